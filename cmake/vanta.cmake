@@ -1,0 +1,24 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# vanta_tests(<target> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable whose cases ctest runs one by one.
+function(vanta_tests target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# vanta_glob_library(<target> <SHARED|STATIC> <folder> LIBS <targets...>)
+# A library made of every .cpp of <folder> (not its tests/), with the tests of
+# <folder>/tests as <target>_tests.
+function(vanta_glob_library target kind folder)
+  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  add_library(${target} ${kind} ${srcs})
+  target_link_libraries(${target} PUBLIC vanta_common ${ARG_LIBS} Threads::Threads)
+  file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+  if(tests)
+    vanta_tests(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
+  endif()
+endfunction()

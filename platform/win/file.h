@@ -1,0 +1,90 @@
+// Files with 64-bit positions: shared or exclusive opening, delete-on-close, positioned reads
+// and writes, growing and truncating, and byte-range locks that belong to one open handle (an
+// open file description) the way Windows locks belong to a file handle. Locks never block:
+// a caller that must wait polls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Result codes of the file and lock calls.
+constexpr int win_ok = 0;
+constexpr int win_err_not_found = 2;     // no such file or folder
+constexpr int win_err_access = 5;        // permission denied, or read-only
+constexpr int win_err_sharing = 32;      // another handle holds the file exclusively
+constexpr int win_err_lock = 33;         // the range is locked by another handle
+constexpr int win_err_exists = 80;       // create-new and the file is there
+constexpr int win_err_invalid = 87;      // bad argument (null handle, bad range)
+constexpr int win_err_io = 1117;         // any other I/O failure
+constexpr int win_err_short = 38;        // a read found fewer bytes than asked (end of file)
+constexpr int win_err_disk_full = 112;   // no room left on the file system (or file too big)
+constexpr int win_err_not_locked = 158;  // unlock of a range this handle has not locked
+
+// Open modes (bits).
+constexpr uint32_t win_open_read = 0x1;        // read access
+constexpr uint32_t win_open_write = 0x2;       // write access
+constexpr uint32_t win_open_create = 0x4;      // create when missing
+constexpr uint32_t win_open_new = 0x8;         // create; fail with win_err_exists when present
+constexpr uint32_t win_open_truncate = 0x10;   // empty the file on open (needs write access)
+constexpr uint32_t win_open_exclusive = 0x20;  // no other handle may have it open
+constexpr uint32_t win_open_delete_on_close = 0x40;  // the file goes when this handle closes
+
+// Locks must end at or below this position; the sharing mark of every handle lies there.
+constexpr int64_t win_lock_limit = int64_t(1) << 62;
+
+struct win_file;  // one open handle; its byte-range locks go with it
+
+extern "C" {
+
+// Opening and closing.
+//
+// A mode with neither read nor write opens for reading. Sharing is checked before anything
+// changes: a truncating open of a file another handle holds exclusively fails with
+// win_err_sharing and leaves the file as it was. Sharing is seen between the handles of one
+// process and between processes (also over a network file system with locks). A file this
+// process may not write cannot be held exclusively against readers; such an exclusive open
+// still keeps out other exclusive opens. Handles are not inherited by started programs.
+//
+// Delete-on-close: the name is removed when this handle closes (when it still names the same
+// file); other handles keep working on the file until they close. Until then the file can be
+// opened again by its name. A process that dies leaves the file behind.
+win_file *win_file_open(const char *path, uint32_t mode, int *err);  // null on failure, *err why
+int win_file_close(win_file *f);  // releases its locks; deletes a delete-on-close file
+int win_file_delete(const char *path);
+int win_file_exists(const char *path);         // nonzero when a regular file is there
+const char *win_file_path(const win_file *f);  // the path as given to win_file_open
+
+// Positioned I/O (never moves a shared file pointer; safe from several threads). A short read
+// at the end of the file gives win_err_short with the bytes found in *got (got may be null).
+int win_file_read_at(win_file *f, int64_t pos, void *buf, size_t n, size_t *got);
+int win_file_write_at(win_file *f, int64_t pos, const void *buf, size_t n);
+int win_file_size(win_file *f, int64_t *size);
+int win_file_set_size(win_file *f, int64_t size);  // grows with zeros or truncates
+int win_file_flush(win_file *f);
+
+// Byte-range locks: exclusive (write) or shared (read), any range up to 2^62, also far past
+// the end of the file. win_err_lock at once when another handle holds a conflicting lock.
+// As with Windows handles: an exclusive lock may not overlap any other lock, also one of the
+// same handle; shared locks may overlap shared ones and each is unlocked on its own; an unlock
+// names exactly the position and length of one lock of this handle (else win_err_not_locked).
+// pos >= 0, len > 0 and pos + len <= win_lock_limit, else win_err_invalid.
+int win_file_lock(win_file *f, int64_t pos, int64_t len, int exclusive);
+int win_file_unlock(win_file *f, int64_t pos, int64_t len);
+// Whether a range could be locked now (nothing taken); win_ok or win_err_lock.
+int win_file_lock_test(win_file *f, int64_t pos, int64_t len, int exclusive);
+
+// Case-blind search for name in folder: the file's real name goes to out (size bytes).
+// Returns win_ok, win_err_not_found, or win_err_invalid when out is too small. Only ASCII
+// letters fold; when several names match, the exact one wins, else the first in byte order.
+int win_find_file_nocase(const char *folder, const char *name, char *out, size_t size);
+// Joins folder and a name found case-blind; a name with '/', or "..", is refused.
+// When nothing matches, out still gets folder and the name as given (for creating it) and the
+// result is win_err_not_found.
+int win_resolve_nocase(const char *folder, const char *name, char *out, size_t size);
+
+// Error details for messages.
+int win_error_from_errno(int e);    // the win_err_* code of an errno value; kept as the last errno
+int win_last_errno();               // errno of the calling thread's last failed call here
+const char *win_last_error_text();  // its text (the calling thread's own buffer)
+const char *win_error_text(int code);  // a short text of a win_err_* code
+
+}  // extern "C"

@@ -1,0 +1,154 @@
+// Document services (`access`): screen and page tests, record kinds, document numbers and
+// flag letters, document events and the void/delete questions, the supervisor password,
+// payment terms, today's date and the accounting period, site keys and workstation settings.
+#pragma once
+#include <cstdint>
+
+#include "rt/memory_module.h"
+
+// Terms block: what acc_terms fills from the company's terms table. Programs keep it in their
+// data blocks and test its flag word.
+struct acc_terms_block {
+  int32_t discount_pct;   // 0: discount percent, 4 decimals (the point-of-sale discount)
+  int16_t due_days;       // 4: days from the document date until due
+  int16_t discount_days;  // 6: days in which the discount may be taken
+  int32_t terms_number;   // 8: number of the terms (0 = none)
+  char code[20];          // 12: terms code, upper case
+  uint32_t flags;         // 32: acc_terms_* bits
+};
+
+// Bits of acc_terms_block::flags. Those the terms table gives are stored with each terms; the
+// library itself sets cash for "CASH" and the "CASH," prefix, and credit for ",CRMEMO".
+constexpr uint32_t acc_terms_cash = 0x1;              // cash terms: paid at once
+constexpr uint32_t acc_terms_card = 0x8;              // card terms (or the third account's)
+constexpr uint32_t acc_terms_credit = 0x200;          // credit invoice
+constexpr uint32_t acc_terms_no_discounts = 0x80000;  // no line discounts
+constexpr uint32_t acc_terms_debit_card = 0x200000;   // debit-card terms
+constexpr uint32_t acc_terms_gift_card = 0x2000000;   // gift-card terms
+
+// The terms table is kept as company settings (userprefs, scope 0):
+//   "TERMS <code>"    = description;due days;discount days;discount percent;flags
+//                       (discount percent with up to 4 decimals, flags hex: "NET 30;30;0;0;0")
+//   "TERMS NUMBER <n>" = code of terms number n
+// The supervisor password is the company setting "SUPERVISOR PASSWORD": a salted slow hash
+// (libsodium crypto_pwhash_str), never the password itself. Other settings read here: "SITE
+// KEY" (comma-separated site keys), "SEED INSTALL" (Y = a seed installation), "PERIOD START"
+// and "PERIOD END" (MMDDYYYY) of the current accounting period.
+
+// Document events of acc_doc_event.
+constexpr int32_t acc_event_filed = 1;
+constexpr int32_t acc_event_deleted = 2;
+constexpr int32_t acc_event_voided = 8;
+constexpr int32_t acc_event_unvoided = 128;
+
+// The number-prompt check event of acc_check_docno.
+constexpr int32_t acc_docno_check_event = 0xFFFE;
+
+// Longest document number acc_check_docno accepts.
+constexpr int32_t acc_docno_max = 20;
+
+// What the screen run time and the record engine register, each may be null: showing a page
+// (returns the page shown); reading a record by address (a module the caller frees with
+// sb_free_module, null when none); the file number of a record kind in a database (0 unknown).
+struct acc_hooks {
+  int32_t (*goto_page)(int32_t page);
+  memory_module *(*read_record)(int32_t db, int64_t dma);
+  int32_t (*kind_file)(int32_t db, const char *kind);
+};
+
+// Listener of document events (a library that keeps something in step with documents).
+typedef void (*acc_doc_listener)(memory_module *record, memory_module *old_record, const char *kind,
+                                 int32_t event, void *context);
+
+extern "C" {
+
+// Screens and pages
+//
+// Nonzero when a screen of that name (case-blind) runs: level 0 the current screen, n the
+// screen n work spaces up the parent chain, 0xFFFF any screen of the chain.
+int32_t acc_screen_is(int32_t level, const char *name, int32_t reserved);
+// Shows page n of the current screen (0 only asks) and returns the page shown. Without the
+// screen library's hook only the work space's page number changes (n up to its page count).
+int32_t acc_goto_page(int32_t n);
+void acc_set_hooks(const acc_hooks *hooks);  // null removes them
+
+// Records
+//
+// Nonzero when the record (or, when record is null, the record at dma read through the hook)
+// is of that kind: its file is the kind's file in its database ("SI", "PI", "TJ", "GJ" from
+// the global block's file tables, others through the hook).
+int32_t acc_rec_is(uint32_t dma_lo, uint32_t dma_hi, memory_module *record, const char *kind);
+int32_t acc_rec_fileno(memory_module *record);  // 0 when it is no sound module
+
+// Document numbers and flags
+//
+// Nonzero when the typed number is refused: it is longer than acc_docno_max, holds a control
+// or separator byte, or (for acc_docno_check_event) is empty or all blanks.
+int32_t acc_check_docno(int32_t event, const char *text);
+// Increments the last run of digits in place, keeping its width and what stands around it
+// ("INV0099" -> "INV0100", "A9" -> "A10", "12-B" -> "13-B"); a text without digits gets "1"
+// appended. max is what the buffer holds. 0 = done; nonzero = refused (null, no room), text
+// unchanged.
+int32_t acc_next_number(char *text, int32_t max);
+// Replaces the last digit by the check digit of the digits before it (the mod-10 "Luhn"
+// scheme: from the right, every second digit doubled, digits of the products added; the
+// check digit brings the sum to a multiple of 10). 0 = done, nonzero = no digit.
+int32_t acc_check_digit(char *text);
+// Flag letters: the hexadecimal digit k ('0'-'9', 'A'-'F') stands for bit 1 << k; other
+// letters have no bit.
+uint16_t acc_flags_to_bits(const char *letters);
+// buf (a text: the document's letters, or "") := the digits of mask's bits in ascending order,
+// then buf's other letters as they stood. max is what buf holds; nullptr and buf unchanged
+// when the result would not fit.
+char *acc_bits_to_flags(uint16_t mask, char *buf, int32_t max);
+
+// Document events and questions
+//
+// Reports a document event (acc_event_*) to every listener. 0, or nonzero for an unknown event.
+int32_t acc_doc_event(memory_module *record, memory_module *old_record, const char *kind,
+                      int32_t event);
+int32_t acc_listen_doc_events(acc_doc_listener fn, void *context);  // 0 = added (8 at most)
+void acc_unlisten_doc_events(acc_doc_listener fn, void *context);
+// answer (2 bytes at least) holds the preset letter; the user's letter replaces it and is
+// returned: 'V' void, 'D' delete, 'Q' quit (Esc keeps the preset).
+int32_t acc_ask_void(char *answer);
+int32_t acc_ask_unvoid(char *answer);  // 'U' un-void, 'D' delete, 'Q' quit
+int32_t acc_ask_delete(char *answer);  // 'D' delete, 'Q' keep
+// Asks for the supervisor password (echoed as '*', never logged): nonzero when it matches the
+// stored hash. No password set, an empty or a wrong answer: refused with a message.
+int32_t acc_ask_supervisor();
+// Stores the hash of password as the supervisor password (null or "" removes it). 0 = done.
+int32_t acc_set_supervisor_password(const char *password);
+
+// Terms
+//
+// Looks code up (flag 0) and fills block (may be null); the description into out (max; out
+// may be null) and returned. code and out may be the same buffer. Flag 1: code holds the
+// document's flag letters and the terms become a credit invoice's.
+char *acc_terms(int32_t flag, const char *code, acc_terms_block *block, char *out, int32_t max);
+// The code of terms number n into out (max characters); "" when there is none.
+char *acc_terms_code(int32_t number, char *out, int32_t max);
+// date_text (MMDDYY or MMDDYYYY) becomes the due date under the terms, in the same form;
+// a text that is no date stays as it is.
+char *acc_terms_text(const acc_terms_block *block, char *date_text);
+
+// Dates
+//
+// Today: the work date of the global block, else the system date; buf (9 bytes, may be null)
+// gets it as MMDDYYYY.
+uint16_t acc_today(char *buf);
+const char *acc_time_text();  // the time of day as "HHMMa"/"HHMMp", in a per-thread buffer
+// First day of the current accounting period, 0 = none; *end (may be null) its last, 0 = none.
+uint16_t acc_period_start(uint16_t *end);
+
+// Installation
+void acc_defaults_loaded(memory_module *system_defaults);  // kept for later reads
+int32_t acc_site_is(const char *site_key);
+int32_t acc_is_seed_install(int32_t flag);  // 1 for a seed installation, else 0
+// Workstation settings: the file "STATION.TXT" in the station folder (set by the host; else
+// the user's configuration folder), one section per workstation id of the global block.
+char *acc_station_get(const char *key, char *out, int32_t max);
+int32_t acc_station_set(const char *key, const char *value);  // 0 = stored
+void acc_set_station_folder(const char *folder);
+
+}  // extern "C"

@@ -1,0 +1,117 @@
+// Messages and questions (`error`): boxes when a window back-end is installed; headless (the
+// default, and every test) an in-process log that tests read, with questions answered from a
+// scripted queue. A question with nothing scripted is a loud failure, never a default.
+#pragma once
+#include <cstdint>
+
+// Texts are Windows-1252 and are kept exactly as given: byte 0xFE and '\r' break lines.
+constexpr unsigned char msg_line_break = 0xFE;
+
+// Flag bits with a meaning to this library; every other bit selects a box style and is passed
+// on to the back-end untouched.
+constexpr uint32_t msg_input_hidden = 0x80000000;  // msg_input: echo '*', never log the answer
+
+// The scripted answer that stands for the user pressing Esc.
+constexpr char msg_cancel[] = "\x1b";
+
+// What a request or a log entry is.
+enum msg_kind : int {
+  msg_kind_show = 1,         // msg_show, msg_show_at
+  msg_kind_box = 2,          // msg_box_at: stays up until removed
+  msg_kind_status = 3,       // msg_status: stays up while work goes on
+  msg_kind_ask = 4,          // msg_ask: yes or no
+  msg_kind_choose = 5,       // msg_choose: yes, no or a choice code
+  msg_kind_input = 6,        // msg_input: a typed answer
+  msg_kind_pick_file = 7,    // a file name (sysbase's file picker)
+  msg_kind_pick_row = 8,     // a row of a pick list (database)
+  msg_kind_exception = 9,    // msg_exception
+  msg_kind_version = 10,     // msg_version
+  msg_kind_unanswered = 11,  // a question that found no answer (logged after the question)
+};
+
+// One request as the window back-end receives it.
+struct msg_request {
+  msg_kind kind;        // what is shown or asked
+  uint32_t flags;       // the caller's flag word
+  const char *text;     // message, question or prompt
+  int32_t row;          // place; row and column 0 = the default place
+  int32_t column;       // place
+  const char *allowed;  // msg_input: characters the answer may hold ("" = any)
+  char *answer;         // input, file pick: edited in place; null for the other kinds
+  int32_t max;          // characters answer may hold
+};
+
+// The back-end answers a request: for ask and choose the result (nonzero = yes, or a choice
+// code); for input, file and row picks 1 = answered, 0 = cancelled. Shows return 0.
+typedef int32_t (*msg_backend_fn)(msg_request *request);
+
+// Called when a question finds no scripted answer (or not the one scripted for it). Tests make
+// it fail the test; without a hook the process prints what and aborts.
+typedef void (*msg_failure_fn)(const char *what, void *context);
+
+extern "C" {
+
+// Telling the user
+void msg_show(uint32_t flags, const char *text);
+// more1 and more2 are further texts shown with it (null or "" = none).
+void msg_show_at(uint32_t flags, int32_t row, int32_t column, const char *text, const char *more1,
+                 const char *more2);
+void msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column, const char *more1,
+                const char *more2);
+// mode 1 keeps the box up until it is removed; 0 replaces it at the next status.
+void msg_status(const char *text, int32_t row, int32_t column, int32_t mode);
+
+// Asking the user
+int32_t msg_ask(uint32_t flags, const char *question, int32_t row, int32_t column);  // 1 yes, 0 no
+// 1 yes, 0 no, or the choice code the user picked.
+int32_t msg_choose(uint32_t flags, const char *question, int32_t row, int32_t column);
+// Edits answer in place: max is the number of characters answer may hold. Characters outside
+// allowed ("" or null = any; letters compared case-blind) are not taken. 1 = answered,
+// 0 = cancelled or unanswered (answer then unchanged).
+int32_t msg_input(uint32_t flags, const char *prompt, int32_t row, int32_t column, char *answer,
+                  const char *allowed, int32_t max);
+
+// Reports and logs
+// Reports an exception that a thread's filter caught; returns the filter's decision (1 = run
+// the handler: the thread ends or goes on as its filter says).
+int32_t msg_exception(uint32_t code, const void *exception_pointers);
+// Logs a program's version the first time that program (case-blind) reports it.
+void msg_version(const char *version, const char *program);
+// Makes the library's state block in the calling thread's work space (once, from the work
+// space's private heap).
+void ini_G_error();
+// Messages shown from the calling thread's work space since its block was made.
+uint32_t err_shown_count();
+
+// For the other libraries: asks a question of the given kind and takes the answer text into
+// out (max characters). 1 = answered; 0 = cancelled, or unanswered (the failure hook ran).
+int32_t msg_answer(msg_kind kind, uint32_t flags, const char *question, char *out, int32_t max);
+
+// Window back-end: null goes back to headless.
+void msg_set_backend(msg_backend_fn backend);
+
+// Headless log. Texts are kept as given; the answer of a hidden input is never kept. Pointers
+// stay valid until msg_log_clear (the log keeps the newest 20,000 entries).
+int32_t msg_log_count();
+msg_kind msg_log_kind(int32_t i);
+uint32_t msg_log_flags(int32_t i);
+const char *msg_log_text(int32_t i);     // "" when i is out of range
+const char *msg_log_answer(int32_t i);   // the answer taken; "" for shows and hidden inputs
+int32_t msg_log_find(const char *part);  // index of the last entry whose text holds part, or -1
+void msg_log_clear();
+
+// Scripted answers, taken first in, first out by every question. An expected part makes the
+// answer fit only a question whose text holds it; any other question then fails loudly.
+// Answers: msg_ask "Y"/"yes"/"1" or "N"/"no"/"0"; msg_choose those or a choice code in decimal;
+// msg_input the typed text; a file pick the file name; a pick list the row number (1 = first
+// row, 0 = none chosen). msg_cancel stands for Esc: it cancels an input or a pick and says no.
+void msg_script_answer(const char *answer);
+void msg_script_expect(const char *question_part, const char *answer);
+int32_t msg_script_pending();  // answers not yet taken
+void msg_script_clear();
+void msg_set_failure_hook(msg_failure_fn hook, void *context);
+// For the other libraries: an answer that does not fit what was asked. Logged as unanswered
+// and handed to the failure hook, as a missing answer is.
+void msg_script_fault(const char *what);
+
+}  // extern "C"

@@ -1,0 +1,50 @@
+// Today's date and time of day, and the current accounting period from the company settings.
+#include <ctime>
+
+#include "global_block.h"
+#include "rt/access.h"
+#include "rt/string.h"
+#include "rt/userprefs.h"
+
+namespace {
+
+std::tm local_now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+uint16_t setting_date(const char *key) {
+  char text[20];
+  up_setting(nullptr, 0, key, text, sizeof text - 1);
+  return str_to_date(text);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint16_t acc_today(char *buf) {
+  uint16_t day = globals_block()->work_date;
+  if (!day) {
+    std::tm tm = local_now();
+    day = str_date_from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  }
+  if (buf) str_from_date8(day, buf, 8);
+  return day;
+}
+
+const char *acc_time_text() {
+  thread_local char text[8];
+  std::tm tm = local_now();
+  str_from_time(static_cast<int16_t>(tm.tm_hour * 60 + tm.tm_min), text, sizeof text - 1);
+  return text;
+}
+
+uint16_t acc_period_start(uint16_t *end) {
+  if (end) *end = setting_date("PERIOD END");
+  return setting_date("PERIOD START");
+}
+
+}  // extern "C"

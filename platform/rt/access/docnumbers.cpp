@@ -1,0 +1,118 @@
+// Document numbers (the check, the increment, the check digit) and document flag letters.
+#include <cstring>
+
+#include "rt/access.h"
+
+namespace {
+
+bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_digit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t acc_check_docno(int32_t event, const char *text) {
+  if (!text) return 1;
+  size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(acc_docno_max)) return 1;
+  bool blank = true;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0xFE || c == 0xFF) return 1;
+    if (c != ' ') blank = false;
+  }
+  return event == acc_docno_check_event && blank ? 1 : 0;
+}
+
+int32_t acc_next_number(char *text, int32_t max) {
+  if (!text || max < 1) return 1;
+  size_t len = std::strlen(text);
+  if (len > static_cast<size_t>(max)) return 1;
+  size_t end = len;
+  while (end > 0 && !is_digit(text[end - 1])) --end;
+  if (end == 0) {  // no digits: the first of a series
+    if (len + 1 > static_cast<size_t>(max)) return 1;
+    text[len] = '1';
+    text[len + 1] = 0;
+    return 0;
+  }
+  size_t start = end;
+  while (start > 0 && is_digit(text[start - 1])) --start;
+  size_t i = end;
+  while (i > start && text[i - 1] == '9') --i;
+  if (i == start) {  // all nines: the run grows by one digit
+    if (len + 1 > static_cast<size_t>(max)) return 1;
+    std::memmove(text + end + 1, text + end, len - end + 1);
+    text[start] = '1';
+    for (size_t k = start + 1; k <= end; ++k) text[k] = '0';
+    return 0;
+  }
+  ++text[i - 1];
+  for (size_t k = i; k < end; ++k) text[k] = '0';
+  return 0;
+}
+
+int32_t acc_check_digit(char *text) {
+  if (!text) return 1;
+  int last = -1;
+  for (int i = static_cast<int>(std::strlen(text)) - 1; i >= 0; --i) {
+    if (is_digit(text[i])) {
+      last = i;
+      break;
+    }
+  }
+  if (last < 0) return 1;
+  int sum = 0;
+  bool twice = true;  // the digit next to the check digit is doubled
+  for (int i = last - 1; i >= 0; --i) {
+    if (!is_digit(text[i])) continue;
+    int d = text[i] - '0';
+    if (twice) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+    sum += d;
+    twice = !twice;
+  }
+  text[last] = static_cast<char>('0' + (10 - sum % 10) % 10);
+  return 0;
+}
+
+uint16_t acc_flags_to_bits(const char *letters) {
+  uint16_t bits = 0;
+  if (!letters) return 0;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(letters); *p; ++p) {
+    if (*p == 0xFF) break;
+    int k = hex_digit(*p);
+    if (k >= 0) bits = static_cast<uint16_t>(bits | (1u << k));
+  }
+  return bits;
+}
+
+char *acc_bits_to_flags(uint16_t mask, char *buf, int32_t max) {
+  if (!buf || max < 0) return nullptr;
+  char out[16 + 256];
+  int n = 0;
+  for (int k = 0; k < 16; ++k) {
+    if (mask & (1u << k)) out[n++] = "0123456789ABCDEF"[k];
+  }
+  // The old letters are read no further than max characters.
+  const unsigned char *old = reinterpret_cast<const unsigned char *>(buf);
+  for (int32_t i = 0; i < max && old[i] && old[i] != 0xFF; ++i) {
+    const unsigned char *p = old + i;
+    if (hex_digit(*p) >= 0) continue;
+    if (n >= max || n >= static_cast<int>(sizeof out)) return nullptr;
+    out[n++] = static_cast<char>(*p);
+  }
+  if (n > max) return nullptr;
+  std::memcpy(buf, out, static_cast<size_t>(n));
+  buf[n] = 0;
+  return buf;
+}
+
+}  // extern "C"

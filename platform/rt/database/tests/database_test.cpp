@@ -1,0 +1,202 @@
+// The current database per work space, the record engine's hooks and folders, pick lists run
+// from the script, and list-box rows kept in the work space.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "bytes.h"
+#include "platform/rt/error/tests/script_guard.h"
+#include "platform/rt/sysbase/tests/thread_pws.h"
+#include "rt/database.h"
+
+TEST(Current, PerWorkSpaceOrPerThread) {
+  ThreadPws pws;
+  pws->db_number = 1;
+  EXPECT_EQ(db_current(), 1);
+  EXPECT_EQ(db_set_current(24), 0);
+  EXPECT_EQ(pws->db_number, 24);
+  const int32_t refused[] = {-1, 26, 1000};
+  for (int32_t n : refused) {
+    EXPECT_NE(db_set_current(n), 0) << n;
+    EXPECT_EQ(db_current(), 24);
+  }
+  std::thread([] {  // a thread without a work space keeps its own
+    EXPECT_EQ(db_current(), 0);
+    EXPECT_EQ(db_set_current(3), 0);
+    EXPECT_EQ(db_current(), 3);
+  })
+      .join();
+  EXPECT_EQ(db_current(), 24);
+}
+
+TEST(Current, StateBlockIsMadeOnceFromThePrivateHeap) {
+  ThreadPws pws;
+  ini_G_database();
+  void *block = pws->lib_data[lib_slot::database];
+  ASSERT_NE(block, nullptr);
+  EXPECT_GE(win_heap_size(pws->priv_heap, block), 100u);
+  ini_G_database();
+  EXPECT_EQ(pws->lib_data[lib_slot::database], block);
+}
+
+namespace {
+int32_t engine_file_name(int32_t db, char *out, int32_t max) {
+  if (db != 2) return 0;
+  std::string name = "/data/acme/ACME.DB";
+  if (static_cast<int32_t>(name.size()) > max) return 0;
+  std::strcpy(out, name.c_str());
+  return 1;
+}
+int32_t engine_open(const char *company, const char *) {
+  return std::strcmp(company, "ACME") ? 0 : 2;
+}
+}  // namespace
+
+TEST(Files, HooksOfTheRecordEngine) {
+  char name[260] = "x";
+  EXPECT_STREQ(db_file_name(2, name, 0), "");  // no hooks yet
+  EXPECT_EQ(db_open_company("ACME", ""), 0);
+  EXPECT_EQ(db_load_tabledef(2, "ee", ""), 0);
+  db_hooks hooks{engine_file_name, nullptr, engine_open};
+  db_set_hooks(&hooks);
+  EXPECT_STREQ(db_file_name(2, name, 0), "/data/acme/ACME.DB");
+  EXPECT_STREQ(db_file_name(2, name, 5), "");  // does not fit
+  EXPECT_STREQ(db_file_name(3, name, 0), "");
+  EXPECT_EQ(db_open_company("ACME", "here"), 2);
+  EXPECT_EQ(db_open_company("OTHER", ""), 0);
+  char folder[64];
+  EXPECT_EQ(db_folder(2, folder, 63), 1);
+  EXPECT_STREQ(folder, "/data/acme");
+  db_set_folder(2, "/elsewhere");
+  EXPECT_EQ(db_folder(2, folder, 63), 1);
+  EXPECT_STREQ(folder, "/elsewhere");
+  EXPECT_EQ(db_folder(2, folder, 5), 0);
+  db_set_folder(2, nullptr);
+  EXPECT_EQ(db_folder(3, folder, 63), 0);
+  db_set_hooks(nullptr);
+}
+
+namespace {
+// A pick list of three invoices, fed as the programs feed it.
+void feed_invoices(db_pick_block *b) {
+  std::memset(b, 0, sizeof *b);
+  b->flags = db_pick_setup;
+  b->columns = 2;
+  b->rows_shown = 22;
+  b->titles[0] = "Invoice";
+  b->titles[1] = "Amount";
+  db_pick_start(b);
+  const char *numbers[] = {"1001", "1002", "1003"};
+  for (int i = 0; i < 3; ++i) {
+    b->texts[0] = numbers[i];
+    b->texts[1] = "12.50";
+    b->row_dma = 0x100000000LL * (i + 1) + 64;
+    EXPECT_EQ(db_pick_add(b), i + 1);
+  }
+  b->flags |= db_pick_fed;
+  b->row_dma = 0;
+}
+}  // namespace
+
+TEST(PickList, TheChosenRowComesFromTheScript) {
+  struct Case {
+    const char *answer;
+    int32_t result;
+    int64_t dma;
+  };
+  const Case cases[] = {
+      {"2", 1, 0x200000040LL}, {"3", 1, 0x300000040LL}, {"0", 0, 0}, {msg_cancel, 0, 0}};
+  for (const auto &c : cases) {
+    ScriptGuard guard;
+    auto b = std::make_unique<db_pick_block>();
+    feed_invoices(b.get());
+    EXPECT_EQ(db_pick_has(b.get(), 64, 2), 1);
+    EXPECT_EQ(db_pick_has(b.get(), 64, 9), 0);
+    msg_script_expect("1002\t12.50", c.answer);
+    EXPECT_EQ(db_pick_add(b.get()), c.result) << c.answer;
+    EXPECT_EQ(b->row_dma, c.dma);
+    EXPECT_TRUE(b->handshake & db_hs_done);  // a feeder waiting for the window goes on
+    EXPECT_FALSE(b->flags & db_pick_running);
+  }
+}
+
+TEST(PickList, AnAnswerThatIsNoRowFailsLoudly) {
+  const char *bad[] = {"4", "-1", "two"};
+  for (const char *answer : bad) {
+    ScriptGuard guard;
+    auto b = std::make_unique<db_pick_block>();
+    feed_invoices(b.get());
+    msg_script_answer(answer);
+    EXPECT_EQ(db_pick_add(b.get()), 0);
+    EXPECT_EQ(b->row_dma, 0);
+    EXPECT_EQ(guard.take_failures().size(), 1u) << answer;
+  }
+  ScriptGuard guard;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  EXPECT_EQ(db_pick_add(b.get()), 0);  // nobody chooses
+  EXPECT_EQ(guard.take_failures().size(), 1u);
+}
+
+TEST(PickList, StartForgetsTheRowsOfTheLastList) {
+  ScriptGuard guard;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  db_pick_start(b.get());
+  EXPECT_EQ(db_pick_has(b.get(), 64, 1), 0);
+}
+
+TEST(ListBox, RowsAndHeadingsPerPrompt) {
+  ThreadPws pws;
+  EXPECT_EQ(db_list_prompt(db_list_add, 5, "first"), 0);
+  EXPECT_EQ(db_list_prompt(db_list_add, 5, "second\xFFignored"), 0);
+  EXPECT_EQ(db_list_prompt(db_list_add, 6, "other prompt"), 0);
+  EXPECT_STREQ(db_list_rows(5), "first\xFFsecond");
+  EXPECT_EQ(db_list_prompt(db_list_replace, 5,
+                           "a\xFF"
+                           "b\xFF"
+                           "c"),
+            0);
+  EXPECT_STREQ(db_list_rows(5),
+               "a\xFF"
+               "b\xFF"
+               "c");
+  EXPECT_EQ(db_list_prompt(db_list_heading, 5, "No.\tName"), 0);
+  EXPECT_EQ(db_list_prompt(db_list_title, 5, "Customers"), 0);
+  EXPECT_STREQ(db_list_heading_of(5, db_list_heading), "No.\tName");
+  EXPECT_STREQ(db_list_heading_of(5, db_list_title), "Customers");
+  EXPECT_EQ(db_list_prompt(db_list_empty, 5, nullptr), 0);
+  EXPECT_STREQ(db_list_rows(5), "");
+  EXPECT_EQ(db_list_prompt(db_list_add, 5, "again"), 0);
+  EXPECT_STREQ(db_list_rows(5), "again");
+  EXPECT_STREQ(db_list_rows(6), "other prompt");
+  EXPECT_STREQ(db_list_rows(7), "");
+  EXPECT_NE(db_list_prompt(77, 5, "x"), 0);
+  EXPECT_NE(db_list_prompt(db_list_add, 0, "x"), 0);
+  for (int p = 10; p < 40; ++p) EXPECT_EQ(db_list_prompt(db_list_add, p, "grow"), 0);
+  EXPECT_STREQ(db_list_rows(39), "grow");
+  EXPECT_STREQ(db_list_rows(6), "other prompt");
+}
+
+TEST(ListBox, AChildsCopiedBlockStartsItsOwnRows) {
+  ThreadPws parent;
+  EXPECT_EQ(db_list_prompt(db_list_add, 5, "parent's"), 0);
+  void *parent_block = parent->lib_data[lib_slot::database];
+  ThreadPws child;
+  // The block copied into the child, byte for byte, from the child's heap.
+  void *copy = win_heap_alloc(child->priv_heap, 100, 0);
+  std::memcpy(copy, parent_block, 100);
+  child->lib_data[lib_slot::database] = copy;
+  EXPECT_STREQ(db_list_rows(5), "");
+  EXPECT_EQ(db_list_prompt(db_list_add, 5, "child's"), 0);
+  EXPECT_STREQ(db_list_rows(5), "child's");
+}
+
+TEST(ListBox, NoWorkSpaceRefuses) {
+  std::thread([] {
+    EXPECT_NE(db_list_prompt(db_list_add, 5, "x"), 0);
+    EXPECT_STREQ(db_list_rows(5), "");
+  }).join();
+}

@@ -1,0 +1,16 @@
+// What the files of the error library share: the log, the scripted answers and the back-end.
+#pragma once
+#include <string>
+
+#include "rt/error.h"
+
+void err_log(msg_kind kind, uint32_t flags, const char *text, const char *answer);
+msg_backend_fn err_backend();
+// Logs what as unanswered and runs the failure hook (or aborts without one).
+void err_fail(const char *what);
+// The next scripted answer for question: 1 taken, 0 none left, -1 meant for another question
+// (the failure hook already ran).
+int err_take_script(const char *question, std::string *answer);
+void err_wipe(std::string *s);
+// Notes a message in the calling thread's state block, when it has one.
+void err_note_message(uint32_t flags, const char *text);

@@ -1,0 +1,39 @@
+// The globals library: the one process-wide global block, made on the first call and kept for
+// the whole life of the process.
+#include "global_block.h"
+
+#include "platform/win/heap.h"
+#include "platform/win/thread.h"
+
+namespace {
+
+constexpr uint32_t tls_none = 0xFFFFFFFF;
+
+// Index 0 means "no index" in the block, so a first index of 0 is set aside and another taken.
+uint32_t trace_tls_index() {
+  uint32_t index = win_tls_alloc();
+  if (index == 0) index = win_tls_alloc();
+  return index == tls_none ? 0 : index;
+}
+
+global_block *make_block() {
+  auto *gb = new global_block();  // value-initialised: every field zero
+  gb->thread_ids[0].store(gb_thread_end);
+  gb->locks[0].key = lock_key_end;
+  gb->process_heap = win_heap_create();
+  gb->tls_index.store(trace_tls_index());
+  // New work spaces without parent get the service libraries' state blocks.
+  gb->fresh_blocks = 1;
+  return gb;
+}
+
+}  // namespace
+
+extern "C" {
+
+global_block *globals_block() {
+  static global_block *const gb = make_block();  // never freed: threads use it to the end
+  return gb;
+}
+
+}  // extern "C"

@@ -75,9 +75,13 @@ int sb_resize_module(memory_module *m, int32_t bytes);
 
 // Releases a module that sb_alloc_module handed out. Freeing a working copy (flag 4) frees its
 // before-image partner too, since callers never hold the image themselves; freeing a
-// before-image only unlinks it from its working copy. Record locks are the record engine's to
-// release before. Null, or a module already freed, is refused without harm: 1 = freed, 0 = not.
+// before-image only unlinks it from its working copy. A working copy of a locked read gives up
+// that read's hold on the record's lock first, through the hook the record engine registers.
+// Null, or a module already freed, is refused without harm: 1 = freed, 0 = not.
 int sb_free_module(memory_module *m);
+
+// The record engine's release of a locked read's hold; called for every flag-4 module freed.
+void sb_set_module_free_hook(void (*hook)(memory_module *));
 
 // Self-checks.
 //

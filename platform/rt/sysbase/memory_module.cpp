@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -19,6 +20,7 @@ constexpr size_t guard_size = sizeof(uintptr_t);
 // Every live descriptor. A second free of the same module finds it gone and is refused without
 // reading the descriptor, which has been released by then.
 std::mutex live_lock;
+std::atomic<void (*)(memory_module *)> free_hook{nullptr};  // set by the record engine
 std::unordered_set<const memory_module *> &live_modules() {
   static auto *set = new std::unordered_set<const memory_module *>;  // never destroyed: frees
   return *set;                                                       // may run at exit
@@ -126,8 +128,14 @@ int sb_resize_module(memory_module *m, int32_t bytes) {
   return 1;
 }
 
+void sb_set_module_free_hook(void (*hook)(memory_module *)) { free_hook.store(hook); }
+
 int sb_free_module(memory_module *m) {
-  if (!m || !take_out_of_registry(m)) return 0;
+  if (!m || !is_live(m)) return 0;
+  // Outside live_lock: releasing a record lock may take the engine's own locks.
+  if (m->flags & mmd_flag_locked_copy)
+    if (auto hook = free_hook.load()) hook(m);
+  if (!take_out_of_registry(m)) return 0;
   memory_module *p = m->partner;
   m->partner = nullptr;
   if (p && is_live(p) && p->partner == m) {

@@ -1,0 +1,137 @@
+// Raw file locks (`lock`, `unlock`) and the index locks of the high range (`LockWait`,
+// `UnlockWait`), with the deferred release that keeps an index lock in the file while a page
+// cache batch is open.
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/rt/error.h"
+#include "platform/win/file.h"
+#include "platform/win/thread.h"
+#include "record/lock.h"
+#include "record/record.h"
+
+namespace {
+
+constexpr uint32_t index_retry_ms = 1;
+
+// The database whose file handle is f (the entry remembers it for a later release), else the
+// work space's own.
+int16_t db_of_handle(win_file *f, PWS *w) {
+  global_block *g = globals_block();
+  for (int n = 1; n < gb_databases; ++n)
+    if (g->db_handle[n] == f) return static_cast<int16_t>(n);
+  return static_cast<int16_t>(w->db_number);
+}
+
+bool valid_high(int64_t pos, int64_t len) {
+  return pos >= 0 && len > 0 && len <= lock_high_max_len && pos + len <= win_lock_limit;
+}
+
+class table_hold {
+ public:
+  table_hold() { win_owned_lock(lock_cache_lock()); }
+  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
+  table_hold(const table_hold &) = delete;
+  table_hold &operator=(const table_hold &) = delete;
+};
+
+}  // namespace
+
+extern "C" {
+
+int32_t lock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo, uint32_t len_hi) {
+  if (lock_is_off()) return 1;
+  return win_file_lock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi), 1) == win_ok;
+}
+
+int32_t unlock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo,
+               uint32_t len_hi) {
+  if (lock_is_off()) return 1;
+  return win_file_unlock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi)) == win_ok;
+}
+
+int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t len_lo,
+                 uint32_t len_hi, int32_t exclusive) {
+  if (lock_is_off()) return 1;
+  PWS *w = rec_pws();
+  if (!w) return 0;
+  global_block *g = globals_block();
+  const int64_t key = join_i64(key_lo, key_hi);
+  const int64_t len = join_i64(len_lo, len_hi);
+
+  if (g->cache_flags & cache_flag_deferred) {
+    table_hold t;
+    lock_entry *e = g->locks;
+    int n = lock_entry_count();
+    for (int i = 0; i < n; ++i) {
+      if (lock_is_index_entry(i) && e[i].key == key && e[i].pws == w &&
+          e[i].holds == static_cast<int16_t>(len) && e[i].deferred == lock_deferred_index) {
+        e[i].deferred = lock_in_use;  // still held in the file
+        return 1;
+      }
+    }
+  }
+
+  const int64_t pos = lock_high_pos(key);
+  if (!handle) {
+    msg_show(0x800004, "Invalid file handle");
+    return 0;
+  }
+  if (!valid_high(pos, len)) {
+    msg_show(0x800004, "DMA size is invalid");
+    return 0;
+  }
+  for (;;) {
+    int rc = win_file_lock(handle, pos, len, exclusive ? 1 : 0);
+    if (rc == win_ok) break;
+    if (rc != win_err_lock) {
+      msg_show(0x800004, ("Index locking failed, block " + std::to_string(key)).c_str());
+      return 0;
+    }
+    win_sleep(index_retry_ms);
+  }
+  if (g->cache_mode > 0) g->cache_flags |= cache_flag_deferred;
+  return 1;
+}
+
+int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t len_lo,
+                   uint32_t len_hi) {
+  if (lock_is_off()) return 1;
+  PWS *w = rec_pws();
+  if (!w) return 0;
+  global_block *g = globals_block();
+  const int64_t key = join_i64(key_lo, key_hi);
+  const int64_t len = join_i64(len_lo, len_hi);
+
+  if (g->cache_flags & cache_flag_deferred) {
+    table_hold t;
+    lock_entry *e = g->locks;
+    int n = lock_entry_count();
+    int found = -1;
+    for (int i = 0; i < n && found < 0; ++i) {
+      if (e[i].key == lock_key_free || (lock_is_index_entry(i) && e[i].key == key &&
+                                        e[i].pws == w && e[i].holds == static_cast<int16_t>(len)))
+        found = i;
+    }
+    if (found < 0) found = lock_take_free_entry();
+    if (found >= 0) {
+      lock_entry &x = e[found];
+      if (!lock_is_index_entry(found) || x.key != key) {
+        x = lock_entry{};
+        x.db = db_of_handle(handle, w);
+        x.key = key;
+        x.holds = static_cast<int16_t>(len);
+        x.pws = w;
+        x.made_ms = win_time_ms();
+        lock_mark_index_entry(found);
+      }
+      x.deferred = lock_deferred_index;  // the file lock stays for the batch
+      return 1;
+    }
+  }
+  const int64_t pos = lock_high_pos(key);
+  if (!handle || !valid_high(pos, len)) return 0;
+  return win_file_unlock(handle, pos, len) == win_ok;
+}
+
+}  // extern "C"

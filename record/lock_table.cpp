@@ -1,0 +1,243 @@
+// The process lock table: 100 entries of the global block that count the holds of each key in
+// this process, remember who took it and when, and mark a key that a second screen took while
+// the first still held it. Beside it the engine keeps, per entry, which work spaces hold it, so
+// that one screen's release of all its locks leaves the other screens' locks alone.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/rt/error.h"
+#include "platform/win/file.h"
+#include "platform/win/thread.h"
+#include "record/lock.h"
+
+namespace {
+
+// Who holds an entry. Index entries (left by UnlockWait) have no holders; they belong to the
+// work space stored in the entry.
+struct holder {
+  PWS *pws;       // holding work space
+  int32_t holds;  // its holds
+};
+struct entry_side {
+  std::vector<holder> holders;  // live holds by work space
+  bool index = false;           // a deferred index lock, at its place in the high range
+};
+
+win_owned_spin cache_lock_word;
+entry_side side[gb_lock_entries];
+
+bool is_free(const lock_entry &e) {
+  return e.key == lock_key_free;
+}
+bool is_end(const lock_entry &e) {
+  return e.key == lock_key_end;
+}
+
+int32_t holds_of(const entry_side &s, PWS *pws) {
+  for (const holder &h : s.holders)
+    if (h.pws == pws) return h.holds;
+  return 0;
+}
+
+// Adds one hold of pws; true when another work space held the entry and pws did not.
+bool add_hold(entry_side &s, PWS *pws) {
+  bool other = false;
+  for (holder &h : s.holders) {
+    if (h.pws == pws) {
+      ++h.holds;
+      return false;
+    }
+    if (h.holds > 0) other = true;
+  }
+  s.holders.push_back({pws, 1});
+  return other;
+}
+
+// Takes one hold off pws, or off the first holder when pws holds none (the count of the entry
+// falls either way).
+void drop_hold(entry_side &s, PWS *pws) {
+  auto it = std::find_if(s.holders.begin(), s.holders.end(),
+                         [&](const holder &h) { return h.pws == pws; });
+  if (it == s.holders.end()) it = s.holders.begin();
+  if (it == s.holders.end()) return;
+  if (--it->holds <= 0) s.holders.erase(it);
+}
+
+// Entries at and after the end mark are not part of the table; everything from there is
+// written as the end mark when an entry is taken from it.
+void take_slot(lock_entry *t, int i) {
+  if (is_end(t[i]) && i + 1 < gb_lock_entries) t[i + 1].key = lock_key_end;
+}
+
+}  // namespace
+
+// Frees entry i: the end mark when it is the last entry or the next is the end mark (free
+// entries just before it then join the end), else a free entry.
+void lock_free_entry(int i) {
+  lock_entry *t = globals_block()->locks;
+  side[i] = entry_side{};
+  if (i == gb_lock_entries - 1 || is_end(t[i + 1])) {
+    t[i].key = lock_key_end;
+    while (i > 0 && is_free(t[i - 1])) t[--i].key = lock_key_end;
+  } else {
+    t[i].key = lock_key_free;
+  }
+}
+
+void lock_mark_index_entry(int i) {
+  side[i].index = true;
+}
+bool lock_is_index_entry(int i) {
+  return side[i].index;
+}
+
+int lock_take_free_entry() {
+  lock_entry *t = globals_block()->locks;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
+    if (is_free(t[i])) return i;
+  for (int i = 0; i < gb_lock_entries; ++i) {
+    if (is_end(t[i])) {
+      take_slot(t, i);
+      return i;
+    }
+  }
+  return -1;
+}
+
+int lock_entry_count() {
+  lock_entry *t = globals_block()->locks;
+  int n = 0;
+  while (n < gb_lock_entries && !is_end(t[n])) ++n;
+  return n;
+}
+
+extern "C" {
+
+win_owned_spin *lock_cache_lock() {
+  return &cache_lock_word;
+}
+
+int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
+  global_block *g = globals_block();
+  lock_entry *t = g->locks;
+  const bool deferred = g->cache_flags & cache_flag_deferred;
+  int n = lock_entry_count();
+  for (int i = 0; i < n; ++i) {
+    lock_entry &e = t[i];
+    if (e.key != key || e.db != db || side[i].index) continue;
+    bool other = add_hold(side[i], pws);
+    ++e.holds;
+    if (deferred) {
+      e.deferred = lock_in_use;
+    } else if (e.holds > 1 && other && !(pws->pws_flags11 & lock_pws11_testing)) {
+      e.flags |= lock_entry_broken;
+    }
+    return e.holds;
+  }
+  int i = lock_take_free_entry();
+  if (i < 0) {
+    msg_show(0x2800000, "Lock table is full");
+    return 0;
+  }
+  lock_entry &e = t[i];
+  e.key = key;
+  e.db = db;
+  e.pws = pws;
+  e.holds = 1;
+  e.deferred = lock_in_use;
+  e.flags = 0;
+  e.made_ms = win_time_ms();
+  e.registered = 0;
+  side[i] = entry_side{};
+  side[i].holders.push_back({pws, 1});
+  return 1;
+}
+
+int32_t lock_table_release(int16_t db, int64_t key, PWS *pws) {
+  global_block *g = globals_block();
+  lock_entry *t = g->locks;
+  int n = lock_entry_count();
+  for (int i = 0; i < n; ++i) {
+    lock_entry &e = t[i];
+    if (e.key != key || (db != -1 && e.db != db) || side[i].index) continue;
+    drop_hold(side[i], pws);
+    e.pws = pws;
+    if (g->cache_flags & cache_flag_deferred) {
+      e.deferred = lock_deferred_record;
+      return e.holds;
+    }
+    if (--e.holds > 0) return e.holds;
+    lock_free_entry(i);
+    return 0;
+  }
+  if (!(pws->pws_flags3 & lock_pws3_quiet))
+    msg_show(0x2800000,
+             ("Record lock absent from lock table, record " + std::to_string(key)).c_str());
+  return 0;
+}
+
+lock_entry *lock_table_find(int16_t db, int64_t key) {
+  lock_entry *t = globals_block()->locks;
+  int n = lock_entry_count();
+  for (int i = 0; i < n; ++i)
+    if (t[i].key == key && t[i].db == db && !side[i].index) return &t[i];
+  return nullptr;
+}
+
+int32_t lock_table_holds_of(int16_t db, int64_t key, PWS *pws) {
+  lock_entry *t = globals_block()->locks;
+  int n = lock_entry_count();
+  for (int i = 0; i < n; ++i)
+    if (t[i].key == key && t[i].db == db && !side[i].index) return holds_of(side[i], pws);
+  return 0;
+}
+
+void lock_table_release_all(PWS *pws) {
+  global_block *g = globals_block();
+  lock_entry *t = g->locks;
+  const bool off = lock_is_off();
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
+    lock_entry &e = t[i];
+    if (is_free(e)) continue;
+    win_file *f = e.db >= 0 && e.db < gb_databases ? g->db_handle[e.db] : nullptr;
+    if (side[i].index) {
+      if (e.pws != pws) continue;
+      // A released index lock kept for the cache batch: its file lock goes now.
+      if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
+      lock_free_entry(i);
+      if (is_end(t[i])) break;
+      continue;
+    }
+    int32_t mine = holds_of(side[i], pws);
+    auto &hs = side[i].holders;
+    hs.erase(std::remove_if(hs.begin(), hs.end(), [&](const holder &h) { return h.pws == pws; }),
+             hs.end());
+    if (!hs.empty()) {
+      // Other screens still hold the record: the file lock stays, only our holds go.
+      e.holds = static_cast<int16_t>(std::max<int32_t>(1, e.holds - mine));
+      continue;
+    }
+    // Nobody else holds it: ours, or a deferred release last made by us.
+    if (mine == 0 && e.pws != pws) continue;
+    if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok &&
+        g->rec_locks_taken > 0)
+      --g->rec_locks_taken;
+    e.pws = pws;
+    lock_free_entry(i);
+    if (is_end(t[i])) break;  // nothing used lies past a new end mark
+  }
+}
+
+void lock_table_reset() {
+  lock_entry *t = globals_block()->locks;
+  for (int i = 0; i < gb_lock_entries; ++i) {
+    t[i] = lock_entry{};
+    t[i].key = lock_key_end;
+    side[i] = entry_side{};
+  }
+}
+
+}  // extern "C"

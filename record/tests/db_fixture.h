@@ -1,0 +1,137 @@
+// Test support for the record engine: a fresh temporary folder per test, a work space for the
+// calling thread, the message log, and new databases made in that folder and opened the way
+// the host opens them. The engine's tables in the global block start and end empty.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/rt/error.h"
+#include "platform/rt/error/tests/script_guard.h"
+#include "platform/rt/sysbase/tests/thread_pws.h"
+#include "platform/win/file.h"
+#include "record/format.h"
+#include "record/record.h"
+
+// An empty folder of its own for the scope, removed with everything in it afterwards.
+class DbFolder {
+ public:
+  DbFolder() {
+    char name[] = "/tmp/vanta_rec_XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+    EXPECT_FALSE(path_.empty());
+  }
+  ~DbFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  DbFolder(const DbFolder &) = delete;
+  DbFolder &operator=(const DbFolder &) = delete;
+
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Clears what the engine keeps per database, so that every test starts as a fresh process.
+inline void reset_engine_tables() {
+  global_block *g = globals_block();
+  rec_set_hooks(nullptr);
+  for (int16_t n = 1; n <= rec_db_highest; ++n) {
+    if (g->db_handle[n]) torclose(n);
+    if (g->db_cache_handle[n]) win_file_close(g->db_cache_handle[n]);
+    g->db_cache_handle[n] = nullptr;
+    g->writable[n] = 0;
+    g->high_water[n] = 0;
+    g->db_pos[n] = 0;
+    g->loaded_db[n] = 0;
+  }
+  g->system_lib_db = g->product_lib_db = g->current_db = 0;
+  g->cache_mode = 0;
+  g->lib_write_retry = 0;
+  g->no_wait_thread = 0;
+  g->run_state.store(0);
+  g->system_dir[0] = g->data_dir[0] = g->system_drive[0] = g->db1_drive[0] = 0;
+}
+
+class DbFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_tables();
+    setenv("TMPDIR", folder_.path().c_str(), 1);  // the temporary index library lands here
+  }
+  void TearDown() override { reset_engine_tables(); }
+
+  std::string path(const std::string &name) const { return folder_.file(name); }
+
+  // A new data database in the folder; its path.
+  std::string make_db(const std::string &name = "ACME.DB") {
+    const std::string p = path(name);
+    EXPECT_EQ(rec_create_database(p.c_str()), win_ok) << p;
+    return p;
+  }
+  // A new data database, opened; its number.
+  int16_t open_new(const std::string &name = "ACME.DB") {
+    const int16_t n = toropen(make_db(name).c_str());
+    EXPECT_GT(n, 0) << name;
+    return n;
+  }
+
+  // The bytes of a file as they lie on disk, read past the engine.
+  static std::vector<uint8_t> file_bytes(const std::string &p, int64_t pos = 0, size_t n = 4096) {
+    std::vector<uint8_t> b(n, 0);
+    std::ifstream in(p, std::ios::binary);
+    in.seekg(pos);
+    in.read(reinterpret_cast<char *>(b.data()), static_cast<std::streamsize>(n));
+    b.resize(static_cast<size_t>(in.gcount()));
+    return b;
+  }
+  static int64_t file_i64(const std::string &p, int64_t pos) {
+    auto b = file_bytes(p, pos, 8);
+    return b.size() == 8 ? get_i64le(b.data()) : -1;
+  }
+  static void write_bytes(const std::string &p, int64_t pos, const void *data, size_t n) {
+    std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(pos);
+    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(n));
+  }
+  static void write_i64(const std::string &p, int64_t pos, int64_t v) {
+    uint8_t b[8];
+    put_i64le(b, v);
+    write_bytes(p, pos, b, sizeof b);
+  }
+  static int64_t file_size(const std::string &p) {
+    std::error_code ec;
+    return static_cast<int64_t>(std::filesystem::file_size(p, ec));
+  }
+
+  // Writes through the engine with header-write permission for that one call.
+  bool write_header(int16_t n, int64_t pos, const void *data, uint32_t count) {
+    pws_->pws_flags10 |= rec_pws10_header_write;
+    return torout(n, low_word(pos), high_word(pos), count, data) == 1;
+  }
+
+  static bool logged(const char *part) { return msg_log_find(part) >= 0; }
+  static int32_t log_count() { return msg_log_count(); }
+  // Messages logged whose text does not hold part.
+  static int32_t messages_besides(const char *part) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (!std::strstr(msg_log_text(i), part)) ++n;
+    return n;
+  }
+
+  DbFolder folder_;
+  ThreadPws pws_;
+  ScriptGuard script_;
+};

@@ -140,6 +140,8 @@ struct PWS {
   int32_t view_rect[4];            // 12708-12720: report view rectangle
   int32_t report_colours[6];       // 12732-12752: colours left by print_page
   uint32_t ml_size_hint;           // 12840: size hint of the space allocator
+  uint16_t wild_key_len;           // key length of the running wildcard index search
+  uint8_t wild_key[264];           // its search key, then the element it found
   int32_t launch_prompt;           // 13360: prompt a child screen was launched from
   int32_t launch_line;             // 13364: line of that prompt
   int64_t handoff_dma;             // 13368: record address handed to the next screen

@@ -1,0 +1,123 @@
+// The index tree: finding the first element at or above a key, the exact element, stepping
+// forwards and backwards through an index (trusting nothing read before, since other threads
+// and workstations change the tree meanwhile), wildcard searches, and the insert and delete of
+// elements with their block splits, root push-down and release of emptied blocks.
+#pragma once
+#include <cstdint>
+
+#include "record/index_key.h"
+
+// What a search call found, besides the mlDMA it returns. Each search also keeps these for the
+// calling thread (ix_exact_match, ix_search_status): the exact-match bit of the global block is
+// shared by every thread of the process and is only kept up for outside readers.
+struct ix_outcome {
+  int64_t mldma;   // the element reached, 0 = none
+  int32_t exact;   // 1 when that element equals the searched one (a zero mlDMA matches any)
+  int32_t status;  // ix_status_*
+};
+constexpr int32_t ix_status_ok = 0;      // searched: mldma is the element, or 0 for none there
+constexpr int32_t ix_status_failed = 1;  // refused, or damage found (reported)
+constexpr int32_t ix_status_busy = 2;    // the process's index lock stayed taken (reported)
+
+// The exact-match bit of the global block's shared result word.
+constexpr int64_t ix_exact_bit = 0x40000000;
+
+// Work-space bits of pws_flags6 that the searches take.
+constexpr uint32_t ix_pws6_first = 0x08;      // the next search goes to the first element
+constexpr uint32_t ix_pws6_last = 0x10;       // the next search goes to the last element
+constexpr uint32_t ix_pws6_wild_skip = 0x80;  // a wildcard mismatch steps on instead of ending
+
+// Sizes of a wildcard search.
+constexpr uint32_t ix_wild_pattern_size = 200;  // pattern and key image of the search block
+constexpr uint32_t ix_wild_key_size = 264;      // the work space's wild_key
+constexpr uint32_t ix_wild_fixed_max = 180;     // widest fixed segment a pattern may hold
+
+// Wildcard search block: kept by the caller across the calls of one search.
+struct ix_wild_block {
+  memory_module *handle;                  // the index
+  uint8_t pattern[ix_wild_pattern_size];  // fixed segments' bytes, then the text: '?' any one
+                                          //   character, '*' any rest
+  uint8_t image[ix_wild_pattern_size];    // key image (filled by the search)
+  int16_t step;                           // set to 1 at the start, handed to ixstep
+  uint16_t prefix_len;                    // bytes of the image before its first '?'
+  uint8_t started;                        // 0 until the first call
+  uint8_t done;                           // 1 once the search is over
+  uint8_t *key;                           // the work space's wild_key: the element found
+};
+
+extern "C" {
+
+// Searching.
+//
+// ixbest -> mlDMA of the first element not below the one in element (K + 8 bytes, K + 16 of
+// room), which receives it; 0 when there is none (the buffer's first K + 8 bytes then zeroed)
+// or on a failure (reported, the buffer left as it was). The work space's first and last
+// requests (ix_pws6_first, ix_pws6_last) are taken and cleared. Database 0 gives 0 at once.
+int64_t ixbest(int16_t db, memory_module *h, void *element);
+// The element equal to the given one (a zero mlDMA matches any); on a miss 0 and the buffer
+// as it was.
+int64_t ixexac(int16_t db, memory_module *h, void *element);
+// The element |step| places after (step > 0) or before (< 0) the one in element, or that
+// element again for step 0; 0 at either end of the index: forward the buffer keeps its key
+// with mlDMA 0, backward it gets the first element with mlDMA 0. An all-zero buffer with step
+// -1, 0 or 1 gives the last or the first element.
+int64_t ixstep(int16_t db, memory_module *h, void *element, int16_t step);
+// The next element whose key matches the block's pattern, 0 when the search is over (done is
+// then 1). The element found stands in the work space's wild_key (block->key).
+int64_t idxwld(int16_t db, ix_wild_block *block);
+
+// The same searches, also telling whether the element found is the searched one and whether
+// the search failed (out may be null).
+int64_t ixbest_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
+int64_t ixexac_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
+int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_outcome *out);
+
+// What the calling thread's last search call found: 1 when it ended on an element equal to the
+// searched one; its ix_status_*.
+int32_t ix_exact_match();
+int32_t ix_search_status();
+
+// Changing an index.
+//
+// ixela inserts a key element (K + 8 bytes; the buffer needs K + 16): 1 when it is in the
+// index, 0 when refused or when the insert failed (reported). An element already stored byte
+// for byte is not stored twice.
+int16_t ixela(int16_t db, memory_module *h, void *element);
+// Removes the element (K + 16 bytes of room: used as work space, changed): 1 removed, 0
+// otherwise. file and index only name the index in the message of a missing key.
+int16_t ixeld(int16_t db, memory_module *h, void *element, int16_t file, int16_t index);
+// One-level step for the outside index library: inserts (mode 2) or replaces (any other mode)
+// the element (K + 16 bytes) in the block of search-path level *level, which a search has
+// positioned. 0 done (or refused, reported); 1 the element is now its block's last and carries
+// the block's DMA as child: the caller replaces the parent's separator with it; 2 the block was
+// split and the element carries the child the parent must get: the caller inserts it one level
+// up. *level is raised when the root was pushed down.
+int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_t *level);
+
+// Workstation-wide lock of one index (a byte of the database file at the complement of the
+// root's DMA): 1, or 0 when refused. ixlok waits until it is granted.
+int16_t ixlok(int16_t db, memory_module *h);
+int16_t ixunlok(int16_t db, memory_module *h);
+
+// The input library registers its interrupt-key test (nonzero when Esc or Ctrl-Break was
+// pressed) and its reset; a wildcard search ends at an interrupt. Null = none.
+void ix_set_interrupt_hooks(int32_t (*pressed)(), void (*reset)());
+
+}  // extern "C"
+
+// Shared by the index sources only.
+
+// The database an index's blocks are in: 23 for an index of the temporary index library.
+int16_t ix_database(int16_t db, const uint8_t *desc);
+// Reads or writes one whole index block; false on failure (torin and torout report).
+bool ix_read_block(int16_t db, int64_t dma, uint8_t *block);
+bool ix_write_block(int16_t db, int64_t dma, const uint8_t *block);
+// The first search of an insert or delete: as ixbest without the work space's requests.
+int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out);
+// The message of a damaged or unreadable index: text, " file=" and the path, the table and the
+// index of h (when h is given), the block (dma, or one of ix_report_*) and the detail; at most
+// 199 characters, shown with msg_show(flags, ...).
+constexpr int64_t ix_report_no_block = -1;  // no block named
+constexpr int64_t ix_report_header = -2;    // ", INX header error": the handle has no key length
+void ix_report(uint32_t flags, int16_t db, memory_module *h, const char *text, int64_t dma,
+               const char *detail);

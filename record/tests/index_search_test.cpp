@@ -1,0 +1,629 @@
+// Index search and stepping: first element not below a key, exact lookups, steps across leaves
+// and off either end, steps after another workstation's handle changed the tree, wildcard
+// searches, the per-thread exact flag and the index lock's time-out. The builders and the
+// tree-walk checker here serve the insert and delete tests too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/rt/error.h"
+#include "common/rt/memory_module.h"
+#include "platform/rt/sysbase/tests/thread_pws.h"
+#include "record/index_search.h"
+#include "record/tests/db_fixture.h"
+
+namespace ix_test {
+
+using element = std::array<uint8_t, 300>;
+
+// A new empty index of db over one text segment of width key_len (the key length): its root
+// is a fresh leaf block. The handle belongs to the caller (sb_free_module).
+memory_module *new_text_index(int16_t db, uint8_t key_len, uint16_t file) {
+  const int64_t root = bktalc(db);
+  EXPECT_NE(root, 0);
+  uint8_t block[ix_block_size] = {};
+  ix_block_set_used(block, ix_block_first);
+  ix_block_set_info(block, false, key_len);
+  EXPECT_EQ(torout(db, low_word(root), high_word(root), ix_block_size, block), 1);
+  memory_module *h = ix_handle_new();
+  uint8_t *d = ix_handle_desc(h);
+  put_u16le(d + ix_desc_file, file);
+  put_u16le(d + ix_desc_index, 1);
+  ix_desc_set_root_dma(d, root);
+  d[ix_desc_key_len] = key_len;
+  ix_segment s{};
+  s.field = 1;
+  s.flags = ix_kind_text;
+  s.width = key_len;
+  ix_segment_put(d, 0, s);
+  return h;
+}
+
+// A second handle of the same index with a search path of its own, as another workstation
+// holds one.
+memory_module *same_index(memory_module *h) {
+  memory_module *o = ix_handle_new();
+  std::memcpy(ix_handle_desc(o), ix_handle_desc(h), ix_desc_size);
+  for (uint32_t i = 0; i < ix_path_levels; ++i) ix_path_put(ix_handle_desc(o), i, {0, 0, 0});
+  return o;
+}
+
+uint32_t key_len(memory_module *h) {
+  return ix_desc_key_length(ix_handle_desc(h));
+}
+
+element make_element(memory_module *h, const std::string &text, int64_t mldma) {
+  element e{};
+  const uint32_t K = key_len(h);
+  for (size_t i = 0; i < text.size() && i < K; ++i) e[i] = static_cast<uint8_t>(text[i]);
+  ix_element_set_mldma(e.data(), K, mldma);
+  return e;
+}
+
+std::string key_text(memory_module *h, const uint8_t *e) {
+  const uint32_t K = key_len(h);
+  std::string s;
+  for (uint32_t i = 0; i < K && e[i]; ++i) s += static_cast<char>(e[i]);
+  return s;
+}
+
+int64_t mldma_of(memory_module *h, const uint8_t *e) {
+  return ix_element_mldma(e, key_len(h));
+}
+
+// What a walk of the whole tree found: empty fault when the tree is sound.
+struct tree_shape {
+  std::string fault;
+  std::vector<std::vector<uint8_t>> elements;  // every leaf element in order (K + 8 bytes)
+  std::vector<size_t> leaf_start;              // index in elements of each leaf's first one
+  std::vector<size_t> leaf_size;
+  std::vector<int64_t> blocks;  // every block of the tree
+  int depth = 0;                // levels, the root's included
+};
+
+namespace {
+
+void visit(int16_t db, memory_module *h, int64_t dma, int depth, const uint8_t *sep,
+           tree_shape &s) {
+  if (!s.fault.empty()) return;
+  const uint32_t K = key_len(h);
+  if (std::find(s.blocks.begin(), s.blocks.end(), dma) != s.blocks.end()) {
+    s.fault = "block " + std::to_string(dma) + " reached twice";
+    return;
+  }
+  s.blocks.push_back(dma);
+  std::vector<uint8_t> b(ix_block_size);
+  if (!torin(db, low_word(dma), high_word(dma), ix_block_size, b.data())) {
+    s.fault = "unreadable block " + std::to_string(dma);
+    return;
+  }
+  const uint16_t used = ix_block_used_bytes(b.data());
+  const bool branch = ix_block_is_branch(b.data());
+  const uint32_t l = ix_element_size(K, branch);
+  if (!ix_block_used_sound(used) || (used - ix_block_first) % l != 0) {
+    s.fault = "used count " + std::to_string(used) + " of block " + std::to_string(dma);
+    return;
+  }
+  if (ix_block_key_length(b.data()) != K) {
+    s.fault = "key length of block " + std::to_string(dma);
+    return;
+  }
+  const uint32_t n = (used - ix_block_first) / l;
+  if (sep && n == 0) {
+    s.fault = "empty block " + std::to_string(dma) + " below the root";
+    return;
+  }
+  if (sep && std::memcmp(b.data() + used - l, sep, K + ix_mldma_size) != 0) {
+    s.fault = "separator of block " + std::to_string(dma) + " is not its last element";
+    return;
+  }
+  if (!branch) {
+    if (s.depth && s.depth != depth + 1) {
+      s.fault = "leaves at different depths";
+      return;
+    }
+    s.depth = depth + 1;
+    s.leaf_start.push_back(s.elements.size());
+    s.leaf_size.push_back(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t *p = b.data() + ix_block_first + i * l;
+      s.elements.emplace_back(p, p + K + ix_mldma_size);
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t *p = b.data() + ix_block_first + i * l;
+    visit(db, h, ix_element_child(p, K), depth + 1, p, s);
+  }
+}
+
+}  // namespace
+
+// Walks the tree from its root: every block sound and reached once, each separator its
+// child's last element, all leaves at one depth, no block below the root empty, the elements
+// in strictly ascending order.
+tree_shape walk_tree(int16_t db, memory_module *h) {
+  tree_shape s;
+  visit(db, h, ix_desc_root_dma(ix_handle_desc(h)), 0, nullptr, s);
+  for (size_t i = 1; s.fault.empty() && i < s.elements.size(); ++i) {
+    if (str_compare_key(s.elements[i - 1].data(), s.elements[i].data(), h) >= 0)
+      s.fault = "elements " + std::to_string(i - 1) + " and " + std::to_string(i) + " out of order";
+  }
+  return s;
+}
+
+// The blocks of free chain c of db, head first.
+std::vector<int64_t> free_chain(int16_t db, int c) {
+  std::vector<int64_t> out;
+  uint8_t b[32];
+  if (!torin(db, low_word(hdr_free_chain(c)), 0, 8, b)) return out;
+  for (int64_t at = get_i64le(b); at && out.size() < 100000; at = get_i64le(b + 8)) {
+    out.push_back(at);
+    if (!torin(db, low_word(at), high_word(at), 32, b)) break;
+  }
+  return out;
+}
+
+}  // namespace ix_test
+
+namespace {
+
+using namespace ix_test;
+
+struct handle_free {
+  void operator()(memory_module *m) const { sb_free_module(m); }
+};
+using handle_ptr = std::unique_ptr<memory_module, handle_free>;
+
+// The keys of the search cases, with their mlDMAs, among 500 filler keys F0000..F0499 that
+// spread the index over several leaves.
+struct named_key {
+  const char *key;
+  int64_t ml;
+};
+constexpr named_key named_keys[] = {
+    {"ADAMS", 0x10000},      {"BAKER", 0x10002},  {"SETH", 0x10004},    {"SITH", 0x10006},
+    {"SMITH", 0x10010},      {"SMITH", 0x10012},  {"SOTHEBY", 0x10014}, {"STONE", 0x10016},
+    {"SUTHERLAND", 0x10018}, {"TAYLOR", 0x1001A},
+};
+constexpr int fillers = 500;
+constexpr int64_t filler_ml = 0x20000;
+constexpr int64_t inserted_ml = 0x30000;  // what the other handle inserts
+constexpr uint8_t search_key_len = 12;
+
+class IndexSearch : public DbFixture {
+ protected:
+  void SetUp() override {
+    DbFixture::SetUp();
+    db_ = open_new();
+  }
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+    DbFixture::TearDown();
+  }
+
+  // A fresh index holding the named keys and the fillers, inserted in a shuffled order, and
+  // a second handle of it.
+  void build(bool empty) {
+    a_.reset(new_text_index(db_, search_key_len, 5));
+    b_.reset(same_index(a_.get()));
+    msg_log_clear();
+    if (empty) return;
+    std::vector<element> all;
+    for (const auto &n : named_keys) all.push_back(make_element(a_.get(), n.key, n.ml));
+    for (int i = 0; i < fillers; ++i) {
+      char k[8];
+      std::snprintf(k, sizeof k, "F%04d", i);
+      all.push_back(make_element(a_.get(), k, filler_ml + 2 * i));
+    }
+    std::mt19937 rng(7);
+    std::shuffle(all.begin(), all.end(), rng);
+    for (auto &e : all) ASSERT_EQ(ixela(db_, a_.get(), e.data()), 1);
+    msg_log_clear();  // growing the file is announced
+  }
+
+  int16_t db_ = 0;
+  handle_ptr a_, b_;
+};
+
+enum class op { best, exact, step, wild };
+
+// One search case. The buffer holds key (with mlDMA ml) or, with a null key, the element at
+// index of leaf (a negative index counts from the leaf's end); an empty key is an all-zero
+// buffer. A step is preceded by an exact lookup that positions the handle, and change is made
+// by the other handle in between: "+KEY" inserts KEY with inserted_ml, "-KEY@ml" deletes; a
+// leading '~' makes the change through a handle that leaves the root's counter alone.
+struct search_case {
+  const char *name;
+  op what;
+  bool empty_index;
+  const char *key;
+  int64_t ml;
+  int leaf;
+  int index;
+  int16_t step;
+  const char *change;
+  // Expected: the result and the buffer's key and mlDMA afterwards; for a positional case the
+  // element step places away in index order ("" key: all zero). exact -1: not tested. For a
+  // wildcard search, the keys found, comma-separated.
+  int64_t result;
+  const char *buf_key;
+  int64_t buf_ml;
+  int exact;
+};
+
+constexpr int64_t positional = -1;
+
+const search_case search_cases[] = {
+    {"empty index: best gives 0 and zeroes the buffer", op::best, true, "SMITH", 0x10010, 0, 0, 0,
+     nullptr, 0, "", 0, 0},
+    {"empty index: a zero buffer steps to nothing", op::step, true, "", 0, 0, 0, 1, nullptr, 0, "",
+     0, -1},
+    {"best between two keys lands on the next, not exact", op::best, false, "SL", 0, 0, 0, 0,
+     nullptr, 0x10010, "SMITH", 0x10010, 0},
+    {"best of a key with mlDMA 0 finds the first of equal keys", op::best, false, "SMITH", 0, 0, 0,
+     0, nullptr, 0x10010, "SMITH", 0x10010, 1},
+    {"best with the second one's mlDMA finds it", op::best, false, "SMITH", 0x10012, 0, 0, 0,
+     nullptr, 0x10012, "SMITH", 0x10012, 1},
+    {"best above every key gives 0 and zeroes the buffer", op::best, false, "ZZ", 0, 0, 0, 0,
+     nullptr, 0, "", 0, 0},
+    {"exact miss leaves the buffer", op::exact, false, "SMIT", 0x1234, 0, 0, 0, nullptr, 0, "SMIT",
+     0x1234, 0},
+    {"exact with mlDMA 0 finds the first of equal keys", op::exact, false, "SMITH", 0, 0, 0, 0,
+     nullptr, 0x10010, "SMITH", 0x10010, 1},
+    {"exact misses a key with another mlDMA", op::exact, false, "SMITH", 0x10016, 0, 0, 0, nullptr,
+     0, "SMITH", 0x10016, 0},
+    {"zero buffer, step 1: the first element", op::step, false, "", 0, 0, 0, 1, nullptr, 0x10000,
+     "ADAMS", 0x10000, -1},
+    {"zero buffer, step -1: the last element", op::step, false, "", 0, 0, 0, -1, nullptr, 0x1001A,
+     "TAYLOR", 0x1001A, -1},
+    {"zero buffer, step 0 counts as 1", op::step, false, "", 0, 0, 0, 0, nullptr, 0x10000, "ADAMS",
+     0x10000, -1},
+    {"step 0 reads the element again", op::step, false, "SETH", 0x10004, 0, 0, 0, nullptr, 0x10004,
+     "SETH", 0x10004, -1},
+    {"step 1 between equal keys goes by mlDMA", op::step, false, "SMITH", 0x10010, 0, 0, 1, nullptr,
+     0x10012, "SMITH", 0x10012, -1},
+    {"forward off the end: 0, the key kept with mlDMA 0", op::step, false, "TAYLOR", 0x1001A, 0, 0,
+     1, nullptr, 0, "TAYLOR", 0, -1},
+    {"backward off the start: 0, the first key with mlDMA 0", op::step, false, "ADAMS", 0x10000, 0,
+     0, -1, nullptr, 0, "ADAMS", 0, -1},
+    {"backward off the start from the second", op::step, false, "BAKER", 0x10002, 0, 0, -2, nullptr,
+     0, "ADAMS", 0, -1},
+    {"+3 from a leaf's second-to-last element crosses into the next leaf", op::step, false, nullptr,
+     0, 0, -2, 3, nullptr, positional, nullptr, 0, -1},
+    {"-3 from a leaf's second element crosses back", op::step, false, nullptr, 0, 1, 1, -3, nullptr,
+     positional, nullptr, 0, -1},
+    {"+1 from a leaf's last element", op::step, false, nullptr, 0, 1, -1, 1, nullptr, positional,
+     nullptr, 0, -1},
+    {"a long step over several leaves", op::step, false, nullptr, 0, 0, 0, 300, nullptr, positional,
+     nullptr, 0, -1},
+    {"after another handle inserted above, +1 gives the new element", op::step, false, "SETH",
+     0x10004, 0, 0, 1, "+SETHA", inserted_ml, "SETHA", inserted_ml, -1},
+    {"after another handle inserted below, -1 gives the new element", op::step, false, "SITH",
+     0x10006, 0, 0, -1, "+SETHA", inserted_ml, "SETHA", inserted_ml, -1},
+    {"an insert that left the counter alone is found by the path checks", op::step, false, "SETH",
+     0x10004, 0, 0, 1, "~+SETHA", inserted_ml, "SETHA", inserted_ml, -1},
+    {"the same, stepping backward", op::step, false, "SITH", 0x10006, 0, 0, -1, "~+SETHA",
+     inserted_ml, "SETHA", inserted_ml, -1},
+    {"the element deleted meanwhile: +1 gives the second one above", op::step, false, "SITH",
+     0x10006, 0, 0, 1, "-SITH@65542", 0x10012, "SMITH", 0x10012, -1},
+    {"the element deleted meanwhile: -1 gives the one below", op::step, false, "SITH", 0x10006, 0,
+     0, -1, "-SITH@65542", 0x10004, "SETH", 0x10004, -1},
+    {"another element of the leaf deleted meanwhile", op::step, false, "F0100", filler_ml + 200, 0,
+     0, 1, "-F0099@131270", filler_ml + 202, "F0101", filler_ml + 202, -1},
+    {"the element deleted meanwhile, step 0 gives the one above", op::step, false, "SITH", 0x10006,
+     0, 0, 0, "-SITH@65542", 0x10010, "SMITH", 0x10010, -1},
+    {"wildcard S?TH", op::wild, false, "S?TH", 0, 0, 0, 0, nullptr, 0,
+     "SETH,SITH,SOTHEBY,SUTHERLAND", 0, -1},
+    {"wildcard ending in *", op::wild, false, "SM*", 0, 0, 0, 0, nullptr, 0, "SMITH,SMITH", 0, -1},
+    {"wildcard without wildcards matches the key itself", op::wild, false, "SETH", 0, 0, 0, 0,
+     nullptr, 0, "SETH", 0, -1},
+    {"wildcard that matches nothing ends at once", op::wild, false, "Q?X", 0, 0, 0, 0, nullptr, 0,
+     "", 0, -1},
+};
+
+// Runs a wildcard search to its end: the keys found.
+std::string wild_keys(int16_t db, memory_module *h, const char *pattern) {
+  ix_wild_block b{};
+  b.handle = h;
+  std::strncpy(reinterpret_cast<char *>(b.pattern), pattern, sizeof b.pattern - 1);
+  std::string found;
+  for (int i = 0; i < 50; ++i) {
+    const int64_t r = idxwld(db, &b);
+    if (!r) {
+      EXPECT_EQ(b.done, 1) << pattern;
+      return found;
+    }
+    EXPECT_EQ(r, mldma_of(h, b.key)) << pattern;
+    if (!found.empty()) found += ",";
+    found += key_text(h, b.key);
+  }
+  ADD_FAILURE() << pattern << ": no end";
+  return found;
+}
+
+TEST_F(IndexSearch, Cases) {
+  bool clean = false;
+  for (const search_case &c : search_cases) {
+    SCOPED_TRACE(c.name);
+    if (!clean || c.empty_index || c.change) build(c.empty_index);
+    clean = !c.empty_index && !c.change;
+    memory_module *h = a_.get();
+    const tree_shape shape = walk_tree(db_, h);
+    ASSERT_EQ(shape.fault, "");
+    if (!c.empty_index) {
+      ASSERT_GE(shape.leaf_start.size(), 3u) << "the index spans leaves";
+    }
+
+    if (c.what == op::wild) {
+      EXPECT_EQ(wild_keys(db_, h, c.key), c.buf_key);
+      continue;
+    }
+    element buf{};
+    size_t from = 0;
+    if (c.key) {
+      buf = make_element(h, c.key, c.ml);
+    } else {
+      const size_t leaf = static_cast<size_t>(c.leaf);
+      from = shape.leaf_start[leaf] +
+             (c.index < 0 ? shape.leaf_size[leaf] + c.index : static_cast<size_t>(c.index));
+      std::memcpy(buf.data(), shape.elements[from].data(), shape.elements[from].size());
+    }
+    const element before = buf;
+    ix_outcome o{};
+    int64_t r = 0;
+    if (c.what == op::best) {
+      r = ixbest_ex(db_, h, buf.data(), &o);
+    } else if (c.what == op::exact) {
+      r = ixexac_ex(db_, h, buf.data(), &o);
+    } else {
+      if (!c.key || *c.key) {  // a search positions the handle on the element first
+        element probe = buf;
+        ASSERT_NE(ixexac(db_, h, probe.data()), 0);
+      }
+      if (c.change) {
+        std::string ch = c.change;
+        if (ch[0] == '~') {
+          // An index without a file number: its inserts leave the root's counter alone, and
+          // only the path checks tell the step that the tree changed.
+          put_u16le(ix_handle_desc(b_.get()) + ix_desc_file, 0);
+          ch.erase(0, 1);
+        }
+        if (ch[0] == '+') {
+          element e = make_element(b_.get(), ch.substr(1), inserted_ml);
+          ASSERT_EQ(ixela(db_, b_.get(), e.data()), 1);
+        } else {
+          const size_t at = ch.find('@');
+          element e = make_element(b_.get(), ch.substr(1, at - 1), std::stoll(ch.substr(at + 1)));
+          ASSERT_EQ(ixeld(db_, b_.get(), e.data(), 5, 1), 1);
+        }
+      }
+      r = ixstep_ex(db_, h, buf.data(), c.step, &o);
+    }
+    EXPECT_EQ(o.status, ix_status_ok);
+    EXPECT_EQ(o.mldma, r);
+    if (c.result == positional) {
+      const int64_t to = static_cast<int64_t>(from) + c.step;
+      ASSERT_GE(to, 0);
+      ASSERT_LT(to, static_cast<int64_t>(shape.elements.size()));
+      const auto &want = shape.elements[static_cast<size_t>(to)];
+      EXPECT_EQ(r, ix_element_mldma(want.data(), key_len(h)));
+      EXPECT_EQ(std::memcmp(buf.data(), want.data(), want.size()), 0);
+    } else {
+      EXPECT_EQ(r, c.result);
+      EXPECT_EQ(key_text(h, buf.data()), c.buf_key);
+      EXPECT_EQ(mldma_of(h, buf.data()), c.buf_ml);
+    }
+    if (c.exact >= 0) {
+      EXPECT_EQ(o.exact, c.exact);
+      EXPECT_EQ(ix_exact_match(), c.exact);
+      EXPECT_EQ((globals_block()->shared_result & ix_exact_bit) != 0, c.exact == 1);
+    }
+    if (c.what == op::exact && !r) {
+      EXPECT_EQ(buf, before) << "a miss keeps the buffer";
+    }
+    EXPECT_EQ(msg_log_count(), 0) << (msg_log_count() ? msg_log_text(0) : "");
+    msg_log_clear();
+  }
+}
+
+// A wildcard search over an index whose text follows a fixed segment: the pattern's fixed
+// bytes must match exactly, and the search ends at the first key past them.
+TEST_F(IndexSearch, WildcardAfterAFixedSegment) {
+  a_.reset(new_text_index(db_, search_key_len, 5));
+  uint8_t *d = ix_handle_desc(a_.get());
+  ix_segment group{};
+  group.field = -2;
+  group.flags = ix_kind_int16;
+  group.width = 2;
+  ix_segment name{};
+  name.field = 1;
+  name.flags = ix_kind_text;
+  name.width = 10;
+  ix_segment_put(d, 0, group);
+  ix_segment_put(d, 1, name);
+  struct entry {
+    uint16_t group;
+    const char *name;
+  };
+  const entry entries[] = {{1, "SETH"}, {1, "SMITH"}, {1, "SOTH"},    {2, "SETH"},
+                           {2, "SITH"}, {3, "SATH"},  {0x100, "SETH"}};
+  int64_t ml = 0x10000;
+  for (const auto &e : entries) {
+    element el{};
+    put_u16le(el.data(), e.group);
+    std::memcpy(el.data() + 2, e.name, std::strlen(e.name));
+    ix_element_set_mldma(el.data(), search_key_len, ml += 2);
+    ASSERT_EQ(ixela(db_, a_.get(), el.data()), 1);
+  }
+  struct wild_case {
+    uint16_t group;
+    const char *text;
+    const char *found;
+  };
+  const wild_case cases[] = {{1, "S?TH", "SETH,SOTH"},
+                             {2, "S?TH", "SETH,SITH"},
+                             {2, "S*", "SETH,SITH"},
+                             {3, "S?TH", "SATH"},
+                             {4, "S*", ""},
+                             {0x100, "S?TH", "SETH"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.group) + " " + c.text);
+    ix_wild_block b{};
+    b.handle = a_.get();
+    put_u16le(b.pattern, c.group);
+    std::memcpy(b.pattern + 2, c.text, std::strlen(c.text));
+    std::string found;
+    while (int64_t r = idxwld(db_, &b)) {
+      EXPECT_EQ(get_u16le(b.key), c.group);
+      EXPECT_EQ(r, ix_element_mldma(b.key, search_key_len));
+      if (!found.empty()) found += ",";
+      found += reinterpret_cast<const char *>(b.key + 2);
+      if (found.size() > 100) break;
+    }
+    EXPECT_EQ(b.done, 1);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
+// Walking the whole index either way visits every element once, in order, whatever the steps
+// are, and the first and last requests of the work space go to the ends.
+TEST_F(IndexSearch, FullWalksAndWorkSpaceRequests) {
+  build(false);
+  memory_module *h = a_.get();
+  const tree_shape shape = walk_tree(db_, h);
+  ASSERT_EQ(shape.fault, "");
+  for (int16_t step : {1, 7, -1, -5}) {
+    SCOPED_TRACE(step);
+    element buf{};
+    std::vector<int64_t> seen;
+    int64_t r = ixstep(db_, h, buf.data(), step > 0 ? 1 : -1);
+    while (r) {
+      seen.push_back(r);
+      r = ixstep(db_, h, buf.data(), step);
+    }
+    std::vector<int64_t> want;
+    for (const auto &e : shape.elements) want.push_back(ix_element_mldma(e.data(), key_len(h)));
+    if (step < 0) std::reverse(want.begin(), want.end());
+    std::vector<int64_t> every;
+    for (size_t i = 0; i < want.size(); i += static_cast<size_t>(std::abs(step)))
+      every.push_back(want[i]);
+    EXPECT_EQ(seen, every);
+  }
+  // The work space's requests are taken by the next search and cleared.
+  element buf = make_element(h, "SMITH", 0);
+  pws_->pws_flags6 |= ix_pws6_last;
+  EXPECT_EQ(ixbest(db_, h, buf.data()), 0x1001A);
+  EXPECT_EQ(pws_->pws_flags6 & (ix_pws6_first | ix_pws6_last), 0u);
+  pws_->pws_flags6 |= ix_pws6_first;
+  EXPECT_EQ(ixbest(db_, h, buf.data()), 0x10000);
+  EXPECT_EQ(ixbest(db_, h, buf.data()), 0x10000) << "an ordinary search of ADAMS again";
+}
+
+// Each thread keeps its own exact flag: a thread that keeps finding its key exactly is never
+// told otherwise by a thread that keeps missing.
+TEST_F(IndexSearch, ExactFlagIsPerThread) {
+  build(false);
+  std::atomic<int> wrong{0};
+  auto run = [&](const char *key, int64_t ml, int exact) {
+    for (int i = 0; i < 300; ++i) {
+      element buf = make_element(a_.get(), key, ml);
+      ix_outcome o{};
+      ixbest_ex(db_, a_.get(), buf.data(), &o);
+      if (o.exact != exact || ix_exact_match() != exact) ++wrong;
+    }
+  };
+  std::thread t1(run, "SMITH", 0, 1);
+  std::thread t2(run, "SMIT", 0, 0);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// A search that cannot have the index lock gives up after about a second with a message and a
+// status its caller can tell from "not found".
+std::atomic<int> slow_reads{0};
+std::atomic<bool> stall{false};
+int32_t stalling_read(int16_t, int64_t, uint32_t, void *) {
+  if (stall.exchange(false)) {
+    slow_reads++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  }
+  return 0;  // read from the file
+}
+
+TEST_F(IndexSearch, LockTimeOutIsReportedAsFailure) {
+  build(false);
+  rec_hooks hooks{};
+  hooks.cache_read = stalling_read;
+  rec_set_hooks(&hooks);
+  globals_block()->cache_mode = 1;
+  stall = true;
+  std::thread slow([&] {
+    element buf = make_element(a_.get(), "SETH", 0);
+    EXPECT_EQ(ixbest(db_, a_.get(), buf.data()), 0x10004);
+  });
+  while (stall.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  element buf = make_element(b_.get(), "SMITH", 0);
+  const element before = buf;
+  ix_outcome o{};
+  EXPECT_EQ(ixbest_ex(db_, b_.get(), buf.data(), &o), 0);
+  slow.join();
+  globals_block()->cache_mode = 0;
+  rec_set_hooks(nullptr);
+  EXPECT_EQ(o.status, ix_status_busy);
+  EXPECT_EQ(ix_search_status(), ix_status_busy);
+  EXPECT_EQ(buf, before);
+  EXPECT_TRUE(logged("Index is busy"));
+  EXPECT_EQ(slow_reads.load(), 1);
+}
+
+// Damage found by a search is reported and gives a failure, not an empty answer.
+TEST_F(IndexSearch, DamageIsReported) {
+  struct damage_case {
+    const char *name;
+    int block;      // 0: the root, 1: the first leaf
+    uint16_t used;  // written as the block's used count
+    const char *text;
+  };
+  const damage_case cases[] = {
+      {"a root with a used count past the block", 0, 5000, "Can't read index block"},
+      {"the first leaf lost its last element", 1, 0, "Index sort error"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    build(false);
+    memory_module *h = a_.get();
+    const int64_t at = c.block ? walk_tree(db_, h).blocks[1] : ix_desc_root_dma(ix_handle_desc(h));
+    uint8_t b[ix_block_size];
+    ASSERT_TRUE(torin(db_, low_word(at), high_word(at), ix_block_size, b));
+    const uint16_t used = c.used ? c.used
+                                 : static_cast<uint16_t>(ix_block_used_bytes(b) -
+                                                         ix_element_size(search_key_len, false));
+    ix_block_set_used(b, used);
+    ASSERT_EQ(torout(db_, low_word(at), high_word(at), ix_block_size, b), 1);
+    msg_log_clear();
+    // ADAMS, the first key, leads into the first leaf.
+    element buf = make_element(h, "ADAMS", 0);
+    ix_outcome o{};
+    EXPECT_EQ(ixbest_ex(db_, h, buf.data(), &o), 0);
+    EXPECT_EQ(o.status, ix_status_failed);
+    EXPECT_TRUE(logged(c.text)) << (msg_log_count() ? msg_log_text(0) : "no message");
+    EXPECT_TRUE(logged("index= 1"));
+  }
+}
+
+}  // namespace

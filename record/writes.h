@@ -1,0 +1,122 @@
+// Record writes, deletes and index upkeep: storing a record (in place, or in new space with its
+// MLE pointed there), one-of-a-kind records through their header slots, deleting a record with
+// its index elements, MLE and space, and keeping every index of a file in step with its records.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/rt/memory_module.h"
+#include "record/record.h"
+
+struct PWS;
+
+// Work-space bits that the writer sets or tests, besides rec_pws1_new_record (record.h) and
+// rec_pws13_no_copy_lock (reads.h).
+constexpr uint32_t rec_pws6_new_space = 0x400;        // pws_flags6: an existing record is put
+                                                      //   into new space, its old space kept
+constexpr uint32_t rec_pws6_fast = 0x8000;            // pws_flags6: set by the _fast writes for
+                                                      //   the outside libraries that read it
+constexpr uint32_t rec_pws1_refreshing = 0x10000000;  // pws_flags1: rcwrt refreshes an existing
+                                                      //   before-image
+
+// Limits of the writer.
+constexpr int32_t rec_defaults_min_size = 124;   // a smaller System Defaults record is refused
+constexpr int32_t rec_key_buffer_bytes = 300;    // one key element as bldkey builds it
+constexpr int32_t rec_word_buffer_bytes = 9999;  // the word list of a word index
+constexpr int16_t rec_max_file_indexes = 12;     // most indexes kept for one file
+
+// Trace function numbers of the writer's exports.
+namespace rec_write_trace {
+constexpr uint16_t rcwrt = 49;
+constexpr uint16_t write_record_space = 50;
+constexpr uint16_t rcdel = 56;
+constexpr uint16_t write_release = 72;  // rcwrtd, rcwrtd_fast
+}  // namespace rec_write_trace
+
+extern "C" {
+
+// Writing records. db 0 = the work space's current database.
+//
+// rcwrt stores the record of mmd: a new record (mlDMA below 4096) gets an MLE at the head of its
+// file's chain, a record of unchanged size is rewritten in place, any other goes to new space
+// (the MLE pointed there, the old space freed); a file number 1000 + s goes through header slot
+// s. Every index of the file is brought up to date from the before-image. -> the mlDMA (for a
+// one-of-a-kind record its DMA), 0 on failure (reported). After a successful write the module's
+// before-image equals what was written; after a failed one it has none, so the next write
+// compares against the record as stored.
+int64_t rcwrt(int16_t db, memory_module *mmd);
+// rcwrt, then mmd is released (sb_free_module, which also gives up a locked read's hold)
+// whatever the outcome.
+int64_t rcwrtd(int16_t db, memory_module *mmd);
+// rcwrt and rcwrtd with rec_pws6_fast set during the call.
+int64_t rcwrt_fast(int16_t db, memory_module *mmd);
+void rcwrtd_fast(int16_t db, memory_module *mmd);
+// Stores the bytes of mmd's record: in place at dma when the record stored there has the same
+// size, else in new space (the module's block DMA becomes it). -> the DMA written, 0 on failure.
+int64_t write_record_space(int16_t db, memory_module *mmd, int64_t dma);
+
+// Deleting records.
+//
+// Removes the record of mmd with its index elements (the keys of the record as stored, that is
+// of the before-image when it has one), its MLE and its space, and releases mmd: 1. 0 when
+// refused (reported; mmd kept): a one-of-a-kind record, or one that names no live MLE.
+int32_t rcdel(int16_t db, memory_module *mmd);
+
+// Index upkeep (engine-internal exports).
+//
+// Brings every index of the records' file up to date: the elements of old_rec's keys that
+// new_rec does not give are deleted, those new_rec gives and old_rec did not are inserted.
+// Either record may be null (a new record has no old one, a deleted one no new one); a record
+// whose file number changed leaves the old file's indexes and enters the new one's. Equal
+// records cost nothing. -> the number of elements that could not be inserted (each reported).
+int32_t rcix(PWS *pws, int16_t db, memory_module *old_rec, memory_module *new_rec);
+// The same for one index h, index number index of file: -> elements not inserted.
+int32_t rcix_index(memory_module *h, int16_t db, memory_module *old_rec, memory_module *new_rec,
+                   int16_t file, int16_t index);
+
+}  // extern "C"
+
+// Shared by the engine's sources only.
+
+// Holds the process's write lock for a scope: one write or delete at a time per process. It is
+// re-entrant, so a service that writes from inside a write (a lock wait's registry update) does
+// not wait for itself.
+class rec_write_hold {
+ public:
+  rec_write_hold();
+  ~rec_write_hold();
+  rec_write_hold(const rec_write_hold &) = delete;
+  rec_write_hold &operator=(const rec_write_hold &) = delete;
+};
+
+// Adds delta to the record count of file (header 3072 + 8·(file-1)) under lock key 4; a count
+// never goes below 0.
+void rec_adjust_count(int16_t db, int file, int delta);
+
+// The index handles of one file of a database, 1-based, in the order rcix keeps them: for file 1
+// the two dictionary indexes, else those of the first standard-file group that holds the file,
+// else those the outside index library opens from the table definition (released with the set).
+class rec_index_set {
+ public:
+  rec_index_set(int16_t db, uint16_t file);
+  ~rec_index_set();
+  rec_index_set(const rec_index_set &) = delete;
+  rec_index_set &operator=(const rec_index_set &) = delete;
+
+  int count() const { return count_; }
+  memory_module *handle(int k) const { return k >= 1 && k <= count_ ? handles_[k - 1] : nullptr; }
+
+ private:
+  memory_module *handles_[rec_max_file_indexes] = {};  // index k at k - 1
+  int count_ = 0;                                      // handles present
+  bool owned_ = false;                                 // opened here: released with the set
+};
+
+// One key element as the record writer builds it: K + 8 bytes, the rest of the buffer zero.
+using rec_key = std::array<uint8_t, rec_key_buffer_bytes>;
+
+// Every key element that rec gives for index h, sorted and without repeats: one per record, one
+// per element of a repeating field, one per distinct word of a word index. The calling thread's
+// word-list state is kept as it was.
+std::vector<rec_key> rec_record_keys(memory_module *rec, memory_module *h);

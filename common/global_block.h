@@ -11,6 +11,7 @@ struct memory_module;
 struct win_heap;
 struct win_event;
 struct win_file;
+struct font_entry;  // an entry of the font cache (screen/pens_fonts.h)
 
 // Table sizes
 constexpr int gb_databases = 26;         // per-database tables, indexed by database number 0..25
@@ -154,6 +155,9 @@ struct global_block {
   char system_drive[80];                    // 10931: system drive
   char db1_drive[80];                       // 11011: drive of database 1
   uint16_t screen_end_word;  // 11096: a screen thread ending a screen clears it when 10
+  font_entry *font_cache[64];  // 11184: the process-wide font cache (under font_cache_lock)
+  uint32_t font_use_counter;   // 11440: stamps the font entries' last use
+  uint16_t font_slots;         // 11444: font-cache slots in use (entries beyond are empty)
   void *bg_centre_brush;     // 11448: solid brush, background centre face
   void *bg_border_brush;     // 11452: solid brush, background border face
   uint16_t idle_threads;     // 11456: idle screen threads

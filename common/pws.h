@@ -90,18 +90,39 @@ struct PWS {
   uint16_t maxprompt;                        // 2588: prompts of the screen
   uint16_t page_prompt[10];                  // 2590: prompt the cursor last had on page 1..10
   uint16_t page_line[10];                    // 2610: line it had there
+  int16_t bar_group;                         // 2630: group whose line bar is shown; <0 take down
+  uint16_t bar_line;                         // 2632: line of the shown bar
   uint16_t funcs_stopped;                    // 2644: while nonzero the function runner runs nothing
+  uint16_t big_prompt;                       // 2666: prompt shown enlarged (0 = none)
   uint16_t return_prompt;                    // 2670: prompt the navigation step returns to
   uint16_t return_line;                      // 2672: line the navigation step returns to
   int16_t run_type;                          // 2674: run type for the prompt's and screen's entries
+  int16_t drag_started;                      // 2678: 1 once the mouse moved 3 pixels from a press
   uint16_t reopen_line;                      // 2704: line saved when a screen is opened
+  uint16_t font_saved_size;                  // 2708: point size kept by save_font
+  uint16_t font_saved_attr;                  // 2712: attribute bits kept by save_font
+  int16_t font_size_offset;                  // 2714: subtracted from every requested point size
   uint16_t reopen_prompt;                    // 2716: prompt saved when a screen is opened
+  uint16_t skip_input;                       // 2720: nonzero: the next input is skipped
   uint16_t run_event;                        // 2722: event the function entries are matched against
+  uint16_t bar_prompt;                       // 2728: scroll-bar prompt of a coupled group
+  uint16_t font_index;                       // 2730: font-cache slot of the current font
+  uint16_t font_saved_index;                 // 2732: slot kept by save_font (font selector 252)
+  uint16_t font_index_copy;                  // 2734: copy of font_index
+  uint16_t font_last_size;                   // 2736: point size last asked of want_font
+  int16_t baseline_key;                      // 2738: baseline key of the last want_font
+  int16_t pen_saved_baseline_key;            // 2740: baseline key kept by save_current_pen
+  uint16_t pen_saved_font_index;             // 2742: font slot kept by save_current_pen
   int16_t x_scale_pct;                       // 2744: geometry scale in percent (0 = 100)
   int16_t y_scale_pct;                       // 2746
+  uint8_t funcs_loaded;                      // 2752: the screen's lists are loaded already
   uint8_t input_only;                        // 2753: 1 while get_input runs a step, 2 screen opened
+  uint8_t list_stopped;                      // 2754: a function stopped its list (pws2_stop_list)
   uint8_t idle_prompt;                       // 2755: the prompt's lists may hold idle entries
   uint8_t idle_screen;                       // 2756: the screen's lists may hold idle entries
+  uint8_t asking_supervisor;                 // 2758: the supervisor password is being asked
+  uint8_t reopen_idle_off;                   // 2949: screen_idle_off saved for a re-open
+  uint8_t reopen_page;                       // 2950: cur_page saved when a screen is opened
   uint8_t key_prompt;                        // 2951: the same for the keypress event
   uint8_t key_screen;                        // 2952
   pmt_func_lists pmt_funcs;                  // 2953-3362: the current prompt's function lists
@@ -119,38 +140,87 @@ struct PWS {
   uint16_t cur_line;                         // 9426: current line of the current prompt (1-based)
   uint16_t left_prompt;            // 9428: prompt saved while a left prompt's functions run
   uint16_t left_line;              // 9430: its line
+  uint16_t help_prompt;            // 9432: prompt whose help window is up
   uint16_t last_key;               // 9440: key code that ended the last input
   uint16_t pmt_event;              // 9500: event code of the current step
   char input_buf[2049];            // 9580: text of the current input
   char entry_value[520];           // 11630: value of the prompt when it was entered
+  uint16_t fit_width;              // 12150: width limit of a growing field
   uint8_t changed_map[200];        // 12154: one bit per prompt: its value changed
   uint8_t cur_page;                // 12354: page shown
   uint8_t page_count;              // 12355: pages of the screen
+  uint16_t help_shown;             // 12356: a help window is up
+  void *help_dc;                   // the help window's own context: pens and fonts go there too
+  int16_t text_angle;              // 12400: tenths of a degree for the fonts chosen next
+  uint16_t list_top;               // 12402: first list line shown
+  uint16_t group_hit;              // 12406: display mode of the prompt painter
+  uint8_t button_held;             // 12481: the left mouse button is held
+  uint8_t input_skipped;           // 12483: the last input was skipped
   uint8_t popup_active;            // 12484: a pop-up list is open over the screen
+  uint8_t popup_level;             // 12485: nesting of pop-up screens over a pop-up list
+  uint8_t screen_idle_off;         // 12486: the idle function does nothing while nonzero
+  int16_t mouse_x;                 // 12506: mouse position in window pixels
+  int16_t mouse_y;                 // 12508
+  uint16_t edit_state;             // 12532: edit state the field editor left
+  uint16_t caret_pos;              // 12536: caret kept between inputs (1-based)
+  uint16_t mouse_code;             // 12538: last key or mouse code of the input library
   void *hdc_window;                // 12560: window device context
   void *hdc_draw;                  // 12564: context drawn into
   void *hdc_back;                  // 12568: background copy
   void *hdc_report;                // 12580: report context
   void *host_ref;                  // 12588: work space pointer kept by the host
+  uint32_t printer_font_flags;     // 12604: printer font rules (pfont_* of screen/pens_fonts.h)
   uint8_t ovl_depth;               // 12592: depth of the overlay tile stack
+  uint8_t close_popup;             // 12593: a press on nothing asks a pop-up to close
+  uint8_t auto_mode;               // 12608: automatic keystrokes: 0 off, else playing
   void *auto_keys;                 // 12612: automatic-keystroke queue (private heap)
+  uint16_t hot_bitmap_prompt;      // 12618: prompt whose hot bitmap is shown (0 = none)
+  uint16_t print_prompts[2];       // 12622, 12624: prompts of the report list (printer fonts)
+  uint16_t drag_prompt;            // 12630: prompt that holds the selection (0 = none)
+  uint16_t caret_x;                // 12636: caret x in pixels
+  uint16_t caret_y;                // 12638: caret y in pixels
+  uint16_t sel_start_col;          // 12648: selection start column (0 = no selection)
+  uint16_t sel_end_col;            // 12650: selection end column
+  uint16_t sel_start_line;         // 12652: selection start line
+  uint16_t sel_end_line;           // 12654: selection end line
+  uint16_t lbx_prompt;             // 12676: list-box prompt whose list is open; 0 none
   uint16_t click_prompt;           // 12678: prompt of the last click (above 999: minus 1000)
   uint16_t click_line;             // 12680: line of the last click
+  int32_t print_factor_x;          // 12688: printer units per design unit x 100 across; 0 none
+  int32_t print_factor_y;          // 12692: the same down
   uint16_t view_x_offset;          // 12706: horizontal offset of the shown report page
   int32_t view_rect[4];            // 12708-12720: report view rectangle
   int32_t report_colours[6];       // 12732-12752: colours left by print_page
+  uint16_t font_width_pct;         // 12766: width percentage want_font applies (0 = 100)
+  uint16_t font_height_pct;        // 12768: height percentage want_font applies (0 = 100)
+  uint16_t lbx_closed_prompt;      // 12778: list-box prompt whose list was closed last
+  uint16_t lbx_closed_line;        // 12780: its line
+  uint16_t link_char;              // 12796: character shown for the link marker 0xF7
+  int16_t hot_link_x;              // 12798: x of the hot link under the mouse
+  int16_t hot_link_y;              // 12800: its y
+  memory_module *link_block;       // 12804: text of that hot link; null = none
+  uint16_t fit_prompt;             // 12830: prompt fit_width applies to
+  uint16_t printer_lpi;            // 12834: printer lines per inch (0 = 6)
+  uint16_t printer_cpi;            // 12836: printer characters per inch (0 = 10)
   uint32_t ml_size_hint;           // 12840: size hint of the space allocator
   uint16_t wild_key_len;           // key length of the running wildcard index search
   uint8_t wild_key[264];           // its search key, then the element it found
+  int16_t font_zoom_pct;           // 13348: screen text scale in percent (0 = 100)
+  int16_t font_w_pct;              // 13350: screen font width percentage (0 = 100)
+  int16_t font_h_pct;              // 13352: screen font height percentage (0 = 100)
+  int16_t char_extra;              // 13354: character extra spacing in pixels (0 = none)
+  int16_t caret_height;            // 13358: caret height (negative: no caret)
   int32_t launch_prompt;           // 13360: prompt a child screen was launched from
   int32_t launch_line;             // 13364: line of that prompt
   int64_t handoff_dma;             // 13368: record address handed to the next screen
   uint16_t func_busy;              // 13376: 1 while a function selected by an entry runs
   void *lib_data[lib_slots];       // 13680-14127: data-block slots (lib_slot)
+  uint32_t text_colour_override;   // 14120: replaces the colour want_font sets; 0 = none
   uint32_t report_aux[2];          // 14176, 14180: cleared when no report state is shared
   memory_module *reuse_mmd;        // 14196: buffer the next read refills
   void *hwnd;                      // 14220: window of the screen
   win_event *screen_event;         // 14224: auto-reset event of a screen thread
+  uint16_t key_code;               // 14232: last key or mouse code taken
   int32_t popup_rect[4];           // 14344-14356: left, top, right, bottom of a pop-up
   int16_t modal_wait;              // 14380: 1 while waiting for a modal child screen
   uint32_t popup_style;            // 14384: window style word of a pop-up
@@ -159,7 +229,13 @@ struct PWS {
   int16_t parent_waits;            // 14400: 1 when the parent waits for this screen
   uint16_t is_popup;               // 14422: 1 for a pop-up screen
   int64_t take_time_ms;            // 27680: ms since 1970 (+ 250) when a thread took it
+  uint16_t field_clipped;          // 27684: 1 while the field's clip rectangle is selected
+  void *hdc_measure;               // 35896: screen measuring context (second printer context)
+  void *hdc_print_measure;         // 35900: printer measuring context (preview context)
+  uint16_t lbx_position[2];        // 35910, 35912: prompt and line of the last list box
+  uint16_t lbx_held;               // 35922: list-box button held
   int16_t modal_flag;              // 35930: 1 for a modal pop-up
+  int16_t font_height;             // 35936: logical height of the current font
   uint32_t pws_flags1;             // 35956
   uint32_t pws_flags2;             // 35960
   uint32_t pws_flags3;             // 35964
@@ -180,10 +256,33 @@ struct PWS {
   memory_module *screen_rec;       // 36064: loaded screen definition record
   memory_module *screen_data;      // 36068: the screen's data record (scratch record)
   void *ovl_tiles[256];            // 36072 + 4·n: overlay tile stack
+  memory_module *hot_bitmap_tile;  // 36124: saved screen under the hot bitmap (sysbase tile)
+  uint8_t big_save_data[56];       // 36136: normal mask cell of the enlarged prompt
+  uint8_t big_save_patch[56];      // 36192: its normal patch cell
   void *report_clip_rgn;           // 36260: clip region of the report list
+  uint32_t font_saved_colour;      // 36264: text colour kept by save_font
+  uint32_t pen_saved_colour;       // 36268: text colour kept by save_current_pen
+  uint32_t text_colour;            // 36272: current text colour (1 = forgotten)
+  void *cur_pen;                   // 36276: pen (or hatch brush) want_pen selected last
+  void *pen_replaced;              // 36280: object it replaced in the drawing context
+  void *pen_saved;                 // 36284: pen kept by save_current_pen
+  void *cur_brush;                 // 36288: brush want_brush selected last
+  void *brush_replaced;            // 36292: object it replaced in the drawing context
+  void *brush_saved;               // 36296: brush kept by save_current_pen
   void *dc_fonts[4];               // 36300-36312: fonts selected into the four contexts
+  void *font_saved;                // 36316: window font kept by save_current_pen
   void *hwnd_copy;                 // 36320: copy of hwnd
+  uint16_t pen_count;              // 36350: pens cached (0..20)
+  uint16_t brush_count;            // 36352: brushes cached (0..60)
+  uint16_t scheme_rebuilding;      // 36354: put_color is rebuilding gradients (no scheme run)
+  uint16_t scheme_mode;            // 36356: the colour-scheme screen is open (its prompts fill)
   int16_t screen_depth;            // 36358: screens nested in this work space; -1 = none
+  void *pattern_bits;              // 36364: packed DIB of the checkered brush (process heap)
+  void *pens[20];                  // 36368: cached pens (a hatch brush for width 0)
+  uint32_t brush_colours[60];      // 36448: colours of the cached brushes
+  void *brushes[60];               // 36688: cached brushes
+  uint32_t pen_colours[20];        // 37016: colours of the cached pens
+  uint8_t pen_widths[20];          // 37096: widths of the cached pens
   int16_t date_prompt;             // 37150: prompt number stored by programs' ini
   uint32_t take_copy[2];           // 37152, 37156: copied from the global block
   char last_doc_key[100];          // 37160: key of the last document filed or shown
@@ -195,8 +294,13 @@ struct PWS {
   uint32_t prompt_mask_set[16];    // 37564: data of the current prompt
   std::atomic<uint32_t> dc_lock;   // 37632: device-context lock (bit 0)
   std::atomic<uint32_t> dc_owner;  // 37636: thread holding dc_lock
+  uint32_t dc_depth;               // times the holder has taken dc_lock (its holder alone)
+  int32_t clip_rect[4];            // left, top, right, bottom painting keeps to; 0 = no limit
+  uint16_t help_excluded;          // 1 once the help window was cut out of the clip area
+  std::atomic<int32_t> nav_depth;  // navigation steps of this work space under way
   uint16_t step_prompt;            // 37664: prompt before the last step that moved
   uint16_t step_line;              // 37666: its line
+  uint16_t list_top_saved;         // 37680: list_top kept while a clicked prompt's entry runs
   const char *prog_name;           // 37716: screen program whose ini ran last
   uint16_t last_prompt;            // 37720: last prompt entered
   uint16_t last_line;              // 37722: its line

@@ -18,6 +18,7 @@
 #include "record_image.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
+#include "rt/scriptfn.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 
@@ -283,7 +284,11 @@ class line_cursor {
 class compiler {
  public:
   compiler(scr_output *out, const char *file, scr_ordinal_fn resolve, void *context)
-      : out_(out), file_(file ? file : ""), resolve_(resolve), context_(context) {}
+      // Without a resolver of the caller's, ordinals come from the export registry.
+      : out_(out),
+        file_(file ? file : ""),
+        resolve_(resolve ? resolve : sfn_ordinal),
+        context_(context) {}
 
   int run(const char *text, size_t length);
 
@@ -1140,7 +1145,7 @@ int scr_resolve(scr_output *out, scr_ordinal_fn resolve, void *context) {
   for (uint32_t i = 0; i < out->pending_count; ++i) {
     const scr_pending p = out->pending[i];
     uint16_t ordinal = 0;
-    const int found = resolve ? resolve(context, p.library, p.handler, &ordinal) : -1;
+    const int found = (resolve ? resolve : sfn_ordinal)(context, p.library, p.handler, &ordinal);
     if (found > 0 && ordinal <= runner_max_3rd && p.record < out->count &&
         patch_ordinal(out->records[p.record].mmd, p, ordinal))
       continue;

@@ -91,6 +91,10 @@ int sb_run_function(PWS *pws);
 int sb_call_export(const char *library, const char *export_name, const char *argument);
 int sb_call_export_result(const char *library, const char *export_name, const char *argument,
                           int32_t *result);
+// The ordinal of export_name (case counts) of the library with that id, as a function entry's
+// third number names it: sb_ok with *ordinal set (may be null), sb_no_library (no such id, or
+// not registered and not loadable), sb_no_export. Loads a module the way a call would.
+int sb_export_ordinal(uint16_t library, const char *export_name, uint16_t *ordinal);
 // Screen-program modules not registered yet are loaded from this folder (the file name built
 // from the library table's name, never from the caller's text). Null or "" loads nothing.
 void sb_set_module_folder(const char *folder);

@@ -72,8 +72,9 @@ bool load_module(int index) {
   return true;
 }
 
-// The handler of (library table index, ordinal or name); loads a module once when needed.
-sb_export_fn find_export(int index, int32_t ordinal, const char *name, int *why) {
+// The export of (library table index, ordinal or name); loads a module once when needed. The
+// entry lives in the registered table, which stays alive while registered.
+const sb_export *find_export(int index, int32_t ordinal, const char *name, int *why) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     {
       std::shared_lock<std::shared_mutex> r(registry_lock);
@@ -81,7 +82,7 @@ sb_export_fn find_export(int index, int32_t ordinal, const char *name, int *why)
       if (reg.used) {
         for (uint32_t i = 0; i < reg.count; ++i) {
           const sb_export &e = reg.table[i];
-          if (name ? std::strcmp(e.name, name) == 0 : e.ordinal == ordinal) return e.fn;
+          if (name ? std::strcmp(e.name, name) == 0 : e.ordinal == ordinal) return &e;
         }
         *why = sb_no_export;
         return nullptr;
@@ -165,9 +166,9 @@ int sb_call_number(int16_t entry_class, int16_t library, int16_t ordinal, const 
   int index = table_index(library);
   if (index < 0) return sb_no_library;
   int why = sb_ok;
-  sb_export_fn fn = find_export(index, ordinal, nullptr, &why);
-  if (!fn) return why;
-  int32_t r = call_with_argument(fn, argument ? argument : "");
+  const sb_export *e = find_export(index, ordinal, nullptr, &why);
+  if (!e) return why;
+  int32_t r = call_with_argument(e->fn, argument ? argument : "");
   if (result) *result = r;
   return sb_ok;
 }
@@ -183,10 +184,21 @@ int sb_call_export_result(const char *library, const char *export_name, const ch
     find_export(index, -1, "", &why);
     return why == sb_no_export ? sb_ok : why;
   }
-  sb_export_fn fn = find_export(index, 0, export_name, &why);
-  if (!fn) return why;
-  int32_t r = call_with_argument(fn, argument ? argument : "");
+  const sb_export *e = find_export(index, 0, export_name, &why);
+  if (!e) return why;
+  int32_t r = call_with_argument(e->fn, argument ? argument : "");
   if (result) *result = r;
+  return sb_ok;
+}
+
+int sb_export_ordinal(uint16_t library, const char *export_name, uint16_t *ordinal) {
+  const int index = table_index(library);
+  if (index < 0) return sb_no_library;
+  int why = sb_ok;
+  // No table holds an empty name: that only tells whether the library is there.
+  const sb_export *e = find_export(index, 0, export_name ? export_name : "", &why);
+  if (!e) return why;
+  if (ordinal) *ordinal = e->ordinal;
   return sb_ok;
 }
 

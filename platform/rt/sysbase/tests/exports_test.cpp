@@ -58,6 +58,29 @@ TEST_F(Registry, CallsByNumber) {
   }
 }
 
+TEST_F(Registry, ExportOrdinalsByName) {
+  struct Case {
+    uint16_t library;
+    const char *name;
+    int result;
+    uint16_t ordinal;
+  };
+  const Case cases[] = {
+      {lib_billing, "terms", sb_ok, 3},        {lib_billing, "file", sb_ok, 9},
+      {lib_billing, "Terms", sb_no_export, 0},  // export names keep their case
+      {lib_billing, "", sb_no_export, 0},      {lib_billing, nullptr, sb_no_export, 0},
+      {lib_quote, "terms", sb_no_library, 0},  // in the table, not registered
+      {lib_quote, "", sb_no_library, 0},       {999, "terms", sb_no_library, 0},
+  };
+  for (const auto &c : cases) {
+    uint16_t ordinal = 0;
+    EXPECT_EQ(sb_export_ordinal(c.library, c.name, &ordinal), c.result)
+        << c.library << "!" << (c.name ? c.name : "(null)");
+    EXPECT_EQ(ordinal, c.ordinal);
+  }
+  EXPECT_EQ(sb_export_ordinal(lib_billing, "file", nullptr), sb_ok);
+}
+
 TEST_F(Registry, ProgramClassIsRefusedWithAMessage) {
   EXPECT_EQ(sb_call_number(lib_class_program, 5, 12, "", nullptr), sb_refused);
   EXPECT_NE(msg_log_find("(function 1,5,12)"), -1);
@@ -170,6 +193,16 @@ TEST(ModuleLoading, OnlyRegisteredNamesAreEverLoaded) {
 TEST(ModuleLoading, AModuleInTheTableWithoutAFileIsMissing) {
   sb_set_module_folder(SYSBASE_MODULE_DIR);
   EXPECT_EQ(sb_call_export("payroll", "ini", ""), sb_no_library);
+  sb_set_module_folder(nullptr);
+}
+
+// After the loading tests above: once loaded, a module stays loaded.
+TEST(ModuleLoading, ExportOrdinalLoadsARegisteredModule) {
+  sb_set_module_folder(SYSBASE_MODULE_DIR);
+  uint16_t ordinal = 0;
+  EXPECT_EQ(sb_export_ordinal(lib_job, "ping", &ordinal), sb_ok);
+  EXPECT_EQ(ordinal, 1);
+  EXPECT_EQ(sb_export_ordinal(lib_job, "missing", &ordinal), sb_no_export);
   sb_set_module_folder(nullptr);
 }
 

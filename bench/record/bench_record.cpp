@@ -1,0 +1,290 @@
+// Benchmark of the record engine against SQLite on the same work in one run: insert N records
+// with one secondary index, look each up by key, step the index in order, rewrite each in place,
+// rewrite each larger, delete each; N = 10^4, 10^5 and 10^6 (--small: 10^4 only). After the
+// usual table it prints "<operation> n=<N> ratio_vs_sqlite=<x.xx>", above 1 when ours is faster.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/record/bench_store.h"
+#include "platform/rt/sysbase/tests/thread_pws.h"
+
+namespace {
+
+enum bench_op : int { op_insert, op_lookup, op_step, op_rewrite, op_grow, op_delete, op_count };
+const char *const op_names[op_count] = {"insert",           "lookup",       "step",
+                                        "rewrite_in_place", "rewrite_grow", "delete"};
+
+enum bench_side : int { side_ours, side_sqlite, side_count };
+const char *const side_names[side_count] = {"ours", "sqlite"};
+
+// The folder every store of the run lives in, removed with everything in it at the end.
+class run_folder {
+ public:
+  run_folder() {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/vanta_bench_XXXXXX";
+    if (mkdtemp(name.data())) path_ = name;
+  }
+  ~run_folder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  run_folder(const run_folder &) = delete;
+  run_folder &operator=(const run_folder &) = delete;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// One side's store as the benchmarks left it. Each benchmark brings it to what its operation
+// needs first (untimed), so a filtered or repeated run still times the same work.
+struct world {
+  std::unique_ptr<bench_store> store;  // null = none made yet, or dropped after a failure
+  std::string folder;                  // its own folder inside the run folder
+  size_t n = 0;                        // records it is made for
+  bench_shape shape{};                 // what its records look like now
+};
+
+struct bench_context {
+  std::string folder;                // the run folder
+  PWS *pws = nullptr;                // the work space the record engine runs in
+  world worlds[side_count];          // one store per side
+  std::unique_ptr<bench_work> work;  // the records of the size being run
+  int made = 0;                      // stores made so far, to name their folders
+};
+bench_context *ctx = nullptr;
+
+const bench_shape fresh_shape{true, 0, bench_payload_start};
+
+void drop(world &w) {
+  w.store.reset();
+  std::error_code ec;
+  if (!w.folder.empty()) std::filesystem::remove_all(w.folder, ec);
+  w.folder.clear();
+  w.n = 0;
+}
+
+const bench_work &work_of(size_t n) {
+  if (!ctx->work || ctx->work->n != n) {
+    ctx->work.reset();
+    ctx->work = bench_make_work(n);
+  }
+  return *ctx->work;
+}
+
+// A new empty store of side for n records, in a folder of its own.
+std::string remake(bench_side side, size_t n) {
+  world &w = ctx->worlds[side];
+  drop(w);
+  w.folder = ctx->folder + "/" + side_names[side] + std::to_string(++ctx->made);
+  std::error_code ec;
+  if (!std::filesystem::create_directory(w.folder, ec)) return "cannot make " + w.folder;
+  w.store = side == side_ours ? bench_record_store(ctx->pws) : bench_sqlite_store();
+  w.n = n;
+  w.shape = bench_shape{false, 0, bench_payload_start};
+  return w.store->create(w.folder);
+}
+
+// Brings the store of side to what op needs: a new empty one for an insert, all n records
+// stored for everything else.
+std::string prepare(bench_op op, bench_side side, size_t n) {
+  world &w = ctx->worlds[side];
+  if (op == op_insert) return remake(side, n);
+  if (w.store && w.n == n && w.shape.full) return "";
+  std::string fault = remake(side, n);
+  if (fault.empty()) fault = w.store->insert(work_of(n), fresh_shape);
+  if (fault.empty()) w.shape = fresh_shape;
+  return fault;
+}
+
+// One pass of op over the store; the shape follows what it wrote.
+std::string run_op(bench_op op, world &w, const bench_work &work) {
+  bench_shape after = w.shape;
+  std::string fault;
+  switch (op) {
+    case op_insert:
+      after = fresh_shape;
+      fault = w.store->insert(work, after);
+      break;
+    case op_lookup:
+      fault = w.store->lookup(work, w.shape);
+      break;
+    case op_step:
+      fault = w.store->step(work, w.shape);
+      break;
+    case op_rewrite:
+      ++after.phase;
+      fault = w.store->rewrite(work, w.shape, after);
+      break;
+    case op_grow:
+      ++after.phase;
+      after.payload_len = std::min(after.payload_len + bench_payload_growth, bench_payload_max);
+      fault = w.store->rewrite(work, w.shape, after);
+      break;
+    case op_delete:
+      after.full = false;
+      fault = w.store->remove(work);
+      break;
+    default:
+      break;
+  }
+  if (fault.empty()) w.shape = after;
+  return fault;
+}
+
+void bench_pass(benchmark::State &state, bench_op op, bench_side side, size_t n) {
+  std::string fault = prepare(op, side, n);
+  const bench_work &work = work_of(n);
+  world &w = ctx->worlds[side];
+  if (!fault.empty()) {
+    drop(w);
+    state.SkipWithError(("setting up: " + fault).c_str());
+    return;
+  }
+  for (auto _ : state) fault = run_op(op, w, work);
+  if (!fault.empty()) {
+    drop(w);  // a store in an unknown state is made again by the next benchmark
+    state.SkipWithError(fault.c_str());
+    return;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(n));
+}
+
+std::string bench_name(bench_op op, bench_side side, size_t n) {
+  return std::string(op_names[op]) + "/" + side_names[side] + "/" + std::to_string(n);
+}
+
+// The console table as usual, and the time of every run kept by benchmark name.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  explicit ratio_reporter(OutputOptions options) : ConsoleReporter(options) {}
+
+  struct result {
+    std::vector<double> seconds;  // real time of each repetition
+    bool failed = false;          // a run ended in an error
+  };
+
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      result &res = results_[r.run_name.function_name];
+      if (r.error_occurred || r.iterations < 1)
+        res.failed = true;
+      else
+        res.seconds.push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+    }
+  }
+
+  // The median time of name; false when it did not run or failed.
+  bool median(const std::string &name, double *out) const {
+    auto it = results_.find(name);
+    if (it == results_.end() || it->second.failed || it->second.seconds.empty()) return false;
+    std::vector<double> s = it->second.seconds;
+    std::sort(s.begin(), s.end());
+    const size_t m = s.size() / 2;
+    *out = s.size() % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+    return true;
+  }
+  bool ran(const std::string &name) const { return results_.count(name) != 0; }
+
+ private:
+  std::map<std::string, result> results_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // --small is ours; everything else goes to the benchmark library. The library's colour flag
+  // only reaches its own reporter, so ours looks at it too: colour on a terminal unless refused.
+  bool small = false;
+  bool colour = isatty(STDOUT_FILENO) != 0;
+  std::vector<char *> args;
+  for (int i = 0; i < argc; ++i) {
+    const char *a = argv[i];
+    if (i > 0 && std::strcmp(a, "--small") == 0) {
+      small = true;
+      continue;
+    }
+    if (std::strncmp(a, "--benchmark_color=", 18) == 0) {
+      const std::string v = a + 18;
+      colour = v == "true" || v == "yes" || v == "1" || (v == "auto" && colour);
+    }
+    args.push_back(argv[i]);
+  }
+  int args_count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&args_count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(args_count, args.data())) return 2;
+
+  run_folder folder;
+  if (folder.path().empty()) {
+    std::fprintf(stderr, "bench_record: cannot make a temporary folder\n");
+    return 1;
+  }
+  // The engine's temporary index library goes beside the stores.
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  ThreadPws pws;
+  bench_context context;
+  context.folder = folder.path();
+  context.pws = pws.get();
+  ctx = &context;
+
+  std::vector<size_t> sizes{10000};
+  if (!small) sizes = {10000, 100000, 1000000};
+  for (size_t n : sizes)
+    for (int op = 0; op < op_count; ++op)
+      for (int side = 0; side < side_count; ++side)
+        benchmark::RegisterBenchmark(
+            bench_name(static_cast<bench_op>(op), static_cast<bench_side>(side), n).c_str(),
+            [op, side, n](benchmark::State &state) {
+              bench_pass(state, static_cast<bench_op>(op), static_cast<bench_side>(side), n);
+            })
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+
+  ratio_reporter reporter(colour ? benchmark::ConsoleReporter::OO_ColorTabular
+                                 : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (world &w : context.worlds) drop(w);
+  context.work.reset();
+
+  // The ratios: SQLite's time over ours, so above 1 means the record engine is faster.
+  int status = 0;
+  std::cout << '\n';
+  for (size_t n : sizes)
+    for (int op = 0; op < op_count; ++op) {
+      const std::string ours = bench_name(static_cast<bench_op>(op), side_ours, n);
+      const std::string peer = bench_name(static_cast<bench_op>(op), side_sqlite, n);
+      if (!reporter.ran(ours) && !reporter.ran(peer)) continue;  // filtered out
+      double t_ours = 0, t_peer = 0;
+      char line[160];
+      if (reporter.median(ours, &t_ours) && reporter.median(peer, &t_peer) && t_ours > 0) {
+        std::snprintf(line, sizeof line, "%s n=%zu ratio_vs_sqlite=%.2f", op_names[op], n,
+                      t_peer / t_ours);
+      } else {
+        std::snprintf(line, sizeof line,
+                      "%s n=%zu ratio_vs_sqlite=n/a (a side failed or did not run)", op_names[op],
+                      n);
+        status = 1;
+      }
+      std::cout << line << '\n';
+    }
+  std::cout.flush();
+  benchmark::Shutdown();
+  ctx = nullptr;
+  return status;
+}

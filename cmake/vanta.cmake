@@ -6,6 +6,9 @@ function(vanta_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # The run-time libraries call up into one another: keep every library named even when the
+  # test itself uses none of its symbols, so that the upward references resolve.
+  target_link_options(${target} PRIVATE -Wl,--no-as-needed)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

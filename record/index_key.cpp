@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "record/record_block.h"
 #include "record_image.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "trace_frame.h"
 
 namespace {
 
@@ -23,7 +25,14 @@ constexpr char msg_bad_handle[] = "Invalid access handle";
 // past this element number such an element counts as missing rather than empty.
 constexpr uint16_t empty_element_limit = 5000;
 
-thread_local ix_word_state word_state{};
+// The word-list state belongs to the record block of the calling thread's work space (made by
+// ini_G_record); a thread without one (tools, the engine's own tests) keeps its own.
+thread_local ix_word_state own_word_state{};
+
+ix_word_state &word_state_now() {
+  rec_block *b = rec_block_of(trace_current_pws());
+  return b ? b->words : own_word_state;
+}
 
 // Pointer values -9..1 name screen slots of the field library, never modules.
 bool is_slot(const memory_module *m) {
@@ -239,8 +248,9 @@ void raw_segment(key_build &b, const ix_segment &s, uint32_t span) {
 // (0xFF between them) and points the word state at its start.
 void build_word_list(memory_module *rec, const uint8_t *d, char *words, int32_t size,
                      uint16_t width) {
-  word_state.word_list_built = 1;
-  word_state.next_word = words;
+  ix_word_state &state = word_state_now();
+  state.word_list_built = 1;
+  state.next_word = words;
   const int32_t max = size - 1;
   int32_t len = 0;
   words[0] = 0;
@@ -283,16 +293,17 @@ void build_word_list(memory_module *rec, const uint8_t *d, char *words, int32_t 
 
 // Puts the next word of the list into out (span bytes); false at the end of the list.
 bool take_word(uint8_t *out, uint32_t span, const char *words, int32_t size) {
-  const char *p = word_state.next_word;
+  ix_word_state &state = word_state_now();
+  const char *p = state.next_word;
   const char *end = words + size;
   if (!p || p < words || p >= end) return false;  // not this buffer's list
   while (p < end && static_cast<unsigned char>(*p) == str_sep_element) ++p;
-  word_state.next_word = p;
+  state.next_word = p;
   if (p >= end || *p == 0) return false;
   uint32_t n = 0;
   for (; p < end && *p && static_cast<unsigned char>(*p) != str_sep_element; ++p)
     if (n < span) out[n++] = static_cast<uint8_t>(str_key_char(static_cast<unsigned char>(*p)));
-  word_state.next_word = p;
+  state.next_word = p;
   return true;
 }
 
@@ -457,7 +468,8 @@ uint16_t bldkey(memory_module *record, void *key, memory_module *h, const uint16
       if (!words || words_size <= 0) {
         words_done = true;
       } else {
-        if (!word_state.word_list_built) build_word_list(record, d, words, words_size, s.width);
+        if (!word_state_now().word_list_built)
+          build_word_list(record, d, words, words_size, s.width);
         words_done = !take_word(b.key + b.pos, span, words, words_size);
       }
     } else if (ix_segment_kind(s) == ix_kind_element) {
@@ -564,11 +576,11 @@ int str_key_char(int ch) {
 }
 
 ix_word_state *word_state_get() {
-  return &word_state;
+  return &word_state_now();
 }
 
 void word_state_reset() {
-  word_state = ix_word_state{};
+  word_state_now() = ix_word_state{};
 }
 
 }  // extern "C"

@@ -247,6 +247,11 @@ bool load_header(int16_t n, bool refuse_bad) {
   return true;
 }
 
+// The page cache forgets what it holds of n's file.
+void forget_cached(int16_t n) {
+  if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(n);
+}
+
 // Forgets a database that toropen registered and then refused.
 void unregister(int16_t n) {
   global_block *g = globals_block();
@@ -261,6 +266,7 @@ void unregister(int16_t n) {
   slots[n] = db_slot{};
   if (f) win_file_close(f);
   if (c) win_file_close(c);
+  forget_cached(n);
 }
 
 bool valid_db(int16_t n) {
@@ -471,6 +477,7 @@ int32_t torclose(int16_t n) {
   g->loaded_db[n] = 0;
   release_dictionary(n);
   slots[n].writable = false;
+  forget_cached(n);
   return f && win_file_close(f) == win_ok ? 1 : 0;
 }
 
@@ -486,6 +493,7 @@ void make_tmpidx_lib() {
     win_file_close(g->db_cache_handle[n]);
     g->db_cache_handle[n] = nullptr;
   }
+  forget_cached(n);
   const std::string name = "TIX" + num(g->client_id) + ".TIX";
   char temp[512] = "";
   win_special_folder(win_folder_temp, temp, sizeof temp);

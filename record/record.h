@@ -54,6 +54,9 @@ struct rec_hooks {
   int32_t (*cache_read)(int16_t db, int64_t pos, uint32_t count, void *buf);
   void (*cache_write)(int16_t db, int64_t pos, uint32_t count, const void *buf);
   void (*cache_drop)(int16_t db, int64_t pos);
+  // The file of db was closed or replaced (torclose, a refused toropen, make_tmpidx_lib): the
+  // cache forgets its pages, which another file under the same number must never be served.
+  void (*cache_forget)(int16_t db);
   // Rebuilds every index of a database whose header was just converted from the old format
   // (the dictionary indexes, then each table's). Without it no file is converted.
   void (*rebuild_indexes)(int16_t db);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "draw.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
@@ -151,30 +152,18 @@ class dc_hold {
   ~dc_hold() { take_back(); }
   // Lets go of every take of this thread (the lock is re-entrant), to be taken back as many.
   void let_go() {
-    if ((w_->dc_lock.load() & 1) && w_->dc_owner.load() == win_thread_id()) {
-      depth_ = w_->dc_depth;
-      w_->dc_depth = 0;
-      w_->dc_owner.store(0);
-      w_->dc_lock.store(0);
-      released_ = true;
-    }
+    if (depth_ == 0) depth_ = dc_lock_let_go(w_);
   }
   // Gives up waiting when the process is no longer running normally.
   void take_back() {
-    if (!released_) return;
-    released_ = false;
-    while (!win_spin_try(&w_->dc_lock)) {
-      if (globals_block()->run_state.load() != gb_running) return;
-      win_sleep(1);
-    }
-    w_->dc_owner.store(win_thread_id());
-    w_->dc_depth = depth_;
+    if (depth_ == 0) return;
+    dc_lock_take_back(w_, depth_);
+    depth_ = 0;
   }
 
  private:
   PWS *w_;
-  bool released_ = false;
-  uint32_t depth_ = 0;  // the holder's takes when it let go
+  uint32_t depth_ = 0;  // the holder's takes when it let go; 0 = nothing to take back
 };
 
 // Holds a use of the work space for a scope, so that reaping never takes it meanwhile.

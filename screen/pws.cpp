@@ -12,6 +12,7 @@
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "pws_internal.h"
+#include "screen/colours.h"
 #include "rt/error.h"
 #include "trace_frame.h"
 
@@ -180,13 +181,6 @@ void forget_references(global_block *gb, PWS *w) {
   if (gb->host_held_pws == w) gb->host_held_pws = nullptr;
 }
 
-void copy_colour_groups(global_block *gb, PWS *w) {
-  std::memcpy(w->display_patch_set, gb->display_patch_set, sizeof w->display_patch_set);
-  std::memcpy(w->prompt_patch_set, gb->prompt_patch_set, sizeof w->prompt_patch_set);
-  std::memcpy(w->display_mask_set, gb->display_mask_set, sizeof w->display_mask_set);
-  std::memcpy(w->prompt_mask_set, gb->prompt_mask_set, sizeof w->prompt_mask_set);
-}
-
 void free_record(global_block *gb, PWS *w) {
   w->~PWS();
   win_heap_free(gb->process_heap, w);
@@ -263,7 +257,7 @@ PWS *CreatePWS(PWS *parent) {
     pws_run_initialisers();
     gb->fresh_blocks = 1;
   }
-  copy_colour_groups(gb, w);
+  colour_sets_for_new_pws(w);  // the global copies taken whole, under the scheme lock
   w->next_pws = gb->pws_list;
   gb->pws_list = w;
   w->parent_pws = parent;

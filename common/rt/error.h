@@ -25,7 +25,7 @@ enum msg_kind : int {
   msg_kind_pick_file = 7,    // a file name (sysbase's file picker)
   msg_kind_pick_row = 8,     // a row of a pick list (database)
   msg_kind_exception = 9,    // msg_exception
-  msg_kind_version = 10,     // msg_version
+  msg_kind_version = 10,     // msg_version (kept in the version list, not in the log)
   msg_kind_unanswered = 11,  // a question that found no answer (logged after the question)
 };
 
@@ -89,6 +89,11 @@ int32_t msg_answer(msg_kind kind, uint32_t flags, const char *question, char *ou
 
 // Window back-end: null goes back to headless.
 void msg_set_backend(msg_backend_fn backend);
+
+// Versions logged by msg_version, in the order the programs first logged them ("GET 12.2(F)"):
+// a list of its own, apart from what the user was shown or asked, kept for the whole process.
+int32_t msg_version_count();
+const char *msg_version_text(int32_t i);  // "" when i is out of range
 
 // Headless log. Texts are kept as given; the answer of a hidden input is never kept. Pointers
 // stay valid until msg_log_clear (the log keeps the newest 20,000 entries).

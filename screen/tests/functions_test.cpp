@@ -795,6 +795,8 @@ prompt A
   when (enter) open-flagged 13
 )");
   // Without a screen service the entries are said and skipped.
+  const fn_services none{};
+  fn_set_services(&none);
   event(1);
   int16_t out = -1;
   EXPECT_NE(fn_run_prompt(&out), 0);

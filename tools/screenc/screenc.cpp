@@ -1,19 +1,35 @@
 // screenc: compiles screen sources into screen definition records and reports every fault of
-// them as file:line: text. With --dump it also shows what each record holds.
+// them as file:line: text. With --dump it also shows what each record holds; with --lib it files
+// them into a new library database.
+#include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <filesystem>
+
+#include "library_ids.h"
 #include "prompt_record.h"
+#include "pws.h"
+#include "record/record.h"
 #include "rt/field.h"
+#include "rt/sysbase.h"
+#include "screen/screen_library.h"
 #include "screen/screen_source.h"
 
 namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: screenc [--dump] SOURCE...\n"
+               "usage: screenc [--check] [--dump] [--lib OUT.LIB [--system] [--skip-unresolved]] "
+               "SOURCE...\n"
                "  Compiles each screen source and reports its faults as file:line: text.\n"
+               "  --check  only compiles (the default without --lib)\n"
+               "  --lib    files every screen into a new library database OUT.LIB\n"
+               "  --system the library is the system library: it gets the \"RUN\" entry\n"
+               "  --skip-unresolved  leaves out (and names) screens whose entries call\n"
+               "          libraries not registered in this build, instead of failing\n"
                "  --dump  shows the fields of every record made (| between elements,\n"
                "          ^ between the entries of a prompt's function list)\n");
 }
@@ -46,20 +62,82 @@ void dump(const scr_record &r) {
   }
 }
 
+// Drops the screens that still have entries waiting for an ordinal, naming each.
+void drop_unresolved(scr_output &out) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < out.count; ++i) {
+    bool waits = false;
+    for (uint32_t k = 0; k < out.pending_count; ++k) waits |= out.pending[k].record == i;
+    if (waits) {
+      std::fprintf(stderr, "%s: note: %s left out: its entries call libraries not in this build\n",
+                   out.records[i].origin, out.records[i].name);
+      sb_free_module(out.records[i].mmd);
+      continue;
+    }
+    out.records[kept++] = out.records[i];
+  }
+  out.count = kept;
+  out.pending_count = 0;
+}
+
+// Files out into a new library at lib_path: built under a temporary name (the engine never
+// writes a ".LIB") and renamed over lib_path only when all went well. 0 on success.
+int write_library(scr_output &out, const std::string &lib_path, bool system) {
+  if (!pws_preamble()) {
+    std::fprintf(stderr, "%s: no work space\n", lib_path.c_str());
+    return 1;
+  }
+  const std::filesystem::path target(lib_path);
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string tmp = (dir / ("screenc-" + std::to_string(getpid()) + ".tmp")).string();
+  std::error_code ec;
+  std::filesystem::remove(tmp, ec);
+  if (scr_library_create(tmp.c_str()) != scr_lib_ok) {
+    std::fprintf(stderr, "%s: the library file could not be made\n", lib_path.c_str());
+    return 1;
+  }
+  const int16_t db = toropen(tmp.c_str());
+  int rc = db ? scr_library_write(&out, db) : scr_lib_no_file;
+  if (rc == scr_lib_ok && system && !scr_library_put_run_entry(db, lib_run)) {
+    std::fprintf(stderr, "%s: the RUN entry could not be written\n", lib_path.c_str());
+    rc = scr_lib_failed;
+  }
+  if (db) torclose(db);
+  for (uint32_t i = 0; i < out.error_count; ++i) std::fprintf(stderr, "%s\n", out.errors[i]);
+  if (rc == scr_lib_ok) std::filesystem::rename(tmp, target, ec);
+  if (rc != scr_lib_ok || ec) {
+    if (ec) std::fprintf(stderr, "%s: %s\n", lib_path.c_str(), ec.message().c_str());
+    std::filesystem::remove(tmp, ec);
+    return 1;
+  }
+  std::printf("%s: %u records%s\n", lib_path.c_str(), out.count,
+              system ? " and the RUN entry" : "");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  bool want_dump = false;
+  bool want_dump = false, system = false, skip_unresolved = false;
+  std::string lib;
   int first = 1;
   for (; first < argc && argv[first][0] == '-'; ++first) {
     if (std::strcmp(argv[first], "--dump") == 0) {
       want_dump = true;
+    } else if (std::strcmp(argv[first], "--check") == 0) {
+      lib.clear();
+    } else if (std::strcmp(argv[first], "--system") == 0) {
+      system = true;
+    } else if (std::strcmp(argv[first], "--skip-unresolved") == 0) {
+      skip_unresolved = true;
+    } else if (std::strcmp(argv[first], "--lib") == 0 && first + 1 < argc) {
+      lib = argv[++first];
     } else {
       usage();
       return 2;
     }
   }
-  if (first >= argc) {
+  if (first >= argc && !(system && !lib.empty())) {
     usage();
     return 2;
   }
@@ -68,6 +146,8 @@ int main(int argc, char **argv) {
   int faults = 0;
   for (int i = first; i < argc; ++i)
     if (scr_compile_file(&out, argv[i], nullptr, nullptr) != scr_ok) ++faults;
+  // Entries of libraries registered in this build get their ordinals now.
+  if (!faults && out.pending_count) scr_resolve(&out, nullptr, nullptr);
   for (uint32_t i = 0; i < out.error_count; ++i) std::fprintf(stderr, "%s\n", out.errors[i]);
   for (uint32_t i = 0; i < out.count; ++i) {
     const scr_record &r = out.records[i];
@@ -78,6 +158,13 @@ int main(int argc, char **argv) {
     if (waiting) std::printf(", %u entries keep their handler names until resolved", waiting);
     std::printf("\n");
     if (want_dump) dump(r);
+  }
+  if (!lib.empty() && !faults) {
+    if (skip_unresolved) drop_unresolved(out);
+    const uint32_t shown = out.error_count;
+    out.error_count = 0;  // already printed: only the writer's faults follow
+    for (uint32_t i = 0; i < shown; ++i) std::free(out.errors[i]);
+    faults = write_library(out, lib, system);
   }
   scr_output_free(&out);
   return faults ? 1 : 0;

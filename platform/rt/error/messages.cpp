@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "error_internal.h"
@@ -111,6 +112,7 @@ bool allowed_char(const char *allowed, unsigned char c) {
 
 std::mutex version_lock;
 std::set<std::string> versions_logged;
+std::vector<std::string> version_list;  // texts, in the order first logged
 
 }  // namespace
 
@@ -232,12 +234,20 @@ void msg_version(const char *version, const char *program) {
   std::string name = program ? program : "";
   std::string key = name;
   for (auto &c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  {
-    std::lock_guard<std::mutex> g(version_lock);
-    if (!versions_logged.insert(key).second) return;
-  }
-  std::string text = name + " " + (version ? version : "");
-  err_log(msg_kind_version, 0, text.c_str(), nullptr);
+  std::lock_guard<std::mutex> g(version_lock);
+  if (!versions_logged.insert(key).second) return;
+  version_list.push_back(name + " " + (version ? version : ""));
+}
+
+int32_t msg_version_count() {
+  std::lock_guard<std::mutex> g(version_lock);
+  return static_cast<int32_t>(version_list.size());
+}
+
+const char *msg_version_text(int32_t i) {
+  std::lock_guard<std::mutex> g(version_lock);
+  // Entries are never removed, so the text stays where it is once logged.
+  return i >= 0 && i < static_cast<int32_t>(version_list.size()) ? version_list[i].c_str() : "";
 }
 
 }  // extern "C"

@@ -148,9 +148,10 @@ TEST(Messages, VersionIsLoggedOncePerProgram) {
   msg_version("12.2(F)", "GET");
   msg_version("12.2(F)", "get");
   msg_version("12.1(C)", "RPTRUN");
-  ASSERT_EQ(msg_log_count(), 2);
-  EXPECT_STREQ(msg_log_text(0), "GET 12.2(F)");
-  EXPECT_EQ(msg_log_kind(1), msg_kind_version);
+  EXPECT_EQ(msg_log_count(), 0) << "versions are not messages";
+  ASSERT_EQ(msg_version_count(), 2);
+  EXPECT_STREQ(msg_version_text(0), "GET 12.2(F)");
+  EXPECT_STREQ(msg_version_text(1), "RPTRUN 12.1(C)");
 }
 
 TEST(Messages, ExceptionIsReportedAndHandled) {

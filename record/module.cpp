@@ -1,0 +1,352 @@
+// The record library as a module: what happens when it is loaded (its instance, its table of
+// exports by ordinal, its services registered with the libraries around it), the engine's block
+// of each new work space, the placeholder exports and three small services.
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/rt/error.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "platform/win/heap.h"
+#include "platform/win/thread.h"
+#include "record/index_key.h"
+#include "record/index_search.h"
+#include "record/lock.h"
+#include "record/page_cache.h"
+#include "record/reads.h"
+#include "record/record.h"
+#include "record/record_block.h"
+#include "record/writes.h"
+
+// Above the engine: the work-space library keeps the registry of work-space initialisers, and
+// the input library removes message boxes. Either may be missing from a process (the engine's
+// own tests and tools): no initialiser is registered then, and a box stays until replaced.
+#pragma weak pws_register_service
+extern "C" void unhelp() __attribute__((weak));
+
+namespace {
+
+constexpr uint32_t msg_notice = 4;
+constexpr uint32_t credits_box = 0x100400;
+constexpr int32_t credits_row = 7;
+constexpr int32_t credits_column = 14;
+constexpr uint32_t credits_ms = 3000;
+constexpr int32_t phrase_compare_chars = 29;  // of the given text
+constexpr char version_text[] = "12.1(C)";
+constexpr char program_name[] = "RECORD";
+
+global_block *library_globals = nullptr;  // kept by the library's entry
+std::atomic<bool> entered{false};
+
+// Texts that must not stand in the library as text: kept masked, and put together on the
+// caller's stack each time they are needed.
+template <size_t N>
+struct masked_text {
+  uint8_t bytes[N];  // the text and its NUL, each byte masked
+
+  consteval explicit masked_text(const char (&text)[N]) : bytes{} {
+    for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<uint8_t>(text[i]) ^ mask(i);
+  }
+  static constexpr uint8_t mask(size_t i) { return static_cast<uint8_t>(0xA5 + 29 * i); }
+  void reveal(char *out) const {
+    for (size_t i = 0; i < N; ++i) out[i] = static_cast<char>(bytes[i] ^ mask(i));
+  }
+};
+
+constexpr masked_text trigger_phrase{".vanta developer"};
+static_assert(sizeof trigger_phrase.bytes == 17, "the phrase has 16 characters");
+constexpr masked_text credits_text{
+    " \xFE"
+    "  Record engine of Vanta  \xFE"
+    " \xFE"
+    "  Written by the Vanta developers  \xFE"
+    "  Development environment built by the Vanta developers  \xFE"
+    "  Published by the Vanta developers  \xFE"
+    " "};
+
+// The library's own load address: its instance handle.
+void *own_instance() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&rec_library_entry), &info) && info.dli_fbase)
+    return info.dli_fbase;
+  return reinterpret_cast<void *>(&rec_library_entry);
+}
+
+// The export table: every documented ordinal with the export's own code. The pointer goes
+// through the generic function type, which says that the table keeps an address, not a type.
+template <class F>
+sb_export_fn as_export(F *f) {
+  return reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f));
+}
+
+struct export_tables {
+  sb_export registered[rec_export_last];  // in ordinal order
+  uint32_t count = 0;                     // entries in registered
+};
+
+export_tables &exports() {
+  static export_tables t = [] {
+    export_tables x{};
+    const sb_export rows[] = {
+        {1, "ini_G_record", as_export(ini_G_record)},
+        {2, "rcalc", as_export(rcalc)},
+        {3, "rcclr", as_export(rcclr)},
+        {4, "rccpy", as_export(rccpy)},
+        {5, "rcdmp", as_export(rcdmp)},
+        {6, "rcone", as_export(rcone)},
+        {7, "rconel", as_export(rconel)},
+        {8, "rcred", as_export(rcred)},
+        {9, "rcredf", as_export(rcredf)},
+        {10, "rcredl", as_export(rcredl)},
+        {11, "rcredlf", as_export(rcredlf)},
+        {12, "rctmp", as_export(rctmp)},
+        {13, "rcwrt", as_export(rcwrt)},
+        {14, "rcwrtd", as_export(rcwrtd)},
+        {15, "rcxpd", as_export(rcxpd)},
+        {16, "ststs", as_export(ststs)},
+        {17, "is_subnum", as_export(is_subnum)},
+        {18, "rcsize", as_export(rcsize)},
+        {19, "idxwld", as_export(idxwld)},
+        {20, "open_file", as_export(open_file)},
+        {21, "read_file", as_export(read_file)},
+        {22, "write_file", as_export(write_file)},
+        {23, "lseek_file", as_export(lseek_file)},
+        {24, "get_ml_chain", as_export(get_ml_chain)},
+        {25, "rcwrt_fast", as_export(rcwrt_fast)},
+        {26, "rcwrtd_fast", as_export(rcwrtd_fast)},
+        {27, "bktalc", as_export(bktalc)},
+        {28, "find_file", as_export(find_file)},
+        {29, "next_file", as_export(next_file)},
+        {30, "dup_file", as_export(dup_file)},
+        {31, "bldkey", as_export(bldkey)},
+        {32, "dadfil", as_export(dadfil)},
+        {33, "dadname", as_export(dadname)},
+        {34, "dbalc", as_export(dbalc)},
+        {35, "dmamlp", as_export(dmamlp)},
+        {36, "index_sig", as_export(index_sig)},
+        {37, "index_sub", as_export(index_sub)},
+        {38, "ixela", as_export(ixela)},
+        {39, "ixeld", as_export(ixeld)},
+        {40, "putkey", as_export(putkey)},
+        {41, "rcdel", as_export(rcdel)},
+        {42, "rcdlok", as_export(rcdlok)},
+        {43, "rcdunlok", as_export(rcdunlok)},
+        {44, "lock_database", as_export(lock_database)},
+        {45, "unlock_database", as_export(unlock_database)},
+        {46, "lock", as_export(lock)},
+        {47, "unlock", as_export(unlock)},
+        {48, "torin", as_export(torin)},
+        {49, "torout", as_export(torout)},
+        {50, "mlput", as_export(mlput)},
+        {51, "mlalc", as_export(mlalc)},
+        {52, "rcfre", as_export(rcfre)},
+        {53, "tordad", as_export(tordad)},
+        {54, "toropen", as_export(toropen)},
+        {55, "torclose", as_export(torclose)},
+        {56, "ixbest", as_export(ixbest)},
+        {57, "ixstep", as_export(ixstep)},
+        {58, "ixexac", as_export(ixexac)},
+        {59, "same_size", as_export(same_size)},
+        {60, "mlfre", as_export(mlfre)},
+        {61, "mlpdma", as_export(mlpdma)},
+        {62, "deffil", as_export(deffil)},
+        {63, "mlget", as_export(mlget)},
+        {64, "truncate_file", as_export(truncate_file)},
+        {65, "get_hdl_number", as_export(get_hdl_number)},
+        {66, "torexpand", as_export(torexpand)},
+        {67, "make_tmpidx_lib", as_export(make_tmpidx_lib)},
+        {68, "mlfirst", as_export(mlfirst)},
+        {69, "delete_file", as_export(delete_file)},
+        {70, "test_freechains", as_export(test_freechains)},
+        {71, "LockWait", as_export(LockWait)},
+        {72, "UnlockWait", as_export(UnlockWait)},
+        {73, "ixlok", as_export(ixlok)},
+        {74, "ixunlok", as_export(ixunlok)},
+        {75, "TestLock", as_export(TestLock)},
+        {76, "WarnPWSLockSet", as_export(WarnPWSLockSet)},
+        {77, "start_cache_batch", as_export(start_cache_batch)},
+        {78, "end_cache_batch", as_export(end_cache_batch)},
+        {79, "setup_cache", as_export(setup_cache)},
+        {80, "rccmp", as_export(rccmp)},
+        {81, "mlChangeFile", as_export(mlChangeFile)},
+        {82, "WeBrokeLock", as_export(WeBrokeLock)},
+        {83, "dadfilEX", as_export(dadfilEX)},
+        {84, "spare4", as_export(start_delayed_write)},
+        {85, "spare5", as_export(start_delayed_write)},
+        {86, "spare6", as_export(start_delayed_write)},
+        {87, "spare7", as_export(start_delayed_write)},
+        {88, "spare8", as_export(start_delayed_write)},
+        {89, "spare9", as_export(start_delayed_write)},
+        {90, "spare10", as_export(start_delayed_write)},
+        {91, "spare11", as_export(start_delayed_write)},
+        {92, "spare12", as_export(start_delayed_write)},
+        {93, "spare13", as_export(start_delayed_write)},
+        {94, "spare14", as_export(start_delayed_write)},
+        {95, "spare15", as_export(start_delayed_write)},
+        {96, "spare16", as_export(start_delayed_write)},
+        {97, "spare17", as_export(start_delayed_write)},
+        {98, "spare18", as_export(start_delayed_write)},
+        {99, "spare19", as_export(start_delayed_write)},
+        {100, "spare20", as_export(start_delayed_write)},
+        {101, "spare21", as_export(start_delayed_write)},
+        {102, "spare22", as_export(start_delayed_write)},
+        {103, "spare23", as_export(start_delayed_write)},
+        {104, "spare24", as_export(start_delayed_write)},
+        {105, "spare25", as_export(start_delayed_write)},
+        {106, "spare26", as_export(start_delayed_write)},
+        {107, "close_handle", as_export(close_handle)},
+        {108, "start_delayed_write", as_export(start_delayed_write)},
+        {109, "end_delayed_write", as_export(end_delayed_write)},
+        {110, "CountFields", as_export(CountFields)},
+        {111, "server_report_data", as_export(server_report_data)},
+    };
+    static_assert(sizeof rows / sizeof rows[0] == rec_export_last, "one row per ordinal");
+    for (const sb_export &r : rows)
+      if (r.fn) x.registered[x.count++] = r;
+    return x;
+  }();
+  return t;
+}
+
+// Registers what the libraries around the engine call back: the export table with sysbase,
+// the work-space initialiser with the work-space library, and the services of the reads.
+void register_services() {
+  const export_tables &t = exports();
+  sb_register_exports(lib_record, "record", t.registered, t.count);
+  if (&pws_register_service != nullptr)
+    pws_register_service(pws_svc_record, ini_G_record, sizeof(rec_block));
+  const rec_read_services reads{rec_table_name, rcwrt};
+  rec_set_read_services(&reads);
+}
+
+struct library_start {
+  library_start() {
+    rec_library_entry(own_instance(), 1);
+    register_services();
+  }
+  ~library_start() {
+    // The registries outlive the library's tables: take them back first.
+    sb_unregister_exports(lib_record);
+    if (&pws_register_service != nullptr) pws_register_service(pws_svc_record, nullptr, 0);
+    rec_set_read_services(nullptr);
+  }
+};
+const library_start at_load;
+
+}  // namespace
+
+extern "C" {
+
+int32_t rec_library_entry(void *instance, uint32_t reason) {
+  bool first = false;
+  if (entered.compare_exchange_strong(first, true)) {
+    library_globals = globals_block();
+    library_globals->instances[gb_instance_record] = instance ? instance : own_instance();
+  }
+  return 1;
+}
+
+void ini_G_record() {
+  PWS *w = rec_pws();
+  if (!w || w->lib_data[lib_slot::record] || !w->priv_heap) return;
+  // Without its block (out of memory) the engine keeps the state per thread instead.
+  void *block = win_heap_alloc(w->priv_heap, sizeof(rec_block), 1);
+  if (!block) return;
+  w->lib_data[lib_slot::record] = block;
+  msg_version(version_text, program_name);
+}
+
+const sb_export *rec_export_table(uint32_t *count) {
+  const export_tables &t = exports();
+  if (count) *count = t.count;
+  return t.registered;
+}
+
+// The placeholders: one function under every placeholder name.
+int32_t start_delayed_write() {
+  return 0;
+}
+int32_t end_delayed_write() __attribute__((alias("start_delayed_write")));
+int32_t server_report_data() __attribute__((alias("start_delayed_write")));
+int32_t spare4() __attribute__((alias("start_delayed_write")));
+int32_t spare5() __attribute__((alias("start_delayed_write")));
+int32_t spare6() __attribute__((alias("start_delayed_write")));
+int32_t spare7() __attribute__((alias("start_delayed_write")));
+int32_t spare8() __attribute__((alias("start_delayed_write")));
+int32_t spare9() __attribute__((alias("start_delayed_write")));
+int32_t spare10() __attribute__((alias("start_delayed_write")));
+int32_t spare11() __attribute__((alias("start_delayed_write")));
+int32_t spare12() __attribute__((alias("start_delayed_write")));
+int32_t spare13() __attribute__((alias("start_delayed_write")));
+int32_t spare14() __attribute__((alias("start_delayed_write")));
+int32_t spare15() __attribute__((alias("start_delayed_write")));
+int32_t spare16() __attribute__((alias("start_delayed_write")));
+int32_t spare17() __attribute__((alias("start_delayed_write")));
+int32_t spare18() __attribute__((alias("start_delayed_write")));
+int32_t spare19() __attribute__((alias("start_delayed_write")));
+int32_t spare20() __attribute__((alias("start_delayed_write")));
+int32_t spare21() __attribute__((alias("start_delayed_write")));
+int32_t spare22() __attribute__((alias("start_delayed_write")));
+int32_t spare23() __attribute__((alias("start_delayed_write")));
+int32_t spare24() __attribute__((alias("start_delayed_write")));
+int32_t spare25() __attribute__((alias("start_delayed_write")));
+int32_t spare26() __attribute__((alias("start_delayed_write")));
+
+int32_t WarnPWSLockSet() {
+  PWS *w = rec_pws();
+  if (!w) return 0;
+  global_block *g = library_globals ? library_globals : globals_block();
+  bool held = false;
+  win_owned_lock(lock_cache_lock());
+  for (int i = 0; i < gb_lock_entries && !held; ++i) {
+    const lock_entry &e = g->locks[i];
+    if (e.key == lock_key_end) break;
+    if (e.key == 0 || e.key == lock_key_free) continue;
+    // Whose lock it is the table's record of holders tells: the entry's work-space field only
+    // names who took or last released it.
+    held = lock_table_holds_of(e.db, e.key, w) > 0;
+  }
+  win_owned_unlock(lock_cache_lock());
+  if (!held) return 0;
+  msg_show(msg_notice, "Record(s) remain locked");
+  return 1;
+}
+
+int32_t ststs(char *text) {
+  if (!text) return 1;
+  char phrase[sizeof trigger_phrase.bytes];
+  trigger_phrase.reveal(phrase);
+  str_upper(phrase);
+  char given[phrase_compare_chars + 1];
+  std::strncpy(given, text, phrase_compare_chars);
+  given[phrase_compare_chars] = 0;
+  str_upper(given);
+  if (std::strcmp(given, phrase) != 0) return 1;
+  char credits[sizeof credits_text.bytes];
+  credits_text.reveal(credits);
+  msg_box_at(credits_box, credits, credits_row, credits_column, "", "");
+  sb_pause(credits_ms);
+  text[0] = 0;
+  if (&unhelp != nullptr) unhelp();
+  return 0;
+}
+
+int32_t is_subnum(memory_module *h) {
+  const uint8_t *d = h && sb_module_check(h) == mmd_ok ? ix_handle_desc(h) : nullptr;
+  if (!d) return 0;
+  int32_t bytes = 0;
+  for (uint32_t k = 0; k < ix_segment_count; ++k) {
+    const ix_segment s = ix_segment_get(d, k);
+    if (s.flags == 0) return 0;
+    if (s.flags == ix_kind_element) return bytes;
+    bytes += s.width & 0xFF;
+  }
+  return 0;
+}
+
+}  // extern "C"

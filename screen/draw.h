@@ -1,0 +1,102 @@
+// Drawing primitives and the device-context lock: the lowest layer of screen painting. All
+// painting of a work space runs under its device-context lock, and whatever is drawn straight
+// into the window is drawn again into the background copy, so the copy stays equal to the window.
+#pragma once
+#include <cstdint>
+
+#include "host.h"
+#include "pws.h"
+
+struct gfx_dc;
+
+// Bits of the flags of v_3d_line and h_3d_line.
+constexpr uint32_t line3d_raised = 0x1;  // light edge first (raised); clear: dark first (sunken)
+
+// Bit of a sysbase tile's flag word (memory_module::flags): the tile is the holder's to free.
+constexpr uint16_t tile_owned = 0x40;
+
+extern "C" {
+
+// Device-context lock
+//
+// The lock is re-entrant: its holder may take it again, and only the holder ever frees it. A
+// thread that does not hold it waits in 1 ms sleeps, except while the process is not running
+// normally (global run state nonzero): then it goes on without the lock, and gives back nothing.
+//
+// Takes the lock of w for the calling thread: 1 when the thread holds it now (taken, or held
+// already, one level deeper), 0 when it goes on without it (shutting down, or w is null).
+int32_t dc_lock_take(PWS *w);
+// Gives back one level; the last level frees the lock. Does nothing for a thread that does not
+// hold it, so a call that went on without the lock may release unconditionally.
+void dc_lock_release(PWS *w);
+// Nonzero when the calling thread holds the lock of w.
+int32_t dc_lock_held(const PWS *w);
+// Frees the lock whatever its depth, so that another thread (the host's painting) may paint
+// meanwhile: the depth it had, 0 when the calling thread did not hold it (nothing done).
+uint32_t dc_lock_let_go(PWS *w);
+// Takes the lock again at that depth (0 does nothing): 1 when held, 0 when it gave up waiting
+// because the process stopped running normally.
+int32_t dc_lock_take_back(PWS *w, uint32_t depth);
+
+// Lines and rectangles, in the calling thread's work space's drawing context (hdc_draw).
+//
+// A solid line of the selected brush: the rectangle from (min x, min y) that is |x1 - x2| wide
+// (the width when 0) and |y1 - y2| high (the width when 0). It covers its start point but not
+// its end point; its thickness grows to the right of a vertical line and below a horizontal one.
+void draw_line(int16_t width, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Two-pixel 3-D lines in the display patch colour set's light (slot 5) and dark (slot 6) edge
+// colours: the line (x1, y1)-(x2, y2) in the first, the same line one pixel to the right (vertical)
+// or one pixel lower (horizontal) in the second. line3d_raised: light first.
+void v_3d_line(uint32_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void h_3d_line(uint32_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// A translucent line of the given width: alpha 0 (transparent) to 255 (opaque) of the COLORREF
+// colour, blended over what is there. A horizontal line's band lies below y (rows y .. y +
+// width - 1), a vertical line's right of x.
+void draw_line_transparent(int32_t width, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           int32_t alpha, uint32_t colour);
+// A translucent filled rectangle (x .. x + width - 1, y .. y + height - 1).
+void draw_rect_transparent(int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha,
+                           uint32_t colour);
+
+// The hot bitmap
+//
+// Frees the cached tile of the hot bitmap when it is the work space's own (tile_owned) and
+// forgets it and its prompt.
+void zap_bitmap();
+
+}  // extern "C"
+
+// Inside the screen library: the lock for a scope; held() tells whether the scope holds it.
+class dc_guard {
+ public:
+  explicit dc_guard(PWS *w) : w_(w), held_(dc_lock_take(w) != 0) {}
+  ~dc_guard() {
+    if (held_) dc_lock_release(w_);
+  }
+  dc_guard(const dc_guard &) = delete;
+  dc_guard &operator=(const dc_guard &) = delete;
+  bool held() const { return held_; }
+
+ private:
+  PWS *w_;
+  bool held_;
+};
+
+// Runs op on the drawing context and, when that is the window's, again on the background copy.
+// A failed call on the window's context is repeated once after the host re-acquired it.
+// op: int(gfx_dc *) giving a gfx result code. Returns the drawing context's result (gfx_ok when
+// there is no drawing context: nothing to paint).
+template <class Op>
+int dc_paint(PWS *w, Op op) {
+  auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+  if (!dc) return 0;
+  int r = op(dc);
+  if (r != 0 && dc == w->hdc_window && host_refresh_dc(w)) {
+    dc = static_cast<gfx_dc *>(w->hdc_draw);
+    if (!dc) return r;
+    r = op(dc);
+  }
+  auto *back = static_cast<gfx_dc *>(w->hdc_back);
+  if (dc == w->hdc_window && back && back != dc) op(back);
+  return r;
+}

@@ -1,0 +1,114 @@
+// Prompt operations: what screen programs and the other run-time libraries call to change what a
+// running screen shows: find a prompt by its label, repaint, highlight, hide or show a prompt,
+// change its flag bits, move the cursor by a typed letter, return to a remembered prompt, end a
+// pop-up, stop and restart painting. Each works on the calling thread's work space.
+#pragma once
+#include <cstdint>
+
+struct PWS;
+struct prompt_cell;
+
+// Flag words of prompt(): the bits that do anything at all.
+constexpr uint32_t pmt_op_any = 0x1016ECF;
+constexpr uint32_t pmt_op_screen = 0x1;          // repaint the whole screen
+constexpr uint32_t pmt_op_patch_screen = 0x2;    // without 0x12000: the screen's patches
+constexpr uint32_t pmt_op_current = 0x4;         // paint n as the current prompt
+constexpr uint32_t pmt_op_row = 0x20;            // with the rest of its coupled row
+constexpr uint32_t pmt_op_hide = 0x200;          // hide n
+constexpr uint32_t pmt_op_mask = 0x2000;         // paint n's mask (its value)
+constexpr uint32_t pmt_op_bar_down = 0x4000;     // the shown line bar comes down
+constexpr uint32_t pmt_op_patch = 0x10000;       // paint n's patch
+constexpr uint32_t pmt_op_keep_line = 0x400000;  // n becomes current at the current line
+constexpr uint32_t pmt_op_show = 0x1000000;      // show n again
+constexpr uint32_t pmt_op_paint = 0x1200C;       // any of these: paint prompt n
+constexpr uint32_t pmt_op_flags = 0x300CC0;      // any of these: change n's flag word
+// Flag changes (set first, then clear): 0x40 / 0x80 bit 0x2, 0x400 / 0x800 bit 0x10000,
+// 0x100000 / 0x200000 bit 0x10000000 of the prompt's flags.
+
+// pws_flags6: label lookups that miss say nothing (screen programs fill their label caches).
+constexpr uint32_t pmt6_quiet_labels = 0x40000000;
+
+// Work-space bits the operations set.
+constexpr uint32_t pmt2_blank = 0x400000;        // pws_flags2: blankscreen was asked for
+constexpr uint32_t pmt3_no_paint = 0x800;        // pws_flags3: painting is suspended
+constexpr uint32_t pmt10_no_paint = 0x80000000;  // pws_flags10: the same
+constexpr uint32_t pmt10_erasing = 0x180000;     // pws_flags10: painting an erase
+constexpr uint32_t pmt14_erasing = 0x40;         // pws_flags14: VanishPrompt runs
+constexpr uint32_t pmt13_erase_mask = 0x80;      // pws_flags13: erase only the mask
+constexpr uint32_t pmt13_erase_patch = 0x40;     // pws_flags13: erase only the patch
+
+// The texts.
+constexpr char pmt_label_missing[] = "?Screen label ";  // + label + " not found"
+constexpr int pmt_label_message_max = 39;               // characters of that message
+
+// What the operations call where they paint, each may be null (that call is then left out):
+// the painter and the window layer register them. The navigation step and the defaults use
+// the same hooks.
+struct pmt_paint_hooks {
+  void (*scrndspl)(int16_t mode);              // paint the whole screen
+  int32_t (*display_prompt)(uint16_t mode);    // paint cur_prompt at cur_line; 0 = stop
+  void (*redisplay)();                         // repaint the prompts marked changed
+  void (*hi_lo_bar)(int16_t on, int16_t how);  // show (1) or take down (0) the line bar
+  // Frame of a prompt (line 0xFFFF) or of one of its lines, in a colour set of the work space.
+  void (*hot_spot_onoff)(uint16_t flags, const prompt_cell *cell, const uint32_t *colours,
+                         uint16_t prompt, int32_t line, int32_t extra);
+  void (*flush)();                              // what was drawn reaches the window
+  void (*select_clip)(const int32_t *rect);     // clip to left, top, right, bottom; null: none
+  void (*exclude_help)();                       // cut the help window out of the clip area
+  void (*copy_to_window)(const int32_t *rect);  // copy the rectangle from hdc_back
+  int32_t (*wallpaper_erase)(uint16_t prompt, int32_t mode);  // nonzero: the wallpaper erased
+  uint16_t (*key_state)(uint16_t vk);  // asynchronous key state (GetAsyncKeyState)
+};
+
+extern "C" {
+
+// Finding prompts by label
+//
+// The prompt whose label (field 22) is label, cut to 9 characters and taken in upper case; the
+// first match counts. Not found: 0, with "?Screen label LABEL not found" unless the work space
+// is quiet (pmt6_quiet_labels), when the miss is only logged (pmt_label_misses). 0 too without
+// a screen record or for an empty label.
+uint16_t pmtlbl(const char *label);
+// which 0: the own screen; -1: the calling screen (the parent work space). Else 0.
+uint16_t pmtlbl_ext(int16_t which, const char *label);
+// Quiet misses logged since the last clear, process-wide; text gets "SCREEN: LABEL" of miss i.
+int32_t pmt_label_misses();
+int32_t pmt_label_miss_at(int32_t i, char *text, int32_t max);  // 0 = copied
+void pmt_label_misses_clear();
+
+// Painting and changing one prompt or the screen
+//
+// prompt() does what flags select (pmt_op_*) for prompt n; a number above maxprompt does
+// nothing, and so does n = 0 for the operations on one prompt.
+void prompt(uint32_t flags, uint16_t n);
+void show_prompt(uint16_t n);  // prompt(pmt_op_show, n)
+void hide_prompt(uint16_t n);  // prompt(pmt_op_hide, n)
+// Hides (state 1) or shows (-1) n and records it in the screen record (fields 102 and 34).
+void vanish(uint16_t n, int16_t state);
+// Erases n from the window by painting again what lies behind it.
+void VanishPrompt(uint16_t n);
+void hilite(uint16_t n, uint16_t line);  // the line painted highlighted
+void lolite(uint16_t n, uint16_t line);  // the line painted in its normal colours
+
+// Looking at prompts
+//
+// n's flags (low half) and flags2 (high half); 0 for a number without a prompt.
+uint64_t action(uint16_t n);
+// The current prompt's mask x (and cur_line 1 when it was 0); 0 without a current prompt.
+uint16_t get_rowcol();
+
+// Moving the cursor
+void to_last_prompt();  // to return_prompt and return_line
+void menu();            // to the next prompt whose text's first letter is the key just typed
+
+// Screens and painting
+int16_t popscreen();  // ends the running pop-up; the left button's key state
+void stop_painting();
+void start_painting();
+void blankscreen();
+
+// Paint hooks (copied; null clears them). pmt_paint_hooks_now copies out the hooks in force.
+void pmt_set_paint_hooks(const pmt_paint_hooks *hooks);
+void pmt_paint_hooks_now(pmt_paint_hooks *out);
+
+}  // extern "C"

@@ -1,6 +1,7 @@
 // Opening a screen: finding the definition record in the databases' screen indexes, preparing it,
 // running it in the calling work space or in a child work space of its own (what a pooled screen
 // thread does with each screen), finishing after it, and the screens' overlay stack.
+#include "screen/defaults.h"
 #include "screen/open_screen.h"
 
 #include <algorithm>
@@ -134,13 +135,6 @@ void keep_for(PWS *owner, memory_module *record, memory_module *data) {
 }
 
 // The running screen's prompt values for the field library's screen slots.
-memory_module *slot_record(int slot, int /*prompt*/) {
-  PWS *w = trace_current_pws();
-  if (!w) return nullptr;
-  PWS *t = slot == 0 ? w : slot == -1 ? w->parent_pws : slot == 1 ? w->child_pws : nullptr;
-  return t ? t->screen_data : nullptr;
-}
-
 bool same_nocase(const char *a, const char *b) {
   return str_compare_nocase(a, b) == 0;
 }
@@ -701,7 +695,7 @@ void open_screen(PWS *w, uint16_t flags, int16_t data_first, uint32_t number, co
   if (!w->screen_ready) library_init(w);
   gb->screen_word_16948 = 0;
   if (w->db_number == 0) w->db_number = gb->current_db;
-  fld_set_slot_resolver(slot_record);
+  fld_set_slot_resolver(scr_value_slot);
 
   // Nesting without end would run the thread out of stack: a screen that opens itself stops
   // at the same limit as screens nested in one work space.

@@ -6,6 +6,38 @@
 
 #include "rt/memory_module.h"
 
+// The journal of a database is its table "TRANSACT": one record per entry, whose mlDMA is the
+// entry's address. Its fields hold 64-bit elements only:
+//
+//   1  address       the entry's own mlDMA (written once the record has one)
+//   2  name          3  document      4  link         as trn_entry
+//   5  flags         6  date          7  type         8  state       9  journal file
+//   10 line count    11 amounts, one element per line  12 accounts   13-16 centers 1-4
+//   17 jobs
+//
+// Index 1 runs over the address, so that an address is known to be an entry before its record
+// is read. Entries are never removed: voiding posts a new entry, and deleting or re-applying one
+// changes its state; changes are made through a locked read of the entry's record. The standard-
+// file cache of the global block (the journal's group) keeps the table's file number and the
+// handle of its index per database, set by every call that opens the journal of a database.
+// Every call needs a work space in the calling thread (the record engine reads through it).
+constexpr char trn_table_name[] = "TRANSACT";
+constexpr char trn_table_layout[] = "1/800B/8";  // index 1: the address (a link, never 0)
+constexpr int16_t trn_fld_address = 1;
+constexpr int16_t trn_fld_name = 2;
+constexpr int16_t trn_fld_document = 3;
+constexpr int16_t trn_fld_link = 4;
+constexpr int16_t trn_fld_flags = 5;
+constexpr int16_t trn_fld_date = 6;
+constexpr int16_t trn_fld_type = 7;
+constexpr int16_t trn_fld_state = 8;
+constexpr int16_t trn_fld_journal_file = 9;
+constexpr int16_t trn_fld_line_count = 10;
+constexpr int16_t trn_fld_amounts = 11;
+constexpr int16_t trn_fld_accounts = 12;
+constexpr int16_t trn_fld_centers = 13;  // center k (0-3) in field 13 + k
+constexpr int16_t trn_fld_jobs = 17;
+
 // One account line of a transaction block (56 bytes).
 struct trn_line {
   int64_t amount;     // 0: hundredths (cents): positive = debit, negative = credit
@@ -60,21 +92,14 @@ constexpr uint16_t trn_state_voided = 0x1;   // voided; link = the voiding entry
 constexpr uint16_t trn_state_deleted = 0x2;  // deleted with its document
 constexpr uint16_t trn_state_voiding = 0x4;  // this entry voids the entry at link
 
-// For now the journal of a database is the file "TRANSACT.TJ" in its folder (db_folder):
-// a 16-byte header ("VTJ1", version, reserved), then the entries, each appended under the
-// file's lock and never moved: an entry's address is its byte position. Only its state and
-// link, and (trn_rewrite) its amounts, are ever written again. All numbers little-endian:
-//   0 "TJE1"  4 u32 bytes of the entry  8 u16 state  10 u16 flags  12 u16 date  14 u16 type
-//   16 i64 name  24 i64 document  32 i64 link  40 u32 lines  44 u16 journal file  46 u16 0
-//   48 the lines, 56 bytes each as trn_line
-constexpr char trn_file_name[] = "TRANSACT.TJ";
-
 extern "C" {
 
 // Posting and changing entries
 //
-// Writes a new entry from block and returns its address; 0 when nothing was posted (said with
-// msg_show). block->previous is handed over: it is released and cleared in the block.
+// Writes a new entry from block into the journal of db and returns its address; 0 when nothing
+// was posted (said with msg_show). journal_file is kept in the entry as given (the journal's
+// file number of the global block). block->previous is handed over: it is released and
+// cleared in the block.
 int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block);
 // Re-applies an entry: a voided one is no longer voided. 0 = done; nonzero = no such entry,
 // or it was deleted.

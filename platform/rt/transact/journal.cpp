@@ -1,16 +1,23 @@
-// The journal file of each database: entries appended under the file's lock and addressed by
-// their byte position, the list of where entries start, and the posting, voiding, deleting and
-// rewriting of entries.
-#include <algorithm>
+// The journal of each database as records of its "TRANSACT" table: posting entries, finding
+// an entry by its address through the table's index, and voiding, re-applying, deleting and
+// rewriting entries through locked reads of their records.
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "platform/win/file.h"
-#include "platform/win/thread.h"
-#include "rt/database.h"
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/rt/field.h"
+#include "common/rt/index.h"
+#include "platform/rt/userprefs/work_space_marks.h"
+#include "record/format.h"
+#include "record/index_key.h"
+#include "record/index_search.h"
+#include "record/reads.h"
+#include "record/record.h"
+#include "record/record_block.h"
+#include "record/writes.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
@@ -18,195 +25,173 @@
 
 namespace {
 
-constexpr char file_magic[4] = {'V', 'T', 'J', '1'};
-constexpr char entry_magic[4] = {'T', 'J', 'E', '1'};
-constexpr uint32_t file_version = 1;
-constexpr int64_t file_header = 16;
-constexpr int64_t entry_header = 48;
-constexpr int64_t line_bytes = 56;
-// The writers' lock: one byte far past any journal's end, so that readers are never blocked.
-constexpr int64_t lock_byte = int64_t{1} << 60;
-
-// Offsets inside an entry.
-constexpr int at_length = 4, at_state = 8, at_flags = 10, at_date = 12, at_type = 14, at_name = 16,
-              at_document = 24, at_link = 32, at_lines = 40, at_file = 44;
-
-struct journal {
-  std::string path;
-  win_file *file = nullptr;
-  std::vector<int64_t> starts;  // where each entry starts, in order
-  int64_t scanned = 0;          // the list covers the file up to here
+struct module_free {
+  void operator()(memory_module *m) const { sb_free_module(m); }
 };
+using module_ptr = std::unique_ptr<memory_module, module_free>;
 
-std::mutex lock;  // one thread at a time in any journal of this process
-journal journals[db_highest + 1];
+constexpr uint32_t element_bytes = rec_key_buffer_bytes;  // a key element with a search's room
 
-// Holds the writers' lock of a journal file while it lives.
-class writer_lock {
- public:
-  explicit writer_lock(win_file *f) : f_(f) {
-    for (int tries = 0; tries < 30000; ++tries) {
-      if (win_file_lock(f_, lock_byte, 1, 1) == win_ok) {
-        held_ = true;
-        return;
-      }
-      win_sleep(1);
-    }
-  }
-  ~writer_lock() {
-    if (held_) win_file_unlock(f_, lock_byte, 1);
-  }
-  bool held() const { return held_; }
+// One thread of the process at a time: the record locks of a process are shared by its
+// threads, so they keep other workstations off an entry but not the process's other threads.
+std::mutex lock;
+// The handle each database's journal group holds that this library made (freed when replaced).
+memory_module *group_handles[rec_db_highest + 1];
 
- private:
-  win_file *f_;
-  bool held_ = false;
-};
-
-bool read_at(win_file *f, int64_t pos, void *buf, size_t n) {
-  size_t got = 0;
-  return win_file_read_at(f, pos, buf, n, &got) == win_ok && got == n;
-}
-
-// Extends the list of entry starts over what was appended since (by any process). An entry
-// that does not end within the file (a write cut short) ends the list there.
-bool rescan(journal &j) {
-  int64_t size = 0;
-  if (win_file_size(j.file, &size) != win_ok) return false;
-  if (j.scanned == 0) {
-    uint8_t head[file_header];
-    if (size == 0) return true;
-    if (size < file_header || !read_at(j.file, 0, head, sizeof head) ||
-        std::memcmp(head, file_magic, 4) != 0)
-      return false;
-    j.scanned = file_header;
-  }
-  while (j.scanned + entry_header <= size) {
-    uint8_t head[entry_header];
-    if (!read_at(j.file, j.scanned, head, sizeof head)) return false;
-    uint32_t length = get_u32le(head + at_length);
-    uint32_t lines = get_u32le(head + at_lines);
-    if (std::memcmp(head, entry_magic, 4) != 0 ||
-        length != entry_header + int64_t{lines} * line_bytes || j.scanned + length > size)
-      break;
-    j.starts.push_back(j.scanned);
-    j.scanned += length;
-  }
-  return true;
-}
-
-// The journal of db, opened on first use (again when its folder changed) and rescanned.
-journal *journal_of(int32_t db) {
-  if (db < 0 || db > db_highest) return nullptr;
-  char folder[300];
-  if (!db_folder(db, folder, sizeof folder - 1)) return nullptr;
-  std::string path = std::string(folder) + "/" + trn_file_name;
-  journal &j = journals[db];
-  if (j.file && j.path != path) {
-    win_file_close(j.file);
-    j = journal{};
-  }
-  if (!j.file) {
-    int err = 0;
-    j.file = win_file_open(path.c_str(), win_open_read | win_open_write | win_open_create, &err);
-    if (!j.file) return nullptr;
-    j.path = path;
-  }
-  return rescan(j) ? &j : nullptr;
-}
-
-bool is_entry(const journal &j, int64_t entry) {
-  auto it = std::lower_bound(j.starts.begin(), j.starts.end(), entry);
-  return it != j.starts.end() && *it == entry;
-}
-
+// An entry as its record holds it.
 struct header {
-  uint16_t state, flags, date, type;
-  int64_t name, document, link;
-  uint32_t lines;
-  uint16_t file_no;
+  uint16_t state = 0, flags = 0, date = 0, type = 0;
+  int64_t name = 0, document = 0, link = 0;
+  uint32_t lines = 0;
+  uint16_t file_no = 0;
 };
 
-bool read_header(const journal &j, int64_t entry, header *h) {
-  uint8_t b[entry_header];
-  if (!is_entry(j, entry) || !read_at(j.file, entry, b, sizeof b)) return false;
-  *h = header{get_u16le(b + at_state), get_u16le(b + at_flags), get_u16le(b + at_date),
-              get_u16le(b + at_type),  get_i64le(b + at_name),  get_i64le(b + at_document),
-              get_i64le(b + at_link),  get_u32le(b + at_lines), get_u16le(b + at_file)};
+// The journal of one database for one call: the table's file number and a handle of its index
+// of its own (a search moves a handle's path, so handles are not shared between threads).
+struct journal {
+  int16_t db = 0;
+  uint16_t file = 0;
+  module_ptr index;
+};
+
+bool same_index(const uint8_t *a, const uint8_t *b) {
+  return ix_desc_file_no(a) == ix_desc_file_no(b) && ix_desc_index_no(a) == ix_desc_index_no(b) &&
+         ix_desc_root_dma(a) == ix_desc_root_dma(b) &&
+         ix_desc_key_length(a) == ix_desc_key_length(b) &&
+         std::memcmp(a + ix_desc_segments, b + ix_desc_segments,
+                     ix_segment_count * ix_segment_size) == 0;
+}
+
+// The journal's group of the standard-file cache names the table's file in db, with its index
+// as the one handle: callers take the journal's file number from it, and the record writer
+// keeps the index through it. A group that already says so is left as it is.
+void keep_group(int16_t db, uint16_t file, memory_module *fresh) {
+  std_file_group &s = globals_block()->std_files[gb_std_journal];
+  auto *h = static_cast<memory_module *>(s.index[0][db]);
+  bool right = s.file_no[db] == file && h && ix_handle_open(h) &&
+               same_index(ix_handle_desc(h), ix_handle_desc(fresh));
+  for (int k = 1; k < gb_std_max_indexes && right; ++k) right = s.index[k][db] == nullptr;
+  if (right) return;
+  memory_module *mine = idx_open(db, static_cast<int16_t>(file), 1);
+  if (!mine) return;
+  // Only a handle made here is freed: another library's stays its own. The group changes only
+  // when another company was opened under the number, when no write may use the old handle.
+  if (group_handles[db] && h == group_handles[db]) sb_free_module(h);
+  s.file_no[db] = file;
+  s.index[0][db] = mine;
+  for (int k = 1; k < gb_std_max_indexes; ++k) s.index[k][db] = nullptr;
+  group_handles[db] = mine;
+}
+
+bool open_journal(int32_t db, journal *j) {
+  if (db < rec_db_first_data || db > rec_db_last_data) return false;
+  j->db = static_cast<int16_t>(db);
+  j->file = dadfil(j->db, trn_table_name);
+  if (!j->file) return false;
+  j->index.reset(idx_open(j->db, static_cast<int16_t>(j->file), 1));
+  const uint8_t *d = j->index ? ix_handle_desc(j->index.get()) : nullptr;
+  if (!d || ix_desc_root_dma(d) == 0 || ix_desc_key_length(d) != 8) return false;
+  keep_group(j->db, j->file, j->index.get());
   return true;
 }
 
-void encode_line(uint8_t *p, const trn_line &l) {
-  put_i64le(p, l.amount);
-  put_i64le(p + 8, l.account);
-  for (int k = 0; k < 4; ++k) put_i64le(p + 16 + 8 * k, l.center[k]);
-  put_i64le(p + 48, l.job);
+// True when the index holds entry as an entry's address: only then is it read as a record.
+bool is_entry(const journal &j, int64_t entry) {
+  if (entry < db_header_bytes || (entry & 1)) return false;
+  uint8_t e[element_bytes] = {};
+  put_i64le(e, entry);
+  put_i64le(e + 8, entry);
+  ix_outcome o{};
+  return ixexac_ex(j.db, j.index.get(), e, &o) == entry && o.status == ix_status_ok;
 }
 
-trn_line decode_line(const uint8_t *p) {
+int64_t value(memory_module *m, int16_t field, int16_t element = 1) {
+  return fld_dint(m, field, element);
+}
+
+bool put(memory_module *m, int16_t field, int16_t element, int64_t v) {
+  return fld_put_dint(m, field, element, low_word(v), high_word(v)) == fld_ok;
+}
+
+// The entry's header from its record; false when the record is no sound entry of that address.
+bool decode_header(memory_module *m, int64_t entry, header *h) {
+  if (value(m, trn_fld_address) != entry) return false;
+  const int64_t lines = value(m, trn_fld_line_count);
+  if (lines < 0 || lines > trn_max_lines) return false;
+  for (int16_t f = trn_fld_amounts; f <= trn_fld_jobs; ++f) {
+    if (fld_dint_count(m, f) < lines) return false;
+  }
+  h->state = static_cast<uint16_t>(value(m, trn_fld_state));
+  h->flags = static_cast<uint16_t>(value(m, trn_fld_flags));
+  h->date = static_cast<uint16_t>(value(m, trn_fld_date));
+  h->type = static_cast<uint16_t>(value(m, trn_fld_type));
+  h->name = value(m, trn_fld_name);
+  h->document = value(m, trn_fld_document);
+  h->link = value(m, trn_fld_link);
+  h->lines = static_cast<uint32_t>(lines);
+  h->file_no = static_cast<uint16_t>(value(m, trn_fld_journal_file));
+  return true;
+}
+
+trn_line decode_line(memory_module *m, uint32_t i) {
+  const int16_t e = static_cast<int16_t>(i + 1);
   trn_line l;
-  l.amount = get_i64le(p);
-  l.account = get_i64le(p + 8);
-  for (int k = 0; k < 4; ++k) l.center[k] = get_i64le(p + 16 + 8 * k);
-  l.job = get_i64le(p + 48);
+  l.amount = value(m, trn_fld_amounts, e);
+  l.account = value(m, trn_fld_accounts, e);
+  for (int16_t k = 0; k < 4; ++k) l.center[k] = value(m, trn_fld_centers + k, e);
+  l.job = value(m, trn_fld_jobs, e);
   return l;
 }
 
-bool read_lines(const journal &j, int64_t entry, uint32_t count, std::vector<trn_line> *out) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * line_bytes);
-  if (count && !read_at(j.file, entry + entry_header, bytes.data(), bytes.size())) return false;
-  out->clear();
-  for (uint32_t i = 0; i < count; ++i) out->push_back(decode_line(&bytes[i * line_bytes]));
-  return true;
+bool encode_state(memory_module *m, uint16_t state, int64_t link) {
+  return put(m, trn_fld_state, 1, state) && put(m, trn_fld_link, 1, link);
 }
 
-// Appends an entry under the writers' lock (held by the caller); 0 when it could not be written.
-int64_t append(journal &j, const header &h, const std::vector<trn_line> &lines) {
-  int64_t size = 0;
-  if (win_file_size(j.file, &size) != win_ok) return 0;
-  if (size == 0) {
-    uint8_t head[file_header] = {};
-    std::memcpy(head, file_magic, 4);
-    put_u32le(head + 4, file_version);
-    if (win_file_write_at(j.file, 0, head, sizeof head) != win_ok) return 0;
-    size = file_header;
-    j.scanned = file_header;
+// The record of an entry: read (locked when asked) and checked to be that entry.
+memory_module *read_entry(const journal &j, int64_t entry, bool locked, header *h) {
+  if (!is_entry(j, entry)) return nullptr;
+  memory_module *m = locked ? rcredlf(j.db, low_word(entry), high_word(entry), j.file)
+                            : rcredf(j.db, low_word(entry), high_word(entry), j.file);
+  if (m && !decode_header(m, entry, h)) {
+    sb_free_module(m);
+    return nullptr;
   }
-  if (!rescan(j)) return 0;
-  if (size != j.scanned) {
-    // A write cut short before: the bytes past the last sound entry go.
-    if (win_file_set_size(j.file, j.scanned) != win_ok) return 0;
-    size = j.scanned;
+  return m;
+}
+
+// Writes a new entry; its address, 0 when it could not be written. The record is written once to
+// get its mlDMA and once more with it as its address (same size, so in place), and only then
+// is it found as an entry.
+int64_t append(const journal &j, const header &h, const std::vector<trn_line> &lines) {
+  memory_module *m = rcalc(j.db, j.file);
+  if (!m) return 0;
+  bool ok = put(m, trn_fld_address, 1, 0) && put(m, trn_fld_name, 1, h.name) &&
+            put(m, trn_fld_document, 1, h.document) && put(m, trn_fld_link, 1, h.link) &&
+            put(m, trn_fld_flags, 1, h.flags) && put(m, trn_fld_date, 1, h.date) &&
+            put(m, trn_fld_type, 1, h.type) && put(m, trn_fld_state, 1, h.state) &&
+            put(m, trn_fld_journal_file, 1, h.file_no) &&
+            put(m, trn_fld_line_count, 1, static_cast<int64_t>(lines.size()));
+  for (size_t i = 0; i < lines.size() && ok; ++i) {
+    const int16_t e = static_cast<int16_t>(i + 1);
+    const trn_line &l = lines[i];
+    ok = put(m, trn_fld_amounts, e, l.amount) && put(m, trn_fld_accounts, e, l.account) &&
+         put(m, trn_fld_jobs, e, l.job);
+    for (int16_t k = 0; k < 4 && ok; ++k) ok = put(m, trn_fld_centers + k, e, l.center[k]);
   }
-  std::vector<uint8_t> b(entry_header + lines.size() * line_bytes);
-  std::memcpy(b.data(), entry_magic, 4);
-  put_u32le(&b[at_length], static_cast<uint32_t>(b.size()));
-  put_u16le(&b[at_state], h.state);
-  put_u16le(&b[at_flags], h.flags);
-  put_u16le(&b[at_date], h.date);
-  put_u16le(&b[at_type], h.type);
-  put_i64le(&b[at_name], h.name);
-  put_i64le(&b[at_document], h.document);
-  put_i64le(&b[at_link], h.link);
-  put_u32le(&b[at_lines], static_cast<uint32_t>(lines.size()));
-  put_u16le(&b[at_file], h.file_no);
-  for (size_t i = 0; i < lines.size(); ++i)
-    encode_line(&b[entry_header + i * line_bytes], lines[i]);
-  if (win_file_write_at(j.file, size, b.data(), b.size()) != win_ok ||
-      win_file_flush(j.file) != win_ok)
+  const int64_t entry = ok ? rcwrt(j.db, m) : 0;
+  if (!entry || !put(m, trn_fld_address, 1, entry)) {
+    // A record left without its address is no entry: nothing finds it.
+    sb_free_module(m);
     return 0;
-  j.starts.push_back(size);
-  j.scanned = size + static_cast<int64_t>(b.size());
-  return size;
+  }
+  return rcwrtd(j.db, m) == entry ? entry : 0;
 }
 
-bool write_state(journal &j, int64_t entry, uint16_t state, int64_t link) {
-  uint8_t b[2 + 8];
-  put_u16le(b, state);
-  if (win_file_write_at(j.file, entry + at_state, b, 2) != win_ok) return false;
-  put_i64le(b + 2, link);
-  return win_file_write_at(j.file, entry + at_link, b + 2, 8) == win_ok &&
-         win_file_flush(j.file) == win_ok;
+std::vector<trn_line> all_lines(memory_module *m, const header &h) {
+  std::vector<trn_line> lines;
+  lines.reserve(h.lines);
+  for (uint32_t i = 0; i < h.lines; ++i) lines.push_back(decode_line(m, i));
+  return lines;
 }
 
 void say(const char *text) {
@@ -233,23 +218,20 @@ int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block) {
       lines.push_back(block->lines[i]);
     }
   }
-  header h{0,
-           block->flags,
-           block->date,
-           block->type,
-           block->name,
-           block->document,
-           0,
-           static_cast<uint32_t>(lines.size()),
-           static_cast<uint16_t>(journal_file)};
+  header h;
+  h.flags = block->flags;
+  h.date = block->date;
+  h.type = block->type;
+  h.name = block->name;
+  h.document = block->document;
+  h.lines = static_cast<uint32_t>(lines.size());
+  h.file_no = static_cast<uint16_t>(journal_file);
   int64_t entry = 0;
   {
     std::lock_guard<std::mutex> g(lock);
-    journal *j = journal_of(db);
-    if (j) {
-      writer_lock w(j->file);
-      if (w.held()) entry = append(*j, h, lines);
-    }
+    up_work_space_marks marks;
+    journal j;
+    if (open_journal(db, &j)) entry = append(j, h, lines);
   }
   if (!entry) {
     say("Transaction not posted: the transaction journal could not be written.");
@@ -261,90 +243,107 @@ int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block) {
 
 int32_t trn_update(int32_t db, int64_t entry, int32_t) {
   std::lock_guard<std::mutex> g(lock);
-  journal *j = journal_of(db);
-  if (!j) return 1;
-  writer_lock w(j->file);
+  up_work_space_marks marks;
+  journal j;
   header h;
-  if (!w.held() || !read_header(*j, entry, &h) || (h.state & trn_state_deleted)) return 1;
-  if (!(h.state & trn_state_voided)) return 0;
-  return write_state(*j, entry, static_cast<uint16_t>(h.state & ~trn_state_voided), 0) ? 0 : 1;
+  memory_module *m = open_journal(db, &j) ? read_entry(j, entry, true, &h) : nullptr;
+  if (!m) return 1;
+  if (h.state & trn_state_deleted) {
+    sb_free_module(m);
+    return 1;
+  }
+  if (!(h.state & trn_state_voided)) {
+    sb_free_module(m);
+    return 0;
+  }
+  if (!encode_state(m, static_cast<uint16_t>(h.state & ~trn_state_voided), 0)) {
+    sb_free_module(m);
+    return 1;
+  }
+  return rcwrtd(j.db, m) ? 0 : 1;
 }
 
 int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block) {
   if (!block || !block->lines) return 1;
   std::lock_guard<std::mutex> g(lock);
-  journal *j = journal_of(db);
+  up_work_space_marks marks;
+  journal j;
   header h;
-  if (!j || !read_header(*j, entry, &h) || (h.state & trn_state_deleted)) return 1;
-  std::vector<trn_line> old;
-  if (!read_lines(*j, entry, h.lines, &old)) return 1;
+  module_ptr m(open_journal(db, &j) ? read_entry(j, entry, true, &h) : nullptr);
+  if (!m || (h.state & trn_state_deleted)) return 1;
   for (uint32_t i = 0; i <= h.lines; ++i) {
     const trn_line &l = block->lines[i];
     if (i == h.lines) {
       if (l.account != trn_end_of_lines) return 1;  // more lines than the entry has
       break;
     }
-    if (l.account == trn_end_of_lines || l.account != old[i].account || l.job != old[i].job ||
-        std::memcmp(l.center, old[i].center, sizeof l.center) != 0)
+    const trn_line old = decode_line(m.get(), i);
+    if (l.account == trn_end_of_lines || l.account != old.account || l.job != old.job ||
+        std::memcmp(l.center, old.center, sizeof l.center) != 0)
       return 1;
   }
-  writer_lock w(j->file);
-  if (!w.held()) return 1;
   for (uint32_t i = 0; i < h.lines; ++i) {
-    uint8_t b[8];
-    put_i64le(b, block->lines[i].amount);
-    if (win_file_write_at(j->file, entry + entry_header + i * line_bytes, b, 8) != win_ok) return 1;
+    if (!put(m.get(), trn_fld_amounts, static_cast<int16_t>(i + 1), block->lines[i].amount))
+      return 1;
   }
-  return win_file_flush(j->file) == win_ok ? 0 : 1;
+  return rcwrtd(j.db, m.release()) ? 0 : 1;
 }
 
 int64_t trn_void(int32_t db, int64_t entry) {
   std::lock_guard<std::mutex> g(lock);
-  journal *j = journal_of(db);
+  up_work_space_marks marks;
+  journal j;
   header h;
-  if (!j) return 0;
-  writer_lock w(j->file);
-  // The state is read under the writers' lock: two workstations cannot void it twice.
-  if (!w.held() || !read_header(*j, entry, &h) ||
-      (h.state & (trn_state_deleted | trn_state_voided | trn_state_voiding)))
-    return 0;
-  std::vector<trn_line> lines;
-  if (!read_lines(*j, entry, h.lines, &lines)) return 0;
+  // The entry's lock is held from reading its state to writing it: two workstations cannot
+  // void it twice.
+  module_ptr m(open_journal(db, &j) ? read_entry(j, entry, true, &h) : nullptr);
+  if (!m || (h.state & (trn_state_deleted | trn_state_voided | trn_state_voiding))) return 0;
+  std::vector<trn_line> lines = all_lines(m.get(), h);
   for (auto &l : lines) l.amount = -l.amount;
   header v = h;
   v.state = trn_state_voiding;
   v.link = entry;
-  int64_t voiding = append(*j, v, lines);
+  const int64_t voiding = append(j, v, lines);
   if (!voiding) return 0;
-  if (!write_state(*j, entry, static_cast<uint16_t>(h.state | trn_state_voided), voiding)) return 0;
-  return voiding;
+  if (encode_state(m.get(), static_cast<uint16_t>(h.state | trn_state_voided), voiding) &&
+      rcwrtd(j.db, m.release()))
+    return voiding;
+  // The entry stays as it was: the voiding entry voids nothing and goes.
+  header vh;
+  if (memory_module *w = read_entry(j, voiding, true, &vh)) {
+    if (encode_state(w, static_cast<uint16_t>(vh.state | trn_state_deleted), vh.link))
+      rcwrtd(j.db, w);
+    else
+      sb_free_module(w);
+  }
+  return 0;
 }
 
 int32_t trn_delete(int32_t db, int64_t entry) {
   std::lock_guard<std::mutex> g(lock);
-  journal *j = journal_of(db);
+  up_work_space_marks marks;
+  journal j;
   header h;
-  if (!j) return 1;
-  writer_lock w(j->file);
-  if (!w.held() || !read_header(*j, entry, &h) || (h.state & trn_state_deleted)) return 1;
-  return write_state(*j, entry, static_cast<uint16_t>(h.state | trn_state_deleted), h.link) ? 0 : 1;
+  module_ptr m(open_journal(db, &j) ? read_entry(j, entry, true, &h) : nullptr);
+  if (!m || (h.state & trn_state_deleted)) return 1;
+  if (!encode_state(m.get(), static_cast<uint16_t>(h.state | trn_state_deleted), h.link)) return 1;
+  return rcwrtd(j.db, m.release()) ? 0 : 1;
 }
 
 int32_t trn_read(int32_t db, int64_t entry, trn_entry *out, trn_line *lines, int32_t max_lines) {
   std::lock_guard<std::mutex> g(lock);
-  journal *j = journal_of(db);
+  up_work_space_marks marks;
+  journal j;
   header h;
-  if (!j || !read_header(*j, entry, &h)) return 1;
+  module_ptr m(open_journal(db, &j) ? read_entry(j, entry, false, &h) : nullptr);
+  if (!m) return 1;
   if (out) {
     *out = trn_entry{h.name,   h.document, h.flags, h.date,
                      h.type,   h.state,    h.link,  static_cast<int32_t>(h.lines),
                      h.file_no};
   }
-  if (lines && max_lines > 0) {
-    std::vector<trn_line> all;
-    if (!read_lines(*j, entry, h.lines, &all)) return 1;
-    for (size_t i = 0; i < all.size() && i < static_cast<size_t>(max_lines); ++i) lines[i] = all[i];
-  }
+  for (uint32_t i = 0; lines && max_lines > 0 && i < h.lines && i < uint32_t(max_lines); ++i)
+    lines[i] = decode_line(m.get(), i);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Settings, rights, access masks and options of the signed-on user, read from the company's
-// store and changed through it.
+// store and changed through it: the "USERPREFS" table of the current database, or the store of
+// a folder where the database has no such table.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,13 +8,20 @@
 #include <string>
 
 #include "global_block.h"
+#include "rt/database.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
 
 namespace {
 
+// Entry kinds of the table (field 1).
+constexpr char kind_setting[] = "S";
+constexpr char kind_right[] = "R";
+constexpr char kind_access[] = "A";
+constexpr char kind_options[] = "O";
+
 std::mutex store_lock;
-up_file *store = nullptr;
+up_file *store = nullptr;  // the folder's store, null = none loaded
 
 std::string user_name() {
   const char *u = globals_block()->user_name;
@@ -28,17 +36,44 @@ bool usable(const char *s) {
   return true;
 }
 
-// Runs fn on the loaded store under the lock; up_no_store when there is none.
-template <typename Fn>
-int with_store(Fn fn) {
-  std::lock_guard<std::mutex> g(store_lock);
-  if (!store) return up_no_store;
-  return fn(store);
+// The folder store's section of an entry: [settings], [settings ALICE], [rights ALICE],
+// [access], [options ALICE].
+std::string section_of(const char *kind, const std::string &user) {
+  if (*kind == *kind_access) return "access";
+  const char *word = *kind == *kind_right     ? "rights"
+                     : *kind == *kind_options ? "options"
+                                              : "settings";
+  return user.empty() ? word : std::string(word) + " " + user;
 }
 
-uint32_t hex_value(const char *text) {
-  if (!text) return 0;
-  return static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
+// The value of one entry into out: up_ok, up_not_found, or up_no_store when neither the table
+// nor a folder store is there.
+int get_entry(const char *kind, const std::string &user, const std::string &key, char *out,
+              int32_t max) {
+  out[0] = 0;
+  const char *parts[] = {kind, user.c_str(), key.c_str()};
+  const int rc = up_keyed_get(db_current(), up_table_name, parts, 3, out, max);
+  if (rc != up_no_store) return rc;
+  std::lock_guard<std::mutex> g(store_lock);
+  if (!store) return up_no_store;
+  const bool access = *kind == *kind_access;
+  const char *v =
+      up_file_get(store, section_of(kind, user).c_str(), access ? user.c_str() : key.c_str());
+  if (!v) return up_not_found;
+  str_copy_lines(v, out, max);
+  return up_ok;
+}
+
+int set_entry(const char *kind, const std::string &user, const std::string &key,
+              const char *value) {
+  const char *parts[] = {kind, user.c_str(), key.c_str()};
+  const int rc = up_keyed_set(db_current(), up_table_name, parts, 3, value);
+  if (rc != up_no_store) return rc;
+  std::lock_guard<std::mutex> g(store_lock);
+  if (!store) return up_no_store;
+  const bool access = *kind == *kind_access;
+  return up_file_set(store, section_of(kind, user).c_str(), access ? user.c_str() : key.c_str(),
+                     value);
 }
 
 std::string hex_text(uint32_t v) {
@@ -47,25 +82,23 @@ std::string hex_text(uint32_t v) {
   return buf;
 }
 
-uint32_t user_word(const char *section_kind, const std::string &key) {
-  std::string user = user_name();
-  uint32_t v = 0;
-  with_store([&](up_file *f) {
-    std::string section = *section_kind ? std::string(section_kind) + " " + user : "access";
-    v = hex_value(up_file_get(f, section.c_str(), *section_kind ? key.c_str() : user.c_str()));
-    return up_ok;
-  });
-  return v;
+// A right, mask or options word of the signed-on user; 0 when none is stored (or nobody is
+// signed on).
+uint32_t user_word(const char *kind, const std::string &key) {
+  const std::string user = user_name();
+  if (user.empty()) return 0;
+  char text[24];
+  if (get_entry(kind, user, key, text, sizeof text - 1) != up_ok) return 0;
+  return static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
 }
 
-int set_user_word(const char *user, const char *section_kind, const std::string &key,
-                  uint32_t bits) {
+int set_user_word(const char *user, const char *kind, const std::string &key, uint32_t bits) {
   if (!usable(user)) return up_bad_argument;
-  return with_store([&](up_file *f) {
-    std::string section = *section_kind ? std::string(section_kind) + " " + user : "access";
-    std::string value = hex_text(bits);
-    return up_file_set(f, section.c_str(), *section_kind ? key.c_str() : user, value.c_str());
-  });
+  return set_entry(kind, user, key, hex_text(bits).c_str());
+}
+
+std::string right_key(uint32_t rights_class, uint32_t item) {
+  return std::to_string(rights_class) + " " + std::to_string(item);
 }
 
 }  // namespace
@@ -76,29 +109,47 @@ char *up_setting(memory_module *defaults, int32_t scope, const char *key, char *
   (void)defaults;
   if (!out || max < 0) return out;
   out[0] = 0;
-  if (!key || !*key) return out;
-  std::string user = user_name();
-  with_store([&](up_file *f) {
-    const char *v = nullptr;
-    if (scope == -1 && !user.empty()) v = up_file_get(f, ("settings " + user).c_str(), key);
-    if (!v) v = up_file_get(f, "settings", key);
-    if (v) str_copy_lines(v, out, max);
-    return up_ok;
-  });
+  if (!usable(key)) return out;
+  const std::string user = user_name();
+  // The user's own setting wins, even an empty one.
+  if (scope == -1 && !user.empty() && get_entry(kind_setting, user, key, out, max) == up_ok)
+    return out;
+  get_entry(kind_setting, "", key, out, max);
   return out;
 }
 
 int32_t up_has_right(uint32_t rights_class, uint32_t item, uint32_t bit) {
-  std::string key = std::to_string(rights_class) + " " + std::to_string(item);
-  return (user_word("rights", key) & bit) ? 1 : 0;
+  return (user_word(kind_right, right_key(rights_class, item)) & bit) ? 1 : 0;
 }
 
 int32_t up_has_access(uint32_t mask) {
-  return (user_word("", "") & mask) ? 1 : 0;
+  return (user_word(kind_access, "") & mask) ? 1 : 0;
 }
 
 int32_t up_option(uint32_t option_class, uint32_t bit) {
-  return (user_word("options", std::to_string(option_class)) & bit) ? 1 : 0;
+  return (user_word(kind_options, std::to_string(option_class)) & bit) ? 1 : 0;
+}
+
+void up_sign_on(const char *user) {
+  global_block *gb = globals_block();
+  str_copy(user ? user : "", gb->user_name, sizeof gb->user_name - 1);
+}
+
+int up_store_set(const char *user, const char *key, const char *value) {
+  if (!usable(key) || (user && *user && !usable(user))) return up_bad_argument;
+  return set_entry(kind_setting, user ? user : "", key, value);
+}
+
+int up_store_set_right(const char *user, uint32_t rights_class, uint32_t item, uint32_t bits) {
+  return set_user_word(user, kind_right, right_key(rights_class, item), bits);
+}
+
+int up_store_set_access(const char *user, uint32_t mask) {
+  return set_user_word(user, kind_access, "", mask);
+}
+
+int up_store_set_option(const char *user, uint32_t option_class, uint32_t bits) {
+  return set_user_word(user, kind_options, std::to_string(option_class), bits);
 }
 
 int up_store_load(const char *folder) {
@@ -116,32 +167,6 @@ void up_store_unload() {
   std::lock_guard<std::mutex> g(store_lock);
   up_file_close(store);
   store = nullptr;
-}
-
-void up_sign_on(const char *user) {
-  global_block *gb = globals_block();
-  str_copy(user ? user : "", gb->user_name, sizeof gb->user_name - 1);
-}
-
-int up_store_set(const char *user, const char *key, const char *value) {
-  if (!usable(key) || (user && *user && !usable(user))) return up_bad_argument;
-  return with_store([&](up_file *f) {
-    std::string section = user && *user ? std::string("settings ") + user : "settings";
-    return up_file_set(f, section.c_str(), key, value);
-  });
-}
-
-int up_store_set_right(const char *user, uint32_t rights_class, uint32_t item, uint32_t bits) {
-  return set_user_word(user, "rights", std::to_string(rights_class) + " " + std::to_string(item),
-                       bits);
-}
-
-int up_store_set_access(const char *user, uint32_t mask) {
-  return set_user_word(user, "", "", mask);
-}
-
-int up_store_set_option(const char *user, uint32_t option_class, uint32_t bits) {
-  return set_user_word(user, "options", std::to_string(option_class), bits);
 }
 
 }  // extern "C"

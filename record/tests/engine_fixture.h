@@ -30,28 +30,6 @@ struct test_segment {
   uint16_t width;  // bytes in the key
 };
 
-// A new empty index (its root an empty leaf) of file, index number index, in db. The handle
-// belongs to the caller.
-inline memory_module *make_test_index(int16_t db, uint16_t file, uint16_t index,
-                                      const std::vector<test_segment> &segments, uint8_t key_len) {
-  const int64_t root = bktalc(db);
-  EXPECT_NE(root, 0);
-  uint8_t block[ix_block_size] = {};
-  ix_block_set_used(block, ix_block_first);
-  ix_block_set_info(block, false, key_len);
-  EXPECT_EQ(torout(db, low_word(root), high_word(root), ix_block_size, block), 1);
-  memory_module *h = ix_handle_new();
-  uint8_t *d = ix_handle_desc(h);
-  put_u16le(d + ix_desc_file, file);
-  put_u16le(d + ix_desc_index, index);
-  ix_desc_set_root_dma(d, root);
-  d[ix_desc_key_len] = key_len;
-  uint32_t k = 0;
-  for (const test_segment &s : segments)
-    ix_segment_put(d, k++, ix_segment{s.field, s.flags, s.width, {}});
-  return h;
-}
-
 // A handle over an index that already exists (another process's view of it).
 inline memory_module *open_test_index(uint16_t file, uint16_t index, int64_t root,
                                       const std::vector<test_segment> &segments, uint8_t key_len) {
@@ -65,6 +43,19 @@ inline memory_module *open_test_index(uint16_t file, uint16_t index, int64_t roo
   for (const test_segment &s : segments)
     ix_segment_put(d, k++, ix_segment{s.field, s.flags, s.width, {}});
   return h;
+}
+
+// A new empty index (its root an empty leaf) of file, index number index, in db. The handle
+// belongs to the caller.
+inline memory_module *make_test_index(int16_t db, uint16_t file, uint16_t index,
+                                      const std::vector<test_segment> &segments, uint8_t key_len) {
+  const int64_t root = bktalc(db);
+  EXPECT_NE(root, 0);
+  uint8_t block[ix_block_size] = {};
+  ix_block_set_used(block, ix_block_first);
+  ix_block_set_info(block, false, key_len);
+  EXPECT_EQ(torout(db, low_word(root), high_word(root), ix_block_size, block), 1);
+  return open_test_index(file, index, root, segments, key_len);
 }
 
 // Lists handles as indexes 1, 2, ... of file in db through the first free standard-file group

@@ -20,36 +20,11 @@
 #include "platform/win/file.h"
 #include "record/index_search.h"
 #include "record/lock.h"
-#include "record/tests/db_fixture.h"
-
-// The index builders and the tree-walk checker (index_search_test.cpp).
-namespace ix_test {
-using element = std::array<uint8_t, 300>;
-struct tree_shape {
-  std::string fault;
-  std::vector<std::vector<uint8_t>> elements;
-  std::vector<size_t> leaf_start;
-  std::vector<size_t> leaf_size;
-  std::vector<int64_t> blocks;
-  int depth = 0;
-};
-memory_module *new_text_index(int16_t db, uint8_t key_len, uint16_t file);
-memory_module *same_index(memory_module *h);
-element make_element(memory_module *h, const std::string &text, int64_t mldma);
-std::string key_text(memory_module *h, const uint8_t *e);
-int64_t mldma_of(memory_module *h, const uint8_t *e);
-tree_shape walk_tree(int16_t db, memory_module *h);
-std::vector<int64_t> free_chain(int16_t db, int c);
-}  // namespace ix_test
+#include "record/tests/index_fixture.h"
 
 namespace {
 
 using namespace ix_test;
-
-struct handle_free {
-  void operator()(memory_module *m) const { sb_free_module(m); }
-};
-using handle_ptr = std::unique_ptr<memory_module, handle_free>;
 
 constexpr uint8_t split_key_len = 12;  // 20-byte elements: 204 fill a block
 constexpr int leaf_capacity = 204;

@@ -1,7 +1,6 @@
 // Index search and stepping: first element not below a key, exact lookups, steps across leaves
 // and off either end, steps after another workstation's handle changed the tree, wildcard
-// searches, the per-thread exact flag and the index lock's time-out. The builders and the
-// tree-walk checker here serve the insert and delete tests too.
+// searches, the per-thread exact flag and the index lock's time-out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,170 +21,11 @@
 #include "common/rt/memory_module.h"
 #include "platform/rt/sysbase/tests/thread_pws.h"
 #include "record/index_search.h"
-#include "record/tests/db_fixture.h"
-
-namespace ix_test {
-
-using element = std::array<uint8_t, 300>;
-
-// A new empty index of db over one text segment of width key_len (the key length): its root
-// is a fresh leaf block. The handle belongs to the caller (sb_free_module).
-memory_module *new_text_index(int16_t db, uint8_t key_len, uint16_t file) {
-  const int64_t root = bktalc(db);
-  EXPECT_NE(root, 0);
-  uint8_t block[ix_block_size] = {};
-  ix_block_set_used(block, ix_block_first);
-  ix_block_set_info(block, false, key_len);
-  EXPECT_EQ(torout(db, low_word(root), high_word(root), ix_block_size, block), 1);
-  memory_module *h = ix_handle_new();
-  uint8_t *d = ix_handle_desc(h);
-  put_u16le(d + ix_desc_file, file);
-  put_u16le(d + ix_desc_index, 1);
-  ix_desc_set_root_dma(d, root);
-  d[ix_desc_key_len] = key_len;
-  ix_segment s{};
-  s.field = 1;
-  s.flags = ix_kind_text;
-  s.width = key_len;
-  ix_segment_put(d, 0, s);
-  return h;
-}
-
-// A second handle of the same index with a search path of its own, as another workstation
-// holds one.
-memory_module *same_index(memory_module *h) {
-  memory_module *o = ix_handle_new();
-  std::memcpy(ix_handle_desc(o), ix_handle_desc(h), ix_desc_size);
-  for (uint32_t i = 0; i < ix_path_levels; ++i) ix_path_put(ix_handle_desc(o), i, {0, 0, 0});
-  return o;
-}
-
-uint32_t key_len(memory_module *h) {
-  return ix_desc_key_length(ix_handle_desc(h));
-}
-
-element make_element(memory_module *h, const std::string &text, int64_t mldma) {
-  element e{};
-  const uint32_t K = key_len(h);
-  for (size_t i = 0; i < text.size() && i < K; ++i) e[i] = static_cast<uint8_t>(text[i]);
-  ix_element_set_mldma(e.data(), K, mldma);
-  return e;
-}
-
-std::string key_text(memory_module *h, const uint8_t *e) {
-  const uint32_t K = key_len(h);
-  std::string s;
-  for (uint32_t i = 0; i < K && e[i]; ++i) s += static_cast<char>(e[i]);
-  return s;
-}
-
-int64_t mldma_of(memory_module *h, const uint8_t *e) {
-  return ix_element_mldma(e, key_len(h));
-}
-
-// What a walk of the whole tree found: empty fault when the tree is sound.
-struct tree_shape {
-  std::string fault;
-  std::vector<std::vector<uint8_t>> elements;  // every leaf element in order (K + 8 bytes)
-  std::vector<size_t> leaf_start;              // index in elements of each leaf's first one
-  std::vector<size_t> leaf_size;
-  std::vector<int64_t> blocks;  // every block of the tree
-  int depth = 0;                // levels, the root's included
-};
-
-namespace {
-
-void visit(int16_t db, memory_module *h, int64_t dma, int depth, const uint8_t *sep,
-           tree_shape &s) {
-  if (!s.fault.empty()) return;
-  const uint32_t K = key_len(h);
-  if (std::find(s.blocks.begin(), s.blocks.end(), dma) != s.blocks.end()) {
-    s.fault = "block " + std::to_string(dma) + " reached twice";
-    return;
-  }
-  s.blocks.push_back(dma);
-  std::vector<uint8_t> b(ix_block_size);
-  if (!torin(db, low_word(dma), high_word(dma), ix_block_size, b.data())) {
-    s.fault = "unreadable block " + std::to_string(dma);
-    return;
-  }
-  const uint16_t used = ix_block_used_bytes(b.data());
-  const bool branch = ix_block_is_branch(b.data());
-  const uint32_t l = ix_element_size(K, branch);
-  if (!ix_block_used_sound(used) || (used - ix_block_first) % l != 0) {
-    s.fault = "used count " + std::to_string(used) + " of block " + std::to_string(dma);
-    return;
-  }
-  if (ix_block_key_length(b.data()) != K) {
-    s.fault = "key length of block " + std::to_string(dma);
-    return;
-  }
-  const uint32_t n = (used - ix_block_first) / l;
-  if (sep && n == 0) {
-    s.fault = "empty block " + std::to_string(dma) + " below the root";
-    return;
-  }
-  if (sep && std::memcmp(b.data() + used - l, sep, K + ix_mldma_size) != 0) {
-    s.fault = "separator of block " + std::to_string(dma) + " is not its last element";
-    return;
-  }
-  if (!branch) {
-    if (s.depth && s.depth != depth + 1) {
-      s.fault = "leaves at different depths";
-      return;
-    }
-    s.depth = depth + 1;
-    s.leaf_start.push_back(s.elements.size());
-    s.leaf_size.push_back(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint8_t *p = b.data() + ix_block_first + i * l;
-      s.elements.emplace_back(p, p + K + ix_mldma_size);
-    }
-    return;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t *p = b.data() + ix_block_first + i * l;
-    visit(db, h, ix_element_child(p, K), depth + 1, p, s);
-  }
-}
-
-}  // namespace
-
-// Walks the tree from its root: every block sound and reached once, each separator its
-// child's last element, all leaves at one depth, no block below the root empty, the elements
-// in strictly ascending order.
-tree_shape walk_tree(int16_t db, memory_module *h) {
-  tree_shape s;
-  visit(db, h, ix_desc_root_dma(ix_handle_desc(h)), 0, nullptr, s);
-  for (size_t i = 1; s.fault.empty() && i < s.elements.size(); ++i) {
-    if (str_compare_key(s.elements[i - 1].data(), s.elements[i].data(), h) >= 0)
-      s.fault = "elements " + std::to_string(i - 1) + " and " + std::to_string(i) + " out of order";
-  }
-  return s;
-}
-
-// The blocks of free chain c of db, head first.
-std::vector<int64_t> free_chain(int16_t db, int c) {
-  std::vector<int64_t> out;
-  uint8_t b[32];
-  if (!torin(db, low_word(hdr_free_chain(c)), 0, 8, b)) return out;
-  for (int64_t at = get_i64le(b); at && out.size() < 100000; at = get_i64le(b + 8)) {
-    out.push_back(at);
-    if (!torin(db, low_word(at), high_word(at), 32, b)) break;
-  }
-  return out;
-}
-
-}  // namespace ix_test
+#include "record/tests/index_fixture.h"
 
 namespace {
 
 using namespace ix_test;
-
-struct handle_free {
-  void operator()(memory_module *m) const { sb_free_module(m); }
-};
-using handle_ptr = std::unique_ptr<memory_module, handle_free>;
 
 // The keys of the search cases, with their mlDMAs, among 500 filler keys F0000..F0499 that
 // spread the index over several leaves.

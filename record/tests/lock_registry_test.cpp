@@ -2,11 +2,7 @@
 // replaces a holder's own entry and drops the stale ones, the registry's own key, the databases
 // without a registry, the thread's end, and the holder's name as another process sees it. The
 // interval clock is moved forward instead of holding locks for ten real seconds.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,9 +26,8 @@
 #include "record/lock_registry.h"
 #include "record/reads.h"
 #include "record/tests/db_fixture.h"
+#include "record/tests/peer_process.h"
 #include "record/writes.h"
-
-extern char **environ;
 
 namespace {
 
@@ -322,8 +317,6 @@ TEST_F(registry_env, TheThreadEndsAtShutdownAndOnRequestAndTheNextLockStartsIt) 
 namespace {
 
 constexpr char registry_peer_env[] = "VANTA_REGISTRY_PEER";
-constexpr int peer_in_fd = 3;
-constexpr int peer_out_fd = 4;
 
 // The peer: this program started again with the database's path in its environment, signed on
 // as PEER. It opens the file as database 1 and answers one command per line (fd 3) with one
@@ -334,9 +327,8 @@ void run_registry_peer(const char *path) {
   pws->db_number = 1;
   set_user("PEER");
   use_test_clocks(20);
-  FILE *in = fdopen(peer_in_fd, "r");
-  FILE *out = fdopen(peer_out_fd, "w");
-  if (!in || !out) _exit(3);
+  FILE *in, *out;
+  if (!peer_open_channel(&in, &out)) _exit(3);
   char line[200];
   while (std::fgets(line, sizeof line, in)) {
     char cmd[32] = "";
@@ -353,97 +345,34 @@ void run_registry_peer(const char *path) {
   _exit(0);
 }
 
-const bool registry_peer_started = [] {
-  if (const char *path = std::getenv(registry_peer_env)) run_registry_peer(path);
-  return false;
-}();
-
-class registry_peer_process {
- public:
-  explicit registry_peer_process(const std::string &db_path) {
-    int to[2], from[2];
-    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) return;
-    // Far from 3 and 4, so that the dup2 of the spawn always makes a new descriptor.
-    const int child_in = fcntl(to[0], F_DUPFD_CLOEXEC, 100);
-    const int child_out = fcntl(from[1], F_DUPFD_CLOEXEC, 100);
-    close(to[0]);
-    close(from[1]);
-    in_ = to[1];
-    out_ = from[0];
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, child_in, peer_in_fd);
-    posix_spawn_file_actions_adddup2(&fa, child_out, peer_out_fd);
-    std::vector<std::string> env_text{std::string(registry_peer_env) + "=" + db_path};
-    for (char **e = environ; *e; ++e)
-      if (std::strncmp(*e, registry_peer_env, sizeof registry_peer_env - 1) != 0)
-        env_text.push_back(*e);
-    std::vector<char *> envp;
-    for (auto &e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char *argv[] = {self, nullptr};
-    if (posix_spawn(&pid_, self, &fa, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    close(child_in);
-    close(child_out);
-  }
-  ~registry_peer_process() {
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  registry_peer_process(const registry_peer_process &) = delete;
-  registry_peer_process &operator=(const registry_peer_process &) = delete;
-
-  bool started() const { return pid_ > 0; }
-
-  // One command; its result, or -999 when none came within 20 seconds.
-  long long ask(const std::string &command) {
-    const std::string line = command + "\n";
-    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return -999;
-    std::string reply;
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 20000) <= 0) return -999;
-      char c;
-      if (read(out_, &c, 1) != 1) return -999;
-      if (c == '\n') return std::atoll(reply.c_str());
-      reply += c;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-};
+const bool registry_peer_started = peer_run_if_named(registry_peer_env, run_registry_peer);
 
 class registry_two_processes : public registry_env {
  protected:
   void SetUp() override {
     registry_env::SetUp();
-    peer_ = std::make_unique<registry_peer_process>(path_);
+    // A reply within 20 seconds, or -999.
+    peer_ = std::make_unique<peer_process>(registry_peer_env, path_, 20000, -999);
     ASSERT_TRUE(peer_->started());
   }
   void TearDown() override {
     peer_.reset();
     registry_env::TearDown();
   }
-  std::unique_ptr<registry_peer_process> peer_;
+  std::unique_ptr<peer_process> peer_;
 };
 
 }  // namespace
 
 TEST_F(registry_two_processes, ALongHeldLockIsListedWithItsHoldersNameAndAShortOneNever) {
   // Held for a moment (real time), across several passes of the peer's thread.
-  ASSERT_EQ(peer_->ask("lock 4128"), lock_granted);
-  ASSERT_EQ(peer_->ask("passes 5"), 1);
-  ASSERT_EQ(peer_->ask("unlock 4128"), 1);
+  ASSERT_EQ(peer_->ask_number("lock 4128"), lock_granted);
+  ASSERT_EQ(peer_->ask_number("passes 5"), 1);
+  ASSERT_EQ(peer_->ask_number("unlock 4128"), 1);
   // Held for ten seconds as the peer's clock has it.
-  ASSERT_EQ(peer_->ask("ahead 10000"), 10000);
-  ASSERT_EQ(peer_->ask("lock 4096"), lock_granted);
-  ASSERT_EQ(peer_->ask("passes 2"), 1);
+  ASSERT_EQ(peer_->ask_number("ahead 10000"), 10000);
+  ASSERT_EQ(peer_->ask_number("lock 4096"), lock_granted);
+  ASSERT_EQ(peer_->ask_number("passes 2"), 1);
 
   EXPECT_EQ(holder(1, 4096), "PEER");
   EXPECT_EQ(holder(1, 4128), "<none:>");
@@ -460,12 +389,12 @@ TEST_F(registry_two_processes, ALongHeldLockIsListedWithItsHoldersNameAndAShortO
   EXPECT_EQ(holder(1, 4096), "PEER");
   ASSERT_EQ(unlk(1, 8192), 1);
   lock_registry_stop();
-  ASSERT_EQ(peer_->ask("passes 2"), 1);
+  ASSERT_EQ(peer_->ask_number("passes 2"), 1);
   const std::vector<reg_entry> r = registry(1);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].key, 4096);
   EXPECT_EQ(r[0].user, "PEER");
   EXPECT_EQ(r[1].key, 8192);
   EXPECT_EQ(r[1].user, "KIM");
-  EXPECT_EQ(peer_->ask("unlock 4096"), 1);
+  EXPECT_EQ(peer_->ask_number("unlock 4096"), 1);
 }

@@ -2,13 +2,7 @@
 // screens of one workstation, the wait with its message and its cancelling, whole-database
 // locks, lock tests, deferred release and index locks. Inside one test a second handle on the
 // file stands in for another workstation; the last tests run a real second process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,8 +24,7 @@
 #include "record/lock.h"
 #include "record/record.h"
 #include "record/tests/db_fixture.h"
-
-extern char **environ;
+#include "record/tests/peer_process.h"
 
 // The work-space library is not linked into these tests unless its target is: without it the
 // engine takes the work space from the thread's trace frame.
@@ -734,17 +727,14 @@ TEST_F(lock_env, OurLocksListsTheOtherKeysWithinNinetyNineCharacters) {
 // answers one command per line (fd 3) with one result per line (fd 4); it ends when the input
 // ends, so a test that dies takes its peers with it.
 constexpr char peer_env[] = "VANTA_LOCK_PEER_DB";
-constexpr int peer_in_fd = 3;
-constexpr int peer_out_fd = 4;
 
 void run_peer(const char *path) {
   static std::unique_ptr<PWS> w = make_pws(0);
   use_pws(w.get());
   if (toropen(path) != 1) _exit(2);
   w->db_number = 1;
-  FILE *in = fdopen(peer_in_fd, "r");
-  FILE *out = fdopen(peer_out_fd, "w");
-  if (!in || !out) _exit(3);
+  FILE *in, *out;
+  if (!peer_open_channel(&in, &out)) _exit(3);
   char line[200];
   while (std::fgets(line, sizeof line, in)) {
     char cmd[32] = "";
@@ -766,87 +756,14 @@ void run_peer(const char *path) {
   _exit(0);
 }
 
-const bool peer_started = [] {
-  if (const char *path = std::getenv(peer_env)) run_peer(path);
-  return false;
-}();
-
-class peer_process {
- public:
-  explicit peer_process(const std::string &db_path) {
-    int to[2], from[2];
-    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) return;
-    // Far from 3 and 4, so that the dup2 of the spawn always makes a new descriptor.
-    int child_in = fcntl(to[0], F_DUPFD_CLOEXEC, 100);
-    int child_out = fcntl(from[1], F_DUPFD_CLOEXEC, 100);
-    close(to[0]);
-    close(from[1]);
-    in_ = to[1];
-    out_ = from[0];
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, child_in, peer_in_fd);
-    posix_spawn_file_actions_adddup2(&fa, child_out, peer_out_fd);
-    std::vector<std::string> env_text{std::string(peer_env) + "=" + db_path};
-    for (char **e = environ; *e; ++e)
-      if (std::strncmp(*e, peer_env, sizeof peer_env - 1) != 0) env_text.push_back(*e);
-    std::vector<char *> envp;
-    for (auto &e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char *argv[] = {self, nullptr};
-    if (posix_spawn(&pid_, self, &fa, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    close(child_in);
-    close(child_out);
-  }
-  ~peer_process() {
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-    if (pid_ > 0) {
-      int st;
-      waitpid(pid_, &st, 0);
-    }
-  }
-  peer_process(const peer_process &) = delete;
-  peer_process &operator=(const peer_process &) = delete;
-
-  bool started() const { return pid_ > 0; }
-
-  // Sends one command; its result, or -999 when the peer gave none within 10 seconds.
-  int ask(const std::string &command) {
-    std::string line = command + "\n";
-    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return -999;
-    std::string reply;
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) return -999;
-      char c;
-      if (read(out_, &c, 1) != 1) return -999;
-      if (c == '\n') break;
-      reply += c;
-    }
-    return std::atoi(reply.c_str());
-  }
-
-  void kill_now() {
-    ::kill(pid_, SIGKILL);
-    int st;
-    waitpid(pid_, &st, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-};
+const bool peer_started = peer_run_if_named(peer_env, run_peer);
 
 class lock_peer : public lock_env {
  protected:
   void SetUp() override {
     lock_env::SetUp();
-    peer_ = std::make_unique<peer_process>(path_);
+    // A reply within 10 seconds, or -999.
+    peer_ = std::make_unique<peer_process>(peer_env, path_, 10000, -999);
     ASSERT_TRUE(peer_->started());
   }
   void TearDown() override {
@@ -857,7 +774,7 @@ class lock_peer : public lock_env {
 };
 
 TEST_F(lock_peer, WaiterSeesTheMessageAndGetsTheLockWhenTheHolderReleases) {
-  ASSERT_EQ(peer_->ask("lock 4096"), lock_granted);
+  ASSERT_EQ(peer_->ask_number("lock 4096"), lock_granted);
   EXPECT_TRUE(other_holds(lock_record_pos(rec_a), 1));
   std::atomic<int> result{-99};
   std::thread waiter([&] {
@@ -866,14 +783,14 @@ TEST_F(lock_peer, WaiterSeesTheMessageAndGetsTheLockWhenTheHolderReleases) {
   });
   EXPECT_TRUE(wait_for_log("The record you need (4096) is locked by", 15000));
   EXPECT_EQ(result.load(), -99) << "still waiting while the other process holds it";
-  EXPECT_EQ(peer_->ask("unlock 4096"), 1);
+  EXPECT_EQ(peer_->ask_number("unlock 4096"), 1);
   waiter.join();
   EXPECT_EQ(result.load(), lock_granted);
-  EXPECT_EQ(peer_->ask("test 4096"), 1) << "now the other process finds it locked";
+  EXPECT_EQ(peer_->ask_number("test 4096"), 1) << "now the other process finds it locked";
 }
 
 TEST_F(lock_peer, KillingTheHolderFreesItsLocks) {
-  ASSERT_EQ(peer_->ask("lock 4096"), lock_granted);
+  ASSERT_EQ(peer_->ask_number("lock 4096"), lock_granted);
   std::atomic<int> result{-99};
   std::thread waiter([&] {
     use_pws(pws_a());
@@ -887,12 +804,12 @@ TEST_F(lock_peer, KillingTheHolderFreesItsLocks) {
 }
 
 TEST_F(lock_peer, WholeDatabaseLockKeepsRecordLocksOut) {
-  ASSERT_EQ(peer_->ask("lockdb"), 0);
+  ASSERT_EQ(peer_->ask_number("lockdb"), 0);
   EXPECT_EQ(TestLock(1, low_word(rec_a), 0, 0, nullptr, 0, nullptr), 1);
   pws_a()->pws_flags5 |= lock_pws5_no_wait;
   EXPECT_EQ(lk(rec_c), lock_held_elsewhere);
   EXPECT_EQ(lock_database(1, ""), 1);
-  ASSERT_EQ(peer_->ask("unlockdb"), 0);
+  ASSERT_EQ(peer_->ask_number("unlockdb"), 0);
   EXPECT_EQ(TestLock(1, low_word(rec_a), 0, 0, nullptr, 0, nullptr), 0);
 }
 
@@ -900,7 +817,7 @@ TEST_F(lock_peer, RecordLocksKeepTheWholeDatabaseWaitingUntilEscIsPressed) {
   static std::atomic<bool> esc{false};
   esc = false;
   lock_set_cancel_check([]() -> int { return esc.exchange(false) ? 1 : 0; });
-  ASSERT_EQ(peer_->ask("lock 4096"), lock_granted);
+  ASSERT_EQ(peer_->ask_number("lock 4096"), lock_granted);
   std::atomic<int> result{-99};
   std::thread waiter([&] {
     use_pws(pws_a());
@@ -914,11 +831,12 @@ TEST_F(lock_peer, RecordLocksKeepTheWholeDatabaseWaitingUntilEscIsPressed) {
   EXPECT_EQ(result.load(), 1) << "not locked";
   EXPECT_FALSE(pws_a()->pws_flags5 & lock_pws5_whole_db);
   EXPECT_EQ(globals_block()->db_locks_held, 0);
-  EXPECT_EQ(peer_->ask("test 8192"), 0) << "nothing of the whole-database lock stayed behind";
+  EXPECT_EQ(peer_->ask_number("test 8192"), 0)
+      << "nothing of the whole-database lock stayed behind";
 
-  ASSERT_EQ(peer_->ask("unlock 4096"), 1);
+  ASSERT_EQ(peer_->ask_number("unlock 4096"), 1);
   EXPECT_EQ(lock_database(1, ""), 0);
-  EXPECT_EQ(peer_->ask("test 4096"), 1);
+  EXPECT_EQ(peer_->ask_number("test 4096"), 1);
 }
 
 }  // namespace

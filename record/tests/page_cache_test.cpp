@@ -2,11 +2,7 @@
 // invalidation file, eviction, the batch lock and the writer that keeps a write-through from
 // ever waiting; the last tests run a second real process with the cache on against the same
 // database.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,9 +28,8 @@
 #include "record/page_cache.h"
 #include "record/reads.h"
 #include "record/tests/db_fixture.h"
+#include "record/tests/peer_process.h"
 #include "record/writes.h"
-
-extern char **environ;
 
 namespace {
 
@@ -469,8 +464,6 @@ TEST_F(cache_env, TurningTheCacheOffAnnouncesTheBatchAndForgetsThePages) {
 namespace {
 
 constexpr char cache_peer_env[] = "VANTA_CACHE_PEER";
-constexpr int peer_in_fd = 3;
-constexpr int peer_out_fd = 4;
 constexpr uint16_t record_file = 5;
 
 std::string record_text(const std::string &tag, int len) {
@@ -523,9 +516,8 @@ void run_cache_peer(const char *folder) {
   if (start_cache(folder, 0) != win_ok) _exit(2);
   if (toropen((std::string(folder) + "/ACME.DB").c_str()) != 1) _exit(3);
   pws->db_number = 1;
-  FILE *in = fdopen(peer_in_fd, "r");
-  FILE *out = fdopen(peer_out_fd, "w");
-  if (!in || !out) _exit(4);
+  FILE *in, *out;
+  if (!peer_open_channel(&in, &out)) _exit(4);
   char line[4096];
   while (std::fgets(line, sizeof line, in)) {
     line[std::strcspn(line, "\n")] = 0;
@@ -557,72 +549,7 @@ void run_cache_peer(const char *folder) {
   _exit(0);
 }
 
-const bool cache_peer_started = [] {
-  if (const char *folder = std::getenv(cache_peer_env)) run_cache_peer(folder);
-  return false;
-}();
-
-class cache_peer_process {
- public:
-  explicit cache_peer_process(const std::string &folder) {
-    int to[2], from[2];
-    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) return;
-    // Far from 3 and 4, so that the dup2 of the spawn always makes a new descriptor.
-    const int child_in = fcntl(to[0], F_DUPFD_CLOEXEC, 100);
-    const int child_out = fcntl(from[1], F_DUPFD_CLOEXEC, 100);
-    close(to[0]);
-    close(from[1]);
-    in_ = to[1];
-    out_ = from[0];
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, child_in, peer_in_fd);
-    posix_spawn_file_actions_adddup2(&fa, child_out, peer_out_fd);
-    std::vector<std::string> env_text{std::string(cache_peer_env) + "=" + folder};
-    for (char **e = environ; *e; ++e)
-      if (std::strncmp(*e, cache_peer_env, sizeof cache_peer_env - 1) != 0) env_text.push_back(*e);
-    std::vector<char *> envp;
-    for (auto &e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char *argv[] = {self, nullptr};
-    if (posix_spawn(&pid_, self, &fa, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    close(child_in);
-    close(child_out);
-  }
-  ~cache_peer_process() {
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  cache_peer_process(const cache_peer_process &) = delete;
-  cache_peer_process &operator=(const cache_peer_process &) = delete;
-
-  bool started() const { return pid_ > 0; }
-
-  // One command; its reply, or "<no reply>" when none came within 20 seconds.
-  std::string ask(const std::string &command) {
-    const std::string line = command + "\n";
-    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-      return "<no reply>";
-    std::string reply;
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 20000) <= 0) return "<no reply>";
-      char c;
-      if (read(out_, &c, 1) != 1) return "<no reply>";
-      if (c == '\n') return reply;
-      reply += c;
-    }
-  }
-  int64_t ask_number(const std::string &command) { return std::atoll(ask(command).c_str()); }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-};
+const bool cache_peer_started = peer_run_if_named(cache_peer_env, run_cache_peer);
 
 class cache_two_processes : public cache_env {
  protected:
@@ -630,7 +557,8 @@ class cache_two_processes : public cache_env {
   bool with_pattern() const override { return false; }
   void SetUp() override {
     cache_env::SetUp();
-    peer_ = std::make_unique<cache_peer_process>(folder());
+    // A reply within 20 seconds, else peer_no_reply; a number then reads as 0.
+    peer_ = std::make_unique<peer_process>(cache_peer_env, folder(), 20000, 0);
     ASSERT_TRUE(peer_->started());
   }
   void TearDown() override {
@@ -643,7 +571,7 @@ class cache_two_processes : public cache_env {
     ASSERT_TRUE(write_text(1, 4 * kb, dots));
     end_cache_batch();
   }
-  std::unique_ptr<cache_peer_process> peer_;
+  std::unique_ptr<peer_process> peer_;
 };
 
 }  // namespace

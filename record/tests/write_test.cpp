@@ -3,11 +3,7 @@
 // step (splits included), the refusals and the failures, and a run of two real processes
 // writing and deleting the same file under record locks. Every scenario ends with the
 // integrity check.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,8 +26,7 @@
 #include "common/rt/field.h"
 #include "record/index_search.h"
 #include "record/tests/engine_fixture.h"
-
-extern char **environ;
+#include "record/tests/peer_process.h"
 
 namespace {
 
@@ -777,37 +772,7 @@ void run_peer(const char *arg) {
   _exit(fault.empty() ? 0 : 1);
 }
 
-const bool write_peer_started = [] {
-  if (const char *arg = std::getenv(peer_env)) run_peer(arg);
-  return false;
-}();
-
-pid_t spawn_peer(const std::string &arg) {
-  std::vector<std::string> env_text{std::string(peer_env) + "=" + arg};
-  for (char **e = environ; *e; ++e)
-    if (std::strncmp(*e, peer_env, sizeof peer_env - 1) != 0) env_text.push_back(*e);
-  std::vector<char *> envp;
-  for (auto &e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char self[] = "/proc/self/exe";
-  char *argv[] = {self, nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0) return -1;
-  return pid;
-}
-
-// The peer's exit status, or -1 when it did not end in time (it is then killed).
-int wait_peer(pid_t pid, int seconds) {
-  for (int waited = 0; waited < seconds * 100; ++waited) {
-    int st = 0;
-    if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  int st;
-  waitpid(pid, &st, 0);
-  return -1;
-}
+const bool write_peer_started = peer_run_if_named(peer_env, run_peer);
 
 class RecordWriteTwoProcesses : public EngineFixture {};
 
@@ -823,14 +788,15 @@ TEST_F(RecordWriteTwoProcesses, MixedWritesAndDeletesLeaveASoundFileThatReadsBac
 
   auto root = [](memory_module *h) { return std::to_string(ix_desc_root_dma(ix_handle_desc(h))); };
   const std::string log_path = path("peer.log");
-  const pid_t pid = spawn_peer(path("ACME.DB") + "|" + root(h1) + "|" + root(h2) + "|" + root(h3) +
+  const pid_t pid =
+      peer_spawn(peer_env, path("ACME.DB") + "|" + root(h1) + "|" + root(h2) + "|" + root(h3) +
                                "|77|" + std::to_string(ops_each) + "|" + log_path);
   ASSERT_GT(pid, 0);
   for (int i = 0; i < 3000 && !std::ifstream(log_path + ".ready"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<rnd_op> ours;
   const std::string fault = rnd_run(db_, h1, 11, ops_each, &ours);
-  const int status = wait_peer(pid, 280);
+  const int status = peer_wait(pid, 280);
   EXPECT_EQ(fault, "");
   std::vector<rnd_op> all = ours;
   std::map<int64_t, bool> by_us;

@@ -1,8 +1,9 @@
-// Screen source compiler: reads the text form of a screen line by line, checks it against what
-// the run time can hold (labels, prompt count, function lists) and builds the screen definition
-// record in a memory module through the field library.
+// Screen source compiler: reads the text form of a screen, a screen modification or a bitmap
+// line by line, checks it against what the run time can hold (labels, prompt count, function
+// lists, image sizes) and builds the record in a memory module through the field library.
 #include "screen_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,47 @@ struct prompt_src {
   int group_line = 0, next_line = 0;
   std::map<int, std::string> tips;  // line -> tip text
   std::vector<entry_src> entries;
+};
+
+// One prompt of a modification: what changes, by modification field (load_screen_mods).
+struct mod_prompt {
+  int line = 0;
+  std::string label;  // upper case
+  std::map<int16_t, std::string> fields;
+  std::map<int16_t, int> field_lines;
+  uint64_t set = 0, clear = 0;  // flag bits, high half the high 32 bits
+  int flag_line = 0;
+};
+
+struct mods_src {
+  std::string screen;  // upper case
+  int line = 0;
+  std::vector<mod_prompt> prompts;
+};
+
+// Which modification field sets ('Y') or clears ('N') which flag bits. The list-box pair comes
+// before its no-stored-default half so that both bits together take the field made for them.
+struct mod_switch {
+  int16_t field;
+  uint64_t bits;
+};
+constexpr mod_switch mod_switches[] = {
+    {11, 0x2080000}, {10, 0x2000000},       {4, 0x10000}, {5, 0x800},
+    {6, 0x2},        {7, 0x80000ull << 32}, {8, 0x20000}, {9, 0x1000},
+    {13, 0x40},      {17, 0x10ull << 32},   {28, 0x8},
+};
+
+struct bitmap_src {
+  std::string name;  // upper case
+  int line = 0;
+  std::string file;
+  int file_line = 0;
+  int kind = -1;  // -1: from the file's name
+  uint16_t type = 1;
+  std::string colour;
+  bool has_offset = false, has_pct = false;
+  int64_t x = 0, y = 0, width_pct = 0, height_pct = 0;
+  std::map<std::string, int> seen;  // key -> line
 };
 
 struct screen_src {
@@ -291,6 +333,7 @@ class compiler {
         context_(context) {}
 
   int run(const char *text, size_t length);
+  int finish();
 
  private:
   // Messages
@@ -312,6 +355,18 @@ class compiler {
   bool flags(int line, line_cursor &c, const flag_name *names, size_t n, bool high_word,
              uint64_t *bits);
 
+  bool page_list(int line, const std::string &w, std::string *out);
+
+  // Modification and bitmap sources
+  void mods_key(int line, const std::string &key, line_cursor &c);
+  void bitmap_key(int line, const std::string &key, line_cursor &c);
+  void check_mods();
+  void check_bitmap(std::string *image);
+  bool build_mods();
+  bool build_bitmap(const std::string &image);
+  bool hand_over(memory_module *m, uint16_t kind, const std::string &name, int line);
+  bool read_image(std::string *bytes);
+
   // Checking and building
   void check_labels();
   void check_entries(const std::vector<entry_src> &list, const int *limits, const char *whose);
@@ -325,6 +380,9 @@ class compiler {
   std::vector<std::string> errors_;
   screen_src scr_;
   std::map<std::string, int> labels_;  // label -> prompt number
+  enum { src_screen, src_mods, src_bitmap } kind_ = src_screen;
+  mods_src mods_;
+  bitmap_src bmp_;
 };
 
 // Each source line: blank, a comment ("#" first), or a key and its values.
@@ -340,6 +398,24 @@ void compiler::parse_line(int line, const std::string &s) {
     }
   }
   const std::string key = c.word();
+  if (kind_ == src_mods) return mods_key(line, key, c);
+  if (kind_ == src_bitmap) return bitmap_key(line, key, c);
+  if ((key == "modify" || key == "bitmap") && scr_.name.empty() && scr_.prompts.empty()) {
+    std::string name = upper(c.word());
+    if (name.empty() || !c.at_end()) return error(line, key + " takes one name");
+    if (name.size() > static_cast<size_t>(scr_name_max))
+      return error(line, "name " + name + " is longer than 30 characters");
+    if (key == "modify") {
+      kind_ = src_mods;
+      mods_.screen = name;
+      mods_.line = line;
+    } else {
+      kind_ = src_bitmap;
+      bmp_.name = name;
+      bmp_.line = line;
+    }
+    return;
+  }
   if (key == "prompt") {
     if (scr_.name.empty()) {
       error(line, "the screen line must come first");
@@ -567,25 +643,8 @@ void compiler::prompt_key(int line, const std::string &key, line_cursor &c, prom
     const std::string w = c.word();
     if (w.empty() || !c.at_end())
       return error(line, "page takes a page or pages separated by commas");
-    int64_t v;
-    if (w.find(',') == std::string::npos) {
-      if (!parse_int(w, 0, 254, &v)) return error(line, "a page is a number from 0 to 254");
-      set_field(line, p, scr_field::page, decimal(v));
-      return;
-    }
-    // In a list the run time tells a list by a comma in second or third place: pages 1 to 99.
     std::string list;
-    size_t at = 0;
-    while (at <= w.size()) {
-      size_t comma = w.find(',', at);
-      if (comma == std::string::npos) comma = w.size();
-      if (!parse_int(w.substr(at, comma - at), 1, 99, &v))
-        return error(line, "the pages of a list are numbers from 1 to 99");
-      if (!list.empty()) list += ",";
-      list += decimal(v);
-      at = comma + 1;
-    }
-    set_field(line, p, scr_field::page, list);
+    if (page_list(line, w, &list)) set_field(line, p, scr_field::page, list);
   } else if (key == "fill") {
     if (!c.text(&value, false, &why)) return error(line, why);
     const bool escaped = value.size() == 2 && value[0] == '\\';
@@ -618,6 +677,34 @@ void compiler::prompt_key(int line, const std::string &key, line_cursor &c, prom
   } else {
     error(line, "unknown prompt key " + key);
   }
+}
+
+// A page or a list of pages as field 39 holds them.
+bool compiler::page_list(int line, const std::string &w, std::string *out) {
+  int64_t v;
+  if (w.find(',') == std::string::npos) {
+    if (!parse_int(w, 0, 254, &v)) {
+      error(line, "a page is a number from 0 to 254");
+      return false;
+    }
+    *out = decimal(v);
+    return true;
+  }
+  // In a list the run time tells a list by a comma in second or third place: pages 1 to 99.
+  out->clear();
+  size_t at = 0;
+  while (at <= w.size()) {
+    size_t comma = w.find(',', at);
+    if (comma == std::string::npos) comma = w.size();
+    if (!parse_int(w.substr(at, comma - at), 1, 99, &v)) {
+      error(line, "the pages of a list are numbers from 1 to 99");
+      return false;
+    }
+    if (!out->empty()) *out += ",";
+    *out += decimal(v);
+    at = comma + 1;
+  }
+  return true;
 }
 
 // "when (events) target [argument]".
@@ -1005,7 +1092,22 @@ int compiler::run(const char *text, size_t length) {
     at = end + 1;
     ++line;
   }
-  if (scr_.name.empty()) error(1, "no screen line: a source starts with \"screen NAME\"");
+  if (kind_ == src_mods) {
+    check_mods();
+    if (errors_.empty() && !build_mods() && errors_.empty()) error(mods_.line, "out of memory");
+    return finish();
+  }
+  if (kind_ == src_bitmap) {
+    std::string image;
+    check_bitmap(&image);
+    if (errors_.empty() && !build_bitmap(image) && errors_.empty())
+      error(bmp_.line, "out of memory");
+    return finish();
+  }
+  if (scr_.name.empty())
+    error(1,
+          "no screen line: a source starts with \"screen NAME\", \"modify SCREEN\" or "
+          "\"bitmap NAME\"");
   if (scr_.prompts.empty() && !scr_.name.empty())
     error(scr_.name_line, "the screen has no prompts");
 
@@ -1044,6 +1146,11 @@ int compiler::run(const char *text, size_t length) {
   }
 
   if (errors_.empty() && !build() && errors_.empty()) error(scr_.name_line, "out of memory");
+  return finish();
+}
+
+// Hands the faults found to the output.
+int compiler::finish() {
   const bool failed = !errors_.empty();
   char **grown = static_cast<char **>(
       std::realloc(out_->errors, sizeof(char *) * (out_->error_count + errors_.size() + 1)));
@@ -1056,6 +1163,380 @@ int compiler::run(const char *text, size_t length) {
     out_->errors[out_->error_count++] = copy;
   }
   return failed ? scr_bad_source : scr_ok;
+}
+
+// A modification source: "modify SCREEN", then "prompt LABEL" and its changes.
+void compiler::mods_key(int line, const std::string &key, line_cursor &c) {
+  if (key == "modify" || key == "bitmap" || key == "screen")
+    return error(line, "one modification per source: modify is already at line " +
+                           std::to_string(mods_.line));
+  if (key == "prompt") {
+    mod_prompt p;
+    p.line = line;
+    p.label = upper(c.word());
+    if (p.label.empty() || !c.at_end()) return error(line, "prompt takes the label to change");
+    if (p.label.size() > static_cast<size_t>(scr_label_max))
+      error(line, "label " + p.label + " is longer than 9 characters");
+    mods_.prompts.push_back(std::move(p));
+    return;
+  }
+  if (mods_.prompts.empty())
+    return error(line, "a change follows the \"prompt LABEL\" line of the prompt it changes");
+  mod_prompt &p = mods_.prompts.back();
+  const auto put = [&](int16_t f, const std::string &v) {
+    auto seen = p.field_lines.find(f);
+    if (seen != p.field_lines.end())
+      return error(line, "this change of the prompt is already given at line " +
+                             std::to_string(seen->second));
+    p.fields[f] = v;
+    p.field_lines[f] = line;
+  };
+  std::string why, value;
+  // Texts: key, modification field, line breaks allowed.
+  struct text_key {
+    const char *key;
+    int16_t field;
+    bool line_breaks;
+  };
+  static const text_key texts[] = {{"text", 12, true}, {"default", 3, false}, {"help", 14, true}};
+  for (const text_key &t : texts) {
+    if (key != t.key) continue;
+    if (!c.text(&value, t.line_breaks, &why)) return error(line, why);
+    if (value.empty()) return error(line, "an empty " + key + " changes nothing");
+    // The modification leaves such defaults alone: they stand for values filled in later.
+    if (t.field == 3 && ((value.size() >= 2 && value[0] == '[' && value[1] == '#') ||
+                         (value.size() >= 3 && value[2] == ']')))
+      return error(line, "a default beginning \"[#\" or with ']' third is not applied");
+    return put(t.field, value);
+  }
+  // Rectangles: x y [width height], into the modification fields of each.
+  struct rect_key {
+    const char *key;
+    int16_t fields[4];
+  };
+  static const rect_key rects[] = {{"patch", {20, 19, 24, 25}}, {"mask", {22, 21, 26, 27}}};
+  for (const rect_key &r : rects) {
+    if (key != r.key) continue;
+    std::vector<std::string> words;
+    while (!c.at_end()) words.push_back(c.word());
+    if (words.size() != 2 && words.size() != 4)
+      return error(line, key + " takes x y [width height]");
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (words[i] == "-") continue;
+      int64_t v;
+      if (!parse_int(words[i], 0, 65535, &v))
+        return error(line, words[i] + " is not a number from 0 to 65535");
+      put(r.fields[i], decimal(v));
+    }
+    return;
+  }
+  if (key == "page") {
+    const std::string w = c.word();
+    if (w.empty() || !c.at_end())
+      return error(line, "page takes a page or pages separated by commas");
+    std::string list;
+    if (page_list(line, w, &list)) put(18, list);
+  } else if (key == "next") {
+    const std::string label = upper(c.word());
+    if (label.empty() || !c.at_end()) return error(line, "next takes one prompt label");
+    if (label.size() > static_cast<size_t>(scr_label_max))
+      return error(line, "label " + label + " is longer than 9 characters");
+    put(23, label);
+  } else if (key == "field") {
+    // The two texts of the definition that have no key of their own.
+    int64_t f;
+    if (!parse_int(c.word(), 19, 20, &f))
+      return error(line, "field takes 19 or 20 and a text: the definition field to replace");
+    if (!c.text(&value, false, &why)) return error(line, why);
+    if (value.empty()) return error(line, "an empty field changes nothing");
+    put(f == 19 ? 15 : 16, value);
+  } else if (key == "set" || key == "clear" || key == "set2" || key == "clear2") {
+    uint64_t bits = 0;
+    const bool high_word = key.back() == '2';
+    if (!flags(line, c, flag_names, std::size(flag_names), high_word, &bits)) return;
+    (key[0] == 's' ? p.set : p.clear) |= bits;
+    if (!p.flag_line) p.flag_line = line;
+  } else {
+    error(line, "unknown modification key " + key);
+  }
+}
+
+void compiler::check_mods() {
+  if (mods_.prompts.empty()) return error(mods_.line, "the modification changes no prompt");
+  if (mods_.prompts.size() > static_cast<size_t>(scr_max_prompts))
+    error(mods_.prompts[scr_max_prompts].line, "more than 510 prompts: a screen has no more");
+  std::map<std::string, int> first;
+  for (mod_prompt &p : mods_.prompts) {
+    auto seen = first.find(p.label);
+    if (seen != first.end())
+      error(p.line,
+            "prompt " + p.label + " is already changed at line " + std::to_string(seen->second));
+    else
+      first[p.label] = p.line;
+    if (p.set & p.clear) {
+      error(p.flag_line, "the same flag is set and cleared");
+      continue;
+    }
+    // Each bit must belong to a switch that the modification has.
+    for (uint64_t want : {p.set, p.clear}) {
+      const char letter = want == p.set ? 'Y' : 'N';
+      for (const mod_switch &s : mod_switches)
+        if ((want & s.bits) == s.bits) {
+          want &= ~s.bits;
+          p.fields[s.field] = std::string(1, letter);
+        }
+      if (want) {
+        char hex[40];
+        std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(want));
+        error(p.flag_line, std::string("flags ") + hex + " cannot be changed by a modification");
+      }
+    }
+    if (p.fields.empty()) error(p.line, "prompt " + p.label + " is given no change");
+  }
+  for (uint32_t i = 0; i < out_->count; ++i)
+    if (out_->records[i].kind == scr_kind_modification && mods_.screen == out_->records[i].name)
+      error(mods_.line,
+            "the modification of " + mods_.screen + " is already at " + out_->records[i].origin);
+}
+
+bool compiler::build_mods() {
+  const size_t n = mods_.prompts.size();
+  mmd_owner rec{sb_alloc_module(1024)};
+  if (!rec.m) return false;
+  bool ok = fld_put(rec.m, 1, 1, mods_.screen.c_str()) == fld_ok;
+  // Element b of every field belongs to the prompt of element b of field 2.
+  std::map<int16_t, std::vector<std::string>> fields;
+  for (size_t b = 0; b < n; ++b) {
+    const mod_prompt &p = mods_.prompts[b];
+    auto &labels = fields[2];
+    labels.resize(n);
+    labels[b] = p.label;
+    for (const auto &[f, v] : p.fields) {
+      auto &col = fields[f];
+      col.resize(n);
+      col[b] = v;
+    }
+  }
+  for (const auto &[f, col] : fields) {
+    const std::string text = join(col, false);
+    if (!text.empty()) ok &= fld_put(rec.m, f, 0, text.c_str()) == fld_ok;
+  }
+  if (!ok || !hand_over(rec.m, scr_kind_modification, mods_.screen, mods_.line)) return false;
+  rec.m = nullptr;
+  return true;
+}
+
+// A bitmap source: "bitmap NAME", then its image file and how it is shown.
+void compiler::bitmap_key(int line, const std::string &key, line_cursor &c) {
+  if (key == "modify" || key == "bitmap" || key == "screen" || key == "prompt")
+    return error(line,
+                 "one bitmap per source: bitmap is already at line " + std::to_string(bmp_.line));
+  auto seen = bmp_.seen.find(key);
+  if (seen != bmp_.seen.end())
+    return error(line, key + " is already given at line " + std::to_string(seen->second));
+  const auto two = [&](int64_t lo, int64_t hi, int64_t *a, int64_t *b) {
+    const std::string x = c.word(), y = c.word();
+    if (!parse_int(x, lo, hi, a) || !parse_int(y, lo, hi, b) || !c.at_end()) {
+      error(line, key + " takes two numbers from " + decimal(lo) + " to " + decimal(hi));
+      return false;
+    }
+    return true;
+  };
+  std::string why;
+  if (key == "file") {
+    if (!c.text(&bmp_.file, false, &why)) return error(line, why);
+    if (bmp_.file.empty()) return error(line, "file takes the name of the image file");
+    bmp_.file_line = line;
+  } else if (key == "kind") {
+    const std::string k = c.word();
+    bmp_.kind = k == "dib"        ? scr_bitmap_dib
+                : k == "picture"  ? scr_bitmap_picture
+                : k == "metafile" ? scr_bitmap_metafile
+                                  : -1;
+    if (bmp_.kind < 0) return error(line, "kind is dib, picture or metafile");
+    if (!c.at_end()) {
+      if (c.word() != "alpha" || !c.at_end() || bmp_.kind != scr_bitmap_picture)
+        return error(line, "only a picture may be marked alpha");
+      bmp_.kind |= scr_bitmap_alpha;
+    }
+  } else if (key == "type") {
+    int64_t v;
+    if (!parse_int(c.word(), 1, 31, &v) || !c.at_end())
+      return error(line, "type takes a number from 1 to 31");
+    bmp_.type = static_cast<uint16_t>(v);
+  } else if (key == "transparent") {
+    if (!c.text(&bmp_.colour, false, &why)) return error(line, why);
+    if (bmp_.colour.empty()) return error(line, "transparent takes a colour");
+  } else if (key == "offset") {
+    // Kept as 16 bits: a negative offset is stored as its two's complement.
+    if (!two(INT16_MIN, UINT16_MAX, &bmp_.x, &bmp_.y)) return;
+    bmp_.has_offset = true;
+  } else if (key == "percent") {
+    if (!two(1, 200, &bmp_.width_pct, &bmp_.height_pct)) return;
+    bmp_.has_pct = true;
+  } else {
+    return error(line, "unknown bitmap key " + key);
+  }
+  bmp_.seen[key] = line;
+}
+
+bool ends_with_bmp(const std::string &path) {
+  if (path.size() < 4) return false;
+  return upper(path.substr(path.size() - 4)) == ".BMP";
+}
+
+// The file named in the source, found from the source's folder when the name is relative.
+bool compiler::read_image(std::string *bytes) {
+  std::string path = bmp_.file;
+  const size_t slash = file_.rfind('/');
+  if (path[0] != '/' && slash != std::string::npos) path = file_.substr(0, slash + 1) + path;
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error(bmp_.file_line, path + " cannot be read: " + std::strerror(errno));
+    return false;
+  }
+  char buf[8192];
+  size_t got;
+  bool too_big = false;
+  // A file is read only as far as a record could take it.
+  while (!too_big && (got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    bytes->append(buf, got);
+    too_big = bytes->size() > rec_max_size;
+  }
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    error(bmp_.file_line, path + " cannot be read");
+    return false;
+  }
+  if (too_big) {
+    error(bmp_.file_line, path + " is too large for a bitmap record");
+    return false;
+  }
+  if (bytes->empty()) {
+    error(bmp_.file_line, path + " is empty");
+    return false;
+  }
+  return true;
+}
+
+// A .BMP file as the packed DIB that the bitmap loader draws: its info header, its colour
+// table and its pixels right after, as the loader finds them. "" and *why when the file is not
+// one the loader can take.
+std::string pack_dib(const std::string &file, std::string *why) {
+  const auto *b = reinterpret_cast<const uint8_t *>(file.data());
+  const size_t size = file.size();
+  if (size < 14 + 12 || b[0] != 'B' || b[1] != 'M') return *why = "not a BMP file", "";
+  const uint32_t pixels_at = get_u32le(b + 10), hs = get_u32le(b + 14);
+  if (hs != 12 && (hs < 40 || hs > 124)) return *why = "a BMP header of unknown size", "";
+  if (14 + static_cast<size_t>(hs) > size) return *why = "the BMP file is cut short", "";
+  const bool core = hs == 12;
+  const uint32_t bits = get_u16le(b + (core ? 24 : 28));
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+    return *why = "a DIB has 1, 4, 8 or 24 bits per pixel; store it as a picture", "";
+  const int64_t width = core ? get_u16le(b + 18) : get_i32le(b + 18);
+  const int64_t height = core ? get_u16le(b + 20) : get_i32le(b + 22);
+  uint32_t colours = bits == 24 ? 0 : 3u << bits;
+  if (!core) {
+    if (get_u32le(b + 30) != 0) return *why = "a compressed BMP; store it as a picture", "";
+    const uint32_t used = get_u32le(b + 46);
+    if (bits != 24 && used > (1u << bits)) return *why = "more colours than the depth has", "";
+    colours = bits == 24 ? 0 : 4 * (used ? used : 1u << bits);
+  }
+  // The loader reads the size as 16-bit words and draws bottom row first.
+  if (width < 1 || width > 65535 || height < 1 || height > 65535)
+    return *why = "a DIB is 1 to 65535 pixels wide and high, stored bottom row first", "";
+  const uint64_t row = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+  const uint64_t pixels = row * static_cast<uint64_t>(height);
+  if (14 + static_cast<uint64_t>(hs) + colours > pixels_at || pixels_at + pixels > size)
+    return *why = "the BMP file is cut short", "";
+  return file.substr(14, hs + colours) + file.substr(pixels_at, pixels);
+}
+
+void compiler::check_bitmap(std::string *image) {
+  const std::string &n = bmp_.name;
+  // Any other name is taken for a file by the loader.
+  if (n.find('.') != std::string::npos || n.find('\\') != std::string::npos ||
+      (n.size() > 1 && n[1] == ':'))
+    error(bmp_.line, "bitmap name " + n + " would be taken for a file name");
+  for (uint32_t i = 0; i < out_->count; ++i)
+    if (out_->records[i].kind == scr_kind_bitmap && n == out_->records[i].name)
+      error(bmp_.line, "bitmap " + n + " is already at " + out_->records[i].origin);
+  if (bmp_.file.empty()) return error(bmp_.line, "the bitmap needs its image: file NAME");
+  if (bmp_.kind < 0) bmp_.kind = ends_with_bmp(bmp_.file) ? scr_bitmap_dib : scr_bitmap_picture;
+  std::string bytes;
+  if (!read_image(&bytes)) return;
+  if (bmp_.kind == scr_bitmap_dib) {
+    std::string why;
+    *image = pack_dib(bytes, &why);
+    if (image->empty()) return error(bmp_.file_line, bmp_.file + ": " + why);
+  } else {
+    *image = std::move(bytes);
+  }
+  if (image->size() > scr_bitmap::image_max)
+    error(bmp_.file_line, "the image has " + std::to_string(image->size()) +
+                              " bytes; a bitmap record holds at most " +
+                              std::to_string(scr_bitmap::image_max));
+}
+
+bool put_item(memory_module *m, int16_t item, int width, uint32_t value) {
+  uint8_t raw[4];
+  put_u32le(raw, value);
+  return fld_put(m, item, static_cast<int16_t>(width), reinterpret_cast<const char *>(raw)) ==
+         fld_ok;
+}
+
+bool compiler::build_bitmap(const std::string &image) {
+  mmd_owner rec{sb_alloc_module(static_cast<uint32_t>(image.size() + 1024))};
+  if (!rec.m) return false;
+  memory_module *m = rec.m;
+  bool ok = fld_put(m, scr_bitmap::name, 1, bmp_.name.c_str()) == fld_ok;
+  if (!bmp_.colour.empty())
+    ok &= fld_put(m, scr_bitmap::trans_colour, 1, bmp_.colour.c_str()) == fld_ok;
+  ok &= put_item(m, scr_bitmap::type_item, 2, bmp_.type);
+  ok &= put_item(m, scr_bitmap::kind_item, 2, static_cast<uint32_t>(bmp_.kind));
+  ok &= put_item(m, scr_bitmap::count_item, 4, static_cast<uint32_t>(image.size()));
+  if (bmp_.has_pct) {
+    ok &= put_item(m, scr_bitmap::width_pct_item, 2, static_cast<uint32_t>(bmp_.width_pct));
+    ok &= put_item(m, scr_bitmap::height_pct_item, 2, static_cast<uint32_t>(bmp_.height_pct));
+  }
+  if (bmp_.has_offset) {
+    ok &= put_item(m, scr_bitmap::x_offset_item, 2, static_cast<uint16_t>(bmp_.x));
+    ok &= put_item(m, scr_bitmap::y_offset_item, 2, static_cast<uint16_t>(bmp_.y));
+  }
+  // The last element first: the list is made whole at once and the others go in place.
+  const auto put_eight = [&](size_t e) {
+    uint8_t eight[8] = {};
+    const size_t from = (e - 1) * 8;
+    std::memcpy(eight, image.data() + from, std::min<size_t>(8, image.size() - from));
+    return fld_put_dint(m, scr_bitmap::image, static_cast<int16_t>(e), get_u32le(eight),
+                        get_u32le(eight + 4)) == fld_ok;
+  };
+  const size_t elements = (image.size() + 7) / 8;
+  if (ok && elements) ok = put_eight(elements);
+  for (size_t e = 1; ok && e < elements; ++e) ok = put_eight(e);
+  if (!ok) {
+    error(bmp_.line, "the record could not be built (out of memory or too large)");
+    return false;
+  }
+  if (!hand_over(m, scr_kind_bitmap, bmp_.name, bmp_.line)) return false;
+  rec.m = nullptr;
+  return true;
+}
+
+// Adds a finished record to the output, which owns it from then on.
+bool compiler::hand_over(memory_module *m, uint16_t kind, const std::string &name, int line) {
+  scr_record *grown = static_cast<scr_record *>(
+      std::realloc(out_->records, sizeof(scr_record) * (out_->count + 1)));
+  if (!grown) return false;
+  out_->records = grown;
+  scr_record &r = out_->records[out_->count++];
+  std::memset(&r, 0, sizeof r);
+  r.kind = kind;
+  str_copy(name.c_str(), r.name, scr_name_max);
+  r.mmd = m;
+  str_copy(origin(line).c_str(), r.origin, scr_origin_max);
+  return true;
 }
 
 void add_error(scr_output *out, const std::string &text) {
@@ -1157,6 +1638,24 @@ int scr_resolve(scr_output *out, scr_ordinal_fn resolve, void *context) {
   }
   out->pending_count = kept;
   return kept ? scr_unresolved : scr_ok;
+}
+
+int64_t scr_bitmap_image(memory_module *r, void *dst, uint32_t room) {
+  // Screen slots and unsound modules hold no bitmap record.
+  const intptr_t v = reinterpret_cast<intptr_t>(r);
+  if ((v >= -9 && v <= 1) || sb_module_check(r) != mmd_ok) return -1;
+  uint8_t raw[4];
+  if (!fld_raw_copy(r, scr_bitmap::count_item, raw, 4)) return -1;
+  const uint32_t count = get_u32le(raw);
+  if (static_cast<uint32_t>(fld_dint_count(r, scr_bitmap::image)) != (count + 7) / 8) return -1;
+  if (count == 0) return 0;
+  const int16_t field = scr_bitmap::image, first = 1;
+  int missing = 0;
+  const int32_t at = fld_dint_offset(r, &field, &first, &missing);
+  if (missing || at <= 0) return -1;
+  // The elements lie one after another in the binary area.
+  if (dst && room) std::memcpy(dst, r->record + at, std::min(room, count));
+  return count;
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
-// Screen sources: the readable text form in which every screen of the system is written
-// (data/screens/README.md), and the compiler that turns sources into screen definition records
-// held in memory modules. Writing the records into a library database is the caller's: the
-// output is a list of records (kind, number, name, record) ready for that.
+// Screen sources: the readable text form in which every screen of the system, a site's
+// modifications of a screen and the bitmaps screens show are written (data/screens/README.md),
+// and the compiler that turns sources into records held in memory modules. Writing the records
+// into a library database is the caller's: the output is a list of records (kind, number, name,
+// record) ready for that.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +12,41 @@
 struct memory_module;
 
 // Index kinds of the records the compiler makes (the kind word of the screen-name index key).
-constexpr uint16_t scr_kind_screen = 1;  // screen definition record
+constexpr uint16_t scr_kind_screen = 1;           // screen definition record
+constexpr uint16_t scr_kind_bitmap = 2048;        // bitmap record (source "bitmap NAME")
+constexpr uint16_t scr_kind_modification = 4096;  // screen modification record ("modify SCREEN")
+
+// Bitmap records. The image bytes cannot be a text (they hold NUL bytes): they are field 20's
+// 64-bit element list, eight bytes to an element, little-endian, the last one padded with
+// zeros; raw item -26 (4 bytes) gives their exact count. The other items are u16 (width 2).
+namespace scr_bitmap {
+constexpr int16_t name = 1;               // element 1: the name, upper case
+constexpr int16_t trans_colour = 2;       // colour text of the colour left undrawn
+constexpr int16_t image = 20;             // the image bytes (above)
+constexpr int16_t type_item = -4;         // type number 1..31, also the name key's word
+constexpr int16_t width_pct_item = -18;   // display width percent, 0 = none
+constexpr int16_t height_pct_item = -20;  // display height percent, 0 = none
+constexpr int16_t kind_item = -22;        // scr_bitmap_dib, _picture or _metafile, maybe | _alpha
+constexpr int16_t count_item = -26;       // u32: the image's byte count
+constexpr int16_t x_offset_item = -28;    // placing offsets in pixels
+constexpr int16_t y_offset_item = -30;
+constexpr uint32_t image_max = 32767 * 8;  // an element list runs to element 32767
+}  // namespace scr_bitmap
+
+// Kinds of bitmap (raw item -22).
+constexpr uint16_t scr_bitmap_dib = 0;       // a packed DIB: info header, colours, pixels
+constexpr uint16_t scr_bitmap_picture = 1;   // a whole image file (PNG, JPEG, BMP, ...)
+constexpr uint16_t scr_bitmap_metafile = 3;  // enhanced-metafile bits
+constexpr uint16_t scr_bitmap_alpha = 0x10;  // a picture with its own alpha channel
 
 // Where a record or an entry came from, "file:line".
 constexpr int scr_origin_max = 255;
 
 // One compiled record.
 struct scr_record {
-  uint16_t kind;                    // index kind (scr_kind_screen)
+  uint16_t kind;                    // index kind (scr_kind_screen, _mods, _bitmap)
   uint16_t number;                  // screen number for the number index; 0 = none
-  char name[scr_name_max + 1];      // screen name for the name index, upper case
+  char name[scr_name_max + 1];      // screen or bitmap name for the name index, upper case
   memory_module *mmd;               // the record; owned by the output
   char origin[scr_origin_max + 1];  // file:line of its "screen" line
 };
@@ -72,9 +98,11 @@ void scr_output_free(scr_output *out);
 
 // Compiling
 //
-// Compiles one source (one screen). file_name only names the source in messages. resolve may be
+// Compiles one source: one screen, one screen's modifications or one bitmap. file_name names
+// the source in messages, and a bitmap's image file is found from its folder. resolve may be
 // null: entries naming a library and handler then stay pending. A screen whose name or number
-// is already in out is refused. text need not end with NUL; a NUL byte inside is a fault.
+// is already in out is refused, and so are a second modification of a screen and a second
+// bitmap of a name. text need not end with NUL; a NUL byte inside is a fault.
 int scr_compile_text(scr_output *out, const char *file_name, const char *text, size_t length,
                      scr_ordinal_fn resolve, void *context);
 // The same for the file at path.
@@ -85,5 +113,12 @@ int scr_compile_file(scr_output *out, const char *path, scr_ordinal_fn resolve, 
 // Asks resolve for every pending entry and writes the ordinals it finds into the records.
 // An export the library does not have is added to errors. scr_ok when none is left pending.
 int scr_resolve(scr_output *out, scr_ordinal_fn resolve, void *context);
+
+// Bitmap records
+//
+// Copies the image bytes of bitmap record r into dst, at most room of them (dst may be null
+// when room is 0). -> the image's byte count, -1 when r holds no image or its list and count
+// disagree.
+int64_t scr_bitmap_image(memory_module *r, void *dst, uint32_t room);
 
 }  // extern "C"

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "screen/screen_source.h"
+
 struct PWS;
 struct memory_module;
 
@@ -25,10 +27,8 @@ constexpr uint16_t scr_open_popup = 0x4000;          // a pop-up window
 // name in bytes 0-29 (upper case, without blanks, zero-filled) and a kind word at 30; the
 // screen-number index (dd_number_index) a 32-bit 1 and the 16-bit screen number. Both end with
 // the mlDMA. Libraries are filed by screen_library.h.
-constexpr int scr_key_kind_at = 30;       // u16 kind in the name key
-constexpr int scr_key_run_f2_at = 32;     // u16: second function number of the "RUN" entry
-constexpr uint16_t scr_kind_run = 128;    // kind of the platform's "RUN" entry
-constexpr uint16_t scr_kind_mods = 4096;  // kind of a screen modification record
+constexpr int scr_key_kind_at = 30;    // u16 kind in the name key
+constexpr int scr_key_run_f2_at = 32;  // u16: second function number of the "RUN" entry
 
 // More screens than this nested in one work space or on one thread are refused.
 constexpr int scr_max_depth = 50;

@@ -47,8 +47,8 @@ void add_error(scr_output *out, const std::string &text) {
 }
 
 bool known_kind(uint16_t kind) {
-  return kind == scr_kind_screen || kind == scr_lib_kind_bitmap || kind == scr_lib_kind_mods ||
-         kind == scr_lib_kind_run;
+  return kind == scr_kind_screen || kind == scr_kind_bitmap || kind == scr_kind_mods ||
+         kind == scr_kind_run;
 }
 
 bool put_u16_item(memory_module *m, int16_t item, uint16_t value) {
@@ -95,7 +95,7 @@ bool mark_record(memory_module *m, const scr_record &r, uint16_t word) {
 
 // A bitmap's type comes from the record itself (raw item -4 when its compiler set it), 1 else.
 uint16_t word_of(const scr_record &r) {
-  if (r.kind != scr_lib_kind_bitmap) return 0;
+  if (r.kind != scr_kind_bitmap) return 0;
   const uint16_t t = static_cast<uint16_t>(fld_dint(r.mmd, scr_lib_word_item, 2));
   return t ? t : 1;
 }
@@ -200,7 +200,7 @@ int64_t scr_library_put_run_entry(int16_t db, uint16_t library) {
   memory_module *m = sb_alloc_module(256);
   if (!m) return 0;
   scr_record r{};
-  r.kind = scr_lib_kind_run;
+  r.kind = scr_kind_run;
   bool ok = fld_put(m, 1, 1, "RUN") == fld_ok && mark_record(m, r, library);
   // The entry's own fields say what it calls, for anyone reading the record.
   ok = ok && fld_put(m, 2, 1, std::to_string(library).c_str()) == fld_ok &&

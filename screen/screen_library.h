@@ -4,12 +4,9 @@
 #pragma once
 #include <cstdint>
 
-struct scr_output;
+#include "screen/screen_source.h"
 
-// Kinds of the records a library holds besides screen definitions (scr_kind_screen).
-constexpr uint16_t scr_lib_kind_run = 128;      // the platform's "RUN" entry
-constexpr uint16_t scr_lib_kind_bitmap = 2048;  // bitmap record
-constexpr uint16_t scr_lib_kind_mods = 4096;    // screen modification record
+struct scr_output;
 
 // Raw items of a filed record that its dictionary keys are built from. The name key is (field 1
 // element 1, kind, word, number), the number key (kind, variant, number).

@@ -1294,7 +1294,7 @@ void compiler::check_mods() {
     if (p.fields.empty()) error(p.line, "prompt " + p.label + " is given no change");
   }
   for (uint32_t i = 0; i < out_->count; ++i)
-    if (out_->records[i].kind == scr_kind_modification && mods_.screen == out_->records[i].name)
+    if (out_->records[i].kind == scr_kind_mods && mods_.screen == out_->records[i].name)
       error(mods_.line,
             "the modification of " + mods_.screen + " is already at " + out_->records[i].origin);
 }
@@ -1321,7 +1321,7 @@ bool compiler::build_mods() {
     const std::string text = join(col, false);
     if (!text.empty()) ok &= fld_put(rec.m, f, 0, text.c_str()) == fld_ok;
   }
-  if (!ok || !hand_over(rec.m, scr_kind_modification, mods_.screen, mods_.line)) return false;
+  if (!ok || !hand_over(rec.m, scr_kind_mods, mods_.screen, mods_.line)) return false;
   rec.m = nullptr;
   return true;
 }

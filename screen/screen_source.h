@@ -12,9 +12,10 @@
 struct memory_module;
 
 // Index kinds of the records the compiler makes (the kind word of the screen-name index key).
-constexpr uint16_t scr_kind_screen = 1;           // screen definition record
-constexpr uint16_t scr_kind_bitmap = 2048;        // bitmap record (source "bitmap NAME")
-constexpr uint16_t scr_kind_modification = 4096;  // screen modification record ("modify SCREEN")
+constexpr uint16_t scr_kind_screen = 1;     // screen definition record
+constexpr uint16_t scr_kind_bitmap = 2048;  // bitmap record (source "bitmap NAME")
+constexpr uint16_t scr_kind_mods = 4096;    // screen modification record ("modify SCREEN")
+constexpr uint16_t scr_kind_run = 128;      // the platform's "RUN" entry
 
 // Bitmap records. The image bytes cannot be a text (they hold NUL bytes): they are field 20's
 // 64-bit element list, eight bytes to an element, little-endian, the last one padded with

@@ -107,7 +107,7 @@ class screen_library : public pws_env {
     out.records = grown;
     scr_record &r = out.records[out.count++];
     r = scr_record{};
-    r.kind = scr_lib_kind_mods;
+    r.kind = scr_kind_mods;
     std::snprintf(r.name, sizeof r.name, "%s", screen);
     r.mmd = m;
     std::snprintf(r.origin, sizeof r.origin, "mods.scr:1");
@@ -185,14 +185,14 @@ TEST_F(screen_library, FiledScreensAreFoundByNameAndNumberAfterReopening) {
   EXPECT_EQ(by_number(db, 9203), 0);
 
   // The modification record stands under the screen's name with its own kind.
-  const int64_t mods = by_name(db, "ORDERS", scr_lib_kind_mods, key);
+  const int64_t mods = by_name(db, "ORDERS", scr_kind_mods, key);
   ASSERT_NE(mods, 0);
   EXPECT_NE(mods, ml);
   module_ptr m(rcred(db, low_word(mods), high_word(mods)));
   ASSERT_TRUE(m);
   EXPECT_EQ(text_of(m.get(), 2, 1), "ITEM");
   EXPECT_EQ(text_of(m.get(), 3, 1), "GADGET");
-  EXPECT_EQ(by_name(db, "LINES", scr_lib_kind_mods, key), 0);
+  EXPECT_EQ(by_name(db, "LINES", scr_kind_mods, key), 0);
 
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db, report.get()), 0) << report->text;
@@ -246,7 +246,7 @@ TEST_F(screen_library, DuplicatesAndUnresolvedEntriesAreRefusedWithTheirLine) {
   uint8_t key[rec_key_buffer_bytes];
   EXPECT_EQ(by_name(db, "OTHER", scr_kind_screen, key), 0);
   EXPECT_EQ(by_name(db, "PEND", scr_kind_screen, key), 0);
-  EXPECT_EQ(by_name(db, "ORDERS", scr_lib_kind_mods, key), 0);
+  EXPECT_EQ(by_name(db, "ORDERS", scr_kind_mods, key), 0);
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db, report.get()), 0) << report->text;
 }

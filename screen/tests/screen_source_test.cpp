@@ -491,7 +491,7 @@ TEST_F(source_filed, TheSampleModificationChangesTheSampleScreenWhenItStarts) {
 
   ASSERT_EQ(scr_compile_file(&out, samplemod_path.c_str(), nullptr, nullptr), scr_ok) << errors();
   ASSERT_EQ(out.count, 1u);
-  EXPECT_EQ(out.records[0].kind, scr_kind_modification);
+  EXPECT_EQ(out.records[0].kind, scr_kind_mods);
   EXPECT_STREQ(out.records[0].name, "SAMPLE");
   file_out();
   load_screen_mods("SAMPLE");

@@ -1,6 +1,7 @@
 // Database file format: encoding and decoding of the header, stored index descriptors, MLEs,
 // free blocks and record headers, and the size classes of the free chains.
 #include "record/format.h"
+#include "record_image.h"
 
 #include <cstring>
 
@@ -155,22 +156,24 @@ void fmt_free_encode(const db_free_block &f, uint8_t *b) {
 
 // Record headers
 
+// The header's words are the record image's own (record_image.h); only the reserved word at 18
+// is the engine's alone.
 void fmt_record_head_decode(const uint8_t *b, db_record_head *r) {
-  r->size = get_i32le(b);
-  r->bin_offset = get_u32le(b + 4);
-  r->mldma = get_i64le(b + 8);
-  r->file = get_u16le(b + 16);
+  r->size = rec_size(b);
+  r->bin_offset = rec_bin_offset(b);
+  r->mldma = rec_mldma(b);
+  r->file = rec_file(b);
   r->reserved = get_u16le(b + 18);
-  r->first_text = get_u32le(b + 20);
+  r->first_text = rec_first_text(b);
 }
 
 void fmt_record_head_encode(const db_record_head &r, uint8_t *b) {
-  put_i32le(b, r.size);
-  put_u32le(b + 4, r.bin_offset);
-  put_i64le(b + 8, r.mldma);
-  put_u16le(b + 16, r.file);
+  rec_set_size(b, r.size);
+  rec_set_bin_offset(b, r.bin_offset);
+  rec_set_mldma(b, r.mldma);
+  rec_set_file(b, r.file);
   put_u16le(b + 18, r.reserved);
-  put_u32le(b + 20, r.first_text);
+  rec_set_first_text(b, r.first_text);
 }
 
 // Size classes

@@ -152,6 +152,17 @@ int write_png(const char *path, const uint32_t *pixels, int width, int height, i
   return st == CAIRO_STATUS_SUCCESS ? ui_ok : ui_err_io;
 }
 
+// The window's pixels and size as its surface holds them now; the caller holds surface_m.
+bool surface_pixels(ui_window *w, const uint8_t **px, int *stride, int *width, int *height) {
+  if (!w->dc) return false;
+  *px = gfx_dc_pixels(w->dc, stride);
+  if (!*px) return false;
+  std::lock_guard<std::mutex> state(G().state_m);
+  *width = w->geometry.width;
+  *height = w->geometry.height;
+  return true;
+}
+
 }  // namespace ui_impl
 
 using namespace ui_impl;
@@ -211,16 +222,9 @@ int ui_present(ui_window *window) {
   if (!w) return ui_err_invalid;
   {
     std::lock_guard<std::recursive_mutex> lock(w->surface_m);
-    if (!w->dc) return ui_err_invalid;
-    int stride = 0;
-    const uint8_t *px = gfx_dc_pixels(w->dc, &stride);
-    if (!px) return ui_err_invalid;
-    int W, H;
-    {
-      std::lock_guard<std::mutex> state(G().state_m);
-      W = w->geometry.width;
-      H = w->geometry.height;
-    }
+    const uint8_t *px;
+    int stride, W, H;
+    if (!surface_pixels(w.get(), &px, &stride, &W, &H)) return ui_err_invalid;
     std::lock_guard<std::mutex> frame(w->frame_m);
     w->front.resize(static_cast<size_t>(W) * H);
     for (int y = 0; y < H; y++)
@@ -238,16 +242,9 @@ int ui_screenshot(ui_window *window, const char *path) {
   auto w = find_window(window);
   if (!w) return ui_err_invalid;
   std::lock_guard<std::recursive_mutex> lock(w->surface_m);
-  if (!w->dc) return ui_err_invalid;
-  int stride = 0;
-  const uint8_t *px = gfx_dc_pixels(w->dc, &stride);
-  if (!px) return ui_err_invalid;
-  int W, H;
-  {
-    std::lock_guard<std::mutex> state(G().state_m);
-    W = w->geometry.width;
-    H = w->geometry.height;
-  }
+  const uint8_t *px;
+  int stride, W, H;
+  if (!surface_pixels(w.get(), &px, &stride, &W, &H)) return ui_err_invalid;
   return write_png(path, reinterpret_cast<const uint32_t *>(px), W, H, stride / 4);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "input_block.h"
 #include "rt/database.h"
 
 struct PWS;
@@ -85,6 +86,7 @@ struct PWS {
   std::atomic<int16_t> use_count;            // 106: current users; changed under the use-count lock
   int16_t hold_count;                        // 108: reaping passes to survive; 4 at creation
   prompt_rec *prompt_recs[pws_prompts + 1];  // 108 + 4·n: record of prompt n ([0] unused)
+  input_control display_ctl;                 // 2440: input control block of field displays
   uint16_t screen_ready;                     // 2584: 1 once the screen library's initialiser ran
   uint16_t db_number;                        // 2586: current database of this work space
   uint16_t maxprompt;                        // 2588: prompts of the screen
@@ -141,8 +143,9 @@ struct PWS {
   uint16_t left_prompt;            // 9428: prompt saved while a left prompt's functions run
   uint16_t left_line;              // 9430: its line
   uint16_t help_prompt;            // 9432: prompt whose help window is up
-  uint16_t last_key;               // 9440: key code that ended the last input
-  uint16_t pmt_event;              // 9500: event code of the current step
+  // 9440: the current prompt's input control block; its end_key is the key that ended the last
+  // input (last_key) and its exit_code the event code of the current step (pmt_event).
+  input_control pmt_ctl;
   char input_buf[2049];            // 9580: text of the current input
   char entry_value[520];           // 11630: value of the prompt when it was entered
   uint16_t fit_width;              // 12150: width limit of a growing field

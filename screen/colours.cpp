@@ -677,7 +677,7 @@ int32_t getcolor() {
   PWS *w = pws_preamble();
   if (!w) return 1;
   global_block *g = globals_block();
-  const bool star = w->last_key == key_star;
+  const bool star = w->pmt_ctl.end_key == key_star;
   if (star) {
     g->scheme_request = nullptr;
     if (call_request) call_request = "";

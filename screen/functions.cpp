@@ -210,7 +210,7 @@ bool row_match(PWS *w, const entry &e, uint16_t ev, before_run *pre) {
     case 0:
       return false;
     case 14:
-      return key_is(w->last_key) || key_is(380) || condition_test(w, e);
+      return key_is(w->pmt_ctl.end_key) || key_is(380) || condition_test(w, e);
     case 23:
     case 24:
       return key_is(355) || condition_test(w, e);
@@ -465,7 +465,7 @@ outcome run_entry(PWS *w, const entry &e, uint16_t *start_event, dc_hold &dc, in
 // A refused supervisor password puts the value back and stops this step's entries.
 bool supervisor_refused(PWS *w) {
   const prompt_rec *p = record_of(w, w->cur_prompt);
-  if (w->pmt_event == 25 || w->pmt_event == 50 || !w->cur_prompt || w->asking_supervisor ||
+  if (w->pmt_ctl.exit_code == 25 || w->pmt_ctl.exit_code == 50 || !w->cur_prompt || w->asking_supervisor ||
       !value_changed(w) || !p || !(p->flags2 & pr2_supervisor) ||
       (w->pws_flags7 & pws7_no_supervisor))
     return false;
@@ -477,13 +477,13 @@ bool supervisor_refused(PWS *w) {
   fld_put(nullptr, static_cast<int16_t>(w->cur_prompt),
           static_cast<int16_t>(w->cur_line ? w->cur_line : 1), w->entry_value);
   w->funcs_stopped = 1;
-  w->pmt_event = 1;
+  w->pmt_ctl.exit_code = 1;
   return true;
 }
 
 // The event the entries are matched against, from the work space's event.
 void set_run_event(PWS *w) {
-  const uint16_t pe = w->pmt_event;
+  const uint16_t pe = w->pmt_ctl.exit_code;
   if (pe == 0 || (pe >= 25 && pe <= 30) || (pe >= 35 && pe <= 37) || pe == 39 || pe == 51 ||
       (pe >= 53 && pe <= 55))
     w->run_event = pe;
@@ -511,8 +511,8 @@ uint16_t walk(PWS *w, const char *const lists[5], int16_t run_type, int16_t *out
   std::memcpy(p, lists, sizeof p);
   bool restarted = false, last_ran = false;
   while (!at_end(p[0])) {
-    if (w->pmt_event && w->run_event && w->run_event != w->pmt_event && !page_mode(w))
-      w->run_event = w->pmt_event;
+    if (w->pmt_ctl.exit_code && w->run_event && w->run_event != w->pmt_ctl.exit_code && !page_mode(w))
+      w->run_event = w->pmt_ctl.exit_code;
     const entry e = read_entry(p);
     before_run pre;
     bool ran = false;
@@ -526,9 +526,9 @@ uint16_t walk(PWS *w, const char *const lists[5], int16_t run_type, int16_t *out
     last_ran = ran;
     // In page mode an entry that the remapped event did not run sends the walk round once
     // more with the event itself. Only once: a second pass would take turns for ever.
-    if (page_mode(w) && !ran && w->pmt_event != w->run_event && !restarted) {
+    if (page_mode(w) && !ran && w->pmt_ctl.exit_code != w->run_event && !restarted) {
       restarted = true;
-      w->run_event = start_event = w->pmt_event;
+      w->run_event = start_event = w->pmt_ctl.exit_code;
       std::memcpy(p, lists, sizeof p);
       continue;
     }
@@ -536,7 +536,7 @@ uint16_t walk(PWS *w, const char *const lists[5], int16_t run_type, int16_t *out
     if (run_type == fn_type_first || w->funcs_stopped) break;
     advance(p);
   }
-  if (!last_ran && w->pmt_event == 54) {
+  if (!last_ran && w->pmt_ctl.exit_code == 54) {
     const bool first = !w->cur_prompt || (w->pws_flags6 & pws6_mark_prompt1);
     if (prompt_rec *r = record_of(w, first ? 1 : w->cur_prompt)) r->marks |= pr_mark_mouse_unrun;
   }

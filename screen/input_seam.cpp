@@ -111,12 +111,12 @@ int32_t seam_input(PWS *w, uint16_t mode) {
     msg_script_fault(what);
     // Waiting for a user who is not there would hang the run: the screen quits instead.
     w->pws_flags3 |= pws3_quit_now;
-    w->pmt_event = 0;
+    w->pmt_ctl.exit_code = 0;
     return 0;
   }
 
-  w->pmt_event = s.pmt_event;
-  w->last_key = s.last_key;
+  w->pmt_ctl.exit_code = s.pmt_event;
+  w->pmt_ctl.end_key = s.last_key;
   if (!s.has_text) return 1;
   const std::string was =
       w->screen_data && w->cur_prompt

@@ -184,10 +184,10 @@ bool run_prompt_once(PWS *w) {
 // scr_exec: the current prompt's entries for one event.
 uint16_t run_for_event(PWS *w, uint16_t event) {
   if (!prompt_lists(w)) return 1;
-  const uint16_t was = w->pmt_event;
-  w->pmt_event = event;
+  const uint16_t was = w->pmt_ctl.exit_code;
+  w->pmt_ctl.exit_code = event;
   const uint16_t r = fn_run_prompt(nullptr);
-  w->pmt_event = was;
+  w->pmt_ctl.exit_code = was;
   return r;
 }
 
@@ -259,7 +259,7 @@ go start(PWS *w, loop_state &st) {
       gb->run_entry_f3 = 1;
     }
   }
-  w->pmt_event = 0;
+  w->pmt_ctl.exit_code = 0;
   if (w->help_prompt && w->help_shown) unhelp(st);
   shrink(w, st);
   w->key_screen = w->idle_screen = 1;
@@ -278,7 +278,7 @@ go start(PWS *w, loop_state &st) {
   w->pws_flags3 |= pws3_start_paint;
   acc_goto_page(0);
   w->pws_flags9 |= pws9_start_paint;
-  w->pmt_event = 1;
+  w->pmt_ctl.exit_code = 1;
   PWS *parent = w->parent_pws;
   if (parent && (parent->pws_flags1 & pws1_repaint)) {
     parent->pws_flags1 &= ~pws1_repaint;
@@ -312,13 +312,13 @@ go start(PWS *w, loop_state &st) {
 
   const uint16_t keep_prompt = w->cur_prompt, keep_click = w->click_prompt;
   const uint32_t keep_flags1 = w->pws_flags1;
-  w->last_key = 0;
-  w->pmt_event = nav_ev_start;
+  w->pmt_ctl.end_key = 0;
+  w->pmt_ctl.exit_code = nav_ev_start;
   run_for_event(w, nav_ev_start);
   w->cur_prompt = keep_prompt;
   w->click_prompt = keep_click;
   w->pws_flags1 = keep_flags1;
-  w->pmt_event = 1;
+  w->pmt_ctl.exit_code = 1;
   return go::turn;
 }
 
@@ -357,7 +357,7 @@ go turn(PWS *w, loop_state &st) {
     std::memcpy(&big->patch, w->big_save_patch, sizeof big->patch);
     st.big_swapped = true;
   }
-  if (w->mouse_code == mouse_release) w->pmt_event = 0;
+  if (w->mouse_code == mouse_release) w->pmt_ctl.exit_code = 0;
   dc_take(w);
 
   const uint16_t was_prompt = w->cur_prompt, was_line = w->cur_line;
@@ -436,7 +436,7 @@ go enter(PWS *w, loop_state &st) {
   } else {
     w->pws_flags1 &= ~pws1_value_changed;
   }
-  if (page_mode(w) && (w->pmt_event == nav_ev_page_next || w->pmt_event == nav_ev_page_prev))
+  if (page_mode(w) && (w->pmt_ctl.exit_code == nav_ev_page_next || w->pmt_ctl.exit_code == nav_ev_page_prev))
     w->pws_flags1 &= ~pws1_page_mode;
 
   if (gb->run_state.load() == gb_shutting_down || !record_present(w) ||
@@ -462,8 +462,8 @@ go enter(PWS *w, loop_state &st) {
     if (list_pending) w->pws_flags4 &= ~pws4_auto_list;
     if (!(list_pending && w->cur_prompt == w->return_prompt)) {
       const uint32_t f = flags_of(w, w->cur_prompt);
-      if ((f & pr_auto_list) == pr_auto_list && w->pmt_event != nav_ev_key && w->mouse_code != 27 &&
-          (w->pmt_event != nav_ev_click || w->click_prompt == w->cur_prompt) &&
+      if ((f & pr_auto_list) == pr_auto_list && w->pmt_ctl.exit_code != nav_ev_key && w->mouse_code != 27 &&
+          (w->pmt_ctl.exit_code != nav_ev_click || w->click_prompt == w->cur_prompt) &&
           !(w->pws_flags6 & pws6_no_auto_list)) {
         if (!(w->cur_prompt == w->lbx_closed_prompt && w->cur_line == w->lbx_closed_line))
           w->pws_flags4 |= pws4_auto_list;
@@ -499,7 +499,7 @@ go enter(PWS *w, loop_state &st) {
       }
       if (!(flags_of(w, w->cur_prompt) & 0x10002)) w->pws_flags1 |= pws1_stay_back;
     }
-    w->pmt_event = 0;
+    w->pmt_ctl.exit_code = 0;
     st.passed_over = true;
     return go::turn;
   }
@@ -529,7 +529,7 @@ go enter(PWS *w, loop_state &st) {
   load_input(w);
   if (w->skip_input) {
     w->input_skipped = 1;
-    if (w->pmt_event != nav_ev_esc) w->skip_input = 0;
+    if (w->pmt_ctl.exit_code != nav_ev_esc) w->skip_input = 0;
     return go::dispatch;
   }
   w->pws_flags1 &= ~pws1_page_mode;
@@ -561,8 +561,8 @@ go enter(PWS *w, loop_state &st) {
     if (w->pws_flags9 & pws9_force_changed) {
       w->pws_flags9 &= ~pws9_force_changed;
       w->pws_flags1 |= pws1_value_changed;
-      w->last_key = 1;
-      w->pmt_event = 1;
+      w->pmt_ctl.end_key = 1;
+      w->pmt_ctl.exit_code = 1;
     }
     w->last_prompt = w->cur_prompt;
     w->last_line = w->cur_line;
@@ -593,7 +593,7 @@ go enter(PWS *w, loop_state &st) {
     if (!run_prompt_once(w)) return go::end;
     if (screen_lists(w) && fn_run_screen(nullptr) == 0) return go::end;
     if (global_lists() && fn_run_global(nullptr) == 0) return go::end;
-    w->pmt_event = (value_changed(w) || w->popup_active) ? 1 : 0;
+    w->pmt_ctl.exit_code = (value_changed(w) || w->popup_active) ? 1 : 0;
     if (w->click_prompt && w->click_prompt != w->cur_prompt &&
         !(flags_of(w, w->click_prompt) & pr_bitmap))
       w->group_hit = 0;
@@ -607,10 +607,10 @@ go enter(PWS *w, loop_state &st) {
     return go::turn;
   }
 
-  if (w->close_popup) w->pmt_event = nav_ev_esc;
+  if (w->close_popup) w->pmt_ctl.exit_code = nav_ev_esc;
   if (!((!w->popup_active && w->popup_level != 1) || !w->input_skipped)) {
     w->input_skipped = 1;
-    if (w->pmt_event != nav_ev_esc) w->skip_input = 0;
+    if (w->pmt_ctl.exit_code != nav_ev_esc) w->skip_input = 0;
   }
   return go::dispatch;
 }
@@ -696,10 +696,10 @@ void duplicate_line(PWS *w, bool whole_group) {
 go dispatch(PWS *w, loop_state &st) {
   global_block *gb = globals_block();
   for (;;) {
-    w->run_event = w->pmt_event;
-    st.last_dispatch = w->pmt_event;
+    w->run_event = w->pmt_ctl.exit_code;
+    st.last_dispatch = w->pmt_ctl.exit_code;
     if (page_mode(w) && (value_changed(w) || (w->pws_flags2 & pws2_lists_in_pages))) {
-      switch (w->pmt_event) {
+      switch (w->pmt_ctl.exit_code) {
         case 17:
           w->run_event = 3;
           break;
@@ -721,7 +721,7 @@ go dispatch(PWS *w, loop_state &st) {
       }
     }
     // Click moves that the runner made for an event-27 entry are taken back afterwards.
-    const bool click_move = w->pmt_event == nav_ev_click && w->click_prompt &&
+    const bool click_move = w->pmt_ctl.exit_code == nav_ev_click && w->click_prompt &&
                             !(flags_of(w, w->click_prompt) & pr_bitmap);
 
     for (;;) {
@@ -740,9 +740,9 @@ go dispatch(PWS *w, loop_state &st) {
       // A global function changed the value: the prompt's and screen's lists see it again.
       gb->shared_result = 1;
       load_input(w);
-      if (w->pmt_event == 53) {
+      if (w->pmt_ctl.exit_code == 53) {
         if (!run_prompt_once(w)) return go::end;
-        w->pmt_event = 1;
+        w->pmt_ctl.exit_code = 1;
       }
     }
 
@@ -757,12 +757,12 @@ go dispatch(PWS *w, loop_state &st) {
       w->pws_flags4 &= ~pws4_auto_list;
       w->lbx_position[0] = w->cur_prompt;
       w->lbx_position[1] = w->cur_line;
-      if (w->pmt_event == 33) continue;
-      if (w->pmt_event == 31) {
+      if (w->pmt_ctl.exit_code == 33) continue;
+      if (w->pmt_ctl.exit_code == 31) {
         w->pws_flags6 |= pws6_no_auto_list;
         continue;
       }
-      if (w->pmt_event == 53) {
+      if (w->pmt_ctl.exit_code == 53) {
         if (!run_prompt_once(w)) return go::end;
         if (w->pws_flags3 & pws3_input_changed) {
           w->pws_flags3 &= ~pws3_input_changed;
@@ -782,7 +782,7 @@ go dispatch(PWS *w, loop_state &st) {
     break;
   }
 
-  if ((w->pmt_event == 29 || w->pmt_event == 30) && prompt_lists(w)) {
+  if ((w->pmt_ctl.exit_code == 29 || w->pmt_ctl.exit_code == 30) && prompt_lists(w)) {
     const uint16_t keep = w->cur_prompt, keep_click = w->click_prompt;
     if (w->click_prompt) w->cur_prompt = w->click_prompt;
     loadpmtfuncs(w->screen_rec);
@@ -803,10 +803,10 @@ go dispatch(PWS *w, loop_state &st) {
   }
 
   if (page_mode(w)) {
-    if (w->pmt_event == nav_ev_page_next || w->pmt_event == nav_ev_page_prev)
-      return change_page(w, w->pmt_event);
+    if (w->pmt_ctl.exit_code == nav_ev_page_next || w->pmt_ctl.exit_code == nav_ev_page_prev)
+      return change_page(w, w->pmt_ctl.exit_code);
   } else {
-    switch (w->pmt_event) {
+    switch (w->pmt_ctl.exit_code) {
       case nav_ev_esc:
         if (!(fld_dint(w->screen_rec, scr_field::screen_flags_item, 2) & scr_flag_no_esc))
           return go::end;
@@ -821,7 +821,7 @@ go dispatch(PWS *w, loop_state &st) {
         join_line(w);
         break;
       case nav_ev_key:
-        if (w->last_key == nav_key_task_box && !(w->pws_flags2 & pws2_no_task_box) &&
+        if (w->pmt_ctl.end_key == nav_key_task_box && !(w->pws_flags2 & pws2_no_task_box) &&
             st.s.task_box && st.s.task_box() == 0)
           return go::end;
         if (gb->key_notify_mode == 2 && st.s.key_notify) st.s.key_notify();
@@ -855,7 +855,7 @@ void finish(PWS *w, loop_state &st) {
   unhelp(st);
   shrink(w, st);
   w->run_event = 0;
-  w->pmt_event = 0;
+  w->pmt_ctl.exit_code = 0;
   if (w->popup_level) --w->popup_level;
 }
 

@@ -291,7 +291,7 @@ nav_pos stepper::move(uint16_t ev, nav_pos c) const {
       return {c.prompt, static_cast<uint16_t>(std::max(1, line))};
     }
     case 13:
-      if (w_->last_key == key_stay) return c;
+      if (w_->pmt_ctl.end_key == key_stay) return c;
       if (p && multi_line(p)) return move_next(c);
       return {static_cast<uint16_t>(c.prompt + 1), c.line};
     case 17:
@@ -457,7 +457,7 @@ void stepper::run() {
 
   // 4. The move of the event.
   if (!done) {
-    const uint16_t event = w->pmt_event;
+    const uint16_t event = w->pmt_ctl.exit_code;
     uint16_t ev = event;
     const nav_pos start = t;
     moved_mark(ev, start.prompt);

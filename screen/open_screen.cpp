@@ -645,8 +645,8 @@ then after_screen(open_call &c, uint16_t flag_word, const scr_services &s, const
                   uint8_t saved_idle) {
   PWS *w = c.w;
   std::memset(w->dc_fonts, 0, sizeof w->dc_fonts);
-  w->last_key = 0;
-  w->pmt_event = 0;
+  w->pmt_ctl.end_key = 0;
+  w->pmt_ctl.exit_code = 0;
   if (w->pws_flags3 & pws3_quit_now) return then::quit;
   const bool carried = w->pws_flags5 & pws5_hold_carried;
   w->pws_flags5 &= ~(pws5_hold_request | pws5_hold_carried | pws5_release_mark);

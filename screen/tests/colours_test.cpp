@@ -338,7 +338,7 @@ TEST_F(scheme_records_db, SchemeIsAppliedByNameOnlyInItsVersion) {
 }
 
 TEST_F(scheme_records_db, PaletteListsTheSchemesInUseNewestFirst) {
-  w_->last_key = '*';
+  w_->pmt_ctl.end_key = '*';
   std::strcpy(w_->input_buf, "typed");
   msg_script_answer("2");
   EXPECT_EQ(getcolor(), 0);
@@ -355,7 +355,7 @@ TEST_F(scheme_records_db, PaletteListsTheSchemesInUseNewestFirst) {
   msg_script_answer("0");
   EXPECT_EQ(getcolor(), 0);
   EXPECT_STREQ(w_->input_buf, "");
-  w_->last_key = 0;
+  w_->pmt_ctl.end_key = 0;
   std::memset(&w_->pick_list, 0, sizeof w_->pick_list);
   std::strcpy(w_->input_buf, "O*");
   msg_script_answer("1");

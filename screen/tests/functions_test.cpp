@@ -41,7 +41,7 @@ const char *inner = "";  // ordinal 13 runs this one-entry list (ordinal) inside
 
 void record(uint16_t ordinal) {
   PWS *w = pws_preamble();
-  call c{ordinal,       w->func_arg, w->pmt_event, w->run_event,
+  call c{ordinal,       w->func_arg, w->pmt_ctl.exit_code, w->run_event,
          w->cur_prompt, {},          w->func_busy, (w->dc_lock.load() & 1) != 0};
   std::memcpy(c.num, w->func_num, sizeof c.num);
   calls.push_back(c);
@@ -67,7 +67,7 @@ int32_t recorded(const char *) {
       break;
     }
     case 14:
-      w->pmt_event = set_event;
+      w->pmt_ctl.exit_code = set_event;
       break;
     default:
       break;
@@ -139,8 +139,8 @@ class functions : public pws_env {
   }
   // The step's event, as the dispatch sets it.
   void event(uint16_t ev, uint16_t key = 0) {
-    w->pmt_event = w->run_event = ev;
-    w->last_key = key;
+    w->pmt_ctl.exit_code = w->run_event = ev;
+    w->pmt_ctl.end_key = key;
   }
   static std::string ordinals() {
     std::string s;
@@ -565,7 +565,7 @@ prompt A
   when (changed) billing,h2
 )");
   w->pws_flags1 = pws1_page_mode | pws1_value_changed;
-  w->pmt_event = 17;
+  w->pmt_ctl.exit_code = 17;
   w->run_event = 3;
   fn_run_prompt(nullptr);
   ASSERT_EQ(ordinals(), "2");
@@ -596,7 +596,7 @@ prompt A
   EXPECT_NE(logged("No supervisor password has been set."), -1);
   EXPECT_STREQ(w->input_buf, "OLD");
   EXPECT_EQ(w->funcs_stopped, 1);
-  EXPECT_EQ(w->pmt_event, 1);
+  EXPECT_EQ(w->pmt_ctl.exit_code, 1);
   EXPECT_EQ(w->asking_supervisor, 0);
   // An unchanged value asks nothing.
   w->funcs_stopped = 0;

@@ -132,7 +132,7 @@ class nav_step_test : public pws_env {
   }
   // One step from (prompt, line) for event.
   nav_pos step(uint16_t event, uint16_t prompt, uint16_t line) {
-    w->pmt_event = event;
+    w->pmt_ctl.exit_code = event;
     w->cur_prompt = prompt;
     w->cur_line = line;
     nav_step();
@@ -213,7 +213,7 @@ TEST_F(nav_step_test, EveryEventMovesAsTheTableSays) {
   for (const auto &c : cases) {
     w->pws_flags1 = 0;
     w->pws_flags6 = 0;
-    w->last_key = c.last_key;
+    w->pmt_ctl.end_key = c.last_key;
     w->cur_page = c.page;
     const nav_pos to = step(c.event, c.from, c.from_line);
     EXPECT_EQ(to.prompt, c.to) << c.why << " (event " << c.event << ")";
@@ -473,7 +473,7 @@ TEST_F(nav_step_test, ANestedStepOfTheSameWorkSpaceLeavesThePositionAlone) {
   ws = w;
   seen = 0;
   in_frame = [] {
-    ws->pmt_event = 4;
+    ws->pmt_ctl.exit_code = 4;
     nav_step();
     seen = ws->cur_prompt;
   };
@@ -500,7 +500,7 @@ TEST_F(nav_step_test, AStepInsideAnotherWorkSpacesStepMovesThatOne) {
     PutPWS(child_ws);
     child_ws->cur_prompt = CUST;
     child_ws->cur_line = 1;
-    child_ws->pmt_event = 4;
+    child_ws->pmt_ctl.exit_code = 4;
     nav_step();
     inner_after = child_ws->cur_prompt;
     PutPWS(outer_ws);
@@ -539,7 +539,7 @@ TEST_F(nav_step_test, TwoWorkSpacesStepAtOnceOnTwoThreads) {
       if (!own.open(step_path.c_str())) return;
       own.w->cur_prompt = CUST;
       own.w->cur_line = 1;
-      own.w->pmt_event = 4;
+      own.w->pmt_ctl.exit_code = 4;
       nav_step();
       moved[t] = own.w->cur_prompt;
       own.close();

@@ -93,7 +93,14 @@ struct global_block {
   void *frame_brush;            // 1132: frame brush
   uint16_t line_height;         // 1136: line height when a prompt gives none
   uint16_t char_width;          // 1138: pixels per character column (0 counts as 1)
+  struct file_handle *wallpaper_file[2];  // 1144, 1148: open bitmap files of wallpapers 1, 2
+  uint16_t wallpaper_size[2][2];  // 1152-1158: width and height of wallpapers 1, 2
+  uint32_t wallpaper_bytes[2];  // 1160, 1164: bytes of each file after its 14-byte header
+  void *wallpaper_bitmap[2];    // 1168, 1172: device bitmaps (gfx_picture), null until loaded
+  uint8_t palette_realised;     // 1320: 1 once an 8-bit wallpaper's colours were realised
+  uint8_t wallpaper_bpp[2];     // 1321, 1322: bits per pixel; 0 until loaded
   uint8_t wallpaper_erase;      // 1323: wallpaper-erase switch
+  uint8_t wallpaper_palette[2];  // 1324, 1325: palette bytes, 0 until realised
   uint32_t bg_border_set[gb_colour_set];      // 1340: background border colours
   uint32_t bg_centre_set[gb_colour_set];      // 1404: background centre colours
   uint32_t button_set[gb_colour_set];         // 1468: button colours
@@ -121,6 +128,7 @@ struct global_block {
   void *frame_mem_dc;                 // 2544: host's frame memory context
   void *frame_spare;                  // 2548: taken into 2552 while a frame bitmap is painted
   void *mem_dc;                       // 2552: memory context
+  char caption[60];                   // 2592: caption the host shows (59 characters)
   uint32_t end_copy[2];               // 2652, 2656: copied into PWS 14388, 14392 at a screen's end
   uint16_t lib_write_retry;           // 3012: a library may be retried with write access
   uint32_t printers_scratch;          // 3056: nonzero: the printers block keeps a scratch record
@@ -176,6 +184,7 @@ struct global_block {
   uint16_t rec_locks_taken;    // 12840: record and area locks taken minus released
   uint16_t run_entry_f2;       // 12844: second function number of the "RUN" entry
   uint16_t run_entry_f3;       // 12846: third function number of the "RUN" entry
+  std::atomic<uint16_t> resize_busy;     // 12912: a resize is rebuilding (scr_disply waits)
   std::atomic<uint32_t> font_cache_lock;  // 16068: bit 0 = the font cache's spin lock
   uint16_t paint_options;                 // 16074: bit 0 hide "OCEAN", bit 1 flat cells
   uint16_t default_font_size;             // 16078: default font size in points
@@ -188,6 +197,7 @@ struct global_block {
   std::atomic<uint32_t> tls_index;        // 20956: TLS index of the threads' trace frames, 0 = none
   std::atomic<trace_frame *> trace_frames[gb_trace_slots];  // 20972: thread routines' frames
   memory_module *pathnames_mmd;      // 21388: PathnamesMMD, field 1 element n = path of database n
+  std::atomic<uint32_t> clipboard_lock;  // 21392: bit 0 while any clipboard use runs
   std::atomic<uint32_t> host_flags;  // 21396: gb_host_* bits
   uint32_t bitmap_exchange;          // 21400: bits 0x40000 / 0x80000 exchanged with the host
   void *new_thread_dc;               // 21404: device context handed to a new screen thread
@@ -226,6 +236,8 @@ struct global_block {
   std::atomic<uint32_t> thread_ids[gb_threads];  // 25444: thread ids; the first -1 ends them
   std::atomic<PWS *> thread_pws[gb_threads];     // 27444: work space of the thread beside it
   std::atomic<uint32_t> thread_table_version;    // odd while a writer changes the thread table
+  uint16_t picture_count;                        // 29444: pictures in picture_cache
+  struct bitmap_entry *picture_cache[120];       // 29448: pictures from bitmap records
   std_file_group std_files[gb_std_groups];       // 29928-50000: standard-file cache
   PWS *host_held_pws;                            // 50068: work space held by the host: never reaped
   std::atomic<uint32_t> use_count_lock;          // 50488: bit 0 held while a use count changes

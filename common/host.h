@@ -8,9 +8,14 @@ struct PWS;
 
 // The command message of host_post and host_send, and the command ids the system sends.
 constexpr uint32_t host_msg_command = 273;
+constexpr uint32_t host_cmd_make_window = 200;  // value = the work space that needs a window
 constexpr uint32_t host_cmd_activate = 202;
 constexpr uint32_t host_cmd_cursor = 207;   // value = the cursor handle
 constexpr uint32_t host_cmd_display = 212;  // force the window to display
+
+// The host's answer to host_cmd_make_window: this bit of the work space's pws_flags3, set once
+// the window is there (headless, at once: there is none to make).
+constexpr uint32_t host_pws3_window_made = 0x40000;
 
 // The services, in their ordinal order.
 enum host_service : int {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "global_block.h"
+#include "input/entry.h"
 #include "input/markup.h"
 #include "input_block.h"
 #include "platform/gfx/dc.h"
@@ -172,12 +173,8 @@ extern "C" {
 
 input_data *markup_input_data(PWS *w, int make) {
   if (!w) return nullptr;
-  auto *data = static_cast<input_data *>(w->lib_data[lib_slot::input]);
-  if (!data && make && w->priv_heap) {
-    data = static_cast<input_data *>(win_heap_alloc(w->priv_heap, sizeof(input_data), 1));
-    w->lib_data[lib_slot::input] = data;
-  }
-  return data;
+  if (make) return input_block_of(w);  // the one maker of the block
+  return static_cast<input_data *>(w->lib_data[lib_slot::input]);
 }
 
 uint16_t measure_text(int mode, const char *text, const char *font_name, int font, int size,

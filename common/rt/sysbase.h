@@ -63,6 +63,14 @@ void sb_set_data_folder(const char *folder);
 // Headless the name comes from the scripted answers of `error`. 1 = a name, 0 = none.
 int sb_pick_file(char *out, const char *initial, int32_t mode, const char *extension);
 
+// Drawing
+//
+// Draws width x height 24-bit DIB pixels (bottom row first, rows padded to 4 bytes) at (x, y)
+// on the device context dc (a gfx_dc), leaving out the pixels of colour (a COLORREF).
+// 1 = drawn, 0 = nothing drawn (no context or pixels, bad size).
+int sb_draw_bitmap(void *dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                   const void *pixels, uint32_t colour);
+
 // Export registry
 //
 // A deliverable registers its exports when it is loaded: library is its id of library_ids.h

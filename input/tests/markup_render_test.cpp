@@ -308,6 +308,7 @@ struct bitmap_call {
 } last_bitmap;
 
 TEST_F(MarkupRender, PaintsBitmapsThroughTheHook) {
+  markup_set_hooks(nullptr);  // the screen library registers its bitmap painter when it loads
   paint("{{B=LOGO,WP=40,DP=20}}A", 10, 10, 400, 40);
   EXPECT_GE(ink({0, 0, 480, 160}).left, 50) << "without a hook the room is kept, nothing drawn";
   markup_hooks hooks = {};

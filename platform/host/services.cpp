@@ -78,6 +78,10 @@ intptr_t host_send(void *window, PWS *pws, uint32_t message, uint32_t id, intptr
   r.id = id;
   r.value = value;
   record(r);
+  // A screen that asks for a window waits for the answer: headless it is given at once.
+  if (message == host_msg_command && id == host_cmd_make_window && value)
+    __atomic_or_fetch(&reinterpret_cast<PWS *>(value)->pws_flags3, host_pws3_window_made,
+                      __ATOMIC_SEQ_CST);
   return 0;
 }
 

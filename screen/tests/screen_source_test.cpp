@@ -88,18 +88,20 @@ TEST_F(screen_source, SampleCompilesToARecordOfItsFields) {
   EXPECT_EQ(elem(r, scr_field::label, 8), "BAR");
 
   // The screen's entries: target text, then the five lists element by element.
+  // The screen library's own exports are known when the source is compiled; the program's
+  // ordinals are not, until its library is loaded.
   struct screen_entry {
-    const char *name, *f1, *f2, *mask;
+    const char *name, *f1, *f2, *ordinal, *mask;
   };
-  const screen_entry entries[] = {{"billing,ini", "0", "20", "4194304"},
-                                  {"billing,quit", "0", "20", "8388608"},
-                                  {"screen,do_task", "0", "2", "536879104"}};
+  const screen_entry entries[] = {{"billing,ini", "0", "20", "0", "4194304"},
+                                  {"billing,quit", "0", "20", "0", "8388608"},
+                                  {"screen,do_task", "0", "2", "120", "536879104"}};
   for (int16_t i = 1; i <= 3; ++i) {
     const screen_entry &e = entries[i - 1];
     EXPECT_EQ(elem(r, scr_field::func_names, i), e.name);
     EXPECT_EQ(elem(r, 3, i), e.f1);
     EXPECT_EQ(elem(r, 4, i), e.f2);
-    EXPECT_EQ(elem(r, 5, i), "0") << "ordinal not known yet";
+    EXPECT_EQ(elem(r, 5, i), e.ordinal) << e.name;
     EXPECT_EQ(elem(r, 7, i), e.mask);
   }
 
@@ -144,7 +146,7 @@ TEST_F(screen_source, SampleCompilesToARecordOfItsFields) {
   };
   for (const prompt_field &f : fields)
     EXPECT_EQ(elem(r, f.field, f.element), f.text) << "field " << f.field << "." << f.element;
-  EXPECT_EQ(out.pending_count, 9u);
+  EXPECT_EQ(out.pending_count, 8u);
 }
 
 TEST_F(screen_source, EventMnemonicsGiveTheirMaskBits) {
@@ -309,7 +311,7 @@ class screen_source_resolved : public screen_source {
 
 TEST_F(screen_source_resolved, PendingOrdinalsAreFilledInLater) {
   ASSERT_EQ(scr_compile_file(&out, sample_path.c_str(), nullptr, nullptr), scr_ok);
-  ASSERT_EQ(out.pending_count, 9u);
+  ASSERT_EQ(out.pending_count, 8u);
   EXPECT_EQ(scr_resolve(&out, table_resolver, &ordinals), scr_ok) << errors();
   EXPECT_EQ(out.pending_count, 0u);
   memory_module *r = only_record();

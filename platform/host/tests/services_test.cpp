@@ -72,6 +72,22 @@ TEST(HostServices, SyncClearsTheCallersWaitBit) {
   host_requests_clear();
 }
 
+TEST(HostServices, AWindowAskedForIsSaidMadeAtOnce) {
+  // The painter waits for this bit: headless there is no window to make, and no wait either.
+  host_requests_clear();
+  ThreadPws pws;
+  pws->pws_flags3 = 0x1;
+  host_send(nullptr, pws.get(), host_msg_command, host_cmd_make_window,
+            reinterpret_cast<intptr_t>(pws.get()));
+  EXPECT_EQ(pws->pws_flags3, 0x1 | host_pws3_window_made);
+  // Other commands leave the work space alone.
+  pws->pws_flags3 = 0;
+  host_send(nullptr, pws.get(), host_msg_command, host_cmd_display,
+            reinterpret_cast<intptr_t>(pws.get()));
+  EXPECT_EQ(pws->pws_flags3, 0u);
+  host_requests_clear();
+}
+
 TEST(HostServices, CaretRequestOfTheGlobalBlockIsCarriedOut) {
   host_requests_clear();
   ThreadPws pws;

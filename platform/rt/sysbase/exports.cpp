@@ -208,7 +208,9 @@ int sb_run_function(PWS *pws) {
   std::memcpy(argument, pws->func_arg, sizeof argument);
   argument[sizeof argument - 1] = 0;
   const int16_t f1 = pws->func_num[0], f2 = pws->func_num[1], f3 = pws->func_num[2];
-  int r = sb_call_number(f1, f2, f3, argument, nullptr);
+  int32_t result = 0;
+  int r = sb_call_number(f1, f2, f3, argument, &result);
+  pws->func_result = result;  // the idle and keypress runs look at it
   if (r == sb_no_library || r == sb_no_export) {
     char text[80];
     std::snprintf(text, sizeof text, "Function %d,%d,%d is not available.", f1, f2, f3);

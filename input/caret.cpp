@@ -1,0 +1,138 @@
+// Caret and cursor: caret requests handed to the host's window thread through the global
+// block's request slot, the cursor asked of the host's window, the caret made and placed for
+// the work space, and the nested saves of the current input control block.
+#include "input/caret.h"
+
+#include <cstring>
+
+#include "global_block.h"
+#include "host.h"
+#include "input_block.h"
+#include "platform/ui/caret.h"
+#include "platform/win/heap.h"
+#include "platform/win/thread.h"
+#include "pws.h"
+#include "rt/sysbase.h"
+
+// The saves of one work space (from its private heap, made on the first push).
+struct inp_save_stack {
+  int32_t depth;
+  input_control saved[caret_save_depth];
+};
+
+namespace {
+
+constexpr uint32_t paint_giveup_ms = 10;
+
+bool going_away(PWS *w) {
+  return (w->pws_flags11 & pws11_destroying) ||
+         globals_block()->run_state.load() == gb_shutting_down;
+}
+
+// Copies a NUL-ended text of at most max - 1 characters.
+void copy_text(char *dst, const char *src, size_t max) {
+  size_t n = strnlen(src, max - 1);
+  memmove(dst, src, n);
+  dst[n] = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t ShowCaretInput(int32_t show) {
+  PWS *w = pws_preamble();
+  if (!w) return 5;
+  if (w->auto_mode) return 1;
+  global_block *gb = globals_block();
+  pws_use(w, 1);
+  // One request at a time in the process: wait for the slot to be free.
+  while (gb->caret_pending && gb->host_window_thread && !going_away(w)) sb_sleep(0);
+  gb->caret_pws = w;
+  gb->caret_show = static_cast<uint16_t>(show != 0);
+  gb->caret_pending = 1;
+  uint32_t me = win_thread_id();
+  // Without a host window thread nobody else would ever carry it out.
+  if (me == gb->host_window_thread || gb->host_window_thread == 0) {
+    host_caret();
+  } else if (w->pws_flags11 & caret11_quick_wait) {
+    while (gb->caret_pending && !going_away(w)) sb_sleep(0);
+    w->pws_flags11 &= ~caret11_quick_wait;
+  } else {
+    uint32_t start = win_time_ms();
+    while (gb->caret_pending && !going_away(w)) {
+      // The host may need to paint before it takes the request: let go of the paint lock.
+      if (win_time_ms() - start > paint_giveup_ms && w->dc_lock.load() &&
+          w->dc_owner.load() == me) {
+        w->dc_depth = 0;
+        w->dc_owner.store(0);
+        w->dc_lock.store(0);
+      }
+      sb_sleep(0);
+    }
+  }
+  pws_use(w, -1);
+  return 5;
+}
+
+void SetCursorInput(void *cursor) {
+  PWS *w = pws_preamble();
+  if (!w) return;
+  host_send(w->hwnd, w, host_msg_command, host_cmd_cursor, reinterpret_cast<intptr_t>(cursor));
+}
+
+int32_t CreateCaretInput(uint32_t flags) {
+  PWS *w = pws_preamble();
+  if (!w || (flags & caret_no_create) || w->caret_height < 0) return 1;
+  if (ui_caret_create(static_cast<ui_window *>(w->hwnd), caret_width, w->caret_height) != 0)
+    return 1;
+  globals_block()->caret_shown = 0;
+  return 0;
+}
+
+void SetCaretPosInput() {
+  PWS *w = pws_preamble();
+  if (!w || w->caret_height < 0) return;
+  auto *win = static_cast<ui_window *>(w->hwnd);
+  ui_caret_create(win, caret_width, w->caret_height);
+  ui_caret_set_pos(win, w->caret_x, w->caret_y);
+  globals_block()->caret_shown = 0;
+}
+
+int32_t push_inp_vals(PWS *w, char *layout, char *value, char *attributes, char *display) {
+  if (!w) return -1;
+  if (!w->inp_saves) {
+    if (!w->priv_heap) return -1;
+    w->inp_saves =
+        static_cast<inp_save_stack *>(win_heap_alloc(w->priv_heap, sizeof(inp_save_stack), 1));
+    if (!w->inp_saves) return -1;
+  }
+  inp_save_stack *s = w->inp_saves;
+  if (s->depth >= caret_save_depth) return -1;
+  const input_control &ic = w->pmt_ctl;
+  s->saved[s->depth++] = ic;
+  if (layout && ic.layout) copy_text(layout, ic.layout, inp_work_text);
+  if (value && ic.value) copy_text(value, ic.value, inp_work_text);
+  if (attributes && ic.attributes)
+    copy_text(attributes, reinterpret_cast<const char *>(ic.attributes), inp_attr_bytes);
+  if (display && ic.display) copy_text(display, ic.display, inp_work_text);
+  return 0;
+}
+
+int32_t pop_inp_vals(PWS *w, const char *layout, const char *value, const char *attributes,
+                     const char *display) {
+  if (!w || !w->inp_saves || w->inp_saves->depth == 0) return -1;
+  inp_save_stack *s = w->inp_saves;
+  input_control &ic = w->pmt_ctl;
+  ic = s->saved[--s->depth];
+  // The template may be a constant text: write it only when it differs.
+  if (layout && ic.layout && strcmp(layout, ic.layout) != 0)
+    copy_text(const_cast<char *>(ic.layout), layout, inp_work_text);
+  if (value && ic.value) copy_text(ic.value, value, inp_work_text);
+  if (attributes && ic.attributes)
+    copy_text(reinterpret_cast<char *>(ic.attributes), attributes, inp_attr_bytes);
+  if (display && ic.display) copy_text(ic.display, display, inp_work_text);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,37 @@
+// Caret and cursor: the caret and mouse cursor belong to the host's window thread, so caret
+// requests go to it through the global block's request slot and wait until the host has done
+// them. Also saves and restores the work space's current input control block around nested
+// input (a stack per work space).
+#pragma once
+#include <cstdint>
+
+struct PWS;
+
+constexpr uint32_t caret11_quick_wait = 0x80000000;  // pws_flags11: quick wait for the next request
+constexpr uint32_t caret_no_create = 0x8000;         // CreateCaretInput: create nothing
+constexpr int caret_width = 2;                       // pixels
+constexpr int caret_save_depth = 16;                 // nested push_inp_vals per work space
+
+extern "C" {
+
+// Shows (non-zero) or hides the caret through the host: 1 while automatic keys play (nothing
+// done), else 5.
+int32_t ShowCaretInput(int32_t show);
+// Asks the host's window to use cursor over the work space's window.
+void SetCursorInput(void *cursor);
+// Creates the caret (2 pixels wide, the work space's caret height): 0 when created, 1 when not.
+int32_t CreateCaretInput(uint32_t flags);
+// Creates the caret again and puts it at the work space's caret x and y (not with no caret).
+void SetCaretPosInput();
+
+// Saves pws's current input control block (pmt_ctl) and copies the texts its layout, value,
+// attribute and display pointers show into the buffers given (each may be null; a buffer must
+// hold the text: 2,056 bytes, attributes 2,059). Pushes nest: 0 when saved, -1 when the
+// work space has caret_save_depth saves already or is null.
+int32_t push_inp_vals(PWS *pws, char *layout, char *value, char *attributes, char *display);
+// Puts the last save back and copies the buffers back into the texts its pointers show:
+// 0, or -1 when nothing was saved.
+int32_t pop_inp_vals(PWS *pws, const char *layout, const char *value, const char *attributes,
+                     const char *display);
+
+}  // extern "C"

@@ -1,0 +1,195 @@
+// Caret and cursor: requests handed to the host's window thread, the caret made and placed on
+// the work space's window, and the nested saves of the current input control block.
+#include "input/caret.h"
+
+#include <atomic>
+#include <thread>
+
+#include "host.h"
+#include "input/tests/key_env.h"
+#include "platform/ui/caret.h"
+#include "platform/ui/window.h"
+#include "platform/win/thread.h"
+
+namespace {
+
+class caret : public key_env {
+ protected:
+  ui_window *win = nullptr;
+  void SetUp() override {
+    key_env::SetUp();
+    host_requests_clear();
+    gb->caret_pending = 0;
+  }
+  void TearDown() override {
+    if (win) ui_window_destroy(win);
+    w->hwnd = nullptr;
+    gb->host_window_thread = 0;
+    w->caret_height = 0;
+    key_env::TearDown();
+  }
+  void window() {
+    ui_window_desc desc{};
+    desc.width = 200;
+    desc.height = 100;
+    desc.hidden = 1;
+    ASSERT_EQ(ui_window_create(&desc, &win), 0);
+    w->hwnd = win;
+  }
+  int caret_requests() {
+    int n = 0;
+    host_request r;
+    for (int i = 0; host_request_at(i, &r) == 0; ++i) n += r.service == host_svc_caret;
+    return n;
+  }
+};
+
+TEST_F(caret, while_automatic_keys_play_the_host_sees_no_request) {
+  w->auto_mode = ak_mode_default;
+  EXPECT_EQ(ShowCaretInput(1), 1);
+  EXPECT_EQ(caret_requests(), 0);
+  EXPECT_EQ(gb->caret_pending, 0);
+}
+
+TEST_F(caret, on_the_hosts_own_thread_the_request_is_done_at_once) {
+  gb->host_window_thread = win_thread_id();
+  EXPECT_EQ(ShowCaretInput(1), 5);
+  EXPECT_EQ(caret_requests(), 1);
+  EXPECT_EQ(gb->caret_pending, 0);
+  EXPECT_EQ(gb->caret_pws, w);
+  EXPECT_EQ(gb->caret_show, 1);
+}
+
+TEST_F(caret, another_thread_waits_for_the_host_and_gives_up_its_paint_lock) {
+  std::atomic<bool> done{false};
+  std::atomic<bool> lock_free{false};
+  std::thread host([&] {
+    gb->host_window_thread = win_thread_id();
+    while (!gb->caret_pending) win_sleep(1);
+    // The host paints before it takes the request: it needs the paint lock.
+    while (w->dc_lock.load()) win_sleep(1);
+    lock_free = true;
+    host_caret();
+    done = true;
+  });
+  while (!gb->host_window_thread) win_sleep(1);
+  w->dc_lock = 1;
+  w->dc_owner = win_thread_id();
+  w->dc_depth = 1;
+  int16_t uses = w->use_count.load();
+  EXPECT_EQ(ShowCaretInput(0), 5);
+  EXPECT_TRUE(lock_free.load());
+  EXPECT_EQ(gb->caret_pending, 0);
+  EXPECT_EQ(gb->caret_show, 0);
+  host.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(w->dc_lock.load(), 0u);
+  EXPECT_EQ(w->use_count.load(), uses) << "the use taken for the wait was given back";
+}
+
+TEST_F(caret, create_makes_a_two_pixel_caret_of_the_work_spaces_height) {
+  window();
+  w->caret_height = 14;
+  gb->caret_shown = 1;
+  EXPECT_EQ(CreateCaretInput(caret_no_create), 1);
+  ui_caret c{};
+  ui_caret_get(win, &c);
+  EXPECT_EQ(c.exists, 0);
+  EXPECT_EQ(gb->caret_shown, 1);
+  EXPECT_EQ(CreateCaretInput(0), 0);
+  ui_caret_get(win, &c);
+  EXPECT_NE(c.exists, 0);
+  EXPECT_EQ(c.width, 2);
+  EXPECT_EQ(c.height, 14);
+  EXPECT_EQ(gb->caret_shown, 0);
+}
+
+TEST_F(caret, set_pos_places_the_caret_unless_there_is_none) {
+  window();
+  w->caret_height = -1;
+  w->caret_x = 30;
+  w->caret_y = 40;
+  SetCaretPosInput();
+  ui_caret c{};
+  ui_caret_get(win, &c);
+  EXPECT_EQ(c.exists, 0);
+  w->caret_height = 12;
+  SetCaretPosInput();
+  ui_caret_get(win, &c);
+  EXPECT_NE(c.exists, 0);
+  EXPECT_EQ(c.x, 30);
+  EXPECT_EQ(c.y, 40);
+  EXPECT_EQ(c.height, 12);
+}
+
+TEST_F(caret, the_cursor_is_asked_of_the_hosts_window) {
+  w->hwnd = reinterpret_cast<void *>(0x1234);
+  SetCursorInput(reinterpret_cast<void *>(ui_cursor_wait));
+  host_request r{};
+  ASSERT_EQ(host_request_at(host_request_count() - 1, &r), 0);
+  EXPECT_EQ(r.service, host_svc_send);
+  EXPECT_EQ(r.window, w->hwnd);
+  EXPECT_EQ(r.message, host_msg_command);
+  EXPECT_EQ(r.id, host_cmd_cursor);
+  EXPECT_EQ(r.value, ui_cursor_wait);
+}
+
+// Saves nest: each pop gives back the block and texts of its own push.
+TEST_F(caret, push_and_pop_nest_per_work_space) {
+  char val[inp_work_text] = "outer", disp[inp_work_text] = "OUTER";
+  input_control saved_ctl = w->pmt_ctl;
+  w->pmt_ctl.value = val;
+  w->pmt_ctl.display = disp;
+  w->pmt_ctl.layout = "~~~~~";  // a constant text: never written to
+  w->pmt_ctl.caret = 3;
+  char v1[inp_work_text], d1[inp_work_text], l1[inp_work_text];
+  ASSERT_EQ(push_inp_vals(w, l1, v1, nullptr, d1), 0);
+  EXPECT_STREQ(v1, "outer");
+  EXPECT_STREQ(l1, "~~~~~");
+
+  strcpy(val, "inner");
+  w->pmt_ctl.caret = 9;
+  char v2[inp_work_text], d2[inp_work_text];
+  ASSERT_EQ(push_inp_vals(w, nullptr, v2, nullptr, d2), 0);
+  strcpy(val, "innermost");
+  w->pmt_ctl.caret = 1;
+
+  ASSERT_EQ(pop_inp_vals(w, nullptr, v2, nullptr, d2), 0);
+  EXPECT_EQ(w->pmt_ctl.caret, 9);
+  EXPECT_STREQ(val, "inner");
+  ASSERT_EQ(pop_inp_vals(w, l1, v1, nullptr, d1), 0);
+  EXPECT_EQ(w->pmt_ctl.caret, 3);
+  EXPECT_STREQ(val, "outer");
+  EXPECT_STREQ(disp, "OUTER");
+  EXPECT_EQ(pop_inp_vals(w, nullptr, nullptr, nullptr, nullptr), -1) << "nothing left";
+  w->pmt_ctl = saved_ctl;
+}
+
+TEST_F(caret, saves_of_two_work_spaces_are_apart) {
+  PWS *other = nullptr;
+  std::thread([&] { other = pws_preamble(); }).join();
+  ASSERT_NE(other, nullptr);
+  input_control mine = w->pmt_ctl;
+  w->pmt_ctl.caret = 4;
+  other->pmt_ctl.caret = 8;
+  ASSERT_EQ(push_inp_vals(w, nullptr, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(push_inp_vals(other, nullptr, nullptr, nullptr, nullptr), 0);
+  w->pmt_ctl.caret = other->pmt_ctl.caret = 0;
+  ASSERT_EQ(pop_inp_vals(w, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(w->pmt_ctl.caret, 4);
+  ASSERT_EQ(pop_inp_vals(other, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(other->pmt_ctl.caret, 8);
+  w->pmt_ctl = mine;
+}
+
+TEST_F(caret, pushes_beyond_the_depth_are_refused) {
+  int pushed = 0;
+  while (push_inp_vals(w, nullptr, nullptr, nullptr, nullptr) == 0 && pushed <= caret_save_depth)
+    ++pushed;
+  EXPECT_EQ(pushed, caret_save_depth);
+  while (pop_inp_vals(w, nullptr, nullptr, nullptr, nullptr) == 0) --pushed;
+  EXPECT_EQ(pushed, 0);
+  EXPECT_EQ(push_inp_vals(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+}  // namespace

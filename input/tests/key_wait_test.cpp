@@ -1,0 +1,359 @@
+// The key wait: keys from the key queue with their modifiers, the small exports around it,
+// shutdown, system requests, the held-button repeat and the keypad calculator.
+#include <cstring>
+#include <string>
+
+#include "input/tests/key_env.h"
+#include "platform/win/thread.h"
+#include "rt/sysbase.h"
+#include "trace_frame.h"
+
+namespace {
+
+using key_wait = key_env;
+
+TEST_F(key_wait, check_for_key_returns_0_at_once_with_an_empty_queue) {
+  EXPECT_EQ(check_for_key(), 0);
+  w->auto_mode = ak_mode_default;
+  keys({'a'});
+  EXPECT_EQ(check_for_key(), 0) << "automatic mode: the keyboard is not looked at";
+}
+
+TEST_F(key_wait, check_for_key_takes_a_queued_key_and_keeps_the_cursor) {
+  w->cur_prompt = 7;
+  w->cur_line = 3;
+  keys({'q'});
+  EXPECT_EQ(check_for_key(), 'q');
+  EXPECT_EQ(w->cur_prompt, 7);
+  EXPECT_EQ(w->cur_line, 3);
+  EXPECT_EQ(d->key_check, 0);
+  EXPECT_EQ(d->next_prompt, 0);
+  EXPECT_EQ(inp_queue_count(w), 0);
+}
+
+TEST_F(key_wait, getachar_takes_keys_in_order_with_their_modifiers) {
+  keys({'a'});
+  keys({301}, ui_mod_shift | ui_mod_ctrl);
+  keys({'b'}, ui_mod_alt);
+  EXPECT_EQ(getachar(nullptr), 'a');
+  EXPECT_EQ(is_spec_key(), 0);
+  EXPECT_EQ(getachar(nullptr), 301);
+  EXPECT_EQ(w->key_mods, ui_mod_shift | ui_mod_ctrl);
+  EXPECT_EQ(is_spec_key(), 1 | 2);
+  EXPECT_EQ(getachar(nullptr), 'b');
+  EXPECT_EQ(is_spec_key(), 4);
+  EXPECT_EQ(w->key_code, 'b');
+  EXPECT_EQ(inp_queue_count(w), 0);
+  EXPECT_EQ(gb->input_seen, 1);
+  EXPECT_EQ(w->first_key_seen, 1);
+}
+
+TEST_F(key_wait, modifiers_translate_backspace_tab_and_key_0) {
+  struct Case {
+    uint16_t key, mods, want;
+  };
+  const Case cases[] = {{8, ui_mod_shift, 450},
+                        {8, ui_mod_ctrl, 462},
+                        {8, ui_mod_alt, 474},
+                        {9, ui_mod_shift, 443},
+                        {9, ui_mod_ctrl, 455},
+                        {9, ui_mod_alt, 467},
+                        {8, 0, 8},
+                        {9, 0, 9}};
+  for (const Case &c : cases) {
+    keys({c.key}, c.mods);
+    EXPECT_EQ(getachar(nullptr), c.want) << c.key << " mods " << c.mods;
+  }
+}
+
+TEST_F(key_wait, a_zero_head_is_dropped_not_taken) {
+  keys({'x', 'y'});
+  w->key_queue[0] = 0;  // a key the producer took back
+  EXPECT_EQ(getachar(nullptr), 'y');
+}
+
+TEST_F(key_wait, wait_for_key_ignores_the_idle_mouse_code) {
+  keys({kw_mouse_idle, kw_mouse_idle, 'k'});
+  EXPECT_EQ(wait_for_key(), 'k');
+  EXPECT_EQ(inp_queue_count(w), 0);
+}
+
+TEST_F(key_wait, wait_for_key_returns_0_at_once_in_automatic_mode_but_4) {
+  keys({'k'});
+  w->auto_mode = ak_mode_default;
+  EXPECT_EQ(wait_for_key(), 0);
+  EXPECT_EQ(inp_queue_count(w), 1);
+  w->auto_mode = 4;  // on, but the keyboard is read
+  EXPECT_EQ(wait_for_key(), 'k');
+}
+
+TEST_F(key_wait, shutdown_makes_every_wait_give_f9_as_a_function_key) {
+  gb->run_state = gb_shutting_down;
+  EXPECT_EQ(getachar(nullptr), kw_key_f9);
+  EXPECT_EQ(w->key_mods, ui_mod_function);
+  keys({'a'});
+  EXPECT_EQ(wait_for_key(), kw_key_f9) << "a queued key is replaced too";
+  EXPECT_EQ(w->key_mods, ui_mod_function);
+  EXPECT_NE(w->pws_flags3 & kw3_quit, 0u);
+}
+
+TEST_F(key_wait, a_work_space_that_may_not_quit_keeps_its_keys) {
+  w->pws_flags3 = kw3_quit;
+  w->pws_flags9 = 0x20000000;
+  keys({'a'});
+  EXPECT_EQ(getachar(nullptr), 'a');
+}
+
+TEST_F(key_wait, system_request_3_gives_home_and_becomes_4) {
+  gb->system_request = kw_req_home_now;
+  EXPECT_EQ(getachar(nullptr), ui_key_home);
+  EXPECT_EQ(gb->system_request, kw_req_defaults);
+  // Met before the wait, 4 is Home too, and cleared.
+  EXPECT_EQ(getachar(nullptr), ui_key_home);
+  EXPECT_EQ(gb->system_request, 0);
+}
+
+TEST_F(key_wait, the_host_asks_for_the_request_key) {
+  w->pws_flags12 |= kw12_request_key;
+  EXPECT_EQ(getachar(nullptr), kw_key_request);
+  EXPECT_EQ(w->pws_flags12 & kw12_request_key, 0u);
+  EXPECT_NE(w->pws_flags2 & kw2_request_key, 0u);
+}
+
+TEST_F(key_wait, a_held_button_repeats_and_its_release_gives_504) {
+  w->button_held = 1;
+  w->scroll_repeat = 302;
+  keys({'z'});
+  ui_set_key_down(ui_vk_lbutton, 1);
+  EXPECT_EQ(getachar(nullptr), 302);
+  EXPECT_EQ(getachar(nullptr), 302);
+  ui_set_key_down(ui_vk_lbutton, 0);
+  EXPECT_EQ(getachar(nullptr), ui_mouse_left_up);
+  EXPECT_EQ(w->button_held, 0);
+  EXPECT_EQ(w->scroll_repeat, 0);
+  EXPECT_EQ(getachar(nullptr), 'z') << "the queued key was kept through the repeat";
+}
+
+TEST_F(key_wait, the_key_queue_refuses_a_key_beyond_its_size) {
+  for (int i = 0; i < kw_queue_size; ++i) ASSERT_EQ(inp_queue_key(w, 'a' + i % 26, 0), 0);
+  EXPECT_EQ(inp_queue_key(w, 'z', 0), -1);
+  EXPECT_EQ(inp_queue_count(w), kw_queue_size);
+  EXPECT_EQ(inp_queue_key(nullptr, 'z', 0), -1);
+  remove_keystrokes();
+  EXPECT_EQ(inp_queue_count(w), 0);
+  EXPECT_EQ(check_for_key(), 0);
+}
+
+TEST_F(key_wait, input_kbhit_takes_only_plain_characters) {
+  struct Case {
+    uint16_t pending, want;
+  };
+  const Case cases[] = {{'A', 'A'}, {32, 32}, {127, 127}, {31, 0}, {128, 0}, {0, 0}};
+  for (const Case &c : cases) {
+    w->pending_char = c.pending;
+    EXPECT_EQ(input_kbhit(), c.want) << c.pending;
+    if (c.want) {
+      EXPECT_EQ(w->key_code, c.want);
+      EXPECT_EQ(w->pending_char, 0);
+    }
+  }
+}
+
+TEST_F(key_wait, mouse_results_map_to_the_exit_codes_of_keys) {
+  struct Case {
+    uint16_t result, exit;
+  };
+  const Case cases[] = {{311, 15}, {312, 14}, {374, 14}, {302, 3},  {303, 2},  {306, 8},  {307, 9},
+                        {2, 12},   {7, 21},   {9, 4},    {13, 1},   {15, 16},  {18, 22},  {26, 11},
+                        {27, 6},   {439, 20}, {440, 19}, {441, 17}, {442, 18}, {443, 5},  {446, 24},
+                        {447, 23}, {456, 7},  {457, 10}, {461, 11}, {501, 27}, {503, 29}, {504, 28},
+                        {506, 30}, {300, 0},  {'a', 0}};
+  for (const Case &c : cases) EXPECT_EQ(kw_exit_code_of(c.result), c.exit) << c.result;
+}
+
+TEST_F(key_wait, mouse_codes_are_translated_before_the_mouse_handling) {
+  struct Case {
+    uint16_t code;
+    uint32_t flags3, options;
+    uint16_t want;
+  };
+  const Case cases[] = {
+      {ui_mouse_left_double, 0, inp_opt_yes_no, ui_mouse_left_up},
+      {ui_mouse_left_double, kw3_hold_clicks, 0, ui_mouse_left_down},
+      {ui_mouse_left_double, 0, 0, ui_mouse_left_double},
+      {ui_mouse_middle_double, kw3_hold_clicks, 0, ui_mouse_middle_down},
+      {ui_mouse_right_double, kw3_hold_clicks, 0, ui_mouse_right_down},
+      {ui_mouse_right_double, 0, 0, ui_mouse_right_double},
+  };
+  for (const Case &c : cases) {
+    w->pws_flags3 = c.flags3;
+    w->mouse_mode = 1;  // the help wait: the mouse handling itself stays out
+    input_control ic{};
+    ic.options = c.options;
+    keys({c.code});
+    EXPECT_EQ(getachar(&ic), c.want) << c.code << " flags3 " << c.flags3;
+  }
+  w->mouse_mode = 0;
+}
+
+TEST_F(key_wait, clicks_of_the_other_buttons_note_the_prompt_under_the_mouse) {
+  w->mouse_mode = 1;
+  w->hot_id = 17;
+  w->last_hot_id = 9;
+  sb_beep_reset();
+  keys({ui_mouse_right_down});
+  getachar(nullptr);
+  EXPECT_EQ(w->click_prompt, 17);
+  EXPECT_EQ(w->last_hot_id, 0);
+  EXPECT_EQ(sb_beep_count(1), 0u) << "a right press is quiet";
+  keys({ui_mouse_middle_down});
+  getachar(nullptr);
+  EXPECT_EQ(sb_beep_count(1), 1u);
+  w->mouse_mode = 0;
+}
+
+TEST_F(key_wait, a_release_ends_the_held_repeat_and_a_thumb_drag) {
+  w->mouse_mode = 1;
+  w->button_held = 1;
+  w->thumb_prompt = 0;
+  keys({ui_mouse_left_up});
+  EXPECT_EQ(getachar(nullptr), ui_mouse_left_up);
+  EXPECT_EQ(w->button_held, 0);
+  w->mouse_mode = 0;
+}
+
+TEST_F(key_wait, the_key_hook_runs_and_the_wait_takes_the_next_key) {
+  d->event_request = 1;
+  w->pmt_ctl.exit_code = 12;
+  keys({'h', 'i'});
+  EXPECT_EQ(getachar(nullptr), 'i');
+  EXPECT_EQ(d->event_request, 0);
+  EXPECT_EQ(w->func_num[2], 'h');
+  EXPECT_EQ(w->pmt_ctl.exit_code, 12) << "the event is put back";
+}
+
+TEST_F(key_wait, the_block_given_is_recorded_and_a_cleared_one_is_not_left_behind) {
+  input_control ic{};
+  keys({'a', 'b'});
+  getachar(&ic);
+  EXPECT_EQ(d->current, &ic);
+  d->current = nullptr;
+  getachar(nullptr);
+  EXPECT_EQ(d->current, nullptr) << "no pointer to getachar's own block stays";
+}
+
+// The calculator works on the field being edited: this stands for the editor typing the
+// characters getachar gives back (a new number replaces the shown result).
+struct calc_field {
+  char value[64] = "";
+  input_control ic{};
+  bool fresh = true;
+  calc_field() {
+    ic.value = value;
+    ic.allowed = "0123456789.-";
+  }
+  uint16_t take() {
+    uint16_t k = getachar(&ic);
+    if ((k >= '0' && k <= '9') || k == '.') {
+      if (fresh) value[0] = 0;
+      fresh = false;
+      size_t n = strlen(value);
+      value[n] = static_cast<char>(k);
+      value[n + 1] = 0;
+    } else if (k == 0) {
+      fresh = true;
+    }
+    return k;
+  }
+};
+
+TEST_F(key_wait, the_ctrl_keypad_calculator_adds) {
+  calc_field f;
+  keys({ui_vk_numpad0 + 1, ui_vk_numpad0 + 2, ui_vk_add, ui_vk_numpad0 + 3, ui_key_enter},
+       ui_mod_ctrl);
+  EXPECT_EQ(f.take(), '1');
+  EXPECT_EQ(f.take(), '2');
+  EXPECT_STREQ(f.value, "12");
+  EXPECT_EQ(f.take(), 0);
+  EXPECT_STREQ(f.value, "12") << "after the plus";
+  EXPECT_EQ(d->calc_on, 1);
+  EXPECT_EQ(f.take(), '3');
+  EXPECT_STREQ(f.value, "3");
+  EXPECT_EQ(f.take(), 0);
+  EXPECT_STREQ(f.value, "15") << "after the equals";
+}
+
+TEST_F(key_wait, the_calculator_operators_and_the_implied_decimals) {
+  struct Case {
+    uint32_t options;
+    uint16_t op;
+    const char *a, *b, *want;
+  };
+  const Case cases[] = {
+      {0, ui_vk_subtract, "7", "10", "-3"},
+      {0, ui_vk_multiply, "2.5", "4", "10"},
+      {0, ui_vk_divide, "1", "8", "0.125"},
+      {0, ui_vk_divide, "5", "0", "5"},  // dividing by nothing keeps the total
+      {inp_opt_implied_decimals | inp_opt_decimals2, ui_vk_add, "150", "275", "425"},
+  };
+  for (const Case &c : cases) {
+    quiet();
+    calc_field f;
+    f.ic.options = c.options;
+    strcpy(f.value, c.a);
+    keys({c.op}, ui_mod_ctrl);
+    EXPECT_EQ(f.take(), 0);
+    strcpy(f.value, c.b);
+    keys({ui_vk_oem_plus}, ui_mod_ctrl);  // "=" on the main keyboard
+    EXPECT_EQ(f.take(), 0);
+    EXPECT_STREQ(f.value, c.want) << c.a << " op " << c.op << " " << c.b;
+  }
+}
+
+TEST_F(key_wait, ctrl_c_puts_the_value_back_and_ends_the_calculator) {
+  calc_field f;
+  strcpy(f.value, "40");
+  keys({ui_vk_add}, ui_mod_ctrl);
+  EXPECT_EQ(f.take(), 0);
+  strcpy(f.value, "2");
+  keys({ui_vk_oem_plus, 3}, ui_mod_ctrl);
+  f.take();
+  EXPECT_STREQ(f.value, "42");
+  EXPECT_EQ(f.take(), 0);
+  EXPECT_STREQ(f.value, "40");
+  EXPECT_EQ(d->calc_on, 0);
+  EXPECT_EQ(w->calc_saved, nullptr);
+  keys({3}, ui_mod_ctrl);
+  EXPECT_EQ(f.take(), 3) << "without the calculator Ctrl-C is an ordinary key";
+}
+
+TEST_F(key_wait, a_text_field_keeps_its_text_under_ctrl_enter) {
+  calc_field f;
+  f.ic.allowed = nullptr;
+  strcpy(f.value, "notes");
+  keys({ui_key_enter, ui_vk_subtract}, ui_mod_ctrl);
+  EXPECT_EQ(f.take(), ui_key_enter);
+  EXPECT_EQ(f.take(), ui_vk_subtract);
+  EXPECT_STREQ(f.value, "notes");
+  EXPECT_EQ(d->calc_on, 0);
+}
+
+TEST_F(key_wait, an_idle_task_runs_on_its_own_thread_in_the_work_space) {
+  static std::atomic<PWS *> seen{nullptr};
+  static std::atomic<uint32_t> thread{0};
+  seen = nullptr;
+  kw_idle_fn task = [] {
+    seen = trace_current_pws();
+    thread = win_thread_id();
+    trace_current_pws()->lib_data[lib_slot::deferred_fn] = nullptr;  // runs once
+  };
+  w->lib_data[lib_slot::deferred_fn] = reinterpret_cast<void *>(task);
+  keys({'a'});
+  EXPECT_EQ(getachar(nullptr), 'a');
+  for (int i = 0; i < 2000 && (gb->host_flags.load() & gb_host_idle_task); ++i) win_sleep(1);
+  EXPECT_EQ(seen.load(), w);
+  EXPECT_NE(thread.load(), win_thread_id());
+  EXPECT_EQ(gb->host_flags.load() & gb_host_idle_task, 0u);
+}
+
+}  // namespace

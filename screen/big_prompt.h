@@ -1,0 +1,54 @@
+// Enlarged prompts, patch texts and the hit test: a prompt whose value does not fit (or that is
+// entered with a big mask text) is shown enlarged over its neighbours and later shrunk back with
+// what it covered repainted; the prompts under a removed message window are repainted; a patch
+// text is drawn alone; and the mouse point is mapped to the prompt, line and part under it.
+#pragma once
+#include <cstdint>
+
+struct PWS;
+
+// Screen fields of the enlarged form of a prompt.
+namespace big_field {
+constexpr int16_t patch_text = 40;  // big patch text
+constexpr int16_t patch_y = 41;
+constexpr int16_t patch_x = 42;
+constexpr int16_t mask_text = 43;  // big mask text
+constexpr int16_t mask_y = 44;
+constexpr int16_t mask_x = 45;
+constexpr int16_t input_width = 46;  // scaled by the x percentage
+constexpr int16_t patch_width = 76;
+constexpr int16_t patch_height = 77;
+constexpr int16_t mask_width = 82;
+constexpr int16_t mask_height = 83;
+}  // namespace big_field
+
+extern "C" {
+
+// Draws the patch text (field 8) of prompt n in its patch cell with the display patch colours,
+// without a box.
+void display_patch_text(uint16_t n);
+
+// Repaints every visible prompt that overlaps the rectangle (pixels, edges included), after a
+// message window over the screen was removed. cur_prompt, cur_line and the display control
+// block are kept.
+void paint_under_msg(int16_t top, int16_t bottom, int16_t left, int16_t right);
+
+// What lies under the mouse point (mouse_x, mouse_y of the calling thread's work space): low 16
+// bits the id (prompt 1..999, 1000 + button slot, 10000 + x offset in the help window), high 16
+// bits the line; 0 when nothing is hit. *out (may be null) gets the part (hit_* of mouse.h), plus
+// 0x10 when pws_flags6 has 0x800.
+int32_t is_hot_spot(int32_t *out);
+
+// Returns the enlarged prompt to its size and repaints what it covered. Nothing when no prompt
+// is enlarged or an enlarging is under way.
+void shrink_big_prompt();
+
+}  // extern "C"
+
+// Inside the screen library
+//
+// Enlarges prompt n (the painter decided it): the big cells computed and saved, big_prompt set.
+void big_enlarge(PWS *w, uint16_t n, uint32_t mode);
+// The enlarged mask cell of prompt n computed from its big fields into out; false when n has none.
+struct prompt_cell;
+bool big_mask_cell(PWS *w, uint16_t n, prompt_cell *out);

@@ -1,0 +1,68 @@
+// Hot spots and list-box buttons: the mouse-over look of prompts and buttons (lines drawn over
+// saved screen strips, which turning the look off puts back), the 3-D frame of a prompt or of one
+// of its lines, hot bitmaps shown while the mouse is over them, and the small button of list-box
+// prompts with the automatic list box. Each works on the calling thread's work space.
+#pragma once
+#include <cstdint>
+
+struct PWS;
+struct prompt_cell;
+
+// Flags of prompt_mouse_turnon.
+constexpr uint16_t hot_on = 0x8;          // turn the look on (else off)
+constexpr uint16_t hot_list_set1 = 0x1;   // list buttons: not the display mask set
+constexpr uint16_t hot_list_hover = 0x2;  // list buttons: the hover set
+constexpr uint16_t hot_protected = 0x4;   // a protected prompt gets the look too
+constexpr uint16_t hot_rows = 0x2000;     // the mask frame with row separators
+
+// Flags of hot_spot_onoff.
+constexpr uint16_t hso_one_line = 0x40;    // frame one line (else the whole cell)
+constexpr uint16_t hso_current = 0x818;    // any of these: the cell's current style
+constexpr uint16_t hso_rows = 0x2000;      // draw the row separators
+constexpr uint16_t hso_full_right = 0x8;   // the right edge spans the full height
+constexpr uint16_t hso_ignore_big = 0x20;  // ignore the enlarged prompt
+
+// Work-space bits.
+constexpr uint32_t hot4_lbx_only = 0x1000000;   // pws_flags4: paint only the list-box button
+constexpr uint32_t hot4_lbx_down = 0x800000;    // pws_flags4: the list-box button is drawn down
+constexpr uint32_t hot4_auto_list = 0x4000000;  // pws_flags4: an automatic list box is pending
+constexpr uint32_t hot4_no_frames = 0x2000000;  // pws_flags4: no hot-spot frames are drawn
+constexpr uint32_t hot_style_hover = 0x40000;   // high word of colour1: the hover look
+
+// Prompt flags.
+constexpr uint32_t hot_pr_list_box = 0x2000000;  // list-box prompt (flags)
+constexpr uint32_t hot_pr_auto_list = 0x80000;   // with hot_pr_list_box: opens by itself
+constexpr uint32_t hot_pr_shown_only = 0x4000;   // shown-only prompt (flags)
+
+extern "C" {
+
+// The mouse-over look of a prompt (and its group) or of a button: flags as above. -> 0xFFFE.
+uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id);
+// The frame of cell (a prompt's mask cell) or of one of its lines in the colour set `colours`
+// (16 colour slots). line 0xFFFF with hso_one_line frames each line; lines 0 = page_lines.
+void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *colours,
+                    uint16_t prompt, int32_t line, int32_t lines);
+
+// Hot bitmaps: evaluates the prompt under the mouse (id, part of the hit) as the mouse moves.
+void hot_bitmap_track(uint16_t id, int32_t part);
+// Ends a shown hot bitmap: 0 when none was shown; 1 when its prompt is not shown-only, else 0.
+uint16_t unhot_bitmap();
+
+// List-box buttons
+//
+// 1 when the mouse lies on the list-box button of that prompt's line, else 0.
+uint16_t touching_lbx_button(uint16_t prompt, uint16_t line);
+// Draws the list-box button of the line pressed (down nonzero) or up. -> 0xFFFE.
+uint16_t paint_lbx_button(uint16_t down, uint16_t prompt, uint16_t line);
+// Opens the list of the current prompt when it is an automatic list box. -> 0xFFFE.
+uint16_t auto_list_box();
+
+// Registers hot_spot_onoff as the prompt operations' frame hook and auto_list_box with the
+// navigation loop. Called once when the screen library starts (a static initialiser of this
+// library calls it too); calling it again does no harm.
+void hot_spots_install();
+
+// The lighter shade of a COLORREF: red, green and blue each x 115 / 100, at most 255.
+uint32_t hot_lighter(uint32_t colour);
+
+}  // extern "C"

@@ -1,0 +1,28 @@
+// Inside the screen library: the saved screen strips of the mouse-over looks and hot bitmaps, and
+// the outside services the hot spots call (the database library's list window and list-button
+// painter; the asynchronous key state, else the prompt operations' key_state hook).
+#pragma once
+#include <cstdint>
+
+struct PWS;
+struct prompt_cell;
+
+// Each may be null: that call is then left out.
+struct hot_services {
+  void (*open_list)();  // db_open_list: runs the list of lbx_prompt / lbx_line
+  // db_paint_list_button: a list button's rows with row highlighted.
+  void (*paint_list_button)(uint16_t button, const uint32_t *colours, const uint32_t *mask_colours,
+                            uint16_t row);
+  uint16_t (*key_state)(uint16_t vk);  // GetAsyncKeyState (vk 1: the left button)
+};
+
+extern "C" {
+void hot_set_services(const hot_services *services);  // copied; null clears
+}
+
+// A tile holds the pixels of a rectangle of the drawing context. save: null when there is no
+// drawing context or the rectangle is empty. restore puts the pixels back and frees the tile;
+// drop frees it without painting.
+void *hot_tile_save(PWS *w, int x, int y, int width, int height);
+void hot_tile_restore(PWS *w, void *tile);
+void hot_tile_drop(void *tile);

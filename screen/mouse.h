@@ -1,0 +1,83 @@
+// Mouse handling: what lies under the mouse, the hover, press and drag state of a screen, the
+// pressed and mouse-over looks, scroll-bar presses, list-box buttons and drill-down links; and
+// the rectangle of one line of a prompt. Works on the calling thread's work space.
+#pragma once
+#include <cstdint>
+
+struct PWS;
+struct prompt_cell;
+
+// Mouse codes input leaves in mouse_code (the keys and mouse wait loop).
+constexpr uint16_t mouse_press = 501;         // left button pressed
+constexpr uint16_t mouse_tooltip = 503;       // note what lies under the mouse for the tooltip
+constexpr uint16_t mouse_release = 504;       // left button released
+constexpr uint16_t mouse_cursor_move = 506;   // cursor-move request: hit test and final step
+constexpr uint16_t mouse_double = 507;        // double click; taken as a press
+constexpr uint16_t mouse_nudge = 510;         // re-evaluate the mouse position
+constexpr uint16_t mouse_nudge_list = 525;    // as 510; a changed list line is repainted
+constexpr uint16_t mouse_nudge_526 = 526;     // as 510
+constexpr uint16_t mouse_before_input = 529;  // the edit loop's code before it takes input
+constexpr uint16_t mouse_ask_530 = 530;       // hit test and final step; answers 3
+constexpr uint16_t mouse_ask_531 = 531;
+// Cursor keys a drag that leaves its prompt is turned into.
+constexpr uint16_t mouse_key_left = 300;
+constexpr uint16_t mouse_key_right = 301;
+constexpr uint16_t mouse_key_up = 302;
+constexpr uint16_t mouse_key_down = 303;
+
+// Results of standard_mouse.
+constexpr uint16_t mouse_none = 0;     // nothing to do
+constexpr uint16_t mouse_goto = 1;     // go to the prompt and line written back
+constexpr uint16_t mouse_repaint = 2;  // as 1 after a scroll-bar action or a closed list
+constexpr uint16_t mouse_asked = 3;    // the code was 530 or 531
+
+// Ids of is_hot_spot: 1..510 prompts, buttons from 1000 (1000 + slot), help window from 10000.
+constexpr uint16_t mouse_button_base = 1000;
+constexpr uint16_t mouse_button_last = 1039;
+constexpr uint16_t mouse_help_base = 10000;
+// Parts of a hit.
+constexpr int32_t hit_none = 0;          // nothing, or a button
+constexpr int32_t hit_patch_edge = 1;    // the patch cell outside its edges
+constexpr int32_t hit_mask_edge = 2;     // the mask cell outside its edges
+constexpr int32_t hit_patch_inside = 3;  // the patch cell inside its edges
+constexpr int32_t hit_mask_inside = 4;   // the mask cell inside its edges
+
+// Work-space bits the mouse keeps or reads.
+constexpr uint32_t mouse3_press_held = 0x100;         // pws_flags3: repainting pressed_id pressed
+constexpr uint32_t mouse3_press_other = 0x80;         // pws_flags3: repainting another prompt
+constexpr uint32_t mouse3_button_only = 0x800000;     // pws_flags3: only buttons answer the mouse
+constexpr uint32_t mouse3_link_armed = 0x2000000;     // pws_flags3: a link is armed under the mouse
+constexpr uint32_t mouse3_drilling = 0x4000000;       // pws_flags3: a drill-down is running
+constexpr uint32_t mouse2_link_lit = 0x4000000;       // pws_flags2: a link is drawn highlighted
+constexpr uint32_t mouse9_list_as_nudge = 0x4000000;  // pws_flags9: 525 is taken as 510
+constexpr uint32_t mouse4_keep_list = 0x800;          // pws_flags4: a press elsewhere keeps a list
+constexpr uint32_t mouse12_requeue_press = 0x8;       // pws_flags12: a closing press is typed again
+
+// What lies under a point, as is_hot_spot answers it: low 16 bits the id, high 16 bits (signed)
+// the line; *part gets the part hit (may be null).
+typedef int32_t (*mouse_hit_fn)(int16_t x, int16_t y, int32_t *part);
+
+extern "C" {
+
+// The default mouse handling: reads mouse_code, finds what lies under mouse_x/mouse_y and keeps
+// the hover, press and drag state. A negative *prompt forces the looks to be drawn again. Unless
+// it returns at once it writes the id it settled on to *prompt and a line to *line. Result:
+// mouse_none, mouse_goto (cur_prompt/cur_line already hold a prompt written back),
+// mouse_repaint or mouse_asked.
+uint16_t standard_mouse(int16_t *prompt, int16_t *line);
+
+// Fills out with the rectangle of line `line` of a prompt of `lines` lines whose mask cell is
+// cell (-1 lines: the current prompt's page_lines and the whole cell's x and width). The second
+// argument is not read.
+void get_display_xywd(uint32_t flags, int32_t unused, const prompt_cell *cell, int16_t lines,
+                      uint16_t line, prompt_cell *out);
+
+// Turns the mouse-over look on (nonzero: for what lies under the mouse) or off (for hot_id;
+// pressed_id painted normal again; both cleared).
+void mouse_highlight(int16_t on);
+
+// Replaces the hit test standard_mouse uses (is_hot_spot) for a host that knows better what lies
+// under its window's points; null puts is_hot_spot back.
+void mouse_set_hit_test(mouse_hit_fn fn);
+
+}  // extern "C"

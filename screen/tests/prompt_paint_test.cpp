@@ -1,0 +1,248 @@
+// Prompt painting: the status results, list scrolling with the top line kept in the group's
+// first prompt and its field 101, hidden and shown prompts, pages from a page list, defaults
+// and date lines, and the installation as the loop's input and the operations' painter.
+#include <cstring>
+#include <string>
+
+#include "global_block.h"
+#include "prompt_record.h"
+#include "pws_env.h"
+#include "rt/access.h"
+#include "rt/field.h"
+#include "rt/string.h"
+#include "rt/sysbase.h"
+#include "screen/big_prompt.h"
+#include "screen/draw.h"
+#include "screen/nav_loop.h"
+#include "screen/prompt_ops.h"
+#include "screen/prompt_paint.h"
+#include "screen/screen_source.h"
+
+namespace {
+
+const char paint_screen[] = R"(screen Paint
+number 9301
+prompt NAME
+  text "Name"
+  patch 10 10 80 20
+  mask 100 10 120 20
+  default "ACME"
+prompt DUE
+  text "Due"
+  mask 100 40 120 20
+  flags date-defaults
+prompt ITEM
+  text "Item"
+  mask 20 100 100 100
+  group ITEM
+  lines 5
+prompt QTY
+  text "Qty"
+  mask 120 100 100 100
+  group ITEM
+  lines 5
+prompt PAGED
+  text "Paged"
+  mask 100 220 120 20
+  page 1,3
+prompt EMPTY
+  mask 0 0 0 0
+)";
+enum { NAME = 1, DUE, ITEM, QTY, PAGED, EMPTY };
+
+class prompt_paint_test : public pws_env {
+ protected:
+  void SetUp() override {
+    pws_env::SetUp();
+    w = pws_preamble();
+    ASSERT_NE(w, nullptr);
+    scr_output_init(&out);
+    ASSERT_EQ(scr_compile_text(&out, "paint.scr", paint_screen, sizeof paint_screen - 1, nullptr,
+                               nullptr),
+              scr_ok)
+        << (out.error_count ? out.errors[0] : "");
+    w->screen_rec = out.records[0].mmd;
+    nullscreenarrays(w->screen_rec);
+    ASSERT_GE(w->maxprompt, EMPTY);
+    w->screen_data = sb_alloc_module(256);
+    w->cur_page = 1;
+  }
+  void TearDown() override {
+    w->screen_rec = nullptr;
+    sb_free_module(w->screen_data);
+    w->screen_data = nullptr;
+    scr_output_free(&out);
+    pws_env::TearDown();
+  }
+  uint16_t paint(uint16_t n, uint16_t line, uint16_t mode) {
+    w->cur_prompt = n;
+    w->cur_line = line;
+    return display_prompt(mode);
+  }
+  std::string value(uint16_t n, uint16_t line) {
+    const char *t = fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(line));
+    return std::string(t, std::strcspn(t, "\xFF"));
+  }
+  prompt_rec *rec(uint16_t n) { return w->prompt_recs[n]; }
+
+  PWS *w = nullptr;
+  scr_output out;
+};
+
+TEST_F(prompt_paint_test, status_results) {
+  struct Case {
+    uint16_t prompt, mode, want;
+    const char *what;
+  };
+  const Case cases[] = {
+      {0, 3, pp_nothing, "no current prompt"},
+      {NAME, 3, pp_painted, "patch and data"},
+      {NAME, 0x0B, pp_painted, "as the current prompt"},
+      {EMPTY, 2, pp_nothing, "a data cell with no mask text and no size"},
+      {999, 3, pp_nothing, "a number without a record"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(paint(c.prompt, 1, c.mode), c.want) << c.what;
+}
+
+TEST_F(prompt_paint_test, prompt_zero_leaves_the_lock_untouched) {
+  EXPECT_EQ(paint(0, 1, 3), pp_nothing);
+  EXPECT_EQ(dc_lock_held(w), 0);
+  EXPECT_EQ(w->dc_lock.load(), 0u);
+  // A painted prompt gives the lock back too.
+  EXPECT_EQ(paint(NAME, 1, 3), pp_painted);
+  EXPECT_EQ(dc_lock_held(w), 0);
+}
+
+TEST_F(prompt_paint_test, one_pass_of_a_prompt_with_a_big_form_returns_2) {
+  fld_put_copy(w->screen_rec, big_field::mask_text, NAME, "~~~~~~~~~~");
+  fld_put_copy(w->screen_rec, big_field::mask_x, NAME, "100");
+  fld_put_copy(w->screen_rec, big_field::mask_y, NAME, "10");
+  fld_put_copy(w->screen_rec, big_field::mask_width, NAME, "300");
+  fld_put_copy(w->screen_rec, big_field::mask_height, NAME, "80");
+  // A value that fits is only measured; entering asks for the big form whatever fits.
+  w->pws_flags4 |= pp4_enlarge;
+  EXPECT_EQ(paint(NAME, 1, 0x44B), pp_passed);
+  w->pws_flags4 &= ~pp4_enlarge;
+  EXPECT_EQ(w->big_prompt, NAME);
+  EXPECT_EQ(rec(NAME)->mask.width, 300);
+  shrink_big_prompt();
+  EXPECT_EQ(w->big_prompt, 0);
+  EXPECT_EQ(rec(NAME)->mask.width, 120);
+  // Without a big form there is nothing to enlarge: painted, no pass.
+  EXPECT_EQ(paint(DUE, 1, 0x44B), pp_painted);
+}
+
+TEST_F(prompt_paint_test, list_scrolls_to_show_the_current_line) {
+  struct Case {
+    uint16_t top, line, want;
+  };
+  const Case cases[] = {{1, 7, 3}, {5, 2, 2}, {1, 5, 1}, {3, 3, 3}, {4, 9, 5}};
+  for (const auto &c : cases) {
+    rec(ITEM)->top_line = c.top;
+    EXPECT_EQ(paint(QTY, c.line, 0x4A), pp_painted);
+    EXPECT_EQ(rec(ITEM)->top_line, c.want) << "top " << c.top << " line " << c.line;
+    EXPECT_EQ(w->list_top, c.want);
+    if (c.want != c.top)
+      EXPECT_EQ(std::string(fld_text(w->screen_rec, scr_field::top_line, ITEM)),
+                std::to_string(c.want));
+  }
+  // The member's own top line is not where the group keeps it.
+  EXPECT_EQ(rec(QTY)->top_line, 0);
+}
+
+TEST_F(prompt_paint_test, one_pass_does_not_scroll) {
+  rec(ITEM)->top_line = 1;
+  paint(ITEM, 7, 0x442);
+  EXPECT_EQ(rec(ITEM)->top_line, 1);
+}
+
+TEST_F(prompt_paint_test, single_line_prompt_takes_line_1) {
+  paint(NAME, 4, 3);
+  EXPECT_EQ(w->cur_line, 1);
+}
+
+TEST_F(prompt_paint_test, hide_and_show) {
+  EXPECT_EQ(paint(NAME, 1, 0x83), pp_painted);
+  EXPECT_EQ(rec(NAME)->shown, 1);
+  // Hidden: skipped, with status 1, and it stays hidden.
+  EXPECT_EQ(paint(NAME, 1, 3), pp_painted);
+  EXPECT_EQ(rec(NAME)->shown, 1);
+  EXPECT_EQ(paint(NAME, 1, 0x103), pp_painted);
+  EXPECT_EQ(rec(NAME)->shown, 0xFF);
+}
+
+// The list is taken item by item: a plain substring test would show it on pages 13 and 31 too.
+TEST_F(prompt_paint_test, page_list_names_whole_pages) {
+  struct Case {
+    uint8_t page;
+    bool shown;
+  };
+  const Case cases[] = {{1, true}, {2, false}, {3, true}, {13, false}, {31, false}, {4, false}};
+  for (const auto &c : cases) {
+    w->cur_page = c.page;
+    rec(PAGED)->shown = 0;
+    paint(PAGED, 1, 3);
+    EXPECT_EQ(rec(PAGED)->shown, c.shown ? 0xFF : 1) << "page " << int(c.page);
+  }
+}
+
+TEST_F(prompt_paint_test, default_applies_to_an_empty_value_on_line_1) {
+  paint(NAME, 1, 0x07);
+  EXPECT_EQ(value(NAME, 1), "ACME");
+  fld_put_copy(w->screen_data, NAME, 1, "");
+  fld_put_copy(w->screen_data, NAME, 2, "kept");
+  paint(NAME, 1, 0x07);
+  EXPECT_EQ(value(NAME, 1), "") << "a value with any line filled is not empty";
+  // Without the default bit nothing is put in.
+  fld_put_copy(w->screen_data, NAME, 2, "");
+  paint(NAME, 1, 0x03);
+  EXPECT_EQ(value(NAME, 1), "");
+}
+
+TEST_F(prompt_paint_test, date_lines_become_dates) {
+  fld_put_copy(w->screen_data, DUE, 1, "plain");
+  fld_put_copy(w->screen_data, DUE, 2, "[+1]");
+  paint(DUE, 1, 3);
+  EXPECT_EQ(value(DUE, 1), "plain");
+  char want[16];
+  str_from_date8(static_cast<uint16_t>(acc_today(nullptr) + 1), want, sizeof want - 1);
+  EXPECT_EQ(value(DUE, 2), want);
+  EXPECT_EQ(value(DUE, 2).size(), 8u);
+}
+
+TEST_F(prompt_paint_test, painting_the_data_clears_the_changed_bit) {
+  w->changed_map[NAME / 8] |= static_cast<uint8_t>(1u << (NAME % 8));
+  paint(NAME, 1, 1);
+  EXPECT_TRUE(w->changed_map[NAME / 8] & (1u << (NAME % 8))) << "the patch alone keeps it";
+  paint(NAME, 1, 2);
+  EXPECT_FALSE(w->changed_map[NAME / 8] & (1u << (NAME % 8)));
+}
+
+TEST_F(prompt_paint_test, coupled_row_painted_as_current_restores_the_position) {
+  paint(QTY, 2, 0x0B);
+  EXPECT_EQ(w->painted_group, ITEM);
+  EXPECT_EQ(w->cur_prompt, QTY);
+  EXPECT_EQ(w->cur_line, 2);
+  EXPECT_FALSE(w->pws_flags4 & pp4_row);
+  EXPECT_FALSE(w->pws_flags10 & pp10_row_pass);
+}
+
+TEST(prompt_paint_install, registers_the_painter_and_the_input) {
+  prompt_paint_install();
+  pmt_paint_hooks h{};
+  pmt_paint_hooks_now(&h);
+  EXPECT_NE(h.display_prompt, nullptr);
+  EXPECT_EQ(nav_current_input(), prompt_input);
+  EXPECT_EQ(nav_current_services().shrink_big_prompt, shrink_big_prompt);
+  // Another input installed stays installed; the painter keeps others' hooks.
+  nav_set_input(nullptr);
+  h.redisplay = [] {};
+  pmt_set_paint_hooks(&h);
+  prompt_paint_install();
+  pmt_paint_hooks_now(&h);
+  EXPECT_NE(h.redisplay, nullptr);
+  EXPECT_EQ(nav_current_input(), prompt_input);
+  pmt_set_paint_hooks(nullptr);
+}
+
+}  // namespace

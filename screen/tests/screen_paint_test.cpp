@@ -1,0 +1,313 @@
+// Screen painting: the whole-screen paint (the prompt cap, pages from page lists, defaults, the
+// clip rectangle, a nested paint), the repaint of only the prompts marked changed, the small
+// exports, and the device-context lock: one try with owner and depth, never freed by anyone
+// but its holder.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "paint_env.h"
+#include "rt/string.h"
+#include "screen/draw.h"
+
+namespace {
+
+const char small_screen[] = R"(screen Small
+number 9440
+prompt NAME
+  text "Name"
+  patch 10 10 80 20
+  mask 100 10 120 20
+  default "ACME"
+prompt CITY
+  text "City"
+  patch 10 40 80 20
+  mask 100 40 120 20
+  default "Ames"
+prompt PAGES23
+  text "Pages 2, 3"
+  patch 10 70 80 20
+  mask 100 70 120 20
+  page 2,3
+prompt PAGE12
+  text "Page 12"
+  patch 10 100 80 20
+  mask 100 100 120 20
+  page 12,14
+prompt QUIET
+  text "Quiet"
+  patch 10 130 80 20
+  mask 100 130 120 20
+  flags no-redisplay
+prompt FAR
+  text "Far"
+  patch 400 300 80 20
+  mask 490 300 100 20
+)";
+enum { NAME = 1, CITY, PAGES23, PAGE12, QUIET, FAR };
+
+std::vector<uint16_t> painted;
+std::vector<uint16_t> modes;
+int32_t record_paint(uint16_t mode) {
+  painted.push_back(pws_preamble()->cur_prompt);
+  modes.push_back(mode);
+  return 1;
+}
+
+class screen_paint : public paint_env {
+ protected:
+  void record_hook() {
+    pmt_paint_hooks h{};
+    pmt_paint_hooks_now(&h);
+    h.display_prompt = record_paint;
+    pmt_set_paint_hooks(&h);
+    painted.clear();
+    modes.clear();
+  }
+  void mark(uint16_t n) {
+    w->changed_map[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+    w->changed_map[0] |= 1;
+  }
+  void clear_window() {
+    gfx_brush *b = gfx_brush_create_solid(0xFFFFFF);
+    const gfx_rect all = {0, 0, gfx_dc_width(window), gfx_dc_height(window)};
+    gfx_fill_rect(window, &all, b);
+    gfx_brush_delete(b);
+  }
+};
+
+TEST_F(screen_paint, ScreenPaintPaintsAndKeepsTheCursor) {
+  load(small_screen);
+  const std::string blank = snapshot();
+  w->cur_prompt = CITY;
+  w->cur_line = 1;
+  scrndspl(3);
+  EXPECT_FALSE(snapshot() == blank);
+  EXPECT_EQ(w->cur_prompt, CITY);
+  EXPECT_EQ(w->maxprompt, FAR + 2) << "the screen's two scroll bars follow its prompts";
+  EXPECT_EQ(w->paint_done, 1);
+  EXPECT_EQ(w->pws_flags10 & sd10_painted, sd10_painted);
+  EXPECT_EQ(w->pws_flags8 & (sd8_busy | sd8_painting), 0u);
+  EXPECT_EQ(w->paint_saved_prompt, 0);
+  EXPECT_EQ(w->dc_lock.load(), 0u);
+}
+
+TEST_F(screen_paint, NoRepaintAndLoadOnlyPaintNothing) {
+  load(small_screen);
+  const std::string blank = snapshot();
+  w->no_repaint = 1;
+  scrndspl(3);
+  EXPECT_TRUE(snapshot() == blank);
+  w->no_repaint = 0;
+  w->pws_flags12 |= pws12_load_only;
+  scrndspl(3);
+  EXPECT_TRUE(snapshot() == blank);
+}
+
+TEST_F(screen_paint, SixHundredPromptsArePaintedUpToTheArraysCap) {
+  memory_module *r = sb_alloc_module(4096);
+  ASSERT_NE(r, nullptr);
+  for (int i = 1; i <= 600; ++i) {
+    const std::string n = std::to_string(i);
+    fld_put_copy(r, scr_field::patch_text, static_cast<int16_t>(i), ("P" + n).c_str());
+    fld_put_copy(r, scr_field::mask, static_cast<int16_t>(i), "XXXX");
+  }
+  fld_put_copy(r, scr_field::patch_x, 1, "4");
+  fld_put_copy(r, scr_field::patch_y, 1, "4");
+  fld_put_copy(r, scr_field::patch_width, 1, "40");
+  fld_put_copy(r, scr_field::patch_height, 1, "16");
+  fld_put_copy(r, scr_field::mask_x, 1, "50");
+  fld_put_copy(r, scr_field::mask_y, 1, "4");
+  fld_put_copy(r, scr_field::mask_width, 1, "40");
+  fld_put_copy(r, scr_field::mask_height, 1, "16");
+  use_record(r);
+  EXPECT_EQ(scr_disply(3), sd_max_prompts);
+  EXPECT_EQ(w->cur_prompt, sd_max_prompts) << "the walk reached the last prompt record";
+  w->screen_rec = nullptr;
+  sb_free_module(r);
+}
+
+TEST_F(screen_paint, APageListIsFoundAsTheDecimalTextOfThePage) {
+  load(small_screen);
+  struct Case {
+    uint8_t page;
+    uint8_t pages23;  // shown of PAGES23 after the paint
+    uint8_t page12;
+  };
+  const Case cases[] = {{1, 1, 255}, {2, 255, 255}, {3, 255, 1}, {4, 1, 255}};
+  for (const Case &c : cases) {
+    w->cur_page = c.page;
+    scr_disply(3);
+    EXPECT_EQ(rec(PAGES23)->shown, c.pages23) << "page " << int(c.page);
+    EXPECT_EQ(rec(PAGE12)->shown, c.page12) << "page " << int(c.page);
+  }
+  EXPECT_EQ(w->page_count, 4) << "a page met through a list counts";
+}
+
+TEST_F(screen_paint, DefaultsFillOnlyEmptyValues) {
+  load(small_screen);
+  put_value(CITY, 1, "Boone");
+  scrndspl(sd_nav_repaint);
+  EXPECT_STREQ(fld_text(w->screen_data, NAME, 1), "ACME");
+  EXPECT_STREQ(fld_text(w->screen_data, CITY, 1), "Boone");
+}
+
+TEST_F(screen_paint, AClipRectanglePaintsOnlyWhatTouchesIt) {
+  load(small_screen);
+  // FAR's patch cell: only FAR touches it, and FAR's mask beside it stays outside.
+  w->clip_rect[0] = 400;
+  w->clip_rect[1] = 300;
+  w->clip_rect[2] = 480;
+  w->clip_rect[3] = 320;
+  scr_disply(3);
+  bool outside_painted = false, inside_painted = false;
+  for (int y = 0; y < gfx_dc_height(window); y += 2)
+    for (int x = 0; x < gfx_dc_width(window); x += 2) {
+      const bool in = x >= 400 && x < 480 && y >= 300 && y < 320;
+      const bool changed = pixel(x, y) != 0xFFFFFF;
+      if (!in && changed && y > 4 && y < gfx_dc_height(window) - 4 && x < gfx_dc_width(window) - 4)
+        outside_painted = true;
+      if (in && changed) inside_painted = true;
+    }
+  EXPECT_TRUE(inside_painted);
+  EXPECT_FALSE(outside_painted) << "nothing outside the rectangle (but the frame strips)";
+}
+
+TEST_F(screen_paint, ANestedPaintPaintsNothing) {
+  load(small_screen);
+  const std::string blank = snapshot();
+  w->pws_flags8 |= sd8_busy;
+  EXPECT_EQ(scr_disply(3), FAR + 2) << "the count all the same";
+  w->pws_flags8 &= ~sd8_busy;
+  // Only the frame strips: no prompt's cell.
+  EXPECT_EQ(pixel(150, 20), 0xFFFFFFu);
+  (void)blank;
+}
+
+TEST_F(screen_paint, RedisplayRepaintsOnlyTheMarkedPrompts) {
+  load(small_screen);
+  record_hook();
+  w->cur_prompt = NAME;
+  w->cur_line = 1;
+  mark(CITY);
+  mark(FAR);
+  mark(QUIET);
+  redisplay();
+  EXPECT_EQ(painted, (std::vector<uint16_t>{CITY, FAR})) << "QUIET is left out of redisplays";
+  for (uint16_t m : modes) EXPECT_EQ(m, 0x8002);
+  for (int b = 0; b < 40; ++b) EXPECT_EQ(w->changed_map[b], 0) << "byte " << b;
+  EXPECT_EQ(w->cur_prompt, NAME);
+  painted.clear();
+  redisplay();
+  EXPECT_TRUE(painted.empty()) << "nothing marked, nothing painted";
+}
+
+TEST_F(screen_paint, RedisplayReachesOnlyTheFirstFortyBytesOfTheMap) {
+  load(small_screen);
+  record_hook();
+  w->changed_map[40] = 0xFF;  // prompts 320..327
+  w->changed_map[0] = 1;
+  redisplay();
+  EXPECT_TRUE(painted.empty());
+  EXPECT_EQ(w->changed_map[40], 0xFF);
+}
+
+TEST_F(screen_paint, RedisplayDuringAPaintDoesNothing) {
+  load(small_screen);
+  record_hook();
+  mark(CITY);
+  w->pws_flags8 |= sd8_busy;
+  redisplay();
+  w->pws_flags8 &= ~sd8_busy;
+  EXPECT_TRUE(painted.empty());
+  EXPECT_NE(w->changed_map[CITY / 8], 0) << "the mark waits for the next redisplay";
+}
+
+TEST_F(screen_paint, PutPatchReplacesThePatchText) {
+  load(small_screen);
+  PutPatch(CITY, "Town");
+  char text[40];
+  str_copy(fld_text(w->screen_rec, scr_field::patch_text, CITY), text, 39);
+  EXPECT_STREQ(text, "Town");
+}
+
+TEST_F(screen_paint, ForcePaintInvalidRepaintsUnlessTheScreenEnds) {
+  load(small_screen);
+  w->pws_flags3 |= sd3_rebuild;
+  w->invalid_word = 7;
+  EXPECT_EQ(force_paint_invalid(), 0);
+  EXPECT_EQ(w->pws_flags3 & sd3_rebuild, 0u);
+  EXPECT_EQ(w->invalid_word, 0);
+  w->pws_flags1 |= pws1_end_screen;
+  EXPECT_NE(force_paint_invalid(), 0);
+}
+
+// lock_DC gives 0 to the first try, -1 to its holder and 1 to anyone else (0 while shutting
+// down, without the lock); the holder's lock survives every paint inside it.
+TEST_F(screen_paint, LockDcIsOneTryWithAnOwner) {
+  load(small_screen);
+  EXPECT_EQ(lock_DC(w), lockdc_taken);
+  EXPECT_EQ(lock_DC(w), lockdc_mine);
+  std::atomic<int32_t> other{99}, at_shutdown{99};
+  on_thread([&] { other = lock_DC(w); });
+  globals_block()->run_state.store(gb_shutting_down);
+  on_thread([&] { at_shutdown = lock_DC(w); });
+  globals_block()->run_state.store(gb_running);
+  EXPECT_EQ(other.load(), lockdc_busy);
+  EXPECT_EQ(at_shutdown.load(), lockdc_taken);
+  EXPECT_TRUE(dc_lock_held(w)) << "another thread's try did not take it";
+  on_thread([&] { dc_lock_release(w); });
+  EXPECT_TRUE(dc_lock_held(w)) << "only the holder gives it back";
+  dc_lock_release(w);
+  EXPECT_EQ(w->dc_lock.load(), 0u);
+}
+
+TEST_F(screen_paint, APaintInsideAHoldersSectionLeavesTheLockHeld) {
+  load(small_screen);
+  ASSERT_EQ(dc_lock_take(w), 1);
+  scrndspl(3);
+  EXPECT_TRUE(dc_lock_held(w));
+  redisplay();
+  scr_disply(3);
+  EXPECT_TRUE(dc_lock_held(w));
+  EXPECT_EQ(w->dc_depth, 1u);
+  dc_lock_release(w);
+  EXPECT_EQ(w->dc_lock.load(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+const char list_then_field[] = R"(screen ListField
+number 9441
+prompt ITEM
+  text "Item"
+  patch 10 10 100 18
+  picture "********"
+  mask 10 28 100 60
+  group ITEM
+  lines 3
+prompt NAME
+  text "Name"
+  patch 10 100 80 20
+  picture "**********"
+  mask 100 100 120 20
+  default "ACME"
+)";
+
+class screen_paint_list : public paint_env {};
+
+// The list's line is the list's: the prompt painted after it shows and defaults line 1.
+TEST_F(screen_paint_list, APromptAfterAListKeepsToItsFirstLine) {
+  load(list_then_field);
+  put_value(1, 3, "C-3");
+  w->cur_prompt = 1;
+  w->cur_line = 3;
+  scrndspl(sd_nav_repaint);
+  EXPECT_STREQ(fld_text(w->screen_data, 2, 1), "ACME");
+  EXPECT_EQ(fld_text_count(w->screen_data, 2), 1) << "no value was put at the list's line";
+  EXPECT_EQ(w->cur_line, 3) << "the cursor's line comes back";
+}
+
+}  // namespace

@@ -180,6 +180,7 @@ struct global_block {
   uint16_t work_date;          // 12690: work date (day number)
   int64_t shared_result;       // 12696: bit 30 = the last index search found the key exactly
   int64_t open_arg;            // 12704: argument for the next screen or lookup opened
+  std::atomic<uint32_t> task_box_word;  // bit 0x10000 while a Task box is open in any work space
   uint16_t caret_pending;      // 12828: caret request pending (until the host did it)
   uint16_t rec_locks_taken;    // 12840: record and area locks taken minus released
   uint16_t run_entry_f2;       // 12844: second function number of the "RUN" entry

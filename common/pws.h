@@ -101,6 +101,12 @@ struct PWS {
   uint16_t handled_line;                     // 2638: line of the last click the edit loop took
   uint16_t funcs_stopped;                    // 2644: while nonzero the function runner runs nothing
   int16_t last_paint_x;                      // 2648: mouse_x at the last repaint of a pressed prompt
+  uint16_t drag_bar;                         // 2650: scroll bar of the thumb drag in progress
+  uint16_t drag_thumb_start;                 // 2652: thumb x or y when that drag began
+  uint16_t stop_bar;                         // 2654: scroll bar of the last end-of-travel test
+  uint16_t thumb_drawn_x;                    // 2656: thumb x last drawn
+  uint16_t thumb_drawn_y;                    // 2658: thumb y last drawn
+  int16_t grab_offset;                       // 2660: mouse minus thumb coordinate at drag start
   uint16_t bitmap_count;                     // 2662: entries in bitmap_list
   uint16_t last_scroll_bar;                  // 2664: scroll bar of the last do_scrollbar call
   uint16_t big_prompt;                       // 2666: prompt shown enlarged (0 = none)
@@ -131,6 +137,7 @@ struct PWS {
   uint16_t skip_input;                       // 2720: nonzero: the next input is skipped
   uint16_t run_event;                        // 2722: event the function entries are matched against
   uint16_t thumb_prompt;                     // 2724: scroll bar whose thumb is being dragged
+  uint16_t cancelled_bar;                    // 2726: scroll bar whose drag was cancelled last
   uint16_t bar_prompt;                       // 2728: scroll-bar prompt of a coupled group
   uint16_t font_index;                       // 2730: font-cache slot of the current font
   uint16_t font_saved_index;                 // 2732: slot kept by save_font (font selector 252)
@@ -160,6 +167,7 @@ struct PWS {
   uint8_t key_screen;                        // 2952
   pmt_func_lists pmt_funcs;                  // 2953-3362: the current prompt's function lists
   scr_func_lists scr_funcs;                  // 3363-8262: the screen's function lists
+  uint8_t scroll_stop;                       // 8263: scroll_stop_* of screen/scroll_bars.h
   char font_names[pws_fonts][32];            // 8264: font-name table
   uint16_t patch_font;                       // index in font_names of the patch cells' default
   uint16_t mask_font;                        // index in font_names of the mask cells' default
@@ -188,6 +196,7 @@ struct PWS {
   uint8_t cur_page;                // 12354: page shown
   uint8_t page_count;              // 12355: pages of the screen
   uint16_t help_shown;             // 12356: a help window is up
+  memory_module *help_window;      // 12356: that window (msg_help_window in its data); null none
   void *help_dc;                   // the help window's own context: pens and fonts go there too
   uint8_t alt_held;                // 12360: Alt was held with the last key
   uint8_t ctrl_held;               // 12361: Ctrl was held with the last key
@@ -326,6 +335,7 @@ struct PWS {
   int16_t parent_waits;            // 14400: 1 when the parent waits for this screen
   uint16_t is_popup;               // 14422: 1 for a pop-up screen
   int16_t scroll_done;             // 14428: 1 when a release ended a scroll-bar action
+  char tip_program[48];            // 17640: program whose tooltip function a child calls
   int64_t take_time_ms;            // 27680: ms since 1970 (+ 250) when a thread took it
   uint16_t field_clipped;          // 27684: 1 while the field's clip rectangle is selected
   uint32_t kbd_owner2;             // 27688: a second thread that owns the keyboard (0 none)
@@ -355,6 +365,9 @@ struct PWS {
   uint32_t pws_flags12;            // 36000
   uint32_t pws_flags13;            // 36004
   uint32_t pws_flags14;            // 36008
+  int32_t bar_range;               // 36016: range of the scroll bar in use
+  int32_t bar_position;            // 36020: position of the scroll bar in use
+  int32_t drag_start_position;     // 36024: shown position when the thumb drag began
   uint32_t no_rec_thread;          // 36028: thread that opened a screen without a record
   int64_t screen_dma;              // 36048: address of the screen definition, 0 = none
   int64_t start_arg;               // 36056: taken from the global block's start_arg
@@ -363,6 +376,7 @@ struct PWS {
   void *ovl_tiles[256];            // 36072 + 4·n: overlay tile stack
   void *big_tile_data;             // 36112: saved screen under the enlarged mask
   void *big_tile_patch;            // 36116: saved screen under the enlarged patch
+  memory_module *bar_tile;         // 36120: tile under a thumb; only ever released here
   memory_module *hot_bitmap_tile;  // 36124: saved screen under the hot bitmap (sysbase tile)
   memory_module *host_bitmap_mmd;  // 36128: set by the host, freed by release_bitmaps
   uint8_t big_save_data[56];       // 36136: normal mask cell of the enlarged prompt

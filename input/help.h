@@ -1,5 +1,6 @@
 // Help windows: the prompt's help text shown in a window of its own beside the field, removed
-// when the cursor leaves, and the window's area saved and put back around messages.
+// when the cursor leaves, and the window's area saved and put back around messages. The window
+// itself is the error library's (msg_box_at with msg_help_box; msg_help_window in rt/error.h).
 #pragma once
 #include <cstdint>
 
@@ -19,5 +20,9 @@ void restorehelp(void *saved);
 int32_t mousehelp();
 // Passes both to msg_show unchanged.
 void put_message(uint32_t flags, const char *text);
+
+// Makes unhelp the navigation loop's help-window service (nav_services.unhelp). Runs when the
+// input library loads; calling it again does no harm.
+void help_install();
 
 }  // extern "C"

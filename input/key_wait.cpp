@@ -28,6 +28,7 @@
 #include "screen/prompt_ops.h"
 #include "screen/run_outside.h"
 #include "screen/scroll_bars.h"
+#include "screen/task_box.h"
 #include "trace_frame.h"
 
 // Printer setup of the printers library.
@@ -152,6 +153,8 @@ bool run_system_request(PWS *w) {
     return true;
   }
   gb->system_request = 0;
+  // The set-up screens change the whole system: only a user with the right opens them.
+  if (r >= kw_req_fonts && r <= kw_req_colours && !task_setup_allowed(r)) r = 0;
   switch (r) {
     case kw_req_printer_setup:
       if (ptr_setup) ptr_setup();

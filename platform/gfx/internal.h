@@ -106,6 +106,8 @@ struct gfx_font {
   int32_t strike_size;                    // strike line thickness, at least 1
   double angle;                           // escapement in radians, counter-clockwise
   std::string reported_face;              // what gfx_get_text_face gives
+  const gfx_bar_face *bar = nullptr;      // a drawn barcode face, null for an outline face
+  int32_t bar_module = 0;                 // its module width in pixels
   ~gfx_font() {
     if (scaled) cairo_scaled_font_destroy(scaled);
   }

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <mutex>
+#include <strings.h>
 #include <new>
 #include <vector>
 
@@ -79,6 +82,28 @@ const face_alias &alias_of(const gfx_logfont &lf, bool *known) {
     if (same_name(name, a.name)) return a;
   *known = false;
   return sans;
+}
+
+// Registered bar faces (barcode fonts drawn as module patterns).
+constexpr int bar_faces_max = 16;
+struct bar_registry {
+  std::mutex lock;
+  gfx_bar_face faces[bar_faces_max];
+  int count = 0;
+};
+bar_registry &bars() {
+  static bar_registry r;
+  return r;
+}
+const gfx_bar_face *bar_face_of(const char *name) {
+  bar_registry &r = bars();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (int i = 0; i < r.count; i++) {
+    const char *a = name, *b = r.faces[i].name;
+    while (*a && *b && std::tolower(uint8_t(*a)) == std::tolower(uint8_t(*b))) a++, b++;
+    if (!*a && !*b) return &r.faces[i];
+  }
+  return nullptr;
 }
 
 int round_int(double v) {
@@ -156,7 +181,36 @@ bool realise(gfx_font *f, const face_alias &alias) {
     f->advance[b] = round_int(adv * em_x / upem);
   }
   cairo_ft_scaled_font_unlock_face(f->scaled);
+  if (f->bar) {
+    // A barcode face: every byte is as wide as its modules.
+    f->bar_module = std::max(1, tm.height / std::max(1, f->bar->height_modules));
+    for (int b = 0; b < 256; b++) {
+      const char *p = f->bar->pattern(uint8_t(b));
+      f->advance[b] = p ? int32_t(strlen(p)) * f->bar_module : 0;
+    }
+    tm.ave_char_width = tm.max_char_width = 0;
+    for (int b = 0; b < 256; b++) tm.max_char_width = std::max(tm.max_char_width, f->advance[b]);
+    tm.ave_char_width = std::max(1, f->bar_module * 11);
+  }
   return true;
+}
+
+// Draws the modules of a bar face's text; the origin is already at the text's start on the
+// baseline.
+void draw_bars(cairo_t *cr, const gfx_font *f, const uint8_t *bytes, int n,
+               const std::vector<int64_t> &pos, double start, double baseline) {
+  const gfx_text_metrics &tm = f->tm;
+  double top = baseline - tm.ascent, h = tm.height, short_h = std::max(1, tm.height * 2 / 5);
+  for (int i = 0; i < n; i++) {
+    const char *p = f->bar->pattern(bytes[i]);
+    if (!p) continue;
+    double x = start + double(pos[i]);
+    for (int m = 0; p[m]; m++, x += f->bar_module) {
+      if (p[m] == '1') cairo_rectangle(cr, x, top, f->bar_module, h);
+      if (p[m] == '2') cairo_rectangle(cr, x, top + h - short_h, f->bar_module, short_h);
+    }
+  }
+  cairo_fill(cr);
 }
 
 // A text's length; a negative length means up to its NUL.
@@ -225,7 +279,10 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     cairo_rectangle(cr, start, baseline - tm.ascent, total, tm.height);
     cairo_fill(cr);
   }
-  if (n > 0) {
+  if (n > 0 && f->bar) {
+    set_source_color(cr, dc->text_color);
+    draw_bars(cr, f, bytes, n, pos, start, baseline);
+  } else if (n > 0) {
     std::vector<cairo_glyph_t> glyphs(n);
     std::vector<cairo_text_cluster_t> clusters(n);
     std::string utf8(size_t(n) * 3, '\0');
@@ -280,11 +337,27 @@ gfx_font *gfx_font_create(const gfx_logfont *lf) {
   f->lf.face[sizeof f->lf.face - 1] = 0;
   f->face = face;
   f->reported_face = known || !lf->face[0] ? alias.reported : sans.reported;
+  f->bar = bar_face_of(f->lf.face);
+  if (f->bar) f->reported_face = f->bar->name;
   if (!realise(f, alias)) {
     delete f;
     return nullptr;
   }
   return obj_new(f);
+}
+
+int gfx_register_bar_face(const gfx_bar_face *face) {
+  if (!face || !face->name || !face->name[0] || !face->pattern) return gfx_err_invalid;
+  bar_registry &r = bars();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (int i = 0; i < r.count; i++)
+    if (strcasecmp(r.faces[i].name, face->name) == 0) {
+      r.faces[i] = *face;
+      return gfx_ok;
+    }
+  if (r.count == bar_faces_max) return gfx_err_invalid;
+  r.faces[r.count++] = *face;
+  return gfx_ok;
 }
 
 int gfx_font_delete(gfx_font *font) {

@@ -66,11 +66,27 @@ constexpr uint32_t gfx_ta_top = 0;
 constexpr uint32_t gfx_ta_bottom = 8;
 constexpr uint32_t gfx_ta_baseline = 24;
 
+// Bar faces: barcode fonts drawn by this layer (no barcode font files are installed). A font
+// whose face name is a registered bar face measures and draws each byte as the face's module
+// pattern: '1' a bar over the whole cell, '2' a short bar (the cell's lower 40 %), any other
+// character a space. A module is cell height / height_modules pixels wide (at least 1), so the
+// symbol scales with the point size. Bytes without a pattern have no width and draw nothing.
+struct gfx_bar_face {
+  const char *name;                     // face name (case-blind); must stay live
+  const char *(*pattern)(uint8_t byte);  // module pattern of a byte, null for none
+  int32_t height_modules;               // cell height in modules
+};
+
 // Options of gfx_ext_text_out.
 constexpr uint32_t gfx_eto_opaque = 0x2;   // fill the rectangle with the background colour
 constexpr uint32_t gfx_eto_clipped = 0x4;  // keep the text inside the rectangle
 
 extern "C" {
+
+// Registers a bar face (copied; the name and pattern function must stay live); a face of the
+// same name is replaced. Fonts made before keep what they had. Returns gfx_ok, or
+// gfx_err_invalid when the table of bar faces is full or the face unusable.
+int gfx_register_bar_face(const gfx_bar_face *face);
 
 // Logical fonts (CreateFontIndirect). The font object is independent of any context and may
 // be selected into contexts of several threads; the faces behind it are shared process-wide.

@@ -117,6 +117,7 @@ void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *wi
     std::lock_guard<std::mutex> lock(l.w->frame_m);
     // The part of the frame that lies in the clip.
     gfx_rect r = intersect(l.clip, {l.ox, l.oy, l.ox + l.w->front_width, l.oy + l.w->front_height});
+    if (r.right <= r.left) continue;  // a window of no width has no pixels to copy
     for (int y = r.top; y < r.bottom; y++) {
       const uint32_t *src =
           l.w->front.data() + static_cast<size_t>(y - l.oy) * l.w->front_width + (r.left - l.ox);

@@ -64,6 +64,7 @@ void destroy_now(const std::shared_ptr<ui_window> &w, bool run_handler) {
   std::lock_guard<std::mutex> lock(w->frame_m);
   w->front.clear();
   w->front.shrink_to_fit();
+  w->front_width = w->front_height = 0;  // a window still on the composer's list shows nothing
 }
 
 void forget_all_windows() {

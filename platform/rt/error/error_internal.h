@@ -14,3 +14,6 @@ int err_take_script(const char *question, std::string *answer);
 void err_wipe(std::string *s);
 // Notes a message in the calling thread's state block, when it has one.
 void err_note_message(uint32_t flags, const char *text);
+// Puts up the help window of the calling thread's current prompt (help_window.cpp): nonzero
+// when it is up.
+int32_t err_help_window();

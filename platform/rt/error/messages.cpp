@@ -127,9 +127,11 @@ void msg_show_at(uint32_t flags, int32_t row, int32_t column, const char *text, 
   show(msg_kind_show, flags, joined(text, more1, more2), row, column);
 }
 
-void msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column, const char *more1,
-                const char *more2) {
+int32_t msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column,
+                   const char *more1, const char *more2) {
+  if (flags == msg_help_box) return err_help_window();
   show(msg_kind_box, flags, joined(text, more1, more2), row, column);
+  return 1;
 }
 
 void msg_status(const char *text, int32_t row, int32_t column, int32_t mode) {

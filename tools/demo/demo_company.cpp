@@ -1,0 +1,397 @@
+// The demo company's sources read line by line, and the company folder made from them through
+// the record engine and the settings store, as a company set-up does.
+#include "tools/demo/demo_company.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "common/bytes.h"
+#include "common/pws.h"
+#include "common/record_image.h"
+#include "common/rt/field.h"
+#include "common/rt/index.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "record/format.h"
+#include "record/reads.h"
+#include "record/record.h"
+#include "record/record_block.h"
+#include "record/writes.h"
+#include "screen/colours.h"
+
+namespace fs = std::filesystem;
+
+namespace demo {
+namespace {
+
+std::string trim(const std::string &s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  const size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// Splits the first word off line: word, and the rest trimmed.
+std::pair<std::string, std::string> first_word(const std::string &line) {
+  const size_t e = line.find_first_of(" \t");
+  if (e == std::string::npos) return {line, {}};
+  return {line.substr(0, e), trim(line.substr(e))};
+}
+
+std::vector<std::string> split_columns(const std::string &s) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (;;) {
+    const size_t bar = s.find('|', at);
+    out.push_back(trim(s.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return out;
+}
+
+// A record stores texts between the separators 0xFE and 0xFF: a value must not hold them, nor
+// a control character that would end a line of the store.
+bool storable(const std::string &v) {
+  for (unsigned char c : v)
+    if (c == 0xFE || c == 0xFF || c < 0x20) return false;
+  return true;
+}
+
+bool parse_int(const std::string &s, int64_t *out) {
+  if (s.empty()) return false;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size() || s.size() - i > 18) return false;  // fits an int64_t
+  for (size_t k = i; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return false;
+  *out = std::stoll(s);
+  return true;
+}
+
+// Which kind of source a file name says it is.
+enum class kind { company, defaults, scheme, table };
+kind kind_of(const std::string &name) {
+  const std::string base = fs::path(name).filename().string();
+  if (base == "company.txt") return kind::company;
+  if (base == "defaults.txt") return kind::defaults;
+  if (base == "scheme.txt") return kind::scheme;
+  return kind::table;
+}
+
+class reader {
+ public:
+  reader(const std::string &name, company *c, std::vector<std::string> *errors)
+      : name_(name), c_(c), errors_(errors) {}
+
+  void fault(int line, const std::string &text) {
+    errors_->push_back(name_ + ":" + std::to_string(line) + ": " + text);
+  }
+
+  void line(int n, const std::string &raw) {
+    const std::string l = trim(raw);
+    if (l.empty() || l[0] == '#') return;
+    if (!storable(l)) return fault(n, "a control character or the byte FE or FF");
+    const auto [word, rest] = first_word(l);
+    switch (kind_of(name_)) {
+      case kind::company:
+        return company_line(n, word, rest);
+      case kind::defaults:
+        return defaults_line(n, word, rest);
+      case kind::scheme:
+        return scheme_line(n, word, rest, l);
+      case kind::table:
+        return table_line(n, word, rest);
+    }
+  }
+
+  void finish(int last) {
+    if (kind_of(name_) == kind::scheme) {
+      if (c_->scheme_name.empty()) fault(last, "no `scheme NAME` line");
+      for (int e = 0; e < scheme_element_count; ++e)
+        if (c_->scheme_colours[e].empty())
+          fault(last, std::string("no colour for the element \"") + scheme_elements[e] + "\"");
+    }
+    if (kind_of(name_) == kind::table && !table_) fault(last, "no `table NAME LAYOUT` line");
+    if (kind_of(name_) == kind::company && c_->name.empty()) fault(last, "no `company NAME` line");
+  }
+
+ private:
+  void company_line(int n, const std::string &word, const std::string &rest) {
+    if (word == "company") {
+      if (!c_->name.empty()) return fault(n, "a second `company` line");
+      if (rest.empty() || rest.size() > max_company_name)
+        return fault(n, "the company name must have 1 to " + std::to_string(max_company_name) +
+                            " characters");
+      for (char ch : rest)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_')
+          return fault(n, "the company name may hold letters, digits and _ only");
+      c_->name = rest;
+      for (char &ch : c_->name)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    } else if (word == "setting") {
+      const size_t eq = rest.find('=');
+      if (eq == std::string::npos) return fault(n, "a setting is `setting KEY = VALUE`");
+      const std::string key = trim(rest.substr(0, eq)), value = trim(rest.substr(eq + 1));
+      if (key.empty()) return fault(n, "a setting without a key");
+      for (const auto &s : c_->settings)
+        if (strcasecmp(s.first.c_str(), key.c_str()) == 0)
+          return fault(n, "the setting \"" + key + "\" is given twice");
+      c_->settings.emplace_back(key, value);
+    } else {
+      fault(n, "unknown line `" + word + "` (company or setting)");
+    }
+  }
+
+  void defaults_line(int n, const std::string &word, const std::string &rest) {
+    if (word != "text" && word != "link")
+      return fault(n, "unknown line `" + word + "` (text or link)");
+    const auto [num, value] = first_word(rest);
+    int64_t element = 0;
+    if (!parse_int(num, &element) || element < 1 || element > max_defaults_element)
+      return fault(
+          n, "the element must be a number from 1 to " + std::to_string(max_defaults_element));
+    const int e = static_cast<int>(element);
+    if (!seen_.insert(word + " " + std::to_string(e)).second)
+      return fault(n, word + " " + std::to_string(e) + " is given twice");
+    if (word == "text") {
+      c_->defaults_texts.emplace_back(e, value);
+      return;
+    }
+    int64_t v = 0;
+    if (!parse_int(value, &v)) return fault(n, "a link is a whole number");
+    c_->defaults_links.emplace_back(e, v);
+  }
+
+  void scheme_line(int n, const std::string &word, const std::string &rest, const std::string &l) {
+    if (c_->scheme_colours.empty()) c_->scheme_colours.resize(scheme_element_count);
+    if (word == "scheme") {
+      if (!c_->scheme_name.empty()) return fault(n, "a second `scheme` line");
+      if (rest.empty()) return fault(n, "the scheme needs a name");
+      c_->scheme_name = rest;
+      return;
+    }
+    const size_t eq = l.find('=');
+    if (eq == std::string::npos) return fault(n, "an element is `Element name = colour`");
+    const std::string element = trim(l.substr(0, eq)), colour = trim(l.substr(eq + 1));
+    int found = -1;
+    for (int e = 0; e < scheme_element_count; ++e)
+      if (strcasecmp(scheme_elements[e], element.c_str()) == 0) found = e;
+    if (found < 0) return fault(n, "unknown scheme element \"" + element + "\"");
+    if (colour.empty()) return fault(n, "no colour for \"" + element + "\"");
+    // What put_color takes of a colour text.
+    if (colour.size() > 59) return fault(n, "a colour text has at most 59 characters");
+    if (!c_->scheme_colours[found].empty()) return fault(n, "\"" + element + "\" is given twice");
+    c_->scheme_colours[found] = colour;
+  }
+
+  void table_line(int n, const std::string &word, const std::string &rest) {
+    if (word == "table") {
+      if (table_) return fault(n, "a second `table` line");
+      const auto [tname, layout] = first_word(rest);
+      if (tname.empty() || layout.empty()) return fault(n, "a table is `table NAME LAYOUT`");
+      idx_layout parsed{};
+      if (!idx_parse_layout(layout.c_str(), &parsed))
+        return fault(n, "\"" + layout + "\" is not an index layout");
+      for (const table &t : c_->tables)
+        if (strcasecmp(t.name.c_str(), tname.c_str()) == 0)
+          return fault(n, "the table " + tname + " is given twice");
+      c_->tables.push_back(table{tname, layout, {}, {}, name_});
+      table_ = &c_->tables.back();
+      return;
+    }
+    if (!table_) return fault(n, "`table NAME LAYOUT` must come first");
+    if (word == "columns") {
+      if (!table_->columns.empty()) return fault(n, "a second `columns` line");
+      table_->columns = split_columns(rest);
+      return;
+    }
+    if (word != "row") return fault(n, "unknown line `" + word + "` (table, columns or row)");
+    if (table_->columns.empty()) return fault(n, "`columns` must come before the rows");
+    std::vector<std::string> row = split_columns(rest);
+    if (row.size() != table_->columns.size())
+      return fault(n, "the row has " + std::to_string(row.size()) + " columns, not " +
+                          std::to_string(table_->columns.size()));
+    if (row[0].empty()) return fault(n, "the row has no " + table_->columns[0]);
+    std::string key = row[0];
+    for (char &ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!keys_.insert(key).second) return fault(n, "a second row for " + row[0]);
+    table_->rows.push_back(std::move(row));
+  }
+
+  std::string name_;
+  company *c_;
+  std::vector<std::string> *errors_;
+  table *table_ = nullptr;
+  std::set<std::string> seen_, keys_;
+};
+
+// --- making the company ---------------------------------------------------------------------
+
+struct module_hold {
+  memory_module *m;
+  explicit module_hold(memory_module *p) : m(p) {}
+  ~module_hold() {
+    if (m) sb_free_module(m);
+  }
+  module_hold(const module_hold &) = delete;
+  module_hold &operator=(const module_hold &) = delete;
+};
+
+// A new database has no System Defaults, and the writer never makes a first one (a missing
+// one is taken for damage): the set-up places it into the slot itself.
+bool seed_defaults(int16_t db, const company &c, std::string *error) {
+  module_hold m(rcalc(db, static_cast<uint16_t>(db_slot_file_base + rec_slot_defaults)));
+  if (!m.m) return *error = "no memory for the System Defaults", false;
+  int top = 60;  // the elements the programs read exist, if empty
+  for (const auto &[e, v] : c.defaults_texts) top = std::max(top, e);
+  for (int e = 1; e <= top; ++e) fld_put(m.m, 2, static_cast<int16_t>(e), "");
+  for (const auto &[e, v] : c.defaults_texts) fld_put(m.m, 2, static_cast<int16_t>(e), v.c_str());
+  for (const auto &[e, v] : c.defaults_links)
+    fld_put_dint(m.m, 1, static_cast<int16_t>(e), low_word(v), high_word(v));
+  uint8_t *rec = m.m->record;
+  rec_set_mldma(rec, rec_slot_defaults);
+  const int32_t size = rec_size(rec);
+  if (size < rec_defaults_min_size)
+    return *error = "the System Defaults record is too small", false;
+  const int64_t dma = dbalc(db, 0, size);
+  if (dma == 0 || torout(db, low_word(dma), high_word(dma), static_cast<uint32_t>(size), rec) != 1)
+    return *error = "the System Defaults record could not be written", false;
+  uint8_t word[8];
+  put_i64le(word, dma);
+  pws_preamble()->pws_flags10 |= rec_pws10_header_write;
+  if (torout(db, low_word(hdr_slot(rec_slot_defaults)), 0, sizeof word, word) != 1)
+    return *error = "the System Defaults slot could not be written", false;
+  return true;
+}
+
+bool write_scheme(int16_t db, const company &c, std::string *error) {
+  module_hold m(rconel(db, scheme_slot));
+  if (!m.m) return *error = "the colour-scheme record could not be made", false;
+  fld_put(m.m, scheme_field_names, 1, c.scheme_name.c_str());
+  fld_put(m.m, scheme_field_versions, 1, scheme_version);
+  for (int e = 0; e < scheme_element_count; ++e)
+    fld_put(m.m, static_cast<int16_t>(scheme_field_colours + e), 1, c.scheme_colours[e].c_str());
+  if (rcwrt(db, m.m) == 0) return *error = "the colour-scheme record could not be written", false;
+  return true;
+}
+
+bool write_table(int16_t db, const table &t, std::string *error) {
+  uint16_t file = 0;
+  if (up_define_table(db, t.name.c_str(), t.layout.c_str(), &file) != up_ok || file == 0)
+    return *error = "the table " + t.name + " could not be defined", false;
+  for (const auto &row : t.rows) {
+    module_hold m(rcalc(db, file));
+    if (!m.m) return *error = "no memory for a record of " + t.name, false;
+    for (size_t i = 0; i < row.size(); ++i)
+      fld_put(m.m, static_cast<int16_t>(i + 1), 1, row[i].c_str());
+    if (rcwrt(db, m.m) == 0)
+      return *error = "the record " + row[0] + " of " + t.name + " could not be written", false;
+  }
+  return true;
+}
+
+bool fill_database(const company &c, const std::string &path, std::string *error) {
+  PWS *w = pws_preamble();
+  if (!w) return *error = "no work space", false;
+  if (rec_create_database(path.c_str()) != 0)
+    return *error = "the database " + path + " could not be made", false;
+  const int16_t db = toropen(path.c_str());
+  if (db <= 0) return *error = "the database " + path + " could not be opened", false;
+  tordad(db);
+  const uint16_t was = w->db_number;
+  w->db_number = static_cast<uint16_t>(db);  // the settings go into the current database
+  bool ok = up_define_store_tables(db) == up_ok;
+  if (!ok) *error = "the store tables could not be defined";
+  ok = ok && seed_defaults(db, c, error) && write_scheme(db, c, error);
+  for (const auto &[k, v] : c.settings) {
+    if (!ok) break;
+    if (up_store_set(nullptr, k.c_str(), v.c_str()) != up_ok)
+      ok = false, *error = "the setting \"" + k + "\" could not be stored";
+  }
+  for (const table &t : c.tables) {
+    if (!ok) break;
+    ok = write_table(db, t, error);
+  }
+  w->db_number = was;
+  if (torclose(db) == 0 && ok) ok = false, *error = "the database could not be closed";
+  return ok;
+}
+
+}  // namespace
+
+bool read_source(const std::string &name, const std::string &text, company *out,
+                 std::vector<std::string> *errors) {
+  const size_t before = errors->size();
+  reader r(name, out, errors);
+  std::istringstream in(text);
+  std::string l;
+  int n = 0;
+  while (std::getline(in, l)) r.line(++n, l);
+  r.finish(std::max(n, 1));
+  return errors->size() == before;
+}
+
+bool read_sources(const std::string &folder, company *out, std::vector<std::string> *errors) {
+  const size_t before = errors->size();
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt" && e.path().filename() != "tour.txt")
+      files.push_back(e.path());
+  if (ec) {
+    errors->push_back(folder + ": " + ec.message());
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  for (const char *needed : {"company.txt", "defaults.txt", "scheme.txt"})
+    if (!fs::exists(fs::path(folder) / needed))
+      errors->push_back((fs::path(folder) / needed).string() + ": missing");
+  for (const fs::path &p : files) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+      errors->push_back(p.string() + ": can't be read");
+      continue;
+    }
+    read_source(p.string(), text.str(), out, errors);
+  }
+  return errors->size() == before;
+}
+
+bool make_company(const company &c, const std::string &folder, bool replace, std::string *error) {
+  std::error_code ec;
+  const fs::path target = fs::absolute(folder, ec);
+  if (c.name.empty()) return *error = "the company has no name", false;
+  if (fs::exists(target, ec) && !replace) return *error = folder + " exists already", false;
+  const std::string stamp = std::to_string(getpid());
+  const fs::path building = target.string() + ".new-" + stamp;
+  fs::remove_all(building, ec);
+  if (!fs::create_directories(building, ec))
+    return *error = building.string() + ": " + ec.message(), false;
+  if (!fill_database(c, (building / (c.name + ".DB")).string(), error)) {
+    fs::remove_all(building, ec);
+    return false;
+  }
+  // The old folder goes only once the new one is whole.
+  const fs::path old = target.string() + ".old-" + stamp;
+  const bool had = fs::exists(target, ec);
+  if (had) fs::rename(target, old, ec);
+  if (!ec) fs::rename(building, target, ec);
+  if (ec) {
+    *error = target.string() + ": " + ec.message();
+    if (had && !fs::exists(target)) fs::rename(old, target, ec);
+    fs::remove_all(building, ec);
+    return false;
+  }
+  if (had) fs::remove_all(old, ec);
+  return true;
+}
+
+}  // namespace demo

@@ -1,0 +1,51 @@
+// The demo company: its text sources (data/demo, see data/demo/README.md) read and checked, and
+// a company folder made from them: one data database with the store tables, the System
+// Defaults, the colour scheme, the company's settings and the sample tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+// One sample table: its name, the layout of index 1 and its rows (column i is field i + 1).
+struct table {
+  std::string name;
+  std::string layout;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::string origin;  // "file" of the source, for messages
+};
+
+struct company {
+  std::string name;                                           // the database is name + ".DB"
+  std::vector<std::pair<std::string, std::string>> settings;  // key, value
+  std::vector<std::pair<int, std::string>> defaults_texts;    // element of field 2, text
+  std::vector<std::pair<int, int64_t>> defaults_links;        // element of field 1, value
+  std::string scheme_name;
+  std::vector<std::string> scheme_colours;  // one per scheme element, in the elements' order
+  std::vector<table> tables;
+};
+
+// Most elements a System Defaults field takes from the sources.
+constexpr int max_defaults_element = 999;
+// Longest company name: it becomes a file name.
+constexpr size_t max_company_name = 8;
+
+// Reads the sources of folder (company.txt, defaults.txt, scheme.txt and every other *.txt
+// that starts with a `table` line). Every fault is added to errors as "file:line: text";
+// true when there is none.
+bool read_sources(const std::string &folder, company *out, std::vector<std::string> *errors);
+
+// The same for one source's text (name is used in the messages and says which kind it is:
+// "company.txt", "defaults.txt", "scheme.txt", else a table).
+bool read_source(const std::string &name, const std::string &text, company *out,
+                 std::vector<std::string> *errors);
+
+// Makes the company folder `folder` from c. The folder is built whole under a temporary name
+// beside it and renamed at the end, so a failed build leaves nothing half-made; an existing
+// folder is refused unless replace is set (it is then swapped out only once the new one is
+// whole). true on success; else the fault is in *error.
+bool make_company(const company &c, const std::string &folder, bool replace, std::string *error);
+
+}  // namespace demo

@@ -1,0 +1,158 @@
+// The demo company's main menu in the host: each line opens its screen from the menu by keys,
+// and every screen the product library holds has a line on the menu.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/host/session.h"
+#include "platform/win/thread.h"
+#include "prompt_record.h"
+#include "pws.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/sysbase.h"
+#include "screen/screen_source.h"
+#include "tools/demo/demo_company.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path screens_dir = fs::path(VANTA_SOURCE_DIR) / "data" / "screens";
+
+std::string file_bytes(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string name_of(PWS *w) {
+  std::string s;
+  if (!w || !w->screen_rec) return s;
+  for (const char *t = fld_text(w->screen_rec, scr_field::name, 1);
+       *t && static_cast<unsigned char>(*t) != 0xFF; ++t)
+    s += *t;
+  return s;
+}
+
+class DemoMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("demo_menu_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    demo::company c;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors)) << errors.front();
+    std::string error;
+    ASSERT_TRUE(demo::make_company(c, (dir_ / "company").string(), false, &error)) << error;
+    msg_log_clear();
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  void TearDown() override {
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+  }
+
+  session *start() {
+    const std::string company = (dir_ / "company").string();
+    session_options o{};
+    o.company = company.c_str();
+    o.input = session_input_keys;
+    EXPECT_EQ(session_start(&o, &s_), session_ok);
+    return s_;
+  }
+
+  // The screen the menu opened, once it waits for its first key; null after the time given.
+  static PWS *opened_from(PWS *menu, uint32_t ms) {
+    const uint32_t start = win_time_ms();
+    while (win_time_ms() - start < ms) {
+      PWS *child = menu->child_pws;
+      if (child && child->key_waiting == 1) return child;
+      win_sleep(1);
+    }
+    return nullptr;
+  }
+
+  static fs::path dir_;
+  session *s_ = nullptr;
+};
+fs::path DemoMenu::dir_;
+
+TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
+  struct Case {
+    const char *keys, *screen;
+  };
+  const Case cases[] = {{"\r", "PAINTDEMO"}, {"\t\r", "STEPTEST"}, {"\t\t\r", "PAINTDEMO"}};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.screen);
+    ASSERT_NE(start(), nullptr);
+    PWS *menu = nullptr;
+    ASSERT_EQ(session_open(s_, "MENU", &menu), session_ok);
+    const fs::path before = dir_ / ("before" + std::to_string(n) + ".png");
+    const fs::path after = dir_ / ("after" + std::to_string(n++) + ".png");
+    ASSERT_EQ(session_screenshot(s_, nullptr, before.c_str()), session_ok);
+    ASSERT_EQ(session_keys(s_, menu, c.keys), session_ok);
+    PWS *screen = opened_from(menu, session_wait_ms);
+    ASSERT_NE(screen, nullptr) << "nothing opened from the menu";
+    EXPECT_EQ(name_of(screen), c.screen);
+    EXPECT_FALSE(session_has_ended(s_, menu));
+    // The main window shows the screen over the menu.
+    ASSERT_EQ(session_screenshot(s_, nullptr, after.c_str()), session_ok);
+    EXPECT_NE(file_bytes(before), file_bytes(after));
+    for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
+    EXPECT_EQ(session_stop(s_), 0);
+    s_ = nullptr;
+    msg_log_clear();
+  }
+}
+
+// Resolves the sources' handlers as the library build does.
+int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal) {
+  const int r = sb_export_ordinal(library, handler, ordinal);
+  return r == sb_ok ? 1 : r == sb_no_export ? 0 : -1;
+}
+
+TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
+  // The screens filed into the product library: each one whose entries all resolve here.
+  scr_output out{};
+  scr_output_init(&out);
+  for (const auto &e : fs::directory_iterator(screens_dir))
+    if (e.path().extension() == ".scr")
+      scr_compile_file(&out, e.path().c_str(), by_registry, nullptr);
+  std::set<uint32_t> waiting;
+  for (uint32_t k = 0; k < out.pending_count; ++k) waiting.insert(out.pending[k].record);
+  std::map<uint16_t, std::string> product;
+  for (uint32_t i = 0; i < out.count; ++i)
+    if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
+        std::string(out.records[i].name) != "MENU")
+      product[out.records[i].number] = out.records[i].name;
+  scr_output_free(&out);
+  ASSERT_FALSE(product.empty());
+
+  // The screens the menu opens.
+  const std::string menu = file_bytes(screens_dir / "menu.scr");
+  std::set<uint16_t> opened;
+  const std::regex open_entry(R"(when \(enter\) open (\d+))");
+  for (auto it = std::sregex_iterator(menu.begin(), menu.end(), open_entry);
+       it != std::sregex_iterator(); ++it)
+    opened.insert(static_cast<uint16_t>(std::stoi((*it)[1])));
+  for (const auto &[number, name] : product)
+    EXPECT_TRUE(opened.count(number))
+        << name << " (number " << number << ") has no line in data/screens/menu.scr";
+  for (uint16_t number : opened)
+    EXPECT_TRUE(product.count(number))
+        << "the menu opens screen " << number << ", which the product library does not hold";
+}
+
+}  // namespace

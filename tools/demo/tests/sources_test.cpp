@@ -1,0 +1,98 @@
+// The demo company's text sources: the shipped ones read cleanly, and each kind of fault in a
+// source is refused with its file and line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/colours.h"
+#include "tools/demo/demo_company.h"
+
+namespace {
+
+TEST(DemoSources, ShippedSourcesReadWhole) {
+  demo::company c;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors)) << errors.front();
+  EXPECT_EQ(c.name, "DEMO");
+  EXPECT_FALSE(c.scheme_name.empty());
+  ASSERT_EQ(c.scheme_colours.size(), static_cast<size_t>(scheme_element_count));
+  for (const std::string &colour : c.scheme_colours) EXPECT_FALSE(colour.empty());
+  ASSERT_EQ(c.tables.size(), 2u);
+  for (const demo::table &t : c.tables) {
+    EXPECT_FALSE(t.rows.empty()) << t.name;
+    for (const auto &row : t.rows) EXPECT_EQ(row.size(), t.columns.size()) << t.name;
+  }
+  // No built-in password: the supervisor password (element 44) is the site's to set.
+  for (const auto &[element, text] : c.defaults_texts) EXPECT_NE(element, 44);
+}
+
+TEST(DemoSources, FaultsNamedWithFileAndLine) {
+  const std::string scheme_head = "scheme S\n";
+  struct Case {
+    const char *file, *text, *fault;
+  };
+  const Case cases[] = {
+      {"company.txt", "setting A = 1\n", "company.txt:1: no `company NAME` line"},
+      {"company.txt", "company TOOLONGNAME\n", "company.txt:1: the company name must have"},
+      {"company.txt", "company ../X\n", "letters, digits and _ only"},
+      {"company.txt", "company A\nsetting PIM\n", "company.txt:2: a setting is"},
+      {"company.txt", "company A\nsetting pim = 1\nsetting PIM = 2\n",
+       ":3: the setting \"PIM\" is given twice"},
+      {"company.txt", "company A\nfoo bar\n", ":2: unknown line `foo`"},
+      {"company.txt",
+       "company A\nsetting K = a\xff"
+       "b\n",
+       ":2: a control character or the byte FE or FF"},
+      {"defaults.txt", "text 0 x\n", ":1: the element must be a number from 1 to 999"},
+      {"defaults.txt", "text 1000 x\n", "from 1 to 999"},
+      {"defaults.txt", "text x1 x\n", "from 1 to 999"},
+      {"defaults.txt", "text 2 A\ntext 2 B\n", ":2: text 2 is given twice"},
+      {"defaults.txt", "link 7 ten\n", ":1: a link is a whole number"},
+      {"defaults.txt", "link 7 99999999999999999999\n", ":1: a link is a whole number"},
+      {"defaults.txt", "value 7 1\n", ":1: unknown line `value`"},
+      {"scheme.txt", "Display mask = White\n", "no `scheme NAME` line"},
+      {"scheme.txt", "scheme S\nDisplay mask = White\n",
+       "no colour for the element \"Display patch top\""},
+      {"scheme.txt", "scheme S\nTop colour = White\n", ":2: unknown scheme element \"Top colour\""},
+      {"scheme.txt", "scheme S\nDisplay mask =\n", ":2: no colour for \"Display mask\""},
+      {"scheme.txt", "scheme S\nDisplay mask = White\ndisplay MASK = Black\n",
+       ":3: \"display MASK\" is given twice"},
+      {"names.txt", "row A | B\n", ":1: `table NAME LAYOUT` must come first"},
+      {"names.txt", "# nothing\n", "no `table NAME LAYOUT` line"},
+      {"names.txt", "table N nonsense\n", ":1: \"nonsense\" is not an index layout"},
+      {"names.txt", "table N 1/4008/12\nrow A | B\n", ":2: `columns` must come before the rows"},
+      {"names.txt", "table N 1/4008/12\ncolumns A | B\nrow X\n",
+       ":3: the row has 1 columns, not 2"},
+      {"names.txt", "table N 1/4008/12\ncolumns A | B\nrow  | y\n", ":3: the row has no A"},
+      {"names.txt", "table N 1/4008/12\ncolumns A | B\nrow x | 1\nrow X | 2\n",
+       ":4: a second row for X"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.file) + ": " + k.text);
+    demo::company c;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(demo::read_source(k.file, k.text, &c, &errors));
+    std::string all;
+    for (const std::string &e : errors) all += e + "\n";
+    EXPECT_NE(all.find(k.fault), std::string::npos) << all;
+  }
+}
+
+TEST(DemoSources, FolderWithoutTheSourcesRefused) {
+  demo::company c;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(demo::read_sources("/nonexistent/demo", &c, &errors));
+  EXPECT_FALSE(errors.empty());
+}
+
+TEST(DemoSources, TwoTablesOfOneNameRefused) {
+  demo::company c;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(demo::read_source("a.txt", "table T 1/4008/12\ncolumns K\nrow 1\n", &c, &errors));
+  EXPECT_FALSE(demo::read_source("b.txt", "table t 1/4008/12\ncolumns K\nrow 1\n", &c, &errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("b.txt:1: the table t is given twice"), std::string::npos) << errors[0];
+}
+
+}  // namespace

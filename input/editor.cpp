@@ -20,12 +20,6 @@
 #include "input/auto_keys.h"
 #include "input/clipboard_io.h"
 
-// The clipboard and the automatic-keystroke queue are components of their own: weak, so that
-// the editor stands while one is not built, and then does without it.
-extern "C" int32_t copy_to_clipboard(input_control *ic, int32_t mode) __attribute__((weak));
-extern "C" int32_t copy_from_clipboard(int32_t mode) __attribute__((weak));
-extern "C" int32_t put_auto_spec_key(PWS *pws, uint16_t code) __attribute__((weak));
-
 namespace {
 
 int value_length(const input_control *ic) {
@@ -387,7 +381,7 @@ int32_t edit_key(input_control *ic, PWS *w) {
       return read_only ? ed_refused : 12;
     case 3:
       if ((ic->options & inp_opt_hidden) && (ic->options & inp_opt_hidden_stars)) return ed_refused;
-      if (&copy_to_clipboard != nullptr) copy_to_clipboard(ic, 0);
+      copy_to_clipboard(ic, 0);
       return ed_none;
     case 4:
     case 309:
@@ -429,10 +423,10 @@ int32_t edit_key(input_control *ic, PWS *w) {
     case 22:
       if (read_only) return ed_refused;
       if (w->pws_flags6 & ed6_queue_paste) {
-        if (&put_auto_spec_key != nullptr) put_auto_spec_key(w, 22);
+        put_auto_spec_key(w, 22);
         return inp_exit_esc;
       }
-      if (&copy_from_clipboard != nullptr) copy_from_clipboard(0);
+      copy_from_clipboard(0);
       if (w->pws_flags9 & ed9_paste_rebuild) {
         std::memset(ic->attributes, 0, inp_attr_bytes);
         build_field_template(ic, w);
@@ -440,7 +434,7 @@ int32_t edit_key(input_control *ic, PWS *w) {
       return ed_none;
     case 24:
       if ((ic->options & inp_opt_hidden) && (ic->options & inp_opt_hidden_stars)) return ed_refused;
-      if (&copy_to_clipboard != nullptr) copy_to_clipboard(ic, read_only ? 0 : 1);
+      copy_to_clipboard(ic, read_only ? 0 : 1);
       return ed_none;
     case 25:
       return read_only ? ed_refused : delete_to_end(ic, w);

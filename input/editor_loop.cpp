@@ -26,12 +26,6 @@
 #include "input/caret.h"
 #include "input/key_wait.h"
 
-// The key wait, the caret and the key-wait functions of the screen library are components of
-// their own: weak, so that the editor stands while one is not built, and then does without it.
-extern "C" uint16_t getachar(input_control *ic) __attribute__((weak));
-extern "C" int32_t ShowCaretInput(int32_t show) __attribute__((weak));
-extern "C" uint16_t keypress_when() __attribute__((weak));
-
 namespace {
 
 constexpr uint32_t whole_repaint = 8192;      // prompt(): all lines of the prompt
@@ -46,7 +40,7 @@ bool automatic(const PWS *w) {
 }
 
 void show_caret(PWS *w, int show) {
-  if (&ShowCaretInput != nullptr) ShowCaretInput(show);
+  ShowCaretInput(show);
   globals_block()->caret_shown = static_cast<uint16_t>(show ? 1 : 0);
 }
 
@@ -350,12 +344,7 @@ void edit_field(input_control *ic, PWS *w) {
       // The key wait.
       char *value = ic->value;
       uint16_t key = 0;
-      if (source)
-        key = source(ic);
-      else if (&getachar != nullptr)
-        key = getachar(ic);
-      else
-        break;  // no keyboard in this process: nothing can be edited
+      key = source ? source(ic) : getachar(ic);
       ic->value = value;
       w->mouse_code = key;
       if (source) w->key_code = key;
@@ -542,7 +531,7 @@ void edit_field(input_control *ic, PWS *w) {
     }
     grow_field(ic, w);
     if (!(w->pws_flags2 & ed2_stop) && !(gb->host_flags.load() & gb_host_stop_key_loop)) {
-      if (&keypress_when != nullptr) keypress_when();
+      keypress_when();
       display_field(w, ic);
       if ((w->pws_flags3 & ed3_quit_now) || (w->pws_flags1 & pws1_end_screen)) break;
     }

@@ -17,10 +17,6 @@
 
 #include "input/clipboard_io.h"
 
-// The clipboard component deletes selections that span lines (mode 2); weak, as the editor
-// stands without it.
-extern "C" int32_t copy_to_clipboard(input_control *ic, int32_t mode) __attribute__((weak));
-
 namespace {
 
 constexpr uint32_t join_repaint = 8192;  // prompt(): the list's values again
@@ -105,10 +101,20 @@ bool insert_value(input_control *ic, int at, const char *text, int limit) {
   return true;
 }
 
+// A template of its own (not the free-text forms "", "~" and "~ "), whether or not its
+// attribute bytes are built yet.
+bool picture_layout(const input_control *ic) {
+  const char *t = ic->layout;
+  if (!t || !t[0] || static_cast<unsigned char>(t[0]) == 0xFF) return false;
+  return !(t[0] == '~' && (!t[1] || (t[1] == ' ' && !t[2])));
+}
+
 // Most characters the value may hold: the template's input positions, within a free-text field.
+// A picture without input positions holds none: typing there is refused, never inserted at a
+// caret that cannot move on.
 int value_limit(const input_control *ic) {
   if (ic->maximum) return std::min<int>(ic->maximum, inp_free_text);
-  return attribute_count(ic) ? 0 : inp_free_text;
+  return attribute_count(ic) || picture_layout(ic) ? 0 : inp_free_text;
 }
 
 bool separator(char c) {
@@ -250,8 +256,7 @@ int32_t editor_remove_selection(input_control *ic, PWS *w) {
   const bool this_line = (w->sel_start_line == 0 || w->sel_start_line == line) &&
                          (w->sel_end_line == 0 || w->sel_end_line == line);
   if (!this_line) {
-    if (&copy_to_clipboard == nullptr) return ed_no_selection;
-    copy_to_clipboard(ic, 2);
+    copy_to_clipboard(ic, 2);  // selections over several lines: the clipboard deletes them
     after_change(ic, w);
     return ed_changed;
   }

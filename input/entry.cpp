@@ -18,15 +18,13 @@
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "record/record_block.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "screen/draw.h"
 #include "screen/prompt_ops.h"
-
-// The record engine's status check (its Part of the circle of run-time libraries).
-extern "C" int32_t ststs(char *text) __attribute__((weak));
 
 namespace {
 
@@ -140,7 +138,7 @@ void status_check(input_control *ic, input_data *d) {
   if (!v || v[0] != '.' || !v[1] || !v[2]) return;
   const uint16_t pair = static_cast<uint8_t>(v[1]) | (static_cast<uint8_t>(v[2]) << 8);
   if (pair != d->status_pair1 && pair != d->status_pair2) return;
-  if (&ststs != nullptr) ststs(ic->value);
+  ststs(ic->value);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "input/auto_keys.h"
+#include "input/barcode.h"
 #include "input/caret.h"
 #include "input/clipboard_io.h"
 #include "input/entry.h"
@@ -13,10 +14,6 @@
 #include "input/key_wait.h"
 #include "input/markup.h"
 #include "pws.h"
-
-// The barcode fonts are not built yet: taken by address only, so the row is left out while the
-// export is missing.
-extern "C" void set_barcode_fonts() __attribute__((weak));
 
 namespace {
 

@@ -611,7 +611,9 @@ void display_field(PWS *w, input_control *ic) {
     int last_input = 0;
     for (int i = 0; i < count; ++i)
       if (is_input(ic->attributes[i])) last_input = i + 1;
-    count = last_input;
+    // Fixed characters behind the last input position are never reached by a value; a layout
+    // of fixed characters only (a caption, a template paint) is shown whole.
+    if (last_input > 0) count = last_input;
     ic->attributes[count] = 0;
     if (ic->caret != 0xFFFF && ic->caret > count + 1) ic->caret = static_cast<uint16_t>(count + 1);
     if (ic->first_shown < 1) ic->first_shown = 1;

@@ -31,7 +31,8 @@
 #include "screen/task_box.h"
 #include "trace_frame.h"
 
-// Printer setup of the printers library.
+// Printer setup of the printers library: not among its exports in this tree, so it is called
+// only where a build carries it.
 extern "C" int32_t ptr_setup() __attribute__((weak));
 // Character-cell output of sysbase (not in its header yet): weak until it is there.
 extern "C" void sb_gotoxy(int32_t x, int32_t y) __attribute__((weak));
@@ -400,6 +401,54 @@ uint16_t translate(PWS *w, input_data *d, uint16_t key) {
   return key;
 }
 
+// The code of a button the mouse answered (is_hot_spot gives a button's code as its line, a
+// list button its row negated) taken as the key it stands for. Keys end the input with their
+// exit code; a character becomes the field's whole value and is accepted as Enter would, or as
+// its exit key when the field lists it. *key becomes that key so that the editor keeps the exit
+// code and the edit loop ends as after a key. False for a code that stands for no key: the
+// release is then taken as such.
+bool take_button_code(PWS *w, input_control *ic, int16_t code, uint16_t *key) {
+  char ch = 0;
+  if (code < 0) {
+    // A list button's row: "0" to "9", then "A" onward.
+    const int n = -code;
+    const int c = n < 10 ? '0' + n : 'A' + n - 10;
+    if (c > 255) return false;
+    ch = static_cast<char>(c);
+  } else if (const uint16_t exit = kw_exit_code_of(static_cast<uint16_t>(code))) {
+    ic->exit_code = exit;
+    if (code >= 312 && code <= 374) ic->end_key = static_cast<uint16_t>(code & 0xFF);
+    *key = static_cast<uint16_t>(code);
+    return true;
+  } else if (code >= 1 && code <= 255) {
+    ch = static_cast<char>(code);
+    // A yes/no field that holds an answer takes the question's own: "Y" when its default is yes.
+    if ((ic->options & inp_opt_yes_no) && ic->value && ic->value[0])
+      ch = w->default_answer ? 'Y' : 'N';
+  } else {
+    return false;
+  }
+  const unsigned char u = static_cast<unsigned char>(ch);
+  *key = u;
+  // Without a field (a wait outside one) the answer is the key alone.
+  if (!ic->value) return true;
+  const char text[2] = {ch, 0};
+  if (strcmp(ic->value, text) != 0) w->pws_flags1 |= pws1_value_changed;
+  put_field(w, ic, text);
+  ic->caret = static_cast<uint16_t>(str_length(ic->value) + 1);
+  bool exit_key = false;
+  // The exit-key list ends at a byte 0 or one of 128 or more.
+  for (const char *k = ic->exit_keys; k && *k && static_cast<unsigned char>(*k) < 128; ++k)
+    if (*k == ch) exit_key = true;
+  if (exit_key) {
+    ic->exit_code = 13;
+    ic->end_key = u;
+  } else {
+    ic->exit_code = 1;
+  }
+  return true;
+}
+
 // Mouse codes through the screen's mouse handling; true when getachar returns at once.
 bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   uint16_t code = *key;
@@ -453,6 +502,10 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
       return true;
     }
   }
+  const uint16_t answered = static_cast<uint16_t>(p);
+  if ((r == mouse_goto || r == mouse_repaint) && answered >= mouse_button_base &&
+      answered < mouse_help_base && take_button_code(w, ic, l, key))
+    return false;
   if (r == mouse_goto || r == mouse_repaint) {
     uint16_t exit = kw_exit_code_of(w->mouse_code);
     if (exit) {

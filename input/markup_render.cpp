@@ -867,6 +867,11 @@ void markup_render(PWS *pws, input_control *ic, const char *text, int length, in
     r.y_off = r.measure ? 0 : r.text_y;
   }
   r.last_x = r.x;
+  // A text starts on a transparent background (its field's box is painted already; a caption
+  // lies on its cell): only an "O" attribute makes it opaque. The context's mode comes back.
+  const int bk_mode = gfx_bk_mode(dc);
+  const gfx_color bk_colour = gfx_bk_color(dc);
+  r.set_background(false);
   r.right_pending = !(carry && carry->valid) && (r.flags & mk_font_right);
   r.choose_font();
   if (r.editing) {
@@ -877,6 +882,8 @@ void markup_render(PWS *pws, input_control *ic, const char *text, int length, in
   r.run();
 
   markup_set_spacing(dc, 0);
+  gfx_set_bk_mode(dc, bk_mode);
+  gfx_set_bk_color(dc, bk_colour);
   if (ic->measure_only) ic->measured_width = static_cast<uint16_t>(std::clamp(r.x, 0, 65535));
   if (carry) *carry = r.state();
   pws->hdc_draw = saved_draw;

@@ -208,6 +208,9 @@ uint16_t measure_text_xyz(int mode, const char *text, prompt_cell *cell) {
   if (!w || !text || !cell) return 0;
   paint_lock lock(w, true);
   measuring_mark mark(w);
+  // The screen's measuring context is made when missing (a screen that was never resized has
+  // none yet); without one every width was 0 and fields were never enlarged to fit.
+  if (!on_printer(w, mode) && !w->hdc_measure) w->hdc_measure = gfx_dc_create_memory(nullptr);
   void *dc = on_printer(w, mode) ? w->hdc_print_measure : w->hdc_measure;
   if (!dc) return 0;
   if (strchr(text, '{')) return measure_markup(w, dc, text, cell);

@@ -21,11 +21,6 @@
 #include "screen/prompt_paint.h"
 #include "screen/scroll_bars.h"
 
-// The input library is loaded beside this one in every program that paints; a test program of
-// another library may run without it, and then nothing is drawn.
-extern "C" void input(input_control *ic) __attribute__((weak));
-extern "C" void unhelp() __attribute__((weak));
-
 namespace {
 
 prompt_rec *rec_of(PWS *w, uint16_t n) {
@@ -195,7 +190,7 @@ void shrink_big_prompt() {
   dc_guard lock(w);
   const uint16_t big = w->big_prompt;
   prompt_rec *p = rec_of(w, big);
-  if (w->cur_prompt != big && unhelp) unhelp();
+  if (w->cur_prompt != big) unhelp();
   w->big_tile_data = nullptr;
   w->big_tile_patch = nullptr;
   w->pws_flags10 |= pp10_shrinking;
@@ -293,7 +288,7 @@ void display_patch_text(uint16_t n) {
   ic.row = 1;
   w->patch_width = p->patch.width > 4 ? static_cast<uint16_t>(p->patch.width - 4) : 0;
   w->patch_text = text;
-  if (input) input(&ic);
+  input(&ic);
   w->patch_width = 0;
   w->patch_text = nullptr;
 }

@@ -27,10 +27,6 @@
 #include "screen/draw.h"
 #include "screen/pens_fonts.h"
 
-// The input library may be loaded after this one (or not at all, in tools): its hook registry is
-// taken when it is there.
-#pragma weak markup_set_hooks
-
 namespace {
 
 constexpr uint32_t lock_scaling = 0x2;  // bitmap_lock bit 1: a scaling under way
@@ -612,7 +608,7 @@ int bm_markup_bitmap(PWS *pws, void *dc, const char *name, int x, int y, int wid
 extern "C" void bitmaps_install() {
   markup_hooks h{};
   h.paint_bitmap = bm_markup_bitmap;
-  if (markup_set_hooks) markup_set_hooks(&h);
+  markup_set_hooks(&h);
 }
 
 namespace {

@@ -32,13 +32,6 @@
 #include "screen/prompt_cell.h"
 #include "screen/prompt_ops.h"
 
-// Services of the input and printer libraries, which sit above this one: left out when they are
-// not loaded.
-#pragma weak input
-#pragma weak measure_text_xyz
-#pragma weak unhelp
-#pragma weak release_printer_driver
-
 namespace {
 
 constexpr uint32_t msg_button = 0x800004;  // flags of the button messages
@@ -154,11 +147,11 @@ void paint(PWS *w, button_rec *b, int slot) {
 
   // The caption, centred in the button.
   const std::string caption = caption_for(b, slot);
-  if (caption.empty() || !input) return;
+  if (caption.empty()) return;
   const prompt_cell saved = b->cell;
   char text[caption_max + 1];
   std::snprintf(text, sizeof text, "%s", caption.c_str());
-  int tw = measure_text_xyz ? measure_text_xyz(1, text, &b->cell) : 0;
+  int tw = measure_text_xyz(1, text, &b->cell);
   tw = std::min<int>(tw, b->cell.width);
   const int nx = (b->cell.width - tw) / 2 + b->cell.x - b->cell.edge_left - 1;
   b->cell.width = static_cast<uint16_t>(b->cell.width + (nx - b->cell.x));
@@ -338,7 +331,7 @@ void kill_button(uint16_t id) {
   if (!b) return;
   b->cell.width = 0;
   if (b->tile) {
-    if (unhelp) unhelp();
+    unhelp();
     tile_restore(w, b);
     tile_free(b);
   }
@@ -365,10 +358,7 @@ uint16_t make_scrollbar(uint16_t on, uint16_t horizontal, uint16_t x, uint16_t y
   const uint16_t t = thickness;
   if (!on) {
     // The strips the mouse-over look saved of the bar are of no use any more.
-    for (void *&tile : p->tiles) {
-      hot_tile_drop(tile);
-      tile = nullptr;
-    }
+    hot_tiles_drop_all(p);
     p->flags = 0x20002;
     p->flags2 = 0;
     p->shown = 1;
@@ -427,7 +417,7 @@ void release_prompt_tools() {
     gfx_select_brush(dc, gfx_stock_brush(gfx_stock_white_brush));
     gfx_select_font(dc, gfx_stock_font(gfx_stock_system_font));
   }
-  if (release_printer_driver) release_printer_driver();
+  release_printer_driver();
   release_pen_caches(w);
   w->font_names[0][0] = 0;
   w->font_index = 0;
@@ -435,6 +425,7 @@ void release_prompt_tools() {
   for (int i = 0; i < button_slots; ++i) free_button(w, i);
   if (!(w->pws_flags4 & pws4_keep_prompts)) {
     for (int p = 1; p <= pws_prompts && w->prompt_recs[p]; ++p) {
+      hot_tiles_drop_all(w->prompt_recs[p]);
       if (!win_heap_free(w->priv_heap, w->prompt_recs[p]))
         msg_show(msg_heap, "HeapFree memory error.");
       w->prompt_recs[p] = nullptr;

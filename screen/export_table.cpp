@@ -1,13 +1,12 @@
-// The screen library's export table: every documented ordinal with its name, and the code of
-// each export this build holds. The exports are referred to weakly, so that an export not
-// built yet leaves its row without code (and out of the registered table) instead of
-// breaking the link; scr_exports_missing lists those rows.
+// The screen library's export table: every documented ordinal with its name and the code of
+// the export. Every export is built, so each is named plainly (a missing one breaks the link);
+// scr_exports_missing still lists rows without code, for a table kept by hand.
 // Only the registry's header, not even module.h: the exports' own headers give them their real
 // types, which this table does not need and must not clash with.
 #include "rt/sysbase.h"
 
 // The exports, by name only.
-#define SCREEN_EXPORT(name) extern "C" void name() __attribute__((weak));
+#define SCREEN_EXPORT(name) extern "C" void name();
 SCREEN_EXPORT(ini_G_screen)
 SCREEN_EXPORT(screen)
 SCREEN_EXPORT(scrnexec)

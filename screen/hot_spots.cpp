@@ -22,9 +22,6 @@
 #include "screen/prompt_cell.h"
 #include "screen/prompt_ops.h"
 
-// The bitmap painter may not be linked in every build of the library's users.
-extern "C" uint16_t display_bitmap(uint16_t prompt, uint16_t which) __attribute__((weak));
-
 namespace {
 
 std::mutex services_mutex;
@@ -73,6 +70,14 @@ void hot_tile_drop(void *tile) {
   if (!t) return;
   gfx_dc_destroy(t->image);
   delete t;
+}
+
+void hot_tiles_drop_all(prompt_rec *p) {
+  if (!p) return;
+  for (void *&tile : p->tiles) {
+    hot_tile_drop(tile);
+    tile = nullptr;
+  }
 }
 
 void hot_set_services(const hot_services *s) {
@@ -380,12 +385,10 @@ void hot_bitmap_track(uint16_t id, int32_t part) {
     // Neither: a hot bitmap shown for it ends and its own bitmap comes back.
     if (w->hot_bitmap_prompt == id && (!w->popup_active || shown_only(p))) {
       unhot_bitmap();
-      if (display_bitmap) {
-        if (id == w->cur_prompt && p->bitmaps[2])
-          display_bitmap(id, 3);
-        else if (p->bitmaps[0])
-          display_bitmap(id, 1);
-      }
+      if (id == w->cur_prompt && p->bitmaps[2])
+        display_bitmap(id, 3);
+      else if (p->bitmaps[0])
+        display_bitmap(id, 1);
     } else {
       end_shown();
     }

@@ -6,6 +6,7 @@
 
 struct PWS;
 struct prompt_cell;
+struct prompt_rec;
 
 // Each may be null: that call is then left out.
 struct hot_services {
@@ -26,3 +27,6 @@ void hot_set_services(const hot_services *services);  // copied; null clears
 void *hot_tile_save(PWS *w, int x, int y, int width, int height);
 void hot_tile_restore(PWS *w, void *tile);
 void hot_tile_drop(void *tile);
+// Frees every tile a prompt record holds (without painting) and clears its slots: before the
+// record is cleared, rebuilt or freed.
+void hot_tiles_drop_all(prompt_rec *p);

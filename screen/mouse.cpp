@@ -24,9 +24,6 @@
 #include "screen/prompt_ops.h"
 #include "screen/scroll_bars.h"
 
-// The button painter may not be linked in every build of the library's users.
-extern "C" void display_button(uint16_t id, uint16_t style) __attribute__((weak));
-
 namespace {
 
 std::atomic<mouse_hit_fn> hit_hook{nullptr};
@@ -322,8 +319,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
         }
         if (id > w->maxprompt) {
           button_rec *b = button_of(w, id);
-          if (b && !(b->flags & btn_list) && display_button)
-            display_button(static_cast<uint16_t>(id), 2);
+          if (b && !(b->flags & btn_list)) display_button(static_cast<uint16_t>(id), 2);
           w->hot_id = w->pressed_id = 0;
           break;  // evaluation
         }
@@ -534,7 +530,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
           w->hot_id = 0;
           // A pressed look that moves elsewhere is taken off.
           if (w->pressed_id && w->pressed_id != id && w->pressed_id < help_first) {
-            if (button_rec *b = button_of(w, w->pressed_id); b && display_button)
+            if (button_rec *b = button_of(w, w->pressed_id); b)
               display_button(w->pressed_id, 1);
             else if (is_prompt(w, w->pressed_id) && w->pressed_id != w->cur_prompt)
               painter(w, 3, w->pressed_id, 1);
@@ -597,8 +593,9 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
   }
 
   if (next == cursor) {
-    // Step 11: the cursor goes to the hit.
-    w->cur_line = static_cast<uint16_t>(line);
+    // Step 11: the cursor goes to the hit. A button is no place for it: the line a button
+    // answers is its code ('Y' is 89), not a line of the current prompt.
+    if (id < mouse_button_base) w->cur_line = static_cast<uint16_t>(line);
     if (w->drag_prompt && w->sel_start_col && id != w->drag_prompt && is_prompt(w, id)) {
       w->cur_prompt = w->drag_prompt;
       w->cur_line = w->drag_line;

@@ -20,6 +20,7 @@
 #include "rt/memory_module.h"
 #include "rt/string.h"
 #include "screen/functions.h"
+#include "screen/line_bar.h"
 #include "screen/nav_step.h"
 #include "screen/open_screen.h"
 #include "screen/prompt_ops.h"
@@ -899,9 +900,13 @@ void scrnexec() {
   }
 }
 
+// The page switch proper (paint, cursor on the new page) is swap_page_3's; the answer is the
+// page shown afterwards.
 int32_t swap_page(int32_t page) {
   trace_scope trace(trace_id::swap_page);
-  return acc_goto_page(page);
+  swap_page_3(static_cast<uint16_t>(std::clamp(page, 0, 0xFFFF)));
+  PWS *w = pws_preamble();
+  return w ? w->cur_page : 0;
 }
 
 void nav_set_input(nav_input_fn input) {

@@ -31,13 +31,11 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "screen/functions.h"
+#include "screen/hot_spots_internal.h"
+#include "screen/module.h"
 #include "screen/nav_loop.h"
 #include "screen/screen_source.h"
 #include "trace_frame.h"
-
-// The library's initialiser lives in a file of its own and may not be there yet: opening then
-// does the part of it that opening relies on.
-extern "C" int32_t ini_G_screen() __attribute__((weak));
 
 namespace {
 
@@ -385,15 +383,9 @@ void merge_custom_menu(memory_module *menu, memory_module *custom) {
     }
 }
 
-// Runs the part of the screen library's initialiser that opening relies on, when the
-// initialiser itself is not there.
-void library_init(PWS *w) {
-  if (&ini_G_screen != nullptr) {
-    ini_G_screen();
-    return;
-  }
-  w->screen_ready = 1;
-  w->screen_depth = -1;
+// The screen library's initialiser readies the work space for opening.
+void library_init(PWS *) {
+  ini_G_screen();
 }
 
 // Waits in 1 ms steps while cond holds, as long as the process runs normally.
@@ -565,11 +557,8 @@ void run_in_caller(open_call &c, memory_module *rec, const std::string &name,
   if (s.screen_note) s.screen_note(1, w);
   pws_use(w, -1);
   std::memcpy(w->end_copy, globals_block()->end_copy, sizeof w->end_copy);
-  for (int n = 1; n <= pws_prompts && w->prompt_recs[n]; ++n)
-    for (void *&tile : w->prompt_recs[n]->tiles) {
-      if (tile && s.tile) s.tile(17, tile);
-      tile = nullptr;
-    }
+  // The prompts' saved strips are the hot spots' own tiles: they go back to it.
+  for (int n = 1; n <= pws_prompts && w->prompt_recs[n]; ++n) hot_tiles_drop_all(w->prompt_recs[n]);
 
   if (nested) {
     free_module(w->screen_rec);

@@ -15,6 +15,7 @@
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "screen/big_prompt.h"
 #include "screen/bitmaps.h"
 #include "screen/colours.h"
 #include "screen/draw.h"
@@ -22,9 +23,6 @@
 #include "screen/mouse.h"
 #include "screen/pens_fonts.h"
 #include "screen/prompt_ops.h"
-
-// The hit test belongs to the prompt painter; without it no prompt counts as under the pointer.
-extern "C" int32_t is_hot_spot(int32_t *out) __attribute__((weak));
 
 namespace {
 
@@ -132,7 +130,6 @@ prompt_rec *rec_of(PWS *w, uint16_t prompt) {
 }
 
 bool hovered(uint16_t prompt) {
-  if (!is_hot_spot) return false;
   return (is_hot_spot(nullptr) & 0xFFFF) == prompt;
 }
 

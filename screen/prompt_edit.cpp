@@ -18,14 +18,6 @@
 #include "screen/prompt_paint.h"
 #include "screen/run_outside.h"
 
-// Not every build of the input library has the pointer nudge yet: without it the close of a
-// pop-up goes on without one.
-extern "C" uint16_t jiggle_mouse() __attribute__((weak));
-
-// The input library is loaded beside this one in every program that paints; a test program of
-// another library may run without it, and then nothing is drawn.
-extern "C" void input(input_control *ic) __attribute__((weak));
-
 namespace {
 
 constexpr int pe_entry_max = 519;    // characters of entry_value
@@ -156,7 +148,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
     uint16_t saved_drag = 0;
     bool drag_saved = false;
     if (w->close_popup) {
-      if (jiggle_mouse) jiggle_mouse();
+      jiggle_mouse();
       w->mouse_code = mouse_press;
       w->close_popup = 0;
       ic.exit_code = 27;
@@ -230,7 +222,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         w->pws_flags10 &= ~0x4000000u;
         w->pws_flags2 &= ~0x100000u;
         w->pws_flags11 &= ~0x20u;
-        if (input) input(&ic);
+        input(&ic);
         w->pws_flags11 &= ~0x20u;
         if (!rec_of(w, w->cur_prompt)) w->cur_prompt = entered;
         if (w->cur_prompt != entered) {
@@ -475,7 +467,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       ic.position = &cp->mask;
       ic.first_shown = 1;
       const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key;
-      if (input) input(&ic);
+      input(&ic);
       ic.exit_code = keep_exit;
       ic.end_key = keep_key;
       ic.options = keep_options;

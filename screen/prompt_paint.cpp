@@ -26,11 +26,6 @@
 #include "screen/prompt_ops.h"
 #include "screen/scroll_bars.h"
 
-// The input library is loaded beside this one in every program that paints; a test program of
-// another library may run without it, and then nothing is drawn.
-extern "C" void input(input_control *ic) __attribute__((weak));
-extern "C" uint16_t measure_text_xyz(int mode, const char *text, prompt_cell *cell) __attribute__((weak));
-
 namespace {
 
 constexpr int pp_mask_max = 599;    // characters of a mask text handed to input
@@ -219,7 +214,7 @@ void draw_text(PWS *w, input_control *ic, const char *layout, char *value, promp
   ic->row = row;
   ic->options |= inp_opt_display_only;
   ic->exit_code = 0;
-  if (input) input(ic);
+  input(ic);
 }
 
 // Fills a control block for painting prompt p.
@@ -445,7 +440,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     if (!w->big_prompt && w->big_measured != n) {
       std::string v = value_of(w, n, w->cur_line ? w->cur_line : 1);
       prompt_cell c = p->mask;
-      const uint16_t width = measure_text_xyz ? measure_text_xyz(1, v.c_str(), &c) : 0;
+      const uint16_t width = measure_text_xyz(1, v.c_str(), &c);
       if (width <= p->input_width && !(w->pws_flags4 & pp4_enlarge)) {
         w->fit_width = width;
         w->fit_prompt = n;

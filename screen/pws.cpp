@@ -9,11 +9,12 @@
 
 #include "global_block.h"
 #include "host.h"
+#include "platform/gfx/dc.h"
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "pws_internal.h"
-#include "screen/colours.h"
 #include "rt/error.h"
+#include "screen/colours.h"
 #include "trace_frame.h"
 
 namespace {
@@ -186,6 +187,17 @@ void free_record(global_block *gb, PWS *w) {
   win_heap_free(gb->process_heap, w);
 }
 
+// The screen's measuring context is the work space's own (made by measuring or a resize); a
+// context shared with another role (a test may measure on the window) belongs to that role.
+void release_measure_context(PWS *w) {
+  auto *m = static_cast<gfx_dc *>(w->hdc_measure);
+  w->hdc_measure = nullptr;
+  if (!m || m == w->hdc_window || m == w->hdc_draw || m == w->hdc_back || m == w->hdc_report ||
+      m == w->hdc_print_measure)
+    return;
+  gfx_dc_destroy(m);
+}
+
 // Seconds since the last reaping pass, by the host clock.
 int64_t since_last_pass(global_block *gb) {
   return gb->host_clock.load() - gb->last_reap.load();
@@ -314,6 +326,7 @@ int DestroyPWS(PWS *w, PWS *previous) {
     PutPWS(nullptr);
     return 1;
   }
+  release_measure_context(w);
   win_heap *heap = w->priv_heap;
   w->priv_heap = nullptr;
   win_heap_destroy(heap);

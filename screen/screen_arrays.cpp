@@ -13,6 +13,7 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/hot_spots_internal.h"
 
 namespace {
 
@@ -280,8 +281,8 @@ prompt_rec *fresh_slot(PWS *w, int k, bar_state *saved, int *nsaved) {
   }
   if (saved && pr_is_scroll_bar(p) && *nsaved < max_saved_bars)
     saved[(*nsaved)++] = {static_cast<uint16_t>(k), p->mask.scroll_value, p->patch.scroll_value};
-  // Saved tiles would go back to the tile service here; there is none yet, so no record
-  // holds a tile when it is cleared.
+  // The mouse-over strips saved in the record belong to the old screen: freed, never lost.
+  hot_tiles_drop_all(p);
   std::memset(p, 0, sizeof *p);
   return p;
 }

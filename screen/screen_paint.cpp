@@ -39,12 +39,6 @@
 #include "screen/scroll_bars.h"
 #include "screen/zoom.h"
 
-// The window layer is below this library but not linked into every program that loads it (the
-// screen compiler, for one): its calls are taken where they are there.
-#pragma weak ui_present
-#pragma weak ui_window_valid
-#pragma weak ui_async_key_state
-
 namespace {
 
 constexpr int text_max = 1219;   // characters of a patch text or default the painter takes
@@ -302,6 +296,32 @@ std::string template_of(uint16_t i, const prompt_rec *p, uint32_t flags, const s
   return t;
 }
 
+// Template fillers run to 299 characters, far past any cell: while they are painted, both
+// contexts are clipped to the value's cell. (The field display lifts its clip when it is done.)
+class template_clip {
+ public:
+  template_clip(PWS *w, const prompt_cell &c, bool on) : w_(w), on_(on) {
+    if (!on_) return;
+    gfx_region *r = gfx_region_create_rect(c.x, c.y, c.x + c.width, c.y + c.height);
+    select(r);
+    if (r) gfx_region_delete(r);
+  }
+  ~template_clip() {
+    if (on_) select(nullptr);
+  }
+  template_clip(const template_clip &) = delete;
+  template_clip &operator=(const template_clip &) = delete;
+
+ private:
+  void select(gfx_region *r) {
+    if (w_->hdc_draw) gfx_select_clip(dc_of(w_->hdc_draw), r);
+    if (w_->hdc_back && w_->hdc_back != w_->hdc_draw && w_->hdc_draw == w_->hdc_window)
+      gfx_select_clip(dc_of(w_->hdc_back), r);
+  }
+  PWS *w_;
+  bool on_;
+};
+
 void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint32_t dflags,
                 const std::string &label) {
   PWS *w = pp.w;
@@ -346,6 +366,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
       std::snprintf(buf, sizeof buf, "%s", templates ? "" : value_line(w, i, line).c_str());
       ic.first_shown = 1;
       ic.caret = 1;
+      template_clip clip(w, p->mask, templates);
       draw_value(w, layout, buf, &p->mask, set, p->page_lines, j);
     }
     w->pws_flags5 = (w->pws_flags5 & ~0x100u) | keep5;
@@ -374,6 +395,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
   if (label_mark(label, '%')) return;  // the value is not shown
   std::snprintf(buf, sizeof buf, "%s",
                 templates ? "" : value_line(w, i, w->cur_line ? w->cur_line : 1).c_str());
+  template_clip clip(w, p->mask, templates);
   draw_value(w, layout, buf, &p->mask, set, 1, 1);
 }
 
@@ -769,7 +791,6 @@ void hook_scrndspl(int16_t mode) {
 
 void hook_flush() {
   PWS *w = pws_preamble();
-  if (!ui_present || !ui_window_valid) return;
   if (w && w->hwnd && ui_window_valid(static_cast<ui_window *>(w->hwnd)))
     ui_present(static_cast<ui_window *>(w->hwnd));
 }
@@ -800,8 +821,32 @@ void hook_copy_to_window(const int32_t *rect) {
   if (r > l && b > t) gfx_bit_blt(win, l, t, r - l, b - t, back, l, t, gfx_rop_srccopy);
 }
 
+// Cuts the help window out of both contexts' clip areas, so a repaint leaves it standing.
+void hook_exclude_help() {
+  PWS *w = pws_preamble();
+  if (!w || w->help_rect[2] <= 0 || w->help_rect[3] <= 0) return;
+  for (void *d : {w->hdc_draw, w->hdc_back}) {
+    gfx_dc *dc = dc_of(d);
+    if (!dc || (d == w->hdc_back && (d == w->hdc_draw || w->hdc_draw != w->hdc_window))) continue;
+    gfx_region *all = gfx_region_create_rect(0, 0, gfx_dc_width(dc), gfx_dc_height(dc));
+    gfx_region *help =
+        gfx_region_create_rect(w->help_rect[0], w->help_rect[1], w->help_rect[0] + w->help_rect[2],
+                               w->help_rect[1] + w->help_rect[3]);
+    if (all && help) {
+      gfx_region *clip = gfx_region_create_empty();
+      // Within the clip already selected, when there is one.
+      if (clip && gfx_get_clip(dc, clip) == 1) gfx_region_combine(all, all, clip, gfx_rgn_and);
+      if (clip) gfx_region_delete(clip);
+      if (gfx_region_combine(all, all, help, gfx_rgn_diff) != gfx_rgn_error)
+        gfx_select_clip(dc, all);
+    }
+    if (all) gfx_region_delete(all);
+    if (help) gfx_region_delete(help);
+  }
+}
+
 uint16_t hook_key_state(uint16_t vk) {
-  return ui_async_key_state ? ui_async_key_state(vk) : 0;
+  return ui_async_key_state(vk);
 }
 
 // The whole screen painted again in new colours: into the background copy, then onto the
@@ -834,6 +879,7 @@ extern "C" void scr_paint_install() {
   h.flush = hook_flush;
   h.select_clip = hook_select_clip;
   h.copy_to_window = hook_copy_to_window;
+  h.exclude_help = hook_exclude_help;
   h.key_state = hook_key_state;
   pmt_set_paint_hooks(&h);
   colour_services c{};

@@ -89,7 +89,9 @@ void fit_zoom(PWS *w, bool with_height) {
       m = set(zoom - 10);
     }
     while (m < target && zoom <= zoom_max_pct) m = set(zoom + 10);
-    while (m > target) {
+    // Down to a width below the target (not only down to it): several zooms can give the
+    // same width, and the next pass must start under the smallest of them.
+    while (m >= target) {
       if (zoom - 1 <= 0) {
         m = set(1);
         break;

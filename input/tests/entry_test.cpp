@@ -239,6 +239,24 @@ TEST_F(Entry, RightAlignedNumbersAreTypedFromTheRight) {
   }
 }
 
+// A template of fixed characters only ("X" is a fixed character) has no input position: every
+// typed character is refused with a beep and the value stays as it was, never typed backwards at
+// a caret that cannot move.
+TEST_F(Entry, AFieldWithoutInputPositionsRefusesTyping) {
+  const char *layouts[] = {"XXXX", "ABC-"};
+  for (const char *layout : layouts) {
+    for (const char *before : {"", "old"}) {
+      field(layout, before);
+      keys_left = "ACME";
+      sb_beep_reset();
+      input(&ic);
+      EXPECT_STREQ(value, before) << layout;
+      EXPECT_EQ(sb_beep_count(0), 4u) << layout << ": one beep a key";
+      EXPECT_EQ(ic.exit_code, 1) << layout << ": Enter still ends the input";
+    }
+  }
+}
+
 TEST_F(Entry, AFirstEntryWhileSelectingSelectsTheValue) {
   w->pws_flags4 |= inp4_selecting;
   field("**********", "abc");

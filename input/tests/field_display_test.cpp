@@ -146,6 +146,11 @@ TEST_F(FieldDisplay, MergesTheValueIntoTheTemplate) {
       {"~", "{{hl=10}}{{v-5}}B", 0, "{{hl=10}}{{v-5}}B"},
       {"~", "[[secret]]Name", 0, "Name"},
       {"**", "a{", 0, "a"},
+      // No input position at all (a caption, a template paint): every fixed character shows,
+      // and a value has nowhere to go.
+      {"Customer", "", 0, "Customer"},
+      {"XXXX", "ACME", 0, "XXXX"},
+      {"12XXXXXX", "", 0, "12XXXXXX"},
   };
   for (const Case &c : cases) {
     std::fill(attrs.begin(), attrs.end(), 0);
@@ -270,6 +275,25 @@ TEST_F(FieldDisplay, AFieldWithoutRoomPaintsNothing) {
     EXPECT_EQ(count({0, 0, 480, 160}, 0xFFFFFF), 480 * 160) << p.width << "x" << p.height;
     EXPECT_STREQ(ic.display, "(555) 123-4") << "the editor still gets its display text";
   }
+}
+
+// A caption is painted on its cell as the screen painter calls it (no box of its own): its
+// letters reach the page in the text colour and the cell shows between them, not a white band.
+TEST_F(FieldDisplay, PaintsACaptionOnItsCell) {
+  const gfx_color cell_colour = 0x808080, text_colour = 0x0000FF;
+  gfx_brush *grey = gfx_brush_create_solid(cell_colour);
+  const gfx_rect face = {10, 10, 310, 34};
+  gfx_fill_rect(page, &face, grey);
+  gfx_brush_delete(grey);
+  colours.text = text_colour;
+  w->pws_flags3 |= fld3_no_box;
+  input_control ic = field("Customer", "", true);
+  display_field(w, &ic);
+  w->pws_flags3 &= ~fld3_no_box;
+  EXPECT_GT(count(face, text_colour), 20) << "the caption's letters";
+  EXPECT_EQ(count(face, 0xFFFFFF), 0) << "no opaque background behind the text";
+  EXPECT_EQ(count({130, 10, 310, 34}, text_colour), 0) << "one short word, not the whole cell";
+  EXPECT_EQ(count({0, 0, 480, 10}, 0xFFFFFF), 480 * 10) << "nothing outside the cell";
 }
 
 TEST_F(FieldDisplay, TakesThePaintLockOnlyForItsCall) {

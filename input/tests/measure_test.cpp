@@ -82,8 +82,22 @@ TEST_F(Measure, AnswersNothingWithoutAContext) {
   EXPECT_EQ(measure_text(1, "Hello", "", f_arial, 16, 0), 0);
   EXPECT_EQ(measure_text(1, "{{S=20}}Hello", "", f_arial, 16, 0), 0);
   prompt_cell c = cell(0, 0, 100, 20);
-  EXPECT_EQ(measure_text_xyz(1, "Hello", &c), 0);
+  EXPECT_EQ(measure_text_xyz(2, "Hello", &c), 0) << "no printer measuring context";
   EXPECT_EQ(measure_text(1, nullptr, "", f_arial, 16, 0), 0);
+}
+
+// A screen that was never resized has no measuring context yet; measuring a prompt makes it,
+// or no value would ever be found too wide for its cell.
+TEST_F(Measure, MakesTheScreensMeasuringContextWhenMissing) {
+  w->hdc_measure = nullptr;
+  prompt_cell c = cell(0, 0, 100, 20, f_times, 20);
+  EXPECT_EQ(measure_text_xyz(1, "Hello", &c), plain("Hello", f_times, 20));
+  ASSERT_NE(w->hdc_measure, nullptr);
+  auto *made = static_cast<gfx_dc *>(w->hdc_measure);
+  EXPECT_EQ(measure_text_xyz(1, "Hello", &c), plain("Hello", f_times, 20));
+  EXPECT_EQ(w->hdc_measure, made) << "made once";
+  w->hdc_measure = nullptr;
+  gfx_dc_destroy(made);
 }
 
 TEST_F(Measure, MeasuresInTheFontOfAPositionBlock) {

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +68,24 @@ bool find_file(const char *family, bool bold, bool italic, std::string *file, in
   return ok;
 }
 
+// The average character width as the Windows fonts report it: lower-case letters and the blank
+// weighted by their frequency in English text. Newer faces (the metric-compatible stand-ins
+// among them) store an average over all their glyphs instead, some 30 percent wider, and a
+// font asked for by width would come out condensed. 0 when a letter is missing.
+int weighted_avg_width(FT_Face ft) {
+  static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                  56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+  int64_t sum = 0;
+  for (int i = 0; i < 27; ++i) {
+    const FT_ULong ch = i < 26 ? FT_ULong('a' + i) : FT_ULong(' ');
+    const FT_UInt glyph = FT_Get_Char_Index(ft, ch);
+    FT_Fixed advance = 0;
+    if (!glyph || FT_Get_Advance(ft, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+    sum += int64_t(advance) * weights[i];
+  }
+  return int(sum / 1000);
+}
+
 // Reads the numbers the metrics are made of, before cairo ever sees the face.
 void read_tables(FT_Face ft, font_face *f) {
   f->upem = ft->units_per_EM > 0 ? ft->units_per_EM : 2048;
@@ -76,6 +95,10 @@ void read_tables(FT_Face ft, font_face *f) {
     f->win_ascent = os2->usWinAscent;
     f->win_descent = os2->usWinDescent;
     f->avg_width = os2->xAvgCharWidth;
+    // Version 3 and later average over every glyph; the older, weighted figure is GDI's.
+    if (os2->version >= 3 && !FT_IS_FIXED_WIDTH(ft)) {
+      if (int weighted = weighted_avg_width(ft)) f->avg_width = weighted;
+    }
     f->strike_pos = os2->yStrikeoutPosition;
     f->strike_size = os2->yStrikeoutSize;
   } else {

@@ -102,7 +102,21 @@ std::string rest_after(const std::string &line, size_t word_end) {
   return b == std::string::npos ? std::string() : line.substr(b);
 }
 
+const char *result_text(int32_t r) {
+  switch (r) {
+    case session_ended: return "the screen has ended";
+    case session_timeout: return "timed out";
+    case session_not_found: return "no such screen";
+    case session_refused: return "refused";
+    default: return "failed";
+  }
+}
+
 // Runs the tour: one command a line. -> 0 when every command did what it said.
+//
+// The current screen is the one the keys, waits and shots go to: the one opened last, or the
+// one it opened (`follow`). Followed screens stack on their parents: `back`, or the end of the
+// followed screen seen by `wait`, makes its parent the current screen again.
 int run_tour(session *s, PWS *first, const command_line &c) {
   std::ifstream in(c.tour);
   if (!in) {
@@ -110,6 +124,15 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     return 1;
   }
   PWS *cur = first;
+  std::vector<PWS *> parents;  // of the followed screens, innermost last
+  auto to_parent = [&]() {
+    cur = parents.back();
+    parents.pop_back();
+  };
+  auto picture = [&](PWS *w, const std::string &name) -> int32_t {
+    if (c.shots.empty()) return session_ok;
+    return session_screenshot(s, w, (c.shots + "/" + name + ".png").c_str());
+  };
   std::string line;
   int number = 0, faults = 0;
   while (std::getline(in, line)) {
@@ -121,25 +144,52 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     const std::string word = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
     const std::string arg = e == std::string::npos ? "" : rest_after(line, e);
     int32_t r = session_ok;
+    if ((word == "open" || word == "shot" || word == "window") && arg.empty()) {
+      std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
+      ++faults;
+      continue;
+    }
     if (word == "open") {
       r = session_open(s, arg.c_str(), &cur);
+      parents.clear();
+    } else if (word == "follow") {
+      PWS *child = nullptr;
+      r = cur ? session_follow(s, cur, session_wait_ms, &child) : session_refused;
+      if (child) {
+        parents.push_back(cur);
+        cur = child;
+      }
+      if (r == session_ended) r = session_ok;  // the next `wait` goes back to its parent
+    } else if (word == "back") {
+      if (parents.empty()) {
+        r = session_refused;
+      } else {
+        to_parent();
+        r = session_wait(s, cur, session_wait_ms);
+      }
     } else if (word == "keys") {
       r = cur ? session_keys(s, cur, unescape(arg).c_str()) : session_refused;
     } else if (word == "wait") {
       r = cur ? session_wait(s, cur, session_wait_ms) : session_refused;
+      while (r == session_ended && !parents.empty()) {
+        to_parent();
+        r = session_wait(s, cur, session_wait_ms);
+      }
       if (r == session_ended) r = session_ok;
     } else if (word == "answer") {
       session_answer(arg.c_str());
     } else if (word == "shot") {
-      if (c.shots.empty()) continue;
-      r = session_screenshot(s, cur, (c.shots + "/" + arg + ".png").c_str());
+      r = picture(cur, arg);  // no screen yet: the main window
+    } else if (word == "window") {
+      r = picture(nullptr, arg);
     } else {
       std::fprintf(stderr, "%s:%d: unknown command %s\n", c.tour, number, word.c_str());
       ++faults;
       continue;
     }
     if (r != session_ok) {
-      std::fprintf(stderr, "%s:%d: %s failed (%d)\n", c.tour, number, word.c_str(), r);
+      std::fprintf(stderr, "%s:%d: %s: %s (%d)\n", c.tour, number, word.c_str(),
+                   result_text(r), r);
       ++faults;
     }
   }

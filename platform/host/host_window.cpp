@@ -24,10 +24,6 @@
 #include "screen/screen_thread.h"
 #include "trace_frame.h"
 
-// The input library's key producer is taken when the process has it; without it (a host built
-// for a tool or test that leaves the input library out) the keys go to the key hook alone.
-#pragma weak inp_queue_key
-
 namespace {
 
 // The host thread's own messages.
@@ -84,7 +80,7 @@ void hand_over_input(ui_window *w) {
     }
     host_key_hook hook = host.key_hook.load();
     if (hook && hook(pws, ev.code, ev.modifiers, ev.x, ev.y)) continue;
-    if (&inp_queue_key != nullptr) inp_queue_key(pws, ev.code, ev.modifiers);
+    inp_queue_key(pws, ev.code, ev.modifiers);
   }
 }
 

@@ -35,14 +35,6 @@
 #include "screen/screen_library.h"
 #include "screen/screen_source.h"
 
-// The input library's producers are used when the process has them (a build that leaves the
-// input library out still runs sessions in steps mode).
-#pragma weak inp_queue_key
-#pragma weak inp_queue_count
-#pragma weak put_auto_data
-#pragma weak auto_mode_on
-#pragma weak auto_queue_count
-
 #ifndef VANTA_LIBRARY_DIR
 #define VANTA_LIBRARY_DIR ""
 #endif
@@ -194,8 +186,8 @@ bool idle_now(session *s, PWS *w) {
   if (w->key_waiting != 1) return false;
   if (ui_window *win = host_window_of(w))
     if (ui_input_count(win) > 0) return false;
-  if (&inp_queue_count != nullptr && inp_queue_count(w) > 0) return false;
-  if (&auto_queue_count != nullptr && auto_queue_count(w) > 0) return false;
+  if (inp_queue_count(w) > 0) return false;
+  if (auto_queue_count(w) > 0) return false;
   return true;
 }
 
@@ -398,6 +390,33 @@ int32_t session_wait(session *s, PWS *w, uint32_t ms) {
   }
 }
 
+int32_t session_follow(session *s, PWS *w, uint32_t ms, PWS **out) {
+  if (out) *out = nullptr;
+  if (!held(s, w) || !out) return session_refused;
+  const uint32_t start = win_time_ms();
+  PWS *child = nullptr;
+  for (;;) {
+    // Written by the parent's screen thread when it makes the child's work space. A child that
+    // was followed before and has ended is the last screen opened, not the next one: its
+    // parent keeps the link while the session holds it.
+    PWS *c = __atomic_load_n(&w->child_pws, __ATOMIC_ACQUIRE);
+    if (c && c != w && (!held(s, c) || !ended(c))) {
+      child = c;
+      break;
+    }
+    if (win_time_ms() - start >= ms) return session_timeout;
+    win_sleep(1);
+  }
+  if (!held(s, child)) {
+    // Held so that no reaping pass takes it while the caller still reads it.
+    pws_use(child, +1);
+    s->screens.push_back(child);
+  }
+  *out = child;
+  const uint32_t spent = win_time_ms() - start;
+  return session_wait(s, child, spent < ms ? ms - spent : 0);
+}
+
 int32_t session_has_ended(session *s, PWS *w) {
   return held(s, w) && ended(w) ? 1 : 0;
 }
@@ -415,7 +434,6 @@ int32_t session_key(session *s, PWS *w, uint16_t code) {
     return session_ok;
   }
   if (ui_window *win = host_window_of(w)) return ui_queue_key(win, code, 0) == ui_ok ? 0 : 1;
-  if (&inp_queue_key == nullptr) return session_refused;
   return inp_queue_key(w, code, 0) == 0 ? session_ok : session_refused;
 }
 
@@ -431,9 +449,9 @@ int32_t session_keys(session *s, PWS *w, const char *text) {
 }
 
 int32_t session_auto_keys(session *s, PWS *w, const char *text) {
-  if (!held(s, w) || !text || &put_auto_data == nullptr) return session_refused;
+  if (!held(s, w) || !text) return session_refused;
   if (put_auto_data(w, text) == ak_full) return session_refused;
-  if (w->auto_mode == 0 && &auto_mode_on != nullptr) auto_mode_on(w);
+  if (w->auto_mode == 0) auto_mode_on(w);
   return session_ok;
 }
 

@@ -4,6 +4,7 @@
 // covered.
 #include "screen/line_bar.h"
 #include "paint_env.h"
+#include "screen/nav_loop.h"
 
 namespace {
 
@@ -114,6 +115,22 @@ TEST_F(line_bar, APageAboveTheHighestShowsTheHighest) {
   scrndspl(3);
   swap_page_3(7);
   EXPECT_EQ(w->cur_page, 4);
+  EXPECT_EQ(w->cur_prompt, LAST);
+}
+
+// The exported page switch is the full one: the page is painted and the cursor placed on it,
+// and the answer is the page shown.
+TEST_F(line_bar, TheExportedPageSwitchShowsThePageAndPlacesTheCursor) {
+  load(pages_screen);
+  scrndspl(3);
+  w->cur_prompt = A2;
+  w->cur_line = 1;
+  const std::string page1 = snapshot();
+  EXPECT_EQ(swap_page(2), 2);
+  EXPECT_EQ(w->cur_prompt, B1);
+  EXPECT_EQ(rec(A1)->shown, 1) << "page 1's prompts are hidden on page 2";
+  EXPECT_FALSE(snapshot() == page1) << "the new page is painted";
+  EXPECT_EQ(swap_page(9), 4) << "a page above the highest shows the highest";
   EXPECT_EQ(w->cur_prompt, LAST);
 }
 

@@ -67,13 +67,13 @@ TEST_F(paint_sample, PaintsTheSampleScreenToPng) {
   display_prompt(0x44B);
   w->pws_flags4 &= ~pp4_enlarge;
   EXPECT_EQ(w->big_prompt, note);
-  ASSERT_EQ(gfx_dc_write_png(window, "paintdemo.png"), 0);
+  ASSERT_EQ(gfx_dc_write_png(window, SCREEN_SAMPLE_DIR "/paintdemo.png"), 0);
 
   shrink_big_prompt();
   w->cur_prompt = item;
   swap_page_3(2);
   EXPECT_EQ(w->cur_page, 2);
-  ASSERT_EQ(gfx_dc_write_png(window, "paintdemo-page2.png"), 0);
+  ASSERT_EQ(gfx_dc_write_png(window, SCREEN_SAMPLE_DIR "/paintdemo-page2.png"), 0);
 }
 
 }  // namespace

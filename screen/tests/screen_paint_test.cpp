@@ -242,6 +242,35 @@ TEST_F(screen_paint, ForcePaintInvalidRepaintsUnlessTheScreenEnds) {
   EXPECT_NE(force_paint_invalid(), 0);
 }
 
+// The hooks the painter registers: the clip to a rectangle, the help window cut out, the copy
+// from the background copy onto the window.
+TEST_F(screen_paint, ClipHooksKeepPaintingInsideAndOutsideWhereAsked) {
+  load(small_screen);
+  pmt_paint_hooks h{};
+  pmt_paint_hooks_now(&h);
+  ASSERT_TRUE(h.scrndspl && h.redisplay && h.hi_lo_bar && h.select_clip && h.exclude_help &&
+              h.copy_to_window && h.key_state);
+  gfx_brush *black = gfx_brush_create_solid(0);
+  const gfx_rect all = {0, 0, gfx_dc_width(window), gfx_dc_height(window)};
+  w->help_rect[0] = 200;
+  w->help_rect[1] = 200;
+  w->help_rect[2] = 50;
+  w->help_rect[3] = 30;
+  h.exclude_help();
+  gfx_fill_rect(window, &all, black);
+  EXPECT_EQ(pixel(220, 210), 0xFFFFFFu) << "the help window is left standing";
+  EXPECT_EQ(pixel(100, 100), 0u);
+  h.select_clip(nullptr);
+  clear_window();
+  const int32_t rect[4] = {10, 10, 20, 20};
+  h.select_clip(rect);
+  gfx_fill_rect(window, &all, black);
+  h.select_clip(nullptr);
+  EXPECT_EQ(pixel(15, 15), 0u);
+  EXPECT_EQ(pixel(25, 25), 0xFFFFFFu);
+  gfx_brush_delete(black);
+}
+
 // lock_DC gives 0 to the first try, -1 to its holder and 1 to anyone else (0 while shutting
 // down, without the lock); the holder's lock survives every paint inside it.
 TEST_F(screen_paint, LockDcIsOneTryWithAnOwner) {
@@ -308,6 +337,82 @@ TEST_F(screen_paint_list, APromptAfterAListKeepsToItsFirstLine) {
   EXPECT_STREQ(fld_text(w->screen_data, 2, 1), "ACME");
   EXPECT_EQ(fld_text_count(w->screen_data, 2), 1) << "no value was put at the list's line";
   EXPECT_EQ(w->cur_line, 3) << "the cursor's line comes back";
+}
+
+}  // namespace
+
+namespace {
+
+const char two_fields[] = R"(screen Captions
+number 9442
+prompt QTY
+  text "Qty"
+  patch 10 10 80 20
+  picture "#####"
+  mask 100 10 120 20
+prompt NAME
+  text "Name"
+  patch 10 40 80 20
+  picture "**********"
+  mask 100 40 120 20
+)";
+
+class screen_paint_text : public paint_env {
+ protected:
+  // Pixels of rectangle r (left, top, right, bottom) that differ between two snapshots.
+  int changed(const std::string &a, const std::string &b, int left, int top, int right,
+              int bottom) const {
+    const int width = gfx_dc_width(window);
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+        n += a.compare(at, 3, b, at, 3) != 0;
+      }
+    return n;
+  }
+};
+
+// A caption is a layout of fixed characters only: its text reaches the patch cell.
+TEST_F(screen_paint_text, CaptionsArePaintedInTheirCells) {
+  load(two_fields);
+  scr_disply(3);
+  const std::string with_captions = snapshot();
+  fld_put(w->screen_rec, 8, 1, " ");
+  fld_put(w->screen_rec, 8, 2, " ");
+  scr_disply(3);
+  const std::string blank = snapshot();
+  EXPECT_GT(changed(with_captions, blank, 10, 10, 90, 30), 20) << "\"Qty\"";
+  EXPECT_GT(changed(with_captions, blank, 10, 40, 90, 60), 20) << "\"Name\"";
+  EXPECT_EQ(changed(with_captions, blank, 100, 10, 220, 60), 0) << "the values are not touched";
+}
+
+// A template paint shows every value as its template's fillers, the empty ones included.
+TEST_F(screen_paint_text, ATemplatePaintShowsTheFillers) {
+  load(two_fields);
+  scr_disply(3);
+  const std::string values = snapshot();
+  scr_disply(0x23);
+  const std::string fillers = snapshot();
+  EXPECT_GT(changed(values, fillers, 100, 10, 220, 30), 50) << "\"#\" as 9s";
+  EXPECT_GT(changed(values, fillers, 100, 40, 220, 60), 50) << "\"*\" as Xs";
+  scr_disply(3);
+  EXPECT_EQ(changed(values, snapshot(), 0, 0, 640, 400), 0)
+      << "the fillers stayed in their cells: a plain paint shows the screen as it was";
+}
+
+// The mouse-over look keeps the strips it covers in the prompt record; a rebuild of the prompt
+// arrays frees them with the old records (the sanitizer build reports them when they leak).
+TEST_F(screen_paint_text, RebuildingThePromptArraysFreesTheSavedStrips) {
+  load(two_fields);
+  scr_disply(3);
+  rec(1)->mask.colour2 = 0x1E0000;  // plain lines on all four sides
+  prompt_mouse_turnon(hot_on, 1);
+  int saved = 0;
+  for (void *t : rec(1)->tiles) saved += t != nullptr;
+  ASSERT_GT(saved, 0) << "the look saved what it drew over";
+  nullscreenarrays(w->screen_rec);
+  for (void *t : rec(1)->tiles) EXPECT_EQ(t, nullptr);
 }
 
 }  // namespace

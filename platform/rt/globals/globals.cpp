@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint32_t tls_none = 0xFFFFFFFF;
+constexpr uint16_t gb_default_font_size = 16;  // points
 
 // Index 0 means "no index" in the block, so a first index of 0 is set aside and another taken.
 uint32_t trace_tls_index() {
@@ -24,6 +25,9 @@ global_block *make_block() {
   gb->tls_index.store(trace_tls_index());
   // New work spaces without parent get the service libraries' state blocks.
   gb->fresh_blocks = 1;
+  // The screens' base font size: cell sizes are sixteenths of it, and 0 would make every font
+  // of every screen the face's own size.
+  gb->default_font_size = gb_default_font_size;
   return gb;
 }
 

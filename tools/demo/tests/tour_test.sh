@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo tour run by the host program on a company made for the test, and its pictures
-# checked: each `shot` of the tour wrote a PNG that is not one flat colour.
+# checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, and the
+# screens the tour follows are pictured themselves, not the screen that opened them.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own; the test is skipped
 # (exit 77) when Xvfb is not installed.
@@ -51,10 +52,31 @@ fi
 
 # Every picture the tour names, each with more than one colour in it.
 faults=0
-for name in $(sed -n 's/^[[:space:]]*shot[[:space:]]\+//p' "$sources/tour.txt"); do
+for name in $(sed -n 's/^[[:space:]]*\(shot\|window\)[[:space:]]\+//p' "$sources/tour.txt"); do
   png="$work/shots/$name.png"
   if [ ! -s "$png" ]; then echo "missing: $png"; faults=1; continue; fi
   if ! python3 "$(dirname "$0")/png_colours.py" "$png"; then faults=1; fi
 done
+# A screen opened from another and followed is pictured itself: the first `shot` after each
+# `follow` differs from the last one before it (its parent's), and so does the first `window`
+# from the last before it (the main window now shows the opened screen too).
+pairs=$(awk '
+  $1 == "shot" || $1 == "window" {
+    if (pending[$1] != "") { print pending[$1], $2; pending[$1] = "" }
+    last[$1] = $2
+  }
+  $1 == "follow" {
+    follows++
+    if (last["shot"] == "") print "-", "-"
+    pending["shot"] = last["shot"]; pending["window"] = last["window"]
+  }
+  END { if (!follows) print "-", "-" }' "$sources/tour.txt")
+while read -r before after; do
+  if [ "$before" = - ]; then
+    echo "the tour follows no opened screen, or pictures none before it"; faults=1; continue
+  fi
+  if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$before.png" "$work/shots/$after.png"
+  then faults=1; fi
+done <<<"$pairs"
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"
 exit $faults

@@ -1,0 +1,186 @@
+// Following the screen a screen opened (session_follow), as the host's tour does after Enter on
+// a menu line: the opened screen is held and typed into, and after its end the next one opened
+// is found, not the one that ended.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/host/session.h"
+#include "platform/win/thread.h"
+#include "prompt_record.h"
+#include "pws.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "tools/demo/demo_company.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string name_of(PWS *w) {
+  std::string s;
+  if (!w || !w->screen_rec) return s;
+  for (const char *t = fld_text(w->screen_rec, scr_field::name, 1);
+       *t && static_cast<unsigned char>(*t) != 0xFF; ++t)
+    s += *t;
+  return s;
+}
+
+class FollowScreen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("demo_follow_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    demo::company c;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors)) << errors.front();
+    std::string error;
+    ASSERT_TRUE(demo::make_company(c, (dir_ / "company").string(), false, &error)) << error;
+    msg_log_clear();
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  void SetUp() override {
+    const std::string company = (dir_ / "company").string();
+    session_options o{};
+    o.company = company.c_str();
+    o.input = session_input_keys;
+    ASSERT_EQ(session_start(&o, &s_), session_ok);
+    ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
+    msg_log_clear();
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+  }
+
+  static fs::path dir_;
+  session *s_ = nullptr;
+  PWS *menu_ = nullptr;
+};
+fs::path FollowScreen::dir_;
+
+TEST_F(FollowScreen, EachMenuLineOpensAScreenThatIsFollowedAndEndsBackOnTheMenu) {
+  struct Case {
+    const char *keys, *screen, *typed;
+  };
+  // After the first screen ends the menu is still on its first line.
+  const Case cases[] = {{"\r", "PAINTDEMO", "CASH SALE 2\t"}, {"\t\r", "STEPTEST", "ACME\t"}};
+  PWS *before = nullptr;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.screen);
+    ASSERT_EQ(session_keys(s_, menu_, c.keys), session_ok);
+    PWS *child = nullptr;
+    ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(child, before) << "the screen that ended was taken for the one just opened";
+    EXPECT_EQ(name_of(child), c.screen);
+    // Held: the session's own calls take it.
+    EXPECT_EQ(session_keys(s_, child, c.typed), session_ok);
+    EXPECT_EQ(session_wait(s_, child, session_wait_ms), session_idle);
+    const fs::path shot = dir_ / (std::string(c.screen) + ".png");
+    EXPECT_EQ(session_screenshot(s_, child, shot.c_str()), session_ok);
+    EXPECT_TRUE(fs::exists(shot));
+    // Esc ends it and the menu waits for its keys again.
+    ASSERT_EQ(session_keys(s_, child, "\x1b"), session_ok);
+    EXPECT_EQ(session_wait(s_, child, session_wait_ms), session_ended);
+    EXPECT_EQ(session_wait(s_, menu_, session_wait_ms), session_idle);
+    EXPECT_FALSE(session_has_ended(s_, menu_));
+    before = child;
+  }
+}
+
+TEST_F(FollowScreen, WithNothingOpenedItGivesUpInTimeAndRefusesWhatItDoesNotHold) {
+  PWS *child = reinterpret_cast<PWS *>(1);
+  const uint32_t start = win_time_ms();
+  EXPECT_EQ(session_follow(s_, menu_, 50, &child), session_timeout);
+  EXPECT_LT(win_time_ms() - start, session_wait_ms);
+  EXPECT_EQ(child, nullptr);
+
+  // A screen the session does not hold is never read.
+  PWS *stranger = reinterpret_cast<PWS *>(&dir_);
+  EXPECT_EQ(session_follow(s_, stranger, 50, &child), session_refused);
+  EXPECT_EQ(session_follow(s_, nullptr, 50, &child), session_refused);
+  EXPECT_EQ(session_follow(s_, menu_, 50, nullptr), session_refused);
+  EXPECT_EQ(session_follow(nullptr, menu_, 50, &child), session_refused);
+}
+
+TEST_F(FollowScreen, FollowingAgainGivesTheSameRunningScreen) {
+  ASSERT_EQ(session_keys(s_, menu_, "\r"), session_ok);
+  PWS *first = nullptr, *again = nullptr;
+  ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &first), session_idle);
+  ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &again), session_idle);
+  EXPECT_EQ(first, again);
+}
+
+// The host's tour: `follow` and `back` move between the opened screen and the menu, `window`
+// pictures the main window; a line that can't be done fails the tour with its line number.
+class Tour : public FollowScreen {
+ protected:
+  void SetUp() override {}  // the host program runs in a process of its own
+
+  // Runs vanta_host on the tour's text; -> its exit status, *said its output.
+  static int run(const std::string &name, const std::string &text, std::string *said) {
+    const fs::path tour = dir_ / (name + ".txt"), out = dir_ / (name + ".out");
+    std::ofstream(tour) << text;
+    fs::create_directories(dir_ / "shots");
+    const std::string cmd = "env -u DISPLAY " + std::string(VANTA_HOST_EXE) + " --tour " +
+                            tour.string() + " --shots " + (dir_ / "shots").string() + " " +
+                            (dir_ / "company").string() + " > " + out.string() + " 2>&1";
+    const int r = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::ostringstream o;
+    o << in.rdbuf();
+    *said = o.str();
+    return r;
+  }
+  static std::string bytes(const std::string &shot) {
+    std::ifstream in(dir_ / "shots" / (shot + ".png"), std::ios::binary);
+    std::ostringstream o;
+    o << in.rdbuf();
+    return o.str();
+  }
+};
+
+TEST_F(Tour, FollowBackAndWindowPictureTheScreenTheyName) {
+  std::string said;
+  ASSERT_EQ(run("moves",
+                "open MENU\nwait\nshot menu\nwindow main-menu\n"
+                "keys \\r\nfollow\nwait\nshot opened\nwindow main-opened\n"
+                "back\nshot menu-again\n",
+                &said),
+            0)
+      << said;
+  const std::string menu = bytes("menu"), opened = bytes("opened");
+  ASSERT_FALSE(menu.empty());
+  ASSERT_FALSE(opened.empty());
+  EXPECT_NE(menu, opened) << "the shot after follow pictured the menu";
+  EXPECT_NE(bytes("main-menu"), bytes("main-opened")) << "the main window does not show it";
+  EXPECT_EQ(bytes("menu-again"), menu) << "back did not make the menu current";
+}
+
+TEST_F(Tour, ALineThatCannotBeDoneFailsTheTour) {
+  struct Case {
+    const char *name, *text, *said;
+  };
+  const Case cases[] = {
+      {"back-at-top", "open MENU\nwait\nback\n", ":3: back"},
+      {"nameless-window", "open MENU\nwindow\n", ":2: window needs a name"},
+      {"unknown", "open MENU\nfrobnicate\n", ":2: unknown command frobnicate"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string said;
+    EXPECT_NE(run(c.name, c.text, &said), 0);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  }
+}
+
+}  // namespace

@@ -435,6 +435,16 @@ struct PWS {
   db_pick_block pick_list;         // pick-list block that the outside database library runs
 };
 
+// Prompt records by number: any slot (1 to pws_prompts), or only the running screen's prompts
+// (1 to maxprompt). Null outside them, for a null work space and for an empty slot.
+inline prompt_rec *pws_prompt_slot(PWS *w, uint32_t n) {
+  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
+  return w->prompt_recs[n];
+}
+inline prompt_rec *pws_prompt_of(PWS *w, uint32_t n) {
+  return w && n <= w->maxprompt ? pws_prompt_slot(w, n) : nullptr;
+}
+
 // pws_flags1
 constexpr uint32_t pws1_repaint = 0x1;               // repaint the screen before the next step
 constexpr uint32_t pws1_end_screen = 0x10;           // end this screen

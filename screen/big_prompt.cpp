@@ -23,11 +23,6 @@
 
 namespace {
 
-prompt_rec *rec_of(PWS *w, uint16_t n) {
-  if (!w || n == 0 || n > w->maxprompt || n > pws_prompts) return nullptr;
-  return w->prompt_recs[n];
-}
-
 int32_t field_number(PWS *w, int16_t field, uint16_t n) {
   if (!w->screen_rec) return 0;
   return std::atoi(fld_text(w->screen_rec, field, static_cast<int16_t>(n)));
@@ -86,7 +81,7 @@ bool hidden(const prompt_rec *p) {
 
 bool on_page(PWS *w, uint16_t n, uint8_t page) {
   if (page == 0) return true;
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p) return false;
   if (p->page == 0) return true;
   const uint8_t keep = w->cur_page;
@@ -120,7 +115,7 @@ int32_t line_under(const prompt_rec *p, int32_t y) {
 }  // namespace
 
 void big_enlarge(PWS *w, uint16_t n, uint32_t mode) {
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p) return;
   w->fit_width = 0;
   w->fit_prompt = 0;
@@ -159,7 +154,7 @@ void big_enlarge(PWS *w, uint16_t n, uint32_t mode) {
 }
 
 bool big_mask_cell(PWS *w, uint16_t n, prompt_cell *out) {
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p || !out) return false;
   const bool any = !field_empty(w, big_field::mask_x, n) || !field_empty(w, big_field::mask_y, n) ||
                    !field_empty(w, big_field::mask_width, n) ||
@@ -189,7 +184,7 @@ void shrink_big_prompt() {
   if (!w || !w->big_prompt || (w->pws_flags10 & pp10_big_busy)) return;
   dc_guard lock(w);
   const uint16_t big = w->big_prompt;
-  prompt_rec *p = rec_of(w, big);
+  prompt_rec *p = pws_prompt_of(w, big);
   if (w->cur_prompt != big) unhelp();
   w->big_tile_data = nullptr;
   w->big_tile_patch = nullptr;
@@ -215,9 +210,9 @@ void shrink_big_prompt() {
   const int32_t shown_page = acc_goto_page(0);
   const uint8_t page = static_cast<uint8_t>(shown_page > 0 ? shown_page : w->cur_page);
   const uint16_t keep = w->cur_prompt;
-  const uint16_t keep_group = rec_of(w, keep) ? rec_of(w, keep)->group : 0;
+  const uint16_t keep_group = pws_prompt_of(w, keep) ? pws_prompt_of(w, keep)->group : 0;
   for (uint16_t k = 1; k <= w->maxprompt && p; ++k) {
-    prompt_rec *q = rec_of(w, k);
+    prompt_rec *q = pws_prompt_of(w, k);
     if (!q || (q->flags & pr_no_redisplay) || hidden(q)) continue;
     if (!overlaps(area, cell_rect(q->patch)) && !overlaps(area, cell_rect(q->mask))) continue;
     if (!on_page(w, k, page)) continue;
@@ -237,13 +232,13 @@ void paint_under_msg(int16_t top, int16_t bottom, int16_t left, int16_t right) {
   dc_guard lock(w);
   const input_control saved_ctl = w->display_ctl;
   const uint16_t saved = w->cur_prompt, saved_line = w->cur_line;
-  prompt_rec *sp = rec_of(w, saved);
+  prompt_rec *sp = pws_prompt_of(w, saved);
   const uint16_t saved_group = sp ? sp->group : 0;
   auto outside = [&](const prompt_cell &c) {
     return c.y > bottom || c.y + c.height < top || c.x > right || c.x + c.width < left;
   };
   for (uint16_t k = 1; k <= w->maxprompt; ++k) {
-    prompt_rec *q = rec_of(w, k);
+    prompt_rec *q = pws_prompt_of(w, k);
     if (!q || hidden(q) || (q->flags & 0x20100) || pr_is_scroll_bar(q)) continue;
     if (!q->patch.y && !q->mask.y) continue;
     const bool patch_hit = (q->patch.width || q->patch.height) && !outside(q->patch);
@@ -272,7 +267,7 @@ void paint_under_msg(int16_t top, int16_t bottom, int16_t left, int16_t right) {
 
 void display_patch_text(uint16_t n) {
   PWS *w = pws_preamble();
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p || field_empty(w, scr_field::patch_text, n)) return;
   char text[2049];
   pp_field_text(w, scr_field::patch_text, n, text, sizeof text);
@@ -314,7 +309,7 @@ int32_t is_hot_spot(int32_t *out) {
   uint16_t kept = 0;
   int32_t kept_line = 0, kept_part = hit_none;
   for (uint16_t k = w->maxprompt; k >= 1; --k) {
-    prompt_rec *q = rec_of(w, k);
+    prompt_rec *q = pws_prompt_of(w, k);
     if (!q || hidden(q) || (!q->patch.width && !q->mask.width)) continue;
     int32_t l = 0, pt = hit_none;
     if (inside(q->mask, x, y)) {
@@ -354,7 +349,7 @@ int32_t is_hot_spot(int32_t *out) {
   }
   // The enlarged prompt lies over its neighbours.
   if (hit && w->big_prompt && hit != w->big_prompt) {
-    prompt_rec *b = rec_of(w, w->big_prompt);
+    prompt_rec *b = pws_prompt_of(w, w->big_prompt);
     if (b && !hidden(b) && (inside(b->mask, x, y) || inside(b->patch, x, y))) {
       hit = w->big_prompt;
       if (inside(b->mask, x, y)) {

@@ -9,11 +9,6 @@
 
 namespace {
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
-  return w->prompt_recs[n];
-}
-
 bool has_dint(memory_module *r, int16_t column, int16_t line) {
   int missing = 1;
   fld_dint_chk(r, column, line, &missing);
@@ -58,7 +53,7 @@ template <class Op>
 void each_column(PWS *w, uint16_t line, Op op) {
   if (!w || line == 0 || line > 32767 || !w->screen_data) return;
   memory_module *r = w->screen_data;
-  const prompt_rec *cp = rec_of(w, w->cur_prompt);
+  const prompt_rec *cp = pws_prompt_slot(w, w->cur_prompt);
   if (!cp) return;
   const uint16_t g = cp->group;
   const auto row = static_cast<int16_t>(line);
@@ -66,10 +61,10 @@ void each_column(PWS *w, uint16_t line, Op op) {
     if (!(cp->flags2 & pr2_scroll_bar)) op(r, static_cast<int16_t>(w->cur_prompt), row);
     return;
   }
-  const prompt_rec *first = rec_of(w, g);
+  const prompt_rec *first = pws_prompt_slot(w, g);
   if (!first || first->group != g) return;
   for (uint32_t c = g; c <= static_cast<uint32_t>(pws_prompts); ++c) {
-    const prompt_rec *p = rec_of(w, c);
+    const prompt_rec *p = pws_prompt_slot(w, c);
     if (!p || p->group != g) break;
     if (p->flags2 & pr2_scroll_bar) continue;
     op(r, static_cast<int16_t>(c), row);

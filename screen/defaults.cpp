@@ -62,22 +62,6 @@ bool value_empty(memory_module *data, int n) {
   return true;
 }
 
-// The day a bracketed date expression stands for: "[N]", "[+N]", "[-N]" are today plus N days.
-// 0 for any other text, which then stays as it is.
-uint16_t date_expr_day(const char *t) {
-  const char *open = std::strchr(t, '[');
-  if (!open) return 0;
-  const char *s = open + 1;
-  while (*s == ' ') ++s;
-  char *end = nullptr;
-  const long days = std::strtol(s, &end, 10);
-  if (end == s) return 0;
-  while (*end == ' ') ++end;
-  if (*end != ']') return 0;
-  const long day = static_cast<long>(acc_today(nullptr)) + days;
-  return day > 0 && day <= 0xFFFF ? static_cast<uint16_t>(day) : 0;
-}
-
 // Lines of a date prompt that hold a bracketed expression become its eight-digit date.
 void date_lines(memory_module *data, int n) {
   const int32_t count = fld_text_count(data, static_cast<int16_t>(n));
@@ -86,7 +70,7 @@ void date_lines(memory_module *data, int n) {
     if (empty(t)) break;
     const std::string line(t, static_cast<size_t>(str_length(t)));
     if (line.find('[') == std::string::npos) continue;
-    const uint16_t day = date_expr_day(line.c_str());
+    const uint16_t day = dft_date_expr_day(line.c_str());
     if (!day) continue;
     char date[16];
     str_from_date8(day, date, sizeof date - 1);
@@ -122,6 +106,21 @@ const bool slots_registered = (fld_set_slot_resolver(scr_value_slot), true);
 }  // namespace
 
 extern "C" {
+
+// "[N]", "[+N]", "[-N]": today plus N days.
+uint16_t dft_date_expr_day(const char *t) {
+  const char *open = t ? std::strchr(t, '[') : nullptr;
+  if (!open) return 0;
+  const char *s = open + 1;
+  while (*s == ' ') ++s;
+  char *end = nullptr;
+  const long days = std::strtol(s, &end, 10);
+  if (end == s) return 0;
+  while (*end == ' ') ++end;
+  if (*end != ']') return 0;
+  const long day = static_cast<long>(acc_today(nullptr)) + days;
+  return day > 0 && day <= 0xFFFF ? static_cast<uint16_t>(day) : 0;
+}
 
 void load_defaults(uint16_t n) {
   PWS *w = pws_preamble();

@@ -19,6 +19,9 @@ extern "C" {
 
 // Defaults
 //
+// The day a bracketed date expression in t stands for: "[N]", "[+N]", "[-N]" are today plus N
+// days; 0 for any other text (which then stays as it is).
+uint16_t dft_date_expr_day(const char *t);
 // n = 0: every prompt whose value is empty gets its default, up to the end mark of the list
 // (an element starting "[#" or whose third character is "]"); prompts marked for dates have
 // their bracketed lines turned into dates. n > 0: prompt n's default replaces its value.

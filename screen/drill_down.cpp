@@ -62,11 +62,6 @@ void copy_max(char *dst, const std::string &src, size_t max) {
   dst[n] = 0;
 }
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > pws_prompts || n > w->maxprompt) return nullptr;
-  return w->prompt_recs[n];
-}
-
 rpt_state *report_of(PWS *w) {
   return static_cast<rpt_state *>(w->lib_data[lib_slot::rpt_state]);
 }
@@ -96,7 +91,7 @@ void print_unlock(PWS *w) {
 // Prints the link prompt's line again; with marker the first character of the shown link text
 // becomes the highlight marker 0xF7.
 void print_line(PWS *w, const std::string &text, size_t marker_at, bool marker) {
-  prompt_rec *p = rec_of(w, w->link_prompt);
+  prompt_rec *p = pws_prompt_of(w, w->link_prompt);
   if (!p || !try_print_lock(w)) return;
   std::string t = text;
   if (marker && marker_at < t.size()) {
@@ -363,7 +358,7 @@ void dd_link_hover(uint16_t id, int16_t line) {
   if (!w || (w->pws_flags9 & 0x400000)) return;
   if (line == 0) return dd_unhighlight();
   const uint16_t lp = w->link_prompt ? w->link_prompt : id;
-  prompt_rec *p = rec_of(w, lp);
+  prompt_rec *p = pws_prompt_of(w, lp);
   if (!p) return dd_unhighlight();
   const std::string text = line_text(w, id, line);
   const int origin = p->mask.x + p->mask.shift_x - w->view_x_offset;
@@ -460,7 +455,7 @@ void dd_drill_down() {
   const uint16_t link_line = w->link_line ? w->link_line : w->cur_line;
   std::string saved_value = line_text(w, link_prompt, static_cast<int16_t>(link_line));
   if (saved_value.size() > 1024) saved_value.resize(1024);
-  prompt_rec *p = rec_of(w, link_prompt);
+  prompt_rec *p = pws_prompt_of(w, link_prompt);
   const uint32_t pflags = p ? p->flags : 0, pflags2 = p ? p->flags2 : 0;
   w->cur_prompt = 0;
   w->cur_line = 1;
@@ -492,7 +487,7 @@ void dd_drill_down() {
   prompt_cell cells[2] = {};
   uint16_t page_lines = 0;
   if (p) cells[0] = p->mask, page_lines = p->page_lines;
-  if (prompt_rec *before = rec_of(w, link_prompt - 1u)) cells[1] = before->mask;
+  if (prompt_rec *before = pws_prompt_of(w, link_prompt - 1u)) cells[1] = before->mask;
   const uint16_t db_before = w->db_number;
   {
     dd_handover h{dma, db, "", ""};
@@ -513,7 +508,7 @@ void dd_drill_down() {
     p->flags = pflags;
     p->flags2 = pflags2;
   }
-  if (prompt_rec *before = rec_of(w, link_prompt - 1u)) before->mask = cells[1];
+  if (prompt_rec *before = pws_prompt_of(w, link_prompt - 1u)) before->mask = cells[1];
   w->db_number = db_before;
   if (v.db && saved_db != v.db) {
     w->db_number = saved_db;

@@ -87,11 +87,6 @@ void hot_set_services(const hot_services *s) {
 
 namespace {
 
-prompt_rec *rec_of(PWS *w, uint16_t n) {
-  if (!w || n == 0 || n > pws_prompts || n > w->maxprompt) return nullptr;
-  return w->prompt_recs[n];
-}
-
 bool shown_only(const prompt_rec *p) {
   return p && (p->flags & hot_pr_shown_only);
 }
@@ -162,11 +157,11 @@ void cell_look(PWS *w, prompt_rec *p, const prompt_cell &c, int base, bool on, u
 // group.
 void look_range(PWS *w, uint16_t id, uint16_t *from, uint16_t *to) {
   *from = *to = id;
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   if (!p || !p->group) return;
   uint16_t first = 0, last = 0;
   for (uint16_t n = p->group; n <= w->maxprompt; ++n) {
-    prompt_rec *q = rec_of(w, n);
+    prompt_rec *q = pws_prompt_of(w, n);
     if (!q || q->group != p->group) break;
     if ((q->flags & (pr_hidden | hot_pr_shown_only)) || pr_is_scroll_bar(q)) continue;
     if (!first) first = n;
@@ -215,7 +210,7 @@ uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id) {
     line_in(t, c.x, c.y + c.height - 1, c.x + c.width, c.y + c.height - 1);
     return 0xFFFE;
   }
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   if (!p) return 0xFFFE;
   const bool current_look = on || id == w->cur_prompt;
   const int64_t pm = current_look ? p->patch.colour2 : p->patch.colour1;
@@ -231,7 +226,7 @@ uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id) {
   if (!(w->pws_flags3 & 0x200000)) {
     for (int k = 0; k <= to - from; ++k) {
       const uint16_t n = static_cast<uint16_t>(on ? from + k : to - k);
-      prompt_rec *q = rec_of(w, n);
+      prompt_rec *q = pws_prompt_of(w, n);
       if (!q || (q->flags & pr_hidden) || q->shown == 1) continue;
       for (int j = 0; j < 2; ++j) {
         const int which = on ? j : 1 - j;
@@ -248,7 +243,7 @@ uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id) {
   w->turnon_word = (flags & 3) ? 1 : 0;
   // The current prompt keeps its look while another one is hovered.
   if (!(flags & (2 | hot_on)) && id != w->cur_prompt) {
-    prompt_rec *cur = rec_of(w, w->cur_prompt);
+    prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
     if (cur && !(cur->group && cur->group == p->group) && !(cur->flags & 0x20002))
       prompt_mouse_turnon(hot_on, w->cur_prompt);
     if (w->keep_hot_prompt && w->keep_hot_prompt != id)
@@ -262,7 +257,7 @@ void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *col
   PWS *w = pws_preamble();
   if (!w || !cell || !colours || prompt == 0 || prompt > w->maxprompt) return;
   if ((w->pws_flags3 & mouse3_button_only) || (w->pws_flags4 & hot4_no_frames)) return;
-  prompt_rec *p = rec_of(w, prompt);
+  prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p || cell->width <= 3 || cell->height <= 3) return;
   dc_guard lock(w);
   const uint32_t style = low((flags & hso_current) ? cell->colour2 : cell->colour1);
@@ -276,7 +271,7 @@ void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *col
                    static_cast<uint16_t>(line == 0xFFFF || line == 0 ? 1 : line), &box);
   if (!one) box = *cell;
   // Cut back to the part outside an enlarged prompt of the same group.
-  prompt_rec *big = rec_of(w, w->big_prompt);
+  prompt_rec *big = pws_prompt_of(w, w->big_prompt);
   if (big && w->big_prompt != prompt && !(flags & hso_ignore_big) && big->group &&
       big->group == p->group) {
     const int bl = big->mask.x, br = big->mask.x + big->mask.width;
@@ -333,7 +328,7 @@ void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *col
       // The right line, lighter in a list's display look, one further right outside the current
       // prompt's group.
       const bool light = p->page_lines > 1 && colours != w->prompt_mask_set;
-      prompt_rec *cur = rec_of(w, w->cur_prompt);
+      prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
       const int rx = lb.x + lb.width - 1 + ((!cur || cur->group != p->group) ? 1 : 0);
       line_in(light ? hot_lighter(colours[2]) : pen, rx, lb.y, rx, lb.y + lb.height);
     }
@@ -355,7 +350,7 @@ void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *col
 void hot_bitmap_track(uint16_t id, int32_t part) {
   PWS *w = pws_preamble();
   if (!w) return;
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   auto end_shown = [&]() {
     if (w->hot_bitmap_prompt) unhot_bitmap();
   };
@@ -419,7 +414,7 @@ uint16_t unhot_bitmap() {
   // The tile puts back the screen under the hot bitmap.
   if (w->hot_bitmap_tile) hot_tile_restore(w, w->hot_bitmap_tile);
   w->hot_bitmap_tile = nullptr;
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   return p && !shown_only(p) ? 1 : 0;
 }
 
@@ -427,12 +422,12 @@ uint16_t unhot_bitmap() {
 
 uint16_t touching_lbx_button(uint16_t prompt, uint16_t line) {
   PWS *w = pws_preamble();
-  prompt_rec *p = rec_of(w, prompt);
+  prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p) return 0;
   const prompt_cell &m = p->mask;
   int left, width;
   auto same_group = [&](uint16_t n) {
-    prompt_rec *q = rec_of(w, n);
+    prompt_rec *q = pws_prompt_of(w, n);
     return q && p->group && q->group == p->group ? q : nullptr;
   };
   if (m.edge_right >= 10 && m.edge_right >= m.edge_left) {
@@ -469,7 +464,7 @@ uint16_t touching_lbx_button(uint16_t prompt, uint16_t line) {
 
 uint16_t paint_lbx_button(uint16_t down, uint16_t prompt, uint16_t line) {
   PWS *w = pws_preamble();
-  prompt_rec *p = rec_of(w, prompt);
+  prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p) return 0xFFFE;
   w->pws_flags4 |= hot4_lbx_only;
   DisplayPrompt(down ? 0x08 : 0x800, &p->mask, w->prompt_mask_set, "", prompt, line);
@@ -484,7 +479,7 @@ uint16_t paint_lbx_button(uint16_t down, uint16_t prompt, uint16_t line) {
 uint16_t auto_list_box() {
   PWS *w = pws_preamble();
   if (!w) return 0xFFFE;
-  prompt_rec *p = rec_of(w, w->cur_prompt);
+  prompt_rec *p = pws_prompt_of(w, w->cur_prompt);
   hot_services s = current_services();
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);

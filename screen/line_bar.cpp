@@ -30,11 +30,6 @@ constexpr uint16_t bar_down_mode = 0x4042;      // display_prompt: painted norma
 constexpr uint32_t page_skip_flags = 0x24002;   // not placed on by a switch within a group
 constexpr uint32_t first_skip_flags = 0x34002;  // not taken as a page's first prompt
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
-  return w->prompt_recs[n];
-}
-
 bool hidden(const prompt_rec *p) {
   if (p->shown == 1) return true;
   if (p->shown == 255) return false;
@@ -68,7 +63,7 @@ void clear_clip(PWS *w) {
 
 // Cuts the enlarged prompt's mask cell out of both contexts' clip areas when it lies across p.
 void exclude_big(PWS *w, uint16_t n, const prompt_rec *p) {
-  const prompt_rec *big = rec_of(w, w->big_prompt);
+  const prompt_rec *big = pws_prompt_slot(w, w->big_prompt);
   if (!big || w->big_prompt == n) return;
   const int bl = big->mask.x, br = big->mask.x + big->mask.width;
   if (br <= p->mask.x || bl >= p->mask.x + p->mask.width) return;
@@ -99,14 +94,14 @@ void hi_lo_bar(int16_t show, int16_t flags) {
   w->bar_busy = 1;
   bool go = true;
   if ((flags & bar_take_current) == bar_take_current) {
-    const prompt_rec *cur = rec_of(w, w->cur_prompt);
+    const prompt_rec *cur = pws_prompt_slot(w, w->cur_prompt);
     w->bar_line = w->cur_line;
     w->bar_group = static_cast<int16_t>(cur ? cur->group : 0);
     if (!w->bar_group) go = false;
   }
   if (w->bar_group < 0) w->bar_group = static_cast<int16_t>(-w->bar_group);
   const uint16_t group = static_cast<uint16_t>(w->bar_group);
-  const prompt_rec *leader = rec_of(w, group);
+  const prompt_rec *leader = pws_prompt_slot(w, group);
   if (go && leader) {
     const uint16_t top = leader->top_line ? leader->top_line : 1;
     const uint16_t lines = leader->page_lines ? leader->page_lines : 1;
@@ -114,7 +109,7 @@ void hi_lo_bar(int16_t show, int16_t flags) {
       pmt_paint_hooks h{};
       pmt_paint_hooks_now(&h);
       for (uint16_t n = group; n <= w->maxprompt; ++n) {
-        prompt_rec *p = rec_of(w, n);
+        prompt_rec *p = pws_prompt_slot(w, n);
         if (!p || !in_group(p, n, group)) break;
         clear_clip(w);
         if (!(flags & bar_all_prompts) &&
@@ -167,7 +162,7 @@ void swap_page_3(uint16_t page) {
   if (w->page_count && page > w->page_count) page = w->page_count;
   if (!w->cur_prompt) w->cur_prompt = 1;
 
-  const prompt_rec *cur = rec_of(w, w->cur_prompt);
+  const prompt_rec *cur = pws_prompt_slot(w, w->cur_prompt);
   if (w->cur_page >= 1 && w->cur_page <= bar_pages && cur &&
       (cur->page == 0 || cur->page == w->cur_page)) {
     w->page_prompt[w->cur_page - 1] = w->cur_prompt;
@@ -185,7 +180,7 @@ void swap_page_3(uint16_t page) {
   }
 
   if (page >= 1 && page <= bar_pages) {
-    cur = rec_of(w, w->cur_prompt);
+    cur = pws_prompt_slot(w, w->cur_prompt);
     bool placed = false;
     if (cur && cur->group) {
       // In a coupled group: the member of the new page nearest in column.
@@ -193,7 +188,7 @@ void swap_page_3(uint16_t page) {
       int best_d = 10000;
       uint16_t best = 0;
       for (uint16_t n = 1; n <= w->maxprompt; ++n) {
-        const prompt_rec *q = rec_of(w, n);
+        const prompt_rec *q = pws_prompt_slot(w, n);
         if (!q || !in_group(q, n, group) || q->page != page || (q->flags & page_skip_flags))
           continue;
         const int d = std::abs(static_cast<int>(q->mask.x) - static_cast<int>(cur->mask.x));
@@ -224,7 +219,7 @@ void swap_page_3(uint16_t page) {
   if (!(w->pws_flags1 & pws1_stay)) {
     uint16_t first = 0;
     for (uint16_t n = 1; n <= w->maxprompt && !first; ++n) {
-      const prompt_rec *q = rec_of(w, n);
+      const prompt_rec *q = pws_prompt_slot(w, n);
       if (!q || (q->flags & first_skip_flags) || q->shown == 1) continue;
       if (q->page == 0 || on_page(w, n, q, page)) first = n;
     }
@@ -243,18 +238,18 @@ void swap_page_3(uint16_t page) {
 
 uint16_t get_topline(uint16_t n) {
   PWS *w = pws_preamble();
-  const prompt_rec *p = rec_of(w, n);
+  const prompt_rec *p = pws_prompt_slot(w, n);
   if (!p) return 1;
-  const prompt_rec *first = p->group ? rec_of(w, p->group) : p;
+  const prompt_rec *first = p->group ? pws_prompt_slot(w, p->group) : p;
   if (!first) return 1;
   return first->top_line ? first->top_line : 1;
 }
 
 void put_topline(uint16_t n, uint16_t line) {
   PWS *w = pws_preamble();
-  const prompt_rec *p = rec_of(w, n);
+  const prompt_rec *p = pws_prompt_slot(w, n);
   if (!p) return;
-  if (prompt_rec *first = p->group ? rec_of(w, p->group) : w->prompt_recs[n])
+  if (prompt_rec *first = p->group ? pws_prompt_slot(w, p->group) : w->prompt_recs[n])
     first->top_line = line;
 }
 

@@ -28,12 +28,8 @@ namespace {
 
 std::atomic<mouse_hit_fn> hit_hook{nullptr};
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > pws_prompts || n > w->maxprompt) return nullptr;
-  return w->prompt_recs[n];
-}
 bool is_prompt(PWS *w, int32_t id) {
-  return id >= 1 && id <= w->maxprompt && id < mouse_button_base && rec_of(w, id);
+  return id >= 1 && id <= w->maxprompt && id < mouse_button_base && pws_prompt_of(w, id);
 }
 bool is_button(PWS *w, int32_t id) {
   return id >= mouse_button_base && id <= mouse_button_last && id > w->maxprompt;
@@ -42,20 +38,20 @@ button_rec *button_of(PWS *w, int32_t id) {
   return is_button(w, id) ? w->buttons[id - mouse_button_base] : nullptr;
 }
 bool shown_only(PWS *w, int32_t id) {
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   return p && (p->flags & hot_pr_shown_only);
 }
 bool scroll_bar(PWS *w, int32_t id) {
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   return p && pr_is_scroll_bar(p);
 }
 // A bar whose lines count from its scroll position.
 bool counts_lines(PWS *w, int32_t id) {
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   return p && (p->flags & pr_bitmap);
 }
 bool same_group(PWS *w, int32_t a, int32_t b) {
-  prompt_rec *p = rec_of(w, a), *q = rec_of(w, b);
+  prompt_rec *p = pws_prompt_of(w, a), *q = pws_prompt_of(w, b);
   return p && q && p->group && p->group == q->group;
 }
 void hit(PWS *w, int32_t *id, int32_t *line, int32_t *part) {
@@ -71,7 +67,7 @@ void hit(PWS *w, int32_t *id, int32_t *line, int32_t *part) {
 int32_t painter(PWS *w, uint16_t mode, uint16_t prompt_n, uint16_t line) {
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);
-  if (!h.display_prompt || !rec_of(w, prompt_n)) return 1;
+  if (!h.display_prompt || !pws_prompt_of(w, prompt_n)) return 1;
   const uint16_t cp = w->cur_prompt, cl = w->cur_line;
   w->cur_prompt = prompt_n;
   w->cur_line = line;
@@ -90,7 +86,7 @@ void set_pmt_event(PWS *w, uint16_t e) {
 
 // The cursor key a drag leaving its prompt becomes; 0 when the mouse is still inside it.
 uint16_t drag_key(PWS *w) {
-  prompt_rec *p = rec_of(w, w->drag_prompt);
+  prompt_rec *p = pws_prompt_of(w, w->drag_prompt);
   if (!p) return 0;
   const prompt_cell &m = p->mask;
   uint16_t key = 0;
@@ -103,7 +99,7 @@ uint16_t drag_key(PWS *w) {
 
 // A press on a choice prompt: its one-character value moves on through its choice list.
 void cycle_choice(PWS *w, int32_t id, int32_t line) {
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   if (!p || !(p->flags & 0x208) || !w->screen_rec || !w->screen_data) return;
   const char *mask = fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(id));
   if (!(std::strcmp(mask, "*") == 0 || mask[0] == '@')) return;
@@ -175,7 +171,7 @@ class exclude_guard {
 }  // namespace
 
 int32_t mouse_bar_region(PWS *w, int32_t id, int32_t part) {
-  prompt_rec *p = rec_of(w, id);
+  prompt_rec *p = pws_prompt_of(w, id);
   if (!p) return 0;
   const prompt_cell &pc = p->patch, &mc = p->mask;
   const int x = w->mouse_x, y = w->mouse_y;
@@ -210,7 +206,7 @@ void get_display_xywd(uint32_t flags, int32_t unused, const prompt_cell *cell, i
   bool whole = false;
   int n = lines;
   if (lines == -1) {
-    prompt_rec *p = w ? rec_of(w, w->cur_prompt) : nullptr;
+    prompt_rec *p = w ? pws_prompt_of(w, w->cur_prompt) : nullptr;
     n = p ? p->page_lines : 1;
     whole = true;
   }
@@ -324,7 +320,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
           break;  // evaluation
         }
         if (!shown_only(w, id) && !same_group(w, id, w->cur_prompt)) {
-          prompt_rec *cur = rec_of(w, w->cur_prompt);
+          prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
           if (cur && !(cur->flags2 & 0x8000)) painter(w, 3, w->cur_prompt, w->cur_line);
           w->group_hit = 0;
         }
@@ -389,10 +385,10 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
       w->mouse_code = mouse_nudge;
     } else {
       // Step 6: list-box buttons.
-      prompt_rec *p = rec_of(w, id);
+      prompt_rec *p = pws_prompt_of(w, id);
       if (is_press && w->lbx_prompt == 0 && p && (p->flags & hot_pr_list_box) &&
           part == hit_mask_edge) {
-        prompt_rec *lead = p->group ? rec_of(w, p->group) : p;
+        prompt_rec *lead = p->group ? pws_prompt_of(w, p->group) : p;
         const int top = lead ? lead->top_line : 0;
         const int rel = top ? line - top + 1 : line;
         if (touching_lbx_button(static_cast<uint16_t>(id), static_cast<uint16_t>(rel))) {
@@ -506,19 +502,19 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
             if (is_prompt(w, old) && same_group(w, old, w->cur_prompt)) {
               // A line of the current list: its frame goes back to the display look, and the
               // bar line of the list is framed again.
-              prompt_rec *o = rec_of(w, old);
+              prompt_rec *o = pws_prompt_of(w, old);
               hot_spot_onoff(
                   static_cast<uint16_t>((o->page_lines > 1 ? hso_rows : 0) | hso_full_right),
                   &o->mask, w->display_mask_set, static_cast<uint16_t>(old), 1, 0);
-              prompt_rec *hp = rec_of(w, id);
+              prompt_rec *hp = pws_prompt_of(w, id);
               if (hp && hp->group && hp->group == w->bar_group && w->bar_line) {
-                prompt_rec *lead = rec_of(w, hp->group);
+                prompt_rec *lead = pws_prompt_of(w, hp->group);
                 const int top = lead && lead->top_line ? lead->top_line : 1;
                 hot_spot_onoff(0x48, &o->mask, w->prompt_mask_set, static_cast<uint16_t>(old),
                                w->bar_line - top + 1, 0);
               }
             } else if (is_prompt(w, old)) {
-              prompt_rec *o = rec_of(w, old);
+              prompt_rec *o = pws_prompt_of(w, old);
               const uint16_t f = o->page_lines > 1 ? hot_rows : 0;
               if ((static_cast<uint64_t>(o->patch.colour1) >> 32) & hot_style_hover)
                 prompt(pmt_op_patch, static_cast<uint16_t>(old));
@@ -564,7 +560,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
             } else {
               w->drag_started = 0;
             }
-            prompt_rec *hp = rec_of(w, id);
+            prompt_rec *hp = pws_prompt_of(w, id);
             if (hp->group && line > 0) {
               // In a list the line under the mouse becomes the bar line.
               painter(w, 0x4048, static_cast<uint16_t>(id), static_cast<uint16_t>(line));

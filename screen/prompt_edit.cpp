@@ -26,13 +26,8 @@ constexpr int pe_keys_max = 79;      // characters of the allowed, exit and key-
 constexpr int pe_passes = 1000;      // passes that take input
 constexpr uint32_t pe1_changed = pws1_value_changed;
 
-prompt_rec *rec_of(PWS *w, uint16_t n) {
-  if (!w || n == 0 || n > w->maxprompt || n > pws_prompts) return nullptr;
-  return w->prompt_recs[n];
-}
-
 bool bitmap_prompt(PWS *w, uint16_t n) {
-  const prompt_rec *p = rec_of(w, n);
+  const prompt_rec *p = pws_prompt_of(w, n);
   return p && (p->flags & pr_bitmap);
 }
 
@@ -56,7 +51,7 @@ const char *key_text(PWS *w, int16_t field, uint16_t n, char *buf) {
 }
 
 uint16_t group_of(PWS *w, uint16_t n) {
-  const prompt_rec *p = rec_of(w, n);
+  const prompt_rec *p = pws_prompt_of(w, n);
   return p ? p->group : 0;
 }
 
@@ -168,7 +163,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         drag_saved = true;
       }
       if ((w->pws_flags4 & 0x4000000) && !(w->pws_flags6 & 0x2000000)) {
-        prompt_rec *cp = rec_of(w, w->cur_prompt);
+        prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
         char d[4];
         if (cp && (cp->flags & 0x2080000) == 0x2080000 &&
             pp_field_text(w, scr_field::default_value, w->cur_prompt, d, sizeof d))
@@ -194,7 +189,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         } else {
           w->pws_flags11 |= 0x80;
           w->return_prompt = w->cur_prompt;
-          prompt_rec *cp = rec_of(w, w->cur_prompt);
+          prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
           if (cp && (cp->flags & 0x2000)) {
             w->edit_state |= inp_es_entered;
           } else {
@@ -203,7 +198,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
           }
         }
         if (w->cur_prompt == 0) w->cur_prompt = entered;
-        if (prompt_rec *cp = rec_of(w, w->cur_prompt)) ic.position = &cp->mask;
+        if (prompt_rec *cp = pws_prompt_of(w, w->cur_prompt)) ic.position = &cp->mask;
         if (!mark54 && p->group && p->group == w->bar_group &&
             (!w->button_held || !w->drag_started) && w->bar_line != w->cur_line) {
           pmt_paint_hooks h{};
@@ -224,7 +219,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         w->pws_flags11 &= ~0x20u;
         input(&ic);
         w->pws_flags11 &= ~0x20u;
-        if (!rec_of(w, w->cur_prompt)) w->cur_prompt = entered;
+        if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = entered;
         if (w->cur_prompt != entered) {
           if (!(w->pws_flags7 & 0x80000000u))
             copy_cut(w->input_buf, pe_buf_max, stored(w, w->cur_prompt, w->cur_line).c_str());
@@ -295,9 +290,9 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       const uint16_t e = ic.exit_code;
       if (e == 54) {
         mark54 = true;
-        prompt_rec *cp = rec_of(w, w->cur_prompt);
+        prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
         if (cp && !(cp->marks & pr_mark_mouse_unrun)) run_prompt(w, w->cur_prompt, w->cur_line);
-        prompt_rec *p1 = rec_of(w, 1);
+        prompt_rec *p1 = pws_prompt_of(w, 1);
         if (!p1 || !(p1->marks & pr_mark_mouse_unrun)) scr_exec(54);
       } else {
         mark54 = false;
@@ -308,7 +303,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         bool leave = false;
         if (e == 35 || e == 36) {
           if (pa && !w->drag_prompt && !w->popup_active && !bitmap_prompt(w, pa)) {
-            prompt_rec *q = rec_of(w, pa);
+            prompt_rec *q = pws_prompt_of(w, pa);
             if (q && (q->flags & 0x80000001u) != 0x80000001u) {
               w->drag_prompt = pa;
               w->drag_line = la;
@@ -325,7 +320,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
           to_h7 = true;
         }
         if (!to_h7 && (e == 56 || e == 57)) {
-          prompt_rec *q = rec_of(w, pa);
+          prompt_rec *q = pws_prompt_of(w, pa);
           if (q && q->page_lines > 1) {
             if (pa != w->cur_prompt && (!q->group || q->group != group_of(w, w->cur_prompt))) {
               w->sel_start_line = w->sel_end_line = 0;
@@ -339,7 +334,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
           }
         }
         if (!to_h7) {
-          prompt_rec *q = rec_of(w, pa);
+          prompt_rec *q = pws_prompt_of(w, pa);
           if (w->popup_active && q && (q->flags & 0xC000) != 0xC000) {
             run_prompt(w, pa, la);
           } else if (e == 35) {
@@ -360,7 +355,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
             run_prompt(w, pa, la);
           }
         }
-        if (!rec_of(w, w->cur_prompt) || w->cur_prompt > w->maxprompt) w->cur_prompt = entered;
+        if (!pws_prompt_of(w, w->cur_prompt) || w->cur_prompt > w->maxprompt) w->cur_prompt = entered;
         if ((pa && w->cur_prompt && ic.exit_code == 28 && !bitmap_prompt(w, w->cur_prompt)) ||
             w->close_popup || (w->pws_flags1 & pws1_end_screen))
           leave = true;
@@ -376,7 +371,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       if (la != 0xFFFF) w->pws_flags1 &= ~pws1_stay;
       w->cur_prompt = entered;
       w->cur_line = entered_line;
-      if (prompt_rec *cp = rec_of(w, entered)) ic.position = &cp->mask;
+      if (prompt_rec *cp = pws_prompt_of(w, entered)) ic.position = &cp->mask;
       if (w->pws_flags4 & 0x4000000) {
         w->pws_flags4 &= ~0x4000000u;
         ic.options &= ~inp_opt_display_only;
@@ -441,11 +436,11 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
     if ((w->click_prompt == w->cur_prompt && w->handled_line == w->cur_line) ||
         group_of(w, w->click_prompt) != group_of(w, w->cur_prompt))
       end = true;
-    prompt_rec *cq = rec_of(w, w->click_prompt);
+    prompt_rec *cq = pws_prompt_of(w, w->click_prompt);
     if (cq && (cq->flags & pr_bitmap) && !pr_is_vbar(cq)) end = true;
   }
-  if (!rec_of(w, w->cur_prompt)) w->cur_prompt = 1;
-  prompt_rec *cp = rec_of(w, w->cur_prompt);
+  if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = 1;
+  prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
   if (!end) {
     const bool repaint = cp && (list || cp->group) &&
                          !(w->pws_flags3 & (pp3_row_current | pp3_sel_repaint)) &&
@@ -487,7 +482,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
     } else if (!((w->pws_flags1 & pws1_page_mode) && !w->input_buf[0] && !w->entry_value[0])) {
       const size_t len = std::strlen(w->input_buf);
       if (len && w->input_buf[len - 1] == ' ') w->input_buf[len - 1] = 0;
-      prompt_rec *ep = rec_of(w, entered);
+      prompt_rec *ep = pws_prompt_of(w, entered);
       const bool keep_out =
           ((w->pws_flags4 & 0x10000000) && w->cur_prompt == entered) ||
           (w->cur_prompt == entered && ep && (ep->flags & pr_control) &&

@@ -18,6 +18,7 @@
 #include "screen/big_prompt.h"
 #include "screen/bitmaps.h"
 #include "screen/colours.h"
+#include "screen/defaults.h"
 #include "screen/draw.h"
 #include "screen/mouse.h"
 #include "screen/nav_loop.h"
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int pp_mask_max = 599;    // characters of a mask text handed to input
 constexpr int pp_value_max = 2048;  // characters of one value line
-
-prompt_rec *rec_of(PWS *w, uint16_t n) {
-  if (!w || n == 0 || n > w->maxprompt || n > pws_prompts) return nullptr;
-  return w->prompt_recs[n];
-}
 
 bool at_end(unsigned char c) {
   return c == 0 || c == 0xFF;
@@ -66,22 +62,6 @@ bool value_empty(PWS *w, uint16_t n) {
             fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(i))[0])))
       return false;
   return true;
-}
-
-// The day a bracketed date expression stands for: "[N]", "[+N]", "[-N]" are today plus N days
-// (the rule the defaults use); 0 for any other text, which then stays as it is.
-uint16_t date_expr_day(const char *t) {
-  const char *open = std::strchr(t, '[');
-  if (!open) return 0;
-  const char *s = open + 1;
-  while (*s == ' ') ++s;
-  char *end = nullptr;
-  const long days = std::strtol(s, &end, 10);
-  if (end == s) return 0;
-  while (*end == ' ') ++end;
-  if (*end != ']') return 0;
-  const long day = static_cast<long>(acc_today(nullptr)) + days;
-  return day > 0 && day <= 0xFFFF ? static_cast<uint16_t>(day) : 0;
 }
 
 bool is_bar(const prompt_rec *p) {
@@ -231,7 +211,7 @@ void local_block(input_control *ic, const prompt_rec *p, uint32_t flags) {
 // when it moved. Returns the top line.
 uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
   const uint16_t first_n = p->group ? p->group : n;
-  prompt_rec *first = rec_of(w, first_n);
+  prompt_rec *first = pws_prompt_of(w, first_n);
   if (!first) first = p;
   uint16_t top = first->top_line ? first->top_line : 1;
   const uint16_t lines = p->page_lines;
@@ -255,7 +235,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
   // Repaint the members (only this prompt for a whole-list pass without a move).
   const uint16_t from = moved ? first_n : n;
   for (uint16_t m = from; m <= w->maxprompt; ++m) {
-    prompt_rec *q = rec_of(w, m);
+    prompt_rec *q = pws_prompt_of(w, m);
     if (!q) break;
     if (moved ? (m != first_n && q->group != first_n && !(m == n && !p->group))
               : m != n)
@@ -325,15 +305,15 @@ int32_t pp_value_line(PWS *w, uint16_t n, uint16_t line, char *out, int32_t max)
 }
 
 uint16_t pp_top_line(PWS *w, uint16_t n) {
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p) return 1;
-  prompt_rec *first = p->group ? rec_of(w, p->group) : p;
+  prompt_rec *first = p->group ? pws_prompt_of(w, p->group) : p;
   if (!first) first = p;
   return first->top_line ? first->top_line : 1;
 }
 
 bool pp_on_current_page(PWS *w, uint16_t n) {
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p) return false;
   if (w->cur_page == 0) w->cur_page = 1;
   if (!p->page) return true;
@@ -344,7 +324,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   const uint16_t n = w->cur_prompt;
   if (n == 0 || n >= 1000) return pp_nothing;
   dc_guard lock(w);
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_of(w, n);
   if (!p) return pp_nothing;
 
   pp_paint_state st{};
@@ -412,7 +392,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i) {
       const std::string line = value_of(w, n, static_cast<uint16_t>(i));
       if (line.find('[') == std::string::npos) continue;
-      const uint16_t day = date_expr_day(line.c_str());
+      const uint16_t day = dft_date_expr_day(line.c_str());
       if (!day) continue;
       char date[16];
       str_from_date8(day, date, sizeof date - 1);
@@ -563,7 +543,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   // The row highlight of a coupled group.
   if (!(w->pws_flags10 & pp10_shrinking) && p->group) {
     const uint16_t g = p->group;
-    prompt_rec *first = rec_of(w, g);
+    prompt_rec *first = pws_prompt_of(w, g);
     const bool on_row = std::abs(w->bar_group) == g && (w->cur_line == 0 || w->cur_line == w->bar_line);
     if (!on_row && (mode & ppm_any_current) && first && !(first->flags & 0x40000000) &&
         !(w->pws_flags3 & pp3_list_box) && !(w->pws_flags8 & 0x100) &&
@@ -644,7 +624,7 @@ uint16_t display_prompt(uint16_t mode16) {
   PWS *w = pws_preamble();
   if (!w || w->cur_prompt == 0) return pp_nothing;
   dc_guard lock(w);
-  prompt_rec *p = rec_of(w, w->cur_prompt);
+  prompt_rec *p = pws_prompt_of(w, w->cur_prompt);
   if (!p) return pp_nothing;
   uint32_t mode = mode16;
   const uint16_t own = w->cur_prompt, own_line = w->cur_line;
@@ -654,7 +634,7 @@ uint16_t display_prompt(uint16_t mode16) {
   auto paint_members = [&](uint16_t g, uint32_t m, bool skip_own) {
     if (g == 0 || g > w->maxprompt) g = 1;
     for (uint16_t k = g; k <= w->maxprompt; ++k) {
-      prompt_rec *q = rec_of(w, k);
+      prompt_rec *q = pws_prompt_of(w, k);
       if (!q || q->group != g) break;
       if (is_bar(q) || (skip_own && k == own)) continue;
       w->cur_prompt = k;
@@ -671,7 +651,7 @@ uint16_t display_prompt(uint16_t mode16) {
   int step = 5;  // 3 repaint the painted row, 4 paint this row as current, 5 only this prompt
   if (!w->bar_busy && !(w->pws_flags10 & pp10_no_groups)) {
     if (group && w->painted_group) {
-      prompt_rec *pf = rec_of(w, w->painted_group);
+      prompt_rec *pf = pws_prompt_of(w, w->painted_group);
       if ((mode & 0x0808) == 0x0808) {
         step = 3;
       } else if (group == w->painted_group) {
@@ -697,7 +677,7 @@ uint16_t display_prompt(uint16_t mode16) {
       m = 3;
     }
     w->pws_flags3 |= pp3_group_pass;
-    prompt_rec *bp = rec_of(w, w->big_prompt);
+    prompt_rec *bp = pws_prompt_of(w, w->big_prompt);
     if (bp && bp->group == w->painted_group) shrink_big_prompt();
     const uint16_t pg = w->painted_group;
     w->painted_group = 0;

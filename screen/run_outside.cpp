@@ -28,11 +28,6 @@ constexpr uint16_t ro_ev_after_run = 39;
 constexpr uint16_t ro_paint_before = 3;  // display_prompt: patch and data
 constexpr uint16_t ro_paint_after = 11;  // the same as the current prompt
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
-  return w->prompt_recs[n];
-}
-
 int32_t paint_prompt(uint16_t mode) {
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);
@@ -137,7 +132,7 @@ uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask) {
   PWS *w = pws_preamble();
   if (!w) return 0;
   pws_use(w, 1);
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_slot(w, n);
   if (!p || (mask && !(p->flags & mask)) || (p->flags & pr_control)) {
     pws_use(w, -1);
     return 0;
@@ -198,7 +193,7 @@ uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask) {
       value_into_input(w, w->cur_prompt, w->cur_line ? w->cur_line : 1);
       w->pws_flags4 |= ro4_cursor_moved;
       loadpmtfuncs(w->screen_rec);
-      if (prompt_rec *q = rec_of(w, w->cur_prompt)) {
+      if (prompt_rec *q = pws_prompt_slot(w, w->cur_prompt)) {
         w->pmt_ctl.position = &q->mask;
         if (paint && !q->group && !w->button_held && !w->popup_active && !w->funcs_stopped)
           paint_prompt(ro_paint_after);

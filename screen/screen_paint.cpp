@@ -54,11 +54,6 @@ constexpr uint32_t df_border = 0x40000;
 constexpr uint32_t df_centre = 0x80000;
 constexpr uint32_t df_veneer = 0x100000;
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
-  return w->prompt_recs[n];
-}
-
 bool at_end(unsigned char c) {
   return c == 0 || c == 0xFF;
 }
@@ -258,7 +253,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
   }
   // The prompt the cursor is kept on (and its coupled row) keeps its current look.
   if (w->pws_flags10 & sd10_keep_cursor) {
-    const prompt_rec *kept = rec_of(w, w->paint_saved_prompt);
+    const prompt_rec *kept = pws_prompt_slot(w, w->paint_saved_prompt);
     if (w->paint_saved_prompt == i || (kept && kept->group && kept->group == p->group))
       dflags |= df_current;
   }
@@ -337,9 +332,9 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
 
   if (p->page_lines > 1) {
     const uint16_t leader_n = p->group ? p->group : i;
-    prompt_rec *leader = rec_of(w, leader_n);
+    prompt_rec *leader = pws_prompt_slot(w, leader_n);
     if (!leader) leader = p;
-    const prompt_rec *saved = rec_of(w, w->paint_saved_prompt);
+    const prompt_rec *saved = pws_prompt_slot(w, w->paint_saved_prompt);
     const bool same = saved && (w->paint_saved_prompt == leader_n ||
                                 (saved->group ? saved->group : w->paint_saved_prompt) == leader_n);
     w->cur_line = same && w->paint_saved_line ? w->paint_saved_line : 1;
@@ -427,7 +422,7 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
       w->pws_flags10 &= ~sd10_stop;
       w->paint_done = 0;
     }
-    prompt_rec *p = rec_of(w, i);
+    prompt_rec *p = pws_prompt_slot(w, i);
     if (!p) {
       w->maxprompt = static_cast<uint16_t>(i - 1);
       w->pws_flags8 &= ~sd8_busy;
@@ -675,7 +670,7 @@ void redisplay() {
     if (w->big_prompt == w->cur_prompt || code == 504 || code == 507 || code == 525) {
       w->pws_flags4 |= pp4_no_shrink;
     } else {
-      const prompt_rec *bp = rec_of(w, w->big_prompt);
+      const prompt_rec *bp = pws_prompt_slot(w, w->big_prompt);
       const bool in_bar = bp && w->bar_group && bp->group == std::abs(w->bar_group);
       unhelp();
       shrink_big_prompt();
@@ -699,8 +694,8 @@ void redisplay() {
   }
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);
-  const prompt_rec *saved = rec_of(w, prompt);
-  const prompt_rec *big = rec_of(w, w->big_prompt);
+  const prompt_rec *saved = pws_prompt_slot(w, prompt);
+  const prompt_rec *big = pws_prompt_slot(w, w->big_prompt);
   bool stop = false;
   for (int byte = 0; byte < sd_redisplay_bytes && !stop; ++byte) {
     const uint8_t bits = w->changed_map[byte];
@@ -708,7 +703,7 @@ void redisplay() {
     for (int bit = 0; bit < 8 && !stop; ++bit) {
       const uint16_t n = static_cast<uint16_t>(byte * 8 + bit);
       if (!(bits & (1u << bit)) || n == 0) continue;
-      prompt_rec *p = rec_of(w, n);
+      prompt_rec *p = pws_prompt_slot(w, n);
       if (!p || n > w->maxprompt) continue;
       if ((p->flags & pr_no_redisplay) && !(p->flags & pr_no_stored)) continue;
       if (p->group && p->group == w->bar_group) w->bar_group = static_cast<int16_t>(-w->bar_group);

@@ -27,15 +27,10 @@ gfx_dc *dc_of(void *p) {
   return static_cast<gfx_dc *>(p);
 }
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
-  return w->prompt_recs[n];
-}
-
 // Only scroll bars are changed here: on any other prompt the mask's scroll_value is its text
 // shift and its x and y place its input.
 prompt_rec *bar_of(PWS *w, uint32_t n) {
-  prompt_rec *p = rec_of(w, n);
+  prompt_rec *p = pws_prompt_slot(w, n);
   return p && pr_is_scroll_bar(p) ? p : nullptr;
 }
 
@@ -212,12 +207,12 @@ void set_scrollbar_range(uint16_t bar, int32_t range) {
 }
 
 int32_t get_thumb_range(uint16_t bar) {
-  const prompt_rec *p = rec_of(pws_preamble(), bar);
+  const prompt_rec *p = pws_prompt_slot(pws_preamble(), bar);
   return p ? p->patch.scroll_value : 0;
 }
 
 int32_t get_thumb_position(uint16_t bar) {
-  const prompt_rec *p = rec_of(pws_preamble(), bar);
+  const prompt_rec *p = pws_prompt_slot(pws_preamble(), bar);
   return p ? p->mask.scroll_value : 0;
 }
 
@@ -456,12 +451,12 @@ uint16_t drag_thumb(uint16_t bar) {
 void connect_scrollbar() {
   PWS *w = pws_preamble();
   if (!w || !w->cur_prompt || !w->cur_line) return;
-  const prompt_rec *cp = rec_of(w, w->cur_prompt);
+  const prompt_rec *cp = pws_prompt_slot(w, w->cur_prompt);
   if (!cp || !cp->group) return;
   const uint16_t g = cp->group;
   int32_t longest = 0;
   for (uint32_t i = g; i <= static_cast<uint32_t>(pws_prompts); ++i) {
-    prompt_rec *p = rec_of(w, i);
+    prompt_rec *p = pws_prompt_slot(w, i);
     if (!p || p->group != g) break;
     if (pr_is_vbar(p) && !free_bar(p)) {
       set_scrollbar_range(static_cast<uint16_t>(i), longest);
@@ -478,10 +473,10 @@ uint16_t vert_scrollbar_block() {
   const uint16_t bar = w->last_scroll_bar;
   prompt_rec *b = bar_of(w, bar);
   if (!b || free_bar(b)) return 0xFFFE;
-  const prompt_rec *cp = rec_of(w, w->cur_prompt);
+  const prompt_rec *cp = pws_prompt_slot(w, w->cur_prompt);
   const uint16_t cur_group = cp ? cp->group : 0;
   if (b->group != cur_group) return 0xFFFE;
-  const prompt_rec *first = b->group ? rec_of(w, b->group) : b;
+  const prompt_rec *first = b->group ? pws_prompt_slot(w, b->group) : b;
   const int32_t step = first && first->page_lines ? first->page_lines : 1;
   int32_t p = b->mask.scroll_value;
   int32_t r = b->patch.scroll_value;

@@ -37,11 +37,6 @@ bool ends_tip(uint16_t key) {
   return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
-prompt_rec *rec_of(PWS *w, uint32_t n) {
-  if (!w || n == 0 || n > static_cast<uint32_t>(pws_prompts)) return nullptr;
-  return w->prompt_recs[n];
-}
-
 gfx_dc *tip_dc(PWS *w) {
   return static_cast<gfx_dc *>(w->hdc_window ? w->hdc_window : w->hdc_draw);
 }
@@ -62,7 +57,7 @@ std::vector<std::string> lines_of(const char *text) {
 
 // Where the tip of line `line` of prompt n goes: just below that line of its mask, a little in.
 void tip_place(PWS *w, uint16_t n, uint16_t line, int32_t *x, int32_t *y) {
-  const prompt_rec *p = rec_of(w, n);
+  const prompt_rec *p = pws_prompt_slot(w, n);
   if (!p) {
     *x = w->mouse_x;
     *y = w->mouse_y + 16;
@@ -211,7 +206,7 @@ void tooltip() {
   if (!w) return;
   w->pws_flags8 &= ~tip8_next_tip;
   const uint16_t tp = w->tooltip_prompt, tl = w->tooltip_line;
-  if (!rec_of(w, tp) || tl == 0) {
+  if (!pws_prompt_slot(w, tp) || tl == 0) {
     w->tooltip_prompt = w->tooltip_line = 0;
     return;
   }

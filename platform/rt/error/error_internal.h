@@ -4,6 +4,8 @@
 
 #include "rt/error.h"
 
+struct PWS;
+
 void err_log(msg_kind kind, uint32_t flags, const char *text, const char *answer);
 msg_backend_fn err_backend();
 // Logs what as unanswered and runs the failure hook (or aborts without one).
@@ -17,3 +19,6 @@ void err_note_message(uint32_t flags, const char *text);
 // Puts up the help window of the calling thread's current prompt (help_window.cpp): nonzero
 // when it is up.
 int32_t err_help_window();
+// The calling thread's work space, found through the thread table as the export preamble finds
+// it (this library stands below sysbase and so does not ask the trace frame); null when none.
+PWS *err_thread_pws();

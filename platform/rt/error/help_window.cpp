@@ -30,17 +30,6 @@ constexpr int16_t help_field = 18;  // screen definition field of the prompts' h
 constexpr int margin = 6;           // pixels between the frame and the text
 constexpr int gap = 4;              // pixels between the prompt and the window
 
-PWS *calling_pws() {
-  global_block *gb = globals_block();
-  const uint32_t me = win_thread_id();
-  for (int i = 0; i < gb_threads; ++i) {
-    uint32_t id = gb->thread_ids[i].load(std::memory_order_acquire);
-    if (id == gb_thread_end) break;
-    if (id == me) return gb->thread_pws[i].load(std::memory_order_acquire);
-  }
-  return nullptr;
-}
-
 // The help text's lines (0xFE or '\r' break them); braces only mark highlighting and are not
 // shown.
 std::vector<std::string> help_lines(const char *text) {
@@ -92,7 +81,7 @@ void release(gfx_dc *dc, gfx_picture *pic, gfx_picture *old) {
 }  // namespace
 
 int32_t err_help_window() {
-  PWS *w = calling_pws();
+  PWS *w = err_thread_pws();
   if (!w || !w->screen_rec || !w->cur_prompt || !w->hdc_window || !fld_text || !sb_alloc_module)
     return 0;
   const char *text = fld_text(w->screen_rec, help_field, static_cast<int16_t>(w->cur_prompt));

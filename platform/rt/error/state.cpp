@@ -21,9 +21,11 @@ struct err_state {
 };
 static_assert(sizeof(err_state) == 204);
 
+}  // namespace
+
 // The calling thread's work space, found as the export preamble finds it: through the thread
 // table (this library stands below sysbase and so does not ask the trace frame).
-PWS *thread_pws() {
+PWS *err_thread_pws() {
   global_block *gb = globals_block();
   const uint32_t me = win_thread_id();
   for (int i = 0; i < gb_threads; ++i) {
@@ -34,10 +36,8 @@ PWS *thread_pws() {
   return nullptr;
 }
 
-}  // namespace
-
 void err_note_message(uint32_t flags, const char *text) {
-  PWS *pws = thread_pws();
+  PWS *pws = err_thread_pws();
   if (!pws) return;
   auto *state = static_cast<err_state *>(pws->lib_data[lib_slot::error]);
   if (!state) return;
@@ -50,13 +50,13 @@ void err_note_message(uint32_t flags, const char *text) {
 extern "C" {
 
 void ini_G_error() {
-  PWS *pws = thread_pws();
+  PWS *pws = err_thread_pws();
   if (!pws || pws->lib_data[lib_slot::error] || !pws->priv_heap) return;
   pws->lib_data[lib_slot::error] = win_heap_alloc(pws->priv_heap, sizeof(err_state), 1);
 }
 
 uint32_t err_shown_count() {
-  PWS *pws = thread_pws();
+  PWS *pws = err_thread_pws();
   auto *state = pws ? static_cast<err_state *>(pws->lib_data[lib_slot::error]) : nullptr;
   return state ? state->shown : 0;
 }

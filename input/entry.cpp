@@ -39,7 +39,7 @@ std::atomic<bool> entered{false};
 // Saves and restores the global block's input colour words around one input.
 struct input_colours {
   bool saved = false;
-  uint32_t patch_text, mask_text, patch_back, mask_back;
+  uint32_t patch_text = 0, mask_text = 0, patch_back = 0, mask_back = 0;
 
   void apply(global_block *gb) {
     saved = true;
@@ -230,7 +230,7 @@ void complete_date(PWS *w, input_control *ic) {
   if (n >= 6) last[n] = 0;
   // The date is made in a buffer of its own: the caller's value takes only the result.
   char date[12] = {};
-  std::strncpy(date, last, 8);
+  std::memcpy(date, last, std::min<size_t>(std::strlen(last), 8));
 
   // Step the day down until the date is real; days below the 28th are no slip of the month end.
   const size_t len = std::strlen(date);

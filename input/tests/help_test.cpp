@@ -23,6 +23,7 @@
 #include "screen/draw.h"
 #include "screen/nav_loop.h"
 #include "screen/screen_source.h"
+#include "screen/tests/screen_env.h"
 
 namespace {
 
@@ -63,12 +64,7 @@ class Help : public ::testing::Test {
     d = input_block_of(w);
     ASSERT_NE(d, nullptr);
     scr_output_init(&out);
-    ASSERT_EQ(
-        scr_compile_text(&out, "help.scr", help_screen, sizeof help_screen - 1, nullptr, nullptr),
-        scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
+    ASSERT_TRUE(compile_screen_into(w, &out, "help.scr", help_screen));
     window = gfx_dc_create_image(400, 400, gfx_image_rgb24, nullptr);
     back = gfx_dc_create_image(400, 400, gfx_image_rgb24, nullptr);
     ASSERT_TRUE(window && back);

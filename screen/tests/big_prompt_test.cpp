@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/big_prompt.h"
@@ -14,6 +13,7 @@
 #include "screen/prompt_ops.h"
 #include "screen/prompt_paint.h"
 #include "screen/screen_source.h"
+#include "screen_env.h"
 
 namespace {
 
@@ -60,20 +60,11 @@ int32_t hook_prompt(uint16_t mode) {
   return 1;
 }
 
-class big_prompt_test : public pws_env {
+class big_prompt_test : public screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    w = pws_preamble();
-    ASSERT_NE(w, nullptr);
-    scr_output_init(&out);
-    ASSERT_EQ(
-        scr_compile_text(&out, "big.scr", big_screen, sizeof big_screen - 1, nullptr, nullptr),
-        scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
-    w->screen_data = sb_alloc_module(256);
+    screen_env::SetUp();
+    ASSERT_TRUE(load_screen("big.scr", big_screen));
     w->cur_page = 1;
     w->paint_done = 1;
     pmt_paint_hooks h{};
@@ -83,11 +74,7 @@ class big_prompt_test : public pws_env {
   }
   void TearDown() override {
     pmt_set_paint_hooks(nullptr);
-    w->screen_rec = nullptr;
-    sb_free_module(w->screen_data);
-    w->screen_data = nullptr;
-    scr_output_free(&out);
-    pws_env::TearDown();
+    screen_env::TearDown();
   }
   int32_t hit(int16_t x, int16_t y, int32_t *part) {
     w->mouse_x = x;
@@ -95,9 +82,6 @@ class big_prompt_test : public pws_env {
     return is_hot_spot(part);
   }
   prompt_rec *rec(uint16_t n) { return w->prompt_recs[n]; }
-
-  PWS *w = nullptr;
-  scr_output out;
 };
 
 TEST_F(big_prompt_test, hit_test_on_cells_and_lines) {

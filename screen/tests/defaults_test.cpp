@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/access.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "screen/defaults.h"
 #include "screen/prompt_ops.h"
 #include "screen/screen_source.h"
+#include "screen_env.h"
 #include "trace_frame.h"
 
 namespace {
@@ -29,10 +29,10 @@ int32_t hook_prompt(uint16_t mode) {
   return 1;
 }
 
-class defaults_test : public pws_env {
+class defaults_test : public screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
+    screen_env::SetUp();
     w = pws_preamble();
     ASSERT_NE(w, nullptr);
     pmt_paint_hooks h{};
@@ -42,27 +42,13 @@ class defaults_test : public pws_env {
   }
   void TearDown() override {
     pmt_set_paint_hooks(nullptr);
-    close();
-    pws_env::TearDown();
+    screen_env::TearDown();
   }
 
   // Opens a screen whose prompts are given as source lines (each starts with "prompt").
   void open(const std::string &prompts) {
-    close();
-    const std::string src = "screen Defs\nnumber 9301\n" + prompts;
-    scr_output_init(&out);
-    ASSERT_EQ(scr_compile_text(&out, "defs.scr", src.data(), src.size(), nullptr, nullptr), scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
-    w->screen_data = sb_alloc_module(256);
+    ASSERT_TRUE(load_screen("defs.scr", "screen Defs\nnumber 9301\n" + prompts));
     msg_log_clear();
-  }
-  void close() {
-    w->screen_rec = nullptr;
-    if (w->screen_data) sb_free_module(w->screen_data);
-    w->screen_data = nullptr;
-    scr_output_free(&out);
   }
   std::string value(int n, int element = 0) const {
     const char *t =
@@ -73,9 +59,6 @@ class defaults_test : public pws_env {
     ASSERT_EQ(fld_put(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(element), text),
               fld_ok);
   }
-
-  PWS *w = nullptr;
-  scr_output out{};
 };
 
 TEST_F(defaults_test, TheListEndsAtItsEndMarks) {

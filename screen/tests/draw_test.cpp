@@ -11,7 +11,7 @@
 #include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/pens_fonts.h"
-#include "screen/tests/pws_env.h"
+#include "screen/tests/screen_env.h"
 
 namespace {
 
@@ -20,23 +20,14 @@ using gfx_test::red;
 using gfx_test::white;
 
 // A work space that paints straight into a 100 x 60 window with its background copy.
-class draw_env : public pws_env {
+class draw_env : public window_env {
  protected:
   void SetUp() override {
     pws_env::SetUp();
-    named_colours_install();
-    w_ = pws_preamble();
-    ASSERT_NE(w_, nullptr);
-    window_ = gfx_dc_create_image(100, 60, gfx_image_rgb24, nullptr);
-    back_ = gfx_dc_create_image(100, 60, gfx_image_rgb24, nullptr);
-    w_->hdc_window = w_->hdc_draw = window_;
-    w_->hdc_back = back_;
+    ASSERT_NO_FATAL_FAILURE(open_window(100, 60));
   }
   void TearDown() override {
-    release_pen_caches(w_);
-    w_->hdc_window = w_->hdc_draw = w_->hdc_back = nullptr;
-    gfx_dc_destroy(window_);
-    gfx_dc_destroy(back_);
+    close_window();
     globals_block()->run_state.store(gb_running);
     pws_env::TearDown();
   }
@@ -44,10 +35,6 @@ class draw_env : public pws_env {
   // The pixels of the rectangle that are exactly c.
   int in(gfx_dc *dc, gfx_rect r, gfx_color c) { return count_color(dc, r, c); }
   int whole(gfx_dc *dc, gfx_color c) { return in(dc, {0, 0, 100, 60}, c); }
-
-  PWS *w_ = nullptr;
-  gfx_dc *window_ = nullptr;
-  gfx_dc *back_ = nullptr;
 };
 
 TEST_F(draw_env, LinesCoverTheirStartButNotTheirEnd) {

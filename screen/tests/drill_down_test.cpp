@@ -19,17 +19,7 @@
 #include "screen/screen_library.h"
 #include "screen/screen_source.h"
 #include "screen/tests/mouse_env.h"
-
-// The recording library and the navigation test screen (nav_loop_test.cpp).
-namespace navtest {
-extern std::vector<std::string> calls;
-extern std::map<std::string, std::function<void(PWS *)>> actions;
-std::string variant(const std::string &lines, const char *name, int number);
-void begin();
-void finish(PWS *top, int missed_expected);
-memory_module *compile(scr_output *out, const std::string &text);
-void script(std::initializer_list<seam_step> steps);
-}  // namespace navtest
+#include "screen/tests/screen_env.h"
 
 namespace {
 
@@ -56,11 +46,7 @@ class drill_down : public mouse_env {
     reset_engine_tables();
     setenv("TMPDIR", folder.path().c_str(), 1);
     navtest::begin();
-    ASSERT_EQ(scr_library_create(folder.file("SYSLIB.DB").c_str()), scr_lib_ok);
-    std::filesystem::rename(folder.file("SYSLIB.DB"), folder.file("RVXWIN.LIB"));
-    ASSERT_EQ(scr_library_create(folder.file("ACME.DB").c_str()), scr_lib_ok);
-    ASSERT_EQ(toropen(folder.file("ACME.DB").c_str()), 1);
-    ASSERT_EQ(toropen(folder.file("RVXWIN.LIB").c_str()), rec_db_system);
+    ASSERT_NO_FATAL_FAILURE(open_company_and_system_library(folder));
     scr_output_init(&filed);
     navtest::compile(&filed, navtest::variant("", "SI", 9600));
     navtest::compile(&filed, navtest::variant("", "ARMEMO", 9601));

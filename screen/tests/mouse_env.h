@@ -17,7 +17,7 @@
 #include "screen/mouse.h"
 #include "screen/pens_fonts.h"
 #include "screen/prompt_ops.h"
-#include "screen/tests/pws_env.h"
+#include "screen/tests/screen_env.h"
 
 namespace mouse_test {
 
@@ -34,21 +34,15 @@ inline int32_t record_display_prompt(uint16_t mode) {
   return 1;
 }
 
-class mouse_env : public pws_env {
+class mouse_env : public window_env {
  protected:
   static constexpr int width = 200, height = 120;
 
   void SetUp() override {
     pws_env::SetUp();
-    named_colours_install();
-    w_ = pws_preamble();
-    ASSERT_NE(w_, nullptr);
-    window_ = gfx_dc_create_image(width, height, gfx_image_rgb24, nullptr);
-    back_ = gfx_dc_create_image(width, height, gfx_image_rgb24, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_window(width, height));
     gfx_pat_blt(window_, 0, 0, width, height, gfx_rop_whiteness);
     gfx_pat_blt(back_, 0, 0, width, height, gfx_rop_whiteness);
-    w_->hdc_window = w_->hdc_draw = window_;
-    w_->hdc_back = back_;
     w_->hdc_measure = window_;
     std::snprintf(w_->font_names[0], sizeof w_->font_names[0], "ARIAL");
     w_->screen_rec = rctmp();
@@ -69,10 +63,7 @@ class mouse_env : public pws_env {
     sb_free_module(w_->screen_rec);
     sb_free_module(w_->screen_data);
     w_->screen_rec = w_->screen_data = nullptr;
-    release_pen_caches(w_);
-    w_->hdc_window = w_->hdc_draw = w_->hdc_back = w_->hdc_measure = nullptr;
-    gfx_dc_destroy(window_);
-    gfx_dc_destroy(back_);
+    close_window();
     pws_env::TearDown();
   }
 
@@ -128,9 +119,6 @@ class mouse_env : public pws_env {
     return v;
   }
 
-  PWS *w_ = nullptr;
-  gfx_dc *window_ = nullptr;
-  gfx_dc *back_ = nullptr;
   std::deque<prompt_rec> prompts_;
   std::deque<button_rec> buttons_;
   pmt_paint_hooks saved_hooks_{};

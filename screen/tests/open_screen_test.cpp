@@ -17,7 +17,6 @@
 #include "platform/rt/error/tests/script_guard.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "pws_env.h"
 #include "record/record.h"
 #include "record/tests/db_fixture.h"
 #include "record_image.h"
@@ -27,22 +26,7 @@
 #include "screen/open_screen.h"
 #include "screen/screen_library.h"
 #include "screen/screen_source.h"
-
-// The recording library and the navigation test screen, defined with the loop's tests
-// (nav_loop_test.cpp).
-namespace navtest {
-extern std::vector<std::string> calls;
-extern std::map<std::string, std::function<void(PWS *)>> actions;
-std::string source_text();
-std::string variant(const std::string &lines, const char *name, int number);
-std::string navpop_text();
-void begin();
-void finish(PWS *top, int missed_expected);
-memory_module *compile(scr_output *out, const std::string &text);
-void script(std::initializer_list<seam_step> steps);
-std::string seen_at(int32_t i);
-std::vector<std::string> seen_all();
-}  // namespace navtest
+#include "screen_env.h"
 
 namespace {
 
@@ -67,12 +51,7 @@ class open_screen : public pws_env {
     scr_output_init(&out);
     top = pws_preamble();
     ASSERT_NE(top, nullptr);
-    // The system library is made under another name and renamed: libraries open read-only.
-    ASSERT_EQ(scr_library_create(folder.file("SYSLIB.DB").c_str()), scr_lib_ok);
-    std::filesystem::rename(folder.file("SYSLIB.DB"), folder.file("RVXWIN.LIB"));
-    ASSERT_EQ(scr_library_create(folder.file("ACME.DB").c_str()), scr_lib_ok);
-    ASSERT_EQ(toropen(folder.file("ACME.DB").c_str()), 1);
-    ASSERT_EQ(toropen(folder.file("RVXWIN.LIB").c_str()), rec_db_system);
+    ASSERT_NO_FATAL_FAILURE(open_company_and_system_library(folder));
     scr_output_init(&filed);
     navtest::compile(&filed, navtest::source_text());
     navtest::compile(&filed, navtest::navpop_text());

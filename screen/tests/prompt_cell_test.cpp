@@ -11,7 +11,7 @@
 #include "screen/draw.h"
 #include "screen/pens_fonts.h"
 #include "screen/prompt_cell.h"
-#include "screen/tests/pws_env.h"
+#include "screen/tests/screen_env.h"
 
 namespace {
 
@@ -28,17 +28,11 @@ constexpr gfx_color c_dark2 = 0x404040;   // slot 8
 constexpr gfx_color c_light3 = 0xC0C0C0;  // slot 10
 constexpr gfx_color c_dark3 = 0x606060;   // slot 11
 
-class PromptCell : public pws_env {
+class PromptCell : public window_env {
  protected:
   void SetUp() override {
     pws_env::SetUp();
-    named_colours_install();
-    w_ = pws_preamble();
-    ASSERT_NE(w_, nullptr);
-    window_ = gfx_dc_create_image(200, 120, gfx_image_rgb24, nullptr);
-    back_ = gfx_dc_create_image(200, 120, gfx_image_rgb24, nullptr);
-    w_->hdc_window = w_->hdc_draw = window_;
-    w_->hdc_back = back_;
+    ASSERT_NO_FATAL_FAILURE(open_window(200, 120));
     uint32_t s[16] = {c_fill,  c_face, c_top,    0,       0, c_light, c_dark, c_line,
                       c_dark2, 0,      c_light3, c_dark3, 0, 0,       0,      0};
     memcpy(set_, s, sizeof set_);
@@ -51,10 +45,7 @@ class PromptCell : public pws_env {
     memcpy(gb_->button_set, saved_button_, sizeof saved_button_);
     gb_->paint_options = saved_options_;
     for (auto &r : w_->prompt_recs) r = nullptr;
-    release_pen_caches(w_);
-    w_->hdc_window = w_->hdc_draw = w_->hdc_back = nullptr;
-    gfx_dc_destroy(window_);
-    gfx_dc_destroy(back_);
+    close_window();
     pws_env::TearDown();
   }
 
@@ -84,9 +75,6 @@ class PromptCell : public pws_env {
     gfx_pat_blt(back_, 0, 0, 200, 120, gfx_rop_whiteness);
   }
 
-  PWS *w_ = nullptr;
-  gfx_dc *window_ = nullptr;
-  gfx_dc *back_ = nullptr;
   global_block *gb_ = nullptr;
   uint32_t set_[16] = {};
   uint32_t saved_button_[16] = {};

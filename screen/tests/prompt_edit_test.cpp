@@ -10,7 +10,6 @@
 #include "input/auto_keys.h"
 #include "platform/rt/error/tests/script_guard.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/input_seam.h"
@@ -18,16 +17,7 @@
 #include "screen/open_screen.h"
 #include "screen/prompt_paint.h"
 #include "screen/screen_source.h"
-
-// The recording library and the navigation test screen (nav_loop_test.cpp).
-namespace navtest {
-extern std::vector<std::string> calls;
-extern std::map<std::string, std::function<void(PWS *)>> actions;
-std::string source_text();
-void begin();
-void finish(PWS *top, int missed_expected);
-memory_module *compile(scr_output *out, const std::string &text);
-}  // namespace navtest
+#include "screen_env.h"
 
 namespace {
 
@@ -47,30 +37,17 @@ prompt CODE
 )";
 enum { NAME = 1, CODE };
 
-class prompt_edit_test : public pws_env {
+class prompt_edit_test : public screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    w = pws_preamble();
-    ASSERT_NE(w, nullptr);
-    scr_output_init(&out);
-    ASSERT_EQ(scr_compile_text(&out, "edit.scr", edit_screen, sizeof edit_screen - 1, nullptr,
-                               nullptr),
-              scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
-    w->screen_data = sb_alloc_module(256);
+    screen_env::SetUp();
+    ASSERT_TRUE(load_screen("edit.scr", edit_screen));
     w->cur_page = 1;
     auto_queue_clear(w);
   }
   void TearDown() override {
-    auto_queue_clear(w);
-    w->screen_rec = nullptr;
-    sb_free_module(w->screen_data);
-    w->screen_data = nullptr;
-    scr_output_free(&out);
-    pws_env::TearDown();
+    if (w) auto_queue_clear(w);
+    screen_env::TearDown();
   }
   // One edit of prompt n at line 1 with the keys queued.
   uint16_t edit(uint16_t n, const char *text, uint16_t key) {
@@ -85,9 +62,6 @@ class prompt_edit_test : public pws_env {
     const char *t = fld_text(w->screen_data, static_cast<int16_t>(n), 1);
     return std::string(t, std::strcspn(t, "\xFF"));
   }
-
-  PWS *w = nullptr;
-  scr_output out;
 };
 
 TEST_F(prompt_edit_test, typed_text_and_the_ending_key) {
@@ -141,15 +115,10 @@ TEST_F(prompt_edit_test, first_entry_starts_at_the_start) {
 
 // The navigation test screen, run by the real prompt input: typed values land in the lines,
 // the file key runs its handler, Esc ends the screen.
-class prompt_edit_screen : public pws_env {
+class prompt_edit_screen : public real_input_screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    navtest::begin();
-    nav_set_input(prompt_input);  // begin() installs the scripted input: the real one instead
-    scr_output_init(&out);
-    top = pws_preamble();
-    ASSERT_NE(top, nullptr);
+    ASSERT_NO_FATAL_FAILURE(real_input_screen_env::SetUp());
     // Input positions of the pictures as "*" (any character), so that typed text fills them.
     std::string text = navtest::source_text();
     for (size_t at = text.find("picture \""); at != std::string::npos;
@@ -161,14 +130,8 @@ class prompt_edit_screen : public pws_env {
   }
   void TearDown() override {
     auto_queue_clear(top);
-    navtest::finish(top, 0);
-    scr_output_free(&out);
-    pws_env::TearDown();
+    real_input_screen_env::TearDown();
   }
-  ScriptGuard guard;
-  scr_output out{};
-  PWS *top = nullptr;
-  memory_module *rec = nullptr;
 };
 
 TEST_F(prompt_edit_screen, typing_special_keys_file_key_and_esc) {

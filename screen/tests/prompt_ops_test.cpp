@@ -9,11 +9,11 @@
 #include "platform/ui/keys.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/prompt_ops.h"
 #include "screen/screen_source.h"
+#include "screen_env.h"
 #include "trace_frame.h"
 
 namespace {
@@ -93,21 +93,12 @@ prompt PRICE
 )";
 enum { CUST = 1, PRINT, APPLE, AMOUNT, ITEM, QTY, PRICE, SCREEN_PROMPTS = PRICE };
 
-class prompt_ops_test : public pws_env {
+class prompt_ops_test : public screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    w = pws_preamble();
-    ASSERT_NE(w, nullptr);
-    scr_output_init(&out);
-    ASSERT_EQ(
-        scr_compile_text(&out, "ops.scr", ops_screen, sizeof ops_screen - 1, nullptr, nullptr),
-        scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
+    screen_env::SetUp();
+    ASSERT_TRUE(load_screen("ops.scr", ops_screen));
     ASSERT_EQ(w->maxprompt, SCREEN_PROMPTS + 2);
-    w->screen_data = sb_alloc_module(256);
     // A window and its contexts, for the operations that need one.
     w->hwnd = w->hdc_window = w->hdc_draw = &window;
     w->hdc_back = &back;
@@ -128,11 +119,7 @@ class prompt_ops_test : public pws_env {
   }
   void TearDown() override {
     pmt_set_paint_hooks(nullptr);
-    w->screen_rec = nullptr;
-    sb_free_module(w->screen_data);
-    w->screen_data = nullptr;
-    scr_output_free(&out);
-    pws_env::TearDown();
+    screen_env::TearDown();
   }
 
   int64_t stored_flags(int n) const {
@@ -148,8 +135,6 @@ class prompt_ops_test : public pws_env {
     return (w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id();
   }
 
-  PWS *w = nullptr;
-  scr_output out{};
   int window = 0, back = 0;
 };
 

@@ -6,7 +6,6 @@
 
 #include "global_block.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/access.h"
 #include "rt/field.h"
 #include "rt/string.h"
@@ -17,6 +16,7 @@
 #include "screen/prompt_ops.h"
 #include "screen/prompt_paint.h"
 #include "screen/screen_source.h"
+#include "screen_env.h"
 
 namespace {
 
@@ -50,29 +50,13 @@ prompt EMPTY
 )";
 enum { NAME = 1, DUE, ITEM, QTY, PAGED, EMPTY };
 
-class prompt_paint_test : public pws_env {
+class prompt_paint_test : public screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    w = pws_preamble();
-    ASSERT_NE(w, nullptr);
-    scr_output_init(&out);
-    ASSERT_EQ(scr_compile_text(&out, "paint.scr", paint_screen, sizeof paint_screen - 1, nullptr,
-                               nullptr),
-              scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
+    screen_env::SetUp();
+    ASSERT_TRUE(load_screen("paint.scr", paint_screen));
     ASSERT_GE(w->maxprompt, EMPTY);
-    w->screen_data = sb_alloc_module(256);
     w->cur_page = 1;
-  }
-  void TearDown() override {
-    w->screen_rec = nullptr;
-    sb_free_module(w->screen_data);
-    w->screen_data = nullptr;
-    scr_output_free(&out);
-    pws_env::TearDown();
   }
   uint16_t paint(uint16_t n, uint16_t line, uint16_t mode) {
     w->cur_prompt = n;
@@ -84,9 +68,6 @@ class prompt_paint_test : public pws_env {
     return std::string(t, std::strcspn(t, "\xFF"));
   }
   prompt_rec *rec(uint16_t n) { return w->prompt_recs[n]; }
-
-  PWS *w = nullptr;
-  scr_output out;
 };
 
 TEST_F(prompt_paint_test, status_results) {
@@ -142,9 +123,10 @@ TEST_F(prompt_paint_test, list_scrolls_to_show_the_current_line) {
     EXPECT_EQ(paint(QTY, c.line, 0x4A), pp_painted);
     EXPECT_EQ(rec(ITEM)->top_line, c.want) << "top " << c.top << " line " << c.line;
     EXPECT_EQ(w->list_top, c.want);
-    if (c.want != c.top)
+    if (c.want != c.top) {
       EXPECT_EQ(std::string(fld_text(w->screen_rec, scr_field::top_line, ITEM)),
                 std::to_string(c.want));
+    }
   }
   // The member's own top line is not where the group keeps it.
   EXPECT_EQ(rec(QTY)->top_line, 0);

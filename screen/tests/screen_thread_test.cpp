@@ -17,7 +17,6 @@
 #include "platform/rt/error/tests/script_guard.h"
 #include "platform/win/thread.h"
 #include "pws.h"
-#include "pws_env.h"
 #include "record/record.h"
 #include "record/tests/db_fixture.h"
 #include "rt/error.h"
@@ -27,6 +26,7 @@
 #include "screen/screen_library.h"
 #include "screen/screen_source.h"
 #include "screen/screen_thread.h"
+#include "screen_env.h"
 
 namespace {
 
@@ -112,6 +112,20 @@ std::string value_of(PWS *w, int16_t prompt) {
   return std::string(t, std::strcspn(t, "\xFF"));
 }
 
+// A work space waiting for input, looked for over about ten seconds; null when none waits.
+PWS *some_waiting() {
+  PWS *w = nullptr;
+  for (int i = 0; i < 10000 && !w; ++i) {
+    {
+      std::lock_guard<std::mutex> g(desk.m);
+      for (auto &[p, waiting] : desk.waiting)
+        if (waiting) w = p;
+    }
+    if (!w) win_sleep(1);
+  }
+  return w;
+}
+
 scr_pool_counts counts() {
   scr_pool_counts c{};
   scr_pool_state(&c);
@@ -135,11 +149,7 @@ class screen_thread : public pws_env {
     scr_pool_install(nullptr);
     top = pws_preamble();
     ASSERT_NE(top, nullptr);
-    ASSERT_EQ(scr_library_create(folder.file("SYSLIB.DB").c_str()), scr_lib_ok);
-    std::filesystem::rename(folder.file("SYSLIB.DB"), folder.file("RVXWIN.LIB"));
-    ASSERT_EQ(scr_library_create(folder.file("ACME.DB").c_str()), scr_lib_ok);
-    ASSERT_EQ(toropen(folder.file("ACME.DB").c_str()), 1);
-    ASSERT_EQ(toropen(folder.file("RVXWIN.LIB").c_str()), rec_db_system);
+    ASSERT_NO_FATAL_FAILURE(open_company_and_system_library(folder));
     scr_output_init(&filed);
     ASSERT_EQ(scr_compile_text(&filed, "pool.scr", pool_screen, std::strlen(pool_screen), nullptr,
                                nullptr),
@@ -296,15 +306,7 @@ TEST_F(screen_thread, AModalCallerWaitsUntilItsScreenHasEnded) {
     screen(scr_open_by_name | scr_open_modal, 1, 0, "PoolTest");
     returned.store(true);
   });
-  PWS *w = nullptr;
-  for (int i = 0; i < 10000 && !w; ++i) {
-    {
-      std::lock_guard<std::mutex> g(desk.m);
-      for (auto &[p, waiting] : desk.waiting)
-        if (waiting) w = p;
-    }
-    if (!w) win_sleep(1);
-  }
+  PWS *w = some_waiting();
   ASSERT_NE(w, nullptr);
   ASSERT_NE(w->parent_pws, nullptr);
   EXPECT_EQ(w->parent_pws->modal_wait, 1);
@@ -341,15 +343,7 @@ TEST_F(screen_thread, TheCallerWaitsForTheHandOverHoweverLongTheThreadTakes) {
   win_spin_unlock(&gb->use_count_lock);
   caller.join();
   EXPECT_TRUE(returned.load());
-  PWS *w = nullptr;
-  for (int i = 0; i < 10000 && !w; ++i) {
-    {
-      std::lock_guard<std::mutex> g(desk.m);
-      for (auto &[p, waiting] : desk.waiting)
-        if (waiting) w = p;
-    }
-    if (!w) win_sleep(1);
-  }
+  PWS *w = some_waiting();
   ASSERT_NE(w, nullptr);
   EXPECT_STREQ(w->screen_name, "POOLTEST");
   give(w, ev_esc, key_esc);

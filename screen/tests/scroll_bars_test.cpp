@@ -77,6 +77,17 @@ class scroll_bars : public paint_env {
     w->button_held = 0;
     set_thumb_position(bar, position, range);
   }
+  // The left button pressed on a vertical bar's thumb at y (a first drag step there), then the
+  // mouse moved dy down and a second step.
+  void drag_down(uint16_t bar, int y, int dy) {
+    w->drag_bar = 0;
+    left_down = true;
+    w->button_held = 1;
+    w->mouse_y = static_cast<int16_t>(y);
+    drag_thumb(bar);
+    w->mouse_y = static_cast<int16_t>(y + dy);
+    drag_thumb(bar);
+  }
 };
 
 TEST_F(scroll_bars, the_range_is_set_only_on_a_scroll_bar) {
@@ -313,13 +324,7 @@ TEST_F(scroll_bars, no_drag_without_the_button_down) {
 
 TEST_F(scroll_bars, a_drag_step_that_does_not_move_the_thumb_paints_nothing) {
   place(VBAR, 0, 100);
-  w->drag_bar = 0;
-  left_down = true;
-  w->button_held = 1;
-  w->mouse_y = vtrack + 5;
-  drag_thumb(VBAR);
-  w->mouse_y = vtrack + 5 + 10;
-  drag_thumb(VBAR);
+  drag_down(VBAR, vtrack + 5, 10);
   ASSERT_EQ(w->scroll_stop, scroll_stop_none);
   const std::string before = snapshot();
   drag_thumb(VBAR);
@@ -329,13 +334,7 @@ TEST_F(scroll_bars, a_drag_step_that_does_not_move_the_thumb_paints_nothing) {
 
 TEST_F(scroll_bars, a_set_during_the_drag_leaves_the_dragged_bar_alone) {
   place(VBAR, 0, 100);
-  w->drag_bar = 0;
-  left_down = true;
-  w->button_held = 1;
-  w->mouse_y = vtrack + 5;
-  drag_thumb(VBAR);
-  w->mouse_y = vtrack + 5 + 24;
-  drag_thumb(VBAR);
+  drag_down(VBAR, vtrack + 5, 24);
   set_thumb_position(VBAR, 10, -1);
   EXPECT_EQ(get_thumb_position(VBAR), 50);
   left_down = false;
@@ -348,13 +347,7 @@ TEST_F(scroll_bars, a_set_during_the_drag_leaves_the_dragged_bar_alone) {
 TEST_F(scroll_bars, cancelling_a_drag_puts_thumb_and_position_back) {
   place(VBAR, 25, 100);
   const uint16_t start_y = rec(VBAR)->mask.y;
-  w->drag_bar = 0;
-  left_down = true;
-  w->button_held = 1;
-  w->mouse_y = static_cast<int16_t>(start_y + 4);
-  drag_thumb(VBAR);
-  w->mouse_y = static_cast<int16_t>(start_y + 30);
-  drag_thumb(VBAR);
+  drag_down(VBAR, start_y + 4, 26);
   ASSERT_NE(get_thumb_position(VBAR), 25);
   do_scrollbar(VBAR, sbar_cancel);
   EXPECT_EQ(w->pmt_ctl.exit_code, 49);

@@ -19,7 +19,6 @@
 #include "platform/gfx/draw.h"
 #include "platform/rt/error/tests/script_guard.h"
 #include "pws.h"
-#include "pws_env.h"
 #include "record/record.h"
 #include "record/tests/db_fixture.h"
 #include "rt/error.h"
@@ -33,18 +32,7 @@
 #include "screen/screen_library.h"
 #include "screen/screen_source.h"
 #include "screen/task_box.h"
-
-// The recording library and the navigation test screen, defined with the loop's tests
-// (nav_loop_test.cpp).
-namespace navtest {
-extern std::vector<std::string> calls;
-extern std::map<std::string, std::function<void(PWS *)>> actions;
-std::string source_text();
-void begin();
-void finish(PWS *top, int missed_expected);
-memory_module *compile(scr_output *out, const std::string &text);
-void script(std::initializer_list<seam_step> steps);
-}  // namespace navtest
+#include "screen_env.h"
 
 namespace {
 
@@ -68,11 +56,7 @@ class TaskBox : public pws_env {
     scr_output_init(&filed);
     w = pws_preamble();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(scr_library_create(folder.file("SYSLIB.DB").c_str()), scr_lib_ok);
-    std::filesystem::rename(folder.file("SYSLIB.DB"), folder.file("RVXWIN.LIB"));
-    ASSERT_EQ(scr_library_create(folder.file("ACME.DB").c_str()), scr_lib_ok);
-    ASSERT_EQ(toropen(folder.file("ACME.DB").c_str()), 1);
-    ASSERT_EQ(toropen(folder.file("RVXWIN.LIB").c_str()), rec_db_system);
+    ASSERT_NO_FATAL_FAILURE(open_company_and_system_library(folder));
     navtest::compile(&filed, navtest::source_text());
     ASSERT_EQ(scr_library_write(&filed, 1), scr_lib_ok)
         << (filed.error_count ? filed.errors[0] : "");
@@ -120,7 +104,9 @@ class TaskBox : public pws_env {
   }
   // Types text and then the key into the box.
   void type(const char *text, uint16_t key = key_enter) {
-    if (text && *text) ASSERT_EQ(put_auto_data(w, text), ak_ok);
+    if (text && *text) {
+      ASSERT_EQ(put_auto_data(w, text), ak_ok);
+    }
     ASSERT_EQ(put_auto_spec_key(w, key), ak_ok);
   }
   std::string pixels() const {
@@ -283,7 +269,9 @@ TEST_F(TaskBox, TheBoxStandsWhereItsPlaceAndScaleSay) {
     EXPECT_GE(got[1], c.box[1]);
     EXPECT_LE(got[2], c.box[2]);
     // The text follows its font, not the scale: at half scale it stands out below the box.
-    if (c.scale == 100) EXPECT_LE(got[3], c.box[3]);
+    if (c.scale == 100) {
+      EXPECT_LE(got[3], c.box[3]);
+    }
     // Its frame reaches the edges of its cell.
     EXPECT_LE(got[0], c.box[0] + 1);
     EXPECT_GE(got[2], c.box[2] - 1);

@@ -21,14 +21,7 @@
 #include "screen/prompt_paint.h"
 #include "screen/screen_source.h"
 #include "screen/tests/mouse_env.h"
-
-// The recording library of the navigation tests (nav_loop_test.cpp).
-namespace navtest {
-extern std::map<std::string, std::function<void(PWS *)>> actions;
-void begin();
-void finish(PWS *top, int missed_expected);
-memory_module *compile(scr_output *out, const std::string &text);
-}  // namespace navtest
+#include "screen/tests/screen_env.h"
 
 namespace {
 
@@ -175,40 +168,26 @@ prompt ASK
 )";
 constexpr uint16_t ASK = 1;
 
-class yes_no_edit : public pws_env {
+class yes_no_edit : public screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    w = pws_preamble();
-    ASSERT_NE(w, nullptr);
-    scr_output_init(&out);
-    ASSERT_EQ(scr_compile_text(&out, "question.scr", question_screen, sizeof question_screen - 1,
-                               nullptr, nullptr),
-              scr_ok)
-        << (out.error_count ? out.errors[0] : "");
-    w->screen_rec = out.records[0].mmd;
-    nullscreenarrays(w->screen_rec);
-    w->screen_data = sb_alloc_module(256);
+    screen_env::SetUp();
+    ASSERT_TRUE(load_screen("question.scr", question_screen));
     w->cur_page = 1;
     auto_queue_clear(w);
   }
   void TearDown() override {
-    auto_queue_clear(w);
-    w->pws_flags3 &= ~mouse3_button_only;
-    w->default_answer = 0;
-    w->screen_rec = nullptr;
-    sb_free_module(w->screen_data);
-    w->screen_data = nullptr;
-    scr_output_free(&out);
-    pws_env::TearDown();
+    if (w) {
+      auto_queue_clear(w);
+      w->pws_flags3 &= ~mouse3_button_only;
+      w->default_answer = 0;
+    }
+    screen_env::TearDown();
   }
   std::string value() {
     const char *t = fld_text(w->screen_data, ASK, 1);
     return std::string(t, std::strcspn(t, "\xFF"));
   }
-
-  PWS *w = nullptr;
-  scr_output out;
 };
 
 TEST_F(yes_no_edit, a_click_on_nothing_answers_and_ends_the_input) {
@@ -263,27 +242,13 @@ prompt ANSWER
   when (enter) probe,head_exit
 )";
 
-class yes_no_screen : public pws_env {
+class yes_no_screen : public real_input_screen_env {
  protected:
   void SetUp() override {
-    pws_env::SetUp();
-    navtest::begin();
-    nav_set_input(prompt_input);  // the real input, not the scripted one
-    scr_output_init(&out);
-    top = pws_preamble();
-    ASSERT_NE(top, nullptr);
+    ASSERT_NO_FATAL_FAILURE(real_input_screen_env::SetUp());
     rec = navtest::compile(&out, ask_screen);
     ASSERT_NE(rec, nullptr);
   }
-  void TearDown() override {
-    navtest::finish(top, 0);
-    scr_output_free(&out);
-    pws_env::TearDown();
-  }
-  ScriptGuard guard;
-  scr_output out{};
-  PWS *top = nullptr;
-  memory_module *rec = nullptr;
 };
 
 TEST_F(yes_no_screen, a_click_on_nothing_answers_the_running_question) {

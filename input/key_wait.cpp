@@ -89,6 +89,11 @@ void set_held_bytes(PWS *w) {
   w->alt_held = (w->key_mods & ui_mod_alt) ? 1 : 0;
 }
 
+// The wait has a key to handle (key_waiting is read by other threads).
+void not_waiting(PWS *w) {
+  __atomic_store_n(&w->key_waiting, uint16_t{0}, __ATOMIC_SEQ_CST);
+}
+
 // Takes the head of the key queue (code and modifiers); false when it is empty.
 bool pop_key(PWS *w, uint16_t *code, uint16_t *mods) {
   win_spin_lock(&key_queue_lock);
@@ -555,6 +560,8 @@ bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
 
 // An automatic key as the key wait takes it; false when it gives no key.
 bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
+  // As for the key queue: not waiting before the key leaves the automatic queue.
+  if (auto_queue_count(w) > 0 && strcmp(w->screen_name, "LOGIN") != 0) not_waiting(w);
   uint16_t code = next_auto_key(w);
   if (!code) return false;
   if (ic->display_caret < 1) ic->display_caret = 1;
@@ -667,7 +674,7 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
       return step::key;
     }
     if (w->dc_lock.load() && w->dc_owner.load() == win_thread_id()) dc_lock_release(w);
-    w->key_waiting = 1;
+    __atomic_store_n(&w->key_waiting, uint16_t{1}, __ATOMIC_SEQ_CST);
     // One slice of the wait.
     do {
       int r = w->screen_event ? win_event_wait(w->screen_event, 1) : win_wait_timeout;
@@ -736,9 +743,11 @@ uint16_t getachar(input_control *ic) {
         }
         w->pws_flags12 &= ~kw12_waiting;
         uint16_t mods = 0;
+        // No longer waiting before the key leaves the queue: whoever watches for idle (the
+        // queue empty and the wait waiting) must never see both while this key is handled.
+        if (strcmp(w->screen_name, "LOGIN") != 0) not_waiting(w);
         if (from_queue) pop_key(w, &key, &mods);
         w->key_code = key;
-        if (strcmp(w->screen_name, "LOGIN") != 0) w->key_waiting = 0;
         w->key_mods = mods;
         if (quit_marked(w)) {
           key = kw_key_f9;

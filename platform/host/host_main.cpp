@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "input/auto_keys.h"
+#include "input/key_wait.h"
 #include "platform/host/host_window.h"
 #include "platform/host/session.h"
 #include "platform/ui/window.h"
@@ -112,6 +114,20 @@ const char *result_text(int32_t r) {
   }
 }
 
+// What a screen was doing when a wait for it gave up, so that a failed tour says which wait and
+// where the screen stood.
+std::string state_of(PWS *w) {
+  if (!w) return "no current screen";
+  char t[300];
+  std::snprintf(t, sizeof t,
+                "screen \"%.40s\": %s, key wait %s, %d event(s) not yet in its key queue, "
+                "%d key(s) queued, %d automatic key(s)",
+                w->screen_name, (w->pws_flags10 & pws10_screen_ended) ? "ended" : "running",
+                __atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) == 1 ? "waiting" : "busy",
+                host_input_pending(w), inp_queue_count(w), auto_queue_count(w));
+  return t;
+}
+
 // Runs the tour: one command a line. -> 0 when every command did what it said.
 //
 // The current screen is the one the keys, waits and shots go to: the one opened last, or the
@@ -144,6 +160,7 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     const std::string word = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
     const std::string arg = e == std::string::npos ? "" : rest_after(line, e);
     int32_t r = session_ok;
+    std::string why;  // how a wait gave up
     if ((word == "open" || word == "shot" || word == "window") && arg.empty()) {
       std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
       ++faults;
@@ -152,9 +169,17 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     if (word == "open") {
       r = session_open(s, arg.c_str(), &cur);
       parents.clear();
+      if (r == session_timeout)
+        why = "it did not come to wait for input within " + std::to_string(session_wait_ms) +
+              " ms; " + state_of(cur);
     } else if (word == "follow") {
       PWS *child = nullptr;
       r = cur ? session_follow(s, cur, session_wait_ms, &child) : session_refused;
+      if (r == session_timeout)
+        why = child ? "the screen it opened did not come to wait for input within " +
+                          std::to_string(session_wait_ms) + " ms; " + state_of(child)
+                    : "no screen was opened from the current one within " +
+                          std::to_string(session_wait_ms) + " ms; " + state_of(cur);
       if (child) {
         parents.push_back(cur);
         cur = child;
@@ -166,6 +191,9 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       } else {
         to_parent();
         r = session_wait(s, cur, session_wait_ms);
+        if (r == session_timeout)
+          why = "the parent did not come to wait for input within " +
+                std::to_string(session_wait_ms) + " ms; " + state_of(cur);
       }
     } else if (word == "keys") {
       r = cur ? session_keys(s, cur, unescape(arg).c_str()) : session_refused;
@@ -176,6 +204,9 @@ int run_tour(session *s, PWS *first, const command_line &c) {
         r = session_wait(s, cur, session_wait_ms);
       }
       if (r == session_ended) r = session_ok;
+      if (r == session_timeout)
+        why = "the screen did not come to wait for input or end within " +
+              std::to_string(session_wait_ms) + " ms; " + state_of(cur);
     } else if (word == "answer") {
       session_answer(arg.c_str());
     } else if (word == "shot") {
@@ -188,8 +219,8 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       continue;
     }
     if (r != session_ok) {
-      std::fprintf(stderr, "%s:%d: %s: %s (%d)\n", c.tour, number, word.c_str(),
-                   result_text(r), r);
+      std::fprintf(stderr, "%s:%d: %s: %s (%d)%s%s\n", c.tour, number, word.c_str(),
+                   result_text(r), r, why.empty() ? "" : ": ", why.c_str());
       ++faults;
     }
   }
@@ -221,9 +252,16 @@ int main(int argc, char **argv) {
 
   int rc = 0;
   PWS *first = nullptr;
-  if (c.first_screen && session_open(s, c.first_screen, &first) != session_ok) {
-    std::fprintf(stderr, "vanta_host: can't open screen %s\n", c.first_screen);
-    rc = 1;
+  if (c.first_screen) {
+    const int32_t opened = session_open(s, c.first_screen, &first);
+    if (opened == session_timeout) {
+      std::fprintf(stderr, "vanta_host: screen %s did not come to wait for input within %u ms; %s\n",
+                   c.first_screen, static_cast<unsigned>(session_wait_ms), state_of(first).c_str());
+      rc = 1;
+    } else if (opened != session_ok) {
+      std::fprintf(stderr, "vanta_host: can't open screen %s\n", c.first_screen);
+      rc = 1;
+    }
   }
   if (rc == 0 && c.tour) {
     rc = run_tour(s, first, c);
@@ -233,7 +271,14 @@ int main(int argc, char **argv) {
   } else if (rc == 0 && first && !c.shots.empty()) {
     session_screenshot(s, first, (c.shots + "/" + c.first_screen + ".png").c_str());
   }
-  for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
-  if (session_stop(s) != 0) rc = 1;
+  int32_t said = msg_log_count();
+  for (int32_t i = 0; i < said; ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+  const int32_t stuck = session_stop(s);
+  // What the shutdown itself said (a screen thread that did not end) is told too.
+  for (int32_t i = said; i < msg_log_count(); ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+  if (stuck != 0) {
+    std::fprintf(stderr, "vanta_host: %d screen thread(s) did not end at the shutdown\n", stuck);
+    rc = 1;
+  }
   return rc;
 }

@@ -49,6 +49,7 @@ struct host_state {
   std::atomic<uint32_t> answer_ms{host_answer_ms};
   std::atomic<int32_t> close_requested{0};
   std::atomic<host_key_hook> key_hook{nullptr};
+  std::atomic<int32_t> in_hand{0};  // events taken from a window and not yet handed over
   int32_t width = 1024, height = 768;
   std::string title = "Vanta";
   std::unordered_map<ui_window *, PWS *> screens;  // screen windows and their work spaces (m)
@@ -68,10 +69,18 @@ void said_unanswered(const char *what) {
                          .c_str());
 }
 
-// Keys and mouse codes of a screen window go to its work space.
+// Keys and mouse codes of a screen window go to its work space. An event is counted in hand
+// before it leaves the window's queue and until it is in the work space's, so that one on its
+// way is always seen somewhere by whoever waits for the screen to be idle.
 void hand_over_input(ui_window *w) {
-  ui_input_event ev{};
-  while (ui_input_next(w, &ev) == ui_ok) {
+  struct in_hand {
+    in_hand() { host.in_hand.fetch_add(1); }
+    ~in_hand() { host.in_hand.fetch_sub(1); }
+  };
+  for (;;) {
+    in_hand counted;
+    ui_input_event ev{};
+    if (ui_input_next(w, &ev) != ui_ok) break;
     PWS *pws = pws_of(w);
     if (!pws) continue;
     if (ev.kind == ui_event_mouse) {
@@ -494,6 +503,12 @@ int32_t host_screenshot(const PWS *pws, const char *path) {
   }
   ui_window *w = host_window_of(pws);
   return w ? ui_screenshot(w, path) : ui_err_invalid;
+}
+
+int32_t host_input_pending(const PWS *pws) {
+  int32_t n = 0;
+  if (ui_window *w = host_window_of(pws)) n += ui_input_count(w);
+  return n + host.in_hand.load();
 }
 
 void host_set_key_hook(host_key_hook hook) {

@@ -47,6 +47,9 @@ int32_t host_screenshot(const PWS *pws, const char *path);  // ui_ok or a ui_err
 
 // Input
 void host_set_key_hook(host_key_hook hook);  // null: none
+// Events of the screen's window not yet in its work space's key queue: still in the window's
+// queue, or being handed over by the host thread (any window's, counted while in hand).
+int32_t host_input_pending(const PWS *pws);
 // Hand-shakes that were not answered within the limit (each also said with a message).
 int32_t host_unanswered();
 void host_set_answer_limit(uint32_t ms);  // 0: host_answer_ms

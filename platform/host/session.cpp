@@ -182,13 +182,13 @@ bool idle_now(session *s, PWS *w) {
     return it != inputs.end() && it->second.waiting && it->second.steps.empty();
   }
   // Keys: the key wait waits with nothing left in the window, the key queue or the automatic
-  // queue.
-  if (w->key_waiting != 1) return false;
-  if (ui_window *win = host_window_of(w))
-    if (ui_input_count(win) > 0) return false;
+  // queue. A key moves window -> host thread -> key queue -> key wait, and each step puts it in
+  // the next place before it leaves the last (the wait stops waiting before it takes a key), so
+  // looking along that way, the wait last, never misses a key on its way.
+  if (host_input_pending(w) > 0) return false;
   if (inp_queue_count(w) > 0) return false;
   if (auto_queue_count(w) > 0) return false;
-  return true;
+  return __atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) == 1;
 }
 
 // The first file of the folder with that name, letter case ignored; "" when none.

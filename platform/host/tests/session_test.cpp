@@ -280,4 +280,29 @@ TEST_F(Session, KeysGoThroughTheScreensWindowToItsKeyWait) {
   EXPECT_EQ(session_wait(s, w, session_wait_ms), session_ended);
 }
 
+// Holds the host thread while it hands a key over, then lets the key go on to the key queue.
+int32_t holding_hook(PWS *, uint16_t, uint16_t, int32_t, int32_t) {
+  host_blocked.store(1);
+  for (int i = 0; i < 10000 && !release_host.load(); ++i) win_sleep(1);
+  return 0;
+}
+
+TEST_F(Session, AKeyOnItsWayToTheKeyWaitIsNotIdle) {
+  start(session_input_keys);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s, "DESK", &w), session_ok);
+  host_blocked.store(0);
+  release_host.store(false);
+  host_set_key_hook(holding_hook);
+  // Esc taken out of the window and not yet in the key queue: the screen waits for a key, the
+  // window's queue and the key queue are empty, and still it is not idle.
+  ASSERT_EQ(session_key(s, w, ui_key_escape), session_ok);
+  for (int i = 0; i < 10000 && !host_blocked.load(); ++i) win_sleep(1);
+  ASSERT_EQ(host_blocked.load(), 1);
+  EXPECT_EQ(session_wait(s, w, 20), session_timeout);
+  release_host.store(true);
+  EXPECT_EQ(session_wait(s, w, session_wait_ms), session_ended);
+  host_set_key_hook(nullptr);
+}
+
 }  // namespace

@@ -45,6 +45,7 @@ timeout 90 "$host" "${host_args[@]}" --tour "$sources/tour.txt" --shots "$work/s
 rc=$?
 set -e
 cat "$work/host.log"
+if [ $rc -eq 124 ]; then echo "vanta_host did not finish the tour within 90 s (killed)"; exit 1; fi
 if [ $rc -ne 0 ]; then echo "vanta_host ended with $rc"; exit 1; fi
 if [ "$mode" = xvfb ] && grep -q "no display" "$work/host.log"; then
   echo "the host did not open its window on $DISPLAY"; exit 1

@@ -2,7 +2,6 @@
 // a menu line: the opened screen is held and typed into, and after its end the next one opened
 // is found, not the one that ended.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,47 +9,22 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host/session.h"
 #include "platform/win/thread.h"
-#include "prompt_record.h"
-#include "pws.h"
-#include "rt/error.h"
-#include "rt/field.h"
-#include "tools/demo/demo_company.h"
+#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string name_of(PWS *w) {
-  std::string s;
-  if (!w || !w->screen_rec) return s;
-  for (const char *t = fld_text(w->screen_rec, scr_field::name, 1);
-       *t && static_cast<unsigned char>(*t) != 0xFF; ++t)
-    s += *t;
-  return s;
-}
+using demo_env::name_of;
 
 class FollowScreen : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("demo_follow_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    demo::company c;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors)) << errors.front();
-    std::string error;
-    ASSERT_TRUE(demo::make_company(c, (dir_ / "company").string(), false, &error)) << error;
-    msg_log_clear();
-  }
+  static void SetUpTestSuite() { dir_ = demo_env::make_company_folder("demo_follow_"); }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   void SetUp() override {
-    const std::string company = (dir_ / "company").string();
-    session_options o{};
-    o.company = company.c_str();
-    o.input = session_input_keys;
-    ASSERT_EQ(session_start(&o, &s_), session_ok);
+    ASSERT_NE(demo_env::start_session(dir_, &s_), nullptr);
     ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
   }
   void TearDown() override {

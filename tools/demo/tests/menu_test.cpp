@@ -11,15 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host/session.h"
 #include "platform/win/thread.h"
-#include "prompt_record.h"
-#include "pws.h"
-#include "rt/error.h"
-#include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/screen_source.h"
-#include "tools/demo/demo_company.h"
+#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 
@@ -34,27 +29,11 @@ std::string file_bytes(const fs::path &p) {
   return s.str();
 }
 
-std::string name_of(PWS *w) {
-  std::string s;
-  if (!w || !w->screen_rec) return s;
-  for (const char *t = fld_text(w->screen_rec, scr_field::name, 1);
-       *t && static_cast<unsigned char>(*t) != 0xFF; ++t)
-    s += *t;
-  return s;
-}
+using demo_env::name_of;
 
 class DemoMenu : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("demo_menu_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    demo::company c;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors)) << errors.front();
-    std::string error;
-    ASSERT_TRUE(demo::make_company(c, (dir_ / "company").string(), false, &error)) << error;
-    msg_log_clear();
-  }
+  static void SetUpTestSuite() { dir_ = demo_env::make_company_folder("demo_menu_"); }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   void TearDown() override {
@@ -63,14 +42,7 @@ class DemoMenu : public ::testing::Test {
     }
   }
 
-  session *start() {
-    const std::string company = (dir_ / "company").string();
-    session_options o{};
-    o.company = company.c_str();
-    o.input = session_input_keys;
-    EXPECT_EQ(session_start(&o, &s_), session_ok);
-    return s_;
-  }
+  session *start() { return demo_env::start_session(dir_, &s_); }
 
   // The screen the menu opened, once it waits for its first key; null after the time given.
   static PWS *opened_from(PWS *menu, uint32_t ms) {

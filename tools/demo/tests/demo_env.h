@@ -1,0 +1,57 @@
+// What the demo tests share: a company made from the shipped sources in a folder of the test's
+// own, and the name of the screen a work space runs.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/session.h"
+#include "prompt_record.h"
+#include "pws.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "tools/demo/demo_company.h"
+
+namespace demo_env {
+
+namespace fs = std::filesystem;
+
+// The screen record's name of the work space's screen; "" when none.
+inline std::string name_of(PWS *w) {
+  std::string s;
+  if (!w || !w->screen_rec) return s;
+  for (const char *t = fld_text(w->screen_rec, scr_field::name, 1);
+       *t && static_cast<unsigned char>(*t) != 0xFF; ++t)
+    s += *t;
+  return s;
+}
+
+// A test folder named by the prefix and the process, holding the demo company in "company".
+// Failures are test failures; the message log is left empty.
+inline fs::path make_company_folder(const char *prefix) {
+  const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+  fs::remove_all(dir);
+  demo::company c;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors)) << errors.front();
+  std::string error;
+  EXPECT_TRUE(demo::make_company(c, (dir / "company").string(), false, &error)) << error;
+  msg_log_clear();
+  return dir;
+}
+
+// A session on the company of the folder, screens taking keys through their windows.
+inline session *start_session(const fs::path &dir, session **s) {
+  const std::string company = (dir / "company").string();
+  session_options o{};
+  o.company = company.c_str();
+  o.input = session_input_keys;
+  EXPECT_EQ(session_start(&o, s), session_ok);
+  return *s;
+}
+
+}  // namespace demo_env

@@ -10,23 +10,9 @@
 
 namespace {
 
-class get_block : public pws_env {
+class get_block : public settings_env {
  protected:
-  void SetUp() override {
-    pws_env::SetUp();
-    char name[] = "/tmp/vanta_get_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
-    ASSERT_EQ(up_store_load(folder_.c_str()), up_ok);
-  }
-  void TearDown() override {
-    up_store_unload();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    pws_env::TearDown();
-  }
   static get_data *block(PWS *w) { return static_cast<get_data *>(w->lib_data[lib_slot::get]); }
-  std::string folder_;
 };
 
 TEST_F(get_block, IsMadeOnceInTheCallingWorkSpace) {

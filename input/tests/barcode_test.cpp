@@ -220,23 +220,7 @@ TEST(barcode_print, BarcodeFontTextOutputReadsBack) {
   }
 }
 
-class barcode_fonts : public pws_env {
- protected:
-  void SetUp() override {
-    pws_env::SetUp();
-    char name[] = "/tmp/vanta_barcodes_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
-    ASSERT_EQ(up_store_load(folder_.c_str()), up_ok);
-  }
-  void TearDown() override {
-    up_store_unload();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    pws_env::TearDown();
-  }
-  std::string folder_;
-};
+using barcode_fonts = settings_env;
 
 std::string field(const char *p, size_t n) {
   return std::string(p, strnlen(p, n));

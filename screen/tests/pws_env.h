@@ -4,13 +4,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <functional>
 #include <thread>
 
 #include "global_block.h"
 #include "pws.h"
 #include "rt/error.h"
+#include "rt/userprefs.h"
 
 // Runs fn on a thread of its own and waits for it.
 inline void on_thread(const std::function<void()> &fn) {
@@ -86,4 +91,24 @@ class pws_env : public ::testing::Test {
 
   // Index of the last log entry holding text, -1 when none.
   static int logged(const char *text) { return msg_log_find(text); }
+};
+
+// A clean process state as above, with the settings store loaded from an empty folder of the
+// test's own (removed afterwards).
+class settings_env : public pws_env {
+ protected:
+  void SetUp() override {
+    pws_env::SetUp();
+    char name[] = "/tmp/vanta_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    ASSERT_EQ(up_store_load(folder_.c_str()), up_ok);
+  }
+  void TearDown() override {
+    up_store_unload();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    pws_env::TearDown();
+  }
+  std::string folder_;
 };

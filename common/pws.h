@@ -217,7 +217,7 @@ struct PWS {
   uint8_t popup_level;             // 12485: nesting of pop-up screens over a pop-up list
   uint8_t screen_idle_off;         // 12486: the idle function does nothing while nonzero
   uint8_t sel_extend;              // 12487: Shift with a move extends the selection
-  uint8_t mouse_mode;              // 12490: 1 while the edit loop takes input
+  uint8_t mouse_mode;              // 12490: key wait's mouse handling: 0 on, 1 left out, 2 hot spots
   uint8_t display_refresh;         // 12491: the field display is being refreshed (font known)
   uint8_t abort_input;             // 12492: abort the input at the next key
   uint8_t display_refresh2;        // 12493: a second refresh marker of the field display
@@ -247,6 +247,10 @@ struct PWS {
   uint32_t printer_font_flags;     // 12604: printer font rules (pfont_* of screen/pens_fonts.h)
   uint8_t ovl_depth;               // 12592: depth of the overlay tile stack
   uint8_t close_popup;             // 12593: a press on nothing asks a pop-up to close
+  void (*msg_callback)();          // 12596: question box's painter of extra controls; wheel scroll
+  int16_t wheel_x;                 // mouse_x at the last wheel code of a list (its base)
+  int16_t wheel_total;             // wheel movement gathered since the last scroll
+  uint8_t wheel_armed;             // wheel_x holds a reading of the list wheel
   uint8_t auto_mode;               // 12608: automatic keystrokes: 0 off, else playing
   void *auto_keys;                 // 12612: automatic-keystroke queue (private heap)
   uint16_t hot_bitmap_prompt;      // 12618: prompt whose hot bitmap is shown (0 = none)
@@ -291,6 +295,7 @@ struct PWS {
   uint16_t interrupt_code;         // 13130: interrupt code left by other code (0 = none)
   int16_t field_clip_override[4];  // 13136-13142: field clip rectangle x, y, width, height
   uint16_t press_part;             // 13184: part code of the last press (hit_* of mouse.h)
+  int32_t pointer_shape;           // pointer shape last asked of the host (ui_cursor_*; 0 none)
   int16_t font_zoom_pct;           // 13348: screen text scale in percent (0 = 100)
   int16_t font_w_pct;              // 13350: screen font width percentage (0 = 100)
   int16_t font_h_pct;              // 13352: screen font height percentage (0 = 100)

@@ -125,9 +125,26 @@ void select_on_entry(input_control *ic, PWS *w) {
   if (start != end) w->drag_prompt = w->cur_prompt;
 }
 
+// A ">" template (right-aligned entry) asks for its display to fill the field: when the display
+// text has blanks and is narrower than the field's inner width (inside both side insets) less 2,
+// that difference less 2 is spread over its blanks. The caret is measured with it, so that it
+// stands where the painted text, justified to the field's edge, has its characters. Any earlier
+// justification is reset first (the screen's measuring context included: the renderer keeps one
+// spacing per thread); the caller ends this one once the caret is placed.
+void justify_display(input_control *ic) {
+  markup_set_spacing(ic->dc, 0);
+  const prompt_cell *p = ic->position;
+  if (!ic->layout || ic->layout[0] != '>' || !ic->display || !ic->dc || !p) return;
+  if (!std::strchr(ic->display, ' ')) return;
+  const int width = markup_text_width(ic->dc, ic->display, -1, p->style);
+  const int inner = p->width - p->edge_left - p->edge_right;
+  if (width < inner - 2) markup_set_spacing(ic->dc, inner - width - 2);
+}
+
 // Places the caret after the display was rebuilt: where the mouse or the kept column asks, or
 // behind the caret position in the value.
 void place_caret(input_control *ic, PWS *w) {
+  justify_display(ic);
   ic->edit_state &= ~inp_es_rebuilt;
   const int len = value_length(ic);
   const prompt_cell *p = ic->position;
@@ -157,6 +174,10 @@ void place_caret(input_control *ic, PWS *w) {
   editor_sync_display(ic, w);
   const int x = origin + display_width(ic, ic->display_caret - std::max<int>(ic->first_shown, 1));
   w->caret_x = static_cast<uint16_t>(std::max(x, 0));
+  // The spacing is for placing the caret only: kept on the context it would widen every text
+  // painted there meanwhile (other prompts, the mouse-over looks), and the field's own painting
+  // justifies a right-aligned entry by itself.
+  markup_set_spacing(ic->dc, 0);
   if (!(ic->options & inp_opt_no_caret)) show_caret(w, 1);
   select_on_entry(ic, w);
 }

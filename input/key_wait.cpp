@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "global_block.h"
 #include "input/auto_keys.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
+#include "prompt_record.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -42,11 +44,17 @@ namespace {
 
 std::atomic<uint32_t> key_queue_lock{0};  // the host's thread and the consumer share the queue
 
+// The mouse handling in use (null: the screen library's own).
+std::atomic<uint16_t (*)(int16_t *, int16_t *)> mouse_fn{nullptr};
+std::atomic<int32_t (*)(int32_t *)> hot_spot_fn{nullptr};
+
 constexpr uint16_t trace_idle_task = 690;
 constexpr uint16_t pmt_event_key_hook = 55;
 constexpr uint16_t pmt_event_no_wait = 59;
 constexpr uint16_t pmt_event_hot_release = 39;
 constexpr uint16_t kw_mouse_hot_bitmap = 523;
+constexpr uint16_t kw_mouse_wheel_list = 525;  // the wheel codes a list takes (and 526)
+constexpr uint16_t kw_mouse_wheel_list2 = 526;
 constexpr uint32_t repeat_ms = 20;        // a held button repeats at most this often
 constexpr uint32_t idle_start_ms = 100;   // the wait pauses this long after starting the idle task
 constexpr uint32_t kw13_dc_wait = 0x100;  // pws_flags13: waiting for the paint lock to go
@@ -454,6 +462,82 @@ bool take_button_code(PWS *w, input_control *ic, int16_t code, uint16_t *key) {
   return true;
 }
 
+uint16_t call_standard_mouse(int16_t *p, int16_t *l) {
+  const auto fn = mouse_fn.load();
+  return fn ? fn(p, l) : standard_mouse(p, l);
+}
+
+int32_t call_is_hot_spot(int32_t *part) {
+  const auto fn = hot_spot_fn.load();
+  return fn ? fn(part) : is_hot_spot(part);
+}
+
+// What hot-spot mode (mouse_mode 2) makes of a mouse code before the mouse handling sees it.
+enum class gate {
+  pass,     // over a button: the mouse handling takes the code as in mode 0
+  handled,  // the idle re-check went through the mouse handling already (*r, *p, *l)
+  back,     // the idle re-check over the help window: getachar returns it at once
+  outside,  // not the mouse handling's: *p and *l tell the hot spot under the mouse
+};
+
+// The idle re-check keeps the looks under the mouse current, so it goes through the mouse
+// handling itself; any other code is the mouse handling's only over a button (ids 1000 to 9999).
+gate hot_spot_gate(uint16_t code, uint16_t *r, int16_t *p, int16_t *l) {
+  if (code == kw_mouse_idle) {
+    *r = call_standard_mouse(p, l);
+    return static_cast<uint16_t>(*p) >= mouse_help_base ? gate::back : gate::handled;
+  }
+  int32_t part = 0;
+  const uint32_t hit = static_cast<uint32_t>(call_is_hot_spot(&part));
+  const uint16_t id = static_cast<uint16_t>(hit & 0xFFFF);
+  *p = static_cast<int16_t>(id);
+  *l = static_cast<int16_t>(hit >> 16);
+  return id >= mouse_button_base && id < mouse_help_base ? gate::pass : gate::outside;
+}
+
+// A list that can be scrolled: the block's rows, or the current prompt's lines without a field.
+bool is_list(PWS *w, const input_control *ic) {
+  if (ic->rows_shown) return ic->rows_shown > 1;
+  const prompt_rec *p = pws_prompt_of(w, w->cur_prompt);
+  return p && p->page_lines > 1;
+}
+
+// The wheel over a list while only buttons answer the mouse (pws_flags3 0x800000): its movement,
+// the differences of mouse_x from one wheel code to the next, is gathered (the first code only
+// takes the base). Beyond kw_wheel_step either way the default answer flips and the work
+// space's scroll routine runs; whatever the routine does with the value text, the field keeps
+// its own.
+void wheel_step(PWS *w, input_control *ic, uint16_t code) {
+  if (code != kw_mouse_wheel_list && code != kw_mouse_wheel_list2) return;
+  if (!(w->pws_flags3 & kw3_wheel_list) || !is_list(w, ic)) {
+    w->wheel_armed = 0;
+    return;
+  }
+  if (!w->wheel_armed) {
+    w->wheel_armed = 1;
+    w->wheel_x = w->mouse_x;
+    w->wheel_total = 0;
+    return;
+  }
+  const int total = w->wheel_total + (w->mouse_x - w->wheel_x);
+  w->wheel_x = w->mouse_x;
+  if (total >= -kw_wheel_step && total <= kw_wheel_step) {
+    w->wheel_total = static_cast<int16_t>(total);
+    return;
+  }
+  w->wheel_total = 0;
+  w->default_answer = w->default_answer ? 0 : 1;
+  void (*scroll)() = w->msg_callback;
+  if (!scroll) return;
+  char *const value = ic->value;
+  char *text = field_text(w, ic);
+  const std::string kept(text);
+  scroll();
+  ic->value = value;
+  text = field_text(w, ic);
+  std::memcpy(text, kept.c_str(), kept.size() + 1);
+}
+
 // Mouse codes through the screen's mouse handling; true when getachar returns at once.
 bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   uint16_t code = *key;
@@ -496,8 +580,20 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   if (w->mouse_mode == 1 || (d && d->key_check)) return false;
   w->mouse_code = code;
   int16_t p = 0, l = 0;
-  uint16_t r = standard_mouse(&p, &l);
-  if (d) d->wait_word = 1;
+  uint16_t r = mouse_none;
+  bool handled = true;
+  if (w->mouse_mode == 2) {
+    const gate g = hot_spot_gate(code, &r, &p, &l);
+    if (g == gate::back) return true;
+    if (g == gate::pass) r = call_standard_mouse(&p, &l);
+    handled = g != gate::outside;
+  } else {
+    r = call_standard_mouse(&p, &l);
+  }
+  if (handled) {
+    if (d) d->wait_word = 1;
+    wheel_step(w, ic, code);
+  }
   // A release over a prompt that is a hot spot runs that prompt's functions there.
   if (code == ui_mouse_left_up && w->mouse_mode == 2 && p >= 1 && p <= 999) {
     if (pmt_exec(static_cast<uint16_t>(p), static_cast<uint16_t>(l > 0 ? l : 1), 0x4000)) *key = 0;
@@ -507,6 +603,7 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
       return true;
     }
   }
+  if (!handled) return false;
   const uint16_t answered = static_cast<uint16_t>(p);
   if ((r == mouse_goto || r == mouse_repaint) && answered >= mouse_button_base &&
       answered < mouse_help_base && take_button_code(w, ic, l, key))
@@ -828,7 +925,7 @@ uint16_t jiggle_mouse() {
   if (!w) return 0;
   w->mouse_code = kw_mouse_idle;
   int16_t p = -1, l = 0;
-  return standard_mouse(&p, &l);
+  return call_standard_mouse(&p, &l);
 }
 
 uint16_t input_kbhit() {
@@ -931,6 +1028,11 @@ uint16_t inp_queue_head(PWS *w) {
 void inp_queue_drop_head(PWS *w) {
   uint16_t c, m;
   if (w) pop_key(w, &c, &m);
+}
+
+void kw_set_mouse_services(const kw_mouse_services *services) {
+  mouse_fn.store(services ? services->standard_mouse : nullptr);
+  hot_spot_fn.store(services ? services->is_hot_spot : nullptr);
 }
 
 uint16_t kw_exit_code_of(uint16_t r) {

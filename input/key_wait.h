@@ -53,6 +53,16 @@ constexpr uint16_t kw_req_colours = 6;
 // The idle task of a work space (the deferred_fn slot): called without arguments.
 typedef void (*kw_idle_fn)();
 
+// Wheel movement in a list (differences of mouse_x) beyond which the scroll routine runs.
+constexpr int kw_wheel_step = 20;
+
+// The screen library's mouse handling as the key wait calls it (the screen library sits above
+// this one, so a test or a host may stand in for it). A null entry is the screen library's own.
+struct kw_mouse_services {
+  uint16_t (*standard_mouse)(int16_t *prompt, int16_t *line);
+  int32_t (*is_hot_spot)(int32_t *part);
+};
+
 extern "C" {
 
 // Waiting for keys
@@ -96,5 +106,9 @@ void inp_queue_drop_head(PWS *pws);
 //
 // The exit code a key or mouse result gives when the mouse handling returns it (0 = none).
 uint16_t kw_exit_code_of(uint16_t result);
+
+// The mouse handling the key wait and jiggle_mouse call (copied; null puts the screen
+// library's own back).
+void kw_set_mouse_services(const kw_mouse_services *services);
 
 }  // extern "C"

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "global_block.h"
+#include "host.h"
+#include "input/caret.h"
 #include "input/entry.h"
 #include "input/help.h"
+#include "platform/ui/caret.h"
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/field.h"
@@ -106,10 +109,33 @@ int32_t line_under(const prompt_rec *p, int32_t y) {
   prompt_cell r{};
   get_display_xywd(p->flags, 0, &m, static_cast<int16_t>(lines), static_cast<uint16_t>(line), &r);
   if (r.height) {
-    if (y < r.y && line > 1) --line;
-    else if (y >= r.y + r.height && line < lines) ++line;
+    if (y < r.y && line > 1)
+      --line;
+    else if (y >= r.y + r.height && line < lines)
+      ++line;
   }
   return line;
+}
+
+// Either word keeps the pointer as it is while this bit is set.
+constexpr uint32_t pointer_kept = 0x1000;  // pws_flags6, pws_flags10
+
+// The pointer over the window for what the mouse is on: the I-beam over the text of a field
+// (inside a prompt's mask edges, no bitmap prompt, no buttons made, no coupled members being
+// painted), the arrow elsewhere. The I-beam is asked of the host only when it is not the shape
+// asked last; the arrow always.
+void set_pointer(PWS *w, uint16_t hit, int32_t part) {
+  if ((w->pws_flags6 & pointer_kept) || (w->pws_flags10 & pointer_kept)) return;
+  const prompt_rec *p = hit && hit < mouse_button_base ? pws_prompt_of(w, hit) : nullptr;
+  if (p && part == hit_mask_inside && !(p->flags & pr_bitmap) && !w->buttons[0] &&
+      !(w->pws_flags10 & pp10_row_members)) {
+    if (w->pointer_shape != ui_cursor_ibeam)
+      host_send(w->hwnd, w, host_msg_command, host_cmd_cursor, ui_cursor_ibeam);
+    w->pointer_shape = ui_cursor_ibeam;
+    return;
+  }
+  SetCursorInput(reinterpret_cast<void *>(static_cast<intptr_t>(ui_cursor_arrow)));
+  w->pointer_shape = ui_cursor_arrow;
 }
 
 }  // namespace
@@ -198,7 +224,8 @@ void shrink_big_prompt() {
       std::memcpy(&normal_mask, w->big_save_data, sizeof normal_mask);
       std::memcpy(&normal_patch, w->big_save_patch, sizeof normal_patch);
       if (normal_mask.width || normal_mask.height) p->mask = normal_mask;
-      if (!field_empty(w, big_field::patch_text, big) && (normal_patch.width || normal_patch.height))
+      if (!field_empty(w, big_field::patch_text, big) &&
+          (normal_patch.width || normal_patch.height))
         p->patch = normal_patch;
       if (w->screen_rec)
         p->input_width = scale(field_number(w, scr_field::input_width, big), w->x_scale_pct);
@@ -301,6 +328,7 @@ int32_t is_hot_spot(int32_t *out) {
       y >= w->help_rect[1] && y < w->help_rect[1] + w->help_rect[3]) {
     const int32_t id = x - w->help_rect[0] + mouse_help_base;
     const int32_t line = y - w->help_rect[1];
+    set_pointer(w, 0, hit_none);
     return static_cast<int32_t>((static_cast<uint32_t>(line) << 16) | static_cast<uint16_t>(id));
   }
 
@@ -379,6 +407,7 @@ int32_t is_hot_spot(int32_t *out) {
       break;
     }
   }
+  set_pointer(w, hit, part);
   if (out) *out = part | ((w->pws_flags6 & 0x800) ? 0x10 : 0);
   if (!hit) return 0;
   return static_cast<int32_t>((static_cast<uint32_t>(hit_line) << 16) | hit);

@@ -524,6 +524,8 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   if (!w->enlarging && ((mode & ppm_edit) || (w->pws_flags4 & pp4_enlarge)) &&
       w->big_prompt != n && !field_of(w, big_field::mask_text, n).empty()) {
     shrink_big_prompt();
+    // Each enlarging on entry flips the scroll position word between 0 and -1.
+    w->bar_position = w->bar_position ? 0 : -1;
     w->pws_flags6 &= ~0x800000u;
     w->enlarging = 1;
     const uint16_t caret = w->caret_pos;

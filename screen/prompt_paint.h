@@ -98,6 +98,13 @@ void prompt_paint_install();
 uint16_t pp_worker(PWS *w, uint32_t mode);
 // The edit loop (prompt_edit.cpp): takes the input of the prompt the worker painted. -> 1.
 uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st);
+// The edit loop's repaint once an input on a list or a coupled row ended, on cur_prompt (which
+// must have a record) with ic the work space's block: the line left display-only in the row
+// colours, then a selection over several lines (sel_start_line..sel_end_line of drag_prompt)
+// painted again line by line within the list window. ic's value, exit code and key are kept.
+// -> true when a drag down past the value's last line keeps the selection on this prompt for
+// another pass (only when may_go_on); the block is then ready to take input again.
+bool pp_after_input(PWS *w, uint32_t mode, input_control *ic, const char *layout, bool may_go_on);
 // Text of element `line` of field `field` for prompt n of the screen record, cut at its first
 // separator into out (max bytes with the NUL). -> length.
 int32_t pp_field_text(PWS *w, int16_t field, uint16_t n, char *out, int32_t max);

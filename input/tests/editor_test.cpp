@@ -580,4 +580,55 @@ TEST_F(Editor, ListLineEditingSplitsAndJoinsLines) {
   w->screen_data = nullptr;
 }
 
+// What the field looked like while the editor waited for its first key.
+struct wait_probe {
+  int caret_x = -1;  // the caret's x
+  int natural = -1;  // the display's own width on the field's context
+  int spacing = -1;  // justification left on that context
+};
+wait_probe probe;
+
+uint16_t probing_key(input_control *ic) {
+  PWS *w = pws_preamble();
+  probe.caret_x = w->caret_x;
+  probe.natural = markup_text_width(ic->dc, ic->display, -1, ic->position->style);
+  probe.spacing = markup_spacing(ic->dc);
+  return 27;
+}
+
+TEST_F(Editor, ARightAlignedDisplayWithBlanksIsSpreadOverTheField) {
+  struct Case {
+    const char *layout, *text;
+    int width;
+    bool spread;
+    const char *what;
+  };
+  const Case cases[] = {
+      {">##########", "    12 345", 300, true, "blanks in a narrow text"},
+      {">##########", "1234567890", 300, false, "no blanks"},
+      {">##########", "    12 345", 60, false, "as wide as the field already"},
+      {"###########", "    12 345", 300, false, "no \">\""},
+  };
+  for (const Case &c : cases) {
+    pos = cell(10, 10, c.width, 24);
+    pos.edge_left = 3;
+    pos.edge_right = 5;
+    want_font(page, 0, f_arial, 0, 16, 0);
+    field(c.text, static_cast<int>(std::strlen(c.text)), 0x87, 0, 0, false);
+    layout = c.layout;
+    ic.layout = layout.c_str();
+    std::strcpy(display, c.text);
+    ic.edit_state |= inp_es_rebuilt;
+    probe = {};
+    editor_set_key_source(probing_key);
+    edit_field(&ic, w);
+    const int origin = pos.x + pos.edge_left;
+    const int inner = c.width - pos.edge_left - pos.edge_right;
+    // The caret stands behind the text: at its right end as placed.
+    EXPECT_EQ(probe.caret_x, origin + (c.spread ? inner - 2 : probe.natural)) << c.what;
+    EXPECT_EQ(probe.spacing, 0) << c.what << ": other texts painted meanwhile keep their width";
+    EXPECT_STREQ(display, c.text) << c.what;
+  }
+}
+
 }  // namespace

@@ -356,4 +356,184 @@ TEST_F(key_wait, an_idle_task_runs_on_its_own_thread_in_the_work_space) {
   EXPECT_EQ(gb->host_flags.load() & gb_host_idle_task, 0u);
 }
 
+// The screen's mouse handling stood in for: what it answers and how often it was asked.
+struct mouse_stub {
+  int16_t prompt = 0, line = 0;  // what standard_mouse settles on
+  uint16_t result = 0;           // its result
+  int32_t hit = 0;               // what is_hot_spot answers (line << 16 | id)
+  int mouse_calls = 0, hit_calls = 0;
+};
+mouse_stub stub;
+
+uint16_t stub_mouse(int16_t *prompt, int16_t *line) {
+  ++stub.mouse_calls;
+  *prompt = stub.prompt;
+  *line = stub.line;
+  return stub.result;
+}
+int32_t stub_hit(int32_t *part) {
+  ++stub.hit_calls;
+  if (part) *part = 0;
+  return stub.hit;
+}
+
+class mouse_wait : public key_env {
+ protected:
+  void SetUp() override {
+    key_env::SetUp();
+    stub = {};
+    w->default_answer = 0;
+    const kw_mouse_services s = {stub_mouse, stub_hit};
+    kw_set_mouse_services(&s);
+  }
+  void TearDown() override {
+    kw_set_mouse_services(nullptr);
+    w->mouse_mode = 0;
+    w->msg_callback = nullptr;
+    w->wheel_armed = 0;
+    w->default_answer = 0;
+    w->mouse_x = 0;
+    d->wait_word = 0;
+    key_env::TearDown();
+  }
+  // One mouse code through the wait with the mouse at x.
+  uint16_t mouse(uint16_t code, input_control *ic, int16_t x = 0) {
+    w->mouse_x = x;
+    keys({code});
+    return getachar(ic);
+  }
+};
+
+TEST_F(mouse_wait, hot_spot_mode_hands_only_buttons_to_the_mouse_handling) {
+  struct Case {
+    uint16_t code;
+    int32_t hit;         // under the mouse
+    int16_t settled;     // what the mouse handling settles on (510)
+    int mouse_calls;     // the mouse handling asked
+    uint16_t wait_word;  // 1: a mouse pass for the editor
+    const char *what;
+  };
+  const Case cases[] = {
+      {ui_mouse_left_down, 1003, 0, 1, 1, "a press on a button"},
+      {ui_mouse_left_up, (2 << 16) | 1001, 0, 1, 1, "a release on a button"},
+      {ui_mouse_left_down, 0, 0, 0, 0, "a press on nothing"},
+      {ui_mouse_move, 7, 0, 0, 0, "a move over a prompt"},
+      {ui_mouse_left_down, 10004, 0, 0, 0, "a press in the help window"},
+      {ui_mouse_idle, 0, 7, 1, 1, "the idle re-check over a prompt"},
+      {ui_mouse_idle, 0, static_cast<int16_t>(10012), 1, 0, "the idle re-check over help"},
+  };
+  for (const Case &c : cases) {
+    stub = {};
+    stub.hit = c.hit;
+    stub.prompt = c.settled;
+    w->mouse_mode = 2;
+    d->wait_word = 0;
+    input_control ic{};
+    EXPECT_EQ(mouse(c.code, &ic), c.code) << c.what;
+    EXPECT_EQ(stub.mouse_calls, c.mouse_calls) << c.what;
+    EXPECT_EQ(stub.hit_calls, c.code == ui_mouse_idle ? 0 : 1) << c.what;
+    EXPECT_EQ(d->wait_word, c.wait_word) << c.what;
+  }
+}
+
+TEST_F(mouse_wait, the_normal_mode_hands_every_code_to_the_mouse_handling) {
+  for (uint16_t code : {ui_mouse_left_down, ui_mouse_move, ui_mouse_idle}) {
+    stub = {};
+    input_control ic{};
+    mouse(code, &ic);
+    EXPECT_EQ(stub.mouse_calls, 1) << code;
+    EXPECT_EQ(stub.hit_calls, 0) << code;
+    EXPECT_EQ(d->wait_word, 1) << code;
+  }
+}
+
+TEST_F(mouse_wait, a_release_on_a_hot_spot_prompt_is_taken_there_without_the_mouse_handling) {
+  w->mouse_mode = 2;
+  stub.hit = (3 << 16) | 7;
+  input_control ic{};
+  mouse(ui_mouse_left_up, &ic);
+  EXPECT_EQ(stub.mouse_calls, 0);
+  EXPECT_TRUE(w->pws_flags1 & kw1_stay) << "the hot spot's functions ran: stay there";
+  EXPECT_EQ(d->wait_word, 1);
+}
+
+// The list wheel's scroll routine: counts its runs and spoils the value text as it likes.
+struct wheel_probe {
+  int runs = 0;
+  uint8_t answer_seen = 0;
+  char other[16] = "other";
+};
+wheel_probe probe;
+
+void scroll_routine() {
+  PWS *w = pws_preamble();
+  ++probe.runs;
+  probe.answer_seen = w->default_answer;
+  input_data *d = input_block_of(w);
+  if (d && d->current && d->current->value) {
+    std::strcpy(d->current->value, "scrolled");
+    d->current->value = probe.other;
+  }
+}
+
+TEST_F(mouse_wait, the_wheel_in_a_list_scrolls_past_20_either_way_and_keeps_the_value) {
+  probe = {};
+  w->pws_flags3 = kw3_wheel_list;
+  w->msg_callback = scroll_routine;
+  char value[32] = "line 4";
+  input_control ic{};
+  ic.value = value;
+  ic.rows_shown = 6;
+  struct Step {
+    uint16_t code;
+    int16_t x;
+    int runs;
+    uint8_t answer;
+  };
+  const Step steps[] = {
+      {525, 300, 0, 0},  // the first reading is the base, however far from 0
+      {525, 310, 0, 0},  // +10
+      {526, 320, 0, 0},  // +20: not beyond
+      {525, 321, 1, 1},  // +21: scrolls, the answer flips, the count starts again
+      {526, 311, 1, 1},  // -10
+      {525, 300, 2, 0},  // -21
+  };
+  for (const Step &s : steps) {
+    mouse(s.code, &ic, s.x);
+    EXPECT_EQ(probe.runs, s.runs) << "at x " << s.x;
+    EXPECT_EQ(w->default_answer, s.answer) << "at x " << s.x;
+    EXPECT_EQ(ic.value, value) << "the field keeps its own text";
+    EXPECT_STREQ(value, "line 4") << "at x " << s.x;
+  }
+  EXPECT_EQ(probe.answer_seen, 0) << "the routine runs after the flip";
+}
+
+TEST_F(mouse_wait, the_wheel_scrolls_nothing_outside_a_list_or_without_the_mode) {
+  struct Case {
+    uint32_t flags3;
+    uint16_t rows;
+    void (*routine)();
+    const char *what;
+  };
+  const Case cases[] = {
+      {0, 6, scroll_routine, "the work space did not ask"},
+      {kw3_wheel_list, 1, scroll_routine, "a one-line prompt"},
+      {kw3_wheel_list, 6, nullptr, "no routine"},
+  };
+  for (const Case &c : cases) {
+    probe = {};
+    w->pws_flags3 = c.flags3;
+    w->msg_callback = c.routine;
+    w->wheel_armed = 0;
+    char value[32] = "kept";
+    input_control ic{};
+    ic.value = value;
+    ic.rows_shown = c.rows;
+    for (int16_t x : {0, 100, 0, 100}) mouse(ui_mouse_move, &ic, x);
+    EXPECT_EQ(probe.runs, 0) << c.what;
+    EXPECT_STREQ(value, "kept") << c.what;
+  }
+  EXPECT_EQ(w->default_answer, 1) << "without a routine the answer still flips, three times";
+}
+
 }  // namespace

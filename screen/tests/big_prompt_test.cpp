@@ -2,13 +2,17 @@
 // window and buttons, protected prompts giving way, and an enlarged prompt shrunk back with the
 // prompts it covered repainted and the others left alone.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host.h"
+#include "platform/ui/caret.h"
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/big_prompt.h"
+#include "screen/buttons.h"
 #include "screen/mouse.h"
 #include "screen/prompt_ops.h"
 #include "screen/prompt_paint.h"
@@ -145,6 +149,71 @@ TEST_F(big_prompt_test, protected_prompt_gives_way_to_one_below) {
   r = hit(350, 20, nullptr);
   EXPECT_EQ(r & 0xFFFF, LOCKED);
   EXPECT_EQ(w->hot_prompt, LOCKED);
+}
+
+// The pointer over the window: the I-beam over a field's text, asked of the host only when it
+// is not shown already; the arrow elsewhere, each time.
+TEST_F(big_prompt_test, pointer_is_the_i_beam_over_text_and_the_arrow_elsewhere) {
+  w->hwnd = reinterpret_cast<void *>(0x5150);
+  button_rec button{};  // in slot 0, away from the points below
+  button.cell.x = 600;
+  button.cell.y = 380;
+  button.cell.width = button.cell.height = 10;
+  struct Case {
+    int16_t x, y;
+    int32_t shape;  // asked of the host; 0 = nothing asked
+    const char *what;
+    std::function<void()> arrange, undo;
+  };
+  const auto none = [] {};
+  const Case cases[] = {
+      {150, 20, ui_cursor_ibeam, "a field's text", none, none},
+      {160, 20, 0, "moved over the text again: not asked again", none, none},
+      {150, 45, 0, "onto another field's text: still the I-beam", none, none},
+      {20, 20, ui_cursor_arrow, "the caption", none, none},
+      {150, 20, ui_cursor_ibeam, "back on the text after the arrow", none, none},
+      {100, 10, ui_cursor_arrow, "the mask's edge", none, none},
+      {700, 400, ui_cursor_arrow, "nothing", none, none},
+      {700, 400, ui_cursor_arrow, "the arrow is asked each time", none, none},
+      {150, 45, ui_cursor_arrow, "a bitmap prompt's text", [&] { rec(NOTE)->flags |= pr_bitmap; },
+       [&] { rec(NOTE)->flags &= ~pr_bitmap; }},
+      {150, 45, ui_cursor_arrow, "a screen with buttons", [&] { w->buttons[0] = &button; },
+       [&] { w->buttons[0] = nullptr; }},
+      {150, 45, ui_cursor_arrow, "coupled members being painted",
+       [&] { w->pws_flags10 |= pp10_row_members; }, [&] { w->pws_flags10 &= ~pp10_row_members; }},
+      {150, 45, 0, "the pointer kept (pws_flags6)", [&] { w->pws_flags6 |= 0x1000; },
+       [&] { w->pws_flags6 &= ~0x1000u; }},
+      {150, 45, 0, "the pointer kept (pws_flags10)", [&] { w->pws_flags10 |= 0x1000; },
+       [&] { w->pws_flags10 &= ~0x1000u; }},
+      {425, 230, ui_cursor_arrow, "the help window",
+       [&] {
+         w->help_rect[0] = 400;
+         w->help_rect[1] = 200;
+         w->help_rect[2] = 100;
+         w->help_rect[3] = 50;
+       },
+       [&] { w->help_rect[2] = 0; }},
+  };
+  host_requests_clear();
+  for (const auto &c : cases) {
+    c.arrange();
+    const int32_t before = host_request_count();
+    hit(c.x, c.y, nullptr);
+    c.undo();
+    if (!c.shape) {
+      EXPECT_EQ(host_request_count(), before) << c.what;
+      continue;
+    }
+    ASSERT_EQ(host_request_count(), before + 1) << c.what;
+    host_request r{};
+    ASSERT_EQ(host_request_at(before, &r), 0);
+    EXPECT_EQ(r.service, host_svc_send) << c.what;
+    EXPECT_EQ(r.window, w->hwnd) << c.what;
+    EXPECT_EQ(r.message, host_msg_command) << c.what;
+    EXPECT_EQ(r.id, host_cmd_cursor) << c.what;
+    EXPECT_EQ(r.value, c.shape) << c.what;
+  }
+  w->hwnd = nullptr;
 }
 
 TEST_F(big_prompt_test, shrink_repaints_what_the_enlarged_prompt_covered) {

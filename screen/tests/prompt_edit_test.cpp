@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "input/auto_keys.h"
+#include "paint_env.h"
 #include "platform/rt/error/tests/script_guard.h"
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/input_seam.h"
+#include "screen/mouse.h"
 #include "screen/nav_loop.h"
 #include "screen/open_screen.h"
 #include "screen/prompt_paint.h"
@@ -113,6 +115,204 @@ TEST_F(prompt_edit_test, first_entry_starts_at_the_start) {
   EXPECT_EQ(value(NAME), "Z");
 }
 
+// A list of five lines edited at line 3, painted into a window: what the end of the edit paints
+// again is read back from the pixels of each row.
+const char list_screen[] = R"(screen Lines
+number 9304
+prompt LIST
+  text "List"
+  picture "**********"
+  mask 20 100 200 100
+  lines 5
+)";
+enum { LIST = 1 };
+constexpr int list_rows = 5, row_height = 20, list_y = 100;
+
+class prompt_edit_list : public paint_env {
+ protected:
+  void SetUp() override {
+    paint_env::SetUp();
+    ASSERT_NO_FATAL_FAILURE(load(list_screen));
+    auto_queue_clear(w);
+  }
+  void TearDown() override {
+    if (w) auto_queue_clear(w);
+    paint_env::TearDown();
+  }
+  // Every line of the list holds text; the window is black; nothing selected or held.
+  void reset() {
+    for (uint16_t l = 1; l <= list_rows; ++l) put_value(LIST, l, "MMMMMM");
+    gfx_fill_rect_alpha(window, 0, 0, 640, 400, 0xFF000000);
+    w->pws_flags1 &= ~pws1_value_changed;
+    w->edit_state &= ~inp_es_entered;
+    w->return_prompt = 0;
+    w->drag_prompt = 0;
+    w->sel_start_line = w->sel_end_line = 0;
+    w->button_held = w->shift_held = 0;
+  }
+  // Edits line 3: types text (may be null) and ends the input with Enter.
+  void edit_line_3(const char *typed) {
+    if (typed) put_auto_data(w, typed);
+    put_auto_spec_key(w, key_enter);
+    auto_mode_on(w);
+    w->cur_prompt = LIST;
+    w->cur_line = 3;
+    EXPECT_EQ(display_prompt(nav_mode_input), pp_painted);
+  }
+  // The pixels inside row r (away from the list's frame and separators); row 6 lies under it.
+  std::string row_pixels(int r) const {
+    const int top = list_y + (r - 1) * row_height;
+    std::string s;
+    for (int y = top + 5; y < top + 15; ++y)
+      for (int x = 26; x < 214; ++x) s += std::to_string(pixel(x, y)) + ",";
+    return s;
+  }
+  std::string value(uint16_t line) const {
+    const char *t = fld_text(w->screen_data, LIST, static_cast<int16_t>(line));
+    return std::string(t, std::strcspn(t, "\xFF"));
+  }
+  // Which rows 1 to 6 have anything drawn in them ("x") and which are still black (".").
+  std::string painted_rows() const {
+    std::string s;
+    for (int r = 1; r <= list_rows + 1; ++r) {
+      const int top = list_y + (r - 1) * row_height;
+      bool any = false;
+      for (int y = top + 5; y < top + 15 && !any; ++y)
+        for (int x = 26; x < 214 && !any; ++x) any = pixel(x, y) != 0;
+      s += any ? 'x' : '.';
+    }
+    return s;
+  }
+};
+
+TEST_F(prompt_edit_list, a_selection_over_several_lines_is_painted_again) {
+  struct Case {
+    uint16_t start, end;
+    uint8_t held, shift;
+    const char *rows;  // rows 1 to 6 painted
+    uint16_t want_start, want_end;
+    const char *what;
+  };
+  const Case cases[] = {
+      {2, 4, 1, 0, ".xxx..", 2, 4, "a drag over lines 2 to 4"},
+      {4, 2, 1, 0, ".xxx..", 2, 4, "dragged upwards: put in order"},
+      {2, 4, 0, 1, ".xxx..", 2, 4, "kept by Shift"},
+      {2, 4, 0, 0, "..x...", 0, 0, "neither button nor Shift: dropped"},
+      {1, 7, 1, 0, "xxxxx.", 1, 7, "lines below the window are left alone"},
+      {0xFFFF, 4, 1, 0, "..x...", 0, 0, "a first line below 1: dropped"},
+      {3, 3, 1, 0, "..x...", 3, 3, "the edited line alone"},
+  };
+  for (const auto &c : cases) {
+    reset();
+    w->cur_prompt = LIST;
+    w->cur_line = 3;
+    w->drag_prompt = LIST;
+    w->sel_start_line = c.start;
+    w->sel_end_line = c.end;
+    w->button_held = c.held;
+    w->shift_held = c.shift;
+    std::strcpy(w->input_buf, "MMMMMM");
+    input_control &ic = w->pmt_ctl;
+    ic.value = w->input_buf;
+    ic.exit_code = 1;
+    ic.end_key = key_enter;
+    EXPECT_FALSE(pp_after_input(w, nav_mode_input, &ic, "**********", true)) << c.what;
+    EXPECT_EQ(painted_rows(), c.rows) << c.what;
+    EXPECT_EQ(w->sel_start_line, c.want_start) << c.what;
+    EXPECT_EQ(w->sel_end_line, c.want_end) << c.what;
+    EXPECT_EQ(w->cur_line, 3) << c.what;
+    EXPECT_EQ(ic.exit_code, 1) << c.what << ": the repaint keeps the input's end";
+    EXPECT_EQ(ic.end_key, key_enter) << c.what;
+    EXPECT_EQ(ic.value, w->input_buf) << c.what;
+    EXPECT_EQ(w->pws_flags3 & pp3_sel_repaint, 0u) << c.what;
+  }
+}
+
+// Through the edit itself: a drag over lines 2 to 4 leaves them painted, and the edited line
+// shows what was typed, not the stored value (which the edit stores only afterwards).
+TEST_F(prompt_edit_list, an_edit_ending_in_a_drag_paints_the_selection) {
+  reset();
+  edit_line_3("II");
+  EXPECT_EQ(painted_rows(), "..x...");
+  const std::string typed = row_pixels(3);
+  reset();
+  w->drag_prompt = LIST;
+  w->sel_start_line = 4;
+  w->sel_end_line = 2;
+  w->button_held = 1;
+  edit_line_3("II");
+  EXPECT_EQ(painted_rows(), ".xxx..");
+  EXPECT_TRUE(row_pixels(3) == typed) << "row 3 shows the stored value, not the typed one";
+  EXPECT_EQ(w->cur_line, 3);
+  EXPECT_EQ(w->sel_start_line, 2);
+  EXPECT_EQ(w->sel_end_line, 4);
+  EXPECT_EQ(w->pmt_ctl.exit_code, 1);
+  EXPECT_EQ(value(3), "II");
+}
+
+// A drag that leaves the field (event 35 with the cursor key the mouse made of it) grows the
+// selection by a line and moves the cursor with it; past the value's end it stays on the prompt
+// for another pass.
+TEST_F(prompt_edit_list, a_drag_out_of_the_list_grows_the_selection) {
+  struct Case {
+    uint16_t top, line, start, end, key;
+    bool passes_left;
+    bool again;
+    uint16_t want_line, want_start, want_end;
+    const char *what;
+  };
+  const Case cases[] = {
+      {1, 4, 2, 4, mouse_key_down, true, false, 5, 2, 5, "down from the last line"},
+      {1, 5, 2, 5, mouse_key_down, true, false, 6, 2, 6, "down to the line after the window"},
+      {1, 3, 2, 5, mouse_key_down, true, false, 5, 2, 5, "down, not at the last line"},
+      {1, 6, 2, 6, mouse_key_down, true, true, 6, 2, 6, "past the value's end: another pass"},
+      {1, 6, 2, 6, mouse_key_down, false, false, 6, 2, 6, "past the end with no pass left"},
+      {3, 3, 3, 5, mouse_key_up, true, false, 2, 2, 5, "up from the first line"},
+      {1, 1, 1, 3, mouse_key_up, true, false, 1, 1, 3, "up from line 1 stays at 1"},
+      {1, 4, 2, 4, mouse_key_left, true, false, 4, 2, 4, "a key across moves nothing"},
+  };
+  for (const auto &c : cases) {
+    reset();
+    rec(LIST)->top_line = c.top;
+    w->cur_prompt = LIST;
+    w->cur_line = c.line;
+    w->drag_prompt = LIST;
+    w->sel_start_line = c.start;
+    w->sel_end_line = c.end;
+    w->button_held = 1;
+    w->mouse_code = c.key;
+    w->pws_flags4 |= 0x4000000;
+    input_control &ic = w->pmt_ctl;
+    ic.value = w->input_buf;
+    ic.exit_code = 35;
+    ic.options = inp_opt_display_only;  // as a display-only pass left it
+    const std::string mask = "**********";
+    EXPECT_EQ(pp_after_input(w, nav_mode_input, &ic, mask.c_str(), c.passes_left), c.again)
+        << c.what;
+    EXPECT_EQ(w->cur_line, c.want_line) << c.what;
+    EXPECT_EQ(w->sel_start_line, c.want_start) << c.what;
+    EXPECT_EQ(w->sel_end_line, c.want_end) << c.what;
+    EXPECT_EQ(ic.exit_code, 35) << c.what;
+    EXPECT_EQ(ic.value, w->input_buf) << c.what;
+    EXPECT_EQ((ic.options & inp_opt_display_only) != 0, !c.again)
+        << c.what << ": another pass takes input";
+    EXPECT_EQ((w->pws_flags4 & 0x4000000) != 0, !c.again) << c.what;
+  }
+  // A selection that is dropped moves nothing.
+  reset();
+  w->cur_prompt = LIST;
+  w->cur_line = 4;
+  w->drag_prompt = LIST;
+  w->sel_start_line = 2;
+  w->sel_end_line = 4;
+  w->mouse_code = mouse_key_down;
+  w->pmt_ctl.value = w->input_buf;
+  w->pmt_ctl.exit_code = 35;
+  EXPECT_FALSE(pp_after_input(w, nav_mode_input, &w->pmt_ctl, "**********", true));
+  EXPECT_EQ(w->cur_line, 4);
+  EXPECT_EQ(w->sel_end_line, 0);
+}
+
 // The navigation test screen, run by the real prompt input: typed values land in the lines,
 // the file key runs its handler, Esc ends the screen.
 class prompt_edit_screen : public real_input_screen_env {
@@ -164,8 +364,7 @@ TEST_F(prompt_edit_screen, typing_special_keys_file_key_and_esc) {
   EXPECT_TRUE(has("file@4.1"));
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().substr(0, 4), "end@");
-  EXPECT_EQ(std::string(fld_text(reinterpret_cast<memory_module *>(1), 3, 1)).substr(0, 4),
-            "BOLT");
+  EXPECT_EQ(std::string(fld_text(reinterpret_cast<memory_module *>(1), 3, 1)).substr(0, 4), "BOLT");
   EXPECT_EQ(seam_seen_count(), 0) << "the scripted input was not used";
 }
 

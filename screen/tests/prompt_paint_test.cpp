@@ -113,6 +113,27 @@ TEST_F(prompt_paint_test, one_pass_of_a_prompt_with_a_big_form_returns_2) {
   EXPECT_EQ(paint(DUE, 1, 0x44B), pp_painted);
 }
 
+// Each enlarging of a prompt as it is entered flips the scroll position word between 0 and -1;
+// painting the prompt already enlarged does not.
+TEST_F(prompt_paint_test, enlarging_on_entry_flips_the_scroll_position_word) {
+  for (uint16_t n : {NAME, DUE}) {
+    fld_put_copy(w->screen_rec, big_field::mask_text, n, "~~~~~~~~~~");
+    fld_put_copy(w->screen_rec, big_field::mask_width, n, "300");
+  }
+  w->bar_position = 0;
+  w->pws_flags4 |= pp4_enlarge;
+  EXPECT_EQ(paint(NAME, 1, 3), pp_painted);
+  EXPECT_EQ(w->big_prompt, NAME);
+  EXPECT_EQ(w->bar_position, -1);
+  EXPECT_EQ(paint(NAME, 1, 3), pp_painted);
+  EXPECT_EQ(w->bar_position, -1) << "already enlarged";
+  EXPECT_EQ(paint(DUE, 1, 3), pp_painted);
+  EXPECT_EQ(w->big_prompt, DUE);
+  EXPECT_EQ(w->bar_position, 0);
+  w->pws_flags4 &= ~pp4_enlarge;
+  shrink_big_prompt();
+}
+
 TEST_F(prompt_paint_test, list_scrolls_to_show_the_current_line) {
   struct Case {
     uint16_t top, line, want;

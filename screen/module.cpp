@@ -12,14 +12,18 @@
 #include <string>
 
 #include "global_block.h"
+#include "input/caret.h"
+#include "input/help.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"
 #include "platform/gfx/text.h"
+#include "platform/ui/caret.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
+#include "screen/nav_loop.h"
 #include "screen/pens_fonts.h"
 #include "trace_frame.h"
 
@@ -87,11 +91,18 @@ registered_table &registered() {
   return t;
 }
 
+// The pointer shapes the navigation loop asks for: 0 the arrow, 1 the wait cursor.
+void nav_pointer(int32_t kind) {
+  const intptr_t shape = kind == 1 ? ui_cursor_wait : ui_cursor_arrow;
+  SetCursorInput(reinterpret_cast<void *>(shape));
+}
+
 struct library_start {
   library_start() {
     scr_library_entry(own_instance(), 1);
     const registered_table &t = registered();
     sb_register_exports(lib_screen, "screen", t.rows, t.count);
+    scr_nav_input_install();
   }
   ~library_start() {
     // The registry outlives the library's table: take it back first.
@@ -195,6 +206,13 @@ void parse_colour_option(const char *text, PWS *w) {
     if (*p == '=') ++p;
     w->overlay_alpha = static_cast<int16_t>(sb_text_to_int64(p));
   }
+}
+
+void scr_nav_input_install() {
+  nav_services s = nav_current_services();
+  s.unhelp = unhelp;
+  s.set_cursor = nav_pointer;
+  nav_set_services(&s);
 }
 
 const sb_export *scr_export_table(uint32_t *count) {

@@ -31,6 +31,8 @@ extern "C" {
 // The library's entry routine: on its first call stores the global block and puts instance
 // into the screen library's slot of the instance table; later calls change nothing. TRUE (1).
 int32_t scr_library_entry(void *instance, uint32_t reason);
+// Gives the navigation loop the input library's help window and pointer (done at load).
+void scr_nav_input_install();
 // Once per work space (screen() calls it while screen_ready is 0): logs the version, marks the
 // work space ready with no screens nested, and on the first call in the process makes the
 // shared objects. -> 1 when the picture stream is there (made now or before), 0 when it could

@@ -14,6 +14,7 @@
 
 #include "global_block.h"
 #include "host.h"
+#include "platform/ui/caret.h"
 #include "platform/rt/error/tests/script_guard.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -23,6 +24,7 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "screen/input_seam.h"
+#include "screen/module.h"
 #include "screen/open_screen.h"
 #include "screen/screen_library.h"
 #include "screen/screen_source.h"
@@ -200,6 +202,28 @@ TEST_F(open_screen, AnEntryOpensAScreenByNumberThatRunsAndMovesOnItsOwn) {
   EXPECT_EQ(calls,
             (strings{"start@0.1", "head_enter@2.1", "pop_start@0.1", "pop_end@1.1", "end@2.1"}));
   EXPECT_EQ(seen_all(), (strings{"2.1", "2.1", "1.1", "2.1"}));
+}
+
+// The pointer while a screen starts is the wait cursor, and the arrow once it has ended.
+TEST_F(open_screen, TheWaitCursorShowsWhileAScreenStartsAndTheArrowAfter) {
+  auto shapes = [] {
+    std::vector<intptr_t> seen;
+    for (int32_t i = 0; i < host_request_count(); ++i) {
+      host_request r{};
+      if (host_request_at(i, &r) == 0 && r.service == host_svc_send && r.id == host_cmd_cursor)
+        seen.push_back(r.value);
+    }
+    return seen;
+  };
+  scr_nav_input_install();
+  script({esc});
+  host_requests_clear();
+  screen(scr_open_by_name, 1, 0, "NAVTEST");
+  std::vector<intptr_t> seen = shapes();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), ui_cursor_wait);
+  EXPECT_EQ(seen.back(), ui_cursor_arrow);
+
 }
 
 TEST_F(open_screen, ProgramsStartOnlyFromTheConfiguredList) {

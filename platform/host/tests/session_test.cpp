@@ -306,3 +306,32 @@ TEST_F(Session, AKeyOnItsWayToTheKeyWaitIsNotIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Automatic keystrokes take the same way into the field editor as typed ones, special keys
+// (Enter, Esc) included; a screen the session does not hold takes none.
+TEST_F(Session, AutomaticKeysFillTheScreenAsTypedKeysDo) {
+  start(session_input_keys);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s, "DESK", &w), session_ok);
+  ASSERT_EQ(session_wait(s, w, session_wait_ms), session_idle);
+  const uint16_t first = w->cur_prompt;
+  ASSERT_EQ(session_auto_keys(s, w, "ACME\r"), session_ok);
+  EXPECT_EQ(session_wait(s, w, session_wait_ms), session_idle);
+  const uint16_t second = w->cur_prompt;
+  EXPECT_NE(second, first);
+  ASSERT_EQ(session_auto_keys(s, w, "OSLO\r"), session_ok);
+  EXPECT_EQ(session_wait(s, w, session_wait_ms), session_idle);
+  EXPECT_EQ(value(s, w, first), "ACME");
+  EXPECT_EQ(value(s, w, second), "OSLO");
+
+  PWS *stranger = reinterpret_cast<PWS *>(&asked);
+  EXPECT_EQ(session_auto_keys(s, stranger, "X"), session_refused);
+  EXPECT_EQ(session_auto_keys(s, w, nullptr), session_refused);
+
+  ASSERT_EQ(session_auto_keys(s, w, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s, w, session_wait_ms), session_ended);
+}
+
+}  // namespace

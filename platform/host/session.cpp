@@ -29,6 +29,7 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "rt/userprefs.h"
 #include "screen/colours.h"
 #include "screen/nav_loop.h"
 #include "screen/open_screen.h"
@@ -490,6 +491,15 @@ const char *session_value(session *s, PWS *w, uint16_t prompt, uint16_t line, ch
 
 memory_module *session_data(session *s, PWS *w) {
   return held(s, w) ? w->screen_data : nullptr;
+}
+
+int32_t session_record(session *s, const char *table, const char *const *key, int32_t parts,
+                       char *out, int32_t max) {
+  if (out && max > 0) out[0] = 0;
+  if (!s || s != current || !table || !key || parts < 1 || !out || max < 1) return session_refused;
+  const int r = up_keyed_get(s->databases.front(), table, key, parts, out, max);
+  if (r == up_ok) return session_ok;
+  return r == up_not_found ? session_not_found : session_refused;
 }
 
 void session_answer(const char *answer) {

@@ -104,6 +104,13 @@ const char *session_value(session *s, PWS *screen, uint16_t prompt, uint16_t lin
                           int32_t max);
 // The screen's data record (valid while the screen waits for input).
 memory_module *session_data(session *s, PWS *screen);
+// The value filed under key (parts texts, as index 1 of the table is built) in table of the
+// company's database (the first one opened), into out (max characters; 0xFF-separated fields
+// kept) as the settings store's keyed reader gives it. session_ok; session_not_found ("" in
+// out) when no record holds the key; session_refused for a bad argument, no such table or a
+// read that failed.
+int32_t session_record(session *s, const char *table, const char *const *key, int32_t parts,
+                       char *out, int32_t max);
 
 // Questions and pictures
 //

@@ -158,3 +158,23 @@ TEST_F(Tour, ALineThatCannotBeDoneFailsTheTour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The company's records are read through the session: a sample name by its code, nothing for
+// a code that is not filed, and a refusal for a table the company does not have.
+TEST_F(FollowScreen, TheSessionReadsTheCompanysRecordsByKey) {
+  char out[200];
+  const char *acme[] = {"ACME"};
+  ASSERT_EQ(session_record(s_, "NAMES", acme, 1, out, sizeof out), session_ok);
+  EXPECT_EQ(std::string(out), "Acme Hardware");
+  const char *nobody[] = {"NOBODY"};
+  EXPECT_EQ(session_record(s_, "NAMES", nobody, 1, out, sizeof out), session_not_found);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(session_record(s_, "NO SUCH TABLE", acme, 1, out, sizeof out), session_refused);
+  EXPECT_EQ(session_record(s_, "NAMES", acme, 0, out, sizeof out), session_refused);
+  EXPECT_EQ(session_record(nullptr, "NAMES", acme, 1, out, sizeof out), session_refused);
+  msg_log_clear();  // the refusals may have said why
+}
+
+}  // namespace

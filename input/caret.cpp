@@ -3,6 +3,7 @@
 // the work space, and the nested saves of the current input control block.
 #include "input/caret.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "global_block.h"
@@ -12,7 +13,9 @@
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "pws.h"
+#include "rt/error.h"
 #include "rt/sysbase.h"
+#include "screen/draw.h"
 
 // The saves of one work space (from its private heap, made on the first push).
 struct inp_save_stack {
@@ -23,6 +26,15 @@ struct inp_save_stack {
 namespace {
 
 constexpr uint32_t paint_giveup_ms = 10;
+constexpr uint32_t msg_host_notice = 4;  // message box style of the host's own notices
+
+std::atomic<uint32_t> answer_limit{caret_answer_ms};
+
+// The wait for the host's window thread ran out: the screen goes on without the caret.
+void said_unanswered() {
+  msg_show(msg_host_notice,
+           "The Vanta window did not answer in time (caret); the screen goes on without it.");
+}
 
 bool going_away(PWS *w) {
   return (w->pws_flags11 & pws11_destroying) ||
@@ -46,33 +58,54 @@ int32_t ShowCaretInput(int32_t show) {
   if (w->auto_mode) return 1;
   global_block *gb = globals_block();
   pws_use(w, 1);
+  const uint32_t limit = answer_limit.load();
   // One request at a time in the process: wait for the slot to be free.
-  while (gb->caret_pending && gb->host_window_thread && !going_away(w)) sb_sleep(0);
+  uint32_t start = win_time_ms();
+  while (gb->caret_pending && gb->host_window_thread && !going_away(w)) {
+    if (win_time_ms() - start >= limit) {
+      said_unanswered();
+      pws_use(w, -1);
+      return 5;
+    }
+    sb_sleep(0);
+  }
   gb->caret_pws = w;
   gb->caret_show = static_cast<uint16_t>(show != 0);
   gb->caret_pending = 1;
-  uint32_t me = win_thread_id();
+  const uint32_t me = win_thread_id();
   // Without a host window thread nobody else would ever carry it out.
   if (me == gb->host_window_thread || gb->host_window_thread == 0) {
     host_caret();
-  } else if (w->pws_flags11 & caret11_quick_wait) {
-    while (gb->caret_pending && !going_away(w)) sb_sleep(0);
-    w->pws_flags11 &= ~caret11_quick_wait;
   } else {
-    uint32_t start = win_time_ms();
+    const bool quick = w->pws_flags11 & caret11_quick_wait;
+    bool let_go = false;
+    uint32_t depth = 0;
+    start = win_time_ms();
     while (gb->caret_pending && !going_away(w)) {
-      // The host may need to paint before it takes the request: let go of the paint lock.
-      if (win_time_ms() - start > paint_giveup_ms && w->dc_lock.load() &&
-          w->dc_owner.load() == me) {
-        w->dc_depth = 0;
-        w->dc_owner.store(0);
-        w->dc_lock.store(0);
+      const uint32_t waited = win_time_ms() - start;
+      if (waited >= limit) {
+        // The request is taken back: a host that wakes up later shows no stale caret.
+        gb->caret_pending = 0;
+        said_unanswered();
+        break;
+      }
+      // The host may need to paint before it takes the request: let go of the paint lock,
+      // every level of it, and take as many back once the wait is over.
+      if (!quick && !let_go && waited > paint_giveup_ms && dc_lock_held(w)) {
+        depth = dc_lock_let_go(w);
+        let_go = true;
       }
       sb_sleep(0);
     }
+    if (quick) w->pws_flags11 &= ~caret11_quick_wait;
+    if (let_go) dc_lock_take_back(w, depth);
   }
   pws_use(w, -1);
   return 5;
+}
+
+void caret_set_answer_limit(uint32_t ms) {
+  answer_limit.store(ms ? ms : caret_answer_ms);
 }
 
 void SetCursorInput(void *cursor) {

@@ -11,12 +11,20 @@ constexpr uint32_t caret11_quick_wait = 0x80000000;  // pws_flags11: quick wait 
 constexpr uint32_t caret_no_create = 0x8000;         // CreateCaretInput: create nothing
 constexpr int caret_width = 2;                       // pixels
 constexpr int caret_save_depth = 16;                 // nested push_inp_vals per work space
+// How long a caret request waits for the host's window thread by default: as long as the host
+// gives its own hand-shakes. After that the screen goes on without the caret.
+constexpr uint32_t caret_answer_ms = 3000;
 
 extern "C" {
 
 // Shows (non-zero) or hides the caret through the host: 1 while automatic keys play (nothing
-// done), else 5.
+// done), else 5. Waits for the host's window thread at most the answer limit (for a free
+// request slot, then for the request to be done); when that runs out the request is taken back
+// and said once with a message. A paint lock the caller holds is let go of during a longer wait
+// and held again, as deep, on return.
 int32_t ShowCaretInput(int32_t show);
+// The answer limit of ShowCaretInput (0: caret_answer_ms).
+void caret_set_answer_limit(uint32_t ms);
 // Asks the host's window to use cursor over the work space's window.
 void SetCursorInput(void *cursor);
 // Creates the caret (2 pixels wide, the work space's caret height): 0 when created, 1 when not.

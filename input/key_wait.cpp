@@ -727,6 +727,10 @@ step auto_path(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
 // The keyboard path: waits for the key queue, pumping messages; the automatic queue, a quit
 // mark and the host's requests end the wait too. *from_queue tells whether the key is the
 // queue's head.
+// The paint-lock levels this thread let go of for the key wait now running (taken back before
+// the key is returned; a nested key wait keeps its own count).
+thread_local uint32_t wait_let_go = 0;
+
 step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool *from_queue) {
   global_block *gb = globals_block();
   *from_queue = false;
@@ -770,7 +774,9 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
       *key = ui_key_home;
       return step::key;
     }
-    if (w->dc_lock.load() && w->dc_owner.load() == win_thread_id()) dc_lock_release(w);
+    // The window's painting may go on while this waits: the whole hold is let go (every
+    // level, the callers' too) and taken back before the key goes out.
+    wait_let_go += dc_lock_let_go(w);
     __atomic_store_n(&w->key_waiting, uint16_t{1}, __ATOMIC_SEQ_CST);
     // One slice of the wait.
     do {
@@ -818,6 +824,8 @@ uint16_t getachar(input_control *ic) {
   global_block *gb = globals_block();
   if (d) d->wait_word = 0;
   uint32_t me = win_thread_id();
+  const uint32_t outer_let_go = wait_let_go;
+  wait_let_go = 0;
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) win_sleep(1);
   if (!idle_of(w) && w->parent_pws && (w->parent_pws->pws_flags10 & kw10_inherit_idle))
     w->lib_data[lib_slot::deferred_fn] = w->parent_pws->lib_data[lib_slot::deferred_fn];
@@ -874,6 +882,8 @@ uint16_t getachar(input_control *ic) {
     win_sleep(1);
   }
   w->pws_flags13 &= ~kw13_dc_wait;
+  if (wait_let_go) dc_lock_take_back(w, wait_let_go);
+  wait_let_go = outer_let_go;
   w->pws_flags12 &= ~kw12_waiting;
   if (own_block && d) d->current = was_current;
   return w->key_code;

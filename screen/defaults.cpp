@@ -15,17 +15,10 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "screen/prompt_ops.h"
+#include "screen/record_text.h"
 #include "trace_frame.h"
 
 namespace {
-
-bool at_end(unsigned char c) {
-  return c == 0 || c == str_sep_element;
-}
-
-bool empty(const char *t) {
-  return at_end(static_cast<unsigned char>(t[0]));
-}
 
 prompt_rec *rec(const PWS *w, int n) {
   if (n < 1 || n > w->maxprompt || n > pws_prompts) return nullptr;
@@ -47,7 +40,7 @@ bool end_mark(const char *d) {
 // The default as a value: its stored line breaks become element separators.
 std::string as_value(const char *d) {
   std::string v;
-  for (int i = 0; !at_end(static_cast<unsigned char>(d[i])) && i < dft_value_max; ++i) {
+  for (int i = 0; !text_at_end(static_cast<unsigned char>(d[i])) && i < dft_value_max; ++i) {
     const unsigned char c = static_cast<unsigned char>(d[i]);
     v += c == str_sep_line ? static_cast<char>(str_sep_element) : static_cast<char>(c);
   }
@@ -58,7 +51,7 @@ std::string as_value(const char *d) {
 bool value_empty(memory_module *data, int n) {
   const int32_t count = fld_text_count(data, static_cast<int16_t>(n));
   for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i)
-    if (!empty(fld_text(data, static_cast<int16_t>(n), static_cast<int16_t>(i)))) return false;
+    if (!text_empty(fld_text(data, static_cast<int16_t>(n), static_cast<int16_t>(i)))) return false;
   return true;
 }
 
@@ -67,7 +60,7 @@ void date_lines(memory_module *data, int n) {
   const int32_t count = fld_text_count(data, static_cast<int16_t>(n));
   for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i) {
     const char *t = fld_text(data, static_cast<int16_t>(n), static_cast<int16_t>(i));
-    if (empty(t)) break;
+    if (text_empty(t)) break;
     const std::string line(t, static_cast<size_t>(str_length(t)));
     if (line.find('[') == std::string::npos) continue;
     const uint16_t day = dft_date_expr_day(line.c_str());
@@ -81,7 +74,7 @@ void date_lines(memory_module *data, int n) {
 // Page lists ("1,2", "12,3") hold page as one of their items.
 bool page_listed(const char *list, int page) {
   const char *s = list;
-  while (!at_end(static_cast<unsigned char>(*s))) {
+  while (!text_at_end(static_cast<unsigned char>(*s))) {
     char *end = nullptr;
     const long v = std::strtol(s, &end, 10);
     if (end == s) {
@@ -131,7 +124,7 @@ void load_defaults(uint16_t n) {
     const prompt_rec *p = rec(w, n);
     if (!p || n > last || (p->flags & pr_no_stored)) return;
     const char *d = fld_text(r, scr_field::default_value, static_cast<int16_t>(n));
-    if (empty(d) || end_mark(d)) return;
+    if (text_empty(d) || end_mark(d)) return;
     fld_put(w->screen_data, static_cast<int16_t>(n), 0, as_value(d).c_str());
     return;
   }
@@ -139,7 +132,7 @@ void load_defaults(uint16_t n) {
   for (int32_t k = 1; k <= count && k <= last; ++k) {
     const char *d = fld_text(r, scr_field::default_value, static_cast<int16_t>(k));
     if (end_mark(d)) break;
-    if (empty(d)) continue;
+    if (text_empty(d)) continue;
     const prompt_rec *p = rec(w, k);
     if (!p || (p->flags & (pr_no_stored | pr_no_default))) continue;
     if (value_empty(w->screen_data, k))
@@ -153,7 +146,8 @@ void store_defaults(uint16_t n, const char *text) {
   if (!w || !w->screen_rec || !text || !text[0]) return;
   const prompt_rec *p = rec(w, n);
   if (!p || (p->flags & pr_no_stored)) return;
-  if (!empty(fld_text(w->screen_rec, scr_field::default_value, static_cast<int16_t>(n)))) return;
+  if (!text_empty(fld_text(w->screen_rec, scr_field::default_value, static_cast<int16_t>(n))))
+    return;
   // A default keeps its lines as line breaks: an element holds no separator.
   std::string d(text);
   for (char &c : d)
@@ -170,7 +164,8 @@ uint16_t ck_required() {
   for (int k = 2; k <= w->maxprompt; ++k) {
     const prompt_rec *p = rec(w, k);
     if (!p || !(p->flags & pr_required)) continue;
-    if (w->screen_data && !empty(fld_text(w->screen_data, static_cast<int16_t>(k), 0))) continue;
+    if (w->screen_data && !text_empty(fld_text(w->screen_data, static_cast<int16_t>(k), 0)))
+      continue;
     acc_goto_page(ck_whichpage(static_cast<uint16_t>(k)));
     w->cur_prompt = static_cast<uint16_t>(k);
     w->cur_line = 1;

@@ -104,6 +104,28 @@ int32_t dc_lock_take_back(PWS *w, uint32_t depth) {
   return 1;
 }
 
+int32_t dc_lock_try(PWS *w) {
+  if (!w) return dc_try_busy;
+  if (dc_lock_held(w)) return dc_try_mine;
+  return try_take(w, win_thread_id()) ? dc_try_taken : dc_try_busy;
+}
+
+uint32_t dc_lock_depth(const PWS *w) {
+  if (!dc_lock_held(w)) return 0;
+  return w->dc_depth ? w->dc_depth : 1;
+}
+
+int32_t dc_lock_restore(PWS *w, uint32_t depth) {
+  if (!w) return depth == 0;
+  if (depth == 0) {
+    dc_lock_let_go(w);
+    return 1;
+  }
+  if (!dc_lock_held(w)) return dc_lock_take_back(w, depth);
+  w->dc_depth = depth;  // the holder alone writes its depth
+  return 1;
+}
+
 // Lines and rectangles
 
 void draw_line(int16_t width, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -19,6 +19,7 @@
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "rt/string.h"
+#include "screen/draw.h"
 #include "screen/functions.h"
 #include "screen/line_bar.h"
 #include "screen/nav_step.h"
@@ -142,22 +143,11 @@ bool changed_bit(const PWS *w, uint16_t n) {
   return n / 8 < sizeof w->changed_map && (w->changed_map[n / 8] & (1u << (n % 8)));
 }
 
-// The device-context lock of the work space, held by this thread or not.
-bool dc_held_here(const PWS *w) {
-  return (w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id();
-}
+// The device-context lock: the loop holds it (one level of its own when it had none) except
+// while functions run, while it waits for the screen to be painted and while the input waits
+// for a key; there it lets go of every level this thread holds and takes the same back after.
 void dc_take(PWS *w) {
-  if (dc_held_here(w)) return;
-  while (!win_spin_try(&w->dc_lock)) {
-    if (globals_block()->run_state.load() != gb_running) return;
-    win_sleep(1);
-  }
-  w->dc_owner.store(win_thread_id());
-}
-void dc_release(PWS *w) {
-  if (!dc_held_here(w)) return;
-  w->dc_owner.store(0);
-  w->dc_lock.store(0);
+  if (!dc_lock_held(w)) dc_lock_take(w);
 }
 
 // A database that a function chose while none was current becomes the current one.
@@ -437,7 +427,8 @@ go enter(PWS *w, loop_state &st) {
   } else {
     w->pws_flags1 &= ~pws1_value_changed;
   }
-  if (page_mode(w) && (w->pmt_ctl.exit_code == nav_ev_page_next || w->pmt_ctl.exit_code == nav_ev_page_prev))
+  if (page_mode(w) &&
+      (w->pmt_ctl.exit_code == nav_ev_page_next || w->pmt_ctl.exit_code == nav_ev_page_prev))
     w->pws_flags1 &= ~pws1_page_mode;
 
   if (gb->run_state.load() == gb_shutting_down || !record_present(w) ||
@@ -463,7 +454,8 @@ go enter(PWS *w, loop_state &st) {
     if (list_pending) w->pws_flags4 &= ~pws4_auto_list;
     if (!(list_pending && w->cur_prompt == w->return_prompt)) {
       const uint32_t f = flags_of(w, w->cur_prompt);
-      if ((f & pr_auto_list) == pr_auto_list && w->pmt_ctl.exit_code != nav_ev_key && w->mouse_code != 27 &&
+      if ((f & pr_auto_list) == pr_auto_list && w->pmt_ctl.exit_code != nav_ev_key &&
+          w->mouse_code != 27 &&
           (w->pmt_ctl.exit_code != nav_ev_click || w->click_prompt == w->cur_prompt) &&
           !(w->pws_flags6 & pws6_no_auto_list)) {
         if (!(w->cur_prompt == w->lbx_closed_prompt && w->cur_line == w->lbx_closed_line))
@@ -555,7 +547,13 @@ go enter(PWS *w, loop_state &st) {
     w->pws_flags3 |= pws3_quit_now;
     return go::out;
   }
-  input(w, w->group_hit ? nav_mode_input_again : nav_mode_input);
+  {
+    // Other threads may paint while the input waits for a key, and the key wait gives back
+    // only the level the input took: the loop's own levels are let go of here.
+    const uint32_t depth = dc_lock_let_go(w);
+    input(w, w->group_hit ? nav_mode_input_again : nav_mode_input);
+    dc_lock_take_back(w, depth);
+  }
 
   if (gb->run_state.load() == gb_running && record_present(w) &&
       !(w->pws_flags10 & pws10_screen_ended) && !(w->pws_flags1 & pws1_end_screen)) {
@@ -749,10 +747,9 @@ go dispatch(PWS *w, loop_state &st) {
 
     if (w->pws_flags4 & pws4_auto_list) {
       w->pws_flags12 &= ~pws12_reentry_key;
-      while (!(w->pws_flags11 & pws11_painted) && gb->run_state.load() == gb_running) {
-        dc_release(w);
-        win_sleep(1);
-      }
+      const uint32_t depth = dc_lock_let_go(w);
+      while (!(w->pws_flags11 & pws11_painted) && gb->run_state.load() == gb_running) win_sleep(1);
+      dc_lock_take_back(w, depth);
       dc_take(w);
       if (st.s.auto_list_box) st.s.auto_list_box();
       w->pws_flags4 &= ~pws4_auto_list;
@@ -845,7 +842,7 @@ go dispatch(PWS *w, loop_state &st) {
 
 // End: the end entries, once.
 void finish(PWS *w, loop_state &st) {
-  dc_release(w);
+  dc_lock_let_go(w);
   PWS *parent = w->parent_pws;
   if (parent && str_compare_nocase(w->screen_name, "directory") != 0)
     parent->pws_flags12 |= pws12_reentry_key;
@@ -894,7 +891,7 @@ void scrnexec() {
         return;
       case go::out:
         // The lock is never kept past the loop: the next screen of this work space needs it.
-        dc_release(w);
+        dc_lock_let_go(w);
         return;
     }
   }

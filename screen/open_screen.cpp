@@ -30,6 +30,7 @@
 #include "rt/memory_module.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/draw.h"
 #include "screen/functions.h"
 #include "screen/hot_spots_internal.h"
 #include "screen/module.h"
@@ -586,10 +587,7 @@ void run_in_caller(open_call &c, memory_module *rec, const std::string &name,
 void run_in_child(open_call &c, memory_module *rec, const std::string &name,
                   const scr_services &s) {
   PWS *w = c.w;
-  if ((w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id()) {
-    w->dc_owner.store(0);
-    w->dc_lock.store(0);
-  }
+  dc_lock_let_go(w);
   w->modal_wait = (c.flags & scr_open_modal) ? 1 : 0;
   host_screen_busy(1);
   if (s.start_screen_thread) {
@@ -785,10 +783,7 @@ void open_screen(PWS *w, uint16_t flags, int16_t data_first, uint32_t number, co
         w->pws_flags9 |= pws9_main_menu;
         loadscrfuncs(rec);
         s.menu_start_main();
-        if ((w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id()) {
-          w->dc_owner.store(0);
-          w->dc_lock.store(0);
-        }
+        dc_lock_let_go(w);
         c.unlock();
         gb->host_flags.fetch_or(host_menu_started);
         while (!(gb->host_flags.load() & gb_host_ready_for_posts) &&
@@ -1014,8 +1009,9 @@ void scr_run_handover(scr_handover *h) {
   const scr_services s = current_services();
   const nav_services ns = nav_current_services();
   w->pws_flags10 |= pws10_screen_ended;
-  w->dc_lock.store(0);
-  w->dc_owner.store(0);
+  // What this thread still holds of the lock goes with the screen; a hold of another thread
+  // (painting meanwhile) stays its own.
+  dc_lock_let_go(w);
   host_sync();
   wait_while([&] { return (w->pws_flags9 & pws9_host_sync) != 0; });
   if (ns.unhelp) ns.unhelp();

@@ -12,13 +12,13 @@
 #include "bytes.h"
 #include "global_block.h"
 #include "platform/ui/keys.h"
-#include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/draw.h"
 
 namespace {
 
@@ -62,63 +62,6 @@ prompt_rec *rec(const PWS *w, int n) {
   if (n < 1 || n > w->maxprompt || n > pws_prompts) return nullptr;
   return w->prompt_recs[n];
 }
-
-// The paint lock (dc_lock, re-entrant for its holder through dc_depth).
-bool lock_held_here(const PWS *w) {
-  return (w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id();
-}
-
-// Gives up waiting when the process is no longer running normally.
-void lock_take(PWS *w, uint32_t depth) {
-  while (!win_spin_try(&w->dc_lock)) {
-    if (globals_block()->run_state.load() != gb_running) return;
-    win_sleep(1);
-  }
-  w->dc_owner.store(win_thread_id());
-  w->dc_depth = depth;
-}
-
-void lock_enter(PWS *w) {
-  if (lock_held_here(w))
-    ++w->dc_depth;
-  else
-    lock_take(w, 1);
-}
-
-// Lets go of every take of this thread.
-void lock_let_go(PWS *w) {
-  if (!lock_held_here(w)) return;
-  w->dc_depth = 0;
-  w->dc_owner.store(0);
-  w->dc_lock.store(0);
-}
-
-// What the caller had before an operation; put back exactly on every way out, so no path
-// leaves the lock taken for a caller that did not hold it, or lost for one that did.
-class lock_scope {
- public:
-  explicit lock_scope(PWS *w) : w_(w), had_(lock_held_here(w)), depth_(w->dc_depth) {
-    lock_enter(w);
-  }
-  ~lock_scope() {
-    if (had_) {
-      if (!lock_held_here(w_))
-        lock_take(w_, depth_);
-      else
-        w_->dc_depth = depth_;
-    } else {
-      lock_let_go(w_);
-    }
-  }
-  lock_scope(const lock_scope &) = delete;
-  lock_scope &operator=(const lock_scope &) = delete;
-  void let_go() { lock_let_go(w_); }
-
- private:
-  PWS *w_;
-  bool had_;
-  uint32_t depth_;
-};
 
 // The cursor values an operation borrows for a paint.
 struct cursor_save {
@@ -287,7 +230,7 @@ void light(uint16_t n, uint16_t line, bool high) {
   PWS *w = pws_preamble();
   if (!w || !rec(w, n)) return;
   const pmt_paint_hooks h = hooks();
-  lock_scope lock(w);
+  dc_keep lock(w);
   cursor_save cursor(w);
   w->cur_prompt = n;
   w->cur_line = line;
@@ -381,7 +324,7 @@ void prompt(uint32_t flags, uint16_t n) {
   if (one_prompt && !rec(w, n)) return;  // prompt 0, or one without a record
 
   const pmt_paint_hooks h = hooks();
-  lock_scope lock(w);
+  dc_keep lock(w);
   const uint32_t flags4 = w->pws_flags4;
   w->pws_flags4 |= pws4_in_prompt;
   switch (what) {
@@ -458,7 +401,7 @@ void VanishPrompt(uint16_t n) {
   w->pws_flags14 |= pmt14_erasing;
   const pmt_paint_hooks h = hooks();
   {
-    lock_scope lock(w);
+    dc_keep lock(w);
     if (h.select_clip) h.select_clip(nullptr);
     if ((w->pws_flags3 & pws3_help_shown) && !w->help_excluded) {
       if (h.exclude_help) h.exclude_help();

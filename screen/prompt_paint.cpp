@@ -25,41 +25,18 @@
 #include "screen/pens_fonts.h"
 #include "screen/prompt_cell.h"
 #include "screen/prompt_ops.h"
+#include "screen/record_text.h"
 #include "screen/scroll_bars.h"
 
 namespace {
 
-constexpr int pp_mask_max = 599;    // characters of a mask text handed to input
-constexpr int pp_value_max = 2048;  // characters of one value line
-
-bool at_end(unsigned char c) {
-  return c == 0 || c == 0xFF;
-}
-
-std::string one_element(const char *t, int max) {
-  std::string s;
-  for (; t && !at_end(static_cast<unsigned char>(*t)) && static_cast<int>(s.size()) < max; ++t)
-    s += *t;
-  return s;
-}
-
-std::string field_of(PWS *w, int16_t field, uint16_t n, int max = pp_value_max) {
-  if (!w->screen_rec) return {};
-  return one_element(fld_text(w->screen_rec, field, static_cast<int16_t>(n)), max);
-}
-
-std::string value_of(PWS *w, uint16_t n, uint16_t line) {
-  if (!w->screen_data || !n || !line) return {};
-  return one_element(fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(line)),
-                     pp_value_max);
-}
+constexpr int pp_mask_max = 599;  // characters of a mask text handed to input
 
 bool value_empty(PWS *w, uint16_t n) {
   if (!w->screen_data) return true;
   const int32_t count = fld_text_count(w->screen_data, static_cast<int16_t>(n));
   for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i)
-    if (!at_end(static_cast<unsigned char>(
-            fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(i))[0])))
+    if (!text_empty(fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(i))))
       return false;
   return true;
 }
@@ -139,7 +116,7 @@ void take_overlay(PWS *w, const std::string &text) {
 
 // Whether the prompt's last function list has a key entry for key code 376 (event 35).
 bool has_event35_entry(PWS *w, uint16_t n) {
-  const std::string list = field_of(w, scr_field::pmt_list5, n, 4000);
+  const std::string list = screen_field(w, scr_field::pmt_list5, n, 4000);
   // Entries are "mask,f1,f2,f3[,arg]" separated by 0xFE (read as separators).
   size_t from = 0;
   while (from < list.size()) {
@@ -157,7 +134,7 @@ bool has_event35_entry(PWS *w, uint16_t n) {
 // item by item, so that "1,3" puts the prompt on pages 1 and 3 and not on 13 or 31 as well.
 uint8_t page_of(PWS *w, const prompt_rec *p, uint16_t n) {
   if (p->page != 0xFF) return p->page;
-  const std::string list = field_of(w, scr_field::page, n);
+  const std::string list = screen_field(w, scr_field::page, n);
   size_t from = 0;
   while (from <= list.size()) {
     size_t end = list.find(',', from);
@@ -245,7 +222,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
       if (!p->group) break;
       continue;
     }
-    const std::string mask = field_of(w, scr_field::mask, m, pp_mask_max);
+    const std::string mask = screen_field(w, scr_field::mask, m, pp_mask_max);
     uint32_t body[16];
     std::memcpy(body, ((mode & ppm_any_current) && m == n) ? w->prompt_mask_set
                                                            : w->display_mask_set,
@@ -259,8 +236,8 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
     disp[cs_face] = disp[protected_prompt(q->flags) ? cs_back_prot : cs_back];
     for (uint16_t i = 1; i <= q->page_lines; ++i) {
       const uint16_t vl = static_cast<uint16_t>(top + i - 1);
-      std::string v = (mode & ppm_design) ? std::to_string(m) : value_of(w, m, vl);
-      char buf[pp_value_max + 1];
+      std::string v = (mode & ppm_design) ? std::to_string(m) : value_line(w, m, vl);
+      char buf[record_text_max + 1];
       std::snprintf(buf, sizeof buf, "%s", v.c_str());
       input_control ic;
       local_block(&ic, q, q->flags);
@@ -289,7 +266,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
 
 int32_t pp_field_text(PWS *w, int16_t field, uint16_t n, char *out, int32_t max) {
   if (!out || max <= 0) return 0;
-  const std::string s = w ? field_of(w, field, n, max - 1) : std::string();
+  const std::string s = w ? screen_field(w, field, n, max - 1) : std::string();
   std::memcpy(out, s.data(), s.size());
   out[s.size()] = 0;
   return static_cast<int32_t>(s.size());
@@ -297,7 +274,7 @@ int32_t pp_field_text(PWS *w, int16_t field, uint16_t n, char *out, int32_t max)
 
 int32_t pp_value_line(PWS *w, uint16_t n, uint16_t line, char *out, int32_t max) {
   if (!out || max <= 0) return 0;
-  std::string s = w ? value_of(w, n, line) : std::string();
+  std::string s = w ? value_line(w, n, line) : std::string();
   if (static_cast<int32_t>(s.size()) > max - 1) s.resize(static_cast<size_t>(max - 1));
   std::memcpy(out, s.data(), s.size());
   out[s.size()] = 0;
@@ -380,7 +357,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
 
   // Default and dates.
   if ((mode & ppm_default) && w->cur_line == 1 && w->screen_data && value_empty(w, n)) {
-    std::string d = field_of(w, scr_field::default_value, n, pp_value_max);
+    std::string d = screen_field(w, scr_field::default_value, n, record_text_max);
     if (!d.empty()) {
       for (char &c : d)
         if (static_cast<unsigned char>(c) == 0xFE) c = static_cast<char>(0xFF);
@@ -390,7 +367,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   if ((flags & pr_date_defaults) && w->screen_data) {
     const int32_t count = fld_text_count(w->screen_data, static_cast<int16_t>(n));
     for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i) {
-      const std::string line = value_of(w, n, static_cast<uint16_t>(i));
+      const std::string line = value_line(w, n, static_cast<uint16_t>(i));
       if (line.find('[') == std::string::npos) continue;
       const uint16_t day = dft_date_expr_day(line.c_str());
       if (!day) continue;
@@ -411,14 +388,14 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   const bool enlarged_form = ((mode & ppm_one_pass) ||
                               ((mode & ppm_current) && (w->pws_flags4 & pp4_enlarge))) &&
                              !(w->pws_flags4 & pp4_row) && !protected_prompt(flags);
-  std::string patch = field_of(w, scr_field::patch_text, n, pp_value_max);
+  std::string patch = screen_field(w, scr_field::patch_text, n, record_text_max);
   bool skip_patch = false;
   if (enlarged_form) {
-    const std::string big_patch = field_of(w, big_field::patch_text, n);
-    const std::string big_mask = field_of(w, big_field::mask_text, n);
+    const std::string big_patch = screen_field(w, big_field::patch_text, n);
+    const std::string big_mask = screen_field(w, big_field::mask_text, n);
     if (big_patch.empty() && big_mask.empty()) return pp_painted;
     if (!w->big_prompt && w->big_measured != n) {
-      std::string v = value_of(w, n, w->cur_line ? w->cur_line : 1);
+      std::string v = value_line(w, n, w->cur_line ? w->cur_line : 1);
       prompt_cell c = p->mask;
       const uint16_t width = measure_text_xyz(1, v.c_str(), &c);
       if (width <= p->input_width && !(w->pws_flags4 & pp4_enlarge)) {
@@ -445,7 +422,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
                                                                          : p->patch.colour1));
     if ((low & cl_button) && (extra & 0x18) && !(w->button_held && w->hot_id == n))
       extra &= ~0x10u;
-    const std::string label = field_of(w, scr_field::label, n, 40);
+    const std::string label = screen_field(w, scr_field::label, n, 40);
     if (w->popup_active && (label.rfind("!D", 0) == 0 || label.rfind("!E", 0) == 0)) {
       const uint32_t b = globals_block()->bg_border_set[0];
       cs[0] = cs[1] = cs[2] = b;
@@ -486,10 +463,10 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   if (w->drag_started) w->pws_flags4 |= 0x4;
 
   // The data.
-  std::string mask = field_of(w, scr_field::mask, n, pp_mask_max);
+  std::string mask = screen_field(w, scr_field::mask, n, pp_mask_max);
   prompt_cell *cell = &p->mask;
   if (w->big_prompt == n) {
-    const std::string big_mask = field_of(w, big_field::mask_text, n, pp_mask_max);
+    const std::string big_mask = screen_field(w, big_field::mask_text, n, pp_mask_max);
     if (!big_mask.empty()) mask = big_mask;
   }
   if (mask.empty() && !cell->width && !cell->height) return pp_nothing;
@@ -522,7 +499,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
 
   // Enlarging a prompt entered for editing that has a big mask text.
   if (!w->enlarging && ((mode & ppm_edit) || (w->pws_flags4 & pp4_enlarge)) &&
-      w->big_prompt != n && !field_of(w, big_field::mask_text, n).empty()) {
+      w->big_prompt != n && !screen_field(w, big_field::mask_text, n).empty()) {
     shrink_big_prompt();
     // Each enlarging on entry flips the scroll position word between 0 and -1.
     w->bar_position = w->bar_position ? 0 : -1;
@@ -536,7 +513,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     if (r == pp_passed) {
       w->pws_flags5 |= f5;
       if (!(mode & ppm_edit)) return pp_painted;
-      mask = field_of(w, big_field::mask_text, n, pp_mask_max);
+      mask = screen_field(w, big_field::mask_text, n, pp_mask_max);
     }
   } else if (w->big_prompt != n) {
     w->big_measured = 0;
@@ -572,15 +549,16 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     st.mask_text = mask.c_str();
     result = pp_edit_loop(w, mode, &st);
   } else {
-    char buf[pp_value_max + 1] = {0};
+    char buf[record_text_max + 1] = {0};
     if (!(w->pws_flags10 & pp10_no_groups) && !(mode & ppm_design)) {
-      const std::string v = value_of(w, n, w->cur_line ? w->cur_line : 1);
+      const std::string v = value_line(w, n, w->cur_line ? w->cur_line : 1);
       std::snprintf(buf, sizeof buf, "%s", v.c_str());
     }
     if (mode & ppm_design) {
       // Design view: the number (or label) followed by mask characters.
       const char fill = p->input_width ? '|' : (mask[0] == '>' || mask[0] == '#') ? '9' : 'X';
-      std::string t = (mode & ppm_label) ? field_of(w, scr_field::label, n, 40) : std::to_string(n);
+      std::string t =
+          (mode & ppm_label) ? screen_field(w, scr_field::label, n, 40) : std::to_string(n);
       t += fill;
       std::snprintf(buf, sizeof buf, "%s", t.c_str());
     }

@@ -35,14 +35,14 @@
 #include "screen/prompt_cell.h"
 #include "screen/prompt_ops.h"
 #include "screen/prompt_paint.h"
+#include "screen/record_text.h"
 #include "screen/run_outside.h"
 #include "screen/scroll_bars.h"
 #include "screen/zoom.h"
 
 namespace {
 
-constexpr int text_max = 1219;   // characters of a patch text or default the painter takes
-constexpr int value_max = 2048;  // characters of one value line
+constexpr int text_max = 1219;  // characters of a patch text or default the painter takes
 constexpr int template_len = 299;
 constexpr uint16_t host_cmd_activate_screen = 206;
 constexpr int window_wait_ms = 2000;  // a host that never answers must not hang the screen
@@ -53,29 +53,6 @@ constexpr uint32_t df_protected = 0x10000;
 constexpr uint32_t df_border = 0x40000;
 constexpr uint32_t df_centre = 0x80000;
 constexpr uint32_t df_veneer = 0x100000;
-
-bool at_end(unsigned char c) {
-  return c == 0 || c == 0xFF;
-}
-
-std::string one_element(const char *t, int max) {
-  std::string s;
-  for (; t && !at_end(static_cast<unsigned char>(*t)) && static_cast<int>(s.size()) < max; ++t)
-    s += *t;
-  return s;
-}
-
-// Element n of a field of the screen record, cut at its separator.
-std::string screen_field(PWS *w, int16_t field, uint32_t n, int max = value_max) {
-  if (!w->screen_rec || n > 0x7FFF) return {};
-  return one_element(fld_text(w->screen_rec, field, static_cast<int16_t>(n)), max);
-}
-
-std::string value_line(PWS *w, uint32_t n, uint32_t line) {
-  if (!w->screen_data || !n || !line || n > 0x7FFF || line > 0x7FFF) return {};
-  return one_element(fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(line)),
-                     value_max);
-}
 
 // A label marks its prompt with a character at its first or second place.
 bool label_mark(const std::string &label, char c) {
@@ -162,9 +139,9 @@ void set_caption(PWS *w) {
   std::snprintf(trimmed, sizeof trimmed, "%s", name.c_str());
   str_trim(trimmed);
   for (int16_t m = 1; m < INT16_MAX; ++m) {
-    const std::string text = one_element(fld_text(menu, 8, m), text_max);
+    const std::string text = text_element(fld_text(menu, 8, m), text_max);
     if (text.empty()) break;
-    const std::string entry = one_element(fld_text(menu, 23, m), text_max);
+    const std::string entry = text_element(fld_text(menu, 23, m), text_max);
     const unsigned char first = entry.empty() ? 0 : static_cast<unsigned char>(entry[0]);
     if (first < 1 || first > 127 || entry.size() <= 8) continue;
     std::string cmd = entry.substr(8);
@@ -328,7 +305,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
   ic.width_hint = p->input_width;
   const bool templates = pp.mode & sd_templates;
   const std::string layout = templates ? template_of(i, p, flags, mask, label) : mask;
-  char buf[value_max + 1];
+  char buf[record_text_max + 1];
 
   if (p->page_lines > 1) {
     const uint16_t leader_n = p->group ? p->group : i;
@@ -519,15 +496,15 @@ extern "C" {
 
 int32_t lock_DC(PWS *w) {
   if (!w) return lockdc_taken;
-  if (dc_lock_held(w)) return lockdc_mine;
-  const uint32_t me = win_thread_id();
-  if (!(w->dc_lock.fetch_or(1, std::memory_order_acquire) & 1)) {
-    w->dc_owner.store(me, std::memory_order_release);
-    w->dc_depth = 1;
-    return lockdc_taken;
+  switch (dc_lock_try(w)) {
+    case dc_try_taken:
+      return lockdc_taken;
+    case dc_try_mine:
+      return lockdc_mine;
+    default:
+      // Shutting down: the caller goes on without the lock (and so gives nothing back).
+      return globals_block()->run_state.load() != gb_running ? lockdc_taken : lockdc_busy;
   }
-  // Shutting down: the caller goes on without the lock (and so gives nothing back).
-  return globals_block()->run_state.load() != gb_running ? lockdc_taken : lockdc_busy;
 }
 
 uint16_t scr_disply(uint32_t mode) {

@@ -10,6 +10,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
+#include "screen/draw.h"
 
 namespace {
 
@@ -60,31 +61,85 @@ TEST_F(caret, on_the_hosts_own_thread_the_request_is_done_at_once) {
   EXPECT_EQ(gb->caret_show, 1);
 }
 
+// The host paints before it takes the request and needs the paint lock for that: the waiting
+// thread lets go of every level it holds, and holds the lock as deep again once the host is done.
 TEST_F(caret, another_thread_waits_for_the_host_and_gives_up_its_paint_lock) {
   std::atomic<bool> done{false};
-  std::atomic<bool> lock_free{false};
+  std::atomic<bool> painted{false};
   std::thread host([&] {
     gb->host_window_thread = win_thread_id();
     while (!gb->caret_pending) win_sleep(1);
-    // The host paints before it takes the request: it needs the paint lock.
-    while (w->dc_lock.load()) win_sleep(1);
-    lock_free = true;
+    for (int i = 0; i < 2000 && !painted; ++i) {
+      if (dc_lock_try(w) == dc_try_taken) {
+        painted = true;
+        dc_lock_release(w);
+      } else {
+        win_sleep(1);
+      }
+    }
     host_caret();
     done = true;
   });
   while (!gb->host_window_thread) win_sleep(1);
-  w->dc_lock = 1;
-  w->dc_owner = win_thread_id();
-  w->dc_depth = 1;
+  ASSERT_EQ(dc_lock_take(w), 1);
+  ASSERT_EQ(dc_lock_take(w), 1);
   int16_t uses = w->use_count.load();
   EXPECT_EQ(ShowCaretInput(0), 5);
-  EXPECT_TRUE(lock_free.load());
+  host.join();
+  EXPECT_TRUE(painted.load()) << "the host got the lock while the request waited";
+  EXPECT_TRUE(done.load());
   EXPECT_EQ(gb->caret_pending, 0);
   EXPECT_EQ(gb->caret_show, 0);
-  host.join();
-  EXPECT_TRUE(done.load());
+  EXPECT_TRUE(dc_lock_held(w)) << "held again for the caller";
+  EXPECT_EQ(dc_lock_depth(w), 2u) << "as deep as before";
+  dc_lock_release(w);
+  dc_lock_release(w);
   EXPECT_EQ(w->dc_lock.load(), 0u);
   EXPECT_EQ(w->use_count.load(), uses) << "the use taken for the wait was given back";
+  EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
+}
+
+// A host window thread that never answers: the request waits no longer than the answer limit,
+// is taken back, said once, and the caller keeps its paint lock.
+TEST_F(caret, a_host_that_does_not_answer_is_given_up_on) {
+  struct Case {
+    const char *name;
+    bool slot_taken;  // an earlier request nobody took still holds the slot
+    bool quick;       // a quick wait was asked for
+  };
+  const Case cases[] = {
+      {"the request is not taken", false, false},
+      {"a quick wait", false, true},
+      {"the slot never frees", true, false},
+  };
+  caret_set_answer_limit(50);
+  std::thread([&] { gb->host_window_thread = win_thread_id(); }).join();  // a thread long gone
+  for (const Case &c : cases) {
+    msg_log_clear();
+    host_requests_clear();
+    gb->caret_pending = c.slot_taken ? 1 : 0;
+    gb->caret_pws = nullptr;
+    if (c.quick) w->pws_flags11 |= caret11_quick_wait;
+    ASSERT_EQ(dc_lock_take(w), 1);
+    ASSERT_EQ(dc_lock_take(w), 1);
+    const int16_t uses = w->use_count.load();
+    EXPECT_EQ(ShowCaretInput(1), 5) << c.name;
+    if (c.slot_taken) {
+      EXPECT_EQ(gb->caret_pws, nullptr) << c.name << ": no request over the one in the slot";
+    } else {
+      EXPECT_EQ(gb->caret_pending, 0) << c.name << ": the request is taken back";
+    }
+    EXPECT_EQ(caret_requests(), 0) << c.name;
+    EXPECT_EQ(msg_log_count(), 1) << c.name;
+    EXPECT_NE(msg_log_find("The Vanta window did not answer in time (caret)"), -1) << c.name;
+    EXPECT_EQ(w->pws_flags11 & caret11_quick_wait, 0u) << c.name;
+    EXPECT_EQ(dc_lock_depth(w), 2u) << c.name << ": the caller's lock is its own again";
+    EXPECT_EQ(w->use_count.load(), uses) << c.name;
+    dc_lock_release(w);
+    dc_lock_release(w);
+  }
+  gb->caret_pending = 0;
+  caret_set_answer_limit(0);
 }
 
 TEST_F(caret, create_makes_a_two_pixel_caret_of_the_work_spaces_height) {

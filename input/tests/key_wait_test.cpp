@@ -1,10 +1,13 @@
 // The key wait: keys from the key queue with their modifiers, the small exports around it,
 // shutdown, system requests, the held-button repeat and the keypad calculator.
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "input/tests/key_env.h"
 #include "platform/win/thread.h"
+#include "screen/draw.h"
 #include "rt/sysbase.h"
 #include "trace_frame.h"
 
@@ -354,6 +357,35 @@ TEST_F(key_wait, an_idle_task_runs_on_its_own_thread_in_the_work_space) {
   EXPECT_EQ(seen.load(), w);
   EXPECT_NE(thread.load(), win_thread_id());
   EXPECT_EQ(gb->host_flags.load() & gb_host_idle_task, 0u);
+}
+
+// While the key wait waits, the window may paint: the calling thread's whole paint-lock hold is
+// let go, whatever its depth, and is its own again at the same depth when the key comes back.
+TEST_F(key_wait, the_wait_lets_go_of_the_whole_paint_lock_and_takes_it_back) {
+  ASSERT_EQ(dc_lock_take(w), 1);
+  ASSERT_EQ(dc_lock_take(w), 1);
+  ASSERT_EQ(dc_lock_depth(w), 2u);
+  std::atomic<bool> painted{false};
+  std::thread window([&] {
+    // The window's painting: takes the lock once the wait has let go of it, then gives a key.
+    for (int i = 0; i < 3000 && !painted; ++i) {
+      if (dc_lock_try(w) == dc_try_taken) {
+        painted = true;
+        dc_lock_release(w);
+      } else {
+        win_sleep(1);
+      }
+    }
+    inp_queue_key(w, 'k', 0);
+  });
+  EXPECT_EQ(getachar(nullptr), 'k');
+  window.join();
+  EXPECT_TRUE(painted.load()) << "the lock was held through the wait";
+  EXPECT_TRUE(dc_lock_held(w));
+  EXPECT_EQ(dc_lock_depth(w), 2u);
+  dc_lock_release(w);
+  dc_lock_release(w);
+  EXPECT_FALSE(dc_lock_held(w));
 }
 
 // The screen's mouse handling stood in for: what it answers and how often it was asked.

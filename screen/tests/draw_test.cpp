@@ -270,4 +270,66 @@ TEST_F(draw_env, LettingGoForTheHostKeepsTheDepth) {
   EXPECT_FALSE(dc_lock_held(w_));
 }
 
+// A scope that takes a level for an operation gives the caller back exactly the hold it had,
+// whatever the operation did with the lock meanwhile.
+TEST_F(draw_env, AKeptScopePutsBackTheCallersHold) {
+  enum inner { balanced, let_go, left_taken, released_all };
+  struct Case {
+    uint32_t before;  // the caller's levels
+    inner op;
+  };
+  const Case cases[] = {{0, balanced}, {1, balanced},   {2, balanced},   {0, let_go},
+                        {2, let_go},   {0, left_taken}, {1, left_taken}, {2, released_all}};
+  for (const Case &c : cases) {
+    for (uint32_t i = 0; i < c.before; ++i) ASSERT_EQ(dc_lock_take(w_), 1);
+    {
+      dc_keep keep(w_);
+      EXPECT_EQ(dc_lock_depth(w_), c.before + 1);
+      switch (c.op) {
+        case balanced: {
+          dc_guard inner(w_);
+          break;
+        }
+        case let_go:
+          keep.let_go();
+          on_thread([&] {  // another thread paints meanwhile
+            EXPECT_EQ(dc_lock_take(w_), 1);
+            dc_lock_release(w_);
+          });
+          break;
+        case left_taken:
+          dc_lock_take(w_);
+          break;
+        case released_all:
+          while (dc_lock_held(w_)) dc_lock_release(w_);
+          break;
+      }
+    }
+    EXPECT_EQ(dc_lock_depth(w_), c.before) << c.before << " " << c.op;
+    for (uint32_t i = 0; i < c.before; ++i) dc_lock_release(w_);
+    EXPECT_EQ(w_->dc_lock.load(), 0u) << c.before << " " << c.op;
+  }
+}
+
+// Restoring a depth changes only the calling thread's own hold.
+TEST_F(draw_env, RestoringNeverTouchesAnotherThreadsHold) {
+  ASSERT_EQ(dc_lock_take(w_), 1);
+  on_thread([&] {
+    EXPECT_EQ(dc_lock_depth(w_), 0u);
+    EXPECT_EQ(dc_lock_restore(w_, 0), 1) << "nothing held here, nothing to give up";
+    EXPECT_EQ(dc_lock_try(w_), dc_try_busy);
+  });
+  EXPECT_EQ(dc_lock_depth(w_), 1u) << "the holder's lock survived";
+  EXPECT_EQ(dc_lock_try(w_), dc_try_mine);
+  EXPECT_EQ(dc_lock_depth(w_), 1u) << "a try by the holder adds no level";
+  EXPECT_EQ(dc_lock_restore(w_, 3), 1);
+  EXPECT_EQ(dc_lock_depth(w_), 3u);
+  EXPECT_EQ(dc_lock_restore(w_, 0), 1);
+  EXPECT_EQ(w_->dc_lock.load(), 0u);
+  EXPECT_EQ(dc_lock_try(w_), dc_try_taken);
+  EXPECT_EQ(dc_lock_depth(w_), 1u);
+  dc_lock_release(w_);
+  EXPECT_EQ(w_->dc_lock.load(), 0u);
+}
+
 }  // namespace

@@ -3,22 +3,26 @@
 // Task box, the line operations, a screen that quits at once and a script that runs out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "global_block.h"
 #include "platform/rt/error/tests/script_guard.h"
+#include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "pws_env.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
+#include "screen/draw.h"
 #include "screen/functions.h"
 #include "screen/input_seam.h"
 #include "screen/nav_loop.h"
@@ -386,6 +390,48 @@ TEST_F(nav_loop, SplitAndJoinOfALineOutsideTheList) {
       EXPECT_EQ(caret_after, std::strlen(c.first) + 1) << c.name;
     }
   }
+}
+
+// Before an automatic list box the loop waits for the screen to be painted by another thread:
+// it lets go of every level this thread holds, not just one, and holds as many again after.
+TEST_F(nav_loop, WaitingForThePaintLetsGoOfTheWholeLock) {
+  constexpr uint32_t auto_list_pending = 0x4000000;  // pws_flags4: a list box is to open
+  static std::atomic<bool> painter_got;
+  static std::atomic<uint32_t> depth_at_box;
+  static std::atomic<int> boxes;
+  painter_got = false;
+  depth_at_box = 0;
+  boxes = 0;
+  std::thread painter;
+  actions["head_exit"] = [&](PWS *w) {
+    dc_lock_take(w);  // a program keeps a level of the lock past its function
+    w->pws_flags4 |= auto_list_pending;
+    __atomic_and_fetch(&w->pws_flags11, ~pws11_painted, __ATOMIC_SEQ_CST);
+    painter = std::thread([w] {
+      for (int i = 0; i < 2000 && !painter_got; ++i) {
+        if (dc_lock_try(w) == dc_try_taken) {
+          painter_got = true;
+          dc_lock_release(w);
+        } else {
+          win_sleep(1);
+        }
+      }
+      __atomic_or_fetch(&w->pws_flags11, pws11_painted, __ATOMIC_SEQ_CST);
+    });
+  };
+  nav_services s{};
+  s.auto_list_box = [] {
+    ++boxes;
+    depth_at_box = dc_lock_depth(pws_preamble());
+  };
+  nav_set_services(&s);
+  script({{1, key_enter, "ACME"}, {6, key_esc, nullptr}});
+  scr_open_record(0, rec);
+  ASSERT_TRUE(painter.joinable());
+  painter.join();
+  EXPECT_TRUE(painter_got.load()) << "the painting thread never got the lock";
+  EXPECT_EQ(boxes.load(), 1);
+  EXPECT_EQ(depth_at_box.load(), 2u) << "the loop's level and the program's, both held again";
 }
 
 TEST_F(nav_loop, QuitAtOnceLeavesOutTheEndEntries) {

@@ -3,6 +3,7 @@
 // screen opened by an entry or in the caller; the custom menu, overlay stack and next window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "host.h"
 #include "platform/ui/caret.h"
 #include "platform/rt/error/tests/script_guard.h"
+#include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "record/record.h"
@@ -23,6 +25,7 @@
 #include "record_image.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "screen/draw.h"
 #include "screen/input_seam.h"
 #include "screen/module.h"
 #include "screen/open_screen.h"
@@ -224,6 +227,52 @@ TEST_F(open_screen, TheWaitCursorShowsWhileAScreenStartsAndTheArrowAfter) {
   EXPECT_EQ(seen.front(), ui_cursor_wait);
   EXPECT_EQ(seen.back(), ui_cursor_arrow);
 
+}
+
+// A screen's end lets go of what its own thread holds of the paint lock; another thread
+// painting the work space at that moment keeps its hold.
+TEST_F(open_screen, TheEndOfAScreenLeavesAnotherThreadsPaintLock) {
+  static PWS *ended;
+  static std::atomic<uint32_t> holder_id;
+  static std::atomic<bool> release, held_at_sync, owner_at_sync, synced;
+  ended = nullptr;
+  holder_id = 0;
+  release = held_at_sync = owner_at_sync = synced = false;
+  std::thread holder;
+  actions["end"] = [&](PWS *w) {
+    ended = w;
+    holder = std::thread([w] {
+      const bool took = dc_lock_take(w) == 1;
+      EXPECT_TRUE(took);
+      holder_id = win_thread_id();
+      for (int i = 0; i < 2000 && !release; ++i) win_sleep(1);
+      if (took) dc_lock_release(w);
+    });
+    while (!holder_id) win_sleep(1);
+  };
+  // Right after the end has dealt with the lock, the screen's thread asks the host to finish
+  // its window work.
+  host_backend b{};
+  b.sync = [](PWS *w) {
+    if (w == ended && !synced) {
+      synced = true;
+      held_at_sync = (w->dc_lock.load() & 1) != 0;
+      owner_at_sync = w->dc_owner.load() == holder_id.load();
+      release = true;
+    }
+    __atomic_and_fetch(&w->pws_flags9, ~pws9_host_sync, __ATOMIC_SEQ_CST);
+  };
+  host_set_backend(&b);
+  script({esc});
+  screen(scr_open_by_number, 1, 9100, "");
+  host_set_backend(nullptr);
+  release = true;
+  ASSERT_TRUE(holder.joinable());
+  holder.join();
+  EXPECT_EQ(count("end@2.1"), 1);
+  ASSERT_TRUE(synced.load());
+  EXPECT_TRUE(held_at_sync.load()) << "the end of the screen freed another thread's lock";
+  EXPECT_TRUE(owner_at_sync.load());
 }
 
 TEST_F(open_screen, ProgramsStartOnlyFromTheConfiguredList) {

@@ -396,11 +396,8 @@ int32_t is_hot_spot(int32_t *out) {
       const button_rec *b = w->buttons[s];
       if (!b || !inside(b->cell, x, y)) continue;
       int32_t l = b->code;
-      if (b->flags & btn_list) {
-        const int32_t rows = b->row ? b->row : 1;
-        const int32_t row_h = std::max<int32_t>(1, b->cell.height / rows);
-        l = -((y - b->cell.y) / row_h);
-      }
+      if (b->flags & btn_list)
+        l = -list_button_row_at(b, static_cast<int32_t>(list_button_rows(b, s).size()), y);
       hit = static_cast<uint16_t>(mouse_button_base + s);
       hit_line = l;
       part = hit_none;

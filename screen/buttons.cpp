@@ -434,3 +434,28 @@ void release_prompt_tools() {
 }
 
 }  // extern "C"
+
+std::vector<std::string> list_button_rows(const button_rec *b, int slot) {
+  std::vector<std::string> rows;
+  if (!b || slot < 0 || slot >= button_slots) return rows;
+  const char *t = b->captions ? fld_text(b->captions, 1, static_cast<int16_t>(slot + 1)) : "";
+  for (const char *start = t;; ++t) {
+    const unsigned char c = static_cast<unsigned char>(*t);
+    if (c == 0 || c == 0xFF || c == 0xFE) {
+      rows.emplace_back(start, static_cast<size_t>(t - start));
+      if (c != 0xFE) break;
+      start = t + 1;
+    }
+  }
+  return rows;
+}
+
+int32_t list_button_row_at(const button_rec *b, int32_t rows, int32_t y) {
+  if (!b || rows < 1) return 0;
+  const prompt_cell &c = b->cell;
+  const int32_t ht = c.height - c.edge_top - c.edge_bottom;
+  if (ht < rows) return 0;
+  const int32_t top = c.y + c.edge_top;
+  if (y < top) return 0;
+  return std::min(rows, (y - top) / (ht / rows) + 1);
+}

@@ -3,6 +3,8 @@
 // prompt records and buttons when its screen ends.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "prompt_record.h"
 
@@ -61,6 +63,14 @@ struct button_rec {
   void *tile;               // 68: saved background (btn_save_back), a gfx_picture
   memory_module *captions;  // 72: fields 1..3 = captions 1..3 at element slot + 1
 };
+
+// List buttons: their rows are the lines of the button's caption (line breaks 0xFE), bands of
+// equal height across the button inside its edges. The painter and the hit test both go by
+// these.
+std::vector<std::string> list_button_rows(const button_rec *b, int slot);
+// The row (1 = the first) of a list button of that many rows under the window's y: 0 above
+// the first row, and also when the rows do not fit; the last row below the last band.
+int32_t list_button_row_at(const button_rec *b, int32_t rows, int32_t y);
 
 extern "C" {
 

@@ -6,12 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
+#include "platform/gfx/text.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "rt/database.h"
+#include "rt/field.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/draw.h"
@@ -78,11 +83,6 @@ void hot_tiles_drop_all(prompt_rec *p) {
     hot_tile_drop(tile);
     tile = nullptr;
   }
-}
-
-void hot_set_services(const hot_services *s) {
-  std::lock_guard<std::mutex> lock(services_mutex);
-  services_now = s ? *s : hot_services{};
 }
 
 namespace {
@@ -171,6 +171,59 @@ void look_range(PWS *w, uint16_t id, uint16_t *from, uint16_t *to) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the database library's list-button painter (db_paint_list_button), which is
+// not on this machine. It lives here, not in our database library, because it paints the
+// screen library's own button record into the work space's contexts. A list button's rows are
+// the lines of its caption (line breaks 0xFE), bands of equal height across the button inside
+// its edges: the given row (1 = first, 0 = none) in the set's face and text colours, the others
+// in the display mask set's background and text colours.
+void paint_list_rows(uint16_t id, const uint32_t *colours, const uint32_t *mask_colours,
+                     uint16_t row) {
+  PWS *w = pws_preamble();
+  if (!w || !colours || !mask_colours || id < button_id_base || id >= button_id_end) return;
+  const int slot = id - button_id_base;
+  button_rec *b = w->buttons[slot];
+  if (!b) return;
+  const std::vector<std::string> rows = list_button_rows(b, slot);
+  const prompt_cell &c = b->cell;
+  const int x = c.x + c.edge_left, y = c.y + c.edge_top;
+  const int wd = c.width - c.edge_left - c.edge_right;
+  const int ht = c.height - c.edge_top - c.edge_bottom;
+  const int n = static_cast<int>(rows.size());
+  if (wd <= 0 || ht < n) return;
+  const int h = ht / n;
+  dc_guard lock(w);
+  for (int k = 0; k < n; ++k) {
+    const bool lit = row == k + 1;
+    const int top = y + k * h;
+    line_in(lit ? colours[1] : mask_colours[12], x, top, x + wd, top, h);
+    const std::string &text = rows[static_cast<size_t>(k)];
+    if (text.empty()) continue;
+    const uint32_t ink = lit ? colours[3] : mask_colours[3];
+    dc_paint(w, [&](gfx_dc *dc) {
+      want_font(dc, ink, c.font, 0, c.font_size, 0);
+      gfx_set_bk_mode(dc, gfx_bk_transparent);
+      return gfx_text_out(dc, x + 2, top, text.c_str(), static_cast<int>(text.size()));
+    });
+  }
+}
+
+hot_services own_services() {
+  hot_services s{};
+  s.open_list = db_open_list;
+  s.paint_list_button = paint_list_rows;
+  return s;
+}
+
+}  // namespace
+
+void hot_set_services(const hot_services *s) {
+  std::lock_guard<std::mutex> lock(services_mutex);
+  services_now = s ? *s : own_services();
+}
 
 extern "C" {
 
@@ -499,6 +552,13 @@ uint16_t auto_list_box() {
 }
 
 void hot_spots_install() {
+  {
+    // The list window and list-button painter; the key state stays what it was.
+    std::lock_guard<std::mutex> lock(services_mutex);
+    const hot_services own = own_services();
+    services_now.open_list = own.open_list;
+    services_now.paint_list_button = own.paint_list_button;
+  }
   pmt_paint_hooks hooks{};
   pmt_paint_hooks_now(&hooks);
   hooks.hot_spot_onoff = hot_spot_onoff;

@@ -8,7 +8,9 @@ struct PWS;
 struct prompt_cell;
 struct prompt_rec;
 
-// Each may be null: that call is then left out.
+// Each may be null: that call is then left out. The library's own (installed when it is
+// loaded): the database library's db_open_list, the stand-in list-button painter of
+// hot_spots.cpp, and no key state of its own.
 struct hot_services {
   void (*open_list)();  // db_open_list: runs the list of lbx_prompt / lbx_line
   // db_paint_list_button: a list button's rows with row highlighted.
@@ -18,7 +20,7 @@ struct hot_services {
 };
 
 extern "C" {
-void hot_set_services(const hot_services *services);  // copied; null clears
+void hot_set_services(const hot_services *services);  // copied; null puts the library's own back
 }
 
 // A tile holds the pixels of a rectangle of the drawing context. save: null when there is no

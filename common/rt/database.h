@@ -55,6 +55,8 @@ constexpr int32_t db_list_add = 8;       // add one row
 constexpr int32_t db_list_replace = 9;   // rows := the 0xFF-separated list
 constexpr int32_t db_list_heading = 32;  // column heading line
 constexpr int32_t db_list_title = 33;    // heading text
+// The event a list-box prompt's list leaves in pmt_event when a row was chosen.
+constexpr uint16_t db_list_chosen_event = 53;
 
 // What the record engine registers: the name of an open database file; loading a missing
 // table definition (nonzero = loaded); opening another company's database (its number, 0 =
@@ -107,5 +109,14 @@ int32_t db_list_prompt(int32_t op, int32_t prompt, const char *text);
 // heading text (33). Valid until the next db_list_prompt of the work space.
 const char *db_list_rows(int32_t prompt);
 const char *db_list_heading_of(int32_t prompt, int32_t which);
+
+// Opens the list of the list-box prompt that the calling thread's work space names in
+// lbx_prompt / lbx_line, and returns when the user has chosen a row or left the list; the list
+// is closed then (lbx_prompt and lbx_line are 0). A chosen row's text becomes the value of line
+// lbx_line of that prompt in the screen's data record (and the text of the current input when
+// that is the prompt's line), and pmt_event becomes db_list_chosen_event; leaving changes
+// nothing. A prompt without rows opens nothing. Headless the choice is the next scripted answer
+// of `error`, the row's number (1 = first row, 0 = none); the rows are in the question's text.
+void db_open_list();
 
 }  // extern "C"

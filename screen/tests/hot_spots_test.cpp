@@ -1,12 +1,21 @@
 // Hot spots and list-box buttons: where a list-box button lies, the mouse-over look put back
 // exactly from its saved strips, the smallest cell that gets a frame, the lighter shade, the end
-// of a hot bitmap, the automatic list box and the hooks the library registers.
+// of a hot bitmap, the automatic list box with the list it opens, the list-button rows and the
+// hooks the library registers.
 #include "screen/hot_spots.h"
+#include "screen/big_prompt.h"
 #include "screen/bitmaps.h"
 #include "screen/draw.h"
 #include "screen/hot_spots_internal.h"
 #include "screen/nav_loop.h"
 #include "screen/tests/mouse_env.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/rt/error/tests/script_guard.h"
+#include "rt/database.h"
+#include "rt/field.h"
 
 namespace {
 
@@ -236,6 +245,116 @@ TEST_F(hot_spots, TheAutomaticListBoxOpensOnlyWhenTheButtonIsUp) {
     }
   }
   hot_set_services(nullptr);
+}
+
+// The library's own list window, installed as the screen library installs it: a prompt of
+// three rows opened by the automatic list box.
+class auto_list : public hot_spots {
+ protected:
+  void SetUp() override {
+    hot_spots::SetUp();
+    hot_services s{};
+    s.key_state = [](uint16_t) { return left_button_state; };
+    hot_set_services(&s);
+    hot_spots_install();
+    left_button_state = 0;
+    add_prompt(3, 10, 10, 60, 40, hot_pr_list_box | hot_pr_auto_list);
+    w_->cur_prompt = 3;
+    w_->cur_line = 2;
+    w_->lbx_prompt = 0;
+    w_->pmt_ctl.exit_code = 1;
+    w_->pws_flags3 = 0;
+    ASSERT_EQ(fld_put(w_->screen_data, 3, 0, "Keep"), fld_ok);
+  }
+  void TearDown() override {
+    db_list_prompt(db_list_empty, 3, nullptr);
+    hot_set_services(nullptr);
+    hot_spots::TearDown();
+  }
+  std::string value(int16_t line) {
+    const char *t = fld_text(w_->screen_data, 3, line);
+    return std::string(t, std::strcspn(t, "\xFF"));
+  }
+};
+
+TEST_F(auto_list, TheChosenRowGoesIntoThePromptsLineAndEndsTheStep) {
+  ASSERT_EQ(db_list_prompt(db_list_replace, 3,
+                           "North\xFFSouth\xFF"
+                           "East"),
+            0);
+  struct Case {
+    const char *answer;
+    const char *line2;
+    uint16_t event;
+    bool input_changed;  // pws_flags3 0x1
+  };
+  const Case cases[] = {{"2", "South", db_list_chosen_event, true}, {"0", "", 1, false}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(fld_put(w_->screen_data, 3, 0, "Keep"), fld_ok);
+    w_->lbx_prompt = 0;
+    w_->pmt_ctl.exit_code = 1;
+    w_->pws_flags3 = 0;
+    ScriptGuard guard;
+    msg_script_expect("2. South", c.answer);
+    auto_list_box();
+    EXPECT_EQ(value(2), c.line2) << c.answer;
+    EXPECT_EQ(value(1), "Keep");
+    EXPECT_EQ(w_->pmt_ctl.exit_code, c.event) << c.answer;
+    EXPECT_EQ((w_->pws_flags3 & 0x1) != 0, c.input_changed) << c.answer;
+    EXPECT_EQ(w_->lbx_prompt, 0) << "the list closed when it returned";
+  }
+}
+
+TEST_F(auto_list, NoRowsOrAHeldButtonAsksNothing) {
+  ScriptGuard guard;  // a question would go unanswered and fail the test
+  auto_list_box();    // no rows
+  ASSERT_EQ(db_list_prompt(db_list_replace, 3, "North"), 0);
+  left_button_state = 0x8000;  // the key state installed before is kept
+  auto_list_box();
+  EXPECT_EQ(msg_log_count(), 0);
+  EXPECT_EQ(value(2), "");
+  EXPECT_EQ(w_->pmt_ctl.exit_code, 1);
+  EXPECT_EQ(w_->pws_flags3 & 0x1, 0u);
+}
+
+TEST_F(hot_spots, AListButtonIsPaintedWithItsRowHighlighted) {
+  hot_set_services(nullptr);  // the library's own painter
+  button_rec *b = add_button(0, 20, 20, 80, 36);
+  b->cell.edge_top = b->cell.edge_bottom = b->cell.edge_left = b->cell.edge_right = 3;
+  b->flags = btn_list | btn_db_painted;
+  b->generation = static_cast<uint8_t>(w_->screen_generation);
+  b->captions = rctmp();
+  ASSERT_NE(b->captions, nullptr);
+  ASSERT_EQ(fld_put(b->captions, 1, 1,
+                    "a\xFE"
+                    "b\xFE"
+                    "c"),
+            fld_ok);
+  w_->prompt_mask_set[1] = gfx_test::red;
+  w_->display_mask_set[12] = gfx_test::blue;
+  w_->hot_button_line = 2;
+  prompt_mouse_turnon(hot_on | hot_list_set1, button_id_base);
+  // Rows of 10 pixels from y 23, across x 23..96; the texts lie at the left.
+  EXPECT_EQ(read(90, 25), gfx_test::blue);
+  EXPECT_EQ(read(90, 35), gfx_test::red);
+  EXPECT_EQ(read(90, 45), gfx_test::blue);
+  EXPECT_EQ(read(98, 35), gfx_test::white) << "the edges are left alone";
+  EXPECT_EQ(b->row, 2);
+  // The background copy got the same.
+  EXPECT_EQ(gfx_get_pixel(back_, 90, 35), gfx_test::red);
+  // The hit test finds the rows where they were painted: minus the row, 0 above the first.
+  struct Spot {
+    int y;
+    int16_t line;
+  };
+  for (const Spot &p : {Spot{21, 0}, Spot{25, -1}, Spot{35, -2}, Spot{45, -3}, Spot{54, -3}}) {
+    w_->mouse_x = 60;
+    w_->mouse_y = static_cast<int16_t>(p.y);
+    const int32_t hit = is_hot_spot(nullptr);
+    EXPECT_EQ(hit & 0xFFFF, button_id_base) << p.y;
+    EXPECT_EQ(static_cast<int16_t>(hit >> 16), p.line) << p.y;
+  }
+  sb_free_module(b->captions);
 }
 
 TEST_F(hot_spots, TheLibraryRegistersItsHooks) {

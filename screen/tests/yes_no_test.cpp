@@ -12,6 +12,7 @@
 #include "input_block.h"
 #include "platform/rt/error/tests/script_guard.h"
 #include "prompt_record.h"
+#include "record/reads.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "screen/input_seam.h"
@@ -124,8 +125,8 @@ TEST_F(yes_no_wait, a_button_code_is_the_key_it_stands_for) {
       {313, 0, "N", 313, 14, 313 & 0xFF},
       {'A', 0, "Y", 'Y', 1, 0},       // a yes/no field holding an answer takes the question's
       {300, 0, "N", release, 28, 0},  // no key of a field: the release as such
-      // A list button answers its row: the third row (rows of 10 pixels from y 80) is "2".
-      {0, btn_list, "2", '2', 1, 0},
+      // A list button answers its row: the third of its four rows (10 pixels each from y 80).
+      {0, btn_list, "3", '3', 1, 0},
   };
   w_->pws_flags3 = 0;  // buttons answer in any mode
   w_->default_answer = 1;
@@ -134,7 +135,11 @@ TEST_F(yes_no_wait, a_button_code_is_the_key_it_stands_for) {
     button_rec *b = add_button(0, 100, 80, 60, 40);
     b->code = c.code;
     b->flags = c.flags;
-    if (c.flags & btn_list) b->row = 4;
+    if (c.flags & btn_list) {
+      b->captions = rctmp();
+      ASSERT_NE(b->captions, nullptr);
+      ASSERT_EQ(fld_put(b->captions, 1, 1, "a\xFE" "b\xFE" "c\xFE" "d"), fld_ok);
+    }
     char value[8] = "N";
     input_control ic{};
     ic.options = inp_opt_yes_no;
@@ -144,6 +149,7 @@ TEST_F(yes_no_wait, a_button_code_is_the_key_it_stands_for) {
     EXPECT_STREQ(value, c.value) << c.code;
     EXPECT_EQ(ic.exit_code, c.exit) << c.code;
     EXPECT_EQ(ic.end_key, c.end_key) << c.code;
+    if (b->captions) sb_free_module(b->captions);
   }
 }
 

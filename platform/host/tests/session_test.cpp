@@ -150,6 +150,9 @@ TEST_F(Session, TwoScreensAreTypedIntoAtOnceAndShutDownCleanly) {
   EXPECT_EQ(session_wait(s, a, session_wait_ms), session_idle);
   EXPECT_EQ(value(s, a, next), "Bern");
   EXPECT_EQ(value(s, b, next), "");
+  // A screen that waits for input holds no paint lock: the window may paint it meanwhile.
+  EXPECT_EQ(a->dc_lock.load(), 0u);
+  EXPECT_EQ(b->dc_lock.load(), 0u);
 
   // A picture of each screen's window and of the main window.
   const std::string shot = company.path() + "/desk.png";
@@ -276,6 +279,7 @@ TEST_F(Session, KeysGoThroughTheScreensWindowToItsKeyWait) {
   EXPECT_EQ(session_wait(s, w, session_wait_ms), session_idle);
   EXPECT_EQ(value(s, w, first), "ACME");
   EXPECT_NE(w->cur_prompt, first);  // Enter moved the cursor on
+  EXPECT_EQ(w->dc_lock.load(), 0u) << "the key wait holds the paint lock";
   ASSERT_EQ(session_key(s, w, ui_key_escape), session_ok);
   EXPECT_EQ(session_wait(s, w, session_wait_ms), session_ended);
 }

@@ -14,6 +14,7 @@
 
 #include "global_block.h"
 #include "pws.h"
+#include "record/lock_registry.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
 
@@ -43,8 +44,11 @@ inline int thread_slots() {
   return n;
 }
 
-// Destroys every work space (whatever holds it) and empties the thread table.
+// Destroys every work space (whatever holds it) and empties the thread table. The lock
+// registry's refresh thread, started by a test's first record lock, keeps a work space of its
+// own for good: it is ended first, or it could make that work space while these go.
 inline void destroy_all_pws() {
+  lock_registry_stop();
   global_block *gb = globals_block();
   gb->host_held_pws = nullptr;
   while (PWS *w = gb->pws_list) {

@@ -356,20 +356,22 @@ struct PWS {
   int16_t font_height;             // 35936: logical height of the current font
   std::atomic<uint32_t> link_print_lock;  // 35940: bit 0 while a link print runs
   uint16_t invalid_word;           // 35954: cleared by force_paint_invalid
-  uint32_t pws_flags1;             // 35956
-  uint32_t pws_flags2;             // 35960
-  uint32_t pws_flags3;             // 35964
-  uint32_t pws_flags4;             // 35968
-  uint32_t pws_flags5;             // 35972
-  uint32_t pws_flags6;             // 35976
-  uint32_t pws_flags7;             // 35980
-  uint32_t pws_flags8;             // 35984
-  uint32_t pws_flags9;             // 35988
-  uint32_t pws_flags10;            // 35992
-  uint32_t pws_flags11;            // 35996
-  uint32_t pws_flags12;            // 36000
-  uint32_t pws_flags13;            // 36004
-  uint32_t pws_flags14;            // 36008
+  // The flag words are set and read from more than one thread (the screen's own, the host's,
+  // the key wait's idle task): each is one atomic word.
+  std::atomic<uint32_t> pws_flags1; // 35956
+  std::atomic<uint32_t> pws_flags2; // 35960
+  std::atomic<uint32_t> pws_flags3; // 35964
+  std::atomic<uint32_t> pws_flags4; // 35968
+  std::atomic<uint32_t> pws_flags5; // 35972
+  std::atomic<uint32_t> pws_flags6; // 35976
+  std::atomic<uint32_t> pws_flags7; // 35980
+  std::atomic<uint32_t> pws_flags8; // 35984
+  std::atomic<uint32_t> pws_flags9; // 35988
+  std::atomic<uint32_t> pws_flags10; // 35992
+  std::atomic<uint32_t> pws_flags11; // 35996
+  std::atomic<uint32_t> pws_flags12; // 36000
+  std::atomic<uint32_t> pws_flags13; // 36004
+  std::atomic<uint32_t> pws_flags14; // 36008
   int32_t bar_range;               // 36016: range of the scroll bar in use
   int32_t bar_position;            // 36020: position of the scroll bar in use
   int32_t drag_start_position;     // 36024: shown position when the thumb drag began

@@ -191,7 +191,7 @@ void window_for(PWS *pws) {
       pws->hdc_window = dc;
     }
   }
-  __atomic_or_fetch(&pws->pws_flags3, host_pws3_window_made, __ATOMIC_SEQ_CST);
+  pws->pws_flags3.fetch_or(host_pws3_window_made);
 }
 
 intptr_t window_proc(ui_window *w, uint32_t msg, uintptr_t wparam, intptr_t lparam, void *) {
@@ -302,7 +302,7 @@ void be_screen_busy(int32_t busy) {
 
 void be_sync(PWS *pws) {
   if (!ask_host(nullptr, msg_sync, 0, 0, nullptr)) said_unanswered("sync");
-  if (pws) __atomic_and_fetch(&pws->pws_flags9, ~pws9_host_sync, __ATOMIC_SEQ_CST);
+  if (pws) pws->pws_flags9.fetch_and(~pws9_host_sync);
 }
 
 void be_post(void *window, PWS *pws, uint32_t message, uint32_t id, PWS *arg) {
@@ -319,8 +319,7 @@ intptr_t be_send(void *window, PWS *pws, uint32_t message, uint32_t id, intptr_t
     said_unanswered(("command " + std::to_string(id)).c_str());
     // The screen thread waits for its window to go: the answer it waits for is given here.
     if (id == host_cmd_make_window && value)
-      __atomic_or_fetch(&reinterpret_cast<PWS *>(value)->pws_flags3, host_pws3_window_made,
-                        __ATOMIC_SEQ_CST);
+      reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(host_pws3_window_made);
     if (id == cmd_screen_ended && pws && pws->hwnd == t) {
       pws->hwnd = nullptr;
       // Its window goes once the host thread is back.

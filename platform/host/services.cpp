@@ -55,7 +55,7 @@ void host_sync() {
   r.pws = pws;
   record(r);
   // Nothing is pending headless: the work is done at once.
-  if (pws) __atomic_and_fetch(&pws->pws_flags9, ~pws9_host_sync, __ATOMIC_SEQ_CST);
+  if (pws) pws->pws_flags9.fetch_and(~pws9_host_sync);
 }
 
 void host_post(void *window, PWS *pws, uint32_t message, uint32_t id, PWS *arg) {
@@ -80,8 +80,7 @@ intptr_t host_send(void *window, PWS *pws, uint32_t message, uint32_t id, intptr
   record(r);
   // A screen that asks for a window waits for the answer: headless it is given at once.
   if (message == host_msg_command && id == host_cmd_make_window && value)
-    __atomic_or_fetch(&reinterpret_cast<PWS *>(value)->pws_flags3, host_pws3_window_made,
-                      __ATOMIC_SEQ_CST);
+    reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(host_pws3_window_made);
   return 0;
 }
 

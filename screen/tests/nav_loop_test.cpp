@@ -406,7 +406,7 @@ TEST_F(nav_loop, WaitingForThePaintLetsGoOfTheWholeLock) {
   actions["head_exit"] = [&](PWS *w) {
     dc_lock_take(w);  // a program keeps a level of the lock past its function
     w->pws_flags4 |= auto_list_pending;
-    __atomic_and_fetch(&w->pws_flags11, ~pws11_painted, __ATOMIC_SEQ_CST);
+    w->pws_flags11.fetch_and(~pws11_painted);
     painter = std::thread([w] {
       for (int i = 0; i < 2000 && !painter_got; ++i) {
         if (dc_lock_try(w) == dc_try_taken) {
@@ -416,7 +416,7 @@ TEST_F(nav_loop, WaitingForThePaintLetsGoOfTheWholeLock) {
           win_sleep(1);
         }
       }
-      __atomic_or_fetch(&w->pws_flags11, pws11_painted, __ATOMIC_SEQ_CST);
+      w->pws_flags11.fetch_or(pws11_painted);
     });
   };
   nav_services s{};

@@ -42,7 +42,7 @@ void (*in_frame)() = nullptr;
 
 void record(paint_call c) {
   PWS *w = trace_current_pws();
-  c.flags8 = w ? w->pws_flags8 : 0;
+  c.flags8 = w ? w->pws_flags8.load() : 0;
   std::lock_guard<std::mutex> g(calls_lock);
   calls.push_back(c);
 }

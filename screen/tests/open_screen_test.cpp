@@ -260,7 +260,7 @@ TEST_F(open_screen, TheEndOfAScreenLeavesAnotherThreadsPaintLock) {
       owner_at_sync = w->dc_owner.load() == holder_id.load();
       release = true;
     }
-    __atomic_and_fetch(&w->pws_flags9, ~pws9_host_sync, __ATOMIC_SEQ_CST);
+    w->pws_flags9.fetch_and(~pws9_host_sync);
   };
   host_set_backend(&b);
   script({esc});

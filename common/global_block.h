@@ -113,12 +113,12 @@ struct global_block {
   char build_code[10];                // 2012: build code of the customised libraries ("NONE")
   uint16_t build_answer;              // 2022: bit 0 a library answered, bit 1 customised build
   uint16_t client_id;                 // 2028: this workstation's client number
-  uint16_t input_seen;                // 2032: 1 after each key, cleared before each wait
+  std::atomic<uint16_t> input_seen;   // 2032: 1 after each key, cleared before each wait
   uint8_t writable[gb_databases];     // 2048 + n: 1 when database n is a writable data file
   uint8_t find_data[36];              // 2080: file-search state of find_file / next_file
   char find_name[260];                // 2116: name found by the file search
   void *find_handle;                  // 2376: search handle, null = none
-  uint32_t host_window_thread;        // 2380: thread id of the host's window (painting) thread
+  std::atomic<uint32_t> host_window_thread;  // 2380: id of the host's window (painting) thread
   uint16_t system_request;            // 2396: system request of the host (key wait loop)
   void *main_client;                  // 2504: host's main client window
   void *start_window;                 // 2508: host window that receives the start-up posts
@@ -133,7 +133,7 @@ struct global_block {
   uint16_t lib_write_retry;           // 3012: a library may be retried with write access
   uint32_t printers_scratch;          // 3056: nonzero: the printers block keeps a scratch record
   std::atomic<uint16_t> run_state;    // 3064: 0 running, 3 shutting down, else busy
-  uint16_t caret_shown;               // 3066: caret shown; cleared when a screen thread takes one
+  std::atomic<uint16_t> caret_shown;  // 3066: caret shown; cleared when a screen thread takes one
   uint16_t paint_request;             // 3066: (painter's meaning) hand over painting to the host
   win_heap *process_heap;             // 3072: work spaces, thread trace frames, global copies
   uint16_t key_notify_mode;           // 3076: 2 = the navigation loop calls sb_key_notify
@@ -174,14 +174,14 @@ struct global_block {
   uint16_t thread_idle[gb_screen_threads];      // 11860 + 2·i: 1 while thread i is idle
   uint32_t popup_style;        // 12260: window style word copied into PWS popup_style
   uint16_t global_idle;        // 12676: the global entry runs for the idle event
-  uint32_t screen_end_clear;   // 12680: cleared when a screen ends
+  std::atomic<uint32_t> screen_end_clear;  // 12680: cleared when a screen ends
   uint16_t global_keypress;    // 12684: the global entry runs for the keypress event
   uint16_t screen_take_clear;  // 12686: cleared by a screen thread taking a screen
   uint16_t work_date;          // 12690: work date (day number)
   int64_t shared_result;       // 12696: bit 30 = the last index search found the key exactly
   int64_t open_arg;            // 12704: argument for the next screen or lookup opened
   std::atomic<uint32_t> task_box_word;  // bit 0x10000 while a Task box is open in any work space
-  uint16_t caret_pending;      // 12828: caret request pending (until the host did it)
+  std::atomic<uint16_t> caret_pending;  // 12828: caret request slot: caret_slot_* (0 free)
   uint16_t rec_locks_taken;    // 12840: record and area locks taken minus released
   uint16_t run_entry_f2;       // 12844: second function number of the "RUN" entry
   uint16_t run_entry_f3;       // 12846: third function number of the "RUN" entry
@@ -215,7 +215,7 @@ struct global_block {
   PWS *host_pws_a;                            // 21952: work space referred to by the host
   PWS *main_pws;                              // 21956: main work space
   PWS *host_pws_c;                            // 21960: work space referred to by the host
-  int16_t cache_mode;           // 21964: page cache: 0 off, positive on, negative direct
+  std::atomic<int16_t> cache_mode;  // 21964: page cache: 0 off, positive on, negative direct
   win_file *inval_file;         // 21968: shared invalidation file
   win_file *batch_lock_file;    // 21972: file holding the batch lock
   uint32_t cache_used;          // 21980: cache entries in use
@@ -225,11 +225,11 @@ struct global_block {
   uint32_t cache_use_counter;   // 22204: use stamp counter
   uint32_t cache_refresh_time;  // 22208: last refresh (seconds)
   uint32_t cache_lowest_stamp;  // 22212: lowest use stamp of the last eviction sweep
-  uint16_t cache_batch_state;   // 22216: 0 none, 1 open, 2 the writer must empty the list
+  std::atomic<uint16_t> cache_batch_state;  // 22216: 0 none, 1 open, 2 announce the list now
   uint32_t cache_write_time;    // 22220: last cached write (win_time_ms)
   uint32_t cache_batch[gb_cache_batch_max];  // 22224: pages written and not yet announced
   uint16_t cache_batch_count;                // 25424: page numbers in the batch list
-  uint16_t cache_flags;    // 25426: 0x10 explicit batch open, 0x08 deferred release
+  std::atomic<uint16_t> cache_flags;  // 25426: 0x10 explicit batch open, 0x08 deferred release
   uint32_t cache_lookups;  // 25428: page lookups
   uint32_t cache_loads;    // 25432: page loads
   uint16_t fresh_blocks;   // 25436: 1 = a work space without parent gets fresh blocks
@@ -249,8 +249,8 @@ struct global_block {
   uint16_t version_minor;           // 50514
   char product_lib_path[200];       // 52566: path of the product library
   char system_lib_path[200];        // 52766: path of the system library
-  PWS *caret_pws;                   // 52972: work space of the pending caret request
-  uint16_t caret_show;              // 52976: show code of that request (0 hide)
+  std::atomic<PWS *> caret_pws;     // 52972: work space of the pending caret request
+  std::atomic<uint16_t> caret_show;  // 52976: show code of that request (0 hide)
   std::atomic<int64_t> last_reap;   // 54472: host clock of the last reaping pass
   uint16_t reap_count;              // 54524: work spaces counted by the last reaping pass
 };

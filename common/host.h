@@ -17,6 +17,15 @@ constexpr uint32_t host_cmd_display = 212;  // force the window to display
 // the window is there (headless, at once: there is none to make).
 constexpr uint32_t host_pws3_window_made = 0x40000;
 
+// States of the caret request slot (global_block::caret_pending). A requester takes the free
+// slot for filling, writes caret_pws and caret_show, then marks it pending; the host takes a
+// pending request before it reads it and frees the slot when it is done. Whoever holds the slot
+// as filling has it to itself: nobody else writes or carries out the request meanwhile.
+constexpr uint16_t caret_slot_free = 0;
+constexpr uint16_t caret_slot_pending = 1;  // caret_pws and caret_show hold a request
+constexpr uint16_t caret_slot_taken = 2;    // the host is carrying the request out
+constexpr uint16_t caret_slot_filling = 3;  // a requester is writing the request
+
 // The services, in their ordinal order.
 enum host_service : int {
   host_svc_screen_busy = 1,
@@ -70,7 +79,7 @@ void host_paint_background(void *dc);
 // and repeats the call once. Nonzero when it was acquired.
 int32_t host_refresh_dc(PWS *pws);
 // Carries out the caret request the global block holds (caret_pws, caret_show), on the host's
-// thread, and clears caret_pending.
+// thread, and frees the slot; nothing when no request is pending.
 void host_caret();
 // Before a work space is destroyed: 0 for the first of a reaping pass, 1 after.
 void host_forget_pws(PWS *pws, int32_t later);

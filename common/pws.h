@@ -81,7 +81,7 @@ struct PWS {
   char screen_name[80];                      // 0: name of the screen running here
   PWS *next_pws;                             // 92: next work space in the global list
   PWS *parent_pws;                           // 96: work space of the screen that opened this one
-  PWS *child_pws;                            // 100: work space of the screen opened from this one
+  std::atomic<PWS *> child_pws;              // 100: work space of the screen opened from this one
   uint16_t screen_flags;                     // 104: open flags of the running screen
   std::atomic<int16_t> use_count;            // 106: current users; changed under the use-count lock
   int16_t hold_count;                        // 108: reaping passes to survive; 4 at creation
@@ -251,8 +251,8 @@ struct PWS {
   int16_t wheel_x;                 // mouse_x at the last wheel code of a list (its base)
   int16_t wheel_total;             // wheel movement gathered since the last scroll
   uint8_t wheel_armed;             // wheel_x holds a reading of the list wheel
-  uint8_t auto_mode;               // 12608: automatic keystrokes: 0 off, else playing
-  void *auto_keys;                 // 12612: automatic-keystroke queue (private heap)
+  std::atomic<uint8_t> auto_mode;  // 12608: automatic keystrokes: 0 off, else playing
+  std::atomic<void *> auto_keys;   // 12612: automatic-keystroke queue (private heap)
   uint16_t hot_bitmap_prompt;      // 12618: prompt whose hot bitmap is shown (0 = none)
   uint8_t default_answer;          // 12620: set when a yes/no question's default is yes
   uint16_t print_prompts[2];       // 12622, 12624: prompts of the report list (printer fonts)
@@ -306,7 +306,7 @@ struct PWS {
   int32_t launch_prompt;           // 13360: prompt a child screen was launched from
   int32_t launch_line;             // 13364: line of that prompt
   int64_t handoff_dma;             // 13368: record address handed to the next screen
-  uint16_t func_busy;              // 13376: 1 while a function selected by an entry runs
+  std::atomic<uint16_t> func_busy;  // 13376: 1 while a function selected by an entry runs
   int32_t func_result;             // result of the last function an entry ran (its handler's)
   uint16_t last_hot_id;            // 13378: last id below 10000 under the mouse
   uint16_t last_hot_line;          // 13380: its line
@@ -323,17 +323,17 @@ struct PWS {
   memory_module *reuse_mmd;        // 14196: buffer the next read refills
   uint16_t patch_width;            // 14204: patch cell width - 4 while a patch text is drawn
   const char *patch_text;          // 14208: that patch text (null otherwise)
-  void *hwnd;                      // 14220: window of the screen
+  std::atomic<void *> hwnd;        // 14220: window of the screen (set by the host's thread)
   win_event *screen_event;         // 14224: auto-reset event of a screen thread
   uint16_t key_code;               // 14232: last key or mouse code taken
-  uint16_t key_mods;               // 14236: modifiers of that key: 1 Ctrl, 2 Shift, 4 Alt, 0x20 F-key
+  std::atomic<uint16_t> key_mods;  // 14236: modifiers of the key: 1 Ctrl 2 Shift 4 Alt 0x20 F-key
   uint16_t pending_char;           // 14238: a pending plain character (input_kbhit)
   uint16_t key_queue[24];          // 14244: pending key codes, head first
   uint16_t key_queue_mods[24];     // 14292: modifier words parallel to key_queue
   int16_t key_count;               // 14340: keys in key_queue
   int32_t popup_rect[4];           // 14344-14356: left, top, right, bottom of a pop-up
   int32_t exclude_rect[4];         // 14364-14376: last painted button; right 0 = none
-  int16_t modal_wait;              // 14380: 1 while waiting for a modal child screen
+  std::atomic<int16_t> modal_wait;  // 14380: 1 while waiting for a modal child screen
   uint32_t popup_style;            // 14384: window style word of a pop-up
   uint32_t end_copy[2];            // 14388, 14392: copied from the global block
   win_heap *priv_heap;             // 14396: private heap: module data, prompt records

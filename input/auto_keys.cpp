@@ -60,7 +60,7 @@ bool going_away(PWS *w) {
 }
 
 auto_queue *queue_of(PWS *w) {
-  return static_cast<auto_queue *>(w->auto_keys);
+  return static_cast<auto_queue *>(w->auto_keys.load());
 }
 
 // The queue, made on first use; null when the work space's heap has no room.
@@ -109,7 +109,11 @@ bool append(auto_queue *q, uint16_t code) {
 int32_t queue_goto(PWS *w, uint16_t code) {
   bool is_prompt = code < ak_goto_line;
   uint16_t target = static_cast<uint16_t>(code - (is_prompt ? ak_goto_prompt : ak_goto_line));
-  auto arrived = [&] { return (is_prompt ? w->cur_prompt : w->cur_line) == target; };
+  // The consumer's thread moves the cursor (an atomic store as it takes the request).
+  auto arrived = [&] {
+    uint16_t &cursor = is_prompt ? w->cur_prompt : w->cur_line;
+    return std::atomic_ref<uint16_t>(cursor).load() == target;
+  };
   for (int tries = 0; tries < 2; ++tries) {
     {
       queue_guard g;
@@ -211,10 +215,15 @@ int32_t put_auto_wait(PWS *w) {
   wait_while_busy(w);
   uint32_t limit = wait_limit_ms.load();
   for (uint32_t polls = 0;; ++polls) {
-    auto_queue *q = queue_of(w);
-    if (!q || q->count == 0 || !w->hwnd || going_away(w)) return ak_ok;
-    if (polls >= limit) break;
-    if (w->auto_mode == 0) w->auto_mode = ak_mode_default;
+    {
+      // The consumer takes keys (and switches the mode off on the last one) under the lock:
+      // the count and the mode are looked at together, never half-way through a take.
+      queue_guard g;
+      auto_queue *q = queue_of(w);
+      if (!q || q->count == 0 || !w->hwnd || going_away(w)) return ak_ok;
+      if (polls >= limit) break;
+      if (w->auto_mode == 0) w->auto_mode = ak_mode_default;
+    }
     win_sleep(1);
   }
   msg_show(0, wait_gave_up);
@@ -225,16 +234,16 @@ int32_t auto_mode_on(PWS *pws) {
   PWS *w = resolve(pws);
   if (!w) return 0;
   use_guard use(w);
-  {
-    queue_guard g;
-    make_queue(w);
-  }
   ui_async_key_state(ui_vk_escape);
   int32_t n = str_to_int(w->func_arg);
   // 0xFF is the producers' busy mark, never a mode of its own.
   if (n <= 0) n = ak_mode_default;
   if (n >= ak_mode_busy) n = ak_mode_busy - 1;
-  w->auto_mode = static_cast<uint8_t>(n);
+  {
+    queue_guard g;
+    make_queue(w);
+    w->auto_mode = static_cast<uint8_t>(n);
+  }
   w->key_mods = 0;
   return 0;
 }

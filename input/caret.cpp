@@ -41,6 +41,33 @@ bool going_away(PWS *w) {
          globals_block()->run_state.load() == gb_shutting_down;
 }
 
+// Takes the caret request slot for filling: when it is free, or when it holds a request that
+// nobody is there to carry out (no host window thread).
+bool claim_slot(global_block *gb) {
+  uint16_t state = caret_slot_free;
+  if (gb->caret_pending.compare_exchange_strong(state, caret_slot_filling)) return true;
+  return state == caret_slot_pending && gb->host_window_thread.load() == 0 &&
+         gb->caret_pending.compare_exchange_strong(state, caret_slot_filling);
+}
+
+// The slot still holds w's request (pending or being carried out). A request is only written
+// into a slot taken for filling, so once another work space's request is there, w's is done.
+bool holds_request_of(global_block *gb, const PWS *w) {
+  const uint16_t state = gb->caret_pending.load();
+  return (state == caret_slot_pending || state == caret_slot_taken) && gb->caret_pws.load() == w;
+}
+
+// Takes w's request out of the slot unless the host has already taken it. -> true when it was
+// taken back here.
+bool take_back(global_block *gb, const PWS *w) {
+  uint16_t state = caret_slot_pending;
+  // Held as filling, the slot is this thread's alone while it looks whose request it is.
+  if (!gb->caret_pending.compare_exchange_strong(state, caret_slot_filling)) return false;
+  const bool mine = gb->caret_pws.load() == w;
+  gb->caret_pending = mine ? caret_slot_free : caret_slot_pending;
+  return mine;
+}
+
 // Copies a NUL-ended text of at most max - 1 characters.
 void copy_text(char *dst, const char *src, size_t max) {
   size_t n = strnlen(src, max - 1);
@@ -59,9 +86,14 @@ int32_t ShowCaretInput(int32_t show) {
   global_block *gb = globals_block();
   pws_use(w, 1);
   const uint32_t limit = answer_limit.load();
-  // One request at a time in the process: wait for the slot to be free.
+  // One request at a time in the process: wait for the slot to be free and take it.
   uint32_t start = win_time_ms();
-  while (gb->caret_pending && gb->host_window_thread && !going_away(w)) {
+  while (!claim_slot(gb)) {
+    // A screen going away leaves no request behind for the host to find after it has gone.
+    if (going_away(w)) {
+      pws_use(w, -1);
+      return 5;
+    }
     if (win_time_ms() - start >= limit) {
       said_unanswered();
       pws_use(w, -1);
@@ -71,21 +103,23 @@ int32_t ShowCaretInput(int32_t show) {
   }
   gb->caret_pws = w;
   gb->caret_show = static_cast<uint16_t>(show != 0);
-  gb->caret_pending = 1;
+  gb->caret_pending = caret_slot_pending;
   const uint32_t me = win_thread_id();
+  const uint32_t host = gb->host_window_thread.load();
   // Without a host window thread nobody else would ever carry it out.
-  if (me == gb->host_window_thread || gb->host_window_thread == 0) {
+  if (me == host || host == 0) {
     host_caret();
   } else {
     const bool quick = w->pws_flags11 & caret11_quick_wait;
     bool let_go = false;
     uint32_t depth = 0;
     start = win_time_ms();
-    while (gb->caret_pending && !going_away(w)) {
+    while (holds_request_of(gb, w)) {
       const uint32_t waited = win_time_ms() - start;
-      if (waited >= limit) {
-        // The request is taken back: a host that wakes up later shows no stale caret.
-        gb->caret_pending = 0;
+      // The request is taken back: a host that wakes up later shows no stale caret. One the
+      // host has already taken is being carried out, and that is waited for.
+      if (going_away(w) && take_back(gb, w)) break;
+      if (waited >= limit && take_back(gb, w)) {
         said_unanswered();
         break;
       }
@@ -117,7 +151,7 @@ void SetCursorInput(void *cursor) {
 int32_t CreateCaretInput(uint32_t flags) {
   PWS *w = pws_preamble();
   if (!w || (flags & caret_no_create) || w->caret_height < 0) return 1;
-  if (ui_caret_create(static_cast<ui_window *>(w->hwnd), caret_width, w->caret_height) != 0)
+  if (ui_caret_create(static_cast<ui_window *>(w->hwnd.load()), caret_width, w->caret_height) != 0)
     return 1;
   globals_block()->caret_shown = 0;
   return 0;
@@ -126,7 +160,7 @@ int32_t CreateCaretInput(uint32_t flags) {
 void SetCaretPosInput() {
   PWS *w = pws_preamble();
   if (!w || w->caret_height < 0) return;
-  auto *win = static_cast<ui_window *>(w->hwnd);
+  auto *win = static_cast<ui_window *>(w->hwnd.load());
   ui_caret_create(win, caret_width, w->caret_height);
   ui_caret_set_pos(win, w->caret_x, w->caret_y);
   globals_block()->caret_shown = 0;

@@ -670,11 +670,13 @@ bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     if (d) d->auto_special = 0;
     w->button_held = 1;
   } else if (code >= ui_key_goto_line) {
-    w->cur_line = static_cast<uint16_t>(code - ui_key_goto_line);
+    // The producer of a go-to polls the cursor from its own thread until it arrives.
+    std::atomic_ref<uint16_t>(w->cur_line).store(static_cast<uint16_t>(code - ui_key_goto_line));
     w->pws_flags7 |= kw7_goto;
     code = ui_key_enter;
   } else if (code >= ui_key_goto_prompt) {
-    w->cur_prompt = static_cast<uint16_t>(code - ui_key_goto_prompt);
+    std::atomic_ref<uint16_t>(w->cur_prompt)
+        .store(static_cast<uint16_t>(code - ui_key_goto_prompt));
     w->pws_flags7 |= kw7_goto;
     code = ui_key_enter;
   }
@@ -768,7 +770,9 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
       *key = 0;
       return step::none;
     }
-    if (gb->input_seen == 1) gb->input_seen = 0;
+    // Only a 1 is cleared: another value (F9 marks switched off) stays as it is.
+    uint16_t seen = 1;
+    gb->input_seen.compare_exchange_strong(seen, 0);
     if (gb->system_request == kw_req_defaults) {
       gb->system_request = 0;
       *key = ui_key_home;
@@ -867,7 +871,8 @@ uint16_t getachar(input_control *ic) {
           w->pws_flags12 &= ~kw12_self_queue;
         }
         if (!w->first_key_seen) w->first_key_seen = 1;
-        if (!gb->input_seen) gb->input_seen = 1;
+        uint16_t unseen = 0;
+        gb->input_seen.compare_exchange_strong(unseen, 1);
         if (w->button_held && (w->pws_flags7 & kw7_held_restart)) continue;
       } else if (w->pmt_ctl.exit_code == pmt_event_no_wait && key == 0) {
         w->key_code = 0;

@@ -30,7 +30,8 @@ struct page_list {
 };
 
 // Lock order: the cache lock (held by callers of hand_over and flush), then append_lock, then
-// queue_lock. The thread takes the cache lock only while it holds neither of the others.
+// queue_lock; thread_lock before queue_lock. The thread takes the cache lock only while it holds
+// neither append_lock nor queue_lock.
 std::mutex queue_lock;   // guards the queue
 std::mutex append_lock;  // one append at a time in this process; held from taking a list off
                          // the queue until it is in the file, so a flush finds nothing half-done
@@ -40,7 +41,8 @@ int queue_used = 0;  // lists waiting
 
 std::mutex thread_lock;  // guards the thread's start and stop
 win_thread *writer_thread = nullptr;
-win_event *wake = nullptr;
+win_event *wake = nullptr;  // changed under both thread_lock and queue_lock; hand-overs read it
+                            // under queue_lock
 std::atomic<bool> stopping{false};
 std::atomic<bool> paused{false};
 
@@ -85,6 +87,13 @@ void drain() {
   while (take_list(&list)) append_locked(list.pages, list.n);
 }
 
+// With thread_lock held; queue_lock is taken only for the change, never while the thread is
+// waited for (the thread takes it to empty the queue).
+void set_wake(win_event *ev) {
+  std::lock_guard<std::mutex> q(queue_lock);
+  wake = ev;
+}
+
 uint32_t writer_main(void *) {
   while (!stopping.load()) {
     win_event_wait(wake, poll_ms);
@@ -102,13 +111,14 @@ extern "C" {
 int32_t cache_writer_start() {
   std::lock_guard<std::mutex> t(thread_lock);
   if (writer_thread) return win_ok;
-  wake = win_event_create(0, 0);
-  if (!wake) return win_err_io;
+  win_event *ev = win_event_create(0, 0);
+  if (!ev) return win_err_io;
+  set_wake(ev);
   stopping.store(false);
   writer_thread = win_thread_start(writer_main, nullptr, 0);
   if (!writer_thread) {
-    win_event_destroy(wake);
-    wake = nullptr;
+    set_wake(nullptr);
+    win_event_destroy(ev);
     return win_err_io;
   }
   return win_ok;
@@ -123,8 +133,9 @@ void cache_writer_stop() {
       win_thread_wait(writer_thread, win_wait_infinite, nullptr);
       win_thread_close(writer_thread);
       writer_thread = nullptr;
-      win_event_destroy(wake);
-      wake = nullptr;
+      win_event *ev = wake;
+      set_wake(nullptr);
+      win_event_destroy(ev);
     }
     paused.store(false);
   }

@@ -448,11 +448,13 @@ void cache_stop() {
     if (!state.running) return;
     if (g->cache_batch_state != cache_batch_none || state.byte_held) end_batch(g);
     g->cache_mode = 0;
+    // A write-through that was already waiting for the lock finds the cache gone and hands
+    // nothing to the writer while it stops (its event is destroyed on the way).
+    state.running = false;
   }
   cache_writer_stop();
   set_engine_hooks(false);
   cache_hold hold;
-  state.running = false;
   free_tables(g);
   close_shared_files(g);
 }

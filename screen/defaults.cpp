@@ -205,7 +205,10 @@ memory_module *scr_value_slot(int slot, int prompt) {
   if (!w) return nullptr;
   if (slot == 0) return w->screen_data;
   if (slot == -1) return w->parent_pws ? w->parent_pws->screen_data : nullptr;
-  if (slot == 1) return w->child_pws ? w->child_pws->screen_data : nullptr;
+  if (slot == 1) {
+    PWS *child = w->child_pws;
+    return child ? child->screen_data : nullptr;
+  }
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "screen/nav_loop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -737,7 +738,7 @@ go dispatch(PWS *w, loop_state &st) {
       if (fn_run_global(nullptr) == 0) return go::end;
       if (!value_changed(w)) break;
       // A global function changed the value: the prompt's and screen's lists see it again.
-      gb->shared_result = 1;
+      std::atomic_ref<int64_t>(gb->shared_result).store(1);
       load_input(w);
       if (w->pmt_ctl.exit_code == 53) {
         if (!run_prompt_once(w)) return go::end;

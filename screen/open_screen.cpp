@@ -35,6 +35,7 @@
 #include "screen/hot_spots_internal.h"
 #include "screen/module.h"
 #include "screen/nav_loop.h"
+#include "screen/pws_internal.h"
 #include "screen/screen_source.h"
 #include "trace_frame.h"
 
@@ -912,18 +913,25 @@ void scr_activate_next(PWS *w) {
   global_block *gb = globals_block();
   constexpr int steps_max = 1000;  // a damaged chain must not hold the thread for ever
   PWS *chosen = nullptr;
-  int n = 0;
-  for (PWS *c = w->child_pws; c && !chosen && n < steps_max; c = c->child_pws, ++n)
-    if (c->hwnd) chosen = c;
-  if (!chosen && w->parent_pws)
-    for (PWS *p = w->next_pws; p && !chosen && n < steps_max; p = p->next_pws, ++n)
-      if (p->parent_pws == w->parent_pws && p->hwnd) chosen = p;
-  for (PWS *a = w->parent_pws; a && !chosen && n < steps_max; a = a->parent_pws, ++n)
-    if (a->hwnd) chosen = a;
-  if (!chosen || !chosen->screen_name[0]) chosen = gb->main_pws;
-  if (!chosen) return;
-  chosen->pws_flags11 &= ~pws11_active;
-  host_post(chosen->hwnd, chosen, host_msg_command, cmd_activate, chosen);
+  void *window = nullptr;
+  {
+    // Other screens' threads make and reap work spaces meanwhile: the links are walked under
+    // the work-space lock.
+    pws_links_guard links;
+    int n = 0;
+    for (PWS *c = w->child_pws; c && !chosen && n < steps_max; c = c->child_pws, ++n)
+      if (c->hwnd) chosen = c;
+    if (!chosen && w->parent_pws)
+      for (PWS *p = w->next_pws; p && !chosen && n < steps_max; p = p->next_pws, ++n)
+        if (p->parent_pws == w->parent_pws && p->hwnd) chosen = p;
+    for (PWS *a = w->parent_pws; a && !chosen && n < steps_max; a = a->parent_pws, ++n)
+      if (a->hwnd) chosen = a;
+    if (!chosen || !chosen->screen_name[0]) chosen = gb->main_pws;
+    if (!chosen) return;
+    chosen->pws_flags11 &= ~pws11_active;
+    window = chosen->hwnd;
+  }
+  host_post(window, chosen, host_msg_command, cmd_activate, chosen);
 }
 
 void scr_run_handover(scr_handover *h) {

@@ -3,6 +3,7 @@
 // before each input, hands each pass to `input`, answers mouse events that concern other prompts
 // by running their functions, and at the end stores the typed text into the prompt's line.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -616,7 +617,8 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       }
     }
   }
-  gb->shared_result = (w->pws_flags1 & pe1_changed) ? 1 : 0;
+  // A process-wide word that every screen thread (and the index search) writes.
+  std::atomic_ref<int64_t>(gb->shared_result).store((w->pws_flags1 & pe1_changed) ? 1 : 0);
   w->pws_flags2 &= ~0x40000000u;
   if (addressed) w->cur_prompt = addressed;
   // The texts this call lent the block live no longer than the call.

@@ -180,6 +180,9 @@ void forget_references(global_block *gb, PWS *w) {
   if (gb->main_pws == w) gb->main_pws = nullptr;
   if (gb->host_pws_c == w) gb->host_pws_c = nullptr;
   if (gb->host_held_pws == w) gb->host_held_pws = nullptr;
+  // The host may show the slot's last caret request again: never for a work space that is gone.
+  PWS *was = w;
+  gb->caret_pws.compare_exchange_strong(was, nullptr);
 }
 
 void free_record(global_block *gb, PWS *w) {
@@ -204,6 +207,14 @@ int64_t since_last_pass(global_block *gb) {
 }
 
 }  // namespace
+
+pws_links_guard::pws_links_guard() {
+  win_owned_lock(&ws_lock);
+}
+
+pws_links_guard::~pws_links_guard() {
+  win_owned_unlock(&ws_lock);
+}
 
 extern "C" {
 

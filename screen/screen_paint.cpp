@@ -635,7 +635,10 @@ void scrndspl(int16_t mode) {
   w->cur_prompt = prompt;
   w->paint_saved_prompt = 0;
   w->paint_saved_line = 0;
-  globals_block()->caret_pending = 1;
+  // The host shows the caret again: the slot's last request is asked for once more, unless a
+  // request is in the slot already (it is carried out anyway) or being written.
+  uint16_t free_slot = caret_slot_free;
+  globals_block()->caret_pending.compare_exchange_strong(free_slot, caret_slot_pending);
 }
 
 void redisplay() {
@@ -763,8 +766,8 @@ void hook_scrndspl(int16_t mode) {
 
 void hook_flush() {
   PWS *w = pws_preamble();
-  if (w && w->hwnd && ui_window_valid(static_cast<ui_window *>(w->hwnd)))
-    ui_present(static_cast<ui_window *>(w->hwnd));
+  auto *win = w ? static_cast<ui_window *>(w->hwnd.load()) : nullptr;
+  if (win && ui_window_valid(win)) ui_present(win);
 }
 
 // Clips both contexts to the rectangle (null: no clip).

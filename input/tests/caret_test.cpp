@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "host.h"
 #include "input/tests/key_env.h"
@@ -128,8 +129,9 @@ TEST_F(caret, a_host_that_does_not_answer_is_given_up_on) {
       EXPECT_EQ(gb->caret_pws, nullptr) << c.name << ": no request over the one in the slot";
     } else {
       EXPECT_EQ(gb->caret_pending, 0) << c.name << ": the request is taken back";
+      host_caret();  // the host wakes up late
     }
-    EXPECT_EQ(caret_requests(), 0) << c.name;
+    EXPECT_EQ(caret_requests(), 0) << c.name << ": no stale caret is shown";
     EXPECT_EQ(msg_log_count(), 1) << c.name;
     EXPECT_NE(msg_log_find("The Vanta window did not answer in time (caret)"), -1) << c.name;
     EXPECT_EQ(w->pws_flags11 & caret11_quick_wait, 0u) << c.name;
@@ -139,6 +141,70 @@ TEST_F(caret, a_host_that_does_not_answer_is_given_up_on) {
     dc_lock_release(w);
   }
   gb->caret_pending = 0;
+  caret_set_answer_limit(0);
+}
+
+// The slot holds one request for the whole process: screens' threads asking at the same time
+// take turns, and the host carries out each request once, for the work space that made it.
+TEST_F(caret, requests_of_several_threads_are_each_carried_out_once) {
+  constexpr int threads = 3;
+  constexpr int each = 40;
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    gb->host_window_thread = win_thread_id();
+    while (!stop.load()) {
+      if (gb->caret_pending.load() == caret_slot_pending) host_caret();
+      std::this_thread::yield();
+    }
+  });
+  while (!gb->host_window_thread) win_sleep(1);
+  PWS *asked[threads] = {};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> screens;
+  for (int t = 0; t < threads; ++t)
+    screens.emplace_back([&, t] {
+      asked[t] = pws_preamble();
+      for (int i = 0; i < each; ++i) answered += ShowCaretInput(i & 1) == 5;
+    });
+  for (std::thread &s : screens) s.join();
+  stop = true;
+  host.join();
+  EXPECT_EQ(answered.load(), threads * each);
+  int done[threads] = {};
+  host_request r;
+  for (int i = 0; host_request_at(i, &r) == 0; ++i)
+    for (int t = 0; t < threads; ++t)
+      if (r.service == host_svc_caret && r.pws == asked[t]) ++done[t];
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(done[t], each) << "thread " << t;
+  EXPECT_EQ(gb->caret_pending, caret_slot_free);
+  EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
+}
+
+// The host carried the request out and another screen's thread put its own in at once: the
+// wait is over (its request was answered), and the next request is left for the host.
+TEST_F(caret, the_wait_ends_with_its_own_request_and_leaves_the_next_one_alone) {
+  caret_set_answer_limit(200);
+  PWS other_pws{};
+  PWS *other = &other_pws;
+  std::thread host([&] {
+    gb->host_window_thread = win_thread_id();
+    while (!(gb->caret_pending.load() == caret_slot_pending && gb->caret_pws.load() == w))
+      std::this_thread::yield();
+    // Done and the slot taken again by the other thread, all before the waiter looks again.
+    uint16_t state = caret_slot_pending;
+    ASSERT_TRUE(gb->caret_pending.compare_exchange_strong(state, caret_slot_filling));
+    gb->caret_pws = other;
+    gb->caret_show = 1;
+    gb->caret_pending = caret_slot_pending;
+  });
+  while (!gb->host_window_thread) win_sleep(1);
+  EXPECT_EQ(ShowCaretInput(0), 5);
+  host.join();
+  EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
+  EXPECT_EQ(gb->caret_pending, caret_slot_pending) << "the other request is still there";
+  EXPECT_EQ(gb->caret_pws, other);
+  gb->caret_pending = caret_slot_free;
+  gb->caret_pws = nullptr;
   caret_set_answer_limit(0);
 }
 

@@ -51,6 +51,14 @@ TEST_F(key_wait, getachar_takes_keys_in_order_with_their_modifiers) {
   EXPECT_EQ(w->first_key_seen, 1);
 }
 
+TEST_F(key_wait, a_key_leaves_f9_switched_off_as_it_was) {
+  gb->input_seen = 2;
+  keys({'a'});
+  EXPECT_EQ(getachar(nullptr), 'a');
+  EXPECT_EQ(gb->input_seen, 2) << "only an unseen word becomes 1";
+  gb->input_seen = 0;
+}
+
 TEST_F(key_wait, modifiers_translate_backspace_tab_and_key_0) {
   struct Case {
     uint16_t key, mods, want;

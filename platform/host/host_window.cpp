@@ -96,12 +96,13 @@ void hand_over_input(ui_window *w) {
 // Closes the window of a screen that has ended: the screen thread waits for hwnd to change.
 void close_screen_window(PWS *pws) {
   if (!pws) return;
-  ui_window *w = static_cast<ui_window *>(pws->hwnd);
+  ui_window *w = static_cast<ui_window *>(pws->hwnd.load());
   {
     std::lock_guard<std::mutex> g(host.m);
     if (w) host.screens.erase(w);
   }
-  pws->hwnd = nullptr;
+  void *was = w;
+  pws->hwnd.compare_exchange_strong(was, nullptr);  // a window given meanwhile stays
   if (w && w != host.main.load() && ui_window_valid(w)) ui_window_destroy(w);
 }
 
@@ -136,7 +137,7 @@ void present_all() {
 }
 
 void do_caret(PWS *pws, int32_t show) {
-  ui_window *w = pws ? static_cast<ui_window *>(pws->hwnd) : nullptr;
+  ui_window *w = pws ? static_cast<ui_window *>(pws->hwnd.load()) : nullptr;
   if (!w || !ui_window_valid(w)) return;
   ui_caret c{};
   if (show) {
@@ -177,7 +178,7 @@ ui_window *make_screen_window(const int32_t *r) {
 // A screen that has no window asks for one (the painter): made, given to it, and said made.
 void window_for(PWS *pws) {
   if (!pws) return;
-  ui_window *have = static_cast<ui_window *>(pws->hwnd);
+  ui_window *have = static_cast<ui_window *>(pws->hwnd.load());
   if (!have || !ui_window_valid(have)) {
     ui_window *made = make_screen_window(pws->is_popup ? pws->popup_rect : nullptr);
     if (made) {
@@ -224,7 +225,7 @@ intptr_t window_proc(ui_window *w, uint32_t msg, uintptr_t wparam, intptr_t lpar
       } else if (wparam == host_cmd_make_window) {
         window_for(pws);
       } else if (wparam == cmd_activate) {
-        if (ui_window *t = pws ? static_cast<ui_window *>(pws->hwnd) : nullptr)
+        if (ui_window *t = pws ? static_cast<ui_window *>(pws->hwnd.load()) : nullptr)
           if (ui_window_valid(t)) {
             ui_window_raise(t);
             ui_set_focus(t);
@@ -244,7 +245,8 @@ intptr_t window_proc(ui_window *w, uint32_t msg, uintptr_t wparam, intptr_t lpar
       std::lock_guard<std::mutex> g(host.m);
       auto it = host.screens.find(w);
       if (it != host.screens.end()) {
-        if (it->second && it->second->hwnd == w) it->second->hwnd = nullptr;
+        void *was = w;
+        if (it->second) it->second->hwnd.compare_exchange_strong(was, nullptr);
         host.screens.erase(it);
       }
       return 0;
@@ -290,7 +292,7 @@ void be_screen_busy(int32_t busy) {
   if (!w) return;
   // The screen's thread has taken its copies: its work space is the caller's newest child.
   PWS *caller = trace_current_pws();
-  PWS *child = caller ? caller->child_pws : nullptr;
+  PWS *child = caller ? caller->child_pws.load() : nullptr;
   if (child && child->hwnd == w) {
     std::lock_guard<std::mutex> g(host.m);
     host.screens[w] = child;
@@ -320,8 +322,8 @@ intptr_t be_send(void *window, PWS *pws, uint32_t message, uint32_t id, intptr_t
     // The screen thread waits for its window to go: the answer it waits for is given here.
     if (id == host_cmd_make_window && value)
       reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(host_pws3_window_made);
-    if (id == cmd_screen_ended && pws && pws->hwnd == t) {
-      pws->hwnd = nullptr;
+    void *was = t;
+    if (id == cmd_screen_ended && pws && pws->hwnd.compare_exchange_strong(was, nullptr)) {
       // Its window goes once the host thread is back.
       if (t && host.main.load())
         ui_post(host.main.load(), msg_drop_window, reinterpret_cast<uintptr_t>(t), 0);
@@ -395,7 +397,7 @@ void host_loop() {
     gb->host_clock.store(win_unix_seconds());
     // A caret request is left in the global block, and its maker waits for it: it is looked
     // for between short rounds of the message loop.
-    if (gb->caret_pending) host_caret();
+    if (gb->caret_pending.load() == caret_slot_pending) host_caret();
     if (ui_pump(1) == ui_pump_quit) break;
   }
   {

@@ -101,8 +101,12 @@ int32_t host_refresh_dc(PWS *pws) {
 
 void host_caret() {
   global_block *gb = globals_block();
-  PWS *pws = gb->caret_pws;
-  int32_t show = gb->caret_show;
+  // Taken before it is read: a requester that gives up on it can no longer take it back, and
+  // nobody fills the slot again until it is freed below.
+  uint16_t state = caret_slot_pending;
+  if (!gb->caret_pending.compare_exchange_strong(state, caret_slot_taken)) return;
+  PWS *pws = gb->caret_pws.load();
+  int32_t show = gb->caret_show.load();
   if (auto b = current(); b.caret) {
     b.caret(pws, show);
   } else {
@@ -111,7 +115,8 @@ void host_caret() {
     r.arg = show;
     record(r);
   }
-  gb->caret_pending = 0;
+  state = caret_slot_taken;
+  gb->caret_pending.compare_exchange_strong(state, caret_slot_free);
 }
 
 void host_forget_pws(PWS *pws, int32_t later) {

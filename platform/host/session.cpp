@@ -400,7 +400,7 @@ int32_t session_follow(session *s, PWS *w, uint32_t ms, PWS **out) {
     // Written by the parent's screen thread when it makes the child's work space. A child that
     // was followed before and has ended is the last screen opened, not the next one: its
     // parent keeps the link while the session holds it.
-    PWS *c = __atomic_load_n(&w->child_pws, __ATOMIC_ACQUIRE);
+    PWS *c = w->child_pws.load();
     if (c && c != w && (!held(s, c) || !ended(c))) {
       child = c;
       break;

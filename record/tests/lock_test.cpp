@@ -100,6 +100,14 @@ class lock_env : public DbFixture {
   static void other_unlock(int64_t pos, int64_t len) {
     ASSERT_EQ(win_file_unlock(other_, pos, len), win_ok);
   }
+  // Whether the table has an entry of key, looked at under the cache lock as the engine does,
+  // for while other threads of the test lock and unlock.
+  static bool in_table(int64_t key, int16_t db = 1) {
+    win_owned_lock(lock_cache_lock());
+    const bool found = lock_table_find(db, key) != nullptr;
+    win_owned_unlock(lock_cache_lock());
+    return found;
+  }
 
   static inline win_file *other_ = nullptr;
   std::string path_;
@@ -454,7 +462,7 @@ TEST_F(lock_env, WaitGivesUpTheRequestLockWhileItSleeps) {
   }
   EXPECT_TRUE(done) << "the second screen waited behind the first one's wait";
   EXPECT_EQ(result.load(), -99);
-  EXPECT_EQ(lock_table_find(1, rec_a), nullptr) << "the wait keeps no hold while it sleeps";
+  EXPECT_FALSE(in_table(rec_a)) << "the wait keeps no hold while it sleeps";
   other_unlock(lock_record_pos(rec_a), 1);
   waiter.join();
   second.join();

@@ -22,6 +22,7 @@
 #include "common/rt/field.h"
 #include "common/rt/memory_module.h"
 #include "platform/win/file.h"
+#include "platform/win/thread.h"
 #include "record/integrity.h"
 #include "record/lock.h"
 #include "record/lock_registry.h"
@@ -167,9 +168,13 @@ class cache_env : public DbFixture {
   static void forget_pages() {
     for (uint32_t page = 0; page <= last_page; ++page) cache_drop(1, page * kb);
   }
+  // Read under the cache lock: the writer thread empties the list when it ends a quiet batch.
   static std::set<uint32_t> batch_list() {
     const global_block *g = globals_block();
-    return std::set<uint32_t>(g->cache_batch, g->cache_batch + g->cache_batch_count);
+    win_owned_lock(lock_cache_lock());
+    std::set<uint32_t> pages(g->cache_batch, g->cache_batch + g->cache_batch_count);
+    win_owned_unlock(lock_cache_lock());
+    return pages;
   }
   std::string folder() const { return folder_.path(); }
   // The page numbers announced since the test began.
@@ -314,7 +319,7 @@ TEST_F(cache_env, WriteThroughUpdatesCachedPagesAndListsOnlyRealChanges) {
   ASSERT_TRUE(write_text(1, 20 * kb, "Z"));
   EXPECT_FALSE(cached(20)) << "a write loads nothing";
   EXPECT_TRUE(batch_list().count(20));
-  EXPECT_EQ(globals_block()->cache_batch_state, cache_batch_open);
+  EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_open);
   EXPECT_FALSE(batch_byte_free(folder()));
 }
 
@@ -325,7 +330,8 @@ TEST_F(cache_env, TheTemporaryIndexLibraryIsNeverAnnounced) {
   ASSERT_EQ(torout(rec_db_tmpidx, low_word(5 * kb), 0, 7, b.data()), 1);
   EXPECT_EQ(read_text(rec_db_tmpidx, 5 * kb, 7), b);
   EXPECT_TRUE(batch_list().empty());
-  EXPECT_EQ(globals_block()->cache_batch_state, cache_batch_none) << "no batch lock for it";
+  EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_none)
+      << "no batch lock for it";
   EXPECT_TRUE(batch_byte_free(folder()));
 }
 
@@ -335,7 +341,7 @@ TEST_F(cache_env, EndingTheBatchAnnouncesItsPagesAndFreesTheLock) {
   global_block *g = globals_block();
   g->cache_flags |= cache_flag_deferred;
   end_cache_batch();
-  EXPECT_EQ(g->cache_batch_state, cache_batch_none);
+  EXPECT_EQ(g->cache_batch_state.load(), cache_batch_none);
   EXPECT_EQ(g->cache_batch_count, 0);
   EXPECT_EQ(g->cache_flags & (cache_flag_deferred | cache_flag_batch), 0);
   EXPECT_TRUE(batch_byte_free(folder()));
@@ -350,7 +356,8 @@ TEST_F(cache_env, AnExplicitBatchKeepsTheLockAndSwitchesLockingOffUntilItEnds) {
   EXPECT_FALSE(batch_byte_free(folder()));
   ASSERT_TRUE(write_text(1, 7 * kb, "X"));
   std::this_thread::sleep_for(std::chrono::milliseconds(3 * cache_writer_idle_ms));
-  EXPECT_EQ(g->cache_batch_state, cache_batch_open) << "the writer never ends an explicit one";
+  EXPECT_EQ(g->cache_batch_state.load(), cache_batch_open)
+      << "the writer never ends an explicit one";
   EXPECT_TRUE(news().empty());
   end_cache_batch();
   EXPECT_TRUE(batch_byte_free(folder()));
@@ -362,7 +369,7 @@ TEST_F(cache_env, AQuietImplicitBatchIsEndedByTheWriter) {
   global_block *g = globals_block();
   for (int i = 0; i < 400 && g->cache_batch_state != cache_batch_none; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(g->cache_batch_state, cache_batch_none);
+  EXPECT_EQ(g->cache_batch_state.load(), cache_batch_none);
   EXPECT_TRUE(batch_byte_free(folder()));
   EXPECT_EQ(news(), (std::vector<uint32_t>{10}));
 }
@@ -451,7 +458,7 @@ TEST_F(cache_env, TurningTheCacheOffAnnouncesTheBatchAndForgetsThePages) {
   ASSERT_TRUE(write_text(1, 9 * kb, "OFF"));
   EXPECT_EQ(setup_cache(123), 0);
   global_block *g = globals_block();
-  EXPECT_EQ(g->cache_mode, 0);
+  EXPECT_EQ(g->cache_mode.load(), 0);
   EXPECT_TRUE(batch_byte_free(folder()));
   EXPECT_EQ(news(), (std::vector<uint32_t>{9}));
   EXPECT_EQ(g->cache_used, 0u) << "pages would go stale while it is off";

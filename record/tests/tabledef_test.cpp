@@ -18,6 +18,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "record/index_search.h"
+#include "record/lock_registry.h"
 #include "record/reads.h"
 #include "record/record_block.h"
 #include "record/tests/db_fixture.h"
@@ -308,9 +309,18 @@ class Tmpidx : public Dictionary {
   }
   void TearDown() override {
     if (&db_set_hooks != nullptr) db_set_hooks(nullptr);
-    globals_block()->install_flags = seed_was_;
+    set_install_flags(seed_was_);
     current = nullptr;
     Dictionary::TearDown();
+  }
+
+  // Changes the installation's flags while no other thread of the process runs: the lock
+  // registry's refresh thread, started by a record lock of the fixture, makes a work space of
+  // its own, and a work space being made reads the seed bit. A later lock starts the thread
+  // again, after the change.
+  static void set_install_flags(uint8_t flags) {
+    lock_registry_stop();
+    globals_block()->install_flags = flags;
   }
 
   // The stand-in definition library: it holds ITEM (file 7) under the library named by
@@ -364,8 +374,7 @@ TEST_F(Tmpidx, AMissingDefinitionIsLoadedFromItsLibrary) {
     answers_ = c.answers;
     files_ = c.files;
     holds_in_ = c.holds_in;
-    globals_block()->install_flags =
-        c.seed ? (seed_was_ | gb_install_seed) : (seed_was_ & ~gb_install_seed);
+    set_install_flags(c.seed ? (seed_was_ | gb_install_seed) : (seed_was_ & ~gb_install_seed));
     pws_->pws_flags1 &= ~rec_pws1_quiet;
 
     EXPECT_EQ(dadfil(rec_db_tmpidx, " item "), c.file) << c.label;

@@ -63,7 +63,8 @@ TEST(WinHeap, ReallocKeepsContentsAndOwnership) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(win_heap_size(h, fresh), 0u);
   EXPECT_EQ(win_heap_live(h), 2u);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer stops at an impossible size instead
+// The sanitizers stop at an impossible size instead.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   void *huge = win_heap_realloc(h, q, SIZE_MAX / 2);
   EXPECT_EQ(huge, nullptr);
   EXPECT_EQ(win_heap_size(h, q), 4u) << "a failed resize keeps the block";

@@ -48,8 +48,10 @@ class DemoMenu : public ::testing::Test {
   static PWS *opened_from(PWS *menu, uint32_t ms) {
     const uint32_t start = win_time_ms();
     while (win_time_ms() - start < ms) {
+      // The key wait sets key_waiting atomically once the screen is ready: read the same way,
+      // what the screen's thread wrote before it is seen here too.
       PWS *child = menu->child_pws;
-      if (child && child->key_waiting == 1) return child;
+      if (child && __atomic_load_n(&child->key_waiting, __ATOMIC_SEQ_CST) == 1) return child;
       win_sleep(1);
     }
     return nullptr;

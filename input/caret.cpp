@@ -41,33 +41,6 @@ bool going_away(PWS *w) {
          globals_block()->run_state.load() == gb_shutting_down;
 }
 
-// Takes the caret request slot for filling: when it is free, or when it holds a request that
-// nobody is there to carry out (no host window thread).
-bool claim_slot(global_block *gb) {
-  uint16_t state = caret_slot_free;
-  if (gb->caret_pending.compare_exchange_strong(state, caret_slot_filling)) return true;
-  return state == caret_slot_pending && gb->host_window_thread.load() == 0 &&
-         gb->caret_pending.compare_exchange_strong(state, caret_slot_filling);
-}
-
-// The slot still holds w's request (pending or being carried out). A request is only written
-// into a slot taken for filling, so once another work space's request is there, w's is done.
-bool holds_request_of(global_block *gb, const PWS *w) {
-  const uint16_t state = gb->caret_pending.load();
-  return (state == caret_slot_pending || state == caret_slot_taken) && gb->caret_pws.load() == w;
-}
-
-// Takes w's request out of the slot unless the host has already taken it. -> true when it was
-// taken back here.
-bool take_back(global_block *gb, const PWS *w) {
-  uint16_t state = caret_slot_pending;
-  // Held as filling, the slot is this thread's alone while it looks whose request it is.
-  if (!gb->caret_pending.compare_exchange_strong(state, caret_slot_filling)) return false;
-  const bool mine = gb->caret_pws.load() == w;
-  gb->caret_pending = mine ? caret_slot_free : caret_slot_pending;
-  return mine;
-}
-
 // Copies a NUL-ended text of at most max - 1 characters.
 void copy_text(char *dst, const char *src, size_t max) {
   size_t n = strnlen(src, max - 1);
@@ -76,6 +49,36 @@ void copy_text(char *dst, const char *src, size_t max) {
 }
 
 }  // namespace
+
+bool caret_slot_claim(global_block *gb) {
+  uint16_t state = caret_slot_free;
+  if (gb->caret_pending.compare_exchange_strong(state, caret_slot_filling)) return true;
+  // A request nobody is there to carry out (no host window thread) may be written over.
+  return state == caret_slot_pending && gb->host_window_thread.load() == 0 &&
+         gb->caret_pending.compare_exchange_strong(state, caret_slot_filling);
+}
+
+void caret_slot_post(global_block *gb, PWS *w, uint16_t show) {
+  gb->caret_pws = w;
+  gb->caret_show = show;
+  gb->caret_pending = caret_slot_pending;
+}
+
+bool caret_slot_holds(global_block *gb, const PWS *w) {
+  // A request is only written into a slot taken for filling, so once another work space's
+  // request is there, w's is done.
+  const uint16_t state = gb->caret_pending.load();
+  return (state == caret_slot_pending || state == caret_slot_taken) && gb->caret_pws.load() == w;
+}
+
+bool caret_slot_take_back(global_block *gb, const PWS *w) {
+  uint16_t state = caret_slot_pending;
+  // Held as filling, the slot is this thread's alone while it looks whose request it is.
+  if (!gb->caret_pending.compare_exchange_strong(state, caret_slot_filling)) return false;
+  const bool mine = gb->caret_pws.load() == w;
+  gb->caret_pending = mine ? caret_slot_free : caret_slot_pending;
+  return mine;
+}
 
 extern "C" {
 
@@ -88,7 +91,7 @@ int32_t ShowCaretInput(int32_t show) {
   const uint32_t limit = answer_limit.load();
   // One request at a time in the process: wait for the slot to be free and take it.
   uint32_t start = win_time_ms();
-  while (!claim_slot(gb)) {
+  while (!caret_slot_claim(gb)) {
     // A screen going away leaves no request behind for the host to find after it has gone.
     if (going_away(w)) {
       pws_use(w, -1);
@@ -101,9 +104,7 @@ int32_t ShowCaretInput(int32_t show) {
     }
     sb_sleep(0);
   }
-  gb->caret_pws = w;
-  gb->caret_show = static_cast<uint16_t>(show != 0);
-  gb->caret_pending = caret_slot_pending;
+  caret_slot_post(gb, w, static_cast<uint16_t>(show != 0));
   const uint32_t me = win_thread_id();
   const uint32_t host = gb->host_window_thread.load();
   // Without a host window thread nobody else would ever carry it out.
@@ -114,12 +115,12 @@ int32_t ShowCaretInput(int32_t show) {
     bool let_go = false;
     uint32_t depth = 0;
     start = win_time_ms();
-    while (holds_request_of(gb, w)) {
+    while (caret_slot_holds(gb, w)) {
       const uint32_t waited = win_time_ms() - start;
       // The request is taken back: a host that wakes up later shows no stale caret. One the
       // host has already taken is being carried out, and that is waited for.
-      if (going_away(w) && take_back(gb, w)) break;
-      if (waited >= limit && take_back(gb, w)) {
+      if (going_away(w) && caret_slot_take_back(gb, w)) break;
+      if (waited >= limit && caret_slot_take_back(gb, w)) {
         said_unanswered();
         break;
       }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct PWS;
+struct global_block;
 
 constexpr uint32_t caret11_quick_wait = 0x80000000;  // pws_flags11: quick wait for the next request
 constexpr uint32_t caret_no_create = 0x8000;         // CreateCaretInput: create nothing
@@ -43,3 +44,15 @@ int32_t pop_inp_vals(PWS *pws, const char *layout, const char *value, const char
                      const char *display);
 
 }  // extern "C"
+
+// The caret request slot of the global block (caret_pending, caret_pws, caret_show; the
+// caret_slot_* states of host.h), for the code that hands requests to the host's thread.
+// Takes the slot for filling: true when it was free, or held a request nobody is there to carry
+// out (no host window thread).
+bool caret_slot_claim(global_block *gb);
+// Writes w's request into the slot taken for filling and marks it pending.
+void caret_slot_post(global_block *gb, PWS *w, uint16_t show);
+// The slot still holds w's request (pending, or being carried out by the host).
+bool caret_slot_holds(global_block *gb, const PWS *w);
+// Takes w's request back unless the host has already taken it: true when taken back here.
+bool caret_slot_take_back(global_block *gb, const PWS *w);

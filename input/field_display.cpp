@@ -9,6 +9,7 @@
 #include <string>
 
 #include "global_block.h"
+#include "input/caret.h"
 #include "input/markup.h"
 #include "input_block.h"
 #include "platform/gfx/dc.h"
@@ -385,20 +386,28 @@ void paint_field_box(PWS *w, input_control *ic, const prompt_cell *line, gfx_bru
   const bool handed = gb->paint_request != 0;
   if (handed) {
     pws_use(w, 1);
-    gb->caret_pws = w;
-    gb->caret_show = 0;
-    gb->caret_pending = 1;
     uint32_t let_go = 0;
     bool dropped = false;
-    for (int round = 1; gb->caret_pending && win_thread_id() != gb->host_window_thread; ++round) {
-      sb_sleep(0);
-      if (!dropped && (round >= 100 || (round >= 10 && dc_lock_held(w)))) {
-        let_go = dc_lock_let_go(w);
-        dropped = true;
-      }
-      if (round >= 200) {
-        gb->caret_pending = 0;
-        break;
+    if (win_thread_id() == gb->host_window_thread.load()) {
+      if (caret_slot_claim(gb)) caret_slot_post(gb, w, 0);  // the host's loop finds it
+    } else {
+      // The request goes in once the slot is free, and the wait ends when it has been done.
+      bool posted = false;
+      for (int round = 1;; ++round) {
+        if (!posted && caret_slot_claim(gb)) {
+          caret_slot_post(gb, w, 0);
+          posted = true;
+        }
+        if (posted && !caret_slot_holds(gb, w)) break;
+        sb_sleep(0);
+        if (!dropped && (round >= 100 || (round >= 10 && dc_lock_held(w)))) {
+          let_go = dc_lock_let_go(w);
+          dropped = true;
+        }
+        if (round >= 200) {
+          if (posted) caret_slot_take_back(gb, w);
+          break;
+        }
       }
     }
     if (dropped) dc_lock_take_back(w, let_go);

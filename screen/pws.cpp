@@ -30,12 +30,8 @@ std::atomic<bool> live_notice_shown;
 PWS *const pws_minus_one = reinterpret_cast<PWS *>(static_cast<intptr_t>(-1));
 win_heap *const freed_heap = reinterpret_cast<win_heap *>(static_cast<uintptr_t>(0xFEEEFEEE));
 
-struct ws_guard {
-  ws_guard() { win_owned_lock(&ws_lock); }
-  ~ws_guard() { win_owned_unlock(&ws_lock); }
-  ws_guard(const ws_guard &) = delete;
-  ws_guard &operator=(const ws_guard &) = delete;
-};
+// The work-space lock, held here for the list, the links and the thread table.
+using ws_guard = pws_links_guard;
 
 struct destroy_guard {
   destroy_guard() { win_spin_lock(&destroy_lock); }

@@ -180,8 +180,8 @@ struct PWS {
   uint16_t field_clip_word;                  // 9410: with pws_flags3 0x40 the key wait removes the clip
   void *back_bitmap;                         // 9416: bitmap selected into hdc_back
   void *back_replaced;                       // 9420: the bitmap it replaced there
-  uint16_t cur_prompt;                       // 9424: current prompt
-  uint16_t cur_line;                         // 9426: current line of the current prompt (1-based)
+  std::atomic<uint16_t> cur_prompt;          // 9424: current prompt
+  std::atomic<uint16_t> cur_line;            // 9426: current line of the current prompt (1-based)
   uint16_t left_prompt;            // 9428: prompt saved while a left prompt's functions run
   uint16_t left_line;              // 9430: its line
   uint16_t help_prompt;            // 9432: prompt whose help window is up
@@ -226,8 +226,8 @@ struct PWS {
   uint16_t lbx_line;               // 12500: line of lbx_prompt whose list is open
   uint16_t scroll_repeat;          // 12502: repeat code of a held scroll-bar press
   uint8_t hot_spot_lit;            // 12504: prompt highlighted as the hot spot under the mouse
-  int16_t mouse_x;                 // 12506: mouse position in window pixels
-  int16_t mouse_y;                 // 12508
+  std::atomic<int16_t> mouse_x;    // 12506: mouse position in window pixels
+  std::atomic<int16_t> mouse_y;    // 12508
   int16_t press_x;                 // 12510: mouse position at the last press (host)
   int16_t press_y;                 // 12512
   uint8_t help_keep[40];           // 12514: kept around a help window shown by the editor
@@ -259,8 +259,8 @@ struct PWS {
   uint16_t drag_prompt;            // 12630: prompt that holds the selection (0 = none)
   uint16_t button_width_total;     // 12632: widths of the buttons made, added up
   uint16_t right_margin;           // 12634: pixels the field box is drawn in on the right
-  uint16_t caret_x;                // 12636: caret x in pixels
-  uint16_t caret_y;                // 12638: caret y in pixels
+  std::atomic<uint16_t> caret_x;   // 12636: caret x in pixels
+  std::atomic<uint16_t> caret_y;   // 12638: caret y in pixels
   uint16_t sel_start_col;          // 12648: selection start column (0 = no selection)
   uint16_t sel_end_col;            // 12650: selection end column
   uint16_t sel_start_line;         // 12652: selection start line

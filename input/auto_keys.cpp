@@ -109,11 +109,8 @@ bool append(auto_queue *q, uint16_t code) {
 int32_t queue_goto(PWS *w, uint16_t code) {
   bool is_prompt = code < ak_goto_line;
   uint16_t target = static_cast<uint16_t>(code - (is_prompt ? ak_goto_prompt : ak_goto_line));
-  // The consumer's thread moves the cursor (an atomic store as it takes the request).
-  auto arrived = [&] {
-    uint16_t &cursor = is_prompt ? w->cur_prompt : w->cur_line;
-    return std::atomic_ref<uint16_t>(cursor).load() == target;
-  };
+  // The consumer's thread moves the cursor as it takes the request.
+  auto arrived = [&] { return (is_prompt ? w->cur_prompt.load() : w->cur_line.load()) == target; };
   for (int tries = 0; tries < 2; ++tries) {
     {
       queue_guard g;

@@ -138,7 +138,7 @@ int32_t implied_decimal_char(input_control *ic, PWS *w, int c, int d) {
       ic->options |= inp_opt_insert;
       ic->caret = 1;
       fld_put(nullptr, static_cast<int16_t>(w->cur_prompt),
-              static_cast<int16_t>(w->cur_line ? w->cur_line : 1), v);
+              static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1)), v);
     }
     if (c == '.') {
       int len = value_length(ic);
@@ -309,7 +309,7 @@ int32_t character_rules(input_control *ic, PWS *w, int c) {
 
 // Shift with up or down: the selection grows one line (a new one starts at the caret).
 void grow_selection(input_control *ic, PWS *w, int lines) {
-  const uint16_t line = w->cur_line ? w->cur_line : 1;
+  const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
   if (!w->sel_start_col || w->drag_prompt != w->cur_prompt) {
     w->drag_prompt = w->cur_prompt;
     w->sel_start_col = w->sel_end_col = static_cast<uint16_t>(caret_of(ic) + ic->fixed_before);
@@ -401,7 +401,7 @@ int32_t edit_key(input_control *ic, PWS *w) {
         // Splits the line at the caret: the rest becomes a new line below it, and the value
         // (which the prompt stores into the current line) keeps what stood before the caret.
         const int16_t p = static_cast<int16_t>(w->cur_prompt);
-        const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+        const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
         const int at = std::min(caret_of(ic), value_length(ic) + 1) - 1;
         if (at == 0) {
           fld_put(nullptr, p, line, ic->value);

@@ -71,7 +71,7 @@ void select_on_entry(input_control *ic, PWS *w) {
   if (!ic->display || !ic->display[0] || ic->measure_only || (w->pws_flags4 & ed4_no_pass_start) ||
       !modes)
     return;
-  const uint16_t line = w->cur_line ? w->cur_line : 1;
+  const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
   const char *v = ic->value ? ic->value : "";
   const int len = value_length(ic);
   const bool inside = ic->edit_state & inp_es_entered;
@@ -149,7 +149,7 @@ void place_caret(input_control *ic, PWS *w) {
   const int len = value_length(ic);
   const prompt_cell *p = ic->position;
   const int origin = p ? p->x + p->edge_left + p->shift_x : 0;
-  int wanted = w->caret_x_kept ? w->caret_x_kept : w->caret_x;
+  int wanted = w->caret_x_kept ? w->caret_x_kept : w->caret_x.load();
   if (w->button_held) wanted = w->caret_x_kept = w->caret_x = static_cast<uint16_t>(w->mouse_x);
   if ((ic->edit_state & inp_es_entered) && ic->display && ic->display[0] && wanted) {
     int target = wanted - origin;
@@ -261,7 +261,7 @@ void grow_field(input_control *ic, PWS *w) {
   if (!ic->value || !ic->position) return;
   if (measure_text_xyz(1, ic->value, ic->position) <= w->fit_width) return;
   const int16_t n = static_cast<int16_t>(w->cur_prompt);
-  const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+  const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   fld_put(nullptr, n, line, ic->value);
   show_caret(w, 0);
   display_prompt(grow_mode);

@@ -252,7 +252,7 @@ int32_t editor_remove_selection(input_control *ic, PWS *w) {
   if (!ic->value || !w->sel_start_col || w->drag_prompt != w->cur_prompt) return ed_no_selection;
   if (w->sel_start_col == w->sel_end_col && w->sel_start_line == w->sel_end_line)
     return ed_no_selection;
-  const uint16_t line = w->cur_line ? w->cur_line : 1;
+  const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
   const bool this_line = (w->sel_start_line == 0 || w->sel_start_line == line) &&
                          (w->sel_end_line == 0 || w->sel_end_line == line);
   if (!this_line) {
@@ -399,7 +399,7 @@ int32_t delete_key(input_control *ic, PWS *w) {
       return ed_changed;
     }
     const int16_t p = static_cast<int16_t>(w->cur_prompt);
-    const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+    const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
     if (list_line_editing(ic) && fld_text_count(nullptr, p) > line) {
       // Joins the next line to this one, unless the two would not fit the field.
       if (len + str_length(fld_text(nullptr, p, static_cast<int16_t>(line + 1))) > value_limit(ic))

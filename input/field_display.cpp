@@ -736,7 +736,7 @@ void display_field(PWS *w, input_control *ic) {
   // Selection bookkeeping while a selection is dragged over a list.
   if (w->drag_prompt && w->button_held && (w->pws_flags4 & fld4_selecting)) {
     const int top = w->list_top ? w->list_top : 1;
-    const int cur = w->cur_line ? w->cur_line : 1;
+    const int cur = std::max<uint16_t>(w->cur_line, 1);
     if (cur - top + 1 == ic->row) {
       const uint16_t at = static_cast<uint16_t>(ic->first_shown + ic->caret - 1);
       if (!w->sel_start_col) {

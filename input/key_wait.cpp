@@ -671,12 +671,11 @@ bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     w->button_held = 1;
   } else if (code >= ui_key_goto_line) {
     // The producer of a go-to polls the cursor from its own thread until it arrives.
-    std::atomic_ref<uint16_t>(w->cur_line).store(static_cast<uint16_t>(code - ui_key_goto_line));
+    w->cur_line = static_cast<uint16_t>(code - ui_key_goto_line);
     w->pws_flags7 |= kw7_goto;
     code = ui_key_enter;
   } else if (code >= ui_key_goto_prompt) {
-    std::atomic_ref<uint16_t>(w->cur_prompt)
-        .store(static_cast<uint16_t>(code - ui_key_goto_prompt));
+    w->cur_prompt = static_cast<uint16_t>(code - ui_key_goto_prompt);
     w->pws_flags7 |= kw7_goto;
     code = ui_key_enter;
   }

@@ -727,11 +727,11 @@ struct renderer {
 
   // Selection markers at the selection's bounds on this line of the field.
   void insert_markers() {
-    int prompt = ic->prompt ? ic->prompt : w->cur_prompt;
+    int prompt = ic->prompt ? ic->prompt : w->cur_prompt.load();
     if (measure || w->auto_mode || !w->sel_start_col || !w->drag_prompt || w->drag_prompt != prompt)
       return;
     int fs = std::max<int>(1, ic->first_shown);
-    int here = ic->line ? ic->line : w->cur_line;
+    int here = ic->line ? ic->line : w->cur_line.load();
     int l1 = w->sel_start_line, c1 = w->sel_start_col, l2 = w->sel_end_line, c2 = w->sel_end_col;
     if (l1 > l2 || (l1 == l2 && c1 > c2)) {
       std::swap(l1, l2);

@@ -470,7 +470,7 @@ int32_t pick_scheme(PWS *w, const std::vector<memory_module *> &records, bool st
   if (chosen >= 1 && chosen <= static_cast<int64_t>(names.size())) {
     const std::string &name = names[static_cast<size_t>(chosen - 1)];
     fld_put(screen_slot(), static_cast<int16_t>(w->cur_prompt),
-            static_cast<int16_t>(w->cur_line ? w->cur_line : 1), name.c_str());
+            static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1)), name.c_str());
     str_copy(name.c_str(), w->input_buf, sizeof w->input_buf - 1);
   } else if (starred) {
     str_remove_char(w->input_buf, '*');

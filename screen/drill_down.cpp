@@ -451,8 +451,8 @@ void dd_drill_down() {
   int64_t dma = v.dma;
   dd_resolve_type(type.c_str(), &dma, db, screen_name, sizeof screen_name);
   w->handoff_dma = dma;
-  const uint16_t link_prompt = w->link_prompt ? w->link_prompt : w->cur_prompt;
-  const uint16_t link_line = w->link_line ? w->link_line : w->cur_line;
+  const uint16_t link_prompt = w->link_prompt ? w->link_prompt : w->cur_prompt.load();
+  const uint16_t link_line = w->link_line ? w->link_line : w->cur_line.load();
   std::string saved_value = line_text(w, link_prompt, static_cast<int16_t>(link_line));
   if (saved_value.size() > 1024) saved_value.resize(1024);
   prompt_rec *p = pws_prompt_of(w, link_prompt);

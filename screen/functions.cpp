@@ -3,6 +3,7 @@
 // through the run service, and the runs the navigation loop makes of each set of lists.
 #include "functions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -475,7 +476,7 @@ bool supervisor_refused(PWS *w) {
   if (granted) return false;
   str_copy_lines(w->entry_value, w->input_buf, sizeof w->input_buf - 1);
   fld_put(nullptr, static_cast<int16_t>(w->cur_prompt),
-          static_cast<int16_t>(w->cur_line ? w->cur_line : 1), w->entry_value);
+          static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1)), w->entry_value);
   w->funcs_stopped = 1;
   w->pmt_ctl.exit_code = 1;
   return true;
@@ -538,7 +539,8 @@ uint16_t walk(PWS *w, const char *const lists[5], int16_t run_type, int16_t *out
   }
   if (!last_ran && w->pmt_ctl.exit_code == 54) {
     const bool first = !w->cur_prompt || (w->pws_flags6 & pws6_mark_prompt1);
-    if (prompt_rec *r = record_of(w, first ? 1 : w->cur_prompt)) r->marks |= pr_mark_mouse_unrun;
+    if (prompt_rec *r = record_of(w, first ? 1 : w->cur_prompt.load()))
+      r->marks |= pr_mark_mouse_unrun;
   }
   return 1;
 }

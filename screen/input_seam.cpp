@@ -107,7 +107,7 @@ int32_t seam_input(PWS *w, uint16_t mode) {
   if (!have) {
     char what[96];
     std::snprintf(what, sizeof what, "prompt input: nothing scripted for prompt %u line %u",
-                  w->cur_prompt, w->cur_line);
+                  w->cur_prompt.load(), w->cur_line.load());
     msg_script_fault(what);
     // Waiting for a user who is not there would hang the run: the screen quits instead.
     w->pws_flags3 |= pws3_quit_now;
@@ -121,14 +121,14 @@ int32_t seam_input(PWS *w, uint16_t mode) {
   const std::string was =
       w->screen_data && w->cur_prompt
           ? one_line(fld_text(w->screen_data, static_cast<int16_t>(w->cur_prompt),
-                              static_cast<int16_t>(w->cur_line ? w->cur_line : 1)))
+                              static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1))))
           : one_line(w->input_buf);
   copy_cut(w->input_buf, sizeof w->input_buf, s.text);
   if (s.text == was) return 1;
   // The editor stores a changed value into the line it edited and says so.
   if (w->screen_data && w->cur_prompt)
     fld_put_copy(w->screen_data, static_cast<int16_t>(w->cur_prompt),
-                 static_cast<int16_t>(w->cur_line ? w->cur_line : 1), w->input_buf);
+                 static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1)), w->input_buf);
   w->pws_flags1 |= pws1_value_changed;
   return 1;
 }

@@ -482,7 +482,7 @@ go enter(PWS *w, loop_state &st) {
                                     group_of(w, w->cur_prompt) == group_of(w, w->return_prompt))) {
       to_last_prompt();
     } else {
-      const uint16_t g = group_of(w, w->bar_prompt ? w->bar_prompt : w->cur_prompt);
+      const uint16_t g = group_of(w, w->bar_prompt ? w->bar_prompt : w->cur_prompt.load());
       if (g && group_of(w, w->return_prompt) == g) {
         w->cur_prompt = w->return_prompt;
         w->cur_line = w->return_line;
@@ -578,7 +578,7 @@ go enter(PWS *w, loop_state &st) {
     if (prompt_lists(w)) {
       if (!run_prompt_once(w)) return go::end;
       w->cur_prompt = keep;
-      w->cur_line = w->click_line ? w->click_line : w->cur_line;
+      w->cur_line = w->click_line ? w->click_line : w->cur_line.load();
       loadpmtfuncs(w->screen_rec);
       if (st.s.stop_funcs) st.s.stop_funcs();
       return go::turn;
@@ -629,7 +629,7 @@ void delete_line(PWS *w) {
   w->pws_flags1 |= pws1_value_changed;
   w->group_hit = 0;
   const uint16_t g = line_group(w);
-  const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+  const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   for_line_prompts(w, g, [&](uint16_t n) {
     fld_del_text(w->screen_data, static_cast<int16_t>(n), line);
     fld_del_dint(w->screen_data, static_cast<int16_t>(n), line);
@@ -640,7 +640,7 @@ void delete_line(PWS *w) {
 void insert_line(PWS *w) {
   w->pws_flags1 |= pws1_value_changed;
   const uint16_t g = line_group(w);
-  const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+  const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   memory_module *d = w->screen_data;
   if (g) {
     for_line_prompts(w, g, [&](uint16_t n) {
@@ -667,7 +667,7 @@ void join_line(PWS *w) {
   if (group_of(w, w->cur_prompt)) return;
   memory_module *d = w->screen_data;
   const int16_t n = static_cast<int16_t>(w->cur_prompt);
-  const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+  const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   const std::string text = value_at(w, w->cur_prompt, w->cur_line);
   w->pws_flags1 |= pws1_caret_at_mark;
   w->caret_pos = static_cast<uint16_t>(text.size() + 1);
@@ -680,7 +680,7 @@ void join_line(PWS *w) {
 
 void duplicate_line(PWS *w, bool whole_group) {
   const uint16_t g = whole_group ? line_group(w) : 0;
-  const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+  const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   memory_module *d = w->screen_data;
   for_line_prompts(w, g, [&](uint16_t n) {
     const std::string text = value_at(w, n, static_cast<uint16_t>(line));

@@ -404,7 +404,7 @@ void stepper::run() {
   PWS *w = w_;
   if (w->maxprompt == 0 || !rec(w, 1)) return;
   // 1. Where the step starts.
-  nav_pos left{w->cur_prompt, w->cur_line ? w->cur_line : uint16_t(1)};
+  nav_pos left{w->cur_prompt.load(), std::max<uint16_t>(w->cur_line, 1)};
   if (left.prompt == 0 || left.prompt > w->maxprompt) left.prompt = 1;
   if (!rec(w, left.prompt)) left = {1, 1};
   const nav_pos before{w->cur_prompt, w->cur_line};

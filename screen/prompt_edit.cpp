@@ -143,7 +143,7 @@ bool pp_after_input(PWS *w, uint32_t mode, input_control *icp, const char *layou
   if (!cp) return false;
   input_control &ic = *icp;
   global_block *gb = globals_block();
-  const uint16_t g = cp->group ? cp->group : w->cur_prompt;
+  const uint16_t g = cp->group ? cp->group : w->cur_prompt.load();
   prompt_rec *gp = pws_prompt_of(w, g);
   if (!gp) gp = cp;
   const uint32_t keep_options = ic.options;
@@ -278,7 +278,8 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
     for (;;) {
       if (!ic.colours) ic.colours = reinterpret_cast<field_colours *>(st->colours);
       if (++passes > pe_passes) break;
-      const uint16_t row_top = pp_top_line(w, w->cur_prompt ? w->cur_prompt : entered);
+      const uint16_t row_top =
+          pp_top_line(w, w->cur_prompt.load() ? w->cur_prompt.load() : entered);
       ic.row = static_cast<uint16_t>(w->cur_line >= row_top ? w->cur_line - row_top + 1 : 1);
       if (!(w->pws_flags3 & mouse3_button_only)) w->mouse_mode = 1;
 

@@ -3,6 +3,7 @@
 // display mode, boxes by the cell painter.
 #include "screen/prompt_paint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,7 +193,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
   if (!first) first = p;
   uint16_t top = first->top_line ? first->top_line : 1;
   const uint16_t lines = p->page_lines;
-  const uint16_t line = w->cur_line ? w->cur_line : 1;
+  const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
   bool moved = false;
   if ((line < top || line > top + lines - 1) && !(mode & ppm_one_pass) &&
       !(w->pws_flags10 & pp10_no_groups)) {
@@ -395,7 +396,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     const std::string big_mask = screen_field(w, big_field::mask_text, n);
     if (big_patch.empty() && big_mask.empty()) return pp_painted;
     if (!w->big_prompt && w->big_measured != n) {
-      std::string v = value_line(w, n, w->cur_line ? w->cur_line : 1);
+      std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       prompt_cell c = p->mask;
       const uint16_t width = measure_text_xyz(1, v.c_str(), &c);
       if (width <= p->input_width && !(w->pws_flags4 & pp4_enlarge)) {
@@ -551,7 +552,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   } else {
     char buf[record_text_max + 1] = {0};
     if (!(w->pws_flags10 & pp10_no_groups) && !(mode & ppm_design)) {
-      const std::string v = value_line(w, n, w->cur_line ? w->cur_line : 1);
+      const std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       std::snprintf(buf, sizeof buf, "%s", v.c_str());
     }
     if (mode & ppm_design) {

@@ -4,6 +4,7 @@
 // handler moved the cursor on purpose.
 #include "screen/run_outside.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "global_block.h"
@@ -190,7 +191,7 @@ uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask) {
         w->cur_prompt = prompt;
         w->cur_line = cur_line;
       }
-      value_into_input(w, w->cur_prompt, w->cur_line ? w->cur_line : 1);
+      value_into_input(w, w->cur_prompt.load(), std::max<uint16_t>(w->cur_line, 1));
       w->pws_flags4 |= ro4_cursor_moved;
       loadpmtfuncs(w->screen_rec);
       if (prompt_rec *q = pws_prompt_slot(w, w->cur_prompt)) {

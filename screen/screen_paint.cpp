@@ -366,7 +366,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
   display_wallpaper(i, 1);
   if (label_mark(label, '%')) return;  // the value is not shown
   std::snprintf(buf, sizeof buf, "%s",
-                templates ? "" : value_line(w, i, w->cur_line ? w->cur_line : 1).c_str());
+                templates ? "" : value_line(w, i, std::max<uint16_t>(w->cur_line, 1)).c_str());
   template_clip clip(w, p->mask, templates);
   draw_value(w, layout, buf, &p->mask, set, 1, 1);
 }

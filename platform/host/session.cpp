@@ -109,7 +109,7 @@ int32_t session_input(PWS *w, uint16_t) {
   w->pmt_ctl.end_key = s.key;
   if (!s.has_text) return 1;
   const int16_t prompt = static_cast<int16_t>(w->cur_prompt);
-  const int16_t line = static_cast<int16_t>(w->cur_line ? w->cur_line : 1);
+  const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   const std::string was =
       w->screen_data && prompt ? one_line(fld_text(w->screen_data, prompt, line)) : "";
   const size_t n = std::min(s.text.size(), sizeof w->input_buf - 1);

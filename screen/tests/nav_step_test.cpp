@@ -59,7 +59,7 @@ void screen_hook(int16_t mode) {
 }
 int32_t prompt_hook(uint16_t mode) {
   PWS *w = trace_current_pws();
-  record({'p', mode, w ? w->cur_prompt : uint16_t(0), 0, nullptr, 0});
+  record({'p', mode, w ? w->cur_prompt.load() : uint16_t(0), 0, nullptr, 0});
   return 1;
 }
 

@@ -32,8 +32,8 @@ uint16_t left_button = 0;
 void note(char what, uint32_t value) {
   PWS *w = trace_current_pws();
   const bool locked = w && (w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id();
-  calls.push_back(
-      {what, value, w ? w->cur_prompt : uint16_t(0), w ? w->cur_line : uint16_t(0), locked});
+  calls.push_back({what, value, w ? w->cur_prompt.load() : uint16_t(0),
+                   w ? w->cur_line.load() : uint16_t(0), locked});
 }
 
 void hook_screen(int16_t mode) {

@@ -2,6 +2,7 @@
 // threads reused lowest slot first; the cap of 100 with the queue beyond it; a modal caller
 // held until its screen ends; a hand-over that the caller waits for however long it takes;
 // and a shutdown that ends and joins every thread and leaves no lock set.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -83,7 +84,7 @@ int32_t desk_input(PWS *w, uint16_t) {
   if (s.event == ev_esc) desk.ended[w] = 1;
   if (!s.text.empty() && w->screen_data && w->cur_prompt) {
     fld_put_copy(w->screen_data, static_cast<int16_t>(w->cur_prompt),
-                 static_cast<int16_t>(w->cur_line ? w->cur_line : 1), s.text.c_str());
+                 static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1)), s.text.c_str());
     w->pws_flags1 |= pws1_value_changed;
   }
   return 1;

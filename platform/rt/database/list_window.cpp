@@ -81,7 +81,7 @@ void db_open_list() {
   if (fld_put(pws->screen_data, static_cast<int16_t>(prompt), static_cast<int16_t>(line),
               text.c_str()) != fld_ok)
     return;
-  if (pws->cur_prompt == prompt && (pws->cur_line ? pws->cur_line : 1) == line) {
+  if (pws->cur_prompt.load() == prompt && (std::max<uint16_t>(pws->cur_line, 1)) == line) {
     const size_t n = std::min(text.size(), sizeof pws->input_buf - 1);
     std::memcpy(pws->input_buf, text.data(), n);
     pws->input_buf[n] = 0;

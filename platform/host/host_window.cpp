@@ -225,11 +225,17 @@ intptr_t window_proc(ui_window *w, uint32_t msg, uintptr_t wparam, intptr_t lpar
       } else if (wparam == host_cmd_make_window) {
         window_for(pws);
       } else if (wparam == cmd_activate) {
-        if (ui_window *t = pws ? static_cast<ui_window *>(pws->hwnd.load()) : nullptr)
-          if (ui_window_valid(t)) {
-            ui_window_raise(t);
-            ui_set_focus(t);
-          }
+        // Posted to the screen's own window. The work space it names is not read: it may be
+        // gone by now (a send, such as a reaping pass's forget, is handled before the posts).
+        bool screen_window;
+        {
+          std::lock_guard<std::mutex> g(host.m);
+          screen_window = host.screens.count(w) != 0;
+        }
+        if (screen_window && ui_window_valid(w)) {
+          ui_window_raise(w);
+          ui_set_focus(w);
+        }
       } else if (wparam == host_cmd_display) {
         present_all();
       }

@@ -93,27 +93,6 @@ void adjust_mask_set(PWS *w, const prompt_rec *p, uint32_t flags, uint32_t *cs) 
   }
 }
 
-// "{{co,c=NAME,t=ALPHA...": the translucent overlay of the next cell painting.
-void take_overlay(PWS *w, const std::string &text) {
-  if (text.compare(0, 4, "{{co") != 0) return;
-  const size_t c = text.find(",c=");
-  if (c != std::string::npos) {
-    std::string name;
-    for (size_t i = c + 3; i < text.size() && text[i] != ',' && text[i] != '}'; ++i)
-      name += static_cast<char>(str_upper_char(static_cast<unsigned char>(text[i])));
-    if (name.empty() || name[0] != '_') {
-      const size_t u = name.find('_');
-      if (u != std::string::npos) name.resize(u);
-    }
-    w->overlay_colour = trans_color(name.c_str());
-  }
-  const size_t t = text.find(",t");
-  if (t != std::string::npos) {
-    size_t i = t + 2;
-    if (i < text.size() && text[i] == '=') ++i;
-    w->overlay_alpha = std::atoi(text.c_str() + i);
-  }
-}
 
 // Whether the prompt's last function list has a key entry for key code 376 (event 35).
 bool has_event35_entry(PWS *w, uint16_t n) {
@@ -264,6 +243,27 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
 }
 
 }  // namespace
+
+void pp_take_overlay(PWS *w, const std::string &text, bool cut_suffix) {
+  if (text.compare(0, 4, "{{co") != 0) return;
+  const size_t c = text.find(",c=");
+  if (c != std::string::npos) {
+    std::string name;
+    for (size_t i = c + 3; i < text.size() && text[i] != ',' && text[i] != '}'; ++i)
+      name += static_cast<char>(str_upper_char(static_cast<unsigned char>(text[i])));
+    if (cut_suffix && (name.empty() || name[0] != '_')) {
+      const size_t u = name.find('_');
+      if (u != std::string::npos) name.resize(u);
+    }
+    w->overlay_colour = trans_color(name.c_str());
+  }
+  const size_t t = text.find(",t");
+  if (t != std::string::npos) {
+    size_t i = t + 2;
+    if (i < text.size() && text[i] == '=') ++i;
+    w->overlay_alpha = std::atoi(text.c_str() + i);
+  }
+}
 
 int32_t pp_field_text(PWS *w, int16_t field, uint16_t n, char *out, int32_t max) {
   if (!out || max <= 0) return 0;
@@ -437,7 +437,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
                              ((p->patch.style & 0x1E0000) == 0x1E0000 &&
                               (p->patch.style2 & 0x40001) == 0x40001)))
       extra |= ppm_gradient;
-    take_overlay(w, patch);
+    pp_take_overlay(w, patch, true);
     DisplayPrompt((mode & 0xD7A7u) | extra | ppm_patch, &p->patch, cs, "", n, 0);
     w->pws_flags3 |= pp3_body_painted;
     const uint16_t state = (mode & ppm_any_current)                                  ? 3

@@ -4,6 +4,7 @@
 // The navigation loop takes its prompt input through prompt_input.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "input_block.h"
 #include "prompt_record.h"
@@ -114,3 +115,7 @@ int32_t pp_value_line(PWS *w, uint16_t n, uint16_t line, char *out, int32_t max)
 uint16_t pp_top_line(PWS *w, uint16_t n);
 // Whether page p lies on the current page (the page-list rule); sets cur_page 1 when 0.
 bool pp_on_current_page(PWS *w, uint16_t n);
+// Takes the translucent overlay of the next cell painting from a "{{co,c=NAME,t=ALPHA..." text
+// into overlay_colour and overlay_alpha (nothing for another text). With cut_suffix, a colour
+// name that does not start with '_' is cut at its first '_' (the prompt painter's rule).
+void pp_take_overlay(PWS *w, const std::string &text, bool cut_suffix);

@@ -65,24 +65,6 @@ bool hidden_now(const prompt_rec *p, uint32_t flags) {
   return flags & pr_hidden;
 }
 
-// "{{co,c=NAME,t=ALPHA...": the translucent overlay of the next cell painting.
-void take_overlay(PWS *w, const std::string &text) {
-  if (text.compare(0, 4, "{{co") != 0) return;
-  const size_t c = text.find(",c=");
-  if (c != std::string::npos) {
-    std::string name;
-    for (size_t i = c + 3; i < text.size() && text[i] != ',' && text[i] != '}'; ++i)
-      name += static_cast<char>(str_upper_char(static_cast<unsigned char>(text[i])));
-    w->overlay_colour = trans_color(name.c_str());
-  }
-  const size_t t = text.find(",t");
-  if (t != std::string::npos) {
-    size_t i = t + 2;
-    if (i < text.size() && text[i] == '=') ++i;
-    w->overlay_alpha = std::atoi(text.c_str() + i);
-  }
-}
-
 bool overlaps(const prompt_cell &c, const int32_t *r) {
   return c.x <= r[2] && c.x + c.width >= r[0] && c.y <= r[3] && c.y + c.height >= r[1];
 }
@@ -240,7 +222,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
   if (w->popup_active && !(label.compare(0, 1, "0") == 0 || label.compare(0, 1, "!") == 0 ||
                            (label.size() > 1 && (label[1] == '0' || label[1] == '!'))))
     cs[0] = cs[1] = gb->bg_border_set[1];
-  take_overlay(w, text);
+  pp_take_overlay(w, text, false);
   DisplayPrompt((pp.mode | dflags) & ~0x24u, &p->patch, cs, "", i, 0);
   if ((flags & pr_wallpaper) == pr_wallpaper) {
     display_wallpaper(i, 0);
@@ -321,7 +303,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     uint32_t cs[16];
     std::memcpy(cs, (pp.mode & 0x818) ? w->prompt_mask_set : w->display_mask_set, sizeof cs);
     if (w->pws_flags8 & sd8_separator) cs[cs_light] = w->display_mask_set[cs_separator];
-    take_overlay(w, mask);
+    pp_take_overlay(w, mask, false);
     DisplayPrompt((((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
     display_wallpaper(i, 1);
     const uint32_t slot2 = w->display_mask_set[cs_top];
@@ -361,7 +343,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     set_thumb_position(i, get_thumb_position(i), -1);
     return;
   }
-  take_overlay(w, mask);
+  pp_take_overlay(w, mask, false);
   DisplayPrompt((pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
   display_wallpaper(i, 1);
   if (label_mark(label, '%')) return;  // the value is not shown

@@ -13,6 +13,7 @@
 #include "screen/big_prompt.h"
 #include "screen/draw.h"
 #include "screen/nav_loop.h"
+#include "screen/pens_fonts.h"
 #include "screen/prompt_ops.h"
 #include "screen/prompt_paint.h"
 #include "screen/screen_source.h"
@@ -83,6 +84,32 @@ TEST_F(prompt_paint_test, status_results) {
       {999, 3, pp_nothing, "a number without a record"},
   };
   for (const auto &c : cases) EXPECT_EQ(paint(c.prompt, 1, c.mode), c.want) << c.what;
+}
+
+TEST_F(prompt_paint_test, the_overlay_text_gives_colour_and_alpha) {
+  // The prompt painter cuts a colour name at its first '_' unless the name starts with one;
+  // the screen painter takes the name whole.
+  struct Case {
+    const char *text;
+    bool cut;
+    const char *colour;  // null: the colour is left as it was
+    int32_t alpha;       // -1: the alpha is left as it was
+  };
+  const Case cases[] = {
+      {"{{co,c=red,t=40}}", true, "RED", 40},
+      {"{{co,c=red_dark,t40}}", true, "RED", 40},
+      {"{{co,c=red_dark,t=40}}", false, "RED_DARK", 40},
+      {"{{co,c=_red_dark}}", true, "_RED_DARK", -1},
+      {"{{co,t=75}}", true, nullptr, 75},
+      {"plain text,c=red,t=40", true, nullptr, -1},
+  };
+  for (const auto &c : cases) {
+    w->overlay_colour = 0x12345678;
+    w->overlay_alpha = -1;
+    pp_take_overlay(w, c.text, c.cut);
+    EXPECT_EQ(w->overlay_colour, c.colour ? trans_color(c.colour) : 0x12345678u) << c.text;
+    EXPECT_EQ(w->overlay_alpha, c.alpha) << c.text;
+  }
 }
 
 TEST_F(prompt_paint_test, prompt_zero_leaves_the_lock_untouched) {

@@ -12,12 +12,16 @@ function(vanta_tests target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# vanta_glob_library(<target> <SHARED|STATIC> <folder> LIBS <targets...>)
-# A library made of every .cpp of <folder> (not its tests/), with the tests of
-# <folder>/tests as <target>_tests.
+# vanta_glob_library(<target> <SHARED|STATIC> <folder> [PARTS <subfolders...>] LIBS <targets...>)
+# A library made of every .cpp of <folder> and of its PARTS subfolders (not its tests/), with
+# the tests of <folder>/tests as <target>_tests.
 function(vanta_glob_library target kind folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PARTS;LIBS;TEST_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  foreach(part ${ARG_PARTS})
+    file(GLOB part_srcs CONFIGURE_DEPENDS ${folder}/${part}/*.cpp)
+    list(APPEND srcs ${part_srcs})
+  endforeach()
   add_library(${target} ${kind} ${srcs})
   target_link_libraries(${target} PUBLIC vanta_common ${ARG_LIBS} Threads::Threads)
   file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*.cpp)

@@ -11,7 +11,7 @@ struct memory_module;
 struct win_heap;
 struct win_event;
 struct win_file;
-struct font_entry;  // an entry of the font cache (screen/pens_fonts.h)
+struct font_entry;  // an entry of the font cache (screen/paint/pens_fonts.h)
 
 // Table sizes
 constexpr int gb_databases = 26;         // per-database tables, indexed by database number 0..25

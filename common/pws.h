@@ -167,7 +167,7 @@ struct PWS {
   uint8_t key_screen;                        // 2952
   pmt_func_lists pmt_funcs;                  // 2953-3362: the current prompt's function lists
   scr_func_lists scr_funcs;                  // 3363-8262: the screen's function lists
-  uint8_t scroll_stop;                       // 8263: scroll_stop_* of screen/scroll_bars.h
+  uint8_t scroll_stop;                       // 8263: scroll_stop_* of screen/mouse/scroll_bars.h
   char font_names[pws_fonts][32];            // 8264: font-name table
   uint16_t patch_font;                       // index in font_names of the patch cells' default
   uint16_t mask_font;                        // index in font_names of the mask cells' default
@@ -244,7 +244,7 @@ struct PWS {
   void *hdc_back;                  // 12568: background copy
   void *hdc_report;                // 12580: report context
   void *host_ref;                  // 12588: work space pointer kept by the host
-  uint32_t printer_font_flags;     // 12604: printer font rules (pfont_* of screen/pens_fonts.h)
+  uint32_t printer_font_flags;     // 12604: printer font rules (pfont_* of screen/paint/pens_fonts.h)
   uint8_t ovl_depth;               // 12592: depth of the overlay tile stack
   uint8_t close_popup;             // 12593: a press on nothing asks a pop-up to close
   void (*msg_callback)();          // 12596: question box's painter of extra controls; wheel scroll

@@ -14,7 +14,7 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/prompt_ops.h"
+#include "screen/nav/prompt_ops.h"
 #include "trace_frame.h"
 
 namespace {

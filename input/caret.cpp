@@ -15,7 +15,7 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
-#include "screen/draw.h"
+#include "screen/paint/draw.h"
 
 // The saves of one work space (from its private heap, made on the first push).
 struct inp_save_stack {

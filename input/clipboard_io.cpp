@@ -15,8 +15,8 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/functions.h"
-#include "screen/prompt_ops.h"
+#include "screen/run/functions.h"
+#include "screen/nav/prompt_ops.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/hot_spots.h"
+#include "screen/mouse/hot_spots.h"
 
 #include "input/auto_keys.h"
 #include "input/clipboard_io.h"

@@ -13,7 +13,7 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/prompt_ops.h"
+#include "screen/nav/prompt_ops.h"
 
 #include "input/clipboard_io.h"
 

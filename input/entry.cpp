@@ -23,8 +23,8 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/draw.h"
-#include "screen/prompt_ops.h"
+#include "screen/paint/draw.h"
+#include "screen/nav/prompt_ops.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
-#include "screen/colours.h"
-#include "screen/draw.h"
-#include "screen/mouse.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/draw.h"
+#include "screen/mouse/mouse.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 

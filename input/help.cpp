@@ -20,10 +20,10 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
-#include "screen/big_prompt.h"
-#include "screen/draw.h"
-#include "screen/nav_loop.h"
-#include "screen/screen_paint.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/draw.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/paint/screen_paint.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "rt/error.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/draw.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "screen/draw.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 

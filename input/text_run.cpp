@@ -17,7 +17,7 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
-#include "screen/colours.h"
+#include "screen/paint/colours.h"
 
 namespace {
 

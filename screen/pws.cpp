@@ -14,7 +14,7 @@
 #include "platform/win/thread.h"
 #include "pws_internal.h"
 #include "rt/error.h"
-#include "screen/colours.h"
+#include "screen/paint/colours.h"
 #include "trace_frame.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
-#include "screen/draw.h"
+#include "screen/paint/draw.h"
 
 namespace {
 

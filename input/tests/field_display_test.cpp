@@ -9,7 +9,7 @@
 #include "input/tests/markup_env.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
-#include "screen/draw.h"
+#include "screen/paint/draw.h"
 
 namespace {
 

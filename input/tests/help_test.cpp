@@ -20,9 +20,9 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/memory_module.h"
-#include "screen/draw.h"
-#include "screen/nav_loop.h"
-#include "screen/screen_source.h"
+#include "screen/paint/draw.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/defs/screen_source.h"
 #include "screen/tests/screen_env.h"
 
 namespace {

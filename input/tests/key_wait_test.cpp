@@ -7,7 +7,7 @@
 
 #include "input/tests/key_env.h"
 #include "platform/win/thread.h"
-#include "screen/draw.h"
+#include "screen/paint/draw.h"
 #include "rt/sysbase.h"
 #include "trace_frame.h"
 

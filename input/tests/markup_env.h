@@ -18,8 +18,8 @@
 #include "pws.h"
 #include "report_blocks.h"
 #include "rt/memory_module.h"
-#include "screen/colours.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/pens_fonts.h"
 
 // Font numbers of the table the fixture fills.
 constexpr int f_arial = 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/tests/markup_env.h"
-#include "screen/draw.h"
+#include "screen/paint/draw.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/big_prompt.h"
-#include "screen/buttons.h"
-#include "screen/mouse.h"
-#include "screen/prompt_ops.h"
-#include "screen/prompt_paint.h"
-#include "screen/screen_source.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/buttons.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/prompt_paint.h"
+#include "screen/defs/screen_source.h"
 #include "screen_env.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "bitmap_env.h"
 #include "rt/error.h"
-#include "screen/bitmaps.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 

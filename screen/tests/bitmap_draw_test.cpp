@@ -6,7 +6,7 @@
 
 #include "bitmap_env.h"
 #include "input/markup.h"
-#include "screen/bitmaps.h"
+#include "screen/paint/bitmaps.h"
 
 namespace {
 

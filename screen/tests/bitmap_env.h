@@ -26,9 +26,9 @@
 #include "record/tests/db_fixture.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
-#include "screen/bitmaps.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
 
 // A pixel colour as the tests give it: 0x00BBGGRR.
 using pixel_fn = std::function<uint32_t(int x, int y)>;

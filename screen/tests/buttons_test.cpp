@@ -5,7 +5,7 @@
 
 #include "bitmap_env.h"
 #include "rt/error.h"
-#include "screen/buttons.h"
+#include "screen/paint/buttons.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "record/record.h"
 #include "record/writes.h"
 #include "rt/field.h"
-#include "screen/colours.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/pens_fonts.h"
 #include "screen/tests/pws_env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "paint_env.h"
-#include "screen/coupled_lines.h"
+#include "screen/nav/coupled_lines.h"
 
 namespace {
 

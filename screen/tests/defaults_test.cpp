@@ -10,9 +10,9 @@
 #include "rt/access.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/defaults.h"
-#include "screen/prompt_ops.h"
-#include "screen/screen_source.h"
+#include "screen/defs/defaults.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/defs/screen_source.h"
 #include "screen_env.h"
 #include "trace_frame.h"
 

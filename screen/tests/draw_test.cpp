@@ -8,9 +8,9 @@
 #include "platform/gfx/tests/support.h"
 #include "platform/win/thread.h"
 #include "rt/memory_module.h"
-#include "screen/colours.h"
-#include "screen/draw.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 #include "screen/tests/screen_env.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "rt/field.h"
 #include "rt/scriptfn.h"
 #include "rt/sysbase.h"
-#include "screen/functions.h"
-#include "screen/screen_source.h"
+#include "screen/run/functions.h"
+#include "screen/defs/screen_source.h"
 
 namespace {
 

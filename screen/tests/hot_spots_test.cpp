@@ -2,12 +2,12 @@
 // exactly from its saved strips, the smallest cell that gets a frame, the lighter shade, the end
 // of a hot bitmap, the automatic list box with the list it opens, the list-button rows and the
 // hooks the library registers.
-#include "screen/hot_spots.h"
-#include "screen/big_prompt.h"
-#include "screen/bitmaps.h"
-#include "screen/draw.h"
-#include "screen/hot_spots_internal.h"
-#include "screen/nav_loop.h"
+#include "screen/mouse/hot_spots.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/paint/draw.h"
+#include "screen/mouse/hot_spots_internal.h"
+#include "screen/nav/nav_loop.h"
 #include "screen/tests/mouse_env.h"
 
 #include <cstring>

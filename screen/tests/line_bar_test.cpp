@@ -2,9 +2,9 @@
 // to the nearest column of a coupled group, the highest page and a page with nothing to enter;
 // the group's shared top line; and the line bar drawn once and taken down to the pixels it
 // covered.
-#include "screen/line_bar.h"
+#include "screen/nav/line_bar.h"
 #include "paint_env.h"
-#include "screen/nav_loop.h"
+#include "screen/nav/nav_loop.h"
 
 namespace {
 

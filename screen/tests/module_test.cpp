@@ -13,8 +13,8 @@
 #include "record/reads.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/module.h"
-#include "screen/pens_fonts.h"
+#include "screen/run/module.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 

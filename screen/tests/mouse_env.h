@@ -12,11 +12,11 @@
 #include "record/reads.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
-#include "screen/buttons.h"
-#include "screen/colours.h"
-#include "screen/mouse.h"
-#include "screen/pens_fonts.h"
-#include "screen/prompt_ops.h"
+#include "screen/paint/buttons.h"
+#include "screen/paint/colours.h"
+#include "screen/mouse/mouse.h"
+#include "screen/paint/pens_fonts.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/tests/screen_env.h"
 
 namespace mouse_test {

@@ -2,9 +2,9 @@
 // list-box button and the list a press elsewhere closes, the default button a release on
 // nothing answers in button-only mode, choice cycling, tooltip requests, the hover look moving
 // from prompt to prompt, and the rectangle of one line of a prompt.
-#include "screen/mouse.h"
-#include "screen/hot_spots.h"
-#include "screen/mouse_internal.h"
+#include "screen/mouse/mouse.h"
+#include "screen/mouse/hot_spots.h"
+#include "screen/mouse/mouse_internal.h"
 #include "screen/tests/mouse_env.h"
 
 namespace {

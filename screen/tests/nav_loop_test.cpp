@@ -22,12 +22,12 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/draw.h"
-#include "screen/functions.h"
-#include "screen/input_seam.h"
-#include "screen/nav_loop.h"
-#include "screen/open_screen.h"
-#include "screen/screen_source.h"
+#include "screen/paint/draw.h"
+#include "screen/run/functions.h"
+#include "screen/nav/input_seam.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/run/open_screen.h"
+#include "screen/defs/screen_source.h"
 
 // The recording library and the navigation test screen, shared with the screen-opening tests
 // (open_screen_test.cpp declares the same).

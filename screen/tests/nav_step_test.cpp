@@ -14,9 +14,9 @@
 #include "prompt_record.h"
 #include "pws_env.h"
 #include "rt/field.h"
-#include "screen/nav_step.h"
-#include "screen/prompt_ops.h"
-#include "screen/screen_source.h"
+#include "screen/nav/nav_step.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/defs/screen_source.h"
 #include "trace_frame.h"
 
 namespace {

@@ -25,12 +25,12 @@
 #include "record_image.h"
 #include "rt/error.h"
 #include "rt/field.h"
-#include "screen/draw.h"
-#include "screen/input_seam.h"
-#include "screen/module.h"
-#include "screen/open_screen.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
+#include "screen/paint/draw.h"
+#include "screen/nav/input_seam.h"
+#include "screen/run/module.h"
+#include "screen/run/open_screen.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
 #include "screen_env.h"
 
 namespace {

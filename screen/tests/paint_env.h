@@ -14,12 +14,12 @@
 #include "pws_env.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/colours.h"
-#include "screen/hot_spots.h"
-#include "screen/prompt_ops.h"
-#include "screen/prompt_paint.h"
-#include "screen/screen_paint.h"
-#include "screen/screen_source.h"
+#include "screen/paint/colours.h"
+#include "screen/mouse/hot_spots.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/prompt_paint.h"
+#include "screen/paint/screen_paint.h"
+#include "screen/defs/screen_source.h"
 
 class paint_env : public pws_env {
  protected:

@@ -11,11 +11,11 @@
 #include "paint_env.h"
 #include "record/record.h"
 #include "record/tests/db_fixture.h"
-#include "screen/big_prompt.h"
-#include "screen/bitmaps.h"
-#include "screen/line_bar.h"
-#include "screen/screen_library.h"
-#include "screen/scroll_bars.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/nav/line_bar.h"
+#include "screen/run/screen_library.h"
+#include "screen/mouse/scroll_bars.h"
 
 namespace {
 

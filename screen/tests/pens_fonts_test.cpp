@@ -10,9 +10,9 @@
 #include "platform/gfx/tests/support.h"
 #include "platform/gfx/text.h"
 #include "report_blocks.h"
-#include "screen/colours.h"
-#include "screen/draw.h"
-#include "screen/pens_fonts.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 #include "screen/tests/pws_env.h"
 
 namespace {

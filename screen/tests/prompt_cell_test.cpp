@@ -7,10 +7,10 @@
 
 #include "platform/gfx/tests/support.h"
 #include "prompt_record.h"
-#include "screen/colours.h"
-#include "screen/draw.h"
-#include "screen/pens_fonts.h"
-#include "screen/prompt_cell.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
+#include "screen/paint/prompt_cell.h"
 #include "screen/tests/screen_env.h"
 
 namespace {

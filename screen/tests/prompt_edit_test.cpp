@@ -13,12 +13,12 @@
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/input_seam.h"
-#include "screen/mouse.h"
-#include "screen/nav_loop.h"
-#include "screen/open_screen.h"
-#include "screen/prompt_paint.h"
-#include "screen/screen_source.h"
+#include "screen/nav/input_seam.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/run/open_screen.h"
+#include "screen/paint/prompt_paint.h"
+#include "screen/defs/screen_source.h"
 #include "screen_env.h"
 
 namespace {

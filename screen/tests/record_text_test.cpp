@@ -1,7 +1,7 @@
 // Reading one element of the running screen's records: cut at the separator and to a length,
 // nothing for prompt or line 0 or without a record, and nothing for element numbers past the
 // 16-bit range of the field calls (they must not wrap round to other elements).
-#include "screen/record_text.h"
+#include "screen/defs/record_text.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include "library_ids.h"
 #include "paint_env.h"
-#include "screen/draw.h"
-#include "screen/functions.h"
-#include "screen/run_outside.h"
+#include "screen/paint/draw.h"
+#include "screen/run/functions.h"
+#include "screen/run/run_outside.h"
 
 namespace {
 

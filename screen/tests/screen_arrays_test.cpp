@@ -9,7 +9,7 @@
 #include "prompt_record.h"
 #include "pws_env.h"
 #include "rt/field.h"
-#include "screen/screen_source.h"
+#include "screen/defs/screen_source.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include "record/record.h"
 #include "record/tests/db_fixture.h"
 #include "rt/memory_module.h"
-#include "screen/colours.h"
-#include "screen/input_seam.h"
-#include "screen/nav_loop.h"
-#include "screen/pens_fonts.h"
-#include "screen/prompt_paint.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
+#include "screen/paint/colours.h"
+#include "screen/nav/input_seam.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/paint/pens_fonts.h"
+#include "screen/paint/prompt_paint.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
 
 // Compiling a screen
 

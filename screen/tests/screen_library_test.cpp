@@ -21,9 +21,9 @@
 #include "record/writes.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/open_screen.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
+#include "screen/run/open_screen.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "paint_env.h"
 #include "rt/string.h"
-#include "screen/draw.h"
+#include "screen/paint/draw.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "rt/sysbase.h"
-#include "screen/functions.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
+#include "screen/run/functions.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "record/tests/db_fixture.h"
 #include "rt/error.h"
 #include "rt/field.h"
-#include "screen/nav_loop.h"
-#include "screen/open_screen.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
-#include "screen/screen_thread.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/run/open_screen.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
+#include "screen/run/screen_thread.h"
 #include "screen_env.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Scroll bars: range and thumb clamping (forward and backward bars), the events of presses on
 // each region, the end-of-travel stop of a held press, thumb drags and their cancel, and the
 // vertical bar kept in step with its coupled group's lines.
-#include "screen/scroll_bars.h"
+#include "screen/mouse/scroll_bars.h"
 #include "paint_env.h"
-#include "screen/nav_loop.h"
+#include "screen/nav/nav_loop.h"
 
 namespace {
 

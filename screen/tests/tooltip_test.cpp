@@ -9,8 +9,8 @@
 #include "input/key_wait.h"
 #include "paint_env.h"
 #include "rt/sysbase.h"
-#include "screen/mouse.h"
-#include "screen/tooltip.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/tooltip.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "bitmap_env.h"
 #include "record/record.h"
-#include "screen/bitmaps.h"
+#include "screen/paint/bitmaps.h"
 
 namespace {
 

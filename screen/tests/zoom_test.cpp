@@ -5,7 +5,7 @@
 
 #include "input/markup.h"
 #include "paint_env.h"
-#include "screen/zoom.h"
+#include "screen/paint/zoom.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "record/record.h"
 #include "record/record_block.h"
 #include "record/writes.h"
-#include "screen/colours.h"
+#include "screen/paint/colours.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include "record/record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/screen_library.h"
-#include "screen/screen_source.h"
+#include "screen/run/screen_library.h"
+#include "screen/defs/screen_source.h"
 
 namespace {
 

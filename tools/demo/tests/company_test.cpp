@@ -18,7 +18,7 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
-#include "screen/colours.h"
+#include "screen/paint/colours.h"
 #include "tools/demo/demo_company.h"
 
 namespace fs = std::filesystem;

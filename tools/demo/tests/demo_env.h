@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/session.h"
+#include "host/session.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/error.h"

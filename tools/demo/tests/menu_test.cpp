@@ -13,7 +13,7 @@
 
 #include "platform/win/thread.h"
 #include "rt/sysbase.h"
-#include "screen/screen_source.h"
+#include "screen/defs/screen_source.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,284 @@
+// vanta_host: the host program. Opens a company folder, opens the first screen by name in a
+// screen thread, and either runs a tour script (headless by default) or lets a person work in
+// the window until it is closed.
+//
+//   vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] [--shots DIR]
+//              COMPANY [SCREEN]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/auto_keys.h"
+#include "input/key_wait.h"
+#include "host/host_window.h"
+#include "host/session.h"
+#include "platform/ui/window.h"
+#include "platform/win/thread.h"
+#include "pws.h"
+#include "rt/error.h"
+
+namespace {
+
+struct command_line {
+  const char *backend = nullptr;
+  const char *libraries = nullptr;
+  const char *tour = nullptr;
+  std::string shots;
+  const char *company = nullptr;
+  const char *first_screen = nullptr;
+  int32_t input = session_input_keys;
+};
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] "
+               "[--shots DIR] COMPANY [SCREEN]\n"
+               "  COMPANY   folder of the company's databases (*.DB)\n"
+               "  SCREEN    the screen opened first\n"
+               "  --steps   keys become whole prompt inputs (the session's own input), not the\n"
+               "            field editor's keys\n"
+               "  --lib     folder of QUINTERA.LIB and RVXWIN.LIB (default: the build's)\n"
+               "  --tour    a script of steps to run headless (see host/README.md)\n"
+               "  --shots   folder the tour's and the first screen's pictures go to\n");
+}
+
+bool parse(int argc, char **argv, command_line *c) {
+  std::vector<const char *> plain;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char **to) {
+      if (i + 1 >= argc) return false;
+      *to = argv[++i];
+      return true;
+    };
+    if (a == "--headless") {
+      c->backend = "headless";
+    } else if (a == "--sdl") {
+      c->backend = "sdl";
+    } else if (a == "--steps") {
+      c->input = session_input_steps;
+    } else if (a == "--lib") {
+      if (!value(&c->libraries)) return false;
+    } else if (a == "--tour") {
+      if (!value(&c->tour)) return false;
+    } else if (a == "--shots") {
+      const char *s = nullptr;
+      if (!value(&s)) return false;
+      c->shots = s;
+    } else if (a == "--help" || a == "-h") {
+      return false;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "vanta_host: unknown option %s\n", a.c_str());
+      return false;
+    } else {
+      plain.push_back(argv[i]);
+    }
+  }
+  if (plain.empty() || plain.size() > 2) return false;
+  c->company = plain[0];
+  if (plain.size() == 2) c->first_screen = plain[1];
+  // A tour runs without a display unless one is asked for.
+  if (c->tour && !c->backend) c->backend = "headless";
+  return true;
+}
+
+// "\n" or "\r" Enter, "\t" Tab, "\e" Esc, "\b" Backspace, "\\" a backslash.
+std::string unescape(const std::string &t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '\\' || i + 1 == t.size()) {
+      out += t[i];
+      continue;
+    }
+    const char n = t[++i];
+    out += n == 'n' || n == 'r' ? '\r' : n == 't' ? '\t' : n == 'e' ? '\x1b' : n == 'b' ? '\b' : n;
+  }
+  return out;
+}
+
+std::string rest_after(const std::string &line, size_t word_end) {
+  const size_t b = line.find_first_not_of(' ', word_end);
+  return b == std::string::npos ? std::string() : line.substr(b);
+}
+
+const char *result_text(int32_t r) {
+  switch (r) {
+    case session_ended: return "the screen has ended";
+    case session_timeout: return "timed out";
+    case session_not_found: return "no such screen";
+    case session_refused: return "refused";
+    default: return "failed";
+  }
+}
+
+// What a screen was doing when a wait for it gave up, so that a failed tour says which wait and
+// where the screen stood.
+std::string state_of(PWS *w) {
+  if (!w) return "no current screen";
+  char t[300];
+  std::snprintf(t, sizeof t,
+                "screen \"%.40s\": %s, key wait %s, %d event(s) not yet in its key queue, "
+                "%d key(s) queued, %d automatic key(s)",
+                w->screen_name, (w->pws_flags10 & pws10_screen_ended) ? "ended" : "running",
+                __atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) == 1 ? "waiting" : "busy",
+                host_input_pending(w), inp_queue_count(w), auto_queue_count(w));
+  return t;
+}
+
+// Runs the tour: one command a line. -> 0 when every command did what it said.
+//
+// The current screen is the one the keys, waits and shots go to: the one opened last, or the
+// one it opened (`follow`). Followed screens stack on their parents: `back`, or the end of the
+// followed screen seen by `wait`, makes its parent the current screen again.
+int run_tour(session *s, PWS *first, const command_line &c) {
+  std::ifstream in(c.tour);
+  if (!in) {
+    std::fprintf(stderr, "vanta_host: can't read the tour %s\n", c.tour);
+    return 1;
+  }
+  PWS *cur = first;
+  std::vector<PWS *> parents;  // of the followed screens, innermost last
+  auto to_parent = [&]() {
+    cur = parents.back();
+    parents.pop_back();
+  };
+  auto picture = [&](PWS *w, const std::string &name) -> int32_t {
+    if (c.shots.empty()) return session_ok;
+    return session_screenshot(s, w, (c.shots + "/" + name + ".png").c_str());
+  };
+  std::string line;
+  int number = 0, faults = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t b = line.find_first_not_of(' ');
+    if (b == std::string::npos || line[b] == '#') continue;
+    const size_t e = line.find(' ', b);
+    const std::string word = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    const std::string arg = e == std::string::npos ? "" : rest_after(line, e);
+    int32_t r = session_ok;
+    std::string why;  // how a wait gave up
+    if ((word == "open" || word == "shot" || word == "window") && arg.empty()) {
+      std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
+      ++faults;
+      continue;
+    }
+    if (word == "open") {
+      r = session_open(s, arg.c_str(), &cur);
+      parents.clear();
+      if (r == session_timeout)
+        why = "it did not come to wait for input within " + std::to_string(session_wait_ms) +
+              " ms; " + state_of(cur);
+    } else if (word == "follow") {
+      PWS *child = nullptr;
+      r = cur ? session_follow(s, cur, session_wait_ms, &child) : session_refused;
+      if (r == session_timeout)
+        why = child ? "the screen it opened did not come to wait for input within " +
+                          std::to_string(session_wait_ms) + " ms; " + state_of(child)
+                    : "no screen was opened from the current one within " +
+                          std::to_string(session_wait_ms) + " ms; " + state_of(cur);
+      if (child) {
+        parents.push_back(cur);
+        cur = child;
+      }
+      if (r == session_ended) r = session_ok;  // the next `wait` goes back to its parent
+    } else if (word == "back") {
+      if (parents.empty()) {
+        r = session_refused;
+      } else {
+        to_parent();
+        r = session_wait(s, cur, session_wait_ms);
+        if (r == session_timeout)
+          why = "the parent did not come to wait for input within " +
+                std::to_string(session_wait_ms) + " ms; " + state_of(cur);
+      }
+    } else if (word == "keys") {
+      r = cur ? session_keys(s, cur, unescape(arg).c_str()) : session_refused;
+    } else if (word == "wait") {
+      r = cur ? session_wait(s, cur, session_wait_ms) : session_refused;
+      while (r == session_ended && !parents.empty()) {
+        to_parent();
+        r = session_wait(s, cur, session_wait_ms);
+      }
+      if (r == session_ended) r = session_ok;
+      if (r == session_timeout)
+        why = "the screen did not come to wait for input or end within " +
+              std::to_string(session_wait_ms) + " ms; " + state_of(cur);
+    } else if (word == "answer") {
+      session_answer(arg.c_str());
+    } else if (word == "shot") {
+      r = picture(cur, arg);  // no screen yet: the main window
+    } else if (word == "window") {
+      r = picture(nullptr, arg);
+    } else {
+      std::fprintf(stderr, "%s:%d: unknown command %s\n", c.tour, number, word.c_str());
+      ++faults;
+      continue;
+    }
+    if (r != session_ok) {
+      std::fprintf(stderr, "%s:%d: %s: %s (%d)%s%s\n", c.tour, number, word.c_str(),
+                   result_text(r), r, why.empty() ? "" : ": ", why.c_str());
+      ++faults;
+    }
+  }
+  return faults ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  command_line c;
+  if (!parse(argc, argv, &c)) {
+    usage();
+    return 2;
+  }
+  session_options o{};
+  o.company = c.company;
+  o.libraries = c.libraries;
+  o.backend = c.backend;
+  o.input = c.input;
+  session *s = nullptr;
+  const int32_t started = session_start(&o, &s);
+  if (started != session_ok) {
+    std::fprintf(stderr, "vanta_host: can't start on %s (%d)\n", c.company, started);
+    for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
+    return 1;
+  }
+  if (host_window_backend() != ui_backend_sdl && c.backend && std::strcmp(c.backend, "sdl") == 0)
+    std::fprintf(stderr, "vanta_host: no display; running headless\n");
+
+  int rc = 0;
+  PWS *first = nullptr;
+  if (c.first_screen) {
+    const int32_t opened = session_open(s, c.first_screen, &first);
+    if (opened == session_timeout) {
+      std::fprintf(stderr, "vanta_host: screen %s did not come to wait for input within %u ms; %s\n",
+                   c.first_screen, static_cast<unsigned>(session_wait_ms), state_of(first).c_str());
+      rc = 1;
+    } else if (opened != session_ok) {
+      std::fprintf(stderr, "vanta_host: can't open screen %s\n", c.first_screen);
+      rc = 1;
+    }
+  }
+  if (rc == 0 && c.tour) {
+    rc = run_tour(s, first, c);
+  } else if (rc == 0 && host_window_backend() == ui_backend_sdl) {
+    // A person works in the window until it is closed or the first screen ends.
+    while (!host_close_requested() && !(first && session_has_ended(s, first))) win_sleep(20);
+  } else if (rc == 0 && first && !c.shots.empty()) {
+    session_screenshot(s, first, (c.shots + "/" + c.first_screen + ".png").c_str());
+  }
+  int32_t said = msg_log_count();
+  for (int32_t i = 0; i < said; ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+  const int32_t stuck = session_stop(s);
+  // What the shutdown itself said (a screen thread that did not end) is told too.
+  for (int32_t i = said; i < msg_log_count(); ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+  if (stuck != 0) {
+    std::fprintf(stderr, "vanta_host: %d screen thread(s) did not end at the shutdown\n", stuck);
+    rc = 1;
+  }
+  return rc;
+}

@@ -1,0 +1,228 @@
+// Zoom and window resize: the font zoom is fitted so that a reference text is as wide, at the
+// screen's horizontal scale, as it is at scale 100 times that scale; a resize rebuilds the
+// prompt array at the new scale, makes a background copy of the new size and repaints.
+#include "screen/paint/zoom.h"
+
+#include "global_block.h"
+#include "host.h"
+#include "input/auto_keys.h"
+#include "input/caret.h"
+#include "input/help.h"
+#include "input/markup.h"
+#include "platform/gfx/dc.h"
+#include "platform/win/thread.h"
+#include "prompt_record.h"
+#include "pws.h"
+#include "report_blocks.h"
+#include "rt/access.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/draw.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/screen_paint.h"
+
+// provided by the report run time (rptrun); absent until it is built, then the title is left.
+extern "C" void show_locked_title(int16_t redraw) __attribute__((weak));
+
+namespace {
+
+constexpr uint32_t zoom4_list_font = 0x20000000;  // pws_flags4: printer font rule (not here)
+constexpr uint32_t zoom3_quitting = 0x4000;       // pws_flags3: the screen quits
+constexpr uint32_t zoom3_resizing = 0x80000000;   // pws_flags3: a resize rebuilds
+constexpr uint32_t zoom7_unzoomed = 0x200000;     // pws_flags7: the screen keeps scale 100
+constexpr uint32_t zoom9_resize = 0x400;          // pws_flags9: a resize is under way
+constexpr uint32_t zoom12_resize_key = 0x8;       // pws_flags12: the resize key is queued
+constexpr uint16_t key_resize = 480;              // the field editor's resize event
+constexpr uint16_t key_locked_title = 481;        // the preview's locked titles were redrawn
+constexpr uint32_t measure_height = 0x10000;      // measure_text: the height
+constexpr int paint_wait_ms = 100;                // a paint that runs longer drops the resize
+
+int32_t measure_ref(PWS *w) {
+  int32_t m = measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
+  if (m == 0 && host_refresh_dc(w))
+    m = measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
+  return m;
+}
+
+// The reference width (and, when asked, height) measured once at scale and zoom 100.
+void measure_reference(PWS *w, bool height) {
+  if (w->zoom_ref_width && (!height || w->zoom_ref_height)) return;
+  const int16_t x = w->x_scale_pct, y = w->y_scale_pct, zoom = w->font_zoom_pct;
+  w->x_scale_pct = w->y_scale_pct = 100;
+  w->font_zoom_pct = 100;
+  if (!w->zoom_ref_width)
+    w->zoom_ref_width = measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
+  if (height && !w->zoom_ref_height)
+    w->zoom_ref_height =
+        measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, measure_height);
+  w->x_scale_pct = x;
+  w->y_scale_pct = y;
+  w->font_zoom_pct = zoom;
+}
+
+void fit_zoom(PWS *w, bool with_height) {
+  const uint32_t keep4 = w->pws_flags4 & zoom4_list_font;
+  w->pws_flags4 &= ~zoom4_list_font;
+  measure_reference(w, with_height);
+  const int16_t x = w->x_scale_pct ? w->x_scale_pct : 100;
+  const int16_t y = w->y_scale_pct ? w->y_scale_pct : 100;
+  const int32_t target = static_cast<int16_t>(x * w->zoom_ref_width / 100);
+  w->font_w_pct = w->font_h_pct = 100;
+  w->font_zoom_pct = 100;
+  w->char_extra = 0;
+  if (w->hdc_draw) gfx_set_char_extra(static_cast<gfx_dc *>(w->hdc_draw), 0);
+  if (x != 100 || y != 100) {
+    int32_t zoom = 100;
+    auto set = [&](int32_t z) {
+      zoom = z;
+      w->font_zoom_pct = static_cast<int16_t>(z);
+      return measure_ref(w);
+    };
+    int32_t m = measure_ref(w);
+    // Coarse steps down and up, then fine ones: the zoom ends one below the smallest zoom
+    // whose width reaches the target.
+    while (m > target) {
+      if (zoom - 10 <= 0) {
+        m = set(1);
+        break;
+      }
+      m = set(zoom - 10);
+    }
+    while (m < target && zoom <= zoom_max_pct) m = set(zoom + 10);
+    // Down to a width below the target (not only down to it): several zooms can give the
+    // same width, and the next pass must start under the smallest of them.
+    while (m >= target) {
+      if (zoom - 1 <= 0) {
+        m = set(1);
+        break;
+      }
+      m = set(zoom - 1);
+    }
+    while (m < target && zoom <= zoom_max_pct) m = set(zoom + 1);
+    w->font_zoom_pct = static_cast<int16_t>(zoom - 1 < 0 ? 0 : zoom - 1);
+  }
+  w->pws_flags4 |= keep4;
+}
+
+// The background copy made again at the window's size.
+void new_back_copy(PWS *w) {
+  auto *win = static_cast<gfx_dc *>(w->hdc_window);
+  if (!win) return;
+  gfx_dc *back =
+      gfx_dc_create_image(gfx_dc_width(win), gfx_dc_height(win), gfx_image_rgb24, nullptr);
+  if (!back) return;  // the old copy stays: better a copy of the old size than none
+  gfx_set_bk_mode(back, gfx_bk_transparent);
+  gfx_set_stretch_mode(back, 3);
+  auto *old = static_cast<gfx_dc *>(w->hdc_back);
+  if (w->hdc_draw == old) w->hdc_draw = back;
+  w->hdc_back = back;
+  if (old && old != win) gfx_dc_destroy(old);
+}
+
+// The report state's use word changes only under the global use-count lock.
+void report_use(rpt_state *rs, int delta) {
+  global_block *gb = globals_block();
+  win_spin_lock(&gb->use_count_lock);
+  rs->use_count.store(static_cast<uint16_t>(rs->use_count.load() + delta));
+  win_spin_unlock(&gb->use_count_lock);
+}
+
+// A report preview with locked title lines draws them again over the new size.
+void locked_title(PWS *w) {
+  auto *rs = static_cast<rpt_state *>(w->lib_data[lib_slot::rpt_state]);
+  if (!rs) return;
+  report_use(rs, 1);
+  if (rs->locked_titles && rs->list_prompt && rs->title_prompt && acc_goto_page(0) == 2 &&
+      show_locked_title) {
+    show_locked_title(1);
+    put_auto_spec_key(w, key_locked_title);
+  }
+  report_use(rs, -1);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint16_t font_adjust() {
+  PWS *w = pws_preamble();
+  if (w) fit_zoom(w, false);
+  return 0xFFFE;
+}
+
+uint16_t resize_repaint(uint16_t mode) {
+  PWS *w = pws_preamble();
+  if (!w) return 0xFFFE;
+  global_block *gb = globals_block();
+  bool held = false;
+  if (w->resizing || (w->pws_flags3 & zoom3_quitting) || (w->pws_flags8 & sd8_painting)) goto end;
+  w->pws_flags9 |= zoom9_resize;
+  for (int k = 0; w->paint_done == 0 && k < paint_wait_ms; ++k) win_sleep(1);
+  if (w->paint_done == 0) {
+    win_sleep(1);
+    goto end;
+  }
+  if (w->paint_done == -1) goto end;
+  held = dc_lock_take(w) != 0;
+  w->resizing = 1;
+  if (w->rebuild_request || w->hdc_draw == w->hdc_window) {
+    const uint32_t keep3 = w->pws_flags3, keep4 = w->pws_flags4;
+    if (w->rebuild_request) {
+      w->rebuild_request = 0;
+      gb->resize_busy.store(1);
+      unhelp();
+      w->pws_flags3 |= zoom3_resizing;
+      w->pws_flags2 &= ~pws2_no_start_repaint;
+      w->font_w_pct = w->font_h_pct = 100;
+      if (!w->resize_caret_shown) ShowCaretInput(0);
+      shrink_big_prompt();
+      if (!w->hdc_draw) w->hdc_draw = w->hdc_window;
+      if (!w->hdc_measure) w->hdc_measure = gfx_dc_create_memory(nullptr);
+      w->pws_flags3 |= sd3_rebuild;
+      if (w->pws_flags7 & zoom7_unzoomed) w->x_scale_pct = w->y_scale_pct = 100;
+      nullscreenarrays(w->screen_rec);
+      new_back_copy(w);
+      w->pws_flags10 &= ~sd10_painted;
+      fit_zoom(w, true);
+      gb->resize_busy.store(0);
+    }
+    w->pws_flags3 = keep3;
+    w->pws_flags4 = keep4;
+    const bool preview = w->pws_flags3 & pws3_report_view;
+    if (preview) {
+      w->cur_prompt = w->print_prompts[0];
+      w->display_mask_set[1] = w->display_mask_set[2] = gb->named_colours[nc_ltgray];
+    }
+    w->pws_flags8 &= ~sd8_busy;
+    w->pws_flags3 |= pmt3_no_paint;
+    const uint16_t p = w->cur_prompt;
+    prompt(static_cast<uint32_t>(mode) | pmt_op_screen, 0);
+    if (preview) {
+      w->display_mask_set[1] = w->display_mask_set[2] = gb->named_colours[nc_white];
+      w->prompt_mask_set[3] = gb->named_colours[nc_black];
+    }
+    w->caret_height = 0;
+    if (p) prompt(pmt_op_current, p);
+    w->pws_flags3 &= ~pmt3_no_paint;
+    if (!w->resize_word1) w->resize_word1 = 1;
+    if (!w->resize_word2) w->resize_word2 = 1;
+    w->pws_flags2 &= ~0x1000000u;
+    ShowCaretInput(0);
+  }
+  w->resizing = 0;
+  locked_title(w);
+  {
+    const uint32_t keep12 = w->pws_flags12 & zoom12_resize_key;
+    w->pws_flags12 |= zoom12_resize_key;
+    put_auto_spec_key(w, key_resize);
+    w->pws_flags12 = (w->pws_flags12 & ~zoom12_resize_key) | keep12;
+  }
+end:
+  w->pws_flags6 &= ~0x0C000000u;
+  w->pws_flags9 &= ~zoom9_resize;
+  w->pws_flags11 &= ~0x1000u;
+  if (held) dc_lock_release(w);
+  return 0xFFFE;
+}
+
+}  // extern "C"

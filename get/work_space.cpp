@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "get.h"
+#include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "rt/error.h"
@@ -44,3 +45,14 @@ void ini_G_get() {
 }
 
 }  // extern "C"
+
+namespace {
+
+// Every new work space gets its lookup block.
+struct linked_init {
+  linked_init() { pws_set_linked_init(pws_svc_get, ini_G_get); }
+  ~linked_init() { pws_set_linked_init(pws_svc_get, nullptr); }
+};
+const linked_init at_load;
+
+}  // namespace

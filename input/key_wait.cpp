@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "global_block.h"
 #include "input/auto_keys.h"
 #include "input/entry.h"
+#include "input/outside.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
@@ -22,25 +24,21 @@
 #include "rt/memory_module.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/paint/big_prompt.h"
-#include "screen/paint/draw.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/mouse/mouse.h"
-#include "screen/run/open_screen.h"
-#include "screen/nav/prompt_ops.h"
-#include "screen/run/run_outside.h"
 #include "screen/mouse/scroll_bars.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/draw.h"
+#include "screen/run/open_screen.h"
+#include "screen/run/run_outside.h"
 #include "screen/run/task_box.h"
 #include "trace_frame.h"
 
-// Printer setup of the printers library: not among its exports in this tree, so it is called
-// only where a build carries it.
-extern "C" int32_t ptr_setup() __attribute__((weak));
-// Character-cell output of sysbase (not in its header yet): weak until it is there.
-extern "C" void sb_gotoxy(int32_t x, int32_t y) __attribute__((weak));
-extern "C" void sb_puts(const char *text) __attribute__((weak));
-
 namespace {
+
+std::mutex outside_lock;
+inp_outside_entries outside{};
 
 std::atomic<uint32_t> key_queue_lock{0};  // the host's thread and the consumer share the queue
 
@@ -171,7 +169,7 @@ bool run_system_request(PWS *w) {
   if (r >= kw_req_fonts && r <= kw_req_colours && !task_setup_allowed(r)) r = 0;
   switch (r) {
     case kw_req_printer_setup:
-      if (ptr_setup) ptr_setup();
+      if (const auto setup = inp_outside_now().ptr_setup) setup();
       break;
     case kw_req_fonts:
       screen(1, 0, 0, "fonts");
@@ -970,8 +968,9 @@ void outcolor(int32_t x, int32_t y, const char *text, uint32_t text_colour, uint
   uint32_t fg = gb->out_text_colour, bg = gb->out_back_colour;
   gb->out_text_colour = text_colour;
   gb->out_back_colour = back_colour;
-  if (sb_gotoxy) sb_gotoxy(x, y);
-  if (sb_puts) sb_puts(fitted);
+  const inp_outside_entries out = inp_outside_now();
+  if (out.gotoxy) out.gotoxy(x, y);
+  if (out.puts) out.puts(fitted);
   gb->out_text_colour = fg;
   gb->out_back_colour = bg;
 }
@@ -1065,3 +1064,13 @@ uint16_t kw_exit_code_of(uint16_t r) {
 }
 
 }  // extern "C"
+
+extern "C" void inp_set_outside_entries(const inp_outside_entries *e) {
+  std::lock_guard<std::mutex> hold(outside_lock);
+  outside = e ? *e : inp_outside_entries{};
+}
+
+extern "C" inp_outside_entries inp_outside_now() {
+  std::lock_guard<std::mutex> hold(outside_lock);
+  return outside;
+}

@@ -23,9 +23,7 @@
 #include "platform/win/thread.h"
 #include "record/format.h"
 #include "record/record.h"
-
-// The outside index library opens a fresh handle for a damaged one; a process may lack it.
-#pragma weak idx_open
+#include "record/upper.h"
 
 namespace {
 
@@ -274,7 +272,9 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
 // A fresh handle of the same index from the outside index library, copied into h (which the
 // caller keeps): true when h is sound again.
 bool refill_handle(int16_t db, memory_module *h, uint8_t *d) {
-  if (&idx_open == nullptr) return false;
+  // The outside index library opens it; a process may lack that library.
+  const auto idx_open = rec_index_entries_now().idx_open;
+  if (!idx_open) return false;
   memory_module *fresh = idx_open(db, static_cast<int16_t>(ix_desc_file_no(d)),
                                   static_cast<int16_t>(ix_desc_index_no(d)));
   uint8_t *nd = fresh ? ix_handle_desc(fresh) : nullptr;

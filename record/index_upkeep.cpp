@@ -17,11 +17,12 @@
 #include "record/index_search.h"
 #include "record/lock.h"
 #include "record/reads.h"
+#include "record/upper.h"
 #include "record/writes.h"
 
-// The outside index library lies above the engine: without it (the engine's own tests and
-// tools) a file that is neither the dictionary nor a standard file has no indexes.
-#pragma weak idx_open
+// The outside index library lies above the engine and fills its entry when it loads: without
+// it (the engine's own tests and tools) a file that is neither the dictionary nor a standard
+// file has no indexes.
 
 namespace {
 
@@ -36,7 +37,8 @@ std::string num(int64_t v) {
 // library, until it has no more. The quiet mark keeps the definition read from talking about
 // a file that has none.
 int open_outside_indexes(int16_t db, uint16_t file, memory_module **out, int most) {
-  if (&idx_open == nullptr) return 0;
+  const auto idx_open = rec_index_entries_now().idx_open;
+  if (!idx_open) return 0;
   PWS *w = rec_pws();
   const uint32_t quiet_was = w ? w->pws_flags1 & rec_pws1_quiet : 0;
   if (w) w->pws_flags1 |= rec_pws1_quiet;

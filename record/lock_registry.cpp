@@ -28,9 +28,6 @@
 #include "record/record.h"
 #include "record/writes.h"
 
-// The work-space library lies above the engine; without it the thread makes its own.
-#pragma weak pws_use
-
 namespace {
 
 constexpr uint16_t marker_idle = 0xFFFF;        // step marker while the thread waits
@@ -211,11 +208,7 @@ class thread_space {
     }
     if (!pws_) return;
     // In use for good: the reaper never takes it.
-    if (&pws_use != nullptr) {
-      pws_use(pws_, 1);
-    } else {
-      pws_->use_count.store(1);
-    }
+    pws_use(pws_, 1);
   }
   ~thread_space() {
     if (!made_) return;

@@ -12,6 +12,7 @@
 #include "common/rt/error.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "platform/rt/userprefs/engine.h"
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "record/index_key.h"
@@ -21,13 +22,8 @@
 #include "record/reads.h"
 #include "record/record.h"
 #include "record/record_block.h"
+#include "record/upper.h"
 #include "record/writes.h"
-
-// Above the engine: the work-space library keeps the registry of work-space initialisers, and
-// the input library removes message boxes. Either may be missing from a process (the engine's
-// own tests and tools): no initialiser is registered then, and a box stays until replaced.
-#pragma weak pws_register_service
-extern "C" void unhelp() __attribute__((weak));
 
 namespace {
 
@@ -218,10 +214,14 @@ export_tables &exports() {
 void register_services() {
   const export_tables &t = exports();
   sb_register_exports(lib_record, "record", t.registered, t.count);
-  if (&pws_register_service != nullptr)
-    pws_register_service(pws_svc_record, ini_G_record, sizeof(rec_block));
+  pws_register_service(pws_svc_record, ini_G_record, sizeof(rec_block));
   const rec_read_services reads{rec_table_name, rcwrt};
   rec_set_read_services(&reads);
+  // The settings store lies below the engine and keeps its company tables through these.
+  const up_engine_entries settings{bldkey,    dadfil,    dadfilEX, dadname, ix_handle_desc,
+                                   ixbest_ex, ixstep_ex, mlfirst,  rcalc,   rcdel,
+                                   rcdlok,    rcdunlok,  rcredf,   rcredlf, rcwrtd};
+  up_set_engine_entries(&settings);
 }
 
 struct library_start {
@@ -232,8 +232,9 @@ struct library_start {
   ~library_start() {
     // The registries outlive the library's tables: take them back first.
     sb_unregister_exports(lib_record);
-    if (&pws_register_service != nullptr) pws_register_service(pws_svc_record, nullptr, 0);
+    pws_register_service(pws_svc_record, nullptr, 0);
     rec_set_read_services(nullptr);
+    up_set_engine_entries(nullptr);
   }
 };
 const library_start at_load;
@@ -332,7 +333,7 @@ int32_t ststs(char *text) {
   msg_box_at(credits_box, credits, credits_row, credits_column, "", "");
   sb_pause(credits_ms);
   text[0] = 0;
-  if (&unhelp != nullptr) unhelp();
+  if (const auto unhelp = rec_input_entries_now().unhelp) unhelp();
   return 0;
 }
 

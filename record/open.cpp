@@ -275,12 +275,8 @@ bool valid_db(int16_t n) {
 
 }  // namespace
 
-// The work-space library lies above the engine: without it (the engine's own tests and tools)
-// the work space is the one that the calling thread's trace frame carries.
-#pragma weak pws_preamble
 PWS *rec_pws() {
-  if (&pws_preamble != nullptr) return pws_preamble();
-  return trace_current_pws();
+  return pws_preamble();
 }
 
 rec_hooks rec_current_hooks() {

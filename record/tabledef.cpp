@@ -18,11 +18,6 @@
 #include "record/record.h"
 #include "record/record_block.h"
 
-// The database and access libraries may be missing from a process (the engine's own tests and
-// tools): no definition is loaded then, and the global block alone tells a seed installation.
-#pragma weak db_load_tabledef
-#pragma weak acc_is_seed_install
-
 namespace {
 
 constexpr uint32_t msg_notice = 4;
@@ -97,14 +92,12 @@ name_lookup find_name(int16_t db, const lookup_name &n) {
 }
 
 bool seed_installation() {
-  if (&acc_is_seed_install != nullptr) return acc_is_seed_install(0) != 0;
-  return (globals_block()->install_flags & gb_install_seed) != 0;
+  return acc_is_seed_install(0) != 0;
 }
 
 // Asks the definition library for the table: the seed library first in a seed installation,
 // then the usual one. Read failures stay quiet meanwhile. True when a definition was loaded.
 bool load_definition(int16_t db, const lookup_name &n, PWS *w) {
-  if (&db_load_tabledef == nullptr) return false;
   const uint32_t quiet_was = w ? w->pws_flags1 & rec_pws1_quiet : 0;
   if (w) w->pws_flags1 |= rec_pws1_quiet;
   bool loaded = false;

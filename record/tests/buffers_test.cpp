@@ -16,12 +16,10 @@
 #include "common/trace_frame.h"
 #include "record/reads.h"
 
-#pragma weak PutPWS
-
 namespace {
 
 void use_pws(PWS *w) {
-  if (&PutPWS != nullptr) PutPWS(w);
+  PutPWS(w);
   trace_frame *f = sb_trace_enter(0);
   sb_trace_leave(f, f->marker);
   f->pws.store(w);

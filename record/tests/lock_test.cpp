@@ -26,15 +26,11 @@
 #include "record/tests/db_fixture.h"
 #include "record/tests/peer_process.h"
 
-// The work-space library is not linked into these tests unless its target is: without it the
-// engine takes the work space from the thread's trace frame.
-#pragma weak PutPWS
-
 namespace {
 
 // Makes w the calling thread's work space.
 void use_pws(PWS *w) {
-  if (&PutPWS != nullptr) PutPWS(w);
+  PutPWS(w);
   trace_frame *f = sb_trace_enter(0);
   sb_trace_leave(f, f->marker);
   f->pws.store(w);

@@ -22,10 +22,6 @@
 #include "record/lock.h"
 #include "record/record_block.h"
 
-// The work-space library is not always part of this test program; its test skips without it.
-#pragma weak CreatePWS
-#pragma weak DestroyPWS
-
 namespace {
 
 TEST(RecordModule, TheLibraryKeepsItsInstanceOnce) {
@@ -80,7 +76,6 @@ TEST(RecordModule, EachWorkSpaceGetsOneBlock) {
 }
 
 TEST(RecordModule, ANewWorkSpaceGetsTheEngineBlock) {
-  if (&CreatePWS == nullptr) GTEST_SKIP() << "the work-space library is not linked in";
   ScriptGuard script;
   std::thread([] {
     PWS *w = CreatePWS(nullptr);

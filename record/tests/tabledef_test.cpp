@@ -24,9 +24,6 @@
 #include "record/tests/db_fixture.h"
 #include "record/writes.h"
 
-// The database library is not always part of this test program; its tests skip without it.
-#pragma weak db_set_hooks
-
 namespace {
 
 constexpr char long_name[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567";  // 34 characters
@@ -297,7 +294,6 @@ class Tmpidx : public Dictionary {
  protected:
   void SetUp() override {
     Dictionary::SetUp();
-    if (&db_set_hooks == nullptr) GTEST_SKIP() << "the database library is not linked in";
     make_tmpidx_lib();
     ASSERT_NE(globals_block()->db_handle[rec_db_tmpidx], nullptr);
     current = this;
@@ -308,7 +304,7 @@ class Tmpidx : public Dictionary {
     msg_log_clear();
   }
   void TearDown() override {
-    if (&db_set_hooks != nullptr) db_set_hooks(nullptr);
+    db_set_hooks(nullptr);
     set_install_flags(seed_was_);
     current = nullptr;
     Dictionary::TearDown();

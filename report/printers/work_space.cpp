@@ -1,10 +1,12 @@
 // The printers library's state block in each work space: making it, and releasing the printer
 // it holds open.
 #include "global_block.h"
+#include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "printers.h"
 #include "pws.h"
 #include "rt/error.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -35,3 +37,22 @@ void release_printer_driver() {
 }
 
 }  // extern "C"
+
+namespace {
+
+// Every new work space gets its printers block; the screen library lets the printer go
+// through its entry.
+struct linked_init {
+  linked_init() {
+    pws_set_linked_init(pws_svc_printers, ini_G_printers);
+    const scr_printer_entries screen{release_printer_driver, ini_G_printers};
+    scr_set_printer_entries(&screen);
+  }
+  ~linked_init() {
+    scr_set_printer_entries(nullptr);
+    pws_set_linked_init(pws_svc_printers, nullptr);
+  }
+};
+const linked_init at_load;
+
+}  // namespace

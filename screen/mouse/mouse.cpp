@@ -16,13 +16,14 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
-#include "screen/paint/big_prompt.h"
-#include "screen/paint/buttons.h"
 #include "screen/mouse/drill_down.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/mouse/mouse_internal.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/mouse/scroll_bars.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/buttons.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
         result = mouse_repaint;
         set_pmt_event(w, code == mouse_double ? 33 : 6);
         w->button_held = 0;
-        if (w->pws_flags12 & mouse12_requeue_press) put_auto_spec_key(w, mouse_press);
+        if (w->pws_flags12 & mouse12_requeue_press) scr_input().put_auto_spec_key(w, mouse_press);
         w->lbx_closed_prompt = w->lbx_prompt;
         w->lbx_closed_line = w->lbx_line;
         if (!(w->pws_flags4 & mouse4_keep_list)) w->lbx_prompt = w->lbx_line = 0;
@@ -481,7 +482,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
             const uint32_t f5 = w->pws_flags5 & 0x80000, f2 = w->pws_flags2 & 0x20000000;
             w->pws_flags5 |= 0x80000;
             w->pws_flags2 |= 0x20000000;
-            help();
+            scr_input().help();
             w->pws_flags5 = (w->pws_flags5 & ~0x80000u) | f5;
             w->pws_flags2 = (w->pws_flags2 & ~0x20000000u) | f2;
             if (id >= help_first || !(w->pws_flags7 & 0x2000000)) break;

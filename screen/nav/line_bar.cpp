@@ -14,12 +14,13 @@
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/string.h"
+#include "screen/mouse/hot_spots.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
-#include "screen/mouse/hot_spots.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/paint/screen_paint.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void swap_page_3(uint16_t page) {
     w->page_prompt[w->cur_page - 1] = w->cur_prompt;
     w->page_line[w->cur_page - 1] = w->cur_line;
   }
-  if (w->help_shown) unhelp();
+  if (w->help_shown) scr_input().unhelp();
   dc_guard lock(w);
 
   w->cur_page = static_cast<uint8_t>(page > 255 ? 255 : page);

@@ -12,14 +12,15 @@
 #include "input/key_wait.h"
 #include "pws.h"
 #include "rt/field.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
-#include "screen/run/functions.h"
-#include "screen/mouse/mouse.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/paint/prompt_paint.h"
+#include "screen/run/functions.h"
 #include "screen/run/run_outside.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void paint_line_copy(PWS *w, input_control &ic, uint16_t n, uint16_t row) {
   const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key, keep_state = w->edit_state;
   ic.value = copy;
   ic.row = row;
-  input(&ic);
+  scr_input().input(&ic);
   ic.value = value;
   ic.exit_code = keep_exit;
   ic.end_key = keep_key;
@@ -176,7 +177,7 @@ bool pp_after_input(PWS *w, uint32_t mode, input_control *icp, const char *layou
     w->edit_state &= ~inp_es_frame_kept;
   if (ic.exit_code != 35 && (w->handled_line == 0 || w->handled_line == w->cur_line)) {
     const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key;
-    input(&ic);
+    scr_input().input(&ic);
     ic.exit_code = keep_exit;
     ic.end_key = keep_key;
     if (cp->group) {
@@ -287,7 +288,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       uint16_t saved_drag = 0;
       bool drag_saved = false;
       if (w->close_popup) {
-        jiggle_mouse();
+        scr_input().jiggle_mouse();
         w->mouse_code = mouse_press;
         w->close_popup = 0;
         ic.exit_code = 27;
@@ -361,7 +362,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
           w->pws_flags10 &= ~0x4000000u;
           w->pws_flags2 &= ~0x100000u;
           w->pws_flags11 &= ~0x20u;
-          input(&ic);
+          scr_input().input(&ic);
           w->pws_flags11 &= ~0x20u;
           if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = entered;
           if (w->cur_prompt != entered) {

@@ -20,10 +20,11 @@
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
-#include "screen/nav/line_bar.h"
 #include "screen/mouse/mouse.h"
+#include "screen/nav/line_bar.h"
+#include "screen/paint/draw.h"
 #include "screen/run/run_outside.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ void tooltip() {
   w->mouse_mode = 1;
   uint16_t key = 0;
   do {
-    key = wait_for_key();
+    key = scr_input().wait_for_key();
   } while (key != 0 && !ends_tip(key));
   w->mouse_code = key;
 

@@ -17,12 +17,13 @@
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/field.h"
+#include "screen/mouse/mouse.h"
+#include "screen/mouse/scroll_bars.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/buttons.h"
 #include "screen/paint/draw.h"
-#include "screen/mouse/mouse.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/paint/prompt_paint.h"
-#include "screen/mouse/scroll_bars.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void set_pointer(PWS *w, uint16_t hit, int32_t part) {
     w->pointer_shape = ui_cursor_ibeam;
     return;
   }
-  SetCursorInput(reinterpret_cast<void *>(static_cast<intptr_t>(ui_cursor_arrow)));
+  scr_input().SetCursorInput(reinterpret_cast<void *>(static_cast<intptr_t>(ui_cursor_arrow)));
   w->pointer_shape = ui_cursor_arrow;
 }
 
@@ -211,7 +212,7 @@ void shrink_big_prompt() {
   dc_guard lock(w);
   const uint16_t big = w->big_prompt;
   prompt_rec *p = pws_prompt_of(w, big);
-  if (w->cur_prompt != big) unhelp();
+  if (w->cur_prompt != big) scr_input().unhelp();
   w->big_tile_data = nullptr;
   w->big_tile_patch = nullptr;
   w->pws_flags10 |= pp10_shrinking;
@@ -310,7 +311,7 @@ void display_patch_text(uint16_t n) {
   ic.row = 1;
   w->patch_width = p->patch.width > 4 ? static_cast<uint16_t>(p->patch.width - 4) : 0;
   w->patch_text = text;
-  input(&ic);
+  scr_input().input(&ic);
   w->patch_width = 0;
   w->patch_text = nullptr;
 }

@@ -26,6 +26,7 @@
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -608,10 +609,5 @@ int bm_markup_bitmap(PWS *pws, void *dc, const char *name, int x, int y, int wid
 extern "C" void bitmaps_install() {
   markup_hooks h{};
   h.paint_bitmap = bm_markup_bitmap;
-  markup_set_hooks(&h);
+  scr_input().markup_set_hooks(&h);
 }
-
-namespace {
-// The screen library registers the hook when it is loaded.
-[[maybe_unused]] const int installed = (bitmaps_install(), 0);
-}  // namespace

@@ -130,8 +130,8 @@ int32_t metafile_record_player(int32_t record_type, uint32_t flags, uint32_t dat
 // -> 0xFFFE.
 uint16_t display_wallpaper(uint16_t prompt, uint16_t flags);
 
-// Registers paint_bitmap as the markup renderer's bitmap hook (screen library start; calling it
-// again does no harm).
+// Registers paint_bitmap as the markup renderer's bitmap hook (the input library calls it when it
+// loads; calling it again does no harm).
 void bitmaps_install();
 
 // Test support: empties the process-wide picture cache.

@@ -24,13 +24,14 @@
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "rt/sysbase.h"
-#include "screen/paint/bitmaps.h"
-#include "screen/paint/draw.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/mouse/hot_spots_internal.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/nav/prompt_ops.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void paint(PWS *w, button_rec *b, int slot) {
   const prompt_cell saved = b->cell;
   char text[caption_max + 1];
   std::snprintf(text, sizeof text, "%s", caption.c_str());
-  int tw = measure_text_xyz(1, text, &b->cell);
+  int tw = scr_input().measure_text_xyz(1, text, &b->cell);
   tw = std::min<int>(tw, b->cell.width);
   const int nx = (b->cell.width - tw) / 2 + b->cell.x - b->cell.edge_left - 1;
   b->cell.width = static_cast<uint16_t>(b->cell.width + (nx - b->cell.x));
@@ -172,7 +173,7 @@ void paint(PWS *w, button_rec *b, int slot) {
   ic.width_budget = -1;
   const uint32_t flags3 = w->pws_flags3;
   w->pws_flags3 |= pws3_caption_display;
-  input(&ic);
+  scr_input().input(&ic);
   w->pws_flags3 = (w->pws_flags3 & ~pws3_caption_display) | (flags3 & pws3_caption_display);
   b->cell.shift_x = saved.shift_x;
   b->cell.shift_y = saved.shift_y;
@@ -331,7 +332,7 @@ void kill_button(uint16_t id) {
   if (!b) return;
   b->cell.width = 0;
   if (b->tile) {
-    unhelp();
+    scr_input().unhelp();
     tile_restore(w, b);
     tile_free(b);
   }
@@ -417,7 +418,7 @@ void release_prompt_tools() {
     gfx_select_brush(dc, gfx_stock_brush(gfx_stock_white_brush));
     gfx_select_font(dc, gfx_stock_font(gfx_stock_system_font));
   }
-  release_printer_driver();
+  scr_printers().release_printer_driver();
   release_pen_caches(w);
   w->font_names[0][0] = 0;
   w->font_index = 0;

@@ -15,6 +15,7 @@
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
+#include "platform/rt/workspace/workspace.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "record/reads.h"
@@ -776,3 +777,18 @@ void colours_set_services(const colour_services *services) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// A new work space takes the colour sets in force (the work-space library calls this).
+struct new_pws_hook {
+  new_pws_hook() {
+    pws_hooks h{};
+    h.new_pws = colour_sets_for_new_pws;
+    pws_set_hooks(&h);
+  }
+  ~new_pws_hook() { pws_set_hooks(nullptr); }
+};
+const new_pws_hook at_load;
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include "rt/string.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void printer_size(PWS *w, gfx_dc *&dc, gfx_dc *dc_arg, int32_t size, font_reques
   }
   auto *pd = static_cast<printers_data *>(w->lib_data[lib_slot::printers]);
   if (!pd) {
-    ini_G_printers();
+    scr_printers().ini_G_printers();
     pd = static_cast<printers_data *>(w->lib_data[lib_slot::printers]);
   }
   if (pd) {

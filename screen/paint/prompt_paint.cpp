@@ -16,18 +16,19 @@
 #include "rt/access.h"
 #include "rt/field.h"
 #include "rt/string.h"
+#include "screen/defs/defaults.h"
+#include "screen/defs/record_text.h"
+#include "screen/mouse/mouse.h"
+#include "screen/mouse/scroll_bars.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/colours.h"
-#include "screen/defs/defaults.h"
 #include "screen/paint/draw.h"
-#include "screen/mouse/mouse.h"
-#include "screen/nav/nav_loop.h"
 #include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/nav/prompt_ops.h"
-#include "screen/defs/record_text.h"
-#include "screen/mouse/scroll_bars.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void draw_text(PWS *w, input_control *ic, const char *layout, char *value, promp
   ic->row = row;
   ic->options |= inp_opt_display_only;
   ic->exit_code = 0;
-  input(ic);
+  scr_input().input(ic);
 }
 
 // Fills a control block for painting prompt p.
@@ -398,7 +399,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     if (!w->big_prompt && w->big_measured != n) {
       std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       prompt_cell c = p->mask;
-      const uint16_t width = measure_text_xyz(1, v.c_str(), &c);
+      const uint16_t width = scr_input().measure_text_xyz(1, v.c_str(), &c);
       if (width <= p->input_width && !(w->pws_flags4 & pp4_enlarge)) {
         w->fit_width = width;
         w->fit_prompt = n;

@@ -25,20 +25,21 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
+#include "screen/defs/record_text.h"
+#include "screen/mouse/scroll_bars.h"
+#include "screen/nav/line_bar.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
-#include "screen/nav/line_bar.h"
-#include "screen/nav/nav_loop.h"
 #include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/paint/prompt_paint.h"
-#include "screen/defs/record_text.h"
-#include "screen/run/run_outside.h"
-#include "screen/mouse/scroll_bars.h"
 #include "screen/paint/zoom.h"
+#include "screen/run/run_outside.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void draw_value(PWS *w, const std::string &layout, char *value, prompt_cell *cel
   ic.rows_shown = rows;
   ic.row = row;
   ic.exit_code = 0;
-  input(&ic);
+  scr_input().input(&ic);
 }
 
 void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint32_t dflags,
@@ -634,7 +635,7 @@ void redisplay() {
     } else {
       const prompt_rec *bp = pws_prompt_slot(w, w->big_prompt);
       const bool in_bar = bp && w->bar_group && bp->group == std::abs(w->bar_group);
-      unhelp();
+      scr_input().unhelp();
       shrink_big_prompt();
       if (in_bar) {
         const uint32_t keep8 = w->pws_flags8;

@@ -25,6 +25,7 @@
 #include "rt/string.h"
 #include "screen/nav/nav_loop.h"
 #include "screen/paint/pens_fonts.h"
+#include "screen/upper.h"
 #include "trace_frame.h"
 
 namespace {
@@ -94,7 +95,7 @@ registered_table &registered() {
 // The pointer shapes the navigation loop asks for: 0 the arrow, 1 the wait cursor.
 void nav_pointer(int32_t kind) {
   const intptr_t shape = kind == 1 ? ui_cursor_wait : ui_cursor_arrow;
-  SetCursorInput(reinterpret_cast<void *>(shape));
+  scr_input().SetCursorInput(reinterpret_cast<void *>(shape));
 }
 
 struct library_start {
@@ -210,7 +211,7 @@ void parse_colour_option(const char *text, PWS *w) {
 
 void scr_nav_input_install() {
   nav_services s = nav_current_services();
-  s.unhelp = unhelp;
+  s.unhelp = [] { scr_input().unhelp(); };  // the input library fills it when it loads
   s.set_cursor = nav_pointer;
   nav_set_services(&s);
 }

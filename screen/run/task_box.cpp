@@ -30,14 +30,15 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
-#include "screen/paint/big_prompt.h"
-#include "screen/paint/colours.h"
-#include "screen/run/functions.h"
 #include "screen/nav/line_bar.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/run/open_screen.h"
-#include "screen/paint/prompt_cell.h"
 #include "screen/nav/prompt_ops.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/colours.h"
+#include "screen/paint/prompt_cell.h"
+#include "screen/run/functions.h"
+#include "screen/run/open_screen.h"
+#include "screen/upper.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ uint16_t take_input(PWS *w, work_block &b, uint16_t input_width) {
   w->pws_flags12 = (w->pws_flags12 & ~tb12_key_481) | tb12_task_input;
   do {
     ic.exit_code = 0;
-    input(&ic);
+    scr_input().input(&ic);
   } while (globals_block()->run_state.load() == gb_running &&
            (ic.end_key == key_task || ic.exit_code == ev_again));
   w->pws_flags2 &= ~tb2_input;
@@ -322,7 +323,7 @@ uint16_t use_library(PWS *w, work_block &b, const std::string &name) {
 int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   input_control &ic = w->pmt_ctl;
   if (result == 0 || result == inp_exit_esc || result == 28) {
-    if (w->help_shown) unhelp();
+    if (w->help_shown) scr_input().unhelp();
     put_back(w, b);
     return 1;
   }

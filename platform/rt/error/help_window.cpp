@@ -2,6 +2,7 @@
 // field 18) drawn in a box next to the prompt, over the screen, with the screen area under the
 // box kept so that whoever takes the window down (the input library's unhelp) can put it back.
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,12 @@
 #include "rt/error.h"
 #include "rt/memory_module.h"
 
-// The field and memory-module services stand above this library (they report through it): taken
-// from the process when they are there.
-extern "C" const char *fld_text(memory_module *r, int16_t field, int16_t element)
-    __attribute__((weak));
-extern "C" memory_module *sb_alloc_module(int32_t bytes) __attribute__((weak));
+#include "platform/rt/error/upper.h"
 
 namespace {
+
+std::mutex entries_lock;
+msg_help_entries entries{};
 
 constexpr int16_t help_field = 18;  // screen definition field of the prompts' help texts
 constexpr int margin = 6;           // pixels between the frame and the text
@@ -80,11 +80,23 @@ void release(gfx_dc *dc, gfx_picture *pic, gfx_picture *old) {
 
 }  // namespace
 
+extern "C" void msg_set_help_entries(const msg_help_entries *e) {
+  std::lock_guard<std::mutex> hold(entries_lock);
+  entries = e ? *e : msg_help_entries{};
+}
+
+extern "C" msg_help_entries msg_help_entries_now() {
+  std::lock_guard<std::mutex> hold(entries_lock);
+  return entries;
+}
+
 int32_t err_help_window() {
   PWS *w = err_thread_pws();
-  if (!w || !w->screen_rec || !w->cur_prompt || !w->hdc_window || !fld_text || !sb_alloc_module)
+  const msg_help_entries up = msg_help_entries_now();
+  if (!w || !w->screen_rec || !w->cur_prompt || !w->hdc_window || !up.fld_text ||
+      !up.sb_alloc_module)
     return 0;
-  const char *text = fld_text(w->screen_rec, help_field, static_cast<int16_t>(w->cur_prompt));
+  const char *text = up.fld_text(w->screen_rec, help_field, static_cast<int16_t>(w->cur_prompt));
   if (!text || !*text || static_cast<unsigned char>(*text) == 0xFF) return 0;
   gfx_dc *window = static_cast<gfx_dc *>(w->hdc_window);
   gfx_dc *back =
@@ -150,7 +162,7 @@ int32_t err_help_window() {
   gfx_picture *save_old = gfx_select_picture(save, save_pic, nullptr);
   gfx_bit_blt(save, 0, 0, width, height, window, x, y, gfx_rop_srccopy);
 
-  memory_module *m = sb_alloc_module(static_cast<int32_t>(sizeof(msg_help_window)));
+  memory_module *m = up.sb_alloc_module(static_cast<int32_t>(sizeof(msg_help_window)));
   if (!m) {
     release(save, save_pic, save_old);
     release(draw, draw_pic, draw_old);

@@ -5,24 +5,31 @@
 #include "common/pws.h"
 #include "common/rt/index.h"
 #include "common/trace_frame.h"
+#include "platform/rt/userprefs/engine.h"
 #include "platform/win/heap.h"
-
-// The screen run time, which keeps the table of initialisers, may be missing from a process
-// (tools, tests): the library then makes its block on first use only.
-#pragma weak pws_register_service
-#pragma weak pws_preamble
+#include "record/upper.h"
 
 namespace {
 
 PWS *calling_pws() {
-  if (&pws_preamble != nullptr) return pws_preamble();
-  return trace_current_pws();
+  return pws_preamble();
 }
 
+// The library registers its initialiser, and gives the record engine and the settings store
+// (which lie below it) the entries they call it by.
 struct registrar {
   registrar() {
-    if (&pws_register_service != nullptr)
-      pws_register_service(pws_svc_index, ini_G_index, sizeof(idx_state));
+    pws_register_service(pws_svc_index, ini_G_index, sizeof(idx_state));
+    const rec_index_entries engine{idx_open};
+    rec_set_index_entries(&engine);
+    const up_index_entries settings{idx_describe, idx_open, idx_parse_layout, idx_set_table_keys,
+                                    idx_setup};
+    up_set_index_entries(&settings);
+  }
+  ~registrar() {
+    up_set_index_entries(nullptr);
+    rec_set_index_entries(nullptr);
+    pws_register_service(pws_svc_index, nullptr, 0);
   }
 };
 const registrar at_load;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "rt/transact.h"
@@ -66,3 +67,14 @@ void trn_init_pws() {
 }
 
 }  // extern "C"
+
+namespace {
+
+// Every new work space gets its transaction state.
+struct linked_init {
+  linked_init() { pws_set_linked_init(pws_svc_transact, trn_init_pws); }
+  ~linked_init() { pws_set_linked_init(pws_svc_transact, nullptr); }
+};
+const linked_init at_load;
+
+}  // namespace

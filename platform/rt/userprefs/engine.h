@@ -1,7 +1,7 @@
 // The record engine and the index library as this library calls them. Both lie above it (the
-// engine imports the access library, which imports this one), so their exports are taken weakly
-// and resolved in the process: a process without them (a tool, a test of a lower library) has
-// no company tables, only the sectioned files.
+// engine imports the access library, which imports this one), so each fills its entries here
+// when it loads: a process without them (a tool, a test of a lower library) has no company
+// tables, only the sectioned files.
 #pragma once
 #include "common/rt/index.h"
 #include "record/index_key.h"
@@ -12,27 +12,51 @@
 #include "record/record_block.h"
 #include "record/writes.h"
 
-#pragma weak bldkey
-#pragma weak dadfil
-#pragma weak dadfilEX
-#pragma weak dadname
-#pragma weak idx_describe
-#pragma weak idx_open
-#pragma weak idx_set_table_keys
-#pragma weak idx_setup
-#pragma weak ix_handle_desc
-#pragma weak ixbest_ex
-#pragma weak ixstep_ex
-#pragma weak mlfirst
-#pragma weak rcalc
-#pragma weak rcdel
-#pragma weak rcdlok
-#pragma weak rcdunlok
-#pragma weak rcredf
-#pragma weak rcredlf
-#pragma weak rcwrtd
+// Filled by the record engine when it loads.
+struct up_engine_entries {
+  decltype(&::bldkey) bldkey;
+  decltype(&::dadfil) dadfil;
+  decltype(&::dadfilEX) dadfilEX;
+  decltype(&::dadname) dadname;
+  decltype(&::ix_handle_desc) ix_handle_desc;
+  decltype(&::ixbest_ex) ixbest_ex;
+  decltype(&::ixstep_ex) ixstep_ex;
+  decltype(&::mlfirst) mlfirst;
+  decltype(&::rcalc) rcalc;
+  decltype(&::rcdel) rcdel;
+  decltype(&::rcdlok) rcdlok;
+  decltype(&::rcdunlok) rcdunlok;
+  decltype(&::rcredf) rcredf;
+  decltype(&::rcredlf) rcredlf;
+  decltype(&::rcwrtd) rcwrtd;
+};
+
+// Filled by the index library when it loads.
+struct up_index_entries {
+  decltype(&::idx_describe) idx_describe;
+  decltype(&::idx_open) idx_open;
+  decltype(&::idx_parse_layout) idx_parse_layout;
+  decltype(&::idx_set_table_keys) idx_set_table_keys;
+  decltype(&::idx_setup) idx_setup;
+};
+
+extern "C" {
+
+// Entries are copied whole (null clears them), each set by its own library; the getters copy
+// out the entries in force.
+void up_set_engine_entries(const up_engine_entries *entries);
+up_engine_entries up_engine();
+void up_set_index_entries(const up_index_entries *entries);
+up_index_entries up_index();
+
+}  // extern "C"
 
 // True when both the engine and the index library are in the process.
 inline bool up_engine_present() {
-  return &dadfil != nullptr && &idx_open != nullptr;
+  const up_engine_entries e = up_engine();
+  const up_index_entries i = up_index();
+  return e.bldkey && e.dadfil && e.dadfilEX && e.dadname && e.ix_handle_desc && e.ixbest_ex &&
+         e.ixstep_ex && e.mlfirst && e.rcalc && e.rcdel && e.rcdlok && e.rcdunlok && e.rcredf &&
+         e.rcredlf && e.rcwrtd && i.idx_describe && i.idx_open && i.idx_parse_layout &&
+         i.idx_set_table_keys && i.idx_setup;
 }

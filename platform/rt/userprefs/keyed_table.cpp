@@ -74,10 +74,10 @@ int open_table(int32_t db, const char *name, table_view *t) {
   if (!up_engine_present()) return up_no_store;
   if (db < rec_db_first_data || db > rec_db_last_data) return up_no_store;
   t->db = static_cast<int16_t>(db);
-  t->file = dadfil(t->db, name);
+  t->file = up_engine().dadfil(t->db, name);
   if (t->file == 0) return up_no_store;
-  t->index.reset(idx_open(t->db, static_cast<int16_t>(t->file), 1));
-  const uint8_t *d = t->index ? ix_handle_desc(t->index.get()) : nullptr;
+  t->index.reset(up_index().idx_open(t->db, static_cast<int16_t>(t->file), 1));
+  const uint8_t *d = t->index ? up_engine().ix_handle_desc(t->index.get()) : nullptr;
   if (!d || ix_desc_root_dma(d) == 0) return up_no_store;
   t->key_len = ix_desc_key_length(d);
   return up_ok;
@@ -85,7 +85,7 @@ int open_table(int32_t db, const char *name, table_view *t) {
 
 // The key element (key, then mlDMA 0) that a record holding the parts gets in index 1.
 bool key_element(const table_view &t, const char *const *key, int32_t parts, uint8_t *element) {
-  module_ptr m(rcalc(t.db, t.file));
+  module_ptr m(up_engine().rcalc(t.db, t.file));
   if (!m) return false;
   for (int32_t i = 0; i < parts; ++i) {
     if (fld_put(m.get(), static_cast<int16_t>(i + 1), 0, key[i]) != fld_ok) return false;
@@ -93,8 +93,8 @@ bool key_element(const table_view &t, const char *const *key, int32_t parts, uin
   std::memset(element, 0, element_bytes);
   uint16_t n = 1, repeat = 0;
   char words[64];  // only a word index uses it
-  return bldkey(m.get(), element, t.index.get(), &n, &repeat, element_bytes, words, sizeof words) ==
-         ix_key_built;
+  return up_engine().bldkey(m.get(), element, t.index.get(), &n, &repeat, element_bytes, words,
+                            sizeof words) == ix_key_built;
 }
 
 // The record stored under key: its mlDMA (0 = none) and, when rec is given, the record as read.
@@ -108,16 +108,16 @@ bool find(const table_view &t, const char *const *key, int32_t parts, int64_t *f
   if (!key_element(t, key, parts, want)) return false;
   std::memcpy(e, want, sizeof e);
   ix_outcome o{};
-  int64_t ml = ixbest_ex(t.db, t.index.get(), e, &o);
+  int64_t ml = up_engine().ixbest_ex(t.db, t.index.get(), e, &o);
   for (int32_t steps = 0; ml && o.status == ix_status_ok && steps < most_steps; ++steps) {
     if (std::memcmp(e, want, t.key_len) != 0) break;  // past the key
-    module_ptr r(rcredf(t.db, low_word(ml), high_word(ml), t.file));
+    module_ptr r(up_engine().rcredf(t.db, low_word(ml), high_word(ml), t.file));
     if (r && holds_key(r.get(), key, parts)) {
       *found = ml;
       if (rec) *rec = std::move(r);
       return true;
     }
-    ml = ixstep_ex(t.db, t.index.get(), e, 1, &o);
+    ml = up_engine().ixstep_ex(t.db, t.index.get(), e, 1, &o);
   }
   return o.status == ix_status_ok;
 }
@@ -126,10 +126,10 @@ bool find(const table_view &t, const char *const *key, int32_t parts, int64_t *f
 class filing_lock {
  public:
   filing_lock(int16_t db, uint16_t file) : db_(db), key_(lock_key_filing(file)) {
-    held_ = rcdlok(db_, low_word(key_), high_word(key_)) >= lock_granted;
+    held_ = up_engine().rcdlok(db_, low_word(key_), high_word(key_)) >= lock_granted;
   }
   ~filing_lock() {
-    if (held_) rcdunlok(db_, low_word(key_), high_word(key_));
+    if (held_) up_engine().rcdunlok(db_, low_word(key_), high_word(key_));
   }
   filing_lock(const filing_lock &) = delete;
   filing_lock &operator=(const filing_lock &) = delete;
@@ -142,7 +142,7 @@ class filing_lock {
 };
 
 int store_new(const table_view &t, const char *const *key, int32_t parts, const char *value) {
-  memory_module *m = rcalc(t.db, t.file);
+  memory_module *m = up_engine().rcalc(t.db, t.file);
   if (!m) return up_io_error;
   bool ok = true;
   for (int32_t i = 0; i < parts && ok; ++i)
@@ -152,13 +152,13 @@ int store_new(const table_view &t, const char *const *key, int32_t parts, const 
     sb_free_module(m);
     return up_io_error;
   }
-  return rcwrtd(t.db, m) ? up_ok : up_io_error;
+  return up_engine().rcwrtd(t.db, m) ? up_ok : up_io_error;
 }
 
 // Changes or deletes the record at ml through a locked read.
 int store_over(const table_view &t, int64_t ml, const char *const *key, int32_t parts,
                const char *value) {
-  memory_module *m = rcredlf(t.db, low_word(ml), high_word(ml), t.file);
+  memory_module *m = up_engine().rcredlf(t.db, low_word(ml), high_word(ml), t.file);
   if (!m) return up_io_error;
   if (!holds_key(m, key, parts)) {  // cannot happen under the filing lock, unless by damage
     sb_free_module(m);
@@ -166,7 +166,7 @@ int store_over(const table_view &t, int64_t ml, const char *const *key, int32_t 
   }
   const int16_t field = static_cast<int16_t>(parts + 1);
   if (!value) {
-    if (rcdel(t.db, m) == 1) return up_ok;
+    if (up_engine().rcdel(t.db, m) == 1) return up_ok;
     sb_free_module(m);
     return up_io_error;
   }
@@ -178,7 +178,7 @@ int store_over(const table_view &t, int64_t ml, const char *const *key, int32_t 
     sb_free_module(m);
     return up_io_error;
   }
-  return rcwrtd(t.db, m) ? up_ok : up_io_error;
+  return up_engine().rcwrtd(t.db, m) ? up_ok : up_io_error;
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 #include "rt/userprefs.h"
 #include "work_space_marks.h"
 
-#pragma weak idx_parse_layout
-
 namespace {
 
 struct module_free {
@@ -37,10 +35,11 @@ bool dictionary_rooted(int16_t db) {
   global_block *g = globals_block();
   void *handles[2] = {g->dd_name_index[db], g->dd_number_index[db]};
   for (int16_t k = 1; k <= 2; ++k) {
-    const uint8_t *d = ix_handle_desc(static_cast<memory_module *>(handles[k - 1]));
+    const uint8_t *d = up_engine().ix_handle_desc(static_cast<memory_module *>(handles[k - 1]));
     if (!d) return false;
     if (ix_desc_root_dma(d) != 0) continue;
-    if (idx_setup(db, dictionary_file, nullptr, k, dictionary_name) != idx_ok) return false;
+    if (up_index().idx_setup(db, dictionary_file, nullptr, k, dictionary_name) != idx_ok)
+      return false;
   }
   return true;
 }
@@ -48,7 +47,9 @@ bool dictionary_rooted(int16_t db) {
 // The highest file number that no table names and no record uses, 0 when there is none.
 uint16_t free_file(int16_t db) {
   for (uint16_t f = highest_file; f > dictionary_file; --f) {
-    if (dadname(db, f, 0, 0)[0] == 0 && mlfirst(db, static_cast<int16_t>(f)) == 0) return f;
+    if (up_engine().dadname(db, f, 0, 0)[0] == 0 &&
+        up_engine().mlfirst(db, static_cast<int16_t>(f)) == 0)
+      return f;
   }
   return 0;
 }
@@ -68,10 +69,10 @@ extern "C" {
 int up_define_table(int32_t db, const char *name, const char *layout, uint16_t *file) {
   if (file) *file = 0;
   if (!name || !*name || std::strlen(name) > rec_name_key_chars || !layout) return up_bad_argument;
-  if (!up_engine_present() || &idx_parse_layout == nullptr) return up_no_store;
+  if (!up_engine_present()) return up_no_store;
   if (db < rec_db_first_data || db > rec_db_last_data) return up_bad_argument;
   idx_layout parsed;
-  if (!idx_parse_layout(layout, &parsed)) return up_bad_argument;
+  if (!up_index().idx_parse_layout(layout, &parsed)) return up_bad_argument;
   const int16_t n = static_cast<int16_t>(db);
   global_block *g = globals_block();
   if (!g->db_handle[n] || !g->dd_name_index[n] || !g->dd_number_index[n]) return up_no_store;
@@ -83,11 +84,11 @@ int up_define_table(int32_t db, const char *name, const char *layout, uint16_t *
   up_work_space_marks marks;
   // Two workstations defining at once would take the same file number.
   const int64_t key = lock_key_filing(dictionary_file);
-  if (rcdlok(n, low_word(key), high_word(key)) < lock_granted) return up_io_error;
+  if (up_engine().rcdlok(n, low_word(key), high_word(key)) < lock_granted) return up_io_error;
   int rc = up_io_error;
   uint16_t have = 0;
   const bool rooted = dictionary_rooted(n);
-  module_ptr existing(rooted ? dadfilEX(n, upper, &have) : nullptr);
+  module_ptr existing(rooted ? up_engine().dadfilEX(n, upper, &have) : nullptr);
   if (have) {
     // The stores read fixed fields through index 1: a table made otherwise is not theirs.
     if (existing && first_index_of(existing.get()) == layout) {
@@ -95,15 +96,17 @@ int up_define_table(int32_t db, const char *name, const char *layout, uint16_t *
       rc = up_ok;
     }
   } else if (const uint16_t f = rooted ? free_file(n) : 0) {
-    module_ptr def(rcalc(n, dictionary_file));
-    if (def && fld_put(def.get(), 1, 1, upper) == fld_ok && idx_set_table_keys(def.get(), f, 0) &&
-        idx_describe(def.get(), 1, layout) && idx_setup(n, f, def.get(), 1, upper) == idx_ok &&
-        rcwrtd(n, def.release()) != 0) {
+    module_ptr def(up_engine().rcalc(n, dictionary_file));
+    if (def && fld_put(def.get(), 1, 1, upper) == fld_ok &&
+        up_index().idx_set_table_keys(def.get(), f, 0) &&
+        up_index().idx_describe(def.get(), 1, layout) &&
+        up_index().idx_setup(n, f, def.get(), 1, upper) == idx_ok &&
+        up_engine().rcwrtd(n, def.release()) != 0) {
       if (file) *file = f;
       rc = up_ok;
     }
   }
-  rcdunlok(n, low_word(key), high_word(key));
+  up_engine().rcdunlok(n, low_word(key), high_word(key));
   return rc;
 }
 

@@ -1,19 +1,18 @@
-// State blocks of a new work space: the service libraries' initialisers (called by name, or
-// through the registry for libraries that register themselves when they load), the copying of
-// a parent's blocks into a child and the sharing of the report state.
+// State blocks of a new work space: the service libraries' initialisers (called by name for the
+// libraries below this one, through the registry for those above, which register themselves
+// when they load), the copying of a parent's blocks into a child and the sharing of the report
+// state.
 #include <atomic>
 #include <cstring>
 
-#include "get/get.h"
 #include "global_block.h"
+#include "platform/rt/workspace/pws_internal.h"
+#include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "pws.h"
-#include "pws_internal.h"
-#include "report/printers/printers.h"
 #include "report_blocks.h"
 #include "rt/database.h"
 #include "rt/error.h"
-#include "rt/transact.h"
 #include "trace_frame.h"
 
 namespace {
@@ -21,15 +20,15 @@ namespace {
 struct service_row {
   int slot;             // data-block slot of the service's block
   uint32_t documented;  // bytes of its block in the original
-  pws_init_fn by_name;  // its initialiser when the screen library links it
+  pws_init_fn by_name;  // its initialiser when this library links it (the libraries below)
 };
 
 const service_row services[pws_svc_count] = {
-    {lib_slot::database, 100, ini_G_database},  {lib_slot::get, 192, ini_G_get},
-    {lib_slot::input, 5912, nullptr},           {lib_slot::index, 444, nullptr},
-    {lib_slot::printers, 1560, ini_G_printers}, {lib_slot::record, 556, nullptr},
-    {lib_slot::seqfiles, 1504, nullptr},        {lib_slot::transact, 744, trn_init_pws},
-    {lib_slot::ledger, 1920, nullptr},          {lib_slot::error, 204, ini_G_error},
+    {lib_slot::database, 100, ini_G_database}, {lib_slot::get, 192, nullptr},
+    {lib_slot::input, 5912, nullptr},          {lib_slot::index, 444, nullptr},
+    {lib_slot::printers, 1560, nullptr},       {lib_slot::record, 556, nullptr},
+    {lib_slot::seqfiles, 1504, nullptr},       {lib_slot::transact, 744, nullptr},
+    {lib_slot::ledger, 1920, nullptr},         {lib_slot::error, 204, ini_G_error},
     {lib_slot::seedget, 1896, nullptr},
 };
 
@@ -40,10 +39,14 @@ struct registration {
   std::atomic<uint32_t> bytes;
 };
 registration registered[pws_svc_count];
+// The initialisers of the libraries above this one that stand in for the by-name column
+// (pws_set_linked_init); apart from the registry, which a library or a test may empty.
+std::atomic<pws_init_fn> linked[pws_svc_count];
 
 pws_init_fn initialiser(int svc) {
-  pws_init_fn f = registered[svc].init.load();
-  return f ? f : services[svc].by_name;
+  if (pws_init_fn f = registered[svc].init.load()) return f;
+  if (pws_init_fn f = linked[svc].load()) return f;
+  return services[svc].by_name;
 }
 
 void run(int svc) {
@@ -76,6 +79,11 @@ void pws_register_service(int service, pws_init_fn init, uint32_t block_bytes) {
   if (service < 0 || service >= pws_svc_count) return;
   registered[service].bytes.store(block_bytes);
   registered[service].init.store(init);
+}
+
+void pws_set_linked_init(int service, pws_init_fn init) {
+  if (service < 0 || service >= pws_svc_count) return;
+  linked[service].store(init);
 }
 
 void pws_copy_blocks(PWS *child, PWS *parent) {

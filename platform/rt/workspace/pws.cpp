@@ -10,11 +10,11 @@
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/dc.h"
+#include "platform/rt/workspace/pws_internal.h"
+#include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
-#include "pws_internal.h"
 #include "rt/error.h"
-#include "screen/paint/colours.h"
 #include "trace_frame.h"
 
 namespace {
@@ -197,6 +197,17 @@ void release_measure_context(PWS *w) {
   gfx_dc_destroy(m);
 }
 
+// The upper libraries' hooks (pws_set_hooks), read whole under their own word.
+std::atomic<uint32_t> hooks_word;
+pws_hooks hooks{};
+
+pws_hooks hooks_now() {
+  win_spin_lock(&hooks_word);
+  pws_hooks h = hooks;
+  win_spin_unlock(&hooks_word);
+  return h;
+}
+
 // Seconds since the last reaping pass, by the host clock.
 int64_t since_last_pass(global_block *gb) {
   return gb->host_clock.load() - gb->last_reap.load();
@@ -213,6 +224,18 @@ pws_links_guard::~pws_links_guard() {
 }
 
 extern "C" {
+
+// Hooks of the upper libraries
+
+void pws_set_hooks(const pws_hooks *h) {
+  win_spin_lock(&hooks_word);
+  hooks = h ? *h : pws_hooks{};
+  win_spin_unlock(&hooks_word);
+}
+
+void pws_hooks_now(pws_hooks *out) {
+  if (out) *out = hooks_now();
+}
 
 // The export preamble
 
@@ -276,7 +299,9 @@ PWS *CreatePWS(PWS *parent) {
     pws_run_initialisers();
     gb->fresh_blocks = 1;
   }
-  colour_sets_for_new_pws(w);  // the global copies taken whole, under the scheme lock
+  // The screen library's colour sets: the global copies taken whole, under its scheme lock.
+  // Without it (a process of the lower libraries only) the sets stay empty.
+  if (void (*take)(PWS *) = hooks_now().new_pws) take(w);
   w->next_pws = gb->pws_list;
   gb->pws_list = w;
   w->parent_pws = parent;

@@ -1,0 +1,33 @@
+// The work-space library beyond common/pws.h: the lock over the links between work spaces, and
+// the hooks through which it reaches the libraries above it. It lies below the record engine,
+// the screen and the input libraries, which all link it; an upper library fills the hooks when
+// it loads, and a hook left empty does nothing.
+#pragma once
+#include "pws.h"
+
+// Holds the work-space lock (re-entrant) while the links between work spaces (the list, parent
+// and child) are walked outside this library: the reaper and CreatePWS change them under it.
+struct pws_links_guard {
+  pws_links_guard();
+  ~pws_links_guard();
+  pws_links_guard(const pws_links_guard &) = delete;
+  pws_links_guard &operator=(const pws_links_guard &) = delete;
+};
+
+// What the work-space library calls above it (the screen library fills it when it loads).
+struct pws_hooks {
+  void (*new_pws)(PWS *pws);  // gives a new work space the colour sets in force
+};
+
+extern "C" {
+
+// Hooks (copied whole; null clears them). pws_hooks_now copies out the hooks in force.
+void pws_set_hooks(const pws_hooks *hooks);
+void pws_hooks_now(pws_hooks *out);
+
+// The initialiser of a service library above this one (lookups, printers, transactions), set
+// when it loads and cleared when it goes: it stands where this library would call it by name,
+// so emptying the registry (pws_register_service) leaves it in place. Null clears it.
+void pws_set_linked_init(int service, pws_init_fn init);
+
+}  // extern "C"

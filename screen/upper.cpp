@@ -1,0 +1,118 @@
+// The entries of the libraries above the screen library. An entry their library left empty (or
+// never filled) is a stand-in that does nothing and gives 0.
+#include "screen/upper.h"
+
+#include <atomic>
+#include <mutex>
+#include <type_traits>
+
+namespace {
+
+template <class F>
+struct nothing;
+template <class R, class... A>
+struct nothing<R (*)(A...)> {
+  static R call(A...) {
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+};
+
+template <class F>
+void fill(F &f) {
+  if (!f) f = &nothing<F>::call;
+}
+
+scr_input_entries stand_in_input() {
+  scr_input_entries e{};
+  fill(e.input);
+  fill(e.wait_for_key);
+  fill(e.jiggle_mouse);
+  fill(e.help);
+  fill(e.unhelp);
+  fill(e.measure_text);
+  fill(e.measure_text_xyz);
+  fill(e.print_text_xyz);
+  fill(e.markup_set_hooks);
+  fill(e.put_auto_spec_key);
+  fill(e.SetCursorInput);
+  fill(e.ShowCaretInput);
+  return e;
+}
+
+// Each table is written while its library loads or goes, before and after any screen runs;
+// readers take the pointer of the one in force.
+std::mutex set_lock;
+const scr_input_entries input_none = stand_in_input();
+scr_input_entries input_filled{};
+std::atomic<const scr_input_entries *> input_now{&input_none};
+
+const scr_printer_entries printer_none{&nothing<void (*)()>::call, &nothing<void (*)()>::call};
+scr_printer_entries printer_filled{};
+std::atomic<const scr_printer_entries *> printer_now{&printer_none};
+
+const scr_report_entries report_none{&nothing<void (*)(int16_t)>::call};
+scr_report_entries report_filled{};
+std::atomic<const scr_report_entries *> report_now{&report_none};
+
+}  // namespace
+
+extern "C" {
+
+void scr_set_input_entries(const scr_input_entries *e) {
+  std::lock_guard<std::mutex> hold(set_lock);
+  input_now.store(&input_none);
+  if (!e) return;
+  input_filled = *e;
+  const scr_input_entries none = input_none;
+  scr_input_entries &f = input_filled;
+  if (!f.input) f.input = none.input;
+  if (!f.wait_for_key) f.wait_for_key = none.wait_for_key;
+  if (!f.jiggle_mouse) f.jiggle_mouse = none.jiggle_mouse;
+  if (!f.help) f.help = none.help;
+  if (!f.unhelp) f.unhelp = none.unhelp;
+  if (!f.measure_text) f.measure_text = none.measure_text;
+  if (!f.measure_text_xyz) f.measure_text_xyz = none.measure_text_xyz;
+  if (!f.print_text_xyz) f.print_text_xyz = none.print_text_xyz;
+  if (!f.markup_set_hooks) f.markup_set_hooks = none.markup_set_hooks;
+  if (!f.put_auto_spec_key) f.put_auto_spec_key = none.put_auto_spec_key;
+  if (!f.SetCursorInput) f.SetCursorInput = none.SetCursorInput;
+  if (!f.ShowCaretInput) f.ShowCaretInput = none.ShowCaretInput;
+  input_now.store(&input_filled);
+}
+
+const scr_input_entries &scr_input() {
+  return *input_now.load();
+}
+
+void scr_set_printer_entries(const scr_printer_entries *e) {
+  std::lock_guard<std::mutex> hold(set_lock);
+  printer_now.store(&printer_none);
+  if (!e) return;
+  printer_filled = *e;
+  if (!printer_filled.release_printer_driver)
+    printer_filled.release_printer_driver = printer_none.release_printer_driver;
+  if (!printer_filled.ini_G_printers) printer_filled.ini_G_printers = printer_none.ini_G_printers;
+  printer_now.store(&printer_filled);
+}
+
+const scr_printer_entries &scr_printers() {
+  return *printer_now.load();
+}
+
+void scr_set_report_entries(const scr_report_entries *e) {
+  std::lock_guard<std::mutex> hold(set_lock);
+  report_now.store(&report_none);
+  if (!e || !e->show_locked_title) return;
+  report_filled = *e;
+  report_now.store(&report_filled);
+}
+
+const scr_report_entries &scr_report() {
+  return *report_now.load();
+}
+
+bool scr_report_present() {
+  return report_now.load() != &report_none;
+}
+
+}  // extern "C"

@@ -8,9 +8,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/entry.h"
-#include "input/help.h"
-#include "input/markup.h"
+#include "common/input.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"

@@ -17,7 +17,7 @@
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "record/reads.h"
-#include "report/printers/printers.h"
+#include "common/printers.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/get.h"
+
 // The lookup library's state block of a work space (slot lib_slot::get).
 struct get_data {
   char inv_category_key[64];  // "INVENTORY CATEGORY KEY"
@@ -13,11 +15,3 @@ struct get_data {
   uint8_t hide_dormant;       // "HIDE DORMANT" is 'Y'
   uint8_t zero_lot_dormant;   // "ZERO LOT DORMANT" is 'Y'
 };
-
-extern "C" {
-
-// Per-work-space start: makes the calling work space's block when it has none (and logs the
-// version once), then reads the lookup switches from the settings on every call.
-void ini_G_get();
-
-}  // extern "C"

@@ -69,7 +69,7 @@ struct screen_input {
   bool typed = false;      // line holds something typed
 };
 
-std::mutex lock;
+std::mutex seen_lock;
 std::condition_variable changed;
 std::map<PWS *, screen_input> inputs;
 session *current = nullptr;  // the running session (one per process)
@@ -90,7 +90,7 @@ int32_t session_input(PWS *w, uint16_t) {
   if (!w) return 0;
   step s{};
   {
-    std::unique_lock<std::mutex> g(lock);
+    std::unique_lock<std::mutex> g(seen_lock);
     screen_input &in = inputs[w];
     in.waiting = true;
     changed.notify_all();
@@ -123,14 +123,14 @@ int32_t session_input(PWS *w, uint16_t) {
 }
 
 void give_step(PWS *w, uint16_t event, uint16_t key, const char *text) {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(seen_lock);
   inputs[w].steps.push_back(step{event, key, text != nullptr, text ? one_line(text) : ""});
   changed.notify_all();
 }
 
 // One key in steps mode, as the user types it into the field.
 void key_as_step(PWS *w, uint16_t code) {
-  std::unique_lock<std::mutex> g(lock);
+  std::unique_lock<std::mutex> g(seen_lock);
   screen_input &in = inputs[w];
   auto end_input = [&](uint16_t event, uint16_t key) {
     in.steps.push_back(step{event, key, in.typed, in.line});
@@ -178,7 +178,7 @@ bool ended(PWS *w) {
 
 bool idle_now(session *s, PWS *w) {
   if (s->options.input == session_input_steps) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(seen_lock);
     auto it = inputs.find(w);
     return it != inputs.end() && it->second.waiting && it->second.steps.empty();
   }
@@ -326,7 +326,7 @@ int32_t session_start(const session_options *o, session **out) {
   set_system_colors("", 0);
 
   {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(seen_lock);
     inputs.clear();
     current = s;
   }
@@ -356,7 +356,7 @@ int32_t session_stop(session *s) {
   if (gb->host_held_pws == s->main) gb->host_held_pws = nullptr;
   gb->run_state.store(gb_running);
   {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(seen_lock);
     inputs.clear();
     current = nullptr;
   }

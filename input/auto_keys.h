@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct PWS;
 
 constexpr int ak_queue_size = 1000;    // entries of a queue
@@ -31,19 +33,6 @@ struct auto_queue {
 extern "C" {
 
 // Producers. pws null = the calling thread's work space. A producer queueing into its own work
-// space does not wait for the consumer (it is the consumer).
-//
-// Appends a text: each byte (Windows-1252) is one key. -> ak_ok, ak_timed_out, ak_full (cut).
-int32_t put_auto_data(PWS *pws, const char *text);
-// Appends one special key or cursor request (any code 1 .. 65535).
-int32_t put_auto_spec_key(PWS *pws, uint16_t code);
-// Removes up to count queued entries of code; -> how many were removed.
-int32_t remove_auto_spec_key(PWS *pws, uint16_t code, int32_t count);
-// Waits until the consumer has taken every queued key; ak_timed_out (with a message) when it
-// gave up with keys still queued.
-int32_t put_auto_wait(PWS *pws);
-// Switches automatic mode on (the number in func_arg, else 10); -> 0.
-int32_t auto_mode_on(PWS *pws);
 
 // The consumer: the next queued code, 0 when the queue is empty.
 uint16_t next_auto_key(PWS *pws);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct gfx_dc;
 
 // Limits of an encoding.
@@ -34,13 +36,6 @@ constexpr char bc_face_pdf417[] = "Barcode PDF417";        // PDF417, rows 3 mod
 constexpr char bc_face_pdf417_x2[] = "Barcode PDF417 X2";  // PDF417, rows 2 modules high
 
 extern "C" {
-
-// Settings
-//
-// Fills the barcode font table of the calling thread's work space from the current
-// database's settings "UPC-A", ..., "POSTNET": "font[,size]" (size "24" when not given); an
-// unset setting leaves its entry as it was.
-void set_barcode_fonts();
 
 // Encoding
 //

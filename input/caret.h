@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct PWS;
 struct global_block;
 
@@ -18,30 +20,8 @@ constexpr uint32_t caret_answer_ms = 3000;
 
 extern "C" {
 
-// Shows (non-zero) or hides the caret through the host: 1 while automatic keys play (nothing
-// done), else 5. Waits for the host's window thread at most the answer limit (for a free
-// request slot, then for the request to be done); when that runs out the request is taken back
-// and said once with a message. A paint lock the caller holds is let go of during a longer wait
-// and held again, as deep, on return.
-int32_t ShowCaretInput(int32_t show);
 // The answer limit of ShowCaretInput (0: caret_answer_ms).
 void caret_set_answer_limit(uint32_t ms);
-// Asks the host's window to use cursor over the work space's window.
-void SetCursorInput(void *cursor);
-// Creates the caret (2 pixels wide, the work space's caret height): 0 when created, 1 when not.
-int32_t CreateCaretInput(uint32_t flags);
-// Creates the caret again and puts it at the work space's caret x and y (not with no caret).
-void SetCaretPosInput();
-
-// Saves pws's current input control block (pmt_ctl) and copies the texts its layout, value,
-// attribute and display pointers show into the buffers given (each may be null; a buffer must
-// hold the text: 2,056 bytes, attributes 2,059). Pushes nest: 0 when saved, -1 when the
-// work space has caret_save_depth saves already or is null.
-int32_t push_inp_vals(PWS *pws, char *layout, char *value, char *attributes, char *display);
-// Puts the last save back and copies the buffers back into the texts its pointers show:
-// 0, or -1 when nothing was saved.
-int32_t pop_inp_vals(PWS *pws, const char *layout, const char *value, const char *attributes,
-                     const char *display);
 
 }  // extern "C"
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct input_control;
 
 // Modes of copy_to_clipboard.
@@ -26,12 +28,3 @@ constexpr int32_t clip_line_limit = 8001;  // characters a line of a prompt may 
 // The message of a paste refused for its length.
 constexpr char clip_too_long[] = "The text is too long to paste here.";
 
-extern "C" {
-
-// Copies (mode 0), cuts (1) or deletes (2) the selection; without a selection copies the whole
-// value of ic followed by CR. ic null: the current block.
-int32_t copy_to_clipboard(input_control *ic, int32_t mode);
-// Pastes the clipboard's text into the current prompt at the selection or the caret.
-int32_t copy_from_clipboard(int32_t mode);
-
-}  // extern "C"

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct PWS;
 struct global_block;
 struct input_control;
@@ -43,21 +45,11 @@ extern "C" {
 // The library's entry (DllMain): on the first call keeps the global block and stores instance
 // in the library's instance slot; every call returns 1.
 int32_t input_library_entry(void *instance, uint32_t reason);
-// Asks the customised-build service for "INPUT", marks the build code "NONE" and bit 0 of the
-// build answer; returns the global block.
-global_block *version_info();
-// Makes the calling work space's data block when it has none (zeroed, from its private heap)
-// and logs the library's version.
-void ini_G_input();
 // The same for any work space; the data block (made when missing), null when none can be made.
 input_data *input_block_of(PWS *pws);
 
 // Input
 //
-// Paints and, unless it is display-only, edits the field of ic. No result: the outcome stands
-// in the block (end_key, exit_code, caret, edit_state, the value). A block without a position
-// block is left untouched. The block's work-text pointers are put back as the caller had them.
-void input(input_control *ic);
 // Completes the typed digits of a date field against the work space's last date (or the work
 // date): "7" is day 7 of the last date's month, "0615" 15 June of its year, and so on. A date
 // that cannot be made valid is reported with "?Date error" and left as completed.

@@ -2,6 +2,8 @@
 // registered with sysbase, its initialiser registered for new work spaces).
 #include "input/exports.h"
 
+#include "common/input.h"
+
 #include <dlfcn.h>
 
 #include "input/auto_keys.h"

@@ -4,22 +4,9 @@
 #pragma once
 #include <cstdint>
 
-extern "C" {
+#include "common/input.h"
 
-// Shows the current prompt's help; -> the message box result, 0 when nothing was shown.
-int32_t help();
-// Removes the calling thread's help window.
-void unhelp();
-// Does nothing (kept for callers that ask for it).
-void rehelp();
-// The help window's area saved (null when no help window is up or the copy cannot be made);
-// restorehelp puts it back and frees it.
-void *savehelp();
-void restorehelp(void *saved);
-// Shows prompt 1's help while the mouse is over a hot spot; -> the hot-spot result.
-int32_t mousehelp();
-// Passes both to msg_show unchanged.
-void put_message(uint32_t flags, const char *text);
+extern "C" {
 
 // Makes unhelp the navigation loop's help-window service (nav_services.unhelp). Runs when the
 // input library loads; calling it again does no harm.

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct PWS;
 struct input_control;
 
@@ -67,25 +69,6 @@ extern "C" {
 
 // Waiting for keys
 //
-// Waits for the next key or mouse code of the calling thread's work space and returns it (also
-// in key_code). ic may be null (a cleared block is used). A work space that is shutting down
-// gets 319 (F9) with modifier 0x20.
-uint16_t getachar(input_control *ic);
-// Outside a field: the next code that is not 510; 0 at once while automatic mode is on (but 4).
-uint16_t wait_for_key();
-// Without waiting: the next queued code, or 0 when none (or automatic mode is on).
-uint16_t check_for_key();
-// Empties the key queue.
-void remove_keystrokes();
-// Asks the screen's mouse handling to look at the mouse again; -> its result.
-uint16_t jiggle_mouse();
-// A pending plain character (32 to 127) taken as key_code, or 0.
-uint16_t input_kbhit();
-// Modifiers held with the last key: 1 Shift, 2 Ctrl, 4 Alt.
-int32_t is_spec_key();
-// Writes text at column x, row y in the two colours, fitted to width characters.
-void outcolor(int32_t x, int32_t y, const char *text, uint32_t text_colour, uint32_t back_colour,
-              int32_t width);
 // Thread routine of the idle task: runs pws's deferred_fn on a thread of its own.
 uint32_t idle_task_thread(void *pws);
 

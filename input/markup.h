@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/input.h"
+
 struct PWS;
 struct input_control;
 struct input_data;
@@ -271,21 +273,5 @@ int markup_spacing(const void *dc);  // what markup_set_spacing left for dc
 // The input library's data block of the work space, made (zeroed, from its private heap) when
 // make is nonzero and it is missing; null when there is none.
 input_data *markup_input_data(PWS *pws, int make);
-
-// Measuring and printing texts (exports)
-//
-// The width of text in device units on mode 0 (the work space's device), 1 (the screen) or
-// 2 (the printer), in font name (wins over font number when not empty) or font number, at
-// point size (0: the first prompt's, else the system's default; with font 0 too: the current
-// font) with flags (0: the first prompt's style; 0x10000 gives the height of a plain text).
-uint16_t measure_text(int mode, const char *text, const char *font_name, int font, int size,
-                      uint32_t flags);
-// The same with font, size and style of a text-position block.
-uint16_t measure_text_xyz(int mode, const char *text, prompt_cell *cell);
-// Paints text with its markup at the block's position in the given colours.
-void print_text_xyz(const char *text, uint32_t text_colour, uint32_t back_colour,
-                    prompt_cell *cell);
-// Paints text at (x, y) at 12 points in font 0, in the system's text-output colours.
-void print_text(const char *text, int x, int y);
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/record.h"
 #include "bytes.h"
 #include "rt/memory_module.h"
 
@@ -248,23 +249,6 @@ uint16_t ix_segment_span(const ix_segment *s);
 // 1 when the segment list ends before s: a zero width that is no bit number, or a field number
 // of 0 on a segment that reads a field (neither element number nor word index).
 int ix_segment_ends_list(const ix_segment *s);
-
-// Building keys.
-//
-// bldkey builds the key element of record (a memory module) for the element *element into key
-// (key_size bytes, zero-filled first): the segments of handle h in order, padded to an even
-// length, then the record's mlDMA with bit 0 cleared. *element is read, never advanced: the
-// caller builds 1, 2, ... while the result is not ix_key_none. *repeat is set to 1 when a
-// repeating field segment is met. words (words_size bytes) holds the word list of a word index
-// between calls (see word_state_get). Returns ix_key_built, ix_key_required or ix_key_none;
-// ix_key_none too, with a message, when the handle is not open or the element would not fit
-// key_size.
-uint16_t bldkey(memory_module *record, void *key, memory_module *h, const uint16_t *element,
-                uint16_t *repeat, int32_t key_size, char *words, int32_t words_size);
-// The key length: the segments' spans added up (no even padding), cached in the descriptor.
-uint16_t index_sig(memory_module *h);
-// The element number held in the key's first element-number segment; 0 when it has none.
-uint16_t index_sub(memory_module *h, const void *key);
 
 // Index order.
 //

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/record.h"
 #include "record/index_key.h"
 
 // What a search call found, besides the mlDMA it returns. Each search also keeps these for the
@@ -47,25 +48,6 @@ struct ix_wild_block {
 
 extern "C" {
 
-// Searching.
-//
-// ixbest -> mlDMA of the first element not below the one in element (K + 8 bytes, K + 16 of
-// room), which receives it; 0 when there is none (the buffer's first K + 8 bytes then zeroed)
-// or on a failure (reported, the buffer left as it was). The work space's first and last
-// requests (ix_pws6_first, ix_pws6_last) are taken and cleared. Database 0 gives 0 at once.
-int64_t ixbest(int16_t db, memory_module *h, void *element);
-// The element equal to the given one (a zero mlDMA matches any); on a miss 0 and the buffer
-// as it was.
-int64_t ixexac(int16_t db, memory_module *h, void *element);
-// The element |step| places after (step > 0) or before (< 0) the one in element, or that
-// element again for step 0; 0 at either end of the index: forward the buffer keeps its key
-// with mlDMA 0, backward it gets the first element with mlDMA 0. An all-zero buffer with step
-// -1, 0 or 1 gives the last or the first element.
-int64_t ixstep(int16_t db, memory_module *h, void *element, int16_t step);
-// The next element whose key matches the block's pattern, 0 when the search is over (done is
-// then 1). The element found stands in the work space's wild_key (block->key).
-int64_t idxwld(int16_t db, ix_wild_block *block);
-
 // The same searches, also telling whether the element found is the searched one and whether
 // the search failed (out may be null).
 int64_t ixbest_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
@@ -76,28 +58,6 @@ int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_
 // searched one; its ix_status_*.
 int32_t ix_exact_match();
 int32_t ix_search_status();
-
-// Changing an index.
-//
-// ixela inserts a key element (K + 8 bytes; the buffer needs K + 16): 1 when it is in the
-// index, 0 when refused or when the insert failed (reported). An element already stored byte
-// for byte is not stored twice.
-int16_t ixela(int16_t db, memory_module *h, void *element);
-// Removes the element (K + 16 bytes of room: used as work space, changed): 1 removed, 0
-// otherwise. file and index only name the index in the message of a missing key.
-int16_t ixeld(int16_t db, memory_module *h, void *element, int16_t file, int16_t index);
-// One-level step for the outside index library: inserts (mode 2) or replaces (any other mode)
-// the element (K + 16 bytes) in the block of search-path level *level, which a search has
-// positioned. 0 done (or refused, reported); 1 the element is now its block's last and carries
-// the block's DMA as child: the caller replaces the parent's separator with it; 2 the block was
-// split and the element carries the child the parent must get: the caller inserts it one level
-// up. *level is raised when the root was pushed down.
-int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_t *level);
-
-// Workstation-wide lock of one index (a byte of the database file at the complement of the
-// root's DMA): 1, or 0 when refused. ixlok waits until it is granted.
-int16_t ixlok(int16_t db, memory_module *h);
-int16_t ixunlok(int16_t db, memory_module *h);
 
 // The input library registers its interrupt-key test (nonzero when Esc or Ctrl-Break was
 // pressed) and its reset; a wildcard search ends at an interrupt. Null = none.

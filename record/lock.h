@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/record.h"
 #include "common/global_block.h"
 
 struct PWS;
@@ -114,41 +115,6 @@ struct lock_services {
 };
 
 extern "C" {
-
-// Locking records and areas.
-//
-// rcdlok(db or -1 for the current one, key): lock_granted, n >= 2 when the key was already held
-// in this process (now n holds, no file call), lock_refused, or lock_held_elsewhere. A refused
-// lock is waited for (the wait message after about five seconds, then every second) until it is
-// granted or the user presses Esc or F9 (the cancel check).
-int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi);
-// 1, or 0 after "Record unlocking failed, record ". Database -1 with key 0 releases every lock
-// that the calling work space holds.
-int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi);
-// 0 when the record was free (kept locked with lock_test_keep), 1 when another workstation or
-// another screen holds it. name (size bytes) gets the holder with lock_test_tell. record: null,
-// or a record pointer (read when it points to null).
-int32_t TestLock(int16_t db, uint32_t key_lo, uint32_t key_hi, uint32_t flags, char *name,
-                 int32_t name_size, memory_module **record);
-// 1 after telling the user that another screen took the record, else 0.
-int32_t WeBrokeLock(int16_t db, uint32_t key_lo, uint32_t key_hi);
-
-// The whole database: 0 when the calling work space now holds it, 1 when not.
-int32_t lock_database(int16_t db, const char *reason);
-void unlock_database(int16_t db);
-
-// Raw file locks (exclusive, never waiting): nonzero on success, as LockFile; 1 without a call
-// while locking is off.
-int32_t lock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo, uint32_t len_hi);
-int32_t unlock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo,
-               uint32_t len_hi);
-
-// Index locks in the high range, waited for in 1 ms steps. LockWait -> 1 once held (0 only for
-// a key or length with no place in the high range); UnlockWait -> nonzero on success.
-int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t len_lo,
-                 uint32_t len_hi, int32_t exclusive);
-int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t len_lo,
-                   uint32_t len_hi);
 
 // Hooks of the libraries that locking stands on.
 //

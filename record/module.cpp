@@ -21,6 +21,8 @@
 #include "record/page_cache.h"
 #include "record/reads.h"
 #include "record/record.h"
+
+#include "common/record.h"
 #include "record/record_block.h"
 #include "record/upper.h"
 #include "record/writes.h"

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/record.h"
+
 // One entry of the entry table (global_block::cache_entries, 16 bytes each). Entry 0 heads the
 // free list; entries 1..capacity hold pages.
 struct cache_entry {
@@ -60,14 +62,6 @@ int32_t cache_start(const cache_config *config);
 // Announces an open batch, stops the writer after it has written everything it was given,
 // closes the shared files and frees the tables; the mode becomes 0.
 void cache_stop();
-// setup_cache(ignored) -> 0: the mode becomes 0. An open batch is announced and its lock
-// released first, and the cached pages are forgotten (they would go stale while it is off).
-int32_t setup_cache(int32_t ignored);
-
-// Batches: a series of writes that other workstations must see as one change. Both do
-// nothing while the mode is 0.
-void start_cache_batch();
-void end_cache_batch();
 
 // Engine hooks (record.h rec_hooks, lock.h lock_services), each called with the I/O lock held
 // where torin and torout call them.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/record.h"
+
 struct memory_module;
 struct win_file;
 struct PWS;
@@ -69,91 +71,18 @@ struct file_handle;
 
 extern "C" {
 
-// Opening and closing databases.
-//
-// toropen -> the database number given to the file (1..25), 0 on failure (reported). A file
-// whose header is damaged or cut short is refused; an empty file (a database about to get its
-// header) is opened and extended to 2000 bytes.
-int16_t toropen(const char *path);
-// (Re)loads the header of an open database into the global block and rebuilds its two
-// data-dictionary index handles; converts a file of the old format.
-void tordad(int16_t db);
-// Nonzero when the handle was closed; 0 after the message for an invalid number.
-int32_t torclose(int16_t db);
-// (Re)creates this workstation's temporary index library as database 23.
-void make_tmpidx_lib();
-// The file of db (-1 = the current database), null when not open.
-win_file *get_hdl_number(int16_t db);
-// 1 when the header's recorded size equals the file's real size, else 0.
-int32_t same_size(int16_t db);
-
 // Creating a new data database: the file at path (which must not exist) gets the header of a
 // new database with the two stored dictionary index descriptors. win_ok or a win_err_* code.
 int32_t rec_create_database(const char *path);
 
 // Positioned I/O and growth.
 //
-// torin -> buf, or null on failure (buf then filled with blanks, except for an invalid number).
-void *torin(int16_t db, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf);
-// 1 written, 0 refused or failed (reported).
-int16_t torout(int16_t db, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, const void *buf);
 // Closes and reopens the file of db from the path it was opened by.
 void reopen_file(int16_t db);
-// Grows the file so that needed more bytes fit: the new size, 0 on failure. size 0 = measure.
-int64_t torexpand(int16_t db, uint32_t size_lo, uint32_t size_hi, uint32_t needed_lo,
-                  uint32_t needed_hi);
-
-// Space allocation.
-//
-// dbalc -> DMA of new space of bytes (rounded up to even), 0 on failure; whole_new skips the
-// free chains. bktalc -> DMA of a zeroed 4096-byte index block. mlalc -> mlDMA of a new MLE
-// for the record in mmd, at the head of its file's chain.
-int64_t dbalc(int16_t db, int32_t whole_new, int32_t bytes);
-int64_t bktalc(int16_t db);
-int64_t mlalc(int16_t db, memory_module *mmd);
-// Returns the space of the record or block at dma to a free chain.
-void rcfre(int16_t db, int64_t dma);
-// 1 when the high-water mark and all 15 free chains are sound, else 0 after one message.
-int32_t test_freechains(int16_t db);
-
-// Master list.
-//
-// mlfre unlinks the MLE and marks it freed: 1 (also after a reported link error), 0 when it
-// cannot be read.
-int32_t mlfre(int16_t db, int64_t mldma);
-// Stores the record's DMA and size into the MLE; gives the record DMA.
-int64_t mlput(int16_t db, uint32_t rec_lo, uint32_t rec_hi, uint32_t ml_lo, uint32_t ml_hi,
-              int32_t size);
-// The MLE steps links away (next links for steps > 0, previous for < 0), 0 off the chain.
-int64_t mlget(int16_t db, int64_t mldma, int16_t steps);
-// Head of the master-list chain of file (0 = empty). Two exports of one operation.
-int64_t mlfirst(int16_t db, int16_t file);
-int64_t get_ml_chain(int16_t db, int16_t file);
-// Moves the MLE to the head of new_file's chain: 1, or 0 when a link did not match.
-int32_t mlChangeFile(int16_t db, int64_t mldma, int16_t old_file, int16_t new_file);
-// The record's DMA from its MLE (0 = none); sets the work space's size hint.
-int64_t mlpdma(int16_t db, int64_t mldma);
-// The mlDMA of the record (or freed block) at dma; sets the work space's size hint.
-int64_t dmamlp(int16_t db, int64_t dma);
 
 // File wrappers for other subsystems' own files; they never touch the database tables.
 //
-// A path containing ".LIB" (any case) never gets write access. A failed open is tried once
-// more with the opposite write access; then null.
-file_handle *open_file(const char *path, uint32_t mode);
-uint32_t read_file(file_handle *h, void *buf, uint32_t count);         // bytes read, 0 on failure
-uint32_t write_file(file_handle *h, const void *buf, uint32_t count);  // bytes written
-int64_t lseek_file(file_handle *h, uint32_t off_lo, uint32_t off_hi, int32_t origin);  // -1 fails
-int32_t truncate_file(file_handle *h);       // nonzero when the file now ends at 0
-file_handle *dup_file(file_handle *h);       // a second handle with the same access, or null
-int32_t close_handle(file_handle *h);        // nonzero on success
-int32_t delete_file(const char *path);       // nonzero when deleted
 win_file *file_handle_file(file_handle *h);  // its file, for byte-range locks
-// File search (case-blind, '*' and '?'): the first or next matching name (without its folder,
-// at most 259 characters) into name, which must hold 260 bytes; null when there is none more
-// (name then emptied). One search at a time per process, its state in the global block.
-char *find_file(const char *pattern, char *name);
-char *next_file(const char *ignored, char *name);
 
 // Registering the services above (copied; null clears them).
 void rec_set_hooks(const rec_hooks *hooks);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/record.h"
 #include "common/pws.h"
 #include "common/rt/memory_module.h"
 #include "common/rt/sysbase.h"
@@ -57,9 +58,6 @@ extern "C" {
 // the global block and puts instance (the library's own load address when null) into the
 // global block's instance table; later calls change nothing. Always 1.
 int32_t rec_library_entry(void *instance, uint32_t reason);
-// Makes the engine's block in the calling thread's work space (called by CreatePWS through the
-// registry of work-space services); a work space that has one keeps it.
-void ini_G_record();
 
 // The export table as registered with sysbase: ordinals 1 to 111 in order; *count (may be
 // null) gets the number of entries. Each entry's fn is the export itself: a caller that imports
@@ -67,43 +65,6 @@ void ini_G_record();
 // entry of a screen) only the exports of that form make sense: ini_G_record, ststs,
 // WarnPWSLockSet and the placeholders.
 const sb_export *rec_export_table(uint32_t *count);
-
-// Placeholders: one function under the names start_delayed_write, end_delayed_write,
-// server_report_data and spare4 to spare26. Nothing is delayed; it returns 0 at once.
-int32_t start_delayed_write();
-int32_t end_delayed_write();
-int32_t server_report_data();
-
-// Small services.
-//
-// 1 after "Record(s) remain locked" when the calling work space still holds an entry of the
-// lock table, else 0 (the quit handlers call it).
-int32_t WarnPWSLockSet();
-// Nonzero when text is not the credits phrase (text left alone). For the phrase the credits are
-// shown for three seconds, text is emptied and the result is 0.
-int32_t ststs(char *text);
-// Key bytes in front of the index's element-number segment (kind 12): 0 when it has none or the
-// handle is not open.
-int32_t is_subnum(memory_module *h);
-
-// The data dictionary. db 0 is the work space's current database.
-//
-// dadfil: the file number of the table (blanks around the name and letter case do not count;
-// the first 30 characters are compared), 0 when the dictionary does not hold it. A table
-// missing from the temporary index library (23) is loaded from its definition library first;
-// when that fails: "Can't read <NAME> table definition".
-uint16_t dadfil(int16_t db, const char *name);
-// The table definition (a record of file 1; released by the caller) and *file its file number;
-// null and *file 0 when the dictionary does not hold the table. Never loads. file may be null.
-memory_module *dadfilEX(int16_t db, const char *name, uint16_t *file);
-// The table definition, or null after "Can't read <NAME> table definition".
-memory_module *deffil(int16_t db, const char *name);
-// The table name of a file number (by_record 0: file_lo is the number) or of the record at the
-// mlDMA file_hi:file_lo (by_record nonzero); "" when the dictionary holds no such table. The
-// text lies in a buffer of the calling thread that the thread's next call overwrites: copy it.
-// Called again from inside its own work (a message about a failed read), it gives that buffer
-// as it stands, without a lookup.
-const char *dadname(int32_t db, uint32_t file_lo, uint32_t file_hi, int32_t by_record);
 
 }  // extern "C"
 

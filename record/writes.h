@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/record.h"
 #include "common/rt/memory_module.h"
 #include "record/record.h"
 
@@ -38,30 +39,9 @@ extern "C" {
 
 // Writing records. db 0 = the work space's current database.
 //
-// rcwrt stores the record of mmd: a new record (mlDMA below 4096) gets an MLE at the head of its
-// file's chain, a record of unchanged size is rewritten in place, any other goes to new space
-// (the MLE pointed there, the old space freed); a file number 1000 + s goes through header slot
-// s. Every index of the file is brought up to date from the before-image. -> the mlDMA (for a
-// one-of-a-kind record its DMA), 0 on failure (reported). After a successful write the module's
-// before-image equals what was written; after a failed one it has none, so the next write
-// compares against the record as stored.
-int64_t rcwrt(int16_t db, memory_module *mmd);
-// rcwrt, then mmd is released (sb_free_module, which also gives up a locked read's hold)
-// whatever the outcome.
-int64_t rcwrtd(int16_t db, memory_module *mmd);
-// rcwrt and rcwrtd with rec_pws6_fast set during the call.
-int64_t rcwrt_fast(int16_t db, memory_module *mmd);
-void rcwrtd_fast(int16_t db, memory_module *mmd);
 // Stores the bytes of mmd's record: in place at dma when the record stored there has the same
 // size, else in new space (the module's block DMA becomes it). -> the DMA written, 0 on failure.
 int64_t write_record_space(int16_t db, memory_module *mmd, int64_t dma);
-
-// Deleting records.
-//
-// Removes the record of mmd with its index elements (the keys of the record as stored, that is
-// of the before-image when it has one), its MLE and its space, and releases mmd: 1. 0 when
-// refused (reported; mmd kept): a one-of-a-kind record, or one that names no live MLE.
-int32_t rcdel(int16_t db, memory_module *mmd);
 
 // Index upkeep (engine-internal exports).
 //

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/record/bench_store.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "get/get.h"
 #include "rt/userprefs.h"
-#include "screen/tests/pws_env.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "host.h"
 #include "host/host_window.h"
 #include "host/session.h"
-#include "platform/rt/error/tests/script_guard.h"
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
@@ -25,6 +24,7 @@
 #include "rt/error.h"
 #include "rt/sysbase.h"
 #include "screen/run/screen_thread.h"
+#include "testsupport/script_guard.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/gfx/text.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
-#include "screen/tests/pws_env.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/memory_module.h"
-#include "screen/paint/draw.h"
-#include "screen/nav/nav_loop.h"
 #include "screen/defs/screen_source.h"
-#include "screen/tests/screen_env.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/paint/draw.h"
+#include "testsupport/screen_env.h"
 
 namespace {
 

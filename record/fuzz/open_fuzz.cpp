@@ -15,9 +15,9 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/rt/error.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "record/format.h"
 #include "record/record.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

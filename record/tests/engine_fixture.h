@@ -20,8 +20,8 @@
 #include "record/integrity.h"
 #include "record/lock.h"
 #include "record/reads.h"
-#include "record/tests/db_fixture.h"
 #include "record/writes.h"
+#include "testsupport/db_fixture.h"
 
 // One key segment of a test index.
 struct test_segment {

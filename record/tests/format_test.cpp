@@ -8,7 +8,7 @@
 #include "common/bytes.h"
 #include "record/format.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

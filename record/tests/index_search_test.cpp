@@ -19,9 +19,9 @@
 #include "common/global_block.h"
 #include "common/rt/error.h"
 #include "common/rt/memory_module.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "record/index_search.h"
 #include "record/tests/index_fixture.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "record/tests/db_fixture.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

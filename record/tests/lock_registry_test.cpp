@@ -25,9 +25,9 @@
 #include "record/lock.h"
 #include "record/lock_registry.h"
 #include "record/reads.h"
-#include "record/tests/db_fixture.h"
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/win/thread.h"
 #include "record/lock.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
 #include "record/tests/peer_process.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "common/pws.h"
 #include "common/rt/error.h"
 #include "common/rt/sysbase.h"
-#include "platform/rt/error/tests/script_guard.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "platform/win/heap.h"
 #include "record/index_key.h"
 #include "record/lock.h"
 #include "record/record_block.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/rt/field.h"
-#include "record/tests/db_fixture.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
 #include "record/reads.h"
-#include "record/tests/db_fixture.h"
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "record/lock.h"
 #include "record/reads.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

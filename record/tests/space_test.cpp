@@ -8,7 +8,7 @@
 
 #include "common/record_image.h"
 #include "common/rt/memory_module.h"
-#include "record/tests/db_fixture.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

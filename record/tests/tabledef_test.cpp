@@ -21,8 +21,8 @@
 #include "record/lock_registry.h"
 #include "record/reads.h"
 #include "record/record_block.h"
-#include "record/tests/db_fixture.h"
 #include "record/writes.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

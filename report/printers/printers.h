@@ -4,26 +4,5 @@
 #pragma once
 #include <cstdint>
 
+#include "common/printers.h"
 #include "report_blocks.h"
-
-extern "C" {
-
-// Per-work-space state
-//
-// Makes the calling work space's printers_data block when it has none (logging the version
-// once, and keeping an empty scratch record when the global word 3056 asks for one); returns
-// at once when the block is there.
-void ini_G_printers();
-// Closes the printer that the calling work space's block holds open, if any.
-void release_printer_driver();
-
-// Open printers
-//
-// Opens the printer of that name for the calling work space's output; null when name is empty
-// or out of memory. The connection is the caller's until printer_close.
-printer_conn *printer_open(const char *name);
-// The name the printer was opened with ("" for null).
-const char *printer_name(const printer_conn *printer);
-void printer_close(printer_conn *printer);
-
-}  // extern "C"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/markup.h"
+#include "common/input.h"
 #include "platform/gfx/dc.h"
 #include "prompt_record.h"
 #include "pws.h"

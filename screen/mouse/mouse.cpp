@@ -8,8 +8,7 @@
 #include <cstring>
 
 #include "global_block.h"
-#include "input/auto_keys.h"
-#include "input/help.h"
+#include "common/input.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/region.h"
 #include "prompt_record.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/help.h"
+#include "common/input.h"
 #include "platform/gfx/region.h"
 #include "prompt_record.h"
 #include "pws.h"

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/entry.h"
-#include "input/key_wait.h"
+#include "common/input.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "screen/mouse/mouse.h"

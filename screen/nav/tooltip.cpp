@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/key_wait.h"
+#include "common/input.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"

@@ -10,9 +10,7 @@
 
 #include "global_block.h"
 #include "host.h"
-#include "input/caret.h"
-#include "input/entry.h"
-#include "input/help.h"
+#include "common/input.h"
 #include "platform/ui/caret.h"
 #include "pws.h"
 #include "rt/access.h"

@@ -8,9 +8,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/entry.h"
-#include "input/help.h"
-#include "input/markup.h"
+#include "common/input.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"
@@ -19,7 +17,7 @@
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "record/reads.h"
-#include "report/printers/printers.h"
+#include "common/printers.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"

@@ -17,7 +17,7 @@
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "pws.h"
-#include "report/printers/printers.h"
+#include "common/printers.h"
 #include "report_blocks.h"
 #include "rt/error.h"
 #include "rt/string.h"

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/entry.h"
-#include "input/markup.h"
+#include "common/input.h"
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/field.h"

@@ -11,8 +11,7 @@
 
 #include "global_block.h"
 #include "host.h"
-#include "input/entry.h"
-#include "input/help.h"
+#include "common/input.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"

@@ -5,10 +5,7 @@
 
 #include "global_block.h"
 #include "host.h"
-#include "input/auto_keys.h"
-#include "input/caret.h"
-#include "input/help.h"
-#include "input/markup.h"
+#include "common/input.h"
 #include "platform/gfx/dc.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"

@@ -12,8 +12,7 @@
 #include <string>
 
 #include "global_block.h"
-#include "input/caret.h"
-#include "input/help.h"
+#include "common/input.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"
 #include "platform/gfx/text.h"

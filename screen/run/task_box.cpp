@@ -14,7 +14,7 @@
 #include "bytes.h"
 #include "global_block.h"
 #include "input/entry.h"
-#include "input/help.h"
+#include "common/input.h"
 #include "input_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"

@@ -11,13 +11,13 @@
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/paint/big_prompt.h"
-#include "screen/paint/buttons.h"
+#include "screen/defs/screen_source.h"
 #include "screen/mouse/mouse.h"
 #include "screen/nav/prompt_ops.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/buttons.h"
 #include "screen/paint/prompt_paint.h"
-#include "screen/defs/screen_source.h"
-#include "screen_env.h"
+#include "testsupport/screen_env.h"
 
 namespace {
 

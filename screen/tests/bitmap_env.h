@@ -21,14 +21,14 @@
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "pws_env.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
+#include "screen/defs/screen_source.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/run/screen_library.h"
-#include "screen/defs/screen_source.h"
+#include "testsupport/db_fixture.h"
+#include "testsupport/pws_env.h"
 
 // A pixel colour as the tests give it: 0x00BBGGRR.
 using pixel_fn = std::function<uint32_t(int x, int y)>;

@@ -4,9 +4,9 @@
 
 #include "get/get.h"
 #include "platform/win/heap.h"
-#include "pws_env.h"
 #include "report/printers/printers.h"
 #include "report_blocks.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "rt/field.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/tests/pws_env.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "screen/defs/defaults.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/defs/screen_source.h"
-#include "screen_env.h"
+#include "screen/nav/prompt_ops.h"
+#include "testsupport/screen_env.h"
 #include "trace_frame.h"
 
 namespace {

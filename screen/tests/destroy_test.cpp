@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/win/heap.h"
-#include "pws_env.h"
+#include "testsupport/pws_env.h"
 #include "trace_frame.h"
 
 namespace {

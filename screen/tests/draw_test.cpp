@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gfx/tests/support.h"
 #include "platform/win/thread.h"
 #include "rt/memory_module.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/tests/screen_env.h"
+#include "testsupport/pixels.h"
+#include "testsupport/screen_env.h"
 
 namespace {
 

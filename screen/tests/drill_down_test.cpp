@@ -8,18 +8,19 @@
 #include <vector>
 
 #include "global_block.h"
-#include "platform/rt/error/tests/script_guard.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
 #include "record/writes.h"
 #include "report_blocks.h"
+#include "screen/defs/screen_source.h"
 #include "screen/mouse/drill_down.h"
 #include "screen/nav/input_seam.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
-#include "screen/defs/screen_source.h"
 #include "screen/tests/mouse_env.h"
-#include "screen/tests/screen_env.h"
+#include "screen/tests/nav_env.h"
+#include "testsupport/db_fixture.h"
+#include "testsupport/screen_env.h"
+#include "testsupport/script_guard.h"
 
 namespace {
 

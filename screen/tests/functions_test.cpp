@@ -12,12 +12,12 @@
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
 #include "rt/scriptfn.h"
 #include "rt/sysbase.h"
-#include "screen/run/functions.h"
 #include "screen/defs/screen_source.h"
+#include "screen/run/functions.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

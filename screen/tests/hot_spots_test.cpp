@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/rt/error/tests/script_guard.h"
 #include "rt/database.h"
 #include "rt/field.h"
+#include "testsupport/script_guard.h"
 
 namespace {
 

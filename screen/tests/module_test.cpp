@@ -9,12 +9,12 @@
 #include "global_block.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "pws_env.h"
 #include "record/reads.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/run/module.h"
 #include "screen/paint/pens_fonts.h"
+#include "screen/run/module.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/tests/support.h"
 #include "prompt_record.h"
 #include "record/reads.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/buttons.h"
 #include "screen/paint/colours.h"
-#include "screen/mouse/mouse.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/nav/prompt_ops.h"
-#include "screen/tests/screen_env.h"
+#include "testsupport/pixels.h"
+#include "testsupport/screen_env.h"
 
 namespace mouse_test {
 

@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "global_block.h"
-#include "platform/rt/error/tests/script_guard.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "pws_env.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
-#include "screen/run/functions.h"
+#include "screen/defs/screen_source.h"
 #include "screen/nav/input_seam.h"
 #include "screen/nav/nav_loop.h"
+#include "screen/paint/draw.h"
+#include "screen/run/functions.h"
 #include "screen/run/open_screen.h"
-#include "screen/defs/screen_source.h"
+#include "testsupport/pws_env.h"
+#include "testsupport/script_guard.h"
 
 // The recording library and the navigation test screen, shared with the screen-opening tests
 // (open_screen_test.cpp declares the same).

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
+#include "screen/defs/screen_source.h"
 #include "screen/nav/nav_step.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/defs/screen_source.h"
+#include "testsupport/pws_env.h"
 #include "trace_frame.h"
 
 namespace {

@@ -11,15 +11,15 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/paint/colours.h"
+#include "screen/defs/screen_source.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/nav/prompt_ops.h"
+#include "screen/paint/colours.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/paint/screen_paint.h"
-#include "screen/defs/screen_source.h"
+#include "testsupport/pws_env.h"
 
 class paint_env : public pws_env {
  protected:

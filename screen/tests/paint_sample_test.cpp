@@ -10,12 +10,12 @@
 
 #include "paint_env.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
+#include "screen/mouse/scroll_bars.h"
+#include "screen/nav/line_bar.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/nav/line_bar.h"
 #include "screen/run/screen_library.h"
-#include "screen/mouse/scroll_bars.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

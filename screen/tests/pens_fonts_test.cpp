@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gfx/tests/support.h"
 #include "platform/gfx/text.h"
 #include "report_blocks.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/tests/pws_env.h"
+#include "testsupport/pixels.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host.h"
-#include "pws_env.h"
 #include "report_blocks.h"
+#include "testsupport/pws_env.h"
 #include "trace_frame.h"
 
 namespace {

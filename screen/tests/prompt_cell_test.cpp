@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gfx/tests/support.h"
 #include "prompt_record.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/tests/screen_env.h"
+#include "testsupport/pixels.h"
+#include "testsupport/screen_env.h"
 
 namespace {
 

@@ -9,17 +9,18 @@
 
 #include "input/auto_keys.h"
 #include "paint_env.h"
-#include "platform/rt/error/tests/script_guard.h"
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/nav/input_seam.h"
-#include "screen/mouse/mouse.h"
-#include "screen/nav/nav_loop.h"
-#include "screen/run/open_screen.h"
-#include "screen/paint/prompt_paint.h"
 #include "screen/defs/screen_source.h"
-#include "screen_env.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/input_seam.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/paint/prompt_paint.h"
+#include "screen/run/open_screen.h"
+#include "screen/tests/nav_env.h"
+#include "testsupport/screen_env.h"
+#include "testsupport/script_guard.h"
 
 namespace {
 

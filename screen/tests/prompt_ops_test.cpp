@@ -11,9 +11,9 @@
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/defs/screen_source.h"
-#include "screen_env.h"
+#include "screen/nav/prompt_ops.h"
+#include "testsupport/screen_env.h"
 #include "trace_frame.h"
 
 namespace {

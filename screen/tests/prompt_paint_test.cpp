@@ -10,14 +10,14 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/defs/screen_source.h"
+#include "screen/nav/nav_loop.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/draw.h"
-#include "screen/nav/nav_loop.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/paint/prompt_paint.h"
-#include "screen/defs/screen_source.h"
-#include "screen_env.h"
+#include "testsupport/screen_env.h"
 
 namespace {
 

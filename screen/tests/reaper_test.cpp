@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host.h"
-#include "pws_env.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

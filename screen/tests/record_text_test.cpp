@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "pws_env.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

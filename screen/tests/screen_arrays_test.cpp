@@ -7,9 +7,9 @@
 
 #include "platform/win/heap.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "rt/field.h"
 #include "screen/defs/screen_source.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

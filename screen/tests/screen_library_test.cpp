@@ -13,17 +13,17 @@
 #include "bytes.h"
 #include "global_block.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "record/index_search.h"
 #include "record/integrity.h"
 #include "record/reads.h"
-#include "record/tests/db_fixture.h"
 #include "record/writes.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
+#include "screen/defs/screen_source.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
-#include "screen/defs/screen_source.h"
+#include "testsupport/db_fixture.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

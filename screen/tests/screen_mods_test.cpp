@@ -9,15 +9,15 @@
 #include "bytes.h"
 #include "global_block.h"
 #include "prompt_record.h"
-#include "pws_env.h"
 #include "record/index_key.h"
-#include "record/tests/db_fixture.h"
 #include "record/writes.h"
 #include "record_image.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/run/functions.h"
 #include "screen/defs/screen_source.h"
+#include "screen/run/functions.h"
+#include "testsupport/db_fixture.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

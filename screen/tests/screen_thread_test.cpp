@@ -15,19 +15,19 @@
 #include <thread>
 
 #include "global_block.h"
-#include "platform/rt/error/tests/script_guard.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "record/record.h"
-#include "record/tests/db_fixture.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "screen/defs/screen_source.h"
 #include "screen/nav/nav_loop.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
-#include "screen/defs/screen_source.h"
 #include "screen/run/screen_thread.h"
-#include "screen_env.h"
+#include "testsupport/db_fixture.h"
+#include "testsupport/screen_env.h"
+#include "testsupport/script_guard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/gfx/blit.h"
 #include "platform/gfx/region.h"
-#include "platform/gfx/tests/support.h"
+#include "testsupport/pixels.h"
 
 namespace {
 

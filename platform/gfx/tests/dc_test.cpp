@@ -8,8 +8,8 @@
 
 #include "platform/gfx/blit.h"
 #include "platform/gfx/picture.h"
-#include "platform/gfx/tests/support.h"
 #include "platform/gfx/text.h"
+#include "testsupport/pixels.h"
 
 namespace {
 

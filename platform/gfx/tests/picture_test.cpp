@@ -13,7 +13,7 @@
 #include "common/bytes.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/picture.h"
-#include "platform/gfx/tests/support.h"
+#include "testsupport/pixels.h"
 
 namespace {
 

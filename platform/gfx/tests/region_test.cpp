@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/gfx/region.h"
-#include "platform/gfx/tests/support.h"
+#include "testsupport/pixels.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gfx/tests/support.h"
 #include "platform/gfx/text.h"
+#include "testsupport/pixels.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "global_block.h"
 #include "host.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "pws.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 host_request at(int32_t i) {

@@ -34,7 +34,7 @@ constexpr uint32_t element_bytes = rec_key_buffer_bytes;  // a key element with 
 
 // One thread of the process at a time: the record locks of a process are shared by its
 // threads, so they keep other workstations off an entry but not the process's other threads.
-std::mutex lock;
+std::mutex journal_mutex;
 // The handle each database's journal group holds that this library made (freed when replaced).
 memory_module *group_handles[rec_db_highest + 1];
 
@@ -228,7 +228,7 @@ int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block) {
   h.file_no = static_cast<uint16_t>(journal_file);
   int64_t entry = 0;
   {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(journal_mutex);
     up_work_space_marks marks;
     journal j;
     if (open_journal(db, &j)) entry = append(j, h, lines);
@@ -242,7 +242,7 @@ int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block) {
 }
 
 int32_t trn_update(int32_t db, int64_t entry, int32_t) {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(journal_mutex);
   up_work_space_marks marks;
   journal j;
   header h;
@@ -265,7 +265,7 @@ int32_t trn_update(int32_t db, int64_t entry, int32_t) {
 
 int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block) {
   if (!block || !block->lines) return 1;
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(journal_mutex);
   up_work_space_marks marks;
   journal j;
   header h;
@@ -290,7 +290,7 @@ int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block) {
 }
 
 int64_t trn_void(int32_t db, int64_t entry) {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(journal_mutex);
   up_work_space_marks marks;
   journal j;
   header h;
@@ -320,7 +320,7 @@ int64_t trn_void(int32_t db, int64_t entry) {
 }
 
 int32_t trn_delete(int32_t db, int64_t entry) {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(journal_mutex);
   up_work_space_marks marks;
   journal j;
   header h;
@@ -331,7 +331,7 @@ int32_t trn_delete(int32_t db, int64_t entry) {
 }
 
 int32_t trn_read(int32_t db, int64_t entry, trn_entry *out, trn_line *lines, int32_t max_lines) {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(journal_mutex);
   up_work_space_marks marks;
   journal j;
   header h;

@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/input.h"
 #include "platform/win/thread.h"
+#include "testsupport/pump_thread.h"
 
 namespace {
 
@@ -143,14 +145,8 @@ intptr_t read_input(ui_window *w, uint32_t msg, uintptr_t, intptr_t, void *user)
 
 TEST_F(UiInput, QueuedInputWakesTheOwnerToReadIt) {
   Reader reader;
-  std::atomic<bool> stop{false};
-  std::atomic<uint32_t> tid{0};
-  std::thread owner([&] {
-    ui_pump(0);
-    tid = win_thread_id();
-    while (!stop) ui_pump(20);
-  });
-  while (!tid) std::this_thread::yield();
+  auto owner = std::make_unique<pump_thread>();
+  const uint32_t tid = owner->tid();
   ui_window *theirs = make(read_input, &reader, tid);
   ui_queue_text(theirs, "ok");
   ui_queue_key(theirs, ui_key_escape, 0);
@@ -161,10 +157,9 @@ TEST_F(UiInput, QueuedInputWakesTheOwnerToReadIt) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  stop = true;
-  owner.join();
+  owner.reset();
   ASSERT_EQ(reader.codes, (std::vector<uint16_t>{'o', 'k', 27}));
-  for (uint32_t t : reader.tids) EXPECT_EQ(t, tid.load());
+  for (uint32_t t : reader.tids) EXPECT_EQ(t, tid);
   EXPECT_GE(reader.notices, 1);
 }
 

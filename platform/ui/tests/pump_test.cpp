@@ -12,6 +12,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
+#include "testsupport/pump_thread.h"
 
 namespace {
 
@@ -72,25 +73,6 @@ struct UiPump : ::testing::Test {
   }
 };
 
-// A thread that pumps until told to stop.
-struct Owner {
-  std::atomic<bool> stop{false};
-  std::atomic<uint32_t> tid{0};
-  std::thread t;
-  Owner() {
-    t = std::thread([this] {
-      ui_pump(0);
-      tid = win_thread_id();
-      while (!stop) ui_pump(20);
-    });
-    while (!tid) std::this_thread::yield();
-  }
-  ~Owner() {
-    stop = true;
-    t.join();
-  }
-};
-
 // Waits (bounded) until the log holds n messages.
 bool wait_for(Log &log, size_t n) {
   for (int i = 0; i < 500 && log.size() < n; i++)
@@ -99,27 +81,27 @@ bool wait_for(Log &log, size_t n) {
 }
 
 TEST_F(UiPump, PostedMessagesArriveInOrderOnTheOwnerThread) {
-  Owner owner;
-  ui_window *w = make(owner.tid);
+  pump_thread owner;
+  ui_window *w = make(owner.tid());
   for (uintptr_t i = 1; i <= 5; i++) ASSERT_EQ(ui_post(w, ui_msg_user + 1, i, 0), ui_ok);
   ASSERT_TRUE(wait_for(log, 5));
   auto seen = log.copy();
   for (size_t i = 0; i < 5; i++) {
     EXPECT_EQ(seen[i].wparam, i + 1);
-    EXPECT_EQ(seen[i].tid, owner.tid.load());
+    EXPECT_EQ(seen[i].tid, owner.tid());
   }
   // This layer's own message numbers are not for posting.
   EXPECT_EQ(ui_post(w, ui_msg_private + 1, 0, 0), ui_err_invalid);
 }
 
 TEST_F(UiPump, SendRunsOnTheOwnerAndReturnsItsAnswer) {
-  Owner owner;
-  ui_window *theirs = make(owner.tid);
+  pump_thread owner;
+  ui_window *theirs = make(owner.tid());
   intptr_t answer = 0;
   ASSERT_EQ(ui_send(theirs, ui_msg_user, 21, 0, &answer), ui_ok);
   EXPECT_EQ(answer, 42);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log.copy()[0].tid, owner.tid.load());
+  EXPECT_EQ(log.copy()[0].tid, owner.tid());
 
   // A send to a window of the calling thread runs at once, on it.
   ui_window *mine = make();
@@ -190,10 +172,10 @@ TEST_F(UiPump, SendToABusyOwnerTimesOutAndNeverRuns) {
 }
 
 TEST_F(UiPump, TwoThreadsSendingToEachOtherDoNotLockUp) {
-  Owner owner;
+  pump_thread owner;
   Log theirs_log;
   ui_window *mine = make();
-  ui_window *theirs = make(owner.tid, &theirs_log);
+  ui_window *theirs = make(owner.tid(), &theirs_log);
   // Their handler sends back to our window while we wait for it.
   theirs_log.peer = mine;
   intptr_t answer = 0;

@@ -10,28 +10,9 @@
 #include "platform/gfx/draw.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/window.h"
+#include "testsupport/png_image.h"
 
 namespace {
-
-// A PNG read back: its size and pixels as 0x00RRGGBB.
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint32_t> px;
-  explicit Png(const std::string &path) {
-    cairo_surface_t *s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-      width = cairo_image_surface_get_width(s);
-      height = cairo_image_surface_get_height(s);
-      int stride = cairo_image_surface_get_stride(s);
-      auto *data = cairo_image_surface_get_data(s);
-      for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-          px.push_back(reinterpret_cast<uint32_t *>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-  }
-  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
-};
 
 constexpr uint32_t png_white = 0xFFFFFF, png_red = 0xFF0000, png_blue = 0x0000FF;
 
@@ -75,7 +56,7 @@ TEST_F(UiScreenshot, IsAPngOfTheWindowWithWhatWasDrawn) {
   fill(w, {5, 6, 15, 10}, gfx_rgb(255, 0, 0));
   std::string path = dir + "/a.png";
   ASSERT_EQ(ui_screenshot(w, path.c_str()), ui_ok);
-  Png png(path);
+  png_image png(path);
   ASSERT_EQ(png.width, 40);
   ASSERT_EQ(png.height, 30);
   EXPECT_EQ(png.at(5, 6), png_red);
@@ -86,7 +67,7 @@ TEST_F(UiScreenshot, IsAPngOfTheWindowWithWhatWasDrawn) {
   // After shrinking, only the window's part of the (larger) surface is taken.
   ui_window_resize(w, 20, 8);
   ASSERT_EQ(ui_screenshot(w, path.c_str()), ui_ok);
-  Png small(path);
+  png_image small(path);
   EXPECT_EQ(small.width, 20);
   EXPECT_EQ(small.height, 8);
 }
@@ -100,12 +81,12 @@ TEST_F(UiScreenshot, ShownPictureHasTheChildrenAsPresented) {
 
   // Nothing presented yet: both as they were made.
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  EXPECT_EQ(Png(path).at(1, 1), png_white);
+  EXPECT_EQ(png_image(path).at(1, 1), png_white);
 
   ui_present(parent);
   ui_present(child);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  Png shown(path);
+  png_image shown(path);
   ASSERT_EQ(shown.width, 50);
   EXPECT_EQ(shown.at(1, 1), png_red);
   EXPECT_EQ(shown.at(10, 5), png_blue);
@@ -113,16 +94,16 @@ TEST_F(UiScreenshot, ShownPictureHasTheChildrenAsPresented) {
   EXPECT_EQ(shown.at(30, 14), png_red);
   // The surface alone has no children on it.
   ASSERT_EQ(ui_screenshot(parent, path.c_str()), ui_ok);
-  EXPECT_EQ(Png(path).at(10, 5), png_red);
+  EXPECT_EQ(png_image(path).at(10, 5), png_red);
 
   // A hidden child is not shown; one moved partly off its parent is cut at the edge.
   ui_window_show(child, 0);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  EXPECT_EQ(Png(path).at(10, 5), png_red);
+  EXPECT_EQ(png_image(path).at(10, 5), png_red);
   ui_window_show(child, 1);
   ui_window_move(child, 40, 35);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  Png moved(path);
+  png_image moved(path);
   EXPECT_EQ(moved.at(49, 39), png_blue);
   EXPECT_EQ(moved.at(39, 39), png_red);
   // A pop-up it owns is a window of its own, not part of its picture.
@@ -136,12 +117,12 @@ TEST_F(UiScreenshot, ShownPictureHasTheChildrenAsPresented) {
   fill(popup, {0, 0, 10, 10}, gfx_rgb(0, 0, 255));
   ui_present(popup);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  EXPECT_EQ(Png(path).at(1, 1), png_red);
+  EXPECT_EQ(png_image(path).at(1, 1), png_red);
   // Headless carets are state only.
   ui_caret_create(parent, 2, 10);
   ui_caret_show(parent);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  EXPECT_EQ(Png(path).at(0, 0), png_red);
+  EXPECT_EQ(png_image(path).at(0, 0), png_red);
 }
 
 TEST_F(UiScreenshot, FilesThatCannotBeWrittenAreReported) {

@@ -24,6 +24,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
+#include "testsupport/png_image.h"
 
 extern char **environ;
 
@@ -104,25 +105,6 @@ struct Xvfb {
       waitpid(pid, nullptr, 0);
     }
   }
-};
-
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint32_t> px;
-  explicit Png(const std::string &path) {
-    cairo_surface_t *s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-      width = cairo_image_surface_get_width(s);
-      height = cairo_image_surface_get_height(s);
-      int stride = cairo_image_surface_get_stride(s);
-      auto *data = cairo_image_surface_get_data(s);
-      for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-          px.push_back(reinterpret_cast<uint32_t *>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-  }
-  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
 };
 
 intptr_t sizes(ui_window *, uint32_t msg, uintptr_t wp, intptr_t, void *user) {
@@ -277,7 +259,7 @@ TEST(UiSdl, RealWindowUnderXvfb) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string path = std::string(tmpl) + "/shown.png";
   ASSERT_EQ(ui_screenshot_shown(w, path.c_str()), ui_ok);
-  Png shown(path);
+  png_image shown(path);
   ASSERT_EQ(shown.width, 160);
   ASSERT_EQ(shown.height, 120);
   EXPECT_EQ(shown.at(5, 5), 0xFF0000u);
@@ -286,7 +268,7 @@ TEST(UiSdl, RealWindowUnderXvfb) {
   EXPECT_EQ(shown.at(22, 30), 0xFF0000u);
   std::string surface = std::string(tmpl) + "/surface.png";
   ASSERT_EQ(ui_screenshot(w, surface.c_str()), ui_ok);
-  EXPECT_EQ(Png(surface).at(20, 30), 0xFF0000u);
+  EXPECT_EQ(png_image(surface).at(20, 30), 0xFF0000u);
 
   // A resize by the user reaches the owner, which takes the new size.
   SDL_Event resize{};

@@ -10,6 +10,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
+#include "testsupport/pump_thread.h"
 
 namespace {
 
@@ -67,25 +68,6 @@ ui_window *make(int w, int h, Log *log = nullptr, ui_window *parent = nullptr,
   EXPECT_EQ(ui_window_create(&d, &out), ui_ok);
   return out;
 }
-
-// A thread that pumps until told to stop; windows are made for it by id.
-struct Owner {
-  std::atomic<bool> stop{false};
-  std::atomic<uint32_t> tid{0};
-  std::thread t;
-  Owner() {
-    t = std::thread([this] {
-      ui_pump(0);  // makes the thread known to the layer
-      tid = win_thread_id();
-      while (!stop) ui_pump(20);
-    });
-    while (!tid) std::this_thread::yield();
-  }
-  ~Owner() {
-    stop = true;
-    t.join();
-  }
-};
 
 TEST_F(UiWindow, CreateRefusesBadDescriptions) {
   ui_window *gone = make(10, 10);
@@ -217,15 +199,15 @@ TEST_F(UiWindow, DestroyTakesTheChildrenAndRefusesTheHandlesAfter) {
 }
 
 TEST_F(UiWindow, DestroyFromAnotherThreadRunsTheHandlerOnTheOwner) {
-  Owner owner;
-  ui_window *w = make(10, 10, &log, nullptr, ui_style_main, owner.tid);
-  ASSERT_EQ(ui_window_owner(w), owner.tid.load());
+  pump_thread owner;
+  ui_window *w = make(10, 10, &log, nullptr, ui_style_main, owner.tid());
+  ASSERT_EQ(ui_window_owner(w), owner.tid());
   ASSERT_EQ(ui_window_destroy(w), ui_ok);
   EXPECT_FALSE(ui_window_valid(w));
   auto msgs = log.msgs();
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[0], ui_msg_destroy);
-  EXPECT_EQ(log.seen[0].tid, owner.tid.load());
+  EXPECT_EQ(log.seen[0].tid, owner.tid());
 }
 
 TEST_F(UiWindow, ShutdownDestroysEveryWindow) {

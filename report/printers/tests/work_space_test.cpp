@@ -3,7 +3,7 @@
 #include <string>
 
 #include "report/printers/printers.h"
-#include "screen/tests/pws_env.h"
+#include "testsupport/pws_env.h"
 
 namespace {
 

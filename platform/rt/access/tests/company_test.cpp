@@ -8,14 +8,14 @@
 #include <string>
 
 #include "global_block.h"
-#include "platform/rt/error/tests/script_guard.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
-#include "platform/rt/userprefs/tests/temp_folder.h"
 #include "record_image.h"
 #include "rt/access.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

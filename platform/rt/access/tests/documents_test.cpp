@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/rt/error/tests/script_guard.h"
 #include "rt/access.h"
+#include "testsupport/script_guard.h"
 
 TEST(FlagLetters, LettersToBits) {
   struct Case {

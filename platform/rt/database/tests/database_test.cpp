@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "bytes.h"
-#include "platform/rt/error/tests/script_guard.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "rt/database.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/thread_pws.h"
 
 TEST(Current, PerWorkSpaceOrPerThread) {
   ThreadPws pws;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/rt/error/tests/script_guard.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "rt/database.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

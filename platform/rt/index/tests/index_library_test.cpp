@@ -16,7 +16,7 @@
 #include "platform/win/heap.h"
 #include "record/index_search.h"
 #include "record/reads.h"
-#include "record/tests/db_fixture.h"
+#include "testsupport/db_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/rt/userprefs/tests/company_db.h"
 #include "rt/screenmods.h"
 #include "rt/userprefs.h"
+#include "testsupport/company_db.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/rt/error/tests/script_guard.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "rt/sysbase.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 

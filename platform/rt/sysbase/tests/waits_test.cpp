@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/rt/error/tests/script_guard.h"
 #include "rt/sysbase.h"
+#include "testsupport/script_guard.h"
 
 TEST(Waits, BeepsAreCountedPerSignal) {
   sb_beep_reset();

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/global_block.h"
-#include "platform/rt/userprefs/tests/company_db.h"
 #include "record/index_key.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"
+#include "testsupport/company_db.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "common/global_block.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
-#include "platform/rt/userprefs/tests/company_db.h"
 #include "record/reads.h"
 #include "record/writes.h"
 #include "rt/screenmods.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"
+#include "testsupport/company_db.h"
 
 namespace {
 

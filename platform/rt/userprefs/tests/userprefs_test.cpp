@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rt/userprefs/tests/company_db.h"
-#include "platform/rt/userprefs/tests/temp_folder.h"
 #include "rt/userprefs.h"
+#include "testsupport/company_db.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 

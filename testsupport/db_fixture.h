@@ -15,11 +15,11 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/rt/error.h"
-#include "platform/rt/error/tests/script_guard.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
 #include "platform/win/file.h"
 #include "record/format.h"
 #include "record/record.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/thread_pws.h"
 
 // An empty folder of its own for the scope, removed with everything in it afterwards.
 class DbFolder {
@@ -44,25 +44,7 @@ class DbFolder {
 };
 
 // Clears what the engine keeps per database, so that every test starts as a fresh process.
-inline void reset_engine_tables() {
-  global_block *g = globals_block();
-  rec_set_hooks(nullptr);
-  for (int16_t n = 1; n <= rec_db_highest; ++n) {
-    if (g->db_handle[n]) torclose(n);
-    if (g->db_cache_handle[n]) win_file_close(g->db_cache_handle[n]);
-    g->db_cache_handle[n] = nullptr;
-    g->writable[n] = 0;
-    g->high_water[n] = 0;
-    g->db_pos[n] = 0;
-    g->loaded_db[n] = 0;
-  }
-  g->system_lib_db = g->product_lib_db = g->current_db = 0;
-  g->cache_mode = 0;
-  g->lib_write_retry = 0;
-  g->no_wait_thread = 0;
-  g->run_state.store(0);
-  g->system_dir[0] = g->data_dir[0] = g->system_drive[0] = g->db1_drive[0] = 0;
-}
+void reset_engine_tables();
 
 class DbFixture : public ::testing::Test {
  protected:
@@ -88,23 +70,12 @@ class DbFixture : public ::testing::Test {
   }
 
   // The bytes of a file as they lie on disk, read past the engine.
-  static std::vector<uint8_t> file_bytes(const std::string &p, int64_t pos = 0, size_t n = 4096) {
-    std::vector<uint8_t> b(n, 0);
-    std::ifstream in(p, std::ios::binary);
-    in.seekg(pos);
-    in.read(reinterpret_cast<char *>(b.data()), static_cast<std::streamsize>(n));
-    b.resize(static_cast<size_t>(in.gcount()));
-    return b;
-  }
+  static std::vector<uint8_t> file_bytes(const std::string &p, int64_t pos = 0, size_t n = 4096);
   static int64_t file_i64(const std::string &p, int64_t pos) {
     auto b = file_bytes(p, pos, 8);
     return b.size() == 8 ? get_i64le(b.data()) : -1;
   }
-  static void write_bytes(const std::string &p, int64_t pos, const void *data, size_t n) {
-    std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(pos);
-    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(n));
-  }
+  static void write_bytes(const std::string &p, int64_t pos, const void *data, size_t n);
   static void write_i64(const std::string &p, int64_t pos, int64_t v) {
     uint8_t b[8];
     put_i64le(b, v);
@@ -124,12 +95,7 @@ class DbFixture : public ::testing::Test {
   static bool logged(const char *part) { return msg_log_find(part) >= 0; }
   static int32_t log_count() { return msg_log_count(); }
   // Messages logged whose text does not hold part.
-  static int32_t messages_besides(const char *part) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (!std::strstr(msg_log_text(i), part)) ++n;
-    return n;
-  }
+  static int32_t messages_besides(const char *part);
 
   DbFolder folder_;
   ThreadPws pws_;

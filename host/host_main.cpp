@@ -4,6 +4,7 @@
 //
 //   vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] [--shots DIR]
 //              COMPANY [SCREEN]
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
+#include "platform/ui/keys.h"
 #include "host/host_window.h"
 #include "host/session.h"
 #include "platform/ui/window.h"
@@ -85,18 +87,77 @@ bool parse(int argc, char **argv, command_line *c) {
   return true;
 }
 
-// "\n" or "\r" Enter, "\t" Tab, "\e" Esc, "\b" Backspace, "\\" a backslash.
-std::string unescape(const std::string &t) {
-  std::string out;
+// The keys of a tour's names in braces, "\{pgdn}".
+struct named_key {
+  const char *name;
+  uint16_t code;
+};
+const named_key named_keys[] = {
+    {"left", ui_key_left},
+    {"right", ui_key_right},
+    {"up", ui_key_up},
+    {"down", ui_key_down},
+    {"home", ui_key_home},
+    {"end", ui_key_end},
+    {"pgup", ui_key_page_up},
+    {"pgdn", ui_key_page_down},
+    {"ins", ui_key_insert},
+    {"del", ui_key_delete},
+    {"shift-tab", ui_key_shift_block + ui_kb_tab},
+    {"ctrl-home", ui_key_ctrl_block + ui_kb_home},
+    {"ctrl-end", ui_key_ctrl_block + ui_kb_end},
+};
+
+// A function key's name: "f1" .. "f16", with "shift-", "ctrl-" or "alt-" before it.
+uint16_t function_key(const std::string &name) {
+  static const std::pair<const char *, uint16_t> heads[] = {{"shift-f", ui_key_shift_f1},
+                                                            {"ctrl-f", ui_key_ctrl_f1},
+                                                            {"alt-f", ui_key_alt_f1},
+                                                            {"f", ui_key_f1}};
+  for (const auto &[head, first] : heads) {
+    const size_t n = std::strlen(head);
+    if (name.compare(0, n, head) != 0 || name.size() == n || name.size() > n + 2) continue;
+    int k = 0;
+    for (size_t i = n; i < name.size(); ++i) {
+      if (name[i] < '0' || name[i] > '9') return 0;
+      k = k * 10 + (name[i] - '0');
+    }
+    return k >= 1 && k <= ui_function_keys ? static_cast<uint16_t>(first + k - 1) : 0;
+  }
+  return 0;
+}
+
+// The key codes of a `keys` text: "\n" or "\r" Enter, "\t" Tab, "\e" Esc, "\b" Backspace,
+// "\\" a backslash, "\{name}" a key by its name. False with *bad for an unknown name.
+bool key_codes(const std::string &t, std::vector<uint16_t> *out, std::string *bad) {
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] != '\\' || i + 1 == t.size()) {
-      out += t[i];
+      out->push_back(static_cast<unsigned char>(t[i]));
       continue;
     }
     const char n = t[++i];
-    out += n == 'n' || n == 'r' ? '\r' : n == 't' ? '\t' : n == 'e' ? '\x1b' : n == 'b' ? '\b' : n;
+    if (n == '{') {
+      const size_t close = t.find('}', i);
+      std::string name = t.substr(i + 1, close == std::string::npos ? close : close - i - 1);
+      for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      uint16_t code = function_key(name);
+      for (const named_key &k : named_keys)
+        if (name == k.name) code = k.code;
+      if (close == std::string::npos || code == 0) {
+        *bad = name;
+        return false;
+      }
+      out->push_back(code);
+      i = close;
+      continue;
+    }
+    out->push_back(n == 'n' || n == 'r' ? ui_key_enter
+                   : n == 't'           ? ui_key_tab
+                   : n == 'e'           ? ui_key_escape
+                   : n == 'b'           ? ui_key_backspace
+                                        : static_cast<unsigned char>(n));
   }
-  return out;
+  return true;
 }
 
 std::string rest_after(const std::string &line, size_t word_end) {
@@ -106,11 +167,16 @@ std::string rest_after(const std::string &line, size_t word_end) {
 
 const char *result_text(int32_t r) {
   switch (r) {
-    case session_ended: return "the screen has ended";
-    case session_timeout: return "timed out";
-    case session_not_found: return "no such screen";
-    case session_refused: return "refused";
-    default: return "failed";
+    case session_ended:
+      return "the screen has ended";
+    case session_timeout:
+      return "timed out";
+    case session_not_found:
+      return "no such screen";
+    case session_refused:
+      return "refused";
+    default:
+      return "failed";
   }
 }
 
@@ -161,7 +227,7 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     const std::string arg = e == std::string::npos ? "" : rest_after(line, e);
     int32_t r = session_ok;
     std::string why;  // how a wait gave up
-    if ((word == "open" || word == "shot" || word == "window") && arg.empty()) {
+    if ((word == "open" || word == "shot" || word == "window" || word == "drawn") && arg.empty()) {
       std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
       ++faults;
       continue;
@@ -196,7 +262,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
                 std::to_string(session_wait_ms) + " ms; " + state_of(cur);
       }
     } else if (word == "keys") {
-      r = cur ? session_keys(s, cur, unescape(arg).c_str()) : session_refused;
+      std::vector<uint16_t> codes;
+      std::string bad;
+      if (!key_codes(arg, &codes, &bad)) {
+        std::fprintf(stderr, "%s:%d: no key is named {%s}\n", c.tour, number, bad.c_str());
+        ++faults;
+        continue;
+      }
+      r = cur ? session_ok : session_refused;
+      for (size_t i = 0; i < codes.size() && r == session_ok; ++i)
+        r = session_key(s, cur, codes[i]);
     } else if (word == "wait") {
       r = cur ? session_wait(s, cur, session_wait_ms) : session_refused;
       while (r == session_ended && !parents.empty()) {
@@ -213,14 +288,23 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       r = picture(cur, arg);  // no screen yet: the main window
     } else if (word == "window") {
       r = picture(nullptr, arg);
+    } else if (word == "drawn") {
+      if (!c.shots.empty())
+        r = host_screenshot_drawn((c.shots + "/" + arg + ".png").c_str()) == ui_ok
+                ? session_ok
+                : session_refused;
+    } else if (word == "say") {
+      // Whoever feeds the tour line by line (a pipe) learns how far it has come.
+      std::printf("%s\n", arg.c_str());
+      std::fflush(stdout);
     } else {
       std::fprintf(stderr, "%s:%d: unknown command %s\n", c.tour, number, word.c_str());
       ++faults;
       continue;
     }
     if (r != session_ok) {
-      std::fprintf(stderr, "%s:%d: %s: %s (%d)%s%s\n", c.tour, number, word.c_str(),
-                   result_text(r), r, why.empty() ? "" : ": ", why.c_str());
+      std::fprintf(stderr, "%s:%d: %s: %s (%d)%s%s\n", c.tour, number, word.c_str(), result_text(r),
+                   r, why.empty() ? "" : ": ", why.c_str());
       ++faults;
     }
   }
@@ -255,7 +339,8 @@ int main(int argc, char **argv) {
   if (c.first_screen) {
     const int32_t opened = session_open(s, c.first_screen, &first);
     if (opened == session_timeout) {
-      std::fprintf(stderr, "vanta_host: screen %s did not come to wait for input within %u ms; %s\n",
+      std::fprintf(stderr,
+                   "vanta_host: screen %s did not come to wait for input within %u ms; %s\n",
                    c.first_screen, static_cast<unsigned>(session_wait_ms), state_of(first).c_str());
       rc = 1;
     } else if (opened != session_ok) {

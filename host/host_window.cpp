@@ -512,6 +512,11 @@ int32_t host_screenshot(const PWS *pws, const char *path) {
   return w ? ui_screenshot(w, path) : ui_err_invalid;
 }
 
+int32_t host_screenshot_drawn(const char *path) {
+  ui_window *m = host.main.load();
+  return m ? ui_screenshot_drawn(m, path) : ui_err_invalid;
+}
+
 int32_t host_input_pending(const PWS *pws) {
   int32_t n = 0;
   if (ui_window *w = host_window_of(pws)) n += ui_input_count(w);

@@ -44,6 +44,9 @@ uint32_t host_thread();                     // the host's thread id, 0 when not 
 ui_window *host_window_of(const PWS *pws);  // the window of a running screen, null when none
 // A PNG of the screen's window (null pws: the main window with every screen window on it).
 int32_t host_screenshot(const PWS *pws, const char *path);  // ui_ok or a ui_err_* code
+// The main window with every screen on it as the screens have drawn it, presented or not (the
+// picture the real window must come to show); ui_ok or a ui_err_* code.
+int32_t host_screenshot_drawn(const char *path);
 
 // Input
 void host_set_key_hook(host_key_hook hook);  // null: none

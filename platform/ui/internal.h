@@ -170,9 +170,16 @@ void forget_all_windows();  // ui_shutdown
 int apply_resize(const std::shared_ptr<ui_window> &w, int32_t width, int32_t height,
                  bool from_user);
 // The window as last presented with its shown children on it (and the carets when carets is
-// set): width x height words.
-void compose(ui_window *w, bool carets, std::vector<uint32_t> *pixels, int *width, int *height);
+// set): width x height words. drawn: as their surfaces hold them now instead.
+void compose(ui_window *w, bool carets, std::vector<uint32_t> *pixels, int *width, int *height,
+             bool drawn = false);
 int write_png(const char *path, const uint32_t *pixels, int width, int height, int stride_words);
+// Presents the windows the calling thread said it drew on (ui_surface_drawn); ui_pump's first
+// step.
+void present_drawn();
+// VANTA_UI_NO_PRESENT is set (and not "0"): ui_present copies nothing, for the test that must
+// see a window that is never presented go stale.
+bool presenting_off();
 
 // Input from the back-ends.
 int push_input(const std::shared_ptr<ui_window> &w, const ui_input_event &e);

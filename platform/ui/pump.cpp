@@ -289,6 +289,8 @@ int ui_send_timeout(ui_window *window, uint32_t msg, uintptr_t wparam, intptr_t 
 
 int ui_pump(uint32_t ms) {
   ensure_started();
+  // What the thread drew before it came to pump is shown before it waits.
+  present_drawn();
   auto q = self_queue();
   auto deadline = deadline_of(ms);
   for (;;) {

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gfx/blit.h"
@@ -12,6 +13,9 @@
 namespace ui_impl {
 
 namespace {
+
+// Windows the calling thread ended a paint batch on since its last pump.
+thread_local std::vector<ui_window *> t_drawn;
 
 // Surfaces grow in steps, so a window dragged larger does not get a new one for every pixel.
 int grown(int want, int have) {
@@ -96,7 +100,10 @@ int apply_resize(const std::shared_ptr<ui_window> &w, int32_t width, int32_t hei
   return ui_ok;
 }
 
-void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *width, int *height) {
+bool surface_pixels(ui_window *w, const uint8_t **px, int *stride, int *width, int *height);
+
+void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *width, int *height,
+             bool drawn) {
   std::vector<layer> layers;
   std::vector<gfx_rect> caret_rects;
   int W, H;
@@ -113,17 +120,27 @@ void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *wi
     collect(w, 0, 0, {0, 0, W, H}, &layers, carets ? &caret_rects : nullptr);
   }
   pixels->assign(static_cast<size_t>(W) * H, 0x00FFFFFF);
-  for (auto &l : layers) {
-    std::lock_guard<std::mutex> lock(l.w->frame_m);
-    // The part of the frame that lies in the clip.
-    gfx_rect r = intersect(l.clip, {l.ox, l.oy, l.ox + l.w->front_width, l.oy + l.w->front_height});
-    if (r.right <= r.left) continue;  // a window of no width has no pixels to copy
+  // Copies the part of a window's rows that lies in its clip.
+  auto copy = [&](const layer &l, const uint32_t *rows, int stride_words, int fw, int fh) {
+    gfx_rect r = intersect(l.clip, {l.ox, l.oy, l.ox + fw, l.oy + fh});
+    if (r.right <= r.left) return;  // a window of no width has no pixels to copy
     for (int y = r.top; y < r.bottom; y++) {
-      const uint32_t *src =
-          l.w->front.data() + static_cast<size_t>(y - l.oy) * l.w->front_width + (r.left - l.ox);
+      const uint32_t *src = rows + static_cast<size_t>(y - l.oy) * stride_words + (r.left - l.ox);
       std::memcpy(pixels->data() + static_cast<size_t>(y) * W + r.left, src,
                   sizeof(uint32_t) * (r.right - r.left));
     }
+  };
+  for (auto &l : layers) {
+    if (drawn) {
+      std::lock_guard<std::recursive_mutex> lock(l.w->surface_m);
+      const uint8_t *px;
+      int stride, fw, fh;
+      if (surface_pixels(l.w.get(), &px, &stride, &fw, &fh))
+        copy(l, reinterpret_cast<const uint32_t *>(px), stride / 4, fw, fh);
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(l.w->frame_m);
+    copy(l, l.w->front.data(), l.w->front_width, l.w->front_width, l.w->front_height);
   }
   // The caret inverts what lies under it, as the system's caret does.
   for (auto &r : caret_rects)
@@ -162,6 +179,21 @@ bool surface_pixels(ui_window *w, const uint8_t **px, int *stride, int *width, i
   *width = w->geometry.width;
   *height = w->geometry.height;
   return true;
+}
+
+bool presenting_off() {
+  static const bool off = [] {
+    const char *v = std::getenv("VANTA_UI_NO_PRESENT");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return off;
+}
+
+void present_drawn() {
+  if (t_drawn.empty()) return;
+  std::vector<ui_window *> drawn;
+  drawn.swap(t_drawn);
+  for (ui_window *w : drawn) ui_present(w);  // one gone meanwhile is refused by its handle
 }
 
 }  // namespace ui_impl
@@ -221,6 +253,8 @@ int ui_invalidate(ui_window *window, const gfx_rect *rect) {
 int ui_present(ui_window *window) {
   auto w = find_window(window);
   if (!w) return ui_err_invalid;
+  // The real-window test's check that a stale window is seen: nothing reaches the frame.
+  if (presenting_off()) return ui_ok;
   {
     std::lock_guard<std::recursive_mutex> lock(w->surface_m);
     const uint8_t *px;
@@ -238,6 +272,14 @@ int ui_present(ui_window *window) {
   return ui_ok;
 }
 
+int ui_surface_drawn(ui_window *window) {
+  if (!find_window(window)) return ui_err_invalid;
+  for (ui_window *d : t_drawn)
+    if (d == window) return ui_ok;
+  t_drawn.push_back(window);
+  return ui_ok;
+}
+
 int ui_screenshot(ui_window *window, const char *path) {
   if (!path || !*path) return ui_err_invalid;
   auto w = find_window(window);
@@ -247,6 +289,16 @@ int ui_screenshot(ui_window *window, const char *path) {
   int stride, W, H;
   if (!surface_pixels(w.get(), &px, &stride, &W, &H)) return ui_err_invalid;
   return write_png(path, reinterpret_cast<const uint32_t *>(px), W, H, stride / 4);
+}
+
+int ui_screenshot_drawn(ui_window *window, const char *path) {
+  if (!path || !*path) return ui_err_invalid;
+  if (!find_window(window)) return ui_err_invalid;
+  std::vector<uint32_t> pixels;
+  int W = 0, H = 0;
+  compose(window, true, &pixels, &W, &H, true);
+  if (W < 1) return ui_err_invalid;
+  return write_png(path, pixels.data(), W, H, W);
 }
 
 int ui_screenshot_shown(ui_window *window, const char *path) {

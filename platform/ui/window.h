@@ -122,12 +122,20 @@ void ui_surface_unlock(ui_window *window);
 // surface holds now (the back-end takes a copy).
 int ui_invalidate(ui_window *window, const gfx_rect *rect);
 int ui_present(ui_window *window);
+// A paint batch of the calling thread on the window's surface has ended (drawers that paint
+// outside the owner's paint messages, such as a screen's thread, say so when they let go of
+// their paint lock): the surface is presented at that thread's next ui_pump, once for every
+// batch that ended before it, so a thread that goes on to wait for input shows what it drew.
+int ui_surface_drawn(ui_window *window);
 
 // Screenshots as PNG files. ui_screenshot: the window's surface as drawn now (the window's
 // part, without children). ui_screenshot_shown: the window as last presented, with its
 // children on it; under SDL2 what the real window shows, read back, with the caret.
 int ui_screenshot(ui_window *window, const char *path);
 int ui_screenshot_shown(ui_window *window, const char *path);
+// ui_screenshot_drawn: the window with its shown children and carets as their surfaces hold
+// them now, presented or not: what the window shows once everything drawn is presented.
+int ui_screenshot_drawn(ui_window *window, const char *path);
 
 // Messages. ui_post queues a message for the window's owner thread. ui_send runs the handler
 // on the owner thread and waits for its answer: at once when called on that thread; else for

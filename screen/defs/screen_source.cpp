@@ -580,9 +580,11 @@ void compiler::prompt_key(int line, const std::string &key, line_cursor &c, prom
       {"text", scr_field::patch_text, true},
       {"picture", scr_field::mask, false},
       {"help", scr_field::help, true},
-      {"cycle", scr_field::cycle_chars, false},
+      // A one-character prompt cycles through the characters it allows: one field, two names.
       {"allowed", scr_field::allowed_chars, false},
-      {"exit-keys", scr_field::exit_chars, false},
+      {"cycle", scr_field::allowed_chars, false},
+      {"exit-keys", scr_field::exit_keys, false},
+      {"key-map", scr_field::key_map, false},
       {"default", scr_field::default_value, false},
       {"bitmap", scr_field::bitmap_names, false},
       {"patch-font", scr_field::patch_font, false},

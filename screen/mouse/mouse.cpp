@@ -103,7 +103,7 @@ void cycle_choice(PWS *w, int32_t id, int32_t line) {
   if (!p || !(p->flags & 0x208) || !w->screen_rec || !w->screen_data) return;
   const char *mask = fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(id));
   if (!(std::strcmp(mask, "*") == 0 || mask[0] == '@')) return;
-  const char *list = fld_text(w->screen_rec, scr_field::cycle_chars, static_cast<int16_t>(id));
+  const char *list = fld_text(w->screen_rec, scr_field::allowed_chars, static_cast<int16_t>(id));
   const size_t n = std::strcspn(list, "\xFF");
   if (n == 0) return;
   const char *value =

@@ -232,9 +232,9 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
   ic.caret = w->caret_pos;
   ic.mark = static_cast<int16_t>(w->caret_pos);
   char allowed[pe_keys_max + 1], exits[pe_keys_max + 1], keymap[pe_keys_max + 1];
-  ic.allowed = key_text(w, scr_field::cycle_chars, painted, allowed);
-  ic.exit_keys = key_text(w, scr_field::allowed_chars, painted, exits);
-  ic.key_map = key_text(w, scr_field::exit_chars, painted, keymap);
+  ic.allowed = key_text(w, scr_field::allowed_chars, painted, allowed);
+  ic.exit_keys = key_text(w, scr_field::exit_keys, painted, exits);
+  ic.key_map = key_text(w, scr_field::key_map, painted, keymap);
   ic.options = st->flags;
   if (w->pws_flags1 & pws1_stay) ic.options &= ~inp_opt_display_only;
   ic.options2 = st->flags2;

@@ -8,6 +8,7 @@
 
 #include "global_block.h"
 #include "platform/gfx/draw.h"
+#include "platform/ui/window.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "rt/memory_module.h"
@@ -37,6 +38,9 @@ void free_lock(PWS *w) {
   w->dc_depth = 0;
   w->dc_owner.store(0, std::memory_order_relaxed);
   w->dc_lock.store(0, std::memory_order_release);
+  // A paint batch ends with the lock: the window shows it once this thread pumps (its key
+  // wait does before it waits), focus, caret place and typed text included.
+  if (auto *win = static_cast<ui_window *>(w->hwnd.load())) ui_surface_drawn(win);
 }
 
 // GDI+ ARGB of a COLORREF and an alpha (clamped to 0..255).

@@ -204,10 +204,11 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
     }
     const std::string mask = screen_field(w, scr_field::mask, m, pp_mask_max);
     uint32_t body[16];
-    std::memcpy(body, ((mode & ppm_any_current) && m == n) ? w->prompt_mask_set
-                                                           : w->display_mask_set,
-                sizeof body);
-    adjust_mask_set(w, q, q->flags, body);
+    const bool current_body = (mode & ppm_any_current) && m == n;
+    std::memcpy(body, current_body ? w->prompt_mask_set : w->display_mask_set, sizeof body);
+    // Only the display set holds the normal and protected backgrounds (12 to 15) to take the
+    // face and fill from: the current prompt's set has none there, and its body went black.
+    if (!current_body) adjust_mask_set(w, q, q->flags, body);
     if (!((mode & ppm_body_done) && (w->pws_flags3 & pp3_body_painted)))
       DisplayPrompt((mode & ~0x41u) | ppm_body_only, &q->mask, body, "", m, 0);
     w->pws_flags3 |= pp3_body_painted;

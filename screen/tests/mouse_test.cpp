@@ -142,7 +142,7 @@ TEST_F(standard_mouse_test, APressCyclesAChoicePromptThroughItsList) {
   add_prompt(1, 20, 20, 30, 20, 0x8);
   add_prompt(2, 20, 60, 30, 20);
   fld_put(w_->screen_rec, scr_field::mask, 1, "*");
-  fld_put(w_->screen_rec, scr_field::cycle_chars, 1, "YN");
+  fld_put(w_->screen_rec, scr_field::allowed_chars, 1, "YN");
   struct Case {
     const char *value, *next;
   };

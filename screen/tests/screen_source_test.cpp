@@ -300,6 +300,29 @@ TEST_F(screen_source, TooltipsKeepToTheirOwnFields) {
   }
 }
 
+TEST_F(screen_source, KeyTextsLandOnTheFieldsTheFieldEditorReads) {
+  // The edit loop hands field 29 to the field editor as the allowed characters (the same list
+  // a one-character prompt cycles through), 30 as the exit keys and 31 as the key map. Once
+  // `allowed` landed on 30, so every allowed character ended the input.
+  const char *src =
+      "screen S\n"
+      "prompt A\n  text a\n  allowed \"ABC\"\n  exit-keys \"+\"\n  key-map \"ab\"\n"
+      "prompt B\n  text b\n  cycle \"YN\"\n";
+  ASSERT_EQ(compile(src), scr_ok) << errors();
+  memory_module *r = only_record();
+  struct Case {
+    int16_t field, prompt;
+    const char *want;
+  };
+  const Case cases[] = {{29, 1, "ABC"}, {30, 1, "+"}, {31, 1, "ab"},
+                        {29, 2, "YN"},  {30, 2, ""},  {31, 2, ""}};
+  for (const Case &c : cases)
+    EXPECT_EQ(elem(r, c.field, c.prompt), c.want) << c.field << "/" << c.prompt;
+  // One field under two names: a prompt gives one of them.
+  EXPECT_NE(compile("screen T\nprompt A\n  allowed \"YN\"\n  cycle \"YN\"\n"), scr_ok);
+  EXPECT_NE(errors().find("t.scr:4: field 29"), std::string::npos) << errors();
+}
+
 class screen_source_resolved : public screen_source {
  protected:
   std::map<std::string, uint16_t> ordinals{

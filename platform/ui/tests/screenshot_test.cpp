@@ -136,3 +136,31 @@ TEST_F(UiScreenshot, FilesThatCannotBeWrittenAreReported) {
 }
 
 }  // namespace
+
+// A drawing thread that says it drew (the end of a paint batch) has the window presented at its
+// next pump, once; until then the shown picture is the last presented one, while the drawn
+// picture already has it.
+TEST_F(UiScreenshot, ADrawnBatchIsShownAtTheDrawersNextPump) {
+  ui_window *main = make(40, 30);
+  ui_window *child = make(20, 10, main, 10, 10);
+  ui_present(main);
+  ui_present(child);
+  fill(child, {0, 0, 20, 10}, gfx_rgb(0, 0, 255));
+  const std::string shown = dir + "/a.png", drawn = dir + "/b.png", later = dir + "/c.png";
+  ASSERT_EQ(ui_screenshot_shown(main, shown.c_str()), ui_ok);
+  ASSERT_EQ(ui_screenshot_drawn(main, drawn.c_str()), ui_ok);
+  EXPECT_EQ(Png(shown).at(15, 15), png_white) << "not presented yet";
+  EXPECT_EQ(Png(drawn).at(15, 15), png_blue);
+  EXPECT_EQ(Png(drawn).at(5, 5), png_white);
+
+  ASSERT_EQ(ui_surface_drawn(child), ui_ok);
+  ASSERT_EQ(ui_surface_drawn(child), ui_ok);  // twice: presented once
+  ui_pump(0);
+  ASSERT_EQ(ui_screenshot_shown(main, later.c_str()), ui_ok);
+  EXPECT_EQ(Png(later).at(15, 15), png_blue);
+  EXPECT_EQ(Png(later).at(5, 5), png_white);
+
+  ui_window_destroy(child);
+  EXPECT_EQ(ui_surface_drawn(child), ui_err_invalid);
+  EXPECT_EQ(ui_screenshot_drawn(child, drawn.c_str()), ui_err_invalid);
+}

@@ -3,8 +3,8 @@
 # checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, and the
 # screens the tour follows are pictured themselves, not the screen that opened them.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
-# xvfb: the host opens its SDL window on an Xvfb server of its own; the test is skipped
-# (exit 77) when Xvfb is not installed.
+# xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
+# test fails without it).
 set -euo pipefail
 mode=$1 builder=$2 host=$3 sources=$4 work=$5
 
@@ -21,8 +21,8 @@ timeout 60 "$builder" "$sources" "$work/company" >/dev/null
 host_args=()
 if [ "$mode" = xvfb ]; then
   if ! command -v Xvfb >/dev/null; then
-    echo "Xvfb is not installed: skipped"
-    exit 77
+    echo "Xvfb is not installed (./run installs it)"
+    exit 1
   fi
   # Xvfb picks a free display itself and writes its number once it takes connections.
   mkfifo "$work/display"

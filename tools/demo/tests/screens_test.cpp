@@ -1,0 +1,153 @@
+// The demo's screens as a user types into them through their windows (the host's default key
+// mode): what is typed is stored where the cursor was, and every input cell shows a value the
+// user can type over, not a picture of literal characters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/host_window.h"
+#include "platform/gfx/dc.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window.h"
+#include "tools/demo/tests/demo_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using demo_env::name_of;
+
+// Characters of a picture that stand for input positions (input/field_display.h).
+bool has_input_position(const std::string &picture) {
+  for (size_t i = 0; i < picture.size(); ++i) {
+    const char c = picture[i];
+    if (c == '\\' || c == '|') {
+      ++i;  // the next one is fixed or a mask position
+      continue;
+    }
+    if (c == '*' || c == '#' || c == '@' || c == '~') return true;
+  }
+  return false;
+}
+
+// Every `picture` of the shipped screens that is not blank (a scroll bar's) takes input
+// somewhere: a picture of letters only is shown as it stands and takes nothing typed.
+TEST(DemoScreenSources, EveryPictureHasInputPositions) {
+  for (const auto &entry :
+       fs::directory_iterator(std::string(VANTA_SOURCE_DIR) + "/data/screens")) {
+    if (entry.path().extension() != ".scr") continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const size_t b = line.find_first_not_of(' ');
+      if (b == std::string::npos || line.compare(b, 8, "picture ") != 0) continue;
+      std::string value = line.substr(b + 8);
+      if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+      if (value.find_first_not_of(' ') == std::string::npos) continue;
+      EXPECT_TRUE(has_input_position(value))
+          << entry.path().filename().string() << ":" << number << ": " << value;
+    }
+  }
+}
+
+class DemoScreens : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = demo_env::make_company_folder("demo_screens_"); }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  void SetUp() override {
+    ASSERT_NE(demo_env::start_session(dir_, &s_), nullptr);
+    ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
+    msg_log_clear();
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+  }
+
+  // Opens the menu line the keys go to and follows the screen it opens.
+  PWS *open_from_menu(const char *keys, const char *screen) {
+    EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
+    PWS *child = nullptr;
+    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
+    EXPECT_EQ(name_of(child), screen);
+    return child;
+  }
+  std::string value(PWS *w, const char *label, uint16_t line = 1) {
+    char v[200] = {};
+    session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
+    return v;
+  }
+  void type(PWS *w, const char *keys) {
+    ASSERT_EQ(session_keys(s_, w, keys), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+
+  // Pixels of a rectangle of the screen's window as drawn now that are black (the grid's
+  // empty cells are white, its texts coloured).
+  static int black_pixels(PWS *w, int left, int top, int right, int bottom) {
+    ui_window *win = host_window_of(w);
+    gfx_dc *dc = win ? ui_window_dc(win) : nullptr;
+    int stride = 0;
+    const uint8_t *px = dc ? gfx_dc_pixels(dc, &stride) : nullptr;
+    if (!px) return -1;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        n += (reinterpret_cast<const uint32_t *>(px + static_cast<size_t>(y) * stride)[x] &
+              0xFFFFFF) == 0;
+    return n;
+  }
+
+  static fs::path dir_;
+  session *s_ = nullptr;
+  PWS *menu_ = nullptr;
+};
+fs::path DemoScreens::dir_;
+
+TEST_F(DemoScreens, StepTestStoresWhatIsTypedIntoItsPrompts) {
+  PWS *step = open_from_menu("\t\r", "STEPTEST");
+  ASSERT_NE(step, nullptr);
+  type(step, "ACME\t");
+  EXPECT_EQ(value(step, "CUST"), "ACME");
+  type(step, "061524\t");
+  EXPECT_EQ(value(step, "DATE"), "061524");
+  type(step, "BOLT\t7\t");
+  EXPECT_EQ(value(step, "ITEM"), "BOLT");
+  EXPECT_EQ(value(step, "QTY"), "7");
+}
+
+// The paint demonstration's line grid as it is typed into: the columns' empty lines stay as
+// the grid painted them, whichever cell the cursor is in.
+TEST_F(DemoScreens, PaintDemonstrationGridKeepsItsEmptyLinesWhite) {
+  PWS *paint = open_from_menu("\r", "PAINTDEMO");
+  ASSERT_NE(paint, nullptr);
+  struct Column {
+    const char *label;
+    int left, right;  // inside the mask cell, lines 2 to 6
+  };
+  const Column columns[] = {
+      {"ITEM", 16, 118}, {"DESC", 126, 348}, {"QTY", 356, 418}, {"PRICE", 426, 508}};
+  auto all_white = [&](const char *when) {
+    for (const Column &c : columns)
+      EXPECT_EQ(black_pixels(paint, c.left, 156, c.right, 248), 0) << c.label << " " << when;
+  };
+  all_white("on opening");
+  type(paint, "\t\t\tBOLT\t");
+  all_white("after the item");
+  type(paint, "Hex bolt\t12\t");
+  all_white("after the quantity");
+  // Down to the next line and back up to the item.
+  for (uint16_t key : {ui_key_down, ui_key_up, ui_key_left})
+    ASSERT_EQ(session_key(s_, paint, key), session_ok);
+  ASSERT_EQ(session_wait(s_, paint, session_wait_ms), session_idle);
+  all_white("after moving between the lines");
+}
+
+}  // namespace

@@ -149,16 +149,16 @@ TEST_F(UiScreenshot, ADrawnBatchIsShownAtTheDrawersNextPump) {
   const std::string shown = dir + "/a.png", drawn = dir + "/b.png", later = dir + "/c.png";
   ASSERT_EQ(ui_screenshot_shown(main, shown.c_str()), ui_ok);
   ASSERT_EQ(ui_screenshot_drawn(main, drawn.c_str()), ui_ok);
-  EXPECT_EQ(Png(shown).at(15, 15), png_white) << "not presented yet";
-  EXPECT_EQ(Png(drawn).at(15, 15), png_blue);
-  EXPECT_EQ(Png(drawn).at(5, 5), png_white);
+  EXPECT_EQ(png_image(shown).at(15, 15), png_white) << "not presented yet";
+  EXPECT_EQ(png_image(drawn).at(15, 15), png_blue);
+  EXPECT_EQ(png_image(drawn).at(5, 5), png_white);
 
   ASSERT_EQ(ui_surface_drawn(child), ui_ok);
   ASSERT_EQ(ui_surface_drawn(child), ui_ok);  // twice: presented once
   ui_pump(0);
   ASSERT_EQ(ui_screenshot_shown(main, later.c_str()), ui_ok);
-  EXPECT_EQ(Png(later).at(15, 15), png_blue);
-  EXPECT_EQ(Png(later).at(5, 5), png_white);
+  EXPECT_EQ(png_image(later).at(15, 15), png_blue);
+  EXPECT_EQ(png_image(later).at(5, 5), png_white);
 
   ui_window_destroy(child);
   EXPECT_EQ(ui_surface_drawn(child), ui_err_invalid);

@@ -78,7 +78,7 @@ bool shutting_down() {
 
 std::string one_line(const char *t) {
   std::string s;
-  for (; t && *t && static_cast<unsigned char>(*t) != str_sep_element; ++t) s += *t;
+  for (; t && *t && static_cast<unsigned char>(*t) != text_sep_element; ++t) s += *t;
   return s;
 }
 
@@ -490,7 +490,7 @@ uint16_t session_prompt(session *s, PWS *w, const char *label) {
   char want[scr_label_max + 1] = {};
   int len = 0;
   while (len < scr_label_max && label[len] &&
-         static_cast<unsigned char>(label[len]) != str_sep_element) {
+         static_cast<unsigned char>(label[len]) != text_sep_element) {
     want[len] = static_cast<char>(str_upper_char(static_cast<unsigned char>(label[len])));
     ++len;
   }
@@ -500,7 +500,7 @@ uint16_t session_prompt(session *s, PWS *w, const char *label) {
     const char *t = fld_text(w->screen_rec, scr_field::label, static_cast<int16_t>(i));
     if (std::strncmp(t, want, static_cast<size_t>(len)) != 0) continue;
     const unsigned char after = static_cast<unsigned char>(t[len]);
-    if (after == 0 || after == str_sep_element) return static_cast<uint16_t>(i);
+    if (after == 0 || after == text_sep_element) return static_cast<uint16_t>(i);
   }
   return 0;
 }

@@ -42,7 +42,7 @@ std::string as_value(const char *d) {
   std::string v;
   for (int i = 0; !text_at_end(static_cast<unsigned char>(d[i])) && i < dft_value_max; ++i) {
     const unsigned char c = static_cast<unsigned char>(d[i]);
-    v += c == str_sep_line ? static_cast<char>(str_sep_element) : static_cast<char>(c);
+    v += c == text_sep_line ? static_cast<char>(text_sep_element) : static_cast<char>(c);
   }
   return v;
 }
@@ -151,7 +151,7 @@ void store_defaults(uint16_t n, const char *text) {
   // A default keeps its lines as line breaks: an element holds no separator.
   std::string d(text);
   for (char &c : d)
-    if (static_cast<unsigned char>(c) == str_sep_element) c = static_cast<char>(str_sep_line);
+    if (static_cast<unsigned char>(c) == text_sep_element) c = static_cast<char>(text_sep_line);
   fld_put(w->screen_rec, scr_field::default_value, static_cast<int16_t>(n), d.c_str());
 }
 

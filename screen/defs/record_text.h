@@ -14,7 +14,7 @@ constexpr uint32_t record_element_max = 0x7FFF;  // highest element (and line) n
 
 // The end of an element: its NUL or its separator.
 inline bool text_at_end(unsigned char c) {
-  return c == 0 || c == str_sep_element;
+  return c == 0 || c == text_sep_element;
 }
 
 // The element that t starts (null: none) is empty.

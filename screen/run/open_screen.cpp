@@ -154,7 +154,7 @@ bool is_menu_name(const std::string &n) {
 std::string element(memory_module *r, int16_t field, int16_t el, size_t max) {
   const char *t = fld_text(r, field, el);
   size_t n = 0;
-  while (t[n] && static_cast<unsigned char>(t[n]) != str_sep_element && n < max) ++n;
+  while (t[n] && static_cast<unsigned char>(t[n]) != text_sep_element && n < max) ++n;
   return std::string(t, n);
 }
 std::string trimmed(std::string s) {
@@ -662,7 +662,7 @@ then after_screen(open_call &c, uint16_t flag_word, const scr_services &s, const
   globals_block()->start_arg = w->start_arg;
   std::string next;
   for (const char *p = w->func_arg;
-       *p && static_cast<unsigned char>(*p) != str_sep_element && next.size() < 99; ++p)
+       *p && static_cast<unsigned char>(*p) != text_sep_element && next.size() < 99; ++p)
     next += *p;
   c.flags = scr_open_by_name;
   c.data_first = 0;

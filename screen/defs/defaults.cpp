@@ -71,22 +71,6 @@ void date_lines(memory_module *data, int n) {
   }
 }
 
-// Page lists ("1,2", "12,3") hold page as one of their items.
-bool page_listed(const char *list, int page) {
-  const char *s = list;
-  while (!text_at_end(static_cast<unsigned char>(*s))) {
-    char *end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    if (end == s) {
-      ++s;
-      continue;
-    }
-    if (v == page) return true;
-    s = end;
-  }
-  return false;
-}
-
 int32_t paint(uint16_t mode) {
   pmt_paint_hooks h;
   pmt_paint_hooks_now(&h);

@@ -51,15 +51,6 @@ class spin_hold {
   bool held_ = false;
 };
 
-// The re-entrant cache lock around the lock table.
-class table_hold {
- public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
-};
-
 lock_services current_services() {
   win_spin_lock(&services_word);
   lock_services s = services;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/global_block.h"
+#include "platform/win/thread.h"
 
 struct PWS;
 struct memory_module;
@@ -163,6 +164,14 @@ void lock_set_services(const lock_services *services);
 // The re-entrant cache lock: held while the lock table is read or changed (the page cache
 // takes the same one).
 win_owned_spin *lock_cache_lock();
+// Holds the cache lock for its scope.
+class table_hold {
+ public:
+  table_hold() { win_owned_lock(lock_cache_lock()); }
+  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
+  table_hold(const table_hold &) = delete;
+  table_hold &operator=(const table_hold &) = delete;
+};
 // A hold of key in db for pws: the new count, or 0 when the table is full (reported).
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws);
 // Releases one hold (db -1 = any database): the count left, 0 when freed or not found (not

@@ -27,14 +27,6 @@ bool valid_high(int64_t pos, int64_t len) {
   return pos >= 0 && len > 0 && len <= lock_high_max_len && pos + len <= win_lock_limit;
 }
 
-class table_hold {
- public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
-};
-
 }  // namespace
 
 extern "C" {

@@ -90,14 +90,6 @@ struct held_lock {
   PWS *owner;     // the work space that took it
 };
 
-class table_hold {
- public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
-};
-
 class registry_hold {
  public:
   registry_hold() { win_spin_lock(&registry_word); }

@@ -165,12 +165,12 @@ void lock_set_services(const lock_services *services);
 // takes the same one).
 win_owned_spin *lock_cache_lock();
 // Holds the cache lock for its scope.
-class table_hold {
+class cache_hold {
  public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
+  cache_hold() { win_owned_lock(lock_cache_lock()); }
+  ~cache_hold() { win_owned_unlock(lock_cache_lock()); }
+  cache_hold(const cache_hold &) = delete;
+  cache_hold &operator=(const cache_hold &) = delete;
 };
 // A hold of key in db for pws: the new count, or 0 when the table is full (reported).
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws);

@@ -52,7 +52,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
   const int64_t len = join_i64(len_lo, len_hi);
 
   if (g->cache_flags & cache_flag_deferred) {
-    table_hold t;
+    cache_hold t;
     lock_entry *e = g->locks;
     int n = lock_entry_count();
     for (int i = 0; i < n; ++i) {
@@ -96,7 +96,7 @@ int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t 
   const int64_t len = join_i64(len_lo, len_hi);
 
   if (g->cache_flags & cache_flag_deferred) {
-    table_hold t;
+    cache_hold t;
     lock_entry *e = g->locks;
     int n = lock_entry_count();
     int found = -1;

@@ -36,11 +36,16 @@ fi
 timeout 60 "$builder" "$sources" "$work/company" >/dev/null
 printf 'open MENU\nwait\nshot menu\n' >"$work/tour.txt"
 unset DISPLAY
-set +e
-timeout 60 "$host" --headless --tour "$work/tour.txt" --shots "$work/shots" "$work/company" \
-  >"$work/host.log" 2>&1
-rc=$?
-set -e
+# Runs the tour with the moved host, its output into LOG; rc is what it ended with.
+run_host() {
+  set +e
+  timeout 60 "$host" --headless --tour "$work/tour.txt" --shots "$work/shots" "$work/company" \
+    >"$1" 2>&1
+  rc=$?
+  set -e
+}
+
+run_host "$work/host.log"
 if [ $rc -ne 0 ]; then
   echo "the moved host ended with $rc:"; cat "$work/host.log"; faults=1
 elif ! python3 "$(dirname "$0")/../../tools/demo/tests/png_colours.py" "$work/shots/menu.png"; then
@@ -49,11 +54,7 @@ fi
 
 # Without its own libraries the host says so and stops.
 rm -rf "$prefix/share/vanta/lib"
-set +e
-timeout 60 "$host" --headless --tour "$work/tour.txt" --shots "$work/shots" "$work/company" \
-  >"$work/bare.log" 2>&1
-rc=$?
-set -e
+run_host "$work/bare.log"
 if [ $rc -eq 0 ]; then
   echo "the host ran without QUINTERA.LIB and RVXWIN.LIB in its tree:"; cat "$work/bare.log"
   faults=1

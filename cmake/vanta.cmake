@@ -6,6 +6,8 @@ function(vanta_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Tests may read the text sources of the tree; nothing else is told where they are.
+  target_compile_definitions(${target} PRIVATE VANTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # A lower library reaches an upper one only through the entries the upper one fills when it
   # loads: keep every library named loaded even when the test itself uses none of its symbols.
   target_link_options(${target} PRIVATE -Wl,--no-as-needed)
@@ -23,6 +25,9 @@ function(vanta_glob_library target kind folder)
     list(APPEND srcs ${part_srcs})
   endforeach()
   add_library(${target} ${kind} ${srcs})
+  if(kind STREQUAL "SHARED")
+    install(TARGETS ${target} LIBRARY DESTINATION lib)
+  endif()
   target_link_libraries(${target} PUBLIC vanta_common ${ARG_LIBS} Threads::Threads)
   file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
   if(tests)

@@ -48,6 +48,7 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "texts.h"
 
 // Fixed sizes and limits of a record image.
 constexpr uint32_t rec_header_size = 24;        // the first field text starts here by default
@@ -56,8 +57,6 @@ constexpr uint32_t rec_max_size = 25'000'000;   // largest size word that is val
 constexpr int32_t rec_max_element = 32767;      // highest element number, most elements a put makes
 constexpr uint32_t rec_area_head = 4;           // the binary area's length word
 constexpr uint32_t rec_entry_head = 8;          // field, width, count of a binary entry
-constexpr unsigned char rec_elem_sep = 0xFF;    // separates the elements of a field text
-constexpr unsigned char rec_line_break = 0xFE;  // breaks lines inside message texts
 
 // Header words.
 inline int32_t rec_size(const uint8_t *rec) {

@@ -42,7 +42,8 @@ void usage() {
                "  SCREEN    the screen opened first\n"
                "  --steps   keys become whole prompt inputs (the session's own input), not the\n"
                "            field editor's keys\n"
-               "  --lib     folder of QUINTERA.LIB and RVXWIN.LIB (default: the build's)\n"
+               "  --lib     folder of QUINTERA.LIB and RVXWIN.LIB (default: the company folder,\n"
+               "            else ../share/vanta/lib or ../data/lib from the program's folder)\n"
                "  --tour    a script of steps to run headless (see host/README.md)\n"
                "  --shots   folder the tour's and the first screen's pictures go to\n");
 }

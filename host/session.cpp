@@ -3,6 +3,8 @@
 // for input, and the values, questions, pictures and shutdown around it.
 #include "host/session.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -35,10 +37,6 @@
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
 #include "screen/defs/screen_source.h"
-
-#ifndef VANTA_LIBRARY_DIR
-#define VANTA_LIBRARY_DIR ""
-#endif
 
 namespace fs = std::filesystem;
 
@@ -80,7 +78,7 @@ bool shutting_down() {
 
 std::string one_line(const char *t) {
   std::string s;
-  for (; t && *t && static_cast<unsigned char>(*t) != str_sep_element; ++t) s += *t;
+  for (; t && *t && static_cast<unsigned char>(*t) != text_sep_element; ++t) s += *t;
   return s;
 }
 
@@ -202,6 +200,36 @@ std::string file_in(const std::string &folder, const char *name) {
   return {};
 }
 
+// The folder of the product and system libraries that goes with a program or shared library in
+// dir: installed, <prefix>/share/vanta/lib beside <prefix>/bin and <prefix>/lib; in the build
+// tree, <build>/data/lib beside <build>/host. "" when neither holds both libraries.
+std::string libraries_beside(const fs::path &dir) {
+  for (const char *rel : {"../share/vanta/lib", "../data/lib"}) {
+    const std::string folder = (dir / rel).lexically_normal().string();
+    if (!file_in(folder, "QUINTERA.LIB").empty() && !file_in(folder, "RVXWIN.LIB").empty())
+      return folder;
+  }
+  return {};
+}
+
+// Where the libraries are found when nobody says: beside the running program, else beside this
+// library (a test program elsewhere in the build tree). Nothing is baked in at build time, so a
+// tree that is installed, copied or moved finds its own.
+std::string default_libraries() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::string found = libraries_beside(exe.parent_path());
+    if (!found.empty()) return found;
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void *>(&session_start), &info) && info.dli_fname) {
+    const fs::path lib = fs::weakly_canonical(info.dli_fname, ec);
+    if (!ec) return libraries_beside(lib.parent_path());
+  }
+  return {};
+}
+
 std::vector<std::string> databases_in(const std::string &folder) {
   std::vector<std::string> found;
   std::error_code ec;
@@ -274,11 +302,12 @@ int32_t session_start(const session_options *o, session **out) {
     return session_no_company;
   }
   std::string libs = o->libraries ? o->libraries : "";
-  if (libs.empty()) libs = file_in(company, "QUINTERA.LIB").empty() ? VANTA_LIBRARY_DIR : company;
+  if (libs.empty()) libs = file_in(company, "QUINTERA.LIB").empty() ? default_libraries() : company;
   const std::string product = file_in(libs, "QUINTERA.LIB");
   const std::string system = file_in(libs, "RVXWIN.LIB");
   if (product.empty() || system.empty()) {
-    msg_show(4, ("?QUINTERA.LIB and RVXWIN.LIB are not both in " + libs).c_str());
+    msg_show(4, libs.empty() ? "?QUINTERA.LIB and RVXWIN.LIB are not beside the program"
+                             : ("?QUINTERA.LIB and RVXWIN.LIB are not both in " + libs).c_str());
     delete s;
     return session_no_library;
   }
@@ -461,7 +490,7 @@ uint16_t session_prompt(session *s, PWS *w, const char *label) {
   char want[scr_label_max + 1] = {};
   int len = 0;
   while (len < scr_label_max && label[len] &&
-         static_cast<unsigned char>(label[len]) != str_sep_element) {
+         static_cast<unsigned char>(label[len]) != text_sep_element) {
     want[len] = static_cast<char>(str_upper_char(static_cast<unsigned char>(label[len])));
     ++len;
   }
@@ -471,7 +500,7 @@ uint16_t session_prompt(session *s, PWS *w, const char *label) {
     const char *t = fld_text(w->screen_rec, scr_field::label, static_cast<int16_t>(i));
     if (std::strncmp(t, want, static_cast<size_t>(len)) != 0) continue;
     const unsigned char after = static_cast<unsigned char>(t[len]);
-    if (after == 0 || after == str_sep_element) return static_cast<uint16_t>(i);
+    if (after == 0 || after == text_sep_element) return static_cast<uint16_t>(i);
   }
   return 0;
 }

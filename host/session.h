@@ -21,7 +21,8 @@ enum session_input_mode : int32_t {
 struct session_options {
   const char *company;    // the company folder: every "*.DB" in it is opened, in name order
   const char *libraries;  // folder of QUINTERA.LIB and RVXWIN.LIB; null: the company folder
-                          // when it holds them, else the build's data/lib
+                          // when it holds them, else the folder that goes with the program
+                          // (../share/vanta/lib installed, ../data/lib in the build tree)
   const char *backend;    // "headless" (null) or "sdl"
   int32_t input;          // session_input_mode
   int32_t width, height;  // main window; 0 = 1024 x 768

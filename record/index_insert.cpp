@@ -123,6 +123,26 @@ bool read_block(const tree &t, int64_t dma, uint8_t *block) {
   return false;
 }
 
+// Growing the tree by one level: the root keeps its DMA and holds one branch element, a copy
+// of last (the old root's last element) whose child is d_dma, where the old root's contents
+// moved. root is a zeroed block image; its change counter is the caller's.
+void root_over(const tree &t, uint8_t *root, const uint8_t *last, int64_t d_dma) {
+  set_used(root, ix_block_first + ix_element_size(t.K, true));
+  ix_block_set_info(root, true, static_cast<uint16_t>(t.K));
+  std::memcpy(root + ix_block_first, last, t.K + ix_mldma_size);
+  ix_element_set_child(root + ix_block_first, t.K, d_dma);
+}
+
+// The path after the tree grew: every level moves down one, level 0 is the new root's one
+// element and level 1 (*at) is d_dma at the old root's offset.
+void path_grown(const tree &t, ix_path_level *at, int64_t d_dma) {
+  const uint32_t bl = ix_element_size(t.K, true);
+  for (int i = ix_path_levels - 1; i > 0; --i) ix_path_put(t.d, i, ix_path_get(t.d, i - 1));
+  ix_path_put(t.d, 0, {at->dma, ix_block_first, static_cast<uint16_t>(ix_block_first + bl)});
+  at->dma = d_dma;
+  ix_path_put(t.d, 1, *at);
+}
+
 bool step(const tree &t, int level, uint8_t *element, bool insert);
 
 // Splits the full block of level (image blk, used bytes, element size l) to take element at
@@ -150,17 +170,10 @@ bool split(const tree &t, int level, uint8_t *blk, uint32_t used, uint32_t l, ui
     ix_block_set_change_counter(blk, 0);
     if (!write_block(t, d_dma, blk)) return false;
     uint8_t root[ix_block_size] = {};
-    const uint32_t bl = ix_element_size(t.K, true);
-    set_used(root, ix_block_first + bl);
-    ix_block_set_info(root, true, static_cast<uint16_t>(t.K));
-    std::memcpy(root + ix_block_first, blk + used - l, t.K + ix_mldma_size);
-    ix_element_set_child(root + ix_block_first, t.K, d_dma);
+    root_over(t, root, blk + used - l, d_dma);
     ix_block_set_change_counter(root, 0);
     if (!write_block(t, at.dma, root)) return false;
-    for (int i = ix_path_levels - 1; i > 0; --i) ix_path_put(t.d, i, ix_path_get(t.d, i - 1));
-    ix_path_put(t.d, 0, {at.dma, ix_block_first, static_cast<uint16_t>(ix_block_first + bl)});
-    at.dma = d_dma;
-    ix_path_put(t.d, 1, at);
+    path_grown(t, &at, d_dma);
     level = 1;
   }
   const uint32_t off = at.offset;
@@ -395,17 +408,10 @@ int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_
       return 0;
     }
     uint8_t root[ix_block_size] = {};
-    const uint32_t bl = ix_element_size(t.K, true);
-    set_used(root, ix_block_first + bl);
-    ix_block_set_info(root, true, static_cast<uint16_t>(t.K));
-    std::memcpy(root + ix_block_first, blk + used - l, t.K + ix_mldma_size);
-    ix_element_set_child(root + ix_block_first, t.K, d_dma);
+    root_over(t, root, blk + used - l, d_dma);
     ix_block_set_change_counter(root, ix_block_change_counter(blk));  // the counter stays
     if (!write_block(t, d_dma, blk) || !write_block(t, at.dma, root)) return 0;
-    for (int i = ix_path_levels - 1; i > 0; --i) ix_path_put(d, i, ix_path_get(d, i - 1));
-    ix_path_put(d, 0, {at.dma, ix_block_first, static_cast<uint16_t>(ix_block_first + bl)});
-    at.dma = d_dma;
-    ix_path_put(d, 1, at);
+    path_grown(t, &at, d_dma);
     *level = 1;
   }
   const ix_path_level up = ix_path_get(d, *level - 1);

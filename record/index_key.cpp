@@ -115,7 +115,7 @@ bool put_from_text(const ix_segment &s, const char *t, uint8_t *out, uint32_t sp
       const bool upper = s.flags & ix_seg_upper;
       uint32_t n = 0;
       for (const unsigned char *p = reinterpret_cast<const unsigned char *>(t);
-           n < span && *p && *p != str_sep_element; ++p) {
+           n < span && *p && *p != text_sep_element; ++p) {
         if (*p == ' ') continue;  // blanks take no key byte
         int c = str_key_char(*p);
         if (upper) c = str_upper_char(c);
@@ -192,14 +192,14 @@ void field_segment(key_build &b, const ix_segment &s, uint32_t span) {
   const char *t = in_range ? fld_text_chk(b.rec, field, e, &missing) : "";
   const unsigned char first = static_cast<unsigned char>(t[0]);
   const bool present =
-      !missing && first != 0 && (first != str_sep_element || element <= empty_element_limit);
+      !missing && first != 0 && (first != text_sep_element || element <= empty_element_limit);
   if (!present) {
     if (repeats && b.repeat_found == tri::unset) b.repeat_found = tri::no;
     if (required) b.required_missing = true;
     return;
   }
   if (repeats) b.repeat_seen = b.repeat_found = tri::yes;
-  if (first == str_sep_element) return;  // an empty element inside a list: a zeroed segment
+  if (first == text_sep_element) return;  // an empty element inside a list: a zeroed segment
   if (put_from_text(s, t, out, span) && required) b.required_missing = true;
 }
 
@@ -266,10 +266,10 @@ void build_word_list(memory_module *rec, const uint8_t *d, char *words, int32_t 
   for (unsigned char c : breaks) str_replace_char(words, c, ' ');
   for (const char *pair : {". ", "- ", "/ ", "  "}) str_replace(words, pair, " ", max);
   str_trim_right(str_upper(words));
-  str_replace_char(words, ' ', str_sep_element);
+  str_replace_char(words, ' ', text_sep_element);
 
   // Later copies of a word (the same first `width` characters) become separators.
-  const auto sep = [](char c) { return static_cast<unsigned char>(c) == str_sep_element; };
+  const auto sep = [](char c) { return static_cast<unsigned char>(c) == text_sep_element; };
   for (char *p = words; *p;) {
     if (sep(*p)) {
       ++p;
@@ -284,7 +284,7 @@ void build_word_list(memory_module *rec, const uint8_t *d, char *words, int32_t 
       }
       char *q_end = q;
       while (*q_end && !sep(*q_end)) ++q_end;
-      if (str_compare_n(p, q, width) == 0) std::memset(q, str_sep_element, q_end - q);
+      if (str_compare_n(p, q, width) == 0) std::memset(q, text_sep_element, q_end - q);
       q = q_end;
     }
     p = end;
@@ -297,11 +297,11 @@ bool take_word(uint8_t *out, uint32_t span, const char *words, int32_t size) {
   const char *p = state.next_word;
   const char *end = words + size;
   if (!p || p < words || p >= end) return false;  // not this buffer's list
-  while (p < end && static_cast<unsigned char>(*p) == str_sep_element) ++p;
+  while (p < end && static_cast<unsigned char>(*p) == text_sep_element) ++p;
   state.next_word = p;
   if (p >= end || *p == 0) return false;
   uint32_t n = 0;
-  for (; p < end && *p && static_cast<unsigned char>(*p) != str_sep_element; ++p)
+  for (; p < end && *p && static_cast<unsigned char>(*p) != text_sep_element; ++p)
     if (n < span) out[n++] = static_cast<uint8_t>(str_key_char(static_cast<unsigned char>(*p)));
   state.next_word = p;
   return true;

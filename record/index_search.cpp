@@ -117,7 +117,7 @@ std::string path_of(int16_t db) {
     const unsigned char *t =
         reinterpret_cast<const unsigned char *>(fld_text(g->pathnames_mmd, 1, db));
     std::string s;
-    for (; *t && *t != str_sep_element; ++t) s += static_cast<char>(*t);
+    for (; *t && *t != text_sep_element; ++t) s += static_cast<char>(*t);
     if (!s.empty()) return s;
   }
   return rec_db_path(db);

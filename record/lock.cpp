@@ -51,15 +51,6 @@ class spin_hold {
   bool held_ = false;
 };
 
-// The re-entrant cache lock around the lock table.
-class table_hold {
- public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
-};
-
 lock_services current_services() {
   win_spin_lock(&services_word);
   lock_services s = services;
@@ -148,7 +139,7 @@ struct lock_wait {
       svc.holder_name(db, key, holder, sizeof holder);
     std::string ours;
     {
-      table_hold t;
+      cache_hold t;
       ours = lock_our_locks(key);
     }
     lock_wait_view v{key, user.c_str(), reason.c_str(), holder, ours.c_str()};
@@ -233,11 +224,11 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   // a key that this process holds already needs no file call.
   const bool tabled = key != lock_key_database && (db == w->db_number || w->db_number == 0);
   auto hold = [&]() -> int32_t {
-    table_hold t;
+    cache_hold t;
     return lock_table_hold(db, key, w);
   };
   auto unhold = [&]() {
-    table_hold t;
+    cache_hold t;
     lock_table_release(db, key, w);
   };
   if (tabled) {
@@ -294,7 +285,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   }
 
   if (g->cache_mode > 0 && g->cache_batch_state == 0 && svc.open_cache_batch) {
-    table_hold t;
+    cache_hold t;
     svc.open_cache_batch();
   }
   wait.end();
@@ -308,7 +299,7 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   global_block *g = globals_block();
   const int64_t key = join_i64(key_lo, key_hi);
   spin_hold request(&unlock_lock_word);
-  table_hold table;
+  cache_hold table;
 
   if (lock_is_off()) return 1;
   note_cache_mode(g);
@@ -400,7 +391,7 @@ int32_t WeBrokeLock(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   }
   bool broken;
   {
-    table_hold t;
+    cache_hold t;
     const lock_entry *e = lock_table_find(db, key);
     broken = e && (e->flags & lock_entry_broken);
   }

@@ -7,6 +7,7 @@
 
 #include "common/record.h"
 #include "common/global_block.h"
+#include "platform/win/thread.h"
 
 struct PWS;
 struct memory_module;
@@ -129,6 +130,14 @@ void lock_set_services(const lock_services *services);
 // The re-entrant cache lock: held while the lock table is read or changed (the page cache
 // takes the same one).
 win_owned_spin *lock_cache_lock();
+// Holds the cache lock for its scope.
+class cache_hold {
+ public:
+  cache_hold() { win_owned_lock(lock_cache_lock()); }
+  ~cache_hold() { win_owned_unlock(lock_cache_lock()); }
+  cache_hold(const cache_hold &) = delete;
+  cache_hold &operator=(const cache_hold &) = delete;
+};
 // A hold of key in db for pws: the new count, or 0 when the table is full (reported).
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws);
 // Releases one hold (db -1 = any database): the count left, 0 when freed or not found (not

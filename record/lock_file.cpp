@@ -27,14 +27,6 @@ bool valid_high(int64_t pos, int64_t len) {
   return pos >= 0 && len > 0 && len <= lock_high_max_len && pos + len <= win_lock_limit;
 }
 
-class table_hold {
- public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
-};
-
 }  // namespace
 
 extern "C" {
@@ -60,7 +52,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
   const int64_t len = join_i64(len_lo, len_hi);
 
   if (g->cache_flags & cache_flag_deferred) {
-    table_hold t;
+    cache_hold t;
     lock_entry *e = g->locks;
     int n = lock_entry_count();
     for (int i = 0; i < n; ++i) {
@@ -104,7 +96,7 @@ int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t 
   const int64_t len = join_i64(len_lo, len_hi);
 
   if (g->cache_flags & cache_flag_deferred) {
-    table_hold t;
+    cache_hold t;
     lock_entry *e = g->locks;
     int n = lock_entry_count();
     int found = -1;

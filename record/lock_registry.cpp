@@ -87,14 +87,6 @@ struct held_lock {
   PWS *owner;     // the work space that took it
 };
 
-class table_hold {
- public:
-  table_hold() { win_owned_lock(lock_cache_lock()); }
-  ~table_hold() { win_owned_unlock(lock_cache_lock()); }
-  table_hold(const table_hold &) = delete;
-  table_hold &operator=(const table_hold &) = delete;
-};
-
 class registry_hold {
  public:
   registry_hold() { win_spin_lock(&registry_word); }
@@ -105,7 +97,7 @@ class registry_hold {
 
 // The lock is still held as the pass found it: it is marked registered.
 bool mark_registered(const held_lock &h) {
-  table_hold t;
+  cache_hold t;
   if (h.index >= lock_entry_count()) return false;
   lock_entry &e = globals_block()->locks[h.index];
   if (e.key != h.key || e.db != h.db) return false;
@@ -174,7 +166,7 @@ void run_pass(PWS *pws) {
   held_lock list[gb_lock_entries];
   int n = 0;
   {
-    table_hold t;
+    cache_hold t;
     const lock_entry *locks = globals_block()->locks;
     const int used = lock_entry_count();
     for (int i = 0; i < used; ++i) {

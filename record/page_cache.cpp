@@ -36,15 +36,6 @@ struct cache_state {
 cache_state state;
 std::atomic<int64_t (*)()> clock_fn{nullptr};
 
-// Holds the re-entrant cache lock for a scope.
-class cache_hold {
- public:
-  cache_hold() { win_owned_lock(lock_cache_lock()); }
-  ~cache_hold() { win_owned_unlock(lock_cache_lock()); }
-  cache_hold(const cache_hold &) = delete;
-  cache_hold &operator=(const cache_hold &) = delete;
-};
-
 std::string num(int64_t v) {
   return std::to_string(v);
 }

@@ -53,7 +53,7 @@ bool payload_is(const char *text, uint32_t r, const bench_shape &shape) {
       static_cast<unsigned char>(bench_payload_first(r, shape)))
     return false;
   size_t len = 0;
-  while (text[len] && static_cast<unsigned char>(text[len]) != rec_elem_sep) ++len;
+  while (text[len] && static_cast<unsigned char>(text[len]) != text_sep_element) ++len;
   return len == shape.payload_len;
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// Texts are Windows-1252 and are kept exactly as given: byte 0xFE and '\r' break lines.
-constexpr unsigned char msg_line_break = 0xFE;
+#include "texts.h"
+
+// Texts are Windows-1252 and are kept exactly as given: byte 0xFE (text_sep_line) and '\r'
+// break lines.
 
 // Flag bits with a meaning to this library; every other bit selects a box style and is passed
 // on to the back-end untouched.

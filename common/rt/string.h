@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "texts.h"
+
 // Conventions shared by every call below.
 //
 // Texts end with NUL. A multi-line value is texts separated by 0xFF and ended by NUL; 0xFE
@@ -47,10 +49,6 @@
 // "a"/"p" ("am"/"pm"; any letter case). With "a" or "p" hour 12 (or 0) is the twelve o'clock hour:
 // "1200a" is midnight, "1200p" noon. An empty or blank text is 0; any other text that is no time
 // gives -1.
-
-// Bytes with a meaning inside texts.
-constexpr unsigned char str_sep_element = 0xFF;  // ends an element of a multi-line value
-constexpr unsigned char str_sep_line = 0xFE;     // breaks a line inside a message
 
 extern "C" {
 

@@ -175,6 +175,17 @@ int write_png_page(gfx_dc *dc) {
   return st == CAIRO_STATUS_SUCCESS ? gfx_ok : gfx_err_io;
 }
 
+// Selects obj into one of the context's slots (pen, brush, font). The old object's reference is
+// dropped only after the new one is taken, so reselecting the same object never frees it.
+template <class T>
+T *select_object(gfx_dc *dc, T *gfx_dc::*slot, T *obj) {
+  if (!dc || !obj_ref(obj)) return nullptr;
+  T *old = dc->*slot;
+  dc->*slot = obj;
+  obj_unref(old);
+  return old;
+}
+
 }  // namespace
 
 // Object registry.
@@ -547,30 +558,15 @@ gfx_color gfx_brush_color(const gfx_brush *brush) {
   return brush ? brush->color : gfx_color_invalid;
 }
 
-// Selecting objects. The old object's reference is dropped only after the new one is taken,
-// so reselecting the same object never frees it.
+// Selecting objects.
 gfx_pen *gfx_select_pen(gfx_dc *dc, gfx_pen *pen) {
-  if (!dc || !obj_ref(pen)) return nullptr;
-  gfx_pen *old = dc->pen;
-  dc->pen = pen;
-  obj_unref(old);
-  return old;
+  return select_object(dc, &gfx_dc::pen, pen);
 }
-
 gfx_brush *gfx_select_brush(gfx_dc *dc, gfx_brush *brush) {
-  if (!dc || !obj_ref(brush)) return nullptr;
-  gfx_brush *old = dc->brush;
-  dc->brush = brush;
-  obj_unref(old);
-  return old;
+  return select_object(dc, &gfx_dc::brush, brush);
 }
-
 gfx_font *gfx_select_font(gfx_dc *dc, gfx_font *font) {
-  if (!dc || !obj_ref(font)) return nullptr;
-  gfx_font *old = dc->font;
-  dc->font = font;
-  obj_unref(old);
-  return old;
+  return select_object(dc, &gfx_dc::font, font);
 }
 
 gfx_pen *gfx_dc_pen(const gfx_dc *dc) {

@@ -662,7 +662,7 @@ struct rnd_op {
 std::string rnd_line(const rnd_op &o) {
   std::string codes = o.f3;
   for (char &c : codes)
-    if (static_cast<unsigned char>(c) == rec_elem_sep) c = ',';
+    if (static_cast<unsigned char>(c) == text_sep_element) c = ',';
   return std::to_string(o.seq) + '\t' + o.name + '\t' + o.op + '\t' + o.f2 + '\t' + codes + '\t' +
          o.f4 + '\t' + o.f5;
 }
@@ -679,7 +679,7 @@ bool rnd_parse(const std::string &line, rnd_op *o) {
   o->f2 = parts[3];
   o->f3 = parts[4];
   for (char &c : o->f3)
-    if (c == ',') c = static_cast<char>(rec_elem_sep);
+    if (c == ',') c = static_cast<char>(text_sep_element);
   o->f4 = parts[5];
   o->f5 = parts[6];
   return o->seq > 0;

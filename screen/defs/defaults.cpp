@@ -42,7 +42,7 @@ std::string as_value(const char *d) {
   std::string v;
   for (int i = 0; !text_at_end(static_cast<unsigned char>(d[i])) && i < dft_value_max; ++i) {
     const unsigned char c = static_cast<unsigned char>(d[i]);
-    v += c == str_sep_line ? static_cast<char>(str_sep_element) : static_cast<char>(c);
+    v += c == text_sep_line ? static_cast<char>(text_sep_element) : static_cast<char>(c);
   }
   return v;
 }
@@ -69,22 +69,6 @@ void date_lines(memory_module *data, int n) {
     str_from_date8(day, date, sizeof date - 1);
     fld_put(data, static_cast<int16_t>(n), static_cast<int16_t>(i), date);
   }
-}
-
-// Page lists ("1,2", "12,3") hold page as one of their items.
-bool page_listed(const char *list, int page) {
-  const char *s = list;
-  while (!text_at_end(static_cast<unsigned char>(*s))) {
-    char *end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    if (end == s) {
-      ++s;
-      continue;
-    }
-    if (v == page) return true;
-    s = end;
-  }
-  return false;
 }
 
 int32_t paint(uint16_t mode) {
@@ -151,7 +135,7 @@ void store_defaults(uint16_t n, const char *text) {
   // A default keeps its lines as line breaks: an element holds no separator.
   std::string d(text);
   for (char &c : d)
-    if (static_cast<unsigned char>(c) == str_sep_element) c = static_cast<char>(str_sep_line);
+    if (static_cast<unsigned char>(c) == text_sep_element) c = static_cast<char>(text_sep_line);
   fld_put(w->screen_rec, scr_field::default_value, static_cast<int16_t>(n), d.c_str());
 }
 

@@ -3,6 +3,7 @@
 // Element numbers above 0x7FFF name nothing (the field calls take 16-bit signed numbers).
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "pws.h"
@@ -14,7 +15,7 @@ constexpr uint32_t record_element_max = 0x7FFF;  // highest element (and line) n
 
 // The end of an element: its NUL or its separator.
 inline bool text_at_end(unsigned char c) {
-  return c == 0 || c == str_sep_element;
+  return c == 0 || c == text_sep_element;
 }
 
 // The element that t starts (null: none) is empty.
@@ -28,6 +29,23 @@ inline std::string text_element(const char *t, int max) {
   for (; t && !text_at_end(static_cast<unsigned char>(*t)) && static_cast<int>(s.size()) < max; ++t)
     s += *t;
   return s;
+}
+
+// A page list ("1,2", "12,3": the pages of a prompt shown on several) holds page as one of
+// its items; the list ends at its element's end.
+inline bool page_listed(const char *list, int page) {
+  const char *s = list;
+  while (s && !text_at_end(static_cast<unsigned char>(*s))) {
+    char *end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end == s) {
+      ++s;
+      continue;
+    }
+    if (v == page) return true;
+    s = end;
+  }
+  return false;
 }
 
 // Element n of a field of the screen definition record; empty without a record.

@@ -48,7 +48,7 @@ struct reader {
     return fld_text(r, field, static_cast<int16_t>(i));
   }
   static bool empty(const char *t) {
-    return t[0] == 0 || static_cast<unsigned char>(t[0]) == str_sep_element;
+    return t[0] == 0 || static_cast<unsigned char>(t[0]) == text_sep_element;
   }
   // The element, or prompt 1's when it is empty.
   const char *text_or_first(int16_t field, int i) const {
@@ -71,7 +71,7 @@ uint8_t clamp_u8(int64_t v) {
 // Copies one element (up to 0xFF or NUL) into a font-name buffer.
 void copy_name(const char *src, char *dst) {
   int n = 0;
-  while (n < font_name_max && src[n] && static_cast<unsigned char>(src[n]) != str_sep_element) {
+  while (n < font_name_max && src[n] && static_cast<unsigned char>(src[n]) != text_sep_element) {
     dst[n] = src[n];
     ++n;
   }
@@ -149,7 +149,7 @@ void read_cell(reader &rd, prompt_cell *c, int i, const cell_fields &f, uint16_t
 // First character of the fill element; a backslash takes the escape after it.
 uint8_t fill_of(const char *t) {
   const unsigned char c = static_cast<unsigned char>(t[0]);
-  if (c == str_sep_element) return 0;
+  if (c == text_sep_element) return 0;
   if (c == '\\') return static_cast<uint8_t>(str_escape_char(t + 1));
   return c;
 }

@@ -79,7 +79,7 @@ constexpr int16_t mask_edge_right = 65;
 
 // An empty element inside a field reads as its separator.
 bool is_empty(const char *t) {
-  return t[0] == 0 || static_cast<unsigned char>(t[0]) == str_sep_element;
+  return t[0] == 0 || static_cast<unsigned char>(t[0]) == text_sep_element;
 }
 
 std::string element(memory_module *r, int16_t field, int16_t e) {
@@ -104,7 +104,7 @@ void put_number(memory_module *r, int16_t field, int16_t e, int64_t v) {
 int prompt_by_label(PWS *w, memory_module *def, const char *label) {
   char want[scr_label_max + 1];
   int n = 0;
-  while (n < scr_label_max && label[n] && static_cast<unsigned char>(label[n]) != str_sep_element) {
+  while (n < scr_label_max && label[n] && static_cast<unsigned char>(label[n]) != text_sep_element) {
     want[n] = static_cast<char>(str_upper_char(static_cast<unsigned char>(label[n])));
     ++n;
   }
@@ -114,7 +114,7 @@ int prompt_by_label(PWS *w, memory_module *def, const char *label) {
   for (int e = 1; e <= count && e <= rec_max_element; ++e) {
     const char *t = fld_text(def, scr_field::label, static_cast<int16_t>(e));
     if (std::strncmp(t, want, static_cast<size_t>(n)) == 0 &&
-        (t[n] == 0 || static_cast<unsigned char>(t[n]) == str_sep_element))
+        (t[n] == 0 || static_cast<unsigned char>(t[n]) == text_sep_element))
       return e;
   }
   if (!(w->pws_flags6 & pws6_quiet_labels)) {

@@ -34,9 +34,6 @@ constexpr int ordinal_width = 5;           // room kept for an ordinal not resol
 constexpr int32_t runner_max_3rd = 16383;  // the runner clears bit 0x4000 of the third number
 constexpr int handler_max = 63;
 
-constexpr unsigned char sep_entry = 0xFE;  // between the entries of one prompt's list
-constexpr unsigned char sep_element = 0xFF;
-
 // Event mnemonics of "when (...)" and the mask bits they stand for.
 struct mnemonic {
   const char *name;
@@ -280,14 +277,14 @@ class line_cursor {
           out->push_back(e);
         } else if (e == 'n') {
           if (!line_breaks) return fail(why, "a line break (\\n) cannot stand here");
-          out->push_back(static_cast<char>(sep_entry));
+          out->push_back(static_cast<char>(text_sep_line));
         } else if (e == 'x' && pos_ + 2 <= s_.size()) {
           int64_t v;
           if (!parse_int("0x" + s_.substr(pos_, 2), 0, 255, &v))
             return fail(why, "\\x needs two hex digits");
           pos_ += 2;
-          if (v == 0 || v == sep_element) return fail(why, "bytes 0x00 and 0xFF cannot be stored");
-          if (v == sep_entry && !line_breaks)
+          if (v == 0 || v == text_sep_element) return fail(why, "bytes 0x00 and 0xFF cannot be stored");
+          if (v == text_sep_line && !line_breaks)
             return fail(why, "a line break (0xFE) cannot stand here");
           out->push_back(static_cast<char>(v));
         } else {
@@ -392,7 +389,7 @@ void compiler::parse_line(int line, const std::string &s) {
   size_t first = s.find_first_not_of(" \t");
   if (s[first] == '#') return;
   for (unsigned char ch : s) {
-    if (ch == sep_element || ch == sep_entry) {
+    if (ch == text_sep_element || ch == text_sep_line) {
       error(line, "bytes 0xFE and 0xFF are separators; write a line break in a text as \\n");
       return;
     }
@@ -926,7 +923,7 @@ std::string join(const std::vector<std::string> &v, bool keep_all) {
     while (n > 0 && v[n - 1].empty()) --n;
   std::string s;
   for (size_t i = 0; i < n; ++i) {
-    if (i) s.push_back(static_cast<char>(sep_element));
+    if (i) s.push_back(static_cast<char>(text_sep_element));
     s += v[i];
   }
   return s;
@@ -936,7 +933,7 @@ std::string entry_list(const std::vector<entry_src> &list, int k) {
   std::string s;
   for (size_t i = 0; i < list.size(); ++i) {
     const entry_src &e = list[i];
-    if (i) s.push_back(static_cast<char>(sep_entry));
+    if (i) s.push_back(static_cast<char>(text_sep_line));
     switch (k) {
       case 0:
         s += decimal(e.f1);
@@ -1563,11 +1560,11 @@ bool patch_ordinal(memory_module *r, const scr_pending &p, uint16_t ordinal) {
   std::string list(t, std::strcspn(t, "\xFF"));
   size_t begin = 0;
   for (int k = 1; k < p.entry; ++k) {
-    begin = list.find(static_cast<char>(sep_entry), begin);
+    begin = list.find(static_cast<char>(text_sep_line), begin);
     if (begin == std::string::npos) return false;
     ++begin;
   }
-  size_t end = list.find(static_cast<char>(sep_entry), begin);
+  size_t end = list.find(static_cast<char>(text_sep_line), begin);
   if (end == std::string::npos) end = list.size();
   list.replace(begin, end - begin, number);
   return fld_put(r, field, static_cast<int16_t>(p.prompt), list.c_str()) == fld_ok;

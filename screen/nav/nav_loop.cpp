@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr unsigned char sep_element = 0xFF;
-
 // Work-space bits the loop tests or sets besides those named in pws.h.
 constexpr uint32_t pws1_line_kept = 0x40;         // a click keeps the line
 constexpr uint32_t pws1_skip_turn = 0x40000;      // take the next turn at once
@@ -112,7 +110,7 @@ std::string value_at(const PWS *w, uint16_t n, uint16_t line) {
   const char *t =
       fld_text(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(line ? line : 1));
   size_t k = 0;
-  while (t[k] && static_cast<unsigned char>(t[k]) != sep_element) ++k;
+  while (t[k] && static_cast<unsigned char>(t[k]) != text_sep_element) ++k;
   return std::string(t, k);
 }
 void copy_cut(char *dst, int max, const std::string &src) {
@@ -128,7 +126,7 @@ void load_entry_value(PWS *w) {
 }
 
 bool list_present(const char *list) {
-  return list[0] != 0 && static_cast<unsigned char>(list[0]) != sep_element;
+  return list[0] != 0 && static_cast<unsigned char>(list[0]) != text_sep_element;
 }
 bool prompt_lists(const PWS *w) {
   return list_present(w->pmt_funcs.list1);

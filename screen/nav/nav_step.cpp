@@ -13,6 +13,7 @@
 #include "rt/access.h"
 #include "rt/field.h"
 #include "rt/string.h"
+#include "screen/defs/record_text.h"
 #include "screen/nav/prompt_ops.h"
 #include "trace_frame.h"
 
@@ -55,22 +56,6 @@ bool not_enterable(const prompt_rec *p) {
 
 bool multi_line(const prompt_rec *p) {
   return (p->flags & nav_pr_multi_line) || (display_only(p) && (p->flags & pr_bitmap));
-}
-
-// Page lists ("1,2", "12,3") hold page as one of their items.
-bool page_listed(const char *list, int page) {
-  const char *s = list;
-  while (*s && static_cast<unsigned char>(*s) != str_sep_element) {
-    char *end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    if (end == s) {
-      ++s;
-      continue;
-    }
-    if (v == page) return true;
-    s = end;
-  }
-  return false;
 }
 
 bool on_page(const PWS *w, int n, const prompt_rec *p, int page) {
@@ -138,7 +123,7 @@ class stepper {
   bool has_text(int n, int line) const {
     if (!w_->screen_data || line < 1 || line > INT16_MAX) return false;
     const char *t = fld_text(w_->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(line));
-    return t[0] && static_cast<unsigned char>(t[0]) != str_sep_element;
+    return t[0] && static_cast<unsigned char>(t[0]) != text_sep_element;
   }
   int filled_lines(int n) const {
     if (!w_->screen_data) return 0;

@@ -90,7 +90,7 @@ uint16_t find_label(const PWS *caller, memory_module *screen_rec, const char *la
   char want[scr_label_max + 1] = {};
   int len = 0;
   while (label && len < scr_label_max && label[len] &&
-         static_cast<unsigned char>(label[len]) != str_sep_element) {
+         static_cast<unsigned char>(label[len]) != text_sep_element) {
     want[len] = label[len];
     ++len;
   }
@@ -102,7 +102,7 @@ uint16_t find_label(const PWS *caller, memory_module *screen_rec, const char *la
       const char *t = fld_text(screen_rec, scr_field::label, static_cast<int16_t>(i));
       if (std::strncmp(t, want, len) != 0) continue;
       const unsigned char after = static_cast<unsigned char>(t[len]);
-      if (after == 0 || after == str_sep_element) return static_cast<uint16_t>(i);
+      if (after == 0 || after == text_sep_element) return static_cast<uint16_t>(i);
     }
   }
   // A miss answers 0, never a prompt that exists: a caller that writes to the answer without
@@ -246,7 +246,7 @@ bool menu_letter(unsigned char c) {
 }
 
 bool menu_matches(const char *text, int key) {
-  auto end = [](unsigned char c) { return c == 0 || c == str_sep_element; };
+  auto end = [](unsigned char c) { return c == 0 || c == text_sep_element; };
   const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
   int i = 0;
   while (!end(t[i]) && !menu_letter(t[i])) ++i;

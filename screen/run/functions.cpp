@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr unsigned char sep_element = 0xFF;
-constexpr unsigned char sep_entry = 0xFE;  // between the entries of one prompt's element
-
 // Work-space bits the runner tests or sets (the named ones are in pws.h).
 constexpr uint32_t pws1_clicked_stay = pws1_value_changed | pws1_stay;  // event 33 condition
 constexpr uint32_t pws2_keep_across_open = 0x2;      // kept over a screen opened by an entry
@@ -80,7 +77,7 @@ bool running_on_this_thread(const PWS *w) {
 
 // Elements: a text up to 0xFF or NUL.
 bool at_end(const char *p) {
-  return *p == 0 || static_cast<unsigned char>(*p) == sep_element;
+  return *p == 0 || static_cast<unsigned char>(*p) == text_sep_element;
 }
 size_t elem_length(const char *p) {
   size_t n = 0;
@@ -376,7 +373,7 @@ void put_argument(PWS *w, const entry &e) {
   std::memset(w->func_arg, 0, sizeof w->func_arg);
   std::memcpy(w->func_arg, e.arg, e.arg_length);
   for (size_t i = 0; i < e.arg_length; ++i)
-    if (w->func_arg[i] == '/') w->func_arg[i] = static_cast<char>(sep_element);
+    if (w->func_arg[i] == '/') w->func_arg[i] = static_cast<char>(text_sep_element);
 }
 
 outcome open_screen(PWS *w, const entry &e, int16_t *out) {
@@ -552,7 +549,7 @@ std::vector<std::string> elements(const std::string &list) {
   std::vector<std::string> v;
   size_t at = 0;
   for (;;) {
-    const size_t sep = list.find(static_cast<char>(sep_element), at);
+    const size_t sep = list.find(static_cast<char>(text_sep_element), at);
     v.push_back(list.substr(at, sep == std::string::npos ? std::string::npos : sep - at));
     if (sep == std::string::npos) break;
     at = sep + 1;
@@ -563,7 +560,7 @@ std::vector<std::string> elements(const std::string &list) {
 std::string joined(const std::vector<std::string> &v, size_t n) {
   std::string s;
   for (size_t i = 0; i < n && i < v.size(); ++i) {
-    if (i) s.push_back(static_cast<char>(sep_element));
+    if (i) s.push_back(static_cast<char>(text_sep_element));
     s += v[i];
   }
   return s;
@@ -598,8 +595,8 @@ size_t store_lists(std::string src[5], char *const dst[5], const int caps[5]) {
 
 std::string with_elements(const char *t, bool whole_field) {
   std::string s;
-  for (; *t && (whole_field || static_cast<unsigned char>(*t) != sep_element); ++t)
-    s.push_back(static_cast<unsigned char>(*t) == sep_entry ? static_cast<char>(sep_element) : *t);
+  for (; *t && (whole_field || static_cast<unsigned char>(*t) != text_sep_element); ++t)
+    s.push_back(static_cast<unsigned char>(*t) == text_sep_line ? static_cast<char>(text_sep_element) : *t);
   return s;
 }
 

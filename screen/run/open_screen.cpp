@@ -154,7 +154,7 @@ bool is_menu_name(const std::string &n) {
 std::string element(memory_module *r, int16_t field, int16_t el, size_t max) {
   const char *t = fld_text(r, field, el);
   size_t n = 0;
-  while (t[n] && static_cast<unsigned char>(t[n]) != str_sep_element && n < max) ++n;
+  while (t[n] && static_cast<unsigned char>(t[n]) != text_sep_element && n < max) ++n;
   return std::string(t, n);
 }
 std::string trimmed(std::string s) {
@@ -583,6 +583,17 @@ void run_in_caller(open_call &c, memory_module *rec, const std::string &name,
   }
 }
 
+// What the child screen is handed, pending until it has taken its copies.
+void fill_handover(scr_handover *h, PWS *parent, uint16_t flags, memory_module *rec,
+                   const std::string &name) {
+  h->parent = parent;
+  h->thread_flags = flags;
+  h->screen_flags = flags;
+  h->record = rec;
+  copy_name(h->name, sizeof h->name, name);
+  h->pending.store(1);
+}
+
 // Step 13, in a screen of its own: handed to a pooled thread, or run in a child work space
 // here when there is no pool.
 void run_in_child(open_call &c, memory_module *rec, const std::string &name,
@@ -593,12 +604,7 @@ void run_in_child(open_call &c, memory_module *rec, const std::string &name,
   host_screen_busy(1);
   if (s.start_screen_thread) {
     scr_handover &h = pool_handover;
-    h.parent = w;
-    h.thread_flags = c.flags;
-    h.screen_flags = c.flags;
-    h.record = rec;
-    copy_name(h.name, sizeof h.name, name);
-    h.pending.store(1);
+    fill_handover(&h, w, c.flags, rec, name);
     s.start_screen_thread(&h);
     host_screen_busy(0);
     for (int i = 0;
@@ -609,12 +615,7 @@ void run_in_child(open_call &c, memory_module *rec, const std::string &name,
     if (c.flags & scr_open_modal) wait_while([&] { return w->modal_wait != 0; });
   } else {
     scr_handover h{};
-    h.parent = w;
-    h.thread_flags = c.flags;
-    h.screen_flags = c.flags;
-    h.record = rec;
-    copy_name(h.name, sizeof h.name, name);
-    h.pending.store(1);
+    fill_handover(&h, w, c.flags, rec, name);
     host_screen_busy(0);
     // The screen runs here: the lock is given up now, as a pooled thread would let it go once it
     // had taken its copies, so that the screen may open screens of its own.
@@ -662,7 +663,7 @@ then after_screen(open_call &c, uint16_t flag_word, const scr_services &s, const
   globals_block()->start_arg = w->start_arg;
   std::string next;
   for (const char *p = w->func_arg;
-       *p && static_cast<unsigned char>(*p) != str_sep_element && next.size() < 99; ++p)
+       *p && static_cast<unsigned char>(*p) != text_sep_element && next.size() < 99; ++p)
     next += *p;
   c.flags = scr_open_by_name;
   c.data_first = 0;

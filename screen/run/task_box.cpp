@@ -223,7 +223,7 @@ uint16_t take_input(PWS *w, work_block &b, uint16_t input_width) {
 void show_task_help() {
   std::string text;
   for (const char *line : help_lines) {
-    if (!text.empty()) text += static_cast<char>(msg_line_break);
+    if (!text.empty()) text += static_cast<char>(text_sep_line);
     text += line;
   }
   if (text.size() > static_cast<size_t>(help_text_max)) text.resize(help_text_max);

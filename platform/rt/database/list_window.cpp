@@ -35,9 +35,9 @@ std::string question_of(int32_t prompt, const std::vector<std::string> &rows) {
   const char *title = db_list_heading_of(prompt, db_list_title);
   std::string q = *title ? title : "List";
   const char *heading = db_list_heading_of(prompt, db_list_heading);
-  if (*heading) q += static_cast<char>(msg_line_break) + std::string(heading);
+  if (*heading) q += static_cast<char>(text_sep_line) + std::string(heading);
   for (size_t r = 0; r < rows.size(); ++r)
-    q += static_cast<char>(msg_line_break) + std::to_string(r + 1) + ". " + rows[r];
+    q += static_cast<char>(text_sep_line) + std::to_string(r + 1) + ". " + rows[r];
   return q;
 }
 

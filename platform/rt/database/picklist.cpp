@@ -30,9 +30,9 @@ std::string question_of(const db_pick_block *b, const pick_rows &rows) {
     if (i) titles += '\t';
     titles += b->titles[i] ? b->titles[i] : "";
   }
-  q += static_cast<char>(msg_line_break) + titles;
+  q += static_cast<char>(text_sep_line) + titles;
   for (size_t r = 0; r < rows.texts.size(); ++r) {
-    q += static_cast<char>(msg_line_break) + std::to_string(r + 1) + ". " + rows.texts[r];
+    q += static_cast<char>(text_sep_line) + std::to_string(r + 1) + ". " + rows.texts[r];
   }
   return q;
 }

@@ -36,7 +36,7 @@ std::vector<std::string> help_lines(const char *text) {
   std::vector<std::string> lines(1);
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p && *p != 0xFF;
        ++p) {
-    if (*p == msg_line_break || *p == '\r') {
+    if (*p == text_sep_line || *p == '\r') {
       lines.emplace_back();
     } else if (*p == '\n') {
       continue;

@@ -30,7 +30,7 @@ std::string joined(const char *text, const char *more1, const char *more2) {
   std::string s = text ? text : "";
   for (const char *m : {more1, more2}) {
     if (m && *m) {
-      s += static_cast<char>(msg_line_break);
+      s += static_cast<char>(text_sep_line);
       s += m;
     }
   }

@@ -163,7 +163,7 @@ bool find_field(const rec_view &v, int32_t f, span *s, int32_t *have) {
 
 int32_t elem_count(const uint8_t *rec, span s) {
   if (s.begin == s.end) return 0;
-  return 1 + static_cast<int32_t>(std::count(rec + s.begin, rec + s.end, rec_elem_sep));
+  return 1 + static_cast<int32_t>(std::count(rec + s.begin, rec + s.end, text_sep_element));
 }
 
 // Element e (>= 1) of a field's text; false when the field has fewer.
@@ -171,11 +171,11 @@ bool find_elem(const uint8_t *rec, span s, int32_t e, span *out) {
   if (s.begin == s.end) return false;
   uint32_t p = s.begin;
   for (int32_t i = 1; i < e; ++i) {
-    const void *sep = std::memchr(rec + p, rec_elem_sep, s.end - p);
+    const void *sep = std::memchr(rec + p, text_sep_element, s.end - p);
     if (!sep) return false;
     p = static_cast<uint32_t>(static_cast<const uint8_t *>(sep) - rec) + 1;
   }
-  const void *sep = std::memchr(rec + p, rec_elem_sep, s.end - p);
+  const void *sep = std::memchr(rec + p, text_sep_element, s.end - p);
   out->begin = p;
   out->end = sep ? static_cast<uint32_t>(static_cast<const uint8_t *>(sep) - rec) : s.end;
   return true;
@@ -187,7 +187,7 @@ size_t value_len(const char *t, bool whole) {
   const size_t limit = rec_max_size + 1;
   if (whole) return strnlen(t, limit);
   size_t n = 0;
-  while (n < limit && t[n] && static_cast<unsigned char>(t[n]) != rec_elem_sep) ++n;
+  while (n < limit && t[n] && static_cast<unsigned char>(t[n]) != text_sep_element) ++n;
   return n;
 }
 
@@ -218,7 +218,7 @@ int put_in(rec_view *v, int32_t f, int32_t e, const value &val) {
   if (!find_field(*v, f, &s, &have)) {
     // A new field past the last: empty fields before it, empty elements before the element.
     std::string add(static_cast<size_t>(f - 1 - have), '\0');
-    if (e > 1) add.append(static_cast<size_t>(e - 1), static_cast<char>(rec_elem_sep));
+    if (e > 1) add.append(static_cast<size_t>(e - 1), static_cast<char>(text_sep_element));
     add.append(val.p, val.len);
     add.push_back('\0');
     return splice(v, v->lay.text_end, 0, add);
@@ -228,7 +228,7 @@ int put_in(rec_view *v, int32_t f, int32_t e, const value &val) {
   if (find_elem(v->rec, s, e, &el)) return splice(v, el.begin, el.end - el.begin, val.p, val.len);
   const int32_t count = elem_count(v->rec, s);
   std::string add(static_cast<size_t>(count == 0 ? e - 1 : e - count),
-                  static_cast<char>(rec_elem_sep));
+                  static_cast<char>(text_sep_element));
   add.append(val.p, val.len);
   return splice(v, s.end, 0, add);
 }
@@ -404,7 +404,7 @@ int ins_text(memory_module *r, int16_t f, int32_t e, const char *text) {
   if (!find_field(v, f, &s, &have) || !find_elem(v.rec, s, e, &el)) return put_in(&v, f, e, val);
   if (elem_count(v.rec, s) >= rec_max_element) return fld_too_big;
   std::string add(val.p, val.len);
-  add.push_back(static_cast<char>(rec_elem_sep));
+  add.push_back(static_cast<char>(text_sep_element));
   return splice(&v, el.begin, 0, add);
 }
 
@@ -577,7 +577,7 @@ int fld_del_text(memory_module *r, int16_t field, int16_t element) {
 const char *fld_next_elem(const char *p, int, int n) {
   if (!p) return empty_text;
   for (int i = 0; i < n; ++i) {
-    while (*p && static_cast<unsigned char>(*p) != rec_elem_sep) ++p;
+    while (*p && static_cast<unsigned char>(*p) != text_sep_element) ++p;
     if (!*p) return p;
     ++p;
   }

@@ -44,14 +44,14 @@ bool parse_number(const std::string &t, int base, long lo, long hi, long *out) {
 std::string element_text(memory_module *def, int16_t k) {
   const unsigned char *t = reinterpret_cast<const unsigned char *>(fld_text(def, idx_def_field, k));
   std::string s;
-  for (; *t && *t != str_sep_element; ++t) s += static_cast<char>(*t);
+  for (; *t && *t != text_sep_element; ++t) s += static_cast<char>(*t);
   return s;
 }
 
 std::string table_name_of(memory_module *def) {
   const unsigned char *t = reinterpret_cast<const unsigned char *>(fld_text(def, 1, 1));
   std::string s;
-  for (; *t && *t != str_sep_element && s.size() < 99; ++t) s += static_cast<char>(*t);
+  for (; *t && *t != text_sep_element && s.size() < 99; ++t) s += static_cast<char>(*t);
   return s;
 }
 

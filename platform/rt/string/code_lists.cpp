@@ -11,7 +11,7 @@ namespace {
 
 size_t element_length(const char *s) {
   size_t n = 0;
-  while (s[n] && static_cast<unsigned char>(s[n]) != str_sep_element) ++n;
+  while (s[n] && static_cast<unsigned char>(s[n]) != text_sep_element) ++n;
   return n;
 }
 

@@ -11,7 +11,7 @@ const char *or_empty(const char *s) {
 }
 
 bool ends_text(unsigned char c) {
-  return c == 0 || c == str_sep_element;
+  return c == 0 || c == text_sep_element;
 }
 
 // Length of one element, reading no further than limit characters.

@@ -16,7 +16,7 @@ bool is_digit(char c) {
 }
 
 bool ends_text(char c) {
-  return c == 0 || static_cast<unsigned char>(c) == str_sep_element;
+  return c == 0 || static_cast<unsigned char>(c) == text_sep_element;
 }
 
 bool is_leap(int32_t y) {

@@ -224,7 +224,7 @@ uint32_t str_doc_number_value(const char *t) {
   t = or_empty(t);
   const char *run = nullptr;
   int32_t run_len = 0;
-  for (int32_t i = 0; t[i] && static_cast<unsigned char>(t[i]) != str_sep_element; ++i) {
+  for (int32_t i = 0; t[i] && static_cast<unsigned char>(t[i]) != text_sep_element; ++i) {
     if (!is_digit(t[i])) continue;
     if (i == 0 || !is_digit(t[i - 1])) {
       run = t + i;

@@ -31,7 +31,7 @@ std::recursive_mutex keyed_lock;
 bool part_usable(const char *s) {
   if (!s) return false;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; ++p) {
-    if (*p < 0x20 || *p == str_sep_element) return false;
+    if (*p < 0x20 || *p == text_sep_element) return false;
   }
   return true;
 }

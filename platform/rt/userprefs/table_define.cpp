@@ -58,7 +58,7 @@ uint16_t free_file(int16_t db) {
 std::string first_index_of(memory_module *def) {
   const unsigned char *t = reinterpret_cast<const unsigned char *>(fld_text(def, idx_def_field, 1));
   std::string s;
-  for (; *t && *t != str_sep_element; ++t) s += static_cast<char>(*t);
+  for (; *t && *t != text_sep_element; ++t) s += static_cast<char>(*t);
   return s;
 }
 

@@ -39,6 +39,7 @@ struct command_line {
   const char *first_screen = nullptr;
   int32_t input = session_input_keys;
   bool check = false;  // --check: the integrity check of the company's databases, nothing else
+  bool mend = false;   // --mend: the check, and the mending of what it is sure of
 };
 
 void usage() {
@@ -83,6 +84,8 @@ bool parse(int argc, char **argv, command_line *c) {
       c->shots = s;
     } else if (a == "--check") {
       c->check = true;
+    } else if (a == "--mend") {
+      c->check = c->mend = true;
     } else if (a == "--help" || a == "-h") {
       return false;
     } else if (!a.empty() && a[0] == '-') {
@@ -186,7 +189,8 @@ void print_log(int32_t from) {
 }
 
 // --check: each database opened (a damaged header refuses the open) and checked; nothing is
-// written. -> 0 when every database is sound, 1 when damage was found.
+// written. --mend: the same, rebuilding what the check is sure of. -> 0 when every database is
+// sound (after mending), 1 when damage was found (and is left).
 int run_check(const command_line &c) {
   const std::vector<std::string> dbs = databases_of(c.company);
   if (dbs.empty()) {
@@ -204,13 +208,14 @@ int run_check(const command_line &c) {
       continue;
     }
     static rec_integrity_report report;
-    const int32_t problems = rec_check_integrity(n, &report);
+    const int32_t problems =
+        c.mend ? rec_mend_integrity(n, &report) : rec_check_integrity(n, &report);
     print_log(from);
     if (problems) {
       std::fprintf(stderr, "%s: %d problem(s):\n%s", p.c_str(), problems, report.text);
       ++damaged;
     } else {
-      std::printf("%s: sound (%d records, %d indexes)\n", p.c_str(), report.records,
+      std::printf("%s%s: sound (%d records, %d indexes)\n", report.text, p.c_str(), report.records,
                   report.indexes);
     }
     torclose(n);

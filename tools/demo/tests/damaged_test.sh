@@ -76,6 +76,24 @@ for c in "${cases[@]}"; do
   [ $status -ne 124 ] || fail "the host did not end within 60 s"
 done
 
+# --mend rebuilds the damaged index from its records, after which the company checks clean and
+# starts; damage it is not sure of (a damaged record, an index that only disagrees with records
+# that read soundly) is left as it was.
+name=index_flipped
+env -u DISPLAY timeout 60 "$host" --mend "$work/$name" >"$work/$name.mend.out" 2>&1
+[ $? -eq 0 ] || fail "--mend left damage: $(cat "$work/$name.mend.out")"
+grep -q "file 1 index 1: rebuilt from its" "$work/$name.mend.out" || fail "--mend did not rebuild the index"
+run check-after --check "$work/$name"
+[ $status -eq 0 ] || fail "--check after --mend ended with $status"
+grep -q "sound (26 records, 7 indexes)" "$out" || fail "records or indexes were lost by --mend"
+run menu-after --shots "$work/shots" "$work/$name" MENU
+[ $status -eq 0 ] || fail "the host did not start on the mended company"
+for name in record_flipped record_body_flipped; do
+  run mend --mend "$work/$name"
+  [ $status -ne 0 ] || fail "--mend ended with 0"
+  grep -q "not rebuilt" "$out" || fail "--mend did not say what it left"
+done
+
 # An empty database becomes a new one, and the host says so.
 name=empty
 rm -rf "$work/$name"; mkdir -p "$work/$name"; : >"$work/$name/NEW.DB"

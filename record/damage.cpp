@@ -25,8 +25,8 @@ bool rec_damage_report(int16_t db, int64_t dma, const std::string &what,
   }
   const std::string path = rec_db_path(db);
   msg_show(0x2800000, ("The database " + (path.empty() ? "number " + std::to_string(db) : path) +
-                       " is damaged: " + what + " (at byte " + std::to_string(dma) +
-                       ") can't be read. Restore the database from a backup, or run the "
+                       " is damaged: " + what +
+                       " can't be read. Restore the database from a backup, or run the "
                        "integrity check on it." +
                        (detail.empty() ? "" : " (" + detail + ")"))
                           .c_str());

@@ -646,7 +646,8 @@ void ix_report(uint32_t flags, int16_t db, memory_module *h, const char *text, i
                       "the index " + std::to_string(ix_desc_index_no(d)) + " of the table " +
                           (name && *name ? std::string(name)
                            : file == 1   ? std::string("dictionary")
-                                         : std::to_string(file)),
+                                         : std::to_string(file)) +
+                          " (its block at byte " + std::to_string(dma) + ")",
                       m);
     return;
   }

@@ -84,8 +84,10 @@ struct reader {
     if (flags != msg_damage || (w->pws_flags1 & rec_pws1_quiet))
       return tell(flags, reason + parts());
     const std::string t = file ? table_name(db, file) : std::string();
-    rec_damage_report(db, where,
-                      (slot ? "the one-of-a-kind record " : "the record ") + std::to_string(where) +
+    // A slot is kept apart from the records by its header word.
+    rec_damage_report(db, slot ? hdr_slot(static_cast<int>(where)) : where,
+                      (slot ? "the one-of-a-kind record " + std::to_string(where)
+                            : "the record of MLE " + std::to_string(where)) +
                           (t.empty() ? "" : " of the table " + t),
                       reason + parts());
   }

@@ -114,6 +114,11 @@ class reader {
     if (kind_of(name_) == kind::scheme) {
       // A scheme file without one good line has not laid out its elements yet.
       if (c_->scheme_colours.empty()) c_->scheme_colours.resize(scheme_element_count);
+      bool any = false;
+      for (const std::string &colour : c_->scheme_colours) any = any || !colour.empty();
+      if (c_->scheme_name.empty() && !any)
+        return fault(last, "no colour scheme: a `scheme NAME` line and a colour for each of the " +
+                               std::to_string(scheme_element_count) + " elements are needed");
       if (c_->scheme_name.empty()) fault(last, "no `scheme NAME` line");
       for (int e = 0; e < scheme_element_count; ++e)
         if (c_->scheme_colours[e].empty())

@@ -52,7 +52,7 @@ TEST(DemoSources, FaultsNamedWithFileAndLine) {
       {"defaults.txt", "link 7 99999999999999999999\n", ":1: a link is a whole number"},
       {"defaults.txt", "value 7 1\n", ":1: unknown line `value`"},
       {"scheme.txt", "Display mask = White\n", "no `scheme NAME` line"},
-      {"scheme.txt", "", "scheme.txt:1: no `scheme NAME` line"},
+      {"scheme.txt", "", "scheme.txt:1: no colour scheme: a `scheme NAME` line"},
       {"scheme.txt", "\x01", "scheme.txt:1: a control character"},
       {"scheme.txt", "\x7f\x01\n\n", "scheme.txt:1: a control character"},
       {"scheme.txt", "scheme S\nDisplay mask = White\n",

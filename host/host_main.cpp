@@ -4,10 +4,13 @@
 //
 //   vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] [--shots DIR]
 //              COMPANY [SCREEN]
+//   vanta_host --check | --mend COMPANY
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,10 +20,17 @@
 #include "platform/ui/keys.h"
 #include "host/host_window.h"
 #include "host/session.h"
+#include "input/auto_keys.h"
+#include "input/key_wait.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
 #include "pws.h"
+#include "record/damage.h"
+#include "record/integrity.h"
+#include "record/record.h"
 #include "rt/error.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,20 +42,27 @@ struct command_line {
   const char *company = nullptr;
   const char *first_screen = nullptr;
   int32_t input = session_input_keys;
+  bool check = false;  // --check: the integrity check of the company's databases, nothing else
+  bool mend = false;   // --mend: the check, and the mending of what it is sure of
 };
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] "
-               "[--shots DIR] COMPANY [SCREEN]\n"
-               "  COMPANY   folder of the company's databases (*.DB)\n"
-               "  SCREEN    the screen opened first\n"
-               "  --steps   keys become whole prompt inputs (the session's own input), not the\n"
-               "            field editor's keys\n"
-               "  --lib     folder of QUINTERA.LIB and RVXWIN.LIB (default: the company folder,\n"
-               "            else ../share/vanta/lib or ../data/lib from the program's folder)\n"
-               "  --tour    a script of steps to run headless (see host/README.md)\n"
-               "  --shots   folder the tour's and the first screen's pictures go to\n");
+  std::fprintf(
+      stderr,
+      "usage: vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] "
+      "[--shots DIR] COMPANY [SCREEN]\n"
+      "       vanta_host --check | --mend COMPANY\n"
+      "  COMPANY   folder of the company's databases (*.DB)\n"
+      "  SCREEN    the screen opened first\n"
+      "  --steps   keys become whole prompt inputs (the session's own input), not the\n"
+      "            field editor's keys\n"
+      "  --lib     folder of QUINTERA.LIB and RVXWIN.LIB (default: the company folder,\n"
+      "            else ../share/vanta/lib or ../data/lib from the program's folder)\n"
+      "  --tour    a script of steps to run headless (see host/README.md)\n"
+      "  --shots   folder the tour's and the first screen's pictures go to (it must exist)\n"
+      "  --check   checks every database of COMPANY and tells what is damaged\n"
+      "  --mend    the same, and rebuilds what the check is sure of (indexes from their records)\n"
+      "A SCREEN is needed unless a tour opens the screens.\n");
 }
 
 bool parse(int argc, char **argv, command_line *c) {
@@ -71,6 +88,10 @@ bool parse(int argc, char **argv, command_line *c) {
       const char *s = nullptr;
       if (!value(&s)) return false;
       c->shots = s;
+    } else if (a == "--check") {
+      c->check = true;
+    } else if (a == "--mend") {
+      c->check = c->mend = true;
     } else if (a == "--help" || a == "-h") {
       return false;
     } else if (!a.empty() && a[0] == '-') {
@@ -83,6 +104,8 @@ bool parse(int argc, char **argv, command_line *c) {
   if (plain.empty() || plain.size() > 2) return false;
   c->company = plain[0];
   if (plain.size() == 2) c->first_screen = plain[1];
+  if (c->check) return plain.size() == 1;
+  if (!c->first_screen && !c->tour) return false;  // nothing to show
   // A tour runs without a display unless one is asked for.
   if (c->tour && !c->backend) c->backend = "headless";
   return true;
@@ -195,6 +218,81 @@ std::string state_of(PWS *w) {
   return t;
 }
 
+// The file a picture named name goes to: shots/name.png, only when it stays inside shots (no
+// absolute name, no "..", no link that leads out). false otherwise.
+bool shot_path(const std::string &shots, const std::string &name, std::string *out) {
+  if (name.empty() || name[0] == '/') return false;
+  const fs::path rel = fs::path(name + ".png");
+  for (const fs::path &part : rel)
+    if (part == "..") return false;
+  std::error_code ec;
+  const fs::path base = fs::canonical(shots, ec);
+  if (ec) return false;
+  const fs::path full = fs::weakly_canonical(base / rel, ec);
+  if (ec) return false;
+  const std::string b = base.string() + "/", f = full.string();
+  if (f.compare(0, b.size(), b) != 0) return false;
+  *out = f;
+  return true;
+}
+
+// The databases of a company folder (*.DB in any case), in name order.
+std::vector<std::string> databases_of(const std::string &folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto &e : fs::directory_iterator(folder, ec)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+    if (e.is_regular_file(ec) && ext == ".DB") found.push_back(e.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void print_log(int32_t from) {
+  for (int32_t i = from; i < msg_log_count(); ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+}
+
+// --check: each database opened (a damaged header refuses the open) and checked; nothing is
+// written. --mend: the same, rebuilding what the check is sure of. -> 0 when every database is
+// sound (after mending), 1 when damage was found (and is left).
+int run_check(const command_line &c) {
+  const std::vector<std::string> dbs = databases_of(c.company);
+  if (dbs.empty()) {
+    std::fprintf(stderr, "vanta_host: no company database (*.DB) in %s\n", c.company);
+    return 1;
+  }
+  int damaged = 0;
+  for (const std::string &p : dbs) {
+    const int32_t from = msg_log_count();
+    const int16_t n = toropen(p.c_str());
+    if (n <= 0) {
+      print_log(from);
+      std::fprintf(stderr, "vanta_host: %s: not checked, it can't be opened\n", p.c_str());
+      ++damaged;
+      continue;
+    }
+    static rec_integrity_report report;
+    const int32_t problems =
+        c.mend ? rec_mend_integrity(n, &report) : rec_check_integrity(n, &report);
+    print_log(from);
+    if (problems) {
+      std::fprintf(stderr, "%s: %d problem(s):\n%s", p.c_str(), problems, report.text);
+      ++damaged;
+    } else {
+      std::printf("%s%s: sound (%d records, %d indexes)\n", report.text, p.c_str(), report.records,
+                  report.indexes);
+    }
+    torclose(n);
+  }
+  if (damaged)
+    std::fprintf(stderr,
+                 "vanta_host: %d of %zu database(s) of %s are damaged; restore them from a "
+                 "backup\n",
+                 damaged, dbs.size(), c.company);
+  return damaged ? 1 : 0;
+}
+
 // Runs the tour: one command a line. -> 0 when every command did what it said.
 //
 // The current screen is the one the keys, waits and shots go to: the one opened last, or the
@@ -212,9 +310,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     cur = parents.back();
     parents.pop_back();
   };
-  auto picture = [&](PWS *w, const std::string &name) -> int32_t {
+  auto picture = [&](PWS *w, const std::string &name, std::string *why) -> int32_t {
     if (c.shots.empty()) return session_ok;
-    return session_screenshot(s, w, (c.shots + "/" + name + ".png").c_str());
+    std::string path;
+    if (!shot_path(c.shots, name, &path)) {
+      *why = "the picture name must stay inside the shots folder " + c.shots;
+      return session_refused;
+    }
+    const int32_t r = session_screenshot(s, w, path.c_str());
+    if (r != session_ok) *why = "no picture could be taken into " + path;
+    return r;
   };
   std::string line;
   int number = 0, faults = 0;
@@ -286,14 +391,22 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     } else if (word == "answer") {
       session_answer(arg.c_str());
     } else if (word == "shot") {
-      r = picture(cur, arg);  // no screen yet: the main window
+      r = picture(cur, arg, &why);  // no screen yet: the main window
     } else if (word == "window") {
-      r = picture(nullptr, arg);
+      r = picture(nullptr, arg, &why);
     } else if (word == "drawn") {
-      if (!c.shots.empty())
-        r = host_screenshot_drawn((c.shots + "/" + arg + ".png").c_str()) == ui_ok
-                ? session_ok
-                : session_refused;
+      // What the screens drew into the window, presented or not (the real-window test
+      // compares it with the X window's picture).
+      if (!c.shots.empty()) {
+        std::string path;
+        if (!shot_path(c.shots, arg, &path)) {
+          why = "the picture name must stay inside the shots folder " + c.shots;
+          r = session_refused;
+        } else if (host_screenshot_drawn(path.c_str()) != ui_ok) {
+          why = "no picture could be taken into " + path;
+          r = session_refused;
+        }
+      }
     } else if (word == "say") {
       // Whoever feeds the tour line by line (a pipe) learns how far it has come.
       std::printf("%s\n", arg.c_str());
@@ -320,6 +433,13 @@ int main(int argc, char **argv) {
     usage();
     return 2;
   }
+  if (c.check) return run_check(c);
+  std::error_code ec;
+  if (!c.shots.empty() && !fs::is_directory(c.shots, ec)) {
+    std::fprintf(stderr, "vanta_host: the shots folder %s does not exist; make it first\n",
+                 c.shots.c_str());
+    return 2;
+  }
   session_options o{};
   o.company = c.company;
   o.libraries = c.libraries;
@@ -332,6 +452,10 @@ int main(int argc, char **argv) {
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     return 1;
   }
+  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
+    if (rec_db_made_new(n))
+      std::fprintf(stderr, "vanta_host: %s was empty; it was made a new, empty database\n",
+                   rec_db_path(n));
   if (host_window_backend() != ui_backend_sdl && c.backend && std::strcmp(c.backend, "sdl") == 0)
     std::fprintf(stderr, "vanta_host: no display; running headless\n");
 
@@ -355,13 +479,26 @@ int main(int argc, char **argv) {
     // A person works in the window until it is closed or the first screen ends.
     while (!host_close_requested() && !(first && session_has_ended(s, first))) win_sleep(20);
   } else if (rc == 0 && first && !c.shots.empty()) {
-    session_screenshot(s, first, (c.shots + "/" + c.first_screen + ".png").c_str());
+    std::string path;
+    if (!shot_path(c.shots, c.first_screen, &path) ||
+        session_screenshot(s, first, path.c_str()) != session_ok) {
+      std::fprintf(stderr, "vanta_host: no picture of %s could be taken into %s\n", c.first_screen,
+                   c.shots.c_str());
+      rc = 1;
+    }
   }
   int32_t said = msg_log_count();
   for (int32_t i = 0; i < said; ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
   const int32_t stuck = session_stop(s);
   // What the shutdown itself said (a screen thread that did not end) is told too.
   for (int32_t i = said; i < msg_log_count(); ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+  if (const int32_t damage = rec_damage_count(); damage > 0) {
+    std::fprintf(stderr,
+                 "vanta_host: %d damaged place(s) met in the company's databases; run "
+                 "vanta_host --check %s\n",
+                 damage, c.company);
+    rc = 1;
+  }
   if (stuck != 0) {
     std::fprintf(stderr, "vanta_host: %d screen thread(s) did not end at the shutdown\n", stuck);
     rc = 1;

@@ -69,6 +69,48 @@ void fmt_header_new(uint8_t *b) {
 
 // Stored index descriptors
 
+namespace {
+
+// A position the header keeps: 0 (none) or an even byte of the used space.
+bool position_sound(int64_t at, int64_t mark) {
+  return at == 0 || (at >= db_header_bytes && at < mark && (at & 1) == 0);
+}
+
+bool version_known(const char *v) {
+  char t[hdr_version_bytes + 1] = {};
+  std::memcpy(t, v, hdr_version_bytes);
+  for (int i = static_cast<int>(std::strlen(t)); i < hdr_version_bytes; ++i)
+    if (v[i]) return false;  // a version text is NUL padded
+  return !t[0] || std::strcmp(t, db_version_old) == 0 || std::strcmp(t, db_version_current) == 0;
+}
+
+}  // namespace
+
+std::string fmt_header_fault(const db_header &h) {
+  const int64_t mark = h.high_water;
+  if (h.file_size < db_header_bytes || h.file_size > db_max_position)
+    return "its recorded size " + std::to_string(h.file_size) + " is impossible";
+  if (mark < db_header_bytes || mark > h.file_size || (mark & 1))
+    return "its high-water mark " + std::to_string(mark) + " is impossible";
+  for (int i = 0; i < db_free_chains; ++i)
+    if (!position_sound(h.free_head[i], mark))
+      return "free-space chain " + std::to_string(i) + " starts outside the used space";
+  const int64_t most = (mark - db_header_bytes) / db_mle_bytes;
+  for (int f = 1; f <= db_max_file; ++f) {
+    if (!position_sound(h.ml_head[f], mark))
+      return "the record list of file " + std::to_string(f) + " starts outside the used space";
+    if (h.record_count[f] < 0 || h.record_count[f] > most)
+      return "the record count of file " + std::to_string(f) + " is impossible";
+  }
+  for (int s = 0; s < db_slots; ++s)
+    if (!position_sound(h.slot[s], mark))
+      return "the one-of-a-kind record " + std::to_string(s) + " lies outside the used space";
+  if (!position_sound(h.dd_name.root, mark) || !position_sound(h.dd_number.root, mark))
+    return "an index of the table dictionary starts outside the used space";
+  if (!version_known(h.version)) return "its format version is unknown";
+  return "";
+}
+
 void fmt_index_desc_decode(const uint8_t *b, db_index_desc *d) {
   d->file = get_u16le(b + desc_file);
   d->index = get_u16le(b + desc_index);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Sizes and limits of the file.
 constexpr int64_t db_header_bytes = 4096;            // header; records and MLEs lie above
@@ -126,6 +127,11 @@ void fmt_header_decode(const uint8_t *bytes, db_header *h);  // bytes: 4096
 void fmt_header_encode(const db_header &h, uint8_t *bytes);
 // A fresh header: size and high-water mark 4096, everything else zero.
 void fmt_header_new(uint8_t *bytes);
+// What is impossible in a decoded header: its size or high-water mark, a free-chain, master-list
+// or slot position outside the used space or odd, a record count that the space cannot hold, a
+// dictionary index root out of place, an unknown format version. "" when all of it holds up;
+// else a short text for the user ("the high-water mark is odd"). Reserved bytes carry no check.
+std::string fmt_header_fault(const db_header &h);
 
 // Stored index descriptors
 void fmt_index_desc_decode(const uint8_t *bytes, db_index_desc *d);  // bytes: 184

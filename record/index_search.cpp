@@ -21,6 +21,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "platform/win/thread.h"
+#include "record/damage.h"
 #include "record/format.h"
 #include "record/record.h"
 #include "record/upper.h"
@@ -111,7 +112,10 @@ bool all_zero(const uint8_t *p, uint32_t n) {
   return true;
 }
 
+// The file as it is on disk; the PathnamesMMD copy (upper case) only for a number the engine
+// did not open itself.
 std::string path_of(int16_t db) {
+  if (const char *p = rec_db_path(db); *p) return p;
   global_block *g = globals_block();
   if (g->pathnames_mmd && db > 0 && sb_module_check(g->pathnames_mmd) == mmd_ok) {
     const unsigned char *t =
@@ -633,6 +637,20 @@ void ix_report(uint32_t flags, int16_t db, memory_module *h, const char *text, i
   }
   m += detail ? detail : "";
   if (m.size() > message_max) m.resize(message_max);
+  // A damaged block is told once, in plain words; the engine's account goes with it.
+  const uint8_t *d = h ? ix_handle_desc(h) : nullptr;
+  if (flags == msg_damage && d && dma > 0) {
+    const uint16_t file = ix_desc_file_no(d);
+    const char *name = file ? table_name(db, file) : nullptr;
+    rec_damage_report(db, dma,
+                      "the index " + std::to_string(ix_desc_index_no(d)) + " of the table " +
+                          (name && *name ? std::string(name)
+                           : file == 1   ? std::string("dictionary")
+                                         : std::to_string(file)) +
+                          " (its block at byte " + std::to_string(dma) + ")",
+                      m);
+    return;
+  }
   msg_show(flags, m.c_str());
 }
 

@@ -14,6 +14,8 @@
 #include "common/rt/memory_module.h"
 #include "record/format.h"
 #include "record/index_key.h"
+#include "record/index_search.h"
+#include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
 
@@ -38,10 +40,20 @@ struct record_images {
   }
 };
 
+// An index the check found wrong, with whether its file's records all read soundly.
+struct suspect_index {
+  int file;
+  int index;
+  int64_t root;
+  bool records_sound;
+  bool tree_unsound;  // the tree itself is broken; else it only disagrees with the records
+};
+
 class checker {
  public:
   explicit checker(int16_t db) : db_(db) {}
   int32_t run(rec_integrity_report *report);
+  int32_t mend(std::string *done);
 
  private:
   void problem(const std::string &text);
@@ -69,6 +81,9 @@ class checker {
   std::string text_;
   std::vector<extent> space_;
   std::set<int64_t> mles_seen_;
+  std::vector<suspect_index> suspects_;
+  bool records_sound_ = true;  // of the file being checked
+  bool space_sound_ = true;    // free chains sound, no record, MLE or free block overlapping
 };
 
 void checker::problem(const std::string &text) {
@@ -270,7 +285,9 @@ void checker::check_indexes(int file, const record_images &recs) {
     const std::string name = "file " + num(file) + " index " + num(k);
     std::vector<rec_key> elements;
     ++indexes_;
+    const int32_t before = problems_;
     const bool walked = walk_tree(name, h, elements);
+    const bool tree_unsound = !walked || problems_ != before;
     elements_ += static_cast<int32_t>(elements.size());
     const uint32_t K = ix_desc_key_length(d);
     std::sort(elements.begin(), elements.end());  // from index order into byte order
@@ -290,12 +307,81 @@ void checker::check_indexes(int file, const record_images &recs) {
               (recs.by_mldma.count(ml) ? " is not a key of that record"
                                        : " points at no live record of the file"));
     }
+    if (problems_ != before)
+      suspects_.push_back({file, k, ix_desc_root_dma(d), records_sound_, tree_unsound});
   }
+}
+
+// Rebuilds the suspect indexes that can be rebuilt safely; done gets a line for each.
+int32_t checker::mend(std::string *done) {
+  int32_t rebuilt = 0;
+  for (const suspect_index &x : suspects_) {
+    const std::string name = "file " + num(x.file) + " index " + num(x.index);
+    if (!space_sound_) {  // a new block could be handed out over a record
+      *done += name + ": not rebuilt, the free space of the file is damaged\n";
+      continue;
+    }
+    // A sound tree that disagrees with sound records: either may be the damaged one.
+    if (!x.tree_unsound) {
+      *done += name + ": not rebuilt, it disagrees with records that read soundly\n";
+      continue;
+    }
+    if (!x.records_sound) {
+      *done += name + ": not rebuilt, some records of the file are damaged\n";
+      continue;
+    }
+    bool shared = (x.root & 1) || !below_mark(x.root, ix_block_size);
+    for (const extent &e : space_) {
+      const bool own_root = e.at == x.root && e.what.rfind(name + " block", 0) == 0;
+      if (!own_root && e.at < x.root + ix_block_size && x.root < e.at + e.len) shared = true;
+    }
+    if (shared) {
+      *done += name + ": not rebuilt, its root block is not surely its own\n";
+      continue;
+    }
+    rec_index_set set(db_, static_cast<uint16_t>(x.file));
+    memory_module *h = set.handle(x.index);
+    uint8_t *d = h ? ix_handle_desc(h) : nullptr;
+    if (!d || ix_desc_root_dma(d) != x.root) continue;
+    const uint32_t K = ix_desc_key_length(d);
+    std::vector<uint8_t> block(ix_block_size, 0);
+    uint32_t counter = 1;
+    if (read_at(x.root, block.data(), ix_block_size))
+      counter = ix_block_change_counter(block.data()) + 1;
+    std::fill(block.begin(), block.end(), 0);
+    ix_block_set_used(block.data(), ix_block_first);
+    ix_block_set_info(block.data(), false, static_cast<uint16_t>(K));
+    ix_block_set_change_counter(block.data(), counter);
+    if (!ixlok(db_, h)) continue;
+    if (!ix_write_block(db_, x.root, block.data())) {
+      ixunlok(db_, h);
+      continue;
+    }
+    for (uint32_t i = 0; i < ix_path_levels; ++i) ix_path_put(d, i, {0, 0, 0});
+    ix_desc_set_root_counter(d, counter);
+    int32_t records = 0, refused = 0;
+    std::set<int64_t> walked;
+    for (int64_t ml = mlfirst(db_, static_cast<int16_t>(x.file)); ml && walked.insert(ml).second;
+         ml = mlget(db_, ml, 1)) {
+      memory_module *rec = rcredf(db_, low_word(ml), high_word(ml), static_cast<uint16_t>(x.file));
+      if (!rec) continue;
+      ++records;
+      for (rec_key key : rec_record_keys(rec, h))
+        if (ixela(db_, h, key.data()) != 1) ++refused;
+      sb_free_module(rec);
+    }
+    ixunlok(db_, h);
+    ++rebuilt;
+    *done += name + ": rebuilt from its " + num(records) + " records" +
+             (refused ? ", " + num(refused) + " keys refused" : "") + "\n";
+  }
+  return rebuilt;
 }
 
 void checker::check_free_chains() {
   if (!test_freechains(db_)) {
     problem("free chains unsound");
+    space_sound_ = false;
     return;
   }
   const int64_t most = (high_water_ - db_header_bytes) / fmt_chain_floor(0) + 1;
@@ -318,8 +404,14 @@ void checker::check_overlaps() {
   const extent *reach = nullptr;  // the extent that reaches furthest so far
   for (const extent &e : space_) {
     if (!below_mark(e.at, e.len)) problem(e.what + " at " + num(e.at) + " beyond the mark");
-    if (reach && e.at < reach->at + reach->len)
+    if (reach && e.at < reach->at + reach->len) {
       problem(e.what + " at " + num(e.at) + " overlaps " + reach->what + " at " + num(reach->at));
+      // A damaged index reaches into other space; that alone does not make the space unsound.
+      auto index_block = [](const extent &x) {
+        return x.what.find(" index ") != std::string::npos;
+      };
+      if (!index_block(e) && !index_block(*reach)) space_sound_ = false;
+    }
     if (!reach || e.at + e.len > reach->at + reach->len) reach = &e;
   }
 }
@@ -338,7 +430,9 @@ int32_t checker::run(rec_integrity_report *report) {
         problem("high-water mark " + num(high_water_) + ", file size " + num(hd_.file_size));
       for (int f = 1; f <= db_max_file; ++f) {
         record_images recs;
+        const int32_t before = problems_;
         check_chain(f, recs);
+        records_sound_ = problems_ == before;
         check_indexes(f, recs);
       }
       check_slots();
@@ -366,6 +460,24 @@ extern "C" {
 int32_t rec_check_integrity(int16_t db, rec_integrity_report *report) {
   checker c(db);
   return c.run(report);
+}
+
+int32_t rec_mend_integrity(int16_t db, rec_integrity_report *report) {
+  std::string done;
+  {
+    checker first(db);
+    if (first.run(nullptr) == 0) return rec_check_integrity(db, report);
+    first.mend(&done);
+  }
+  checker again(db);
+  const int32_t left = again.run(report);
+  if (report && !done.empty()) {
+    std::string t = done + report->text;
+    const size_t room = sizeof report->text - 1;
+    if (t.size() > room) t = t.substr(0, room - 4) + "...\n";
+    std::memcpy(report->text, t.c_str(), t.size() + 1);
+  }
+  return left;
 }
 
 }  // extern "C"

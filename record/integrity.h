@@ -29,4 +29,13 @@ extern "C" {
 // -> the number of problems; report (may be null) gets the counts and the text.
 int32_t rec_check_integrity(int16_t db, rec_integrity_report *report);
 
+// The check, then the mending of what it is sure of: an index found unsound, or disagreeing
+// with its records, is rebuilt from the records of its file when every record of that file was
+// read soundly and its root block shares no byte with a record, MLE or free block. The root is
+// rewritten as an empty leaf in its place and every key inserted again; the old blocks below
+// it are left where they are (their bytes are not trusted enough to be freed). Records are
+// never changed. The check then runs again. -> the problems left; report (may be null) gets
+// the second check's counts and text, after a line for each index rebuilt.
+int32_t rec_mend_integrity(int16_t db, rec_integrity_report *report);
+
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Opening and closing database files: database numbers, the per-database tables of the global
 // block, loading the header (with the conversion of old-format files), the temporary index
 // library and the size check.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/win/file.h"
 #include "platform/win/process.h"
 #include "platform/win/thread.h"
+#include "record/damage.h"
 #include "record/format.h"
 #include "record/record.h"
 
@@ -31,6 +33,7 @@ constexpr int64_t min_open_size = 2000;  // a shorter file is extended when open
 struct db_slot {
   std::string path;
   bool writable = false;
+  bool made_new = false;  // the file was empty when opened: it became a new database
 };
 db_slot slots[gb_databases];
 
@@ -117,29 +120,59 @@ void release_dictionary(int16_t n) {
 
 // What the header of a database turned out to be.
 enum header_state {
-  header_sound,       // read whole, size and high-water mark in range
+  header_sound,       // read whole, every position and count in range, the file long enough
   header_new,         // an empty (or all-zero, shorter than a header) file: about to be made
   header_short,       // cut short: nonzero bytes but less than a header
-  header_damaged,     // read, but its size or high-water mark is impossible
+  header_truncated,   // shorter than its header says: the end of the file is gone
+  header_damaged,     // read, but something in it is impossible
   header_unreadable,  // the read failed (torin has said why)
 };
 
-header_state read_header(int16_t n, uint8_t *buf) {
-  if (torin(n, 0, 0, static_cast<uint32_t>(db_header_bytes), buf)) {
-    const int64_t size = get_i64le(buf + hdr_file_size);
-    const int64_t mark = get_i64le(buf + hdr_high_water);
-    if (size < db_header_bytes || size > db_max_position || mark < db_header_bytes ||
-        mark > db_max_position || (mark & 1))
-      return header_damaged;
-    return header_sound;
-  }
+// Reads the header of n into buf; *why gets what is wrong with a damaged one.
+header_state read_header(int16_t n, uint8_t *buf, std::string *why) {
   int64_t real = 0;
-  if (win_file_size(globals_block()->db_handle[n], &real) != win_ok || real >= db_header_bytes)
-    return header_unreadable;
+  if (win_file_size(globals_block()->db_handle[n], &real) != win_ok) return header_unreadable;
+  if (real >= db_header_bytes) {
+    if (!torin(n, 0, 0, static_cast<uint32_t>(db_header_bytes), buf)) return header_unreadable;
+    db_header h{};
+    fmt_header_decode(buf, &h);
+    // A size the header could hold, beyond the end: the end of the file is gone.
+    if (h.file_size > real && h.file_size <= db_max_position && h.high_water >= db_header_bytes &&
+        h.high_water <= h.file_size) {
+      *why = std::to_string(real) + " bytes long, its header says " + std::to_string(h.file_size);
+      return header_truncated;
+    }
+    *why = fmt_header_fault(h);
+    if (why->empty() && h.high_water > real)
+      *why = "its high-water mark " + std::to_string(h.high_water) + " lies beyond the end";
+    return why->empty() ? header_sound : header_damaged;
+  }
   if (real > 0 && !torin(n, 0, 0, static_cast<uint32_t>(real), buf)) return header_unreadable;
   for (int64_t i = 0; i < real; ++i)
     if (buf[i]) return header_short;
   return header_new;
+}
+
+// The refusal of a file that must not be opened: what is wrong, and what to do. The file is
+// named as it is on disk.
+void report_refused(int16_t n, header_state state, const std::string &why) {
+  const std::string path = rec_db_path(n);
+  std::string what;
+  switch (state) {
+    case header_short:
+      what = "is shorter than a database header: it was cut short";
+      break;
+    case header_truncated:
+      what = "was cut short (" + why + ")";
+      break;
+    default:
+      what = "has a damaged header (" + why + ")";
+      break;
+  }
+  msg_show(0x800004, ("The database " + path + " " + what +
+                      ". It was not opened and nothing in it was changed. Restore it from a "
+                      "backup, or run the integrity check on it.")
+                         .c_str());
 }
 
 // The version text up to its first NUL, at most 10 characters.
@@ -180,18 +213,15 @@ bool load_header(int16_t n, bool refuse_bad) {
   global_block *g = globals_block();
   static thread_local uint8_t buf[db_header_bytes];
   std::memset(buf, 0, sizeof buf);
-  const header_state state = read_header(n, buf);
-  if (state == header_damaged || state == header_short) {
-    msg_show(state == header_damaged ? 0x2800000 : 0x800004,
-             ((state == header_damaged ? "Database header is damaged, file="
-                                       : "Database header is incomplete, file=") +
-              num(n) + ", " + rec_db_path(n))
-                 .c_str());
-  }
+  std::string why;
+  const header_state state = read_header(n, buf, &why);
+  if (state == header_damaged || state == header_short || state == header_truncated)
+    report_refused(n, state, why);
   if (state != header_sound) {
     if (refuse_bad && state != header_new) return false;
     std::memset(buf, 0, sizeof buf);  // work on an empty header, never on blanks
   }
+  slots[n].made_new = state == header_new;
 
   g->loaded_db[n] = static_cast<uint16_t>(n);
   release_dictionary(n);
@@ -288,6 +318,10 @@ rec_hooks rec_current_hooks() {
 
 const char *rec_db_path(int16_t db) {
   return valid_db(db) ? slots[db].path.c_str() : "";
+}
+
+bool rec_db_made_new(int16_t db) {
+  return valid_db(db) && slots[db].made_new;
 }
 
 bool rec_db_handle_writable(int16_t db) {
@@ -473,6 +507,8 @@ int32_t torclose(int16_t n) {
   g->loaded_db[n] = 0;
   release_dictionary(n);
   slots[n].writable = false;
+  slots[n].made_new = false;
+  rec_damage_forget(n);
   forget_cached(n);
   return f && win_file_close(f) == win_ok ? 1 : 0;
 }

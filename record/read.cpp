@@ -12,6 +12,7 @@
 #include "common/rt/error.h"
 #include "common/rt/memory_module.h"
 #include "common/rt/sysbase.h"
+#include "record/damage.h"
 #include "record/format.h"
 #include "record/lock.h"
 #include "record/reads.h"
@@ -78,7 +79,18 @@ struct reader {
   void tell(uint32_t flags, const std::string &text) const {
     if (!(w->pws_flags1 & rec_pws1_quiet)) msg_show(flags, text.c_str());
   }
-  void report(uint32_t flags, const char *reason) const { tell(flags, reason + parts()); }
+  // Damage that lasts past the quiet attempts is told once per record, in plain words.
+  void report(uint32_t flags, const char *reason) const {
+    if (flags != msg_damage || (w->pws_flags1 & rec_pws1_quiet))
+      return tell(flags, reason + parts());
+    const std::string t = file ? table_name(db, file) : std::string();
+    // A slot is kept apart from the records by its header word.
+    rec_damage_report(db, slot ? hdr_slot(static_cast<int>(where)) : where,
+                      (slot ? "the one-of-a-kind record " + std::to_string(where)
+                            : "the record of MLE " + std::to_string(where)) +
+                          (t.empty() ? "" : " of the table " + t),
+                      reason + parts());
+  }
 
   // Locks key for this attempt; false when the lock was refused.
   bool take_lock(int64_t key) {

@@ -126,5 +126,6 @@ PWS *rec_pws();                           // the calling thread's work space, or
 rec_hooks rec_current_hooks();            // a copy of the registered services
 const char *rec_db_path(int16_t db);      // the path db was opened by ("" when none)
 bool rec_db_handle_writable(int16_t db);  // its handle was opened with write access
+bool rec_db_made_new(int16_t db);         // toropen found the file empty and made it a new database
 void rec_set_db_file(int16_t db, win_file *f, bool writable);  // after a reopen
 bool rec_path_is_lib(const char *path);                        // holds ".LIB" in any case

@@ -19,6 +19,7 @@
 #include "common/global_block.h"
 #include "common/rt/error.h"
 #include "common/rt/memory_module.h"
+#include "record/damage.h"
 #include "record/index_search.h"
 #include "record/tests/index_fixture.h"
 #include "testsupport/thread_pws.h"
@@ -464,6 +465,35 @@ TEST_F(IndexSearch, DamageIsReported) {
     EXPECT_TRUE(logged(c.text)) << (msg_log_count() ? msg_log_text(0) : "no message");
     EXPECT_TRUE(logged("index= 1"));
   }
+}
+
+// A damaged block is told once, in plain words naming the file as it was opened, however often
+// it is met; each such block counts once towards the damage the host ends with.
+TEST_F(IndexSearch, DamageIsToldOncePerBlockAndCounted) {
+  build(false);
+  memory_module *h = a_.get();
+  const int64_t at = ix_desc_root_dma(ix_handle_desc(h));
+  uint8_t b[ix_block_size];
+  ASSERT_TRUE(torin(db_, low_word(at), high_word(at), ix_block_size, b));
+  ix_block_set_used(b, 5000);
+  ASSERT_EQ(torout(db_, low_word(at), high_word(at), ix_block_size, b), 1);
+  msg_log_clear();
+  const int32_t counted = rec_damage_count();
+  for (int i = 0; i < 3; ++i) {
+    element buf = make_element(h, "ADAMS", 0);
+    ix_outcome o{};
+    EXPECT_EQ(ixbest_ex(db_, h, buf.data(), &o), 0);
+    EXPECT_EQ(o.status, ix_status_failed);
+  }
+  int told = 0;
+  for (int32_t i = 0; i < msg_log_count(); ++i)
+    told += std::string(msg_log_text(i)).find("is damaged") != std::string::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(logged(
+      ("The database " + std::string(rec_db_path(db_)) + " is damaged: the index 1").c_str()));
+  EXPECT_TRUE(logged(("its block at byte " + std::to_string(at) + ")").c_str()));
+  EXPECT_TRUE(logged("Restore the database from a backup"));
+  EXPECT_EQ(rec_damage_count(), counted + 1);
 }
 
 }  // namespace

@@ -179,4 +179,67 @@ TEST_F(IntegrityCheck, EachKindOfDamageIsFound) {
   }
 }
 
+// Mending rebuilds an index only when its tree is broken, its file's records read soundly and
+// the free space holds up; everything else is left as it was, byte for byte.
+TEST_F(IntegrityCheck, MendingRebuildsOnlyWhatItIsSureOf) {
+  auto used_count = [](sample &s, uint16_t v) {
+    uint8_t b[2];
+    put_u16le(b, v);
+    write_bytes(s.path, ix_desc_root_dma(ix_handle_desc(s.name)), b, 2);
+  };
+  struct Case {
+    const char *what;
+    std::function<void(IntegrityCheck &, sample &)> damage;
+    bool mended;
+    const char *said;
+  };
+  const Case cases[] = {
+      {"broken root", [&](IntegrityCheck &, sample &s) { used_count(s, 0xFFFF); }, true,
+       "file 5 index 1: rebuilt from its 3 records"},
+      {"broken root and a damaged record",
+       [&](IntegrityCheck &, sample &s) {
+         used_count(s, 0xFFFF);
+         uint8_t b[4];
+         put_i32le(b, 7);
+         write_bytes(s.path, s.dma[1], b, 4);
+       },
+       false, "not rebuilt, some records of the file are damaged"},
+      {"broken root and free space into a record",
+       [&](IntegrityCheck &, sample &s) {
+         used_count(s, 0xFFFF);
+         write_i64(s.path, hdr_free_chain(3), s.dma[0]);
+       },
+       false, "not rebuilt, the free space of the file is damaged"},
+      {"sound tree that disagrees",
+       [](IntegrityCheck &t, sample &s) {
+         auto e = t.element_of(s.code, "ZZ", s.ml[2]);
+         ASSERT_EQ(ixela(s.db, s.code, e.data()), 1);
+       },
+       false, "not rebuilt, it disagrees with records that read soundly"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sample s = build("MEND" + std::to_string(n++) + ".DB");
+    c.damage(*this, s);
+    const std::vector<uint8_t> before = file_bytes(s.path, 0, 65536);
+    auto r = std::make_unique<rec_integrity_report>();
+    const int32_t left = rec_mend_integrity(s.db, r.get());
+    EXPECT_NE(std::string(r->text).find(c.said), std::string::npos) << r->text;
+    if (c.mended) {
+      EXPECT_EQ(left, 0) << r->text;
+      EXPECT_EQ(r->records, 4);  // three of file 5 and the slot: none lost
+      for (const char *name : {"ACME", "BETA", "GAMMA"}) {
+        auto e = element_of(s.name, name, 0);
+        EXPECT_GT(ixexac(s.db, s.name, e.data()), 0) << name;
+      }
+    } else {
+      EXPECT_GT(left, 0);
+      EXPECT_EQ(file_bytes(s.path, 0, 65536), before);
+    }
+    torclose(s.db);
+    clear_test_indexes();
+  }
+}
+
 }  // namespace

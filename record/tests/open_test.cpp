@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -120,39 +121,75 @@ TEST_F(OpenTest, DamagedOrShortFilesAreRefusedWithAMessage) {
   std::mt19937 rng(7);
   std::vector<uint8_t> noise(8192);
   for (auto &b : noise) b = static_cast<uint8_t>(rng());
-  std::vector<uint8_t> odd_mark(4096, 0);
-  fmt_header_new(odd_mark.data());
-  put_i64le(&odd_mark[8], 5001);
-  std::vector<uint8_t> low_size(4096, 0);
-  fmt_header_new(low_size.data());
-  put_i64le(&low_size[0], 100);
+  // A sound header over 8192 bytes, with one word of it changed.
+  auto header_with = [](int64_t at, int64_t v) {
+    std::vector<uint8_t> b(8192, 0);
+    fmt_header_new(b.data());
+    put_i64le(&b[hdr_file_size], 8192);
+    put_i64le(&b[hdr_high_water], 8192);
+    if (at >= 0) put_i64le(&b[at], v);
+    return b;
+  };
+  std::vector<uint8_t> bad_version = header_with(-1, 0);
+  std::memcpy(&bad_version[hdr_version], "1.0(@)", 6);
+  std::vector<uint8_t> cut = header_with(hdr_file_size, 1'048'576);
+  cut.resize(102'400);
+  put_i64le(&cut[hdr_high_water], 90'000);
   struct Case {
     const char *what;
     std::vector<uint8_t> bytes;
     const char *message;
   };
   const Case cases[] = {
-      {"cut short", std::vector<uint8_t>(noise.begin(), noise.begin() + 3000),
-       "Database header is incomplete"},
-      {"one byte", {0x41}, "Database header is incomplete"},
-      {"noise", noise, "Database header is damaged"},
-      {"odd high-water mark", odd_mark, "Database header is damaged"},
-      {"size below the header", low_size, "Database header is damaged"},
+      {"cut inside the header", std::vector<uint8_t>(noise.begin(), noise.begin() + 3000),
+       "is shorter than a database header"},
+      {"one byte", {0x41}, "is shorter than a database header"},
+      {"cut short after the header", cut,
+       "was cut short (102400 bytes long, its header says 1048576)"},
+      {"mark beyond the file", header_with(hdr_file_size, 8190), "high-water mark 8192"},
+      {"noise", noise, "has a damaged header"},
+      {"odd high-water mark", header_with(hdr_high_water, 5001), "high-water mark 5001"},
+      {"size below the header", header_with(hdr_file_size, 100), "recorded size 100"},
+      {"free chain outside", header_with(hdr_free_chain(3), 1 << 30), "free-space chain 3"},
+      {"free chain in the header", header_with(hdr_free_chain(0), 2048), "free-space chain 0"},
+      {"odd list head", header_with(hdr_ml_head(5), 4097), "record list of file 5"},
+      {"count below zero", header_with(hdr_count(2), -1), "record count of file 2"},
+      {"slot outside", header_with(hdr_slot(10), 1 << 30), "one-of-a-kind record 10"},
+      {"dictionary root outside", header_with(hdr_dd_name + 8, 9000), "table dictionary"},
+      {"unknown version", bad_version, "format version is unknown"},
   };
   global_block *g = globals_block();
   for (const auto &c : cases) {
     msg_log_clear();
-    const std::string p = path("BAD.DB");
+    const std::string p = path("Bad.db");  // named as it is on disk, not upper-cased
     {
       std::ofstream(p, std::ios::binary | std::ios::trunc)
           .write(reinterpret_cast<const char *>(c.bytes.data()), std::streamsize(c.bytes.size()));
     }
     EXPECT_EQ(toropen(p.c_str()), 0) << c.what;
     EXPECT_TRUE(logged(c.message)) << c.what;
+    EXPECT_TRUE(logged(("The database " + p + " ").c_str())) << c.what;
+    EXPECT_TRUE(logged("Restore it from a backup")) << c.what;
     EXPECT_EQ(g->db_handle[1], nullptr) << c.what;
     EXPECT_EQ(g->loaded_db[1], 0) << c.what;
-    EXPECT_EQ(file_size(p), int64_t(c.bytes.size())) << c.what;  // left as it was
+    std::ifstream in(p, std::ios::binary);
+    const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, c.bytes) << c.what;  // left byte for byte as it was
   }
+}
+
+TEST_F(OpenTest, AnEmptyFileBecomesANewDatabaseAndSaysSo) {
+  const std::string p = path("Empty.db");
+  { std::ofstream(p, std::ios::binary | std::ios::trunc); }
+  const int16_t n = toropen(p.c_str());
+  ASSERT_GT(n, 0);
+  EXPECT_TRUE(rec_db_made_new(n));
+  EXPECT_STREQ(rec_db_path(n), p.c_str());
+  torclose(n);
+  EXPECT_FALSE(rec_db_made_new(n));
+  const int16_t m = open_new();
+  EXPECT_FALSE(rec_db_made_new(m));  // a database with its header is not new
 }
 
 TEST_F(OpenTest, TordadOfAFileDamagedWhileOpenLoadsNothingFromIt) {
@@ -161,7 +198,7 @@ TEST_F(OpenTest, TordadOfAFileDamagedWhileOpenLoadsNothingFromIt) {
   std::vector<uint8_t> junk(4096, 0x20);
   write_bytes(p, 0, junk.data(), junk.size());
   tordad(n);
-  EXPECT_TRUE(logged("Database header is damaged, file=1"));
+  EXPECT_TRUE(logged("has a damaged header"));
   EXPECT_EQ(globals_block()->high_water[n], 0);
   tordad(0);
   EXPECT_TRUE(logged("Database number (handle) is invalid"));

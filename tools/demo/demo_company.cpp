@@ -112,6 +112,13 @@ class reader {
 
   void finish(int last) {
     if (kind_of(name_) == kind::scheme) {
+      // A scheme file without one good line has not laid out its elements yet.
+      if (c_->scheme_colours.empty()) c_->scheme_colours.resize(scheme_element_count);
+      bool any = false;
+      for (const std::string &colour : c_->scheme_colours) any = any || !colour.empty();
+      if (c_->scheme_name.empty() && !any)
+        return fault(last, "no colour scheme: a `scheme NAME` line and a colour for each of the " +
+                               std::to_string(scheme_element_count) + " elements are needed");
       if (c_->scheme_name.empty()) fault(last, "no `scheme NAME` line");
       for (int e = 0; e < scheme_element_count; ++e)
         if (c_->scheme_colours[e].empty())
@@ -254,6 +261,9 @@ bool seed_defaults(int16_t db, const company &c, std::string *error) {
   for (const auto &[e, v] : c.defaults_texts) fld_put(m.m, 2, static_cast<int16_t>(e), v.c_str());
   for (const auto &[e, v] : c.defaults_links)
     fld_put_dint(m.m, 1, static_cast<int16_t>(e), low_word(v), high_word(v));
+  // The writer takes a smaller record for damage: sparse sources get more empty elements.
+  while (rec_size(m.m->record) < rec_defaults_min_size && top < max_defaults_element)
+    fld_put(m.m, 2, static_cast<int16_t>(++top), "");
   uint8_t *rec = m.m->record;
   rec_set_mldma(rec, rec_slot_defaults);
   const int32_t size = rec_size(rec);

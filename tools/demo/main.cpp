@@ -36,7 +36,9 @@ int main(int argc, char **argv) {
   std::string error;
   if (!demo::make_company(c, plain[1], replace, &error)) {
     std::fprintf(stderr, "demo_company: %s\n", error.c_str());
-    for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
+    // The engine's notes of file growth (flags 0x800006) are for its log, not for the user.
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (msg_log_flags(i) != 0x800006) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     return 1;
   }
   size_t rows = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/record_image.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
@@ -148,6 +149,22 @@ TEST_F(DemoCompany, FolderMadeWholeOrNotAtAll) {
   entries = 0;
   for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// Sources that give no System Defaults texts (an empty defaults.txt) still make a company:
+// the record gets the empty elements the writer needs, and its slot holds it.
+TEST_F(DemoCompany, EmptyDefaultsStillMakeTheCompany) {
+  demo::company bare = c_;
+  bare.defaults_texts.clear();
+  bare.defaults_links.clear();
+  std::string error;
+  ASSERT_TRUE(demo::make_company(bare, (dir_ / "bare").string(), false, &error)) << error;
+  ASSERT_GT(open(dir_ / "bare"), 0);
+  memory_module *d = rcone(db_, rec_slot_defaults);
+  ASSERT_NE(d, nullptr);
+  EXPECT_GE(rec_size(d->record), rec_defaults_min_size);
+  EXPECT_EQ(text_of(d, 2, 60), "");
+  sb_free_module(d);
 }
 
 }  // namespace

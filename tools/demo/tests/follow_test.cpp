@@ -157,6 +157,64 @@ TEST_F(Tour, ALineThatCannotBeDoneFailsTheTour) {
   }
 }
 
+// Picture names stay inside the shots folder: a name that climbs out, an absolute one and a
+// link that leads out are refused, and nothing is written outside.
+TEST_F(Tour, PictureNamesOutsideTheShotsFolderAreRefused) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(dir_ / "shots");
+  std::error_code ec;
+  fs::create_directory_symlink(outside, dir_ / "shots" / "out", ec);
+  struct Case {
+    const char *name, *shot;
+  };
+  const Case cases[] = {
+      {"climbs", "../outside/x"},
+      {"climbs-deeper", "a/../../outside/y"},
+      {"climbs-and-comes-back", "a/../inside"},  // ".." is never taken, even when it stays in
+      {"absolute", "/tmp/vanta-shot-outside"},
+      {"through-a-link", "out/z"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string said;
+    EXPECT_NE(run(c.name, std::string("open MENU\nwait\nshot ") + c.shot + "\n", &said), 0);
+    EXPECT_NE(said.find("must stay inside the shots folder"), std::string::npos) << said;
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists("/tmp/vanta-shot-outside.png"));
+  std::string said;
+  EXPECT_EQ(run("inside", "open MENU\nwait\nshot menu-inside\n", &said), 0) << said;
+  EXPECT_FALSE(bytes("menu-inside").empty());
+}
+
+// Mistakes on the command line are said before anything starts, with a non-zero status.
+TEST_F(Tour, CommandLineMistakesAreRefusedAtTheStart) {
+  const std::string host = "env -u DISPLAY " + std::string(VANTA_HOST_EXE) + " ";
+  const std::string company = (dir_ / "company").string();
+  struct Case {
+    const char *name;
+    std::string args, said;
+  };
+  const Case cases[] = {
+      {"no screen", company, "usage: vanta_host"},
+      {"missing shots folder", "--shots " + (dir_ / "no-such").string() + " " + company + " MENU",
+       "the shots folder " + (dir_ / "no-such").string() + " does not exist"},
+      {"check with a screen", "--check " + company + " MENU", "usage: vanta_host"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / "cmdline.out";
+    const int r = std::system((host + c.args + " > " + out.string() + " 2>&1").c_str());
+    std::ifstream in(out);
+    std::ostringstream o;
+    o << in.rdbuf();
+    EXPECT_NE(r, 0);
+    EXPECT_NE(o.str().find(c.said), std::string::npos) << o.str();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "no-such"));
+}
+
 }  // namespace
 
 namespace {

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::mutex lock;
+std::mutex damage_mutex;
 std::set<std::pair<int16_t, int64_t>> told;  // (database, block) already reported
 int32_t count = 0;
 
@@ -19,7 +19,7 @@ int32_t count = 0;
 bool rec_damage_report(int16_t db, int64_t dma, const std::string &what,
                        const std::string &detail) {
   {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(damage_mutex);
     if (!told.insert({db, dma}).second) return false;
     ++count;
   }
@@ -34,19 +34,19 @@ bool rec_damage_report(int16_t db, int64_t dma, const std::string &what,
 }
 
 void rec_damage_forget(int16_t db) {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(damage_mutex);
   for (auto i = told.begin(); i != told.end();) i = i->first == db ? told.erase(i) : std::next(i);
 }
 
 extern "C" {
 
 int32_t rec_damage_count() {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(damage_mutex);
   return count;
 }
 
 void rec_damage_reset() {
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(damage_mutex);
   told.clear();
   count = 0;
 }

@@ -25,7 +25,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/memory_module.h"
-#include "platform/rt/sysbase/tests/thread_pws.h"
+#include "testsupport/thread_pws.h"
 #include "record/format.h"
 #include "record/index_key.h"
 #include "record/index_search.h"

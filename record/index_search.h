@@ -22,11 +22,6 @@ constexpr int32_t ix_status_busy = 2;    // the process's index lock stayed take
 // The exact-match bit of the global block's shared result word.
 constexpr int64_t ix_exact_bit = 0x40000000;
 
-// Work-space bits of pws_flags6 that the searches take.
-constexpr uint32_t ix_pws6_first = 0x08;      // the next search goes to the first element
-constexpr uint32_t ix_pws6_last = 0x10;       // the next search goes to the last element
-constexpr uint32_t ix_pws6_wild_skip = 0x80;  // a wildcard mismatch steps on instead of ending
-
 // Sizes of a wildcard search.
 constexpr uint32_t ix_wild_pattern_size = 200;  // pattern and key image of the search block
 constexpr uint32_t ix_wild_key_size = 264;      // the work space's wild_key
@@ -52,7 +47,7 @@ extern "C" {
 // ixbest -> mlDMA of the first element not below the one in element (K + 8 bytes, K + 16 of
 // room), which receives it; 0 when there is none (the buffer's first K + 8 bytes then zeroed)
 // or on a failure (reported, the buffer left as it was). The work space's first and last
-// requests (ix_pws6_first, ix_pws6_last) are taken and cleared. Database 0 gives 0 at once.
+// requests (pws6_first, pws6_last) are taken and cleared. Database 0 gives 0 at once.
 int64_t ixbest(int16_t db, memory_module *h, void *element);
 // The element equal to the given one (a zero mlDMA matches any); on a miss 0 and the buffer
 // as it was.

@@ -11,15 +11,6 @@
 
 struct PWS;
 
-// Work-space bits that the writer sets or tests, besides rec_pws1_new_record (record.h) and
-// rec_pws13_no_copy_lock (reads.h).
-constexpr uint32_t rec_pws6_new_space = 0x400;        // pws_flags6: an existing record is put
-                                                      //   into new space, its old space kept
-constexpr uint32_t rec_pws6_fast = 0x8000;            // pws_flags6: set by the _fast writes for
-                                                      //   the outside libraries that read it
-constexpr uint32_t rec_pws1_refreshing = 0x10000000;  // pws_flags1: rcwrt refreshes an existing
-                                                      //   before-image
-
 // Limits of the writer.
 constexpr int32_t rec_defaults_min_size = 124;   // a smaller System Defaults record is refused
 constexpr int32_t rec_key_buffer_bytes = 300;    // one key element as bldkey builds it
@@ -49,7 +40,7 @@ int64_t rcwrt(int16_t db, memory_module *mmd);
 // rcwrt, then mmd is released (sb_free_module, which also gives up a locked read's hold)
 // whatever the outcome.
 int64_t rcwrtd(int16_t db, memory_module *mmd);
-// rcwrt and rcwrtd with rec_pws6_fast set during the call.
+// rcwrt and rcwrtd with pws6_fast set during the call.
 int64_t rcwrt_fast(int16_t db, memory_module *mmd);
 void rcwrtd_fast(int16_t db, memory_module *mmd);
 // Stores the bytes of mmd's record: in place at dma when the record stored there has the same

@@ -13,10 +13,6 @@ constexpr uint32_t host_cmd_activate = 202;
 constexpr uint32_t host_cmd_cursor = 207;   // value = the cursor handle
 constexpr uint32_t host_cmd_display = 212;  // force the window to display
 
-// The host's answer to host_cmd_make_window: this bit of the work space's pws_flags3, set once
-// the window is there (headless, at once: there is none to make).
-constexpr uint32_t host_pws3_window_made = 0x40000;
-
 // States of the caret request slot (global_block::caret_pending). A requester takes the free
 // slot for filling, writes caret_pws and caret_show, then marks it pending; the host takes a
 // pending request before it reads it and frees the slot when it is done. Whoever holds the slot

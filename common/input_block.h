@@ -106,13 +106,13 @@ constexpr uint32_t inp_opt_no_caret = 0x20000000;       // no caret
 constexpr uint32_t inp_opt_multi_line = 0x80000000;     // multi-line list
 
 // Bits of input_control::options2.
-constexpr uint32_t inp_opt2_time = 0x1;            // time field with A and P marks
-constexpr uint32_t inp_opt2_list_not_multi = 0x2;  // with inp_opt_multi_line: see 3-D edge
-constexpr uint32_t inp_opt2_jump = 0x4;            // "+" and "." jump to the next such
-constexpr uint32_t inp_opt2_markup_view = 0x8;     // markup view for this input
-constexpr uint32_t inp_opt2_keep_colours = 0x10;   // keep the caller's colours
-constexpr uint32_t inp_opt2_one_shot = 0x80000;    // input colours only under pws_flags4 0x10000
-constexpr uint32_t inp_opt2_decimals6 = 0x100000;  // six implied decimals
+constexpr uint32_t inp_opt2_time = 0x1;                 // time field with A and P marks
+constexpr uint32_t inp_opt2_list_not_multi = 0x2;       // with inp_opt_multi_line: see 3-D edge
+constexpr uint32_t inp_opt2_jump = 0x4;                 // "+" and "." jump to the next such
+constexpr uint32_t inp_opt2_markup_view = 0x8;          // markup view for this input
+constexpr uint32_t inp_opt2_keep_colours = 0x10;        // keep the caller's colours
+constexpr uint32_t inp_opt2_one_shot = 0x80000;         // input colours only under pws4_one_shot
+constexpr uint32_t inp_opt2_decimals6 = 0x100000;       // six implied decimals
 constexpr uint32_t inp_opt2_list_editing = 0x10000000;  // list-line editing
 
 // Bits of input_control::edit_state.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "input_block.h"
+#include "pws_flags.h"
 #include "rt/database.h"
 
 struct PWS;
@@ -177,7 +178,7 @@ struct PWS {
   prompt_cell *first_mask;                   // prompt 1's mask cell
   char func_arg[100];                        // 9298: argument text of the function being run
   int16_t func_num[3];                       // 9404: the three numbers of the function being run
-  uint16_t field_clip_word;                  // 9410: with pws_flags3 0x40 the key wait removes the clip
+  uint16_t field_clip_word;                  // 9410: with pws3_help_shown the key wait removes the clip
   void *back_bitmap;                         // 9416: bitmap selected into hdc_back
   void *back_replaced;                       // 9420: the bitmap it replaced there
   std::atomic<uint16_t> cur_prompt;          // 9424: current prompt
@@ -451,51 +452,6 @@ inline prompt_rec *pws_prompt_slot(PWS *w, uint32_t n) {
 inline prompt_rec *pws_prompt_of(PWS *w, uint32_t n) {
   return w && n <= w->maxprompt ? pws_prompt_slot(w, n) : nullptr;
 }
-
-// pws_flags1
-constexpr uint32_t pws1_repaint = 0x1;               // repaint the screen before the next step
-constexpr uint32_t pws1_end_screen = 0x10;           // end this screen
-constexpr uint32_t pws1_stay = 0x20;                 // stay on the current prompt
-constexpr uint32_t pws1_run_again = 0x100;           // run the same function entry once more
-constexpr uint32_t pws1_system_db_at_end = 0x1000;   // system library current when it ends
-constexpr uint32_t pws1_first_paint_bare = 0x8000;   // first paint without the background
-constexpr uint32_t pws1_page_mode = 0x400000;        // page keys move between pages
-constexpr uint32_t pws1_mods_applying = 0x20000000;  // screen modifications being applied
-constexpr uint32_t pws1_value_changed = 0x80000000;  // the current value was changed
-// pws_flags2
-constexpr uint32_t pws2_open_in_place = 0x4;         // at the end open the screen in func_arg
-constexpr uint32_t pws2_reentry_run = 0x800;         // a re-entry run is in progress
-constexpr uint32_t pws2_no_start_repaint = 0x8000;   // do not repaint when the screen starts
-constexpr uint32_t pws2_no_task_box = 0x40000;       // the Task-box key is ignored
-constexpr uint32_t pws2_skip_enter = 0x80000;        // skip the next entering step
-constexpr uint32_t pws2_skip_funcs_once = 0x100000;  // skip the prompt's functions once
-constexpr uint32_t pws2_stop_list = 0x2000000;       // stop running the current list
-// pws_flags3
-constexpr uint32_t pws3_input_changed = 0x1;           // the input changed the value
-constexpr uint32_t pws3_quit_now = 0x4000;             // quit at once
-constexpr uint32_t pws3_report_view = 0x400000;        // the work space shows report pages
-constexpr uint32_t pws3_quiet_not_found = 0x4000000;   // no message when a screen is missing
-constexpr uint32_t pws3_popup_computed = 0x8000000;    // pop-up geometry computed
-constexpr uint32_t pws3_normal_end = 0x10000000;       // end the screen through the normal end
-constexpr uint32_t pws3_funcs_suspended = 0x40000000;  // function entries suspended
-// pws_flags8
-constexpr uint32_t pws8_screen_waits = 0x400;      // screen waits while set
-constexpr uint32_t pws8_run_in_caller = 0x200000;  // run the next screen in the calling thread
-// pws_flags9
-constexpr uint32_t pws9_next_popup = 0x8;          // the next screen opens as a pop-up
-constexpr uint32_t pws9_host_sync = 0x80;          // the host is finishing window work
-constexpr uint32_t pws9_host_painting = 0x80000;   // the host is painting this window
-constexpr uint32_t pws9_share_report = 0x8000000;  // the next child shares the report state
-// pws_flags10
-constexpr uint32_t pws10_screen_ended = 0x200;    // the screen has ended
-constexpr uint32_t pws10_next_modal = 0x1000000;  // open the next screen modally
-// pws_flags11
-constexpr uint32_t pws11_painted = 0x40000;      // the screen has been painted
-constexpr uint32_t pws11_destroying = 0x100000;  // the work space is being destroyed
-// pws_flags12
-constexpr uint32_t pws12_load_only = 0x1;  // load screens without running them
-// pws_flags14
-constexpr uint32_t pws14_child_deferred_fn = 0x80;  // a child screen thread takes deferred_fn
 
 // Limits and texts of the life cycle.
 constexpr int pws_hold_passes = 4;      // reaping passes a new work space survives

@@ -51,7 +51,7 @@ int32_t server_report_data();
 // Records read: images, fields and their comparisons
 // rcalc -> a new module holding an empty record of the file (size 25, first text at 24, mlDMA 0)
 // of database db (0 = the current one); null after "Insufficient memory". Sets the work space's
-// rec_pws1_new_record and takes (clears) rec_pws1_large.
+// pws1_new_record and takes (clears) pws1_large.
 memory_module *rcalc(int16_t db, uint16_t file);
 // Empties the record, keeping its file number and mlDMA: 1, or 0 when the slot has no record or
 // the module fails its self-check ("Invalid access handle"). Emptying slot 0 marks the running
@@ -60,7 +60,7 @@ int32_t rcclr(memory_module *r);
 // Copies the source record into the destination, growing the destination's buffer when it is
 // too small; the destination keeps its descriptor, file number, mlDMA and lock. A locked source
 // copied into an unlocked record with an mlDMA locks the destination (unless
-// rec_pws13_no_copy_lock). 1 = copied; 0 = refused (reported), the destination unchanged.
+// pws13_no_copy_lock). 1 = copied; 0 = refused (reported), the destination unchanged.
 int32_t rccpy(memory_module *src, memory_module *dst);
 // Releases the module (sb_free_module); slots are refused. 1 = released.
 int32_t rcdmp(memory_module *m);
@@ -111,7 +111,7 @@ int64_t rcwrt(int16_t db, memory_module *mmd);
 // rcwrt, then mmd is released (sb_free_module, which also gives up a locked read's hold)
 // whatever the outcome.
 int64_t rcwrtd(int16_t db, memory_module *mmd);
-// rcwrt and rcwrtd with rec_pws6_fast set during the call.
+// rcwrt and rcwrtd with pws6_fast set during the call.
 int64_t rcwrt_fast(int16_t db, memory_module *mmd);
 void rcwrtd_fast(int16_t db, memory_module *mmd);
 // Removes the record of mmd with its index elements (the keys of the record as stored, that is
@@ -140,7 +140,7 @@ int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_
 // ixbest -> mlDMA of the first element not below the one in element (K + 8 bytes, K + 16 of
 // room), which receives it; 0 when there is none (the buffer's first K + 8 bytes then zeroed)
 // or on a failure (reported, the buffer left as it was). The work space's first and last
-// requests (ix_pws6_first, ix_pws6_last) are taken and cleared. Database 0 gives 0 at once.
+// requests (pws6_first, pws6_last) are taken and cleared. Database 0 gives 0 at once.
 int64_t ixbest(int16_t db, memory_module *h, void *element);
 // The element |step| places after (step > 0) or before (< 0) the one in element, or that
 // element again for step 0; 0 at either end of the index: forward the buffer keeps its key

@@ -192,7 +192,7 @@ void window_for(PWS *pws) {
       pws->hdc_window = dc;
     }
   }
-  pws->pws_flags3.fetch_or(host_pws3_window_made);
+  pws->pws_flags3.fetch_or(pws3_window_made);
 }
 
 intptr_t window_proc(ui_window *w, uint32_t msg, uintptr_t wparam, intptr_t lparam, void *) {
@@ -327,7 +327,7 @@ intptr_t be_send(void *window, PWS *pws, uint32_t message, uint32_t id, intptr_t
     said_unanswered(("command " + std::to_string(id)).c_str());
     // The screen thread waits for its window to go: the answer it waits for is given here.
     if (id == host_cmd_make_window && value)
-      reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(host_pws3_window_made);
+      reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(pws3_window_made);
     void *was = t;
     if (id == cmd_screen_ended && pws && pws->hwnd.compare_exchange_strong(was, nullptr)) {
       // Its window goes once the host thread is back.

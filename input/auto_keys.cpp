@@ -24,7 +24,6 @@ std::atomic<uint32_t> wait_limit_ms{1000};  // polls of put_auto_wait before it 
 constexpr int target_polls = 101;
 constexpr uint32_t consumer_wait_factor = 10;  // producers wait this many put_auto_wait limits //
                                                // about 100 ms for a prompt or line to arrive
-constexpr uint32_t pws12_goto_prompt = 0x4000;  // set around the prompt call of a go-to
 
 // The message of a wait that gave up with keys still queued.
 constexpr char wait_gave_up[] = "The screen did not take all the automatic keystrokes.";
@@ -77,11 +76,11 @@ void wait_while_busy(PWS *w) {
 // Producers queue only while the consumer sits in its key wait (or when it queues itself).
 void wait_for_consumer(PWS *w) {
   wait_while_busy(w);
-  if ((w->pws_flags12 & kw12_self_queue) || own_thread(w)) return;
+  if ((w->pws_flags12 & pws12_self_queue) || own_thread(w)) return;
   // A screen that ended, or never comes to its key wait, must not hold the producer for ever:
   // the keys are queued anyway and wait for it there.
   uint32_t limit = wait_limit_ms.load() * consumer_wait_factor;
-  for (uint32_t polls = 0; !(w->pws_flags12 & kw12_waiting) && !going_away(w) &&
+  for (uint32_t polls = 0; !(w->pws_flags12 & pws12_waiting) && !going_away(w) &&
                            !(w->pws_flags10 & pws10_screen_ended) && polls < limit;
        ++polls)
     win_sleep(1);
@@ -118,7 +117,7 @@ int32_t queue_goto(PWS *w, uint16_t code) {
       if (!q || q->count > ak_special_limit || !append(q, code)) return ak_full;
     }
     // On its own thread the consumer acts on the request when it next reads the queue.
-    if (own_thread(w) || (w->pws_flags12 & kw12_self_queue)) return ak_ok;
+    if (own_thread(w) || (w->pws_flags12 & pws12_self_queue)) return ak_ok;
     put_auto_wait(w);
     for (int i = 0; i < target_polls && !arrived(); ++i) win_sleep(1);
     if (arrived()) {
@@ -206,7 +205,7 @@ int32_t remove_auto_spec_key(PWS *pws, uint16_t code, int32_t count) {
 }
 
 int32_t put_auto_wait(PWS *w) {
-  if (!w || (w->pws_flags12 & kw12_self_queue) || own_thread(w)) return ak_ok;
+  if (!w || (w->pws_flags12 & pws12_self_queue) || own_thread(w)) return ak_ok;
   if (win_thread_id() == globals_block()->host_window_thread) return ak_ok;
   use_guard use(w);
   wait_while_busy(w);

@@ -111,7 +111,7 @@ int32_t ShowCaretInput(int32_t show) {
   if (me == host || host == 0) {
     host_caret();
   } else {
-    const bool quick = w->pws_flags11 & caret11_quick_wait;
+    const bool quick = w->pws_flags11 & pws11_quick_wait;
     bool let_go = false;
     uint32_t depth = 0;
     start = win_time_ms();
@@ -132,7 +132,7 @@ int32_t ShowCaretInput(int32_t show) {
       }
       sb_sleep(0);
     }
-    if (quick) w->pws_flags11 &= ~caret11_quick_wait;
+    if (quick) w->pws_flags11 &= ~pws11_quick_wait;
     if (let_go) dc_lock_take_back(w, depth);
   }
   pws_use(w, -1);

@@ -10,10 +10,9 @@
 struct PWS;
 struct global_block;
 
-constexpr uint32_t caret11_quick_wait = 0x80000000;  // pws_flags11: quick wait for the next request
-constexpr uint32_t caret_no_create = 0x8000;         // CreateCaretInput: create nothing
-constexpr int caret_width = 2;                       // pixels
-constexpr int caret_save_depth = 16;                 // nested push_inp_vals per work space
+constexpr uint32_t caret_no_create = 0x8000;  // CreateCaretInput: create nothing
+constexpr int caret_width = 2;                // pixels
+constexpr int caret_save_depth = 16;          // nested push_inp_vals per work space
 // How long a caret request waits for the host's window thread by default: as long as the host
 // gives its own hand-shakes. After that the screen goes on without the caret.
 constexpr uint32_t caret_answer_ms = 3000;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t paste_no_store = 0x20000000;  // pws_flags9: the paste only rebuilds
 constexpr uint32_t repaint_line = 0x2004;
 constexpr uint32_t repaint_selection = 8196;
 constexpr uint32_t pr_multi_list = 0x80000000;     // prompt flags: a multi-line list
@@ -227,7 +226,7 @@ int32_t copy_from_clipboard(int32_t mode) {
     out.push_back({j, line, insert});
     if (insert) ++inserted;
   }
-  if (!(w->pws_flags9 & paste_no_store)) {
+  if (!(w->pws_flags9 & pws9_paste_no_store)) {
     for (const result_line &r : out) {
       int16_t p = static_cast<int16_t>(w->cur_prompt), l = static_cast<int16_t>(r.line);
       if (r.insert)
@@ -243,7 +242,7 @@ int32_t copy_from_clipboard(int32_t mode) {
   ic->caret = static_cast<uint16_t>(caret);
   ic->sel_first_row = ic->sel_last_row = 0;
   w->sel_start_col = 0;
-  if (!(w->pws_flags9 & paste_no_store)) prompt(repaint_line, w->cur_prompt);
+  if (!(w->pws_flags9 & pws9_paste_no_store)) prompt(repaint_line, w->cur_prompt);
   return clip_ok;
 }
 

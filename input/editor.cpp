@@ -198,10 +198,10 @@ int32_t implied_decimal_char(input_control *ic, PWS *w, int c, int d) {
 int32_t time_char(input_control *ic, PWS *w, int c) {
   if (c == '.') {
     c = ':';
-    w->pws_flags9 |= ed9_time_point;
+    w->pws_flags9 |= pws9_time_point;
   }
   if (c == ':' || c == ';') {
-    w->pws_flags9 |= ed9_time_colon;
+    w->pws_flags9 |= pws9_time_colon;
     return checked(ic, w, ':');
   }
   const int up = c >= 'a' && c <= 'z' ? c - 32 : c;
@@ -318,7 +318,7 @@ void grow_selection(input_control *ic, PWS *w, int lines) {
   const int count =
       std::max<int32_t>(fld_text_count(nullptr, static_cast<int16_t>(w->cur_prompt)), 1);
   int end = w->sel_end_line + lines;
-  if (end < 1 || end > count) w->pws_flags1 |= ed1_list_edge;
+  if (end < 1 || end > count) w->pws_flags1 |= pws1_stay;
   w->sel_end_line = static_cast<uint16_t>(std::clamp(end, 1, count));
 }
 
@@ -350,7 +350,7 @@ extern "C" {
 
 int32_t edit_key(input_control *ic, PWS *w) {
   input_data *d = input_block_of(w);
-  w->pws_flags1 &= ~ed1_page_keys;
+  w->pws_flags1 &= ~pws1_page_mode;
   const bool first_key = !(ic->edit_state & inp_es_entered);
   ic->edit_state |= inp_es_entered;
   uint16_t key = mapped(ic, w->mouse_code);
@@ -369,7 +369,7 @@ int32_t edit_key(input_control *ic, PWS *w) {
   if (in_list(ic->exit_keys, key)) {
     if (key == '*' && first_key) {
       clear_value(ic, w);
-      w->pws_flags1 |= ed1_changed;
+      w->pws_flags1 |= pws1_value_changed;
     }
     return ed_exit_exit_key;
   }
@@ -422,12 +422,12 @@ int32_t edit_key(input_control *ic, PWS *w) {
       return read_only ? ed_refused : 22;
     case 22:
       if (read_only) return ed_refused;
-      if (w->pws_flags6 & ed6_queue_paste) {
+      if (w->pws_flags6 & pws6_queue_paste) {
         put_auto_spec_key(w, 22);
         return inp_exit_esc;
       }
       copy_from_clipboard(0);
-      if (w->pws_flags9 & ed9_paste_rebuild) {
+      if (w->pws_flags9 & pws9_paste_no_store) {
         std::memset(ic->attributes, 0, inp_attr_bytes);
         build_field_template(ic, w);
       }
@@ -455,10 +455,10 @@ int32_t edit_key(input_control *ic, PWS *w) {
       grow_selection(ic, w, 1);
       return 2;
     case 304:
-      if (w->pws_flags3 & ed3_home_end_exit) return 7;
+      if (w->pws_flags3 & pws3_home_end_exit) return 7;
       return caret_home(ic, w);
     case 305:
-      if (w->pws_flags3 & ed3_home_end_exit) return 10;
+      if (w->pws_flags3 & pws3_home_end_exit) return 10;
       return caret_end(ic, w);
     case 306:
       return 8;
@@ -466,8 +466,8 @@ int32_t edit_key(input_control *ic, PWS *w) {
       return 9;
     case 446:
     case 447:
-      if (w->pws_flags9 & ed9_shift_page_select) {
-        w->pws_flags1 |= ed1_page_keys;
+      if (w->pws_flags9 & pws9_shift_page_select) {
+        w->pws_flags1 |= pws1_page_mode;
         return key == 446 ? 24 : 23;
       }
       grow_selection(ic, w, key == 446 ? -page_rows(w) : page_rows(w));
@@ -491,28 +491,28 @@ int32_t edit_key(input_control *ic, PWS *w) {
     case 465:
     case 466: {
       if (w->lbx_held) return inp_exit_esc;
-      w->pws_flags1 |= ed1_page_keys;
+      w->pws_flags1 |= pws1_page_mode;
       static const int32_t codes[] = {20, 19, 17, 18};
       return codes[(key == 454 ? 466 : key) - 463];
     }
     case 455:
     case 459:
-      w->pws_flags1 |= ed1_page_keys;
+      w->pws_flags1 |= pws1_page_mode;
       return 23;
     case 456:
       return 7;
     case 457:
       return 10;
     case 458:
-      w->pws_flags1 |= ed1_page_keys;
+      w->pws_flags1 |= pws1_page_mode;
       return 24;
     case 460:
       if (d) {
         d->markup_view = !d->markup_view;
         if (d->markup_view)
-          w->pws_flags4 |= ed4_markup_view;
+          w->pws_flags4 |= pws4_markup_view;
         else
-          w->pws_flags4 &= ~ed4_markup_view;
+          w->pws_flags4 &= ~pws4_markup_view;
       }
       return ed_moved;  // shown at once, and no refusal signal
     case 461:

@@ -34,37 +34,6 @@ constexpr uint16_t key_mouse_idle = 510;
 // Modifier word bits (work-space key_mods).
 constexpr uint16_t key_mod_function = 0x20;  // the key is a function key
 
-// Work-space bits the editor sets or tests.
-constexpr uint32_t ed1_stay = 0x20;                 // pws_flags1: stay on the prompt
-constexpr uint32_t ed1_overtype = 0x400;            // pws_flags1: the user chose overtype
-constexpr uint32_t ed1_page_keys = 0x400000;        // pws_flags1: page keys move between pages
-constexpr uint32_t ed1_list_edge = 0x20;            // pws_flags1: a selection met line 1 or the end
-constexpr uint32_t ed1_changed = 0x80000000;        // pws_flags1: the value was changed
-constexpr uint32_t ed2_f1_plain = 0x10;             // pws_flags2: F1 is an ordinary key
-constexpr uint32_t ed2_stop = 0x2000;               // pws_flags2: the key-wait functions stop
-constexpr uint32_t ed2_esc_ends_help = 0x10000;     // pws_flags2: Esc ends, also with help up
-constexpr uint32_t ed2_caret_moved = 0x20000;       // pws_flags2: the caret moved or value changed
-constexpr uint32_t ed2_no_caret = 0x1000000;        // pws_flags2: the caret is not shown again
-constexpr uint32_t ed2_help_refresh = 0x20000000;   // pws_flags2: help shown again by the editor
-constexpr uint32_t ed3_home_end_exit = 0x20000;     // pws_flags3: Home, End end the input
-constexpr uint32_t ed3_list_mode = 0x400000;        // pws_flags3: report view list mode
-constexpr uint32_t ed3_quit_now = 0x4000;           // pws_flags3: quit at once
-constexpr uint32_t ed4_help_call = 0x100;           // pws_flags4: the editor shows the help
-constexpr uint32_t ed4_abort = 0x2000;              // pws_flags4: abort at the next key
-constexpr uint32_t ed4_click_repaint = 0x1000000;   // pws_flags4: repaint after a click
-constexpr uint32_t ed4_no_pass_start = 0x20000000;  // pws_flags4: no caret work at pass start
-constexpr uint32_t ed4_markup_view = 0x80000000;    // pws_flags4: markup view on
-constexpr uint32_t ed6_no_growth = 0x1;             // pws_flags6: fields do not grow
-constexpr uint32_t ed6_queue_paste = 0x200000;      // pws_flags6: Ctrl-V is queued, not pasted
-constexpr uint32_t ed8_markup_off = 0x80000000;     // pws_flags8: end the markup view
-constexpr uint32_t ed9_shift_page_select = 0x20;    // pws_flags9: Shift-page keys as 458, 459
-constexpr uint32_t ed9_time_colon = 0x100000;       // pws_flags9: ":" typed in a time field
-constexpr uint32_t ed9_time_point = 0x200000;       // pws_flags9: "." typed as ":"
-constexpr uint32_t ed9_mouse_idle = 0x4000000;      // pws_flags9: 525 gives 54
-constexpr uint32_t ed9_paste_rebuild = 0x20000000;  // pws_flags9: paste rebuilds the attributes
-constexpr uint32_t ed11_no_target = 0x80;           // pws_flags11: no wanted caret x
-constexpr uint32_t ed11_no_help_refresh = 0x100;    // pws_flags11: help not refreshed
-
 // Bits of the global option word (global_block::system_flags) the editor tests.
 constexpr uint32_t ed_gopt_no_case = 0x20;          // no automatic capitals
 constexpr uint32_t ed_gopt_quiet = 0x200;           // refusals do not beep

@@ -66,9 +66,9 @@ bool navigation_key(uint16_t k) {
 void select_on_entry(input_control *ic, PWS *w) {
   global_block *gb = globals_block();
   const bool modes =
-      (w->pws_flags4 & inp4_selecting) ||
+      (w->pws_flags4 & pws4_selecting) ||
       (ic->edit_state & (inp_es_word_select | inp_es_line_select | inp_es_all_select));
-  if (!ic->display || !ic->display[0] || ic->measure_only || (w->pws_flags4 & ed4_no_pass_start) ||
+  if (!ic->display || !ic->display[0] || ic->measure_only || (w->pws_flags4 & pws4_list_box) ||
       !modes)
     return;
   const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
@@ -76,7 +76,7 @@ void select_on_entry(input_control *ic, PWS *w) {
   const int len = value_length(ic);
   const bool inside = ic->edit_state & inp_es_entered;
   if (inside || (ic->options & (inp_opt_display_only | inp_opt_hidden)) ||
-      (w->pws_flags3 & ed3_list_mode) || (w->pws_flags5 & 0x80) ||
+      (w->pws_flags3 & pws3_report_view) || (w->pws_flags5 & pws5_no_entry_select) ||
       (gb->system_flags & gb_sys_no_entry_select)) {
     if (ic->edit_state & inp_es_word_select) {
       int c = std::clamp<int>(ic->caret ? ic->caret : 1, 1, len + 1);
@@ -104,9 +104,9 @@ void select_on_entry(input_control *ic, PWS *w) {
       const int32_t lines = fld_text_count(nullptr, static_cast<int16_t>(w->cur_prompt));
       w->sel_end_line = static_cast<uint16_t>(std::max<int32_t>(lines, 1));
       w->sel_end_col = static_cast<uint16_t>(inp_free_text);
-      w->pws_flags8 |= inp8_no_sel_repaint;
+      w->pws_flags8 |= pws8_busy;
       prompt(whole_repaint, w->cur_prompt);
-      w->pws_flags8 &= ~inp8_no_sel_repaint;
+      w->pws_flags8 &= ~pws8_busy;
       ic->edit_state &= ~(inp_es_word_select | inp_es_line_select | inp_es_all_select);
     }
     return;
@@ -153,7 +153,7 @@ void place_caret(input_control *ic, PWS *w) {
   if (w->button_held) wanted = w->caret_x_kept = w->caret_x = static_cast<uint16_t>(w->mouse_x);
   if ((ic->edit_state & inp_es_entered) && ic->display && ic->display[0] && wanted) {
     int target = wanted - origin;
-    if (target < 0 || (w->pws_flags11 & ed11_no_target)) target = 0;
+    if (target < 0 || (w->pws_flags11 & pws11_no_target)) target = 0;
     // The value position whose caret x lies nearest the target.
     int best = 1, best_gap = 1 << 30;
     for (int c = 1; c <= len + 1; ++c) {
@@ -203,18 +203,18 @@ uint16_t mouse_exit(input_control *ic, PWS *w) {
         w->lbx_held = 0;
       else
         ic->edit_state &= ~(inp_es_word_select | inp_es_line_select | inp_es_all_select);
-      w->pws_flags4 |= ed4_click_repaint;
+      w->pws_flags4 |= pws4_lbx_only;
       prompt(click_repaint, w->cur_prompt);
-      w->pws_flags4 &= ~ed4_click_repaint;
+      w->pws_flags4 &= ~pws4_lbx_only;
       return 27;
     }
     case 503:
       return 29;
     case 504:
-      w->pws_flags9 &= ~ed9_mouse_idle;
+      w->pws_flags9 &= ~pws9_mouse_idle;
       if ((ic->edit_state & inp_es_right_aligned) && !(ic->edit_state & inp_es_entered) &&
           !w->sel_start_col)
-        w->pws_flags1 &= ~inp1_start_at_mark;
+        w->pws_flags1 &= ~pws1_caret_at_mark;
       return 28;
     case 506:
       return 30;
@@ -239,7 +239,7 @@ uint16_t mouse_exit(input_control *ic, PWS *w) {
     case 524:
       return 32;
     case 525:
-      return (w->pws_flags9 & ed9_mouse_idle) ? 54 : 35;
+      return (w->pws_flags9 & pws9_mouse_idle) ? 54 : 35;
     case 526:
       return 36;
     case 527:
@@ -257,7 +257,7 @@ uint16_t mouse_exit(input_control *ic, PWS *w) {
 
 // A growing field: the prompt is painted in its larger shape when the text outgrows its width.
 void grow_field(input_control *ic, PWS *w) {
-  if (!w->fit_width || w->fit_prompt != w->cur_prompt || (w->pws_flags6 & ed6_no_growth)) return;
+  if (!w->fit_width || w->fit_prompt != w->cur_prompt || (w->pws_flags6 & pws6_no_growth)) return;
   if (!ic->value || !ic->position) return;
   if (measure_text_xyz(1, ic->value, ic->position) <= w->fit_width) return;
   const int16_t n = static_cast<int16_t>(w->cur_prompt);
@@ -322,21 +322,21 @@ void edit_field(input_control *ic, PWS *w) {
     w->input_aborted = 0;
     resume = true;
   } else {
-    w->pws_flags2 &= ~ed2_caret_moved;
+    w->pws_flags2 &= ~pws2_caret_moved;
   }
 
   for (int pass = 0; pass < max_passes; ++pass) {
     int32_t action = ed_none;
     if (!resume) {
-      if (!(w->pws_flags4 & ed4_no_pass_start)) {
-        w->pws_flags2 &= ~ed2_no_caret;
+      if (!(w->pws_flags4 & pws4_list_box)) {
+        w->pws_flags2 &= ~pws2_no_caret;
         if (ic->options & inp_opt_no_caret)
           show_caret(w, 0);
         else if (ic->edit_state & inp_es_rebuilt)
           place_caret(ic, w);
       }
-      if (w->pws_flags8 & ed8_markup_off) {
-        w->pws_flags8 &= ~ed8_markup_off;
+      if (w->pws_flags8 & pws8_markup_off) {
+        w->pws_flags8 &= ~pws8_markup_off;
         if (d) d->markup_view = 0;
       }
       const int len = value_length(ic);
@@ -346,16 +346,16 @@ void edit_field(input_control *ic, PWS *w) {
         w->pmt_ctl.mark = static_cast<int16_t>(ic->caret);
       }
       ic->edit_state &= ~inp_es_clicked;
-      if (w->help_shown && !(w->pws_flags11 & ed11_no_help_refresh)) {
+      if (w->help_shown && !(w->pws_flags11 & pws11_no_help_refresh)) {
         uint8_t attrs[inp_attr_bytes];
         if (ic->attributes) std::memcpy(attrs, ic->attributes, sizeof attrs);
         const uint16_t sel[4] = {w->sel_start_col, w->sel_end_col, w->sel_start_line,
                                  w->sel_end_line};
-        w->pws_flags2 |= ed2_help_refresh;
-        w->pws_flags5 |= 0x80000;
+        w->pws_flags2 |= pws2_wait_shown;
+        w->pws_flags5 |= pws5_show_again;
         help();
-        w->pws_flags2 &= ~ed2_help_refresh;
-        w->pws_flags5 &= ~0x80000u;
+        w->pws_flags2 &= ~pws2_wait_shown;
+        w->pws_flags5 &= ~pws5_show_again;
         if (ic->attributes) std::memcpy(ic->attributes, attrs, sizeof attrs);
         w->sel_start_col = sel[0];
         w->sel_end_col = sel[1];
@@ -371,7 +371,7 @@ void edit_field(input_control *ic, PWS *w) {
       if (source) w->key_code = key;
       d = input_block_of(w);
       if (!d) break;
-      if ((w->abort_input || (w->pws_flags4 & ed4_abort)) && !navigation_key(key)) {
+      if ((w->abort_input || (w->pws_flags4 & pws4_abort)) && !navigation_key(key)) {
         w->input_aborted = 1;
         ic->exit_code = ed_exit_aborted;
         w->abort_input = 0;
@@ -384,7 +384,7 @@ void edit_field(input_control *ic, PWS *w) {
     if (d->pending_char) {
       w->char_to_type = static_cast<uint8_t>(d->pending_char);
       d->pending_char = 0;
-      w->pws_flags1 |= ed1_changed;
+      w->pws_flags1 |= pws1_value_changed;
       action = ed_type;
     } else if (d->wait_word == 0) {
       if (ic->attributes && ic->attributes[0]) count_fixed_positions(ic);
@@ -425,7 +425,7 @@ void edit_field(input_control *ic, PWS *w) {
       case 4:
         if (ic->options & inp_opt_tab_types) {
           w->char_to_type = '\t';
-          w->pws_flags1 |= ed1_changed;
+          w->pws_flags1 |= pws1_value_changed;
           type_char(ic, w);
           typed = true;
         } else {
@@ -440,7 +440,7 @@ void edit_field(input_control *ic, PWS *w) {
       case 16:
       case 21:
       case 22:
-        w->pws_flags1 |= ed1_changed;
+        w->pws_flags1 |= pws1_value_changed;
         unhelp();
         exit_code = action;
         break;
@@ -464,7 +464,7 @@ void edit_field(input_control *ic, PWS *w) {
         exit_code = action;
         break;
       case 15:
-        if (w->pws_flags2 & ed2_f1_plain) {
+        if (w->pws_flags2 & pws2_f1_again) {
           ic->end_key = w->mouse_code;
           exit_code = ed_exit_function_key;
           break;
@@ -472,23 +472,23 @@ void edit_field(input_control *ic, PWS *w) {
         ++d->f1_count;
         if (w->help_prompt != w->cur_prompt || !w->help_shown) {
           show_caret(w, 0);
-          w->pws_flags4 |= ed4_help_call;
+          w->pws_flags4 |= pws4_reload_names;
           show_prompt_help(ic, w);
-          w->pws_flags4 &= ~ed4_help_call;
+          w->pws_flags4 &= ~pws4_reload_names;
           repaint(ic, w);
           show_caret(w, 1);
         }
-        if (d->f1_count < 2 && !(w->pws_flags1 & ed1_changed)) continue;
+        if (d->f1_count < 2 && !(w->pws_flags1 & pws1_value_changed)) continue;
         ic->end_key = key_f1;
         exit_code = ed_exit_second_f1;
         break;
       case ed_changed:
-        w->pws_flags1 |= ed1_changed;
+        w->pws_flags1 |= pws1_value_changed;
         break;
       case ed_moved:
         break;
       case ed_type:
-        w->pws_flags1 |= ed1_changed;
+        w->pws_flags1 |= pws1_value_changed;
         type_char(ic, w);
         typed = true;
         break;
@@ -518,11 +518,11 @@ void edit_field(input_control *ic, PWS *w) {
         const bool help_was_up = w->help_shown;
         unhelp();
         if (exit_code == 6) {
-          if ((w->pws_flags2 & ed2_esc_ends_help) || !help_was_up) {
-            w->pws_flags2 &= ~ed2_esc_ends_help;
+          if ((w->pws_flags2 & pws2_esc_ends_help) || !help_was_up) {
+            w->pws_flags2 &= ~pws2_esc_ends_help;
             ic->edit_state &= ~inp_es_help_shown;
           } else {
-            w->pws_flags1 |= ed1_stay;
+            w->pws_flags1 |= pws1_stay;
             w->pmt_ctl.exit_code = 0;
             ic->edit_state |= inp_es_help_shown;
             exit_code = 0;
@@ -536,14 +536,14 @@ void edit_field(input_control *ic, PWS *w) {
 
     // Repaint.
     repaint(ic, w);
-    if ((w->pws_flags3 & ed3_list_mode) && ic->first_shown > 1) {
+    if ((w->pws_flags3 & pws3_report_view) && ic->first_shown > 1) {
       if (ic->first_shown == 2) {
         ic->exit_code = ed_exit_next;
         break;
       }
       if (ic->caret > 1 && ic->caret != 0xFFFF) --ic->caret;
     }
-    if (!(w->pws_flags2 & ed2_no_caret) && !(ic->options & inp_opt_no_caret) && !automatic(w))
+    if (!(w->pws_flags2 & pws2_no_caret) && !(ic->options & inp_opt_no_caret) && !automatic(w))
       show_caret(w, 1);
     if (typed && (ic->options & 0x1) && ic->maximum && value_length(ic) >= ic->maximum) {
       w->pmt_ctl.exit_code = inp_exit_enter;
@@ -551,14 +551,14 @@ void edit_field(input_control *ic, PWS *w) {
       break;
     }
     grow_field(ic, w);
-    if (!(w->pws_flags2 & ed2_stop) && !(gb->host_flags.load() & gb_host_stop_key_loop)) {
+    if (!(w->pws_flags2 & pws2_lookup) && !(gb->host_flags.load() & gb_host_stop_key_loop)) {
       keypress_when();
       display_field(w, ic);
-      if ((w->pws_flags3 & ed3_quit_now) || (w->pws_flags1 & pws1_end_screen)) break;
+      if ((w->pws_flags3 & pws3_quit_now) || (w->pws_flags1 & pws1_end_screen)) break;
     }
   }
 
-  if (w->key_code != key_mouse_idle && !(w->pws_flags4 & ed4_no_pass_start) && !automatic(w))
+  if (w->key_code != key_mouse_idle && !(w->pws_flags4 & pws4_list_box) && !automatic(w))
     show_caret(w, 0);
   if (!entered_before && ic->caret == 0) ic->edit_state &= ~inp_es_entered;
   pws_use(w, -1);

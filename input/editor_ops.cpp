@@ -75,7 +75,7 @@ int value_index_of_column(const input_control *ic, int col) {
 
 // Common end of every caret move.
 int32_t moved(input_control *ic, PWS *w) {
-  w->pws_flags2 |= ed2_caret_moved;
+  w->pws_flags2 |= pws2_caret_moved;
   w->caret_pos = ic->caret;
   editor_sync_display(ic, w);
   if (w->sel_extend && w->sel_start_col) w->sel_end_col = ic->display_caret;
@@ -126,7 +126,7 @@ bool list_line_editing(const input_control *ic) {
 }
 
 void after_change(input_control *ic, PWS *w) {
-  w->pws_flags2 |= ed2_caret_moved;
+  w->pws_flags2 |= pws2_caret_moved;
   w->shown_length = static_cast<uint16_t>(value_length(ic));
   w->caret_pos = ic->caret;
   editor_sync_display(ic, w);
@@ -448,11 +448,11 @@ int32_t clear_value(input_control *ic, PWS *w) {
 }
 
 int32_t toggle_insert(input_control *ic, PWS *w) {
-  if (!(w->pws_flags1 & ed1_overtype) || (ic->options & inp_opt_insert)) {
-    w->pws_flags1 |= ed1_overtype;
+  if (!(w->pws_flags1 & pws1_overtype) || (ic->options & inp_opt_insert)) {
+    w->pws_flags1 |= pws1_overtype;
     ic->options &= ~inp_opt_insert;
   } else {
-    w->pws_flags1 &= ~ed1_overtype;
+    w->pws_flags1 &= ~pws1_overtype;
     ic->options |= inp_opt_insert;
   }
   sb_beep(0);

@@ -99,7 +99,7 @@ void repaint_selection(PWS *w, input_control *ic, input_data *d) {
   const uint16_t sel_prompt = w->drag_prompt;
   if (!sel_prompt) return;
   d->selection_repaint = 1;
-  w->pws_flags4 &= ~inp4_selecting;
+  w->pws_flags4 &= ~pws4_selecting;
   char *value = ic->value;
   const uint16_t line = w->cur_line;
   int rows = ic->rows_shown ? ic->rows_shown : 1;
@@ -128,8 +128,8 @@ void repaint_selection(PWS *w, input_control *ic, input_data *d) {
   w->cur_line = line;
   ic->value = value;
   d->selection_repaint = 0;
-  w->pws_flags4 |= inp4_selecting;
-  if (w->pws_flags3 & ed3_list_mode) ic->first_shown = 1;
+  w->pws_flags4 |= pws4_selecting;
+  if (w->pws_flags3 & pws3_report_view) ic->first_shown = 1;
 }
 
 // A value that starts with "." and one of the status letter pairs goes to the status check.
@@ -234,7 +234,7 @@ void complete_date(PWS *w, input_control *ic) {
 
   // Step the day down until the date is real; days below the 28th are no slip of the month end.
   const size_t len = std::strlen(date);
-  if (len >= 4 && !(len == 8 && (w->pws_flags4 & inp4_no_date_check))) {
+  if (len >= 4 && !(len == 8 && (w->pws_flags4 & pws4_no_date_check))) {
     int day = -1;
     while (!date_is_real(date)) {
       if (day < 0) day = (date[2] - '0') * 10 + (date[3] - '0');
@@ -300,7 +300,7 @@ void input(input_control *ic) {
   input_colours colours;
 
   const bool full =
-      (!w->display_refresh && !w->display_refresh2) || !edits || (w->pws_flags3 & inp3_full_path);
+      (!w->display_refresh && !w->display_refresh2) || !edits || (w->pws_flags3 & pws3_press_bits);
   bool run_editor = edits;
   bool finished = false;
   if (!full) {
@@ -330,7 +330,7 @@ void input(input_control *ic) {
     const bool one_shot = ic->options2 & inp_opt2_one_shot;
     if (((ic->options & inp_opt_input_colours) &&
          !(ic->options2 & (inp_opt2_one_shot | inp_opt2_keep_colours))) ||
-        (one_shot && (w->pws_flags4 & inp4_one_shot_colours)))
+        (one_shot && (w->pws_flags4 & pws4_one_shot)))
       colours.apply(gb);
     else
       ic->options &= ~inp_opt_input_colours;
@@ -343,10 +343,10 @@ void input(input_control *ic) {
     for (uint16_t mode : {inp_es_word_select, inp_es_line_select, inp_es_all_select})
       if (ic->edit_state & mode) sb_beep(1);
 
-    if (!(w->pws_flags1 & (inp1_start_at_mark | inp1_overtype_chosen))) {
+    if (!(w->pws_flags1 & (pws1_caret_at_mark | pws1_overtype))) {
       ic->options |= inp_opt_insert;
-    } else if ((w->pws_flags1 & inp1_start_at_mark) && edits) {
-      w->pws_flags1 &= ~inp1_start_at_mark;
+    } else if ((w->pws_flags1 & pws1_caret_at_mark) && edits) {
+      w->pws_flags1 &= ~pws1_caret_at_mark;
       ic->options |= inp_opt_start_at_mark;
     }
     if (ic->options & inp_opt_start_at_mark) {
@@ -382,27 +382,27 @@ void input(input_control *ic) {
     }
     if ((ic->options2 & inp_opt2_markup_view) && !d->markup_view)
       d->markup_view_once = d->markup_view = 1;
-    if (!(w->pws_flags8 & inp8_keep_attributes)) {
+    if (!(w->pws_flags8 & pws8_keep_attributes)) {
       std::memset(d->attributes, 0, sizeof d->attributes);
       build_field_template(ic, w);
       ic->edit_state |= inp_es_rebuilt;
     }
-    w->pws_flags8 &= ~inp8_keep_attributes;
+    w->pws_flags8 &= ~pws8_keep_attributes;
     display_field(w, ic);
     if (!d->selection_repaint && w->sel_start_col && w->drag_prompt == w->cur_prompt &&
-        (w->pws_flags4 & inp4_selecting) && !(w->pws_flags8 & inp8_no_sel_repaint))
+        (w->pws_flags4 & pws4_selecting) && !(w->pws_flags8 & pws8_busy))
       repaint_selection(w, ic, d);
     colours.restore(gb);
   }
 
   if (!finished) {
     if (run_editor) {
-      w->pws_flags9 |= inp9_editing;
+      w->pws_flags9 |= pws9_editing;
       input_control *outer = d->current;
       d->current = ic;
       edit_field(ic, w);
       d->current = outer;
-      w->pws_flags9 &= ~inp9_editing;
+      w->pws_flags9 &= ~pws9_editing;
       if ((ic->options & inp_opt_date) && ic->exit_code != 0 && ic->exit_code != inp_exit_idle)
         complete_date(w, ic);
       else
@@ -421,10 +421,10 @@ void input(input_control *ic) {
     w->edit_state = ic->edit_state;
     w->caret_pos = ic->caret;
   }
-  w->pws_flags2 &= ~0x600u;
+  w->pws_flags2 &= ~(pws2_input_mark | pws2_input_mark2);
   if (ic->options2 & inp_opt2_markup_view) {
     d->markup_view_once = d->markup_view = 0;
-    w->pws_flags4 &= ~inp4_markup_view;
+    w->pws_flags4 &= ~pws4_markup_view;
   }
   w->hdc_draw = saved_draw == gb->frame_dc && saved_draw ? w->hdc_window : saved_draw;
   ic->display = caller_display;

@@ -26,18 +26,6 @@ constexpr char inp_date_error[] = "?Date error";
 constexpr char inp_version[] = "12.2(F)";
 constexpr char inp_program[] = "INPUT";
 
-// Work-space bits the entry tests (the editor's own are in editor.h).
-constexpr uint32_t inp1_overtype_chosen = 0x400;     // pws_flags1: the user chose overtype
-constexpr uint32_t inp1_start_at_mark = 0x80000;     // pws_flags1: the next edit starts at the mark
-constexpr uint32_t inp3_full_path = 0x180;           // pws_flags3: always the full input path
-constexpr uint32_t inp4_selecting = 0x4;             // pws_flags4: a selection is being dragged
-constexpr uint32_t inp4_one_shot_colours = 0x10000;  // pws_flags4: one-shot input colours
-constexpr uint32_t inp4_markup_view = 0x80000000;    // pws_flags4: the markup view is on
-constexpr uint32_t inp4_no_date_check = 0x40000000;  // pws_flags4: 8-digit dates go unchecked
-constexpr uint32_t inp8_keep_attributes = 0x80;      // pws_flags8: keep the attribute bytes once
-constexpr uint32_t inp8_no_sel_repaint = 0x100;      // pws_flags8: no selection repaint
-constexpr uint32_t inp9_editing = 0x1;               // pws_flags9: the field editor runs
-
 extern "C" {
 
 // Library start

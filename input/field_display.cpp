@@ -304,7 +304,7 @@ void build_field_template(input_control *ic, PWS *w) {
   ic->width_budget = 0;
   const std::string t = layout_of(ic);
   const bool free_form = t.empty() || t == "~" || t == "~ ";
-  if (free_form && !((w->pws_flags3 & fld3_template_free) && !ic->measure_only))
+  if (free_form && !((w->pws_flags3 & pws3_funcs_suspended) && !ic->measure_only))
     build_free_text(ic, w);
   else
     build_picture(ic, t);
@@ -421,7 +421,7 @@ void paint_field_box(PWS *w, input_control *ic, const prompt_cell *line, gfx_bru
   if (w->right_margin && right - w->right_margin > left) right -= w->right_margin;
   gfx_dc *back = mirror_of(w, dc);
   const bool flat =
-      back_colour == border || (ic->options & inp_opt_yes_no) || (w->pws_flags8 & fld8_flat_box);
+      back_colour == border || (ic->options & inp_opt_yes_no) || (w->pws_flags8 & pws8_group_bar);
   if (flat && brush) {
     gfx_rect r = {left + (pos->edge_left ? 0 : 1), top, right, bottom};
     if (r.right > r.left && r.bottom > r.top && (w->pws_flags3 & pws3_report_view)) {
@@ -451,7 +451,7 @@ void paint_field_box(PWS *w, input_control *ic, const prompt_cell *line, gfx_bru
     };
     fill(dc);
     if (back) fill(back);
-    if ((w->pws_flags8 & fld8_note_rect) && hooks.note_rect)
+    if ((w->pws_flags8 & pws8_note_rect) && hooks.note_rect)
       hooks.note_rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
   } else {
     const uint32_t pen_colour =
@@ -478,7 +478,7 @@ void paint_field_box(PWS *w, input_control *ic, const prompt_cell *line, gfx_bru
 
   // The light 3-D edge of display-only fields.
   const uint32_t high1 = static_cast<uint32_t>(static_cast<uint64_t>(pos->colour1) >> 32);
-  if (display_only(ic) && (high1 & 0x2) && !(w->pws_flags10 & fld10_rows_kept) && fc) {
+  if (display_only(ic) && (high1 & 0x2) && !(w->pws_flags10 & pws10_no_groups) && fc) {
     const bool rows_all = ic->row == ic->rows_shown;
     if (line->edge_right > 1 || (pos->edge_bottom >= 2 && rows_all)) {
       auto lighter = [](uint32_t c) {
@@ -527,14 +527,14 @@ void display_field(PWS *w, input_control *ic) {
   if (!ic->attributes[0] && !measure) build_field_template(ic, w);
   count_fixed_positions(ic);
   ic->one_shot = 0;
-  if ((w->pws_flags3 & fld3_press_quiet) && w->button_held && w->mouse_code == idle_mouse && data &&
+  if ((w->pws_flags3 & pws3_press_held) && w->button_held && w->mouse_code == idle_mouse && data &&
       data->display_prompt == w->cur_prompt && data->display_line == w->cur_line) {
     ic->quiet = 1;
     ic->edit_state &= static_cast<uint16_t>(~inp_es_caret_placed);
   }
   if (ic->width_budget > 0 && ic->width_budget <= ic->avg_char_width)
     ic->width_budget = ic->avg_char_width + 1;
-  if (ic->row == 0 && !(w->pws_flags10 & fld10_rows_kept)) ic->row = 1;
+  if (ic->row == 0 && !(w->pws_flags10 & pws10_no_groups)) ic->row = 1;
   if (static_cast<int16_t>(ic->row) < 0)
     ic->row = static_cast<uint16_t>(-static_cast<int16_t>(ic->row));
   if (ic->rows_shown == 0) ic->rows_shown = 1;
@@ -544,7 +544,7 @@ void display_field(PWS *w, input_control *ic) {
   const bool no_paint = measure || ic->quiet || empty_cell;
   gfx_brush *brush = nullptr;
   if (no_paint)
-    w->pws_flags3 |= fld3_no_paint;
+    w->pws_flags3 |= pws3_measuring;
   else if (ic->colours)
     brush = want_brush(static_cast<int32_t>(ic->colours->background));
 
@@ -562,7 +562,7 @@ void display_field(PWS *w, input_control *ic) {
       line.x = static_cast<uint16_t>(line.x - w->view_x_offset);
       line.width = static_cast<uint16_t>(line.width + w->view_x_offset);
       ic->width_budget = -1;
-      if (!(w->pws_flags8 & fld8_keep_report_clip)) {
+      if (!(w->pws_flags8 & pws8_keep_report_clip)) {
         if (w->report_clip_rgn) gfx_region_delete(static_cast<gfx_region *>(w->report_clip_rgn));
         w->report_clip_rgn = nullptr;
         if (hooks.set_clip_rgn_report) hooks.set_clip_rgn_report(w);
@@ -607,7 +607,7 @@ void display_field(PWS *w, input_control *ic) {
     w->field_clipped = 1;
   }
 
-  if (!(w->pws_flags3 & fld3_no_box) && !no_paint) paint_field_box(w, ic, &line, brush);
+  if (!(w->pws_flags3 & pws3_no_box) && !no_paint) paint_field_box(w, ic, &line, brush);
 
   // The display text, and the renderer; a sideways scroll asks for both again.
   std::string value_shown;
@@ -626,7 +626,7 @@ void display_field(PWS *w, input_control *ic) {
     ic->attributes[count] = 0;
     if (ic->caret != 0xFFFF && ic->caret > count + 1) ic->caret = static_cast<uint16_t>(count + 1);
     if (ic->first_shown < 1) ic->first_shown = 1;
-    if ((ic->options2 & inp_opt2_one_shot) && (w->pws_flags4 & fld4_one_shot)) {
+    if ((ic->options2 & inp_opt2_one_shot) && (w->pws_flags4 & pws4_one_shot)) {
       ic->one_shot = 1;
       ic->options |= 0x10000002;
     }
@@ -734,7 +734,7 @@ void display_field(PWS *w, input_control *ic) {
   w->field_fill = static_cast<uint8_t>(saved_fill);
 
   // Selection bookkeeping while a selection is dragged over a list.
-  if (w->drag_prompt && w->button_held && (w->pws_flags4 & fld4_selecting)) {
+  if (w->drag_prompt && w->button_held && (w->pws_flags4 & pws4_selecting)) {
     const int top = w->list_top ? w->list_top : 1;
     const int cur = std::max<uint16_t>(w->cur_line, 1);
     if (cur - top + 1 == ic->row) {
@@ -749,11 +749,11 @@ void display_field(PWS *w, input_control *ic) {
     }
   }
 
-  if (!(w->pws_flags3 & fld3_no_paint) && !(w->pws_flags6 & fld6_keep_clip) && dc) {
+  if (!(w->pws_flags3 & pws3_measuring) && !(w->pws_flags6 & pws6_keep_clip) && dc) {
     select_clip(w, dc, nullptr);
     w->field_clipped = 0;
   }
-  w->pws_flags3 &= ~fld3_no_paint;
+  w->pws_flags3 &= ~pws3_measuring;
 }
 
 }  // extern "C"

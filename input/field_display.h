@@ -22,19 +22,6 @@ constexpr int fld_free_shown = 256;  // positions a "~" adds in a display-only c
 constexpr int fld_positions = 2047;  // most display positions of a template
 constexpr int fld_free_min = 100;    // fewest positions of a display-only free-text field
 
-// Work-space flag bits the field display tests.
-constexpr uint32_t fld3_template_free = 0x40000000;  // pws_flags3: "~" templates are not free text
-constexpr uint32_t fld3_no_box = 0x2000;             // pws_flags3: no background box
-constexpr uint32_t fld3_press_quiet = 0x100;         // pws_flags3: repaint of a pressed prompt
-constexpr uint32_t fld3_no_paint = 0x1000000;        // pws_flags3: measure or quiet call running
-constexpr uint32_t fld4_one_shot = 0x10000;          // pws_flags4: one-shot display allowed
-constexpr uint32_t fld4_selecting = 0x4;             // pws_flags4: a selection is being dragged
-constexpr uint32_t fld6_keep_clip = 0x40000;         // pws_flags6: clip regions stay selected
-constexpr uint32_t fld8_keep_report_clip = 0x200;    // pws_flags8: report clip region is kept
-constexpr uint32_t fld8_flat_box = 0x8;              // pws_flags8: box filled, never framed
-constexpr uint32_t fld8_note_rect = 0x400000;        // pws_flags8: filled box goes to sb_note_rect
-constexpr uint32_t fld10_rows_kept = 0x40000000;     // pws_flags10: rows 0 stay 0; no light edge
-
 // Hooks to neighbours that are not always there. Any entry may be null (the step is left out).
 struct field_display_hooks {
   // The report run time's set_clip_rgn_report: makes the report view's clip region in

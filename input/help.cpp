@@ -29,16 +29,6 @@ namespace {
 
 constexpr int16_t help_field = 18;  // screen definition field of the prompts' help texts
 
-// Work-space bits of the help windows.
-constexpr uint32_t help1_up = 0x20000;          // pws_flags1: cleared when the window goes
-constexpr uint32_t help2_f1_again = 0x10;       // pws_flags2: F1 pressed in the window
-constexpr uint32_t help3_keep = 0x80000;        // pws_flags3: unhelp leaves the window up
-constexpr uint32_t help5_exclude = 0x1;         // pws_flags5: keep the window out of the clip
-constexpr uint32_t help5_show_again = 0x80000;  // pws_flags5: show again without a text
-constexpr uint32_t help6_shown = 0x800000;      // pws_flags6: a help window was shown
-constexpr uint32_t help7_link_hot = 0x2000000;  // pws_flags7: a drill-down link is lit
-constexpr uint32_t help8_no_mouse_help = 0x10;  // pws_flags8: no help over hot spots
-
 // Serialises taking windows down between threads (bit 0; 1 ms sleeps).
 std::atomic<uint32_t> help_lock{0};
 
@@ -140,19 +130,19 @@ int32_t help() {
                          ? fld_text(w->screen_rec, help_field, static_cast<int16_t>(w->cur_prompt))
                          : "";
   const bool none = !*text || static_cast<unsigned char>(*text) == 0xFF;
-  if (none && !(w->help_shown && (w->pws_flags5 & help5_show_again))) return 0;
-  w->pws_flags2 &= ~help2_f1_again;
+  if (none && !(w->help_shown && (w->pws_flags5 & pws5_show_again))) return 0;
+  w->pws_flags2 &= ~pws2_f1_again;
   const int32_t shown = msg_box_at(msg_help_box, nullptr, 0, 0, "", "");
   input_data *d = input_block_of(w);
   if (shown) {
     w->help_prompt = w->cur_prompt;
     if (d) d->help_prompt = w->cur_prompt;
-    if (w->pws_flags2 & help2_f1_again) {
-      w->pws_flags2 &= ~help2_f1_again;
+    if (w->pws_flags2 & pws2_f1_again) {
+      w->pws_flags2 &= ~pws2_f1_again;
       if (d) d->f1_count = 2;
     }
   }
-  w->pws_flags6 |= help6_shown;
+  w->pws_flags6 |= pws6_unhelp_on_move;
   return shown;
 }
 
@@ -160,7 +150,7 @@ void unhelp() {
   PWS *w = pws_preamble();
   if (!w) return;
   auto *d = static_cast<input_data *>(w->lib_data[lib_slot::input]);
-  if (!d || (w->pws_flags3 & help3_keep)) return;
+  if (!d || (w->pws_flags3 & pws3_link_declined)) return;
   if (w->help_window || w->help_shown) {
     for (;;) {
       win_spin_lock(&help_lock);
@@ -182,7 +172,7 @@ void unhelp() {
       win_spin_unlock(&help_lock);
       if (w->hwnd) {
         remove_clips(w);
-        w->pws_flags7 &= ~help7_link_hot;
+        w->pws_flags7 &= ~pws7_link_hot;
         if (w->link_block) sb_free_module(w->link_block);
         w->link_block = nullptr;
       }
@@ -190,7 +180,7 @@ void unhelp() {
       break;
     }
   }
-  w->pws_flags1 &= ~help1_up;
+  w->pws_flags1 &= ~pws1_help_up;
   w->help_prompt = 0;
   d->help_prompt = 0;
 }
@@ -250,7 +240,7 @@ void restorehelp(void *saved) {
     gfx_picture_destroy(pic);
   }
   sb_free_module(m);
-  if ((w->pws_flags5 & help5_exclude) && w->help_rect[2] > 0 && w->help_rect[3] > 0 &&
+  if ((w->pws_flags5 & pws5_help_up) && w->help_rect[2] > 0 && w->help_rect[3] > 0 &&
       w->hdc_window) {
     gfx_dc *window = as_dc(w->hdc_window);
     gfx_region *rgn = gfx_region_create_rect(0, 0, gfx_dc_width(window), gfx_dc_height(window));
@@ -270,7 +260,7 @@ int32_t mousehelp() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   const int32_t hot = is_hot_spot(nullptr);
-  if (hot && !(w->pws_flags8 & help8_no_mouse_help)) {
+  if (hot && !(w->pws_flags8 & pws8_next_tip)) {
     const uint16_t prompt = w->cur_prompt;
     w->cur_prompt = 1;
     uint8_t keep[sizeof w->help_keep];

@@ -53,10 +53,8 @@ constexpr uint16_t pmt_event_hot_release = 39;
 constexpr uint16_t kw_mouse_hot_bitmap = 523;
 constexpr uint16_t kw_mouse_wheel_list = 525;  // the wheel codes a list takes (and 526)
 constexpr uint16_t kw_mouse_wheel_list2 = 526;
-constexpr uint32_t repeat_ms = 20;        // a held button repeats at most this often
-constexpr uint32_t idle_start_ms = 100;   // the wait pauses this long after starting the idle task
-constexpr uint32_t kw13_dc_wait = 0x100;  // pws_flags13: waiting for the paint lock to go
-constexpr uint32_t kw3_clip_pending = 0x40;
+constexpr uint32_t repeat_ms = 20;       // a held button repeats at most this often
+constexpr uint32_t idle_start_ms = 100;  // the wait pauses this long after starting the idle task
 
 struct use_guard {
   PWS *w;
@@ -78,7 +76,7 @@ bool going_away(PWS *w) {
 }
 
 bool quit_marked(PWS *w) {
-  return (w->pws_flags3 & kw3_quit) && !(w->pws_flags9 & kw9_no_quit);
+  return (w->pws_flags3 & pws3_quit_now) && !(w->pws_flags9 & pws9_no_quit);
 }
 
 // Modifier bits a code carries by its range.
@@ -186,7 +184,7 @@ bool run_system_request(PWS *w) {
     default:
       break;
   }
-  w->pws_flags12 |= kw12_waiting;
+  w->pws_flags12 |= pws12_waiting;
   return false;
 }
 
@@ -500,14 +498,14 @@ bool is_list(PWS *w, const input_control *ic) {
   return p && p->page_lines > 1;
 }
 
-// The wheel over a list while only buttons answer the mouse (pws_flags3 0x800000): its movement,
+// The wheel over a list while only buttons answer the mouse (pws3_button_only): its movement,
 // the differences of mouse_x from one wheel code to the next, is gathered (the first code only
 // takes the base). Beyond kw_wheel_step either way the default answer flips and the work
 // space's scroll routine runs; whatever the routine does with the value text, the field keeps
 // its own.
 void wheel_step(PWS *w, input_control *ic, uint16_t code) {
   if (code != kw_mouse_wheel_list && code != kw_mouse_wheel_list2) return;
-  if (!(w->pws_flags3 & kw3_wheel_list) || !is_list(w, ic)) {
+  if (!(w->pws_flags3 & pws3_button_only) || !is_list(w, ic)) {
     w->wheel_armed = 0;
     return;
   }
@@ -548,18 +546,18 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     }
   }
   if (code == ui_mouse_left_double &&
-      ((ic->options & inp_opt_yes_no) || (w->pws_flags3 & kw3_hold_clicks))) {
+      ((ic->options & inp_opt_yes_no) || (w->pws_flags3 & pws3_hold_clicks))) {
     if (ic->options & inp_opt_yes_no) {
       code = ui_mouse_left_up;
-      w->pws_flags6 |= kw6_yes_no_release;
+      w->pws_flags6 |= pws6_yes_no_release;
     } else {
       code = ui_mouse_left_down;
     }
   }
   if ((code == ui_mouse_middle_double || code == ui_mouse_right_double) &&
-      (w->pws_flags3 & kw3_hold_clicks))
+      (w->pws_flags3 & pws3_hold_clicks))
     code = code == ui_mouse_middle_double ? ui_mouse_middle_down : ui_mouse_right_down;
-  if (code == ui_mouse_wheel_up || code == ui_mouse_wheel_down) w->pws_flags6 |= kw6_wheel;
+  if (code == ui_mouse_wheel_up || code == ui_mouse_wheel_down) w->pws_flags6 |= pws6_pressed;
   if (code == ui_mouse_middle_down || code == ui_mouse_middle_up || code == ui_mouse_right_up ||
       code == ui_mouse_right_down) {
     w->click_prompt = w->hot_id;
@@ -597,7 +595,7 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     if (pmt_exec(static_cast<uint16_t>(p), static_cast<uint16_t>(l > 0 ? l : 1), 0x4000)) *key = 0;
     if (w->pmt_ctl.exit_code != pmt_event_hot_release) {
       if (d) d->wait_word = 1;
-      w->pws_flags1 |= kw1_stay;
+      w->pws_flags1 |= pws1_stay;
       return true;
     }
   }
@@ -618,14 +616,14 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
 
 // What happens to a key once taken: false when the wait goes on for the next key.
 bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
-  if (*key != kw_mouse_idle) w->pws_flags11 |= kw11_key_taken;
+  if (*key != kw_mouse_idle) w->pws_flags11 |= pws11_key_taken;
   if (d && d->event_request) {
     uint16_t saved = w->pmt_ctl.exit_code;
     w->pmt_ctl.exit_code = pmt_event_key_hook;
     w->func_num[2] = static_cast<int16_t>(*key & 0xFF);
     scr_exec(pmt_event_key_hook);
     d->event_request = 0;
-    w->pws_flags7 &= ~kw7_hook_pending;
+    w->pws_flags7 &= ~pws7_hook_pending;
     w->pmt_ctl.exit_code = saved;
     return false;
   }
@@ -636,7 +634,7 @@ bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     w->key_code = *key;
     if (r == 0) return true;
   }
-  w->pws_flags3 &= ~kw3_link_declined;
+  w->pws_flags3 &= ~pws3_link_declined;
   if (*key == kw_key_f9) sb_beep(1);
   *key = extend_selection(w, ic, *key);
   *key = translate(w, d, *key);
@@ -648,7 +646,7 @@ bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     w->key_code = *key;
     return true;
   }
-  if (w->field_clip_word && (w->pws_flags3 & kw3_clip_pending)) w->field_clip_word = 0;
+  if (w->field_clip_word && (w->pws_flags3 & pws3_help_shown)) w->field_clip_word = 0;
   w->key_code = *key;
   return true;
 }
@@ -670,18 +668,18 @@ bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   } else if (code >= ui_key_goto_line) {
     // The producer of a go-to polls the cursor from its own thread until it arrives.
     w->cur_line = static_cast<uint16_t>(code - ui_key_goto_line);
-    w->pws_flags7 |= kw7_goto;
+    w->pws_flags7 |= pws7_stay_request;
     code = ui_key_enter;
   } else if (code >= ui_key_goto_prompt) {
     w->cur_prompt = static_cast<uint16_t>(code - ui_key_goto_prompt);
-    w->pws_flags7 |= kw7_goto;
+    w->pws_flags7 |= pws7_stay_request;
     code = ui_key_enter;
   }
   w->key_mods = static_cast<uint16_t>((w->key_mods & ui_mod_function) | range_mods(code));
   set_held_bytes(w);
-  w->pws_flags12 &= ~kw12_waiting;
+  w->pws_flags12 &= ~pws12_waiting;
   w->ctrl_held = 0;
-  while ((w->pws_flags9 & kw9_host_sync) && !going_away(w)) win_sleep(1);
+  while ((w->pws_flags9 & pws9_host_sync) && !going_away(w)) win_sleep(1);
   w->auto_key_time = static_cast<uint32_t>(win_unix_seconds() * 1000 + 250 + win_time_ms() % 1000);
   w->key_code = code;
   *key = code;
@@ -696,7 +694,7 @@ step auto_path(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     // Esc stops the playing keys: the rest of them and the idle task go.
     auto_queue_clear(w);
     w->lib_data[lib_slot::deferred_fn] = nullptr;
-    if (w->pws_flags7 & kw7_auto_post) {
+    if (w->pws_flags7 & pws7_enter_again) {
       *key = w->key_code;
       return step::key;
     }
@@ -715,7 +713,7 @@ step auto_path(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
       return step::again;
     }
     // Waiting for the producers: they queue while this bit is up.
-    w->pws_flags12 |= kw12_waiting;
+    w->pws_flags12 |= pws12_waiting;
     ui_pump(0);
     win_sleep(1);
     return step::again;
@@ -733,7 +731,7 @@ thread_local uint32_t wait_let_go = 0;
 step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool *from_queue) {
   global_block *gb = globals_block();
   *from_queue = false;
-  w->pws_flags4 &= ~kw4_key_wait_seen;
+  w->pws_flags4 &= ~pws4_key_wait_seen;
   if (d) {
     if (d->next_prompt) w->cur_prompt = d->next_prompt;
     d->current = ic;
@@ -783,12 +781,12 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
     do {
       int r = w->screen_event ? win_event_wait(w->screen_event, 1) : win_wait_timeout;
       if (!w->screen_event) win_sleep(1);
-      if (r != win_wait_signalled) w->pws_flags12 |= kw12_waiting;
+      if (r != win_wait_signalled) w->pws_flags12 |= pws12_waiting;
       ui_pump(0);
       if (queued(w) > 0) break;
-      if (w->pws_flags12 & kw12_request_key) {
-        w->pws_flags12 &= ~kw12_request_key;
-        w->pws_flags2 |= kw2_request_key;
+      if (w->pws_flags12 & pws12_reentry_key) {
+        w->pws_flags12 &= ~pws12_reentry_key;
+        w->pws_flags2 |= pws2_reentry_run;
         *key = kw_key_request;
         return step::key;
       }
@@ -799,9 +797,9 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
     } while (w->kbd_owner && w->kbd_owner != win_thread_id() && !going_away(w));
     if (queued(w) > 0) continue;
     if (auto_queue_count(w) > 0 && take_auto(w, ic, d, key)) return step::none;
-    if ((gb->run_state.load() == gb_shutting_down || (w->pws_flags3 & kw3_quit)) &&
-        !(w->pws_flags9 & kw9_no_quit)) {
-      w->pws_flags3 |= kw3_quit;
+    if ((gb->run_state.load() == gb_shutting_down || (w->pws_flags3 & pws3_quit_now)) &&
+        !(w->pws_flags9 & pws9_no_quit)) {
+      w->pws_flags3 |= pws3_quit_now;
       *key = 0;
       return step::key;
     }
@@ -828,7 +826,7 @@ uint16_t getachar(input_control *ic) {
   const uint32_t outer_let_go = wait_let_go;
   wait_let_go = 0;
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) win_sleep(1);
-  if (!idle_of(w) && w->parent_pws && (w->parent_pws->pws_flags10 & kw10_inherit_idle))
+  if (!idle_of(w) && w->parent_pws && (w->parent_pws->pws_flags10 & pws10_inherit_idle))
     w->lib_data[lib_slot::deferred_fn] = w->parent_pws->lib_data[lib_slot::deferred_fn];
   uint16_t key = 0;
   for (;;) {
@@ -847,7 +845,7 @@ uint16_t getachar(input_control *ic) {
           win_sleep(1);
           continue;
         }
-        w->pws_flags12 &= ~kw12_waiting;
+        w->pws_flags12 &= ~pws12_waiting;
         uint16_t mods = 0;
         // No longer waiting before the key leaves the queue: whoever watches for idle (the
         // queue empty and the wait waiting) must never see both while this key is handled.
@@ -861,16 +859,16 @@ uint16_t getachar(input_control *ic) {
           w->key_code = key;
         }
         set_held_bytes(w);
-        if (w->pws_flags9 & kw9_request_key) {
-          w->pws_flags9 &= ~kw9_request_key;
-          w->pws_flags12 |= kw12_self_queue;
+        if (w->pws_flags9 & pws9_request_key) {
+          w->pws_flags9 &= ~pws9_request_key;
+          w->pws_flags12 |= pws12_self_queue;
           put_auto_spec_key(w, kw_key_request);
-          w->pws_flags12 &= ~kw12_self_queue;
+          w->pws_flags12 &= ~pws12_self_queue;
         }
         if (!w->first_key_seen) w->first_key_seen = 1;
         uint16_t unseen = 0;
         gb->input_seen.compare_exchange_strong(unseen, 1);
-        if (w->button_held && (w->pws_flags7 & kw7_held_restart)) continue;
+        if (w->button_held && (w->pws_flags7 & pws7_held_restart)) continue;
       } else if (w->pmt_ctl.exit_code == pmt_event_no_wait && key == 0) {
         w->key_code = 0;
         break;
@@ -880,13 +878,13 @@ uint16_t getachar(input_control *ic) {
     if (post_process(w, ic, d, &key)) break;
   }
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) {
-    w->pws_flags13 |= kw13_dc_wait;
+    w->pws_flags13 |= pws13_dc_wait;
     win_sleep(1);
   }
-  w->pws_flags13 &= ~kw13_dc_wait;
+  w->pws_flags13 &= ~pws13_dc_wait;
   if (wait_let_go) dc_lock_take_back(w, wait_let_go);
   wait_let_go = outer_let_go;
-  w->pws_flags12 &= ~kw12_waiting;
+  w->pws_flags12 &= ~pws12_waiting;
   if (own_block && d) d->current = was_current;
   return w->key_code;
 }
@@ -897,8 +895,8 @@ uint16_t wait_for_key() {
   if (w->auto_mode && w->auto_mode != 4) return 0;
   for (;;) {
     uint16_t code = getachar(nullptr);
-    if (code != kw_mouse_idle || w->button_held || (w->pws_flags4 & kw4_no_wait) ||
-        (w->pws_flags3 & kw3_no_wait))
+    if (code != kw_mouse_idle || w->button_held || (w->pws_flags4 & pws4_no_wait) ||
+        (w->pws_flags3 & pws3_no_wait))
       return code;
     win_sleep(1);
   }

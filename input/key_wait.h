@@ -19,31 +19,6 @@ constexpr uint16_t kw_mouse_idle = 510;   // re-evaluate the mouse position
 // Size of the work space's key queue (key_queue, key_queue_mods).
 constexpr int kw_queue_size = 24;
 
-// Work-space bits the key wait sets or tests.
-constexpr uint32_t kw1_stay = 0x20;               // pws_flags1: a hot-spot release was handled
-constexpr uint32_t kw2_request_key = 0x800;       // pws_flags2: a request key was taken
-constexpr uint32_t kw3_hold_clicks = 0x1000;      // pws_flags3: double clicks as clicks
-constexpr uint32_t kw3_quit = 0x4000;             // pws_flags3: quit at once (shutdown mark)
-constexpr uint32_t kw3_link_declined = 0x80000;   // pws_flags3: the link service declined
-constexpr uint32_t kw3_wheel_list = 0x800000;     // pws_flags3: the wheel scrolls the list
-constexpr uint32_t kw3_no_wait = 0x10004000;      // pws_flags3: wait_for_key does not wait
-constexpr uint32_t kw4_no_wait = 0x40;            // pws_flags4: wait_for_key does not wait
-constexpr uint32_t kw4_key_wait_seen = 0x40000;   // pws_flags4: cleared at each wait
-constexpr uint32_t kw6_wheel = 0x2000000;         // pws_flags6: a wheel code was taken
-constexpr uint32_t kw6_yes_no_release = 0x10000;  // pws_flags6: a double click as a release
-constexpr uint32_t kw7_auto_post = 0x4;           // pws_flags7: Esc in automatic mode keeps key
-constexpr uint32_t kw7_held_restart = 0x8;        // pws_flags7: a held button restarts the wait
-constexpr uint32_t kw7_hook_pending = 0x400000;   // pws_flags7: a key hook asked for
-constexpr uint32_t kw7_goto = 0x80000000;         // pws_flags7: an automatic go-to was taken
-constexpr uint32_t kw9_host_sync = 0x80;          // pws_flags9: wait while the host syncs
-constexpr uint32_t kw9_request_key = 0x10;        // pws_flags9: queue a request key
-constexpr uint32_t kw9_no_quit = 0x20400000;      // pws_flags9: a quit mark does not apply
-constexpr uint32_t kw10_inherit_idle = 0x4000;    // pws_flags10: children take the idle task
-constexpr uint32_t kw11_key_taken = 0x4000;       // pws_flags11: a key (not 510) was taken
-constexpr uint32_t kw12_self_queue = 0x8;         // pws_flags12: the consumer queues itself
-constexpr uint32_t kw12_request_key = 0x20000;    // pws_flags12: the host asks for key 481
-constexpr uint32_t kw12_waiting = 0x40000000;     // pws_flags12: the key wait is waiting
-
 // System requests of the host (global_block::system_request).
 constexpr uint16_t kw_req_printer_setup = 1;
 constexpr uint16_t kw_req_fonts = 2;

@@ -160,7 +160,7 @@ struct markup_group_items {
   int bitmap_fill_d;  // "FD"
   int line_count;     // lines and boxes below
   markup_line lines[markup_max_lines];
-  int hot_lines;                   // "HT", "VT" or "BT" met (pws_flags5 0x800000)
+  int hot_lines;                   // "HT", "VT" or "BT" met (pws5_hot_lines)
   int symbology;                   // markup_symbology of "BC"; mk_bc_none
   char barcode_font[32];           // "BC" name:font
   int link;                        // markup_link_kind

@@ -149,15 +149,17 @@ struct renderer {
 
   // The top of the run's text: centred on the field, then moved by the y offset.
   int text_top() const {
-    bool centred = !(w->pws_flags7 & 0x40) && !((w->pws_flags5 & 0x100) && abs_y_here);
-    if (!centred) return (w->pws_flags5 & 0x100) && abs_y_here ? y_off : line->y + y_off;
+    bool centred =
+        !(w->pws_flags7 & pws7_caret_top) && !((w->pws_flags5 & pws5_release_mark) && abs_y_here);
+    if (!centred)
+      return (w->pws_flags5 & pws5_release_mark) && abs_y_here ? y_off : line->y + y_off;
     int d = line->height / 2 - (line_height + 1) / 2;
-    if (d < 0 && !(w->pws_flags10 & 0x40000000)) d = 0;
+    if (d < 0 && !(w->pws_flags10 & pws10_no_groups)) d = 0;
     return line->y + d + y_off;
   }
 
   int abs_y_of(int n) const {
-    if (!(w->pws_flags5 & 0x100)) return text_y + n;
+    if (!(w->pws_flags5 & pws5_release_mark)) return text_y + n;
     int y = pos->y + pos->edge_top + n;
     auto *rpt = static_cast<rpt_state *>(w->lib_data[lib_slot::rpt_state]);
     if (data && data->list_flag && rpt) y += rpt->markup_y_offset;
@@ -174,7 +176,7 @@ struct renderer {
     }
     int gx = field_left + x;
     int gy = line_y + y_off;
-    if ((w->pws_flags4 & 0x20000000) && !(w->pws_flags3 & 0x400000)) gy -= text_y;
+    if ((w->pws_flags4 & pws4_list_box) && !(w->pws_flags3 & pws3_report_view)) gy -= text_y;
     for (int i = 0; i < g.line_count; ++i) {
       const markup_line &l = g.lines[i];
       if (l.kind == mk_line_h) {
@@ -248,12 +250,12 @@ struct renderer {
   size_t group_end = 0;  // offset behind the group being applied
 
   int paint_bitmap(int y) {
-    if (!g.bitmap || (w->pws_flags5 & 0x1000000)) return 0;
+    if (!g.bitmap || (w->pws_flags5 & pws5_skip_bitmaps)) return 0;
     if (measure || !hk.paint_bitmap) return g.bitmap_pixels ? g.bitmap_w : 0;
     int mode = g.bitmap_pixels ? 0 : 3;
     int bx = field_left + x, by = y, bw = g.bitmap_w, bd = g.bitmap_d;
     bool fill = g.bitmap_pixels && (g.bitmap_fill_w || g.bitmap_fill_d);
-    if (fill || (w->pws_flags4 & 0x20000000) || (ic->edit_state & 0x8000)) mode += 4;
+    if (fill || (w->pws_flags4 & pws4_list_box) || (ic->edit_state & 0x8000)) mode += 4;
     if (fill) {
       bx = line->x + line->edge_left + 1;
       by = line->y + line->edge_top + 1;
@@ -355,7 +357,7 @@ struct renderer {
       choose_font();  // what follows is in the font itself again
     }
     if (pixel_bitmap) {
-      w->pws_flags5 &= ~0x200000u;
+      w->pws_flags5 &= ~pws5_pixels;
       pixel_bitmap = false;
     }
   }
@@ -475,9 +477,9 @@ struct renderer {
     if (bsize <= 0) bsize = 24;
     if (face[0]) font = add_font(face);
     size = bsize;
-    if (sym == mk_bc_pdf417) w->pws_flags11 |= 0xC000000;
+    if (sym == mk_bc_pdf417) w->pws_flags11 |= pws11_no_width | pws11_quarter;
     choose_font();
-    if (sym == mk_bc_pdf417) w->pws_flags11 &= ~0xC000000u;
+    if (sym == mk_bc_pdf417) w->pws_flags11 &= ~(pws11_no_width | pws11_quarter);
     // A barcode keeps its glyphs' own spacing and no budget.
     gfx_set_char_extra(dc, 0);
     markup_set_spacing(dc, 0);
@@ -526,7 +528,8 @@ struct renderer {
 
     // Where the next run starts.
     int one = 1;
-    if (units.printer) one = (w->pws_flags5 & 0x8000) ? 0 : markup_number("1.00", &units, 0);
+    if (units.printer)
+      one = (w->pws_flags5 & pws5_no_run_gap) ? 0 : markup_number("1.00", &units, 0);
     auto ahead = [&](bool leading_skipped, bool from_front) {
       std::string s;
       if (!barcode.empty()) {
@@ -585,9 +588,9 @@ struct renderer {
     } else if (g.yreq == 2) {
       y_off += g.y;
     }
-    if (g.hot_lines) w->pws_flags5 |= 0x800000;
+    if (g.hot_lines) w->pws_flags5 |= pws5_hot_lines;
     if (g.bitmap && g.bitmap_pixels) {
-      w->pws_flags5 |= 0x200000;
+      w->pws_flags5 |= pws5_pixels;
       pixel_bitmap = true;
     }
     link = g.link;
@@ -625,7 +628,7 @@ struct renderer {
       c = colour;
     } else if (!lk) {
       c = fc.highlight;
-    } else if (!hot && !(w->pws_flags3 & 0x400000)) {
+    } else if (!hot && !(w->pws_flags3 & pws3_report_view)) {
       c = marked ? fc.highlight : fc.text;  // drill-down links are live only in report view
     } else {
       if (hot) extra = mk_font_hot;
@@ -637,22 +640,22 @@ struct renderer {
       int wd = width(shown, flags | extra);
       int y = text_top();
       int lx = field_left + x;
-      if (!(w->pws_flags11 & 0x400000) && w->mouse_x >= lx && w->mouse_x <= lx + wd &&
+      if (!(w->pws_flags11 & pws11_link_press) && w->mouse_x >= lx && w->mouse_x <= lx + wd &&
           w->mouse_y >= y && w->mouse_y < y + line_height) {
         c = gb->named_colours[14];
         w->hot_link_x = static_cast<int16_t>(lx);
         w->hot_link_y = static_cast<int16_t>(y);
-        w->pws_flags7 |= 0x2000000;
+        w->pws_flags7 |= pws7_link_hot;
         if (w->link_block) sb_free_module(w->link_block);
         w->link_block = sb_alloc_module(static_cast<int32_t>(inner.size()) + 100);
         if (w->link_block) memcpy(w->link_block->data, inner.c_str(), inner.size() + 1);
-        if (w->key_code == 501 && !(w->pws_flags3 & 0x400000)) {
-          w->pws_flags11 |= 0x400000;
+        if (w->key_code == 501 && !(w->pws_flags3 & pws3_report_view)) {
+          w->pws_flags11 |= pws11_link_press;
           if (hk.repaint_prompt) hk.repaint_prompt(w, w->cur_prompt);
           if (hk.link_clicked) hk.link_clicked(w);
           if (w->link_block) sb_free_module(w->link_block);
           w->link_block = nullptr;
-          w->pws_flags11 &= ~0x400000u;
+          w->pws_flags11 &= ~pws11_link_press;
         }
       }
     }
@@ -687,12 +690,12 @@ struct renderer {
     global_block *gb = globals_block();
     if (!editing || !ic->value || !ic->value[0] || t.empty() || (ic->edit_state & inp_es_entered))
       return;
-    if ((w->pws_flags3 & 0x400000) || (w->pws_flags5 & 0x80) || (gb->system_flags & 0x200000) ||
-        w->button_held)
+    if ((w->pws_flags3 & pws3_report_view) || (w->pws_flags5 & pws5_no_entry_select) ||
+        (gb->system_flags & 0x200000) || w->button_held)
       return;
     bool quiet = (ic->options & (inp_opt_hidden | inp_opt_read_only)) ||
                  ((ic->options & inp_opt_list_line) && (ic->options2 & inp_opt2_list_editing));
-    if (quiet && !(w->pws_flags5 & 0x80000)) return;
+    if (quiet && !(w->pws_flags5 & pws5_show_again)) return;
     const uint8_t *a = ic->attributes;
     int len = static_cast<int>(t.size());
     // Positions past the attribute buffer take no input.
@@ -827,14 +830,14 @@ void markup_render(PWS *pws, input_control *ic, const char *text, int length, in
   r.editing = !(ic->options & inp_opt_display_only) && !r.measure;
   r.in_colours = (ic->options & inp_opt_input_colours) && !(ic->options2 & inp_opt2_keep_colours);
   r.units.printer =
-      dc == pws->hdc_report || dc == pws->hdc_print_measure || (pws->pws_flags5 & 0x200) ||
-      ((pws->pws_flags4 & 0x20000000) && pws->cur_prompt &&
+      dc == pws->hdc_report || dc == pws->hdc_print_measure || (pws->pws_flags5 & pws5_printer) ||
+      ((pws->pws_flags4 & pws4_list_box) && pws->cur_prompt &&
        (pws->cur_prompt == pws->print_prompts[0] || pws->cur_prompt == pws->print_prompts[1]));
   r.units.x_pct = pws->x_scale_pct;
   r.units.y_pct = pws->y_scale_pct;
   r.units.factor_x = pws->print_factor_x;
   r.units.factor_y = pws->print_factor_y;
-  r.units.skip_hot = (pws->pws_flags5 & 0x1000000) != 0;
+  r.units.skip_hot = (pws->pws_flags5 & pws5_skip_bitmaps) != 0;
   r.right_edge = right_edge;
   r.line_y = line_y;
   r.field_left = line->x;

@@ -21,11 +21,7 @@
 
 namespace {
 
-constexpr uint32_t f3_measuring = 0x1000000;   // pws_flags3: a measuring call runs
-constexpr uint32_t f3_report_view = 0x400000;  // pws_flags3: report pages are shown
-constexpr uint32_t f3_no_box = 0x2000;         // pws_flags3: fields are painted without box
-constexpr uint32_t f13_waiting = 0x8;          // pws_flags13: waiting for the paint lock
-constexpr uint32_t flag_height = 0x10000;      // measure_text: answer the height
+constexpr uint32_t flag_height = 0x10000;  // measure_text: answer the height
 
 // The work space's paint lock for the length of a call (re-entrant: a thread that holds it
 // already goes on). mark_wait: pws_flags13 tells while the call waits for another thread.
@@ -33,9 +29,9 @@ class paint_lock {
  public:
   paint_lock(PWS *w, bool mark_wait) : w_(w) {
     bool marked = mark_wait && !dc_lock_held(w_) && (w_->dc_lock.load() & 1);
-    if (marked) w_->pws_flags13 |= f13_waiting;
+    if (marked) w_->pws_flags13 |= pws13_waiting;
     took_ = dc_lock_take(w_) != 0;
-    if (marked) w_->pws_flags13 &= ~f13_waiting;
+    if (marked) w_->pws_flags13 &= ~pws13_waiting;
   }
   ~paint_lock() {
     if (took_) dc_lock_release(w_);
@@ -51,11 +47,11 @@ class paint_lock {
 // pws_flags3 says "measuring" for the length of a call.
 class measuring_mark {
  public:
-  explicit measuring_mark(PWS *w) : w_(w), had_(w->pws_flags3 & f3_measuring) {
-    w_->pws_flags3 |= f3_measuring;
+  explicit measuring_mark(PWS *w) : w_(w), had_(w->pws_flags3 & pws3_measuring) {
+    w_->pws_flags3 |= pws3_measuring;
   }
   ~measuring_mark() {
-    if (!had_) w_->pws_flags3 &= ~f3_measuring;
+    if (!had_) w_->pws_flags3 &= ~pws3_measuring;
   }
   measuring_mark(const measuring_mark &) = delete;
   measuring_mark &operator=(const measuring_mark &) = delete;
@@ -154,7 +150,7 @@ bool on_printer(const PWS *w, int mode) {
 // The context measure_text measures on: the printer's measuring context (the printer itself
 // while a run is fitted) for printer output, else the screen's, with fall-backs.
 void *measure_dc(const PWS *w, int mode) {
-  bool fitting = w->pws_flags10 & 0x8;
+  bool fitting = w->pws_flags10 & pws10_fitting;
   void *dc = nullptr;
   if (on_printer(w, mode) && w->hdc_print_measure) {
     dc = fitting ? w->hdc_report : w->hdc_print_measure;
@@ -234,7 +230,7 @@ void print_text_xyz(const char *text, uint32_t text_colour, uint32_t back_colour
   save_font();
   uint16_t sel = w->sel_start_col;
   w->sel_start_col = 0;
-  if (w->pws_flags3 & f3_report_view) w->pws_flags4 |= 0x20000000;
+  if (w->pws_flags3 & pws3_report_view) w->pws_flags4 |= pws4_list_box;
 
   std::string t(text);
   t.resize(static_cast<size_t>(markup_remove_hidden(t.data())));
@@ -247,7 +243,7 @@ void print_text_xyz(const char *text, uint32_t text_colour, uint32_t back_colour
   ic.colours = &colours;
   prompt_cell line = line_of(*cell);
   // The field's box in its background colour, as the field display paints it.
-  if (!(w->pws_flags3 & f3_no_box) && cell->width > 0 && cell->height > 0) {
+  if (!(w->pws_flags3 & pws3_no_box) && cell->width > 0 && cell->height > 0) {
     gfx_rect box = {cell->x, cell->y, cell->x + cell->width, cell->y + cell->height};
     gfx_brush *brush = gfx_brush_create_solid(back_colour);
     gfx_fill_rect(dc, &box, brush);

@@ -148,7 +148,8 @@ void emboss(PWS *w, gfx_dc *dc, int x, int y, const std::string &s, const int32_
 
 // The caret's y: two below the line under the print-like rules, else centred on the field.
 int caret_y_of(const PWS *w, const prompt_cell *line) {
-  if ((w->pws_flags7 & 0x40) || (w->pws_flags5 & 0x100)) return line->y - 1 + 2;
+  if ((w->pws_flags7 & pws7_caret_top) || (w->pws_flags5 & pws5_release_mark))
+    return line->y - 1 + 2;
   int h = line->height;
   int ch = w->caret_height > 0 ? w->caret_height : h;
   if ((ch ^ h) & 1) ++ch;  // same parity as the field, so it sits in the middle

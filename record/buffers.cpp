@@ -66,7 +66,7 @@ int64_t held_key(const uint8_t *rec) {
 // Emptying the running screen's record marks every field that held a text as changed, with bit
 // 0 of the map for "some field marked".
 void mark_filled_fields(PWS *w, const memory_module *m) {
-  w->pws_flags2 |= rec_pws2_screen_cleared;
+  w->pws_flags2 |= pws2_screen_cleared;
   rec_layout lay;
   const size_t avail = m->block->capacity - record_offset(m);
   if (rec_check(m->record, avail, &lay) != rec_sound) return;
@@ -102,8 +102,8 @@ extern "C" {
 memory_module *rcalc(int16_t db, uint16_t file) {
   PWS *w = rec_pws();
   if (db == 0 && w) db = static_cast<int16_t>(w->db_number);
-  const bool large = w && (w->pws_flags1 & rec_pws1_large);
-  if (w) w->pws_flags1 &= ~rec_pws1_large;
+  const bool large = w && (w->pws_flags1 & pws1_large);
+  if (w) w->pws_flags1 &= ~pws1_large;
   memory_module *m = large ? sb_alloc_module_cached(rec_large_module_bytes + mmd_cache_size)
                            : sb_alloc_module(rec_new_module_bytes);
   if (!m) {
@@ -112,7 +112,7 @@ memory_module *rcalc(int16_t db, uint16_t file) {
   }
   rec_init_empty(m->record, file, 0);
   m->db = static_cast<uint16_t>(db);
-  if (w) w->pws_flags1 |= rec_pws1_new_record;
+  if (w) w->pws_flags1 |= pws1_new_record;
   return m;
 }
 
@@ -145,8 +145,8 @@ int32_t rcclr(memory_module *r) {
 
 int32_t rccpy(memory_module *src_in, memory_module *dst_in) {
   PWS *w = rec_pws();
-  const bool no_lock = w && (w->pws_flags13 & rec_pws13_no_copy_lock);
-  if (w) w->pws_flags13 &= ~rec_pws13_no_copy_lock;
+  const bool no_lock = w && (w->pws_flags13 & pws13_no_copy_lock);
+  if (w) w->pws_flags13 &= ~pws13_no_copy_lock;
 
   memory_module *src = resolve(src_in);
   memory_module *dst = resolve(dst_in);

@@ -659,12 +659,12 @@ extern "C" {
 int64_t ixbest_ex(int16_t db, memory_module *h, void *element, ix_outcome *out) {
   place where = place::key;
   if (PWS *w = rec_pws()) {
-    if (w->pws_flags6 & ix_pws6_first) {
+    if (w->pws_flags6 & pws6_first) {
       where = place::first;
-    } else if (w->pws_flags6 & ix_pws6_last) {
+    } else if (w->pws_flags6 & pws6_last) {
       where = place::last;
     }
-    w->pws_flags6 &= ~(ix_pws6_first | ix_pws6_last);
+    w->pws_flags6 &= ~(pws6_first | pws6_last);
   }
   return best(db, h, static_cast<uint8_t *>(element), where, out);
 }
@@ -804,7 +804,7 @@ int64_t idxwld(int16_t db, ix_wild_block *b) {
     }
     const wild_check c = check_wild(wild_key, b->image, K, fixed);
     if (c == wild_check::match) return r;
-    if (c == wild_check::mismatch && !(w && (w->pws_flags6 & ix_pws6_wild_skip))) {
+    if (c == wild_check::mismatch && !(w && (w->pws_flags6 & pws6_wild_skip))) {
       b->done = 1;
       return 0;
     }

@@ -23,11 +23,6 @@ constexpr int32_t ix_status_busy = 2;    // the process's index lock stayed take
 // The exact-match bit of the global block's shared result word.
 constexpr int64_t ix_exact_bit = 0x40000000;
 
-// Work-space bits of pws_flags6 that the searches take.
-constexpr uint32_t ix_pws6_first = 0x08;      // the next search goes to the first element
-constexpr uint32_t ix_pws6_last = 0x10;       // the next search goes to the last element
-constexpr uint32_t ix_pws6_wild_skip = 0x80;  // a wildcard mismatch steps on instead of ending
-
 // Sizes of a wildcard search.
 constexpr uint32_t ix_wild_pattern_size = 200;  // pattern and key image of the search block
 constexpr uint32_t ix_wild_key_size = 264;      // the work space's wild_key

@@ -40,15 +40,15 @@ int open_outside_indexes(int16_t db, uint16_t file, memory_module **out, int mos
   const auto idx_open = rec_index_entries_now().idx_open;
   if (!idx_open) return 0;
   PWS *w = rec_pws();
-  const uint32_t quiet_was = w ? w->pws_flags1 & rec_pws1_quiet : 0;
-  if (w) w->pws_flags1 |= rec_pws1_quiet;
+  const uint32_t quiet_was = w ? w->pws_flags1 & pws1_quiet : 0;
+  if (w) w->pws_flags1 |= pws1_quiet;
   int n = 0;
   while (n < most) {
     memory_module *h = idx_open(db, static_cast<int16_t>(file), static_cast<int16_t>(n + 1));
     if (!h) break;
     out[n++] = h;
   }
-  if (w) w->pws_flags1 = (w->pws_flags1 & ~rec_pws1_quiet) | quiet_was;
+  if (w) w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | quiet_was;
   return n;
 }
 

@@ -52,8 +52,8 @@ class permission_scope {
   permission_scope(PWS *w, bool header) : w_(w), header_(header) {}
   ~permission_scope() {
     if (!w_) return;
-    if (header_) w_->pws_flags10 &= ~rec_pws10_header_write;
-    w_->pws_flags3 &= ~rec_pws3_lib_write;
+    if (header_) w_->pws_flags10 &= ~pws10_header_write;
+    w_->pws_flags3 &= ~pws3_lib_write;
   }
   permission_scope(const permission_scope &) = delete;
   permission_scope &operator=(const permission_scope &) = delete;
@@ -91,7 +91,7 @@ bool read_only_file(int16_t n) {
 }
 
 bool has_lib_write(const PWS *w) {
-  return w && ((w->pws_flags3 & rec_pws3_lib_write) || (w->pws_flags7 & rec_pws7_lib_write));
+  return w && ((w->pws_flags3 & pws3_lib_write) || (w->pws_flags7 & pws7_lib_write));
 }
 
 std::string not_open_text(int16_t n) {
@@ -191,7 +191,7 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
 int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, const void *buf) {
   trace_scope trace(rec_trace::torout);
   PWS *w = rec_pws();
-  const bool header_ok = w && (w->pws_flags10 & rec_pws10_header_write);
+  const bool header_ok = w && (w->pws_flags10 & pws10_header_write);
   const bool lib_ok = has_lib_write(w);
   permission_scope clear(w, true);
   global_block *g = globals_block();
@@ -373,15 +373,15 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
     if (grown) {
       uint8_t word[8];
       put_i64le(word, new_size);
-      if (w) w->pws_flags10 |= rec_pws10_header_write;
+      if (w) w->pws_flags10 |= pws10_header_write;
       torout(n, static_cast<uint32_t>(hdr_file_size), 0, sizeof word, word);
       if (n != rec_db_tmpidx) {
-        const uint32_t quiet = w ? w->pws_flags1 & rec_pws1_quiet : 0;
-        if (w) w->pws_flags1 |= rec_pws1_quiet;
+        const uint32_t quiet = w ? w->pws_flags1 & pws1_quiet : 0;
+        if (w) w->pws_flags1 |= pws1_quiet;
         msg_show(0x800006, ("Expand database, file=" + num(n) + ": \rOrig size=" + num(measured) +
                             ", Add bytes=" + num(amount) + ", New size=" + num(new_size))
                                .c_str());
-        if (w) w->pws_flags1 = (w->pws_flags1 & ~rec_pws1_quiet) | quiet;
+        if (w) w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | quiet;
       }
       return new_size;
     }
@@ -391,7 +391,7 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
              "is installed!\nDelete unneeded large files or other temporary\nfiles. When you have "
              "freed as much space as\npossible, press [Enter]. Consider replacing the\ndrive "
              "with a larger one soon.");
-    if (w) w->pws_flags2 |= rec_pws2_disk_full;
+    if (w) w->pws_flags2 |= pws2_disk_full;
     if (round > 0) return measured;
     amount = first_amount;
   }

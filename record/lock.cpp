@@ -100,7 +100,7 @@ struct lock_wait {
   void mark_header() {
     uint8_t word[2];
     put_u16le(word, 1);
-    pws->pws_flags10 |= rec_pws10_header_write;
+    pws->pws_flags10 |= pws10_header_write;
     torout(db, low_word(hdr_lock_wait_word), high_word(hdr_lock_wait_word), sizeof word, word);
   }
 
@@ -115,7 +115,7 @@ struct lock_wait {
   void end() {
     if (!shown) return;
     if (svc.remove_message) svc.remove_message();
-    pws->pws_flags2 &= ~lock_pws2_wait_shown;
+    pws->pws_flags2 &= ~pws2_wait_shown;
     shown = 0;
   }
 
@@ -126,7 +126,7 @@ struct lock_wait {
     if (seen - start < first_message_ms || (shown && now - last_shown < message_every_ms)) return;
     if (!shown) {
       if (svc.remove_message) svc.remove_message();
-      pws->pws_flags2 |= lock_pws2_wait_shown;
+      pws->pws_flags2 |= pws2_wait_shown;
       if (svc.exclusive_holder) {
         char u[100] = "", r[100] = "";
         svc.exclusive_holder(db, u, sizeof u, r, sizeof r);
@@ -153,8 +153,8 @@ struct lock_wait {
 struct quiet_aside {
   PWS *pws;
   uint32_t saved;
-  explicit quiet_aside(PWS *p) : pws(p), saved(p->pws_flags1 & rec_pws1_quiet) {
-    p->pws_flags1 &= ~rec_pws1_quiet;
+  explicit quiet_aside(PWS *p) : pws(p), saved(p->pws_flags1 & pws1_quiet) {
+    p->pws_flags1 &= ~pws1_quiet;
   }
   ~quiet_aside() { pws->pws_flags1 |= saved; }
 };
@@ -217,7 +217,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     msg_show(0x800004, "Invalid file handle");
     return lock_refused;
   }
-  if (w->pws_flags5 & lock_pws5_whole_db) return lock_granted;
+  if (w->pws_flags5 & pws5_whole_db) return lock_granted;
   const int64_t len = key == lock_key_database ? lock_database_len : 1;
 
   // Record and area locks of the work space's own database count their holds in the table;
@@ -238,7 +238,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   }
 
   quiet_aside quiet(w);
-  w->pws_flags5 &= ~lock_pws5_refused;
+  w->pws_flags5 &= ~pws5_refused;
   lock_wait wait(w, db, key, svc);
 
   for (;;) {
@@ -255,9 +255,9 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
       wait.end();
       return lock_refused;
     }
-    if (w->pws_flags5 & lock_pws5_no_wait) {
+    if (w->pws_flags5 & pws5_no_wait) {
       if (tabled) unhold();
-      w->pws_flags5 |= lock_pws5_refused;
+      w->pws_flags5 |= pws5_refused;
       wait.end();
       return lock_held_elsewhere;
     }
@@ -320,14 +320,14 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     msg_show(0x2800000, "Invalid file handle");
     return 1;
   }
-  if (w->pws_flags5 & lock_pws5_whole_db) return 1;
+  if (w->pws_flags5 & pws5_whole_db) return 1;
   const int64_t len = key == lock_key_database ? lock_database_len : 1;
 
   if (key != lock_key_database && (db == w->db_number || w->db_number == 0)) {
     if (lock_table_release(db, key, w) > 0) return 1;
   }
   if (win_file_unlock(f, pos, len) != win_ok) {
-    if (!(w->pws_flags3 & lock_pws3_quiet))
+    if (!(w->pws_flags3 & pws3_quit_now))
       msg_show(0x2800000, ("Record unlocking failed, record " + key_text(key)).c_str());
     return 0;
   }
@@ -339,10 +339,10 @@ int32_t TestLock(int16_t db, uint32_t key_lo, uint32_t key_hi, uint32_t flags, c
                  int32_t name_size, memory_module **record) {
   PWS *w = rec_pws();
   if (!w) return 1;
-  const uint32_t saved5 = w->pws_flags5 & lock_pws5_no_wait;
-  const uint32_t saved11 = w->pws_flags11 & lock_pws11_testing;
-  w->pws_flags11 |= lock_pws11_testing;
-  w->pws_flags5 |= lock_pws5_no_wait;
+  const uint32_t saved5 = w->pws_flags5 & pws5_no_wait;
+  const uint32_t saved11 = w->pws_flags11 & pws11_testing;
+  w->pws_flags11 |= pws11_testing;
+  w->pws_flags5 |= pws5_no_wait;
   lock_services svc = current_services();
   const int64_t key = join_i64(key_lo, key_hi);
 
@@ -376,8 +376,8 @@ int32_t TestLock(int16_t db, uint32_t key_lo, uint32_t key_hi, uint32_t flags, c
         0x2000000,
         (std::string("User ") + holder + " has this record locked. Try editing later.").c_str());
   }
-  w->pws_flags5 = (w->pws_flags5 & ~lock_pws5_no_wait) | saved5;
-  w->pws_flags11 = (w->pws_flags11 & ~lock_pws11_testing) | saved11;
+  w->pws_flags5 = (w->pws_flags5 & ~pws5_no_wait) | saved5;
+  w->pws_flags11 = (w->pws_flags11 & ~pws11_testing) | saved11;
   return result;
 }
 
@@ -410,7 +410,7 @@ int32_t lock_database(int16_t db, const char *reason) {
   global_block *g = globals_block();
   if (db == -1) db = static_cast<int16_t>(w->db_number);
   ++g->db_locks_held;
-  w->pws_flags5 |= lock_pws5_whole_db;
+  w->pws_flags5 |= pws5_whole_db;
   lock_services svc = current_services();
   if (db == 1 && svc.stamp_exclusive) svc.stamp_exclusive(db, g->user_name, reason ? reason : "");
   return 0;
@@ -421,10 +421,10 @@ void unlock_database(int16_t db) {
   if (!w) return;
   // Only the work space that holds the whole database releases it: the file lock belongs to
   // the process, and another screen's release would take it from under the holder.
-  if (!(w->pws_flags5 & lock_pws5_whole_db)) return;
+  if (!(w->pws_flags5 & pws5_whole_db)) return;
   global_block *g = globals_block();
   if (db == -1) db = static_cast<int16_t>(w->db_number);
-  w->pws_flags5 &= ~lock_pws5_whole_db;
+  w->pws_flags5 &= ~pws5_whole_db;
   rcdunlok(db, low_word(lock_key_database), 0);
   if (g->db_locks_held > 0) --g->db_locks_held;
   lock_services svc = current_services();

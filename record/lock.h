@@ -79,15 +79,6 @@ constexpr int16_t lock_deferred_index = 2;   // index lock released, but still h
 
 constexpr uint32_t lock_entry_broken = 0x1;  // lock_entry::flags: taken by another screen too
 
-// Work-space flag bits that locking sets or tests.
-constexpr uint32_t lock_pws2_wait_shown = 0x20000000;  // pws_flags2: the wait message is up
-constexpr uint32_t lock_pws3_quiet = 0x4000;        // pws_flags3: no report of an absent entry or a
-                                                    // failed unlock
-constexpr uint32_t lock_pws5_whole_db = 0x2;        // pws_flags5: holds the whole database
-constexpr uint32_t lock_pws5_no_wait = 0x8000000;   // pws_flags5: refuse at once, never wait
-constexpr uint32_t lock_pws5_refused = 0x10000000;  // pws_flags5: refused without waiting
-constexpr uint32_t lock_pws11_testing = 0x800;      // pws_flags11: a lock test is running
-
 // Bits of global_block::cache_flags that locking reads and sets.
 constexpr uint16_t cache_flag_deferred = 0x08;  // deferred-release mode
 constexpr uint16_t cache_flag_batch = 0x10;     // an explicit cache batch is open

@@ -177,7 +177,7 @@ void run_pass(PWS *pws) {
   }
   const uint32_t now = now_ms();
   for (int i = 0; i < n; ++i) {
-    pws->pws_flags11 &= ~reg_pws11_input;
+    pws->pws_flags11 &= ~pws11_input;
     // The thread's own locks are those of a renewal.
     if (list[i].owner == pws || now - list[i].made < reg_min_age_ms) continue;
     renew(pws, list[i]);

@@ -19,8 +19,6 @@ constexpr uint32_t reg_min_age_ms = 4000;    // a lock held this long is registe
 constexpr int32_t reg_max_age_minutes = 60;  // an entry older than this is dropped
 
 constexpr uint16_t reg_trace_thread = 669;  // function number of the thread's trace frame
-constexpr uint32_t reg_pws11_input = 0x20;  // pws_flags11: a field input's mark, which a
-                                            //   renewal must not inherit
 
 extern "C" {
 

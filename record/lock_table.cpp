@@ -132,7 +132,7 @@ int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
     ++e.holds;
     if (deferred) {
       e.deferred = lock_in_use;
-    } else if (e.holds > 1 && other && !(pws->pws_flags11 & lock_pws11_testing)) {
+    } else if (e.holds > 1 && other && !(pws->pws_flags11 & pws11_testing)) {
       e.flags |= lock_entry_broken;
     }
     return e.holds;
@@ -173,7 +173,7 @@ int32_t lock_table_release(int16_t db, int64_t key, PWS *pws) {
     lock_free_entry(i);
     return 0;
   }
-  if (!(pws->pws_flags3 & lock_pws3_quiet))
+  if (!(pws->pws_flags3 & pws3_quit_now))
     msg_show(0x2800000,
              ("Record lock absent from lock table, record " + std::to_string(key)).c_str());
   return 0;

@@ -106,8 +106,8 @@ uint32_t path_hash(const std::string &p) {
 // Header-write (and, for libraries, library-write) permission for the next torout only.
 void allow_header_write(PWS *w, bool library) {
   if (!w) return;
-  w->pws_flags10 |= rec_pws10_header_write;
-  if (library) w->pws_flags3 |= rec_pws3_lib_write;
+  w->pws_flags10 |= pws10_header_write;
+  if (library) w->pws_flags3 |= pws3_lib_write;
 }
 
 void release_dictionary(int16_t n) {
@@ -188,11 +188,11 @@ void convert_old_format(int16_t n, uint8_t *buf) {
   rec_hooks h = rec_current_hooks();
   if (!h.rebuild_indexes || !rec_db_handle_writable(n)) return;
   PWS *w = rec_pws();
-  const uint32_t saved1 = w ? w->pws_flags1 & rec_pws1_quiet : 0;
-  const uint32_t saved9 = w ? w->pws_flags9 & rec_pws9_converting : 0;
+  const uint32_t saved1 = w ? w->pws_flags1 & pws1_quiet : 0;
+  const uint32_t saved9 = w ? w->pws_flags9 & pws9_main_menu : 0;
   if (w) {
-    w->pws_flags1 &= ~rec_pws1_quiet;
-    w->pws_flags9 |= rec_pws9_converting;
+    w->pws_flags1 &= ~pws1_quiet;
+    w->pws_flags9 |= pws9_main_menu;
   }
   uint8_t version[hdr_version_bytes] = {};
   std::memcpy(version, db_version_current, sizeof db_version_current - 1);
@@ -202,8 +202,8 @@ void convert_old_format(int16_t n, uint8_t *buf) {
     h.rebuild_indexes(n);
   }
   if (w) {
-    w->pws_flags1 = (w->pws_flags1 & ~rec_pws1_quiet) | saved1;
-    w->pws_flags9 = (w->pws_flags9 & ~rec_pws9_converting) | saved9;
+    w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | saved1;
+    w->pws_flags9 = (w->pws_flags9 & ~pws9_main_menu) | saved9;
   }
 }
 
@@ -390,7 +390,7 @@ int16_t toropen(const char *given) {
   const std::string &name = parts.name;
 
   PWS *w = rec_pws();
-  if (w) w->pws_flags5 |= rec_pws5_opened;
+  if (w) w->pws_flags5 |= pws5_opened;
 
   const bool lib = rec_path_is_lib(first.c_str());
   const bool names_product = contains_nocase(first, "QUINTERA.LIB");

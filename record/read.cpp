@@ -77,11 +77,11 @@ struct reader {
   // Reports of the attempts; the first ten attempts run quiet, so a passing disturbance is
   // retried without telling the user and lasting damage is told once.
   void tell(uint32_t flags, const std::string &text) const {
-    if (!(w->pws_flags1 & rec_pws1_quiet)) msg_show(flags, text.c_str());
+    if (!(w->pws_flags1 & pws1_quiet)) msg_show(flags, text.c_str());
   }
   // Damage that lasts past the quiet attempts is told once per record, in plain words.
   void report(uint32_t flags, const char *reason) const {
-    if (flags != msg_damage || (w->pws_flags1 & rec_pws1_quiet))
+    if (flags != msg_damage || (w->pws_flags1 & pws1_quiet))
       return tell(flags, reason + parts());
     const std::string t = file ? table_name(db, file) : std::string();
     // A slot is kept apart from the records by its header word.
@@ -316,7 +316,7 @@ outcome reader::attempt(memory_module **out) {
 // Hands the read buffer out: a locked read gets a working copy whose partner is the record as
 // read, unless the work space asked for the record itself.
 memory_module *reader::hand_out(memory_module *m) {
-  if (lock && !(w->pws_flags7 & rec_pws7_no_copy)) {
+  if (lock && !(w->pws_flags7 & pws7_no_copy)) {
     const uint32_t want = cache + used + rec_read_slack;
     memory_module *copy = cache ? sb_alloc_module_cached(static_cast<int32_t>(want))
                                 : sb_alloc_module(static_cast<int32_t>(want));
@@ -382,13 +382,13 @@ memory_module *reader::run() {
           }
           // The record is the read's own: the caller's next new record must not find the
           // rcalc mark of this one.
-          const uint32_t new_mark = w->pws_flags1 & rec_pws1_new_record;
+          const uint32_t new_mark = w->pws_flags1 & pws1_new_record;
           memory_module *fresh = rcalc(db, static_cast<uint16_t>(db_slot_file_base + where));
           if (!fresh) return nullptr;
           rec_set_mldma(fresh->record, where);
           const int64_t written = write_new_record(db, fresh);
           sb_free_module(fresh);
-          w->pws_flags1 = (w->pws_flags1 & ~rec_pws1_new_record) | new_mark;
+          w->pws_flags1 = (w->pws_flags1 & ~pws1_new_record) | new_mark;
           if (written == 0) return nullptr;
           slot_made = true;
           break;
@@ -398,7 +398,7 @@ memory_module *reader::run() {
       }
     }
     sb_sleep(1);
-    if (++count == rec_read_attempts) w->pws_flags1 &= ~rec_pws1_quiet;
+    if (++count == rec_read_attempts) w->pws_flags1 &= ~pws1_quiet;
   }
 }
 
@@ -433,14 +433,14 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
     return nullptr;
   }
 
-  const uint32_t quiet_was = pws->pws_flags1 & rec_pws1_quiet;
-  pws->pws_flags1 |= rec_pws1_quiet;
-  if (pws->pws_flags1 & rec_pws1_large) r.cache = mmd_cache_size;
-  pws->pws_flags1 &= ~rec_pws1_large;
+  const uint32_t quiet_was = pws->pws_flags1 & pws1_quiet;
+  pws->pws_flags1 |= pws1_quiet;
+  if (pws->pws_flags1 & pws1_large) r.cache = mmd_cache_size;
+  pws->pws_flags1 &= ~pws1_large;
   // A locked read hands out a new working copy that owns the buffer read into, so the work
   // space's reuse buffer (which it keeps) is filled only by reads that give it out itself.
-  const bool copies = r.lock && !(pws->pws_flags7 & rec_pws7_no_copy);
-  if ((pws->pws_flags8 & rec_pws8_reuse) && pws->reuse_mmd && !copies &&
+  const bool copies = r.lock && !(pws->pws_flags7 & pws7_no_copy);
+  if ((pws->pws_flags8 & pws8_reuse) && pws->reuse_mmd && !copies &&
       sb_module_check(pws->reuse_mmd) == mmd_ok) {
     r.reuse = pws->reuse_mmd;
     detach_reuse_buffer(r.reuse);
@@ -448,8 +448,8 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
 
   memory_module *m = r.run();
 
-  pws->pws_flags1 = (pws->pws_flags1 & ~rec_pws1_quiet) | quiet_was;
-  pws->pws_flags8 &= ~rec_pws8_reuse;
+  pws->pws_flags1 = (pws->pws_flags1 & ~pws1_quiet) | quiet_was;
+  pws->pws_flags8 &= ~pws8_reuse;
   return m;
 }
 

@@ -24,18 +24,6 @@ constexpr int32_t rec_field_limit = 1000;         // CountFields beeps above thi
 constexpr uint32_t rec_read_lock = 0x100000;  // lock the record (or the slot) first
 constexpr uint32_t rec_read_slot = 0x200000;  // the address is a one-of-a-kind slot
 
-// Work-space bits that the buffers and reads set or test, besides rec_pws1_quiet and
-// rec_pws1_new_record of record.h.
-constexpr uint32_t rec_pws1_large = 0x2000000;      // pws_flags1: the next module gets a
-                                                    // field-position cache (cleared then)
-constexpr uint32_t rec_pws2_screen_cleared = 0x80;  // pws_flags2: rcclr emptied screen slot 0
-constexpr uint32_t rec_pws7_no_copy = 0x40000;      // pws_flags7: a locked read gives the
-                                                    // record as read, without a working copy
-constexpr uint32_t rec_pws8_reuse = 0x80000;        // pws_flags8: the next read refills
-                                                    // reuse_mmd (cleared after the read)
-constexpr uint32_t rec_pws13_no_copy_lock = 0x4;    // pws_flags13: rccpy does not lock the
-                                                    // destination (cleared by every rccpy)
-
 // rcxpd modes.
 constexpr uint16_t rec_xpd_first_text = 0x8000;  // the first-field offset moves too
 constexpr uint16_t rec_xpd_both = 0xFFFF;        // ...and the word at 4 as well

@@ -22,17 +22,8 @@ constexpr int16_t rec_db_highest = 25;
 // Work-space flag bits that the engine sets or tests.
 //
 // A caller sets a permission bit immediately before the one torout (or torexpand) that needs
-// it; torout clears rec_pws10_header_write and rec_pws3_lib_write on every way out, torexpand
-// clears rec_pws3_lib_write. rec_pws7_lib_write is never cleared by the engine.
-constexpr uint32_t rec_pws10_header_write = 0x100;  // pws_flags10: may write below 4096
-constexpr uint32_t rec_pws3_lib_write = 0x10;       // pws_flags3: may write a library, once
-constexpr uint32_t rec_pws7_lib_write = 0x1000000;  // pws_flags7: may write libraries
-constexpr uint32_t rec_pws1_quiet = 0x20000000;     // pws_flags1: quiet mark of reads
-constexpr uint32_t rec_pws1_new_record = 0x100000;  // pws_flags1: rcalc made a record since
-                                                    //   the last write: mlalc locks the MLE
-constexpr uint32_t rec_pws2_disk_full = 0x4000;     // pws_flags2: growing a file failed
-constexpr uint32_t rec_pws5_opened = 0x20000000;    // pws_flags5: toropen ran in this space
-constexpr uint32_t rec_pws9_converting = 0x1000;    // pws_flags9: an old file is converted
+// it; torout clears pws10_header_write and pws3_lib_write on every way out, torexpand
+// clears pws3_lib_write. pws7_lib_write is never cleared by the engine.
 
 // Mode bits of open_file.
 constexpr uint32_t rec_open_overlapped = 0x1;        // accepted, no effect here

@@ -36,9 +36,6 @@ constexpr uint32_t rec_number_key_len = 6;   // number index: kind, variant, fil
 constexpr int32_t rec_name_max = 99;         // characters of a table name a lookup takes
 constexpr int32_t rec_dadname_max = 499;     // characters of the name dadname gives
 
-// Flag bits that the dictionary and the module set.
-constexpr uint32_t rec_pws6_dadname = 0x4;  // pws_flags6: dadname is running in the work space
-
 // Trace function numbers of the module's exports.
 namespace rec_module_trace {
 constexpr uint16_t dadfil = 17;  // dadfil and dadfilEX

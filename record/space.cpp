@@ -69,7 +69,7 @@ bool read_at(int16_t db, int64_t pos, void *buf, uint32_t n) {
 
 bool write_at(int16_t db, int64_t pos, const void *buf, uint32_t n) {
   if (pos < db_header_bytes) {
-    if (PWS *w = rec_pws()) w->pws_flags10 |= rec_pws10_header_write;
+    if (PWS *w = rec_pws()) w->pws_flags10 |= pws10_header_write;
   }
   return torout(db, low_word(pos), high_word(pos), n, buf) == 1;
 }
@@ -386,7 +386,7 @@ int64_t mlalc(int16_t db, memory_module *mmd) {
   if (!write_i64(db, hdr_ml_head(file), mldma)) return 0;
   write_i64(db, hdr_count(file), count + 1);
   PWS *w = rec_pws();
-  if (w && (w->pws_flags1 & rec_pws1_new_record)) rcdlok(db, low_word(mldma), high_word(mldma));
+  if (w && (w->pws_flags1 & pws1_new_record)) rcdlok(db, low_word(mldma), high_word(mldma));
   return mldma;
 }
 

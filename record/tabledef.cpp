@@ -98,12 +98,12 @@ bool seed_installation() {
 // Asks the definition library for the table: the seed library first in a seed installation,
 // then the usual one. Read failures stay quiet meanwhile. True when a definition was loaded.
 bool load_definition(int16_t db, const lookup_name &n, PWS *w) {
-  const uint32_t quiet_was = w ? w->pws_flags1 & rec_pws1_quiet : 0;
-  if (w) w->pws_flags1 |= rec_pws1_quiet;
+  const uint32_t quiet_was = w ? w->pws_flags1 & pws1_quiet : 0;
+  if (w) w->pws_flags1 |= pws1_quiet;
   bool loaded = false;
   if (seed_installation()) loaded = db_load_tabledef(db, n.text, seed_library) != 0;
   if (!loaded) loaded = db_load_tabledef(db, n.text, "") != 0;
-  if (w) w->pws_flags1 = (w->pws_flags1 & ~rec_pws1_quiet) | quiet_was;
+  if (w) w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | quiet_was;
   return loaded;
 }
 
@@ -143,8 +143,8 @@ int64_t find_number(int16_t db, uint16_t file) {
 // reuse buffer is left for the caller's next read, so the record read here is always a fresh
 // module that may be released.
 memory_module *read_own(PWS *w, int16_t db, int64_t mldma) {
-  const uint32_t reuse_was = w ? w->pws_flags8 & rec_pws8_reuse : 0;
-  if (w) w->pws_flags8 &= ~rec_pws8_reuse;
+  const uint32_t reuse_was = w ? w->pws_flags8 & pws8_reuse : 0;
+  if (w) w->pws_flags8 &= ~pws8_reuse;
   memory_module *m = rcred(db, low_word(mldma), high_word(mldma));
   if (w) w->pws_flags8 |= reuse_was;
   return m;
@@ -232,12 +232,12 @@ const char *dadname(int32_t db, uint32_t file_lo, uint32_t file_hi, int32_t by_r
   PWS *w = rec_pws();
   trace_scope t(rec_module_trace::dadname);
   naming = true;
-  const uint32_t guard_was = w ? w->pws_flags6 & rec_pws6_dadname : 0;
-  if (w) w->pws_flags6 |= rec_pws6_dadname;
+  const uint32_t guard_was = w ? w->pws_flags6 & pws6_dadname : 0;
+  if (w) w->pws_flags6 |= pws6_dadname;
   const int16_t n =
       db >= 0 && db <= rec_db_highest ? database_of(static_cast<int16_t>(db), w) : int16_t(0);
   if (!name_of(w, n, file_lo, file_hi, by_record)) name_buffer[0] = 0;
-  if (w) w->pws_flags6 = (w->pws_flags6 & ~rec_pws6_dadname) | guard_was;
+  if (w) w->pws_flags6 = (w->pws_flags6 & ~pws6_dadname) | guard_was;
   naming = false;
   return name_buffer;
 }

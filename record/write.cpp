@@ -38,7 +38,7 @@ bool read_at(int16_t db, int64_t pos, void *buf, uint32_t n) {
 bool write_header_word(PWS *w, int16_t db, int64_t pos, int64_t v) {
   uint8_t b[8];
   put_i64le(b, v);
-  if (w) w->pws_flags10 |= rec_pws10_header_write;
+  if (w) w->pws_flags10 |= pws10_header_write;
   return torout(db, low_word(pos), high_word(pos), sizeof b, b) == 1;
 }
 
@@ -87,11 +87,11 @@ uint64_t room_of(const memory_module *m) {
 // The record stored at mldma as a fresh before-image of m, read past the caller's pending
 // requests for the next read (reuse buffer, field-position cache), which are not the writer's.
 memory_module *read_before_image(PWS *w, int16_t db, memory_module *m, int64_t mldma) {
-  const uint32_t f1 = w ? w->pws_flags1 & rec_pws1_large : 0;
-  const uint32_t f8 = w ? w->pws_flags8 & rec_pws8_reuse : 0;
+  const uint32_t f1 = w ? w->pws_flags1 & pws1_large : 0;
+  const uint32_t f8 = w ? w->pws_flags8 & pws8_reuse : 0;
   if (w) {
-    w->pws_flags1 &= ~rec_pws1_large;
-    w->pws_flags8 &= ~rec_pws8_reuse;
+    w->pws_flags1 &= ~pws1_large;
+    w->pws_flags8 &= ~pws8_reuse;
   }
   memory_module *img = rcred(db, low_word(mldma), high_word(mldma));
   if (w) {
@@ -241,14 +241,14 @@ int64_t writer::ordinary() {
   int32_t size_known = -1;            // the MLE's size of the stored record
   bool new_lock = false;              // mlalc locked the new MLE for this work space
   uint16_t was_file = rec_file(rec);  // the file the stored record belongs to
-  const bool new_space = w && (w->pws_flags6 & rec_pws6_new_space);
+  const bool new_space = w && (w->pws_flags6 & pws6_new_space);
   if (!db_file_has_chain(rec_file(rec))) {
     msg_show(msg_damage, ("Invalid file number " + num(rec_file(rec))).c_str());
     return 0;
   }
 
   if (mldma < db_header_bytes) {
-    new_lock = w && (w->pws_flags1 & rec_pws1_new_record);
+    new_lock = w && (w->pws_flags1 & pws1_new_record);
     mldma = mlalc(db, m);
     if (mldma == 0) {
       msg_show(msg_damage, msg_cant_write);
@@ -261,7 +261,7 @@ int64_t writer::ordinary() {
   } else {
     old_dma = mlpdma(db, mldma);
     size_known = w ? static_cast<int32_t>(w->ml_size_hint) : -1;
-    if (w) w->pws_flags1 &= ~rec_pws1_new_record;
+    if (w) w->pws_flags1 &= ~pws1_new_record;
     if (old_dma == 0) {
       // The first store of this record failed: it is stored now, as a new one.
       if (!mle_never_stored(db, mldma)) {
@@ -321,11 +321,11 @@ void writer::refresh() {
   const uint16_t file = rec_file(m->record);
   const int64_t mldma = rec_mldma(m->record);
   if (image) {
-    const uint32_t was = w ? w->pws_flags1 & rec_pws1_refreshing : 0;
-    if (w) w->pws_flags13 |= rec_pws13_no_copy_lock;
-    if (w) w->pws_flags1 |= rec_pws1_refreshing;
+    const uint32_t was = w ? w->pws_flags1 & pws1_refreshing : 0;
+    if (w) w->pws_flags13 |= pws13_no_copy_lock;
+    if (w) w->pws_flags1 |= pws1_refreshing;
     const int32_t copied = rccpy(m, image);
-    if (w) w->pws_flags1 = (w->pws_flags1 & ~rec_pws1_refreshing) | was;
+    if (w) w->pws_flags1 = (w->pws_flags1 & ~pws1_refreshing) | was;
     if (!copied) {
       drop_before_image(m);
       return;
@@ -333,12 +333,12 @@ void writer::refresh() {
   } else {
     if (m->partner) return;  // m is itself some other module's partner
     // rcalc's marks are for the caller's next new record, not for the image.
-    const uint32_t marks = w ? w->pws_flags1 & (rec_pws1_new_record | rec_pws1_large) : 0;
-    if (w) w->pws_flags1 &= ~rec_pws1_large;
+    const uint32_t marks = w ? w->pws_flags1 & (pws1_new_record | pws1_large) : 0;
+    if (w) w->pws_flags1 &= ~pws1_large;
     image = rcalc(db, file);
-    if (w) w->pws_flags1 = (w->pws_flags1 & ~(rec_pws1_new_record | rec_pws1_large)) | marks;
+    if (w) w->pws_flags1 = (w->pws_flags1 & ~(pws1_new_record | pws1_large)) | marks;
     if (!image) return;
-    if (w) w->pws_flags13 |= rec_pws13_no_copy_lock;
+    if (w) w->pws_flags13 |= pws13_no_copy_lock;
     if (!rccpy(m, image)) {
       sb_free_module(image);
       return;
@@ -393,7 +393,7 @@ int64_t rcwrt(int16_t db, memory_module *mmd) {
       rec_file(mmd->record) >= db_slot_file_base ? wr.one_of_a_kind() : wr.ordinary();
   if (result) mmd->db = static_cast<uint16_t>(db);
   wr.refresh();
-  if (w) w->pws_flags1 &= ~rec_pws1_new_record;
+  if (w) w->pws_flags1 &= ~pws1_new_record;
   return result;
 }
 
@@ -406,19 +406,19 @@ int64_t rcwrtd(int16_t db, memory_module *mmd) {
 
 int64_t rcwrt_fast(int16_t db, memory_module *mmd) {
   PWS *w = rec_pws();
-  const uint32_t was = w ? w->pws_flags6 & rec_pws6_fast : 0;
-  if (w) w->pws_flags6 |= rec_pws6_fast;
+  const uint32_t was = w ? w->pws_flags6 & pws6_fast : 0;
+  if (w) w->pws_flags6 |= pws6_fast;
   const int64_t result = rcwrt(db, mmd);
-  if (w) w->pws_flags6 = (w->pws_flags6 & ~rec_pws6_fast) | was;
+  if (w) w->pws_flags6 = (w->pws_flags6 & ~pws6_fast) | was;
   return result;
 }
 
 void rcwrtd_fast(int16_t db, memory_module *mmd) {
   PWS *w = rec_pws();
-  const uint32_t was = w ? w->pws_flags6 & rec_pws6_fast : 0;
-  if (w) w->pws_flags6 |= rec_pws6_fast;
+  const uint32_t was = w ? w->pws_flags6 & pws6_fast : 0;
+  if (w) w->pws_flags6 |= pws6_fast;
   rcwrtd(db, mmd);
-  if (w) w->pws_flags6 = (w->pws_flags6 & ~rec_pws6_fast) | was;
+  if (w) w->pws_flags6 = (w->pws_flags6 & ~pws6_fast) | was;
 }
 
 int64_t write_record_space(int16_t db, memory_module *mmd, int64_t dma) {

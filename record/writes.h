@@ -12,15 +12,6 @@
 
 struct PWS;
 
-// Work-space bits that the writer sets or tests, besides rec_pws1_new_record (record.h) and
-// rec_pws13_no_copy_lock (reads.h).
-constexpr uint32_t rec_pws6_new_space = 0x400;        // pws_flags6: an existing record is put
-                                                      //   into new space, its old space kept
-constexpr uint32_t rec_pws6_fast = 0x8000;            // pws_flags6: set by the _fast writes for
-                                                      //   the outside libraries that read it
-constexpr uint32_t rec_pws1_refreshing = 0x10000000;  // pws_flags1: rcwrt refreshes an existing
-                                                      //   before-image
-
 // Limits of the writer.
 constexpr int32_t rec_defaults_min_size = 124;   // a smaller System Defaults record is refused
 constexpr int32_t rec_key_buffer_bytes = 300;    // one key element as bldkey builds it

@@ -88,7 +88,7 @@ class DbFixture : public ::testing::Test {
 
   // Writes through the engine with header-write permission for that one call.
   bool write_header(int16_t n, int64_t pos, const void *data, uint32_t count) {
-    pws_->pws_flags10 |= rec_pws10_header_write;
+    pws_->pws_flags10 |= pws10_header_write;
     return torout(n, low_word(pos), high_word(pos), count, data) == 1;
   }
 

@@ -46,7 +46,7 @@ TEST_F(auto_keys, go_to_requests_move_the_cursor_and_give_enter) {
     EXPECT_EQ(getachar(nullptr), ui_key_enter) << c.code;
     EXPECT_EQ(w->cur_prompt, c.prompt) << c.code;
     EXPECT_EQ(w->cur_line, c.line) << c.code;
-    EXPECT_NE(w->pws_flags7 & kw7_goto, 0u);
+    EXPECT_NE(w->pws_flags7 & pws7_stay_request, 0u);
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(auto_keys, a_wait_that_gives_up_says_so) {
   std::thread([&] { other = pws_preamble(); }).join();
   ASSERT_NE(other, nullptr);
   other->hwnd = reinterpret_cast<void *>(1);
-  other->pws_flags12 |= kw12_waiting;
+  other->pws_flags12 |= pws12_waiting;
   other->auto_mode = 1;  // on, but its key wait reads the keyboard
   auto_set_wait_limit(20);
   EXPECT_EQ(put_auto_data(other, "X"), ak_timed_out);

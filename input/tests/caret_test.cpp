@@ -120,7 +120,7 @@ TEST_F(caret, a_host_that_does_not_answer_is_given_up_on) {
     host_requests_clear();
     gb->caret_pending = c.slot_taken ? 1 : 0;
     gb->caret_pws = nullptr;
-    if (c.quick) w->pws_flags11 |= caret11_quick_wait;
+    if (c.quick) w->pws_flags11 |= pws11_quick_wait;
     ASSERT_EQ(dc_lock_take(w), 1);
     ASSERT_EQ(dc_lock_take(w), 1);
     const int16_t uses = w->use_count.load();
@@ -134,7 +134,7 @@ TEST_F(caret, a_host_that_does_not_answer_is_given_up_on) {
     EXPECT_EQ(caret_requests(), 0) << c.name << ": no stale caret is shown";
     EXPECT_EQ(msg_log_count(), 1) << c.name;
     EXPECT_NE(msg_log_find("The Vanta window did not answer in time (caret)"), -1) << c.name;
-    EXPECT_EQ(w->pws_flags11 & caret11_quick_wait, 0u) << c.name;
+    EXPECT_EQ(w->pws_flags11 & pws11_quick_wait, 0u) << c.name;
     EXPECT_EQ(dc_lock_depth(w), 2u) << c.name << ": the caller's lock is its own again";
     EXPECT_EQ(w->use_count.load(), uses) << c.name;
     dc_lock_release(w);

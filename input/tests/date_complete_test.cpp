@@ -127,7 +127,7 @@ TEST_F(DateComplete, ASixDigitFieldIsNeverWrittenPastItsSize) {
 
 TEST_F(DateComplete, EightDigitDatesGoUncheckedWhenAsked) {
   std::strcpy(w->last_date, "06152023");
-  w->pws_flags4 |= inp4_no_date_check;
+  w->pws_flags4 |= pws4_no_date_check;
   field("0229", 8);
   complete_date(w, &ic);
   EXPECT_STREQ(value, "02292023");

@@ -235,7 +235,7 @@ TEST_F(Editor, ExitKeysEndTheInputAndStarEmptiesAFieldNotYetEntered) {
   ic.exit_keys = "*+";
   EXPECT_EQ(key('*'), ed_exit_exit_key);
   EXPECT_STREQ(value, "");
-  EXPECT_TRUE(w->pws_flags1 & ed1_changed);
+  EXPECT_TRUE(w->pws_flags1 & pws1_value_changed);
   field("abc", 20, 0x87, ins);
   ic.exit_keys = "*+";
   EXPECT_EQ(key('+'), ed_exit_exit_key);
@@ -270,10 +270,10 @@ TEST_F(Editor, ToggleInsertRemembersOvertypeForTheWorkSpace) {
   field("abc", 20, 0x87, ins);
   EXPECT_EQ(key(17), ed_nothing);
   EXPECT_FALSE(ic.options & inp_opt_insert);
-  EXPECT_TRUE(w->pws_flags1 & ed1_overtype);
+  EXPECT_TRUE(w->pws_flags1 & pws1_overtype);
   EXPECT_EQ(key(17), ed_nothing);
   EXPECT_TRUE(ic.options & inp_opt_insert);
-  EXPECT_FALSE(w->pws_flags1 & ed1_overtype);
+  EXPECT_FALSE(w->pws_flags1 & pws1_overtype);
 }
 
 TEST_F(Editor, TimeFieldsToggleTheMarkAndEnd) {
@@ -323,7 +323,7 @@ TEST_F(Editor, ShiftUpAndDownGrowASelectionOverTheLines) {
   EXPECT_EQ(w->sel_start_col, 3);
   EXPECT_EQ(key(442), 2);
   EXPECT_EQ(w->sel_end_line, 3) << "the last line bounds it";
-  EXPECT_TRUE(w->pws_flags1 & ed1_list_edge);
+  EXPECT_TRUE(w->pws_flags1 & pws1_stay);
   EXPECT_EQ(key(441), 3);
   EXPECT_EQ(key(441), 3);
   EXPECT_EQ(w->sel_end_line, 1);
@@ -334,7 +334,7 @@ TEST_F(Editor, ShiftUpAndDownGrowASelectionOverTheLines) {
 }
 
 TEST_F(Editor, CtrlVIsQueuedWhenTheWorkSpaceAsks) {
-  w->pws_flags6 |= ed6_queue_paste;
+  w->pws_flags6 |= pws6_queue_paste;
   w->func_arg[0] = 0;
   field("abc");
   EXPECT_EQ(key(22), inp_exit_esc);
@@ -345,7 +345,7 @@ TEST_F(Editor, CtrlVIsQueuedWhenTheWorkSpaceAsks) {
 
 TEST_F(Editor, HomeAndEndEndTheInputWhenAsked) {
   field("abc", 20, 0x87, ins, 2);
-  w->pws_flags3 |= ed3_home_end_exit;
+  w->pws_flags3 |= pws3_home_end_exit;
   EXPECT_EQ(key(304), 7);
   EXPECT_EQ(key(305), 10);
 }
@@ -384,7 +384,7 @@ TEST_F(Editor, EditsAFieldUntilAnExitCode) {
   EXPECT_FALSE(script.ran_dry);
   EXPECT_EQ(ic.exit_code, 1);
   EXPECT_STREQ(value, "new");
-  EXPECT_TRUE(w->pws_flags1 & ed1_changed);
+  EXPECT_TRUE(w->pws_flags1 & pws1_value_changed);
 }
 
 TEST_F(Editor, AMoveBeforeTypingInserts) {
@@ -457,12 +457,12 @@ TEST_F(Editor, EscWithHelpUpOnlyClosesTheWindow) {
   w->cur_prompt = 4;
   w->help_shown = 1;
   w->help_prompt = 4;
-  w->pws_flags11 |= ed11_no_help_refresh;
+  w->pws_flags11 |= pws11_no_help_refresh;
   field("abc");
   run({{27, 0}});
   EXPECT_EQ(ic.exit_code, 0);
   EXPECT_EQ(w->pmt_ctl.exit_code, 0);
-  EXPECT_TRUE(w->pws_flags1 & ed1_stay);
+  EXPECT_TRUE(w->pws_flags1 & pws1_stay);
   EXPECT_TRUE(ic.edit_state & inp_es_help_shown);
   // Without a help window Esc ends the input.
   w->help_shown = 0;
@@ -470,7 +470,7 @@ TEST_F(Editor, EscWithHelpUpOnlyClosesTheWindow) {
   field("abc");
   run({{27, 0}});
   EXPECT_EQ(ic.exit_code, 6);
-  EXPECT_FALSE(w->pws_flags1 & ed1_stay);
+  EXPECT_FALSE(w->pws_flags1 & pws1_stay);
 }
 
 TEST_F(Editor, TabTypesFourBlanksWhenAsked) {

@@ -105,7 +105,7 @@ TEST_F(Entry, EditsAFieldAndHandsBackTheOutcome) {
   EXPECT_STREQ(value, "new");
   EXPECT_EQ(w->caret_pos, ic.caret);
   EXPECT_EQ(w->edit_state, ic.edit_state);
-  EXPECT_FALSE(w->pws_flags9 & inp9_editing) << "the editing bit is only set while editing";
+  EXPECT_FALSE(w->pws_flags9 & pws9_editing) << "the editing bit is only set while editing";
 }
 
 TEST_F(Entry, TheCallersWorkTextsComeBack) {
@@ -123,7 +123,7 @@ TEST_F(Entry, InsertModeFollowsTheWorkSpacesChoice) {
   field("**********", "abc");
   input(&ic);
   EXPECT_TRUE(ic.options & inp_opt_insert);
-  w->pws_flags1 |= inp1_overtype_chosen;
+  w->pws_flags1 |= pws1_overtype;
   field("**********", "abc");
   input(&ic);
   EXPECT_FALSE(ic.options & inp_opt_insert);
@@ -258,7 +258,7 @@ TEST_F(Entry, AFieldWithoutInputPositionsRefusesTyping) {
 }
 
 TEST_F(Entry, AFirstEntryWhileSelectingSelectsTheValue) {
-  w->pws_flags4 |= inp4_selecting;
+  w->pws_flags4 |= pws4_selecting;
   field("**********", "abc");
   static PWS *seen_w;
   static uint16_t seen[3];

@@ -98,14 +98,14 @@ TEST_F(FieldDisplay, FreeTextSizesFollowTheCallAndTheValue) {
     bool free_text;
   };
   const Case cases[] = {
-      {"~", "abc", false, 0, 2048, true},                 // editing: always 2,048
-      {"~", "abc", true, 0, 100, true},                   // display-only: at least 100
-      {"~ ", long_value.c_str(), true, 0, 150, true},     // as long as the value
-      {"", huge_value.c_str(), true, 0, 2048, true},      // at most 2,048
-      {"~", "abc", true, pws3_report_view, 2048, true},   // the work space asks for 2,048
-      {"A~", "", true, 0, 1 + 256, false},                // "~" inside: 256 when display-only
-      {"A~", "", false, 0, 2047, false},                  // 2,048 more, cut at the buffer's end
-      {"~", "", false, fld3_template_free, 2047, false},  // "~" taken as a template
+      {"~", "abc", false, 0, 2048, true},                   // editing: always 2,048
+      {"~", "abc", true, 0, 100, true},                     // display-only: at least 100
+      {"~ ", long_value.c_str(), true, 0, 150, true},       // as long as the value
+      {"", huge_value.c_str(), true, 0, 2048, true},        // at most 2,048
+      {"~", "abc", true, pws3_report_view, 2048, true},     // the work space asks for 2,048
+      {"A~", "", true, 0, 1 + 256, false},                  // "~" inside: 256 when display-only
+      {"A~", "", false, 0, 2047, false},                    // 2,048 more, cut at the buffer's end
+      {"~", "", false, pws3_funcs_suspended, 2047, false},  // "~" taken as a template
   };
   for (const Case &c : cases) {
     std::fill(attrs.begin(), attrs.end(), 0);
@@ -286,10 +286,10 @@ TEST_F(FieldDisplay, PaintsACaptionOnItsCell) {
   gfx_fill_rect(page, &face, grey);
   gfx_brush_delete(grey);
   colours.text = text_colour;
-  w->pws_flags3 |= fld3_no_box;
+  w->pws_flags3 |= pws3_no_box;
   input_control ic = field("Customer", "", true);
   display_field(w, &ic);
-  w->pws_flags3 &= ~fld3_no_box;
+  w->pws_flags3 &= ~pws3_no_box;
   EXPECT_GT(count(face, text_colour), 20) << "the caption's letters";
   EXPECT_EQ(count(face, 0xFFFFFF), 0) << "no opaque background behind the text";
   EXPECT_EQ(count({130, 10, 310, 34}, text_colour), 0) << "one short word, not the whole cell";

@@ -45,11 +45,6 @@ prompt LOW
   help "Near the bottom"
 )";
 
-constexpr uint32_t flags1_help = 0x20000;
-constexpr uint32_t flags3_keep_help = 0x80000;
-constexpr uint32_t flags5_exclude = 0x1;
-constexpr uint32_t flags6_shown = 0x800000;
-
 class Help : public ::testing::Test {
  protected:
   PWS *w = nullptr;
@@ -134,7 +129,7 @@ TEST_F(Help, ShownOverTheScreenAndTakenDownWithTheScreenRestored) {
     EXPECT_EQ(w->help_shown, 1);
     EXPECT_EQ(w->help_prompt, c.prompt);
     EXPECT_EQ(d->help_prompt, c.prompt);
-    EXPECT_TRUE(w->pws_flags6 & flags6_shown);
+    EXPECT_TRUE(w->pws_flags6 & pws6_unhelp_on_move);
     EXPECT_NE(pixels(window), window_before) << "the window was not drawn";
     EXPECT_NE(pixels(back), back_before) << "the background copy was not drawn";
     // The window stands inside the page, next to its prompt.
@@ -152,7 +147,7 @@ TEST_F(Help, ShownOverTheScreenAndTakenDownWithTheScreenRestored) {
     ASSERT_GE(at, 0);
     EXPECT_EQ(msg_log_kind(at), msg_kind_box);
 
-    w->pws_flags1 |= flags1_help;
+    w->pws_flags1 |= pws1_help_up;
     unhelp();
     EXPECT_EQ(pixels(window), window_before) << "the screen under the window came back changed";
     EXPECT_EQ(pixels(back), back_before);
@@ -160,7 +155,7 @@ TEST_F(Help, ShownOverTheScreenAndTakenDownWithTheScreenRestored) {
     EXPECT_EQ(w->help_shown, 0);
     EXPECT_EQ(w->help_prompt, 0);
     EXPECT_EQ(d->help_prompt, 0);
-    EXPECT_FALSE(w->pws_flags1 & flags1_help);
+    EXPECT_FALSE(w->pws_flags1 & pws1_help_up);
     for (int32_t v : w->help_rect) EXPECT_EQ(v, 0);
   }
 }
@@ -188,11 +183,11 @@ TEST_F(Help, NothingToShowOrTakeDown) {
   // Without a window unhelp only clears the words of the last one.
   w->help_prompt = 4;
   d->help_prompt = 4;
-  w->pws_flags1 = flags1_help | 0x1;
+  w->pws_flags1 = pws1_help_up | pws1_repaint;
   unhelp();
   EXPECT_EQ(w->help_prompt, 0);
   EXPECT_EQ(d->help_prompt, 0);
-  EXPECT_EQ(w->pws_flags1, 0x1u);
+  EXPECT_EQ(w->pws_flags1, pws1_repaint);
   EXPECT_EQ(pixels(window), before);
 }
 
@@ -219,7 +214,7 @@ TEST_F(Help, AKeepMarkLeavesTheWindowUp) {
   const std::string before = pixels(window);
   ASSERT_NE(help(), 0);
   const std::string shown = pixels(window);
-  w->pws_flags3 |= flags3_keep_help;
+  w->pws_flags3 |= pws3_link_declined;
   unhelp();
   EXPECT_NE(w->help_window, nullptr);
   EXPECT_EQ(w->help_prompt, 1);
@@ -271,7 +266,7 @@ TEST_F(Help, RestoreKeepsTheWindowOutOfTheClipWhenAsked) {
   ASSERT_NE(saved, nullptr);
   const int x = w->help_rect[0] + 2, y = w->help_rect[1] + 2;
   const uint32_t help_face = stored(window, x, y);
-  w->pws_flags5 |= flags5_exclude;
+  w->pws_flags5 |= pws5_help_up;
   restorehelp(saved);
   // Painting the whole window afterwards leaves the help window standing.
   fill(window, gfx_rgb(0, 0, 0));

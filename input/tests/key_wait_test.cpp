@@ -105,12 +105,12 @@ TEST_F(key_wait, shutdown_makes_every_wait_give_f9_as_a_function_key) {
   keys({'a'});
   EXPECT_EQ(wait_for_key(), kw_key_f9) << "a queued key is replaced too";
   EXPECT_EQ(w->key_mods, ui_mod_function);
-  EXPECT_NE(w->pws_flags3 & kw3_quit, 0u);
+  EXPECT_NE(w->pws_flags3 & pws3_quit_now, 0u);
 }
 
 TEST_F(key_wait, a_work_space_that_may_not_quit_keeps_its_keys) {
-  w->pws_flags3 = kw3_quit;
-  w->pws_flags9 = 0x20000000;
+  w->pws_flags3 = pws3_quit_now;
+  w->pws_flags9 = pws9_paste_no_store;
   keys({'a'});
   EXPECT_EQ(getachar(nullptr), 'a');
 }
@@ -125,10 +125,10 @@ TEST_F(key_wait, system_request_3_gives_home_and_becomes_4) {
 }
 
 TEST_F(key_wait, the_host_asks_for_the_request_key) {
-  w->pws_flags12 |= kw12_request_key;
+  w->pws_flags12 |= pws12_reentry_key;
   EXPECT_EQ(getachar(nullptr), kw_key_request);
-  EXPECT_EQ(w->pws_flags12 & kw12_request_key, 0u);
-  EXPECT_NE(w->pws_flags2 & kw2_request_key, 0u);
+  EXPECT_EQ(w->pws_flags12 & pws12_reentry_key, 0u);
+  EXPECT_NE(w->pws_flags2 & pws2_reentry_run, 0u);
 }
 
 TEST_F(key_wait, a_held_button_repeats_and_its_release_gives_504) {
@@ -190,10 +190,10 @@ TEST_F(key_wait, mouse_codes_are_translated_before_the_mouse_handling) {
   };
   const Case cases[] = {
       {ui_mouse_left_double, 0, inp_opt_yes_no, ui_mouse_left_up},
-      {ui_mouse_left_double, kw3_hold_clicks, 0, ui_mouse_left_down},
+      {ui_mouse_left_double, pws3_hold_clicks, 0, ui_mouse_left_down},
       {ui_mouse_left_double, 0, 0, ui_mouse_left_double},
-      {ui_mouse_middle_double, kw3_hold_clicks, 0, ui_mouse_middle_down},
-      {ui_mouse_right_double, kw3_hold_clicks, 0, ui_mouse_right_down},
+      {ui_mouse_middle_double, pws3_hold_clicks, 0, ui_mouse_middle_down},
+      {ui_mouse_right_double, pws3_hold_clicks, 0, ui_mouse_right_down},
       {ui_mouse_right_double, 0, 0, ui_mouse_right_double},
   };
   for (const Case &c : cases) {
@@ -493,7 +493,7 @@ TEST_F(mouse_wait, a_release_on_a_hot_spot_prompt_is_taken_there_without_the_mou
   input_control ic{};
   mouse(ui_mouse_left_up, &ic);
   EXPECT_EQ(stub.mouse_calls, 0);
-  EXPECT_TRUE(w->pws_flags1 & kw1_stay) << "the hot spot's functions ran: stay there";
+  EXPECT_TRUE(w->pws_flags1 & pws1_stay) << "the hot spot's functions ran: stay there";
   EXPECT_EQ(d->wait_word, 1);
 }
 
@@ -518,7 +518,7 @@ void scroll_routine() {
 
 TEST_F(mouse_wait, the_wheel_in_a_list_scrolls_past_20_either_way_and_keeps_the_value) {
   probe = {};
-  w->pws_flags3 = kw3_wheel_list;
+  w->pws_flags3 = pws3_button_only;
   w->msg_callback = scroll_routine;
   char value[32] = "line 4";
   input_control ic{};
@@ -557,8 +557,8 @@ TEST_F(mouse_wait, the_wheel_scrolls_nothing_outside_a_list_or_without_the_mode)
   };
   const Case cases[] = {
       {0, 6, scroll_routine, "the work space did not ask"},
-      {kw3_wheel_list, 1, scroll_routine, "a one-line prompt"},
-      {kw3_wheel_list, 6, nullptr, "no routine"},
+      {pws3_button_only, 1, scroll_routine, "a one-line prompt"},
+      {pws3_button_only, 6, nullptr, "no routine"},
   };
   for (const Case &c : cases) {
     probe = {};

@@ -220,7 +220,7 @@ TEST_F(MarkupRender, ShowsLinksInTheirColours) {
   };
   for (const Case &c : cases) {
     clear();
-    w->pws_flags3 = c.live ? 0x400000 : 0;
+    w->pws_flags3 = c.live ? pws3_report_view : 0;
     delete static_cast<rpt_state *>(w->lib_data[lib_slot::rpt_state]);
     w->lib_data[lib_slot::rpt_state] = nullptr;
     if (c.visited) report_state({7, 42});
@@ -263,7 +263,7 @@ TEST_F(MarkupRender, FollowsAHotLinkUnderTheMouse) {
   EXPECT_EQ(main_colour({0, 0, 480, 60}), gb->named_colours[nc_ired]);
   ASSERT_NE(w->link_block, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char *>(w->link_block->data), "Click here");
-  EXPECT_TRUE(w->pws_flags7 & 0x2000000);
+  EXPECT_TRUE(w->pws_flags7 & pws7_link_hot);
   EXPECT_EQ(w->hot_link_x, 10);
   EXPECT_EQ(clicks, 0);
 
@@ -272,7 +272,7 @@ TEST_F(MarkupRender, FollowsAHotLinkUnderTheMouse) {
   EXPECT_EQ(repaints, 1);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(w->link_block, nullptr);
-  EXPECT_FALSE(w->pws_flags11 & 0x400000);
+  EXPECT_FALSE(w->pws_flags11 & pws11_link_press);
 }
 
 struct encoded {
@@ -336,7 +336,7 @@ TEST_F(MarkupRender, PaintsBitmapsThroughTheHook) {
   EXPECT_EQ(last_bitmap.name, "LOGO/GRAY");
   EXPECT_EQ(last_bitmap.mode, 3);
   EXPECT_EQ(last_bitmap.width, 15000);
-  w->pws_flags5 |= 0x1000000;
+  w->pws_flags5 |= pws5_skip_bitmaps;
   int calls = last_bitmap.calls;
   paint("{{B=LOGO,WP=40,DP=20}}A", 10, 10, 400, 40);
   EXPECT_EQ(last_bitmap.calls, calls) << "bitmaps are skipped while asked";
@@ -418,7 +418,7 @@ TEST_F(MarkupSelection, SelectsTheValueOfAFieldNotEnteredYet) {
   EXPECT_EQ(w->drag_prompt, 3);
   EXPECT_EQ(inverse(), "#####");
   w->sel_start_col = 0;
-  w->pws_flags3 = 0x400000;  // not in report view
+  w->pws_flags3 = pws3_report_view;  // not in report view
   paint_line(1, 0);
   EXPECT_EQ(w->sel_start_col, 0);
 }
@@ -439,7 +439,7 @@ TEST_F(MarkupRender, WritesASamplePageToLookAt) {
   ASSERT_NE(sample, nullptr);
   gfx_set_bk_mode(sample, gfx_bk_transparent);
   w->hdc_draw = sample;
-  w->pws_flags3 = 0x400000;  // links live
+  w->pws_flags3 = pws3_report_view;  // links live
   report_state({42});
   const char *lines[] = {
       "Plain {{C=RED}}red{{C}}, {{_BLUE}}blue{{C}}, {{C=RGB(0,128,0)}}RGB green{{C}} and "

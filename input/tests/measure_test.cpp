@@ -122,7 +122,7 @@ TEST_F(Measure, KeepsWhatAnInputInProgressHolds) {
   measure_text(1, "{{S=20}}Hello {Brace}", "", f_arial, 16, 0);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(data->attributes[i], 0x80 + i);
   EXPECT_EQ(w->sel_start_col, 5);
-  EXPECT_EQ(w->pws_flags3 & 0x1000000, 0u) << "the measuring mark ends with the call";
+  EXPECT_EQ(w->pws_flags3 & pws3_measuring, 0u) << "the measuring mark ends with the call";
   EXPECT_EQ(w->dc_lock.load(), 0u) << "the paint lock is given back";
 }
 
@@ -164,7 +164,7 @@ TEST_F(Measure, PrintsTextInTheGivenColoursAtTheBlock) {
 
   // Without a box while the caller paints none.
   clear();
-  w->pws_flags3 = 0x2000;
+  w->pws_flags3 = pws3_no_box;
   print_text_xyz("Help", 0x787878, 0xFFECDC, &c);
   EXPECT_EQ(gfx_get_pixel(page, 21, 21), 0xFFFFFFu);
   w->pws_flags3 = 0;

@@ -80,7 +80,7 @@ intptr_t host_send(void *window, PWS *pws, uint32_t message, uint32_t id, intptr
   record(r);
   // A screen that asks for a window waits for the answer: headless it is given at once.
   if (message == host_msg_command && id == host_cmd_make_window && value)
-    reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(host_pws3_window_made);
+    reinterpret_cast<PWS *>(value)->pws_flags3.fetch_or(pws3_window_made);
   return 0;
 }
 

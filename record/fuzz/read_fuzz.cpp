@@ -71,7 +71,7 @@ void make_root(int16_t db, int64_t desc, uint16_t K) {
   if (torout(db, low_word(root), high_word(root), ix_block_size, block) != 1) std::abort();
   uint8_t word[8];
   put_i64le(word, root);
-  rec_pws()->pws_flags10 |= rec_pws10_header_write;
+  rec_pws()->pws_flags10 |= pws10_header_write;
   if (torout(db, static_cast<uint32_t>(desc + 8), 0, 8, word) != 1) std::abort();
 }
 

@@ -90,12 +90,12 @@ TEST_F(buffers, RcalcGivesAnEmptyRecordOfTheFile) {
   EXPECT_EQ(m->db, 2);
   EXPECT_EQ(m->cache, nullptr);
   EXPECT_EQ(m->block->capacity, 200u);
-  EXPECT_NE(pws_->pws_flags1 & rec_pws1_new_record, 0u);
+  EXPECT_NE(pws_->pws_flags1 & pws1_new_record, 0u);
   EXPECT_EQ(rec_check(r, 200, nullptr), rec_sound);
 }
 
 TEST_F(buffers, LargeRecordFlagGivesOneModuleACache) {
-  pws_->pws_flags1 |= rec_pws1_large;
+  pws_->pws_flags1 |= pws1_large;
   module_ptr big(rcalc(0, 9));
   ASSERT_NE(big.get(), nullptr);
   EXPECT_EQ(big->db, 3);  // database 0 is the current one
@@ -103,7 +103,7 @@ TEST_F(buffers, LargeRecordFlagGivesOneModuleACache) {
   EXPECT_EQ(big->record, big->data + mmd_cache_size);
   EXPECT_EQ(big->block->capacity, 4096u + mmd_cache_size);
   EXPECT_EQ(rec_size(big->record), 25);
-  EXPECT_EQ(pws_->pws_flags1 & rec_pws1_large, 0u);
+  EXPECT_EQ(pws_->pws_flags1 & pws1_large, 0u);
 
   module_ptr next(rctmp());
   ASSERT_NE(next.get(), nullptr);
@@ -139,7 +139,7 @@ TEST_F(buffers, RcclrOfTheRunningScreenMarksFilledFields) {
   screen_record = m.get();
   fld_set_slot_resolver(slot_resolver);
   EXPECT_EQ(rcclr(nullptr), 1);  // slot 0
-  EXPECT_NE(pws_->pws_flags2 & rec_pws2_screen_cleared, 0u);
+  EXPECT_NE(pws_->pws_flags2 & pws2_screen_cleared, 0u);
   EXPECT_EQ(pws_->changed_map[0], 0x1 | 0x2 | 0x8);  // "some marked", fields 1 and 3
   EXPECT_EQ(pws_->changed_map[1], 0x2);              // field 9
   EXPECT_EQ(rec_size(m->record), 25);
@@ -217,9 +217,9 @@ TEST_F(buffers, RccpyRefusesWithoutTouchingTheDestination) {
   EXPECT_GE(msg_log_find("Can't copy record"), 0);
   EXPECT_STREQ(fld_text(dst.get(), 1, 0), "kept");
   EXPECT_EQ(rccpy(nullptr, dst.get()), 0);  // slot 0 without a record
-  pws_->pws_flags13 |= rec_pws13_no_copy_lock;
+  pws_->pws_flags13 |= pws13_no_copy_lock;
   EXPECT_EQ(rccpy(dst.get(), dst.get()), 1);
-  EXPECT_EQ(pws_->pws_flags13 & rec_pws13_no_copy_lock, 0u);  // cleared by every copy
+  EXPECT_EQ(pws_->pws_flags13 & pws13_no_copy_lock, 0u);  // cleared by every copy
 }
 
 // Comparing and sizes

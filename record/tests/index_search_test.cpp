@@ -366,10 +366,10 @@ TEST_F(IndexSearch, FullWalksAndWorkSpaceRequests) {
   }
   // The work space's requests are taken by the next search and cleared.
   element buf = make_element(h, "SMITH", 0);
-  pws_->pws_flags6 |= ix_pws6_last;
+  pws_->pws_flags6 |= pws6_last;
   EXPECT_EQ(ixbest(db_, h, buf.data()), 0x1001A);
-  EXPECT_EQ(pws_->pws_flags6 & (ix_pws6_first | ix_pws6_last), 0u);
-  pws_->pws_flags6 |= ix_pws6_first;
+  EXPECT_EQ(pws_->pws_flags6 & (pws6_first | pws6_last), 0u);
+  pws_->pws_flags6 |= pws6_first;
   EXPECT_EQ(ixbest(db_, h, buf.data()), 0x10000);
   EXPECT_EQ(ixbest(db_, h, buf.data()), 0x10000) << "an ordinary search of ADAMS again";
 }

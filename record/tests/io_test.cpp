@@ -78,17 +78,17 @@ TEST_F(IoTest, HeaderWritesNeedTheirOneCallPermission) {
   const Case cases[] = {{4095, false, 0}, {4096, false, 1}, {2048, true, 1}, {0, false, 0}};
   for (const auto &c : cases) {
     msg_log_clear();
-    if (c.permission) pws_->pws_flags10 |= rec_pws10_header_write;
+    if (c.permission) pws_->pws_flags10 |= pws10_header_write;
     EXPECT_EQ(torout(n, low_word(c.pos), 0, 4, data), c.result) << c.pos;
-    EXPECT_EQ(pws_->pws_flags10 & rec_pws10_header_write, 0u) << "permission kept after " << c.pos;
+    EXPECT_EQ(pws_->pws_flags10 & pws10_header_write, 0u) << "permission kept after " << c.pos;
     EXPECT_EQ(logged("Unauhorized attempt to write to database header"), c.result == 0) << c.pos;
     EXPECT_EQ(file_bytes(p, c.pos, 4) == std::vector<uint8_t>(data, data + 4), c.result == 1)
         << c.pos;
   }
   // The permission goes with a refused call too.
-  pws_->pws_flags10 |= rec_pws10_header_write;
+  pws_->pws_flags10 |= pws10_header_write;
   EXPECT_EQ(torout(n, 0, 0, 4, nullptr), 0);
-  EXPECT_EQ(pws_->pws_flags10 & rec_pws10_header_write, 0u);
+  EXPECT_EQ(pws_->pws_flags10 & pws10_header_write, 0u);
 }
 
 TEST_F(IoTest, WriteRangeAndNumbers) {
@@ -125,10 +125,10 @@ TEST_F(IoTest, LibraryWritesNeedLibraryPermission) {
   EXPECT_EQ(torout(1, 8192, 0, 2, data), 1);
   EXPECT_EQ(torout(2, 8192, 0, 2, data), 0);
   EXPECT_TRUE(logged("Attempt to write to .LIB file!\nFile=2, "));
-  pws_->pws_flags7 |= rec_pws7_lib_write;  // the lasting permission
+  pws_->pws_flags7 |= pws7_lib_write;  // the lasting permission
   EXPECT_EQ(torout(2, 8192, 0, 2, data), 1);
   EXPECT_EQ(torout(2, 8194, 0, 2, data), 1);
-  pws_->pws_flags7 &= ~rec_pws7_lib_write;
+  pws_->pws_flags7 &= ~pws7_lib_write;
 }
 
 TEST_F(IoTest, ReopenUsesThePathAsOpened) {

@@ -191,7 +191,7 @@ TEST_F(lock_env, UnlockOfAKeyNotHeldReportsBoth) {
   EXPECT_GE(msg_log_find("Record lock absent from lock table, record 4096"), 0);
   EXPECT_GE(msg_log_find("Record unlocking failed, record 4096"), 0);
   msg_log_clear();
-  pws_a()->pws_flags3 |= lock_pws3_quiet;
+  pws_a()->pws_flags3 |= pws3_quit_now;
   EXPECT_EQ(unlk(rec_a), 0);
   EXPECT_EQ(msg_log_count(), 0) << "a quiet work space is not told";
 }
@@ -307,7 +307,7 @@ TEST_F(lock_env, ReleasingEverythingReleasesOnlyTheCallersLocks) {
 
 TEST_F(lock_env, WholeDatabaseHolderLocksRecordsWithoutFileCalls) {
   ASSERT_EQ(lock_database(1, "month end"), 0);
-  EXPECT_TRUE(pws_a()->pws_flags5 & lock_pws5_whole_db);
+  EXPECT_TRUE(pws_a()->pws_flags5 & pws5_whole_db);
   EXPECT_EQ(globals_block()->db_locks_held, 1);
   EXPECT_TRUE(other_holds(lock_database_pos, lock_database_len));
   EXPECT_EQ(lk(rec_a), lock_granted);
@@ -316,15 +316,15 @@ TEST_F(lock_env, WholeDatabaseHolderLocksRecordsWithoutFileCalls) {
   unlock_database(1);
   EXPECT_FALSE(other_holds(lock_database_pos, lock_database_len));
   EXPECT_EQ(globals_block()->db_locks_held, 0);
-  EXPECT_FALSE(pws_a()->pws_flags5 & lock_pws5_whole_db);
+  EXPECT_FALSE(pws_a()->pws_flags5 & pws5_whole_db);
 }
 
 TEST_F(lock_env, WholeDatabaseAndRecordLocksExcludeEachOtherBetweenScreens) {
   ASSERT_EQ(lock_database(1, ""), 0);
   use_pws(pws_b());
-  pws_b()->pws_flags5 |= lock_pws5_no_wait;
+  pws_b()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lk(rec_a), lock_held_elsewhere);
-  EXPECT_TRUE(pws_b()->pws_flags5 & lock_pws5_refused);
+  EXPECT_TRUE(pws_b()->pws_flags5 & pws5_refused);
   EXPECT_EQ(lock_table_find(1, rec_a), nullptr) << "the refused hold is given back";
   unlock_database(1);  // not this screen's: nothing happens
   EXPECT_TRUE(other_holds(lock_database_pos, lock_database_len));
@@ -334,9 +334,9 @@ TEST_F(lock_env, WholeDatabaseAndRecordLocksExcludeEachOtherBetweenScreens) {
   use_pws(pws_b());
   ASSERT_EQ(lk(rec_a), lock_granted);
   use_pws(pws_a());
-  pws_a()->pws_flags5 |= lock_pws5_no_wait;
+  pws_a()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lock_database(1, ""), 1) << "a screen of this process holds a record";
-  EXPECT_FALSE(pws_a()->pws_flags5 & lock_pws5_whole_db);
+  EXPECT_FALSE(pws_a()->pws_flags5 & pws5_whole_db);
   EXPECT_EQ(globals_block()->db_locks_held, 0);
 }
 
@@ -360,8 +360,8 @@ TEST_F(lock_env, TestLockOfAFreeRecordLeavesNothing) {
   EXPECT_EQ(TestLock(1, low_word(rec_a), 0, 0, nullptr, 0, nullptr), 0);
   EXPECT_FALSE(other_holds(lock_record_pos(rec_a), 1));
   EXPECT_EQ(lock_table_find(1, rec_a), nullptr);
-  EXPECT_FALSE(pws_a()->pws_flags5 & lock_pws5_no_wait) << "the flags are given back";
-  EXPECT_FALSE(pws_a()->pws_flags11 & lock_pws11_testing);
+  EXPECT_FALSE(pws_a()->pws_flags5 & pws5_no_wait) << "the flags are given back";
+  EXPECT_FALSE(pws_a()->pws_flags11 & pws11_testing);
 }
 
 TEST_F(lock_env, TestLockKeepsTheLockAndMarksTheRecord) {
@@ -425,7 +425,7 @@ TEST_F(lock_env, WaitShowsTheMessageAndEndsWhenTheLockIsFreed) {
   });
   ASSERT_TRUE(wait_for_log("The record you need (4096) is locked by LEE, - please wait", 15000));
   EXPECT_EQ(result.load(), -99);
-  EXPECT_TRUE(pws_a()->pws_flags2 & lock_pws2_wait_shown);
+  EXPECT_TRUE(pws_a()->pws_flags2 & pws2_wait_shown);
   int i = msg_log_find("The record you need (4096)");
   EXPECT_EQ(msg_log_kind(i), msg_kind_box);
   EXPECT_EQ(msg_log_flags(i), 0x300c00u);
@@ -433,7 +433,7 @@ TEST_F(lock_env, WaitShowsTheMessageAndEndsWhenTheLockIsFreed) {
   other_unlock(lock_record_pos(rec_a), 1);
   waiter.join();
   EXPECT_EQ(result.load(), lock_granted);
-  EXPECT_FALSE(pws_a()->pws_flags2 & lock_pws2_wait_shown);
+  EXPECT_FALSE(pws_a()->pws_flags2 & pws2_wait_shown);
   EXPECT_EQ(removed.load(), 2) << "before the first display and when the lock came";
   EXPECT_NE(lock_table_find(1, rec_a), nullptr);
 }
@@ -513,17 +513,17 @@ TEST_F(lock_env, EscCancelsAWait) {
   waiter.join();
   EXPECT_EQ(result.load(), lock_refused);
   EXPECT_GT(removed.load(), 0) << "the message is taken down";
-  EXPECT_FALSE(pws_a()->pws_flags2 & lock_pws2_wait_shown);
+  EXPECT_FALSE(pws_a()->pws_flags2 & pws2_wait_shown);
   EXPECT_EQ(lock_table_find(1, rec_a), nullptr) << "no hold is left behind";
   EXPECT_EQ(globals_block()->rec_locks_taken, 0);
 }
 
 TEST_F(lock_env, NoWaitWorkSpaceAndNoWaitThreadAreRefusedAtOnce) {
   ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
-  pws_a()->pws_flags5 |= lock_pws5_no_wait;
+  pws_a()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lk(rec_a), lock_held_elsewhere);
   EXPECT_EQ(lock_table_find(1, rec_a), nullptr);
-  pws_a()->pws_flags5 &= ~lock_pws5_no_wait;
+  pws_a()->pws_flags5 &= ~pws5_no_wait;
   globals_block()->no_wait_thread = win_thread_id();
   EXPECT_EQ(lk(rec_a), lock_refused);
   EXPECT_EQ(lock_table_find(1, rec_a), nullptr);
@@ -532,10 +532,10 @@ TEST_F(lock_env, NoWaitWorkSpaceAndNoWaitThreadAreRefusedAtOnce) {
 
 TEST_F(lock_env, WaitKeepsTheQuietMarkAside) {
   ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
-  pws_a()->pws_flags1 |= rec_pws1_quiet;
-  pws_a()->pws_flags5 |= lock_pws5_no_wait;
+  pws_a()->pws_flags1 |= pws1_quiet;
+  pws_a()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lk(rec_a), lock_held_elsewhere);
-  EXPECT_TRUE(pws_a()->pws_flags1 & rec_pws1_quiet) << "given back on the way out";
+  EXPECT_TRUE(pws_a()->pws_flags1 & pws1_quiet) << "given back on the way out";
 }
 
 TEST_F(lock_env, WaiterForKeyEightMarksTheHeader) {
@@ -556,7 +556,7 @@ TEST_F(lock_env, WaiterForKeyEightMarksTheHeader) {
   stop = true;
   waiter.join();
   EXPECT_TRUE(marked);
-  EXPECT_FALSE(pws_a()->pws_flags10 & rec_pws10_header_write) << "the permission was for one write";
+  EXPECT_FALSE(pws_a()->pws_flags10 & pws10_header_write) << "the permission was for one write";
   EXPECT_EQ(log_count(), 0);
 }
 
@@ -810,7 +810,7 @@ TEST_F(lock_peer, KillingTheHolderFreesItsLocks) {
 TEST_F(lock_peer, WholeDatabaseLockKeepsRecordLocksOut) {
   ASSERT_EQ(peer_->ask_number("lockdb"), 0);
   EXPECT_EQ(TestLock(1, low_word(rec_a), 0, 0, nullptr, 0, nullptr), 1);
-  pws_a()->pws_flags5 |= lock_pws5_no_wait;
+  pws_a()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lk(rec_c), lock_held_elsewhere);
   EXPECT_EQ(lock_database(1, ""), 1);
   ASSERT_EQ(peer_->ask_number("unlockdb"), 0);
@@ -833,7 +833,7 @@ TEST_F(lock_peer, RecordLocksKeepTheWholeDatabaseWaitingUntilEscIsPressed) {
   esc = true;
   waiter.join();
   EXPECT_EQ(result.load(), 1) << "not locked";
-  EXPECT_FALSE(pws_a()->pws_flags5 & lock_pws5_whole_db);
+  EXPECT_FALSE(pws_a()->pws_flags5 & pws5_whole_db);
   EXPECT_EQ(globals_block()->db_locks_held, 0);
   EXPECT_EQ(peer_->ask_number("test 8192"), 0)
       << "nothing of the whole-database lock stayed behind";

@@ -24,7 +24,7 @@ void count_rebuild(int16_t db) {
   ++rebuilds;
   rebuilt_db = db;
   PWS *w = rec_pws();
-  converting_seen = w && (w->pws_flags9 & rec_pws9_converting);
+  converting_seen = w && (w->pws_flags9 & pws9_main_menu);
 }
 
 int closed_db = 0;
@@ -227,7 +227,7 @@ TEST_F(OpenTest, OldFormatIsConvertedOnce) {
   EXPECT_EQ(rebuilds, 1);
   EXPECT_EQ(rebuilt_db, 1);
   EXPECT_TRUE(converting_seen);
-  EXPECT_EQ(pws_->pws_flags9 & rec_pws9_converting, 0u);
+  EXPECT_EQ(pws_->pws_flags9 & pws9_main_menu, 0u);
   auto v = file_bytes(p, 522, 10);
   EXPECT_EQ(std::memcmp(v.data(), "1.0(A)\0\0\0\0", 10), 0);
   torclose(n);
@@ -335,11 +335,11 @@ TEST_F(OpenTest, ReadOnlyLibraryRefusesWritesAtOnce) {
   win_file *rw = globals_block()->db_handle[n];
   rec_set_db_file(n, ro, false);
   msg_log_clear();
-  pws_->pws_flags3 |= rec_pws3_lib_write;
+  pws_->pws_flags3 |= pws3_lib_write;
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(torout(n, 8192, 0, 4, b), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   EXPECT_TRUE(logged("Fatal attempt to write to .LIB file (read only)"));
-  EXPECT_EQ(pws_->pws_flags3 & rec_pws3_lib_write, 0u);
+  EXPECT_EQ(pws_->pws_flags3 & pws3_lib_write, 0u);
   win_file_close(rw);
 }

@@ -50,7 +50,7 @@ int64_t write_slot_record(int16_t db, memory_module *m) {
     return 0;
   uint8_t word[8];
   put_i64le(word, dma);
-  rec_pws()->pws_flags10 |= rec_pws10_header_write;
+  rec_pws()->pws_flags10 |= pws10_header_write;
   if (!torout(db, low_word(hdr_slot(file - db_slot_file_base)), 0, 8, word)) return 0;
   return dma;
 }
@@ -117,7 +117,7 @@ class reads : public DbFixture {
   // Writes a new record with its MLE: its mlDMA.
   int64_t put_record(uint16_t file, std::initializer_list<const char *> texts) {
     memory_module *m = image(file, texts);
-    pws_->pws_flags1 &= ~rec_pws1_new_record;
+    pws_->pws_flags1 &= ~pws1_new_record;
     const int64_t ml = mlalc(db_, m);
     EXPECT_GE(ml, db_header_bytes);
     rec_set_mldma(m->record, ml);
@@ -179,7 +179,7 @@ TEST_F(reads, RcredGivesTheRecordAsWritten) {
   held_module same(rcredf(db_, low_word(ml), high_word(ml), 4));
   ASSERT_NE(same.get(), nullptr);
   EXPECT_EQ(rccmp(m.get(), same.get()), 0);
-  EXPECT_EQ(pws_->pws_flags1 & rec_pws1_quiet, 0u);  // given back as it was
+  EXPECT_EQ(pws_->pws_flags1 & pws1_quiet, 0u);  // given back as it was
 }
 
 TEST_F(reads, RcredfOfAnotherFileIsRefusedWithOneMessage) {
@@ -242,7 +242,7 @@ TEST_F(reads, AnMleSizeIsCorrectedUnderTheAllocatorLock) {
     put_i32_at(ml + 24, c.mle_size);
     if (c.other_holds_allocator) {
       ASSERT_EQ(win_file_lock(other_, lock_record_pos(lock_key_space), 1, 1), win_ok);
-      pws_->pws_flags5 |= lock_pws5_no_wait;
+      pws_->pws_flags5 |= pws5_no_wait;
     }
     msg_log_clear();
     held_module m(rcred(db_, low_word(ml), high_word(ml)));
@@ -256,7 +256,7 @@ TEST_F(reads, AnMleSizeIsCorrectedUnderTheAllocatorLock) {
       EXPECT_EQ(mle_size(ml), c.mle_size);  // not written without the lock
       EXPECT_EQ(entries_with("Record size differs from its MLE, "), 1);
       ASSERT_EQ(win_file_unlock(other_, lock_record_pos(lock_key_space), 1), win_ok);
-      pws_->pws_flags5 &= ~(lock_pws5_no_wait | lock_pws5_refused);
+      pws_->pws_flags5 &= ~(pws5_no_wait | pws5_refused);
     }
     EXPECT_TRUE(other_can_lock(lock_key_space));
     EXPECT_EQ(lock_entry_count(), 0);
@@ -374,9 +374,9 @@ TEST_F(reads, RcredlGivesAWorkingCopyBesideTheRecordAsRead) {
 
 TEST_F(reads, ALockedReadWithoutCopyGivesTheRecordItself) {
   const int64_t ml = put_record(5, {"vendor"});
-  pws_->pws_flags7 |= rec_pws7_no_copy;
+  pws_->pws_flags7 |= pws7_no_copy;
   held_module m(rcredlf(db_, low_word(ml), high_word(ml), 5));
-  pws_->pws_flags7 &= ~rec_pws7_no_copy;
+  pws_->pws_flags7 &= ~pws7_no_copy;
   ASSERT_NE(m.get(), nullptr);
   EXPECT_EQ(m->partner, nullptr);
   EXPECT_EQ(m->flags, mmd_flag_locked_copy);
@@ -392,7 +392,7 @@ TEST_F(reads, AFailedLockedReadLeavesNoLock) {
 
   // Held by another workstation while the work space does not wait: refused at once.
   ASSERT_EQ(win_file_lock(other_, lock_record_pos(ml), 1, 1), win_ok);
-  pws_->pws_flags5 |= lock_pws5_no_wait;
+  pws_->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(rcredl(db_, low_word(ml), high_word(ml)), nullptr);
   EXPECT_EQ(lock_entry_count(), 0);
 }
@@ -442,13 +442,13 @@ TEST_F(reads, CopyingALockedRecordLocksTheDestination) {
   for (const Case &c : cases) {
     held_module dst(rcalc(db_, 4));
     rec_set_mldma(dst->record, target);
-    if (c.no_lock) pws_->pws_flags13 |= rec_pws13_no_copy_lock;
+    if (c.no_lock) pws_->pws_flags13 |= pws13_no_copy_lock;
     ASSERT_EQ(rccpy(src.get(), dst.get()), 1);
     EXPECT_EQ(rec_mldma(dst->record), target);
     EXPECT_STREQ(fld_text(dst.get(), 1, 0), "source");
     EXPECT_EQ((dst->flags & mmd_flag_locked_copy) != 0, c.locked_after) << c.no_lock;
     EXPECT_EQ(!other_can_lock(target), c.locked_after) << c.no_lock;
-    EXPECT_EQ(pws_->pws_flags13 & rec_pws13_no_copy_lock, 0u);
+    EXPECT_EQ(pws_->pws_flags13 & pws13_no_copy_lock, 0u);
   }
   EXPECT_TRUE(other_can_lock(target));  // the locked copy released its hold when freed
 }
@@ -538,29 +538,29 @@ TEST_F(reads, TheReuseBufferIsRefilledInPlace) {
   memory_module *buffer = sb_alloc_module(100);
   pws_->reuse_mmd = buffer;
   for (int64_t ml : {small, large}) {
-    pws_->pws_flags8 |= rec_pws8_reuse;
+    pws_->pws_flags8 |= pws8_reuse;
     memory_module *m = rcred(db_, low_word(ml), high_word(ml));
     EXPECT_EQ(m, buffer);
-    EXPECT_EQ(pws_->pws_flags8 & rec_pws8_reuse, 0u);
+    EXPECT_EQ(pws_->pws_flags8 & pws8_reuse, 0u);
     EXPECT_EQ(sb_module_check(buffer), mmd_ok);
   }
   EXPECT_EQ(std::string(fld_text(buffer, 1, 0)), big);
 
   // A read that finds nothing gives null and leaves the buffer to the work space.
   ASSERT_EQ(mlfre(db_, small), 1);
-  pws_->pws_flags8 |= rec_pws8_reuse;
+  pws_->pws_flags8 |= pws8_reuse;
   EXPECT_EQ(rcred(db_, low_word(small), high_word(small)), nullptr);
   EXPECT_EQ(sb_module_check(buffer), mmd_ok);
 
   // A large-record read lays the buffer out with a cache.
-  pws_->pws_flags8 |= rec_pws8_reuse;
-  pws_->pws_flags1 |= rec_pws1_large;
+  pws_->pws_flags8 |= pws8_reuse;
+  pws_->pws_flags1 |= pws1_large;
   EXPECT_EQ(rcred(db_, low_word(large), high_word(large)), buffer);
   EXPECT_NE(buffer->cache, nullptr);
   EXPECT_EQ(std::string(fld_text(buffer, 1, 0)), big);
 
   // A locked read with a working copy does not take it: the copy owns what it was read into.
-  pws_->pws_flags8 |= rec_pws8_reuse;
+  pws_->pws_flags8 |= pws8_reuse;
   memory_module *copy = rcredl(db_, low_word(large), high_word(large));
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, buffer);

@@ -199,7 +199,7 @@ TEST_F(Dictionary, NumbersGiveTheirNames) {
   };
   for (const Case &c : cases) EXPECT_STREQ(dadname(c.db, c.file, 0, 0), c.name) << c.file;
   EXPECT_EQ(log_count(), 0);
-  EXPECT_EQ(pws_->pws_flags6 & rec_pws6_dadname, 0u) << "the guard goes with the call";
+  EXPECT_EQ(pws_->pws_flags6 & pws6_dadname, 0u) << "the guard goes with the call";
 }
 
 TEST_F(Dictionary, ARecordGivesItsTablesName) {
@@ -217,10 +217,10 @@ TEST_F(Dictionary, NamingLeavesTheReuseBufferAlone) {
   module_ptr reuse(rcred(db_, low_word(item_), high_word(item_)));
   ASSERT_TRUE(reuse);
   pws_->reuse_mmd = reuse.get();
-  pws_->pws_flags8 |= rec_pws8_reuse;
+  pws_->pws_flags8 |= pws8_reuse;
   EXPECT_STREQ(dadname(db_, low_word(customer_rec), high_word(customer_rec), 1), "CUSTOMER");
   EXPECT_EQ(sb_module_check(reuse.get()), mmd_ok);
-  EXPECT_NE(pws_->pws_flags8 & rec_pws8_reuse, 0u);
+  EXPECT_NE(pws_->pws_flags8 & pws8_reuse, 0u);
   memory_module *again = rcred(db_, low_word(customer_), high_word(customer_));
   EXPECT_EQ(again, reuse.get()) << "the request is still there for the caller's read";
   EXPECT_EQ(name_of(again), "CUSTOMER");
@@ -267,7 +267,7 @@ TEST_F(Dictionary, ANameAskedForInsideItsOwnLookupGetsTheBuffer) {
   EXPECT_STREQ(dadname(db_, 6, 0, 0), "");
   ASSERT_GE(log_count(), 1);
   EXPECT_TRUE(logged("table=CUSTOMER")) << msg_log_text(0);
-  EXPECT_EQ(pws_->pws_flags6 & rec_pws6_dadname, 0u);
+  EXPECT_EQ(pws_->pws_flags6 & pws6_dadname, 0u);
 }
 
 // The reads name the tables in their messages through the dictionary, registered when the
@@ -324,7 +324,7 @@ class Tmpidx : public Dictionary {
   static int32_t load(int32_t db, const char *table, const char *library) {
     Tmpidx *t = current;
     t->calls_.push_back(std::string(table) + "@" + library);
-    t->quiet_in_load_ = (t->pws_->pws_flags1 & rec_pws1_quiet) != 0;
+    t->quiet_in_load_ = (t->pws_->pws_flags1 & pws1_quiet) != 0;
     if (!t->answers_ || db != rec_db_tmpidx || std::string(table) != "ITEM" ||
         t->holds_in_ != library)
       return 0;
@@ -371,12 +371,12 @@ TEST_F(Tmpidx, AMissingDefinitionIsLoadedFromItsLibrary) {
     files_ = c.files;
     holds_in_ = c.holds_in;
     set_install_flags(c.seed ? (seed_was_ | gb_install_seed) : (seed_was_ & ~gb_install_seed));
-    pws_->pws_flags1 &= ~rec_pws1_quiet;
+    pws_->pws_flags1 &= ~pws1_quiet;
 
     EXPECT_EQ(dadfil(rec_db_tmpidx, " item "), c.file) << c.label;
     EXPECT_EQ(calls_, c.calls) << c.label;
     EXPECT_TRUE(quiet_in_load_) << c.label << ": reads stay quiet while loading";
-    EXPECT_EQ(pws_->pws_flags1 & rec_pws1_quiet, 0u) << c.label;
+    EXPECT_EQ(pws_->pws_flags1 & pws1_quiet, 0u) << c.label;
     if (c.file) {
       EXPECT_EQ(log_count(), 0) << c.label << ": " << msg_log_text(0);
       calls_.clear();
@@ -401,10 +401,10 @@ TEST_F(Tmpidx, OnlyTheTemporaryIndexLibraryLoads) {
 }
 
 TEST_F(Tmpidx, AQuietCallerStaysQuiet) {
-  pws_->pws_flags1 |= rec_pws1_quiet;
+  pws_->pws_flags1 |= pws1_quiet;
   EXPECT_EQ(dadfil(rec_db_tmpidx, "ITEM"), 7);
-  EXPECT_NE(pws_->pws_flags1 & rec_pws1_quiet, 0u);
-  pws_->pws_flags1 &= ~rec_pws1_quiet;
+  EXPECT_NE(pws_->pws_flags1 & pws1_quiet, 0u);
+  pws_->pws_flags1 &= ~pws1_quiet;
 }
 
 }  // namespace

@@ -529,9 +529,9 @@ TEST_F(RecordWrite, NewSpaceFlagMovesTheRecordAndKeepsItsOldSpace) {
   const int64_t ml = write_new(5, {"ACME", filler});
   const int64_t old_dma = mlpdma(db_, ml);
   memory_module *m = read_locked(ml);
-  pws_->pws_flags6 |= rec_pws6_new_space;
+  pws_->pws_flags6 |= pws6_new_space;
   EXPECT_EQ(rcwrt(db_, m), ml);
-  pws_->pws_flags6 &= ~rec_pws6_new_space;
+  pws_->pws_flags6 &= ~pws6_new_space;
   EXPECT_NE(mle_at(ml).record, old_dma);
   EXPECT_FALSE(heads_a_free_chain(old_dma)) << "the old space is left alone";
   EXPECT_EQ(elements(name5_), (elems{{"ACME", ml}}));

@@ -161,7 +161,7 @@ uint16_t ck_required() {
   if (!first) return 0;
   acc_goto_page(ck_whichpage(first));
   w->pws_flags1 |= pws1_stay;
-  w->pws_flags6 &= ~dft6_help_once;
+  w->pws_flags6 &= ~pws6_unhelp_on_move;
   w->cur_prompt = first;
   w->cur_line = 1;
   paint(dft_mode_marked);

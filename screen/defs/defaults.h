@@ -11,9 +11,8 @@ struct memory_module;
 constexpr char dft_required_text[] = "Highlighted field(s) require data";
 constexpr uint32_t dft_required_flags = 0x400;  // message box flags
 
-constexpr int32_t dft_value_max = 9999;        // characters of a default put into a value
-constexpr uint16_t dft_mode_marked = 11;       // display mode: highlighted as the current prompt
-constexpr uint32_t dft6_help_once = 0x800000;  // pws_flags6 bit ck_required clears
+constexpr int32_t dft_value_max = 9999;   // characters of a default put into a value
+constexpr uint16_t dft_mode_marked = 11;  // display mode: highlighted as the current prompt
 
 extern "C" {
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr uint32_t pws12_no_arrays = 0x100000;  // the arrays are kept as they are
-constexpr int max_saved_bars = 100;             // scroll-bar states carried over a rebuild
+constexpr int max_saved_bars = 100;  // scroll-bar states carried over a rebuild
 constexpr int font_name_max = 31;
 
 // Where the values of one cell come from.

@@ -27,7 +27,6 @@ constexpr int key_kind_at = 30;  // the name fills bytes 0-29, the kind 30-31
 // Room for any key element of the name index with its mlDMA, and then some.
 constexpr int key_room = 300;
 
-constexpr uint32_t pws6_quiet_labels = 0x40000000;  // label lookups say nothing
 constexpr uint32_t msg_label_missing = 0x30;
 
 // Fields of a modification record; element b of each belongs to the prompt of element b of
@@ -240,8 +239,8 @@ void load_screen_mods(const char *name) {
   str_copy(name, copy, sizeof copy - 1);
   memory_module *mods = find_mods(static_cast<int16_t>(w->db_number), copy);
   if (!mods) return;
-  const uint32_t was_applying = w->pws_flags1 & pws1_mods_applying;
-  w->pws_flags1 |= pws1_mods_applying;
+  const uint32_t was_applying = w->pws_flags1 & pws1_quiet;
+  w->pws_flags1 |= pws1_quiet;
   const int count = fld_text_count(mods, mod_field::label);
   for (int b = 1; b <= count && b <= rec_max_element; ++b) {
     const int16_t el = static_cast<int16_t>(b);
@@ -251,7 +250,7 @@ void load_screen_mods(const char *name) {
     if (e) apply_prompt(w, mods, def, el, static_cast<int16_t>(e));
   }
   sb_free_module(mods);
-  w->pws_flags1 = (w->pws_flags1 & ~pws1_mods_applying) | was_applying;
+  w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | was_applying;
 }
 
 }  // extern "C"

@@ -104,8 +104,8 @@ void print_line(PWS *w, const std::string &text, size_t marker_at, bool marker) 
   const uint32_t text_colour = report ? 0x000000 : set[3], back = report ? 0xFFFFFF : set[1];
   prompt_cell cell = p->mask;
   const uint32_t f3 = w->pws_flags3, f5 = w->pws_flags5;
-  w->pws_flags3 |= 0x2200;
-  w->pws_flags5 |= 0x20000;
+  w->pws_flags3 |= pws3_sel_repaint | pws3_no_box;
+  w->pws_flags5 |= pws5_link_print;
   scr_input().print_text_xyz(t.c_str(), text_colour, back, &cell);
   w->pws_flags3 = f3;
   w->pws_flags5 = f5;
@@ -346,11 +346,11 @@ int32_t dd_handover_ok(const PWS *child, const char *kind) {
 void dd_unhighlight() {
   PWS *w = pws_preamble();
   if (!w) return;
-  if ((w->pws_flags3 & mouse3_link_armed) && w->link_x) {
-    w->pws_flags3 &= ~mouse3_link_armed;
-    if (!(w->pws_flags9 & 0x10000))
+  if ((w->pws_flags3 & pws3_link_armed) && w->link_x) {
+    w->pws_flags3 &= ~pws3_link_armed;
+    if (!(w->pws_flags9 & pws9_no_unlit_print))
       print_line(w, line_text(w, w->link_prompt, static_cast<int16_t>(w->link_line)), 0, false);
-    w->pws_flags2 &= ~mouse2_link_lit;
+    w->pws_flags2 &= ~pws2_no_idle;
     w->link_prompt = 0;
     w->link_x = 0;
   }
@@ -358,7 +358,7 @@ void dd_unhighlight() {
 
 void dd_link_hover(uint16_t id, int16_t line) {
   PWS *w = pws_preamble();
-  if (!w || (w->pws_flags9 & 0x400000)) return;
+  if (!w || (w->pws_flags9 & pws9_no_link_hover)) return;
   if (line == 0) return dd_unhighlight();
   const uint16_t lp = w->link_prompt ? w->link_prompt : id;
   prompt_rec *p = pws_prompt_of(w, lp);
@@ -390,7 +390,7 @@ void dd_link_hover(uint16_t id, int16_t line) {
   shown = shown.substr(shown.rfind('{') + 1);
   const int left = origin + f.left, top = p->mask.y;
   if (left == w->link_x && top == w->link_y && shown == w->link_text) return;
-  if ((w->pws_flags3 & mouse3_link_armed) && w->link_x) dd_unhighlight();
+  if ((w->pws_flags3 & pws3_link_armed) && w->link_x) dd_unhighlight();
   int width = f.right - f.left;
   while (width > 0 && left + width - w->view_x_offset > 602) --width;
   w->link_x = static_cast<int16_t>(left);
@@ -399,15 +399,15 @@ void dd_link_hover(uint16_t id, int16_t line) {
   w->link_line = static_cast<uint16_t>(line);
   w->link_prompt = lp;
   copy_max(w->link_text, shown, 59);
-  w->pws_flags2 |= mouse2_link_lit;
-  w->pws_flags3 |= mouse3_link_armed;
+  w->pws_flags2 |= pws2_no_idle;
+  w->pws_flags3 |= pws3_link_armed;
   if (std::strcmp(w->link_value, "0") != 0) print_line(w, text.substr(0, f.end), f.brace + 1, true);
 }
 
 void dd_drill_down() {
   PWS *w = pws_preamble();
   if (!w || !w->link_value[0]) return;
-  w->pws_flags2 &= ~mouse2_link_lit;
+  w->pws_flags2 &= ~pws2_no_idle;
   w->link_rest = "";
   const std::string type = w->link_type, value = w->link_value;
   if (type == "DO") {
@@ -421,19 +421,19 @@ void dd_drill_down() {
   dd_link_value v{};
   w->link_value[0] = 0;
   if (!dd_parse_value(value.c_str(), &v, rest, sizeof rest) || v.dma == 0) {
-    w->pws_flags3 &= ~mouse3_link_armed;
+    w->pws_flags3 &= ~pws3_link_armed;
     return;
   }
   // Links come from the text a prompt shows: only document types, only open databases.
   if (!dd_type_allowed(type.c_str())) {
     msg_show(48, ("?Can't open a link of type " + type.substr(0, 19)).c_str());
-    w->pws_flags3 &= ~mouse3_link_armed;
+    w->pws_flags3 &= ~pws3_link_armed;
     return;
   }
   if (v.db != 0) {
     if (v.db < 1 || v.db > 22 || !globals_block()->db_handle[v.db]) {
       msg_show(48, ("?Can't open a link into database " + std::to_string(v.db)).c_str());
-      w->pws_flags3 &= ~mouse3_link_armed;
+      w->pws_flags3 &= ~pws3_link_armed;
       return;
     }
   }
@@ -473,7 +473,7 @@ void dd_drill_down() {
     fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt), buf);
   };
   mark_flag_word(true);
-  w->pws_flags3 |= mouse3_drilling;
+  w->pws_flags3 |= pws3_quiet_not_found;
   const bool report = w->pws_flags3 & pws3_report_view;
   if (report) {
     // The report's own colours for what the screen paints over the page.
@@ -485,8 +485,8 @@ void dd_drill_down() {
     dd_visit(report_of(w), static_cast<uint64_t>(dma));
   }
   const uint32_t f2 = w->pws_flags2;
-  w->pws_flags2 &= ~0x10u;
-  w->pws_flags3 &= ~0x2000200u;
+  w->pws_flags2 &= ~pws2_f1_again;
+  w->pws_flags3 &= ~(pws3_sel_repaint | pws3_link_armed);
   prompt_cell cells[2] = {};
   uint16_t page_lines = 0;
   if (p) cells[0] = p->mask, page_lines = p->page_lines;
@@ -527,20 +527,20 @@ void dd_drill_down() {
   }
   w->func_arg[0] = 0;
   mark_flag_word(false);
-  w->pws_flags3 &= ~mouse3_drilling;
+  w->pws_flags3 &= ~pws3_quiet_not_found;
   if (report) {
     // Back on the report page.
     if (w->hdc_draw) gfx_set_bk_color(static_cast<gfx_dc *>(w->hdc_draw), 0xFFFFFF);
-    if (!(w->pws_flags6 & 0x1000)) {
+    if (!(w->pws_flags6 & pws6_pointer_kept)) {
       nav_services ns = nav_current_services();
       if (ns.set_cursor) ns.set_cursor(0);
     }
-    w->pws_flags4 = (w->pws_flags4 & ~0x4u) | 0x400;
+    w->pws_flags4 = (w->pws_flags4 & ~pws4_selecting) | pws4_drill_cursor;
     for (uint32_t *set : {w->prompt_mask_set, w->display_mask_set}) {
       set[1] = set[2] = 0xFFFFFF;
       set[3] = 0x000000;
     }
-    w->pws_flags3 |= 0x2400200u;
+    w->pws_flags3 |= pws3_sel_repaint | pws3_report_view | pws3_link_armed;
     if (w->screen_rec && link_prompt && p) {
       int64_t f = sb_text_to_int64(
           fld_text(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt)));
@@ -552,7 +552,7 @@ void dd_drill_down() {
       p->flags2 = static_cast<uint32_t>(static_cast<uint64_t>(f) >> 32);
     }
   } else {
-    w->pws_flags3 |= mouse3_link_armed;
+    w->pws_flags3 |= pws3_link_armed;
   }
   w->cur_prompt = link_prompt;
   w->cur_line = link_line;

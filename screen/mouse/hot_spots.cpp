@@ -269,14 +269,14 @@ uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id) {
   const int64_t pm = current_look ? p->patch.colour2 : p->patch.colour1;
   const int64_t mm = current_look ? p->mask.colour2 : p->mask.colour1;
   const uint32_t style = low(pm) | low(mm), style_hi = high(pm) | high(mm);
-  if ((w->pws_flags3 & 0x200) && !(style_hi & hot_style_hover)) return 0xFFFE;
+  if ((w->pws_flags3 & pws3_sel_repaint) && !(style_hi & hot_style_hover)) return 0xFFFE;
   if ((style & 0x8000000) || p->shown == 1 || (p->flags & pr_hidden)) return 0xFFFE;
   if ((p->flags & pr_no_auto_place) && !(flags & hot_protected)) return 0xFFFE;
-  w->pws_flags11 |= 0x4000;
+  w->pws_flags11 |= pws11_key_taken;
   const uint32_t norm_hi = high(p->patch.colour1) | high(p->mask.colour1);
   uint16_t from, to;
   look_range(w, id, &from, &to);
-  if (!(w->pws_flags3 & 0x200000)) {
+  if (!(w->pws_flags3 & pws3_no_member_cells)) {
     for (int k = 0; k <= to - from; ++k) {
       const uint16_t n = static_cast<uint16_t>(on ? from + k : to - k);
       prompt_rec *q = pws_prompt_of(w, n);
@@ -309,12 +309,13 @@ void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *col
                     uint16_t prompt, int32_t line, int32_t lines) {
   PWS *w = pws_preamble();
   if (!w || !cell || !colours || prompt == 0 || prompt > w->maxprompt) return;
-  if ((w->pws_flags3 & mouse3_button_only) || (w->pws_flags4 & hot4_no_frames)) return;
+  if ((w->pws_flags3 & pws3_button_only) || (w->pws_flags4 & pws4_no_frames)) return;
   prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p || cell->width <= 3 || cell->height <= 3) return;
   dc_guard lock(w);
   const uint32_t style = low((flags & hso_current) ? cell->colour2 : cell->colour1);
-  const bool plain = (w->pws_flags3 & 0x100200) || (style & 0x8000000) || w->cur_line == 0;
+  const bool plain = (w->pws_flags3 & (pws3_sel_repaint | pws3_row_current)) ||
+                     (style & 0x8000000) || w->cur_line == 0;
   const int n = lines == 0 ? p->page_lines : lines == 0xFFFF ? 0 : lines;
   const bool one = flags & hso_one_line;
   bool straight_to_frame = false;
@@ -453,8 +454,8 @@ void hot_bitmap_track(uint16_t id, int32_t part) {
   w->hot_bitmap_tile = static_cast<memory_module *>(hot_tile_save(w, left, top, width, height));
   w->hot_bitmap_prompt = id;
   const uint32_t f3 = w->pws_flags3, f4 = w->pws_flags4, f5 = w->pws_flags5;
-  w->pws_flags5 |= 0x40;
-  w->pws_flags4 |= 0x8000;
+  w->pws_flags5 |= pws5_hot_bitmap;
+  w->pws_flags4 |= pws4_in_prompt;
   prompt(0x10004, id);
   w->pws_flags3 = f3, w->pws_flags4 = f4, w->pws_flags5 = f5;
 }
@@ -519,13 +520,13 @@ uint16_t paint_lbx_button(uint16_t down, uint16_t prompt, uint16_t line) {
   PWS *w = pws_preamble();
   prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p) return 0xFFFE;
-  w->pws_flags4 |= hot4_lbx_only;
+  w->pws_flags4 |= pws4_lbx_only;
   DisplayPrompt(down ? 0x08 : 0x800, &p->mask, w->prompt_mask_set, "", prompt, line);
-  w->pws_flags4 &= ~hot4_lbx_only;
+  w->pws_flags4 &= ~pws4_lbx_only;
   if (down)
-    w->pws_flags4 |= hot4_lbx_down;
+    w->pws_flags4 |= pws4_lbx_down;
   else
-    w->pws_flags4 &= ~hot4_lbx_down;
+    w->pws_flags4 &= ~pws4_lbx_down;
   return 0xFFFE;
 }
 
@@ -543,10 +544,10 @@ uint16_t auto_list_box() {
     w->lbx_prompt = w->cur_prompt;
     w->lbx_line = w->cur_line;
     if (s.open_list) s.open_list();
-    if (w->pmt_ctl.exit_code == 53) w->pws_flags3 |= 0x1;
+    if (w->pmt_ctl.exit_code == 53) w->pws_flags3 |= pws3_input_changed;
     return 0xFFFE;
   }
-  w->pws_flags4 &= ~hot4_auto_list;
+  w->pws_flags4 &= ~pws4_auto_list;
   w->lbx_prompt = 0;
   return 0xFFFE;
 }

@@ -22,12 +22,7 @@ constexpr uint16_t hso_rows = 0x2000;      // draw the row separators
 constexpr uint16_t hso_full_right = 0x8;   // the right edge spans the full height
 constexpr uint16_t hso_ignore_big = 0x20;  // ignore the enlarged prompt
 
-// Work-space bits.
-constexpr uint32_t hot4_lbx_only = 0x1000000;   // pws_flags4: paint only the list-box button
-constexpr uint32_t hot4_lbx_down = 0x800000;    // pws_flags4: the list-box button is drawn down
-constexpr uint32_t hot4_auto_list = 0x4000000;  // pws_flags4: an automatic list box is pending
-constexpr uint32_t hot4_no_frames = 0x2000000;  // pws_flags4: no hot-spot frames are drawn
-constexpr uint32_t hot_style_hover = 0x40000;   // high word of colour1: the hover look
+constexpr uint32_t hot_style_hover = 0x40000;  // high word of colour1: the hover look
 
 // Prompt flags.
 constexpr uint32_t hot_pr_list_box = 0x2000000;  // list-box prompt (flags)

@@ -129,9 +129,9 @@ void cycle_choice(PWS *w, int32_t id, int32_t line) {
   }
   const char text[2] = {next, 0};
   fld_put(w->screen_data, static_cast<int16_t>(id), static_cast<int16_t>(line ? line : 1), text);
-  w->pws_flags1 |= 0x80000020;
+  w->pws_flags1 |= pws1_stay | pws1_value_changed;
   w->cur_prompt = static_cast<uint16_t>(id);
-  if (!(w->pws_flags4 & 0x8000000)) w->pws_flags4 |= 0x10000000;
+  if (!(w->pws_flags4 & pws4_no_click_mark)) w->pws_flags4 |= pws4_clicked;
 }
 
 // While standard_mouse runs, the last painted button is kept out of what it draws.
@@ -212,7 +212,7 @@ void get_display_xywd(uint32_t flags, int32_t unused, const prompt_cell *cell, i
   }
   if (n <= 0) n = 1;
   int k = line;
-  if (k == 0 && !(w && (w->pws_flags10 & 0x40000000))) k = 1;
+  if (k == 0 && !(w && (w->pws_flags10 & pws10_no_groups))) k = 1;
   const uint32_t styles =
       static_cast<uint32_t>(cell->colour1) | static_cast<uint32_t>(cell->colour2);
   const int s = (styles & 0x3000000) ? 2 : (styles & 0xA00000) ? 1 : 0;
@@ -297,7 +297,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
         bar_release(id);
       } else if (scroll_bar(w, w->click_prompt)) {
         bar_release(w->click_prompt);
-      } else if ((id == 0 || id >= help_first) && (w->pws_flags3 & mouse3_button_only)) {
+      } else if ((id == 0 || id >= help_first) && (w->pws_flags3 & pws3_button_only)) {
         // A release on nothing answers the question's default button.
         id = w->default_answer ? mouse_button_base : mouse_button_base + 1;
         line = w->default_answer ? 'Y' : 'N';
@@ -355,7 +355,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
       press_start();
       break;
     case mouse_nudge_list:
-      if (w->pws_flags9 & mouse9_list_as_nudge) code = w->mouse_code = mouse_nudge;
+      if (w->pws_flags9 & pws9_mouse_idle) code = w->mouse_code = mouse_nudge;
       break;
     case mouse_nudge:
     case mouse_nudge_526:
@@ -372,7 +372,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
     if (!substituted) hit(w, &id, &line, &part);
     if (code == mouse_press) {
       w->press_part = static_cast<uint16_t>(part);
-      if ((w->pws_flags3 & mouse3_button_only) && !is_button(w, id)) id = line = 0;
+      if ((w->pws_flags3 & pws3_button_only) && !is_button(w, id)) id = line = 0;
     }
     if (line < 0) {
       w->hot_button_line = static_cast<uint16_t>(-line);
@@ -398,18 +398,17 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
           paint_lbx_button(1, static_cast<uint16_t>(id), static_cast<uint16_t>(rel));
         }
       } else if (is_press && w->lbx_prompt && id != w->lbx_prompt &&
-                 !((is_button(w, id) || id == w->maxprompt) &&
-                   (w->pws_flags4 & mouse4_keep_list))) {
+                 !((is_button(w, id) || id == w->maxprompt) && (w->pws_flags4 & pws4_keep_list))) {
         // A press elsewhere closes the open list.
         paint_lbx_button(0, w->lbx_prompt, w->lbx_line);
         id = line = 0;
         result = mouse_repaint;
         set_pmt_event(w, code == mouse_double ? 33 : 6);
         w->button_held = 0;
-        if (w->pws_flags12 & mouse12_requeue_press) scr_input().put_auto_spec_key(w, mouse_press);
+        if (w->pws_flags12 & pws12_self_queue) scr_input().put_auto_spec_key(w, mouse_press);
         w->lbx_closed_prompt = w->lbx_prompt;
         w->lbx_closed_line = w->lbx_line;
-        if (!(w->pws_flags4 & mouse4_keep_list)) w->lbx_prompt = w->lbx_line = 0;
+        if (!(w->pws_flags4 & pws4_keep_list)) w->lbx_prompt = w->lbx_line = 0;
         next = output;
         done = true;
       }
@@ -426,8 +425,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
         done = true;
       }
       // In button-only mode a press on nothing answers the default button below.
-      if (!done && is_press && id == 0 && !w->thumb_prompt &&
-          !(w->pws_flags3 & mouse3_button_only)) {
+      if (!done && is_press && id == 0 && !w->thumb_prompt && !(w->pws_flags3 & pws3_button_only)) {
         w->close_popup = (w->popup_active && w->ovl_depth && w->hot_prompt == 0) ? 1 : 0;
         next = final_step;
         done = true;
@@ -461,9 +459,9 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
         if (code == mouse_before_input) {
           // The edit loop asks before its input: the looks only.
         } else if (is_prompt(w, id)) {
-          if (code == mouse_press && (w->pws_flags3 & mouse3_link_armed) && w->link_value[0])
+          if (code == mouse_press && (w->pws_flags3 & pws3_link_armed) && w->link_value[0])
             dd_drill_down();
-          if (!(w->pws_flags9 & 0x400000) && !w->host_mouse_flag && !w->button_held)
+          if (!(w->pws_flags9 & pws9_no_link_hover) && !w->host_mouse_flag && !w->button_held)
             dd_link_hover(static_cast<uint16_t>(id), static_cast<int16_t>(line));
         } else {
           // Off every prompt the link under the mouse is gone too.
@@ -471,24 +469,25 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
           if (!w->button_held) dd_unhighlight();
         }
         // The help window under the mouse, or a link in it, is shown again.
-        const bool help_hit = id >= help_first && !(w->pws_flags6 & 0x20000) &&
+        const bool help_hit = id >= help_first && !(w->pws_flags6 & pws6_no_help_hits) &&
                               code != mouse_press && code != mouse_release && !w->button_held;
-        if (help_hit || (w->pws_flags7 & 0x2000000)) {
+        if (help_hit || (w->pws_flags7 & pws7_link_hot)) {
           for (int again = 0; again < 8; ++again) {
             if (w->link_block) sb_free_module(w->link_block);
             w->link_block = nullptr;
-            w->pws_flags7 &= ~0x2000000u;
-            const uint32_t f5 = w->pws_flags5 & 0x80000, f2 = w->pws_flags2 & 0x20000000;
-            w->pws_flags5 |= 0x80000;
-            w->pws_flags2 |= 0x20000000;
+            w->pws_flags7 &= ~pws7_link_hot;
+            const uint32_t f5 = w->pws_flags5 & pws5_show_again,
+                           f2 = w->pws_flags2 & pws2_wait_shown;
+            w->pws_flags5 |= pws5_show_again;
+            w->pws_flags2 |= pws2_wait_shown;
             scr_input().help();
-            w->pws_flags5 = (w->pws_flags5 & ~0x80000u) | f5;
-            w->pws_flags2 = (w->pws_flags2 & ~0x20000000u) | f2;
-            if (id >= help_first || !(w->pws_flags7 & 0x2000000)) break;
+            w->pws_flags5 = (w->pws_flags5 & ~pws5_show_again) | f5;
+            w->pws_flags2 = (w->pws_flags2 & ~pws2_wait_shown) | f2;
+            if (id >= help_first || !(w->pws_flags7 & pws7_link_hot)) break;
           }
         }
         // Step 10: the looks.
-        if ((w->pws_flags3 & mouse3_button_only) && is_press && id == 0)
+        if ((w->pws_flags3 & pws3_button_only) && is_press && id == 0)
           id = w->default_answer ? mouse_button_base : mouse_button_base + 1;
         const bool same = (id == w->hot_id || id == w->pressed_id) && id != 0;
         if (same && !force && !w->button_held) {
@@ -548,7 +547,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
             if (is_press) cycle_choice(w, id, line);
             const uint16_t cp = w->cur_prompt, cl = w->cur_line;
             w->press_line = cl;
-            w->pws_flags3 |= id == w->pressed_id ? mouse3_press_held : mouse3_press_other;
+            w->pws_flags3 |= id == w->pressed_id ? pws3_press_held : pws3_press_other;
             // A drag starts once the mouse has moved more than 3 pixels from the press.
             const bool moved =
                 std::abs(w->mouse_x - w->press_x) > 3 || std::abs(w->mouse_y - w->press_y) > 3;
@@ -575,7 +574,7 @@ uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
             }
             w->cur_prompt = cp;
             w->cur_line = cl;
-            w->pws_flags3 &= ~(mouse3_press_held | mouse3_press_other);
+            w->pws_flags3 &= ~(pws3_press_held | pws3_press_other);
           }
           if (code == mouse_release || code == mouse_double) {
             result = scroll_mark ? mouse_repaint : mouse_goto;

@@ -42,17 +42,6 @@ constexpr int32_t hit_mask_edge = 2;     // the mask cell outside its edges
 constexpr int32_t hit_patch_inside = 3;  // the patch cell inside its edges
 constexpr int32_t hit_mask_inside = 4;   // the mask cell inside its edges
 
-// Work-space bits the mouse keeps or reads.
-constexpr uint32_t mouse3_press_held = 0x100;         // pws_flags3: repainting pressed_id pressed
-constexpr uint32_t mouse3_press_other = 0x80;         // pws_flags3: repainting another prompt
-constexpr uint32_t mouse3_button_only = 0x800000;     // pws_flags3: only buttons answer the mouse
-constexpr uint32_t mouse3_link_armed = 0x2000000;     // pws_flags3: a link is armed under the mouse
-constexpr uint32_t mouse3_drilling = 0x4000000;       // pws_flags3: a drill-down is running
-constexpr uint32_t mouse2_link_lit = 0x4000000;       // pws_flags2: a link is drawn highlighted
-constexpr uint32_t mouse9_list_as_nudge = 0x4000000;  // pws_flags9: 525 is taken as 510
-constexpr uint32_t mouse4_keep_list = 0x800;          // pws_flags4: a press elsewhere keeps a list
-constexpr uint32_t mouse12_requeue_press = 0x8;       // pws_flags12: a closing press is typed again
-
 // What lies under a point, as is_hot_spot answers it: low 16 bits the id, high 16 bits (signed)
 // the line; *part gets the part hit (may be null).
 typedef int32_t (*mouse_hit_fn)(int16_t x, int16_t y, int32_t *part);

@@ -165,14 +165,14 @@ void repaint_moved(PWS *w, prompt_rec *p, uint16_t bar, const prompt_cell &old) 
                                            p->mask.y + p->mask.height);
   if (rgn && now) gfx_region_combine(rgn, rgn, now, gfx_rgn_or);
   const uint32_t keep3 = w->pws_flags3;
-  w->pws_flags3 &= ~pmt3_no_paint;
+  w->pws_flags3 &= ~pws3_no_paint;
   if (rgn) clip_both(w, rgn);
-  w->pws_flags4 |= sbar4_bar_paint;
+  w->pws_flags4 |= pws4_bar_paint;
   prompt(pmt_op_patch, bar);
-  w->pws_flags4 |= sbar4_bar_paint;
+  w->pws_flags4 |= pws4_bar_paint;
   prompt(pmt_op_mask, bar);
   if (rgn) clip_both(w, nullptr);
-  w->pws_flags3 = (w->pws_flags3 & ~pmt3_no_paint) | (keep3 & pmt3_no_paint);
+  w->pws_flags3 = (w->pws_flags3 & ~pws3_no_paint) | (keep3 & pws3_no_paint);
   gfx_region_delete(rgn);
   gfx_region_delete(now);
 }
@@ -219,14 +219,14 @@ int32_t get_thumb_position(uint16_t bar) {
 uint16_t set_thumb_position(uint16_t bar, int32_t position, int32_t range) {
   PWS *w = pws_preamble();
   if (!w) return 0xFFFE;
-  if (w->pws_flags9 & sbar9_swallow) {
-    w->pws_flags9 &= ~sbar9_swallow;
+  if (w->pws_flags9 & pws9_swallow) {
+    w->pws_flags9 &= ~pws9_swallow;
     return 0xFFFE;
   }
   prompt_rec *p = bar_of(w, bar);
   if (!p) return 0xFFFE;
   const bool held = w->button_held != 0;
-  const bool keep_stored = w->pws_flags10 & sbar10_keep_stored;
+  const bool keep_stored = w->pws_flags10 & pws10_keep_stored;
   if (bar == w->thumb_prompt && held && !keep_stored) return 0xFFFE;
   // Another thread painting this work space wins: the bar is drawn again by whoever paints next.
   if ((w->dc_lock.load() & 1) && !dc_lock_held(w)) return 0xFFFE;
@@ -305,10 +305,10 @@ uint16_t set_thumb_position(uint16_t bar, int32_t position, int32_t range) {
     const uint16_t group = p->group;
     const uint32_t keep4 = w->pws_flags4;
     p->group = 0;  // the bar alone, not its coupled row
-    w->pws_flags4 |= sbar4_thumb_moved | sbar4_bar_paint;
+    w->pws_flags4 |= pws4_no_shrink | pws4_bar_paint;
     prompt(pmt_op_mask, bar);
-    w->pws_flags4 = (w->pws_flags4 & ~(sbar4_thumb_moved | sbar4_bar_paint)) |
-                    (keep4 & (sbar4_thumb_moved | sbar4_bar_paint));
+    w->pws_flags4 = (w->pws_flags4 & ~(pws4_no_shrink | pws4_bar_paint)) |
+                    (keep4 & (pws4_no_shrink | pws4_bar_paint));
     p->group = group;
   }
 
@@ -360,7 +360,7 @@ uint16_t do_scrollbar(uint16_t bar, int32_t region) {
   }
   w->bar_position = p->mask.scroll_value;
   w->bar_range = p->patch.scroll_value;
-  w->pws_flags6 |= sbar6_pressed;
+  w->pws_flags6 |= pws6_pressed;
   w->last_scroll_bar = bar;
   return 0xFFFE;
 }
@@ -379,10 +379,10 @@ void cancel_thumb_drag(PWS *w, uint16_t bar) {
   const int16_t grab = w->grab_offset;
   // Repaint only: with the button still held a call that changes nothing stored would
   // otherwise leave the thumb drawn where the drag had taken it.
-  const uint32_t keep10 = w->pws_flags10 & sbar10_keep_stored;
-  w->pws_flags10 |= sbar10_keep_stored;
+  const uint32_t keep10 = w->pws_flags10 & pws10_keep_stored;
+  w->pws_flags10 |= pws10_keep_stored;
   set_thumb_position(bar, -1, -1);
-  w->pws_flags10 = (w->pws_flags10 & ~sbar10_keep_stored) | keep10;
+  w->pws_flags10 = (w->pws_flags10 & ~pws10_keep_stored) | keep10;
   w->grab_offset = grab;
   w->thumb_prompt = bar;
   w->cancelled_bar = bar;
@@ -441,10 +441,10 @@ uint16_t drag_thumb(uint16_t bar) {
   p->mask.y = clamp_u16(new_y);
   w->thumb_drawn_x = p->mask.x;
   w->thumb_drawn_y = p->mask.y;
-  w->pws_flags4 |= sbar4_thumb_moved;
+  w->pws_flags4 |= pws4_no_shrink;
   repaint_moved(w, p, bar, old);
   w->bar_position = p->mask.scroll_value;
-  w->pws_flags4 &= ~(sbar4_thumb_moved | sbar4_bar_paint);
+  w->pws_flags4 &= ~(pws4_no_shrink | pws4_bar_paint);
   return 0xFFFE;
 }
 

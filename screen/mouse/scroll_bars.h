@@ -37,13 +37,6 @@ constexpr uint8_t scroll_stop_vert = 1;   // a vertical bar reached its end or t
 constexpr uint8_t scroll_stop_horz = 2;   // the same for a horizontal bar
 constexpr uint8_t scroll_stop_still = 3;  // a drag step that did not move the thumb
 
-// Work-space bits the bars set or test.
-constexpr uint32_t sbar4_thumb_moved = 0x80000;  // pws_flags4: a drag step moved the thumb
-constexpr uint32_t sbar4_bar_paint = 0x100000;   // pws_flags4: the bar's own repaint runs
-constexpr uint32_t sbar6_pressed = 0x2000000;    // pws_flags6: a press went to a bar
-constexpr uint32_t sbar9_swallow = 0x100;  // pws_flags9: the next set_thumb_position does nothing
-constexpr uint32_t sbar10_keep_stored = 0x800000;  // pws_flags10: repaint only, store nothing
-
 extern "C" {
 
 // Range and thumb

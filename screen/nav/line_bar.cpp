@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t bar10_row_pass = 0x40000;    // pws_flags10: a row pass runs (no bar then)
 constexpr uint16_t bar_frame = 0x48;            // hot_spot_onoff: one line, full right edge
 constexpr uint16_t bar_show_mode = 0x404A;      // display_prompt: the bar's line painted current
 constexpr uint16_t bar_down_mode = 0x4042;      // display_prompt: painted normal
@@ -87,7 +86,7 @@ extern "C" {
 void hi_lo_bar(int16_t show, int16_t flags) {
   PWS *w = pws_preamble();
   if (!w) return;
-  if (w->bar_busy || (w->pws_flags10 & bar10_row_pass) || (w->pws_flags8 & sd8_busy) ||
+  if (w->bar_busy || (w->pws_flags10 & pws10_row_pass) || (w->pws_flags8 & pws8_busy) ||
       show == static_cast<int16_t>(w->bar_state))
     return;
   w->bar_state = static_cast<uint16_t>(show);
@@ -117,7 +116,7 @@ void hi_lo_bar(int16_t show, int16_t flags) {
             (hidden(p) || (p->flags2 & pr2_scroll_bar) || p->shown == 1))
           continue;
         exclude_big(w, n, p);
-        if (w->pws_flags8 & sd8_separator) {
+        if (w->pws_flags8 & pws8_group_bar) {
           const uint16_t prompt = w->cur_prompt, line = w->cur_line;
           w->cur_prompt = n;
           w->cur_line = w->bar_line;
@@ -234,7 +233,7 @@ void swap_page_3(uint16_t page) {
       w->pmt_ctl.exit_code = 1;
     }
   }
-  w->pws_flags3 &= ~pmt3_no_paint;
+  w->pws_flags3 &= ~pws3_no_paint;
 }
 
 uint16_t get_topline(uint16_t n) {

@@ -30,28 +30,6 @@
 
 namespace {
 
-// Work-space bits the loop tests or sets besides those named in pws.h.
-constexpr uint32_t pws1_line_kept = 0x40;         // a click keeps the line
-constexpr uint32_t pws1_skip_turn = 0x40000;      // take the next turn at once
-constexpr uint32_t pws1_caret_at_mark = 0x80000;  // the editor starts at the kept caret
-constexpr uint32_t pws1_stay_back = pws1_stay | pws1_line_kept;
-constexpr uint32_t pws2_lists_in_pages = 0x2;       // page mode still runs the lists
-constexpr uint32_t pws2_cursor_call = 0x4000000;    // around the cursor change at the start
-constexpr uint32_t pws3_recheck = 0x2;              // run the key-373 entries once
-constexpr uint32_t pws3_start_paint = 0x800;        // the screen is being painted at its start
-constexpr uint32_t pws4_auto_list = 0x4000000;      // an automatic list box is to open
-constexpr uint32_t pws5_new_prompt = 0x100000;      // the prompt differs from the one entered last
-constexpr uint32_t pws6_no_auto_list = 0x80000;     // no automatic list box this once
-constexpr uint32_t pws6_unhelp_on_move = 0x800000;  // a move removes the help window
-constexpr uint32_t pws7_enter_again = 0x4;          // run the entering entries again
-constexpr uint32_t pws7_lists_twice = 0x400;        // run the prompt's lists a second time
-constexpr uint32_t pws7_prompt_op = 0x40000000;     // prompt() runs for the loop
-constexpr uint32_t pws7_stay_request = 0x80000000;  // stay on the prompt next turn
-constexpr uint32_t pws8_group_bar = 0x8;            // the group's line bar is being drawn
-constexpr uint32_t pws9_start_paint = 0x1000;       // the first paint of the screen
-constexpr uint32_t pws9_force_changed = 0x2000000;  // the input counts as a changed Enter
-constexpr uint32_t pws12_reentry_key = 0x20000;     // event 39 runs key-375 entries
-constexpr uint32_t pws14_only_29_30 = 0x4;          // only events 29 and 30 run entries
 
 // Prompt flag bits the loop tests.
 constexpr uint32_t pr_multi_line = 0x40000;  // a prompt of several lines
@@ -265,9 +243,9 @@ go start(PWS *w, loop_state &st) {
   w->run_event = 1;
   if (fn_run_start() == 0 || (w->pws_flags1 & pws1_end_screen)) return go::end;
 
-  w->pws_flags3 |= pws3_start_paint;
+  w->pws_flags3 |= pws3_no_paint;
   acc_goto_page(0);
-  w->pws_flags9 |= pws9_start_paint;
+  w->pws_flags9 |= pws9_main_menu;
   w->pmt_ctl.exit_code = 1;
   PWS *parent = w->parent_pws;
   if (parent && (parent->pws_flags1 & pws1_repaint)) {
@@ -283,8 +261,8 @@ go start(PWS *w, loop_state &st) {
   }
   w->pws_flags11 |= pws11_painted;
 
-  w->pws_flags3 &= ~pws3_start_paint;
-  w->pws_flags9 &= ~pws9_start_paint;
+  w->pws_flags3 &= ~pws3_no_paint;
+  w->pws_flags9 &= ~pws9_main_menu;
   const uint16_t first = static_cast<uint16_t>(fld_dint(w->screen_rec, scr_field::start_item, 2));
   if (first) {
     w->cur_prompt = first;
@@ -294,9 +272,9 @@ go start(PWS *w, loop_state &st) {
     w->cur_prompt = 1;
   }
   if (st.s.set_cursor) {
-    w->pws_flags2 |= pws2_cursor_call;
+    w->pws_flags2 |= pws2_no_idle;
     st.s.set_cursor(0);
-    w->pws_flags2 &= ~pws2_cursor_call;
+    w->pws_flags2 &= ~pws2_no_idle;
   }
   w->group_hit = 0;
 
@@ -394,7 +372,7 @@ go turn(PWS *w, loop_state &st) {
     }
     w->fit_prompt = 0;
     w->fit_width = 0;
-    if ((!page_mode(w) || (w->pws_flags2 & pws2_lists_in_pages)) && prompt_lists(w)) {
+    if ((!page_mode(w) || (w->pws_flags2 & pws2_keep_across_open)) && prompt_lists(w)) {
       if (w->pws_flags2 & pws2_skip_funcs_once) {
         w->pws_flags2 &= ~pws2_skip_funcs_once;
       } else if (rec(w, rp)) {
@@ -437,7 +415,7 @@ go enter(PWS *w, loop_state &st) {
   w->list_stopped = 0;
 
   st.enter_prompt = w->cur_prompt;
-  if ((!page_mode(w) || (w->pws_flags2 & pws2_lists_in_pages)) && !st.passed_over) {
+  if ((!page_mode(w) || (w->pws_flags2 & pws2_keep_across_open)) && !st.passed_over) {
     if (w->pws_flags2 & pws2_skip_enter) {
       w->pws_flags2 &= ~pws2_skip_enter;
     } else {
@@ -696,7 +674,7 @@ go dispatch(PWS *w, loop_state &st) {
   for (;;) {
     w->run_event = w->pmt_ctl.exit_code;
     st.last_dispatch = w->pmt_ctl.exit_code;
-    if (page_mode(w) && (value_changed(w) || (w->pws_flags2 & pws2_lists_in_pages))) {
+    if (page_mode(w) && (value_changed(w) || (w->pws_flags2 & pws2_keep_across_open))) {
       switch (w->pmt_ctl.exit_code) {
         case 17:
           w->run_event = 3;

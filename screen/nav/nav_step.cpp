@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t flags_display_only = 0x80000000;  // with flags2 bit 0x2
 constexpr uint32_t flags2_display_only = 0x2;
-constexpr uint32_t pws1_tab_skip = 0xA0;   // nav1_moved or pws1_stay: 0x10000 prompts may be had
 constexpr uint16_t key_stay = 311;         // event 13 with this key stays
 constexpr int32_t best_start = 10000;      // a search takes only distances below this
 constexpr uint16_t whole_prompt = 0xFFFF;  // hot_spot_onoff: the frame of the whole prompt
@@ -170,9 +169,9 @@ bool stepper::acceptable(nav_pos c) const {
   const prompt_rec *p = rec(w_, c.prompt);
   if (not_enterable(p)) return false;
   const uint32_t f1 = w_->pws_flags1;
-  if ((p->flags & nav_pr_on_request) && (!(f1 & pws1_tab_skip) || (f1 & nav1_skip_once)))
+  if ((p->flags & nav_pr_on_request) && (!(f1 & pws1_tab_skip) || (f1 & pws1_skip_turn)))
     return false;
-  if ((p->flags2 & nav_pr2_skippable) && (w_->pws_flags4 & nav4_skip_marked)) return false;
+  if ((p->flags2 & nav_pr2_skippable) && (w_->pws_flags4 & pws4_one_shot)) return false;
   return true;
 }
 
@@ -327,17 +326,17 @@ void stepper::moved_mark(uint16_t ev, int start_prompt) {
     case 23:
     case 24:
     case 27:
-      w_->pws_flags1 |= nav1_moved;
+      w_->pws_flags1 |= pws1_moved;
       break;
     case 6:
     case 10:
     case 14:
     case 15:
-      if (!(w_->pws_flags6 & nav6_stay_quiet)) {
-        w_->pws_flags1 |= nav1_moved;
+      if (!(w_->pws_flags6 & pws6_stay_quiet)) {
+        w_->pws_flags1 |= pws1_moved;
       } else {
         const prompt_rec *p = rec(w_, start_prompt);
-        if (!(p && (p->flags & nav_pr_on_request))) w_->pws_flags6 &= ~nav6_stay_quiet;
+        if (!(p && (p->flags & nav_pr_on_request))) w_->pws_flags6 &= ~pws6_stay_quiet;
       }
       break;
     default:
@@ -369,15 +368,15 @@ void stepper::upkeep(nav_pos left, nav_pos &t) {
     h.hot_spot_onoff(frame_target, &tp->mask, w_->prompt_mask_set, t.prompt, whole_prompt, 0);
   }
   if (w_->bar_group && !(tp->flags & pr_bitmap) && !w_->button_held && w_->drag_started) {
-    const uint32_t kept = w_->pws_flags8 & nav8_bar_paint;
-    w_->pws_flags8 |= nav8_bar_paint;
+    const uint32_t kept = w_->pws_flags8 & pws8_group_bar;
+    w_->pws_flags8 |= pws8_group_bar;
     if (tp->group && (w_->bar_group == tp->group || w_->bar_group == -tp->group)) {
       if (h.hi_lo_bar) h.hi_lo_bar(1, 0);
     } else {
       if (h.hi_lo_bar) h.hi_lo_bar(0, 0);
       w_->bar_group = 0;
     }
-    w_->pws_flags8 = (w_->pws_flags8 & ~nav8_bar_paint) | kept;
+    w_->pws_flags8 = (w_->pws_flags8 & ~pws8_group_bar) | kept;
   }
   if (!tp->group || tp->group != lp->group) {
     w_->group_hit = 0;
@@ -393,8 +392,8 @@ void stepper::run() {
   if (left.prompt == 0 || left.prompt > w->maxprompt) left.prompt = 1;
   if (!rec(w, left.prompt)) left = {1, 1};
   const nav_pos before{w->cur_prompt, w->cur_line};
-  if (w->pws_flags10 & nav10_extra_lines) {
-    w->pws_flags10 &= ~nav10_extra_lines;
+  if (w->pws_flags10 & pws10_extra_lines) {
+    w->pws_flags10 &= ~pws10_extra_lines;
     extra_ = 2;
   }
   nav_pos t = left;
@@ -413,7 +412,7 @@ void stepper::run() {
     }
     if (c && (!(c->flags & pr_bitmap) || c->shown == 1)) {
       t.prompt = clicked;
-      if (!(w->pws_flags1 & nav1_keep_line)) t.line = w->click_line ? w->click_line : 1;
+      if (!(w->pws_flags1 & pws1_keep_line)) t.line = w->click_line ? w->click_line : 1;
       if ((c->flags & (nav_pr_on_request | pr_bitmap)) != (nav_pr_on_request | pr_bitmap))
         w->pws_flags1 |= pws1_stay;
     }
@@ -435,7 +434,7 @@ void stepper::run() {
     // A scroll bar stays one: its bit 0x2 of flags2 is what makes it a bar.
     if (!(p->flags & pr_control)) p->flags2 &= ~flags2_display_only;
     if (!(seen_flags(p) & pr_hidden)) {
-      w->pws_flags1 |= nav1_moved;
+      w->pws_flags1 |= pws1_moved;
       done = true;
     }
   }
@@ -470,12 +469,12 @@ void stepper::run() {
         break;
       }
       cur = c;
-      w->pws_flags1 &= ~(nav1_moved | nav1_skip_once);
+      w->pws_flags1 &= ~(pws1_moved | pws1_skip_turn);
       if (ev == 7 || ev == 14 || ev == 25) ev = 1;
     }
     if (!found) {
       t = start;
-      w->pws_flags1 |= nav1_moved;
+      w->pws_flags1 |= pws1_moved;
     }
     // 5. Follow-on prompt, frames, the group's bar.
     if (t.prompt != left.prompt && !ended) {

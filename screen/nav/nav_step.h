@@ -7,23 +7,12 @@
 
 struct PWS;
 
-// Bits of pws_flags1 the step reads or sets besides pws1_repaint, pws1_end_screen, pws1_stay.
-constexpr uint32_t nav1_keep_line = 0x40;     // a click keeps the current line
-constexpr uint32_t nav1_moved = 0x80;         // the first candidate may be a 0x10000 prompt
-constexpr uint32_t nav1_skip_once = 0x40000;  // the first 0x10000 candidate is passed over
-// pws_flags10: two empty lines below the last filled one may be entered (one step; cleared).
-constexpr uint32_t nav10_extra_lines = 0x20;
-// pws_flags6: an event that stays on its line leaves nav1_moved alone once (cleared).
-constexpr uint32_t nav6_stay_quiet = 0x2000;
-// pws_flags4 with a prompt's flags2 bit nav_pr2_skippable: the prompt is passed over.
-constexpr uint32_t nav4_skip_marked = 0x10000;
+// A prompt with this flags2 bit is passed over while the work space has pws4_one_shot.
 constexpr uint32_t nav_pr2_skippable = 0x80000;
-// pws_flags8: set around the group-bar calls.
-constexpr uint32_t nav8_bar_paint = 0x8;
 
 // Prompt flags the step tests.
 constexpr uint32_t nav_pr_not_enterable = 0x24002;  // any of these: the cursor never lands here
-constexpr uint32_t nav_pr_on_request = 0x10000;     // entered only when asked for (nav1_moved)
+constexpr uint32_t nav_pr_on_request = 0x10000;     // entered only when asked for (pws1_moved)
 constexpr uint32_t nav_pr_multi_line = 0x40000;     // Enter goes down the prompt's lines
 
 // Limits of one step.

@@ -28,7 +28,6 @@ constexpr int pe_buf_max = 2048;       // characters of input_buf
 constexpr int pe_keys_max = 79;        // characters of the allowed, exit and key-map texts
 constexpr int pe_passes = 1000;        // passes that take input
 constexpr int pe_sel_line_max = 2040;  // characters of a selection line painted again
-constexpr uint32_t pe1_changed = pws1_value_changed;
 
 bool bitmap_prompt(PWS *w, uint16_t n) {
   const prompt_rec *p = pws_prompt_of(w, n);
@@ -97,7 +96,7 @@ bool repaint_selection(PWS *w, input_control &ic, prompt_rec *gp, bool may_go_on
   int32_t first = static_cast<int16_t>(w->sel_start_line);
   int32_t last = static_cast<int16_t>(w->sel_end_line);
   if (first > last) std::swap(first, last);
-  w->pws_flags3 |= pp3_sel_repaint;
+  w->pws_flags3 |= pws3_sel_repaint;
   if (first < 0 || (!w->button_held && !w->shift_held)) first = last = 0;
   w->sel_start_line = static_cast<uint16_t>(first);
   w->sel_end_line = static_cast<uint16_t>(last);
@@ -109,7 +108,7 @@ bool repaint_selection(PWS *w, input_control &ic, prompt_rec *gp, bool may_go_on
     w->cur_line = static_cast<uint16_t>(n);
     paint_line_copy(w, ic, static_cast<uint16_t>(n), static_cast<uint16_t>(n - top + 1));
   }
-  w->pws_flags3 &= ~pp3_sel_repaint;
+  w->pws_flags3 &= ~pws3_sel_repaint;
   w->cur_line = line;
   if (!gp->top_line) gp->top_line = 1;
   ic.row = row_in_window(line, static_cast<uint16_t>(top));
@@ -123,7 +122,7 @@ bool repaint_selection(PWS *w, input_control &ic, prompt_rec *gp, bool may_go_on
     if (last > count + 1) {
       w->sel_end_line = static_cast<uint16_t>(count + 1);
       if (!may_go_on) return false;
-      w->pws_flags4 &= ~0x4000000u;  // the caller lets the block edit again
+      w->pws_flags4 &= ~pws4_auto_list;  // the caller lets the block edit again
       return true;
     }
     w->sel_end_line = static_cast<uint16_t>(last);
@@ -239,9 +238,9 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
   if (w->pws_flags1 & pws1_stay) ic.options &= ~inp_opt_display_only;
   ic.options2 = st->flags2;
   if (static_cast<uint64_t>(st->cell->colour2) & 0x8000000)
-    w->pws_flags3 |= pp3_sel_repaint;
+    w->pws_flags3 |= pws3_sel_repaint;
   else
-    w->pws_flags3 &= ~pp3_sel_repaint;
+    w->pws_flags3 &= ~pws3_sel_repaint;
   const bool list = p->page_lines > 1;
   const uint32_t line_bits = list ? 0x2040 : 0;
   const uint16_t top = pp_top_line(w, painted);
@@ -263,7 +262,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
                   reinterpret_cast<const uint32_t *>(ic.colours), "", painted, row);
   }
   w->display_refresh = 0;
-  w->pws_flags3 &= ~0x2800u;
+  w->pws_flags3 &= ~(pws3_no_paint | pws3_no_box);
   ic.rows_shown = p->page_lines;
 
   uint16_t entered = w->cur_prompt, entered_line = w->cur_line;
@@ -281,7 +280,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       const uint16_t row_top =
           pp_top_line(w, w->cur_prompt.load() ? w->cur_prompt.load() : entered);
       ic.row = static_cast<uint16_t>(w->cur_line >= row_top ? w->cur_line - row_top + 1 : 1);
-      if (!(w->pws_flags3 & mouse3_button_only)) w->mouse_mode = 1;
+      if (!(w->pws_flags3 & pws3_button_only)) w->mouse_mode = 1;
 
       bool mouse_end = false;
       uint16_t saved_drag = 0;
@@ -306,32 +305,32 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
           w->drag_prompt = 0;
           drag_saved = true;
         }
-        if ((w->pws_flags4 & 0x4000000) && !(w->pws_flags6 & 0x2000000)) {
+        if ((w->pws_flags4 & pws4_auto_list) && !(w->pws_flags6 & pws6_pressed)) {
           prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
           char d[4];
           if (cp && (cp->flags & 0x2080000) == 0x2080000 &&
               pp_field_text(w, scr_field::default_value, w->cur_prompt, d, sizeof d))
             ic.options |= inp_opt_display_only;
-        } else if (w->pws_flags6 & 0x2000000) {
-          w->pws_flags4 &= ~0x4000000u;
-          w->pws_flags6 &= ~0x2000000u;
+        } else if (w->pws_flags6 & pws6_pressed) {
+          w->pws_flags4 &= ~pws4_auto_list;
+          w->pws_flags6 &= ~pws6_pressed;
         }
         ic.layout = layout.c_str();
-        w->pws_flags7 &= ~0x2000u;
-        if (w->pws_flags8 & 0x10) {
-          w->pws_flags8 &= ~0x10u;
+        w->pws_flags7 &= ~pws7_polling;
+        if (w->pws_flags8 & pws8_next_tip) {
+          w->pws_flags8 &= ~pws8_next_tip;
           w->mouse_code = mouse_tooltip;
           ic.exit_code = 29;
           mouse_end = true;
         } else {
-          if (w->pws_flags8 & 0x8) w->pws_flags8 |= 0x80;
+          if (w->pws_flags8 & pws8_group_bar) w->pws_flags8 |= pws8_keep_attributes;
           // Entering state: a prompt entered anew starts at its first place.
           if (w->cur_prompt == w->return_prompt) {
-            w->pws_flags11 &= ~0x80u;
+            w->pws_flags11 &= ~pws11_no_target;
             if (w->caret_pos > 1 && !(w->edit_state & inp_es_right_aligned))
               w->edit_state |= inp_es_entered;
           } else {
-            w->pws_flags11 |= 0x80;
+            w->pws_flags11 |= pws11_no_target;
             w->return_prompt = w->cur_prompt;
             prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
             if (cp && (cp->flags & 0x2000)) {
@@ -348,8 +347,8 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
             pmt_paint_hooks h{};
             pmt_paint_hooks_now(&h);
             const uint32_t k8 = w->pws_flags8, k4 = w->pws_flags4;
-            w->pws_flags8 |= 0x8;
-            w->pws_flags4 |= pp4_no_shrink;
+            w->pws_flags8 |= pws8_group_bar;
+            w->pws_flags4 |= pws4_no_shrink;
             if (h.hi_lo_bar) h.hi_lo_bar(0, 0);
             w->bar_line = w->cur_line;
             w->bar_state = 0;
@@ -358,21 +357,21 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
             w->pws_flags4 = k4;
             w->caret_pos = static_cast<uint16_t>(ic.mark);
           }
-          w->pws_flags10 &= ~0x4000000u;
-          w->pws_flags2 &= ~0x100000u;
-          w->pws_flags11 &= ~0x20u;
+          w->pws_flags10 &= ~pws10_no_files;
+          w->pws_flags2 &= ~pws2_skip_funcs_once;
+          w->pws_flags11 &= ~pws11_input;
           scr_input().input(&ic);
-          w->pws_flags11 &= ~0x20u;
+          w->pws_flags11 &= ~pws11_input;
           if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = entered;
           if (w->cur_prompt != entered) {
-            if (!(w->pws_flags7 & 0x80000000u))
+            if (!(w->pws_flags7 & pws7_stay_request))
               copy_cut(w->input_buf, pe_buf_max, stored(w, w->cur_prompt, w->cur_line).c_str());
             char m[600];
             pp_field_text(w, scr_field::mask, w->cur_prompt, m, sizeof m);
             layout = m;
             ic.layout = layout.c_str();
           }
-          w->pws_flags8 &= ~0x80u;
+          w->pws_flags8 &= ~pws8_keep_attributes;
           if (drag_saved) w->drag_prompt = saved_drag;
           const uint16_t mc = w->mouse_code;
           if (mc < 501 || mc > 531 || mc == mouse_before_input) {
@@ -386,7 +385,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
 
       // The mouse end.
       const uint16_t ev = ic.exit_code;
-      if (!(w->pws_flags4 & 0x10000000) && entered_line && ev != 54 && ev != 56 && ev != 57 &&
+      if (!(w->pws_flags4 & pws4_clicked) && entered_line && ev != 54 && ev != 56 && ev != 57 &&
           stored(w, entered, entered_line) != w->input_buf)
         copy_cut(w->entry_value, pe_entry_max, w->input_buf);
       if (!w->scroll_repeat) w->repeat_guard = 0;
@@ -400,11 +399,11 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       bool go_g = ev == 31;
       if (!go_g) {
         const uint32_t k4 = w->pws_flags4;
-        w->pws_flags4 |= pp4_no_shrink;
+        w->pws_flags4 |= pws4_no_shrink;
         ap = static_cast<int16_t>(w->cur_prompt);
         al = 0;
         answer = standard_mouse(&ap, &al);
-        w->pws_flags4 = (w->pws_flags4 & ~pp4_no_shrink) | (k4 & pp4_no_shrink);
+        w->pws_flags4 = (w->pws_flags4 & ~pws4_no_shrink) | (k4 & pws4_no_shrink);
         if (answer != 0 && answer != mouse_asked) go_g = true;
       }
       uint16_t pa = static_cast<uint16_t>(ap);
@@ -426,9 +425,9 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         }
         if (w->last_hot_id >= 1 && w->last_hot_id <= 999) {
           const uint32_t k7 = w->pws_flags7;
-          w->pws_flags7 |= 0x8000000;
+          w->pws_flags7 |= pws7_no_supervisor;
           pmt_exec(w->last_hot_id, w->last_hot_line, 0);
-          w->pws_flags7 = (w->pws_flags7 & ~0x8000000u) | (k7 & 0x8000000u);
+          w->pws_flags7 = (w->pws_flags7 & ~pws7_no_supervisor) | (k7 & pws7_no_supervisor);
           w->last_hot_id = 0;
         }
         if (w->cur_prompt == 0) w->cur_prompt = painted;
@@ -472,7 +471,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
                 prompt(0x8, w->cur_prompt);
               }
               w->click_prompt = 0;
-              w->pws_flags10 |= 0x20;
+              w->pws_flags10 |= pws10_extra_lines;
               addressed = pa;
               ic.exit_code = e == 56 ? 3 : 2;
               break;
@@ -518,8 +517,8 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         w->cur_prompt = entered;
         w->cur_line = entered_line;
         if (prompt_rec *cp = pws_prompt_of(w, entered)) ic.position = &cp->mask;
-        if (w->pws_flags4 & 0x4000000) {
-          w->pws_flags4 &= ~0x4000000u;
+        if (w->pws_flags4 & pws4_auto_list) {
+          w->pws_flags4 &= ~pws4_auto_list;
           ic.options &= ~inp_opt_display_only;
         }
         continue;
@@ -535,11 +534,11 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
         w->mouse_code = mouse_press;
         if (static_cast<uint16_t>(ap) >= mouse_help_base) pa = 0;
       } else if (((pa == pressed && la == pressed_line) || bitmap_prompt(w, w->cur_prompt)) &&
-                 w->mouse_code == mouse_press && !(w->pws_flags4 & 0x800000) &&
+                 w->mouse_code == mouse_press && !(w->pws_flags4 & pws4_lbx_down) &&
                  w->press_part == hit_mask_inside) {
         // A click on the field itself: its functions run and editing goes on.
-        w->pws_flags7 |= 0x20;
-        w->pws_flags4 &= ~0x4000000u;
+        w->pws_flags7 |= pws7_field_click;
+        w->pws_flags4 &= ~pws4_auto_list;
         ic.options &= ~inp_opt_display_only;
         w->click_prompt = pa;
         w->click_line = la;
@@ -567,7 +566,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
       }
       if (w->popup_active)
         loadpmtfuncs(w->screen_rec);
-      else if (!(w->pws_flags3 & pp3_list_box) && !(w->pws_flags1 & pws1_stay)) {
+      else if (!(w->pws_flags3 & pws3_report_view) && !(w->pws_flags1 & pws1_stay)) {
         w->cur_prompt = entered;
         w->cur_line = entered_line;
       }
@@ -588,7 +587,7 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
     if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = 1;
     prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
     if (!end && cp && (list || cp->group) &&
-        !(w->pws_flags3 & (pp3_row_current | pp3_sel_repaint)) &&
+        !(w->pws_flags3 & (pws3_row_current | pws3_sel_repaint)) &&
         !(static_cast<uint64_t>(cp->mask.colour2) & 0x8000000) && ic.exit_code != 28 &&
         pp_after_input(w, mode, &ic, layout.c_str(), passes < pe_passes))
       continue;  // a selection dragged past the value's end: the same prompt goes on
@@ -598,29 +597,29 @@ uint16_t pp_edit_loop(PWS *w, uint32_t mode, pp_paint_state *st) {
                                                                           : w->display_mask_set);
 
   // Storing the value.
-  const bool changed = w->pws_flags1 & pe1_changed;
+  const bool changed = w->pws_flags1 & pws1_value_changed;
   if (changed || (!w->entry_value[0] && w->input_buf[0])) {
-    if (w->pws_flags4 & 0x40000) {
-      w->pws_flags1 &= ~pe1_changed;
+    if (w->pws_flags4 & pws4_key_wait_seen) {
+      w->pws_flags1 &= ~pws1_value_changed;
     } else if (!((w->pws_flags1 & pws1_page_mode) && !w->input_buf[0] && !w->entry_value[0])) {
       const size_t len = std::strlen(w->input_buf);
       if (len && w->input_buf[len - 1] == ' ') w->input_buf[len - 1] = 0;
       prompt_rec *ep = pws_prompt_of(w, entered);
-      const bool keep_out = ((w->pws_flags4 & 0x10000000) && w->cur_prompt == entered) ||
+      const bool keep_out = ((w->pws_flags4 & pws4_clicked) && w->cur_prompt == entered) ||
                             (w->cur_prompt == entered && ep && (ep->flags & pr_control) &&
                              (ep->flags2 & 0x10000000) && w->cur_line != entered_line);
       if (!keep_out && w->screen_data && entered_line)
         fld_put_copy(w->screen_data, static_cast<int16_t>(entered),
                      static_cast<int16_t>(entered_line), w->input_buf);
-      if (w->pws_flags4 & 0x10000000) {
+      if (w->pws_flags4 & pws4_clicked) {
         copy_cut(w->input_buf, pe_buf_max, stored(w, w->cur_prompt, w->cur_line).c_str());
-        w->pws_flags4 &= ~0x10000000u;
+        w->pws_flags4 &= ~pws4_clicked;
       }
     }
   }
   // A process-wide word that every screen thread (and the index search) writes.
-  std::atomic_ref<int64_t>(gb->shared_result).store((w->pws_flags1 & pe1_changed) ? 1 : 0);
-  w->pws_flags2 &= ~0x40000000u;
+  std::atomic_ref<int64_t>(gb->shared_result).store((w->pws_flags1 & pws1_value_changed) ? 1 : 0);
+  w->pws_flags2 &= ~pws2_displaying;
   if (addressed) w->cur_prompt = addressed;
   // The texts this call lent the block live no longer than the call.
   ic.layout = nullptr;

@@ -22,11 +22,7 @@
 
 namespace {
 
-constexpr uint32_t pws3_help_shown = 0x40;        // a help window is up
-constexpr uint32_t pws4_in_prompt = 0x8000;       // prompt() is painting
-constexpr uint32_t pws10_next_bare = 0x10000000;  // the next whole-screen paint adds 4 (once)
-constexpr uint32_t pws12_no_row_repaint = 0x10;   // 0x2 does not repaint the coupled line
-constexpr uint32_t menu_never = 0x10004002;       // menu letters never land on these
+constexpr uint32_t menu_never = 0x10004002;  // menu letters never land on these
 constexpr uint8_t shown_hidden = 1;
 constexpr uint8_t shown_visible = 255;
 constexpr int label_misses_kept = 1000;
@@ -107,7 +103,7 @@ uint16_t find_label(const PWS *caller, memory_module *screen_rec, const char *la
   }
   // A miss answers 0, never a prompt that exists: a caller that writes to the answer without
   // a test then writes nowhere.
-  if (caller->pws_flags6 & pmt6_quiet_labels) {
+  if (caller->pws_flags6 & pws6_quiet_labels) {
     log_miss(caller, want);
   } else {
     std::string text = std::string(pmt_label_missing) + want + " not found";
@@ -202,10 +198,10 @@ void paint_prompt_n(PWS *w, const pmt_paint_hooks &h, uint32_t flags, uint16_t n
   flush(h);
   if ((flags & pmt_op_row) && g) bar(h, 1);
   if (w->bar_group && (flags & pmt_op_bar_down)) {
-    const uint32_t kept = w->pws_flags8 & 0x8;
-    w->pws_flags8 |= 0x8;
+    const uint32_t kept = w->pws_flags8 & pws8_group_bar;
+    w->pws_flags8 |= pws8_group_bar;
     bar(h, 0);
-    w->pws_flags8 = (w->pws_flags8 & ~0x8u) | kept;
+    w->pws_flags8 = (w->pws_flags8 & ~pws8_group_bar) | kept;
   }
   w->bar_group = kept_group;
   w->bar_line = kept_line;
@@ -395,10 +391,10 @@ void vanish(uint16_t n, int16_t state) {
 
 void VanishPrompt(uint16_t n) {
   PWS *w = pws_preamble();
-  if (!w || !w->hwnd || (w->pws_flags14 & pmt14_erasing)) return;
+  if (!w || !w->hwnd || (w->pws_flags14 & pws14_erasing)) return;
   prompt_rec *p = rec(w, n);
   if (!p) return;
-  w->pws_flags14 |= pmt14_erasing;
+  w->pws_flags14 |= pws14_erasing;
   const pmt_paint_hooks h = hooks();
   {
     dc_keep lock(w);
@@ -413,8 +409,8 @@ void VanishPrompt(uint16_t n) {
     } else {
       p->flags |= pr_hidden;
       p->shown = shown_hidden;
-      const bool mask_only = w->pws_flags13 & pmt13_erase_mask;
-      const bool patch_only = !mask_only && (w->pws_flags13 & pmt13_erase_patch);
+      const bool mask_only = w->pws_flags13 & pws13_vanish_mask;
+      const bool patch_only = !mask_only && (w->pws_flags13 & pws13_vanish_patch);
       const bool one_cell = mask_only || patch_only;
       int32_t r[4] = {0, 0, -1, -1};
       bool any = false;
@@ -433,11 +429,11 @@ void VanishPrompt(uint16_t n) {
       };
       if (!mask_only) add(p->patch);
       if (!patch_only) add(p->mask);
-      if (any && !(w->pws_flags10 & pmt10_no_paint)) {
+      if (any && !(w->pws_flags10 & pws10_no_paint)) {
         std::memcpy(w->clip_rect, r, sizeof r);
         w->hdc_draw = w->hdc_back;
-        const uint32_t kept10 = w->pws_flags10 & pmt10_erasing;
-        w->pws_flags10 |= pmt10_erasing;
+        const uint32_t kept10 = w->pws_flags10 & pws10_erasing;
+        w->pws_flags10 |= pws10_erasing;
         lock.let_go();
         {
           // The whole screen paints into the back buffer with the cursor values as they are.
@@ -455,7 +451,7 @@ void VanishPrompt(uint16_t n) {
         if (h.copy_to_window) h.copy_to_window(r);
         std::memset(w->clip_rect, 0, sizeof w->clip_rect);
         w->hdc_draw = w->hdc_window;
-        w->pws_flags10 = (w->pws_flags10 & ~pmt10_erasing) | kept10;
+        w->pws_flags10 = (w->pws_flags10 & ~pws10_erasing) | kept10;
       }
       if (one_cell) {
         p->flags &= ~pr_hidden;
@@ -463,7 +459,7 @@ void VanishPrompt(uint16_t n) {
       }
     }
   }
-  w->pws_flags14 &= ~pmt14_erasing;
+  w->pws_flags14 &= ~pws14_erasing;
 }
 
 void hilite(uint16_t n, uint16_t line) {
@@ -497,7 +493,7 @@ void to_last_prompt() {
     w->cur_prompt = 1;
     w->click_prompt = 0;
   } else {
-    w->pws_flags1 |= pws1_stay | 0x40;
+    w->pws_flags1 |= pws1_stay | pws1_keep_line;
     w->cur_prompt = w->return_prompt;
     w->cur_line = w->return_line;
   }
@@ -543,20 +539,20 @@ int16_t popscreen() {
 void stop_painting() {
   PWS *w = pws_preamble();
   if (!w) return;
-  w->pws_flags3 |= pmt3_no_paint;
-  w->pws_flags10 |= pmt10_no_paint;
+  w->pws_flags3 |= pws3_no_paint;
+  w->pws_flags10 |= pws10_no_paint;
 }
 
 void start_painting() {
   PWS *w = pws_preamble();
   if (!w) return;
-  w->pws_flags3 &= ~pmt3_no_paint;
-  w->pws_flags10 &= ~pmt10_no_paint;
+  w->pws_flags3 &= ~pws3_no_paint;
+  w->pws_flags10 &= ~pws10_no_paint;
 }
 
 void blankscreen() {
   PWS *w = pws_preamble();
-  if (w) w->pws_flags2 |= pmt2_blank;
+  if (w) w->pws_flags2 |= pws2_blank;
 }
 
 void pmt_set_paint_hooks(const pmt_paint_hooks *h) {

@@ -25,18 +25,6 @@ constexpr uint32_t pmt_op_flags = 0x300CC0;      // any of these: change n's fla
 // Flag changes (set first, then clear): 0x40 / 0x80 bit 0x2, 0x400 / 0x800 bit 0x10000,
 // 0x100000 / 0x200000 bit 0x10000000 of the prompt's flags.
 
-// pws_flags6: label lookups that miss say nothing (screen programs fill their label caches).
-constexpr uint32_t pmt6_quiet_labels = 0x40000000;
-
-// Work-space bits the operations set.
-constexpr uint32_t pmt2_blank = 0x400000;        // pws_flags2: blankscreen was asked for
-constexpr uint32_t pmt3_no_paint = 0x800;        // pws_flags3: painting is suspended
-constexpr uint32_t pmt10_no_paint = 0x80000000;  // pws_flags10: the same
-constexpr uint32_t pmt10_erasing = 0x180000;     // pws_flags10: painting an erase
-constexpr uint32_t pmt14_erasing = 0x40;         // pws_flags14: VanishPrompt runs
-constexpr uint32_t pmt13_erase_mask = 0x80;      // pws_flags13: erase only the mask
-constexpr uint32_t pmt13_erase_patch = 0x40;     // pws_flags13: erase only the patch
-
 // The texts.
 constexpr char pmt_label_missing[] = "?Screen label ";  // + label + " not found"
 constexpr int pmt_label_message_max = 39;               // characters of that message
@@ -66,7 +54,7 @@ extern "C" {
 //
 // The prompt whose label (field 22) is label, cut to 9 characters and taken in upper case; the
 // first match counts. Not found: 0, with "?Screen label LABEL not found" unless the work space
-// is quiet (pmt6_quiet_labels), when the miss is only logged (pmt_label_misses). 0 too without
+// is quiet (pws6_quiet_labels), when the miss is only logged (pmt_label_misses). 0 too without
 // a screen record or for an empty label.
 uint16_t pmtlbl(const char *label);
 // which 0: the own screen; -1: the calling screen (the parent work space). Else 0.

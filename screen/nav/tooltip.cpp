@@ -98,14 +98,14 @@ void ask_program(PWS *w, uint16_t line) {
 
 // The line bar of the current group moves to line; the cursor stays.
 void move_bar(PWS *w, uint16_t line, bool take_down) {
-  const uint32_t keep8 = w->pws_flags8 & tip8_bar_only;
-  w->pws_flags8 |= tip8_bar_only;
+  const uint32_t keep8 = w->pws_flags8 & pws8_group_bar;
+  w->pws_flags8 |= pws8_group_bar;
   const uint16_t was = w->cur_line;
   if (take_down) hi_lo_bar(0, bar_take_current);
   w->cur_line = line;
   hi_lo_bar(1, bar_take_current);
   w->cur_line = was;
-  w->pws_flags8 = (w->pws_flags8 & ~tip8_bar_only) | keep8;
+  w->pws_flags8 = (w->pws_flags8 & ~pws8_group_bar) | keep8;
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ void tip_remove(PWS *w) {
 void tooltip() {
   PWS *w = pws_preamble();
   if (!w) return;
-  w->pws_flags8 &= ~tip8_next_tip;
+  w->pws_flags8 &= ~pws8_next_tip;
   const uint16_t tp = w->tooltip_prompt, tl = w->tooltip_line;
   if (!pws_prompt_slot(w, tp) || tl == 0) {
     w->tooltip_prompt = w->tooltip_line = 0;
@@ -225,10 +225,10 @@ void tooltip() {
   w->cur_prompt = tp;
   int32_t x = 0, y = 0;
   tip_place(w, tp, tl, &x, &y);
-  const uint32_t keep10 = w->pws_flags10 & tip10_no_bar;
-  w->pws_flags10 |= tip10_no_bar;
+  const uint32_t keep10 = w->pws_flags10 & pws10_row_pass;
+  w->pws_flags10 |= pws10_row_pass;
   tip_show(w, text.c_str(), x, y);
-  w->pws_flags10 = (w->pws_flags10 & ~tip10_no_bar) | keep10;
+  w->pws_flags10 = (w->pws_flags10 & ~pws10_row_pass) | keep10;
 
   w->mouse_mode = 1;
   uint16_t key = 0;
@@ -237,13 +237,13 @@ void tooltip() {
   } while (key != 0 && !ends_tip(key));
   w->mouse_code = key;
 
-  const uint32_t keep2 = w->pws_flags2 & tip2_removing;
-  w->pws_flags2 |= tip2_removing;
+  const uint32_t keep2 = w->pws_flags2 & pws2_removing;
+  w->pws_flags2 |= pws2_removing;
   tip_remove(w);
-  w->pws_flags2 = (w->pws_flags2 & ~tip2_removing) | keep2;
+  w->pws_flags2 = (w->pws_flags2 & ~pws2_removing) | keep2;
   w->mouse_mode = 0;
   move_bar(w, tl, false);
-  w->pws_flags8 &= ~tip8_clear_on_end;
+  w->pws_flags8 &= ~pws8_clear_on_end;
   w->cur_prompt = prompt_was;
   w->cur_line = line_was;
   if (w->screen_rec) fld_put(w->screen_rec, scr_field::tooltip(tp), static_cast<int16_t>(tl), "");
@@ -253,7 +253,7 @@ void tooltip() {
   int16_t id = 0, line = 0;
   standard_mouse(&id, &line);
   if (key == mouse_tooltip && (w->tooltip_prompt != tp || w->tooltip_line != tl)) {
-    w->pws_flags8 |= tip8_next_tip;
+    w->pws_flags8 |= pws8_next_tip;
     return;
   }
   w->pmt_ctl.exit_code = 0;

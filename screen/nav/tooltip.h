@@ -14,13 +14,6 @@ constexpr int tip_shown_max = 200;   // characters the block keeps of the tip on
 // Events these handlers answer.
 constexpr uint16_t tip_ev_tooltip = 29;  // the mouse rests on a prompt line
 
-// Work-space bits.
-constexpr uint32_t tip8_next_tip = 0x10;       // pws_flags8: a new tip follows this one
-constexpr uint32_t tip8_bar_only = 0x8;        // pws_flags8: only the line bar moves
-constexpr uint32_t tip8_clear_on_end = 0x20;   // pws_flags8: cleared when a tip ends
-constexpr uint32_t tip10_no_bar = 0x40000;     // pws_flags10: the line bar is left alone
-constexpr uint32_t tip2_removing = 0x8000000;  // pws_flags2: a tip is being removed
-
 // The work space's tooltip block (lib_slot::tooltip, from its private heap). Its first word is
 // the one the program's tooltip function reads: the 64-bit value of the line under the mouse
 // (field 1 of the screen's data) shifted right by one.

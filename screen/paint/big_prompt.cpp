@@ -116,18 +116,15 @@ int32_t line_under(const prompt_rec *p, int32_t y) {
   return line;
 }
 
-// Either word keeps the pointer as it is while this bit is set.
-constexpr uint32_t pointer_kept = 0x1000;  // pws_flags6, pws_flags10
-
 // The pointer over the window for what the mouse is on: the I-beam over the text of a field
 // (inside a prompt's mask edges, no bitmap prompt, no buttons made, no coupled members being
 // painted), the arrow elsewhere. The I-beam is asked of the host only when it is not the shape
 // asked last; the arrow always.
 void set_pointer(PWS *w, uint16_t hit, int32_t part) {
-  if ((w->pws_flags6 & pointer_kept) || (w->pws_flags10 & pointer_kept)) return;
+  if ((w->pws_flags6 & pws6_pointer_kept) || (w->pws_flags10 & pws10_pointer_kept)) return;
   const prompt_rec *p = hit && hit < mouse_button_base ? pws_prompt_of(w, hit) : nullptr;
   if (p && part == hit_mask_inside && !(p->flags & pr_bitmap) && !w->buttons[0] &&
-      !(w->pws_flags10 & pp10_row_members)) {
+      !(w->pws_flags10 & pws10_row_members)) {
     if (w->pointer_shape != ui_cursor_ibeam)
       host_send(w->hwnd, w, host_msg_command, host_cmd_cursor, ui_cursor_ibeam);
     w->pointer_shape = ui_cursor_ibeam;
@@ -166,7 +163,7 @@ void big_enlarge(PWS *w, uint16_t n, uint32_t mode) {
   if (w->big_prompt) return;
   prompt_cell big{};
   if (!big_mask_cell(w, n, &big)) big = p->mask;
-  w->pws_flags10 |= pp10_big_busy;
+  w->pws_flags10 |= pws10_big_busy;
   w->big_measured = n;
   w->big_prompt = n;
   std::memcpy(w->big_save_data, &p->mask, sizeof w->big_save_data);
@@ -175,7 +172,7 @@ void big_enlarge(PWS *w, uint16_t n, uint32_t mode) {
   if (!field_empty(w, big_field::input_width, n))
     p->input_width = scale(field_number(w, big_field::input_width, n), xs);
   w->pws_flags1 &= ~pws1_stay;
-  w->pws_flags10 &= ~pp10_big_busy;
+  w->pws_flags10 &= ~pws10_big_busy;
 }
 
 bool big_mask_cell(PWS *w, uint16_t n, prompt_cell *out) {
@@ -206,14 +203,14 @@ extern "C" {
 
 void shrink_big_prompt() {
   PWS *w = pws_preamble();
-  if (!w || !w->big_prompt || (w->pws_flags10 & pp10_big_busy)) return;
+  if (!w || !w->big_prompt || (w->pws_flags10 & pws10_big_busy)) return;
   dc_guard lock(w);
   const uint16_t big = w->big_prompt;
   prompt_rec *p = pws_prompt_of(w, big);
   if (w->cur_prompt != big) scr_input().unhelp();
   w->big_tile_data = nullptr;
   w->big_tile_patch = nullptr;
-  w->pws_flags10 |= pp10_shrinking;
+  w->pws_flags10 |= pws10_shrinking;
   rect area{};
   if (p) {
     area = unite(cell_rect(p->patch), cell_rect(p->mask));
@@ -248,7 +245,7 @@ void shrink_big_prompt() {
     prompt(current ? pmt_op_current : 0x8, k);
   }
   w->cur_prompt = keep;
-  w->pws_flags10 &= ~pp10_shrinking;
+  w->pws_flags10 &= ~pws10_shrinking;
   w->group_hit = 0;
 }
 
@@ -404,7 +401,7 @@ int32_t is_hot_spot(int32_t *out) {
     }
   }
   set_pointer(w, hit, part);
-  if (out) *out = part | ((w->pws_flags6 & 0x800) ? 0x10 : 0);
+  if (out) *out = part | ((w->pws_flags6 & pws6_hit_mark) ? 0x10 : 0);
   if (!hit) return 0;
   return static_cast<int32_t>((static_cast<uint32_t>(hit_line) << 16) | hit);
 }

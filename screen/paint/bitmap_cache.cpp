@@ -158,7 +158,7 @@ void size_entry(PWS *w, bitmap_entry *e, int32_t width, int32_t height, int32_t 
   const bool report = bm_is_report(w);
   const bool preview = w->hdc_draw && w->hdc_draw == w->hdc_print_measure;
   int64_t fx = 10000, fy = 10000;
-  if ((report || preview || (mode & bm_mode_inches)) && !(w->pws_flags5 & bm_pws5_pixels)) {
+  if ((report || preview || (mode & bm_mode_inches)) && !(w->pws_flags5 & pws5_pixels)) {
     auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
     fx = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsx) : 0;
     fy = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsy) : 0;
@@ -180,7 +180,7 @@ void size_entry(PWS *w, bitmap_entry *e, int32_t width, int32_t height, int32_t 
     const int64_t w_ = width ? width : height, h_ = height ? height : width;
     auto *rs = static_cast<const uint8_t *>(w->lib_data[lib_slot::rpt_state]);
     const uint16_t w134 = rs ? get_u16le(rs + 134) : 0;
-    if ((w->pws_flags10 & bm_pws10_report_scale) && rs && w134) {
+    if ((w->pws_flags10 & pws10_no_groups) && rs && w134) {
       rh = int64_t(w134) * h_ * get_u16le(rs + 118) / 10000;
       rw = w_ * (fx * 96 / 100) / 10000;
     } else {
@@ -232,7 +232,7 @@ void resize_match(PWS *w, bitmap_entry *e, int32_t width, int32_t height, int32_
       if (py <= 0) py = 96;
       auto *rs = static_cast<const uint8_t *>(w->lib_data[lib_slot::rpt_state]);
       const uint16_t w134 = rs ? get_u16le(rs + 134) : 0;
-      if ((w->pws_flags10 & bm_pws10_report_scale) && rs && w134) {
+      if ((w->pws_flags10 & pws10_no_groups) && rs && w134) {
         rh = int64_t(w134) * rh * get_u16le(rs + 118) / 10000;
         rw = rw * (px * 96 / 100) / 10000;
       } else {
@@ -518,7 +518,7 @@ bitmap_entry *load_record(PWS *w, const std::string &raw_name, uint8_t type, int
     e->kind = static_cast<uint8_t>(kind & (bmk_mask | bmk_own_alpha));
     e->x_offset = static_cast<uint16_t>(fld_dint(r, scr_bitmap::x_offset_item, 2));
     e->y_offset = static_cast<uint16_t>(fld_dint(r, scr_bitmap::y_offset_item, 2));
-    if (!(w->pws_flags7 & bm_pws7_centre)) {
+    if (!(w->pws_flags7 & pws7_centre)) {
       // Percentages outside 1..200 count as 100.
       for (auto [item, out] : {std::pair{scr_bitmap::width_pct_item, &e->width_pct},
                                std::pair{scr_bitmap::height_pct_item, &e->height_pct}}) {
@@ -688,7 +688,7 @@ bitmap_entry *bitmap_cache_load(PWS *w, const char *raw_name, int32_t kind, int3
       bitmap_entry probe = *e;
       size_entry(w, &probe, width, height, mode, natural);
       const bool stale = probe.width != e->width || probe.height != e->height ||
-                         (w->pws_flags10 & bm_pws10_reload_dibs) || !e->bits;
+                         (w->pws_flags10 & pws10_reload_dibs) || !e->bits;
       if (stale && list_at >= 0) {
         drop_from_list(w, list_at, "HeapFree memory error.");
         slot = nullptr;
@@ -753,7 +753,7 @@ bitmap_entry *bitmap_cache_load(PWS *w, const char *raw_name, int32_t kind, int3
   }
   size_entry(w, e, width, height, mode, natural);
 
-  if (!(w->pws_flags3 & bm_pws3_measuring)) {
+  if (!(w->pws_flags3 & pws3_measuring)) {
     const uint8_t k = e->kind & bmk_mask;
     if (k == bmk_dib && !(mode & bm_mode_size)) {
       e->load_flags = bme_loaded;

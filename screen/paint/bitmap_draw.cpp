@@ -65,8 +65,7 @@ bool copy_rect(void *dst, void *src, int x, int y, int w, int h) {
 // The version pair of the host that lets the background copy be brought up to date by copying.
 bool copy_qualifies(const PWS *w) {
   const global_block *gb = globals_block();
-  return gb->version_major >= 6 && gb->version_minor >= 1 &&
-         !(w->pws_flags11 & bm_pws11_no_back_copy);
+  return gb->version_major >= 6 && gb->version_minor >= 1 && !(w->pws_flags11 & pws11_no_back_copy);
 }
 
 void warn_metafile() {
@@ -149,7 +148,7 @@ bool show_prompt_picture(PWS *w, bitmap_entry *e, int x, int y, int wd, int ht) 
   ensure_scaled(e, wd, ht);
   const global_block *gb = globals_block();
   if (!gb->spare_dc || (e->kind & bmk_own_alpha)) {
-    if (w->pws_flags11 & bm_pws11_bands) {
+    if (w->pws_flags11 & pws11_bands) {
       // The picture appears from the top in bands of 4 rows over the background copy.
       auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
       const int cw = gfx_dc_width(dc), ch = gfx_dc_height(dc);
@@ -276,7 +275,7 @@ uint16_t paint_bitmap(const char *raw, int32_t x, int32_t y, int32_t width, int3
   } release;
   painter_name n = split_name(raw, 259, true);
   if (n.name.empty()) return 0;
-  if ((w->pws_flags10 & bm_pws10_no_files) && n.name.find_first_of(".\\/") != std::string::npos)
+  if ((w->pws_flags10 & pws10_no_files) && n.name.find_first_of(".\\/") != std::string::npos)
     return 0;
   const bool report = bm_is_report(w);
   auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
@@ -293,7 +292,7 @@ uint16_t paint_bitmap(const char *raw, int32_t x, int32_t y, int32_t width, int3
 
   bitmap_entry *e = nullptr;
   uint32_t nw = 0, nh = 0;
-  const bool centring = w->pws_flags7 & bm_pws7_centre;
+  const bool centring = w->pws_flags7 & pws7_centre;
   if (centring) {
     prompt_rec *cp =
         w->cur_prompt && w->cur_prompt <= pws_prompts ? w->prompt_recs[w->cur_prompt] : nullptr;
@@ -335,7 +334,7 @@ uint16_t paint_bitmap(const char *raw, int32_t x, int32_t y, int32_t width, int3
   }
   const int wd = e->width ? static_cast<int>(e->width) : width;
   const int ht = e->height ? static_cast<int>(e->height) : height;
-  if (w->pws_flags3 & bm_pws3_measuring) return static_cast<uint16_t>(wd);
+  if (w->pws_flags3 & pws3_measuring) return static_cast<uint16_t>(wd);
   if (!dc) return 0;
 
   const uint8_t k = e->kind & bmk_mask;
@@ -510,7 +509,7 @@ uint16_t paint_frame_bitmap(const char *raw, int32_t x, int32_t y, int32_t width
   w->hdc_draw = gb->frame_dc;
   gb->spare_dc = gb->frame_mem_dc;
   gb->mem_dc = gb->frame_spare;
-  w->pws_flags5 |= bm_pws5_pixels;
+  w->pws_flags5 |= pws5_pixels;
   uint16_t answer = 0;
   painter_name n = split_name(raw, 199, false);
   bm_lock_take();
@@ -529,7 +528,7 @@ uint16_t paint_frame_bitmap(const char *raw, int32_t x, int32_t y, int32_t width
   w->hdc_draw = saved_draw;
   gb->spare_dc = saved_spare;
   gb->mem_dc = saved_mem;
-  w->pws_flags5 = (w->pws_flags5 & ~bm_pws5_pixels) | (saved_flags5 & bm_pws5_pixels);
+  w->pws_flags5 = (w->pws_flags5 & ~pws5_pixels) | (saved_flags5 & pws5_pixels);
   return answer;
 }
 
@@ -545,7 +544,7 @@ uint16_t paint_background_bitmap(const char *raw, int32_t x, int32_t y, int32_t 
   const uint32_t saved_flags5 = w->pws_flags5;
   gb->spare_dc = gb->frame_mem_dc;
   gb->mem_dc = gb->frame_spare;
-  w->pws_flags5 |= bm_pws5_pixels;
+  w->pws_flags5 |= pws5_pixels;
   uint16_t answer = 0;
   painter_name n = split_name(raw ? raw : "", 199, false);
   bm_lock_take();
@@ -581,7 +580,7 @@ uint16_t paint_background_bitmap(const char *raw, int32_t x, int32_t y, int32_t 
   bm_lock_release();
   gb->spare_dc = saved_spare;
   gb->mem_dc = saved_mem;
-  w->pws_flags5 = (w->pws_flags5 & ~bm_pws5_pixels) | (saved_flags5 & bm_pws5_pixels);
+  w->pws_flags5 = (w->pws_flags5 & ~pws5_pixels) | (saved_flags5 & pws5_pixels);
   return answer;
 }
 

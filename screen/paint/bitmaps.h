@@ -62,17 +62,9 @@ constexpr int bm_list_max = 30;            // entries of a work space's list
 // Kind word of bitmap records in the screen-name index.
 constexpr uint16_t bm_record_kind = 2048;
 
-// Work-space and global flag bits the bitmap code tests.
-constexpr uint32_t bm_pws3_measuring = 0x1000000;       // pws_flags3: measuring only, no drawing
-constexpr uint32_t bm_pws5_pixels = 0x200000;           // pws_flags5: requested sizes are pixels
-constexpr uint32_t bm_pws7_centre = 0x80000;            // pws_flags7: centre in the mask cell
-constexpr uint32_t bm_pws10_reload_dibs = 0x8000;       // pws_flags10: cached DIBs load again
-constexpr uint32_t bm_pws10_no_files = 0x4000000;       // pws_flags10: paint_bitmap skips files
-constexpr uint32_t bm_pws10_report_scale = 0x40000000;  // pws_flags10: report scaling
-constexpr uint32_t bm_pws11_no_back_copy = 0x40;        // pws_flags11: never copy window to back
-constexpr uint32_t bm_pws11_bands = 0x2000;             // pws_flags11: pictures appear in bands
-constexpr uint32_t bm_exchange_releasing = 0x40000;     // global bitmap_exchange: releasing
-constexpr uint32_t bm_exchange_host_keeps = 0x80000;    // global bitmap_exchange: host keeps bits
+// Global flag bits the bitmap code tests.
+constexpr uint32_t bm_exchange_releasing = 0x40000;   // global bitmap_exchange: releasing
+constexpr uint32_t bm_exchange_host_keeps = 0x80000;  // global bitmap_exchange: host keeps bits
 
 // The process-wide bitmap lock: bit 0 is held by display_bitmap and paint_bitmap for their
 // whole call (and by every other change of the picture cache); bit 1 marks a scaling under way

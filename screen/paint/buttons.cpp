@@ -37,12 +37,7 @@ constexpr uint32_t msg_button = 0x800004;  // flags of the button messages
 constexpr uint32_t msg_kill = 0x30;
 constexpr uint32_t msg_heap = 4;
 constexpr int caption_max = 79;
-constexpr uint32_t pws3_caption_display = 0x2000;  // pws_flags3: a button caption is drawn
-constexpr uint32_t pws3_keep_clip = 0x800;         // pws_flags3: display_button keeps the clip
-constexpr uint32_t pws4_paint_bar = 0x80000;       // pws_flags4: set while a bar is painted
-constexpr uint32_t pws4_keep_prompts = 0x8;        // pws_flags4: prompt records are kept
-constexpr uint32_t pws5_help_up = 0x1;             // pws_flags5: help window cut from the clip
-constexpr uint32_t list_row_set_at = 21816;        // global colour set of a pressed list button
+constexpr uint32_t list_row_set_at = 21816;  // global colour set of a pressed list button
 
 int pct(int16_t v) {
   return v ? v : 100;
@@ -170,9 +165,9 @@ void paint(PWS *w, button_rec *b, int slot) {
   ic.quiet = 1;
   ic.width_budget = -1;
   const uint32_t flags3 = w->pws_flags3;
-  w->pws_flags3 |= pws3_caption_display;
+  w->pws_flags3 |= pws3_no_box;
   scr_input().input(&ic);
-  w->pws_flags3 = (w->pws_flags3 & ~pws3_caption_display) | (flags3 & pws3_caption_display);
+  w->pws_flags3 = (w->pws_flags3 & ~pws3_no_box) | (flags3 & pws3_no_box);
   b->cell.shift_x = saved.shift_x;
   b->cell.shift_y = saved.shift_y;
   b->cell.x = saved.x;
@@ -287,7 +282,7 @@ void display_button(uint16_t id, uint16_t style) {
   if (style == 3) w->button_pressed = 1;
   button(&rq);
   w->button_pressed = 0;
-  if (!(w->pws_flags3 & pws3_keep_clip)) {
+  if (!(w->pws_flags3 & pws3_no_paint)) {
     reset_clip(w->hdc_draw);
     // The help window stays out of what is painted next.
     if ((w->pws_flags5 & pws5_help_up) && w->help_rect[2] > 0 && w->help_rect[3] > 0 &&
@@ -397,9 +392,9 @@ uint16_t make_scrollbar(uint16_t on, uint16_t horizontal, uint16_t x, uint16_t y
   m.edge_top = m.edge_bottom = m.edge_left = m.edge_right = static_cast<uint16_t>(t / 2 + 1);
   m.colour1 = m.colour2 = static_cast<int64_t>(uint64_t(0x8000) << 32 | 0x4C000000u);
   const uint32_t f4 = w->pws_flags4;
-  w->pws_flags4 |= pws4_paint_bar;
+  w->pws_flags4 |= pws4_no_shrink;
   prompt(0x12000, n);
-  w->pws_flags4 = (w->pws_flags4 & ~pws4_paint_bar) | (f4 & pws4_paint_bar);
+  w->pws_flags4 = (w->pws_flags4 & ~pws4_no_shrink) | (f4 & pws4_no_shrink);
   return n;
 }
 

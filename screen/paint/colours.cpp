@@ -64,8 +64,7 @@ constexpr char palette_caption[] = "Color Palette";
 constexpr int colour_text_max = 59;      // characters of a colour text put_color takes
 constexpr int scheme_line_limit = 1000;  // put_color stops here even without an empty text
 constexpr uint16_t key_star = '*';
-constexpr uint16_t edit_keep_text = 0x4;            // edit_state: the typed text stays on "*"
-constexpr uint32_t pws3_gradient_look = 0x8000000;  // pws_flags3: cells are painted in gradients
+constexpr uint16_t edit_keep_text = 0x4;  // edit_state: the typed text stays on "*"
 
 std::atomic<const colour_services *> services_ptr{nullptr};
 colour_services services_copy;
@@ -662,7 +661,7 @@ void put_color(int32_t line, memory_module *rec) {
   prompt_rec *pr =
       group_first >= 1 && group_first <= pws_prompts ? w->prompt_recs[group_first] : nullptr;
   const uint16_t top = pr ? pr->top_line : 0;
-  if (w->pws_flags3 & pws3_gradient_look) {
+  if (w->pws_flags3 & pws3_popup_computed) {
     w->scheme_rebuilding = 1;
     set_system_colors("", 0);
     w->scheme_rebuilding = 0;

@@ -65,7 +65,7 @@ bool same_name_nocase(const char *a, const char *b) {
 
 // The help window's context, when pens, brushes and fonts go there too.
 gfx_dc *aux_dc(const PWS *w) {
-  if (!w->help_shown || !w->help_dc || (w->pws_flags9 & font_pws9_no_aux)) return nullptr;
+  if (!w->help_shown || !w->help_dc || (w->pws_flags9 & pws9_no_aux)) return nullptr;
   return as_dc(w->help_dc);
 }
 
@@ -177,8 +177,8 @@ int16_t clamp16(int64_t v) {
 bool printer_rule(const PWS *w, gfx_dc *dc_arg, int32_t selector) {
   if (w->hdc_report && w->hdc_draw == w->hdc_report) return true;
   if (dc_arg && dc_arg == w->hdc_print_measure) return true;
-  if (w->pws_flags5 & font_pws5_printer) return true;
-  return (w->pws_flags4 & font_pws4_report_list) && selector != font_sel_saved && w->cur_prompt &&
+  if (w->pws_flags5 & pws5_printer) return true;
+  return (w->pws_flags4 & pws4_list_box) && selector != font_sel_saved && w->cur_prompt &&
          (w->cur_prompt == w->print_prompts[0] || w->cur_prompt == w->print_prompts[1]);
 }
 
@@ -394,7 +394,7 @@ int find_or_make(PWS *w, global_block *g, gfx_dc *dc, font_request &r, bool on_p
     e->weight_code = r.weight_code;
     e->escapement = r.escapement;
     e->attributes = r.attributes;
-    e->fixed_style = (w->pws_flags6 & font_pws6_no_face) ? 1 : 0;
+    e->fixed_style = (w->pws_flags6 & pws6_no_face) ? 1 : 0;
     gfx_logfont lf{};
     lf.height = r.height;
     lf.width = r.width;
@@ -404,7 +404,7 @@ int find_or_make(PWS *w, global_block *g, gfx_dc *dc, font_request &r, bool on_p
     lf.italic = (r.attributes & font_italic) ? 1 : 0;
     lf.quality = 5;
     const bool no_face =
-        (on_printer && (r.attributes & font_fixed_pitch)) || (w->pws_flags6 & font_pws6_no_face);
+        (on_printer && (r.attributes & font_fixed_pitch)) || (w->pws_flags6 & pws6_no_face);
     if (no_face)
       lf.pitch_and_family = 0x1;
     else
@@ -720,9 +720,9 @@ int16_t want_font(gfx_dc *dc_arg, uint32_t colour, int32_t selector, uint32_t at
   else
     screen_size(w, size, zoom, r);
   if (size == 0) r.width = 0;
-  if (w->pws_flags11 & font_pws11_no_size) (size == 0 ? r.height : r.width) = 0;
-  if (w->pws_flags11 & font_pws11_no_width) r.width = 0;
-  if (w->pws_flags11 & font_pws11_quarter) r.height = std::max<int16_t>(r.height / 4, 1);
+  if (w->pws_flags11 & pws11_no_size) (size == 0 ? r.height : r.width) = 0;
+  if (w->pws_flags11 & pws11_no_width) r.width = 0;
+  if (w->pws_flags11 & pws11_quarter) r.height = std::max<int16_t>(r.height / 4, 1);
   w->font_last_size = r.size;
 
   // Name.
@@ -762,7 +762,7 @@ int16_t want_font(gfx_dc *dc_arg, uint32_t colour, int32_t selector, uint32_t at
   select_font(w, dc, e->font);
   e->stamp = ++g->font_use_counter;
   if (w->caret_height == 0 || (baseline_key > 0 && baseline_key != w->baseline_key &&
-                               !(w->pws_flags4 & font_pws4_keep_baseline))) {
+                               !(w->pws_flags4 & pws4_keep_baseline))) {
     gfx_text_metrics tm{};
     if (gfx_get_text_metrics(dc, &tm) == gfx_ok)
       w->caret_height = clamp16(int64_t(tm.ascent) - tm.internal_leading - tm.external_leading + 2);
@@ -792,8 +792,8 @@ int32_t add_font(const char *name) {
   PWS *w = pws_preamble();
   if (!w) return 0;
   const global_block *g = globals_block();
-  if (w->pws_flags4 & font_pws4_reload_names) {
-    w->pws_flags4 &= ~font_pws4_reload_names;
+  if (w->pws_flags4 & pws4_reload_names) {
+    w->pws_flags4 &= ~pws4_reload_names;
     std::memset(w->font_names[0], 0, sizeof w->font_names[0]);
     if (g->default_font[0]) upper_copy(g->default_font, w->font_names[0], font_name_max);
     if (g->default_font2[0] && !same_name_nocase(g->default_font2, g->default_font)) {

@@ -49,21 +49,10 @@ constexpr uint32_t pfont_8lpi = 0x200;         // 8 lines per inch
 constexpr uint32_t pfont_10lpi = 0x400;        // 10 lines per inch
 constexpr uint32_t pfont_all_12pt = 0x1000;    // every font 12 points high, default width
 
-// Work-space flag bits the font selection tests.
-constexpr uint32_t font_pws4_reload_names = 0x100;        // pws_flags4: add_font reloads 0, 1
-constexpr uint32_t font_pws4_keep_baseline = 0x20008000;  // pws_flags4: baseline not re-read
-constexpr uint32_t font_pws4_report_list = 0x20000000;    // pws_flags4: a report list shows
-constexpr uint32_t font_pws5_printer = 0x200;             // pws_flags5: output is the printer's
-constexpr uint32_t font_pws6_no_face = 0x10000000;        // pws_flags6: fixed pitch, no face name
-constexpr uint32_t font_pws9_no_aux = 0x80000000;    // pws_flags9: nothing into the help window
-constexpr uint32_t font_pws11_no_size = 0x1800000;   // pws_flags11: height 0 (size 0) / width 0
-constexpr uint32_t font_pws11_no_width = 0x4000000;  // pws_flags11: width 0
-constexpr uint32_t font_pws11_quarter = 0x8000000;   // pws_flags11: height / 4
-
 // An entry of the process-wide font cache (global_block::font_cache), zeroed when made.
 struct font_entry {
   char name[40];         // face name, upper case (up to 39 characters)
-  uint8_t fixed_style;   // made without a face (font_pws6_no_face): asked bits never match it
+  uint8_t fixed_style;   // made without a face (pws6_no_face): asked bits never match it
   uint16_t size;         // point size as requested
   int16_t width;         // logical width
   int16_t height;        // logical height

@@ -31,9 +31,8 @@ prompt_cell_services services = {};
 // Events of a pressed scroll-bar arrow and of a pressed list-box button.
 constexpr uint16_t ev_arrow_up = 41, ev_arrow_down = 42, ev_arrow_left = 43, ev_arrow_right = 44;
 constexpr uint16_t ev_lbx_press = 52;
-constexpr uint32_t pr_lbx = 0x2000000;          // prompt flags: list-box prompt
-constexpr uint32_t pr_lbx_auto = 0x80000;       // with it: opens by itself (no buttons drawn)
-constexpr uint32_t pws3_plain_face = 0x100200;  // pws_flags3: faces are plain fills
+constexpr uint32_t pr_lbx = 0x2000000;     // prompt flags: list-box prompt
+constexpr uint32_t pr_lbx_auto = 0x80000;  // with it: opens by itself (no buttons drawn)
 
 uint32_t lo_of(int64_t c) {
   return static_cast<uint32_t>(static_cast<uint64_t>(c));
@@ -174,10 +173,10 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   // Geometry.
   const int x = cell->x, y = cell->y, cwid = cell->width, chgt = cell->height;
   prompt_cell lr = *cell;
-  if (!(w->pws_flags4 & pc4_lbx_only)) {
+  if (!(w->pws_flags4 & pws4_lbx_only)) {
     get_display_xywd(0, 0, cell, static_cast<int16_t>(page_lines),
                      static_cast<uint16_t>((mode & pc_one_line) ? line : 1), &lr);
-    if ((w->pws_flags8 & pc8_note_rect) && services.note_rect)
+    if ((w->pws_flags8 & pws8_note_rect) && services.note_rect)
       services.note_rect(lr.x, lr.y, lr.width, lr.height);
   }
   int bt = cell->edge_top, bb = cell->edge_bottom, bl = cell->edge_left, br = cell->edge_right;
@@ -263,7 +262,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
       hline(x + 2, y + chgt - 3, cwid - 4, set[cs_dark]);
       vline(x + cwid - 3, y + 2, chgt - 4, set[cs_dark]);
     }
-    if ((mode & pc_focus_ring) && !(w->pws_flags3 & 0x100000) && !(lo & cl_vanish2)) {
+    if ((mode & pc_focus_ring) && !(w->pws_flags3 & pws3_row_current) && !(lo & cl_vanish2)) {
       const int in = w->button_pressed ? 5 : 3;
       const uint32_t g = gb->named_colours[nc_igreen];
       hline(x + in, y + in, cwid - 2 * in, g);
@@ -353,7 +352,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
     }
   }
 
-  if (scroll && !(w->pws_flags4 & pc4_no_scroll_arrows)) scroll_arrows(*cell, rec, prompt);
+  if (scroll && !(w->pws_flags4 & pws4_bar_paint)) scroll_arrows(*cell, rec, prompt);
   if (rec && (rec->flags & pr_lbx) && !(rec->flags & pr_lbx_auto) && !lbx_button)
     lbx_buttons(*cell, set, rec, prompt, line, page_lines);
 
@@ -469,7 +468,7 @@ void painter::lbx_buttons(const prompt_cell &c, const uint32_t *set, prompt_rec 
   const uint32_t saved_flags = rec->flags;
   rec->flags &= ~pr_lbx;
   const bool live = prompt == w->cur_prompt || (prompt == w->drag_prompt && w->button_held);
-  const bool only = w->pws_flags4 & pc4_lbx_only;
+  const bool only = w->pws_flags4 & pws4_lbx_only;
   for (int k = 1; k <= lines; ++k) {
     if (only && k != line) continue;
     prompt_cell b = {};
@@ -554,7 +553,7 @@ void DisplayPrompt(uint32_t mode, const prompt_cell *cell, const uint32_t *colou
         w->hdc_draw = dc;
       }
     }
-    w->pws_flags4 &= ~pc4_lbx_only;
+    w->pws_flags4 &= ~pws4_lbx_only;
     w->overlay_colour = 0;
     w->overlay_alpha = 0;
   }
@@ -565,9 +564,9 @@ void DisplayPrompt(uint32_t mode, const prompt_cell *cell, const uint32_t *colou
   const uint32_t lo = lo_of(cw), hi = hi_of(cw);
   if (vanishing(lo, hi)) {
     const uint8_t held = w->button_held;
-    w->pws_flags13 |= (mode & pc_patch) ? pc13_vanish_patch : pc13_vanish_mask;
+    w->pws_flags13 |= (mode & pc_patch) ? pws13_vanish_patch : pws13_vanish_mask;
     VanishPrompt(prompt);
-    w->pws_flags13 &= ~(pc13_vanish_patch | pc13_vanish_mask);
+    w->pws_flags13 &= ~(pws13_vanish_patch | pws13_vanish_mask);
     w->button_held = held;
     if (w->cur_line == 0) w->cur_line = 1;
   }

@@ -72,13 +72,7 @@ constexpr uint32_t ch_gradient = 0x8000;         // gradient instead of the flat
 constexpr uint32_t ch_hot = 0x40000;             // hot look (hot or hover set)
 constexpr uint32_t ch_hover_gradient = 0x48000;  // gradient while not hovered
 
-// Work-space bits.
-constexpr uint32_t pc4_lbx_only = 0x1000000;         // pws_flags4: repaint only one list-box button
-constexpr uint32_t pc4_no_scroll_arrows = 0x100000;  // pws_flags4: scroll-bar arrows are not drawn
-constexpr uint32_t pc8_note_rect = 0x400000;  // pws_flags8: hand the line rectangle to sysbase
-constexpr uint32_t pc13_vanish_patch = 0x40;  // pws_flags13: VanishPrompt of the patch
-constexpr uint32_t pc13_vanish_mask = 0x80;   // pws_flags13: of the mask
-constexpr uint16_t pc_no_gradients = 0x2;     // global block byte 16074: gradients off
+constexpr uint16_t pc_no_gradients = 0x2;  // global block byte 16074: gradients off
 
 // The one neighbour of the cell painter outside this library: sysbase's note of a painted
 // rectangle. Null leaves the call out.

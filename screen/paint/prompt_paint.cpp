@@ -53,10 +53,10 @@ bool protected_prompt(uint32_t flags) {
 // The colour set of a patch cell (first condition that holds wins).
 const uint32_t *patch_set(PWS *w, const prompt_rec *p, uint32_t mode) {
   global_block *gb = globals_block();
-  const uint64_t c = static_cast<uint64_t>((mode & ppm_any_current) ? p->patch.colour2
-                                                                     : p->patch.colour1);
-  if (w->pws_flags5 & 0x10) return gb->bg_border_set;
-  if (w->pws_flags5 & 0x20) return gb->veneer_set;
+  const uint64_t c =
+      static_cast<uint64_t>((mode & ppm_any_current) ? p->patch.colour2 : p->patch.colour1);
+  if (w->pws_flags5 & pws5_border_colours) return gb->bg_border_set;
+  if (w->pws_flags5 & pws5_veneer_colours) return gb->veneer_set;
   if (is_bar(p)) return gb->scroll_set;
   if (static_cast<uint32_t>(c) & cl_button) return gb->button_set;
   if (static_cast<uint32_t>(c >> 32) & ch_hot) return gb->hot_set;
@@ -68,16 +68,16 @@ const uint32_t *patch_set(PWS *w, const prompt_rec *p, uint32_t mode) {
 const uint32_t *data_set(PWS *w, const prompt_rec *p, uint32_t mode) {
   global_block *gb = globals_block();
   if (mode & ppm_current) {
-    if (w->pws_flags5 & 0x10) return gb->bg_border_set;
-    if (w->pws_flags5 & 0x20) return gb->veneer_set;
-    if (((mode & ppm_row) && !(mode & 0x10)) || (w->pws_flags10 & pp10_row_members))
+    if (w->pws_flags5 & pws5_border_colours) return gb->bg_border_set;
+    if (w->pws_flags5 & pws5_veneer_colours) return gb->veneer_set;
+    if (((mode & ppm_row) && !(mode & 0x10)) || (w->pws_flags10 & pws10_row_members))
       return gb->list_row_set;
     return w->prompt_mask_set;
   }
   if (is_bar(p)) return gb->scroll_set;
   if (mode & ppm_row) return gb->list_row_set;
-  if (w->pws_flags5 & 0x10) return gb->bg_border_set;
-  if (w->pws_flags5 & 0x20) return gb->veneer_set;
+  if (w->pws_flags5 & pws5_border_colours) return gb->bg_border_set;
+  if (w->pws_flags5 & pws5_veneer_colours) return gb->veneer_set;
   return w->display_mask_set;
 }
 
@@ -87,9 +87,9 @@ void adjust_mask_set(PWS *w, const prompt_rec *p, uint32_t flags, uint32_t *cs) 
   cs[cs_face] = cs[prot ? cs_back_prot : cs_back];
   cs[cs_fill] = cs[prot ? cs_fill_prot : cs_fill_norm];
   if ((p->flags & pr_control) && (p->flags2 & pr_editor)) cs[cs_fill] = cs[cs_face];
-  if (w->pws_flags3 & pp3_list_box) {
+  if (w->pws_flags3 & pws3_report_view) {
     const uint32_t white = globals_block()->named_colours[nc_white];
-    if (w->pws_flags3 & pp3_body_painted) cs[cs_fill] = cs[cs_face] = white;
+    if (w->pws_flags3 & pws3_no_box) cs[cs_fill] = cs[cs_face] = white;
   }
 }
 
@@ -175,8 +175,8 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
   const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
   bool moved = false;
   if ((line < top || line > top + lines - 1) && !(mode & ppm_one_pass) &&
-      !(w->pws_flags10 & pp10_no_groups)) {
-    if (!(w->pws_flags4 & 0x480000)) shrink_big_prompt();
+      !(w->pws_flags10 & pws10_no_groups)) {
+    if (!(w->pws_flags4 & (pws4_no_shrink | pws4_enlarge))) shrink_big_prompt();
     top = line < top ? line : static_cast<uint16_t>(line - lines + 1 > 1 ? line - lines + 1 : 1);
     first->top_line = top;
     if (w->screen_rec) {
@@ -209,9 +209,9 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
     // Only the display set holds the normal and protected backgrounds (12 to 15) to take the
     // face and fill from: the current prompt's set has none there, and its body went black.
     if (!current_body) adjust_mask_set(w, q, q->flags, body);
-    if (!((mode & ppm_body_done) && (w->pws_flags3 & pp3_body_painted)))
+    if (!((mode & ppm_body_done) && (w->pws_flags3 & pws3_no_box)))
       DisplayPrompt((mode & ~0x41u) | ppm_body_only, &q->mask, body, "", m, 0);
-    w->pws_flags3 |= pp3_body_painted;
+    w->pws_flags3 |= pws3_no_box;
     uint32_t disp[16];
     std::memcpy(disp, w->display_mask_set, sizeof disp);
     disp[cs_face] = disp[protected_prompt(q->flags) ? cs_back_prot : cs_back];
@@ -223,12 +223,12 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
       input_control ic;
       local_block(&ic, q, q->flags);
       uint32_t line_cs[16];
-      const bool cur = m == n && vl == w->cur_line && (mode & 0x0808) &&
-                       !(w->pws_flags3 & pp3_list_box);
-      std::memcpy(line_cs, cur ? ((mode & ppm_current) ? w->prompt_mask_set
-                                                       : globals_block()->list_row_set)
-                               : disp,
-                  sizeof line_cs);
+      const bool cur =
+          m == n && vl == w->cur_line && (mode & 0x0808) && !(w->pws_flags3 & pws3_report_view);
+      std::memcpy(
+          line_cs,
+          cur ? ((mode & ppm_current) ? w->prompt_mask_set : globals_block()->list_row_set) : disp,
+          sizeof line_cs);
       if (w->thumb_prompt) drag_thumb(w->thumb_prompt);
       draw_text(w, &ic, mask.c_str(), buf, &q->mask, line_cs, q->page_lines, i);
     }
@@ -312,9 +312,9 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   st.event35 = has_event35_entry(w, n);
 
   if (!(mode & ppm_one_pass) && w->big_prompt && w->big_prompt != n &&
-      !(w->pws_flags4 & (pp4_no_shrink | pp4_enlarge)) && w->mouse_code != mouse_nudge_list)
+      !(w->pws_flags4 & (pws4_no_shrink | pws4_enlarge)) && w->mouse_code != mouse_nudge_list)
     shrink_big_prompt();
-  w->pws_flags3 &= ~pp3_press_bits;
+  w->pws_flags3 &= ~pws3_press_bits;
 
   // Hidden state: the shown byte overrides the flag; pages hide what is not on the page shown.
   uint32_t flags = p->flags;
@@ -346,13 +346,13 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     VanishPrompt(n);
     return pp_painted;
   }
-  if (hidden || (w->pws_flags10 & pp10_no_paint)) return pp_painted;
+  if (hidden || (w->pws_flags10 & pws10_no_paint)) return pp_painted;
 
-  if ((mode & ppm_edit) && (w->pws_flags1 & 0x80)) {
+  if ((mode & ppm_edit) && (w->pws_flags1 & pws1_moved)) {
     flags &= ~pr_no_auto_place;  // editable this once
-    w->pws_flags1 &= ~0x80u;
+    w->pws_flags1 &= ~pws1_moved;
   }
-  if ((p->flags2 & 0x80000) && (w->pws_flags4 & 0x10000)) {
+  if ((p->flags2 & 0x80000) && (w->pws_flags4 & pws4_one_shot)) {
     p->flags |= pr_no_auto_place;
     flags |= pr_no_auto_place;
   }
@@ -387,9 +387,9 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   st.input_width = p->input_width;
 
   // The caption.
-  const bool enlarged_form = ((mode & ppm_one_pass) ||
-                              ((mode & ppm_current) && (w->pws_flags4 & pp4_enlarge))) &&
-                             !(w->pws_flags4 & pp4_row) && !protected_prompt(flags);
+  const bool enlarged_form =
+      ((mode & ppm_one_pass) || ((mode & ppm_current) && (w->pws_flags4 & pws4_enlarge))) &&
+      !(w->pws_flags4 & pws4_row) && !protected_prompt(flags);
   std::string patch = screen_field(w, scr_field::patch_text, n, record_text_max);
   bool skip_patch = false;
   if (enlarged_form) {
@@ -400,7 +400,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
       std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       prompt_cell c = p->mask;
       const uint16_t width = scr_input().measure_text_xyz(1, v.c_str(), &c);
-      if (width <= p->input_width && !(w->pws_flags4 & pp4_enlarge)) {
+      if (width <= p->input_width && !(w->pws_flags4 & pws4_enlarge)) {
         w->fit_width = width;
         w->fit_prompt = n;
         w->big_measured = 0;
@@ -410,7 +410,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     if (w->big_prompt != n) big_enlarge(w, n, mode);
     if (!big_patch.empty()) patch = big_patch;
   } else if ((mode & (ppm_one_pass | ppm_whole_list)) || w->big_prompt == n) {
-    skip_patch = !(w->pws_flags5 & 0x40);
+    skip_patch = !(w->pws_flags5 & pws5_hot_bitmap);
   }
 
   if ((mode & ppm_patch) && !skip_patch &&
@@ -432,18 +432,17 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
                (label.size() < 2 || (label[1] != '0' && label[1] != '!'))) {
       // A labelled caption takes the background face (its own look comes from the mask).
     }
-    if (w->pws_flags7 & 0x40000000) extra |= ppm_frame_only;
-    if (!w->popup_active && ((!label.empty() && (label[0] == '!' || (label.size() > 1 &&
-                                                                      label[1] == '!'))) ||
-                             ((p->patch.style & 0x1E0000) == 0x1E0000 &&
-                              (p->patch.style2 & 0x40001) == 0x40001)))
+    if (w->pws_flags7 & pws7_prompt_op) extra |= ppm_frame_only;
+    if (!w->popup_active &&
+        ((!label.empty() && (label[0] == '!' || (label.size() > 1 && label[1] == '!'))) ||
+         ((p->patch.style & 0x1E0000) == 0x1E0000 && (p->patch.style2 & 0x40001) == 0x40001)))
       extra |= ppm_gradient;
     pp_take_overlay(w, patch, true);
     DisplayPrompt((mode & 0xD7A7u) | extra | ppm_patch, &p->patch, cs, "", n, 0);
-    w->pws_flags3 |= pp3_body_painted;
-    const uint16_t state = (mode & ppm_any_current)                                  ? 3
-                           : (w->hot_bitmap_prompt == n || (w->pws_flags5 & 0x40)) ? 2
-                                                                                   : 1;
+    w->pws_flags3 |= pws3_no_box;
+    const uint16_t state = (mode & ppm_any_current)                                           ? 3
+                           : (w->hot_bitmap_prompt == n || (w->pws_flags5 & pws5_hot_bitmap)) ? 2
+                                                                                              : 1;
     if (p->bitmaps[0] && (low & pr_bitmap)) display_bitmap(n, state);
     if (!patch.empty()) {
       input_control ic = local;
@@ -461,8 +460,8 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   }
 
   if (!(mode & ppm_data)) return (mode & ppm_one_pass) ? pp_passed : pp_painted;
-  if (is_bar(p) && (w->pws_flags9 & 0x200)) return pp_painted;
-  if (w->drag_started) w->pws_flags4 |= 0x4;
+  if (is_bar(p) && (w->pws_flags9 & pws9_no_bars)) return pp_painted;
+  if (w->drag_started) w->pws_flags4 |= pws4_selecting;
 
   // The data.
   std::string mask = screen_field(w, scr_field::mask, n, pp_mask_max);
@@ -479,11 +478,11 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     pmt_paint_hooks h = hooks();
     if (h.hi_lo_bar) {
       const uint32_t keep8 = w->pws_flags8, keep4 = w->pws_flags4;
-      w->pws_flags8 |= 0x8;
-      if (w->big_prompt == n) w->pws_flags4 |= pp4_no_shrink;
+      w->pws_flags8 |= pws8_group_bar;
+      if (w->big_prompt == n) w->pws_flags4 |= pws4_no_shrink;
       h.hi_lo_bar(0, static_cast<int16_t>(mode));
       w->pws_flags8 = keep8;
-      w->pws_flags4 = (w->pws_flags4 & ~pp4_no_shrink) | (keep4 & pp4_no_shrink);
+      w->pws_flags4 = (w->pws_flags4 & ~pws4_no_shrink) | (keep4 & pws4_no_shrink);
     }
   }
 
@@ -500,15 +499,15 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   if (!(mode & ppm_current)) adjust_mask_set(w, p, flags, cs);
 
   // Enlarging a prompt entered for editing that has a big mask text.
-  if (!w->enlarging && ((mode & ppm_edit) || (w->pws_flags4 & pp4_enlarge)) &&
+  if (!w->enlarging && ((mode & ppm_edit) || (w->pws_flags4 & pws4_enlarge)) &&
       w->big_prompt != n && !screen_field(w, big_field::mask_text, n).empty()) {
     shrink_big_prompt();
     // Each enlarging on entry flips the scroll position word between 0 and -1.
     w->bar_position = w->bar_position ? 0 : -1;
-    w->pws_flags6 &= ~0x800000u;
+    w->pws_flags6 &= ~pws6_unhelp_on_move;
     w->enlarging = 1;
     const uint16_t caret = w->caret_pos;
-    const uint32_t f5 = w->pws_flags5 & 0x1;
+    const uint32_t f5 = w->pws_flags5 & pws5_help_up;
     const uint16_t r = display_prompt(0x44B);
     w->caret_pos = caret;
     w->enlarging = 0;
@@ -522,12 +521,12 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   }
 
   // The row highlight of a coupled group.
-  if (!(w->pws_flags10 & pp10_shrinking) && p->group) {
+  if (!(w->pws_flags10 & pws10_shrinking) && p->group) {
     const uint16_t g = p->group;
     prompt_rec *first = pws_prompt_of(w, g);
     const bool on_row = std::abs(w->bar_group) == g && (w->cur_line == 0 || w->cur_line == w->bar_line);
     if (!on_row && (mode & ppm_any_current) && first && !(first->flags & 0x40000000) &&
-        !(w->pws_flags3 & pp3_list_box) && !(w->pws_flags8 & 0x100) &&
+        !(w->pws_flags3 & pws3_report_view) && !(w->pws_flags8 & pws8_busy) &&
         !(w->button_held && w->drag_started)) {
       pmt_paint_hooks h = hooks();
       w->bar_group = static_cast<int16_t>(g);
@@ -535,7 +534,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
       w->bar_state = 0;
       if (h.hi_lo_bar) {
         const uint32_t keep8 = w->pws_flags8;
-        w->pws_flags8 |= 0x8;
+        w->pws_flags8 |= pws8_group_bar;
         h.hi_lo_bar(1, static_cast<int16_t>(mode | 0x1A00));
         w->pws_flags8 = keep8;
       }
@@ -552,7 +551,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     result = pp_edit_loop(w, mode, &st);
   } else {
     char buf[record_text_max + 1] = {0};
-    if (!(w->pws_flags10 & pp10_no_groups) && !(mode & ppm_design)) {
+    if (!(w->pws_flags10 & pws10_no_groups) && !(mode & ppm_design)) {
       const std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       std::snprintf(buf, sizeof buf, "%s", v.c_str());
     }
@@ -576,21 +575,21 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
                              ? p->page_lines
                              : static_cast<uint16_t>(w->cur_line >= top ? w->cur_line - top + 1 : 1);
     if (list) {
-      const bool had = w->pws_flags4 & 0x100000;
-      w->pws_flags4 |= 0x100000;
+      const bool had = w->pws_flags4 & pws4_bar_paint;
+      w->pws_flags4 |= pws4_bar_paint;
       DisplayPrompt(body, cell, cs, "", n, row);
-      if (!had) w->pws_flags4 &= ~0x100000u;
+      if (!had) w->pws_flags4 &= ~pws4_bar_paint;
     } else {
       DisplayPrompt(mode & 0xDFBEu & ~ppm_patch, cell, cs, "", n, 0);
     }
-    if (!(w->cur_line == 0 && (frame & 0x10) && !(w->pws_flags10 & pp10_no_groups))) {
+    if (!(w->cur_line == 0 && (frame & 0x10) && !(w->pws_flags10 & pws10_no_groups))) {
       const uint16_t click = w->click_prompt;
       w->click_prompt = 0;
       draw_text(w, &local, mask.c_str(), buf, cell, cs, p->page_lines, row);
       w->click_prompt = click;
     }
   }
-  if (w->pws_flags12 & 0x4000) {
+  if (w->pws_flags12 & pws12_goto_prompt) {
     input_control keep = local;
     keep.value = nullptr;
     keep.layout = nullptr;
@@ -626,12 +625,12 @@ uint16_t display_prompt(uint16_t mode16) {
                                                                        : ((mode & 0x4040) | 0x080A));
       }
       pp_worker(w, mm);
-      if (skip_own) w->pws_flags3 |= 0x100800;
+      if (skip_own) w->pws_flags3 |= pws3_no_paint | pws3_row_current;
     }
   };
 
   int step = 5;  // 3 repaint the painted row, 4 paint this row as current, 5 only this prompt
-  if (!w->bar_busy && !(w->pws_flags10 & pp10_no_groups)) {
+  if (!w->bar_busy && !(w->pws_flags10 & pws10_no_groups)) {
     if (group && w->painted_group) {
       prompt_rec *pf = pws_prompt_of(w, w->painted_group);
       if ((mode & 0x0808) == 0x0808) {
@@ -650,15 +649,15 @@ uint16_t display_prompt(uint16_t mode16) {
   }
 
   if (step == 3) {
-    const uint32_t saved3 = w->pws_flags3 & pp3_press_bits;
-    w->pws_flags3 &= ~pp3_press_bits;
+    const uint32_t saved3 = w->pws_flags3 & pws3_press_bits;
+    w->pws_flags3 &= ~pws3_press_bits;
     uint32_t m = mode & ~ppm_any_current;
     if (!(mode & ppm_whole_list)) {
       w->group_hit = 0;
       w->cur_line = w->return_line;
       m = 3;
     }
-    w->pws_flags3 |= pp3_group_pass;
+    w->pws_flags3 |= pws3_no_paint;
     prompt_rec *bp = pws_prompt_of(w, w->big_prompt);
     if (bp && bp->group == w->painted_group) shrink_big_prompt();
     const uint16_t pg = w->painted_group;
@@ -667,48 +666,48 @@ uint16_t display_prompt(uint16_t mode16) {
     if ((mode & 0x0808) == 0x0808 && (mode & ppm_row)) {
       w->cur_prompt = own;
       w->cur_line = own_line;
-      w->pws_flags3 = (w->pws_flags3 & ~pp3_press_bits & ~pp3_group_pass) | saved3;
-      w->pws_flags4 &= ~pp4_row;
+      w->pws_flags3 = (w->pws_flags3 & ~pws3_press_bits & ~pws3_no_paint) | saved3;
+      w->pws_flags4 &= ~pws4_row;
       return pp_nothing;
     }
     w->cur_prompt = own;
     w->cur_line = own_line;
-    w->pws_flags3 = (w->pws_flags3 & ~pp3_group_pass) | saved3;
+    w->pws_flags3 = (w->pws_flags3 & ~pws3_no_paint) | saved3;
     step = group ? 4 : 5;
   }
   if (step == 4) {
     w->painted_group = group;
     const uint32_t saved3 = w->pws_flags3;
-    w->pws_flags3 = (w->pws_flags3 & ~pp3_press_bits) | 0x100800;
-    w->pws_flags4 |= pp4_row;
-    w->pws_flags10 |= pp10_row_pass;
+    w->pws_flags3 = (w->pws_flags3 & ~pws3_press_bits) | (pws3_no_paint | pws3_row_current);
+    w->pws_flags4 |= pws4_row;
+    w->pws_flags10 |= pws10_row_pass;
     paint_members(group, 0, true);
     mode |= 0x0808;
-    w->pws_flags10 &= ~pp10_row_pass;
-    w->pws_flags4 &= ~pp4_row;
+    w->pws_flags10 &= ~pws10_row_pass;
+    w->pws_flags4 &= ~pws4_row;
     w->cur_prompt = own;
     w->cur_line = own_line;
-    w->pws_flags3 = (w->pws_flags3 & ~(pp3_press_bits | pp3_row_current | pp3_group_pass)) |
-                    (saved3 & (pp3_press_bits | pp3_row_current | pp3_group_pass));
+    w->pws_flags3 = (w->pws_flags3 & ~(pws3_press_bits | pws3_row_current | pws3_no_paint)) |
+                    (saved3 & (pws3_press_bits | pws3_row_current | pws3_no_paint));
   }
 
   // The prompt itself.
   if (mode & ppm_edit) {
-    w->pws_flags3 &= ~pp3_group_pass;
+    w->pws_flags3 &= ~pws3_no_paint;
     if (w->cur_line == 0) w->cur_line = 1;
   }
   uint16_t r;
   if (p->flags2 & 0x8000) {
     const uint32_t k3 = w->pws_flags3, k4 = w->pws_flags4;
-    w->pws_flags3 |= pp3_list_box;
-    w->pws_flags4 |= pp4_list_box;
+    w->pws_flags3 |= pws3_report_view;
+    w->pws_flags4 |= pws4_list_box;
     r = pp_worker(w, mode);
-    w->pws_flags3 = (w->pws_flags3 & ~pp3_list_box) | (k3 & pp3_list_box);
-    w->pws_flags4 = (w->pws_flags4 & ~pp4_list_box) | (k4 & pp4_list_box);
+    w->pws_flags3 = (w->pws_flags3 & ~pws3_report_view) | (k3 & pws3_report_view);
+    w->pws_flags4 = (w->pws_flags4 & ~pws4_list_box) | (k4 & pws4_list_box);
   } else {
     r = pp_worker(w, mode);
   }
-  w->pws_flags3 &= ~pp3_row_current;
+  w->pws_flags3 &= ~pws3_row_current;
   return r;
 }
 

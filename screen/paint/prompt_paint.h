@@ -37,25 +37,6 @@ constexpr uint16_t pp_nothing = 0;  // nothing painted
 constexpr uint16_t pp_painted = 1;  // painted, edited, or skipped as hidden
 constexpr uint16_t pp_passed = 2;   // a one-pass call (ppm_one_pass) painted
 
-// Work-space bits the painter keeps or reads.
-constexpr uint32_t pp3_input_changed = 0x1;     // pws_flags3
-constexpr uint32_t pp3_press_bits = 0x180;      // pws_flags3: pressed looks of one call
-constexpr uint32_t pp3_sel_repaint = 0x200;     // pws_flags3: a selection is repainted
-constexpr uint32_t pp3_group_pass = 0x800;      // pws_flags3: a coupled row is being painted
-constexpr uint32_t pp3_body_painted = 0x2000;   // pws_flags3: a cell body is painted
-constexpr uint32_t pp3_row_current = 0x100000;  // pws_flags3: painting the current row
-constexpr uint32_t pp3_list_box = 0x400000;     // pws_flags3: list-box (report list) painting
-constexpr uint32_t pp4_row = 0x1;               // pws_flags4: a row is painted as current
-constexpr uint32_t pp4_no_shrink = 0x80000;     // pws_flags4: keep the enlarged prompt
-constexpr uint32_t pp4_enlarge = 0x400000;      // pws_flags4: enlarge whatever is entered
-constexpr uint32_t pp4_list_box = 0x20000000;   // pws_flags4: list-box painting
-constexpr uint32_t pp10_row_members = 0x10;     // pws_flags10: coupled members are painted
-constexpr uint32_t pp10_row_pass = 0x40000;     // pws_flags10: a row pass runs
-constexpr uint32_t pp10_big_busy = 0x400;       // pws_flags10: an enlarging is under way
-constexpr uint32_t pp10_shrinking = 0x200000;   // pws_flags10: a shrink repaints
-constexpr uint32_t pp10_no_groups = 0x40000000;  // pws_flags10: no coupled-group handling
-constexpr uint32_t pp10_no_paint = 0x80000000;   // pws_flags10: nothing is painted
-
 // What the painter hands to the edit loop for one prompt (inside the screen library).
 struct pp_paint_state {
   uint16_t prompt;              // the painted prompt

@@ -140,11 +140,11 @@ void set_caption(PWS *w) {
 // A screen without a window asks the host for one and waits until it is there.
 void ask_for_window(PWS *w) {
   global_block *gb = globals_block();
-  w->pws_flags3 &= ~host_pws3_window_made;
+  w->pws_flags3 &= ~pws3_window_made;
   const uint32_t depth = dc_lock_let_go(w);
   host_send(gb->panes[6], w, host_msg_command, host_cmd_make_window, reinterpret_cast<intptr_t>(w));
   int waited = 0;
-  while (!(w->pws_flags3 & host_pws3_window_made) && gb->run_state.load() == gb_running &&
+  while (!(w->pws_flags3 & pws3_window_made) && gb->run_state.load() == gb_running &&
          waited++ < window_wait_ms)
     win_sleep(1);
   waited = 0;
@@ -156,7 +156,7 @@ void ask_for_window(PWS *w) {
 // A label lookup that says nothing when the screen has no such label.
 uint16_t pmtlbl_quiet(PWS *w, const char *label) {
   const uint32_t keep = w->pws_flags6;
-  w->pws_flags6 |= pmt6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
   const uint16_t n = pmtlbl(label);
   w->pws_flags6 = keep;
   return n;
@@ -211,14 +211,14 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
     set = w->display_patch_set;
   }
   // The prompt the cursor is kept on (and its coupled row) keeps its current look.
-  if (w->pws_flags10 & sd10_keep_cursor) {
+  if (w->pws_flags10 & pws10_keep_cursor) {
     const prompt_rec *kept = pws_prompt_slot(w, w->paint_saved_prompt);
     if (w->paint_saved_prompt == i || (kept && kept->group && kept->group == p->group))
       dflags |= df_current;
   }
   uint32_t cs[16];
   std::memcpy(cs, set, sizeof cs);
-  w->pws_flags3 |= pp3_row_current;
+  w->pws_flags3 |= pws3_row_current;
   if (w->popup_active && !(label.compare(0, 1, "0") == 0 || label.compare(0, 1, "!") == 0 ||
                            (label.size() > 1 && (label[1] == '0' || label[1] == '!'))))
     cs[0] = cs[1] = gb->bg_border_set[1];
@@ -229,7 +229,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
     if (pmtlbl_quiet(w, "!B") == i && gb->wallpaper_bitmap[1]) gb->wallpaper_erase = 1;
   }
   if ((flags & pr_bitmap) && p->bitmaps[0]) display_bitmap(i, 1);
-  w->pws_flags3 |= 0x2000;
+  w->pws_flags3 |= pws3_no_box;
   char empty[1] = {0};
   w->patch_width = p->patch.width > 4 ? static_cast<uint16_t>(p->patch.width - 4) : 0;
   w->patch_text = text.c_str();
@@ -238,7 +238,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
   draw_value(w, text, empty, &p->patch, cs, 1, 1);
   w->drag_prompt = drag;
   w->patch_text = nullptr;
-  w->pws_flags3 &= ~pp3_row_current;
+  w->pws_flags3 &= ~pws3_row_current;
   if (!(flags & pr_bitmap) && p->bitmaps[0]) display_bitmap(i, 1);
 }
 
@@ -302,14 +302,14 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     w->cur_line = std::clamp<uint16_t>(w->cur_line, top, last);
     uint32_t cs[16];
     std::memcpy(cs, (pp.mode & 0x818) ? w->prompt_mask_set : w->display_mask_set, sizeof cs);
-    if (w->pws_flags8 & sd8_separator) cs[cs_light] = w->display_mask_set[cs_separator];
+    if (w->pws_flags8 & pws8_group_bar) cs[cs_light] = w->display_mask_set[cs_separator];
     pp_take_overlay(w, mask, false);
     DisplayPrompt((((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
     display_wallpaper(i, 1);
     const uint32_t slot2 = w->display_mask_set[cs_top];
     w->display_mask_set[cs_top] = w->display_mask_set[cs_face];
-    const uint32_t keep5 = w->pws_flags5 & 0x100;
-    if (p->flags2 & 0x40) w->pws_flags5 |= 0x100;
+    const uint32_t keep5 = w->pws_flags5 & pws5_release_mark;
+    if (p->flags2 & 0x40) w->pws_flags5 |= pws5_release_mark;
     const bool down = templates;
     for (int k = 0; k < p->page_lines; ++k) {
       const uint16_t j = static_cast<uint16_t>(down ? k + 1 : p->page_lines - k);
@@ -323,7 +323,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
       template_clip clip(w, p->mask, templates);
       draw_value(w, layout, buf, &p->mask, set, p->page_lines, j);
     }
-    w->pws_flags5 = (w->pws_flags5 & ~0x100u) | keep5;
+    w->pws_flags5 = (w->pws_flags5 & ~pws5_release_mark) | keep5;
     w->display_mask_set[cs_top] = slot2;
     // The line belonged to this list: the prompts after it show (and default) their line 1.
     w->cur_line = 1;
@@ -360,15 +360,15 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
   global_block *gb = globals_block();
   for (uint16_t i = 1; i <= pp.count; ++i) {
     if (gb->run_state.load() != gb_running || (w->pws_flags10 & pws10_screen_ended)) break;
-    if (w->pws_flags10 & sd10_stop) {
+    if (w->pws_flags10 & pws10_stop) {
       // Another thread asks the paint to stop: it gives up when the asker takes the request
       // back within 110 ms, else the paint goes on.
       w->paint_done = 1;
-      if (pp.mode & sd_defaults) w->pws_flags10 |= sd10_stopped;
+      if (pp.mode & sd_defaults) w->pws_flags10 |= pws10_next_bare;
       w->cur_prompt = 0;
       const uint32_t depth = dc_lock_let_go(w);
-      for (int k = 0; k < 11 && (w->pws_flags10 & sd10_stop); ++k) win_sleep(10);
-      if (!(w->pws_flags10 & sd10_stop)) {
+      for (int k = 0; k < 11 && (w->pws_flags10 & pws10_stop); ++k) win_sleep(10);
+      if (!(w->pws_flags10 & pws10_stop)) {
         force_display(w);
         w->display_mask_set[0] = saved_slots[0];
         w->display_mask_set[1] = saved_slots[1];
@@ -378,24 +378,24 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
         return -2;
       }
       dc_lock_take_back(w, depth);
-      w->pws_flags10 &= ~sd10_stop;
+      w->pws_flags10 &= ~pws10_stop;
       w->paint_done = 0;
     }
     prompt_rec *p = pws_prompt_slot(w, i);
     if (!p) {
       w->maxprompt = static_cast<uint16_t>(i - 1);
-      w->pws_flags8 &= ~sd8_busy;
+      w->pws_flags8 &= ~pws8_busy;
       w->display_mask_set[0] = saved_slots[0];
       w->display_mask_set[1] = saved_slots[1];
       pp.count = static_cast<uint16_t>(i - 1);
       return -1;
     }
     if (i == w->print_prompts[1])
-      w->pws_flags4 |= pp4_list_box;
+      w->pws_flags4 |= pws4_list_box;
     else
-      w->pws_flags4 &= ~pp4_list_box;
+      w->pws_flags4 &= ~pws4_list_box;
 
-    if ((w->clip_rect[1] || w->clip_rect[3]) && !(w->pws_flags10 & sd10_no_clip)) {
+    if ((w->clip_rect[1] || w->clip_rect[3]) && !(w->pws_flags10 & pws10_no_clip)) {
       if (!overlaps(p->patch, w->clip_rect) && !overlaps(p->mask, w->clip_rect)) continue;
       if (gfx_dc *dc = dc_of(w->hdc_draw)) {
         gfx_region *r = gfx_region_create_rect(w->clip_rect[0], w->clip_rect[1], w->clip_rect[2],
@@ -444,9 +444,9 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
         hidden = false;
       }
     }
-    if ((pp.mode & sd_entering) && (w->pws_flags1 & 0x80)) {
+    if ((pp.mode & sd_entering) && (w->pws_flags1 & pws1_moved)) {
       flags &= ~pr_no_auto_place;
-      w->pws_flags1 &= ~0x80u;
+      w->pws_flags1 &= ~pws1_moved;
     }
 
     // The screen's default for an empty value.
@@ -494,8 +494,8 @@ uint16_t scr_disply(uint32_t mode) {
   if (!w) return 0;
   global_block *gb = globals_block();
   if (gb->run_state.load() != gb_running || (w->pws_flags10 & pws10_screen_ended)) return 0;
-  w->pws_flags8 |= sd8_painting;
-  w->pws_flags10 &= ~sd10_stop;
+  w->pws_flags8 |= pws8_painting;
+  w->pws_flags10 &= ~pws10_stop;
   const bool held = dc_lock_take(w) != 0;
   w->display_ctl.dc = nullptr;
   w->paint_done = 0;
@@ -525,11 +525,11 @@ uint16_t scr_disply(uint32_t mode) {
     uint16_t sflags = 0;
     fld_raw_copy(S, scr_field::screen_flags_item, &sflags, 2);
     if ((sflags & scr_flag_popup) && w->parent_pws) {
-      w->pws_flags8 |= sd8_popup_scale;
+      w->pws_flags8 |= pws8_parent_shared;
       w->x_scale_pct = w->parent_pws->x_scale_pct;
       w->y_scale_pct = w->parent_pws->y_scale_pct;
     } else {
-      w->pws_flags8 &= ~sd8_popup_scale;
+      w->pws_flags8 &= ~pws8_parent_shared;
     }
     ask_for_window(w);
   }
@@ -541,31 +541,32 @@ uint16_t scr_disply(uint32_t mode) {
   {
     font_adjust();
     paint_frame_strips(w);
-    w->pws_flags4 &= ~0x100000u;
+    w->pws_flags4 &= ~pws4_bar_paint;
     const uint32_t saved_slots[2] = {w->display_mask_set[0], w->display_mask_set[1]};
-    w->pws_flags3 |= pmt3_no_paint;
-    const bool had_list_font = w->pws_flags4 & 0x20000000;
-    w->pws_flags4 &= ~0x20000000u;
+    w->pws_flags3 |= pws3_no_paint;
+    const bool had_list_font = w->pws_flags4 & pws4_list_box;
+    w->pws_flags4 &= ~pws4_list_box;
     shrink_big_prompt();
     const int elements =
         std::max(fld_text_count(S, scr_field::patch_text), fld_text_count(S, scr_field::mask));
     paint_pass pp{w, mode, static_cast<uint16_t>(std::min(elements, sd_max_prompts)), false};
-    if (w->pws_flags8 & sd8_busy) {
+    if (w->pws_flags8 & pws8_busy) {
       // A paint of this work space is under way further up: it paints everything.
       result = std::max<uint16_t>(pp.count, w->maxprompt);
-      w->pws_flags8 &= ~sd8_painting;
-      w->pws_flags11 |= sd11_painted_end;
+      w->pws_flags8 &= ~pws8_painting;
+      w->pws_flags11 |= pws11_painted;
       if (held) dc_lock_release(w);
       return result;
     }
     w->cur_line = 1;
-    w->pws_flags8 |= sd8_busy;
+    w->pws_flags8 |= pws8_busy;
     gb->wallpaper_erase = 0;
     w->display_ctl.allowed = nullptr;
     w->display_ctl.exit_keys = nullptr;
     w->display_ctl.key_map = nullptr;
     w->display_ctl.fill_char = 0;
-    if (!(w->pws_flags11 & 0x2000000) && !(w->pws_flags10 & 0x10)) w->button_held = 0;
+    if (!(w->pws_flags11 & pws11_keep_held) && !(w->pws_flags10 & pws10_row_members))
+      w->button_held = 0;
 
     const int r = paint_prompts(pp, saved_slots);
     if (pp.clip_set && w->hdc_draw) gfx_select_clip(dc_of(w->hdc_draw), nullptr);
@@ -577,23 +578,23 @@ uint16_t scr_disply(uint32_t mode) {
       force_display(w);
       w->display_mask_set[0] = saved_slots[0];
       w->display_mask_set[1] = saved_slots[1];
-      w->pws_flags4 = (w->pws_flags4 & ~0x20000000u) | (had_list_font ? 0x20000000u : 0);
-      w->pws_flags3 &= ~0x2000u;
-      w->pws_flags8 &= ~sd8_busy;
-      w->pws_flags10 |= sd10_painted;
-      w->pws_flags11 &= ~0x40u;
+      w->pws_flags4 = (w->pws_flags4 & ~pws4_list_box) | (had_list_font ? pws4_list_box : 0);
+      w->pws_flags3 &= ~pws3_no_box;
+      w->pws_flags8 &= ~pws8_busy;
+      w->pws_flags10 |= pws10_painted;
+      w->pws_flags11 &= ~pws11_no_back_copy;
       w->paint_done = 1;
       result = std::max<uint16_t>(pp.count, w->maxprompt);
       painted = true;
     }
     if (!painted && r == -1) w->paint_done = 1;
-    if (!(w->pws_flags7 & 0x20000000)) w->pws_flags3 &= ~pmt3_no_paint;
+    if (!(w->pws_flags7 & pws7_keep_no_paint)) w->pws_flags3 &= ~pws3_no_paint;
   }
 
 done:
   if (held) dc_lock_release(w);
-  w->pws_flags8 &= ~sd8_painting;
-  w->pws_flags11 |= sd11_painted_end;
+  w->pws_flags8 &= ~pws8_painting;
+  w->pws_flags11 |= pws11_painted;
   if (!painted && !result) w->paint_done = 1;
   return result;
 }
@@ -608,7 +609,7 @@ void scrndspl(int16_t mode) {
   const uint16_t prompt = w->cur_prompt, line = w->cur_line;
   w->paint_saved_prompt = prompt;
   w->paint_saved_line = line;
-  if (!(w->pws_flags10 & sd10_keep_cursor)) w->cur_prompt = 1;
+  if (!(w->pws_flags10 & pws10_keep_cursor)) w->cur_prompt = 1;
   w->cur_line = 1;
   const uint16_t n = scr_disply(static_cast<uint16_t>(mode));
   if (n) w->maxprompt = n;
@@ -625,12 +626,12 @@ void scrndspl(int16_t mode) {
 
 void redisplay() {
   PWS *w = pws_preamble();
-  if (!w || (w->pws_flags8 & sd8_busy)) return;
+  if (!w || (w->pws_flags8 & pws8_busy)) return;
   const bool any = w->changed_map[0] & 1;
   if (any && w->big_prompt) {
     const uint16_t code = w->mouse_code ? w->mouse_code : w->pmt_ctl.end_key;
     if (w->big_prompt == w->cur_prompt || code == 504 || code == 507 || code == 525) {
-      w->pws_flags4 |= pp4_no_shrink;
+      w->pws_flags4 |= pws4_no_shrink;
     } else {
       const prompt_rec *bp = pws_prompt_slot(w, w->big_prompt);
       const bool in_bar = bp && w->bar_group && bp->group == std::abs(w->bar_group);
@@ -638,20 +639,20 @@ void redisplay() {
       shrink_big_prompt();
       if (in_bar) {
         const uint32_t keep8 = w->pws_flags8;
-        w->pws_flags8 |= sd8_separator;
+        w->pws_flags8 |= pws8_group_bar;
         w->bar_state = 0;
         hi_lo_bar(1, 0);
         w->pws_flags8 = keep8;
       }
     }
   }
-  w->pws_flags8 |= sd8_busy;
+  w->pws_flags8 |= pws8_busy;
   const uint16_t prompt = w->cur_prompt, line = w->cur_line, event = w->pmt_ctl.exit_code,
                  caret = w->caret_pos;
   if (any) {
     w->pmt_ctl.exit_code = 0;
-    w->pws_flags3 |= pmt3_no_paint;
-    w->pws_flags9 &= ~0x80000000u;
+    w->pws_flags3 |= pws3_no_paint;
+    w->pws_flags9 &= ~pws9_no_aux;
     w->changed_map[0] &= static_cast<uint8_t>(~1u);
   }
   pmt_paint_hooks h{};
@@ -709,8 +710,8 @@ void redisplay() {
   }
   // An enlarged prompt not kept was shrunk in step 1 (its cells put back); one never marked
   // stays enlarged: forgetting it here would lose its normal cells.
-  w->pws_flags3 &= ~pmt3_no_paint;
-  w->pws_flags8 &= ~sd8_busy;
+  w->pws_flags3 &= ~pws3_no_paint;
+  w->pws_flags8 &= ~pws8_busy;
 }
 
 void PutPatch(uint16_t n, const char *text) {
@@ -726,9 +727,9 @@ int32_t force_paint_invalid() {
   if ((w->pws_flags1 & pws1_end_screen) || (w->pws_flags3 & pws3_normal_end) ||
       globals_block()->run_state.load() == gb_shutting_down)
     return 1;
-  if (w->pws_flags3 & sd3_rebuild) {
+  if (w->pws_flags3 & pws3_popup_computed) {
     nullscreenarrays(w->screen_rec);
-    w->pws_flags3 &= ~sd3_rebuild;
+    w->pws_flags3 &= ~pws3_popup_computed;
   }
   prompt(pmt_op_screen, 0);
   w->invalid_word = 0;

@@ -27,19 +27,6 @@ constexpr int32_t lockdc_busy = 1;   // another thread holds it: sleep 1 ms and 
 constexpr int sd_max_prompts = 512;
 constexpr int sd_redisplay_bytes = 40;  // bytes of changed_map redisplay walks (prompts 1..319)
 
-// Work-space bits of the painter.
-constexpr uint32_t sd8_painting = 0x2;           // pws_flags8: scr_disply runs
-constexpr uint32_t sd8_separator = 0x8;          // pws_flags8: lists get the separator colour
-constexpr uint32_t sd8_busy = 0x100;             // pws_flags8: a whole-screen paint is under way
-constexpr uint32_t sd8_popup_scale = 0x2000000;  // pws_flags8: pop-up in the parent's scale
-constexpr uint32_t sd10_keep_cursor = 0x10000;   // pws_flags10: scrndspl keeps cur_prompt
-constexpr uint32_t sd10_painted = 0x20000;       // pws_flags10: painted at least once
-constexpr uint32_t sd10_no_clip = 0x400000;      // pws_flags10: clip_rect is not applied
-constexpr uint32_t sd10_stop = 0x8000000;        // pws_flags10: another thread asks to stop
-constexpr uint32_t sd10_stopped = 0x10000000;    // pws_flags10: a defaults paint was stopped
-constexpr uint32_t sd3_rebuild = 0x8000000;      // pws_flags3: the prompt array must be rebuilt
-constexpr uint32_t sd11_painted_end = 0x40000;   // pws_flags11: a paint came to its end
-
 // The heap-free failure text.
 constexpr char sd_heapfree_error[] = "HeapFree memory error.";
 

@@ -21,16 +21,10 @@
 
 namespace {
 
-constexpr uint32_t zoom4_list_font = 0x20000000;  // pws_flags4: printer font rule (not here)
-constexpr uint32_t zoom3_quitting = 0x4000;       // pws_flags3: the screen quits
-constexpr uint32_t zoom3_resizing = 0x80000000;   // pws_flags3: a resize rebuilds
-constexpr uint32_t zoom7_unzoomed = 0x200000;     // pws_flags7: the screen keeps scale 100
-constexpr uint32_t zoom9_resize = 0x400;          // pws_flags9: a resize is under way
-constexpr uint32_t zoom12_resize_key = 0x8;       // pws_flags12: the resize key is queued
-constexpr uint16_t key_resize = 480;              // the field editor's resize event
-constexpr uint16_t key_locked_title = 481;        // the preview's locked titles were redrawn
-constexpr uint32_t measure_height = 0x10000;      // measure_text: the height
-constexpr int paint_wait_ms = 100;                // a paint that runs longer drops the resize
+constexpr uint16_t key_resize = 480;          // the field editor's resize event
+constexpr uint16_t key_locked_title = 481;    // the preview's locked titles were redrawn
+constexpr uint32_t measure_height = 0x10000;  // measure_text: the height
+constexpr int paint_wait_ms = 100;            // a paint that runs longer drops the resize
 
 int32_t measure_ref(PWS *w) {
   int32_t m = scr_input().measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
@@ -57,8 +51,8 @@ void measure_reference(PWS *w, bool height) {
 }
 
 void fit_zoom(PWS *w, bool with_height) {
-  const uint32_t keep4 = w->pws_flags4 & zoom4_list_font;
-  w->pws_flags4 &= ~zoom4_list_font;
+  const uint32_t keep4 = w->pws_flags4 & pws4_list_box;
+  w->pws_flags4 &= ~pws4_list_box;
   measure_reference(w, with_height);
   const int16_t x = w->x_scale_pct ? w->x_scale_pct : 100;
   const int16_t y = w->y_scale_pct ? w->y_scale_pct : 100;
@@ -152,8 +146,8 @@ uint16_t resize_repaint(uint16_t mode) {
   if (!w) return 0xFFFE;
   global_block *gb = globals_block();
   bool held = false;
-  if (w->resizing || (w->pws_flags3 & zoom3_quitting) || (w->pws_flags8 & sd8_painting)) goto end;
-  w->pws_flags9 |= zoom9_resize;
+  if (w->resizing || (w->pws_flags3 & pws3_quit_now) || (w->pws_flags8 & pws8_painting)) goto end;
+  w->pws_flags9 |= pws9_resize;
   for (int k = 0; w->paint_done == 0 && k < paint_wait_ms; ++k) win_sleep(1);
   if (w->paint_done == 0) {
     win_sleep(1);
@@ -168,18 +162,18 @@ uint16_t resize_repaint(uint16_t mode) {
       w->rebuild_request = 0;
       gb->resize_busy.store(1);
       scr_input().unhelp();
-      w->pws_flags3 |= zoom3_resizing;
+      w->pws_flags3 |= pws3_no_caret;
       w->pws_flags2 &= ~pws2_no_start_repaint;
       w->font_w_pct = w->font_h_pct = 100;
       if (!w->resize_caret_shown) scr_input().ShowCaretInput(0);
       shrink_big_prompt();
       if (!w->hdc_draw) w->hdc_draw = w->hdc_window;
       if (!w->hdc_measure) w->hdc_measure = gfx_dc_create_memory(nullptr);
-      w->pws_flags3 |= sd3_rebuild;
-      if (w->pws_flags7 & zoom7_unzoomed) w->x_scale_pct = w->y_scale_pct = 100;
+      w->pws_flags3 |= pws3_popup_computed;
+      if (w->pws_flags7 & pws7_unzoomed) w->x_scale_pct = w->y_scale_pct = 100;
       nullscreenarrays(w->screen_rec);
       new_back_copy(w);
-      w->pws_flags10 &= ~sd10_painted;
+      w->pws_flags10 &= ~pws10_painted;
       fit_zoom(w, true);
       gb->resize_busy.store(0);
     }
@@ -190,8 +184,8 @@ uint16_t resize_repaint(uint16_t mode) {
       w->cur_prompt = w->print_prompts[0];
       w->display_mask_set[1] = w->display_mask_set[2] = gb->named_colours[nc_ltgray];
     }
-    w->pws_flags8 &= ~sd8_busy;
-    w->pws_flags3 |= pmt3_no_paint;
+    w->pws_flags8 &= ~pws8_busy;
+    w->pws_flags3 |= pws3_no_paint;
     const uint16_t p = w->cur_prompt;
     prompt(static_cast<uint32_t>(mode) | pmt_op_screen, 0);
     if (preview) {
@@ -200,24 +194,24 @@ uint16_t resize_repaint(uint16_t mode) {
     }
     w->caret_height = 0;
     if (p) prompt(pmt_op_current, p);
-    w->pws_flags3 &= ~pmt3_no_paint;
+    w->pws_flags3 &= ~pws3_no_paint;
     if (!w->resize_word1) w->resize_word1 = 1;
     if (!w->resize_word2) w->resize_word2 = 1;
-    w->pws_flags2 &= ~0x1000000u;
+    w->pws_flags2 &= ~pws2_no_caret;
     scr_input().ShowCaretInput(0);
   }
   w->resizing = 0;
   locked_title(w);
   {
-    const uint32_t keep12 = w->pws_flags12 & zoom12_resize_key;
-    w->pws_flags12 |= zoom12_resize_key;
+    const uint32_t keep12 = w->pws_flags12 & pws12_self_queue;
+    w->pws_flags12 |= pws12_self_queue;
     scr_input().put_auto_spec_key(w, key_resize);
-    w->pws_flags12 = (w->pws_flags12 & ~zoom12_resize_key) | keep12;
+    w->pws_flags12 = (w->pws_flags12 & ~pws12_self_queue) | keep12;
   }
 end:
-  w->pws_flags6 &= ~0x0C000000u;
-  w->pws_flags9 &= ~zoom9_resize;
-  w->pws_flags11 &= ~0x1000u;
+  w->pws_flags6 &= ~(pws6_zoom_mark | pws6_zoom_mark2);
+  w->pws_flags9 &= ~pws9_resize;
+  w->pws_flags11 &= ~pws11_zoom_mark;
   if (held) dc_lock_release(w);
   return 0xFFFE;
 }

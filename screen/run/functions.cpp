@@ -26,16 +26,6 @@
 
 namespace {
 
-// Work-space bits the runner tests or sets (the named ones are in pws.h).
-constexpr uint32_t pws1_clicked_stay = pws1_value_changed | pws1_stay;  // event 33 condition
-constexpr uint32_t pws2_keep_across_open = 0x2;      // kept over a screen opened by an entry
-constexpr uint32_t pws4_keep_across_open = 0x10000;  // set again after a screen an entry opened
-constexpr uint32_t pws6_mark_prompt1 = 0x100000;     // the unrun mark goes to prompt 1
-constexpr uint32_t pws7_no_supervisor = 0x8000000;   // no supervisor question now
-constexpr uint32_t pws10_try_403 = 0x2;              // a key-403 entry was tried
-constexpr uint32_t pws10_run_403 = 0x4;              // key-403 entries pass the condition test
-constexpr uint32_t pws12_reentry_key = 0x20000;      // event 39 runs key-375 entries
-constexpr uint32_t pws14_only_29_30 = 0x4;           // only events 29 and 30 run entries
 
 constexpr uint32_t msg_screen_fault = 0x30;  // a fault in a screen definition
 constexpr uint32_t msg_notice = 4;
@@ -387,12 +377,12 @@ outcome open_screen(PWS *w, const entry &e, int16_t *out) {
   const bool had_keep2 = w->pws_flags2 & pws2_keep_across_open;
   w->pws_flags2 &= ~pws2_keep_across_open;
   sb_beep(9);
-  const bool had_keep4 = w->pws_flags4 & pws4_keep_across_open;
+  const bool had_keep4 = w->pws_flags4 & pws4_one_shot;
   put_argument(w, e);
   s.open_screen(e.f2 == fn_f2_open ? 2 : 10, 1, static_cast<uint16_t>(e.f3), "");
   PutPWS(w);
   std::memset(w->func_arg, 0, sizeof w->func_arg);
-  if (had_keep4) w->pws_flags4 |= pws4_keep_across_open;
+  if (had_keep4) w->pws_flags4 |= pws4_one_shot;
   if (w->pws_flags3 & pws3_quit_now) return outcome::quit;
   *out = 0;
   if (had_keep2) w->pws_flags2 |= pws2_keep_across_open;

@@ -45,18 +45,6 @@ constexpr uint32_t msg_open = 48;  // the messages of opening a screen
 constexpr uint32_t cmd_screen_ended = 202;
 constexpr uint32_t cmd_activate = 206;
 
-// Work-space bits that opening tests or sets besides those named in pws.h.
-constexpr uint32_t pws2_kept_after_popup = 0x8000;  // the only bit a pop-up's end keeps
-constexpr uint32_t pws3_no_caret = 0x80000000;      // cleared when a screen starts
-constexpr uint32_t pws5_hold_request = 0x4;         // carried into the screen as 0x8
-constexpr uint32_t pws5_hold_carried = 0x8;
-constexpr uint32_t pws5_release_mark = 0x100;
-constexpr uint32_t pws8_parent_shared = 0x2000000;  // cleared when a screen thread ends a screen
-constexpr uint32_t pws9_main_menu = 0x1000;         // the main menu is being started
-constexpr uint32_t pws9_child_popup = 0x2;          // this screen opens as a pop-up
-constexpr uint32_t pws11_active = 0x40000;          // cleared when the window is activated
-constexpr uint32_t pws12_reentry_key = 0x20000;
-constexpr uint32_t pws14_child_takes_fn = pws14_child_deferred_fn;
 constexpr uint32_t lib_hold_bit = 0x8;  // the library word's bit that screen threads take
 
 // Bits of the host's flag word that opening waits on.
@@ -648,7 +636,7 @@ then after_screen(open_call &c, uint16_t flag_word, const scr_services &s, const
     if (flag_word & scr_flag_modal) w->close_popup = 2;
     top = nullptr;
     if (w->ovl_depth > 0) --w->ovl_depth;
-    w->pws_flags2 &= pws2_kept_after_popup;
+    w->pws_flags2 &= pws2_no_start_repaint;
   }
   w->input_buf[0] = 0;
 
@@ -929,7 +917,7 @@ void scr_activate_next(PWS *w) {
       if (a->hwnd) chosen = a;
     if (!chosen || !chosen->screen_name[0]) chosen = gb->main_pws;
     if (!chosen) return;
-    chosen->pws_flags11 &= ~pws11_active;
+    chosen->pws_flags11 &= ~pws11_painted;
     window = chosen->hwnd;
   }
   host_post(window, chosen, host_msg_command, cmd_activate, chosen);
@@ -981,15 +969,16 @@ void scr_run_handover(scr_handover *h) {
   w->hwnd_copy = w->hwnd;
   if (!(flags & scr_open_keep_report)) w->lib_data[lib_slot::rpt_state] = nullptr;
   gb->caret_shown = 0;
-  w->pws_flags1 &= ~(0x20u | 0x40u | 0x400000u);
-  w->pws_flags2 &= ~0x8000u;
-  w->pws_flags3 &= ~(0x1000u | pws3_quit_now | 0x20000u | 0x400000u | pws3_quiet_not_found);
-  w->pws_flags4 &= ~0x20000000u;
+  w->pws_flags1 &= ~(pws1_stay | pws1_keep_line | pws1_page_mode);
+  w->pws_flags2 &= ~pws2_no_start_repaint;
+  w->pws_flags3 &= ~(pws3_hold_clicks | pws3_quit_now | pws3_home_end_exit | pws3_report_view |
+                     pws3_quiet_not_found);
+  w->pws_flags4 &= ~pws4_list_box;
   w->pws_flags8 &= ~(pws8_screen_waits | pws8_run_in_caller);
   w->pws_flags9 &= ~(pws9_main_menu | pws9_host_painting);
   w->pws_flags10 &= ~pws10_screen_ended;
   if (parent->pws_flags12 & pws12_load_only) w->pws_flags12 |= pws12_load_only;
-  if (parent->pws_flags14 & pws14_child_takes_fn)
+  if (parent->pws_flags14 & pws14_child_deferred_fn)
     w->lib_data[lib_slot::deferred_fn] = parent->lib_data[lib_slot::deferred_fn];
   if (lib_word.load() & lib_hold_bit) w->pws_flags5 |= pws5_hold_carried;
   if (gb->panes[3]) w->hwnd = nullptr;

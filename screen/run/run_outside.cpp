@@ -18,12 +18,6 @@
 
 namespace {
 
-constexpr uint32_t ro2_no_idle = 0x4000000;       // pws_flags2: the idle entries do not run
-constexpr uint32_t ro4_keep_big = 0x80000;        // pws_flags4: keep the enlarged prompt
-constexpr uint32_t ro4_cursor_moved = 0x40000;    // pws_flags4: a handler moved the cursor
-constexpr uint32_t ro7_entries_only = 0x8000000;  // pws_flags7: no entering run, run type 4
-constexpr uint32_t ro3_event39 = 0x20000000;      // pws_flags3: the run ends with event 39
-constexpr uint32_t ro8_get_input = 0x4;           // pws_flags8: get_input runs the loop
 constexpr uint16_t ro_ev_entering = 28;
 constexpr uint16_t ro_ev_after_run = 39;
 constexpr uint16_t ro_paint_before = 3;  // display_prompt: patch and data
@@ -92,17 +86,17 @@ uint16_t idlefunc() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   global_block *gb = globals_block();
-  if (w->pws_flags2 & ro2_no_idle)
+  if (w->pws_flags2 & pws2_no_idle)
     return flags_set(w->idle_screen, w->idle_prompt, gb->global_idle);
   const uint16_t run_event = w->run_event, pmt_event = w->pmt_ctl.exit_code;
-  const uint32_t keep4 = w->pws_flags4 & ro4_keep_big;
-  w->pws_flags4 |= ro4_keep_big;
+  const uint32_t keep4 = w->pws_flags4 & pws4_no_shrink;
+  w->pws_flags4 |= pws4_no_shrink;
   w->pmt_ctl.exit_code = ro_ev_idle;
   if (w->idle_screen || w->idle_prompt || gb->global_idle)
     flag_turn(w, &w->idle_screen, &w->idle_prompt, &gb->global_idle);
   w->run_event = run_event;
   w->pmt_ctl.exit_code = pmt_event;
-  w->pws_flags4 = (w->pws_flags4 & ~ro4_keep_big) | keep4;
+  w->pws_flags4 = (w->pws_flags4 & ~pws4_no_shrink) | keep4;
   w->funcs_stopped = 0;
   return flags_set(w->idle_screen, w->idle_prompt, gb->global_idle);
 }
@@ -112,8 +106,8 @@ uint16_t keypress_when() {
   if (!w) return 0;
   global_block *gb = globals_block();
   const uint16_t run_event = w->run_event, pmt_event = w->pmt_ctl.exit_code;
-  const uint32_t keep4 = w->pws_flags4 & ro4_keep_big;
-  w->pws_flags4 |= ro4_keep_big;
+  const uint32_t keep4 = w->pws_flags4 & pws4_no_shrink;
+  w->pws_flags4 |= pws4_no_shrink;
   w->pmt_ctl.exit_code = ro_ev_keypress;
   w->run_event = ro_ev_keypress;
   w->key_prompt_save = w->cur_prompt;
@@ -125,7 +119,7 @@ uint16_t keypress_when() {
   w->cur_line = w->key_line_save;
   w->run_event = run_event;
   w->pmt_ctl.exit_code = pmt_event;
-  w->pws_flags4 = (w->pws_flags4 & ~ro4_keep_big) | keep4;
+  w->pws_flags4 = (w->pws_flags4 & ~pws4_no_shrink) | keep4;
   return flags_set(w->key_screen, w->key_prompt, gb->global_keypress);
 }
 
@@ -162,14 +156,14 @@ uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask) {
     }
     if (w->scr_funcs.list1[0]) {
       w->run_event = w->pmt_ctl.exit_code;
-      if (!(w->pws_flags7 & ro7_entries_only)) {
+      if (!(w->pws_flags7 & pws7_no_supervisor)) {
         const uint16_t ev = w->pmt_ctl.exit_code;
         if (ev == ro_ev_entering) w->pmt_ctl.exit_code = 0;
         fn_run_entering();
         if (ev == ro_ev_entering) w->pmt_ctl.exit_code = ev;
       }
       const int16_t run_type = w->run_type;
-      if (w->pws_flags7 & ro7_entries_only) w->run_type = fn_type_key4;
+      if (w->pws_flags7 & pws7_no_supervisor) w->run_type = fn_type_key4;
       int16_t none = 1;
       w->func_result = 0;
       fn_run_screen(&none);
@@ -177,12 +171,12 @@ uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask) {
       if (none == 0 && w->func_result == 0) w->pws_flags2 |= pws2_skip_funcs_once;
     }
     if (paint) w->pmt_ctl.exit_code = 0;
-    if (w->pws_flags3 & ro3_event39) {
+    if (w->pws_flags3 & pws3_event39) {
       w->pmt_ctl.exit_code = ro_ev_after_run;
-      w->pws_flags3 &= ~ro3_event39;
+      w->pws_flags3 &= ~pws3_event39;
     }
     if ((w->cur_prompt == n && ((flags1 & pws1_stay) || !(w->pws_flags1 & pws1_stay))) ||
-        (w->pws_flags7 & ro7_entries_only)) {
+        (w->pws_flags7 & pws7_no_supervisor)) {
       w->cur_prompt = prompt;
       w->cur_line = cur_line;
       loadpmtfuncs(w->screen_rec);
@@ -192,7 +186,7 @@ uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask) {
         w->cur_line = cur_line;
       }
       value_into_input(w, w->cur_prompt.load(), std::max<uint16_t>(w->cur_line, 1));
-      w->pws_flags4 |= ro4_cursor_moved;
+      w->pws_flags4 |= pws4_key_wait_seen;
       loadpmtfuncs(w->screen_rec);
       if (prompt_rec *q = pws_prompt_slot(w, w->cur_prompt)) {
         w->pmt_ctl.position = &q->mask;
@@ -223,12 +217,12 @@ char *get_input(uint16_t n) {
     return none;
   }
   pws_use(w, 1);
-  w->pws_flags8 |= ro8_get_input;
+  w->pws_flags8 |= pws8_get_input;
   w->cur_prompt = n;
   w->input_only = 1;
   load_screen_mods(w->screen_name);
   scrnexec();
-  w->pws_flags8 &= ~ro8_get_input;
+  w->pws_flags8 &= ~pws8_get_input;
   w->input_only = 0;
   pws_use(w, -1);
   return w->input_buf;

@@ -135,7 +135,7 @@ int32_t scr_library_create(const char *path) {
     ok = ok && d.root && torout(db, low_word(d.root), high_word(d.root), ix_block_size, block) == 1;
     fmt_index_desc_encode(d, stored);
     PWS *w = pws_preamble();
-    if (w) w->pws_flags10 |= rec_pws10_header_write;
+    if (w) w->pws_flags10 |= pws10_header_write;
     ok = ok && w && torout(db, static_cast<uint32_t>(at), 0, sizeof stored, stored) == 1;
   }
   torclose(db);

@@ -42,18 +42,6 @@
 
 namespace {
 
-// Work-space bits the box sets or tests.
-constexpr uint32_t tb1_stay = 0x20;              // pws_flags1: cleared before the entry runs
-constexpr uint32_t tb2_input = 0x12010;          // pws_flags2: while the box takes input
-constexpr uint32_t tb2_lookup = 0x2000;          // pws_flags2: while the name is looked up
-constexpr uint32_t tb2_clip_lifted = 0x4000000;  // pws_flags2: the report clip was lifted
-constexpr uint32_t tb2_no_restart = 0x10000000;  // pws_flags2: restarting is refused
-constexpr uint32_t tb3_report_clip = 0x400000;   // pws_flags3: the report clip limits painting
-constexpr uint32_t tb3_restart = 0xC000;         // pws_flags3: the screens end for a restart
-constexpr uint32_t tb4_one_shot = 0x10000;       // pws_flags4: kept across the entry's run
-constexpr uint32_t tb12_task_input = 0x40;       // pws_flags12: set while the box takes input
-constexpr uint32_t tb12_key_481 = 0x20000;       // pws_flags12: cleared while it does
-
 // Editor results and keys.
 constexpr uint16_t key_task = 327;
 constexpr uint16_t key_help = 311;
@@ -208,15 +196,15 @@ uint16_t take_input(PWS *w, work_block &b, uint16_t input_width) {
   ic.first_shown = 1;
   ic.text_offset = 0;
   ic.measured_width = 0;
-  w->pws_flags2 |= tb2_input;
-  w->pws_flags12 = (w->pws_flags12 & ~tb12_key_481) | tb12_task_input;
+  w->pws_flags2 |= pws2_task_input;
+  w->pws_flags12 = (w->pws_flags12 & ~pws12_reentry_key) | pws12_task_input;
   do {
     ic.exit_code = 0;
     scr_input().input(&ic);
   } while (globals_block()->run_state.load() == gb_running &&
            (ic.end_key == key_task || ic.exit_code == ev_again));
-  w->pws_flags2 &= ~tb2_input;
-  w->pws_flags12 &= ~tb12_task_input;
+  w->pws_flags2 &= ~pws2_task_input;
+  w->pws_flags12 &= ~pws12_task_input;
   return ic.exit_code;
 }
 
@@ -283,10 +271,10 @@ uint16_t run_entry(PWS *w, const sfn_entry &e, uint16_t event) {
   std::snprintf(list1, sizeof list1, "%d", e.numbers[0]);
   std::snprintf(list2, sizeof list2, "%d", e.numbers[1]);
   std::snprintf(list3, sizeof list3, "%d", e.numbers[2] & 0x3FFF);
-  const bool one_shot = w->pws_flags4 & tb4_one_shot;
+  const bool one_shot = w->pws_flags4 & pws4_one_shot;
   w->run_event = event;
   const uint16_t r = pmtfunc(list1, list2, list3, list4, list5, fn_type_normal, nullptr);
-  if (one_shot) w->pws_flags4 |= tb4_one_shot;
+  if (one_shot) w->pws_flags4 |= pws4_one_shot;
   return r;
 }
 
@@ -345,12 +333,12 @@ int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   const std::string word = trimmed(command);
   if (word == "GO" || word == "LOGIN") {
     run_restart_functions(w);
-    if (w->pws_flags2 & tb2_no_restart) {
+    if (w->pws_flags2 & pws2_no_restart) {
       msg_show(restart_flags, task_restart_refused);
       put_back(w, b);
       return 0;
     }
-    w->pws_flags3 |= tb3_restart;
+    w->pws_flags3 |= pws3_restart_end;
     put_back(w, b);
     return 1;
   }
@@ -359,12 +347,12 @@ int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
     if (!name.empty()) return use_library(w, b, name);
   }
 
-  w->pws_flags2 |= tb2_lookup;
+  w->pws_flags2 |= pws2_lookup;
   ic.end_key = 13;
   sfn_entry e{};
   const bool found = sfn_find(b.input, &e) != 0;
   const bool screen_name = !found && plain_name(b.input) && screen_filed(trimmed(b.input).c_str());
-  w->pws_flags2 &= ~tb2_lookup;
+  w->pws_flags2 &= ~pws2_lookup;
   if (!found && !screen_name) {
     if (b.input[0] == '*') b.input[0] = 0;
     return -1;
@@ -377,7 +365,7 @@ int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   w->handoff_dma = 0;
   globals_block()->open_arg = 0;
   ic.exit_code = 1;
-  w->pws_flags1 &= ~tb1_stay;
+  w->pws_flags1 &= ~pws1_stay;
   if (screen_name) {
     const std::string name = trimmed(b.input);
     screen(scr_open_by_name, 1, 0, name.c_str());
@@ -491,12 +479,12 @@ uint16_t jmpscreen(uint16_t y, uint16_t x, uint16_t width, uint16_t event) {
   const input_control kept = w->pmt_ctl;
   shrink_enlarged(w);
   const bool clip_lifted =
-      (w->pws_flags3 & tb3_report_clip) &&
+      (w->pws_flags3 & pws3_report_view) &&
       (w->cur_prompt == w->print_prompts[0] || w->cur_prompt == w->print_prompts[1]);
   if (clip_lifted) {
     if (w->hdc_draw) gfx_select_clip(as_dc(w->hdc_draw), nullptr);
-    w->pws_flags2 |= tb2_clip_lifted;
-    w->pws_flags3 &= ~tb3_report_clip;
+    w->pws_flags2 |= pws2_no_idle;
+    w->pws_flags3 &= ~pws3_report_view;
   }
 
   int32_t result = -1;
@@ -520,8 +508,8 @@ uint16_t jmpscreen(uint16_t y, uint16_t x, uint16_t width, uint16_t event) {
   w->pmt_ctl.end_key = last_key;
   w->pmt_ctl.exit_code = event_code;
   if (clip_lifted) {
-    w->pws_flags2 &= ~tb2_clip_lifted;
-    w->pws_flags3 |= tb3_report_clip;
+    w->pws_flags2 &= ~pws2_no_idle;
+    w->pws_flags3 |= pws3_report_view;
     if (w->hdc_draw && w->report_clip_rgn)
       gfx_select_clip(as_dc(w->hdc_draw), static_cast<gfx_region *>(w->report_clip_rgn));
   }

@@ -180,11 +180,11 @@ TEST_F(big_prompt_test, pointer_is_the_i_beam_over_text_and_the_arrow_elsewhere)
       {150, 45, ui_cursor_arrow, "a screen with buttons", [&] { w->buttons[0] = &button; },
        [&] { w->buttons[0] = nullptr; }},
       {150, 45, ui_cursor_arrow, "coupled members being painted",
-       [&] { w->pws_flags10 |= pp10_row_members; }, [&] { w->pws_flags10 &= ~pp10_row_members; }},
-      {150, 45, 0, "the pointer kept (pws_flags6)", [&] { w->pws_flags6 |= 0x1000; },
-       [&] { w->pws_flags6 &= ~0x1000u; }},
-      {150, 45, 0, "the pointer kept (pws_flags10)", [&] { w->pws_flags10 |= 0x1000; },
-       [&] { w->pws_flags10 &= ~0x1000u; }},
+       [&] { w->pws_flags10 |= pws10_row_members; }, [&] { w->pws_flags10 &= ~pws10_row_members; }},
+      {150, 45, 0, "the pointer kept (pws_flags6)", [&] { w->pws_flags6 |= pws6_pointer_kept; },
+       [&] { w->pws_flags6 &= ~pws6_pointer_kept; }},
+      {150, 45, 0, "the pointer kept (pws_flags10)", [&] { w->pws_flags10 |= pws10_pointer_kept; },
+       [&] { w->pws_flags10 &= ~pws10_pointer_kept; }},
       {425, 230, ui_cursor_arrow, "the help window",
        [&] {
          w->help_rect[0] = 400;

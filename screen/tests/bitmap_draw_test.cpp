@@ -50,7 +50,7 @@ TEST_F(bitmap_draw, FilesOfEachFormatAreDrawnAtTheirPlace) {
   EXPECT_EQ(at(window, 117, 55), white);
   // Nothing for a missing file, and nothing for file names while they are switched off.
   EXPECT_EQ(paint_bitmap("C:\\NONE.PNG", 0, 0, 0, 0, 0), 0);
-  w->pws_flags10 |= bm_pws10_no_files;
+  w->pws_flags10 |= pws10_no_files;
   EXPECT_EQ(paint_bitmap("C:\\HALVES.PNG", 0, 0, 0, 0, 0), 0);
   EXPECT_EQ(at(window, 2, 2), white);
 }
@@ -207,7 +207,7 @@ TEST_F(bitmap_draw, FrameAndBackgroundPainters) {
   EXPECT_EQ(at(frame, 6, 6), red);
   EXPECT_EQ(at(frame, 4, 4), white);
   EXPECT_EQ(w->hdc_draw, window);  // given back
-  EXPECT_EQ(w->pws_flags5 & bm_pws5_pixels, 0u);
+  EXPECT_EQ(w->pws_flags5 & pws5_pixels, 0u);
   gb->frame_dc = nullptr;
   gfx_dc_destroy(frame);
 

@@ -153,7 +153,7 @@ TEST_F(buttons, ScreenScrollBarsInTheLastTwoPrompts) {
   EXPECT_EQ(h->patch.edge_top, 2);
   EXPECT_EQ(h->mask.x, 22);
   EXPECT_EQ(h->mask.width, 16);
-  EXPECT_EQ(w->pws_flags4 & 0x80000, 0u);
+  EXPECT_EQ(w->pws_flags4 & pws4_no_shrink, 0u);
   EXPECT_EQ(make_scrollbar(0, 0, 0, 0, 0, 0), 0);
   EXPECT_EQ(v->flags, 0x20002u);
   EXPECT_EQ(v->flags2, 0u);
@@ -175,12 +175,12 @@ TEST_F(buttons, ReleaseFreesButtonsBitmapsAndPromptRecords) {
   EXPECT_EQ(w->prompt_recs[2], nullptr);
   EXPECT_LT(win_heap_live(w->priv_heap), live);
   EXPECT_EQ(w->pen_count, 0);
-  // With pws_flags4 bit 0x8 the prompt records stay.
+  // With pws4_keep_prompts the prompt records stay.
   prompt_rec *kept = add_prompt(1, 0, 0, 10, 10);
-  w->pws_flags4 |= 0x8;
+  w->pws_flags4 |= pws4_keep_prompts;
   release_prompt_tools();
   EXPECT_EQ(w->prompt_recs[1], kept);
-  w->pws_flags4 &= ~0x8u;
+  w->pws_flags4 &= ~pws4_keep_prompts;
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(defaults_test, RequiredPromptsLeftEmptyAreMarkedAndTheFirstIsTheAnswer) {
   w->cur_page = 1;
   w->cur_prompt = 3;
   w->cur_line = 2;
-  w->pws_flags6 = dft6_help_once;
+  w->pws_flags6 = pws6_unhelp_on_move;
   EXPECT_EQ(ck_required(), 2) << "prompt 1 is never tested";
   ASSERT_EQ(paints.size(), 3u);
   EXPECT_EQ(paints[0].prompt, 2);
@@ -170,7 +170,7 @@ TEST_F(defaults_test, RequiredPromptsLeftEmptyAreMarkedAndTheFirstIsTheAnswer) {
   EXPECT_EQ(w->cur_prompt, 2);
   EXPECT_EQ(w->cur_line, 1);
   EXPECT_NE(w->pws_flags1 & pws1_stay, 0u);
-  EXPECT_EQ(w->pws_flags6 & dft6_help_once, 0u);
+  EXPECT_EQ(w->pws_flags6 & pws6_unhelp_on_move, 0u);
   const int said = msg_log_find(dft_required_text);
   ASSERT_GE(said, 0);
   EXPECT_EQ(msg_log_kind(said), msg_kind_box);

@@ -101,7 +101,7 @@ class drill_down : public mouse_env {
     std::snprintf(w_->link_value, sizeof w_->link_value, "%s", value.c_str());
     w_->link_prompt = 1;
     w_->link_line = 1;
-    w_->pws_flags3 |= mouse3_link_armed;
+    w_->pws_flags3 |= pws3_link_armed;
     return act(mouse_press, 100, 20);
   }
 
@@ -146,7 +146,7 @@ TEST_F(drill_down, APressOnALinkOpensTheDocumentsScreenOnItsRecord) {
     // The screen comes back on the link's prompt.
     EXPECT_EQ(w_->cur_prompt, 1);
     EXPECT_EQ(w_->prompt_recs[1]->flags, c.flags_after) << c.screen;
-    EXPECT_EQ(w_->pws_flags3 & mouse3_drilling, 0u);
+    EXPECT_EQ(w_->pws_flags3 & pws3_quiet_not_found, 0u);
     EXPECT_EQ(dd_current_handover(w_), nullptr) << "the hand-over ends with the screen";
   }
   // The same link again does not fill the list twice.
@@ -184,7 +184,7 @@ TEST_F(drill_down, LinksToOtherTypesOrClosedDatabasesOpenNothing) {
     } else {
       EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
     }
-    EXPECT_EQ(w_->pws_flags3 & mouse3_link_armed, 0u) << "a refused link is disarmed";
+    EXPECT_EQ(w_->pws_flags3 & pws3_link_armed, 0u) << "a refused link is disarmed";
     EXPECT_EQ(w_->db_number, 1);
   }
 }
@@ -228,7 +228,7 @@ TEST_F(drill_down, TheLinkUnderTheMouseIsArmedAndLetGoWhenTheMouseLeaves) {
   int first = -1, last = -1, stretches = 0;
   for (int x = 10; x < 310; ++x) {
     act(mouse_nudge, x, 20);
-    const bool armed = w_->pws_flags3 & mouse3_link_armed;
+    const bool armed = w_->pws_flags3 & pws3_link_armed;
     if (armed && last != x - 1) ++stretches;
     if (armed) {
       if (first < 0) first = x;
@@ -244,14 +244,14 @@ TEST_F(drill_down, TheLinkUnderTheMouseIsArmedAndLetGoWhenTheMouseLeaves) {
   EXPECT_GT(first, 20) << "the text before the link is no link";
   EXPECT_LT(last, 250) << "nor is the text after it";
   act(mouse_nudge, (first + last) / 2, 20);
-  EXPECT_NE(w_->pws_flags3 & mouse3_link_armed, 0u);
+  EXPECT_NE(w_->pws_flags3 & pws3_link_armed, 0u);
   // Off the link, and off the prompt.
   act(mouse_nudge, 300, 20);
-  EXPECT_EQ(w_->pws_flags3 & mouse3_link_armed, 0u);
+  EXPECT_EQ(w_->pws_flags3 & pws3_link_armed, 0u);
   EXPECT_EQ(w_->link_x, 0);
   act(mouse_nudge, (first + last) / 2, 20);
   act(mouse_nudge, 150, 110);
-  EXPECT_EQ(w_->pws_flags3 & mouse3_link_armed, 0u);
+  EXPECT_EQ(w_->pws_flags3 & pws3_link_armed, 0u);
   EXPECT_STREQ(w_->link_value, "");
   // A press on the armed link follows it.
   act(mouse_nudge, (first + last) / 2, 20);

@@ -468,7 +468,7 @@ TEST_F(functions, ReentryRunsTheScreensKey375Entries) {
   event(39);
   fn_run_screen(nullptr);
   EXPECT_EQ(ordinals(), "");
-  w->pws_flags12 = 0x20000;
+  w->pws_flags12 = pws12_reentry_key;
   fn_run_screen(nullptr);
   EXPECT_EQ(ordinals(), "4");
 }
@@ -534,7 +534,7 @@ prompt B
   fn_run_prompt(nullptr);
   EXPECT_TRUE(w->prompt_recs[2]->marks & pr_mark_mouse_unrun);
   EXPECT_EQ(w->prompt_recs[1]->marks & pr_mark_mouse_unrun, 0);
-  w->pws_flags6 = 0x100000;  // the mark goes to prompt 1
+  w->pws_flags6 = pws6_mark_prompt1;  // the mark goes to prompt 1
   fn_run_prompt(nullptr);
   EXPECT_TRUE(w->prompt_recs[1]->marks & pr_mark_mouse_unrun);
 }
@@ -546,7 +546,7 @@ prompt A
   when (enter) billing,h1
   when (key:374) billing,h2
 )");
-  w->pws_flags14 = 0x4;
+  w->pws_flags14 = pws14_only_29_30;
   event(1);
   fn_run_prompt(nullptr);
   EXPECT_EQ(ordinals(), "");
@@ -806,8 +806,8 @@ prompt A
   fn_services s{};
   s.open_screen = open_screen;
   fn_set_services(&s);
-  w->pws_flags2 = 0x2;
-  w->pws_flags4 = 0x10000;
+  w->pws_flags2 = pws2_keep_across_open;
+  w->pws_flags4 = pws4_one_shot;
   std::strcpy(w->pmt_funcs.list4, "X\xFFY");  // the arguments of the walk's copy
   sb_beep_reset();
   EXPECT_NE(fn_run_prompt(&out), 0);
@@ -819,8 +819,8 @@ prompt A
   EXPECT_EQ(screens_opened[1].flags, 10);
   EXPECT_EQ(screens_opened[1].number, 13);
   EXPECT_EQ(sb_beep_count(9), 2u);
-  EXPECT_EQ(w->pws_flags2 & 0x2, 0x2u);
-  EXPECT_EQ(w->pws_flags4 & 0x10000, 0x10000u);
+  EXPECT_EQ(w->pws_flags2 & pws2_keep_across_open, pws2_keep_across_open);
+  EXPECT_EQ(w->pws_flags4 & pws4_one_shot, pws4_one_shot);
   EXPECT_EQ(w->func_arg[0], 0);
   EXPECT_STREQ(w->pmt_funcs.list4, "ARG\xFF") << "the prompt's lists were loaded again";
 

@@ -128,9 +128,9 @@ TEST_F(hot_spots, FramesAreNotDrawnInButtonOnlyModeOrForOtherScreensPrompts) {
   w_->display_mask_set[1] = gfx_test::red;
   w_->display_mask_set[2] = gfx_test::blue;
   const std::vector<uint32_t> before = snapshot();
-  w_->pws_flags3 |= mouse3_button_only;
+  w_->pws_flags3 |= pws3_button_only;
   hot_spot_onoff(0, &p->mask, w_->display_mask_set, 1, 1, 0);
-  w_->pws_flags3 &= ~mouse3_button_only;
+  w_->pws_flags3 &= ~pws3_button_only;
   hot_spot_onoff(0, &p->mask, w_->display_mask_set, 2, 1, 0);  // no such prompt
   hot_spot_onoff(0, &p->mask, w_->display_mask_set, 0, 1, 0);
   EXPECT_EQ(snapshot(), before);
@@ -286,7 +286,7 @@ TEST_F(auto_list, TheChosenRowGoesIntoThePromptsLineAndEndsTheStep) {
     const char *answer;
     const char *line2;
     uint16_t event;
-    bool input_changed;  // pws_flags3 0x1
+    bool input_changed;  // pws3_input_changed
   };
   const Case cases[] = {{"2", "South", db_list_chosen_event, true}, {"0", "", 1, false}};
   for (const Case &c : cases) {
@@ -300,7 +300,7 @@ TEST_F(auto_list, TheChosenRowGoesIntoThePromptsLineAndEndsTheStep) {
     EXPECT_EQ(value(2), c.line2) << c.answer;
     EXPECT_EQ(value(1), "Keep");
     EXPECT_EQ(w_->pmt_ctl.exit_code, c.event) << c.answer;
-    EXPECT_EQ((w_->pws_flags3 & 0x1) != 0, c.input_changed) << c.answer;
+    EXPECT_EQ((w_->pws_flags3 & pws3_input_changed) != 0, c.input_changed) << c.answer;
     EXPECT_EQ(w_->lbx_prompt, 0) << "the list closed when it returned";
   }
 }
@@ -314,7 +314,7 @@ TEST_F(auto_list, NoRowsOrAHeldButtonAsksNothing) {
   EXPECT_EQ(msg_log_count(), 0);
   EXPECT_EQ(value(2), "");
   EXPECT_EQ(w_->pmt_ctl.exit_code, 1);
-  EXPECT_EQ(w_->pws_flags3 & 0x1, 0u);
+  EXPECT_EQ(w_->pws_flags3 & pws3_input_changed, 0u);
 }
 
 TEST_F(hot_spots, AListButtonIsPaintedWithItsRowHighlighted) {

@@ -108,7 +108,7 @@ TEST_F(standard_mouse_test, APressElsewhereClosesTheOpenList) {
   // With the keep bit the list stays open.
   act(mouse_press, 110, 60);
   ASSERT_EQ(w_->lbx_prompt, 1);
-  w_->pws_flags4 |= mouse4_keep_list;
+  w_->pws_flags4 |= pws4_keep_list;
   act(mouse_press, 50, 100);
   EXPECT_EQ(w_->lbx_prompt, 1);
 }
@@ -117,7 +117,7 @@ TEST_F(standard_mouse_test, AReleaseOnNothingInButtonOnlyModeAnswersTheDefaultBu
   add_prompt(1, 20, 20, 60, 20);
   add_button(0, 20, 80, 40, 20);  // Yes
   add_button(1, 80, 80, 40, 20);  // No
-  w_->pws_flags3 |= mouse3_button_only;
+  w_->pws_flags3 |= pws3_button_only;
   struct Case {
     uint8_t default_answer;
     int16_t id, line;

@@ -395,7 +395,6 @@ TEST_F(nav_loop, SplitAndJoinOfALineOutsideTheList) {
 // Before an automatic list box the loop waits for the screen to be painted by another thread:
 // it lets go of every level this thread holds, not just one, and holds as many again after.
 TEST_F(nav_loop, WaitingForThePaintLetsGoOfTheWholeLock) {
-  constexpr uint32_t auto_list_pending = 0x4000000;  // pws_flags4: a list box is to open
   static std::atomic<bool> painter_got;
   static std::atomic<uint32_t> depth_at_box;
   static std::atomic<int> boxes;
@@ -405,7 +404,7 @@ TEST_F(nav_loop, WaitingForThePaintLetsGoOfTheWholeLock) {
   std::thread painter;
   actions["head_exit"] = [&](PWS *w) {
     dc_lock_take(w);  // a program keeps a level of the lock past its function
-    w->pws_flags4 |= auto_list_pending;
+    w->pws_flags4 |= pws4_auto_list;
     w->pws_flags11.fetch_and(~pws11_painted);
     painter = std::thread([w] {
       for (int i = 0; i < 2000 && !painter_got; ++i) {

@@ -232,9 +232,9 @@ TEST_F(nav_step_test, PageDownStopsAtTheMostLinesAndTheFilledRows) {
 }
 
 TEST_F(nav_step_test, ExtraLinesReachBelowTheLastFilledLineOnce) {
-  w->pws_flags10 |= nav10_extra_lines;
+  w->pws_flags10 |= pws10_extra_lines;
   EXPECT_EQ(step(2, QTY, 2).line, 3) << "an empty row is reachable with the extra lines";
-  EXPECT_EQ(w->pws_flags10 & nav10_extra_lines, 0u) << "for one step";
+  EXPECT_EQ(w->pws_flags10 & pws10_extra_lines, 0u) << "for one step";
   EXPECT_EQ(step(2, QTY, 2).prompt, NOTES);
 }
 
@@ -247,15 +247,15 @@ TEST_F(nav_step_test, MovesThatAreNotEnterKeepTheMovedMark) {
   };
   const mark_case cases[] = {
       {2, 0, true, false},   {1, 0, false, false},
-      {6, 0, true, false},   {6, nav6_stay_quiet, false, false},
+      {6, 0, true, false},   {6, pws6_stay_quiet, false, false},
       {30, 0, false, false},
   };
   for (const auto &c : cases) {
     w->pws_flags1 = 0;
     w->pws_flags6 = c.flags6;
     step(c.event, ITEM, 1);
-    EXPECT_EQ((w->pws_flags1 & nav1_moved) != 0, c.moved) << "event " << c.event;
-    EXPECT_EQ((w->pws_flags6 & nav6_stay_quiet) != 0, c.quiet_left) << "event " << c.event;
+    EXPECT_EQ((w->pws_flags1 & pws1_moved) != 0, c.moved) << "event " << c.event;
+    EXPECT_EQ((w->pws_flags6 & pws6_stay_quiet) != 0, c.quiet_left) << "event " << c.event;
   }
 }
 
@@ -264,7 +264,7 @@ TEST_F(nav_step_test, APromptEnteredOnRequestIsTakenOnlyByAMoveThatAsks) {
   EXPECT_EQ(step(1, CUST, 1).prompt, ITEM) << "Enter passes it";
   w->pws_flags1 = 0;
   EXPECT_EQ(step(4, CUST, 1).prompt, DATE) << "tab asks for it";
-  w->pws_flags1 = nav1_skip_once;
+  w->pws_flags1 = pws1_skip_turn;
   EXPECT_EQ(step(4, CUST, 1).prompt, ITEM) << "unless it is to be passed once";
 }
 
@@ -285,7 +285,7 @@ TEST_F(nav_step_test, OnALargeScreenTheRepetitionLimitComesFirst) {
   ASSERT_EQ(w->maxprompt, 122);
   const nav_pos to = step(1, 7, 1);
   EXPECT_EQ(w->pws_flags1 & pws1_end_screen, 0u) << "fewer than five wraps in 500 tries";
-  EXPECT_NE(w->pws_flags1 & nav1_moved, 0u);
+  EXPECT_NE(w->pws_flags1 & pws1_moved, 0u);
   EXPECT_EQ(to.prompt, 7) << "the cursor stays where it started";
 }
 
@@ -303,14 +303,14 @@ TEST_F(nav_step_test, AClickOnADisplayOnlyColumnLandsOnTheRowsFirstEnterableColu
   EXPECT_EQ(w->click_prompt, 0);
   EXPECT_EQ(w->click_line, 0);
   EXPECT_EQ(w->pws_flags1 & pws1_stay, 0u) << "the stay the click asked for is used up";
-  EXPECT_NE(w->pws_flags1 & nav1_moved, 0u);
+  EXPECT_NE(w->pws_flags1 & pws1_moved, 0u);
   EXPECT_EQ(w->step_prompt, CUST) << "where the cursor was before the move";
 }
 
 TEST_F(nav_step_test, AClickKeepsTheLineWhenAskedAndIgnoresBitmapPrompts) {
   w->click_prompt = QTY;
   w->click_line = 3;
-  w->pws_flags1 = nav1_keep_line;
+  w->pws_flags1 = pws1_keep_line;
   nav_pos to = step(1, ITEM, 2);
   EXPECT_EQ(to.prompt, QTY);
   EXPECT_EQ(to.line, 2);
@@ -409,8 +409,8 @@ TEST_F(nav_step_test, TheLineBarFollowsItsGroupWhileDragging) {
   std::vector<paint_call> b = painted('b');
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].flags, 1) << "in the bar's group: shown";
-  EXPECT_NE(b[0].flags8 & nav8_bar_paint, 0u);
-  EXPECT_EQ(w->pws_flags8 & nav8_bar_paint, 0u) << "only around the call";
+  EXPECT_NE(b[0].flags8 & pws8_group_bar, 0u);
+  EXPECT_EQ(w->pws_flags8 & pws8_group_bar, 0u) << "only around the call";
 
   calls.clear();
   step(4, PRICE, 2);

@@ -159,9 +159,9 @@ TEST_F(paint_sample, PaintsTheSampleScreenToPng) {
   hi_lo_bar(1, bar_take_current);
   w->cur_prompt = note;
   w->cur_line = 1;
-  w->pws_flags4 |= pp4_enlarge;
+  w->pws_flags4 |= pws4_enlarge;
   display_prompt(0x44B);
-  w->pws_flags4 &= ~pp4_enlarge;
+  w->pws_flags4 &= ~pws4_enlarge;
   EXPECT_EQ(w->big_prompt, note);
   ASSERT_EQ(gfx_dc_write_png(window, SCREEN_SAMPLE_DIR "/paintdemo.png"), 0);
 

@@ -417,10 +417,10 @@ TEST_F(pens_env, FontNamesReloadTheDefaultsWhenAsked) {
   std::strcpy(g->default_font, "MS Sans Serif");
   std::strcpy(g->default_font2, "Courier New");
   std::strcpy(w_->font_names[0], "OLD");
-  w_->pws_flags4 |= font_pws4_reload_names;
+  w_->pws_flags4 |= pws4_reload_names;
   EXPECT_EQ(add_font("Courier New"), 1);
   EXPECT_STREQ(w_->font_names[0], "MS SANS SERIF");
-  EXPECT_EQ(w_->pws_flags4 & font_pws4_reload_names, 0u);
+  EXPECT_EQ(w_->pws_flags4 & pws4_reload_names, 0u);
   // An empty entry takes the first entry's name when a font is asked for by it.
   want_font(window_, 0, 7, 0, 12, 0);
   EXPECT_STREQ(w_->font_names[7], "MS SANS SERIF");

@@ -207,11 +207,11 @@ TEST_F(PromptCell, ACellWithoutRoomPaintsNothingAndClearsTheOverlay) {
   for (const prompt_cell &c : cells) {
     w_->overlay_colour = 0x0000FF;
     w_->overlay_alpha = 128;
-    w_->pws_flags4 |= pc4_lbx_only;
+    w_->pws_flags4 |= pws4_lbx_only;
     DisplayPrompt(0, &c, set_, "caption", 3, 0);
     EXPECT_EQ(painted(), 0);
     EXPECT_EQ(w_->overlay_colour, 0u);
-    EXPECT_EQ(w_->pws_flags4 & pc4_lbx_only, 0u);
+    EXPECT_EQ(w_->pws_flags4 & pws4_lbx_only, 0u);
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(PromptCell, VanishingCellsPaintNothing) {
     c.colour1 = k.colour;
     DisplayPrompt(0, &c, set_, "", 3, 0);
     EXPECT_EQ(painted() == 0, k.vanishes) << std::hex << k.colour;
-    EXPECT_EQ(w_->pws_flags13 & (pc13_vanish_patch | pc13_vanish_mask), 0u);
+    EXPECT_EQ(w_->pws_flags13 & (pws13_vanish_patch | pws13_vanish_mask), 0u);
   }
 }
 

@@ -225,7 +225,7 @@ TEST_F(prompt_edit_list, a_selection_over_several_lines_is_painted_again) {
     EXPECT_EQ(ic.exit_code, 1) << c.what << ": the repaint keeps the input's end";
     EXPECT_EQ(ic.end_key, key_enter) << c.what;
     EXPECT_EQ(ic.value, w->input_buf) << c.what;
-    EXPECT_EQ(w->pws_flags3 & pp3_sel_repaint, 0u) << c.what;
+    EXPECT_EQ(w->pws_flags3 & pws3_sel_repaint, 0u) << c.what;
   }
 }
 
@@ -282,7 +282,7 @@ TEST_F(prompt_edit_list, a_drag_out_of_the_list_grows_the_selection) {
     w->sel_end_line = c.end;
     w->button_held = 1;
     w->mouse_code = c.key;
-    w->pws_flags4 |= 0x4000000;
+    w->pws_flags4 |= pws4_auto_list;
     input_control &ic = w->pmt_ctl;
     ic.value = w->input_buf;
     ic.exit_code = 35;
@@ -297,7 +297,7 @@ TEST_F(prompt_edit_list, a_drag_out_of_the_list_grows_the_selection) {
     EXPECT_EQ(ic.value, w->input_buf) << c.what;
     EXPECT_EQ((ic.options & inp_opt_display_only) != 0, !c.again)
         << c.what << ": another pass takes input";
-    EXPECT_EQ((w->pws_flags4 & 0x4000000) != 0, !c.again) << c.what;
+    EXPECT_EQ((w->pws_flags4 & pws4_auto_list) != 0, !c.again) << c.what;
   }
   // A selection that is dropped moves nothing.
   reset();

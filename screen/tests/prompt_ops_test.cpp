@@ -162,7 +162,7 @@ TEST_F(prompt_ops_test, AMissAnswersZeroAndSaysSoUnlessQuiet) {
   EXPECT_EQ(pmtlbl(""), 0) << "an empty label never matches";
 
   msg_log_clear();
-  w->pws_flags6 |= pmt6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
   EXPECT_EQ(pmtlbl("nosuch"), 0) << "quiet: still 0, never a prompt that exists";
   EXPECT_EQ(msg_log_count(), 0) << "quiet: nothing shown";
   ASSERT_EQ(pmt_label_misses(), 1) << "but the miss is logged";
@@ -174,7 +174,7 @@ TEST_F(prompt_ops_test, AMissAnswersZeroAndSaysSoUnlessQuiet) {
 TEST_F(prompt_ops_test, TheCallingScreensLabelsAreTheParents) {
   PWS *child = CreatePWS(w);
   ASSERT_NE(child, nullptr);
-  child->pws_flags6 |= pmt6_quiet_labels;  // the caller's quiet bit counts
+  child->pws_flags6 |= pws6_quiet_labels;  // the caller's quiet bit counts
   msg_log_clear();
   EXPECT_EQ(pmtlbl_ext(-1, "qty"), QTY);
   EXPECT_EQ(pmtlbl_ext(0, "qty"), 0) << "the child has no screen record";
@@ -248,7 +248,7 @@ TEST_F(prompt_ops_test, TheWholeScreenPaintsInTheModeTheFlagsAsk) {
     ASSERT_EQ(painted('s').size(), 1u) << std::hex << c.op;
     EXPECT_EQ(painted('s')[0].value, c.mode) << std::hex << c.op;
     EXPECT_TRUE(painted('s')[0].locked) << "under the paint lock";
-    EXPECT_EQ(w->pws_flags10 & 0x10000000, 0u) << "used once";
+    EXPECT_EQ(w->pws_flags10 & pws10_next_bare, 0u) << "used once";
   }
   EXPECT_FALSE(lock_held()) << "given back";
   w->hdc_draw = nullptr;
@@ -338,13 +338,13 @@ TEST_F(prompt_ops_test, VanishRecordsTheStateInTheScreenRecord) {
 }
 
 TEST_F(prompt_ops_test, ErasingOneCellLeavesThePromptVisible) {
-  w->pws_flags13 = pmt13_erase_mask;
+  w->pws_flags13 = pws13_vanish_mask;
   VanishPrompt(CUST);
   const int32_t mask[4] = {100, 40, 219, 59};
   EXPECT_EQ(std::memcmp(copied, mask, sizeof mask), 0);
   EXPECT_EQ(w->prompt_recs[CUST]->shown, 0);
   EXPECT_EQ(w->prompt_recs[CUST]->flags & pr_hidden, 0u);
-  EXPECT_EQ(w->pws_flags14 & pmt14_erasing, 0u);
+  EXPECT_EQ(w->pws_flags14 & pws14_erasing, 0u);
 }
 
 TEST_F(prompt_ops_test, ErasingGivesThePaintLockBackAsItWas) {

@@ -128,9 +128,9 @@ TEST_F(prompt_paint_test, one_pass_of_a_prompt_with_a_big_form_returns_2) {
   fld_put_copy(w->screen_rec, big_field::mask_width, NAME, "300");
   fld_put_copy(w->screen_rec, big_field::mask_height, NAME, "80");
   // A value that fits is only measured; entering asks for the big form whatever fits.
-  w->pws_flags4 |= pp4_enlarge;
+  w->pws_flags4 |= pws4_enlarge;
   EXPECT_EQ(paint(NAME, 1, 0x44B), pp_passed);
-  w->pws_flags4 &= ~pp4_enlarge;
+  w->pws_flags4 &= ~pws4_enlarge;
   EXPECT_EQ(w->big_prompt, NAME);
   EXPECT_EQ(rec(NAME)->mask.width, 300);
   shrink_big_prompt();
@@ -148,7 +148,7 @@ TEST_F(prompt_paint_test, enlarging_on_entry_flips_the_scroll_position_word) {
     fld_put_copy(w->screen_rec, big_field::mask_width, n, "300");
   }
   w->bar_position = 0;
-  w->pws_flags4 |= pp4_enlarge;
+  w->pws_flags4 |= pws4_enlarge;
   EXPECT_EQ(paint(NAME, 1, 3), pp_painted);
   EXPECT_EQ(w->big_prompt, NAME);
   EXPECT_EQ(w->bar_position, -1);
@@ -157,7 +157,7 @@ TEST_F(prompt_paint_test, enlarging_on_entry_flips_the_scroll_position_word) {
   EXPECT_EQ(paint(DUE, 1, 3), pp_painted);
   EXPECT_EQ(w->big_prompt, DUE);
   EXPECT_EQ(w->bar_position, 0);
-  w->pws_flags4 &= ~pp4_enlarge;
+  w->pws_flags4 &= ~pws4_enlarge;
   shrink_big_prompt();
 }
 
@@ -253,8 +253,8 @@ TEST_F(prompt_paint_test, coupled_row_painted_as_current_restores_the_position) 
   EXPECT_EQ(w->painted_group, ITEM);
   EXPECT_EQ(w->cur_prompt, QTY);
   EXPECT_EQ(w->cur_line, 2);
-  EXPECT_FALSE(w->pws_flags4 & pp4_row);
-  EXPECT_FALSE(w->pws_flags10 & pp10_row_pass);
+  EXPECT_FALSE(w->pws_flags4 & pws4_row);
+  EXPECT_FALSE(w->pws_flags10 & pws10_row_pass);
 }
 
 TEST(prompt_paint_install, registers_the_painter_and_the_input) {

@@ -126,7 +126,7 @@ TEST_F(run_outside, IdleWithNoFlagsRunsNothingAndClearsTheStop) {
 
 TEST_F(run_outside, IdleSwitchedOffCountsButRunsNothing) {
   w->idle_screen = 1;
-  w->pws_flags2 |= 0x4000000;
+  w->pws_flags2 |= pws2_no_idle;
   EXPECT_EQ(idlefunc(), 1);
   EXPECT_TRUE(calls.empty());
 }

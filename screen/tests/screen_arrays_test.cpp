@@ -389,7 +389,7 @@ TEST_F(screen_arrays, NothingIsBuiltFromNoRecordOrWhenTheWorkSpaceSaysSo) {
   memory_module *empty = sb_alloc_module(64);
   nullscreenarrays(empty);
   sb_free_module(empty);
-  w->pws_flags12 |= 0x100000;
+  w->pws_flags12 |= pws12_no_arrays;
   nullscreenarrays(sample());
   EXPECT_EQ(w->maxprompt, 3);
   EXPECT_EQ(p(1), nullptr);

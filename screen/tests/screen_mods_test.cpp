@@ -258,7 +258,7 @@ TEST_F(screen_mods, EachFieldChangesWhatItNames) {
   uint8_t start[2] = {};
   ASSERT_EQ(fld_raw_copy(def, scr_field::start_item, start, 2), 1);
   EXPECT_EQ(get_u16le(start), MOVE);
-  EXPECT_EQ(w->pws_flags1 & pws1_mods_applying, 0u);
+  EXPECT_EQ(w->pws_flags1 & pws1_quiet, 0u);
 
   // The prompt arrays built from the modified record carry the new flags.
   nullscreenarrays(def);
@@ -316,7 +316,7 @@ TEST_F(screen_mods, ALabelThatIsNotThereChangesNothing) {
   ASSERT_NE(def, nullptr);
   store("MODDED", kind_mods,
         {{"NOPE", {{3, "X"}}}, {"", {{3, "Y"}}}, {"DEF", {{3, "Z"}}}, {"DEF4", {{3, "W"}}}});
-  w->pws_flags6 = 0x40000000;  // quiet: nothing said, and still nothing changed
+  w->pws_flags6 = pws6_quiet_labels;  // quiet: nothing said, and still nothing changed
   load_screen_mods("MODDED");
   EXPECT_EQ(msg_log_count(), 0);
   EXPECT_EQ(elem(def, scr_field::default_value, HIDE), "") << "not taken as prompt 1";

@@ -86,8 +86,8 @@ TEST_F(screen_paint, ScreenPaintPaintsAndKeepsTheCursor) {
   EXPECT_EQ(w->cur_prompt, CITY);
   EXPECT_EQ(w->maxprompt, FAR + 2) << "the screen's two scroll bars follow its prompts";
   EXPECT_EQ(w->paint_done, 1);
-  EXPECT_EQ(w->pws_flags10 & sd10_painted, sd10_painted);
-  EXPECT_EQ(w->pws_flags8 & (sd8_busy | sd8_painting), 0u);
+  EXPECT_EQ(w->pws_flags10 & pws10_painted, pws10_painted);
+  EXPECT_EQ(w->pws_flags8 & (pws8_busy | pws8_painting), 0u);
   EXPECT_EQ(w->paint_saved_prompt, 0);
   EXPECT_EQ(w->dc_lock.load(), 0u);
 }
@@ -176,9 +176,9 @@ TEST_F(screen_paint, AClipRectanglePaintsOnlyWhatTouchesIt) {
 TEST_F(screen_paint, ANestedPaintPaintsNothing) {
   load(small_screen);
   const std::string blank = snapshot();
-  w->pws_flags8 |= sd8_busy;
+  w->pws_flags8 |= pws8_busy;
   EXPECT_EQ(scr_disply(3), FAR + 2) << "the count all the same";
-  w->pws_flags8 &= ~sd8_busy;
+  w->pws_flags8 &= ~pws8_busy;
   // Only the frame strips: no prompt's cell.
   EXPECT_EQ(pixel(150, 20), 0xFFFFFFu);
   (void)blank;
@@ -216,9 +216,9 @@ TEST_F(screen_paint, RedisplayDuringAPaintDoesNothing) {
   load(small_screen);
   record_hook();
   mark(CITY);
-  w->pws_flags8 |= sd8_busy;
+  w->pws_flags8 |= pws8_busy;
   redisplay();
-  w->pws_flags8 &= ~sd8_busy;
+  w->pws_flags8 &= ~pws8_busy;
   EXPECT_TRUE(painted.empty());
   EXPECT_NE(w->changed_map[CITY / 8], 0) << "the mark waits for the next redisplay";
 }
@@ -233,10 +233,10 @@ TEST_F(screen_paint, PutPatchReplacesThePatchText) {
 
 TEST_F(screen_paint, ForcePaintInvalidRepaintsUnlessTheScreenEnds) {
   load(small_screen);
-  w->pws_flags3 |= sd3_rebuild;
+  w->pws_flags3 |= pws3_popup_computed;
   w->invalid_word = 7;
   EXPECT_EQ(force_paint_invalid(), 0);
-  EXPECT_EQ(w->pws_flags3 & sd3_rebuild, 0u);
+  EXPECT_EQ(w->pws_flags3 & pws3_popup_computed, 0u);
   EXPECT_EQ(w->invalid_word, 0);
   w->pws_flags1 |= pws1_end_screen;
   EXPECT_NE(force_paint_invalid(), 0);

@@ -164,19 +164,19 @@ TEST_F(scroll_bars, set_thumb_position_leaves_other_prompts_alone) {
 
 TEST_F(scroll_bars, one_call_is_swallowed_when_asked) {
   place(VBAR, 10, 100);
-  w->pws_flags9 |= sbar9_swallow;
+  w->pws_flags9 |= pws9_swallow;
   place(VBAR, 60, 100);
   EXPECT_EQ(get_thumb_position(VBAR), 10);
-  EXPECT_FALSE(w->pws_flags9 & sbar9_swallow);
+  EXPECT_FALSE(w->pws_flags9 & pws9_swallow);
   place(VBAR, 60, 100);
   EXPECT_EQ(get_thumb_position(VBAR), 60);
 }
 
 TEST_F(scroll_bars, keep_stored_repaints_without_storing) {
   place(VBAR, 10, 100);
-  w->pws_flags10 |= sbar10_keep_stored;
+  w->pws_flags10 |= pws10_keep_stored;
   place(VBAR, 60, 50);
-  w->pws_flags10 &= ~sbar10_keep_stored;
+  w->pws_flags10 &= ~pws10_keep_stored;
   EXPECT_EQ(get_thumb_position(VBAR), 10);
   EXPECT_EQ(get_thumb_range(VBAR), 100);
 }
@@ -208,7 +208,7 @@ TEST_F(scroll_bars, presses_on_regions_give_their_events) {
     EXPECT_EQ(w->last_scroll_bar, c.bar);
     EXPECT_EQ(w->bar_position, 5);
     EXPECT_EQ(w->bar_range, 10);
-    EXPECT_TRUE(w->pws_flags6 & sbar6_pressed);
+    EXPECT_TRUE(w->pws_flags6 & pws6_pressed);
   }
   w->pmt_ctl.exit_code = 7;
   do_scrollbar(ITEM, sbar_up_arrow);

@@ -283,13 +283,13 @@ TEST_F(TaskBox, TheBoxStandsWhereItsPlaceAndScaleSay) {
 TEST_F(TaskBox, Restarts) {
   type("go");
   EXPECT_EQ(jmpscreen(0, 0, 0, 0), 1);
-  EXPECT_EQ(w->pws_flags3 & 0xC000u, 0xC000u);
+  EXPECT_EQ(w->pws_flags3 & pws3_restart_end, pws3_restart_end);
 
   w->pws_flags3 = 0;
-  w->pws_flags2 |= 0x10000000;  // restarting is refused here
+  w->pws_flags2 |= pws2_no_restart;  // restarting is refused here
   type("Login");
   EXPECT_EQ(jmpscreen(0, 0, 0, 0), 0);
-  EXPECT_EQ(w->pws_flags3 & 0xC000u, 0u);
+  EXPECT_EQ(w->pws_flags3 & pws3_restart_end, 0u);
   const int at = msg_log_find(task_restart_refused);
   ASSERT_GE(at, 0);
   EXPECT_EQ(msg_log_flags(at), 0x410u);

@@ -165,7 +165,7 @@ TEST_F(tooltips, a_request_for_another_line_starts_the_next_tip) {
   ask(ITEM, 2);
   keys({mouse_tooltip});
   tooltip();
-  EXPECT_TRUE(w->pws_flags8 & tip8_next_tip);
+  EXPECT_TRUE(w->pws_flags8 & pws8_next_tip);
   EXPECT_EQ(w->tooltip_prompt, QTY);
   EXPECT_EQ(w->tooltip_line, 1);
 
@@ -174,7 +174,7 @@ TEST_F(tooltips, a_request_for_another_line_starts_the_next_tip) {
   keys({27});
   w->pmt_ctl.exit_code = tip_ev_tooltip;
   tooltip();
-  EXPECT_FALSE(w->pws_flags8 & tip8_next_tip);
+  EXPECT_FALSE(w->pws_flags8 & pws8_next_tip);
   EXPECT_EQ(w->pmt_ctl.exit_code, 0) << "the key ended the tip: nothing more for this event";
   EXPECT_EQ(w->tooltip_prompt, 0);
 }

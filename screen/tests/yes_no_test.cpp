@@ -38,7 +38,7 @@ class yes_no_wait : public mouse_test::mouse_env {
     remove_keystrokes();
     w_->mouse_mode = 0;
     w_->pws_flags1 = 0;
-    w_->pws_flags3 = mouse3_button_only;
+    w_->pws_flags3 = pws3_button_only;
     add_prompt(1, 20, 20, 60, 20, inp_opt_yes_no);
     w_->cur_prompt = 1;
     w_->cur_line = 1;
@@ -186,7 +186,7 @@ class yes_no_edit : public screen_env {
   void TearDown() override {
     if (w) {
       auto_queue_clear(w);
-      w->pws_flags3 &= ~mouse3_button_only;
+      w->pws_flags3 &= ~pws3_button_only;
       w->default_answer = 0;
     }
     screen_env::TearDown();
@@ -208,7 +208,7 @@ TEST_F(yes_no_edit, a_click_on_nothing_answers_and_ends_the_input) {
         std::string("default ") + std::to_string(c.default_answer) + ", held \"" + c.held + "\"";
     fld_put_copy(w->screen_data, ASK, 1, c.held);
     w->pws_flags1 &= ~pws1_value_changed;
-    w->pws_flags3 |= mouse3_button_only;
+    w->pws_flags3 |= pws3_button_only;
     w->default_answer = c.default_answer;
     w->mouse_x = 400;  // right of the prompt: nothing there
     w->mouse_y = 200;
@@ -262,7 +262,7 @@ TEST_F(yes_no_screen, a_click_on_nothing_answers_the_running_question) {
   for (const uint8_t yes : {1, 0}) {
     std::vector<std::string> answers;
     navtest::actions["start"] = [yes](PWS *w) {
-      w->pws_flags3 |= mouse3_button_only;
+      w->pws_flags3 |= pws3_button_only;
       w->default_answer = yes;
       w->mouse_x = 400;  // below and right of every prompt
       w->mouse_y = 300;

@@ -84,8 +84,8 @@ TEST_F(zoom, AFitThatNeverReachesTheTargetStopsPastAThousand) {
 
 TEST_F(zoom, AResizeDuringAWholeScreenPaintIsDropped) {
   w->rebuild_request = 1;
-  w->pws_flags8 |= sd8_painting;
-  w->pws_flags9 |= 0x400;
+  w->pws_flags8 |= pws8_painting;
+  w->pws_flags9 |= pws9_resize;
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);
   h.display_prompt = record_paint;
@@ -93,9 +93,9 @@ TEST_F(zoom, AResizeDuringAWholeScreenPaintIsDropped) {
   EXPECT_EQ(resize_repaint(0), 0xFFFE);
   EXPECT_EQ(w->rebuild_request, 1) << "nothing was rebuilt";
   EXPECT_TRUE(painted.empty());
-  EXPECT_EQ(w->pws_flags9 & 0x400, 0u) << "the resize flags are cleared all the same";
+  EXPECT_EQ(w->pws_flags9 & pws9_resize, 0u) << "the resize flags are cleared all the same";
   EXPECT_EQ(w->dc_lock.load(), 0u);
-  w->pws_flags8 &= ~sd8_painting;
+  w->pws_flags8 &= ~pws8_painting;
 }
 
 TEST_F(zoom, AResizeWhilePaintingHasNotEndedGivesUp) {
@@ -107,7 +107,7 @@ TEST_F(zoom, AResizeWhilePaintingHasNotEndedGivesUp) {
 }
 
 TEST_F(zoom, AnUnzoomedScreenKeepsFullScaleAfterAResize) {
-  w->pws_flags7 |= 0x200000;
+  w->pws_flags7 |= pws7_unzoomed;
   w->x_scale_pct = w->y_scale_pct = 60;
   w->rebuild_request = 1;
   resize_repaint(0);
@@ -128,7 +128,7 @@ TEST_F(zoom, AResizeRepaintsTheScreenAndMakesANewBackgroundCopy) {
   ASSERT_NE(w->hdc_back, nullptr);
   EXPECT_EQ(gfx_dc_width(static_cast<gfx_dc *>(w->hdc_back)), gfx_dc_width(window));
   EXPECT_FALSE(snapshot() == blank) << "the screen was painted";
-  EXPECT_EQ(w->pws_flags10 & sd10_painted, sd10_painted);
+  EXPECT_EQ(w->pws_flags10 & pws10_painted, pws10_painted);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ bool seed_defaults(int16_t db, const company &c, std::string *error) {
     return *error = "the System Defaults record could not be written", false;
   uint8_t word[8];
   put_i64le(word, dma);
-  pws_preamble()->pws_flags10 |= rec_pws10_header_write;
+  pws_preamble()->pws_flags10 |= pws10_header_write;
   if (torout(db, low_word(hdr_slot(rec_slot_defaults)), 0, sizeof word, word) != 1)
     return *error = "the System Defaults slot could not be written", false;
   return true;

@@ -76,10 +76,10 @@ TEST(HostServices, AWindowAskedForIsSaidMadeAtOnce) {
   // The painter waits for this bit: headless there is no window to make, and no wait either.
   host_requests_clear();
   ThreadPws pws;
-  pws->pws_flags3 = 0x1;
+  pws->pws_flags3 = pws3_input_changed;
   host_send(nullptr, pws.get(), host_msg_command, host_cmd_make_window,
             reinterpret_cast<intptr_t>(pws.get()));
-  EXPECT_EQ(pws->pws_flags3, 0x1 | host_pws3_window_made);
+  EXPECT_EQ(pws->pws_flags3, pws3_input_changed | pws3_window_made);
   // Other commands leave the work space alone.
   pws->pws_flags3 = 0;
   host_send(nullptr, pws.get(), host_msg_command, host_cmd_display,

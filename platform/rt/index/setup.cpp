@@ -36,7 +36,7 @@ std::string num(int64_t v) {
 bool write_header_word(int16_t db, int64_t pos, int64_t v) {
   uint8_t b[8];
   put_i64le(b, v);
-  if (PWS *w = rec_pws()) w->pws_flags10 |= rec_pws10_header_write;
+  if (PWS *w = rec_pws()) w->pws_flags10 |= pws10_header_write;
   return torout(db, low_word(pos), high_word(pos), sizeof b, b) == 1;
 }
 

@@ -16,22 +16,20 @@ class up_work_space_marks {
  public:
   up_work_space_marks() : w_(trace_current_pws()) {
     if (!w_) return;
-    flags1_ = w_->pws_flags1 & kept1;
-    flags8_ = w_->pws_flags8 & kept8;
-    w_->pws_flags1 &= ~kept1;
-    w_->pws_flags8 &= ~kept8;
+    flags1_ = w_->pws_flags1 & pws1_record_marks;
+    flags8_ = w_->pws_flags8 & pws8_reuse;
+    w_->pws_flags1 &= ~pws1_record_marks;
+    w_->pws_flags8 &= ~pws8_reuse;
   }
   ~up_work_space_marks() {
     if (!w_) return;
-    w_->pws_flags1 = (w_->pws_flags1 & ~kept1) | flags1_;
-    w_->pws_flags8 = (w_->pws_flags8 & ~kept8) | flags8_;
+    w_->pws_flags1 = (w_->pws_flags1 & ~pws1_record_marks) | flags1_;
+    w_->pws_flags8 = (w_->pws_flags8 & ~pws8_reuse) | flags8_;
   }
   up_work_space_marks(const up_work_space_marks &) = delete;
   up_work_space_marks &operator=(const up_work_space_marks &) = delete;
 
  private:
-  static constexpr uint32_t kept1 = rec_pws1_new_record | rec_pws1_large;
-  static constexpr uint32_t kept8 = rec_pws8_reuse;
   PWS *w_;
   uint32_t flags1_ = 0;
   uint32_t flags8_ = 0;

@@ -41,7 +41,7 @@ class IndexLibrary : public DbFixture {
   // Stores a record the way the record writer does: an MLE, space, the bytes, the MLE pointed
   // at them. Its mlDMA.
   int64_t store(memory_module *m) {
-    pws_->pws_flags1 &= ~rec_pws1_new_record;  // no record lock for the new MLE
+    pws_->pws_flags1 &= ~pws1_new_record;  // no record lock for the new MLE
     const int64_t ml = mlalc(db_, m);
     EXPECT_NE(ml, 0);
     rec_set_mldma(m->record, ml);

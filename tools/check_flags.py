@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Keeps the work-space flag bits named once: every bit of pws_flags1 .. pws_flags14 is named in
+common/pws_flags.h only, no two names there share a word and a bit, and no expression over a
+pws_flagsN word uses a bare literal mask or a constant named elsewhere.
+
+Usage: check_flags.py <source root>. Prints one line per fault and exits 1 when there is any.
+"""
+import os
+import re
+import sys
+
+REGISTRY = os.path.join('common', 'pws_flags.h')
+WORD = re.compile(r'\bpws_flags(\d+)\b')
+IDENT = re.compile(r'[A-Za-z_]\w*')
+NUMBER = re.compile(r"\b(?:0[xX][0-9A-Fa-f']+|\d[\d']*)[uUlL]*\b")
+CONST_DEF = re.compile(
+    r'\b(?:constexpr|const)\s+(?:(?:std::)?u?int(?:8|16|32|64)_t|unsigned|int|long)\s+'
+    r'(\w+)\s*=\s*([\w\s|&<~()\']+);')
+DEFINE = re.compile(r'^\s*#\s*define\s+(\w+)', re.M)
+CHECKS = ('EXPECT_', 'ASSERT_')
+
+
+def strip(text):
+    """Comments and string and character literals become blanks; lines and columns stay."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            out.append(' ' * (j - i))
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r'[^\n]', ' ', text[i:j]))
+            i = j
+        elif c == '"' and i > 0 and text[i - 1] == 'R':
+            m = re.match(r'"([^(\s]*)\(', text[i:])
+            end = text.find(')' + (m.group(1) if m else '') + '"', i)
+            j = n if end < 0 else end + len(m.group(1) if m else '') + 2
+            out.append(re.sub(r'[^\n]', ' ', text[i:j]))
+            i = j
+        elif c in '"\'' and not (c == "'" and i > 0 and text[i - 1].isalnum()):
+            j = i + 1
+            while j < n and text[j] != c and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            j = min(j, n)
+            out.append(re.sub(r'[^\n]', ' ', text[i:j + 1]))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def read_registry(root, faults):
+    names = {}  # name -> word
+    bits = {}  # (word, bit) -> name
+    path = os.path.join(root, REGISTRY)
+    text = strip(open(path, encoding='latin-1').read())
+    for m in re.finditer(r'\bconstexpr\s+uint32_t\s+(pws(\d+)_\w+)\s*=\s*([^;]+);', text):
+        name, word, value = m.group(1), int(m.group(2)), ' '.join(m.group(3).split())
+        where = f'{REGISTRY}:{text.count(chr(10), 0, m.start()) + 1}'
+        if name in names:
+            faults.append(f'{where}: {name} is named twice')
+        names[name] = word
+        if re.fullmatch(r'0x[0-9A-Fa-f]+', value):
+            v = int(value, 16)
+            if v == 0 or v & (v - 1):
+                faults.append(f'{where}: {name} is not one bit ({value})')
+                continue
+            key = (word, v.bit_length() - 1)
+            if key in bits:
+                faults.append(f'{where}: {name} and {bits[key]} name bit {value} of pws_flags{word}')
+            bits[key] = name
+        else:
+            for part in IDENT.findall(value):
+                if names.get(part) != word:
+                    faults.append(f'{where}: {name} is made of {part}, not a bit of pws_flags{word}')
+    return names
+
+
+def group_start(text, pos):
+    """Where the innermost parenthesised group around pos opens (-1: none)."""
+    depth = 0
+    for i in range(pos - 1, -1, -1):
+        c = text[i]
+        if c in ')]':
+            depth += 1
+        elif c in '([':
+            if depth == 0:
+                return i
+            depth -= 1
+        elif depth == 0 and c in ';{}':
+            return -1
+    return -1
+
+
+def extents(text, pos):
+    """The operand stretch a pws_flagsN word at pos stands in: outward from the word up to what
+    ends an operand at its level (a statement's end, a comma, a logical operator, a condition's
+    ? or :, its group's parenthesis, a control statement's closing parenthesis); inside a test
+    macro's call the comparison's other argument belongs to it."""
+    g = group_start(text, pos)
+    macro = g >= 0 and re.search(r'\b(?:' + '|'.join(CHECKS) + r')\w*\s*$', text[max(0, g - 40):g])
+    stops = ';{}' if macro else ';{},'
+
+    def logical(i):
+        return text[i:i + 2] in ('&&', '||') or (i > 0 and text[i - 1:i + 1] in ('&&', '||'))
+
+    def label(i):
+        return text[i] == ':' and text[i - 1:i + 1] != '::' and text[i:i + 2] != '::'
+
+    depth, i, operator = 0, pos, False
+    while i > 0:
+        c = text[i - 1]
+        if depth == 0 and (c in stops or c in '([?' or logical(i - 1) or label(i - 1)):
+            break
+        if c in ')]':
+            if depth == 0 and not operator:
+                break
+            depth += 1
+        elif c in '([':
+            depth -= 1
+        elif c == '>' and text[i - 2:i] == '->':
+            i -= 1  # a member access, not an operator
+        elif depth == 0 and c in '&|^=!<>+-*/%~':
+            operator = True
+        i -= 1
+    depth, j, assigned, holes = 0, pos, None, []
+    while j < len(text):
+        c = text[j]
+        if depth == 0 and c == '?':
+            if assigned is None:
+                break  # the word is in a condition
+            holes.append((assigned, j))  # a condition choosing the value, not a mask
+            assigned = None
+        elif depth == 0 and (c in stops or c in ')]' or logical(j) or (label(j) and not holes)):
+            break
+        elif c in '([':
+            depth += 1
+        elif c in ')]':
+            depth -= 1
+        elif depth == 0 and c == '=' and text[j - 1] in '|&^ ' and text[j + 1] != '=':
+            assigned = j + 1
+        j += 1
+    return i, j, holes
+
+
+def main(root):
+    faults = []
+    names = read_registry(root, faults)
+    sources = {}
+    for top, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith(('.', 'build'))]
+        for f in files:
+            if f.endswith(('.h', '.hpp', '.cpp', '.cc')):
+                path = os.path.join(top, f)
+                rel = os.path.relpath(path, root)
+                if rel != REGISTRY:
+                    sources[rel] = strip(open(path, encoding='latin-1').read())
+    # Constants defined outside the registry: none may be a pws flag bit's second name.
+    # A header's constants count everywhere, a source file's only in that file.
+    shared, own = {}, {}
+    for rel, text in sources.items():
+        for m in list(CONST_DEF.finditer(text)) + list(DEFINE.finditer(text)):
+            where = f'{rel}:{text.count(chr(10), 0, m.start()) + 1}'
+            table = shared if rel.endswith(('.h', '.hpp')) else own.setdefault(rel, {})
+            table.setdefault(m.group(1), where)
+            if re.match(r'pws\d+_', m.group(1)):
+                faults.append(f'{where}: {m.group(1)} is named outside {REGISTRY}')
+    for rel, text in sorted(sources.items()):
+        constants = dict(shared, **own.get(rel, {}))
+        for m in WORD.finditer(text):
+            a, b, holes = extents(text, m.start())
+            line = text.count('\n', 0, m.start()) + 1
+            part = text[a:b]
+            for h0, h1 in reversed(holes):
+                part = part[:h0 - a] + ' ' * (h1 - h0) + part[h1 - a:]
+            for n in NUMBER.finditer(part):
+                if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
+                    faults.append(f'{rel}:{line}: bare mask {n.group(0)} with pws_flags{m.group(1)}')
+            for im in IDENT.finditer(part):
+                ident = im.group(0)
+                if part[:im.start()].rstrip().endswith(('.', '->', '::')) or \
+                        part[im.end():].lstrip().startswith(('.', '->', '::', '(', '[')):
+                    continue  # a member, a scope or a call: not a mask
+                if ident in names:
+                    words = {int(w) for w in WORD.findall(part)}
+                    if words == {int(m.group(1))} and names[ident] not in words:
+                        faults.append(f'{rel}:{line}: {ident} is a bit of pws_flags{names[ident]}, '
+                                      f'used with pws_flags{m.group(1)}')
+                elif ident in constants and ident not in names:
+                    faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) used with '
+                                  f'pws_flags{m.group(1)} is not a name of {REGISTRY}')
+    for f in sorted(set(faults)):
+        print(f)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else '.'))

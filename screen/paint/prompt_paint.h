@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/screen.h"
 #include "input_block.h"
 #include "prompt_record.h"
 
@@ -13,22 +14,22 @@ struct PWS;
 
 // Display modes of display_prompt (bits above 0xFFFF pass only from the painter to the cell
 // painter).
-constexpr uint32_t ppm_patch = 0x0001;       // paint the patch cell (caption)
-constexpr uint32_t ppm_data = 0x0002;        // paint the mask cell (data)
-constexpr uint32_t ppm_default = 0x0004;     // apply the default first (line 1, empty value)
-constexpr uint32_t ppm_current = 0x0008;     // the current prompt: prompt colour sets
-constexpr uint32_t ppm_edit = 0x0010;        // after painting, take the prompt's input
-constexpr uint32_t ppm_design = 0x0020;      // design view: the prompt number for the value
-constexpr uint32_t ppm_one_line = 0x0040;    // one line of a list only
-constexpr uint32_t ppm_hide = 0x0080;        // hide the prompt and paint it away
-constexpr uint32_t ppm_show = 0x0100;        // show the prompt again
-constexpr uint32_t ppm_label = 0x0200;       // with ppm_design: the label for the number
-constexpr uint32_t ppm_one_pass = 0x0400;    // one pass: no enlarging, no list scrolling
-constexpr uint32_t ppm_row = 0x0800;         // current row of a coupled group
-constexpr uint32_t ppm_frame_only = 0x1000;  // cell painter: frame only
-constexpr uint32_t ppm_body_only = 0x2000;   // cell painter: body only
-constexpr uint32_t ppm_whole_list = 0x4000;  // repaint every visible line
-constexpr uint32_t ppm_body_done = 0x8000;   // the list body is painted already in this pass
+constexpr uint32_t ppm_patch = 0x0001;        // paint the patch cell (caption)
+constexpr uint32_t ppm_data = 0x0002;         // paint the mask cell (data)
+constexpr uint32_t ppm_default = 0x0004;      // apply the default first (line 1, empty value)
+constexpr uint32_t ppm_current = 0x0008;      // the current prompt: prompt colour sets
+constexpr uint32_t ppm_edit = 0x0010;         // after painting, take the prompt's input
+constexpr uint32_t ppm_design = 0x0020;       // design view: the prompt number for the value
+constexpr uint32_t ppm_one_line = 0x0040;     // one line of a list only
+constexpr uint32_t ppm_hide = 0x0080;         // hide the prompt and paint it away
+constexpr uint32_t ppm_show = 0x0100;         // show the prompt again
+constexpr uint32_t ppm_label = 0x0200;        // with ppm_design: the label for the number
+constexpr uint32_t ppm_one_pass = 0x0400;     // one pass: no enlarging, no list scrolling
+constexpr uint32_t ppm_row = 0x0800;          // current row of a coupled group
+constexpr uint32_t ppm_frame_only = 0x1000;   // cell painter: frame only
+constexpr uint32_t ppm_body_only = 0x2000;    // cell painter: body only
+constexpr uint32_t ppm_whole_list = 0x4000;   // repaint every visible line
+constexpr uint32_t ppm_body_done = 0x8000;    // the list body is painted already in this pass
 constexpr uint32_t ppm_any_current = 0x0818;  // any of these: painted as current
 constexpr uint32_t ppm_gradient = 0x40000;    // cell painter: gradient look
 
@@ -38,50 +39,40 @@ constexpr uint16_t pp_painted = 1;  // painted, edited, or skipped as hidden
 constexpr uint16_t pp_passed = 2;   // a one-pass call (ppm_one_pass) painted
 
 // Work-space bits the painter keeps or reads.
-constexpr uint32_t pp3_input_changed = 0x1;     // pws_flags3
-constexpr uint32_t pp3_press_bits = 0x180;      // pws_flags3: pressed looks of one call
-constexpr uint32_t pp3_sel_repaint = 0x200;     // pws_flags3: a selection is repainted
-constexpr uint32_t pp3_group_pass = 0x800;      // pws_flags3: a coupled row is being painted
-constexpr uint32_t pp3_body_painted = 0x2000;   // pws_flags3: a cell body is painted
-constexpr uint32_t pp3_row_current = 0x100000;  // pws_flags3: painting the current row
-constexpr uint32_t pp3_list_box = 0x400000;     // pws_flags3: list-box (report list) painting
-constexpr uint32_t pp4_row = 0x1;               // pws_flags4: a row is painted as current
-constexpr uint32_t pp4_no_shrink = 0x80000;     // pws_flags4: keep the enlarged prompt
-constexpr uint32_t pp4_enlarge = 0x400000;      // pws_flags4: enlarge whatever is entered
-constexpr uint32_t pp4_list_box = 0x20000000;   // pws_flags4: list-box painting
-constexpr uint32_t pp10_row_members = 0x10;     // pws_flags10: coupled members are painted
-constexpr uint32_t pp10_row_pass = 0x40000;     // pws_flags10: a row pass runs
-constexpr uint32_t pp10_big_busy = 0x400;       // pws_flags10: an enlarging is under way
-constexpr uint32_t pp10_shrinking = 0x200000;   // pws_flags10: a shrink repaints
+constexpr uint32_t pp3_input_changed = 0x1;      // pws_flags3
+constexpr uint32_t pp3_press_bits = 0x180;       // pws_flags3: pressed looks of one call
+constexpr uint32_t pp3_sel_repaint = 0x200;      // pws_flags3: a selection is repainted
+constexpr uint32_t pp3_group_pass = 0x800;       // pws_flags3: a coupled row is being painted
+constexpr uint32_t pp3_body_painted = 0x2000;    // pws_flags3: a cell body is painted
+constexpr uint32_t pp3_row_current = 0x100000;   // pws_flags3: painting the current row
+constexpr uint32_t pp3_list_box = 0x400000;      // pws_flags3: list-box (report list) painting
+constexpr uint32_t pp4_row = 0x1;                // pws_flags4: a row is painted as current
+constexpr uint32_t pp4_no_shrink = 0x80000;      // pws_flags4: keep the enlarged prompt
+constexpr uint32_t pp4_enlarge = 0x400000;       // pws_flags4: enlarge whatever is entered
+constexpr uint32_t pp4_list_box = 0x20000000;    // pws_flags4: list-box painting
+constexpr uint32_t pp10_row_members = 0x10;      // pws_flags10: coupled members are painted
+constexpr uint32_t pp10_row_pass = 0x40000;      // pws_flags10: a row pass runs
+constexpr uint32_t pp10_big_busy = 0x400;        // pws_flags10: an enlarging is under way
+constexpr uint32_t pp10_shrinking = 0x200000;    // pws_flags10: a shrink repaints
 constexpr uint32_t pp10_no_groups = 0x40000000;  // pws_flags10: no coupled-group handling
 constexpr uint32_t pp10_no_paint = 0x80000000;   // pws_flags10: nothing is painted
 
 // What the painter hands to the edit loop for one prompt (inside the screen library).
 struct pp_paint_state {
-  uint16_t prompt;              // the painted prompt
-  prompt_rec *rec;              // its record
-  uint32_t flags;               // its flags as adjusted (hidden, protected)
-  uint32_t flags2;              // its flags2
-  const char *mask_text;        // the mask text (field 13 or the big one)
-  prompt_cell *cell;            // the mask cell
-  uint32_t *colours;            // the colour set of the data
-  uint16_t input_width;         // the width hint
-  uint16_t top;                 // top line of the list (1 when none)
-  bool event35;                 // the last function list has a key-376 entry
-  input_control *local;         // the painter's local control block
+  uint16_t prompt;        // the painted prompt
+  prompt_rec *rec;        // its record
+  uint32_t flags;         // its flags as adjusted (hidden, protected)
+  uint32_t flags2;        // its flags2
+  const char *mask_text;  // the mask text (field 13 or the big one)
+  prompt_cell *cell;      // the mask cell
+  uint32_t *colours;      // the colour set of the data
+  uint16_t input_width;   // the width hint
+  uint16_t top;           // top line of the list (1 when none)
+  bool event35;           // the last function list has a key-376 entry
+  input_control *local;   // the painter's local control block
 };
 
 extern "C" {
-
-// Painting
-//
-// Paints cur_prompt at cur_line of the calling thread's work space as mode (ppm_*) says.
-// -> pp_nothing (no current prompt, no record, a number of 1000 or more, an empty data cell),
-// pp_painted, or pp_passed after a ppm_one_pass call. cur_prompt and cur_line are restored when
-// other prompts of a coupled row are painted. With ppm_edit the prompt's input follows the
-// painting and its outcome stands in pmt_event, last_key, input_buf, entry_value, cur_prompt and
-// cur_line.
-uint16_t display_prompt(uint16_t mode);
 
 // The prompt input of the navigation loop (a nav_input_fn): display_prompt(mode). -> 1.
 int32_t prompt_input(PWS *pws, uint16_t mode);

@@ -179,25 +179,3 @@ inline bool pr_is_hbar(const prompt_rec *p) {
 inline bool pr_is_vbar(const prompt_rec *p) {
   return (p->flags & pr_vbar) == pr_vbar && (p->flags2 & pr2_scroll_bar);
 }
-
-extern "C" {
-
-// Building the prompt arrays of the calling thread's work space.
-//
-// nullscreenarrays builds every prompt record from the screen definition record (null or empty:
-// nothing), with the screen's two hidden scroll bars after the last prompt unless a pop-up is
-// open or the screen says otherwise. The records come from the work space's private heap and
-// are reused by later builds: pointers to them stay valid for the work space's life.
-void nullscreenarrays(memory_module *screen_rec);
-// Reads the current prompt (cur_prompt) again from the record after its fields were changed.
-void pokescreenarrays(memory_module *screen_rec);
-
-// Copies out of the prompt arrays.
-//
-// Copies the current prompt's patch and mask cells (56 bytes each); a null pointer skips that
-// copy; nothing is copied when there is no current prompt or no record for it.
-void peekscreenarrays(prompt_cell *patch_out, prompt_cell *mask_out);
-// Forgets the lines the cursor last had on the pages: each page is entered at its first line.
-void null_pageline();
-
-}  // extern "C"

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "common/record.h"
+#include "common/screen.h"
 #include "global_block.h"
+#include "host/host_window.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
-#include "host/host_window.h"
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
@@ -32,11 +34,11 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
-#include "screen/paint/colours.h"
+#include "screen/defs/screen_source.h"
 #include "screen/nav/nav_loop.h"
+#include "screen/paint/colours.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
-#include "screen/defs/screen_source.h"
 
 namespace fs = std::filesystem;
 

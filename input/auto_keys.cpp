@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/key_wait.h"
 #include "platform/ui/input.h"
@@ -14,7 +15,6 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/nav/prompt_ops.h"
 #include "trace_frame.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/record.h"
 #include "input/barcode.h"
 #include "input/entry.h"
 #include "input_block.h"
 #include "pws.h"
-#include "record/reads.h"
 #include "rt/database.h"
 #include "rt/memory_module.h"
 #include "rt/userprefs.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input_block.h"
 #include "platform/ui/clipboard.h"
@@ -15,8 +16,6 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/run/functions.h"
-#include "screen/nav/prompt_ops.h"
 
 namespace {
 

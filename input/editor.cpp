@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input/field_display.h"
@@ -15,7 +16,6 @@
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/mouse/hot_spots.h"
 
 #include "input/auto_keys.h"
 #include "input/clipboard_io.h"

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/editor.h"
 #include "input/entry.h"
@@ -17,11 +18,6 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/mouse/mouse.h"
-#include "screen/paint/pens_fonts.h"
-#include "screen/nav/prompt_ops.h"
-#include "screen/paint/prompt_paint.h"
-#include "screen/run/run_outside.h"
 
 #include "input/caret.h"
 #include "input/key_wait.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/editor.h"
 #include "input/entry.h"
@@ -13,7 +14,6 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/nav/prompt_ops.h"
 
 #include "input/clipboard_io.h"
 

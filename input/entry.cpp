@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/record.h"
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/editor.h"
 #include "input/field_display.h"
@@ -18,13 +20,11 @@
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "record/record_block.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "screen/paint/draw.h"
-#include "screen/nav/prompt_ops.h"
 
 namespace {
 

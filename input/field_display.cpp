@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/caret.h"
 #include "input/markup.h"
@@ -22,8 +23,6 @@
 #include "rt/sysbase.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
-#include "screen/mouse/mouse.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

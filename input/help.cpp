@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input/key_wait.h"
@@ -20,9 +21,8 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
-#include "screen/paint/big_prompt.h"
-#include "screen/paint/draw.h"
 #include "screen/nav/nav_loop.h"
+#include "screen/paint/draw.h"
 #include "screen/paint/screen_paint.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/auto_keys.h"
 #include "input/entry.h"
@@ -24,14 +25,8 @@
 #include "rt/memory_module.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/mouse/hot_spots.h"
 #include "screen/mouse/mouse.h"
-#include "screen/mouse/scroll_bars.h"
-#include "screen/nav/prompt_ops.h"
-#include "screen/paint/big_prompt.h"
 #include "screen/paint/draw.h"
-#include "screen/run/open_screen.h"
-#include "screen/run/run_outside.h"
 #include "screen/run/task_box.h"
 #include "trace_frame.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/markup.h"
 #include "input_block.h"
@@ -20,8 +21,6 @@
 #include "rt/error.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

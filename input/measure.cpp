@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input/markup.h"
@@ -17,7 +18,6 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

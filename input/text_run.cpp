@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "input/markup.h"
 #include "input_block.h"
@@ -17,7 +18,6 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
-#include "screen/paint/colours.h"
 
 namespace {
 

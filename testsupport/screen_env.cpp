@@ -2,6 +2,8 @@
 // window, and the host's databases.
 #include "testsupport/screen_env.h"
 
+#include "common/screen.h"
+
 ::testing::AssertionResult compile_screen_into(PWS *w, scr_output *out, const char *file,
                                                std::string_view source) {
   if (scr_compile_text(out, file, source.data(), source.size(), nullptr, nullptr) != scr_ok)

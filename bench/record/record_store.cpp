@@ -9,6 +9,7 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/record_image.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -17,7 +18,6 @@
 #include "record/format.h"
 #include "record/index_key.h"
 #include "record/index_search.h"
-#include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
 

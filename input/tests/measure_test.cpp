@@ -4,6 +4,7 @@
 // a block's position.
 #include <string>
 
+#include "common/screen.h"
 #include "input/tests/markup_env.h"
 #include "screen/paint/draw.h"
 

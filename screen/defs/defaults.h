@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct memory_module;
 
 // The message of ck_required.
@@ -21,22 +23,6 @@ extern "C" {
 // The day a bracketed date expression in t stands for: "[N]", "[+N]", "[-N]" are today plus N
 // days; 0 for any other text (which then stays as it is).
 uint16_t dft_date_expr_day(const char *t);
-// n = 0: every prompt whose value is empty gets its default, up to the end mark of the list
-// (an element starting "[#" or whose third character is "]"); prompts marked for dates have
-// their bracketed lines turned into dates. n > 0: prompt n's default replaces its value.
-void load_defaults(uint16_t n);
-// Gives prompt n the default text when it has none (in the work space's copy of the screen
-// record only). Lines of text (0xFF-separated) are kept as the default's lines.
-void store_defaults(uint16_t n, const char *text);
-
-// Required prompts
-//
-// The first required prompt (from 2 on) that is empty, with every such prompt painted marked,
-// the cursor put on the first and "Highlighted field(s) require data" shown; 0 when none.
-uint16_t ck_required();
-// The page prompt n is on: its page, or for a prompt on several pages the page shown when the
-// prompt is on it, else the first page listed. 0 for prompt 0 or a number above maxprompt.
-uint16_t ck_whichpage(uint16_t n);
 
 // Screen slots of the running screen's values
 //

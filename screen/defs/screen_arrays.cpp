@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/screen.h"
 #include "global_block.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"

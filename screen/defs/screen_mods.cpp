@@ -6,11 +6,10 @@
 #include <string>
 
 #include "bytes.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "record/index_search.h"
-#include "record/reads.h"
 #include "record_image.h"
 #include "rt/error.h"
 #include "rt/field.h"

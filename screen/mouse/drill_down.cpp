@@ -10,14 +10,14 @@
 #include <mutex>
 #include <string>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "common/record.h"
+#include "global_block.h"
 #include "platform/gfx/dc.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "record/index_key.h"
 #include "record/index_search.h"
-#include "record/reads.h"
 #include "report_blocks.h"
 #include "rt/access.h"
 #include "rt/database.h"

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct prompt_cell;
 
@@ -31,26 +33,8 @@ constexpr uint32_t hot_pr_shown_only = 0x4000;   // shown-only prompt (flags)
 
 extern "C" {
 
-// The mouse-over look of a prompt (and its group) or of a button: flags as above. -> 0xFFFE.
-uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id);
-// The frame of cell (a prompt's mask cell) or of one of its lines in the colour set `colours`
-// (16 colour slots). line 0xFFFF with hso_one_line frames each line; lines 0 = page_lines.
-void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *colours,
-                    uint16_t prompt, int32_t line, int32_t lines);
-
 // Hot bitmaps: evaluates the prompt under the mouse (id, part of the hit) as the mouse moves.
 void hot_bitmap_track(uint16_t id, int32_t part);
-// Ends a shown hot bitmap: 0 when none was shown; 1 when its prompt is not shown-only, else 0.
-uint16_t unhot_bitmap();
-
-// List-box buttons
-//
-// 1 when the mouse lies on the list-box button of that prompt's line, else 0.
-uint16_t touching_lbx_button(uint16_t prompt, uint16_t line);
-// Draws the list-box button of the line pressed (down nonzero) or up. -> 0xFFFE.
-uint16_t paint_lbx_button(uint16_t down, uint16_t prompt, uint16_t line);
-// Opens the list of the current prompt when it is an automatic list box. -> 0xFFFE.
-uint16_t auto_list_box();
 
 // Registers hot_spot_onoff as the prompt operations' frame hook and auto_list_box with the
 // navigation loop. Called once when the screen library starts (a static initialiser of this

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct prompt_cell;
 
@@ -47,23 +49,6 @@ constexpr int32_t hit_mask_inside = 4;   // the mask cell inside its edges
 typedef int32_t (*mouse_hit_fn)(int16_t x, int16_t y, int32_t *part);
 
 extern "C" {
-
-// The default mouse handling: reads mouse_code, finds what lies under mouse_x/mouse_y and keeps
-// the hover, press and drag state. A negative *prompt forces the looks to be drawn again. Unless
-// it returns at once it writes the id it settled on to *prompt and a line to *line. Result:
-// mouse_none, mouse_goto (cur_prompt/cur_line already hold a prompt written back),
-// mouse_repaint or mouse_asked.
-uint16_t standard_mouse(int16_t *prompt, int16_t *line);
-
-// Fills out with the rectangle of line `line` of a prompt of `lines` lines whose mask cell is
-// cell (-1 lines: the current prompt's page_lines and the whole cell's x and width). The second
-// argument is not read.
-void get_display_xywd(uint32_t flags, int32_t unused, const prompt_cell *cell, int16_t lines,
-                      uint16_t line, prompt_cell *out);
-
-// Turns the mouse-over look on (nonzero: for what lies under the mouse) or off (for hot_id;
-// pressed_id painted normal again; both cleared).
-void mouse_highlight(int16_t on);
 
 // Replaces the hit test standard_mouse uses (is_hot_spot) for a host that knows better what lies
 // under its window's points; null puts is_hot_spot back.

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // Region codes of do_scrollbar, as the mouse handling finds them under a press.
@@ -39,38 +41,10 @@ constexpr uint8_t scroll_stop_still = 3;  // a drag step that did not move the t
 
 extern "C" {
 
-// Range and thumb
-//
-// The range is the highest position (a range of 0 is stored as 1). For a backward bar the
-// stored position is range minus the place the thumb shows.
-void set_scrollbar_range(uint16_t bar, int32_t range);  // only when the prompt is a scroll bar
-int32_t get_thumb_range(uint16_t bar);                  // 0 for bar 0 or no prompt record
-int32_t get_thumb_position(uint16_t bar);               // 0 for bar 0 or no prompt record
-// Sets, clamps into [0, range] and repaints: position -1 keeps it; range -1 keeps it, -2 keeps
-// it and does not repaint. Does nothing while another thread paints the work space (it does not
-// wait), for a prompt that is no scroll bar, and for the bar being dragged while the button is
-// held. -> 0xFFFE.
-uint16_t set_thumb_position(uint16_t bar, int32_t position, int32_t range);
-
 // Presses and drags
 //
-// Turns a press on a region (sbar_*) into its scroll event in pmt_event; sbar_thumb runs a drag
-// step, sbar_cancel cancels the drag. -> 0xFFFE.
-uint16_t do_scrollbar(uint16_t bar, int32_t region);
-// One step of a thumb drag: the thumb follows the mouse along the track while the left button
-// is down, and the position follows the thumb. -> 0xFFFE.
-uint16_t drag_thumb(uint16_t bar);
 // Ends a drag, putting the thumb and position back where the drag began.
 void cancel_thumb_drag(PWS *pws, uint16_t bar);
-
-// Tying bars to a coupled group
-//
-// The current group's vertical bars (not the free ones) take its longest column's line count
-// as range and the cursor's line as position.
-void connect_scrollbar();
-// Handler of a vertical bar's scroll events (the bar of the last press, in the current
-// group): moves the cursor's line with the thumb. -> 0xFFFE.
-uint16_t vert_scrollbar_block();
 
 // Registers get_thumb_position as the navigation loop's thumb_position service. Runs when the
 // library is loaded; a test that cleared the services calls it again.

@@ -5,23 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // Longest text a duplicated line keeps.
 constexpr int coupled_dup_max = 4999;
-
-extern "C" {
-
-// Opens an empty row at line: the column's text and 64-bit lists each get an empty element
-// there when they reach that far, so the lines from there on move down one.
-void CreateCoupledLine(PWS *pws, uint16_t line);
-// Inserts a copy of row line at line; the copied row moves to line + 1.
-void DupCoupledLine(PWS *pws, uint16_t line);
-// Removes row line; the following lines move up.
-void DeleteCoupledLine(PWS *pws, uint16_t line);
-
-// The same for the calling thread's work space (the script language has no work-space pointer).
-void CreateCoupledKDL(uint16_t line);
-void DupCoupledKDL(uint16_t line);
-
-}  // extern "C"

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // Event codes the loop itself acts on (pmt_event; the full list is the function runner's).
@@ -47,15 +49,6 @@ struct nav_services {
 };
 
 extern "C" {
-
-// Running a screen
-//
-// Runs the screen loaded in the calling thread's work space (screen_rec) until it ends: the
-// start entries, then turns until a function or a key ends it, then the end entries. Returns at
-// once when the process is shutting down, there is no record or the screen has ended already.
-void scrnexec();
-// Shows page n of the running screen; -> the page shown.
-int32_t swap_page(int32_t page);
 
 // Services (copied; null clears them)
 void nav_set_input(nav_input_fn input);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct prompt_cell;
 
@@ -52,48 +54,10 @@ extern "C" {
 
 // Finding prompts by label
 //
-// The prompt whose label (field 22) is label, cut to 9 characters and taken in upper case; the
-// first match counts. Not found: 0, with "?Screen label LABEL not found" unless the work space
-// is quiet (pws6_quiet_labels), when the miss is only logged (pmt_label_misses). 0 too without
-// a screen record or for an empty label.
-uint16_t pmtlbl(const char *label);
-// which 0: the own screen; -1: the calling screen (the parent work space). Else 0.
-uint16_t pmtlbl_ext(int16_t which, const char *label);
 // Quiet misses logged since the last clear, process-wide; text gets "SCREEN: LABEL" of miss i.
 int32_t pmt_label_misses();
 int32_t pmt_label_miss_at(int32_t i, char *text, int32_t max);  // 0 = copied
 void pmt_label_misses_clear();
-
-// Painting and changing one prompt or the screen
-//
-// prompt() does what flags select (pmt_op_*) for prompt n; a number above maxprompt does
-// nothing, and so does n = 0 for the operations on one prompt.
-void prompt(uint32_t flags, uint16_t n);
-void show_prompt(uint16_t n);  // prompt(pmt_op_show, n)
-void hide_prompt(uint16_t n);  // prompt(pmt_op_hide, n)
-// Hides (state 1) or shows (-1) n and records it in the screen record (fields 102 and 34).
-void vanish(uint16_t n, int16_t state);
-// Erases n from the window by painting again what lies behind it.
-void VanishPrompt(uint16_t n);
-void hilite(uint16_t n, uint16_t line);  // the line painted highlighted
-void lolite(uint16_t n, uint16_t line);  // the line painted in its normal colours
-
-// Looking at prompts
-//
-// n's flags (low half) and flags2 (high half); 0 for a number without a prompt.
-uint64_t action(uint16_t n);
-// The current prompt's mask x (and cur_line 1 when it was 0); 0 without a current prompt.
-uint16_t get_rowcol();
-
-// Moving the cursor
-void to_last_prompt();  // to return_prompt and return_line
-void menu();            // to the next prompt whose text's first letter is the key just typed
-
-// Screens and painting
-int16_t popscreen();  // ends the running pop-up; the left button's key state
-void stop_painting();
-void start_painting();
-void blankscreen();
 
 // Paint hooks (copied; null clears them). pmt_paint_hooks_now copies out the hooks in force.
 void pmt_set_paint_hooks(const pmt_paint_hooks *hooks);

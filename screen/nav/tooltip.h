@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // Limits of a tip.
@@ -27,16 +29,6 @@ struct tip_block {
 };
 
 extern "C" {
-
-// Exported handlers
-//
-// For the tooltip event: lets the screen program put the tip for tooltip_prompt and
-// tooltip_line into the screen record, shows it beside the line until one of Enter, Esc, the
-// cursor keys up and down, page up and down, a click or a new tooltip request, then empties it.
-void tooltip();
-// Keeps the cursor on a filled line of the list of prompts 5 to 24: up from line 1 stays on 1,
-// down past the last filled line stays on the last. -> 0xFFFE.
-uint16_t stayfield();
 
 // The tip box
 //

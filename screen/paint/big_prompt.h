@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // Screen fields of the enlarged form of a prompt.
@@ -21,29 +23,6 @@ constexpr int16_t patch_height = 77;
 constexpr int16_t mask_width = 82;
 constexpr int16_t mask_height = 83;
 }  // namespace big_field
-
-extern "C" {
-
-// Draws the patch text (field 8) of prompt n in its patch cell with the display patch colours,
-// without a box.
-void display_patch_text(uint16_t n);
-
-// Repaints every visible prompt that overlaps the rectangle (pixels, edges included), after a
-// message window over the screen was removed. cur_prompt, cur_line and the display control
-// block are kept.
-void paint_under_msg(int16_t top, int16_t bottom, int16_t left, int16_t right);
-
-// What lies under the mouse point (mouse_x, mouse_y of the calling thread's work space): low 16
-// bits the id (prompt 1..999, 1000 + button slot, 10000 + x offset in the help window), high 16
-// bits the line; 0 when nothing is hit. *out (may be null) gets the part (hit_* of mouse.h), plus
-// 0x10 when pws_flags6 has 0x800.
-int32_t is_hot_spot(int32_t *out);
-
-// Returns the enlarged prompt to its size and repaints what it covered. Nothing when no prompt
-// is enlarged or an enlarging is under way.
-void shrink_big_prompt();
-
-}  // extern "C"
 
 // Inside the screen library
 //

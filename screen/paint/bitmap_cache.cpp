@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/picture.h"
@@ -20,17 +21,16 @@
 #include "pws.h"
 #include "record/index_key.h"
 #include "record/index_search.h"
-#include "record/reads.h"
 #include "record/record.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/defs/screen_source.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/defs/screen_source.h"
 
 std::atomic<uint32_t> bitmap_lock{0};
 thread_local bool bm_outside_name = false;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct memory_module;
 struct gfx_picture;
@@ -81,46 +83,13 @@ extern "C" {
 // The entry (owned by its cache) or null when it is found nowhere or cannot be loaded.
 bitmap_entry *bitmap_cache_load(PWS *w, const char *name, int32_t kind, int32_t type, int32_t x,
                                 int32_t y, int32_t width, int32_t height, int32_t mode);
-// Loads the three bitmaps of every prompt of the screen definition record. -> 0xFFFE.
-uint16_t setup_bitmaps(memory_module *screen_rec);
-// The current prompt's bitmap_x, bitmap_y from the record's offsets: the new bitmap_y.
-int16_t pokebitmaparrays(memory_module *screen_rec);
-// Resolves a bitmap (type 0 taken as 1) and gives its natural size (0, 0 when not found); the
-// outs may be null.
-bitmap_entry *bitmap_wd(const char *name, int32_t kind, int32_t type, uint32_t *width,
-                        uint32_t *height);
-// Frees the bitmaps of the calling thread's work space and its prompts' references. -> 0xFFFE.
-uint16_t release_bitmaps();
 
 // Drawing
 //
-// Draws bitmap slot which & 0xEFFF of a prompt (lower slots when that one is empty); bit 0x1000
-// draws it one pixel right and down. -> 0xFFFE.
-uint16_t display_bitmap(uint16_t prompt, uint16_t which);
-// Draws a bitmap by name at (x, y): flags 4 natural size, 0x10 (centring) sizes are
-// percentages, 3 sizes in 1/10000 inch. The width drawn, 0 when nothing was drawn.
-uint16_t paint_bitmap(const char *name, int32_t x, int32_t y, int32_t width, int32_t height,
-                      int32_t flags);
-// Makes e's scaled_image of w x h (0 taken as 1) from its picture: area averaging when it is a
-// reduction, a halftone stretch otherwise, translucent with an alpha level.
-void scale_bitmap(bitmap_entry *e, int32_t w, int32_t h);
-// Draws a bitmap into the host's frame context: the width given, 0 when nothing was found.
-uint16_t paint_frame_bitmap(const char *name, int32_t x, int32_t y, int32_t width, int32_t height);
-// Lets the host paint its background and draws a bitmap over it: width + 1, 0 when nothing
-// could be drawn.
-uint16_t paint_background_bitmap(const char *name, int32_t x, int32_t y, int32_t width,
-                                 int32_t height);
 // Record callback for playing a metafile. Metafiles cannot be read on this platform: nothing is
 // played; 1 (go on).
 int32_t metafile_record_player(int32_t record_type, uint32_t flags, uint32_t data_size,
                                const uint8_t *data, void *metafile);
-
-// Wallpaper
-//
-// flags 0: wallpaper 1 over prompt's patch cell (else 2 over its mask cell); 1: wallpaper 2 over
-// the mask cell (else 1 over the patch cell); 8: erase with wallpaper 2 over both whole cells.
-// -> 0xFFFE.
-uint16_t display_wallpaper(uint16_t prompt, uint16_t flags);
 
 // Registers paint_bitmap as the markup renderer's bitmap hook (the input library calls it when it
 // loads; calling it again does no harm).

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "common/printers.h"
+#include "common/record.h"
+#include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"
@@ -16,8 +18,6 @@
 #include "platform/gfx/text.h"
 #include "platform/win/heap.h"
 #include "pws.h"
-#include "record/reads.h"
-#include "common/printers.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"

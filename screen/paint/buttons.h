@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "prompt_record.h"
 
 struct PWS;
@@ -71,29 +72,3 @@ std::vector<std::string> list_button_rows(const button_rec *b, int slot);
 // The row (1 = the first) of a list button of that many rows under the window's y: 0 above
 // the first row, and also when the rows do not fit; the last row below the last band.
 int32_t list_button_row_at(const button_rec *b, int32_t rows, int32_t y);
-
-extern "C" {
-
-// Buttons
-//
-// Creates (handle 0) or redraws a button: the new id (1000 + slot), the button's code on a
-// redraw, 0 on failure ("Out of BUTTON handles", "Invalid handle sent to BUTTON").
-uint16_t button(const button_request *request);
-// Redraws a button in style 1, 2 or 3 (unless btn_no_redraw).
-void display_button(uint16_t id, uint16_t style);
-// The button record of id, null when the slot is free or the id is not a button's (ids below
-// 1000 answer slot 0's record).
-button_rec *get_button_xyz(uint16_t id);
-// Destroys a button ("Invalid handle sent to KILL_BUTTON" below 1000).
-void kill_button(uint16_t id);
-
-// The screen's own scroll bar: the last prompt (vertical) or the one before it (horizontal)
-// becomes a bar of length and thickness at (x, y), or stops being one (on = 0). The prompt
-// number used, 0 when removed.
-uint16_t make_scrollbar(uint16_t on, uint16_t horizontal, uint16_t x, uint16_t y, uint16_t length,
-                        uint16_t thickness);
-
-// Frees the drawing resources, prompt records and buttons of the calling thread's work space.
-void release_prompt_tools();
-
-}  // extern "C"

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/record.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/rt/workspace/workspace.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "record/reads.h"
 #include "rt/database.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct memory_module;
 struct gfx_trivertex;
@@ -109,38 +111,15 @@ const char *named_colour_name(int32_t i);
 void named_colours_default(uint32_t out[32]);
 // Fills global_block::named_colours with named_colours_default.
 void named_colours_install();
-// Colour c lightened (amount 1..100) or darkened (-100..-1) channel by channel; the high byte is
-// cleared. Amounts beyond +-100 count as +-100.
-uint32_t rgb_adjust(uint32_t colour, int32_t amount);
 // The display name of the first named colour equal to colour, else "rgb(r,g,b)" (red the low
 // byte). The text lies in a buffer of the calling thread, valid until its next color_name.
 const char *color_name(uint32_t colour);
 
 // Colour schemes, on the calling thread's work space
 //
-// The default scheme into the global colour sets, and into the work space's own four sets
-// while they are empty: 0. 1 (nothing done) while a rebuild runs or the work space's display
-// patch set is filled already.
-int32_t color_scheme();
 // The four global copies (display and prompt patch and mask) into w's own sets, taken whole
 // while no scheme is being written into them: for a new work space (CreatePWS).
 void colour_sets_for_new_pws(PWS *w);
-// The 26 element names into elements 1..26 of field.
-void load_screen_features(memory_module *rec, int16_t field);
-// The current colour of each element named in prompt 10 of the running screen, with its
-// shades derived again: its name into prompt 11, its sample line into prompt 13.
-void load_current_colors();
-// Applies element colours: line 0 every line from 1 up to the first empty colour text. rec: the
-// element names in field 1 and the colour texts in field 2, element = line; null (slot 0): the
-// running screen's prompts 10 and 11, and the screen is painted again afterwards.
-void put_color(int32_t line, memory_module *rec);
-// On the colour-choice screen: applies the requested scheme (global scheme_request) by name, or
-// runs the "Color Palette" pick list of the schemes matching the typed text. 0 done, 1 nothing.
-int32_t getcolor();
-// Builds the default scheme, applies scheme name (may be empty or null), prepares the gradients
-// and the two background brushes. mode: nonzero while the colour-scheme screen is open. The
-// getcolor result (1 when no scheme was applied).
-int32_t set_system_colors(const char *name, int32_t mode);
 
 // The two colours of a gradient (top, bottom), 16-bit channels: 1 when set_system_colors has
 // prepared them, else 0 (out untouched).

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
 #include "host.h"
 #include "pws.h"
 
@@ -57,32 +58,6 @@ uint32_t dc_lock_depth(const PWS *w);
 // waits for it as dc_lock_take does). 1 when the thread's hold is depth levels afterwards, 0
 // when it gave up waiting because the process stopped running normally.
 int32_t dc_lock_restore(PWS *w, uint32_t depth);
-
-// Lines and rectangles, in the calling thread's work space's drawing context (hdc_draw).
-//
-// A solid line of the selected brush: the rectangle from (min x, min y) that is |x1 - x2| wide
-// (the width when 0) and |y1 - y2| high (the width when 0). It covers its start point but not
-// its end point; its thickness grows to the right of a vertical line and below a horizontal one.
-void draw_line(int16_t width, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-// Two-pixel 3-D lines in the display patch colour set's light (slot 5) and dark (slot 6) edge
-// colours: the line (x1, y1)-(x2, y2) in the first, the same line one pixel to the right (vertical)
-// or one pixel lower (horizontal) in the second. line3d_raised: light first.
-void v_3d_line(uint32_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void h_3d_line(uint32_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-// A translucent line of the given width: alpha 0 (transparent) to 255 (opaque) of the COLORREF
-// colour, blended over what is there. A horizontal line's band lies below y (rows y .. y +
-// width - 1), a vertical line's right of x.
-void draw_line_transparent(int32_t width, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                           int32_t alpha, uint32_t colour);
-// A translucent filled rectangle (x .. x + width - 1, y .. y + height - 1).
-void draw_rect_transparent(int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha,
-                           uint32_t colour);
-
-// The hot bitmap
-//
-// Frees the cached tile of the hot bitmap when it is the work space's own (tile_owned) and
-// forgets it and its prompt.
-void zap_bitmap();
 
 }  // extern "C"
 

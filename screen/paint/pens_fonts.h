@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct gfx_dc;
 struct gfx_font;
@@ -68,51 +70,8 @@ typedef void (*palette_colour_fn)(int32_t index, int32_t red, int32_t green, int
 
 extern "C" {
 
-// Pens and brushes of the calling thread's work space, selected into the drawing context (and
-// the background copy and help window when drawing straight to the window).
-//
-// A pen of colour and width 0..255 (compared as its low byte); width 0 gives a vertical-hatch
-// brush of the colour, selected as the brush. The handle (a gfx_pen, or that gfx_brush).
-void *want_pen(uint32_t colour, int32_t width);
-// A solid brush of colour; colour_null_brush the null brush; a negative colour a checkerboard
-// of the negated colour and White.
-gfx_brush *want_brush(int32_t colour);
-// Forgets the current pen, brush and window font; the text colour becomes colour_forgotten.
-void zap_current_pen();
-// flag 0 keeps the current pen, brush, window font, text colour, font slot and baseline key;
-// nonzero selects them again: the font's height, 0 when the font is no longer cached.
-int16_t save_current_pen(int32_t flag);
-
-// Fonts
-//
-// Selects a font into dc (null: the drawing context) and sets the text colour: selector 0..251
-// names font_names[selector], or a font_sel_*; attributes font_* bits; size in points (0: the
-// face's own); baseline_key > 0 re-reads the baseline offset when it changes. The font's logical
-// height; 0 when there is no context.
-int16_t want_font(gfx_dc *dc, uint32_t colour, int32_t selector, uint32_t attributes, int32_t size,
-                  int32_t baseline_key);
-// The index of name in the work space's font_names, added at the first empty entry when absent;
-// 0 for an empty name, and 0 with "Only 64 fonts may be used at once." when the table is full.
-int32_t add_font(const char *name);
-// Keeps the current font (slot, attributes, size, escapement) and text colour / selects them
-// again: the font's height.
-void save_font();
-int16_t restore_font();
-// The current font: its face name (name_out holds 40 bytes), slot, attribute bits, the size last
-// asked for and the current text colour. Any out pointer may be null.
-void get_font_info(char *name_out, int32_t *index, uint32_t *attributes, int32_t *size,
-                   uint32_t *colour);
-// Hands the window's font to the outside text output (global_block::outtrm_font).
-void set_outtrm_font();
-// Finds or makes the work space; nothing else.
-void test_font_size();
-
 // Colour texts
 //
-// A colour name (table of the named colours and colour-set colours; anything else Black),
-// "RGB(r,g,b)" (palette-relative) or "PAL(n)" / "PAL(n,r,g,b)" (palette entry n); a leading "_"
-// is skipped and letter case does not count. A COLORREF.
-uint32_t trans_color(const char *text);
 // The palette library: null leaves palette entries as they are.
 void set_palette_service(palette_colour_fn fn);
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct prompt_cell;
 
@@ -81,13 +83,6 @@ struct prompt_cell_services {
 };
 
 extern "C" {
-
-// Paints cell in mode with colour set `colours` (16 slots); caption may be null or empty; prompt
-// 0 or above 999 is taken as 1; line is the list line for one-line paints. Takes and releases the
-// work space's device-context lock; paints into the background copy as well when the work space
-// draws straight into the window.
-void DisplayPrompt(uint32_t mode, const prompt_cell *cell, const uint32_t *colours,
-                   const char *caption, uint16_t prompt, int32_t line);
 
 // The name of the arrow bitmap of a scroll-bar button of that size along the digit's axis
 // ("arrw_u" + digit...): dir 'u', 'd', 'l' or 'r'. out holds 8 bytes; "" when no arrow fits.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/screen.h"
 #include "input_block.h"
 #include "prompt_record.h"
 
@@ -13,22 +14,22 @@ struct PWS;
 
 // Display modes of display_prompt (bits above 0xFFFF pass only from the painter to the cell
 // painter).
-constexpr uint32_t ppm_patch = 0x0001;       // paint the patch cell (caption)
-constexpr uint32_t ppm_data = 0x0002;        // paint the mask cell (data)
-constexpr uint32_t ppm_default = 0x0004;     // apply the default first (line 1, empty value)
-constexpr uint32_t ppm_current = 0x0008;     // the current prompt: prompt colour sets
-constexpr uint32_t ppm_edit = 0x0010;        // after painting, take the prompt's input
-constexpr uint32_t ppm_design = 0x0020;      // design view: the prompt number for the value
-constexpr uint32_t ppm_one_line = 0x0040;    // one line of a list only
-constexpr uint32_t ppm_hide = 0x0080;        // hide the prompt and paint it away
-constexpr uint32_t ppm_show = 0x0100;        // show the prompt again
-constexpr uint32_t ppm_label = 0x0200;       // with ppm_design: the label for the number
-constexpr uint32_t ppm_one_pass = 0x0400;    // one pass: no enlarging, no list scrolling
-constexpr uint32_t ppm_row = 0x0800;         // current row of a coupled group
-constexpr uint32_t ppm_frame_only = 0x1000;  // cell painter: frame only
-constexpr uint32_t ppm_body_only = 0x2000;   // cell painter: body only
-constexpr uint32_t ppm_whole_list = 0x4000;  // repaint every visible line
-constexpr uint32_t ppm_body_done = 0x8000;   // the list body is painted already in this pass
+constexpr uint32_t ppm_patch = 0x0001;        // paint the patch cell (caption)
+constexpr uint32_t ppm_data = 0x0002;         // paint the mask cell (data)
+constexpr uint32_t ppm_default = 0x0004;      // apply the default first (line 1, empty value)
+constexpr uint32_t ppm_current = 0x0008;      // the current prompt: prompt colour sets
+constexpr uint32_t ppm_edit = 0x0010;         // after painting, take the prompt's input
+constexpr uint32_t ppm_design = 0x0020;       // design view: the prompt number for the value
+constexpr uint32_t ppm_one_line = 0x0040;     // one line of a list only
+constexpr uint32_t ppm_hide = 0x0080;         // hide the prompt and paint it away
+constexpr uint32_t ppm_show = 0x0100;         // show the prompt again
+constexpr uint32_t ppm_label = 0x0200;        // with ppm_design: the label for the number
+constexpr uint32_t ppm_one_pass = 0x0400;     // one pass: no enlarging, no list scrolling
+constexpr uint32_t ppm_row = 0x0800;          // current row of a coupled group
+constexpr uint32_t ppm_frame_only = 0x1000;   // cell painter: frame only
+constexpr uint32_t ppm_body_only = 0x2000;    // cell painter: body only
+constexpr uint32_t ppm_whole_list = 0x4000;   // repaint every visible line
+constexpr uint32_t ppm_body_done = 0x8000;    // the list body is painted already in this pass
 constexpr uint32_t ppm_any_current = 0x0818;  // any of these: painted as current
 constexpr uint32_t ppm_gradient = 0x40000;    // cell painter: gradient look
 
@@ -39,30 +40,20 @@ constexpr uint16_t pp_passed = 2;   // a one-pass call (ppm_one_pass) painted
 
 // What the painter hands to the edit loop for one prompt (inside the screen library).
 struct pp_paint_state {
-  uint16_t prompt;              // the painted prompt
-  prompt_rec *rec;              // its record
-  uint32_t flags;               // its flags as adjusted (hidden, protected)
-  uint32_t flags2;              // its flags2
-  const char *mask_text;        // the mask text (field 13 or the big one)
-  prompt_cell *cell;            // the mask cell
-  uint32_t *colours;            // the colour set of the data
-  uint16_t input_width;         // the width hint
-  uint16_t top;                 // top line of the list (1 when none)
-  bool event35;                 // the last function list has a key-376 entry
-  input_control *local;         // the painter's local control block
+  uint16_t prompt;        // the painted prompt
+  prompt_rec *rec;        // its record
+  uint32_t flags;         // its flags as adjusted (hidden, protected)
+  uint32_t flags2;        // its flags2
+  const char *mask_text;  // the mask text (field 13 or the big one)
+  prompt_cell *cell;      // the mask cell
+  uint32_t *colours;      // the colour set of the data
+  uint16_t input_width;   // the width hint
+  uint16_t top;           // top line of the list (1 when none)
+  bool event35;           // the last function list has a key-376 entry
+  input_control *local;   // the painter's local control block
 };
 
 extern "C" {
-
-// Painting
-//
-// Paints cur_prompt at cur_line of the calling thread's work space as mode (ppm_*) says.
-// -> pp_nothing (no current prompt, no record, a number of 1000 or more, an empty data cell),
-// pp_painted, or pp_passed after a ppm_one_pass call. cur_prompt and cur_line are restored when
-// other prompts of a coupled row are painted. With ppm_edit the prompt's input follows the
-// painting and its outcome stands in pmt_event, last_key, input_buf, entry_value, cur_prompt and
-// cur_line.
-uint16_t display_prompt(uint16_t mode);
 
 // The prompt input of the navigation loop (a nav_input_fn): display_prompt(mode). -> 1.
 int32_t prompt_input(PWS *pws, uint16_t mode);

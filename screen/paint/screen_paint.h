@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // Mode bits of scr_disply (scrndspl passes its mode through).
@@ -31,29 +33,6 @@ constexpr int sd_redisplay_bytes = 40;  // bytes of changed_map redisplay walks 
 constexpr char sd_heapfree_error[] = "HeapFree memory error.";
 
 extern "C" {
-
-// Whole-screen painting, on the calling thread's work space
-//
-// Paints the prompts of the shown page as mode (sd_*) says. -> the number of prompts (0 when
-// nothing was painted: shutting down, no screen record, the screen ended).
-uint16_t scr_disply(uint32_t mode);
-// Repaints the whole screen from the first prompt, cur_prompt and cur_line kept; nothing while
-// no_repaint is set or the work space only loads screens.
-void scrndspl(int16_t mode);
-// Repaints the prompts marked in changed_map (1..319), clearing their marks.
-void redisplay();
-
-// Small exports
-//
-// Replaces prompt n's patch text (screen field 8) and repaints it.
-void PutPatch(uint16_t n, const char *text);
-// Repaints the current prompt now: 0 when it did, nonzero when it could not.
-int32_t force_paint_invalid();
-void paint_invalid();  // nothing (kept for callers)
-
-// One try at w's device-context lock (lockdc_*). A caller that got lockdc_taken gives it back
-// with dc_lock_release (draw.h); lockdc_mine gives back nothing.
-int32_t lock_DC(PWS *w);
 
 // Registers the painter in the paint hooks, colour services and navigation services. Runs
 // when the screen library loads; calling it again does no harm.

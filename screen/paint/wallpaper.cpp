@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/record.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/picture.h"

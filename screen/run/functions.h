@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 struct memory_module;
 
@@ -62,31 +64,6 @@ struct fn_services {
 
 extern "C" {
 
-// Loading the lists into the calling thread's work space
-//
-// loadscrfuncs builds the prompt arrays of a record that holds data and copies its fields 3-7
-// into scr_funcs; loadpmtfuncs copies element cur_prompt of fields 24-28 into pmt_funcs. Every
-// 0xFE becomes 0xFF. Lists longer than the work space holds are cut after the last whole entry
-// that fits all five, and the cut is reported: no entry is ever run half.
-void loadscrfuncs(memory_module *screen_rec);
-void loadpmtfuncs(memory_module *screen_rec);
-
-// Running
-//
-// Walks the five lists (elements separated by 0xFF; an empty first-number element ends them)
-// for the work space's event and runs the entries it selects. -> 0 when a function made the
-// screen quit (pws3_quit_now), else nonzero; *out (may be null) = 1 when no function ran, 0
-// when one ran or a screen was opened.
-uint16_t pmtfunc(const char *list1, const char *list2, const char *list3, const char *list4,
-                 const char *list5, int16_t run_type, int16_t *out);
-// The screen's key entries of key code 375, each run alone with the re-entry bit
-// (pws2_reentry_run) set: nonzero when none gave 0. pws is the calling thread's work space
-// (null: found by the preamble); the bit stays set for the dispatch that follows.
-int32_t sreentryfnc(PWS *pws);
-// When the screen's list 2 is not empty: marks the value changed and runs the screen's lists
-// with run type run_type; else 1.
-uint16_t _did_it_change();
-
 // The runs of the navigation loop, on the calling thread's work space. Each hands pmtfunc a copy
 // of the work-space lists, so a function that reloads them does not disturb the walk. -> as
 // pmtfunc; *out (may be null) as pmtfunc's.
@@ -102,11 +79,5 @@ uint16_t fn_run_entering();  // the prompt's entering entries, then the screen's
 
 // Services (copied; null clears them).
 void fn_set_services(const fn_services *services);
-
-// Screen modifications (screen_mods.cpp): applies the modification record that the work
-// space's current database keeps for screen name (its first 30 characters, found in the
-// screen-name index under kind 4096) to the loaded screen_rec. The stored definition is never
-// changed; no record, or one that cannot be read, changes nothing. name is only read.
-void load_screen_mods(const char *name);
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/screen.h"
 #include "rt/sysbase.h"
 
 struct PWS;
@@ -33,24 +34,11 @@ extern "C" {
 int32_t scr_library_entry(void *instance, uint32_t reason);
 // Gives the navigation loop the input library's help window and pointer (done at load).
 void scr_nav_input_install();
-// Once per work space (screen() calls it while screen_ready is 0): logs the version, marks the
-// work space ready with no screens nested, and on the first call in the process makes the
-// shared objects. -> 1 when the picture stream is there (made now or before), 0 when it could
-// not be made.
-int32_t ini_G_screen();
 // The shared objects (null members until ini_G_screen made them).
 const scr_shared_objects *scr_shared();
 
-// Small exports
+// The overlay options of a screen
 //
-// The generation byte of prompt n's record (0 reads prompt 1); 0 when there is no such record.
-uint8_t get_pmt_level(uint16_t prompt);
-// Puts prompt n on page (its record's page byte); nothing for a prompt without a record.
-void set_prompt_page(uint16_t prompt, uint8_t page);
-// The name of a screen of the work-space chain: level 0 (and any other value) this work
-// space's, -1 its parent's, -2 its parent's parent's, 1 its child's. "" when that work space or
-// its screen record is missing. The text stays valid on this thread until the next call.
-const char *get_screen_name(int16_t level);
 // Reads the colour option ",c=<colour>" into w's overlay colour (through trans_color, the
 // name upper-cased and marked with '_') and the number of ",t<n>" or ",t=<n>" into its overlay
 // alpha. An option that is not there leaves its field alone.

@@ -1,8 +1,8 @@
 // Opening a screen: finding the definition record in the databases' screen indexes, preparing it,
 // running it in the calling work space or in a child work space of its own (what a pooled screen
 // thread does with each screen), finishing after it, and the screens' overlay stack.
-#include "screen/defs/defaults.h"
 #include "screen/run/open_screen.h"
+#include "screen/defs/defaults.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/rt/workspace/workspace.h"

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/screen.h"
 #include "screen/defs/screen_source.h"
 
 struct PWS;
@@ -71,25 +72,9 @@ extern "C" {
 
 // Opening screens
 //
-// Finds the screen (open flags: by name, number or address; data_first: nonzero searches the
-// data databases first, 0 the product and system libraries only) and runs it. Without a pool
-// of screen threads the screen runs in a child work space on the calling thread, so the call
-// returns once it has ended; with pws8_run_in_caller it runs in the calling work space.
-// Messages: "Maximum number of screens already open", "?Can't find screen ...", "?Can't read
-// screen ..."; a screen found in no open database at all ends silently.
-void screen(uint16_t flags, int16_t data_first, uint32_t number, const char *name);
-// screen(flags | 0x180, ...) for the script language: modal, the report state kept.
-void screen_kdl(uint16_t flags, int16_t second, uint32_t third, const char *name);
-// kind 0: the screen of that name (modal or not); else the program of that name through the
-// run library.
-void launch(const char *name, int16_t kind, int16_t modal);
 // Opens a record held in memory as screen() opens one it found (a copy is run; the caller keeps
 // record), for tools and tests. Open flags as for screen(); the finding flags are ignored.
 void scr_open_record(uint16_t flags, memory_module *record);
-
-// The overlay tile stack of pop-up screens
-void push_ovl_screen(void *tile);
-int16_t pop_ovl_screen();  // -> the new depth
 
 // After a screen has ended: activates the window of the screen that should have the focus
 // now (a child, else a sibling, else an ancestor, else the host's main work space).

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bytes.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "pws.h"
 #include "record/format.h"

@@ -12,9 +12,10 @@
 #include <string>
 
 #include "bytes.h"
+#include "common/input.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "input/entry.h"
-#include "common/input.h"
 #include "input_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
@@ -24,7 +25,6 @@
 #include "pws.h"
 #include "record/index_key.h"
 #include "record/index_search.h"
-#include "record/record.h"
 #include "rt/error.h"
 #include "rt/scriptfn.h"
 #include "rt/string.h"

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/screen.h"
+
 struct PWS;
 
 // The rights entry and its bits.
@@ -45,12 +47,6 @@ constexpr int32_t task_use_outside_folders = 2;  // outside the system and data 
 
 extern "C" {
 
-// Runs the Task box at y, x (0: 474, 4) and width (0: 780 - x); event goes to the function
-// runner. -> 1 after a cancel, a USE command or a refusal, 0 when a restart is refused, else
-// the runner's result. While another box is open anywhere nothing is shown and the result is 1.
-uint16_t jmpscreen(uint16_t y, uint16_t x, uint16_t width, uint16_t event);
-// The Task box at full scale, then popscreen; -> its result.
-int16_t do_task();
 // The current prompt's restart entries (event 26), else the global function entry.
 void run_restart_functions(PWS *pws);
 

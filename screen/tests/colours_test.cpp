@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/record.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "record/lock_registry.h"
-#include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
 #include "rt/field.h"

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/record.h"
 #include "global_block.h"
-#include "record/record.h"
-#include "record/writes.h"
 #include "report_blocks.h"
 #include "screen/defs/screen_source.h"
 #include "screen/mouse/drill_down.h"

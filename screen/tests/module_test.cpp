@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/record.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "record/reads.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/paint/pens_fonts.h"

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/record.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/ui/caret.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "record/record.h"
 #include "record_image.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -227,7 +227,6 @@ TEST_F(open_screen, TheWaitCursorShowsWhileAScreenStartsAndTheArrowAfter) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), ui_cursor_wait);
   EXPECT_EQ(seen.back(), ui_cursor_arrow);
-
 }
 
 // A screen's end lets go of what its own thread holds of the paint lock; another thread

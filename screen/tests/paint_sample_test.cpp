@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/record.h"
 #include "paint_env.h"
 #include "record/record.h"
 #include "screen/mouse/scroll_bars.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "rt/field.h"

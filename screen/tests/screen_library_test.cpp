@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bytes.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "record/index_search.h"
 #include "record/integrity.h"
-#include "record/reads.h"
 #include "record/writes.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"

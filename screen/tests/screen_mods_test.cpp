@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bytes.h"
+#include "common/record.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "record/index_key.h"
-#include "record/writes.h"
 #include "record_image.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"

@@ -2,8 +2,8 @@
 // threads reused lowest slot first; the cap of 100 with the queue beyond it; a modal caller
 // held until its screen ends; a hand-over that the caller waits for however long it takes;
 // and a shutdown that ends and joins every thread and leaves no lock set.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <condition_variable>
 #include <cstring>
@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "common/record.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "pws.h"
-#include "record/record.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "screen/defs/screen_source.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record.h"
 #include "global_block.h"
 #include "input/auto_keys.h"
 #include "platform/gfx/dc.h"

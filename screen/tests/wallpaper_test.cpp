@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bitmap_env.h"
+#include "common/record.h"
 #include "record/record.h"
 #include "screen/paint/bitmaps.h"
 

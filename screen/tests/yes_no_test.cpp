@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
+#include "common/record.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
 #include "input_block.h"
 #include "prompt_record.h"
-#include "record/reads.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "screen/defs/screen_source.h"

@@ -13,6 +13,7 @@
 
 #include "common/bytes.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/record_image.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
@@ -21,7 +22,6 @@
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
-#include "record/record_block.h"
 #include "record/writes.h"
 #include "screen/paint/colours.h"
 

@@ -9,14 +9,14 @@
 
 #include <filesystem>
 
+#include "common/record.h"
 #include "library_ids.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "record/record.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/run/screen_library.h"
 #include "screen/defs/screen_source.h"
+#include "screen/run/screen_library.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "common/bytes.h"
 #include "common/global_block.h"
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/string.h"
 #include "record/index_search.h"
-#include "record/reads.h"
 
 namespace {
 

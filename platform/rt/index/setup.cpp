@@ -10,12 +10,12 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "record/format.h"
 #include "record/index_search.h"
-#include "record/reads.h"
 #include "record/record.h"
 
 namespace {

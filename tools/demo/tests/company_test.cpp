@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "common/record.h"
 #include "common/record_image.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
-#include "record/record.h"
 #include "record/writes.h"
 #include "rt/error.h"
 #include "rt/field.h"

@@ -10,12 +10,11 @@
 
 #include "common/bytes.h"
 #include "common/global_block.h"
+#include "common/record.h"
 #include "common/record_image.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "platform/win/heap.h"
-#include "record/index_search.h"
-#include "record/reads.h"
 #include "testsupport/db_fixture.h"
 
 namespace {

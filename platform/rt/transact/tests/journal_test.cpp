@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/global_block.h"
+#include "common/record.h"
 #include "record/index_key.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "common/global_block.h"
+#include "common/record.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
-#include "record/reads.h"
-#include "record/writes.h"
 #include "rt/screenmods.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"

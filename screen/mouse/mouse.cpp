@@ -16,13 +16,13 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "screen/paint/big_prompt.h"
+#include "screen/paint/buttons.h"
 #include "screen/mouse/drill_down.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/mouse/mouse_internal.h"
-#include "screen/mouse/scroll_bars.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/big_prompt.h"
-#include "screen/paint/buttons.h"
+#include "screen/mouse/scroll_bars.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "input/key_wait.h"
 #include "pws.h"
 #include "rt/field.h"
-#include "screen/mouse/mouse.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
-#include "screen/paint/prompt_cell.h"
-#include "screen/paint/prompt_paint.h"
 #include "screen/run/functions.h"
+#include "screen/mouse/mouse.h"
+#include "screen/paint/prompt_cell.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/prompt_paint.h"
 #include "screen/run/run_outside.h"
 
 namespace {

@@ -404,13 +404,202 @@ void dd_link_hover(uint16_t id, int16_t line) {
   if (std::strcmp(w->link_value, "0") != 0) print_line(w, text.substr(0, f.end), f.brace + 1, true);
 }
 
+namespace {
+
+// What following one link keeps until the screen it opened comes back.
+struct drill_call {
+  drill_call(PWS *work_space, const char *link_type) : w(work_space), type(link_type) {}
+  PWS *w;
+  std::string type;       // the link's type
+  dd_link_value v{};      // its parsed value
+  uint8_t popup = 0;      // popup_active before, put back at the end
+  uint16_t saved_db = 0;  // db_number before the link's database became current
+  int32_t db = 0;         // the database the link opens in
+  char screen_name[40] = "";
+  int64_t dma = 0;  // the record handed to the screen
+  uint16_t link_prompt = 0, link_line = 0;
+  std::string saved_value;  // the link line's text, put back into input_buf
+  prompt_rec *p = nullptr;  // the link prompt's record
+  uint32_t pflags = 0, pflags2 = 0;
+  bool report = false;        // the link was on a report page
+  uint32_t f2 = 0;            // pws_flags2 before
+  prompt_cell cells[2] = {};  // the link prompt's mask and the one before it
+  uint16_t page_lines = 0;
+  uint16_t db_before = 0;
+};
+
+// Marks the link prompt's flag word in the screen record (0x20000) while the link is followed.
+void mark_link_flags(PWS *w, uint16_t link_prompt, bool set) {
+  if (!w->screen_rec || !link_prompt) return;
+  int64_t f = sb_text_to_int64(
+      fld_text(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt)));
+  f = set ? (f | 0x20000) : (f & ~int64_t{0x20000});
+  char buf[32];
+  sb_int64_to_text(static_cast<uint32_t>(f), static_cast<uint32_t>(f >> 32), buf, sizeof buf);
+  fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt), buf);
+}
+
+// The link's value parsed and checked: only document types, only open databases. -> false
+// (reported where the user should know) when it is not followed.
+bool drill_accepted(drill_call &c, const std::string &value, char *rest, size_t rest_size) {
+  PWS *w = c.w;
+  const std::string &type = c.type;
+  w->link_value[0] = 0;
+  if (!dd_parse_value(value.c_str(), &c.v, rest, rest_size) || c.v.dma == 0) {
+    w->pws_flags3 &= ~pws3_link_armed;
+    return false;
+  }
+  // Links come from the text a prompt shows: only document types, only open databases.
+  if (!dd_type_allowed(type.c_str())) {
+    msg_show(48, ("?Can't open a link of type " + type.substr(0, 19)).c_str());
+    w->pws_flags3 &= ~pws3_link_armed;
+    return false;
+  }
+  if (c.v.db != 0) {
+    if (c.v.db < 1 || c.v.db > 22 || !globals_block()->db_handle[c.v.db]) {
+      msg_show(48, ("?Can't open a link into database " + std::to_string(c.v.db)).c_str());
+      w->pws_flags3 &= ~pws3_link_armed;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Before the screen opens: the hand-over fields, the link's database current, the screen of
+// its type, the link prompt's state kept, and on a report page the report's colours.
+void drill_prepare(drill_call &c, const char *rest) {
+  PWS *w = c.w;
+  const dd_link_value &v = c.v;
+  w->link_rest = rest;
+  w->handoff_dma = v.dma;
+  w->launch_line = v.line;
+  w->launch_prompt = v.prompt;
+  c.popup = w->popup_active;
+  w->popup_active = 0;
+  c.saved_db = w->db_number;
+  c.db = v.db ? v.db : db_current();
+  if (v.db) {
+    w->db_number = static_cast<uint16_t>(v.db);
+    db_set_current(v.db);
+  }
+  globals_block()->open_arg = 4;
+  c.dma = v.dma;
+  dd_resolve_type(c.type.c_str(), &c.dma, c.db, c.screen_name, sizeof c.screen_name);
+  w->handoff_dma = c.dma;
+  c.link_prompt = w->link_prompt ? w->link_prompt : w->cur_prompt.load();
+  c.link_line = w->link_line ? w->link_line : w->cur_line.load();
+  c.saved_value = line_text(w, c.link_prompt, static_cast<int16_t>(c.link_line));
+  if (c.saved_value.size() > 1024) c.saved_value.resize(1024);
+  c.p = pws_prompt_of(w, c.link_prompt);
+  c.pflags = c.p ? c.p->flags : 0;
+  c.pflags2 = c.p ? c.p->flags2 : 0;
+  w->cur_prompt = 0;
+  w->cur_line = 1;
+  w->button_held = 0;
+  mark_link_flags(w, c.link_prompt, true);
+  w->pws_flags3 |= pws3_quiet_not_found;
+  c.report = w->pws_flags3 & pws3_report_view;
+  if (c.report) {
+    // The report's own colours for what the screen paints over the page.
+    if (w->hdc_draw) gfx_set_bk_mode(static_cast<gfx_dc *>(w->hdc_draw), gfx_bk_transparent);
+    for (int i = 0; i < 3; ++i) {
+      w->prompt_mask_set[1 + i] = static_cast<uint32_t>(w->report_colours[i]);
+      w->display_mask_set[1 + i] = static_cast<uint32_t>(w->report_colours[3 + i]);
+    }
+    dd_visit(report_of(w), static_cast<uint64_t>(c.dma));
+  }
+  c.f2 = w->pws_flags2;
+  w->pws_flags2 &= ~pws2_f1_again;
+  w->pws_flags3 &= ~(pws3_sel_repaint | pws3_link_armed);
+  if (c.p) c.cells[0] = c.p->mask, c.page_lines = c.p->page_lines;
+  if (prompt_rec *before = pws_prompt_of(w, c.link_prompt - 1u)) c.cells[1] = before->mask;
+  c.db_before = w->db_number;
+}
+
+// The linked screen opened and run, with its hand-over registered for as long as it runs.
+void drill_open(drill_call &c) {
+  PWS *w = c.w;
+  {
+    dd_handover h{c.dma, c.db, "", ""};
+    copy_max(h.type, c.screen_name, 19);
+    copy_max(h.link_type, c.type, 19);
+    std::lock_guard<std::mutex> lock(state_mutex);
+    handovers()[w] = h;
+  }
+  screen(scr_open_by_name, 1, 0, c.screen_name);
+  {
+    std::lock_guard<std::mutex> lock(state_mutex);
+    handovers().erase(w);
+  }
+}
+
+// The screen comes back as it was before the link was followed.
+void drill_put_back(drill_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  if (p) {
+    p->mask = c.cells[0];
+    p->page_lines = c.page_lines;
+    p->flags = c.pflags;
+    p->flags2 = c.pflags2;
+  }
+  if (prompt_rec *before = pws_prompt_of(w, c.link_prompt - 1u)) before->mask = c.cells[1];
+  w->db_number = c.db_before;
+  if (c.v.db && c.saved_db != c.v.db) {
+    w->db_number = c.saved_db;
+    db_set_current(c.saved_db);
+  }
+  if (c.link_prompt > 1) prompt(8, static_cast<uint16_t>(c.link_prompt - 1));
+  w->link_x = w->link_y = 0;
+  w->pws_flags2 = c.f2;
+  w->caret_pos = 1;
+  if (p) {
+    w->caret_x = static_cast<uint16_t>(p->mask.x + p->mask.shift_x + p->mask.edge_left);
+    w->caret_y = static_cast<uint16_t>(p->mask.y + p->mask.shift_y + p->mask.edge_top);
+  }
+  w->func_arg[0] = 0;
+  mark_link_flags(w, c.link_prompt, false);
+  w->pws_flags3 &= ~pws3_quiet_not_found;
+}
+
+// Back on the report page: the report's looks and the link prompt's report flags again.
+void drill_back_on_report(drill_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  const uint16_t link_prompt = c.link_prompt;
+  if (w->hdc_draw) gfx_set_bk_color(static_cast<gfx_dc *>(w->hdc_draw), 0xFFFFFF);
+  if (!(w->pws_flags6 & pws6_pointer_kept)) {
+    nav_services ns = nav_current_services();
+    if (ns.set_cursor) ns.set_cursor(0);
+  }
+  w->pws_flags4 = (w->pws_flags4 & ~pws4_selecting) | pws4_drill_cursor;
+  for (uint32_t *set : {w->prompt_mask_set, w->display_mask_set}) {
+    set[1] = set[2] = 0xFFFFFF;
+    set[3] = 0x000000;
+  }
+  w->pws_flags3 |= pws3_sel_repaint | pws3_report_view | pws3_link_armed;
+  if (w->screen_rec && link_prompt && p) {
+    int64_t f = sb_text_to_int64(
+        fld_text(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt)));
+    f |= 0x20004000;
+    char buf[32];
+    sb_int64_to_text(static_cast<uint32_t>(f), static_cast<uint32_t>(f >> 32), buf, sizeof buf);
+    fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt), buf);
+    p->flags = static_cast<uint32_t>(f);
+    p->flags2 = static_cast<uint32_t>(static_cast<uint64_t>(f) >> 32);
+  }
+}
+
+}  // namespace
+
 void dd_drill_down() {
   PWS *w = pws_preamble();
   if (!w || !w->link_value[0]) return;
   w->pws_flags2 &= ~pws2_no_idle;
   w->link_rest = "";
-  const std::string type = w->link_type, value = w->link_value;
-  if (type == "DO") {
+  drill_call c(w, w->link_type);
+  const std::string value = w->link_value;
+  if (c.type == "DO") {
     const size_t at = value.find("LINKID=");
     if (at != std::string::npos && report_of(w))
       dd_visit(report_of(w), static_cast<uint64_t>(sb_text_to_int64(value.c_str() + at + 7)));
@@ -418,147 +607,19 @@ void dd_drill_down() {
     return;
   }
   static thread_local char rest[100];
-  dd_link_value v{};
-  w->link_value[0] = 0;
-  if (!dd_parse_value(value.c_str(), &v, rest, sizeof rest) || v.dma == 0) {
-    w->pws_flags3 &= ~pws3_link_armed;
-    return;
-  }
-  // Links come from the text a prompt shows: only document types, only open databases.
-  if (!dd_type_allowed(type.c_str())) {
-    msg_show(48, ("?Can't open a link of type " + type.substr(0, 19)).c_str());
-    w->pws_flags3 &= ~pws3_link_armed;
-    return;
-  }
-  if (v.db != 0) {
-    if (v.db < 1 || v.db > 22 || !globals_block()->db_handle[v.db]) {
-      msg_show(48, ("?Can't open a link into database " + std::to_string(v.db)).c_str());
-      w->pws_flags3 &= ~pws3_link_armed;
-      return;
-    }
-  }
-  w->link_rest = rest;
-  w->handoff_dma = v.dma;
-  w->launch_line = v.line;
-  w->launch_prompt = v.prompt;
-  const uint8_t popup = w->popup_active;
-  w->popup_active = 0;
-  const uint16_t saved_db = w->db_number;
-  const int32_t db = v.db ? v.db : db_current();
-  if (v.db) {
-    w->db_number = static_cast<uint16_t>(v.db);
-    db_set_current(v.db);
-  }
-  globals_block()->open_arg = 4;
-  char screen_name[40] = "";
-  int64_t dma = v.dma;
-  dd_resolve_type(type.c_str(), &dma, db, screen_name, sizeof screen_name);
-  w->handoff_dma = dma;
-  const uint16_t link_prompt = w->link_prompt ? w->link_prompt : w->cur_prompt.load();
-  const uint16_t link_line = w->link_line ? w->link_line : w->cur_line.load();
-  std::string saved_value = line_text(w, link_prompt, static_cast<int16_t>(link_line));
-  if (saved_value.size() > 1024) saved_value.resize(1024);
-  prompt_rec *p = pws_prompt_of(w, link_prompt);
-  const uint32_t pflags = p ? p->flags : 0, pflags2 = p ? p->flags2 : 0;
-  w->cur_prompt = 0;
-  w->cur_line = 1;
-  w->button_held = 0;
-  auto mark_flag_word = [&](bool set) {
-    if (!w->screen_rec || !link_prompt) return;
-    int64_t f = sb_text_to_int64(
-        fld_text(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt)));
-    f = set ? (f | 0x20000) : (f & ~int64_t{0x20000});
-    char buf[32];
-    sb_int64_to_text(static_cast<uint32_t>(f), static_cast<uint32_t>(f >> 32), buf, sizeof buf);
-    fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt), buf);
-  };
-  mark_flag_word(true);
-  w->pws_flags3 |= pws3_quiet_not_found;
-  const bool report = w->pws_flags3 & pws3_report_view;
-  if (report) {
-    // The report's own colours for what the screen paints over the page.
-    if (w->hdc_draw) gfx_set_bk_mode(static_cast<gfx_dc *>(w->hdc_draw), gfx_bk_transparent);
-    for (int i = 0; i < 3; ++i) {
-      w->prompt_mask_set[1 + i] = static_cast<uint32_t>(w->report_colours[i]);
-      w->display_mask_set[1 + i] = static_cast<uint32_t>(w->report_colours[3 + i]);
-    }
-    dd_visit(report_of(w), static_cast<uint64_t>(dma));
-  }
-  const uint32_t f2 = w->pws_flags2;
-  w->pws_flags2 &= ~pws2_f1_again;
-  w->pws_flags3 &= ~(pws3_sel_repaint | pws3_link_armed);
-  prompt_cell cells[2] = {};
-  uint16_t page_lines = 0;
-  if (p) cells[0] = p->mask, page_lines = p->page_lines;
-  if (prompt_rec *before = pws_prompt_of(w, link_prompt - 1u)) cells[1] = before->mask;
-  const uint16_t db_before = w->db_number;
-  {
-    dd_handover h{dma, db, "", ""};
-    copy_max(h.type, screen_name, 19);
-    copy_max(h.link_type, type, 19);
-    std::lock_guard<std::mutex> lock(state_mutex);
-    handovers()[w] = h;
-  }
-  screen(scr_open_by_name, 1, 0, screen_name);
-  {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    handovers().erase(w);
-  }
-  // The screen comes back as it was before the link was followed.
-  if (p) {
-    p->mask = cells[0];
-    p->page_lines = page_lines;
-    p->flags = pflags;
-    p->flags2 = pflags2;
-  }
-  if (prompt_rec *before = pws_prompt_of(w, link_prompt - 1u)) before->mask = cells[1];
-  w->db_number = db_before;
-  if (v.db && saved_db != v.db) {
-    w->db_number = saved_db;
-    db_set_current(saved_db);
-  }
-  if (link_prompt > 1) prompt(8, static_cast<uint16_t>(link_prompt - 1));
-  w->link_x = w->link_y = 0;
-  w->pws_flags2 = f2;
-  w->caret_pos = 1;
-  if (p) {
-    w->caret_x = static_cast<uint16_t>(p->mask.x + p->mask.shift_x + p->mask.edge_left);
-    w->caret_y = static_cast<uint16_t>(p->mask.y + p->mask.shift_y + p->mask.edge_top);
-  }
-  w->func_arg[0] = 0;
-  mark_flag_word(false);
-  w->pws_flags3 &= ~pws3_quiet_not_found;
-  if (report) {
-    // Back on the report page.
-    if (w->hdc_draw) gfx_set_bk_color(static_cast<gfx_dc *>(w->hdc_draw), 0xFFFFFF);
-    if (!(w->pws_flags6 & pws6_pointer_kept)) {
-      nav_services ns = nav_current_services();
-      if (ns.set_cursor) ns.set_cursor(0);
-    }
-    w->pws_flags4 = (w->pws_flags4 & ~pws4_selecting) | pws4_drill_cursor;
-    for (uint32_t *set : {w->prompt_mask_set, w->display_mask_set}) {
-      set[1] = set[2] = 0xFFFFFF;
-      set[3] = 0x000000;
-    }
-    w->pws_flags3 |= pws3_sel_repaint | pws3_report_view | pws3_link_armed;
-    if (w->screen_rec && link_prompt && p) {
-      int64_t f = sb_text_to_int64(
-          fld_text(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt)));
-      f |= 0x20004000;
-      char buf[32];
-      sb_int64_to_text(static_cast<uint32_t>(f), static_cast<uint32_t>(f >> 32), buf, sizeof buf);
-      fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(link_prompt), buf);
-      p->flags = static_cast<uint32_t>(f);
-      p->flags2 = static_cast<uint32_t>(static_cast<uint64_t>(f) >> 32);
-    }
-  } else {
+  if (!drill_accepted(c, value, rest, sizeof rest)) return;
+  drill_prepare(c, rest);
+  drill_open(c);
+  drill_put_back(c);
+  if (c.report)
+    drill_back_on_report(c);
+  else
     w->pws_flags3 |= pws3_link_armed;
-  }
-  w->cur_prompt = link_prompt;
-  w->cur_line = link_line;
-  if (link_prompt) prompt(pmt_op_current, link_prompt);
-  copy_max(w->input_buf, saved_value, sizeof w->input_buf - 1);
-  w->popup_active = popup;
+  w->cur_prompt = c.link_prompt;
+  w->cur_line = c.link_line;
+  if (c.link_prompt) prompt(pmt_op_current, c.link_prompt);
+  copy_max(w->input_buf, c.saved_value, sizeof w->input_buf - 1);
+  w->popup_active = c.popup;
 }
 
 }  // extern "C"

@@ -242,394 +242,471 @@ void get_display_xywd(uint32_t flags, int32_t unused, const prompt_cell *cell, i
   *out = o;
 }
 
-uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
-  PWS *w = pws_preamble();
-  if (!w || !prompt_arg || !line_arg) return mouse_none;
-  // The whole screen is being painted: nothing is looked at now.
-  if (static_cast<uint16_t>(w->paint_done) == 0xFFFF) return mouse_none;
-  exclude_guard keep_out(w);
-  const bool force = *prompt_arg < 0;
-  uint16_t code = w->mouse_code;
+namespace {
+
+// Where standard_mouse goes after a step.
+enum class mouse_step { eval, final_step, cursor, output };
+
+// What standard_mouse works on from one step to the next.
+struct mouse_call {
+  PWS *w;
+  bool force;     // the caller asks for the looks even on the same hot spot
+  uint16_t code;  // the mouse code being answered
   int32_t id = 0, line = 0, part = 0;
   uint16_t result = mouse_none;
   bool scroll_mark = false, substituted = false;
-  const uint16_t help_first = mouse_help_base;
-  enum { eval, final_step, cursor, output } next = eval;
+  mouse_step next = mouse_step::eval;
+};
 
-  auto press_start = [&] {
-    w->pressed_id = w->cur_prompt;
-    w->hot_id = 0;
-    w->press_line = 0;
-    if (w->drag_prompt) w->drag_prompt = 0, w->sel_start_col = 0, w->group_hit = 0;
-  };
-  auto bar_release = [&](int32_t bar) {
+constexpr uint16_t help_first = mouse_help_base;
+
+// A press starts on the current prompt; a selection being dragged ends.
+void press_start(mouse_call &s) {
+  PWS *w = s.w;
+  w->pressed_id = w->cur_prompt;
+  w->hot_id = 0;
+  w->press_line = 0;
+  if (w->drag_prompt) w->drag_prompt = 0, w->sel_start_col = 0, w->group_hit = 0;
+}
+
+// A release over scroll bar `bar`: its thumb goes back to where the bar's value puts it.
+void bar_release(mouse_call &s, int32_t bar) {
+  s.w->scroll_done = 1;
+  prompt(pmt_op_patch, static_cast<uint16_t>(bar));
+  set_thumb_position(static_cast<uint16_t>(bar), -1, -1);
+  s.scroll_mark = true;
+}
+
+// A release: on a scroll bar, on the question's default button, or on a prompt the cursor
+// goes to.
+void mouse_release_step(mouse_call &s) {
+  PWS *w = s.w;
+  int32_t &id = s.id, &line = s.line;
+  hit(w, &id, &line, &s.part);
+  if (w->pressed_id >= help_first + mouse_button_base) w->pressed_id -= help_first;
+  if (w->thumb_prompt) {
+    id = w->thumb_prompt;
+    if (line == 0 && counts_lines(w, id)) line = get_thumb_position(static_cast<uint16_t>(id)) + 1;
     w->scroll_done = 1;
-    prompt(pmt_op_patch, static_cast<uint16_t>(bar));
-    set_thumb_position(static_cast<uint16_t>(bar), -1, -1);
-    scroll_mark = true;
-  };
+    set_thumb_position(w->thumb_prompt, -1, -1);
+    s.scroll_mark = true;
+  } else if (scroll_bar(w, id)) {
+    bar_release(s, id);
+  } else if (scroll_bar(w, w->click_prompt)) {
+    bar_release(s, w->click_prompt);
+  } else if ((id == 0 || id >= help_first) && (w->pws_flags3 & pws3_button_only)) {
+    // A release on nothing answers the question's default button.
+    id = w->default_answer ? mouse_button_base : mouse_button_base + 1;
+    line = w->default_answer ? 'Y' : 'N';
+    button_rec *b = w->buttons[id - mouse_button_base];
+    s.substituted = true;
+    if (!b || !b->cell.width) {
+      s.next = mouse_step::cursor;
+      return;
+    }
+  }
+  if (id >= 1 && id < help_first) {
+    if (id == w->cur_prompt) {
+      s.next =
+          (line != w->cur_line || w->popup_active) ? mouse_step::cursor : mouse_step::final_step;
+      return;
+    }
+    if (id > w->maxprompt) {
+      button_rec *b = button_of(w, id);
+      if (b && !(b->flags & btn_list)) display_button(static_cast<uint16_t>(id), 2);
+      w->hot_id = w->pressed_id = 0;
+      return;  // evaluation
+    }
+    if (!shown_only(w, id) && !same_group(w, id, w->cur_prompt)) {
+      prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
+      if (cur && !(cur->flags2 & 0x8000)) painter(w, 3, w->cur_prompt, w->cur_line);
+      w->group_hit = 0;
+    }
+    if (w->pressed_id >= w->maxprompt && w->pressed_id) w->pressed_id = 1;
+    if (is_prompt(w, w->pressed_id) && !scroll_bar(w, w->pressed_id) &&
+        w->pressed_id != w->cur_prompt) {
+      w->cur_prompt = w->pressed_id;
+      painter(w, 3, w->cur_prompt, w->cur_line);
+    }
+    if (s.scroll_mark) {
+      s.result = mouse_repaint;
+      line = w->cur_line;
+      w->hot_id = w->pressed_id = 0;
+      s.next = mouse_step::output;
+    } else {
+      w->cur_prompt = static_cast<uint16_t>(id);
+      s.next = mouse_step::cursor;
+    }
+    return;
+  }
+  s.next = mouse_step::final_step;
+}
 
-  switch (code) {
+// Steps 1 to 4: what the mouse code itself asks for.
+void mouse_by_code(mouse_call &s) {
+  PWS *w = s.w;
+  switch (s.code) {
     case mouse_press:
       w->drag_started = 0;
       w->last_paint_x = 0;
-      press_start();
+      press_start(s);
       break;
     case mouse_tooltip:
-      hit(w, &id, &line, &part);
-      w->tooltip_prompt = static_cast<uint16_t>(id);
-      w->tooltip_line = static_cast<uint16_t>(std::abs(line));
-      id = line = 0;
-      result = mouse_goto;
-      next = output;
+      hit(w, &s.id, &s.line, &s.part);
+      w->tooltip_prompt = static_cast<uint16_t>(s.id);
+      w->tooltip_line = static_cast<uint16_t>(std::abs(s.line));
+      s.id = s.line = 0;
+      s.result = mouse_goto;
+      s.next = mouse_step::output;
       break;
-    case mouse_release: {
-      hit(w, &id, &line, &part);
-      if (w->pressed_id >= help_first + mouse_button_base) w->pressed_id -= help_first;
-      if (w->thumb_prompt) {
-        id = w->thumb_prompt;
-        if (line == 0 && counts_lines(w, id))
-          line = get_thumb_position(static_cast<uint16_t>(id)) + 1;
-        w->scroll_done = 1;
-        set_thumb_position(w->thumb_prompt, -1, -1);
-        scroll_mark = true;
-      } else if (scroll_bar(w, id)) {
-        bar_release(id);
-      } else if (scroll_bar(w, w->click_prompt)) {
-        bar_release(w->click_prompt);
-      } else if ((id == 0 || id >= help_first) && (w->pws_flags3 & pws3_button_only)) {
-        // A release on nothing answers the question's default button.
-        id = w->default_answer ? mouse_button_base : mouse_button_base + 1;
-        line = w->default_answer ? 'Y' : 'N';
-        button_rec *b = w->buttons[id - mouse_button_base];
-        substituted = true;
-        if (!b || !b->cell.width) {
-          next = cursor;
-          break;
-        }
-      }
-      if (id >= 1 && id < help_first) {
-        if (id == w->cur_prompt) {
-          next = (line != w->cur_line || w->popup_active) ? cursor : final_step;
-          break;
-        }
-        if (id > w->maxprompt) {
-          button_rec *b = button_of(w, id);
-          if (b && !(b->flags & btn_list)) display_button(static_cast<uint16_t>(id), 2);
-          w->hot_id = w->pressed_id = 0;
-          break;  // evaluation
-        }
-        if (!shown_only(w, id) && !same_group(w, id, w->cur_prompt)) {
-          prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
-          if (cur && !(cur->flags2 & 0x8000)) painter(w, 3, w->cur_prompt, w->cur_line);
-          w->group_hit = 0;
-        }
-        if (w->pressed_id >= w->maxprompt && w->pressed_id) w->pressed_id = 1;
-        if (is_prompt(w, w->pressed_id) && !scroll_bar(w, w->pressed_id) &&
-            w->pressed_id != w->cur_prompt) {
-          w->cur_prompt = w->pressed_id;
-          painter(w, 3, w->cur_prompt, w->cur_line);
-        }
-        if (scroll_mark) {
-          result = mouse_repaint;
-          line = w->cur_line;
-          w->hot_id = w->pressed_id = 0;
-          next = output;
-        } else {
-          w->cur_prompt = static_cast<uint16_t>(id);
-          next = cursor;
-        }
-        break;
-      }
-      next = final_step;
+    case mouse_release:
+      mouse_release_step(s);
       break;
-    }
     case mouse_double:
-      hit(w, &id, &line, &part);
-      if (line < 0) {  // a list button's row
+      hit(w, &s.id, &s.line, &s.part);
+      if (s.line < 0) {  // a list button's row
         w->button_held = 0;
-        next = final_step;
+        s.next = mouse_step::final_step;
         break;
       }
       w->button_held = 1;
-      press_start();
+      press_start(s);
       break;
     case mouse_nudge_list:
-      if (w->pws_flags9 & pws9_mouse_idle) code = w->mouse_code = mouse_nudge;
+      if (w->pws_flags9 & pws9_mouse_idle) s.code = w->mouse_code = mouse_nudge;
       break;
     case mouse_nudge:
     case mouse_nudge_526:
     case mouse_before_input:
       break;
     default:
-      hit(w, &id, &line, &part);
-      next = final_step;
+      hit(w, &s.id, &s.line, &s.part);
+      s.next = mouse_step::final_step;
       break;
   }
+}
 
-  if (next == eval) {
-    // Step 5: what lies under the mouse.
-    if (!substituted) hit(w, &id, &line, &part);
-    if (code == mouse_press) {
-      w->press_part = static_cast<uint16_t>(part);
-      if ((w->pws_flags3 & pws3_button_only) && !is_button(w, id)) id = line = 0;
+// Steps 6 to 8: list-box buttons, a drag that leaves its prompt, a press on nothing, scroll
+// bars. -> true when one of them answered the event.
+bool mouse_lists_and_bars(mouse_call &s, bool is_press) {
+  PWS *w = s.w;
+  const uint16_t code = s.code;
+  int32_t &id = s.id, &line = s.line;
+  const int32_t part = s.part;
+  // Step 6: list-box buttons.
+  prompt_rec *p = pws_prompt_of(w, id);
+  if (is_press && w->lbx_prompt == 0 && p && (p->flags & hot_pr_list_box) &&
+      part == hit_mask_edge) {
+    prompt_rec *lead = p->group ? pws_prompt_of(w, p->group) : p;
+    const int top = lead ? lead->top_line : 0;
+    const int rel = top ? line - top + 1 : line;
+    if (touching_lbx_button(static_cast<uint16_t>(id), static_cast<uint16_t>(rel))) {
+      w->lbx_prompt = static_cast<uint16_t>(id);
+      w->lbx_line = static_cast<uint16_t>(line);
+      set_pmt_event(w, 52);
+      paint_lbx_button(1, static_cast<uint16_t>(id), static_cast<uint16_t>(rel));
     }
-    if (line < 0) {
-      w->hot_button_line = static_cast<uint16_t>(-line);
-    } else if (is_button(w, id) && line > 0 && !substituted) {
-      w->hot_button_line = 1;
-    }
-    const bool is_press = code == mouse_press || code == mouse_double;
-    bool done = false;
-    if (id >= help_first) {
-      w->mouse_code = mouse_nudge;
+  } else if (is_press && w->lbx_prompt && id != w->lbx_prompt &&
+             !((is_button(w, id) || id == w->maxprompt) && (w->pws_flags4 & pws4_keep_list))) {
+    // A press elsewhere closes the open list.
+    paint_lbx_button(0, w->lbx_prompt, w->lbx_line);
+    id = line = 0;
+    s.result = mouse_repaint;
+    set_pmt_event(w, code == mouse_double ? 33 : 6);
+    w->button_held = 0;
+    if (w->pws_flags12 & pws12_self_queue) scr_input().put_auto_spec_key(w, mouse_press);
+    w->lbx_closed_prompt = w->lbx_prompt;
+    w->lbx_closed_line = w->lbx_line;
+    if (!(w->pws_flags4 & pws4_keep_list)) w->lbx_prompt = w->lbx_line = 0;
+    s.next = mouse_step::output;
+    return true;
+  }
+  if (w->lbx_prompt) paint_lbx_button(1, w->lbx_prompt, w->lbx_line);
+  // Step 7: a drag leaving its prompt becomes a cursor key.
+  if (code != mouse_press && code != mouse_before_input && w->button_held && w->drag_prompt &&
+      is_prompt(w, id) && id != w->cur_prompt && !shown_only(w, id) &&
+      (p->flags & 0x80000001) != 0x80000001) {
+    id = w->drag_prompt;
+    line = w->drag_line;
+    if (const uint16_t key = drag_key(w)) w->mouse_code = key;
+    s.result = mouse_none;
+    s.next = mouse_step::output;
+    return true;
+  }
+  // In button-only mode a press on nothing answers the default button below.
+  if (is_press && id == 0 && !w->thumb_prompt && !(w->pws_flags3 & pws3_button_only)) {
+    w->close_popup = (w->popup_active && w->ovl_depth && w->hot_prompt == 0) ? 1 : 0;
+    s.next = mouse_step::final_step;
+    return true;
+  }
+  // Step 8: scroll bars.
+  if (w->button_held && (scroll_bar(w, id) || w->thumb_prompt) && code != mouse_before_input) {
+    if (w->thumb_prompt) id = w->thumb_prompt;
+    const int32_t before = get_thumb_position(static_cast<uint16_t>(id));
+    do_scrollbar(static_cast<uint16_t>(id), mouse_bar_region(w, id, part));
+    if (counts_lines(w, id)) line = get_thumb_position(static_cast<uint16_t>(id)) + 1;
+    s.scroll_mark = true;
+    const uint16_t ev = pmt_event(w);
+    if (ev == 40 && get_thumb_position(static_cast<uint16_t>(id)) == before) {
+      s.next = mouse_step::final_step;
     } else {
-      // Step 6: list-box buttons.
-      prompt_rec *p = pws_prompt_of(w, id);
-      if (is_press && w->lbx_prompt == 0 && p && (p->flags & hot_pr_list_box) &&
-          part == hit_mask_edge) {
-        prompt_rec *lead = p->group ? pws_prompt_of(w, p->group) : p;
-        const int top = lead ? lead->top_line : 0;
-        const int rel = top ? line - top + 1 : line;
-        if (touching_lbx_button(static_cast<uint16_t>(id), static_cast<uint16_t>(rel))) {
-          w->lbx_prompt = static_cast<uint16_t>(id);
-          w->lbx_line = static_cast<uint16_t>(line);
-          set_pmt_event(w, 52);
-          paint_lbx_button(1, static_cast<uint16_t>(id), static_cast<uint16_t>(rel));
-        }
-      } else if (is_press && w->lbx_prompt && id != w->lbx_prompt &&
-                 !((is_button(w, id) || id == w->maxprompt) && (w->pws_flags4 & pws4_keep_list))) {
-        // A press elsewhere closes the open list.
-        paint_lbx_button(0, w->lbx_prompt, w->lbx_line);
-        id = line = 0;
-        result = mouse_repaint;
-        set_pmt_event(w, code == mouse_double ? 33 : 6);
-        w->button_held = 0;
-        if (w->pws_flags12 & pws12_self_queue) scr_input().put_auto_spec_key(w, mouse_press);
-        w->lbx_closed_prompt = w->lbx_prompt;
-        w->lbx_closed_line = w->lbx_line;
-        if (!(w->pws_flags4 & pws4_keep_list)) w->lbx_prompt = w->lbx_line = 0;
-        next = output;
-        done = true;
-      }
-      if (!done && w->lbx_prompt) paint_lbx_button(1, w->lbx_prompt, w->lbx_line);
-      // Step 7: a drag leaving its prompt becomes a cursor key.
-      if (!done && code != mouse_press && code != mouse_before_input && w->button_held &&
-          w->drag_prompt && is_prompt(w, id) && id != w->cur_prompt && !shown_only(w, id) &&
-          (p->flags & 0x80000001) != 0x80000001) {
-        id = w->drag_prompt;
-        line = w->drag_line;
-        if (const uint16_t key = drag_key(w)) w->mouse_code = key;
-        result = mouse_none;
-        next = output;
-        done = true;
-      }
-      // In button-only mode a press on nothing answers the default button below.
-      if (!done && is_press && id == 0 && !w->thumb_prompt && !(w->pws_flags3 & pws3_button_only)) {
-        w->close_popup = (w->popup_active && w->ovl_depth && w->hot_prompt == 0) ? 1 : 0;
-        next = final_step;
-        done = true;
-      }
-      // Step 8: scroll bars.
-      if (!done && w->button_held && (scroll_bar(w, id) || w->thumb_prompt) &&
-          code != mouse_before_input) {
-        if (w->thumb_prompt) id = w->thumb_prompt;
-        const int32_t before = get_thumb_position(static_cast<uint16_t>(id));
-        do_scrollbar(static_cast<uint16_t>(id), mouse_bar_region(w, id, part));
-        if (counts_lines(w, id)) line = get_thumb_position(static_cast<uint16_t>(id)) + 1;
-        scroll_mark = true;
-        const uint16_t ev = pmt_event(w);
-        if (ev == 40 && get_thumb_position(static_cast<uint16_t>(id)) == before) {
-          next = final_step;
-        } else {
-          if (ev >= 41 && ev <= 44) prompt(0x12000, static_cast<uint16_t>(id));
-          result = mouse_repaint;
-          next = output;
-        }
-        done = true;
-      }
+      if (ev >= 41 && ev <= 44) prompt(0x12000, static_cast<uint16_t>(id));
+      s.result = mouse_repaint;
+      s.next = mouse_step::output;
     }
-    if (!done) {
-      // Step 9: hot bitmaps and links.
-      if (!w->button_held && !w->host_mouse_flag && id < help_first)
-        hot_bitmap_track(static_cast<uint16_t>(id), part);
-      if (code == mouse_before_input && id == w->hot_id) {
-        next = final_step;
-      } else {
-        if (code == mouse_before_input) {
-          // The edit loop asks before its input: the looks only.
-        } else if (is_prompt(w, id)) {
-          if (code == mouse_press && (w->pws_flags3 & pws3_link_armed) && w->link_value[0])
-            dd_drill_down();
-          if (!(w->pws_flags9 & pws9_no_link_hover) && !w->host_mouse_flag && !w->button_held)
-            dd_link_hover(static_cast<uint16_t>(id), static_cast<int16_t>(line));
-        } else {
-          // Off every prompt the link under the mouse is gone too.
-          w->link_value[0] = 0;
-          if (!w->button_held) dd_unhighlight();
-        }
-        // The help window under the mouse, or a link in it, is shown again.
-        const bool help_hit = id >= help_first && !(w->pws_flags6 & pws6_no_help_hits) &&
-                              code != mouse_press && code != mouse_release && !w->button_held;
-        if (help_hit || (w->pws_flags7 & pws7_link_hot)) {
-          for (int again = 0; again < 8; ++again) {
-            if (w->link_block) sb_free_module(w->link_block);
-            w->link_block = nullptr;
-            w->pws_flags7 &= ~pws7_link_hot;
-            const uint32_t f5 = w->pws_flags5 & pws5_show_again,
-                           f2 = w->pws_flags2 & pws2_wait_shown;
-            w->pws_flags5 |= pws5_show_again;
-            w->pws_flags2 |= pws2_wait_shown;
-            scr_input().help();
-            w->pws_flags5 = (w->pws_flags5 & ~pws5_show_again) | f5;
-            w->pws_flags2 = (w->pws_flags2 & ~pws2_wait_shown) | f2;
-            if (id >= help_first || !(w->pws_flags7 & pws7_link_hot)) break;
-          }
-        }
-        // Step 10: the looks.
-        if ((w->pws_flags3 & pws3_button_only) && is_press && id == 0)
-          id = w->default_answer ? mouse_button_base : mouse_button_base + 1;
-        const bool same = (id == w->hot_id || id == w->pressed_id) && id != 0;
-        if (same && !force && !w->button_held) {
-          w->hot_id = w->last_hot_id = static_cast<uint16_t>(id);
-          w->last_hot_line = static_cast<uint16_t>(line);
-          next = final_step;
-        } else {
-          // The old hot prompt or button loses its look.
-          const int32_t old = w->hot_id;
-          if (old && old != id && old != w->cur_prompt) {
-            if (is_prompt(w, old) && same_group(w, old, w->cur_prompt)) {
-              // A line of the current list: its frame goes back to the display look, and the
-              // bar line of the list is framed again.
-              prompt_rec *o = pws_prompt_of(w, old);
-              hot_spot_onoff(
-                  static_cast<uint16_t>((o->page_lines > 1 ? hso_rows : 0) | hso_full_right),
-                  &o->mask, w->display_mask_set, static_cast<uint16_t>(old), 1, 0);
-              prompt_rec *hp = pws_prompt_of(w, id);
-              if (hp && hp->group && hp->group == w->bar_group && w->bar_line) {
-                prompt_rec *lead = pws_prompt_of(w, hp->group);
-                const int top = lead && lead->top_line ? lead->top_line : 1;
-                hot_spot_onoff(0x48, &o->mask, w->prompt_mask_set, static_cast<uint16_t>(old),
-                               w->bar_line - top + 1, 0);
-              }
-            } else if (is_prompt(w, old)) {
-              prompt_rec *o = pws_prompt_of(w, old);
-              const uint16_t f = o->page_lines > 1 ? hot_rows : 0;
-              if ((static_cast<uint64_t>(o->patch.colour1) >> 32) & hot_style_hover)
-                prompt(pmt_op_patch, static_cast<uint16_t>(old));
-              prompt_mouse_turnon(f, static_cast<uint16_t>(old));
-            } else if (button_rec *b = button_of(w, old); b && !(b->flags & btn_no_redraw)) {
-              prompt_mouse_turnon(0, static_cast<uint16_t>(old));
-            }
-          }
-          w->hot_id = 0;
-          // A pressed look that moves elsewhere is taken off.
-          if (w->pressed_id && w->pressed_id != id && w->pressed_id < help_first) {
-            if (button_rec *b = button_of(w, w->pressed_id); b)
-              display_button(w->pressed_id, 1);
-            else if (is_prompt(w, w->pressed_id) && w->pressed_id != w->cur_prompt)
-              painter(w, 3, w->pressed_id, 1);
-          }
-          if (id >= 1 && id < mouse_button_base) {
-            w->hot_id = w->last_hot_id = static_cast<uint16_t>(id);
-            w->last_hot_line = static_cast<uint16_t>(line);
-            if (w->maxprompt == 0) {
-              msg_show(4, "PWS->maxprompt is 0");
-              w->maxprompt = static_cast<uint16_t>(id);
-            }
-          }
-          if (!w->button_held) {
-            w->pressed_id = 0;
-            if (id && id < help_first) prompt_mouse_turnon(hot_on, static_cast<uint16_t>(id));
-            if (w->cur_prompt && w->cur_prompt != id && is_prompt(w, id))
-              prompt_mouse_turnon(hot_on, w->cur_prompt);
-          } else if (is_prompt(w, id)) {
-            if (is_press) cycle_choice(w, id, line);
-            const uint16_t cp = w->cur_prompt, cl = w->cur_line;
-            w->press_line = cl;
-            w->pws_flags3 |= id == w->pressed_id ? pws3_press_held : pws3_press_other;
-            // A drag starts once the mouse has moved more than 3 pixels from the press.
-            const bool moved =
-                std::abs(w->mouse_x - w->press_x) > 3 || std::abs(w->mouse_y - w->press_y) > 3;
-            if (id == w->pressed_id && !shown_only(w, id) && part == hit_mask_inside &&
-                !w->popup_active && (moved || w->drag_started == 1)) {
-              w->drag_prompt = static_cast<uint16_t>(id);
-              w->drag_line = static_cast<uint16_t>(line);
-              w->drag_started = 1;
-            } else {
-              w->drag_started = 0;
-            }
-            prompt_rec *hp = pws_prompt_of(w, id);
-            if (hp->group && line > 0) {
-              // In a list the line under the mouse becomes the bar line.
-              painter(w, 0x4048, static_cast<uint16_t>(id), static_cast<uint16_t>(line));
-              pmt_paint_hooks h{};
-              pmt_paint_hooks_now(&h);
-              w->cur_prompt = static_cast<uint16_t>(id);
-              w->cur_line = static_cast<uint16_t>(line);
-              if (h.hi_lo_bar) h.hi_lo_bar(1, 8);
-            } else if (line > 0 && w->last_paint_x != w->mouse_x) {
-              painter(w, 0x4048, static_cast<uint16_t>(id), static_cast<uint16_t>(line));
-              w->last_paint_x = w->mouse_x;
-            }
-            w->cur_prompt = cp;
-            w->cur_line = cl;
-            w->pws_flags3 &= ~(pws3_press_held | pws3_press_other);
-          }
-          if (code == mouse_release || code == mouse_double) {
-            result = scroll_mark ? mouse_repaint : mouse_goto;
-            next = output;
-          } else {
-            next = final_step;
-          }
-        }
-      }
+    return true;
+  }
+  return false;
+}
+
+// Step 9: hot bitmaps and drill-down links under the mouse; the help window, or a link in it,
+// shown again.
+void mouse_links(mouse_call &s) {
+  PWS *w = s.w;
+  const uint16_t code = s.code;
+  const int32_t id = s.id, line = s.line;
+  if (code == mouse_before_input) {
+    // The edit loop asks before its input: the looks only.
+  } else if (is_prompt(w, id)) {
+    if (code == mouse_press && (w->pws_flags3 & pws3_link_armed) && w->link_value[0])
+      dd_drill_down();
+    if (!(w->pws_flags9 & pws9_no_link_hover) && !w->host_mouse_flag && !w->button_held)
+      dd_link_hover(static_cast<uint16_t>(id), static_cast<int16_t>(line));
+  } else {
+    // Off every prompt the link under the mouse is gone too.
+    w->link_value[0] = 0;
+    if (!w->button_held) dd_unhighlight();
+  }
+  // The help window under the mouse, or a link in it, is shown again.
+  const bool help_hit = id >= help_first && !(w->pws_flags6 & pws6_no_help_hits) &&
+                        code != mouse_press && code != mouse_release && !w->button_held;
+  if (help_hit || (w->pws_flags7 & pws7_link_hot)) {
+    for (int again = 0; again < 8; ++again) {
+      if (w->link_block) sb_free_module(w->link_block);
+      w->link_block = nullptr;
+      w->pws_flags7 &= ~pws7_link_hot;
+      const uint32_t f5 = w->pws_flags5 & pws5_show_again, f2 = w->pws_flags2 & pws2_wait_shown;
+      w->pws_flags5 |= pws5_show_again;
+      w->pws_flags2 |= pws2_wait_shown;
+      scr_input().help();
+      w->pws_flags5 = (w->pws_flags5 & ~pws5_show_again) | f5;
+      w->pws_flags2 = (w->pws_flags2 & ~pws2_wait_shown) | f2;
+      if (id >= help_first || !(w->pws_flags7 & pws7_link_hot)) break;
     }
   }
+}
 
-  if (next == cursor) {
-    // Step 11: the cursor goes to the hit. A button is no place for it: the line a button
-    // answers is its code ('Y' is 89), not a line of the current prompt.
-    if (id < mouse_button_base) w->cur_line = static_cast<uint16_t>(line);
-    if (w->drag_prompt && w->sel_start_col && id != w->drag_prompt && is_prompt(w, id)) {
-      w->cur_prompt = w->drag_prompt;
-      w->cur_line = w->drag_line;
-      id = w->drag_prompt;
-      line = w->drag_line;
+// The old hot prompt or button loses its look.
+void old_hot_off(mouse_call &s) {
+  PWS *w = s.w;
+  const int32_t id = s.id;
+  const int32_t old = w->hot_id;
+  if (!old || old == id || old == w->cur_prompt) return;
+  if (is_prompt(w, old) && same_group(w, old, w->cur_prompt)) {
+    // A line of the current list: its frame goes back to the display look, and the bar line
+    // of the list is framed again.
+    prompt_rec *o = pws_prompt_of(w, old);
+    hot_spot_onoff(static_cast<uint16_t>((o->page_lines > 1 ? hso_rows : 0) | hso_full_right),
+                   &o->mask, w->display_mask_set, static_cast<uint16_t>(old), 1, 0);
+    prompt_rec *hp = pws_prompt_of(w, id);
+    if (hp && hp->group && hp->group == w->bar_group && w->bar_line) {
+      prompt_rec *lead = pws_prompt_of(w, hp->group);
+      const int top = lead && lead->top_line ? lead->top_line : 1;
+      hot_spot_onoff(0x48, &o->mask, w->prompt_mask_set, static_cast<uint16_t>(old),
+                     w->bar_line - top + 1, 0);
     }
-    w->hot_id = w->pressed_id = 0;
-    result = scroll_mark ? mouse_repaint : mouse_goto;
-    next = output;
+  } else if (is_prompt(w, old)) {
+    prompt_rec *o = pws_prompt_of(w, old);
+    const uint16_t f = o->page_lines > 1 ? hot_rows : 0;
+    if ((static_cast<uint64_t>(o->patch.colour1) >> 32) & hot_style_hover)
+      prompt(pmt_op_patch, static_cast<uint16_t>(old));
+    prompt_mouse_turnon(f, static_cast<uint16_t>(old));
+  } else if (button_rec *b = button_of(w, old); b && !(b->flags & btn_no_redraw)) {
+    prompt_mouse_turnon(0, static_cast<uint16_t>(old));
   }
-  if (next == final_step) {
-    // Step 12.
-    if ((code == mouse_press || code == mouse_tooltip || code == mouse_cursor_move) &&
-        is_prompt(w, id)) {
-      if (scroll_mark) {
-        result = mouse_repaint;
-      } else if (scroll_bar(w, id)) {
-        result = mouse_none;
-      } else {
-        w->cur_prompt = static_cast<uint16_t>(id);
-        w->cur_line = static_cast<uint16_t>(line);
-        result = mouse_goto;
-      }
+}
+
+// With the button held over a prompt: its pressed look, a drag that starts, and in a list the
+// line under the mouse as the bar line.
+void held_over_prompt(mouse_call &s, bool is_press) {
+  PWS *w = s.w;
+  const int32_t id = s.id, line = s.line;
+  if (is_press) cycle_choice(w, id, line);
+  const uint16_t cp = w->cur_prompt, cl = w->cur_line;
+  w->press_line = cl;
+  w->pws_flags3 |= id == w->pressed_id ? pws3_press_held : pws3_press_other;
+  // A drag starts once the mouse has moved more than 3 pixels from the press.
+  const bool moved = std::abs(w->mouse_x - w->press_x) > 3 || std::abs(w->mouse_y - w->press_y) > 3;
+  if (id == w->pressed_id && !shown_only(w, id) && s.part == hit_mask_inside && !w->popup_active &&
+      (moved || w->drag_started == 1)) {
+    w->drag_prompt = static_cast<uint16_t>(id);
+    w->drag_line = static_cast<uint16_t>(line);
+    w->drag_started = 1;
+  } else {
+    w->drag_started = 0;
+  }
+  prompt_rec *hp = pws_prompt_of(w, id);
+  if (hp->group && line > 0) {
+    // In a list the line under the mouse becomes the bar line.
+    painter(w, 0x4048, static_cast<uint16_t>(id), static_cast<uint16_t>(line));
+    pmt_paint_hooks h{};
+    pmt_paint_hooks_now(&h);
+    w->cur_prompt = static_cast<uint16_t>(id);
+    w->cur_line = static_cast<uint16_t>(line);
+    if (h.hi_lo_bar) h.hi_lo_bar(1, 8);
+  } else if (line > 0 && w->last_paint_x != w->mouse_x) {
+    painter(w, 0x4048, static_cast<uint16_t>(id), static_cast<uint16_t>(line));
+    w->last_paint_x = w->mouse_x;
+  }
+  w->cur_prompt = cp;
+  w->cur_line = cl;
+  w->pws_flags3 &= ~(pws3_press_held | pws3_press_other);
+}
+
+// Step 10: the looks of what lies under the mouse, and of what it left.
+void mouse_looks(mouse_call &s, bool is_press) {
+  PWS *w = s.w;
+  const uint16_t code = s.code;
+  int32_t &id = s.id;
+  const int32_t line = s.line;
+  if ((w->pws_flags3 & pws3_button_only) && is_press && id == 0)
+    id = w->default_answer ? mouse_button_base : mouse_button_base + 1;
+  const bool same = (id == w->hot_id || id == w->pressed_id) && id != 0;
+  if (same && !s.force && !w->button_held) {
+    w->hot_id = w->last_hot_id = static_cast<uint16_t>(id);
+    w->last_hot_line = static_cast<uint16_t>(line);
+    s.next = mouse_step::final_step;
+    return;
+  }
+  old_hot_off(s);
+  w->hot_id = 0;
+  // A pressed look that moves elsewhere is taken off.
+  if (w->pressed_id && w->pressed_id != id && w->pressed_id < help_first) {
+    if (button_rec *b = button_of(w, w->pressed_id); b)
+      display_button(w->pressed_id, 1);
+    else if (is_prompt(w, w->pressed_id) && w->pressed_id != w->cur_prompt)
+      painter(w, 3, w->pressed_id, 1);
+  }
+  if (id >= 1 && id < mouse_button_base) {
+    w->hot_id = w->last_hot_id = static_cast<uint16_t>(id);
+    w->last_hot_line = static_cast<uint16_t>(line);
+    if (w->maxprompt == 0) {
+      msg_show(4, "PWS->maxprompt is 0");
+      w->maxprompt = static_cast<uint16_t>(id);
+    }
+  }
+  if (!w->button_held) {
+    w->pressed_id = 0;
+    if (id && id < help_first) prompt_mouse_turnon(hot_on, static_cast<uint16_t>(id));
+    if (w->cur_prompt && w->cur_prompt != id && is_prompt(w, id))
+      prompt_mouse_turnon(hot_on, w->cur_prompt);
+  } else if (is_prompt(w, id)) {
+    held_over_prompt(s, is_press);
+  }
+  if (code == mouse_release || code == mouse_double) {
+    s.result = s.scroll_mark ? mouse_repaint : mouse_goto;
+    s.next = mouse_step::output;
+  } else {
+    s.next = mouse_step::final_step;
+  }
+}
+
+// Steps 5 to 10: what lies under the mouse, and what it does there.
+void mouse_evaluate(mouse_call &s) {
+  PWS *w = s.w;
+  const uint16_t code = s.code;
+  int32_t &id = s.id, &line = s.line;
+  // Step 5: what lies under the mouse.
+  if (!s.substituted) hit(w, &id, &line, &s.part);
+  if (code == mouse_press) {
+    w->press_part = static_cast<uint16_t>(s.part);
+    if ((w->pws_flags3 & pws3_button_only) && !is_button(w, id)) id = line = 0;
+  }
+  if (line < 0) {
+    w->hot_button_line = static_cast<uint16_t>(-line);
+  } else if (is_button(w, id) && line > 0 && !s.substituted) {
+    w->hot_button_line = 1;
+  }
+  const bool is_press = code == mouse_press || code == mouse_double;
+  if (id >= help_first) {
+    w->mouse_code = mouse_nudge;
+  } else if (mouse_lists_and_bars(s, is_press)) {
+    return;
+  }
+  // Step 9: hot bitmaps and links.
+  if (!w->button_held && !w->host_mouse_flag && id < help_first)
+    hot_bitmap_track(static_cast<uint16_t>(id), s.part);
+  if (code == mouse_before_input && id == w->hot_id) {
+    s.next = mouse_step::final_step;
+    return;
+  }
+  mouse_links(s);
+  mouse_looks(s, is_press);
+}
+
+// Step 11: the cursor goes to the hit. A button is no place for it: the line a button answers
+// is its code ('Y' is 89), not a line of the current prompt.
+void mouse_to_cursor(mouse_call &s) {
+  PWS *w = s.w;
+  int32_t &id = s.id, &line = s.line;
+  if (id < mouse_button_base) w->cur_line = static_cast<uint16_t>(line);
+  if (w->drag_prompt && w->sel_start_col && id != w->drag_prompt && is_prompt(w, id)) {
+    w->cur_prompt = w->drag_prompt;
+    w->cur_line = w->drag_line;
+    id = w->drag_prompt;
+    line = w->drag_line;
+  }
+  w->hot_id = w->pressed_id = 0;
+  s.result = s.scroll_mark ? mouse_repaint : mouse_goto;
+  s.next = mouse_step::output;
+}
+
+// Step 12: the answer when no step gave one.
+void mouse_final(mouse_call &s) {
+  PWS *w = s.w;
+  const uint16_t code = s.code;
+  const int32_t id = s.id, line = s.line;
+  if ((code == mouse_press || code == mouse_tooltip || code == mouse_cursor_move) &&
+      is_prompt(w, id)) {
+    if (s.scroll_mark) {
+      s.result = mouse_repaint;
+    } else if (scroll_bar(w, id)) {
+      s.result = mouse_none;
     } else {
-      result = scroll_mark                                        ? mouse_repaint
+      w->cur_prompt = static_cast<uint16_t>(id);
+      w->cur_line = static_cast<uint16_t>(line);
+      s.result = mouse_goto;
+    }
+  } else {
+    s.result = s.scroll_mark                                      ? mouse_repaint
                : (code == mouse_ask_530 || code == mouse_ask_531) ? mouse_asked
                                                                   : mouse_none;
-    }
   }
-  // Step 13.
-  if (id < help_first) {
-    w->hot_id = static_cast<uint16_t>(id);
-    w->pressed_id = w->button_held ? static_cast<uint16_t>(id) : 0;
+}
+
+}  // namespace
+
+uint16_t standard_mouse(int16_t *prompt_arg, int16_t *line_arg) {
+  PWS *w = pws_preamble();
+  if (!w || !prompt_arg || !line_arg) return mouse_none;
+  // The whole screen is being painted: nothing is looked at now.
+  if (static_cast<uint16_t>(w->paint_done) == 0xFFFF) return mouse_none;
+  exclude_guard keep_out(w);
+  mouse_call s{w, *prompt_arg < 0, w->mouse_code};
+  mouse_by_code(s);
+  if (s.next == mouse_step::eval) mouse_evaluate(s);
+  if (s.next == mouse_step::cursor) mouse_to_cursor(s);
+  if (s.next == mouse_step::final_step) mouse_final(s);
+  // Step 13: what is hot and pressed now.
+  if (s.id < help_first) {
+    w->hot_id = static_cast<uint16_t>(s.id);
+    w->pressed_id = w->button_held ? static_cast<uint16_t>(s.id) : 0;
   } else {
     w->hot_id = w->pressed_id = w->last_hot_id = w->last_hot_line = 0;
   }
-  *prompt_arg = static_cast<int16_t>(id);
-  *line_arg = static_cast<int16_t>(line);
-  return result;
+  *prompt_arg = static_cast<int16_t>(s.id);
+  *line_arg = static_cast<int16_t>(s.line);
+  return s.result;
 }
 
 void mouse_highlight(int16_t on) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "global_block.h"
@@ -394,7 +395,9 @@ go turn(PWS *w, loop_state &st) {
 }
 
 // Entering the current prompt and taking its input.
-go enter(PWS *w, loop_state &st) {
+// Entering: the changed mark carried over, the entering entries and the automatic list box of
+// the prompt entered. -> a step when the loop ends.
+std::optional<go> enter_entries(PWS *w, loop_state &st) {
   global_block *gb = globals_block();
   w->key_prompt = w->idle_prompt = 1;
   w->funcs_stopped = 0;
@@ -443,7 +446,12 @@ go enter(PWS *w, loop_state &st) {
     }
     w->pws_flags6 &= ~pws6_no_auto_list;
   }
+  return std::nullopt;
+}
 
+// A prompt that cannot be entered (display-only, a bar, a bitmap) is passed over. -> go::turn
+// when it was.
+std::optional<go> enter_pass_over(PWS *w, loop_state &st) {
   if (display_only(w, w->cur_prompt)) {
     const uint32_t f = flags_of(w, w->cur_prompt);
     if ((f & pr_hbar) == pr_hbar) {
@@ -481,7 +489,13 @@ go enter(PWS *w, loop_state &st) {
     st.passed_over = true;
     return go::turn;
   }
+  return std::nullopt;
+}
 
+// The input of the prompt entered, after the screen is brought up to date. -> a step when the
+// turn ends here.
+std::optional<go> enter_input(PWS *w, loop_state &st) {
+  global_block *gb = globals_block();
   redisplay(st);
   if ((w->pws_flags1 & pws1_skip_turn) || w->list_stopped) {
     w->pws_flags1 &= ~pws1_skip_turn;
@@ -545,7 +559,12 @@ go enter(PWS *w, loop_state &st) {
     w->group_hit = 0x4000;
   }
   if (w->pws_flags3 & pws3_quit_now) return go::out;
+  return std::nullopt;
+}
 
+// After the input: a click on a multi-line bitmap prompt and a release run their entries; a
+// pop-up's free bar and Esc are answered. -> the next step.
+go enter_after_input(PWS *w, loop_state &st) {
   if (w->mouse_code == mouse_click && w->click_prompt && w->click_prompt != w->cur_prompt &&
       (flags_of(w, w->click_prompt) & (pr_multi_line | pr_bitmap)) == (pr_multi_line | pr_bitmap)) {
     const uint16_t keep = w->cur_prompt;
@@ -589,6 +608,13 @@ go enter(PWS *w, loop_state &st) {
     if (w->pmt_ctl.exit_code != nav_ev_esc) w->skip_input = 0;
   }
   return go::dispatch;
+}
+
+go enter(PWS *w, loop_state &st) {
+  if (std::optional<go> g = enter_entries(w, st)) return *g;
+  if (std::optional<go> g = enter_pass_over(w, st)) return *g;
+  if (std::optional<go> g = enter_input(w, st)) return *g;
+  return enter_after_input(w, st);
 }
 
 // Page mode: pages follow one another in a ring.

@@ -538,6 +538,167 @@ bitmap_entry *load_record(PWS *w, const std::string &raw_name, uint8_t type, int
   return e;
 }
 
+// One load request: the picture asked for, where and how large it goes.
+struct bitmap_request {
+  PWS *w;
+  std::string name;  // as asked, without its transparency option
+  std::string base;  // the name the caches know it by
+  uint8_t t;         // the picture type
+  int32_t kind, x, y, width, height, mode;
+  bool natural;      // natural size asked for
+  bool report;       // the work space shows report pages
+  trans_option opt;  // the transparency option the name carried
+};
+
+// Search: the picture cache for names without an extension, then the work-space list. ->
+// the slot holding the entry, null when there is none; *list_at its place in the list (-1
+// when in the picture cache).
+bitmap_entry **find_cached(const bitmap_request &r, bool has_ext, int *list_at) {
+  PWS *w = r.w;
+  global_block *gb = globals_block();
+  const uint8_t t = r.t;
+  const std::string &base = r.base;
+  bitmap_entry **slot = nullptr;
+  if (!has_ext)
+    for (int i = 0; i < gb->picture_count && i < bm_picture_cache_max; ++i) {
+      bitmap_entry *e = gb->picture_cache[i];
+      if (e && e->type == t && strcasecmp(e->name, base.c_str()) == 0) {
+        slot = &gb->picture_cache[i];
+        break;
+      }
+    }
+  if (!slot)
+    for (int i = 0; i < w->bitmap_count && i < bm_list_max && w->bitmap_list[i]; ++i) {
+      bitmap_entry *e = w->bitmap_list[i];
+      if (e->type == t && strcasecmp(e->name, base.c_str()) == 0) {
+        slot = &w->bitmap_list[i];
+        *list_at = i;
+        break;
+      }
+    }
+  return slot;
+}
+
+// A cached entry: sized (or drawn) as asked. -> the entry when it serves; null when it was let
+// go of to be loaded again from its source.
+bitmap_entry *use_cached(const bitmap_request &r, bitmap_entry *e, int list_at) {
+  PWS *w = r.w;
+  global_block *gb = globals_block();
+  const int32_t width = r.width, height = r.height, mode = r.mode;
+  const bool natural = r.natural;
+  const std::string &base = r.base;
+  if (!(mode & bm_mode_draw)) {
+    if ((e->kind & bmk_mask) == bmk_dib) {
+      // A DIB holds pixels for one size: another size (or the reload switch) loads it again.
+      bitmap_entry probe = *e;
+      size_entry(w, &probe, width, height, mode, natural);
+      const bool stale = probe.width != e->width || probe.height != e->height ||
+                         (w->pws_flags10 & pws10_reload_dibs) || !e->bits;
+      if (stale && list_at >= 0) {
+        drop_from_list(w, list_at, "HeapFree memory error.");
+        return nullptr;
+      }
+      return e;
+    }
+    resize_match(w, e, width, height, mode, natural, true);
+    return e;
+  }
+  if ((e->kind & bmk_mask) == bmk_picture && r.report) {
+    if (e->scaled_image) gfx_picture_destroy(e->scaled_image);
+    e->scaled_image = nullptr;
+    e->scaled_width = e->scaled_height = 0;
+    resize_match(w, e, width, height, mode, natural, false);
+    draw_now(w, e, r.x, r.y);
+    return e;
+  }
+  // Anything else is loaded again from its source and drawn; the fresh entry takes its place.
+  if (list_at >= 0) {
+    drop_from_list(w, list_at, ("HeapFree memory error resolving " + base).c_str());
+  } else {
+    for (int i = 0; i < gb->picture_count; ++i)
+      if (gb->picture_cache[i] == e) {
+        for (int j = i; j + 1 < gb->picture_count; ++j)
+          gb->picture_cache[j] = gb->picture_cache[j + 1];
+        gb->picture_cache[--gb->picture_count] = nullptr;
+        break;
+      }
+    if (!bm_free_entry(e, gb->process_heap))
+      msg_show(msg_heap, ("HeapFree memory error resolving " + base).c_str());
+  }
+  return nullptr;
+}
+
+// Loading: from a file or a bitmap record, sized, made ready (or drawn) by its kind, and
+// placed in the list or the picture cache. -> the entry, null when it could not be had.
+bitmap_entry *load_entry(const bitmap_request &r) {
+  PWS *w = r.w;
+  global_block *gb = globals_block();
+  const std::string &name = r.name;
+  const uint8_t t = r.t;
+  const int32_t kind = r.kind, x = r.x, y = r.y, mode = r.mode;
+  const bool report = r.report;
+  const trans_option &opt = r.opt;
+  std::vector<uint8_t> dib;
+  bool in_cache = false;
+  bitmap_entry *e = nullptr;
+  if (is_file_name(name)) {
+    e = load_file(w, name, t, kind, mode, &dib);
+    if (e) {
+      e->load_flags |= bme_loaded;
+      e->trans_colour =
+          opt.given ? opt.colour : named_colour(report ? colour_white : colour_ltgray);
+      e->alpha_level = opt.alpha;
+    }
+  } else {
+    e = load_record(w, name, t, kind, &dib, &in_cache);
+    if (e) e->load_flags = bme_loaded;
+  }
+  if (!e) return nullptr;
+  win_heap *heap = in_cache ? gb->process_heap : w->priv_heap;
+  const uint8_t *image = dib.data();
+  size_t image_size = dib.size();
+  if (!set_natural(e, image, image_size)) {
+    bm_free_entry(e, heap);
+    return nullptr;
+  }
+  size_entry(w, e, r.width, r.height, mode, r.natural);
+
+  if (!(w->pws_flags3 & pws3_measuring)) {
+    const uint8_t k = e->kind & bmk_mask;
+    if (k == bmk_dib && !(mode & bm_mode_size)) {
+      e->load_flags = bme_loaded;
+      if (mode & bm_mode_draw) {
+        if (auto *dc = static_cast<gfx_dc *>(w->hdc_draw))
+          gfx_stretch_dib(dc, x, y, static_cast<int>(e->width), static_cast<int>(e->height), 0, 0,
+                          static_cast<int>(e->natural_width), static_cast<int>(e->natural_height),
+                          image, image_size);
+      } else if (!prepare_dib(e, image, image_size)) {
+        bm_free_entry(e, heap);
+        return nullptr;
+      }
+    } else if (k == bmk_picture) {
+      e->load_flags |= bme_loaded;
+      if (contains_nocase(name, "OCEAN") || contains_nocase(name, ".JPG"))
+        e->load_flags |= bme_halftone;
+      if (mode & bm_mode_draw) draw_now(w, e, x, y);
+    } else if (k == bmk_metafile) {
+      // Metafile bits are kept (they cannot be played on this platform).
+      memory_module *m = sb_alloc_module(static_cast<int32_t>(std::max<size_t>(image_size, 25)));
+      if (m) {
+        std::memcpy(m->data, image, image_size);
+        m->flags = bm_bits_owned;
+        e->bits = m;
+      }
+      e->metafile = nullptr;
+    }
+  }
+  if (!place(w, e, in_cache)) {
+    bm_free_entry(e, heap);
+    return nullptr;
+  }
+  return e;
+}
+
 }  // namespace
 
 // Shared helpers
@@ -649,144 +810,23 @@ bitmap_entry *bitmap_cache_load(PWS *w, const char *raw_name, int32_t kind, int3
   struct release_at_end {
     ~release_at_end() { bm_lock_release(); }
   } release;
-  const bool natural = type & bm_type_natural;
-  const uint8_t t = static_cast<uint8_t>(type & 0x1F);
-  const bool report = bm_is_report(w);
-  if (!report) {
-    x = x * pct(w->x_scale_pct) / 100;
-    y = y * pct(w->y_scale_pct) / 100;
+  bitmap_request r{w, "", "", 0, kind, x, y, width, height, mode, false, false, {}};
+  r.natural = type & bm_type_natural;
+  r.t = static_cast<uint8_t>(type & 0x1F);
+  r.report = bm_is_report(w);
+  if (!r.report) {
+    r.x = x * pct(w->x_scale_pct) / 100;
+    r.y = y * pct(w->y_scale_pct) / 100;
   }
-  const trans_option opt = take_option(&name);
-  const std::string base = base_name(name);
+  r.opt = take_option(&name);
+  r.name = name;
+  r.base = base_name(name);
   const bool has_ext = last_part(name).find('.') != std::string::npos;
 
-  // Search: the picture cache for names without an extension, then the work-space list.
-  bitmap_entry **slot = nullptr;
   int list_at = -1;
-  if (!has_ext)
-    for (int i = 0; i < gb->picture_count && i < bm_picture_cache_max; ++i) {
-      bitmap_entry *e = gb->picture_cache[i];
-      if (e && e->type == t && strcasecmp(e->name, base.c_str()) == 0) {
-        slot = &gb->picture_cache[i];
-        break;
-      }
-    }
-  if (!slot)
-    for (int i = 0; i < w->bitmap_count && i < bm_list_max && w->bitmap_list[i]; ++i) {
-      bitmap_entry *e = w->bitmap_list[i];
-      if (e->type == t && strcasecmp(e->name, base.c_str()) == 0) {
-        slot = &w->bitmap_list[i];
-        list_at = i;
-        break;
-      }
-    }
-
-  if (slot && !(mode & bm_mode_draw)) {
-    bitmap_entry *e = *slot;
-    if ((e->kind & bmk_mask) == bmk_dib) {
-      // A DIB holds pixels for one size: another size (or the reload switch) loads it again.
-      bitmap_entry probe = *e;
-      size_entry(w, &probe, width, height, mode, natural);
-      const bool stale = probe.width != e->width || probe.height != e->height ||
-                         (w->pws_flags10 & pws10_reload_dibs) || !e->bits;
-      if (stale && list_at >= 0) {
-        drop_from_list(w, list_at, "HeapFree memory error.");
-        slot = nullptr;
-      } else {
-        return e;
-      }
-    } else {
-      resize_match(w, e, width, height, mode, natural, true);
-      return e;
-    }
-  }
-  if (slot && (mode & bm_mode_draw)) {
-    bitmap_entry *e = *slot;
-    if ((e->kind & bmk_mask) == bmk_picture && report) {
-      if (e->scaled_image) gfx_picture_destroy(e->scaled_image);
-      e->scaled_image = nullptr;
-      e->scaled_width = e->scaled_height = 0;
-      resize_match(w, e, width, height, mode, natural, false);
-      draw_now(w, e, x, y);
-      return e;
-    }
-    // Anything else is loaded again from its source and drawn; the fresh entry takes its place.
-    if (list_at >= 0) {
-      drop_from_list(w, list_at, ("HeapFree memory error resolving " + base).c_str());
-    } else {
-      for (int i = 0; i < gb->picture_count; ++i)
-        if (gb->picture_cache[i] == e) {
-          for (int j = i; j + 1 < gb->picture_count; ++j)
-            gb->picture_cache[j] = gb->picture_cache[j + 1];
-          gb->picture_cache[--gb->picture_count] = nullptr;
-          break;
-        }
-      if (!bm_free_entry(e, gb->process_heap))
-        msg_show(msg_heap, ("HeapFree memory error resolving " + base).c_str());
-    }
-    slot = nullptr;
-  }
-
-  // Loading.
-  std::vector<uint8_t> dib;
-  bool in_cache = false;
-  bitmap_entry *e = nullptr;
-  if (is_file_name(name)) {
-    e = load_file(w, name, t, kind, mode, &dib);
-    if (e) {
-      e->load_flags |= bme_loaded;
-      e->trans_colour =
-          opt.given ? opt.colour : named_colour(report ? colour_white : colour_ltgray);
-      e->alpha_level = opt.alpha;
-    }
-  } else {
-    e = load_record(w, name, t, kind, &dib, &in_cache);
-    if (e) e->load_flags = bme_loaded;
-  }
-  if (!e) return nullptr;
-  win_heap *heap = in_cache ? gb->process_heap : w->priv_heap;
-  const uint8_t *image = dib.data();
-  size_t image_size = dib.size();
-  if (!set_natural(e, image, image_size)) {
-    bm_free_entry(e, heap);
-    return nullptr;
-  }
-  size_entry(w, e, width, height, mode, natural);
-
-  if (!(w->pws_flags3 & pws3_measuring)) {
-    const uint8_t k = e->kind & bmk_mask;
-    if (k == bmk_dib && !(mode & bm_mode_size)) {
-      e->load_flags = bme_loaded;
-      if (mode & bm_mode_draw) {
-        if (auto *dc = static_cast<gfx_dc *>(w->hdc_draw))
-          gfx_stretch_dib(dc, x, y, static_cast<int>(e->width), static_cast<int>(e->height), 0, 0,
-                          static_cast<int>(e->natural_width), static_cast<int>(e->natural_height),
-                          image, image_size);
-      } else if (!prepare_dib(e, image, image_size)) {
-        bm_free_entry(e, heap);
-        return nullptr;
-      }
-    } else if (k == bmk_picture) {
-      e->load_flags |= bme_loaded;
-      if (contains_nocase(name, "OCEAN") || contains_nocase(name, ".JPG"))
-        e->load_flags |= bme_halftone;
-      if (mode & bm_mode_draw) draw_now(w, e, x, y);
-    } else if (k == bmk_metafile) {
-      // Metafile bits are kept (they cannot be played on this platform).
-      memory_module *m = sb_alloc_module(static_cast<int32_t>(std::max<size_t>(image_size, 25)));
-      if (m) {
-        std::memcpy(m->data, image, image_size);
-        m->flags = bm_bits_owned;
-        e->bits = m;
-      }
-      e->metafile = nullptr;
-    }
-  }
-  if (!place(w, e, in_cache)) {
-    bm_free_entry(e, heap);
-    return nullptr;
-  }
-  return e;
+  if (bitmap_entry **slot = find_cached(r, has_ext, &list_at))
+    if (bitmap_entry *e = use_cached(r, *slot, list_at)) return e;
+  return load_entry(r);
 }
 
 uint16_t setup_bitmaps(memory_module *s) {

@@ -52,6 +52,20 @@ uint32_t scale_colour(uint32_t c, int num, int den) {
   return out;
 }
 
+// What painter::paint works out for one cell before it draws: looks, colours and geometry.
+struct cell_paint {
+  uint32_t mode;
+  const prompt_cell *cell;
+  prompt_rec *rec;
+  int page_lines;
+  bool current, scroll, button, deep, one_line;
+  uint32_t lo, hi;  // the cell's colour word for its state (normal or current)
+  uint32_t set[16];
+  int x, y, cwid, chgt;
+  int bt, bb, bl, br;  // edge widths: top, bottom, left, right
+  prompt_cell lr;      // the line's rectangle
+};
+
 struct painter {
   PWS *w;
   gfx_dc *d;
@@ -112,6 +126,11 @@ struct painter {
 
   void paint(uint32_t mode, const prompt_cell *cell, const uint32_t *caller_set,
              const char *caption, uint16_t prompt, int32_t line, bool lbx_button);
+  void fill_cell(cell_paint &c, uint16_t prompt);
+  void bevel(const cell_paint &c);
+  void edge_lines(const cell_paint &c);
+  void side_edges(const cell_paint &c);
+  void caption_text(const cell_paint &c, const char *caption);
   void scroll_arrows(const prompt_cell &c, prompt_rec *rec, uint16_t prompt);
   void lbx_buttons(const prompt_cell &c, const uint32_t *set, prompt_rec *rec, uint16_t prompt,
                    int32_t line, int page_lines);
@@ -139,55 +158,15 @@ struct side_edge {
   uint32_t inner;  // colour of the further lines
 };
 
-void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *caller_set,
-                    const char *caption, uint16_t prompt, int32_t line, bool lbx_button) {
+// Fill: a gradient or the face and the fill around it, as the cell's looks ask.
+void painter::fill_cell(cell_paint &c, uint16_t prompt) {
   global_block *gb = globals_block();
-  prompt_rec *rec = rec_of(w, prompt);
-  const int page_lines = rec && rec->page_lines ? rec->page_lines : 1;
-  if (cell->width == 0 || cell->height == 0) return;
-
-  const bool current = mode & pc_current;
-  const int64_t cw = current ? cell->colour2 : cell->colour1;
-  w->current_cell = current ? 1 : 0;
-  uint32_t lo = lo_of(cw), hi = hi_of(cw);
-  const bool scroll = rec && pr_is_scroll_bar(rec);
-  const bool button = lo & cl_button;
-  const bool deep = button && (lo & cl_deep_button);
-
-  // The colour set.
-  uint32_t set[16];
-  const uint32_t *src = caller_set;
-  bool over = false;
-  if (scroll || w->arrow_painting) {
-    src = gb->scroll_set;
-    mode &= ~pc_frame_only;
-  } else if (button) {
-    src = gb->button_set;
-  } else if (hi & ch_hot) {
-    over = hovered(prompt);
-    src = over ? gb->hover_set : gb->hot_set;
-  }
-  memcpy(set, src, sizeof set);
-  if (lbx_button) set[cs_face] = set[cs_top];
-
-  // Geometry.
-  const int x = cell->x, y = cell->y, cwid = cell->width, chgt = cell->height;
-  prompt_cell lr = *cell;
-  if (!(w->pws_flags4 & pws4_lbx_only)) {
-    get_display_xywd(0, 0, cell, static_cast<int16_t>(page_lines),
-                     static_cast<uint16_t>((mode & pc_one_line) ? line : 1), &lr);
-    if ((w->pws_flags8 & pws8_note_rect) && services.note_rect)
-      services.note_rect(lr.x, lr.y, lr.width, lr.height);
-  }
-  int bt = cell->edge_top, bb = cell->edge_bottom, bl = cell->edge_left, br = cell->edge_right;
-  if (deep) {
-    ++bb;
-    ++br;
-  }
-  if (vanishing(lo, hi)) return;  // DisplayPrompt erases the prompt instead
-
-  // Fill.
-  const bool one_line = mode & pc_one_line;
+  const uint32_t mode = c.mode;
+  const uint32_t *set = c.set;
+  const uint32_t hi = c.hi;
+  const int x = c.x, y = c.y, cwid = c.cwid, chgt = c.chgt;
+  const int bt = c.bt, bb = c.bb, bl = c.bl, br = c.br;
+  const bool scroll = c.scroll, button = c.button, current = c.current;
   int32_t fill_colour = static_cast<int32_t>(set[cs_fill]);
   if (scroll) fill_colour = -static_cast<int32_t>(set[cs_fill] ? set[cs_fill] : colour_null_brush);
   const bool gradients_off = gb->paint_options & pc_no_gradients;
@@ -195,195 +174,280 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
       (mode & pc_gradient) || ((hi & ch_gradient) && (!(hi & ch_hot) || !hovered(prompt)));
   if (gradients_off && want_gradient) {
     want_gradient = false;
-    if (!(hi & ch_plain)) lo |= cl_raise_sides;
+    if (!(hi & ch_plain)) c.lo |= cl_raise_sides;
   }
-  if (!one_line) {
-    const uint32_t face = (hi & ch_dark_face) ? scale_colour(set[cs_fill], 3, 4) : set[cs_face];
-    if (want_gradient) {
-      const uint32_t *g = (mode & pc_grad_back)         ? gb->bg_border_set
-                          : (mode & pc_grad_veneer)     ? gb->veneer_set
-                          : scroll || w->arrow_painting ? gb->scroll_set
-                          : button                      ? gb->button_set
-                          : !current                    ? w->display_patch_set
-                                                        : w->prompt_patch_set;
-      gradient(x, y, cwid, chgt, g[cs_top], g[cs_face]);
-      overlay(x, y, cwid, chgt);
-      if (mode & pc_face_after)
-        fill_band(x + bl, y + bt, cwid - bl - br, chgt - bt - bb,
-                  static_cast<int32_t>(set[cs_face]));
-    } else if (set[cs_face] != set[cs_fill] || (mode & pc_frame_only) || (hi & ch_dark_face)) {
-      if (scroll) {
-        if (rec->flags & pr_horizontal)
-          fill_band(x + bl, y, cwid - bl - br, chgt, fill_colour);
-        else
-          fill_band(x, y + bt, cwid, chgt - bt - bb, fill_colour);
-      } else if (mode & pc_whole_face) {
-        fill_band(x, y, cwid, chgt, static_cast<int32_t>(face));
-      } else {
-        fill_band(x, y, cwid, bt, fill_colour);
-        fill_band(x, y + bt, bl, chgt - bt - bb, fill_colour);
-        fill_band(x + cwid - br, y + bt, br, chgt - bt - bb, fill_colour);
-        fill_band(x, y + chgt - bb, cwid, bb, fill_colour);
-        const int iw = cwid - bl - br, ih = chgt - bt - bb;
-        if (!(mode & pc_frame_only) && iw > 0 && ih > 0) {
-          const bool plain = set[cs_face] == set[cs_top] ||
-                             ((w->pws_flags3 & pws3_plain_face) && !button && !(hi & ch_hot));
-          fill_band(x + bl, y + bt, iw, ih, static_cast<int32_t>(face));
-          if (!plain) {
-            // The face's 1-pixel frame: the face colour, or the edge line of a current button.
-            const uint32_t pen = (button && current && (mode & pc_current_pen)) ? set[7] : face;
-            hline(x + bl, y + bt, iw, pen);
-            hline(x + bl, y + bt + ih - 1, iw, pen);
-            vline(x + bl, y + bt, ih, pen);
-            vline(x + bl + iw - 1, y + bt, ih, pen);
-          }
-        }
-      }
+  if (c.one_line) return;
+  const uint32_t face = (hi & ch_dark_face) ? scale_colour(set[cs_fill], 3, 4) : set[cs_face];
+  if (want_gradient) {
+    const uint32_t *g = (mode & pc_grad_back)         ? gb->bg_border_set
+                        : (mode & pc_grad_veneer)     ? gb->veneer_set
+                        : scroll || w->arrow_painting ? gb->scroll_set
+                        : button                      ? gb->button_set
+                        : !current                    ? w->display_patch_set
+                                                      : w->prompt_patch_set;
+    gradient(x, y, cwid, chgt, g[cs_top], g[cs_face]);
+    overlay(x, y, cwid, chgt);
+    if (mode & pc_face_after)
+      fill_band(x + bl, y + bt, cwid - bl - br, chgt - bt - bb, static_cast<int32_t>(set[cs_face]));
+  } else if (set[cs_face] != set[cs_fill] || (mode & pc_frame_only) || (hi & ch_dark_face)) {
+    if (scroll) {
+      if (c.rec->flags & pr_horizontal)
+        fill_band(x + bl, y, cwid - bl - br, chgt, fill_colour);
+      else
+        fill_band(x, y + bt, cwid, chgt - bt - bb, fill_colour);
+    } else if (mode & pc_whole_face) {
+      fill_band(x, y, cwid, chgt, static_cast<int32_t>(face));
     } else {
-      const int inset = ((hi & ch_plain) && !(hi == ch_plain && lo == 0)) ? 1 : 0;
-      fill_band(x + inset, y + inset, cwid - 2 * inset, chgt - 2 * inset, fill_colour);
-    }
-  }
-  if (hi & ch_plain) return;
-
-  // The button bevel.
-  if (button) {
-    const uint32_t tl = (deep && !current) ? set[cs_light] : set[cs_dark2];
-    const uint32_t brc = current ? set[cs_light3] : set[cs_dark3];
-    hline(x, y, cwid, tl);
-    vline(x, y, chgt, tl);
-    hline(x, y + chgt - 1, cwid, brc);
-    vline(x + cwid - 1, y, chgt, brc);
-    hline(x + 1, y + 1, cwid - 2, set[cs_light3]);
-    vline(x + 1, y + 1, chgt - 2, set[cs_light3]);
-    hline(x + 1, y + chgt - 2, cwid - 2, set[cs_dark3]);
-    vline(x + cwid - 2, y + 1, chgt - 2, set[cs_dark3]);
-    if (deep) {
-      hline(x + 2, y + chgt - 3, cwid - 4, set[cs_dark]);
-      vline(x + cwid - 3, y + 2, chgt - 4, set[cs_dark]);
-    }
-    if ((mode & pc_focus_ring) && !(w->pws_flags3 & pws3_row_current) && !(lo & cl_vanish2)) {
-      const int in = w->button_pressed ? 5 : 3;
-      const uint32_t g = gb->named_colours[nc_igreen];
-      hline(x + in, y + in, cwid - 2 * in, g);
-      hline(x + in, y + chgt - 1 - in, cwid - 2 * in, g);
-      vline(x + in, y + in, chgt - 2 * in, g);
-      vline(x + cwid - 1 - in, y + in, chgt - 2 * in, g);
-    }
-    if (current && !(lo & cl_deep_button)) w->button_pressed = 1;
-  }
-
-  // Edges.
-  if (!one_line) {
-    const uint32_t black = gb->named_colours[nc_black], white = gb->named_colours[nc_white];
-    if (lo & cl_line_top) hline(x, y, cwid, set[7]);
-    if (lo & cl_line_bottom) hline(x, y + chgt - 1, cwid, set[7]);
-    if (lo & cl_line_left) vline(x, y, chgt, set[7]);
-    if (lo & cl_line_right) vline(x + cwid - 1, y, chgt, set[7]);
-    if (hi & ch_bline_top) hline(x, y, cwid, black);
-    if (hi & ch_bline_bottom) hline(x, y + chgt - 1, cwid, black);
-    if (hi & ch_bline_left) vline(x, y, chgt, black);
-    if (hi & ch_bline_right) vline(x + cwid - 1, y, chgt, black);
-    if (hi & ch_wline_top) hline(x, y, cwid, white);
-    if (hi & ch_wline_bottom) hline(x, y + chgt - 1, cwid, white);
-    if (hi & ch_wline_left) vline(x, y, chgt, white);
-    if (hi & ch_wline_right) vline(x + cwid - 1, y, chgt, white);
-
-    // Frames just inside the borders.
-    const int ix = x + bl, iy = y + bt, iw = cwid - bl - br, ih = chgt - bt - bb;
-    if ((lo & cl_frame2) && iw > 4 && ih > 4) {
-      const uint32_t c = (lo & cl_inner_light) ? set[cs_light] : set[cs_dark];
-      for (int k = 0; k < 2; ++k) {
-        hline(ix + k, iy + k, iw - 2 * k, c);
-        hline(ix + k, iy + ih - 1 - k, iw - 2 * k, c);
-        vline(ix + k, iy + k, ih - 2 * k, c);
-        vline(ix + iw - 1 - k, iy + k, ih - 2 * k, c);
+      fill_band(x, y, cwid, bt, fill_colour);
+      fill_band(x, y + bt, bl, chgt - bt - bb, fill_colour);
+      fill_band(x + cwid - br, y + bt, br, chgt - bt - bb, fill_colour);
+      fill_band(x, y + chgt - bb, cwid, bb, fill_colour);
+      const int iw = cwid - bl - br, ih = chgt - bt - bb;
+      if (!(mode & pc_frame_only) && iw > 0 && ih > 0) {
+        const bool plain = set[cs_face] == set[cs_top] ||
+                           ((w->pws_flags3 & pws3_plain_face) && !button && !(hi & ch_hot));
+        fill_band(x + bl, y + bt, iw, ih, static_cast<int32_t>(face));
+        if (!plain) {
+          // The face's 1-pixel frame: the face colour, or the edge line of a current button.
+          const uint32_t pen = (button && current && (mode & pc_current_pen)) ? set[7] : face;
+          hline(x + bl, y + bt, iw, pen);
+          hline(x + bl, y + bt + ih - 1, iw, pen);
+          vline(x + bl, y + bt, ih, pen);
+          vline(x + bl + iw - 1, y + bt, ih, pen);
+        }
       }
     }
-    if (((lo & (cl_inner_light | cl_inner_dark)) || (hi & ch_inner)) && iw > 2 && ih > 2) {
-      const uint32_t tl = (lo & cl_inner_light) ? set[cs_light] : set[cs_dark];
-      uint32_t brc = (lo & cl_inner_light) ? set[cs_dark] : set[cs_light];
-      if ((lo & cl_deep_button) && page_lines == 1) brc = set[cs_dark2];
-      if (rec && page_lines > 1 && !(lo & cl_deep_button)) brc = scale_colour(set[cs_dark], 3, 4);
-      hline(ix - 1, iy - 1, iw + 2, tl);
-      vline(ix - 1, iy - 1, ih + 2, tl);
-      hline(ix - 1, iy + ih, iw + 2, brc);
-      vline(ix + iw, iy - 1, ih + 2, brc);
-      if (br && page_lines > 1)
-        vline(ix + iw + 1, iy - 1, ih + 2, scale_colour(set[cs_fill], 5, 4));
-    }
+  } else {
+    const int inset = ((hi & ch_plain) && !(hi == ch_plain && c.lo == 0)) ? 1 : 0;
+    fill_band(x + inset, y + inset, cwid - 2 * inset, chgt - 2 * inset, fill_colour);
+  }
+}
 
-    // The per-side edges: raised and sunken 1-pixel edges, and 2-3 pixel edges.
-    side_edge e[4] = {};  // top, bottom, left, right
-    const int borders[4] = {bt, bb, bl, br};
-    for (int k = 0; k < 4; ++k) {
-      const bool far = k == 1 || k == 3;  // bottom and right
-      if (lo & (cl_raise_top << k)) e[k] = {1, far ? set[cs_dark] : set[cs_light], 0};
-      if (lo & (cl_sunk_top << k)) e[k] = {1, far ? set[cs_light] : set[cs_dark], 0};
-      if ((lo & (cl_deep_top << k)) || (hi & (ch_black_top << k))) {
-        int n = borders[k] >= 3 ? 3 : 2;
-        if (lo & cl_single_deep) n = 1;
-        e[k] = {n, far ? black : set[cs_light], far ? set[cs_dark] : set[cs_light]};
-      }
+// The button bevel, and the focus ring of a button that has the focus.
+void painter::bevel(const cell_paint &c) {
+  global_block *gb = globals_block();
+  const uint32_t *set = c.set;
+  const uint32_t lo = c.lo;
+  const int x = c.x, y = c.y, cwid = c.cwid, chgt = c.chgt;
+  const bool deep = c.deep, current = c.current;
+  const uint32_t tl = (deep && !current) ? set[cs_light] : set[cs_dark2];
+  const uint32_t brc = current ? set[cs_light3] : set[cs_dark3];
+  hline(x, y, cwid, tl);
+  vline(x, y, chgt, tl);
+  hline(x, y + chgt - 1, cwid, brc);
+  vline(x + cwid - 1, y, chgt, brc);
+  hline(x + 1, y + 1, cwid - 2, set[cs_light3]);
+  vline(x + 1, y + 1, chgt - 2, set[cs_light3]);
+  hline(x + 1, y + chgt - 2, cwid - 2, set[cs_dark3]);
+  vline(x + cwid - 2, y + 1, chgt - 2, set[cs_dark3]);
+  if (deep) {
+    hline(x + 2, y + chgt - 3, cwid - 4, set[cs_dark]);
+    vline(x + cwid - 3, y + 2, chgt - 4, set[cs_dark]);
+  }
+  if ((c.mode & pc_focus_ring) && !(w->pws_flags3 & pws3_row_current) && !(lo & cl_vanish2)) {
+    const int in = w->button_pressed ? 5 : 3;
+    const uint32_t g = gb->named_colours[nc_igreen];
+    hline(x + in, y + in, cwid - 2 * in, g);
+    hline(x + in, y + chgt - 1 - in, cwid - 2 * in, g);
+    vline(x + in, y + in, chgt - 2 * in, g);
+    vline(x + cwid - 1 - in, y + in, chgt - 2 * in, g);
+  }
+  if (current && !(lo & cl_deep_button)) w->button_pressed = 1;
+}
+
+// Edges: the single lines of the colour word, and the frames just inside the borders.
+void painter::edge_lines(const cell_paint &c) {
+  global_block *gb = globals_block();
+  const uint32_t *set = c.set;
+  const uint32_t lo = c.lo, hi = c.hi;
+  const int x = c.x, y = c.y, cwid = c.cwid, chgt = c.chgt;
+  const int bt = c.bt, bb = c.bb, bl = c.bl, br = c.br;
+  const int page_lines = c.page_lines;
+  const uint32_t black = gb->named_colours[nc_black], white = gb->named_colours[nc_white];
+  if (lo & cl_line_top) hline(x, y, cwid, set[7]);
+  if (lo & cl_line_bottom) hline(x, y + chgt - 1, cwid, set[7]);
+  if (lo & cl_line_left) vline(x, y, chgt, set[7]);
+  if (lo & cl_line_right) vline(x + cwid - 1, y, chgt, set[7]);
+  if (hi & ch_bline_top) hline(x, y, cwid, black);
+  if (hi & ch_bline_bottom) hline(x, y + chgt - 1, cwid, black);
+  if (hi & ch_bline_left) vline(x, y, chgt, black);
+  if (hi & ch_bline_right) vline(x + cwid - 1, y, chgt, black);
+  if (hi & ch_wline_top) hline(x, y, cwid, white);
+  if (hi & ch_wline_bottom) hline(x, y + chgt - 1, cwid, white);
+  if (hi & ch_wline_left) vline(x, y, chgt, white);
+  if (hi & ch_wline_right) vline(x + cwid - 1, y, chgt, white);
+
+  // Frames just inside the borders.
+  const int ix = x + bl, iy = y + bt, iw = cwid - bl - br, ih = chgt - bt - bb;
+  if ((lo & cl_frame2) && iw > 4 && ih > 4) {
+    const uint32_t colour = (lo & cl_inner_light) ? set[cs_light] : set[cs_dark];
+    for (int k = 0; k < 2; ++k) {
+      hline(ix + k, iy + k, iw - 2 * k, colour);
+      hline(ix + k, iy + ih - 1 - k, iw - 2 * k, colour);
+      vline(ix + k, iy + k, ih - 2 * k, colour);
+      vline(ix + iw - 1 - k, iy + k, ih - 2 * k, colour);
     }
-    for (int k = 0; k < 4; ++k) {
-      for (int j = 0; j < e[k].lines; ++j) {
-        const uint32_t c = j == 0 ? e[k].outer : e[k].inner;
-        // Corners: a line stops short where the edge of the neighbouring side has a line.
-        switch (k) {
-          case 0:
-            hline(x + j, y + j, cwid - 2 * j, c);
-            break;
-          case 1:
-            hline(x + j, y + chgt - 1 - j, cwid - 2 * j, c);
-            break;
-          case 2: {
-            const int s = e[0].lines > j ? j + 1 : j, t = e[1].lines > j ? j + 1 : j;
-            vline(x + j, y + s, chgt - s - t, c);
-            break;
-          }
-          default: {
-            const int s = e[0].lines > j ? j + 1 : j, t = e[1].lines > j ? j + 1 : j;
-            vline(x + cwid - 1 - j, y + s, chgt - s - t, c);
-            break;
-          }
+  }
+  if (((lo & (cl_inner_light | cl_inner_dark)) || (hi & ch_inner)) && iw > 2 && ih > 2) {
+    const uint32_t tl = (lo & cl_inner_light) ? set[cs_light] : set[cs_dark];
+    uint32_t brc = (lo & cl_inner_light) ? set[cs_dark] : set[cs_light];
+    if ((lo & cl_deep_button) && page_lines == 1) brc = set[cs_dark2];
+    if (c.rec && page_lines > 1 && !(lo & cl_deep_button)) brc = scale_colour(set[cs_dark], 3, 4);
+    hline(ix - 1, iy - 1, iw + 2, tl);
+    vline(ix - 1, iy - 1, ih + 2, tl);
+    hline(ix - 1, iy + ih, iw + 2, brc);
+    vline(ix + iw, iy - 1, ih + 2, brc);
+    if (br && page_lines > 1) vline(ix + iw + 1, iy - 1, ih + 2, scale_colour(set[cs_fill], 5, 4));
+  }
+}
+
+// The per-side edges: raised and sunken 1-pixel edges, and 2-3 pixel edges.
+void painter::side_edges(const cell_paint &c) {
+  global_block *gb = globals_block();
+  const uint32_t *set = c.set;
+  const uint32_t lo = c.lo, hi = c.hi;
+  const int x = c.x, y = c.y, cwid = c.cwid, chgt = c.chgt;
+  const uint32_t black = gb->named_colours[nc_black];
+  side_edge e[4] = {};  // top, bottom, left, right
+  const int borders[4] = {c.bt, c.bb, c.bl, c.br};
+  for (int k = 0; k < 4; ++k) {
+    const bool far = k == 1 || k == 3;  // bottom and right
+    if (lo & (cl_raise_top << k)) e[k] = {1, far ? set[cs_dark] : set[cs_light], 0};
+    if (lo & (cl_sunk_top << k)) e[k] = {1, far ? set[cs_light] : set[cs_dark], 0};
+    if ((lo & (cl_deep_top << k)) || (hi & (ch_black_top << k))) {
+      int n = borders[k] >= 3 ? 3 : 2;
+      if (lo & cl_single_deep) n = 1;
+      e[k] = {n, far ? black : set[cs_light], far ? set[cs_dark] : set[cs_light]};
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < e[k].lines; ++j) {
+      const uint32_t colour = j == 0 ? e[k].outer : e[k].inner;
+      // Corners: a line stops short where the edge of the neighbouring side has a line.
+      switch (k) {
+        case 0:
+          hline(x + j, y + j, cwid - 2 * j, colour);
+          break;
+        case 1:
+          hline(x + j, y + chgt - 1 - j, cwid - 2 * j, colour);
+          break;
+        case 2: {
+          const int s = e[0].lines > j ? j + 1 : j, t = e[1].lines > j ? j + 1 : j;
+          vline(x + j, y + s, chgt - s - t, colour);
+          break;
+        }
+        default: {
+          const int s = e[0].lines > j ? j + 1 : j, t = e[1].lines > j ? j + 1 : j;
+          vline(x + cwid - 1 - j, y + s, chgt - s - t, colour);
+          break;
         }
       }
     }
   }
+}
 
-  if (scroll && !(w->pws_flags4 & pws4_bar_paint)) scroll_arrows(*cell, rec, prompt);
+// The caption, centred in the cell or in its line.
+void painter::caption_text(const cell_paint &c, const char *caption) {
+  const prompt_cell *cell = c.cell;
+  const uint32_t mode = c.mode;
+  const uint32_t style = (mode & pc_pressed) ? cell->style2 : cell->style;
+  const int fh = want_font(d, c.set[cs_text], cell->font, style, cell->font_size, 0);
+  int margin = (mode & pc_caption_line) ? (c.lr.height - fh) / 2 : (c.chgt - fh - c.bt - c.bb) / 2;
+  if (margin < 1) margin = 1;
+  int tx = c.x + c.bl, ty = c.y + c.bt;
+  if (mode & pc_caption_line) {
+    tx = c.lr.x;
+    ty = c.lr.y;
+  }
+  const int sx = static_cast<int16_t>(cell->scroll_value & 0xFFFF);
+  const int sy = static_cast<int16_t>(static_cast<uint32_t>(cell->scroll_value) >> 16);
+  gfx_set_bk_mode(d, gfx_bk_transparent);
+  gfx_text_out(d, tx + margin + sx, ty + margin + sy, caption, static_cast<int>(strlen(caption)));
+  if (c.button) w->button_pressed = 0;
+}
+
+void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *caller_set,
+                    const char *caption, uint16_t prompt, int32_t line, bool lbx_button) {
+  global_block *gb = globals_block();
+  cell_paint c{};
+  c.cell = cell;
+  c.rec = rec_of(w, prompt);
+  prompt_rec *rec = c.rec;
+  c.page_lines = rec && rec->page_lines ? rec->page_lines : 1;
+  if (cell->width == 0 || cell->height == 0) return;
+
+  c.current = mode & pc_current;
+  const int64_t cw = c.current ? cell->colour2 : cell->colour1;
+  w->current_cell = c.current ? 1 : 0;
+  c.lo = lo_of(cw);
+  c.hi = hi_of(cw);
+  c.scroll = rec && pr_is_scroll_bar(rec);
+  c.button = c.lo & cl_button;
+  c.deep = c.button && (c.lo & cl_deep_button);
+
+  // The colour set.
+  const uint32_t *src = caller_set;
+  if (c.scroll || w->arrow_painting) {
+    src = gb->scroll_set;
+    mode &= ~pc_frame_only;
+  } else if (c.button) {
+    src = gb->button_set;
+  } else if (c.hi & ch_hot) {
+    src = hovered(prompt) ? gb->hover_set : gb->hot_set;
+  }
+  memcpy(c.set, src, sizeof c.set);
+  if (lbx_button) c.set[cs_face] = c.set[cs_top];
+  c.mode = mode;
+
+  // Geometry.
+  c.x = cell->x;
+  c.y = cell->y;
+  c.cwid = cell->width;
+  c.chgt = cell->height;
+  c.lr = *cell;
+  if (!(w->pws_flags4 & pws4_lbx_only)) {
+    get_display_xywd(0, 0, cell, static_cast<int16_t>(c.page_lines),
+                     static_cast<uint16_t>((mode & pc_one_line) ? line : 1), &c.lr);
+    if ((w->pws_flags8 & pws8_note_rect) && services.note_rect)
+      services.note_rect(c.lr.x, c.lr.y, c.lr.width, c.lr.height);
+  }
+  c.bt = cell->edge_top;
+  c.bb = cell->edge_bottom;
+  c.bl = cell->edge_left;
+  c.br = cell->edge_right;
+  if (c.deep) {
+    ++c.bb;
+    ++c.br;
+  }
+  if (vanishing(c.lo, c.hi)) return;  // DisplayPrompt erases the prompt instead
+
+  c.one_line = mode & pc_one_line;
+  fill_cell(c, prompt);
+  if (c.hi & ch_plain) return;
+  if (c.button) bevel(c);
+  if (!c.one_line) {
+    edge_lines(c);
+    side_edges(c);
+  }
+
+  if (c.scroll && !(w->pws_flags4 & pws4_bar_paint)) scroll_arrows(*cell, rec, prompt);
   if (rec && (rec->flags & pr_lbx) && !(rec->flags & pr_lbx_auto) && !lbx_button)
-    lbx_buttons(*cell, set, rec, prompt, line, page_lines);
+    lbx_buttons(*cell, c.set, rec, prompt, line, c.page_lines);
 
   // The focus rectangle of a current button.
-  if (w->button_pressed && !scroll && button && current && !(lo & cl_deep_button)) {
-    hline(x + 1, y + 1, cwid - 2, set[cs_dark]);
-    vline(x + 1, y + 1, chgt - 2, set[cs_dark]);
-    hline(x + 1, y + chgt - 2, cwid - 2, set[cs_light]);
-    vline(x + cwid - 2, y + 1, chgt - 2, set[cs_light]);
+  const int x = c.x, y = c.y, cwid = c.cwid, chgt = c.chgt;
+  if (w->button_pressed && !c.scroll && c.button && c.current && !(c.lo & cl_deep_button)) {
+    hline(x + 1, y + 1, cwid - 2, c.set[cs_dark]);
+    vline(x + 1, y + 1, chgt - 2, c.set[cs_dark]);
+    hline(x + 1, y + chgt - 2, cwid - 2, c.set[cs_light]);
+    vline(x + cwid - 2, y + 1, chgt - 2, c.set[cs_light]);
   }
 
-  if (first_pass && (!button || w->button_pressed) && !(mode & pc_patch) &&
-      ((mode & pc_current) || (lo & cl_hot_spot)))
-    hot_spot_onoff(static_cast<uint16_t>(mode), cell, set, prompt, line, page_lines);
+  if (first_pass && (!c.button || w->button_pressed) && !(mode & pc_patch) &&
+      ((mode & pc_current) || (c.lo & cl_hot_spot)))
+    hot_spot_onoff(static_cast<uint16_t>(mode), cell, c.set, prompt, line, c.page_lines);
 
-  if (caption && caption[0]) {
-    const uint32_t style = (mode & pc_pressed) ? cell->style2 : cell->style;
-    const int fh = want_font(d, set[cs_text], cell->font, style, cell->font_size, 0);
-    int margin = (mode & pc_caption_line) ? (lr.height - fh) / 2 : (chgt - fh - bt - bb) / 2;
-    if (margin < 1) margin = 1;
-    int tx = x + bl, ty = y + bt;
-    if (mode & pc_caption_line) {
-      tx = lr.x;
-      ty = lr.y;
-    }
-    const int sx = static_cast<int16_t>(cell->scroll_value & 0xFFFF);
-    const int sy = static_cast<int16_t>(static_cast<uint32_t>(cell->scroll_value) >> 16);
-    gfx_set_bk_mode(d, gfx_bk_transparent);
-    gfx_text_out(d, tx + margin + sx, ty + margin + sy, caption, static_cast<int>(strlen(caption)));
-    if (button) w->button_pressed = 0;
-  }
+  if (caption && caption[0]) caption_text(c, caption);
 }
 
 void painter::scroll_arrows(const prompt_cell &c, prompt_rec *rec, uint16_t prompt) {

@@ -93,7 +93,6 @@ void adjust_mask_set(PWS *w, const prompt_rec *p, uint32_t flags, uint32_t *cs) 
   }
 }
 
-
 // Whether the prompt's last function list has a key entry for key code 376 (event 35).
 bool has_event35_entry(PWS *w, uint16_t n) {
   const std::string list = screen_field(w, scr_field::pmt_list5, n, 4000);
@@ -194,9 +193,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
   for (uint16_t m = from; m <= w->maxprompt; ++m) {
     prompt_rec *q = pws_prompt_of(w, m);
     if (!q) break;
-    if (moved ? (m != first_n && q->group != first_n && !(m == n && !p->group))
-              : m != n)
-      break;
+    if (moved ? (m != first_n && q->group != first_n && !(m == n && !p->group)) : m != n) break;
     if (!moved && m != n) continue;
     if ((q->shown == 1 && !(mode & ppm_hide)) || (q->flags2 & pr2_scroll_bar)) {
       if (!p->group) break;
@@ -299,25 +296,33 @@ bool pp_on_current_page(PWS *w, uint16_t n) {
   return page_of(w, p, n) == w->cur_page;
 }
 
-uint16_t pp_worker(PWS *w, uint32_t mode) {
-  const uint16_t n = w->cur_prompt;
-  if (n == 0 || n >= 1000) return pp_nothing;
-  dc_guard lock(w);
-  prompt_rec *p = pws_prompt_of(w, n);
-  if (!p) return pp_nothing;
+namespace {
 
-  pp_paint_state st{};
-  st.prompt = n;
-  st.rec = p;
-  st.event35 = has_event35_entry(w, n);
+// What the worker keeps between its phases for the prompt it paints. st points into it (the
+// local block, the colour set), so it stays where it is made.
+struct worker_call {
+  PWS *w;
+  uint32_t mode;
+  uint16_t n;      // the prompt painted
+  prompt_rec *p;   // its record
+  uint32_t flags;  // its flags as painted this time (hidden state, the editable-once rules)
+  pp_paint_state st;
+  input_control local;
+  std::string patch, mask;
+  prompt_cell *cell;
+  uint32_t cs[16];
+  uint16_t top = 1;
+};
 
-  if (!(mode & ppm_one_pass) && w->big_prompt && w->big_prompt != n &&
-      !(w->pws_flags4 & (pws4_no_shrink | pws4_enlarge)) && w->mouse_code != mouse_nudge_list)
-    shrink_big_prompt();
-  w->pws_flags3 &= ~pws3_press_bits;
-
-  // Hidden state: the shown byte overrides the flag; pages hide what is not on the page shown.
-  uint32_t flags = p->flags;
+// Hidden state: the shown byte overrides the flag; pages hide what is not on the page shown.
+// -> false when the prompt is not painted (hidden, painted away, or nothing is painted).
+bool worker_shown(worker_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  const uint16_t n = c.n;
+  const uint32_t mode = c.mode;
+  uint32_t &flags = c.flags;
+  flags = p->flags;
   if (p->shown == 1) {
     flags |= pr_hidden;
   } else if (p->shown == 0xFF) {
@@ -344,9 +349,9 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   if (hidden && (mode & ppm_hide)) {
     // Painted away: what lies behind the prompt is painted again.
     VanishPrompt(n);
-    return pp_painted;
+    return false;
   }
-  if (hidden || (w->pws_flags10 & pws10_no_paint)) return pp_painted;
+  if (hidden || (w->pws_flags10 & pws10_no_paint)) return false;
 
   if ((mode & ppm_edit) && (w->pws_flags1 & pws1_moved)) {
     flags &= ~pr_no_auto_place;  // editable this once
@@ -356,17 +361,22 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     p->flags |= pr_no_auto_place;
     flags |= pr_no_auto_place;
   }
+  return true;
+}
 
-  // Default and dates.
-  if ((mode & ppm_default) && w->cur_line == 1 && w->screen_data && value_empty(w, n)) {
+// Default and dates: an empty first line takes the default, date expressions become dates.
+void worker_defaults(worker_call &c) {
+  PWS *w = c.w;
+  const uint16_t n = c.n;
+  if ((c.mode & ppm_default) && w->cur_line == 1 && w->screen_data && value_empty(w, n)) {
     std::string d = screen_field(w, scr_field::default_value, n, record_text_max);
     if (!d.empty()) {
-      for (char &c : d)
-        if (static_cast<unsigned char>(c) == 0xFE) c = static_cast<char>(0xFF);
+      for (char &ch : d)
+        if (static_cast<unsigned char>(ch) == 0xFE) ch = static_cast<char>(0xFF);
       fld_put_copy(w->screen_data, static_cast<int16_t>(n), 1, d.c_str());
     }
   }
-  if ((flags & pr_date_defaults) && w->screen_data) {
+  if ((c.flags & pr_date_defaults) && w->screen_data) {
     const int32_t count = fld_text_count(w->screen_data, static_cast<int16_t>(n));
     for (int32_t i = 1; i <= count && i <= INT16_MAX; ++i) {
       const std::string line = value_line(w, n, static_cast<uint16_t>(i));
@@ -378,99 +388,114 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
       fld_put_copy(w->screen_data, static_cast<int16_t>(n), static_cast<int16_t>(i), date);
     }
   }
+}
 
-  input_control local;
-  local_block(&local, p, flags);
-  st.local = &local;
-  st.flags = flags;
-  st.flags2 = p->flags2;
-  st.input_width = p->input_width;
+// The caption (patch) painted: its cell, its bitmap and its text.
+void worker_paint_patch(worker_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  const uint16_t n = c.n;
+  const uint32_t mode = c.mode;
+  const std::string &patch = c.patch;
+  uint32_t cs[16];
+  std::memcpy(cs, patch_set(w, p, mode), sizeof cs);
+  uint32_t extra = 0;
+  if ((c.flags & pr_bitmap) && !w->popup_active && (!w->button_held || w->pressed_id == n))
+    extra = mode & 0x1818;
+  const uint32_t low =
+      static_cast<uint32_t>(((mode & ppm_any_current) ? p->patch.colour2 : p->patch.colour1));
+  if ((low & cl_button) && (extra & 0x18) && !(w->button_held && w->hot_id == n)) extra &= ~0x10u;
+  const std::string label = screen_field(w, scr_field::label, n, 40);
+  if (w->popup_active && (label.rfind("!D", 0) == 0 || label.rfind("!E", 0) == 0)) {
+    const uint32_t b = globals_block()->bg_border_set[0];
+    cs[0] = cs[1] = cs[2] = b;
+  } else if (!extra && !label.empty() && label[0] != '0' && label[0] != '!' &&
+             (label.size() < 2 || (label[1] != '0' && label[1] != '!'))) {
+    // A labelled caption takes the background face (its own look comes from the mask).
+  }
+  if (w->pws_flags7 & pws7_prompt_op) extra |= ppm_frame_only;
+  if (!w->popup_active &&
+      ((!label.empty() && (label[0] == '!' || (label.size() > 1 && label[1] == '!'))) ||
+       ((p->patch.style & 0x1E0000) == 0x1E0000 && (p->patch.style2 & 0x40001) == 0x40001)))
+    extra |= ppm_gradient;
+  pp_take_overlay(w, patch, true);
+  DisplayPrompt((mode & 0xD7A7u) | extra | ppm_patch, &p->patch, cs, "", n, 0);
+  w->pws_flags3 |= pws3_no_box;
+  const uint16_t state = (mode & ppm_any_current)                                           ? 3
+                         : (w->hot_bitmap_prompt == n || (w->pws_flags5 & pws5_hot_bitmap)) ? 2
+                                                                                            : 1;
+  if (p->bitmaps[0] && (low & pr_bitmap)) display_bitmap(n, state);
+  if (!patch.empty()) {
+    input_control ic = c.local;
+    char empty[1] = {0};
+    w->patch_width = p->patch.width > 4 ? static_cast<uint16_t>(p->patch.width - 4) : 0;
+    w->patch_text = patch.c_str();
+    const uint16_t drag = w->drag_prompt;
+    w->drag_prompt = 0;
+    draw_text(w, &ic, patch.c_str(), empty, &p->patch, cs, 1, 1);
+    w->drag_prompt = drag;
+    w->patch_text = nullptr;
+    w->patch_width = 0;
+  }
+  if (p->bitmaps[0] && !(low & pr_bitmap)) display_bitmap(n, state);
+}
 
-  // The caption.
+// The caption: the enlarged form's texts, or the prompt's own; painted when the mode asks.
+// -> false when the prompt is done (an enlarged form without texts, or a value that fits).
+bool worker_caption(worker_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  const uint16_t n = c.n;
+  const uint32_t mode = c.mode;
   const bool enlarged_form =
       ((mode & ppm_one_pass) || ((mode & ppm_current) && (w->pws_flags4 & pws4_enlarge))) &&
-      !(w->pws_flags4 & pws4_row) && !protected_prompt(flags);
-  std::string patch = screen_field(w, scr_field::patch_text, n, record_text_max);
+      !(w->pws_flags4 & pws4_row) && !protected_prompt(c.flags);
+  c.patch = screen_field(w, scr_field::patch_text, n, record_text_max);
   bool skip_patch = false;
   if (enlarged_form) {
     const std::string big_patch = screen_field(w, big_field::patch_text, n);
     const std::string big_mask = screen_field(w, big_field::mask_text, n);
-    if (big_patch.empty() && big_mask.empty()) return pp_painted;
+    if (big_patch.empty() && big_mask.empty()) return false;
     if (!w->big_prompt && w->big_measured != n) {
       std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
-      prompt_cell c = p->mask;
-      const uint16_t width = scr_input().measure_text_xyz(1, v.c_str(), &c);
+      prompt_cell cell = p->mask;
+      const uint16_t width = scr_input().measure_text_xyz(1, v.c_str(), &cell);
       if (width <= p->input_width && !(w->pws_flags4 & pws4_enlarge)) {
         w->fit_width = width;
         w->fit_prompt = n;
         w->big_measured = 0;
-        return pp_painted;
+        return false;
       }
     }
     if (w->big_prompt != n) big_enlarge(w, n, mode);
-    if (!big_patch.empty()) patch = big_patch;
+    if (!big_patch.empty()) c.patch = big_patch;
   } else if ((mode & (ppm_one_pass | ppm_whole_list)) || w->big_prompt == n) {
     skip_patch = !(w->pws_flags5 & pws5_hot_bitmap);
   }
+  if ((mode & ppm_patch) && !skip_patch && (!c.patch.empty() || p->patch.width || p->patch.height))
+    worker_paint_patch(c);
+  return true;
+}
 
-  if ((mode & ppm_patch) && !skip_patch &&
-      (!patch.empty() || p->patch.width || p->patch.height)) {
-    uint32_t cs[16];
-    std::memcpy(cs, patch_set(w, p, mode), sizeof cs);
-    uint32_t extra = 0;
-    if ((flags & pr_bitmap) && !w->popup_active && (!w->button_held || w->pressed_id == n))
-      extra = mode & 0x1818;
-    const uint32_t low = static_cast<uint32_t>(((mode & ppm_any_current) ? p->patch.colour2
-                                                                         : p->patch.colour1));
-    if ((low & cl_button) && (extra & 0x18) && !(w->button_held && w->hot_id == n))
-      extra &= ~0x10u;
-    const std::string label = screen_field(w, scr_field::label, n, 40);
-    if (w->popup_active && (label.rfind("!D", 0) == 0 || label.rfind("!E", 0) == 0)) {
-      const uint32_t b = globals_block()->bg_border_set[0];
-      cs[0] = cs[1] = cs[2] = b;
-    } else if (!extra && !label.empty() && label[0] != '0' && label[0] != '!' &&
-               (label.size() < 2 || (label[1] != '0' && label[1] != '!'))) {
-      // A labelled caption takes the background face (its own look comes from the mask).
-    }
-    if (w->pws_flags7 & pws7_prompt_op) extra |= ppm_frame_only;
-    if (!w->popup_active &&
-        ((!label.empty() && (label[0] == '!' || (label.size() > 1 && label[1] == '!'))) ||
-         ((p->patch.style & 0x1E0000) == 0x1E0000 && (p->patch.style2 & 0x40001) == 0x40001)))
-      extra |= ppm_gradient;
-    pp_take_overlay(w, patch, true);
-    DisplayPrompt((mode & 0xD7A7u) | extra | ppm_patch, &p->patch, cs, "", n, 0);
-    w->pws_flags3 |= pws3_no_box;
-    const uint16_t state = (mode & ppm_any_current)                                           ? 3
-                           : (w->hot_bitmap_prompt == n || (w->pws_flags5 & pws5_hot_bitmap)) ? 2
-                                                                                              : 1;
-    if (p->bitmaps[0] && (low & pr_bitmap)) display_bitmap(n, state);
-    if (!patch.empty()) {
-      input_control ic = local;
-      char empty[1] = {0};
-      w->patch_width = p->patch.width > 4 ? static_cast<uint16_t>(p->patch.width - 4) : 0;
-      w->patch_text = patch.c_str();
-      const uint16_t drag = w->drag_prompt;
-      w->drag_prompt = 0;
-      draw_text(w, &ic, patch.c_str(), empty, &p->patch, cs, 1, 1);
-      w->drag_prompt = drag;
-      w->patch_text = nullptr;
-      w->patch_width = 0;
-    }
-    if (p->bitmaps[0] && !(low & pr_bitmap)) display_bitmap(n, state);
-  }
+// How the worker goes on after preparing the data.
+enum class data_step { paint, nothing, done };
 
-  if (!(mode & ppm_data)) return (mode & ppm_one_pass) ? pp_passed : pp_painted;
-  if (is_bar(p) && (w->pws_flags9 & pws9_no_bars)) return pp_painted;
-  if (w->drag_started) w->pws_flags4 |= pws4_selecting;
-
-  // The data.
-  std::string mask = screen_field(w, scr_field::mask, n, pp_mask_max);
+// Before the data: the mask text, the line bar of another group taken down, the list scrolled,
+// the colour set, an enlarging on entry and the row highlight of a coupled group.
+data_step worker_prepare_data(worker_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  const uint16_t n = c.n;
+  const uint32_t mode = c.mode;
+  std::string &mask = c.mask;
+  mask = screen_field(w, scr_field::mask, n, pp_mask_max);
   prompt_cell *cell = &p->mask;
+  c.cell = cell;
   if (w->big_prompt == n) {
     const std::string big_mask = screen_field(w, big_field::mask_text, n, pp_mask_max);
     if (!big_mask.empty()) mask = big_mask;
   }
-  if (mask.empty() && !cell->width && !cell->height) return pp_nothing;
+  if (mask.empty() && !cell->width && !cell->height) return data_step::nothing;
   clear_changed(w, n);
   if (p->page_lines < 2) w->list_top = 1;
 
@@ -492,11 +517,11 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   } else if (w->cur_line > 1) {
     w->cur_line = 1;
   }
-  st.top = top;
+  c.top = top;
+  c.st.top = top;
 
-  uint32_t cs[16];
-  std::memcpy(cs, data_set(w, p, mode), sizeof cs);
-  if (!(mode & ppm_current)) adjust_mask_set(w, p, flags, cs);
+  std::memcpy(c.cs, data_set(w, p, mode), sizeof c.cs);
+  if (!(mode & ppm_current)) adjust_mask_set(w, p, c.flags, c.cs);
 
   // Enlarging a prompt entered for editing that has a big mask text.
   if (!w->enlarging && ((mode & ppm_edit) || (w->pws_flags4 & pws4_enlarge)) &&
@@ -513,7 +538,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
     w->enlarging = 0;
     if (r == pp_passed) {
       w->pws_flags5 |= f5;
-      if (!(mode & ppm_edit)) return pp_painted;
+      if (!(mode & ppm_edit)) return data_step::done;
       mask = screen_field(w, big_field::mask_text, n, pp_mask_max);
     }
   } else if (w->big_prompt != n) {
@@ -524,7 +549,8 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   if (!(w->pws_flags10 & pws10_shrinking) && p->group) {
     const uint16_t g = p->group;
     prompt_rec *first = pws_prompt_of(w, g);
-    const bool on_row = std::abs(w->bar_group) == g && (w->cur_line == 0 || w->cur_line == w->bar_line);
+    const bool on_row =
+        std::abs(w->bar_group) == g && (w->cur_line == 0 || w->cur_line == w->bar_line);
     if (!on_row && (mode & ppm_any_current) && first && !(first->flags & 0x40000000) &&
         !(w->pws_flags3 & pws3_report_view) && !(w->pws_flags8 & pws8_busy) &&
         !(w->button_held && w->drag_started)) {
@@ -541,56 +567,111 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
       w->caret_pos = w->pmt_ctl.caret;
     }
   }
+  return data_step::paint;
+}
 
+// The data shown, not edited: the value (or in design view the prompt's number or label), the
+// list's frame and body, then the text.
+void worker_show_data(worker_call &c) {
+  PWS *w = c.w;
+  prompt_rec *p = c.p;
+  const uint16_t n = c.n;
+  const uint32_t mode = c.mode;
+  const std::string &mask = c.mask;
+  prompt_cell *cell = c.cell;
+  uint32_t *cs = c.cs;
+  const uint16_t top = c.top;
+  char buf[record_text_max + 1] = {0};
+  if (!(w->pws_flags10 & pws10_no_groups) && !(mode & ppm_design)) {
+    const std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
+    std::snprintf(buf, sizeof buf, "%s", v.c_str());
+  }
+  if (mode & ppm_design) {
+    // Design view: the number (or label) followed by mask characters.
+    const char fill = p->input_width ? '|' : (mask[0] == '>' || mask[0] == '#') ? '9' : 'X';
+    std::string t =
+        (mode & ppm_label) ? screen_field(w, scr_field::label, n, 40) : std::to_string(n);
+    t += fill;
+    std::snprintf(buf, sizeof buf, "%s", t.c_str());
+  }
+  const bool list = p->page_lines >= 2 || p->group;
+  uint32_t frame = 0;
+  if (list && !(mode & (ppm_whole_list | ppm_body_done))) {
+    frame = (mode & 0xDFBEu) | ppm_frame_only;
+    DisplayPrompt(frame, cell, cs, "", n, 0);
+  }
+  uint32_t body = (mode & 0xDFBEu) | ((mode & ppm_whole_list) ? 0x2040u : 0x0040u);
+  if (!(static_cast<uint32_t>(cell->colour1) & cl_button)) body |= ppm_frame_only;
+  const uint16_t row = (mode & ppm_design) && (mode & ppm_current)
+                           ? p->page_lines
+                           : static_cast<uint16_t>(w->cur_line >= top ? w->cur_line - top + 1 : 1);
+  if (list) {
+    const bool had = w->pws_flags4 & pws4_bar_paint;
+    w->pws_flags4 |= pws4_bar_paint;
+    DisplayPrompt(body, cell, cs, "", n, row);
+    if (!had) w->pws_flags4 &= ~pws4_bar_paint;
+  } else {
+    DisplayPrompt(mode & 0xDFBEu & ~ppm_patch, cell, cs, "", n, 0);
+  }
+  if (!(w->cur_line == 0 && (frame & 0x10) && !(w->pws_flags10 & pws10_no_groups))) {
+    const uint16_t click = w->click_prompt;
+    w->click_prompt = 0;
+    draw_text(w, &c.local, mask.c_str(), buf, cell, cs, p->page_lines, row);
+    w->click_prompt = click;
+  }
+}
+
+}  // namespace
+
+uint16_t pp_worker(PWS *w, uint32_t mode) {
+  const uint16_t n = w->cur_prompt;
+  if (n == 0 || n >= 1000) return pp_nothing;
+  dc_guard lock(w);
+  prompt_rec *p = pws_prompt_of(w, n);
+  if (!p) return pp_nothing;
+
+  worker_call c{w, mode, n, p, 0, {}, {}, {}, {}, nullptr, {}};
+  pp_paint_state &st = c.st;
+  st.prompt = n;
+  st.rec = p;
+  st.event35 = has_event35_entry(w, n);
+
+  if (!(mode & ppm_one_pass) && w->big_prompt && w->big_prompt != n &&
+      !(w->pws_flags4 & (pws4_no_shrink | pws4_enlarge)) && w->mouse_code != mouse_nudge_list)
+    shrink_big_prompt();
+  w->pws_flags3 &= ~pws3_press_bits;
+
+  if (!worker_shown(c)) return pp_painted;
+  worker_defaults(c);
+
+  local_block(&c.local, p, c.flags);
+  st.local = &c.local;
+  st.flags = c.flags;
+  st.flags2 = p->flags2;
+  st.input_width = p->input_width;
+
+  if (!worker_caption(c)) return pp_painted;
+
+  if (!(mode & ppm_data)) return (mode & ppm_one_pass) ? pp_passed : pp_painted;
+  if (is_bar(p) && (w->pws_flags9 & pws9_no_bars)) return pp_painted;
+  if (w->drag_started) w->pws_flags4 |= pws4_selecting;
+
+  // The data.
+  const data_step next = worker_prepare_data(c);
+  if (next == data_step::nothing) return pp_nothing;
+  if (next == data_step::done) return pp_painted;
   st.mask_text = nullptr;
-  st.cell = cell;
-  st.colours = cs;
+  st.cell = c.cell;
+  st.colours = c.cs;
   uint16_t result = (mode & ppm_one_pass) ? pp_passed : pp_painted;
   if ((mode & ppm_edit) && (mode & 0x1200) != 0x1200) {
-    st.mask_text = mask.c_str();
+    st.mask_text = c.mask.c_str();
     result = pp_edit_loop(w, mode, &st);
   } else {
-    char buf[record_text_max + 1] = {0};
-    if (!(w->pws_flags10 & pws10_no_groups) && !(mode & ppm_design)) {
-      const std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
-      std::snprintf(buf, sizeof buf, "%s", v.c_str());
-    }
-    if (mode & ppm_design) {
-      // Design view: the number (or label) followed by mask characters.
-      const char fill = p->input_width ? '|' : (mask[0] == '>' || mask[0] == '#') ? '9' : 'X';
-      std::string t =
-          (mode & ppm_label) ? screen_field(w, scr_field::label, n, 40) : std::to_string(n);
-      t += fill;
-      std::snprintf(buf, sizeof buf, "%s", t.c_str());
-    }
-    const bool list = p->page_lines >= 2 || p->group;
-    uint32_t frame = 0;
-    if (list && !(mode & (ppm_whole_list | ppm_body_done))) {
-      frame = (mode & 0xDFBEu) | ppm_frame_only;
-      DisplayPrompt(frame, cell, cs, "", n, 0);
-    }
-    uint32_t body = (mode & 0xDFBEu) | ((mode & ppm_whole_list) ? 0x2040u : 0x0040u);
-    if (!(static_cast<uint32_t>(cell->colour1) & cl_button)) body |= ppm_frame_only;
-    const uint16_t row = (mode & ppm_design) && (mode & ppm_current)
-                             ? p->page_lines
-                             : static_cast<uint16_t>(w->cur_line >= top ? w->cur_line - top + 1 : 1);
-    if (list) {
-      const bool had = w->pws_flags4 & pws4_bar_paint;
-      w->pws_flags4 |= pws4_bar_paint;
-      DisplayPrompt(body, cell, cs, "", n, row);
-      if (!had) w->pws_flags4 &= ~pws4_bar_paint;
-    } else {
-      DisplayPrompt(mode & 0xDFBEu & ~ppm_patch, cell, cs, "", n, 0);
-    }
-    if (!(w->cur_line == 0 && (frame & 0x10) && !(w->pws_flags10 & pws10_no_groups))) {
-      const uint16_t click = w->click_prompt;
-      w->click_prompt = 0;
-      draw_text(w, &local, mask.c_str(), buf, cell, cs, p->page_lines, row);
-      w->click_prompt = click;
-    }
+    worker_show_data(c);
   }
   if (w->pws_flags12 & pws12_goto_prompt) {
-    input_control keep = local;
+    input_control keep = c.local;
     keep.value = nullptr;
     keep.layout = nullptr;
     keep.colours = reinterpret_cast<field_colours *>(w->display_mask_set);
@@ -621,8 +702,9 @@ uint16_t display_prompt(uint16_t mode16) {
       w->cur_prompt = k;
       uint32_t mm = m;
       if (skip_own) {
-        mm = ((protected_prompt(q->flags) || (mode & 0x0808) == 0x0808) ? ((mode & 0x4040) | 2)
-                                                                       : ((mode & 0x4040) | 0x080A));
+        mm = ((protected_prompt(q->flags) || (mode & 0x0808) == 0x0808)
+                  ? ((mode & 0x4040) | 2)
+                  : ((mode & 0x4040) | 0x080A));
       }
       pp_worker(w, mm);
       if (skip_own) w->pws_flags3 |= pws3_no_paint | pws3_row_current;

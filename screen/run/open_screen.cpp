@@ -662,6 +662,161 @@ then after_screen(open_call &c, uint16_t flag_word, const scr_services &s, const
   return then::reopen;
 }
 
+// What one opening of the screen came to.
+enum class open_pass { done, again, returned };
+
+// The flags of this opening: modal or load-only as the work space (or its parent) asks.
+void opening_flags(open_call &c) {
+  PWS *w = c.w;
+  c.lock();
+  if (w->pws_flags10 & pws10_next_modal) {
+    w->pws_flags10 &= ~pws10_next_modal;
+    c.flags |= scr_open_modal;
+  }
+  PWS *parent = w->parent_pws;
+  if ((w->pws_flags12 & pws12_load_only) || (parent && (parent->pws_flags12 & pws12_load_only))) {
+    c.flags |= scr_open_load_only;
+    if (parent && (parent->pws_flags12 & pws12_load_only)) w->pws_flags12 |= pws12_load_only;
+  }
+  w->func_num[0] = c.data_first;
+}
+
+// The prompt flags as stored stay apart from those screen programs change at run time.
+void keep_stored_flags(memory_module *rec) {
+  const std::string saved_flags(fld_text(rec, scr_field::flags_saved, 0));
+  if (!saved_flags.empty()) {
+    fld_put(rec, scr_field::flags, 0, saved_flags.c_str());
+    fld_put(rec, scr_field::visibility, 0, "");
+  } else {
+    const std::string flags34(fld_text(rec, scr_field::flags, 0));
+    fld_put(rec, scr_field::flags_saved, 0, flags34.c_str());
+  }
+}
+
+// A screen only loaded: its record and functions taken, nothing run.
+void load_only(open_call &c, memory_module *rec) {
+  PWS *w = c.w;
+  if (w->screen_rec && w->screen_rec != rec) {
+    if (runs_here(w))
+      keep_for(w, w->screen_rec, nullptr);
+    else
+      free_module(w->screen_rec);
+  }
+  w->screen_rec = rec;
+  loadscrfuncs(rec);
+}
+
+// Before the screen runs: the host told, pop-up geometry, the libraries, the function state,
+// the hold request and the cursor. -> the screen's flag word.
+uint16_t ready_to_run(open_call &c, memory_module *rec, const std::string &rec_name,
+                      const scr_services &s, const nav_services &ns) {
+  PWS *w = c.w;
+  if (s.screen_note && !is_menu_name(rec_name)) s.screen_note(0, rec_name.c_str());
+  if (w->screen_idle_off == 0xFF) {
+    w->screen_idle_off = 1;
+    w->reopen_idle_off = 1;
+  } else {
+    w->screen_idle_off = 0;
+  }
+  const uint16_t flag_word = screen_flag_word(rec);
+  if (flag_word & scr_flag_popup) {
+    c.flags |= scr_open_popup;
+    if ((flag_word & scr_flag_modal) && !(c.flags & scr_open_no_modal_flag)) {
+      w->modal_flag = 1;
+      c.flags |= scr_open_popup | scr_open_main_menu;
+    }
+    w->pws_flags3 |= pws3_popup_computed;
+    popup_geometry(w, rec, s);
+  }
+  check_libraries(rec);
+
+  w->funcs_loaded = 0;
+  if (ns.unhelp) ns.unhelp();
+  rec->flags |= record_started;
+  w->pws_flags3 &= ~pws3_funcs_suspended;
+  if (w->pws_flags5 & pws5_hold_request) {
+    w->pws_flags5 = (w->pws_flags5 & ~pws5_hold_request) | pws5_hold_carried;
+    lib_word.fetch_or(lib_hold_bit);
+  } else {
+    lib_word.fetch_and(~lib_hold_bit);
+  }
+  if (!(flag_word & scr_flag_popup) && ns.set_cursor) ns.set_cursor(1);
+  if (w->input_only) w->input_only = 2;
+  w->pws_flags3 &= ~pws3_no_caret;
+  return flag_word;
+}
+
+// The main menu runs in the host's own loop; this thread only waits for it to start, tells
+// the host's windows and gives the work space up.
+void start_main_menu(open_call &c, memory_module *rec, const scr_services &s) {
+  PWS *w = c.w;
+  global_block *gb = globals_block();
+  if (w->screen_rec && w->screen_rec != rec && !runs_here(w)) free_module(w->screen_rec);
+  w->screen_rec = rec;
+  w->pws_flags9 |= pws9_main_menu;
+  loadscrfuncs(rec);
+  s.menu_start_main();
+  dc_lock_let_go(w);
+  c.unlock();
+  gb->host_flags.fetch_or(host_menu_started);
+  while (!(gb->host_flags.load() & gb_host_ready_for_posts) && gb->run_state.load() == gb_running)
+    win_sleep(100);
+  for (void *pane : {gb->panes[5], gb->panes[4], gb->panes[0], gb->panes[1], gb->panes[2],
+                     gb->panes[3], gb->panes[6]}) {
+    w->hwnd = pane;
+    host_post(gb->start_window, w, host_msg_command, cmd_screen_ended, w);
+  }
+  gb->host_flags.fetch_and(~gb_host_ready_for_posts);
+  pws_use(w, -1);
+  CleanupPWS();
+  PutPWS(w);
+  c.unlock();
+}
+
+// One opening: find the record, run the screen (here or in a thread of its own) and take its
+// end. -> again when the screen is to be opened again.
+open_pass open_once(open_call &c, const scr_services &s, const nav_services &ns, then *after) {
+  PWS *w = c.w;
+  global_block *gb = globals_block();
+  opening_flags(c);
+  PWS *parent = w->parent_pws;
+  c.prior_dma = w->screen_dma;
+  memory_module *rec = find_record(c);
+  if (!rec) return open_pass::done;
+  const std::string rec_name = element(rec, scr_field::name, 1, 59);
+  const std::string opened = rec_name.substr(0, scr_name_chars);
+  custom_menu(c, rec, rec_name);
+  if (w->screen_dma == 0) w->no_rec_thread = win_thread_id();
+
+  const uint16_t saved[3] = {w->cur_prompt, w->cur_line, w->cur_page};
+  const uint8_t saved_idle = w->screen_idle_off;
+  w->reopen_prompt = saved[0];
+  w->reopen_line = saved[1];
+  w->reopen_page = static_cast<uint8_t>(saved[2]);
+  keep_stored_flags(rec);
+  const bool parent_loads = parent && (parent->pws_flags12 & pws12_load_only);
+  if ((c.flags & scr_open_load_only) && !(w->pws_flags12 & pws12_load_only) && !parent_loads) {
+    load_only(c, rec);
+    return open_pass::done;
+  }
+  const uint16_t flag_word = ready_to_run(c, rec, rec_name, s, ns);
+  if ((c.flags & scr_open_main_menu) && !(gb->host_flags.load() & host_menu_started) &&
+      s.menu_start_main) {
+    start_main_menu(c, rec, s);
+    return open_pass::returned;
+  }
+  if ((gb->host_flags.load() & host_menu_started) && !(gb->host_flags.load() & host_window_ready))
+    wait_while([&] { return !(gb->host_flags.load() & host_window_ready); });
+
+  if (w->pws_flags8 & pws8_run_in_caller)
+    run_in_caller(c, rec, opened, s);
+  else
+    run_in_child(c, rec, opened, s);
+
+  *after = after_screen(c, flag_word, s, saved, saved_idle);
+  return *after == then::reopen ? open_pass::again : open_pass::done;
+}
+
 void open_screen(PWS *w, uint16_t flags, int16_t data_first, uint32_t number, const char *name,
                  memory_module *given) {
   global_block *gb = globals_block();
@@ -683,126 +838,9 @@ void open_screen(PWS *w, uint16_t flags, int16_t data_first, uint32_t number, co
     msg_show(msg_open, "Maximum number of screens already open");
   } else {
     for (;;) {
-      c.lock();
-      if (w->pws_flags10 & pws10_next_modal) {
-        w->pws_flags10 &= ~pws10_next_modal;
-        c.flags |= scr_open_modal;
-      }
-      PWS *parent = w->parent_pws;
-      if ((w->pws_flags12 & pws12_load_only) ||
-          (parent && (parent->pws_flags12 & pws12_load_only))) {
-        c.flags |= scr_open_load_only;
-        if (parent && (parent->pws_flags12 & pws12_load_only)) w->pws_flags12 |= pws12_load_only;
-      }
-      w->func_num[0] = c.data_first;
-
-      c.prior_dma = w->screen_dma;
-      memory_module *rec = find_record(c);
-      if (!rec) break;
-      const std::string rec_name = element(rec, scr_field::name, 1, 59);
-      const std::string opened = rec_name.substr(0, scr_name_chars);
-      custom_menu(c, rec, rec_name);
-      if (w->screen_dma == 0) w->no_rec_thread = win_thread_id();
-
-      const uint16_t saved[3] = {w->cur_prompt, w->cur_line, w->cur_page};
-      const uint8_t saved_idle = w->screen_idle_off;
-      w->reopen_prompt = saved[0];
-      w->reopen_line = saved[1];
-      w->reopen_page = static_cast<uint8_t>(saved[2]);
-
-      // The prompt flags as stored stay apart from those screen programs change at run time.
-      const std::string saved_flags(fld_text(rec, scr_field::flags_saved, 0));
-      if (!saved_flags.empty()) {
-        fld_put(rec, scr_field::flags, 0, saved_flags.c_str());
-        fld_put(rec, scr_field::visibility, 0, "");
-      } else {
-        const std::string flags34(fld_text(rec, scr_field::flags, 0));
-        fld_put(rec, scr_field::flags_saved, 0, flags34.c_str());
-      }
-
-      const bool parent_loads = parent && (parent->pws_flags12 & pws12_load_only);
-      if ((c.flags & scr_open_load_only) && !(w->pws_flags12 & pws12_load_only) && !parent_loads) {
-        if (w->screen_rec && w->screen_rec != rec) {
-          if (runs_here(w))
-            keep_for(w, w->screen_rec, nullptr);
-          else
-            free_module(w->screen_rec);
-        }
-        w->screen_rec = rec;
-        loadscrfuncs(rec);
-        break;
-      }
-
-      if (s.screen_note && !is_menu_name(rec_name)) s.screen_note(0, rec_name.c_str());
-      if (w->screen_idle_off == 0xFF) {
-        w->screen_idle_off = 1;
-        w->reopen_idle_off = 1;
-      } else {
-        w->screen_idle_off = 0;
-      }
-      const uint16_t flag_word = screen_flag_word(rec);
-      if (flag_word & scr_flag_popup) {
-        c.flags |= scr_open_popup;
-        if ((flag_word & scr_flag_modal) && !(c.flags & scr_open_no_modal_flag)) {
-          w->modal_flag = 1;
-          c.flags |= scr_open_popup | scr_open_main_menu;
-        }
-        w->pws_flags3 |= pws3_popup_computed;
-        popup_geometry(w, rec, s);
-      }
-      check_libraries(rec);
-
-      w->funcs_loaded = 0;
-      if (ns.unhelp) ns.unhelp();
-      rec->flags |= record_started;
-      w->pws_flags3 &= ~pws3_funcs_suspended;
-      if (w->pws_flags5 & pws5_hold_request) {
-        w->pws_flags5 = (w->pws_flags5 & ~pws5_hold_request) | pws5_hold_carried;
-        lib_word.fetch_or(lib_hold_bit);
-      } else {
-        lib_word.fetch_and(~lib_hold_bit);
-      }
-      if (!(flag_word & scr_flag_popup) && ns.set_cursor) ns.set_cursor(1);
-      if (w->input_only) w->input_only = 2;
-      w->pws_flags3 &= ~pws3_no_caret;
-
-      if ((c.flags & scr_open_main_menu) && !(gb->host_flags.load() & host_menu_started) &&
-          s.menu_start_main) {
-        // The main menu runs in the host's own loop; this thread only waits for it to start.
-        if (w->screen_rec && w->screen_rec != rec && !runs_here(w)) free_module(w->screen_rec);
-        w->screen_rec = rec;
-        w->pws_flags9 |= pws9_main_menu;
-        loadscrfuncs(rec);
-        s.menu_start_main();
-        dc_lock_let_go(w);
-        c.unlock();
-        gb->host_flags.fetch_or(host_menu_started);
-        while (!(gb->host_flags.load() & gb_host_ready_for_posts) &&
-               gb->run_state.load() == gb_running)
-          win_sleep(100);
-        for (void *pane : {gb->panes[5], gb->panes[4], gb->panes[0], gb->panes[1], gb->panes[2],
-                           gb->panes[3], gb->panes[6]}) {
-          w->hwnd = pane;
-          host_post(gb->start_window, w, host_msg_command, cmd_screen_ended, w);
-        }
-        gb->host_flags.fetch_and(~gb_host_ready_for_posts);
-        pws_use(w, -1);
-        CleanupPWS();
-        PutPWS(w);
-        c.unlock();
-        return;
-      }
-      if ((gb->host_flags.load() & host_menu_started) &&
-          !(gb->host_flags.load() & host_window_ready))
-        wait_while([&] { return !(gb->host_flags.load() & host_window_ready); });
-
-      if (w->pws_flags8 & pws8_run_in_caller)
-        run_in_caller(c, rec, opened, s);
-      else
-        run_in_child(c, rec, opened, s);
-
-      after = after_screen(c, flag_word, s, saved, saved_idle);
-      if (after != then::reopen) break;
+      const open_pass r = open_once(c, s, ns, &after);
+      if (r == open_pass::returned) return;
+      if (r != open_pass::again) break;
     }
   }
 

@@ -101,7 +101,8 @@ run() {
   keys Tab; typed "12 Main St"; check paint-ship-to || return 1
   keys Tab; typed "BOLT"; check paint-item || return 1
   keys Tab; typed "Hex bolt"; check paint-description || return 1
-  keys Tab; typed "12"; check paint-qty || return 1
+  # Letters typed into the numeric Qty are refused; the digits and the keys after them land there.
+  keys Tab; typed "ab12"; check paint-qty || return 1
   keys Tab; typed "1.50"; check paint-price || return 1
   keys Down; check paint-next-line || return 1
   keys Up; check paint-line-up || return 1

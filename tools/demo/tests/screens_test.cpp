@@ -210,4 +210,17 @@ TEST_F(DemoScreens, PaintDemonstrationCtrlPageKeysShowItsPages) {
   EXPECT_EQ(value(paint, "CARRIER"), "UPS");
 }
 
+// Letters typed into the numeric Qty cell are refused there, and the keys after them land in
+// the cells they were typed for, even when typed ahead faster than the screen takes them.
+TEST_F(DemoScreens, PaintDemonstrationQtyRefusesLettersAndLaterKeysLandWhereTyped) {
+  PWS *paint = open_from_menu("\r", "PAINTDEMO");
+  ASSERT_NE(paint, nullptr);
+  // More keys than the work space's key queue holds, typed ahead at once.
+  type(paint, "\t\t\tBOLT\tHex bolt\tab12\t1.50\t");
+  EXPECT_EQ(value(paint, "ITEM"), "BOLT");
+  EXPECT_EQ(value(paint, "DESC"), "Hex bolt");
+  EXPECT_EQ(value(paint, "QTY"), "12");
+  EXPECT_EQ(value(paint, "PRICE"), "1.50");
+}
+
 }  // namespace

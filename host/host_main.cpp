@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "input/auto_keys.h"
-#include "input/key_wait.h"
-#include "platform/ui/keys.h"
 #include "host/host_window.h"
 #include "host/session.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
 #include "pws.h"
@@ -130,6 +128,9 @@ const named_key named_keys[] = {
     {"shift-tab", ui_key_shift_block + ui_kb_tab},
     {"ctrl-home", ui_key_ctrl_block + ui_kb_home},
     {"ctrl-end", ui_key_ctrl_block + ui_kb_end},
+    {"ctrl-pgup", ui_key_ctrl_block + ui_kb_page_up},  // the previous page of a screen
+    {"ctrl-pgdn", ui_key_ctrl_block + ui_kb_page_down},
+    {"ctrl-tab", ui_key_ctrl_block + ui_kb_tab},
 };
 
 // A function key's name: "f1" .. "f16", with "shift-", "ctrl-" or "alt-" before it.

@@ -78,6 +78,13 @@ void hand_over_input(ui_window *w) {
     ~in_hand() { host.in_hand.fetch_sub(1); }
   };
   for (;;) {
+    // A full key queue leaves the rest in the window's queue, in order, and the host comes
+    // back for them shortly: a key typed ahead of the screen is never dropped.
+    if (PWS *pws = pws_of(w); pws && inp_queue_count(pws) >= kw_queue_size) {
+      win_sleep(1);
+      ui_post(w, ui_msg_input, 0, 0);
+      break;
+    }
     in_hand counted;
     ui_input_event ev{};
     if (ui_input_next(w, &ev) != ui_ok) break;

@@ -71,6 +71,8 @@ int32_t acc_screen_is(int32_t level, const char *name, int32_t reserved);
 // screen library's hook only the work space's page number changes (n up to its page count).
 int32_t acc_goto_page(int32_t n);
 void acc_set_hooks(const acc_hooks *hooks);  // null removes them
+// The hooks in force, so that one library can fill its own entry and keep the others'.
+void acc_get_hooks(acc_hooks *out);
 
 // Records
 //

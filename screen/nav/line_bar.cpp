@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "common/rt/access.h"
+#include "global_block.h"
 #include "platform/gfx/region.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -21,6 +22,7 @@
 #include "screen/paint/draw.h"
 #include "screen/paint/screen_paint.h"
 #include "screen/upper.h"
+#include "trace_frame.h"
 
 namespace {
 
@@ -51,6 +53,37 @@ bool on_page(PWS *w, uint16_t n, const prompt_rec *p, uint16_t page) {
   std::snprintf(num, sizeof num, "%u", page);
   return str_find_exact(list, num) > 0;
 }
+
+// acc_goto_page (what programs and the page keys call) shows a page through the page switch:
+// the new page painted and the cursor put on it. Before the first paint, or in a work space
+// without a screen, only the page number changes: the first paint shows that page.
+int32_t goto_page(int32_t n) {
+  PWS *w = trace_current_pws();
+  if (!w) return 0;
+  if (n < 1) return w->cur_page;
+  if (w->screen_rec && w->maxprompt && (w->pws_flags11 & pws11_painted)) {
+    if (n != w->cur_page) swap_page_3(static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
+  } else if (n <= (w->page_count ? w->page_count : 255)) {
+    w->cur_page = static_cast<uint8_t>(n);
+  }
+  return w->cur_page;
+}
+
+struct page_hook {
+  page_hook() {
+    acc_hooks h{};
+    acc_get_hooks(&h);
+    h.goto_page = goto_page;
+    acc_set_hooks(&h);
+  }
+  ~page_hook() {
+    acc_hooks h{};
+    acc_get_hooks(&h);
+    if (h.goto_page == goto_page) h.goto_page = nullptr;
+    acc_set_hooks(&h);
+  }
+};
+const page_hook at_load;
 
 void clear_clip(PWS *w) {
   if (w->report_clip_rgn) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The product in a real window: vanta_host on the SDL back-end under an Xvfb of the test's own,
-# typed into with xdotool as a user would (keys, Tab, arrows, PgDn, Enter, mouse clicks). After
-# each step the X window is grabbed (xwd) and compared with the picture the screens drew of the
-# same state (the tour's `drawn`); the step must also have changed that picture. The same run
+# typed into with xdotool as a user would (keys, Tab, arrows, PgDn, Ctrl+PgDn, Enter, mouse
+# clicks). After each step the X window is grabbed (xwd) and compared with the picture the
+# screens drew of the same state (the tour's `drawn`); the step must also have changed that
+# picture. The same run
 # with presenting switched off (VANTA_UI_NO_PRESENT) must fail: a window that is not kept up to
 # date is seen.
 #   real_window_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
@@ -100,13 +101,17 @@ run() {
   keys Tab; typed "12 Main St"; check paint-ship-to || return 1
   keys Tab; typed "BOLT"; check paint-item || return 1
   keys Tab; typed "Hex bolt"; check paint-description || return 1
-  keys Tab; typed "12"; check paint-qty || return 1
+  # Letters typed into the numeric Qty are refused; the digits and the keys after them land there.
+  keys Tab; typed "ab12"; check paint-qty || return 1
   keys Tab; typed "1.50"; check paint-price || return 1
   keys Down; check paint-next-line || return 1
   keys Up; check paint-line-up || return 1
   # The grid's next page of lines, and back.
   keys Next; check paint-lines-page-2 || return 1
   keys Prior; check paint-lines-page-1 may-stay || return 1
+  # The screen's second page (its footer says Ctrl+PgDn) and back to the first.
+  keys ctrl+Next; check paint-page-2 || return 1
+  keys ctrl+Prior; check paint-page-1 || return 1
   click 150 63; check paint-click-customer || return 1
   keys Escape; tell wait; check menu-again || return 1
   # The step test: its prompts take what is typed; PgDn goes to its second page.

@@ -55,6 +55,10 @@ void acc_set_hooks(const acc_hooks *h) {
   hooks = h ? *h : acc_hooks{};
 }
 
+void acc_get_hooks(acc_hooks *out) {
+  if (out) *out = current_hooks();
+}
+
 int32_t acc_screen_is(int32_t level, const char *name, int32_t) {
   if (!name) return 0;
   PWS *pws = trace_current_pws();

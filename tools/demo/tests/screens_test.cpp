@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/host_window.h"
 #include "platform/gfx/dc.h"
@@ -105,6 +106,25 @@ class DemoScreens : public ::testing::Test {
     return n;
   }
 
+  // The pixels of a rectangle of the screen's window as drawn now.
+  static std::vector<uint32_t> pixels(PWS *w, int left, int top, int right, int bottom) {
+    std::vector<uint32_t> out;
+    ui_window *win = host_window_of(w);
+    gfx_dc *dc = win ? ui_window_dc(win) : nullptr;
+    int stride = 0;
+    const uint8_t *px = dc ? gfx_dc_pixels(dc, &stride) : nullptr;
+    if (!px) return out;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        out.push_back(reinterpret_cast<const uint32_t *>(px + static_cast<size_t>(y) * stride)[x] &
+                      0xFFFFFF);
+    return out;
+  }
+  void key(PWS *w, uint16_t code) {
+    ASSERT_EQ(session_key(s_, w, code), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+
   static fs::path dir_;
   session *s_ = nullptr;
   PWS *menu_ = nullptr;
@@ -148,6 +168,59 @@ TEST_F(DemoScreens, PaintDemonstrationGridKeepsItsEmptyLinesWhite) {
     ASSERT_EQ(session_key(s_, paint, key), session_ok);
   ASSERT_EQ(session_wait(s_, paint, session_wait_ms), session_idle);
   all_white("after moving between the lines");
+}
+
+// The paint demonstration's two pages, as its footer tells: Ctrl+PgDn shows the next page
+// (after the last the first), Ctrl+PgUp the previous one; each page is painted with its own
+// prompts and footer, and the page 2 prompt takes what is typed.
+TEST_F(DemoScreens, PaintDemonstrationCtrlPageKeysShowItsPages) {
+  PWS *paint = open_from_menu("\r", "PAINTDEMO");
+  ASSERT_NE(paint, nullptr);
+  const uint16_t next = ui_key_ctrl_block + ui_kb_page_down,
+                 previous = ui_key_ctrl_block + ui_kb_page_up;
+  // The page's own prompt (Terms or Carrier) and the footer.
+  auto page_cells = [&] {
+    std::vector<uint32_t> v = pixels(paint, 12, 262, 102, 284);
+    const std::vector<uint32_t> footer = pixels(paint, 8, 330, 632, 356);
+    v.insert(v.end(), footer.begin(), footer.end());
+    return v;
+  };
+  const std::vector<uint32_t> page1 = page_cells();
+  ASSERT_FALSE(page1.empty());
+  EXPECT_EQ(paint->cur_page, 1);
+
+  key(paint, next);
+  EXPECT_EQ(paint->cur_page, 2);
+  const std::vector<uint32_t> page2 = page_cells();
+  EXPECT_TRUE(page2 != page1) << "page 2 is painted with its own prompt and footer";
+  const uint16_t carrier = session_prompt(s_, paint, "CARRIER");
+  for (int i = 0; i < 12 && paint->cur_prompt != carrier; ++i) type(paint, "\t");
+  ASSERT_EQ(paint->cur_prompt, carrier) << "Tab reaches the page 2 prompt";
+  type(paint, "UPS\t");
+  EXPECT_EQ(value(paint, "CARRIER"), "UPS");
+
+  key(paint, previous);
+  EXPECT_EQ(paint->cur_page, 1);
+  EXPECT_TRUE(page_cells() == page1) << "page 1 as it was";
+  // Around the ends: before page 1 comes the last, after the last the first.
+  key(paint, previous);
+  EXPECT_EQ(paint->cur_page, 2);
+  key(paint, next);
+  EXPECT_EQ(paint->cur_page, 1);
+  EXPECT_EQ(value(paint, "CARRIER"), "UPS");
+}
+
+// Letters typed into the numeric Qty cell are refused there, and the keys after them land in
+// the cells they were typed for, even when typed ahead faster than the screen takes them.
+TEST_F(DemoScreens, PaintDemonstrationQtyRefusesLettersAndLaterKeysLandWhereTyped) {
+  PWS *paint = open_from_menu("\r", "PAINTDEMO");
+  ASSERT_NE(paint, nullptr);
+  // More keys than the work space's key queue holds, typed ahead at once.
+  type(paint, "\t\t\tBOLT\tHex bolt\tab12\t1.50\t");
+  EXPECT_EQ(value(paint, "ITEM"), "BOLT");
+  EXPECT_EQ(value(paint, "DESC"), "Hex bolt");
+  EXPECT_EQ(value(paint, "QTY"), "12");
+  EXPECT_EQ(value(paint, "PRICE"), "1.50");
 }
 
 }  // namespace

@@ -54,4 +54,29 @@ inline session *start_session(const fs::path &dir, session **s) {
   return *s;
 }
 
+// A suite whose tests each start a session on MENU of one demo company made for the suite (in a
+// folder named by prefix); a message a test leaves in the log fails it.
+template <const char *prefix>
+class menu_session_test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = make_company_folder(prefix); }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  void SetUp() override {
+    ASSERT_NE(start_session(dir_, &s_), nullptr);
+    ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
+    msg_log_clear();
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+  }
+
+  static inline fs::path dir_;
+  session *s_ = nullptr;
+  PWS *menu_ = nullptr;
+};
+
 }  // namespace demo_env

@@ -18,28 +18,9 @@ namespace {
 
 using demo_env::name_of;
 
-class FollowScreen : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { dir_ = demo_env::make_company_folder("demo_follow_"); }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+constexpr char followscreen_prefix[] = "demo_follow_";
 
-  void SetUp() override {
-    ASSERT_NE(demo_env::start_session(dir_, &s_), nullptr);
-    ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
-  }
-  void TearDown() override {
-    for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
-    msg_log_clear();
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-  }
-
-  static fs::path dir_;
-  session *s_ = nullptr;
-  PWS *menu_ = nullptr;
-};
-fs::path FollowScreen::dir_;
+class FollowScreen : public demo_env::menu_session_test<followscreen_prefix> {};
 
 TEST_F(FollowScreen, EachMenuLineOpensAScreenThatIsFollowedAndEndsBackOnTheMenu) {
   struct Case {

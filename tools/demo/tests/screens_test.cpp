@@ -55,22 +55,10 @@ TEST(DemoScreenSources, EveryPictureHasInputPositions) {
   }
 }
 
-class DemoScreens : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { dir_ = demo_env::make_company_folder("demo_screens_"); }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+constexpr char demoscreens_prefix[] = "demo_screens_";
 
-  void SetUp() override {
-    ASSERT_NE(demo_env::start_session(dir_, &s_), nullptr);
-    ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
-  }
-  void TearDown() override {
-    for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
-    msg_log_clear();
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-  }
+class DemoScreens : public demo_env::menu_session_test<demoscreens_prefix> {
+ protected:
 
   // Opens the menu line the keys go to and follows the screen it opens.
   PWS *open_from_menu(const char *keys, const char *screen) {
@@ -125,11 +113,7 @@ class DemoScreens : public ::testing::Test {
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   }
 
-  static fs::path dir_;
-  session *s_ = nullptr;
-  PWS *menu_ = nullptr;
 };
-fs::path DemoScreens::dir_;
 
 TEST_F(DemoScreens, StepTestStoresWhatIsTypedIntoItsPrompts) {
   PWS *step = open_from_menu("\t\r", "STEPTEST");

@@ -16,28 +16,15 @@
 #include "common/global_block.h"
 #include "common/rt/error.h"
 #include "record/format.h"
+#include "record/fuzz/fuzz_files.h"
 #include "record/record.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
 
 const std::string &file_path() {
-  static const std::string path = [] {
-    char dir[] = "/tmp/vanta_fuzz_XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    setenv("TMPDIR", dir, 1);
-    return std::string(dir) + "/FUZZ.DB";
-  }();
+  static const std::string path = fuzz_folder() + "/FUZZ.DB";
   return path;
-}
-
-void close_all() {
-  global_block *g = globals_block();
-  for (int16_t n = 1; n <= rec_db_highest; ++n) {
-    if (g->db_handle[n]) torclose(n);
-    g->high_water[n] = 0;
-  }
-  g->system_lib_db = g->product_lib_db = g->current_db = 0;
 }
 
 }  // namespace
@@ -74,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (head) mlget(n, head, 3);
     }
   }
-  close_all();
+  fuzz_close_all();
   msg_log_clear();
   return 0;
 }

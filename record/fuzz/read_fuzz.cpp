@@ -27,6 +27,7 @@
 #include "common/rt/memory_module.h"
 #include "testsupport/thread_pws.h"
 #include "record/format.h"
+#include "record/fuzz/fuzz_files.h"
 #include "record/index_key.h"
 #include "record/index_search.h"
 #include "record/integrity.h"
@@ -41,25 +42,6 @@ constexpr int table_records = 24;
 constexpr uint16_t table_file = 2;
 constexpr int16_t table_slot = 3;
 
-std::string folder() {
-  static const std::string dir = [] {
-    char d[] = "/tmp/vanta_read_fuzz_XXXXXX";
-    if (!mkdtemp(d)) std::abort();
-    setenv("TMPDIR", d, 1);
-    return std::string(d);
-  }();
-  return dir;
-}
-
-void close_all() {
-  global_block *g = globals_block();
-  for (int16_t n = 1; n <= rec_db_highest; ++n) {
-    if (g->db_handle[n]) torclose(n);
-    g->high_water[n] = 0;
-  }
-  g->system_lib_db = g->product_lib_db = g->current_db = 0;
-  g->no_read_retry = 0;
-}
 
 // An empty root leaf for dictionary index at header offset desc (key length K).
 void make_root(int16_t db, int64_t desc, uint16_t K) {
@@ -87,7 +69,7 @@ void write_record(int16_t db, uint16_t file, const std::string &a, const std::st
 // The sound database every input is laid over.
 const std::vector<uint8_t> &base() {
   static const std::vector<uint8_t> bytes = [] {
-    const std::string p = folder() + "/BASE.DB";
+    const std::string p = fuzz_folder() + "/BASE.DB";
     if (rec_create_database(p.c_str()) != 0) std::abort();
     int16_t db = toropen(p.c_str());
     if (db <= 0) std::abort();
@@ -112,7 +94,7 @@ const std::vector<uint8_t> &base() {
       rcwrt(db, one);
       sb_free_module(one);
     }
-    close_all();
+    fuzz_close_all();
     std::ifstream in(p, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Only the used space: the rest of the grown file is zeros and slows every run.
@@ -144,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t at = (data[i] | data[i + 1] << 8 | data[i + 2] << 16) % file.size();
     file[at] ^= data[i + 3];
   }
-  const std::string path = folder() + "/FUZZ.DB";
+  const std::string path = fuzz_folder() + "/FUZZ.DB";
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(file.data(), 1, file.size(), f);
@@ -169,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     else
       rec_check_integrity(n, &report);
   }
-  close_all();
+  fuzz_close_all();
   msg_log_clear();
   return 0;
 }

@@ -22,8 +22,8 @@ void fill(F &f) {
   if (!f) f = &nothing<F>::call;
 }
 
-scr_input_entries stand_in_input() {
-  scr_input_entries e{};
+// Every empty entry of the table becomes its stand-in.
+void complete(scr_input_entries &e) {
   fill(e.input);
   fill(e.wait_for_key);
   fill(e.jiggle_mouse);
@@ -36,17 +36,28 @@ scr_input_entries stand_in_input() {
   fill(e.put_auto_spec_key);
   fill(e.SetCursorInput);
   fill(e.ShowCaretInput);
+}
+
+void complete(scr_printer_entries &e) {
+  fill(e.release_printer_driver);
+  fill(e.ini_G_printers);
+}
+
+template <class T>
+T stand_ins() {
+  T e{};
+  complete(e);
   return e;
 }
 
 // Each table is written while its library loads or goes, before and after any screen runs;
 // readers take the pointer of the one in force.
 std::mutex set_lock;
-const scr_input_entries input_none = stand_in_input();
+const scr_input_entries input_none = stand_ins<scr_input_entries>();
 scr_input_entries input_filled{};
 std::atomic<const scr_input_entries *> input_now{&input_none};
 
-const scr_printer_entries printer_none{&nothing<void (*)()>::call, &nothing<void (*)()>::call};
+const scr_printer_entries printer_none = stand_ins<scr_printer_entries>();
 scr_printer_entries printer_filled{};
 std::atomic<const scr_printer_entries *> printer_now{&printer_none};
 
@@ -63,20 +74,7 @@ void scr_set_input_entries(const scr_input_entries *e) {
   input_now.store(&input_none);
   if (!e) return;
   input_filled = *e;
-  const scr_input_entries none = input_none;
-  scr_input_entries &f = input_filled;
-  if (!f.input) f.input = none.input;
-  if (!f.wait_for_key) f.wait_for_key = none.wait_for_key;
-  if (!f.jiggle_mouse) f.jiggle_mouse = none.jiggle_mouse;
-  if (!f.help) f.help = none.help;
-  if (!f.unhelp) f.unhelp = none.unhelp;
-  if (!f.measure_text) f.measure_text = none.measure_text;
-  if (!f.measure_text_xyz) f.measure_text_xyz = none.measure_text_xyz;
-  if (!f.print_text_xyz) f.print_text_xyz = none.print_text_xyz;
-  if (!f.markup_set_hooks) f.markup_set_hooks = none.markup_set_hooks;
-  if (!f.put_auto_spec_key) f.put_auto_spec_key = none.put_auto_spec_key;
-  if (!f.SetCursorInput) f.SetCursorInput = none.SetCursorInput;
-  if (!f.ShowCaretInput) f.ShowCaretInput = none.ShowCaretInput;
+  complete(input_filled);
   input_now.store(&input_filled);
 }
 
@@ -89,9 +87,7 @@ void scr_set_printer_entries(const scr_printer_entries *e) {
   printer_now.store(&printer_none);
   if (!e) return;
   printer_filled = *e;
-  if (!printer_filled.release_printer_driver)
-    printer_filled.release_printer_driver = printer_none.release_printer_driver;
-  if (!printer_filled.ini_G_printers) printer_filled.ini_G_printers = printer_none.ini_G_printers;
+  complete(printer_filled);
   printer_now.store(&printer_filled);
 }
 

@@ -141,7 +141,10 @@ int gradient_rect(gfx_dc *dc, const gfx_trivertex &a, const gfx_trivertex &b, bo
   cairo_save(cr);
   cairo_pattern_t *pat = cairo_pattern_create_for_surface(strip);
   cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  // The strip is repeated across, not padded: the filled rectangle never reaches past its ends
+  // along, and a repeated narrow source is copied whole rows at a time where a padded one is
+  // fetched pixel by pixel (ten times slower on a screen-sized cell).
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
   cairo_matrix_t m;
   cairo_matrix_init_translate(&m, vertical ? 0 : -double(from + lo),
                               vertical ? -double(from + lo) : 0);

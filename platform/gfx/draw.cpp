@@ -46,7 +46,10 @@ bool style_on(int style, uint64_t pos) {
 
 void fill_spans(gfx_dc *dc, const std::vector<span> &spans) {
   if (spans.empty()) return;
-  for (const span &s : spans) cairo_rectangle(dc->cr, s.x, s.y, s.w, s.h);
+  for (const span &s : spans) {
+    log_source_rect(dc, s.x, s.y, s.w, s.h);
+    cairo_rectangle(dc->cr, s.x, s.y, s.w, s.h);
+  }
   cairo_fill(dc->cr);
 }
 

@@ -8,16 +8,17 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <strings.h>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
-#include <cctype>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 #include <new>
 #include <vector>
 
+#include "platform/gfx/draw_log.h"
 #include "platform/gfx/internal.h"
 
 namespace {
@@ -236,6 +237,25 @@ int put_utf8(uint32_t cp, char *out) {
   return 3;
 }
 
+// Tells the drawing log of a glyph run at (rx, ry).
+void log_glyphs(const gfx_draw_listener *l, gfx_dc *dc, const gfx_font *f,
+                const std::vector<cairo_glyph_t> &glyphs, double rx, double ry) {
+  std::vector<uint32_t> index(glyphs.size());
+  std::vector<double> x(glyphs.size());
+  for (size_t i = 0; i < glyphs.size(); i++) {
+    index[i] = uint32_t(glyphs[i].index);
+    x[i] = rx + glyphs[i].x;
+  }
+  gfx_log_glyphs run{f->face->cairo,
+                     {f->matrix.xx, f->matrix.yx, f->matrix.xy, f->matrix.yy},
+                     index.data(),
+                     x.data(),
+                     ry + (glyphs.empty() ? 0 : glyphs[0].y),
+                     int(glyphs.size()),
+                     dc->text_color};
+  l->glyphs(l->ctx, dc, &run);
+}
+
 // Draws text; see gfx_ext_text_out.
 int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, const char *text,
               int length, const int32_t *dx) {
@@ -276,6 +296,8 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
   if (f->angle != 0) cairo_rotate(cr, -f->angle);
   if (dc->bk_mode == gfx_bk_opaque && !(has_rect && (options & gfx_eto_opaque)) && n > 0) {
     set_source_color(cr, dc->bk_color);
+    if (f->angle == 0)
+      log_source_rect(dc, int(rx + start), int(ry + baseline - tm.ascent), int(total), tm.height);
     cairo_rectangle(cr, start, baseline - tm.ascent, total, tm.height);
     cairo_fill(cr);
   }
@@ -299,6 +321,8 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     cairo_set_font_options(cr, opts);
     cairo_font_options_destroy(opts);
     set_source_color(cr, dc->text_color);
+    if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->glyphs && f->angle == 0)
+      log_glyphs(l, dc, f, glyphs, rx, ry);
     cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs.data(), n, clusters.data(), n,
                            cairo_text_cluster_flags_t(0));
     if (f->lf.underline) {

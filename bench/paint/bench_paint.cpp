@@ -110,7 +110,16 @@ void set_rgb(cairo_t *cr, gfx_color c) {
 // in their colours, gradients as linear patterns, glyph runs shown in their faces, copies
 // painted from a picture of their size.
 void draw_with_cairo(cairo_t *cr, const recording &rec, cairo_surface_t *picture) {
+  // The look the drawing layer gives its text: grey smoothing, no hinting.
+  static cairo_font_options_t *const text_look = [] {
+    cairo_font_options_t *o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    return o;
+  }();
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_font_options(cr, text_look);
   for (const op &o : rec.ops) {
     switch (o.kind) {
       case op::rect:

@@ -118,6 +118,11 @@ cairo_font_options_t *text_options() {
   cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
   return o;
 }
+// The same options made once for the process (never changed, so shared by every thread).
+const cairo_font_options_t *text_font_options() {
+  static cairo_font_options_t *const o = text_options();
+  return o;
+}
 
 // Sizes, metrics and the per-byte glyph and advance tables of a new font.
 bool realise(gfx_font *f, const face_alias &alias) {
@@ -306,25 +311,34 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     draw_bars(cr, f, bytes, n, pos, start, baseline);
   } else if (n > 0) {
     std::vector<cairo_glyph_t> glyphs(n);
-    std::vector<cairo_text_cluster_t> clusters(n);
-    std::string utf8(size_t(n) * 3, '\0');
-    size_t used = 0;
-    for (int i = 0; i < n; i++) {
-      glyphs[i] = {f->glyph[bytes[i]], start + double(pos[i]), baseline};
-      int len = put_utf8(gfx_cp1252_to_unicode(bytes[i]), &utf8[used]);
-      used += len;
-      clusters[i] = {len, 1};
+    for (int i = 0; i < n; i++) glyphs[i] = {f->glyph[bytes[i]], start + double(pos[i]), baseline};
+    if (dc->kind != dc_pdf && f->angle == 0) {
+      // Device pixels, moved only: the font's own scaled font is the one cairo would look up
+      // (same face, size and options), without the look-up on every run.
+      cairo_set_scaled_font(cr, f->scaled);
+    } else {
+      cairo_set_font_face(cr, f->face->cairo);
+      cairo_set_font_matrix(cr, &f->matrix);
+      cairo_set_font_options(cr, text_font_options());
     }
-    cairo_set_font_face(cr, f->face->cairo);
-    cairo_set_font_matrix(cr, &f->matrix);
-    cairo_font_options_t *opts = text_options();
-    cairo_set_font_options(cr, opts);
-    cairo_font_options_destroy(opts);
     set_source_color(cr, dc->text_color);
     if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->glyphs && f->angle == 0)
       log_glyphs(l, dc, f, glyphs, rx, ry);
-    cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs.data(), n, clusters.data(), n,
-                           cairo_text_cluster_flags_t(0));
+    if (dc->kind == dc_pdf) {
+      // PDF pages keep the text with its glyphs, so that it can be found and copied.
+      std::vector<cairo_text_cluster_t> clusters(n);
+      std::string utf8(size_t(n) * 3, '\0');
+      size_t used = 0;
+      for (int i = 0; i < n; i++) {
+        int len = put_utf8(gfx_cp1252_to_unicode(bytes[i]), &utf8[used]);
+        used += len;
+        clusters[i] = {len, 1};
+      }
+      cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs.data(), n, clusters.data(), n,
+                             cairo_text_cluster_flags_t(0));
+    } else {
+      cairo_show_glyphs(cr, glyphs.data(), n);
+    }
     if (f->lf.underline) {
       cairo_rectangle(cr, start, baseline + f->underline_pos, total, f->underline_size);
       cairo_fill(cr);

@@ -15,6 +15,7 @@
 
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/field.h"
 #include "common/screen.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw_log.h"
@@ -36,6 +37,58 @@ struct demo_screen {
 };
 const demo_screen demo_screens[] = {
     {"menu", 640, 400}, {"paintdemo", 640, 364}, {"steptest", 640, 400}};
+
+// The values a screen shows while it is worked in (the paint demonstration's header and the nine
+// lines of its list, as its picture test fills them); the rest show their defaults.
+struct demo_value {
+  const char *screen, *label;
+  int16_t line;
+  const char *text;
+};
+const demo_value demo_values[] = {
+    {"paintdemo", "DATE", 1, "04/15/2026"},
+    {"paintdemo", "^R", 1, "Prairie Farms, Route 9, Harlan"},
+    {"paintdemo", "TERMS", 1, "Net 30"},
+    {"paintdemo", "CARRIER", 1, "Own truck"},
+    {"paintdemo", "TOTAL", 1, "3412.50"},
+    {"paintdemo", "NOTE", 1, "Deliver to the north barn; call ahead."},
+    {"paintdemo", "ITEM", 1, "A-100"},
+    {"paintdemo", "DESC", 1, "Seed corn, 80 day"},
+    {"paintdemo", "QTY", 1, "12"},
+    {"paintdemo", "PRICE", 1, "145.00"},
+    {"paintdemo", "ITEM", 2, "A-220"},
+    {"paintdemo", "DESC", 2, "Soybeans, treated"},
+    {"paintdemo", "QTY", 2, "40"},
+    {"paintdemo", "PRICE", 2, "38.50"},
+    {"paintdemo", "ITEM", 3, "B-310"},
+    {"paintdemo", "DESC", 3, "Alfalfa blend"},
+    {"paintdemo", "QTY", 3, "6"},
+    {"paintdemo", "PRICE", 3, "210.00"},
+    {"paintdemo", "ITEM", 4, "B-315"},
+    {"paintdemo", "DESC", 4, "Clover, red"},
+    {"paintdemo", "QTY", 4, "10"},
+    {"paintdemo", "PRICE", 4, "96.25"},
+    {"paintdemo", "ITEM", 5, "C-010"},
+    {"paintdemo", "DESC", 5, "Inoculant"},
+    {"paintdemo", "QTY", 5, "20"},
+    {"paintdemo", "PRICE", 5, "7.90"},
+    {"paintdemo", "ITEM", 6, "C-020"},
+    {"paintdemo", "DESC", 6, "Seed treatment"},
+    {"paintdemo", "QTY", 6, "4"},
+    {"paintdemo", "PRICE", 6, "64.00"},
+    {"paintdemo", "ITEM", 7, "D-500"},
+    {"paintdemo", "DESC", 7, "Pallet charge"},
+    {"paintdemo", "QTY", 7, "1"},
+    {"paintdemo", "PRICE", 7, "15.00"},
+    {"paintdemo", "ITEM", 8, "D-510"},
+    {"paintdemo", "DESC", 8, "Freight"},
+    {"paintdemo", "QTY", 8, "1"},
+    {"paintdemo", "PRICE", 8, "120.00"},
+    {"paintdemo", "ITEM", 9, "E-900"},
+    {"paintdemo", "DESC", 9, "Bags, 50 lb"},
+    {"paintdemo", "QTY", 9, "30"},
+    {"paintdemo", "PRICE", 9, "1.20"},
+};
 
 // What one paint drew on the window, as the drawing log told it.
 struct op {
@@ -195,6 +248,10 @@ void show(loaded_screen &s) {
   w->cur_page = 1;
   w->paint_done = 1;
   w->hdc_window = w->hdc_draw = s.window;
+  for (const demo_value &v : demo_values)
+    if (std::strcmp(v.screen, s.what.name) == 0)
+      if (const uint16_t n = pmtlbl(v.label))
+        fld_put_copy(w->screen_data, static_cast<int16_t>(n), v.line, v.text);
 }
 
 void bm_ours(benchmark::State &state, loaded_screen *s) {
@@ -283,6 +340,7 @@ int main(int argc, char **argv) {
     const auto o = seconds_ours.find(s.what.name), c = seconds_cairo.find(s.what.name);
     if (o == seconds_ours.end() || c == seconds_cairo.end() || o->second <= 0) {
       std::printf("paint screen=%s ratio_vs_cairo=n/a (a side did not run)\n", s.what.name);
+      rc = 1;
       continue;
     }
     std::printf("paint screen=%s ratio_vs_cairo=%.2f\n", s.what.name, c->second / o->second);

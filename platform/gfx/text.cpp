@@ -107,6 +107,18 @@ const gfx_bar_face *bar_face_of(const char *name) {
   return nullptr;
 }
 
+// Room for n items: on the stack up to N, else on the heap; lives as long as the buffer.
+template <class T, size_t N>
+struct small_buffer {
+  T local[N];
+  std::vector<T> heap;
+  T *get(size_t n) {
+    if (n <= N) return local;
+    heap.resize(n);
+    return heap.data();
+  }
+};
+
 int round_int(double v) {
   return static_cast<int>(std::lround(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))));
 }
@@ -203,8 +215,8 @@ bool realise(gfx_font *f, const face_alias &alias) {
 
 // Draws the modules of a bar face's text; the origin is already at the text's start on the
 // baseline.
-void draw_bars(cairo_t *cr, const gfx_font *f, const uint8_t *bytes, int n,
-               const std::vector<int64_t> &pos, double start, double baseline) {
+void draw_bars(cairo_t *cr, const gfx_font *f, const uint8_t *bytes, int n, const int64_t *pos,
+               double start, double baseline) {
   const gfx_text_metrics &tm = f->tm;
   double top = baseline - tm.ascent, h = tm.height, short_h = std::max(1, tm.height * 2 / 5);
   for (int i = 0; i < n; i++) {
@@ -244,10 +256,10 @@ int put_utf8(uint32_t cp, char *out) {
 
 // Tells the drawing log of a glyph run at (rx, ry).
 void log_glyphs(const gfx_draw_listener *l, gfx_dc *dc, const gfx_font *f,
-                const std::vector<cairo_glyph_t> &glyphs, double rx, double ry) {
-  std::vector<uint32_t> index(glyphs.size());
-  std::vector<double> x(glyphs.size());
-  for (size_t i = 0; i < glyphs.size(); i++) {
+                const cairo_glyph_t *glyphs, int n, double rx, double ry) {
+  std::vector<uint32_t> index(static_cast<size_t>(n));
+  std::vector<double> x(static_cast<size_t>(n));
+  for (size_t i = 0; i < size_t(n); i++) {
     index[i] = uint32_t(glyphs[i].index);
     x[i] = rx + glyphs[i].x;
   }
@@ -255,8 +267,8 @@ void log_glyphs(const gfx_draw_listener *l, gfx_dc *dc, const gfx_font *f,
                      {f->matrix.xx, f->matrix.yx, f->matrix.xy, f->matrix.yy},
                      index.data(),
                      x.data(),
-                     ry + (glyphs.empty() ? 0 : glyphs[0].y),
-                     int(glyphs.size()),
+                     ry + (n > 0 ? glyphs[0].y : 0),
+                     n,
                      dc->text_color};
   l->glyphs(l->ctx, dc, &run);
 }
@@ -269,7 +281,10 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
   if (!f) return gfx_err_invalid;
   int n = text_length(text, length);
   const auto *bytes = reinterpret_cast<const uint8_t *>(text);
-  std::vector<int64_t> pos(size_t(n) + 1);
+  // Runs are short (a prompt's text): their positions and glyphs stay on the stack.
+  small_buffer<int64_t, 128> pos_buf;
+  int64_t *pos = pos_buf.get(size_t(n) + 1);
+  pos[0] = 0;
   for (int i = 0; i < n; i++)
     pos[i + 1] = pos[i] + (dx ? dx[i] : f->advance[bytes[i]] + dc->char_extra);
   double total = double(pos[n]);
@@ -310,7 +325,8 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     set_source_color(cr, dc->text_color);
     draw_bars(cr, f, bytes, n, pos, start, baseline);
   } else if (n > 0) {
-    std::vector<cairo_glyph_t> glyphs(n);
+    small_buffer<cairo_glyph_t, 128> glyph_buf;
+    cairo_glyph_t *glyphs = glyph_buf.get(size_t(n));
     for (int i = 0; i < n; i++) glyphs[i] = {f->glyph[bytes[i]], start + double(pos[i]), baseline};
     if (dc->kind != dc_pdf && f->angle == 0) {
       // Device pixels, moved only: the font's own scaled font is the one cairo would look up
@@ -323,7 +339,7 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     }
     set_source_color(cr, dc->text_color);
     if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->glyphs && f->angle == 0)
-      log_glyphs(l, dc, f, glyphs, rx, ry);
+      log_glyphs(l, dc, f, glyphs, n, rx, ry);
     if (dc->kind == dc_pdf) {
       // PDF pages keep the text with its glyphs, so that it can be found and copied.
       std::vector<cairo_text_cluster_t> clusters(n);
@@ -334,10 +350,10 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
         used += len;
         clusters[i] = {len, 1};
       }
-      cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs.data(), n, clusters.data(), n,
+      cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs, n, clusters.data(), n,
                              cairo_text_cluster_flags_t(0));
     } else {
-      cairo_show_glyphs(cr, glyphs.data(), n);
+      cairo_show_glyphs(cr, glyphs, n);
     }
     if (f->lf.underline) {
       cairo_rectangle(cr, start, baseline + f->underline_pos, total, f->underline_size);

@@ -24,7 +24,9 @@ struct win_thread {
 
 namespace {
 
-thread_local uint32_t cached_thread_id = 0;  // win_thread_id's, 0 until asked
+// win_thread_id's, 0 until asked. This library is loaded with the program, so its static TLS
+// block can be reached directly, without a look-up call on every read.
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t cached_thread_id = 0;
 
 // Windows reserves at least this much for any thread; callers ask for less (1024 bytes) and
 // count on it.

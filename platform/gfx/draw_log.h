@@ -19,7 +19,10 @@ struct gfx_log_glyphs {
 };
 
 // The listener. Every entry may be null. Entries are called on the drawing thread, after the
-// checks of the call and before its pixels are drawn; nothing given stays valid after.
+// checks of the call and before its pixels are drawn; nothing given stays valid after. Told are
+// fills, frames, one-pixel lines, text (and its background, underline and strike line),
+// gradients and copies; ellipses, polygons, round rectangles, wide lines and barcodes are not.
+// A clip region is not applied to what is told.
 struct gfx_draw_listener {
   void *ctx;
   // A solid rectangle of device pixels (on the page), argb as GDI+ gives it (alpha 255 opaque).

@@ -356,10 +356,16 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
       cairo_show_glyphs(cr, glyphs, n);
     }
     if (f->lf.underline) {
+      if (f->angle == 0)
+        log_source_rect(dc, int(rx + start), int(ry + baseline + f->underline_pos), int(total),
+                        f->underline_size);
       cairo_rectangle(cr, start, baseline + f->underline_pos, total, f->underline_size);
       cairo_fill(cr);
     }
     if (f->lf.strike_out) {
+      if (f->angle == 0)
+        log_source_rect(dc, int(rx + start), int(ry + baseline - f->strike_pos), int(total),
+                        f->strike_size);
       cairo_rectangle(cr, start, baseline - f->strike_pos, total, f->strike_size);
       cairo_fill(cr);
     }

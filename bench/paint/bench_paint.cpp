@@ -24,6 +24,7 @@
 #include "screen/defs/screen_source.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/paint/colours.h"
+#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/paint/screen_paint.h"
 
@@ -345,11 +346,21 @@ int main(int argc, char **argv) {
     }
     std::printf("paint screen=%s ratio_vs_cairo=%.2f\n", s.what.name, c->second / o->second);
   }
+  // Everything let go again, so that a leak check has nothing of ours to report.
+  release_pen_caches(w);
+  if (w->screen_data) sb_free_module(w->screen_data);
+  w->screen_data = nullptr;
+  w->screen_rec = nullptr;
+  if (w->hdc_measure && w->hdc_measure != w->hdc_window)
+    gfx_dc_destroy(static_cast<gfx_dc *>(w->hdc_measure));
+  w->hdc_window = w->hdc_draw = w->hdc_measure = nullptr;
+  DestroyPWS(w, nullptr);
   for (loaded_screen &s : screens) {
     for (op &o : s.rec.ops)
       if (o.face) cairo_font_face_destroy(o.face);
+    if (s.window) gfx_dc_destroy(s.window);
+    scr_output_free(&s.out);
   }
-  w->screen_rec = nullptr;
-  w->hdc_window = w->hdc_draw = nullptr;
+  torclose(rec_db_product);
   return rc;
 }

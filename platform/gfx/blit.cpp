@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/draw_log.h"
 #include "platform/gfx/internal.h"
 
 namespace {
@@ -118,6 +119,10 @@ int gradient_rect(gfx_dc *dc, const gfx_trivertex &a, const gfx_trivertex &b, bo
   int64_t ax0 = std::max<int64_t>(vertical ? x0 : y0, 0);
   int64_t ax1 = std::min<int64_t>(vertical ? x1 : y1, vertical ? dc->width : dc->height);
   if (hi <= lo || ax1 <= ax0) return gfx_ok;
+  if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->gradient)
+    l->gradient(l->ctx, dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0),
+                gfx_rgb(first.red >> 8, first.green >> 8, first.blue >> 8),
+                gfx_rgb(last.red >> 8, last.green >> 8, last.blue >> 8), vertical);
   int len = int(hi - lo);
   cairo_surface_t *strip =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, vertical ? 1 : len, vertical ? len : 1);
@@ -141,7 +146,10 @@ int gradient_rect(gfx_dc *dc, const gfx_trivertex &a, const gfx_trivertex &b, bo
   cairo_save(cr);
   cairo_pattern_t *pat = cairo_pattern_create_for_surface(strip);
   cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  // The strip is repeated across, not padded: the filled rectangle never reaches past its ends
+  // along, and a repeated narrow source is copied whole rows at a time where a padded one is
+  // fetched pixel by pixel (ten times slower on a screen-sized cell).
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
   cairo_matrix_t m;
   cairo_matrix_init_translate(&m, vertical ? 0 : -double(from + lo),
                               vertical ? -double(from + lo) : 0);
@@ -199,6 +207,8 @@ int paint_scaled(gfx_dc *dst, cairo_surface_t *src, int x, int y, int w, int h, 
   int64_t r = std::min<int64_t>(ax.d0 + ax.dlen, int64_t(dst->width) + 1);
   int64_t b = std::min<int64_t>(ay.d0 + ay.dlen, int64_t(dst->height) + 1);
   if (r > l && b > t) {
+    if (const gfx_draw_listener *log = gfx_draw_listener_now(); log && log->copy)
+      log->copy(log->ctx, dst, int(l), int(t), int(r - l), int(b - t));
     cairo_rectangle(cr, double(l), double(t), double(r - l), double(b - t));
     cairo_clip(cr);
     if (alpha >= 1)

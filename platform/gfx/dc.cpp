@@ -288,6 +288,7 @@ void fill_pixels(gfx_dc *dc, int x, int y, int w, int h) {
   int64_t x1 = std::min<int64_t>(int64_t(x) + w, dc->width);
   int64_t y1 = std::min<int64_t>(int64_t(y) + h, dc->height);
   if (x1 <= x0 || y1 <= y0) return;
+  log_source_rect(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
   cairo_rectangle(dc->cr, double(x0), double(y0), double(x1 - x0), double(y1 - y0));
   cairo_fill(dc->cr);
 }

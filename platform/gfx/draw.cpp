@@ -46,7 +46,10 @@ bool style_on(int style, uint64_t pos) {
 
 void fill_spans(gfx_dc *dc, const std::vector<span> &spans) {
   if (spans.empty()) return;
-  for (const span &s : spans) cairo_rectangle(dc->cr, s.x, s.y, s.w, s.h);
+  for (const span &s : spans) {
+    log_source_rect(dc, s.x, s.y, s.w, s.h);
+    cairo_rectangle(dc->cr, s.x, s.y, s.w, s.h);
+  }
   cairo_fill(dc->cr);
 }
 
@@ -355,11 +358,15 @@ int gfx_frame_rect(gfx_dc *dc, const gfx_rect *rect, gfx_brush *brush) {
   dc_begin(dc);
   int l = rect->left, t = rect->top, w = rect->right - l, h = rect->bottom - t;
   if (w > 0 && h > 0 && set_source_brush(dc, brush)) {
-    cairo_rectangle(dc->cr, l, t, w, 1);
-    if (h > 1) cairo_rectangle(dc->cr, l, t + h - 1, w, 1);
+    auto edge = [dc](int x, int y, int ew, int eh) {
+      log_source_rect(dc, x, y, ew, eh);
+      cairo_rectangle(dc->cr, x, y, ew, eh);
+    };
+    edge(l, t, w, 1);
+    if (h > 1) edge(l, t + h - 1, w, 1);
     if (h > 2) {
-      cairo_rectangle(dc->cr, l, t + 1, 1, h - 2);
-      if (w > 1) cairo_rectangle(dc->cr, l + w - 1, t + 1, 1, h - 2);
+      edge(l, t + 1, 1, h - 2);
+      if (w > 1) edge(l + w - 1, t + 1, 1, h - 2);
     }
     cairo_fill(dc->cr);
   }

@@ -179,6 +179,9 @@ cairo_surface_t *dc_source_surface(gfx_dc *dc);
 bool set_source_brush(gfx_dc *dc, const gfx_brush *brush);
 // Fills the rectangle (device pixels) with the source, clipped.
 void fill_pixels(gfx_dc *dc, int x, int y, int w, int h);
+// Tells the drawing log's listener (draw_log.h), when there is one, of a rectangle about to be
+// filled with cairo's current source.
+void log_source_rect(gfx_dc *dc, int x, int y, int w, int h);
 
 // Pictures: keep the packed rows and the cairo surface of a 24-bit picture in step.
 void picture_before_cairo(gfx_picture *pic);  // caller's writes into the surface

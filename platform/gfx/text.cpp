@@ -8,16 +8,17 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <strings.h>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
-#include <cctype>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 #include <new>
 #include <vector>
 
+#include "platform/gfx/draw_log.h"
 #include "platform/gfx/internal.h"
 
 namespace {
@@ -106,6 +107,18 @@ const gfx_bar_face *bar_face_of(const char *name) {
   return nullptr;
 }
 
+// Room for n items: on the stack up to N, else on the heap; lives as long as the buffer.
+template <class T, size_t N>
+struct small_buffer {
+  T local[N];
+  std::vector<T> heap;
+  T *get(size_t n) {
+    if (n <= N) return local;
+    heap.resize(n);
+    return heap.data();
+  }
+};
+
 int round_int(double v) {
   return static_cast<int>(std::lround(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))));
 }
@@ -115,6 +128,11 @@ cairo_font_options_t *text_options() {
   cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+  return o;
+}
+// The same options made once for the process (never changed, so shared by every thread).
+const cairo_font_options_t *text_font_options() {
+  static cairo_font_options_t *const o = text_options();
   return o;
 }
 
@@ -197,8 +215,8 @@ bool realise(gfx_font *f, const face_alias &alias) {
 
 // Draws the modules of a bar face's text; the origin is already at the text's start on the
 // baseline.
-void draw_bars(cairo_t *cr, const gfx_font *f, const uint8_t *bytes, int n,
-               const std::vector<int64_t> &pos, double start, double baseline) {
+void draw_bars(cairo_t *cr, const gfx_font *f, const uint8_t *bytes, int n, const int64_t *pos,
+               double start, double baseline) {
   const gfx_text_metrics &tm = f->tm;
   double top = baseline - tm.ascent, h = tm.height, short_h = std::max(1, tm.height * 2 / 5);
   for (int i = 0; i < n; i++) {
@@ -236,6 +254,25 @@ int put_utf8(uint32_t cp, char *out) {
   return 3;
 }
 
+// Tells the drawing log of a glyph run at (rx, ry).
+void log_glyphs(const gfx_draw_listener *l, gfx_dc *dc, const gfx_font *f,
+                const cairo_glyph_t *glyphs, int n, double rx, double ry) {
+  std::vector<uint32_t> index(static_cast<size_t>(n));
+  std::vector<double> x(static_cast<size_t>(n));
+  for (size_t i = 0; i < size_t(n); i++) {
+    index[i] = uint32_t(glyphs[i].index);
+    x[i] = rx + glyphs[i].x;
+  }
+  gfx_log_glyphs run{f->face->cairo,
+                     {f->matrix.xx, f->matrix.yx, f->matrix.xy, f->matrix.yy},
+                     index.data(),
+                     x.data(),
+                     ry + (n > 0 ? glyphs[0].y : 0),
+                     n,
+                     dc->text_color};
+  l->glyphs(l->ctx, dc, &run);
+}
+
 // Draws text; see gfx_ext_text_out.
 int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, const char *text,
               int length, const int32_t *dx) {
@@ -244,7 +281,10 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
   if (!f) return gfx_err_invalid;
   int n = text_length(text, length);
   const auto *bytes = reinterpret_cast<const uint8_t *>(text);
-  std::vector<int64_t> pos(size_t(n) + 1);
+  // Runs are short (a prompt's text): their positions and glyphs stay on the stack.
+  small_buffer<int64_t, 128> pos_buf;
+  int64_t *pos = pos_buf.get(size_t(n) + 1);
+  pos[0] = 0;
   for (int i = 0; i < n; i++)
     pos[i + 1] = pos[i] + (dx ? dx[i] : f->advance[bytes[i]] + dc->char_extra);
   double total = double(pos[n]);
@@ -276,6 +316,8 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
   if (f->angle != 0) cairo_rotate(cr, -f->angle);
   if (dc->bk_mode == gfx_bk_opaque && !(has_rect && (options & gfx_eto_opaque)) && n > 0) {
     set_source_color(cr, dc->bk_color);
+    if (f->angle == 0)
+      log_source_rect(dc, int(rx + start), int(ry + baseline - tm.ascent), int(total), tm.height);
     cairo_rectangle(cr, start, baseline - tm.ascent, total, tm.height);
     cairo_fill(cr);
   }
@@ -283,29 +325,47 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     set_source_color(cr, dc->text_color);
     draw_bars(cr, f, bytes, n, pos, start, baseline);
   } else if (n > 0) {
-    std::vector<cairo_glyph_t> glyphs(n);
-    std::vector<cairo_text_cluster_t> clusters(n);
-    std::string utf8(size_t(n) * 3, '\0');
-    size_t used = 0;
-    for (int i = 0; i < n; i++) {
-      glyphs[i] = {f->glyph[bytes[i]], start + double(pos[i]), baseline};
-      int len = put_utf8(gfx_cp1252_to_unicode(bytes[i]), &utf8[used]);
-      used += len;
-      clusters[i] = {len, 1};
+    small_buffer<cairo_glyph_t, 128> glyph_buf;
+    cairo_glyph_t *glyphs = glyph_buf.get(size_t(n));
+    for (int i = 0; i < n; i++) glyphs[i] = {f->glyph[bytes[i]], start + double(pos[i]), baseline};
+    if (dc->kind != dc_pdf && f->angle == 0) {
+      // Device pixels, moved only: the font's own scaled font is the one cairo would look up
+      // (same face, size and options), without the look-up on every run.
+      cairo_set_scaled_font(cr, f->scaled);
+    } else {
+      cairo_set_font_face(cr, f->face->cairo);
+      cairo_set_font_matrix(cr, &f->matrix);
+      cairo_set_font_options(cr, text_font_options());
     }
-    cairo_set_font_face(cr, f->face->cairo);
-    cairo_set_font_matrix(cr, &f->matrix);
-    cairo_font_options_t *opts = text_options();
-    cairo_set_font_options(cr, opts);
-    cairo_font_options_destroy(opts);
     set_source_color(cr, dc->text_color);
-    cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs.data(), n, clusters.data(), n,
-                           cairo_text_cluster_flags_t(0));
+    if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->glyphs && f->angle == 0)
+      log_glyphs(l, dc, f, glyphs, n, rx, ry);
+    if (dc->kind == dc_pdf) {
+      // PDF pages keep the text with its glyphs, so that it can be found and copied.
+      std::vector<cairo_text_cluster_t> clusters(n);
+      std::string utf8(size_t(n) * 3, '\0');
+      size_t used = 0;
+      for (int i = 0; i < n; i++) {
+        int len = put_utf8(gfx_cp1252_to_unicode(bytes[i]), &utf8[used]);
+        used += len;
+        clusters[i] = {len, 1};
+      }
+      cairo_show_text_glyphs(cr, utf8.data(), int(used), glyphs, n, clusters.data(), n,
+                             cairo_text_cluster_flags_t(0));
+    } else {
+      cairo_show_glyphs(cr, glyphs, n);
+    }
     if (f->lf.underline) {
+      if (f->angle == 0)
+        log_source_rect(dc, int(rx + start), int(ry + baseline + f->underline_pos), int(total),
+                        f->underline_size);
       cairo_rectangle(cr, start, baseline + f->underline_pos, total, f->underline_size);
       cairo_fill(cr);
     }
     if (f->lf.strike_out) {
+      if (f->angle == 0)
+        log_source_rect(dc, int(rx + start), int(ry + baseline - f->strike_pos), int(total),
+                        f->strike_size);
       cairo_rectangle(cr, start, baseline - f->strike_pos, total, f->strike_size);
       cairo_fill(cr);
     }

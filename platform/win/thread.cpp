@@ -24,6 +24,10 @@ struct win_thread {
 
 namespace {
 
+// win_thread_id's, 0 until asked. This library is loaded with the program, so its static TLS
+// block can be reached directly, without a look-up call on every read.
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t cached_thread_id = 0;
+
 // Windows reserves at least this much for any thread; callers ask for less (1024 bytes) and
 // count on it.
 constexpr size_t min_stack = 1 << 20;
@@ -95,8 +99,12 @@ void win_thread_close(win_thread *t) {
 
 uint32_t win_thread_id() {
   // Kernel thread ids are positive and below the pid limit (at most 2^22), so never 0 or
-  // 0xFFFFFFFF. Not cached: a forked child's thread has a new id.
-  return static_cast<uint32_t>(gettid());
+  // 0xFFFFFFFF. Kept per thread: every work-space look-up asks, and the system call was a
+  // third of a screen paint. A forked child's thread has a new id: the child forgets it.
+  static const int forget_in_child = pthread_atfork(nullptr, nullptr, [] { cached_thread_id = 0; });
+  (void)forget_in_child;
+  if (cached_thread_id == 0) cached_thread_id = static_cast<uint32_t>(gettid());
+  return cached_thread_id;
 }
 
 void win_sleep(uint32_t ms) {

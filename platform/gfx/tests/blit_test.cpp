@@ -1,5 +1,6 @@
 // Bit copies: plain and overlapping copies, stretches and mirrors, alpha blending, colour-keyed
 // copies, gradients and packed DIBs.
+#include <algorithm>
 #include <vector>
 
 #include "platform/gfx/blit.h"
@@ -203,6 +204,103 @@ TEST(GfxGradientFill, VerticalAndHorizontalRamps) {
   const gfx_trivertex v[2] = {};
   const gfx_gradient_rect bad = {0, 2};
   EXPECT_EQ(gfx_gradient_fill(p, v, 2, &bad, 1, gfx_gradient_fill_rect_v), gfx_err_invalid);
+}
+
+// The fill as it was first written, kept as the reference for what a gradient must look like:
+// a strip of one colour per step, each made in whole steps of the 16-bit channels, stretched
+// across the rectangle; only the steps and the part across that fall on the page are drawn.
+struct strip_reference {
+  int page_w, page_h;
+  std::vector<gfx_color> pixels;  // row by row; white where nothing is drawn
+
+  strip_reference(int w, int h) : page_w(w), page_h(h), pixels(size_t(w) * h, white) {}
+
+  static uint32_t ramp(uint32_t c0, uint32_t c1, int64_t i, int64_t n) {
+    if (n <= 1) return c0 >> 8;
+    int64_t v = int64_t(c0) + (int64_t(c1) - int64_t(c0)) * i / (n - 1);
+    return uint32_t(std::clamp<int64_t>(v, 0, 0xFFFF)) >> 8;
+  }
+  void fill(const gfx_trivertex &a, const gfx_trivertex &b, bool vertical, const gfx_rect *clip) {
+    const gfx_trivertex &first = (vertical ? a.y <= b.y : a.x <= b.x) ? a : b;
+    const gfx_trivertex &last = &first == &a ? b : a;
+    int64_t x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    int64_t y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    if (x1 <= x0 || y1 <= y0) return;
+    int64_t n = vertical ? y1 - y0 : x1 - x0, from = vertical ? y0 : x0;
+    std::vector<gfx_color> strip(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; i++)
+      strip[size_t(i)] =
+          gfx_rgb(ramp(first.red, last.red, i, n), ramp(first.green, last.green, i, n),
+                  ramp(first.blue, last.blue, i, n));
+    for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y1, page_h); y++)
+      for (int64_t x = std::max<int64_t>(x0, 0); x < std::min<int64_t>(x1, page_w); x++) {
+        if (clip && (x < clip->left || x >= clip->right || y < clip->top || y >= clip->bottom))
+          continue;
+        pixels[size_t(y) * page_w + x] = strip[size_t((vertical ? y : x) - from)];
+      }
+  }
+};
+
+// Gradients against the reference strip: every pixel of the page within one level per channel
+// (white where the reference draws nothing), for rectangles of many shapes, both
+// directions, corners given either way round, rectangles running off the page and a clip.
+TEST(GfxGradientFill, PixelsOfTheReferenceStrip) {
+  struct colours {
+    gfx_color from, to;
+  };
+  const colours pairs[] = {{red, blue},
+                           {black, white},
+                           {white, black},
+                           {gfx_rgb(10, 200, 30), gfx_rgb(250, 20, 31)},
+                           {gfx_rgb(0xC8, 0xD7, 0xE6), gfx_rgb(0x6E, 0x8C, 0xAA)},  // scheme-like
+                           {gfx_rgb(128, 128, 128), gfx_rgb(129, 127, 128)},        // one step
+                           {gfx_rgb(77, 77, 77), gfx_rgb(77, 77, 77)}};             // flat
+  struct shape {
+    int x0, y0, x1, y1;  // the two vertices (either corner first)
+    bool clipped;        // a clip rectangle cuts across the fill
+  };
+  const shape shapes[] = {
+      {0, 0, 160, 120, false},     // the whole page
+      {3, 5, 43, 6, false},        // one step high
+      {7, 9, 8, 80, false},        // one step wide
+      {10, 20, 30, 22, false},     // two steps
+      {2, 3, 150, 103, false},     // a large cell
+      {50, 90, 20, 10, false},     // corners the other way round
+      {-40, -30, 60, 50, false},   // off the top left: the steps off the page still count
+      {100, 80, 400, 300, false},  // off the bottom right
+      {5, 5, 155, 115, true},      // through a clip rectangle
+  };
+  const gfx_rect clip = {20, 15, 90, 70};
+  for (uint32_t mode : {gfx_gradient_fill_rect_v, gfx_gradient_fill_rect_h})
+    for (const shape &sh : shapes)
+      for (const colours &c : pairs) {
+        page p(160, 120);
+        gfx_region *rgn = nullptr;
+        if (sh.clipped) {
+          rgn = gfx_region_create_rect(clip.left, clip.top, clip.right, clip.bottom);
+          gfx_select_clip(p, rgn);
+        }
+        const gfx_trivertex v[2] = {
+            {sh.x0, sh.y0, uint16_t(gfx_red(c.from) << 8), uint16_t(gfx_green(c.from) << 8),
+             uint16_t(gfx_blue(c.from) << 8), 0},
+            {sh.x1, sh.y1, uint16_t(gfx_red(c.to) << 8), uint16_t(gfx_green(c.to) << 8),
+             uint16_t(gfx_blue(c.to) << 8), 0}};
+        const gfx_gradient_rect r = {0, 1};
+        ASSERT_EQ(gfx_gradient_fill(p, v, 2, &r, 1, mode), gfx_ok);
+        strip_reference want(160, 120);
+        want.fill(v[0], v[1], mode == gfx_gradient_fill_rect_v, sh.clipped ? &clip : nullptr);
+        if (rgn) {  // read back the whole page
+          gfx_select_clip(p, nullptr);
+          gfx_region_delete(rgn);
+        }
+        int worst = 0;
+        for (int y = 0; y < 120; y++)
+          for (int x = 0; x < 160; x++)
+            worst = std::max(
+                worst, channel_diff(gfx_get_pixel(p, x, y), want.pixels[size_t(y) * 160 + x]));
+        EXPECT_LE(worst, 1) << "mode " << mode << " shape " << sh.x0 << "," << sh.y0 << " " << sh.x1
+                            << "," << sh.y1 << " colours " << std::hex << c.from << " " << c.to;
+      }
 }
 
 TEST(GfxStretchDib, PackedDibOntoThePage) {

@@ -1,6 +1,8 @@
 // Threads, events, spin locks, thread-local storage and the clocks.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -101,6 +103,29 @@ TEST(WinThread, IdsAreDistinctAndNeverZero) {
   }
   EXPECT_GE(ids.size(), 2u);
   EXPECT_EQ(win_thread_start(nullptr, nullptr, 0), nullptr);
+}
+
+// The id is kept per thread: a forked child's thread has an id of its own, not its parent's.
+TEST(WinThread, AForkedChildHasItsOwnId) {
+  const uint32_t parent = win_thread_id();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const uint32_t ids[2] = {win_thread_id(), static_cast<uint32_t>(gettid())};
+    _exit(write(fds[1], ids, sizeof ids) == sizeof ids ? 0 : 1);
+  }
+  close(fds[1]);
+  uint32_t ids[2] = {};
+  EXPECT_EQ(read(fds[0], ids, sizeof ids), static_cast<ssize_t>(sizeof ids));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ids[0], parent);
+  EXPECT_EQ(ids[0], ids[1]) << "the child's own kernel id";
+  EXPECT_EQ(win_thread_id(), parent);
 }
 
 struct RunsOn {

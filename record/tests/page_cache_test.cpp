@@ -330,8 +330,7 @@ TEST_F(cache_env, TheTemporaryIndexLibraryIsNeverAnnounced) {
   ASSERT_EQ(torout(rec_db_tmpidx, low_word(5 * kb), 0, 7, b.data()), 1);
   EXPECT_EQ(read_text(rec_db_tmpidx, 5 * kb, 7), b);
   EXPECT_TRUE(batch_list().empty());
-  EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_none)
-      << "no batch lock for it";
+  EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_none) << "no batch lock for it";
   EXPECT_TRUE(batch_byte_free(folder()));
 }
 
@@ -667,6 +666,9 @@ TEST_F(cache_two_processes, MixedRunLeavesASoundDatabaseThatReadsTheSameFromBoth
   }
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(1, report.get()), 0) << report->text;
+  // The check's locks were released inside a cache batch: they stay in the file until the
+  // work space lets go of everything, and the peer's check needs them.
+  finish_change();
   EXPECT_EQ(report->records, static_cast<int32_t>(live.size()));
   EXPECT_EQ(peer_->ask("check"), "0");
 }

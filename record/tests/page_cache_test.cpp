@@ -398,7 +398,7 @@ TEST_F(cache_env, ALockWaitsForAnotherWorkstationsBatch) {
 TEST_F(cache_env, MoreThan780PagesOfWriteThroughNeverWait) {
   // The writer thread stands still, so that its queue fills up as well.
   cache_writer_pause(1);
-  constexpr uint32_t pages = 20'000;
+  constexpr uint32_t pages = 20'000;  // the list handed over past the writer's full queue
   auto writes = std::async(std::launch::async, [&] {
     ThreadPws w;
     w->db_number = 1;
@@ -409,8 +409,11 @@ TEST_F(cache_env, MoreThan780PagesOfWriteThroughNeverWait) {
     }
     return true;
   });
-  ASSERT_EQ(writes.wait_for(std::chrono::seconds(60)), std::future_status::ready)
-      << "a write-through waited";
+  // A write-through that waits for the paused writer would wait for ever: the bound only
+  // tells that fault apart, and the writer then runs again so that the writes can end.
+  const bool ended = writes.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!ended) cache_writer_pause(0);
+  ASSERT_TRUE(ended) << "a write-through waited";
   EXPECT_TRUE(writes.get());
   EXPECT_EQ(cache_writer_queued(), 16) << "the queue is full; the rest went straight to the file";
   EXPECT_LE(globals_block()->cache_batch_count, cache_batch_long);

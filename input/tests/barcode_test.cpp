@@ -308,14 +308,16 @@ TEST_F(barcode_markup, MarkupBarcodesPrintReadably) {
   } refused[] = {
       {"{{BC=UPC-A}}0360002914", "UPC-A code must be 11 digits"},
       {"{{BC=CODE128}}PO-20931\x01", "Code 128 code cannot carry the character code 1"},
+      {nullptr, "Barcode data is longer than 1999 characters"},
   };
+  const std::string too_long = "{{BC=CODE128}}" + std::string(2500, '7');
   for (const auto &c : refused) {
     msg_log_clear();
     clear();
-    paint(c.text, 20, 20, 440, 100, f_arial, 16);
-    EXPECT_GE(msg_log_find(c.message), 0) << c.text;
-    EXPECT_EQ(msg_log_count(), 1) << c.text;
-    EXPECT_GE(ink({0, 0, 480, 160}).left, ink({0, 0, 480, 160}).right) << c.text;
+    paint(c.text ? c.text : too_long.c_str(), 20, 20, 440, 100, f_arial, 16);
+    EXPECT_GE(msg_log_find(c.message), 0) << c.message;
+    EXPECT_EQ(msg_log_count(), 1) << c.message;
+    EXPECT_GE(ink({0, 0, 480, 160}).left, ink({0, 0, 480, 160}).right) << c.message;
   }
 }
 

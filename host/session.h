@@ -8,14 +8,16 @@
 struct PWS;
 struct memory_module;
 
-// How a session types into its screens.
+// How a session types into its screens. Zero, what a session_options{} has, is the way a
+// person types: a test then goes through the field editor unless it asks for steps.
 enum session_input_mode : int32_t {
-  // Prompt inputs as whole steps (event, key, text) taken by the session's own prompt input:
-  // each screen takes its own, and one with none waits (idle) until it gets one.
-  session_input_steps = 0,
   // Keys through the screen's window and the input library's key wait (the prompt editor),
   // or the automatic-keystroke queue; idle is the key wait waiting with nothing queued.
-  session_input_keys = 1,
+  session_input_keys = 0,
+  // Prompt inputs as whole steps (event, key, text) taken by the session's own prompt input,
+  // past the field editor: each screen takes its own, and one with none waits (idle) until it
+  // gets one.
+  session_input_steps = 1,
 };
 
 struct session_options {
@@ -24,7 +26,7 @@ struct session_options {
                           // when it holds them, else the folder that goes with the program
                           // (../share/vanta/lib installed, ../data/lib in the build tree)
   const char *backend;    // "headless" (null) or "sdl"
-  int32_t input;          // session_input_mode
+  int32_t input;          // session_input_mode; 0 = session_input_keys
   int32_t width, height;  // main window; 0 = 1024 x 768
 };
 

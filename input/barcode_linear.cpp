@@ -1,6 +1,7 @@
 // The linear symbologies: UPC-A, UPC-E, EAN-8, EAN-13, Code 39, Code 128, interleaved 2 of 5
-// and POSTNET, each turned into the characters of its barcode font. Numeric data that the
-// symbology cannot carry is refused with a message rather than printed as another number.
+// and POSTNET, each turned into the characters of its barcode font. Data that the symbology
+// cannot carry is refused with a message rather than printed as another code: a scanner must
+// read what the field holds or nothing.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,15 +143,27 @@ std::string upc_ean(const std::string &s, int variant) {
   return {};
 }
 
+// A character a symbology cannot carry: the message names it and where it stands.
+void refuse_character(const char *name, const std::string &s, size_t at) {
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  std::string what = c >= 33 && c <= 126 ? std::string("\"") + static_cast<char>(c) + "\""
+                                         : "code " + std::to_string(c);
+  msg_show(bc_msg_flags, (std::string(name) + " code cannot carry the character " + what +
+                          " (position " + std::to_string(at + 1) + ") to print as a barcode")
+                             .c_str());
+}
+
 // Code 39 in its full-ASCII form: the characters Code 39 has stand as they are, the others as
-// the standard's pairs; characters without a pair are left out.
+// the standard's pairs. Control characters, the grave accent, DEL and bytes above 127 have no
+// pair here: data holding one is refused.
 std::string code39(const std::string &s) {
   static const char *const punct[] = {
       " ",  "/A", "/B", "/C", "/D", "/E", "/F", "/G",
       "/H", "/I", "/J", "/K", "/L", "-",  ".",  "/O",  // 32..47
   };
   std::string o = "*";
-  for (unsigned char c : s) {
+  for (size_t at = 0; at < s.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
     if (c >= '0' && c <= '9')
       o += static_cast<char>(c);
     else if (c >= 'A' && c <= 'Z')
@@ -169,19 +182,25 @@ std::string code39(const std::string &s) {
       o += std::string{'%', static_cast<char>('K' + c - '[')};
     else if (c >= '{' && c <= '~')
       o += std::string{'%', static_cast<char>('P' + c - '{')};
-    // control characters, the grave accent, DEL and bytes above 127 have no place here
+    else {
+      refuse_character("Code 39", s, at);
+      return {};
+    }
   }
   o += '*';
   return o;
 }
 
-// Code 128 in sets B and C. Characters set B cannot carry (controls, bytes above 126) are
-// left out: their set-B value would be another character or no value at all.
-std::string code128(const std::string &raw) {
-  std::string s;
-  for (unsigned char c : raw)
-    if (c >= 32 && c <= 126) s += static_cast<char>(c);
-  if (s.empty()) return {};
+// Code 128 in sets B and C. Data with a character set B cannot carry (controls, bytes above
+// 126) is refused: its set-B value would be another character or no value at all.
+std::string code128(const std::string &s) {
+  for (size_t at = 0; at < s.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    if (c < 32 || c > 126) {
+      refuse_character("Code 128", s, at);
+      return {};
+    }
+  }
   auto digit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
   auto run_at = [&](size_t i) {
     size_t n = 0;
@@ -280,6 +299,13 @@ void encode_barcode(const char *data, char *out, int size, int variant, int kind
   if (!out || size <= 0) return;
   out[0] = 0;
   if (!data) return;
+  if (strnlen(data, barcode_data_max + 1) > static_cast<size_t>(barcode_data_max)) {
+    // cut, it would print as a shorter code than the field holds
+    msg_show(bc_msg_flags, ("Barcode data is longer than " + std::to_string(barcode_data_max) +
+                            " characters: not printed")
+                               .c_str());
+    return;
+  }
   bool numeric = kind == bc_kind_upc_ean || kind == bc_kind_2of5 || kind == bc_kind_postnet;
   std::string s = data_text(data, numeric);
   if (s.empty()) return;  // nothing to print is not an error: the field is blank
@@ -308,7 +334,11 @@ void encode_barcode(const char *data, char *out, int size, int variant, int kind
     default:
       return;
   }
-  if (o.size() >= static_cast<size_t>(size)) return;  // does not fit: no partial barcode
+  if (o.empty()) return;                        // refused, with its message
+  if (o.size() >= static_cast<size_t>(size)) {  // does not fit: no partial barcode
+    msg_show(bc_msg_flags, "Barcode too long for its output: not printed");
+    return;
+  }
   memcpy(out, o.c_str(), o.size() + 1);
 }
 

@@ -461,8 +461,9 @@ struct renderer {
     if (!face[0] && sym != mk_bc_pdf417) return;  // not configured: the data stays plain text
     size_t end = t.find('{', from);
     if (end == std::string::npos) end = t.size();
-    end = std::min(end, from + markup_barcode_data);
-    std::string bcdata = t.substr(from, end - from);
+    // The encoder gets one character past the most it reads, so that longer data is refused
+    // with its message rather than printed as a shorter code; the whole run is the barcode's.
+    std::string bcdata = t.substr(from, std::min(end - from, size_t{markup_barcode_data} + 1));
     t.erase(from, end - from);
     if (!hk.encode_barcode) return;  // no encoder: nothing is drawn
     symbology_code code = symbology_codes[sym];

@@ -227,9 +227,11 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     cache_hold t;
     return lock_table_hold(db, key, w);
   };
+  // Our entry while the file lock is not ours: a deferred release would leave it standing,
+  // and the next hold would count as granted with no lock in the file.
   auto unhold = [&]() {
     cache_hold t;
-    lock_table_release(db, key, w);
+    lock_table_withdraw(db, key, w);
   };
   if (tabled) {
     int32_t n = hold();

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/record.h"
 #include "common/global_block.h"
+#include "common/record.h"
 #include "platform/win/thread.h"
 
 struct PWS;
@@ -134,6 +134,9 @@ int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws);
 // Releases one hold (db -1 = any database): the count left, 0 when freed or not found (not
 // found is reported unless the work space is quiet).
 int32_t lock_table_release(int16_t db, int64_t key, PWS *pws);
+// Takes back a hold that was never granted in the file (a lock still waited for or refused):
+// never deferred, as there is no file lock to keep for the cache batch. The count left.
+int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws);
 // The entry of key in db, or null.
 lock_entry *lock_table_find(int16_t db, int64_t key);
 // Frees every entry that only pws holds and takes pws's holds off the others; the file locks of

@@ -179,6 +179,20 @@ int32_t lock_table_release(int16_t db, int64_t key, PWS *pws) {
   return 0;
 }
 
+int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws) {
+  lock_entry *t = globals_block()->locks;
+  int n = lock_entry_count();
+  for (int i = 0; i < n; ++i) {
+    lock_entry &e = t[i];
+    if (e.key != key || e.db != db || side[i].index) continue;
+    drop_hold(side[i], pws);
+    if (--e.holds > 0) return e.holds;
+    lock_free_entry(i);
+    return 0;
+  }
+  return 0;
+}
+
 lock_entry *lock_table_find(int16_t db, int64_t key) {
   lock_entry *t = globals_block()->locks;
   int n = lock_entry_count();

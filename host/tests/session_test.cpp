@@ -108,7 +108,7 @@ class Session : public ::testing::Test {
     msg_script_clear();
   }
 
-  void start(int32_t input = session_input_steps) {
+  void start(int32_t input = session_input_keys) {
     session_options o{};
     o.company = company.path().c_str();
     o.input = input;
@@ -121,7 +121,9 @@ class Session : public ::testing::Test {
 };
 
 TEST_F(Session, TwoScreensAreTypedIntoAtOnceAndShutDownCleanly) {
-  start();
+  // Steps: the test gives one screen a whole prompt input while the other is typed into, which
+  // only the session's own input takes; keys mode for two screens is in the test below.
+  start(session_input_steps);
   PWS *a = nullptr, *b = nullptr;
   ASSERT_EQ(session_open(s, "desk", &a), session_ok);
   ASSERT_EQ(session_open(s, "DESK", &b), session_ok);
@@ -230,7 +232,9 @@ int32_t blocking_hook(PWS *, uint16_t, uint16_t, int32_t, int32_t) {
 }
 
 TEST_F(Session, AHostThatStopsAnsweringNeverHoldsAScreenThread) {
-  start();
+  // Steps: the screen must be ended while the host thread is stuck, and typed keys would wait
+  // in that very host thread; a step reaches the screen past it.
+  start(session_input_steps);
   PWS *w = nullptr;
   ASSERT_EQ(session_open(s, "DESK", &w), session_ok);
   host_set_answer_limit(50);
@@ -282,6 +286,33 @@ TEST_F(Session, KeysGoThroughTheScreensWindowToItsKeyWait) {
   EXPECT_EQ(w->dc_lock.load(), 0u) << "the key wait holds the paint lock";
   ASSERT_EQ(session_key(s, w, ui_key_escape), session_ok);
   EXPECT_EQ(session_wait(s, w, session_wait_ms), session_ended);
+}
+
+// What a person types into two screens at once, Backspace and both kinds of Enter among it,
+// comes through each one's field editor whole and into its own screen only.
+TEST_F(Session, KeysTypedIntoTwoScreensAtOnceAreAllKept) {
+  start();
+  PWS *a = nullptr, *b = nullptr;
+  ASSERT_EQ(session_open(s, "DESK", &a), session_ok);
+  ASSERT_EQ(session_open(s, "DESK", &b), session_ok);
+  ASSERT_EQ(session_wait(s, a, session_wait_ms), session_idle);
+  ASSERT_EQ(session_wait(s, b, session_wait_ms), session_idle);
+  const uint16_t first = a->cur_prompt;
+  ASSERT_EQ(session_keys(s, a, "ACMF\bE\r"), session_ok);
+  ASSERT_EQ(session_keys(s, b, "BOLT\r"), session_ok);
+  EXPECT_EQ(session_wait(s, a, session_wait_ms), session_idle);
+  EXPECT_EQ(session_wait(s, b, session_wait_ms), session_idle);
+  EXPECT_EQ(value(s, a, first), "ACME");
+  EXPECT_EQ(value(s, b, first), "BOLT");
+  const uint16_t next = a->cur_prompt;
+  EXPECT_NE(next, first);
+  ASSERT_EQ(session_keys(s, a, "Bern\n"), session_ok);
+  EXPECT_EQ(session_wait(s, a, session_wait_ms), session_idle);
+  EXPECT_EQ(value(s, a, next), "Bern");
+  EXPECT_EQ(value(s, b, next), "");
+  ASSERT_EQ(session_keys(s, a, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s, a, session_wait_ms), session_ended);
+  EXPECT_EQ(session_wait(s, b, 10), session_idle);
 }
 
 // Holds the host thread while it hands a key over, then lets the key go on to the key queue.

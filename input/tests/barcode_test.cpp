@@ -1,6 +1,7 @@
 // Barcode fonts and the linear symbologies: the font texts of known data, every symbology
-// printed and read back by a real decoder, refusals of data a symbology cannot carry, the
-// barcode faces drawn through ordinary text output, and the font table from the settings.
+// printed and read back by two decoders (ZXing and ZBar), refusals of data a symbology cannot
+// carry, the barcode faces drawn through ordinary text output, and the font table from the
+// settings.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,11 +68,13 @@ TEST(barcode_print, EverySymbologyReadsBackAsItsData) {
     int variant, kind;
     BarcodeFormat format;
     const char *read;
+    bool zbar = true;  // ZBar reads it too
   };
   const Case cases[] = {
       {"upca", "03600029145", bc_upc_a, bc_kind_upc_ean, BarcodeFormat::UPCA, "036000291452"},
       {"upce", "04210000526", bc_upc_e, bc_kind_upc_ean, BarcodeFormat::UPCE, "04252614"},
-      {"upce_ns1", "14210000526", bc_upc_e, bc_kind_upc_ean, BarcodeFormat::UPCE, nullptr},
+      // ZBar (0.23) decodes UPC-E of number system 0 only
+      {"upce_ns1", "14210000526", bc_upc_e, bc_kind_upc_ean, BarcodeFormat::UPCE, nullptr, false},
       {"ean8", "5512345", bc_ean8, bc_kind_upc_ean, BarcodeFormat::EAN8, "55123457"},
       {"ean13", "590123412345", bc_ean13, bc_kind_upc_ean, BarcodeFormat::EAN13, "5901234123457"},
       {"code39", "CODE-39 TEST.", 136, bc_kind_code39, BarcodeFormat::Code39, "CODE-39 TEST."},
@@ -86,20 +89,14 @@ TEST(barcode_print, EverySymbologyReadsBackAsItsData) {
     ASSERT_FALSE(text.empty()) << c.name;
     std::string png = barcode_png(c.kind, text, c.name);
     ASSERT_FALSE(png.empty()) << c.name;
-    barcode_read r = read_barcode_png(png, c.format);
-    EXPECT_TRUE(r.ok) << c.name;
-    if (c.read) {
-      EXPECT_EQ(r.text, c.read) << c.name;
-    }
+    EXPECT_TRUE(reads_back(png, c.format, c.read, false, c.zbar)) << c.name;
   }
 }
 
 TEST(barcode_print, Code39FullAsciiReadsBackWithSmallLetters) {
   std::string png =
       barcode_png(bc_kind_code39, barcode_text("Lot a-7/b", 136, bc_kind_code39), "code39_ascii");
-  barcode_read r = read_barcode_png(png, BarcodeFormat::Code39, true);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.text, "Lot a-7/b");
+  EXPECT_TRUE(reads_back(png, BarcodeFormat::Code39, "Lot a-7/b", true));
 }
 
 // ZXing has no POSTNET reader: the bars are checked against the symbology's table (tall T,
@@ -154,6 +151,17 @@ TEST(barcode_encode, DataASymbologyCannotCarryIsRefusedWithAMessage) {
       {"24210000526", bc_upc_e, bc_kind_upc_ean, "number system 0 or 1"},
       {"12A4", 8, bc_kind_2of5, "2 of 5 code must be digits only"},
       {"1234", 0, bc_kind_postnet, "POSTNET code must be 5, 9 or 11 digits"},
+      // Characters a set cannot carry: the code a scanner read would not be the field's.
+      {"A\tB", 136, bc_kind_code128,
+       "Code 128 code cannot carry the character code 9 (position 2)"},
+      {"AB\x80", 136, bc_kind_code128,
+       "Code 128 code cannot carry the character code 128 (position 3)"},
+      {"\x7f", 136, bc_kind_code128, "Code 128 code cannot carry the character code 127"},
+      {"A\tB", 136, bc_kind_code39, "Code 39 code cannot carry the character code 9 (position 2)"},
+      {"AB`", 136, bc_kind_code39, "Code 39 code cannot carry the character \"`\" (position 3)"},
+      {"\x7f", 136, bc_kind_code39, "Code 39 code cannot carry the character code 127"},
+      {"caf\xc3\xa9", 136, bc_kind_code39,
+       "Code 39 code cannot carry the character code 195 (position 4)"},
   };
   for (const Case &c : cases) {
     msg_log_clear();
@@ -167,14 +175,24 @@ TEST(barcode_encode, DataASymbologyCannotCarryIsRefusedWithAMessage) {
   EXPECT_EQ(msg_log_count(), 0);
 }
 
-TEST(barcode_encode, CharactersASetCannotCarryAreLeftOut) {
-  EXPECT_EQ(barcode_text("A\tB\x80", 136, bc_kind_code128),
-            barcode_text("AB", 136, bc_kind_code128));
-  EXPECT_EQ(barcode_text("A\tB`\x80", 136, bc_kind_code39), "*AB*");
+TEST(barcode_encode, DataThatWouldBeCutIsRefusedWithAMessage) {
+  // A text that does not fit the output is not cut into a wrong barcode.
+  msg_log_clear();
   std::vector<char> small(6, 'x');
   encode_barcode("03600029145", small.data(), static_cast<int>(small.size()), bc_upc_a,
                  bc_kind_upc_ean);
-  EXPECT_EQ(small[0], 0) << "a text that does not fit is not cut into a wrong barcode";
+  EXPECT_EQ(small[0], 0);
+  EXPECT_GE(msg_log_find("Barcode too long for its output"), 0);
+  // Nor is data past the longest the encoder reads cut to its first characters.
+  for (int kind : {bc_kind_code39, bc_kind_code128, bc_kind_2of5}) {
+    msg_log_clear();
+    EXPECT_EQ(barcode_text(std::string(barcode_data_max + 1, '7'), 136, kind), "") << kind;
+    EXPECT_GE(msg_log_find("Barcode data is longer than 1999 characters"), 0) << kind;
+  }
+  msg_log_clear();
+  EXPECT_FALSE(barcode_text(std::string(barcode_data_max, '7'), 136, bc_kind_code128).empty())
+      << "the longest data is still printed";
+  EXPECT_EQ(msg_log_count(), 0);
 }
 
 // The faces draw through ordinary text output, as the markup renderer paints a barcode run.
@@ -214,9 +232,7 @@ TEST(barcode_print, BarcodeFontTextOutputReadsBack) {
     gfx_select_font(dc, gfx_stock_font(gfx_stock_system_font));
     gfx_dc_destroy(dc);
     gfx_font_delete(f);
-    barcode_read r = read_barcode_png(path, c.format);
-    EXPECT_TRUE(r.ok) << c.face;
-    EXPECT_EQ(r.text, c.read) << c.face;
+    EXPECT_TRUE(reads_back(path, c.format, c.read)) << c.face;
   }
 }
 
@@ -267,7 +283,7 @@ TEST_F(barcode_markup, MarkupBarcodesPrintReadably) {
   input_data *data = markup_input_data(w, 1);
   ASSERT_NE(data, nullptr);
   strcpy(data->barcodes[mk_bc_upca].font, bc_face_upc_ean);
-  strcpy(data->barcodes[mk_bc_upca].size, "36");
+  strcpy(data->barcodes[mk_bc_upca].size, "48");
   strcpy(data->barcodes[mk_bc_code128].font, bc_face_code128);
   strcpy(data->barcodes[mk_bc_code128].size, "36");
   struct Case {
@@ -284,16 +300,25 @@ TEST_F(barcode_markup, MarkupBarcodesPrintReadably) {
     paint(c.text, 20, 20, 440, 100, f_arial, 16);
     std::string path = ::testing::TempDir() + "barcode_markup.png";
     ASSERT_EQ(gfx_dc_write_png(page, path.c_str()), gfx_ok);
-    barcode_read r = read_barcode_png(path, c.format);
-    EXPECT_TRUE(r.ok) << c.text;
-    EXPECT_EQ(r.text, c.read) << c.text;
+    EXPECT_TRUE(reads_back(path, c.format, c.read)) << c.text;
   }
-  msg_log_clear();
-  clear();
-  paint("{{BC=UPC-A}}0360002914", 20, 20, 440, 100, f_arial, 16);
-  EXPECT_GE(msg_log_find("UPC-A code must be 11 digits"), 0);
-  EXPECT_EQ(msg_log_count(), 1) << "one message for one barcode";
-  EXPECT_GE(ink({0, 0, 480, 160}).left, ink({0, 0, 480, 160}).right) << "nothing is drawn";
+  // Data the symbology cannot carry: one message for one barcode and nothing drawn.
+  const struct {
+    const char *text, *message;
+  } refused[] = {
+      {"{{BC=UPC-A}}0360002914", "UPC-A code must be 11 digits"},
+      {"{{BC=CODE128}}PO-20931\x01", "Code 128 code cannot carry the character code 1"},
+      {nullptr, "Barcode data is longer than 1999 characters"},
+  };
+  const std::string too_long = "{{BC=CODE128}}" + std::string(2500, '7');
+  for (const auto &c : refused) {
+    msg_log_clear();
+    clear();
+    paint(c.text ? c.text : too_long.c_str(), 20, 20, 440, 100, f_arial, 16);
+    EXPECT_GE(msg_log_find(c.message), 0) << c.message;
+    EXPECT_EQ(msg_log_count(), 1) << c.message;
+    EXPECT_GE(ink({0, 0, 480, 160}).left, ink({0, 0, 480, 160}).right) << c.message;
+  }
 }
 
 }  // namespace

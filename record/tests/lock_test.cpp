@@ -591,6 +591,21 @@ TEST_F(lock_env, DeferredReleaseKeepsTheFileLockForTheBatch) {
   EXPECT_FALSE(other_holds(lock_record_pos(rec_a), 1));
 }
 
+// A lock not granted in the file leaves no entry behind, deferred release or not: one left
+// standing would make the next lock of the key a hold "from the table" with no file lock.
+TEST_F(lock_env, ALockRefusedDuringACacheBatchLeavesNoEntry) {
+  globals_block()->cache_mode = 1;
+  ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
+  pws_a()->pws_flags5 |= pws5_no_wait;
+  EXPECT_EQ(lk(rec_a), lock_held_elsewhere);
+  EXPECT_EQ(lock_table_find(1, rec_a), nullptr);
+  EXPECT_EQ(lk(rec_a), lock_held_elsewhere) << "still refused, not counted as held";
+  other_unlock(lock_record_pos(rec_a), 1);
+  EXPECT_EQ(lk(rec_a), lock_granted);
+  EXPECT_TRUE(other_holds(lock_record_pos(rec_a), 1));
+  ASSERT_EQ(rcdunlok(-1, 0, 0), 1);
+}
+
 // Raw and index locks
 
 TEST_F(lock_env, RawLocksFollowTheFileHandleRules) {

@@ -330,8 +330,7 @@ TEST_F(cache_env, TheTemporaryIndexLibraryIsNeverAnnounced) {
   ASSERT_EQ(torout(rec_db_tmpidx, low_word(5 * kb), 0, 7, b.data()), 1);
   EXPECT_EQ(read_text(rec_db_tmpidx, 5 * kb, 7), b);
   EXPECT_TRUE(batch_list().empty());
-  EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_none)
-      << "no batch lock for it";
+  EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_none) << "no batch lock for it";
   EXPECT_TRUE(batch_byte_free(folder()));
 }
 
@@ -399,7 +398,7 @@ TEST_F(cache_env, ALockWaitsForAnotherWorkstationsBatch) {
 TEST_F(cache_env, MoreThan780PagesOfWriteThroughNeverWait) {
   // The writer thread stands still, so that its queue fills up as well.
   cache_writer_pause(1);
-  constexpr uint32_t pages = 20'000;
+  constexpr uint32_t pages = 20'000;  // the list handed over past the writer's full queue
   auto writes = std::async(std::launch::async, [&] {
     ThreadPws w;
     w->db_number = 1;
@@ -410,8 +409,11 @@ TEST_F(cache_env, MoreThan780PagesOfWriteThroughNeverWait) {
     }
     return true;
   });
-  ASSERT_EQ(writes.wait_for(std::chrono::seconds(60)), std::future_status::ready)
-      << "a write-through waited";
+  // A write-through that waits for the paused writer would wait for ever: the bound only
+  // tells that fault apart, and the writer then runs again so that the writes can end.
+  const bool ended = writes.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!ended) cache_writer_pause(0);
+  ASSERT_TRUE(ended) << "a write-through waited";
   EXPECT_TRUE(writes.get());
   EXPECT_EQ(cache_writer_queued(), 16) << "the queue is full; the rest went straight to the file";
   EXPECT_LE(globals_block()->cache_batch_count, cache_batch_long);
@@ -667,6 +669,9 @@ TEST_F(cache_two_processes, MixedRunLeavesASoundDatabaseThatReadsTheSameFromBoth
   }
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(1, report.get()), 0) << report->text;
+  // The check's locks were released inside a cache batch: they stay in the file until the
+  // work space lets go of everything, and the peer's check needs them.
+  finish_change();
   EXPECT_EQ(report->records, static_cast<int32_t>(live.size()));
   EXPECT_EQ(peer_->ask("check"), "0");
 }

@@ -5,10 +5,12 @@
 # screens drew of the same state (the tour's `drawn`); the step must also have changed that
 # picture. The same run
 # with presenting switched off (VANTA_UI_NO_PRESENT) must fail: a window that is not kept up to
-# date is seen.
-#   real_window_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
+# date is seen. MODE "shown" makes the first run, "stale" the second: two tests that ctest runs
+# side by side, each with its own Xvfb and WORK folder.
+#   real_window_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK [shown|stale]
 set -euo pipefail
-builder=$1 host=$2 compare=$3 sources=$4 work=$5
+builder=$1 host=$2 compare=$3 sources=$4 work=$5 mode=${6:-shown}
+case "$mode" in shown | stale) ;; *) echo "unknown mode '$mode' (shown or stale)"; exit 2 ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 differ="$here/../../../tools/demo/tests/png_differ.py"
 
@@ -134,18 +136,21 @@ run() {
 }
 
 faults=0
-if run shown; then
-  echo "the window showed every step: pictures in $work/shown/shots"
-else
-  faults=1
-fi
 cleanup_host() {
   exec 7>&- 2>/dev/null || true
   exec 8<&- 2>/dev/null || true
   if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true; fi
   host_pid=
 }
-cleanup_host
+if [ "$mode" = shown ]; then
+  if run shown; then
+    echo "the window showed every step: pictures in $work/shown/shots"
+  else
+    faults=1
+  fi
+  cleanup_host
+  exit $faults
+fi
 # A window that is never presented goes stale: the same steps must see it.
 if run stale VANTA_UI_NO_PRESENT=1 >"$work/stale.txt" 2>&1; then
   echo "with presenting switched off the window still matched every step: the test sees nothing"

@@ -1,0 +1,296 @@
+// Two workstations in two real processes on one database, each with its page cache on as the
+// host runs it: a lock waiter whose holder dies gets the lock, a randomized run of writes from
+// both sides keeps every write that was acknowledged and leaves a sound file, and a write by
+// one is what the other's next locked read gives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/memory_module.h"
+#include "common/trace_frame.h"
+#include "record/integrity.h"
+#include "record/lock.h"
+#include "record/lock_registry.h"
+#include "record/page_cache.h"
+#include "record/reads.h"
+#include "record/tests/peer_process.h"
+#include "record/writes.h"
+#include "testsupport/db_fixture.h"
+
+namespace {
+
+constexpr char peer_env[] = "VANTA_TWO_PROCESS_PEER";
+constexpr uint16_t record_file = 5;
+
+// Turns the page cache on with its shared files in folder (entries 0: full size).
+int32_t start_cache(const std::string &folder) {
+  const std::string inval = folder + "/CACHE.INV", lock = folder + "/CACHE.LCK";
+  cache_config c{inval.c_str(), lock.c_str(), 0, 1};
+  return cache_start(&c);
+}
+
+// Makes w the calling thread's work space.
+void use_pws(PWS *w) {
+  PutPWS(w);
+  trace_frame *f = sb_trace_enter(0);
+  sb_trace_leave(f, f->marker);
+  f->pws.store(w);
+}
+
+// What a screen does at the end of its change: its locks go, its batch is announced.
+void finish_change() {
+  rcdunlok(-1, 0, 0);
+  end_cache_batch();
+}
+
+// The record operations both sides run; each gives what acknowledges it (a record's place, a
+// nonzero rewrite, 1 for a delete), 0 when it failed.
+int64_t add_record(const std::string &text) {
+  memory_module *m = rcalc(1, record_file);
+  if (!m) return 0;
+  fld_put(m, 1, 0, text.c_str());
+  const int64_t ml = rcwrt(1, m);
+  sb_free_module(m);
+  finish_change();
+  return ml;
+}
+int64_t put_record(int64_t ml, const std::string &text) {
+  memory_module *m = rcredl(1, low_word(ml), high_word(ml));  // read under its lock
+  if (!m) return 0;
+  fld_put(m, 1, 0, text.c_str());
+  const int64_t r = rcwrtd(1, m);
+  finish_change();
+  return r;
+}
+int64_t delete_record(int64_t ml) {
+  memory_module *m = rcredl(1, low_word(ml), high_word(ml));
+  if (!m) return 0;
+  const int32_t r = rcdel(1, m);
+  finish_change();
+  return r;
+}
+std::string get_record(int64_t ml) {
+  memory_module *m = rcred(1, low_word(ml), high_word(ml));
+  if (!m) return "<none>";
+  std::string s = fld_text(m, 1, 0);
+  sb_free_module(m);
+  return s;
+}
+// A read under the record's lock, the way a screen reads what it is about to change.
+std::string get_locked(int64_t ml) {
+  memory_module *m = rcredl(1, low_word(ml), high_word(ml));
+  if (!m) return "<none>";
+  std::string s = fld_text(m, 1, 0);
+  sb_free_module(m);
+  finish_change();
+  return s;
+}
+// The integrity check's result and the records it counted, as "result records", then its
+// report's first line. Run under a lock, as the cache is brought up to date when a lock is
+// taken: the other side is done writing when it is asked.
+std::string check_text() {
+  auto r = std::make_unique<rec_integrity_report>();
+  constexpr int64_t key = lock_key_first_record;
+  if (rcdlok(1, low_word(key), high_word(key)) != lock_granted) return "not locked";
+  const int32_t result = rec_check_integrity(1, r.get());
+  finish_change();
+  return std::to_string(result) + " " + std::to_string(r->records) +
+         (result ? " " + std::string(r->text, std::strcspn(r->text, "\n")) : "");
+}
+
+// The peer: this program started again with the test folder in its environment. It turns the
+// cache on over the same shared files, opens the database as number 1 and answers one command
+// per line (fd 3) with one line (fd 4) until its input ends.
+void run_peer(const char *folder) {
+  static ThreadPws pws;
+  if (start_cache(folder) != win_ok) _exit(2);
+  if (toropen((std::string(folder) + "/ACME.DB").c_str()) != 1) _exit(3);
+  pws->db_number = 1;
+  FILE *in, *out;
+  if (!peer_open_channel(&in, &out)) _exit(4);
+  char line[4096];
+  while (std::fgets(line, sizeof line, in)) {
+    line[std::strcspn(line, "\n")] = 0;
+    // A command, a number for all but "add", and the rest of the line.
+    char cmd[16] = "";
+    int n = 0;
+    std::sscanf(line, "%15s %n", cmd, &n);
+    const char *tail = line + n;
+    long long a = 0;
+    if (std::strcmp(cmd, "add") != 0 && std::sscanf(tail, "%lld %n", &a, &n) >= 1) tail += n;
+    const std::string rest = tail;
+    std::string reply = "?";
+    if (!std::strcmp(cmd, "lock")) reply = std::to_string(rcdlok(1, low_word(a), high_word(a)));
+    if (!std::strcmp(cmd, "test"))
+      reply = std::to_string(TestLock(1, low_word(a), high_word(a), 0, nullptr, 0, nullptr));
+    if (!std::strcmp(cmd, "add")) reply = std::to_string(add_record(rest));
+    if (!std::strcmp(cmd, "put")) reply = std::to_string(put_record(a, rest));
+    if (!std::strcmp(cmd, "del")) reply = std::to_string(delete_record(a));
+    if (!std::strcmp(cmd, "get")) reply = get_record(a);
+    if (!std::strcmp(cmd, "getlocked")) reply = get_locked(a);
+    if (!std::strcmp(cmd, "check")) reply = check_text();
+    std::fprintf(out, "%s\n", reply.c_str());
+    std::fflush(out);
+  }
+  cache_stop();
+  _exit(0);
+}
+
+const bool peer_started = peer_run_if_named(peer_env, run_peer);
+
+// Each test: the cache on, a new database opened as database 1, and a peer process on it.
+class two_processes : public DbFixture {
+ protected:
+  void SetUp() override {
+    DbFixture::SetUp();
+    lock_table_reset();
+    global_block *g = globals_block();
+    g->cache_flags = 0;
+    g->cache_batch_state = 0;
+    g->rec_locks_taken = 0;
+    g->db_locks_held = 0;
+    ASSERT_EQ(start_cache(folder_.path()), win_ok);
+    make_db();
+    ASSERT_EQ(toropen(path("ACME.DB").c_str()), 1);
+    pws_->db_number = 1;
+    end_cache_batch();  // the open stamp written into the header
+    msg_log_clear();
+    peer_ = start_peer();
+    ASSERT_TRUE(peer_->started());
+  }
+  void TearDown() override {
+    peer_.reset();
+    use_pws(pws_.get());
+    cache_stop();
+    lock_registry_stop();  // started by the tests' locks
+    lock_table_reset();
+    DbFixture::TearDown();
+  }
+  // A reply within 20 seconds, else peer_no_reply (a number then reads as 0).
+  std::unique_ptr<peer_process> start_peer() {
+    return std::make_unique<peer_process>(peer_env, folder_.path(), 20000, 0);
+  }
+  std::unique_ptr<peer_process> peer_;
+};
+
+// Polls the message log for a text; an upper bound for a fault, not a pace the test needs.
+bool wait_for_log(const char *part) {
+  for (int waited = 0; waited < 30000; waited += 10) {
+    if (msg_log_find(part) >= 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(two_processes, ALockWaiterWhoseHolderIsKilledGetsTheLock) {
+  const int64_t ml = add_record("HELD");
+  ASSERT_GT(ml, 0);
+  ASSERT_EQ(peer_->ask_number("lock " + std::to_string(ml)), lock_granted);
+  std::atomic<int> result{-99};
+  std::thread waiter([&] {
+    use_pws(pws_.get());
+    result = rcdlok(1, low_word(ml), high_word(ml));
+  });
+  // The waiter is in its wait (it said so), not merely not yet started.
+  const std::string waiting = "The record you need (" + std::to_string(ml) + ") is locked by";
+  EXPECT_TRUE(wait_for_log(waiting.c_str()));
+  EXPECT_EQ(result.load(), -99);
+  peer_->kill_now();  // the holder dies inside its lock: the system frees its byte range
+  waiter.join();
+  EXPECT_EQ(result.load(), lock_granted);
+
+  // The lock is really ours now: another workstation finds it held, then free once we let go.
+  peer_ = start_peer();
+  ASSERT_TRUE(peer_->started());
+  EXPECT_EQ(peer_->ask_number("test " + std::to_string(ml)), 1);
+  finish_change();
+  EXPECT_EQ(peer_->ask_number("lock " + std::to_string(ml)), lock_granted);
+  EXPECT_EQ(get_record(ml), "HELD");
+}
+
+// A seeded run (the seed in the failure) of adds, rewrites that grow, shrink or stay, and
+// deletes, from either side on either side's records, in bounded rounds. Every write that was
+// acknowledged reads back from both, and both find the file sound with every record in it.
+TEST_F(two_processes, RandomizedWritesFromBothKeepEveryAcknowledgedWrite) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    std::map<int64_t, std::string> acked;  // record place -> last acknowledged text
+    for (int round = 0; round < 60; ++round) {
+      const bool ours = pick(2) == 0;
+      const std::string text = "S" + std::to_string(seed) + "R" + std::to_string(round) +
+                               std::string(static_cast<size_t>(1 + pick(1200)), 'a' + pick(26));
+      const int action = acked.size() < 4 ? 0 : pick(4);  // add, put, put, del
+      auto target = acked.begin();
+      std::advance(target, acked.empty() ? 0 : pick(static_cast<int>(acked.size())));
+      if (action == 0) {
+        const int64_t ml = ours ? add_record(text) : peer_->ask_number("add " + text);
+        ASSERT_GE(ml, db_header_bytes) << "round " << round;
+        ASSERT_EQ(acked.count(ml), 0u) << "a new record in a live record's place";
+        acked[ml] = text;
+      } else if (action < 3) {
+        const int64_t ml = target->first;
+        const int64_t r = ours ? put_record(ml, text)
+                               : peer_->ask_number("put " + std::to_string(ml) + " " + text);
+        ASSERT_NE(r, 0) << "round " << round;
+        target->second = text;
+      } else {
+        const int64_t ml = target->first;
+        const int64_t r = ours ? delete_record(ml) : peer_->ask_number("del " + std::to_string(ml));
+        ASSERT_EQ(r, 1) << "round " << round;
+        acked.erase(target);
+      }
+    }
+    for (const auto &[ml, t] : acked) {
+      EXPECT_EQ(get_record(ml), t) << "ours, " << ml;
+      EXPECT_EQ(peer_->ask("get " + std::to_string(ml)), t) << "theirs, " << ml;
+    }
+    auto report = std::make_unique<rec_integrity_report>();
+    EXPECT_EQ(rec_check_integrity(1, report.get()), 0) << report->text;
+    finish_change();  // the check's own locks go, as at the end of a screen's change
+    const std::string sound = "0 " + std::to_string(report->records);
+    EXPECT_EQ(peer_->ask("check"), sound);
+    // Every record of the file is one of the run's (earlier seeds' records were deleted).
+    EXPECT_EQ(report->records, static_cast<int32_t>(acked.size()));
+    for (const auto &[ml, t] : acked) ASSERT_EQ(delete_record(ml), 1);
+  }
+}
+
+// Both sides keep the record's pages cached; each rewrite is the same size, so it stays in
+// place and only the cache's refresh can tell the other side that those pages changed.
+TEST_F(two_processes, AWriteByOneIsSeenByTheOthersNextLockedRead) {
+  const std::string first = "ROUND-00";
+  const int64_t ml = add_record(first);
+  ASSERT_GT(ml, 0);
+  ASSERT_EQ(get_record(ml), first);
+  ASSERT_EQ(peer_->ask("get " + std::to_string(ml)), first);
+  for (int round = 1; round <= 20; ++round) {
+    char text[16];
+    std::snprintf(text, sizeof text, "ROUND-%02d", round);
+    if (round % 2) {
+      ASSERT_EQ(peer_->ask_number("put " + std::to_string(ml) + " " + text), ml) << text;
+      EXPECT_EQ(get_locked(ml), text) << "ours after theirs";
+    } else {
+      ASSERT_EQ(put_record(ml, text), ml) << text;
+      EXPECT_EQ(peer_->ask("getlocked " + std::to_string(ml)), text) << "theirs after ours";
+    }
+  }
+  EXPECT_EQ(peer_->ask("check"), "0 1");
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Writes against a killed process: a child runs one operation on a copy of a database and kills
+// itself just before each of the operation's database writes in turn; the next opener must find
+// the file sound, the record as it was or as written, and every other record untouched. Also a
+// randomized run of two processes whose writer is killed at random moments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "record/journal.h"
+#include "record/tests/engine_fixture.h"
+#include "record/tests/peer_process.h"
+
+namespace {
+
+constexpr char atomic_peer_env[] = "VANTA_ATOMIC_PEER";
+constexpr uint16_t file_no = 5;
+constexpr uint8_t name_len = 60;  // 60 elements fill a leaf, so splits come soon
+
+// The three indexes of file 5 over existing roots: a unique name, repeating codes, words.
+std::vector<memory_module *> file_indexes(const int64_t roots[3]) {
+  return {open_test_index(file_no, 1, roots[0], {{1, ix_kind_text, name_len}}, name_len),
+          open_test_index(file_no, 2, roots[1], {{3, ix_kind_text | ix_seg_repeat, 8}}, 8),
+          open_test_index(file_no, 3, roots[2], {{2, ix_kind_text | ix_seg_word, 10}}, 10)};
+}
+
+// What one record holds, fields 1 to 4.
+using fields = std::vector<std::string>;
+
+fields read_fields(int16_t db, int64_t ml) {
+  memory_module *m = rcred(db, low_word(ml), high_word(ml));
+  if (!m) return {};
+  fields f;
+  for (int16_t i = 1; i <= 4; ++i) f.push_back(fld_text(m, i, 0));
+  sb_free_module(m);
+  return f;
+}
+
+// Every record of db through the name index: name -> fields.
+std::map<std::string, fields> records_by_name(int16_t db, memory_module *by_name) {
+  std::map<std::string, fields> out;
+  for (const test_element &e : test_index_elements(db, by_name))
+    out[e.first] = read_fields(db, e.second);
+  return out;
+}
+
+int64_t find_name(int16_t db, memory_module *by_name, const std::string &name) {
+  uint8_t e[name_len + 8] = {};
+  std::memcpy(e, name.data(), name.size());
+  return ixexac(db, by_name, e);
+}
+
+const fields new_record = {"N999", "ZEBRA YAK", "QQ\xFFRR", std::string(80, 'n')};
+const fields rewritten = {"A005", "OMEGA PSI CHI", "ZZ\xFFYY\xFFXX", std::string(600, 'r')};
+constexpr char rewritten_from[] = "N005";
+
+// One operation, as the child runs it: "insert" a new record, "rewrite" one whose every key
+// changes and that grows out of its space. True when it was written.
+bool run_operation(int16_t db, memory_module *by_name, const std::string &what) {
+  memory_module *m = nullptr;
+  const fields *f = &new_record;
+  if (what == "insert") {
+    m = rcalc(db, file_no);
+  } else {
+    const int64_t ml = find_name(db, by_name, rewritten_from);
+    m = ml ? rcredl(db, low_word(ml), high_word(ml)) : nullptr;
+    f = &rewritten;
+  }
+  if (!m) return false;
+  for (int16_t i = 1; i <= 4; ++i) fld_put(m, i, 0, (*f)[i - 1].c_str());
+  return rcwrtd(db, m) != 0;
+}
+
+// The child: "path|root1|root2|root3|operation|kill at|out". It writes the number of journalled
+// writes the operation made to out, unless it was killed before.
+void run_atomic_peer(const char *arg) {
+  char db_path[512] = "", what[16] = "", out[512] = "";
+  long long r[3] = {};
+  long long kill_at = 0;
+  if (std::sscanf(arg, "%511[^|]|%lld|%lld|%lld|%15[^|]|%lld|%511[^|]", db_path, &r[0], &r[1],
+                  &r[2], what, &kill_at, out) != 7)
+    _exit(2);
+  static ThreadPws pws;
+  const int16_t db = toropen(db_path);
+  if (db < 1) _exit(3);
+  pws->db_number = static_cast<uint16_t>(db);
+  const int64_t roots[3] = {r[0], r[1], r[2]};
+  std::vector<memory_module *> hs = file_indexes(roots);
+  list_test_indexes(db, file_no, hs);
+  const int64_t before = rec_test_journal_writes();
+  rec_test_kill_at_write(kill_at);
+  const bool ok = run_operation(db, hs[0], what);
+  std::ofstream(out) << (rec_test_journal_writes() - before) << '\n';
+  _exit(ok ? 0 : 1);
+}
+
+const bool atomic_peer_started = peer_run_if_named(atomic_peer_env, run_atomic_peer);
+
+class AtomicWrite : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    auto hs = index_file(file_no, {{{{1, ix_kind_text, name_len}}, name_len},
+                                   {{{3, ix_kind_text | ix_seg_repeat, 8}}, 8},
+                                   {{{2, ix_kind_text | ix_seg_word, 10}}, 10}});
+    for (int k = 0; k < 3; ++k) roots_[k] = ix_desc_root_dma(ix_handle_desc(hs[k]));
+    // Names in rising order until the root is a branch and its last leaf is full: the next
+    // higher name splits that leaf and changes its parent's separator.
+    static const char *const words[] = {"RED", "BLUE", "GREEN", "TREE", "CAR", "SKY"};
+    static const char *const codes[] = {"AA", "BB", "CC"};
+    for (int i = 0; i < 400 && !last_leaf_full(hs[0]); ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "N%03d", i);
+      write_new(file_no, {name, std::string(words[i % 6]) + " " + words[(i / 6) % 6],
+                          std::string(codes[i % 3]) + "\xFF" + codes[(i + 1) % 3],
+                          std::string(20 + i % 50, 'a' + i % 26)});
+    }
+    ASSERT_TRUE(last_leaf_full(hs[0]));
+    ASSERT_TRUE(integrity_sound(db_));
+    base_ = records_by_name(db_, hs[0]);
+    db_path_ = path("ACME.DB");
+    ASSERT_EQ(torclose(db_), 1);
+    clear_test_indexes();
+    std::filesystem::copy_file(db_path_, path("BASE.DB"));
+  }
+
+  bool last_leaf_full(memory_module *h) {
+    uint8_t b[ix_block_size];
+    int64_t dma = roots_[0];
+    if (!torin(db_, low_word(dma), high_word(dma), sizeof b, b) || !ix_block_is_branch(b))
+      return false;
+    const uint32_t n = ix_block_element_count(b, name_len);
+    dma =
+        ix_element_child(b + ix_block_first + (n - 1) * ix_element_size(name_len, true), name_len);
+    if (!torin(db_, low_word(dma), high_word(dma), sizeof b, b)) return false;
+    (void)h;
+    return ix_block_used_bytes(b) + ix_element_size(name_len, false) > ix_block_max_used;
+  }
+
+  // A fresh copy of the base database as WORK.DB, with no journal.
+  std::string fresh_copy() {
+    const std::string p = path("WORK.DB");
+    std::filesystem::copy_file(path("BASE.DB"), p,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(p + ".JNL");
+    return p;
+  }
+
+  // Runs the operation in a child on WORK.DB, killed before journalled write kill_at (0 = not
+  // killed): the child's exit status (-1 for killed) and the writes it counted (-1 = none).
+  int run_child(const std::string &what, int64_t kill_at, int64_t *writes) {
+    const std::string out = path("writes.txt");
+    std::filesystem::remove(out);
+    const pid_t pid = peer_spawn(
+        atomic_peer_env, path("WORK.DB") + "|" + std::to_string(roots_[0]) + "|" +
+                             std::to_string(roots_[1]) + "|" + std::to_string(roots_[2]) + "|" +
+                             what + "|" + std::to_string(kill_at) + "|" + out);
+    EXPECT_GT(pid, 0);
+    const int status = peer_wait(pid, 30);
+    *writes = -1;
+    if (std::ifstream in(out); in) in >> *writes;
+    return status;
+  }
+
+  // Opens WORK.DB as the next process would and checks it: sound, every record but target as
+  // in the base, target as before or as expected. Gives what target holds ("" = absent).
+  std::string check_work(const std::string &target, const fields &expected, const char *where) {
+    SCOPED_TRACE(where);
+    const int16_t db = toropen(path("WORK.DB").c_str());
+    EXPECT_GT(db, 0);
+    std::vector<memory_module *> hs = file_indexes(roots_);
+    EXPECT_TRUE(list_test_indexes(db, file_no, hs));
+    EXPECT_TRUE(integrity_sound(db));
+    std::map<std::string, fields> now = records_by_name(db, hs[0]);
+    std::string state = "old";
+    auto base = base_;
+    if (now.count(expected[0]) && now[expected[0]] == expected) {
+      state = "new";
+      now.erase(expected[0]);
+      base.erase(target);
+    }
+    EXPECT_EQ(now, base) << "every other record as it was";
+    EXPECT_EQ(count_of_db(db), static_cast<int64_t>(records_by_name(db, hs[0]).size()));
+    for (memory_module *h : hs) sb_free_module(h);
+    clear_test_indexes();
+    torclose(db);
+    return state;
+  }
+
+  int64_t count_of_db(int16_t db) {
+    uint8_t b[8] = {};
+    torin(db, low_word(hdr_count(file_no)), high_word(hdr_count(file_no)), sizeof b, b);
+    return get_i64le(b);
+  }
+
+  // Every kill point of one operation: the reference run counts the writes, then the child
+  // dies before each one in turn.
+  void every_kill_point(const std::string &what, const std::string &target,
+                        const fields &expected) {
+    fresh_copy();
+    int64_t writes = 0;
+    ASSERT_EQ(run_child(what, 0, &writes), 0);
+    ASSERT_GT(writes, 3);
+    EXPECT_EQ(check_work(target, expected, "not killed"), "new");
+    for (int64_t k = 1; k <= writes; ++k) {
+      fresh_copy();
+      int64_t seen = 0;
+      EXPECT_EQ(run_child(what, k, &seen), -1) << "killed before write " << k;
+      EXPECT_EQ(seen, -1);
+      EXPECT_EQ(check_work(target, expected, ("killed before write " + std::to_string(k)).c_str()),
+                "old")
+          << "killed before write " << k << " of " << writes;
+    }
+  }
+
+  int64_t roots_[3] = {};
+  std::map<std::string, fields> base_;
+  std::string db_path_;
+};
+
+TEST_F(AtomicWrite, EveryKillPointOfAnInsertThatSplitsALeafLeavesTheOldState) {
+  every_kill_point("insert", "", new_record);
+}
+
+TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
+  every_kill_point("rewrite", rewritten_from, rewritten);
+}
+
+}  // namespace

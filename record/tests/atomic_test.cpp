@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +236,159 @@ TEST_F(AtomicWrite, EveryKillPointOfAnInsertThatSplitsALeafLeavesTheOldState) {
 
 TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
   every_kill_point("rewrite", rewritten_from, rewritten);
+}
+
+// Random writes and deletes of the names of one process ("C" the child's, "P" the parent's),
+// each begun and ended in the log (an fd opened for appending, so a kill loses no line).
+struct random_writer {
+  int16_t db;
+  memory_module *by_name;
+  char side;  // 'C' or 'P'
+  int log_fd;
+  std::mt19937 rng;
+  int64_t seq;
+
+  void log(const std::string &line) {
+    const std::string l = line + "\n";
+    if (write(log_fd, l.data(), l.size()) != static_cast<ssize_t>(l.size())) _exit(5);
+  }
+
+  // One operation; false when the engine refused it.
+  bool once() {
+    static const char *const words[] = {"RED", "BLUE", "GREEN", "TREE", "CAR", "SKY", "SUN"};
+    char name[8];
+    std::snprintf(name, sizeof name, "%c%02u", side, static_cast<unsigned>(rng() % 40));
+    const int64_t ix_key = lock_key_index(file_no);
+    rcdlok(db, low_word(ix_key), high_word(ix_key));
+    const int64_t found = find_name(db, by_name, name);
+    rcdunlok(db, low_word(ix_key), high_word(ix_key));
+    const char op = !found ? 'W' : rng() % 3 == 0 ? 'D' : 'W';
+    const int64_t id = ++seq;
+    memory_module *m = found ? rcredl(db, low_word(found), high_word(found)) : rcalc(db, file_no);
+    if (!m) return false;
+    log("B " + std::to_string(id) + " " + name + " " + op);
+    bool ok = true;
+    if (op == 'D') {
+      ok = rcdel(db, m) == 1;
+    } else {
+      fld_put(m, 1, 0, name);
+      fld_put(m, 2, 0,
+              (std::string(words[rng() % 7]) + " " + words[rng() % 7] + " " + words[rng() % 7])
+                  .c_str());
+      fld_put(m, 3, 0,
+              rng() % 2 ? "AA\xFF"
+                          "BB"
+                        : "CC");
+      fld_put(m, 4, 0, std::to_string(id).c_str());
+      fld_put(m, 5, 0, std::string(rng() % 400, 'x').c_str());
+      ok = rcwrtd(db, m) != 0;
+    }
+    if (ok) log("E " + std::to_string(id));
+    return ok;
+  }
+};
+
+// The killed child: "path|root1|root2|root3|seed|first id|log". Writes until it is killed.
+constexpr char random_peer_env[] = "VANTA_ATOMIC_RANDOM_PEER";
+
+void run_random_peer(const char *arg) {
+  char db_path[512] = "", log_path[512] = "";
+  long long r[3] = {}, first = 0;
+  unsigned seed = 0;
+  if (std::sscanf(arg, "%511[^|]|%lld|%lld|%lld|%u|%lld|%511[^|]", db_path, &r[0], &r[1], &r[2],
+                  &seed, &first, log_path) != 7)
+    _exit(2);
+  static ThreadPws pws;
+  const int16_t db = toropen(db_path);
+  if (db < 1) _exit(3);
+  pws->db_number = static_cast<uint16_t>(db);
+  const int64_t roots[3] = {r[0], r[1], r[2]};
+  std::vector<memory_module *> hs = file_indexes(roots);
+  list_test_indexes(db, file_no, hs);
+  const int fd = open(log_path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  random_writer w{db, hs[0], 'C', fd, std::mt19937(seed), first};
+  w.log("R");  // ready
+  for (int i = 0; i < 1'000'000; ++i)
+    if (!w.once()) _exit(4);
+  _exit(0);
+}
+
+const bool random_peer_started = peer_run_if_named(random_peer_env, run_random_peer);
+
+TEST_F(AtomicWrite, RandomKillsOfAWriterBesideAnotherLeaveEveryAcknowledgedWrite) {
+  constexpr int rounds = 12;
+  constexpr int parent_ops = 40;  // the parent's operations while each child runs
+  const int16_t db = toropen(path("ACME.DB").c_str());
+  ASSERT_GT(db, 0);
+  pws_->db_number = static_cast<uint16_t>(db);
+  std::vector<memory_module *> hs = file_indexes(roots_);
+  handles_.insert(handles_.end(), hs.begin(), hs.end());
+  ASSERT_TRUE(list_test_indexes(db, file_no, hs));
+  const std::string log_path = path("random.log");
+  const int parent_fd = open(path("parent.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+  random_writer parent{db, hs[0], 'P', parent_fd, std::mt19937(5), 0};
+  std::mt19937 rng(17);
+  int64_t child_first = 1'000'000;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t pid = peer_spawn(
+        random_peer_env, path("ACME.DB") + "|" + std::to_string(roots_[0]) + "|" +
+                             std::to_string(roots_[1]) + "|" + std::to_string(roots_[2]) + "|" +
+                             std::to_string(100 + round) + "|" + std::to_string(child_first) + "|" +
+                             log_path);
+    ASSERT_GT(pid, 0);
+    child_first += 1'000'000;
+    // Both write side by side once the child is ready; it is killed at a random moment.
+    for (int i = 0; i < 3000; ++i) {
+      std::ifstream in(log_path);
+      std::string all((std::istreambuf_iterator<char>(in)), {});
+      if (std::count(all.begin(), all.end(), 'R') > round) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < parent_ops; ++i) ASSERT_TRUE(parent.once());
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    kill(pid, SIGKILL);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFSIGNALED(st)) << "the child was still writing";
+  }
+  ASSERT_TRUE(parent.once());  // a writer after the last kill rolls its journal back
+  close(parent_fd);
+
+  // What each name may hold: the outcome of its last ended operation, or of any begun after it.
+  std::map<std::string, std::vector<int64_t>> may;  // name -> ids (0 = deleted)
+  for (const std::string &p : {log_path, path("parent.log")}) {
+    std::ifstream in(p);
+    std::map<int64_t, std::pair<std::string, int64_t>> begun;  // id -> name, outcome
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream ls(line);
+      char kind = 0;
+      int64_t id = 0;
+      std::string name;
+      char op = 0;
+      ls >> kind >> id >> name >> op;
+      if (kind == 'B') {
+        begun[id] = {name, op == 'D' ? 0 : id};
+        may[name].push_back(op == 'D' ? 0 : id);  // possible from now on
+      } else if (kind == 'E') {
+        auto &[n, outcome] = begun[id];
+        may[n] = {outcome};  // acknowledged: nothing before it stands any longer
+      }
+    }
+  }
+  std::map<std::string, int64_t> now;
+  for (const test_element &e : test_index_elements(db, hs[0]))
+    now[e.first] = std::atoll(read_fields(db, e.second)[3].c_str());
+  int checked = 0;
+  for (const auto &[name, ids] : may) {
+    const int64_t actual = now.count(name) ? now[name] : 0;
+    EXPECT_NE(std::find(ids.begin(), ids.end(), actual), ids.end())
+        << name << " holds " << actual << ", last acknowledged " << ids.front();
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+  EXPECT_TRUE(integrity_sound(db));
+  torclose(db);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "record/journal.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +49,7 @@ jnl_db journals[rec_db_last_data + 1];
 std::atomic<int32_t> sync_on{0};
 std::atomic<int64_t> writes_seen{0};
 std::atomic<int64_t> kill_countdown{0};
+std::atomic<uint32_t> pause_us{0};
 
 bool journalled(int16_t db) {
   return db >= rec_db_first_data && db <= rec_db_last_data;
@@ -270,30 +272,45 @@ bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
     j.kept.emplace_back(pos, count);
   }
   if (kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1) raise(SIGKILL);
+  if (const uint32_t us = pause_us.load()) usleep(us);
   return true;
 }
 
-uint64_t jnl_read_begin(int16_t db) {
-  if (!journalled(db)) return 0;
+bool jnl_read_begin(int16_t db, uint64_t *counter) {
+  *counter = 0;
+  if (!journalled(db)) return true;
+  jnl_db &j = journals[db];
+  const uint32_t owner = j.owner.load();
+  if (owner == win_thread_id()) return true;  // inside our own operation: what we read is ours
+  if (owner != 0) return false;               // another thread of ours is writing
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || !read_exact(f, 8, b, sizeof b)) return true;
+  const uint64_t seen = get_u64le(b);
+  if (!(seen & 1)) {
+    *counter = seen;
+    return true;
+  }
+  // Odd with no operation of ours: another process is writing, or died doing it.
+  rec_write_hold hold;
+  if (j.owner.load() == 0) recover_if_dead(db, j);
+  return false;
+}
+
+void jnl_read_locked(int16_t db) {
+  if (!journalled(db)) return;
   jnl_db &j = journals[db];
   const uint32_t me = win_thread_id();
   for (int wait = 0; wait < read_waits; ++wait) {
     const uint32_t owner = j.owner.load();
-    if (owner == me) return 0;  // inside our own operation: what we read is ours
-    win_file *f = j.f;
-    if (!f) return 0;
-    if (owner == 0) {
-      uint8_t b[8];
-      if (!read_exact(f, 8, b, sizeof b)) return 0;
-      const uint64_t counter = get_u64le(b);
-      if (!(counter & 1)) return counter;
-      // Odd with no operation of ours: another process is writing, or died doing it.
-      rec_write_hold hold;
-      if (j.owner.load() == 0) recover_if_dead(db, j);
-    }
+    if (owner == me || owner == 0) break;
     win_sleep(wait < 50 ? 0 : 1);
   }
-  return 0;
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || !read_exact(f, 8, b, sizeof b) || !(get_u64le(b) & 1)) return;
+  rec_write_hold hold;
+  if (j.owner.load() == 0) recover_if_dead(db, j);
 }
 
 bool jnl_read_settled(int16_t db, uint64_t counter) {
@@ -321,6 +338,10 @@ int64_t rec_test_journal_writes() {
 
 void rec_test_kill_at_write(int64_t n) {
   kill_countdown.store(n);
+}
+
+void rec_test_pause_before_writes(uint32_t us) {
+  pause_us.store(us);
 }
 
 }  // extern "C"

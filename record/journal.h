@@ -60,11 +60,16 @@ void jnl_close(int16_t db);
 // write must not happen.
 bool jnl_before_write(int16_t db, int64_t pos, uint32_t count);
 
-// A consistent read of db without locks: read_begin waits while another live process or thread
-// changes db (rolling back a dead writer's journal) and gives the change counter; read_settled
-// is true when the counter is still that value (else the reader starts again).
-uint64_t jnl_read_begin(int16_t db);
+// Reads of db that take no lock between workstations. read_begin rolls back a journal left by
+// a dead writer and gives true with the change counter in *counter when no live writer is
+// changing db (0 when db keeps no journal, or inside the caller's own operation), false while
+// one is. read_settled is true when the counter is still that value: what was read in between
+// is one consistent state. read_locked is for a reader holding the lock that keeps writers off
+// what it reads: it waits for this process's other threads and rolls back a dead writer's
+// journal, since a lock a dead writer held is free again before its journal is undone.
+bool jnl_read_begin(int16_t db, uint64_t *counter);
 bool jnl_read_settled(int16_t db, uint64_t counter);
+void jnl_read_locked(int16_t db);
 
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);
@@ -81,5 +86,8 @@ int32_t rec_journal_sync();
 // countdown: with n > 0 the process kills itself (SIGKILL) just before its n-th next such write.
 int64_t rec_test_journal_writes();
 void rec_test_kill_at_write(int64_t n);
+// With us > 0 every journalled write waits that many microseconds first, so that another
+// process meets the operation half done.
+void rec_test_pause_before_writes(uint32_t us);
 
 }  // extern "C"

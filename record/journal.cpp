@@ -94,7 +94,17 @@ int64_t file_size(win_file *f) {
 bool hot(jnl_db &j) {
   uint64_t counter = 0;
   int64_t start = 0;
-  return read_header(j, &counter, &start) && ((counter & 1) || file_size(j.f) > header_bytes);
+  return read_header(j, &counter, &start) && (counter & 1);
+}
+
+// An entry's checksum: FNV-1a over the operation's counter (8 bytes), then its bytes.
+uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n) {
+  uint8_t c[8];
+  put_u64le(c, counter);
+  uint32_t h = 2166136261u;
+  for (uint8_t b : c) h = (h ^ b) * 16777619u;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
 }
 
 // Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
@@ -109,7 +119,7 @@ void roll_back(int16_t db, jnl_db &j) {
   }
   win_file *f = db_file(db);
   const int64_t size = file_size(j.f);
-  if (f && ((counter & 1) || size > header_bytes)) {
+  if (f && (counter & 1)) {
     struct image {
       int64_t pos;
       std::vector<uint8_t> bytes;
@@ -122,7 +132,8 @@ void roll_back(int16_t db, jnl_db &j) {
       if (at + entry_head + n > size) break;  // cut short: its database write never came
       image im{get_i64le(e), std::vector<uint8_t>(n)};
       if (n && !read_exact(j.f, at + entry_head, im.bytes.data(), n)) break;
-      if (jnl_sum(im.bytes.data(), n) != get_u32le(e + 12)) break;
+      // An entry of an earlier operation (the journal is not emptied at each end) fails here.
+      if (entry_sum(counter, im.bytes.data(), n) != get_u32le(e + 12)) break;
       images.push_back(std::move(im));
       at += entry_head + n;
     }
@@ -173,10 +184,14 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   }
   if (!j.f || !db_file(db)) return;
   while (!try_lock(j)) win_sleep(1);
-  if (hot(j)) roll_back(db, j);
   uint64_t counter = 0;
   int64_t start = 0;
-  if (!read_header(j, &counter, &start)) counter = 0;
+  if (!read_header(j, &counter, &start)) {
+    counter = 0;
+  } else if (counter & 1) {  // its writer died: its operation goes first
+    roll_back(db, j);
+    if (!read_header(j, &counter, &start)) counter = 0;
+  }
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = file_size(db_file(db));
   j.end = header_bytes;
@@ -201,8 +216,8 @@ rec_op_scope::~rec_op_scope() {
   } else {
     // Synced data first: the journal may go only once what it guards is on the disk.
     if (sync_on.load() && db_file(db_)) win_file_flush(db_file(db_));
+    // One header write ends it: an even counter makes the entries behind it dead.
     write_header(j, j.counter + 1, 0);
-    win_file_set_size(j.f, header_bytes);
     if (sync_on.load()) win_file_flush(j.f);
   }
   j.depth = 0;
@@ -265,7 +280,7 @@ bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
     win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
     put_i64le(e.data(), pos);
     put_u32le(e.data() + 8, n);
-    put_u32le(e.data() + 12, jnl_sum(e.data() + entry_head, n));
+    put_u32le(e.data() + 12, entry_sum(j.counter, e.data() + entry_head, n));
     if (win_file_write_at(j.f, j.end, e.data(), e.size()) != win_ok) return false;
     if (sync_on.load()) win_file_flush(j.f);
     j.end += static_cast<int64_t>(e.size());

@@ -17,14 +17,17 @@
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file
 //     8  u32      byte count n (only the part below the size at the start is kept)
-//    12  u32      checksum of the n bytes (jnl_sum)
+//    12  u32      FNV-1a of the operation's counter (u64) followed by the n bytes
 //    16  n bytes  the bytes as they were before the operation
 //
-// A journal is hot when its counter is odd or it holds an entry, and no live process holds its
-// lock (one byte at jnl_lock_pos of the journal file, held by the writer for the whole
-// operation). Rolling back writes the entries back last first (an entry cut short by the kill
-// was never followed by its database write and is skipped), sets the database back to its size,
-// raises the counter to the next even value and empties the journal to its header.
+// An operation ends by writing the header with the next even counter; its entries stay behind
+// it, dead, until the next operation writes over them (their checksums name their operation, so
+// one of an earlier operation is never taken for one of this). A journal is hot when its counter
+// is odd and no live process holds its lock (one byte at 2^40 of the journal file, held by the
+// writer for the whole operation). Rolling back writes the entries of the counter back last
+// first (the first entry cut short by the kill, or of another operation, ends them: its
+// database write never came), sets the database back to its size, raises the counter to the
+// next even value and empties the journal to its header.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The rollback journal of each data database: before-images kept ahead of every write of an
-// operation, removed at its end, written back when its writer died; and the change counter that
-// lock-free readers check.
+// operation and made dead at its end, written back when its writer died; and the change counter
+// that lock-free readers check.
 #include "record/journal.h"
 
 #include <signal.h>
@@ -35,13 +35,13 @@ constexpr int read_waits = 20000;                   // 1 ms each: a live writer 
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
 struct jnl_db {
-  win_file *f = nullptr;           // the open journal, null when the database has none
-  std::atomic<uint32_t> owner{0};  // thread inside an operation on the database, 0 = none
-  int depth = 0;                   // nested scopes of that operation
-  bool failed = false;             // the operation is to be rolled back
-  uint64_t counter = 0;            // the change counter as written at the operation's start
-  int64_t start_size = 0;          // the database's size then
-  int64_t end = header_bytes;      // where the next entry goes
+  std::atomic<win_file *> f{nullptr};  // the open journal, null when the database has none
+  std::atomic<uint32_t> owner{0};      // thread inside an operation on the database, 0 = none
+  int depth = 0;                       // nested scopes of that operation
+  bool failed = false;                 // the operation is to be rolled back
+  uint64_t counter = 0;                // the change counter as written at the operation's start
+  int64_t start_size = 0;              // the database's size then
+  int64_t end = header_bytes;          // where the next entry goes
   std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
 };
 

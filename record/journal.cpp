@@ -49,6 +49,7 @@ jnl_db journals[rec_db_last_data + 1];
 std::atomic<int32_t> sync_on{0};
 std::atomic<int64_t> writes_seen{0};
 std::atomic<int64_t> kill_countdown{0};
+std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
 
 bool journalled(int16_t db) {
@@ -270,6 +271,7 @@ bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
   jnl_db &j = journals[db];
   if (!j.f || j.owner.load() != win_thread_id() || count == 0) return true;
   writes_seen.fetch_add(1);
+  const bool die = kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1;
   bool known = false;
   for (const auto &k : j.kept)
     if (pos >= k.first && pos + count <= k.first + k.second) known = true;
@@ -281,12 +283,16 @@ bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
     put_i64le(e.data(), pos);
     put_u32le(e.data() + 8, n);
     put_u32le(e.data() + 12, entry_sum(j.counter, e.data() + entry_head, n));
+    if (die && kill_torn.load()) {
+      win_file_write_at(j.f, j.end, e.data(), e.size() / 2);
+      raise(SIGKILL);
+    }
     if (win_file_write_at(j.f, j.end, e.data(), e.size()) != win_ok) return false;
     if (sync_on.load()) win_file_flush(j.f);
     j.end += static_cast<int64_t>(e.size());
     j.kept.emplace_back(pos, count);
   }
-  if (kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1) raise(SIGKILL);
+  if (die) raise(SIGKILL);
   if (const uint32_t us = pause_us.load()) usleep(us);
   return true;
 }
@@ -351,7 +357,8 @@ int64_t rec_test_journal_writes() {
   return writes_seen.load();
 }
 
-void rec_test_kill_at_write(int64_t n) {
+void rec_test_kill_at_write(int64_t n, int32_t torn) {
+  kill_torn.store(torn);
   kill_countdown.store(n);
 }
 

@@ -86,9 +86,11 @@ void rec_journal_set_sync(int32_t on);
 int32_t rec_journal_sync();
 
 // Test hooks: the number of journalled database writes since the process started, and a
-// countdown: with n > 0 the process kills itself (SIGKILL) just before its n-th next such write.
+// countdown: with n > 0 the process kills itself (SIGKILL) just before its n-th next such write,
+// its before-image kept; with torn nonzero it dies halfway through keeping that before-image
+// (when the write needs one).
 int64_t rec_test_journal_writes();
-void rec_test_kill_at_write(int64_t n);
+void rec_test_kill_at_write(int64_t n, int32_t torn);
 // With us > 0 every journalled write waits that many microseconds first, so that another
 // process meets the operation half done.
 void rec_test_pause_before_writes(uint32_t us);

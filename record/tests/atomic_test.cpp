@@ -84,7 +84,8 @@ bool run_operation(int16_t db, memory_module *by_name, const std::string &what) 
 }
 
 // The child: "path|root1|root2|root3|operation|kill at|out". It writes the number of journalled
-// writes the operation made to out, unless it was killed before.
+// writes the operation made to out, unless it was killed before (kill at -k: killed while it
+// keeps the before-image of write k).
 void run_atomic_peer(const char *arg) {
   char db_path[512] = "", what[16] = "", out[512] = "";
   long long r[3] = {};
@@ -100,7 +101,7 @@ void run_atomic_peer(const char *arg) {
   std::vector<memory_module *> hs = file_indexes(roots);
   list_test_indexes(db, file_no, hs);
   const int64_t before = rec_test_journal_writes();
-  rec_test_kill_at_write(kill_at);
+  rec_test_kill_at_write(kill_at < 0 ? -kill_at : kill_at, kill_at < 0);
   const bool ok = run_operation(db, hs[0], what);
   std::ofstream(out) << (rec_test_journal_writes() - before) << '\n';
   _exit(ok ? 0 : 1);
@@ -214,15 +215,17 @@ class AtomicWrite : public EngineFixture {
     ASSERT_EQ(run_child(what, 0, &writes), 0);
     ASSERT_GT(writes, 3);
     EXPECT_EQ(check_work(target, expected, "not killed"), "new");
-    for (int64_t k = 1; k <= writes; ++k) {
-      fresh_copy();
-      int64_t seen = 0;
-      EXPECT_EQ(run_child(what, k, &seen), -1) << "killed before write " << k;
-      EXPECT_EQ(seen, -1);
-      EXPECT_EQ(check_work(target, expected, ("killed before write " + std::to_string(k)).c_str()),
-                "old")
-          << "killed before write " << k << " of " << writes;
-    }
+    // Killed before each write, and while keeping each write's before-image.
+    for (int64_t k = 1; k <= writes; ++k)
+      for (const int64_t kill_at : {k, -k}) {
+        fresh_copy();
+        int64_t seen = 0;
+        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
+                                  std::to_string(k) + " of " + std::to_string(writes);
+        EXPECT_EQ(run_child(what, kill_at, &seen), -1) << where;
+        EXPECT_EQ(seen, -1) << where;
+        EXPECT_EQ(check_work(target, expected, where.c_str()), "old") << where;
+      }
   }
 
   int64_t roots_[3] = {};

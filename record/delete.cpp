@@ -9,6 +9,7 @@
 #include "common/rt/memory_module.h"
 #include "common/trace_frame.h"
 #include "record/format.h"
+#include "record/journal.h"
 #include "record/record.h"
 #include "record/writes.h"
 
@@ -64,6 +65,7 @@ int32_t rcdel(int16_t db, memory_module *mmd) {
     msg_show(msg_damage, "Can't delete one-of-a-kind records");
     return 0;
   }
+  rec_op_scope op(db);
   const int64_t mldma = rec_mldma(mmd->record);
   db_mle mle{};
   if (mldma == 0 || !live_mle(db, mldma, &mle)) {

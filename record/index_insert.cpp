@@ -11,6 +11,7 @@
 #include "common/rt/error.h"
 #include "record/format.h"
 #include "record/index_search.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/record.h"
 
@@ -265,7 +266,8 @@ std::string hex_bytes(const uint8_t *p, uint32_t n) {
 
 extern "C" {
 
-int16_t ixela(int16_t db, memory_module *h, void *element) {
+// The insert and delete themselves; the exports below make each one operation.
+static int16_t insert_element(int16_t db, memory_module *h, void *element) {
   uint8_t *d = checked_desc(db, h, ix_key_max);
   if (!d || !element) return 0;
   const tree t{ix_database(db, d), h, d, ix_desc_key_length(d)};
@@ -286,7 +288,8 @@ int16_t ixela(int16_t db, memory_module *h, void *element) {
   return step(t, level, work, true) ? 1 : 0;
 }
 
-int16_t ixeld(int16_t db, memory_module *h, void *element, int16_t file, int16_t index) {
+static int16_t delete_element(int16_t db, memory_module *h, void *element, int16_t file,
+                              int16_t index) {
   uint8_t *d = checked_desc(db, h, 0xFF);
   if (!d || !element) return 0;
   const tree t{ix_database(db, d), h, d, ix_desc_key_length(d)};
@@ -467,6 +470,24 @@ int16_t ixunlok(int16_t db, memory_module *h) {
   UnlockWait(globals_block()->db_handle[db], low_word(root), high_word(root), 1, 0);
   d[ix_desc_flags] &= static_cast<uint8_t>(~ix_flag_held);
   return 1;
+}
+
+int16_t ixela(int16_t db, memory_module *h, void *element) {
+  uint8_t *d = checked_desc(db, h, ix_key_max);
+  if (!d || !element) return 0;
+  rec_op_scope op(ix_database(db, d));
+  const int16_t done = insert_element(db, h, element);
+  if (!done) op.fail();
+  return done;
+}
+
+int16_t ixeld(int16_t db, memory_module *h, void *element, int16_t file, int16_t index) {
+  uint8_t *d = checked_desc(db, h, 0xFF);
+  if (!d || !element) return 0;
+  rec_op_scope op(ix_database(db, d));
+  const int16_t done = delete_element(db, h, element, file, index);
+  if (!done) op.fail();
+  return done;
 }
 
 }  // extern "C"

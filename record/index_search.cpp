@@ -3,6 +3,8 @@
 // search path and re-find their place after another process changed the tree, and wildcard
 // searches over text keys.
 #include "record/index_search.h"
+#include "record/journal.h"
+#include "record/lock.h"
 
 #include <dlfcn.h>
 
@@ -41,6 +43,7 @@ constexpr int lock_waits = 1000;     // 1 ms waits for the index lock before a s
 constexpr int descent_tries = 10;    // a tree that changes under a search is descended again
 constexpr int step_retries = 10;     // a step that keeps finding the tree changed gives up
 constexpr uint32_t work_size = 300;  // element buffers: K + 16 bytes at most
+constexpr int settle_tries = 1000;   // searches overlapped by writers before one is taken as it is
 constexpr uint32_t message_max = 199;
 
 std::atomic<uint32_t> search_word{0};  // the index lock: one search at a time per process
@@ -229,6 +232,102 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
   }
 }
 
+// One search under the process's index lock; false when the lock stayed taken (reported).
+bool search_once(int16_t db, memory_module *h, uint8_t *element, place where, ix_outcome &o,
+                 failure &f) {
+  search_hold lock;
+  if (!lock.take()) {
+    o.status = ix_status_busy;
+    // Naming the table would need the lock that is not to be had.
+    const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+    std::string m = std::string(msg_busy) + " file=" + path_of(db);
+    if (d) m += ", index= " + std::to_string(ix_desc_index_no(d));
+    msg_show(msg_engine, m.c_str());
+    return false;
+  }
+  uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+  if (!d) {
+    f = {msg_damage, msg_not_open, ix_report_no_block, "", false};
+  } else if (ix_desc_root_dma(d) == 0) {
+    f = {msg_damage, msg_no_index};
+  } else if (key_length(d) == 0) {
+    f = {msg_damage, msg_read_error, ix_report_header,
+         sb_net_ok() ? ", index handle damaged" : ", network connection has failed"};
+  } else if (!element) {
+    f = {msg_damage, msg_size_error};
+  } else {
+    descend(ix_database(db, d), h, d, element, where, o, f);
+  }
+  return true;
+}
+
+// Bytes of the caller's element that a search may change, 0 when there is no element.
+uint32_t element_bytes(memory_module *h, const uint8_t *element) {
+  const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+  if (!d || !element) return 0;
+  const uint32_t e = key_length(d) + ix_mldma_size;
+  return e <= work_size ? e : 0;
+}
+
+// The database whose journal tells whether h's tree changed under a search.
+int16_t tree_database(int16_t db, memory_module *h) {
+  const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+  return d ? ix_database(db, d) : db;
+}
+
+// Searches take no lock between workstations: a search that another process's operation
+// overlapped may have read half of its change. It is made again; after a few tries it takes the
+// index lock of its file, which keeps writers off the tree (they hold it for all of their index
+// upkeep), so that a stream of writes cannot starve it.
+class read_guard {
+ public:
+  read_guard(int16_t db, memory_module *h) : db_(db), h_(h) {}
+  ~read_guard() { unlock(); }
+  read_guard(const read_guard &) = delete;
+  read_guard &operator=(const read_guard &) = delete;
+
+  // Before one try; false when it is to wait for a writer instead.
+  bool begin(int attempt) {
+    const uint8_t *d = h_ && h_->valid ? ix_handle_desc(h_) : nullptr;
+    if (!d || ix_database(db_, d) != db_) return true;  // the temporary library: no journal
+    if (!locked_ && attempt >= optimistic_tries) lock(ix_desc_file_no(d));
+    if (locked_ || locked_here(ix_desc_file_no(d))) {
+      jnl_read_locked(db_);
+      counter_ = 0;
+      return true;
+    }
+    if (jnl_read_begin(db_, &counter_)) return true;
+    win_sleep(0);
+    return false;
+  }
+  // After the try: true when it stands.
+  bool settled() { return jnl_read_settled(db_, counter_); }
+
+ private:
+  static constexpr int optimistic_tries = 8;
+
+  // This process holds the index lock of file (or the whole database) for its own reasons.
+  bool locked_here(uint16_t file) {
+    cache_hold t;
+    return lock_table_find(db_, lock_key_index(file)) || lock_table_find(db_, lock_key_database);
+  }
+  void lock(uint16_t file) {
+    if (!rec_pws()) return;
+    key_ = lock_key_index(file);
+    locked_ = rcdlok(db_, low_word(key_), high_word(key_)) > 0;
+  }
+  void unlock() {
+    if (locked_) rcdunlok(db_, low_word(key_), high_word(key_));
+    locked_ = false;
+  }
+
+  int16_t db_;
+  memory_module *h_;
+  uint64_t counter_ = 0;
+  int64_t key_ = 0;
+  bool locked_ = false;
+};
+
 int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_outcome *out) {
   ix_outcome o{0, 0, ix_status_ok};
   if (db == 0) {
@@ -236,31 +335,23 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
     return 0;
   }
   failure f;
-  {
-    search_hold lock;
-    if (!lock.take()) {
-      o.status = ix_status_busy;
+  // Searches take no lock between workstations: a search that another process's operation
+  // overlapped may have read half of its change, and is made again.
+  const int16_t tree_db = tree_database(db, h);
+  const uint32_t e = element_bytes(h, element);
+  uint8_t saved[work_size];
+  if (e) std::memcpy(saved, element, e);
+  read_guard guard(tree_db, h);
+  for (int attempt = 0;; ++attempt) {
+    if (!guard.begin(attempt)) continue;
+    o = {0, 0, ix_status_ok};
+    f = failure{};
+    if (!search_once(db, h, element, where, o, f)) {
       publish(o, out);
-      // Naming the table would need the lock that is not to be had.
-      const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
-      std::string m = std::string(msg_busy) + " file=" + path_of(db);
-      if (d) m += ", index= " + std::to_string(ix_desc_index_no(d));
-      msg_show(msg_engine, m.c_str());
       return 0;
     }
-    uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
-    if (!d) {
-      f = {msg_damage, msg_not_open, ix_report_no_block, "", false};
-    } else if (ix_desc_root_dma(d) == 0) {
-      f = {msg_damage, msg_no_index};
-    } else if (key_length(d) == 0) {
-      f = {msg_damage, msg_read_error, ix_report_header,
-           sb_net_ok() ? ", index handle damaged" : ", network connection has failed"};
-    } else if (!element) {
-      f = {msg_damage, msg_size_error};
-    } else {
-      descend(ix_database(db, d), h, d, element, where, o, f);
-    }
+    if (guard.settled() || attempt >= settle_tries) break;
+    if (e) std::memcpy(element, saved, e);
   }
   if (f.text) {
     o = {0, 0, ix_status_failed};
@@ -329,13 +420,25 @@ class stepper {
     }
   }
 
+  // Tells of the failure of the last run (once the step is known not to have been overlapped
+  // by a writer).
+  void report_failure() {
+    if (failed_.text) ix_report(msg_damage, db_, h_, failed_.text, failed_.dma, failed_.detail);
+  }
+
  private:
+  struct step_failure {
+    const char *text = nullptr;  // null: none
+    int64_t dma = ix_report_no_block;
+    const char *detail = "";
+  };
+  step_failure failed_;  // what the last run would report
   enum class walk_result { done, changed, stale };
   enum class move_result { moved, end, changed, failed };
 
   int64_t fail(const char *text, int64_t dma, const char *detail, ix_outcome &o) {
     o = {0, 0, ix_status_failed};
-    ix_report(msg_damage, db_, h_, text, dma, detail);
+    failed_ = {text, dma, detail ? detail : ""};
     return 0;
   }
 
@@ -717,9 +820,20 @@ int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_
   if (step >= -1 && step <= 1 && all_zero(buf, e)) {
     return best(db, h, buf, step < 0 ? place::last : place::first, out);
   }
-  auto s = std::make_unique<stepper>(db, h, d, buf, step);
-  o = {0, 0, ix_status_ok};
-  s->run(o);
+  uint8_t saved[work_size];
+  std::memcpy(saved, buf, e);
+  read_guard guard(db, h);
+  for (int attempt = 0;; ++attempt) {
+    if (!guard.begin(attempt)) continue;
+    auto s = std::make_unique<stepper>(db, h, d, buf, step);
+    o = {0, 0, ix_status_ok};
+    s->run(o);
+    if (guard.settled() || attempt >= settle_tries) {
+      s->report_failure();
+      break;
+    }
+    std::memcpy(buf, saved, e);
+  }
   publish(o, out);
   return o.mldma;
 }

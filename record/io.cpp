@@ -15,6 +15,7 @@
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
 #include "record/format.h"
+#include "record/journal.h"
 #include "record/record.h"
 
 namespace {
@@ -224,6 +225,13 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     return 0;
   }
 
+  // The before-image goes to the journal first: a write it cannot keep is not made.
+  if (buf && !jnl_before_write(n, pos, count)) {
+    msg_show(0x800004, ("Error writing journal\r" + std::string(rec_db_path(n)) + "\rFile=" +
+                        num(n) + ", File pointer=" + num(pos) + " Error=" + win_last_error_text())
+                           .c_str());
+    return 0;
+  }
   for (int attempt = 0;; ++attempt) {
     win_file *f = g->db_handle[n];
     if (!f) {

@@ -20,6 +20,7 @@
 #include "platform/win/thread.h"
 #include "record/damage.h"
 #include "record/format.h"
+#include "record/journal.h"
 #include "record/record.h"
 
 namespace {
@@ -464,7 +465,9 @@ int16_t toropen(const char *given) {
   g->db_pos[n] = 0;
   g->db_cache_pos[n] = 0;
   g->writable[n] = n <= rec_db_tmpidx && !rec_path_is_lib(path.c_str()) ? 1 : 0;
+  jnl_open(n);  // a dead writer's half-done operation goes before the header is read
   if (!load_header(n, true)) {
+    jnl_close(n);
     unregister(n);
     return 0;
   }
@@ -500,6 +503,7 @@ int32_t torclose(int16_t n) {
     msg_show(0x800000, "Invalid TORVAL file handle in TORCLOSE");
     return 0;
   }
+  jnl_close(n);
   win_file *f = g->db_handle[n];
   g->db_handle[n] = nullptr;
   if (memory_module *m = g->pathnames_mmd) fld_put(m, 3, n, "");

@@ -14,6 +14,7 @@
 #include "common/trace_frame.h"
 #include "platform/win/thread.h"
 #include "record/format.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/record.h"
 
@@ -332,6 +333,7 @@ int64_t dbalc(int16_t db, int32_t whole_new, int32_t bytes) {
   trace_scope trace(rec_trace::allocator);
   if (!valid_request(db, bytes)) return 0;
   alloc_hold lock;
+  rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
   if (!key.held()) return 0;
   return allocate(db, whole_new != 0, bytes);
@@ -344,6 +346,7 @@ int64_t bktalc(int16_t db) {
     return 0;
   }
   alloc_hold lock;
+  rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
   if (!key.held()) return 0;
   const int64_t dma = allocate(db, false, db_index_block_bytes);
@@ -362,6 +365,7 @@ int64_t mlalc(int16_t db, memory_module *mmd) {
   const int32_t size = rec_size(mmd->record);
   if (!valid_request(db, db_mle_bytes) || !valid_file(file)) return 0;
   alloc_hold lock;
+  rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
   if (!key.held()) return 0;
   const int64_t mldma = allocate(db, false, db_mle_bytes);
@@ -398,6 +402,7 @@ void rcfre(int16_t db, int64_t dma) {
   if (dma & 1) return msg_show(0x2800000, "Attempt to delete a record with odd DMA");
   if (!valid_db(db)) return msg_show(0x800004, "Database number (dbcur) is invalid");
   alloc_hold lock;
+  rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
   if (!key.held()) return;
   chain_header hd;
@@ -486,6 +491,7 @@ int32_t mlfre(int16_t db, int64_t mldma) {
     return 0;
   }
   alloc_hold lock;
+  rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
   if (!key.held()) return 0;
   db_mle m{};
@@ -508,6 +514,7 @@ int32_t mlChangeFile(int16_t db, int64_t mldma, int16_t, int16_t new_file) {
   }
   if (!valid_file(new_file)) return 0;
   alloc_hold lock;
+  rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
   if (!key.held()) return 0;
   db_mle m{};

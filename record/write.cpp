@@ -12,6 +12,7 @@
 #include "common/trace_frame.h"
 #include "platform/win/thread.h"
 #include "record/format.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/reads.h"
 #include "record/record.h"
@@ -155,6 +156,7 @@ struct writer {
   memory_module *m;
   memory_module *image = nullptr;  // the before-image the refresh keeps, null when none
   bool stored = false;             // the record is in the file
+  bool index_failed = false;       // an index element could not be inserted
 
   int64_t ordinary();
   int64_t one_of_a_kind();
@@ -305,7 +307,12 @@ int64_t writer::ordinary() {
   if (dma != old_dma || size_known != size)
     mlput(db, low_word(dma), high_word(dma), low_word(mldma), high_word(mldma), size);
   if (old_dma != 0 && old_dma != dma) rcfre(db, old_dma);
-  rcix(w, db, old_rec, m);
+  // A record its indexes do not all find is not written: the caller hears of it, and the
+  // operation's journal takes the record back.
+  if (rcix(w, db, old_rec, m) > 0) {
+    index_failed = true;
+    return 0;
+  }
   return mldma;
 }
 
@@ -389,9 +396,28 @@ int64_t rcwrt(int16_t db, memory_module *mmd) {
     msg_show(msg_engine, "Database number (dbcur) is invalid");
     return 0;
   }
+  rec_op_scope op(db);
+  uint8_t *rec = mmd->record;
+  const int64_t was_mldma = rec_mldma(rec);
+  const uint32_t was_dma_lo = mmd->block->dma_lo, was_dma_hi = mmd->block->dma_hi;
+  const uint32_t was_flags = mmd->flags;
   const int64_t result =
       rec_file(mmd->record) >= db_slot_file_base ? wr.one_of_a_kind() : wr.ordinary();
   if (result) mmd->db = static_cast<uint16_t>(db);
+  if (!result && op.fail()) {
+    // Nothing of the write stays in the file: the module names what is stored again, and the
+    // lock of an MLE that is given back goes with it.
+    const int64_t new_mldma = rec_mldma(mmd->record);
+    if (was_mldma < db_header_bytes && new_mldma >= db_header_bytes &&
+        (mmd->flags & mmd_flag_locked_copy) && !(was_flags & mmd_flag_locked_copy))
+      rcdunlok(db, low_word(new_mldma), high_word(new_mldma));
+    rec_set_mldma(mmd->record, was_mldma);
+    mmd->block->dma_lo = was_dma_lo;
+    mmd->block->dma_hi = was_dma_hi;
+    mmd->flags = was_flags;
+    wr.stored = false;
+  }
+  if (wr.index_failed) msg_show(msg_damage, msg_cant_write);
   wr.refresh();
   if (w) w->pws_flags1 &= ~pws1_new_record;
   return result;

@@ -2,6 +2,9 @@
 // with one secondary index, look each up by key, step the index in order, rewrite each in place,
 // rewrite each larger, delete each; N = 10^4, 10^5 and 10^6 (--small: 10^4 only). After the
 // usual table it prints "<operation> n=<N> ratio_vs_sqlite=<x.xx>", above 1 when ours is faster.
+// The same work at N = 10^4 also runs with every operation synced to the disk (the engine's
+// journal sync setting on, SQLite with synchronous=FULL) and prints "<operation> n=<N> sync
+// ratio_vs_sqlite=<x.xx>".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "bench/record/bench_store.h"
+#include "record/journal.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -25,8 +29,16 @@ enum bench_op : int { op_insert, op_lookup, op_step, op_rewrite, op_grow, op_del
 const char *const op_names[op_count] = {"insert",           "lookup",       "step",
                                         "rewrite_in_place", "rewrite_grow", "delete"};
 
-enum bench_side : int { side_ours, side_sqlite, side_count };
-const char *const side_names[side_count] = {"ours", "sqlite"};
+enum bench_side : int { side_ours, side_sqlite, side_ours_sync, side_sqlite_sync, side_count };
+const char *const side_names[side_count] = {"ours", "sqlite", "ours_sync", "sqlite_sync"};
+constexpr size_t sync_size = 10000;  // synced runs wait for the disk: the smallest size only
+
+bool is_ours(bench_side side) {
+  return side == side_ours || side == side_ours_sync;
+}
+bool is_synced(bench_side side) {
+  return side == side_ours_sync || side == side_sqlite_sync;
+}
 
 // The folder every store of the run lives in, removed with everything in it at the end.
 class run_folder {
@@ -91,7 +103,7 @@ std::string remake(bench_side side, size_t n) {
   w.folder = ctx->folder + "/" + side_names[side] + std::to_string(++ctx->made);
   std::error_code ec;
   if (!std::filesystem::create_directory(w.folder, ec)) return "cannot make " + w.folder;
-  w.store = side == side_ours ? bench_record_store(ctx->pws) : bench_sqlite_store();
+  w.store = is_ours(side) ? bench_record_store(ctx->pws) : bench_sqlite_store(is_synced(side));
   w.n = n;
   w.shape = bench_shape{false, 0, bench_payload_start};
   return w.store->create(w.folder);
@@ -145,6 +157,7 @@ std::string run_op(bench_op op, world &w, const bench_work &work) {
 }
 
 void bench_pass(benchmark::State &state, bench_op op, bench_side side, size_t n) {
+  rec_journal_set_sync(side == side_ours_sync ? 1 : 0);
   std::string fault = prepare(op, side, n);
   const bench_work &work = work_of(n);
   world &w = ctx->worlds[side];
@@ -246,7 +259,8 @@ int main(int argc, char **argv) {
   if (!small) sizes = {10000, 100000, 1000000};
   for (size_t n : sizes)
     for (int op = 0; op < op_count; ++op)
-      for (int side = 0; side < side_count; ++side)
+      for (int side = 0; side < side_count; ++side) {
+        if (is_synced(static_cast<bench_side>(side)) && n != sync_size) continue;
         benchmark::RegisterBenchmark(
             bench_name(static_cast<bench_op>(op), static_cast<bench_side>(side), n).c_str(),
             [op, side, n](benchmark::State &state) {
@@ -255,6 +269,7 @@ int main(int argc, char **argv) {
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+      }
 
   ratio_reporter reporter(colour ? benchmark::ConsoleReporter::OO_ColorTabular
                                  : benchmark::ConsoleReporter::OO_Tabular);
@@ -265,24 +280,30 @@ int main(int argc, char **argv) {
   // The ratios: SQLite's time over ours, so above 1 means the record engine is faster.
   int status = 0;
   std::cout << '\n';
-  for (size_t n : sizes)
-    for (int op = 0; op < op_count; ++op) {
-      const std::string ours = bench_name(static_cast<bench_op>(op), side_ours, n);
-      const std::string peer = bench_name(static_cast<bench_op>(op), side_sqlite, n);
-      if (!reporter.ran(ours) && !reporter.ran(peer)) continue;  // filtered out
-      double t_ours = 0, t_peer = 0;
-      char line[160];
-      if (reporter.median(ours, &t_ours) && reporter.median(peer, &t_peer) && t_ours > 0) {
-        std::snprintf(line, sizeof line, "%s n=%zu ratio_vs_sqlite=%.2f", op_names[op], n,
-                      t_peer / t_ours);
-      } else {
-        std::snprintf(line, sizeof line,
-                      "%s n=%zu ratio_vs_sqlite=n/a (a side failed or did not run)", op_names[op],
-                      n);
-        status = 1;
+  const struct {
+    bench_side ours, peer;
+    const char *label;
+  } pairs[] = {{side_ours, side_sqlite, ""}, {side_ours_sync, side_sqlite_sync, " sync"}};
+  for (const auto &pair : pairs)
+    for (size_t n : sizes)
+      for (int op = 0; op < op_count; ++op) {
+        if (is_synced(pair.ours) && n != sync_size) continue;
+        const std::string ours = bench_name(static_cast<bench_op>(op), pair.ours, n);
+        const std::string peer = bench_name(static_cast<bench_op>(op), pair.peer, n);
+        if (!reporter.ran(ours) && !reporter.ran(peer)) continue;  // filtered out
+        double t_ours = 0, t_peer = 0;
+        char line[160];
+        if (reporter.median(ours, &t_ours) && reporter.median(peer, &t_peer) && t_ours > 0) {
+          std::snprintf(line, sizeof line, "%s n=%zu%s ratio_vs_sqlite=%.2f", op_names[op], n,
+                        pair.label, t_peer / t_ours);
+        } else {
+          std::snprintf(line, sizeof line,
+                        "%s n=%zu%s ratio_vs_sqlite=n/a (a side failed or did not run)",
+                        op_names[op], n, pair.label);
+          status = 1;
+        }
+        std::cout << line << '\n';
       }
-      std::cout << line << '\n';
-    }
   std::cout.flush();
   benchmark::Shutdown();
   ctx = nullptr;

@@ -66,5 +66,5 @@ class bench_store {
 
 // The record engine, working in the calling thread's work space pws (which must outlive it).
 std::unique_ptr<bench_store> bench_record_store(PWS *pws);
-// SQLite with journal_mode=WAL and synchronous=OFF.
-std::unique_ptr<bench_store> bench_sqlite_store();
+// SQLite with journal_mode=WAL and synchronous=OFF, or FULL when synced.
+std::unique_ptr<bench_store> bench_sqlite_store(bool synced);

@@ -1,6 +1,7 @@
 // SQLite as the benchmark's peer: a table of records with a secondary index over the key, in WAL
 // mode with synchronous=OFF (so that, like the record engine, it hands every write to the
-// operating system at once and never waits for the disk), each statement its own transaction.
+// operating system at once and never waits for the disk), or synchronous=FULL against the
+// engine with its journal sync on; each statement its own transaction.
 #include <sqlite3.h>
 
 #include <cstring>
@@ -32,6 +33,7 @@ class statement {
 
 class sqlite_store : public bench_store {
  public:
+  explicit sqlite_store(bool synced) : synced_(synced) {}
   ~sqlite_store() override { close(); }
 
   std::string create(const std::string &folder) override {
@@ -47,7 +49,7 @@ class sqlite_store : public bench_store {
           std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(wal.get(), 0)), "wal"))
         return "WAL mode refused: " + error();
     }
-    if (!exec("PRAGMA synchronous=OFF") ||
+    if (!exec(synced_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF") ||
         !exec("CREATE TABLE rec(id INTEGER PRIMARY KEY, key TEXT NOT NULL, payload TEXT NOT "
               "NULL)") ||
         !exec("CREATE INDEX rec_key ON rec(key)"))
@@ -154,10 +156,11 @@ class sqlite_store : public bench_store {
 
   std::string path_;       // the database file (its -wal and -shm beside it)
   sqlite3 *db_ = nullptr;  // the open connection, null = none
+  bool synced_;            // synchronous=FULL: every commit waits for the disk
 };
 
 }  // namespace
 
-std::unique_ptr<bench_store> bench_sqlite_store() {
-  return std::make_unique<sqlite_store>();
+std::unique_ptr<bench_store> bench_sqlite_store(bool synced) {
+  return std::make_unique<sqlite_store>(synced);
 }

@@ -444,22 +444,25 @@ TEST_F(RecordWrite, RootSplitsAtTheTwoHundredAndFifthElement) {
   EXPECT_TRUE(integrity_sound(db_));
 }
 
-TEST_F(RecordWrite, FailedIndexInsertIsReportedAndTheRecordStays) {
+TEST_F(RecordWrite, FailedIndexInsertFailsTheWriteAndNothingOfItStays) {
   // A root whose used count is damage: the insert is refused by the index.
   const int64_t root = ix_desc_root_dma(ix_handle_desc(code5_));
   uint8_t zero[2] = {0, 0};
   ASSERT_EQ(torout(db_, low_word(root), high_word(root), sizeof zero, zero), 1);
+  const int64_t mark = header_i64(hdr_high_water);
   msg_log_clear();
 
   memory_module *m = record(5, {"ACME", filler, "AA"});
-  const int64_t ml = rcwrt(db_, m);
-  EXPECT_GE(ml, db_header_bytes) << "the record itself is stored";
-  EXPECT_TRUE(logged(
-      ("Can't add index element (file 5, index 2, mldma " + std::to_string(ml) + ")").c_str()));
-  EXPECT_FALSE(logged("index 1,"));
-  EXPECT_EQ(elements(name5_), (elems{{"ACME", ml}}));
+  EXPECT_EQ(rcwrt(db_, m), 0) << "the caller hears of the failure";
+  EXPECT_TRUE(logged("Can't add index element (file 5, index 2"));
+  EXPECT_TRUE(logged("Can't write record"));
+  EXPECT_EQ(rec_mldma(m->record), 0) << "the module is a new record again";
+  EXPECT_TRUE(elements(name5_).empty()) << "index 1's element went back with the record";
+  EXPECT_EQ(count_of(5), 0);
+  EXPECT_EQ(header_i64(hdr_high_water), mark) << "its space went back";
+  EXPECT_EQ(mlfirst(db_, 5), 0) << "no MLE stays";
   sb_free_module(m);
-  EXPECT_FALSE(integrity_sound(db_)) << "the check sees the broken index";
+  EXPECT_FALSE(integrity_sound(db_)) << "the check still sees the broken index";
 }
 
 TEST_F(RecordWrite, WriteRefusals) {
@@ -621,12 +624,13 @@ TEST_F(RecordWrite, NewRecordWhoseFirstStoreFailedIsStoredByTheNextWrite) {
     space_exhausted full(db_, path("ACME.DB"));
     EXPECT_EQ(rcwrt(db_, m), 0);
   }
-  const int64_t ml = rec_mldma(m->record);
-  EXPECT_EQ(ml, spare) << "the MLE was made";
-  EXPECT_EQ(mle_at(ml).record, 0);
-  EXPECT_TRUE(m->flags & mmd_flag_locked_copy) << "the new MLE's lock belongs to the module";
+  // The failed write took its MLE back with it, and the lock that came with the MLE.
+  EXPECT_EQ(rec_mldma(m->record), 0);
+  EXPECT_EQ(lock_table_holds_of(db_, spare, pws_.get()), 0);
+  EXPECT_EQ(mlfirst(db_, 5), 0);
 
-  EXPECT_EQ(rcwrt(db_, m), ml);
+  const int64_t ml = rcwrt(db_, m);
+  EXPECT_EQ(ml, spare) << "the free block serves the MLE again";
   EXPECT_NE(mle_at(ml).record, 0);
   EXPECT_EQ(elements(name5_), (elems{{"ACME", ml}}));
   EXPECT_EQ(count_of(5), 1);

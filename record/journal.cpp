@@ -1,0 +1,369 @@
+// The rollback journal of each data database: before-images kept ahead of every write of an
+// operation and made dead at its end, written back when its writer died; and the change counter
+// that lock-free readers check.
+#include "record/journal.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/rt/error.h"
+#include "common/rt/userprefs.h"
+#include "platform/win/file.h"
+#include "platform/win/thread.h"
+#include "record/format.h"
+#include "record/record.h"
+#include "record/writes.h"
+
+namespace {
+
+constexpr uint32_t header_bytes = 32;
+constexpr uint32_t entry_head = 16;
+constexpr uint32_t version = 1;
+constexpr char magic[4] = {'V', 'J', 'N', 'L'};
+constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
+constexpr int read_waits = 20000;                   // 1 ms each: a live writer ends long before
+
+// The journal of one database. Changed only under the process's write lock, except owner,
+// which readers look at without it.
+struct jnl_db {
+  std::atomic<win_file *> f{nullptr};  // the open journal, null when the database has none
+  std::atomic<uint32_t> owner{0};      // thread inside an operation on the database, 0 = none
+  int depth = 0;                       // nested scopes of that operation
+  bool failed = false;                 // the operation is to be rolled back
+  uint64_t counter = 0;                // the change counter as written at the operation's start
+  int64_t start_size = 0;              // the database's size then
+  int64_t end = header_bytes;          // where the next entry goes
+  std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
+};
+
+jnl_db journals[rec_db_last_data + 1];
+std::atomic<int32_t> sync_on{0};
+std::atomic<int64_t> writes_seen{0};
+std::atomic<int64_t> kill_countdown{0};
+std::atomic<int32_t> kill_torn{0};
+std::atomic<uint32_t> pause_us{0};
+
+bool journalled(int16_t db) {
+  return db >= rec_db_first_data && db <= rec_db_last_data;
+}
+
+win_file *db_file(int16_t db) {
+  return globals_block()->db_handle[db];
+}
+
+bool read_exact(win_file *f, int64_t pos, void *buf, size_t n) {
+  size_t got = 0;
+  return win_file_read_at(f, pos, buf, n, &got) == win_ok && got == n;
+}
+
+bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
+  uint8_t h[header_bytes] = {};
+  std::memcpy(h, magic, sizeof magic);
+  put_u32le(h + 4, version);
+  put_u64le(h + 8, counter);
+  put_i64le(h + 16, start_size);
+  put_u32le(h + 24, jnl_sum(h, 24));
+  return win_file_write_at(j.f, 0, h, sizeof h) == win_ok;
+}
+
+// The header's counter and start size; false when there is no sound header (a new journal).
+bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
+  uint8_t h[header_bytes];
+  if (!read_exact(j.f, 0, h, sizeof h)) return false;
+  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
+      get_u32le(h + 24) != jnl_sum(h, 24))
+    return false;
+  *counter = get_u64le(h + 8);
+  *start_size = get_i64le(h + 16);
+  return true;
+}
+
+int64_t file_size(win_file *f) {
+  int64_t size = 0;
+  return win_file_size(f, &size) == win_ok ? size : 0;
+}
+
+bool hot(jnl_db &j) {
+  uint64_t counter = 0;
+  int64_t start = 0;
+  return read_header(j, &counter, &start) && (counter & 1);
+}
+
+// An entry's checksum: FNV-1a over the operation's counter (8 bytes), then its bytes.
+uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n) {
+  uint8_t c[8];
+  put_u64le(c, counter);
+  uint32_t h = 2166136261u;
+  for (uint8_t b : c) h = (h ^ b) * 16777619u;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+// Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
+// empty with an even counter above the one it held.
+void roll_back(int16_t db, jnl_db &j) {
+  uint64_t counter = 0;
+  int64_t start = 0;
+  if (!read_header(j, &counter, &start)) {
+    write_header(j, 2, 0);
+    win_file_set_size(j.f, header_bytes);
+    return;
+  }
+  win_file *f = db_file(db);
+  const int64_t size = file_size(j.f);
+  if (f && (counter & 1)) {
+    struct image {
+      int64_t pos;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<image> images;
+    for (int64_t at = header_bytes; at + entry_head <= size;) {
+      uint8_t e[entry_head];
+      if (!read_exact(j.f, at, e, sizeof e)) break;
+      const uint32_t n = get_u32le(e + 8);
+      if (at + entry_head + n > size) break;  // cut short: its database write never came
+      image im{get_i64le(e), std::vector<uint8_t>(n)};
+      if (n && !read_exact(j.f, at + entry_head, im.bytes.data(), n)) break;
+      // An entry of an earlier operation (the journal is not emptied at each end) fails here.
+      if (entry_sum(counter, im.bytes.data(), n) != get_u32le(e + 12)) break;
+      images.push_back(std::move(im));
+      at += entry_head + n;
+    }
+    for (auto it = images.rbegin(); it != images.rend(); ++it)
+      win_file_write_at(f, it->pos, it->bytes.data(), it->bytes.size());
+    if (start >= db_header_bytes && file_size(f) != start) win_file_set_size(f, start);
+    if (sync_on.load()) win_file_flush(f);
+    if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(db);
+    globals_block()->db_pos[db] = 0;
+  }
+  write_header(j, (counter | 1) + 1, 0);
+  win_file_set_size(j.f, header_bytes);
+  if (sync_on.load()) win_file_flush(j.f);
+}
+
+// Takes the journal lock of db without waiting; false when a live writer holds it.
+bool try_lock(jnl_db &j) {
+  return win_file_lock(j.f, jnl_lock_pos, 1, 1) == win_ok;
+}
+
+void unlock(jnl_db &j) {
+  win_file_unlock(j.f, jnl_lock_pos, 1);
+}
+
+// Rolls back a journal whose writer is gone; the process's write lock is held, no operation of
+// this process is open on db.
+void recover_if_dead(int16_t db, jnl_db &j) {
+  if (!j.f || !try_lock(j)) return;
+  if (hot(j)) roll_back(db, j);
+  unlock(j);
+}
+
+}  // namespace
+
+uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  const uint32_t me = win_thread_id();
+  if (j.owner.load() == me) {
+    ++j.depth;
+    return;
+  }
+  if (!j.f || !db_file(db)) return;
+  while (!try_lock(j)) win_sleep(1);
+  uint64_t counter = 0;
+  int64_t start = 0;
+  if (!read_header(j, &counter, &start)) {
+    counter = 0;
+  } else if (counter & 1) {  // its writer died: its operation goes first
+    roll_back(db, j);
+    if (!read_header(j, &counter, &start)) counter = 0;
+  }
+  j.counter = (counter | 1) + 2;  // odd: changing
+  j.start_size = file_size(db_file(db));
+  j.end = header_bytes;
+  j.kept.clear();
+  j.failed = false;
+  j.depth = 1;
+  write_header(j, j.counter, j.start_size);
+  if (sync_on.load()) win_file_flush(j.f);
+  j.owner.store(me);
+  outer_ = true;
+}
+
+rec_op_scope::~rec_op_scope() {
+  if (!journalled(db_)) return;
+  jnl_db &j = journals[db_];
+  if (!outer_) {
+    if (j.owner.load() == win_thread_id() && j.depth > 1) --j.depth;
+    return;
+  }
+  if (j.failed) {
+    roll_back(db_, j);
+  } else {
+    // Synced data first: the journal may go only once what it guards is on the disk.
+    if (sync_on.load() && db_file(db_)) win_file_flush(db_file(db_));
+    // One header write ends it: an even counter makes the entries behind it dead.
+    write_header(j, j.counter + 1, 0);
+    if (sync_on.load()) win_file_flush(j.f);
+  }
+  j.depth = 0;
+  j.kept.clear();
+  j.owner.store(0);
+  unlock(j);
+}
+
+bool rec_op_scope::fail() {
+  if (!outer_) return false;
+  journals[db_].failed = true;
+  return true;
+}
+
+void jnl_open(int16_t db) {
+  if (!journalled(db) || !rec_db_handle_writable(db)) return;
+  rec_write_hold hold;
+  jnl_db &j = journals[db];
+  if (j.f) return;
+  const std::string path = std::string(rec_db_path(db)) + ".JNL";
+  int err = 0;
+  j.f = win_file_open(path.c_str(), win_open_read | win_open_write | win_open_create, &err);
+  if (!j.f) {
+    msg_show(0x800004, ("Can't open the journal " + path).c_str());
+    return;
+  }
+  char text[8] = "";
+  up_setting(nullptr, 0, "DATABASE SYNC", text, sizeof text - 1);
+  if (text[0] == 'Y' || text[0] == 'y' || text[0] == '1') sync_on.store(1);
+  if (!try_lock(j)) return;  // a live writer: its journal is sound
+  uint64_t counter = 0;
+  int64_t start = 0;
+  if (!read_header(j, &counter, &start) || hot(j)) roll_back(db, j);
+  unlock(j);
+}
+
+void jnl_close(int16_t db) {
+  if (!journalled(db)) return;
+  rec_write_hold hold;
+  jnl_db &j = journals[db];
+  if (!j.f) return;
+  win_file_close(j.f);
+  j.f = nullptr;
+  j.owner.store(0);
+  j.depth = 0;
+}
+
+bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
+  if (!journalled(db)) return true;
+  jnl_db &j = journals[db];
+  if (!j.f || j.owner.load() != win_thread_id() || count == 0) return true;
+  writes_seen.fetch_add(1);
+  const bool die = kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1;
+  bool known = false;
+  for (const auto &k : j.kept)
+    if (pos >= k.first && pos + count <= k.first + k.second) known = true;
+  if (!known && pos < j.start_size) {
+    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
+    std::vector<uint8_t> e(entry_head + n);
+    size_t got = 0;
+    win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
+    put_i64le(e.data(), pos);
+    put_u32le(e.data() + 8, n);
+    put_u32le(e.data() + 12, entry_sum(j.counter, e.data() + entry_head, n));
+    if (die && kill_torn.load()) {
+      win_file_write_at(j.f, j.end, e.data(), e.size() / 2);
+      raise(SIGKILL);
+    }
+    if (win_file_write_at(j.f, j.end, e.data(), e.size()) != win_ok) return false;
+    if (sync_on.load()) win_file_flush(j.f);
+    j.end += static_cast<int64_t>(e.size());
+    j.kept.emplace_back(pos, count);
+  }
+  if (die) raise(SIGKILL);
+  if (const uint32_t us = pause_us.load()) usleep(us);
+  return true;
+}
+
+bool jnl_read_begin(int16_t db, uint64_t *counter) {
+  *counter = 0;
+  if (!journalled(db)) return true;
+  jnl_db &j = journals[db];
+  const uint32_t owner = j.owner.load();
+  if (owner == win_thread_id()) return true;  // inside our own operation: what we read is ours
+  if (owner != 0) return false;               // another thread of ours is writing
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || !read_exact(f, 8, b, sizeof b)) return true;
+  const uint64_t seen = get_u64le(b);
+  if (!(seen & 1)) {
+    *counter = seen;
+    return true;
+  }
+  // Odd with no operation of ours: another process is writing, or died doing it.
+  rec_write_hold hold;
+  if (j.owner.load() == 0) recover_if_dead(db, j);
+  return false;
+}
+
+void jnl_read_locked(int16_t db) {
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  const uint32_t me = win_thread_id();
+  for (int wait = 0; wait < read_waits; ++wait) {
+    const uint32_t owner = j.owner.load();
+    if (owner == me || owner == 0) break;
+    win_sleep(wait < 50 ? 0 : 1);
+  }
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || !read_exact(f, 8, b, sizeof b) || !(get_u64le(b) & 1)) return;
+  rec_write_hold hold;
+  if (j.owner.load() == 0) recover_if_dead(db, j);
+}
+
+bool jnl_read_settled(int16_t db, uint64_t counter) {
+  if (!journalled(db) || counter == 0) return true;
+  jnl_db &j = journals[db];
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || j.owner.load() != 0 || !read_exact(f, 8, b, sizeof b)) return f == nullptr;
+  return get_u64le(b) == counter;
+}
+
+extern "C" {
+
+void rec_journal_set_sync(int32_t on) {
+  sync_on.store(on ? 1 : 0);
+}
+
+int32_t rec_journal_sync() {
+  return sync_on.load();
+}
+
+int64_t rec_test_journal_writes() {
+  return writes_seen.load();
+}
+
+void rec_test_kill_at_write(int64_t n, int32_t torn) {
+  kill_torn.store(torn);
+  kill_countdown.store(n);
+}
+
+void rec_test_pause_before_writes(uint32_t us) {
+  pause_us.store(us);
+}
+
+}  // extern "C"

@@ -1,0 +1,98 @@
+// The rollback journal: every write operation on a data database (a record write with its
+// index upkeep, a delete, an index insert or delete) keeps the before-images of the bytes it
+// changes in a journal file beside the database, written before the bytes themselves, so that a
+// process killed in the middle of an operation leaves a file that the next writer (or reader)
+// puts back as it was. Readers that search without a lock check the journal's change counter.
+//
+// The journal file is the database's path with ".JNL" added ("ACME.DB" -> "ACME.DB.JNL"). All
+// integers little-endian (common/bytes.h):
+//
+//   header (32 bytes)
+//     0  4 bytes  "VJNL"
+//     4  u32      format version, 1
+//     8  u64      change counter: odd while an operation is changing the database
+//    16  i64      size of the database file when the operation began
+//    24  u32      checksum of bytes 0..23 (jnl_sum)
+//    28  u32      0
+//   then one entry per range written, in the order written:
+//     0  i64      position in the database file
+//     8  u32      byte count n (only the part below the size at the start is kept)
+//    12  u32      FNV-1a of the operation's counter (u64) followed by the n bytes
+//    16  n bytes  the bytes as they were before the operation
+//
+// An operation ends by writing the header with the next even counter; its entries stay behind
+// it, dead, until the next operation writes over them (their checksums name their operation, so
+// one of an earlier operation is never taken for one of this). A journal is hot when its counter
+// is odd and no live process holds its lock (one byte at 2^40 of the journal file, held by the
+// writer for the whole operation). Rolling back writes the entries of the counter back last
+// first (the first entry cut short by the kill, or of another operation, ends them: its
+// database write never came), sets the database back to its size, raises the counter to the
+// next even value and empties the journal to its header.
+#pragma once
+#include <cstdint>
+
+#include "record/writes.h"
+
+// One operation on db for its scope: takes the process's write lock and, for a data database
+// opened for writing, the journal lock (rolling back a journal left by a dead writer first).
+// Nested scopes join the outer one. An operation that failed calls fail(): in the outermost
+// scope its writes are then rolled back when the scope ends, and fail() gives true; a nested
+// scope leaves that to its caller and gives false.
+class rec_op_scope {
+ public:
+  explicit rec_op_scope(int16_t db);
+  ~rec_op_scope();
+  rec_op_scope(const rec_op_scope &) = delete;
+  rec_op_scope &operator=(const rec_op_scope &) = delete;
+  bool fail();
+
+ private:
+  rec_write_hold hold_;
+  int16_t db_;
+  bool outer_ = false;  // began the journal
+};
+
+// Journal services for the engine's own sources.
+//
+// Opens (creating it) the journal of db after toropen and rolls back a hot one; closes it at
+// torclose. A database opened read-only gets no journal.
+void jnl_open(int16_t db);
+void jnl_close(int16_t db);
+// torout calls this before writing count bytes at pos of db: the calling thread's operation on
+// db (if any) keeps their before-image first. False when the journal could not be written: the
+// write must not happen.
+bool jnl_before_write(int16_t db, int64_t pos, uint32_t count);
+
+// Reads of db that take no lock between workstations. read_begin rolls back a journal left by
+// a dead writer and gives true with the change counter in *counter when no live writer is
+// changing db (0 when db keeps no journal, or inside the caller's own operation), false while
+// one is. read_settled is true when the counter is still that value: what was read in between
+// is one consistent state. read_locked is for a reader holding the lock that keeps writers off
+// what it reads: it waits for this process's other threads and rolls back a dead writer's
+// journal, since a lock a dead writer held is free again before its journal is undone.
+bool jnl_read_begin(int16_t db, uint64_t *counter);
+bool jnl_read_settled(int16_t db, uint64_t counter);
+void jnl_read_locked(int16_t db);
+
+// The checksum of the journal's records.
+uint32_t jnl_sum(const uint8_t *p, uint32_t n);
+
+extern "C" {
+
+// Whether the journal and the database are synced to the disk at each operation's end (power
+// loss as well as a killed process). Off by default; the company setting "DATABASE SYNC" = Y
+// turns it on when a database opens; this call sets it for the process.
+void rec_journal_set_sync(int32_t on);
+int32_t rec_journal_sync();
+
+// Test hooks: the number of journalled database writes since the process started, and a
+// countdown: with n > 0 the process kills itself (SIGKILL) just before its n-th next such write,
+// its before-image kept; with torn nonzero it dies halfway through keeping that before-image
+// (when the write needs one).
+int64_t rec_test_journal_writes();
+void rec_test_kill_at_write(int64_t n, int32_t torn);
+// With us > 0 every journalled write waits that many microseconds first, so that another
+// process meets the operation half done.
+void rec_test_pause_before_writes(uint32_t us);
+
+}  // extern "C"

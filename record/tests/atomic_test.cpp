@@ -1,0 +1,397 @@
+// Writes against a killed process: a child runs one operation on a copy of a database and kills
+// itself just before each of the operation's database writes in turn; the next opener must find
+// the file sound, the record as it was or as written, and every other record untouched. Also a
+// randomized run of two processes whose writer is killed at random moments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "record/journal.h"
+#include "record/tests/engine_fixture.h"
+#include "record/tests/peer_process.h"
+
+namespace {
+
+constexpr char atomic_peer_env[] = "VANTA_ATOMIC_PEER";
+constexpr uint16_t file_no = 5;
+constexpr uint8_t name_len = 60;  // 60 elements fill a leaf, so splits come soon
+
+// The three indexes of file 5 over existing roots: a unique name, repeating codes, words.
+std::vector<memory_module *> file_indexes(const int64_t roots[3]) {
+  return {open_test_index(file_no, 1, roots[0], {{1, ix_kind_text, name_len}}, name_len),
+          open_test_index(file_no, 2, roots[1], {{3, ix_kind_text | ix_seg_repeat, 8}}, 8),
+          open_test_index(file_no, 3, roots[2], {{2, ix_kind_text | ix_seg_word, 10}}, 10)};
+}
+
+// What one record holds, fields 1 to 4.
+using fields = std::vector<std::string>;
+
+fields read_fields(int16_t db, int64_t ml) {
+  memory_module *m = rcred(db, low_word(ml), high_word(ml));
+  if (!m) return {};
+  fields f;
+  for (int16_t i = 1; i <= 4; ++i) f.push_back(fld_text(m, i, 0));
+  sb_free_module(m);
+  return f;
+}
+
+// Every record of db through the name index: name -> fields.
+std::map<std::string, fields> records_by_name(int16_t db, memory_module *by_name) {
+  std::map<std::string, fields> out;
+  for (const test_element &e : test_index_elements(db, by_name))
+    out[e.first] = read_fields(db, e.second);
+  return out;
+}
+
+int64_t find_name(int16_t db, memory_module *by_name, const std::string &name) {
+  uint8_t e[name_len + 8] = {};
+  std::memcpy(e, name.data(), name.size());
+  return ixexac(db, by_name, e);
+}
+
+const fields new_record = {"N999", "ZEBRA YAK", "QQ\xFFRR", std::string(80, 'n')};
+const fields rewritten = {"A005", "OMEGA PSI CHI", "ZZ\xFFYY\xFFXX", std::string(600, 'r')};
+constexpr char rewritten_from[] = "N005";
+
+// One operation, as the child runs it: "insert" a new record, "rewrite" one whose every key
+// changes and that grows out of its space. True when it was written.
+bool run_operation(int16_t db, memory_module *by_name, const std::string &what) {
+  memory_module *m = nullptr;
+  const fields *f = &new_record;
+  if (what == "insert") {
+    m = rcalc(db, file_no);
+  } else {
+    const int64_t ml = find_name(db, by_name, rewritten_from);
+    m = ml ? rcredl(db, low_word(ml), high_word(ml)) : nullptr;
+    f = &rewritten;
+  }
+  if (!m) return false;
+  for (int16_t i = 1; i <= 4; ++i) fld_put(m, i, 0, (*f)[i - 1].c_str());
+  return rcwrtd(db, m) != 0;
+}
+
+// The child: "path|root1|root2|root3|operation|kill at|out". It writes the number of journalled
+// writes the operation made to out, unless it was killed before (kill at -k: killed while it
+// keeps the before-image of write k).
+void run_atomic_peer(const char *arg) {
+  char db_path[512] = "", what[16] = "", out[512] = "";
+  long long r[3] = {};
+  long long kill_at = 0;
+  if (std::sscanf(arg, "%511[^|]|%lld|%lld|%lld|%15[^|]|%lld|%511[^|]", db_path, &r[0], &r[1],
+                  &r[2], what, &kill_at, out) != 7)
+    _exit(2);
+  static ThreadPws pws;
+  const int16_t db = toropen(db_path);
+  if (db < 1) _exit(3);
+  pws->db_number = static_cast<uint16_t>(db);
+  const int64_t roots[3] = {r[0], r[1], r[2]};
+  std::vector<memory_module *> hs = file_indexes(roots);
+  list_test_indexes(db, file_no, hs);
+  const int64_t before = rec_test_journal_writes();
+  rec_test_kill_at_write(kill_at < 0 ? -kill_at : kill_at, kill_at < 0);
+  const bool ok = run_operation(db, hs[0], what);
+  std::ofstream(out) << (rec_test_journal_writes() - before) << '\n';
+  _exit(ok ? 0 : 1);
+}
+
+const bool atomic_peer_started = peer_run_if_named(atomic_peer_env, run_atomic_peer);
+
+class AtomicWrite : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    auto hs = index_file(file_no, {{{{1, ix_kind_text, name_len}}, name_len},
+                                   {{{3, ix_kind_text | ix_seg_repeat, 8}}, 8},
+                                   {{{2, ix_kind_text | ix_seg_word, 10}}, 10}});
+    for (int k = 0; k < 3; ++k) roots_[k] = ix_desc_root_dma(ix_handle_desc(hs[k]));
+    // Names in rising order until the root is a branch and its last leaf is full: the next
+    // higher name splits that leaf and changes its parent's separator.
+    static const char *const words[] = {"RED", "BLUE", "GREEN", "TREE", "CAR", "SKY"};
+    static const char *const codes[] = {"AA", "BB", "CC"};
+    for (int i = 0; i < 400 && !last_leaf_full(hs[0]); ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "N%03d", i);
+      write_new(file_no, {name, std::string(words[i % 6]) + " " + words[(i / 6) % 6],
+                          std::string(codes[i % 3]) + "\xFF" + codes[(i + 1) % 3],
+                          std::string(20 + i % 50, 'a' + i % 26)});
+    }
+    ASSERT_TRUE(last_leaf_full(hs[0]));
+    ASSERT_TRUE(integrity_sound(db_));
+    base_ = records_by_name(db_, hs[0]);
+    db_path_ = path("ACME.DB");
+    ASSERT_EQ(torclose(db_), 1);
+    clear_test_indexes();
+    std::filesystem::copy_file(db_path_, path("BASE.DB"));
+  }
+
+  bool last_leaf_full(memory_module *h) {
+    uint8_t b[ix_block_size];
+    int64_t dma = roots_[0];
+    if (!torin(db_, low_word(dma), high_word(dma), sizeof b, b) || !ix_block_is_branch(b))
+      return false;
+    const uint32_t n = ix_block_element_count(b, name_len);
+    dma =
+        ix_element_child(b + ix_block_first + (n - 1) * ix_element_size(name_len, true), name_len);
+    if (!torin(db_, low_word(dma), high_word(dma), sizeof b, b)) return false;
+    (void)h;
+    return ix_block_used_bytes(b) + ix_element_size(name_len, false) > ix_block_max_used;
+  }
+
+  // A fresh copy of the base database as WORK.DB, with no journal.
+  std::string fresh_copy() {
+    const std::string p = path("WORK.DB");
+    std::filesystem::copy_file(path("BASE.DB"), p,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(p + ".JNL");
+    return p;
+  }
+
+  // Runs the operation in a child on WORK.DB, killed before journalled write kill_at (0 = not
+  // killed): the child's exit status (-1 for killed) and the writes it counted (-1 = none).
+  int run_child(const std::string &what, int64_t kill_at, int64_t *writes) {
+    const std::string out = path("writes.txt");
+    std::filesystem::remove(out);
+    const pid_t pid = peer_spawn(
+        atomic_peer_env, path("WORK.DB") + "|" + std::to_string(roots_[0]) + "|" +
+                             std::to_string(roots_[1]) + "|" + std::to_string(roots_[2]) + "|" +
+                             what + "|" + std::to_string(kill_at) + "|" + out);
+    EXPECT_GT(pid, 0);
+    const int status = peer_wait(pid, 30);
+    *writes = -1;
+    if (std::ifstream in(out); in) in >> *writes;
+    return status;
+  }
+
+  // Opens WORK.DB as the next process would and checks it: sound, every record but target as
+  // in the base, target as before or as expected. Gives what target holds ("" = absent).
+  std::string check_work(const std::string &target, const fields &expected, const char *where) {
+    SCOPED_TRACE(where);
+    const int16_t db = toropen(path("WORK.DB").c_str());
+    EXPECT_GT(db, 0);
+    std::vector<memory_module *> hs = file_indexes(roots_);
+    EXPECT_TRUE(list_test_indexes(db, file_no, hs));
+    EXPECT_TRUE(integrity_sound(db));
+    std::map<std::string, fields> now = records_by_name(db, hs[0]);
+    std::string state = "old";
+    auto base = base_;
+    if (now.count(expected[0]) && now[expected[0]] == expected) {
+      state = "new";
+      now.erase(expected[0]);
+      base.erase(target);
+    }
+    EXPECT_EQ(now, base) << "every other record as it was";
+    EXPECT_EQ(count_of_db(db), static_cast<int64_t>(records_by_name(db, hs[0]).size()));
+    for (memory_module *h : hs) sb_free_module(h);
+    clear_test_indexes();
+    torclose(db);
+    return state;
+  }
+
+  int64_t count_of_db(int16_t db) {
+    uint8_t b[8] = {};
+    torin(db, low_word(hdr_count(file_no)), high_word(hdr_count(file_no)), sizeof b, b);
+    return get_i64le(b);
+  }
+
+  // Every kill point of one operation: the reference run counts the writes, then the child
+  // dies before each one in turn.
+  void every_kill_point(const std::string &what, const std::string &target,
+                        const fields &expected) {
+    fresh_copy();
+    int64_t writes = 0;
+    ASSERT_EQ(run_child(what, 0, &writes), 0);
+    ASSERT_GT(writes, 3);
+    EXPECT_EQ(check_work(target, expected, "not killed"), "new");
+    // Killed before each write, and while keeping each write's before-image.
+    for (int64_t k = 1; k <= writes; ++k)
+      for (const int64_t kill_at : {k, -k}) {
+        fresh_copy();
+        int64_t seen = 0;
+        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
+                                  std::to_string(k) + " of " + std::to_string(writes);
+        EXPECT_EQ(run_child(what, kill_at, &seen), -1) << where;
+        EXPECT_EQ(seen, -1) << where;
+        EXPECT_EQ(check_work(target, expected, where.c_str()), "old") << where;
+      }
+  }
+
+  int64_t roots_[3] = {};
+  std::map<std::string, fields> base_;
+  std::string db_path_;
+};
+
+TEST_F(AtomicWrite, EveryKillPointOfAnInsertThatSplitsALeafLeavesTheOldState) {
+  every_kill_point("insert", "", new_record);
+}
+
+TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
+  every_kill_point("rewrite", rewritten_from, rewritten);
+}
+
+// Random writes and deletes of the names of one process ("C" the child's, "P" the parent's),
+// each begun and ended in the log (an fd opened for appending, so a kill loses no line).
+struct random_writer {
+  int16_t db;
+  memory_module *by_name;
+  char side;  // 'C' or 'P'
+  int log_fd;
+  std::mt19937 rng;
+  int64_t seq;
+
+  void log(const std::string &line) {
+    const std::string l = line + "\n";
+    if (write(log_fd, l.data(), l.size()) != static_cast<ssize_t>(l.size())) _exit(5);
+  }
+
+  // One operation; false when the engine refused it.
+  bool once() {
+    static const char *const words[] = {"RED", "BLUE", "GREEN", "TREE", "CAR", "SKY", "SUN"};
+    char name[8];
+    std::snprintf(name, sizeof name, "%c%02u", side, static_cast<unsigned>(rng() % 40));
+    const int64_t ix_key = lock_key_index(file_no);
+    rcdlok(db, low_word(ix_key), high_word(ix_key));
+    const int64_t found = find_name(db, by_name, name);
+    rcdunlok(db, low_word(ix_key), high_word(ix_key));
+    const char op = !found ? 'W' : rng() % 3 == 0 ? 'D' : 'W';
+    const int64_t id = ++seq;
+    memory_module *m = found ? rcredl(db, low_word(found), high_word(found)) : rcalc(db, file_no);
+    if (!m) return false;
+    log("B " + std::to_string(id) + " " + name + " " + op);
+    bool ok = true;
+    if (op == 'D') {
+      ok = rcdel(db, m) == 1;
+    } else {
+      fld_put(m, 1, 0, name);
+      fld_put(m, 2, 0,
+              (std::string(words[rng() % 7]) + " " + words[rng() % 7] + " " + words[rng() % 7])
+                  .c_str());
+      fld_put(m, 3, 0,
+              rng() % 2 ? "AA\xFF"
+                          "BB"
+                        : "CC");
+      fld_put(m, 4, 0, std::to_string(id).c_str());
+      fld_put(m, 5, 0, std::string(rng() % 400, 'x').c_str());
+      ok = rcwrtd(db, m) != 0;
+    }
+    if (ok) log("E " + std::to_string(id));
+    return ok;
+  }
+};
+
+// The killed child: "path|root1|root2|root3|seed|first id|log". Writes until it is killed.
+constexpr char random_peer_env[] = "VANTA_ATOMIC_RANDOM_PEER";
+
+void run_random_peer(const char *arg) {
+  char db_path[512] = "", log_path[512] = "";
+  long long r[3] = {}, first = 0;
+  unsigned seed = 0;
+  if (std::sscanf(arg, "%511[^|]|%lld|%lld|%lld|%u|%lld|%511[^|]", db_path, &r[0], &r[1], &r[2],
+                  &seed, &first, log_path) != 7)
+    _exit(2);
+  static ThreadPws pws;
+  const int16_t db = toropen(db_path);
+  if (db < 1) _exit(3);
+  pws->db_number = static_cast<uint16_t>(db);
+  const int64_t roots[3] = {r[0], r[1], r[2]};
+  std::vector<memory_module *> hs = file_indexes(roots);
+  list_test_indexes(db, file_no, hs);
+  const int fd = open(log_path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  random_writer w{db, hs[0], 'C', fd, std::mt19937(seed), first};
+  w.log("R");  // ready
+  for (int i = 0; i < 1'000'000; ++i)
+    if (!w.once()) _exit(4);
+  _exit(0);
+}
+
+const bool random_peer_started = peer_run_if_named(random_peer_env, run_random_peer);
+
+TEST_F(AtomicWrite, RandomKillsOfAWriterBesideAnotherLeaveEveryAcknowledgedWrite) {
+  constexpr int rounds = 12;
+  constexpr int parent_ops = 40;  // the parent's operations while each child runs
+  const int16_t db = toropen(path("ACME.DB").c_str());
+  ASSERT_GT(db, 0);
+  pws_->db_number = static_cast<uint16_t>(db);
+  std::vector<memory_module *> hs = file_indexes(roots_);
+  handles_.insert(handles_.end(), hs.begin(), hs.end());
+  ASSERT_TRUE(list_test_indexes(db, file_no, hs));
+  const std::string log_path = path("random.log");
+  const int parent_fd = open(path("parent.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+  random_writer parent{db, hs[0], 'P', parent_fd, std::mt19937(5), 0};
+  std::mt19937 rng(17);
+  int64_t child_first = 1'000'000;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t pid = peer_spawn(
+        random_peer_env, path("ACME.DB") + "|" + std::to_string(roots_[0]) + "|" +
+                             std::to_string(roots_[1]) + "|" + std::to_string(roots_[2]) + "|" +
+                             std::to_string(100 + round) + "|" + std::to_string(child_first) + "|" +
+                             log_path);
+    ASSERT_GT(pid, 0);
+    child_first += 1'000'000;
+    // Both write side by side once the child is ready; it is killed at a random moment.
+    for (int i = 0; i < 3000; ++i) {
+      std::ifstream in(log_path);
+      std::string all((std::istreambuf_iterator<char>(in)), {});
+      if (std::count(all.begin(), all.end(), 'R') > round) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < parent_ops; ++i) ASSERT_TRUE(parent.once());
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    kill(pid, SIGKILL);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFSIGNALED(st)) << "the child was still writing";
+  }
+  ASSERT_TRUE(parent.once());  // a writer after the last kill rolls its journal back
+  close(parent_fd);
+
+  // What each name may hold: the outcome of its last ended operation, or of any begun after it.
+  std::map<std::string, std::vector<int64_t>> may;  // name -> ids (0 = deleted)
+  for (const std::string &p : {log_path, path("parent.log")}) {
+    std::ifstream in(p);
+    std::map<int64_t, std::pair<std::string, int64_t>> begun;  // id -> name, outcome
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream ls(line);
+      char kind = 0;
+      int64_t id = 0;
+      std::string name;
+      char op = 0;
+      ls >> kind >> id >> name >> op;
+      if (kind == 'B') {
+        begun[id] = {name, op == 'D' ? 0 : id};
+        may[name].push_back(op == 'D' ? 0 : id);  // possible from now on
+      } else if (kind == 'E') {
+        auto &[n, outcome] = begun[id];
+        may[n] = {outcome};  // acknowledged: nothing before it stands any longer
+      }
+    }
+  }
+  std::map<std::string, int64_t> now;
+  for (const test_element &e : test_index_elements(db, hs[0]))
+    now[e.first] = std::atoll(read_fields(db, e.second)[3].c_str());
+  int checked = 0;
+  for (const auto &[name, ids] : may) {
+    const int64_t actual = now.count(name) ? now[name] : 0;
+    EXPECT_NE(std::find(ids.begin(), ids.end(), actual), ids.end())
+        << name << " holds " << actual << ", last acknowledged " << ids.front();
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+  EXPECT_TRUE(integrity_sound(db));
+  torclose(db);
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
 #include "record/reads.h"
+#include "record/tests/cached_records.h"
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
 #include "testsupport/db_fixture.h"
@@ -473,48 +474,10 @@ TEST_F(cache_env, TurningTheCacheOffAnnouncesTheBatchAndForgetsThePages) {
 namespace {
 
 constexpr char cache_peer_env[] = "VANTA_CACHE_PEER";
-constexpr uint16_t record_file = 5;
+using namespace cached_records;
 
 std::string record_text(const std::string &tag, int len) {
   return tag + std::string(static_cast<size_t>(len), 'x');
-}
-
-// What a screen does at the end of its change: its locks go, its batch is announced.
-void finish_change() {
-  rcdunlok(-1, 0, 0);
-  end_cache_batch();
-}
-
-int64_t add_record(const std::string &text) {
-  memory_module *m = rcalc(1, record_file);
-  if (!m) return 0;
-  fld_put(m, 1, 0, text.c_str());
-  const int64_t ml = rcwrt(1, m);
-  sb_free_module(m);
-  finish_change();
-  return ml;
-}
-int64_t put_record(int64_t ml, const std::string &text) {
-  memory_module *m = rcredl(1, low_word(ml), high_word(ml));
-  if (!m) return 0;
-  fld_put(m, 1, 0, text.c_str());
-  const int64_t r = rcwrtd(1, m);
-  finish_change();
-  return r;
-}
-int32_t delete_record(int64_t ml) {
-  memory_module *m = rcredl(1, low_word(ml), high_word(ml));
-  if (!m) return 0;
-  const int32_t r = rcdel(1, m);
-  finish_change();
-  return r;
-}
-std::string get_record(int64_t ml) {
-  memory_module *m = rcred(1, low_word(ml), high_word(ml));
-  if (!m) return "<none>";
-  std::string s = fld_text(m, 1, 0);
-  sb_free_module(m);
-  return s;
 }
 
 // The peer: this program started again with the test folder in its environment. It turns the

@@ -27,6 +27,7 @@
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
 #include "record/reads.h"
+#include "record/tests/cached_records.h"
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
 #include "testsupport/db_fixture.h"
@@ -34,7 +35,7 @@
 namespace {
 
 constexpr char peer_env[] = "VANTA_TWO_PROCESS_PEER";
-constexpr uint16_t record_file = 5;
+using namespace cached_records;
 
 // Turns the page cache on with its shared files in folder (entries 0: full size).
 int32_t start_cache(const std::string &folder) {
@@ -51,45 +52,6 @@ void use_pws(PWS *w) {
   f->pws.store(w);
 }
 
-// What a screen does at the end of its change: its locks go, its batch is announced.
-void finish_change() {
-  rcdunlok(-1, 0, 0);
-  end_cache_batch();
-}
-
-// The record operations both sides run; each gives what acknowledges it (a record's place, a
-// nonzero rewrite, 1 for a delete), 0 when it failed.
-int64_t add_record(const std::string &text) {
-  memory_module *m = rcalc(1, record_file);
-  if (!m) return 0;
-  fld_put(m, 1, 0, text.c_str());
-  const int64_t ml = rcwrt(1, m);
-  sb_free_module(m);
-  finish_change();
-  return ml;
-}
-int64_t put_record(int64_t ml, const std::string &text) {
-  memory_module *m = rcredl(1, low_word(ml), high_word(ml));  // read under its lock
-  if (!m) return 0;
-  fld_put(m, 1, 0, text.c_str());
-  const int64_t r = rcwrtd(1, m);
-  finish_change();
-  return r;
-}
-int64_t delete_record(int64_t ml) {
-  memory_module *m = rcredl(1, low_word(ml), high_word(ml));
-  if (!m) return 0;
-  const int32_t r = rcdel(1, m);
-  finish_change();
-  return r;
-}
-std::string get_record(int64_t ml) {
-  memory_module *m = rcred(1, low_word(ml), high_word(ml));
-  if (!m) return "<none>";
-  std::string s = fld_text(m, 1, 0);
-  sb_free_module(m);
-  return s;
-}
 // A read under the record's lock, the way a screen reads what it is about to change.
 std::string get_locked(int64_t ml) {
   memory_module *m = rcredl(1, low_word(ml), high_word(ml));

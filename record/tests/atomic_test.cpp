@@ -83,6 +83,19 @@ bool run_operation(int16_t db, memory_module *by_name, const std::string &what) 
   return rcwrtd(db, m) != 0;
 }
 
+// A child's start: the database opened as its work space's current one (the work space lives
+// for the whole child), with the test file's indexes listed.
+std::vector<memory_module *> open_in_child(const char *db_path, const long long r[3], int16_t *db) {
+  static ThreadPws pws;
+  *db = toropen(db_path);
+  if (*db < 1) _exit(3);
+  pws->db_number = static_cast<uint16_t>(*db);
+  const int64_t roots[3] = {r[0], r[1], r[2]};
+  std::vector<memory_module *> hs = file_indexes(roots);
+  list_test_indexes(*db, file_no, hs);
+  return hs;
+}
+
 // The child: "path|root1|root2|root3|operation|kill at|out". It writes the number of journalled
 // writes the operation made to out, unless it was killed before (kill at -k: killed while it
 // keeps the before-image of write k).
@@ -93,13 +106,8 @@ void run_atomic_peer(const char *arg) {
   if (std::sscanf(arg, "%511[^|]|%lld|%lld|%lld|%15[^|]|%lld|%511[^|]", db_path, &r[0], &r[1],
                   &r[2], what, &kill_at, out) != 7)
     _exit(2);
-  static ThreadPws pws;
-  const int16_t db = toropen(db_path);
-  if (db < 1) _exit(3);
-  pws->db_number = static_cast<uint16_t>(db);
-  const int64_t roots[3] = {r[0], r[1], r[2]};
-  std::vector<memory_module *> hs = file_indexes(roots);
-  list_test_indexes(db, file_no, hs);
+  int16_t db = 0;
+  std::vector<memory_module *> hs = open_in_child(db_path, r, &db);
   const int64_t before = rec_test_journal_writes();
   rec_test_kill_at_write(kill_at < 0 ? -kill_at : kill_at, kill_at < 0);
   const bool ok = run_operation(db, hs[0], what);
@@ -301,13 +309,8 @@ void run_random_peer(const char *arg) {
   if (std::sscanf(arg, "%511[^|]|%lld|%lld|%lld|%u|%lld|%511[^|]", db_path, &r[0], &r[1], &r[2],
                   &seed, &first, log_path) != 7)
     _exit(2);
-  static ThreadPws pws;
-  const int16_t db = toropen(db_path);
-  if (db < 1) _exit(3);
-  pws->db_number = static_cast<uint16_t>(db);
-  const int64_t roots[3] = {r[0], r[1], r[2]};
-  std::vector<memory_module *> hs = file_indexes(roots);
-  list_test_indexes(db, file_no, hs);
+  int16_t db = 0;
+  std::vector<memory_module *> hs = open_in_child(db_path, r, &db);
   const int fd = open(log_path, O_WRONLY | O_APPEND | O_CREAT, 0600);
   random_writer w{db, hs[0], 'C', fd, std::mt19937(seed), first};
   w.log("R");  // ready

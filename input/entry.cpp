@@ -279,8 +279,18 @@ void input(input_control *ic) {
     return;
   }
 
-  // The work texts live on this call's stack: the caller's pointers come back afterwards.
-  char display[inp_work_text] = {}, work2[inp_work_text] = {}, work3[inp_work_text] = {};
+  // The work texts live on this call's stack: the caller's pointers come back afterwards. The
+  // editor, and a display that keeps the last template, read them past their ends and get them
+  // cleared; a display that builds its template writes every position it reads, so a field
+  // shown on every paint does not clear three texts each time.
+  char display[inp_work_text], work2[inp_work_text], work3[inp_work_text];
+  if ((ic->options & inp_opt_display_only) && !(w->pws_flags8 & pws8_keep_attributes)) {
+    display[0] = work2[0] = work3[0] = 0;
+  } else {
+    std::memset(display, 0, sizeof display);
+    std::memset(work2, 0, sizeof work2);
+    std::memset(work3, 0, sizeof work3);
+  }
   char *const caller_display = ic->display, *const caller_work2 = ic->work2,
               *const caller_work3 = ic->work3;
   void *const saved_draw = w->hdc_draw;

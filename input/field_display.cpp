@@ -37,18 +37,18 @@ bool template_end(unsigned char c) {
 
 // The template as a string, up to its end byte.
 std::string layout_of(const input_control *ic) {
-  std::string s;
-  if (!ic->layout) return s;
-  for (const char *p = ic->layout; !template_end(static_cast<unsigned char>(*p)); ++p) s += *p;
-  return s;
+  if (!ic->layout) return {};
+  const char *p = ic->layout;
+  while (!template_end(static_cast<unsigned char>(*p))) ++p;
+  return std::string(ic->layout, p);
 }
 
 // Number of attribute bytes (they end at a 0 byte).
 int attr_count(const input_control *ic) {
   if (!ic->attributes) return 0;
-  int n = 0;
-  while (n < inp_attr_bytes - 1 && ic->attributes[n]) ++n;
-  return n;
+  const void *end = memchr(ic->attributes, 0, inp_attr_bytes - 1);
+  return end ? static_cast<int>(static_cast<const uint8_t *>(end) - ic->attributes)
+             : inp_attr_bytes - 1;
 }
 
 bool is_input(uint8_t a) {
@@ -616,9 +616,8 @@ void display_field(PWS *w, input_control *ic) {
     if (empty || list_line) ic->first_shown = 1;
     if (!ic->attributes[0]) build_field_template(ic, w);
     count = attr_count(ic);
-    int last_input = 0;
-    for (int i = 0; i < count; ++i)
-      if (is_input(ic->attributes[i])) last_input = i + 1;
+    int last_input = count;
+    while (last_input > 0 && !is_input(ic->attributes[last_input - 1])) --last_input;
     // Fixed characters behind the last input position are never reached by a value; a layout
     // of fixed characters only (a caption, a template paint) is shown whole.
     if (last_input > 0) count = last_input;

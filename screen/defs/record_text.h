@@ -25,10 +25,10 @@ inline bool text_empty(const char *t) {
 
 // The element that t starts, at most max characters.
 inline std::string text_element(const char *t, int max) {
-  std::string s;
-  for (; t && !text_at_end(static_cast<unsigned char>(*t)) && static_cast<int>(s.size()) < max; ++t)
-    s += *t;
-  return s;
+  if (!t) return {};
+  int n = 0;
+  while (n < max && !text_at_end(static_cast<unsigned char>(t[n]))) ++n;
+  return std::string(t, static_cast<size_t>(n));
 }
 
 // A page list ("1,2", "12,3": the pages of a prompt shown on several) holds page as one of

@@ -283,7 +283,8 @@ class line_cursor {
           if (!parse_int("0x" + s_.substr(pos_, 2), 0, 255, &v))
             return fail(why, "\\x needs two hex digits");
           pos_ += 2;
-          if (v == 0 || v == text_sep_element) return fail(why, "bytes 0x00 and 0xFF cannot be stored");
+          if (v == 0 || v == text_sep_element)
+            return fail(why, "bytes 0x00 and 0xFF cannot be stored");
           if (v == text_sep_line && !line_breaks)
             return fail(why, "a line break (0xFE) cannot stand here");
           out->push_back(static_cast<char>(v));
@@ -964,7 +965,7 @@ struct mmd_owner {
 
 bool compiler::build() {
   const int n = static_cast<int>(scr_.prompts.size());
-  mmd_owner rec{sb_alloc_module(4096)};
+  mmd_owner rec{sb_alloc_module_cached(4096)};
   if (!rec.m) {
     error(scr_.name_line, "out of memory");
     return false;

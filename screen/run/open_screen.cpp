@@ -419,13 +419,32 @@ struct open_call {
   }
 };
 
+// The screen record with a field-position cache: every paint reads its texts prompt by prompt,
+// and without the cache each read walks the record from its first field. A record read without
+// one is copied into a module that has it (the read one let go); null when memory runs out.
+memory_module *with_field_cache(memory_module *r) {
+  if (!r || r->cache) return r;
+  const int32_t size = rec_size(r->record);
+  memory_module *m =
+      sb_alloc_module_cached(static_cast<int32_t>(mmd_cache_size) + size + rec_read_slack);
+  if (!m) {
+    free_module(r);
+    return nullptr;
+  }
+  std::memcpy(m->record, r->record, static_cast<size_t>(size));
+  m->db = r->db;
+  free_module(r);
+  return m;
+}
+
 // Step 4 and 5: the record, read; null when there is none (said unless quiet).
 memory_module *find_record(open_call &c) {
   PWS *w = c.w;
   global_block *gb = globals_block();
   const bool quiet = w->pws_flags3 & pws3_quiet_not_found;
   if (c.given) {
-    memory_module *m = sb_alloc_module(rec_size(c.given->record) + rec_read_slack);
+    memory_module *m = sb_alloc_module_cached(static_cast<int32_t>(mmd_cache_size) +
+                                              rec_size(c.given->record) + rec_read_slack);
     if (m) std::memcpy(m->record, c.given->record, static_cast<size_t>(rec_size(c.given->record)));
     w->screen_dma = 0;
     if (!m) msg_show(msg_open, ("?Can't read screen " + c.name).c_str());
@@ -475,6 +494,11 @@ memory_module *find_record(open_call &c) {
         msg_show(msg_open, ("?Can't read screen " + what).c_str());
       }
       return nullptr;
+    }
+    r = with_field_cache(r);
+    if (!r) {
+      w->screen_dma = 0;
+      if (!quiet) msg_show(msg_open, ("?Can't read screen " + c.name).c_str());
     }
     return r;
   }

@@ -104,10 +104,15 @@ TEST_F(open_screen, OpensByNameNumberAndAddress) {
       {scr_open_by_number, 9100, ""},
       {scr_open_by_address, static_cast<uint32_t>(navtest_ml), ""},
   };
+  // The record a screen runs on keeps its field positions (the library's is read without).
+  bool cached = false;
+  actions["start"] = [&](PWS *w) { cached = w->screen_rec && w->screen_rec->cache; };
   for (const Case &c : cases) {
     calls.clear();
+    cached = false;
     script({esc});
     screen(c.flags, 1, c.number, c.name);
+    EXPECT_TRUE(cached) << c.flags << " " << c.number << " " << c.name;
     EXPECT_EQ(calls, (strings{"start@0.1", "head_enter@2.1", "end@2.1"}))
         << c.flags << " " << c.number << " " << c.name;
     EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);

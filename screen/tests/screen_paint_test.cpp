@@ -3,10 +3,12 @@
 // exports, and the device-context lock: one try with owner and depth, never freed by anyone
 // but its holder.
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "paint_env.h"
+#include "record_image.h"
 #include "rt/string.h"
 #include "screen/paint/draw.h"
 
@@ -229,6 +231,36 @@ TEST_F(screen_paint, PutPatchReplacesThePatchText) {
   char text[40];
   str_copy(fld_text(w->screen_rec, scr_field::patch_text, CITY), text, 39);
   EXPECT_STREQ(text, "Town");
+}
+
+// The screen record keeps the positions of its fields: a patch text that grows moves every
+// field after it, and the next paint shows what an uncached copy of the same record shows.
+TEST_F(screen_paint, PaintAfterTheRecordMovesShowsTheNewTexts) {
+  load(small_screen);
+  ASSERT_NE(w->screen_rec->cache, nullptr);
+  scrndspl(sd_nav_repaint);
+  const std::string before = snapshot();
+  for (const char *text : {"Company", "N"}) {
+    PutPatch(NAME, text);
+    clear_window();
+    scrndspl(sd_nav_repaint);
+    const std::string cached = snapshot();
+    EXPECT_NE(cached, before) << text;
+
+    memory_module *rec = w->screen_rec;
+    const int32_t size = rec_size(rec->record);
+    memory_module *plain = sb_alloc_module(size + 64);
+    ASSERT_NE(plain, nullptr);
+    std::memcpy(plain->record, rec->record, static_cast<size_t>(size));
+    w->screen_rec = plain;
+    nullscreenarrays(plain);
+    clear_window();
+    scrndspl(sd_nav_repaint);
+    EXPECT_EQ(snapshot(), cached) << text;
+    w->screen_rec = rec;
+    nullscreenarrays(rec);
+    sb_free_module(plain);
+  }
 }
 
 TEST_F(screen_paint, ForcePaintInvalidRepaintsUnlessTheScreenEnds) {

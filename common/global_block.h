@@ -94,12 +94,12 @@ struct global_block {
   uint16_t line_height;         // 1136: line height when a prompt gives none
   uint16_t char_width;          // 1138: pixels per character column (0 counts as 1)
   struct file_handle *wallpaper_file[2];  // 1144, 1148: open bitmap files of wallpapers 1, 2
-  uint16_t wallpaper_size[2][2];  // 1152-1158: width and height of wallpapers 1, 2
-  uint32_t wallpaper_bytes[2];  // 1160, 1164: bytes of each file after its 14-byte header
-  void *wallpaper_bitmap[2];    // 1168, 1172: device bitmaps (gfx_picture), null until loaded
-  uint8_t palette_realised;     // 1320: 1 once an 8-bit wallpaper's colours were realised
-  uint8_t wallpaper_bpp[2];     // 1321, 1322: bits per pixel; 0 until loaded
-  uint8_t wallpaper_erase;      // 1323: wallpaper-erase switch
+  uint16_t wallpaper_size[2][2];          // 1152-1158: width and height of wallpapers 1, 2
+  uint32_t wallpaper_bytes[2];            // 1160, 1164: bytes of each file after its 14-byte header
+  void *wallpaper_bitmap[2];     // 1168, 1172: device bitmaps (gfx_picture), null until loaded
+  uint8_t palette_realised;      // 1320: 1 once an 8-bit wallpaper's colours were realised
+  uint8_t wallpaper_bpp[2];      // 1321, 1322: bits per pixel; 0 until loaded
+  uint8_t wallpaper_erase;       // 1323: wallpaper-erase switch
   uint8_t wallpaper_palette[2];  // 1324, 1325: palette bytes, 0 until realised
   uint32_t bg_border_set[gb_colour_set];      // 1340: background border colours
   uint32_t bg_centre_set[gb_colour_set];      // 1404: background centre colours
@@ -109,19 +109,19 @@ struct global_block {
   uint32_t scroll_set[gb_colour_set];         // 1660: scroll-bar colours
   uint32_t veneer_set[gb_colour_set];         // 1724: veneer colours
   uint32_t veneer_centre_set[gb_colour_set];  // 1788: veneer centre colours
-  uint32_t named_colours[32];         // 1852: the 30 named colours, then two unnamed (1972, 1976)
-  char build_code[10];                // 2012: build code of the customised libraries ("NONE")
-  uint16_t build_answer;              // 2022: bit 0 a library answered, bit 1 customised build
-  uint16_t client_id;                 // 2028: this workstation's client number
-  std::atomic<uint16_t> input_seen;   // 2032: 1 after each key, cleared before each wait
-  uint8_t writable[gb_databases];     // 2048 + n: 1 when database n is a writable data file
-  uint8_t find_data[36];              // 2080: file-search state of find_file / next_file
-  char find_name[260];                // 2116: name found by the file search
-  void *find_handle;                  // 2376: search handle, null = none
+  uint32_t named_colours[32];        // 1852: the 30 named colours, then two unnamed (1972, 1976)
+  char build_code[10];               // 2012: build code of the customised libraries ("NONE")
+  uint16_t build_answer;             // 2022: bit 0 a library answered, bit 1 customised build
+  uint16_t client_id;                // 2028: this workstation's client number
+  std::atomic<uint16_t> input_seen;  // 2032: 1 after each key, cleared before each wait
+  uint8_t writable[gb_databases];    // 2048 + n: 1 when database n is a writable data file
+  uint8_t find_data[36];             // 2080: file-search state of find_file / next_file
+  char find_name[260];               // 2116: name found by the file search
+  void *find_handle;                 // 2376: search handle, null = none
   std::atomic<uint32_t> host_window_thread;  // 2380: id of the host's window (painting) thread
-  uint16_t system_request;            // 2396: system request of the host (key wait loop)
-  void *main_client;                  // 2504: host's main client window
-  void *start_window;                 // 2508: host window that receives the start-up posts
+  uint16_t system_request;                   // 2396: system request of the host (key wait loop)
+  void *main_client;                         // 2504: host's main client window
+  void *start_window;                        // 2508: host window that receives the start-up posts
   void *panes[7];                     // 2512-2536: host panes; [3] (2524) side pane, [6] (2536)
                                       //   the window handed to a new screen thread
   void *frame_dc;                     // 2540: host's frame device context
@@ -162,30 +162,30 @@ struct global_block {
   char station_id[40];                      // 10891: workstation id
   char system_drive[80];                    // 10931: system drive
   char db1_drive[80];                       // 11011: drive of database 1
-  uint16_t screen_end_word;  // 11096: a screen thread ending a screen clears it when 10
+  uint16_t screen_end_word;    // 11096: a screen thread ending a screen clears it when 10
   font_entry *font_cache[64];  // 11184: the process-wide font cache (under font_cache_lock)
   uint32_t font_use_counter;   // 11440: stamps the font entries' last use
   uint16_t font_slots;         // 11444: font-cache slots in use (entries beyond are empty)
-  void *bg_centre_brush;     // 11448: solid brush, background centre face
-  void *bg_border_brush;     // 11452: solid brush, background border face
-  uint16_t idle_threads;     // 11456: idle screen threads
-  uint16_t threads_made;     // 11458: screen threads created (at most 100)
+  void *bg_centre_brush;       // 11448: solid brush, background centre face
+  void *bg_border_brush;       // 11452: solid brush, background border face
+  uint16_t idle_threads;       // 11456: idle screen threads
+  uint16_t threads_made;       // 11458: screen threads created (at most 100)
   win_event *thread_events[gb_screen_threads];  // 11460 + 4·i: wake-up event of thread i
   uint16_t thread_idle[gb_screen_threads];      // 11860 + 2·i: 1 while thread i is idle
-  uint32_t popup_style;        // 12260: window style word copied into PWS popup_style
-  uint16_t global_idle;        // 12676: the global entry runs for the idle event
+  uint32_t popup_style;                    // 12260: window style word copied into PWS popup_style
+  uint16_t global_idle;                    // 12676: the global entry runs for the idle event
   std::atomic<uint32_t> screen_end_clear;  // 12680: cleared when a screen ends
-  uint16_t global_keypress;    // 12684: the global entry runs for the keypress event
-  uint16_t screen_take_clear;  // 12686: cleared by a screen thread taking a screen
-  uint16_t work_date;          // 12690: work date (day number)
-  int64_t shared_result;       // 12696: bit 30 = the last index search found the key exactly
-  int64_t open_arg;            // 12704: argument for the next screen or lookup opened
-  std::atomic<uint32_t> task_box_word;  // bit 0x10000 while a Task box is open in any work space
-  std::atomic<uint16_t> caret_pending;  // 12828: caret request slot: caret_slot_* (0 free)
-  uint16_t rec_locks_taken;    // 12840: record and area locks taken minus released
-  uint16_t run_entry_f2;       // 12844: second function number of the "RUN" entry
-  uint16_t run_entry_f3;       // 12846: third function number of the "RUN" entry
-  std::atomic<uint16_t> resize_busy;     // 12912: a resize is rebuilding (scr_disply waits)
+  uint16_t global_keypress;                // 12684: the global entry runs for the keypress event
+  uint16_t screen_take_clear;              // 12686: cleared by a screen thread taking a screen
+  uint16_t work_date;                      // 12690: work date (day number)
+  int64_t shared_result;  // 12696: bit 30 = the last index search found the key exactly
+  int64_t open_arg;       // 12704: argument for the next screen or lookup opened
+  std::atomic<uint32_t> task_box_word;    // bit 0x10000 while a Task box is open in any work space
+  std::atomic<uint16_t> caret_pending;    // 12828: caret request slot: caret_slot_* (0 free)
+  uint16_t rec_locks_taken;               // 12840: record and area locks taken minus released
+  uint16_t run_entry_f2;                  // 12844: second function number of the "RUN" entry
+  uint16_t run_entry_f3;                  // 12846: third function number of the "RUN" entry
+  std::atomic<uint16_t> resize_busy;      // 12912: a resize is rebuilding (scr_disply waits)
   std::atomic<uint32_t> font_cache_lock;  // 16068: bit 0 = the font cache's spin lock
   uint16_t paint_options;                 // 16074: bit 0 hide "OCEAN", bit 1 flat cells
   uint16_t default_font_size;             // 16078: default font size in points
@@ -197,14 +197,14 @@ struct global_block {
   lock_entry locks[gb_lock_entries];      // 16952: record engine's lock table
   std::atomic<uint32_t> tls_index;        // 20956: TLS index of the threads' trace frames, 0 = none
   std::atomic<trace_frame *> trace_frames[gb_trace_slots];  // 20972: thread routines' frames
-  memory_module *pathnames_mmd;      // 21388: PathnamesMMD, field 1 element n = path of database n
+  memory_module *pathnames_mmd;  // 21388: PathnamesMMD, field 1 element n = path of database n
   std::atomic<uint32_t> clipboard_lock;  // 21392: bit 0 while any clipboard use runs
-  std::atomic<uint32_t> host_flags;  // 21396: gb_host_* bits
-  uint32_t bitmap_exchange;          // 21400: bits 0x40000 / 0x80000 exchanged with the host
-  void *new_thread_dc;               // 21404: device context handed to a new screen thread
-  void *spare_dc;                    // 21408: spare device context (wallpaper)
-  std::atomic<int64_t> host_clock;   // 21416: host clock in seconds
-  const char *scheme_request;        // 21428: name of the requested colour scheme
+  std::atomic<uint32_t> host_flags;      // 21396: gb_host_* bits
+  uint32_t bitmap_exchange;              // 21400: bits 0x40000 / 0x80000 exchanged with the host
+  void *new_thread_dc;                   // 21404: device context handed to a new screen thread
+  void *spare_dc;                        // 21408: spare device context (wallpaper)
+  std::atomic<int64_t> host_clock;       // 21416: host clock in seconds
+  const char *scheme_request;            // 21428: name of the requested colour scheme
   uint32_t display_patch_set[gb_colour_set];  // 21432: global copy, display patch
   uint32_t prompt_patch_set[gb_colour_set];   // 21560: global copy, prompt patch
   uint32_t display_mask_set[gb_colour_set];   // 21624: global copy, display mask
@@ -216,24 +216,24 @@ struct global_block {
   PWS *main_pws;                              // 21956: main work space
   PWS *host_pws_c;                            // 21960: work space referred to by the host
   std::atomic<int16_t> cache_mode;  // 21964: page cache: 0 off, positive on, negative direct
-  win_file *inval_file;         // 21968: shared invalidation file
-  win_file *batch_lock_file;    // 21972: file holding the batch lock
-  uint32_t cache_used;          // 21980: cache entries in use
-  uint16_t *cache_hash;         // 21984: 16384 entry numbers
-  uint8_t *cache_pages;         // 21988: page memory, entry e at 1024·e
-  uint8_t *cache_entries;       // 21996: 16 bytes per entry
-  uint32_t cache_use_counter;   // 22204: use stamp counter
-  uint32_t cache_refresh_time;  // 22208: last refresh (seconds)
-  uint32_t cache_lowest_stamp;  // 22212: lowest use stamp of the last eviction sweep
-  std::atomic<uint16_t> cache_batch_state;  // 22216: 0 none, 1 open, 2 announce the list now
-  uint32_t cache_write_time;    // 22220: last cached write (win_time_ms)
+  win_file *inval_file;             // 21968: shared invalidation file
+  win_file *batch_lock_file;        // 21972: file holding the batch lock
+  uint32_t cache_used;              // 21980: cache entries in use
+  uint16_t *cache_hash;             // 21984: 16384 entry numbers
+  uint8_t *cache_pages;             // 21988: page memory, entry e at 1024·e
+  uint8_t *cache_entries;           // 21996: 16 bytes per entry
+  uint32_t cache_use_counter;       // 22204: use stamp counter
+  uint32_t cache_refresh_time;      // 22208: last refresh (seconds)
+  uint32_t cache_lowest_stamp;      // 22212: lowest use stamp of the last eviction sweep
+  std::atomic<uint16_t> cache_batch_state;   // 22216: 0 none, 1 open, 2 announce the list now
+  uint32_t cache_write_time;                 // 22220: last cached write (win_time_ms)
   uint32_t cache_batch[gb_cache_batch_max];  // 22224: pages written and not yet announced
   uint16_t cache_batch_count;                // 25424: page numbers in the batch list
   std::atomic<uint16_t> cache_flags;  // 25426: 0x10 explicit batch open, 0x08 deferred release
-  uint32_t cache_lookups;  // 25428: page lookups
-  uint32_t cache_loads;    // 25432: page loads
-  uint16_t fresh_blocks;   // 25436: 1 = a work space without parent gets fresh blocks
-  PWS *pws_list;           // 25440: head of the list of all work spaces
+  uint32_t cache_lookups;             // 25428: page lookups
+  uint32_t cache_loads;               // 25432: page loads
+  uint16_t fresh_blocks;              // 25436: 1 = a work space without parent gets fresh blocks
+  PWS *pws_list;                      // 25440: head of the list of all work spaces
   std::atomic<uint32_t> thread_ids[gb_threads];  // 25444: thread ids; the first -1 ends them
   std::atomic<PWS *> thread_pws[gb_threads];     // 27444: work space of the thread beside it
   std::atomic<uint32_t> thread_table_version;    // odd while a writer changes the thread table
@@ -244,15 +244,15 @@ struct global_block {
   std::atomic<uint32_t> use_count_lock;          // 50488: bit 0 held while a use count changes
   std::atomic<uint32_t> screen_open_lock;        // 50488: (input's meaning) the screen-open lock
   std::atomic<uint32_t> refresh_started;         // 50492: 1 once the lock-refresh thread runs
-  std::atomic<uint32_t> reap_lock;  // 50508: bit 0 held while the reaper destroys a work space
-  uint16_t version_major;           // 50512: version pair tested by bitmap painting
-  uint16_t version_minor;           // 50514
-  char product_lib_path[200];       // 52566: path of the product library
-  char system_lib_path[200];        // 52766: path of the system library
-  std::atomic<PWS *> caret_pws;     // 52972: work space of the pending caret request
+  std::atomic<uint32_t> reap_lock;   // 50508: bit 0 held while the reaper destroys a work space
+  uint16_t version_major;            // 50512: version pair tested by bitmap painting
+  uint16_t version_minor;            // 50514
+  char product_lib_path[200];        // 52566: path of the product library
+  char system_lib_path[200];         // 52766: path of the system library
+  std::atomic<PWS *> caret_pws;      // 52972: work space of the pending caret request
   std::atomic<uint16_t> caret_show;  // 52976: show code of that request (0 hide)
-  std::atomic<int64_t> last_reap;   // 54472: host clock of the last reaping pass
-  uint16_t reap_count;              // 54524: work spaces counted by the last reaping pass
+  std::atomic<int64_t> last_reap;    // 54472: host clock of the last reaping pass
+  uint16_t reap_count;               // 54524: work spaces counted by the last reaping pass
 };
 
 // Bits of global_block::system_flags.

@@ -169,7 +169,7 @@ int64_t bktalc(int16_t db);
 // (name then emptied). One search at a time per process, its state in the global block.
 char *find_file(const char *pattern, char *name);
 char *next_file(const char *ignored, char *name);
-file_handle *dup_file(file_handle *h);       // a second handle with the same access, or null
+file_handle *dup_file(file_handle *h);  // a second handle with the same access, or null
 // dbalc -> DMA of new space of bytes (rounded up to even), 0 on failure; whole_new skips the
 // free chains. bktalc -> DMA of a zeroed 4096-byte index block. mlalc -> mlDMA of a new MLE
 // for the record in mmd, at the head of its file's chain.
@@ -204,7 +204,7 @@ int32_t mlfre(int16_t db, int64_t mldma);
 int64_t mlpdma(int16_t db, int64_t mldma);
 // The MLE steps links away (next links for steps > 0, previous for < 0), 0 off the chain.
 int64_t mlget(int16_t db, int64_t mldma, int16_t steps);
-int32_t truncate_file(file_handle *h);       // nonzero when the file now ends at 0
+int32_t truncate_file(file_handle *h);  // nonzero when the file now ends at 0
 // The file of db (-1 = the current database), null when not open.
 win_file *get_hdl_number(int16_t db);
 // Grows the file so that needed more bytes fit: the new size, 0 on failure. size 0 = measure.
@@ -214,12 +214,12 @@ int64_t torexpand(int16_t db, uint32_t size_lo, uint32_t size_hi, uint32_t neede
 void make_tmpidx_lib();
 // Head of the master-list chain of file (0 = empty). Two exports of one operation.
 int64_t mlfirst(int16_t db, int16_t file);
-int32_t delete_file(const char *path);       // nonzero when deleted
+int32_t delete_file(const char *path);  // nonzero when deleted
 // 1 when the high-water mark and all 15 free chains are sound, else 0 after one message.
 int32_t test_freechains(int16_t db);
 // Moves the MLE to the head of new_file's chain: 1, or 0 when a link did not match.
 int32_t mlChangeFile(int16_t db, int64_t mldma, int16_t old_file, int16_t new_file);
-int32_t close_handle(file_handle *h);        // nonzero on success
+int32_t close_handle(file_handle *h);  // nonzero on success
 
 // Index keys
 // bldkey builds the key element of record (a memory module) for the element *element into key

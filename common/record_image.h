@@ -51,12 +51,12 @@
 #include "texts.h"
 
 // Fixed sizes and limits of a record image.
-constexpr uint32_t rec_header_size = 24;        // the first field text starts here by default
-constexpr uint32_t rec_empty_size = 25;         // header and the final NUL
-constexpr uint32_t rec_max_size = 25'000'000;   // largest size word that is valid
-constexpr int32_t rec_max_element = 32767;      // highest element number, most elements a put makes
-constexpr uint32_t rec_area_head = 4;           // the binary area's length word
-constexpr uint32_t rec_entry_head = 8;          // field, width, count of a binary entry
+constexpr uint32_t rec_header_size = 24;       // the first field text starts here by default
+constexpr uint32_t rec_empty_size = 25;        // header and the final NUL
+constexpr uint32_t rec_max_size = 25'000'000;  // largest size word that is valid
+constexpr int32_t rec_max_element = 32767;     // highest element number, most elements a put makes
+constexpr uint32_t rec_area_head = 4;          // the binary area's length word
+constexpr uint32_t rec_entry_head = 8;         // field, width, count of a binary entry
 
 // Header words.
 inline int32_t rec_size(const uint8_t *rec) {

@@ -27,4 +27,3 @@ constexpr int32_t clip_line_limit = 8001;  // characters a line of a prompt may 
 
 // The message of a paste refused for its length.
 constexpr char clip_too_long[] = "The text is too long to paste here.";
-

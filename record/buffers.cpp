@@ -13,7 +13,6 @@
 #include "record/lock.h"
 #include "record/reads.h"
 
-
 namespace {
 
 constexpr uint32_t msg_memory = 0x800004;   // lack of memory, file failures
@@ -314,9 +313,7 @@ namespace {
 
 // Registers the release hook with the memory module when the library loads.
 struct free_hook_registration {
-  free_hook_registration() {
-    sb_set_module_free_hook(rec_release_read_lock);
-  }
+  free_hook_registration() { sb_set_module_free_hook(rec_release_read_lock); }
 } free_hook_at_load;
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/record.h"
 #include "bytes.h"
+#include "common/record.h"
 #include "rt/memory_module.h"
 
 // Index descriptor: the 792-byte data area of an index handle (a memory module). The outside

@@ -81,8 +81,7 @@ struct reader {
   }
   // Damage that lasts past the quiet attempts is told once per record, in plain words.
   void report(uint32_t flags, const char *reason) const {
-    if (flags != msg_damage || (w->pws_flags1 & pws1_quiet))
-      return tell(flags, reason + parts());
+    if (flags != msg_damage || (w->pws_flags1 & pws1_quiet)) return tell(flags, reason + parts());
     const std::string t = file ? table_name(db, file) : std::string();
     // A slot is kept apart from the records by its header word.
     rec_damage_report(db, slot ? hdr_slot(static_cast<int>(where)) : where,

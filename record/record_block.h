@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "common/record.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/memory_module.h"
 #include "common/rt/sysbase.h"
 #include "record/index_key.h"

@@ -23,21 +23,21 @@ struct memory_module;
 // back from save_dc at x, y, width, height, frees the owned modules and releases both contexts
 // and their pictures (select the old picture back, destroy the picture, destroy the context).
 struct msg_help_window {
-  int32_t reserved0[2];      // 0: zero
-  int32_t x;                 // 8: left, window pixels
-  int32_t y;                 // 12: top
-  int32_t width;             // 16
-  int32_t height;            // 20
-  int32_t reserved24[5];     // 24: zero
-  void *draw_dc;             // 44: memory context the window is drawn in (gfx_dc)
-  void *save_dc;             // 48: memory context holding the screen area under the window
-  void *draw_bitmap;         // 52: picture selected into draw_dc (gfx_picture)
-  void *save_bitmap;         // 56: picture selected into save_dc
-  void *draw_old;            // 60: what draw_dc had selected before
-  void *save_old;            // 64: what save_dc had selected before
-  int32_t prompt;            // the prompt whose help it shows
-  int32_t reserved[3];       // zero
-  memory_module *owned[3];   // 80, 84, 88: modules owned by the window (null = none)
+  int32_t reserved0[2];     // 0: zero
+  int32_t x;                // 8: left, window pixels
+  int32_t y;                // 12: top
+  int32_t width;            // 16
+  int32_t height;           // 20
+  int32_t reserved24[5];    // 24: zero
+  void *draw_dc;            // 44: memory context the window is drawn in (gfx_dc)
+  void *save_dc;            // 48: memory context holding the screen area under the window
+  void *draw_bitmap;        // 52: picture selected into draw_dc (gfx_picture)
+  void *save_bitmap;        // 56: picture selected into save_dc
+  void *draw_old;           // 60: what draw_dc had selected before
+  void *save_old;           // 64: what save_dc had selected before
+  int32_t prompt;           // the prompt whose help it shows
+  int32_t reserved[3];      // zero
+  memory_module *owned[3];  // 80, 84, 88: modules owned by the window (null = none)
 };
 
 // The scripted answer that stands for the user pressing Esc.
@@ -88,8 +88,8 @@ void msg_show_at(uint32_t flags, int32_t row, int32_t column, const char *text, 
 // Nonzero when the box went up. With flags msg_help_box it puts up the help window of the
 // calling work space's current prompt instead (text and place are not used): 0 when that prompt
 // has no help text or there is no window to draw on.
-int32_t msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column,
-                   const char *more1, const char *more2);
+int32_t msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column, const char *more1,
+                   const char *more2);
 // mode 1 keeps the box up until it is removed; 0 replaces it at the next status.
 void msg_status(const char *text, int32_t row, int32_t column, int32_t mode);
 

@@ -7,8 +7,8 @@
 
 #include "input/tests/key_env.h"
 #include "platform/win/thread.h"
-#include "screen/paint/draw.h"
 #include "rt/sysbase.h"
+#include "screen/paint/draw.h"
 #include "trace_frame.h"
 
 namespace {

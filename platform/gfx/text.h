@@ -72,9 +72,9 @@ constexpr uint32_t gfx_ta_baseline = 24;
 // character a space. A module is cell height / height_modules pixels wide (at least 1), so the
 // symbol scales with the point size. Bytes without a pattern have no width and draw nothing.
 struct gfx_bar_face {
-  const char *name;                     // face name (case-blind); must stay live
+  const char *name;                      // face name (case-blind); must stay live
   const char *(*pattern)(uint8_t byte);  // module pattern of a byte, null for none
-  int32_t height_modules;               // cell height in modules
+  int32_t height_modules;                // cell height in modules
 };
 
 // Options of gfx_ext_text_out.

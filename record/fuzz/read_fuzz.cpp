@@ -25,7 +25,6 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/memory_module.h"
-#include "testsupport/thread_pws.h"
 #include "record/format.h"
 #include "record/fuzz/fuzz_files.h"
 #include "record/index_key.h"
@@ -34,6 +33,7 @@
 #include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 
@@ -41,7 +41,6 @@ constexpr int dictionary_records = 160;  // enough for the name index to split o
 constexpr int table_records = 24;
 constexpr uint16_t table_file = 2;
 constexpr int16_t table_slot = 3;
-
 
 // An empty root leaf for dictionary index at header offset desc (key length K).
 void make_root(int16_t db, int64_t desc, uint16_t K) {

@@ -14,8 +14,8 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
-#include "screen/nav/prompt_ops.h"
 #include "screen/defs/record_text.h"
+#include "screen/nav/prompt_ops.h"
 #include "trace_frame.h"
 
 namespace {

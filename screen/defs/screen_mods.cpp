@@ -102,7 +102,8 @@ void put_number(memory_module *r, int16_t field, int16_t e, int64_t v) {
 int prompt_by_label(PWS *w, memory_module *def, const char *label) {
   char want[scr_label_max + 1];
   int n = 0;
-  while (n < scr_label_max && label[n] && static_cast<unsigned char>(label[n]) != text_sep_element) {
+  while (n < scr_label_max && label[n] &&
+         static_cast<unsigned char>(label[n]) != text_sep_element) {
     want[n] = static_cast<char>(str_upper_char(static_cast<unsigned char>(label[n])));
     ++n;
   }

@@ -17,15 +17,15 @@
 #include "pws.h"
 #include "rt/database.h"
 #include "rt/field.h"
-#include "screen/paint/bitmaps.h"
-#include "screen/paint/buttons.h"
-#include "screen/paint/draw.h"
 #include "screen/mouse/hot_spots_internal.h"
 #include "screen/mouse/mouse.h"
 #include "screen/nav/nav_loop.h"
+#include "screen/nav/prompt_ops.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/paint/buttons.h"
+#include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/nav/prompt_ops.h"
 
 namespace {
 

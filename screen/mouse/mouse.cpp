@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "global_block.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/region.h"
 #include "prompt_record.h"

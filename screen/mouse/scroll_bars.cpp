@@ -16,10 +16,10 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/nav/prompt_ops.h"
+#include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 

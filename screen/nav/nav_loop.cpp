@@ -21,16 +21,15 @@
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "rt/string.h"
-#include "screen/paint/draw.h"
-#include "screen/run/functions.h"
 #include "screen/nav/line_bar.h"
 #include "screen/nav/nav_step.h"
-#include "screen/run/open_screen.h"
 #include "screen/nav/prompt_ops.h"
+#include "screen/paint/draw.h"
+#include "screen/run/functions.h"
+#include "screen/run/open_screen.h"
 #include "trace_frame.h"
 
 namespace {
-
 
 // Prompt flag bits the loop tests.
 constexpr uint32_t pr_multi_line = 0x40000;  // a prompt of several lines

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "global_block.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "screen/mouse/mouse.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/input.h"
 #include "global_block.h"
 #include "host.h"
-#include "common/input.h"
 #include "platform/ui/caret.h"
 #include "pws.h"
 #include "rt/access.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bytes.h"
+#include "common/printers.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/dc.h"
@@ -17,7 +18,6 @@
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "pws.h"
-#include "common/printers.h"
 #include "report_blocks.h"
 #include "rt/error.h"
 #include "rt/string.h"

@@ -15,14 +15,14 @@
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "screen/mouse/hot_spots.h"
+#include "screen/mouse/mouse.h"
+#include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
-#include "screen/mouse/hot_spots.h"
-#include "screen/mouse/mouse.h"
 #include "screen/paint/pens_fonts.h"
-#include "screen/nav/prompt_ops.h"
 
 namespace {
 

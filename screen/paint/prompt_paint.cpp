@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "global_block.h"
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/field.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/input.h"
 #include "global_block.h"
 #include "host.h"
-#include "common/input.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"

@@ -3,9 +3,9 @@
 // prompt array at the new scale, makes a background copy of the new size and repaints.
 #include "screen/paint/zoom.h"
 
+#include "common/input.h"
 #include "global_block.h"
 #include "host.h"
-#include "common/input.h"
 #include "platform/gfx/dc.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"

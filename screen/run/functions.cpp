@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "screen/paint/draw.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
@@ -22,10 +21,10 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/paint/draw.h"
 #include "trace_frame.h"
 
 namespace {
-
 
 constexpr uint32_t msg_screen_fault = 0x30;  // a fault in a screen definition
 constexpr uint32_t msg_notice = 4;
@@ -453,8 +452,8 @@ outcome run_entry(PWS *w, const entry &e, uint16_t *start_event, dc_hold &dc, in
 // A refused supervisor password puts the value back and stops this step's entries.
 bool supervisor_refused(PWS *w) {
   const prompt_rec *p = record_of(w, w->cur_prompt);
-  if (w->pmt_ctl.exit_code == 25 || w->pmt_ctl.exit_code == 50 || !w->cur_prompt || w->asking_supervisor ||
-      !value_changed(w) || !p || !(p->flags2 & pr2_supervisor) ||
+  if (w->pmt_ctl.exit_code == 25 || w->pmt_ctl.exit_code == 50 || !w->cur_prompt ||
+      w->asking_supervisor || !value_changed(w) || !p || !(p->flags2 & pr2_supervisor) ||
       (w->pws_flags7 & pws7_no_supervisor))
     return false;
   w->asking_supervisor = 1;
@@ -499,7 +498,8 @@ uint16_t walk(PWS *w, const char *const lists[5], int16_t run_type, int16_t *out
   std::memcpy(p, lists, sizeof p);
   bool restarted = false, last_ran = false;
   while (!at_end(p[0])) {
-    if (w->pmt_ctl.exit_code && w->run_event && w->run_event != w->pmt_ctl.exit_code && !page_mode(w))
+    if (w->pmt_ctl.exit_code && w->run_event && w->run_event != w->pmt_ctl.exit_code &&
+        !page_mode(w))
       w->run_event = w->pmt_ctl.exit_code;
     const entry e = read_entry(p);
     before_run pre;
@@ -586,7 +586,8 @@ size_t store_lists(std::string src[5], char *const dst[5], const int caps[5]) {
 std::string with_elements(const char *t, bool whole_field) {
   std::string s;
   for (; *t && (whole_field || static_cast<unsigned char>(*t) != text_sep_element); ++t)
-    s.push_back(static_cast<unsigned char>(*t) == text_sep_line ? static_cast<char>(text_sep_element) : *t);
+    s.push_back(
+        static_cast<unsigned char>(*t) == text_sep_line ? static_cast<char>(text_sep_element) : *t);
   return s;
 }
 

@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "global_block.h"
 #include "common/input.h"
+#include "global_block.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"
 #include "platform/gfx/text.h"

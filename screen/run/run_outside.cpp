@@ -11,10 +11,10 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/field.h"
-#include "screen/paint/draw.h"
-#include "screen/run/functions.h"
 #include "screen/nav/nav_loop.h"
 #include "screen/nav/prompt_ops.h"
+#include "screen/paint/draw.h"
+#include "screen/run/functions.h"
 
 namespace {
 

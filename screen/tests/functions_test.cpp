@@ -42,7 +42,7 @@ const char *inner = "";  // ordinal 13 runs this one-entry list (ordinal) inside
 void record(uint16_t ordinal) {
   PWS *w = pws_preamble();
   call c{ordinal,       w->func_arg, w->pmt_ctl.exit_code, w->run_event,
-         w->cur_prompt, {},          w->func_busy, (w->dc_lock.load() & 1) != 0};
+         w->cur_prompt, {},          w->func_busy,         (w->dc_lock.load() & 1) != 0};
   std::memcpy(c.num, w->func_num, sizeof c.num);
   calls.push_back(c);
 }

@@ -3,11 +3,11 @@
 // of a hot bitmap, the automatic list box with the list it opens, the list-button rows and the
 // hooks the library registers.
 #include "screen/mouse/hot_spots.h"
+#include "screen/mouse/hot_spots_internal.h"
+#include "screen/nav/nav_loop.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/draw.h"
-#include "screen/mouse/hot_spots_internal.h"
-#include "screen/nav/nav_loop.h"
 #include "screen/tests/mouse_env.h"
 
 #include <cstring>
@@ -34,11 +34,16 @@ TEST_F(hot_spots, TheListBoxButtonLiesInTheWiderEdge) {
   const Case cases[] = {
       {9, 9, false, 112, false},  // neither edge 10 wide: no button
       {2, 10, false, 110, true},  // right edge: 10 - 3 = 7 wide, 110..117
-      {2, 10, false, 117, true}, {2, 10, false, 118, false}, {2, 10, false, 109, false},
+      {2, 10, false, 117, true},
+      {2, 10, false, 118, false},
+      {2, 10, false, 109, false},
       {2, 10, true, 114, true},  // the next member's left edge: 10 - 4 = 6 wide, 110..116
-      {2, 10, true, 117, false}, {12, 2, false, 21, true},  // left edge: from x + 1, 12 - 1
-                                                            // wide: 21..32
-      {12, 2, false, 20, false}, {12, 2, false, 32, true},   {12, 2, false, 33, false},
+      {2, 10, true, 117, false},
+      {12, 2, false, 21, true},  // left edge: from x + 1, 12 - 1
+                                 // wide: 21..32
+      {12, 2, false, 20, false},
+      {12, 2, false, 32, true},
+      {12, 2, false, 33, false},
   };
   for (const Case &c : cases) {
     prompt_rec *p = add_prompt(1, 20, 40, 100, 20, hot_pr_list_box);

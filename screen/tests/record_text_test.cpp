@@ -72,10 +72,18 @@ TEST(page_list, HoldsAPageOnlyAsOneOfItsItems) {
     int page;
     bool listed;
   };
-  const Case cases[] = {{"1,2", 2, true},     {"12,3", 2, false}, {"12,3", 12, true},
-                        {"12,3", 3, true},    {" 4, 5", 5, true}, {"", 1, false},
-                        {"1\xFF" "2", 2, false}, {"x7", 7, true}};
-  for (const Case &c : cases) EXPECT_EQ(page_listed(c.list, c.page), c.listed) << c.list << " " << c.page;
+  const Case cases[] = {{"1,2", 2, true},
+                        {"12,3", 2, false},
+                        {"12,3", 12, true},
+                        {"12,3", 3, true},
+                        {" 4, 5", 5, true},
+                        {"", 1, false},
+                        {"1\xFF"
+                         "2",
+                         2, false},
+                        {"x7", 7, true}};
+  for (const Case &c : cases)
+    EXPECT_EQ(page_listed(c.list, c.page), c.listed) << c.list << " " << c.page;
 }
 
 }  // namespace

@@ -384,10 +384,16 @@ TEST_F(scroll_bars, the_block_handler_moves_the_cursor_with_the_bar) {
     int32_t from, to;
   };
   const Case cases[] = {
-      {41, 5, 4},   {41, 0, 0},   {42, 5, 6},    {42, 100, 100},
-      {45, 5, 0},   {45, 50, 40}, {46, 95, 100},  // a 10-line window near the end stops at the
-                                                  // range
-      {46, 10, 20}, {40, 33, 33},
+      {41, 5, 4},
+      {41, 0, 0},
+      {42, 5, 6},
+      {42, 100, 100},
+      {45, 5, 0},
+      {45, 50, 40},
+      {46, 95, 100},  // a 10-line window near the end stops at the
+                      // range
+      {46, 10, 20},
+      {40, 33, 33},
   };
   for (const Case &c : cases) {
     place(VBAR, c.from, 100);

@@ -139,7 +139,12 @@ TEST_F(yes_no_wait, a_button_code_is_the_key_it_stands_for) {
     if (c.flags & btn_list) {
       b->captions = rctmp();
       ASSERT_NE(b->captions, nullptr);
-      ASSERT_EQ(fld_put(b->captions, 1, 1, "a\xFE" "b\xFE" "c\xFE" "d"), fld_ok);
+      ASSERT_EQ(fld_put(b->captions, 1, 1,
+                        "a\xFE"
+                        "b\xFE"
+                        "c\xFE"
+                        "d"),
+                fld_ok);
     }
     char value[8] = "N";
     input_control ic{};

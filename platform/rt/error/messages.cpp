@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "error_internal.h"
 #include "rt/error.h"
@@ -127,8 +127,8 @@ void msg_show_at(uint32_t flags, int32_t row, int32_t column, const char *text, 
   show(msg_kind_show, flags, joined(text, more1, more2), row, column);
 }
 
-int32_t msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column,
-                   const char *more1, const char *more2) {
+int32_t msg_box_at(uint32_t flags, const char *text, int32_t row, int32_t column, const char *more1,
+                   const char *more2) {
   if (flags == msg_help_box) return err_help_window();
   show(msg_kind_box, flags, joined(text, more1, more2), row, column);
   return 1;

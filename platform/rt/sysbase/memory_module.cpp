@@ -3,9 +3,9 @@
 #include "rt/memory_module.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -128,7 +128,9 @@ int sb_resize_module(memory_module *m, int32_t bytes) {
   return 1;
 }
 
-void sb_set_module_free_hook(void (*hook)(memory_module *)) { free_hook.store(hook); }
+void sb_set_module_free_hook(void (*hook)(memory_module *)) {
+  free_hook.store(hook);
+}
 
 int sb_free_module(memory_module *m) {
   if (!m || !is_live(m)) return 0;

@@ -59,7 +59,6 @@ constexpr char demoscreens_prefix[] = "demo_screens_";
 
 class DemoScreens : public demo_env::menu_session_test<demoscreens_prefix> {
  protected:
-
   // Opens the menu line the keys go to and follows the screen it opens.
   PWS *open_from_menu(const char *keys, const char *screen) {
     EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
@@ -112,7 +111,6 @@ class DemoScreens : public demo_env::menu_session_test<demoscreens_prefix> {
     ASSERT_EQ(session_key(s_, w, code), session_ok);
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   }
-
 };
 
 TEST_F(DemoScreens, StepTestStoresWhatIsTypedIntoItsPrompts) {

@@ -3,6 +3,9 @@
 // (its locks released, its cache batch announced).
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/bytes.h"
@@ -55,6 +58,39 @@ inline std::string get_record(int64_t ml) {
   std::string s = fld_text(m, 1, 0);
   sb_free_module(m);
   return s;
+}
+
+// A peer's command loop: one command a line from in, one reply line to out, until in ends. A
+// line is a command, a number (for all but "add") and the rest of the line. "add", "put",
+// "del" and "get" are the operations above; any other command goes to more, which sets the
+// reply ("?" when nobody knows the command).
+using peer_commands = std::function<void(const std::string &cmd, long long number,
+                                         const std::string &rest, std::string *reply)>;
+inline void serve_peer_commands(FILE *in, FILE *out, const peer_commands &more) {
+  char line[4096];
+  while (std::fgets(line, sizeof line, in)) {
+    line[std::strcspn(line, "\n")] = 0;
+    char cmd[16] = "";
+    int n = 0;
+    std::sscanf(line, "%15s %n", cmd, &n);
+    const char *tail = line + n;
+    long long a = 0;
+    if (std::strcmp(cmd, "add") != 0 && std::sscanf(tail, "%lld %n", &a, &n) >= 1) tail += n;
+    const std::string rest = tail, c = cmd;
+    std::string reply = "?";
+    if (c == "add")
+      reply = std::to_string(add_record(rest));
+    else if (c == "put")
+      reply = std::to_string(put_record(a, rest));
+    else if (c == "del")
+      reply = std::to_string(delete_record(a));
+    else if (c == "get")
+      reply = get_record(a);
+    else
+      more(c, a, rest, &reply);
+    std::fprintf(out, "%s\n", reply.c_str());
+    std::fflush(out);
+  }
 }
 
 }  // namespace cached_records

@@ -490,33 +490,17 @@ void run_cache_peer(const char *folder) {
   pws->db_number = 1;
   FILE *in, *out;
   if (!peer_open_channel(&in, &out)) _exit(4);
-  char line[4096];
-  while (std::fgets(line, sizeof line, in)) {
-    line[std::strcspn(line, "\n")] = 0;
-    // A command, a number for all but "add", and the rest of the line.
-    char cmd[16] = "";
-    int n = 0;
-    std::sscanf(line, "%15s %n", cmd, &n);
-    const char *tail = line + n;
-    long long a = 0;
-    if (std::strcmp(cmd, "add") != 0 && std::sscanf(tail, "%lld %n", &a, &n) >= 1) tail += n;
-    const std::string rest = tail;
-    std::string reply = "?";
-    if (!std::strcmp(cmd, "read"))
-      reply = read_text(1, a, static_cast<uint32_t>(std::atoi(rest.c_str())));
-    if (!std::strcmp(cmd, "write")) reply = std::to_string(write_text(1, a, rest));
-    if (!std::strcmp(cmd, "end")) {
-      end_cache_batch();
-      reply = "0";
-    }
-    if (!std::strcmp(cmd, "add")) reply = std::to_string(add_record(rest));
-    if (!std::strcmp(cmd, "put")) reply = std::to_string(put_record(a, rest));
-    if (!std::strcmp(cmd, "del")) reply = std::to_string(delete_record(a));
-    if (!std::strcmp(cmd, "get")) reply = get_record(a);
-    if (!std::strcmp(cmd, "check")) reply = std::to_string(rec_check_integrity(1, nullptr));
-    std::fprintf(out, "%s\n", reply.c_str());
-    std::fflush(out);
-  }
+  serve_peer_commands(
+      in, out,
+      [](const std::string &cmd, long long a, const std::string &rest, std::string *reply) {
+        if (cmd == "read") *reply = read_text(1, a, static_cast<uint32_t>(std::atoi(rest.c_str())));
+        if (cmd == "write") *reply = std::to_string(write_text(1, a, rest));
+        if (cmd == "end") {
+          end_cache_batch();
+          *reply = "0";
+        }
+        if (cmd == "check") *reply = std::to_string(rec_check_integrity(1, nullptr));
+      });
   cache_stop();
   _exit(0);
 }

@@ -84,30 +84,14 @@ void run_peer(const char *folder) {
   pws->db_number = 1;
   FILE *in, *out;
   if (!peer_open_channel(&in, &out)) _exit(4);
-  char line[4096];
-  while (std::fgets(line, sizeof line, in)) {
-    line[std::strcspn(line, "\n")] = 0;
-    // A command, a number for all but "add", and the rest of the line.
-    char cmd[16] = "";
-    int n = 0;
-    std::sscanf(line, "%15s %n", cmd, &n);
-    const char *tail = line + n;
-    long long a = 0;
-    if (std::strcmp(cmd, "add") != 0 && std::sscanf(tail, "%lld %n", &a, &n) >= 1) tail += n;
-    const std::string rest = tail;
-    std::string reply = "?";
-    if (!std::strcmp(cmd, "lock")) reply = std::to_string(rcdlok(1, low_word(a), high_word(a)));
-    if (!std::strcmp(cmd, "test"))
-      reply = std::to_string(TestLock(1, low_word(a), high_word(a), 0, nullptr, 0, nullptr));
-    if (!std::strcmp(cmd, "add")) reply = std::to_string(add_record(rest));
-    if (!std::strcmp(cmd, "put")) reply = std::to_string(put_record(a, rest));
-    if (!std::strcmp(cmd, "del")) reply = std::to_string(delete_record(a));
-    if (!std::strcmp(cmd, "get")) reply = get_record(a);
-    if (!std::strcmp(cmd, "getlocked")) reply = get_locked(a);
-    if (!std::strcmp(cmd, "check")) reply = check_text();
-    std::fprintf(out, "%s\n", reply.c_str());
-    std::fflush(out);
-  }
+  serve_peer_commands(
+      in, out, [](const std::string &cmd, long long a, const std::string &, std::string *reply) {
+        if (cmd == "lock") *reply = std::to_string(rcdlok(1, low_word(a), high_word(a)));
+        if (cmd == "test")
+          *reply = std::to_string(TestLock(1, low_word(a), high_word(a), 0, nullptr, 0, nullptr));
+        if (cmd == "getlocked") *reply = get_locked(a);
+        if (cmd == "check") *reply = check_text();
+      });
   cache_stop();
   _exit(0);
 }

@@ -441,4 +441,16 @@ void scale_bitmap(bitmap_entry *e, int32_t w, int32_t h);
 // Frees the bitmaps of the calling thread's work space and its prompts' references. -> 0xFFFE.
 uint16_t release_bitmaps();
 
+// The handler lock of a work space
+// Recursive on the thread that holds it. Taken around every handler run and idle task of the
+// work space; the key wait lets go of all of it and takes it back before it returns, so a driver
+// can call a handler while the screen waits for a key. Lock: 1 taken, 0 not by the deadline
+// (pws_wait_forever, common/pws_atomic.h: none) or no work space.
+int32_t scr_handler_lock(PWS *w, uint32_t timeout_ms);
+void scr_handler_unlock(PWS *w);
+// Lets go of every level the calling thread holds: the levels, 0 when it holds none.
+uint32_t scr_handler_let_go(PWS *w);
+// Takes back levels let go (0: nothing), waiting as long as it takes.
+void scr_handler_take_back(PWS *w, uint32_t levels);
+
 }  // extern "C"

@@ -441,6 +441,10 @@ struct PWS {
   uint16_t key_prompt_save;           // cursor prompt kept while keypress entries run
   uint16_t key_line_save;             // its line; a handler may change both to move the cursor
   db_pick_block pick_list;            // pick-list block that the outside database library runs
+  // The handler lock: this work space's handlers and its idle task run under it, on whatever
+  // thread (scr_handler_lock in common/screen.h); its key wait lets it go.
+  std::atomic<uint32_t> handler_owner;  // thread holding it; 0 = free
+  uint32_t handler_depth;               // times the holder has taken it (its holder alone)
 };
 
 // Prompt records by number: any slot (1 to pws_prompts), or only the running screen's prompts

@@ -73,6 +73,7 @@ constexpr uint32_t pws3_hold_clicks = 0x1000;        // double clicks as clicks
 constexpr uint32_t pws3_no_box = 0x2000;             // fields are painted without their box
 constexpr uint32_t pws3_quit_now = 0x4000;           // quit at once
 constexpr uint32_t pws3_restart = 0x8000;            // the screens end for a restart
+constexpr uint32_t pws3_driven_busy = 0x10000;       // a driver's call runs: the handler clears it
 constexpr uint32_t pws3_home_end_exit = 0x20000;     // Home, End end the input
 constexpr uint32_t pws3_window_made = 0x40000;       // host_cmd_make_window: the window is there
 constexpr uint32_t pws3_link_declined = 0x80000;     // the link service declined

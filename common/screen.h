@@ -441,4 +441,95 @@ void scale_bitmap(bitmap_entry *e, int32_t w, int32_t h);
 // Frees the bitmaps of the calling thread's work space and its prompts' references. -> 0xFFFE.
 uint16_t release_bitmaps();
 
+// Driving a screen from another thread
+// A driver (a background automation, or a screen that runs a report program and types into it)
+// holds the driven screen's work space with scr_drive_take until scr_drive_give_back: its use
+// count stays raised and its questions take the driver's answer. Each wait ends at the hold's
+// deadline with a result that says what did not happen; keys go through the work space's
+// automatic-keystroke queue; a handler called by name runs under the work space's handler lock,
+// never at the same time as the screen's own handlers or its idle task.
+
+// What did not happen (scr_drive_text gives the words).
+enum scr_drive_result : int32_t {
+  drive_ok = 0,
+  drive_no_target = 1,    // no work space to drive, or it is going away
+  drive_no_window = 2,    // the window did not open
+  drive_no_key_wait = 3,  // the screen did not come to its key wait
+  drive_no_flag = 4,      // the flag bits did not come (or go)
+  drive_not_started = 5,  // the report program's screen did not start
+  drive_locked = 6,       // the screen's handlers did not let go of its handler lock
+  drive_no_handler = 7,   // the library or the handler is not there
+  drive_keys_left = 8,    // the screen did not take every key
+  drive_not_closed = 9,   // the screen's window did not close
+};
+
+constexpr uint32_t scr_drive_default_ms = 10000;  // deadline of a wait when the hold names none
+
+// One hold of a driven work space. Fill it with scr_drive_take; it is the caller's, and must
+// stay alive until it is given back.
+struct scr_drive {
+  PWS *target;          // the work space driven; null when nothing is held
+  PWS *home;            // the driver's own work space, registered again after every call
+  uint32_t timeout_ms;  // deadline of each wait, from the wait's start
+  char answer[8];       // what the driven work space's questions get
+};
+
+// Holding a work space
+// Raises target's use count, puts its questions under the answer (null: "N") and keeps the
+// calling thread's work space as home. timeout_ms 0 is scr_drive_default_ms. drive_no_target
+// (nothing held) for a null or destroyed work space.
+int32_t scr_drive_take(scr_drive *d, PWS *target, const char *answer, uint32_t timeout_ms);
+// Gives the work space back: its questions are asked again, its use count is lowered and the
+// calling thread has home as its work space. Nothing when nothing is held.
+void scr_drive_give_back(scr_drive *d);
+
+// Waiting, each at most d->timeout_ms
+int32_t scr_drive_wait_window(scr_drive *d);  // drive_no_window
+int32_t scr_drive_wait_key(scr_drive *d);     // the key wait is waiting; drive_no_key_wait
+int32_t scr_drive_wait_closed(scr_drive *d);  // the window is gone; drive_not_closed
+// Flag word `word` (1 .. 14 for pws_flags1 .. pws_flags14) has every one of bits set (set
+// nonzero) or clear (set 0); drive_no_flag.
+int32_t scr_drive_wait_flag(scr_drive *d, int32_t word, uint32_t bits, int32_t set);
+// The parent's child work space running screen_name (letter case ignored) with its window, held
+// in child (answer and deadline as the parent's). drive_not_started when it did not come.
+int32_t scr_drive_child(scr_drive *parent, const char *screen_name, scr_drive *child);
+
+// Typing into the screen
+// A text, or one key or cursor request (1024 + prompt, 2048 + line), through the automatic
+// queue; the call returns once the screen took it. drive_keys_left when it did not.
+int32_t scr_drive_type(scr_drive *d, const char *text);
+int32_t scr_drive_key(scr_drive *d, uint16_t code);
+
+// Calling a handler by name
+// Puts input (may be null: input_buf stays) into the target's input_buf and calls handler of
+// the program library (loaded by name as any call by name loads it) on the calling thread, with
+// the target as its work space, under the target's handler lock. *result (may be null) gets
+// the handler's result. drive_locked when the lock did not come by the deadline,
+// drive_no_handler when the library or handler is not there.
+int32_t scr_drive_call(scr_drive *d, const char *library, const char *handler, const char *input,
+                       int32_t *result);
+
+// Running a report program
+// From the calling thread's work space (its own screen): runs program by name (the run service,
+// modal) and holds its screen, screen_name, in child once that has its window. At the deadline
+// (timeout_ms, 0: the default) says "Report program <program> did not start." and gives
+// drive_not_started.
+int32_t scr_drive_run_program(const char *program, const char *screen_name, const char *answer,
+                              uint32_t timeout_ms, scr_drive *child);
+
+// The words of a result: "the report program did not start", ...
+const char *scr_drive_text(int32_t result);
+
+// The handler lock of a work space
+// Recursive on the thread that holds it. Taken around every handler run and idle task of the
+// work space; the key wait lets go of all of it and takes it back before it returns, so a driver
+// can call a handler while the screen waits for a key. Lock: 1 taken, 0 not by the deadline
+// (pws_wait_forever, common/pws_atomic.h: none) or no work space.
+int32_t scr_handler_lock(PWS *w, uint32_t timeout_ms);
+void scr_handler_unlock(PWS *w);
+// Lets go of every level the calling thread holds: the levels, 0 when it holds none.
+uint32_t scr_handler_let_go(PWS *w);
+// Takes back levels let go (0: nothing), waiting as long as it takes.
+void scr_handler_take_back(PWS *w, uint32_t levels);
+
 }  // extern "C"

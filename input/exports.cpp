@@ -111,6 +111,8 @@ struct library_start {
                                    print_text_xyz,
                                    markup_set_hooks,
                                    put_auto_spec_key,
+                                   put_auto_data,
+                                   put_auto_wait,
                                    SetCursorInput,
                                    ShowCaretInput};
     scr_set_input_entries(&screen);

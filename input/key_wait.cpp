@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/pws_atomic.h"
 #include "common/screen.h"
 #include "global_block.h"
 #include "input/auto_keys.h"
@@ -179,7 +180,7 @@ bool run_system_request(PWS *w) {
     default:
       break;
   }
-  w->pws_flags12 |= pws12_waiting;
+  pws_flag_set(w->pws_flags12, pws12_waiting);
   return false;
 }
 
@@ -672,7 +673,7 @@ bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   }
   w->key_mods = static_cast<uint16_t>((w->key_mods & ui_mod_function) | range_mods(code));
   set_held_bytes(w);
-  w->pws_flags12 &= ~pws12_waiting;
+  pws_flag_clear(w->pws_flags12, pws12_waiting);
   w->ctrl_held = 0;
   while ((w->pws_flags9 & pws9_host_sync) && !going_away(w)) win_sleep(1);
   w->auto_key_time = static_cast<uint32_t>(win_unix_seconds() * 1000 + 250 + win_time_ms() % 1000);
@@ -708,7 +709,7 @@ step auto_path(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
       return step::again;
     }
     // Waiting for the producers: they queue while this bit is up.
-    w->pws_flags12 |= pws12_waiting;
+    pws_flag_set(w->pws_flags12, pws12_waiting);
     ui_pump(0);
     win_sleep(1);
     return step::again;
@@ -776,7 +777,7 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
     do {
       int r = w->screen_event ? win_event_wait(w->screen_event, 1) : win_wait_timeout;
       if (!w->screen_event) win_sleep(1);
-      if (r != win_wait_signalled) w->pws_flags12 |= pws12_waiting;
+      if (r != win_wait_signalled) pws_flag_set(w->pws_flags12, pws12_waiting);
       ui_pump(0);
       if (queued(w) > 0) break;
       if (w->pws_flags12 & pws12_reentry_key) {
@@ -820,6 +821,9 @@ uint16_t getachar(input_control *ic) {
   uint32_t me = win_thread_id();
   const uint32_t outer_let_go = wait_let_go;
   wait_let_go = 0;
+  // A driver may call the work space's handlers while it waits: the handler lock is let go
+  // (every level) and taken back before the key goes out, ahead of the paint lock.
+  const uint32_t handler_levels = scr_handler_let_go(w);
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) win_sleep(1);
   if (!idle_of(w) && w->parent_pws && (w->parent_pws->pws_flags10 & pws10_inherit_idle))
     w->lib_data[lib_slot::deferred_fn] = w->parent_pws->lib_data[lib_slot::deferred_fn];
@@ -840,7 +844,7 @@ uint16_t getachar(input_control *ic) {
           win_sleep(1);
           continue;
         }
-        w->pws_flags12 &= ~pws12_waiting;
+        pws_flag_clear(w->pws_flags12, pws12_waiting);
         uint16_t mods = 0;
         // No longer waiting before the key leaves the queue: whoever watches for idle (the
         // queue empty and the wait waiting) must never see both while this key is handled.
@@ -872,6 +876,7 @@ uint16_t getachar(input_control *ic) {
     w->key_code = key;
     if (post_process(w, ic, d, &key)) break;
   }
+  scr_handler_take_back(w, handler_levels);
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) {
     w->pws_flags13 |= pws13_dc_wait;
     win_sleep(1);
@@ -879,7 +884,7 @@ uint16_t getachar(input_control *ic) {
   w->pws_flags13 &= ~pws13_dc_wait;
   if (wait_let_go) dc_lock_take_back(w, wait_let_go);
   wait_let_go = outer_let_go;
-  w->pws_flags12 &= ~pws12_waiting;
+  pws_flag_clear(w->pws_flags12, pws12_waiting);
   if (own_block && d) d->current = was_current;
   return w->key_code;
 }
@@ -973,12 +978,15 @@ uint32_t idle_task_thread(void *arg) {
   trace_frame *f = trace_thread_begin(trace_idle_task);
   PutPWS(w);
   if (kw_idle_fn fn = idle_of(w)) {
+    // Never beside one of the work space's handlers (its screen's or a driver's).
+    scr_handler_lock(w, pws_wait_forever);
     // A fault in the task ends only this thread, reported like any thread's exception.
     try {
       fn();
     } catch (...) {
       msg_exception(0xE06D7363, nullptr);
     }
+    scr_handler_unlock(w);
   }
   globals_block()->host_flags.fetch_and(~gb_host_idle_task);
   PutPWS(nullptr);

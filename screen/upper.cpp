@@ -34,6 +34,8 @@ void complete(scr_input_entries &e) {
   fill(e.print_text_xyz);
   fill(e.markup_set_hooks);
   fill(e.put_auto_spec_key);
+  fill(e.put_auto_data);
+  fill(e.put_auto_wait);
   fill(e.SetCursorInput);
   fill(e.ShowCaretInput);
 }

@@ -24,6 +24,8 @@ struct scr_input_entries {
   decltype(&::print_text_xyz) print_text_xyz;        // paints a text with its markup
   decltype(&::markup_set_hooks) markup_set_hooks;    // the markup renderer's drawing hooks
   decltype(&::put_auto_spec_key) put_auto_spec_key;  // queues an automatic special key
+  decltype(&::put_auto_data) put_auto_data;          // queues an automatic text
+  decltype(&::put_auto_wait) put_auto_wait;          // waits until the queue is read
   decltype(&::SetCursorInput) SetCursorInput;        // the cursor shown over the field box
   decltype(&::ShowCaretInput) ShowCaretInput;        // shows or hides the field box's caret
 };

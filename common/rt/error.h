@@ -16,6 +16,7 @@ constexpr uint32_t msg_input_hidden = 0x80000000;  // msg_input: echo '*', never
 // msg_box_at with these flags: the help window of the current prompt.
 constexpr uint32_t msg_help_box = 0x20000D04;
 
+struct PWS;
 struct memory_module;
 
 // The help window of a work space (the data of the module at PWS help_window, written by this
@@ -56,6 +57,7 @@ enum msg_kind : int {
   msg_kind_exception = 9,    // msg_exception
   msg_kind_version = 10,     // msg_version (kept in the version list, not in the log)
   msg_kind_unanswered = 11,  // a question that found no answer (logged after the question)
+  msg_kind_driven = 12,      // a question its driver answered (logged after the question)
 };
 
 // One request as the window back-end receives it.
@@ -150,5 +152,15 @@ void msg_set_failure_hook(msg_failure_fn hook, void *context);
 // For the other libraries: an answer that does not fit what was asked. Logged as unanswered
 // and handed to the failure hook, as a missing answer is.
 void msg_script_fault(const char *what);
+
+// Questions of a driven work space: no one watches a screen that another thread drives, so
+// while msg_drive_begin holds for pws, a question asked with pws as the thread's own work space
+// takes the driver's answer (null: "N") at once, in a window too: yes/no and choices parse it as
+// a scripted answer, inputs and picks are cancelled. It is logged with that answer, and a
+// msg_kind_driven entry with the question follows. Headless, a scripted answer waiting still
+// goes first. Begins nest: the last answer counts until its end.
+void msg_drive_begin(const PWS *pws, const char *answer);
+void msg_drive_end(const PWS *pws);
+int32_t msg_driven(const PWS *pws);  // nonzero while pws is driven
 
 }  // extern "C"

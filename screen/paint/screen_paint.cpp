@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/input.h"
+#include "common/pws_atomic.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/blit.h"
@@ -554,7 +555,7 @@ uint16_t scr_disply(uint32_t mode) {
       // A paint of this work space is under way further up: it paints everything.
       result = std::max<uint16_t>(pp.count, w->maxprompt);
       w->pws_flags8 &= ~pws8_painting;
-      w->pws_flags11 |= pws11_painted;
+      pws_flag_set(w->pws_flags11, pws11_painted);
       if (held) dc_lock_release(w);
       return result;
     }
@@ -594,7 +595,7 @@ uint16_t scr_disply(uint32_t mode) {
 done:
   if (held) dc_lock_release(w);
   w->pws_flags8 &= ~pws8_painting;
-  w->pws_flags11 |= pws11_painted;
+  pws_flag_set(w->pws_flags11, pws11_painted);  // a driver may wait for it
   if (!painted && !result) w->paint_done = 1;
   return result;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pws_atomic.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
@@ -345,6 +346,18 @@ class busy_hold {
   char outer_arg_[sizeof(PWS::func_arg)];
 };
 
+// The work space's handler lock for one run (nested runs on this thread take a level more).
+class handler_hold {
+ public:
+  explicit handler_hold(PWS *w) : w_(w) { scr_handler_lock(w_, pws_wait_forever); }
+  ~handler_hold() { scr_handler_unlock(w_); }
+  handler_hold(const handler_hold &) = delete;
+  handler_hold &operator=(const handler_hold &) = delete;
+
+ private:
+  PWS *w_;
+};
+
 // What running one entry came to.
 enum class outcome { not_run, ran, quit, stop_list };
 
@@ -398,6 +411,8 @@ outcome call_function(PWS *w, const entry &e, uint16_t start_event, int16_t *out
     f2 = static_cast<int16_t>(gb->run_entry_f2);
     f3 = static_cast<int16_t>(gb->run_entry_f3);
   }
+  // A driver's handler called by name, or the idle task, may be running: this run waits for it.
+  handler_hold handlers(w);
   // The argument goes in only once func_busy is ours: func_arg may still be another run's.
   busy_hold busy(w);
   put_argument(w, e);

@@ -22,3 +22,8 @@ int32_t err_help_window();
 // The calling thread's work space, found through the thread table as the export preamble finds
 // it (this library stands below sysbase and so does not ask the trace frame); null when none.
 PWS *err_thread_pws();
+// The driver's answer when the calling thread's work space is driven and its question is to
+// take it (a window is up, or headless nothing is scripted): true with *answer set.
+bool err_driven_answer(std::string *answer);
+// Logs a question its driver answered: the question with the answer, then the driven note.
+void err_log_driven(msg_kind kind, uint32_t flags, const char *question, const char *answer);

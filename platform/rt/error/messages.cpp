@@ -77,13 +77,20 @@ bool parse_choice(const std::string &answer, int32_t *value) {
 }
 
 int32_t ask(msg_kind kind, uint32_t flags, const char *question, int32_t row, int32_t column) {
+  std::string answer;
+  if (err_driven_answer(&answer)) {
+    // The driver's answer, read as a scripted one; one that does not fit says no.
+    int32_t v = 0;
+    if (!parse_choice(answer, &v) || (kind == msg_kind_ask && v != 0 && v != 1)) v = 0;
+    err_log_driven(kind, flags, question, answer.c_str());
+    return v;
+  }
   if (msg_backend_fn b = err_backend()) {
     msg_request r = make_request(kind, flags, question, row, column);
     int32_t v = b(&r);
     err_log(kind, flags, r.text, v ? "yes" : "no");
     return v;
   }
-  std::string answer;
   int taken = err_take_script(question, &answer);
   if (taken <= 0) {
     err_log(kind, flags, question, nullptr);
@@ -154,6 +161,12 @@ int32_t msg_input(uint32_t flags, const char *prompt, int32_t row, int32_t colum
     return 0;
   }
   const bool hidden = (flags & msg_input_hidden) != 0;
+  std::string driven;
+  if (err_driven_answer(&driven)) {
+    // Nothing is typed for a driver: the input is cancelled and the answer stays as it was.
+    err_log_driven(msg_kind_input, flags, prompt, msg_cancel);
+    return 0;
+  }
   if (msg_backend_fn b = err_backend()) {
     msg_request r = make_request(msg_kind_input, flags, prompt, row, column);
     r.allowed = allowed ? allowed : "";
@@ -189,6 +202,12 @@ int32_t msg_input(uint32_t flags, const char *prompt, int32_t row, int32_t colum
 
 int32_t msg_answer(msg_kind kind, uint32_t flags, const char *question, char *out, int32_t max) {
   if (!out || max < 0) return 0;
+  std::string driven;
+  if (err_driven_answer(&driven)) {
+    out[0] = 0;
+    err_log_driven(kind, flags, question, msg_cancel);
+    return 0;
+  }
   if (msg_backend_fn b = err_backend()) {
     msg_request r = make_request(kind, flags, question, 0, 0);
     r.answer = out;

@@ -99,6 +99,8 @@ class feeder {
     }
     return true;
   }
+  // The window had its answer before the feed ended: it wants no end-of-feed row.
+  bool window_done() const { return window_done_; }
 
  private:
   bool scan(memory_module *h, int idx, const std::string &p, int16_t mode, int *listed) {
@@ -116,6 +118,7 @@ class feeder {
     while (int64_t r = idxwld(l_.f.db, &wb)) {
       if (pb_.handshake & db_hs_no_more) {
         pb_.handshake |= db_hs_feed_done;
+        window_done_ = true;
         return false;
       }
       if (ctrlc()) return false;
@@ -177,6 +180,7 @@ class feeder {
   name_lookup &l_;
   db_pick_block &pb_;
   bool only2_;
+  bool window_done_ = false;
 };
 
 bool kwt_only(get_data *b) {
@@ -220,9 +224,11 @@ int64_t get_name_list(name_lookup &l, const std::string &typed) {
     if (!more || mode != get_mode_kind || kwt_only(l.b)) break;
     mode = get_mode_other;  // then the names not of the kind, from the typed text again
   }
-  pb.flags |= db_pick_fed;
-  pb.row_dma = 0;
-  db_pick_add(&pb);
+  if (!feed.window_done()) {
+    pb.flags |= db_pick_fed;
+    pb.row_dma = 0;
+    db_pick_add(&pb);
+  }
   pb.handshake |= db_hs_feed_done;
   // The window sets done when the user chose or left; one that is gone without it never will.
   while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(10);

@@ -40,6 +40,7 @@ class NameLookup : public NameCompany {
       dma_[n.id] = dma;
     }
     msg_log_clear();
+    globals_block()->shared_result = 0;  // no lookup ran on this prompt yet
   }
 
   // The text of the last pick-list question (its rows), "" when no list was asked.
@@ -231,6 +232,45 @@ TEST_F(NameLookup, ShownameShowsTheCardAndNeverOffersToAdd) {
   set_prompt_text("(ALL)");
   showname();
   EXPECT_EQ(log_count(), 0);
+}
+
+TEST_F(NameLookup, AListOfAllNamesShowsEachNameOnceInNameOrder) {
+  // A second name line that sorts first must not bring the name forward.
+  const int64_t zulu = file_test_name(db_, {"ZULU", "Zulu Imports", tn_customer});
+  memory_module *r = rcredl(db_, low_word(zulu), high_word(zulu));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, 2, 2, "Aardvark Dept");
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  msg_script_answer("0");
+  msg_script_answer("N");
+  EXPECT_EQ(lookup("*", 0, 0), 0);
+  const std::string rows = last_list();
+  const size_t at = rows.find("ZULU");
+  ASSERT_NE(at, std::string::npos) << rows;
+  EXPECT_EQ(rows.find("ZULU", at + 1), std::string::npos) << "listed once: " << rows;
+  EXPECT_LT(rows.find("NORTHW"), at) << rows;
+}
+
+TEST_F(NameLookup, TheEmployeeCardShowsTheEmployeesDetails) {
+  const int64_t name = file_test_name(db_, {"EMMA", "Emma Stone", tn_employee});
+  memory_module *n = rcred(db_, low_word(name), high_word(name));
+  ASSERT_NE(n, nullptr);
+  const int64_t employee = fld_dint(n, get_kind_employee, 1);
+  sb_free_module(n);
+  memory_module *e = rcredl(db_, low_word(employee), high_word(employee));
+  ASSERT_NE(e, nullptr);
+  fld_put(e, 2, 1, "123456789");
+  fld_put(e, 13, 1, "Works Tuesdays");
+  ASSERT_NE(rcwrtd(db_, e), 0);
+  std::strcpy(pws_->func_arg, "3");
+  set_prompt_text("EMMA");
+  EXPECT_EQ(showname_emp(), 0);
+  const int box = msg_log_find("Emma Stone");
+  ASSERT_GE(box, 0);
+  const std::string card = msg_log_text(box);
+  EXPECT_NE(card.find("SS No.: 123-45-6789"), std::string::npos) << card;
+  EXPECT_NE(card.find("{{c=green}}Works Tuesdays"), std::string::npos) << card;
+  EXPECT_EQ(get_block()->employee_card, 0) << "the switch is put back";
 }
 
 }  // namespace

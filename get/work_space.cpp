@@ -2,10 +2,13 @@
 #include <cstdint>
 
 #include "get.h"
+#include "global_block.h"
 #include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "rt/error.h"
+#include "rt/string.h"
+#include "rt/sysbase.h"
 #include "rt/userprefs.h"
 
 namespace {
@@ -34,6 +37,7 @@ void ini_G_get() {
     b = static_cast<get_data *>(win_heap_alloc(w->priv_heap, sizeof(get_data), 1));
     if (!b) return;
     w->lib_data[lib_slot::get] = b;
+    b->kwt_only = -1;
     msg_version("12.2(F)", "GET");
   }
   setting("INVENTORY CATEGORY KEY", b->inv_category_key, sizeof b->inv_category_key);
@@ -42,9 +46,26 @@ void ini_G_get() {
   b->dir_flower = setting_is("DIR FLOWER", 'Y');
   b->hide_dormant = setting_is("HIDE DORMANT", 'Y');
   b->zero_lot_dormant = setting_is("ZERO LOT DORMANT", 'Y');
+  b->show_dormant = b->hide_dormant ? 0 : 1;
+  b->initialised = 1;
+}
+
+void *get_version_info() {
+  pws_preamble();
+  sb_call_export("GET", "", "");
+  global_block *g = globals_block();
+  str_copy("NONE", g->build_code, 9);
+  return g;
 }
 
 }  // extern "C"
+
+get_data *get_block() {
+  PWS *w = pws_preamble();
+  if (!w) return nullptr;
+  if (!w->lib_data[lib_slot::get]) ini_G_get();
+  return static_cast<get_data *>(w->lib_data[lib_slot::get]);
+}
 
 namespace {
 

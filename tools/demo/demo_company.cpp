@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/bytes.h"
+#include "common/get.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/record_image.h"
@@ -318,6 +319,8 @@ bool fill_database(const company &c, const std::string &path, std::string *error
   w->db_number = static_cast<uint16_t>(db);  // the settings go into the current database
   bool ok = up_define_store_tables(db) == up_ok;
   if (!ok) *error = "the store tables could not be defined";
+  if (ok && get_define_tables(db) != up_ok)
+    ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
   ok = ok && seed_defaults(db, c, error) && write_scheme(db, c, error);
   for (const auto &[k, v] : c.settings) {
     if (!ok) break;

@@ -66,7 +66,11 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
   struct Case {
     const char *keys, *screen;
   };
-  const Case cases[] = {{"\r", "PAINTDEMO"}, {"\t\r", "STEPTEST"}, {"\t\t\r", "PAINTDEMO"}};
+  const Case cases[] = {{"\r", "PAINTDEMO"},
+                        {"\t\r", "STEPTEST"},
+                        {"\t\t\r", "AR"},
+                        {"\t\t\t\t\t\r", "NAME"},
+                        {"\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);

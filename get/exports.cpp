@@ -1,0 +1,38 @@
+// The lookup library's export table, registered with sysbase under lib_get when the library
+// loads, so that screens' function entries and calls by name reach its handlers.
+#include "common/get.h"
+#include "common/library_ids.h"
+#include "common/rt/sysbase.h"
+
+namespace {
+
+// The pointer goes into the table as the registry's function type; callers by number know the
+// export's real arguments.
+template <class F>
+sb_export_fn as_export(F *f) {
+  return reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f));
+}
+
+const sb_export exports[] = {
+    {1, "ini_G_get", as_export(ini_G_get)},
+    {2, "version_info", as_export(get_version_info)},
+    {3, "getnam", as_export(getnam)},
+    {4, "getap", as_export(getap)},
+    {5, "getar", as_export(getar)},
+    {6, "getemp", as_export(getemp)},
+    {7, "showname", as_export(showname)},
+    {8, "showname_emp", as_export(showname_emp)},
+    {9, "FindPrepayReceipts", as_export(FindPrepayReceipts)},
+    {10, "AdjustJob", as_export(AdjustJob)},
+    {11, "get_file_name", get_file_name},
+};
+
+struct library_start {
+  library_start() {
+    sb_register_exports(lib_get, "get", exports, sizeof exports / sizeof *exports);
+  }
+  ~library_start() { sb_unregister_exports(lib_get); }
+};
+const library_start at_load;
+
+}  // namespace

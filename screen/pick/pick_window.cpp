@@ -448,6 +448,7 @@ intptr_t handler(ui_window *w, uint32_t msg, uintptr_t, intptr_t lparam, void *u
 void run(std::shared_ptr<session> sp) {
   session &s = *sp;
   s.pws = CreatePWS(nullptr);
+  if (s.pws) pws_use(s.pws, 1);  // the reaper leaves it alone while the window draws with it
   ui_window *w = nullptr;
   ui_window_desc d = {};
   d.x = d.y = ui_pos_default;
@@ -485,6 +486,7 @@ void run(std::shared_ptr<session> sp) {
   if (s.pws) {
     release_pen_caches(s.pws);
     s.pws->hdc_window = s.pws->hdc_draw = nullptr;
+    pws_use(s.pws, -1);
     DestroyPWS(s.pws, nullptr);
     s.pws = nullptr;
   }

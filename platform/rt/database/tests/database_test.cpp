@@ -245,6 +245,8 @@ TEST(PickList, AWindowOpensAtTheFirstRowAndReportsTheChoice) {
   char cell[8];
   EXPECT_EQ(db_pick_cell(b.get(), 1, 0, cell, 3), 3);  // cut to what fits
   EXPECT_STREQ(cell, "100");
+  db_list_refresh();  // the rows changed: the window is told to show them again
+  EXPECT_EQ(fake_window::rows_told, 3);
   // The end of the feed waits for the window, which the user leaves after a while.
   std::thread user([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -1,6 +1,7 @@
 // Databases (`database`): the current database of each work space, the names and opening of
 // database files (through the record engine, which registers its hooks), pick lists fed
-// through the work space's pick-list block, and the rows of list-box prompts.
+// through the work space's pick-list block (shown in the list window the screen library
+// provides), and the rows of list-box prompts.
 #pragma once
 #include <cstdint>
 

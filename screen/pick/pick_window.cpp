@@ -479,13 +479,14 @@ void run(std::shared_ptr<session> sp) {
       std::lock_guard<std::mutex> g(sessions_lock);
       s.window = nullptr;
     }
+    // The work space's pens and fonts were selected into the window's context: they go first.
+    release_pen_caches(s.pws);
+    s.pws->hdc_window = s.pws->hdc_draw = nullptr;
     ui_window_destroy(w);
   } else {
     msg_show(0, "The list could not be opened: nothing was chosen");
   }
   if (s.pws) {
-    release_pen_caches(s.pws);
-    s.pws->hdc_window = s.pws->hdc_draw = nullptr;
     pws_use(s.pws, -1);
     DestroyPWS(s.pws, nullptr);
     s.pws = nullptr;

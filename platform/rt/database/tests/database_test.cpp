@@ -216,7 +216,7 @@ struct fake_window {
   static void rows(const db_pick_block *) { ++rows_told; }
   static void close(const db_pick_block *b) {
     ++closed;
-    std::thread([b] { db_pick_window_done(b, 0); }).detach();
+    db_pick_window_done(b, 0);
   }
 };
 const db_pick_window fake_entries{fake_window::open, fake_window::rows, fake_window::close};

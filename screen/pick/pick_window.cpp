@@ -468,6 +468,7 @@ void run(std::shared_ptr<session> sp) {
     take_rows(s);
     s.window = w;
     if (s.close_asked) leave(s);
+    ui_window *had_focus = ui_focus();  // the keys go back there when the list has gone
     ui_set_focus(w);
     ui_window_raise(w);
     ui_invalidate(w, nullptr);
@@ -483,6 +484,7 @@ void run(std::shared_ptr<session> sp) {
     release_pen_caches(s.pws);
     s.pws->hdc_window = s.pws->hdc_draw = nullptr;
     ui_window_destroy(w);
+    if (had_focus && ui_window_valid(had_focus)) ui_set_focus(had_focus);
   } else {
     msg_show(0, "The list could not be opened: nothing was chosen");
   }

@@ -283,6 +283,25 @@ TEST_F(PickWindow, CancelEndsTheListAsLeft) {
   EXPECT_EQ(result_, 0);
 }
 
+TEST_F(PickWindow, TheKeysGoBackToTheWindowThatHadThem) {
+  ui_window_desc d = {};
+  d.width = d.height = 50;
+  ui_window *screen = nullptr;
+  ASSERT_EQ(ui_window_create(&d, &screen), ui_ok);
+  ASSERT_EQ(ui_set_focus(screen), ui_ok);
+  set_up();
+  add_rows(0, 2);
+  end_feed();
+  ui_window *w = window();
+  ASSERT_NE(w, nullptr);
+  sync(w);
+  EXPECT_EQ(ui_focus(), w);
+  keys(w, {enter});
+  EXPECT_EQ(finish(), 1000);
+  EXPECT_EQ(ui_focus(), screen);
+  ui_window_destroy(screen);
+}
+
 TEST_F(PickWindow, ThePictureShowsTitlesRowsAndTheCurrentRow) {
   set_up();
   add_rows(0, 12);

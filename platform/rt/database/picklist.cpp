@@ -33,6 +33,7 @@ struct pick_list {
   bool window_gone = false;                     // its window has reported and gone
   int32_t chosen_row = 0;                       // 1 = first row; 0 none
   bool changed = false;                         // marks changed (several rows)
+  bool ran = false;                             // it ran: a row fed next starts a new list
   std::vector<std::string> titles;              // the layout handed to the window
   std::string caption;
 };
@@ -193,6 +194,7 @@ int32_t run_list(db_pick_block *b) {
         chosen = l->dmas[static_cast<size_t>(l->chosen_row) - 1];
       }
       changed = l->changed;
+      l->ran = true;
     }
   }
   b->row_dma = chosen;
@@ -219,13 +221,8 @@ void close_window(const db_pick_block *b) {
                            [&] { return !list_of(b) || list_of(b)->window_gone; });
 }
 
-}  // namespace
-
-extern "C" {
-
-void db_pick_start(db_pick_block *block) {
-  if (!block) return;
-  close_window(block);  // a list of this block still up goes as left
+// A new list with the block's layout, as db_pick_start makes it.
+std::unique_ptr<pick_list> make_list(const db_pick_block *block) {
   auto l = std::make_unique<pick_list>();
   l->columns = columns_of(block);
   l->several = block->flags2 & db_pick2_several;
@@ -235,6 +232,17 @@ void db_pick_start(db_pick_block *block) {
     if (block->attributes[i] & db_pick_col_check) l->check_column = i;
   l->caption.assign(block->caption, strnlen(block->caption, sizeof block->caption));
   l->owner = db_thread_pws();
+  return l;
+}
+
+}  // namespace
+
+extern "C" {
+
+void db_pick_start(db_pick_block *block) {
+  if (!block) return;
+  close_window(block);  // a list of this block still up goes as left
+  auto l = make_list(block);
   std::lock_guard<std::mutex> g(lock);
   lists[block] = std::move(l);
   block->flags |= db_pick_running;
@@ -251,11 +259,12 @@ int32_t db_pick_add(db_pick_block *block) {
   db_pick_window entries;
   {
     std::lock_guard<std::mutex> g(lock);
+    // A block fed without db_pick_start (some programs set the running flag themselves), or
+    // fed again after its list ran, starts a list as db_pick_start would.
     auto &slot = lists[block];
-    if (!slot) {  // fed without db_pick_start: a list without a window, as before
-      slot = std::make_unique<pick_list>();
-      slot->columns = columns;
-      slot->window_tried = true;
+    if (!slot || slot->ran) {
+      slot = make_list(block);
+      block->flags |= db_pick_running;
     }
     pick_list &l = *slot;
     cells.resize(static_cast<size_t>(l.columns));

@@ -292,6 +292,28 @@ TEST(PickList, NoWindowHereRunsFromTheScript) {
   EXPECT_EQ(b->row_dma, 0x100000040LL);
 }
 
+TEST(PickList, RowsFedAfterTheListRanStartAnother) {
+  ScriptGuard guard;
+  FakeWindow fake;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  db_pick_window_done(b.get(), 1);
+  EXPECT_EQ(db_pick_add(b.get()), 1);
+  // Fed again without db_pick_start, as the programs that set the running flag themselves do.
+  b->flags = db_pick_setup | db_pick_running;
+  b->handshake = 0;
+  b->texts[0] = "2001";
+  b->row_dma = 77;
+  EXPECT_EQ(db_pick_add(b.get()), 1);
+  EXPECT_EQ(fake_window::opened, 2);
+  EXPECT_EQ(db_pick_has(b.get(), 64, 1), 0);  // the rows of the list that ran are gone
+  EXPECT_FALSE(b->handshake & db_hs_no_more);
+  db_pick_window_done(b.get(), 0);
+  b->flags |= db_pick_fed;
+  b->row_dma = 0;
+  EXPECT_EQ(db_pick_add(b.get()), 0);
+}
+
 TEST(PickList, StartingAgainClosesTheWindowStillUp) {
   ScriptGuard guard;
   FakeWindow fake;

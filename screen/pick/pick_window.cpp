@@ -591,10 +591,6 @@ void pick_window_set_mode(int32_t mode) {
   window_mode = mode;
 }
 
-int32_t pick_window_mode() {
-  return window_mode.load();
-}
-
 ui_window *pick_window_of(const db_pick_block *block, uint32_t ms) {
   const uint32_t start = win_time_ms();
   for (;;) {

@@ -36,7 +36,6 @@ struct pick_window_view {
 extern "C" {
 
 void pick_window_set_mode(int32_t mode);  // pick_window_*
-int32_t pick_window_mode();
 
 // The window showing block's list, waiting up to ms for it to open; null when none is open.
 ui_window *pick_window_of(const db_pick_block *block, uint32_t ms);

@@ -1,6 +1,7 @@
 // Databases (`database`): the current database of each work space, the names and opening of
 // database files (through the record engine, which registers its hooks), pick lists fed
-// through the work space's pick-list block, and the rows of list-box prompts.
+// through the work space's pick-list block (shown in the list window the screen library
+// provides), and the rows of list-box prompts.
 #pragma once
 #include <cstdint>
 
@@ -25,12 +26,12 @@ struct db_pick_block {
   uint16_t word20;                      // 20: not read here
   uint16_t handshake;                   // 22: db_hs_* bits between feeder and list window
   uint16_t word24;                      // 24: not read here
-  uint16_t rows_shown;                  // 26: visible rows
+  uint16_t rows_shown;                  // 26: visible rows (0: 22)
   uint8_t layout[36];                   // further layout words of the list window
   const char *titles[db_pick_columns];  // 64: column titles
   const char *texts[db_pick_columns];   // 464: texts of the row being added
   uint16_t widths[201];                 // 1662: column widths
-  uint32_t attributes[102];             // 2064: column attribute words
+  uint32_t attributes[102];             // 2064: column attribute words (db_pick_col_* bits)
   int64_t row_dma;                      // 2472: row being added; after the list, the choice
   char caption[302];                    // 3248: caption of the list window
   uint8_t window_use[10458];            // the list window's own use, to 13,248 bytes
@@ -41,6 +42,7 @@ static_assert(sizeof(db_pick_block) == 13248);
 constexpr uint32_t db_pick_setup = 0x20000;      // the block is set up (programs set it)
 constexpr uint32_t db_pick_fed = 0x100;          // the feed has ended (with row_dma 0)
 constexpr uint32_t db_pick_running = 0x8000000;  // a list is running (db_pick_start sets it)
+constexpr uint32_t db_pick_marked = 0x40000000;  // the list ended with rows marked (several)
 // Bits of db_pick_block::flags2.
 constexpr uint32_t db_pick2_several = 0x80000000;  // several rows may be chosen
 // Bits of db_pick_block::handshake.
@@ -48,6 +50,13 @@ constexpr uint16_t db_hs_no_more = 0x2;    // list window: no more rows wanted (
 constexpr uint16_t db_hs_feed_done = 0x4;  // feeder: it has stopped feeding
 constexpr uint16_t db_hs_done = 0x8;       // list window: the user has chosen or left
 constexpr uint16_t db_hs_changed = 0x10;   // list window: the choice changed (several rows)
+// Bits of a column's attribute word that the list window reads; the others are the programs'.
+constexpr uint32_t db_pick_col_centre = 0x20;       // the cells are centred
+constexpr uint32_t db_pick_col_right = 0xC0;        // any: the cells are right-aligned
+constexpr uint32_t db_pick_col_hidden = 0x40000;    // carried with the row, not shown
+constexpr uint32_t db_pick_col_check = 0x40000000;  // the check mark of a several-rows list
+// What a marked row's check cell holds while it is marked.
+constexpr char db_pick_check_mark[] = "{{b=checkmark,w=.16,d=0,h=1,v=3}}";
 
 // Operations of db_list_prompt.
 constexpr int32_t db_list_empty = 1;     // remove every row
@@ -93,14 +102,68 @@ void ini_G_database();  // makes the 100-byte state block in the calling thread'
 
 // Pick lists
 //
-// Headless the list "runs" by taking the chosen row from the scripted answers of `error`
-// (the row's number, 1 = first row, 0 = none); the rows fed are in the question's text.
+// The list runs in a list window when the screen library provides one (db_set_pick_window);
+// otherwise, and headless, it "runs" by taking the chosen row from the scripted answers of
+// `error` (the row's number, 1 = first row, 0 = none; for a several-rows list the numbers of
+// the marked rows, comma-separated); the rows fed are in the question's text.
 void db_pick_start(db_pick_block *block);
 // Adds the row described in the block, or ends the feed and runs the list (row_dma 0 under
 // db_pick_fed): then row_dma = the chosen row's address (0 = none) and the handshake gets
 // db_hs_done. Returns the rows listed so far; for the end of the feed 1 when a row was chosen.
+// While rows are fed the handshake gets db_hs_no_more once the user has chosen or left; the
+// rows added after that are not shown. A several-rows list ends with the first marked row in
+// row_dma, db_pick_marked in the flags when rows are marked, and db_hs_changed when the marks
+// changed; db_pick_chosen gives every marked row.
 int32_t db_pick_add(db_pick_block *block);
 int32_t db_pick_has(const db_pick_block *block, uint32_t dma_lo, uint32_t dma_hi);
+// Repaints the running list windows (their rows changed).
+void db_list_refresh();
+// Ends the running list of the calling thread's work space as left (nothing chosen).
+void db_cancel();
+
+// The rows of a list, for its window and for the programs after it ran. db_pick_rows: rows
+// listed. db_pick_cell: the text of a cell (markup kept) into out (max characters), "" out of
+// range; returns its length. db_pick_row_dma: the row's address (0 out of range). db_pick_chosen:
+// the marked rows of a several-rows list (i from 0, in list order; the address into *dma), or
+// the chosen row of another; returns how many there are.
+int32_t db_pick_rows(const db_pick_block *block);
+int32_t db_pick_cell(const db_pick_block *block, int32_t row, int32_t column, char *out,
+                     int32_t max);
+int64_t db_pick_row_dma(const db_pick_block *block, int32_t row);
+int32_t db_pick_chosen(const db_pick_block *block, int32_t i, int64_t *dma);
+
+// The list window
+//
+// What a list window is given when it opens: the block's layout, copied (the window never
+// reads the block, which the feeder goes on writing).
+struct db_pick_layout {
+  int32_t columns;                       // 1 .. db_pick_columns
+  int32_t rows_shown;                    // 1 ..
+  int32_t several;                       // nonzero: rows are marked, Enter ends
+  const char *titles[db_pick_columns];   // column titles (valid during open only)
+  uint16_t widths[db_pick_columns];      // column widths in pixels
+  uint32_t attributes[db_pick_columns];  // column attribute words
+  const char *caption;                   // the window's caption ("" = none; during open)
+};
+
+// Filled by the screen library when it loads. open: a window for the list of block (the key:
+// the window reads rows with db_pick_rows and db_pick_cell and reports with db_pick_window_*;
+// it never touches the block); 1 = it shows the list, 0 = no window here (the list runs from
+// the script). rows: rows were added or changed. close: end the list as left at once (its
+// window reports db_pick_window_done then).
+struct db_pick_window {
+  int32_t (*open)(const db_pick_block *block, const db_pick_layout *layout);
+  void (*rows)(const db_pick_block *block);
+  void (*close)(const db_pick_block *block);
+};
+void db_set_pick_window(const db_pick_window *entries);  // copied; null removes them
+
+// The window's reports. done: the user chose row (1 = first), or left (0), or the window could
+// not open (-1: the list ends with nothing chosen); the window is gone by then. mark: row's
+// check mark in a several-rows list set (on nonzero) or taken off; 1 = changed.
+void db_pick_window_done(const db_pick_block *block, int32_t row);
+int32_t db_pick_window_mark(const db_pick_block *block, int32_t row, int32_t on);
+int32_t db_pick_window_marked(const db_pick_block *block, int32_t row);  // 1 = marked
 
 // List-box prompts of the calling thread's work space. text: the row, the list or the heading.
 // 0 = done; nonzero = refused (no work space, unknown operation, out of memory).

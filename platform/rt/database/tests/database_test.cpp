@@ -2,9 +2,12 @@
 // from the script, and list-box rows kept in the work space.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bytes.h"
 #include "rt/database.h"
@@ -80,9 +83,10 @@ TEST(Files, HooksOfTheRecordEngine) {
 
 namespace {
 // A pick list of three invoices, fed as the programs feed it.
-void feed_invoices(db_pick_block *b) {
+void feed_invoices(db_pick_block *b, uint32_t flags2 = 0) {
   std::memset(b, 0, sizeof *b);
   b->flags = db_pick_setup;
+  b->flags2 = flags2;
   b->columns = 2;
   b->rows_shown = 22;
   b->titles[0] = "Invoice";
@@ -136,8 +140,188 @@ TEST(PickList, AnAnswerThatIsNoRowFailsLoudly) {
   ScriptGuard guard;
   auto b = std::make_unique<db_pick_block>();
   feed_invoices(b.get());
-  EXPECT_EQ(db_pick_add(b.get()), 0);  // nobody chooses
-  EXPECT_EQ(guard.take_failures().size(), 1u);
+  EXPECT_EQ(db_pick_add(b.get()), 0);  // nobody chooses: the failure shows what was listed
+  const auto failures = guard.take_failures();
+  ASSERT_EQ(failures.size(), 1u);
+  for (const char *row : {"Invoice\tAmount", "1. 1001\t12.50", "2. 1002\t12.50", "3. 1003\t12.50"})
+    EXPECT_NE(failures[0].find(row), std::string::npos) << row << " in " << failures[0];
+}
+
+TEST(PickList, SeveralRowsFromTheScript) {
+  struct Case {
+    const char *answer;
+    std::vector<int64_t> chosen;
+    bool faulty;
+  };
+  const Case cases[] = {{"3,1", {0x100000040LL, 0x300000040LL}, false},
+                        {"2", {0x200000040LL}, false},
+                        {"0", {}, false},
+                        {"1,4", {}, true},
+                        {"1,,2", {}, true}};
+  for (const auto &c : cases) {
+    ScriptGuard guard;
+    auto b = std::make_unique<db_pick_block>();
+    feed_invoices(b.get(), db_pick2_several);
+    msg_script_answer(c.answer);
+    EXPECT_EQ(db_pick_add(b.get()), c.chosen.empty() ? 0 : 1) << c.answer;
+    EXPECT_EQ(b->row_dma, c.chosen.empty() ? 0 : c.chosen[0]) << c.answer;
+    EXPECT_EQ((b->flags & db_pick_marked) != 0, !c.chosen.empty()) << c.answer;
+    ASSERT_EQ(db_pick_chosen(b.get(), 0, nullptr), static_cast<int32_t>(c.chosen.size()));
+    for (size_t i = 0; i < c.chosen.size(); ++i) {
+      int64_t dma = 0;
+      db_pick_chosen(b.get(), static_cast<int32_t>(i), &dma);
+      EXPECT_EQ(dma, c.chosen[i]) << c.answer;
+    }
+    char cell[64];
+    db_pick_cell(b.get(), 0, 0, cell, sizeof cell - 1);  // the first column carries the mark
+    EXPECT_EQ(std::string(cell) == db_pick_check_mark, c.answer[0] == '3') << c.answer;
+    EXPECT_EQ(guard.take_failures().size(), c.faulty ? 1u : 0u) << c.answer;
+  }
+}
+
+TEST(PickList, CancelEndsAListWithoutAsking) {
+  ScriptGuard guard;
+  ThreadPws pws;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  db_cancel();
+  b->flags &= ~db_pick_fed;  // one more row: the feeder learns that none are wanted
+  b->row_dma = 99;
+  db_pick_add(b.get());
+  EXPECT_TRUE(b->handshake & db_hs_no_more);
+  b->flags |= db_pick_fed;
+  b->row_dma = 0;
+  EXPECT_EQ(db_pick_add(b.get()), 0);
+  EXPECT_EQ(b->row_dma, 0);
+  EXPECT_EQ(msg_log_count(), 0);  // nobody was asked
+}
+
+namespace {
+// A list window stand-in: it opens on its own thread, as the screen library's does, and
+// reports what the test tells it to.
+struct fake_window {
+  static inline std::atomic<int> opened{0};
+  static inline std::atomic<int> rows_told{0};
+  static inline std::atomic<int> closed{0};
+  static inline int32_t refuse = 0;   // open answers 0: no window here
+  static inline std::string caption;  // of the layout it was given
+  static inline std::string title1;
+  static int32_t open(const db_pick_block *, const db_pick_layout *layout) {
+    if (refuse) return 0;
+    caption = layout->caption;
+    title1 = layout->columns > 1 ? layout->titles[1] : "";
+    ++opened;
+    return 1;
+  }
+  static void rows(const db_pick_block *) { ++rows_told; }
+  static void close(const db_pick_block *b) {
+    ++closed;
+    db_pick_window_done(b, 0);
+  }
+};
+const db_pick_window fake_entries{fake_window::open, fake_window::rows, fake_window::close};
+
+struct FakeWindow {
+  FakeWindow() {
+    fake_window::opened = fake_window::rows_told = fake_window::closed = 0;
+    fake_window::refuse = 0;
+    db_set_pick_window(&fake_entries);
+  }
+  ~FakeWindow() { db_set_pick_window(nullptr); }
+};
+}  // namespace
+
+TEST(PickList, AWindowOpensAtTheFirstRowAndReportsTheChoice) {
+  ScriptGuard guard;
+  FakeWindow fake;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  EXPECT_EQ(fake_window::opened, 1);
+  EXPECT_EQ(fake_window::rows_told, 2);  // the rows after the first
+  EXPECT_EQ(fake_window::title1, "Amount");
+  EXPECT_EQ(db_pick_rows(b.get()), 3);
+  EXPECT_EQ(db_pick_row_dma(b.get(), 2), 0x300000040LL);
+  EXPECT_EQ(db_pick_row_dma(b.get(), 3), 0);
+  char cell[8];
+  EXPECT_EQ(db_pick_cell(b.get(), 1, 0, cell, 3), 3);  // cut to what fits
+  EXPECT_STREQ(cell, "100");
+  db_list_refresh();  // the rows changed: the window is told to show them again
+  EXPECT_EQ(fake_window::rows_told, 3);
+  // The end of the feed waits for the window, which the user leaves after a while.
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    db_pick_window_done(b.get(), 3);
+  });
+  EXPECT_EQ(db_pick_add(b.get()), 1);
+  user.join();
+  EXPECT_EQ(b->row_dma, 0x300000040LL);
+  EXPECT_TRUE(b->handshake & db_hs_done);
+  EXPECT_EQ(msg_log_count(), 0);  // the script is not asked
+}
+
+TEST(PickList, AWindowThatCannotOpenChoosesNothing) {
+  ScriptGuard guard;
+  FakeWindow fake;
+  auto b = std::make_unique<db_pick_block>();
+  std::memset(b.get(), 0, sizeof *b);
+  b->columns = 1;
+  db_pick_start(b.get());
+  b->texts[0] = "only";
+  b->row_dma = 7;
+  db_pick_add(b.get());
+  db_pick_window_done(b.get(), -1);  // what a window that failed to open reports
+  b->row_dma = 8;
+  db_pick_add(b.get());
+  EXPECT_TRUE(b->handshake & db_hs_no_more);
+  b->flags |= db_pick_fed;
+  b->row_dma = 0;
+  EXPECT_EQ(db_pick_add(b.get()), 0);
+  EXPECT_EQ(b->row_dma, 0);
+  EXPECT_EQ(msg_log_count(), 0);
+}
+
+TEST(PickList, NoWindowHereRunsFromTheScript) {
+  ScriptGuard guard;
+  FakeWindow fake;
+  fake_window::refuse = 1;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  EXPECT_EQ(fake_window::rows_told, 0);
+  msg_script_answer("1");
+  EXPECT_EQ(db_pick_add(b.get()), 1);
+  EXPECT_EQ(b->row_dma, 0x100000040LL);
+}
+
+TEST(PickList, RowsFedAfterTheListRanStartAnother) {
+  ScriptGuard guard;
+  FakeWindow fake;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  db_pick_window_done(b.get(), 1);
+  EXPECT_EQ(db_pick_add(b.get()), 1);
+  // Fed again without db_pick_start, as the programs that set the running flag themselves do.
+  b->flags = db_pick_setup | db_pick_running;
+  b->handshake = 0;
+  b->texts[0] = "2001";
+  b->row_dma = 77;
+  EXPECT_EQ(db_pick_add(b.get()), 1);
+  EXPECT_EQ(fake_window::opened, 2);
+  EXPECT_EQ(db_pick_has(b.get(), 64, 1), 0);  // the rows of the list that ran are gone
+  EXPECT_FALSE(b->handshake & db_hs_no_more);
+  db_pick_window_done(b.get(), 0);
+  b->flags |= db_pick_fed;
+  b->row_dma = 0;
+  EXPECT_EQ(db_pick_add(b.get()), 0);
+}
+
+TEST(PickList, StartingAgainClosesTheWindowStillUp) {
+  ScriptGuard guard;
+  FakeWindow fake;
+  auto b = std::make_unique<db_pick_block>();
+  feed_invoices(b.get());
+  db_pick_start(b.get());
+  EXPECT_EQ(fake_window::closed, 1);
+  EXPECT_EQ(db_pick_rows(b.get()), 0);
 }
 
 TEST(PickList, StartForgetsTheRowsOfTheLastList) {

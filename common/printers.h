@@ -8,7 +8,7 @@ extern "C" {
 
 // Per-work-space state
 //
-// Makes the calling work space's printers_data block when it has none (logging the version
+// Makes the calling work space's printer_state block when it has none (logging the version
 // once, and keeping an empty scratch record when the global word 3056 asks for one); returns
 // at once when the block is there.
 void ini_G_printers();

@@ -9,14 +9,14 @@ namespace {
 
 class printers_block : public pws_env {
  protected:
-  static printers_data *block(PWS *w) {
-    return static_cast<printers_data *>(w->lib_data[lib_slot::printers]);
+  static printer_state *block(PWS *w) {
+    return static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   }
 };
 
 TEST_F(printers_block, IsMadeOnceAndKeptWhenThere) {
   PWS *w = pws_preamble();
-  printers_data *b = block(w);
+  printer_state *b = block(w);
   ASSERT_NE(b, nullptr) << "CreatePWS makes it";
   EXPECT_EQ(b->font_width, 0);
   EXPECT_EQ(b->font_weight, 0);
@@ -27,16 +27,16 @@ TEST_F(printers_block, IsMadeOnceAndKeptWhenThere) {
   w->lib_data[lib_slot::printers] = nullptr;
   ini_G_printers();
   ASSERT_NE(block(w), nullptr);
-  EXPECT_EQ(block(w)->printer, nullptr);
+  EXPECT_EQ(block(w)->printer_handle, nullptr);
 }
 
 TEST_F(printers_block, ReleaseClosesTheOpenPrinterOnce) {
   PWS *w = pws_preamble();
-  block(w)->printer = printer_open("Receipt");
-  ASSERT_NE(block(w)->printer, nullptr);
-  EXPECT_STREQ(printer_name(block(w)->printer), "Receipt");
+  block(w)->printer_handle = printer_open("Receipt");
+  ASSERT_NE(block(w)->printer_handle, nullptr);
+  EXPECT_STREQ(printer_name(block(w)->printer_handle), "Receipt");
   release_printer_driver();
-  EXPECT_EQ(block(w)->printer, nullptr);
+  EXPECT_EQ(block(w)->printer_handle, nullptr);
   release_printer_driver();  // nothing open: nothing done
   w->lib_data[lib_slot::printers] = nullptr;
   release_printer_driver();  // no block at all

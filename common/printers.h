@@ -2,6 +2,8 @@
 // point-of-sale devices, opened per work space. It keeps no ordinal table of its own yet: these
 // are the calls the other libraries make by name.
 #pragma once
+#include <cstdint>
+
 #include "report_blocks.h"
 
 extern "C" {
@@ -14,6 +16,10 @@ extern "C" {
 void ini_G_printers();
 // Closes the printer that the calling work space's block holds open, if any.
 void release_printer_driver();
+// Opens the printer set-up screen modally for a user with the set-up right, keeping the calling
+// work space's last key across it -> 1 when it was opened, 0 without the right. The input
+// library's key wait calls it on the host's request.
+int32_t ptr_setup();
 
 // Open printers
 //

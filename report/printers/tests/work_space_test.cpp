@@ -2,6 +2,7 @@
 // released by release_printer_driver.
 #include <string>
 
+#include "input/outside.h"
 #include "report/printers/printers.h"
 #include "testsupport/pws_env.h"
 
@@ -51,6 +52,23 @@ TEST(printer_conn, OpenRefusesAnEmptyNameAndKeepsLongNamesInBounds) {
   EXPECT_EQ(std::string(printer_name(p)), long_name.substr(0, 199));
   printer_close(p);
   EXPECT_STREQ(printer_name(nullptr), "");
+}
+
+}  // namespace
+
+namespace {
+
+class printer_setup : public settings_env {};
+
+TEST_F(printer_setup, TheKeyWaitsRequestReachesItAndOnlyARightOpensTheScreen) {
+  EXPECT_EQ(inp_outside_now().ptr_setup, ptr_setup) << "filled when the library loads";
+  PWS *w = pws_preamble();
+  w->pmt_ctl.end_key = 313;
+  up_sign_on("ALICE");
+  EXPECT_EQ(ptr_setup(), 0) << "no right: nothing opens";
+  ASSERT_EQ(up_store_set_right("ALICE", 0x1000005f, 31, 32), up_ok);
+  EXPECT_EQ(ptr_setup(), 1);
+  EXPECT_EQ(w->pmt_ctl.end_key, 313) << "the last key is kept across the screen";
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ struct placer {
 
   void set_up_page();
   void print_item(bool positioned_row, uint16_t row_before);
-  void lay_out_file(std::string text, int32_t start);
+  void lay_out_file(std::string text);
   int32_t register_column(const std::string &inner, const std::string &following, int32_t col);
   void end_page(uint16_t action);
   void finish_job();
@@ -306,14 +306,13 @@ int32_t placer::register_column(const std::string &inner, const std::string &fol
 }
 
 // File output: the item in plain character columns, its groups made export cell marks.
-void placer::lay_out_file(std::string text, int32_t start) {
+void placer::lay_out_file(std::string text) {
   if (rs->html_cells && (text.empty() || text[0] != '{'))
     text = "{{x" + std::to_string(e->cur_col) + "}}" + text;
   rs->pos_point_size = std::max<uint16_t>(e->env_font_size, 12);
   const int64_t pt = rs->pos_point_size;
   const bool units = e->env_flags & (env_inch_units | env_metric_units);
   int32_t row = e->cur_row, col = e->cur_col;
-  (void)start;
   auto place = [&](std::string piece, const std::string &mark) {
     if (row < 0 || row >= rs->page_length || (piece.empty() && mark.empty())) return;
     char *r = row_of(rs, row);
@@ -336,7 +335,6 @@ void placer::lay_out_file(std::string text, int32_t start) {
     put_into_row(r, rs->page_width, at, piece, true);
   };
   size_t i = 0;
-  size_t g = 0;
   {
     size_t first = 0;
     while (first < text.size() && !group_at(text, first)) ++first;
@@ -344,7 +342,7 @@ void placer::lay_out_file(std::string text, int32_t start) {
     i = first;
   }
   while (i < text.size()) {
-    g = group_at(text, i);
+    const size_t g = group_at(text, i);
     const std::string inner = text.substr(i + 2, g - 4);
     size_t next = i + g;
     while (next < text.size() && !group_at(text, next)) ++next;
@@ -523,7 +521,7 @@ void placer::print_item(bool positioned_row, uint16_t row_before) {
       s = std::min<int32_t>(off, rs->page_width - 1);
     }
     if (rs->to_file) {
-      lay_out_file(text, s);
+      lay_out_file(text);
     } else {
       int32_t at = s;
       if (!rs->fixed_font && !raw) {
@@ -640,7 +638,9 @@ void pt_header(int32_t section, int32_t from_page_end) {
   if (!e || rs->section_running || rs->length_mode == 'Y') return;
   rs->section_running = 1;
   if (rs->run_stack_depth > 0) rs->run_stack[--rs->run_stack_depth] = 0;
-  (void)from_page_end;  // the item's text is copied before placing: a section cannot spoil it
+  // A section run from a print item cannot spoil the item's text: the statements keep each
+  // text on a stack until their print call returns.
+  (void)from_page_end;
   const int32_t saved_index = rs->line_index;
   const uint16_t saved_mode = rs->print_mode;
   const uint16_t saved_in_section = rs->in_section;

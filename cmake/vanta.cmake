@@ -40,7 +40,7 @@ endfunction()
 # Every shared library of the build has a layer here.
 set(VANTA_LAYERS
   platform_win=1 platform_gfx=1 rt_string=1
-  rt_globals=2 platform_ui=2 rt_using=2
+  rt_globals=2 platform_ui=2 rt_using=2 rt_run=2
   rt_error=3
   rt_sysbase=4
   rt_field=5 host_services=5
@@ -53,8 +53,8 @@ set(VANTA_LAYERS
   rt_transact=12
   screen=13
   input=14
-  get=15 printers=15
-  host_window=16
+  get=15 printers=15 rptrun=15
+  host_window=16 report_programs=16
   host_session=17
   demo_company_lib=18)
 

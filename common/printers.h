@@ -2,18 +2,24 @@
 // point-of-sale devices, opened per work space. It keeps no ordinal table of its own yet: these
 // are the calls the other libraries make by name.
 #pragma once
+#include <cstdint>
+
 #include "report_blocks.h"
 
 extern "C" {
 
 // Per-work-space state
 //
-// Makes the calling work space's printers_data block when it has none (logging the version
+// Makes the calling work space's printer_state block when it has none (logging the version
 // once, and keeping an empty scratch record when the global word 3056 asks for one); returns
 // at once when the block is there.
 void ini_G_printers();
 // Closes the printer that the calling work space's block holds open, if any.
 void release_printer_driver();
+// Opens the printer set-up screen modally for a user with the set-up right, keeping the calling
+// work space's last key across it -> 1 when it was opened, 0 without the right. The input
+// library's key wait calls it on the host's request.
+int32_t ptr_setup();
 
 // Open printers
 //

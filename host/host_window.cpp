@@ -20,6 +20,7 @@
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "rt/error.h"
+#include "rt/sysbase.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_thread.h"
 #include "trace_frame.h"
@@ -458,6 +459,8 @@ int32_t host_window_start(const host_window_options *o) {
   scr_pool_set_pump(ui_pump);
   scr_services services{};
   services.client_rect = client_rect;
+  // The screen programs' run_program starts the report program func_arg names.
+  services.run_program = [] { sb_run_program(); };
   scr_pool_install(&services);
   return ui_ok;
 }

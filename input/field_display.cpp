@@ -297,6 +297,10 @@ void field_display_set_hooks(const field_display_hooks *h) {
   hooks = h ? *h : field_display_hooks{};
 }
 
+void field_display_set_report_clip(void (*fn)(PWS *pws)) {
+  hooks.set_clip_rgn_report = fn;
+}
+
 void build_field_template(input_control *ic, PWS *w) {
   if (!ic || !w || !ic->attributes) return;
   ic->edit_state &= static_cast<uint16_t>(~(inp_es_free_text | inp_es_right_aligned));

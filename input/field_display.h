@@ -55,5 +55,7 @@ void paint_field_box(PWS *pws, input_control *ic, const prompt_cell *line, gfx_b
 
 // Hooks (copied; null clears them).
 void field_display_set_hooks(const field_display_hooks *hooks);
+// Sets the set_clip_rgn_report hook alone (the report run time fills it when it loads).
+void field_display_set_report_clip(void (*set_clip_rgn_report)(PWS *pws));
 
 }  // extern "C"

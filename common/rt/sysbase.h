@@ -84,15 +84,19 @@ int sb_unregister_exports(uint16_t library);
 const lib_entry *sb_library_by_name(const char *name);
 
 // Calls the function that three function numbers select: class 0 is the export with that
-// ordinal of the library with that id; class 1 (a report or script program) needs the `run`
-// library and is refused with a message until it exists. *result (may be null) gets the
-// handler's result.
+// ordinal of the library with that id; class 1 is the report program that the argument's first
+// word names (rt/run.h), started with the rest of the argument; one that is not there is
+// refused with a message. *result (may be null) gets the handler's or program's result.
 int sb_call_number(int16_t entry_class, int16_t library, int16_t ordinal, const char *argument,
                    int32_t *result);
 // Runs the function a function entry selected: the three numbers in pws->func_num, the
 // argument in pws->func_arg. Clears pws->func_busy when the function has returned. A function
 // that is not there is said with msg_show and gives its sb_result.
 int sb_run_function(PWS *pws);
+// Runs the report program that the calling thread's work space's func_arg names (with the
+// arguments after its name): what the screen programs' run_program does. sb_ok, or sb_refused
+// after "?Can't run" and the text.
+int sb_run_program();
 // Calls export of library by name with the argument text, which the handler also finds in the
 // calling thread's work space's func_arg (put back as it was afterwards): sb_ok = called, else
 // why not. An empty export only asks whether the library is there.

@@ -1,5 +1,5 @@
 // The printers library (`printers`): printer definitions, printer set-up and the point-of-sale
-// devices. Each work space keeps one printers_data block (report_blocks.h) with the printer it
+// devices. Each work space keeps one printer_state block (report_blocks.h) with the printer it
 // has open.
 #pragma once
 #include <cstdint>

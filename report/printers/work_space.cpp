@@ -10,8 +10,8 @@
 
 namespace {
 
-printers_data *block_of(PWS *w) {
-  return static_cast<printers_data *>(w->lib_data[lib_slot::printers]);
+printer_state *block_of(PWS *w) {
+  return static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ extern "C" {
 void ini_G_printers() {
   PWS *w = pws_preamble();
   if (!w || block_of(w)) return;
-  auto *b = static_cast<printers_data *>(win_heap_alloc(w->priv_heap, sizeof(printers_data), 1));
+  auto *b = static_cast<printer_state *>(win_heap_alloc(w->priv_heap, sizeof(printer_state), 1));
   if (!b) return;
   w->lib_data[lib_slot::printers] = b;
   msg_version("12.2(F)", "PRINTERS");
@@ -30,10 +30,10 @@ void ini_G_printers() {
 void release_printer_driver() {
   PWS *w = pws_preamble();
   if (!w) return;
-  printers_data *b = block_of(w);
-  if (!b || !b->printer) return;
-  printer_close(b->printer);
-  b->printer = nullptr;
+  printer_state *b = block_of(w);
+  if (!b || !b->printer_handle) return;
+  printer_close(b->printer_handle);
+  b->printer_handle = nullptr;
 }
 
 }  // extern "C"

@@ -22,6 +22,7 @@
 #include "record/index_key.h"
 #include "record/index_search.h"
 #include "record/record.h"
+#include "report_blocks.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
@@ -178,10 +179,10 @@ void size_entry(PWS *w, bitmap_entry *e, int32_t width, int32_t height, int32_t 
     rh = (width * fx / nw) * nh / 10000;
   } else {
     const int64_t w_ = width ? width : height, h_ = height ? height : width;
-    auto *rs = static_cast<const uint8_t *>(w->lib_data[lib_slot::rpt_state]);
-    const uint16_t w134 = rs ? get_u16le(rs + 134) : 0;
+    auto *rs = static_cast<const rpt_state *>(w->lib_data[lib_slot::rpt_state]);
+    const uint16_t w134 = rs ? rs->line_height : 0;
     if ((w->pws_flags10 & pws10_no_groups) && rs && w134) {
-      rh = int64_t(w134) * h_ * get_u16le(rs + 118) / 10000;
+      rh = int64_t(w134) * h_ * rs->lines_per_inch / 10000;
       rw = w_ * (fx * 96 / 100) / 10000;
     } else {
       rw = w_ * fx / 10000;
@@ -230,10 +231,10 @@ void resize_match(PWS *w, bitmap_entry *e, int32_t width, int32_t height, int32_
       int64_t py = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsy) : 0;
       if (px <= 0) px = 96;
       if (py <= 0) py = 96;
-      auto *rs = static_cast<const uint8_t *>(w->lib_data[lib_slot::rpt_state]);
-      const uint16_t w134 = rs ? get_u16le(rs + 134) : 0;
+      auto *rs = static_cast<const rpt_state *>(w->lib_data[lib_slot::rpt_state]);
+      const uint16_t w134 = rs ? rs->line_height : 0;
       if ((w->pws_flags10 & pws10_no_groups) && rs && w134) {
-        rh = int64_t(w134) * rh * get_u16le(rs + 118) / 10000;
+        rh = int64_t(w134) * rh * rs->lines_per_inch / 10000;
         rw = rw * (px * 96 / 100) / 10000;
       } else {
         rw = rw * px / 10000;

@@ -227,10 +227,10 @@ void printer_size(PWS *w, gfx_dc *&dc, gfx_dc *dc_arg, int32_t size, font_reques
       width = std::min(width, height * 40 / 100);
     if (hp && hp != 100) height = std::max<int64_t>(height * 100 / hp, 1);
   }
-  auto *pd = static_cast<printers_data *>(w->lib_data[lib_slot::printers]);
+  auto *pd = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   if (!pd) {
     scr_printers().ini_G_printers();
-    pd = static_cast<printers_data *>(w->lib_data[lib_slot::printers]);
+    pd = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   }
   if (pd) {
     const int64_t c = pd->font_width;

@@ -40,31 +40,31 @@ TEST_F(child, IsLinkedUnderItsParentAtTheHeadOfTheList) {
 
 TEST_F(child, StateBlocksAreCopiesFromTheChildsOwnHeap) {
   auto *pg = static_cast<get_data *>(parent_->lib_data[lib_slot::get]);
-  auto *pp = static_cast<printers_data *>(parent_->lib_data[lib_slot::printers]);
+  auto *pp = static_cast<printer_state *>(parent_->lib_data[lib_slot::printers]);
   ASSERT_NE(pg, nullptr);
   ASSERT_NE(pp, nullptr);
   std::strcpy(pg->inv_category_key, "CAT");
   pg->hide_dormant = 1;
   pp->font_weight = 3;
-  pp->printer = printer_open("Receipt");
+  pp->printer_handle = printer_open("Receipt");
 
   PWS *c = CreatePWS(parent_);
   auto *cg = static_cast<get_data *>(c->lib_data[lib_slot::get]);
-  auto *cp = static_cast<printers_data *>(c->lib_data[lib_slot::printers]);
+  auto *cp = static_cast<printer_state *>(c->lib_data[lib_slot::printers]);
   ASSERT_NE(cg, nullptr);
   ASSERT_NE(cp, nullptr);
   EXPECT_NE(cg, pg);
   EXPECT_STREQ(cg->inv_category_key, "CAT");
   EXPECT_EQ(cg->hide_dormant, 1);
   EXPECT_EQ(cp->font_weight, 3);
-  EXPECT_EQ(cp->printer, nullptr) << "the child must not close the parent's printer";
-  EXPECT_NE(pp->printer, nullptr);
+  EXPECT_EQ(cp->printer_handle, nullptr) << "the child must not close the parent's printer";
+  EXPECT_NE(pp->printer_handle, nullptr);
   EXPECT_NE(win_heap_size(c->priv_heap, cg), 0u) << "copies belong to the child's heap";
   EXPECT_NE(win_heap_size(c->priv_heap, cp), 0u);
   EXPECT_EQ(fresh_inputs, 1) << "the parent had an input block: copied, not made again";
   EXPECT_NE(c->lib_data[lib_slot::input], parent_->lib_data[lib_slot::input]);
-  printer_close(pp->printer);
-  pp->printer = nullptr;
+  printer_close(pp->printer_handle);
+  pp->printer_handle = nullptr;
 }
 
 TEST_F(child, AMissingParentBlockIsMadeFreshInTheChild) {

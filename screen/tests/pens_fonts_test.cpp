@@ -329,8 +329,8 @@ class printer_fonts : public pens_env {
     std::remove(path_.c_str());
     pens_env::TearDown();
   }
-  printers_data *block() const {
-    return static_cast<printers_data *>(w_->lib_data[lib_slot::printers]);
+  printer_state *block() const {
+    return static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
   }
 
   gfx_dc *printer_ = nullptr;

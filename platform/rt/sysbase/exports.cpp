@@ -11,6 +11,7 @@
 
 #include "pws.h"
 #include "rt/error.h"
+#include "rt/run.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 
@@ -155,10 +156,17 @@ const lib_entry *sb_library_by_name(const char *name) {
 int sb_call_number(int16_t entry_class, int16_t library, int16_t ordinal, const char *argument,
                    int32_t *result) {
   if (entry_class == lib_class_program) {
-    char text[120];
-    std::snprintf(text, sizeof text,
-                  "Report and script programs cannot be run here (function %d,%d,%d).", entry_class,
-                  library, ordinal);
+    // The argument names the report program and gives its arguments.
+    int32_t r = 0;
+    if (run_start(argument ? argument : "", &r) == run_ok) {
+      if (result) *result = r;
+      return sb_ok;
+    }
+    char name[run_name_max + 1] = {};
+    if (argument) std::sscanf(argument, "%31s", name);
+    char text[160];
+    std::snprintf(text, sizeof text, "Report program \"%s\" is not available (function %d,%d,%d).",
+                  name, entry_class, library, ordinal);
     msg_show(4, text);
     return sb_refused;
   }
@@ -218,6 +226,17 @@ int sb_run_function(PWS *pws) {
   }
   pws->func_busy = 0;
   return r;
+}
+
+int sb_run_program() {
+  PWS *pws = trace_current_pws();
+  if (!pws) return sb_refused;
+  char command[sizeof pws->func_arg];
+  std::memcpy(command, pws->func_arg, sizeof command);
+  command[sizeof command - 1] = 0;
+  if (run_start(command, nullptr) == run_ok) return sb_ok;
+  msg_show(4, (std::string("?Can't run ") + command).c_str());
+  return sb_refused;
 }
 
 int sb_call_export(const char *library, const char *export_name, const char *argument) {

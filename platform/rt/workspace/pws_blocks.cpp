@@ -107,7 +107,11 @@ void pws_copy_blocks(PWS *child, PWS *parent) {
       continue;
     }
     std::memcpy(dst, src, n);
-    if (svc == pws_svc_printers) static_cast<printers_data *>(dst)->printer = nullptr;
+    if (svc == pws_svc_printers) {
+      auto *ps = static_cast<printer_state *>(dst);
+      ps->info_buffer = nullptr;  // the parent's printer stays the parent's to close
+      ps->printer_handle = nullptr;
+    }
     child->lib_data[slot] = dst;
   }
 }

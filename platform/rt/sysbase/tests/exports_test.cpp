@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "rt/run.h"
 #include "rt/sysbase.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/thread_pws.h"
@@ -229,6 +230,32 @@ TEST_F(Registry, RunFunctionTakesNumbersAndArgumentFromTheWorkSpace) {
   EXPECT_NE(msg_log_find("Function 0,20,77 is not available."), -1);
   EXPECT_EQ(pws->func_busy, 0);
   EXPECT_EQ(sb_run_function(nullptr), sb_no_library);
+}
+
+// Report programs: a class-1 entry and run_program start the one their text names.
+int32_t report_program(const char *arguments) {
+  last_argument = arguments;
+  return 5;
+}
+
+TEST_F(Registry, ProgramClassStartsTheReportProgramItsArgumentNames) {
+  ASSERT_EQ(run_register_program("zrk155", report_program), run_ok);
+  ThreadPws pws;
+  int32_t result = 0;
+  last_argument.clear();
+  EXPECT_EQ(sb_call_number(lib_class_program, lib_run, 0, "ZRK155 1001 1009", &result), sb_ok);
+  EXPECT_EQ(last_argument, "1001 1009");
+  EXPECT_EQ(result, 5);
+  EXPECT_EQ(sb_call_number(lib_class_program, lib_run, 0, "zrk999 1", &result), sb_refused);
+  EXPECT_NE(msg_log_find("Report program \"zrk999\" is not available"), -1);
+  // run_program: the name and its arguments in func_arg.
+  std::strcpy(pws->func_arg, "zrk155 I 2");
+  EXPECT_EQ(sb_run_program(), sb_ok);
+  EXPECT_EQ(last_argument, "I 2");
+  std::strcpy(pws->func_arg, "zrk999");
+  EXPECT_EQ(sb_run_program(), sb_refused);
+  EXPECT_NE(msg_log_find("?Can't run zrk999"), -1);
+  run_unregister_program("zrk155");
 }
 
 TEST_F(Registry, CallByNameLendsTheArgumentAndPutsFuncArgBack) {

@@ -1,0 +1,104 @@
+// The report run time's exports (`rptrun`): the report frame (page size, font, buffers, text
+// width), line output into the page buffer with its sections, and the calls a report program
+// written in C++ makes in place of the script library's statements. Every export works on the
+// calling work space's report state (rpt_state, report_blocks.h); without one it does nothing
+// or gives the documented default.
+#pragma once
+#include <cstdint>
+
+#include "report_blocks.h"
+
+struct PWS;
+
+// Font metrics the frame measures with. Null entries take the input library's measuring and
+// the drawing device context; tests put fixed metrics in so that widths are exact.
+struct rpt_metrics {
+  // Width in pixels of a markup text in that font (mode 1 screen, 2 printer).
+  int32_t (*measure)(int32_t mode, const char *text, const char *font, int32_t size);
+  int32_t dpi_x;        // horizontal pixels per inch; 0 = ask the device context
+  int32_t line_height;  // screen pixels per line; 0 = ask the device context
+};
+
+// Where an ended page goes. Spooling, the page printer, the preview and the exports take pages
+// through this interface; until they exist the page is handed to the sink in force (none: the
+// page is counted and dropped). text is rows rows of width characters, row r at r x width.
+struct rpt_page_sink {
+  void (*page)(void *context, PWS *pws, const rpt_state *state, const char *text, int32_t rows,
+               int32_t width);
+  void *context;
+};
+
+extern "C" {
+
+// Frame
+//
+// Logs the version and clears the report's end waits; a work space start runs it.
+void ini_G_rptrun();
+// Prepares the calling work space's report state for a new report.
+void ini_report();
+// Allocates the page buffers from the page environment's size; a size beyond the one limit
+// (rpt_max_lines x rpt_max_columns) is refused with a message and the limit used.
+void pagesize();
+// Sets the page size: length in lines (x100 when below 100; above 30000 ten-thousandths of an
+// inch at 6 lines per inch), width in columns (x100 up to 1500). The width never shrinks. A
+// page beyond the limit is refused with a message and nothing changes.
+void set_pagesize(uint32_t length, uint32_t width);
+void get_pagesize(uint32_t *length, uint32_t *width);
+void set_orig_pagesize();
+void set_report_font(const char *font, uint32_t size, const char *output_name);
+// Copies the font (at most 31 characters and a NUL into font) -> its size; "ARIAL", 12 without
+// a report.
+uint16_t get_report_font(char *font, uint16_t *size);
+// 60 bytes: i32 page number, u16 low half of env_flags, u16 font size, the font name.
+void get_pg_env_font(uint8_t *record);
+// Width of a markup text in the report font, in position units with two decimals.
+uint32_t len_text(const char *text);
+// Empty exports kept for the report programs that call them.
+void align();
+void set_printer();
+void ptr_test();
+void idle_refresh();
+void vuz_bmp();
+
+// Line output
+//
+// Action (low 16 bits of the second argument): 0 print the next item, 1 end the page, 2 end
+// the page and begin the next page's header, 3 the report ends, 0xFFFF finish the job; other
+// values restart the page.
+void rm_rprint(uint32_t unused, uint32_t action);
+// Runs a page section: 0 header, 1 footer, 2 report end; from_page_end 1 from an end action.
+void pt_header(int32_t section, int32_t from_page_end);
+// Blanks the current row.
+void clearline();
+
+// The screen run time's and the field display's calls
+void show_locked_title(int16_t mode);
+void set_clip_rgn_report(PWS *pws);
+
+// Configuration (copied; null restores the default)
+void rpt_set_metrics(const rpt_metrics *metrics);
+void rpt_set_page_sink(const rpt_page_sink *sink);
+
+// Report programs written in C++
+//
+// What the script library does for its statements: a report state and page environment for the
+// calling work space (made when missing; its texts room holds text_room bytes), the report begun
+// (ini_report, page size, font), each print statement's text put where line_table points, the
+// end actions. A program's page sections run through section (may be null; data is its own).
+rpt_state *rpt_prog_begin(uint32_t text_room, rpt_section_fn section, void *data);
+// Prints one item: kind (rpt_kind_*, 0 none) with row and col where the kind takes them,
+// stay on the row (rpt_mode_stay) or raw (rpt_mode_raw: exactly length bytes).
+void rpt_prog_print(const char *text, uint16_t mode, uint16_t row, uint16_t col);
+void rpt_prog_print_raw(const char *text, uint32_t length);
+// Marks the page sections the program has (header, footer, report end; 0 none).
+void rpt_prog_sections(int32_t header, int32_t footer, int32_t final_section);
+// Ends the report: the last page and the end of the job.
+void rpt_prog_end();
+// The calling work space's report state and page environment (null when none).
+rpt_state *rpt_state_of(PWS *pws);
+pg_env *rpt_env_of(rpt_state *state);
+// Frees what rpt_prog_begin made for the calling work space: its buffers, the page environment
+// and the state itself, and clears the slot.
+void rpt_prog_release();
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+// The report programs that filing and the order and invoice screens start by name ("zrk115"
+// the invoice form, "zrk185" the sales-order form, "zrk155" the picking and packing lists,
+// "pos_40" the receipt): the documents they print as plain structs, the reader that fills them,
+// and the layouts that print a filled one through the report run time.
+#pragma once
+#include <cstdint>
+
+constexpr int rpg_lines_max = 200;  // lines of one document
+constexpr int rpg_address_lines = 4;
+
+// A name and its postal address.
+struct rpg_address {
+  char name[61];
+  char line[rpg_address_lines][61];
+};
+
+// One line of a document. Quantities and prices carry four decimals (10000 = 1), amounts two.
+struct rpg_line {
+  char item[31];
+  char description[61];
+  int64_t quantity;  // x10000
+  int64_t price;     // unit price x10000
+  int64_t amount;    // hundredths
+};
+
+// Document kinds.
+constexpr char rpg_invoice = 'I';
+constexpr char rpg_order = 'O';
+
+// A sales invoice or sales order as its forms print it. Money in hundredths.
+struct rpg_document {
+  char kind;          // rpg_invoice or rpg_order
+  char number[21];    // document number
+  char date[11];      // as the document shows it ("12/27/2026")
+  char customer[21];  // customer number
+  char po[21];        // customer's purchase order
+  char terms[41];     // terms text ("Net 30")
+  char ship_via[21];
+  rpg_address bill_to, ship_to;
+  int32_t line_count;
+  rpg_line lines[rpg_lines_max];
+  int64_t subtotal, tax, freight, total, paid;
+  char note[2][81];  // printed under the totals
+};
+
+// Results of a reader.
+enum rpg_read_result : int32_t {
+  rpg_read_ok = 0,
+  rpg_read_missing = 1,  // no document of that number
+  rpg_read_no_file = 2,  // the company has no file of that kind of document
+};
+
+// Fills doc (zeroed by the caller) with the document of that kind and number.
+using rpg_reader = int32_t (*)(char kind, const char *number, rpg_document *doc);
+
+// Forms of rpg_print_document.
+enum rpg_form : int32_t {
+  rpg_form_invoice = 1,  // "INVOICE", prices and totals
+  rpg_form_order = 2,    // "SALES ORDER"
+};
+
+extern "C" {
+
+// The reader the programs use (null: the record engine's, rpg_read_records).
+void rpg_set_reader(rpg_reader reader);
+int32_t rpg_read_document(char kind, const char *number, rpg_document *doc);
+// Reads what the record engine holds of a document: found by its number in the document-number
+// index of the company's invoice (or order) file.
+int32_t rpg_read_records(char kind, const char *number, rpg_document *doc);
+
+// Layouts: each prints one document as a report of its own in the calling work space (begun,
+// printed and ended), through the report run time's page sink.
+void rpg_print_document(const rpg_document *doc, int32_t form);
+// Variant 1 the picking list, 2 the packing slip.
+void rpg_print_list(const rpg_document *doc, int32_t variant);
+// The narrow receipt of the point of sale.
+void rpg_print_receipt(const rpg_document *doc);
+
+// The rows of the last page the calling thread's last layout printed (its trailing blanks cut;
+// "" past its rows) and the pages that layout printed.
+const char *rpg_last_page_row(int32_t row);
+int32_t rpg_last_pages();
+
+// Texts: an amount in hundredths with thousands separators ("1,234.50"), a quantity with four
+// decimals without its trailing zeros ("2.5", "12").
+void rpg_money(int64_t hundredths, char *out, int32_t room);
+void rpg_quantity(int64_t scaled, char *out, int32_t room);
+
+}  // extern "C"

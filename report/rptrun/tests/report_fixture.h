@@ -1,0 +1,29 @@
+// A small C++ report program's surroundings for the report run time's tests: a work space with
+// a report begun on it, fixed font metrics (10 pixels a visible character at 100 pixels an
+// inch) and a sink that keeps every ended page as its rows.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/rptrun.h"
+#include "testsupport/pws_env.h"
+
+class report_env : public pws_env {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Begins a report of length lines by width characters (text room for the statements).
+  void begin(uint32_t length = 66, uint32_t width = 85, rpt_section_fn section = nullptr,
+             void *data = nullptr);
+  // Row r of the page being made, its trailing blanks cut.
+  std::string row(int r) const;
+  // Row r of ended page p, as the sink got it (up to the row's NUL).
+  std::string page_row(size_t p, int r) const;
+  // Messages in the log holding text.
+  static int said(const char *text);
+
+  rpt_state *rs = nullptr;
+  pg_env *env = nullptr;
+  std::vector<std::vector<std::string>> pages;  // what the sink got, row by row
+};

@@ -396,12 +396,16 @@ TEST_F(IndexSearch, ExactFlagIsPerThread) {
 
 // A search that cannot have the index lock gives up after about a second with a message and a
 // status its caller can tell from "not found".
+// The stalled read holds the lock until the other search has given up (at most 10 s), so a
+// loaded machine cannot let the lock go before the time-out is reached.
 std::atomic<int> slow_reads{0};
 std::atomic<bool> stall{false};
+std::atomic<bool> release_stall{false};
 int32_t stalling_read(int16_t, int64_t, uint32_t, void *) {
   if (stall.exchange(false)) {
     slow_reads++;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    for (int i = 0; i < 10000 && !release_stall.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return 0;  // read from the file
 }
@@ -412,6 +416,7 @@ TEST_F(IndexSearch, LockTimeOutIsReportedAsFailure) {
   hooks.cache_read = stalling_read;
   rec_set_hooks(&hooks);
   globals_block()->cache_mode = 1;
+  release_stall = false;
   stall = true;
   std::thread slow([&] {
     element buf = make_element(a_.get(), "SETH", 0);
@@ -422,6 +427,7 @@ TEST_F(IndexSearch, LockTimeOutIsReportedAsFailure) {
   const element before = buf;
   ix_outcome o{};
   EXPECT_EQ(ixbest_ex(db_, b_.get(), buf.data(), &o), 0);
+  release_stall = true;
   slow.join();
   globals_block()->cache_mode = 0;
   rec_set_hooks(nullptr);

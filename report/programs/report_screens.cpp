@@ -54,13 +54,23 @@ const program *program_of(const PWS *w) {
 std::mutex pending_lock;
 std::map<const PWS *, std::string> pending;
 
-std::string value(const char *label) {
+// The prompt of a label, looked up quietly: the screens share this code and each shows only
+// some of the panel (the receipt's screen has no range to print).
+uint16_t label_of(PWS *w, const char *label) {
+  const bool had_quiet = w->pws_flags6 & pws6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
   const uint16_t n = pmtlbl(label);
+  if (!had_quiet) w->pws_flags6 &= ~pws6_quiet_labels;
+  return n;
+}
+
+std::string value(PWS *w, const char *label) {
+  const uint16_t n = label_of(w, label);
   return n ? std::string(fld_text(screen_values, int16_t(n), 1)) : std::string();
 }
 
-void show(const char *label, const std::string &text) {
-  const uint16_t n = pmtlbl(label);
+void show(PWS *w, const char *label, const std::string &text) {
+  const uint16_t n = label_of(w, label);
   if (!n) return;
   fld_put(screen_values, int16_t(n), 1, text.c_str());
   prompt(0x2002, n);
@@ -107,19 +117,19 @@ void show_panel(PWS *w, const program &p) {
   const char *form = p.kind == rpg_order ? "Sales order" : "Invoice";
   if (str_compare_nocase(p.name, "zrk155") == 0) form = "Picking list / packing slip";
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
-  show("!F", form);
-  show("!O", "Page buffer");
-  show("!PL", str_compare_nocase(p.name, "pos_40") == 0 ? "100 lines" : "66 lines");
-  show("!PW", str_compare_nocase(p.name, "pos_40") == 0 ? "40 characters" : "85 characters");
-  show("!FN", "ARIAL (fixed pitch)");
-  show("!FS", "12 points");
-  show("!LI", "6");
-  show("!CI", "10");
-  show("!PG", p.name);
-  show("!DB", std::to_string(w->db_number));
-  show("!US", gb->user_name);
-  show("!SN", gb->station_id);
-  show("!WD", date);
+  show(w, "!F", form);
+  show(w, "!O", "Page buffer");
+  show(w, "!PL", str_compare_nocase(p.name, "pos_40") == 0 ? "100 lines" : "66 lines");
+  show(w, "!PW", str_compare_nocase(p.name, "pos_40") == 0 ? "40 characters" : "85 characters");
+  show(w, "!FN", "ARIAL (fixed pitch)");
+  show(w, "!FS", "12 points");
+  show(w, "!LI", "6");
+  show(w, "!CI", "10");
+  show(w, "!PG", p.name);
+  show(w, "!DB", std::to_string(w->db_number));
+  show(w, "!US", gb->user_name);
+  show(w, "!SN", gb->station_id);
+  show(w, "!WD", date);
 }
 
 // Prints one document as its screen's form -> the rows of its last page for the preview.
@@ -159,31 +169,32 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
 // it was answered.
 void print_all(PWS *w, const program &p, bool answered) {
   const bool lists = str_compare_nocase(p.name, "zrk155") == 0;
-  std::string kind_text = lists ? trimmed(value("KIND")) : std::string();
+  std::string kind_text = lists ? trimmed(value(w, "KIND")) : std::string();
   const char kind = kind_text.empty()                         ? p.kind
                     : char(std::toupper(kind_text[0])) == 'O' ? rpg_order
                                                               : rpg_invoice;
-  const int32_t variant = lists && trimmed(value("VARIANT")) == "2" ? 2 : 1;
-  const std::vector<std::string> numbers = range(trimmed(value("FROM")), trimmed(value("TO")));
+  const int32_t variant = lists && trimmed(value(w, "VARIANT")) == "2" ? 2 : 1;
+  const std::vector<std::string> numbers =
+      range(trimmed(value(w, "FROM")), trimmed(value(w, "TO")));
   if (numbers.empty()) {
-    show("!ST", std::string("Type the first ") + kind_word(kind, false) + " to print.");
+    show(w, "!ST", std::string("Type the first ") + kind_word(kind, false) + " to print.");
     return;
   }
   if (numbers.size() > 1 && !answered) {
-    const uint16_t ask = pmtlbl("ASK");
+    const uint16_t ask = label_of(w, "ASK");
     if (ask) {
       w->pws_flags9 |= pws9_no_link_hover;
       vanish(ask, -1);
       fld_put(screen_values, int16_t(ask), 1, "");
       w->cur_prompt = ask;
       w->cur_line = 1;
-      show("!ST", "Print " + std::to_string(numbers.size()) + " " + kind_word(kind, true) + "?");
+      show(w, "!ST", "Print " + std::to_string(numbers.size()) + " " + kind_word(kind, true) + "?");
       return;
     }
   }
-  int32_t copies = std::atoi(trimmed(value("COPIES")).c_str());
+  int32_t copies = std::atoi(trimmed(value(w, "COPIES")).c_str());
   if (copies <= 0) copies = 1;
-  const std::string note = trimmed(value("NOTE"));
+  const std::string note = trimmed(value(w, "NOTE"));
   std::string status;
   int printed = 0;
   std::vector<std::string> rows;
@@ -193,25 +204,29 @@ void print_all(PWS *w, const program &p, bool answered) {
     ++printed;
     last = n;
   }
-  show("!ND", std::to_string(printed) + " of " + std::to_string(numbers.size()));
+  show(w, "!ND", std::to_string(printed) + " of " + std::to_string(numbers.size()));
   if (printed) {
-    for (int r = 0; r < preview_rows; ++r)
-      show(("!R" + std::to_string(r + 1)).c_str(), rows[size_t(rows.size() - preview_rows + r)]);
-    show("!NP", std::to_string(rpg_last_pages()));
-    show("!MS", std::string(kind == rpg_order ? "Order " : "Invoice ") + last);
+    // The last rows of the last page, blank lines above them when the page is shorter.
+    const size_t first = rows.size() > size_t(preview_rows) ? rows.size() - preview_rows : 0;
+    for (int r = 0; r < preview_rows; ++r) {
+      const size_t at = first + size_t(r);
+      show(w, ("!R" + std::to_string(r + 1)).c_str(), at < rows.size() ? rows[at] : std::string());
+    }
+    show(w, "!NP", std::to_string(rpg_last_pages()));
+    show(w, "!MS", std::string(kind == rpg_order ? "Order " : "Invoice ") + last);
   }
   if (printed)
     status = "Printed " + std::to_string(printed) + " " + kind_word(kind, printed != 1) + ".";
-  show("!ST", status);
+  show(w, "!ST", status);
 }
 
 void end_question(PWS *w) {
   w->pws_flags9 &= ~pws9_no_link_hover;
-  if (const uint16_t ask = pmtlbl("ASK")) {
+  if (const uint16_t ask = label_of(w, "ASK")) {
     vanish(ask, 1);
     prompt(1, 0);  // the question's place is painted over
   }
-  if (const uint16_t from = pmtlbl("FROM")) {
+  if (const uint16_t from = label_of(w, "FROM")) {
     w->cur_prompt = from;
     w->cur_line = 1;
   }
@@ -239,8 +254,8 @@ int32_t report_start(const char *) {
     }
   }
   show_panel(w, *p);
-  show("FROM", trimmed(from));
-  if (trimmed(to) != trimmed(from)) show("TO", trimmed(to));
+  show(w, "FROM", trimmed(from));
+  if (trimmed(to) != trimmed(from)) show(w, "TO", trimmed(to));
   if (str_compare_nocase(p->name, "pos_40") == 0) {
     // The receipt prints as it starts and the screen goes.
     print_all(w, *p, true);
@@ -269,7 +284,7 @@ int32_t report_answer(const char *) {
   if (answer == 'Y' || answer == 'y')
     print_all(w, *p, true);
   else
-    show("!ST", "Nothing printed.");
+    show(w, "!ST", "Nothing printed.");
   return 0;
 }
 

@@ -223,9 +223,9 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
                            (label.size() > 1 && (label[1] == '0' || label[1] == '!'))))
     cs[0] = cs[1] = gb->bg_border_set[1];
   pp_take_overlay(w, text, false);
-  DisplayPrompt((pp.mode | dflags) & ~0x24u, &p->patch, cs, "", i, 0);
+  display_prompt_for(w, (pp.mode | dflags) & ~0x24u, &p->patch, cs, "", i, 0);
   if ((flags & pr_wallpaper) == pr_wallpaper) {
-    display_wallpaper(i, 0);
+    display_wallpaper_for(w, i, 0);
     if (pmtlbl_quiet(w, "!B") == i && gb->wallpaper_bitmap[1]) gb->wallpaper_erase = 1;
   }
   if ((flags & pr_bitmap) && p->bitmaps[0]) display_bitmap(i, 1);
@@ -304,8 +304,8 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     std::memcpy(cs, (pp.mode & 0x818) ? w->prompt_mask_set : w->display_mask_set, sizeof cs);
     if (w->pws_flags8 & pws8_group_bar) cs[cs_light] = w->display_mask_set[cs_separator];
     pp_take_overlay(w, mask, false);
-    DisplayPrompt((((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
-    display_wallpaper(i, 1);
+    display_prompt_for(w, (((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
+    display_wallpaper_for(w, i, 1);
     const uint32_t slot2 = w->display_mask_set[cs_top];
     w->display_mask_set[cs_top] = w->display_mask_set[cs_face];
     const uint32_t keep5 = w->pws_flags5 & pws5_release_mark;
@@ -344,8 +344,8 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     return;
   }
   pp_take_overlay(w, mask, false);
-  DisplayPrompt((pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
-  display_wallpaper(i, 1);
+  display_prompt_for(w, (pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
+  display_wallpaper_for(w, i, 1);
   if (label_mark(label, '%')) return;  // the value is not shown
   std::snprintf(buf, sizeof buf, "%s",
                 templates ? "" : value_line(w, i, std::max<uint16_t>(w->cur_line, 1)).c_str());
@@ -604,7 +604,7 @@ void scrndspl(int16_t mode) {
   if (!w || w->no_repaint || (w->pws_flags12 & pws12_load_only)) return;
   dc_guard lock(w);
   if (w->hdc_draw)
-    want_font(dc_of(w->hdc_draw), globals_block()->named_colours[nc_black], 255, 0, 0, 0);
+    want_font_for(w, dc_of(w->hdc_draw), globals_block()->named_colours[nc_black], 255, 0, 0, 0);
   if (!(w->pws_flags9 & pws9_host_painting)) std::memset(w->changed_map, 0, sizeof w->changed_map);
   const uint16_t prompt = w->cur_prompt, line = w->cur_line;
   w->paint_saved_prompt = prompt;

@@ -180,7 +180,10 @@ int write_png_page(gfx_dc *dc) {
 // dropped only after the new one is taken, so reselecting the same object never frees it.
 template <class T>
 T *select_object(gfx_dc *dc, T *gfx_dc::*slot, T *obj) {
-  if (!dc || !obj_ref(obj)) return nullptr;
+  if (!dc || !obj) return nullptr;
+  // Selected already: nothing changes, unless the object was deleted since.
+  if (dc->*slot == obj) return obj_selected_usable(obj) ? obj : nullptr;
+  if (!obj_ref(obj)) return nullptr;
   T *old = dc->*slot;
   dc->*slot = obj;
   obj_unref(old);

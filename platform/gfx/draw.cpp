@@ -344,7 +344,10 @@ int gfx_polygon(gfx_dc *dc, const gfx_point *points, int count) {
 
 // Filling with a given brush.
 int gfx_fill_rect(gfx_dc *dc, const gfx_rect *rect, gfx_brush *brush) {
-  if (!drawable(dc) || !rect || !obj_ref(brush)) return gfx_err_invalid;
+  if (!drawable(dc) || !rect || !brush) return gfx_err_invalid;
+  // The brush the context has selected is held by it for the call; any other is taken.
+  const bool selected = brush == dc->brush;
+  if (!(selected ? obj_selected_usable(brush) : obj_ref(brush))) return gfx_err_invalid;
   dc_begin(dc);
   if (rect->right > rect->left && rect->bottom > rect->top) {
     const int x = rect->left, y = rect->top, w = rect->right - x, h = rect->bottom - y;
@@ -354,7 +357,7 @@ int gfx_fill_rect(gfx_dc *dc, const gfx_rect *rect, gfx_brush *brush) {
       fill_pixels(dc, x, y, w, h);
   }
   dc_drawn(dc);
-  obj_unref(brush);
+  if (!selected) obj_unref(brush);
   return gfx_ok;
 }
 

@@ -41,6 +41,15 @@ bool obj_ref(T *o) {
   obj_unlock();
   return ok;
 }
+// For an object the context holds selected (its reference keeps the object registered): false
+// when the owner has deleted it since, as obj_ref would say, without the registry look-up.
+template <class T>
+bool obj_selected_usable(T *o) {
+  obj_lock();
+  bool ok = !o->head.deleted;
+  obj_unlock();
+  return ok;
+}
 template <class T>
 void obj_unref(T *o) {
   if (!o) return;

@@ -111,9 +111,11 @@ struct renderer {
   bool right_pending = false;  // flag 0x10: the next run is right-justified on the field
   bool skip_leading = false;   // "R": the next run's leading blanks are not painted
   bool right_run = false;      // "R": the next run is cut from its front
-  markup_group_items g = {};   // the last group: what the next run still has to apply
-  bool pending = false;        // its lines and bitmap are not drawn yet
-  int link = mk_link_none;     // link of the last group, for the brace text after it
+  // The last group: what the next run still has to apply. Only read once pending is set (the
+  // first group sets both), so it is not cleared for every field painted.
+  markup_group_items g;
+  bool pending = false;     // its lines and bitmap are not drawn yet
+  int link = mk_link_none;  // link of the last group, for the brace text after it
   int64_t link_id = 0;
   int tabs = 0;
   int line_height = 0;

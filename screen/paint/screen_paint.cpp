@@ -162,6 +162,13 @@ uint16_t pmtlbl_quiet(PWS *w, const char *label) {
   return n;
 }
 
+// A text into buf of size bytes, cut to fit and NUL-ended (the texts hold no NUL).
+void put_text(char *buf, size_t size, const std::string &text) {
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buf, text.data(), n);
+  buf[n] = 0;
+}
+
 // The paint of one prompt (the body of the loop).
 struct paint_pass {
   PWS *w;
@@ -317,7 +324,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
       const uint32_t *set = w->display_mask_set;
       if (line == w->cur_line && (pp.mode & 0x808))
         set = (pp.mode & sd_current) ? w->prompt_mask_set : gb->list_row_set;
-      std::snprintf(buf, sizeof buf, "%s", templates ? "" : value_line(w, i, line).c_str());
+      put_text(buf, sizeof buf, templates ? std::string() : value_line(w, i, line));
       ic.first_shown = 1;
       ic.caret = 1;
       template_clip clip(w, p->mask, templates);
@@ -347,8 +354,8 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
   display_prompt_for(w, (pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
   display_wallpaper_for(w, i, 1);
   if (label_mark(label, '%')) return;  // the value is not shown
-  std::snprintf(buf, sizeof buf, "%s",
-                templates ? "" : value_line(w, i, std::max<uint16_t>(w->cur_line, 1)).c_str());
+  put_text(buf, sizeof buf,
+           templates ? std::string() : value_line(w, i, std::max<uint16_t>(w->cur_line, 1)));
   template_clip clip(w, p->mask, templates);
   draw_value(w, layout, buf, &p->mask, set, 1, 1);
 }

@@ -183,10 +183,20 @@ T *select_object(gfx_dc *dc, T *gfx_dc::*slot, T *obj) {
   if (!dc || !obj) return nullptr;
   // Selected already: nothing changes, unless the object was deleted since.
   if (dc->*slot == obj) return obj_selected_usable(obj) ? obj : nullptr;
-  if (!obj_ref(obj)) return nullptr;
+  // The new object's reference is taken and the old one's dropped under one hold of the lock.
   T *old = dc->*slot;
+  obj_lock();
+  const bool ok = obj_live_locked(obj) && !obj->head.deleted;
+  bool last = false;
+  if (ok) {
+    if (!obj->head.stock) ++obj->head.refs;
+    last = old && !old->head.stock && --old->head.refs == 0;
+    if (last) obj_forget_locked(old);
+  }
+  obj_unlock();
+  if (!ok) return nullptr;
   dc->*slot = obj;
-  obj_unref(old);
+  if (last) delete old;
   return old;
 }
 

@@ -23,6 +23,7 @@
 #include "rt/sysbase.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void choose_font(input_control *ic, PWS *w) {
   const prompt_cell *pos = ic->position;
   const uint32_t colour = ic->colours ? ic->colours->text : 0;
   const uint32_t style = display_only(ic) ? pos->style : pos->style2;
-  const int16_t h = want_font(dc, colour, pos->font, style, pos->font_size, 0);
+  const int16_t h = want_font_for(w, dc, colour, pos->font, style, pos->font_size, 0);
   ic->line_height = static_cast<uint16_t>(std::max<int16_t>(h, 0));
   gfx_text_metrics tm = {};
   if (gfx_get_text_metrics(dc, &tm) == gfx_ok) {
@@ -435,7 +436,7 @@ void paint_field_box(PWS *w, input_control *ic, const prompt_cell *line, gfx_bru
       if (ic->rows_shown != 1) {
         --r.top;
       } else if (line_under) {
-        gfx_brush *white = want_brush(static_cast<int32_t>(gb->named_colours[nc_white]));
+        gfx_brush *white = want_brush_for(w, static_cast<int32_t>(gb->named_colours[nc_white]));
         gfx_rect u = {r.left, r.bottom - 1, r.right, r.bottom};
         if (white) {
           gfx_fill_rect(dc, &u, white);
@@ -549,7 +550,7 @@ void display_field(PWS *w, input_control *ic) {
   if (no_paint)
     w->pws_flags3 |= pws3_measuring;
   else if (ic->colours)
-    brush = want_brush(static_cast<int32_t>(ic->colours->background));
+    brush = want_brush_for(w, static_cast<int32_t>(ic->colours->background));
 
   const char saved_fill = static_cast<char>(w->field_fill);
   char fill = ic->fill_char ? static_cast<char>(ic->fill_char) : ' ';

@@ -21,6 +21,7 @@
 #include "rt/error.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 
@@ -51,15 +52,16 @@ markup_hooks current_hooks() {
 // other.
 thread_local int measuring_box = 0;
 
-// The screen library's calls, each in one place.
-int want_font_of(gfx_dc *dc, uint32_t colour, int font, uint32_t flags, int size, int key) {
-  return want_font(dc, colour, font, flags, size, key);
+// The screen library's calls, each in one place. The work space is the calling thread's: every
+// way into the renderer came through an export preamble.
+int want_font_of(PWS *w, gfx_dc *dc, uint32_t colour, int font, uint32_t flags, int size, int key) {
+  return want_font_for(w, dc, colour, font, flags, size, key);
 }
 uint32_t trans_color_of(const char *text) {
   return trans_color(text);
 }
-void want_brush_of(uint32_t colour) {
-  want_brush(static_cast<int32_t>(colour));
+void want_brush_of(PWS *w, uint32_t colour) {
+  want_brush_for(w, static_cast<int32_t>(colour));
 }
 void draw_line_of(int width, int x1, int y1, int x2, int y2) {
   draw_line(static_cast<int16_t>(width), static_cast<int16_t>(x1), static_cast<int16_t>(y1),
@@ -109,9 +111,11 @@ struct renderer {
   bool right_pending = false;  // flag 0x10: the next run is right-justified on the field
   bool skip_leading = false;   // "R": the next run's leading blanks are not painted
   bool right_run = false;      // "R": the next run is cut from its front
-  markup_group_items g = {};   // the last group: what the next run still has to apply
-  bool pending = false;        // its lines and bitmap are not drawn yet
-  int link = mk_link_none;     // link of the last group, for the brace text after it
+  // The last group: what the next run still has to apply. Only read once pending is set (the
+  // first group sets both), so it is not cleared for every field painted.
+  markup_group_items g;
+  bool pending = false;     // its lines and bitmap are not drawn yet
+  int link = mk_link_none;  // link of the last group, for the brace text after it
   int64_t link_id = 0;
   int tabs = 0;
   int line_height = 0;
@@ -137,7 +141,7 @@ struct renderer {
   void choose_font(uint32_t extra_flags = 0) {
     int h = line->height - 2 * line->edge_bottom - 2;
     line_height =
-        want_font_of(dc, colour, font, (flags | extra_flags) & ~mk_font_not_passed, size, h);
+        want_font_of(w, dc, colour, font, (flags | extra_flags) & ~mk_font_not_passed, size, h);
     ic->line_height = static_cast<uint16_t>(line_height);
   }
 
@@ -184,7 +188,7 @@ struct renderer {
         if (l.opacity) {
           draw_line_transparent(l.thick, gx, gy, gx + l.length, gy, l.opacity - 1, colour);
         } else {
-          want_brush_of(colour);
+          want_brush_of(w, colour);
           draw_line_of(l.thick, gx, gy, gx + l.length, gy);
         }
       } else if (l.kind == mk_line_v) {
@@ -193,7 +197,7 @@ struct renderer {
         if (l.opacity) {
           draw_line_transparent(l.thick, gx, gy, gx, gy + l.length, l.opacity - 1, colour);
         } else {
-          want_brush_of(colour);
+          want_brush_of(w, colour);
           draw_line_of(l.thick, gx, gy, gx, gy + l.length);
         }
       } else {
@@ -206,7 +210,7 @@ struct renderer {
         }
         advance = bw;
         if (measure) continue;
-        want_brush_of(colour);
+        want_brush_of(w, colour);
         draw_line_of(l.thick, gx, by, gx + bw, by);
         draw_line_of(l.thick_v, gx + bw, by, gx + bw, by + l.height + l.thick);
         draw_line_of(l.thick, gx, by + l.height, gx + bw, by + l.height);

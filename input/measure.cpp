@@ -18,6 +18,7 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "screen/paint/draw.h"
+#include "screen/paint/pens_fonts.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ uint16_t measure_text(int mode, const char *text, const char *font_name, int fon
     return measure_markup(w, dc, text, &cell);
   }
   // The current font (size and font number both 0) is measured as it is selected.
-  if (!current) want_font(static_cast<gfx_dc *>(dc), gb->named_colours[0], font, flags, size, 0);
+  if (!current)
+    want_font_for(w, static_cast<gfx_dc *>(dc), gb->named_colours[0], font, flags, size, 0);
   return measure_plain(w, static_cast<gfx_dc *>(dc), text, flags);
 }
 
@@ -212,8 +214,8 @@ uint16_t measure_text_xyz(int mode, const char *text, prompt_cell *cell) {
   if (strchr(text, '{')) return measure_markup(w, dc, text, cell);
   // A font value above 100 is no font number; the text is measured in the context's font.
   if (cell->font <= 100)
-    want_font(static_cast<gfx_dc *>(dc), globals_block()->named_colours[0], cell->font, cell->style,
-              cell->font_size, 0);
+    want_font_for(w, static_cast<gfx_dc *>(dc), globals_block()->named_colours[0], cell->font,
+                  cell->style, cell->font_size, 0);
   return measure_plain(w, static_cast<gfx_dc *>(dc), text, cell->style & ~flag_height);
 }
 

@@ -39,8 +39,8 @@ thread_local run_spacing spacing;
 std::vector<int32_t> advances(gfx_dc *dc, const unsigned char *s, int n, int extra) {
   std::vector<int32_t> adv(static_cast<size_t>(std::max(0, n)), 0);
   if (n <= 0 || !dc) return adv;
-  int32_t widths[256] = {};
-  gfx_get_char_widths(dc, widths);
+  int32_t widths[256];
+  if (gfx_get_char_widths(dc, widths) != gfx_ok) std::memset(widths, 0, sizeof widths);
   int ce = gfx_char_extra(dc);
   int blanks = 0, chars = 0;
   for (int i = 0; i < n; ++i) {
@@ -259,6 +259,8 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   // The characters that are painted (markers out) and their advances.
   std::string plain;
   std::vector<int32_t> pdx;
+  plain.reserve(static_cast<size_t>(n));
+  pdx.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     if (bytes[i] != markup_sel_marker) {
       plain += s[i];

@@ -3,6 +3,7 @@
 #include "platform/gfx/dc.h"
 
 #include <cairo-pdf.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -179,10 +180,23 @@ int write_png_page(gfx_dc *dc) {
 // dropped only after the new one is taken, so reselecting the same object never frees it.
 template <class T>
 T *select_object(gfx_dc *dc, T *gfx_dc::*slot, T *obj) {
-  if (!dc || !obj_ref(obj)) return nullptr;
+  if (!dc || !obj) return nullptr;
+  // Selected already: nothing changes, unless the object was deleted since.
+  if (dc->*slot == obj) return obj_selected_usable(obj) ? obj : nullptr;
+  // The new object's reference is taken and the old one's dropped under one hold of the lock.
   T *old = dc->*slot;
+  obj_lock();
+  const bool ok = obj_live_locked(obj) && !obj->head.deleted;
+  bool last = false;
+  if (ok) {
+    if (!obj->head.stock) ++obj->head.refs;
+    last = old && !old->head.stock && --old->head.refs == 0;
+    if (last) obj_forget_locked(old);
+  }
+  obj_unlock();
+  if (!ok) return nullptr;
   dc->*slot = obj;
-  obj_unref(old);
+  if (last) delete old;
   return old;
 }
 
@@ -291,6 +305,73 @@ void fill_pixels(gfx_dc *dc, int x, int y, int w, int h) {
   log_source_rect(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
   cairo_rectangle(dc->cr, double(x0), double(y0), double(x1 - x0), double(y1 - y0));
   cairo_fill(dc->cr);
+}
+
+namespace {
+
+// An image page whose context draws plainly: integer device pixels, the default operator, no
+// path left pending and the clip its clip region. Its pixels may be written straight.
+bool plain_image_page(gfx_dc *dc) {
+  if (dc->kind == dc_pdf || cairo_status(dc->cr) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return false;
+  const cairo_format_t f = cairo_image_surface_get_format(dc->surface);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
+  if (cairo_get_operator(dc->cr) != CAIRO_OPERATOR_OVER || cairo_has_current_point(dc->cr))
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(dc->cr, &m);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(dc->surface, &ox, &oy);
+  cairo_surface_get_device_scale(dc->surface, &sx, &sy);
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0 && ox == 0 &&
+         oy == 0 && sx == 1 && sy == 1;
+}
+
+// Writes the pixels of (x0, y0) - (x1, y1), which lie on the page, in pixel.
+void write_pixels(gfx_dc *dc, int x0, int y0, int x1, int y1, uint32_t pixel) {
+  if (x1 <= x0 || y1 <= y0) return;
+  uint8_t *data = cairo_image_surface_get_data(dc->surface);
+  const int stride = cairo_image_surface_get_stride(dc->surface);
+  if (!pixman_fill(reinterpret_cast<uint32_t *>(data), stride / 4, 32, x0, y0, x1 - x0, y1 - y0,
+                   pixel))
+    for (int y = y0; y < y1; y++) {
+      auto *row = reinterpret_cast<uint32_t *>(data + size_t(y) * stride);
+      std::fill(row + x0, row + x1, pixel);
+    }
+  cairo_surface_mark_dirty_rectangle(dc->surface, x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace
+
+void fill_solid(gfx_dc *dc, int x, int y, int w, int h, gfx_color c) {
+  if (w <= 0 || h <= 0) return;
+  if (!plain_image_page(dc)) {
+    set_source_color(dc->cr, c);
+    fill_pixels(dc, x, y, w, h);
+    return;
+  }
+  const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t(x) + w, dc->width);
+  const int64_t y1 = std::min<int64_t>(int64_t(y) + h, dc->height);
+  if (x1 <= x0 || y1 <= y0) return;
+  c = color_resolve(c);
+  log_color_rect(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0), c);
+  // What cairo writes for an opaque colour: alpha 255 and the colour's bytes, on either format.
+  const uint32_t pixel = 0xFF000000u | gfx_red(c) << 16 | gfx_green(c) << 8 | gfx_blue(c);
+  cairo_surface_flush(dc->surface);
+  if (!dc->clip) {
+    write_pixels(dc, int(x0), int(y0), int(x1), int(y1), pixel);
+    return;
+  }
+  const int n = cairo_region_num_rectangles(dc->clip);
+  for (int i = 0; i < n; i++) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(dc->clip, i, &r);
+    write_pixels(dc, std::max(int(x0), r.x), std::max(int(y0), r.y),
+                 int(std::min<int64_t>(x1, int64_t(r.x) + r.width)),
+                 int(std::min<int64_t>(y1, int64_t(r.y) + r.height)), pixel);
+  }
 }
 
 extern "C" {

@@ -344,12 +344,20 @@ int gfx_polygon(gfx_dc *dc, const gfx_point *points, int count) {
 
 // Filling with a given brush.
 int gfx_fill_rect(gfx_dc *dc, const gfx_rect *rect, gfx_brush *brush) {
-  if (!drawable(dc) || !rect || !obj_ref(brush)) return gfx_err_invalid;
+  if (!drawable(dc) || !rect || !brush) return gfx_err_invalid;
+  // The brush the context has selected is held by it for the call; any other is taken.
+  const bool selected = brush == dc->brush;
+  if (!(selected ? obj_selected_usable(brush) : obj_ref(brush))) return gfx_err_invalid;
   dc_begin(dc);
-  if (rect->right > rect->left && rect->bottom > rect->top && set_source_brush(dc, brush))
-    fill_pixels(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  if (rect->right > rect->left && rect->bottom > rect->top) {
+    const int x = rect->left, y = rect->top, w = rect->right - x, h = rect->bottom - y;
+    if (brush->kind == brush_solid)
+      fill_solid(dc, x, y, w, h, brush->color);
+    else if (set_source_brush(dc, brush))
+      fill_pixels(dc, x, y, w, h);
+  }
   dc_drawn(dc);
-  obj_unref(brush);
+  if (!selected) obj_unref(brush);
   return gfx_ok;
 }
 
@@ -394,13 +402,13 @@ int gfx_pat_blt(gfx_dc *dc, int x, int y, int width, int height, uint32_t rop) {
   y0 = std::max<int64_t>(y0, 0);
   if (x1 <= x0 || y1 <= y0) return gfx_ok;
   dc_begin(dc);
-  bool paint = true;
-  if (rop == gfx_rop_patcopy)
-    paint = set_source_brush(dc, dc->brush);
-  else
-    cairo_set_source_rgb(dc->cr, rop == gfx_rop_whiteness, rop == gfx_rop_whiteness,
-                         rop == gfx_rop_whiteness);
-  if (paint) fill_pixels(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+  const int fx = int(x0), fy = int(y0), fw = int(x1 - x0), fh = int(y1 - y0);
+  if (rop != gfx_rop_patcopy)
+    fill_solid(dc, fx, fy, fw, fh, rop == gfx_rop_whiteness ? 0xFFFFFF : 0);
+  else if (dc->brush->kind == brush_solid)
+    fill_solid(dc, fx, fy, fw, fh, dc->brush->color);
+  else if (set_source_brush(dc, dc->brush))
+    fill_pixels(dc, fx, fy, fw, fh);
   dc_drawn(dc);
   return gfx_ok;
 }

@@ -25,6 +25,12 @@ void log_source_rect(gfx_dc *dc, int x, int y, int w, int h) {
   l->rect(l->ctx, dc, x, y, w, h, byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b));
 }
 
+void log_color_rect(gfx_dc *dc, int x, int y, int w, int h, gfx_color c) {
+  const gfx_draw_listener *l = gfx_draw_listener_now();
+  if (!l || !l->rect) return;
+  l->rect(l->ctx, dc, x, y, w, h, 0xFF000000u | gfx_red(c) << 16 | gfx_green(c) << 8 | gfx_blue(c));
+}
+
 extern "C" {
 
 void gfx_set_draw_listener(const gfx_draw_listener *l) {

@@ -41,6 +41,15 @@ bool obj_ref(T *o) {
   obj_unlock();
   return ok;
 }
+// For an object the context holds selected (its reference keeps the object registered): false
+// when the owner has deleted it since, as obj_ref would say, without the registry look-up.
+template <class T>
+bool obj_selected_usable(T *o) {
+  obj_lock();
+  bool ok = !o->head.deleted;
+  obj_unlock();
+  return ok;
+}
 template <class T>
 void obj_unref(T *o) {
   if (!o) return;
@@ -179,9 +188,15 @@ cairo_surface_t *dc_source_surface(gfx_dc *dc);
 bool set_source_brush(gfx_dc *dc, const gfx_brush *brush);
 // Fills the rectangle (device pixels) with the source, clipped.
 void fill_pixels(gfx_dc *dc, int x, int y, int w, int h);
+// Fills the rectangle (device pixels) with an opaque colour, clipped, as fill_pixels would with
+// that colour as the source. The context must be in its resting state (no save of its own
+// under way): an image page is then written straight, without cairo's path and compositor.
+void fill_solid(gfx_dc *dc, int x, int y, int w, int h, gfx_color c);
 // Tells the drawing log's listener (draw_log.h), when there is one, of a rectangle about to be
 // filled with cairo's current source.
 void log_source_rect(gfx_dc *dc, int x, int y, int w, int h);
+// The same for a rectangle about to be filled with an opaque colour (0x00BBGGRR).
+void log_color_rect(gfx_dc *dc, int x, int y, int w, int h, gfx_color c);
 
 // Pictures: keep the packed rows and the cairo surface of a 24-bit picture in step.
 void picture_before_cairo(gfx_picture *pic);  // caller's writes into the surface

@@ -301,33 +301,45 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
                                                : tm.ascent;
   dc_begin(dc);
   cairo_t *cr = dc->cr;
-  cairo_save(cr);
   bool has_rect = rect && rect->right > rect->left && rect->bottom > rect->top;
   if (has_rect && (options & gfx_eto_opaque)) {
     set_source_color(cr, dc->bk_color);
     fill_pixels(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
   }
-  if (rect && (options & gfx_eto_clipped)) {
-    cairo_rectangle(cr, rect->left, rect->top, std::max(0, rect->right - rect->left),
-                    std::max(0, rect->bottom - rect->top));
-    cairo_clip(cr);
+  // Unclipped, unrotated text on a page of pixels is placed straight, without a saved state:
+  // every drawing call sets its own source, and the context keeps the run's font, so that the
+  // next run in it is not looked up again. Otherwise the run is drawn in a moved (and turned)
+  // state of its own. The coordinates are whole pixels either way, so the glyphs land alike.
+  const bool plain = !(rect && (options & gfx_eto_clipped)) && f->angle == 0 && dc->kind != dc_pdf;
+  double ox = 0, oy = 0;  // where the run's origin lies in the coordinates drawn in
+  if (plain) {
+    ox = rx;
+    oy = ry;
+  } else {
+    cairo_save(cr);
+    if (rect && (options & gfx_eto_clipped)) {
+      cairo_rectangle(cr, rect->left, rect->top, std::max(0, rect->right - rect->left),
+                      std::max(0, rect->bottom - rect->top));
+      cairo_clip(cr);
+    }
+    cairo_translate(cr, rx, ry);
+    if (f->angle != 0) cairo_rotate(cr, -f->angle);
   }
-  cairo_translate(cr, rx, ry);
-  if (f->angle != 0) cairo_rotate(cr, -f->angle);
   if (dc->bk_mode == gfx_bk_opaque && !(has_rect && (options & gfx_eto_opaque)) && n > 0) {
     set_source_color(cr, dc->bk_color);
     if (f->angle == 0)
       log_source_rect(dc, int(rx + start), int(ry + baseline - tm.ascent), int(total), tm.height);
-    cairo_rectangle(cr, start, baseline - tm.ascent, total, tm.height);
+    cairo_rectangle(cr, ox + start, oy + baseline - tm.ascent, total, tm.height);
     cairo_fill(cr);
   }
   if (n > 0 && f->bar) {
     set_source_color(cr, dc->text_color);
-    draw_bars(cr, f, bytes, n, pos, start, baseline);
+    draw_bars(cr, f, bytes, n, pos, ox + start, oy + baseline);
   } else if (n > 0) {
     small_buffer<cairo_glyph_t, 128> glyph_buf;
     cairo_glyph_t *glyphs = glyph_buf.get(size_t(n));
-    for (int i = 0; i < n; i++) glyphs[i] = {f->glyph[bytes[i]], start + double(pos[i]), baseline};
+    for (int i = 0; i < n; i++)
+      glyphs[i] = {f->glyph[bytes[i]], ox + start + double(pos[i]), oy + baseline};
     if (dc->kind != dc_pdf && f->angle == 0) {
       // Device pixels, moved only: the font's own scaled font is the one cairo would look up
       // (same face, size and options), without the look-up on every run.
@@ -339,7 +351,7 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     }
     set_source_color(cr, dc->text_color);
     if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->glyphs && f->angle == 0)
-      log_glyphs(l, dc, f, glyphs, n, rx, ry);
+      log_glyphs(l, dc, f, glyphs, n, rx - ox, ry - oy);
     if (dc->kind == dc_pdf) {
       // PDF pages keep the text with its glyphs, so that it can be found and copied.
       std::vector<cairo_text_cluster_t> clusters(n);
@@ -359,18 +371,18 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
       if (f->angle == 0)
         log_source_rect(dc, int(rx + start), int(ry + baseline + f->underline_pos), int(total),
                         f->underline_size);
-      cairo_rectangle(cr, start, baseline + f->underline_pos, total, f->underline_size);
+      cairo_rectangle(cr, ox + start, oy + baseline + f->underline_pos, total, f->underline_size);
       cairo_fill(cr);
     }
     if (f->lf.strike_out) {
       if (f->angle == 0)
         log_source_rect(dc, int(rx + start), int(ry + baseline - f->strike_pos), int(total),
                         f->strike_size);
-      cairo_rectangle(cr, start, baseline - f->strike_pos, total, f->strike_size);
+      cairo_rectangle(cr, ox + start, oy + baseline - f->strike_pos, total, f->strike_size);
       cairo_fill(cr);
     }
   }
-  cairo_restore(cr);
+  if (!plain) cairo_restore(cr);
   dc_drawn(dc);
   if (update_cp && h_align != gfx_ta_center) {
     double along = h_align == gfx_ta_right ? -total : total;

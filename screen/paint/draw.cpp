@@ -56,9 +56,9 @@ void edge_3d(uint32_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
   dc_guard lock(w);
   const bool raised = flags & line3d_raised;
   const uint32_t light = w->display_patch_set[5], dark = w->display_patch_set[6];
-  want_brush(static_cast<int32_t>(raised ? light : dark));
+  want_brush_for(w, static_cast<int32_t>(raised ? light : dark));
   draw_line(1, x1, y1, x2, y2);
-  want_brush(static_cast<int32_t>(raised ? dark : light));
+  want_brush_for(w, static_cast<int32_t>(raised ? dark : light));
   draw_line(1, static_cast<int16_t>(x1 + dx), static_cast<int16_t>(y1 + dy),
             static_cast<int16_t>(x2 + dx), static_cast<int16_t>(y2 + dy));
 }

@@ -618,7 +618,10 @@ void *want_pen(uint32_t colour, int32_t width) {
 }
 
 gfx_brush *want_brush(int32_t colour) {
-  PWS *w = pws_preamble();
+  return want_brush_for(pws_preamble(), colour);
+}
+
+gfx_brush *want_brush_for(PWS *w, int32_t colour) {
   if (!w) return nullptr;
   dc_guard lock(w);
   const uint32_t key = static_cast<uint32_t>(colour);
@@ -695,7 +698,11 @@ int16_t save_current_pen(int32_t flag) {
 
 int16_t want_font(gfx_dc *dc_arg, uint32_t colour, int32_t selector, uint32_t attributes,
                   int32_t size, int32_t baseline_key) {
-  PWS *w = pws_preamble();
+  return want_font_for(pws_preamble(), dc_arg, colour, selector, attributes, size, baseline_key);
+}
+
+int16_t want_font_for(PWS *w, gfx_dc *dc_arg, uint32_t colour, int32_t selector,
+                      uint32_t attributes, int32_t size, int32_t baseline_key) {
   if (!w) return 0;
   dc_guard lock(w);
   font_cache_hold hold;

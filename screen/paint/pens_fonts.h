@@ -81,4 +81,10 @@ void release_pen_caches(PWS *w);
 // Process end and tests: deletes every font of the cache and empties it.
 void font_cache_reset();
 
+// want_font and want_brush for a caller of the screen or input library that holds the calling
+// thread's work space already (it came through an export preamble): w must be that work space.
+int16_t want_font_for(PWS *w, gfx_dc *dc, uint32_t colour, int32_t selector, uint32_t attributes,
+                      int32_t size, int32_t baseline_key);
+gfx_brush *want_brush_for(PWS *w, int32_t colour);
+
 }  // extern "C"

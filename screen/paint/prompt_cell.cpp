@@ -75,7 +75,7 @@ struct painter {
   // re-acquired the window's context when it fails.
   void fill(int x, int y, int width, int height, int32_t colour) {
     if (width <= 0 || height <= 0) return;
-    gfx_brush *b = want_brush(colour);
+    gfx_brush *b = want_brush_for(w, colour);
     if (!b) return;
     gfx_rect r = {x, y, x + width, y + height};
     if (gfx_fill_rect(d, &r, b) != gfx_ok && d == w->hdc_window && host_refresh_dc(w)) {
@@ -351,7 +351,7 @@ void painter::caption_text(const cell_paint &c, const char *caption) {
   const prompt_cell *cell = c.cell;
   const uint32_t mode = c.mode;
   const uint32_t style = (mode & pc_pressed) ? cell->style2 : cell->style;
-  const int fh = want_font(d, c.set[cs_text], cell->font, style, cell->font_size, 0);
+  const int fh = want_font_for(w, d, c.set[cs_text], cell->font, style, cell->font_size, 0);
   int margin = (mode & pc_caption_line) ? (c.lr.height - fh) / 2 : (c.chgt - fh - c.bt - c.bb) / 2;
   if (margin < 1) margin = 1;
   int tx = c.x + c.bl, ty = c.y + c.bt;
@@ -599,7 +599,11 @@ void arrow_bitmap_name(char dir, int32_t size, int32_t across, char *out) {
 
 void DisplayPrompt(uint32_t mode, const prompt_cell *cell, const uint32_t *colours,
                    const char *caption, uint16_t prompt, int32_t line) {
-  PWS *w = pws_preamble();
+  display_prompt_for(pws_preamble(), mode, cell, colours, caption, prompt, line);
+}
+
+void display_prompt_for(PWS *w, uint32_t mode, const prompt_cell *cell, const uint32_t *colours,
+                        const char *caption, uint16_t prompt, int32_t line) {
   if (!w) return;
   if (prompt == 0 || prompt > 999) prompt = 1;
   {

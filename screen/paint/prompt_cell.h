@@ -91,4 +91,10 @@ void arrow_bitmap_name(char dir, int32_t size, int32_t across, char *out);
 // Services (copied; null clears them).
 void prompt_cell_set_services(const prompt_cell_services *services);
 
+// DisplayPrompt for a painter that holds the calling thread's work space w already.
+void display_prompt_for(PWS *w, uint32_t mode, const prompt_cell *cell, const uint32_t *colours,
+                        const char *caption, uint16_t prompt, int32_t line);
+// display_wallpaper for a painter that holds the calling thread's work space w already.
+uint16_t display_wallpaper_for(PWS *w, uint16_t prompt, uint16_t flags);
+
 }  // extern "C"

@@ -163,6 +163,13 @@ uint16_t pmtlbl_quiet(PWS *w, const char *label) {
   return n;
 }
 
+// A text into buf of size bytes, cut to fit and NUL-ended (the texts hold no NUL).
+void put_text(char *buf, size_t size, const std::string &text) {
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buf, text.data(), n);
+  buf[n] = 0;
+}
+
 // The paint of one prompt (the body of the loop).
 struct paint_pass {
   PWS *w;
@@ -224,9 +231,9 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
                            (label.size() > 1 && (label[1] == '0' || label[1] == '!'))))
     cs[0] = cs[1] = gb->bg_border_set[1];
   pp_take_overlay(w, text, false);
-  DisplayPrompt((pp.mode | dflags) & ~0x24u, &p->patch, cs, "", i, 0);
+  display_prompt_for(w, (pp.mode | dflags) & ~0x24u, &p->patch, cs, "", i, 0);
   if ((flags & pr_wallpaper) == pr_wallpaper) {
-    display_wallpaper(i, 0);
+    display_wallpaper_for(w, i, 0);
     if (pmtlbl_quiet(w, "!B") == i && gb->wallpaper_bitmap[1]) gb->wallpaper_erase = 1;
   }
   if ((flags & pr_bitmap) && p->bitmaps[0]) display_bitmap(i, 1);
@@ -305,8 +312,8 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     std::memcpy(cs, (pp.mode & 0x818) ? w->prompt_mask_set : w->display_mask_set, sizeof cs);
     if (w->pws_flags8 & pws8_group_bar) cs[cs_light] = w->display_mask_set[cs_separator];
     pp_take_overlay(w, mask, false);
-    DisplayPrompt((((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
-    display_wallpaper(i, 1);
+    display_prompt_for(w, (((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
+    display_wallpaper_for(w, i, 1);
     const uint32_t slot2 = w->display_mask_set[cs_top];
     w->display_mask_set[cs_top] = w->display_mask_set[cs_face];
     const uint32_t keep5 = w->pws_flags5 & pws5_release_mark;
@@ -318,7 +325,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
       const uint32_t *set = w->display_mask_set;
       if (line == w->cur_line && (pp.mode & 0x808))
         set = (pp.mode & sd_current) ? w->prompt_mask_set : gb->list_row_set;
-      std::snprintf(buf, sizeof buf, "%s", templates ? "" : value_line(w, i, line).c_str());
+      put_text(buf, sizeof buf, templates ? std::string() : value_line(w, i, line));
       ic.first_shown = 1;
       ic.caret = 1;
       template_clip clip(w, p->mask, templates);
@@ -345,11 +352,11 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     return;
   }
   pp_take_overlay(w, mask, false);
-  DisplayPrompt((pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
-  display_wallpaper(i, 1);
+  display_prompt_for(w, (pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
+  display_wallpaper_for(w, i, 1);
   if (label_mark(label, '%')) return;  // the value is not shown
-  std::snprintf(buf, sizeof buf, "%s",
-                templates ? "" : value_line(w, i, std::max<uint16_t>(w->cur_line, 1)).c_str());
+  put_text(buf, sizeof buf,
+           templates ? std::string() : value_line(w, i, std::max<uint16_t>(w->cur_line, 1)));
   template_clip clip(w, p->mask, templates);
   draw_value(w, layout, buf, &p->mask, set, 1, 1);
 }
@@ -605,7 +612,7 @@ void scrndspl(int16_t mode) {
   if (!w || w->no_repaint || (w->pws_flags12 & pws12_load_only)) return;
   dc_guard lock(w);
   if (w->hdc_draw)
-    want_font(dc_of(w->hdc_draw), globals_block()->named_colours[nc_black], 255, 0, 0, 0);
+    want_font_for(w, dc_of(w->hdc_draw), globals_block()->named_colours[nc_black], 255, 0, 0, 0);
   if (!(w->pws_flags9 & pws9_host_painting)) std::memset(w->changed_map, 0, sizeof w->changed_map);
   const uint16_t prompt = w->cur_prompt, line = w->cur_line;
   w->paint_saved_prompt = prompt;

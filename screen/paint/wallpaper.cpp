@@ -13,6 +13,7 @@
 #include "pws.h"
 #include "record/record.h"
 #include "screen/paint/bitmaps.h"
+#include "screen/paint/prompt_cell.h"
 
 namespace {
 
@@ -138,7 +139,10 @@ bool empty(const prompt_cell &c) {
 extern "C" {
 
 uint16_t display_wallpaper(uint16_t prompt, uint16_t flags) {
-  PWS *w = pws_preamble();
+  return display_wallpaper_for(pws_preamble(), prompt, flags);
+}
+
+uint16_t display_wallpaper_for(PWS *w, uint16_t prompt, uint16_t flags) {
   if (!w || !prompt || prompt > pws_prompts) return 0xFFFE;
   prompt_rec *p = w->prompt_recs[prompt];
   if (!p) return 0xFFFE;

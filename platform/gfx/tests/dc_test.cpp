@@ -131,6 +131,7 @@ TEST(GfxDc, SelectedObjectsOutliveTheirDelete) {
   EXPECT_EQ(gfx_select_pen(p, pen), gfx_stock_pen(gfx_stock_black_pen));
   EXPECT_EQ(gfx_select_pen(p, pen), pen) << "reselecting keeps it";
   EXPECT_EQ(gfx_pen_delete(pen), gfx_ok);
+  EXPECT_EQ(gfx_select_pen(p, pen), nullptr) << "deleted: refused even where it is selected";
   gfx_move_to(p, 0, 0, nullptr);
   gfx_line_to(p, 10, 0);
   EXPECT_EQ(gfx_get_pixel(p, 5, 0), red) << "still selected, still drawn with";
@@ -145,6 +146,9 @@ TEST(GfxDc, SelectedObjectsOutliveTheirDelete) {
   gfx_select_brush(p, b);
   gfx_select_brush(other, b);
   gfx_brush_delete(b);
+  const gfx_rect corner = {0, 10, 2, 12};
+  EXPECT_EQ(gfx_fill_rect(p, &corner, b), gfx_err_invalid) << "deleted, though selected";
+  EXPECT_EQ(gfx_get_pixel(p, 0, 10), white);
   gfx_dc_destroy(other.dc);  // one context lets go; the other still holds it
   other.dc = gfx_dc_create_image(4, 4, gfx_image_rgb24, nullptr);
   gfx_select_pen(p, gfx_stock_pen(gfx_stock_null_pen));

@@ -1,8 +1,11 @@
 // Drawing primitives: which pixels lines, rectangles and fills cover, pen styles, the brushes,
 // clipping, single pixels and the translucent line and rectangle.
+#include <cairo.h>
+
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/picture.h"
 #include "platform/gfx/region.h"
 #include "testsupport/pixels.h"
 
@@ -247,6 +250,114 @@ TEST(GfxBrushes, SolidPatternAndNullFills) {
   gfx_fill_rect(q, &r, pal);
   EXPECT_EQ(gfx_get_pixel(q, 5, 5), red);
   gfx_brush_delete(pal);
+}
+
+// Solid fills write the very bytes cairo writes for the same fill (alpha byte included), on
+// every kind of page, within the clip and on the page only.
+struct solid_case {
+  const char *name;
+  int kind;      // gfx_image_rgb24 or gfx_image_argb32; -1: a memory context and picture
+  bool clipped;  // within a clip region of two rectangles
+  bool pat_blt;  // through gfx_pat_blt with the brush selected, else gfx_fill_rect
+  gfx_rect r;
+};
+const solid_case solid_cases[] = {
+    {"inside", gfx_image_rgb24, false, false, {3, 4, 40, 30}},
+    {"partly off the page", gfx_image_rgb24, false, false, {-7, -3, 80, 20}},
+    {"clipped", gfx_image_rgb24, true, false, {0, 0, 64, 64}},
+    {"alpha page", gfx_image_argb32, false, false, {5, 5, 50, 60}},
+    {"alpha page clipped", gfx_image_argb32, true, false, {2, 2, 62, 62}},
+    {"memory context", -1, false, false, {1, 1, 30, 63}},
+    {"memory context clipped", -1, true, false, {0, 0, 64, 64}},
+    {"pattern copy", gfx_image_rgb24, false, true, {10, 11, 60, 50}},
+    {"pattern copy clipped", gfx_image_argb32, true, true, {0, 0, 64, 64}},
+};
+
+TEST(GfxBrushes, SolidFillsWriteWhatCairoWrites) {
+  const gfx_color colours[] = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0,       0x010203,
+                               0xFEFDFC, 0x7F8081, 0x123456, 0x01000000 | 13};
+  for (const solid_case &c : solid_cases) {
+    SCOPED_TRACE(c.name);
+    int err = 0;
+    gfx_dc *dc = nullptr;
+    gfx_picture *pic = nullptr;
+    if (c.kind < 0) {
+      dc = gfx_dc_create_memory(&err);
+      pic = gfx_picture_create(64, 64, 24, 0, &err);
+      ASSERT_NE(pic, nullptr);
+      gfx_select_picture(dc, pic, &err);
+    } else {
+      dc = gfx_dc_create_image(64, 64, c.kind, &err);
+    }
+    ASSERT_NE(dc, nullptr);
+    // cairo draws the same onto a copy of the page as it was.
+    int stride = 0;
+    const uint8_t *before = gfx_dc_pixels(dc, &stride);
+    ASSERT_NE(before, nullptr);
+    const cairo_format_t format =
+        c.kind == gfx_image_argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    cairo_surface_t *ref = cairo_image_surface_create(format, 64, 64);
+    ASSERT_EQ(cairo_image_surface_get_stride(ref), stride);
+    cairo_surface_flush(ref);
+    std::memcpy(cairo_image_surface_get_data(ref), before, size_t(stride) * 64);
+    cairo_surface_mark_dirty(ref);
+    cairo_t *cr = cairo_create(ref);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (c.clipped) {
+      gfx_region *a = gfx_region_create_rect(10, 10, 20, 20);
+      gfx_region *b = gfx_region_create_rect(30, 5, 70, 8);
+      gfx_region_combine(a, a, b, gfx_rgn_or);
+      gfx_select_clip(dc, a);
+      gfx_region_delete(a);
+      gfx_region_delete(b);
+      cairo_rectangle(cr, 10, 10, 10, 10);
+      cairo_rectangle(cr, 30, 5, 34, 3);
+      cairo_clip(cr);
+    }
+    int n = 0;
+    for (gfx_color colour : colours) {
+      gfx_brush *b = gfx_brush_create_solid(colour);
+      ASSERT_NE(b, nullptr);
+      // Each colour a little further in, so that every one leaves pixels of its own.
+      const gfx_rect r = {c.r.left + n, c.r.top + n, c.r.right - n, c.r.bottom - n};
+      if (c.pat_blt) {
+        gfx_select_brush(dc, b);
+        EXPECT_EQ(
+            gfx_pat_blt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, gfx_rop_patcopy),
+            gfx_ok);
+        gfx_select_brush(dc, gfx_stock_brush(gfx_stock_white_brush));
+      } else {
+        EXPECT_EQ(gfx_fill_rect(dc, &r, b), gfx_ok);
+      }
+      gfx_brush_delete(b);
+      const gfx_color rgb = colour == (0x01000000 | 13) ? red : colour;
+      cairo_set_source_rgb(cr, gfx_red(rgb) / 255.0, gfx_green(rgb) / 255.0, gfx_blue(rgb) / 255.0);
+      cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+      cairo_fill(cr);
+      n += 1;
+    }
+    if (c.pat_blt) {
+      gfx_pat_blt(dc, 40, 40, 10, 10, gfx_rop_blackness);
+      gfx_pat_blt(dc, 44, 44, 10, 10, gfx_rop_whiteness);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_rectangle(cr, 40, 40, 10, 10);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_rectangle(cr, 44, 44, 10, 10);
+      cairo_fill(cr);
+    }
+    cairo_surface_flush(ref);
+    const uint8_t *got = gfx_dc_pixels(dc, &stride);
+    const uint8_t *want = cairo_image_surface_get_data(ref);
+    int differ = 0;
+    for (int y = 0; y < 64; y++)
+      differ += std::memcmp(got + y * stride, want + y * stride, 64 * 4) != 0;
+    EXPECT_EQ(differ, 0) << "rows unlike cairo's";
+    cairo_destroy(cr);
+    cairo_surface_destroy(ref);
+    gfx_dc_destroy(dc);
+    if (pic) gfx_picture_destroy(pic);
+  }
 }
 
 TEST(GfxBrushes, PatBltFillsWithTheSelectedBrush) {

@@ -343,6 +343,60 @@ TEST(GfxText, EscapementTurnsTheText) {
   EXPECT_GE(ink.left, 10) << "the cell lies right of the reference point";
 }
 
+// A run, and what is drawn after it, come out the same whatever the context drew before:
+// each band of a page drawn in turn equals the band drawn alone on a fresh page.
+struct band_run {
+  const char *name;
+  const char *face;
+  int height, escapement;
+  bool underline;
+  uint32_t options;  // gfx_eto_* with the band's rectangle
+  int bk_mode;
+  gfx_color colour;
+};
+const band_run band_runs[] = {
+    {"plain", "Arial", -20, 0, false, 0, gfx_bk_transparent, black},
+    {"clipped and opaque", "Times New Roman", -24, 0, false, gfx_eto_clipped | gfx_eto_opaque,
+     gfx_bk_transparent, red},
+    {"plain after a clipped run", "Arial", -20, 0, false, 0, gfx_bk_transparent, blue},
+    {"opaque background", "Courier New", -16, 0, false, 0, gfx_bk_opaque, green},
+    {"turned", "Arial", -14, 3500, false, 0, gfx_bk_transparent, black},
+    {"underlined after a turned run", "Arial", -18, 0, true, 0, gfx_bk_transparent, red},
+    {"same font again", "Arial", -18, 0, true, 0, gfx_bk_transparent, blue},
+};
+
+TEST(GfxText, ARunLooksTheSameWhateverWasDrawnBefore) {
+  constexpr int band = 60, width = 240;
+  const int n = int(std::size(band_runs));
+  auto draw = [](gfx_dc *dc, const band_run &r, int top) {
+    font f(dc, r.face, r.height, 400, false, 0, r.escapement, r.underline);
+    gfx_set_bk_mode(dc, r.bk_mode);
+    gfx_set_bk_color(dc, 0xC0C0C0);
+    gfx_set_text_color(dc, r.colour);
+    const gfx_rect cell = {20, top + 4, 150, top + 30};
+    gfx_ext_text_out(dc, 24, top + 6, r.options, &cell, "Quick brown fox", 15, nullptr);
+    // Drawn after the run with sources of their own.
+    const gfx_rect frame = {170, top + 4, 230, top + 30};
+    gfx_frame_rect(dc, &frame, gfx_stock_brush(gfx_stock_gray_brush));
+    gfx_select_pen(dc, gfx_stock_pen(gfx_stock_black_pen));
+    gfx_move_to(dc, 175, top + 20, nullptr);
+    gfx_line_to(dc, 225, top + 20);
+  };
+  page all(width, band * n);
+  for (int i = 0; i < n; i++) draw(all, band_runs[i], i * band);
+  for (int i = 0; i < n; i++) {
+    page alone(width, band * n);
+    draw(alone, band_runs[i], i * band);
+    int differ = 0;
+    for (int y = i * band; y < (i + 1) * band; y++)
+      for (int x = 0; x < width; x++)
+        differ += gfx_get_pixel(all, x, y) != gfx_get_pixel(alone, x, y);
+    EXPECT_EQ(differ, 0) << band_runs[i].name;
+    EXPECT_GT(count_not(alone, {20, i * band, 150, (i + 1) * band}, white), 20)
+        << band_runs[i].name << ": drawn";
+  }
+}
+
 TEST(GfxText, FontsFromSeveralThreads) {
   std::vector<std::thread> threads;
   std::vector<int> widths(8, 0);

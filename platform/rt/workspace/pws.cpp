@@ -251,7 +251,8 @@ PWS *pws_preamble() {
     w = lookup_locked(gb, me);
     if (!w) w = CreatePWS(nullptr);
   }
-  set_frame_pws(t.frame(), w);
+  // Most calls find the frame pointing there already: no store (a full fence) for them.
+  if (t.frame()->pws.load(std::memory_order_relaxed) != w) set_frame_pws(t.frame(), w);
   return w;
 }
 

@@ -61,7 +61,8 @@ TEST_F(line_output, RawItemsCopyExactlyTheirLength) {
   const char text[] = "{{x9}}ab";
   rpt_prog_print_raw(text, 6);
   EXPECT_EQ(row(0), "{{x9}}");
-  rpt_prog_print_raw("ab", 5);
+  const char short_text[5] = {'a', 'b'};  // the rest of the length is NUL bytes
+  rpt_prog_print_raw(short_text, 5);
   EXPECT_EQ(row(1), "ab") << "padded with blanks, no code, no end code";
 }
 

@@ -287,9 +287,10 @@ void show_card(bool job) {
     return;
   }
   if (get_ui_has(get_ui_failed)) return;
-  const uint32_t bits = pws2_no_add_name | pws2_show_dormant;
-  const uint32_t had = w->pws_flags2 & bits;
-  w->pws_flags2 |= bits;
+  // No "add it now" from a card, and dormant accounts are found.
+  const uint32_t had_no_add = w->pws_flags2 & pws2_no_add_name;
+  const uint32_t had_dormant = w->pws_flags2 & pws2_show_dormant;
+  w->pws_flags2 |= pws2_no_add_name | pws2_show_dormant;
   RelGL gl{};
   if (job) {
     if (text[0] != '+') get_put_prompt_text(w, "+" + text);
@@ -297,7 +298,8 @@ void show_card(bool job) {
   } else {
     getgl(0x20202800, &gl);
   }
-  w->pws_flags2 = (w->pws_flags2 & ~bits) | had;
+  if (!had_no_add) w->pws_flags2 &= ~pws2_no_add_name;
+  if (!had_dormant) w->pws_flags2 &= ~pws2_show_dormant;
   get_put_prompt_text(w, text);
 }
 

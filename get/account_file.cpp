@@ -5,6 +5,7 @@
 
 #include "common/bytes.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/string.h"
@@ -18,7 +19,11 @@ module_ptr read_in(int16_t db, const char *table, int64_t dma) {
   if (dma <= 0) return nullptr;
   const uint16_t file = get_table_file(db, table, -1);
   if (!file) return nullptr;
-  return module_ptr(rcredf(db, low_word(dma), high_word(dma), file));
+  // A link to a record of another file is no error of the engine's: the caller says what is
+  // wrong with it, or leaves it out.
+  module_ptr r(rcred(db, low_word(dma), high_word(dma)));
+  if (r && acc_rec_fileno(r.get()) != file) r.reset();
+  return r;
 }
 
 }  // namespace

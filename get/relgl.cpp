@@ -103,12 +103,12 @@ int64_t defaccount(const char *text, RelGL *out) {
   const uint16_t file = get_table_file(db, get_gl_table, -1);
   size_t dot = t.find('.');
   gl.gl_account = get_exact_number(db, file, t.substr(0, dot));
-  int filled = 0;
-  while (dot != std::string::npos && filled < 4) {
+  // The parts after the account fill center1 to center4 in turn; one not found leaves its
+  // link 0, and a fifth part is not read.
+  for (int i = 1; i < 5 && dot != std::string::npos; ++i) {
     const size_t next = t.find('.', dot + 1);
     const std::string part = t.substr(dot, next == std::string::npos ? next : next - dot);
-    // A center not found leaves its link empty; the next part fills it.
-    if (const int64_t c = get_exact_number(db, file, part)) link(gl, 1 + filled++) = c;
+    link(gl, i) = get_exact_number(db, file, part);
     dot = next;
   }
   if (out) *out = gl;

@@ -10,6 +10,7 @@
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "get/accounts.h"
 
@@ -237,8 +238,10 @@ int64_t getgl(uint32_t flags, RelGL *out) {
         msg_show(68, "The account and its centers are too long: at most 101 characters.");
         refused = true;
         l.stay = true;
-      } else if ((account_typed || l.stay) && !(flags & get_gl_keep_prompt)) {
-        get_put_prompt_text(w, rebuilt);
+      } else {
+        str_copy(rebuilt.c_str(), w->input_buf, sizeof w->input_buf - 1);
+        if ((account_typed || l.stay) && !(flags & get_gl_keep_prompt))
+          get_put_prompt_text(w, rebuilt);
       }
       if (!refused && !(flags & get_gl_no_checks)) {
         uint32_t style = 0;

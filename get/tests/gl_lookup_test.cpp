@@ -10,6 +10,7 @@
 #include "common/pws_flags.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/userprefs.h"
 #include "testsupport/name_company.h"
 
 namespace {
@@ -20,6 +21,10 @@ int64_t ui() {
 
 class GlLookup : public GlCompany {
  protected:
+  void TearDown() override {
+    up_sign_on("");  // a test that signed a user on leaves no rights behind
+    GlCompany::TearDown();
+  }
   static std::string last_list() {
     for (int i = msg_log_count() - 1; i >= 0; --i)
       if (msg_log_kind(i) == msg_kind_pick_row) return msg_log_text(i);
@@ -221,6 +226,33 @@ TEST_F(GlLookup, JobListFilterWordsSearchTheJobAndItsAncestors) {
   EXPECT_NE(last_list().find("Wiring, Second floor, Main street, East region"), std::string::npos)
       << last_list();
   EXPECT_NE(last_list().find("b=checkmark"), std::string::npos) << last_list();
+}
+
+TEST_F(GlLookup, TheAccountListShowsBalancesOnlyToThoseAllowed) {
+  memory_module *r = rcredl(db_, low_word(at("4000")), high_word(at("4000")));
+  ASSERT_NE(r, nullptr);
+  const uint8_t owed[8] = {0xC0, 0x1D, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // -123456 cents
+  fld_put(r, -16, 8, reinterpret_cast<const char *>(owed));
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  RelGL gl{};
+  msg_script_answer("0");
+  msg_script_answer("N");
+  gl_lookup("4*", get_gl_no_card, &gl);
+  EXPECT_EQ(last_list().find("Balance"), std::string::npos) << last_list();
+  up_sign_on("ALICE");
+  ASSERT_EQ(up_store_set_access("ALICE", 0x70000), up_ok);
+  ASSERT_EQ(up_store_set_right("ALICE", 1, 3, 0x1), up_ok);
+  msg_script_answer("1");
+  EXPECT_EQ(gl_lookup("4*", get_gl_no_card, &gl), at("4000"));
+  up_sign_on("");
+  EXPECT_NE(last_list().find("Balance"), std::string::npos) << last_list();
+  EXPECT_NE(last_list().find("<1,234.56>"), std::string::npos) << last_list();
+  // Dormant accounts are listed, marked, only when the work space shows them.
+  pws_->pws_flags2 |= pws2_show_dormant;
+  msg_script_answer("1");
+  EXPECT_EQ(gl_lookup("7*", get_gl_no_card | get_gl_no_checks, &gl), at("7000"));
+  pws_->pws_flags2 &= ~pws2_show_dormant;
+  EXPECT_NE(last_list().find("[DORMANT] Old sales"), std::string::npos) << last_list();
 }
 
 TEST_F(GlLookup, AListThatFindsNothingEnds) {

@@ -289,6 +289,16 @@ TEST_F(GlLookup, ALongerTextIsRefusedNeverCut) {
     EXPECT_EQ(numbers(gl), "- - - - - -");
     EXPECT_TRUE(held());
   }
+  // Parts within their limits whose numbers do not fit the prompt together.
+  const std::string account(60, 'A'), center = "." + std::string(50, 'B');
+  ASSERT_NE(file_test_account(db_, {account.c_str(), "Long"}), 0);
+  ASSERT_NE(file_test_account(db_, {center.c_str(), "Longer"}), 0);
+  msg_log_clear();
+  RelGL both{};
+  EXPECT_EQ(gl_lookup(account + center, get_gl_no_card, &both), 0);
+  EXPECT_GE(msg_log_find("The account and its centers are too long"), 0) << msg_log_text(0);
+  EXPECT_EQ(prompt_text(), account + center);
+  EXPECT_TRUE(held());
   // Within the limits the texts are looked up: 101 characters of account find nothing here.
   msg_log_clear();
   msg_script_answer("N");

@@ -187,7 +187,6 @@ int64_t getgl(uint32_t flags, RelGL *out) {
     } else if (parts p = split(text); const char *m = too_long(p)) {
       msg_show(68, m);
       l.stay = true;
-      get_ui_set(get_ui_failed);
       if (out) *out = gl;
     } else {
       get_open_gl(db, &l.f);

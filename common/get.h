@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+struct memory_module;
+
 // Lookup results in the global block's shared result word (shared_result): cleared, with the
 // word after it, at the start of every name lookup; callers test them after the call.
 constexpr int64_t get_ui_chosen = 0x1000;      // a record was chosen (unique match or the list)
@@ -29,6 +31,39 @@ constexpr int32_t get_kind_vendor = 2;
 constexpr int32_t get_kind_employee = 3;
 constexpr int32_t get_kind_fourth = 4;
 
+// getgl flag bits.
+constexpr uint32_t get_gl_center_alone = 0x8;       // a center without an account is accepted
+constexpr uint32_t get_gl_keep_prompt = 0x100;      // the rebuilt text is not written back
+constexpr uint32_t get_gl_no_checks = 0x800;        // no check messages, no failure bit
+constexpr uint32_t get_gl_no_fail = 0x2000;         // an empty or unfound text sets no failure
+constexpr uint32_t get_gl_no_card = 0x10000;        // no account card
+constexpr uint32_t get_gl_quiet = 0x20000;          // exact searches only: no wildcards, lists
+constexpr uint32_t get_gl_stop_at_first = 0x40000;  // a search gives up at an index without match
+constexpr uint32_t get_gl_closed_ok = 0x200000;     // a closed job is accepted
+constexpr uint32_t get_gl_no_job_centers = 0x20000000;  // the job's profit centers are not added
+constexpr uint32_t get_gl_any_job = 0x40000000;         // job classes are found as well as jobs
+constexpr uint32_t get_gl_classes_only = 0x80000000;    // job classes only; with 0x8 centers only
+
+// A G/L posting target: an account, up to four profit or cost centers and a job, each a record
+// address (0 = none). Records keep it in six consecutive fields, six consecutive elements of one
+// field, or six prompts in a row; its text form is the account number, each center's number
+// (beginning with '.') and "+" with the job number.
+struct RelGL {
+  int64_t gl_account;  // the G/L account record
+  int64_t center1;     // profit or cost centers: G/L records flagged get_acct_center
+  int64_t center2;
+  int64_t center3;
+  int64_t center4;
+  int64_t gl_job;  // a job record
+};
+static_assert(sizeof(RelGL) == 48);
+
+// Modes of GetRelGL, PutRelGL, GetSubRelGL and PutSubRelGL: the links read and written (the
+// others read as 0 and are not written).
+constexpr int16_t get_relgl_all = 0;             // all six
+constexpr int16_t get_relgl_no_job = 1;          // the account and the four centers
+constexpr int16_t get_relgl_account_center = 2;  // the account and the first center
+
 // The tables the lookups read, as every company database defines them (get_define_tables).
 // A table is its name and the layouts of its indexes 1, 2, ... (common/rt/index.h).
 //
@@ -50,6 +85,26 @@ constexpr uint16_t get_name_customer = 0x10;
 constexpr uint16_t get_name_employee = 0x20;
 constexpr uint16_t get_name_dormant = 0x40;  // dormant as a plain name
 constexpr uint16_t get_name_fourth_dormant = 0x8000;
+
+// G/L accounts "GL": 1 the account number (centers' numbers begin with '.'), 2 the
+// description, 3 as 64-bit elements 1, 2, ... the centers the account may be used with (none =
+// any), 11 a note line; raw items -16 the balance (8 bytes, cents) and -20 the flag word
+// (4 bytes, get_acct_*). Index 1 the number, index 2 the description.
+constexpr char get_gl_table[] = "GL";
+constexpr const char *get_gl_indexes[] = {"1/4008/29", "2/4008/30"};
+constexpr uint32_t get_acct_center = 0x1;              // a profit or cost center
+constexpr uint32_t get_acct_non_postable = 0x40;       // nothing is posted to it
+constexpr uint32_t get_acct_dormant = 0x4000000;       // dormant (also non-postable)
+constexpr uint32_t get_acct_needs_center = 0x8000000;  // a profit or cost center is required
+
+// Jobs "JOB": 1 the job number, 2 the description, 3 a second description, 6 the parent job
+// (64-bit), 20 the job's profit centers (64-bit elements 1 to 4), 23 a record whose field 1
+// names the job in lists and cards (64-bit); raw item -2 the flag word (get_job_*). Index 1 the
+// number, index 2 the description.
+constexpr char get_job_table[] = "JOB";
+constexpr const char *get_job_indexes[] = {"1/4008/29", "2/4008/30"};
+constexpr uint16_t get_job_closed = 0x1 | 0x2;  // either bit: the job is closed
+constexpr uint16_t get_job_class = 0x20;        // a job class, not a job
 
 // Customer "CUSTOMER": 1 the name link (64-bit), 2 price code, 3 credit limit (cents), 9 blanket
 // discount (4 decimals), 63 flag letters on seed installations; raw items -16 the balance
@@ -103,11 +158,57 @@ int64_t getemp();
 void showname();
 int32_t showname_emp();
 
+// Accounts and their text form
+//
+// The account, centers and job a text names, by exact lookups of each part (no messages): ->
+// the account's address (0 = none); *out (may be null) gets all six links, 0 for a part not
+// found.
+int64_t defaccount(const char *text, RelGL *out);
+// The text form of *gl into out (at most width - 1 characters). An account that is a center is
+// shown as the first center; a bad center is said and left out, with the centers after it; a
+// job that cannot be read is left out. *gl is not changed. -> out.
+char *dspaccount(const RelGL *gl, char *out, int32_t width);
+char *straccount(const RelGL *gl, char *out, int32_t width);  // the same
+// The posting target of transaction line `element` of record (fields 3 to 8) into *out and its
+// text form into text (as dspaccount); name (may be null) gets field 1 of the line, at most
+// name_size - 1 characters. -> text.
+char *trnaccount(memory_module *record, uint16_t element, RelGL *out, char *text, int32_t width,
+                 char *name, int32_t name_size);
+// The links of mode in six consecutive fields from first_field at element / in elements
+// 6 line - 5 to 6 line of field (line from 1) into *out; with text (40 bytes), the numbers of
+// the links that can be read (at most 39 characters), the others cleared. -> text, or null.
+char *GetRelGL(int16_t mode, memory_module *record, uint16_t first_field, uint16_t element,
+               RelGL *out, char *text);
+char *GetSubRelGL(int16_t mode, memory_module *record, uint16_t field, uint16_t line, RelGL *out,
+                  char *text);
+// Writes the links of mode, empty ones included, into those places.
+void PutRelGL(int16_t mode, memory_module *record, uint16_t first_field, uint16_t element,
+              const RelGL *gl);
+void PutSubRelGL(int16_t mode, memory_module *record, uint16_t field, uint16_t line,
+                 const RelGL *gl);
+
+// Account and job lookups at the current prompt
+//
+// Looks up the account, centers and job typed in the current prompt ("4000.10.20+J1"; parts
+// with '*' or '?' open lists), checks the combination, adds the job's profit centers, shows the
+// card and rewrites the prompt with the numbers found. -> the account's address (0 = none or
+// refused); *out (may be null) gets the links found, also when refused. get_ui_* and the stay
+// bit of pws_flags1 tell the rest.
+int64_t getgl(uint32_t flags, RelGL *out);
+// Prompt functions: the card of the account (showgl) or job (showjob) typed in the prompt.
+void showgl();
+void showjob();
+
 // The stand-in add screens' file key: files the name typed into the running screen (a record
 // of the kind argument names, "1" customer, "2" vendor, "3" employee, else a plain name),
 // hands its address to the screen that opened this one (its handoff_dma) and ends the screen.
 // 1 = filed; 0 = refused (said: no ID number, or the ID is taken).
 int32_t get_file_name(const char *kind);
+// The GL and JOB add screens' file keys: file the account or job typed into the running screen
+// and hand its address to the screen that opened this one, as get_file_name does. 1 = filed;
+// 0 = refused (said).
+int32_t get_file_account(const char *);
+int32_t get_file_job(const char *);
 
 // Tables
 //

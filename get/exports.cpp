@@ -25,6 +25,22 @@ const sb_export exports[] = {
     {9, "FindPrepayReceipts", as_export(FindPrepayReceipts)},
     {10, "AdjustJob", as_export(AdjustJob)},
     {11, "get_file_name", get_file_name},
+    {12, "defaccount", as_export(defaccount)},
+    {13, "dspaccount", as_export(dspaccount)},
+    {14, "straccount", as_export(straccount)},
+    {15, "trnaccount", as_export(trnaccount)},
+    {16, "GetRelGL", as_export(GetRelGL)},
+    {17, "PutRelGL", as_export(PutRelGL)},
+    {18, "GetSubRelGL", as_export(GetSubRelGL)},
+    {19, "PutSubRelGL", as_export(PutSubRelGL)},
+    {20, "getgl", as_export(getgl)},
+    {21, "showgl", as_export(showgl)},
+    {22, "showjob", as_export(showjob)},
+    {23, "get_file_account", get_file_account},
+    {24, "get_file_job", get_file_job},
+    // The element-layout exports are also known by these spellings.
+    {25, "GetSubrelGL", as_export(GetSubRelGL)},
+    {26, "PutSubrelGL", as_export(PutSubRelGL)},
 };
 
 struct library_start {

@@ -17,6 +17,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "common/texts.h"
+#include "get/accounts.h"
 #include "get/names.h"
 
 namespace {
@@ -196,34 +197,8 @@ const char *add_screen(int32_t kind) {
 }
 
 int64_t add_it_now(name_lookup &l) {
-  PWS *w = l.w;
-  if ((w->pws_flags2 & pws2_no_add_name) || (w->pws_flags7 & pws7_unattended)) return 0;
-  if (!msg_ask((l.flags & ~get_nam_no_card) | 0x420, "?Name not found - add it now", 0, 0))
-    return 0;
-  global_block *g = globals_block();
-  g->open_arg = 2;
-  w->pws_flags1 |= pws1_adding_name;
-  w->pws_flags1 &= ~pws1_value_changed;
-  w->pws_flags3 &= ~pws3_input_changed;
-  w->handoff_dma = 0;
-  const uint16_t event = w->pmt_ctl.exit_code;
-  std::string doc_key(w->last_doc_key, strnlen(w->last_doc_key, sizeof w->last_doc_key));
-  std::string doc_key2(w->last_doc_key2, strnlen(w->last_doc_key2, sizeof w->last_doc_key2));
-  w->launch_prompt = w->cur_prompt;
-  w->launch_line = w->cur_line;
-  // Modal: with a pool of screen threads the screen runs on another thread, and the lookup
-  // needs the address it hands back.
-  screen(1 | 0x80, 1, 0, add_screen(l.kind));
-  w->pws_flags1 |= pws1_value_changed | pws1_stay;
-  str_copy(doc_key.c_str(), w->last_doc_key, sizeof w->last_doc_key - 1);
-  str_copy(doc_key2.c_str(), w->last_doc_key2, sizeof w->last_doc_key2 - 1);
-  w->pmt_ctl.exit_code = event;
-  w->pws_flags1 &= ~pws1_adding_name;
-  const int64_t added = w->handoff_dma;
-  w->handoff_dma = 0;
-  get_ui().store(0, std::memory_order_relaxed);
-  g->open_arg = 0;
-  return added;
+  return get_add_now(l.w, l.flags & ~get_nam_no_card, "?Name not found - add it now",
+                     add_screen(l.kind));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/record.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
@@ -70,6 +71,33 @@ int64_t file_test_name(int16_t db, const test_name &n) {
   return again ? name : 0;
 }
 
+int64_t file_test_account(int16_t db, const test_account &a) {
+  const uint32_t flags = a.flags | (a.number[0] == '.' ? get_acct_center : 0);
+  const int64_t dma =
+      file_test_record(db, get_gl_table, {{1, 1, a.number}, {2, 1, a.description}, {11, 1, a.note}},
+                       {}, {{-20, 4, flags}});
+  if (!dma || a.allowed.empty()) return dma;
+  memory_module *r = rcredl(db, low_word(dma), high_word(dma));
+  if (!r) return 0;
+  for (size_t i = 0; i < a.allowed.size(); ++i)
+    fld_put_dint(r, 3, static_cast<int16_t>(i + 1), low_word(a.allowed[i]),
+                 high_word(a.allowed[i]));
+  return rcwrtd(db, r) ? dma : 0;
+}
+
+int64_t file_test_job(int16_t db, const test_job &j) {
+  const int64_t dma = file_test_record(db, get_job_table, {{1, 1, j.number}, {2, 1, j.description}},
+                                       {}, {{-2, 2, j.flags}});
+  if (!dma) return 0;
+  memory_module *r = rcredl(db, low_word(dma), high_word(dma));
+  if (!r) return 0;
+  if (j.parent) fld_put_dint(r, 6, 1, low_word(j.parent), high_word(j.parent));
+  for (size_t i = 0; i < j.centers.size(); ++i)
+    fld_put_dint(r, 20, static_cast<int16_t>(i + 1), low_word(j.centers[i]),
+                 high_word(j.centers[i]));
+  return rcwrtd(db, r) ? dma : 0;
+}
+
 void NameCompany::SetUp() {
   CompanyDb::SetUp();
   ASSERT_EQ(get_define_tables(db_), up_ok);
@@ -108,4 +136,53 @@ std::string NameCompany::id_of(int64_t dma) const {
   std::string id = fld_text(r, 1, 1);
   sb_free_module(r);
   return id;
+}
+
+void GlCompany::SetUp() {
+  NameCompany::SetUp();
+  const test_account accounts[] = {
+      {".10", "East"},  {".20", "West"},    {".30", "North"},
+      {".40", "South"}, {".50", "Central"}, {"4000", "Sales", 0, {}, "Posted daily"},
+  };
+  for (const test_account &a : accounts) chart_[a.number] = file_test_account(db_, a);
+  chart_["4100"] = file_test_account(db_, {"4100", "Service", 0, {chart_[".10"]}});
+  chart_["5000"] = file_test_account(db_, {"5000", "Payroll", get_acct_needs_center});
+  chart_["6000"] = file_test_account(db_, {"6000", "Totals", get_acct_non_postable});
+  chart_["7000"] = file_test_account(db_, {"7000", "Old sales", get_acct_dormant});
+  chart_["ROOT"] = file_test_job(db_, {"ROOT", "East region", 0, {chart_[".10"]}});
+  chart_["MID"] =
+      file_test_job(db_, {"MID", "Main street", chart_["ROOT"], {chart_[".20"], chart_[".30"]}});
+  chart_["SUB"] = file_test_job(db_, {"SUB", "Second floor", chart_["MID"]});
+  chart_["LEAF"] =
+      file_test_job(db_, {"LEAF", "Wiring", chart_["SUB"], {chart_[".30"], chart_[".40"]}});
+  chart_["CLOSED"] = file_test_job(db_, {"CLOSED", "Finished work", 0, {}, 0x1});
+  chart_["STORE"] = file_test_job(db_, {"STORE", "Storage"});
+  chart_["CLASSA"] = file_test_job(db_, {"CLASSA", "Electrical class", 0, {}, get_job_class});
+  for (const auto &[number, dma] : chart_) ASSERT_NE(dma, 0) << number;
+  msg_log_clear();
+  globals_block()->shared_result = 0;
+}
+
+int64_t GlCompany::gl_lookup(const std::string &text, uint32_t flags, RelGL *gl) {
+  set_prompt_text(text);
+  pws_->pmt_ctl.exit_code = 1;
+  pws_->pmt_ctl.end_key = 13;
+  return getgl(flags, gl);
+}
+
+int64_t GlCompany::at(const std::string &number) const {
+  const auto it = chart_.find(number);
+  return it == chart_.end() ? 0 : it->second;
+}
+
+std::string GlCompany::numbers(const RelGL &gl) const {
+  std::string t;
+  for (int64_t dma : {gl.gl_account, gl.center1, gl.center2, gl.center3, gl.center4, gl.gl_job}) {
+    std::string n = "-";
+    for (const auto &[number, at] : chart_)
+      if (dma && at == dma) n = number;
+    if (dma && n == "-") n = "?";
+    t += (t.empty() ? "" : " ") + n;
+  }
+  return t;
 }

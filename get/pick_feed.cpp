@@ -1,0 +1,62 @@
+// The account and job lists' side of the pick-list block: its columns set up, rows fed while
+// the list window runs, the feed ended and the choice taken, meeting the window only through
+// the block's handshake word.
+#include <cstring>
+
+#include "common/bytes.h"
+#include "common/input.h"
+#include "common/rt/database.h"
+#include "common/rt/error.h"
+#include "common/rt/sysbase.h"
+#include "get/accounts.h"
+
+bool get_pick_begin(PWS *w, const pick_column *columns, int count) {
+  db_pick_block &pb = w->pick_list;
+  std::memset(static_cast<void *>(&pb), 0, sizeof pb);
+  pb.flags = db_pick_setup;
+  pb.columns = static_cast<uint16_t>(count);
+  pb.rows_shown = 22;
+  for (int i = 0; i < count; ++i) {
+    pb.titles[i] = columns[i].title;
+    pb.widths[i] = columns[i].width;
+    pb.attributes[i] = columns[i].attributes;
+  }
+  reset_ctrlc();
+  db_pick_start(&pb);
+  if (!(pb.flags & db_pick_running)) {
+    msg_show(0, "The list could not be opened.");
+    return false;
+  }
+  return true;
+}
+
+bool get_pick_row(PWS *w, const std::string *texts, int count, int64_t dma) {
+  db_pick_block &pb = w->pick_list;
+  if (pb.handshake & db_hs_no_more) return false;
+  for (int i = 0; i < count; ++i) pb.texts[i] = texts[i].c_str();
+  pb.row_dma = dma;
+  db_pick_add(&pb);
+  for (int i = 0; i < count; ++i) pb.texts[i] = nullptr;
+  return true;
+}
+
+int64_t get_pick_end(PWS *w) {
+  db_pick_block &pb = w->pick_list;
+  // A window that had its answer before the feed ended wants no end-of-feed row.
+  if (!(pb.handshake & db_hs_no_more)) {
+    pb.flags |= db_pick_fed;
+    pb.row_dma = 0;
+    db_pick_add(&pb);
+  }
+  pb.handshake |= db_hs_feed_done;
+  // The window sets done when the user chose or left; one that is gone without it never will.
+  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(10);
+  pb.handshake = 0;
+  const int64_t chosen = pb.row_dma;
+  if (chosen) {
+    get_ui_set(get_ui_chosen);
+  } else {
+    get_ui().fetch_and(~get_ui_chosen & 0xFFFFFFFF, std::memory_order_relaxed);
+  }
+  return chosen;
+}

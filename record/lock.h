@@ -156,6 +156,16 @@ int lock_take_free_entry();         // a free entry or the end mark (moved on); 
 void lock_free_entry(int i);        // frees entry i (the end mark when nothing used follows)
 void lock_mark_index_entry(int i);  // entry i is a released index lock kept for the batch
 bool lock_is_index_entry(int i);
+// Locks that a cache batch kept in the file after their release (every screen let go of them):
+// released in the file and freed once the batch is announced; the number freed. With the cache
+// lock held.
+int lock_table_release_kept();
+bool lock_table_has_kept();
+// What a full table calls to announce the open cache batch (which releases the kept locks):
+// set by the page cache while it runs, null otherwise.
+using lock_announce_fn = void (*)();
+void lock_set_announce_hook(lock_announce_fn fn);
+lock_announce_fn lock_announce_hook();
 
 // What one display of the wait message says.
 struct lock_wait_view {

@@ -3,6 +3,7 @@
 // the first still held it. Beside it the engine keeps, per entry, which work spaces hold it, so
 // that one screen's release of all its locks leaves the other screens' locks alone.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct entry_side {
 };
 
 win_owned_spin cache_lock_word;
+std::atomic<lock_announce_fn> announce_hook{nullptr};
 entry_side side[gb_lock_entries];
 
 bool is_free(const lock_entry &e) {
@@ -114,6 +116,50 @@ int lock_entry_count() {
   return n;
 }
 
+void lock_set_announce_hook(lock_announce_fn fn) {
+  announce_hook.store(fn);
+}
+lock_announce_fn lock_announce_hook() {
+  return announce_hook.load();
+}
+
+int lock_table_release_kept() {
+  global_block *g = globals_block();
+  lock_entry *t = g->locks;
+  const bool off = lock_is_off();
+  int released = 0;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
+    lock_entry &e = t[i];
+    if (is_free(e)) continue;
+    win_file *f = e.db >= 0 && e.db < gb_databases ? g->db_handle[e.db] : nullptr;
+    if (side[i].index) {
+      if (e.deferred != lock_deferred_index) continue;  // taken back, in use again
+      if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
+    } else {
+      // Released by every screen that took it: only the batch kept it.
+      if (e.deferred != lock_deferred_record || !side[i].holders.empty()) continue;
+      if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok &&
+          g->rec_locks_taken > 0)
+        --g->rec_locks_taken;
+    }
+    lock_free_entry(i);
+    ++released;
+    if (is_end(t[i])) break;  // nothing used lies past a new end mark
+  }
+  return released;
+}
+
+bool lock_table_has_kept() {
+  lock_entry *t = globals_block()->locks;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
+    if (is_free(t[i])) continue;
+    if (side[i].index ? t[i].deferred == lock_deferred_index
+                      : t[i].deferred == lock_deferred_record && side[i].holders.empty())
+      return true;
+  }
+  return false;
+}
+
 extern "C" {
 
 win_owned_spin *lock_cache_lock() {
@@ -138,6 +184,12 @@ int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
     return e.holds;
   }
   int i = lock_take_free_entry();
+  if (i < 0 && deferred && lock_table_has_kept()) {
+    // Locks released during the open cache batch fill the table: the batch is announced now,
+    // which lets them go.
+    if (auto announce = lock_announce_hook()) announce();
+    i = lock_take_free_entry();
+  }
   if (i < 0) {
     msg_show(0x2800000, "Lock table is full");
     return 0;

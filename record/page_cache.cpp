@@ -311,8 +311,22 @@ void end_batch(global_block *g) {
   g->cache_flags &= ~(cache_flag_deferred | cache_flag_batch);
   hand_over(g);
   cache_writer_flush();
+  // Announced: the locks released during the batch may go to the other workstations now.
+  lock_table_release_kept();
   release_batch_lock(g);
   g->cache_batch_state = cache_batch_none;
+}
+
+// The lock table is full of locks kept for the batch (cache lock held): an implicit batch is
+// announced at once; with none open the kept locks go straight away.
+void announce_for_locks() {
+  global_block *g = globals_block();
+  if (!state.running) return;
+  if (g->cache_batch_state == cache_batch_none) {
+    lock_table_release_kept();
+  } else if (!(g->cache_flags & cache_flag_batch)) {
+    end_batch(g);
+  }
 }
 
 void free_tables(global_block *g) {
@@ -340,6 +354,7 @@ void set_engine_hooks(bool on) {
   h.cache_drop = on ? cache_drop : nullptr;
   h.cache_forget = on ? cache_forget_db : nullptr;
   rec_set_hooks(&h);
+  lock_set_announce_hook(on ? announce_for_locks : nullptr);
   if (on) {
     lock_services s{};
     s.open_cache_batch = cache_open_batch;
@@ -495,8 +510,11 @@ void cache_end_idle_batch(uint32_t idle_ms) {
   // Busy: the next round will do.
   if (!win_owned_try(lock_cache_lock())) return;
   if (state.running && g->cache_batch_state == cache_batch_open &&
-      !(g->cache_flags & cache_flag_batch) && win_time_ms() - g->cache_write_time >= idle_ms)
+      !(g->cache_flags & cache_flag_batch) && win_time_ms() - g->cache_write_time >= idle_ms) {
     end_batch(g);
+  } else if (state.running && g->cache_batch_state == cache_batch_none) {
+    lock_table_release_kept();  // released after their batch had ended: nothing to wait for
+  }
   win_owned_unlock(lock_cache_lock());
 }
 

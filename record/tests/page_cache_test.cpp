@@ -622,3 +622,62 @@ TEST_F(cache_two_processes, MixedRunLeavesASoundDatabaseThatReadsTheSameFromBoth
   EXPECT_EQ(report->records, static_cast<int32_t>(live.size()));
   EXPECT_EQ(peer_->ask("check"), "0");
 }
+
+// Locks with the cache on
+
+namespace {
+
+class cache_locks : public cache_env {
+ protected:
+  // What locking complained of ("Lock table is full", "Record unlocking failed", ...).
+  static std::string lock_faults() {
+    std::string out;
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (std::strstr(msg_log_text(i), "ock") && out.size() < 500)
+        out += std::string(msg_log_text(i)) + "\n";
+    return out;
+  }
+  bool with_pattern() const override { return false; }
+  // Whether another workstation could lock key of database 1 now.
+  bool free_elsewhere(int64_t key) const {
+    int err = 0;
+    win_file *f = win_file_open(path_.c_str(), win_open_read | win_open_write, &err);
+    if (!f) return false;
+    const bool free = win_file_lock_test(f, lock_record_pos(key), 1, 1) == win_ok;
+    win_file_close(f);
+    return free;
+  }
+};
+
+}  // namespace
+
+TEST_F(cache_locks, ManyRecordsLockedAndReleasedOneAtATimeNeverFillTheTable) {
+  // Far more records than the table has entries, each written and rewritten under its own lock
+  // with no release of everything in between, as a program that works through a file does.
+  constexpr int records = 3 * gb_lock_entries;
+  std::vector<int64_t> ml;
+  for (int i = 0; i < records; ++i) {
+    memory_module *m = rcalc(1, cached_records::record_file);
+    ASSERT_NE(m, nullptr);
+    fld_put(m, 1, 0, ("R" + std::to_string(i)).c_str());
+    ml.push_back(rcwrtd(1, m));
+    ASSERT_GE(ml.back(), db_header_bytes) << i;
+  }
+  for (int i = 0; i < records; ++i) {
+    memory_module *m = rcredl(1, low_word(ml[i]), high_word(ml[i]));
+    ASSERT_NE(m, nullptr) << i;
+    fld_put(m, 1, 0, ("S" + std::to_string(i)).c_str());
+    ASSERT_EQ(rcwrtd(1, m), ml[i]) << i;
+  }
+  EXPECT_EQ(lock_faults(), "");
+  for (int i = 0; i < records; i += 37)
+    EXPECT_EQ(cached_records::get_record(ml[i]), "S" + std::to_string(i));
+
+  // Released locks stay in the file while the batch is open, and go when it is announced.
+  EXPECT_FALSE(free_elsewhere(ml[records - 1])) << "kept until the batch is announced";
+  end_cache_batch();
+  for (int i = 0; i < records; i += 37) EXPECT_TRUE(free_elsewhere(ml[i])) << i;
+  EXPECT_TRUE(free_elsewhere(lock_key_space));
+  EXPECT_EQ(lock_entry_count(), 0);
+  EXPECT_EQ(lock_faults(), "");
+}

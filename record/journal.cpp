@@ -36,12 +36,15 @@ constexpr int read_waits = 20000;                   // 1 ms each: a live writer 
 // which readers look at without it.
 struct jnl_db {
   std::atomic<win_file *> f{nullptr};  // the open journal, null when the database has none
-  std::atomic<uint32_t> owner{0};      // thread inside an operation on the database, 0 = none
-  int depth = 0;                       // nested scopes of that operation
-  bool failed = false;                 // the operation is to be rolled back
-  uint64_t counter = 0;                // the change counter as written at the operation's start
-  int64_t start_size = 0;              // the database's size then
-  int64_t end = header_bytes;          // where the next entry goes
+  std::atomic<const volatile uint8_t *> view{nullptr};  // its header page as the kernel has it
+  std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
+  std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
+  std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
+  int depth = 0;                     // nested scopes of that operation
+  bool failed = false;               // the operation is to be rolled back
+  uint64_t counter = 0;              // the change counter as written at the operation's start
+  int64_t start_size = 0;            // the database's size then
+  int64_t end = header_bytes;        // where the next entry goes
   std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
 };
 
@@ -84,6 +87,23 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
     return false;
   *counter = get_u64le(h + 8);
   *start_size = get_i64le(h + 16);
+  return true;
+}
+
+// The header's change counter as it is now: from the shared view with no call (a torn look
+// while a writer rewrites it never gives the value before that write: the low byte differs),
+// else read from the file. False when there is none to read.
+bool counter_now(jnl_db &j, uint64_t *out) {
+  if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = v[8 + i];
+    *out = get_u64le(b);
+    return true;
+  }
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || !read_exact(f, 8, b, sizeof b)) return false;
+  *out = get_u64le(b);
   return true;
 }
 
@@ -148,6 +168,8 @@ void roll_back(int16_t db, jnl_db &j) {
   write_header(j, (counter | 1) + 1, 0);
   win_file_set_size(j.f, header_bytes);
   if (sync_on.load()) win_file_flush(j.f);
+  j.trusted.store((counter | 1) + 1);
+  j.foreign.fetch_add(1);  // bytes went back behind every cached copy
 }
 
 // Takes the journal lock of db without waiting; false when a live writer holds it.
@@ -193,15 +215,17 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
     roll_back(db, j);
     if (!read_header(j, &counter, &start)) counter = 0;
   }
+  // Another process changed the database since this one last looked: what it cached is old.
+  if (counter != j.trusted.load()) j.foreign.fetch_add(1);
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = file_size(db_file(db));
   j.end = header_bytes;
   j.kept.clear();
   j.failed = false;
   j.depth = 1;
+  j.owner.store(me);  // before the odd counter: a reader must not take it for another's
   write_header(j, j.counter, j.start_size);
   if (sync_on.load()) win_file_flush(j.f);
-  j.owner.store(me);
   outer_ = true;
 }
 
@@ -220,6 +244,7 @@ rec_op_scope::~rec_op_scope() {
     // One header write ends it: an even counter makes the entries behind it dead.
     write_header(j, j.counter + 1, 0);
     if (sync_on.load()) win_file_flush(j.f);
+    j.trusted.store(j.counter + 1);  // before the owner goes: our own change, not another's
   }
   j.depth = 0;
   j.kept.clear();
@@ -245,6 +270,7 @@ void jnl_open(int16_t db) {
     msg_show(0x800004, ("Can't open the journal " + path).c_str());
     return;
   }
+  j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
   char text[8] = "";
   up_setting(nullptr, 0, "DATABASE SYNC", text, sizeof text - 1);
   if (text[0] == 'Y' || text[0] == 'y' || text[0] == '1') sync_on.store(1);
@@ -253,6 +279,9 @@ void jnl_open(int16_t db) {
   int64_t start = 0;
   if (!read_header(j, &counter, &start) || hot(j)) roll_back(db, j);
   unlock(j);
+  counter_now(j, &counter);
+  j.trusted.store(counter);
+  j.foreign.fetch_add(1);
 }
 
 void jnl_close(int16_t db) {
@@ -260,6 +289,7 @@ void jnl_close(int16_t db) {
   rec_write_hold hold;
   jnl_db &j = journals[db];
   if (!j.f) return;
+  win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
   j.owner.store(0);
@@ -304,10 +334,8 @@ bool jnl_read_begin(int16_t db, uint64_t *counter) {
   const uint32_t owner = j.owner.load();
   if (owner == win_thread_id()) return true;  // inside our own operation: what we read is ours
   if (owner != 0) return false;               // another thread of ours is writing
-  win_file *f = j.f;
-  uint8_t b[8];
-  if (!f || !read_exact(f, 8, b, sizeof b)) return true;
-  const uint64_t seen = get_u64le(b);
+  uint64_t seen = 0;
+  if (!counter_now(j, &seen)) return true;
   if (!(seen & 1)) {
     *counter = seen;
     return true;
@@ -327,9 +355,8 @@ void jnl_read_locked(int16_t db) {
     if (owner == me || owner == 0) break;
     win_sleep(wait < 50 ? 0 : 1);
   }
-  win_file *f = j.f;
-  uint8_t b[8];
-  if (!f || !read_exact(f, 8, b, sizeof b) || !(get_u64le(b) & 1)) return;
+  uint64_t seen = 0;
+  if (!counter_now(j, &seen) || !(seen & 1)) return;
   rec_write_hold hold;
   if (j.owner.load() == 0) recover_if_dead(db, j);
 }
@@ -337,10 +364,22 @@ void jnl_read_locked(int16_t db) {
 bool jnl_read_settled(int16_t db, uint64_t counter) {
   if (!journalled(db) || counter == 0) return true;
   jnl_db &j = journals[db];
-  win_file *f = j.f;
-  uint8_t b[8];
-  if (!f || j.owner.load() != 0 || !read_exact(f, 8, b, sizeof b)) return f == nullptr;
-  return get_u64le(b) == counter;
+  uint64_t seen = 0;
+  if (j.owner.load() != 0 || !counter_now(j, &seen)) return j.f.load() == nullptr;
+  return seen == counter;
+}
+
+uint32_t jnl_foreign_changes(int16_t db) {
+  if (!journalled(db)) return 0;
+  jnl_db &j = journals[db];
+  // Inside an operation of ours the counter is our own; its start looked for others' changes.
+  if (j.owner.load() != 0) return j.foreign.load();
+  uint64_t seen = 0;
+  if (counter_now(j, &seen) && seen != j.trusted.load()) {
+    j.foreign.fetch_add(1);
+    if (!(seen & 1)) j.trusted.store(seen);  // odd: still changing, looked at again later
+  }
+  return j.foreign.load();
 }
 
 extern "C" {

@@ -22,6 +22,8 @@ namespace {
 
 std::atomic<uint32_t> io_word{0};  // the I/O lock: one torin or torout at a time
 
+constexpr int io_yields =
+    50;  // a busy I/O lock is waited for by giving way this often, then sleeping
 constexpr int reopen_tries = 2;              // a failed read or write reopens the file twice
 constexpr int64_t growth_min = 1'048'576;    // smallest growth step
 constexpr int64_t growth_max = 104'857'600;  // largest growth step
@@ -203,9 +205,9 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     return 0;
   }
   io_hold io;
-  while (!io.try_take()) {
+  for (int round = 0; !io.try_take(); ++round) {
     if (header_ok && win_thread_id() == g->no_wait_thread) return 0;
-    win_sleep(1);
+    win_sleep(round < io_yields ? 0 : 1);  // a hold lasts one file call: give way first
   }
   if (read_only_file(n) && !lib_ok) {
     msg_show(0x800004,

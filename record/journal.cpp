@@ -81,7 +81,12 @@ bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
 // The header's counter and start size; false when there is no sound header (a new journal).
 bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
   uint8_t h[header_bytes];
-  if (!read_exact(j.f, 0, h, sizeof h)) return false;
+  if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
+    // The journal lock is ours: nobody rewrites the header while it is copied.
+    for (uint32_t i = 0; i < header_bytes; ++i) h[i] = v[i];
+  } else if (!read_exact(j.f, 0, h, sizeof h)) {
+    return false;
+  }
   if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
@@ -110,6 +115,13 @@ bool counter_now(jnl_db &j, uint64_t *out) {
 int64_t file_size(win_file *f) {
   int64_t size = 0;
   return win_file_size(f, &size) == win_ok ? size : 0;
+}
+
+// The header seen through a shared view, once the file holds one: a journal never becomes
+// shorter than its header again (a view over no bytes would fault).
+void map_header(jnl_db &j) {
+  if (j.view.load() || file_size(j.f) < header_bytes) return;
+  j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
 }
 
 bool hot(jnl_db &j) {
@@ -226,6 +238,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   j.owner.store(me);  // before the odd counter: a reader must not take it for another's
   write_header(j, j.counter, j.start_size);
   if (sync_on.load()) win_file_flush(j.f);
+  map_header(j);
   outer_ = true;
 }
 
@@ -270,15 +283,18 @@ void jnl_open(int16_t db) {
     msg_show(0x800004, ("Can't open the journal " + path).c_str());
     return;
   }
-  j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
   char text[8] = "";
   up_setting(nullptr, 0, "DATABASE SYNC", text, sizeof text - 1);
   if (text[0] == 'Y' || text[0] == 'y' || text[0] == '1') sync_on.store(1);
-  if (!try_lock(j)) return;  // a live writer: its journal is sound
+  if (!try_lock(j)) {  // a live writer: its journal is sound
+    map_header(j);
+    return;
+  }
   uint64_t counter = 0;
   int64_t start = 0;
   if (!read_header(j, &counter, &start) || hot(j)) roll_back(db, j);
   unlock(j);
+  map_header(j);
   counter_now(j, &counter);
   j.trusted.store(counter);
   j.foreign.fetch_add(1);
@@ -308,8 +324,13 @@ bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
   if (!known && pos < j.start_size) {
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
     std::vector<uint8_t> e(entry_head + n);
-    size_t got = 0;
-    win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
+    // The bytes as they are: from the page cache when it has them (it follows every write of
+    // ours, and no other process writes while the journal lock is ours), else from the file.
+    const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
+    if (!h.cache_read || !h.cache_read(db, pos, n, e.data() + entry_head)) {
+      size_t got = 0;
+      win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
+    }
     put_i64le(e.data(), pos);
     put_u32le(e.data() + 8, n);
     put_u32le(e.data() + 12, entry_sum(j.counter, e.data() + entry_head, n));

@@ -395,12 +395,15 @@ class stepper {
   int64_t run(ix_outcome &o) {
     const int64_t root_dma = ix_desc_root_dma(d_);
     if (!root_dma) return fail(msg_no_index, ix_report_no_block, "", o);
-    if (!ix_read_block(db_, root_dma, blk_)) {
+    // Of the root only its change counter is wanted here.
+    uint8_t counter[4];
+    const int64_t at = root_dma + ix_block_counter;
+    if (!torin(db_, low_word(at), high_word(at), sizeof counter, counter)) {
       return fail(msg_read_error, root_dma, ", torin() err", o);
     }
     bool refind = false;
-    if (ix_block_change_counter(blk_) != ix_desc_root_counter(d_)) {
-      ix_desc_set_root_counter(d_, ix_block_change_counter(blk_));
+    if (get_u32le(counter) != ix_desc_root_counter(d_)) {
+      ix_desc_set_root_counter(d_, get_u32le(counter));
       refind = true;
     }
     bool refound = false;
@@ -475,6 +478,24 @@ class stepper {
     return ix_block_used_sound(used) && used == p.used;
   }
 
+  // Reads the leaf of a path level into blk_ as read_level does; a step of one element that
+  // stays in the leaf needs only the block's head, the element the cursor stands on and its
+  // neighbour, each at its place in blk_.
+  bool read_leaf(int level, int16_t step) {
+    const ix_path_level p = ix_path_get(d_, level);
+    if (step != 1 && step != -1) return read_level(level, blk_);
+    if (p.dma <= 0 || !torin(db_, low_word(p.dma), high_word(p.dma), ix_block_first, blk_))
+      return false;
+    const uint16_t used = ix_block_used_bytes(blk_);
+    if (!ix_block_used_sound(used) || used != p.used || ix_block_is_branch(blk_)) return false;
+    const int64_t next = static_cast<int64_t>(off_) + step * static_cast<int64_t>(l_);
+    if (off_ < ix_block_first || off_ + l_ > used || next < ix_block_first || next + l_ > used)
+      return read_level(level, blk_);  // it climbs out of the leaf: the whole block
+    const uint32_t from = static_cast<uint32_t>(std::min<int64_t>(off_, next));
+    const int64_t at = p.dma + from;
+    return torin(db_, low_word(at), high_word(at), 2 * l_, blk_ + from) != nullptr;
+  }
+
   void set_offset(int level, uint32_t off) {
     ix_path_level p = ix_path_get(d_, level);
     p.offset = static_cast<uint16_t>(off);
@@ -488,10 +509,10 @@ class stepper {
       fail(msg_sort_error, ix_report_no_block, "", o);
       return walk_result::done;
     }
-    if (!read_level(level_, blk_) || ix_block_is_branch(blk_)) return walk_result::changed;
-    used_ = ix_block_used_bytes(blk_);
     l_ = ix_element_size(K_, false);
     off_ = ix_path_get(d_, level_).offset;
+    if (!read_leaf(level_, step_) || ix_block_is_branch(blk_)) return walk_result::changed;
+    used_ = ix_block_used_bytes(blk_);
     const bool at_element = off_ >= ix_block_first && off_ + l_ <= used_;
     if (!refound && (!at_element || str_compare_key(blk_ + off_, saved_, h_) != 0)) {
       return walk_result::stale;

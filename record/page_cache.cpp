@@ -33,6 +33,7 @@ struct cache_state {
   int64_t inval_pos = 0;   // where the next read of the invalidation file starts
   bool byte_held = false;  // the batch byte is locked by this process
   bool exit_hooked = false;
+  uint32_t reads_unclocked = 0;                    // refresh checks since the clock was last asked
   uint32_t foreign_seen[rec_db_highest + 1] = {};  // jnl_foreign_changes when pages were trusted
 };
 cache_state state;
@@ -165,7 +166,12 @@ void evict(global_block *g) {
 // granted (the batch opens), at this interval, and when the database's journal shows that
 // another workstation changed it.
 bool refresh_due(global_block *g) {
-  return g->inval_file && now_seconds() - g->cache_refresh_time >= cache_refresh_seconds;
+  if (!g->inval_file) return false;
+  // The interval is long: the system clock is asked at every 64th read only (a clock set for
+  // tests is asked every time).
+  if (!clock_fn.load(std::memory_order_relaxed) && (++state.reads_unclocked & 63) != 0)
+    return false;
+  return now_seconds() - g->cache_refresh_time >= cache_refresh_seconds;
 }
 
 // Reads the invalidation file from where the last reading stopped and drops every page it

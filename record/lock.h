@@ -132,8 +132,15 @@ class cache_hold {
 // A hold of key in db for pws: the new count, or 0 when the table is full (reported).
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws);
 // Releases one hold (db -1 = any database): the count left, 0 when freed or not found (not
-// found is reported unless the work space is quiet).
+// found is reported unless the work space is quiet); 1 when the last hold went while a cache
+// batch keeps the lock in the file.
 int32_t lock_table_release(int16_t db, int64_t key, PWS *pws);
+// lock_table_hold, telling in *in_file when the hold took up a lock that a cache batch kept
+// in the file after its release (no file call is needed then).
+int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file);
+// lock_table_release, telling in *kept when the last hold went while a cache batch keeps the
+// file lock (the entry stays with no holds until the batch is announced).
+int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept);
 // Takes back a hold that was never granted in the file (a lock still waited for or refused):
 // never deferred, as there is no file lock to keep for the cache batch. The count left.
 int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws);

@@ -4,6 +4,7 @@
 // that one screen's release of all its locks leaves the other screens' locks alone.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -137,10 +138,9 @@ int lock_table_release_kept() {
       if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
     } else {
       // Released by every screen that took it: only the batch kept it.
-      if (e.deferred != lock_deferred_record || !side[i].holders.empty()) continue;
-      if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok &&
-          g->rec_locks_taken > 0)
-        --g->rec_locks_taken;
+      // (Its release counted it off the locks taken already.)
+      if (e.deferred != lock_deferred_record || e.holds > 0) continue;
+      if (!off && f) win_file_unlock(f, lock_record_pos(e.key), 1);
     }
     lock_free_entry(i);
     ++released;
@@ -154,7 +154,7 @@ bool lock_table_has_kept() {
   for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
     if (is_free(t[i])) continue;
     if (side[i].index ? t[i].deferred == lock_deferred_index
-                      : t[i].deferred == lock_deferred_record && side[i].holders.empty())
+                      : t[i].deferred == lock_deferred_record && t[i].holds <= 0)
       return true;
   }
   return false;
@@ -167,15 +167,30 @@ win_owned_spin *lock_cache_lock() {
 }
 
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
+  bool in_file = false;
+  return lock_table_take(db, key, pws, &in_file);
+}
+
+int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file) {
   global_block *g = globals_block();
   lock_entry *t = g->locks;
   const bool deferred = g->cache_flags & cache_flag_deferred;
+  *in_file = false;
   int n = lock_entry_count();
   for (int i = 0; i < n; ++i) {
     lock_entry &e = t[i];
     if (e.key != key || e.db != db || side[i].index) continue;
+    if (e.holds <= 0 && e.deferred == lock_deferred_record) {
+      // Released and kept for the cache batch: the file lock is still ours, the hold is new.
+      add_hold(side[i], pws);
+      e.holds = 1;
+      e.deferred = lock_in_use;
+      e.pws = pws;
+      *in_file = true;
+      return 1;
+    }
     bool other = add_hold(side[i], pws);
-    ++e.holds;
+    if (e.holds < INT16_MAX) ++e.holds;
     if (deferred) {
       e.deferred = lock_in_use;
     } else if (e.holds > 1 && other && !(pws->pws_flags11 & pws11_testing)) {
@@ -209,19 +224,30 @@ int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
 }
 
 int32_t lock_table_release(int16_t db, int64_t key, PWS *pws) {
+  bool kept = false;
+  const int32_t left = lock_table_let_go(db, key, pws, &kept);
+  return kept ? 1 : left;
+}
+
+int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
   global_block *g = globals_block();
   lock_entry *t = g->locks;
+  *kept = false;
   int n = lock_entry_count();
   for (int i = 0; i < n; ++i) {
     lock_entry &e = t[i];
     if (e.key != key || (db != -1 && e.db != db) || side[i].index) continue;
+    if (e.holds <= 0) break;  // already let go of: kept for the batch, not held
     drop_hold(side[i], pws);
     e.pws = pws;
-    if (g->cache_flags & cache_flag_deferred) {
-      e.deferred = lock_deferred_record;
-      return e.holds;
-    }
     if (--e.holds > 0) return e.holds;
+    if (g->cache_flags & cache_flag_deferred) {
+      // The last hold: the file lock stays until the batch is announced.
+      e.holds = 0;
+      e.deferred = lock_deferred_record;
+      *kept = true;
+      return 0;
+    }
     lock_free_entry(i);
     return 0;
   }
@@ -288,7 +314,8 @@ void lock_table_release_all(PWS *pws) {
     }
     // Nobody else holds it: ours, or a deferred release last made by us.
     if (mine == 0 && e.pws != pws) continue;
-    if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok &&
+    // A lock kept for the batch was counted off when it was let go of.
+    if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok && e.holds > 0 &&
         g->rec_locks_taken > 0)
       --g->rec_locks_taken;
     e.pws = pws;

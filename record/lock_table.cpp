@@ -237,7 +237,10 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
   for (int i = 0; i < n; ++i) {
     lock_entry &e = t[i];
     if (e.key != key || (db != -1 && e.db != db) || side[i].index) continue;
-    if (e.holds <= 0) break;  // already let go of: kept for the batch, not held
+    if (e.holds <= 0) {  // let go of already and kept for the batch: its file lock stays
+      *kept = true;
+      return 0;
+    }
     drop_hold(side[i], pws);
     e.pws = pws;
     if (--e.holds > 0) return e.holds;

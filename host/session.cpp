@@ -28,6 +28,7 @@
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "record/page_cache.h"
 #include "record/record.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -323,6 +324,12 @@ int32_t session_start(const session_options *o, session **out) {
     return session_no_host;
   }
   s->main = pws_preamble();
+  // The page cache serves the screens of this workstation; the other workstations on the same
+  // company learn of its writes through the two shared files beside the databases. Without them
+  // (a read-only folder) the session runs uncached.
+  const std::string inval = company + "/CACHE.INV", batch = company + "/CACHE.LCK";
+  const cache_config cache{inval.c_str(), batch.c_str(), 0, 1};
+  cache_start(&cache);
   global_block *gb = globals_block();
   gb->main_pws = s->main;
   gb->host_held_pws = s->main;  // never reaped: it is the parent of every screen
@@ -331,6 +338,7 @@ int32_t session_start(const session_options *o, session **out) {
     const int16_t d = toropen(p.c_str());
     if (d <= 0) {
       close_databases(s);
+      cache_stop();
       host_window_stop();
       delete s;
       return session_no_company;
@@ -342,6 +350,7 @@ int32_t session_start(const session_options *o, session **out) {
     if (d != rec_db_product && d != rec_db_system) {
       if (d > 0) torclose(d);
       close_databases(s);
+      cache_stop();
       host_window_stop();
       delete s;
       return session_no_library;
@@ -381,6 +390,7 @@ int32_t session_stop(session *s) {
   for (PWS *w : s->screens) pws_use(w, -1);
   scr_release_screen(s->main);
   close_databases(s);
+  cache_stop();
   if (s->installed_input) nav_set_input(s->previous_input);
   global_block *gb = globals_block();
   if (gb->main_pws == s->main) gb->main_pws = nullptr;

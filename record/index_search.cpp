@@ -302,6 +302,9 @@ class read_guard {
   }
   // After the try: true when it stands.
   bool settled() { return jnl_read_settled(db_, counter_); }
+  // The journal's change counter the try began with; 0 when it tells nothing (no journal, an
+  // operation of our own, or read under the lock).
+  uint64_t counter() const { return counter_; }
 
  private:
   static constexpr int optimistic_tries = 8;
@@ -379,14 +382,31 @@ bool refill_handle(int16_t db, memory_module *h, uint8_t *d) {
   return ok;
 }
 
+// The last leaf a step of this thread read whole, and the root's change counter it found: still
+// the file's bytes while nothing was written to the database since (the journal's change
+// counter, which every operation of every process raises, and this process's own writes are
+// where they were), so that the next step in the same leaf reads nothing.
+struct leaf_memo {
+  int16_t db = 0;        // 0: nothing kept
+  uint64_t counter = 0;  // the journal's change counter then
+  uint64_t epoch = 0;    // rec_db_write_epoch then
+  int64_t dma = 0;       // the leaf
+  int64_t root_dma = 0;  // the root whose counter is kept
+  uint32_t root_counter = 0;
+  bool has_leaf = false;
+  uint8_t leaf[ix_block_size];
+};
+thread_local leaf_memo memo;
+
 // One ixstep: the caller's element, its re-finds and its moves. A cursor stands on a leaf
 // element (or past the end of a leaf after a re-find above every element) and every block it
 // reads is checked against the search path: a mismatch means the tree changed, and the step
 // starts again from the caller's element.
 class stepper {
  public:
-  stepper(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, int16_t step)
-      : db_(db), h_(h), d_(d), buf_(element), step_(step) {
+  stepper(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, int16_t step,
+          uint64_t counter)
+      : db_(db), h_(h), d_(d), buf_(element), step_(step), counter_(counter) {
     K_ = key_length(d);
     e_ = K_ + ix_mldma_size;
     std::memcpy(saved_, element, e_);
@@ -395,12 +415,26 @@ class stepper {
   int64_t run(ix_outcome &o) {
     const int64_t root_dma = ix_desc_root_dma(d_);
     if (!root_dma) return fail(msg_no_index, ix_report_no_block, "", o);
-    if (!ix_read_block(db_, root_dma, blk_)) {
-      return fail(msg_read_error, root_dma, ", torin() err", o);
+    // Of the root only its change counter is wanted here.
+    uint32_t root_counter = 0;
+    if (memo_fresh() && memo.root_dma == root_dma) {
+      root_counter = memo.root_counter;
+    } else {
+      uint8_t counter[4];
+      const int64_t at = root_dma + ix_block_counter;
+      if (!torin(db_, low_word(at), high_word(at), sizeof counter, counter)) {
+        return fail(msg_read_error, root_dma, ", torin() err", o);
+      }
+      root_counter = get_u32le(counter);
+      if (counter_) {
+        if (!memo_fresh()) memo_start();
+        memo.root_dma = root_dma;
+        memo.root_counter = root_counter;
+      }
     }
     bool refind = false;
-    if (ix_block_change_counter(blk_) != ix_desc_root_counter(d_)) {
-      ix_desc_set_root_counter(d_, ix_block_change_counter(blk_));
+    if (root_counter != ix_desc_root_counter(d_)) {
+      ix_desc_set_root_counter(d_, root_counter);
       refind = true;
     }
     bool refound = false;
@@ -475,6 +509,73 @@ class stepper {
     return ix_block_used_sound(used) && used == p.used;
   }
 
+  // Reads the leaf of a path level into blk_ as read_level does; a step of one element that
+  // stays in the leaf needs only the block's head, the element the cursor stands on and its
+  // neighbour, each at its place in blk_.
+  bool memo_fresh() const {
+    return counter_ && memo.db == db_ && memo.counter == counter_ &&
+           memo.epoch == rec_db_write_epoch(db_);
+  }
+  // Begins a memo for this database as it is now.
+  void memo_start() {
+    memo.db = db_;
+    memo.counter = counter_;
+    memo.epoch = rec_db_write_epoch(db_);
+    memo.root_dma = 0;
+    memo.has_leaf = false;
+  }
+  // The leaf at dma was read whole into b.
+  void memo_leaf(int64_t dma, const uint8_t *b) {
+    if (!counter_) return;
+    if (!memo_fresh()) memo_start();
+    memo.dma = dma;
+    memo.has_leaf = true;
+    std::memcpy(memo.leaf, b, ix_block_size);
+  }
+
+  bool read_leaf(int level, int16_t step) {
+    const ix_path_level p = ix_path_get(d_, level);
+    if (memo_fresh() && memo.has_leaf && memo.dma == p.dma) {
+      const uint16_t used = ix_block_used_bytes(memo.leaf);
+      if (!ix_block_used_sound(used) || used != p.used) return false;
+      // A step of one inside the leaf looks at the head and two elements only.
+      const int64_t next = static_cast<int64_t>(off_) + step * static_cast<int64_t>(l_);
+      if ((step == 1 || step == -1) && off_ >= ix_block_first && off_ + l_ <= used &&
+          next >= ix_block_first && next + l_ <= used) {
+        const uint32_t from = static_cast<uint32_t>(std::min<int64_t>(off_, next));
+        std::memcpy(blk_, memo.leaf, ix_block_first);
+        std::memcpy(blk_ + from, memo.leaf + from, 2 * l_);
+      } else {
+        std::memcpy(blk_, memo.leaf, ix_block_size);
+      }
+      return true;
+    }
+    if (step != 1 && step != -1) {
+      if (!read_level(level, blk_)) return false;
+      if (!ix_block_is_branch(blk_)) memo_leaf(p.dma, blk_);
+      return true;
+    }
+    if (p.dma <= 0 || !torin(db_, low_word(p.dma), high_word(p.dma), ix_block_first, blk_))
+      return false;
+    const uint16_t used = ix_block_used_bytes(blk_);
+    if (!ix_block_used_sound(used) || used != p.used || ix_block_is_branch(blk_)) return false;
+    const int64_t next = static_cast<int64_t>(off_) + step * static_cast<int64_t>(l_);
+    if (off_ < ix_block_first || off_ + l_ > used || next < ix_block_first || next + l_ > used) {
+      if (!read_level(level, blk_)) return false;  // it climbs out of the leaf: the whole block
+      memo_leaf(p.dma, blk_);
+      return true;
+    }
+    if (counter_) {
+      // Steps through this leaf follow: it is read whole once, and kept.
+      if (!read_level(level, blk_)) return false;
+      memo_leaf(p.dma, blk_);
+      return true;
+    }
+    const uint32_t from = static_cast<uint32_t>(std::min<int64_t>(off_, next));
+    const int64_t at = p.dma + from;
+    return torin(db_, low_word(at), high_word(at), 2 * l_, blk_ + from) != nullptr;
+  }
+
   void set_offset(int level, uint32_t off) {
     ix_path_level p = ix_path_get(d_, level);
     p.offset = static_cast<uint16_t>(off);
@@ -488,10 +589,10 @@ class stepper {
       fail(msg_sort_error, ix_report_no_block, "", o);
       return walk_result::done;
     }
-    if (!read_level(level_, blk_) || ix_block_is_branch(blk_)) return walk_result::changed;
-    used_ = ix_block_used_bytes(blk_);
     l_ = ix_element_size(K_, false);
     off_ = ix_path_get(d_, level_).offset;
+    if (!read_leaf(level_, step_) || ix_block_is_branch(blk_)) return walk_result::changed;
+    used_ = ix_block_used_bytes(blk_);
     const bool at_element = off_ >= ix_block_first && off_ + l_ <= used_;
     if (!refound && (!at_element || str_compare_key(blk_ + off_, saved_, h_) != 0)) {
       return walk_result::stale;
@@ -584,6 +685,7 @@ class stepper {
       if (!branch) {
         if (level + 1 < static_cast<int>(ix_path_levels)) ix_path_put(d_, level + 1, {0, 0, 0});
         if (cur != blk_) std::memcpy(blk_, cur, ix_block_size);
+        memo_leaf(cdma, blk_);
         level_ = level;
         used_ = cused;
         l_ = cl;
@@ -628,6 +730,7 @@ class stepper {
   uint8_t *d_;
   uint8_t *buf_;
   int16_t step_;
+  uint64_t counter_;  // the journal's change counter this try began with, 0 = none
   uint32_t K_ = 0;
   uint32_t e_ = 0;
   int retries_ = 0;
@@ -825,11 +928,11 @@ int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_
   read_guard guard(db, h);
   for (int attempt = 0;; ++attempt) {
     if (!guard.begin(attempt)) continue;
-    auto s = std::make_unique<stepper>(db, h, d, buf, step);
+    stepper s(db, h, d, buf, step, guard.counter());  // its two block images on the stack
     o = {0, 0, ix_status_ok};
-    s->run(o);
+    s.run(o);
     if (guard.settled() || attempt >= settle_tries) {
-      s->report_failure();
+      s.report_failure();
       break;
     }
     std::memcpy(buf, saved, e);

@@ -21,7 +21,10 @@
 namespace {
 
 std::atomic<uint32_t> io_word{0};  // the I/O lock: one torin or torout at a time
+std::atomic<uint64_t> write_epochs[rec_db_highest + 1];  // rec_db_write_epoch
 
+constexpr int io_yields =
+    50;  // a busy I/O lock is waited for by giving way this often, then sleeping
 constexpr int reopen_tries = 2;              // a failed read or write reopens the file twice
 constexpr int64_t growth_min = 1'048'576;    // smallest growth step
 constexpr int64_t growth_max = 104'857'600;  // largest growth step
@@ -113,6 +116,14 @@ int64_t measured_size(win_file *f) {
 
 }  // namespace
 
+uint64_t rec_db_write_epoch(int16_t db) {
+  return valid_db(db) ? write_epochs[db].load(std::memory_order_acquire) : 0;
+}
+
+void rec_note_db_changed(int16_t db) {
+  if (valid_db(db)) write_epochs[db].fetch_add(1, std::memory_order_release);
+}
+
 extern "C" {
 
 void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf) {
@@ -203,9 +214,9 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     return 0;
   }
   io_hold io;
-  while (!io.try_take()) {
+  for (int round = 0; !io.try_take(); ++round) {
     if (header_ok && win_thread_id() == g->no_wait_thread) return 0;
-    win_sleep(1);
+    win_sleep(round < io_yields ? 0 : 1);  // a hold lasts one file call: give way first
   }
   if (read_only_file(n) && !lib_ok) {
     msg_show(0x800004,
@@ -241,6 +252,7 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     if (pos == 0 || pos != g->db_pos[n]) g->db_pos[n] = pos;
     int rc = buf || !count ? win_file_write_at(f, pos, buf, count) : win_err_invalid;
     if (rc == win_ok) {
+      write_epochs[n].fetch_add(1, std::memory_order_release);
       g->db_pos[n] = pos + static_cast<int64_t>(count);
       if (g->cache_mode > 0 && count) {
         rec_hooks h = rec_current_hooks();
@@ -275,6 +287,7 @@ void reopen_file(int16_t n) {
   const std::string path = rec_db_path(n);
   if (win_file *old = g->db_handle[n]) win_file_close(old);
   g->db_handle[n] = nullptr;
+  rec_note_db_changed(n);
   const bool lib = rec_path_is_lib(path.c_str());
   const uint32_t rw = win_open_read | win_open_write;
   int err = 0;

@@ -36,12 +36,15 @@ constexpr int read_waits = 20000;                   // 1 ms each: a live writer 
 // which readers look at without it.
 struct jnl_db {
   std::atomic<win_file *> f{nullptr};  // the open journal, null when the database has none
-  std::atomic<uint32_t> owner{0};      // thread inside an operation on the database, 0 = none
-  int depth = 0;                       // nested scopes of that operation
-  bool failed = false;                 // the operation is to be rolled back
-  uint64_t counter = 0;                // the change counter as written at the operation's start
-  int64_t start_size = 0;              // the database's size then
-  int64_t end = header_bytes;          // where the next entry goes
+  std::atomic<const volatile uint8_t *> view{nullptr};  // its header page as the kernel has it
+  std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
+  std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
+  std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
+  int depth = 0;                     // nested scopes of that operation
+  bool failed = false;               // the operation is to be rolled back
+  uint64_t counter = 0;              // the change counter as written at the operation's start
+  int64_t start_size = 0;            // the database's size then
+  int64_t end = header_bytes;        // where the next entry goes
   std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
 };
 
@@ -78,7 +81,12 @@ bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
 // The header's counter and start size; false when there is no sound header (a new journal).
 bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
   uint8_t h[header_bytes];
-  if (!read_exact(j.f, 0, h, sizeof h)) return false;
+  if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
+    // The journal lock is ours: nobody rewrites the header while it is copied.
+    for (uint32_t i = 0; i < header_bytes; ++i) h[i] = v[i];
+  } else if (!read_exact(j.f, 0, h, sizeof h)) {
+    return false;
+  }
   if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
@@ -87,9 +95,33 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
   return true;
 }
 
+// The header's change counter as it is now: from the shared view with no call (a torn look
+// while a writer rewrites it never gives the value before that write: the low byte differs),
+// else read from the file. False when there is none to read.
+bool counter_now(jnl_db &j, uint64_t *out) {
+  if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = v[8 + i];
+    *out = get_u64le(b);
+    return true;
+  }
+  win_file *f = j.f;
+  uint8_t b[8];
+  if (!f || !read_exact(f, 8, b, sizeof b)) return false;
+  *out = get_u64le(b);
+  return true;
+}
+
 int64_t file_size(win_file *f) {
   int64_t size = 0;
   return win_file_size(f, &size) == win_ok ? size : 0;
+}
+
+// The header seen through a shared view, once the file holds one: a journal never becomes
+// shorter than its header again (a view over no bytes would fault).
+void map_header(jnl_db &j) {
+  if (j.view.load() || file_size(j.f) < header_bytes) return;
+  j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
 }
 
 bool hot(jnl_db &j) {
@@ -148,6 +180,8 @@ void roll_back(int16_t db, jnl_db &j) {
   write_header(j, (counter | 1) + 1, 0);
   win_file_set_size(j.f, header_bytes);
   if (sync_on.load()) win_file_flush(j.f);
+  j.trusted.store((counter | 1) + 1);
+  j.foreign.fetch_add(1);  // bytes went back behind every cached copy
 }
 
 // Takes the journal lock of db without waiting; false when a live writer holds it.
@@ -193,15 +227,18 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
     roll_back(db, j);
     if (!read_header(j, &counter, &start)) counter = 0;
   }
+  // Another process changed the database since this one last looked: what it cached is old.
+  if (counter != j.trusted.load()) j.foreign.fetch_add(1);
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = file_size(db_file(db));
   j.end = header_bytes;
   j.kept.clear();
   j.failed = false;
   j.depth = 1;
+  j.owner.store(me);  // before the odd counter: a reader must not take it for another's
   write_header(j, j.counter, j.start_size);
   if (sync_on.load()) win_file_flush(j.f);
-  j.owner.store(me);
+  map_header(j);
   outer_ = true;
 }
 
@@ -220,6 +257,7 @@ rec_op_scope::~rec_op_scope() {
     // One header write ends it: an even counter makes the entries behind it dead.
     write_header(j, j.counter + 1, 0);
     if (sync_on.load()) win_file_flush(j.f);
+    j.trusted.store(j.counter + 1);  // before the owner goes: our own change, not another's
   }
   j.depth = 0;
   j.kept.clear();
@@ -248,11 +286,18 @@ void jnl_open(int16_t db) {
   char text[8] = "";
   up_setting(nullptr, 0, "DATABASE SYNC", text, sizeof text - 1);
   if (text[0] == 'Y' || text[0] == 'y' || text[0] == '1') sync_on.store(1);
-  if (!try_lock(j)) return;  // a live writer: its journal is sound
+  if (!try_lock(j)) {  // a live writer: its journal is sound
+    map_header(j);
+    return;
+  }
   uint64_t counter = 0;
   int64_t start = 0;
   if (!read_header(j, &counter, &start) || hot(j)) roll_back(db, j);
   unlock(j);
+  map_header(j);
+  counter_now(j, &counter);
+  j.trusted.store(counter);
+  j.foreign.fetch_add(1);
 }
 
 void jnl_close(int16_t db) {
@@ -260,6 +305,7 @@ void jnl_close(int16_t db) {
   rec_write_hold hold;
   jnl_db &j = journals[db];
   if (!j.f) return;
+  win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
   j.owner.store(0);
@@ -278,8 +324,13 @@ bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
   if (!known && pos < j.start_size) {
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
     std::vector<uint8_t> e(entry_head + n);
-    size_t got = 0;
-    win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
+    // The bytes as they are: from the page cache when it has them (it follows every write of
+    // ours, and no other process writes while the journal lock is ours), else from the file.
+    const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
+    if (!h.cache_read || !h.cache_read(db, pos, n, e.data() + entry_head)) {
+      size_t got = 0;
+      win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
+    }
     put_i64le(e.data(), pos);
     put_u32le(e.data() + 8, n);
     put_u32le(e.data() + 12, entry_sum(j.counter, e.data() + entry_head, n));
@@ -304,10 +355,8 @@ bool jnl_read_begin(int16_t db, uint64_t *counter) {
   const uint32_t owner = j.owner.load();
   if (owner == win_thread_id()) return true;  // inside our own operation: what we read is ours
   if (owner != 0) return false;               // another thread of ours is writing
-  win_file *f = j.f;
-  uint8_t b[8];
-  if (!f || !read_exact(f, 8, b, sizeof b)) return true;
-  const uint64_t seen = get_u64le(b);
+  uint64_t seen = 0;
+  if (!counter_now(j, &seen)) return true;
   if (!(seen & 1)) {
     *counter = seen;
     return true;
@@ -327,9 +376,8 @@ void jnl_read_locked(int16_t db) {
     if (owner == me || owner == 0) break;
     win_sleep(wait < 50 ? 0 : 1);
   }
-  win_file *f = j.f;
-  uint8_t b[8];
-  if (!f || !read_exact(f, 8, b, sizeof b) || !(get_u64le(b) & 1)) return;
+  uint64_t seen = 0;
+  if (!counter_now(j, &seen) || !(seen & 1)) return;
   rec_write_hold hold;
   if (j.owner.load() == 0) recover_if_dead(db, j);
 }
@@ -337,10 +385,22 @@ void jnl_read_locked(int16_t db) {
 bool jnl_read_settled(int16_t db, uint64_t counter) {
   if (!journalled(db) || counter == 0) return true;
   jnl_db &j = journals[db];
-  win_file *f = j.f;
-  uint8_t b[8];
-  if (!f || j.owner.load() != 0 || !read_exact(f, 8, b, sizeof b)) return f == nullptr;
-  return get_u64le(b) == counter;
+  uint64_t seen = 0;
+  if (j.owner.load() != 0 || !counter_now(j, &seen)) return j.f.load() == nullptr;
+  return seen == counter;
+}
+
+uint32_t jnl_foreign_changes(int16_t db) {
+  if (!journalled(db)) return 0;
+  jnl_db &j = journals[db];
+  // Inside an operation of ours the counter is our own; its start looked for others' changes.
+  if (j.owner.load() != 0) return j.foreign.load();
+  uint64_t seen = 0;
+  if (counter_now(j, &seen) && seen != j.trusted.load()) {
+    j.foreign.fetch_add(1);
+    if (!(seen & 1)) j.trusted.store(seen);  // odd: still changing, looked at again later
+  }
+  return j.foreign.load();
 }
 
 extern "C" {

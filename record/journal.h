@@ -74,6 +74,11 @@ bool jnl_read_begin(int16_t db, uint64_t *counter);
 bool jnl_read_settled(int16_t db, uint64_t counter);
 void jnl_read_locked(int16_t db);
 
+// A number that changes whenever db is found changed by another process (or put back by a
+// rollback) since this process last looked: its cached pages of db are then old. Costs no
+// system call. 0 for a database without a journal.
+uint32_t jnl_foreign_changes(int16_t db);
+
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);
 

@@ -223,9 +223,10 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   // Record and area locks of the work space's own database count their holds in the table;
   // a key that this process holds already needs no file call.
   const bool tabled = key != lock_key_database && (db == w->db_number || w->db_number == 0);
+  bool in_file = false;  // the hold took up a lock the cache batch kept
   auto hold = [&]() -> int32_t {
     cache_hold t;
-    return lock_table_hold(db, key, w);
+    return lock_table_take(db, key, w, &in_file);
   };
   // Our entry while the file lock is not ours: a deferred release would leave it standing,
   // and the next hold would count as granted with no lock in the file.
@@ -237,6 +238,10 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     int32_t n = hold();
     if (n == 0) return lock_refused;  // table full: never locked without its entry
     if (n >= 2) return static_cast<int16_t>(n);
+    if (in_file) {
+      ++g->rec_locks_taken;
+      return lock_granted;  // still ours in the file: taken again with no call
+    }
   }
 
   quiet_aside quiet(w);
@@ -282,6 +287,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
         wait.end();
         return static_cast<int16_t>(n);
       }
+      if (in_file) break;  // got and let go of meanwhile: kept in the file for the batch
     }
     wait.tick();
   }
@@ -326,7 +332,13 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   const int64_t len = key == lock_key_database ? lock_database_len : 1;
 
   if (key != lock_key_database && (db == w->db_number || w->db_number == 0)) {
-    if (lock_table_release(db, key, w) > 0) return 1;
+    bool kept = false;
+    if (lock_table_let_go(db, key, w, &kept) > 0) return 1;
+    if (kept) {
+      // The file lock stays until the batch is announced; the count of locks taken falls now.
+      if (g->rec_locks_taken > 0) --g->rec_locks_taken;
+      return 1;
+    }
   }
   if (win_file_unlock(f, pos, len) != win_ok) {
     if (!(w->pws_flags3 & pws3_quit_now))

@@ -132,8 +132,15 @@ class cache_hold {
 // A hold of key in db for pws: the new count, or 0 when the table is full (reported).
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws);
 // Releases one hold (db -1 = any database): the count left, 0 when freed or not found (not
-// found is reported unless the work space is quiet).
+// found is reported unless the work space is quiet); 1 when the last hold went while a cache
+// batch keeps the lock in the file.
 int32_t lock_table_release(int16_t db, int64_t key, PWS *pws);
+// lock_table_hold, telling in *in_file when the hold took up a lock that a cache batch kept
+// in the file after its release (no file call is needed then).
+int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file);
+// lock_table_release, telling in *kept when the last hold went while a cache batch keeps the
+// file lock (the entry stays with no holds until the batch is announced).
+int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept);
 // Takes back a hold that was never granted in the file (a lock still waited for or refused):
 // never deferred, as there is no file lock to keep for the cache batch. The count left.
 int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws);
@@ -156,6 +163,16 @@ int lock_take_free_entry();         // a free entry or the end mark (moved on); 
 void lock_free_entry(int i);        // frees entry i (the end mark when nothing used follows)
 void lock_mark_index_entry(int i);  // entry i is a released index lock kept for the batch
 bool lock_is_index_entry(int i);
+// Locks that a cache batch kept in the file after their release (every screen let go of them):
+// released in the file and freed once the batch is announced; the number freed. With the cache
+// lock held.
+int lock_table_release_kept();
+bool lock_table_has_kept();
+// What a full table calls to announce the open cache batch (which releases the kept locks):
+// set by the page cache while it runs, null otherwise.
+using lock_announce_fn = void (*)();
+void lock_set_announce_hook(lock_announce_fn fn);
+lock_announce_fn lock_announce_hook();
 
 // What one display of the wait message says.
 struct lock_wait_view {

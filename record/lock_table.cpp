@@ -3,6 +3,8 @@
 // the first still held it. Beside it the engine keeps, per entry, which work spaces hold it, so
 // that one screen's release of all its locks leaves the other screens' locks alone.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ struct entry_side {
 };
 
 win_owned_spin cache_lock_word;
+std::atomic<lock_announce_fn> announce_hook{nullptr};
 entry_side side[gb_lock_entries];
 
 bool is_free(const lock_entry &e) {
@@ -114,6 +117,49 @@ int lock_entry_count() {
   return n;
 }
 
+void lock_set_announce_hook(lock_announce_fn fn) {
+  announce_hook.store(fn);
+}
+lock_announce_fn lock_announce_hook() {
+  return announce_hook.load();
+}
+
+int lock_table_release_kept() {
+  global_block *g = globals_block();
+  lock_entry *t = g->locks;
+  const bool off = lock_is_off();
+  int released = 0;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
+    lock_entry &e = t[i];
+    if (is_free(e)) continue;
+    win_file *f = e.db >= 0 && e.db < gb_databases ? g->db_handle[e.db] : nullptr;
+    if (side[i].index) {
+      if (e.deferred != lock_deferred_index) continue;  // taken back, in use again
+      if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
+    } else {
+      // Released by every screen that took it: only the batch kept it.
+      // (Its release counted it off the locks taken already.)
+      if (e.deferred != lock_deferred_record || e.holds > 0) continue;
+      if (!off && f) win_file_unlock(f, lock_record_pos(e.key), 1);
+    }
+    lock_free_entry(i);
+    ++released;
+    if (is_end(t[i])) break;  // nothing used lies past a new end mark
+  }
+  return released;
+}
+
+bool lock_table_has_kept() {
+  lock_entry *t = globals_block()->locks;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
+    if (is_free(t[i])) continue;
+    if (side[i].index ? t[i].deferred == lock_deferred_index
+                      : t[i].deferred == lock_deferred_record && t[i].holds <= 0)
+      return true;
+  }
+  return false;
+}
+
 extern "C" {
 
 win_owned_spin *lock_cache_lock() {
@@ -121,15 +167,30 @@ win_owned_spin *lock_cache_lock() {
 }
 
 int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
+  bool in_file = false;
+  return lock_table_take(db, key, pws, &in_file);
+}
+
+int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file) {
   global_block *g = globals_block();
   lock_entry *t = g->locks;
   const bool deferred = g->cache_flags & cache_flag_deferred;
+  *in_file = false;
   int n = lock_entry_count();
   for (int i = 0; i < n; ++i) {
     lock_entry &e = t[i];
     if (e.key != key || e.db != db || side[i].index) continue;
+    if (e.holds <= 0 && e.deferred == lock_deferred_record) {
+      // Released and kept for the cache batch: the file lock is still ours, the hold is new.
+      add_hold(side[i], pws);
+      e.holds = 1;
+      e.deferred = lock_in_use;
+      e.pws = pws;
+      *in_file = true;
+      return 1;
+    }
     bool other = add_hold(side[i], pws);
-    ++e.holds;
+    if (e.holds < INT16_MAX) ++e.holds;
     if (deferred) {
       e.deferred = lock_in_use;
     } else if (e.holds > 1 && other && !(pws->pws_flags11 & pws11_testing)) {
@@ -138,6 +199,12 @@ int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
     return e.holds;
   }
   int i = lock_take_free_entry();
+  if (i < 0 && deferred && lock_table_has_kept()) {
+    // Locks released during the open cache batch fill the table: the batch is announced now,
+    // which lets them go.
+    if (auto announce = lock_announce_hook()) announce();
+    i = lock_take_free_entry();
+  }
   if (i < 0) {
     msg_show(0x2800000, "Lock table is full");
     return 0;
@@ -157,19 +224,33 @@ int32_t lock_table_hold(int16_t db, int64_t key, PWS *pws) {
 }
 
 int32_t lock_table_release(int16_t db, int64_t key, PWS *pws) {
+  bool kept = false;
+  const int32_t left = lock_table_let_go(db, key, pws, &kept);
+  return kept ? 1 : left;
+}
+
+int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
   global_block *g = globals_block();
   lock_entry *t = g->locks;
+  *kept = false;
   int n = lock_entry_count();
   for (int i = 0; i < n; ++i) {
     lock_entry &e = t[i];
     if (e.key != key || (db != -1 && e.db != db) || side[i].index) continue;
+    if (e.holds <= 0) {  // let go of already and kept for the batch: its file lock stays
+      *kept = true;
+      return 0;
+    }
     drop_hold(side[i], pws);
     e.pws = pws;
-    if (g->cache_flags & cache_flag_deferred) {
-      e.deferred = lock_deferred_record;
-      return e.holds;
-    }
     if (--e.holds > 0) return e.holds;
+    if (g->cache_flags & cache_flag_deferred) {
+      // The last hold: the file lock stays until the batch is announced.
+      e.holds = 0;
+      e.deferred = lock_deferred_record;
+      *kept = true;
+      return 0;
+    }
     lock_free_entry(i);
     return 0;
   }
@@ -236,7 +317,8 @@ void lock_table_release_all(PWS *pws) {
     }
     // Nobody else holds it: ours, or a deferred release last made by us.
     if (mine == 0 && e.pws != pws) continue;
-    if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok &&
+    // A lock kept for the batch was counted off when it was let go of.
+    if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok && e.holds > 0 &&
         g->rec_locks_taken > 0)
       --g->rec_locks_taken;
     e.pws = pws;

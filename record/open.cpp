@@ -289,6 +289,7 @@ void unregister(int16_t n) {
   win_file *f = g->db_handle[n];
   win_file *c = g->db_cache_handle[n];
   g->db_handle[n] = nullptr;
+  rec_note_db_changed(n);
   g->db_cache_handle[n] = nullptr;
   if (memory_module *m = g->pathnames_mmd) fld_put(m, 1, n, "");
   g->loaded_db[n] = 0;
@@ -332,6 +333,7 @@ bool rec_db_handle_writable(int16_t db) {
 void rec_set_db_file(int16_t db, win_file *f, bool writable) {
   if (!valid_db(db)) return;
   globals_block()->db_handle[db] = f;
+  rec_note_db_changed(db);
   slots[db].writable = f && writable;
 }
 
@@ -458,6 +460,7 @@ int16_t toropen(const char *given) {
   }
 
   g->db_handle[n] = f;
+  rec_note_db_changed(n);
   g->db_cache_handle[n] = cache;
   slots[n].path = path;
   slots[n].writable = write;
@@ -506,6 +509,7 @@ int32_t torclose(int16_t n) {
   jnl_close(n);
   win_file *f = g->db_handle[n];
   g->db_handle[n] = nullptr;
+  rec_note_db_changed(n);
   if (memory_module *m = g->pathnames_mmd) fld_put(m, 3, n, "");
   if (rec_hooks h = rec_current_hooks(); h.db_closed) h.db_closed(n);
   g->loaded_db[n] = 0;
@@ -524,6 +528,7 @@ void make_tmpidx_lib() {
   if (g->db_handle[n]) {
     win_file_close(g->db_handle[n]);
     g->db_handle[n] = nullptr;
+    rec_note_db_changed(n);
   }
   if (g->db_cache_handle[n]) {
     win_file_close(g->db_cache_handle[n]);
@@ -565,6 +570,7 @@ void make_tmpidx_lib() {
     return;
   }
   g->db_handle[n] = f;
+  rec_note_db_changed(n);
   g->db_cache_handle[n] = cache;
   slots[n].path = path;
   slots[n].writable = write;

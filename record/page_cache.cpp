@@ -15,6 +15,7 @@
 #include "common/rt/error.h"
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/record.h"
 
@@ -32,6 +33,8 @@ struct cache_state {
   int64_t inval_pos = 0;   // where the next read of the invalidation file starts
   bool byte_held = false;  // the batch byte is locked by this process
   bool exit_hooked = false;
+  uint32_t reads_unclocked = 0;                    // refresh checks since the clock was last asked
+  uint32_t foreign_seen[rec_db_highest + 1] = {};  // jnl_foreign_changes when pages were trusted
 };
 cache_state state;
 std::atomic<int64_t (*)()> clock_fn{nullptr};
@@ -120,6 +123,12 @@ void drop_page(global_block *g, uint32_t page, int16_t db) {
   while (uint16_t e = find_entry(g, db, page)) free_entry(g, e);
 }
 
+void forget_db_pages(global_block *g, int16_t db) {
+  cache_entry *t = entry_table(g);
+  for (uint32_t e = 1; e <= state.capacity; ++e)
+    if (t[e].stamp && t[e].db == db) free_entry(g, static_cast<uint16_t>(e));
+}
+
 void forget_all(global_block *g) {
   cache_entry *t = entry_table(g);
   for (uint32_t e = 1; e <= state.capacity; ++e)
@@ -153,13 +162,16 @@ void evict(global_block *g) {
   }
 }
 
+// Reads take no system call for staleness: the invalidation file is read when a lock is
+// granted (the batch opens), at this interval, and when the database's journal shows that
+// another workstation changed it.
 bool refresh_due(global_block *g) {
   if (!g->inval_file) return false;
-  if (now_seconds() - g->cache_refresh_time >= cache_refresh_seconds) return true;
-  // Another workstation announced pages since the last reading: the next read must not give
-  // their old bytes.
-  int64_t size = 0;
-  return win_file_size(g->inval_file, &size) == win_ok && size >= state.inval_pos + 4;
+  // The interval is long: the system clock is asked at every 64th read only (a clock set for
+  // tests is asked every time).
+  if (!clock_fn.load(std::memory_order_relaxed) && (++state.reads_unclocked & 63) != 0)
+    return false;
+  return now_seconds() - g->cache_refresh_time >= cache_refresh_seconds;
 }
 
 // Reads the invalidation file from where the last reading stopped and drops every page it
@@ -311,8 +323,22 @@ void end_batch(global_block *g) {
   g->cache_flags &= ~(cache_flag_deferred | cache_flag_batch);
   hand_over(g);
   cache_writer_flush();
+  // Announced: the locks released during the batch may go to the other workstations now.
+  lock_table_release_kept();
   release_batch_lock(g);
   g->cache_batch_state = cache_batch_none;
+}
+
+// The lock table is full of locks kept for the batch (cache lock held): an implicit batch is
+// announced at once; with none open the kept locks go straight away.
+void announce_for_locks() {
+  global_block *g = globals_block();
+  if (!state.running) return;
+  if (g->cache_batch_state == cache_batch_none) {
+    lock_table_release_kept();
+  } else if (!(g->cache_flags & cache_flag_batch)) {
+    end_batch(g);
+  }
 }
 
 void free_tables(global_block *g) {
@@ -340,6 +366,7 @@ void set_engine_hooks(bool on) {
   h.cache_drop = on ? cache_drop : nullptr;
   h.cache_forget = on ? cache_forget_db : nullptr;
   rec_set_hooks(&h);
+  lock_set_announce_hook(on ? announce_for_locks : nullptr);
   if (on) {
     lock_services s{};
     s.open_cache_batch = cache_open_batch;
@@ -495,8 +522,11 @@ void cache_end_idle_batch(uint32_t idle_ms) {
   // Busy: the next round will do.
   if (!win_owned_try(lock_cache_lock())) return;
   if (state.running && g->cache_batch_state == cache_batch_open &&
-      !(g->cache_flags & cache_flag_batch) && win_time_ms() - g->cache_write_time >= idle_ms)
+      !(g->cache_flags & cache_flag_batch) && win_time_ms() - g->cache_write_time >= idle_ms) {
     end_batch(g);
+  } else if (state.running && g->cache_batch_state == cache_batch_none) {
+    lock_table_release_kept();  // released after their batch had ended: nothing to wait for
+  }
   win_owned_unlock(lock_cache_lock());
 }
 
@@ -506,7 +536,15 @@ int32_t cache_read(int16_t db, int64_t pos, uint32_t count, void *buf) {
   if (!g->db_handle[db]) return 0;  // the direct read reports it
   cache_hold hold;
   if (!tables_ready(g)) return 0;
-  if (refresh_due(g)) refresh(g);
+  if (const uint32_t f = jnl_foreign_changes(db); f != state.foreign_seen[db]) {
+    // Another workstation wrote the database: its announcement may still be on the way, so
+    // none of the database's pages is trusted.
+    forget_db_pages(g, db);
+    refresh(g);
+    state.foreign_seen[db] = f;
+  } else if (refresh_due(g)) {
+    refresh(g);
+  }
   auto *out = static_cast<uint8_t *>(buf);
   int64_t at = pos;
   uint32_t left = count;
@@ -572,11 +610,7 @@ void cache_forget_db(int16_t db) {
   if (!valid_db(db)) return;
   global_block *g = globals_block();
   cache_hold hold;
-  if (tables_ready(g)) {
-    cache_entry *t = entry_table(g);
-    for (uint32_t e = 1; e <= state.capacity; ++e)
-      if (t[e].stamp && t[e].db == db) free_entry(g, static_cast<uint16_t>(e));
-  }
+  if (tables_ready(g)) forget_db_pages(g, db);
   if (win_file *c = g->db_cache_handle[db]) win_file_close(c);
   g->db_cache_handle[db] = nullptr;
   g->db_cache_pos[db] = 0;

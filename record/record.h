@@ -119,4 +119,9 @@ const char *rec_db_path(int16_t db);      // the path db was opened by ("" when 
 bool rec_db_handle_writable(int16_t db);  // its handle was opened with write access
 bool rec_db_made_new(int16_t db);         // toropen found the file empty and made it a new database
 void rec_set_db_file(int16_t db, win_file *f, bool writable);  // after a reopen
-bool rec_path_is_lib(const char *path);                        // holds ".LIB" in any case
+// A number that changes with every write of this process to db through torout and whenever
+// its file is opened, closed or replaced: what was read of db before is as good as read again
+// while it and the journal's change counter stay the same.
+uint64_t rec_db_write_epoch(int16_t db);
+void rec_note_db_changed(int16_t db);
+bool rec_path_is_lib(const char *path);  // holds ".LIB" in any case

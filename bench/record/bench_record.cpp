@@ -6,6 +6,7 @@
 // journal sync setting on, SQLite with synchronous=FULL) and prints "<operation> n=<N> sync
 // ratio_vs_sqlite=<x.xx>".
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "bench/record/bench_store.h"
 #include "record/journal.h"
+#include "record/page_cache.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -156,6 +158,22 @@ std::string run_op(bench_op op, world &w, const bench_work &work) {
   return fault;
 }
 
+// Read and write system calls of the whole process so far (every thread's), from the kernel's
+// accounting: the cost a store pays the kernel for each record, beside its time.
+uint64_t io_calls() {
+  FILE *f = std::fopen("/proc/self/io", "r");
+  if (!f) return 0;
+  char line[128];
+  uint64_t total = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long v = 0;
+    if (std::sscanf(line, "syscr: %llu", &v) == 1 || std::sscanf(line, "syscw: %llu", &v) == 1)
+      total += v;
+  }
+  std::fclose(f);
+  return total;
+}
+
 void bench_pass(benchmark::State &state, bench_op op, bench_side side, size_t n) {
   rec_journal_set_sync(side == side_ours_sync ? 1 : 0);
   std::string fault = prepare(op, side, n);
@@ -166,13 +184,19 @@ void bench_pass(benchmark::State &state, bench_op op, bench_side side, size_t n)
     state.SkipWithError(("setting up: " + fault).c_str());
     return;
   }
-  for (auto _ : state) fault = run_op(op, w, work);
+  uint64_t calls = 0;
+  for (auto _ : state) {
+    const uint64_t before = io_calls();
+    fault = run_op(op, w, work);
+    calls += io_calls() - before;
+  }
   if (!fault.empty()) {
     drop(w);  // a store in an unknown state is made again by the next benchmark
     state.SkipWithError(fault.c_str());
     return;
   }
   state.SetItemsProcessed(static_cast<int64_t>(n));
+  state.counters["io_per_op"] = static_cast<double>(calls) / static_cast<double>(n);
 }
 
 std::string bench_name(bench_op op, bench_side side, size_t n) {
@@ -186,6 +210,7 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
   struct result {
     std::vector<double> seconds;  // real time of each repetition
+    std::vector<double> io;       // read and write calls per record of each repetition
     bool failed = false;          // a run ended in an error
   };
 
@@ -198,22 +223,33 @@ class ratio_reporter : public benchmark::ConsoleReporter {
         res.failed = true;
       else
         res.seconds.push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+      if (auto c = r.counters.find("io_per_op"); c != r.counters.end())
+        res.io.push_back(c->second.value);
     }
   }
 
   // The median time of name; false when it did not run or failed.
   bool median(const std::string &name, double *out) const {
     auto it = results_.find(name);
-    if (it == results_.end() || it->second.failed || it->second.seconds.empty()) return false;
-    std::vector<double> s = it->second.seconds;
+    if (it == results_.end() || it->second.failed) return false;
+    return median_of(it->second.seconds, out);
+  }
+  // The median count of read and write calls per record of name.
+  bool median_io(const std::string &name, double *out) const {
+    auto it = results_.find(name);
+    if (it == results_.end() || it->second.failed) return false;
+    return median_of(it->second.io, out);
+  }
+  bool ran(const std::string &name) const { return results_.count(name) != 0; }
+
+ private:
+  static bool median_of(std::vector<double> s, double *out) {
+    if (s.empty()) return false;
     std::sort(s.begin(), s.end());
     const size_t m = s.size() / 2;
     *out = s.size() % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
     return true;
   }
-  bool ran(const std::string &name) const { return results_.count(name) != 0; }
-
- private:
   std::map<std::string, result> results_;
 };
 
@@ -222,13 +258,24 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   // --small is ours; everything else goes to the benchmark library. The library's colour flag
   // only reaches its own reporter, so ours looks at it too: colour on a terminal unless refused.
-  bool small = false;
+  bool small = false, cached = true;
+  int repetitions = 1;
   bool colour = isatty(STDOUT_FILENO) != 0;
   std::vector<char *> args;
   for (int i = 0; i < argc; ++i) {
     const char *a = argv[i];
     if (i > 0 && std::strcmp(a, "--small") == 0) {
       small = true;
+      continue;
+    }
+    if (i > 0 && std::strcmp(a, "--no-cache") == 0) {
+      cached = false;
+      continue;
+    }
+    // Repetitions are ours: each round runs both sides, the side that goes first alternating,
+    // so that neither always meets the disk and the processor in the state the other left.
+    if (std::strncmp(a, "--benchmark_repetitions=", 24) == 0) {
+      repetitions = std::max(1, std::atoi(a + 24));
       continue;
     }
     if (std::strncmp(a, "--benchmark_color=", 18) == 0) {
@@ -250,6 +297,15 @@ int main(int argc, char **argv) {
   // The engine's temporary index library goes beside the stores.
   setenv("TMPDIR", folder.path().c_str(), 1);
   ThreadPws pws;
+  // The engine's page cache, as the host runs it: full size, its shared files beside the stores.
+  if (cached) {
+    const std::string inval = folder.path() + "/CACHE.INV", lock = folder.path() + "/CACHE.LCK";
+    const cache_config cache{inval.c_str(), lock.c_str(), bench_cache_kib, 1};
+    if (cache_start(&cache) != 0) {
+      std::fprintf(stderr, "bench_record: the page cache did not start\n");
+      return 1;
+    }
+  }
   bench_context context;
   context.folder = folder.path();
   context.pws = pws.get();
@@ -257,25 +313,30 @@ int main(int argc, char **argv) {
 
   std::vector<size_t> sizes{10000};
   if (!small) sizes = {10000, 100000, 1000000};
+  const int side_order[2][side_count] = {
+      {side_ours, side_sqlite, side_ours_sync, side_sqlite_sync},
+      {side_sqlite, side_ours, side_sqlite_sync, side_ours_sync}};
   for (size_t n : sizes)
-    for (int op = 0; op < op_count; ++op)
-      for (int side = 0; side < side_count; ++side) {
-        if (is_synced(static_cast<bench_side>(side)) && n != sync_size) continue;
-        benchmark::RegisterBenchmark(
-            bench_name(static_cast<bench_op>(op), static_cast<bench_side>(side), n).c_str(),
-            [op, side, n](benchmark::State &state) {
-              bench_pass(state, static_cast<bench_op>(op), static_cast<bench_side>(side), n);
-            })
-            ->Iterations(1)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-      }
+    for (int rep = 0; rep < repetitions; ++rep)
+      for (int op = 0; op < op_count; ++op)
+        for (int side : side_order[rep % 2]) {
+          if (is_synced(static_cast<bench_side>(side)) && n != sync_size) continue;
+          benchmark::RegisterBenchmark(
+              bench_name(static_cast<bench_op>(op), static_cast<bench_side>(side), n).c_str(),
+              [op, side, n](benchmark::State &state) {
+                bench_pass(state, static_cast<bench_op>(op), static_cast<bench_side>(side), n);
+              })
+              ->Iterations(1)
+              ->UseRealTime()
+              ->Unit(benchmark::kMillisecond);
+        }
 
   ratio_reporter reporter(colour ? benchmark::ConsoleReporter::OO_ColorTabular
                                  : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (world &w : context.worlds) drop(w);
   context.work.reset();
+  cache_stop();
 
   // The ratios: SQLite's time over ours, so above 1 means the record engine is faster.
   int status = 0;
@@ -293,9 +354,13 @@ int main(int argc, char **argv) {
         if (!reporter.ran(ours) && !reporter.ran(peer)) continue;  // filtered out
         double t_ours = 0, t_peer = 0;
         char line[160];
+        double io_ours = 0, io_peer = 0;
         if (reporter.median(ours, &t_ours) && reporter.median(peer, &t_peer) && t_ours > 0) {
-          std::snprintf(line, sizeof line, "%s n=%zu%s ratio_vs_sqlite=%.2f", op_names[op], n,
-                        pair.label, t_peer / t_ours);
+          reporter.median_io(ours, &io_ours);
+          reporter.median_io(peer, &io_peer);
+          std::snprintf(line, sizeof line,
+                        "%s n=%zu%s ratio_vs_sqlite=%.2f io_calls_per_op ours=%.1f sqlite=%.1f",
+                        op_names[op], n, pair.label, t_peer / t_ours, io_ours, io_peer);
         } else {
           std::snprintf(line, sizeof line,
                         "%s n=%zu%s ratio_vs_sqlite=n/a (a side failed or did not run)",

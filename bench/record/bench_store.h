@@ -18,6 +18,7 @@ constexpr size_t bench_payload_start = 40;    // payload bytes of a new record
 constexpr size_t bench_payload_growth = 200;  // bytes a growing rewrite adds
 constexpr size_t bench_payload_max = 4096;    // room of a payload buffer
 constexpr uint32_t bench_seed = 20240611;     // the same shuffles in every run
+constexpr uint32_t bench_cache_kib = 65533;   // page cache of each store: the engine's full one
 
 // The records of one size: record r (0..n-1) has the key keys[r] and is touched at step i of a
 // shuffled pass by order[i]. Keys are distinct and inserted in random key order, so that the

@@ -49,7 +49,10 @@ class sqlite_store : public bench_store {
           std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(wal.get(), 0)), "wal"))
         return "WAL mode refused: " + error();
     }
+    // A page cache as large as the record engine's (bench_cache_kib).
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(bench_cache_kib);
     if (!exec(synced_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF") ||
+        !exec(cache.c_str()) ||
         !exec("CREATE TABLE rec(id INTEGER PRIMARY KEY, key TEXT NOT NULL, payload TEXT NOT "
               "NULL)") ||
         !exec("CREATE INDEX rec_key ON rec(key)"))

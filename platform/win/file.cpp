@@ -3,6 +3,7 @@
 #include "platform/win/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,6 +341,20 @@ int win_file_set_size(win_file *f, int64_t size) {
 int win_file_flush(win_file *f) {
   if (!f) return win_err_invalid;
   return fsync(f->fd) == 0 ? win_ok : fail(errno);
+}
+
+const volatile uint8_t *win_file_map_view(win_file *f, size_t n) {
+  if (!f || n == 0) return nullptr;
+  void *p = mmap(nullptr, n, PROT_READ, MAP_SHARED, f->fd, 0);
+  if (p == MAP_FAILED) {
+    last_errno = errno;
+    return nullptr;
+  }
+  return static_cast<const volatile uint8_t *>(p);
+}
+
+void win_file_unmap_view(const volatile uint8_t *view, size_t n) {
+  if (view) munmap(const_cast<uint8_t *>(view), n);
 }
 
 // Byte-range locks

@@ -60,6 +60,12 @@ int win_file_write_at(win_file *f, int64_t pos, const void *buf, size_t n);
 int win_file_size(win_file *f, int64_t *size);
 int win_file_set_size(win_file *f, int64_t size);  // grows with zeros or truncates
 int win_file_flush(win_file *f);
+// A read-only view of the first n bytes of the file that follows every write to it, of this
+// process and of others on the machine, with no call per look: for a word that many readers
+// poll. Bytes past the end of the file read as 0 within its last page (touching a page wholly
+// past the end faults). Null on failure; unmap with the same n.
+const volatile uint8_t *win_file_map_view(win_file *f, size_t n);
+void win_file_unmap_view(const volatile uint8_t *view, size_t n);
 
 // Byte-range locks: exclusive (write) or shared (read), any range up to 2^62, also far past
 // the end of the file. win_err_lock at once when another handle holds a conflicting lock.

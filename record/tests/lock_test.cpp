@@ -585,8 +585,17 @@ TEST_F(lock_env, DeferredReleaseKeepsTheFileLockForTheBatch) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->deferred, lock_deferred_record);
   EXPECT_TRUE(other_holds(lock_record_pos(rec_a), 1));
-  EXPECT_EQ(lk(rec_a), 2) << "taken again from the table";
+  EXPECT_EQ(lk(rec_a), lock_granted) << "taken again from the table: a new hold, not a second";
   EXPECT_EQ(e->deferred, lock_in_use);
+  EXPECT_EQ(e->holds, 1);
+  // A key taken and let go of over and over (the space lock of every write) keeps one hold:
+  // its count once grew with each round until it wrapped and the lock waited for itself.
+  for (int round = 0; round < 40000; ++round) {
+    ASSERT_EQ(unlk(rec_a), 1) << round;
+    ASSERT_EQ(lk(rec_a), lock_granted) << round;
+  }
+  EXPECT_EQ(e->holds, 1);
+  EXPECT_EQ(lk(rec_a), 2) << "a second hold of this process";
   ASSERT_EQ(rcdunlok(-1, 0, 0), 1);
   EXPECT_FALSE(other_holds(lock_record_pos(rec_a), 1));
 }

@@ -24,6 +24,7 @@
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
 #include "record/integrity.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
@@ -431,6 +432,7 @@ TEST_F(cache_env, MoreThan780PagesOfWriteThroughNeverWait) {
 
 TEST_F(cache_env, RefreshDropsTheAnnouncedPagesAndKeepsAnIncompleteValueForLater) {
   ASSERT_TRUE(pattern_read(4 * kb, 3 * kb));  // pages 4, 5, 6
+  cache_refresh_now();                        // past what the set-up announced
   const int64_t start = cache_inval_position();
   // Two whole page numbers and half of a third: 10 bytes.
   append_raw(folder(), {4, 0, 0, 0, 5, 0, 0, 0, 6, 0});
@@ -445,15 +447,38 @@ TEST_F(cache_env, RefreshDropsTheAnnouncedPagesAndKeepsAnIncompleteValueForLater
   EXPECT_EQ(cache_inval_position(), start + 12);
 }
 
-TEST_F(cache_env, AChangeAnotherWorkstationAnnouncedIsSeenByTheNextRead) {
+TEST_F(cache_env, AChangeAnotherWorkstationAnnouncedIsSeenByTheNextReadUnderALock) {
   ASSERT_TRUE(pattern_read(4 * kb, 2 * kb));
   // The other workstation writes both pages but announces only page 4.
   write_bytes(path_, 4 * kb, "THEIRS", 6);
   write_bytes(path_, 5 * kb, "UNSEEN", 6);
   EXPECT_NE(read_text(1, 4 * kb, 6), "THEIRS") << "cached until announced";
   announce(folder(), {4});
+  EXPECT_NE(read_text(1, 4 * kb, 6), "THEIRS") << "a read alone asks the kernel nothing";
+  // A granted lock reads the announcements first.
+  ASSERT_EQ(rcdlok(1, 4096, 0), lock_granted);
   EXPECT_EQ(read_text(1, 4 * kb, 6), "THEIRS");
   EXPECT_NE(read_text(1, 5 * kb, 6), "UNSEEN") << "page 5 was not announced: still cached";
+  cached_records::finish_change();
+}
+
+TEST_F(cache_env, AnOperationOfAnotherWorkstationIsSeenByTheNextRead) {
+  // An operation of the engine in another process changes the journal's counter: no page of
+  // the database is trusted after it, announced or not.
+  ASSERT_TRUE(pattern_read(4 * kb, 2 * kb));
+  int err = 0;
+  win_file *j = win_file_open((path_ + ".JNL").c_str(), win_open_read | win_open_write, &err);
+  ASSERT_NE(j, nullptr);
+  uint8_t header[32];
+  size_t got = 0;
+  ASSERT_EQ(win_file_read_at(j, 0, header, sizeof header, &got), win_ok);
+  write_bytes(path_, 5 * kb, "THEIRS", 6);
+  EXPECT_NE(read_text(1, 5 * kb, 6), "THEIRS") << "nothing tells of it yet";
+  put_u64le(header + 8, get_u64le(header + 8) + 2);  // one whole operation later
+  put_u32le(header + 24, jnl_sum(header, 24));
+  ASSERT_EQ(win_file_write_at(j, 0, header, sizeof header), win_ok);
+  win_file_close(j);
+  EXPECT_EQ(read_text(1, 5 * kb, 6), "THEIRS");
 }
 
 TEST_F(cache_env, TurningTheCacheOffAnnouncesTheBatchAndForgetsThePages) {
@@ -494,6 +519,11 @@ void run_cache_peer(const char *folder) {
       in, out,
       [](const std::string &cmd, long long a, const std::string &rest, std::string *reply) {
         if (cmd == "read") *reply = read_text(1, a, static_cast<uint32_t>(std::atoi(rest.c_str())));
+        if (cmd == "lockedread") {
+          rcdlok(1, 4096, 0);
+          *reply = read_text(1, a, static_cast<uint32_t>(std::atoi(rest.c_str())));
+          finish_change();
+        }
         if (cmd == "write") *reply = std::to_string(write_text(1, a, rest));
         if (cmd == "end") {
           end_cache_batch();
@@ -532,7 +562,7 @@ class cache_two_processes : public cache_env {
 
 }  // namespace
 
-TEST_F(cache_two_processes, AWriteByOneIsSeenByTheOthersNextRead) {
+TEST_F(cache_two_processes, AWriteByOneIsSeenByTheOthersNextReadUnderALock) {
   const int64_t at = 6 * kb - 3;  // across a page boundary
   fill_pages();
   ASSERT_TRUE(write_text(1, at, "ORIGINAL"));
@@ -543,13 +573,15 @@ TEST_F(cache_two_processes, AWriteByOneIsSeenByTheOthersNextRead) {
 
   ASSERT_EQ(peer_->ask("write " + std::to_string(at) + " PEERSIDE"), "1");
   ASSERT_EQ(peer_->ask("end"), "0");
+  ASSERT_EQ(rcdlok(1, 4096, 0), lock_granted);  // a granted lock reads the announcements
   EXPECT_EQ(read_text(1, at, 8), "PEERSIDE");
+  finish_change();
 
   // The other way round, with the batch ended by our writer when it went quiet.
   ASSERT_TRUE(write_text(1, at, "OURSIDE!"));
   for (int i = 0; i < 400 && globals_block()->cache_batch_state != cache_batch_none; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(peer_->ask("read " + std::to_string(at) + " 8"), "OURSIDE!");
+  EXPECT_EQ(peer_->ask("lockedread " + std::to_string(at) + " 8"), "OURSIDE!");
 }
 
 TEST_F(cache_two_processes, ALockBringsTheCacheUpToDateBeforeTheRead) {
@@ -621,4 +653,63 @@ TEST_F(cache_two_processes, MixedRunLeavesASoundDatabaseThatReadsTheSameFromBoth
   finish_change();
   EXPECT_EQ(report->records, static_cast<int32_t>(live.size()));
   EXPECT_EQ(peer_->ask("check"), "0");
+}
+
+// Locks with the cache on
+
+namespace {
+
+class cache_locks : public cache_env {
+ protected:
+  // What locking complained of ("Lock table is full", "Record unlocking failed", ...).
+  static std::string lock_faults() {
+    std::string out;
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (std::strstr(msg_log_text(i), "ock") && out.size() < 500)
+        out += std::string(msg_log_text(i)) + "\n";
+    return out;
+  }
+  bool with_pattern() const override { return false; }
+  // Whether another workstation could lock key of database 1 now.
+  bool free_elsewhere(int64_t key) const {
+    int err = 0;
+    win_file *f = win_file_open(path_.c_str(), win_open_read | win_open_write, &err);
+    if (!f) return false;
+    const bool free = win_file_lock_test(f, lock_record_pos(key), 1, 1) == win_ok;
+    win_file_close(f);
+    return free;
+  }
+};
+
+}  // namespace
+
+TEST_F(cache_locks, ManyRecordsLockedAndReleasedOneAtATimeNeverFillTheTable) {
+  // Far more records than the table has entries, each written and rewritten under its own lock
+  // with no release of everything in between, as a program that works through a file does.
+  constexpr int records = 3 * gb_lock_entries;
+  std::vector<int64_t> ml;
+  for (int i = 0; i < records; ++i) {
+    memory_module *m = rcalc(1, cached_records::record_file);
+    ASSERT_NE(m, nullptr);
+    fld_put(m, 1, 0, ("R" + std::to_string(i)).c_str());
+    ml.push_back(rcwrtd(1, m));
+    ASSERT_GE(ml.back(), db_header_bytes) << i;
+  }
+  for (int i = 0; i < records; ++i) {
+    memory_module *m = rcredl(1, low_word(ml[i]), high_word(ml[i]));
+    ASSERT_NE(m, nullptr) << i;
+    fld_put(m, 1, 0, ("S" + std::to_string(i)).c_str());
+    ASSERT_EQ(rcwrtd(1, m), ml[i]) << i;
+  }
+  EXPECT_EQ(lock_faults(), "");
+  for (int i = 0; i < records; i += 37)
+    EXPECT_EQ(cached_records::get_record(ml[i]), "S" + std::to_string(i));
+
+  // Released locks stay in the file while the batch is open, and go when it is announced.
+  EXPECT_FALSE(free_elsewhere(ml[records - 1])) << "kept until the batch is announced";
+  end_cache_batch();
+  for (int i = 0; i < records; i += 37) EXPECT_TRUE(free_elsewhere(ml[i])) << i;
+  EXPECT_TRUE(free_elsewhere(lock_key_space));
+  EXPECT_EQ(lock_entry_count(), 0);
+  EXPECT_EQ(lock_faults(), "");
 }

@@ -21,6 +21,7 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
+#include "screen/mouse/mouse.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
@@ -543,7 +544,7 @@ void display_field(PWS *w, input_control *ic) {
     ic->row = static_cast<uint16_t>(-static_cast<int16_t>(ic->row));
   if (ic->rows_shown == 0) ic->rows_shown = 1;
   prompt_cell line = {};
-  get_display_xywd(64, 0, pos, static_cast<int16_t>(ic->rows_shown), ic->row, &line);
+  get_display_xywd_for(w, pos, static_cast<int16_t>(ic->rows_shown), ic->row, &line);
 
   const bool no_paint = measure || ic->quiet || empty_cell;
   gfx_brush *brush = nullptr;

@@ -202,7 +202,12 @@ void get_display_xywd(uint32_t flags, int32_t unused, const prompt_cell *cell, i
   (void)flags;
   (void)unused;
   if (!cell || !out) return;
-  PWS *w = pws_preamble();
+  get_display_xywd_for(pws_preamble(), cell, lines, line, out);
+}
+
+void get_display_xywd_for(PWS *w, const prompt_cell *cell, int16_t lines, uint16_t line,
+                          prompt_cell *out) {
+  if (!cell || !out) return;
   bool whole = false;
   int n = lines;
   if (lines == -1) {

@@ -54,4 +54,9 @@ extern "C" {
 // under its window's points; null puts is_hot_spot back.
 void mouse_set_hit_test(mouse_hit_fn fn);
 
+// get_display_xywd for a painter that holds the calling thread's work space w already (null: as
+// the export finds none).
+void get_display_xywd_for(PWS *w, const prompt_cell *cell, int16_t lines, uint16_t line,
+                          prompt_cell *out);
+
 }  // extern "C"

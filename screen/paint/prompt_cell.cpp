@@ -406,8 +406,8 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   c.chgt = cell->height;
   c.lr = *cell;
   if (!(w->pws_flags4 & pws4_lbx_only)) {
-    get_display_xywd(0, 0, cell, static_cast<int16_t>(c.page_lines),
-                     static_cast<uint16_t>((mode & pc_one_line) ? line : 1), &c.lr);
+    get_display_xywd_for(w, cell, static_cast<int16_t>(c.page_lines),
+                         static_cast<uint16_t>((mode & pc_one_line) ? line : 1), &c.lr);
     if ((w->pws_flags8 & pws8_note_rect) && services.note_rect)
       services.note_rect(c.lr.x, c.lr.y, c.lr.width, c.lr.height);
   }

@@ -100,23 +100,50 @@ int splice(rec_view *v, uint32_t pos, uint32_t old_len, const std::string &s) {
 
 // Field-position cache: field numbers above 1 with the offset of their text. An entry that no
 // longer fits the record is cleared rather than trusted, so a stale cache costs a scan, never a
-// read outside the texts.
+// read outside the texts. A field has two entries it may be kept in, so that two fields read
+// by turns (a screen's prompt texts and defaults, 8 and 32) do not keep evicting each other.
 uint8_t *cache_entry(const rec_view &v, uint32_t i) {
   return v.m->cache + i * mmd_cache_entry_size;
+}
+
+uint32_t first_entry(int32_t f) {
+  return static_cast<uint32_t>(f) % mmd_cache_entries;
+}
+uint32_t second_entry(int32_t f) {
+  return static_cast<uint32_t>(f + f / static_cast<int32_t>(mmd_cache_entries)) % mmd_cache_entries;
+}
+
+bool entry_fits(const rec_view &v, const uint8_t *e, uint32_t off) {
+  return get_u16le(e + mmd_cache_field) >= 2 && get_u16le(e + mmd_cache_element) == 0 &&
+         off > v.lay.text_begin && off < v.lay.text_end && v.rec[off - 1] == 0;
+}
+
+bool holds(const uint8_t *e, int32_t f) {
+  return get_u32le(e + mmd_cache_offset) != 0 && get_u16le(e + mmd_cache_field) == f;
 }
 
 void cache_start(const rec_view &v, int32_t f, uint32_t *pos, int32_t *field) {
   *pos = v.lay.text_begin;
   *field = 1;
   if (!v.m->cache) return;
+  // The field's own entry is the best start there can be: the others need not be looked at.
+  if (f >= 2) {
+    for (const uint32_t i : {first_entry(f), second_entry(f)}) {
+      const uint8_t *e = cache_entry(v, i);
+      const uint32_t off = get_u32le(e + mmd_cache_offset);
+      if (holds(e, f) && entry_fits(v, e, off)) {
+        *pos = off;
+        *field = f;
+        return;
+      }
+    }
+  }
   for (uint32_t i = 0; i < mmd_cache_entries; ++i) {
     uint8_t *e = cache_entry(v, i);
     const uint32_t off = get_u32le(e + mmd_cache_offset);
     if (off == 0) continue;
     const int32_t cf = get_u16le(e + mmd_cache_field);
-    const bool fits = cf >= 2 && get_u16le(e + mmd_cache_element) == 0 && off > v.lay.text_begin &&
-                      off < v.lay.text_end && v.rec[off - 1] == 0;
-    if (!fits) {
+    if (!entry_fits(v, e, off)) {
       std::memset(e, 0, mmd_cache_entry_size);
       continue;
     }
@@ -127,12 +154,16 @@ void cache_start(const rec_view &v, int32_t f, uint32_t *pos, int32_t *field) {
   }
 }
 
+// The entry f goes into: one that holds it already, else a free one of its two, else the
+// second (the first is more often another field's own).
 void cache_remember(const rec_view &v, int32_t f, uint32_t off) {
   if (!v.m->cache || f < 2) return;
-  uint8_t *e = cache_entry(v, static_cast<uint32_t>(f) % mmd_cache_entries);
-  std::memset(e, 0, mmd_cache_entry_size);
-  put_u16le(e + mmd_cache_field, static_cast<uint16_t>(f));
-  put_u32le(e + mmd_cache_offset, off);
+  uint8_t entry[mmd_cache_entry_size] = {};
+  put_u16le(entry + mmd_cache_field, static_cast<uint16_t>(f));
+  put_u32le(entry + mmd_cache_offset, off);
+  uint8_t *a = cache_entry(v, first_entry(f)), *b = cache_entry(v, second_entry(f));
+  uint8_t *e = holds(a, f) ? a : holds(b, f) ? b : get_u32le(a + mmd_cache_offset) == 0 ? a : b;
+  if (std::memcmp(e, entry, sizeof entry) != 0) std::memcpy(e, entry, sizeof entry);
 }
 
 // Field f (>= 1): true with its text; false with *have = the number of fields there are.

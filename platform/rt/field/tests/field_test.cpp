@@ -716,4 +716,33 @@ TEST(FieldCache, ResetAfterDirectChangesAndNoTrustInBadEntries) {
   sb_free_module(m);
 }
 
+// Two fields whose first entries are the same one (8 and 32, a screen's prompt texts and
+// defaults) are both remembered when read by turns, and stay right when an earlier field grows.
+TEST(FieldCache, FieldsReadByTurnsAreBothRemembered) {
+  memory_module *m = sb_alloc_module_cached(96 + 400);
+  for (int16_t f = 1; f <= 40; ++f)
+    ASSERT_EQ(fld_put(m, f, 0, ("f" + std::to_string(f)).c_str()), fld_ok);
+  auto remembered = [&](int16_t f) {
+    for (uint32_t i = 0; i < mmd_cache_entries; ++i) {
+      const uint8_t *e = m->cache + i * mmd_cache_entry_size;
+      const uint32_t off = get_u32le(e + mmd_cache_offset);
+      if (off && get_u16le(e + mmd_cache_field) == f)
+        return std::string(reinterpret_cast<const char *>(m->record + off));
+    }
+    return std::string("(none)");
+  };
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(text_of(m, 8, 0), "f8");
+    EXPECT_EQ(text_of(m, 32, 0), "f32");
+  }
+  EXPECT_EQ(remembered(8), "f8");
+  EXPECT_EQ(remembered(32), "f32");
+  ASSERT_EQ(fld_put(m, 2, 0, "a longer second field"), fld_ok);
+  EXPECT_EQ(remembered(8), "f8");
+  EXPECT_EQ(remembered(32), "f32");
+  EXPECT_EQ(text_of(m, 8, 0), "f8");
+  EXPECT_EQ(text_of(m, 32, 0), "f32");
+  sb_free_module(m);
+}
+
 }  // namespace

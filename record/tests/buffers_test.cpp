@@ -15,15 +15,9 @@
 #include "common/rt/memory_module.h"
 #include "common/trace_frame.h"
 #include "record/reads.h"
+#include "testsupport/use_pws.h"
 
 namespace {
-
-void use_pws(PWS *w) {
-  PutPWS(w);
-  trace_frame *f = sb_trace_enter(0);
-  sb_trace_leave(f, f->marker);
-  f->pws.store(w);
-}
 
 memory_module *screen_record = nullptr;  // what screen slot 0 holds in these tests
 memory_module *slot_resolver(int slot, int) {
@@ -48,13 +42,13 @@ class buffers : public ::testing::Test {
   void SetUp() override {
     pws_ = std::make_unique<PWS>();
     pws_->db_number = 3;
-    use_pws(pws_.get());
+    use_thread_pws(pws_.get());
     msg_log_clear();
   }
   void TearDown() override {
     fld_set_slot_resolver(nullptr);
     screen_record = nullptr;
-    use_pws(nullptr);
+    use_thread_pws(nullptr);
   }
 
   // A module of file 7, mlDMA 8192, holding the texts as fields 1, 2, ...

@@ -25,16 +25,9 @@
 #include "record/record.h"
 #include "record/tests/peer_process.h"
 #include "testsupport/db_fixture.h"
+#include "testsupport/use_pws.h"
 
 namespace {
-
-// Makes w the calling thread's work space.
-void use_pws(PWS *w) {
-  PutPWS(w);
-  trace_frame *f = sb_trace_enter(0);
-  sb_trace_leave(f, f->marker);
-  f->pws.store(w);
-}
 
 std::unique_ptr<PWS> make_pws(uint16_t db) {
   auto w = std::make_unique<PWS>();
@@ -76,7 +69,7 @@ class lock_env : public DbFixture {
   void TearDown() override {
     lock_set_cancel_check(nullptr);
     lock_set_services(nullptr);
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     if (other_) win_file_close(other_);
     other_ = nullptr;
     lock_table_reset();
@@ -208,17 +201,17 @@ TEST_F(lock_env, CurrentDatabaseIsTheWorkSpaces) {
 TEST_F(lock_env, SecondScreenGetsTheHoldAndTheFirstLearnsOfIt) {
   ASSERT_EQ(lk(rec_a), 1);
   EXPECT_EQ(WeBrokeLock(1, low_word(rec_a), 0), 0);
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   EXPECT_EQ(lk(rec_a), 2) << "no file call: the process holds it";
-  use_pws(pws_a());
+  use_thread_pws(pws_a());
   EXPECT_EQ(WeBrokeLock(1, low_word(rec_a), 0), 1);
   EXPECT_GE(msg_log_find("You changed this record on another screen. The current changes will "
                          "not be saved. Re-edit now."),
             0);
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   EXPECT_EQ(unlk(rec_a), 1);
   EXPECT_TRUE(other_holds(lock_record_pos(rec_a), 1)) << "the first screen still holds it";
-  use_pws(pws_a());
+  use_thread_pws(pws_a());
   EXPECT_EQ(unlk(rec_a), 1);
   EXPECT_FALSE(other_holds(lock_record_pos(rec_a), 1));
   EXPECT_EQ(lock_table_find(1, rec_a), nullptr);
@@ -275,18 +268,18 @@ TEST_F(lock_env, FullTableRefusesTheLockAndLeavesTheFileAlone) {
   EXPECT_EQ(msg_log_flags(msg_log_find("Lock table is full")), 0x2800000u);
   EXPECT_FALSE(other_holds(lock_record_pos(extra), 1)) << "refused, so not locked in the file";
   // A key already in the table still counts its holds.
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   EXPECT_EQ(lk(rec_a), 2);
 }
 
 TEST_F(lock_env, ReleasingEverythingReleasesOnlyTheCallersLocks) {
   ASSERT_EQ(lk(rec_a), 1);
   ASSERT_EQ(lk(rec_b), 1);
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   ASSERT_EQ(lk(rec_c), 1);
   ASSERT_EQ(lk(rec_a), 2);  // shared with the first screen
 
-  use_pws(pws_a());
+  use_thread_pws(pws_a());
   ASSERT_EQ(rcdunlok(-1, 0, 0), 1);
   EXPECT_FALSE(other_holds(lock_record_pos(rec_b), 1));
   EXPECT_TRUE(other_holds(lock_record_pos(rec_a), 1)) << "the second screen still holds it";
@@ -295,7 +288,7 @@ TEST_F(lock_env, ReleasingEverythingReleasesOnlyTheCallersLocks) {
   EXPECT_EQ(lock_table_find(1, rec_a)->holds, 1);
   EXPECT_EQ(lock_table_holds_of(1, rec_a, pws_b()), 1);
 
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   ASSERT_EQ(rcdunlok(-1, 0, 0), 1);
   EXPECT_FALSE(other_holds(lock_record_pos(rec_a), 1));
   EXPECT_FALSE(other_holds(lock_record_pos(rec_c), 1));
@@ -321,7 +314,7 @@ TEST_F(lock_env, WholeDatabaseHolderLocksRecordsWithoutFileCalls) {
 
 TEST_F(lock_env, WholeDatabaseAndRecordLocksExcludeEachOtherBetweenScreens) {
   ASSERT_EQ(lock_database(1, ""), 0);
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   pws_b()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lk(rec_a), lock_held_elsewhere);
   EXPECT_TRUE(pws_b()->pws_flags5 & pws5_refused);
@@ -329,11 +322,11 @@ TEST_F(lock_env, WholeDatabaseAndRecordLocksExcludeEachOtherBetweenScreens) {
   unlock_database(1);  // not this screen's: nothing happens
   EXPECT_TRUE(other_holds(lock_database_pos, lock_database_len));
 
-  use_pws(pws_a());
+  use_thread_pws(pws_a());
   unlock_database(1);
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   ASSERT_EQ(lk(rec_a), lock_granted);
-  use_pws(pws_a());
+  use_thread_pws(pws_a());
   pws_a()->pws_flags5 |= pws5_no_wait;
   EXPECT_EQ(lock_database(1, ""), 1) << "a screen of this process holds a record";
   EXPECT_FALSE(pws_a()->pws_flags5 & pws5_whole_db);
@@ -392,9 +385,9 @@ TEST_F(lock_env, TestLockOfARecordHeldElsewhereNamesTheHolder) {
 }
 
 TEST_F(lock_env, TestLockOfARecordOfAnotherScreenGivesItsHoldBack) {
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   ASSERT_EQ(lk(rec_a), 1);
-  use_pws(pws_a());
+  use_thread_pws(pws_a());
   EXPECT_EQ(TestLock(1, low_word(rec_a), 0, 0, nullptr, 0, nullptr), 1);
   ASSERT_NE(lock_table_find(1, rec_a), nullptr);
   EXPECT_EQ(lock_table_find(1, rec_a)->holds, 1);
@@ -420,7 +413,7 @@ TEST_F(lock_env, WaitShowsTheMessageAndEndsWhenTheLockIsFreed) {
   ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
   std::atomic<int> result{-99};
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     result = lk(rec_a);
   });
   ASSERT_TRUE(wait_for_log("The record you need (4096) is locked by LEE, - please wait", 15000));
@@ -442,13 +435,13 @@ TEST_F(lock_env, WaitGivesUpTheRequestLockWhileItSleeps) {
   ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
   std::atomic<int> result{-99}, other{-99};
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     result = lk(rec_a);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // Another screen locks another record meanwhile, and takes no hold of the one waited for.
   std::thread second([&] {
-    use_pws(pws_b());
+    use_thread_pws(pws_b());
     other = lk(rec_b);
   });
   bool done = false;
@@ -470,11 +463,11 @@ TEST_F(lock_env, ScreenOfThisProcessTakingTheKeyDuringAWaitEndsIt) {
   ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
   std::atomic<int> first{-99}, second{-99};
   std::thread w1([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     first = lk(rec_a);
   });
   std::thread w2([&] {
-    use_pws(pws_b());
+    use_thread_pws(pws_b());
     second = lk(rec_a);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -504,7 +497,7 @@ TEST_F(lock_env, EscCancelsAWait) {
   ASSERT_TRUE(other_lock(lock_record_pos(rec_a), 1));
   std::atomic<int> result{-99};
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     result = lk(rec_a);
   });
   ASSERT_TRUE(wait_for_log("The record you need (4096)", 15000));
@@ -544,7 +537,7 @@ TEST_F(lock_env, WaiterForKeyEightMarksTheHeader) {
   lock_set_cancel_check([]() -> int { return stop.load(); });
   ASSERT_TRUE(other_lock(lock_record_pos(lock_key_header_mark), 1));
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     lk(lock_key_header_mark);
   });
   bool marked = false;
@@ -636,7 +629,7 @@ TEST_F(lock_env, IndexLockLiesInTheHighRangeAndIsWaitedFor) {
   EXPECT_TRUE(other_holds(lock_high_pos(root), 1));
   std::atomic<int> second{-99};
   std::thread t([&] {
-    use_pws(pws_b());
+    use_thread_pws(pws_b());
     second = LockWait(f, low_word(root), high_word(root), 1, 0, 1);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -644,7 +637,7 @@ TEST_F(lock_env, IndexLockLiesInTheHighRangeAndIsWaitedFor) {
   EXPECT_NE(UnlockWait(f, low_word(root), high_word(root), 1, 0), 0);
   t.join();
   EXPECT_EQ(second.load(), 1);
-  use_pws(pws_b());
+  use_thread_pws(pws_b());
   EXPECT_NE(UnlockWait(f, low_word(root), high_word(root), 1, 0), 0);
   EXPECT_FALSE(other_holds(lock_high_pos(root), 1));
 }
@@ -758,7 +751,7 @@ constexpr char peer_env[] = "VANTA_LOCK_PEER_DB";
 
 void run_peer(const char *path) {
   static std::unique_ptr<PWS> w = make_pws(0);
-  use_pws(w.get());
+  use_thread_pws(w.get());
   if (toropen(path) != 1) _exit(2);
   w->db_number = 1;
   FILE *in, *out;
@@ -806,7 +799,7 @@ TEST_F(lock_peer, WaiterSeesTheMessageAndGetsTheLockWhenTheHolderReleases) {
   EXPECT_TRUE(other_holds(lock_record_pos(rec_a), 1));
   std::atomic<int> result{-99};
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     result = lk(rec_a);
   });
   EXPECT_TRUE(wait_for_log("The record you need (4096) is locked by", 15000));
@@ -821,7 +814,7 @@ TEST_F(lock_peer, KillingTheHolderFreesItsLocks) {
   ASSERT_EQ(peer_->ask_number("lock 4096"), lock_granted);
   std::atomic<int> result{-99};
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     result = lk(rec_a);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -848,7 +841,7 @@ TEST_F(lock_peer, RecordLocksKeepTheWholeDatabaseWaitingUntilEscIsPressed) {
   ASSERT_EQ(peer_->ask_number("lock 4096"), lock_granted);
   std::atomic<int> result{-99};
   std::thread waiter([&] {
-    use_pws(pws_a());
+    use_thread_pws(pws_a());
     result = lock_database(1, "");
   });
   EXPECT_TRUE(wait_for_log("You are attempting to lock the entire database,", 15000));

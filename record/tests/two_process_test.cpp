@@ -31,6 +31,7 @@
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
 #include "testsupport/db_fixture.h"
+#include "testsupport/use_pws.h"
 
 namespace {
 
@@ -42,14 +43,6 @@ int32_t start_cache(const std::string &folder) {
   const std::string inval = folder + "/CACHE.INV", lock = folder + "/CACHE.LCK";
   cache_config c{inval.c_str(), lock.c_str(), 0, 1};
   return cache_start(&c);
-}
-
-// Makes w the calling thread's work space.
-void use_pws(PWS *w) {
-  PutPWS(w);
-  trace_frame *f = sb_trace_enter(0);
-  sb_trace_leave(f, f->marker);
-  f->pws.store(w);
 }
 
 // A read under the record's lock, the way a screen reads what it is about to change.
@@ -120,7 +113,7 @@ class two_processes : public DbFixture {
   }
   void TearDown() override {
     peer_.reset();
-    use_pws(pws_.get());
+    use_thread_pws(pws_.get());
     cache_stop();
     lock_registry_stop();  // started by the tests' locks
     lock_table_reset();
@@ -148,7 +141,7 @@ TEST_F(two_processes, ALockWaiterWhoseHolderIsKilledGetsTheLock) {
   ASSERT_EQ(peer_->ask_number("lock " + std::to_string(ml)), lock_granted);
   std::atomic<int> result{-99};
   std::thread waiter([&] {
-    use_pws(pws_.get());
+    use_thread_pws(pws_.get());
     result = rcdlok(1, low_word(ml), high_word(ml));
   });
   // The waiter is in its wait (it said so), not merely not yet started.

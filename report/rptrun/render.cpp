@@ -367,7 +367,10 @@ std::string page_renderer::control_codes(const std::string &line) {
                       : std::toupper(static_cast<unsigned char>(out[i + 2])) - 'A' + 10;
     std::string bytes;
     if (ps && ps->page_record) {
-      const std::string list = fld_text(ps->page_record, 9, int16_t(h));
+      // The element's text ends at its separator.
+      std::string list = fld_text(ps->page_record, 9, int16_t(h));
+      if (const size_t end = list.find_first_of("\xFF\xFE"); end != std::string::npos)
+        list.resize(end);
       for (size_t s = 0; s < list.size();) {
         const size_t comma = list.find(',', s);
         const std::string n = list.substr(s, comma == std::string::npos ? comma : comma - s);

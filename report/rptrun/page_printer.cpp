@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr uint32_t pws3_closing = 0xC000;  // quit now or restart: the work space closes
-constexpr uint32_t pws3_print_marks = 0x1000 | 0x20000;
-constexpr uint32_t pws5_keep_printer = 0x100;  // kept while a page prints (env_keep_printer_flag)
-constexpr uint32_t pws11_spooling = 0x20;
-constexpr uint32_t pws11_printer_done = 0x20000;
-
 // Reads the next page image into spool_page_text from its second byte.
 bool read_page(rpt_state *rs, rpt_spooler *s) {
   const size_t bytes = size_t(rs->page_length) * rs->page_width;
@@ -43,7 +37,7 @@ void render_page(PWS *w, rpt_state *rs) {
   pg_env *e = rpt::env(rs);
   const bool keep =
       e && (e->env_flags & env_keep_printer_flag) && rs->to_printer && rs->hdc_printer;
-  if (keep) w->pws_flags5 |= pws5_keep_printer;
+  if (keep) w->pws_flags5 |= pws5_release_mark;
   if (rs->thread_status[0]) {
     rpt::status(rs->thread_status);
     rs->thread_status[0] = 0;
@@ -52,10 +46,10 @@ void render_page(PWS *w, rpt_state *rs) {
     rpt::status2(rs->thread_status2);
     rs->thread_status2[0] = 0;
   }
-  w->pws_flags11 &= ~pws11_spooling;
+  w->pws_flags11 &= ~pws11_input;
   print_page(w->db_number, 0, nullptr);
   dc_lock_let_go(w);
-  if (keep) w->pws_flags5 &= ~pws5_keep_printer;
+  if (keep) w->pws_flags5 &= ~pws5_release_mark;
 }
 
 void page_printer(PWS *w, rpt_state *rs) {
@@ -75,9 +69,11 @@ void page_printer(PWS *w, rpt_state *rs) {
     bool last = false;
     {
       std::unique_lock<std::mutex> l(s->m);
-      s->cv.wait(l, [&] { return s->wakeups > 0 || s->closing || (w->pws_flags3 & pws3_closing); });
+      s->cv.wait(l, [&] {
+        return s->wakeups > 0 || s->closing || (w->pws_flags3 & (pws3_quit_now | pws3_restart));
+      });
       s->wakeups = 0;
-      closing = s->closing || (w->pws_flags3 & pws3_closing);
+      closing = s->closing || (w->pws_flags3 & (pws3_quit_now | pws3_restart));
       last = s->last_spooled;
     }
     if (closing) break;
@@ -149,7 +145,7 @@ void page_printer(PWS *w, rpt_state *rs) {
     rpt::status2("");
   }
   dc_lock_let_go(w);
-  w->pws_flags3 &= ~pws3_print_marks;
+  w->pws_flags3 &= ~(pws3_hold_clicks | pws3_home_end_exit);
   rs->page_open = 0;
   w->pws_flags11 |= pws11_printer_done;
   {

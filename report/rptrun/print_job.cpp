@@ -25,9 +25,6 @@ namespace {
 
 constexpr uint32_t msg_printer_error = 0x800004;
 constexpr uint32_t msg_job = 4;
-constexpr uint32_t pws1_quiet_lookups = 0x20000000;
-constexpr uint32_t pws4_cancel_button = 0x800;
-constexpr uint32_t pws11_printer_done = 0x20000;
 
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -224,10 +221,10 @@ void say_printer(const char *text) {
   rpt_state *rs = rpt_state_of(w);
   std::string t = text ? text : "";
   if (t.empty() && rs) t = rs->printer_caption[0] ? rs->printer_caption : rs->output_name;
-  const uint32_t had_quiet = w->pws_flags1 & pws1_quiet_lookups;
-  w->pws_flags1 |= pws1_quiet_lookups;
+  const uint32_t had_quiet = w->pws_flags1 & pws1_quiet;
+  w->pws_flags1 |= pws1_quiet;
   const uint16_t n = pmtlbl("!P");
-  if (!had_quiet) w->pws_flags1 &= ~pws1_quiet_lookups;
+  if (!had_quiet) w->pws_flags1 &= ~pws1_quiet;
   if (!n) return;
   if (w->screen_data) fld_put(w->screen_data, int16_t(n), 0, t.c_str());
   const pg_env *e = rpt::env(rs);
@@ -241,11 +238,11 @@ int32_t is_printer_selected() {
 }
 
 void noerrormsg_on() {
-  pws_preamble()->pws_flags1 |= pws1_quiet_lookups;
+  pws_preamble()->pws_flags1 |= pws1_quiet;
 }
 
 void noerrormsg_off() {
-  pws_preamble()->pws_flags1 &= ~pws1_quiet_lookups;
+  pws_preamble()->pws_flags1 &= ~pws1_quiet;
 }
 
 void kill_print() {
@@ -261,7 +258,7 @@ void kill_print() {
   if (rs->cancel_button) {
     kill_button(rs->cancel_button);
     rs->cancel_button = 0;
-    w->pws_flags4 &= ~pws4_cancel_button;
+    w->pws_flags4 &= ~pws4_keep_list;
   }
 }
 

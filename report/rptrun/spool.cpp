@@ -25,8 +25,6 @@ namespace {
 constexpr uint32_t msg_spool_error = 0x800004;
 constexpr int write_tries = 50;   // a page write is tried this often before the disk counts full
 constexpr int create_tries = 20;  // new names tried in each folder
-constexpr uint32_t pws8_drop_page = 0x10000;  // the page is not spooled
-constexpr uint32_t pws11_spooling = 0x20;     // cleared around spooling
 
 // A folder of the user's own for spool files: made 0700 when missing; an existing one must be
 // a real folder (no link) of this user that nobody else may enter.
@@ -119,7 +117,7 @@ namespace rpt {
 void spool_page(PWS *w, rpt_state *rs, pg_env *e) {
   pws_use(w, +1);
   ++rs->spool_depth;
-  w->pws_flags11 &= ~pws11_spooling;
+  w->pws_flags11 &= ~pws11_input;
   const bool last = e->last_page != 0;
   bool spooled = false;
   if (rs->print_error || !rs->page_text || rs->page_length <= 0 || rs->page_width <= 0) {
@@ -172,7 +170,7 @@ void spool_page(PWS *w, rpt_state *rs, pg_env *e) {
       rs->printer_page_open = 0;
     }
   }
-  w->pws_flags11 &= ~pws11_spooling;
+  w->pws_flags11 &= ~pws11_input;
   --rs->spool_depth;
   pws_use(w, -1);
 }

@@ -90,8 +90,8 @@ void page_printer(PWS *w, rpt_state *rs) {
         break;
       }
       if (queued == 0) {
-        if (rs->printer_page_open && last) {
-          rs->printer_page_open = 0;
+        if (rs->printer_page_open) {
+          rs->printer_page_open = 0;  // no page is on its way: the printer page is done
           continue;
         }
         break;

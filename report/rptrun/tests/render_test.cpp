@@ -170,6 +170,24 @@ TEST_F(render, AReportToACupsQueueArrivesAsAPdfOfItsPages) {
   prn_set_server(nullptr);
 }
 
+TEST_F(render, EndPrintBeforeTheLastPageLeavesTheJobOpen) {
+  TempFolder folder;
+  const std::string pdf = folder.file("open.pdf");
+  begin(66, 85);
+  print_to(prn_pdf_printer, pdf);
+  rpt_prog_print("first", rpt_kind_row_col, 0, 0);
+  rm_rprint(0, 1);
+  ASSERT_TRUE(rendered(1));
+  end_print();
+  EXPECT_EQ(rs->doc_started, 1) << "no page queued and no last page: the job stays open";
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  rpt_prog_print("second", rpt_kind_row_col, 0, 0);
+  rpt_prog_end();
+  EXPECT_EQ(rs->doc_started, 0);
+  ASSERT_EQ(pdf_pages(pdf), 2);
+  EXPECT_NE(pdf_page_text(pdf, 2).find("second"), std::string::npos);
+}
+
 TEST_F(render, PrintJobAnswers) {
   char code[40];
   get_hotspot(code, 42, 0, "CUST");

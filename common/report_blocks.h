@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 struct memory_module;
 struct printer_conn;  // an open printer of the printers library
@@ -77,7 +78,7 @@ struct rpt_state {
   uint16_t page_open;                            // the buffer holds the current page
   uint16_t in_section;                           // 1 while a page section runs
   uint16_t spool_open;                           // the spool was reset for this report
-  uint16_t printer_page_open;                    // render: a printer page is open
+  std::atomic<uint16_t> printer_page_open;       // render: a printer page is open
   std::atomic<uint16_t> thread_alive;            // the page-printer thread runs
   uint16_t to_spreadsheet;                       // export to the spreadsheet program
   int16_t col_pos[rpt_export_columns + 2];       // export columns 1-100: position + 1, 0 free
@@ -117,17 +118,17 @@ struct rpt_state {
   uint8_t fixed_font;                            // fixed pitch: rows stay character grids
   uint8_t section_running;                       // a page section runs (they do not nest)
   uint8_t printing;                              // not 0 while the report still prints
-  char *page_text;           // page buffer: page_length rows of page_width from byte 1
-  char *spool_page_text;     // page read back from the spool
-  char out_path[130];        // export or print-to-file path
-  uint8_t to_file;           // output is converted to a file
-  uint8_t report_ending;     // the report's last page is being made
-  char font_face[40];        // face used for the page
-  char length_mode;          // 'Y', 'X' or other: where the body ends (rm_rprint)
-  char dest_letters[4];      // destination letters offered as buttons
-  char page_list[40];        // render: pages to print
-  char search_key[64];       // render: preview search text
-  char printer_caption[64];  // run: shown in "!P" instead of output_name when set
+  char *page_text;                     // page buffer: page_length rows of page_width from byte 1
+  char *spool_page_text;               // page read back from the spool
+  char out_path[130];                  // export or print-to-file path
+  uint8_t to_file;                     // output is converted to a file
+  std::atomic<uint8_t> report_ending;  // the report's last page is being made
+  char font_face[40];                  // face used for the page
+  char length_mode;                    // 'Y', 'X' or other: where the body ends (rm_rprint)
+  char dest_letters[4];                // destination letters offered as buttons
+  char page_list[40];                  // render: pages to print
+  char search_key[64];                 // render: preview search text
+  char printer_caption[64];            // run: shown in "!P" instead of output_name when set
   uint8_t col_order[rpt_export_columns + 2];  // render: export column order
   uint8_t col_flags[rpt_export_columns + 2];  // export column kinds (rpt_col_*)
   uint8_t col_extra[rpt_export_columns + 2];  // cleared at report start
@@ -184,6 +185,7 @@ struct rpt_state {
   int32_t text_y;          // y of the text set by set_txt_y
   uint8_t print_job_byte;  // set outside the report run time; cleared when a job ends
   rpt_spooler *spooler;    // the page-printer thread's hand-over; null until the first page
+  std::mutex layout_lock;  // the page's layout values: set by the report, read by rendering
   uint16_t fit_saved;      // fit to page remembered cpi, unit_x and default cpi (first page)
   uint16_t fit_cpi, fit_default_cpi;
   int32_t fit_unit_x;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,8 @@ struct placer {
 };
 
 void placer::set_up_page() {
+  // The page printer may be rendering an earlier page with these values.
+  std::lock_guard<std::mutex> layout(rs->layout_lock);
   rs->line_busy = rs->page_begun = rs->page_open = 1;
   const size_t n = (size_t(rs->page_length) * rs->page_width / 8 + 1) * 8;
   std::memset(rs->page_text, ' ', n);

@@ -69,7 +69,7 @@ int32_t start_doc(rpt_state *rs) {
 
 void say_printer_error(const std::string &text) {
   rpt::status("Printer Error");
-  msg_show(msg_printer_error, text.c_str());
+  rpt::say(msg_printer_error, text.c_str());
 }
 
 // The screen's vertical resolution (96 when it tells none).
@@ -119,12 +119,23 @@ gfx_dc *printer_context(PWS *w, rpt_state *rs) {
   return printer_dc(rs);
 }
 
+// The report's thread and its page printer both speak; the message library takes one at a
+// time from here.
+std::mutex say_lock;
+
 void status(const char *text) {
+  std::lock_guard<std::mutex> g(say_lock);
   msg_status(text, 0, 0, 0);
 }
 
 void status2(const char *text) {
+  std::lock_guard<std::mutex> g(say_lock);
   msg_status(text, 1, 0, 0);
+}
+
+void say(uint32_t flags, const char *text) {
+  std::lock_guard<std::mutex> g(say_lock);
+  msg_show(flags, text);
 }
 
 void end_document(PWS *, rpt_state *rs) {
@@ -132,7 +143,7 @@ void end_document(PWS *, rpt_state *rs) {
   gfx_dc *dc = printer_dc(rs);
   if (dc && rs->doc_started) {
     if (rs->page_started) prn_end_page(dc);
-    if (prn_end_doc(dc) != prn_ok) msg_show(msg_job, "Print job can't finish - EndDoc() failed");
+    if (prn_end_doc(dc) != prn_ok) rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
   }
   rs->doc_started = rs->page_started = 0;
 }
@@ -155,13 +166,13 @@ int32_t setup_printer(int32_t mode) {
         // The old context's document is ended first.
         gfx_dc *dc = printer_dc(rs);
         if (prn_end_doc(dc) != prn_ok && rs->doc_started)
-          msg_show(msg_job, "Print job can't finish - EndDoc() failed");
+          rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
         started = start_doc(rs) > 0;
       }
       if (!started) {
         if (device.empty()) {
           rpt::status("No printer selected");
-          msg_show(msg_printer_error, "No printer selected");
+          rpt::say(msg_printer_error, "No printer selected");
           return 0;
         }
         if (printer_dc(rs)) prn_delete_dc(printer_dc(rs));
@@ -201,7 +212,7 @@ int32_t setup_printer(int32_t mode) {
         rs->doc_started = rs->page_started = 1;
       } else if (device.empty()) {
         rpt::status("No printer selected");
-        msg_show(msg_printer_error, "No printer selected");
+        rpt::say(msg_printer_error, "No printer selected");
         return 0;
       } else {
         say_printer_error(
@@ -286,7 +297,7 @@ void end_print() {
       sleep_ms(1);
       if (rounds % 10000 == 0) {
         if (rs->pages_queued == remembered) {
-          msg_show(msg_job, "Print job stalled while spooling");
+          rpt::say(msg_job, "Print job stalled while spooling");
           break;
         }
         remembered = rs->pages_queued;
@@ -301,7 +312,7 @@ void end_print() {
         if (rs->page_started) prn_end_page(dc);
         w->hdc_draw = w->hdc_window;
         if (prn_end_doc(dc) != prn_ok)
-          msg_show(msg_job, "Print job can't finish - EndDoc() failed");
+          rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
         rs->doc_started = rs->page_started = 0;
       }
       rs->print_job_byte = 0;
@@ -385,7 +396,7 @@ int32_t rpt_list_printers(prn_printer *out, int32_t max) {
   int32_t no_server = 0;
   const int32_t n = prn_list(out, max, &no_server);
   if (no_server)
-    msg_show(msg_job, "No print server answers: only the PDF and file printers can be chosen.");
+    rpt::say(msg_job, "No print server answers: only the PDF and file printers can be chosen.");
   return n;
 }
 

@@ -414,7 +414,7 @@ void page_renderer::write_line(const std::string &line) {
   if (rs->out_file <= 0) return;
   std::string out = line + "\r\n";
   if (write(rs->out_file, out.data(), out.size()) != ssize_t(out.size())) {
-    msg_show(msg_printer_error, "?Disk full writing the report file");
+    rpt::say(msg_printer_error, "?Disk full writing the report file");
     rs->print_error = 1;
   }
 }
@@ -486,7 +486,7 @@ void end_report(PWS *w, rpt_state *rs) {
     }
     if (!ended) {
       rpt::status("Printer Error");
-      msg_show(msg_printer_error, dc ? "Printer Error 0" : "Printer Error 0\rPrinter DC is zero");
+      rpt::say(msg_printer_error, dc ? "Printer Error 0" : "Printer Error 0\rPrinter DC is zero");
       rs->print_error = 1;
     }
     rs->page_started = 0;
@@ -501,7 +501,7 @@ void end_report(PWS *w, rpt_state *rs) {
     } else {
       check_for_key();
       w->hdc_draw = w->hdc_window;
-      if (prn_end_doc(dc) != prn_ok) msg_show(msg_job, "Print job can't finish - EndDoc() failed");
+      if (prn_end_doc(dc) != prn_ok) rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
       check_for_key();
       if (!(rs->env_flags_copy & env_no_output_name)) rpt::status("Report Done");
       if (rs->cancel_button) {
@@ -535,6 +535,7 @@ uint16_t print_page(int32_t, int16_t mode, void *) {
   rpt_state *rs = rpt_state_of(w);
   pg_env *e = rpt::env(rs);
   if (!e || !rs->spool_page_text) return page_return;
+  std::lock_guard<std::mutex> layout(rs->layout_lock);
   if (rs->report_ending && rs->pages_queued <= 0 && !rs->printer_page_open &&
       (rs->doc_started || (rs->to_file && rs->out_file > 0))) {
     end_report(w, rs);

@@ -48,8 +48,9 @@ struct gfx_dc *printer_context(PWS *w, rpt_state *rs);
 int32_t printer_lpi(PWS *w);  // print_flags, then the default, then 6
 int32_t printer_cpi(PWS *w);  // print_flags, then the default, then 10
 printer_state *printers_of(PWS *w);
-void status(const char *text);   // the first status line
-void status2(const char *text);  // the second status line
+void status(const char *text);               // the first status line
+void status2(const char *text);              // the second status line
+void say(uint32_t flags, const char *text);  // msg_show, one thread at a time
 // Ends the open page and document of the printer context ("Print job can't finish" when EndDoc
 // fails); under dc_lock.
 void end_document(PWS *w, rpt_state *rs);

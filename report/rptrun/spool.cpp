@@ -106,7 +106,7 @@ bool write_page(rpt_state *rs, const std::string &image) {
 }
 
 void disk_full(rpt_state *rs) {
-  msg_show(msg_spool_error, "?Disk full spooling report printer file");
+  rpt::say(msg_spool_error, "?Disk full spooling report printer file");
   rs->print_error = 1;
 }
 

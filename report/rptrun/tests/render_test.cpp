@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -95,7 +96,10 @@ TEST_F(render, FitToPageNarrowsTheTextToTheWidestLine) {
     rpt_prog_print("short", rpt_kind_row_col, 1, 0);
     rm_rprint(0, 1);
     ASSERT_TRUE(rendered(1));
-    EXPECT_EQ(rs->cpi, c.cpi) << c.characters;
+    {
+      std::lock_guard<std::mutex> g(rs->layout_lock);
+      EXPECT_EQ(rs->cpi, c.cpi) << c.characters;
+    }
     rpt_prog_print("second", rpt_kind_row_col, 0, 0);
     rpt_prog_end();
     EXPECT_EQ(rs->cpi, 10) << "the pitch comes back at the end";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "rt/error.h"
@@ -83,7 +84,11 @@ void report_env::print_to(const char *device, const std::string &output) {
 
 bool report_env::rendered(int pages) {
   for (int i = 0; i < 10000; ++i) {
-    if (rs->pages_printed >= pages && rs->pages_queued.load() == 0) return true;
+    {
+      // Rendering counts its pages under the layout lock.
+      std::lock_guard<std::mutex> g(rs->layout_lock);
+      if (rs->pages_printed >= pages && rs->pages_queued.load() == 0) return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;

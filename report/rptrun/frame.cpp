@@ -2,9 +2,11 @@
 // report font, text widths in position units, and the metrics and page sink in force.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "global_block.h"
 #include "input.h"
@@ -264,6 +266,12 @@ void set_pagesize(uint32_t length, uint32_t width) {
     e->env_page_length = rs->page_length;
     e->env_body_lines = rs->body_lines;
     e->env_page_width = rs->page_width;
+  }
+  // New paper ends the open print job: its pages are printed first.
+  if (rs->to_printer && rs->hdc_printer && rs->doc_started) {
+    while (rs->pages_queued.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    w->hdc_draw = w->hdc_window;
+    rpt::end_document(w, rs);
   }
   pagesize();
 }

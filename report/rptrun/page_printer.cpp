@@ -54,6 +54,8 @@ void render_page(PWS *w, rpt_state *rs) {
 
 void page_printer(PWS *w, rpt_state *rs) {
   PutPWS(w);
+  // The work space stays while its page printer runs.
+  pws_use(w, +1);
   rpt_spooler *s = rs->spooler;
   while (rs->end_busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   rs->thread_alive = 1;
@@ -155,6 +157,7 @@ void page_printer(PWS *w, rpt_state *rs) {
     s->page_done = true;
     s->ended = true;
   }
+  pws_use(w, -1);
   s->cv.notify_all();
 }
 

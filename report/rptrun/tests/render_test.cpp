@@ -192,6 +192,24 @@ TEST_F(render, EndPrintBeforeTheLastPageLeavesTheJobOpen) {
   EXPECT_NE(pdf_page_text(pdf, 2).find("second"), std::string::npos);
 }
 
+TEST_F(render, NewPaperEndsTheOpenJobWithThePagesSoFar) {
+  TempFolder folder;
+  const std::string pdf = folder.file("paper.pdf");
+  begin(66, 85);
+  print_to(prn_pdf_printer, pdf);
+  rpt_prog_print("on letter", rpt_kind_row_col, 0, 0);
+  rm_rprint(0, 1);
+  ASSERT_TRUE(rendered(1));
+  set_pagesize(40, 85);
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    EXPECT_EQ(rs->doc_started, 0);
+  }
+  ASSERT_EQ(pdf_pages(pdf), 1);
+  EXPECT_NE(pdf_page_text(pdf, 1).find("on letter"), std::string::npos);
+  rpt_prog_end();
+}
+
 TEST_F(render, PrintJobAnswers) {
   char code[40];
   get_hotspot(code, 42, 0, "CUST");

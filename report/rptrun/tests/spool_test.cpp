@@ -49,7 +49,8 @@ TEST_F(spool, PageImagesLieByteForByteAtTheirPlaces) {
   // The next report keeps trailing blanks and turns '^' into a blank.
   rpt_prog_end();
   EXPECT_FALSE(std::filesystem::exists(path)) << "the spool file goes with the report";
-  rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  env = rpt_env_of(rs);  // a new report has a new page environment
   set_pagesize(66, 85);
   env->env_flags = env_no_col0_code | env_fixed_pitch | env_keep_blanks | env_caret_blank;
   page(1, {{5, "x^y"}});

@@ -40,7 +40,7 @@ endfunction()
 # Every shared library of the build has a layer here.
 set(VANTA_LAYERS
   platform_win=1 platform_gfx=1 rt_string=1
-  rt_globals=2 platform_ui=2 rt_using=2 rt_run=2
+  rt_globals=2 platform_ui=2 rt_using=2 rt_run=2 platform_print=2
   rt_error=3
   rt_sysbase=4
   rt_field=5 host_services=5

@@ -6,10 +6,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 struct memory_module;
 struct printer_conn;  // an open printer of the printers library
 struct rpt_state;
+struct rpt_spooler;  // the page-printer thread's hand-over (rptrun)
 
 // One limit for the page everywhere: every page buffer is sized from it, and a page that would
 // not fit is refused with a message.
@@ -76,8 +78,8 @@ struct rpt_state {
   uint16_t page_open;                            // the buffer holds the current page
   uint16_t in_section;                           // 1 while a page section runs
   uint16_t spool_open;                           // the spool was reset for this report
-  uint16_t printer_page_open;                    // render: a printer page is open
-  uint16_t thread_alive;                         // the page-printer thread runs
+  std::atomic<uint16_t> printer_page_open;       // render: a printer page is open
+  std::atomic<uint16_t> thread_alive;            // the page-printer thread runs
   uint16_t to_spreadsheet;                       // export to the spreadsheet program
   int16_t col_pos[rpt_export_columns + 2];       // export columns 1-100: position + 1, 0 free
   int16_t col_start[rpt_export_columns + 2];     // render: working column starts
@@ -116,17 +118,17 @@ struct rpt_state {
   uint8_t fixed_font;                            // fixed pitch: rows stay character grids
   uint8_t section_running;                       // a page section runs (they do not nest)
   uint8_t printing;                              // not 0 while the report still prints
-  char *page_text;           // page buffer: page_length rows of page_width from byte 1
-  char *spool_page_text;     // page read back from the spool
-  char out_path[130];        // export or print-to-file path
-  uint8_t to_file;           // output is converted to a file
-  uint8_t report_ending;     // the report's last page is being made
-  char font_face[40];        // face used for the page
-  char length_mode;          // 'Y', 'X' or other: where the body ends (rm_rprint)
-  char dest_letters[4];      // destination letters offered as buttons
-  char page_list[40];        // render: pages to print
-  char search_key[64];       // render: preview search text
-  char printer_caption[64];  // run: shown in "!P" instead of output_name when set
+  char *page_text;                     // page buffer: page_length rows of page_width from byte 1
+  char *spool_page_text;               // page read back from the spool
+  char out_path[130];                  // export or print-to-file path
+  uint8_t to_file;                     // output is converted to a file
+  std::atomic<uint8_t> report_ending;  // the report's last page is being made
+  char font_face[40];                  // face used for the page
+  char length_mode;                    // 'Y', 'X' or other: where the body ends (rm_rprint)
+  char dest_letters[4];                // destination letters offered as buttons
+  char page_list[40];                  // render: pages to print
+  char search_key[64];                 // render: preview search text
+  char printer_caption[64];            // run: shown in "!P" instead of output_name when set
   uint8_t col_order[rpt_export_columns + 2];  // render: export column order
   uint8_t col_flags[rpt_export_columns + 2];  // export column kinds (rpt_col_*)
   uint8_t col_extra[rpt_export_columns + 2];  // cleared at report start
@@ -143,7 +145,7 @@ struct rpt_state {
   memory_module *line_work2_module;           // second line-work buffer
   uint16_t in_footer;                         // a footer or report-end section runs
   uint16_t section_mark;                      // 100 in a section, 1000 after the last page
-  int8_t print_error;                         // 1 after an output error: no further output
+  std::atomic<int8_t> print_error;            // 1 output error, 3 cancelled: no further output
   int32_t *line_table;                        // run: pg_env offsets of each print statement's text
   int32_t line_index;                         // run: next entry of line_table
   int32_t match_line;                         // render: line of the last search match
@@ -154,7 +156,7 @@ struct rpt_state {
   int32_t restart_mark;                       // 1 at report start and when the last page begins
   int32_t match_row;                          // render
   int32_t printer_y_ratio;                    // printer / screen vertical resolution x 100
-  int32_t pages_queued;                       // pages spooled and not yet printed
+  std::atomic<int32_t> pages_queued;          // pages spooled and not yet printed
   int32_t run_stack[128];                     // run: each page section pops one entry
   int32_t pos_table[64];                      // run: pg_env offsets of positioned items' values
   int32_t run_stack_depth;                    // run: depth of run_stack
@@ -177,6 +179,16 @@ struct rpt_state {
   void *run_data;                             // run: the report program's own data
   void *run_side;                             // run: the statements' own bookkeeping
   uint64_t visited[rpt_visited_max];          // 23376: record addresses or "DO" link ids
+  // The print job: the printer's device context the report draws on and the thread that
+  // renders the spooled pages.
+  void *hdc_printer;       // printer device context (a gfx_dc of the print-job layer); null none
+  int32_t text_y;          // y of the text set by set_txt_y
+  uint8_t print_job_byte;  // set outside the report run time; cleared when a job ends
+  rpt_spooler *spooler;    // the page-printer thread's hand-over; null until the first page
+  std::mutex layout_lock;  // the page's layout values: set by the report, read by rendering
+  uint16_t fit_saved;      // fit to page remembered cpi, unit_x and default cpi (first page)
+  uint16_t fit_cpi, fit_default_cpi;
+  int32_t fit_unit_x;
 };
 
 // print_mode bits.
@@ -300,6 +312,12 @@ struct printer_state {
   char cc_clerk[20];          // "CC CLERK"
   char cash_register_id[10];  // "CASH REGISTER ID", upper case
   char card_amount[20];       // amount in hundredths the next card request charges
+  // Page settings of the selected printer that its print job takes.
+  int16_t margin_top;      // hundredths of an inch; -1 none, 0 the printer's offset
+  int16_t margin_left;     // hundredths of an inch
+  int16_t margin_right;    // hundredths of an inch
+  int16_t margin_bottom;   // hundredths of an inch
+  uint16_t copies_wanted;  // copies of each page; 0 = 1
 };
 
 // Printer attribute bits (printer_state::attributes) that the report run time reads.

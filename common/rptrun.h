@@ -71,6 +71,47 @@ void pt_header(int32_t section, int32_t from_page_end);
 // Blanks the current row.
 void clearline();
 
+// Spooling and the page printer
+//
+// Renders the page the page-printer thread read back (mode 0; -1 asks the preview for its page
+// display): lines drawn on the printer's context or written to the text file, each printer page
+// printed as many times as copies are wanted; at the report's end it ends the job. -> 0xFFFE.
+uint16_t print_page(int32_t unused, int16_t mode, void *cells);
+// Cancels the report: nothing more is printed, an open job is dropped, the spool file goes.
+void rpt_cancel();
+// The work space closes: its page-printer thread is woken to end and the spool file deleted.
+void rpt_close_work_space(PWS *pws);
+
+// The print job
+//
+// Mode 0 starts the document (making the printer's context for the selected printer's device
+// name when there is none) and a page; any other mode only refreshes the printer metrics.
+int32_t setup_printer(int32_t mode);
+// Shows text (empty: the printer caption or the output's name) in the "!P" prompt.
+void say_printer(const char *text);
+int32_t is_printer_selected();
+void noerrormsg_on();
+void noerrormsg_off();
+// Aborts the job after a printer error and removes the Cancel Printing button.
+void kill_print();
+// Waits for the spooled pages and ends the job.
+void end_print();
+// Pixels per character (0), per inch (1) or per millimetre (other modes).
+uint16_t get_pix_per_unit(int32_t mode);
+uint16_t get_cpi_lpi(uint16_t *cpi, uint16_t *lpi);
+// Hot-spot codes ("{{dd=NAME,address}}", "{{ddx=NAME,address,c,d,e}}"), at most 39 characters
+// and a NUL into out.
+void get_hotspot(char *out, uint32_t low, uint32_t high, const char *name);
+void get_hotspot_ex(char *out, uint32_t low, uint32_t high, const char *name, uint16_t c,
+                    uint16_t d, uint16_t e);
+const char *get_current_printer_name();
+void set_txt_y(int32_t y);
+void set_fit_to_page(int32_t on);
+// The printers a report may go to (print_job.h); a missing print server is said once.
+int32_t rpt_list_printers(struct prn_printer *out, int32_t max);
+// Ends the printer's context of the calling work space's report (an open job is dropped).
+void rpt_release_printer();
+
 // The screen run time's and the field display's calls
 void show_locked_title(int16_t mode);
 void set_clip_rgn_report(PWS *pws);

@@ -2,9 +2,11 @@
 // report font, text widths in position units, and the metrics and page sink in force.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "global_block.h"
 #include "input.h"
@@ -105,36 +107,9 @@ int32_t device_line_height(PWS *w) {
   return v > 0 ? v / 6 : 16;  // six lines to the inch
 }
 
-void spool_page(PWS *w, rpt_state *rs, pg_env *e) {
-  const int32_t rows = rs->page_length, width = rs->page_width;
-  if (rs->page_text && rows > 0 && width > 0) {
-    // The page image: each row's trailing blanks end at a NUL unless the report keeps them.
-    std::string image(static_cast<size_t>(rows) * width, ' ');
-    for (int32_t r = 0; r < rows; ++r) {
-      char *dst = image.data() + static_cast<size_t>(r) * width;
-      std::memcpy(dst, rs->page_text + 1 + static_cast<size_t>(r) * width, width);
-      if (e->env_flags & env_caret_blank) std::replace(dst, dst + width, '^', ' ');
-      if (!(e->env_flags & env_keep_blanks)) {
-        int32_t end = width;
-        while (end > 0 && dst[end - 1] == ' ') --end;
-        if (end < width) dst[end] = 0;
-      }
-    }
-    rpt_page_sink s;
-    {
-      std::lock_guard<std::mutex> g(config_lock);
-      s = sink;
-    }
-    if (s.page) s.page(s.context, w, rs, image.data(), rows, width);
-  }
-  rs->page_open = 0;
-  rs->header_done = rs->footer_done = 0;
-  rs->pages_shown = rs->page_length ? rs->lines_spooled / rs->page_length + 1 : 1;
-  e->page_no += 1;
-  e->cur_row = 0;
-  rs->lines_spooled += rs->page_length;
-  rs->last_page_rows = rs->page_length;
-  rs->first_page_pending = 0;
+rpt_page_sink page_sink() {
+  std::lock_guard<std::mutex> g(config_lock);
+  return sink;
 }
 
 std::string hundredths(int64_t v, bool zero_plain) {
@@ -291,6 +266,12 @@ void set_pagesize(uint32_t length, uint32_t width) {
     e->env_page_length = rs->page_length;
     e->env_body_lines = rs->body_lines;
     e->env_page_width = rs->page_width;
+  }
+  // New paper ends the open print job: its pages are printed first.
+  if (rs->to_printer && rs->hdc_printer && rs->doc_started) {
+    while (rs->pages_queued.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    w->hdc_draw = w->hdc_window;
+    rpt::end_document(w, rs);
   }
   pagesize();
 }

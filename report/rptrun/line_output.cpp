@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/dc.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rptrun_internal.h"
@@ -182,6 +184,8 @@ struct placer {
 };
 
 void placer::set_up_page() {
+  // The page printer may be rendering an earlier page with these values.
+  std::lock_guard<std::mutex> layout(rs->layout_lock);
   rs->line_busy = rs->page_begun = rs->page_open = 1;
   const size_t n = (size_t(rs->page_length) * rs->page_width / 8 + 1) * 8;
   std::memset(rs->page_text, ' ', n);
@@ -210,6 +214,12 @@ void placer::set_up_page() {
   if (rs->to_file) {
     rs->fit_to_page = rs->tight_text = 0;
     rs->dpi_x = uint16_t(dpi);
+  } else if (gfx_dc *printer = rpt::printer_context(w, rs)) {
+    // A printer's lines and columns are its own resolution's.
+    const int32_t res_y = gfx_dc_caps(printer, gfx_cap_logpixelsy);
+    const int32_t res_x = gfx_dc_caps(printer, gfx_cap_logpixelsx);
+    rs->line_height = uint16_t(res_y / std::max<int32_t>(rs->lines_per_inch, 1));
+    rs->dpi_x = uint16_t(res_x > 0 ? res_x : 600);
   } else {
     rs->dpi_x = uint16_t(rs->to_screen ? dpi * rs->zoom_pct / 100 : dpi);
   }
@@ -563,6 +573,8 @@ void placer::end_page(uint16_t action) {
   if (!rs->line_busy || (rs->to_screen && rs->report_ending)) {
     if (rs->page_open) rpt::spool_page(w, rs, e);
   }
+  // The page printer learns of the end even when the last page was spooled before.
+  if (e->last_page) rpt::spool_end(w, rs);
   if (e->last_page) e->page_no = 1;
   if (action == 2 && !rs->print_error) {
     rs->header_done = 1;

@@ -135,6 +135,8 @@ void rpt_prog_release() {
   PWS *w = pws_preamble();
   rpt_state *rs = rpt_state_of(w);
   if (!rs) return;
+  rpt::spool_close(rs);
+  rpt_release_printer();
   for (memory_module **m : {&rs->page_text_module, &rs->spool_page_module, &rs->line_work_module,
                             &rs->line_work2_module, &rs->pg_env_module}) {
     if (*m) sb_free_module(*m);

@@ -22,8 +22,38 @@ int32_t measure(int32_t mode, const char *text, const char *font, int32_t size);
 int32_t device_dpi_x(PWS *w);
 int32_t device_line_height(PWS *w);
 
-// Hands the page to the sink and resets the page (the spooler's part).
+// Spooling (spool.cpp): appends the ended page to the report's spool file, wakes the page
+// printer and resets the page; the last page waits until every page was printed. The page also
+// goes to the page sink in force.
 void spool_page(PWS *w, rpt_state *rs, pg_env *e);
+// Stops the page-printer thread of the state (waking it when it waits), closes and deletes the
+// spool file; the state's buffers may go afterwards.
+void spool_close(rpt_state *rs);
+// The page sink in force (frame.cpp).
+rpt_page_sink page_sink();
+
+// The page-printer thread (page_printer.cpp): started by the first spooled page.
+bool start_page_printer(PWS *w, rpt_state *rs);
+// Wakes it for one more page (or for its end).
+void wake_page_printer(rpt_state *rs);
+// The report ended with no page left to spool: the page printer ends the job and goes.
+void spool_end(PWS *w, rpt_state *rs);
+// Waits until every spooled page was printed and the thread ended.
+void wait_page_printer(rpt_state *rs);
+
+// The print job (print_job.cpp).
+// The printer's device context of a report that prints, made for the selected printer when
+// there is none yet; null when the report does not print or no printer has that name.
+struct gfx_dc *printer_context(PWS *w, rpt_state *rs);
+int32_t printer_lpi(PWS *w);  // print_flags, then the default, then 6
+int32_t printer_cpi(PWS *w);  // print_flags, then the default, then 10
+printer_state *printers_of(PWS *w);
+void status(const char *text);               // the first status line
+void status2(const char *text);              // the second status line
+void say(uint32_t flags, const char *text);  // msg_show, one thread at a time
+// Ends the open page and document of the printer context ("Print job can't finish" when EndDoc
+// fails); under dc_lock.
+void end_document(PWS *w, rpt_state *rs);
 
 // A value in hundredths as text with two decimals ("12.50"); "0" for 0 when zero_plain.
 std::string hundredths(int64_t v, bool zero_plain);

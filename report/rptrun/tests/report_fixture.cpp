@@ -1,7 +1,11 @@
 // The report tests' surroundings (report_fixture.h).
 #include "report_fixture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "rt/error.h"
 
@@ -47,6 +51,12 @@ void report_env::SetUp() {
 
 void report_env::TearDown() {
   rpt_prog_release();
+  if (printer) {
+    PWS *w = pws_preamble();
+    if (w->lib_data[lib_slot::printers] == printer) w->lib_data[lib_slot::printers] = nullptr;
+    delete printer;
+    printer = nullptr;
+  }
   rpt_set_page_sink(nullptr);
   rpt_set_metrics(nullptr);
   pws_env::TearDown();
@@ -58,6 +68,30 @@ void report_env::begin(uint32_t length, uint32_t width, rpt_section_fn section, 
   env = rpt_env_of(rs);
   ASSERT_NE(env, nullptr);
   set_pagesize(length, width);
+}
+
+void report_env::print_to(const char *device, const std::string &output) {
+  PWS *w = pws_preamble();
+  if (!w->lib_data[lib_slot::printers]) {
+    printer = new printer_state();
+    w->lib_data[lib_slot::printers] = printer;
+  }
+  auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
+  std::snprintf(ps->device_name, sizeof ps->device_name, "%s", device);
+  rs->to_printer = 1;
+  std::snprintf(rs->out_path, sizeof rs->out_path, "%s", output.c_str());
+}
+
+bool report_env::rendered(int pages) {
+  for (int i = 0; i < 10000; ++i) {
+    {
+      // Rendering counts its pages under the layout lock.
+      std::lock_guard<std::mutex> g(rs->layout_lock);
+      if (rs->pages_printed >= pages && rs->pages_queued.load() == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 std::string report_env::row(int r) const {

@@ -22,8 +22,13 @@ class report_env : public pws_env {
   std::string page_row(size_t p, int r) const;
   // Messages in the log holding text.
   static int said(const char *text);
+  // The report prints on the named printer (print_job.h), its PDF or file output to output.
+  void print_to(const char *device, const std::string &output = "");
+  // Waits (at most 10 s) until the page printer has rendered pages pages.
+  bool rendered(int pages);
 
   rpt_state *rs = nullptr;
+  printer_state *printer = nullptr;  // the selected printer, when print_to made one
   pg_env *env = nullptr;
   std::vector<std::vector<std::string>> pages;  // what the sink got, row by row
 };

@@ -1,0 +1,120 @@
+// The CUPS side of print jobs: a connection to the server named (or CUPS's own choice), its
+// destinations with their paper, and jobs made of one document each.
+#include "cups_queue.h"
+
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex server_lock;
+std::string server_name;
+
+// Letter, in hundredths of a point.
+constexpr int letter_width = 61200, letter_length = 79200;
+
+// A connection to the server; null when none answers. CUPS keeps its server per thread and
+// looks destinations up on it even when given a connection: the calling thread's is set too.
+http_t *connect() {
+  std::string s = prn::server();
+  cupsSetServer(s.empty() ? nullptr : s.c_str());
+  std::string host = s.empty() ? cupsServer() : s;
+  int port = ippPort();
+  if (!host.empty() && host[0] != '/') {
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+      port = std::atoi(host.c_str() + colon + 1);
+      host.resize(colon);
+    }
+  }
+  return httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000,
+                      nullptr);
+}
+
+void copy(char *dst, size_t room, const char *src) {
+  std::strncpy(dst, src ? src : "", room - 1);
+  dst[room - 1] = 0;
+}
+
+// The paper a destination names, Letter when it names none this knows.
+void paper_of(cups_dest_t *d, prn_printer *p) {
+  p->width_pt100 = letter_width;
+  p->length_pt100 = letter_length;
+  const char *media = cupsGetOption("media", d->num_options, d->options);
+  if (!media) media = cupsGetOption("media-default", d->num_options, d->options);
+  if (!media) return;
+  pwg_media_t *m = pwgMediaForPWG(media);
+  if (!m) m = pwgMediaForLegacy(media);
+  if (!m || m->width <= 0 || m->length <= 0) return;
+  // PWG sizes are hundredths of a millimetre.
+  p->width_pt100 = int32_t(int64_t(m->width) * 7200 / 2540);
+  p->length_pt100 = int32_t(int64_t(m->length) * 7200 / 2540);
+}
+
+}  // namespace
+
+namespace prn {
+
+std::string server() {
+  std::lock_guard<std::mutex> g(server_lock);
+  return server_name;
+}
+
+void set_server(const char *s) {
+  std::lock_guard<std::mutex> g(server_lock);
+  server_name = s ? s : "";
+}
+
+bool cups_destinations(std::vector<prn_printer> *out) {
+  http_t *http = connect();
+  if (!http) return false;
+  cups_dest_t *dests = nullptr;
+  const int n = cupsGetDests2(http, &dests);
+  const bool answered = cupsLastError() <= IPP_STATUS_OK_CONFLICTING || n > 0;
+  for (int i = 0; i < n; ++i) {
+    cups_dest_t *d = &dests[i];
+    if (d->instance) continue;  // instances are the same queue again
+    prn_printer p{};
+    copy(p.name, sizeof p.name, d->name);
+    const char *info = cupsGetOption("printer-info", d->num_options, d->options);
+    copy(p.info, sizeof p.info, info && *info ? info : d->name);
+    p.is_default = d->is_default ? 1 : 0;
+    p.is_cups = 1;
+    paper_of(d, &p);
+    out->push_back(p);
+  }
+  cupsFreeDests(n, dests);
+  httpClose(http);
+  return answered;
+}
+
+int cups_submit(const char *queue, const char *title, const char *format, const void *data,
+                size_t size) {
+  http_t *http = connect();
+  if (!http) return -prn_err_no_printer;
+  const int job = cupsCreateJob(http, queue, title, 0, nullptr);
+  if (job <= 0) {
+    httpClose(http);
+    return -prn_err_server;
+  }
+  int rc = job;
+  if (cupsStartDocument(http, queue, job, title, format, 1) != HTTP_STATUS_CONTINUE) {
+    rc = -prn_err_server;
+  } else {
+    const char *p = static_cast<const char *>(data);
+    for (size_t done = 0; done < size && rc > 0;) {
+      const size_t n = std::min<size_t>(size - done, 65536);
+      if (cupsWriteRequestData(http, p + done, n) != HTTP_STATUS_CONTINUE) rc = -prn_err_server;
+      done += n;
+    }
+    if (cupsFinishDocument(http, queue) != IPP_STATUS_OK && rc > 0) rc = -prn_err_server;
+  }
+  if (rc < 0) cupsCancelJob2(http, queue, job, 0);
+  httpClose(http);
+  return rc;
+}
+
+}  // namespace prn

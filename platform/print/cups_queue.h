@@ -1,0 +1,22 @@
+// The CUPS side of print jobs: the server's destinations and the submission of documents.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "print_job.h"
+
+namespace prn {
+
+// The server's destinations; false when no server answers.
+bool cups_destinations(std::vector<prn_printer> *out);
+// Sends a document (format "application/pdf" or "application/vnd.cups-raw") to the queue ->
+// the job number, or minus a prn_err_* code.
+int cups_submit(const char *queue, const char *title, const char *format, const void *data,
+                size_t size);
+
+// The server set with prn_set_server ("" = CUPS's own choice).
+std::string server();
+void set_server(const char *server);
+
+}  // namespace prn

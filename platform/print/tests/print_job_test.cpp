@@ -1,0 +1,135 @@
+// Print jobs end to end: documents of the PDF and file printers read back with pdftotext, and
+// jobs to a cupsd of the test's own whose printers print into files: a PDF job arrives as a
+// valid PDF of its pages, a raw job byte for byte; without a server only the file and PDF
+// printers are listed, said once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx/dc.h"
+#include "platform/gfx/text.h"
+#include "platform/print/print_job.h"
+#include "testsupport/cups_server.h"
+#include "testsupport/pdf_tools.h"
+#include "testsupport/temp_folder.h"
+
+namespace {
+
+// A document of pages, each with its one line of text.
+void print_pages(gfx_dc *dc, const char *title, const char *output, int pages) {
+  const prn_doc_info doc{title, output};
+  ASSERT_GT(prn_start_doc(dc, &doc), 0);
+  gfx_logfont lf{};
+  lf.height = -100;  // 12 points at 600 dpi
+  std::strcpy(lf.face, "Arial");
+  gfx_font *font = gfx_font_create(&lf);
+  gfx_select_font(dc, font);
+  for (int p = 1; p <= pages; ++p) {
+    ASSERT_EQ(prn_start_page(dc), prn_ok);
+    const std::string text = "Page number " + std::to_string(p);
+    gfx_text_out(dc, 600, 600, text.c_str(), int(text.size()));
+    ASSERT_EQ(prn_end_page(dc), prn_ok);
+  }
+  ASSERT_EQ(prn_end_doc(dc), prn_ok);
+  gfx_font_delete(font);
+}
+
+TEST(print_job, WithoutAServerOnlyTheFileAndPdfPrintersAreListedSaidOnce) {
+  prn_set_server("127.0.0.1:1");  // nobody listens there
+  prn_printer list[8];
+  int32_t no_server = -1;
+  ASSERT_EQ(prn_list(list, 8, &no_server), 2);
+  EXPECT_STREQ(list[0].name, prn_pdf_printer);
+  EXPECT_STREQ(list[1].name, prn_file_printer);
+  EXPECT_EQ(no_server, 1);
+  prn_list(list, 8, &no_server);
+  EXPECT_EQ(no_server, 0) << "the missing server is said once";
+  int32_t err = 0;
+  EXPECT_EQ(prn_create_dc("nosuchqueue", &err), nullptr);
+  EXPECT_EQ(err, prn_err_no_printer);
+  prn_set_server(nullptr);
+}
+
+TEST(print_job, ThePdfPrinterWritesEachDocumentWithItsPages) {
+  TempFolder folder;
+  int32_t err = -1;
+  gfx_dc *dc = prn_create_dc("vanta pdf", &err);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(gfx_dc_caps(dc, gfx_cap_logpixelsx), prn_dpi);
+  EXPECT_EQ(gfx_dc_caps(dc, gfx_cap_physicalwidth), 5100) << "Letter at 600 dpi";
+  const std::string first = folder.file("first.pdf"), second = folder.file("second.pdf");
+  print_pages(dc, "first", first.c_str(), 3);
+  print_pages(dc, "second", second.c_str(), 1);
+  ASSERT_EQ(pdf_pages(first), 3);
+  for (int p = 1; p <= 3; ++p)
+    EXPECT_NE(pdf_page_text(first, p).find("Page number " + std::to_string(p)), std::string::npos)
+        << p;
+  EXPECT_EQ(pdf_pages(second), 1) << "the same context prints the next document on its own";
+  // An aborted document writes nothing.
+  const std::string dropped = folder.file("dropped.pdf");
+  const prn_doc_info doc{"dropped", dropped.c_str()};
+  ASSERT_GT(prn_start_doc(dc, &doc), 0);
+  ASSERT_EQ(prn_start_page(dc), prn_ok);
+  EXPECT_EQ(prn_abort_doc(dc), prn_ok);
+  EXPECT_FALSE(std::filesystem::exists(dropped));
+  EXPECT_EQ(prn_end_doc(dc), prn_err_invalid) << "no document is open";
+  EXPECT_EQ(prn_delete_dc(dc), prn_ok);
+}
+
+TEST(print_job, ACupsQueueGetsPdfJobsAndRawJobsAsSent) {
+  CupsServer cups({"office", "receipts"});
+  ASSERT_TRUE(cups.running());
+  prn_set_server(cups.address().c_str());
+  prn_printer list[8];
+  int32_t no_server = -1;
+  ASSERT_EQ(prn_list(list, 8, &no_server), 4);
+  EXPECT_EQ(no_server, 0);
+  EXPECT_STREQ(list[0].name, "office");
+  EXPECT_EQ(list[0].is_default, 1);
+  EXPECT_EQ(list[0].is_cups, 1);
+
+  gfx_dc *dc = prn_create_dc("office", nullptr);
+  ASSERT_NE(dc, nullptr);
+  print_pages(dc, "three pages", nullptr, 3);
+  ASSERT_TRUE(cups.wait_idle());
+  TempFolder folder;
+  const std::string got = folder.file("got.pdf");
+  {
+    const std::string bytes = cups.printed("office");
+    ASSERT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+    FILE *f = std::fopen(got.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(pdf_pages(got), 3);
+  EXPECT_NE(pdf_page_text(got, 2).find("Page number 2"), std::string::npos);
+  prn_delete_dc(dc);
+
+  std::string raw = "\x1b@receipt\r\n";
+  for (int b = 0; b < 256; ++b) raw += char(b);
+  const prn_doc_info doc{"drawer", nullptr};
+  EXPECT_GT(prn_raw_job("receipts", &doc, raw.data(), raw.size()), 0);
+  ASSERT_TRUE(cups.wait_idle());
+  EXPECT_EQ(cups.printed("receipts"), raw) << "a raw job arrives byte for byte";
+  prn_set_server(nullptr);
+}
+
+TEST(print_job, TheFilePrinterWritesARawJobAsItIs) {
+  TempFolder folder;
+  const std::string out = folder.file("raw.bin");
+  const char bytes[] = {'A', 0, '\x1b', 'Z', '\xff'};
+  const prn_doc_info doc{"raw", out.c_str()};
+  EXPECT_GT(prn_raw_job(prn_file_printer, &doc, bytes, sizeof bytes), 0);
+  std::string got;
+  if (FILE *f = std::fopen(out.c_str(), "rb")) {
+    char buf[16];
+    got.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  EXPECT_EQ(got, std::string(bytes, sizeof bytes));
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The report's print job: the printer's device context made for the selected printer, the
+// document and its pages started, ended or aborted, the output's name on the screen, hot-spot
+// codes, and the small questions about resolution, pitch and line spacing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "input.h"
+#include "platform/gfx/dc.h"
+#include "platform/print/print_job.h"
+#include "platform/win/thread.h"
+#include "pws.h"
+#include "rptrun_internal.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/sysbase.h"
+#include "screen.h"
+#include "screen/paint/draw.h"
+
+namespace {
+
+constexpr uint32_t msg_printer_error = 0x800004;
+constexpr uint32_t msg_job = 4;
+
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// dc_lock: bit 0 taken with an atomic test-and-set, retried every 1 ms.
+struct job_lock {
+  explicit job_lock(rpt_state *rs, int tries = -1) : rs_(rs) {
+    for (int i = 0; tries < 0 || i <= tries; ++i) {
+      if (!(rs_->dc_lock.fetch_or(1) & 1)) {
+        held_ = true;
+        return;
+      }
+      sleep_ms(1);
+    }
+  }
+  ~job_lock() {
+    if (held_) rs_->dc_lock.fetch_and(~1u);
+  }
+  job_lock(const job_lock &) = delete;
+  job_lock &operator=(const job_lock &) = delete;
+
+ private:
+  rpt_state *rs_;
+  bool held_ = false;
+};
+
+gfx_dc *printer_dc(rpt_state *rs) {
+  return static_cast<gfx_dc *>(rs->hdc_printer);
+}
+
+const char *device_of(PWS *w) {
+  const printer_state *ps = rpt::printers_of(w);
+  return ps ? ps->device_name : "";
+}
+
+int32_t start_doc(rpt_state *rs) {
+  const prn_doc_info doc{rs->doc_name[0] ? rs->doc_name : "QUINTERA VANTA REPORT",
+                         rs->out_path[0] ? rs->out_path : nullptr};
+  return prn_start_doc(printer_dc(rs), &doc);
+}
+
+void say_printer_error(const std::string &text) {
+  rpt::status("Printer Error");
+  rpt::say(msg_printer_error, text.c_str());
+}
+
+// The screen's vertical resolution (96 when it tells none).
+int32_t screen_dpi_y(PWS *w) {
+  auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+  const int32_t v = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsy) : 0;
+  return v > 0 ? v : 96;
+}
+
+void copy_text(char *dst, size_t room, const std::string &src) {
+  const size_t n = std::min(src.size(), room - 1);
+  std::memcpy(dst, src.data(), n);
+  dst[n] = 0;
+}
+
+}  // namespace
+
+namespace rpt {
+
+printer_state *printers_of(PWS *w) {
+  return w ? static_cast<printer_state *>(w->lib_data[lib_slot::printers]) : nullptr;
+}
+
+int32_t printer_lpi(PWS *w) {
+  const printer_state *ps = printers_of(w);
+  const uint32_t flags = ps ? ps->attributes : 0;
+  if (flags & ptr_attr_lpi8) return 8;
+  if (flags & ptr_attr_lpi10) return 10;
+  return w && w->printer_lpi ? w->printer_lpi : 6;
+}
+
+int32_t printer_cpi(PWS *w) {
+  const printer_state *ps = printers_of(w);
+  const uint32_t flags = ps ? ps->attributes : 0;
+  if (flags & ptr_attr_pitch12) return 12;
+  if (flags & ptr_attr_pitch15) return 15;
+  if (flags & ptr_attr_pitch17) return 17;
+  return w && w->printer_cpi ? w->printer_cpi : 10;
+}
+
+gfx_dc *printer_context(PWS *w, rpt_state *rs) {
+  if (!rs->to_printer || rs->to_screen || rs->to_file) return nullptr;
+  if (!rs->hdc_printer) {
+    const char *device = device_of(w);
+    if (*device) rs->hdc_printer = prn_create_dc(device, nullptr);
+  }
+  return printer_dc(rs);
+}
+
+// The report's thread and its page printer both speak; the message library takes one at a
+// time from here.
+std::mutex say_lock;
+
+void status(const char *text) {
+  std::lock_guard<std::mutex> g(say_lock);
+  msg_status(text, 0, 0, 0);
+}
+
+void status2(const char *text) {
+  std::lock_guard<std::mutex> g(say_lock);
+  msg_status(text, 1, 0, 0);
+}
+
+void say(uint32_t flags, const char *text) {
+  std::lock_guard<std::mutex> g(say_lock);
+  msg_show(flags, text);
+}
+
+void end_document(PWS *, rpt_state *rs) {
+  job_lock lock(rs);
+  gfx_dc *dc = printer_dc(rs);
+  if (dc && rs->doc_started) {
+    if (rs->page_started) prn_end_page(dc);
+    if (prn_end_doc(dc) != prn_ok) rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+  }
+  rs->doc_started = rs->page_started = 0;
+}
+
+}  // namespace rpt
+
+extern "C" {
+
+int32_t setup_printer(int32_t mode) {
+  PWS *w = pws_preamble();
+  rpt_state *rs = rpt_state_of(w);
+  if (!rs) return 0;
+  job_lock lock(rs);
+  const std::string device = device_of(w);
+  if (rs->to_printer && !rs->doc_started) {
+    const int32_t screen_y = screen_dpi_y(w);
+    if (mode == 0) {
+      bool started = printer_dc(rs) && start_doc(rs) > 0;
+      if (!started && printer_dc(rs)) {
+        // The old context's document is ended first.
+        gfx_dc *dc = printer_dc(rs);
+        if (prn_end_doc(dc) != prn_ok && rs->doc_started)
+          rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+        started = start_doc(rs) > 0;
+      }
+      if (!started) {
+        if (device.empty()) {
+          rpt::status("No printer selected");
+          rpt::say(msg_printer_error, "No printer selected");
+          return 0;
+        }
+        if (printer_dc(rs)) prn_delete_dc(printer_dc(rs));
+        rs->hdc_printer = prn_create_dc(device.c_str(), nullptr);
+        if (!rs->hdc_printer || start_doc(rs) <= 0) {
+          say_printer_error("Printer name is invalid for " + device);
+          return 0;
+        }
+      }
+      rs->doc_started = 1;
+    }
+    if (gfx_dc *dc = printer_dc(rs)) {
+      const printer_state *ps = rpt::printers_of(w);
+      const int32_t top = ps ? ps->margin_top : 0, left = ps ? ps->margin_left : 0;
+      const int32_t off_top = ps ? ps->offset_top : 0, off_left = ps ? ps->offset_left : 0;
+      const int32_t res_y = gfx_dc_caps(dc, gfx_cap_logpixelsy);
+      const int32_t res_x = gfx_dc_caps(dc, gfx_cap_logpixelsx);
+      rs->printer_y_ratio = res_y * 100 / screen_y;
+      const int64_t height_mm = int64_t(gfx_dc_caps(dc, gfx_cap_physicalheight)) * 254 / res_y / 10;
+      rs->device_lines = uint16_t(
+          ((height_mm * 1000 / 254) - std::max(top, 0)) * rpt::printer_lpi(w) / 100 & 0xFF);
+      rs->printer_y0 = int16_t(res_y * (std::max(top, 0) - off_top) / 100);
+      rs->printer_x0 = int16_t(res_x * (std::max(left, 0) - off_left) / 100);
+    }
+  }
+  if (mode == 0 && rs->doc_started && !rs->page_started) {
+    gfx_dc *dc = printer_dc(rs);
+    if (dc && prn_start_page(dc) == prn_ok) {
+      rs->page_started = 1;
+    } else {
+      // The job is started once more on a new context, then it is an error.
+      rs->doc_started = 0;
+      if (dc) prn_delete_dc(dc);
+      rs->hdc_printer = device.empty() ? nullptr : prn_create_dc(device.c_str(), nullptr);
+      dc = printer_dc(rs);
+      if (dc && start_doc(rs) > 0 && prn_start_page(dc) == prn_ok) {
+        rs->doc_started = rs->page_started = 1;
+      } else if (device.empty()) {
+        rpt::status("No printer selected");
+        rpt::say(msg_printer_error, "No printer selected");
+        return 0;
+      } else {
+        say_printer_error(
+            std::string(dc ? "Printer Error, printer=" : "Printer DC is zero, printer=") + device +
+            (dc ? ",error=" : ", error=") + "0");
+        rs->print_error = 1;
+        return 0;
+      }
+    }
+  }
+  if (gfx_dc *dc = printer_dc(rs)) gfx_set_bk_mode(dc, gfx_bk_transparent);
+  return 1;
+}
+
+void say_printer(const char *text) {
+  PWS *w = pws_preamble();
+  rpt_state *rs = rpt_state_of(w);
+  std::string t = text ? text : "";
+  if (t.empty() && rs) t = rs->printer_caption[0] ? rs->printer_caption : rs->output_name;
+  const uint32_t had_quiet = w->pws_flags1 & pws1_quiet;
+  w->pws_flags1 |= pws1_quiet;
+  const uint16_t n = pmtlbl("!P");
+  if (!had_quiet) w->pws_flags1 &= ~pws1_quiet;
+  if (!n) return;
+  if (w->screen_data) fld_put(w->screen_data, int16_t(n), 0, t.c_str());
+  const pg_env *e = rpt::env(rs);
+  if (e && (e->env_flags & env_no_output_name)) return;
+  prompt(0x2002, n);
+}
+
+int32_t is_printer_selected() {
+  rpt_state *rs = rpt_state_of(pws_preamble());
+  return rs && rs->to_printer && rs->hdc_printer ? 1 : 0;
+}
+
+void noerrormsg_on() {
+  pws_preamble()->pws_flags1 |= pws1_quiet;
+}
+
+void noerrormsg_off() {
+  pws_preamble()->pws_flags1 &= ~pws1_quiet;
+}
+
+void kill_print() {
+  PWS *w = pws_preamble();
+  rpt_state *rs = rpt_state_of(w);
+  if (!rs || !rs->to_printer) return;
+  if (rs->print_error == 1) {
+    if (rs->doc_started && rs->hdc_printer) prn_abort_doc(printer_dc(rs));
+    rs->doc_started = rs->page_started = 0;
+    rpt::status("Report Terminated");
+    rs->page_open = 0;
+  }
+  if (rs->cancel_button) {
+    kill_button(rs->cancel_button);
+    rs->cancel_button = 0;
+    w->pws_flags4 &= ~pws4_keep_list;
+  }
+}
+
+void end_print() {
+  PWS *w = pws_preamble();
+  rpt_state *rs = rpt_state_of(w);
+  if (!rs || (w->pws_flags11 & pws11_destroying)) return;
+  pws_use(w, +1);
+  rs->end_busy = 1;
+  int32_t remembered = rs->pages_queued.load();
+  const pg_env *e = rpt::env(rs);
+  if (rs->hdc_printer && (rs->doc_started || rs->thread_alive)) {
+    for (int32_t rounds = 1; rs->thread_alive || rs->printer_page_open || rs->pages_queued > 0;
+         ++rounds) {
+      dc_lock_let_go(w);
+      if (!rs->printer_page_open && rs->pages_queued <= 0) {
+        if (e && e->last_page) {
+          rpt::wake_page_printer(rs);
+        } else {
+          rs->end_busy = 0;
+          pws_use(w, -1);
+          return;
+        }
+      }
+      sleep_ms(1);
+      if (rounds % 10000 == 0) {
+        if (rs->pages_queued == remembered) {
+          rpt::say(msg_job, "Print job stalled while spooling");
+          break;
+        }
+        remembered = rs->pages_queued;
+      }
+    }
+  }
+  {
+    job_lock lock(rs, 500);
+    if (gfx_dc *dc = printer_dc(rs)) {
+      check_for_key();
+      if (rs->doc_started) {
+        if (rs->page_started) prn_end_page(dc);
+        w->hdc_draw = w->hdc_window;
+        if (prn_end_doc(dc) != prn_ok)
+          rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+        rs->doc_started = rs->page_started = 0;
+      }
+      rs->print_job_byte = 0;
+      check_for_key();
+    }
+  }
+  w->pws_flags11 |= pws11_printer_done;
+  pws_use(w, -1);
+  rs->end_busy = 0;
+}
+
+uint16_t get_pix_per_unit(int32_t mode) {
+  PWS *w = pws_preamble();
+  rpt_state *rs = rpt_state_of(w);
+  if (!rs) {
+    const int32_t dpi = rpt::device_dpi_x(w);
+    return uint16_t(mode == 0 ? dpi / 10 : mode == 1 ? dpi : dpi * 10 / 254);
+  }
+  if (rs->to_printer && rs->hdc_printer) {
+    const int32_t v = gfx_dc_caps(printer_dc(rs), gfx_cap_logpixelsx);
+    rs->dpi_x = uint16_t(v > 0 ? v : 600);
+  } else {
+    const int32_t dpi = rpt::device_dpi_x(w);
+    rs->dpi_x = uint16_t(rs->zoom_pct ? dpi * rs->zoom_pct / 100 : dpi);
+  }
+  if (mode == 0) {
+    rs->cpi = uint16_t(rpt::printer_cpi(w));
+    return uint16_t(rs->dpi_x / rs->cpi);
+  }
+  return uint16_t(mode == 1 ? rs->dpi_x : rs->dpi_x * 10 / 254);
+}
+
+uint16_t get_cpi_lpi(uint16_t *cpi, uint16_t *lpi) {
+  PWS *w = pws_preamble();
+  const uint16_t c = uint16_t(rpt::printer_cpi(w)), l = uint16_t(rpt::printer_lpi(w));
+  if (cpi) *cpi = c;
+  if (lpi) *lpi = l;
+  return c;
+}
+
+void get_hotspot(char *out, uint32_t low, uint32_t high, const char *name) {
+  if (!out) return;
+  const uint64_t address = uint64_t(high) << 32 | low;
+  copy_text(out, 40,
+            "{{dd=" + std::string(name ? name : "") + "," + std::to_string(address) + "}}");
+}
+
+void get_hotspot_ex(char *out, uint32_t low, uint32_t high, const char *name, uint16_t c,
+                    uint16_t d, uint16_t e) {
+  if (!out) return;
+  const uint64_t address = uint64_t(high) << 32 | low;
+  copy_text(out, 40,
+            "{{ddx=" + std::string(name ? name : "") + "," + std::to_string(address) + "," +
+                std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + "}}");
+}
+
+const char *get_current_printer_name() {
+  rpt_state *rs = rpt_state_of(pws_preamble());
+  return rs ? rs->output_name : "";
+}
+
+void set_txt_y(int32_t y) {
+  if (rpt_state *rs = rpt_state_of(pws_preamble())) rs->text_y = y;
+}
+
+void set_fit_to_page(int32_t on) {
+  PWS *w = pws_preamble();
+  rpt_state *rs = rpt_state_of(w);
+  if (!rs) return;
+  printer_state *ps = rpt::printers_of(w);
+  if (on) {
+    if (ps) ps->attributes |= ptr_attr_fit;
+    rs->fit_requested = rs->fit_to_page = 1;
+  } else {
+    if (ps) ps->attributes &= ~ptr_attr_fit;
+    rs->fit_requested = rs->fit_to_page = 0;
+  }
+}
+
+int32_t rpt_list_printers(prn_printer *out, int32_t max) {
+  int32_t no_server = 0;
+  const int32_t n = prn_list(out, max, &no_server);
+  if (no_server)
+    rpt::say(msg_job, "No print server answers: only the PDF and file printers can be chosen.");
+  return n;
+}
+
+void rpt_release_printer() {
+  rpt_state *rs = rpt_state_of(pws_preamble());
+  if (!rs || !rs->hdc_printer) return;
+  rpt::spool_close(rs);
+  if (rs->doc_started) prn_abort_doc(printer_dc(rs));
+  prn_delete_dc(printer_dc(rs));
+  rs->hdc_printer = nullptr;
+  rs->doc_started = rs->page_started = 0;
+}
+
+}  // extern "C"

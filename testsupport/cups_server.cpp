@@ -1,0 +1,147 @@
+// Test support: a cupsd of the test's own (cups_server.h).
+#include "cups_server.h"
+
+#include <cups/cups.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+namespace {
+
+// A loopback port nobody listens on just now.
+int free_port() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+void write_text(const std::string &path, const std::string &text) {
+  std::ofstream(path) << text;
+}
+
+// A queue that passes what it gets to its device unchanged (gziptoany copies a document that
+// is not compressed); a queue without one would print nothing into a file.
+constexpr const char *pass_through_ppd =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"VFILE.PPD\"\n"
+    "*Manufacturer: \"Vanta\"\n*Product: \"(File)\"\n*ModelName: \"Vanta File\"\n"
+    "*ShortNickName: \"Vanta File\"\n*NickName: \"Vanta File\"\n*PSVersion: \"(3010.000) 0\"\n"
+    "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+    "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+    "*TTRasterizer: Type42\n*cupsFilter: \"application/pdf 0 gziptoany\"\n"
+    "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n*OpenUI *PageSize: PickOne\n"
+    "*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: Letter\n"
+    "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+    "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
+    "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n";
+
+http_t *connect_to(const std::string &address) {
+  const size_t colon = address.rfind(':');
+  return httpConnect2(address.substr(0, colon).c_str(), std::atoi(address.c_str() + colon + 1),
+                      nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+}
+
+}  // namespace
+
+CupsServer::CupsServer(const std::vector<std::string> &queues) {
+  char name[] = "/tmp/vanta_cups_XXXXXX";
+  if (!mkdtemp(name)) return;
+  folder_ = name;
+  chmod(name, 0755);  // the server's children run as lp
+  const std::string root = folder_ + "/root";
+  for (const char *sub : {"/root", "/root/ppd", "/spool", "/spool/tmp", "/cache", "/state", "/log"})
+    std::filesystem::create_directories(folder_ + sub);
+  const int port = free_port();
+  address_ = "127.0.0.1:" + std::to_string(port);
+  write_text(root + "/cupsd.conf",
+             "Listen 127.0.0.1:" + std::to_string(port) +
+                 "\nLogLevel warn\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+                 "JobRetryLimit 0\nPreserveJobFiles No\nPreserveJobHistory No\n"
+                 "<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
+  write_text(root + "/cups-files.conf",
+             "ServerRoot " + root + "\nRequestRoot " + folder_ + "/spool\nTempDir " + folder_ +
+                 "/spool/tmp\nCacheDir " + folder_ + "/cache\nStateDir " + folder_ +
+                 "/state\nAccessLog " + folder_ + "/log/access_log\nErrorLog " + folder_ +
+                 "/log/error_log\nPageLog " + folder_ +
+                 "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n" +
+                 // cupsd refuses to run its children as root.
+                 (geteuid() == 0 ? "User lp\nGroup lp\nSystemGroup root\n" : ""));
+  std::ostringstream printers;
+  for (size_t i = 0; i < queues.size(); ++i) {
+    write_text(root + "/ppd/" + queues[i] + ".ppd", pass_through_ppd);
+    printers << (i == 0 ? "<DefaultPrinter " : "<Printer ") << queues[i] << ">\nInfo " << queues[i]
+             << " on a file\nDeviceURI file://" << output(queues[i])
+             << "\nState Idle\nAccepting Yes\nShared No\n"
+             << (i == 0 ? "</DefaultPrinter>\n" : "</Printer>\n");
+  }
+  write_text(root + "/printers.conf", printers.str());
+  const std::string conf = root + "/cupsd.conf", files = root + "/cups-files.conf";
+  const char *argv[] = {"cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+  if (posix_spawnp(&pid_, "/usr/sbin/cupsd", nullptr, nullptr, const_cast<char **>(argv),
+                   environ) != 0) {
+    pid_ = -1;
+    return;
+  }
+  for (int i = 0; i < 200 && !ready_; ++i) {
+    if (http_t *http = connect_to(address_)) {
+      cups_dest_t *dests = nullptr;
+      const int n = cupsGetDests2(http, &dests);
+      cupsFreeDests(n, dests);
+      httpClose(http);
+      ready_ = n == int(queues.size());
+    }
+    if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+CupsServer::~CupsServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  std::error_code ec;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+bool CupsServer::wait_idle(int ms) const {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    if (http_t *http = connect_to(address_)) {
+      cups_job_t *jobs = nullptr;
+      const int n = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+      cupsFreeJobs(n, jobs);
+      httpClose(http);
+      if (n == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string CupsServer::printed(const std::string &queue) const {
+  std::ifstream f(output(queue), std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}

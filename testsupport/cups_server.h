@@ -1,0 +1,30 @@
+// Test support: a cupsd of the test's own (its own server root, listening on a loopback port)
+// with printers whose device is a file, started for the scope and stopped afterwards.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class CupsServer {
+ public:
+  // Starts cupsd with one raw queue per name, each printing into <folder>/<name>.out.
+  explicit CupsServer(const std::vector<std::string> &queues);
+  ~CupsServer();
+  CupsServer(const CupsServer &) = delete;
+  CupsServer &operator=(const CupsServer &) = delete;
+
+  bool running() const { return pid_ > 0 && ready_; }
+  const std::string &address() const { return address_; }  // "127.0.0.1:port"
+  std::string output(const std::string &queue) const { return folder_ + "/" + queue + ".out"; }
+  // Waits (at most ms) until the server has no job left to do -> true when none is left.
+  bool wait_idle(int ms = 20000) const;
+  // The bytes the queue's device got so far.
+  std::string printed(const std::string &queue) const;
+
+ private:
+  std::string folder_;
+  std::string address_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};

@@ -45,6 +45,11 @@ void complete(scr_printer_entries &e) {
   fill(e.ini_G_printers);
 }
 
+void complete(scr_report_entries &e) {
+  fill(e.show_locked_title);
+  fill(e.close_work_space);
+}
+
 template <class T>
 T stand_ins() {
   T e{};
@@ -63,7 +68,7 @@ const scr_printer_entries printer_none = stand_ins<scr_printer_entries>();
 scr_printer_entries printer_filled{};
 std::atomic<const scr_printer_entries *> printer_now{&printer_none};
 
-const scr_report_entries report_none{&nothing<void (*)(int16_t)>::call};
+const scr_report_entries report_none = stand_ins<scr_report_entries>();
 scr_report_entries report_filled{};
 std::atomic<const scr_report_entries *> report_now{&report_none};
 
@@ -102,6 +107,7 @@ void scr_set_report_entries(const scr_report_entries *e) {
   report_now.store(&report_none);
   if (!e || !e->show_locked_title) return;
   report_filled = *e;
+  complete(report_filled);
   report_now.store(&report_filled);
 }
 

@@ -39,6 +39,7 @@ struct scr_printer_entries {
 // Filled by the report run time.
 struct scr_report_entries {
   void (*show_locked_title)(int16_t redraw);  // the preview's locked title lines drawn again
+  void (*close_work_space)(PWS *pws);         // its screen ended: the page printer is let go
 };
 
 extern "C" {

@@ -36,7 +36,7 @@ namespace {
 
 struct linked_init {
   linked_init() {
-    const scr_report_entries report{show_locked_title};
+    const scr_report_entries report{show_locked_title, rpt_close_work_space};
     scr_set_report_entries(&report);
     field_display_set_report_clip(set_clip_rgn_report);
   }

@@ -38,6 +38,7 @@
 #include "screen/paint/draw.h"
 #include "screen/run/functions.h"
 #include "screen/run/module.h"
+#include "screen/upper.h"
 #include "trace_frame.h"
 
 namespace {
@@ -1070,6 +1071,11 @@ void scr_run_handover(scr_handover *h) {
   const scr_services s = current_services();
   const nav_services ns = nav_current_services();
   w->pws_flags10 |= pws10_screen_ended;
+  // A report of this screen's own ends with it: a page printer waiting for its next page is
+  // woken to end and the spool file goes. A report shared with the parent goes on there.
+  if (void *report = w->lib_data[lib_slot::rpt_state];
+      report && report != parent->lib_data[lib_slot::rpt_state])
+    scr_report().close_work_space(w);
   // What this thread still holds of the lock goes with the screen; a hold of another thread
   // (painting meanwhile) stays its own.
   dc_lock_let_go(w);

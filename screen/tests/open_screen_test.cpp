@@ -21,6 +21,7 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "record_image.h"
+#include "report_blocks.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "screen/defs/screen_source.h"
@@ -30,6 +31,7 @@
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
 #include "screen/tests/nav_env.h"
+#include "screen/upper.h"
 #include "testsupport/db_fixture.h"
 #include "testsupport/screen_env.h"
 #include "testsupport/script_guard.h"
@@ -495,6 +497,51 @@ TEST_F(open_screen, LaunchOpensAScreenOrHandsAProgramToTheRunLibrary) {
   launch("REPORTS", 1, 0);
   EXPECT_EQ(ran, "REPORTS");
   EXPECT_EQ(modal_flag, 1);
+}
+
+// A screen that ends with a report of its own lets the report run time end it (a page printer
+// waiting for its next page is woken); a report shared with the parent goes on there.
+TEST_F(open_screen, AReportOfTheScreensOwnEndsWithIt) {
+  static std::vector<PWS *> closed;
+  static rpt_state own{}, shared{};
+  struct report_case {
+    const char *name;
+    rpt_state *parents;  // the parent's report
+    rpt_state *screens;  // the report the screen has at its end
+    bool closes;
+  };
+  const report_case cases[] = {
+      {"a report of its own", nullptr, &own, true},
+      {"the parent's report", &shared, &shared, false},
+      {"no report", nullptr, nullptr, false},
+  };
+  for (const report_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    closed.clear();
+    static PWS *ended;
+    static rpt_state *at_end;
+    ended = nullptr;
+    at_end = c.screens;
+    actions["end"] = [](PWS *w) {
+      ended = w;
+      w->lib_data[lib_slot::rpt_state] = at_end;
+    };
+    scr_report_entries e{};
+    e.show_locked_title = [](int16_t) {};
+    e.close_work_space = [](PWS *w) {
+      closed.push_back(w);
+      w->lib_data[lib_slot::rpt_state] = nullptr;  // the run time lets go of it
+    };
+    scr_set_report_entries(&e);
+    top->lib_data[lib_slot::rpt_state] = c.parents;
+    script({esc});
+    screen(scr_open_by_number, 1, 9100, "");
+    scr_set_report_entries(nullptr);
+    if (ended) ended->lib_data[lib_slot::rpt_state] = nullptr;
+    top->lib_data[lib_slot::rpt_state] = nullptr;
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(closed, c.closes ? std::vector<PWS *>{ended} : std::vector<PWS *>{});
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "get/accounts.h"
 #include "get/names.h"
 #include "record/index_search.h"
 
@@ -99,8 +100,6 @@ class feeder {
     }
     return true;
   }
-  // The window had its answer before the feed ended: it wants no end-of-feed row.
-  bool window_done() const { return window_done_; }
 
  private:
   bool scan(memory_module *h, int idx, const std::string &p, int16_t mode, int *listed) {
@@ -118,7 +117,6 @@ class feeder {
     while (int64_t r = idxwld(l_.f.db, &wb)) {
       if (pb_.handshake & db_hs_no_more) {
         pb_.handshake |= db_hs_feed_done;
-        window_done_ = true;
         return false;
       }
       if (ctrlc()) return false;
@@ -180,7 +178,6 @@ class feeder {
   name_lookup &l_;
   db_pick_block &pb_;
   bool only2_;
-  bool window_done_ = false;
 };
 
 bool kwt_only(get_data *b) {
@@ -224,20 +221,6 @@ int64_t get_name_list(name_lookup &l, const std::string &typed) {
     if (!more || mode != get_mode_kind || kwt_only(l.b)) break;
     mode = get_mode_other;  // then the names not of the kind, from the typed text again
   }
-  if (!feed.window_done()) {
-    pb.flags |= db_pick_fed;
-    pb.row_dma = 0;
-    db_pick_add(&pb);
-  }
-  pb.handshake |= db_hs_feed_done;
-  // The window sets done when the user chose or left; one that is gone without it never will.
-  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(10);
-  pb.handshake = 0;
-  const int64_t chosen = pb.row_dma;
-  if (chosen) {
-    get_ui_set(get_ui_chosen);
-  } else {
-    get_ui().fetch_and(~get_ui_chosen & 0xFFFFFFFF, std::memory_order_relaxed);
-  }
-  return chosen;
+  // The end of the feed is the same for every list of the lookups.
+  return get_pick_end(l.w);
 }

@@ -282,13 +282,7 @@ void show_card(bool job) {
   PWS *w = pws_preamble();
   if (!w || !get_block()) return;
   const std::string text = get_prompt_text(w);
-  const bool shown = !(w->pws_flags12 & pws12_load_only) && w->pmt_ctl.exit_code != event_esc &&
-                     !text.empty() && text != "(FIRST)" && text != "(LAST)" && text != "(ALL)";
-  if (!shown) {
-    if (text.empty() && w->pmt_ctl.exit_code != 0) unhelp();
-    return;
-  }
-  if (get_ui_has(get_ui_failed)) return;
+  if (!get_card_wanted(w, text)) return;
   // No "add it now" from a card, and dormant accounts are found.
   const uint32_t had_no_add = w->pws_flags2 & pws2_no_add_name;
   const uint32_t had_dormant = w->pws_flags2 & pws2_show_dormant;

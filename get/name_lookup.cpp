@@ -12,6 +12,7 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "get/accounts.h"
 #include "get/names.h"
 
 namespace {
@@ -38,15 +39,6 @@ bool leaving(PWS *w) {
   for (uint16_t k : leaving_keys)
     if (key == k) return true;
   return false;
-}
-
-std::string upper_trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  s = s.substr(b);
-  for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
-  return s;
 }
 
 int32_t kind_of_letter(char c) {
@@ -101,6 +93,13 @@ std::string get_prompt_text(PWS *w) {
                      static_cast<int16_t>(w->cur_line.load()));
 }
 
+bool get_card_wanted(PWS *w, const std::string &text) {
+  const bool shown = !(w->pws_flags12 & pws12_load_only) && w->pmt_ctl.exit_code != event_esc &&
+                     !text.empty() && text != "(FIRST)" && text != "(LAST)" && text != "(ALL)";
+  if (!shown && text.empty() && w->pmt_ctl.exit_code != 0) unhelp();
+  return shown && !get_ui_has(get_ui_failed);
+}
+
 void get_put_prompt_text(PWS *w, const std::string &text) {
   fld_put(running_screen, static_cast<int16_t>(w->cur_prompt.load()),
           static_cast<int16_t>(w->cur_line.load()), text.c_str());
@@ -140,7 +139,7 @@ int64_t getnam(uint32_t flags, int32_t kind) {
       typed = true;
     } else {
       typed = true;
-      text = upper_trimmed(text);
+      text = get_upper_trimmed(text);
       get_put_prompt_text(w, text);
       if (quiet) {
         result = get_name_card(l, get_typed_search(l, text));
@@ -163,7 +162,7 @@ int64_t getnam(uint32_t flags, int32_t kind) {
           text.resize(slash);
         }
         if (star) text += '*';
-        text = upper_trimmed(text);
+        text = get_upper_trimmed(text);
         if (text.find_first_of("*?") != std::string::npos) {
           if (w->pmt_ctl.exit_code != event_esc) result = get_name_card(l, get_name_list(l, text));
         } else {
@@ -215,13 +214,7 @@ void showname() {
   get_data *b = get_block();
   if (!w || !b) return;
   const std::string text = get_prompt_text(w);
-  const bool shown = !(w->pws_flags12 & pws12_load_only) && w->pmt_ctl.exit_code != event_esc &&
-                     !text.empty() && text != "(FIRST)" && text != "(LAST)" && text != "(ALL)";
-  if (!shown) {
-    if (text.empty() && w->pmt_ctl.exit_code != 0) unhelp();
-    return;
-  }
-  if (get_ui_has(get_ui_failed)) return;
+  if (!get_card_wanted(w, text)) return;
   const uint32_t had = w->pws_flags2 & pws2_no_add_name;
   w->pws_flags2 |= pws2_no_add_name;
   const char c = w->func_arg[0];

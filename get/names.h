@@ -48,6 +48,10 @@ inline bool get_ui_has(int64_t bits) {
 
 // The current prompt's text (line cur_line of the running screen's value) and writing it back.
 std::string get_prompt_text(PWS *w);
+// Whether a card prompt function shows the card of the prompt's text: not while the screen only
+// loads, not on Esc, not for an empty text or "(FIRST)", "(LAST)", "(ALL)", not after a failed
+// lookup. An empty prompt left by a key takes the help away.
+bool get_card_wanted(PWS *w, const std::string &text);
 void get_put_prompt_text(PWS *w, const std::string &text);
 
 // The typed-text search for pattern (upper case): the name found, 0 = none.

@@ -227,7 +227,9 @@ TEST(barcode_print, BarcodeFontTextOutputReadsBack) {
     gfx_get_text_extent(dc, text.c_str(), -1, &ext);
     EXPECT_GT(ext.cx, 60);
     gfx_text_out(dc, 40, 40, text.c_str(), -1);
-    std::string path = ::testing::TempDir() + "barcode_font_" + std::to_string(c.kind) + ".png";
+    // The process id keeps two test runs at once (two builds) off each other's pictures.
+    std::string path = ::testing::TempDir() + "barcode_font_" + std::to_string(getpid()) + "_" +
+                       std::to_string(c.kind) + ".png";
     ASSERT_EQ(gfx_dc_write_png(dc, path.c_str()), gfx_ok);
     gfx_select_font(dc, gfx_stock_font(gfx_stock_system_font));
     gfx_dc_destroy(dc);
@@ -298,7 +300,7 @@ TEST_F(barcode_markup, MarkupBarcodesPrintReadably) {
   for (const Case &c : cases) {
     clear();
     paint(c.text, 20, 20, 440, 100, f_arial, 16);
-    std::string path = ::testing::TempDir() + "barcode_markup.png";
+    std::string path = ::testing::TempDir() + "barcode_markup_" + std::to_string(getpid()) + ".png";
     ASSERT_EQ(gfx_dc_write_png(page, path.c_str()), gfx_ok);
     EXPECT_TRUE(reads_back(path, c.format, c.read)) << c.text;
   }

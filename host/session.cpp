@@ -337,8 +337,8 @@ int32_t session_start(const session_options *o, session **out) {
   for (const std::string &p : dbs) {
     const int16_t d = toropen(p.c_str());
     if (d <= 0) {
-      close_databases(s);
       cache_stop();
+      close_databases(s);
       host_window_stop();
       delete s;
       return session_no_company;
@@ -348,9 +348,9 @@ int32_t session_start(const session_options *o, session **out) {
   for (const std::string &p : {product, system}) {
     const int16_t d = toropen(p.c_str());
     if (d != rec_db_product && d != rec_db_system) {
+      cache_stop();
       if (d > 0) torclose(d);
       close_databases(s);
-      cache_stop();
       host_window_stop();
       delete s;
       return session_no_library;
@@ -389,8 +389,10 @@ int32_t session_stop(session *s) {
   // the last of them here.
   for (PWS *w : s->screens) pws_use(w, -1);
   scr_release_screen(s->main);
-  close_databases(s);
+  // The cache's writer goes first: it writes its last batch to the open files and reads their
+  // handles, which closing them clears.
   cache_stop();
+  close_databases(s);
   if (s->installed_input) nav_set_input(s->previous_input);
   global_block *gb = globals_block();
   if (gb->main_pws == s->main) gb->main_pws = nullptr;

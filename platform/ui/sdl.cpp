@@ -2,7 +2,16 @@
 // every SDL call (SDL's rule); the layer's calls hand it jobs. It turns SDL events into the
 // system's key and mouse codes in the owners' input queues and into window messages, and
 // shows each top-level window as its frame with its children and carets composed on it.
+//
+// The SDL thread waits on a wake-up descriptor of its own and on the display's connection, not
+// in SDL_WaitEventTimeout: SDL wakes that wait by sending an X event to one of its windows from
+// the calling thread, and a window the SDL thread destroys meanwhile makes the X server refuse
+// the request, which ends the process. So no other thread ever calls into SDL.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,6 +28,8 @@ namespace ui_impl {
 namespace {
 
 constexpr uint32_t sdl_call_ms = 5000;  // longest wait for the SDL thread
+constexpr int idle_ms = 100;            // the SDL thread looks at SDL's state at least this often
+constexpr int unwatched_ms = 10;        // ... and this often on a display it cannot wait on
 
 // What the SDL thread keeps of a top-level window.
 struct native_window {
@@ -92,9 +103,14 @@ uint16_t sdl_modifiers(uint16_t mod) {
 
 class sdl_backend : public backend {
  public:
-  ~sdl_backend() override { stop(); }
+  ~sdl_backend() override {
+    stop();
+    if (wake_fd_ >= 0) close(wake_fd_);
+  }
 
   int start() {
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return ui_err_backend;
     std::mutex m;
     std::condition_variable cv;
     int result = -1;
@@ -320,24 +336,17 @@ class sdl_backend : public backend {
     // OpenGL behind the software renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return ui_err_backend;
-    wake_event_ = SDL_RegisterEvents(1);
-    if (wake_event_ == static_cast<uint32_t>(-1)) {
-      SDL_Quit();
-      return ui_err_backend;
-    }
     SDL_StartTextInput();
     return ui_ok;
   }
 
   void run() {
     while (!stop_.load()) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) handle(e);
       run_jobs();
       render_dirty();
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 100)) {
-        handle(e);
-        while (SDL_PollEvent(&e)) handle(e);
-      }
+      wait_for_work();
     }
     run_jobs();
     while (!tops_.empty()) drop_native(tops_.begin()->first);
@@ -399,11 +408,43 @@ class sdl_backend : public backend {
     for (auto &j : jobs) j();
   }
 
+  // Any thread: the SDL thread comes out of its wait. Never an SDL call (see the top).
   void wake() {
-    if (wake_pending_.exchange(true)) return;
-    SDL_Event e{};
-    e.type = wake_event_;
-    SDL_PushEvent(&e);
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);  // full: already woken
+  }
+
+  // The SDL thread waits for a wake-up, for the display's events, or for its idle time. It
+  // does not wait while events are already in SDL's queue or read into Xlib's.
+  void wait_for_work() {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || display_queued()) return;
+    pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {display_fd_, POLLIN, 0}};
+    const int timeout = display_fd_ < 0 && !tops_.empty() ? unwatched_ms : idle_ms;
+    if (poll(fds, display_fd_ < 0 ? 1 : 2, timeout) > 0 && (fds[0].revents & POLLIN)) {
+      uint64_t count;
+      [[maybe_unused]] ssize_t n = read(wake_fd_, &count, sizeof count);
+    }
+  }
+
+  // The display connection, learned from the first window made; the X11 one is waited on.
+  void learn_display(SDL_Window *win) {
+    if (display_fd_ >= 0) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info)) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+      x_display_ = info.info.x11.display;
+      display_fd_ = ConnectionNumber(x_display_);
+    }
+#endif
+  }
+
+  bool display_queued() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x_display_) return QLength(x_display_) > 0;
+#endif
+    return false;
   }
 
   // Marks the top-level window of w to be drawn again (any thread).
@@ -475,6 +516,7 @@ class sdl_backend : public backend {
       SDL_DestroyWindow(n->win);
       return ui_err_backend;
     }
+    learn_display(n->win);
     uint32_t id = SDL_GetWindowID(n->win);
     int px = 0, py = 0;
     SDL_GetWindowPosition(n->win, &px, &py);
@@ -509,7 +551,9 @@ class sdl_backend : public backend {
     tops_.erase(it);  // may free the record: last
   }
 
-  static ui_window *top_of(ui_window *w) { return top_level(w); }
+  static ui_window *top_of(ui_window *w) {
+    return top_level(w);
+  }
 
   std::shared_ptr<ui_window> top_by_id(uint32_t id) {
     auto it = by_id_.find(id);
@@ -594,10 +638,6 @@ class sdl_backend : public backend {
   }
 
   void handle(const SDL_Event &e) {
-    if (e.type == wake_event_) {
-      wake_pending_.store(false);
-      return;
-    }
     switch (e.type) {
       case SDL_WINDOWEVENT:
         window_event(e.window);
@@ -746,13 +786,16 @@ class sdl_backend : public backend {
   std::thread::id sdl_thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
-  std::atomic<bool> wake_pending_{false};
-  uint32_t wake_event_ = 0;
-  std::mutex m_;                            // jobs_ and dirty_
+  int wake_fd_ = -1;  // eventfd: other threads' jobs and frames for the SDL thread
+  std::mutex m_;      // jobs_ and dirty_
   std::deque<std::function<void()>> jobs_;  // for the SDL thread
   std::vector<ui_window *> dirty_;          // top-level windows to draw again
 
   // SDL thread only.
+  int display_fd_ = -1;  // the display connection to wait on; -1 until known
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display *x_display_ = nullptr;  // its Xlib display, for the events Xlib has read already
+#endif
   std::unordered_map<ui_window *, std::shared_ptr<ui_window>> tops_;  // windows with an SDL one
   std::unordered_map<uint32_t, ui_window *> by_id_;                   // by SDL window id
   std::unordered_map<int32_t, SDL_Cursor *> cursors_;                 // made so far

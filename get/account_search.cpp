@@ -137,49 +137,24 @@ int64_t get_account_list(gl_lookup &l, const std::string &text) {
   if (!get_pick_begin(w, columns, count)) return 0;
   const bool centers_only =
       center_mode(l) || ((l.flags & get_gl_center_alone) && (l.flags & get_gl_classes_only));
-  bool more = true;
-  // Each retry takes a typed character off: the retries end with the text.
-  while (more) {
-    int listed = 0;
-    for (int idx = 0; idx < 2 && more; ++idx) {
-      memory_module *h = l.f.gl_index[idx].get();
-      if (!h) continue;
-      ix_wild_block wb{};
-      wb.handle = h;
-      get_wild_pattern(&wb, pattern, key_widths[idx]);
-      while (int64_t r = idxwld(l.f.db, &wb)) {
-        if (ctrlc()) {
-          more = false;
-          break;
-        }
-        if (db_pick_has(&w->pick_list, low_word(r), high_word(r))) continue;
-        module_ptr a = get_read_account(l.f.db, r);
-        if (!a) break;
-        const uint32_t f = get_account_flags(a.get());
-        std::string description = get_element(a.get(), 2, 1);
-        if (f & get_acct_dormant) {
-          if (!dormant_shown(l)) continue;
-          description = "[DORMANT] " + description;
-        }
-        const bool center = (f & get_acct_center) != 0;
-        if (centers_only && !center) break;  // centers sort first: the scan of centers is over
-        if (!centers_only && center && !(l.flags & get_gl_center_alone)) continue;
-        const std::string row[3] = {get_element(a.get(), 1, 1).substr(0, row_number_max),
-                                    description.substr(0, row_description_max),
-                                    balance ? balance_text(a.get()) : std::string()};
-        if (!get_pick_row(w, row, count, r)) {
-          more = false;
-          break;
-        }
-        ++listed;
-      }
+  get_pick_scan(w, l.f.db, l.f.gl_index, key_widths, 2, pattern, [&](int64_t r) {
+    module_ptr a = get_read_account(l.f.db, r);
+    if (!a) return pick_scan_step::index_done;
+    const uint32_t f = get_account_flags(a.get());
+    std::string description = get_element(a.get(), 2, 1);
+    if (f & get_acct_dormant) {
+      if (!dormant_shown(l)) return pick_scan_step::skipped;
+      description = "[DORMANT] " + description;
     }
-    if (!more || listed) break;
-    if (pattern.size() < 2 || pattern[0] == '*' || pattern[1] == '*') break;
-    pattern.resize(pattern.size() - 2);  // the '*' and the last typed character, then a prefix
-    if (pattern.empty()) break;
-    pattern += '*';
-  }
+    const bool center = (f & get_acct_center) != 0;
+    // Centers sort first: past them the scan of centers is over.
+    if (centers_only && !center) return pick_scan_step::index_done;
+    if (!centers_only && center && !(l.flags & get_gl_center_alone)) return pick_scan_step::skipped;
+    const std::string row[3] = {get_element(a.get(), 1, 1).substr(0, row_number_max),
+                                description.substr(0, row_description_max),
+                                balance ? balance_text(a.get()) : std::string()};
+    return get_pick_row(w, row, count, r) ? pick_scan_step::listed : pick_scan_step::feed_done;
+  });
   const int64_t chosen = get_pick_end(w);
   w->pws_flags3 &= ~pws3_input_changed;
   return chosen;

@@ -2,6 +2,7 @@
 // and lists over their indexes, the job tree, and the account card; getgl drives them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ bool get_pick_begin(PWS *w, const pick_column *columns, int count);  // false: s
 // Adds a row (texts of every column); false when the window wants no more rows.
 bool get_pick_row(PWS *w, const std::string *texts, int count, int64_t dma);
 int64_t get_pick_end(PWS *w);
+// What a list does with one key a scan found.
+enum class pick_scan_step { skipped, listed, index_done, feed_done };
+// Feeds the list from the scans of the first `count` indexes with the pattern: each key's
+// record address goes to row() unless the list shows it already. A pass that lists nothing is
+// tried again with the last typed character taken off, until the text is used up; the
+// interrupt key ends the feed.
+void get_pick_scan(PWS *w, int16_t db, const module_ptr *indexes, const uint32_t *widths, int count,
+                   std::string pattern, const std::function<pick_scan_step(int64_t address)> &row);
 // Sets the wildcard block's pattern for an index whose keys hold width characters of text.
 struct ix_wild_block;
 void get_wild_pattern(ix_wild_block *wb, const std::string &p, uint32_t width);

@@ -171,48 +171,24 @@ int64_t get_job_list(gl_lookup &l, const std::string &text) {
   const pick_column columns[] = {
       {"Number", 140, 0x12}, {"Class", 40, 0x22}, {"Sub", 40, 0x22}, {"Description", 500, 0x12}};
   if (!get_pick_begin(w, columns, 4)) return 0;
-  bool more = true;
-  while (more) {
-    int listed = 0;
-    for (int idx = 0; idx < (second_index ? 2 : 1) && more; ++idx) {
-      memory_module *h = l.f.job_index[idx].get();
-      if (!h) continue;
-      ix_wild_block wb{};
-      wb.handle = h;
-      get_wild_pattern(&wb, pattern, key_widths[idx]);
-      while (int64_t r = idxwld(l.f.db, &wb)) {
-        if (ctrlc()) {
-          more = false;
-          break;
-        }
-        if (db_pick_has(&w->pick_list, low_word(r), high_word(r))) continue;
+  get_pick_scan(
+      w, l.f.db, l.f.job_index, key_widths, second_index ? 2 : 1, pattern, [&](int64_t r) {
         std::vector<module_ptr> chain = get_job_chain(l.f.db, r);
-        if (chain.empty()) break;
+        if (chain.empty()) return pick_scan_step::index_done;
         memory_module *job = chain[0].get();
-        if (!counts_unread(l) && !kind_wanted(l, job)) continue;
+        if (!counts_unread(l) && !kind_wanted(l, job)) return pick_scan_step::skipped;
         if (!words.empty()) {
           const std::string hay = filter_text(l.f.db, chain);
           bool any = false;
           for (const std::string &word : words) any = any || hay.find(word) != std::string::npos;
-          if (!any) continue;
+          if (!any) return pick_scan_step::skipped;
         }
         const std::string row[4] = {get_element(job, 1, 1).substr(0, row_number_max),
                                     (get_job_flags(job) & get_job_class) ? checkmark : "",
                                     fld_dint(job, 6, 1) ? checkmark : "",
                                     description(l.f.db, chain)};
-        if (!get_pick_row(w, row, 4, r)) {
-          more = false;
-          break;
-        }
-        ++listed;
-      }
-    }
-    if (!more || listed) break;
-    if (pattern.size() < 2 || pattern[0] == '*' || pattern[1] == '*') break;
-    pattern.resize(pattern.size() - 2);
-    if (pattern.empty()) break;
-    pattern += '*';
-  }
+        return get_pick_row(w, row, 4, r) ? pick_scan_step::listed : pick_scan_step::feed_done;
+      });
   const int64_t chosen = get_pick_end(w);
   w->pws_flags3 &= ~pws3_input_changed;
   return chosen;

@@ -9,6 +9,7 @@
 #include "common/rt/error.h"
 #include "common/rt/sysbase.h"
 #include "get/accounts.h"
+#include "record/index_search.h"
 
 bool get_pick_begin(PWS *w, const pick_column *columns, int count) {
   db_pick_block &pb = w->pick_list;
@@ -59,4 +60,38 @@ int64_t get_pick_end(PWS *w) {
     get_ui().fetch_and(~get_ui_chosen & 0xFFFFFFFF, std::memory_order_relaxed);
   }
   return chosen;
+}
+
+void get_pick_scan(PWS *w, int16_t db, const module_ptr *indexes, const uint32_t *widths, int count,
+                   std::string pattern, const std::function<pick_scan_step(int64_t address)> &row) {
+  bool more = true;
+  while (more) {
+    int listed = 0;
+    for (int idx = 0; idx < count && more; ++idx) {
+      memory_module *h = indexes[idx].get();
+      if (!h) continue;
+      ix_wild_block wb{};
+      wb.handle = h;
+      get_wild_pattern(&wb, pattern, widths[idx]);
+      while (int64_t r = idxwld(db, &wb)) {
+        if (ctrlc()) {
+          more = false;
+          break;
+        }
+        if (db_pick_has(&w->pick_list, low_word(r), high_word(r))) continue;
+        const pick_scan_step step = row(r);
+        if (step == pick_scan_step::index_done) break;
+        if (step == pick_scan_step::feed_done) {
+          more = false;
+          break;
+        }
+        if (step == pick_scan_step::listed) ++listed;
+      }
+    }
+    if (!more || listed) break;
+    if (pattern.size() < 2 || pattern[0] == '*' || pattern[1] == '*') break;
+    pattern.resize(pattern.size() - 2);  // the '*' and the last typed character, then a prefix
+    if (pattern.empty()) break;
+    pattern += '*';
+  }
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,6 +48,11 @@ std::string scratch_path() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vanta_print_XXXXXX";
     if (!mkdtemp(pattern.data())) return "";
     scratch_folder = pattern;
+    // The folder and any document left half drawn go with the process.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scratch_folder, ec);
+    });
   }
   return scratch_folder + "/doc" + std::to_string(++scratch_count) + ".pdf";
 }

@@ -132,6 +132,43 @@ constexpr uint16_t get_journal_customer = 2;  // the kind of a customer's journa
 // line a prepayment.
 constexpr uint8_t get_account_prepay_bits = 0x2 | 0x4;
 
+// Inventory items "INVENTORY": 1 the item number, 2 the description, 3 the part number
+// (element 1) and, as 64-bit elements 1, 2, ..., the components of a kit, 7 to 10 the quantity
+// table (one element per entry: text of 7 the unit cost, text of 8 the quantity, both scaled
+// texts with 4 decimals; 64-bit of 7 the serial record, of 8 the lot record, of 9 the location
+// record, of 10 the source link), 11 purchase documents on order (64-bit elements), 12
+// documents holding committed quantities (64-bit elements), 16 notes, 26 the category ("LABOR"
+// marks labor items); raw items -2 the flag word (2 bytes, get_item_*) and -50 (4 bytes,
+// signed; below 0: the card takes the lot record's quantity). Index 1 the number, 2 the
+// description, 3 the part number, 4 the category, 5 labor items (flag bit 0x10).
+constexpr char get_item_table[] = "INVENTORY";
+constexpr const char *get_item_indexes[] = {"1/4008/20", "2/4008/30", "3/4008/20",
+                                            "26/4008/12 1/4008/20", "-2/800E/4 1/4008/20"};
+constexpr uint16_t get_item_labor = 0x110;         // both bits, with the category "LABOR"
+constexpr uint16_t get_item_dormant = 0x200;       // dormant
+constexpr uint16_t get_item_aux_required = 0x400;  // an auxiliary record is required
+constexpr uint16_t get_item_hidden_a = 0x4000;     // listed only with directory flag 0x10000000
+constexpr uint16_t get_item_hidden_b = 0x8000;     // listed only with directory flag 0x8000000
+
+// Inventory auxiliary records "INVAUX" (serial numbers, lots and locations): 1 the auxiliary
+// number, 2 the item it belongs to (64-bit element 0), 3 the serial text, 4 the location
+// record it is kept at (64-bit element 0), 5 the description; raw items -2 the flag word
+// (2 bytes, get_aux_*) and -6 the quantity on hand (4 bytes, signed). Indexes 1 to 3 share one
+// key shape, the one the auxiliary search pattern is laid out in: the text (number, serial or
+// description) in bytes 0 to 19, the item's address in 20 to 27, the flag word's low byte (the
+// kind) at 28 and the location's address from byte 30. Index 4 lists an item's records: the
+// item's address in bytes 0 to 7, the kind at 8, the quantity (4 bytes) from 10, then the
+// number. Index 5 the location and the number.
+constexpr char get_aux_table[] = "INVAUX";
+constexpr const char *get_aux_indexes[] = {
+    "1/4008/20 2/B/8 -2/2/2 4/B/8", "3/4008/20 2/B/8 -2/2/2 4/B/8", "5/4008/20 2/B/8 -2/2/2 4/B/8",
+    "2/800B/8 -2/2/2 -6/3/4 1/4008/20", "4/800B/8 1/4008/20"};
+constexpr uint16_t get_aux_dormant = 0x1;
+constexpr uint16_t get_aux_serial = 0x2;
+constexpr uint16_t get_aux_lot = 0x4;
+constexpr uint16_t get_aux_location = 0x8;
+constexpr uint16_t get_aux_by_factor = 0x10;  // quantity kept by factor
+
 extern "C" {
 
 // Per-work-space start: makes the calling work space's block when it has none (and logs the

@@ -31,6 +31,7 @@ const table_def tables[] = {
     def(get_vendor_table, get_link_indexes),     def(get_employee_table, get_link_indexes),
     def(get_receipt_table, get_receipt_indexes), def(get_journal_table, get_journal_indexes),
     def(get_gl_table, get_gl_indexes),           def(get_job_table, get_job_indexes),
+    def(get_item_table, get_item_indexes),       def(get_aux_table, get_aux_indexes),
 };
 
 // The description of index k in a definition, "" when it has none.

@@ -21,6 +21,14 @@ void release_printer_driver();
 // library's key wait calls it on the host's request.
 int32_t ptr_setup();
 
+// Printer selection
+//
+// Picks the calling work space's printer: text names it (a printer name, "type=" and a printer
+// type, or empty for the station's default or the pick list) and gets the chosen printer's
+// text back (at least 260 bytes); options are the selection mode bits; the last two words are
+// not read. -> 1 when a printer is selected and usable, 0 when not (a nested call: 0 at once).
+int32_t ptr_select(char *text, uint32_t options, uint32_t, uint32_t);
+
 // Open printers
 //
 // Opens the printer of that name for the calling work space's output; null when name is empty

@@ -1,7 +1,9 @@
 // The item lookup's displays: not built yet, so nothing is listed, picked or shown.
 #include "get/inventory.h"
 
-int64_t get_inventory_dir(int16_t, uint32_t, const char *) { return 0; }
+int64_t get_inventory_dir(int16_t, uint32_t, const char *) {
+  return 0;
+}
 int32_t get_quantity_pick(int16_t, uint32_t, int64_t, int64_t *, int64_t *, int64_t *, int64_t *) {
   return 0;
 }

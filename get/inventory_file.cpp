@@ -26,4 +26,6 @@ module_ptr read_in(int16_t db, uint16_t file, int64_t dma) {
 module_ptr get_read_item(const inventory_files &f, int64_t dma) {
   return read_in(f.db, f.items, dma);
 }
-module_ptr get_read_aux(const inventory_files &f, int64_t dma) { return read_in(f.db, f.aux, dma); }
+module_ptr get_read_aux(const inventory_files &f, int64_t dma) {
+  return read_in(f.db, f.aux, dma);
+}

@@ -7,7 +7,6 @@
 #include "backend.h"
 #include "common/global_block.h"
 #include "common/record.h"
-#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
@@ -40,9 +39,9 @@ bool valid(int index) {
 // The one-of-a-kind record of the work space's database; null when none is open (printing
 // needs none).
 memory_module *one_of_a_kind(PWS *w, int16_t slot) {
-  char name[261] = "";
-  db_file_name(w->db_number, name, 0);
-  return name[0] ? rcone(int16_t(w->db_number), slot) : nullptr;
+  const uint16_t db = w->db_number;
+  const bool open = db < gb_databases && globals_block()->db_handle[db];
+  return open ? rcone(int16_t(db), slot) : nullptr;
 }
 
 // The attribute bit a "type=" number stands for.

@@ -84,7 +84,7 @@ void ptr_load_entry(PWS *w, printer_state *ps) {
   if (!e) return;
   load_into(w, ps, *e, l.default_printer_id);
   PWS *parent = w->parent_pws;
-  if (!is_setup_screen_name(w->screen_name) || !parent) return;
+  if (!is_setup_screen_name(get_screen_name(0)) || !parent) return;
   auto *pps = static_cast<printer_state *>(parent->lib_data[lib_slot::printers]);
   if (!pps || pps == ps) return;
   PutPWS(parent);

@@ -75,7 +75,6 @@ int32_t printers_library_entry(void *instance, uint32_t) {
 }
 
 void *ptr_version_info() {
-  pws_preamble();
   global_block *g = globals_block();
   sb_call_export("PRINTERS", "", "");
   str_copy("NONE", g->build_code, 9);

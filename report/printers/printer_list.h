@@ -27,7 +27,9 @@ void ptr_list_retake(int holds);
 printer_list &ptr_list_now();
 // Empties the list; the next use builds it again.
 void ptr_list_drop();
-// Builds the list from the printers the back-end has: each becomes one entry.
+// Builds the list: the saved definitions of this station whose printer the back-end has, then
+// the back-end's other printers but those the station hides ("HIDE PRINTERS"); the station's
+// default definition from "DEFAULT PRINTER", else the user's default entry of the record.
 void ptr_list_build();
 // Sorts the list by name (case-blind; equal names keep their order), every field of an entry
 // going with it and the current printer staying on its entry; marks it sorted.
@@ -38,6 +40,19 @@ int ptr_list_add(const printer_entry &e);
 printer_entry *ptr_entry(int index);
 // Index of the entry with that serial, 0 when it is gone.
 int ptr_index_of_serial(uint32_t serial);
+
+// Saved definitions
+//
+// The one-of-a-kind record of slot in the work space's database; null when none is open.
+// The caller releases it (sb_free_module).
+memory_module *ptr_one_of_a_kind(PWS *w, int16_t slot);
+constexpr int16_t ptr_definitions_slot = 11;  // the printer-definition record
+// An element's text and number.
+std::string ptr_field_text(memory_module *r, int16_t field, int16_t element);
+int32_t ptr_field_number(memory_module *r, int16_t field, int16_t element);
+// The list entry of definition k of the printer-definition record (name and device its
+// printer's name, saved set, the attributes as stored).
+printer_entry ptr_definition_entry(memory_module *defs, int16_t k);
 
 // Remote-desktop suffixes: a listed name cut before the first of " (FROM ", " IN SESSION",
 // "/SESSION " and " (REDIRECTED " (any case).

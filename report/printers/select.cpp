@@ -17,31 +17,16 @@
 
 namespace {
 
-constexpr int32_t out_text_max = 198;  // characters the caller's buffer receives
-constexpr int16_t defaults_slot = 10;  // the System Defaults record
-constexpr int16_t definitions_slot = 11;
+constexpr int32_t out_text_max = 198;   // characters the caller's buffer receives
+constexpr int16_t defaults_slot = 10;   // the System Defaults record
 constexpr int16_t show_all_prompt = 7;  // the set-up screen's Show All Printers check box
 
-std::string field_text(memory_module *r, int16_t field, int16_t element) {
-  char buf[300];
-  str_copy(fld_text(r, field, element), buf, sizeof buf - 1);
-  return buf;
-}
-
 int32_t field_number(memory_module *r, int16_t field, int16_t element) {
-  return int32_t(std::atol(field_text(r, field, element).c_str()));
+  return ptr_field_number(r, field, element);
 }
 
 bool valid(int index) {
   return ptr_entry(index) != nullptr;
-}
-
-// The one-of-a-kind record of the work space's database; null when none is open (printing
-// needs none).
-memory_module *one_of_a_kind(PWS *w, int16_t slot) {
-  const uint16_t db = w->db_number;
-  const bool open = db < gb_databases && globals_block()->db_handle[db];
-  return open ? rcone(int16_t(db), slot) : nullptr;
 }
 
 // The attribute bit a "type=" number stands for.
@@ -155,39 +140,18 @@ void build_show_all(ptr_run &r) {
   l.cur_printer = 0;
   l.sorted = 0;
   l.built = 1;
-  memory_module *defs = one_of_a_kind(r.w, definitions_slot);
+  memory_module *defs = ptr_one_of_a_kind(r.w, ptr_definitions_slot);
   if (!defs) return;
   for (int16_t k = 1; k < 32767; ++k) {
-    const std::string windows_name = field_text(defs, 10, k);
+    const std::string windows_name = ptr_field_text(defs, 10, k);
     if (windows_name.empty()) break;
-    printer_entry e{};
-    ptr_copy(e.name, sizeof e.name, windows_name);
-    ptr_copy(e.device, sizeof e.device, windows_name);
-    ptr_copy(e.description, sizeof e.description, field_text(defs, 14, k));
-    ptr_copy(e.station_id, sizeof e.station_id, field_text(defs, 15, k));
-    e.margin_top = int16_t(field_number(defs, 12, k));
-    e.margin_bottom = int16_t(field_number(defs, 27, k));
-    e.margin_left = int16_t(field_number(defs, 13, k));
-    e.margin_right = int16_t(field_number(defs, 28, k));
-    e.copies = int16_t(field_number(defs, 16, k));
-    e.paper_length = uint16_t(field_number(defs, 17, k));
-    e.paper_width = uint16_t(field_number(defs, 18, k));
-    ptr_copy(e.paper_bin, sizeof e.paper_bin, field_text(defs, 19, k));
-    ptr_copy(e.font, sizeof e.font, field_text(defs, 20, k));
-    e.font_size = uint16_t(field_number(defs, 21, k));
-    e.lines_per_inch = uint16_t(field_number(defs, 22, k));
-    e.pitch = uint16_t(field_number(defs, 23, k));
-    e.definition_id = field_number(defs, 24, k);
-    e.font_quality = uint16_t(field_number(defs, 29, k));
-    e.font_width = uint16_t(field_number(defs, 30, k));
-    e.font_weight = uint16_t(field_number(defs, 31, k));
+    printer_entry e = ptr_definition_entry(defs, k);
     e.saved = 1;
     e.exists = 0;
     for (const ptr_backend_printer &p : there)
       if (ptr_same_nocase(p.name, windows_name)) e.exists = 1;
     const bool is_default = l.default_printer_id ? l.default_printer_id == e.definition_id
                                                  : windows_name == system_default;
-    e.attributes = uint32_t(std::strtoul(field_text(defs, 11, k).c_str(), nullptr, 10));
     e.attributes = is_default ? e.attributes | ptr_attr_default : e.attributes & ~ptr_attr_default;
     ptr_list_add(e);
     ++l.list_count;
@@ -198,7 +162,7 @@ void build_show_all(ptr_run &r) {
 
 // The station's default font size: System Defaults field 2 element 51, 12 when none.
 uint16_t default_font_size(PWS *w) {
-  memory_module *defs = one_of_a_kind(w, defaults_slot);
+  memory_module *defs = ptr_one_of_a_kind(w, defaults_slot);
   const int32_t n = defs ? field_number(defs, 2, 51) : 0;
   if (defs) sb_free_module(defs);
   return n > 0 ? uint16_t(n) : 12;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/rt/access.h"
 #include "platform/print/print_job.h"
 #include "report/printers/backend.h"
 #include "report/printers/printer_list.h"
@@ -12,16 +13,23 @@
 #include "testsupport/cups_server.h"
 #include "testsupport/pws_env.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
 class cups_backend : public pws_env {
  protected:
+  void SetUp() override {
+    pws_env::SetUp();
+    acc_set_station_folder(stations_.path());  // no station settings
+  }
   void TearDown() override {
     prn_set_server(nullptr);
     ptr_set_backend(nullptr);
+    acc_set_station_folder(nullptr);
     pws_env::TearDown();
   }
+  TempFolder stations_;
 };
 
 TEST_F(cups_backend, ListsTheServersQueuesAndSelectsThem) {

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/field.h"
 #include "report/printers/backend.h"
 #include "report/printers/printer_list.h"
 #include "report/printers/printers.h"
 #include "testsupport/db_fixture.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ class setup_selection : public DbFixture {
  protected:
   void SetUp() override {
     DbFixture::SetUp();
+    acc_set_station_folder(stations_.path());
+    std::strcpy(globals_block()->station_id, "ST1");
     db_ = open_new();
     pws_->db_number = uint16_t(db_);
     pws_->screen_rec = rctmp();  // the set-up screen's definition: its name
@@ -37,6 +41,8 @@ class setup_selection : public DbFixture {
     sb_free_module(pws_->screen_data);
     sb_free_module(pws_->screen_rec);
     pws_->screen_data = pws_->screen_rec = nullptr;
+    globals_block()->station_id[0] = 0;
+    acc_set_station_folder(nullptr);
     DbFixture::TearDown();
   }
 
@@ -56,6 +62,7 @@ class setup_selection : public DbFixture {
     ASSERT_NE(rcwrtd(db_, defs), 0);
   }
 
+  TempFolder stations_;  // the workstation settings
   int16_t db_ = 0;
   printer_state *ps_ = nullptr;
   ptr_fixture_backend backend_{{}};
@@ -106,6 +113,38 @@ TEST_F(setup_selection, ShowAllListsEveryDefinitionMarkedWithItsPrinter) {
   ASSERT_EQ(ptr_select(text, ptr_opt_keep, 0, 0), 1);
   EXPECT_EQ(ps_->show_all, 0);
   EXPECT_EQ(ptr_list_now().entries.size(), 2u);
+}
+
+TEST_F(setup_selection, TheListHoldsThisStationsDefinitionsAndThePrintersNotHidden) {
+  fld_put(pws_->screen_rec, 1, 1, "MAIN");  // not the set-up screen
+  backend_.list_.resize(4);
+  backend_.list_[0].name = "office IN SESSION 2";
+  backend_.list_[0].device = "office-dev";
+  backend_.list_[1].name = "Receipts";
+  backend_.list_[2].name = "Label";
+  backend_.list_[3].name = "Hidden One";
+  define(1, "office", "Office", "", "41", "0");          // any station's
+  define(2, "receipts", "Counter", "OTHER", "52", "0");  // another station's
+  define(3, "gone", "Old laser", "ST1", "53", "0");      // its printer is not there
+  ASSERT_EQ(acc_station_set("HIDE PRINTERS", "|HIDDEN ONE|"), 0);
+  ASSERT_EQ(acc_station_set("DEFAULT PRINTER", "41"), 0);
+  ptr_set_backend(&backend_);
+  char text[260] = "";
+  ASSERT_EQ(ptr_select(text, ptr_opt_default, 0, 0), 1);
+  EXPECT_STREQ(text, "Office, office-dev") << "the station's default definition";
+  EXPECT_EQ(ps_->paper_length, 1400) << "the definition's page";
+  EXPECT_EQ(ps_->lines_per_inch, 8);
+  ptr_list_guard g;
+  const printer_list &l = ptr_list_now();
+  EXPECT_EQ(l.default_printer_id, 41);
+  ASSERT_EQ(l.entries.size(), 3u);
+  EXPECT_STREQ(l.entries[0].name, "Label");
+  EXPECT_STREQ(l.entries[1].name, "office IN SESSION 2") << "listed as the printer is named";
+  EXPECT_STREQ(l.entries[1].description, "Office");
+  EXPECT_EQ(l.entries[1].saved, 1);
+  EXPECT_STREQ(l.entries[2].name, "Receipts");
+  EXPECT_STREQ(l.entries[2].description, "") << "another station's definition is not used";
+  EXPECT_EQ(l.entries[2].saved, 0);
 }
 
 TEST_F(setup_selection, TheDescriptionPromptFiltersThePickList) {

@@ -10,12 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "report/printers/backend.h"
 #include "report/printers/printer_list.h"
 #include "report/printers/printers.h"
 #include "testsupport/pws_env.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -43,10 +45,12 @@ class selection : public pws_env {
  protected:
   void SetUp() override {
     pws_env::SetUp();
+    acc_set_station_folder(stations_.path());  // no station settings
     ptr_set_backend(&backend_);
   }
   void TearDown() override {
     ptr_set_backend(nullptr);
+    acc_set_station_folder(nullptr);
     pws_env::TearDown();
   }
 
@@ -70,6 +74,7 @@ class selection : public pws_env {
     ptr_set_backend(&backend_);
   }
 
+  TempFolder stations_;
   ptr_fixture_backend backend_{fixture_printers()};
 };
 

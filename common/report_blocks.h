@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
+struct PWS;
 struct memory_module;
 struct printer_conn;  // an open printer of the printers library
 struct rpt_state;
@@ -318,6 +320,11 @@ struct printer_state {
   int16_t margin_right;    // hundredths of an inch
   int16_t margin_bottom;   // hundredths of an inch
   uint16_t copies_wanted;  // copies of each page; 0 = 1
+  uint32_t print_flags;    // the attributes, pitch and line bits following pitch and
+                           // lines_per_inch; 0x10 kept from before when the printer has no font
+  // Selection bookkeeping
+  PWS *busy_pws;  // the work space whose selection set busy; a child's copy made while
+                  // its parent selects names the parent, and its busy does not hold
 };
 
 // Printer attribute bits (printer_state::attributes) that the report run time reads.
@@ -327,3 +334,54 @@ constexpr uint32_t ptr_attr_pitch17 = 0x80;
 constexpr uint32_t ptr_attr_lpi8 = 0x200;
 constexpr uint32_t ptr_attr_lpi10 = 0x400;
 constexpr uint32_t ptr_attr_fit = 0x80000000;
+constexpr uint32_t ptr_attr_default = 0x100;    // the station's default printer
+constexpr uint32_t ptr_attr_landscape = 0x800;  // landscape
+
+// One printer of the process's printer list: a saved definition of this station or a printer
+// the print system has. The numbers after each field are the list's field numbers, which the
+// set-up screen and the show-all view use.
+struct printer_entry {
+  char description[40];     // 1: description of the definition ("" for a plain printer)
+  char name[260];           // 2: the printer as listed, maybe with a remote-desktop suffix
+  char device[260];         // 3: device name to open it by
+  char page_text2[40];      // 4: copied to page_record field 2 on selection
+  char page_text3[40];      // 5: copied to page_record field 3 on selection
+  char station_id[12];      // 6: station id of the definition
+  uint32_t attributes;      // 7: ptr_attr_* and the printer-type bits
+  int16_t margin_top;       // 8: hundredths of an inch; -1 none, 0 the printer's offset
+  int16_t margin_left;      // 9
+  int16_t margin_bottom;    // 10
+  int16_t margin_right;     // 11
+  int16_t copies;           // 12: 0 = 1
+  uint16_t paper_length;    // 13: hundredths of an inch
+  uint16_t paper_width;     // 14: hundredths of an inch
+  char paper_bin[60];       // 15: a bin name, optionally "[[" number "]]"
+  char font[40];            // 16
+  uint16_t font_size;       // 17: points, 0 = default
+  uint16_t lines_per_inch;  // 18: 0 = 6
+  uint16_t pitch;           // 19: 0 = 10
+  uint8_t saved;            // 20: 1 = from a saved definition; not 0 also means measured
+  char note[40];            // 21: free text of the list's builder
+  int8_t exists;            // 22: show-all view: 1 the printer is there, 0 not, -1 not known
+  void *cached_dc;          // 23: a device context kept for the entry, null none
+  int32_t definition_id;    // 24: id of the printer definition, 0 none
+  uint16_t font_quality;    // 25: 1 to 4, 0 = 3
+  uint16_t font_width;      // 26: 1 to 9, 0 = 5
+  uint16_t font_weight;     // 27: 1 to 9, 0 = 5
+  uint32_t serial;          // made by the list: an entry's own number, never reused, so that
+                            // a choice made while the list was unlocked finds its entry
+};
+
+// The process's printer list and the selection's shared words. One for the process (ptr_list,
+// common/printers.h); every read and change holds its lock (ptr_list_guard), which ptr_select
+// holds while it selects, re-entrant for its own thread.
+struct printer_list {
+  std::vector<printer_entry> entries;  // index n of the selection is entries[n - 1]
+  uint16_t cur_printer;                // 1-based index of the current printer, 0 none
+  int16_t sorted;                      // 1 = sorted by name
+  int16_t list_count;                  // the set-up screen's counter of the list
+  int32_t default_printer_id;          // id of this station's default printer definition, 0 none
+  uint32_t next_serial;                // serial of the next entry added
+  int16_t show_all_warned;             // the show-all warning was shown in this process
+  int16_t built;                       // 1 once the list was built from the printer back-end
+};

@@ -27,10 +27,6 @@
 
 namespace {
 
-// Work-space and environment bits of the destination set-up.
-constexpr uint32_t pws11_p_from_program = 0x10000;  // a "P" was not typed by the user
-constexpr uint32_t pws6_keep_buffers = 0x20000;     // the page buffers are not reallocated
-
 constexpr uint32_t msg_path_error = 16;
 constexpr uint32_t msg_refused = 0x2000000;
 constexpr uint32_t ask_three = 0x4181B02;  // the question's box style
@@ -301,7 +297,7 @@ void settle_page(PWS *w, rpt_state *rs, pg_env *e) {
   e->env_page_length = rs->page_length;
   e->env_body_lines = rs->body_lines;
   e->env_page_width = rs->page_width;
-  if (!(w->pws_flags6 & pws6_keep_buffers)) pagesize();
+  pagesize();
 }
 
 }  // namespace
@@ -390,6 +386,8 @@ void rpt_setup(const char *text_in) {
   if (e->env_flags & env_ask_on_preview) s = false;
   const int port = L.size() == 1 && L[0] >= '1' && L[0] <= '5' ? L[0] - '0' : 0;
   char letter = 0;
+  bool asked = false;          // the user chose the letter in the question
+  bool kept_previous = false;  // no printer could be selected: the previous choice stays
   if (port) {
     rs->to_screen = 0;
     if (!take_port(w, rs, port)) {
@@ -425,6 +423,7 @@ void rpt_setup(const char *text_in) {
     }
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
     if (offered.find(letter) == std::string::npos) letter = preset;
+    asked = true;
   } else if (s) {
     letter = 'S';
   } else if (p) {
@@ -452,7 +451,7 @@ void rpt_setup(const char *text_in) {
       options = 4;
     else
       options = rs->rerun ? 0x10 : (allows('D') || (e->env_flags & env_no_output_name)) ? 8 : 0;
-    const bool typed = !(w->pws_flags11 & pws11_p_from_program);
+    const bool typed = (allows('P') || asked) && !(w->pws_flags11 & pws11_program_p);
     if (ps)
       ps->want_dc =
           int16_t(w->pmt_ctl.end_key == 313 || typed || upper(w->screen_name) == "ENCRYPT");
@@ -463,6 +462,7 @@ void rpt_setup(const char *text_in) {
       ok = scr_printers().ptr_select(printer, section | 8, 0, 0);
     }
     if (!ok) {
+      kept_previous = true;
       rs->to_screen = was_screen;
       rs->to_printer = (options & 4) && upper(d.printer).rfind("TYPE=", 0) != 0 ? 0 : was_printer;
     } else {
@@ -577,7 +577,7 @@ void rpt_setup(const char *text_in) {
   if (letter == 'S') {
     rs->to_screen = 1;
     copy_text(rs->output_name, sizeof rs->output_name, "Screen, ");
-  } else {
+  } else if (!kept_previous) {
     rs->to_screen = 0;
   }
 
@@ -619,9 +619,9 @@ void rpt_setup_pf() {
   }
   char text[sizeof w->func_arg];
   copy_text(text, sizeof text, w->func_arg);
-  w->pws_flags11 |= pws11_p_from_program;
+  w->pws_flags11 |= pws11_program_p;
   rpt_setup(text);
-  w->pws_flags11 &= ~pws11_p_from_program;
+  w->pws_flags11 &= ~pws11_program_p;
   w->func_arg[0] = 0;
 }
 

@@ -29,7 +29,6 @@ constexpr int16_t popup_status = 6;
 constexpr int16_t popup_start = 7;
 constexpr int16_t popup_answer = 8;
 
-constexpr uint32_t pws6_alt_pending = 0x400000;  // an Alt letter waits for its handler
 constexpr uint16_t key_f9 = 319, key_f10 = 320;
 constexpr size_t path_max = 259;
 

@@ -62,6 +62,11 @@ int32_t select_office(char *text, uint32_t options, uint32_t, uint32_t) {
   return 1;
 }
 
+int32_t select_none(char *, uint32_t options, uint32_t, uint32_t) {
+  selections.push_back(options);
+  return 0;
+}
+
 std::string contents(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -308,6 +313,33 @@ TEST_F(destination, APortPrintsOnTheDeviceItsStationSettingNames) {
   EXPECT_EQ(rs->to_printer, 2);
   EXPECT_EQ(rs->to_file, 0);
   EXPECT_STREQ(printer->device_name, "receipts");
+}
+
+TEST_F(destination, WithNoPrinterToSelectThePreviousChoiceStays) {
+  scr_printer_entries e = scr_printers();
+  e.ptr_select = select_none;
+  scr_set_printer_entries(&e);
+  rs->to_screen = 1;
+  rpt_setup("P");
+  EXPECT_EQ(selections, (std::vector<uint32_t>{0, 8})) << "the text's printer, then any";
+  EXPECT_EQ(rs->to_screen, 1);
+  EXPECT_EQ(rs->to_printer, 0);
+  EXPECT_EQ(rs->print_error, 0);
+}
+
+TEST_F(destination, FromAPromptFunctionTheTextIsTheArgumentAndDPutsUpCancelPrinting) {
+  PWS *w = pws_preamble();
+  std::snprintf(w->func_arg, sizeof w->func_arg, "D");
+  rpt_setup_pf();
+  EXPECT_EQ(w->func_arg[0], 0);
+  EXPECT_FALSE(w->pws_flags11 & pws11_program_p);
+  EXPECT_EQ(selections, (std::vector<uint32_t>{8})) << "no question for D";
+  EXPECT_EQ(printer->want_dc, 0) << "a program's P is not the user's";
+  EXPECT_EQ(rs->to_printer, 1);
+  button_rec *b = get_button_xyz(rs->cancel_button);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->cell.width, 200);
+  EXPECT_EQ(b->code, 'C');
 }
 
 TEST_F(destination, TheDestinationButtonsFollowTheLettersOffered) {

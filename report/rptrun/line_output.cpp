@@ -546,6 +546,13 @@ void rm_rprint(uint32_t, uint32_t action_arg) {
     rs->body_lines = std::min(e->env_body_lines, rs->page_length);
   }
   if (!rs->line_work_module || !rs->page_text || !rs->page_length || !rs->page_width) return;
+  // A previewed report that asks for the destination chooses it before its first line: the
+  // set-up makes the page buffers again, so never while a page is being made.
+  if (rs->to_screen && (e->env_flags & env_ask_on_preview) && !rs->page_open && e->page_no == 1 &&
+      rs->lines_spooled == 0) {
+    rpt_setup("D");
+    if (rs->print_error || !rs->line_work_module || !rs->page_text) return;
+  }
   const uint16_t kind = rs->print_mode & rpt_mode_kind;
   const bool positioned_row = kind == rpt_kind_row_col || kind == rpt_kind_row_centre;
   const uint16_t row_before = e->cur_row;

@@ -315,6 +315,18 @@ TEST_F(destination, APortPrintsOnTheDeviceItsStationSettingNames) {
   EXPECT_STREQ(printer->device_name, "receipts");
 }
 
+TEST_F(destination, APreviewThatAsksForTheDestinationPrintsOnThePrinter) {
+  rpt_setup("S");
+  env->env_flags |= env_ask_on_preview;
+  rpt_prog_print("first line", 0, 0, 0);
+  EXPECT_EQ(selections, (std::vector<uint32_t>{8})) << "chosen without a question";
+  EXPECT_EQ(rs->to_screen, 0);
+  EXPECT_EQ(rs->to_printer, 1);
+  EXPECT_NE(row(0).find("first line"), std::string::npos) << row(0);
+  rpt_prog_print("second line", 0, 0, 0);
+  EXPECT_EQ(selections.size(), 1u) << "once, before the first line";
+}
+
 TEST_F(destination, WithNoPrinterToSelectThePreviousChoiceStays) {
   scr_printer_entries e = scr_printers();
   e.ptr_select = select_none;

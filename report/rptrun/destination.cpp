@@ -152,10 +152,11 @@ std::string with_extension(const std::string &p, const char *ext) {
   return p + ext;
 }
 
-// The output-file pop-up by name: its answers, starting from the report's out_path.
-rpt_popup run_popup(PWS *w, rpt_state *rs, const char *name) {
+// The output-file pop-up by name: its answers, starting from the report's out_path (or the
+// path given, which may be longer).
+rpt_popup run_popup(PWS *w, rpt_state *rs, const char *name, const std::string &from = "") {
   rs->popup = rpt_popup{};
-  copy_text(rs->popup.path, sizeof rs->popup.path, rs->out_path);
+  copy_text(rs->popup.path, sizeof rs->popup.path, from.empty() ? rs->out_path : from);
   rpt::popup_runner()(w, name, &rs->popup);
   rpt_popup a = rs->popup;
   // A pop-up that never ran is given up, as Esc gives it up.
@@ -441,6 +442,7 @@ void rpt_setup(const char *text_in) {
   }
 
   bool file_output = false;
+  std::string file_path;  // the text file's path as typed
   if (letter == 'P' && !port) {
     printer_state *ps = rpt::printers_of(w);
     rs->doc_name[0] = 0;
@@ -501,10 +503,11 @@ void rpt_setup(const char *text_in) {
         if (d.file.empty()) {
           a = run_popup(w, rs, "printtofile");
           if (given_up(a)) return give_up(w, rs, previous_path);
-          copy_text(rs->out_path, sizeof rs->out_path, a.path);
+          path = a.path;
           rs->length_mode = a.flag;
           if (a.csv == 'Y' || a.csv == 'y') rs->to_csv = 1;
         }
+        file_path = path;
         file_output = true;
         break;
       }
@@ -557,20 +560,26 @@ void rpt_setup(const char *text_in) {
   }
 
   // The output file: a path error or a refused replacement asks for the path again.
+  // A path longer than the report keeps is a path error too: a shortened one would name
+  // another file.
   while (file_output) {
     bool declined = false;
-    const int fd = create_output(rs->out_path, &declined);
+    int fd = -1;
+    if (file_path.size() < sizeof rs->out_path) {
+      copy_text(rs->out_path, sizeof rs->out_path, file_path);
+      fd = create_output(file_path, &declined);
+    }
     if (fd >= 0) {
       rs->out_file = fd;
-      std::string shown = std::string(rs->out_path) + "  ";
+      std::string shown = file_path + "  ";
       copy_text(rs->output_name, sizeof rs->output_name, shown);
       rs->too_long_shown = 0;
       break;
     }
     if (!declined) rpt::say(msg_path_error, path_error);
-    const rpt_popup a = run_popup(w, rs, "printtofile");
+    const rpt_popup a = run_popup(w, rs, "printtofile", file_path);
     if (given_up(a)) return give_up(w, rs, previous_path);
-    copy_text(rs->out_path, sizeof rs->out_path, a.path);
+    file_path = a.path;
     rs->length_mode = a.flag;
     if (a.csv == 'Y' || a.csv == 'y') rs->to_csv = 1;
   }

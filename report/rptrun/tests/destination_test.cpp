@@ -219,6 +219,19 @@ TEST_F(destination, APathErrorSaysSoAndAsksForThePathAgain) {
   EXPECT_EQ(std::string(rs->output_name), good + "  ");
 }
 
+TEST_F(destination, APathTooLongToKeepIsAskedForAgainNotShortened) {
+  const std::string longer = out_.file(std::string(140, 'a') + ".txt"),
+                    good = out_.file("short.txt");
+  replies.push_back({good});
+  rpt_setup(("F;" + longer).c_str());
+  EXPECT_NE(msg_log_find("File path or directory error."), -1);
+  ASSERT_EQ(popup_paths.size(), 1u);
+  EXPECT_EQ(popup_paths[0], longer) << "shown whole, to be corrected";
+  EXPECT_EQ(rs->out_path, good);
+  EXPECT_TRUE(fs::exists(good));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(destination, ALinkAtThePathIsNeverFollowed) {
   const std::string target = out_.file("target.txt"), link = out_.file("x.txt");
   { std::ofstream(target) << "kept"; }

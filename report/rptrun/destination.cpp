@@ -171,7 +171,7 @@ bool given_up(const rpt_popup &a) {
 // The user gave up a pop-up: nothing is made of the report.
 void give_up(PWS *w, rpt_state *rs, const std::string &previous) {
   if (std::strcmp(rs->out_path, "Q") == 0) copy_text(rs->out_path, sizeof rs->out_path, previous);
-  w->pmt_ctl.exit_code = 0;
+  if (w->pmt_ctl.exit_code == 6) w->pmt_ctl.exit_code = 0;  // the Esc is taken
   stop_funcs();
   rs->section_mark = 0;
   rs->print_error = 1;

@@ -115,15 +115,15 @@ void disk_full_buttons() {
 uint16_t destination_buttons() {
   rpt_state *rs = rpt_state_of(pws_preamble());
   if (!rs || take_buttons_down(rs)) return 0xFFFE;
-  uint16_t *slots[] = {&rs->button1, &rs->button2, &rs->button3, &rs->button3};
-  for (int i = 0; i < 4 && rs->dest_letters[i]; ++i) {
+  // At most three letters are offered: a button without a handle of its own would never go.
+  uint16_t *slots[] = {&rs->button1, &rs->button2, &rs->button3};
+  for (int i = 0; i < 3 && rs->dest_letters[i]; ++i) {
     const char c = rs->dest_letters[i];
     const char *caption = c == 'F'   ? "[{F}]ile"
                           : c == 'P' ? "[{P}]rinter"
                           : c == 'S' ? "[{S}]creen"
                                      : nullptr;
     if (!caption) break;
-    if (i == 3 && *slots[i]) kill_button(*slots[i]);
     *slots[i] = make_button(174 + 60 * i, 272, 60, 25, c, caption, rs->answer_key == uint16_t(c));
   }
   return 0xFFFE;

@@ -141,8 +141,9 @@ void RejectPage(uint16_t flag) {
 void load_disk_report() {
   PWS *w = pws_preamble();
   if (!w) return;
+  // The path the set-up starts the pop-up from; it may be longer than the report keeps.
   const rpt_state *rs = opener_report(w);
-  const std::string path = rs ? rs->out_path : "";
+  const std::string path = !rs ? "" : rs->popup.path[0] ? rs->popup.path : rs->out_path;
   show(popup_path, path.c_str());
   show(popup_status, exists(path) ? exists_text : new_text);
   w->pws_flags1 |= pws1_stay;

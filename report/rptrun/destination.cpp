@@ -58,7 +58,7 @@ bool has(const std::string &s, const char *part) {
 
 // The destination text taken apart: its letters and the values of its options.
 struct dest_text {
-  std::string letters;  // the one or two destination letters, upper case
+  std::string letters;  // the destination letters, upper case
   std::string printer;  // "P;..." option
   std::string file;     // any other letter's option
 };

@@ -52,8 +52,10 @@ void test_popup(PWS *, const char *name, rpt_popup *a) {
 
 // The printers library's selection, as a station with one printer "Office" has it.
 std::vector<uint32_t> selections;
+std::vector<std::string> selected_texts;  // the printer texts asked for
 int32_t select_office(char *text, uint32_t options, uint32_t, uint32_t) {
   selections.push_back(options);
+  selected_texts.push_back(text);
   PWS *w = pws_preamble();
   auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   if (!ps) return 0;
@@ -88,6 +90,7 @@ class destination : public report_env {
     popups_run.clear();
     popup_paths.clear();
     selections.clear();
+    selected_texts.clear();
     begin();
     PWS *w = pws_preamble();
     printer = new printer_state();
@@ -175,6 +178,15 @@ TEST_F(destination, EachTextGivesItsQuestionFileAndPageMetrics) {
   EXPECT_TRUE(fs::exists(x_txt)) << "written without a pop-up";
   EXPECT_FALSE(fs::exists(sheet)) << "the name made for an export that is not made goes again";
   EXPECT_EQ(selections.size(), 2u) << "a printer is selected only when chosen";
+}
+
+TEST_F(destination, APrinterOptionNamesThePrinterUpToTheNextOption) {
+  const std::string sheet = out_.file("ignored.txt");
+  rpt_setup(("P;Laser 2, F;" + sheet).c_str());
+  EXPECT_EQ(selected_texts, (std::vector<std::string>{"Laser 2"}));
+  EXPECT_EQ(selections, (std::vector<uint32_t>{4})) << "a printer named on the text";
+  EXPECT_EQ(rs->to_printer, 1);
+  EXPECT_FALSE(fs::exists(sheet)) << "the file option names no output of a printer";
 }
 
 TEST_F(destination, OnlySettlingThePageSizeTakesSixtySixLinesWhenNothingIsKnown) {

@@ -241,6 +241,7 @@ const sb_export exports[] = {
     {9, "print_file_answer", as_export(print_file_answer)},
     {10, "print_file_end", as_export(print_file_end)},
     {11, "rpt_setup_pf", as_export(rpt_setup_pf)},
+    {12, "rpt_setup", as_export(rpt_setup)},
 };
 
 struct library_start {

@@ -26,6 +26,17 @@ constexpr int rpt_visited_max = 2000;
 // run_page_section); section 0 page header, 1 page footer, 2 report end.
 using rpt_section_fn = void (*)(rpt_state *state, int32_t section, void *data);
 
+// What an output-file pop-up ("printtofile", "printtoexcel", "printtoword") leaves for the
+// destination set-up of the report that opened it: its prompts' values as the screen ends.
+struct rpt_popup {
+  char path[260];  // prompt 3: the file path
+  char flag;       // prompt 4's first letter: the page-length choice (or the export option)
+  char csv;        // prompt 5's first letter: 'Y' = comma-separated values
+  char answer;     // prompt 8's first letter: 'Q' = give up
+  uint8_t esc;     // the pop-up was left with Esc
+  uint8_t done;    // the pop-up ended and filled this
+};
+
 // Report state of a work space (slot lib_slot::rpt_state; null = no report runs there). A child
 // screen may share its parent's block (pws_share_report_state). Fields marked run belong to the
 // report program's side (the `run` library); render ones to the page renderer and the preview.
@@ -191,6 +202,10 @@ struct rpt_state {
   uint16_t fit_saved;      // fit to page remembered cpi, unit_x and default cpi (first page)
   uint16_t fit_cpi, fit_default_cpi;
   int32_t fit_unit_x;
+  // The destination set-up.
+  rpt_popup popup;          // answers of the output-file pop-up last run
+  uint16_t button_cleanup;  // set by the answer box when the buttons it asked for are to go
+  char port_name[8];        // the port printed on ("LPT1" .. "COM2"), empty for none
 };
 
 // print_mode bits.

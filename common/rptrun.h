@@ -28,6 +28,11 @@ struct rpt_page_sink {
   void *context;
 };
 
+// Runs an output-file pop-up screen for the destination set-up and gives its answers. The
+// default opens the screen by name, modally, over the calling screen; tests put their own in.
+// answer comes with the path the pop-up starts from and is filled as the screen leaves it.
+typedef void (*rpt_popup_fn)(PWS *pws, const char *screen_name, rpt_popup *answer);
+
 extern "C" {
 
 // Frame
@@ -112,6 +117,40 @@ int32_t rpt_list_printers(struct prn_printer *out, int32_t max);
 // Ends the printer's context of the calling work space's report (an open job is dropped).
 void rpt_release_printer();
 
+// Destinations
+//
+// Decides where the report goes from a destination text: one or two letters (P printer, D
+// printer without asking, S screen, F text file, X spreadsheet, W word processor, E mail, A PDF,
+// 0 file, printer or screen, 1 to 5 the ports LPT1 .. COM2), then options "L;value" (P: the
+// printer text, any other letter: the file name). "-" only settles the page size. Asks when
+// more than one destination is allowed, runs the output-file pop-ups, opens the output file
+// and sets the page metrics. A refused or abandoned destination leaves print_error set.
+void rpt_setup(const char *text);
+// The same from a prompt function: the text is func_arg (cleared afterwards); "D..." puts up
+// a Cancel Printing button first.
+void rpt_setup_pf();
+// The page metrics for the destination chosen: pitch, line spacing, resolution, units, the
+// "@r" and "@s" prompts and the font, as a page's set-up takes them.
+void setup_page_metrics(PWS *pws);
+
+// Buttons and the output-file pop-ups
+//
+// Button callbacks of the answer box: called once to put the buttons up and once, with the
+// report state's button_cleanup set, to take them down. -> 0xFFFE (destination_buttons).
+void disk_full_buttons();
+uint16_t destination_buttons();
+// A report program rejects the page it is making (nonzero) or takes that back (0).
+void RejectPage(uint16_t flag);
+// Handlers of the pop-up screens: the screen's start, leaving the file name, go on, give up,
+// the Y or N answer of the go-on prompt, the Alt letters and the screen's end.
+void load_disk_report();
+void check_dup_filename();
+void print_file_continue();
+void print_file_quit();
+void print_file_answer();
+void process_altkeys();
+void print_file_end();
+
 // The screen run time's and the field display's calls
 void show_locked_title(int16_t mode);
 void set_clip_rgn_report(PWS *pws);
@@ -119,6 +158,7 @@ void set_clip_rgn_report(PWS *pws);
 // Configuration (copied; null restores the default)
 void rpt_set_metrics(const rpt_metrics *metrics);
 void rpt_set_page_sink(const rpt_page_sink *sink);
+void rpt_set_popup_runner(rpt_popup_fn runner);
 
 // Report programs written in C++
 //

@@ -43,6 +43,8 @@ void complete(scr_input_entries &e) {
 void complete(scr_printer_entries &e) {
   fill(e.release_printer_driver);
   fill(e.ini_G_printers);
+  fill(e.ptr_select);
+  fill(e.reset_landscape);
 }
 
 void complete(scr_report_entries &e) {

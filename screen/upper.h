@@ -30,10 +30,15 @@ struct scr_input_entries {
   decltype(&::ShowCaretInput) ShowCaretInput;        // shows or hides the field box's caret
 };
 
-// Filled by the printers library.
+// Filled by the printers library. The report run time (a library of the same layer) reaches
+// the printer selection through these entries too.
 struct scr_printer_entries {
   void (*release_printer_driver)();  // lets the work space's printer go
   void (*ini_G_printers)();          // makes the work space's printers block
+  // Picks the work space's printer (common/printers.h): text in and out (260 bytes), option
+  // bits -> 1 when one is selected and usable.
+  int32_t (*ptr_select)(char *text, uint32_t options, uint32_t, uint32_t);
+  void (*reset_landscape)();  // takes a landscape switch of the printers library back
 };
 
 // Filled by the report run time.

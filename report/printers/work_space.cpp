@@ -45,7 +45,7 @@ namespace {
 struct linked_init {
   linked_init() {
     pws_set_linked_init(pws_svc_printers, ini_G_printers);
-    const scr_printer_entries screen{release_printer_driver, ini_G_printers};
+    const scr_printer_entries screen{release_printer_driver, ini_G_printers, ptr_select, nullptr};
     scr_set_printer_entries(&screen);
   }
   ~linked_init() {

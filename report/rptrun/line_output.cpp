@@ -196,70 +196,8 @@ void placer::set_up_page() {
     rs->last_page_rows = 0;
   }
   rs->zoom_pct = rs->to_screen && e->zoom_setting ? e->zoom_setting : 78;
-  const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
-  const uint32_t attr = ps ? ps->attributes : 0;
-  rs->lines_per_inch = attr & ptr_attr_lpi8    ? 8
-                       : attr & ptr_attr_lpi10 ? 10
-                       : w->printer_lpi        ? w->printer_lpi
-                                               : 6;
-  rs->cpi = attr & ptr_attr_pitch12   ? 12
-            : attr & ptr_attr_pitch15 ? 15
-            : attr & ptr_attr_pitch17 ? 17
-            : w->printer_cpi          ? w->printer_cpi
-                                      : 10;
-  rs->fit_to_page = (attr & ptr_attr_fit) || rs->fit_requested ? 1 : 0;
-  if (!rs->screen_line_height) rs->screen_line_height = uint16_t(rpt::device_line_height(w));
-  rs->line_height = rs->screen_line_height;
-  const int32_t dpi = rpt::device_dpi_x(w);
-  if (rs->to_file) {
-    rs->fit_to_page = rs->tight_text = 0;
-    rs->dpi_x = uint16_t(dpi);
-  } else if (gfx_dc *printer = rpt::printer_context(w, rs)) {
-    // A printer's lines and columns are its own resolution's.
-    const int32_t res_y = gfx_dc_caps(printer, gfx_cap_logpixelsy);
-    const int32_t res_x = gfx_dc_caps(printer, gfx_cap_logpixelsx);
-    rs->line_height = uint16_t(res_y / std::max<int32_t>(rs->lines_per_inch, 1));
-    rs->dpi_x = uint16_t(res_x > 0 ? res_x : 600);
-  } else {
-    rs->dpi_x = uint16_t(rs->to_screen ? dpi * rs->zoom_pct / 100 : dpi);
-  }
-  if (e->env_flags & env_inch_units) {
-    rs->unit_x = rs->dpi_x ? rs->dpi_x * 100 : 7200;
-    if (e->env_flags & env_vertical_units) rs->unit_y = rs->line_height * rs->lines_per_inch * 100;
-  } else if (e->env_flags & env_metric_units) {
-    rs->unit_x = rs->dpi_x ? rs->dpi_x * 10 / 254 : 2;
-    if (e->env_flags & env_vertical_units)
-      rs->unit_y = rs->lines_per_inch * rs->line_height * 10 / 254;
-  } else {
-    rs->unit_x = rs->dpi_x ? rs->dpi_x * 100 / rs->cpi : 720;
-    rs->unit_y = rs->line_height * 100;
-  }
-  // The report area and title prompts of the running screen, looked up quietly.
-  const bool had_quiet = w->pws_flags6 & pws6_quiet_labels;
-  w->pws_flags6 |= pws6_quiet_labels;
-  rs->list_prompt = pmtlbl("@r");
-  rs->title_prompt = pmtlbl("@s");
-  if (!had_quiet) w->pws_flags6 &= ~pws6_quiet_labels;
-  rs->hscroll_step = 8;
-  if (rs->list_prompt && rs->unit_x) {
-    const uint16_t was = w->cur_prompt;
-    w->cur_prompt = rs->list_prompt;
-    prompt_cell patch{}, mask{};
-    peekscreenarrays(&patch, &mask);
-    w->cur_prompt = was;
-    rs->area_columns = uint16_t(int64_t(patch.width) * 100 / rs->unit_x);
-  }
-  rs->fixed_font = rs->to_file || w->cur_prompt == 1 || (e->env_flags & env_fixed_pitch) ? 1 : 0;
+  rpt::page_metrics(w, rs, e, true);
   rs->page_setup_done = 1;
-  if (rs->fixed_font || !e->env_font_name[0]) {
-    std::strcpy(e->env_font_name, "ARIAL");
-  } else {
-    for (char *c = e->env_font_name; *c; ++c)
-      *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  }
-  std::strncpy(rs->font_face, e->env_font_name, sizeof rs->font_face - 1);
-  rs->tight_text = 0;
-  if (!e->env_font_size) e->env_font_size = 12;
 }
 
 // The column an export group names, registered in the column table; its number, 0 when the
@@ -608,6 +546,13 @@ void rm_rprint(uint32_t, uint32_t action_arg) {
     rs->body_lines = std::min(e->env_body_lines, rs->page_length);
   }
   if (!rs->line_work_module || !rs->page_text || !rs->page_length || !rs->page_width) return;
+  // A previewed report that asks for the destination chooses it before its first line: the
+  // set-up makes the page buffers again, so never while a page is being made.
+  if (rs->to_screen && (e->env_flags & env_ask_on_preview) && !rs->page_open && e->page_no == 1 &&
+      rs->lines_spooled == 0) {
+    rpt_setup("D");
+    if (rs->print_error || !rs->line_work_module || !rs->page_text) return;
+  }
   const uint16_t kind = rs->print_mode & rpt_mode_kind;
   const bool positioned_row = kind == rpt_kind_row_col || kind == rpt_kind_row_centre;
   const uint16_t row_before = e->cur_row;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 #include "pws.h"
 #include "rptrun_internal.h"
 #include "rt/sysbase.h"
@@ -137,6 +139,9 @@ void rpt_prog_release() {
   if (!rs) return;
   rpt::spool_close(rs);
   rpt_release_printer();
+  // An output file the destination set-up opened and no job ended goes with the report.
+  if (rs->out_file > 0) close(rs->out_file);
+  rs->out_file = -1;
   for (memory_module **m : {&rs->page_text_module, &rs->spool_page_module, &rs->line_work_module,
                             &rs->line_work2_module, &rs->pg_env_module}) {
     if (*m) sb_free_module(*m);

@@ -55,6 +55,16 @@ void say(uint32_t flags, const char *text);  // msg_show, one thread at a time
 // fails); under dc_lock.
 void end_document(PWS *w, rpt_state *rs);
 
+// The page metrics (page_metrics.cpp): pitch, line spacing, resolution, units, the report
+// area's prompts and the font; page_start for a page's set-up (the zoom already set).
+void page_metrics(PWS *w, rpt_state *rs, pg_env *e, bool page_start);
+
+// The destination set-up (destination.cpp): the pop-up runner in force.
+rpt_popup_fn popup_runner();
+// The Cancel Printing button at the top right of the work space's window (popups.cpp) -> its
+// handle, 0 when it could not be made.
+uint16_t cancel_button(PWS *w);
+
 // A value in hundredths as text with two decimals ("12.50"); "0" for 0 when zero_plain.
 std::string hundredths(int64_t v, bool zero_plain);
 

@@ -33,18 +33,18 @@ std::string link(const std::string &number, const char *kind, int64_t dma) {
   return "{{hot}}{" + number + ";dd=" + kind + "," + std::to_string(dma) + "}";
 }
 
-bool holds(const qty_links &l, const int64_t want[3]) {
+bool holds(const item_links &l, const int64_t want[3]) {
   return (!want[0] || l.serial == want[0]) && (!want[1] || l.lot == want[1]) &&
          (!want[2] || l.location == want[2]);
 }
 
-bool same(const qty_links &a, const qty_links &b) {
+bool same(const item_links &a, const item_links &b) {
   return a.serial == b.serial && a.lot == b.lot && a.location == b.location;
 }
 
 // One line of the table: a combination and its quantity, or what a document committed of one.
 struct card_line {
-  qty_links links;
+  item_links links;
   int64_t quantity;
   bool committed;
 };
@@ -93,7 +93,7 @@ class card {
   }
 
   static std::string quantity_cell(int64_t q) {
-    const std::string t = get_qty_text(q < 0 ? -q : q);
+    const std::string t = get_item_qty_text(q < 0 ? -q : q);
     return q < 0 ? "{{220,c=ired}}<" + t + ">{{c=}}" : "{{220}}" + t;
   }
 
@@ -102,11 +102,11 @@ class card {
     int64_t on_hand = 0;
     const uint16_t flags = static_cast<uint16_t>(fld_dint(item_.get(), -2, 2));
     if (!(flags & item_by_lot)) {
-      const int32_t entries = get_qty_entries(item_.get());
+      const int32_t entries = get_item_entries(item_.get());
       for (int32_t e = 1; e <= entries; ++e) {
-        const qty_links l = get_qty_links(item_.get(), e);
+        const item_links l = get_item_entry_links(item_.get(), e);
         if (!holds(l, want_)) continue;
-        const int64_t q = get_qty_of(item_.get(), e);
+        const int64_t q = get_item_entry_qty(item_.get(), e);
         on_hand += q;
         add(lines, {l, q, false});
       }
@@ -117,23 +117,23 @@ class card {
     }
     int64_t available = on_hand;
     const int16_t committed_links[4] = {2, 7, 9, 10};
-    get_doc_lines(f_.db, item_.get(), item_dma_, item_docs_committed, 14, committed_links,
-                  [&](const qty_links &l, int64_t q) {
-                    if (!holds(l, want_)) return;
-                    available -= q;
-                    add(lines, {l, -q, true});
-                  });
+    get_item_doc_lines(f_.db, item_.get(), item_dma_, item_docs_committed, 14, committed_links,
+                       [&](const item_links &l, int64_t q) {
+                         if (!holds(l, want_)) return;
+                         available -= q;
+                         add(lines, {l, -q, true});
+                       });
     const int16_t order_links[4] = {2, 5, 7, 8};
-    get_doc_lines(f_.db, item_.get(), item_dma_, item_docs_on_order, 11, order_links,
-                  [&](const qty_links &l, int64_t q) {
-                    if (holds(l, want_)) available += q;
-                  });
+    get_item_doc_lines(f_.db, item_.get(), item_dma_, item_docs_on_order, 11, order_links,
+                       [&](const item_links &l, int64_t q) {
+                         if (holds(l, want_)) available += q;
+                       });
     bool combinations = false;
     for (const card_line &c : lines)
       combinations = combinations || c.links.serial || c.links.lot || c.links.location;
     if (!combinations) {
-      text += line_break + "{On Hand:}{{x60}}" + get_qty_text(on_hand);
-      text += line_break + "{Available:}{{x60}}" + get_qty_text(available);
+      text += line_break + "{On Hand:}{{x60}}" + get_item_qty_text(on_hand);
+      text += line_break + "{Available:}{{x60}}" + get_item_qty_text(available);
       return;
     }
     text += line_break + "{{a=0}}S/N{{100}}Lot{{160}}Location{{220}}Quantity{{x0,y15,hl280}}";
@@ -153,8 +153,8 @@ class card {
       text += line_break + "{{l97}}(" + std::to_string(lines.size() - most_combinations) +
               " more){{100,l57}}{{160,l57}}" + quantity_cell(overflow);
     text += line_break + "{{x160,y15,hl120}}";
-    text += line_break + "{{160}}{On Hand:}{{220}}" + get_qty_text(on_hand);
-    text += line_break + "{{160}}{Available:}{{220}}" + get_qty_text(available);
+    text += line_break + "{{160}}{On Hand:}{{220}}" + get_item_qty_text(on_hand);
+    text += line_break + "{{160}}{Available:}{{220}}" + get_item_qty_text(available);
   }
 
   // Entries of one combination add up into one line; committed quantities keep lines of their

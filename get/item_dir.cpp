@@ -227,8 +227,8 @@ class directory {
 
   // One pass over the indexes; false when the list wants no more.
   bool pass(const std::string &pattern, bool short_text) {
-    if (aux_mode_) return scan(f_.aux_index[0].get(), pattern, get_aux_key_text);
-    if (flags_ & get_inv_labor) return scan(f_.item_index[4].get(), pattern, 20, labor_key);
+    if (aux_mode_) return scan(f_.aux_index[0].get(), pattern, get_dir_key_text);
+    if (flags_ & get_dir_labor) return scan(f_.item_index[4].get(), pattern, 20, labor_key);
     const int count = short_text ? 1 : 5;
     for (int k = 0; k < count; ++k) {
       // Index 5 holds every item behind its labor bit: the others are read under 0.
@@ -268,9 +268,9 @@ class directory {
   }
 
   bool aux_key(const uint8_t *key) {
-    const int64_t item = get_i64le(key + get_aux_key_item);
+    const int64_t item = get_i64le(key + get_dir_key_item);
     if (lookup_item_ && item && item != (lookup_item_ & ~int64_t(1))) return false;
-    const uint8_t kind = key[get_aux_key_kind];
+    const uint8_t kind = key[get_dir_key_kind];
     const uint32_t f5 = w_->pws_flags5;
     if ((f5 & pws5_aux_serials) && !(kind & get_aux_serial)) return false;
     if ((f5 & pws5_aux_lots) && !(kind & get_aux_lot)) return false;
@@ -311,9 +311,9 @@ class directory {
     std::string location;
     if (module_ptr loc = get_read_aux(f_, fld_dint(a.get(), 4, 0)))
       location = get_element(loc.get(), 1, 1).substr(0, location_max);
-    const std::string cells[5] = {get_element(a.get(), 1, 1), description,
-                                  get_element(a.get(), 3, 1), location,
-                                  get_qty_text(static_cast<int32_t>(fld_dint(a.get(), -6, 4)))};
+    const std::string cells[5] = {
+        get_element(a.get(), 1, 1), description, get_element(a.get(), 3, 1), location,
+        get_item_qty_text(static_cast<int32_t>(fld_dint(a.get(), -6, 4)))};
     if (!get_pick_row(w_, cells, 5, dma)) return false;
     ++listed_;
     return true;
@@ -326,10 +326,10 @@ class directory {
     const auto flags = static_cast<uint16_t>(fld_dint(r, -2, 2));
     const bool dormant = flags & get_item_dormant;
     if (dormant && !(w_->pws_flags2 & pws2_show_dormant)) return false;
-    if ((flags & get_item_hidden_b) && (flags_ & get_inv_with_hidden_b)) return false;
-    if ((flags & get_item_hidden_a) && (flags_ & get_inv_with_hidden_a)) return false;
+    if ((flags & get_item_hidden_b) && (flags_ & get_dir_skip_hidden_b)) return false;
+    if ((flags & get_item_hidden_a) && (flags_ & get_dir_skip_hidden_a)) return false;
     const std::string category = get_element(r, 26, 1);
-    if (flags_ & get_inv_labor) {
+    if (flags_ & get_dir_labor) {
       if ((flags & get_item_labor) != get_item_labor) return false;
     } else if (!category_passes(category_, category)) {
       return false;
@@ -337,25 +337,25 @@ class directory {
     if ((w_->pws_flags4 & pws4_category_arg) && w_->func_arg[0] &&
         str_collate(w_->func_arg, category.c_str()) != 0)
       return false;
-    const int64_t on_hand = get_on_hand(r);
+    const int64_t on_hand = get_item_on_hand(r);
     if (zero_filter_ && on_hand == 0) return false;
     if (!words_match(r)) return false;
     std::string description = (dormant ? dormant_mark : "") + get_element(r, 2, 1);
     if (description.size() > description_max) description.resize(description_max);
     const std::string number = get_element(r, 1, 1);
-    const std::string available = get_qty_text(get_available(f_.db, r, dma));
+    const std::string available = get_item_qty_text(get_item_available(f_.db, r, dma));
     bool fed;
     if (kind_ == layout::flower) {
       const std::string cells[4] = {number, category, description, available};
       fed = get_pick_row(w_, cells, 4, dma);
     } else {
       const std::string cells[5] = {number, description, get_element(r, 3, 1),
-                                    get_qty_text(on_hand), available};
+                                    get_item_qty_text(on_hand), available};
       fed = get_pick_row(w_, cells, 5, dma);
     }
     if (!fed) return false;
     ++listed_;
-    if (!(flags_ & get_inv_no_aux_rows)) return aux_rows_under(number, dma);
+    if (!(flags_ & get_dir_no_aux_rows)) return aux_rows_under(number, dma);
     return true;
   }
 
@@ -368,9 +368,9 @@ class directory {
     put_i64le(key, want);
     for (int64_t r = ixstep(f_.db, h, key, 0); r; r = ixstep(f_.db, h, key, 1)) {
       if (get_i64le(key) != want) break;
-      const int32_t quantity = get_i32le(key + get_aux4_quantity);
+      const int32_t quantity = get_i32le(key + get_dir_aux4_quantity);
       if (quantity == 0) continue;
-      const uint8_t kind = key[get_aux4_kind];
+      const uint8_t kind = key[get_dir_aux4_kind];
       const char *label = (kind & get_aux_serial) ? "{{c=green}}S/N: "
                           : (kind & get_aux_lot)  ? "{{c=green}}Lot: "
                                                   : "{{c=green}}Loc: ";
@@ -378,7 +378,7 @@ class directory {
       std::string aux_number;
       if (module_ptr a = get_read_aux(f_, r)) aux_number = get_element(a.get(), 1, 1);
       if (aux_number.size() > aux_number_max) aux_number.resize(aux_number_max);
-      const std::string what = label + aux_number, qty = get_qty_text(quantity);
+      const std::string what = label + aux_number, qty = get_item_qty_text(quantity);
       bool fed;
       if (kind_ == layout::flower) {
         const std::string cells[4] = {number, "", what, qty};

@@ -23,33 +23,33 @@ constexpr int32_t most_lines = 32767;  // elements of one field
 
 }  // namespace
 
-int32_t get_qty_entries(memory_module *item) {
+int32_t get_item_entries(memory_module *item) {
   int32_t n = fld_text_count(item, qty_quantity);
   for (int16_t f : {qty_cost, qty_quantity, qty_location, qty_source})
     n = std::max(n, fld_dint_count(item, f));
   return std::min(n, most_lines);
 }
 
-int64_t get_qty_of(memory_module *item, int32_t e) {
+int64_t get_item_entry_qty(memory_module *item, int32_t e) {
   return sb_text_to_int64(fld_text(item, qty_quantity, static_cast<int16_t>(e)));
 }
 
-qty_links get_qty_links(memory_module *item, int32_t e) {
+item_links get_item_entry_links(memory_module *item, int32_t e) {
   const auto el = static_cast<int16_t>(e);
   return {fld_dint(item, qty_cost, el), fld_dint(item, qty_quantity, el),
           fld_dint(item, qty_location, el)};
 }
 
-int64_t get_on_hand(memory_module *item) {
+int64_t get_item_on_hand(memory_module *item) {
   int64_t total = 0;
-  const int32_t n = get_qty_entries(item);
-  for (int32_t e = 1; e <= n; ++e) total += get_qty_of(item, e);
+  const int32_t n = get_item_entries(item);
+  for (int32_t e = 1; e <= n; ++e) total += get_item_entry_qty(item, e);
   return total;
 }
 
-void get_doc_lines(int16_t db, memory_module *item, int64_t item_dma, int16_t docs,
-                   int16_t qty_field, const int16_t link_fields[4],
-                   const std::function<void(const qty_links &, int64_t quantity)> &line) {
+void get_item_doc_lines(int16_t db, memory_module *item, int64_t item_dma, int16_t docs,
+                        int16_t qty_field, const int16_t link_fields[4],
+                        const std::function<void(const item_links &, int64_t quantity)> &line) {
   const int32_t n = std::min(fld_dint_count(item, docs), most_lines);
   for (int32_t d = 1; d <= n; ++d) {
     const int64_t at = fld_dint(item, docs, static_cast<int16_t>(d));
@@ -70,15 +70,15 @@ void get_doc_lines(int16_t db, memory_module *item, int64_t item_dma, int16_t do
   }
 }
 
-int64_t get_available(int16_t db, memory_module *item, int64_t item_dma) {
-  int64_t available = get_on_hand(item);
+int64_t get_item_available(int16_t db, memory_module *item, int64_t item_dma) {
+  int64_t available = get_item_on_hand(item);
   const int16_t links[4] = {2, 7, 9, 10};
-  get_doc_lines(db, item, item_dma, item_committed, line_quantity, links,
-                [&](const qty_links &, int64_t q) { available -= q; });
+  get_item_doc_lines(db, item, item_dma, item_committed, line_quantity, links,
+                     [&](const item_links &, int64_t q) { available -= q; });
   return available;
 }
 
-std::string get_qty_text(int64_t quantity) {
+std::string get_item_qty_text(int64_t quantity) {
   int64_t hundredths = quantity;
   sb_div_round(&hundredths, 100, 0);
   char value[32], out[40];

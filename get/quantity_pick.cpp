@@ -25,18 +25,18 @@ constexpr uint32_t element_bits = 0xFFF;  // the row address: the entry, the row
 constexpr uint32_t element_shift = 12;
 constexpr int32_t most_lines = 32767;
 
-bool same(const qty_links &a, const qty_links &b) {
+bool same(const item_links &a, const item_links &b) {
   return a.serial == b.serial && a.lot == b.lot && a.location == b.location;
 }
 
 // Whether the entry's links hold every record given (0 = not given).
-bool holds(const qty_links &l, const int64_t want[3]) {
+bool holds(const item_links &l, const int64_t want[3]) {
   return (!want[0] || l.serial == want[0]) && (!want[1] || l.lot == want[1]) &&
          (!want[2] || l.location == want[2]);
 }
 
 // Whether one of the entry's links is one of the records given.
-bool touches(const qty_links &l, const int64_t want[3]) {
+bool touches(const item_links &l, const int64_t want[3]) {
   for (int i = 0; i < 3; ++i)
     if (want[i] && (l.serial == want[i] || l.lot == want[i] || l.location == want[i])) return true;
   return false;
@@ -54,7 +54,7 @@ const char *quantity_label(PWS *w) {
 
 // What the lines of the running document already take of the combination: the item in the
 // current prompt, its serial, lot and location in the three prompts after it.
-int64_t entered(PWS *w, int64_t item, const qty_links &l) {
+int64_t entered(PWS *w, int64_t item, const item_links &l) {
   const char *label = quantity_label(w);
   if (!label) return 0;
   const uint32_t quiet = w->pws_flags6 & pws6_quiet_labels;
@@ -68,9 +68,9 @@ int64_t entered(PWS *w, int64_t item, const qty_links &l) {
   for (int32_t n = 1; n <= lines; ++n) {
     const auto e = static_cast<int16_t>(n);
     if (fld_dint(nullptr, p, e) != item) continue;
-    const qty_links on = {fld_dint(nullptr, static_cast<int16_t>(p + 1), e),
-                          fld_dint(nullptr, static_cast<int16_t>(p + 2), e),
-                          fld_dint(nullptr, static_cast<int16_t>(p + 3), e)};
+    const item_links on = {fld_dint(nullptr, static_cast<int16_t>(p + 1), e),
+                           fld_dint(nullptr, static_cast<int16_t>(p + 2), e),
+                           fld_dint(nullptr, static_cast<int16_t>(p + 3), e)};
     if (!same(on, l)) continue;
     char text[48];
     str_copy(get_element(nullptr, static_cast<int16_t>(qp), e).c_str(), text, sizeof text - 1);
@@ -98,12 +98,12 @@ int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item_dma, int64_t 
   if (!item) return 0;
   int64_t want[3] = {serial ? *serial : 0, lot ? *lot : 0, location ? *location : 0};
   const bool none_given = !want[0] && !want[1] && !want[2];
-  const int32_t entries = get_qty_entries(item.get());
+  const int32_t entries = get_item_entries(item.get());
   if (none_given) {
     if (flags & get_nam_no_fail_hold) return 0;
     bool linked = false;
     for (int32_t e = 1; e <= entries && !linked; ++e) {
-      const qty_links l = get_qty_links(item.get(), e);
+      const item_links l = get_item_entry_links(item.get(), e);
       linked = l.serial || l.lot || l.location;
     }
     if (!linked) return 0;  // nothing to choose between
@@ -111,7 +111,8 @@ int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item_dma, int64_t 
   const int64_t wanted = quantity ? *quantity : 0;
   int64_t total = 0;
   for (int32_t e = 1; e <= entries; ++e)
-    if (touches(get_qty_links(item.get(), e), want)) total += get_qty_of(item.get(), e);
+    if (touches(get_item_entry_links(item.get(), e), want))
+      total += get_item_entry_qty(item.get(), e);
   if (wanted <= total) return 0;
   for (int i = 0; i < 3; ++i) {
     if (!want[i]) continue;
@@ -129,19 +130,19 @@ int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item_dma, int64_t 
   std::vector<int64_t> row_totals;
   for (int32_t e = 1; e <= tracked; ++e) {
     if (listed[e]) continue;
-    const qty_links l = get_qty_links(item.get(), e);
+    const item_links l = get_item_entry_links(item.get(), e);
     if (!holds(l, want)) continue;
     int64_t sum = 0;
     for (int32_t later = e; later <= tracked; ++later) {
-      if (listed[later] || !same(get_qty_links(item.get(), later), l)) continue;
+      if (listed[later] || !same(get_item_entry_links(item.get(), later), l)) continue;
       listed[later] = true;
-      sum += get_qty_of(item.get(), later);
+      sum += get_item_entry_qty(item.get(), later);
     }
     sum -= entered(w, item_dma, l);
     if (sum <= 0) continue;
     row_totals.push_back(sum);
     const std::string cells[4] = {number_of(f, l.serial), number_of(f, l.lot),
-                                  number_of(f, l.location), get_qty_text(sum)};
+                                  number_of(f, l.location), get_item_qty_text(sum)};
     const int64_t row =
         static_cast<int64_t>(e) | (static_cast<int64_t>(row_totals.size()) << element_shift);
     if (!get_pick_row(w, cells, 4, row)) break;
@@ -150,7 +151,7 @@ int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item_dma, int64_t 
   const auto e = static_cast<int32_t>(chosen & element_bits);
   const auto row = static_cast<size_t>(chosen >> element_shift);
   if (!chosen || e < 1 || e > tracked || row < 1 || row > row_totals.size()) return 0;
-  const qty_links l = get_qty_links(item.get(), e);
+  const item_links l = get_item_entry_links(item.get(), e);
   if (serial) *serial = l.serial;
   if (lot) *lot = l.lot;
   if (location) *location = l.location;

@@ -71,7 +71,7 @@ TEST_F(ItemDir, ItemRowsShowQuantitiesAndTheAuxiliaryRecordsUnderThem) {
   EXPECT_EQ(r[2], "WIDGET|{{c=green}}Lot: L1||5.00|");
   EXPECT_EQ(r[3], "WIDGET2|Red widget||0.00|0.00");
   // Without auxiliary rows; a serial row says so.
-  dir("WIDGET", get_inv_no_aux_rows);
+  dir("WIDGET", get_dir_no_aux_rows);
   EXPECT_EQ(numbers(), "WIDGET WIDGET2");
   dir("SAW");
   ASSERT_EQ(rows().size(), 3u);
@@ -121,7 +121,7 @@ TEST_F(ItemDir, TheZeroOnHandFilterAppliesOnSalesDocumentsOnly) {
     } else {
       pws_->pws_flags2 &= ~pws2_show_dormant;
     }
-    dir("WIDGET", get_inv_no_aux_rows);
+    dir("WIDGET", get_dir_no_aux_rows);
     EXPECT_EQ(numbers(), c.listed ? "WIDGET WIDGET2" : "WIDGET");
   }
 }
@@ -145,7 +145,7 @@ TEST_F(ItemDir, FlowerViewsListBoxesOnlyWhenAskedAndCasesInTheirView) {
     SCOPED_TRACE(c.pws2);
     pws_->pws_flags2 =
         (pws_->pws_flags2 & ~(pws2_show_dormant | pws2_input_mark | pws2_blank)) | c.pws2;
-    dir("*", get_inv_no_aux_rows);
+    dir("*", get_dir_no_aux_rows);
     EXPECT_EQ(numbers(), c.listed);
     // The view bits are used up by the one list.
     EXPECT_EQ(pws_->pws_flags2 & (pws2_input_mark | pws2_blank), 0u);
@@ -170,7 +170,7 @@ TEST_F(ItemDir, CategoryLaborAndDormantFilters) {
       {"SO", "TOOL", 0, 0, "*", "SAW"},  // the setting filters sales screens
       {"", "TOOL", 0, 0, "SAW", "SAW"},  // and no other
       {"GL", "TOOL", 0, 0, "WIDGET2", "WIDGET2"},
-      {"", "", get_inv_labor, 0, "*", "LABOR1"},         // labor items only
+      {"", "", get_dir_labor, 0, "*", "LABOR1"},         // labor items only
       {"", "", 0, 0, "OLD", ""},                         // dormant: not listed
       {"", "", 0, pws2_show_dormant, "OLD", "OLDPART"},  // unless the dormant view is on
   };
@@ -179,7 +179,7 @@ TEST_F(ItemDir, CategoryLaborAndDormantFilters) {
     screen(c.screen);
     std::strcpy(b_->inv_category_key, c.category_key);
     pws_->pws_flags2 = (pws_->pws_flags2 & ~pws2_show_dormant) | c.pws2;
-    dir(c.text, c.flags | get_inv_no_aux_rows);
+    dir(c.text, c.flags | get_dir_no_aux_rows);
     EXPECT_EQ(numbers(), c.listed);
   }
   pws_->pws_flags2 |= pws2_show_dormant;
@@ -188,10 +188,28 @@ TEST_F(ItemDir, CategoryLaborAndDormantFilters) {
   EXPECT_EQ(rows()[0], "OLDPART|[DORMANT] Old part||1.00|1.00");
 }
 
+TEST_F(ItemDir, HiddenItemsArePassedOverUnderTheirFlag) {
+  file_item("HIDDENA", "Hidden a", "PARTS", get_item_hidden_a);
+  file_item("HIDDENB", "Hidden b", "PARTS", get_item_hidden_b);
+  struct Case {
+    uint32_t flags;
+    const char *listed;
+  };
+  const Case cases[] = {{0, "HIDDENA HIDDENB"},
+                        {get_dir_skip_hidden_a, "HIDDENB"},
+                        {get_dir_skip_hidden_b, "HIDDENA"},
+                        {get_dir_skip_hidden_a | get_dir_skip_hidden_b, ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.flags);
+    dir("HIDDEN", c.flags | get_dir_no_aux_rows);
+    EXPECT_EQ(numbers(), c.listed);
+  }
+}
+
 TEST_F(ItemDir, ATextThatFindsNothingIsShortened) {
-  dir("WIDGEX", get_inv_no_aux_rows);
+  dir("WIDGEX", get_dir_no_aux_rows);
   EXPECT_EQ(numbers(), "WIDGET WIDGET2");
-  dir("QQQ", get_inv_no_aux_rows);  // shortened to nothing
+  dir("QQQ", get_dir_no_aux_rows);  // shortened to nothing
   EXPECT_EQ(numbers(), "");
 }
 
@@ -210,7 +228,7 @@ TEST_F(ItemDir, WordSearchTestsTheKeyAndEachWordAsMarked) {
   pws_->pws_flags11 |= pws11_dir_words;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    dir(c.text, get_inv_no_aux_rows);
+    dir(c.text, get_dir_no_aux_rows);
     EXPECT_EQ(numbers(), c.listed);
   }
 }
@@ -276,7 +294,7 @@ std::vector<uint8_t> two_rows() {
 TEST_F(ItemDir, RemoteRowsComeThroughThePipeAndABadImageIsRefused) {
   const get_pipe_service service = {test_pipe};
   pws_->pws_flags11 |= pws11_dir_remote;
-  dir("WID", get_inv_no_aux_rows);
+  dir("WID", get_dir_no_aux_rows);
   EXPECT_EQ(numbers(), "WIDGET WIDGET2") << "no service: local rows";
 
   get_set_pipe_service(&service);
@@ -442,7 +460,7 @@ TEST_F(ItemDirPicture, TheFourLayouts) {
   // "DIR FLOWER": number, type, description, available.
   b_->dir_flower = 1;
   check_picture("flower", {{100, false}, {80, false}, {200, false}, {90, true}}, "WIDGET",
-                get_inv_no_aux_rows);
+                get_dir_no_aux_rows);
   b_->dir_flower = 0;
   // Auxiliary records of the lookup's item.
   b_->aux_mode = 1;

@@ -266,4 +266,13 @@ void AdjustJob(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint3
 // Test support: waits (at most ms) until every scan started has ended; 1 when none runs.
 int32_t get_prepay_wait(uint32_t ms);
 
+// The inventory directory from outside a lookup
+//
+// Prompt function: the directory with the text of the prompt after the current one (its line
+// cur_line, leading blanks skipped).
+void world_inventory_dir();
+// A program's word search: request goes to the work space's directory request, the directory
+// is fed with text ("WORD,$WHOLE,!NOT") when mode is 1, and the list is marked ended.
+void make_dir_record(int32_t request, const char *text, int32_t mode);
+
 }  // extern "C"

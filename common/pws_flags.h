@@ -105,6 +105,7 @@ constexpr uint32_t pws3_restart_end = pws3_quit_now | pws3_restart;
 constexpr uint32_t pws4_row = 0x1;                  // a row is painted as current
 constexpr uint32_t pws4_selecting = 0x4;            // a selection is being dragged
 constexpr uint32_t pws4_keep_prompts = 0x8;         // prompt records are kept
+constexpr uint32_t pws4_category_arg = 0x20;        // the item directory lists func_arg's category
 constexpr uint32_t pws4_no_wait = 0x40;             // wait_for_key does not wait
 constexpr uint32_t pws4_reload_names = 0x100;       // add_font reloads 0, 1
 constexpr uint32_t pws4_drill_cursor = 0x400;       // a drill-down set the arrow cursor
@@ -140,6 +141,9 @@ constexpr uint32_t pws5_hot_bitmap = 0x40;         // the hot bitmap is being pa
 constexpr uint32_t pws5_no_entry_select = 0x80;    // entering a field selects nothing
 constexpr uint32_t pws5_release_mark = 0x100;      // texts stand at their own y, not centred
 constexpr uint32_t pws5_printer = 0x200;           // output is the printer's
+constexpr uint32_t pws5_aux_serials = 0x400;       // the item directory lists serial records,
+constexpr uint32_t pws5_aux_lots = 0x800;          //   lot records,
+constexpr uint32_t pws5_aux_locations = 0x1000;    //   location records only
 constexpr uint32_t pws5_no_run_gap = 0x8000;       // printer runs start without the 1.00 gap
 constexpr uint32_t pws5_link_print = 0x20000;      // a drill-down link is being printed
 constexpr uint32_t pws5_show_again = 0x80000;      // show again without a text
@@ -266,6 +270,8 @@ constexpr uint32_t pws10_no_paint = 0x80000000;   // nothing is painted
 constexpr uint32_t pws10_erasing = pws10_erase_mark | pws10_erase_mark2;
 
 // pws_flags11 (work-space byte 35996)
+constexpr uint32_t pws11_dir_words = 0x08;     // the item directory is a word search
+constexpr uint32_t pws11_dir_remote = 0x10;    // the item directory lists the remote rows
 constexpr uint32_t pws11_input = 0x20;         // a field input runs (lock registry refresh waits)
 constexpr uint32_t pws11_no_back_copy = 0x40;  // never copy window to back
 constexpr uint32_t pws11_no_target = 0x80;     // no wanted caret x

@@ -41,6 +41,8 @@ const sb_export exports[] = {
     // The element-layout exports are also known by these spellings.
     {25, "GetSubrelGL", as_export(GetSubRelGL)},
     {26, "PutSubrelGL", as_export(PutSubRelGL)},
+    {40, "world_inventory_dir", as_export(world_inventory_dir)},
+    {41, "make_dir_record", as_export(make_dir_record)},
 };
 
 struct library_start {

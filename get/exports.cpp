@@ -41,6 +41,9 @@ const sb_export exports[] = {
     // The element-layout exports are also known by these spellings.
     {25, "GetSubrelGL", as_export(GetSubRelGL)},
     {26, "PutSubrelGL", as_export(PutSubRelGL)},
+    {27, "getinv", as_export(getinv)},
+    {28, "showinv", as_export(showinv)},
+    {29, "dspinventory", as_export(dspinventory)},
 };
 
 struct library_start {

@@ -288,6 +288,13 @@ int32_t get_file_name(const char *kind);
 // 0 = refused (said).
 int32_t get_file_account(const char *);
 int32_t get_file_job(const char *);
+// The INVENTORY and INVENTORY AUX add screens' file keys: file the item or auxiliary record
+// typed into the running screen and hand its address back, as get_file_name does. 1 = filed;
+// 0 = refused (said). get_start_aux, the auxiliary screen's start, shows the item of the lookup
+// that opened it.
+int32_t get_file_item(const char *);
+int32_t get_file_aux(const char *);
+int32_t get_start_aux(const char *);
 
 // Tables
 //

@@ -44,6 +44,9 @@ const sb_export exports[] = {
     {27, "getinv", as_export(getinv)},
     {28, "showinv", as_export(showinv)},
     {29, "dspinventory", as_export(dspinventory)},
+    {30, "get_file_item", get_file_item},
+    {31, "get_file_aux", get_file_aux},
+    {32, "get_start_aux", get_start_aux},
 };
 
 struct library_start {

@@ -57,17 +57,15 @@ index_outcome scan_index(item_lookup &l, search &s, int idx, const std::string &
   wb.handle = h;
   get_wild_pattern(&wb, s.pattern, aux ? get_item_key_text : item_key_widths[idx]);
   while (int64_t r = idxwld(l.f.db, &wb)) {
-    if (aux && !get_aux_key_fits(wb.key, p)) continue;
+    if (aux && !get_aux_key_fits(wb.key, p)) {
+      // Another item's record under the item of the lookup is remembered.
+      const int64_t of = get_i64le(wb.key + get_aux_key_item);
+      if (!wild && s.item && of && of != s.item) s.mismatch = true;
+      continue;
+    }
     module_ptr rec = aux ? get_read_aux(l.f, r) : get_read_item(l.f, r);
     if (!rec) break;
-    if (aux) {
-      // Under a known item, another item's record is passed over (and remembered).
-      const int64_t of = get_aux_item(rec.get());
-      if (!wild && s.item && of && of != s.item) {
-        s.mismatch = true;
-        continue;
-      }
-    } else {
+    if (!aux) {
       if (idx == 1 && !get_category_passes(category, get_element(rec.get(), 26, 1))) continue;
       if ((l.flags & get_inv_labor) && !get_item_is_labor(rec.get())) continue;
     }

@@ -214,6 +214,23 @@ TEST_F(ItemLookup, AnAuxiliaryNumberIsSoughtAtTheDocumentsLocationFirst) {
   EXPECT_EQ(out[2], first);
 }
 
+TEST_F(ItemLookup, OnAPurchaseInvoiceASerialOfAnotherItemIsSaidAndSoughtAgain) {
+  // Giving up at the first index without a match, the search under R100 misses S200 and
+  // says so; sought again under any item, S200 is found and refused as B200's.
+  on_screen("PI");
+  int64_t out[4];
+  EXPECT_EQ(item_lookup("R100.S200", get_inv_no_card | get_inv_stop_at_first, out), 0);
+  EXPECT_GE(msg_log_find("Item number doesn't match"), 0) << msg_log_text(0);
+  EXPECT_GE(msg_log_find("belongs to item B200"), 0) << msg_log_text(0);
+  EXPECT_EQ(names(out), "R100 S200 - -");
+  msg_log_clear();
+  on_screen("PO");
+  msg_script_answer("N");  // "add it now"
+  EXPECT_EQ(item_lookup("R100.S200", get_inv_no_card | get_inv_stop_at_first, out), at("R100"));
+  EXPECT_EQ(msg_log_find("Item number doesn't match"), -1);
+  EXPECT_EQ(names(out), "R100 - - -");
+}
+
 TEST_F(ItemLookup, TheCategoryKeyOfTheSellingScreensFiltersTheDescriptions) {
   // "ROSE" is the start of both descriptions: R100 (FLOWER) and B200 (BOX).
   struct Case {

@@ -168,6 +168,36 @@ TEST_F(ItemLookup, ATextLongerThanTheFilesHoldIsRefusedNeverCut) {
   EXPECT_TRUE(held());
 }
 
+TEST_F(ItemLookup, TheCallersItemAndTheLaborFlagNarrowTheSearch) {
+  // LOT9 of R100 comes first in the index; under the caller's B200 its own LOT9 is found.
+  const int64_t r100_lot = file_test_aux(db_, {"LOT9", get_aux_lot, at("R100")});
+  const int64_t b200_lot = file_test_aux(db_, {"LOT9", get_aux_lot, at("B200")});
+  struct Case {
+    bool caller_item;
+    int64_t lot;
+    const char *item;
+  };
+  const Case cases[] = {{false, r100_lot, "R100"}, {true, b200_lot, "B200"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.caller_item);
+    if (c.caller_item) pws_->pws_flags3 |= pws3_caller_item;
+    set_prompt_text(".LOT9");
+    pws_->pmt_ctl.exit_code = 1;
+    pws_->pmt_ctl.end_key = 13;
+    int64_t item = at("B200"), aux[3] = {};
+    EXPECT_EQ(getinv(get_inv_no_card, &item, &aux[0], &aux[1], &aux[2], nullptr), at(c.item));
+    pws_->pws_flags3 &= ~pws3_caller_item;
+    EXPECT_EQ(aux[1], c.lot);
+    EXPECT_EQ(prompt_text(), std::string(c.item) + ".LOT9");
+  }
+  // Labor items only: an item of the LABOR category with both labor bits.
+  const int64_t labor = file_test_item(db_, {"RLAB", "Planting", "LABOR", get_item_labor});
+  file_test_item(db_, {"RLAX", "Not labor", "LABOR"});
+  int64_t out[4];
+  EXPECT_EQ(item_lookup("R", get_inv_no_card | get_inv_labor, out), labor);
+  EXPECT_EQ(prompt_text(), "RLAB");
+}
+
 TEST_F(ItemLookup, WithoutTheRightTheAuxiliaryPartIsIgnored) {
   up_sign_on("VISITOR");
   int64_t out[4];

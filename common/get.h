@@ -169,6 +169,29 @@ constexpr uint16_t get_aux_lot = 0x4;
 constexpr uint16_t get_aux_location = 0x8;
 constexpr uint16_t get_aux_by_factor = 0x10;  // quantity kept by factor
 
+// getinv flag bits.
+constexpr uint32_t get_inv_aux_only = 0x1;       // the whole text is an auxiliary number
+constexpr uint32_t get_inv_aux_alone = 0x8;      // '.' survives '*', no serial cross-check, and an
+                                                 //   auxiliary record without item is accepted
+constexpr uint32_t get_inv_keep_prompt = 0x100;  // nothing is written back into the prompt
+constexpr uint32_t get_inv_no_aux_checks = 0x800;    // no auxiliary messages, no quantity pick
+                                                     //   list; a record without item is accepted
+constexpr uint32_t get_inv_labor = 0x1000;           // labor items only
+constexpr uint32_t get_inv_no_fail = 0x2000;         // an empty prompt sets no failure bit
+constexpr uint32_t get_inv_no_card = 0x10000;        // no item card
+constexpr uint32_t get_inv_quiet = 0x20000;          // no wildcards, no lists
+constexpr uint32_t get_inv_stop_at_first = 0x40000;  // a search gives up at an index without match
+constexpr uint32_t get_inv_no_aux_rows = 0x200000;   // the directory lists no auxiliary rows
+constexpr uint32_t get_inv_show_hidden_b = 0x8000000;   // the directory lists get_item_hidden_b
+constexpr uint32_t get_inv_show_hidden_a = 0x10000000;  // the directory lists get_item_hidden_a
+// All four together: a failed search holds nothing and says nothing.
+constexpr uint32_t get_inv_silent =
+    get_inv_no_aux_checks | get_inv_no_fail | get_inv_quiet | get_inv_stop_at_first;
+
+// The prompt of the sales order ("SO") and sales invoice ("SI") screens that holds the
+// document's stock location (its 64-bit value); a screen without it has no location.
+constexpr char get_location_label[] = "LOC";
+
 extern "C" {
 
 // Per-work-space start: makes the calling work space's block when it has none (and logs the
@@ -236,6 +259,25 @@ int64_t getgl(uint32_t flags, RelGL *out);
 void showgl();
 void showjob();
 
+// Inventory lookups at the current prompt
+//
+// Looks up the item and up to three auxiliary records typed in the current prompt
+// ("ITEM.SERIAL.LOT"; parts with '*' or '?' open the directory), checks that the records belong
+// to the item, lets the user pick a combination when *quantity (4 decimals; may be null) is not
+// covered, shows the card and rewrites the prompt. -> the item's address (0 = none or refused).
+// *item (may be null; also read: the caller's item) and aux1..aux3 (may be null) get what was
+// found, also when refused: the serial record in aux1, the lot in aux2, the location in aux3.
+int64_t getinv(uint32_t flags, int64_t *item, int64_t *aux1, int64_t *aux2, int64_t *aux3,
+               const int64_t *quantity);
+// Prompt function: the card of the item typed in the prompt.
+void showinv();
+// The item's number and "." with each auxiliary record's number (addresses as two 32-bit
+// halves; 0 = none; records that cannot be read are left out) into out, at most 39 characters
+// (out holds 40). -> out.
+char *dspinventory(uint32_t item_lo, uint32_t item_hi, uint32_t aux1_lo, uint32_t aux1_hi,
+                   uint32_t aux2_lo, uint32_t aux2_hi, uint32_t aux3_lo, uint32_t aux3_hi,
+                   char *out);
+
 // The stand-in add screens' file key: files the name typed into the running screen (a record
 // of the kind argument names, "1" customer, "2" vendor, "3" employee, else a plain name),
 // hands its address to the screen that opened this one (its handoff_dma) and ends the screen.
@@ -246,6 +288,13 @@ int32_t get_file_name(const char *kind);
 // 0 = refused (said).
 int32_t get_file_account(const char *);
 int32_t get_file_job(const char *);
+// The INVENTORY and INVENTORY AUX add screens' file keys: file the item or auxiliary record
+// typed into the running screen and hand its address back, as get_file_name does. 1 = filed;
+// 0 = refused (said). get_start_aux, the auxiliary screen's start, shows the item of the lookup
+// that opened it.
+int32_t get_file_item(const char *);
+int32_t get_file_aux(const char *);
+int32_t get_start_aux(const char *);
 
 // Tables
 //

@@ -253,6 +253,8 @@ struct global_block {
   std::atomic<uint16_t> caret_show;  // 52976: show code of that request (0 hide)
   std::atomic<int64_t> last_reap;    // 54472: host clock of the last reaping pass
   uint16_t reap_count;               // 54524: work spaces counted by the last reaping pass
+  uint16_t location_mode;            // nonzero: stock is kept by location; documents name theirs
+  int64_t default_location;          // the location record stock goes to when a document names none
 };
 
 // Bits of global_block::system_flags.

@@ -35,6 +35,7 @@ constexpr uint32_t pws1_record_marks = pws1_new_record | pws1_large;
 constexpr uint32_t pws1_stay_back = pws1_stay | pws1_keep_line;
 
 // pws_flags2 (work-space byte 35960)
+// The item lookups read 0x200 as the directory's box view and 0x400000 as its case view.
 constexpr uint32_t pws2_keep_across_open = 0x2;  // kept over a screen opened by an entry
 constexpr uint32_t pws2_open_in_place = 0x4;     // at the end open the screen in func_arg
 constexpr uint32_t pws2_f1_again = 0x10;         // F1 pressed in the window
@@ -66,6 +67,7 @@ constexpr uint32_t pws2_task_input = pws2_f1_again | pws2_lookup | pws2_esc_ends
 // pws_flags3 (work-space byte 35964)
 constexpr uint32_t pws3_input_changed = 0x1;         // the input changed the value
 constexpr uint32_t pws3_recheck = 0x2;               // run the key-373 entries once
+constexpr uint32_t pws3_caller_item = 0x8;           // an item lookup's '.' part: the caller's item
 constexpr uint32_t pws3_lib_write = 0x10;            // may write a library, once
 constexpr uint32_t pws3_help_shown = 0x40;           // a help window is up
 constexpr uint32_t pws3_press_other = 0x80;          // repainting another prompt

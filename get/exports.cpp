@@ -41,6 +41,12 @@ const sb_export exports[] = {
     // The element-layout exports are also known by these spellings.
     {25, "GetSubrelGL", as_export(GetSubRelGL)},
     {26, "PutSubrelGL", as_export(PutSubRelGL)},
+    {27, "getinv", as_export(getinv)},
+    {28, "showinv", as_export(showinv)},
+    {29, "dspinventory", as_export(dspinventory)},
+    {30, "get_file_item", get_file_item},
+    {31, "get_file_aux", get_file_aux},
+    {32, "get_start_aux", get_start_aux},
     {40, "world_inventory_dir", as_export(world_inventory_dir)},
     {41, "make_dir_record", as_export(make_dir_record)},
 };

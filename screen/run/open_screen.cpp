@@ -222,7 +222,9 @@ memory_module *find_by_name(int16_t d, const std::string &name, int64_t *mldma) 
         std::memcmp(key.data(), want.data(), scr_name_max) != 0)
       break;
     memory_module *r = rcred(d, static_cast<uint32_t>(ml), static_cast<uint32_t>(ml >> 32));
-    if (r && trimmed(element(r, scr_field::name, 1, record_name_max)) == name) {
+    // The key drops blanks: "INVENTORY AUX" and "InventoryAux" name one screen.
+    if (r && same_name_loose(trimmed(element(r, scr_field::name, 1, record_name_max)).c_str(),
+                             name.c_str())) {
       *mldma = ml;
       return r;
     }

@@ -6,11 +6,11 @@
 #include "common/get.h"
 #include "common/rt/error.h"
 #include "get/item_dir.h"
-#include "get/tests/item_company.h"
+#include "get/tests/item_display_company.h"
 
 namespace {
 
-class ItemCard : public ItemCompany {
+class ItemCard : public ItemDisplayCompany {
  protected:
   // The card shown for the item and records, its line breaks as '\n'.
   std::string card(const char *item, const char *lot = nullptr) {

@@ -14,7 +14,7 @@
 #include "common/rt/field.h"
 #include "get/get.h"
 #include "get/item_dir.h"
-#include "get/tests/item_company.h"
+#include "get/tests/item_display_company.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/ui/input.h"
@@ -25,10 +25,10 @@
 
 namespace {
 
-class ItemDir : public ItemCompany {
+class ItemDir : public ItemDisplayCompany {
  protected:
   void SetUp() override {
-    ItemCompany::SetUp();
+    ItemDisplayCompany::SetUp();
     b_ = get_block();
     ASSERT_NE(b_, nullptr);
     b_->dir_flower = 0;
@@ -40,7 +40,7 @@ class ItemDir : public ItemCompany {
     pws_->pws_flags2 &= ~(pws2_show_dormant | pws2_input_mark | pws2_blank);
     pws_->pws_flags11 &= ~(pws11_dir_words | pws11_dir_remote);
     b_->aux_mode = 0;
-    ItemCompany::TearDown();
+    ItemDisplayCompany::TearDown();
   }
   // Runs the directory and chooses row `answer` (0 = none); the rows stay in rows().
   int64_t dir(const char *text, uint32_t flags = 0, const char *answer = "0") {

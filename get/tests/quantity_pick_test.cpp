@@ -11,11 +11,11 @@
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
 #include "get/item_dir.h"
-#include "get/tests/item_company.h"
+#include "get/tests/item_display_company.h"
 
 namespace {
 
-class QuantityPick : public ItemCompany {
+class QuantityPick : public ItemDisplayCompany {
  protected:
   // The pick for WIDGET with the records asked for; answer chooses a row ("" = no list
   // expected).

@@ -23,7 +23,7 @@ struct test_qty {
   int64_t serial = 0, lot = 0, location = 0;
 };
 
-class ItemCompany : public NameCompany {
+class ItemDisplayCompany : public NameCompany {
  protected:
   void SetUp() override;
   void TearDown() override;

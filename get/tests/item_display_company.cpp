@@ -1,6 +1,6 @@
 // The item displays' company: items, lots and serials, documents and purchases filed the way
 // the inventory screens and documents leave them.
-#include "get/tests/item_company.h"
+#include "get/tests/item_display_company.h"
 
 #include "common/bytes.h"
 #include "common/global_block.h"
@@ -17,7 +17,7 @@ constexpr char purchase_table[] = "PURCHLINE";  // purchase lines, index 1 by it
 
 }  // namespace
 
-void ItemCompany::SetUp() {
+void ItemDisplayCompany::SetUp() {
   NameCompany::SetUp();
   uint16_t file = 0;
   ASSERT_EQ(up_define_table(db_, doc_table, "1/4008/12", &file), up_ok);
@@ -67,18 +67,18 @@ void ItemCompany::SetUp() {
   globals_block()->shared_result = 0;
 }
 
-void ItemCompany::TearDown() {
+void ItemDisplayCompany::TearDown() {
   globals_block()->std_files[gb_std_purchase_inv].file_no[db_] = 0;
   NameCompany::TearDown();
 }
 
-int64_t ItemCompany::at(const std::string &number) const {
+int64_t ItemDisplayCompany::at(const std::string &number) const {
   const auto it = at_.find(number);
   return it == at_.end() ? 0 : it->second;
 }
 
-int64_t ItemCompany::file_item(const char *number, const char *description, const char *category,
-                               uint16_t flags, const char *part) {
+int64_t ItemDisplayCompany::file_item(const char *number, const char *description,
+                                      const char *category, uint16_t flags, const char *part) {
   const int64_t dma = file_test_record(
       db_, get_item_table, {{1, 1, number}, {2, 1, description}, {3, 1, part}, {26, 1, category}},
       {}, {{-2, 2, flags}});
@@ -86,13 +86,13 @@ int64_t ItemCompany::file_item(const char *number, const char *description, cons
   return dma;
 }
 
-int64_t ItemCompany::file_aux(const char *number, const char *description, int64_t item,
-                              uint16_t kind, int32_t quantity, int64_t location) {
+int64_t ItemDisplayCompany::file_aux(const char *number, const char *description, int64_t item,
+                                     uint16_t kind, int32_t quantity, int64_t location) {
   return file_test_record(db_, get_aux_table, {{1, 1, number}, {5, 1, description}},
                           {{2, 1, item}, {4, 1, location}}, {{-2, 2, kind}, {-6, 4, quantity}});
 }
 
-void ItemCompany::set_entries(int64_t item, const std::vector<test_qty> &entries) {
+void ItemDisplayCompany::set_entries(int64_t item, const std::vector<test_qty> &entries) {
   memory_module *r = rcredl(db_, low_word(item), high_word(item));
   ASSERT_NE(r, nullptr);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -107,7 +107,7 @@ void ItemCompany::set_entries(int64_t item, const std::vector<test_qty> &entries
   ASSERT_NE(rcwrtd(db_, r), 0);
 }
 
-void ItemCompany::link_docs(int64_t item, int16_t field, const std::vector<int64_t> &docs) {
+void ItemDisplayCompany::link_docs(int64_t item, int16_t field, const std::vector<int64_t> &docs) {
   memory_module *r = rcredl(db_, low_word(item), high_word(item));
   ASSERT_NE(r, nullptr);
   for (size_t i = 0; i < docs.size(); ++i)
@@ -115,7 +115,7 @@ void ItemCompany::link_docs(int64_t item, int16_t field, const std::vector<int64
   ASSERT_NE(rcwrtd(db_, r), 0);
 }
 
-std::vector<std::string> ItemCompany::rows() const {
+std::vector<std::string> ItemDisplayCompany::rows() const {
   std::vector<std::string> out;
   const db_pick_block *b = &pws_->pick_list;
   for (int32_t r = 0; r < db_pick_rows(b); ++r) {

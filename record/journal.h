@@ -45,6 +45,9 @@ class rec_op_scope {
   rec_op_scope(const rec_op_scope &) = delete;
   rec_op_scope &operator=(const rec_op_scope &) = delete;
   bool fail();
+  // Writes what the operation changed so far to the file (the journal first); in a nested
+  // scope nothing. False when that failed: the operation is then failed (message shown).
+  bool flush();
 
  private:
   rec_write_hold hold_;
@@ -58,10 +61,23 @@ class rec_op_scope {
 // torclose. A database opened read-only gets no journal.
 void jnl_open(int16_t db);
 void jnl_close(int16_t db);
-// torout calls this before writing count bytes at pos of db: the calling thread's operation on
-// db (if any) keeps their before-image first. False when the journal could not be written: the
-// write must not happen.
-bool jnl_before_write(int16_t db, int64_t pos, uint32_t count);
+// Inside the calling thread's operation on db, torout hands its write over here (I/O lock
+// held): only the bytes that change are kept, in memory, with their before-image, and go to
+// the file when the operation ends, when it flushes, or before a lock of db is given back in
+// the file: one journal write for the before-images, then the database ranges. True when the
+// write was taken (torout has nothing more to do); false outside such an operation.
+bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf);
+// torin's part (I/O lock held): the staged bytes of db over what buf got of [pos, pos+count).
+void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
+// Before a lock of db is given back in the file: the calling thread's staged writes on db go
+// to the file first, so that whoever takes the lock next reads them there. A failure fails
+// the operation (message shown). No I/O or stage lock may be held; any other may.
+void jnl_flush_before_unlock(int16_t db);
+// A lock of db let go of but kept in the file for the page cache's batch: its mark, 0 when no
+// write of db is staged; jnl_mark_flushed tells when those writes have reached the file (or
+// were dropped), and the file lock may go.
+uint64_t jnl_stage_mark(int16_t db);
+bool jnl_mark_flushed(int16_t db, uint64_t mark);
 
 // Reads of db that take no lock between workstations. read_begin rolls back a journal left by
 // a dead writer and gives true with the change counter in *counter when no live writer is

@@ -532,12 +532,8 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!have && pos < j.start_size && !covered(j, pos, count)) {
     size_t got = 0;
     have = win_file_read_at(db_file(db), pos, now, count, &got) == win_ok && got == count;
-    if (!have) {
-      // Short of the file's end: the part below the size at the start is what the journal keeps.
-      const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
-      std::memset(now + got, 0, count - got);
-      if (got < n) return false;
-    }
+    // Short of the file's end (it shrank under us): what is missing is kept as zeros.
+    if (!have) std::memset(now + got, 0, count - got);
   }
   if (have) {
     overlay_staged(j, pos, count, now);

@@ -72,8 +72,12 @@ std::atomic<int64_t> writes_seen{0};
 std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
-std::atomic<uint32_t> stage_word{0};   // guards every journal's staged writes
-constexpr int64_t gap_fill_max = 512;  // staged writes this close go out as one, the gap read
+std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
+constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as one, the gap read
+// Header bytes that other workstations write outside an operation (the open stamp, the word a
+// lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
+// since the cached copy may be older than the file there.
+constexpr int64_t gap_unsafe_from = hdr_text, gap_unsafe_to = hdr_ml_head_base;
 
 class stage_hold {
  public:
@@ -305,7 +309,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
       const int64_t end = r.pos + r.len;
       const int64_t gap = w.pos - end;
       bool join = gap <= 0;
-      if (!join && gap <= gap_fill_max && h.cache_read) {
+      if (!join && gap <= gap_fill_max && h.cache_read &&
+          (w.pos <= gap_unsafe_from || end >= gap_unsafe_to)) {
         bytes.resize(r.off + r.len + static_cast<size_t>(gap));
         join = h.cache_read(db, end, static_cast<uint32_t>(gap), bytes.data() + r.off + r.len);
         if (join)

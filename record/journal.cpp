@@ -27,7 +27,8 @@ namespace {
 
 constexpr uint32_t header_bytes = 32;
 constexpr uint32_t entry_head = 16;
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;  // written; a journal of version 1 is still rolled back
+constexpr uint32_t version_bytewise = 1;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 constexpr int read_waits = 20000;                   // 1 ms each: a live writer ends long before
@@ -115,8 +116,9 @@ bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
   return win_file_write_at(j.f, 0, h, sizeof h) == win_ok;
 }
 
-// The header's counter and start size; false when there is no sound header (a new journal).
-bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
+// The header's counter and start size (and format version); false when there is no sound
+// header (a new journal).
+bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ver = nullptr) {
   uint8_t h[header_bytes];
   if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
     // The journal lock is ours: nobody rewrites the header while it is copied.
@@ -124,9 +126,11 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
   } else if (!read_exact(j.f, 0, h, sizeof h)) {
     return false;
   }
-  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
+  const uint32_t v = get_u32le(h + 4);
+  if (std::memcmp(h, magic, sizeof magic) != 0 || (v != version && v != version_bytewise) ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
+  if (ver) *ver = v;
   *counter = get_u64le(h + 8);
   *start_size = get_i64le(h + 16);
   return true;
@@ -167,14 +171,30 @@ bool hot(jnl_db &j) {
   return read_header(j, &counter, &start) && (counter & 1);
 }
 
-// An entry's checksum: FNV-1a over the operation's counter (8 bytes), then its bytes.
-uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n) {
-  uint8_t c[8];
-  put_u64le(c, counter);
-  uint32_t h = 2166136261u;
-  for (uint8_t b : c) h = (h ^ b) * 16777619u;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-  return h;
+// An entry's checksum. Version 2: 64-bit FNV-1a taking the operation's counter, then the
+// bytes eight at a time (little-endian words, the last one padded with zeros), then the byte
+// count, folded to 32 bits: an index block's worth costs an eighth of the bytewise sum.
+// Version 1: 32-bit FNV-1a over the counter's 8 bytes, then the bytes.
+uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver = version) {
+  if (ver == version_bytewise) {
+    uint8_t c[8];
+    put_u64le(c, counter);
+    uint32_t h = 2166136261u;
+    for (uint8_t b : c) h = (h ^ b) * 16777619u;
+    for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+  }
+  constexpr uint64_t prime = 1099511628211ull;
+  uint64_t h = (14695981039346656037ull ^ counter) * prime;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) h = (h ^ get_u64le(p + i)) * prime;
+  if (i < n) {
+    uint8_t last[8] = {};
+    std::memcpy(last, p + i, n - i);
+    h = (h ^ get_u64le(last)) * prime;
+  }
+  h = (h ^ n) * prime;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
@@ -182,7 +202,8 @@ uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n) {
 void roll_back(int16_t db, jnl_db &j) {
   uint64_t counter = 0;
   int64_t start = 0;
-  if (!read_header(j, &counter, &start)) {
+  uint32_t ver = version;
+  if (!read_header(j, &counter, &start, &ver)) {
     write_header(j, 2, 0);
     win_file_set_size(j.f, header_bytes);
     return;
@@ -203,7 +224,7 @@ void roll_back(int16_t db, jnl_db &j) {
       image im{get_i64le(e), std::vector<uint8_t>(n)};
       if (n && !read_exact(j.f, at + entry_head, im.bytes.data(), n)) break;
       // An entry of an earlier operation (the journal is not emptied at each end) fails here.
-      if (entry_sum(counter, im.bytes.data(), n) != get_u32le(e + 12)) break;
+      if (entry_sum(counter, im.bytes.data(), n, ver) != get_u32le(e + 12)) break;
       images.push_back(std::move(im));
       at += entry_head + n;
     }

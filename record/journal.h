@@ -9,7 +9,7 @@
 //
 //   header (32 bytes)
 //     0  4 bytes  "VJNL"
-//     4  u32      format version, 1
+//     4  u32      format version, 2 (a journal of version 1 is still rolled back)
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
@@ -17,14 +17,19 @@
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file
 //     8  u32      byte count n (only the part below the size at the start is kept)
-//    12  u32      FNV-1a of the operation's counter (u64) followed by the n bytes
+//    12  u32      checksum of the operation's counter and the n bytes: version 2 a 64-bit
+//                 FNV-1a of the counter, the bytes as u64 words (the last padded with
+//                 zeros) and n, folded (high ^ low); version 1 FNV-1a of the counter's 8
+//                 bytes followed by the n bytes
 //    16  n bytes  the bytes as they were before the operation
 //
-// An operation ends by writing the header with the next even counter; its entries stay behind
-// it, dead, until the next operation writes over them (their checksums name their operation, so
-// one of an earlier operation is never taken for one of this). A journal is hot when its counter
-// is odd and no live process holds its lock (one byte at 2^40 of the journal file, held by the
-// writer for the whole operation). Rolling back writes the entries of the counter back last
+// An operation's writes wait in memory; its odd header and their before-images go out in one
+// journal write ahead of the first change to the database (an operation that changes nothing
+// writes nothing). An operation ends by writing the header with the next even counter; its entries
+// stay behind it, dead, until the next operation writes over them (their checksums name their
+// operation, so one of an earlier operation is never taken for one of this). A journal is hot when
+// its counter is odd and no live process holds its lock (one byte at 2^40 of the journal file, held
+// by the writer for the whole operation). Rolling back writes the entries of the counter back last
 // first (the first entry cut short by the kill, or of another operation, ends them: its
 // database write never came), sets the database back to its size, raises the counter to the
 // next even value and empties the journal to its header.

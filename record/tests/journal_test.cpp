@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "common/bytes.h"
@@ -112,6 +113,36 @@ TEST_F(JournalStaging, AFailedOperationLeavesNothingOfItsWrites) {
   }
   EXPECT_EQ(on_disk(at_, 64), before);
   EXPECT_EQ(read(at_, 64), before);
+}
+
+TEST_F(JournalStaging, AJournalLeftInTheBytewiseFormatIsStillRolledBack) {
+  const std::vector<uint8_t> before = read(at_, 64);
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
+  ASSERT_EQ(torclose(db_), 1);
+  // A writer of the first format died with one entry kept and its write made.
+  constexpr uint64_t counter = 7;
+  std::vector<uint8_t> j(32 + 16 + before.size());
+  std::memcpy(j.data(), "VJNL", 4);
+  put_u32le(j.data() + 4, 1);
+  put_u64le(j.data() + 8, counter);
+  put_i64le(j.data() + 16, size);
+  put_u32le(j.data() + 24, jnl_sum(j.data(), 24));
+  uint8_t *e = j.data() + 32;
+  put_i64le(e, at_);
+  put_u32le(e + 8, static_cast<uint32_t>(before.size()));
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(counter >> (8 * i))) * 16777619u;
+  for (uint8_t b : before) h = (h ^ b) * 16777619u;
+  put_u32le(e + 12, h);
+  std::memcpy(e + 16, before.data(), before.size());
+  write_bytes(db_path_ + ".JNL", 0, j.data(), j.size());
+  const std::vector<uint8_t> torn(before.size(), 0xEE);
+  write_bytes(db_path_, at_, torn.data(), torn.size());
+
+  db_ = toropen(db_path_.c_str());
+  ASSERT_GT(db_, 0);
+  EXPECT_EQ(read(at_, 64), before);
+  EXPECT_EQ(on_disk(at_, 64), before);
 }
 
 }  // namespace

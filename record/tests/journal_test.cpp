@@ -3,14 +3,17 @@
 // operation see them, and a lock given back in the file carries the writes made under it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "common/bytes.h"
 #include "record/journal.h"
 #include "record/lock.h"
 #include "record/tests/engine_fixture.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 
@@ -113,6 +116,41 @@ TEST_F(JournalStaging, AFailedOperationLeavesNothingOfItsWrites) {
   }
   EXPECT_EQ(on_disk(at_, 64), before);
   EXPECT_EQ(read(at_, 64), before);
+}
+
+TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
+  // Each operation writes one 8-byte word twice, a value of the run and then its double, and
+  // ends; a reader thread meanwhile sees only whole values the operations wrote.
+  constexpr uint64_t rounds = 300;
+  const std::vector<uint8_t> zero(8, 0);
+  write(at_, zero);
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> torn{0}, seen{0};
+  std::thread reader([&] {
+    ThreadPws own;
+    while (!done.load()) {
+      uint8_t b[8];
+      if (!torin(db_, low_word(at_), high_word(at_), sizeof b, b)) continue;
+      const uint64_t v = get_u64le(b);
+      const uint64_t odd = v % 2 == 0 ? v / 2 : v;  // the value of the run it comes from
+      if (v != 0 && (odd % 2 == 0 || odd > 2 * rounds)) torn.fetch_add(1);
+      seen.fetch_add(1);
+      std::this_thread::yield();
+    }
+  });
+  for (uint64_t r = 1; r <= rounds; ++r) {
+    rec_op_scope op(db_);
+    uint8_t b[8];
+    put_u64le(b, 2 * r - 1);  // odd
+    write(at_, std::vector<uint8_t>(b, b + 8));
+    put_u64le(b, 2 * (2 * r - 1));
+    write(at_, std::vector<uint8_t>(b, b + 8));
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(torn.load(), 0u);
+  EXPECT_GT(seen.load(), 0u);
+  EXPECT_EQ(get_u64le(on_disk(at_, 8).data()), 2 * (2 * rounds - 1));
 }
 
 TEST_F(JournalStaging, AJournalLeftInTheBytewiseFormatIsStillRolledBack) {

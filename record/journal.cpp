@@ -63,6 +63,9 @@ struct jnl_db {
   std::vector<uint8_t> staged_bytes;    // their bytes, staged_write::off into it
   std::vector<uint8_t> entries;         // journal entries of their before-images, not yet out
   std::vector<uint8_t> scratch;         // the owner's: bytes as they are, compared with a write
+  std::vector<uint8_t> out;             // the owner's, for a flush: the journal write,
+  std::vector<uint8_t> run_bytes;       // the bytes of the database ranges
+  std::vector<uint32_t> order;          // and the staged writes in file order
   std::atomic<bool> has_staged{false};  // staged is not empty
   std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
 };
@@ -317,12 +320,15 @@ bool flush_staged(int16_t db, jnl_db &j) {
 
   // The ranges in file order, joined where they touch or a small gap the cache holds lies
   // between (bytes written again as they are, so a kill inside them changes nothing).
-  std::vector<uint32_t> order(j.staged.size());
+  std::vector<uint32_t> &order = j.order;
+  order.resize(j.staged.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](uint32_t a, uint32_t b) { return j.staged[a].pos < j.staged[b].pos; });
   std::vector<flush_run> runs;
-  std::vector<uint8_t> bytes;
+  runs.reserve(8);
+  std::vector<uint8_t> &bytes = j.run_bytes;
+  bytes.clear();
   for (uint32_t i : order) {
     const staged_write &w = j.staged[i];
     if (!runs.empty()) {
@@ -362,7 +368,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
   const bool dies_here = due > 0 && due <= static_cast<int64_t>(runs.size());
 
   // The before-images first, with the odd header in front the first time.
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> &out = j.out;
+  out.clear();
   int64_t at = j.end;
   if (!j.header_out) {
     out.resize(header_bytes);

@@ -71,7 +71,9 @@ int32_t append_locked(const uint32_t *pages, uint32_t n) {
     rc = win_file_size(f, &size);
     // A writer that died in the middle of a value left it short: the next value starts on a
     // 4-byte boundary again, so that readers find their step.
-    if (rc == win_ok) rc = win_file_write_at(f, (size + 3) / 4 * 4, bytes.data(), bytes.size());
+    const int64_t at = (size + 3) / 4 * 4;
+    if (rc == win_ok) rc = win_file_write_at(f, at, bytes.data(), bytes.size());
+    if (rc == win_ok) cache_note_own_append(at, static_cast<int64_t>(bytes.size()));
     win_file_unlock(f, cache_append_lock_pos, 1);
   }
   if (rc == win_ok) return 1;

@@ -83,6 +83,7 @@ int32_t rcdel(int16_t db, memory_module *mmd) {
   rec_adjust_count(db, file, -1);
   // The MLE names the record's space; a module's own DMA may be older than the last write.
   if (mle.record != 0) rcfre(db, mle.record);
+  if (!op.flush()) return 0;  // rolled back when the scope ends: the record stays
   sb_free_module(mmd);
   return 1;
 }

@@ -476,7 +476,8 @@ int16_t ixela(int16_t db, memory_module *h, void *element) {
   uint8_t *d = checked_desc(db, h, ix_key_max);
   if (!d || !element) return 0;
   rec_op_scope op(ix_database(db, d));
-  const int16_t done = insert_element(db, h, element);
+  int16_t done = insert_element(db, h, element);
+  if (done && !op.flush()) done = 0;
   if (!done) op.fail();
   return done;
 }
@@ -485,7 +486,8 @@ int16_t ixeld(int16_t db, memory_module *h, void *element, int16_t file, int16_t
   uint8_t *d = checked_desc(db, h, 0xFF);
   if (!d || !element) return 0;
   rec_op_scope op(ix_database(db, d));
-  const int16_t done = delete_element(db, h, element, file, index);
+  int16_t done = delete_element(db, h, element, file, index);
+  if (done && !op.flush()) done = 0;
   if (!done) op.fail();
   return done;
 }

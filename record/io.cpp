@@ -148,7 +148,10 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
   }
   if (g->cache_mode > 0) {
     rec_hooks h = rec_current_hooks();
-    if (h.cache_read && buf && h.cache_read(n, pos, count, buf)) return buf;
+    if (h.cache_read && buf && h.cache_read(n, pos, count, buf)) {
+      jnl_overlay(n, pos, count, buf);
+      return buf;
+    }
   }
 
   for (int attempt = 0;; ++attempt) {
@@ -170,6 +173,7 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
       rc = win_file_read_at(f, pos, buf, count, &got);
       if (rc == win_ok && got == count) {
         g->db_pos[n] = pos + static_cast<int64_t>(count);
+        jnl_overlay(n, pos, count, buf);
         return buf;
       }
       if (rc == win_err_short || rc == win_ok) {  // the end of the file: nothing to report
@@ -236,12 +240,12 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     return 0;
   }
 
-  // The before-image goes to the journal first: a write it cannot keep is not made.
-  if (buf && !jnl_before_write(n, pos, count)) {
-    msg_show(0x800004, ("Error writing journal\r" + std::string(rec_db_path(n)) + "\rFile=" +
-                        num(n) + ", File pointer=" + num(pos) + " Error=" + win_last_error_text())
-                           .c_str());
-    return 0;
+  // Inside an operation the write waits in memory with its before-image, to go out with the
+  // operation's others; what reads it meanwhile gets it through jnl_overlay.
+  if (buf && jnl_stage_write(n, pos, count, buf)) {
+    write_epochs[n].fetch_add(1, std::memory_order_release);
+    g->db_pos[n] = pos + static_cast<int64_t>(count);
+    return 1;
   }
   for (int attempt = 0;; ++attempt) {
     win_file *f = g->db_handle[n];

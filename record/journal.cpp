@@ -27,10 +27,18 @@ namespace {
 
 constexpr uint32_t header_bytes = 32;
 constexpr uint32_t entry_head = 16;
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;  // written; a journal of version 1 is still rolled back
+constexpr uint32_t version_bytewise = 1;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 constexpr int read_waits = 20000;                   // 1 ms each: a live writer ends long before
+
+// One write of an operation that is not in the file yet.
+struct staged_write {
+  int64_t pos;   // position in the database file
+  uint32_t off;  // its bytes in jnl_db::staged_bytes
+  uint32_t len;  // byte count
+};
 
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
@@ -46,6 +54,20 @@ struct jnl_db {
   int64_t start_size = 0;            // the database's size then
   int64_t end = header_bytes;        // where the next entry goes
   std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
+  uint64_t base = 0;                               // the counter the operation began on
+  bool header_out = false;                         // the operation's odd header is in the file
+  // The operation's writes not yet in the file, in the order made: kept in memory so that one
+  // journal write and as few database writes as the ranges allow go out together. Changed by
+  // the owner under stage_word; any thread's torin reads them there.
+  std::vector<staged_write> staged;
+  std::vector<uint8_t> staged_bytes;    // their bytes, staged_write::off into it
+  std::vector<uint8_t> entries;         // journal entries of their before-images, not yet out
+  std::vector<uint8_t> scratch;         // the owner's: bytes as they are, compared with a write
+  std::vector<uint8_t> out;             // the owner's, for a flush: the journal write,
+  std::vector<uint8_t> run_bytes;       // the bytes of the database ranges
+  std::vector<uint32_t> order;          // and the staged writes in file order
+  std::atomic<bool> has_staged{false};  // staged is not empty
+  std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
 };
 
 jnl_db journals[rec_db_last_data + 1];
@@ -54,6 +76,20 @@ std::atomic<int64_t> writes_seen{0};
 std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
+std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
+constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as one, the gap read
+// Header bytes that other workstations write outside an operation (the open stamp, the word a
+// lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
+// since the cached copy may be older than the file there.
+constexpr int64_t gap_unsafe_from = hdr_text, gap_unsafe_to = hdr_ml_head_base;
+
+class stage_hold {
+ public:
+  stage_hold() { win_spin_lock(&stage_word); }
+  ~stage_hold() { win_spin_unlock(&stage_word); }
+  stage_hold(const stage_hold &) = delete;
+  stage_hold &operator=(const stage_hold &) = delete;
+};
 
 bool journalled(int16_t db) {
   return db >= rec_db_first_data && db <= rec_db_last_data;
@@ -68,18 +104,24 @@ bool read_exact(win_file *f, int64_t pos, void *buf, size_t n) {
   return win_file_read_at(f, pos, buf, n, &got) == win_ok && got == n;
 }
 
-bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
-  uint8_t h[header_bytes] = {};
+void make_header(uint8_t *h, uint64_t counter, int64_t start_size) {
+  std::memset(h, 0, header_bytes);
   std::memcpy(h, magic, sizeof magic);
   put_u32le(h + 4, version);
   put_u64le(h + 8, counter);
   put_i64le(h + 16, start_size);
   put_u32le(h + 24, jnl_sum(h, 24));
+}
+
+bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
+  uint8_t h[header_bytes];
+  make_header(h, counter, start_size);
   return win_file_write_at(j.f, 0, h, sizeof h) == win_ok;
 }
 
-// The header's counter and start size; false when there is no sound header (a new journal).
-bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
+// The header's counter and start size (and format version); false when there is no sound
+// header (a new journal).
+bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ver = nullptr) {
   uint8_t h[header_bytes];
   if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
     // The journal lock is ours: nobody rewrites the header while it is copied.
@@ -87,9 +129,11 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size) {
   } else if (!read_exact(j.f, 0, h, sizeof h)) {
     return false;
   }
-  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
+  const uint32_t v = get_u32le(h + 4);
+  if (std::memcmp(h, magic, sizeof magic) != 0 || (v != version && v != version_bytewise) ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
+  if (ver) *ver = v;
   *counter = get_u64le(h + 8);
   *start_size = get_i64le(h + 16);
   return true;
@@ -130,14 +174,30 @@ bool hot(jnl_db &j) {
   return read_header(j, &counter, &start) && (counter & 1);
 }
 
-// An entry's checksum: FNV-1a over the operation's counter (8 bytes), then its bytes.
-uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n) {
-  uint8_t c[8];
-  put_u64le(c, counter);
-  uint32_t h = 2166136261u;
-  for (uint8_t b : c) h = (h ^ b) * 16777619u;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-  return h;
+// An entry's checksum. Version 2: 64-bit FNV-1a taking the operation's counter, then the
+// bytes eight at a time (little-endian words, the last one padded with zeros), then the byte
+// count, folded to 32 bits: an index block's worth costs an eighth of the bytewise sum.
+// Version 1: 32-bit FNV-1a over the counter's 8 bytes, then the bytes.
+uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver = version) {
+  if (ver == version_bytewise) {
+    uint8_t c[8];
+    put_u64le(c, counter);
+    uint32_t h = 2166136261u;
+    for (uint8_t b : c) h = (h ^ b) * 16777619u;
+    for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+  }
+  constexpr uint64_t prime = 1099511628211ull;
+  uint64_t h = (14695981039346656037ull ^ counter) * prime;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) h = (h ^ get_u64le(p + i)) * prime;
+  if (i < n) {
+    uint8_t last[8] = {};
+    std::memcpy(last, p + i, n - i);
+    h = (h ^ get_u64le(last)) * prime;
+  }
+  h = (h ^ n) * prime;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
@@ -145,7 +205,8 @@ uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n) {
 void roll_back(int16_t db, jnl_db &j) {
   uint64_t counter = 0;
   int64_t start = 0;
-  if (!read_header(j, &counter, &start)) {
+  uint32_t ver = version;
+  if (!read_header(j, &counter, &start, &ver)) {
     write_header(j, 2, 0);
     win_file_set_size(j.f, header_bytes);
     return;
@@ -166,7 +227,7 @@ void roll_back(int16_t db, jnl_db &j) {
       image im{get_i64le(e), std::vector<uint8_t>(n)};
       if (n && !read_exact(j.f, at + entry_head, im.bytes.data(), n)) break;
       // An entry of an earlier operation (the journal is not emptied at each end) fails here.
-      if (entry_sum(counter, im.bytes.data(), n) != get_u32le(e + 12)) break;
+      if (entry_sum(counter, im.bytes.data(), n, ver) != get_u32le(e + 12)) break;
       images.push_back(std::move(im));
       at += entry_head + n;
     }
@@ -201,6 +262,156 @@ void recover_if_dead(int16_t db, jnl_db &j) {
   unlock(j);
 }
 
+// The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
+// The stage lock is held, or the caller is the owner.
+void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
+  const int64_t end = pos + count;
+  for (const staged_write &w : j.staged) {
+    const int64_t from = std::max(pos, w.pos), to = std::min(end, w.pos + w.len);
+    if (from < to)
+      std::memcpy(buf + (from - pos), j.staged_bytes.data() + w.off + (from - w.pos),
+                  static_cast<size_t>(to - from));
+  }
+}
+
+bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
+  for (const auto &k : j.kept)
+    if (pos >= k.first && pos + count <= k.first + k.second) return true;
+  return false;
+}
+
+// The first and one past the last byte where a and b differ (from == to: none).
+void changed_span(const uint8_t *a, const uint8_t *b, uint32_t n, uint32_t *from, uint32_t *to) {
+  uint32_t i = 0;
+  while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
+  while (i < n && a[i] == b[i]) ++i;
+  uint32_t e = n;
+  while (e >= i + 8 && std::memcmp(a + e - 8, b + e - 8, 8) == 0) e -= 8;
+  while (e > i && a[e - 1] == b[e - 1]) --e;
+  *from = i;
+  *to = e;
+}
+
+void drop_staged(jnl_db &j) {
+  stage_hold hold;
+  j.staged.clear();
+  j.staged_bytes.clear();
+  j.entries.clear();
+  j.has_staged.store(false, std::memory_order_release);
+}
+
+// One range of the database written by a flush: staged writes that touch or lie close, the
+// bytes between them read from the cache.
+struct flush_run {
+  int64_t pos;
+  uint32_t off;  // in the run bytes
+  uint32_t len;
+};
+
+// Writes the owner's staged operation of db out: the header (the first time) and every new
+// before-image in one journal write, then the database ranges. The caller is the owner; the
+// stage lock is not held (any other lock may be). False when a write failed: the operation
+// must be rolled back.
+bool flush_staged(int16_t db, jnl_db &j) {
+  if (!j.has_staged.load() && j.entries.empty()) return true;
+  win_file *f = db_file(db);
+  if (!f) return false;
+  const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
+
+  // The ranges in file order, joined where they touch or a small gap the cache holds lies
+  // between (bytes written again as they are, so a kill inside them changes nothing).
+  std::vector<uint32_t> &order = j.order;
+  order.resize(j.staged.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return j.staged[a].pos < j.staged[b].pos; });
+  std::vector<flush_run> runs;
+  runs.reserve(8);
+  std::vector<uint8_t> &bytes = j.run_bytes;
+  bytes.clear();
+  for (uint32_t i : order) {
+    const staged_write &w = j.staged[i];
+    if (!runs.empty()) {
+      flush_run &r = runs.back();
+      const int64_t end = r.pos + r.len;
+      const int64_t gap = w.pos - end;
+      bool join = gap <= 0;
+      if (!join && gap <= gap_fill_max && h.cache_read &&
+          (w.pos <= gap_unsafe_from || end >= gap_unsafe_to)) {
+        bytes.resize(r.off + r.len + static_cast<size_t>(gap));
+        join = h.cache_read(db, end, static_cast<uint32_t>(gap), bytes.data() + r.off + r.len);
+        if (join)
+          r.len += static_cast<uint32_t>(gap);
+        else
+          bytes.resize(r.off + r.len);
+      }
+      if (join) {
+        const int64_t new_end = std::max(end + std::max<int64_t>(gap, 0), w.pos + w.len);
+        r.len = static_cast<uint32_t>(new_end - r.pos);
+        bytes.resize(r.off + r.len);
+        continue;
+      }
+    }
+    runs.push_back({w.pos, static_cast<uint32_t>(bytes.size()), w.len});
+    bytes.resize(bytes.size() + w.len);
+  }
+  // The bytes of each run, later writes over earlier ones.
+  for (const staged_write &w : j.staged) {
+    auto it = std::upper_bound(runs.begin(), runs.end(), w.pos,
+                               [](int64_t p, const flush_run &r) { return p < r.pos; });
+    const flush_run &r = *(it - 1);
+    std::memcpy(bytes.data() + r.off + (w.pos - r.pos), j.staged_bytes.data() + w.off, w.len);
+  }
+
+  // Test hooks: a kill due at one of these writes.
+  const int64_t due = kill_countdown.load();
+  const bool dies_here = due > 0 && due <= static_cast<int64_t>(runs.size());
+
+  // The before-images first, with the odd header in front the first time.
+  std::vector<uint8_t> &out = j.out;
+  out.clear();
+  int64_t at = j.end;
+  if (!j.header_out) {
+    out.resize(header_bytes);
+    make_header(out.data(), j.counter, j.start_size);
+    at = 0;
+  }
+  out.insert(out.end(), j.entries.begin(), j.entries.end());
+  if (dies_here && kill_torn.load()) {
+    if (!out.empty()) win_file_write_at(j.f, at, out.data(), out.size() / 2);
+    raise(SIGKILL);
+  }
+  if (!out.empty()) {
+    if (win_file_write_at(j.f, at, out.data(), out.size()) != win_ok) return false;
+    if (sync_on.load()) win_file_flush(j.f);
+    if (!j.header_out) map_header(j);
+    j.end += static_cast<int64_t>(j.entries.size());
+    j.header_out = true;
+    j.entries.clear();
+  }
+  for (const flush_run &r : runs) {
+    writes_seen.fetch_add(1);
+    if (kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1) raise(SIGKILL);
+    if (const uint32_t us = pause_us.load()) usleep(us);
+    if (win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
+    if (h.cache_write) h.cache_write(db, r.pos, r.len, bytes.data() + r.off);
+  }
+  {
+    stage_hold hold;
+    j.staged.clear();
+    j.staged_bytes.clear();
+    j.has_staged.store(false, std::memory_order_release);
+  }
+  j.flushes.fetch_add(1, std::memory_order_release);
+  return true;
+}
+
+void report_flush_failure(int16_t db) {
+  msg_show(0x800004, ("Error writing record\r" + std::string(rec_db_path(db)) +
+                      "\rFile=" + std::to_string(db) + " Error=" + win_last_error_text())
+                         .c_str());
+}
+
 }  // namespace
 
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
@@ -229,16 +440,18 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   }
   // Another process changed the database since this one last looked: what it cached is old.
   if (counter != j.trusted.load()) j.foreign.fetch_add(1);
+  j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = file_size(db_file(db));
   j.end = header_bytes;
   j.kept.clear();
   j.failed = false;
+  j.header_out = false;
+  drop_staged(j);
   j.depth = 1;
-  j.owner.store(me);  // before the odd counter: a reader must not take it for another's
-  write_header(j, j.counter, j.start_size);
-  if (sync_on.load()) win_file_flush(j.f);
-  map_header(j);
+  // Before the odd counter: a reader must not take it for another's. The odd header itself
+  // goes out with the first before-images, ahead of the first change to the database.
+  j.owner.store(me);
   outer_ = true;
 }
 
@@ -249,20 +462,42 @@ rec_op_scope::~rec_op_scope() {
     if (j.owner.load() == win_thread_id() && j.depth > 1) --j.depth;
     return;
   }
+  if (!j.failed && !flush_staged(db_, j)) {
+    report_flush_failure(db_);
+    j.failed = true;
+  }
   if (j.failed) {
-    roll_back(db_, j);
-  } else {
+    drop_staged(j);
+    // Nothing reached the file before the odd header: then there is nothing to put back.
+    if (j.header_out)
+      roll_back(db_, j);
+    else
+      j.trusted.store(j.base);
+  } else if (j.header_out) {
     // Synced data first: the journal may go only once what it guards is on the disk.
     if (sync_on.load() && db_file(db_)) win_file_flush(db_file(db_));
     // One header write ends it: an even counter makes the entries behind it dead.
     write_header(j, j.counter + 1, 0);
     if (sync_on.load()) win_file_flush(j.f);
     j.trusted.store(j.counter + 1);  // before the owner goes: our own change, not another's
+  } else {
+    j.trusted.store(j.base);  // it changed nothing: the header still holds the counter it found
   }
+  j.header_out = false;
   j.depth = 0;
   j.kept.clear();
   j.owner.store(0);
   unlock(j);
+}
+
+bool rec_op_scope::flush() {
+  if (!outer_) return true;
+  jnl_db &j = journals[db_];
+  if (j.failed) return false;
+  if (flush_staged(db_, j)) return true;
+  report_flush_failure(db_);
+  j.failed = true;
+  return false;
 }
 
 bool rec_op_scope::fail() {
@@ -305,6 +540,8 @@ void jnl_close(int16_t db) {
   rec_write_hold hold;
   jnl_db &j = journals[db];
   if (!j.f) return;
+  if (j.owner.load() == win_thread_id() && !flush_staged(db, j)) report_flush_failure(db);
+  drop_staged(j);
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
@@ -312,40 +549,84 @@ void jnl_close(int16_t db) {
   j.depth = 0;
 }
 
-bool jnl_before_write(int16_t db, int64_t pos, uint32_t count) {
-  if (!journalled(db)) return true;
+bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
+  if (!journalled(db) || !buf) return false;
   jnl_db &j = journals[db];
-  if (!j.f || j.owner.load() != win_thread_id() || count == 0) return true;
-  writes_seen.fetch_add(1);
-  const bool die = kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1;
-  bool known = false;
-  for (const auto &k : j.kept)
-    if (pos >= k.first && pos + count <= k.first + k.second) known = true;
-  if (!known && pos < j.start_size) {
+  if (!j.f || !db_file(db) || j.owner.load() != win_thread_id()) return false;
+  if (count == 0) return true;
+  const auto *src = static_cast<const uint8_t *>(buf);
+  // The bytes as they are now: from the page cache when it has them (it follows every write of
+  // ours, and no other process writes while the journal lock is ours), else from the file; with
+  // the staged writes over them either way.
+  j.scratch.resize(count);
+  uint8_t *now = j.scratch.data();
+  const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
+  bool have = h.cache_read && h.cache_read(db, pos, count, now);
+  if (!have && pos < j.start_size && !covered(j, pos, count)) {
+    size_t got = 0;
+    have = win_file_read_at(db_file(db), pos, now, count, &got) == win_ok && got == count;
+    // Short of the file's end (it shrank under us): what is missing is kept as zeros.
+    if (!have) std::memset(now + got, 0, count - got);
+  }
+  if (have) {
+    overlay_staged(j, pos, count, now);
+    // Only the bytes that change are kept and written: an index block rewritten whole for one
+    // element costs that element.
+    uint32_t from = 0, to = 0;
+    changed_span(now, src, count, &from, &to);
+    if (from == to) return true;
+    pos += from;
+    src += from;
+    now += from;
+    count = to - from;
+  }
+  if (pos < j.start_size && !covered(j, pos, count)) {
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
-    std::vector<uint8_t> e(entry_head + n);
-    // The bytes as they are: from the page cache when it has them (it follows every write of
-    // ours, and no other process writes while the journal lock is ours), else from the file.
-    const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
-    if (!h.cache_read || !h.cache_read(db, pos, n, e.data() + entry_head)) {
-      size_t got = 0;
-      win_file_read_at(db_file(db), pos, e.data() + entry_head, n, &got);
-    }
-    put_i64le(e.data(), pos);
-    put_u32le(e.data() + 8, n);
-    put_u32le(e.data() + 12, entry_sum(j.counter, e.data() + entry_head, n));
-    if (die && kill_torn.load()) {
-      win_file_write_at(j.f, j.end, e.data(), e.size() / 2);
-      raise(SIGKILL);
-    }
-    if (win_file_write_at(j.f, j.end, e.data(), e.size()) != win_ok) return false;
-    if (sync_on.load()) win_file_flush(j.f);
-    j.end += static_cast<int64_t>(e.size());
+    const size_t at = j.entries.size();
+    j.entries.resize(at + entry_head + n);
+    uint8_t *e = j.entries.data() + at;
+    std::memcpy(e + entry_head, now, n);
+    put_i64le(e, pos);
+    put_u32le(e + 8, n);
+    put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
     j.kept.emplace_back(pos, count);
   }
-  if (die) raise(SIGKILL);
-  if (const uint32_t us = pause_us.load()) usleep(us);
+  stage_hold hold;
+  j.staged.push_back({pos, static_cast<uint32_t>(j.staged_bytes.size()), count});
+  j.staged_bytes.insert(j.staged_bytes.end(), src, src + count);
+  j.has_staged.store(true, std::memory_order_release);
   return true;
+}
+
+void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf) {
+  if (!journalled(db) || !buf) return;
+  jnl_db &j = journals[db];
+  if (!j.has_staged.load(std::memory_order_acquire)) return;
+  stage_hold hold;
+  overlay_staged(j, pos, count, static_cast<uint8_t *>(buf));
+}
+
+void jnl_flush_before_unlock(int16_t db) {
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  if (!j.has_staged.load(std::memory_order_acquire) || j.owner.load() != win_thread_id()) return;
+  if (j.failed) return;
+  if (!flush_staged(db, j)) {
+    report_flush_failure(db);
+    j.failed = true;
+  }
+}
+
+uint64_t jnl_stage_mark(int16_t db) {
+  if (!journalled(db)) return 0;
+  jnl_db &j = journals[db];
+  return j.has_staged.load(std::memory_order_acquire) ? j.flushes.load() + 1 : 0;
+}
+
+bool jnl_mark_flushed(int16_t db, uint64_t mark) {
+  if (mark == 0 || !journalled(db)) return true;
+  jnl_db &j = journals[db];
+  return j.flushes.load(std::memory_order_acquire) >= mark || !j.has_staged.load();
 }
 
 bool jnl_read_begin(int16_t db, uint64_t *counter) {

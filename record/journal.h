@@ -9,7 +9,7 @@
 //
 //   header (32 bytes)
 //     0  4 bytes  "VJNL"
-//     4  u32      format version, 1
+//     4  u32      format version, 2 (a journal of version 1 is still rolled back)
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
@@ -17,14 +17,19 @@
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file
 //     8  u32      byte count n (only the part below the size at the start is kept)
-//    12  u32      FNV-1a of the operation's counter (u64) followed by the n bytes
+//    12  u32      checksum of the operation's counter and the n bytes: version 2 a 64-bit
+//                 FNV-1a of the counter, the bytes as u64 words (the last padded with
+//                 zeros) and n, folded (high ^ low); version 1 FNV-1a of the counter's 8
+//                 bytes followed by the n bytes
 //    16  n bytes  the bytes as they were before the operation
 //
-// An operation ends by writing the header with the next even counter; its entries stay behind
-// it, dead, until the next operation writes over them (their checksums name their operation, so
-// one of an earlier operation is never taken for one of this). A journal is hot when its counter
-// is odd and no live process holds its lock (one byte at 2^40 of the journal file, held by the
-// writer for the whole operation). Rolling back writes the entries of the counter back last
+// An operation's writes wait in memory; its odd header and their before-images go out in one
+// journal write ahead of the first change to the database (an operation that changes nothing
+// writes nothing). An operation ends by writing the header with the next even counter; its entries
+// stay behind it, dead, until the next operation writes over them (their checksums name their
+// operation, so one of an earlier operation is never taken for one of this). A journal is hot when
+// its counter is odd and no live process holds its lock (one byte at 2^40 of the journal file, held
+// by the writer for the whole operation). Rolling back writes the entries of the counter back last
 // first (the first entry cut short by the kill, or of another operation, ends them: its
 // database write never came), sets the database back to its size, raises the counter to the
 // next even value and empties the journal to its header.
@@ -45,6 +50,9 @@ class rec_op_scope {
   rec_op_scope(const rec_op_scope &) = delete;
   rec_op_scope &operator=(const rec_op_scope &) = delete;
   bool fail();
+  // Writes what the operation changed so far to the file (the journal first); in a nested
+  // scope nothing. False when that failed: the operation is then failed (message shown).
+  bool flush();
 
  private:
   rec_write_hold hold_;
@@ -58,10 +66,23 @@ class rec_op_scope {
 // torclose. A database opened read-only gets no journal.
 void jnl_open(int16_t db);
 void jnl_close(int16_t db);
-// torout calls this before writing count bytes at pos of db: the calling thread's operation on
-// db (if any) keeps their before-image first. False when the journal could not be written: the
-// write must not happen.
-bool jnl_before_write(int16_t db, int64_t pos, uint32_t count);
+// Inside the calling thread's operation on db, torout hands its write over here (I/O lock
+// held): only the bytes that change are kept, in memory, with their before-image, and go to
+// the file when the operation ends, when it flushes, or before a lock of db is given back in
+// the file: one journal write for the before-images, then the database ranges. True when the
+// write was taken (torout has nothing more to do); false outside such an operation.
+bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf);
+// torin's part (I/O lock held): the staged bytes of db over what buf got of [pos, pos+count).
+void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
+// Before a lock of db is given back in the file: the calling thread's staged writes on db go
+// to the file first, so that whoever takes the lock next reads them there. A failure fails
+// the operation (message shown). No I/O or stage lock may be held; any other may.
+void jnl_flush_before_unlock(int16_t db);
+// A lock of db let go of but kept in the file for the page cache's batch: its mark, 0 when no
+// write of db is staged; jnl_mark_flushed tells when those writes have reached the file (or
+// were dropped), and the file lock may go.
+uint64_t jnl_stage_mark(int16_t db);
+bool jnl_mark_flushed(int16_t db, uint64_t mark);
 
 // Reads of db that take no lock between workstations. read_begin rolls back a journal left by
 // a dead writer and gives true with the change counter in *counter when no live writer is

@@ -13,6 +13,7 @@
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
 #include "record/format.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/record.h"
 
@@ -340,6 +341,7 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
       return 1;
     }
   }
+  jnl_flush_before_unlock(db);
   if (win_file_unlock(f, pos, len) != win_ok) {
     if (!(w->pws_flags3 & pws3_quit_now))
       msg_show(0x2800000, ("Record unlocking failed, record " + key_text(key)).c_str());

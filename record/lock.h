@@ -163,6 +163,7 @@ int lock_take_free_entry();         // a free entry or the end mark (moved on); 
 void lock_free_entry(int i);        // frees entry i (the end mark when nothing used follows)
 void lock_mark_index_entry(int i);  // entry i is a released index lock kept for the batch
 bool lock_is_index_entry(int i);
+void lock_note_kept(int i, int16_t db);  // entry i of db was let go of, kept for the batch
 // Locks that a cache batch kept in the file after their release (every screen let go of them):
 // released in the file and freed once the batch is announced; the number freed. With the cache
 // lock held.

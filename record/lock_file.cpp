@@ -7,6 +7,7 @@
 #include "common/rt/error.h"
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/record.h"
 
@@ -39,6 +40,9 @@ int32_t lock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo
 int32_t unlock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo,
                uint32_t len_hi) {
   if (lock_is_off()) return 1;
+  const global_block *g = globals_block();
+  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
+    if (handle && g->db_handle[n] == handle) jnl_flush_before_unlock(n);
   return win_file_unlock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi)) == win_ok;
 }
 
@@ -118,11 +122,13 @@ int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t 
         lock_mark_index_entry(found);
       }
       x.deferred = lock_deferred_index;  // the file lock stays for the batch
+      lock_note_kept(found, x.db);
       return 1;
     }
   }
   const int64_t pos = lock_high_pos(key);
   if (!handle || !valid_high(pos, len)) return 0;
+  jnl_flush_before_unlock(db_of_handle(handle, w));
   return win_file_unlock(handle, pos, len) == win_ok;
 }
 

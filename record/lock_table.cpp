@@ -13,7 +13,9 @@
 #include "common/rt/error.h"
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
+#include "record/journal.h"
 #include "record/lock.h"
+#include "record/record.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ struct holder {
 struct entry_side {
   std::vector<holder> holders;  // live holds by work space
   bool index = false;           // a deferred index lock, at its place in the high range
+  uint64_t staged_mark = 0;     // let go of while writes it guards waited (jnl_stage_mark)
 };
 
 win_owned_spin cache_lock_word;
@@ -96,6 +99,9 @@ void lock_mark_index_entry(int i) {
 bool lock_is_index_entry(int i) {
   return side[i].index;
 }
+void lock_note_kept(int i, int16_t db) {
+  side[i].staged_mark = jnl_stage_mark(db);
+}
 
 int lock_take_free_entry() {
   lock_entry *t = globals_block()->locks;
@@ -133,6 +139,8 @@ int lock_table_release_kept() {
     lock_entry &e = t[i];
     if (is_free(e)) continue;
     win_file *f = e.db >= 0 && e.db < gb_databases ? g->db_handle[e.db] : nullptr;
+    // Let go of while the writes it guards were still in memory: it stays until they are out.
+    if (!jnl_mark_flushed(e.db, side[i].staged_mark)) continue;
     if (side[i].index) {
       if (e.deferred != lock_deferred_index) continue;  // taken back, in use again
       if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
@@ -238,6 +246,7 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
     lock_entry &e = t[i];
     if (e.key != key || (db != -1 && e.db != db) || side[i].index) continue;
     if (e.holds <= 0) {  // let go of already and kept for the batch: its file lock stays
+      if (const uint64_t mark = jnl_stage_mark(e.db)) side[i].staged_mark = mark;
       *kept = true;
       return 0;
     }
@@ -248,6 +257,7 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
       // The last hold: the file lock stays until the batch is announced.
       e.holds = 0;
       e.deferred = lock_deferred_record;
+      lock_note_kept(i, e.db);
       *kept = true;
       return 0;
     }
@@ -291,6 +301,7 @@ int32_t lock_table_holds_of(int16_t db, int64_t key, PWS *pws) {
 }
 
 void lock_table_release_all(PWS *pws) {
+  for (int16_t db = rec_db_first_data; db <= rec_db_last_data; ++db) jnl_flush_before_unlock(db);
   global_block *g = globals_block();
   lock_entry *t = g->locks;
   const bool off = lock_is_off();

@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/global_block.h"
@@ -38,6 +41,24 @@ struct cache_state {
 };
 cache_state state;
 std::atomic<int64_t (*)()> clock_fn{nullptr};
+
+// Where this process's own lists lie in the invalidation file (start, end): the pages they
+// name were written through this cache, which holds them as written, so reading them back
+// drops nothing. Filled by the writer thread.
+std::mutex own_lock;
+std::vector<std::pair<int64_t, int64_t>> own_appends;
+
+// Whether the value at pos of the invalidation file is one of our own; ranges the reading has
+// passed are let go.
+bool own_value(int64_t pos, int64_t read_from) {
+  std::lock_guard<std::mutex> hold(own_lock);
+  own_appends.erase(std::remove_if(own_appends.begin(), own_appends.end(),
+                                   [&](const auto &r) { return r.second <= read_from; }),
+                    own_appends.end());
+  for (const auto &r : own_appends)
+    if (pos >= r.first && pos < r.second) return true;
+  return false;
+}
 
 std::string num(int64_t v) {
   return std::to_string(v);
@@ -185,7 +206,16 @@ void refresh(global_block *g) {
     const int rc = win_file_read_at(g->inval_file, state.inval_pos, buf, sizeof buf, &got);
     if (rc != win_ok && rc != win_err_short) return;  // tried again at the next refresh
     const size_t whole = got / 4 * 4;
-    for (size_t i = 0; i < whole; i += 4) drop_page(g, get_u32le(buf + i), -1);
+    bool any_own = false;
+    {
+      std::lock_guard<std::mutex> hold(own_lock);
+      any_own = !own_appends.empty();
+    }
+    for (size_t i = 0; i < whole; i += 4) {
+      const int64_t at = state.inval_pos + static_cast<int64_t>(i);
+      if (any_own && own_value(at, state.inval_pos)) continue;
+      drop_page(g, get_u32le(buf + i), -1);
+    }
     // An incomplete last value is read again next time, when its writer has finished it.
     state.inval_pos += static_cast<int64_t>(whole);
     if (got < sizeof buf) return;
@@ -475,6 +505,8 @@ void cache_stop() {
   cache_hold hold;
   free_tables(g);
   close_shared_files(g);
+  std::lock_guard<std::mutex> own(own_lock);
+  own_appends.clear();
 }
 
 int32_t setup_cache(int32_t) {
@@ -622,6 +654,11 @@ const uint8_t *cache_peek(int16_t db, uint32_t page) {
   if (!tables_ready(g)) return nullptr;
   const uint16_t e = find_entry(g, db, page);
   return e ? page_memory(g, e) : nullptr;
+}
+
+void cache_note_own_append(int64_t pos, int64_t bytes) {
+  std::lock_guard<std::mutex> hold(own_lock);
+  own_appends.emplace_back(pos, pos + bytes);
 }
 
 int64_t cache_inval_position() {

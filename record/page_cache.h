@@ -82,6 +82,9 @@ void cache_open_batch();
 //
 // The cached bytes of a page, or null when it is not cached (no use stamp is given).
 const uint8_t *cache_peek(int16_t db, uint32_t page);
+// The writer appended bytes at pos of the invalidation file: reading them back drops nothing,
+// as every page they name was written through this cache.
+void cache_note_own_append(int64_t pos, int64_t bytes);
 // Where the next read of the invalidation file starts.
 int64_t cache_inval_position();
 // Reads the invalidation file now, whatever the time.

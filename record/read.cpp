@@ -67,6 +67,11 @@ struct reader {
   int64_t held = 0;                // key this attempt locked, 0 = none
   uint32_t used = 0;               // record size the buffer was made for
   bool slot_made = false;          // an empty record was written into the slot
+  // The MLE and what follows it, read together: a record stored right behind its MLE (as a
+  // new record is) comes with it, so the read costs one call.
+  static constexpr uint32_t read_ahead = 224;
+  uint8_t ahead[db_mle_bytes + read_ahead] = {};
+  bool ahead_read = false;  // ahead holds this attempt's MLE
 
   // "file: <table>, " when a file was asked for, then "mldma: <where> db=<db>".
   std::string parts() const {
@@ -217,7 +222,17 @@ outcome reader::attempt(memory_module **out) {
     dma = get_i64le(word);
   } else {
     if (lock && !take_lock(where)) return outcome::stop;
-    dma = mlpdma(db, where);
+    ahead_read = false;
+    if (where >= db_header_bytes && !(where & 1) && read_at(db, where, sizeof ahead, ahead)) {
+      db_mle m{};
+      fmt_mle_decode(ahead, &m);
+      if (!(m.record & 1)) {  // an odd one goes the long way, which reports it
+        ahead_read = true;
+        w->ml_size_hint = static_cast<uint32_t>(m.size);
+        dma = m.size == -1 ? 0 : m.record;
+      }
+    }
+    if (!ahead_read) dma = mlpdma(db, where);
   }
   if (dma == 0) return slot ? outcome::empty : outcome::no_record;
   if (dma < db_header_bytes) {
@@ -264,7 +279,9 @@ outcome reader::attempt(memory_module **out) {
   m->block->dma_lo = low_word(dma) | (lock ? mmd_lock_mark : 0);
   m->block->dma_hi = high_word(dma);
   uint8_t *rec = m->record;
-  if (!read_at(db, dma, used, rec)) {
+  if (ahead_read && dma == where + db_mle_bytes && used <= read_ahead) {
+    std::memcpy(rec, ahead + db_mle_bytes, used);
+  } else if (!read_at(db, dma, used, rec)) {
     report(msg_file, "Can't read record, ");
     return outcome::failed;
   }

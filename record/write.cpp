@@ -401,8 +401,8 @@ int64_t rcwrt(int16_t db, memory_module *mmd) {
   const int64_t was_mldma = rec_mldma(rec);
   const uint32_t was_dma_lo = mmd->block->dma_lo, was_dma_hi = mmd->block->dma_hi;
   const uint32_t was_flags = mmd->flags;
-  const int64_t result =
-      rec_file(mmd->record) >= db_slot_file_base ? wr.one_of_a_kind() : wr.ordinary();
+  int64_t result = rec_file(mmd->record) >= db_slot_file_base ? wr.one_of_a_kind() : wr.ordinary();
+  if (result && !op.flush()) result = 0;  // it reached the file, or it did not happen
   if (result) mmd->db = static_cast<uint16_t>(db);
   if (!result && op.fail()) {
     // Nothing of the write stays in the file: the module names what is stored again, and the

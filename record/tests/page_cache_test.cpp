@@ -447,6 +447,22 @@ TEST_F(cache_env, RefreshDropsTheAnnouncedPagesAndKeepsAnIncompleteValueForLater
   EXPECT_EQ(cache_inval_position(), start + 12);
 }
 
+TEST_F(cache_env, OurOwnAnnouncementReadBackKeepsThePagesAnotherWorkstationsDropsThem) {
+  ASSERT_TRUE(pattern_read(4 * kb, 2 * kb));  // pages 4 and 5
+  ASSERT_TRUE(write_text(1, 4 * kb + 10, "OURS"));
+  ASSERT_TRUE(write_text(1, 5 * kb + 10, "OURS"));
+  end_cache_batch();
+  ASSERT_EQ(news(), (std::vector<uint32_t>{4, 5}));
+  cache_refresh_now();
+  EXPECT_TRUE(cached(4)) << "it holds what we wrote";
+  EXPECT_TRUE(cached(5));
+  EXPECT_EQ(read_text(1, 4 * kb + 10, 4), "OURS");
+  append_raw(folder(), {5, 0, 0, 0});  // another workstation's, after ours
+  cache_refresh_now();
+  EXPECT_TRUE(cached(4));
+  EXPECT_FALSE(cached(5));
+}
+
 TEST_F(cache_env, AChangeAnotherWorkstationAnnouncedIsSeenByTheNextReadUnderALock) {
   ASSERT_TRUE(pattern_read(4 * kb, 2 * kb));
   // The other workstation writes both pages but announces only page 4.

@@ -182,6 +182,29 @@ TEST_F(reads, RcredGivesTheRecordAsWritten) {
   EXPECT_EQ(pws_->pws_flags1 & pws1_quiet, 0u);  // given back as it was
 }
 
+TEST_F(reads, ARecordRightBehindItsMleReadsWholeAtEverySizeAndAtTheFilesEnd) {
+  struct Case {
+    size_t text;  // bytes of field 1
+    bool at_end;  // the file ends where the record does
+  };
+  const Case cases[] = {{10, false}, {150, false}, {300, false}, {10, true}, {300, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.text) + (c.at_end ? " at the end" : ""));
+    const std::string text(c.text, 'q');
+    const int64_t ml = put_record(4, {text.c_str(), "tail"});
+    const int64_t dma = dma_of(ml);
+    ASSERT_EQ(dma, ml + db_mle_bytes) << "the record lies right behind its MLE";
+    if (c.at_end) {
+      ASSERT_EQ(win_file_set_size(other_, dma + mle_size(ml)), win_ok);
+    }
+    held_module m(rcred(db_, low_word(ml), high_word(ml)));
+    ASSERT_NE(m.get(), nullptr);
+    EXPECT_EQ(fld_text(m.get(), 1, 0), text);
+    EXPECT_STREQ(fld_text(m.get(), 2, 0), "tail");
+    EXPECT_EQ(rec_mldma(m->record), ml);
+  }
+}
+
 TEST_F(reads, RcredfOfAnotherFileIsRefusedWithOneMessage) {
   const int64_t ml = put_record(4, {"a customer"});
   struct Case {

@@ -1,0 +1,186 @@
+// The rollback journal's part of an operation kept in memory: its writes reach the file
+// together when it ends, only the bytes that change are kept and written, reads inside the
+// operation see them, and a lock given back in the file carries the writes made under it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "common/bytes.h"
+#include "record/journal.h"
+#include "record/lock.h"
+#include "record/tests/engine_fixture.h"
+#include "testsupport/thread_pws.h"
+
+namespace {
+
+class JournalStaging : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    db_path_ = path("ACME.DB");
+    at_ = bktalc(db_);  // a block of its own, which nothing else reads
+    ASSERT_GE(at_, db_header_bytes);
+  }
+
+  std::vector<uint8_t> read(int64_t pos, uint32_t n) {
+    std::vector<uint8_t> b(n);
+    EXPECT_NE(torin(db_, low_word(pos), high_word(pos), n, b.data()), nullptr);
+    return b;
+  }
+  void write(int64_t pos, const std::vector<uint8_t> &b) {
+    ASSERT_EQ(torout(db_, low_word(pos), high_word(pos), static_cast<uint32_t>(b.size()), b.data()),
+              1);
+  }
+  std::vector<uint8_t> on_disk(int64_t pos, uint32_t n) { return file_bytes(db_path_, pos, n); }
+
+  std::string db_path_;
+  int64_t at_ = 0;
+};
+
+TEST_F(JournalStaging, WritesOfAnOperationReachTheFileAtItsEndAndItsReadsSeeThemBefore) {
+  const std::vector<uint8_t> before = read(at_, 4096);
+  std::vector<uint8_t> block = before;
+  for (int i = 0; i < 16; ++i) block[1000 + i] = static_cast<uint8_t>(0xA0 + i);
+  const int64_t writes = rec_test_journal_writes();
+  {
+    rec_op_scope op(db_);
+    write(at_, block);  // the whole block, as an index insert writes it, for 16 bytes
+    EXPECT_EQ(read(at_, 4096), block) << "the operation reads what it wrote";
+    EXPECT_EQ(on_disk(at_, 4096), before) << "nothing in the file yet";
+  }
+  EXPECT_EQ(on_disk(at_, 4096), block);
+  EXPECT_EQ(rec_test_journal_writes() - writes, 1);
+  // The journal kept the 16 bytes that changed, not the block.
+  const std::vector<uint8_t> entry = file_bytes(db_path_ + ".JNL", 32, 16 + 16);
+  ASSERT_EQ(entry.size(), 32u);
+  EXPECT_EQ(get_i64le(entry.data()), at_ + 1000);
+  EXPECT_EQ(get_u32le(entry.data() + 8), 16u);
+  EXPECT_TRUE(std::equal(entry.begin() + 16, entry.end(), before.begin() + 1000));
+}
+
+TEST_F(JournalStaging, WritesThatChangeNothingOrTouchGoOutAsFewWrites) {
+  struct Case {
+    const char *what;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> writes;  // offset from at_, bytes
+    int64_t file_writes;
+  };
+  const std::vector<uint8_t> same = read(at_, 64);
+  const Case cases[] = {
+      {"the bytes already there", {{0, same}}, 0},
+      {"two touching ranges",
+       {{0, std::vector<uint8_t>(8, 1)}, {8, std::vector<uint8_t>(8, 2)}},
+       1},
+      {"one range written twice",
+       {{0, std::vector<uint8_t>(8, 3)}, {0, std::vector<uint8_t>(8, 4)}},
+       1},
+      {"a write put back as it was",
+       {{0, std::vector<uint8_t>(8, 5)}, {0, std::vector<uint8_t>(same.begin(), same.begin() + 8)}},
+       1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> expect = read(at_, 64);
+    const int64_t writes = rec_test_journal_writes();
+    {
+      rec_op_scope op(db_);
+      for (const auto &w : c.writes) {
+        write(at_ + w.first, w.second);
+        std::memcpy(expect.data() + w.first, w.second.data(), w.second.size());
+      }
+    }
+    EXPECT_EQ(rec_test_journal_writes() - writes, c.file_writes);
+    EXPECT_EQ(on_disk(at_, 64), expect);
+  }
+}
+
+TEST_F(JournalStaging, ALockGivenBackInTheFileCarriesTheWritesMadeUnderIt) {
+  const std::vector<uint8_t> bytes(32, 0x5A);
+  rec_op_scope op(db_);
+  ASSERT_GT(rcdlok(db_, low_word(lock_key_space), high_word(lock_key_space)), 0);
+  write(at_, bytes);
+  EXPECT_NE(on_disk(at_, 32), bytes);
+  EXPECT_EQ(rcdunlok(db_, low_word(lock_key_space), high_word(lock_key_space)), 1);
+  EXPECT_EQ(on_disk(at_, 32), bytes) << "whoever takes the lock next reads them in the file";
+}
+
+TEST_F(JournalStaging, AFailedOperationLeavesNothingOfItsWrites) {
+  const std::vector<uint8_t> before = read(at_, 64);
+  {
+    rec_op_scope op(db_);
+    write(at_, std::vector<uint8_t>(64, 0x77));
+    EXPECT_TRUE(op.fail());
+  }
+  EXPECT_EQ(on_disk(at_, 64), before);
+  EXPECT_EQ(read(at_, 64), before);
+}
+
+TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
+  // Each operation writes one 8-byte word twice, a value of the run and then its double, and
+  // ends; a reader thread meanwhile sees only whole values the operations wrote.
+  constexpr uint64_t rounds = 300;
+  const std::vector<uint8_t> zero(8, 0);
+  write(at_, zero);
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> torn{0}, seen{0};
+  std::thread reader([&] {
+    ThreadPws own;
+    while (!done.load()) {
+      uint8_t b[8];
+      if (!torin(db_, low_word(at_), high_word(at_), sizeof b, b)) continue;
+      const uint64_t v = get_u64le(b);
+      const uint64_t odd = v % 2 == 0 ? v / 2 : v;  // the value of the run it comes from
+      if (v != 0 && (odd % 2 == 0 || odd > 2 * rounds)) torn.fetch_add(1);
+      seen.fetch_add(1);
+      std::this_thread::yield();
+    }
+  });
+  for (uint64_t r = 1; r <= rounds; ++r) {
+    rec_op_scope op(db_);
+    uint8_t b[8];
+    put_u64le(b, 2 * r - 1);  // odd
+    write(at_, std::vector<uint8_t>(b, b + 8));
+    put_u64le(b, 2 * (2 * r - 1));
+    write(at_, std::vector<uint8_t>(b, b + 8));
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(torn.load(), 0u);
+  EXPECT_GT(seen.load(), 0u);
+  EXPECT_EQ(get_u64le(on_disk(at_, 8).data()), 2 * (2 * rounds - 1));
+}
+
+TEST_F(JournalStaging, AJournalLeftInTheBytewiseFormatIsStillRolledBack) {
+  const std::vector<uint8_t> before = read(at_, 64);
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
+  ASSERT_EQ(torclose(db_), 1);
+  // A writer of the first format died with one entry kept and its write made.
+  constexpr uint64_t counter = 7;
+  std::vector<uint8_t> j(32 + 16 + before.size());
+  std::memcpy(j.data(), "VJNL", 4);
+  put_u32le(j.data() + 4, 1);
+  put_u64le(j.data() + 8, counter);
+  put_i64le(j.data() + 16, size);
+  put_u32le(j.data() + 24, jnl_sum(j.data(), 24));
+  uint8_t *e = j.data() + 32;
+  put_i64le(e, at_);
+  put_u32le(e + 8, static_cast<uint32_t>(before.size()));
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(counter >> (8 * i))) * 16777619u;
+  for (uint8_t b : before) h = (h ^ b) * 16777619u;
+  put_u32le(e + 12, h);
+  std::memcpy(e + 16, before.data(), before.size());
+  write_bytes(db_path_ + ".JNL", 0, j.data(), j.size());
+  const std::vector<uint8_t> torn(before.size(), 0xEE);
+  write_bytes(db_path_, at_, torn.data(), torn.size());
+
+  db_ = toropen(db_path_.c_str());
+  ASSERT_GT(db_, 0);
+  EXPECT_EQ(read(at_, 64), before);
+  EXPECT_EQ(on_disk(at_, 64), before);
+}
+
+}  // namespace

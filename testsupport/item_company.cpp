@@ -76,6 +76,7 @@ void ItemCompany::SetUp() {
 void ItemCompany::TearDown() {
   up_sign_on("");
   globals_block()->location_mode = 0;
+  globals_block()->default_location = 0;
   NameCompany::TearDown();
 }
 

@@ -69,6 +69,8 @@ void ItemDisplayCompany::SetUp() {
 }
 
 void ItemDisplayCompany::TearDown() {
+  globals_block()->location_mode = 0;
+  globals_block()->default_location = 0;
   globals_block()->std_files[gb_std_purchase_inv].file_no[db_] = 0;
   NameCompany::TearDown();
 }

@@ -20,22 +20,9 @@
 
 namespace {
 
-constexpr uint16_t event_leave = 14;
 constexpr uint16_t key_star = '*';
-constexpr uint16_t key_f9 = 319;
-constexpr uint16_t leaving_keys[] = {312, 313, 316, 329, 330, 331, 332, 333, 362, 365};
 constexpr size_t message_max = 199;
 constexpr size_t display_max = 39;
-
-bool leaving(PWS *w) {
-  if (w->pmt_ctl.exit_code != event_leave) return false;
-  const uint16_t key = w->pmt_ctl.end_key;
-  if (key == key_f9) return true;
-  if (w->pws_flags4 & pws4_leave_lookup) return false;
-  for (uint16_t k : leaving_keys)
-    if (key == k) return true;
-  return false;
-}
 
 bool ends_with(const std::string &s, const char *tail) {
   const size_t n = std::strlen(tail);
@@ -147,7 +134,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
   int64_t item = 0, result = 0;
   int64_t aux[3] = {};
   bool dormant_view = false, outputs = false;
-  if (!leaving(w)) {
+  if (!get_left_by_key(w, true)) {
     outputs = true;
     if (w->pmt_ctl.end_key == key_star && !quiet) dormant_view = star_key(l);
     b->inv_dma[0] = b->inv_dma[1] = 0;
@@ -298,12 +285,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
   if (b->cur_rec) sb_free_module(b->cur_rec);
   b->cur_rec = nullptr;
   b->aux_mode = 0;
-  if (stay) {
-    w->pws_flags1 |= pws1_stay;
-  } else {
-    w->pws_flags1 &= ~pws1_stay;
-    if (w->pmt_ctl.exit_code == 0) w->pmt_ctl.exit_code = 1;
-  }
+  get_hold_or_release(w, stay);
   return result;
 }
 

@@ -147,8 +147,8 @@ constexpr const char *get_item_indexes[] = {"1/4008/20", "2/4008/30", "3/4008/20
 constexpr uint16_t get_item_labor = 0x110;         // both bits, with the category "LABOR"
 constexpr uint16_t get_item_dormant = 0x200;       // dormant
 constexpr uint16_t get_item_aux_required = 0x400;  // an auxiliary record is required
-constexpr uint16_t get_item_hidden_a = 0x4000;     // listed only with directory flag 0x10000000
-constexpr uint16_t get_item_hidden_b = 0x8000;     // listed only with directory flag 0x8000000
+constexpr uint16_t get_item_hidden_a = 0x4000;     // passed over with directory flag 0x10000000
+constexpr uint16_t get_item_hidden_b = 0x8000;     // passed over with directory flag 0x8000000
 
 // Inventory auxiliary records "INVAUX" (serial numbers, lots and locations): 1 the auxiliary
 // number, 2 the item it belongs to (64-bit element 0), 3 the serial text, 4 the location
@@ -182,8 +182,10 @@ constexpr uint32_t get_inv_no_card = 0x10000;        // no item card
 constexpr uint32_t get_inv_quiet = 0x20000;          // no wildcards, no lists
 constexpr uint32_t get_inv_stop_at_first = 0x40000;  // a search gives up at an index without match
 constexpr uint32_t get_inv_no_aux_rows = 0x200000;   // the directory lists no auxiliary rows
-constexpr uint32_t get_inv_show_hidden_b = 0x8000000;   // the directory lists get_item_hidden_b
-constexpr uint32_t get_inv_show_hidden_a = 0x10000000;  // the directory lists get_item_hidden_a
+constexpr uint32_t get_inv_show_hidden_b = 0x8000000;   // the directory passes over
+                                                        //   get_item_hidden_b items
+constexpr uint32_t get_inv_show_hidden_a = 0x10000000;  // the directory passes over
+                                                        //   get_item_hidden_a items
 // All four together: a failed search holds nothing and says nothing.
 constexpr uint32_t get_inv_silent =
     get_inv_no_aux_checks | get_inv_no_fail | get_inv_quiet | get_inv_stop_at_first;

@@ -111,3 +111,6 @@ void get_wild_pattern(ix_wild_block *wb, const std::string &p, uint32_t width);
 // Opens the add screen `screen` after the question (the caller's flags go to the question) as
 // "add it now" does: -> the address the screen handed back, 0 = none added.
 int64_t get_add_now(PWS *w, uint32_t flags, const char *question, const char *screen);
+// An add screen's filing: files r (which it releases), hands the new address to the screen
+// that opened this one and ends this screen. -> 1 filed, 0 not.
+int32_t get_file_and_hand_back(PWS *w, int16_t db, memory_module *r);

@@ -1,11 +1,13 @@
 // "Add it now": when a lookup found nothing, the user may add the record on its add screen
 // ("AR", "GL", ...), opened nested in the caller's screen; the new record's address comes back
-// through the caller's handoff_dma.
+// through the caller's handoff_dma, which the add screen's filing sets.
 #include <cstring>
 #include <string>
 
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/string.h"
+#include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "get/accounts.h"
 
@@ -36,4 +38,13 @@ int64_t get_add_now(PWS *w, uint32_t flags, const char *question, const char *sc
   get_ui().store(0, std::memory_order_relaxed);
   g->open_arg = 0;
   return added;
+}
+
+int32_t get_file_and_hand_back(PWS *w, int16_t db, memory_module *r) {
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  if (!dma) return 0;
+  if (PWS *parent = w->parent_pws) parent->handoff_dma = dma;
+  w->pws_flags1 |= pws1_end_screen;
+  return 1;
 }

@@ -37,16 +37,6 @@ std::string new_number(PWS *w, int16_t db, uint16_t file, const char *what) {
   return "";
 }
 
-// Files the record and hands its address back; 1 = filed.
-int32_t file_and_hand_back(PWS *w, int16_t db, memory_module *r) {
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  if (!dma) return 0;
-  if (PWS *parent = w->parent_pws) parent->handoff_dma = dma;
-  w->pws_flags1 |= pws1_end_screen;
-  return 1;
-}
-
 }  // namespace
 
 extern "C" {
@@ -65,7 +55,7 @@ int32_t get_file_account(const char *) {
   fld_put(r, 11, 1, prompt_text("NOTE").c_str());
   const uint32_t flags = number[0] == '.' ? get_acct_center : 0;
   fld_put_dint(r, -20, 4, flags, 0);
-  return file_and_hand_back(w, db, r);
+  return get_file_and_hand_back(w, db, r);
 }
 
 int32_t get_file_job(const char *) {
@@ -89,7 +79,7 @@ int32_t get_file_job(const char *) {
   fld_put(r, 3, 1, prompt_text("DESC2").c_str());
   if (parent) fld_put_dint(r, 6, 1, low_word(parent), high_word(parent));
   fld_put_dint(r, -2, 2, 0, 0);
-  return file_and_hand_back(w, db, r);
+  return get_file_and_hand_back(w, db, r);
 }
 
 }  // extern "C"

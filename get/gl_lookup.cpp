@@ -16,22 +16,9 @@
 
 namespace {
 
-constexpr uint16_t event_leave = 14;
 constexpr uint16_t event_esc = 6;
 constexpr uint16_t key_star = '*';
-constexpr uint16_t key_f9 = 319;
-constexpr uint16_t leaving_keys[] = {312, 313, 316, 329, 330, 331, 332, 362};
 constexpr size_t message_max = 199;
-
-bool leaving(PWS *w) {
-  if (w->pmt_ctl.exit_code != event_leave) return false;
-  const uint16_t key = w->pmt_ctl.end_key;
-  if (key == key_f9) return true;
-  if (w->pws_flags4 & pws4_leave_lookup) return false;
-  for (uint16_t k : leaving_keys)
-    if (key == k) return true;
-  return false;
-}
 
 int64_t &center(RelGL &gl, int i) {
   switch (i) {
@@ -169,7 +156,7 @@ int64_t getgl(uint32_t flags, RelGL *out) {
   RelGL gl{};
   int64_t result = 0;
   const bool all_free = (flags & get_gl_no_hold) == get_gl_no_hold;
-  if (!leaving(w)) {
+  if (!get_left_by_key(w)) {
     if (w->pmt_ctl.end_key == key_star && !(flags & get_gl_quiet)) {
       // The '*' key lists the part being typed: a center or job part is kept.
       std::string typed = get_prompt_text(w);
@@ -264,12 +251,7 @@ int64_t getgl(uint32_t flags, RelGL *out) {
   if (b->cur_rec) sb_free_module(b->cur_rec);
   b->cur_rec = nullptr;
   const bool stay = l.stay || get_ui_has(get_ui_failed);
-  if (stay) {
-    w->pws_flags1 |= pws1_stay;
-  } else {
-    w->pws_flags1 &= ~pws1_stay;
-    if (w->pmt_ctl.exit_code == 0) w->pmt_ctl.exit_code = 1;
-  }
+  get_hold_or_release(w, stay);
   return result;
 }
 

@@ -27,7 +27,8 @@ module_ptr get_read_aux(const inventory_files &f, int64_t dma);
 // chosen record's address, 0 = none.
 int64_t get_inventory_dir(int16_t db, uint32_t flags, const char *text);
 // The quantity pick of one item: when the wanted records (serial, lot, location; 0 = not
-// given) do not cover *quantity (4 decimals), a pick list of the item's free combinations. ->
+// given) do not cover *quantity (4 decimals), nor, with none given, the stock at the global
+// block's default location, a pick list of the item's free combinations at every location. ->
 // the chosen quantity-table element, 0 = none chosen (nothing changed); on a choice the three
 // records take the chosen entry's links and *quantity is reduced to the row's total when above.
 int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item, int64_t *serial, int64_t *lot,

@@ -35,16 +35,6 @@ int32_t refuse(PWS *w, const std::string &why) {
   return 0;
 }
 
-// Files the record and hands its address back; 1 = filed.
-int32_t file_and_hand_back(PWS *w, int16_t db, memory_module *r) {
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  if (!dma) return 0;
-  if (PWS *parent = w->parent_pws) parent->handoff_dma = dma;
-  w->pws_flags1 |= pws1_end_screen;
-  return 1;
-}
-
 // The item of the lookup that opened this screen, 0 when none.
 int64_t lookup_item(PWS *w) {
   PWS *parent = w->parent_pws;
@@ -102,7 +92,7 @@ int32_t get_file_item(const char *) {
   fld_put(r, 16, 1, prompt_text("NOTE").c_str());
   fld_put(r, 26, 1, category.c_str());
   fld_put_dint(r, -2, 2, category == "LABOR" ? get_item_labor : 0, 0);
-  return file_and_hand_back(w, db, r);
+  return get_file_and_hand_back(w, db, r);
 }
 
 int32_t get_start_aux(const char *) {
@@ -153,7 +143,7 @@ int32_t get_file_aux(const char *) {
   fld_put(r, 5, 1, prompt_text("DESC").c_str());
   fld_put_dint(r, -2, 2, kind, 0);
   fld_put_dint(r, -6, 4, 0, 0);
-  return file_and_hand_back(w, db, r);
+  return get_file_and_hand_back(w, db, r);
 }
 
 }  // extern "C"

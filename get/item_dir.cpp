@@ -16,6 +16,7 @@
 #include "common/rt/string.h"
 #include "get/accounts.h"
 #include "get/item_dir.h"
+#include "get/items.h"
 #include "record/index_search.h"
 
 namespace {
@@ -50,12 +51,6 @@ constexpr char dormant_mark[] = "[DORMANT] ";
 
 enum class layout { aux, flower, plain };
 
-bool screen_is(PWS *w, std::initializer_list<const char *> names) {
-  for (const char *n : names)
-    if (str_compare_nocase(w->screen_name, n) == 0) return true;
-  return false;
-}
-
 std::string upper(std::string s) {
   std::vector<char> b(s.begin(), s.end());
   b.push_back(0);
@@ -65,16 +60,6 @@ std::string upper(std::string s) {
 
 bool contains(const std::string &text, const std::string &part) {
   return !part.empty() && !text.empty() && str_find(text.c_str(), part.c_str()) > 0;
-}
-
-// A category filter: '!' in front excludes its matches; either text containing the other
-// matches. An item without a category matches no filter.
-bool category_passes(const std::string &filter, const std::string &category) {
-  if (filter.empty()) return true;
-  const bool exclude = filter[0] == '!';
-  const std::string f = exclude ? filter.substr(1) : filter;
-  const bool match = contains(category, f) || contains(f, category);
-  return exclude ? !match : match;
 }
 
 bool word_char(char c) {
@@ -147,6 +132,7 @@ class directory {
     std::string pattern = words_ ? take_words(text) : upper(text);
     if (pattern.empty() || pattern.back() != '*') pattern += '*';
     lookup_item_ = b_->inv_dma[0];
+    if (aux_mode_) location_ = get_document_location(w_, {"SO"});
     feed(pattern, text.size() < 2);
     const int64_t chosen = get_pick_end(w_);
     const auto it = aux_rows_.find(chosen);
@@ -162,9 +148,10 @@ class directory {
   };
 
   void set_filters() {
-    if (screen_is(w_, {"PO", "PI", "SO", "SI", "QUOTE"})) category_ = b_->inv_category_key;
+    if (get_on_screen(w_, {"PO", "PI", "SO", "SI", "QUOTE"})) category_ = b_->inv_category_key;
     const uint32_t f2 = w_->pws_flags2;
-    zero_filter_ = b_->dir_zero_on_hand && !(f2 & pws2_show_dormant) && screen_is(w_, {"SI", "SO"});
+    zero_filter_ =
+        b_->dir_zero_on_hand && !(f2 & pws2_show_dormant) && get_on_screen(w_, {"SI", "SO"});
     if (!b_->dir_flower) return;
     // The item lookup marks the "/B" view with the input mark and "/C" with the blank bit; one
     // directory uses them up.
@@ -270,6 +257,7 @@ class directory {
   bool aux_key(const uint8_t *key) {
     const int64_t item = get_i64le(key + get_dir_key_item);
     if (lookup_item_ && item && item != (lookup_item_ & ~int64_t(1))) return false;
+    if (location_ && get_i64le(key + get_dir_key_location) != location_) return false;
     const uint8_t kind = key[get_dir_key_kind];
     const uint32_t f5 = w_->pws_flags5;
     if ((f5 & pws5_aux_serials) && !(kind & get_aux_serial)) return false;
@@ -331,7 +319,7 @@ class directory {
     const std::string category = get_element(r, 26, 1);
     if (flags_ & get_dir_labor) {
       if ((flags & get_item_labor) != get_item_labor) return false;
-    } else if (!category_passes(category_, category)) {
+    } else if (!get_category_passes(category_, category, true)) {
       return false;
     }
     if ((w_->pws_flags4 & pws4_category_arg) && w_->func_arg[0] &&
@@ -406,6 +394,7 @@ class directory {
   std::string key_word_;
   std::vector<search_word> words_list_;
   int64_t lookup_item_ = 0;
+  int64_t location_ = 0;  // the document's location, which the auxiliary records must be at
   int listed_ = 0;
   std::map<int64_t, aux_row> aux_rows_;  // rows of auxiliary records under an item
 };

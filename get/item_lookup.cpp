@@ -20,24 +20,9 @@
 
 namespace {
 
-constexpr uint16_t event_leave = 14;
 constexpr uint16_t key_star = '*';
-constexpr uint16_t key_f9 = 319;
-constexpr uint16_t leaving_keys[] = {312, 313, 316, 329, 330, 331, 332, 333, 362, 365};
 constexpr size_t message_max = 199;
 constexpr size_t display_max = 39;
-
-memory_module *const running_screen = nullptr;
-
-bool leaving(PWS *w) {
-  if (w->pmt_ctl.exit_code != event_leave) return false;
-  const uint16_t key = w->pmt_ctl.end_key;
-  if (key == key_f9) return true;
-  if (w->pws_flags4 & pws4_leave_lookup) return false;
-  for (uint16_t k : leaving_keys)
-    if (key == k) return true;
-  return false;
-}
 
 bool ends_with(const std::string &s, const char *tail) {
   const size_t n = std::strlen(tail);
@@ -80,20 +65,6 @@ bool aux_allowed(PWS *w) {
   const bool allowed = up_has_access(0x400000) && up_has_right(8, 11, 0x1);
   w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | quiet;
   return allowed;
-}
-
-// The document's location on the sales order and invoice screens, while stock is kept by
-// location; 0 elsewhere and on a screen without the location prompt.
-int64_t document_location(PWS *w) {
-  if (!globals_block()->location_mode) return 0;
-  if (str_compare_nocase(w->screen_name, "SO") != 0 &&
-      str_compare_nocase(w->screen_name, "SI") != 0)
-    return 0;
-  const uint32_t quiet = w->pws_flags6 & pws6_quiet_labels;
-  w->pws_flags6 |= pws6_quiet_labels;
-  const uint16_t p = pmtlbl(get_location_label);
-  w->pws_flags6 = (w->pws_flags6 & ~pws6_quiet_labels) | quiet;
-  return p ? fld_dint(running_screen, static_cast<int16_t>(p), 1) : 0;
 }
 
 std::vector<std::string> split_aux(const std::string &text) {
@@ -163,7 +134,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
   int64_t item = 0, result = 0;
   int64_t aux[3] = {};
   bool dormant_view = false, outputs = false;
-  if (!leaving(w)) {
+  if (!get_left_by_key(w, true)) {
     outputs = true;
     if (w->pmt_ctl.end_key == key_star && !quiet) dormant_view = star_key(l);
     b->inv_dma[0] = b->inv_dma[1] = 0;
@@ -176,7 +147,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
       l.stay = true;
     } else {
       get_open_inventory(db, &l.f);
-      l.location = document_location(w);
+      l.location = get_document_location(w, {"SO", "SI"});
       const size_t dot = text.find('.');
       std::string item_text = text.substr(0, dot);
       std::string aux_text = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -185,11 +156,15 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
       if ((flags & get_inv_aux_only) && aux_text.empty()) aux_text.swap(item_text);
       const bool item_typed = !item_text.empty();
       b->name_kind = 0;
+      int n = 0;  // records found so far
       if (item_typed) {
         b->aux_mode = 0;
         item = get_item_search(l, item_text);
         b->inv_dma[0] = b->inv_dma[1] = item;
         if (!item && !all_free) l.stay = true;
+        // A row chosen under the item in the directory: its record comes before those typed.
+        for (int64_t a : l.dir_aux)
+          if (item && a) aux[n++] = a;
       }
       // The item the auxiliary records say they belong to.
       int64_t aux_item = 0;
@@ -197,7 +172,6 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
       if (!aux_text.empty()) {
         if ((w->pws_flags3 & pws3_caller_item) && !b->inv_dma[0]) b->inv_dma[0] = caller_item;
         const std::vector<std::string> parts = split_aux(aux_text);
-        int n = 0;
         for (std::string part : parts) {
           if (part.empty()) continue;
           b->aux_mode = 1;
@@ -208,7 +182,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
             if (!all_free) l.stay = true;
             continue;
           }
-          aux[n++] = found;
+          if (n < 3) aux[n++] = found;
           module_ptr r = get_read_aux(l.f, found);
           if (const int64_t of = r ? get_aux_item(r.get()) : 0; of && !aux_item) aux_item = of;
         }
@@ -311,12 +285,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
   if (b->cur_rec) sb_free_module(b->cur_rec);
   b->cur_rec = nullptr;
   b->aux_mode = 0;
-  if (stay) {
-    w->pws_flags1 |= pws1_stay;
-  } else {
-    w->pws_flags1 &= ~pws1_stay;
-    if (w->pmt_ctl.exit_code == 0) w->pmt_ctl.exit_code = 1;
-  }
+  get_hold_or_release(w, stay);
   return result;
 }
 

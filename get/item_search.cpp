@@ -3,30 +3,29 @@
 // item whose stock is spread open the inventory directory; none offers "add it now". An
 // auxiliary number is sought first under the item of the lookup and at the document's
 // location, then under any item and at any location.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "common/bytes.h"
+#include "common/global_block.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
+#include "common/screen.h"
 #include "get/accounts.h"
+#include "get/item_dir.h"
 #include "get/items.h"
 #include "record/index_search.h"
 
 namespace {
 
 constexpr uint16_t event_esc = 6;
+memory_module *const running_screen = nullptr;  // slot 0: the running screen's values
 // Text bytes of the keys of indexes 1 to 3: items' number, description, part number; the
 // auxiliary indexes hold 20 of each.
 constexpr uint32_t item_key_widths[3] = {get_item_key_text, 30, get_item_key_text};
-
-bool on_screen(PWS *w, std::initializer_list<const char *> names) {
-  for (const char *n : names)
-    if (str_compare_nocase(w->screen_name, n) == 0) return true;
-  return false;
-}
 
 // One search: the text sought and what the passes learnt about it.
 struct search {
@@ -81,9 +80,14 @@ index_outcome scan_index(item_lookup &l, search &s, int idx, const std::string &
   return o;
 }
 
+// A row chosen under an item is one of its auxiliary records: the item is the result, and
+// the record goes to the lookup in its role.
 int64_t directory(item_lookup &l, const std::string &pattern) {
   if (l.w->pmt_ctl.exit_code == event_esc) return 0;
-  return get_inventory_dir(l.f.db, l.flags, pattern.c_str());
+  int64_t chosen[3] = {};
+  const int64_t dma = get_inventory_dir_choose(l.f.db, l.flags, pattern.c_str(), chosen);
+  if (!aux_mode(l)) std::copy(chosen, chosen + 3, l.dir_aux);
+  return dma;
 }
 
 int64_t passes(item_lookup &l, search &s, const std::string &category) {
@@ -156,21 +160,36 @@ bool get_aux_key_fits(const uint8_t *key, const aux_pattern &p) {
          get_i64le(key + get_aux_key_location) == get_i64le(p.bytes + get_aux_key_location);
 }
 
+bool get_on_screen(PWS *w, std::initializer_list<const char *> names) {
+  for (const char *n : names)
+    if (str_compare_nocase(w->screen_name, n) == 0) return true;
+  return false;
+}
+
+int64_t get_document_location(PWS *w, std::initializer_list<const char *> screens) {
+  if (!globals_block()->location_mode || !get_on_screen(w, screens)) return 0;
+  const uint32_t quiet = w->pws_flags6 & pws6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
+  const uint16_t p = pmtlbl(get_location_label);
+  w->pws_flags6 = (w->pws_flags6 & ~pws6_quiet_labels) | quiet;
+  return p ? fld_dint(running_screen, static_cast<int16_t>(p), 1) : 0;
+}
+
 std::string get_category_filter(PWS *w, const get_data *b) {
-  if (!on_screen(w, {"PO", "PI", "SO", "SI", "QUOTE"})) return "";
+  if (!get_on_screen(w, {"PO", "PI", "SO", "SI", "QUOTE"})) return "";
   return std::string(b->inv_category_key, strnlen(b->inv_category_key, sizeof b->inv_category_key));
 }
 
-bool get_category_passes(const std::string &filter, const std::string &category) {
+bool get_category_passes(const std::string &filter, const std::string &category, bool either) {
   if (filter.empty()) return true;
   const bool exclude = filter[0] == '!';
   const std::string f = exclude ? filter.substr(1) : filter;
-  // An item without a category is named by no filter.
-  bool named = !category.empty() && str_find(f.c_str(), category.c_str()) > 0;
-  // What a '!' filter leaves out is what the directory leaves out: either text holding the
-  // other.
-  if (exclude && !named && !category.empty() && !f.empty())
-    named = str_find(category.c_str(), f.c_str()) > 0;
+  auto holds = [](const std::string &text, const std::string &part) {
+    return !part.empty() && !text.empty() && str_find(text.c_str(), part.c_str()) > 0;
+  };
+  // An item without a category is named by no filter. What a '!' filter leaves out is what
+  // the directory leaves out: either text holding the other.
+  const bool named = holds(f, category) || ((either || exclude) && holds(category, f));
   return exclude ? !named : named;
 }
 
@@ -214,7 +233,7 @@ int64_t get_item_search(item_lookup &l, std::string &text) {
   s.pattern = text;
   s.item = aux ? b->inv_dma[0] : 0;
   int64_t dma = passes(l, s, category);
-  if (!dma && on_screen(w, {"PI"})) {
+  if (!dma && get_on_screen(w, {"PI"})) {
     if (s.mismatch) msg_show(68, "Item number doesn't match");
     if (aux && b->inv_dma[0]) {
       search again;

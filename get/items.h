@@ -3,6 +3,7 @@
 // quantity-table test; getinv drives them.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "get/get.h"
@@ -46,8 +47,9 @@ struct item_lookup {
   get_data *b = nullptr;
   inventory_files f;
   uint32_t flags = 0;
-  bool stay = false;     // a step asked for the cursor to stay
-  int64_t location = 0;  // the document's location (auxiliary searches look there first)
+  bool stay = false;        // a step asked for the cursor to stay
+  int64_t location = 0;     // the document's location (auxiliary searches look there first)
+  int64_t dir_aux[3] = {};  // a record chosen under the item in the directory, in its role
 };
 
 // The item (b->aux_mode 0) or auxiliary record (aux_mode 1, under the item of the lookup,
@@ -56,12 +58,21 @@ struct item_lookup {
 // address, 0 = none.
 int64_t get_item_search(item_lookup &l, std::string &text);
 
+// Whether the running screen is one of names (ignoring case).
+bool get_on_screen(PWS *w, std::initializer_list<const char *> names);
+// The document's stock location on the screens named, while stock is kept by location: the
+// value of the prompt labelled get_location_label at line 1; 0 elsewhere, on a screen without
+// that prompt, or with none typed.
+int64_t get_document_location(PWS *w, std::initializer_list<const char *> screens);
+
 // The category filter of the item search on screen: the "INVENTORY CATEGORY KEY" text on the
 // screens that sell and buy, "" elsewhere.
 std::string get_category_filter(PWS *w, const get_data *b);
-// Whether an item's category passes the filter: it occurs in the filter; a filter beginning
-// with '!' passes the items whose category it does not name. An empty filter passes all.
-bool get_category_passes(const std::string &filter, const std::string &category);
+// Whether an item's category passes the filter: it occurs in the filter (either, as the
+// directory reads it: either text holds the other); a filter beginning with '!' passes the
+// items whose category it does not name, in either reading. An empty filter passes all.
+bool get_category_passes(const std::string &filter, const std::string &category,
+                         bool either = false);
 // An item whose stock lies at several locations (else in several lots): its quantity table's
 // location links (else lot links) are not all the same.
 bool get_item_spread(memory_module *item);

@@ -17,12 +17,8 @@
 
 namespace {
 
-constexpr uint16_t event_leave = 14;  // the prompt is left by a key
 constexpr uint16_t event_esc = 6;
 constexpr uint16_t key_star = '*';
-constexpr uint16_t key_f9 = 319;
-// Keys that leave a prompt without a lookup (unless pws4_leave_lookup).
-constexpr uint16_t leaving_keys[] = {312, 313, 316, 329, 330, 331, 332, 362};
 // Bit of the global block's system flags: the lookups show the requested kind first.
 constexpr uint32_t sys_kind_first = 0x40000;
 // Every one of these lets a failed lookup leave the cursor free.
@@ -30,16 +26,6 @@ constexpr uint32_t no_hold =
     get_nam_stop_at_2 | get_nam_quiet | get_nam_no_fail | get_nam_no_fail_hold;
 
 memory_module *const running_screen = nullptr;  // screen slot 0: the running screen's values
-
-bool leaving(PWS *w) {
-  if (w->pmt_ctl.exit_code != event_leave) return false;
-  const uint16_t key = w->pmt_ctl.end_key;
-  if (key == key_f9) return true;
-  if (w->pws_flags4 & pws4_leave_lookup) return false;
-  for (uint16_t k : leaving_keys)
-    if (key == k) return true;
-  return false;
-}
 
 int32_t kind_of_letter(char c) {
   switch (c) {
@@ -88,6 +74,34 @@ int64_t typed_lookup(int32_t kind, const char *not_of_kind) {
 
 }  // namespace
 
+void get_hold_or_release(PWS *w, bool stay) {
+  if (stay) {
+    w->pws_flags1 |= pws1_stay;
+  } else {
+    w->pws_flags1 &= ~pws1_stay;
+    if (w->pmt_ctl.exit_code == 0) w->pmt_ctl.exit_code = 1;
+  }
+}
+
+bool get_left_by_key(PWS *w, bool item_keys) {
+  constexpr uint16_t event_leave = 14;  // the prompt is left by a key
+  constexpr uint16_t key_f9 = 319;
+  // Keys that leave a prompt without a lookup (unless pws4_leave_lookup); the item lookup's
+  // two more.
+  constexpr uint16_t leaving_keys[] = {312, 313, 316, 329, 330, 331, 332, 362};
+  constexpr uint16_t item_keys_too[] = {333, 365};
+  if (w->pmt_ctl.exit_code != event_leave) return false;
+  const uint16_t key = w->pmt_ctl.end_key;
+  if (key == key_f9) return true;
+  if (w->pws_flags4 & pws4_leave_lookup) return false;
+  for (uint16_t k : leaving_keys)
+    if (key == k) return true;
+  if (item_keys)
+    for (uint16_t k : item_keys_too)
+      if (key == k) return true;
+  return false;
+}
+
 std::string get_prompt_text(PWS *w) {
   return get_element(running_screen, static_cast<int16_t>(w->cur_prompt.load()),
                      static_cast<int16_t>(w->cur_line.load()));
@@ -125,7 +139,7 @@ int64_t getnam(uint32_t flags, int32_t kind) {
   const bool quiet = (flags & get_nam_quiet) != 0;
   int64_t result = 0;
   bool stay = false, typed = false;
-  if (!leaving(w)) {
+  if (!get_left_by_key(w)) {
     if (w->pmt_ctl.end_key == key_star && !quiet) {
       get_put_prompt_text(w, "*");
       w->pmt_ctl.end_key = 0;
@@ -187,13 +201,8 @@ int64_t getnam(uint32_t flags, int32_t kind) {
       get_ui_set(get_ui_failed);
   }
   stay = stay || (get_ui_has(get_ui_failed) && !(flags & get_nam_no_fail_hold));
-  if (stay) {
-    w->pws_flags1 |= pws1_stay;
-  } else {
-    w->pws_flags1 &= ~pws1_stay;
-  }
   globals_block()->open_arg = 0;
-  if (!stay && w->pmt_ctl.exit_code == 0) w->pmt_ctl.exit_code = 1;
+  get_hold_or_release(w, stay);
   return result;
 }
 

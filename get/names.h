@@ -46,6 +46,13 @@ inline bool get_ui_has(int64_t bits) {
   return (get_ui().load(std::memory_order_relaxed) & bits) != 0;
 }
 
+// Whether the prompt was left by a key that ends a lookup with nothing looked up (event 14):
+// F9 always, the others unless pws_flags4 keeps the lookup; item_keys adds the item lookup's.
+bool get_left_by_key(PWS *w, bool item_keys = false);
+// A lookup's end: the cursor held on the prompt, or released (to the next prompt when the
+// prompt's event is still 0).
+void get_hold_or_release(PWS *w, bool stay);
+
 // The current prompt's text (line cur_line of the running screen's value) and writing it back.
 std::string get_prompt_text(PWS *w);
 // Whether a card prompt function shows the card of the prompt's text: not while the screen only

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/global_block.h"
 #include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/error.h"
@@ -15,6 +16,7 @@
 #include "common/screen.h"
 #include "get/accounts.h"
 #include "get/item_dir.h"
+#include "get/items.h"
 
 namespace {
 
@@ -42,13 +44,20 @@ bool touches(const item_links &l, const int64_t want[3]) {
   return false;
 }
 
+// What the entries linked to one of the records given hold.
+int64_t covered(memory_module *item, int32_t entries, const int64_t want[3]) {
+  int64_t total = 0;
+  for (int32_t e = 1; e <= entries; ++e)
+    if (touches(get_item_entry_links(item, e), want)) total += get_item_entry_qty(item, e);
+  return total;
+}
+
 // The label of the document's quantity prompt on the running screen, null when it has none.
 const char *quantity_label(PWS *w) {
-  auto is = [w](const char *n) { return str_compare_nocase(w->screen_name, n) == 0; };
-  if (is("SI")) return "QS";
-  if (is("SO")) return "ND";
-  if (is("ARMEMO") || is("APMEMO")) return "QA";
-  if (is("IC")) return nullptr;
+  if (get_on_screen(w, {"SI"})) return "QS";
+  if (get_on_screen(w, {"SO"})) return "ND";
+  if (get_on_screen(w, {"ARMEMO", "APMEMO"})) return "QA";
+  if (get_on_screen(w, {"IC"})) return nullptr;
   return "QU";
 }
 
@@ -109,19 +118,19 @@ int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item_dma, int64_t 
     if (!linked) return 0;  // nothing to choose between
   }
   const int64_t wanted = quantity ? *quantity : 0;
-  int64_t total = 0;
-  for (int32_t e = 1; e <= entries; ++e)
-    if (touches(get_item_entry_links(item.get(), e), want))
-      total += get_item_entry_qty(item.get(), e);
-  if (wanted <= total) return 0;
+  if (wanted <= covered(item.get(), entries, want)) return 0;
   for (int i = 0; i < 3; ++i) {
     if (!want[i]) continue;
     module_ptr first = get_read_aux(f, want[i]);
     if (first && (fld_dint(first.get(), -2, 2) & get_aux_by_factor)) return 0;
     break;
   }
-  // The location asked for does not cover the quantity: the list offers every location. (The
-  // global block has no default location to try first when nothing was asked for.)
+  // Nothing asked for: the stock at the default location, where the line would take it from,
+  // may do. Otherwise the list offers every location.
+  if (none_given && globals_block()->default_location) {
+    want[2] = globals_block()->default_location;
+    if (wanted <= covered(item.get(), entries, want)) return 0;
+  }
   want[2] = 0;
 
   if (!get_pick_begin(w, columns, 4)) return 0;

@@ -5,6 +5,7 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/record.h"
+#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
@@ -24,16 +25,31 @@ int64_t file_test_aux(int16_t db, const test_aux &a) {
 }
 
 bool add_test_stock(int16_t db, int64_t item, int64_t quantity, int64_t serial, int64_t lot,
-                    int64_t location) {
+                    int64_t location, const char *cost) {
   memory_module *r = rcredl(db, low_word(item), high_word(item));
   if (!r) return false;
   const int16_t e = static_cast<int16_t>(fld_text_count(r, 8) + 1);
-  fld_put(r, 7, e, "10000");
+  fld_put(r, 7, e, cost);
   fld_put(r, 8, e, std::to_string(quantity).c_str());
   fld_put_dint(r, 7, e, low_word(serial), high_word(serial));
   fld_put_dint(r, 8, e, low_word(lot), high_word(lot));
   fld_put_dint(r, 9, e, low_word(location), high_word(location));
   return rcwrtd(db, r) != 0;
+}
+
+std::vector<std::string> test_pick_rows(const PWS *w) {
+  std::vector<std::string> out;
+  const db_pick_block *b = &w->pick_list;
+  for (int32_t r = 0; r < db_pick_rows(b); ++r) {
+    std::string row;
+    for (int32_t c = 0; c < b->columns; ++c) {
+      char cell[200] = "";
+      db_pick_cell(b, r, c, cell, sizeof cell - 1);
+      row += (c ? "|" : "") + std::string(cell);
+    }
+    out.push_back(row);
+  }
+  return out;
 }
 
 void ItemCompany::SetUp() {
@@ -60,6 +76,7 @@ void ItemCompany::SetUp() {
 void ItemCompany::TearDown() {
   up_sign_on("");
   globals_block()->location_mode = 0;
+  globals_block()->default_location = 0;
   NameCompany::TearDown();
 }
 

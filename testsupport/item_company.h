@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "testsupport/name_company.h"
 
@@ -26,9 +27,14 @@ struct test_aux {
   const char *description = "";
 };
 int64_t file_test_aux(int16_t db, const test_aux &a);
-// Appends a quantity-table entry to item: quantity (4 decimals) of serial, lot, location.
+// Appends a quantity-table entry to item: quantity (4 decimals) of serial, lot, location, at
+// the unit cost (a scaled text).
 bool add_test_stock(int16_t db, int64_t item, int64_t quantity, int64_t serial, int64_t lot,
-                    int64_t location);
+                    int64_t location, const char *cost = "10000");
+
+// The rows the work space's pick list showed last, one text per row with the cells joined by
+// '|'.
+std::vector<std::string> test_pick_rows(const PWS *w);
 
 // The company with a clerk who may use auxiliary records, and:
 //   items R100 "Roses by the dozen" (FLOWER), B200 "Rose box" (BOX), TAG5 "Tagged shrub"

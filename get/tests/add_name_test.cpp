@@ -3,8 +3,6 @@
 // address comes back to the prompt that asked.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "common/bytes.h"
@@ -16,12 +14,10 @@
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "get/tests/session_desk.h"
 #include "host/session.h"
-#include "testsupport/script_guard.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A desk with one customer prompt that runs the customer lookup.
 const char desk_screen[] = R"(screen CustDesk
@@ -42,43 +38,9 @@ std::string element(memory_module *r, int16_t field, int16_t e) {
   return t.substr(0, t.find('\xFF'));
 }
 
-class AddName : public ::testing::Test {
+class AddName : public SessionDesk {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/vanta_addname_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
-    setenv("TMPDIR", folder_.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    const char *sources[] = {desk_screen};
-    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 1), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = folder_.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_GT(db_, 0);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-  }
-  void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-
-  std::string value(PWS *w, const char *label) {
-    char v[100] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), 1, v, sizeof v);
-  }
-
-  std::string folder_;
-  ScriptGuard guard_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
+  void SetUp() override { start("vanta_addname_", desk_screen); }
 };
 
 TEST_F(AddName, ANameNotFoundIsAddedOnTheArScreenAndHandedBack) {

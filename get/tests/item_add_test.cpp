@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "common/bytes.h"
@@ -19,12 +17,10 @@
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "get/tests/session_desk.h"
 #include "host/session.h"
-#include "testsupport/script_guard.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A desk with one item prompt that runs the item lookup.
 const char desk_screen[] = R"(screen ItemDesk
@@ -58,25 +54,12 @@ std::string element(memory_module *r, int16_t field, int16_t e) {
   return t.substr(0, t.find('\xFF'));
 }
 
-class AddItem : public ::testing::Test {
+class AddItem : public SessionDesk {
  protected:
   void SetUp() override {
     ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 1), sb_ok);
-    char name[] = "/tmp/vanta_additem_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
-    setenv("TMPDIR", folder_.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    const char *sources[] = {desk_screen};
-    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 1), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = folder_.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_GT(db_, 0);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
+    start("vanta_additem_", desk_screen);
+    if (HasFatalFailure()) return;
     // The clerk may use serial numbers and lots; the company keeps no settings table.
     ASSERT_EQ(up_store_load(folder_.c_str()), up_ok);
     up_sign_on("CLERK");
@@ -86,19 +69,10 @@ class AddItem : public ::testing::Test {
   void TearDown() override {
     up_sign_on("");
     up_store_unload();
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
+    SessionDesk::TearDown();
     sb_unregister_exports(lib_probe);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
   }
 
-  std::string value(PWS *w, const char *label) {
-    char v[100] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), 1, v, sizeof v);
-  }
   // Types text into the desk's prompt; the add screen the lookup opened, after "Y".
   PWS *lookup_opens_add_screen(PWS *desk, const char *text, const char *question) {
     session_answer("Y");
@@ -113,11 +87,6 @@ class AddItem : public ::testing::Test {
     ASSERT_EQ(session_wait(s_, add, session_wait_ms), session_ended) << msg_log_text(0);
     ASSERT_EQ(session_wait(s_, desk, session_wait_ms), session_idle);
   }
-
-  std::string folder_;
-  ScriptGuard guard_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
 };
 
 TEST_F(AddItem, AnItemAndALotNotFoundAreAddedOnTheirScreensAndHandedBack) {

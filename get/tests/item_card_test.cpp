@@ -77,7 +77,7 @@ TEST_F(ItemCard, MoreThanSixCombinationsShareAnOverflowLine) {
   for (int i = 0; i < 8; ++i) lots.push_back("LOT" + std::to_string(i));
   const int64_t item = file_item("MANY", "Many lots", "PARTS");
   for (const std::string &n : lots) at_[n] = file_aux(n.c_str(), "", item, get_aux_lot, 10000);
-  for (const std::string &n : lots) entries.push_back({"10000", 0, at(n)});
+  for (const std::string &n : lots) entries.push_back({10000, 0, at(n)});
   set_entries(item, entries);
   const std::string c = card("MANY");
   EXPECT_NE(c.find("LOT5{{160,l57}}{{220}}1.00"), std::string::npos) << c;

@@ -8,6 +8,7 @@
 
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws_flags.h"
 #include "common/record_image.h"
 #include "common/rt/error.h"
@@ -260,6 +261,45 @@ TEST_F(ItemDir, AuxiliaryModeListsTheItemsRecordsAndNoSerialTwice) {
   dir("*");
   pws_->pws_flags5 &= ~pws5_aux_serials;
   EXPECT_EQ(numbers(), "S1 S2");
+}
+
+TEST_F(ItemDir, OnTheSalesOrderTheDocumentsLocationRestrictsAuxiliaryRecords) {
+  // The order's location prompt is prompt 10; L2 is kept at BIN1, L1 at no location.
+  pws_->screen_rec = rctmp();
+  ASSERT_NE(pws_->screen_rec, nullptr);
+  fld_put(pws_->screen_rec, scr_field::label, 10, get_location_label);
+  struct Case {
+    const char *screen;
+    uint16_t location_mode;
+    const char *location;
+    const char *listed;
+  };
+  const Case cases[] = {
+      {"SO", 1, "BIN1", "L2"},    {"so", 1, "BIN1", "L2"},    {"SO", 1, "", "L1 L2"},
+      {"SI", 1, "BIN1", "L1 L2"}, {"SO", 0, "BIN1", "L1 L2"},
+  };
+  b_->aux_mode = 1;
+  b_->inv_dma[0] = at("WIDGET");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + std::to_string(c.location_mode) + " " + c.location);
+    screen(c.screen);
+    globals_block()->location_mode = c.location_mode;
+    const int64_t loc = at(c.location);
+    fld_put_dint(nullptr, 10, 1, low_word(loc), high_word(loc));
+    dir("L");
+    EXPECT_EQ(numbers(), c.listed);
+  }
+  // The rows under an item are not held to it: their keys carry no location.
+  b_->aux_mode = 0;
+  screen("SO");
+  globals_block()->location_mode = 1;
+  fld_put_dint(nullptr, 10, 1, low_word(at("BIN1")), high_word(at("BIN1")));
+  dir("WIDGET");
+  EXPECT_EQ(rows().size(), 4u) << numbers();
+  globals_block()->location_mode = 0;
+  sb_free_module(pws_->screen_rec);
+  pws_->screen_rec = nullptr;
+  pws_->screen_name[0] = 0;
 }
 
 // The pipe service of the tests: replies with the image it holds, or takes the request.

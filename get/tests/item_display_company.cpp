@@ -9,6 +9,7 @@
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "testsupport/item_company.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ItemDisplayCompany::SetUp() {
   at_["BIN1"] = file_aux("BIN1", "Back bin", 0, get_aux_location, 0);
   at_["L1"] = file_aux("L1", "First lot", widget, get_aux_lot, 50000);
   at_["L2"] = file_aux("L2", "Second lot", widget, get_aux_lot, 30000, at("BIN1"));
-  set_entries(widget, {{"50000", 0, at("L1")}, {"30000", 0, at("L2"), at("BIN1")}});
+  set_entries(widget, {{50000, 0, at("L1")}, {30000, 0, at("L2"), at("BIN1")}});
   // DOC1 commits 2 of lot L1 (fields 2, 7, 9, 10: item, serial, lot, location; 14 quantity);
   // PO1 has 4 on order (fields 2, 5, 7, 8; 11 quantity).
   at_["DOC1"] = file_test_record(db_, doc_table, {{1, 1, "DOC1"}, {14, 1, "2"}},
@@ -37,14 +38,14 @@ void ItemDisplayCompany::SetUp() {
   link_docs(widget, 11, {at("PO1")});
 
   file_item("WIDGET2", "Red widget", "PARTS");
-  set_entries(file_item("BOX10", "Ten-inch box", "BOX"), {{"40000"}});
-  set_entries(file_item("CASE12", "Case of twelve", "CASE"), {{"10000"}});
-  set_entries(file_item("OLDPART", "Old part", "PARTS", get_item_dormant), {{"10000"}});
+  set_entries(file_item("BOX10", "Ten-inch box", "BOX"), {{40000}});
+  set_entries(file_item("CASE12", "Case of twelve", "CASE"), {{10000}});
+  set_entries(file_item("OLDPART", "Old part", "PARTS", get_item_dormant), {{10000}});
   file_item("LABOR1", "Install labor", "LABOR", get_item_labor);
   const int64_t saw = file_item("SAW", "Table saw", "TOOLS");
   at_["S1"] = file_aux("S1", "Saw one", saw, get_aux_serial, 10000);
   at_["S2"] = file_aux("S2", "Saw two", saw, get_aux_serial, 10000);
-  set_entries(saw, {{"10000", at("S1")}, {"10000", at("S2")}});
+  set_entries(saw, {{10000, at("S1")}, {10000, at("S2")}});
 
   // Two purchase invoices of WIDGET from one vendor; the later day is the last purchase.
   at_["VENDOR"] = file_test_record(db_, doc_table, {{1, 1, "V1"}, {2, 1, "Acme Supply"}});
@@ -68,6 +69,8 @@ void ItemDisplayCompany::SetUp() {
 }
 
 void ItemDisplayCompany::TearDown() {
+  globals_block()->location_mode = 0;
+  globals_block()->default_location = 0;
   globals_block()->std_files[gb_std_purchase_inv].file_no[db_] = 0;
   NameCompany::TearDown();
 }
@@ -79,32 +82,19 @@ int64_t ItemDisplayCompany::at(const std::string &number) const {
 
 int64_t ItemDisplayCompany::file_item(const char *number, const char *description,
                                       const char *category, uint16_t flags, const char *part) {
-  const int64_t dma = file_test_record(
-      db_, get_item_table, {{1, 1, number}, {2, 1, description}, {3, 1, part}, {26, 1, category}},
-      {}, {{-2, 2, flags}});
+  const int64_t dma = file_test_item(db_, {number, description, category, flags, part});
   at_[number] = dma;
   return dma;
 }
 
 int64_t ItemDisplayCompany::file_aux(const char *number, const char *description, int64_t item,
                                      uint16_t kind, int32_t quantity, int64_t location) {
-  return file_test_record(db_, get_aux_table, {{1, 1, number}, {5, 1, description}},
-                          {{2, 1, item}, {4, 1, location}}, {{-2, 2, kind}, {-6, 4, quantity}});
+  return file_test_aux(db_, {number, kind, item, location, quantity, description});
 }
 
 void ItemDisplayCompany::set_entries(int64_t item, const std::vector<test_qty> &entries) {
-  memory_module *r = rcredl(db_, low_word(item), high_word(item));
-  ASSERT_NE(r, nullptr);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const auto e = static_cast<int16_t>(i + 1);
-    const test_qty &q = entries[i];
-    fld_put(r, 7, e, "12500");
-    fld_put(r, 8, e, q.quantity);
-    fld_put_dint(r, 7, e, low_word(q.serial), high_word(q.serial));
-    fld_put_dint(r, 8, e, low_word(q.lot), high_word(q.lot));
-    fld_put_dint(r, 9, e, low_word(q.location), high_word(q.location));
-  }
-  ASSERT_NE(rcwrtd(db_, r), 0);
+  for (const test_qty &q : entries)
+    ASSERT_TRUE(add_test_stock(db_, item, q.quantity, q.serial, q.lot, q.location, "12500"));
 }
 
 void ItemDisplayCompany::link_docs(int64_t item, int16_t field, const std::vector<int64_t> &docs) {
@@ -116,16 +106,5 @@ void ItemDisplayCompany::link_docs(int64_t item, int16_t field, const std::vecto
 }
 
 std::vector<std::string> ItemDisplayCompany::rows() const {
-  std::vector<std::string> out;
-  const db_pick_block *b = &pws_->pick_list;
-  for (int32_t r = 0; r < db_pick_rows(b); ++r) {
-    std::string row;
-    for (int32_t c = 0; c < b->columns; ++c) {
-      char cell[200] = "";
-      db_pick_cell(b, r, c, cell, sizeof cell - 1);
-      row += (c ? "|" : "") + std::string(cell);
-    }
-    out.push_back(row);
-  }
-  return out;
+  return test_pick_rows(pws_.get());
 }

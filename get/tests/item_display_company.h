@@ -19,7 +19,7 @@
 
 // One entry of an item's quantity table.
 struct test_qty {
-  const char *quantity;  // a scaled text: "50000" is 5
+  int64_t quantity;  // 4 decimals: 50000 is 5
   int64_t serial = 0, lot = 0, location = 0;
 };
 
@@ -35,7 +35,7 @@ class ItemDisplayCompany : public NameCompany {
                     uint16_t flags = 0, const char *part = "");
   int64_t file_aux(const char *number, const char *description, int64_t item, uint16_t kind,
                    int32_t quantity, int64_t location = 0);
-  // Puts the quantity table (and the documents of fields 11 and 12) into the item.
+  // Appends entries to the item's quantity table; links the documents of fields 11 and 12.
   void set_entries(int64_t item, const std::vector<test_qty> &entries);
   void link_docs(int64_t item, int16_t field, const std::vector<int64_t> &docs);
 

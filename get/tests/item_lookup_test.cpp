@@ -15,6 +15,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "common/texts.h"
+#include "get/item_dir.h"
 #include "record/index_search.h"
 #include "rt/index.h"
 #include "testsupport/item_company.h"
@@ -147,6 +148,132 @@ TEST_F(ItemLookup, AnItemWhoseStockIsSpreadIsShownInTheDirectory) {
   ASSERT_TRUE(add_test_stock(db_, at("B200"), 10000, 0, 0, at("L1")));
   EXPECT_EQ(item_lookup("B2", get_inv_no_card, out), at("B200"));
   pws_->pws_flags2 &= ~pws2_no_add_name;
+}
+
+TEST_F(ItemLookup, ARowChosenInTheDirectoryGivesTheItemAndTheRecordInItsRole) {
+  // "ROSE" begins both descriptions: the directory lists B200 and R100, each with the
+  // auxiliary records under it.
+  const std::vector<std::string> listed = {
+      "B200|Rose box||0.00|0.00",           "B200|{{c=green}}S/N: S200||1.00|",
+      "R100|Roses by the dozen||0.00|0.00", "R100|{{c=green}}S/N: S100||1.00|",
+      "R100|{{c=green}}Lot: LOT8||3.00|",   "R100|{{c=green}}Lot: LOT7||5.00|",
+      "R100|{{c=green}}Lot: LOT7||7.00|"};
+  struct Case {
+    const char *typed;
+    const char *row;    // the row chosen, "0" none
+    const char *found;  // item, serial, lot, location
+    const char *prompt;
+  };
+  const Case cases[] = {
+      {"ROSE", "3", "R100 - - -", "R100"},
+      {"ROSE", "5", "R100 - LOT8 -", "R100.LOT8"},
+      {"ROSE", "7", "R100 - LOT7@L2 -", "R100.LOT7"},
+      {"ROSE", "2", "B200 S200 - -", "B200.S200"},
+      // A lot chosen under the item and a location typed after it.
+      {"ROSE.L2", "5", "R100 - LOT8 L2", "R100.LOT8.L2"},
+      {"ROSE", "0", "- - - -", "ROSE"},
+  };
+  pws_->pws_flags2 |= pws2_no_add_name;  // nothing chosen: no question after the directory
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " row " + c.row);
+    msg_log_clear();
+    msg_script_answer(c.row);
+    int64_t out[4];
+    const int64_t r = item_lookup(c.typed, get_inv_no_card, out);
+    EXPECT_EQ(msg_script_pending(), 0);
+    EXPECT_EQ(test_pick_rows(pws_.get()), listed);
+    EXPECT_EQ(names(out), c.found);
+    EXPECT_EQ(r, out[0]);
+    EXPECT_EQ(prompt_text(), c.prompt);
+    EXPECT_EQ(log_count(), 1) << "the list and nothing said: " << msg_log_text(1);
+  }
+  pws_->pws_flags2 &= ~pws2_no_add_name;
+}
+
+TEST_F(ItemLookup, AQuantityTheRecordsDoNotCoverIsPickedFromTheCombinations) {
+  // R100: 2 of LOT8 and 4 of LOT7 at L2, 5 of LOT7 at L1.
+  ASSERT_TRUE(add_test_stock(db_, at("R100"), 20000, 0, at("LOT8"), at("L2")));
+  ASSERT_TRUE(add_test_stock(db_, at("R100"), 40000, 0, at("LOT7@L2"), at("L2")));
+  ASSERT_TRUE(add_test_stock(db_, at("R100"), 50000, 0, at("LOT7@L1"), at("L1")));
+  struct Case {
+    const char *typed;
+    int64_t quantity;
+    const char *row;  // "" = no list
+    std::vector<std::string> listed;
+    const char *found;
+    const char *prompt;
+    bool short_of;  // "Insufficient quantity"
+  };
+  const Case cases[] = {
+      // 7 at L2, which holds 6: every location is offered, and L1's LOT7 taken.
+      {"R100.L2",
+       70000,
+       "3",
+       {"|LOT8|L2|2.00", "|LOT7|L2|4.00", "|LOT7|L1|5.00"},
+       "R100 - LOT7@L1 L1",
+       "R100.LOT7.L1",
+       true},
+      {"R100.L2", 60000, "", {}, "R100 - - L2", "R100.L2", false},
+      // 3 of LOT8, which has 2: its one combination, and the quantity is cut.
+      {"R100.LOT8", 30000, "1", {"|LOT8|L2|2.00"}, "R100 - LOT8 L2", "R100.LOT8.L2", true},
+      // What LOT8 holds.
+      {"R100.LOT8", 20000, "", {}, "R100 - LOT8 -", "R100.LOT8", false},
+      // The list left: what was typed stands.
+      {"R100.L2",
+       70000,
+       "0",
+       {"|LOT8|L2|2.00", "|LOT7|L2|4.00", "|LOT7|L1|5.00"},
+       "R100 - - L2",
+       "R100.L2",
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.quantity));
+    msg_log_clear();
+    db_pick_start(&pws_->pick_list);
+    if (*c.row) msg_script_answer(c.row);
+    const int64_t quantity = c.quantity;
+    int64_t out[4];
+    EXPECT_EQ(item_lookup(c.typed, get_inv_no_card, out, &quantity), at("R100"));
+    EXPECT_EQ(msg_script_pending(), 0);
+    EXPECT_EQ(quantity, c.quantity) << "the caller's quantity stays";
+    EXPECT_EQ(test_pick_rows(pws_.get()), c.listed);
+    EXPECT_EQ(names(out), c.found);
+    EXPECT_EQ(prompt_text(), c.prompt);
+    EXPECT_EQ(msg_log_find("Insufficient quantity") >= 0, c.short_of);
+  }
+}
+
+TEST_F(ItemLookup, AFoundItemShowsItsCardUnlessTheCallerSaysNot) {
+  struct Case {
+    const char *typed;
+    uint32_t flags;
+    const char *shows;  // a text of the card, null = no card
+  };
+  const Case cases[] = {
+      {"B200", 0, "Rose box"},
+      {"R1", 0, "Roses by the dozen"},  // a unique prefix
+      {"R100.S100", 0, ";dd=inventoryaux,"},
+      {"B200", get_inv_no_card, nullptr},
+      {"R100.S200", 0, nullptr},  // refused: no item
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    msg_log_clear();
+    int64_t out[4];
+    item_lookup(c.typed, c.flags, out);
+    int box = -1;
+    for (int i = 0; i < msg_log_count(); ++i)
+      if (msg_log_kind(i) == msg_kind_box) box = i;
+    if (!c.shows) {
+      EXPECT_EQ(box, -1) << msg_log_text(box);
+      continue;
+    }
+    ASSERT_GE(box, 0);
+    const int64_t aux[3] = {out[1], out[2], out[3]};
+    EXPECT_EQ(msg_log_text(box), get_item_card_text(db_, out[0], aux));
+    EXPECT_NE(std::string(msg_log_text(box)).find(c.shows), std::string::npos) << msg_log_text(box);
+  }
 }
 
 TEST_F(ItemLookup, ATextLongerThanTheFilesHoldIsRefusedNeverCut) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/record.h"
 #include "common/rt/error.h"
@@ -79,6 +80,33 @@ TEST_F(QuantityPick, MoreThanTheLotHoldsListsTheCombinationsAndCutsTheQuantity) 
   EXPECT_EQ(pick(at("L1"), 0, &q, "0"), 0);
   EXPECT_EQ(lot_, at("L1"));
   EXPECT_EQ(q, 90000);
+}
+
+TEST_F(QuantityPick, NothingAskedForTriesTheDefaultLocationOnce) {
+  // WIDGET: 5 of L1 at no location, 3 of L2 at BIN1.
+  struct Case {
+    const char *default_location;
+    int64_t quantity;
+    const char *answer;  // "" = no list expected
+    size_t listed;
+  };
+  const Case cases[] = {
+      {"BIN1", 20000, "", 0},
+      {"BIN1", 30000, "", 0},
+      {"BIN1", 40000, "1", 2},  // not enough there: every location
+      {"", 20000, "1", 2},      // no default location
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.default_location) + " " + std::to_string(c.quantity));
+    globals_block()->default_location = at(c.default_location);
+    db_pick_start(&pws_->pick_list);
+    int64_t q = c.quantity;
+    EXPECT_EQ(pick(0, 0, &q, c.answer), *c.answer ? 1 : 0);
+    EXPECT_EQ(rows().size(), c.listed);
+    EXPECT_EQ(lot_, *c.answer ? at("L1") : 0);
+    EXPECT_EQ(location_, 0) << "the location is left for the line to take";
+  }
+  globals_block()->default_location = 0;
 }
 
 TEST_F(QuantityPick, WhatOtherLinesOfTheInvoiceTookIsNotOfferedAgain) {

@@ -182,9 +182,9 @@ constexpr uint32_t get_inv_no_card = 0x10000;        // no item card
 constexpr uint32_t get_inv_quiet = 0x20000;          // no wildcards, no lists
 constexpr uint32_t get_inv_stop_at_first = 0x40000;  // a search gives up at an index without match
 constexpr uint32_t get_inv_no_aux_rows = 0x200000;   // the directory lists no auxiliary rows
-constexpr uint32_t get_inv_show_hidden_b = 0x8000000;   // the directory passes over
+constexpr uint32_t get_inv_skip_hidden_b = 0x8000000;   // the directory passes over
                                                         //   get_item_hidden_b items
-constexpr uint32_t get_inv_show_hidden_a = 0x10000000;  // the directory passes over
+constexpr uint32_t get_inv_skip_hidden_a = 0x10000000;  // the directory passes over
                                                         //   get_item_hidden_a items
 // All four together: a failed search holds nothing and says nothing.
 constexpr uint32_t get_inv_silent =

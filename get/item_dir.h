@@ -21,12 +21,10 @@ constexpr uint16_t world_dir = 684;
 }  // namespace get_trace
 
 // Directory flag bits (getinv's, passed on).
-constexpr uint32_t get_dir_labor = 0x1000;          // labor items only
-constexpr uint32_t get_dir_no_aux_rows = 0x200000;  // no auxiliary rows under the items
-constexpr uint32_t get_dir_skip_hidden_b =
-    0x8000000;  // items flagged get_item_hidden_b are passed over
-constexpr uint32_t get_dir_skip_hidden_a =
-    0x10000000;  // items flagged get_item_hidden_a are passed over
+constexpr uint32_t get_dir_labor = get_inv_labor;
+constexpr uint32_t get_dir_no_aux_rows = get_inv_no_aux_rows;
+constexpr uint32_t get_dir_skip_hidden_b = get_inv_skip_hidden_b;
+constexpr uint32_t get_dir_skip_hidden_a = get_inv_skip_hidden_a;
 
 // Auxiliary key layout (indexes 1 to 3 of the auxiliary file, and the search pattern).
 constexpr uint32_t get_dir_key_text = 20;      // the text in bytes 0..19

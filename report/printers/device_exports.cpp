@@ -8,6 +8,7 @@
 #include "common/printers.h"
 #include "common/screen.h"
 #include "device.h"
+#include "device_text.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
 #include "pws.h"
@@ -165,7 +166,7 @@ int32_t papersize_listbox() {
   PWS *w = pws_preamble();
   if (!w) return handled;
   int32_t width = 0, length = 0;
-  ptr_paper_size(fld_text(nullptr, 26, 1), &width, &length);
+  ptr_paper_size(ptr_element(nullptr, 26, 1).c_str(), &width, &length);
   fld_put(nullptr, 27, 1, std::to_string(length).c_str());
   fld_put(nullptr, 26, 1, std::to_string(width).c_str());
   prompt(0x2002, 27);

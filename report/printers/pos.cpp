@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/printers.h"
+#include "device_text.h"
 #include "global_block.h"
 #include "pws.h"
 #include "record.h"
@@ -94,7 +95,7 @@ std::string setting(memory_module *defaults, int32_t scope, const char *key, int
 // The current database's file name, as the preferences' key carries it.
 std::string database_file_name(int16_t db) {
   memory_module *paths = globals_block()->pathnames_mmd;
-  const std::string path = paths ? fld_text(paths, 1, db) : "";
+  const std::string path = paths ? ptr_element(paths, 1, db) : "";
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -108,7 +109,7 @@ void pos_read_prefs(int16_t db, memory_module *defaults, char *out, int32_t max)
   out[0] = 0;
   const std::string key = "POS PREFS " + database_file_name(db);
   acc_station_get(key.c_str(), out, max);
-  if (!out[0] && defaults) copy_text(out, size_t(max) + 1, fld_text(defaults, 2, prefs_element));
+  if (!out[0] && defaults) copy_text(out, size_t(max) + 1, ptr_element(defaults, 2, prefs_element));
 }
 
 void pos_apply_prefs(printer_state *ps, const char *prefs_text, memory_module *defaults) {

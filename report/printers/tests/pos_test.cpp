@@ -208,8 +208,10 @@ TEST_F(pos_prefs, TheCompanysTextStandsInForAnEmptyStationText) {
   const bool made = !paths;
   if (made) paths = globals_block()->pathnames_mmd = sb_alloc_module(1024);
   fld_put(paths, 1, 7, "/DATA/ACME.DB");
+  fld_put(paths, 1, 8, "/DATA/OTHER.DB");
   memory_module *defaults = sb_alloc_module(1024);
   fld_put(defaults, 2, 45, "PP=COUNTER");
+  fld_put(defaults, 2, 46, "PD=/dev/null");  // the next element is not part of the text
   char text[4001];
   pos_read_prefs(7, defaults, text, 4000);
   EXPECT_STREQ(text, "PP=COUNTER");
@@ -229,6 +231,7 @@ TEST_F(pos_prefs, TheCompanysTextStandsInForAnEmptyStationText) {
   EXPECT_STREQ(ps->cash_register_id, "REG-2");
   sb_free_module(defaults);
   fld_put(paths, 1, 7, "");
+  fld_put(paths, 1, 8, "");
   if (made) {
     sb_free_module(paths);
     globals_block()->pathnames_mmd = nullptr;

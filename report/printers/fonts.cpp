@@ -7,10 +7,12 @@
 #include "common/printers.h"
 #include "common/screen.h"
 #include "device.h"
+#include "device_text.h"
 #include "global_block.h"
 #include "platform/gfx/dc.h"
 #include "pws.h"
 #include "record.h"
+#include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 
@@ -22,6 +24,7 @@ constexpr int16_t el_font1 = 47, el_font2 = 48, el_sizes = 49, el_report_font = 
 constexpr uint16_t p_font1 = 4, p_size1 = 5, p_font2 = 6, p_size2 = 7, p_report_font = 8,
                    p_report_size = 9, p_samples = 10;
 constexpr int32_t handled = 0xfffe;
+constexpr uint32_t msg_not_filed = 4;
 constexpr char sample_text[] = "0123,AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPp";
 
 struct held_record {
@@ -43,7 +46,7 @@ struct held_record {
 };
 
 std::string value(uint16_t p) {
-  return fld_text(nullptr, int16_t(p), 1);
+  return ptr_element(nullptr, int16_t(p), 1);
 }
 
 void put(uint16_t p, int16_t element, const std::string &text) {
@@ -94,11 +97,11 @@ int32_t display_fonts() {
   held_record defaults(rcone(int16_t(w->db_number), system_defaults_slot));
   memory_module *r = defaults.get();
   if (r) {
-    put(p_font1, 1, fld_text(r, 2, el_font1));
-    put(p_font2, 1, fld_text(r, 2, el_font2));
-    put(p_report_font, 1, fld_text(r, 2, el_report_font));
-    put(p_report_size, 1, fld_text(r, 2, el_report_size));
-    std::string sizes = fld_text(r, 2, el_sizes);
+    put(p_font1, 1, ptr_element(r, 2, el_font1));
+    put(p_font2, 1, ptr_element(r, 2, el_font2));
+    put(p_report_font, 1, ptr_element(r, 2, el_report_font));
+    put(p_report_size, 1, ptr_element(r, 2, el_report_size));
+    std::string sizes = ptr_element(r, 2, el_sizes);
     if (sizes.size() > 139) sizes.resize(139);
     const size_t comma = sizes.find(',');
     put(p_size1, 1, sizes.substr(0, comma));
@@ -115,24 +118,28 @@ int32_t file_fonts() {
   global_block *gb = globals_block();
   const std::string f1 = value(p_font1), f2 = value(p_font2), s1 = value(p_size1),
                     s2 = value(p_size2), rf = value(p_report_font), rsz = value(p_report_size);
+  held_record defaults(rconel(db, system_defaults_slot));
+  memory_module *r = defaults.get();
+  if (!r) {
+    // Ending the screen would tell the user the fonts were kept.
+    msg_show(msg_not_filed, "The System Defaults could not be read: the fonts were not filed.");
+    return handled;
+  }
+  std::string sizes = s1 + "," + s2;
+  if (sizes.size() > 19) sizes.resize(19);
+  if (!sizes.empty() && sizes.front() == ',') sizes.erase(0, 1);
+  if (!sizes.empty() && sizes.back() == ',') sizes.pop_back();
+  fld_put(r, 2, el_font1, f1.c_str());
+  fld_put(r, 2, el_font2, f2.c_str());
+  fld_put(r, 2, el_sizes, sizes.c_str());
+  fld_put(r, 2, el_report_font, rf.c_str());
+  fld_put(r, 2, el_report_size, rsz.c_str());
+  if (!rcwrtd(db, defaults.release())) return handled;  // the record engine said why
   copy_name(gb->default_font, sizeof gb->default_font, f1.empty() ? "ARIAL" : f1);
   copy_name(gb->default_font2, sizeof gb->default_font2, f2.empty() ? "ARIAL" : f2);
   const int32_t n1 = str_to_int(s1.c_str()), n2 = str_to_int(s2.c_str());
   gb->default_font_size = uint16_t(n1 > 0 ? n1 : 16);
   gb->default_font_size2 = uint16_t(n2 > 0 ? n2 : 16);
-  held_record defaults(rconel(db, system_defaults_slot));
-  if (memory_module *r = defaults.get()) {
-    std::string sizes = s1 + "," + s2;
-    if (sizes.size() > 19) sizes.resize(19);
-    if (!sizes.empty() && sizes.front() == ',') sizes.erase(0, 1);
-    if (!sizes.empty() && sizes.back() == ',') sizes.pop_back();
-    fld_put(r, 2, el_font1, f1.c_str());
-    fld_put(r, 2, el_font2, f2.c_str());
-    fld_put(r, 2, el_sizes, sizes.c_str());
-    fld_put(r, 2, el_report_font, rf.c_str());
-    fld_put(r, 2, el_report_size, rsz.c_str());
-    rcwrtd(db, defaults.release());
-  }
   const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
   const int32_t report_size = str_to_int(rsz.c_str());
   const ptr_report_entries rpt = ptr_report_entries_now();

@@ -20,6 +20,7 @@ struct fixture_printer {
   int32_t dpi = 600;
   int32_t offset_x = 150, offset_y = 102;  // device dots: 25 and 17 hundredths of an inch
   bool refuse_with_mode = false, refuse_all = false;
+  bool copies = false;            // the driver prints copies
   std::vector<ptr_devmode> made;  // the settings of each context made (zero: none given)
   int live = 0;                   // contexts not deleted
 } fx;
@@ -28,6 +29,7 @@ int dc_token;
 
 int32_t read_mode(const char *, ptr_devmode *m) {
   *m = fx.mode;
+  if (fx.copies) m->fields |= ptr_dm_copies;
   return 1;
 }
 void check_mode(const char *, ptr_devmode *) {}
@@ -198,6 +200,111 @@ TEST_F(device_steps, AChildsCopyOfTheBlockLeavesItsParentsContextAlone) {
   EXPECT_EQ(fx.live, 1) << "the parent's context is still there";
   ptr_drop_device(w, ps);
   EXPECT_EQ(fx.live, 0);
+}
+
+// The calls a running report makes on the selected printer.
+struct report_calls {
+  int setup = 0, pagesize = 0;
+  uint32_t lines = 0, columns = 0;
+} calls;
+int32_t setup_printer(int32_t) {
+  ++calls.setup;
+  return 7;
+}
+void set_pagesize(uint32_t l, uint32_t c) {
+  ++calls.pagesize;
+  calls.lines = l, calls.columns = c;
+}
+
+int32_t entry_paper(int16_t, int32_t *length, int32_t *width) {
+  *length = 1100, *width = 850;
+  return 1;
+}
+int16_t current_entry() {
+  return 2;
+}
+
+class device_exports : public device_steps {
+ protected:
+  void SetUp() override {
+    device_steps::SetUp();
+    calls = {};
+    const ptr_report_entries e{set_pagesize, nullptr, setup_printer, nullptr};
+    ptr_set_report_entries(&e);
+  }
+  void TearDown() override {
+    ptr_set_report_entries(nullptr);
+    device_steps::TearDown();
+  }
+};
+
+TEST_F(device_exports, MarginsCopiesAndTheQuestionsAboutTheDevice) {
+  ps->offset_top = 17, ps->offset_left = 25;
+  set_printer_margins(10, 20);
+  EXPECT_EQ(ps->margin_top, 27);
+  EXPECT_EQ(ps->margin_left, 45);
+  set_copies(4);
+  EXPECT_EQ(ps->copies_wanted, 4);
+  ps->device_flags = 0;
+  EXPECT_EQ(is_laser(), 0);
+  EXPECT_EQ(is_landscape(), 0);
+  ps->device_flags = ptr_dev_hires | ptr_dev_landscape;
+  EXPECT_EQ(is_laser(), 1);
+  EXPECT_EQ(is_landscape(), 1);
+}
+
+TEST_F(device_exports, PageSizeTakesTheEntrysPaperAndScalesTheGivenSizes) {
+  struct Case {
+    int32_t length, width;
+    uint16_t paper_length, paper_width;
+  };
+  const Case cases[] = {{66, 80, 1100, 850},         // lines and columns: the entry's paper
+                        {50000, 900000, 500, 9000},  // sizes x 100
+                        {299, 299, 1100, 850},       // x 100 is 29900: not above the limits
+                        {301, 8000, 1100, 850}};
+  const ptr_list_access list{current_entry, entry_paper, store_margins};
+  ptr_set_list_access(&list);
+  for (const Case &c : cases) {
+    ps->paper_length = ps->paper_width = 1;
+    ps->setup_page_lines = 99;
+    EXPECT_EQ(ptr_set_pagesize(c.length, c.width), 0xfffe);
+    EXPECT_EQ(ps->paper_length, c.paper_length) << c.length;
+    EXPECT_EQ(ps->paper_width, c.paper_width) << c.width;
+    EXPECT_EQ(ps->setup_page_lines, 0u);
+  }
+  ptr_set_list_access(nullptr);
+  ps->paper_length = 1;
+  ptr_set_pagesize(50000, 900000);
+  EXPECT_EQ(ps->paper_length, 1) << "no list: nothing changes";
+}
+
+TEST_F(device_exports, LandscapeIsAskedForAndPutBackOnlyWhenInForce) {
+  EXPECT_EQ(reset_landscape(), 0xfffe);
+  EXPECT_EQ(calls.setup, 0) << "no device yet: nothing to put back";
+  EXPECT_EQ(set_landscape(), 7) << "the report's printer set-up decides";
+  EXPECT_EQ(ps->force_landscape, 1);
+  EXPECT_EQ(calls.setup, 1);
+  EXPECT_EQ(calls.pagesize, 1);
+  ASSERT_EQ(run(), 1);
+  EXPECT_TRUE(ps->device_flags & ptr_dev_landscape);
+  EXPECT_EQ(fx.made.back().orientation, 2);
+  reset_landscape();
+  EXPECT_EQ(ps->force_landscape, 0);
+  EXPECT_EQ(calls.setup, 2);
+}
+
+TEST_F(device_exports, CopiesGoIntoTheDeviceOnlyWhenItsDriverPrintsThem) {
+  ASSERT_EQ(run(), 1);
+  EXPECT_EQ(set_printer_copies(3), 1) << "this driver prints no copies";
+  EXPECT_EQ(fx.made.size(), 1u);
+  fx.copies = true;
+  ps->copies_wanted = 3;
+  EXPECT_EQ(set_printer_copies(3), 0);
+  ASSERT_EQ(fx.made.size(), 2u);
+  EXPECT_EQ(fx.made.back().copies, 3);
+  EXPECT_EQ(fx.made.back().paper_code, ptr_paper_letter) << "the rest of the settings kept";
+  EXPECT_EQ(ps->copies_wanted, 1) << "the driver prints them, the report once";
+  EXPECT_EQ(fx.live, 1);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ void pos_apply_prefs(printer_state *ps, const char *prefs_text, memory_module *d
 }
 
 void pos_setup(PWS *w) {
-  if (!w) w = pws_preamble();
+  PWS *caller = pws_preamble();
+  if (!w) w = caller;
   if (!w) return;
   auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   if (!ps) return;

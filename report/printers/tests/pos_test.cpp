@@ -18,6 +18,7 @@
 #include "rt/access.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
+#include "testsupport/company_db.h"
 #include "testsupport/pws_env.h"
 
 namespace {
@@ -58,14 +59,40 @@ class pos_prefs : public settings_env {
   printer_state *ps = nullptr;
 };
 
-TEST_F(pos_prefs, APtyAsThePolePortTakesTheLineSettingsAndIsHeldExclusively) {
+// pos_setup on a company database of its own ("ACME.DB"), with a station of its own.
+class pos_company : public CompanyDb {
+ protected:
+  void SetUp() override {
+    CompanyDb::SetUp();
+    acc_set_station_folder(path("").c_str());
+    w = pws_preamble();
+    ini_G_printers();  // the fixture's work space was made without the libraries' blocks
+    ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
+    ASSERT_NE(ps, nullptr);
+  }
+  void TearDown() override {
+    if (ps && ps->pole_port >= 0) close(int(ps->pole_port));
+    acc_set_station_folder(nullptr);
+    card_init();
+    CompanyDb::TearDown();
+  }
+
+  PWS *w = nullptr;
+  printer_state *ps = nullptr;
+};
+
+TEST_F(pos_company, APtyAsThePolePortTakesTheLineSettingsAndIsHeldExclusively) {
   pty_pair pty;
   ASSERT_FALSE(pty.path.empty());
-  apply("IS=S,PP=RECEIPT1,PD=" + pty.path +
-        ",PDS=9600\xFEN\xFE"
-        "8\xFE"
-        "1,PD7=20,PD6=2");
+  ASSERT_EQ(acc_station_set("POS PREFS ACME.DB", ("IS=S,PP=RECEIPT1,PD=" + pty.path +
+                                                  ",PDS=9600\xFEN\xFE"
+                                                  "8\xFE"
+                                                  "1,PD7=20,PD6=2")
+                                                     .c_str()),
+            0);
+  pos_setup(w);
   ASSERT_GE(ps->pole_port, 0) << msg_log_text(0);
+  EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
   EXPECT_STREQ(ps->receipt_printer, "RECEIPT1");
   EXPECT_EQ(ps->receipt_invoice, 1);
   EXPECT_EQ(ps->pole_width, 20);
@@ -238,7 +265,7 @@ TEST_F(pos_prefs, TheCompanysTextStandsInForAnEmptyStationText) {
   }
 }
 
-TEST_F(pos_prefs, CardCredentialsStayWithTheHolderAndNeverInTheBlock) {
+TEST_F(pos_company, CardCredentialsStayWithTheHolderAndNeverInTheBlock) {
   ASSERT_EQ(up_store_set(nullptr, "CC USER ID", "acme-user"), up_ok);
   ASSERT_EQ(up_store_set(nullptr, "CC PASSWORD", "s3cret-pw"), up_ok);
   ASSERT_EQ(up_store_set(nullptr, "CC MERCHANT ID", "M-4711"), up_ok);

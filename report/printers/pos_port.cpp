@@ -124,6 +124,15 @@ intptr_t pos_open_pole_port(const char *name) {
   }
   const int fl = fcntl(fd, F_GETFL);
   if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // A serial port passes the bytes as they are, whatever its line: the display's control bytes
+  // go out unchanged even without "PDS=".
+  termios t;
+  if (tcgetattr(fd, &t) == 0) {
+    const tcflag_t line = t.c_cflag;
+    cfmakeraw(&t);
+    t.c_cflag = line | CLOCAL | CREAD;
+    tcsetattr(fd, TCSANOW, &t);
+  }
   std::lock_guard<std::mutex> g(held_lock);
   held.push_back({fd, st.st_rdev});
   return fd;

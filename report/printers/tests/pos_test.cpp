@@ -164,6 +164,21 @@ TEST(pos_line, ParityDataBitsStopBitsAndOneAndAHalfSentAsTwo) {
   }
 }
 
+TEST_F(pos_prefs, ThePortPassesBytesAsTheyAreWithoutLineSettings) {
+  pty_pair pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  ASSERT_NE(before.c_oflag & OPOST, 0u) << "a new pty changes what is written";
+  const intptr_t port = pos_open_pole_port(pty.path.c_str());
+  ASSERT_GE(port, 0);
+  const char bytes[] = "\x1b@\n\x0cTOTAL";
+  ASSERT_EQ(write(int(port), bytes, sizeof bytes - 1), ssize_t(sizeof bytes - 1));
+  char got[32] = "";
+  ASSERT_EQ(read(pty.master, got, sizeof got), ssize_t(sizeof bytes - 1));
+  EXPECT_EQ(std::string(got, sizeof bytes - 1), std::string(bytes)) << "no newline made \\r\\n";
+  close(int(port));
+}
+
 TEST_F(pos_prefs, StopBitsReachThePort) {
   for (const char *stop : {"2", "1.5"}) {
     pty_pair pty;

@@ -51,14 +51,13 @@ void wait_job_idle(rpt_state *rs) {
 }
 
 // The current printer again, now with the orientation asked for.
-int32_t select_again(PWS *w, rpt_state *rs, printer_state *ps) {
+int32_t select_again(rpt_state *rs, printer_state *ps) {
   if (rs && rs->hdc_printer) prn_abort_doc(report_dc(rs));
   ps->setup_page_lines = 0;
   char text[260] = "";
   ptr_select(text, 16, 0, 0);
   const ptr_report_entries rpt = ptr_report_entries_now();
   if (rpt.set_pagesize) rpt.set_pagesize(ps->page_lines, ps->page_columns);
-  (void)w;
   return rpt.setup_printer ? rpt.setup_printer(1) : 0;
 }
 
@@ -113,7 +112,7 @@ int32_t set_landscape() {
   rpt_state *rs = report_of(w);
   wait_job_idle(rs);
   ps->force_landscape = 1;
-  return select_again(w, rs, ps);
+  return select_again(rs, ps);
 }
 
 int32_t reset_landscape() {
@@ -125,7 +124,7 @@ int32_t reset_landscape() {
   if (!ps->hdc_printer || !(ps->force_landscape == 1 || (ps->device_flags & ptr_dev_landscape)))
     return handled;
   ps->force_landscape = 0;
-  select_again(w, rs, ps);
+  select_again(rs, ps);
   return handled;
 }
 

@@ -3,7 +3,12 @@
 // settings built from a printer's definition.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "common/printers.h"
 #include "report/printers/device.h"
+#include "report/printers/device_text.h"
+#include "testsupport/screen_env.h"
 
 namespace {
 
@@ -234,6 +239,34 @@ TEST(device_mode, TheFirstMeasureFollowsOrientationAndNeverWrapsBelowZero) {
   ps.paper_width = 40;  // margins wider than the paper
   ptr_measure_page(&ps);
   EXPECT_EQ(ps.page_lines, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up screen's paper prompts: the name chosen from prompt 26's list becomes the width
+// there and the length in prompt 27.
+class paper_list : public screen_env {};
+
+TEST_F(paper_list, TheChosenNameBecomesWidthAndLength) {
+  std::string source = "screen PAPERTEST\n";
+  for (int n = 1; n <= 27; ++n)
+    source += "prompt P" + std::to_string(n) + "\n  picture \"" + std::string(30, '*') +
+              "\"\n  mask 10 " + std::to_string(n * 20) + " 200 18\n";
+  ASSERT_TRUE(load_screen("papertest.scr", source));
+  struct Case {
+    const char *name, *width, *length;
+  };
+  const Case cases[] = {{"{ENV #10 4 1/8 x 9 1/2}", "413", "950"},
+                        {"{LETTER 8 1/2 x 11}", "850", "1100"},
+                        {"Custom", "0", "0"}};
+  for (const Case &c : cases) {
+    fld_put(nullptr, 26, 1, c.name);
+    EXPECT_EQ(papersize_listbox(), 0xfffe);
+    EXPECT_EQ(ptr_element(nullptr, 26, 1), c.width) << c.name;
+    EXPECT_EQ(ptr_element(nullptr, 27, 1), c.length) << c.name;
+  }
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\r", "NAME"},
                         {"\t\t\t\t\t\t\r", "GL"},
                         {"\t\t\t\t\t\t\t\r", "JOB"},
-                        {"\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\r", "PRINTER_FONTS"},
+                        {"\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);

@@ -53,16 +53,18 @@ void *ptr_version_info();
 // Kept for the callers of the port check; does nothing.
 void check_port();
 
-// The report run time's calls that selection makes (report font, page size, destination
-// set-up). The report run time is no lower library: the library holding it fills these when it
-// loads (copied; null removes them); an entry left empty does nothing, and get_report_font then
-// gives "ARIAL" and 12.
+// The report run time's calls that selection and the device make (report font, page size,
+// the report's printer set-up, destination set-up). The report run time is no lower library:
+// the library above both (report_programs) fills these when it loads (copied; null removes
+// them); an entry left empty does nothing, and get_report_font then gives "ARIAL" and 12.
 struct ptr_report_calls {
   void (*set_report_font)(const char *font, uint32_t size, const char *output_name);
   uint16_t (*get_report_font)(char *font, uint16_t *size);
   void (*set_orig_pagesize)();
   void (*set_pagesize)(uint32_t length, uint32_t width);
   void (*rpt_setup)(const char *destination);
+  void (*get_pagesize)(uint32_t *length, uint32_t *width);
+  int32_t (*setup_printer)(int32_t mode);  // the report's printer set up again -> its result
 };
 void ptr_set_report_calls(const ptr_report_calls *calls);
 

@@ -12,6 +12,7 @@
 struct PWS;
 struct memory_module;
 struct printer_conn;  // an open printer of the printers library
+struct ptr_driver;    // a printer driver of the printers library (report/printers/device.h)
 struct rpt_state;
 struct rpt_spooler;  // the page-printer thread's hand-over (rptrun)
 
@@ -368,8 +369,9 @@ struct printer_state {
   ptr_devmode devmode;    // settings of the last device context made; zero before any
   void *hdc_printer;      // device context of the selected printer (the driver's); null none
   const void *hdc_owner;  // work space that made hdc_printer: a child's copy is not its owner
-  int16_t paper_code;     // paper code the last device context was made with (ptr_paper_*)
-  int16_t device_misfit;  // 1 when the device's size still did not fit the printable size
+  const ptr_driver *hdc_driver;  // driver that made hdc_printer, which deletes it
+  int16_t paper_code;            // paper code the last device context was made with (ptr_paper_*)
+  int16_t device_misfit;         // 1 when the device's size still did not fit the printable size
 };
 
 // Printer attribute bits (printer_state::attributes) that the report run time reads.

@@ -7,17 +7,17 @@
 #include <mutex>
 #include <string>
 
-#include "common/printers.h"
+#include "backend.h"
 #include "common/screen.h"
 #include "device.h"
+#include "printers.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/string.h"
 
 namespace {
 
-std::mutex entries_lock;  // the entry tables below: set at load, read by every selection
-ptr_report_entries report_entries{};
+std::mutex entries_lock;  // the entries below: set at load, read by every selection
 ptr_list_access list_access{};
 const ptr_driver *driver = nullptr;
 
@@ -96,17 +96,7 @@ void ptr_set_driver(const ptr_driver *d) {
 
 const ptr_driver *ptr_driver_now() {
   std::lock_guard<std::mutex> g(entries_lock);
-  return driver ? driver : ptr_print_job_driver();
-}
-
-void ptr_set_report_entries(const ptr_report_entries *e) {
-  std::lock_guard<std::mutex> g(entries_lock);
-  report_entries = e ? *e : ptr_report_entries{};
-}
-
-ptr_report_entries ptr_report_entries_now() {
-  std::lock_guard<std::mutex> g(entries_lock);
-  return report_entries;
+  return driver ? driver : ptr_current_backend().driver();
 }
 
 void ptr_set_list_access(const ptr_list_access *a) {
@@ -221,14 +211,17 @@ void ptr_measure_page(printer_state *ps) {
 void ptr_drop_device(PWS *w, printer_state *ps) {
   if (!ps) return;
   // A child's copy of the block names its parent's context: that one stays the parent's.
-  if (ps->hdc_printer && ps->hdc_owner == w) ptr_driver_now()->delete_dc(ps->hdc_printer);
+  // The driver in force may have changed since the context was made: its maker deletes it.
+  if (ps->hdc_printer && ps->hdc_owner == w)
+    (ps->hdc_driver ? ps->hdc_driver : ptr_driver_now())->delete_dc(ps->hdc_printer);
   ps->hdc_printer = nullptr;
   ps->hdc_owner = nullptr;
+  ps->hdc_driver = nullptr;
 }
 
 int32_t ptr_device_steps(PWS *w, printer_state *ps, const ptr_choice *choice) {
   if (!ps || !choice) return 0;
-  const ptr_report_entries rpt = ptr_report_entries_now();
+  const ptr_report_calls rpt = ptr_report();
   const ptr_list_access list = ptr_list_access_now();
   rpt_state *rs = report_of(w);
   if (!ps->lines_per_inch) ps->lines_per_inch = 6;
@@ -301,6 +294,7 @@ int32_t ptr_device_steps(PWS *w, printer_state *ps, const ptr_choice *choice) {
   }
   ps->hdc_printer = m.dc;
   ps->hdc_owner = w;
+  ps->hdc_driver = d;
   ps->devmode = m.with_mode ? mode : ptr_devmode{};
   ps->paper_code = m.with_mode ? mode.paper_code : 0;
   ps->offset_top = int16_t(m.caps.offset_y * 100 / m.caps.dpi_y);

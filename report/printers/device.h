@@ -16,7 +16,6 @@ constexpr int16_t ptr_paper_own = 256;  // a size of the user's own, given by le
 // device_flags bits of printer_state.
 constexpr uint16_t ptr_dev_hires = 0x1;      // the device prints 300 dots per inch or more
 constexpr uint16_t ptr_dev_landscape = 0x8;  // landscape is in effect
-constexpr uint32_t ptr_attr_landscape = 0x800;
 
 // Printable size against the device's physical size: both differ by at most this many tenths
 // of a millimetre.
@@ -51,15 +50,6 @@ struct ptr_driver {
   int32_t (*caps)(void *dc, ptr_device_caps *out);
 };
 
-// The report run time's calls the device steps make; the report run time (or the program
-// that links both libraries) fills them when it loads. An empty entry does nothing.
-struct ptr_report_entries {
-  void (*set_pagesize)(uint32_t lines, uint32_t columns);
-  void (*get_pagesize)(uint32_t *lines, uint32_t *columns);
-  int32_t (*setup_printer)(int32_t mode);
-  void (*set_report_font)(const char *font, uint32_t size, const char *output_name);
-};
-
 // How ptr_select chose the printer that ptr_device_steps turns into a device.
 struct ptr_choice {
   int16_t list_index;      // the chosen printer_list entry (cur_printer)
@@ -71,8 +61,8 @@ struct ptr_choice {
   void (*refill_setup)(PWS *w);
 };
 
-// The printer list as the device side reaches it; the list's owner fills the entries. An
-// empty entry does nothing (paper: no list, 0).
+// The printer list as the device side reaches it; the list's owner (printer_list.cpp) fills
+// the entries when the library loads. An empty entry does nothing (paper: no list, 0).
 struct ptr_list_access {
   // The current printer's index (cur_printer), 0 none.
   int16_t (*current)();
@@ -85,18 +75,17 @@ struct ptr_list_access {
 
 extern "C" {
 
-// Drivers and the report run time
+// Drivers and the printer list
 //
-// The driver the device steps use; null puts back the print-job layer's (CUPS and the file
-// printers). Process-wide: set it before selections run.
+// The driver the device steps use; null puts back the printer back-end's (the print-job
+// layer's: CUPS and the file printers; a fixture back-end's own). Process-wide: set it before
+// selections run.
 void ptr_set_driver(const ptr_driver *driver);
 const ptr_driver *ptr_driver_now();
 // The print-job layer's driver: CUPS queues and the file and PDF printers. Its contexts are
 // made on the printer's own paper (the layer takes no size or orientation yet), and it takes
 // no copies, so that the report run time prints them.
 const ptr_driver *ptr_print_job_driver();
-void ptr_set_report_entries(const ptr_report_entries *entries);  // null empties them
-ptr_report_entries ptr_report_entries_now();
 void ptr_set_list_access(const ptr_list_access *access);  // null empties them
 ptr_list_access ptr_list_access_now();
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "common/printers.h"
 #include "common/screen.h"
 #include "device.h"
 #include "device_text.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
+#include "printers.h"
 #include "pws.h"
 #include "rt/field.h"
 
@@ -56,7 +56,7 @@ int32_t select_again(rpt_state *rs, printer_state *ps) {
   ps->setup_page_lines = 0;
   char text[260] = "";
   ptr_select(text, 16, 0, 0);
-  const ptr_report_entries rpt = ptr_report_entries_now();
+  const ptr_report_calls rpt = ptr_report();
   if (rpt.set_pagesize) rpt.set_pagesize(ps->page_lines, ps->page_columns);
   return rpt.setup_printer ? rpt.setup_printer(1) : 0;
 }
@@ -157,6 +157,7 @@ int32_t set_printer_copies(int16_t copies) {
   ps->hdc_printer = d->create_dc(ps->device_name, &mode);
   if (!ps->hdc_printer) return 1;
   ps->hdc_owner = w;
+  ps->hdc_driver = d;
   ps->devmode = mode;
   return 0;
 }

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "common/printers.h"
 #include "common/screen.h"
 #include "device.h"
 #include "device_text.h"
 #include "global_block.h"
 #include "platform/gfx/dc.h"
+#include "printers.h"
 #include "pws.h"
 #include "record.h"
 #include "rt/error.h"
@@ -142,7 +142,7 @@ int32_t file_fonts() {
   gb->default_font_size2 = uint16_t(n2 > 0 ? n2 : 16);
   const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
   const int32_t report_size = str_to_int(rsz.c_str());
-  const ptr_report_entries rpt = ptr_report_entries_now();
+  const ptr_report_calls rpt = ptr_report();
   if (rpt.set_report_font)
     rpt.set_report_font(rf.empty() ? "ARIAL" : rf.c_str(),
                         uint32_t(report_size > 0 ? report_size : 12), ps ? ps->device_name : "");

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/rt/access.h"
+#include "report/printers/backend.h"
 #include "report/printers/device.h"
 #include "report/printers/printers.h"
 #include "testsupport/pws_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -229,11 +232,13 @@ class device_exports : public device_steps {
   void SetUp() override {
     device_steps::SetUp();
     calls = {};
-    const ptr_report_entries e{set_pagesize, nullptr, setup_printer, nullptr};
-    ptr_set_report_entries(&e);
+    ptr_report_calls e{};
+    e.set_pagesize = set_pagesize;
+    e.setup_printer = setup_printer;
+    ptr_set_report_calls(&e);
   }
   void TearDown() override {
-    ptr_set_report_entries(nullptr);
+    ptr_set_report_calls(nullptr);
     device_steps::TearDown();
   }
 };
@@ -278,19 +283,43 @@ TEST_F(device_exports, PageSizeTakesTheEntrysPaperAndScalesTheGivenSizes) {
   EXPECT_EQ(ps->paper_length, 1) << "no list: nothing changes";
 }
 
-TEST_F(device_exports, LandscapeIsAskedForAndPutBackOnlyWhenInForce) {
+TEST_F(device_exports, LandscapeSelectsTheCurrentPrinterAgainAndPutsItBack) {
   EXPECT_EQ(reset_landscape(), 0xfffe);
   EXPECT_EQ(calls.setup, 0) << "no device yet: nothing to put back";
+  // The report's printer, chosen as the destination set-up chooses it.
+  TempFolder stations;
+  acc_set_station_folder(stations.path());
+  ptr_backend_printer office;
+  office.name = "Office";
+  ptr_fixture_backend backend({office});
+  ptr_set_backend(&backend);
+  char text[260] = "";
+  ASSERT_EQ(ptr_select(text, 8, 0, 0), 1);
+  ASSERT_FALSE(fx.made.empty());
+  EXPECT_EQ(fx.made.back().orientation, 1);
+  const uint32_t portrait_lines = ps->page_lines;
+
+  fx.made.clear();
   EXPECT_EQ(set_landscape(), 7) << "the report's printer set-up decides";
   EXPECT_EQ(ps->force_landscape, 1);
+  ASSERT_EQ(fx.made.size(), 1u) << "the current printer's context made again";
+  EXPECT_EQ(fx.made.back().orientation, 2);
+  EXPECT_TRUE(is_landscape());
+  EXPECT_LT(ps->page_lines, portrait_lines) << "the paper's width is the page's height now";
   EXPECT_EQ(calls.setup, 1);
   EXPECT_EQ(calls.pagesize, 1);
-  ASSERT_EQ(run(), 1);
-  EXPECT_TRUE(ps->device_flags & ptr_dev_landscape);
-  EXPECT_EQ(fx.made.back().orientation, 2);
+  EXPECT_EQ(calls.lines, ps->page_lines);
+  EXPECT_EQ(fx.live, 1) << "the portrait context is gone";
+
   reset_landscape();
   EXPECT_EQ(ps->force_landscape, 0);
+  EXPECT_EQ(fx.made.back().orientation, 1);
+  EXPECT_FALSE(is_landscape());
+  EXPECT_EQ(ps->page_lines, portrait_lines);
   EXPECT_EQ(calls.setup, 2);
+  ptr_drop_device(w, ps);
+  ptr_set_backend(nullptr);
+  acc_set_station_folder(nullptr);
 }
 
 TEST_F(device_exports, CopiesGoIntoTheDeviceOnlyWhenItsDriverPrintsThem) {

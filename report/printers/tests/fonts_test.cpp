@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/printers.h"
 #include "global_block.h"
 #include "host/session.h"
 #include "platform/ui/keys.h"
@@ -58,12 +59,13 @@ class fonts_screen : public ::testing::Test {
     folder_ = dir_.string();
     ASSERT_NE(demo_env::start_session(dir_, &s_), nullptr);
     report_font = {};
-    const ptr_report_entries e{nullptr, nullptr, nullptr, keep_report_font};
-    ptr_set_report_entries(&e);
+    ptr_report_calls calls{};
+    calls.set_report_font = keep_report_font;
+    ptr_set_report_calls(&calls);
     db_ = int16_t(pws_preamble()->db_number);
   }
   void TearDown() override {
-    ptr_set_report_entries(nullptr);
+    ptr_set_report_calls(nullptr);
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }

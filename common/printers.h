@@ -6,6 +6,8 @@
 
 #include "report_blocks.h"
 
+struct PWS;
+
 extern "C" {
 
 // Per-work-space state
@@ -51,18 +53,84 @@ void *ptr_version_info();
 // Kept for the callers of the port check; does nothing.
 void check_port();
 
-// The report run time's calls that selection makes (report font, page size, destination
-// set-up). The report run time is no lower library: the library holding it fills these when it
-// loads (copied; null removes them); an entry left empty does nothing, and get_report_font then
-// gives "ARIAL" and 12.
+// The report run time's calls that selection and the device make (report font, page size,
+// the report's printer set-up, destination set-up). The report run time is no lower library:
+// the library above both (report_programs) fills these when it loads (copied; null removes
+// them); an entry left empty does nothing, and get_report_font then gives "ARIAL" and 12.
 struct ptr_report_calls {
   void (*set_report_font)(const char *font, uint32_t size, const char *output_name);
   uint16_t (*get_report_font)(char *font, uint16_t *size);
   void (*set_orig_pagesize)();
   void (*set_pagesize)(uint32_t length, uint32_t width);
   void (*rpt_setup)(const char *destination);
+  void (*get_pagesize)(uint32_t *length, uint32_t *width);
+  int32_t (*setup_printer)(int32_t mode);  // the report's printer set up again -> its result
 };
 void ptr_set_report_calls(const ptr_report_calls *calls);
+
+// The selected printer as a device (report/printers/device.h has the device steps)
+//
+// 1 when the calling work space's printer prints 300 dots per inch or more.
+int32_t is_laser();
+// 1 when landscape is in effect for the calling work space's printer.
+int32_t is_landscape();
+// Takes the current list entry's paper again, then a length (x100 when below 100; above
+// 30000 the paper length x 100) and a width (x100 when below 300; above 800000 the paper width
+// x 100) the report run time passes -> 0xfffe.
+int32_t ptr_set_pagesize(int32_t length, int32_t width);
+// Margins from the printer's unprintable offsets (hundredths of an inch).
+void set_printer_margins(int16_t top, int16_t left);
+// Copies of each page the report run time prints.
+void set_copies(int16_t copies);
+// Switch the running report to landscape and back: the print job is let go idle (its open
+// document ended), the current printer selected again and the report's printer set up ->
+// set_landscape: the set-up's result; reset_landscape: 0xfffe.
+int32_t set_landscape();
+int32_t reset_landscape();
+// Makes the printer's device context again with copies in its device settings, when the
+// driver prints copies and no document stays started -> 0 when the new context exists, else 1.
+int32_t set_printer_copies(int16_t copies);
+// Set-up screen, chosen from prompt 26's paper names: prompt 27 gets the paper's length and
+// prompt 26 its width (hundredths of an inch; 0 for a name of no paper) -> 0xfffe.
+int32_t papersize_listbox();
+
+// The fonts screen ("PRINTER_FONTS"): on entry its prompts from the System Defaults record
+// with a sample line of each font; after a font or size prompt that font's sample again; on
+// filing the record written, the screen fonts and the report font set, the screen ended.
+int32_t display_fonts();
+int32_t file_fonts();
+int32_t show_font();
+
+// Point of sale
+//
+// Card credentials: kept by one holder of the process, never in a work space's block.
+struct pos_card_credentials {
+  char user_id[20];      // "CC USER ID"
+  char password[20];     // "CC PASSWORD": for card processing only, never shown or logged
+  char merchant_id[20];  // "CC MERCHANT ID"
+};
+// Reads this station's point-of-sale preferences and the card settings into the point-of-sale
+// fields of w's printers block (w null: the calling thread's work space), opens the pole
+// display's port and sets its line, and starts card processing (card_init).
+void pos_setup(PWS *w);
+// Card processing starts again: the credentials held are wiped, to be loaded when next needed.
+void card_init();
+// The card credentials into out, loaded from the company's settings when not held -> 1 when a
+// user id and a merchant id are set. The caller wipes out (pos_card_forget) when done.
+int32_t pos_card_load(pos_card_credentials *out);
+void pos_card_forget(pos_card_credentials *credentials);
+// The preferences text of the station for database db into out (max characters): the station
+// setting "POS PREFS " and the database's file name, else the company's (System Defaults field
+// 2 element 45 of defaults, which may be null).
+void pos_read_prefs(int16_t db, memory_module *defaults, char *out, int32_t max);
+// The point-of-sale fields of ps from a preferences text and the settings.
+void pos_apply_prefs(printer_state *ps, const char *prefs_text, memory_module *defaults);
+// Opens the pole display's port: only a character device, not through a link, never as the
+// controlling terminal, held exclusively -> the handle, or -1 after saying why. A device this
+// process holds open already gives the same handle.
+intptr_t pos_open_pole_port(const char *name);
+// Sets the port's line from "baud 0xFE parity 0xFE data bits 0xFE stop bits" -> 1 when set.
+int32_t pos_set_serial(intptr_t port, const char *settings);
 
 // Open printers
 //

@@ -12,6 +12,7 @@
 struct PWS;
 struct memory_module;
 struct printer_conn;  // an open printer of the printers library
+struct ptr_driver;    // a printer driver of the printers library (report/printers/device.h)
 struct rpt_state;
 struct rpt_spooler;  // the page-printer thread's hand-over (rptrun)
 
@@ -261,6 +262,30 @@ constexpr uint32_t env_keep_printer_flag = 0x1000;  // keep printer flag 0x100 w
 constexpr uint32_t env_caret_blank = 0x2000;        // "^" in a spooled line becomes a blank
 constexpr uint32_t env_export_option = 0x8000;      // export option of the destination set-up
 
+// Device settings of a printer: our own block in place of the platform's device mode. Sizes in
+// tenths of a millimetre. fields says which members the driver takes (ptr_dm_* bits).
+struct ptr_devmode {
+  uint32_t fields;         // ptr_dm_* bits
+  int16_t orientation;     // 1 portrait, 2 landscape
+  int16_t paper_code;      // paper code (1 Letter, ... 256 a size of the user's own)
+  int16_t paper_length;    // tenths of a millimetre
+  int16_t paper_width;     // tenths of a millimetre
+  int16_t copies;          // copies the driver prints
+  int16_t default_source;  // paper tray (bin) number; 7 = automatic
+  int16_t print_quality;   // -1 draft .. -4 high
+  int16_t collate;         // 1 = collate copies
+  int16_t y_resolution;    // dots per inch down; 0 = the driver's
+};
+
+// ptr_devmode::fields bits (the device mode's field bits).
+constexpr uint32_t ptr_dm_orientation = 0x1;
+constexpr uint32_t ptr_dm_paper_code = 0x2;
+constexpr uint32_t ptr_dm_paper_length = 0x4;
+constexpr uint32_t ptr_dm_paper_width = 0x8;
+constexpr uint32_t ptr_dm_copies = 0x100;
+constexpr uint32_t ptr_dm_default_source = 0x200;
+constexpr uint32_t ptr_dm_print_quality = 0x400;
+
 // The printers library's state block of a work space (slot lib_slot::printers). Read directly
 // by the invoice programs (point-of-sale fields), the report run time and the screen run time.
 struct printer_state {
@@ -322,9 +347,8 @@ struct printer_state {
   uint8_t pole_seq1[6], pole_seq2[6], pole_seq3[6];  // control bytes before each update
   char pole_idle1[42], pole_idle2[42];               // lines shown while idle
   char pole_shown1[42], pole_shown2[42];             // lines last sent (the invoice keeps them)
-  char cc_user_id[20];                               // "CC USER ID"
-  char cc_password[20];       // "CC PASSWORD": passed to card processing only, never shown
-  char cc_merchant_id[20];    // "CC MERCHANT ID"
+  // The card user id, password and merchant id are not kept here: a child's copy of this block
+  // would carry them. One holder loads them when a card request needs them (pos_card_load).
   char cc_market_type[4];     // "CC MARKET TYPE"
   char cc_clerk[20];          // "CC CLERK"
   char cash_register_id[10];  // "CASH REGISTER ID", upper case
@@ -340,6 +364,14 @@ struct printer_state {
   // Selection bookkeeping
   PWS *busy_pws;  // the work space whose selection set busy; a child's copy made while
                   // its parent selects names the parent, and its busy does not hold
+  // The printer as a device (report/printers/device.h): the settings last handed to its
+  // driver and the device context made with them.
+  ptr_devmode devmode;    // settings of the last device context made; zero before any
+  void *hdc_printer;      // device context of the selected printer (the driver's); null none
+  const void *hdc_owner;  // work space that made hdc_printer: a child's copy is not its owner
+  const ptr_driver *hdc_driver;  // driver that made hdc_printer, which deletes it
+  int16_t paper_code;            // paper code the last device context was made with (ptr_paper_*)
+  int16_t device_misfit;         // 1 when the device's size still did not fit the printable size
 };
 
 // Printer attribute bits (printer_state::attributes) that the report run time reads.

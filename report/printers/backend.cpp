@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "device.h"
 #include "printer_list.h"
 
 namespace {
@@ -17,7 +18,85 @@ void copy(char *dst, size_t room, const std::string &src) {
   dst[n] = 0;
 }
 
+// The fixture's driver: a printer of the fixture back-end in force takes any settings and its
+// contexts tell the printer's own page.
+struct fixture_dc {
+  ptr_device_caps caps;
+};
+
+ptr_fixture_backend *fixture_now() {
+  return dynamic_cast<ptr_fixture_backend *>(&ptr_current_backend());
+}
+
+const ptr_backend_printer *fixture_printer(const char *device, ptr_page_metrics *m) {
+  ptr_fixture_backend *f = fixture_now();
+  if (!f || !device || !f->measure(device, m)) return nullptr;
+  for (const ptr_backend_printer &p : f->list_)
+    if ((p.device.empty() ? p.name : p.device) == device) return &p;
+  return nullptr;
+}
+
+int32_t fixture_read_mode(const char *device, ptr_devmode *mode) {
+  ptr_page_metrics m{};
+  if (!fixture_printer(device, &m) || m.dpi_x <= 0 || m.dpi_y <= 0) return 0;
+  *mode = ptr_devmode{};
+  mode->fields = ptr_dm_orientation | ptr_dm_paper_code | ptr_dm_paper_length | ptr_dm_paper_width |
+                 ptr_dm_default_source | ptr_dm_print_quality;
+  mode->orientation = 1;
+  mode->paper_length = int16_t(int64_t(m.physical_length) * 254 / m.dpi_y);
+  mode->paper_width = int16_t(int64_t(m.physical_width) * 254 / m.dpi_x);
+  mode->copies = 1;
+  mode->default_source = 7;
+  mode->print_quality = -3;
+  return 1;
+}
+
+void fixture_check_mode(const char *, ptr_devmode *mode) {
+  if (mode->copies < 1) mode->copies = 1;
+}
+
+int32_t fixture_bins(const char *, ptr_bin *, int32_t) {
+  return 0;
+}
+
+void *fixture_create_dc(const char *device, const ptr_devmode *mode) {
+  ptr_page_metrics m{};
+  if (!fixture_printer(device, &m)) return nullptr;
+  auto *dc = new fixture_dc{};
+  dc->caps.dpi_x = m.dpi_x;
+  dc->caps.dpi_y = m.dpi_y;
+  int32_t horz = m.dpi_x > 0 ? int32_t(int64_t(m.physical_width) * 254 / m.dpi_x) : 0;
+  int32_t vert = m.dpi_y > 0 ? int32_t(int64_t(m.physical_length) * 254 / m.dpi_y) : 0;
+  if (mode && mode->orientation == 2) std::swap(horz, vert);
+  dc->caps.horz_size = horz;
+  dc->caps.vert_size = vert;
+  dc->caps.offset_x = m.offset_x;
+  dc->caps.offset_y = m.offset_y;
+  return dc;
+}
+
+void fixture_delete_dc(void *dc) {
+  delete static_cast<fixture_dc *>(dc);
+}
+
+int32_t fixture_caps(void *dc, ptr_device_caps *out) {
+  if (!dc) return 0;
+  *out = static_cast<fixture_dc *>(dc)->caps;
+  return 1;
+}
+
+const ptr_driver fixture_driver{fixture_read_mode, fixture_check_mode, fixture_bins,
+                                fixture_create_dc, fixture_delete_dc,  fixture_caps};
+
 }  // namespace
+
+const ptr_driver *ptr_backend::driver() {
+  return ptr_print_job_driver();
+}
+
+const ptr_driver *ptr_fixture_backend::driver() {
+  return &fixture_driver;
+}
 
 ptr_backend &ptr_current_backend() {
   ptr_backend *b = chosen.load();

@@ -40,9 +40,14 @@ struct ptr_page_metrics {
   int32_t offset_x, offset_y;               // unprintable left and top edges, device pixels
 };
 
+struct ptr_driver;  // device.h
+
 class ptr_backend {
  public:
   virtual ~ptr_backend() = default;
+  // The driver that makes device contexts for this back-end's printers (the print-job
+  // layer's unless a back-end has its own).
+  virtual const ptr_driver *driver();
   // The printers there are, in the print system's order -> false when the print system does
   // not answer (out is then left with what it had).
   virtual bool printers(std::vector<ptr_backend_printer> *out) = 0;
@@ -65,7 +70,8 @@ void ptr_set_backend(ptr_backend *backend);
 ptr_backend &ptr_cups_backend();
 
 // The fixture back-end: answers from the printers given, measuring each by its own fields; a
-// printer whose device is in refuse_open cannot be opened, one in refuse_measure not measured.
+// printer whose device is in refuse_open cannot be opened, one in refuse_measure not measured
+// (nor given a device context). Its driver answers while it is the back-end in force.
 class ptr_fixture_backend : public ptr_backend {
  public:
   explicit ptr_fixture_backend(std::vector<ptr_backend_printer> list) : list_(std::move(list)) {}
@@ -73,6 +79,8 @@ class ptr_fixture_backend : public ptr_backend {
   std::string default_printer() override;
   bool open(const char *device, ptr_printer_info *info) override;
   bool measure(const char *device, ptr_page_metrics *out) override;
+  // Contexts of its printers that tell each printer's own page; they draw nothing.
+  const ptr_driver *driver() override;
 
   std::vector<ptr_backend_printer> list_;
   std::string default_name;  // the default printer's name when set, else the is_default one

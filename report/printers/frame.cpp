@@ -148,16 +148,31 @@ sb_export_fn as_export(F *f) {
   return reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f));
 }
 
+// One table for the whole library: selection and frame, set-up, the device and the fonts
+// screen, point of sale (ordinals 6 to 11 belong to the set-up screen's handlers).
 const sb_export exports[] = {
     {1, "ptr_select", as_export(ptr_select)},
     {2, "check_port", as_export(check_port)},
     {3, "ptr_setup", as_export(ptr_setup)},
     {4, "release_printer_driver", as_export(release_printer_driver)},
+    {5, "is_laser", as_export(is_laser)},
     {12, "getprinter", as_export(getprinter)},
+    {13, "display_fonts", as_export(display_fonts)},
+    {14, "file_fonts", as_export(file_fonts)},
+    {15, "show_font", as_export(show_font)},
+    {16, "ptr_set_pagesize", as_export(ptr_set_pagesize)},
+    {17, "set_printer_margins", as_export(set_printer_margins)},
     {18, "version_info", as_export(ptr_version_info)},
+    {19, "set_landscape", as_export(set_landscape)},
+    {20, "reset_landscape", as_export(reset_landscape)},
+    {21, "set_copies", as_export(set_copies)},
+    {22, "is_landscape", as_export(is_landscape)},
+    {23, "papersize_listbox", as_export(papersize_listbox)},
+    {24, "set_printer_copies", as_export(set_printer_copies)},
     {25, "ptr_enter", as_export(ptr_enter)},
     {26, "ptr_leave", as_export(ptr_leave)},
     {27, "ini_G_printers", as_export(ini_G_printers)},
+    {28, "pos_setup", as_export(pos_setup)},
     {29, "PrinterDirectory", as_export(PrinterDirectory)},
 };
 

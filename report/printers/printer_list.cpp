@@ -17,6 +17,7 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/trace_frame.h"
+#include "device.h"
 
 namespace {
 
@@ -263,3 +264,42 @@ std::string ptr_without_session(const std::string &name) {
     cut = std::min(cut, u.find(suffix));
   return name.substr(0, cut);
 }
+
+namespace {
+
+// The device side's view of the list (device.h). None of these builds the list: a report that
+// changes its page before any selection finds no list.
+int16_t access_current() {
+  ptr_list_guard g;
+  return int16_t(list.cur_printer);
+}
+
+int32_t access_paper(int16_t index, int32_t *length, int32_t *width) {
+  ptr_list_guard g;
+  const printer_entry *e = list.built ? ptr_entry(index) : nullptr;
+  if (!e) return 0;
+  *length = e->paper_length;
+  *width = e->paper_width;
+  return 1;
+}
+
+void access_store_margins(int16_t index, int16_t top, int16_t bottom, int16_t left, int16_t right) {
+  ptr_list_guard g;
+  printer_entry *e = ptr_entry(index);
+  if (!e) return;
+  e->margin_top = top;
+  e->margin_bottom = bottom;
+  e->margin_left = left;
+  e->margin_right = right;
+}
+
+struct list_access_at_load {
+  list_access_at_load() {
+    const ptr_list_access own{access_current, access_paper, access_store_margins};
+    ptr_set_list_access(&own);
+  }
+  ~list_access_at_load() { ptr_set_list_access(nullptr); }
+};
+const list_access_at_load at_load;
+
+}  // namespace

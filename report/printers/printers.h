@@ -6,3 +6,6 @@
 
 #include "common/printers.h"
 #include "report_blocks.h"
+
+// The report run time's calls in force (ptr_set_report_calls; entries may be null).
+ptr_report_calls ptr_report();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/printers.h"
+#include "printers.h"
 #include "pws.h"
 
 // Trace numbers of the selection's parts.
@@ -33,13 +33,12 @@ struct ptr_run {
 
 // The work space's block, made when missing (null without memory).
 printer_state *ptr_block(PWS *w);
-// The report run time's calls in force (entries may be null).
-ptr_report_calls ptr_report();
 
 // The pick list (the list's lock held; the lock is let go while the user chooses) -> 1 when
 // a printer was chosen and the choice goes on, 0 when the selection ends with result 0.
 int ptr_pick_list(ptr_run &r);
-// Applies the choice of cur_printer to the work space (the list's lock held) -> the result.
+// Applies the choice of cur_printer to the work space (the list's lock held), ending with the
+// device steps (device.h) -> the result.
 int32_t ptr_apply_choice(ptr_run &r);
 // Opens the printer of list entry index into the block, measuring an entry that is not a saved
 // definition -> 1, or 0 after its message.
@@ -47,9 +46,6 @@ int ptr_open_device(ptr_run &r, int index);
 // Loads the current entry into the block and the work space's print words; under the set-up
 // screen into its parent's block too.
 void ptr_load_entry(PWS *w, printer_state *ps);
-// The device steps after the choice (the page measured; with want_dc the printer opened) -> 1
-// when the printer is usable.
-int32_t ptr_device_steps(ptr_run &r);
 
 // Texts
 void ptr_copy(char *dst, size_t room, const std::string &src);

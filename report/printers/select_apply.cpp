@@ -9,6 +9,7 @@
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
+#include "device.h"
 #include "printer_list.h"
 #include "select.h"
 
@@ -142,10 +143,24 @@ int ptr_open_device(ptr_run &r, int index) {
   return 1;
 }
 
+namespace {
+
+// The device steps open the chosen printer as the selection does, measuring it when no saved
+// definition gives its page.
+int32_t open_chosen(PWS *w, printer_state *ps, int16_t list_index) {
+  ptr_run r{w, ps, nullptr, 0, 0};
+  return ptr_open_device(r, list_index);
+}
+
+}  // namespace
+
 int32_t ptr_apply_choice(ptr_run &r) {
   PWS *w = r.w;
   printer_state *ps = r.ps;
   printer_list &l = ptr_list_now();
+  // Nothing draws on the previous printer's context once another selection began, whatever
+  // its outcome.
+  ptr_drop_device(w, ps);
   if (!ptr_entry(l.cur_printer)) {
     l.cur_printer = 0;
     r.text[0] = 0;
@@ -183,34 +198,10 @@ int32_t ptr_apply_choice(ptr_run &r) {
     text = std::string(ps->device_name).substr(0, described_device_max);
   }
   ptr_copy(r.text, out_text_max + 1, text);
-  return ptr_device_steps(r);
-}
-
-int32_t ptr_device_steps(ptr_run &r) {
-  PWS *w = r.w;
-  printer_state *ps = r.ps;
-  printer_list &l = ptr_list_now();
-  if (!ps->lines_per_inch) ps->lines_per_inch = 6;
-  if (!ps->pitch) ps->pitch = 10;
-  // The first measure of the page, in lines and columns x 100.
-  const bool landscape = (ps->attributes & ptr_attr_landscape) || ps->force_landscape;
-  const int32_t down = landscape ? ps->paper_width - ps->margin_left - ps->margin_right
-                                 : ps->paper_length - ps->margin_top - ps->margin_bottom;
-  const int32_t across = landscape ? ps->paper_length - ps->margin_top - ps->margin_bottom
-                                   : ps->paper_width - ps->margin_left - ps->margin_right;
-  ps->device_flags = uint16_t(landscape ? ps->device_flags | 0x8 : ps->device_flags & ~0x8);
-  ps->page_lines = uint32_t(std::max(down, 0) * ps->lines_per_inch);
-  ps->page_columns = uint32_t(std::max(across, 0) * ps->pitch);
-  const ptr_report_calls calls = ptr_report();
-  if (w->lib_data[lib_slot::rpt_state] && calls.set_pagesize)
-    calls.set_pagesize(ps->page_lines, ps->page_columns);
-  if (ps->want_dc != 1) return 1;
-  if (l.cur_printer != uint16_t(ps->selected_index)) {
-    ps->pitch = ps->lines_per_inch = 0;
-    ps->page_lines = ps->setup_page_lines = 0;
-    ps->selected_index = int16_t(l.cur_printer);
-  }
-  if (!ps->printer_handle && !ptr_open_device(r, l.cur_printer)) return 0;
-  // The device settings (paper, orientation, bin, copies, the device context) follow here.
-  return 1;
+  // The set-up screen is filled again only for a printer picked from a list; filling it is
+  // the set-up screen's, which does not hand a refill yet.
+  const ptr_choice choice{int16_t(l.cur_printer),
+                          int16_t(r.pick_mode != 0 || ps->pick_windows == 1 ? 1 : 0), open_chosen,
+                          nullptr};
+  return ptr_device_steps(w, ps, &choice);
 }

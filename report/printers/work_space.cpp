@@ -1,10 +1,12 @@
 // The printers library's state block in each work space: making it, and releasing the printer
 // it holds open.
+#include "device.h"
 #include "global_block.h"
 #include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "printers.h"
 #include "pws.h"
+#include "record.h"
 #include "rt/error.h"
 #include "screen/upper.h"
 
@@ -23,15 +25,21 @@ void ini_G_printers() {
   if (!w || block_of(w)) return;
   auto *b = static_cast<printer_state *>(win_heap_alloc(w->priv_heap, sizeof(printer_state), 1));
   if (!b) return;
+  // A zero-filled block would name handle 0, the standard input, as the pole display's port.
+  b->pole_port = -1;
   w->lib_data[lib_slot::printers] = b;
   msg_version("12.2(F)", "PRINTERS");
+  if (globals_block()->printers_scratch) b->page_record = rctmp();
 }
 
 void release_printer_driver() {
   PWS *w = pws_preamble();
   if (!w) return;
   printer_state *b = block_of(w);
-  if (!b || !b->printer_handle) return;
+  if (!b) return;
+  // The device context was made on the printer being let go.
+  ptr_drop_device(w, b);
+  if (!b->printer_handle) return;
   printer_close(b->printer_handle);
   b->printer_handle = nullptr;
 }
@@ -40,12 +48,18 @@ void release_printer_driver() {
 
 namespace {
 
+// The screen library's entry takes no result.
+void put_back_landscape() {
+  reset_landscape();
+}
+
 // Every new work space gets its printers block; the screen library lets the printer go
-// through its entry.
+// through its entry, and the report run time's destination puts its landscape back through it.
 struct linked_init {
   linked_init() {
     pws_set_linked_init(pws_svc_printers, ini_G_printers);
-    const scr_printer_entries screen{release_printer_driver, ini_G_printers, ptr_select, nullptr};
+    const scr_printer_entries screen{release_printer_driver, ini_G_printers, ptr_select,
+                                     put_back_landscape};
     scr_set_printer_entries(&screen);
   }
   ~linked_init() {

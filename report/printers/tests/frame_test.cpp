@@ -25,9 +25,30 @@ TEST(printers_frame, TheOrdinalsAreRegisteredUnderTheLibrarysId) {
     const char *name;
     uint16_t ordinal;
   };
-  const Case cases[] = {{"ptr_select", 1},      {"check_port", 2},       {"getprinter", 12},
-                        {"version_info", 18},   {"ptr_enter", 25},       {"ptr_leave", 26},
-                        {"ini_G_printers", 27}, {"PrinterDirectory", 29}};
+  // One table for the whole library: a second table under the same id would hide the first.
+  const Case cases[] = {{"ptr_select", 1},
+                        {"check_port", 2},
+                        {"ptr_setup", 3},
+                        {"release_printer_driver", 4},
+                        {"is_laser", 5},
+                        {"getprinter", 12},
+                        {"display_fonts", 13},
+                        {"file_fonts", 14},
+                        {"show_font", 15},
+                        {"ptr_set_pagesize", 16},
+                        {"set_printer_margins", 17},
+                        {"version_info", 18},
+                        {"set_landscape", 19},
+                        {"reset_landscape", 20},
+                        {"set_copies", 21},
+                        {"is_landscape", 22},
+                        {"papersize_listbox", 23},
+                        {"set_printer_copies", 24},
+                        {"ptr_enter", 25},
+                        {"ptr_leave", 26},
+                        {"ini_G_printers", 27},
+                        {"pos_setup", 28},
+                        {"PrinterDirectory", 29}};
   for (const Case &c : cases) {
     uint16_t ordinal = 0;
     EXPECT_EQ(sb_export_ordinal(lib_printers, c.name, &ordinal), sb_ok) << c.name;
@@ -59,7 +80,8 @@ class printer_lookups : public pws_env {
     backend_.list_[0].description = "Front, counter";
     backend_.list_[1].name = "Plain";
     ptr_set_backend(&backend_);
-    const ptr_report_calls calls{nullptr, nullptr, nullptr, nullptr, note_destination};
+    ptr_report_calls calls{};
+    calls.rpt_setup = note_destination;
     ptr_set_report_calls(&calls);
     w_ = pws_preamble();
     w_->screen_data = rctmp();

@@ -214,6 +214,8 @@ TEST_F(selection, LoadingTheEntryFillsTheBlockAndMeasuresAPlainPrinter) {
   ASSERT_NE(ps->printer_info, nullptr);
   EXPECT_STREQ(static_cast<ptr_printer_info *>(ps->printer_info)->device, long_device.c_str());
   EXPECT_EQ(ps->page_lines, (1100u - 50) * 6) << "lines x 100 between the margins";
+  EXPECT_NE(ps->hdc_printer, nullptr) << "the device steps made its context";
+  EXPECT_EQ(ps->offset_top, 25);
   ptr_list_guard g;
   const printer_entry &e = *ptr_entry(4);
   EXPECT_EQ(e.paper_length, 1100);

@@ -1,9 +1,13 @@
-// The printers library's block in a work space: made once, and the printer it holds open
-// released by release_printer_driver.
+// The printers library's block in a work space: made once, the printer it holds open and its
+// device context released by release_printer_driver, and the screen library's entries.
 #include <string>
 
+#include "common/global_block.h"
 #include "input/outside.h"
+#include "report/printers/backend.h"
+#include "report/printers/device.h"
 #include "report/printers/printers.h"
+#include "screen/upper.h"
 #include "testsupport/pws_env.h"
 
 namespace {
@@ -29,18 +33,61 @@ TEST_F(printers_block, IsMadeOnceAndKeptWhenThere) {
   ini_G_printers();
   ASSERT_NE(block(w), nullptr);
   EXPECT_EQ(block(w)->printer_handle, nullptr);
+  EXPECT_EQ(block(w)->pole_port, -1) << "no pole display, not the standard input";
+  EXPECT_EQ(block(w)->page_record, nullptr);
+  globals_block()->printers_scratch = 1;
+  w->lib_data[lib_slot::printers] = nullptr;
+  ini_G_printers();
+  globals_block()->printers_scratch = 0;
+  ASSERT_NE(block(w), nullptr);
+  EXPECT_NE(block(w)->page_record, nullptr) << "the global word asks for the scratch record";
+}
+
+int deleted = 0;
+void count_delete(void *) {
+  ++deleted;
 }
 
 TEST_F(printers_block, ReleaseClosesTheOpenPrinterOnce) {
   PWS *w = pws_preamble();
+  // A device context made on the printer goes with it, deleted by the driver that made it.
+  ptr_driver maker{};
+  maker.delete_dc = count_delete;
+  int dc = 0;
+  block(w)->hdc_printer = &dc;
+  block(w)->hdc_owner = w;
+  block(w)->hdc_driver = &maker;
   block(w)->printer_handle = printer_open("Receipt");
   ASSERT_NE(block(w)->printer_handle, nullptr);
   EXPECT_STREQ(printer_name(block(w)->printer_handle), "Receipt");
   release_printer_driver();
   EXPECT_EQ(block(w)->printer_handle, nullptr);
+  EXPECT_EQ(block(w)->hdc_printer, nullptr);
+  EXPECT_EQ(deleted, 1);
   release_printer_driver();  // nothing open: nothing done
+  EXPECT_EQ(deleted, 1);
   w->lib_data[lib_slot::printers] = nullptr;
   release_printer_driver();  // no block at all
+}
+
+TEST_F(printers_block, TheScreenLibrarysEntriesAreTheLibrarys) {
+  const scr_printer_entries &e = scr_printers();
+  EXPECT_EQ(e.ptr_select, ptr_select);
+  EXPECT_EQ(e.release_printer_driver, release_printer_driver);
+  // The report's destination puts a landscape switch back through it.
+  ptr_fixture_backend none({});
+  ptr_set_backend(&none);
+  PWS *w = pws_preamble();
+  ptr_driver maker{};
+  maker.delete_dc = count_delete;
+  int dc = 0;
+  block(w)->hdc_printer = &dc;
+  block(w)->hdc_owner = w;
+  block(w)->hdc_driver = &maker;
+  block(w)->force_landscape = 1;
+  e.reset_landscape();
+  EXPECT_EQ(block(w)->force_landscape, 0);
+  ptr_set_backend(nullptr);
 }
 
 TEST(printer_conn, OpenRefusesAnEmptyNameAndKeepsLongNamesInBounds) {

@@ -74,7 +74,8 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\r", "JOB"},
                         {"\t\t\t\t\t\t\t\t\r", "INVENTORY"},
                         {"\t\t\t\t\t\t\t\t\t\r", "INVENTORY AUX"},
-                        {"\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\r", "PRINTER_FONTS"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);

@@ -24,6 +24,8 @@ class cups_backend : public pws_env {
     acc_set_station_folder(stations_.path());  // no station settings
   }
   void TearDown() override {
+    // The screen lets the printer go when it ends; these tests run no screen.
+    release_printer_driver();
     prn_set_server(nullptr);
     ptr_set_backend(nullptr);
     acc_set_station_folder(nullptr);

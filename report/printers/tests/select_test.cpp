@@ -49,6 +49,8 @@ class selection : public pws_env {
     ptr_set_backend(&backend_);
   }
   void TearDown() override {
+    // The screen lets the printer go when it ends; these tests run no screen.
+    release_printer_driver();
     ptr_set_backend(nullptr);
     acc_set_station_folder(nullptr);
     pws_env::TearDown();

@@ -37,7 +37,13 @@ std::vector<std::string> viewer_words(const std::string &command) {
 }
 
 int viewer_start(const std::string &command, const std::string &path, std::string *why) {
-  std::vector<std::string> words = viewer_words(command);
+  // A setting that names a program file whole is that program, blanks and all.
+  std::vector<std::string> words;
+  if (!command.empty() && command.find('"') == std::string::npos &&
+      access(command.c_str(), X_OK) == 0)
+    words.push_back(command);
+  else
+    words = viewer_words(command);
   if (words.empty()) words.push_back("xdg-open");
   words.push_back(path);
   std::vector<char *> argv;

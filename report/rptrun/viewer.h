@@ -11,7 +11,8 @@ namespace rpt {
 // dropped), so a program path with blanks can be named.
 std::vector<std::string> viewer_words(const std::string &command);
 
-// Starts command (empty: "xdg-open") with path as its last argument, in the caller's folder and
+// Starts command (empty: "xdg-open"; the path of a program file as it is, else its words) with
+// path as its last argument, in the caller's folder and
 // environment, inheriting no open file but the standard three. The child is reaped by a thread
 // of its own. -> 0 when it started, else the errno of the failure (its text in *why when given).
 int viewer_start(const std::string &command, const std::string &path, std::string *why = nullptr);

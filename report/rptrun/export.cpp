@@ -493,6 +493,8 @@ bool export_finish(PWS *, rpt_state *rs) {
       rs->out_file = -1;
     }
   }
+  // The file is done: a later report to a text file or a printer makes no cells or records.
+  rs->html_cells = rs->to_csv = rs->blank_page = 0;
   const bool sheet = rs->to_spreadsheet, word = rs->to_wordproc;
   if (!sheet && !word) return ok;
   rs->to_spreadsheet = rs->to_wordproc = 0;

@@ -78,16 +78,23 @@ int count(const std::string &s, const std::string &part) {
 TEST_F(exports, AStatementBecomesTheSpreadsheetTableAndTheCsvFileKept) {
   TempFolder folder;
   struct Case {
-    bool csv;
+    bool csv, word;
     const char *golden;
   };
-  const Case cases[] = {{false, "statement.htm"}, {true, "statement.csv"}};
+  const Case cases[] = {{false, false, "statement.htm"},
+                        {true, false, "statement.csv"},
+                        {false, true, "statement_word.htm"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.golden);
     const std::string path = folder.file(c.golden);
     begin(6, 85);
     env->env_flags = env_no_col0_code | env_fixed_pitch;
     export_to(rs, path, c.csv);
+    if (c.word) {
+      // The word processor's file, left unopened.
+      rs->to_wordproc = 1;
+      env->env_flags |= env_export_option;
+    }
     statement();
     const std::string made = contents(path);
     EXPECT_EQ(made, golden(c.golden, made));
@@ -96,6 +103,7 @@ TEST_F(exports, AStatementBecomesTheSpreadsheetTableAndTheCsvFileKept) {
     EXPECT_EQ(made.find_first_of("\xFE\xFD"), std::string::npos);
     EXPECT_EQ(count(made, "Alder Farms"), 2);
     EXPECT_EQ(rs->out_file, -1);
+    EXPECT_EQ(rs->html_cells + rs->to_csv + rs->to_wordproc, 0) << "the export is over";
     rpt_prog_release();
   }
 }

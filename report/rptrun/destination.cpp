@@ -360,6 +360,8 @@ void rpt_setup(const char *text_in) {
   if (rs->out_file > 0) close(rs->out_file);
   rs->out_file = -1;
   rs->to_file = 0;
+  // Only X and W make an export: one that failed before its end leaves nothing for this one.
+  rs->to_spreadsheet = rs->to_wordproc = rs->html_cells = 0;
   rs->port_name[0] = 0;
 
   // The letter chosen.

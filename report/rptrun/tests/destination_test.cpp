@@ -312,6 +312,12 @@ TEST_F(destination, TheExportPopupsAnswersNameTheFile) {
   rpt_setup("W");
   EXPECT_EQ(rs->out_path, std::string(docs_.path()) + "/vanta_word_00001.htm");
   EXPECT_GT(rs->out_file, 0);
+  // A text file after it is no export, even when the one before never reached its end.
+  close(rs->out_file);
+  rs->out_file = -1;
+  rpt_setup(("F;" + out_.file("plain.txt")).c_str());
+  EXPECT_EQ(rs->to_wordproc + rs->to_spreadsheet + rs->html_cells, 0);
+  EXPECT_EQ(rs->to_file, 1);
   // A numbered name already there is passed over, never emptied.
   const std::string first = std::string(docs_.path()) + "/vanta_excel_00001.htm";
   { std::ofstream(first) << "kept"; }

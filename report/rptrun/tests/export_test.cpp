@@ -339,18 +339,32 @@ class exports_to_viewer : public report_env {
   TempFolder settings_, docs_, out_;
 };
 
-TEST_F(exports_to_viewer, TheFinishedSheetIsOpenedByTheConfiguredProgram) {
-  const std::string argv = out_.file("argv");
-  const std::string program = recording_program(out_, argv);
-  ASSERT_EQ(acc_station_set("EXCEL PATH", program.c_str()), 0);
-  rpt_setup("X");
-  const std::string sheet = std::string(docs_.path()) + "/vanta_excel_00001.htm";
-  ASSERT_EQ(rs->out_path, sheet);
-  statement();
-  EXPECT_EQ(recorded(argv), sheet + "\n");
-  EXPECT_NE(contents(sheet).find("<td class=left-just-text>Alder Farms</td>"), std::string::npos);
-  EXPECT_EQ(rs->to_spreadsheet, 0);
-  EXPECT_EQ(said("Report Done"), 1);
+TEST_F(exports_to_viewer, TheFinishedFileIsOpenedByTheConfiguredProgram) {
+  struct Case {
+    const char *letter, *key, *name;
+  };
+  const Case cases[] = {
+      {"X", "EXCEL PATH", "/vanta_excel_00001.htm"},
+      {"W", "WINWORD PATH", "/vanta_word_00001.htm"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.letter);
+    const std::string argv = out_.file(std::string("argv") + c.letter);
+    const std::string program = recording_program(out_, argv);
+    ASSERT_EQ(acc_station_set(c.key, program.c_str()), 0);
+    msg_log_clear();
+    rpt_setup(c.letter);
+    const std::string file = docs_.path() + std::string(c.name);
+    ASSERT_EQ(rs->out_path, file);
+    statement();
+    EXPECT_EQ(recorded(argv), file + "\n");
+    EXPECT_NE(contents(file).find("<td class=left-just-text>Alder Farms</td>"), std::string::npos);
+    EXPECT_EQ(rs->to_spreadsheet + rs->to_wordproc, 0);
+    EXPECT_EQ(said("Report Done"), 1);
+    rpt_prog_release();
+    begin(6, 85);
+    env->env_flags = env_no_col0_code | env_fixed_pitch;
+  }
 }
 
 TEST_F(exports_to_viewer, AProgramThatDoesNotStartIsSaidAndForgotten) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "export.h"
 #include "global_block.h"
 #include "platform/win/process.h"
 #include "pws.h"
@@ -119,23 +120,6 @@ std::string folder_of(const char *key) {
     f = documents_folder();
   if (f.size() > 1 && (f.back() == '/' || f.back() == '\\')) f.pop_back();
   return f;
-}
-
-// The export file's name: the first free numbered name in the folder, made empty so that the
-// number stays taken. An existing file is never emptied here: its number is passed over.
-std::string export_name(const std::string &folder, const char *stem) {
-  char name[64];
-  for (int n = 1; n <= 1001; ++n) {
-    std::snprintf(name, sizeof name, "/%s%05d.htm", stem, n);
-    const std::string path = folder + name;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-  }
-  std::snprintf(name, sizeof name, "/%s0001.htm", stem);
-  return folder + name;
 }
 
 // The last part of a path has an extension.
@@ -376,6 +360,8 @@ void rpt_setup(const char *text_in) {
   if (rs->out_file > 0) close(rs->out_file);
   rs->out_file = -1;
   rs->to_file = 0;
+  // Only X and W make an export: one that failed before its end leaves nothing for this one.
+  rs->to_spreadsheet = rs->to_wordproc = rs->html_cells = 0;
   rs->port_name[0] = 0;
 
   // The letter chosen.
@@ -524,12 +510,13 @@ void rpt_setup(const char *text_in) {
           rs->to_wordproc = 1;
           rs->length_mode = 'N';
         }
-        const std::string made = export_name(folder_of(sheet ? "EXCEL FOLDER" : "WORD FOLDER"),
-                                             sheet ? "vanta_excel_" : "vanta_word_");
+        bool ours = false;  // the numbered file was made here, empty
+        const std::string made = rpt::export_name(folder_of(sheet ? "EXCEL FOLDER" : "WORD FOLDER"),
+                                                  sheet ? "vanta_excel_" : "vanta_word_", &ours);
         copy_text(rs->out_path, sizeof rs->out_path, made);
         a = run_popup(w, rs, sheet ? "printtoexcel" : "printtoword");
         if (given_up(a)) {
-          unlink(made.c_str());
+          if (ours) unlink(made.c_str());
           return give_up(w, rs, previous_path);
         }
         std::string path = a.path;
@@ -547,10 +534,22 @@ void rpt_setup(const char *text_in) {
           e->env_flags &= ~env_export_option;
         else
           e->env_flags |= env_export_option;
-        // The exporters come later: the numbered file made for the name goes again.
-        unlink(made.c_str());
-        not_available(rs, sheet ? "the spreadsheet program" : "the word processor");
-        return;
+        // The numbered file made for the name is ours and empty: it is taken as it is. Any other
+        // name is opened as a typed output file is, and the numbered file goes again.
+        if (ours && path == made) {
+          rs->out_file = open(made.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+          if (rs->out_file < 0) {
+            rpt::say(msg_path_error, path_error);
+            return give_up(w, rs, previous_path);
+          }
+          copy_text(rs->output_name, sizeof rs->output_name, path + "  ");
+        } else {
+          if (ours) unlink(made.c_str());
+          file_path = path;
+          file_output = true;
+        }
+        if (rs->to_csv) rs->blank_page = 1;
+        break;
       }
       default:  // S
         e->export_flag = 0;

@@ -234,6 +234,8 @@ int32_t placer::register_column(const std::string &inner, const std::string &fol
     width = int32_t(std::min<size_t>(following.size(), 10));
   else
     width = std::min(width, 20);
+  // The page printer lays the table out for the export while later pages are made.
+  std::lock_guard<std::mutex> layout(rs->layout_lock);
   for (int32_t n = 1; n <= rpt_export_columns; ++n) {
     if (rs->col_pos[n] && std::abs(rs->col_pos[n] - (pos + 1)) < 2 &&
         (rs->col_flags[n] & 0xE) == (kind & 0xE)) {

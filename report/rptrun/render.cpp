@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "export.h"
 #include "input.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
@@ -411,12 +412,16 @@ void page_renderer::draw_line(const std::string &line) {
 }
 
 void page_renderer::write_line(const std::string &line) {
-  if (rs->out_file <= 0) return;
-  std::string out = line + "\r\n";
-  if (write(rs->out_file, out.data(), out.size()) != ssize_t(out.size())) {
-    rpt::say(msg_printer_error, "?Disk full writing the report file");
-    rs->print_error = 1;
+  if (rs->out_file <= 0 || rs->print_error) return;
+  std::string out = line;
+  if (rs->html_cells) {
+    if (!rs->cols_done && !rs->blank_page && !rpt::export_write(rs, rpt::export_head(rs, e), false))
+      return;
+    if (!line.empty()) out = rpt::export_row(rs, line);
+  } else if (rs->to_csv) {
+    out = rpt::export_csv(rs, line);
   }
+  rpt::export_write(rs, out);
 }
 
 bool page_renderer::render_lines() {
@@ -425,7 +430,8 @@ bool page_renderer::render_lines() {
     const char *row = rs->spool_page_text + rs->line_off;
     if (std::memcmp(row, "\1\1\1\1", 4) == 0) return true;
     if (std::memcmp(row, "^^^^", 4) == 0) {
-      if (rs->to_file && (rs->env_flags_copy & env_keep_blanks) && rs->out_file > 0) {
+      if (rs->to_file && (rs->env_flags_copy & env_keep_blanks) && rs->out_file > 0 &&
+          !rs->blank_page) {
         const off_t size = lseek(rs->out_file, 0, SEEK_END);
         if (size >= 2 && ftruncate(rs->out_file, size - 2) == 0) lseek(rs->out_file, 0, SEEK_END);
       }
@@ -520,9 +526,10 @@ void end_report(PWS *w, rpt_state *rs) {
   }
   if (rs->to_screen) rs->pages_queued = 0;
   if (rs->to_mail) rs->pdf_wait = 1;
-  if (rs->to_file && rs->out_file > 0) {
-    close(rs->out_file);
-    rs->out_file = -1;
+  if (rs->to_file && (rs->out_file > 0 || rs->to_spreadsheet || rs->to_wordproc)) {
+    const bool exported = rs->html_cells || rs->to_csv || rs->to_spreadsheet || rs->to_wordproc;
+    if (rpt::export_finish(w, rs) && exported && !(rs->env_flags_copy & env_no_output_name))
+      rpt::status("Report Done");
   }
 }
 
@@ -565,6 +572,12 @@ uint16_t print_page(int32_t, int16_t mode, void *) {
     if (!rs->to_file && !(rs->to_printer && rs->hdc_printer) && !rs->to_printer) break;
     if (rs->to_file) {
       pr.render_lines();
+      if (rs->blank_page) {
+        // The first CSV page was read for its field positions: now it is written.
+        rs->blank_page = 0;
+        rs->line_off = 1;
+        pr.render_lines();
+      }
       break;  // a file gets each page once
     }
     setup_printer(0);

@@ -132,7 +132,7 @@ TEST_F(destination, EachTextGivesItsQuestionFileAndPageMetrics) {
       {"PS", "P", "SP", "", "", 0, 1, 0, 0, "Office", 66, 85, 100, 1000},
       {"F;" + x_txt, nullptr, "", "", x_txt, 0, 0, 1, 0, "", 66, 85, 100, 1000},
       {"-", nullptr, "", "", "", 0, 0, 0, 0, "", 66, 85, 100, 1000},
-      {"X", nullptr, "", "printtoexcel", sheet, 0, 0, 1, 1, "", 66, 85, 0, 0},
+      {"X", nullptr, "", "printtoexcel", sheet, 0, 0, 1, 0, "", 66, 85, 100, 1000},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -176,7 +176,7 @@ TEST_F(destination, EachTextGivesItsQuestionFileAndPageMetrics) {
     rs->out_file = -1;
   }
   EXPECT_TRUE(fs::exists(x_txt)) << "written without a pop-up";
-  EXPECT_FALSE(fs::exists(sheet)) << "the name made for an export that is not made goes again";
+  EXPECT_TRUE(fs::exists(sheet)) << "the name made and kept is the export's file";
   EXPECT_EQ(selections.size(), 2u) << "a printer is selected only when chosen";
 }
 
@@ -278,7 +278,8 @@ TEST_F(destination, AnExistingFileIsEmptiedOnlyWhenTheUserSaysSo) {
 
 TEST_F(destination, TheExportPopupsAnswersNameTheFile) {
   // The word processor's file gets .HTM when the typed name has none; the spreadsheet's CSV
-  // choice makes it .csv. Both exports are refused afterwards, as they are not made yet.
+  // choice makes it .csv. The file named is opened and the numbered one made for the pop-up
+  // goes again; a numbered name kept is the file written.
   struct Case {
     const char *text;
     popup_reply reply;
@@ -299,9 +300,24 @@ TEST_F(destination, TheExportPopupsAnswersNameTheFile) {
     ASSERT_EQ(popups_run.size(), 1u);
     EXPECT_EQ(popups_run[0], c.popup);
     EXPECT_EQ(rs->out_path, c.out_path);
-    EXPECT_EQ(rs->print_error, 1);
+    EXPECT_EQ(rs->print_error, 0);
+    EXPECT_GT(rs->out_file, 0);
+    EXPECT_TRUE(fs::exists(c.out_path));
+    EXPECT_EQ(rs->blank_page, rs->to_csv);
+    close(rs->out_file);
+    rs->out_file = -1;
   }
-  EXPECT_NE(msg_log_find("Reports cannot be sent to the word processor yet."), -1);
+  EXPECT_FALSE(fs::exists(std::string(docs_.path()) + "/vanta_word_00001.htm"));
+  replies.push_back({});
+  rpt_setup("W");
+  EXPECT_EQ(rs->out_path, std::string(docs_.path()) + "/vanta_word_00001.htm");
+  EXPECT_GT(rs->out_file, 0);
+  // A text file after it is no export, even when the one before never reached its end.
+  close(rs->out_file);
+  rs->out_file = -1;
+  rpt_setup(("F;" + out_.file("plain.txt")).c_str());
+  EXPECT_EQ(rs->to_wordproc + rs->to_spreadsheet + rs->html_cells, 0);
+  EXPECT_EQ(rs->to_file, 1);
   // A numbered name already there is passed over, never emptied.
   const std::string first = std::string(docs_.path()) + "/vanta_excel_00001.htm";
   { std::ofstream(first) << "kept"; }

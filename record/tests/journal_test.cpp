@@ -138,6 +138,8 @@ TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
       std::this_thread::yield();
     }
   });
+  // On a loaded machine the writer could be done before the reader ever ran.
+  while (seen.load() == 0) std::this_thread::yield();
   for (uint64_t r = 1; r <= rounds; ++r) {
     rec_op_scope op(db_);
     uint8_t b[8];

@@ -490,7 +490,7 @@ void set_station(printer_state *) {
 // Pitch and lines per inch step through their values; check boxes set or clear their bits.
 void other_prompt(PWS *w, printer_state *ps, int16_t n) {
   const int event = w->pmt_ctl.exit_code;
-  const bool acts = event >= 2 && event != 35;
+  const bool acts = ps->key_toggle == 1 || (event >= 2 && event != 35);
   if (n == p::pitch || n == p::lpi) {
     if (!acts) return;
     static const uint16_t pitches[] = {10, 12, 15, 17}, lines[] = {6, 8, 10};

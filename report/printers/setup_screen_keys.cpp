@@ -49,10 +49,12 @@ int32_t paint_button_down() {
   trace_scope t(525);
   printer_state *ps = ptr_block(w);
   if (!ps) return handled;
-  ptr_setup_now().settings_changed = 1;
   const uint16_t lit = ps->hot_button;
   if (lit) prompt(op_unhighlight, lit);
-  const std::string typed = ptr_prompt_text(hot_key);
+  // A hot key ends the prompt's input at once (an exit key), so it may be only the end key.
+  std::string typed = ptr_prompt_text(hot_key);
+  const uint16_t end_key = w->pmt_ctl.end_key;
+  if (typed.empty() && end_key >= ' ' && end_key < 127) typed = std::string(1, char(end_key));
   const char c = typed.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(typed[0])));
   switch (c) {
     case ' ':
@@ -81,6 +83,8 @@ int32_t paint_button_down() {
       break;
     case 'N':
       ps->hot_button = 0;
+      w->cur_prompt = hot_key;
+      w->pws_flags1.fetch_or(pws1_stay);
       fld_put(nullptr, hot_key, 1, "");
       break;
     case 'O':
@@ -103,13 +107,19 @@ int32_t paint_button_down() {
       break;
     default:
       if (c >= '0' && c <= '9' && lit) {
-        // Typing goes on in the highlighted prompt.
+        // Typing goes on in the highlighted prompt: a setting changes. Other hot keys change
+        // none, so that a SAVE reached by keys alone stays a no-change save.
+        ptr_setup_now().settings_changed = 1;
         fld_put(nullptr, int16_t(lit), 1, typed.c_str());
         w->pws_flags1.fetch_or(pws1_caret_at_mark);
         w->cur_prompt = lit;
         w->edit_state = 2;
       } else if (lit) {
         highlight(w, ps, lit);  // the highlight stays
+      } else {
+        w->cur_prompt = hot_key;
+        w->pws_flags1.fetch_or(pws1_stay);
+        fld_put(nullptr, hot_key, 1, "");
       }
       break;
   }

@@ -211,6 +211,13 @@ void device_settings_screen() {
   screen(0x81, 1, 0, "PRINTER_FONTS");
 }
 
+// Whether id is that of a definition other than k.
+bool is_other_definition(memory_module *defs, int16_t k, int32_t id) {
+  for (int16_t n = 1, count = ptr_def_count(defs); id && n <= count; ++n)
+    if (n != k && ptr_field_number(defs, ptr_def::id, n) == id) return true;
+  return false;
+}
+
 bool remote_name(const std::string &name) {
   return ptr_without_session(name) != name;
 }
@@ -294,7 +301,7 @@ void do_save(PWS *w, printer_state *ps) {
   if (marked(p::is_default)) {
     acc_station_set("DEFAULT PRINTER", std::to_string(id).c_str());
     l.default_printer_id = id;
-  } else if (l.default_printer_id == id || !l.default_printer_id) {
+  } else if (!is_other_definition(defs, k, l.default_printer_id)) {
     acc_station_set("DEFAULT PRINTER", "");
     l.default_printer_id = 0;
   }
@@ -483,8 +490,11 @@ void set_station(printer_state *) {
                         "}. Set the ID of this computer to {" +
                         (next.empty() ? std::string("blank") : next) + "}";
   if (msg_choose(0x100420, q.c_str(), 10, 4) != 1) return;
-  if (acc_station_set("STATION ID", next.c_str()) != 0) return;
+  // The station settings are kept per station id: the id goes where the new id's settings are
+  // read from, and stays as it was when it cannot be stored.
   ptr_copy(g->station_id, sizeof g->station_id, next);
+  if (acc_station_set("STATION ID", next.c_str()) != 0)
+    ptr_copy(g->station_id, sizeof g->station_id, now);
 }
 
 // Pitch and lines per inch step through their values; check boxes set or clear their bits.

@@ -68,6 +68,7 @@ class setup_screen : public CompanyDb {
     fld_put(defs, 14, k, description);
     fld_put(defs, 15, k, "ST1");
     fld_put(defs, 24, k, id);
+    fld_put(defs, 11, k, "0");
     fld_put(defs, 16, k, "1");
     fld_put(defs, 17, k, "1400");
     fld_put(defs, 18, k, "850");
@@ -122,6 +123,12 @@ class setup_screen : public CompanyDb {
   static printer_list &ptr_list_now_locked() {
     ptr_list_guard g;
     return ptr_list_now();
+  }
+  // A click on a check box or button prompt n that leaves it holding text.
+  void click(int16_t n, const char *text) {
+    fld_put(pws_->screen_data, n, 1, text);
+    pws_->cur_prompt = uint16_t(n);
+    press("");
   }
   void press(const char *word) {
     std::strcpy(pws_->func_arg, word);
@@ -235,6 +242,111 @@ TEST_F(setup_screen, SavingAChangeStoresItAndLogsBeforeAndAfter) {
     EXPECT_EQ(log.back().before[9], "Copies: 1");
     EXPECT_EQ(log.back().after[9], "Copies: 3");
   }
+}
+
+TEST_F(setup_screen, TheDefaultBoxMakesTheStationDefaultAndClearingItClearsIt) {
+  make_sysop();
+  define(1, "office", "Office", "41");
+  define(2, "labels", "Shipping", "52");
+  char dflt[40] = "";
+  open_on("Office");
+  click(22, "X");
+  press("SAVE");
+  const std::string id = def_field(24, 1);
+  EXPECT_NE(id, "41") << "a new id for the default definition";
+  EXPECT_NE(id, "0");
+  acc_station_get("DEFAULT PRINTER", dflt, 39);
+  EXPECT_EQ(std::string(dflt), id);
+  EXPECT_EQ(std::to_string(ptr_list_now_locked().default_printer_id), id);
+  // Another definition saved without the box leaves the station's default alone...
+  open_on("Shipping");
+  fld_put(pws_->screen_data, 23, 1, "2");
+  press("SAVE");
+  acc_station_get("DEFAULT PRINTER", dflt, 39);
+  EXPECT_EQ(std::string(dflt), id);
+  // ...the default one saved with the box cleared clears it.
+  open_on("Office");
+  EXPECT_EQ(prompt_text(22), "X");
+  click(22, "");
+  press("SAVE");
+  acc_station_get("DEFAULT PRINTER", dflt, 39);
+  EXPECT_STREQ(dflt, "");
+  EXPECT_EQ(ptr_list_now_locked().default_printer_id, 0);
+  EXPECT_EQ(change_log().size(), 3u);
+}
+
+TEST_F(setup_screen, TheBoxesAndStepButtonsAreStoredAsAttributeBits) {
+  make_sysop();
+  struct Case {
+    const char *name;
+    std::vector<std::pair<int16_t, const char *>> clicks;  // prompt, text after the click
+    const char *attributes;                                // field 11 as saved
+    const char *portrait;                                  // prompt 24 afterwards
+  };
+  const Case cases[] = {
+      {"landscape after portrait", {{24, "X"}, {25, "X"}}, "2048", ""},
+      {"portrait after landscape", {{25, "X"}, {24, "X"}}, "8", "X"},
+      {"bold and fit", {{30, "X"}, {33, "X"}}, "2147483649", ""},
+      {"pitch 12, eight lines", {{28, ""}, {29, ""}}, "544", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    define(1, "office", "Office", "41");
+    {
+      ptr_list_guard g;
+      ptr_list_drop();
+    }
+    open_on("Office");
+    pws_->pmt_ctl.exit_code = 2;  // a press, which steps pitch and lines
+    for (const auto &[n, text] : c.clicks) {
+      if (n == 28 || n == 29) {
+        pws_->cur_prompt = uint16_t(n);
+        press("");
+      } else {
+        click(n, text);
+      }
+    }
+    pws_->pmt_ctl.exit_code = 0;
+    EXPECT_EQ(prompt_text(24), c.portrait);
+    press("SAVE");
+    EXPECT_EQ(def_field(11, 1), c.attributes);
+  }
+}
+
+TEST_F(setup_screen, ARemoteSessionsNameIsStoredWithoutItsSuffix) {
+  make_sysop();
+  backend_.list_[0].name = "office (from HOST) in session 3";
+  ptr_set_backend(&backend_);
+  define(1, "labels (redirected 2)", "Old session", "61");  // left from a remote session
+  define(2, "labels", "Shipping", "52");
+  open_on("office (from HOST) in session 3");
+  fld_put(pws_->screen_data, 8, 1, "Front");
+  fld_put(pws_->screen_data, 23, 1, "2");
+  press("SAVE");
+  EXPECT_EQ(def_field(10, 1), "labels") << "the session's definition is gone";
+  EXPECT_EQ(def_field(14, 1), "Shipping");
+  EXPECT_EQ(def_field(10, 2), "office");
+  EXPECT_EQ(def_field(14, 2), "Front");
+  EXPECT_EQ(def_field(16, 2), "2");
+  EXPECT_EQ(def_field(10, 3), "");
+  EXPECT_TRUE(change_log().empty()) << "a new definition has no before to log";
+}
+
+TEST_F(setup_screen, OnlyAnOperatorSetsTheStationId) {
+  open_on("labels");
+  fld_put(pws_->screen_data, 9, 1, "ST9");
+  msg_log_clear();
+  press("SETSTATION");
+  EXPECT_GE(msg_log_find("You can't set or change Workstation ID"), 0);
+  EXPECT_STREQ(globals_block()->station_id, "ST1");
+  make_sysop();
+  msg_script_expect("Current ID is {ST1}. Set the ID of this computer to {ST9}", "Y");
+  press("SETSTATION");
+  EXPECT_STREQ(globals_block()->station_id, "ST9");
+  char id[40] = "";
+  acc_station_get("STATION ID", id, 39);
+  EXPECT_STREQ(id, "ST9");
+  EXPECT_TRUE(change_log().empty());
 }
 
 TEST_F(setup_screen, DeletingAPrinterWithoutADefinitionIsRefused) {

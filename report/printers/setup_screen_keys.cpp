@@ -22,6 +22,7 @@ void highlight(PWS *w, printer_state *ps, uint16_t button) {
   w->hot_spot_lit = 1;
   prompt(op_highlight, button);
   w->hot_spot_lit = 0;
+  hilite(button, 1);  // the paint side draws no hot-spot look for a lit prompt
   ps->hot_button = button;
   w->cur_prompt = hot_key;
   w->pws_flags1.fetch_or(pws1_stay);
@@ -50,7 +51,10 @@ int32_t paint_button_down() {
   printer_state *ps = ptr_block(w);
   if (!ps) return handled;
   const uint16_t lit = ps->hot_button;
-  if (lit) prompt(op_unhighlight, lit);
+  if (lit) {
+    prompt(op_unhighlight, lit);
+    lolite(lit, 1);
+  }
   // A hot key ends the prompt's input at once (an exit key), so it may be only the end key.
   std::string typed = ptr_prompt_text(hot_key);
   const uint16_t end_key = w->pmt_ctl.end_key;
@@ -140,7 +144,10 @@ int32_t arrows() {
   const int event = w->pmt_ctl.exit_code;
   const int step = event == 2 || event == 4 ? 1 : -1;
   int n = ps->hot_button;
-  if (n == 7 || n > 9) prompt(op_unhighlight, uint16_t(n));
+  if (n == 7 || n > 9) {
+    prompt(op_unhighlight, uint16_t(n));
+    lolite(uint16_t(n), 1);
+  }
   for (int guard = 0; guard < 60; ++guard) {
     n += step;
     if (n < 0) n = 52;
@@ -155,6 +162,7 @@ int32_t arrows() {
     w->hot_spot_lit = 1;
     prompt(op_highlight, uint16_t(n));
     w->hot_spot_lit = 0;
+    hilite(uint16_t(n), 1);
     w->cur_prompt = hot_key;
   }
   w->pws_flags1.fetch_or(pws1_stay);

@@ -349,6 +349,26 @@ TEST_F(setup_screen, OnlyAnOperatorSetsTheStationId) {
   EXPECT_TRUE(change_log().empty());
 }
 
+TEST_F(setup_screen, ApplyChangesTheListedPrinterAndStoresNothing) {
+  define(1, "office", "Office", "41");  // a user without the right may apply
+  open_on("Office");
+  const std::string before = def_record();
+  fld_put(pws_->screen_data, 23, 1, "4");
+  fld_put(pws_->screen_data, 27, 1, "1100");
+  press("TEMPORARY");
+  EXPECT_EQ(def_record(), before);
+  EXPECT_TRUE(change_log().empty());
+  EXPECT_EQ(msg_log_find("SYSOP"), -1);
+  ptr_list_guard g;
+  const printer_entry *e = ptr_entry(ptr_list_now().cur_printer);
+  ASSERT_NE(e, nullptr);
+  EXPECT_STREQ(e->description, "Office");
+  EXPECT_EQ(e->copies, 4);
+  EXPECT_EQ(e->paper_length, 1100);
+  EXPECT_EQ(ps_->paper_length, 1100);
+  EXPECT_EQ(ps_->setup_loaded, 0) << "the screen is closed";
+}
+
 TEST_F(setup_screen, DeletingAPrinterWithoutADefinitionIsRefused) {
   make_sysop();
   define(1, "office", "Office", "41");

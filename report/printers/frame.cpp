@@ -15,6 +15,7 @@
 #include "common/rt/sysbase.h"
 #include "printer_list.h"
 #include "select.h"
+#include "setup_screen.h"
 
 namespace {
 
@@ -149,13 +150,19 @@ sb_export_fn as_export(F *f) {
 }
 
 // One table for the whole library: selection and frame, set-up, the device and the fonts
-// screen, point of sale (ordinals 6 to 11 belong to the set-up screen's handlers).
+// screen, point of sale; ordinals 6 to 11 are the set-up screen's handlers.
 const sb_export exports[] = {
     {1, "ptr_select", as_export(ptr_select)},
     {2, "check_port", as_export(check_port)},
     {3, "ptr_setup", as_export(ptr_setup)},
     {4, "release_printer_driver", as_export(release_printer_driver)},
     {5, "is_laser", as_export(is_laser)},
+    {6, "load_checks", as_export(load_checks)},
+    {7, "button_release", as_export(button_release)},
+    {8, "paint_button_down", as_export(paint_button_down)},
+    {9, "paint_button_up", as_export(paint_button_up)},
+    {10, "arrows", as_export(arrows)},
+    {11, "set_x", as_export(set_x)},
     {12, "getprinter", as_export(getprinter)},
     {13, "display_fonts", as_export(display_fonts)},
     {14, "file_fonts", as_export(file_fonts)},

@@ -106,6 +106,13 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
   return r == sb_ok ? 1 : r == sb_no_export ? 0 : -1;
 }
 
+// Screens a library opens itself, on a request of its own, and which the menu (full: its lines
+// fill the window down to the keys line) does not list: the printer set-up, which the key
+// wait's printer request opens (ptr_setup) for a user with its right.
+bool opened_by_library(const std::string &name) {
+  return name == "PRINTERS";
+}
+
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   // The screens filed into the product library: each one whose entries all resolve here.
   scr_output out{};
@@ -118,7 +125,7 @@ TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   std::map<uint16_t, std::string> product;
   for (uint32_t i = 0; i < out.count; ++i)
     if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
-        std::string(out.records[i].name) != "MENU")
+        std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name))
       product[out.records[i].number] = out.records[i].name;
   scr_output_free(&out);
   ASSERT_FALSE(product.empty());

@@ -13,10 +13,15 @@
 #include <mutex>
 
 #include "common/input.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/ui/window.h"
 #include "pws.h"
 #include "rptrun_internal.h"
 #include "rt/error.h"
 #include "screen.h"
+#include "screen/paint/draw.h"
 #include "spooler.h"
 
 namespace rpt {
@@ -127,6 +132,50 @@ void fill_rows(preview_view &v) {
   v.rows = std::move(shown);
 }
 
+// The rows painted on the screen's context: white under them, the matched row marked, the text
+// moved left by the horizontal scroll. Without a report area the whole window is the area.
+void paint(preview_view &v) {
+  PWS *w = v.w;
+  rpt_state *rs = v.rs;
+  auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+  if (!dc) return;
+  gfx_rect area{rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+  if (area.right <= area.left || area.bottom <= area.top)
+    area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
+  const int32_t line =
+      std::max<int32_t>(8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs)));
+  gfx_logfont lf{};
+  lf.height = -std::max(6, line * 3 / 4);
+  lf.pitch_and_family = 0x1;
+  gfx_font *font = gfx_font_create(&lf);
+  const uint32_t depth = dc_lock_take(w) ? 1 : 0;
+  gfx_fill_rect(dc, &area, gfx_stock_brush(gfx_stock_white_brush));
+  gfx_font *was = font ? gfx_select_font(dc, font) : nullptr;
+  gfx_set_bk_mode(dc, 1);
+  gfx_set_text_color(dc, 0x000000);
+  gfx_brush *mark = v.match_row ? gfx_brush_create_solid(0x99FFFF) : nullptr;
+  for (size_t r = 0; r < v.rows.size(); ++r) {
+    const int32_t y = area.top + int32_t(r) * line;
+    if (mark && int32_t(r) + 1 == v.match_row) {
+      const gfx_rect band{area.left, y, area.right, y + line};
+      gfx_fill_rect(dc, &band, mark);
+    }
+    const std::string &t = v.rows[r];
+    if (t.size() > rs->hscroll_col)
+      gfx_text_out(dc, area.left + 4, y, t.c_str() + rs->hscroll_col,
+                   int(t.size() - rs->hscroll_col));
+  }
+  if (mark) gfx_brush_delete(mark);
+  if (font) {
+    gfx_select_font(dc, was);
+    gfx_font_delete(font);
+  }
+  if (depth) dc_lock_release(w);
+  // What was drawn is shown at once: the preview paints outside the screen's own painting.
+  auto *win = static_cast<ui_window *>(w->hwnd.load());
+  if (win && ui_window_valid(win)) ui_present(win);
+}
+
 void display(preview_view &v) {
   rpt_state *rs = v.rs;
   if (!rs->page_length) return;
@@ -136,6 +185,7 @@ void display(preview_view &v) {
     v.pages_seen = std::max(v.pages_seen, page);
     show_status(v, "Page " + std::to_string(page));
   }
+  paint(v);
   rs->match_row = 0;
 }
 

@@ -464,6 +464,10 @@ bool preview_key(preview_view &v, uint16_t key) {
     case 314:
       reoutput(v, 'F');
       break;
+    case 315:
+      // The printer set-up belongs to the printers library, which this one does not reach.
+      say(0, "The printer set-up is not available from the preview.");
+      break;
     case 316: {
       char key_text[sizeof rs->search_key] = {};
       if (msg_input(0x180300, "Search for? ~", 246, 9, key_text, "",

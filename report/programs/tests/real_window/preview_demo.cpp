@@ -45,7 +45,7 @@ int32_t three_pages(const char *) {
   set_pagesize(10, 40);
   rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
   rs->to_screen = 1;
-  rs->preview_rows = 12;
+  rs->preview_rows = 10;  // the first page fills the rows, however far spooling has gone
   for (int p = 1; p <= 3; ++p) {
     for (int l = 0; l < 10; ++l) {
       const std::string text = "Page " + std::to_string(p) + " line " + std::to_string(l);

@@ -455,8 +455,13 @@ bool preview_key(preview_view &v, uint16_t key) {
       break;
     case 27:
     case 319:
-      // Nothing is left to cancel once the whole report is in the spool file.
-      if (!report_spooled(rs)) rpt_cancel();
+      // Nothing is left to cancel once the whole report is in the spool file. Otherwise the
+      // report spools nothing more, and the page printer stays until the report's last page, as
+      // the report's thread still uses the state's page fields.
+      if (!report_spooled(rs)) {
+        rs->print_error = 3;
+        rs->report_ending = 1;
+      }
       return false;
     case 313:
       if (!redirect_refused(v)) reoutput(v, 'D');

@@ -232,6 +232,10 @@ TEST_F(preview, EscCancelsAReportStillSpooling) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_FALSE(rpt::preview_seen_of(pws_preamble()).running);
   EXPECT_EQ(rs->print_error, 3);
+  // The report goes on to its end, spooling nothing more.
+  const size_t before = pages.size();
+  add_page(2, 10);
+  EXPECT_EQ(pages.size(), before);
 }
 
 }  // namespace

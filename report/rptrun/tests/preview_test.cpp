@@ -87,6 +87,16 @@ class preview : public report_env {
     return seen();
   }
 
+  // Esc: the preview of a report still spooling is left.
+  void press_to_leave() {
+    PWS *w = pws_preamble();
+    EXPECT_EQ(inp_queue_key(w, ui_key_escape, 0), 0);
+    for (int i = 0; i < 5000 && rpt::preview_seen_of(w).running; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(rpt::preview_seen_of(w).running);
+  }
+  void pages_seen_reset() { pages.clear(); }
+
   std::pair<int, int> text_on{0, 0};  // page and line that get " Walnut"
   int keys_ = 0;
   TempFolder settings_, out_;
@@ -177,23 +187,45 @@ TEST_F(preview, WithoutASearchKeyF7Says) {
 }
 
 TEST_F(preview, ChosenPagesGoToTheFileInTheirOrder) {
-  spool(8, 4);
-  seen();
-  press(ui_key_end);  // page 8 was shown: it may be chosen
-  msg_script_answer("3-5,7");
-  press(ui_key_f1 + 3);  // F4: a text file
-  std::ifstream in(popup_path);
-  std::vector<std::string> pages;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 3 && line.compare(line.size() - 3, 3, " l0") == 0)
-      pages.push_back(line.substr(0, line.size() - 3));
+  struct Case {
+    bool to_end;       // End pressed first: every page was shown
+    const char *list;  // the answer to "Page(s) to Print"
+    std::vector<std::string> pages;
+  };
+  const Case cases[] = {
+      {true, "3-5,7", {"p3", "p4", "p5", "p7"}},
+      {true, "(ALL)", {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}},
+      {false, "(ALL)", {"p1"}},  // only the first page was shown until then
+      {false, "1,2", {"p1"}},    // a page not shown yet ends the output
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    popup_path = out_.file("pages" + std::to_string(++n) + ".txt");  // a new file each time
+    spool(8, 4);
+    seen();
+    if (c.to_end) press(ui_key_end);
+    msg_script_answer(c.list);
+    press(ui_key_f1 + 3);  // F4: a text file
+    std::ifstream in(popup_path);
+    std::vector<std::string> pages;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > 3 && line.compare(line.size() - 3, 3, " l0") == 0)
+        pages.push_back(line.substr(0, line.size() - 3));
+    }
+    EXPECT_EQ(pages, c.pages) << c.list << (c.to_end ? " after End" : "");
+    // The preview goes on afterwards, at the first line.
+    const rpt::preview_seen s = seen();
+    EXPECT_TRUE(s.running);
+    EXPECT_EQ(s.top_line, 0);
+    // The next case is a report of its own.
+    press_to_leave();
+    rpt_prog_end();
+    rpt_prog_release();
+    rs = nullptr;
+    keys_ = 0;
+    pages_seen_reset();
   }
-  EXPECT_EQ(pages, (std::vector<std::string>{"p3", "p4", "p5", "p7"}));
-  // The preview goes on afterwards, at the first line.
-  const rpt::preview_seen s = seen();
-  EXPECT_TRUE(s.running);
-  EXPECT_EQ(s.top_line, 0);
 }
 
 TEST_F(preview, PageLists) {

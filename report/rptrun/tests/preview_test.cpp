@@ -228,6 +228,18 @@ TEST_F(preview, ChosenPagesGoToTheFileInTheirOrder) {
   }
 }
 
+TEST_F(preview, RowsLoseTheirPrinterCodes) {
+  begin(10, 40);
+  env->env_flags = env_no_col0_code;
+  rs->to_screen = 1;
+  rs->preview_rows = 4;
+  rpt_prog_print("A{<1}B{<B}C{<2}D", rpt_kind_row_col, 0, 0);
+  rm_rprint(0, 1);
+  const rpt::preview_seen s = seen();
+  ASSERT_FALSE(s.rows.empty());
+  EXPECT_EQ(s.rows[0], "AB{<B}CD") << "only a digit's code is the printer's";
+}
+
 TEST_F(preview, PageLists) {
   struct Case {
     const char *list;

@@ -20,6 +20,7 @@
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
 #include "platform/win/thread.h"
+#include "preview.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rptrun_internal.h"
@@ -542,6 +543,9 @@ uint16_t print_page(int32_t, int16_t mode, void *) {
   rpt_state *rs = rpt_state_of(w);
   pg_env *e = rpt::env(rs);
   if (!e || !rs->spool_page_text) return page_return;
+  // The preview stays here for the rest of the report; its re-output of chosen pages comes
+  // back with to_screen off. It runs without the layout lock, which each page it sends takes.
+  if (rs->to_screen) return rpt::preview_run(w, rs, mode);
   std::lock_guard<std::mutex> layout(rs->layout_lock);
   if (rs->report_ending && rs->pages_queued <= 0 && !rs->printer_page_open &&
       (rs->doc_started || (rs->to_file && rs->out_file > 0))) {
@@ -553,11 +557,6 @@ uint16_t print_page(int32_t, int16_t mode, void *) {
   rs->saved_page_width = rs->page_width;
   page_renderer pr{w, rs, e, rpt::printers_of(w)};
   const int32_t copies = pr.ps && pr.ps->copies_wanted ? pr.ps->copies_wanted : 1;
-  if (rs->to_screen) {
-    // The preview takes the page over; it shows nothing yet for a page display request.
-    (void)mode;
-    return page_return;
-  }
   for (int32_t copy = 0; copy < copies && !rs->print_error; ++copy) {
     ++rs->pages_printed;
     if (!(rs->env_flags_copy & env_no_output_name)) {

@@ -1,0 +1,146 @@
+// The preview of a screen report in the host, headless: a function key of a screen runs a
+// report to the screen; the preview takes the screen's keys through its key queue, as the
+// window gives them, and its pictures show what it moved to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/rptrun.h"
+#include "host/session.h"
+#include "platform/ui/keys.h"
+#include "pws.h"
+#include "report/rptrun/preview.h"
+#include "rt/error.h"
+#include "rt/sysbase.h"
+#include "testsupport/png_image.h"
+#include "testsupport/script_guard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char launcher_screen[] = R"(screen Launcher
+number 9392
+libraries probe
+when (key:313) probe,short_report
+when (key:314) probe,long_report
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+)";
+
+// A report to the screen of pages pages of lines lines ("p<page> l<line>"), rows rows shown; it
+// ends when the preview is left.
+void run_report(int pages, int lines, int rows) {
+  rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  if (!rs) return;
+  set_pagesize(uint32_t(lines), 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  rs->to_screen = 1;
+  rs->preview_rows = uint8_t(rows);
+  for (int p = 1; p <= pages; ++p) {
+    for (int l = 0; l < lines; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < pages) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+}
+int32_t short_report(const char *) {
+  run_report(1, 4, 8);
+  return 0;
+}
+int32_t long_report(const char *) {
+  run_report(3, 10, 6);
+  return 0;
+}
+const sb_export probe_exports[] = {{1, "short_report", short_report},
+                                   {2, "long_report", long_report}};
+
+class preview_screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    msg_log_clear();
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 2), sb_ok);
+    char name[] = "/tmp/vanta_preview_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    const char *sources[] = {launcher_screen};
+    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 1), session_ok)
+        << msg_log_text(0);
+    session_options o{};
+    o.company = folder_.c_str();
+    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
+    ASSERT_EQ(session_open(s_, "Launcher", &w_), session_ok) << msg_log_text(0);
+  }
+  void TearDown() override {
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+    sb_unregister_exports(lib_probe);
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  // A key, then the picture of the screen once it waits again.
+  png_image key(uint16_t code, const char *shot) {
+    EXPECT_EQ(session_key(s_, w_, code), session_ok);
+    EXPECT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+    const std::string path = folder_ + "/" + shot + ".png";
+    EXPECT_EQ(session_screenshot(s_, w_, path.c_str()), session_ok);
+    return png_image(path);
+  }
+  // Rows of the picture's first text band that are not white.
+  static int inked(const png_image &p, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom && y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.at(x, y) != 0xFFFFFF) {
+          ++n;
+          break;
+        }
+    return n;
+  }
+
+  std::string folder_;
+  session *s_ = nullptr;
+  PWS *w_ = nullptr;
+  ScriptGuard guard_;
+};
+
+TEST_F(preview_screen, AShortReportDoesNotScroll) {
+  const png_image shown = key(ui_key_f1 + 2, "shown");
+  ASSERT_GT(shown.width, 0);
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows[0], "p1 l0");
+  EXPECT_GT(inked(shown, 0, shown.height / 8), 0) << "the first row is drawn";
+  for (uint16_t code : {ui_key_down, ui_key_page_down, ui_key_end}) {
+    const png_image after = key(code, "after");
+    EXPECT_EQ(after.px, shown.px) << "key " << code << " moved a report that fits";
+  }
+  key(ui_key_escape, "left");
+  EXPECT_FALSE(rpt::preview_seen_of(w_).running);
+}
+
+TEST_F(preview_screen, EndShowsTheLastRows) {
+  const png_image first = key(ui_key_f1 + 3, "first");
+  const png_image end = key(ui_key_end, "end");
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  EXPECT_EQ(s.top_line, 24);
+  ASSERT_EQ(s.rows.size(), 6u);
+  EXPECT_EQ(s.rows.back(), "p3 l9");
+  EXPECT_EQ(s.status, "Page 3");
+  EXPECT_NE(end.px, first.px);
+  const png_image home = key(ui_key_home, "home");
+  EXPECT_EQ(home.px, first.px) << "Home draws the first rows as they were first drawn";
+  key(ui_key_escape, "left");
+}
+
+}  // namespace

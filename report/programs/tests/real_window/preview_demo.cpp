@@ -1,0 +1,132 @@
+// preview_demo: a screen whose F3 runs a three-page report to the screen, for the preview's
+// real-window test. The commands on the standard input wait for the screen, take pictures of
+// the main window and, headless, stand in for the user's keys.
+//
+//   preview_demo --sdl | --headless WORK
+//
+// WORK is an empty folder for the company. Once the screen waits for its keys it prints
+// "open". Commands, one a line:
+//   key NAME     f3, up, down, pgup, pgdn, home, end, esc
+//   wait         until the screen waits for its keys again
+//   shot PATH    the main window as drawn, as a PNG
+//   say TEXT     prints TEXT at once
+// At the end of the input a preview still running is left; exit 0 when every command did what
+// it says, 1 otherwise.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "common/rptrun.h"
+#include "host/session.h"
+#include "platform/ui/keys.h"
+#include "report/rptrun/preview.h"
+#include "rt/error.h"
+#include "rt/sysbase.h"
+
+namespace {
+
+const char launcher_screen[] = R"(screen Launcher
+number 9393
+libraries probe
+when (key:313) probe,three_pages
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+)";
+
+int32_t three_pages(const char *) {
+  rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  if (!rs) return 0;
+  set_pagesize(10, 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  rs->to_screen = 1;
+  rs->preview_rows = 10;  // the first page fills the rows, however far spooling has gone
+  for (int p = 1; p <= 3; ++p) {
+    for (int l = 0; l < 10; ++l) {
+      const std::string text = "Page " + std::to_string(p) + " line " + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < 3) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+  return 0;
+}
+const sb_export probe_exports[] = {{1, "three_pages", three_pages}};
+
+uint16_t key_code(const std::string &name) {
+  static const std::map<std::string, uint16_t> names = {{"f3", uint16_t(ui_key_f1 + 2)},
+                                                        {"up", ui_key_up},
+                                                        {"down", ui_key_down},
+                                                        {"pgup", ui_key_page_up},
+                                                        {"pgdn", ui_key_page_down},
+                                                        {"home", ui_key_home},
+                                                        {"end", ui_key_end},
+                                                        {"esc", ui_key_escape}};
+  auto it = names.find(name);
+  return it == names.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: preview_demo --sdl | --headless WORK\n");
+    return 2;
+  }
+  if (sb_register_exports(lib_probe, "probe", probe_exports, 1) != sb_ok) return 1;
+  const char *sources[] = {launcher_screen};
+  if (session_make_company(argv[2], "ACME", sources, 1) != session_ok) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  session *s = nullptr;
+  PWS *w = nullptr;
+  if (session_start(&o, &s) != session_ok || session_open(s, "Launcher", &w) != session_ok) {
+    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
+    if (s) session_stop(s);
+    return 1;
+  }
+  std::printf("open\n");
+  std::fflush(stdout);
+  int faults = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    std::string command, what;
+    in >> command;
+    int32_t rc = session_ok;
+    if (command == "key" && in >> what && key_code(what)) {
+      rc = session_key(s, w, key_code(what));
+    } else if (command == "wait") {
+      rc = session_wait(s, w, session_wait_ms);
+    } else if (command == "shot" && in >> what) {
+      rc = session_screenshot(s, nullptr, what.c_str());
+    } else if (command == "say") {
+      std::getline(in >> std::ws, what);
+      std::printf("%s\n", what.c_str());
+      std::fflush(stdout);
+    } else if (!command.empty()) {
+      rc = session_refused;
+    }
+    if (rc != session_ok) {
+      std::fprintf(stderr, "\"%s\" failed (%d)\n", line.c_str(), rc);
+      ++faults;
+    }
+  }
+  if (rpt::preview_seen_of(w).running) {
+    session_key(s, w, ui_key_escape);
+    session_wait(s, w, session_wait_ms);
+  }
+  if (session_stop(s) != 0) ++faults;
+  return faults ? 1 : 0;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The preview of a screen report in a real window: preview_demo on the SDL back-end under an Xvfb
+# of the test's own, its report started with F3 and moved with the keys as a user would with
+# xdotool. The steps are first made headless, a picture of the main window after each; then
+# under Xvfb the X window is grabbed (xwd) after each step and must come to show that picture.
+#   preview_window_test.sh PREVIEW_DEMO WINDOW_COMPARE WORK
+set -euo pipefail
+demo=$1 compare=$2 work=$3
+
+for tool in Xvfb xdotool xwd; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
+done
+
+xvfb_pid= demo_pid=
+cleanup() {
+  exec 7>&- 2>/dev/null || true
+  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+rm -rf "$work"
+mkdir -p "$work/headless" "$work/real"
+
+# "KEY|SHOT": the key typed, then the picture once the preview waits again.
+steps=(
+  "f3|01-first"
+  "down|02-down"
+  "pgdn|03-page-down"
+  "end|04-end"
+  "pgup|05-page-up"
+  "home|06-home"
+)
+xkey() {
+  case "$1" in
+    f3) echo F3 ;; up) echo Up ;; down) echo Down ;; pgup) echo Prior ;; pgdn) echo Next ;;
+    home) echo Home ;; end) echo End ;; esc) echo Escape ;;
+  esac
+}
+
+# Headless: the picture of every step.
+for step in "${steps[@]}"; do
+  printf 'key %s\nwait\nshot %s\n' "${step%|*}" "$work/headless/${step#*|}.png"
+done >"$work/headless/commands"
+mkdir -p "$work/headless/company"
+timeout 60 "$demo" --headless "$work/headless/company" <"$work/headless/commands" \
+  >"$work/headless/said" 2>"$work/headless/demo.log" ||
+  { echo "the headless run failed"; cat "$work/headless/demo.log"; exit 1; }
+# The keys moved the preview: End shows other rows than the first, Home the first again.
+h="$work/headless"
+! cmp -s "$h/01-first.png" "$h/04-end.png" || { echo "End did not move the preview"; exit 1; }
+cmp -s "$h/01-first.png" "$h/06-home.png" || { echo "Home did not bring the first rows back"; exit 1; }
+
+# Xvfb picks a free display itself and writes its number once it takes connections.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display=
+read -r -t 20 display <"$work/display" || true
+[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+
+dir="$work/real"
+mkdir -p "$dir/company"
+mkfifo "$dir/in" "$dir/out"
+timeout 120 "$demo" --sdl "$dir/company" <"$dir/in" >"$dir/out" 2>"$dir/demo.log" &
+demo_pid=$!
+exec 7>"$dir/in" 8<"$dir/out"
+read -r -t 30 open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
+win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
+[ -n "$win" ] || { echo "no window"; exit 1; }
+xdotool windowfocus --sync "$win" || true
+n=0
+for step in "${steps[@]}"; do
+  key=${step%|*} shot=${step#*|} n=$((n + 1))
+  xdotool key --delay 30 "$(xkey "$key")"
+  printf 'wait\nsay %s\n' "$n" >&7
+  heard=
+  while read -r -t 30 line <&8; do [ "$line" = "$n" ] && { heard=1; break; }; done
+  [ -n "$heard" ] || { echo "step $shot: the demo did not answer"; cat "$dir/demo.log"; exit 1; }
+  tries=0
+  until xwd -silent -id "$win" -out "$dir/$shot.xwd" &&
+    "$compare" "$work/headless/$shot.png" "$dir/$shot.xwd" "$dir/$shot-window.png" \
+      >"$dir/$shot.txt" 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -ge 25 ]; then
+      echo "step $shot: $(cat "$dir/$shot.txt")"
+      exit 1
+    fi
+    sleep 0.2
+  done
+done
+exec 7>&-
+rc=0
+wait "$demo_pid" || rc=$?
+demo_pid=
+[ $rc -eq 0 ] || { echo "preview_demo ended with $rc"; cat "$dir/demo.log"; exit 1; }
+echo "the real window showed every step of the preview as headless: pictures in $work"

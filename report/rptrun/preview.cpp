@@ -1,0 +1,563 @@
+// The preview of a report sent to the screen (preview.h). The page-printer thread stays in it
+// from the first spooled page on, so the report program keeps spooling meanwhile: every move
+// asks the spool file how many whole pages it holds now.
+#include "preview.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "common/input.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
+#include "platform/ui/window.h"
+#include "pws.h"
+#include "rptrun_internal.h"
+#include "rt/error.h"
+#include "screen.h"
+#include "screen/paint/draw.h"
+#include "spooler.h"
+
+namespace rpt {
+
+namespace {
+
+// A document whose output may not go anywhere else (env_flags).
+constexpr uint32_t env_no_redirect = 0x4;
+constexpr uint32_t msg_redirect_refused = 32;
+constexpr uint16_t page_return = 0xFFFE;
+
+// The running previews by work space, for preview_rows_of.
+std::mutex views_lock;
+std::map<PWS *, preview_view *> views;
+
+// What the view shows, for preview_seen_of.
+void publish(preview_view &v) {
+  std::lock_guard<std::mutex> g(views_lock);
+  v.seen.running = true;
+  v.seen.keys = v.keys;
+  v.seen.top_line = v.rs->top_line;
+  v.seen.lines = v.lines;
+  v.seen.match_row = v.match_row;
+  v.seen.rows = v.rows;
+  v.seen.status = v.status;
+}
+
+int64_t page_bytes(const rpt_state *rs) {
+  return int64_t(rs->page_length) * rs->page_width;
+}
+
+// Reads count bytes at offset of the spool file into out; what a short read leaves is blank.
+size_t read_spool(const rpt_state *rs, char *out, size_t count, off_t offset) {
+  size_t got = 0;
+  while (got < count && rs->spool_read > 0) {
+    const ssize_t n = pread(rs->spool_read, out + got, count - got, offset + off_t(got));
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  std::memset(out + got, ' ', count - got);
+  return got;
+}
+
+// A spooled line as shown: up to its NUL, printer codes ("{<" digit "}") out, blanks cut.
+std::string shown_line(const char *p, int32_t width) {
+  const size_t n = strnlen(p, size_t(width));
+  std::string s;
+  s.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 3 < n && p[i] == '{' && p[i + 1] == '<' &&
+        std::isdigit(static_cast<unsigned char>(p[i + 2])) && p[i + 3] == '}') {
+      i += 3;
+      continue;
+    }
+    s += p[i];
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool is_end_mark(const char *p, int32_t width) {
+  return width >= 4 && (std::memcmp(p, "\1\1\1\1", 4) == 0 || std::memcmp(p, "^^^^", 4) == 0);
+}
+
+void show_status(preview_view &v, const std::string &text) {
+  v.status = text;
+  status(text.c_str());
+}
+
+bool report_spooled(rpt_state *rs) {
+  rpt_spooler *s = rs->spooler;
+  if (!s) return true;
+  std::lock_guard<std::mutex> g(s->m);
+  return s->last_spooled;
+}
+
+int32_t rows_of(const rpt_state *rs) {
+  return std::max<int32_t>(1, rs->preview_rows);
+}
+
+// The window: preview_window_lines lines from window_first.
+void load_window(preview_view &v, int32_t first) {
+  rpt_state *rs = v.rs;
+  const size_t width = rs->page_width;
+  v.window.assign(size_t(preview_window_lines) * width, ' ');
+  const size_t got = read_spool(rs, v.window.data(), v.window.size(), off_t(first) * off_t(width));
+  rs->window_first = first;
+  v.window_rows = int32_t(got / width);
+}
+
+void fill_rows(preview_view &v) {
+  rpt_state *rs = v.rs;
+  const int32_t width = rs->page_width, rows = rows_of(rs);
+  std::vector<std::string> shown;
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t line = rs->top_line + r;
+    if (line < rs->window_first || line >= rs->window_first + v.window_rows) break;
+    const char *p = v.window.data() + size_t(line - rs->window_first) * size_t(width);
+    if (is_end_mark(p, width)) {
+      v.report_end_seen = true;
+      shown.emplace_back();
+      break;
+    }
+    shown.push_back(shown_line(p, width));
+  }
+  rs->preview_row = uint16_t(shown.size());
+  rs->preview_fill = uint8_t(std::min<size_t>(shown.size(), 255));
+  v.rows = std::move(shown);
+}
+
+// The rows painted on the screen's context: white under them, the matched row marked, the text
+// moved left by the horizontal scroll. Without a report area the whole window is the area.
+void paint(preview_view &v) {
+  PWS *w = v.w;
+  rpt_state *rs = v.rs;
+  auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+  if (!dc) return;
+  gfx_rect area{rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+  if (area.right <= area.left || area.bottom <= area.top)
+    area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
+  const int32_t line =
+      std::max<int32_t>(8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs)));
+  gfx_logfont lf{};
+  lf.height = -std::max(6, line * 3 / 4);
+  lf.pitch_and_family = 0x1;
+  gfx_font *font = gfx_font_create(&lf);
+  const uint32_t depth = dc_lock_take(w) ? 1 : 0;
+  gfx_fill_rect(dc, &area, gfx_stock_brush(gfx_stock_white_brush));
+  gfx_font *was = font ? gfx_select_font(dc, font) : nullptr;
+  gfx_set_bk_mode(dc, 1);
+  gfx_set_text_color(dc, 0x000000);
+  gfx_brush *mark = v.match_row ? gfx_brush_create_solid(0x99FFFF) : nullptr;
+  for (size_t r = 0; r < v.rows.size(); ++r) {
+    const int32_t y = area.top + int32_t(r) * line;
+    if (mark && int32_t(r) + 1 == v.match_row) {
+      const gfx_rect band{area.left, y, area.right, y + line};
+      gfx_fill_rect(dc, &band, mark);
+    }
+    const std::string &t = v.rows[r];
+    if (t.size() > rs->hscroll_col)
+      gfx_text_out(dc, area.left + 4, y, t.c_str() + rs->hscroll_col,
+                   int(t.size() - rs->hscroll_col));
+  }
+  if (mark) gfx_brush_delete(mark);
+  if (font) {
+    gfx_select_font(dc, was);
+    gfx_font_delete(font);
+  }
+  if (depth) dc_lock_release(w);
+  // What was drawn is shown at once: the preview paints outside the screen's own painting.
+  auto *win = static_cast<ui_window *>(w->hwnd.load());
+  if (win && ui_window_valid(win)) ui_present(win);
+}
+
+void display(preview_view &v) {
+  rpt_state *rs = v.rs;
+  if (!rs->page_length) return;
+  if (!rs->match_row) {
+    const int32_t last = std::max(1, std::min(rs->top_line + rows_of(rs), v.lines));
+    const int32_t page = (last - 1) / rs->page_length + 1;
+    v.pages_seen = std::max(v.pages_seen, page);
+    show_status(v, "Page " + std::to_string(page));
+  }
+  paint(v);
+  rs->match_row = 0;
+}
+
+// The line of the spool file at report line n (0-based), as searched.
+std::string spool_line(const rpt_state *rs, int32_t n) {
+  std::string raw(rs->page_width, ' ');
+  read_spool(rs, raw.data(), raw.size(), off_t(n) * off_t(rs->page_width));
+  if (is_end_mark(raw.data(), rs->page_width)) return {};
+  return shown_line(raw.data(), rs->page_width);
+}
+
+bool holds(std::string text, const std::string &key) {
+  auto lower = [](std::string s) {
+    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return lower(std::move(text)).find(lower(key)) != std::string::npos;
+}
+
+// One page rendered to the destination in force (to_screen is off meanwhile).
+void output_page(preview_view &v, int32_t page) {
+  rpt_state *rs = v.rs;
+  const size_t bytes = size_t(page_bytes(rs));
+  read_spool(rs, rs->spool_page_text + 1, bytes,
+             off_t(page - 1) * off_t(rs->page_length) * off_t(rs->page_width));
+  rs->spool_page_text[1 + bytes] = ' ';
+  rs->window_first = (page - 1) * rs->page_length;
+  rs->line_off = 1;
+  show_status(v, "Page " + std::to_string(page));
+  status2(std::to_string(page).c_str());
+  print_page(v.w->db_number, 0, nullptr);
+}
+
+bool redirect_refused(preview_view &v) {
+  if (!(v.rs->env_flags_copy & env_no_redirect)) return false;
+  say(msg_redirect_refused, "This document can't be redirected.");
+  return true;
+}
+
+// The chosen pages sent again, to the destination letter gives ('F' a text file).
+void reoutput(preview_view &v, char letter) {
+  rpt_state *rs = v.rs;
+  PWS *w = v.w;
+  const int32_t top = rs->top_line;
+  const uint16_t had_printer = rs->to_printer;
+  if (letter == 'F') {
+    rpt_setup("F");
+    if (!rs->to_file || rs->out_file <= 0) {
+      rs->print_error = 0;
+      rpt_setup("S");
+      rs->to_screen = 1;
+      return;
+    }
+  } else {
+    w->func_arg[0] = letter;
+    w->func_arg[1] = 0;
+    rpt_setup_pf();
+  }
+  bool chosen = !rs->print_error;
+  if (chosen) {
+    std::snprintf(rs->page_list, sizeof rs->page_list, "%s", "(ALL)");
+    const std::string ask = std::string("\xFE[line]\xFE") +
+                            "Enter page numbers separated by commas, or enter a\xFE"
+                            "page range separated by a hypen, in any combination.\xFE"
+                            "Press {[Esc]} to quit without printing.\xFE"
+                            "Page(s) to Print: ~";
+    chosen = msg_input(0x180E00, ask.c_str(), 22, 0, rs->page_list, "",
+                       int32_t(sizeof rs->page_list - 1)) == 1 &&
+             rs->page_list[0];
+  }
+  if (chosen) {
+    const std::vector<int32_t> pages = preview_pages(rs->page_list, v.pages_seen);
+    const uint8_t was_ending = rs->report_ending.exchange(0);
+    rs->to_screen = 0;
+    rs->rerun = 1;
+    for (int32_t p : pages) {
+      if (rs->print_error) break;
+      rs->goto_page = uint16_t(p);
+      output_page(v, p);
+    }
+    rs->goto_page = 0;
+    if (rs->doc_started) {
+      if (rs->print_error)
+        kill_print();
+      else
+        end_document(w, rs);
+    }
+    if (was_ending) rs->report_ending = 1;
+  }
+  if (rs->cancel_button) {
+    kill_button(rs->cancel_button);
+    rs->cancel_button = 0;
+  }
+  if (rs->out_file > 0) close(rs->out_file);
+  rs->out_file = -1;
+  rs->to_file = 0;
+  rs->to_printer = had_printer;
+  rs->rerun = 0;
+  rs->print_error = 0;
+  rpt_setup("S");
+  rs->to_screen = 1;
+  rs->top_line = top;
+  v.window_rows = 0;  // the window's bytes were used for the pages
+  preview_move(v, preview_to_start);
+  display(v);
+}
+
+}  // namespace
+
+int32_t preview_lines_spooled(const rpt_state *rs) {
+  const int64_t page = page_bytes(rs);
+  struct stat st {};
+  if (page <= 0 || rs->spool_read <= 0 || fstat(rs->spool_read, &st) != 0) return 0;
+  return int32_t(st.st_size / page * rs->page_length);
+}
+
+void preview_move(preview_view &v, int32_t d) {
+  rpt_state *rs = v.rs;
+  const int32_t length = rs->page_length, width = rs->page_width;
+  if (!length || !width) return;
+  rs->preview_row = 0;
+  const int32_t lines = preview_lines_spooled(rs), rows = rows_of(rs);
+  v.lines = lines;  // lines_spooled itself is the report thread's
+  int64_t top = std::max(rs->top_line, 0);
+  if (d < 0) top = std::max<int64_t>(top + d, 0);
+  if (d > 0) top = std::max<int64_t>(std::min<int64_t>(top + d, lines - rows), 0);
+  rs->top_line = int32_t(top);
+  const int32_t first = rs->window_first, held = v.window_rows;
+  const int32_t last_shown = std::max(0, std::min(rs->top_line + rows, lines) - 1);
+  const int32_t page_end = (last_shown / length + 1) * length;
+  const bool reload = v.window.empty() || rs->top_line < first ||
+                      rs->top_line + rows > first + held ||
+                      (first % length && rs->top_line / length == first / length) ||
+                      (page_end > first + held && first + held < lines);
+  if (reload) {
+    int32_t start;
+    if ((d > 0 && d != preview_to_end) || d == preview_to_start)
+      start = std::min(rs->top_line / length * length, lines - preview_window_lines);
+    else
+      start = page_end - preview_window_lines;
+    load_window(v, std::max(start, 0));
+  }
+  fill_rows(v);
+  rs->line_off = (rs->top_line - rs->window_first) * width + 1;
+}
+
+std::vector<int32_t> preview_pages(const std::string &list, int32_t last) {
+  std::vector<int32_t> pages;
+  std::string text;
+  for (char c : list)
+    if (c != ' ') text += char(std::toupper(static_cast<unsigned char>(c)));
+  if (text == "(ALL)") {
+    for (int32_t p = 1; p <= last; ++p) pages.push_back(p);
+    return pages;
+  }
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, comma - at);
+    at = comma + 1;
+    const size_t dash = item.find('-');
+    const std::string a = item.substr(0, dash),
+                      b = dash == std::string::npos ? a : item.substr(dash + 1);
+    auto number = [](const std::string &s) {
+      if (s.empty() || s.size() > 6 || !std::all_of(s.begin(), s.end(), ::isdigit)) return 0;
+      return std::stoi(s);
+    };
+    const int32_t from = number(a), to = number(b);
+    if (from <= 0 || to <= 0) break;
+    for (int32_t p = from; p <= std::max(from, to); ++p) {
+      if (p > last) return pages;
+      pages.push_back(p);
+    }
+  }
+  return pages;
+}
+
+bool preview_search(preview_view &v, bool backwards) {
+  rpt_state *rs = v.rs;
+  if (!rs->search_key[0]) {
+    say(0, "No search key set.");
+    return false;
+  }
+  const int32_t lines = preview_lines_spooled(rs), length = rs->page_length;
+  if (!length || !lines) return false;
+  int32_t pos = rs->search_line;
+  if (backwards && !v.searched)
+    pos = lines - 1;
+  else if (v.searched && backwards != bool(rs->search_back))
+    pos += backwards ? -2 : 2;
+  v.searched = true;
+  rs->search_back = backwards;
+  const int32_t from = pos;
+  int32_t page = -1;
+  for (; pos >= 0 && pos < lines; pos += backwards ? -1 : 1) {
+    if (pos / length != page) {
+      page = pos / length;
+      show_status(v, "Searching... Page " + std::to_string(page + 1));
+    }
+    if (!holds(spool_line(rs, pos), rs->search_key)) continue;
+    rs->match_line = pos + 1;
+    rs->search_line = pos + (backwards ? -1 : 1);
+    const int32_t rows = rows_of(rs);
+    rs->top_line = std::max(0, std::min(pos - rows / 2, std::max(0, lines - rows)));
+    v.window_rows = 0;
+    preview_move(v, 0);
+    rs->match_row = pos - rs->top_line + 1;
+    v.match_row = rs->match_row;
+    show_status(v, "Page " + std::to_string(pos / length + 1) + ": Match found!");
+    display(v);
+    return true;
+  }
+  rs->search_line = std::max(0, std::min(from, lines - 1));
+  show_status(
+      v, "Page " + std::to_string(std::clamp(from, 0, lines - 1) / length + 1) + ": No match!");
+  return false;
+}
+
+bool preview_key(preview_view &v, uint16_t key) {
+  rpt_state *rs = v.rs;
+  const int32_t rows = rows_of(rs);
+  v.match_row = 0;
+  auto move = [&](int32_t d) {
+    preview_move(v, d);
+    display(v);
+  };
+  const int32_t range = std::max(0, int32_t(rs->page_width) - int32_t(rs->area_columns));
+  switch (key) {
+    case 13:
+    case 307:
+      if (rs->top_line + rows < preview_lines_spooled(rs)) move(rows);
+      break;
+    case 303:
+    case 531:
+      rs->scroll_dir = 1;
+      move(1);
+      rs->scroll_dir = 0;
+      break;
+    case 302:
+    case 530:
+      rs->scroll_dir = 255;
+      if (rs->top_line > 0) move(-1);
+      rs->scroll_dir = 0;
+      break;
+    case 9:
+      rs->hscroll_col = uint16_t(std::min<int32_t>(rs->hscroll_col + rs->hscroll_step, range));
+      break;
+    case 443:
+      rs->hscroll_col = uint16_t(std::max(0, rs->hscroll_col - rs->hscroll_step));
+      break;
+    case 300:
+      if (rs->hscroll_col) --rs->hscroll_col;
+      break;
+    case 301:
+      if (rs->hscroll_col < range) ++rs->hscroll_col;
+      break;
+    case 304:
+    case 456:
+      move(preview_to_start);
+      break;
+    case 306:
+      if (rs->top_line > 0) move(-rows);
+      break;
+    case 305:
+    case 457:
+      move(preview_to_end);
+      break;
+    case 27:
+    case 319:
+      // Nothing is left to cancel once the whole report is in the spool file. Otherwise the
+      // report spools nothing more, and the page printer stays until the report's last page, as
+      // the report's thread still uses the state's page fields.
+      if (!report_spooled(rs)) {
+        rs->print_error = 3;
+        rs->report_ending = 1;
+      }
+      return false;
+    case 313:
+      if (!redirect_refused(v)) reoutput(v, 'D');
+      break;
+    case 314:
+      reoutput(v, 'F');
+      break;
+    case 315:
+      // The printer set-up belongs to the printers library, which this one does not reach.
+      say(0, "The printer set-up is not available from the preview.");
+      break;
+    case 316: {
+      char key_text[sizeof rs->search_key] = {};
+      if (msg_input(0x180300, "Search for? ~", 246, 9, key_text, "",
+                    int32_t(sizeof key_text) - 1) != 1 ||
+          !key_text[0])
+        break;
+      std::memcpy(rs->search_key, key_text, sizeof key_text);
+      v.searched = true;
+      rs->search_back = 0;
+      rs->search_line = rs->top_line;
+      preview_search(v, false);
+      break;
+    }
+    case 317:
+      preview_search(v, false);
+      break;
+    case 318:
+      preview_search(v, true);
+      break;
+    case 320:
+      if (redirect_refused(v)) break;
+      // The spreadsheet export runs the report again; that export is not here yet.
+      say(0, "The spreadsheet export is not available; the preview goes on.");
+      break;
+    case 321:
+      if (!redirect_refused(v)) reoutput(v, 'A');
+      break;
+    case 336:
+      if (!redirect_refused(v)) reoutput(v, 'W');
+      break;
+    case 352:
+      if (!redirect_refused(v)) reoutput(v, 'E');
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
+  if (rs->print_error == 3 || rs->rerun) return page_return;
+  {
+    std::lock_guard<std::mutex> g(views_lock);
+    if (views.count(w)) return page_return;  // a repaint request: the running preview paints
+  }
+  if (mode == -1) return page_return;
+  pg_env *e = env(rs);
+  if (e) rs->env_flags_copy = e->env_flags;
+  preview_view v;
+  v.w = w;
+  v.rs = rs;
+  if (!rs->preview_rows) rs->preview_rows = 20;
+  rs->preview_ready = 1;
+  rs->too_long_shown = 0;
+  rs->top_line = rs->window_first = 0;
+  rs->search_line = 0;
+  rs->goto_page = 0;
+  rs->preview_line = 1;
+  {
+    std::lock_guard<std::mutex> g(views_lock);
+    views[w] = &v;
+  }
+  preview_move(v, 0);
+  display(v);
+  publish(v);
+  for (;;) {
+    const bool go_on = preview_key(v, wait_for_key());
+    ++v.keys;
+    publish(v);
+    if (!go_on) break;
+  }
+  {
+    std::lock_guard<std::mutex> g(views_lock);
+    views.erase(w);
+  }
+  // Every page spooled until now was seen here: the page printer has none left to bring.
+  rs->pages_queued = 0;
+  return page_return;
+}
+
+preview_seen preview_seen_of(PWS *w) {
+  std::lock_guard<std::mutex> g(views_lock);
+  auto it = views.find(w);
+  if (it == views.end()) return {};
+  return it->second->seen;
+}
+
+}  // namespace rpt

@@ -1,0 +1,67 @@
+// The preview of a report sent to the screen: a window of the spool file shown row by row, moved
+// by keys, searched, and chosen pages of it sent on to a printer or a file. It runs on the
+// page-printer thread while the report program goes on spooling.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/rptrun.h"
+
+struct PWS;
+
+namespace rpt {
+
+// Lines the window on the spool file holds.
+constexpr int32_t preview_window_lines = 250;
+// Deltas that jump to the start and to the end.
+constexpr int32_t preview_to_start = -2000000000;
+constexpr int32_t preview_to_end = 2000000000;
+
+// What the preview running on a work space shows, as of the last key it took.
+struct preview_seen {
+  bool running = false;           // a preview runs there
+  int32_t keys = 0;               // keys it has taken
+  int32_t top_line = 0;           // report line of the first row (0-based)
+  int32_t lines = 0;              // lines spooled at the last move
+  int32_t match_row = 0;          // row highlighted for the last match (1-based), 0 none
+  std::vector<std::string> rows;  // the visible rows
+  std::string status;             // the status line
+};
+// What the preview works on while it runs: the window's bytes and the rows shown.
+struct preview_view {
+  PWS *w = nullptr;
+  rpt_state *rs = nullptr;
+  std::vector<char> window;       // preview_window_lines x page_width bytes
+  std::vector<std::string> rows;  // the visible rows, printer codes gone, trailing blanks cut
+  int32_t window_rows = 0;        // lines the window holds (0: to be read)
+  int32_t lines = 0;              // lines spooled at the last move
+  int32_t pages_seen = 0;         // highest page number the status showed
+  int32_t match_row = 0;          // row of the last match (1-based), 0 none
+  bool searched = false;          // a search was made in this preview
+  int32_t keys = 0;               // keys taken
+  std::string status;             // what the status line was last given
+  bool report_end_seen = false;   // a row of the report's end mark was met
+  preview_seen seen;              // published after each key
+};
+
+// Lines of whole pages in the spool file now (read from the file, which the report's thread
+// grows while the preview runs).
+int32_t preview_lines_spooled(const rpt_state *rs);
+// Moves the top line by d lines (or to the start or end), reloads the window when the visible
+// lines leave it, and fills the rows.
+void preview_move(preview_view &v, int32_t d);
+// Pages of a page list: "(ALL)" is pages 1 to last; "3-5,7" those pages in that order. Items
+// that are no page number or range end the list; pages above last are not given.
+std::vector<int32_t> preview_pages(const std::string &list, int32_t last);
+// Seeks the search key from the current search position; true when a match was found (the
+// view then shows it).
+bool preview_search(preview_view &v, bool backwards);
+// One key of the preview; false when the preview ends (cancelled, or left after the report).
+bool preview_key(preview_view &v, uint16_t key);
+// The preview loop of print_page for a report sent to the screen.
+uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode);
+
+preview_seen preview_seen_of(PWS *w);
+
+}  // namespace rpt

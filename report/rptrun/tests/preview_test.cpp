@@ -1,0 +1,285 @@
+// The preview of a report sent to the screen, driven by keys queued into the report's work
+// space as the window would queue them: the page-printer thread runs it while the test goes
+// on spooling pages.
+#include "report/rptrun/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input/key_wait.h"
+#include "platform/ui/keys.h"
+#include "pws.h"
+#include "report_fixture.h"
+#include "rt/access.h"
+#include "rt/error.h"
+#include "rt/userprefs.h"
+#include "testsupport/script_guard.h"
+#include "testsupport/temp_folder.h"
+
+namespace {
+
+std::string popup_path;  // the file the test's "printtofile" pop-up names
+
+void name_file(PWS *, const char *, rpt_popup *a) {
+  std::snprintf(a->path, sizeof a->path, "%s", popup_path.c_str());
+  a->done = 1;
+}
+
+class preview : public report_env {
+ protected:
+  void SetUp() override {
+    report_env::SetUp();
+    ASSERT_EQ(up_store_load(settings_.path()), up_ok);
+    acc_set_station_folder(settings_.path());
+    rpt_set_popup_runner(name_file);
+    popup_path = out_.file("pages.txt");
+  }
+  void TearDown() override {
+    PWS *w = pws_preamble();
+    if (rpt::preview_seen_of(w).running) inp_queue_key(w, ui_key_escape, 0);
+    if (rs) rpt_prog_end();
+    rpt_set_popup_runner(nullptr);
+    acc_set_station_folder(nullptr);
+    up_store_unload();
+    report_env::TearDown();
+  }
+
+  // A screen report of pages pages of 10 lines ("p<page> l<line>" on each), rows rows shown.
+  void spool(int pages, int rows, int lines_per_page = 10) {
+    begin(uint32_t(lines_per_page), 40);
+    env->env_flags = env_no_col0_code | env_fixed_pitch;
+    rs->to_screen = 1;
+    rs->preview_rows = uint8_t(rows);
+    for (int p = 1; p <= pages; ++p) add_page(p, lines_per_page);
+  }
+  void add_page(int p, int lines) {
+    for (int l = 0; l < lines; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l) +
+                               (text_on.first == p && text_on.second == l ? " Walnut" : "");
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    rm_rprint(0, 1);
+  }
+  // Waits until the preview took every key so far and shows lines lines.
+  rpt::preview_seen seen(int lines = -1) {
+    PWS *w = pws_preamble();
+    rpt::preview_seen s;
+    for (int i = 0; i < 5000; ++i) {
+      s = rpt::preview_seen_of(w);
+      if (s.running && s.keys == keys_ && (lines < 0 || s.lines == lines)) return s;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << "the preview did not take its keys";
+    return s;
+  }
+  rpt::preview_seen press(uint16_t key) {
+    EXPECT_EQ(inp_queue_key(pws_preamble(), key, 0), 0);
+    ++keys_;
+    return seen();
+  }
+
+  // Esc: the preview of a report still spooling is left.
+  void press_to_leave() {
+    PWS *w = pws_preamble();
+    EXPECT_EQ(inp_queue_key(w, ui_key_escape, 0), 0);
+    for (int i = 0; i < 5000 && rpt::preview_seen_of(w).running; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(rpt::preview_seen_of(w).running);
+  }
+  void pages_seen_reset() { pages.clear(); }
+
+  std::pair<int, int> text_on{0, 0};  // page and line that get " Walnut"
+  int keys_ = 0;
+  TempFolder settings_, out_;
+  ScriptGuard guard_;
+};
+
+TEST_F(preview, AShortReportDoesNotScroll) {
+  spool(1, 20, 5);
+  rpt::preview_seen s = seen(5);
+  ASSERT_EQ(s.rows.size(), 5u);
+  EXPECT_EQ(s.rows[0], "p1 l0");
+  EXPECT_EQ(s.status, "Page 1");
+  for (uint16_t key : {ui_key_down, ui_key_page_down, uint16_t(ui_key_enter), ui_key_end}) {
+    s = press(key);
+    EXPECT_EQ(s.top_line, 0) << key;
+    EXPECT_EQ(s.rows.front(), "p1 l0") << key;
+  }
+}
+
+TEST_F(preview, MovesByLineScreenAndToEitherEnd) {
+  spool(3, 4);
+  rpt::preview_seen s = seen();
+  struct Case {
+    uint16_t key;
+    int32_t top;        // first line shown afterwards
+    const char *first;  // its text
+    const char *status;
+  };
+  const Case cases[] = {
+      {ui_key_down, 1, "p1 l1", "Page 1"},       {ui_key_page_down, 5, "p1 l5", "Page 1"},
+      {ui_key_page_down, 9, "p1 l9", "Page 2"},  {ui_key_up, 8, "p1 l8", "Page 2"},
+      {ui_key_end, 26, "p3 l6", "Page 3"},  // the last rows of what was spooled
+      {ui_key_page_down, 26, "p3 l6", "Page 3"}, {ui_key_page_up, 22, "p3 l2", "Page 3"},
+      {ui_key_home, 0, "p1 l0", "Page 1"},       {ui_key_up, 0, "p1 l0", "Page 1"},
+  };
+  for (const Case &c : cases) {
+    s = press(c.key);
+    EXPECT_EQ(s.top_line, c.top) << c.key;
+    ASSERT_EQ(s.rows.size(), 4u) << c.key;
+    EXPECT_EQ(s.rows[0], c.first) << c.key;
+    EXPECT_EQ(s.status, c.status) << c.key;
+  }
+  EXPECT_EQ(s.rows[3], "p1 l3");
+}
+
+TEST_F(preview, EndReachesPagesSpooledWhileItRuns) {
+  spool(1, 4);
+  seen(10);
+  add_page(2, 10);
+  add_page(3, 10);
+  rpt::preview_seen s = press(ui_key_end);
+  EXPECT_EQ(s.lines, 30);
+  EXPECT_EQ(s.top_line, 26);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows.back(), "p3 l9");
+}
+
+TEST_F(preview, SearchBackFindsThePreviousPageSearchOnDoesNot) {
+  text_on = {2, 4};
+  spool(4, 4);
+  seen();
+  press(ui_key_page_down);
+  press(ui_key_page_down);
+  press(ui_key_page_down);
+  press(ui_key_page_down);
+  press(ui_key_page_down);
+  press(ui_key_page_down);
+  press(ui_key_page_down);  // line 28: page 3
+  msg_script_answer("walnut");
+  rpt::preview_seen s = press(ui_key_f1 + 5);  // F6 from here on: not found
+  EXPECT_EQ(s.status, "Page 3: No match!");
+  EXPECT_EQ(s.top_line, 28);
+  s = press(ui_key_f1 + 6);  // F7
+  EXPECT_EQ(s.status, "Page 3: No match!");
+  EXPECT_EQ(s.top_line, 28);
+  s = press(ui_key_f1 + 7);  // F8
+  EXPECT_EQ(s.status, "Page 2: Match found!");
+  ASSERT_GE(s.match_row, 1);
+  ASSERT_LE(size_t(s.match_row), s.rows.size());
+  EXPECT_EQ(s.rows[size_t(s.match_row) - 1], "p2 l4 Walnut");
+}
+
+TEST_F(preview, WithoutASearchKeyF7Says) {
+  spool(1, 4);
+  seen(10);
+  press(ui_key_f1 + 6);
+  EXPECT_GE(said("No search key set."), 1);
+}
+
+TEST_F(preview, ChosenPagesGoToTheFileInTheirOrder) {
+  struct Case {
+    bool to_end;       // End pressed first: every page was shown
+    const char *list;  // the answer to "Page(s) to Print"
+    std::vector<std::string> pages;
+  };
+  const Case cases[] = {
+      {true, "3-5,7", {"p3", "p4", "p5", "p7"}},
+      {true, "(ALL)", {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}},
+      {false, "(ALL)", {"p1"}},  // only the first page was shown until then
+      {false, "1,2", {"p1"}},    // a page not shown yet ends the output
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    popup_path = out_.file("pages" + std::to_string(++n) + ".txt");  // a new file each time
+    spool(8, 4);
+    seen();
+    if (c.to_end) press(ui_key_end);
+    msg_script_answer(c.list);
+    press(ui_key_f1 + 3);  // F4: a text file
+    std::ifstream in(popup_path);
+    std::vector<std::string> pages;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > 3 && line.compare(line.size() - 3, 3, " l0") == 0)
+        pages.push_back(line.substr(0, line.size() - 3));
+    }
+    EXPECT_EQ(pages, c.pages) << c.list << (c.to_end ? " after End" : "");
+    // The preview goes on afterwards, at the first line.
+    const rpt::preview_seen s = seen();
+    EXPECT_TRUE(s.running);
+    EXPECT_EQ(s.top_line, 0);
+    // The next case is a report of its own.
+    press_to_leave();
+    rpt_prog_end();
+    rpt_prog_release();
+    rs = nullptr;
+    keys_ = 0;
+    pages_seen_reset();
+  }
+}
+
+TEST_F(preview, RowsLoseTheirPrinterCodes) {
+  begin(10, 40);
+  env->env_flags = env_no_col0_code;
+  rs->to_screen = 1;
+  rs->preview_rows = 4;
+  rpt_prog_print("A{<1}B{<B}C{<2}D", rpt_kind_row_col, 0, 0);
+  rm_rprint(0, 1);
+  const rpt::preview_seen s = seen();
+  ASSERT_FALSE(s.rows.empty());
+  EXPECT_EQ(s.rows[0], "AB{<B}CD") << "only a digit's code is the printer's";
+}
+
+TEST_F(preview, PageLists) {
+  struct Case {
+    const char *list;
+    int32_t shown;
+    std::vector<int32_t> pages;
+  };
+  const Case cases[] = {
+      {"(ALL)", 3, {1, 2, 3}}, {"(all)", 0, {}},  {"3-5,7", 9, {3, 4, 5, 7}},
+      {"3-5,7", 6, {3, 4, 5}},                     // above the pages shown: the output ends
+      {" 2 , 4 ", 9, {2, 4}},  {"2,0,4", 9, {2}},  // page 0 ends it
+      {"2,x", 9, {2}},         {"", 9, {}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(rpt::preview_pages(c.list, c.shown), c.pages) << c.list;
+}
+
+TEST_F(preview, ADocumentThatMayNotBeRedirectedSaysSo) {
+  begin(10, 40);
+  env->env_flags = env_no_col0_code | 0x4;
+  rs->to_screen = 1;
+  rs->preview_rows = 4;
+  add_page(1, 10);
+  seen();
+  for (uint16_t key : {uint16_t(ui_key_f1 + 2), uint16_t(ui_key_f1 + 9), uint16_t(ui_key_f1 + 10),
+                       uint16_t(336), uint16_t(352)})
+    press(key);
+  EXPECT_EQ(said("This document can't be redirected."), 5);
+}
+
+TEST_F(preview, EscCancelsAReportStillSpooling) {
+  spool(1, 4);
+  seen(10);
+  EXPECT_EQ(inp_queue_key(pws_preamble(), ui_key_escape, 0), 0);
+  for (int i = 0; i < 5000 && rpt::preview_seen_of(pws_preamble()).running; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(rpt::preview_seen_of(pws_preamble()).running);
+  EXPECT_EQ(rs->print_error, 3);
+  // The report goes on to its end, spooling nothing more.
+  const size_t before = pages.size();
+  add_page(2, 10);
+  EXPECT_EQ(pages.size(), before);
+}
+
+}  // namespace

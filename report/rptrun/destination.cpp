@@ -392,6 +392,7 @@ void rpt_setup(const char *text_in) {
     return;
   }
   const uint16_t was_screen = rs->to_screen, was_printer = rs->to_printer;
+  rpt::pdf_drop(rs);  // a PDF set up before and never printed
   rs->to_printer = rs->to_pdf = 0;
   if (rs->out_file > 0) close(rs->out_file);
   rs->out_file = -1;

@@ -168,6 +168,12 @@ bool pdf_wait_for(const std::string &path, int polls) {
   return false;
 }
 
+void pdf_drop(rpt_state *rs) {
+  if (!rs->to_pdf) return;
+  pdf_restore_driver();
+  rs->to_pdf = rs->to_mail = 0;
+}
+
 bool pdf_finish(PWS *w, rpt_state *rs) {
   pdf_restore_driver();
   const std::string path = rs->out_path;

@@ -87,6 +87,10 @@ std::string smtp_send(const mail_settings &s, const std::vector<std::string> &re
 // -> true when the message went (or was handed over).
 bool mail_report(PWS *w, rpt_state *rs, const std::string &path);
 
+// A PDF report that ends without its PDF (cancelled, failed, or set up again before it
+// printed): the settings file put back; nothing is mailed.
+void pdf_drop(rpt_state *rs);
+
 // The end of a PDF report (after the print job ended): the settings file put back, the PDF
 // awaited and checked, the mail step when mail was asked for. -> true when all went well, so
 // that the report may say "Report Done"; false when a failure was said.

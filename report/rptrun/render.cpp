@@ -523,11 +523,7 @@ void end_report(PWS *w, rpt_state *rs) {
   }
   rs->doc_started = 0;
   rs->dc_lock.fetch_and(~1u);
-  if (rs->to_pdf) {
-    // A dropped job: the printer's setting goes back and nothing is mailed.
-    rpt::pdf_restore_driver();
-    rs->to_pdf = rs->to_mail = 0;
-  }
+  rpt::pdf_drop(rs);  // a dropped job
   if (rs->fit_saved) {
     rs->cpi = rs->fit_cpi;
     rs->unit_x = rs->fit_unit_x;

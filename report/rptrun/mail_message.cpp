@@ -317,8 +317,10 @@ bool mail_report(PWS *w, rpt_state *rs, const std::string &path) {
     return false;
   }
   if (!s.server.empty()) {
-    if (s.from.empty()) {
-      say(msg_failed, "The report was not mailed: the setting \"MAIL FROM\" names no sender.");
+    if (!plain_address(s.from)) {
+      // The sender goes into the server's dialogue as it is: only a plain address may.
+      say(msg_failed,
+          "The report was not mailed: the setting \"MAIL FROM\" names no sender address.");
       return false;
     }
     const std::string why = smtp_send(s, to, text);

@@ -188,10 +188,15 @@ bool pdf_finish(PWS *w, rpt_state *rs) {
     // The built-in printer renames the finished file into place: a complete file is there now.
     // An outside printer may still be writing it: Retry waits again.
     while (!pdf_wait_for(path, 100)) {
+      const size_t slash = path.find_last_of("/\\");
       const std::string q =
-          "Vanta is waiting for a PDF file to be created, but can't\rfind it: " + path +
-          "\rWait for it again?";
-      if (!msg_ask(0, q.c_str(), 0, 0)) {
+          "Vanta email is waiting for a PDF file to be created, but can't\rfind it. Your PDF "
+          "printer must create the PDF in this folder:\r" +
+          path.substr(0, slash == std::string::npos ? 0 : slash) +
+          "\rIf the PDF is waiting for a response from you, please save it\rto continue to the "
+          "email page.\rWait for it again?";
+      // Without mail there is no one to wait for: the PDF printer failed.
+      if (!mail || !msg_ask(0, q.c_str(), 0, 0)) {
         say(msg_failed, ("The PDF file " + path + " was not made.").c_str());
         ok = false;
         break;

@@ -208,15 +208,28 @@ TEST_F(mail, ARefusedRecipientIsSaidByNameAndTheMessageFileStays) {
             std::string::npos);
 }
 
-TEST_F(mail, ANoServerIsSaidAndTheMessageFileStays) {
-  // A port no one listens on.
+TEST_F(mail, ASendingThatCannotBeginIsSaidAndTheMessageFileStays) {
+  struct Case {
+    const char *from;
+    const char *says;
+  };
+  const Case cases[] = {
+      {"reports@vanta.test", "The report was not mailed"},  // no one listens on port 1
+      {"a@vanta.test>\r\nRCPT TO:<x@y.test", "names no sender address"},
+      {"", "names no sender address"},
+  };
   serve(1, "ann@vanta.test");
-  rpt_setup("E");
-  msg_log_clear();
-  statement(1);
-  EXPECT_GE(said("The report was not mailed"), 1);
-  EXPECT_EQ(said("Report Done"), 0);
-  EXPECT_EQ(written().size(), 1u);
+  size_t files = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.from);
+    ASSERT_EQ(up_store_set(nullptr, "MAIL FROM", c.from), up_ok);
+    rpt_setup("E");
+    msg_log_clear();
+    statement(1);
+    EXPECT_GE(said(c.says), 1);
+    EXPECT_EQ(said("Report Done"), 0);
+    EXPECT_EQ(written().size(), ++files);
+  }
 }
 
 TEST_F(mail, RecipientsNotSetAreAskedForAndCancelMeansNoMail) {

@@ -149,9 +149,12 @@ std::string pdf_printer_output(const std::string &fallback) {
   std::string ini, out;
   {
     std::lock_guard<std::mutex> g(driver_lock);
-    ini = saved ? ini_path : settings_file();
+    // A settings file left alone ("PDF995 INI FILE" off, or not writable) names some other
+    // file: the report's own name is where its PDF is awaited.
+    if (!saved) return fallback;
+    ini = ini_path;
   }
-  if (!ini.empty() && ini_read(ini, section, "Output File", &out) && !out.empty()) return out;
+  if (ini_read(ini, section, "Output File", &out) && !out.empty()) return out;
   return fallback;
 }
 

@@ -100,6 +100,8 @@ TEST_F(pdf, WithTheSettingsFileTurnedOffItIsNeverTouched) {
   ASSERT_EQ(acc_station_set("PDF995 PATH", ini.c_str()), 0);
   ASSERT_EQ(up_store_set(nullptr, "PDF995 INI FILE", "No"), up_ok);
   ASSERT_TRUE(rpt::pdf_point_driver(out_.file("a.pdf")));
+  EXPECT_EQ(rpt::pdf_printer_output(out_.file("a.pdf")), out_.file("a.pdf"))
+      << "the report's own name, not the file the untouched setting names";
   rpt::pdf_restore_driver();
   EXPECT_EQ(contents(ini), "[Parameters]\nOutput File=/x.pdf\n");
 }

@@ -85,6 +85,26 @@ int write_file(const std::string &path, const void *data, size_t size) {
   return close(fd) == 0 && done == size ? prn_ok : prn_err_io;
 }
 
+// Writes the bytes to a new file beside path and renames it over path, so that whoever waits for
+// path sees nothing or the whole document -> prn_ok or prn_err_io (path then unchanged).
+int write_file_whole(const std::string &path, const void *data, size_t size) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return prn_err_io;
+  const char *p = static_cast<const char *>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, p + done, size - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (close(fd) != 0 || done != size || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return prn_err_io;
+  }
+  return prn_ok;
+}
+
 bool read_file(const std::string &path, std::string *out) {
   FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -248,7 +268,10 @@ int32_t prn_end_doc(gfx_dc *dc) {
   const bool read = read_file(finished, &pdf);
   unlink(finished.c_str());
   if (!read) return prn_err_io;
-  if (!job.printer.is_cups) return write_file(job.output, pdf.data(), pdf.size());
+  if (!job.printer.is_cups)
+    return strcasecmp(job.printer.name, prn_pdf_printer) == 0
+               ? write_file_whole(job.output, pdf.data(), pdf.size())
+               : write_file(job.output, pdf.data(), pdf.size());
   const int rc = prn::cups_submit(job.printer.name, job.title.c_str(), "application/pdf",
                                   pdf.data(), pdf.size());
   return rc > 0 ? prn_ok : -rc;

@@ -16,6 +16,7 @@
 
 #include "export.h"
 #include "global_block.h"
+#include "pdf_output.h"
 #include "platform/win/process.h"
 #include "pws.h"
 #include "rptrun_internal.h"
@@ -187,12 +188,31 @@ int create_output(const std::string &path, bool *declined) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
-// Exports and PDF output that this run time does not make yet.
-void not_available(rpt_state *rs, const char *what) {
-  const std::string t = std::string("Reports cannot be sent to ") + what + " yet.";
+// Exports that this run time does not make yet.
+void not_available(rpt_state *rs, const std::string &what) {
+  const std::string t = "Reports cannot be sent to " + what + " yet.";
   rpt::say(msg_refused, t.c_str());
   rs->section_mark = 0;
   rs->print_error = 1;
+}
+
+// The PDF printer's output: a new PDF name, the printer's settings file pointed at it, and the
+// print job's document named after it. -> false (said) when no name can be made.
+bool take_pdf_name(rpt_state *rs) {
+  const std::string folder = rpt::pdf_folder();
+  const std::string name = rpt::pdf_new_name(folder);
+  if (name.empty() || name.size() >= sizeof rs->out_path) {
+    rpt::say(msg_refused, ("No PDF file can be made in the folder " + folder + ".").c_str());
+    rs->section_mark = 0;
+    rs->print_error = 1;
+    return false;
+  }
+  if (!rpt::pdf_point_driver(name))
+    rpt::say(msg_refused, "The PDF printer's settings file cannot be written.");
+  copy_text(rs->out_path, sizeof rs->out_path, name);
+  copy_text(rs->doc_name, sizeof rs->doc_name, name);
+  rs->to_pdf = 1;
+  return true;
 }
 
 // Ports: the station setting "PORT LPT1" (and so on) names a device file ("/dev/...") or a
@@ -356,6 +376,7 @@ void rpt_setup(const char *text_in) {
     return;
   }
   const uint16_t was_screen = rs->to_screen, was_printer = rs->to_printer;
+  rpt::pdf_drop(rs);  // a PDF set up before and never printed
   rs->to_printer = rs->to_pdf = 0;
   if (rs->out_file > 0) close(rs->out_file);
   rs->out_file = -1;
@@ -373,6 +394,7 @@ void rpt_setup(const char *text_in) {
   if (e->env_flags & env_ask_on_preview) s = false;
   const int port = L.size() == 1 && L[0] >= '1' && L[0] <= '5' ? L[0] - '0' : 0;
   char letter = 0;
+  bool want_pdf = false;       // "E" or "A": the report becomes a PDF
   bool asked = false;          // the user chose the letter in the question
   bool kept_previous = false;  // no printer could be selected: the previous choice stays
   if (port) {
@@ -422,9 +444,10 @@ void rpt_setup(const char *text_in) {
   } else if (wp) {
     letter = 'W';
   } else if (allows('E') || allows('A')) {
-    rs->to_screen = was_screen;
-    not_available(rs, allows('E') ? "mail" : "a PDF file");
-    return;
+    // Mail goes as a PDF: both print on the PDF printer.
+    letter = 'P';
+    want_pdf = true;
+    rs->to_mail = allows('E') ? 1 : 0;
   }
 
   bool file_output = false;
@@ -432,11 +455,12 @@ void rpt_setup(const char *text_in) {
   if (letter == 'P' && !port) {
     printer_state *ps = rpt::printers_of(w);
     rs->doc_name[0] = 0;
+    if (!want_pdf) rs->to_mail = 0;  // mail goes only with the PDF it was asked for
     char printer[260];
-    copy_text(printer, sizeof printer, d.printer);
+    copy_text(printer, sizeof printer, want_pdf && d.printer.empty() ? "PDF" : d.printer);
     uint32_t options;
-    if (!d.printer.empty())
-      options = 4;
+    if (printer[0])
+      options = want_pdf ? 0x184 : 4;
     else
       options = rs->rerun ? 0x10 : (allows('D') || (e->env_flags & env_no_output_name)) ? 8 : 0;
     const bool typed = (allows('P') || asked) && !(w->pws_flags11 & pws11_program_p);
@@ -455,9 +479,18 @@ void rpt_setup(const char *text_in) {
       rs->to_printer = (options & 4) && upper(d.printer).rfind("TYPE=", 0) != 0 ? 0 : was_printer;
     } else {
       const std::string name = ps ? upper(ps->printer_name) : std::string();
-      if (has(name, "PDF") || has(upper(printer), "PDF,")) {
+      const bool pdf_printer = has(name, "PDF") || has(upper(printer), "PDF,");
+      if (want_pdf && !pdf_printer) {
         rs->to_screen = was_screen;
-        not_available(rs, "a PDF file");
+        rs->to_mail = 0;
+        rpt::say(msg_refused, ("The printer " + name + " makes no PDF files.").c_str());
+        rs->section_mark = 0;
+        rs->print_error = 1;
+        return;
+      }
+      if (pdf_printer && !take_pdf_name(rs)) {
+        rs->to_screen = was_screen;
+        rs->to_mail = 0;
         return;
       }
       rs->to_printer = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "pdf_output.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "rptrun_internal.h"
@@ -137,6 +138,8 @@ void page_printer(PWS *w, rpt_state *rs) {
     // A work space that closes mid-report prints nothing more.
     kill_print();
   }
+  // A PDF report cancelled before its job began never reached the end of the job.
+  rpt::pdf_drop(rs);
   // The report's thread may still be writing a page: the file's name goes now, its handle
   // when that thread has seen this one end.
   if (rs->spool_read > 0) close(rs->spool_read);

@@ -17,6 +17,7 @@
 
 #include "export.h"
 #include "input.h"
+#include "pdf_output.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
 #include "platform/win/thread.h"
@@ -508,9 +509,19 @@ void end_report(PWS *w, rpt_state *rs) {
     } else {
       check_for_key();
       w->hdc_draw = w->hdc_window;
-      if (prn_end_doc(dc) != prn_ok) rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+      bool done = prn_end_doc(dc) == prn_ok;
+      if (!done) {
+        rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+        rs->print_error = 1;
+      }
       check_for_key();
-      if (!(rs->env_flags_copy & env_no_output_name)) rpt::status("Report Done");
+      // A PDF is checked (and mailed) before the report is done; a failure there was said.
+      if (rs->to_pdf) {
+        rs->dc_lock.fetch_and(~1u);
+        done = rpt::pdf_finish(w, rs) && done;
+        while (rs->dc_lock.fetch_or(1) & 1) sleep_ms(1);
+      }
+      if (done && !(rs->env_flags_copy & env_no_output_name)) rpt::status("Report Done");
       if (rs->cancel_button) {
         kill_button(rs->cancel_button);
         rs->cancel_button = 0;
@@ -519,6 +530,7 @@ void end_report(PWS *w, rpt_state *rs) {
   }
   rs->doc_started = 0;
   rs->dc_lock.fetch_and(~1u);
+  rpt::pdf_drop(rs);  // a dropped job
   if (rs->fit_saved) {
     rs->cpi = rs->fit_cpi;
     rs->unit_x = rs->fit_unit_x;
@@ -526,7 +538,6 @@ void end_report(PWS *w, rpt_state *rs) {
     rs->fit_saved = 0;
   }
   if (rs->to_screen) rs->pages_queued = 0;
-  if (rs->to_mail) rs->pdf_wait = 1;
   if (rs->to_file && (rs->out_file > 0 || rs->to_spreadsheet || rs->to_wordproc)) {
     const bool exported = rs->html_cells || rs->to_csv || rs->to_spreadsheet || rs->to_wordproc;
     if (rpt::export_finish(w, rs) && exported && !(rs->env_flags_copy & env_no_output_name))

@@ -373,4 +373,23 @@ int32_t get_search_pick(const char *table);
 // the list was full, else 0.
 int32_t FillStyleBox(const char *prefix, uint16_t prompt);
 
+// A font as the enumeration hands it to collect_font.
+struct get_font_desc {
+  const char *face;   // face (family) name
+  const char *style;  // style name ("Bold Italic")
+};
+// collect_font's type bits.
+constexpr uint32_t get_font_raster = 0x1;    // a bitmap face
+constexpr uint32_t get_font_device = 0x2;    // a face of the device itself
+constexpr uint32_t get_font_truetype = 0x4;  // a scalable TrueType or OpenType face
+// Prompt function: the pick list of the fonts whose names begin with the typed text (the
+// printer's with func_arg "1..."), descending by name; the chosen face name goes into the
+// prompt and the cursor moves on, else it stays.
+void getfont();
+// The enumeration's callback: adds the font to the collection `collection` (the caller's value:
+// its state for this one enumeration) when its upper-cased name fits the collection's pattern.
+// -> 1 go on; 0 stop (no memory).
+int32_t collect_font(const get_font_desc *font, const void *metrics, uint32_t type,
+                     intptr_t collection);
+
 }  // extern "C"

@@ -72,6 +72,8 @@ const sb_export exports[] = {
     {80, "get_search_start", get_search_start},
     {81, "get_search_pick", get_search_pick},
     {82, "FillStyleBox", as_export(FillStyleBox)},
+    {83, "getfont", as_export(getfont)},
+    {84, "collect_font", as_export(collect_font)},
 };
 
 struct library_start {

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int16_t screen_choices_field = 32;  // per prompt number, the prompt's list of choices
-constexpr uint32_t pws11_style_box = 0x8000;  // a style list was asked for
 
 // The INI file beside the system library: its name with "INI" after the last '.'.
 std::string ini_path() {

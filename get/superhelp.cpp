@@ -96,7 +96,8 @@ void party_walk(PWS *w, int16_t db, const char *table, int16_t index, const std:
   std::memcpy(element, text.data(), n);
   const int64_t party = globals_block()->open_arg;
   for (int pass = 0; pass < get_help_walk_max; ++pass) {
-    const int64_t dma = ixstep(db, h.get(), element, pass == 0 ? 0 : 1);
+    // The first element at the key, then each one after the element reached.
+    const int64_t dma = pass == 0 ? ixbest(db, h.get(), element) : ixstep(db, h.get(), element, 1);
     w->handoff_dma = dma;
     if (!dma) return;
     // The typed key, exactly: a longer key or another one ends the walk.

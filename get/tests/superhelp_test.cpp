@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/error.h"
@@ -57,6 +59,12 @@ prompt PJP
   picture "************"
   mask 90 130 150 20
   when (key:311) get,shelp_pj
+prompt SIV
+  text "Invoice"
+  patch 10 160 80 20
+  picture "************"
+  mask 90 160 150 20
+  when (key:311) get,shelp_siv
 )";
 
 constexpr uint16_t key_f1 = 311;
@@ -68,7 +76,7 @@ class SuperHelp : public SessionDesk {
   void SetUp() override {
     start("vanta_superhelp_", desk_screen);
     uint16_t file = 0;
-    for (const char *doc : {"CD", "PJ"})
+    for (const char *doc : {"CD", "PJ", "SI"})
       ASSERT_EQ(up_define_table(db_, doc, "1/4008/12", &file), up_ok);
     account_ = file_record(get_gl_table, "4000", 0);
     plain_ = file_record(get_name_table, "PLAINCO", 0);
@@ -77,13 +85,17 @@ class SuperHelp : public SessionDesk {
     pj_check_ = file_record("PJ", "1001", 0);
     pj_other_ = file_record("PJ", "2002", 0);
   }
-  // Files a record of table numbered number (field 1) with a 64-bit link in field 2.
-  int64_t file_record(const char *table, const char *number, int64_t link) {
+  // Files a record of table numbered number (field 1) with a 64-bit link in field 2 and, when
+  // given, a description (field 2's text) and a link in field 1.
+  int64_t file_record(const char *table, const char *number, int64_t link,
+                      const char *desc = nullptr, int64_t link1 = 0) {
     memory_module *r = rcalc(db_, dadfil(db_, table));
     EXPECT_NE(r, nullptr) << table;
     if (!r) return 0;
     fld_put(r, 1, 1, number);
+    if (desc) fld_put(r, 2, 1, desc);
     if (link) fld_put_dint(r, 2, 1, low_word(link), high_word(link));
+    if (link1) fld_put_dint(r, 1, 1, low_word(link1), high_word(link1));
     const int64_t dma = rcwrt(db_, r);
     sb_free_module(r);
     EXPECT_NE(dma, 0) << table;
@@ -164,6 +176,41 @@ TEST_F(SuperHelp, WritesBackTheRecordTheScreenHandsBack) {
   EXPECT_EQ(value(desk, "PJP"), "2002");
   EXPECT_EQ(link(desk, "PJP"), pj_other_);
   EXPECT_EQ(desk->handoff_dma, 0);
+}
+
+TEST_F(SuperHelp, TheInvoiceByPartyOpensTheOneOfTheParty) {
+  // Two invoices numbered 500, each linked to a record that names its party.
+  const int64_t party_a = file_record(get_name_table, "PARTYA", 0);
+  const int64_t party_b = file_record(get_name_table, "PARTYB", 0);
+  for (const auto &[party, desc] : {std::pair{party_a, "of A"}, std::pair{party_b, "of B"}}) {
+    const int64_t holder = file_record("PJ", desc, party);
+    file_record("SI", "500", 0, desc, holder);
+  }
+  file_record("SI", "501", 0, "next number", 0);
+  struct Case {
+    int64_t party;
+    const char *shown;  // the description of the invoice the screen shows
+  };
+  const Case cases[] = {{party_b, "of B"}, {party_a, "of A"}, {12345, "next number"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shown);
+    PWS *desk = nullptr;
+    ASSERT_EQ(session_open(s_, "HELPDESK", &desk), session_ok);
+    ASSERT_EQ(session_keys(s_, desk, "\t\t\t\t\t500"), session_ok);
+    globals_block()->open_arg = c.party;
+    ASSERT_EQ(session_key(s_, desk, key_f1), session_ok);
+    PWS *si = nullptr;
+    ASSERT_EQ(session_follow(s_, desk, session_wait_ms, &si), session_idle);
+    ASSERT_NE(si, nullptr);
+    EXPECT_STREQ(si->screen_name, "SI");
+    // No invoice 500 of the party: the walk ends at the first element past the typed key.
+    EXPECT_EQ(value(si, "DESC"), c.shown);
+    ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
+    ASSERT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+    ASSERT_EQ(session_keys(s_, desk, "\x1b"), session_ok);
+    ASSERT_EQ(session_wait(s_, desk, session_wait_ms), session_ended);
+  }
+  globals_block()->open_arg = 0;
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ prompt SIV
   picture "************"
   mask 90 160 150 20
   when (key:311) get,shelp_siv
+prompt ANY
+  text "Any"
+  patch 10 190 80 20
+  picture "************"
+  mask 90 190 150 20
+  when (key:311) get,shelp_any ar
 )";
 
 constexpr uint16_t key_f1 = 311;
@@ -176,6 +182,23 @@ TEST_F(SuperHelp, WritesBackTheRecordTheScreenHandsBack) {
   EXPECT_EQ(value(desk, "PJP"), "2002");
   EXPECT_EQ(link(desk, "PJP"), pj_other_);
   EXPECT_EQ(desk->handoff_dma, 0);
+}
+
+TEST_F(SuperHelp, AnyHelpTakesTheTypeFromItsArgumentAndLeavesItAsGiven) {
+  PWS *desk = nullptr;
+  ASSERT_EQ(session_open(s_, "HELPDESK", &desk), session_ok);
+  ASSERT_EQ(session_keys(s_, desk, "\t\t\t\t\t\tPLAINCO"), session_ok);
+  ASSERT_EQ(session_key(s_, desk, key_f1), session_ok);
+  PWS *ar = nullptr;
+  ASSERT_EQ(session_follow(s_, desk, session_wait_ms, &ar), session_idle);
+  ASSERT_NE(ar, nullptr);
+  EXPECT_STREQ(ar->screen_name, "AR");
+  EXPECT_EQ(desk->handoff_dma, plain_) << "the typed ID found exactly in the name index";
+  EXPECT_STREQ(desk->func_arg, "ar") << "the caller's argument is not upper-cased";
+  ASSERT_EQ(session_keys(s_, ar, "\x1b"), session_ok);
+  ASSERT_EQ(session_wait(s_, ar, session_wait_ms), session_ended);
+  ASSERT_EQ(session_wait(s_, desk, session_wait_ms), session_idle);
+  EXPECT_EQ(link(desk, "ANY"), 0);
 }
 
 TEST_F(SuperHelp, TheInvoiceByPartyOpensTheOneOfTheParty) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <stdlib.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,9 +47,10 @@ ENDFONT
 class FontList : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / "vanta_fonts";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder of its own: other suites of this program point TMPDIR at folders they remove.
+    char folder[] = "/tmp/vanta_fonts_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
     const fs::path system = "/usr/share/fonts/truetype/liberation2";
     for (const char *f : {"LiberationSans-Regular.ttf", "LiberationMono-Bold.ttf"})
       fs::copy_file(system / f, dir_ / f);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/prompt_record.h"
@@ -103,7 +105,10 @@ class StyleBox : public screen_env {
     global_block *g = globals_block();
     std::memcpy(saved_lib_, g->system_lib_path, sizeof saved_lib_);
     std::memcpy(saved_user_, g->user_name, sizeof saved_user_);
-    dir_ = testing::TempDir();
+    // A folder of its own: other suites of this program point TMPDIR at folders they remove.
+    char folder[] = "/tmp/vanta_styles_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
     std::snprintf(g->system_lib_path, sizeof g->system_lib_path, "%s/STYLES.LIB", dir_.c_str());
     std::snprintf(g->user_name, sizeof g->user_name, "BOB");
   }
@@ -112,6 +117,7 @@ class StyleBox : public screen_env {
     std::memcpy(g->system_lib_path, saved_lib_, sizeof saved_lib_);
     std::memcpy(g->user_name, saved_user_, sizeof saved_user_);
     std::remove((dir_ + "/STYLES.INI").c_str());
+    rmdir(dir_.c_str());
     screen_env::TearDown();
   }
   std::string choices() {

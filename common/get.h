@@ -326,4 +326,70 @@ void world_inventory_dir();
 // is fed with text ("WORD,$WHOLE,!NOT") when mode is 1, and the list is marked ended.
 void make_dir_record(int32_t request, const char *text, int32_t mode);
 
+// Search helps
+//
+// Prompt functions for F1 (key 311) or a double click (event 33) on a prompt that holds a
+// record reference: open the search screen of the help type's document (1 "GL" .. 18 "GJ";
+// 0xFFFF: the type word in input_buf) on the record the prompt's link or text names, nested in
+// the caller's screen; when none was found and the screen hands one back (its address in
+// handoff_dma, its key text in func_arg), the prompt gets its key text and address. -> 311
+// when not asked for; 0 from the time-ticket help without a stored record.
+int32_t superhelp(uint16_t db, uint16_t type);
+int32_t shelp_gl();
+int32_t shelp_inv();
+int32_t shelp_name();
+int32_t shelp_cust();
+int32_t shelp_vend();
+int32_t shelp_emp();
+int32_t shelp_invaux();
+int32_t shelp_pi();
+int32_t shelp_piv();
+int32_t shelp_po();
+int32_t shelp_so();
+int32_t shelp_cd();
+int32_t shelp_si();
+int32_t shelp_siv();
+int32_t shelp_pj();
+int32_t shelp_tt();
+int32_t shelp_cr();
+int32_t shelp_gj();
+// The same, with the document type taken from the prompt's stored record, else from func_arg
+// ("AR", "GL", "INVENTORY", "PI", ...) with the typed text sought in that file. func_arg is
+// read, never changed.
+int32_t shelp_any();
+// The stand-in search screens' start and file key: show the record the opening help handed on
+// (the parent's handoff_dma, taken), and hand back the record of `table` whose number is typed
+// (its address in the parent's handoff_dma, its number in the parent's func_arg). 1 = handed
+// back; 0 = none such (said).
+int32_t get_search_start(const char *table);
+int32_t get_search_pick(const char *table);
+
+// Form styles and fonts
+//
+// Fills the list of choices of prompt `prompt` with the form styles the system's INI file (the
+// system library's name with "INI" after its last '.') defines in sections "[PREFIX/Style]"
+// that the signed-on user may see: "Style; - description [owner]" entries in descending order.
+// -> -1 when the INI file cannot be read (nothing changed), 1 when styles were left out because
+// the list was full, else 0.
+int32_t FillStyleBox(const char *prefix, uint16_t prompt);
+
+// A font as the enumeration hands it to collect_font.
+struct get_font_desc {
+  const char *face;   // face (family) name
+  const char *style;  // style name ("Bold Italic")
+};
+// collect_font's type bits.
+constexpr uint32_t get_font_raster = 0x1;    // a bitmap face
+constexpr uint32_t get_font_device = 0x2;    // a face of the device itself
+constexpr uint32_t get_font_truetype = 0x4;  // a scalable TrueType or OpenType face
+// Prompt function: the pick list of the fonts whose names begin with the typed text (the
+// printer's with func_arg "1..."), descending by name; the chosen face name goes into the
+// prompt and the cursor moves on, else it stays.
+void getfont();
+// The enumeration's callback: adds the font to the collection `collection` (the caller's value:
+// its state for this one enumeration) when its upper-cased name fits the collection's pattern.
+// -> 1 go on; 0 stop (no memory).
+int32_t collect_font(const get_font_desc *font, const void *metrics, uint32_t type,
+                     intptr_t collection);
+
 }  // extern "C"

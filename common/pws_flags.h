@@ -282,6 +282,7 @@ constexpr uint32_t pws11_testing = 0x800;          // a lock test is running
 constexpr uint32_t pws11_zoom_mark = 0x1000;       // cleared when a zoom ends
 constexpr uint32_t pws11_bands = 0x2000;           // pictures appear in bands
 constexpr uint32_t pws11_key_taken = 0x4000;       // a key (not 510) was taken
+constexpr uint32_t pws11_style_box = 0x8000;       // FillStyleBox filled a prompt's form styles
 constexpr uint32_t pws11_program_p = 0x10000;      // rpt_setup: its "P" was not typed by the user
 constexpr uint32_t pws11_printer_done = 0x20000;   // the report's print job has ended
 constexpr uint32_t pws11_painted = 0x40000;        // the screen has been painted

@@ -100,6 +100,12 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
   }
 }
 
+// The stand-in search screens (numbers 9640 to 9699) open from the search helps of prompts, not
+// from the menu.
+bool scr_is_search_stand_in(uint16_t number) {
+  return number >= 9640 && number <= 9699;
+}
+
 // Resolves the sources' handlers as the library build does.
 int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal) {
   const int r = sb_export_ordinal(library, handler, ordinal);
@@ -125,7 +131,8 @@ TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   std::map<uint16_t, std::string> product;
   for (uint32_t i = 0; i < out.count; ++i)
     if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
-        std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name))
+        std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name) &&
+        !scr_is_search_stand_in(out.records[i].number))
       product[out.records[i].number] = out.records[i].name;
   scr_output_free(&out);
   ASSERT_FALSE(product.empty());

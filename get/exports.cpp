@@ -49,6 +49,9 @@ const sb_export exports[] = {
     {32, "get_start_aux", get_start_aux},
     {40, "world_inventory_dir", as_export(world_inventory_dir)},
     {41, "make_dir_record", as_export(make_dir_record)},
+    {42, "invmod", as_export(invmod)},
+    {43, "invadd", as_export(invadd)},
+    {44, "compose", as_export(compose)},
 };
 
 struct library_start {

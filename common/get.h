@@ -157,7 +157,8 @@ constexpr uint16_t get_item_hidden_b = 0x8000;     // passed over with directory
 // type word (4 bytes, get_type_*; a fixed-cost item's factor in bits 25 to 31); field 9 the
 // prices (elements, 4 decimals), 13 a kit's component quantities (elements, 4 decimals, beside
 // the component links of field 3), 17 the margins (elements, hundredths of a percent: 10000 =
-// 100 %), 18 the cost formula ("*N" adds N percent, "/N" divides by N percent, "N" adds N).
+// 100 %), 18 the cost formula ("*N" adds N percent, "/N" adds 100 / N times the cost, "N" adds N
+// cents).
 constexpr int16_t get_item_cost = -10;
 constexpr int16_t get_item_counter1 = -14;
 constexpr int16_t get_item_counter2 = -18;

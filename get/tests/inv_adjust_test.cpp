@@ -348,6 +348,58 @@ TEST_F(InvAdjust, CostingOnlyWritesNothing) {
   expect_sound();
 }
 
+TEST_F(InvAdjust, TheCostFormulaAddsToTheCostOfStockOut) {
+  const struct {
+    const char *formula;
+    int64_t cost;
+  } cases[] = {{"*10", 55000}, {"/50", 150000}, {"2", 50200}, {"", 50000}};  // "2": 2 cents
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.formula);
+    const int64_t dma = item(("F" + std::to_string(++n)).c_str());
+    if (*c.formula) set_text(dma, 18, 1, c.formula);
+    move(dma, 2 * one, 50000);
+    inv_move m;
+    m.flags = get_adj_formula;
+    EXPECT_EQ(move(dma, -one, 0, m), c.cost);
+    EXPECT_EQ(move(dma, -one, 0), 50000);  // without the call's flag: the layer's cost
+    expect_sound();
+  }
+}
+
+TEST_F(InvAdjust, ANegativeCostIsSaid) {
+  const int64_t dma = item("NEG");
+  set_raw(dma, get_item_cost, 8, -5000);
+  msg_log_clear();
+  EXPECT_EQ(move(dma, -one, 0), -5000);
+  EXPECT_GE(msg_log_find("?Item NEG has a negative cost"), 0);
+  expect_sound();
+}
+
+TEST_F(InvAdjust, StockWithoutALocationGoesToTheDefaultOne) {
+  const int64_t dma = item("DEFLOC");
+  globals_block()->default_location = at("L2");
+  inv_move m;
+  EXPECT_EQ(move(dma, 3 * one, 40000, m), 40000);
+  EXPECT_EQ(layers(dma), (std::vector<inv_layer>{{40000, 3 * one, 0, 0, at("L2")}}));
+  expect_sound();
+}
+
+TEST_F(InvAdjust, InvaddChangesTheCallersBuffer) {
+  const int64_t dma = item("ADD");
+  memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  int64_t item_dma = dma, quantity = 2 * one, cost = 30000, extra = 1000, lot = at("LOT8"),
+          location = at("L1");
+  invadd(static_cast<uint16_t>(db_), get_adj_divisor, &quantity, &cost, &extra, r, &item_dma,
+         nullptr, &lot, &location, 7, 0);
+  EXPECT_TRUE(layers(dma).empty());  // nothing written yet: the caller writes it
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  EXPECT_EQ(layers(dma), (std::vector<inv_layer>{{31000, 2 * one, 0, at("LOT8"), at("L1"), 7}}));
+  EXPECT_EQ(raw(dma, get_item_cost, 8), 30000);
+  expect_sound();
+}
+
 TEST_F(InvAdjust, ASeedInstallationIsRefused) {
   const int64_t dma = item("SEED");
   move(dma, 10 * one, 50000);

@@ -254,6 +254,15 @@ TEST_F(InvAdjust, MarginsSetThePrices) {
   EXPECT_EQ(text(dma, 9, 1), "100000");
   EXPECT_EQ(text(dma, 9, 2), "123");  // no margin: the price stays
   EXPECT_EQ(text(dma, 9, 3), "150000");
+  // The layers' locations share field 9 with the prices: rewriting them keeps the prices.
+  inv_move m;
+  m.location = at("L1");
+  move(dma, one, 90000, m);
+  move(dma, -one, 0, m);
+  EXPECT_EQ(text(dma, 9, 1), "120000");
+  EXPECT_EQ(text(dma, 9, 2), "123");
+  EXPECT_EQ(text(dma, 9, 3), "180000");
+  EXPECT_EQ(layers(dma), (std::vector<inv_layer>{{75000, one, 0, 0, 0}}));
   // Prices that do not follow the margins are left alone.
   const int64_t fixed_prices = item("NOMARGIN");
   set_text(fixed_prices, 17, 1, "2500");

@@ -150,6 +150,37 @@ constexpr uint16_t get_item_aux_required = 0x400;  // an auxiliary record is req
 constexpr uint16_t get_item_hidden_a = 0x4000;     // passed over with directory flag 0x10000000
 constexpr uint16_t get_item_hidden_b = 0x8000;     // passed over with directory flag 0x8000000
 
+// Further parts of the item record that the inventory adjustments keep: raw items -10 the
+// current unit cost (8 bytes, 4 decimals), -14 and -18 two counters (4 bytes each), -26 the
+// unit divisor (4 bytes, 4 decimals: 10000 = 1), -34 the price mode (8 bytes; all bits set:
+// the prices follow the margins), -42 the last cost as a kit's component (8 bytes), -50 the
+// type word (4 bytes, get_type_*; a fixed-cost item's factor in bits 25 to 31); field 9 the
+// prices (elements, 4 decimals), 13 a kit's component quantities (elements, 4 decimals, beside
+// the component links of field 3), 17 the margins (elements, hundredths of a percent: 10000 =
+// 100 %), 18 the cost formula ("*N" adds N percent, "/N" adds 100 / N times the cost, "N" adds N
+// cents).
+constexpr int16_t get_item_cost = -10;
+constexpr int16_t get_item_counter1 = -14;
+constexpr int16_t get_item_counter2 = -18;
+constexpr int16_t get_item_divisor = -26;
+constexpr int16_t get_item_price_mode = -34;
+constexpr int16_t get_item_component_cost = -42;
+constexpr int16_t get_item_type = -50;
+constexpr uint32_t get_type_fixed_cost = 0x1;
+constexpr uint32_t get_type_reversed = 0x80;
+constexpr int get_type_factor_shift = 25;
+// Bits of the item's flag word (-2) and of invmod's flags that choose how stock moves.
+constexpr uint32_t get_adj_newest_first = 0x2;    // LIFO: stock leaves the newest entry first
+constexpr uint32_t get_adj_divisor = 0x4;         // call only: the unit divisor applies and stock
+                                                  //   in sets the item's cost
+constexpr uint32_t get_adj_kit = 0x10;            // a kit: its components move, no entry of its own
+constexpr uint32_t get_adj_keep_cost = 0x20;      // the item's cost is kept (and costs removals)
+constexpr uint32_t get_adj_average = 0x40;        // average cost
+constexpr uint32_t get_adj_item_cost = 0x80;      // removals cost at the item's cost
+constexpr uint32_t get_adj_no_compose = 0x800;    // a kit's components are not consumed
+constexpr uint32_t get_adj_component = 0x8000;    // set on a component while its kit is composed
+constexpr uint32_t get_adj_formula = 0x80000000;  // call only: the cost formula of field 18 applies
+
 // Inventory auxiliary records "INVAUX" (serial numbers, lots and locations): 1 the auxiliary
 // number, 2 the item it belongs to (64-bit element 0), 3 the serial text, 4 the location
 // record it is kept at (64-bit element 0), 5 the description; raw items -2 the flag word
@@ -322,6 +353,28 @@ int32_t get_prepay_wait(uint32_t ms);
 // Prompt function: the directory with the text of the prompt after the current one (its line
 // cur_line, leading blanks skipped).
 void world_inventory_dir();
+// Inventory adjustments
+//
+// Moves quantity (4 decimals, signed; in/out) of item with its serial, lot and location records
+// (location in/out: none takes the default location) through the item's cost layers, the
+// costing its flags and the item's flag word choose, raises the item's counters and the
+// records' quantities and gives the cost of the units moved in *cost (in: the cost of stock
+// in). Pointers other than item may be null. Bits of pws_flags2: 0x8 costing only (nothing is
+// written), 0x80000000 a nonzero cost passed in is given back; pws_flags8 0x40000 removals cost
+// at the first entry. -> the item's new address, 0 when nothing was written.
+int64_t invmod(uint32_t flags, int64_t *item, int64_t *serial, int64_t *lot, int64_t *location,
+               int64_t *quantity, int64_t *counter1, int64_t *counter2, int64_t *cost,
+               int64_t *extra_cost, int64_t *factor, uint32_t source_lo, uint32_t source_hi);
+// Stock in, and a kit's components, as invmod moves them, on their own.
+// invadd changes item_record (the item's buffer, read with its lock by the caller, who writes
+// it) and writes only the components of a kit; compose writes the components and the kit's
+// records, sets the kit's cost in kit_record and *cost, and empties *quantity.
+void invadd(uint16_t db, uint32_t flags, int64_t *quantity, int64_t *cost, int64_t *extra_cost,
+            memory_module *item_record, int64_t *item, int64_t *serial, int64_t *lot,
+            int64_t *location, uint32_t source_lo, uint32_t source_hi);
+void compose(uint16_t db, int64_t *quantity, int64_t *cost, memory_module *kit_record,
+             int64_t *item, int64_t *serial, int64_t *lot, int64_t *location, int16_t component);
+
 // A program's word search: request goes to the work space's directory request, the directory
 // is fed with text ("WORD,$WHOLE,!NOT") when mode is 1, and the list is marked ended.
 void make_dir_record(int32_t request, const char *text, int32_t mode);

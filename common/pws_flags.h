@@ -63,6 +63,10 @@ constexpr uint32_t pws2_wait_shown = 0x20000000;  // the wait message is up
 constexpr uint32_t pws2_displaying = 0x40000000;  // cleared when display_prompt ends
 // Set while the Task box takes input.
 constexpr uint32_t pws2_task_input = pws2_f1_again | pws2_lookup | pws2_esc_ends_help;
+// Inventory adjustments: costs are worked out and nothing is written (0x8); a nonzero cost
+// passed in is the cost given back (0x80000000).
+constexpr uint32_t pws2_cost_only = 0x8;
+constexpr uint32_t pws2_keep_cost_in = 0x80000000;
 
 // pws_flags3 (work-space byte 35964)
 constexpr uint32_t pws3_input_changed = 0x1;         // the input changed the value
@@ -217,6 +221,8 @@ constexpr uint32_t pws8_run_in_caller = 0x200000;   // run the next screen in th
 constexpr uint32_t pws8_note_rect = 0x400000;       // filled box goes to sb_note_rect
 constexpr uint32_t pws8_parent_shared = 0x2000000;  // cleared when a screen thread ends a screen
 constexpr uint32_t pws8_markup_off = 0x80000000;    // end the markup view
+// Inventory adjustments: stock out costs at the first layer's cost.
+constexpr uint32_t pws8_first_entry_cost = 0x40000;
 
 // pws_flags9 (work-space byte 35988)
 constexpr uint32_t pws9_editing = 0x1;                // the field editor runs

@@ -22,13 +22,6 @@
 
 namespace {
 
-// The pointer goes into the table as the registry's function type; callers by number know the
-// export's real arguments.
-template <class F>
-sb_export_fn as_export(F *f) {
-  return f ? reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f)) : nullptr;
-}
-
 struct export_table {
   sb_export rows[inp_export_last];  // the rows whose export exists, in ordinal order
   uint32_t count;
@@ -38,45 +31,45 @@ const export_table &table() {
   static const export_table t = [] {
     export_table x{};
     const sb_export all[] = {
-        {1, "ini_G_input", as_export(ini_G_input)},
-        {2, "input", as_export(input)},
-        {3, "ctrlc", as_export(ctrlc)},
-        {4, "unhelp", as_export(unhelp)},
-        {5, "outcolor", as_export(outcolor)},
-        {6, "wait_for_key", as_export(wait_for_key)},
-        {7, "jiggle_mouse", as_export(jiggle_mouse)},
-        {8, "measure_text", as_export(measure_text)},
-        {9, "getachar", as_export(getachar)},
-        {10, "measure_text_xyz", as_export(measure_text_xyz)},
-        {11, "put_auto_data", as_export(put_auto_data)},
-        {12, "put_auto_spec_key", as_export(put_auto_spec_key)},
-        {13, "auto_mode_on", as_export(auto_mode_on)},
-        {14, "mousehelp", as_export(mousehelp)},
-        {15, "print_text_xyz", as_export(print_text_xyz)},
-        {16, "print_text", as_export(print_text)},
-        {17, "input_kbhit", as_export(input_kbhit)},
-        {18, "copy_to_clipboard", as_export(copy_to_clipboard)},
-        {19, "copy_from_clipboard", as_export(copy_from_clipboard)},
-        {20, "check_for_key", as_export(check_for_key)},
-        {21, "savehelp", as_export(savehelp)},
-        {22, "restorehelp", as_export(restorehelp)},
-        {23, "reset_ctrlc", as_export(reset_ctrlc)},
-        {24, "help", as_export(help)},
-        {25, "version_info", as_export(version_info)},
-        {26, "is_spec_key", as_export(is_spec_key)},
-        {27, "set_barcode_fonts", as_export(set_barcode_fonts)},
-        {28, "put_message", as_export(put_message)},
-        {29, "SetCursorInput", as_export(SetCursorInput)},
-        {30, "remove_keystrokes", as_export(remove_keystrokes)},
-        {31, "ShowCaretInput", as_export(ShowCaretInput)},
-        {32, "CreateCaretInput", as_export(CreateCaretInput)},
-        {33, "SetCaretPosInput", as_export(SetCaretPosInput)},
-        {34, "put_auto_wait", as_export(put_auto_wait)},
-        {35, "rehelp", as_export(rehelp)},
-        {36, "F2F3F4", as_export(F2F3F4)},
-        {37, "remove_auto_spec_key", as_export(remove_auto_spec_key)},
-        {38, "push_inp_vals", as_export(push_inp_vals)},
-        {39, "pop_inp_vals", as_export(pop_inp_vals)},
+        {1, "ini_G_input", sb_as_export(ini_G_input)},
+        {2, "input", sb_as_export(input)},
+        {3, "ctrlc", sb_as_export(ctrlc)},
+        {4, "unhelp", sb_as_export(unhelp)},
+        {5, "outcolor", sb_as_export(outcolor)},
+        {6, "wait_for_key", sb_as_export(wait_for_key)},
+        {7, "jiggle_mouse", sb_as_export(jiggle_mouse)},
+        {8, "measure_text", sb_as_export(measure_text)},
+        {9, "getachar", sb_as_export(getachar)},
+        {10, "measure_text_xyz", sb_as_export(measure_text_xyz)},
+        {11, "put_auto_data", sb_as_export(put_auto_data)},
+        {12, "put_auto_spec_key", sb_as_export(put_auto_spec_key)},
+        {13, "auto_mode_on", sb_as_export(auto_mode_on)},
+        {14, "mousehelp", sb_as_export(mousehelp)},
+        {15, "print_text_xyz", sb_as_export(print_text_xyz)},
+        {16, "print_text", sb_as_export(print_text)},
+        {17, "input_kbhit", sb_as_export(input_kbhit)},
+        {18, "copy_to_clipboard", sb_as_export(copy_to_clipboard)},
+        {19, "copy_from_clipboard", sb_as_export(copy_from_clipboard)},
+        {20, "check_for_key", sb_as_export(check_for_key)},
+        {21, "savehelp", sb_as_export(savehelp)},
+        {22, "restorehelp", sb_as_export(restorehelp)},
+        {23, "reset_ctrlc", sb_as_export(reset_ctrlc)},
+        {24, "help", sb_as_export(help)},
+        {25, "version_info", sb_as_export(version_info)},
+        {26, "is_spec_key", sb_as_export(is_spec_key)},
+        {27, "set_barcode_fonts", sb_as_export(set_barcode_fonts)},
+        {28, "put_message", sb_as_export(put_message)},
+        {29, "SetCursorInput", sb_as_export(SetCursorInput)},
+        {30, "remove_keystrokes", sb_as_export(remove_keystrokes)},
+        {31, "ShowCaretInput", sb_as_export(ShowCaretInput)},
+        {32, "CreateCaretInput", sb_as_export(CreateCaretInput)},
+        {33, "SetCaretPosInput", sb_as_export(SetCaretPosInput)},
+        {34, "put_auto_wait", sb_as_export(put_auto_wait)},
+        {35, "rehelp", sb_as_export(rehelp)},
+        {36, "F2F3F4", sb_as_export(F2F3F4)},
+        {37, "remove_auto_spec_key", sb_as_export(remove_auto_spec_key)},
+        {38, "push_inp_vals", sb_as_export(push_inp_vals)},
+        {39, "pop_inp_vals", sb_as_export(pop_inp_vals)},
     };
     static_assert(sizeof all / sizeof all[0] == inp_export_last, "one row per ordinal");
     for (const sb_export &r : all)

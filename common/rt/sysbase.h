@@ -27,6 +27,14 @@ struct sb_export {
   sb_export_fn fn;   // the handler
 };
 
+// An export's code as the registry's generic entry, for export tables: it goes through
+// void (*)(), the one function type a cast may pass through without a warning, and the table
+// keeps an address, not a type (callers by number know the export's real arguments).
+template <class F>
+sb_export_fn sb_as_export(F *f) {
+  return f ? reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f)) : nullptr;
+}
+
 // The longest file name sb_pick_file writes, terminator not counted.
 constexpr int32_t sb_path_max = 259;
 

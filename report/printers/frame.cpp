@@ -142,45 +142,38 @@ void ptr_set_report_calls(const ptr_report_calls *calls) {
 
 namespace {
 
-// The pointer goes into the table as the registry's function type; callers by number know the
-// export's real arguments.
-template <class F>
-sb_export_fn as_export(F *f) {
-  return reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f));
-}
-
 // One table for the whole library: selection and frame, set-up, the device and the fonts
 // screen, point of sale; ordinals 6 to 11 are the set-up screen's handlers.
 const sb_export exports[] = {
-    {1, "ptr_select", as_export(ptr_select)},
-    {2, "check_port", as_export(check_port)},
-    {3, "ptr_setup", as_export(ptr_setup)},
-    {4, "release_printer_driver", as_export(release_printer_driver)},
-    {5, "is_laser", as_export(is_laser)},
-    {6, "load_checks", as_export(load_checks)},
-    {7, "button_release", as_export(button_release)},
-    {8, "paint_button_down", as_export(paint_button_down)},
-    {9, "paint_button_up", as_export(paint_button_up)},
-    {10, "arrows", as_export(arrows)},
-    {11, "set_x", as_export(set_x)},
-    {12, "getprinter", as_export(getprinter)},
-    {13, "display_fonts", as_export(display_fonts)},
-    {14, "file_fonts", as_export(file_fonts)},
-    {15, "show_font", as_export(show_font)},
-    {16, "ptr_set_pagesize", as_export(ptr_set_pagesize)},
-    {17, "set_printer_margins", as_export(set_printer_margins)},
-    {18, "version_info", as_export(ptr_version_info)},
-    {19, "set_landscape", as_export(set_landscape)},
-    {20, "reset_landscape", as_export(reset_landscape)},
-    {21, "set_copies", as_export(set_copies)},
-    {22, "is_landscape", as_export(is_landscape)},
-    {23, "papersize_listbox", as_export(papersize_listbox)},
-    {24, "set_printer_copies", as_export(set_printer_copies)},
-    {25, "ptr_enter", as_export(ptr_enter)},
-    {26, "ptr_leave", as_export(ptr_leave)},
-    {27, "ini_G_printers", as_export(ini_G_printers)},
-    {28, "pos_setup", as_export(pos_setup)},
-    {29, "PrinterDirectory", as_export(PrinterDirectory)},
+    {1, "ptr_select", sb_as_export(ptr_select)},
+    {2, "check_port", sb_as_export(check_port)},
+    {3, "ptr_setup", sb_as_export(ptr_setup)},
+    {4, "release_printer_driver", sb_as_export(release_printer_driver)},
+    {5, "is_laser", sb_as_export(is_laser)},
+    {6, "load_checks", sb_as_export(load_checks)},
+    {7, "button_release", sb_as_export(button_release)},
+    {8, "paint_button_down", sb_as_export(paint_button_down)},
+    {9, "paint_button_up", sb_as_export(paint_button_up)},
+    {10, "arrows", sb_as_export(arrows)},
+    {11, "set_x", sb_as_export(set_x)},
+    {12, "getprinter", sb_as_export(getprinter)},
+    {13, "display_fonts", sb_as_export(display_fonts)},
+    {14, "file_fonts", sb_as_export(file_fonts)},
+    {15, "show_font", sb_as_export(show_font)},
+    {16, "ptr_set_pagesize", sb_as_export(ptr_set_pagesize)},
+    {17, "set_printer_margins", sb_as_export(set_printer_margins)},
+    {18, "version_info", sb_as_export(ptr_version_info)},
+    {19, "set_landscape", sb_as_export(set_landscape)},
+    {20, "reset_landscape", sb_as_export(reset_landscape)},
+    {21, "set_copies", sb_as_export(set_copies)},
+    {22, "is_landscape", sb_as_export(is_landscape)},
+    {23, "papersize_listbox", sb_as_export(papersize_listbox)},
+    {24, "set_printer_copies", sb_as_export(set_printer_copies)},
+    {25, "ptr_enter", sb_as_export(ptr_enter)},
+    {26, "ptr_leave", sb_as_export(ptr_leave)},
+    {27, "ini_G_printers", sb_as_export(ini_G_printers)},
+    {28, "pos_setup", sb_as_export(pos_setup)},
+    {29, "PrinterDirectory", sb_as_export(PrinterDirectory)},
 };
 
 void *own_instance() {

@@ -224,24 +224,19 @@ void print_file_end() {
 
 namespace {
 
-template <class F>
-sb_export_fn as_export(F *f) {
-  return reinterpret_cast<sb_export_fn>(reinterpret_cast<void (*)()>(f));
-}
-
 const sb_export exports[] = {
-    {1, "disk_full_buttons", as_export(disk_full_buttons)},
-    {2, "destination_buttons", as_export(destination_buttons)},
-    {3, "RejectPage", as_export(RejectPage)},
-    {4, "load_disk_report", as_export(load_disk_report)},
-    {5, "check_dup_filename", as_export(check_dup_filename)},
-    {6, "print_file_continue", as_export(print_file_continue)},
-    {7, "print_file_quit", as_export(print_file_quit)},
-    {8, "process_altkeys", as_export(process_altkeys)},
-    {9, "print_file_answer", as_export(print_file_answer)},
-    {10, "print_file_end", as_export(print_file_end)},
-    {11, "rpt_setup_pf", as_export(rpt_setup_pf)},
-    {12, "rpt_setup", as_export(rpt_setup)},
+    {1, "disk_full_buttons", sb_as_export(disk_full_buttons)},
+    {2, "destination_buttons", sb_as_export(destination_buttons)},
+    {3, "RejectPage", sb_as_export(RejectPage)},
+    {4, "load_disk_report", sb_as_export(load_disk_report)},
+    {5, "check_dup_filename", sb_as_export(check_dup_filename)},
+    {6, "print_file_continue", sb_as_export(print_file_continue)},
+    {7, "print_file_quit", sb_as_export(print_file_quit)},
+    {8, "process_altkeys", sb_as_export(process_altkeys)},
+    {9, "print_file_answer", sb_as_export(print_file_answer)},
+    {10, "print_file_end", sb_as_export(print_file_end)},
+    {11, "rpt_setup_pf", sb_as_export(rpt_setup_pf)},
+    {12, "rpt_setup", sb_as_export(rpt_setup)},
 };
 
 struct library_start {

@@ -13,6 +13,9 @@ void SessionDesk::start(const char *prefix, const char *desk_source) {
   std::string name = std::string("/tmp/") + prefix + "XXXXXX";
   ASSERT_NE(mkdtemp(name.data()), nullptr);
   folder_ = name;
+  const char *tmp = getenv("TMPDIR");
+  had_tmpdir_ = tmp != nullptr;
+  if (tmp) old_tmpdir_ = tmp;
   setenv("TMPDIR", folder_.c_str(), 1);
   msg_log_clear();
   msg_script_clear();
@@ -32,6 +35,11 @@ void SessionDesk::TearDown() {
     EXPECT_EQ(session_stop(s_), 0);
   }
   msg_script_clear();
+  // The folder goes: later suites of the process must not be left a temporary folder in it.
+  if (had_tmpdir_)
+    setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
 }

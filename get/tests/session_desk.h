@@ -21,6 +21,8 @@ class SessionDesk : public ::testing::Test {
   std::string value(PWS *w, const char *label);
 
   std::string folder_;
+  std::string old_tmpdir_;
+  bool had_tmpdir_ = false;
   ScriptGuard guard_;
   session *s_ = nullptr;
   int16_t db_ = 0;

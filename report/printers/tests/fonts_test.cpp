@@ -19,6 +19,7 @@
 #include "record.h"
 #include "report/printers/device.h"
 #include "report/printers/device_text.h"
+#include "report/printers/tests/screen_fixture.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "testsupport/png_image.h"
@@ -27,6 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using printers_test::ink;
+using printers_test::ink_in;
 
 std::string screen_source() {
   std::ifstream in(fs::path(VANTA_SOURCE_DIR) / "data" / "screens" / "printer_fonts.scr",
@@ -163,30 +166,6 @@ TEST_F(fonts_screen, EmptyPromptsFileTheDefaultFonts) {
   EXPECT_EQ(gb->default_font_size, 16);
   EXPECT_EQ(report_font.font, "ARIAL");
   EXPECT_EQ(report_font.size, 12u);
-}
-
-// Rows and rightmost column of ink (pixels away from the cell's own fill) in a cell.
-struct ink {
-  int rows = 0, right = -1;
-};
-
-ink ink_in(const png_image &p, int x0, int y0, int x1, int y1, uint32_t fill) {
-  auto away = [fill](uint32_t c) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((c >> shift) & 0xFF) - int((fill >> shift) & 0xFF)) > 40) return true;
-    return false;
-  };
-  ink k;
-  for (int y = y0; y < y1; ++y) {
-    bool any = false;
-    for (int x = x0; x < x1; ++x)
-      if (away(p.at(x, y))) {
-        any = true;
-        k.right = std::max(k.right, x);
-      }
-    k.rows += any;
-  }
-  return k;
 }
 
 TEST_F(fonts_screen, ThePictureShowsEveryPromptAndTheThreeSamplesWhole) {

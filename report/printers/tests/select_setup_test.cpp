@@ -12,6 +12,7 @@
 #include "report/printers/backend.h"
 #include "report/printers/printer_list.h"
 #include "report/printers/printers.h"
+#include "report/printers/tests/screen_fixture.h"
 #include "testsupport/db_fixture.h"
 #include "testsupport/temp_folder.h"
 
@@ -25,22 +26,11 @@ class setup_selection : public DbFixture {
     std::strcpy(globals_block()->station_id, "ST1");
     db_ = open_new();
     pws_->db_number = uint16_t(db_);
-    pws_->screen_rec = rctmp();  // the set-up screen's definition: its name
-    fld_put(pws_->screen_rec, 1, 1, "PRINTERS");
-    pws_->screen_data = rctmp();
-    ptr_set_backend(&backend_);
-    ps_ = static_cast<printer_state *>(pws_->lib_data[lib_slot::printers]);
-    if (!ps_) {
-      ini_G_printers();
-      ps_ = static_cast<printer_state *>(pws_->lib_data[lib_slot::printers]);
-    }
+    ps_ = printers_test::attach_setup_screen(pws_.get(), &backend_);
     ASSERT_NE(ps_, nullptr);
   }
   void TearDown() override {
-    ptr_set_backend(nullptr);
-    sb_free_module(pws_->screen_data);
-    sb_free_module(pws_->screen_rec);
-    pws_->screen_data = pws_->screen_rec = nullptr;
+    printers_test::detach_setup_screen(pws_.get());
     globals_block()->station_id[0] = 0;
     acc_set_station_folder(nullptr);
     DbFixture::TearDown();

@@ -10,6 +10,7 @@
 
 #include "host/session.h"
 #include "pws.h"
+#include "report/printers/tests/screen_fixture.h"
 #include "report_blocks.h"
 #include "rt/error.h"
 #include "testsupport/png_image.h"
@@ -18,6 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using printers_test::ink;
+using printers_test::ink_in;
 
 class setup_screen_picture : public ::testing::Test {
  protected:
@@ -46,30 +49,6 @@ class setup_screen_picture : public ::testing::Test {
 };
 
 fs::path setup_screen_picture::dir_;
-
-// Rows and rightmost column of ink (pixels away from the cell's own fill) in a cell.
-struct ink {
-  int rows = 0, right = -1;
-};
-
-ink ink_in(const png_image &p, int x0, int y0, int x1, int y1, uint32_t fill) {
-  auto away = [fill](uint32_t c) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((c >> shift) & 0xFF) - int((fill >> shift) & 0xFF)) > 40) return true;
-    return false;
-  };
-  ink k;
-  for (int y = y0; y < y1; ++y) {
-    bool any = false;
-    for (int x = x0; x < x1; ++x)
-      if (away(p.at(x, y))) {
-        any = true;
-        k.right = std::max(k.right, x);
-      }
-    k.rows += any;
-  }
-  return k;
-}
 
 TEST_F(setup_screen_picture, StartsFilledFromTheCurrentPrinter) {
   EXPECT_FALSE(value("DEVICE").empty()) << "the printer the selection chose";

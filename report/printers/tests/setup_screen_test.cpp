@@ -16,6 +16,7 @@
 #include "report/printers/printer_list.h"
 #include "report/printers/printers.h"
 #include "report/printers/setup_screen.h"
+#include "report/printers/tests/screen_fixture.h"
 #include "testsupport/company_db.h"
 #include "testsupport/temp_folder.h"
 
@@ -31,28 +32,17 @@ class setup_screen : public CompanyDb {
     std::strcpy(globals_block()->station_id, "ST1");
     ASSERT_EQ(up_define_table(db_, "EE", "1/4008/10", nullptr), up_ok);
     up_sign_on("ann");
-    pws_->screen_rec = rctmp();  // the set-up screen's definition: its name
-    fld_put(pws_->screen_rec, 1, 1, "PRINTERS");
-    pws_->screen_data = rctmp();
     backend_.list_.resize(2);
     backend_.list_[0].name = "office";
     backend_.list_[1].name = "labels";
     backend_.list_[1].physical_length = 3600;  // 6 by 4 inches at 600 dpi
     backend_.list_[1].physical_width = 2400;
     backend_.list_[1].offset_y = 60;
-    ptr_set_backend(&backend_);
-    ps_ = static_cast<printer_state *>(pws_->lib_data[lib_slot::printers]);
-    if (!ps_) {
-      ini_G_printers();
-      ps_ = static_cast<printer_state *>(pws_->lib_data[lib_slot::printers]);
-    }
+    ps_ = printers_test::attach_setup_screen(pws_.get(), &backend_);
     ASSERT_NE(ps_, nullptr);
   }
   void TearDown() override {
-    ptr_set_backend(nullptr);
-    sb_free_module(pws_->screen_data);
-    sb_free_module(pws_->screen_rec);
-    pws_->screen_data = pws_->screen_rec = nullptr;
+    printers_test::detach_setup_screen(pws_.get());
     globals_block()->station_id[0] = 0;
     acc_set_station_folder(nullptr);
     CompanyDb::TearDown();

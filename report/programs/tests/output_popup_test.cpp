@@ -17,6 +17,7 @@
 #include "host/session.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
+#include "report/programs/tests/launcher_screen.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
 #include "testsupport/script_guard.h"
@@ -28,18 +29,7 @@ namespace fs = std::filesystem;
 
 // F3, F4 and F5 send a report to a file named on the destination text, to a text file named in
 // the pop-up, and to the spreadsheet.
-const char launcher_screen[] = R"(screen Launcher
-number 9391
-libraries probe
-when (key:313) probe,to_named_file
-when (key:314) probe,to_file
-when (key:315) probe,to_sheet
-prompt NAME
-  text "Name"
-  patch 10 10 60 18
-  picture "**********"
-  mask 70 10 120 18
-)";
+const std::string launcher = launcher_screen(9391, {"to_named_file", "to_file", "to_sheet"});
 
 std::string named_path;  // the path F3 names
 
@@ -93,7 +83,7 @@ class output_popups : public ::testing::Test {
     ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 3), sb_ok);
     const std::string file = source("printtofile.scr"), excel = source("printtoexcel.scr");
     ASSERT_FALSE(file.empty() || excel.empty());
-    const char *sources[] = {launcher_screen, file.c_str(), excel.c_str()};
+    const char *sources[] = {launcher.c_str(), file.c_str(), excel.c_str()};
     ASSERT_EQ(session_make_company(company_.path(), "ACME", sources, 3), session_ok)
         << msg_log_text(0);
     session_options o{};

@@ -11,6 +11,7 @@
 #include "host/session.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
+#include "report/programs/tests/launcher_screen.h"
 #include "report/rptrun/preview.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
@@ -21,17 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char launcher_screen[] = R"(screen Launcher
-number 9392
-libraries probe
-when (key:313) probe,short_report
-when (key:314) probe,long_report
-prompt NAME
-  text "Name"
-  patch 10 10 60 18
-  picture "**********"
-  mask 70 10 120 18
-)";
+const std::string launcher = launcher_screen(9392, {"short_report", "long_report"});
 
 // A report to the screen of pages pages of lines lines ("p<page> l<line>"), rows rows shown; it
 // ends when the preview is left.
@@ -71,7 +62,7 @@ class preview_screen : public ::testing::Test {
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
-    const char *sources[] = {launcher_screen};
+    const char *sources[] = {launcher.c_str()};
     ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 1), session_ok)
         << msg_log_text(0);
     session_options o{};

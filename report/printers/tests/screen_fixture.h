@@ -1,0 +1,59 @@
+// What the printers library's screen tests share: ink found in a cell of a screenshot, and the
+// printer set-up screen's records and back-end put on a workspace and taken off again.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/field.h"
+#include "report/printers/backend.h"
+#include "report/printers/printers.h"
+#include "testsupport/png_image.h"
+
+namespace printers_test {
+
+// Rows and rightmost column of ink (pixels away from the cell's own fill) in a cell.
+struct ink {
+  int rows = 0, right = -1;
+};
+
+inline ink ink_in(const png_image &p, int x0, int y0, int x1, int y1, uint32_t fill) {
+  auto away = [fill](uint32_t c) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((c >> shift) & 0xFF) - int((fill >> shift) & 0xFF)) > 40) return true;
+    return false;
+  };
+  ink k;
+  for (int y = y0; y < y1; ++y) {
+    bool any = false;
+    for (int x = x0; x < x1; ++x)
+      if (away(p.at(x, y))) {
+        any = true;
+        k.right = std::max(k.right, x);
+      }
+    k.rows += any;
+  }
+  return k;
+}
+
+// The set-up screen's definition (its name) and data on pws, with backend in force; the
+// workspace's printers block, made when the library has not made it yet (null if it fails).
+inline printer_state *attach_setup_screen(PWS *pws, ptr_backend *backend) {
+  pws->screen_rec = rctmp();
+  fld_put(pws->screen_rec, 1, 1, "PRINTERS");
+  pws->screen_data = rctmp();
+  ptr_set_backend(backend);
+  if (!pws->lib_data[lib_slot::printers]) ini_G_printers();
+  return static_cast<printer_state *>(pws->lib_data[lib_slot::printers]);
+}
+
+inline void detach_setup_screen(PWS *pws) {
+  ptr_set_backend(nullptr);
+  sb_free_module(pws->screen_data);
+  sb_free_module(pws->screen_rec);
+  pws->screen_data = pws->screen_rec = nullptr;
+}
+
+}  // namespace printers_test

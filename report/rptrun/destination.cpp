@@ -188,14 +188,6 @@ int create_output(const std::string &path, bool *declined) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
-// Exports that this run time does not make yet.
-void not_available(rpt_state *rs, const std::string &what) {
-  const std::string t = "Reports cannot be sent to " + what + " yet.";
-  rpt::say(msg_refused, t.c_str());
-  rs->section_mark = 0;
-  rs->print_error = 1;
-}
-
 // The PDF printer's output: a new PDF name, the printer's settings file pointed at it, and the
 // print job's document named after it. -> false (said) when no name can be made.
 bool take_pdf_name(rpt_state *rs) {

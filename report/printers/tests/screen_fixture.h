@@ -9,6 +9,7 @@
 #include "common/record.h"
 #include "common/rt/field.h"
 #include "report/printers/backend.h"
+#include "report/printers/device.h"
 #include "report/printers/printers.h"
 #include "testsupport/png_image.h"
 
@@ -50,6 +51,12 @@ inline printer_state *attach_setup_screen(PWS *pws, ptr_backend *backend) {
 }
 
 inline void detach_setup_screen(PWS *pws) {
+  // An ending screen lets its printer go; these tests run none.
+  if (auto *ps = static_cast<printer_state *>(pws->lib_data[lib_slot::printers])) {
+    ptr_drop_device(pws, ps);
+    if (ps->printer_handle) printer_close(ps->printer_handle);
+    ps->printer_handle = nullptr;
+  }
   ptr_set_backend(nullptr);
   sb_free_module(pws->screen_data);
   sb_free_module(pws->screen_rec);

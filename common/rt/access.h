@@ -19,12 +19,28 @@ struct acc_terms_block {
 
 // Bits of acc_terms_block::flags. Those the terms table gives are stored with each terms; the
 // library itself sets cash for "CASH" and the "CASH," prefix, and credit for ",CRMEMO".
-constexpr uint32_t acc_terms_cash = 0x1;              // cash terms: paid at once
-constexpr uint32_t acc_terms_card = 0x8;              // card terms (or the third account's)
-constexpr uint32_t acc_terms_credit = 0x200;          // credit invoice
-constexpr uint32_t acc_terms_no_discounts = 0x80000;  // no line discounts
-constexpr uint32_t acc_terms_debit_card = 0x200000;   // debit-card terms
-constexpr uint32_t acc_terms_gift_card = 0x2000000;   // gift-card terms
+constexpr uint32_t acc_terms_cash = 0x1;               // cash terms: paid at once
+constexpr uint32_t acc_terms_card = 0x8;               // card terms (or the third account's)
+constexpr uint32_t acc_terms_credit = 0x200;           // credit invoice
+constexpr uint32_t acc_terms_kind_r = 0x800;           // point-of-sale kind "R"
+constexpr uint32_t acc_terms_invoice_kind = 0x1000;    // the document gets flag 0x100
+constexpr uint32_t acc_terms_customers_only = 0x4000;  // not for a cash sale (kind "L")
+constexpr uint32_t acc_terms_no_discounts = 0x80000;   // no line discounts
+constexpr uint32_t acc_terms_debit_card = 0x200000;    // debit-card terms
+constexpr uint32_t acc_terms_gift_card = 0x2000000;    // gift-card terms
+
+// The standard terms every company has without a table entry (an entry of the same code takes
+// their place). Their description is the code itself, so that a program can test the text.
+//   CASH, CHECK  cash                      CC  card
+//   DC           cash | debit card         GC  card | gift card
+//   CRMEMO       credit invoice            REPAIR  none (a repair is filed as ",CRMEMO")
+//   NET n        due in n days (0-999)
+// Markers of a terms text: "CASH," in front makes any terms cash terms; ",CRMEMO" behind makes
+// a credit invoice; ";PRE-AUTH" behind (card terms whose payment was authorised beforehand) is
+// kept on the description and changes no flag.
+constexpr char acc_terms_cash_prefix[] = "CASH,";
+constexpr char acc_terms_credit_suffix[] = ",CRMEMO";
+constexpr char acc_terms_pre_auth_suffix[] = ";PRE-AUTH";
 
 // The terms table is kept as company settings (userprefs, scope 0):
 //   "TERMS <code>"    = description;due days;discount days;discount percent;flags

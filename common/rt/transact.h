@@ -97,15 +97,16 @@ extern "C" {
 // Posting and changing entries
 //
 // Writes a new entry from block into the journal of db and returns its address; 0 when nothing
-// was posted (said with msg_show). journal_file is kept in the entry as given (the journal's
-// file number of the global block). block->previous is handed over: it is released and
-// cleared in the block.
+// was posted (said with msg_show): among the refusals, lines whose amounts do not add up to zero.
+// journal_file is kept in the entry as given (the journal's file number of the global block).
+// block->previous is handed over: it is released and cleared in the block.
 int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block);
 // Re-applies an entry: a voided one is no longer voided. 0 = done; nonzero = no such entry,
 // or it was deleted.
 int32_t trn_update(int32_t db, int64_t entry, int32_t flag);
 // Stores the amounts of block's lines as the entry's after they were changed: the lines must
-// be as many, with the same accounts, centers and job. 0 = done.
+// be as many, with the same accounts, centers and job, and their amounts add up to zero.
+// 0 = done.
 int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block);
 // Voids an entry by posting one with the opposite amounts; returns the voiding entry's
 // address, 0 when refused (no such entry, deleted, already voided, itself a voiding entry).
@@ -116,6 +117,13 @@ int32_t trn_delete(int32_t db, int64_t entry);
 // null). 0 = read; nonzero = no entry at that address.
 int32_t trn_read(int32_t db, int64_t entry, trn_entry *entry_out, trn_line *lines,
                  int32_t max_lines);
+
+// Balances
+//
+// *balance := the sum of the amounts of account's lines over the journal of db: entries voided,
+// voiding or deleted count nothing (a void and its voiding entry cancel). 0 = summed; nonzero =
+// no journal in db, or balance is null.
+int32_t trn_balance(int32_t db, int64_t account, int64_t *balance);
 
 // The transact state of a work space
 //

@@ -1,5 +1,6 @@
 // Payment terms from the company's terms table, the due date under them, and the markers a
-// terms text may carry ("CASH," in front, ",CRMEMO" behind).
+// terms text may carry ("CASH," in front, ",CRMEMO" and ";PRE-AUTH" behind); the standard
+// terms every company has.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,39 @@
 
 namespace {
 
-constexpr char cash_prefix[] = "CASH,";
-constexpr char credit_suffix[] = ",CRMEMO";
+constexpr const char *cash_prefix = acc_terms_cash_prefix;
+constexpr const char *credit_suffix = acc_terms_credit_suffix;
+
+struct standard_terms {
+  const char *code;
+  uint32_t flags;
+};
+constexpr standard_terms standards[] = {
+    {"CASH", acc_terms_cash},
+    {"CHECK", acc_terms_cash},
+    {"CC", acc_terms_card},
+    {"DC", acc_terms_cash | acc_terms_debit_card},
+    {"GC", acc_terms_card | acc_terms_gift_card},
+    {"CRMEMO", acc_terms_credit},
+    {"REPAIR", 0},
+};
+
+// The standard terms of code; false when it is none.
+bool look_up_standard(const std::string &code, acc_terms_block *b) {
+  for (const auto &s : standards) {
+    if (code == s.code) {
+      b->flags = s.flags;
+      return true;
+    }
+  }
+  // "NET n": n days, 1 to 3 digits.
+  if (code.size() < 5 || code.size() > 7 || code.compare(0, 4, "NET ") != 0) return false;
+  for (size_t i = 4; i < code.size(); ++i) {
+    if (code[i] < '0' || code[i] > '9') return false;
+  }
+  b->due_days = static_cast<int16_t>(std::atoi(code.c_str() + 4));
+  return true;
+}
 
 std::string upper_trimmed(const char *s) {
   std::string t;
@@ -77,14 +109,19 @@ char *acc_terms(int32_t flag, const char *code, acc_terms_block *block, char *ou
     b->flags |= acc_terms_credit;
     description = "CREDIT MEMO";
   } else {
-    bool cash = starts_with(text, cash_prefix);
-    if (cash) text.erase(0, sizeof cash_prefix - 1);
-    bool credit = ends_with(text, credit_suffix);
-    if (credit) text.erase(text.size() - (sizeof credit_suffix - 1));
+    const bool pre_auth = ends_with(text, acc_terms_pre_auth_suffix);
+    if (pre_auth) text.erase(text.size() - std::strlen(acc_terms_pre_auth_suffix));
+    const bool cash = starts_with(text, cash_prefix);
+    if (cash) text.erase(0, std::strlen(cash_prefix));
+    const bool credit = ends_with(text, credit_suffix);
+    if (credit) text.erase(text.size() - std::strlen(credit_suffix));
     std::memset(b, 0, sizeof *b);
     str_copy(text.c_str(), b->code, sizeof b->code - 1);
-    if (!look_up(text, b, &description)) description = text;
-    if (text == "CASH") b->flags |= acc_terms_cash;
+    if (!look_up(text, b, &description)) {
+      description = text;
+      look_up_standard(text, b);
+    }
+    if (text == "CASH") b->flags |= acc_terms_cash;  // whatever the table says
     if (cash) {
       b->flags |= acc_terms_cash;
       description = cash_prefix + description;
@@ -93,6 +130,7 @@ char *acc_terms(int32_t flag, const char *code, acc_terms_block *block, char *ou
       b->flags |= acc_terms_credit;
       description += credit_suffix;
     }
+    if (pre_auth) description += acc_terms_pre_auth_suffix;
   }
   if (out && max >= 0) str_copy(description.c_str(), out, max);
   return out;

@@ -197,6 +197,15 @@ void say(const char *text) {
   msg_show(4, text);
 }
 
+// True when the amounts add up to zero without passing the 64-bit range on the way.
+bool sums_to_zero(const trn_line *lines, size_t count) {
+  int64_t sum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (__builtin_add_overflow(sum, lines[i].amount, &sum)) return false;
+  }
+  return sum == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -216,6 +225,10 @@ int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block) {
       }
       lines.push_back(block->lines[i]);
     }
+  }
+  if (!sums_to_zero(lines.data(), lines.size())) {
+    say("Transaction not posted: its debits and credits do not balance.");
+    return 0;
   }
   header h;
   h.flags = block->flags;
@@ -281,6 +294,7 @@ int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block) {
         std::memcmp(l.center, old.center, sizeof l.center) != 0)
       return 1;
   }
+  if (!sums_to_zero(block->lines, h.lines)) return 1;
   for (uint32_t i = 0; i < h.lines; ++i) {
     if (!put(m.get(), trn_fld_amounts, static_cast<int16_t>(i + 1), block->lines[i].amount))
       return 1;
@@ -343,6 +357,26 @@ int32_t trn_read(int32_t db, int64_t entry, trn_entry *out, trn_line *lines, int
   }
   for (uint32_t i = 0; lines && max_lines > 0 && i < h.lines && i < uint32_t(max_lines); ++i)
     lines[i] = decode_line(m.get(), i);
+  return 0;
+}
+
+int32_t trn_balance(int32_t db, int64_t account, int64_t *balance) {
+  if (!balance) return 1;
+  std::lock_guard<std::mutex> g(journal_mutex);
+  up_work_space_marks marks;
+  journal j;
+  if (!open_journal(db, &j)) return 1;
+  int64_t sum = 0;
+  for (int64_t ml = mlfirst(j.db, static_cast<int16_t>(j.file)); ml; ml = mlget(j.db, ml, 1)) {
+    header h;
+    module_ptr m(read_entry(j, ml, false, &h));
+    if (!m || (h.state & (trn_state_voided | trn_state_voiding | trn_state_deleted))) continue;
+    for (uint32_t i = 0; i < h.lines; ++i) {
+      const int16_t e = static_cast<int16_t>(i + 1);
+      if (value(m.get(), trn_fld_accounts, e) == account) sum += value(m.get(), trn_fld_amounts, e);
+    }
+  }
+  *balance = sum;
   return 0;
 }
 

@@ -92,6 +92,20 @@ TEST_F(Company, TermsFromTheTable) {
       {"CASH,NET 30", "CASH,Net 30 days", acc_terms_cash, 30, 0},
       {"NET 30,CRMEMO", "Net 30 days,CRMEMO", acc_terms_credit, 30, 0},
       {"COD", "COD", 0, 0, 0},  // not in the table: the text itself
+      // The standard terms, with no entry of their own.
+      {"CHECK", "CHECK", acc_terms_cash, 0, 0},
+      {"cc", "CC", acc_terms_card, 0, 0},
+      {"DC", "DC", acc_terms_cash | acc_terms_debit_card, 0, 0},
+      {"GC", "GC", acc_terms_card | acc_terms_gift_card, 0, 0},
+      {"CRMEMO", "CRMEMO", acc_terms_credit, 0, 0},
+      {"REPAIR", "REPAIR", 0, 0, 0},
+      {"REPAIR,CRMEMO", "REPAIR,CRMEMO", acc_terms_credit, 0, 0},
+      {"NET 10", "NET 10", 0, 10, 0},
+      {"NET 999", "NET 999", 0, 999, 0},
+      {"NET 1000", "NET 1000", 0, 0, 0},  // no standard terms: the text itself
+      {"NET X", "NET X", 0, 0, 0},
+      {"CC;PRE-AUTH", "CC;PRE-AUTH", acc_terms_card, 0, 0},
+      {"CASH,VISA", "CASH,Visa card", acc_terms_cash | acc_terms_card, 0, 0},
   };
   for (const auto &c : cases) {
     acc_terms_block block;

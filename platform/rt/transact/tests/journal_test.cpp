@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +27,11 @@ struct invoice_block {
                        {-825, 701, {0, 0, 0, 0}, 0},
                        {0, trn_end_of_lines, {0, 0, 0, 0}, 0}};
   trn_block block{5000, 9000, trn_flag_posted, 45000, trn_type_sales_invoice, 0, lines, nullptr};
+  // Another receivable; the tax line takes up the difference, so that the entry stays balanced.
+  void receivable(int64_t amount) {
+    lines[0].amount = amount;
+    lines[2].amount = -amount - lines[1].amount;
+  }
 };
 
 class Journal : public CompanyDb {
@@ -44,7 +50,7 @@ TEST_F(Journal, PostedEntriesReadBackAsPosted) {
   invoice_block inv;
   int64_t first = trn_post(db_, 12, &inv.block);
   ASSERT_NE(first, 0);
-  inv.lines[0].amount = 99;
+  inv.receivable(99);
   inv.lines[1].job = 7000;
   inv.lines[1].center[3] = -4;
   int64_t second = trn_post(db_, 12, &inv.block);
@@ -65,7 +71,8 @@ TEST_F(Journal, PostedEntriesReadBackAsPosted) {
   EXPECT_EQ(lines[0].amount, 10825);
   EXPECT_EQ(lines[0].center[0], 7);
   EXPECT_EQ(lines[2].account, 701);
-  ASSERT_EQ(trn_read(db_, second, &e, lines, 2), 0);
+  ASSERT_EQ(trn_read(db_, second, &e, lines, 3), 0);
+  EXPECT_EQ(lines[2].amount, 9901);
   EXPECT_EQ(lines[0].amount, 99);
   EXPECT_EQ(lines[1].job, 7000);
   EXPECT_EQ(lines[1].center[3], -4);
@@ -127,6 +134,85 @@ TEST_F(Journal, VoidPostsTheOppositeAndUnvoidTakesItBack) {
   EXPECT_EQ(entries(), 3u);
 }
 
+// Every entry balances: a block whose amounts do not add up to zero (or pass the 64-bit range
+// adding up) is refused and said, and a rewrite must balance as well.
+TEST_F(Journal, OnlyBalancedEntriesArePosted) {
+  struct Case {
+    int64_t a, b, c;
+    bool posted;
+  };
+  const Case cases[] = {{10825, -10000, -825, true},
+                        {10825, -10000, -824, false},
+                        {0, 0, 0, true},
+                        {INT64_MAX, 1, INT64_MIN, false},  // the sum passes the range on the way
+                        {INT64_MAX, INT64_MIN, 1, true}};
+  for (const auto &c : cases) {
+    msg_log_clear();
+    invoice_block inv;
+    inv.lines[0].amount = c.a;
+    inv.lines[1].amount = c.b;
+    inv.lines[2].amount = c.c;
+    EXPECT_EQ(trn_post(db_, 12, &inv.block) != 0, c.posted) << c.a << " " << c.b << " " << c.c;
+    EXPECT_EQ(msg_log_find("do not balance") != -1, !c.posted) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(entries(), 3u);
+  invoice_block inv;
+  const int64_t entry = trn_post(db_, 12, &inv.block);
+  ASSERT_NE(entry, 0);
+  inv.lines[0].amount = 10900;  // the tax line not changed with it
+  EXPECT_NE(trn_rewrite(db_, entry, &inv.block), 0);
+  trn_line lines[3];
+  ASSERT_EQ(trn_read(db_, entry, nullptr, lines, 3), 0);
+  EXPECT_EQ(lines[0].amount, 10825);
+}
+
+// An account's balance is the sum of its lines in entries that stand: a void takes an entry
+// out (with its voiding entry), an un-void puts it back, a deleted entry counts nothing.
+TEST_F(Journal, BalancesAreTheSumsOfTheLinesThatStand) {
+  invoice_block first, second;
+  second.receivable(5000);  // a tax line of 5000 balances it
+  const int64_t a = trn_post(db_, 12, &first.block);
+  const int64_t b = trn_post(db_, 12, &second.block);
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  auto balance = [&](int64_t account) {
+    int64_t v = -1;
+    EXPECT_EQ(trn_balance(db_, account, &v), 0) << account;
+    return v;
+  };
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    int64_t receivable, sales, tax;
+  };
+  const Step steps[] = {
+      {"both posted", [] {}, 15825, -20000, 4175},
+      {"first voided", [&] { ASSERT_NE(trn_void(db_, a), 0); }, 5000, -10000, 5000},
+      {"first un-voided",
+       [&] {
+         ASSERT_EQ(trn_delete(db_, read(a).link), 0);
+         ASSERT_EQ(trn_update(db_, a, 0), 0);
+       },
+       15825, -20000, 4175},
+      {"second deleted", [&] { ASSERT_EQ(trn_delete(db_, b), 0); }, 10825, -10000, -825},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(balance(501), s.receivable);
+    EXPECT_EQ(balance(601), s.sales);
+    EXPECT_EQ(balance(701), s.tax);
+    EXPECT_EQ(balance(501) + balance(601) + balance(701), 0);
+  }
+  EXPECT_EQ(balance(999), 0);  // an account without lines
+  reopen();
+  EXPECT_EQ(balance(501), 10825);
+  int64_t v = 0;
+  const int16_t bare = new_company("BARE.DB", false);
+  EXPECT_NE(trn_balance(bare, 501, &v), 0);
+  EXPECT_NE(trn_balance(db_, 501, nullptr), 0);
+}
+
 TEST_F(Journal, DeletedEntriesStayDeleted) {
   invoice_block inv;
   int64_t entry = trn_post(db_, 12, &inv.block);
@@ -178,6 +264,9 @@ TEST_F(Journal, TheLongestEntryRoundTrips) {
                              500 + 2 * i,
                              {i, i + 1, 0, 0},
                              i % 3 ? 0 : 9000 + 2 * i});
+  int64_t rest = 0;
+  for (int i = 0; i < count - 1; ++i) rest += lines[i].amount;
+  lines[count - 1].amount = -rest;
   lines.push_back(trn_line{0, trn_end_of_lines, {}, 0});
   trn_block block{0, 1, trn_flag_posted, 1, trn_type_journal, 0, lines.data(), nullptr};
   const int64_t entry = trn_post(db_, 12, &block);
@@ -306,7 +395,7 @@ work_done post_and_void(int16_t db, int64_t document, const std::vector<int64_t>
   for (int i = 0; i < posts_each && w.fault.empty(); ++i) {
     invoice_block inv;
     inv.block.document = document;
-    inv.lines[0].amount = i;
+    inv.receivable(i);
     const int64_t e = trn_post(db, 12, &inv.block);
     if (!e) w.fault = "post " + std::to_string(i);
     w.posted.push_back(e);

@@ -1,0 +1,96 @@
+// The sales invoice's handlers and the routines its files share. The handlers are the
+// module's exports (exports.cpp); the rest stays inside the module.
+#pragma once
+#include <cstdint>
+
+#include "pws.h"
+#include "si_block.h"
+
+extern "C" {
+
+// Frame: ini and quit.
+void ini();
+void quit();
+// Header: new invoice number and date, filing keys, the next-number poll, cost display,
+// unit-price texts, launches.
+int16_t invoice();
+int16_t date();
+int16_t savefile();
+void show_cost();
+char *si_getup(PWS *pws, const char *text);
+char *si_putup(PWS *pws, const char *text);
+void update_si_no();
+void launch_ship();
+int16_t superedit_tj();
+// Browsing.
+int16_t next();
+int16_t previous();
+int16_t group();
+int16_t setkey();
+int16_t clear();
+int16_t view();
+int16_t si_mmd();
+// A stored invoice.
+int16_t credit_invoice();
+int16_t flag();
+int16_t purchase_invoice();
+int16_t did_it_change();
+// Void, unvoid, delete.
+int16_t delet();
+int16_t say_void();
+// Customer, accounts, terms, items, quantities, orders, totals.
+int16_t name();
+int16_t account();
+int16_t terms();
+int16_t inventory();
+int16_t quantity();
+int16_t order();
+int16_t calc_line_si();
+int16_t calc_screen_si();
+// Serials and lots, filing, printing, pallet tags, line codes.
+int16_t si_serial();
+int16_t serial_ini();
+int16_t serial_bar_code();
+int16_t serial_quit();
+int16_t serial_file();
+int16_t cost_price_cols();
+int16_t file();
+int16_t print();
+int16_t PalletTag();
+int16_t LineCode();
+// Point of sale and cards.
+int16_t by();
+int16_t operation();
+int16_t clippership();
+int16_t OpenDrawer();
+int16_t credit_sale();
+int16_t credit_return();
+int16_t credit_void();
+int16_t credit_adjust();
+int16_t credit_authorize();
+int16_t debit_sale();
+int16_t cc_setup();
+
+}  // extern "C"
+
+// The calling thread's invoice block, null when ini has not made one in its work space.
+si_block *si_current();
+// The prompt number of a label (0 when the screen has none).
+inline uint16_t si_pmt(const si_block *b, si_label label) {
+  return b->pmt_cache[label];
+}
+
+// Puts the screen in "Add:" mode for a new invoice (ini, clear, delet, file).
+void si_new_invoice(uint16_t database);
+// Loads the invoice at doc_dma and its journal entry into the prompts; callers set doc_dma
+// and edit_mode and clear the screen-changed bit before.
+void si_show_invoice(PWS *pws, uint16_t database);
+// Lays an account mask ('?' keeps a character, '*' keeps the rest) over the account of gl;
+// the masked account goes into gl and its text into out (width characters with the end).
+char *si_mask_account(RelGL *gl, const char *mask, char *out, int32_t width);
+
+// Steps of other handlers that these call; each file that builds one replaces its stand-in.
+void si_totals(int16_t how);                           // totals recalculation
+void si_customer_step(PWS *pws, int64_t name_record);  // the customer entry's step on a name
+void si_pos_show(PWS *pws);           // the point-of-sale display of a stored invoice
+void si_pole_message(int16_t which);  // a pole-display message

@@ -1,0 +1,171 @@
+// Handlers and steps not built yet: each does nothing and reports no result, so that screens
+// naming them run. A file that builds one takes it out of here.
+#include "billing.h"
+
+extern "C" {
+
+void ini() {}
+void quit() {}
+int16_t invoice() {
+  return 0;
+}
+int16_t date() {
+  return 0;
+}
+int16_t savefile() {
+  return 0;
+}
+void show_cost() {}
+char *si_getup(PWS *, const char *text) {
+  return const_cast<char *>(text);
+}
+char *si_putup(PWS *, const char *text) {
+  return const_cast<char *>(text);
+}
+void update_si_no() {}
+void launch_ship() {}
+int16_t superedit_tj() {
+  return 0;
+}
+int16_t next() {
+  return 0;
+}
+int16_t previous() {
+  return 0;
+}
+int16_t group() {
+  return 0;
+}
+int16_t setkey() {
+  return 0;
+}
+int16_t clear() {
+  return 0;
+}
+int16_t view() {
+  return 0;
+}
+int16_t si_mmd() {
+  return 0;
+}
+int16_t credit_invoice() {
+  return 0;
+}
+int16_t flag() {
+  return 0;
+}
+int16_t purchase_invoice() {
+  return 0;
+}
+int16_t did_it_change() {
+  return 0;
+}
+int16_t delet() {
+  return 0;
+}
+int16_t say_void() {
+  return 0;
+}
+int16_t name() {
+  return 0;
+}
+int16_t account() {
+  return 0;
+}
+int16_t terms() {
+  return 0;
+}
+int16_t inventory() {
+  return 0;
+}
+int16_t quantity() {
+  return 0;
+}
+int16_t order() {
+  return 0;
+}
+int16_t calc_line_si() {
+  return 0;
+}
+int16_t calc_screen_si() {
+  return 0;
+}
+int16_t si_serial() {
+  return 0;
+}
+int16_t serial_ini() {
+  return 0;
+}
+int16_t serial_bar_code() {
+  return 0;
+}
+int16_t serial_quit() {
+  return 0;
+}
+int16_t serial_file() {
+  return 0;
+}
+int16_t cost_price_cols() {
+  return 0;
+}
+int16_t file() {
+  return 0;
+}
+int16_t print() {
+  return 0;
+}
+int16_t PalletTag() {
+  return 0;
+}
+int16_t LineCode() {
+  return 0;
+}
+int16_t by() {
+  return 0;
+}
+int16_t operation() {
+  return 0;
+}
+int16_t clippership() {
+  return 0;
+}
+int16_t OpenDrawer() {
+  return 0;
+}
+int16_t credit_sale() {
+  return 0;
+}
+int16_t credit_return() {
+  return 0;
+}
+int16_t credit_void() {
+  return 0;
+}
+int16_t credit_adjust() {
+  return 0;
+}
+int16_t credit_authorize() {
+  return 0;
+}
+int16_t debit_sale() {
+  return 0;
+}
+int16_t cc_setup() {
+  return 0;
+}
+
+}  // extern "C"
+
+si_block *si_current() {
+  return nullptr;
+}
+void si_new_invoice(uint16_t) {}
+void si_show_invoice(PWS *, uint16_t) {}
+char *si_mask_account(RelGL *, const char *, char *out, int32_t) {
+  if (out) out[0] = 0;
+  return out;
+}
+void si_totals(int16_t) {}
+void si_customer_step(PWS *, int64_t) {}
+void si_pos_show(PWS *) {}
+void si_pole_message(int16_t) {}

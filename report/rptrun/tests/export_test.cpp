@@ -264,22 +264,6 @@ TEST_F(exports, AFullDiskFailsTheReportWithTheFileCutAtItsLastLine) {
   EXPECT_EQ(said("Report Done"), 0);
 }
 
-// A program standing in for the spreadsheet: it writes its arguments, one a line, to out.
-std::string recording_program(const TempFolder &folder, const std::string &out) {
-  const std::string path = folder.file("the viewer.sh");
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out
-                      << ".part' && mv '" << out << ".part' '" << out << "'\n";
-  chmod(path.c_str(), 0755);
-  return path;
-}
-
-// What the program wrote, once it has (at most 10 s).
-std::string recorded(const std::string &out) {
-  for (int i = 0; i < 1000 && !fs::exists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return contents(out);
-}
-
 TEST_F(exports, TheViewerGetsTheFileAsOneArgumentWithoutAShell) {
   struct Case {
     const char *command;
@@ -294,7 +278,7 @@ TEST_F(exports, TheViewerGetsTheFileAsOneArgumentWithoutAShell) {
 
   TempFolder folder;
   const std::string out = folder.file("argv");
-  const std::string program = recording_program(folder, out);
+  const std::string program = recording_program(folder.file("the viewer.sh"), out);
   const std::string file = folder.file("a b; $(touch gone) 'x'.htm");
   ASSERT_EQ(rpt::viewer_start("\"" + program + "\" --view", file), 0);
   EXPECT_EQ(recorded(out), "--view\n" + file + "\n");
@@ -350,7 +334,7 @@ TEST_F(exports_to_viewer, TheFinishedFileIsOpenedByTheConfiguredProgram) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.letter);
     const std::string argv = out_.file(std::string("argv") + c.letter);
-    const std::string program = recording_program(out_, argv);
+    const std::string program = recording_program(out_.file("the viewer.sh"), argv);
     ASSERT_EQ(acc_station_set(c.key, program.c_str()), 0);
     msg_log_clear();
     rpt_setup(c.letter);

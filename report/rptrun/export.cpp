@@ -3,15 +3,18 @@
 #include "export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "rptrun_internal.h"
 #include "rt/access.h"
+#include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "viewer.h"
 
@@ -162,6 +165,80 @@ bool plain_number(const std::string &t) {
       return false;
   }
   return digit;
+}
+
+std::string user_setting(const char *key) {
+  char v[260] = {};
+  up_setting(nullptr, -1, key, v, sizeof v);
+  return v;
+}
+
+// What became of a file moved to a name the user chose.
+enum class moved { done, same_file, refused };
+
+// Gives the file at from the name to, a new file (a file already there is never replaced), and
+// deletes from once the file is whole under its new name. -> moved::refused with *why said in
+// full when it could not be done: from is then as it was.
+moved move_file(const std::string &from, const std::string &to, std::string *why) {
+  const std::string exists = to + "\rThis file exists already: choose another name.";
+  auto failed = [&](int error) {
+    *why = "The report cannot be saved as " + to + ": " + std::strerror(error) + "\rIt stays in " +
+           from + ".";
+    return moved::refused;
+  };
+  struct stat a {};
+  struct stat b {};
+  if (stat(from.c_str(), &a) != 0) return failed(errno);
+  if (lstat(to.c_str(), &b) == 0) {
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return moved::same_file;
+    *why = exists;
+    return moved::refused;
+  }
+  // A second name of the same file, made only where nothing is.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return moved::done;
+  }
+  if (errno == EEXIST) {
+    *why = exists;
+    return moved::refused;
+  }
+  // Another file system, or one without links: a copy, made as a new file.
+  if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP) return failed(errno);
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed(errno);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int e = errno;
+    close(in);
+    if (e != EEXIST) return failed(e);
+    *why = exists;
+    return moved::refused;
+  }
+  char buf[65536];
+  int error = 0;
+  for (ssize_t n; !error && (n = read(in, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    for (ssize_t put = 0; put < n && !error;) {
+      const ssize_t w = write(out, buf + put, size_t(n - put));
+      if (w > 0)
+        put += w;
+      else if (w == 0 || errno != EINTR)
+        error = w == 0 ? ENOSPC : errno;
+    }
+  }
+  close(in);
+  if (!error && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && !error) error = errno;
+  if (error) {
+    unlink(to.c_str());  // the part copied: made above as a new file, so ours
+    return failed(error);
+  }
+  unlink(from.c_str());
+  return moved::done;
 }
 
 // The number of columns the layout placed (the largest position rank).
@@ -479,9 +556,34 @@ bool export_write(rpt_state *rs, const std::string &text, bool line_end) {
   return false;
 }
 
+bool export_save_as(rpt_state *rs, const char *extension) {
+  const std::string from = rs->out_path;
+  char name[sb_path_max + 1];
+  std::snprintf(name, sizeof name, "%s", from.c_str());
+  for (;;) {
+    std::string proposed = name;
+    if (!sb_pick_file(name, proposed.c_str(), 6, extension) || !name[0]) break;
+    std::string why;
+    // A name longer than the report keeps is refused, as a typed output path is.
+    if (std::strlen(name) >= sizeof rs->out_path) {
+      why = std::string(name) + "\rThis name is too long: choose a shorter one.";
+    } else {
+      const moved m = move_file(from, name, &why);
+      if (m == moved::done) std::snprintf(rs->out_path, sizeof rs->out_path, "%s", name);
+      if (m != moved::refused) break;
+    }
+    rpt::say(msg_plain, why.c_str());
+  }
+  // Kept under the new name, or where it was.
+  if (access(rs->out_path, F_OK) == 0) return true;
+  rpt::say(msg_write_error, ("The report file " + std::string(rs->out_path) + " is gone.").c_str());
+  return false;
+}
+
 bool export_finish(PWS *, rpt_state *rs) {
   bool ok = !rs->print_error;
   const bool exported = rs->html_cells || rs->to_csv || rs->to_spreadsheet || rs->to_wordproc;
+  const char *extension = rs->to_csv ? "CSV" : "HTM";
   if (rs->out_file > 0) {
     if (exported && !(rs->env_flags_copy & env_keep_blanks) && ok) ok = export_write(rs, "");
     if (rs->out_file > 0) {
@@ -511,6 +613,10 @@ bool export_finish(PWS *, rpt_state *rs) {
   std::string why;
   if (viewer_start(command, rs->out_path, &why) == 0) return true;
   if (command[0] && !from_user) acc_station_set(key, "");
+  // Nothing to open it with: the user may keep the file elsewhere instead.
+  const std::string to_file = user_setting("EXCEL TO FILE");
+  if (!to_file.empty() && (to_file[0] == 'Y' || to_file[0] == 'y'))
+    return export_save_as(rs, extension);
   const std::string m =
       sheet ? "In order to print to EXCEL, Microsoft EXCEL must be installed on\rthis computer, "
               "but Vanta can't find it. Open Microsoft EXCEL, then\rrun the report again."

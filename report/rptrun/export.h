@@ -31,9 +31,16 @@ std::string export_csv(rpt_state *rs, const std::string &line);
 // -> false on failure.
 bool export_write(rpt_state *rs, const std::string &text, bool line_end = true);
 
+// The file picker's offer to keep the finished export at out_path under another name (when no
+// program can open it and "EXCEL TO FILE" is "Y"): a new name gets the file (never over a file
+// already there: the name is asked again), the same name or none leaves it where it is.
+// -> true unless the file went missing; out_path names where the file is now.
+bool export_save_as(rpt_state *rs, const char *extension);
+
 // The end of an exported report: the last line end, the file closed and, unless the destination
-// said not to, the spreadsheet or word processor started on it. -> false when something failed
-// (said); "Report Done" is then not shown.
+// said not to, the spreadsheet or word processor started on it (or, with none to start and
+// "EXCEL TO FILE" "Y", export_save_as). -> false when something failed (said); "Report Done" is
+// then not shown.
 bool export_finish(PWS *w, rpt_state *rs);
 
 }  // namespace rpt

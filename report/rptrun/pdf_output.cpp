@@ -18,10 +18,16 @@
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
+#include "viewer.h"
 
 namespace {
 
 constexpr uint32_t msg_failed = 0x2000000;
+constexpr uint32_t msg_plain = 0;
+constexpr char reader_key[] = "ACROBAT PATH";
+constexpr char no_reader[] =
+    "In order to print to PDF/Acrobat Reader, Adobe Acrobat Reader must\rbe installed on this "
+    "computer, but Vanta can't find it. Open Acrobat\rReader, then run the report again.";
 constexpr char section[] = "Parameters";
 constexpr char station_key[] = "PDF995 PATH";
 
@@ -177,7 +183,26 @@ void pdf_drop(rpt_state *rs) {
   rs->to_pdf = rs->to_mail = 0;
 }
 
-bool pdf_finish(PWS *w, rpt_state *rs) {
+bool pdf_show(const std::string &path) {
+  char v[260] = {};
+  acc_station_get(reader_key, v, sizeof v);
+  std::string reader = v;
+  // A reader that is not there (uninstalled, moved) gives way to the desktop's opener.
+  if (!reader.empty() && viewer_program(reader).empty()) reader.clear();
+  if (reader.empty() && viewer_program("").empty()) {
+    acc_station_set(reader_key, "");
+    say(msg_plain, no_reader);
+    return false;
+  }
+  if (viewer_start(reader, path) == 0) return true;
+  // Found but it would not start: the same as none at all.
+  acc_station_set(reader_key, "");
+  say(msg_plain, no_reader);
+  return false;
+}
+
+bool pdf_finish(PWS *w, rpt_state *rs, bool *shown) {
+  if (shown) *shown = false;
   pdf_restore_driver();
   const std::string path = rs->out_path;
   const bool mail = rs->to_mail != 0;
@@ -205,7 +230,12 @@ bool pdf_finish(PWS *w, rpt_state *rs) {
         break;
       }
     }
-    if (ok && mail) ok = mail_report(w, rs, path);
+    if (ok && mail) {
+      ok = mail_report(w, rs, path);
+    } else if (ok) {
+      ok = pdf_show(path);
+      if (shown) *shown = ok;
+    }
     rs->pdf_wait = 0;
   }
   rs->to_mail = 0;

@@ -93,8 +93,14 @@ bool mail_report(PWS *w, rpt_state *rs, const std::string &path);
 void pdf_drop(rpt_state *rs);
 
 // The end of a PDF report (after the print job ended): the settings file put back, the PDF
-// awaited and checked, the mail step when mail was asked for. -> true when all went well, so
-// that the report may say "Report Done"; false when a failure was said.
-bool pdf_finish(PWS *w, rpt_state *rs);
+// awaited and checked, then mailed when mail was asked for, else shown in the PDF reader
+// (pdf_show). -> true when all went well, so that the report may say "Report Done" (unless
+// *shown, given, is set: the reader took the PDF and the report ends there); false when a
+// failure was said.
+bool pdf_finish(PWS *w, rpt_state *rs, bool *shown = nullptr);
+// Starts the PDF reader on the finished PDF at path: the station setting "ACROBAT PATH" when it
+// names a program that can run, else xdg-open found on PATH. None found, or a reader that does
+// not start: said, and "ACROBAT PATH" forgotten. -> true when the reader started.
+bool pdf_show(const std::string &path);
 
 }  // namespace rpt

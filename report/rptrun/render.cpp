@@ -515,13 +515,15 @@ void end_report(PWS *w, rpt_state *rs) {
         rs->print_error = 1;
       }
       check_for_key();
-      // A PDF is checked (and mailed) before the report is done; a failure there was said.
+      // A PDF is checked, then mailed or shown, before the report is done; a failure there was
+      // said. A PDF the reader shows ends the report without "Report Done".
+      bool shown = false;
       if (rs->to_pdf) {
         rs->dc_lock.fetch_and(~1u);
-        done = rpt::pdf_finish(w, rs) && done;
+        done = rpt::pdf_finish(w, rs, &shown) && done;
         while (rs->dc_lock.fetch_or(1) & 1) sleep_ms(1);
       }
-      if (done && !(rs->env_flags_copy & env_no_output_name)) rpt::status("Report Done");
+      if (done && !shown && !(rs->env_flags_copy & env_no_output_name)) rpt::status("Report Done");
       if (rs->cancel_button) {
         kill_button(rs->cancel_button);
         rs->cancel_button = 0;

@@ -4,10 +4,12 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -36,15 +38,45 @@ std::vector<std::string> viewer_words(const std::string &command) {
   return words;
 }
 
-int viewer_start(const std::string &command, const std::string &path, std::string *why) {
-  // A setting that names a program file whole is that program, blanks and all.
+namespace {
+
+bool runnable(const std::string &file) {
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0;
+}
+
+// The words to start: a setting that names a program file whole is that program, blanks and all.
+std::vector<std::string> command_words(const std::string &command) {
   std::vector<std::string> words;
-  if (!command.empty() && command.find('"') == std::string::npos &&
-      access(command.c_str(), X_OK) == 0)
+  if (!command.empty() && command.find('"') == std::string::npos && runnable(command))
     words.push_back(command);
   else
     words = viewer_words(command);
   if (words.empty()) words.push_back("xdg-open");
+  return words;
+}
+
+}  // namespace
+
+std::string viewer_program(const std::string &command) {
+  const std::string program = command_words(command)[0];
+  if (program.empty()) return "";
+  if (program.find('/') != std::string::npos) return runnable(program) ? program : "";
+  // As posix_spawnp looks: each folder of PATH (an empty one is the current folder).
+  const char *env = getenv("PATH");
+  const std::string list = env ? env : "/bin:/usr/bin";
+  for (size_t from = 0;;) {
+    const size_t colon = list.find(':', from);
+    std::string dir = list.substr(from, colon == std::string::npos ? colon : colon - from);
+    if (dir.empty()) dir = ".";
+    if (runnable(dir + "/" + program)) return dir + "/" + program;
+    if (colon == std::string::npos) return "";
+    from = colon + 1;
+  }
+}
+
+int viewer_start(const std::string &command, const std::string &path, std::string *why) {
+  std::vector<std::string> words = command_words(command);
   words.push_back(path);
   std::vector<char *> argv;
   for (std::string &s : words) argv.push_back(s.data());

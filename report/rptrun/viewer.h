@@ -11,6 +11,10 @@ namespace rpt {
 // dropped), so a program path with blanks can be named.
 std::vector<std::string> viewer_words(const std::string &command);
 
+// The program file command would start (empty: "xdg-open"), found as viewer_start finds it: a
+// path as it is, a bare name on PATH. "" when there is no such runnable file.
+std::string viewer_program(const std::string &command);
+
 // Starts command (empty: "xdg-open"; the path of a program file as it is, else its words) with
 // path as its last argument, in the caller's folder and
 // environment, inheriting no open file but the standard three. The child is reaped by a thread

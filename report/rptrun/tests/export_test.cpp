@@ -21,6 +21,7 @@
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
+#include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
 
 namespace {
@@ -264,22 +265,6 @@ TEST_F(exports, AFullDiskFailsTheReportWithTheFileCutAtItsLastLine) {
   EXPECT_EQ(said("Report Done"), 0);
 }
 
-// A program standing in for the spreadsheet: it writes its arguments, one a line, to out.
-std::string recording_program(const TempFolder &folder, const std::string &out) {
-  const std::string path = folder.file("the viewer.sh");
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out
-                      << ".part' && mv '" << out << ".part' '" << out << "'\n";
-  chmod(path.c_str(), 0755);
-  return path;
-}
-
-// What the program wrote, once it has (at most 10 s).
-std::string recorded(const std::string &out) {
-  for (int i = 0; i < 1000 && !fs::exists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return contents(out);
-}
-
 TEST_F(exports, TheViewerGetsTheFileAsOneArgumentWithoutAShell) {
   struct Case {
     const char *command;
@@ -294,7 +279,7 @@ TEST_F(exports, TheViewerGetsTheFileAsOneArgumentWithoutAShell) {
 
   TempFolder folder;
   const std::string out = folder.file("argv");
-  const std::string program = recording_program(folder, out);
+  const std::string program = recording_program(folder.file("the viewer.sh"), out);
   const std::string file = folder.file("a b; $(touch gone) 'x'.htm");
   ASSERT_EQ(rpt::viewer_start("\"" + program + "\" --view", file), 0);
   EXPECT_EQ(recorded(out), "--view\n" + file + "\n");
@@ -350,7 +335,7 @@ TEST_F(exports_to_viewer, TheFinishedFileIsOpenedByTheConfiguredProgram) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.letter);
     const std::string argv = out_.file(std::string("argv") + c.letter);
-    const std::string program = recording_program(out_, argv);
+    const std::string program = recording_program(out_.file("the viewer.sh"), argv);
     ASSERT_EQ(acc_station_set(c.key, program.c_str()), 0);
     msg_log_clear();
     rpt_setup(c.letter);
@@ -375,6 +360,86 @@ TEST_F(exports_to_viewer, AProgramThatDoesNotStartIsSaidAndForgotten) {
   EXPECT_EQ(said("Report Done"), 0);
   EXPECT_EQ(station("EXCEL PATH"), "");
   EXPECT_TRUE(fs::exists(rs->out_path)) << "the export stays where it is";
+}
+
+// A folder on another file system than the temporary folder's (the shared-memory one), so that
+// a file moved into it is copied.
+class other_disk_folder {
+ public:
+  other_disk_folder() {
+    char name[] = "/dev/shm/vanta_rt_XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+    EXPECT_FALSE(path_.empty());
+  }
+  ~other_disk_folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(exports_to_viewer, WithNoProgramToOpenItTheFileIsKeptUnderTheNameChosen) {
+  ScriptGuard guard;
+  TempFolder no_programs, kept;
+  other_disk_folder elsewhere;
+  search_path path(no_programs.path());  // no xdg-open either
+  std::ofstream(kept.file("taken.htm")) << "another file";
+  const std::string own = "<own>";  // the export's own name, as the picker proposes it
+  struct Case {
+    const char *what, *letter, *setting;  // "EXCEL TO FILE"
+    std::vector<std::string> picked;      // answers to the file picker, in turn
+    std::string kept_as;                  // where the export is afterwards ("" = where it was)
+    int refused;                          // names refused with a message
+  };
+  const Case cases[] = {
+      {"a new name", "X", "Y", {kept.file("sheet.htm")}, kept.file("sheet.htm"), 0},
+      {"the word processor's file",
+       "W",
+       "Y",
+       {kept.file("letter.htm")},
+       kept.file("letter.htm"),
+       0},
+      {"on another disk", "X", "Y", {elsewhere.file("copy.htm")}, elsewhere.file("copy.htm"), 0},
+      {"the same name", "X", "Y", {own}, "", 0},
+      {"cancelled", "X", "Y", {msg_cancel}, "", 0},
+      // A file there is never replaced, a folder not there is said: the name is asked again.
+      {"taken, then no folder, then new",
+       "X",
+       "Y",
+       {kept.file("taken.htm"), kept.file("none/a.htm"), kept.file("second.htm")},
+       kept.file("second.htm"),
+       2},
+      {"no offer", "X", "N", {}, "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(up_store_set(nullptr, "EXCEL TO FILE", c.setting), up_ok);
+    rpt_setup(c.letter);
+    const std::string made = rs->out_path;
+    msg_log_clear();
+    for (const std::string &p : c.picked) {
+      if (p == own)
+        msg_script_expect(("*.HTM): " + made).c_str(), made.c_str());
+      else
+        msg_script_expect("Select file (*.HTM)", p.c_str());
+    }
+    statement();
+    EXPECT_EQ(msg_script_pending(), 0);
+    const std::string now = c.kept_as.empty() ? made : c.kept_as;
+    EXPECT_EQ(rs->out_path, now);
+    EXPECT_NE(contents(now).find("<td class=left-just-text>Alder Farms</td>"), std::string::npos);
+    EXPECT_EQ(fs::exists(made), now == made) << "moved, not copied and left";
+    EXPECT_EQ(said("This file exists already") + said("cannot be saved as"), c.refused);
+    EXPECT_EQ(said("must be installed"), c.setting[0] == 'N' ? 1 : 0);
+    EXPECT_EQ(said("Report Done"), c.setting[0] == 'N' ? 0 : 1);
+    EXPECT_EQ(contents(kept.file("taken.htm")), "another file");
+    rpt_prog_release();
+    begin(6, 85);
+    env->env_flags = env_no_col0_code | env_fixed_pitch;
+  }
 }
 
 }  // namespace

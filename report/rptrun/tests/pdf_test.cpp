@@ -51,6 +51,9 @@ TEST_F(pdf, AReportToAPdfFileIsThePdfOfItsPagesAndThePrinterSettingGoesBack) {
   ASSERT_EQ(acc_station_set("PDF995 PATH", ini.c_str()), 0);
   ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", out_.path()), up_ok);
   put(out_.file("vanta_pdf_00001.pdf"), "kept");
+  const std::string argv = out_.file("argv");
+  const std::string reader = recording_program(out_.file("the reader.sh"), argv);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", reader.c_str()), 0);
 
   rpt_setup("A");
   const std::string made = out_.file("vanta_pdf_00002.pdf");
@@ -74,10 +77,61 @@ TEST_F(pdf, AReportToAPdfFileIsThePdfOfItsPagesAndThePrinterSettingGoesBack) {
   }
   EXPECT_EQ(ini_value(ini, "Output File"), "/elsewhere/before.pdf") << "put back";
   EXPECT_EQ(rs->to_pdf, 0);
-  EXPECT_GE(said("Report Done"), 1);
+  EXPECT_EQ(recorded(argv), made + "\n") << "the reader shows the finished PDF";
+  EXPECT_EQ(said("Report Done"), 0) << "the reader's window ends the report";
   EXPECT_EQ(contents(out_.file("vanta_pdf_00001.pdf")), "kept");
   for (const auto &f : fs::directory_iterator(out_.path()))
     EXPECT_EQ(f.path().string().find(".pdf."), std::string::npos) << "no temporary left";
+}
+
+TEST_F(pdf, TheFinishedPdfGoesToTheReaderSetElseToXdgOpenElseTheLackIsSaid) {
+  TempFolder bin;  // the folders programs are looked for in, while the report runs
+  const std::string reader_argv = out_.file("reader argv"), opener_argv = out_.file("opener argv");
+  const std::string reader = recording_program(out_.file("the reader.sh"), reader_argv);
+  // Marked runnable, but no program: it cannot start.
+  const std::string broken = out_.file("broken reader");
+  put(broken, "not a program\n");
+  chmod(broken.c_str(), 0755);
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", out_.path()), up_ok);
+  struct Case {
+    const char *what;
+    std::string setting;  // "ACROBAT PATH"
+    bool opener;          // xdg-open on PATH
+    std::string argv;     // the file the program that shows the PDF wrote ("" = none started)
+    bool forgotten;       // "ACROBAT PATH" is empty afterwards
+  };
+  const Case cases[] = {
+      {"the reader set", "\"" + reader + "\"", true, reader_argv, false},
+      {"a reader no longer there", out_.file("gone/reader"), true, opener_argv, false},
+      {"none set", "", true, opener_argv, false},
+      {"none at all", out_.file("gone/reader"), false, "", true},
+      {"a reader that does not start", broken, true, "", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(bin.file("xdg-open"));
+    if (c.opener) recording_program(bin.file("xdg-open"), opener_argv);
+    ASSERT_EQ(acc_station_set("ACROBAT PATH", c.setting.c_str()), 0);
+    std::string made;
+    {
+      search_path path(bin.path());
+      rpt_setup("A");
+      made = rs->out_path;
+      msg_log_clear();
+      statement(1);
+    }
+    EXPECT_EQ(pdf_pages(made), 1) << "the PDF is made either way";
+    if (!c.argv.empty()) {
+      EXPECT_EQ(recorded(c.argv), made + "\n");
+      fs::remove(c.argv);
+    }
+    EXPECT_EQ(said("Adobe Acrobat Reader must"), c.argv.empty() ? 1 : 0);
+    EXPECT_EQ(said("Report Done"), 0);
+    char v[260] = {};
+    acc_station_get("ACROBAT PATH", v, sizeof v);
+    EXPECT_EQ(std::string(v), c.forgotten ? "" : c.setting);
+    EXPECT_FALSE(fs::exists(reader_argv) || fs::exists(opener_argv)) << "no other program ran";
+  }
 }
 
 TEST_F(pdf, ASettingsFileThatIsNotThereIsForgottenForThePrintersOwn) {

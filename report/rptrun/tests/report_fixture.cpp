@@ -1,9 +1,14 @@
 // The report tests' surroundings (report_fixture.h).
 #include "report_fixture.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -110,4 +115,36 @@ int report_env::said(const char *text) {
   for (int32_t i = 0; i < msg_log_count(); ++i)
     if (std::strstr(msg_log_text(i), text)) ++n;
   return n;
+}
+
+std::string recording_program(const std::string &program, const std::string &out) {
+  // Written whole, then renamed: a reader of out never sees half of it. It finds mv whatever
+  // PATH the test gave the report.
+  std::ofstream(program)
+      << "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out
+      << ".part' && mv '" << out << ".part' '" << out << "'\n";
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
+std::string recorded(const std::string &out) {
+  for (int i = 0; i < 1000 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+search_path::search_path(const std::string &folder) {
+  if (const char *p = getenv("PATH")) {
+    saved_ = p;
+    had_ = true;
+  }
+  setenv("PATH", folder.c_str(), 1);
+}
+
+search_path::~search_path() {
+  if (had_)
+    setenv("PATH", saved_.c_str(), 1);
+  else
+    unsetenv("PATH");
 }

@@ -32,3 +32,22 @@ class report_env : public pws_env {
   pg_env *env = nullptr;
   std::vector<std::vector<std::string>> pages;  // what the sink got, row by row
 };
+
+// A program standing in for a viewer (spreadsheet, word processor, PDF reader, xdg-open), made
+// at program: it writes its arguments, one a line, to out. -> program.
+std::string recording_program(const std::string &program, const std::string &out);
+// What such a program wrote, once it has (at most 10 s; "" when it never did).
+std::string recorded(const std::string &out);
+
+// PATH for the scope: programs started by name are looked for in folder only.
+class search_path {
+ public:
+  explicit search_path(const std::string &folder);
+  ~search_path();
+  search_path(const search_path &) = delete;
+  search_path &operator=(const search_path &) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};

@@ -67,8 +67,8 @@ std::string viewer_program(const std::string &command) {
   const std::string list = env ? env : "/bin:/usr/bin";
   for (size_t from = 0;;) {
     const size_t colon = list.find(':', from);
-    std::string dir = list.substr(from, colon == std::string::npos ? colon : colon - from);
-    if (dir.empty()) dir = ".";
+    const size_t length = colon == std::string::npos ? list.size() - from : colon - from;
+    const std::string dir = length ? list.substr(from, length) : std::string(".");
     if (runnable(dir + "/" + program)) return dir + "/" + program;
     if (colon == std::string::npos) return "";
     from = colon + 1;

@@ -86,7 +86,8 @@ struct block_stash {
     return true;
   }
 };
-thread_local block_stash stash;
+// Initial-exec: the library is loaded with the program, and a record read reaches this twice.
+__attribute__((tls_model("initial-exec"))) thread_local block_stash stash;
 
 size_t block_bytes(uint32_t capacity) {
   return sizeof(mmd_block) + capacity + guard_size;

@@ -48,8 +48,9 @@ constexpr uint32_t message_max = 199;
 
 std::atomic<uint32_t> search_word{0};  // the index lock: one search at a time per process
 
-thread_local int32_t last_exact = 0;
-thread_local int32_t last_status = ix_status_ok;
+// Initial-exec: the engine is loaded with the program, and every search reaches these.
+__attribute__((tls_model("initial-exec"))) thread_local int32_t last_exact = 0;
+__attribute__((tls_model("initial-exec"))) thread_local int32_t last_status = ix_status_ok;
 // wild_key and its length for a thread that has no work space.
 thread_local uint8_t own_wild_key[ix_wild_key_size];
 thread_local uint16_t own_wild_key_len = 0;
@@ -396,7 +397,7 @@ struct leaf_memo {
   bool has_leaf = false;
   uint8_t leaf[ix_block_size];
 };
-thread_local leaf_memo memo;
+__attribute__((tls_model("initial-exec"))) thread_local leaf_memo memo;
 
 // One ixstep: the caller's element, its re-finds and its moves. A cursor stands on a leaf
 // element (or past the end of a leaf after a re-find above every element) and every block it

@@ -406,6 +406,21 @@ bool flush_staged(int16_t db, jnl_db &j) {
   return true;
 }
 
+// The database's size as an operation begins: with the page cache on, the size its header
+// records (torexpand keeps the two equal, and no space above it is ever handed out), which the
+// cache holds after the first operation, so the operation asks the kernel nothing; else, or
+// when the header names no sound size, the file's own.
+int64_t size_at_start(int16_t db) {
+  if (globals_block()->cache_mode > 0) {
+    uint8_t word[8];
+    if (torin(db, static_cast<uint32_t>(hdr_file_size), 0, sizeof word, word)) {
+      const int64_t recorded = get_i64le(word);
+      if (recorded >= db_header_bytes && recorded <= db_max_position) return recorded;
+    }
+  }
+  return file_size(db_file(db));
+}
+
 void report_flush_failure(int16_t db) {
   msg_show(0x800004, ("Error writing record\r" + std::string(rec_db_path(db)) +
                       "\rFile=" + std::to_string(db) + " Error=" + win_last_error_text())
@@ -442,7 +457,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   if (counter != j.trusted.load()) j.foreign.fetch_add(1);
   j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
-  j.start_size = file_size(db_file(db));
+  j.start_size = size_at_start(db);
   j.end = header_bytes;
   j.kept.clear();
   j.failed = false;

@@ -12,6 +12,7 @@
 #include "common/bytes.h"
 #include "record/journal.h"
 #include "record/lock.h"
+#include "record/page_cache.h"
 #include "record/tests/engine_fixture.h"
 #include "testsupport/thread_pws.h"
 
@@ -183,6 +184,46 @@ TEST_F(JournalStaging, AJournalLeftInTheBytewiseFormatIsStillRolledBack) {
   ASSERT_GT(db_, 0);
   EXPECT_EQ(read(at_, 64), before);
   EXPECT_EQ(on_disk(at_, 64), before);
+}
+
+// With the page cache on an operation takes its starting size from the header the cache holds:
+// it must be the size an earlier operation grew the file to, so that a failed operation that
+// grew it again is cut back to that size, not below it.
+TEST_F(JournalStaging, WithThePageCacheOnAFailedOperationThatGrewTheFileIsCutBackToItsSizeBefore) {
+  const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
+  const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+  ASSERT_EQ(cache_start(&config), 0);
+  struct cache_off {
+    ~cache_off() { cache_stop(); }
+  } off;
+  const int64_t first = DbFixture::file_size(db_path_);
+  int64_t grown = 0;
+  {
+    rec_op_scope op(db_);
+    grown = torexpand(db_, 0, 0, 4096, 0);
+  }
+  ASSERT_GT(grown, first);
+  ASSERT_EQ(DbFixture::file_size(db_path_), grown);
+  ASSERT_EQ(header_i64(hdr_file_size), grown);
+
+  const std::vector<uint8_t> before = read(at_, 64);
+  {
+    rec_op_scope op(db_);
+    write(at_, std::vector<uint8_t>(64, 0x42));
+    const int64_t again = torexpand(db_, 0, 0, 4096, 0);
+    ASSERT_GT(again, grown);
+    write(grown + 100, std::vector<uint8_t>(32, 0x43));
+    ASSERT_TRUE(op.flush());
+    // The journal names the size the operation began with.
+    const std::vector<uint8_t> head = file_bytes(db_path_ + ".JNL", 0, 32);
+    EXPECT_EQ(get_i64le(head.data() + 16), grown);
+    EXPECT_TRUE(op.fail());
+  }
+  EXPECT_EQ(DbFixture::file_size(db_path_), grown);
+  EXPECT_EQ(header_i64(hdr_file_size), grown);
+  EXPECT_EQ(get_i64le(on_disk(hdr_file_size, 8).data()), grown);
+  EXPECT_EQ(on_disk(at_, 64), before);
+  EXPECT_EQ(read(at_, 64), before);
 }
 
 }  // namespace

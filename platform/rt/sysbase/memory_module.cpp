@@ -45,9 +45,66 @@ bool guard_ok(const memory_module *m) {
   return g == reinterpret_cast<uintptr_t>(m);
 }
 
+// Blocks this thread freed lately, kept for its next modules: a record read makes and drops a
+// module of a few KB per record, which the allocator would otherwise hand back and clear from
+// its slower bins each time. Only blocks go here; descriptors are freed at once, so that a
+// second free of one still meets a stale address.
+constexpr size_t stash_blocks = 8;
+constexpr size_t stash_largest = 65536;  // bytes of a block worth keeping
+
+struct stashed {
+  void *p;
+  size_t bytes;  // usable bytes of the allocation
+};
+
+struct block_stash {
+  stashed kept[stash_blocks] = {};
+  size_t count = 0;
+  bool gone = false;  // the thread is ending: frees after this go straight back
+  block_stash() = default;
+  block_stash(const block_stash &) = delete;
+  block_stash &operator=(const block_stash &) = delete;
+  ~block_stash() {
+    for (size_t i = 0; i < count; ++i) std::free(kept[i].p);
+    count = 0;
+    gone = true;
+  }
+  // A kept allocation of at least bytes (and not wastefully larger), or null.
+  void *take(size_t bytes) {
+    for (size_t i = count; i-- > 0;) {
+      if (kept[i].bytes < bytes || kept[i].bytes / 2 > bytes) continue;
+      void *p = kept[i].p;
+      kept[i] = kept[--count];
+      return p;
+    }
+    return nullptr;
+  }
+  bool keep(void *p, size_t bytes) {
+    if (gone || bytes > stash_largest) return false;
+    if (count == stash_blocks) std::free(kept[--count].p);
+    kept[count++] = {p, bytes};
+    return true;
+  }
+};
+// Initial-exec: the library is loaded with the program, and a record read reaches this twice.
+__attribute__((tls_model("initial-exec"))) thread_local block_stash stash;
+
+size_t block_bytes(uint32_t capacity) {
+  return sizeof(mmd_block) + capacity + guard_size;
+}
+
 mmd_block *new_block(uint32_t capacity) {
-  void *p = std::calloc(1, sizeof(mmd_block) + capacity + guard_size);
-  return static_cast<mmd_block *>(p);
+  const size_t bytes = block_bytes(capacity);
+  if (void *p = stash.take(bytes)) {
+    std::memset(p, 0, bytes);
+    return static_cast<mmd_block *>(p);
+  }
+  return static_cast<mmd_block *>(std::calloc(1, bytes));
+}
+
+// Gives a block back: kept for this thread's next module when small, else freed.
+void free_block(mmd_block *b) {
+  if (!stash.keep(b, block_bytes(b->capacity))) std::free(b);
 }
 
 // Points the descriptor at block b, keeping a cache when it had one.
@@ -87,7 +144,7 @@ void release(memory_module *m) {
   m->valid = 0;
   if (m->block && m->block->owner == m) {
     m->block->owner = nullptr;
-    std::free(m->block);
+    free_block(m->block);
   }
   // A block that does not point back is not this module's to free: leaking it beats freeing
   // someone else's memory.
@@ -124,7 +181,7 @@ int sb_resize_module(memory_module *m, int32_t bytes) {
   // The new block's tail is zero from calloc; the old guard word was not copied.
   attach(m, b, m->cache != nullptr);
   old->owner = nullptr;
-  std::free(old);
+  free_block(old);
   return 1;
 }
 

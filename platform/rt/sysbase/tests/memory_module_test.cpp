@@ -65,6 +65,41 @@ TEST(MemoryModule, RefusesImpossibleSizes) {
   EXPECT_EQ(sb_alloc_module_cached(-96), nullptr);
 }
 
+// Freed blocks are handed out again: a new module never shows what an earlier one held, nor
+// shares its memory with a module still in use.
+TEST(MemoryModule, NewModuleAfterFreedOnesStartsClearAndApart) {
+  const int32_t sizes[] = {2248, 2248, 1500, 3000, 200};
+  for (bool cached : {false, true}) {
+    module_ptr kept(sb_alloc_module(2248));
+    std::memset(kept->data, 0x77, kept->block->capacity);
+    for (int round = 0; round < 3; ++round) {
+      memory_module *dirty[5] = {};
+      for (int i = 0; i < 5; ++i) {
+        dirty[i] = sb_alloc_module(sizes[i]);
+        ASSERT_NE(dirty[i], nullptr);
+        std::memset(dirty[i]->data, 0xA5, dirty[i]->block->capacity);
+      }
+      for (memory_module *d : dirty) ASSERT_EQ(sb_free_module(d), 1);
+      for (int32_t bytes : sizes) {
+        const int32_t asked = bytes + (cached ? static_cast<int32_t>(mmd_cache_size) : 0);
+        module_ptr m(cached ? sb_alloc_module_cached(asked) : sb_alloc_module(asked));
+        ASSERT_NE(m.m, nullptr);
+        EXPECT_EQ(sb_module_check(m.m), mmd_ok);
+        EXPECT_EQ(m->block->capacity, static_cast<uint32_t>(asked));
+        EXPECT_EQ(rec_size(m->record), 25);
+        const size_t used = static_cast<size_t>(m->record - m->data) + 25;
+        EXPECT_TRUE(all_zero(m->data + used, m->block->capacity - used)) << bytes;
+        if (cached) {
+          EXPECT_TRUE(all_zero(m->cache, mmd_cache_size));
+        }
+        std::memset(m->data, 0x3C, m->block->capacity);
+      }
+    }
+    for (uint32_t i = 0; i < kept->block->capacity; ++i) ASSERT_EQ(kept->data[i], 0x77) << i;
+    EXPECT_EQ(sb_module_check(kept.m), mmd_ok);
+  }
+}
+
 TEST(MemoryModule, ResizeMovesTheDataAndKeepsIt) {
   for (bool cached : {false, true}) {
     module_ptr m(cached ? sb_alloc_module_cached(200) : sb_alloc_module(200));

@@ -3,9 +3,13 @@
 // window gives them, and its pictures show what it moved to.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "common/rptrun.h"
 #include "host/session.h"
@@ -13,7 +17,9 @@
 #include "pws.h"
 #include "report/programs/tests/launcher_screen.h"
 #include "report/rptrun/preview.h"
+#include "rt/access.h"
 #include "rt/error.h"
+#include "rt/run.h"
 #include "rt/sysbase.h"
 #include "testsupport/png_image.h"
 #include "testsupport/script_guard.h"
@@ -54,6 +60,44 @@ int32_t long_report(const char *) {
 const sb_export probe_exports[] = {{1, "short_report", short_report},
                                    {2, "long_report", long_report}};
 
+// A report program that F2 of its screen runs by name; to the screen unless a destination was
+// set up before it ran (the spreadsheet export runs it so).
+int32_t sheet_report(const char *) {
+  rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  if (!rs) return 1;
+  set_pagesize(10, 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  if (!rs->to_file) rs->to_screen = 1;
+  rs->preview_rows = 6;
+  for (int p = 1; p <= 2; ++p) {
+    for (int l = 0; l < 10; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < 2) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+  return 0;
+}
+// The screen whose F2 entry runs sheet_report, as report screens run their report.
+const std::string sheet_launcher = R"(screen Launcher
+number 9393
+libraries probe
+when (key:312) #1,73,0 "sheet_report"
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+)";
+
+std::string export_path;  // the file the "printtoexcel" pop-up names
+void name_export(PWS *, const char *, rpt_popup *a) {
+  std::snprintf(a->path, sizeof a->path, "%s", export_path.c_str());
+  a->done = 1;
+}
+
 class preview_screen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,7 +106,7 @@ class preview_screen : public ::testing::Test {
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
-    const char *sources[] = {launcher.c_str()};
+    const char *sources[] = {screen_source().c_str()};
     ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 1), session_ok)
         << msg_log_text(0);
     session_options o{};
@@ -78,6 +122,7 @@ class preview_screen : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
+  virtual const std::string &screen_source() const { return launcher; }
   // A key, then the picture of the screen once it waits again.
   png_image key(uint16_t code, const char *shot) {
     EXPECT_EQ(session_key(s_, w_, code), session_ok);
@@ -131,6 +176,61 @@ TEST_F(preview_screen, EndShowsTheLastRows) {
   EXPECT_NE(end.px, first.px);
   const png_image home = key(ui_key_home, "home");
   EXPECT_EQ(home.px, first.px) << "Home draws the first rows as they were first drawn";
+  key(ui_key_escape, "left");
+}
+
+TEST_F(preview_screen, TabMovesTheViewSidewaysAndBack) {
+  const png_image first = key(ui_key_f1 + 3, "first");
+  const png_image right = key(ui_key_tab, "right");
+  EXPECT_NE(right.px, first.px) << "the rows' first columns are gone";
+  const png_image back = key(443, "back");
+  EXPECT_EQ(back.px, first.px);
+  const png_image left = key(ui_key_left, "left_at_0");
+  EXPECT_EQ(left.px, first.px) << "nothing left of the first column";
+  key(ui_key_escape, "left");
+}
+
+class preview_sheet : public preview_screen {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(run_register_program("sheet_report", sheet_report), run_ok);
+    preview_screen::SetUp();
+    rpt_set_popup_runner(name_export);
+    export_path = folder_ + "/sheet.htm";
+    // The numbered file the export names first is made there, not among the user's documents.
+    setenv("XDG_DOCUMENTS_DIR", folder_.c_str(), 1);
+    // The finished export is shown by a program that does nothing.
+    ASSERT_EQ(acc_station_set("EXCEL PATH", "/bin/true"), 0);
+  }
+  void TearDown() override {
+    preview_screen::TearDown();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    rpt_set_popup_runner(nullptr);
+    run_unregister_program("sheet_report");
+  }
+  const std::string &screen_source() const override { return sheet_launcher; }
+};
+
+TEST_F(preview_sheet, F10ExportsTheReportTheScreenRanAndThePreviewStays) {
+  key(ui_key_f1 + 1, "shown");  // F2 runs the report
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  for (int i = 0; i < 2500 && !s.spooled; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s = rpt::preview_seen_of(w_);
+  }
+  ASSERT_TRUE(s.spooled);
+  const png_image down = key(ui_key_page_down, "down");
+  const png_image after = key(ui_key_f1 + 9, "after");
+  std::ifstream in(export_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("p1 l0"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("p2 l9"), std::string::npos) << text.str();
+  s = rpt::preview_seen_of(w_);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.top_line, 6);
+  EXPECT_EQ(after.px, down.px) << "the preview shows what it showed before";
   key(ui_key_escape, "left");
 }
 

@@ -604,6 +604,7 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   if (mode == -1) return page_return;
   pg_env *e = env(rs);
   if (e) rs->env_flags_copy = e->env_flags;
+  unhelp();  // a help window would stand over the report's rows
   preview_view v;
   v.w = w;
   v.rs = rs;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,7 +40,9 @@ void name_file(PWS *, const char *, rpt_popup *a) {
 
 // The report that the screen's F2 entry runs, run again by the spreadsheet export: three pages
 // of 10 lines as spool() makes them, to the destination in force.
+int sheet_runs = 0;
 int32_t sheet_probe(const char *) {
+  ++sheet_runs;
   rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
   if (!rs) return 1;
   set_pagesize(10, 40);
@@ -361,6 +364,7 @@ TEST_F(preview, EscCancelsAReportStillSpooling) {
 }
 
 TEST_F(preview, F10ExportsTheWholeReportAndThePreviewGoesOn) {
+  sheet_runs = 0;
   ASSERT_EQ(run_register_program("sheet_probe", sheet_probe), run_ok);
   report_entry("sheet_probe");
   popup_path = out_.file("sheet.htm");
@@ -375,6 +379,7 @@ TEST_F(preview, F10ExportsTheWholeReportAndThePreviewGoesOn) {
   EXPECT_NE(sheet.find("p1 l0"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("p3 l9"), std::string::npos) << sheet;
   EXPECT_LT(sheet.find("p1 l0"), sheet.find("p3 l9"));
+  EXPECT_EQ(sheet_runs, 1);
   // The preview stays where it was, on its own report.
   EXPECT_TRUE(s.running);
   EXPECT_EQ(s.top_line, 4);
@@ -387,7 +392,8 @@ TEST_F(preview, F10ExportsTheWholeReportAndThePreviewGoesOn) {
   leave_ended();
 }
 
-TEST_F(preview, F10RunsNothingWhileTheReportIsMadeOrWithoutItsCommand) {
+TEST_F(preview, F10RunsNothingWhileTheReportIsMadeWithoutItsCommandOrItsFile) {
+  sheet_runs = 0;
   ASSERT_EQ(run_register_program("sheet_probe", sheet_probe), run_ok);
   popup_path = out_.file("sheet.htm");
   spool(2, 4);
@@ -397,10 +403,22 @@ TEST_F(preview, F10RunsNothingWhileTheReportIsMadeOrWithoutItsCommand) {
   EXPECT_EQ(said("The report is still being made."), 1);
   pws_preamble()->scr_funcs = {};  // a screen without the report's entry
   end_report();
-  const rpt::preview_seen s = press(ui_key_f1 + 9);
+  press(ui_key_page_down);
+  rpt::preview_seen s = press(ui_key_f1 + 9);
   EXPECT_EQ(said("The report is still being made."), 1);
   EXPECT_TRUE(s.running);
+  // The export's pop-up given up: the report is not run again.
+  report_entry("sheet_probe");
+  rpt_set_popup_runner([](PWS *, const char *, rpt_popup *a) { a->esc = 1; });
+  s = press(ui_key_f1 + 9);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.top_line, 4);
+  EXPECT_EQ(rpt_state_of(pws_preamble()), rs);
+  EXPECT_EQ(sheet_runs, 0);
   EXPECT_FALSE(std::ifstream(popup_path).good()) << "no export was made";
+  for (const auto &f : std::filesystem::directory_iterator(out_.path()))
+    EXPECT_EQ(f.path().filename().string().rfind("vanta_excel_", 0), std::string::npos)
+        << "the numbered file went again";
   leave_ended();
 }
 

@@ -148,7 +148,12 @@ void paint(preview_view &v) {
   rpt_state *rs = v.rs;
   auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
   if (!dc) return;
-  gfx_rect area{rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+  gfx_rect area{};
+  {
+    // The report's page set-up finds the report area.
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    area = {rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+  }
   if (area.right <= area.left || area.bottom <= area.top)
     area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
   const int32_t line =
@@ -170,9 +175,11 @@ void paint(preview_view &v) {
       gfx_fill_rect(dc, &band, mark);
     }
     const std::string &t = v.rows[r];
+    // A row wider than the area stops at its edge, short of the scroll bars.
+    const gfx_rect band{area.left, y, area.right, std::min(y + line, area.bottom)};
     if (t.size() > rs->hscroll_col)
-      gfx_text_out(dc, area.left + 4, y, t.c_str() + rs->hscroll_col,
-                   int(t.size() - rs->hscroll_col));
+      gfx_ext_text_out(dc, area.left + 4, y, gfx_eto_clipped, &band, t.c_str() + rs->hscroll_col,
+                       int(t.size() - rs->hscroll_col), nullptr);
   }
   if (mark) gfx_brush_delete(mark);
   if (font) {
@@ -185,6 +192,26 @@ void paint(preview_view &v) {
   if (win && ui_window_valid(win)) ui_present(win);
 }
 
+// The report area's scroll bars (the two prompts after the "@r" prompt) where the rows stand.
+void show_bars(preview_view &v) {
+  rpt_state *rs = v.rs;
+  uint16_t list, columns;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+    columns = rs->area_columns;
+  }
+  if (!list) return;
+  if (!v.bars_shown) {
+    show_prompt(uint16_t(list + 1));
+    show_prompt(uint16_t(list + 2));
+    v.bars_shown = true;
+  }
+  set_thumb_position(uint16_t(list + 1), rs->hscroll_col,
+                     std::max(0, int32_t(rs->page_width) - int32_t(columns)));
+  set_thumb_position(uint16_t(list + 2), rs->top_line, std::max(0, v.lines - rows_of(rs)));
+}
+
 void display(preview_view &v) {
   rpt_state *rs = v.rs;
   if (!rs->page_length) return;
@@ -195,6 +222,7 @@ void display(preview_view &v) {
     show_status(v, "Page " + std::to_string(page));
   }
   paint(v);
+  show_bars(v);
   rs->match_row = 0;
 }
 

@@ -40,6 +40,7 @@ struct preview_view {
   int32_t pages_seen = 0;         // highest page number the status showed
   int32_t match_row = 0;          // row of the last match (1-based), 0 none
   bool searched = false;          // a search was made in this preview
+  bool bars_shown = false;        // the report area's scroll bars were shown
   int32_t keys = 0;               // keys taken
   std::string status;             // what the status line was last given
   bool report_end_seen = false;   // a row of the report's end mark was met

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/rptrun.h"
 #include "host/session.h"
@@ -231,6 +232,82 @@ TEST_F(preview_sheet, F10ExportsTheReportTheScreenRanAndThePreviewStays) {
   EXPECT_TRUE(s.running);
   EXPECT_EQ(s.top_line, 6);
   EXPECT_EQ(after.px, down.px) << "the preview shows what it showed before";
+  key(ui_key_escape, "left");
+}
+
+// A screen with a report area ("@r") and its two scroll bars after it.
+const std::string area_launcher = R"(screen Launcher
+number 9394
+libraries probe
+when (key:314) probe,long_report
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+prompt @R
+  patch 10 40 150 160
+  mask 10 40 150 160
+prompt HBAR
+  text " "
+  picture " "
+  patch 10 200 150 16
+  patch-edges 16 0 16 0
+  mask 26 200 20 16
+  mask-colours 0x80004C000000
+  flags hscroll
+prompt VBAR
+  text " "
+  picture " "
+  patch 160 40 16 160
+  patch-edges 16 16 0 0
+  mask 160 56 16 20
+  mask-colours 0x80004C000000
+  flags vscroll
+)";
+
+class preview_area : public preview_screen {
+ protected:
+  const std::string &screen_source() const override { return area_launcher; }
+  png_image shot(const char *name) {
+    const std::string path = folder_ + "/" + name + ".png";
+    EXPECT_EQ(session_screenshot(s_, w_, path.c_str()), session_ok);
+    return png_image(path);
+  }
+  // The pixels of a box of the picture, row by row.
+  static std::vector<uint32_t> box(const png_image &p, int left, int top, int right, int bottom) {
+    std::vector<uint32_t> px;
+    for (int y = top; y < bottom && y < p.height; ++y)
+      for (int x = left; x < right && x < p.width; ++x) px.push_back(p.at(x, y));
+    return px;
+  }
+};
+
+TEST_F(preview_area, TheRowsStayInTheReportAreaAndTheBarFollowsThem) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const png_image before = shot("before");
+  ASSERT_GT(before.width, 330);
+  const png_image first = key(ui_key_f1 + 3, "first");
+  ASSERT_TRUE(rpt::preview_seen_of(w_).running);
+  EXPECT_EQ(box(first, 0, 0, first.width, 40), box(before, 0, 0, before.width, 40))
+      << "the screen above the report area stays";
+  EXPECT_EQ(box(first, 0, 216, first.width, first.height),
+            box(before, 0, 216, before.width, before.height))
+      << "the screen below the bars stays";
+  EXPECT_GT(inked(first, 40, 60), 0) << "the first row is drawn in the area";
+  EXPECT_EQ(box(first, 176, 40, first.width, 216), box(before, 176, 40, before.width, 216))
+      << "nothing is drawn right of the vertical bar";
+  const std::vector<uint32_t> bar_first = box(first, 160, 56, 176, 184);
+  const png_image end = key(ui_key_end, "end");
+  EXPECT_NE(box(end, 160, 56, 176, 184), bar_first) << "the thumb went down";
+  const png_image home = key(ui_key_home, "home");
+  EXPECT_EQ(box(home, 160, 56, 176, 184), bar_first) << "the thumb came back";
+  EXPECT_EQ(box(home, 10, 40, 160, 200), box(first, 10, 40, 160, 200));
+  const std::vector<uint32_t> hbar_first = box(home, 26, 200, 160, 216);
+  const png_image right = key(ui_key_tab, "right");
+  EXPECT_NE(box(right, 26, 200, 160, 216), hbar_first) << "the sideways thumb moved";
+  const png_image back = key(443, "back");
+  EXPECT_EQ(box(back, 26, 200, 160, 216), hbar_first);
   key(ui_key_escape, "left");
 }
 

@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 
 const std::string launcher = launcher_screen(9392, {"short_report", "long_report"});
 
-// A report to the screen of pages pages of lines lines ("p<page> l<line>"), rows rows shown; it
-// ends when the preview is left.
-void run_report(int pages, int lines, int rows) {
+// A report to the screen of pages pages of lines lines ("p<page> l<line>", filled up to the
+// page's 40 columns when wide), rows rows shown; it ends when the preview is left.
+void run_report(int pages, int lines, int rows, bool wide = false) {
   rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
   if (!rs) return;
   set_pagesize(uint32_t(lines), 40);
@@ -42,7 +42,8 @@ void run_report(int pages, int lines, int rows) {
   rs->preview_rows = uint8_t(rows);
   for (int p = 1; p <= pages; ++p) {
     for (int l = 0; l < lines; ++l) {
-      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      if (wide) text.resize(40, '=');
       rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
     }
     if (p < pages) rm_rprint(0, 1);
@@ -58,8 +59,13 @@ int32_t long_report(const char *) {
   run_report(3, 10, 6);
   return 0;
 }
+int32_t wide_report(const char *) {
+  run_report(1, 10, 6, true);
+  return 0;
+}
 const sb_export probe_exports[] = {{1, "short_report", short_report},
-                                   {2, "long_report", long_report}};
+                                   {2, "long_report", long_report},
+                                   {3, "wide_report", wide_report}};
 
 // A report program that F2 of its screen runs by name; to the screen unless a destination was
 // set up before it ran (the spreadsheet export runs it so).
@@ -103,7 +109,7 @@ class preview_screen : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_log_clear();
-    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 2), sb_ok);
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 3), sb_ok);
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
@@ -240,6 +246,7 @@ const std::string area_launcher = R"(screen Launcher
 number 9394
 libraries probe
 when (key:314) probe,long_report
+when (key:315) probe,wide_report
 prompt NAME
   text "Name"
   patch 10 10 60 18
@@ -308,6 +315,17 @@ TEST_F(preview_area, TheRowsStayInTheReportAreaAndTheBarFollowsThem) {
   EXPECT_NE(box(right, 26, 200, 160, 216), hbar_first) << "the sideways thumb moved";
   const png_image back = key(443, "back");
   EXPECT_EQ(box(back, 26, 200, 160, 216), hbar_first);
+  key(ui_key_escape, "left");
+}
+
+TEST_F(preview_area, AWideRowStopsAtTheAreasEdge) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const png_image before = shot("before");
+  const png_image first = key(ui_key_f1 + 4, "first");
+  ASSERT_TRUE(rpt::preview_seen_of(w_).running);
+  EXPECT_GT(inked(first, 40, 60), 0);
+  EXPECT_EQ(box(first, 176, 40, first.width, 216), box(before, 176, 40, before.width, 216))
+      << "the row is cut at the area's edge";
   key(ui_key_escape, "left");
 }
 

@@ -159,6 +159,13 @@ void set_clip_rgn_report(PWS *pws);
 void rpt_set_metrics(const rpt_metrics *metrics);
 void rpt_set_page_sink(const rpt_page_sink *sink);
 void rpt_set_popup_runner(rpt_popup_fn runner);
+// The printers library's calls the preview makes. The printers library is no lower library: the
+// library above both (report_programs) fills these when it loads (copied; null removes them);
+// an entry left empty does nothing.
+struct rpt_printer_calls {
+  int32_t (*ptr_setup)();  // the printer set-up screen -> 1 when it was opened
+};
+void rpt_set_printer_calls(const rpt_printer_calls *calls);
 
 // Report programs written in C++
 //

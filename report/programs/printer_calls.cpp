@@ -1,6 +1,5 @@
-// The printers library's calls into the report run time: both libraries lie on one layer, so
-// this library, which links both, hands the report run time's entries to the printers library
-// when it loads.
+// The calls between the printers library and the report run time: both libraries lie on one
+// layer, so this library, which links both, hands each the other's entries when it loads.
 #include "common/printers.h"
 #include "common/rptrun.h"
 
@@ -17,8 +16,14 @@ struct printer_calls_at_load {
     calls.get_pagesize = get_pagesize;
     calls.setup_printer = setup_printer;
     ptr_set_report_calls(&calls);
+    rpt_printer_calls printers{};
+    printers.ptr_setup = ptr_setup;
+    rpt_set_printer_calls(&printers);
   }
-  ~printer_calls_at_load() { ptr_set_report_calls(nullptr); }
+  ~printer_calls_at_load() {
+    rpt_set_printer_calls(nullptr);
+    ptr_set_report_calls(nullptr);
+  }
 };
 const printer_calls_at_load at_load;
 

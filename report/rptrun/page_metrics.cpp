@@ -76,6 +76,11 @@ void page_metrics(PWS *w, rpt_state *rs, pg_env *e, bool page_start) {
     peekscreenarrays(&patch, &mask);
     w->cur_prompt = was;
     rs->area_columns = uint16_t(int64_t(patch.width) * 100 / rs->unit_x);
+    // The preview paints its rows inside the prompt's box, as the report's clip region is.
+    rs->body_rect[0] = mask.x + mask.edge_left;
+    rs->body_rect[1] = mask.y + mask.edge_top;
+    rs->body_rect[2] = mask.x + mask.width - mask.edge_right;
+    rs->body_rect[3] = mask.y + mask.height - mask.edge_bottom;
   }
   rs->fixed_font = rs->to_file || w->cur_prompt == 1 || (e->env_flags & env_fixed_pitch) ? 1 : 0;
   if (rs->fixed_font || !e->env_font_name[0]) {

@@ -13,6 +13,8 @@
 #include <mutex>
 
 #include "common/input.h"
+#include "common/library_ids.h"
+#include "common/texts.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -20,6 +22,7 @@
 #include "pws.h"
 #include "rptrun_internal.h"
 #include "rt/error.h"
+#include "rt/sysbase.h"
 #include "screen.h"
 #include "screen/paint/draw.h"
 #include "spooler.h"
@@ -32,6 +35,12 @@ namespace {
 constexpr uint32_t env_no_redirect = 0x4;
 constexpr uint32_t msg_redirect_refused = 32;
 constexpr uint16_t page_return = 0xFFFE;
+// The mask of the screen's F2 entry, the one that runs its report.
+constexpr const char *report_entry_mask = "33562624";
+constexpr const char *still_spooling = "The report is still being made. Try again when it is done.";
+
+std::mutex printers_lock;
+rpt_printer_calls printers{};
 
 // The running previews by work space, for preview_rows_of.
 std::mutex views_lock;
@@ -139,7 +148,12 @@ void paint(preview_view &v) {
   rpt_state *rs = v.rs;
   auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
   if (!dc) return;
-  gfx_rect area{rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+  gfx_rect area{};
+  {
+    // The report's page set-up finds the report area.
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    area = {rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+  }
   if (area.right <= area.left || area.bottom <= area.top)
     area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
   const int32_t line =
@@ -161,9 +175,11 @@ void paint(preview_view &v) {
       gfx_fill_rect(dc, &band, mark);
     }
     const std::string &t = v.rows[r];
+    // A row wider than the area stops at its edge, short of the scroll bars.
+    const gfx_rect band{area.left, y, area.right, std::min(y + line, area.bottom)};
     if (t.size() > rs->hscroll_col)
-      gfx_text_out(dc, area.left + 4, y, t.c_str() + rs->hscroll_col,
-                   int(t.size() - rs->hscroll_col));
+      gfx_ext_text_out(dc, area.left + 4, y, gfx_eto_clipped, &band, t.c_str() + rs->hscroll_col,
+                       int(t.size() - rs->hscroll_col), nullptr);
   }
   if (mark) gfx_brush_delete(mark);
   if (font) {
@@ -176,6 +192,26 @@ void paint(preview_view &v) {
   if (win && ui_window_valid(win)) ui_present(win);
 }
 
+// The report area's scroll bars (the two prompts after the "@r" prompt) where the rows stand.
+void show_bars(preview_view &v) {
+  rpt_state *rs = v.rs;
+  uint16_t list, columns;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+    columns = rs->area_columns;
+  }
+  if (!list) return;
+  if (!v.bars_shown) {
+    show_prompt(uint16_t(list + 1));
+    show_prompt(uint16_t(list + 2));
+    v.bars_shown = true;
+  }
+  set_thumb_position(uint16_t(list + 1), rs->hscroll_col,
+                     std::max(0, int32_t(rs->page_width) - int32_t(columns)));
+  set_thumb_position(uint16_t(list + 2), rs->top_line, std::max(0, v.lines - rows_of(rs)));
+}
+
 void display(preview_view &v) {
   rpt_state *rs = v.rs;
   if (!rs->page_length) return;
@@ -186,6 +222,7 @@ void display(preview_view &v) {
     show_status(v, "Page " + std::to_string(page));
   }
   paint(v);
+  show_bars(v);
   rs->match_row = 0;
 }
 
@@ -290,6 +327,77 @@ void reoutput(preview_view &v, char letter) {
   rs->top_line = top;
   v.window_rows = 0;  // the window's bytes were used for the pages
   preview_move(v, preview_to_start);
+  display(v);
+}
+
+// F5: the printer set-up on the report's printer. The spooled pages keep the page size they
+// were made with, whatever the set-up chose.
+void printer_setup(preview_view &v) {
+  rpt_state *rs = v.rs;
+  const rpt_printer_calls calls = preview_printer_calls();
+  if (!calls.ptr_setup) {
+    say(0, "The printer set-up is not available.");
+    return;
+  }
+  // The set-up makes the page buffers anew, which the report's thread fills while it spools.
+  if (!report_spooled(rs)) {
+    say(0, still_spooling);
+    return;
+  }
+  const uint16_t length = rs->page_length, width = rs->page_width;
+  rpt_setup("D");
+  calls.ptr_setup();
+  rpt_setup("S");
+  rs->to_screen = 1;
+  rs->preview_ready = 1;
+  if (rs->page_length != length || rs->page_width != width || !rs->spool_page_text) {
+    if (pg_env *e = env(rs)) {
+      e->env_page_length = length;
+      e->env_page_width = width;
+    }
+    rs->page_length = length;
+    rs->page_width = width;
+    pagesize();
+  }
+  v.window_rows = 0;
+  preview_move(v, 0);
+  display(v);
+}
+
+// F10: the whole report exported to the spreadsheet by running it again, while the preview
+// stays. The run gets a report state of its own, so this report's state, its spool file and its
+// page printer are not touched meanwhile.
+void export_sheet(preview_view &v) {
+  rpt_state *rs = v.rs;
+  PWS *w = v.w;
+  const std::string command = preview_report_command(w);
+  if (command.empty()) return;
+  // The report's thread still uses its state until its last page is spooled.
+  if (!report_spooled(rs)) {
+    say(0, still_spooling);
+    return;
+  }
+  void *const own = w->lib_data[lib_slot::rpt_state];
+  w->lib_data[lib_slot::rpt_state] = nullptr;
+  sb_call_export("rptrun", "rpt_setup_pf", "X");
+  rpt_state *run = rpt_state_of(w);
+  if (run && !run->print_error && run->to_file && run->out_file > 0) {
+    run->printer_page_open = 0;
+    run->pages_queued = 0;
+    sb_call_number(lib_class_program, lib_run, 0, command.c_str(), nullptr);
+  } else if (run) {
+    run->print_error = 0;
+  }
+  // A run that left its state (or none that ran) goes now.
+  if (rpt_state_of(w)) rpt_prog_release();
+  if (rpt_state *left = rpt_state_of(w); left && left != own) {
+    // A state the run made and did not release: only the set-up's is ever left here.
+    w->lib_data[lib_slot::rpt_state] = nullptr;
+    delete left;
+  }
+  w->lib_data[lib_slot::rpt_state] = own;
+  v.window_rows = 0;
+  preview_move(v, 0);
   display(v);
 }
 
@@ -413,6 +521,12 @@ bool preview_key(preview_view &v, uint16_t key) {
     display(v);
   };
   const int32_t range = std::max(0, int32_t(rs->page_width) - int32_t(rs->area_columns));
+  // A sideways move shows the rows again from their new first column.
+  auto sideways = [&](int32_t col) {
+    if (col == rs->hscroll_col) return;
+    rs->hscroll_col = uint16_t(col);
+    display(v);
+  };
   switch (key) {
     case 13:
     case 307:
@@ -431,16 +545,16 @@ bool preview_key(preview_view &v, uint16_t key) {
       rs->scroll_dir = 0;
       break;
     case 9:
-      rs->hscroll_col = uint16_t(std::min<int32_t>(rs->hscroll_col + rs->hscroll_step, range));
+      sideways(std::min<int32_t>(rs->hscroll_col + int32_t(rs->hscroll_step), range));
       break;
     case 443:
-      rs->hscroll_col = uint16_t(std::max(0, rs->hscroll_col - rs->hscroll_step));
+      sideways(std::max(0, rs->hscroll_col - int32_t(rs->hscroll_step)));
       break;
     case 300:
-      if (rs->hscroll_col) --rs->hscroll_col;
+      sideways(std::max(0, rs->hscroll_col - 1));
       break;
     case 301:
-      if (rs->hscroll_col < range) ++rs->hscroll_col;
+      sideways(std::min<int32_t>(rs->hscroll_col + 1, range));
       break;
     case 304:
     case 456:
@@ -470,8 +584,7 @@ bool preview_key(preview_view &v, uint16_t key) {
       reoutput(v, 'F');
       break;
     case 315:
-      // The printer set-up belongs to the printers library, which this one does not reach.
-      say(0, "The printer set-up is not available from the preview.");
+      printer_setup(v);
       break;
     case 316: {
       char key_text[sizeof rs->search_key] = {};
@@ -493,9 +606,7 @@ bool preview_key(preview_view &v, uint16_t key) {
       preview_search(v, true);
       break;
     case 320:
-      if (redirect_refused(v)) break;
-      // The spreadsheet export runs the report again; that export is not here yet.
-      say(0, "The spreadsheet export is not available; the preview goes on.");
+      if (!redirect_refused(v)) export_sheet(v);
       break;
     case 321:
       if (!redirect_refused(v)) reoutput(v, 'A');
@@ -521,6 +632,7 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   if (mode == -1) return page_return;
   pg_env *e = env(rs);
   if (e) rs->env_flags_copy = e->env_flags;
+  unhelp();  // a help window would stand over the report's rows
   preview_view v;
   v.w = w;
   v.rs = rs;
@@ -557,7 +669,45 @@ preview_seen preview_seen_of(PWS *w) {
   std::lock_guard<std::mutex> g(views_lock);
   auto it = views.find(w);
   if (it == views.end()) return {};
-  return it->second->seen;
+  preview_seen seen = it->second->seen;
+  seen.spooled = report_spooled(it->second->rs);  // as of now, not of the last key
+  return seen;
+}
+
+rpt_printer_calls preview_printer_calls() {
+  std::lock_guard<std::mutex> g(printers_lock);
+  return printers;
+}
+
+std::string preview_report_command(const PWS *w) {
+  if (!w) return {};
+  const scr_func_lists &l = w->scr_funcs;
+  // Element i of each list belongs to entry i; elements end at 0xFF, a list at its NUL.
+  auto element = [](const char *list, size_t cap, size_t i) {
+    const char *p = list, *end = list + strnlen(list, cap);
+    for (; i > 0 && p < end; --i) {
+      p = static_cast<const char *>(std::memchr(p, text_sep_element, size_t(end - p)));
+      if (!p) return std::string();
+      ++p;
+    }
+    const char *stop = static_cast<const char *>(std::memchr(p, text_sep_element, size_t(end - p)));
+    return std::string(p, stop ? stop : end);
+  };
+  for (size_t i = 0; i < sizeof l.list1; ++i) {
+    if (element(l.list1, sizeof l.list1, i).empty()) break;
+    if (element(l.list5, sizeof l.list5, i) == report_entry_mask)
+      return element(l.list4, sizeof l.list4, i);
+  }
+  return {};
 }
 
 }  // namespace rpt
+
+extern "C" {
+
+void rpt_set_printer_calls(const rpt_printer_calls *calls) {
+  std::lock_guard<std::mutex> g(rpt::printers_lock);
+  rpt::printers = calls ? *calls : rpt_printer_calls{};
+}
+
+}  // extern "C"

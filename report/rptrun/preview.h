@@ -24,6 +24,7 @@ struct preview_seen {
   int32_t keys = 0;               // keys it has taken
   int32_t top_line = 0;           // report line of the first row (0-based)
   int32_t lines = 0;              // lines spooled at the last move
+  bool spooled = false;           // the report's last page was spooled (as of the call)
   int32_t match_row = 0;          // row highlighted for the last match (1-based), 0 none
   std::vector<std::string> rows;  // the visible rows
   std::string status;             // the status line
@@ -39,6 +40,7 @@ struct preview_view {
   int32_t pages_seen = 0;         // highest page number the status showed
   int32_t match_row = 0;          // row of the last match (1-based), 0 none
   bool searched = false;          // a search was made in this preview
+  bool bars_shown = false;        // the report area's scroll bars were shown
   int32_t keys = 0;               // keys taken
   std::string status;             // what the status line was last given
   bool report_end_seen = false;   // a row of the report's end mark was met
@@ -63,5 +65,11 @@ bool preview_key(preview_view &v, uint16_t key);
 uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode);
 
 preview_seen preview_seen_of(PWS *w);
+
+// The printers library's calls in force (rpt_set_printer_calls; entries may be null).
+rpt_printer_calls preview_printer_calls();
+// The command that ran the report on the work space's screen: the argument of the screen's F2
+// entry (mask "33562624"); empty when the screen has none.
+std::string preview_report_command(const PWS *w);
 
 }  // namespace rpt

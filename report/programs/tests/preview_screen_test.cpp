@@ -3,9 +3,14 @@
 // window gives them, and its pictures show what it moved to.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/rptrun.h"
 #include "host/session.h"
@@ -13,7 +18,9 @@
 #include "pws.h"
 #include "report/programs/tests/launcher_screen.h"
 #include "report/rptrun/preview.h"
+#include "rt/access.h"
 #include "rt/error.h"
+#include "rt/run.h"
 #include "rt/sysbase.h"
 #include "testsupport/png_image.h"
 #include "testsupport/script_guard.h"
@@ -24,9 +31,9 @@ namespace fs = std::filesystem;
 
 const std::string launcher = launcher_screen(9392, {"short_report", "long_report"});
 
-// A report to the screen of pages pages of lines lines ("p<page> l<line>"), rows rows shown; it
-// ends when the preview is left.
-void run_report(int pages, int lines, int rows) {
+// A report to the screen of pages pages of lines lines ("p<page> l<line>", filled up to the
+// page's 40 columns when wide), rows rows shown; it ends when the preview is left.
+void run_report(int pages, int lines, int rows, bool wide = false) {
   rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
   if (!rs) return;
   set_pagesize(uint32_t(lines), 40);
@@ -35,7 +42,8 @@ void run_report(int pages, int lines, int rows) {
   rs->preview_rows = uint8_t(rows);
   for (int p = 1; p <= pages; ++p) {
     for (int l = 0; l < lines; ++l) {
-      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      if (wide) text.resize(40, '=');
       rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
     }
     if (p < pages) rm_rprint(0, 1);
@@ -51,18 +59,61 @@ int32_t long_report(const char *) {
   run_report(3, 10, 6);
   return 0;
 }
+int32_t wide_report(const char *) {
+  run_report(1, 10, 6, true);
+  return 0;
+}
 const sb_export probe_exports[] = {{1, "short_report", short_report},
-                                   {2, "long_report", long_report}};
+                                   {2, "long_report", long_report},
+                                   {3, "wide_report", wide_report}};
+
+// A report program that F2 of its screen runs by name; to the screen unless a destination was
+// set up before it ran (the spreadsheet export runs it so).
+int32_t sheet_report(const char *) {
+  rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  if (!rs) return 1;
+  set_pagesize(10, 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  if (!rs->to_file) rs->to_screen = 1;
+  rs->preview_rows = 6;
+  for (int p = 1; p <= 2; ++p) {
+    for (int l = 0; l < 10; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < 2) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+  return 0;
+}
+// The screen whose F2 entry runs sheet_report, as report screens run their report.
+const std::string sheet_launcher = R"(screen Launcher
+number 9393
+libraries probe
+when (key:312) #1,73,0 "sheet_report"
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+)";
+
+std::string export_path;  // the file the "printtoexcel" pop-up names
+void name_export(PWS *, const char *, rpt_popup *a) {
+  std::snprintf(a->path, sizeof a->path, "%s", export_path.c_str());
+  a->done = 1;
+}
 
 class preview_screen : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_log_clear();
-    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 2), sb_ok);
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 3), sb_ok);
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
-    const char *sources[] = {launcher.c_str()};
+    const char *sources[] = {screen_source().c_str()};
     ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 1), session_ok)
         << msg_log_text(0);
     session_options o{};
@@ -78,6 +129,7 @@ class preview_screen : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
+  virtual const std::string &screen_source() const { return launcher; }
   // A key, then the picture of the screen once it waits again.
   png_image key(uint16_t code, const char *shot) {
     EXPECT_EQ(session_key(s_, w_, code), session_ok);
@@ -131,6 +183,149 @@ TEST_F(preview_screen, EndShowsTheLastRows) {
   EXPECT_NE(end.px, first.px);
   const png_image home = key(ui_key_home, "home");
   EXPECT_EQ(home.px, first.px) << "Home draws the first rows as they were first drawn";
+  key(ui_key_escape, "left");
+}
+
+TEST_F(preview_screen, TabMovesTheViewSidewaysAndBack) {
+  const png_image first = key(ui_key_f1 + 3, "first");
+  const png_image right = key(ui_key_tab, "right");
+  EXPECT_NE(right.px, first.px) << "the rows' first columns are gone";
+  const png_image back = key(443, "back");
+  EXPECT_EQ(back.px, first.px);
+  const png_image left = key(ui_key_left, "left_at_0");
+  EXPECT_EQ(left.px, first.px) << "nothing left of the first column";
+  key(ui_key_escape, "left");
+}
+
+class preview_sheet : public preview_screen {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(run_register_program("sheet_report", sheet_report), run_ok);
+    preview_screen::SetUp();
+    rpt_set_popup_runner(name_export);
+    export_path = folder_ + "/sheet.htm";
+    // The numbered file the export names first is made there, not among the user's documents.
+    setenv("XDG_DOCUMENTS_DIR", folder_.c_str(), 1);
+    // The finished export is shown by a program that does nothing.
+    ASSERT_EQ(acc_station_set("EXCEL PATH", "/bin/true"), 0);
+  }
+  void TearDown() override {
+    preview_screen::TearDown();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    rpt_set_popup_runner(nullptr);
+    run_unregister_program("sheet_report");
+  }
+  const std::string &screen_source() const override { return sheet_launcher; }
+};
+
+TEST_F(preview_sheet, F10ExportsTheReportTheScreenRanAndThePreviewStays) {
+  key(ui_key_f1 + 1, "shown");  // F2 runs the report
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  for (int i = 0; i < 2500 && !s.spooled; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s = rpt::preview_seen_of(w_);
+  }
+  ASSERT_TRUE(s.spooled);
+  const png_image down = key(ui_key_page_down, "down");
+  const png_image after = key(ui_key_f1 + 9, "after");
+  std::ifstream in(export_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("p1 l0"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("p2 l9"), std::string::npos) << text.str();
+  s = rpt::preview_seen_of(w_);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.top_line, 6);
+  EXPECT_EQ(after.px, down.px) << "the preview shows what it showed before";
+  key(ui_key_escape, "left");
+}
+
+// A screen with a report area ("@r") and its two scroll bars after it.
+const std::string area_launcher = R"(screen Launcher
+number 9394
+libraries probe
+when (key:314) probe,long_report
+when (key:315) probe,wide_report
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+prompt @R
+  patch 10 40 150 160
+  mask 10 40 150 160
+prompt HBAR
+  text " "
+  picture " "
+  patch 10 200 150 16
+  patch-edges 16 0 16 0
+  mask 26 200 20 16
+  mask-colours 0x80004C000000
+  flags hscroll
+prompt VBAR
+  text " "
+  picture " "
+  patch 160 40 16 160
+  patch-edges 16 16 0 0
+  mask 160 56 16 20
+  mask-colours 0x80004C000000
+  flags vscroll
+)";
+
+class preview_area : public preview_screen {
+ protected:
+  const std::string &screen_source() const override { return area_launcher; }
+  png_image shot(const char *name) {
+    const std::string path = folder_ + "/" + name + ".png";
+    EXPECT_EQ(session_screenshot(s_, w_, path.c_str()), session_ok);
+    return png_image(path);
+  }
+  // The pixels of a box of the picture, row by row.
+  static std::vector<uint32_t> box(const png_image &p, int left, int top, int right, int bottom) {
+    std::vector<uint32_t> px;
+    for (int y = top; y < bottom && y < p.height; ++y)
+      for (int x = left; x < right && x < p.width; ++x) px.push_back(p.at(x, y));
+    return px;
+  }
+};
+
+TEST_F(preview_area, TheRowsStayInTheReportAreaAndTheBarFollowsThem) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const png_image before = shot("before");
+  ASSERT_GT(before.width, 330);
+  const png_image first = key(ui_key_f1 + 3, "first");
+  ASSERT_TRUE(rpt::preview_seen_of(w_).running);
+  EXPECT_EQ(box(first, 0, 0, first.width, 40), box(before, 0, 0, before.width, 40))
+      << "the screen above the report area stays";
+  EXPECT_EQ(box(first, 0, 216, first.width, first.height),
+            box(before, 0, 216, before.width, before.height))
+      << "the screen below the bars stays";
+  EXPECT_GT(inked(first, 40, 60), 0) << "the first row is drawn in the area";
+  EXPECT_EQ(box(first, 176, 40, first.width, 216), box(before, 176, 40, before.width, 216))
+      << "nothing is drawn right of the vertical bar";
+  const std::vector<uint32_t> bar_first = box(first, 160, 56, 176, 184);
+  const png_image end = key(ui_key_end, "end");
+  EXPECT_NE(box(end, 160, 56, 176, 184), bar_first) << "the thumb went down";
+  const png_image home = key(ui_key_home, "home");
+  EXPECT_EQ(box(home, 160, 56, 176, 184), bar_first) << "the thumb came back";
+  EXPECT_EQ(box(home, 10, 40, 160, 200), box(first, 10, 40, 160, 200));
+  const std::vector<uint32_t> hbar_first = box(home, 26, 200, 160, 216);
+  const png_image right = key(ui_key_tab, "right");
+  EXPECT_NE(box(right, 26, 200, 160, 216), hbar_first) << "the sideways thumb moved";
+  const png_image back = key(443, "back");
+  EXPECT_EQ(box(back, 26, 200, 160, 216), hbar_first);
+  key(ui_key_escape, "left");
+}
+
+TEST_F(preview_area, AWideRowStopsAtTheAreasEdge) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const png_image before = shot("before");
+  const png_image first = key(ui_key_f1 + 4, "first");
+  ASSERT_TRUE(rpt::preview_seen_of(w_).running);
+  EXPECT_GT(inked(first, 40, 60), 0);
+  EXPECT_EQ(box(first, 176, 40, first.width, 216), box(before, 176, 40, before.width, 216))
+      << "the row is cut at the area's edge";
   key(ui_key_escape, "left");
 }
 

@@ -1,10 +1,13 @@
 // The printers library reaches the report run time through the calls this library hands it
 // when it loads: the page size, the report font, the report's printer set-up and the
-// destination set-up of a printer looked up.
+// destination set-up of a printer looked up. The report run time's preview reaches the printer
+// set-up the same way.
 #include <gtest/gtest.h>
 
+#include "common/printers.h"
 #include "common/rptrun.h"
 #include "report/printers/printers.h"
+#include "report/rptrun/preview.h"
 
 namespace {
 
@@ -17,6 +20,10 @@ TEST(printer_calls, TheReportRunTimesEntriesAreHandedToThePrintersLibrary) {
   EXPECT_EQ(calls.get_pagesize, get_pagesize);
   EXPECT_EQ(calls.setup_printer, setup_printer);
   EXPECT_EQ(calls.rpt_setup, rpt_setup);
+}
+
+TEST(printer_calls, ThePreviewReachesThePrinterSetUp) {
+  EXPECT_EQ(rpt::preview_printer_calls().ptr_setup, ptr_setup);
 }
 
 }  // namespace

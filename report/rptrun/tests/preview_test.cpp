@@ -9,18 +9,22 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/texts.h"
 #include "input/key_wait.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
 #include "report_fixture.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/run.h"
 #include "rt/userprefs.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
@@ -34,6 +38,43 @@ void name_file(PWS *, const char *, rpt_popup *a) {
   a->done = 1;
 }
 
+// The report that the screen's F2 entry runs, run again by the spreadsheet export: three pages
+// of 10 lines as spool() makes them, to the destination in force.
+int sheet_runs = 0;
+int32_t sheet_probe(const char *) {
+  ++sheet_runs;
+  rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
+  if (!rs) return 1;
+  set_pagesize(10, 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  for (int p = 1; p <= 3; ++p) {
+    for (int l = 0; l < 10; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < 3) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+  return 0;
+}
+
+// The printer set-up as the printers library makes it: it counts its calls and sets the page
+// size of its printer (66 by 80) on the report, as its filing does.
+int setups = 0;
+int32_t fake_setup() {
+  ++setups;
+  set_pagesize(66, 80);
+  return 1;
+}
+
+std::string file_text(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 class preview : public report_env {
  protected:
   void SetUp() override {
@@ -42,12 +83,22 @@ class preview : public report_env {
     acc_set_station_folder(settings_.path());
     rpt_set_popup_runner(name_file);
     popup_path = out_.file("pages.txt");
+    // The numbered file an export names first is made there, not among the user's documents.
+    setenv("XDG_DOCUMENTS_DIR", out_.path(), 1);
   }
   void TearDown() override {
     PWS *w = pws_preamble();
     if (rpt::preview_seen_of(w).running) inp_queue_key(w, ui_key_escape, 0);
+    if (ender_.joinable()) {
+      ender_.join();
+      rs = nullptr;
+    }
     if (rs) rpt_prog_end();
+    w->scr_funcs = {};
+    rpt_set_printer_calls(nullptr);
+    run_unregister_program("sheet_probe");
     rpt_set_popup_runner(nullptr);
+    unsetenv("XDG_DOCUMENTS_DIR");
     acc_set_station_folder(nullptr);
     up_store_unload();
     report_env::TearDown();
@@ -96,6 +147,36 @@ class preview : public report_env {
     EXPECT_FALSE(rpt::preview_seen_of(w).running);
   }
   void pages_seen_reset() { pages.clear(); }
+
+  // The screen's function entries: one F2 entry whose argument is command.
+  static void report_entry(const char *command) {
+    scr_func_lists &l = pws_preamble()->scr_funcs;
+    l = {};
+    std::snprintf(l.list1, sizeof l.list1, "1");
+    std::snprintf(l.list2, sizeof l.list2, "0");
+    std::snprintf(l.list3, sizeof l.list3, "0");
+    std::snprintf(l.list4, sizeof l.list4, "%s", command);
+    std::snprintf(l.list5, sizeof l.list5, "33562624");
+  }
+  // The report's end, on a thread of its own: it waits there until the preview is left.
+  void end_report() {
+    PWS *w = pws_preamble();
+    ender_ = std::thread([w] {
+      PutPWS(w);
+      rpt_prog_end();
+    });
+    for (int i = 0; i < 5000 && !rpt::preview_seen_of(w).spooled; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(rpt::preview_seen_of(w).spooled);
+  }
+  // Leaves the preview of a report that ended.
+  void leave_ended() {
+    press_to_leave();
+    if (ender_.joinable()) ender_.join();
+    rpt_prog_release();
+    rs = nullptr;
+  }
+  std::thread ender_;
 
   std::pair<int, int> text_on{0, 0};  // page and line that get " Walnut"
   int keys_ = 0;
@@ -280,6 +361,112 @@ TEST_F(preview, EscCancelsAReportStillSpooling) {
   const size_t before = pages.size();
   add_page(2, 10);
   EXPECT_EQ(pages.size(), before);
+}
+
+TEST_F(preview, F10ExportsTheWholeReportAndThePreviewGoesOn) {
+  sheet_runs = 0;
+  ASSERT_EQ(run_register_program("sheet_probe", sheet_probe), run_ok);
+  report_entry("sheet_probe");
+  popup_path = out_.file("sheet.htm");
+  // The finished export is shown by a program that does nothing.
+  ASSERT_EQ(acc_station_set("EXCEL PATH", "/bin/true"), 0);
+  spool(3, 4);
+  seen();
+  press(ui_key_page_down);
+  end_report();
+  const rpt::preview_seen s = press(ui_key_f1 + 9);
+  const std::string sheet = file_text(popup_path);
+  EXPECT_NE(sheet.find("p1 l0"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("p3 l9"), std::string::npos) << sheet;
+  EXPECT_LT(sheet.find("p1 l0"), sheet.find("p3 l9"));
+  EXPECT_EQ(sheet_runs, 1);
+  // The preview stays where it was, on its own report.
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.top_line, 4);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows[0], "p1 l4");
+  EXPECT_EQ(rpt_state_of(pws_preamble()), rs);
+  const rpt::preview_seen end = press(ui_key_end);
+  EXPECT_GE(end.lines, 30);
+  EXPECT_EQ(end.top_line, end.lines - 4);
+  leave_ended();
+}
+
+TEST_F(preview, F10RunsNothingWhileTheReportIsMadeWithoutItsCommandOrItsFile) {
+  sheet_runs = 0;
+  ASSERT_EQ(run_register_program("sheet_probe", sheet_probe), run_ok);
+  popup_path = out_.file("sheet.htm");
+  spool(2, 4);
+  seen();
+  report_entry("sheet_probe");
+  press(ui_key_f1 + 9);  // the report goes on spooling
+  EXPECT_EQ(said("The report is still being made."), 1);
+  pws_preamble()->scr_funcs = {};  // a screen without the report's entry
+  end_report();
+  press(ui_key_page_down);
+  rpt::preview_seen s = press(ui_key_f1 + 9);
+  EXPECT_EQ(said("The report is still being made."), 1);
+  EXPECT_TRUE(s.running);
+  // The export's pop-up given up: the report is not run again.
+  report_entry("sheet_probe");
+  rpt_set_popup_runner([](PWS *, const char *, rpt_popup *a) { a->esc = 1; });
+  s = press(ui_key_f1 + 9);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.top_line, 4);
+  EXPECT_EQ(rpt_state_of(pws_preamble()), rs);
+  EXPECT_EQ(sheet_runs, 0);
+  EXPECT_FALSE(std::ifstream(popup_path).good()) << "no export was made";
+  for (const auto &f : std::filesystem::directory_iterator(out_.path()))
+    EXPECT_EQ(f.path().filename().string().rfind("vanta_excel_", 0), std::string::npos)
+        << "the numbered file went again";
+  leave_ended();
+}
+
+TEST_F(preview, TheReportCommandIsTheArgumentOfTheF2Entry) {
+  scr_func_lists &l = pws_preamble()->scr_funcs;
+  const std::string sep(1, char(text_sep_element));
+  std::snprintf(l.list1, sizeof l.list1, "%s", ("1" + sep + "1" + sep + "1").c_str());
+  std::snprintf(l.list4, sizeof l.list4, "%s", ("other" + sep + "sales 7" + sep + "last").c_str());
+  std::snprintf(l.list5, sizeof l.list5, "%s",
+                ("33570816" + sep + "33562624" + sep + "33562624").c_str());
+  EXPECT_EQ(rpt::preview_report_command(pws_preamble()), "sales 7");
+  l.list1[1] = 0;  // the lists end after the first entry
+  EXPECT_EQ(rpt::preview_report_command(pws_preamble()), "");
+  l = {};
+}
+
+TEST_F(preview, F5SetsThePrinterUpAndKeepsThePagesAsSpooled) {
+  setups = 0;
+  spool(2, 4);
+  seen();
+  press(ui_key_f1 + 4);  // no printers library
+  EXPECT_EQ(said("The printer set-up is not available."), 1);
+  const rpt_printer_calls calls{fake_setup};
+  rpt_set_printer_calls(&calls);
+  press(ui_key_page_down);
+  press(ui_key_f1 + 4);  // the report goes on spooling
+  EXPECT_EQ(setups, 0);
+  EXPECT_EQ(said("The report is still being made."), 1);
+  end_report();
+  rpt::preview_seen s = press(ui_key_f1 + 4);
+  EXPECT_EQ(setups, 1);
+  EXPECT_EQ(rs->page_length, 10);
+  EXPECT_EQ(rs->page_width, 40);
+  EXPECT_EQ(rs->to_screen, 1);
+  EXPECT_EQ(s.top_line, 4);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows[0], "p1 l4");
+  s = press(ui_key_end);
+  EXPECT_GE(s.lines, 20);
+  EXPECT_EQ(s.top_line, s.lines - 4);
+  // Chosen pages still go out as they were spooled.
+  popup_path = out_.file("after_setup.txt");
+  msg_script_answer("2");
+  press(ui_key_f1 + 3);
+  const std::string text = file_text(popup_path);
+  EXPECT_NE(text.find("p2 l0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("p1 l0"), std::string::npos) << text;
+  leave_ended();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints
 // "open". Commands, one a line:
-//   key NAME     f3, up, down, pgup, pgdn, home, end, esc
+//   key NAME     f3, up, down, pgup, pgdn, home, end, tab, esc
 //   wait         until the screen waits for its keys again
 //   shot PATH    the main window as drawn, as a PNG
 //   say TEXT     prints TEXT at once
@@ -67,6 +67,7 @@ uint16_t key_code(const std::string &name) {
                                                         {"pgdn", ui_key_page_down},
                                                         {"home", ui_key_home},
                                                         {"end", ui_key_end},
+                                                        {"tab", ui_key_tab},
                                                         {"esc", ui_key_escape}};
   auto it = names.find(name);
   return it == names.end() ? 0 : it->second;

@@ -30,11 +30,12 @@ steps=(
   "end|04-end"
   "pgup|05-page-up"
   "home|06-home"
+  "tab|07-sideways"
 )
 xkey() {
   case "$1" in
     f3) echo F3 ;; up) echo Up ;; down) echo Down ;; pgup) echo Prior ;; pgdn) echo Next ;;
-    home) echo Home ;; end) echo End ;; esc) echo Escape ;;
+    home) echo Home ;; end) echo End ;; tab) echo Tab ;; esc) echo Escape ;;
   esac
 }
 
@@ -50,6 +51,7 @@ timeout 60 "$demo" --headless "$work/headless/company" <"$work/headless/commands
 h="$work/headless"
 ! cmp -s "$h/01-first.png" "$h/04-end.png" || { echo "End did not move the preview"; exit 1; }
 cmp -s "$h/01-first.png" "$h/06-home.png" || { echo "Home did not bring the first rows back"; exit 1; }
+! cmp -s "$h/06-home.png" "$h/07-sideways.png" || { echo "Tab did not move the rows sideways"; exit 1; }
 
 # Xvfb picks a free display itself and writes its number once it takes connections.
 mkfifo "$work/display"

@@ -29,10 +29,8 @@ constexpr uint32_t access_orders = 0x200000;
 constexpr uint32_t right_start = 0x0001;
 constexpr uint32_t right_hold = 0x8000;
 constexpr uint32_t right_lsv = 0x0100;
-constexpr uint32_t pws2_refused_start = 0x08000000;  // the screen refused to start
-constexpr uint32_t pws14_started = 0x0008;           // ini has run (waited for by the order total)
-constexpr uint32_t pr_up_2dec = 0x200000;            // "UP" shows two decimals
-constexpr uint32_t pr_up_4dec = 0x800000;            // "UP" shows four decimals
+constexpr uint32_t pr_up_2dec = 0x200000;  // "UP" shows two decimals
+constexpr uint32_t pr_up_4dec = 0x800000;  // "UP" shows four decimals
 
 // Prompt label -> record field: loading copies field to prompt, filing prompt to field.
 struct copy_pair {
@@ -193,7 +191,7 @@ void so_ini() {
   if (!up_has_access(access_orders) || !up_has_right(rights_class, rights_item, right_start) ||
       !fld_slot_mmd(0, 0)) {
     w->pws_flags1 |= pws1_end_screen;
-    w->pws_flags2 |= pws2_refused_start;
+    w->pws_flags2 |= pws2_removing;
     return;
   }
   const uint16_t db = w->db_number;
@@ -259,7 +257,7 @@ void so_ini() {
     memorized_as_new(w, b, db);
   }
   if (parent) parent->handoff_dma = 0;
-  w->pws_flags14 |= pws14_started;
+  w->pws_flags14 |= pws14_handler_done;
 }
 
 void so_new_document(uint16_t database) {

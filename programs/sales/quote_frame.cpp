@@ -28,7 +28,6 @@ constexpr uint32_t right_start = 0x0001;
 constexpr uint32_t right_hold = 0x8000;
 constexpr uint32_t right_lsv = 0x0100;
 constexpr uint32_t option_quotes_on_orders = 0x80;  // option class 1: quote on the order screen
-constexpr uint32_t pws2_refused_start = 0x08000000;
 
 struct copy_pair {
   quote_label label;
@@ -137,7 +136,7 @@ void quote_ini() {
   if (!up_has_access(access_orders) || !up_has_right(rights_class, rights_item, right_start) ||
       !fld_slot_mmd(0, 0)) {
     w->pws_flags1 |= pws1_end_screen;
-    w->pws_flags2 |= pws2_refused_start;
+    w->pws_flags2 |= pws2_removing;
     return;
   }
   const uint16_t db = w->db_number;
@@ -150,7 +149,7 @@ void quote_ini() {
     gb->quote_mode = 1;
     screen(1, 1, 0, "SO");
     w->pws_flags1 |= pws1_end_screen;
-    w->pws_flags2 |= pws2_refused_start;
+    w->pws_flags2 |= pws2_removing;
     return;
   }
   if (up_has_right(rights_class, rights_item, right_hold)) w->pws_flags5 |= pws5_hold_request;

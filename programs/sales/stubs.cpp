@@ -23,9 +23,6 @@ int16_t so_view() {
 int16_t so_delet() {
   return 0;
 }
-int16_t so_quit() {
-  return 0;
-}
 int16_t so_order() {
   return 0;
 }
@@ -108,9 +105,6 @@ int16_t quote_view() {
   return 0;
 }
 int16_t quote_delet() {
-  return 0;
-}
-int16_t quote_quit() {
   return 0;
 }
 int16_t quote_order() {

@@ -176,7 +176,8 @@ TEST_F(SalesStart, NewDocumentsGetTheNextNumberTodayAndTheDefaults) {
   EXPECT_EQ(value(so, "SD"), "12282026");
   EXPECT_EQ(value(so, "@"), "Add:");
   EXPECT_STREQ(globals_block()->caption, "Sales Order");
-  EXPECT_EQ(so->pws_flags14 & 0x0008, 0x0008u) << "the order total waits for this";
+  EXPECT_EQ(so->pws_flags14 & pws14_handler_done, pws14_handler_done)
+      << "the order total waits for this";
   leave(so);
 
   PWS *q = nullptr;
@@ -250,7 +251,10 @@ TEST_F(SalesStart, AMemorizedDocumentHandedOverBecomesANewOrder) {
   EXPECT_EQ(value(w, "SD"), "01092025");
   EXPECT_EQ(value(w, "@"), "Select:");
   EXPECT_EQ(order_block(w)->doc_dma, tmpl);
+  EXPECT_NE(order_block(w)->doc_rec, nullptr);
   leave(w);
+  EXPECT_EQ(order_block(w)->doc_rec, nullptr) << "quit lets the records go";
+  EXPECT_EQ(order_block(w)->search_tmp, nullptr);
 }
 
 TEST_F(SalesStart, RightsToStartAndToFile) {
@@ -278,7 +282,7 @@ TEST_F(SalesStart, RightsToStartAndToFile) {
     if (!c.starts) {
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
-      EXPECT_NE(w->pws_flags2 & 0x08000000, 0u);
+      EXPECT_NE(w->pws_flags2 & pws2_removing, 0u) << "refused at the start";
       stop();
       continue;
     }
@@ -304,6 +308,29 @@ TEST_F(SalesStart, RightsToStartAndToFile) {
     leave(w);
     stop();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesStart, AUserWhoQuotesOnTheOrderScreenGetsItInsteadOfTheQuotationScreen) {
+  start();
+  ASSERT_EQ(up_store_set_option("CLERK", 1, 0x80), up_ok);
+  globals_block()->quote_mode = 0;
+  PWS *q = nullptr;
+  session_open(s_, "QUOTE", &q);
+  ASSERT_NE(q, nullptr);
+  PWS *so = nullptr;
+  ASSERT_EQ(session_follow(s_, q, session_wait_ms, &so), session_ok) << msg_log_text(0);
+  ASSERT_NE(so, nullptr);
+  EXPECT_STREQ(so->screen_name, "SO");
+  EXPECT_EQ(globals_block()->quote_mode, 1);
+  EXPECT_EQ(value(so, "@"), "Add:");
+  leave(so);
+  EXPECT_EQ(session_wait(s_, q, session_wait_ms), session_ended) << "the quotation screen ends";
+  EXPECT_NE(q->pws_flags2 & pws2_removing, 0u);
+  EXPECT_EQ(quote_block_of(q)->search_tmp, nullptr) << "its screen was never set up";
 }
 
 }  // namespace

@@ -334,3 +334,40 @@ TEST_F(SalesStart, AUserWhoQuotesOnTheOrderScreenGetsItInsteadOfTheQuotationScre
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SalesStart, AQuotationHandedOverShowsTheOrdersMadeFromIt) {
+  start();
+  const uint16_t file = ord_file(db_);
+  memory_module *o = rcalc(db_, file);
+  fld_put(o, ord_fld_number, 1, "5150");
+  const int64_t order = rcwrt(db_, o);
+  sb_free_module(o);
+  memory_module *q = rcalc(db_, file);
+  fld_put(q, ord_fld_number, 1, "Q-77");
+  fld_put(q, ord_fld_description, 1, "Shelving");
+  ord_set_flags(q, ord_flag_quote);
+  ord_set_date(q, ord_item_date_10, str_date_from_ymd(2027, 1, 31));
+  ord_set_link(q, ord_link_quote, 1, order);
+  ord_set_link(q, ord_link_quote, 2, 4096);  // a link that reads as nothing is left out
+  const int64_t quote = rcwrt(db_, q);
+  sb_free_module(q);
+  ASSERT_NE(quote, 0);
+
+  PWS *main = trace_current_pws();
+  main->handoff_dma = quote;
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &w), session_ok) << msg_log_text(0);
+  EXPECT_EQ(main->handoff_dma, 0);
+  EXPECT_EQ(value(w, "QN"), "Q-77");
+  EXPECT_EQ(value(w, "DS"), "Shelving");
+  EXPECT_EQ(value(w, "EX"), "01312027");
+  EXPECT_EQ(value(w, "SO"), "SO:5150");
+  EXPECT_EQ(value(w, "SO", 2), "");
+  EXPECT_EQ(value(w, "@"), "Select:");
+  EXPECT_EQ(quote_block_of(w)->doc_dma, quote);
+  leave(w);
+}
+
+}  // namespace

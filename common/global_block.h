@@ -185,6 +185,7 @@ struct global_block {
   uint16_t rec_locks_taken;               // 12840: record and area locks taken minus released
   uint16_t run_entry_f2;                  // 12844: second function number of the "RUN" entry
   uint16_t run_entry_f3;                  // 12846: third function number of the "RUN" entry
+  uint16_t quote_mode;                    // 12854: 1 = quotations are entered on the order screen
   std::atomic<uint16_t> resize_busy;      // 12912: a resize is rebuilding (scr_disply waits)
   std::atomic<uint32_t> font_cache_lock;  // 16068: bit 0 = the font cache's spin lock
   uint16_t paint_options;                 // 16074: bit 0 hide "OCEAN", bit 1 flat cells
@@ -241,6 +242,7 @@ struct global_block {
   struct bitmap_entry *picture_cache[120];       // 29448: pictures from bitmap records
   std_file_group std_files[gb_std_groups];       // 29928-50000: standard-file cache
   PWS *host_held_pws;                            // 50068: work space held by the host: never reaped
+  double tax_rate;                               // 50480: default sales-tax rate, 1.0 = 100 %
   std::atomic<uint32_t> use_count_lock;          // 50488: bit 0 held while a use count changes
   std::atomic<uint32_t> screen_open_lock;        // 50488: (input's meaning) the screen-open lock
   std::atomic<uint32_t> refresh_started;         // 50492: 1 once the lock-refresh thread runs

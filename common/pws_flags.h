@@ -57,7 +57,7 @@ constexpr uint32_t pws2_blank = 0x400000;            // blankscreen was asked fo
 constexpr uint32_t pws2_no_caret = 0x1000000;        // the caret is not shown again
 constexpr uint32_t pws2_stop_list = 0x2000000;       // stop running the current list
 constexpr uint32_t pws2_no_idle = 0x4000000;   // a link lit or the report clip lifted: no idle runs
-constexpr uint32_t pws2_removing = 0x8000000;  // a tip is being removed
+constexpr uint32_t pws2_removing = 0x8000000;  // a tip is being removed; a program refused to start
 constexpr uint32_t pws2_no_restart = 0x10000000;  // restarting is refused
 constexpr uint32_t pws2_wait_shown = 0x20000000;  // the wait message is up
 constexpr uint32_t pws2_displaying = 0x40000000;  // cleared when display_prompt ends
@@ -322,5 +322,6 @@ constexpr uint32_t pws13_dc_wait = 0x100;      // waiting for the paint lock to 
 
 // pws_flags14 (work-space byte 36008)
 constexpr uint32_t pws14_only_29_30 = 0x4;          // only events 29 and 30 run entries
+constexpr uint32_t pws14_handler_done = 0x8;        // the order program's ini or handler is done
 constexpr uint32_t pws14_erasing = 0x40;            // VanishPrompt runs
 constexpr uint32_t pws14_child_deferred_fn = 0x80;  // a child screen thread takes deferred_fn

@@ -1,0 +1,89 @@
+// The sales-order and quotation programs' handlers and the routines their files share. Both
+// modules (`ordering`, `quote`) link this one core; each module's export table names the
+// handlers under their documented export names, so the core's own names carry the program.
+#pragma once
+#include <cstdint>
+
+#include "pws.h"
+#include "sales_block.h"
+
+// The entry routine of each module: keeps the global block and answers true.
+int32_t sales_entry();
+
+// Handlers of the sales-order program (export names without the so_ prefix, but `so_mmd`,
+// `so_total_price`, `so_putup`, `so_getup` and `get_so_total`, which keep theirs).
+void so_ini();
+void *so_version_info();
+int16_t so_next();
+int16_t so_previous();
+int16_t so_group();
+int16_t so_setkey();
+int16_t so_clear();
+int16_t so_view();
+int16_t so_delet();
+int16_t so_quit();
+int16_t so_file();
+int16_t so_order();
+int16_t so_date();
+int16_t so_name();
+int16_t so_inventory();
+int16_t so_account();
+int16_t so_terms();
+int16_t so_quantity();
+int16_t so_interval();
+int16_t so_savefile();
+int16_t so_purchase_invoice();
+int16_t so_did_it_change();
+int16_t so_launch_ship();
+int16_t so_mmd();
+int16_t so_quote();
+int16_t so_update_so_no();
+int16_t so_PalletTag();
+int16_t so_total_price();
+int16_t so_LineCode();
+char *so_putup(PWS *pws, const char *text);
+char *so_getup(PWS *pws, const char *text);
+int64_t get_so_total();
+
+// Handlers of the quotation program.
+void quote_ini();
+void *quote_version_info();
+int16_t quote_next();
+int16_t quote_previous();
+int16_t quote_group();
+int16_t quote_setkey();
+int16_t quote_clear();
+int16_t quote_view();
+int16_t quote_delet();
+int16_t quote_quit();
+int16_t quote_file();
+int16_t quote_order();
+int16_t quote_date();
+int16_t quote_name();
+int16_t quote_inventory();
+int16_t quote_quantity();
+int16_t quote_savefile();
+int16_t quote_purchase_invoice();
+int16_t quote_did_it_change();
+int16_t quote_launch_ship();
+int16_t quote_mmd();
+
+// New documents: the screen emptied and filled for a new order or quotation (ini, clear, delet,
+// file and the browse routine).
+void so_new_document(uint16_t database);
+void quote_new_document(uint16_t database);
+// Shows the document at b->doc_dma (read into b->doc_rec) on the screen. false when it could
+// not be read as a document of the program's file (the screen is left as it was).
+bool so_show_document(PWS *pws, so_block *b, uint16_t database);
+bool quote_show_document(PWS *pws, quote_block *b, uint16_t database);
+
+// The filing gate both file handlers pass first: the right to add a new document (right 2 of
+// the program's rights item) or to change the loaded one (right 4). false after a refusal,
+// which leaves the typed document on the screen and the cursor where it was.
+bool sales_may_file(PWS *pws, uint32_t rights_item, bool editing);
+
+// The day number that `ENM` (the end of the next month) gives from day.
+uint16_t sales_end_of_next_month(uint16_t day);
+
+// Puts text into line 1 of prompt n of the running screen (n 0: nothing).
+void sales_put(uint16_t n, const char *text);

@@ -25,11 +25,7 @@ namespace {
 constexpr int32_t account_width = 40;
 constexpr uint32_t msg_stop = 0x2000000;        // a message the user must take in before going on
 constexpr uint16_t key_f2 = 312, key_f4 = 314;  // keys that leave a prompt without a change
-constexpr uint32_t pws2_no_show_repaint = 0x8000;
-constexpr uint32_t pws3_shown = 0x2;
-constexpr uint32_t pws11_caption_set = 0x40000;
-constexpr uint32_t pws7_multi_currency = 0x400000;
-constexpr int16_t lines_max = 500;  // the most lines an invoice files
+constexpr int16_t lines_max = 500;              // the most lines an invoice files
 
 std::string cut(const std::string &s, size_t n) {
   return s.size() > n ? s.substr(0, n) : s;
@@ -383,10 +379,10 @@ void show_caption(PWS *w, si_block *b) {
                                 si_value(si_pmt(b, si_address), 1),
                             40) +
                         ")";
-  if (!(w->pws_flags2 & pws2_no_show_repaint)) scrndspl(7);
+  if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   global_block *gb = globals_block();
   copy_text(gb->caption, sizeof gb->caption, caption);
-  w->pws_flags11 |= pws11_caption_set;
+  w->pws_flags11 |= pws11_painted;
 }
 
 }  // namespace
@@ -451,7 +447,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
   si_put(si_pmt(b, si_now), 1, now);
   si_put(si_pmt(b, si_page), 1, si_number_text(acc_goto_page(0)));
   unhelp();
-  w->pws_flags3 |= pws3_shown;
+  w->pws_flags3 |= pws3_recheck;
   si_put(si_pmt(b, si_title), 1, b->title_text);
 
   b->stored_tax_rate = 0;

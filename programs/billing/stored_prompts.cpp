@@ -26,7 +26,6 @@ constexpr uint32_t msg_notice = 0x800;
 constexpr uint32_t msg_warn = 0x44;
 constexpr uint16_t event_enter = 13;  // input ended with Enter or an exit key
 constexpr uint16_t event_again = 1;   // the prompt takes input again
-constexpr uint32_t pws1_changed = 0x80000000;
 constexpr uint16_t flags_max = 40;
 constexpr size_t key_room = 300;  // a key element with a search's room
 
@@ -189,11 +188,15 @@ int64_t pick_po(PWS *w, int16_t db, memory_module *index, uint16_t file, int64_t
     if (!entry || trn_read(db, entry, &head, nullptr, 0) != 0 || head.name != customer) continue;
     std::vector<trn_line> lines(static_cast<size_t>(std::max(head.line_count, 0)));
     if (trn_read(db, entry, &head, lines.data(), head.line_count) != 0) continue;
-    const int32_t e = static_cast<int32_t>(si_number(si_text(inv.get(), inv_fld_receivable, 1)));
-    int64_t paid = 0;
-    fld_raw_copy(inv.get(), inv_item_paid, &paid, 8);
-    const int64_t balance =
-        (e >= 1 && e <= static_cast<int32_t>(lines.size()) ? lines[e - 1].amount : 0) - paid;
+    // What is still owed: the receivable and the cash taken at filing, less what was paid
+    // (which counts that cash too).
+    auto amount = [&](int16_t field) -> int64_t {
+      const auto e = static_cast<int32_t>(si_number(si_text(inv.get(), field, 1)));
+      return e >= 1 && e <= static_cast<int32_t>(lines.size()) ? lines[e - 1].amount : 0;
+    };
+    uint8_t paid[8] = {};
+    fld_raw_copy(inv.get(), inv_item_paid, paid, 8);
+    const int64_t balance = amount(inv_fld_receivable) + amount(inv_fld_cash) - get_i64le(paid);
     if (!balance) continue;
     char date[16] = "";
     if (head.date) str_from_date6(head.date, date, sizeof date);
@@ -276,7 +279,7 @@ extern "C" int16_t purchase_invoice() {
   b->doc_rec = nullptr;
   b->doc_dma = chosen;
   b->edit_mode = 0;
-  w->pws_flags1 &= ~pws1_changed;
+  w->pws_flags1 &= ~pws1_value_changed;
   si_show_invoice(w, w->db_number);
   return 0;
 }

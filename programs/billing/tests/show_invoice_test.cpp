@@ -44,8 +44,6 @@ std::string invoice_screen() {
   return s;
 }
 
-constexpr uint32_t pws6_quiet_labels = 0x40000000;
-
 class ShowInvoice : public InvoiceCompany {
  protected:
   void SetUp() override {
@@ -450,3 +448,53 @@ TEST_F(ShowInvoice, AUsedPurchaseOrderNumberOffersTheInvoice) {
 }
 
 }  // namespace
+
+TEST_F(ShowInvoice, APurchaseOrderListOffersTheCustomersUnpaidInvoices) {
+  test_invoice open1 = baker_invoice("1017");
+  open1.po = "PO-1";
+  test_invoice paid = baker_invoice("1018");
+  paid.po = "PO-2";
+  paid.terms = "CASH";
+  test_invoice open2 = baker_invoice("1019");
+  open2.po = "PO-3";
+  test_invoice other = baker_invoice("1020");
+  other.po = "PO-4";
+  other.customer = of("CRANE");
+  for (const test_invoice *i : {&open1, &paid, &open2, &other})
+    ASSERT_NE(file_test_invoice(db_, *i).invoice, 0) << i->number;
+  const test_filed_invoice second = file_test_invoice(db_, [&] {
+    test_invoice i = baker_invoice("1021");
+    i.po = "PO-5";
+    i.cash = 1000;  // partly paid: still listed
+    return i;
+  }());
+
+  type(si_PO, "PO*");
+  purchase_invoice();
+  EXPECT_GE(msg_log_find("Customer must be specified"), 0);
+
+  fld_put(nullptr, static_cast<int16_t>(prompt_of(si_NM)), 1, "BAKER");
+  fld_put_dint(nullptr, static_cast<int16_t>(prompt_of(si_NM)), 1, low_word(of("BAKER")),
+               high_word(of("BAKER")));
+  msg_log_clear();
+  msg_script_answer("3");  // the third row
+  type(si_PO, "PO*");
+  purchase_invoice();
+  std::string list;
+  for (int i = 0; *msg_log_text(i); ++i) list += std::string(msg_log_text(i)) + "\n";
+  EXPECT_NE(list.find("1017"), std::string::npos) << list;
+  EXPECT_NE(list.find("1019"), std::string::npos) << list;
+  EXPECT_NE(list.find("2173"), std::string::npos) << list;  // 31.73 less 10.00 paid
+  EXPECT_EQ(list.find("1018"), std::string::npos) << list;  // paid in cash
+  EXPECT_EQ(list.find("1020"), std::string::npos) << list;  // another customer's
+  EXPECT_EQ(block_->doc_dma, second.invoice);
+  EXPECT_EQ(value(si_SI), "1021");
+
+  // Nothing unpaid from there on: said, and the cursor stays.
+  msg_log_clear();
+  pws_->pws_flags1 &= ~pws1_stay;
+  type(si_PO, "PO-6*");
+  purchase_invoice();
+  EXPECT_GE(msg_log_find("No unpaid orders"), 0);
+  EXPECT_TRUE(pws_->pws_flags1 & pws1_stay);
+}

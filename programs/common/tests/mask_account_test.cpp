@@ -17,7 +17,7 @@ TEST(MaskAccountNumber, LaysTheMaskOverTheNumber) {
       {"4010-0000", "?\?-*", "40-0-0000"},  // '*' keeps the rest
       {"4010-0000", "*", "4010-0000"},     {"4010-0000", "????", "4010"},
       {"4010", "??????", "4010"},  // nothing to keep past the number's end
-      {"4010", "5??\?-00", "5010-00"},      {"4010", "", ""},
+      {"4010", "5??\?-00", "5010-00"},     {"4010", "", ""},
   };
   for (const auto &c : cases) {
     char out[100];

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,12 +46,22 @@ std::string invoice_screen() {
   return s;
 }
 
+std::string file_text(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 class ShowInvoice : public InvoiceCompany {
  protected:
+  // The screen the invoice is shown on.
+  virtual std::string screen_source() const { return invoice_screen(); }
+
   void SetUp() override {
     InvoiceCompany::SetUp();
     scr_output_init(&out_);
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "showdesk.scr", invoice_screen()));
+    const std::string source = screen_source();
+    ASSERT_FALSE(source.empty());
+    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr", source));
     block_ = std::make_unique<si_block>();
     si_block *b = block_.get();
     pws_->pws_flags6 |= pws6_quiet_labels;
@@ -497,4 +509,38 @@ TEST_F(ShowInvoice, APurchaseOrderListOffersTheCustomersUnpaidInvoices) {
   purchase_invoice();
   EXPECT_GE(msg_log_find("No unpaid orders"), 0);
   EXPECT_TRUE(pws_->pws_flags1 & pws1_stay);
+}
+
+// The product's invoice screen: its labels and the link prompts after its accounts are the
+// ones the showing relies on.
+class ShowInvoiceOnSi : public ShowInvoice {
+ protected:
+  std::string screen_source() const override {
+    return file_text(VANTA_SOURCE_DIR "/data/screens/si.scr");
+  }
+};
+
+TEST_F(ShowInvoiceOnSi, ShowsTheInvoiceInItsPrompts) {
+  for (si_label l : {si_SI, si_NM, si_IN, si_QS, si_UP, si_AM, si_AC, si_HC, si_HI, si_TA, si_TC,
+                     si_TT, si_TN, si_GT, si_CA, si_CC, si_FL, si_BV, si_mode})
+    ASSERT_NE(prompt_of(l), 0) << si_label_text[l];
+  test_invoice inv = baker_invoice("1101");
+  inv.lines[0].sales.center1 = of(".10");
+  show(inv);
+  struct Case {
+    si_label label;
+    int16_t line;
+    const char *text;
+  };
+  const Case cases[] = {
+      {si_mode, 1, "Select:"}, {si_SI, 1, "1101"},    {si_NM, 1, "BAKER"}, {si_IN, 2, "B200"},
+      {si_AM, 1, "2469"},      {si_AC, 1, "4000.10"}, {si_HC, 1, "5000"},  {si_TA, 1, "204"},
+      {si_TT, 1, "3173"},      {si_GT, 1, "3173"},    {si_TN, 1, "1100"},  {si_CC, 1, "1000"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(value(c.label, c.line), c.text) << si_label_text[c.label] << " line " << c.line;
+  // The center is in the prompt after the account, which the screen names "AC2".
+  EXPECT_EQ(prompt_of(si_AC) + 1, pmtlbl("AC2"));
+  EXPECT_EQ(link(si_AC, 1, 1), of(".10"));
+  EXPECT_EQ(link(si_IN, 1), of("R100"));
 }

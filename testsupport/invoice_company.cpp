@@ -69,6 +69,8 @@ test_filed_invoice file_test_invoice(int16_t db, const test_invoice &inv) {
     put_text(r, inv_fld_price, n, l.price ? text(l.price) : "");
     put_text(r, inv_fld_taxable, n, l.taxable);
     if (l.item) fld_put_dint(r, inv_fld_items, n, low_word(l.item), high_word(l.item));
+    const int16_t companion_fields[] = {inv_fld_lot, inv_fld_serial, inv_fld_sales};
+    for (int k = 0; k < 3; ++k) put_link(r, companion_fields[k], n, l.companions[k]);
     total += l.amount;
     if (l.amount) {
       lines.push_back(line_of(-sign * l.amount, l.sales));

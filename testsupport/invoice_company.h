@@ -15,15 +15,16 @@
 struct test_invoice_line {
   int64_t item = 0;  // item record, 0 = a line without item
   const char *description = "";
-  int64_t ordered = 0;        // "QO"
-  int64_t shipped = 0;        // "QS"
-  int64_t price = 0;          // "UP"
-  int64_t amount = 0;         // "AM": the line's sales amount
-  RelGL sales{};              // "AC"
-  int64_t unit_cost = 0;      // cost per unit; with cost and inventory accounts, cost entries
-  RelGL cost{};               // "HC"
-  RelGL inventory{};          // "HI"
-  const char *taxable = "Y";  // "TX"
+  int64_t ordered = 0;         // "QO"
+  int64_t shipped = 0;         // "QS"
+  int64_t price = 0;           // "UP"
+  int64_t amount = 0;          // "AM": the line's sales amount
+  RelGL sales{};               // "AC"
+  int64_t unit_cost = 0;       // cost per unit; with cost and inventory accounts, cost entries
+  RelGL cost{};                // "HC"
+  RelGL inventory{};           // "HI"
+  const char *taxable = "Y";   // "TX"
+  int64_t companions[3] = {};  // the item's lot, serial and location records ("IN"+1 to +3)
 };
 
 // A test invoice as the screen would file it: amounts as typed (a credit invoice's positive),

@@ -138,6 +138,8 @@ class ShowInvoice : public InvoiceCompany {
 TEST_F(ShowInvoice, ReproducesTheRecordAndItsJournalEntry) {
   test_invoice inv = baker_invoice("1001");
   inv.po = "PO-77";
+  inv.salesman = of("CRANE");
+  inv.ship_to = of("BAKER");
   const test_filed_invoice f = show(inv);
   si_block *b = block_.get();
   EXPECT_EQ(b->doc_dma, f.invoice);
@@ -179,6 +181,8 @@ TEST_F(ShowInvoice, ReproducesTheRecordAndItsJournalEntry) {
       {si_CC, 1, "1000"},  // no cash posted: the default cash account
       {si_XR, 1, "82500"},
       {si_FL, 1, ""},
+      {si_SM, 1, "CRANE"},
+      {si_ST, 1, "BAKER"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(value(c.label, c.line), c.text) << si_label_text[c.label] << " line " << c.line;
@@ -203,6 +207,29 @@ TEST_F(ShowInvoice, ShowsTheCentersOfAnAccountInThePromptsAfterIt) {
   EXPECT_EQ(link(si_AC, 1), of("4000"));
   EXPECT_EQ(link(si_AC, 1, 1), of(".10"));
   EXPECT_EQ(link(si_AC, 2, 1), 0);
+}
+
+TEST_F(ShowInvoice, NamesTheLotSerialAndLocationOfALine) {
+  test_invoice inv = baker_invoice("1022");
+  inv.lines[0].companions[0] = of("LOT7@L1");
+  inv.lines[0].companions[1] = of("S100");
+  inv.lines[0].companions[2] = of("L1");
+  show(inv);
+  EXPECT_EQ(value(si_IN, 1), "R100.LOT7.S100.L1");
+  EXPECT_EQ(link(si_IN, 1), of("R100"));
+  EXPECT_EQ(link(si_IN, 1, 1), of("LOT7@L1"));
+  EXPECT_EQ(link(si_IN, 1, 2), of("S100"));
+  EXPECT_EQ(link(si_IN, 1, 3), of("L1"));
+  EXPECT_EQ(value(si_IN, 2), "B200");
+}
+
+TEST_F(ShowInvoice, TakesTheRateOfTheJurisdictionWithoutAStoredRate) {
+  test_invoice inv = baker_invoice("1023");
+  inv.tax_rate = 0;
+  show(inv);
+  EXPECT_EQ(block_->stored_tax_rate, 0.0);
+  EXPECT_DOUBLE_EQ(block_->cur_tax_rate, 0.0825);
+  EXPECT_EQ(value(si_XR), "82500");
 }
 
 TEST_F(ShowInvoice, ShowsACreditInvoiceAsTyped) {

@@ -22,16 +22,16 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: screenc [--check] [--dump] [--modules DIR] [--lib OUT.LIB [--system] "
-               "[--skip-unresolved]] SOURCE...\n"
+               "usage: screenc [--check] [--dump] [--modules FOLDER] "
+               "[--lib OUT.LIB [--system] [--skip-unresolved]] SOURCE...\n"
                "  Compiles each screen source and reports its faults as file:line: text.\n"
                "  --check  only compiles (the default without --lib)\n"
                "  --lib    files every screen into a new library database OUT.LIB\n"
                "  --system the library is the system library: it gets the \"RUN\" entry\n"
                "  --skip-unresolved  leaves out (and names) screens whose entries call\n"
                "          libraries not registered in this build, instead of failing\n"
-               "  --modules  the folder of the screen-program modules (libNAME.so) whose\n"
-               "          handlers the screens name; they are loaded to learn the ordinals\n"
+               "  --modules  the folder of the screen-program modules (libNAME.so), loaded\n"
+               "          to resolve the handlers of their screens\n"
                "  --dump  shows the fields of every record made (| between elements,\n"
                "          ^ between the entries of a prompt's function list)\n");
 }
@@ -122,7 +122,6 @@ int write_library(scr_output &out, const std::string &lib_path, bool system) {
 int main(int argc, char **argv) {
   bool want_dump = false, system = false, skip_unresolved = false;
   std::string lib;
-  const char *modules = nullptr;
   int first = 1;
   for (; first < argc && argv[first][0] == '-'; ++first) {
     if (std::strcmp(argv[first], "--dump") == 0) {
@@ -134,7 +133,7 @@ int main(int argc, char **argv) {
     } else if (std::strcmp(argv[first], "--skip-unresolved") == 0) {
       skip_unresolved = true;
     } else if (std::strcmp(argv[first], "--modules") == 0 && first + 1 < argc) {
-      modules = argv[++first];
+      sb_set_module_folder(argv[++first]);
     } else if (std::strcmp(argv[first], "--lib") == 0 && first + 1 < argc) {
       lib = argv[++first];
     } else {
@@ -151,13 +150,8 @@ int main(int argc, char **argv) {
   int faults = 0;
   for (int i = first; i < argc; ++i)
     if (scr_compile_file(&out, argv[i], nullptr, nullptr) != scr_ok) ++faults;
-  // Entries of libraries registered in this build get their ordinals now, the modules' once
-  // loaded. They are loaded only here, after compiling: a screen naming a handler a module
-  // lacks is then left out (and named) as an unresolved one, not refused.
-  if (!faults && out.pending_count) {
-    sb_set_module_folder(modules);
-    scr_resolve(&out, nullptr, nullptr);
-  }
+  // Entries of libraries registered in this build get their ordinals now.
+  if (!faults && out.pending_count) scr_resolve(&out, nullptr, nullptr);
   for (uint32_t i = 0; i < out.error_count; ++i) std::fprintf(stderr, "%s\n", out.errors[i]);
   for (uint32_t i = 0; i < out.count; ++i) {
     const scr_record &r = out.records[i];

@@ -10,6 +10,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "invoice_prompts.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
@@ -258,20 +259,25 @@ void ini() {
   si_new_invoice(db);
   if (gb->system_flags & gb_sys_open_transact) trn_open_screen(db);
 
+  // The invoice file in the standard-file cache, where the number lookups and the record
+  // kinds find it.
+  si_invoice_file(static_cast<int16_t>(db));
   // A document handed over by the screen that opened this one.
   b->saved_doc_key[0] = 0;
   PWS *parent = w->parent_pws;
   b->doc_dma = parent ? parent->handoff_dma : 0;
   const auto lo = static_cast<uint32_t>(b->doc_dma);
   const auto hi = static_cast<uint32_t>(static_cast<uint64_t>(b->doc_dma) >> 32);
-  if (b->doc_dma && acc_rec_is(lo, hi, nullptr, "SI")) {
+  // The kind is told by the record itself: nothing reads records for the kind test by address.
+  si_module_ptr handed(b->doc_dma > 0 ? rcred(static_cast<int16_t>(db), lo, hi) : nullptr);
+  if (handed && acc_rec_is(lo, hi, handed.get(), "SI")) {
     str_copy(w->last_doc_key, b->saved_doc_key, sizeof b->saved_doc_key - 1);
     str_copy(w->last_doc_key2, b->saved_doc_key2, sizeof b->saved_doc_key2 - 1);
     b->saved_doc_flag = static_cast<uint16_t>(w->last_doc_flag);
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     si_show_invoice(w, db);
-  } else if (b->doc_dma && acc_rec_is(lo, hi, nullptr, "MEMORIZE")) {
+  } else if (handed && acc_rec_is(lo, hi, handed.get(), "MEMORIZE")) {
     open_memorized(w, b, db);
   } else {
     b->doc_dma = 0;  // a record of another kind is not the invoice's

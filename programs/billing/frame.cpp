@@ -293,6 +293,8 @@ void quit() {
       w->pws_flags8 &= ~pws8_quitting;
       return;
     }
+    // Answered: the end entries run quit once more, which then asks nothing.
+    b->edit_mode = b->entered = 0;
     w->pws_flags8 &= ~pws8_quitting;
     w->pws_flags3 |= normal_end;
     for (memory_module **m : {&b->tj_rec, &b->doc_rec, &b->search_tmp, &b->sys_defaults}) {

@@ -3,6 +3,7 @@
 // number, the dates, the terms and the default accounts; quit asks only when something changed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "billing_session.h"
@@ -33,9 +34,7 @@ const char other_screen[] =
 
 class BillingFrame : public billing_session_test {
  protected:
-  static void SetUpTestSuite() {
-    make_suite_company(prefix, {billing_test::si_test_screen(), other_screen});
-  }
+  static void SetUpTestSuite() { make_suite_company(prefix, {other_screen}); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   static uint16_t db() { return globals_block()->current_db; }
@@ -156,7 +155,7 @@ TEST_F(BillingFrame, FourUnitPriceDecimalsWidenTheUnitPricePrompt) {
   const int16_t up = static_cast<int16_t>(s_.prompt(w, "UP"));
   char picture[300];
   str_copy(fld_text(w->screen_rec, scr_field::mask, up), picture, sizeof picture - 1);
-  EXPECT_STREQ(picture, "**********##");
+  EXPECT_STREQ(picture + std::strlen(picture) - 5, ".####") << picture;
   const uint64_t flags = std::strtoull(fld_text(w->screen_rec, scr_field::flags, up), nullptr, 10);
   EXPECT_EQ(flags & 0xA00000, 0x800000u);
   ASSERT_EQ(up_store_set(nullptr, "UNIT PRICE DECIMALS", "2"), up_ok);

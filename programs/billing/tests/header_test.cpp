@@ -77,7 +77,7 @@ constexpr char prefix[] = "billing_header_";
 
 class BillingHeader : public billing_session_test {
  protected:
-  static void SetUpTestSuite() { make_suite_company(prefix, {billing_test::si_test_screen()}); }
+  static void SetUpTestSuite() { make_suite_company(prefix); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {

@@ -25,18 +25,6 @@ int16_t view() {
 int16_t si_mmd() {
   return 0;
 }
-int16_t credit_invoice() {
-  return 0;
-}
-int16_t flag() {
-  return 0;
-}
-int16_t purchase_invoice() {
-  return 0;
-}
-int16_t did_it_change() {
-  return 0;
-}
 int16_t delet() {
   return 0;
 }
@@ -133,11 +121,6 @@ int16_t cc_setup() {
 
 }  // extern "C"
 
-void si_show_invoice(PWS *, uint16_t) {}
-char *si_mask_account(RelGL *, const char *, char *out, int32_t) {
-  if (out) out[0] = 0;
-  return out;
-}
 void si_totals(int16_t) {}
 void si_customer_step(PWS *, int64_t) {}
 void si_pos_show(PWS *) {}

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/record.h"
+#include "invoice_record.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -46,6 +47,7 @@ fs::path make_company(const std::string &folder, const std::vector<std::string> 
     if (defaults) {
       EXPECT_NE(rcwrtd(db, defaults), 0);
     }
+    EXPECT_EQ(si_define_invoice_table(db), up_ok);
     torclose(db);
   }
   if (!screens.empty()) {

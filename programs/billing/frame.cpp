@@ -10,12 +10,14 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "invoice_prompts.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/index.h"
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/transact.h"
@@ -118,6 +120,35 @@ void add_scan_exit_keys(PWS *w, si_block *b) {
   add(si_pmt(b, si_NM));
   add(si_pmt(b, si_SI));
   add(si_pmt(b, si_DT));
+}
+
+// The salesman of the signed-on user: the employee whose name record has the user's name as
+// its ID (only an exact match counts), kept as its record and code.
+void find_salesman(si_block *b, uint16_t db) {
+  b->rep_dma = 0;
+  b->rep_code[0] = 0;
+  char user[31];
+  str_copy(globals_block()->user_name, user, 30);
+  str_trim(user);
+  str_upper(user);
+  const auto d = static_cast<int16_t>(db);
+  const uint16_t file = user[0] ? dadfil(d, get_name_table) : 0;
+  if (!file) return;
+  si_module_ptr index(idx_open(d, static_cast<int16_t>(file), 1));
+  if (!index) return;
+  uint8_t element[96] = {};
+  std::memcpy(element, user, std::strlen(user));
+  const int64_t found = ixbest(d, index.get(), element);
+  index.reset();
+  if (!found) return;
+  const si_module_ptr name = si_read(d, found, file);
+  if (!name) return;
+  char id[40];
+  str_copy(fld_text(name.get(), 1, 1), id, sizeof id - 1);
+  str_upper(id);
+  if (std::strcmp(id, user) != 0 || !(fld_dint(name.get(), -2, 2) & get_name_employee)) return;
+  b->rep_dma = found;
+  str_copy(fld_text(name.get(), 1, 1), b->rep_code, 9);
 }
 
 // A memorized document handed over: the invoice it names shown as a new invoice.
@@ -247,6 +278,7 @@ void ini() {
   str_from_date8(acc_today(nullptr), b->doc_date_text, sizeof b->doc_date_text);
   str_copy(si_text(b, si_title).c_str(), b->title_text, sizeof b->title_text - 1);
 
+  find_salesman(b, db);
   add_scan_exit_keys(w, b);
 
   std::memset(b->search.key_text, 0, sizeof b->search.key_text);

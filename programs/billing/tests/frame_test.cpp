@@ -18,6 +18,7 @@
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
+#include "testsupport/name_company.h"
 
 namespace {
 
@@ -193,6 +194,27 @@ TEST_F(BillingFrame, QuitAsksOnlyWhenTheInvoiceChanged) {
   session_answer("Y");
   EXPECT_EQ(s_.keys(w, "\x1b"), session_ended);
   take_messages();
+}
+
+// The signed-on user's own employee record makes him the new invoice's salesman.
+TEST_F(BillingFrame, TheSignedOnEmployeeIsTheNewInvoicesSalesman) {
+  // Name records only: the employee's flag, and a name whose ID only begins with the user's.
+  const auto d = static_cast<int16_t>(db());
+  const int64_t clerk =
+      file_test_record(d, get_name_table, {{1, 1, billing_test::clerk}, {2, 1, "Clara Clerk"}}, {},
+                       {{-2, 2, get_name_employee}});
+  const int64_t other = file_test_record(d, get_name_table, {{1, 1, "CLERKS"}, {2, 1, "Clerks"}},
+                                         {}, {{-2, 2, get_name_employee}});
+  ASSERT_NE(clerk, 0);
+  ASSERT_NE(other, 0);
+  PWS *w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  si_block *b = s_.block(w);
+  EXPECT_EQ(b->rep_dma, clerk);
+  EXPECT_STREQ(b->rep_code, "CLERK");
+  EXPECT_EQ(s_.value(w, "SM"), "CLERK");
+  EXPECT_EQ(s_.link(w, "SM"), clerk);
 }
 
 }  // namespace

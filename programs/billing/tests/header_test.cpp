@@ -240,4 +240,26 @@ TEST_F(BillingHeader, AFiledInvoiceTypedAtTheNumberIsShown) {
   take_messages();
 }
 
+// Shift+F10 opens the journal screen on the invoice's entry, handed over by address; without an
+// entry nothing opens.
+TEST_F(BillingHeader, TheJournalEntryOpensOnlyForAnInvoiceThatHasOne) {
+  constexpr uint16_t key_shift_f10 = 336;
+  b_->tj_dma = 0;
+  ASSERT_EQ(session_key(s_.get(), w_, key_shift_f10), session_ok);
+  ASSERT_EQ(s_.wait(w_), session_idle);
+  PWS *tj = nullptr;
+  EXPECT_EQ(session_follow(s_.get(), w_, 300, &tj), session_timeout);
+  EXPECT_EQ(w_->handoff_dma, 0);
+
+  b_->tj_dma = 0x123456;
+  ASSERT_EQ(session_key(s_.get(), w_, key_shift_f10), session_ok);
+  ASSERT_EQ(session_follow(s_.get(), w_, session_wait_ms, &tj), session_idle);
+  ASSERT_NE(tj, nullptr);
+  EXPECT_STREQ(tj->screen_name, "TJ");
+  EXPECT_EQ(globals_block()->open_arg, 4);
+  EXPECT_EQ(s_.keys(tj, "\x1b"), session_ended);
+  globals_block()->open_arg = 0;
+  take_messages();
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
+#include "testsupport/invoice_company.h"
 #include "testsupport/name_company.h"
 
 namespace {
@@ -215,6 +216,49 @@ TEST_F(BillingFrame, TheSignedOnEmployeeIsTheNewInvoicesSalesman) {
   EXPECT_STREQ(b->rep_code, "CLERK");
   EXPECT_EQ(s_.value(w, "SM"), "CLERK");
   EXPECT_EQ(s_.link(w, "SM"), clerk);
+}
+
+// A filed invoice handed over by the screen that opens the invoice is shown; an address of
+// another kind is not the invoice's. Either way the hand-over is taken.
+TEST_F(BillingFrame, AnInvoiceHandedOverIsShownAndAnotherRecordIsNot) {
+  PWS *w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  si_block *b = s_.block(w);
+  test_invoice inv;
+  inv.number = "777";
+  test_invoice_line line;
+  line.description = "Service";
+  line.shipped = 10000;
+  line.price = 50000;
+  line.amount = 500;
+  line.sales = b->acct_def_d;
+  line.taxable = "N";
+  inv.lines.push_back(line);
+  inv.receivable = b->acct_def_a;
+  const test_filed_invoice filed = file_test_invoice(static_cast<int16_t>(db()), inv);
+  ASSERT_NE(filed.invoice, 0);
+  const int64_t account = b->acct_def_a.gl_account;
+  ASSERT_EQ(s_.keys(w, "\x1b"), session_ended);
+  take_messages();
+
+  struct Case {
+    int64_t handed, shown;
+    const char *number;
+  };
+  const Case cases[] = {{filed.invoice, filed.invoice, "777"}, {account, 0, ""}};
+  for (const Case &c : cases) {
+    globals_block()->main_pws->handoff_dma = c.handed;
+    w = s_.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    EXPECT_EQ(s_.block(w)->doc_dma, c.shown);
+    if (c.shown) {
+      EXPECT_EQ(s_.value(w, "SI"), c.number);
+    }
+    EXPECT_EQ(globals_block()->main_pws->handoff_dma, 0) << "taken";
+    EXPECT_EQ(s_.keys(w, "\x1b"), session_ended) << "nothing changed: nothing asked";
+  }
 }
 
 }  // namespace

@@ -62,10 +62,10 @@ uint16_t costing_flags_of(const char *text) {
 }
 
 // A default account: the first two links of elements (first, first + 1) of field 1.
-void read_default(memory_module *sys, int16_t first, RelGL *gl, char *text) {
+void read_default(const si_block *b, int16_t first, RelGL *gl, char *text) {
   *gl = RelGL{};
-  gl->gl_account = fld_dint(sys, 1, first);
-  gl->center1 = fld_dint(sys, 1, static_cast<int16_t>(first + 1));
+  gl->gl_account = si_defaults_link(b, first);
+  gl->center1 = si_defaults_link(b, static_cast<int16_t>(first + 1));
   if (text) dspaccount(gl, text, 40);
 }
 
@@ -261,23 +261,23 @@ void ini() {
     b->sys_defaults = rcone(static_cast<int16_t>(db), system_defaults_slot);
     acc_defaults_loaded(b->sys_defaults);
   }
-  memory_module *sys = b->sys_defaults;
-  read_default(sys, 7, &b->acct_def_a, b->acct_def_a_text);
-  read_default(sys, 9, &b->acct_def_b, b->acct_def_b_text);
-  read_default(sys, 11, &b->acct_def_c, b->acct_def_c_text);
-  read_default(sys, 13, &b->acct_def_d, b->acct_def_d_text);
-  read_default(sys, 51, &b->acct_def_e, b->acct_def_e_text);
-  read_default(sys, 59, &b->acct_def_f, nullptr);
-  read_default(sys, 61, &b->acct_def_i, nullptr);
-  read_default(sys, 65, &b->acct_def_h, b->acct_def_h_text);
-  read_default(sys, 81, &b->acct_def_g, b->acct_def_g_text);
+  read_default(b, 7, &b->acct_def_a, b->acct_def_a_text);
+  read_default(b, 9, &b->acct_def_b, b->acct_def_b_text);
+  read_default(b, 11, &b->acct_def_c, b->acct_def_c_text);
+  read_default(b, 13, &b->acct_def_d, b->acct_def_d_text);
+  read_default(b, 51, &b->acct_def_e, b->acct_def_e_text);
+  read_default(b, 59, &b->acct_def_f, nullptr);
+  read_default(b, 61, &b->acct_def_i, nullptr);
+  read_default(b, 65, &b->acct_def_h, b->acct_def_h_text);
+  read_default(b, 81, &b->acct_def_g, b->acct_def_g_text);
   if (!b->acct_def_i.gl_account) b->acct_def_i.gl_account = b->acct_def_a.gl_account;
-  b->costing_flags = costing_flags_of(fld_text(sys, 2, 42));
+  b->costing_flags = costing_flags_of(si_defaults_text(b, 42));
 
   apply_unit_price_decimals(w, b);
   b->allow_order_summary = setting_is(-1, "ALLOW ORDER SUMMARY", 'Y');
-  // A secret setting: kept for the supervisor question, never shown or logged.
-  str_copy(fld_text(sys, 2, 44), b->supervisor_pw, sizeof b->supervisor_pw - 1);
+  // The supervisor's password is not kept in the clear: the supervisor question checks the
+  // answer against the company's stored hash (acc_ask_supervisor).
+  std::memset(b->supervisor_pw, 0, sizeof b->supervisor_pw);
   b->lsv = b->sales_right && setting_is(-1, "LSV", 'Y');
   b->report_prepay = setting_is(-1, "REPORT PREPAY", 'Y');
   b->category_pricing = setting_is(-1, "CATEGORY PRICING", 'Y');

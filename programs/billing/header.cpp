@@ -104,7 +104,6 @@ void si_new_invoice(uint16_t database) {
   si_block *b = si_current();
   if (!w || !b) return;
   global_block *gb = globals_block();
-  memory_module *sys = b->sys_defaults;
   unhelp();
   rcclr(nullptr);
 
@@ -113,10 +112,10 @@ void si_new_invoice(uint16_t database) {
   str_from_date8(b->doc_date, b->doc_date_text, sizeof b->doc_date_text);
   si_put(b, si_DT, b->doc_date_text);
   si_put(b, si_OD, b->doc_date_text);
-  si_put(b, si_SV, fld_text(sys, 2, 13));
+  si_put(b, si_SV, si_defaults_text(b, 13));
 
   char terms[120];
-  str_copy(fld_text(sys, 2, 2), terms, sizeof terms - 1);
+  str_copy(si_defaults_text(b, 2), terms, sizeof terms - 1);
   acc_terms(0, terms, &b->terms_block, terms, 100);
   si_put(b, si_TR, str_upper(terms));
 
@@ -126,8 +125,8 @@ void si_new_invoice(uint16_t database) {
   b->acct_tn = b->acct_def_a;
   si_put_account(b, si_TN, b->acct_tn_text, b->acct_tn);
 
-  str_copy(fld_text(sys, 2, 12), b->cost_code, 9);
-  b->tax_rate_default = str_to_double(fld_text(sys, 2, 11)) / 1000000.0;
+  str_copy(si_defaults_text(b, 12), b->cost_code, 9);
+  b->tax_rate_default = str_to_double(si_defaults_text(b, 11)) / 1000000.0;
   b->cur_tax_rate = b->tax_rate_default;
 
   if (b->rep_code[0]) {

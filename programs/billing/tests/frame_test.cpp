@@ -64,6 +64,11 @@ TEST_F(BillingFrame, IniEndsTheScreenOfAUserWithoutTheInvoiceRight) {
 }
 
 TEST_F(BillingFrame, IniFillsThePromptCacheAndTheCopyTable) {
+  // An old site's System Defaults with a supervisor's password in the clear.
+  memory_module *defaults = rconel(static_cast<int16_t>(db()), 10);
+  ASSERT_NE(defaults, nullptr);
+  fld_put(defaults, 2, 44, "hunter2");
+  ASSERT_NE(rcwrtd(static_cast<int16_t>(db()), defaults), 0);
   PWS *w = s_.open();
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(s_.wait(w), session_idle);
@@ -95,6 +100,12 @@ TEST_F(BillingFrame, IniFillsThePromptCacheAndTheCopyTable) {
   EXPECT_EQ(b->costing_flags, 0x40);
   EXPECT_EQ(b->up_mode, 2);
   EXPECT_GE(msg_version_count(), 1);
+  EXPECT_EQ(b->supervisor_pw[0], 0) << "no password kept in the clear";
+  EXPECT_EQ(msg_log_find("hunter2"), -1);
+  defaults = rconel(static_cast<int16_t>(db()), 10);
+  ASSERT_NE(defaults, nullptr);
+  fld_put(defaults, 2, 44, "");
+  ASSERT_NE(rcwrtd(static_cast<int16_t>(db()), defaults), 0);
 }
 
 TEST_F(BillingFrame, ANewInvoiceGetsTheStoredNumberDatesTermsAndAccounts) {

@@ -272,4 +272,30 @@ TEST_F(BillingFrame, AnInvoiceHandedOverIsShownAndAnotherRecordIsNot) {
   }
 }
 
+// The System Defaults' costing choice becomes the stock adjustments' costing flags.
+TEST_F(BillingFrame, TheCostingChoiceGivesTheCostingFlags) {
+  struct Case {
+    const char *choice;
+    uint16_t flags;
+  };
+  const Case cases[] = {{"2", 0x2}, {"3", 0x40}, {"4", 0x80}, {"5", 0x20},
+                        {"7", 1},   {"0", 1},    {"-3", 1},   {"", 1}};
+  const auto d = static_cast<int16_t>(db());
+  for (const Case &c : cases) {
+    memory_module *defaults = rconel(d, 10);
+    ASSERT_NE(defaults, nullptr);
+    fld_put(defaults, 2, 42, c.choice);
+    ASSERT_NE(rcwrtd(d, defaults), 0);
+    PWS *w = s_.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    EXPECT_EQ(s_.block(w)->costing_flags, c.flags) << "\"" << c.choice << "\"";
+    EXPECT_EQ(s_.keys(w, "\x1b"), session_ended);
+  }
+  memory_module *defaults = rconel(d, 10);
+  ASSERT_NE(defaults, nullptr);
+  fld_put(defaults, 2, 42, "3");
+  ASSERT_NE(rcwrtd(d, defaults), 0);
+}
+
 }  // namespace

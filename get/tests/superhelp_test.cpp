@@ -11,6 +11,7 @@
 #include "common/global_block.h"
 #include "common/library_ids.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -88,7 +89,9 @@ int32_t invoice_start() {
 int32_t invoice_idle() {
   return 1;
 }
+// The invoice's Esc runs its end, which ends the screen (as the program's quit does).
 int32_t invoice_end() {
+  if (PWS *w = pws_preamble()) w->pws_flags1 |= pws1_end_screen;
   return 0;
 }
 const sb_export invoice_program[] = {{1, "ini", sb_as_export(invoice_start)},

@@ -3,60 +3,16 @@
 
 #include <unistd.h>
 
-#include <map>
-
 #include "common/record.h"
+#include "invoice_record.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
-#include "testsupport/name_company.h"
 #include "tools/demo/demo_company.h"
 
 namespace billing_test {
-
-std::string si_test_screen() {
-  std::string t =
-      "screen SI\nnumber 9700\nstart SI\nflags no-esc\n"
-      "when (sn) billing,ini\nwhen (esc) billing,quit\n"
-      "prompt !W\n  text \" \"\n  patch 0 0 1000 740\n  flags no-auto-place\n";
-  int y = 8, x = 8;
-  auto place = [&](const std::string &label, const char *picture, const std::string &extra) {
-    t += "prompt " + label + "\n  text \"" + label + "\"\n  patch " + std::to_string(x) + " " +
-         std::to_string(y) + " 60 22\n  picture \"" + picture + "\"\n  mask " +
-         std::to_string(x + 62) + " " + std::to_string(y) + " 170 22\n" + extra;
-    y += 24;
-    if (y > 300) {
-      y = 8;
-      x += 245;
-    }
-  };
-  const char *wide = "******************************";
-  for (const char *l : {"!", "@", "@D", "@T", "%", "#M"}) place(l, wide, "  flags no-auto-place\n");
-  place("SI", "********************", "  when (enter tab) billing,invoice\n");
-  place("DT", "********", "  when (enter tab) billing,date\n");
-  for (const char *l : {"OD", "SD", "PO",  "TR", "SV", "NM", "SM", "ST", "SO", "RE", "GP",
-                        "FL", "TO", "SID", "TT", "TA", "CA", "PD", "GT", "XR", "CU", "BV"})
-    place(l, wide, "");
-  for (const char *l : {"TN", "TC", "CC"}) {
-    place(l, wide, "");
-    for (int i = 0; i < 5; ++i)
-      t += "prompt\n  text \" \"\n  picture \"*\"\n  patch 0 0 1 1\n  mask 0 0 1 1\n"
-           "  visibility hidden\n";
-  }
-  // The lines.
-  int col = 8;
-  for (const char *l : {"IN", "QO", "QS", "DS", "UP", "AM", "AC", "UC", "HC", "HI", "PC", "TX"}) {
-    t += std::string("prompt ") + l + "\n  text \"" + l + "\"\n  patch " + std::to_string(col) +
-         " 420 78 22\n  picture \"**********\"\n  mask " + std::to_string(col) +
-         " 444 78 22\n  lines 8\n  max-lines 99\n  group IN\n";
-    if (std::string(l) == "HC") t += "  when (pe) billing,show_cost\n";
-    if (std::string(l) == "UP") t += "  flags 0x200000\n";
-    col += 80;
-  }
-  return t;
-}
 
 fs::path make_company(const std::string &folder, const std::vector<std::string> &screens) {
   fs::remove_all(folder);
@@ -66,28 +22,11 @@ fs::path make_company(const std::string &folder, const std::vector<std::string> 
       << (errors.empty() ? "" : errors.front());
   std::string error;
   EXPECT_TRUE(demo::make_company(c, folder, false, &error)) << error;
-  // The demo's account links name account numbers: the accounts are filed and the System
-  // Defaults link their records, as a company's set-up does.
+  // The invoice table, as a company that keeps invoices has it.
   const int16_t db = toropen((folder + "/" + c.name + ".DB").c_str());
   EXPECT_GT(db, 0);
   if (db > 0) {
-    memory_module *defaults = rconel(db, 10);
-    EXPECT_NE(defaults, nullptr);
-    std::map<int64_t, int64_t> filed;
-    for (const auto &[element, number] : c.defaults_links) {
-      if (!filed.count(number)) {
-        const std::string text = std::to_string(number);
-        filed[number] = file_test_account(db, {text.c_str(), ("Account " + text).c_str()});
-      }
-      const auto dma = static_cast<uint64_t>(filed[number]);
-      EXPECT_NE(dma, 0u) << number;
-      if (defaults)
-        fld_put_dint(defaults, 1, static_cast<int16_t>(element), static_cast<uint32_t>(dma),
-                     static_cast<uint32_t>(dma >> 32));
-    }
-    if (defaults) {
-      EXPECT_NE(rcwrtd(db, defaults), 0);
-    }
+    EXPECT_EQ(si_define_invoice_table(db), up_ok);
     torclose(db);
   }
   if (!screens.empty()) {

@@ -21,11 +21,6 @@ constexpr char clerk[] = "CLERK";
 // Rights class and item of the invoice screen and of the point-of-sale screen.
 constexpr uint32_t invoice_rights_class = 4, invoice_right_item = 9, pos_right_item = 22;
 
-// A screen "SI" of the test's own (for a company's "SCREENS.DB"): a prompt for every label the
-// invoice addresses, each account prompt followed by its five link prompts, the line prompts a
-// coupled group of 8 lines, and the frame's and header's handlers at their events.
-std::string si_test_screen();
-
 // A company folder: the demo company made from data/demo, plus, when screens are given, a
 // database "SCREENS.DB" holding those screen sources (searched before the product library, so a
 // test's own screen of a name wins). Failures are test failures. -> the folder.

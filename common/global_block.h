@@ -257,6 +257,8 @@ struct global_block {
   uint16_t reap_count;               // 54524: work spaces counted by the last reaping pass
   uint16_t location_mode;            // nonzero: stock is kept by location; documents name theirs
   int64_t default_location;          // the location record stock goes to when a document names none
+  int64_t default_profit_center;     // G/L record of the station's profit center, 0 = none
+  uint16_t xc_state;                 // set by the host; 2 shows the invoice's "XC" prompt again
 };
 
 // Bits of global_block::system_flags.
@@ -266,6 +268,7 @@ constexpr uint32_t gb_sys_no_entry_select = 0x200000;  // no selection of a valu
 
 // Bits of global_block::option_word.
 constexpr uint32_t gb_opt_ask_outside_period = 0x10000000;  // ask instead of refusing
+constexpr uint32_t gb_opt_invoice_weight = 0x40000;  // invoices open "INVOICEWEIGHT" for weights
 
 // Bits of global_block::install_flags.
 constexpr uint8_t gb_install_seed = 0x80;  // seed installation: work spaces get a _seedget block

@@ -221,6 +221,7 @@ constexpr uint32_t pws8_run_in_caller = 0x200000;   // run the next screen in th
 constexpr uint32_t pws8_note_rect = 0x400000;       // filled box goes to sb_note_rect
 constexpr uint32_t pws8_parent_shared = 0x2000000;  // cleared when a screen thread ends a screen
 constexpr uint32_t pws8_markup_off = 0x80000000;    // end the markup view
+constexpr uint32_t pws8_quitting = 0x40000000;      // a document program's quit is under way
 // Inventory adjustments: stock out costs at the first layer's cost.
 constexpr uint32_t pws8_first_entry_cost = 0x40000;
 

@@ -36,6 +36,7 @@ struct command_line {
   const char *backend = nullptr;
   const char *libraries = nullptr;
   const char *tour = nullptr;
+  const char *user = nullptr;
   std::string shots;
   const char *company = nullptr;
   const char *first_screen = nullptr;
@@ -48,7 +49,7 @@ void usage() {
   std::fprintf(
       stderr,
       "usage: vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] "
-      "[--shots DIR] COMPANY [SCREEN]\n"
+      "[--shots DIR] [--user NAME] COMPANY [SCREEN]\n"
       "       vanta_host --check | --mend COMPANY\n"
       "  COMPANY   folder of the company's databases (*.DB)\n"
       "  SCREEN    the screen opened first\n"
@@ -58,6 +59,7 @@ void usage() {
       "            else ../share/vanta/lib or ../data/lib from the program's folder)\n"
       "  --tour    a script of steps to run headless (see host/README.md)\n"
       "  --shots   folder the tour's and the first screen's pictures go to (it must exist)\n"
+      "  --user    the user signed on: his rights and settings in the company's store\n"
       "  --check   checks every database of COMPANY and tells what is damaged\n"
       "  --mend    the same, and rebuilds what the check is sure of (indexes from their records)\n"
       "A SCREEN is needed unless a tour opens the screens.\n");
@@ -80,6 +82,8 @@ bool parse(int argc, char **argv, command_line *c) {
       c->input = session_input_steps;
     } else if (a == "--lib") {
       if (!value(&c->libraries)) return false;
+    } else if (a == "--user") {
+      if (!value(&c->user)) return false;
     } else if (a == "--tour") {
       if (!value(&c->tour)) return false;
     } else if (a == "--shots") {
@@ -444,6 +448,7 @@ int main(int argc, char **argv) {
   session_options o{};
   o.company = c.company;
   o.libraries = c.libraries;
+  o.user = c.user;
   o.backend = c.backend;
   o.input = c.input;
   session *s = nullptr;

@@ -233,6 +233,35 @@ std::string default_libraries() {
   return {};
 }
 
+// The folder of the screen-program modules that goes with a program or shared library in dir:
+// installed, <prefix>/lib/vanta/modules (from <prefix>/bin or <prefix>/lib); in the build
+// tree, <build>/modules beside <build>/host. "" when none is there.
+std::string modules_beside(const fs::path &dir) {
+  std::error_code ec;
+  for (const char *rel : {"../lib/vanta/modules", "vanta/modules", "../modules"}) {
+    const fs::path folder = (dir / rel).lexically_normal();
+    if (fs::is_directory(folder, ec)) return folder.string();
+  }
+  return {};
+}
+
+// Where the modules are found when nobody says: found as default_libraries finds the
+// libraries, beside the running program, else beside this library.
+std::string default_modules() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::string found = modules_beside(exe.parent_path());
+    if (!found.empty()) return found;
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void *>(&session_start), &info) && info.dli_fname) {
+    const fs::path lib = fs::weakly_canonical(info.dli_fname, ec);
+    if (!ec) return modules_beside(lib.parent_path());
+  }
+  return {};
+}
+
 std::vector<std::string> databases_in(const std::string &folder) {
   std::vector<std::string> found;
   std::error_code ec;
@@ -357,6 +386,10 @@ int32_t session_start(const session_options *o, session **out) {
     }
     s->databases.push_back(d);
   }
+  if (o->user) up_sign_on(o->user);
+  // Screens name the handlers of screen programs that are loaded when first called.
+  const std::string modules = o->modules && *o->modules ? o->modules : default_modules();
+  sb_set_module_folder(modules.c_str());
   // The company's first database is the current one of the screens opened.
   gb->current_db = static_cast<uint16_t>(s->databases.front());
   s->main->db_number = gb->current_db;
@@ -394,6 +427,8 @@ int32_t session_stop(session *s) {
   cache_stop();
   close_databases(s);
   if (s->installed_input) nav_set_input(s->previous_input);
+  sb_set_module_folder(nullptr);
+  if (s->options.user) up_sign_on(nullptr);
   global_block *gb = globals_block();
   if (gb->main_pws == s->main) gb->main_pws = nullptr;
   if (gb->host_held_pws == s->main) gb->host_held_pws = nullptr;

@@ -28,6 +28,10 @@ struct session_options {
   const char *backend;    // "headless" (null) or "sdl"
   int32_t input;          // session_input_mode; 0 = session_input_keys
   int32_t width, height;  // main window; 0 = 1024 x 768
+  const char *modules;    // folder of the screen-program modules (libNAME.so); null: the one
+                          // that goes with the program (../lib/vanta/modules installed,
+                          // ../modules in the build tree)
+  const char *user;       // the user signed on (up_sign_on) for the session; null: nobody
 };
 
 // Results.

@@ -9,7 +9,9 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/library_ids.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -72,6 +74,29 @@ prompt ANY
   mask 90 190 150 20
   when (key:311) get,shelp_any ar
 )";
+
+// The invoice screen "SI" is the sales invoice's: its program (billing) takes the record the help
+// handed on when it starts. These tests are about the help, not the invoice: a stand-in of the
+// program's start, its end and its idle poll (their ordinals) notes what it was handed.
+int64_t invoice_handed = -1;
+int32_t invoice_start() {
+  PWS *w = pws_preamble();
+  PWS *parent = w ? w->parent_pws : nullptr;
+  invoice_handed = parent ? parent->handoff_dma : 0;
+  if (parent) parent->handoff_dma = 0;
+  return 0;
+}
+int32_t invoice_idle() {
+  return 1;
+}
+// The invoice's Esc runs its end, which ends the screen (as the program's quit does).
+int32_t invoice_end() {
+  if (PWS *w = pws_preamble()) w->pws_flags1 |= pws1_end_screen;
+  return 0;
+}
+const sb_export invoice_program[] = {{1, "ini", sb_as_export(invoice_start)},
+                                     {2, "quit", sb_as_export(invoice_end)},
+                                     {9, "update_si_no", sb_as_export(invoice_idle)}};
 
 constexpr uint16_t key_f1 = 311;
 constexpr uint16_t key_f2 = 312;
@@ -202,21 +227,29 @@ TEST_F(SuperHelp, AnyHelpTakesTheTypeFromItsArgumentAndLeavesItAsGiven) {
 }
 
 TEST_F(SuperHelp, TheInvoiceByPartyOpensTheOneOfTheParty) {
+  ASSERT_EQ(sb_register_exports(lib_billing, "billing", invoice_program,
+                                sizeof invoice_program / sizeof invoice_program[0]),
+            sb_ok);
+  struct unregister {
+    ~unregister() { sb_unregister_exports(lib_billing); }
+  } registered;
   // Two invoices numbered 500, each linked to a record that names its party.
   const int64_t party_a = file_record(get_name_table, "PARTYA", 0);
   const int64_t party_b = file_record(get_name_table, "PARTYB", 0);
+  int64_t of_a = 0, of_b = 0;
   for (const auto &[party, desc] : {std::pair{party_a, "of A"}, std::pair{party_b, "of B"}}) {
     const int64_t holder = file_record("PJ", desc, party);
-    file_record("SI", "500", 0, desc, holder);
+    (party == party_a ? of_a : of_b) = file_record("SI", "500", 0, desc, holder);
   }
-  file_record("SI", "501", 0, "next number", 0);
+  const int64_t next = file_record("SI", "501", 0, "next number", 0);
   struct Case {
     int64_t party;
-    const char *shown;  // the description of the invoice the screen shows
+    const int64_t *handed;  // the invoice the screen is given
   };
-  const Case cases[] = {{party_b, "of B"}, {party_a, "of A"}, {12345, "next number"}};
+  const Case cases[] = {{party_b, &of_b}, {party_a, &of_a}, {12345, &next}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.shown);
+    SCOPED_TRACE(c.party);
+    invoice_handed = -1;
     PWS *desk = nullptr;
     ASSERT_EQ(session_open(s_, "HELPDESK", &desk), session_ok);
     ASSERT_EQ(session_keys(s_, desk, "\t\t\t\t\t500"), session_ok);
@@ -227,7 +260,7 @@ TEST_F(SuperHelp, TheInvoiceByPartyOpensTheOneOfTheParty) {
     ASSERT_NE(si, nullptr);
     EXPECT_STREQ(si->screen_name, "SI");
     // No invoice 500 of the party: the walk ends at the first element past the typed key.
-    EXPECT_EQ(value(si, "DESC"), c.shown);
+    EXPECT_EQ(invoice_handed, *c.handed);
     ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
     ASSERT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
     ASSERT_EQ(session_keys(s_, desk, "\x1b"), session_ok);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/library_ids.h"
 #include "global_block.h"
 #include "host.h"
 #include "host/host_window.h"
@@ -191,6 +192,27 @@ TEST_F(Session, AQuestionIsAnsweredFromTheScript) {
   EXPECT_EQ(asked.load(), 0);
   EXPECT_EQ(msg_script_pending(), 0);
   EXPECT_NE(msg_log_find("Print the list now?"), -1);
+}
+
+// The screen programs are modules of the build's own modules folder: a handler a screen names
+// is found once the session runs, the module loaded by its name from the library table; the
+// user given is the one signed on.
+TEST_F(Session, ScreenProgramModulesLoadFromTheBuildsFolderAndTheUserIsSignedOn) {
+  uint16_t ordinal = 0;
+  sb_set_module_folder(nullptr);
+  ASSERT_EQ(sb_export_ordinal(lib_billing, "ini", &ordinal), sb_no_library)
+      << "not loaded before the session";
+  session_options o{};
+  o.company = company.path().c_str();
+  o.user = "CLERK";
+  ASSERT_EQ(session_start(&o, &s), session_ok) << msg_log_text(0);
+  EXPECT_STREQ(globals_block()->user_name, "CLERK");
+  ASSERT_EQ(sb_export_ordinal(lib_billing, "ini", &ordinal), sb_ok);
+  EXPECT_EQ(ordinal, 1);
+  EXPECT_EQ(sb_export_ordinal(lib_billing, "no_such_handler", &ordinal), sb_no_export);
+  EXPECT_EQ(session_stop(s), 0);
+  s = nullptr;
+  EXPECT_STREQ(globals_block()->user_name, "") << "signed off at the end";
 }
 
 TEST_F(Session, FaultsOfTheCompanyAndOfTheScreenAreSaid) {

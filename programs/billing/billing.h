@@ -80,6 +80,8 @@ inline uint16_t si_pmt(const si_block *b, si_label label) {
   return b->pmt_cache[label];
 }
 
+// The clock update_si_no polls by, in seconds; null puts the system's back (tests set it).
+void si_set_clock(uint32_t (*now)());
 // Puts the screen in "Add:" mode for a new invoice (ini, clear, delet, file).
 void si_new_invoice(uint16_t database);
 // Loads the invoice at doc_dma and its journal entry into the prompts; callers set doc_dma

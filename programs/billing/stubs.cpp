@@ -4,29 +4,6 @@
 
 extern "C" {
 
-void ini() {}
-void quit() {}
-int16_t invoice() {
-  return 0;
-}
-int16_t date() {
-  return 0;
-}
-int16_t savefile() {
-  return 0;
-}
-void show_cost() {}
-char *si_getup(PWS *, const char *text) {
-  return const_cast<char *>(text);
-}
-char *si_putup(PWS *, const char *text) {
-  return const_cast<char *>(text);
-}
-void update_si_no() {}
-void launch_ship() {}
-int16_t superedit_tj() {
-  return 0;
-}
 int16_t next() {
   return 0;
 }
@@ -46,18 +23,6 @@ int16_t view() {
   return 0;
 }
 int16_t si_mmd() {
-  return 0;
-}
-int16_t credit_invoice() {
-  return 0;
-}
-int16_t flag() {
-  return 0;
-}
-int16_t purchase_invoice() {
-  return 0;
-}
-int16_t did_it_change() {
   return 0;
 }
 int16_t delet() {
@@ -156,15 +121,6 @@ int16_t cc_setup() {
 
 }  // extern "C"
 
-si_block *si_current() {
-  return nullptr;
-}
-void si_new_invoice(uint16_t) {}
-void si_show_invoice(PWS *, uint16_t) {}
-char *si_mask_account(RelGL *, const char *, char *out, int32_t) {
-  if (out) out[0] = 0;
-  return out;
-}
 void si_totals(int16_t) {}
 void si_customer_step(PWS *, int64_t) {}
 void si_pos_show(PWS *) {}

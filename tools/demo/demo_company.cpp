@@ -25,6 +25,7 @@
 #include "record/record.h"
 #include "record/writes.h"
 #include "screen/paint/colours.h"
+#include "tools/demo/demo_records.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,18 @@ bool parse_int(const std::string &s, int64_t *out) {
 
 // Which kind of source a file name says it is.
 enum class kind { company, defaults, scheme, table };
+
+// A decimal text ("7.25") as a whole number with decimals implied (72500 for 4).
+bool parse_decimal(const std::string &s, int decimals, int64_t *out) {
+  const size_t dot = s.find('.');
+  std::string whole = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+  if (frac.size() > static_cast<size_t>(decimals)) return false;
+  if (frac.find_first_not_of("0123456789") != std::string::npos) return false;
+  frac.append(static_cast<size_t>(decimals) - frac.size(), '0');
+  if (whole.empty()) whole = "0";
+  return parse_int(whole + frac, out);
+}
+
 kind kind_of(const std::string &name) {
   const std::string base = fs::path(name).filename().string();
   if (base == "company.txt") return kind::company;
@@ -151,24 +164,52 @@ class reader {
         if (strcasecmp(s.first.c_str(), key.c_str()) == 0)
           return fault(n, "the setting \"" + key + "\" is given twice");
       c_->settings.emplace_back(key, value);
+    } else if (word == "tax") {
+      // tax CODE RATE ACCOUNT: the rate in percent, at most 4 decimals.
+      std::istringstream in(rest);
+      tax_jurisdiction t;
+      std::string rate, more;
+      in >> t.code >> rate >> t.account;
+      if (t.account.empty() || (in >> more))
+        return fault(n, "a jurisdiction is `tax CODE RATE ACCOUNT`");
+      if (!parse_decimal(rate, 4, &t.rate) || t.rate < 0)
+        return fault(n, "the rate is a percent with at most 4 decimals");
+      for (const auto &x : c_->taxes)
+        if (strcasecmp(x.code.c_str(), t.code.c_str()) == 0)
+          return fault(n, "the jurisdiction " + t.code + " is given twice");
+      c_->taxes.push_back(t);
+    } else if (word == "next") {
+      std::istringstream in(rest);
+      next_number x;
+      std::string more;
+      in >> x.screen >> x.label >> x.value;
+      if (x.value.empty() || (in >> more))
+        return fault(n, "a stored number is `next SCREEN LABEL NUMBER`");
+      c_->numbers.push_back(x);
     } else {
-      fault(n, "unknown line `" + word + "` (company or setting)");
+      fault(n, "unknown line `" + word + "` (company, setting, tax or next)");
     }
   }
 
   void defaults_line(int n, const std::string &word, const std::string &rest) {
-    if (word != "text" && word != "link")
-      return fault(n, "unknown line `" + word + "` (text or link)");
+    if (word != "text" && word != "link" && word != "account")
+      return fault(n, "unknown line `" + word + "` (text, link or account)");
     const auto [num, value] = first_word(rest);
     int64_t element = 0;
     if (!parse_int(num, &element) || element < 1 || element > max_defaults_element)
       return fault(
           n, "the element must be a number from 1 to " + std::to_string(max_defaults_element));
     const int e = static_cast<int>(element);
-    if (!seen_.insert(word + " " + std::to_string(e)).second)
-      return fault(n, word + " " + std::to_string(e) + " is given twice");
+    // `link` and `account` both give element e of the links.
+    const std::string what = (word == "text" ? "text " : "link ") + std::to_string(e);
+    if (!seen_.insert(what).second) return fault(n, what + " is given twice");
     if (word == "text") {
       c_->defaults_texts.emplace_back(e, value);
+      return;
+    }
+    if (word == "account") {
+      if (value.empty()) return fault(n, "an account line names a G/L account number");
+      c_->defaults_accounts.emplace_back(e, value);
       return;
     }
     int64_t v = 0;
@@ -253,7 +294,7 @@ struct module_hold {
 
 // A new database has no System Defaults, and the writer never makes a first one (a missing
 // one is taken for damage): the set-up places it into the slot itself.
-bool seed_defaults(int16_t db, const company &c, std::string *error) {
+bool seed_defaults(int16_t db, const company &c, const account_map &accounts, std::string *error) {
   module_hold m(rcalc(db, static_cast<uint16_t>(db_slot_file_base + rec_slot_defaults)));
   if (!m.m) return *error = "no memory for the System Defaults", false;
   int top = 60;  // the elements the programs read exist, if empty
@@ -262,6 +303,14 @@ bool seed_defaults(int16_t db, const company &c, std::string *error) {
   for (const auto &[e, v] : c.defaults_texts) fld_put(m.m, 2, static_cast<int16_t>(e), v.c_str());
   for (const auto &[e, v] : c.defaults_links)
     fld_put_dint(m.m, 1, static_cast<int16_t>(e), low_word(v), high_word(v));
+  for (const auto &[e, number] : c.defaults_accounts) {
+    const auto it = accounts.find(number);
+    if (it == accounts.end())
+      return *error =
+                 "System Defaults link " + std::to_string(e) + " names no G/L account " + number,
+             false;
+    fld_put_dint(m.m, 1, static_cast<int16_t>(e), low_word(it->second), high_word(it->second));
+  }
   // The writer takes a smaller record for damage: sparse sources get more empty elements.
   while (rec_size(m.m->record) < rec_defaults_min_size && top < max_defaults_element)
     fld_put(m.m, 2, static_cast<int16_t>(++top), "");
@@ -292,17 +341,17 @@ bool write_scheme(int16_t db, const company &c, std::string *error) {
   return true;
 }
 
-bool write_table(int16_t db, const table &t, std::string *error) {
+// Writes the table's rows; the G/L accounts' addresses go into accounts by their numbers.
+bool write_table(int16_t db, const table &t, account_map *accounts, std::string *error) {
   uint16_t file = 0;
   if (up_define_table(db, t.name.c_str(), t.layout.c_str(), &file) != up_ok || file == 0)
     return *error = "the table " + t.name + " could not be defined", false;
+  const bool gl = strcasecmp(t.name.c_str(), get_gl_table) == 0;
   for (const auto &row : t.rows) {
-    module_hold m(rcalc(db, file));
-    if (!m.m) return *error = "no memory for a record of " + t.name, false;
-    for (size_t i = 0; i < row.size(); ++i)
-      fld_put(m.m, static_cast<int16_t>(i + 1), 1, row[i].c_str());
-    if (rcwrt(db, m.m) == 0)
+    const int64_t dma = file_row(db, file, row);
+    if (dma == 0)
       return *error = "the record " + row[0] + " of " + t.name + " could not be written", false;
+    if (gl) (*accounts)[row[0]] = dma;
   }
   return true;
 }
@@ -321,16 +370,20 @@ bool fill_database(const company &c, const std::string &path, std::string *error
   if (!ok) *error = "the store tables could not be defined";
   if (ok && get_define_tables(db) != up_ok)
     ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
-  ok = ok && seed_defaults(db, c, error) && write_scheme(db, c, error);
+  // The accounts come first: the System Defaults, the items and the tax name them.
+  account_map accounts;
+  for (const table &t : c.tables) {
+    if (!ok) break;
+    ok = write_table(db, t, &accounts, error);
+  }
+  ok = ok && file_lookup_records(db, c, accounts, error);
+  ok = ok && seed_defaults(db, c, accounts, error) && write_scheme(db, c, error);
   for (const auto &[k, v] : c.settings) {
     if (!ok) break;
     if (up_store_set(nullptr, k.c_str(), v.c_str()) != up_ok)
       ok = false, *error = "the setting \"" + k + "\" could not be stored";
   }
-  for (const table &t : c.tables) {
-    if (!ok) break;
-    ok = write_table(db, t, error);
-  }
+  ok = ok && store_invoice_services(db, c, accounts, error);
   w->db_number = was;
   if (torclose(db) == 0 && ok) ok = false, *error = "the database could not be closed";
   return ok;

@@ -9,6 +9,9 @@
 namespace demo {
 
 // One sample table: its name, the layout of index 1 and its rows (column i is field i + 1).
+// The table "GL" holds the company's G/L accounts (columns NUMBER and DESCRIPTION); the rows of
+// "NAMES" and "ITEMS" are also filed as the lookups' names, customers, vendors and items
+// (data/demo/README.md names the columns read).
 struct table {
   std::string name;
   std::string layout;
@@ -17,11 +20,28 @@ struct table {
   std::string origin;  // "file" of the source, for messages
 };
 
+// A sales-tax jurisdiction: its code, rate (percent with 4 decimals: 72500 = 7.25 %) and the
+// number of the G/L account its tax is posted to.
+struct tax_jurisdiction {
+  std::string code;
+  int64_t rate = 0;
+  std::string account;
+};
+
+// A stored next number of a screen (the invoice's "si"): screen, label, the number.
+struct next_number {
+  std::string screen, label, value;
+};
+
 struct company {
   std::string name;                                           // the database is name + ".DB"
   std::vector<std::pair<std::string, std::string>> settings;  // key, value
-  std::vector<std::pair<int, std::string>> defaults_texts;    // element of field 2, text
-  std::vector<std::pair<int, int64_t>> defaults_links;        // element of field 1, value
+  std::vector<tax_jurisdiction> taxes;
+  std::vector<next_number> numbers;
+  std::vector<std::pair<int, std::string>> defaults_texts;     // element of field 2, text
+  std::vector<std::pair<int, int64_t>> defaults_links;         // element of field 1, value
+  std::vector<std::pair<int, std::string>> defaults_accounts;  // element of field 1, the
+                                                               //   address of this G/L account
   std::string scheme_name;
   std::vector<std::string> scheme_colours;  // one per scheme element, in the elements' order
   std::vector<table> tables;

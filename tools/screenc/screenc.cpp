@@ -22,14 +22,16 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: screenc [--check] [--dump] [--lib OUT.LIB [--system] [--skip-unresolved]] "
-               "SOURCE...\n"
+               "usage: screenc [--check] [--dump] [--modules FOLDER] "
+               "[--lib OUT.LIB [--system] [--skip-unresolved]] SOURCE...\n"
                "  Compiles each screen source and reports its faults as file:line: text.\n"
                "  --check  only compiles (the default without --lib)\n"
                "  --lib    files every screen into a new library database OUT.LIB\n"
                "  --system the library is the system library: it gets the \"RUN\" entry\n"
                "  --skip-unresolved  leaves out (and names) screens whose entries call\n"
                "          libraries not registered in this build, instead of failing\n"
+               "  --modules  the folder of the screen-program modules (libNAME.so), loaded\n"
+               "          to resolve the handlers of their screens\n"
                "  --dump  shows the fields of every record made (| between elements,\n"
                "          ^ between the entries of a prompt's function list)\n");
 }
@@ -130,6 +132,8 @@ int main(int argc, char **argv) {
       system = true;
     } else if (std::strcmp(argv[first], "--skip-unresolved") == 0) {
       skip_unresolved = true;
+    } else if (std::strcmp(argv[first], "--modules") == 0 && first + 1 < argc) {
+      sb_set_module_folder(argv[++first]);
     } else if (std::strcmp(argv[first], "--lib") == 0 && first + 1 < argc) {
       lib = argv[++first];
     } else {

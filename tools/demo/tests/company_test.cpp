@@ -9,15 +9,21 @@
 #include <memory>
 #include <string>
 
+#include "common/bytes.h"
+#include "common/get.h"
 #include "common/record.h"
 #include "common/record_image.h"
+#include "get/accounts.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
 #include "record/writes.h"
+#include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/screenmods.h"
 #include "rt/sysbase.h"
+#include "rt/taxrate.h"
 #include "rt/userprefs.h"
 #include "screen/paint/colours.h"
 #include "tools/demo/demo_company.h"
@@ -149,6 +155,86 @@ TEST_F(DemoCompany, FolderMadeWholeOrNotAtAll) {
   entries = 0;
   for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// What the sales invoice reads of the demo company: the default accounts as G/L records, the
+// customers and items in the lookups' tables, the terms, the tax of the customers' state and the
+// next invoice number.
+TEST_F(DemoCompany, HoldsWhatTheSalesInvoiceReads) {
+  std::string error;
+  ASSERT_TRUE(demo::make_company(c_, (dir_ / "co").string(), false, &error)) << error;
+  ASSERT_GT(open(dir_ / "co"), 0);
+  const auto number_of = [this](int64_t dma) {
+    memory_module *r = dma ? rcred(db_, low_word(dma), high_word(dma)) : nullptr;
+    const std::string n = r ? text_of(r, 1, 1) : "";
+    if (r) sb_free_module(r);
+    return n;
+  };
+  memory_module *d = rcone(db_, rec_slot_defaults);
+  ASSERT_NE(d, nullptr);
+  const struct {
+    int16_t element;
+    const char *account;
+  } defaults[] = {{7, "1100"}, {13, "4000"}, {51, "2100"}, {65, "1000"}, {81, "1010"}};
+  for (const auto &x : defaults)
+    EXPECT_EQ(number_of(fld_dint(d, 1, x.element)), x.account) << "element " << x.element;
+  EXPECT_EQ(text_of(d, 2, 11), "72500") << "7.25 % with 6 decimals";
+  sb_free_module(d);
+
+  // A customer: its name record links to its customer record, which links back and holds the
+  // terms; a vendor has a vendor record instead.
+  const struct {
+    const char *code;
+    int16_t link;       // the name's field linking its own record
+    const char *table;  // of that record
+    uint16_t flag;
+  } names[] = {{"ACME", 1, get_customer_table, get_name_customer},
+               {"NORTHW", 2, get_vendor_table, get_name_vendor}};
+  for (const auto &n : names) {
+    SCOPED_TRACE(n.code);
+    const int64_t name = get_exact_number(db_, dadfil(db_, get_name_table), n.code);
+    memory_module *r = rcred(db_, low_word(name), high_word(name));
+    ASSERT_NE(r, nullptr);
+    uint8_t flags[2] = {};
+    ASSERT_TRUE(fld_raw_copy(r, -2, flags, 2));
+    EXPECT_EQ(get_u16le(flags) & n.flag, n.flag);
+    EXPECT_EQ(text_of(r, 6, 1), "IL");
+    const int64_t own = fld_dint(r, n.link, 1);
+    sb_free_module(r);
+    memory_module *o = own ? rcred(db_, low_word(own), high_word(own)) : nullptr;
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(acc_rec_fileno(o), dadfil(db_, n.table));
+    EXPECT_EQ(fld_dint(o, 1, 1), name);
+    if (n.link == 1) {
+      EXPECT_EQ(text_of(o, 8, 1), "NET30");
+    }
+    sb_free_module(o);
+  }
+
+  // An item with its price and cost in 4 decimals and its inventory, cost and sales accounts.
+  const int64_t item = get_exact_number(db_, dadfil(db_, get_item_table), "BOLT-10");
+  memory_module *i = rcred(db_, low_word(item), high_word(item));
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(text_of(i, 9, 1), "149500");
+  EXPECT_EQ(text_of(i, 8, 1), "1200000") << "120 on hand";
+  EXPECT_EQ(number_of(fld_dint(i, 1, 1)), "1200");
+  EXPECT_EQ(number_of(fld_dint(i, 1, 3)), "5000");
+  EXPECT_EQ(number_of(fld_dint(i, 1, 5)), "4000");
+  sb_free_module(i);
+
+  acc_terms_block terms{};
+  char text[100] = {};
+  acc_terms(0, "NET30", &terms, text, sizeof text);
+  EXPECT_STREQ(text, "NET 30");
+  acc_terms(0, "COD", &terms, text, sizeof text);
+  EXPECT_TRUE(terms.flags & acc_terms_cash);
+
+  tax_rate rate{};
+  ASSERT_EQ(tax_find(db_, "IL", 1, &rate), tax_ok);
+  EXPECT_EQ(rate.rate, 72500);
+  EXPECT_EQ(number_of(rate.account), "2100");
+  char next[20] = {};
+  EXPECT_STREQ(smod_next_number(db_, "si", "si", 0, nullptr, next, sizeof next - 1), "1001");
 }
 
 // Sources that give no System Defaults texts (an empty defaults.txt) still make a company:

@@ -18,7 +18,7 @@ TEST(DemoSources, ShippedSourcesReadWhole) {
   EXPECT_FALSE(c.scheme_name.empty());
   ASSERT_EQ(c.scheme_colours.size(), static_cast<size_t>(scheme_element_count));
   for (const std::string &colour : c.scheme_colours) EXPECT_FALSE(colour.empty());
-  ASSERT_EQ(c.tables.size(), 2u);
+  ASSERT_EQ(c.tables.size(), 3u);  // the accounts, the names, the items
   for (const demo::table &t : c.tables) {
     EXPECT_FALSE(t.rows.empty()) << t.name;
     for (const auto &row : t.rows) EXPECT_EQ(row.size(), t.columns.size()) << t.name;
@@ -51,6 +51,14 @@ TEST(DemoSources, FaultsNamedWithFileAndLine) {
       {"defaults.txt", "link 7 ten\n", ":1: a link is a whole number"},
       {"defaults.txt", "link 7 99999999999999999999\n", ":1: a link is a whole number"},
       {"defaults.txt", "value 7 1\n", ":1: unknown line `value`"},
+      {"defaults.txt", "account 7\n", ":1: an account line names a G/L account number"},
+      {"defaults.txt", "link 7 1\naccount 7 1100\n", ":2: link 7 is given twice"},
+      {"company.txt", "company A\ntax IL 7.25\n", ":2: a jurisdiction is `tax CODE RATE ACCOUNT`"},
+      {"company.txt", "company A\ntax IL 7.25555 2100\n", ":2: the rate is a percent"},
+      {"company.txt", "company A\ntax IL -1 2100\n", ":2: the rate is a percent"},
+      {"company.txt", "company A\ntax IL 7 2100\ntax il 8 2100\n",
+       ":3: the jurisdiction il is given twice"},
+      {"company.txt", "company A\nnext si si\n", ":2: a stored number is `next SCREEN LABEL"},
       {"scheme.txt", "Display mask = White\n", "no `scheme NAME` line"},
       {"scheme.txt", "", "scheme.txt:1: no colour scheme: a `scheme NAME` line"},
       {"scheme.txt", "\x01", "scheme.txt:1: a control character"},

@@ -1,0 +1,150 @@
+// The invoice's session fixture (billing_session.h).
+#include "billing_session.h"
+
+#include <unistd.h>
+
+#include "common/record.h"
+#include "invoice_record.h"
+#include "pws.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/userprefs.h"
+#include "screen/drive/drive.h"
+#include "tools/demo/demo_company.h"
+
+namespace billing_test {
+
+fs::path make_company(const std::string &folder, const std::vector<std::string> &screens) {
+  fs::remove_all(folder);
+  demo::company c;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(demo::read_sources(DEMO_SOURCES, &c, &errors))
+      << (errors.empty() ? "" : errors.front());
+  std::string error;
+  EXPECT_TRUE(demo::make_company(c, folder, false, &error)) << error;
+  // The invoice table, as a company that keeps invoices has it.
+  const int16_t db = toropen((folder + "/" + c.name + ".DB").c_str());
+  EXPECT_GT(db, 0);
+  if (db > 0) {
+    EXPECT_EQ(si_define_invoice_table(db), up_ok);
+    torclose(db);
+  }
+  if (!screens.empty()) {
+    std::vector<const char *> sources;
+    for (const std::string &t : screens) sources.push_back(t.c_str());
+    EXPECT_EQ(session_make_company(folder.c_str(), "SCREENS", sources.data(),
+                                   static_cast<uint32_t>(sources.size())),
+              session_ok);
+  }
+  // What making it said (the databases growing) is no test's.
+  msg_log_clear();
+  return folder;
+}
+
+void grant_invoice_rights(const char *user, uint32_t extra) {
+  EXPECT_EQ(up_store_set_access(user, 4), up_ok);
+  for (uint32_t item : {invoice_right_item, pos_right_item})
+    EXPECT_EQ(up_store_set_right(user, invoice_rights_class, item, 1 | extra), up_ok);
+}
+
+bool billing_session::start(const fs::path &company, bool rights) {
+  stop();
+  const std::string folder = company.string();
+  session_options o{};
+  o.company = folder.c_str();
+  o.input = session_input_keys;
+  o.user = clerk;
+  if (session_start(&o, &s_) != session_ok) {
+    s_ = nullptr;
+    return false;
+  }
+  if (rights) grant_invoice_rights(clerk);
+  return true;
+}
+
+PWS *billing_session::open(const char *name) {
+  PWS *w = nullptr;
+  if (!s_ || session_open(s_, name, &w) != session_ok) return nullptr;
+  return w;
+}
+
+int32_t billing_session::keys(PWS *screen, const char *text) {
+  session_keys(s_, screen, text);
+  return wait(screen);
+}
+
+int32_t billing_session::wait(PWS *screen) {
+  return session_wait(s_, screen, session_wait_ms);
+}
+
+void billing_session::stop() {
+  if (!s_) return;
+  EXPECT_EQ(session_stop(s_), 0);
+  s_ = nullptr;
+}
+
+uint16_t billing_session::prompt(PWS *screen, const char *label) {
+  return session_prompt(s_, screen, label);
+}
+
+std::string billing_session::value(PWS *screen, const char *label, uint16_t line) {
+  const uint16_t p = prompt(screen, label);
+  if (!p) return {};
+  char v[512];
+  return session_value(s_, screen, p, line, v, sizeof v);
+}
+
+int64_t billing_session::link(PWS *screen, const char *label, uint16_t line) {
+  const uint16_t p = prompt(screen, label);
+  memory_module *data = session_data(s_, screen);
+  return p && data ? fld_dint(data, static_cast<int16_t>(p), static_cast<int16_t>(line)) : 0;
+}
+
+int32_t billing_session::call(PWS *screen, const char *handler, const char *input, int32_t *result,
+                              const char *answer) {
+  scr_drive_hold hold(screen, answer);
+  if (!hold.held()) return hold.result();
+  return scr_drive_call(hold.get(), "billing", handler, input, result);
+}
+
+void billing_session::put(PWS *screen, const char *label, const char *text, uint16_t line) {
+  const uint16_t p = prompt(screen, label);
+  memory_module *data = session_data(s_, screen);
+  ASSERT_NE(p, 0) << label;
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(fld_put(data, static_cast<int16_t>(p), static_cast<int16_t>(line), text), fld_ok);
+}
+
+si_block *billing_session::block(PWS *screen) {
+  return screen ? static_cast<si_block *>(screen->lib_data[lib_slot::billing]) : nullptr;
+}
+
+void billing_session_test::make_suite_company(const char *prefix,
+                                              const std::vector<std::string> &screens) {
+  const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+  company_ = make_company((dir / "company").string(), screens);
+}
+
+void billing_session_test::remove_suite_company() {
+  if (!company_.empty()) fs::remove_all(company_.parent_path());
+  company_.clear();
+}
+
+void billing_session_test::SetUp() {
+  ASSERT_FALSE(company_.empty()) << "the suite made no company";
+  ASSERT_TRUE(s_.start(company_));
+}
+
+void billing_session_test::TearDown() {
+  s_.stop();
+  for (const std::string &m : take_messages()) ADD_FAILURE() << "message: " << m;
+}
+
+std::vector<std::string> billing_session_test::take_messages() {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < msg_log_count(); ++i) out.push_back(msg_log_text(i));
+  msg_log_clear();
+  return out;
+}
+
+}  // namespace billing_test

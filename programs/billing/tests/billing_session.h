@@ -1,0 +1,94 @@
+// The invoice's session fixture: a company made from the demo's sources in a folder of the
+// test's own, a user signed on with the invoice's rights, the sales-invoice screen opened by
+// name in a screen thread, and readers of its prompts and of its data block.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "billing.h"
+#include "host/session.h"
+
+namespace billing_test {
+
+namespace fs = std::filesystem;
+
+// The user the fixture signs on, and the rights ini asks of him.
+constexpr char clerk[] = "CLERK";
+// Rights class and item of the invoice screen and of the point-of-sale screen.
+constexpr uint32_t invoice_rights_class = 4, invoice_right_item = 9, pos_right_item = 22;
+
+// A company folder: the demo company made from data/demo, plus, when screens are given, a
+// database "SCREENS.DB" holding those screen sources (searched before the product library, so a
+// test's own screen of a name wins). Failures are test failures. -> the folder.
+fs::path make_company(const std::string &folder, const std::vector<std::string> &screens = {});
+
+// Gives user the rights that ini asks for (access 4, rights 4/9 and 4/22 with bit 1 and the
+// further bits of `extra`), in the company store of the current database.
+void grant_invoice_rights(const char *user, uint32_t extra = 0);
+
+// A session on a company with the clerk signed on.
+class billing_session {
+ public:
+  billing_session() = default;
+  ~billing_session() { stop(); }
+  billing_session(const billing_session &) = delete;
+  billing_session &operator=(const billing_session &) = delete;
+
+  // Starts the session on the company folder; grants the clerk the invoice's rights unless
+  // `rights` is false. true when it started.
+  bool start(const fs::path &company, bool rights = true);
+  // Opens the screen by name (the invoice "SI" unless told) and waits until it waits for
+  // input; null when it did not open. The work space stays valid until stop.
+  PWS *open(const char *name = "SI");
+  // Types keys into the screen and waits until it waits again (or ends): session_idle or
+  // session_ended.
+  int32_t keys(PWS *screen, const char *text);
+  int32_t wait(PWS *screen);
+  // Calls the handler of billing with the screen's work space as its own, under the screen's
+  // handler lock (the screen idle); input (null: as it is) goes into its input_buf. A question
+  // gets `answer`. drive_ok or why not; *result (may be null) gets the handler's result.
+  int32_t call(PWS *screen, const char *handler, const char *input = nullptr,
+               int32_t *result = nullptr, const char *answer = "N");
+  // Puts text into line `line` of the prompt of the screen's data record (the screen idle).
+  void put(PWS *screen, const char *label, const char *text, uint16_t line = 1);
+  // Ends every screen; what the message log holds stays for the test to read.
+  void stop();
+
+  // The prompt with that label (0 when none), and line `line` of its value.
+  uint16_t prompt(PWS *screen, const char *label);
+  std::string value(PWS *screen, const char *label, uint16_t line = 1);
+  // The 64-bit value of line `line` of the prompt (0 when none).
+  int64_t link(PWS *screen, const char *label, uint16_t line = 1);
+  // The invoice block of the screen's work space, null before ini made one.
+  si_block *block(PWS *screen);
+
+  session *get() const { return s_; }
+
+ private:
+  session *s_ = nullptr;
+};
+
+// A suite whose company is made once (in a folder named after the suite and the process) and
+// whose tests each start a session; a message a test leaves in the log fails it unless the
+// test took it out (take_messages).
+class billing_session_test : public ::testing::Test {
+ protected:
+  // The screens a suite adds to the company (see make_company); none by default.
+  static void make_suite_company(const char *prefix, const std::vector<std::string> &screens = {});
+  static void remove_suite_company();
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // The messages logged so far, taken out of the log.
+  std::vector<std::string> take_messages();
+
+  static inline fs::path company_;
+  billing_session s_;
+};
+
+}  // namespace billing_test

@@ -1,0 +1,102 @@
+// Account masks: the masked number, and the account it names in a company's chart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "programs/common/account_mask.h"
+#include "testsupport/name_company.h"
+
+namespace {
+
+TEST(MaskAccountNumber, LaysTheMaskOverTheNumber) {
+  struct Case {
+    const char *number, *mask, *masked;
+  };
+  const Case cases[] = {
+      {"4010-0000", "?\?-9", "40-9"},       // the end of the mask cuts the number
+      {"4010-0000", "?\?-*", "40-0-0000"},  // '*' keeps the rest
+      {"4010-0000", "*", "4010-0000"},     {"4010-0000", "????", "4010"},
+      {"4010", "??????", "4010"},  // nothing to keep past the number's end
+      {"4010", "5??\?-00", "5010-00"},     {"4010", "", ""},
+  };
+  for (const auto &c : cases) {
+    char out[100];
+    mask_account_number(c.number, c.mask, out, sizeof out);
+    EXPECT_STREQ(out, c.masked) << c.number << " " << c.mask;
+  }
+}
+
+TEST(MaskAccountNumber, StaysWithinTheWidth) {
+  char out[5];
+  mask_account_number("4010-0000", "*", out, sizeof out);
+  EXPECT_STREQ(out, "4010");
+}
+
+class MaskAccount : public NameCompany {
+ protected:
+  void SetUp() override {
+    NameCompany::SetUp();
+    for (const char *n : {"4010-0000", "40-9", "40-0-0000", "4010"})
+      chart_[n] = file_test_account(db_, {n, "Sales"});
+    chart_[".10"] = file_test_account(db_, {".10", "East", get_acct_center});
+    for (const auto &[number, dma] : chart_) ASSERT_NE(dma, 0) << number;
+  }
+  std::map<std::string, int64_t> chart_;
+};
+
+TEST_F(MaskAccount, MovesTheAccountToTheOneTheMaskNames) {
+  struct Case {
+    const char *mask, *text, *account;
+  };
+  const Case cases[] = {
+      {"?\?-9", "40-9", "40-9"},
+      {"?\?-*", "40-0-0000", "40-0-0000"},
+      {"????", "4010", "4010"},
+  };
+  for (const auto &c : cases) {
+    RelGL gl{};
+    gl.gl_account = chart_["4010-0000"];
+    char out[40] = "x";
+    EXPECT_EQ(mask_account(&gl, c.mask, out, sizeof out), out) << c.mask;
+    EXPECT_STREQ(out, c.text) << c.mask;
+    EXPECT_EQ(gl.gl_account, chart_[c.account]) << c.mask;
+  }
+}
+
+TEST_F(MaskAccount, KeepsTheCenterOfTheAccountMasked) {
+  RelGL gl{};
+  gl.gl_account = chart_["4010-0000"];
+  gl.center1 = chart_[".10"];
+  char out[40];
+  ASSERT_NE(mask_account(&gl, "?\?-9", out, sizeof out), nullptr);
+  EXPECT_STREQ(out, "40-9.10");
+  EXPECT_EQ(gl.gl_account, chart_["40-9"]);
+  EXPECT_EQ(gl.center1, chart_[".10"]);
+}
+
+TEST_F(MaskAccount, RefusesAMaskThatNamesNoAccount) {
+  RelGL gl{};
+  gl.gl_account = chart_["4010-0000"];
+  char out[40] = "kept";
+  EXPECT_EQ(mask_account(&gl, "?\?-7", out, sizeof out), nullptr);
+  EXPECT_EQ(gl.gl_account, chart_["4010-0000"]);
+  EXPECT_STREQ(out, "kept");
+}
+
+TEST_F(MaskAccount, WithoutAMaskOrAnAccountGivesTheAccountsText) {
+  RelGL gl{};
+  gl.gl_account = chart_["4010-0000"];
+  char out[40];
+  mask_account(&gl, "", out, sizeof out);
+  EXPECT_STREQ(out, "4010-0000");
+  mask_account(&gl, nullptr, out, sizeof out);
+  EXPECT_STREQ(out, "4010-0000");
+  EXPECT_EQ(gl.gl_account, chart_["4010-0000"]);
+
+  RelGL none{};
+  mask_account(&none, "?\?-9", out, sizeof out);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(none.gl_account, 0);
+}
+
+}  // namespace

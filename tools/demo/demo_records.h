@@ -1,0 +1,30 @@
+// The demo company's records beyond its sample tables: the lookups' names, customers, vendors
+// and items filed from the sample rows, the G/L accounts' addresses, and what the sales invoice
+// reads of the company (tax jurisdictions, exchange table, stored next numbers).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "tools/demo/demo_company.h"
+
+namespace demo {
+
+// G/L account number (upper case) -> the address of its record.
+using account_map = std::map<std::string, int64_t>;
+
+// Files one record of the table file with the row's values (column i is field i + 1, element
+// 1); its address, 0 when it could not be written.
+int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row);
+
+// Files the names of "NAMES" (with a customer or vendor record by their KIND, C or V) and the
+// items of "ITEMS" into the lookups' tables, the items with the System Defaults' inventory,
+// cost and sales accounts. true on success; else the fault is in *error.
+bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
+                         std::string *error);
+
+// Defines the tax and exchange tables and stores the jurisdictions and the next numbers.
+bool store_invoice_services(int16_t db, const company &c, const account_map &accounts,
+                            std::string *error);
+
+}  // namespace demo

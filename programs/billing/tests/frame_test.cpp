@@ -119,8 +119,8 @@ TEST_F(BillingFrame, ANewInvoiceGetsTheStoredNumberDatesTermsAndAccounts) {
   acc_terms(0, "NET30", nullptr, terms, 100);
   EXPECT_EQ(s_.value(w, "TR"), str_upper(terms));
   EXPECT_EQ(s_.value(w, "SV"), "UPS GROUND");
-  EXPECT_DOUBLE_EQ(b->cur_tax_rate, 7.25);
-  EXPECT_DOUBLE_EQ(b->tax_rate_default, 7.25);
+  EXPECT_DOUBLE_EQ(b->cur_tax_rate, 0.0725);  // 72500: 7.25 %
+  EXPECT_DOUBLE_EQ(b->tax_rate_default, 0.0725);
   EXPECT_STREQ(b->cost_code, "DEMO");
 
   // Receivables (links 7, 8), tax (51, 52) and cash (65, 66), each with its link prompts.

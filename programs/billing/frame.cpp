@@ -151,20 +151,6 @@ void find_salesman(si_block *b, uint16_t db) {
   str_copy(fld_text(name.get(), 1, 1), b->rep_code, 9);
 }
 
-// A record of the invoice file: by the standard-file cache when it names that file, else by
-// reading it from the invoice table.
-bool is_invoice(uint16_t db, int64_t dma) {
-  const auto lo = static_cast<uint32_t>(dma);
-  const auto hi = static_cast<uint32_t>(static_cast<uint64_t>(dma) >> 32);
-  if (acc_rec_is(lo, hi, nullptr, "SI")) return true;
-  const auto d = static_cast<int16_t>(db);
-  const uint16_t file = si_invoice_file(d);
-  if (!file) return false;
-  // Read whatever it is, so that a record of another file is no fault to be told.
-  const si_module_ptr r(rcred(d, lo, hi));
-  return r && acc_rec_fileno(r.get()) == file;
-}
-
 // A memorized document handed over: the invoice it names shown as a new invoice.
 void open_memorized(PWS *w, si_block *b, uint16_t db) {
   memory_module *memo = rcred(static_cast<int16_t>(db), static_cast<uint32_t>(b->doc_dma),
@@ -313,14 +299,16 @@ void ini() {
   b->doc_dma = parent ? parent->handoff_dma : 0;
   const auto lo = static_cast<uint32_t>(b->doc_dma);
   const auto hi = static_cast<uint32_t>(static_cast<uint64_t>(b->doc_dma) >> 32);
-  if (b->doc_dma && is_invoice(db, b->doc_dma)) {
+  // The kind is told by the record itself: nothing reads records for the kind test by address.
+  si_module_ptr handed(b->doc_dma > 0 ? rcred(static_cast<int16_t>(db), lo, hi) : nullptr);
+  if (handed && acc_rec_is(lo, hi, handed.get(), "SI")) {
     str_copy(w->last_doc_key, b->saved_doc_key, sizeof b->saved_doc_key - 1);
     str_copy(w->last_doc_key2, b->saved_doc_key2, sizeof b->saved_doc_key2 - 1);
     b->saved_doc_flag = static_cast<uint16_t>(w->last_doc_flag);
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     si_show_invoice(w, db);
-  } else if (b->doc_dma && acc_rec_is(lo, hi, nullptr, "MEMORIZE")) {
+  } else if (handed && acc_rec_is(lo, hi, handed.get(), "MEMORIZE")) {
     open_memorized(w, b, db);
   } else {
     b->doc_dma = 0;  // a record of another kind is not the invoice's

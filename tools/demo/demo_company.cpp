@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -186,8 +187,40 @@ class reader {
       if (x.value.empty() || (in >> more))
         return fault(n, "a stored number is `next SCREEN LABEL NUMBER`");
       c_->numbers.push_back(x);
+    } else if (word == "user") {
+      // user NAME access MASK | user NAME right CLASS ITEM BITS (mask and bits hexadecimal)
+      std::istringstream in(rest);
+      std::string name, what, a, b, c, more;
+      in >> name >> what >> a >> b >> c >> more;
+      const auto hex = [](const std::string &t, uint32_t *v) {
+        char *end = nullptr;
+        const unsigned long x = std::strtoul(t.c_str(), &end, 16);
+        *v = static_cast<uint32_t>(x);
+        return !t.empty() && *end == 0 && x <= 0xFFFFFFFFul;
+      };
+      user_rights *u = nullptr;
+      for (auto &x : c_->users)
+        if (strcasecmp(x.name.c_str(), name.c_str()) == 0) u = &x;
+      const auto number = [](const std::string &t, uint32_t *v) {
+        int64_t x = 0;
+        if (!parse_int(t, &x) || x < 0 || x > 0xFFFF) return false;
+        *v = static_cast<uint32_t>(x);
+        return true;
+      };
+      uint32_t v[3] = {};
+      if (what == "access" && b.empty() && hex(a, v)) {
+        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}});
+        u->access = v[0];
+      } else if (what == "right" && more.empty() && number(a, &v[0]) && number(b, &v[1]) &&
+                 hex(c, &v[2])) {
+        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}});
+        u->rights.push_back({v[0], v[1], v[2]});
+      } else {
+        return fault(n,
+                     "a user line is `user NAME access MASK` or `user NAME right CLASS ITEM BITS`");
+      }
     } else {
-      fault(n, "unknown line `" + word + "` (company, setting, tax or next)");
+      fault(n, "unknown line `" + word + "` (company, setting, tax, next or user)");
     }
   }
 
@@ -382,6 +415,13 @@ bool fill_database(const company &c, const std::string &path, std::string *error
     if (!ok) break;
     if (up_store_set(nullptr, k.c_str(), v.c_str()) != up_ok)
       ok = false, *error = "the setting \"" + k + "\" could not be stored";
+  }
+  for (const user_rights &u : c.users) {
+    if (!ok) break;
+    ok = up_store_set_access(u.name.c_str(), u.access) == up_ok;
+    for (const auto &r : u.rights)
+      ok = ok && up_store_set_right(u.name.c_str(), r[0], r[1], r[2]) == up_ok;
+    if (!ok) *error = "the rights of " + u.name + " could not be stored";
   }
   ok = ok && store_invoice_services(db, c, accounts, error);
   w->db_number = was;

@@ -2,6 +2,7 @@
 // a company folder made from them: one data database with the store tables, the System
 // Defaults, the colour scheme, the company's settings and the sample tables.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,11 +34,19 @@ struct next_number {
   std::string screen, label, value;
 };
 
+// What a user of the company may do: his access mask and rights entries (class, item, bits).
+struct user_rights {
+  std::string name;
+  uint32_t access = 0;
+  std::vector<std::array<uint32_t, 3>> rights;
+};
+
 struct company {
   std::string name;                                           // the database is name + ".DB"
   std::vector<std::pair<std::string, std::string>> settings;  // key, value
   std::vector<tax_jurisdiction> taxes;
   std::vector<next_number> numbers;
+  std::vector<user_rights> users;
   std::vector<std::pair<int, std::string>> defaults_texts;     // element of field 2, text
   std::vector<std::pair<int, int64_t>> defaults_links;         // element of field 1, value
   std::vector<std::pair<int, std::string>> defaults_accounts;  // element of field 1, the

@@ -46,7 +46,7 @@ run() {
   shift
   mkdir -p "$dir/shots"
   mkfifo "$dir/tour" "$dir/said"
-  env "$@" timeout 120 "$host" --sdl --tour "$dir/tour" --shots "$dir/shots" "$work/company" \
+  env "$@" timeout 120 "$host" --sdl --user DEMO --tour "$dir/tour" --shots "$dir/shots" "$work/company" \
     >"$dir/said" 2>"$dir/host.log" &
   host_pid=$!
   # In this order: the host's output is opened before it runs, and it then opens the tour.
@@ -123,7 +123,19 @@ run() {
   typed "BOLT"; keys Tab; check step-item || return 1
   keys Next; check step-lines-page-2 may-stay || return 1
   click 320 50; check step-click-date || return 1
-  keys Escape; tell wait; check menu-at-the-end || return 1
+  keys Escape; tell wait; check menu-again-2 || return 1
+  # The sales invoice (the menu's twelfth line): a new invoice; Tab goes from the number to the
+  # customer and on down the header into the first line. Its second page, and back; Esc asks
+  # whether the changes may go.
+  keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return; tell follow; check invoice || return 1
+  keys Tab; typed "ACME"; check invoice-customer || return 1
+  keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab; typed "BOLT-10"
+  check invoice-item || return 1
+  keys Tab; typed "Hex bolt"; check invoice-description || return 1
+  keys Tab; typed "2"; check invoice-ordered || return 1
+  keys ctrl+Next; check invoice-page-2 || return 1
+  keys ctrl+Prior; check invoice-page-1 || return 1
+  tell "answer Y"; keys Escape; tell wait; check menu-at-the-end || return 1
   tell "say end"
   heard end || return 1
   exec 7>&-

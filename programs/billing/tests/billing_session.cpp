@@ -1,6 +1,7 @@
 // The invoice's session fixture (billing_session.h).
 #include "billing_session.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "common/record.h"
@@ -121,7 +122,15 @@ si_block *billing_session::block(PWS *screen) {
 
 void billing_session_test::make_suite_company(const char *prefix,
                                               const std::vector<std::string> &screens) {
-  const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+  // A fixture of the record engine may have left TMPDIR naming a folder it removed; the
+  // engine's temporary files need one that is there.
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) {
+    tmp = "/tmp";
+    setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  const fs::path dir = tmp / (prefix + std::to_string(getpid()));
   company_ = make_company((dir / "company").string(), screens);
 }
 

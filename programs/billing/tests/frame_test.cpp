@@ -298,4 +298,26 @@ TEST_F(BillingFrame, TheCostingChoiceGivesTheCostingFlags) {
   ASSERT_NE(rcwrtd(d, defaults), 0);
 }
 
+// The point-of-sale screen is the invoice's too, under a right of its own (item 22).
+TEST_F(BillingFrame, ThePointOfSaleScreenAsksItsOwnRight) {
+  PWS *w = s_.open("POS");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  si_block *b = s_.block(w);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->pos_mode, 1);
+  EXPECT_NE(b->pmt_cache[si_TEN], 0);
+  EXPECT_EQ(b->pmt_cache[si_TEN], s_.prompt(w, "TEN"));
+  EXPECT_EQ(s_.keys(w, "\x1b"), session_ended);
+
+  ASSERT_EQ(up_store_set_right(billing_test::clerk, 4, 22, 0), up_ok);
+  w = s_.open("POS");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s_.wait(w), session_ended) << "the invoice's right is not the point of sale's";
+  w = s_.open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s_.wait(w), session_idle);
+  EXPECT_EQ(s_.block(w)->pos_mode, 0);
+}
+
 }  // namespace

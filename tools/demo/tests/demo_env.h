@@ -44,12 +44,14 @@ inline fs::path make_company_folder(const char *prefix) {
   return dir;
 }
 
-// A session on the company of the folder, screens taking keys through their windows.
+// A session on the company of the folder, screens taking keys through their windows, with the
+// demo's user signed on (data/demo/company.txt gives him the sales invoice's rights).
 inline session *start_session(const fs::path &dir, session **s) {
   const std::string company = (dir / "company").string();
   session_options o{};
   o.company = company.c_str();
   o.input = session_input_keys;
+  o.user = "DEMO";
   EXPECT_EQ(session_start(&o, s), session_ok);
   return *s;
 }

@@ -75,7 +75,9 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\r", "INVENTORY"},
                         {"\t\t\t\t\t\t\t\t\t\r", "INVENTORY AUX"},
                         {"\t\t\t\t\t\t\t\t\t\t\r", "PRINTER_FONTS"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\r", "SI"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\r", "POS"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -120,7 +122,9 @@ bool opened_by_library(const std::string &name) {
 }
 
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
-  // The screens filed into the product library: each one whose entries all resolve here.
+  // The screens filed into the product library: each one whose entries all resolve here, the
+  // screen programs' through their modules, which a session loads.
+  ASSERT_NE(start(), nullptr);
   scr_output out{};
   scr_output_init(&out);
   for (const auto &e : fs::directory_iterator(screens_dir))

@@ -40,7 +40,7 @@ else
 fi
 
 set +e
-timeout 90 "$host" "${host_args[@]}" --tour "$sources/tour.txt" --shots "$work/shots" \
+timeout 90 "$host" "${host_args[@]}" --user DEMO --tour "$sources/tour.txt" --shots "$work/shots" \
   "$work/company" >"$work/host.log" 2>&1
 rc=$?
 set -e

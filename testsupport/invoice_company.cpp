@@ -5,6 +5,7 @@
 
 #include "common/bytes.h"
 #include "common/record.h"
+#include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "rt/access.h"
 #include "rt/field.h"
@@ -48,7 +49,7 @@ test_filed_invoice file_test_invoice(int16_t db, const test_invoice &inv) {
   // A credit invoice is kept (and posted) with its quantities and amounts negated.
   const int64_t sign = inv.credit ? -1 : 1;
 
-  memory_module *r = rcalc(db, dadfil(db, inv_table_name));
+  memory_module *r = rcalc(db, si_invoice_file(db));
   if (!r) return {};
   put_text(r, inv_fld_number, 1, inv.number);
   put_text(r, inv_fld_terms, 1, inv.terms);

@@ -10,12 +10,14 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "invoice_prompts.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/index.h"
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/transact.h"
@@ -60,10 +62,10 @@ uint16_t costing_flags_of(const char *text) {
 }
 
 // A default account: the first two links of elements (first, first + 1) of field 1.
-void read_default(memory_module *sys, int16_t first, RelGL *gl, char *text) {
+void read_default(const si_block *b, int16_t first, RelGL *gl, char *text) {
   *gl = RelGL{};
-  gl->gl_account = fld_dint(sys, 1, first);
-  gl->center1 = fld_dint(sys, 1, static_cast<int16_t>(first + 1));
+  gl->gl_account = si_defaults_link(b, first);
+  gl->center1 = si_defaults_link(b, static_cast<int16_t>(first + 1));
   if (text) dspaccount(gl, text, 40);
 }
 
@@ -118,6 +120,35 @@ void add_scan_exit_keys(PWS *w, si_block *b) {
   add(si_pmt(b, si_NM));
   add(si_pmt(b, si_SI));
   add(si_pmt(b, si_DT));
+}
+
+// The salesman of the signed-on user: the employee whose name record has the user's name as
+// its ID (only an exact match counts), kept as its record and code.
+void find_salesman(si_block *b, uint16_t db) {
+  b->rep_dma = 0;
+  b->rep_code[0] = 0;
+  char user[31];
+  str_copy(globals_block()->user_name, user, 30);
+  str_trim(user);
+  str_upper(user);
+  const auto d = static_cast<int16_t>(db);
+  const uint16_t file = user[0] ? dadfil(d, get_name_table) : 0;
+  if (!file) return;
+  si_module_ptr index(idx_open(d, static_cast<int16_t>(file), 1));
+  if (!index) return;
+  uint8_t element[96] = {};
+  std::memcpy(element, user, std::strlen(user));
+  const int64_t found = ixbest(d, index.get(), element);
+  index.reset();
+  if (!found) return;
+  const si_module_ptr name = si_read(d, found, file);
+  if (!name) return;
+  char id[40];
+  str_copy(fld_text(name.get(), 1, 1), id, sizeof id - 1);
+  str_upper(id);
+  if (std::strcmp(id, user) != 0 || !(fld_dint(name.get(), -2, 2) & get_name_employee)) return;
+  b->rep_dma = found;
+  str_copy(fld_text(name.get(), 1, 1), b->rep_code, 9);
 }
 
 // A memorized document handed over: the invoice it names shown as a new invoice.
@@ -215,23 +246,23 @@ void ini() {
     b->sys_defaults = rcone(static_cast<int16_t>(db), system_defaults_slot);
     acc_defaults_loaded(b->sys_defaults);
   }
-  memory_module *sys = b->sys_defaults;
-  read_default(sys, 7, &b->acct_def_a, b->acct_def_a_text);
-  read_default(sys, 9, &b->acct_def_b, b->acct_def_b_text);
-  read_default(sys, 11, &b->acct_def_c, b->acct_def_c_text);
-  read_default(sys, 13, &b->acct_def_d, b->acct_def_d_text);
-  read_default(sys, 51, &b->acct_def_e, b->acct_def_e_text);
-  read_default(sys, 59, &b->acct_def_f, nullptr);
-  read_default(sys, 61, &b->acct_def_i, nullptr);
-  read_default(sys, 65, &b->acct_def_h, b->acct_def_h_text);
-  read_default(sys, 81, &b->acct_def_g, b->acct_def_g_text);
+  read_default(b, 7, &b->acct_def_a, b->acct_def_a_text);
+  read_default(b, 9, &b->acct_def_b, b->acct_def_b_text);
+  read_default(b, 11, &b->acct_def_c, b->acct_def_c_text);
+  read_default(b, 13, &b->acct_def_d, b->acct_def_d_text);
+  read_default(b, 51, &b->acct_def_e, b->acct_def_e_text);
+  read_default(b, 59, &b->acct_def_f, nullptr);
+  read_default(b, 61, &b->acct_def_i, nullptr);
+  read_default(b, 65, &b->acct_def_h, b->acct_def_h_text);
+  read_default(b, 81, &b->acct_def_g, b->acct_def_g_text);
   if (!b->acct_def_i.gl_account) b->acct_def_i.gl_account = b->acct_def_a.gl_account;
-  b->costing_flags = costing_flags_of(fld_text(sys, 2, 42));
+  b->costing_flags = costing_flags_of(si_defaults_text(b, 42));
 
   apply_unit_price_decimals(w, b);
   b->allow_order_summary = setting_is(-1, "ALLOW ORDER SUMMARY", 'Y');
-  // A secret setting: kept for the supervisor question, never shown or logged.
-  str_copy(fld_text(sys, 2, 44), b->supervisor_pw, sizeof b->supervisor_pw - 1);
+  // The supervisor's password is not kept in the clear: the supervisor question checks the
+  // answer against the company's stored hash (acc_ask_supervisor).
+  std::memset(b->supervisor_pw, 0, sizeof b->supervisor_pw);
   b->lsv = b->sales_right && setting_is(-1, "LSV", 'Y');
   b->report_prepay = setting_is(-1, "REPORT PREPAY", 'Y');
   b->category_pricing = setting_is(-1, "CATEGORY PRICING", 'Y');
@@ -247,6 +278,7 @@ void ini() {
   str_from_date8(acc_today(nullptr), b->doc_date_text, sizeof b->doc_date_text);
   str_copy(si_text(b, si_title).c_str(), b->title_text, sizeof b->title_text - 1);
 
+  find_salesman(b, db);
   add_scan_exit_keys(w, b);
 
   std::memset(b->search.key_text, 0, sizeof b->search.key_text);
@@ -258,20 +290,25 @@ void ini() {
   si_new_invoice(db);
   if (gb->system_flags & gb_sys_open_transact) trn_open_screen(db);
 
+  // The invoice file in the standard-file cache, where the number lookups and the record
+  // kinds find it.
+  si_invoice_file(static_cast<int16_t>(db));
   // A document handed over by the screen that opened this one.
   b->saved_doc_key[0] = 0;
   PWS *parent = w->parent_pws;
   b->doc_dma = parent ? parent->handoff_dma : 0;
   const auto lo = static_cast<uint32_t>(b->doc_dma);
   const auto hi = static_cast<uint32_t>(static_cast<uint64_t>(b->doc_dma) >> 32);
-  if (b->doc_dma && acc_rec_is(lo, hi, nullptr, "SI")) {
+  // The kind is told by the record itself: nothing reads records for the kind test by address.
+  si_module_ptr handed(b->doc_dma > 0 ? rcred(static_cast<int16_t>(db), lo, hi) : nullptr);
+  if (handed && acc_rec_is(lo, hi, handed.get(), "SI")) {
     str_copy(w->last_doc_key, b->saved_doc_key, sizeof b->saved_doc_key - 1);
     str_copy(w->last_doc_key2, b->saved_doc_key2, sizeof b->saved_doc_key2 - 1);
     b->saved_doc_flag = static_cast<uint16_t>(w->last_doc_flag);
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     si_show_invoice(w, db);
-  } else if (b->doc_dma && acc_rec_is(lo, hi, nullptr, "MEMORIZE")) {
+  } else if (handed && acc_rec_is(lo, hi, handed.get(), "MEMORIZE")) {
     open_memorized(w, b, db);
   } else {
     b->doc_dma = 0;  // a record of another kind is not the invoice's

@@ -11,12 +11,14 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "invoice_prompts.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/index.h"
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
@@ -74,9 +76,11 @@ bool scan_started(PWS *w, si_block *b, int16_t *line) {
 
 // Only the salesman of an invoice may see it when "LSV" is set: the invoice's salesman is a
 // name record whose field 3 lists the signed-on user.
-bool salesman_may_view(const si_block *b, uint16_t db) {
+bool salesman_may_view(const si_block *b, uint16_t db, int64_t invoice) {
   if (!b->lsv) return true;
-  const int64_t rep = b->doc_rec ? fld_dint(b->doc_rec, 4, 0) : 0;
+  const si_module_ptr rec =
+      si_read(static_cast<int16_t>(db), invoice, si_invoice_file(static_cast<int16_t>(db)));
+  const int64_t rep = rec ? fld_dint(rec.get(), 4, 0) : 0;
   if (!rep) return false;
   memory_module *r = rcred(static_cast<int16_t>(db), static_cast<uint32_t>(rep),
                            static_cast<uint32_t>(static_cast<uint64_t>(rep) >> 32));
@@ -100,7 +104,6 @@ void si_new_invoice(uint16_t database) {
   si_block *b = si_current();
   if (!w || !b) return;
   global_block *gb = globals_block();
-  memory_module *sys = b->sys_defaults;
   unhelp();
   rcclr(nullptr);
 
@@ -109,10 +112,10 @@ void si_new_invoice(uint16_t database) {
   str_from_date8(b->doc_date, b->doc_date_text, sizeof b->doc_date_text);
   si_put(b, si_DT, b->doc_date_text);
   si_put(b, si_OD, b->doc_date_text);
-  si_put(b, si_SV, fld_text(sys, 2, 13));
+  si_put(b, si_SV, si_defaults_text(b, 13));
 
   char terms[120];
-  str_copy(fld_text(sys, 2, 2), terms, sizeof terms - 1);
+  str_copy(si_defaults_text(b, 2), terms, sizeof terms - 1);
   acc_terms(0, terms, &b->terms_block, terms, 100);
   si_put(b, si_TR, str_upper(terms));
 
@@ -122,8 +125,8 @@ void si_new_invoice(uint16_t database) {
   b->acct_tn = b->acct_def_a;
   si_put_account(b, si_TN, b->acct_tn_text, b->acct_tn);
 
-  str_copy(fld_text(sys, 2, 12), b->cost_code, 9);
-  b->tax_rate_default = str_to_double(fld_text(sys, 2, 11)) / 1000000.0;
+  str_copy(si_defaults_text(b, 12), b->cost_code, 9);
+  b->tax_rate_default = str_to_double(si_defaults_text(b, 11)) / 1000000.0;
   b->cur_tax_rate = b->tax_rate_default;
 
   if (b->rep_code[0]) {
@@ -237,25 +240,44 @@ int16_t invoice() {
   std::memset(b->search.key_text, 0, sizeof b->search.key_text);
   const uint16_t db = w->db_number;
   // The invoice-number index: the typed number as the key, the best element not below it.
-  auto *index = static_cast<memory_module *>(
-      globals_block()->std_files[gb_std_sales_inv].index[0][db < gb_databases ? db : 0]);
+  // The standard-file cache's handle when the record engine keeps one, else one of our own.
+  auto *index =
+      db < gb_databases
+          ? static_cast<memory_module *>(globals_block()->std_files[gb_std_sales_inv].index[0][db])
+          : nullptr;
+  si_module_ptr own;
+  if (!index) {
+    const uint16_t file = si_invoice_file(static_cast<int16_t>(db));
+    if (file) own.reset(idx_open(static_cast<int16_t>(db), static_cast<int16_t>(file), 1));
+    index = own.get();
+  }
   uint8_t element[96] = {};
   std::memcpy(element, typed, std::strlen(typed));
   const int64_t found = index ? ixbest(static_cast<int16_t>(db), index, element) : 0;
+  own.reset();
   if (!found || found == b->doc_dma || key_part(element, number_max) != typed) {
     b->number_typed = 1;
+    return 0;
+  }
+  // Tested before the invoice is shown, so that nothing of one the user may not see is painted.
+  if (!salesman_may_view(b, db, found)) {
+    msg_show(0x44, "This invoice belongs to another\rsalesman. You may not view it.");
+    // What clearing the screen does: a new invoice in its place.
+    for (memory_module **m : {&b->doc_rec, &b->tj_rec}) {
+      if (*m) sb_free_module(*m);
+      *m = nullptr;
+    }
+    b->doc_dma = b->tj_dma = 0;
+    si_new_invoice(db);
     return 0;
   }
   if (b->doc_rec) sb_free_module(b->doc_rec);
   b->doc_rec = nullptr;
   b->doc_dma = found;
   b->edit_mode = 0;
+  b->number_typed = 0;  // a filed number, not a new one
   w->pws_flags1 &= ~pws1_value_changed;
   si_show_invoice(w, db);
-  if (!salesman_may_view(b, db)) {
-    msg_show(0x44, "This invoice belongs to another\rsalesman. You may not view it.");
-    clear();
-  }
   return 0;
 }
 

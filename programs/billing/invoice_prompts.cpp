@@ -2,16 +2,35 @@
 // block in a work space.
 #include "invoice_prompts.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "invoice_record.h"
+#include "record/index_key.h"
 #include "rt/field.h"
+#include "rt/index.h"
 #include "rt/transact.h"
 
 namespace {
 
 memory_module *const running_screen = nullptr;
+
+// The standard-file cache's invoice group names the invoice file and its indexes per
+// database, for the number lookups, the record kinds and the record engine's index upkeep:
+// the handles made here, and the lock that keeps two screens from filling it at once.
+std::mutex group_lock;
+void *group_handles[gb_std_max_indexes][gb_databases];
+
+bool same_index(const uint8_t *a, const uint8_t *b) {
+  return ix_desc_file_no(a) == ix_desc_file_no(b) && ix_desc_index_no(a) == ix_desc_index_no(b) &&
+         ix_desc_root_dma(a) == ix_desc_root_dma(b) &&
+         ix_desc_key_length(a) == ix_desc_key_length(b) &&
+         std::memcmp(a + ix_desc_segments, b + ix_desc_segments,
+                     ix_segment_count * ix_segment_size) == 0;
+}
 
 }  // namespace
 
@@ -21,8 +40,36 @@ si_block *si_block_of(PWS *w) {
 
 uint16_t si_invoice_file(int16_t db) {
   if (db < 1 || db >= gb_databases) return 0;
-  if (uint16_t f = globals_block()->std_files[gb_std_sales_inv].file_no[db]) return f;
-  return dadfil(db, inv_table_name);
+  const uint16_t file = dadfil(db, inv_table_name);
+  if (!file) return 0;
+  constexpr int count = sizeof inv_table_indexes / sizeof inv_table_indexes[0];
+  memory_module *fresh[count] = {};
+  for (int k = 0; k < count; ++k)
+    fresh[k] = idx_open(db, static_cast<int16_t>(file), static_cast<int16_t>(k + 1));
+  std::lock_guard<std::mutex> hold(group_lock);
+  std_file_group &g = globals_block()->std_files[gb_std_sales_inv];
+  bool right = g.file_no[db] == file;
+  for (int k = 0; k < gb_std_max_indexes && right; ++k) {
+    auto *h = static_cast<memory_module *>(g.index[k][db]);
+    right = k < count ? h && fresh[k] && ix_handle_open(h) &&
+                            same_index(ix_handle_desc(h), ix_handle_desc(fresh[k]))
+                      : h == nullptr;
+  }
+  bool complete = true;
+  for (memory_module *h : fresh) complete = complete && h;
+  if (right || !complete) {
+    for (memory_module *h : fresh) sb_free_module(h);
+    return file;
+  }
+  // The group changes only when the company under this number changed (or it was never
+  // filled): the handles made here before are freed, another library's are left to it.
+  for (int k = 0; k < gb_std_max_indexes; ++k) {
+    void *old = g.index[k][db];
+    if (old && old == group_handles[k][db]) sb_free_module(static_cast<memory_module *>(old));
+    g.index[k][db] = group_handles[k][db] = k < count ? fresh[k] : nullptr;
+  }
+  g.file_no[db] = file;
+  return file;
 }
 
 uint16_t si_journal_file(int16_t db) {
@@ -36,42 +83,42 @@ si_module_ptr si_read(int16_t db, int64_t dma, uint16_t file) {
   return si_module_ptr(rcredf(db, low_word(dma), high_word(dma), file));
 }
 
-std::string si_text(memory_module *r, int16_t field, int16_t element) {
+std::string si_field_text(memory_module *r, int16_t field, int16_t element) {
   const char *t = fld_text(r, field, element);
   size_t n = 0;
   while (t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
   return std::string(t, n);
 }
 
-std::string si_value(uint16_t prompt, int16_t line) {
+std::string si_prompt_value(uint16_t prompt, int16_t line) {
   if (!prompt) return "";
   if (line == 0) return fld_text(running_screen, static_cast<int16_t>(prompt), 0);
-  return si_text(running_screen, static_cast<int16_t>(prompt), line);
+  return si_field_text(running_screen, static_cast<int16_t>(prompt), line);
 }
 
-void si_put(uint16_t prompt, int16_t line, const std::string &text) {
+void si_prompt_put(uint16_t prompt, int16_t line, const std::string &text) {
   if (prompt) fld_put(running_screen, static_cast<int16_t>(prompt), line, text.c_str());
 }
 
-int64_t si_link(uint16_t prompt, int16_t line) {
+int64_t si_prompt_link(uint16_t prompt, int16_t line) {
   if (!prompt) return 0;
   return fld_dint(running_screen, static_cast<int16_t>(prompt), line);
 }
 
-void si_put_link(uint16_t prompt, int16_t line, int64_t link) {
+void si_prompt_put_link(uint16_t prompt, int16_t line, int64_t link) {
   if (prompt)
     fld_put_dint(running_screen, static_cast<int16_t>(prompt), line, low_word(link),
                  high_word(link));
 }
 
-void si_put_account(uint16_t prompt, int16_t line, const RelGL &gl, const char *text) {
+void si_prompt_put_account(uint16_t prompt, int16_t line, const RelGL &gl, const char *text) {
   if (!prompt) return;
-  si_put(prompt, line, text ? text : "");
-  si_put_link(prompt, line, gl.gl_account);
+  si_prompt_put(prompt, line, text ? text : "");
+  si_prompt_put_link(prompt, line, gl.gl_account);
   const int64_t centers[] = {gl.center1, gl.center2, gl.center3, gl.center4};
   for (int i = 0; i < 4 && centers[i]; ++i)
-    si_put_link(static_cast<uint16_t>(prompt + 1 + i), line, centers[i]);
-  si_put_link(static_cast<uint16_t>(prompt + 5), line, gl.gl_job);
+    si_prompt_put_link(static_cast<uint16_t>(prompt + 1 + i), line, centers[i]);
+  si_prompt_put_link(static_cast<uint16_t>(prompt + 5), line, gl.gl_job);
 }
 
 int64_t si_number(const std::string &text) {

@@ -18,24 +18,27 @@ using si_module_ptr = std::unique_ptr<memory_module, si_module_free>;
 // The invoice block of w, null when ini has made none there.
 si_block *si_block_of(PWS *w);
 
-// The file numbers of the invoices and of the transaction journal in db (0 = none).
+// The file numbers of the invoices and of the transaction journal in db (0 = none). The
+// invoice file is also put, with its indexes, into the standard-file cache's invoice group
+// (where the number lookups, the record kinds and the index upkeep find it), unless the group
+// already names this company's file.
 uint16_t si_invoice_file(int16_t db);
 uint16_t si_journal_file(int16_t db);
 // The record at dma read from file (null when it cannot be read, or dma is 0).
 si_module_ptr si_read(int16_t db, int64_t dma, uint16_t file);
 
 // Element texts of a record (up to the separator), "" when missing.
-std::string si_text(memory_module *r, int16_t field, int16_t element);
+std::string si_field_text(memory_module *r, int16_t field, int16_t element);
 
 // Prompt values of the running screen: prompt 0 reads as empty and takes no writes. Lines
 // count from 1; line 0 is the whole value.
-std::string si_value(uint16_t prompt, int16_t line);
-void si_put(uint16_t prompt, int16_t line, const std::string &text);
-int64_t si_link(uint16_t prompt, int16_t line);
-void si_put_link(uint16_t prompt, int16_t line, int64_t link);
+std::string si_prompt_value(uint16_t prompt, int16_t line);
+void si_prompt_put(uint16_t prompt, int16_t line, const std::string &text);
+int64_t si_prompt_link(uint16_t prompt, int16_t line);
+void si_prompt_put_link(uint16_t prompt, int16_t line, int64_t link);
 // An account into an account prompt and the five after it: the text and the account in the
 // first, the centers 1 to 4 (until the first empty one) in the next four, the job in the sixth.
-void si_put_account(uint16_t prompt, int16_t line, const RelGL &gl, const char *text);
+void si_prompt_put_account(uint16_t prompt, int16_t line, const RelGL &gl, const char *text);
 
 // Whole numbers as the amount and quantity prompts keep them (scaled, no decimal point).
 int64_t si_number(const std::string &text);

@@ -60,7 +60,7 @@ int64_t item64(memory_module *r, int16_t item, int32_t width) {
 
 // The journal element an invoice field names (its text: the entry's line number), 0 = none.
 int32_t element_of(memory_module *doc, int16_t field, int16_t element) {
-  return static_cast<int32_t>(si_number(si_text(doc, field, element)));
+  return static_cast<int32_t>(si_number(si_field_text(doc, field, element)));
 }
 
 // The lines of the journal entry, indexed from 1 as the invoice names them.
@@ -90,22 +90,22 @@ bool show_number_of(int16_t db, int64_t dma, uint16_t prompt, int16_t line) {
   if (dma <= 0) return false;
   si_module_ptr r(rcred(db, low_word(dma), high_word(dma)));
   if (!r) return false;
-  si_put(prompt, line, si_text(r.get(), 1, 1));
-  si_put_link(prompt, line, dma);
+  si_prompt_put(prompt, line, si_field_text(r.get(), 1, 1));
+  si_prompt_put_link(prompt, line, dma);
   return true;
 }
 
 // Lines of a prompt's value (0 when it is empty).
 int16_t line_count(uint16_t prompt) {
-  const std::string whole = si_value(prompt, 0);
+  const std::string whole = si_prompt_value(prompt, 0);
   if (whole.empty()) return 0;
   const auto n = std::count(whole.begin(), whole.end(), '\xFF') + 1;
   return static_cast<int16_t>(std::min<long>(n, lines_max));
 }
 
 void negate(uint16_t prompt, int16_t line) {
-  const std::string v = si_value(prompt, line);
-  if (!v.empty()) si_put(prompt, line, si_number_text(-si_number(v)));
+  const std::string v = si_prompt_value(prompt, line);
+  if (!v.empty()) si_prompt_put(prompt, line, si_number_text(-si_number(v)));
 }
 
 // The document prompts: record-copy table, the linked records and the dates.
@@ -114,15 +114,15 @@ void show_record(PWS *w, si_block *b, int16_t db) {
   for (int i = 0; i < b->copy_count; ++i) {
     if (!b->copy_prompts[i] || !b->copy_fields[i]) continue;
     const char *t = fld_text(doc, static_cast<int16_t>(b->copy_fields[i]), 0);
-    if (t[0]) si_put(b->copy_prompts[i], 0, t);
+    if (t[0]) si_prompt_put(b->copy_prompts[i], 0, t);
   }
   if (b->up_mode == 2) {
     // Prices are kept with four decimals; this screen shows two.
     const uint16_t up = si_pmt(b, si_UP);
     for (int16_t n = 1; n <= line_count(up); ++n) {
-      const std::string v = si_value(up, n);
+      const std::string v = si_prompt_value(up, n);
       if (v.size() <= 2 || static_cast<unsigned char>(v[0]) >= 0x80) continue;
-      si_put(up, n, si_putup(w, v.c_str()));
+      si_prompt_put(up, n, si_putup(w, v.c_str()));
     }
   }
 
@@ -132,8 +132,8 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     if (r) {
       const uint16_t file = static_cast<uint16_t>(acc_rec_fileno(r.get()));
       if (file && file == dadfil(db, "SO")) {
-        si_put(si_pmt(b, si_SO), 1, si_text(r.get(), 1, 1));
-        si_put_link(si_pmt(b, si_SO), 1, order);
+        si_prompt_put(si_pmt(b, si_SO), 1, si_field_text(r.get(), 1, 1));
+        si_prompt_put_link(si_pmt(b, si_SO), 1, order);
         b->so_flag8 = (item16(r.get(), inv_item_flags) & 0x8) ? 1 : 0;
       } else if (file && file == dadfil(db, "agronomy")) {
         show_number_of(db, order, si_pmt(b, si_RE), 1);
@@ -144,26 +144,28 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     show_number_of(db, rec, si_pmt(b, si_RE), 1);
 
   const uint16_t tr = si_pmt(b, si_TR);
-  if (si_value(tr, 1).empty()) {
+  if (si_prompt_value(tr, 1).empty()) {
     const int32_t number = static_cast<int32_t>(item64(doc, inv_item_terms_number, 4));
     if (number) {
       char code[100] = "";
       acc_terms_code(number, code, sizeof code);
-      si_put(tr, 1, code);
+      si_prompt_put(tr, 1, code);
     }
   }
-  acc_terms(0, si_value(tr, 1).c_str(), &b->terms_block, nullptr, 0);
+  acc_terms(0, si_prompt_value(tr, 1).c_str(), &b->terms_block, nullptr, 0);
 
-  if (uint16_t d = item16(doc, inv_item_order_date)) si_put(si_pmt(b, si_OD), 1, date_text(d));
-  if (uint16_t d = item16(doc, inv_item_ship_date)) si_put(si_pmt(b, si_SD), 1, date_text(d));
+  if (uint16_t d = item16(doc, inv_item_order_date))
+    si_prompt_put(si_pmt(b, si_OD), 1, date_text(d));
+  if (uint16_t d = item16(doc, inv_item_ship_date))
+    si_prompt_put(si_pmt(b, si_SD), 1, date_text(d));
   b->paid_amount = item64(doc, inv_item_paid, 8);
-  if (b->paid_amount) si_put(si_pmt(b, si_PD), 1, si_number_text(b->paid_amount));
+  if (b->paid_amount) si_prompt_put(si_pmt(b, si_PD), 1, si_number_text(b->paid_amount));
 
   const uint16_t flags = item16(doc, inv_item_flags);
   if (flags) {
     char letters[40] = "";
     acc_bits_to_flags(flags, letters, sizeof letters);
-    si_put(si_pmt(b, si_FL), 1, letters);
+    si_prompt_put(si_pmt(b, si_FL), 1, letters);
   }
   if (flags & inv_flag_void) {
     b->void_shown = 1;
@@ -179,8 +181,8 @@ void show_record(PWS *w, si_block *b, int16_t db) {
       vanish(si_pmt(b, si_BV), 1);
       prompt(1, 0);
       prompt(36, w->cur_prompt.load());
-      si_put(si_pmt(b, si_today), 1, b->doc_date_text);
-      si_put(si_pmt(b, si_now), 1, acc_time_text());
+      si_prompt_put(si_pmt(b, si_today), 1, b->doc_date_text);
+      si_prompt_put(si_pmt(b, si_now), 1, acc_time_text());
       prompt(0x2000, si_pmt(b, si_today));
       prompt(0x2000, si_pmt(b, si_now));
     }
@@ -196,7 +198,7 @@ void show_record(PWS *w, si_block *b, int16_t db) {
 
   const uint16_t pc = si_pmt(b, si_PC);
   for (int16_t n = 1; n <= line_count(pc); ++n) {
-    const std::string v = si_value(pc, n);
+    const std::string v = si_prompt_value(pc, n);
     if (!v.empty() && static_cast<unsigned char>(v[0]) < 0x80) {
       copy_text(b->cost_code, sizeof b->cost_code, v);
       break;
@@ -207,9 +209,9 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     b->cur_tax_rate = b->stored_tax_rate;
     char t[32] = "";
     str_from_double(b->cur_tax_rate * 1000000.0, t, sizeof t);
-    si_put(si_pmt(b, si_XR), 1, t);
+    si_prompt_put(si_pmt(b, si_XR), 1, t);
   }
-  copy_text(b->tax_code, sizeof b->tax_code, si_text(doc, inv_fld_tax_code, 1));
+  copy_text(b->tax_code, sizeof b->tax_code, si_field_text(doc, inv_fld_tax_code, 1));
 }
 
 // The customer of the journal entry: name, address, the customer's own account and tax rate.
@@ -217,17 +219,17 @@ void show_customer(PWS *w, si_block *b, int16_t db, int64_t name) {
   if (name <= 0) return;
   si_module_ptr n(rcred(db, low_word(name), high_word(name)));
   if (!n) return;
-  si_put(si_pmt(b, si_NM), 1, si_text(n.get(), 1, 1));
-  si_put_link(si_pmt(b, si_NM), 1, name);
-  std::string address = si_text(n.get(), 2, 1) + ", " + si_text(n.get(), 4, 1) + ", " +
-                        si_text(n.get(), 5, 1) + " " + si_text(n.get(), 6, 1) + " " +
-                        si_text(n.get(), 7, 1);
-  si_put(si_pmt(b, si_address), 1, cut(address, 199));
+  si_prompt_put(si_pmt(b, si_NM), 1, si_field_text(n.get(), 1, 1));
+  si_prompt_put_link(si_pmt(b, si_NM), 1, name);
+  std::string address = si_field_text(n.get(), 2, 1) + ", " + si_field_text(n.get(), 4, 1) + ", " +
+                        si_field_text(n.get(), 5, 1) + " " + si_field_text(n.get(), 6, 1) + " " +
+                        si_field_text(n.get(), 7, 1);
+  si_prompt_put(si_pmt(b, si_address), 1, cut(address, 199));
 
   const int64_t cust = fld_dint(n.get(), 1, 1);
   if (si_module_ptr c =
           cust > 0 ? si_module_ptr(rcred(db, low_word(cust), high_word(cust))) : nullptr) {
-    copy_text(b->ship_text, sizeof b->ship_text, si_text(c.get(), 43, 1));
+    copy_text(b->ship_text, sizeof b->ship_text, si_field_text(c.get(), 43, 1));
     if (fld_dint(c.get(), 4, 1)) {
       int64_t *links = &b->acct_name_c.gl_account;
       for (int16_t i = 0; i < 6; ++i) links[i] = fld_dint(c.get(), 4, static_cast<int16_t>(i + 1));
@@ -246,7 +248,7 @@ void show_customer(PWS *w, si_block *b, int16_t db, int64_t name) {
   if (b->stored_tax_rate != 0) b->cur_tax_rate = b->stored_tax_rate;
   char t[32] = "";
   str_from_double(b->cur_tax_rate * 1000000.0, t, sizeof t);
-  si_put(si_pmt(b, si_XR), 1, t);
+  si_prompt_put(si_pmt(b, si_XR), 1, t);
   b->taxable_default = b->tax_exempt ? 'N' : 'Y';
 }
 
@@ -257,48 +259,48 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
   journal_lines j;
   if (!read_journal(db, b->tj_dma, &head, &j)) return;
   b->doc_date = head.date;
-  si_put(si_pmt(b, si_DT), 1, date_text(head.date));
+  si_prompt_put(si_pmt(b, si_DT), 1, date_text(head.date));
   show_customer(w, b, db, head.name);
 
   char text[account_width] = "";
   int64_t total = 0;
   for (int16_t n = 1; n <= lines_max; ++n) {
-    const std::string sales = si_text(doc, inv_fld_sales, n);
-    const std::string cost = si_text(doc, inv_fld_cost, n);
+    const std::string sales = si_field_text(doc, inv_fld_sales, n);
+    const std::string cost = si_field_text(doc, inv_fld_cost, n);
     if (sales.empty() && cost.empty()) break;
     if (const int32_t e = element_of(doc, inv_fld_sales, n)) {
       const RelGL gl = j.account(e, text);
-      si_put_account(si_pmt(b, si_AC), n, gl, text);
+      si_prompt_put_account(si_pmt(b, si_AC), n, gl, text);
       const int64_t amount = -j.amount(e);
-      si_put(si_pmt(b, si_AM), n, si_number_text(amount));
+      si_prompt_put(si_pmt(b, si_AM), n, si_number_text(amount));
       total += amount;
     }
     if (const int32_t e = element_of(doc, inv_fld_cost, n)) {
-      const std::string qs = si_value(si_pmt(b, si_QS), n);
+      const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
       int64_t quantity = 10000;
       if (!qs.empty() && static_cast<unsigned char>(qs[0]) < 0x80) quantity = si_number(qs);
       int64_t unit = j.amount(e) * 1000000;
       if (quantity && sb_div_round(&unit, low_word(quantity), high_word(quantity)) == 0)
-        si_put(si_pmt(b, si_UC), n, si_number_text(unit));
+        si_prompt_put(si_pmt(b, si_UC), n, si_number_text(unit));
       const RelGL gl = j.account(e, text);
-      si_put_account(si_pmt(b, si_HC), n, gl, text);
+      si_prompt_put_account(si_pmt(b, si_HC), n, gl, text);
       if (const int32_t f = element_of(doc, inv_fld_inventory, n)) {
         const RelGL inv = j.account(f, text);
-        si_put_account(si_pmt(b, si_HI), n, inv, text);
+        si_prompt_put_account(si_pmt(b, si_HI), n, inv, text);
       }
     }
   }
 
   if (const int32_t e = element_of(doc, inv_fld_tax, 1)) {
     const int64_t tax = -j.amount(e);
-    si_put(si_pmt(b, si_TA), 1, si_number_text(tax));
+    si_prompt_put(si_pmt(b, si_TA), 1, si_number_text(tax));
     total += tax;
     const RelGL gl = j.account(e, text);
-    si_put_account(si_pmt(b, si_TC), 1, gl, text);
+    si_prompt_put_account(si_pmt(b, si_TC), 1, gl, text);
   } else {
-    si_put_account(si_pmt(b, si_TC), 1, b->acct_def_e, b->acct_def_e_text);
+    si_prompt_put_account(si_pmt(b, si_TC), 1, b->acct_def_e, b->acct_def_e_text);
   }
-  si_put(si_pmt(b, si_GT), 1, si_number_text(total));
+  si_prompt_put(si_pmt(b, si_GT), 1, si_number_text(total));
 
   // Cash and card terms take their money at once: what filing posted as the receivable is
   // the cash received.
@@ -308,22 +310,22 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
     if (paid_at_once) {
       cash = e;
     } else {
-      si_put(si_pmt(b, si_TT), 1, si_number_text(j.amount(e)));
+      si_prompt_put(si_pmt(b, si_TT), 1, si_number_text(j.amount(e)));
       const RelGL gl = j.account(e, text);
-      si_put_account(si_pmt(b, si_TN), 1, gl, text);
+      si_prompt_put_account(si_pmt(b, si_TN), 1, gl, text);
     }
   } else {
-    si_put_account(si_pmt(b, si_TN), 1, b->acct_tn, b->acct_tn_text);
+    si_prompt_put_account(si_pmt(b, si_TN), 1, b->acct_tn, b->acct_tn_text);
   }
   if (cash) {
-    si_put(si_pmt(b, si_CA), 1, si_number_text(j.amount(cash)));
+    si_prompt_put(si_pmt(b, si_CA), 1, si_number_text(j.amount(cash)));
     b->paid_amount -= j.amount(cash);
     const RelGL gl = j.account(cash, text);
-    si_put_account(si_pmt(b, si_CC), 1, gl, text);
+    si_prompt_put_account(si_pmt(b, si_CC), 1, gl, text);
   } else if (si_terms_flags(b) & acc_terms_card) {
-    si_put_account(si_pmt(b, si_CC), 1, b->acct_def_g, b->acct_def_g_text);
+    si_prompt_put_account(si_pmt(b, si_CC), 1, b->acct_def_g, b->acct_def_g_text);
   } else {
-    si_put_account(si_pmt(b, si_CC), 1, b->acct_def_h, b->acct_def_h_text);
+    si_prompt_put_account(si_pmt(b, si_CC), 1, b->acct_def_h, b->acct_def_h_text);
   }
 }
 
@@ -339,22 +341,23 @@ void show_items(si_block *b, int16_t db) {
     const int64_t dma = fld_dint(doc, inv_fld_items, n);
     si_module_ptr item = si_read(db, dma, item_file);
     if (!item) continue;
-    std::string text = si_text(item.get(), 1, 1);
-    si_put_link(in, n, dma);
+    std::string text = si_field_text(item.get(), 1, 1);
+    si_prompt_put_link(in, n, dma);
     for (int k = 0; k < 3; ++k) {
       const int64_t link = fld_dint(doc, companions[k], n);
       if (!link) continue;
-      si_put_link(static_cast<uint16_t>(in + 1 + k), n, link);
-      if (si_module_ptr aux = si_read(db, link, aux_file)) text += "." + si_text(aux.get(), 1, 1);
+      si_prompt_put_link(static_cast<uint16_t>(in + 1 + k), n, link);
+      if (si_module_ptr aux = si_read(db, link, aux_file))
+        text += "." + si_field_text(aux.get(), 1, 1);
     }
-    si_put(in, n, text);
+    si_prompt_put(in, n, text);
     // The item's inventory and cost accounts stand in where the entry posted none, so that
     // an account text and its link never disagree.
     const uint16_t hi = si_pmt(b, si_HI), hc = si_pmt(b, si_HC);
-    if (hi && !si_link(hi, n)) si_put_link(hi, n, fld_dint(item.get(), 1, 1));
-    if (hc && !si_link(hc, n)) si_put_link(hc, n, fld_dint(item.get(), 1, 3));
-    if (hi && !si_link(hi + 1, n)) si_put_link(hi + 1, n, fld_dint(item.get(), 1, 2));
-    if (hc && !si_link(hc + 1, n)) si_put_link(hc + 1, n, fld_dint(item.get(), 1, 4));
+    if (hi && !si_prompt_link(hi, n)) si_prompt_put_link(hi, n, fld_dint(item.get(), 1, 1));
+    if (hc && !si_prompt_link(hc, n)) si_prompt_put_link(hc, n, fld_dint(item.get(), 1, 3));
+    if (hi && !si_prompt_link(hi + 1, n)) si_prompt_put_link(hi + 1, n, fld_dint(item.get(), 1, 2));
+    if (hc && !si_prompt_link(hc + 1, n)) si_prompt_put_link(hc + 1, n, fld_dint(item.get(), 1, 4));
   }
 }
 
@@ -364,8 +367,8 @@ void show_credit(si_block *b) {
   if (!b->credit_memo) return;
   const uint16_t qo = si_pmt(b, si_QO), qs = si_pmt(b, si_QS), am = si_pmt(b, si_AM);
   for (int16_t n = 1; n <= lines_max; ++n) {
-    const std::string o = si_value(qo, n);
-    if (o.empty() && si_value(am, n).empty()) break;
+    const std::string o = si_prompt_value(qo, n);
+    if (o.empty() && si_prompt_value(am, n).empty()) break;
     if (!o.empty() && static_cast<unsigned char>(o[0]) < 0x80) negate(qo, n);
     negate(qs, n);
     negate(am, n);
@@ -375,8 +378,8 @@ void show_credit(si_block *b) {
 
 void show_caption(PWS *w, si_block *b) {
   const si_profile &p = si_current_profile();
-  std::string caption = cut(std::string(p.caption_shown) + si_value(si_pmt(b, si_SI), 1) + ", " +
-                                si_value(si_pmt(b, si_address), 1),
+  std::string caption = cut(std::string(p.caption_shown) + si_prompt_value(si_pmt(b, si_SI), 1) +
+                                ", " + si_prompt_value(si_pmt(b, si_address), 1),
                             40) +
                         ")";
   if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
@@ -437,18 +440,18 @@ void si_show_invoice(PWS *w, uint16_t database) {
 
   if (b->tj_rec) sb_free_module(b->tj_rec);
   b->tj_rec = nullptr;
-  copy_text(b->title_text, sizeof b->title_text, si_value(si_pmt(b, si_title), 1));
-  const std::string message = si_value(si_pmt(b, si_message), 1);
-  const std::string today = si_value(si_pmt(b, si_today), 1);
-  const std::string now = si_value(si_pmt(b, si_now), 1);
+  copy_text(b->title_text, sizeof b->title_text, si_prompt_value(si_pmt(b, si_title), 1));
+  const std::string message = si_prompt_value(si_pmt(b, si_message), 1);
+  const std::string today = si_prompt_value(si_pmt(b, si_today), 1);
+  const std::string now = si_prompt_value(si_pmt(b, si_now), 1);
   rcclr(nullptr);
-  si_put(si_pmt(b, si_message), 1, message);
-  si_put(si_pmt(b, si_today), 1, today);
-  si_put(si_pmt(b, si_now), 1, now);
-  si_put(si_pmt(b, si_page), 1, si_number_text(acc_goto_page(0)));
+  si_prompt_put(si_pmt(b, si_message), 1, message);
+  si_prompt_put(si_pmt(b, si_today), 1, today);
+  si_prompt_put(si_pmt(b, si_now), 1, now);
+  si_prompt_put(si_pmt(b, si_page), 1, si_number_text(acc_goto_page(0)));
   unhelp();
   w->pws_flags3 |= pws3_recheck;
-  si_put(si_pmt(b, si_title), 1, b->title_text);
+  si_prompt_put(si_pmt(b, si_title), 1, b->title_text);
 
   b->stored_tax_rate = 0;
   b->cur_tax_rate = b->tax_rate_default;
@@ -465,14 +468,14 @@ void si_show_invoice(PWS *w, uint16_t database) {
   show_credit(b);
   si_totals(1);
 
-  si_put(si_pmt(b, si_mode), 1, b->edit_mode ? "Change:" : "Select:");
-  if (si_value(si_pmt(b, si_today), 1).empty()) {
-    si_put(si_pmt(b, si_today), 1, date_text(b->doc_date));
-    si_put(si_pmt(b, si_now), 1, acc_time_text());
+  si_prompt_put(si_pmt(b, si_mode), 1, b->edit_mode ? "Change:" : "Select:");
+  if (si_prompt_value(si_pmt(b, si_today), 1).empty()) {
+    si_prompt_put(si_pmt(b, si_today), 1, date_text(b->doc_date));
+    si_prompt_put(si_pmt(b, si_now), 1, acc_time_text());
     prompt(8, si_pmt(b, si_today));
     prompt(8, si_pmt(b, si_now));
   }
-  const std::string number = cut(si_value(si_pmt(b, si_SI), 1), 99);
+  const std::string number = cut(si_prompt_value(si_pmt(b, si_SI), 1), 99);
   copy_text(w->last_doc_key, sizeof w->last_doc_key, number);
   copy_text(w->last_doc_key2, sizeof w->last_doc_key2, number);
   w->last_doc_flag = number.empty() ? 0 : 1;
@@ -492,8 +495,8 @@ extern "C" int16_t did_it_change() {
   // the account prompts after it.
   const uint16_t p = w->cur_prompt.load();
   const int16_t line = static_cast<int16_t>(w->cur_line.load());
-  const std::string value = si_value(p, 0);
-  const int64_t link = si_link(p, line);
+  const std::string value = si_prompt_value(p, 0);
+  const int64_t link = si_prompt_link(p, line);
   struct kept_link {
     uint16_t prompt;
     int16_t line;
@@ -503,7 +506,7 @@ extern "C" int16_t did_it_change() {
   auto keep = [&](int first, int last, int16_t at) {
     for (int k = first; k <= last; ++k) {
       const uint16_t q = static_cast<uint16_t>(p + k);
-      kept.push_back({q, at, si_link(q, at)});
+      kept.push_back({q, at, si_prompt_link(q, at)});
     }
   };
   if (p) {
@@ -521,9 +524,9 @@ extern "C" int16_t did_it_change() {
   b->doc_rec = nullptr;
   si_show_invoice(w, w->db_number);
   b->entered = 1;
-  si_put(p, 0, value);
-  si_put_link(p, line, link);
-  for (const kept_link &k : kept) si_put_link(k.prompt, k.line, k.value);
+  si_prompt_put(p, 0, value);
+  si_prompt_put_link(p, line, link);
+  for (const kept_link &k : kept) si_prompt_put_link(k.prompt, k.line, k.value);
   if (!b->edit_mode) {
     // Refused (no right, or locked elsewhere): the stored invoice stays on the screen as it is.
     si_show_invoice(w, w->db_number);

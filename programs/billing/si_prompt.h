@@ -44,3 +44,12 @@ inline void si_put_account(const si_block *b, si_label label, const char *text, 
   fld_put_copy(nullptr, static_cast<int16_t>(p), line, text);
   PutRelGL(get_relgl_all, nullptr, p, static_cast<uint16_t>(line), &gl);
 }
+
+// The System Defaults record's setting texts (field 2) and account links (field 1); "" and 0
+// without the record (a null module would be read as the screen's own prompts).
+inline const char *si_defaults_text(const si_block *b, int16_t element) {
+  return b->sys_defaults ? fld_text(b->sys_defaults, 2, element) : "";
+}
+inline int64_t si_defaults_link(const si_block *b, int16_t element) {
+  return b->sys_defaults ? fld_dint(b->sys_defaults, 1, element) : 0;
+}

@@ -76,8 +76,8 @@ extern "C" int16_t credit_invoice() {
   const int16_t db = static_cast<int16_t>(w->db_number);
   const uint16_t to = si_pmt(b, si_TO);
   const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line.load(), 1));
-  const std::string number = trimmed(si_value(to, line));
-  si_put_link(to, line, 0);
+  const std::string number = trimmed(si_prompt_value(to, line));
+  si_prompt_put_link(to, line, 0);
   if (number.empty()) return 0;
 
   const uint16_t file = si_invoice_file(db);
@@ -90,24 +90,24 @@ extern "C" int16_t credit_invoice() {
     msg_show(msg_warn, "Invoice not found");
     return 0;
   }
-  const int64_t customer = si_link(si_pmt(b, si_NM), 1);
+  const int64_t customer = si_prompt_link(si_pmt(b, si_NM), 1);
   if (!customer || customer_of(db, invoice.get()) != customer) {
     msg_show(msg_notice, "Invoice doesn't belong to customer");
     return 0;
   }
   if (!(flags_of(invoice.get()) & inv_flag_credit)) {
     const uint16_t fl = si_pmt(b, si_FL);
-    si_put(fl, 1, letters_with(inv_flag_credit, si_value(fl, 1)));
+    si_prompt_put(fl, 1, letters_with(inv_flag_credit, si_prompt_value(fl, 1)));
     if (!b->credit_memo) {
       si_terms_flags(b) = (si_terms_flags(b) | acc_terms_credit) & ~acc_terms_invoice_kind;
       b->credit_memo = 1;
       b->terms_flag100 = 0;
       char terms[100] = "";
-      acc_terms(1, si_value(fl, 1).c_str(), &b->terms_block, terms, sizeof terms);
-      si_put(si_pmt(b, si_TR), 1, terms);
+      acc_terms(1, si_prompt_value(fl, 1).c_str(), &b->terms_block, terms, sizeof terms);
+      si_prompt_put(si_pmt(b, si_TR), 1, terms);
     }
   }
-  si_put_link(to, line, found);
+  si_prompt_put_link(to, line, found);
   return 0;
 }
 
@@ -118,9 +118,9 @@ extern "C" int16_t flag() {
   const uint16_t fl = si_pmt(b, si_FL);
   if (const uint16_t tn = si_pmt(b, si_TN)) {
     const uint16_t before = static_cast<uint16_t>(tn + 1);
-    if (si_value(before, 1).empty()) si_put(before, 1, w->entry_value);
+    if (si_prompt_value(before, 1).empty()) si_prompt_put(before, 1, w->entry_value);
   }
-  const std::string letters = si_value(fl, 1);
+  const std::string letters = si_prompt_value(fl, 1);
   uint16_t mask = acc_flags_to_bits(letters.c_str());
   const uint16_t stored = b->doc_rec && b->doc_dma ? flags_of(b->doc_rec) : 0;
   const uint16_t added = mask & (inv_flag_void | inv_flag_credit) & ~stored;
@@ -138,7 +138,7 @@ extern "C" int16_t flag() {
   std::string others;
   for (char c : letters)
     if (!std::isxdigit(static_cast<unsigned char>(c))) others += c;
-  si_put(fl, 1, letters_with(mask, others));
+  si_prompt_put(fl, 1, letters_with(mask, others));
   return 0;
 }
 
@@ -191,7 +191,7 @@ int64_t pick_po(PWS *w, int16_t db, memory_module *index, uint16_t file, int64_t
     // What is still owed: the receivable and the cash taken at filing, less what was paid
     // (which counts that cash too).
     auto amount = [&](int16_t field) -> int64_t {
-      const auto e = static_cast<int32_t>(si_number(si_text(inv.get(), field, 1)));
+      const auto e = static_cast<int32_t>(si_number(si_field_text(inv.get(), field, 1)));
       return e >= 1 && e <= static_cast<int32_t>(lines.size()) ? lines[e - 1].amount : 0;
     };
     uint8_t paid[8] = {};
@@ -200,8 +200,8 @@ int64_t pick_po(PWS *w, int16_t db, memory_module *index, uint16_t file, int64_t
     if (!balance) continue;
     char date[16] = "";
     if (head.date) str_from_date6(head.date, date, sizeof date);
-    const std::string texts[] = {date, si_text(inv.get(), 1, 1), si_text(inv.get(), 7, 1),
-                                 si_number_text(balance)};
+    const std::string texts[] = {date, si_field_text(inv.get(), 1, 1),
+                                 si_field_text(inv.get(), 7, 1), si_number_text(balance)};
     for (int i = 0; i < 4; ++i) pb.texts[i] = texts[i].c_str();
     pb.row_dma = at;
     db_pick_add(&pb);
@@ -232,7 +232,7 @@ extern "C" int16_t purchase_invoice() {
   if (!b) return 0;
   const int16_t db = static_cast<int16_t>(w->db_number);
   const uint16_t po_prompt = si_pmt(b, si_PO);
-  std::string input = si_value(po_prompt, 1);
+  std::string input = si_prompt_value(po_prompt, 1);
   if (w->pmt_ctl.exit_code == event_enter && w->pmt_ctl.end_key == '*') {
     w->pmt_ctl.exit_code = event_again;
     input += "*";
@@ -244,7 +244,7 @@ extern "C" int16_t purchase_invoice() {
   if (!index) return 0;
   int64_t chosen = 0;
   if (input.find('*') != std::string::npos) {
-    const int64_t customer = si_link(si_pmt(b, si_NM), 1);
+    const int64_t customer = si_prompt_link(si_pmt(b, si_NM), 1);
     if (!customer) {
       msg_show(msg_warn, "Customer must be specified");
       return 0;

@@ -1,17 +1,16 @@
 // The invoice's session fixture (billing_session.h).
 #include "billing_session.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <map>
-
 #include "common/record.h"
+#include "invoice_record.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
-#include "testsupport/name_company.h"
 #include "tools/demo/demo_company.h"
 
 namespace billing_test {
@@ -24,28 +23,11 @@ fs::path make_company(const std::string &folder, const std::vector<std::string> 
       << (errors.empty() ? "" : errors.front());
   std::string error;
   EXPECT_TRUE(demo::make_company(c, folder, false, &error)) << error;
-  // The demo's account links name account numbers: the accounts are filed and the System
-  // Defaults link their records, as a company's set-up does.
+  // The invoice table, as a company that keeps invoices has it.
   const int16_t db = toropen((folder + "/" + c.name + ".DB").c_str());
   EXPECT_GT(db, 0);
   if (db > 0) {
-    memory_module *defaults = rconel(db, 10);
-    EXPECT_NE(defaults, nullptr);
-    std::map<int64_t, int64_t> filed;
-    for (const auto &[element, number] : c.defaults_links) {
-      if (!filed.count(number)) {
-        const std::string text = std::to_string(number);
-        filed[number] = file_test_account(db, {text.c_str(), ("Account " + text).c_str()});
-      }
-      const auto dma = static_cast<uint64_t>(filed[number]);
-      EXPECT_NE(dma, 0u) << number;
-      if (defaults)
-        fld_put_dint(defaults, 1, static_cast<int16_t>(element), static_cast<uint32_t>(dma),
-                     static_cast<uint32_t>(dma >> 32));
-    }
-    if (defaults) {
-      EXPECT_NE(rcwrtd(db, defaults), 0);
-    }
+    EXPECT_EQ(si_define_invoice_table(db), up_ok);
     torclose(db);
   }
   if (!screens.empty()) {
@@ -140,7 +122,15 @@ si_block *billing_session::block(PWS *screen) {
 
 void billing_session_test::make_suite_company(const char *prefix,
                                               const std::vector<std::string> &screens) {
-  const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+  // A fixture of the record engine may have left TMPDIR naming a folder it removed; the
+  // engine's temporary files need one that is there.
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) {
+    tmp = "/tmp";
+    setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  const fs::path dir = tmp / (prefix + std::to_string(getpid()));
   company_ = make_company((dir / "company").string(), screens);
 }
 

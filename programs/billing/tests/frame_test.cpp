@@ -18,6 +18,8 @@
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
+#include "testsupport/invoice_company.h"
+#include "testsupport/name_company.h"
 
 namespace {
 
@@ -62,6 +64,11 @@ TEST_F(BillingFrame, IniEndsTheScreenOfAUserWithoutTheInvoiceRight) {
 }
 
 TEST_F(BillingFrame, IniFillsThePromptCacheAndTheCopyTable) {
+  // An old site's System Defaults with a supervisor's password in the clear.
+  memory_module *defaults = rconel(static_cast<int16_t>(db()), 10);
+  ASSERT_NE(defaults, nullptr);
+  fld_put(defaults, 2, 44, "hunter2");
+  ASSERT_NE(rcwrtd(static_cast<int16_t>(db()), defaults), 0);
   PWS *w = s_.open();
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(s_.wait(w), session_idle);
@@ -93,6 +100,12 @@ TEST_F(BillingFrame, IniFillsThePromptCacheAndTheCopyTable) {
   EXPECT_EQ(b->costing_flags, 0x40);
   EXPECT_EQ(b->up_mode, 2);
   EXPECT_GE(msg_version_count(), 1);
+  EXPECT_EQ(b->supervisor_pw[0], 0) << "no password kept in the clear";
+  EXPECT_EQ(msg_log_find("hunter2"), -1);
+  defaults = rconel(static_cast<int16_t>(db()), 10);
+  ASSERT_NE(defaults, nullptr);
+  fld_put(defaults, 2, 44, "");
+  ASSERT_NE(rcwrtd(static_cast<int16_t>(db()), defaults), 0);
 }
 
 TEST_F(BillingFrame, ANewInvoiceGetsTheStoredNumberDatesTermsAndAccounts) {
@@ -119,7 +132,7 @@ TEST_F(BillingFrame, ANewInvoiceGetsTheStoredNumberDatesTermsAndAccounts) {
   acc_terms(0, "NET30", nullptr, terms, 100);
   EXPECT_EQ(s_.value(w, "TR"), str_upper(terms));
   EXPECT_EQ(s_.value(w, "SV"), "UPS GROUND");
-  EXPECT_DOUBLE_EQ(b->cur_tax_rate, 0.0725);  // 72500: 7.25 %
+  EXPECT_DOUBLE_EQ(b->cur_tax_rate, 0.0725);  // 72500 with six decimals: 7.25 %
   EXPECT_DOUBLE_EQ(b->tax_rate_default, 0.0725);
   EXPECT_STREQ(b->cost_code, "DEMO");
 
@@ -193,6 +206,118 @@ TEST_F(BillingFrame, QuitAsksOnlyWhenTheInvoiceChanged) {
   session_answer("Y");
   EXPECT_EQ(s_.keys(w, "\x1b"), session_ended);
   take_messages();
+}
+
+// The signed-on user's own employee record makes him the new invoice's salesman.
+TEST_F(BillingFrame, TheSignedOnEmployeeIsTheNewInvoicesSalesman) {
+  // Name records only: the employee's flag, and a name whose ID only begins with the user's.
+  const auto d = static_cast<int16_t>(db());
+  const int64_t clerk =
+      file_test_record(d, get_name_table, {{1, 1, billing_test::clerk}, {2, 1, "Clara Clerk"}}, {},
+                       {{-2, 2, get_name_employee}});
+  const int64_t other = file_test_record(d, get_name_table, {{1, 1, "CLERKS"}, {2, 1, "Clerks"}},
+                                         {}, {{-2, 2, get_name_employee}});
+  ASSERT_NE(clerk, 0);
+  ASSERT_NE(other, 0);
+  PWS *w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  si_block *b = s_.block(w);
+  EXPECT_EQ(b->rep_dma, clerk);
+  EXPECT_STREQ(b->rep_code, "CLERK");
+  EXPECT_EQ(s_.value(w, "SM"), "CLERK");
+  EXPECT_EQ(s_.link(w, "SM"), clerk);
+}
+
+// A filed invoice handed over by the screen that opens the invoice is shown; an address of
+// another kind is not the invoice's. Either way the hand-over is taken.
+TEST_F(BillingFrame, AnInvoiceHandedOverIsShownAndAnotherRecordIsNot) {
+  PWS *w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  si_block *b = s_.block(w);
+  test_invoice inv;
+  inv.number = "777";
+  test_invoice_line line;
+  line.description = "Service";
+  line.shipped = 10000;
+  line.price = 50000;
+  line.amount = 500;
+  line.sales = b->acct_def_d;
+  line.taxable = "N";
+  inv.lines.push_back(line);
+  inv.receivable = b->acct_def_a;
+  const test_filed_invoice filed = file_test_invoice(static_cast<int16_t>(db()), inv);
+  ASSERT_NE(filed.invoice, 0);
+  const int64_t account = b->acct_def_a.gl_account;
+  ASSERT_EQ(s_.keys(w, "\x1b"), session_ended);
+  take_messages();
+
+  struct Case {
+    int64_t handed, shown;
+    const char *number;
+  };
+  const Case cases[] = {{filed.invoice, filed.invoice, "777"}, {account, 0, ""}};
+  for (const Case &c : cases) {
+    globals_block()->main_pws->handoff_dma = c.handed;
+    w = s_.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    EXPECT_EQ(s_.block(w)->doc_dma, c.shown);
+    if (c.shown) {
+      EXPECT_EQ(s_.value(w, "SI"), c.number);
+    }
+    EXPECT_EQ(globals_block()->main_pws->handoff_dma, 0) << "taken";
+    EXPECT_EQ(s_.keys(w, "\x1b"), session_ended) << "nothing changed: nothing asked";
+  }
+}
+
+// The System Defaults' costing choice becomes the stock adjustments' costing flags.
+TEST_F(BillingFrame, TheCostingChoiceGivesTheCostingFlags) {
+  struct Case {
+    const char *choice;
+    uint16_t flags;
+  };
+  const Case cases[] = {{"2", 0x2}, {"3", 0x40}, {"4", 0x80}, {"5", 0x20},
+                        {"7", 1},   {"0", 1},    {"-3", 1},   {"", 1}};
+  const auto d = static_cast<int16_t>(db());
+  for (const Case &c : cases) {
+    memory_module *defaults = rconel(d, 10);
+    ASSERT_NE(defaults, nullptr);
+    fld_put(defaults, 2, 42, c.choice);
+    ASSERT_NE(rcwrtd(d, defaults), 0);
+    PWS *w = s_.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    EXPECT_EQ(s_.block(w)->costing_flags, c.flags) << "\"" << c.choice << "\"";
+    EXPECT_EQ(s_.keys(w, "\x1b"), session_ended);
+  }
+  memory_module *defaults = rconel(d, 10);
+  ASSERT_NE(defaults, nullptr);
+  fld_put(defaults, 2, 42, "3");
+  ASSERT_NE(rcwrtd(d, defaults), 0);
+}
+
+// The point-of-sale screen is the invoice's too, under a right of its own (item 22).
+TEST_F(BillingFrame, ThePointOfSaleScreenAsksItsOwnRight) {
+  PWS *w = s_.open("POS");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  si_block *b = s_.block(w);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->pos_mode, 1);
+  EXPECT_NE(b->pmt_cache[si_TEN], 0);
+  EXPECT_EQ(b->pmt_cache[si_TEN], s_.prompt(w, "TEN"));
+  EXPECT_EQ(s_.keys(w, "\x1b"), session_ended);
+
+  ASSERT_EQ(up_store_set_right(billing_test::clerk, 4, 22, 0), up_ok);
+  w = s_.open("POS");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s_.wait(w), session_ended) << "the invoice's right is not the point of sale's";
+  w = s_.open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s_.wait(w), session_idle);
+  EXPECT_EQ(s_.block(w)->pos_mode, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rt/field.h"
 #include "rt/screenmods.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_company.h"
 
 namespace {
 
@@ -192,6 +193,73 @@ TEST_F(BillingHeader, ATypedDateIsKeptUnlessRefused) {
   ASSERT_EQ(s_.call(w_, "date", "123456789012345678901", &r), drive_ok);
   EXPECT_NE(r, 0);
   EXPECT_STREQ(b_->doc_date_text, "12282026");
+}
+
+// A filed invoice typed at "SI" is shown; a number that only begins like one, or the one shown
+// again, is a new number being typed; with "LSV" only the invoice's salesman sees it.
+TEST_F(BillingHeader, AFiledInvoiceTypedAtTheNumberIsShown) {
+  test_invoice inv;
+  inv.number = "1234";
+  inv.terms = "NET 30";
+  test_invoice_line line;
+  line.description = "Consulting";
+  line.shipped = 10000;
+  line.price = 100000;
+  line.amount = 1000;
+  line.sales = b_->acct_def_d;
+  line.taxable = "N";
+  inv.lines.push_back(line);
+  inv.receivable = b_->acct_def_a;
+  const test_filed_invoice filed = file_test_invoice(static_cast<int16_t>(db()), inv);
+  ASSERT_NE(filed.invoice, 0) << msg_log_text(0);
+  take_messages();
+
+  struct Step {
+    const char *typed;
+    int64_t shown;
+    uint16_t typed_new;
+  };
+  const Step steps[] = {{"123", 0, 1}, {"1234", filed.invoice, 0}, {"1234", filed.invoice, 1}};
+  for (const Step &st : steps) {
+    ASSERT_EQ(s_.call(w_, "invoice", st.typed), drive_ok);
+    EXPECT_EQ(b_->doc_dma, st.shown) << st.typed;
+    EXPECT_EQ(b_->number_typed, st.typed_new) << st.typed;
+  }
+  EXPECT_EQ(s_.value(w_, "SI"), "1234");
+  take_messages();
+
+  // Only its salesman may see it: this one has none, so nobody does.
+  ASSERT_EQ(s_.call(w_, "clear"), drive_ok);
+  b_->doc_dma = 0;
+  b_->lsv = 1;
+  ASSERT_EQ(s_.call(w_, "invoice", "1234"), drive_ok);
+  EXPECT_EQ(b_->doc_dma, 0);
+  EXPECT_EQ(s_.value(w_, "@"), "Add:");
+  EXPECT_GE(msg_log_find("This invoice belongs to another"), 0);
+  b_->lsv = 0;
+  take_messages();
+}
+
+// Shift+F10 opens the journal screen on the invoice's entry, handed over by address; without an
+// entry nothing opens.
+TEST_F(BillingHeader, TheJournalEntryOpensOnlyForAnInvoiceThatHasOne) {
+  constexpr uint16_t key_shift_f10 = 336;
+  b_->tj_dma = 0;
+  ASSERT_EQ(session_key(s_.get(), w_, key_shift_f10), session_ok);
+  ASSERT_EQ(s_.wait(w_), session_idle);
+  PWS *tj = nullptr;
+  EXPECT_EQ(session_follow(s_.get(), w_, 300, &tj), session_timeout);
+  EXPECT_EQ(w_->handoff_dma, 0);
+
+  b_->tj_dma = 0x123456;
+  ASSERT_EQ(session_key(s_.get(), w_, key_shift_f10), session_ok);
+  ASSERT_EQ(session_follow(s_.get(), w_, session_wait_ms, &tj), session_idle);
+  ASSERT_NE(tj, nullptr);
+  EXPECT_STREQ(tj->screen_name, "TJ");
+  EXPECT_EQ(globals_block()->open_arg, 4);
+  EXPECT_EQ(s_.keys(tj, "\x1b"), session_ended);
+  globals_block()->open_arg = 0;
+  take_messages();
 }
 
 }  // namespace

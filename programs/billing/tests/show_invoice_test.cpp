@@ -323,6 +323,24 @@ TEST_F(ShowInvoice, RefusesDebitAndCreditMemos) {
   EXPECT_EQ(value(si_SI), "");
 }
 
+TEST_F(ShowInvoice, TwoDecimalPricesShowRounded) {
+  block_->up_mode = 2;
+  struct Case {
+    int64_t stored;
+    const char *shown;
+  };
+  const Case cases[] = {{123456, "1235"}, {123449, "1234"}, {999950, "10000"}};
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string number = "30" + std::to_string(++n);
+    test_invoice inv = baker_invoice(number.c_str());
+    inv.lines[0].price = c.stored;
+    show(inv);
+    EXPECT_EQ(value(si_UP, 1), c.shown) << c.stored;
+    EXPECT_EQ(value(si_UP, 2), "500") << "5.0000 on the second line";
+  }
+}
+
 TEST_F(ShowInvoice, TheFirstChangeLocksAndKeepsWhatWasTyped) {
   allow_editing();
   show(baker_invoice("1007"));

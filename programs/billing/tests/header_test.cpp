@@ -262,4 +262,18 @@ TEST_F(BillingHeader, TheJournalEntryOpensOnlyForAnInvoiceThatHasOne) {
   take_messages();
 }
 
+// The invoice weights open only where the installation keeps them; the argument is left for
+// the screen either way.
+TEST_F(BillingHeader, TheWeightsScreenOpensOnlyWhereWeightsAreKept) {
+  global_block *gb = globals_block();
+  gb->option_word &= ~gb_opt_invoice_weight;
+  gb->open_arg = 0;
+  ASSERT_EQ(s_.call(w_, "launch_ship"), drive_ok);
+  EXPECT_EQ(gb->open_arg, 1);
+  PWS *opened = nullptr;
+  EXPECT_EQ(session_follow(s_.get(), w_, 300, &opened), session_timeout);
+  EXPECT_EQ(msg_log_find("INVOICEWEIGHT"), -1);
+  gb->open_arg = 0;
+}
+
 }  // namespace

@@ -285,9 +285,9 @@ int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws) {
 }
 
 lock_entry *lock_table_find(int16_t db, int64_t key) {
+  // One pass up to the end mark: every search of an index asks this.
   lock_entry *t = globals_block()->locks;
-  int n = lock_entry_count();
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
     if (t[i].key == key && t[i].db == db && !side[i].index) return &t[i];
   return nullptr;
 }

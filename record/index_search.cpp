@@ -315,9 +315,7 @@ class read_guard {
   // process is inside the tree under it.
   bool locked_here(uint16_t file) {
     cache_hold t;
-    auto holds = [](const lock_entry *e) { return e && e->holds > 0; };
-    return holds(lock_table_find(db_, lock_key_index(file))) ||
-           holds(lock_table_find(db_, lock_key_database));
+    return lock_table_holds_either(db_, lock_key_index(file), lock_key_database);
   }
   void lock(uint16_t file) {
     if (!rec_pws()) return;

@@ -285,11 +285,19 @@ int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws) {
 }
 
 lock_entry *lock_table_find(int16_t db, int64_t key) {
-  // One pass up to the end mark: every search of an index asks this.
+  // One pass up to the end mark.
   lock_entry *t = globals_block()->locks;
   for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
     if (t[i].key == key && t[i].db == db && !side[i].index) return &t[i];
   return nullptr;
+}
+
+bool lock_table_holds_either(int16_t db, int64_t a, int64_t b) {
+  lock_entry *t = globals_block()->locks;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
+    if ((t[i].key == a || t[i].key == b) && t[i].db == db && !side[i].index && t[i].holds > 0)
+      return true;
+  return false;
 }
 
 int32_t lock_table_holds_of(int16_t db, int64_t key, PWS *pws) {

@@ -577,7 +577,7 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   // The bytes as they are now: from the page cache when it has them (it follows every write of
   // ours, and no other process writes while the journal lock is ours), else from the file; with
   // the staged writes over them either way.
-  j.scratch.resize(count);
+  if (j.scratch.size() < count) j.scratch.resize(count);  // only grown: a resize clears
   uint8_t *now = j.scratch.data();
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
   bool have = h.cache_read && h.cache_read(db, pos, count, now);

@@ -1,0 +1,301 @@
+// Finding and leaving stored orders and quotations: next and previous over the sales-order
+// file, limit salesman view, the 2-decimal unit prices shown, the listed amount of a kit, and
+// the delete question.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "host/session.h"
+#include "programs/common/order_record.h"
+#include "sales.h"
+#include "screen/drive/drive.h"
+#include "testsupport/script_guard.h"
+
+namespace {
+
+constexpr uint32_t right_start = 0x1, right_add = 0x2, right_edit = 0x4, right_ask_delete = 0x8,
+                   right_delete = 0x10, right_lsv = 0x100;
+
+class SalesBrowse : public ::testing::Test {
+ protected:
+  void start(uint32_t rights = right_start | right_add | right_edit | right_ask_delete |
+                               right_delete) {
+    std::string name = "/tmp/vanta_sobrowse_XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder_ = name;
+    const char *tmp = getenv("TMPDIR");
+    if (tmp) old_tmpdir_ = tmp;
+    setenv("TMPDIR", name.c_str(), 1);
+    msg_log_clear();
+    msg_script_clear();
+    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
+        << msg_log_text(0);
+    session_options o{};
+    o.company = name.c_str();
+    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
+    db_ = static_cast<int16_t>(db_current());
+    ASSERT_EQ(up_define_store_tables(db_), up_ok);
+    ASSERT_EQ(ord_define_table(db_), up_ok);
+    ASSERT_EQ(get_define_tables(db_), up_ok);
+    up_sign_on("CLERK");
+    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
+    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
+    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
+    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  }
+  void TearDown() override {
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+    msg_script_clear();
+    up_sign_on("");
+    if (!old_tmpdir_.empty())
+      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+  // Files a document: an order, or a quotation with quote set; salesman a name record or 0.
+  int64_t file_doc(const char *number, bool quote = false, int64_t salesman = 0,
+                   const char *price = nullptr) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    fld_put(r, ord_fld_number, 1, number);
+    fld_put(r, ord_fld_description, 1, number);
+    if (price) {
+      fld_put(r, ord_fld_quantity, 1, "1");
+      fld_put(r, ord_fld_unit_price, 1, price);
+    }
+    if (quote) ord_set_flags(r, ord_flag_quote);
+    if (salesman) ord_set_link(r, ord_link_salesman, 1, salesman);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0) << number;
+    return dma;
+  }
+  // A salesman's name record naming the users who sell as him.
+  int64_t salesman(const char *name, const char *user) {
+    memory_module *r = rcalc(db_, dadfil(db_, get_name_table));
+    EXPECT_NE(r, nullptr);
+    fld_put(r, 1, 1, name);
+    fld_put(r, 3, 1, user);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0);
+    return dma;
+  }
+
+  int32_t call(PWS *w, const char *library, const char *handler, const char *answer = "N") {
+    scr_drive_hold hold(w, answer);
+    if (!hold.held()) return hold.result();
+    int32_t rc = 0;
+    return scr_drive_call(hold.get(), library, handler, nullptr, &rc);
+  }
+  std::string value(PWS *w, const char *label, uint16_t line = 1) {
+    char v[200] = {};
+    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
+  }
+  void put(PWS *w, const char *label, const char *text) {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    fld_put(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)), 1, text);
+  }
+  static so_block *order_block(PWS *w) {
+    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
+  }
+  static quote_block *quote_block_of(PWS *w) {
+    return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
+  }
+  // The numbers that repeated steps reach, until the end of the file.
+  std::vector<std::string> walk(PWS *w, const char *library, const char *handler,
+                                const char *number_label, int most = 10) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < most; ++i) {
+      msg_log_clear();
+      EXPECT_EQ(call(w, library, handler), drive_ok);
+      if (msg_log_find("no more matches") >= 0) break;
+      seen.push_back(value(w, number_label));
+    }
+    return seen;
+  }
+
+  ScriptGuard guard_;
+  std::string folder_, old_tmpdir_;
+  session *s_ = nullptr;
+  int16_t db_ = 0;
+};
+
+using strings = std::vector<std::string>;
+
+TEST_F(SalesBrowse, NextAndPreviousStepOverOrdersOnlyAndQuotesOverQuotationsOnly) {
+  start();
+  file_doc("1001");
+  file_doc("1002", true);
+  file_doc("1003");
+  file_doc("1004", true);
+  file_doc("1005");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  EXPECT_EQ(walk(w, "ordering", "next", "SO"), (strings{"1001", "1003", "1005"}));
+  EXPECT_GE(msg_log_find("At end of file - no more matches"), 0);
+  EXPECT_EQ(value(w, "@"), "Add:") << "a new order after the end";
+  EXPECT_EQ(walk(w, "ordering", "previous", "SO"), (strings{"1005", "1003", "1001"}))
+      << "from nothing shown: from the last order";
+  EXPECT_GE(msg_log_find("At beginning of file - no more matches"), 0);
+
+  PWS *q = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &q), session_ok) << msg_log_text(0);
+  EXPECT_EQ(walk(q, "quote", "next", "QN"), (strings{"1002", "1004"}));
+  EXPECT_EQ(walk(q, "quote", "previous", "QN"), (strings{"1004", "1002"}));
+}
+
+TEST_F(SalesBrowse, PreviousFromAnEmptyKeyStartsAtTheNumberShown) {
+  start();
+  for (const char *n : {"1001", "1002", "1003", "1004"}) file_doc(n);
+  const char *station = globals_block()->station_id;
+  struct Case {
+    const char *shown, *reached;
+  };
+  // The number shown is where the step back starts: its own document first, else the one
+  // before it; with none shown, the last.
+  const Case cases[] = {
+      {"1003", "1003"}, {"1004", "1004"}, {"1003A", "1003"}, {"9999", "1004"}, {"", "1004"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_EQ(smod_store_number(db_, "so", "so", 0, station, c.shown), 0);
+    PWS *w = nullptr;
+    ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+    put(w, "SO", c.shown);
+    ASSERT_EQ(call(w, "ordering", "previous"), drive_ok);
+    EXPECT_EQ(value(w, "SO"), c.reached);
+    EXPECT_EQ(value(w, "@"), "Select:");
+    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+    session_wait(s_, w, session_wait_ms);
+  }
+}
+
+TEST_F(SalesBrowse, LimitSalesmanViewSkipsOtherSalesmenAndOrdersWithoutOne) {
+  start(right_start | right_add | right_edit | right_lsv);
+  ASSERT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
+  const int64_t mine = salesman("SAM", "CLERK");
+  const int64_t other = salesman("OTTO", "OTHER");
+  file_doc("1001", false, other);
+  file_doc("1002", false, mine);
+  file_doc("1003");
+  file_doc("1004", false, mine);
+  file_doc("1005", true, other);
+  file_doc("1006", true, mine);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  ASSERT_EQ(order_block(w)->lsv, 1) << "the setting with the right";
+  EXPECT_EQ(walk(w, "ordering", "next", "SO"), (strings{"1002", "1004"}));
+  EXPECT_EQ(walk(w, "ordering", "previous", "SO"), (strings{"1004", "1002"}));
+  EXPECT_LT(msg_log_find("salesman"), 0) << "skipped without a word";
+  PWS *q = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &q), session_ok) << msg_log_text(0);
+  quote_block_of(q)->lsv = 1;
+  EXPECT_EQ(walk(q, "quote", "next", "QN"), (strings{"1006"}));
+}
+
+TEST_F(SalesBrowse, ATwoDecimalScreenRoundsTheStoredPriceOnce) {
+  struct Case {
+    const char *stored, *shown;
+  };
+  const Case cases[] = {{"123456", "1235"},   {"99950", "1000"}, {"123449", "1234"},
+                        {"-123450", "-1235"}, {"50", "50"},      {"", ""}};
+  for (const Case &c : cases) {
+    char out[32];
+    EXPECT_STREQ(sales_price_2dec(c.stored, out, sizeof out - 1), c.shown) << c.stored;
+  }
+  start();
+  file_doc("1001", false, 0, "123456");
+  file_doc("1002", false, 0, "99950");
+  file_doc("1003", false, 0, "123449");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  ASSERT_EQ(order_block(w)->up_decimals, 2);
+  for (const char *shown : {"1235", "1000", "1234"}) {
+    ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+    EXPECT_EQ(value(w, "UP"), shown) << value(w, "SO");
+  }
+  EXPECT_STREQ(globals_block()->caption, "Sales Ord (1003, )");
+}
+
+TEST_F(SalesBrowse, AListedKitCountsItsComponentsOnceAndNoTax) {
+  start();
+  globals_block()->tax_rate = 0.10;
+  memory_module *r = rcalc(db_, ord_file(db_));
+  // A kit of 2 whose components' quantities are those of the 2 kits: 4 x 1.50 and 2 x 3.00.
+  const char *lines[][4] = {{"2", "0", "1", ""},
+                            {"4", "0", "4", "15000"},
+                            {"2", "0", "4", "30000"},
+                            {"1", "100000", "", ""}};
+  for (int i = 0; i < 4; ++i) {
+    const int16_t line = static_cast<int16_t>(i + 1);
+    fld_put(r, ord_fld_quantity, line, lines[i][0]);
+    fld_put(r, ord_fld_unit_price, line, lines[i][1]);
+    fld_put(r, ord_fld_line_code, line, lines[i][2]);
+    fld_put(r, ord_fld_kit_price, line, lines[i][3]);
+  }
+  // 12.00 for the kits, 10.00 and 1.00 tax for the last line.
+  EXPECT_EQ(sales_listed_amount(r, static_cast<uint16_t>(db_)), 2300);
+  EXPECT_EQ(std::string(fld_text(r, ord_fld_unit_price, 1)).substr(0, 6), "60000\xFF")
+      << "the price of one kit";
+  sb_free_module(r);
+}
+
+TEST_F(SalesBrowse, DeleteAsksAndOnlyTheRightToDeleteDeletes) {
+  struct Case {
+    const char *name;
+    uint32_t rights;
+    const char *answer;
+    bool asked, deleted;
+  };
+  const Case cases[] = {
+      {"right to be asked only", right_start | right_ask_delete, "D", true, false},
+      {"right to delete, kept", right_start | right_delete, "Q", true, false},
+      {"right to delete", right_start | right_delete, "D", true, true},
+      {"neither right", right_start, "D", false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.rights);
+    const int64_t dma = file_doc("1001");
+    PWS *w = nullptr;
+    ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+    ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+    ASSERT_EQ(order_block(w)->doc_dma, dma);
+    msg_log_clear();
+    msg_script_answer(c.answer);
+    ASSERT_EQ(call(w, "ordering", "delet", c.answer), drive_ok);
+    msg_script_clear();
+    EXPECT_EQ(msg_log_count() > 0, c.asked) << msg_log_text(0);
+    memory_module *still = rcredf(db_, low_word(dma), high_word(dma), ord_file(db_));
+    EXPECT_EQ(still == nullptr, c.deleted)
+        << msg_log_text(0) << "|" << msg_log_answer(0) << "|" << msg_log_text(1);
+    if (still) sb_free_module(still);
+    EXPECT_EQ(value(w, "@"), c.deleted ? "Add:" : "Select:");
+    EXPECT_EQ(session_stop(s_), 0);
+    s_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+}
+
+}  // namespace

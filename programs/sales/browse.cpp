@@ -122,13 +122,6 @@ void list_row(const program_view &v, int64_t dma, std::string *texts) {
   (void)dma;
 }
 
-template <typename Block>
-bool abandon_changes(PWS *, Block *b, bool changed) {
-  if (!b->edit_mode && !changed) return true;
-  if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return false;
-  return true;
-}
-
 // The steps both programs take around their walk: the list set up for 'G', the walk, the
 // document reached or chosen shown, or the end.
 browse_result walk(const program_view &v, browse_walk &wk, const char *number_title,

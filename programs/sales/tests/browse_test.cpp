@@ -298,4 +298,196 @@ TEST_F(SalesBrowse, DeleteAsksAndOnlyTheRightToDeleteDeletes) {
   }
 }
 
+TEST_F(SalesBrowse, GroupListsTheOrdersAndShowsTheOneChosen) {
+  start();
+  globals_block()->tax_rate = 0;
+  const int64_t name = [&] {
+    memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+    fld_put(n, 1, 1, "ACME");
+    fld_put(n, 2, 1, "Acme Supply");
+    const int64_t d = rcwrt(db_, n);
+    sb_free_module(n);
+    return d;
+  }();
+  ASSERT_NE(name, 0);
+  memory_module *r = rcalc(db_, ord_file(db_));
+  fld_put(r, ord_fld_number, 1, "1001");
+  fld_put(r, ord_fld_description, 1, "Shelving");
+  fld_put(r, ord_fld_quantity, 1, "3");
+  fld_put(r, ord_fld_unit_price, 1, "12345678");  // 1,234.5678
+  ord_set_link(r, ord_link_customer, 1, name);
+  ord_set_date(r, ord_item_date, str_date_from_ymd(2026, 12, 1));
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  file_doc("1002", true);
+  file_doc("1003");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  msg_script_answer("2");
+  ASSERT_EQ(call(w, "ordering", "group", nullptr), drive_ok);
+  msg_script_clear();
+  const db_pick_block &pb = w->pick_list;
+  ASSERT_EQ(db_pick_rows(&pb), 2) << "the quotation is not listed";
+  auto cell = [&](int row, int column) {
+    char t[100] = {};
+    db_pick_cell(&pb, row, column, t, sizeof t - 1);
+    return std::string(t);
+  };
+  EXPECT_EQ(cell(0, 0), "12/01/26");
+  EXPECT_EQ(cell(0, 1), "1001");
+  EXPECT_EQ(cell(0, 2), "Acme Supply");
+  EXPECT_EQ(cell(0, 3), "Shelving");
+  EXPECT_EQ(cell(0, 4).substr(cell(0, 4).find_first_not_of(' ')), "3,703.70")
+      << "the picture pads on the left";
+  EXPECT_EQ(cell(1, 1), "1003");
+  EXPECT_EQ(value(w, "SO"), "1003") << "the row chosen is shown";
+  EXPECT_EQ(value(w, "@"), "Select:");
+}
+
+TEST_F(SalesBrowse, ClearForgetsThePositionAndStartsANewOrder) {
+  start();
+  for (const char *n : {"1001", "1002", "1003"}) file_doc(n);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+  ASSERT_EQ(value(w, "SO"), "1002");
+  EXPECT_STREQ(w->last_doc_key, "1002");
+  ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+  EXPECT_EQ(value(w, "@"), "Add:");
+  EXPECT_EQ(order_block(w)->doc_dma, 0);
+  EXPECT_STREQ(w->last_doc_key, "");
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+  EXPECT_EQ(value(w, "SO"), "1001") << "from the first again";
+}
+
+TEST_F(SalesBrowse, DeletingAnOrderTakesItOutOfItsItemsBackLinks) {
+  start();
+  const uint16_t items = dadfil(db_, get_item_table);
+  ASSERT_NE(items, 0);
+  memory_module *r = rcalc(db_, ord_file(db_));
+  fld_put(r, ord_fld_number, 1, "1001");
+  fld_put(r, ord_fld_quantity, 1, "1");
+  const int64_t order = rcwrt(db_, r);
+  memory_module *i = rcalc(db_, items);
+  fld_put(i, 1, 1, "WIDGET");
+  fld_put_dint(i, ord_item_backlinks, 1, low_word(order), high_word(order));
+  const int64_t item = rcwrt(db_, i);
+  sb_free_module(i);
+  ord_set_link(r, ord_link_item, 1, item);
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  auto linked = [&] {
+    memory_module *m = rcred(db_, low_word(item), high_word(item));
+    const bool yes = m && fld_dint(m, ord_item_backlinks, 1) == order;
+    if (m) sb_free_module(m);
+    return yes;
+  };
+  ASSERT_TRUE(linked());
+
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+  ASSERT_EQ(order_block(w)->doc_dma, order);
+  // Someone else deletes it first: the delete is refused, said, and the links stay.
+  memory_module *gone = rcredf(db_, low_word(order), high_word(order), ord_file(db_));
+  ASSERT_EQ(rcdel(db_, gone), 1);
+  msg_log_clear();
+  msg_script_answer("D");
+  ASSERT_EQ(call(w, "ordering", "delet", "D"), drive_ok);
+  msg_script_clear();
+  EXPECT_GE(msg_log_find("could not be deleted"), 0) << msg_log_text(0);
+  EXPECT_TRUE(linked()) << "a refused delete keeps the back-links";
+  EXPECT_EQ(value(w, "@"), "Select:");
+
+  // The order filed again: deleting it takes it out of the item's list.
+  memory_module *again = rcalc(db_, ord_file(db_));
+  fld_put(again, ord_fld_number, 1, "1002");
+  ord_set_link(again, ord_link_item, 1, item);
+  const int64_t second = rcwrt(db_, again);
+  sb_free_module(again);
+  ASSERT_EQ(ord_add_backlink(db_, item, items, ord_item_backlinks, second), 1);
+  ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+  ASSERT_EQ(order_block(w)->doc_dma, second);
+  msg_script_answer("D");
+  ASSERT_EQ(call(w, "ordering", "delet", "D"), drive_ok);
+  msg_script_clear();
+  memory_module *m = rcred(db_, low_word(item), high_word(item));
+  ASSERT_NE(m, nullptr);
+  for (int32_t k = 1; k <= fld_dint_count(m, ord_item_backlinks); ++k)
+    EXPECT_NE(fld_dint(m, ord_item_backlinks, static_cast<int16_t>(k)), second);
+  sb_free_module(m);
+  EXPECT_EQ(value(w, "@"), "Add:");
+}
+
+TEST_F(SalesBrowse, DeletingAQuotationUnlinksTheOrdersMadeFromIt) {
+  start();
+  const int64_t order = file_doc("1001");
+  memory_module *q = rcalc(db_, ord_file(db_));
+  fld_put(q, ord_fld_number, 1, "Q-1");
+  ord_set_flags(q, ord_flag_quote);
+  ord_set_link(q, ord_link_quote, 1, order);
+  const int64_t quote = rcwrt(db_, q);
+  sb_free_module(q);
+  memory_module *o = rcredl(db_, low_word(order), high_word(order));
+  ord_set_link(o, ord_link_quote, 1, quote);
+  ASSERT_NE(rcwrtd(db_, o), 0);
+
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &w), session_ok) << msg_log_text(0);
+  ASSERT_EQ(call(w, "quote", "next"), drive_ok);
+  ASSERT_EQ(quote_block_of(w)->doc_dma, quote);
+  msg_script_answer("D");
+  ASSERT_EQ(call(w, "quote", "delet", "D"), drive_ok);
+  msg_script_clear();
+  EXPECT_EQ(ord_record_kind(db_, quote), ord_kind_none);
+  memory_module *after = rcred(db_, low_word(order), high_word(order));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ord_link(after, ord_link_quote, 1), 0);
+  sb_free_module(after);
+}
+
+TEST_F(SalesBrowse, AStoredOrderShowsItsCustomerTotalsAndCaption) {
+  start();
+  memory_module *c = rcalc(db_, dadfil(db_, get_customer_table));
+  ASSERT_NE(c, nullptr);
+  fld_put(c, 2, 1, "B");
+  fld_put(c, 43, 1, "?\?-9");
+  const int64_t customer = rcwrt(db_, c);
+  sb_free_module(c);
+  memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+  fld_put(n, 1, 1, "ACME");
+  fld_put(n, 2, 1, "Acme Supply");
+  fld_put(n, 4, 1, "1 Main St");
+  fld_put(n, 5, 1, "Springfield");
+  fld_put(n, 6, 1, "IL");
+  fld_put(n, 7, 1, "62701");
+  fld_put_dint(n, 1, 1, low_word(customer), high_word(customer));
+  const int64_t name = rcwrt(db_, n);
+  sb_free_module(n);
+  memory_module *r = rcalc(db_, ord_file(db_));
+  fld_put(r, ord_fld_number, 1, "1001");
+  fld_put(r, ord_fld_quantity, 1, "2");
+  fld_put(r, ord_fld_unit_price, 1, "12500");  // 1.25
+  fld_put(r, ord_fld_quantity, 2, "");
+  fld_put(r, ord_fld_unit_price, 2, "30000");  // no quantity: one
+  ord_set_link(r, ord_link_customer, 1, name);
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);
+  EXPECT_EQ(value(w, "NM"), "ACME");
+  EXPECT_EQ(value(w, "#"), "Acme Supply, 1 Main St, Springfield IL 62701");
+  EXPECT_EQ(value(w, "XP"), "250");
+  EXPECT_EQ(value(w, "XP", 2), "300");
+  EXPECT_STREQ(order_block(w)->account_mask, "?\?-9");
+  EXPECT_STREQ(order_block(w)->price_code, "B");
+  EXPECT_STREQ(globals_block()->caption, "Sales Ord (1001, Acme Supply, 1 Main St,)");
+  EXPECT_STREQ(w->last_doc_key, "1001");
+  EXPECT_EQ(w->last_doc_flag, 1);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/access.h"
+#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr uint32_t rights_class = 4;
 constexpr uint32_t right_ask_delete = 0x0008;  // may be asked
 constexpr uint32_t right_delete = 0x0010;      // may delete
-constexpr uint32_t flags9_keep_search = 0x40000000;
-constexpr uint32_t pick_running = 0x08000000;
 constexpr uint16_t key_memorize = 352, key_save = 321, key_copy = 368;
 constexpr uint32_t copy_ask_flags = 0x100420;
 constexpr int32_t doc_event_deleted = 2;
@@ -47,12 +46,12 @@ bool has_right(uint32_t item, uint32_t bit) {
 
 template <typename Block>
 void clear_common(PWS *w, Block *b, void (*new_document)(uint16_t)) {
-  if (!(w->pws_flags9 & flags9_keep_search)) {
+  if (!(w->pws_flags9 & pws9_keep_search)) {
     srch_reset(&b->search);
     std::memset(b->search_key, 0, sizeof b->search_key);
-    w->pick_list.flags &= ~pick_running;
+    w->pick_list.flags &= ~db_pick_running;
   }
-  w->pws_flags9 &= ~flags9_keep_search;
+  w->pws_flags9 &= ~pws9_keep_search;
   release(&b->doc_rec);
   b->doc_dma = 0;
   acc_goto_page(1);

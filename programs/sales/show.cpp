@@ -112,7 +112,6 @@ void show_common(int16_t db, memory_module *r, const uint16_t *prompts, const ui
 
 constexpr uint32_t rights_class = 4;
 constexpr uint32_t right_edit = 0x0004;
-constexpr uint32_t pws3_shown_again = 0x02;
 
 // Opens the document at dma: for change (edit set) with the right and the record's lock,
 // else only read. Null when refused or unreadable (*edit cleared after a refusal).
@@ -155,7 +154,7 @@ void empty_screen(PWS *w, const uint16_t *keep, int count, uint16_t heading) {
   for (int i = 0; i < count; ++i)
     if (keep[i]) sales_put(keep[i], texts[i].c_str());
   unhelp();
-  w->pws_flags3 |= pws3_shown_again;
+  w->pws_flags3 |= pws3_recheck;  // the screen takes the document as shown anew
   if (heading) sales_put(heading, title.c_str());
 }
 

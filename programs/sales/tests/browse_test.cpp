@@ -344,6 +344,30 @@ TEST_F(SalesBrowse, GroupListsTheOrdersAndShowsTheOneChosen) {
   EXPECT_EQ(value(w, "@"), "Select:");
 }
 
+TEST_F(SalesBrowse, AKeyTypedIntoAPromptNarrowsTheStepsToTheOrdersItMatches) {
+  start();
+  file_doc("1001");
+  file_doc("1002");
+  file_doc("1003");
+  file_doc("1004", true);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    const uint16_t so = session_prompt(s_, w, "SO");
+    fld_put(session_data(s_, w), static_cast<int16_t>(so), 1, "*3");
+    w->cur_prompt = so;
+    w->cur_line = 1;
+  }
+  ASSERT_EQ(call(w, "ordering", "setkey"), drive_ok);
+  EXPECT_EQ(order_block(w)->search.crit_count, 1);
+  EXPECT_EQ(walk(w, "ordering", "next", "SO"), (strings{"1003"}));
+  // clear forgets the key: every order again.
+  ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+  EXPECT_EQ(walk(w, "ordering", "next", "SO"), (strings{"1001", "1002", "1003"}));
+}
+
 TEST_F(SalesBrowse, ClearForgetsThePositionAndStartsANewOrder) {
   start();
   for (const char *n : {"1001", "1002", "1003"}) file_doc(n);

@@ -21,6 +21,7 @@
 #include "common/rt/index.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "programs/common/order_record.h"
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
@@ -403,6 +404,8 @@ bool fill_database(const company &c, const std::string &path, std::string *error
   if (!ok) *error = "the store tables could not be defined";
   if (ok && get_define_tables(db) != up_ok)
     ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
+  if (ok && ord_define_table(db) != up_ok)
+    ok = false, *error = "the table of the orders and quotations could not be defined";
   // The accounts come first: the System Defaults, the items and the tax name them.
   account_map accounts;
   for (const table &t : c.tables) {

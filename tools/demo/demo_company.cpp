@@ -202,9 +202,10 @@ class reader {
       user_rights *u = nullptr;
       for (auto &x : c_->users)
         if (strcasecmp(x.name.c_str(), name.c_str()) == 0) u = &x;
+      // A rights class is a 32-bit word (the printer set-up's is 268435551, 0x1000005f).
       const auto number = [](const std::string &t, uint32_t *v) {
         int64_t x = 0;
-        if (!parse_int(t, &x) || x < 0 || x > 0xFFFF) return false;
+        if (!parse_int(t, &x) || x < 0 || x > 0xFFFFFFFF) return false;
         *v = static_cast<uint32_t>(x);
         return true;
       };

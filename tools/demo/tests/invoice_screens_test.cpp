@@ -29,18 +29,6 @@ constexpr char prefix[] = "demo_invoice_screens_";
 
 class InvoiceScreens : public demo_env::menu_session_test<prefix> {
  protected:
-  PWS *open_from_menu(const char *keys, const char *screen) {
-    EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
-    PWS *child = nullptr;
-    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
-    EXPECT_EQ(name_of(child), screen);
-    return child;
-  }
-  std::string value(PWS *w, const char *label) {
-    char v[200] = {};
-    session_value(s_, w, session_prompt(s_, w, label), 1, v, sizeof v);
-    return v;
-  }
   png_image shot(PWS *w, const char *name) {
     const std::string path = (dir_ / name).string();
     EXPECT_EQ(session_screenshot(s_, w, path.c_str()), session_ok);

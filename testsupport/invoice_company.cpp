@@ -42,6 +42,22 @@ trn_line line_of(int64_t amount, const RelGL &gl) {
 
 }  // namespace
 
+test_invoice one_line_invoice(const char *number, const char *description, int64_t price,
+                              int64_t amount, RelGL sales, RelGL receivable) {
+  test_invoice inv;
+  inv.number = number;
+  test_invoice_line line;
+  line.description = description;
+  line.shipped = 10000;
+  line.price = price;
+  line.amount = amount;
+  line.sales = sales;
+  line.taxable = "N";
+  inv.lines.push_back(line);
+  inv.receivable = receivable;
+  return inv;
+}
+
 test_filed_invoice file_test_invoice(int16_t db, const test_invoice &inv) {
   acc_terms_block terms{};
   acc_terms(0, inv.terms, &terms, nullptr, 0);

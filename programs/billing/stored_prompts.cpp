@@ -213,7 +213,7 @@ int64_t pick_po(PWS *w, int16_t db, memory_module *index, uint16_t file, int64_t
     msg_show(msg_notice, "No unpaid orders");
     return 0;
   }
-  return db_pick_finish(&pb);
+  return db_pick_finish(&pb, 1);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void feed_rows(ptr_run &r, db_pick_block &pb, bool four) {
 // 0 for none (or an entry gone from the list meanwhile).
 int wait_for_choice(db_pick_block &pb) {
   const int holds = ptr_list_release_all();
-  const int64_t chosen = db_pick_finish(&pb);
+  const int64_t chosen = db_pick_finish(&pb, 1);
   ptr_list_retake(holds);
   return chosen > 0 && chosen <= int64_t(UINT32_MAX) ? ptr_index_of_serial(uint32_t(chosen)) : 0;
 }

@@ -288,16 +288,18 @@ int32_t db_pick_add(db_pick_block *block) {
   return count;
 }
 
-int64_t db_pick_finish(db_pick_block *block) {
+int64_t db_pick_finish(db_pick_block *block, uint32_t poll_ms) {
   if (!block) return 0;
   db_pick_block &pb = *block;
+  // A window that had its answer before the feed ended wants no end-of-feed row.
   if (!(pb.handshake & db_hs_no_more)) {
     pb.flags |= db_pick_fed;
     pb.row_dma = 0;
     db_pick_add(&pb);
   }
   pb.handshake |= db_hs_feed_done;
-  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(1);
+  // The window sets done when the user chose or left; one that is gone without it never will.
+  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(poll_ms);
   pb.handshake = 0;
   return pb.row_dma;
 }

@@ -140,12 +140,12 @@ TEST(PickList, FinishingTheFeedRunsTheListAndGivesTheChoice) {
     b->flags &= ~db_pick_fed;  // as a feeder leaves it after its last row
     b->row_dma = 0x300000040LL;
     msg_script_expect("1002\t12.50", c.answer);
-    EXPECT_EQ(db_pick_finish(b.get()), c.dma) << c.answer;
+    EXPECT_EQ(db_pick_finish(b.get(), 1), c.dma) << c.answer;
     EXPECT_EQ(b->row_dma, c.dma);
     EXPECT_EQ(b->handshake, 0);
     EXPECT_FALSE(b->flags & db_pick_running);
   }
-  EXPECT_EQ(db_pick_finish(nullptr), 0);
+  EXPECT_EQ(db_pick_finish(nullptr, 1), 0);
 }
 
 TEST(PickList, AnAnswerThatIsNoRowFailsLoudly) {

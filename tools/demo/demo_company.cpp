@@ -317,16 +317,6 @@ class reader {
 
 // --- making the company ---------------------------------------------------------------------
 
-struct module_hold {
-  memory_module *m;
-  explicit module_hold(memory_module *p) : m(p) {}
-  ~module_hold() {
-    if (m) sb_free_module(m);
-  }
-  module_hold(const module_hold &) = delete;
-  module_hold &operator=(const module_hold &) = delete;
-};
-
 // A new database has no System Defaults, and the writer never makes a first one (a missing
 // one is taken for damage): the set-up places it into the slot itself.
 bool seed_defaults(int16_t db, const company &c, const account_map &accounts, std::string *error) {

@@ -129,19 +129,6 @@ constexpr char demoscreens_prefix[] = "demo_screens_";
 
 class DemoScreens : public demo_env::menu_session_test<demoscreens_prefix> {
  protected:
-  // Opens the menu line the keys go to and follows the screen it opens.
-  PWS *open_from_menu(const char *keys, const char *screen) {
-    EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
-    PWS *child = nullptr;
-    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
-    EXPECT_EQ(name_of(child), screen);
-    return child;
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-    return v;
-  }
   void type(PWS *w, const char *keys) {
     ASSERT_EQ(session_keys(s_, w, keys), session_ok);
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);

@@ -538,6 +538,7 @@ void rm_rprint(uint32_t, uint32_t action_arg) {
   rpt_state *rs = rpt_state_of(w);
   pg_env *e = rpt::env(rs);
   if (!e) return;
+  const rpt::report_work work(rs);
   const uint16_t action = uint16_t(action_arg & 0xFFFF);
   if (rs->length_mode == 'Y') {
     e->env_body_lines = rs->body_lines = rs->page_length;
@@ -655,7 +656,9 @@ void pt_header(int32_t section, int32_t from_page_end) {
 void clearline() {
   rpt_state *rs = rpt_state_of(pws_preamble());
   pg_env *e = rpt::env(rs);
-  if (!e || !rs->page_text || e->cur_row <= 0 || e->cur_row >= rs->page_length) return;
+  if (!e) return;
+  const rpt::report_work work(rs);
+  if (!rs->page_text || e->cur_row <= 0 || e->cur_row >= rs->page_length) return;
   std::memset(row_of(rs, e->cur_row), ' ', rs->page_width);
 }
 

@@ -262,18 +262,149 @@ bool redirect_refused(preview_view &v) {
   return true;
 }
 
-// The chosen pages sent again, to the destination letter gives ('F' a text file).
+// What the report's thread is in the middle of, which the destination set-ups of a re-output
+// change: taken while the thread is held and given back before it goes on. The page it is making
+// stays as it was, though the set-ups make the page buffers anew.
+struct report_kept {
+  pg_env env{};
+  std::vector<char> page;
+  uint16_t page_length = 0, page_width = 0, body_lines = 0, pages_printed = 0, dest_mask = 0;
+  uint16_t page_open = 0, page_begun = 0, line_busy = 0, section_mark = 0, lines_per_inch = 0;
+  uint16_t dpi_x = 0, cpi = 0, line_height = 0, fit_to_page = 0, area_columns = 0;
+  uint16_t pos_point_size = 0, too_long_shown = 0, to_csv = 0, html_cells = 0, to_wordproc = 0;
+  uint16_t to_mail = 0, to_spreadsheet = 0, to_pdf = 0, blank_page = 0;
+  uint8_t fixed_font = 0, tight_text = 0;
+  char length_mode = 0;
+  int32_t unit_x = 0, unit_y = 0;
+  char output_name[sizeof rpt_state::output_name] = {};
+  char font_face[sizeof rpt_state::font_face] = {};
+  char out_path[sizeof rpt_state::out_path] = {};
+  char doc_name[sizeof rpt_state::doc_name] = {};
+};
+
+size_t page_text_bytes(const rpt_state *rs) {
+  return size_t(rs->page_length) * rs->page_width + 16;
+}
+
+report_kept keep_report(rpt_state *rs) {
+  report_kept k;
+  if (pg_env *e = env(rs)) k.env = *e;
+  if (rs->page_text) k.page.assign(rs->page_text, rs->page_text + page_text_bytes(rs));
+#define KEEP(f) k.f = rs->f
+  KEEP(page_length);
+  KEEP(page_width);
+  KEEP(body_lines);
+  KEEP(pages_printed);
+  KEEP(dest_mask);
+  KEEP(page_open);
+  KEEP(page_begun);
+  KEEP(line_busy);
+  KEEP(section_mark);
+  KEEP(lines_per_inch);
+  KEEP(dpi_x);
+  KEEP(cpi);
+  KEEP(line_height);
+  KEEP(fit_to_page);
+  KEEP(area_columns);
+  KEEP(pos_point_size);
+  KEEP(too_long_shown);
+  KEEP(to_csv);
+  KEEP(html_cells);
+  KEEP(to_wordproc);
+  KEEP(to_mail);
+  KEEP(to_spreadsheet);
+  KEEP(to_pdf);
+  KEEP(blank_page);
+  KEEP(fixed_font);
+  KEEP(tight_text);
+  KEEP(length_mode);
+  KEEP(unit_x);
+  KEEP(unit_y);
+#undef KEEP
+  std::memcpy(k.output_name, rs->output_name, sizeof k.output_name);
+  std::memcpy(k.font_face, rs->font_face, sizeof k.font_face);
+  std::memcpy(k.out_path, rs->out_path, sizeof k.out_path);
+  std::memcpy(k.doc_name, rs->doc_name, sizeof k.doc_name);
+  return k;
+}
+
+// The page size first: the screen's set-up that follows makes the buffers for it.
+void restore_page_size(rpt_state *rs, const report_kept &k) {
+  rs->page_length = k.page_length;
+  rs->page_width = k.page_width;
+  rs->body_lines = k.body_lines;
+  if (pg_env *e = env(rs)) *e = k.env;
+}
+
+void restore_report(rpt_state *rs, const report_kept &k) {
+  restore_page_size(rs, k);
+  if (rs->page_text && !k.page.empty() && page_text_bytes(rs) == k.page.size())
+    std::memcpy(rs->page_text, k.page.data(), k.page.size());
+#define BACK(f) rs->f = k.f
+  BACK(pages_printed);
+  BACK(dest_mask);
+  BACK(page_open);
+  BACK(page_begun);
+  BACK(line_busy);
+  BACK(section_mark);
+  BACK(lines_per_inch);
+  BACK(dpi_x);
+  BACK(cpi);
+  BACK(line_height);
+  BACK(fit_to_page);
+  BACK(area_columns);
+  BACK(pos_point_size);
+  BACK(too_long_shown);
+  BACK(to_csv);
+  BACK(html_cells);
+  BACK(to_wordproc);
+  BACK(to_mail);
+  BACK(to_spreadsheet);
+  BACK(to_pdf);
+  BACK(blank_page);
+  BACK(fixed_font);
+  BACK(tight_text);
+  BACK(length_mode);
+  BACK(unit_x);
+  BACK(unit_y);
+#undef BACK
+  std::memcpy(rs->output_name, k.output_name, sizeof k.output_name);
+  std::memcpy(rs->font_face, k.font_face, sizeof k.font_face);
+  std::memcpy(rs->out_path, k.out_path, sizeof k.out_path);
+  std::memcpy(rs->doc_name, k.doc_name, sizeof k.doc_name);
+}
+
+// Holds the report's thread for a re-output while it still spools (report_work).
+class report_held {
+ public:
+  explicit report_held(rpt_state *rs) : rs_(rs) { hold_report(rs); }
+  ~report_held() { release_report(rs_); }
+  report_held(const report_held &) = delete;
+  report_held &operator=(const report_held &) = delete;
+
+ private:
+  rpt_state *rs_;
+};
+
+// The chosen pages sent again, to the destination letter gives ('F' a text file). The report
+// may still be spooling: its thread waits meanwhile, and what the destination set-ups change
+// under it is given back before it goes on.
 void reoutput(preview_view &v, char letter) {
   rpt_state *rs = v.rs;
   PWS *w = v.w;
+  const report_held held(rs);
+  const report_kept kept = keep_report(rs);
   const int32_t top = rs->top_line;
   const uint16_t had_printer = rs->to_printer;
+  rs->pages_queued = 0;
   if (letter == 'F') {
     rpt_setup("F");
     if (!rs->to_file || rs->out_file <= 0) {
       rs->print_error = 0;
+      restore_page_size(rs, kept);
       rpt_setup("S");
       rs->to_screen = 1;
+      restore_report(rs, kept);
       return;
     }
   } else {
@@ -282,6 +413,18 @@ void reoutput(preview_view &v, char letter) {
     rpt_setup_pf();
   }
   bool chosen = !rs->print_error;
+  // The spooled pages are read with the size they were made with, whatever the printer has.
+  if (rs->page_length != kept.page_length || rs->page_width != kept.page_width ||
+      !rs->spool_page_text) {
+    if (pg_env *e = env(rs)) {
+      e->env_page_length = kept.page_length;
+      e->env_page_width = kept.page_width;
+    }
+    rs->page_length = kept.page_length;
+    rs->page_width = kept.page_width;
+    pagesize();
+  }
+  if (!rs->spool_page_text) chosen = false;
   if (chosen) {
     std::snprintf(rs->page_list, sizeof rs->page_list, "%s", "(ALL)");
     const std::string ask = std::string("\xFE[line]\xFE") +
@@ -322,8 +465,10 @@ void reoutput(preview_view &v, char letter) {
   rs->to_printer = had_printer;
   rs->rerun = 0;
   rs->print_error = 0;
+  restore_page_size(rs, kept);
   rpt_setup("S");
   rs->to_screen = 1;
+  restore_report(rs, kept);
   rs->top_line = top;
   v.window_rows = 0;  // the window's bytes were used for the pages
   preview_move(v, preview_to_start);

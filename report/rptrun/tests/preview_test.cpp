@@ -309,6 +309,35 @@ TEST_F(preview, ChosenPagesGoToTheFileInTheirOrder) {
   }
 }
 
+TEST_F(preview, ChosenPagesGoOutWhileTheReportGoesOnSpooling) {
+  spool(1, 4);
+  seen(10);
+  PWS *w = pws_preamble();
+  msg_script_answer("(ALL)");
+  ASSERT_EQ(inp_queue_key(w, ui_key_f1 + 3, 0), 0);  // F4: a text file
+  ++keys_;
+  // The report keeps making pages while the pages shown go out, and some after.
+  int made = 1;
+  while (made < 400 && rpt::preview_seen_of(w).keys < keys_) add_page(++made, 10);
+  for (int i = 0; i < 3; ++i) add_page(++made, 10);
+  const std::string text = file_text(popup_path);
+  EXPECT_NE(text.find("p1 l0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("p2 l0"), std::string::npos) << "only page 1 was shown";
+  // Every page made meanwhile is whole, and the report still goes to the screen.
+  ASSERT_EQ(pages.size(), size_t(made));
+  for (int p = 1; p <= made; ++p)
+    for (int l = 0; l < 10; ++l)
+      ASSERT_EQ(page_row(size_t(p - 1), l), "p" + std::to_string(p) + " l" + std::to_string(l))
+          << "page " << p;
+  EXPECT_EQ(rs->to_screen, 1);
+  EXPECT_EQ(rs->page_length, 10);
+  EXPECT_EQ(rs->page_width, 40);
+  const rpt::preview_seen s = press(ui_key_end);
+  EXPECT_EQ(s.lines, made * 10);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows.back(), "p" + std::to_string(made) + " l9");
+}
+
 TEST_F(preview, RowsLoseTheirPrinterCodes) {
   begin(10, 40);
   env->env_flags = env_no_col0_code;

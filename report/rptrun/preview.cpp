@@ -15,6 +15,7 @@
 #include "common/input.h"
 #include "common/library_ids.h"
 #include "common/texts.h"
+#include "input/key_wait.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -37,6 +38,8 @@ constexpr uint32_t msg_redirect_refused = 32;
 constexpr uint16_t page_return = 0xFFFE;
 // The mask of the screen's F2 entry, the one that runs its report.
 constexpr const char *report_entry_mask = "33562624";
+// The key that wakes the preview for a repaint asked from outside; taken as no key of the user's.
+constexpr uint16_t key_wake = 501;
 constexpr const char *still_spooling = "The report is still being made. Try again when it is done.";
 
 std::mutex printers_lock;
@@ -56,6 +59,7 @@ void publish(preview_view &v) {
   v.seen.match_row = v.match_row;
   v.seen.rows = v.rows;
   v.seen.status = v.status;
+  v.seen.repaints = v.repaints;
 }
 
 int64_t page_bytes(const rpt_state *rs) {
@@ -771,8 +775,12 @@ bool preview_key(preview_view &v, uint16_t key) {
 uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   if (rs->print_error == 3 || rs->rerun) return page_return;
   {
+    // A repaint asked while the preview runs: the preview's own thread paints its page again.
     std::lock_guard<std::mutex> g(views_lock);
-    if (views.count(w)) return page_return;  // a repaint request: the running preview paints
+    if (auto it = views.find(w); it != views.end()) {
+      if (mode == -1 && !it->second->repaint.exchange(true)) inp_queue_key(w, key_wake, 0);
+      return page_return;
+    }
   }
   if (mode == -1) return page_return;
   pg_env *e = env(rs);
@@ -796,7 +804,16 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   display(v);
   publish(v);
   for (;;) {
-    const bool go_on = preview_key(v, wait_for_key());
+    const uint16_t key = wait_for_key();
+    if (v.repaint.exchange(false)) {
+      ++v.repaints;
+      display(v);
+    }
+    if (key == key_wake) {
+      publish(v);
+      continue;
+    }
+    const bool go_on = preview_key(v, key);
     ++v.keys;
     publish(v);
     if (!go_on) break;
@@ -805,6 +822,11 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
     std::lock_guard<std::mutex> g(views_lock);
     views.erase(w);
   }
+  // The drill-down link lit in the report's rows is gone with them.
+  w->pws_flags3 &= ~pws3_link_armed;
+  w->link_x = w->link_y = w->link_width = 0;
+  w->link_prompt = w->link_line = 0;
+  w->hot_link_x = w->hot_link_y = 0;
   // Every page spooled until now was seen here: the page printer has none left to bring.
   rs->pages_queued = 0;
   return page_return;

@@ -338,6 +338,41 @@ TEST_F(preview, ChosenPagesGoOutWhileTheReportGoesOnSpooling) {
   EXPECT_EQ(s.rows.back(), "p" + std::to_string(made) + " l9");
 }
 
+TEST_F(preview, ARepaintAskedFromOutsidePaintsThePageAgain) {
+  spool(2, 4);
+  const rpt::preview_seen before = press(ui_key_page_down);
+  PWS *w = pws_preamble();
+  print_page(0, -1, nullptr);
+  rpt::preview_seen s = before;
+  for (int i = 0; i < 5000 && s.repaints == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s = rpt::preview_seen_of(w);
+  }
+  EXPECT_EQ(s.repaints, 1);
+  EXPECT_EQ(s.keys, before.keys) << "no key of the user's";
+  EXPECT_EQ(s.top_line, 4);
+  EXPECT_EQ(s.rows, before.rows);
+  s = press(ui_key_down);
+  EXPECT_EQ(s.top_line, 5);
+}
+
+TEST_F(preview, TheLitLinkGoesWithTheReport) {
+  spool(1, 4);
+  seen(10);
+  PWS *w = pws_preamble();
+  w->link_x = 12;
+  w->link_y = 40;
+  w->link_width = 30;
+  w->link_prompt = 3;
+  w->pws_flags3 |= pws3_link_armed;
+  press_to_leave();
+  EXPECT_EQ(w->link_x, 0);
+  EXPECT_EQ(w->link_y, 0);
+  EXPECT_EQ(w->link_width, 0);
+  EXPECT_EQ(w->link_prompt, 0);
+  EXPECT_FALSE(w->pws_flags3 & pws3_link_armed);
+}
+
 TEST_F(preview, RowsLoseTheirPrinterCodes) {
   begin(10, 40);
   env->env_flags = env_no_col0_code;

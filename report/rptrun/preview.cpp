@@ -22,7 +22,9 @@
 #include "platform/ui/window.h"
 #include "pws.h"
 #include "rptrun_internal.h"
+#include "rt/access.h"
 #include "rt/error.h"
+#include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen.h"
 #include "screen/paint/draw.h"
@@ -35,6 +37,12 @@ namespace {
 // A document whose output may not go anywhere else (env_flags).
 constexpr uint32_t env_no_redirect = 0x4;
 constexpr uint32_t msg_redirect_refused = 32;
+// The report area's insets at the screen's scale (100): horizontally scale / 20, its bottom
+// raised by scale / 50.
+constexpr int32_t body_inset_side = 100 / 20;
+constexpr int32_t body_inset_bottom = 100 / 50;
+// The screen page that shows the report area.
+constexpr int32_t report_page = 2;
 constexpr uint16_t page_return = 0xFFFE;
 // The mask of the screen's F2 entry, the one that runs its report.
 constexpr const char *report_entry_mask = "33562624";
@@ -60,6 +68,9 @@ void publish(preview_view &v) {
   v.seen.rows = v.rows;
   v.seen.status = v.status;
   v.seen.repaints = v.repaints;
+  v.seen.edits = v.edits;
+  v.seen.list_prompt = v.list_prompt;
+  v.seen.preview_rows = v.rs->preview_rows;
 }
 
 int64_t page_bytes(const rpt_state *rs) {
@@ -158,8 +169,14 @@ void paint(preview_view &v) {
     std::lock_guard<std::mutex> g(rs->layout_lock);
     area = {rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
   }
-  if (area.right <= area.left || area.bottom <= area.top)
+  if (area.right <= area.left || area.bottom <= area.top) {
     area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
+  } else {
+    // The rows stand a little inside the area's box.
+    area.left += body_inset_side;
+    area.right -= body_inset_side;
+    area.bottom -= body_inset_bottom;
+  }
   const int32_t line =
       std::max<int32_t>(8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs)));
   gfx_logfont lf{};
@@ -216,6 +233,78 @@ void show_bars(preview_view &v) {
   set_thumb_position(uint16_t(list + 2), rs->top_line, std::max(0, v.lines - rows_of(rs)));
 }
 
+// The rows as the lines of the "@r" prompt, once the report's thread (the screen's, which may
+// read the screen's values while it makes its pages) only waits for the preview: before that the
+// rows are only painted.
+void fill_list(preview_view &v) {
+  rpt_state *rs = v.rs;
+  PWS *w = v.w;
+  uint16_t list;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+  }
+  if (!list || !w->screen_data || !report_spooled(rs)) return;
+  const uint32_t depth = dc_lock_take(w) ? 1 : 0;
+  const size_t lines = std::max<size_t>(v.list_lines.size(), size_t(rows_of(rs)));
+  for (size_t r = 0; r < lines; ++r)
+    fld_put(w->screen_data, int16_t(list), int16_t(r + 1),
+            r < v.rows.size() ? v.rows[r].c_str() : "");
+  if (depth) dc_lock_release(w);
+  v.list_lines = v.rows;
+  v.list_prompt = list;
+  v.list_top = rs->top_line;
+}
+
+// The report's line n (0-based) changed to text in the spool file and in the window.
+void write_line(preview_view &v, int32_t n, const std::string &text) {
+  rpt_state *rs = v.rs;
+  const size_t width = rs->page_width;
+  std::string raw = text.substr(0, width);
+  if (raw.size() < width) raw += '\0';
+  raw.resize(width, ' ');
+  for (size_t done = 0; done < raw.size() && rs->spool_write > 0;) {
+    const ssize_t n_written = pwrite(rs->spool_write, raw.data() + done, raw.size() - done,
+                                     off_t(n) * off_t(width) + off_t(done));
+    if (n_written <= 0) break;
+    done += size_t(n_written);
+  }
+  if (n >= rs->window_first && n < rs->window_first + v.window_rows)
+    std::memcpy(v.window.data() + size_t(n - rs->window_first) * width, raw.data(), width);
+}
+
+// Lines of the "@r" prompt the user changed go into the report; a document whose output may not
+// go elsewhere is not changed either, and its lines show the report again.
+void take_edits(preview_view &v) {
+  PWS *w = v.w;
+  if (!v.list_prompt || !w->screen_data || !(w->pws_flags1 & pws1_value_changed)) return;
+  w->pws_flags1 &= ~pws1_value_changed;
+  std::vector<std::pair<size_t, std::string>> changed;
+  for (size_t r = 0; r < v.list_lines.size(); ++r) {
+    const char *t = fld_text(w->screen_data, int16_t(v.list_prompt), int16_t(r + 1));
+    std::string now(t, std::strcspn(t, "\xFF"));
+    if (now != v.list_lines[r]) changed.emplace_back(r, std::move(now));
+  }
+  if (changed.empty()) return;
+  if (v.rs->env_flags_copy & env_no_redirect) {
+    say(msg_redirect_refused, "This document can't be changed.");
+    for (const auto &[r, text] : changed)
+      fld_put(w->screen_data, int16_t(v.list_prompt), int16_t(r + 1), v.list_lines[r].c_str());
+    return;
+  }
+  for (const auto &[r, text] : changed) {
+    // The report's end mark stays.
+    const int32_t n = v.list_top + int32_t(r);
+    std::string was(v.rs->page_width, ' ');
+    read_spool(v.rs, was.data(), was.size(), off_t(n) * off_t(v.rs->page_width));
+    if (n >= v.lines || is_end_mark(was.data(), v.rs->page_width)) continue;
+    write_line(v, n, text);
+    v.list_lines[r] = text;
+    if (r < v.rows.size()) v.rows[r] = text;
+  }
+  ++v.edits;
+}
+
 void display(preview_view &v) {
   rpt_state *rs = v.rs;
   if (!rs->page_length) return;
@@ -227,7 +316,32 @@ void display(preview_view &v) {
   }
   paint(v);
   show_bars(v);
+  fill_list(v);
   rs->match_row = 0;
+}
+
+// The report area laid out as the preview begins: the rows its depth holds below the title
+// lines, at the report's lines per inch on the screen; the screen's page of the report shown.
+void lay_out(preview_view &v) {
+  rpt_state *rs = v.rs;
+  PWS *w = v.w;
+  uint16_t list;
+  int32_t top, bottom;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+    top = rs->body_rect[1];
+    bottom = rs->body_rect[3];
+  }
+  if (acc_goto_page(0) != report_page && w->page_count >= report_page) acc_goto_page(report_page);
+  if (!list || bottom <= top) return;
+  auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+  int32_t dpi_y = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsy) : 0;
+  if (dpi_y <= 0) dpi_y = 96;
+  const int32_t line = std::max<int32_t>(1, dpi_y / (rs->lines_per_inch ? rs->lines_per_inch : 6));
+  const int32_t depth = bottom - top - rs->title_lines * line - body_inset_bottom;
+  const int32_t rows = depth / line * 12 / std::max<int32_t>(12, rs->pos_point_size);
+  rs->preview_rows = uint8_t(std::clamp(rows, 1, 255));
 }
 
 // The line of the spool file at report line n (0-based), as searched.
@@ -789,6 +903,7 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   preview_view v;
   v.w = w;
   v.rs = rs;
+  lay_out(v);
   if (!rs->preview_rows) rs->preview_rows = 20;
   rs->preview_ready = 1;
   rs->too_long_shown = 0;
@@ -805,6 +920,7 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   publish(v);
   for (;;) {
     const uint16_t key = wait_for_key();
+    take_edits(v);
     if (v.repaint.exchange(false)) {
       ++v.repaints;
       display(v);

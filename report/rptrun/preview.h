@@ -30,23 +30,30 @@ struct preview_seen {
   std::vector<std::string> rows;  // the visible rows
   std::string status;             // the status line
   int32_t repaints = 0;           // repaints asked from outside (print_page mode -1) done
+  int32_t edits = 0;              // changed lines of the "@r" prompt taken into the report
+  uint16_t list_prompt = 0;       // the "@r" prompt holding the rows as its lines, 0 none yet
+  int32_t preview_rows = 0;       // rows the report area holds
 };
 // What the preview works on while it runs: the window's bytes and the rows shown.
 struct preview_view {
   PWS *w = nullptr;
   rpt_state *rs = nullptr;
-  std::vector<char> window;          // preview_window_lines x page_width bytes
-  std::vector<std::string> rows;     // the visible rows, printer codes gone, trailing blanks cut
-  int32_t window_rows = 0;           // lines the window holds (0: to be read)
-  int32_t lines = 0;                 // lines spooled at the last move
-  int32_t pages_seen = 0;            // highest page number the status showed
-  int32_t match_row = 0;             // row of the last match (1-based), 0 none
-  bool searched = false;             // a search was made in this preview
-  bool bars_shown = false;           // the report area's scroll bars were shown
-  int32_t keys = 0;                  // keys taken
-  std::string status;                // what the status line was last given
-  bool report_end_seen = false;      // a row of the report's end mark was met
-  std::atomic<bool> repaint{false};  // print_page mode -1 asked for the page again
+  std::vector<char> window;             // preview_window_lines x page_width bytes
+  std::vector<std::string> rows;        // the visible rows, printer codes gone, trailing blanks cut
+  int32_t window_rows = 0;              // lines the window holds (0: to be read)
+  int32_t lines = 0;                    // lines spooled at the last move
+  int32_t pages_seen = 0;               // highest page number the status showed
+  int32_t match_row = 0;                // row of the last match (1-based), 0 none
+  bool searched = false;                // a search was made in this preview
+  bool bars_shown = false;              // the report area's scroll bars were shown
+  int32_t keys = 0;                     // keys taken
+  std::string status;                   // what the status line was last given
+  bool report_end_seen = false;         // a row of the report's end mark was met
+  std::atomic<bool> repaint{false};     // print_page mode -1 asked for the page again
+  uint16_t list_prompt = 0;             // the "@r" prompt whose lines hold the rows, 0 none yet
+  int32_t list_top = 0;                 // report line of its first line
+  std::vector<std::string> list_lines;  // what its lines were given
+  int32_t edits = 0;                    // changes of its lines taken into the report
   int32_t repaints = 0;
   preview_seen seen;  // published after each key
 };

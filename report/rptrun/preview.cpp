@@ -325,22 +325,32 @@ void display(preview_view &v) {
 void lay_out(preview_view &v) {
   rpt_state *rs = v.rs;
   PWS *w = v.w;
-  uint16_t list;
-  int32_t top, bottom;
+  uint16_t list, lpi, point_size;
+  int32_t top, bottom, titles;
   {
+    // The report's page set-up measures these while it makes its pages.
     std::lock_guard<std::mutex> g(rs->layout_lock);
     list = rs->list_prompt;
     top = rs->body_rect[1];
     bottom = rs->body_rect[3];
+    lpi = rs->lines_per_inch ? rs->lines_per_inch : 6;
+    point_size = rs->pos_point_size;
+    titles = rs->title_lines;
   }
-  if (acc_goto_page(0) != report_page && w->page_count >= report_page) acc_goto_page(report_page);
+  if (acc_goto_page(0) != report_page && w->page_count >= report_page) {
+    // The page is painted with the work space's values, which the report's page set-ups write:
+    // the report's thread waits meanwhile.
+    hold_report(rs);
+    acc_goto_page(report_page);
+    release_report(rs);
+  }
   if (!list || bottom <= top) return;
   auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
   int32_t dpi_y = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsy) : 0;
   if (dpi_y <= 0) dpi_y = 96;
-  const int32_t line = std::max<int32_t>(1, dpi_y / (rs->lines_per_inch ? rs->lines_per_inch : 6));
-  const int32_t depth = bottom - top - rs->title_lines * line - body_inset_bottom;
-  const int32_t rows = depth / line * 12 / std::max<int32_t>(12, rs->pos_point_size);
+  const int32_t line = std::max<int32_t>(1, dpi_y / lpi);
+  const int32_t depth = bottom - top - titles * line - body_inset_bottom;
+  const int32_t rows = depth / line * 12 / std::max<int32_t>(12, point_size);
   rs->preview_rows = uint8_t(std::clamp(rows, 1, 255));
 }
 

@@ -394,4 +394,40 @@ TEST_F(preview_area, ADocumentThatMayNotBeRedirectedIsNotChanged) {
   key(ui_key_escape, "left");
 }
 
+// A screen whose report area stands on its second page: the preview shows that page.
+const std::string paged_launcher = R"(screen Launcher
+number 9395
+libraries probe
+when (key:314) probe,long_report
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+prompt @R
+  page 2
+  patch 10 40 150 160
+  mask 10 40 150 160
+)";
+
+class preview_paged : public preview_area {
+ protected:
+  const std::string &screen_source() const override { return paged_launcher; }
+};
+
+TEST_F(preview_paged, TheReportAreasPageIsShown) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  EXPECT_EQ(w_->cur_page, 1);
+  const png_image before = shot("before");
+  const png_image first = key(ui_key_f1 + 3, "first");
+  const rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(w_->cur_page, 2);
+  EXPECT_EQ(s.preview_rows, 9);
+  EXPECT_GT(inked(first, 40, 60), 0) << "the first row is drawn in the area";
+  EXPECT_NE(box(first, 70, 10, 190, 28), box(before, 70, 10, 190, 28))
+      << "the first page's prompt is gone";
+  key(ui_key_escape, "left");
+}
+
 }  // namespace

@@ -944,15 +944,15 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
     publish(v);
     if (!go_on) break;
   }
-  {
-    std::lock_guard<std::mutex> g(views_lock);
-    views.erase(w);
-  }
   // The drill-down link lit in the report's rows is gone with them.
   w->pws_flags3 &= ~pws3_link_armed;
   w->link_x = w->link_y = w->link_width = 0;
   w->link_prompt = w->link_line = 0;
   w->hot_link_x = w->hot_link_y = 0;
+  {
+    std::lock_guard<std::mutex> g(views_lock);
+    views.erase(w);
+  }
   // Every page spooled until now was seen here: the page printer has none left to bring.
   rs->pages_queued = 0;
   return page_return;

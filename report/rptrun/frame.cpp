@@ -167,6 +167,11 @@ void ini_report() {
   rs->last_page_rows = 0;
   rs->end_waiting = 0;
   rs->too_long_shown = 0;
+  {
+    std::lock_guard<std::mutex> layout(rs->layout_lock);
+    rs->title_texts.clear();
+    rs->title_lines = 0;
+  }
   if (pg_env *e = rpt::env(rs)) {
     e->last_page = 0;
     e->cur_row = e->cur_col = 0;

@@ -69,6 +69,7 @@ void publish(preview_view &v) {
   v.seen.status = v.status;
   v.seen.repaints = v.repaints;
   v.seen.edits = v.edits;
+  v.seen.titles = v.titles;
   v.seen.list_prompt = v.list_prompt;
   v.seen.preview_rows = v.rs->preview_rows;
 }
@@ -164,11 +165,16 @@ void paint(preview_view &v) {
   auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
   if (!dc) return;
   gfx_rect area{};
+  std::vector<std::string> titles;
   {
-    // The report's page set-up finds the report area.
+    // The report's page set-up finds the report area; its first page's header the titles.
     std::lock_guard<std::mutex> g(rs->layout_lock);
     area = {rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+    if (rs->title_prompt && rs->locked_titles)
+      for (const std::string &t : rs->title_texts)
+        titles.push_back(shown_line(t.c_str(), int32_t(t.size())));
   }
+  v.titles = titles;
   if (area.right <= area.left || area.bottom <= area.top) {
     area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
   } else {
@@ -177,8 +183,8 @@ void paint(preview_view &v) {
     area.right -= body_inset_side;
     area.bottom -= body_inset_bottom;
   }
-  const int32_t line =
-      std::max<int32_t>(8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs)));
+  const int32_t line = std::max<int32_t>(
+      8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs) + int32_t(titles.size())));
   gfx_logfont lf{};
   lf.height = -std::max(6, line * 3 / 4);
   lf.pitch_and_family = 0x1;
@@ -188,6 +194,18 @@ void paint(preview_view &v) {
   gfx_font *was = font ? gfx_select_font(dc, font) : nullptr;
   gfx_set_bk_mode(dc, 1);
   gfx_set_text_color(dc, 0x000000);
+  // The locked title lines stand above the rows and move sideways with them.
+  if (!titles.empty()) {
+    const gfx_rect band{area.left, area.top, area.right,
+                        std::min<int32_t>(area.top + int32_t(titles.size()) * line, area.bottom)};
+    for (size_t r = 0; r < titles.size(); ++r) {
+      const std::string &t = titles[r];
+      if (t.size() > rs->hscroll_col)
+        gfx_ext_text_out(dc, area.left + 4, area.top + int32_t(r) * line, gfx_eto_clipped, &band,
+                         t.c_str() + rs->hscroll_col, int(t.size() - rs->hscroll_col), nullptr);
+    }
+    area.top = band.bottom;
+  }
   gfx_brush *mark = v.match_row ? gfx_brush_create_solid(0x99FFFF) : nullptr;
   for (size_t r = 0; r < v.rows.size(); ++r) {
     const int32_t y = area.top + int32_t(r) * line;
@@ -335,7 +353,7 @@ void lay_out(preview_view &v) {
     bottom = rs->body_rect[3];
     lpi = rs->lines_per_inch ? rs->lines_per_inch : 6;
     point_size = rs->pos_point_size;
-    titles = rs->title_lines;
+    titles = rs->title_prompt && rs->locked_titles ? rs->title_lines : 0;
   }
   if (acc_goto_page(0) != report_page && w->page_count >= report_page) {
     // The page is painted with the work space's values, which the report's page set-ups write:
@@ -931,8 +949,10 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   for (;;) {
     const uint16_t key = wait_for_key();
     take_edits(v);
+    if (v.relayout.exchange(false)) lay_out(v);
     if (v.repaint.exchange(false)) {
       ++v.repaints;
+      preview_move(v, 0);
       display(v);
     }
     if (key == key_wake) {
@@ -956,6 +976,15 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   // Every page spooled until now was seen here: the page printer has none left to bring.
   rs->pages_queued = 0;
   return page_return;
+}
+
+bool preview_show_titles(PWS *w, bool layout) {
+  std::lock_guard<std::mutex> g(views_lock);
+  auto it = views.find(w);
+  if (it == views.end()) return false;
+  if (layout) it->second->relayout = true;
+  if (!it->second->repaint.exchange(true)) inp_queue_key(w, key_wake, 0);
+  return true;
 }
 
 preview_seen preview_seen_of(PWS *w) {

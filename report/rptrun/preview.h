@@ -21,18 +21,19 @@ constexpr int32_t preview_to_end = 2000000000;
 
 // What the preview running on a work space shows, as of the last key it took.
 struct preview_seen {
-  bool running = false;           // a preview runs there
-  int32_t keys = 0;               // keys it has taken
-  int32_t top_line = 0;           // report line of the first row (0-based)
-  int32_t lines = 0;              // lines spooled at the last move
-  bool spooled = false;           // the report's last page was spooled (as of the call)
-  int32_t match_row = 0;          // row highlighted for the last match (1-based), 0 none
-  std::vector<std::string> rows;  // the visible rows
-  std::string status;             // the status line
-  int32_t repaints = 0;           // repaints asked from outside (print_page mode -1) done
-  int32_t edits = 0;              // changed lines of the "@r" prompt taken into the report
-  uint16_t list_prompt = 0;       // the "@r" prompt holding the rows as its lines, 0 none yet
-  int32_t preview_rows = 0;       // rows the report area holds
+  bool running = false;             // a preview runs there
+  int32_t keys = 0;                 // keys it has taken
+  int32_t top_line = 0;             // report line of the first row (0-based)
+  int32_t lines = 0;                // lines spooled at the last move
+  bool spooled = false;             // the report's last page was spooled (as of the call)
+  int32_t match_row = 0;            // row highlighted for the last match (1-based), 0 none
+  std::vector<std::string> rows;    // the visible rows
+  std::string status;               // the status line
+  int32_t repaints = 0;             // repaints asked from outside (print_page mode -1) done
+  int32_t edits = 0;                // changed lines of the "@r" prompt taken into the report
+  uint16_t list_prompt = 0;         // the "@r" prompt holding the rows as its lines, 0 none yet
+  int32_t preview_rows = 0;         // rows the report area holds
+  std::vector<std::string> titles;  // the locked title lines painted above the rows
 };
 // What the preview works on while it runs: the window's bytes and the rows shown.
 struct preview_view {
@@ -50,10 +51,12 @@ struct preview_view {
   std::string status;                   // what the status line was last given
   bool report_end_seen = false;         // a row of the report's end mark was met
   std::atomic<bool> repaint{false};     // print_page mode -1 asked for the page again
+  std::atomic<bool> relayout{false};    // the area is to be laid out again first
   uint16_t list_prompt = 0;             // the "@r" prompt whose lines hold the rows, 0 none yet
   int32_t list_top = 0;                 // report line of its first line
   std::vector<std::string> list_lines;  // what its lines were given
   int32_t edits = 0;                    // changes of its lines taken into the report
+  std::vector<std::string> titles;      // the locked title lines last painted
   int32_t repaints = 0;
   preview_seen seen;  // published after each key
 };
@@ -76,6 +79,9 @@ bool preview_key(preview_view &v, uint16_t key);
 uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode);
 
 preview_seen preview_seen_of(PWS *w);
+// The locked title lines painted again by the preview running on the work space (with layout,
+// the report area laid out again first); false when none runs there.
+bool preview_show_titles(PWS *w, bool layout);
 
 // The printers library's calls in force (rpt_set_printer_calls; entries may be null).
 rpt_printer_calls preview_printer_calls();

@@ -70,10 +70,36 @@ int32_t kept_report(const char *) {
   run_report(3, 10, 6, false, 0x4);
   return 0;
 }
+// A report whose page header's two lines are locked above the rows: three pages of 10 lines.
+void two_titles(rpt_state *, int32_t section, void *) {
+  if (section != 0) return;
+  rpt_prog_print("Title one", rpt_kind_col, 0, 0);
+  rpt_prog_print("Title two", rpt_kind_col, 0, 0);
+}
+int32_t titled_report(const char *) {
+  rpt_state *rs = rpt_prog_begin(64 * 1024, two_titles, nullptr);
+  if (!rs) return 1;
+  set_pagesize(10, 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  rpt_prog_sections(1, 0, 0);
+  rs->to_screen = 1;
+  rs->locked_titles = 1;
+  for (int p = 1; p <= 3; ++p) {
+    for (int l = 2; l < 10; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < 3) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+  return 0;
+}
 const sb_export probe_exports[] = {{1, "short_report", short_report},
                                    {2, "long_report", long_report},
                                    {3, "wide_report", wide_report},
-                                   {4, "kept_report", kept_report}};
+                                   {4, "kept_report", kept_report},
+                                   {5, "titled_report", titled_report}};
 
 // A report program that F2 of its screen runs by name; to the screen unless a destination was
 // set up before it ran (the spreadsheet export runs it so).
@@ -117,7 +143,7 @@ class preview_screen : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_log_clear();
-    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 4), sb_ok);
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 5), sb_ok);
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
@@ -256,6 +282,7 @@ libraries probe
 when (key:314) probe,long_report
 when (key:315) probe,wide_report
 when (key:316) probe,kept_report
+when (key:317) probe,titled_report
 prompt NAME
   text "Name"
   patch 10 10 60 18
@@ -280,6 +307,9 @@ prompt VBAR
   mask 160 56 16 20
   mask-colours 0x80004C000000
   flags vscroll
+prompt @S
+  patch 10 230 150 16
+  mask 10 230 150 16
 )";
 
 class preview_area : public preview_screen {
@@ -427,6 +457,24 @@ TEST_F(preview_paged, TheReportAreasPageIsShown) {
   EXPECT_GT(inked(first, 40, 60), 0) << "the first row is drawn in the area";
   EXPECT_NE(box(first, 70, 10, 190, 28), box(before, 70, 10, 190, 28))
       << "the first page's prompt is gone";
+  key(ui_key_escape, "left");
+}
+
+// The page header's lines locked above the report's rows: they stay while the rows move.
+TEST_F(preview_area, LockedTitleLinesStayAboveTheRows) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const png_image first = key(ui_key_f1 + 6, "first");
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.titles, (std::vector<std::string>{"Title one", "Title two"}));
+  EXPECT_EQ(s.preview_rows, 7) << "the area's depth less two title lines of 16 pixels";
+  EXPECT_GT(inked(first, 40, 56), 0) << "the first title line";
+  const png_image down = key(ui_key_page_down, "down");
+  s = rpt::preview_seen_of(w_);
+  EXPECT_EQ(s.top_line, 7);
+  EXPECT_EQ(s.titles.size(), 2u);
+  EXPECT_EQ(box(down, 10, 40, 150, 72), box(first, 10, 40, 150, 72)) << "the titles stay";
+  EXPECT_NE(box(down, 10, 72, 150, 200), box(first, 10, 72, 150, 200)) << "the rows moved";
   key(ui_key_escape, "left");
 }
 

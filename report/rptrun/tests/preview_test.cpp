@@ -356,6 +356,25 @@ TEST_F(preview, ARepaintAskedFromOutsidePaintsThePageAgain) {
   EXPECT_EQ(s.top_line, 5);
 }
 
+TEST_F(preview, TheTitlesShownAgainAreThePreviewsToPaint) {
+  begin(10, 40);
+  env->env_flags = env_no_col0_code | env_fixed_pitch;
+  rs->to_screen = 1;
+  rs->preview_rows = 4;
+  rs->locked_titles = 1;
+  add_page(1, 10);
+  const rpt::preview_seen before = seen(10);
+  show_locked_title(1);
+  rpt::preview_seen s = before;
+  for (int i = 0; i < 5000 && s.repaints == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s = rpt::preview_seen_of(pws_preamble());
+  }
+  EXPECT_EQ(s.repaints, 1);
+  EXPECT_EQ(s.keys, before.keys);
+  EXPECT_EQ(s.rows, before.rows);
+}
+
 TEST_F(preview, TheLitLinkGoesWithTheReport) {
   spool(1, 4);
   seen(10);

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "common/input.h"
 #include "common/library_ids.h"
@@ -19,6 +21,7 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "pws.h"
 #include "rptrun_internal.h"
@@ -47,7 +50,8 @@ constexpr uint16_t page_return = 0xFFFE;
 // The mask of the screen's F2 entry, the one that runs its report.
 constexpr const char *report_entry_mask = "33562624";
 // The key that wakes the preview for a repaint asked from outside; taken as no key of the user's.
-constexpr uint16_t key_wake = 501;
+// Below the mouse codes (501 on), which the key wait hands to the mouse handling.
+constexpr uint16_t key_wake = 500;
 constexpr const char *still_spooling = "The report is still being made. Try again when it is done.";
 
 std::mutex printers_lock;
@@ -69,6 +73,7 @@ void publish(preview_view &v) {
   v.seen.status = v.status;
   v.seen.repaints = v.repaints;
   v.seen.edits = v.edits;
+  v.seen.bar_steps = v.bar_steps;
   v.seen.titles = v.titles;
   v.seen.list_prompt = v.list_prompt;
   v.seen.preview_rows = v.rs->preview_rows;
@@ -902,6 +907,10 @@ bool preview_key(preview_view &v, uint16_t key) {
     case 321:
       if (!redirect_refused(v)) reoutput(v, 'A');
       break;
+    case ui_key_request:
+      // A click with the button still down: the view sideways is drawn again.
+      if (v.w->button_held) display(v);
+      break;
     case 336:
       if (!redirect_refused(v)) reoutput(v, 'W');
       break;
@@ -959,6 +968,19 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
       publish(v);
       continue;
     }
+    // The screen run time's mouse handling leaves a press on a scroll bar in pmt_event.
+    if (ui_is_mouse_code(key) && w->pmt_ctl.exit_code >= 40 && w->pmt_ctl.exit_code <= 49) {
+      const uint16_t ev = w->pmt_ctl.exit_code;
+      w->pmt_ctl.exit_code = 0;
+      preview_bar_event(v, ev);
+      ++v.keys;
+      publish(v);
+      continue;
+    }
+    if (key == ui_mouse_left_up) {
+      w->scroll_repeat = 0;  // a held bar's repeat ends
+      v.bar_held = false;
+    }
     const bool go_on = preview_key(v, key);
     ++v.keys;
     publish(v);
@@ -976,6 +998,51 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   // Every page spooled until now was seen here: the page printer has none left to bring.
   rs->pages_queued = 0;
   return page_return;
+}
+
+void preview_bar_event(preview_view &v, uint16_t ev) {
+  using clock = std::chrono::steady_clock;
+  PWS *w = v.w;
+  rpt_state *rs = v.rs;
+  uint16_t list;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+  }
+  const uint16_t bar = w->last_scroll_bar;
+  const bool across = list && bar == list + 1;
+  if (ev == 40 || ev == 49) {
+    // The thumb moved (or its drag was given up and it went back).
+    const int32_t at = std::max(0, get_thumb_position(bar));
+    if (across) {
+      const int32_t range = std::max(0, int32_t(rs->page_width) - int32_t(rs->area_columns));
+      if (at != rs->hscroll_col) {
+        rs->hscroll_col = uint16_t(std::min(at, range));
+        display(v);
+      }
+    } else if (at != rs->top_line) {
+      preview_move(v, at - rs->top_line);
+      display(v);
+    }
+    return;
+  }
+  // The arrows and tracks step as their keys do.
+  static constexpr uint16_t steps[] = {302, 303, 300, 301, 306, 307, 443, 9};
+  if (ev < 41 || ev > 48) return;
+  const uint16_t step = steps[ev - 41];
+  // Held on the bar, the key wait gives the press again and again: the steps are paced 20 ms
+  // apart, and the first waits 150 ms before the next key is taken, so that a short press makes
+  // one step.
+  const auto since = clock::now() - v.last_bar_step;
+  if (since < std::chrono::milliseconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20) - since);
+  v.last_bar_step = clock::now();
+  preview_key(v, step);
+  ++v.bar_steps;
+  if (w->button_held && !v.bar_held) {
+    v.bar_held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
 }
 
 bool preview_show_titles(PWS *w, bool layout) {

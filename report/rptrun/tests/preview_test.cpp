@@ -375,6 +375,32 @@ TEST_F(preview, TheTitlesShownAgainAreThePreviewsToPaint) {
   EXPECT_EQ(s.rows, before.rows);
 }
 
+// A press on the report area's vertical bar as the screen run time's mouse handling leaves it:
+// the scroll event in pmt_event, then the mouse code.
+TEST_F(preview, PressesOnTheBarsArrowsAndTracksStepAsTheirKeys) {
+  spool(3, 4);
+  seen();
+  PWS *w = pws_preamble();
+  struct Case {
+    uint16_t event;
+    int32_t top;  // first line shown afterwards
+    uint16_t column;
+  };
+  const Case cases[] = {
+      {42, 1, 0}, {42, 2, 0}, {46, 6, 0}, {41, 5, 0}, {45, 1, 0},
+      {48, 1, 8}, {44, 1, 9}, {43, 1, 8}, {47, 1, 0},
+  };
+  int steps = 0;
+  for (const Case &c : cases) {
+    w->pmt_ctl.exit_code = c.event;
+    w->button_held = 0;
+    const rpt::preview_seen s = press(ui_mouse_left_up);
+    EXPECT_EQ(s.top_line, c.top) << c.event;
+    EXPECT_EQ(rs->hscroll_col, c.column) << c.event;
+    EXPECT_EQ(s.bar_steps, ++steps) << c.event;
+  }
+}
+
 TEST_F(preview, TheLitLinkGoesWithTheReport) {
   spool(1, 4);
   seen(10);

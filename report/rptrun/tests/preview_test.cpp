@@ -318,8 +318,9 @@ TEST_F(preview, ChosenPagesGoOutWhileTheReportGoesOnSpooling) {
   ++keys_;
   // The report keeps making pages while the pages shown go out, and some after.
   int made = 1;
-  while (made < 400 && rpt::preview_seen_of(w).keys < keys_) add_page(++made, 10);
+  while (made < 5000 && rpt::preview_seen_of(w).keys < keys_) add_page(++made, 10);
   for (int i = 0; i < 3; ++i) add_page(++made, 10);
+  seen();
   const std::string text = file_text(popup_path);
   EXPECT_NE(text.find("p1 l0"), std::string::npos) << text;
   EXPECT_EQ(text.find("p2 l0"), std::string::npos) << "only page 1 was shown";

@@ -171,10 +171,14 @@ void paint(preview_view &v) {
   if (!dc) return;
   gfx_rect area{};
   std::vector<std::string> titles;
+  int32_t dpi_x;
+  bool tight;
   {
     // The report's page set-up finds the report area; its first page's header the titles.
     std::lock_guard<std::mutex> g(rs->layout_lock);
     area = {rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+    dpi_x = rs->dpi_x ? rs->dpi_x : 96;
+    tight = rs->tight_text;
     if (rs->title_prompt && rs->locked_titles)
       for (const std::string &t : rs->title_texts)
         titles.push_back(shown_line(t.c_str(), int32_t(t.size())));
@@ -199,15 +203,18 @@ void paint(preview_view &v) {
   gfx_font *was = font ? gfx_select_font(dc, font) : nullptr;
   gfx_set_bk_mode(dc, 1);
   gfx_set_text_color(dc, 0x000000);
+  // Tight text stands a pixel closer; the view sideways moves dpi_x / 10 pixels a column.
+  const int was_extra = tight ? gfx_set_char_extra(dc, -1) : 0;
+  const int32_t x = area.left + 4 - dpi_x * rs->hscroll_col / 10;
   // The locked title lines stand above the rows and move sideways with them.
   if (!titles.empty()) {
     const gfx_rect band{area.left, area.top, area.right,
                         std::min<int32_t>(area.top + int32_t(titles.size()) * line, area.bottom)};
     for (size_t r = 0; r < titles.size(); ++r) {
       const std::string &t = titles[r];
-      if (t.size() > rs->hscroll_col)
-        gfx_ext_text_out(dc, area.left + 4, area.top + int32_t(r) * line, gfx_eto_clipped, &band,
-                         t.c_str() + rs->hscroll_col, int(t.size() - rs->hscroll_col), nullptr);
+      if (!t.empty())
+        gfx_ext_text_out(dc, x, area.top + int32_t(r) * line, gfx_eto_clipped, &band, t.c_str(),
+                         int(t.size()), nullptr);
     }
     area.top = band.bottom;
   }
@@ -221,10 +228,10 @@ void paint(preview_view &v) {
     const std::string &t = v.rows[r];
     // A row wider than the area stops at its edge, short of the scroll bars.
     const gfx_rect band{area.left, y, area.right, std::min(y + line, area.bottom)};
-    if (t.size() > rs->hscroll_col)
-      gfx_ext_text_out(dc, area.left + 4, y, gfx_eto_clipped, &band, t.c_str() + rs->hscroll_col,
-                       int(t.size() - rs->hscroll_col), nullptr);
+    if (!t.empty())
+      gfx_ext_text_out(dc, x, y, gfx_eto_clipped, &band, t.c_str(), int(t.size()), nullptr);
   }
+  if (tight) gfx_set_char_extra(dc, was_extra);
   if (mark) gfx_brush_delete(mark);
   if (font) {
     gfx_select_font(dc, was);

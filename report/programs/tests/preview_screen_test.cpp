@@ -478,4 +478,24 @@ TEST_F(preview_area, LockedTitleLinesStayAboveTheRows) {
   key(ui_key_escape, "left");
 }
 
+// The view sideways moves by the report's pixels a column (dpi_x / 10): 96 pixels an inch at the
+// preview's 78 percent are 74, so 7 pixels for one column and 14 for two.
+TEST_F(preview_area, TheViewSidewaysMovesByTheReportsPixelsAColumn) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const auto right_edge = [](const png_image &p) {
+    int edge = -1;
+    for (int y = 40; y < 56; ++y)
+      for (int x = 16; x < 140; ++x)
+        if (p.at(x, y) != 0xFFFFFF) edge = std::max(edge, x);
+    return edge;
+  };
+  const int first = right_edge(key(ui_key_f1 + 3, "first"));
+  ASSERT_GT(first, 20);
+  EXPECT_EQ(right_edge(key(ui_key_right, "one")), first - 7);
+  EXPECT_EQ(right_edge(key(ui_key_left, "back")), first);
+  key(ui_key_right, "one again");
+  EXPECT_EQ(right_edge(key(ui_key_right, "two")), first - 14);
+  key(ui_key_escape, "left");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,7 @@ class preview : public report_env {
     }
     if (rs) rpt_prog_end();
     w->scr_funcs = {};
+    kw_set_mouse_services(nullptr);
     rpt_set_printer_calls(nullptr);
     run_unregister_program("sheet_probe");
     rpt_set_popup_runner(nullptr);
@@ -376,12 +378,22 @@ TEST_F(preview, TheTitlesShownAgainAreThePreviewsToPaint) {
   EXPECT_EQ(s.rows, before.rows);
 }
 
-// A press on the report area's vertical bar as the screen run time's mouse handling leaves it:
-// the scroll event in pmt_event, then the mouse code.
+// The screen run time's mouse handling as it meets a press on the report area's vertical bar:
+// on the preview's own thread it leaves the scroll event in pmt_event.
+std::atomic<uint16_t> bar_event{0};
+uint16_t press_on_bar(int16_t *, int16_t *) {
+  PWS *w = pws_preamble();
+  w->pmt_ctl.exit_code = bar_event.load();
+  w->last_scroll_bar = 0;
+  w->button_held = 0;
+  return 0;
+}
+
 TEST_F(preview, PressesOnTheBarsArrowsAndTracksStepAsTheirKeys) {
+  const kw_mouse_services bar{press_on_bar, nullptr};
+  kw_set_mouse_services(&bar);
   spool(3, 4);
   seen();
-  PWS *w = pws_preamble();
   struct Case {
     uint16_t event;
     int32_t top;  // first line shown afterwards
@@ -393,8 +405,7 @@ TEST_F(preview, PressesOnTheBarsArrowsAndTracksStepAsTheirKeys) {
   };
   int steps = 0;
   for (const Case &c : cases) {
-    w->pmt_ctl.exit_code = c.event;
-    w->button_held = 0;
+    bar_event = c.event;
     const rpt::preview_seen s = press(ui_mouse_left_up);
     EXPECT_EQ(s.top_line, c.top) << c.event;
     EXPECT_EQ(rs->hscroll_col, c.column) << c.event;

@@ -11,6 +11,7 @@
 #include "common/rt/search.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "programs/common/browse.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
@@ -176,19 +177,29 @@ key_prompt quote_kind(const quote_block *b, uint16_t p) {
 // setkey of both programs: the current prompt's text as the key of its criterion.
 template <typename Block, typename KindOf>
 void set_key(PWS *w, Block *b, KindOf kind_of, const uint16_t *name_prompts, uint16_t flag_prompt,
-             uint16_t item_prompt, uint16_t account_prompt, uint16_t account_prompt2) {
+             uint16_t item_prompt, uint16_t account_prompt, uint16_t account_prompt2,
+             const uint16_t *choice_prompts) {
   const uint16_t p = w->cur_prompt;
-  if (kind_of(b, p).kind == value_kind::none && p != account_prompt && p != account_prompt2) return;
+  if (kind_of(b, p).kind == value_kind::none && p != account_prompt && p != account_prompt2) {
+    // A prompt no criterion is made of: the library's own list for it, else setkey ends.
+    srch_pick(&b->search, srch_pick_prompt, p, nullptr, 0);
+    return;
+  }
   std::memset(b->search_key, 0, sizeof b->search_key);
   char key[102] = {};
   const char *kept = b->search_tmp ? fld_text(b->search_tmp, 1, static_cast<int16_t>(p)) : "";
+  const char *typed =
+      fld_text(running_screen, static_cast<int16_t>(p), static_cast<int16_t>(w->cur_line));
   if (kept[0] && static_cast<uint8_t>(kept[0]) != 0xFF) {
     str_copy(kept, key, 101);
-  } else {
-    str_copy(fld_text(running_screen, static_cast<int16_t>(p), static_cast<int16_t>(w->cur_line)),
-             key, 101);
+  } else if (typed[0] && static_cast<uint8_t>(typed[0]) != 0xFF) {
+    str_copy(typed, key, 101);
     str_upper(key);
+  } else if (!srch_pick(&b->search, srch_pick_key, p, key, 12)) {
+    return;  // nothing typed and nothing chosen: the criteria stay as they are
   }
+  bool choice_prompt = false;  // "#0" to "#9": the comparison is chosen
+  for (int i = 0; i < 10; ++i) choice_prompt = choice_prompt || (p && choice_prompts[i] == p);
   const prompt_rec *pr = pws_prompt_slot(w, p);
   uint32_t flags = pr ? (pr->flags & key_flag_mask) : 0;
   int32_t mode = 0;
@@ -197,9 +208,15 @@ void set_key(PWS *w, Block *b, KindOf kind_of, const uint16_t *name_prompts, uin
   if (p == flag_prompt) flags |= key_flags;
   if (p == item_prompt) mode = mode_items;
   if (p && (p == account_prompt || p == account_prompt2)) mode = mode_accounts;
+  if (choice_prompt) {
+    const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
+    if (c >= 1 && c <= 5) flags |= srch_cmp_begins << (c - 1);
+  }
   srch_set_key(&b->search, key, flags, mode);
   char buffer[srch_key_max + 1];
   for (int32_t pass = 0; srch_find_key(&b->search, p, pass, buffer, flags, mode); pass = 1) {
+    if (choice_prompt && !srch_pick(&b->search, srch_pick_again, p, nullptr, 0))
+      b->search.choice = 0;
   }
 }
 
@@ -208,7 +225,9 @@ void set_key(PWS *w, Block *b, KindOf kind_of, const uint16_t *name_prompts, uin
 short so_match(PWS *w, uint16_t database, int32_t mode) {
   so_block *b = so_current();
   if (!b) return 0;
-  if (mode == 1) return so_kind(b, w->cur_prompt).kind == value_kind::none;
+  if (mode == 1)
+    return so_kind(b, w->cur_prompt).kind == value_kind::none &&
+           !srch_pick(&b->search, srch_pick_prompt, w->cur_prompt, nullptr, 0);
   return matches(&b->search, static_cast<int16_t>(database), b->doc_rec,
                  [&](uint16_t p) { return so_kind(b, p); });
 }
@@ -216,7 +235,9 @@ short so_match(PWS *w, uint16_t database, int32_t mode) {
 short quote_match(PWS *w, uint16_t database, int32_t mode) {
   quote_block *b = quote_current();
   if (!b) return 0;
-  if (mode == 1) return quote_kind(b, w->cur_prompt).kind == value_kind::none;
+  if (mode == 1)
+    return quote_kind(b, w->cur_prompt).kind == value_kind::none &&
+           !srch_pick(&b->search, srch_pick_prompt, w->cur_prompt, nullptr, 0);
   return matches(&b->search, static_cast<int16_t>(database), b->doc_rec,
                  [&](uint16_t p) { return quote_kind(b, p); });
 }
@@ -226,7 +247,8 @@ int16_t so_setkey() {
   so_block *b = w ? so_current() : nullptr;
   if (!b) return 0;
   const uint16_t names[3] = {b->pmt[so_NM], b->pmt[so_SM], b->pmt[so_ST]};
-  set_key(w, b, so_kind, names, b->pmt[so_FL], b->pmt[so_IN], b->pmt[so_AC], b->pmt[so_TA]);
+  set_key(w, b, so_kind, names, b->pmt[so_FL], b->pmt[so_IN], b->pmt[so_AC], b->pmt[so_TA],
+          &b->pmt[so_n0]);
   return 0;
 }
 
@@ -235,13 +257,35 @@ int16_t quote_setkey() {
   quote_block *b = w ? quote_current() : nullptr;
   if (!b) return 0;
   const uint16_t names[3] = {b->pmt[qt_NM], b->pmt[qt_SM], 0};
-  set_key(w, b, quote_kind, names, b->pmt[qt_FL], b->pmt[qt_IN], 0, 0);
+  set_key(w, b, quote_kind, names, b->pmt[qt_FL], b->pmt[qt_IN], 0, 0, &b->pmt[qt_n0]);
   return 0;
 }
 
 int16_t so_view() {
-  return 0;
+  PWS *w = pws_preamble();
+  so_block *b = w ? so_current() : nullptr;
+  if (!b) return 0;
+  b->search.view_context = w;
+  b->search.view_list = [](srch_state *, void *context) -> int32_t {
+    PWS *pw = static_cast<PWS *>(context);
+    so_block *blk = so_current();
+    std::memset(blk->search_key, 0, sizeof blk->search_key);
+    so_browse(pw, pw->db_number, browse_group);
+    return blk->doc_dma != 0;
+  };
+  return static_cast<int16_t>(srch_view(&b->search));
 }
 int16_t quote_view() {
-  return 0;
+  PWS *w = pws_preamble();
+  quote_block *b = w ? quote_current() : nullptr;
+  if (!b) return 0;
+  b->search.view_context = w;
+  b->search.view_list = [](srch_state *, void *context) -> int32_t {
+    PWS *pw = static_cast<PWS *>(context);
+    quote_block *blk = quote_current();
+    std::memset(blk->search_key, 0, sizeof blk->search_key);
+    quote_browse(pw, pw->db_number, browse_group);
+    return blk->doc_dma != 0;
+  };
+  return static_cast<int16_t>(srch_view(&b->search));
 }

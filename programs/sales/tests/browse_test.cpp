@@ -515,3 +515,110 @@ TEST_F(SalesBrowse, AStoredOrderShowsItsCustomerTotalsAndCaption) {
 }
 
 }  // namespace
+
+TEST_F(SalesBrowse, ViewListsWhatTheKeyFindsAndShowsTheOneChosen) {
+  start();
+  file_doc("1001");
+  file_doc("1013");
+  file_doc("1023", true);
+  file_doc("1033");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  put(w, "SO", "*3");
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    w->cur_prompt = session_prompt(s_, w, "SO");
+    w->cur_line = 1;
+  }
+  ASSERT_EQ(call(w, "ordering", "setkey"), drive_ok);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);  // a position past the first: view lists all
+  msg_script_answer("2");
+  ASSERT_EQ(call(w, "ordering", "view", nullptr), drive_ok);
+  msg_script_clear();
+  const db_pick_block &pb = w->pick_list;
+  ASSERT_EQ(db_pick_rows(&pb), 2) << "only the orders the key finds, no quotation";
+  char t[40] = {};
+  db_pick_cell(&pb, 0, 1, t, sizeof t - 1);
+  EXPECT_STREQ(t, "1013");
+  EXPECT_EQ(value(w, "SO"), "1033") << "the row chosen is shown";
+}
+
+TEST_F(SalesBrowse, AChoiceColumnComparesAsTheUserChose) {
+  start();
+  auto doc = [&](const char *number, const char *colour) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    fld_put(r, ord_fld_number, 1, number);
+    fld_put(r, ord_fld_extra_first, 1, colour);
+    ASSERT_NE(rcwrt(db_, r), 0);
+    sb_free_module(r);
+  };
+  doc("1001", "RED");
+  doc("1002", "REDDISH");
+  doc("1003", "DARK RED");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  struct Case {
+    const char *choice;
+    strings found;
+  };
+  const Case cases[] = {{"1", {"1001", "1002"}},  // begins with
+                        {"2", {"1001"}},          // equals
+                        {"3", {"1001", "1002", "1003"}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.choice);
+    ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+    put(w, "#0", "red");
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      w->cur_prompt = session_prompt(s_, w, "#0");
+      w->cur_line = 1;
+    }
+    msg_script_answer(c.choice);
+    ASSERT_EQ(call(w, "ordering", "setkey", nullptr), drive_ok);
+    EXPECT_EQ(msg_script_pending(), 0) << "the comparison was asked";
+    EXPECT_EQ(walk(w, "ordering", "next", "SO"), c.found);
+  }
+}
+
+TEST_F(SalesBrowse, LimitSalesmanViewHoldsOnEveryLoadAndOnView) {
+  start(right_start | right_add | right_edit | right_lsv);
+  ASSERT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
+  const int64_t mine = salesman("SAM", "CLERK");
+  const int64_t other = salesman("OTTO", "OTHER");
+  const int64_t theirs = file_doc("1001", false, other);
+  const int64_t ours = file_doc("1002", false, mine);
+  const int64_t their_quote = file_doc("1003", true, other);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  PWS *q = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &q), session_ok) << msg_log_text(0);
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    so_block *b = order_block(w);
+    for (uint16_t edit : {0, 1}) {
+      SCOPED_TRACE(edit ? "opened for change" : "shown");
+      b->edit_mode = edit;
+      b->doc_dma = theirs;
+      EXPECT_FALSE(so_show_document(w, b, w->db_number)) << "another salesman's order";
+    }
+    b->edit_mode = 0;
+    b->doc_dma = ours;
+    EXPECT_TRUE(so_show_document(w, b, w->db_number));
+  }
+  {
+    scr_drive_hold hold(q);
+    ASSERT_TRUE(hold.held());
+    quote_block *b = quote_block_of(q);
+    b->lsv = 1;
+    b->doc_dma = their_quote;
+    EXPECT_FALSE(quote_show_document(q, b, q->db_number));
+  }
+  msg_script_answer("1");
+  ASSERT_EQ(call(w, "ordering", "view", nullptr), drive_ok);
+  msg_script_clear();
+  EXPECT_EQ(db_pick_rows(&w->pick_list), 1) << "view lists only the user's own";
+  EXPECT_EQ(value(w, "SO"), "1002");
+}

@@ -622,3 +622,93 @@ TEST_F(SalesBrowse, LimitSalesmanViewHoldsOnEveryLoadAndOnView) {
   EXPECT_EQ(db_pick_rows(&w->pick_list), 1) << "view lists only the user's own";
   EXPECT_EQ(value(w, "SO"), "1002");
 }
+
+TEST_F(SalesBrowse, ANameTypedIsTheRecordItNamesElseItsLinesAreCompared) {
+  start();
+  auto name = [&](const char *id, const char *line) {
+    memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+    fld_put(n, 1, 1, id);
+    fld_put(n, 2, 1, line);
+    const int64_t d = rcwrt(db_, n);
+    sb_free_module(n);
+    EXPECT_NE(d, 0);
+    return d;
+  };
+  const int64_t acme = name("ACME", "Acme Supply");
+  const int64_t acmex = name("ACMEX", "Acme Export Supply");
+  auto doc = [&](const char *number, int16_t link, int64_t to) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    fld_put(r, ord_fld_number, 1, number);
+    ord_set_link(r, link, 1, to);
+    ASSERT_NE(rcwrt(db_, r), 0);
+    sb_free_module(r);
+  };
+  doc("1001", ord_link_customer, acme);
+  doc("1002", ord_link_customer, acmex);
+  doc("1003", ord_link_salesman, acme);
+  doc("1004", ord_link_salesman, acmex);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  struct Case {
+    const char *label, *key;
+    strings found;
+  };
+  const Case cases[] = {
+      {"NM", "acme", {"1001"}},  // the record, not every ID that begins so
+      {"NM", "*export", {"1002"}},
+      {"NM", "acme s", {"1001"}},  // no such ID: the name lines from their start
+      {"SM", "ACMEX", {"1004"}},
+      {"SM", "NOBODY", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.key);
+    ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+    put(w, c.label, c.key);
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      w->cur_prompt = session_prompt(s_, w, c.label);
+      w->cur_line = 1;
+    }
+    ASSERT_EQ(call(w, "ordering", "setkey"), drive_ok);
+    EXPECT_EQ(walk(w, "ordering", "next", "SO"), c.found);
+  }
+}
+
+TEST_F(SalesBrowse, AQuotationIsFoundByTheDocumentsMadeFromItAndItsLinePrices) {
+  start();
+  const int64_t order = file_doc("2001");
+  memory_module *r = rcalc(db_, ord_file(db_));
+  fld_put(r, ord_fld_number, 1, "Q1");
+  fld_put(r, ord_fld_quantity, 1, "2");
+  fld_put(r, ord_fld_unit_price, 1, "125000");  // 12.5
+  ord_set_flags(r, ord_flag_quote);
+  ord_set_link(r, ord_link_quote, 1, order);
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  file_doc("Q2", true, 0, "10000");
+  PWS *q = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &q), session_ok) << msg_log_text(0);
+  struct Case {
+    const char *label, *key;
+    strings found;
+  };
+  const Case cases[] = {{"SO", "2001", {"Q1"}},
+                        {"SO", "SO:2001", {"Q1"}},
+                        {"SO", "2002", {}},
+                        {"LP", "25", {"Q1"}},
+                        {"LP", "<5", {"Q2"}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.key);
+    ASSERT_EQ(call(q, "quote", "clear"), drive_ok);
+    put(q, c.label, c.key);
+    {
+      scr_drive_hold hold(q);
+      ASSERT_TRUE(hold.held());
+      q->cur_prompt = session_prompt(s_, q, c.label);
+      q->cur_line = 1;
+    }
+    ASSERT_EQ(call(q, "quote", "setkey"), drive_ok);
+    EXPECT_EQ(walk(q, "quote", "next", "QN"), c.found);
+  }
+}

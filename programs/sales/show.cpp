@@ -16,6 +16,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/order_record.h"
+#include "record/lock.h"
 #include "sales.h"
 
 namespace {
@@ -136,16 +137,16 @@ memory_module *open_document(PWS *w, uint16_t database, int64_t dma, uint32_t ri
     if (changed) *changed = 0;
     return nullptr;
   }
-  memory_module *r = nullptr;
-  if (TestLock(db, low_word(dma), high_word(dma), 3, nullptr, 0, &r) != 0) {
-    if (r) sb_free_module(r);
+  // The lock test tells the user who holds the record; a free one is then read locked (the
+  // test itself reads nothing where the engine gives it no reader).
+  if (TestLock(db, low_word(dma), high_word(dma), lock_test_tell, nullptr, 0, nullptr) != 0) {
     *edit = 0;
     if (changed) *changed = 0;
     return nullptr;
   }
-  if (r && (acc_rec_fileno(r) != ord_file(db) || !sales_may_view(w, db, r, lsv))) {
-    sb_free_module(r);
-    rcdunlok(db, low_word(dma), high_word(dma));  // the lock TestLock kept
+  memory_module *r = rcredlf(db, low_word(dma), high_word(dma), ord_file(db));
+  if (!r || !sales_may_view(w, db, r, lsv)) {
+    if (r) sb_free_module(r);  // releases its lock
     *edit = 0;
     if (changed) *changed = 0;
     return nullptr;

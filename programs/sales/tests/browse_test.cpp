@@ -603,10 +603,16 @@ TEST_F(SalesBrowse, LimitSalesmanViewHoldsOnEveryLoadAndOnView) {
       b->edit_mode = edit;
       b->doc_dma = theirs;
       EXPECT_FALSE(so_show_document(w, b, w->db_number)) << "another salesman's order";
+      EXPECT_EQ(b->edit_mode, 0);
+      b->edit_mode = edit;
+      b->doc_dma = ours;
+      EXPECT_TRUE(so_show_document(w, b, w->db_number));
+      EXPECT_EQ(b->edit_mode, edit) << "opened for change";
     }
+    sb_free_module(b->doc_rec);  // the order opened for change, and its lock, let go
+    b->doc_rec = nullptr;
+    b->doc_dma = 0;
     b->edit_mode = 0;
-    b->doc_dma = ours;
-    EXPECT_TRUE(so_show_document(w, b, w->db_number));
   }
   {
     scr_drive_hold hold(q);

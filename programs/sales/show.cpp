@@ -16,6 +16,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/order_record.h"
+#include "record/lock.h"
 #include "sales.h"
 
 namespace {
@@ -116,9 +117,17 @@ constexpr uint32_t right_edit = 0x0004;
 // Opens the document at dma: for change (edit set) with the right and the record's lock,
 // else only read. Null when refused or unreadable (*edit cleared after a refusal).
 memory_module *open_document(PWS *w, uint16_t database, int64_t dma, uint32_t rights_item,
-                             uint16_t *edit, uint16_t *changed) {
+                             uint16_t *edit, uint16_t *changed, bool lsv) {
   const int16_t db = static_cast<int16_t>(database);
-  if (!*edit) return read_document(database, dma);
+  if (!*edit) {
+    memory_module *r = read_document(database, dma);
+    // Limit salesman view holds on every way a document reaches the screen, not only browsing.
+    if (r && !sales_may_view(w, db, r, lsv)) {
+      sb_free_module(r);
+      return nullptr;
+    }
+    return r;
+  }
   w->pws_flags1 |= pws1_quiet;
   const bool may = up_has_right(rights_class, rights_item, right_edit) != 0;
   w->pws_flags1 &= ~pws1_quiet;
@@ -128,15 +137,18 @@ memory_module *open_document(PWS *w, uint16_t database, int64_t dma, uint32_t ri
     if (changed) *changed = 0;
     return nullptr;
   }
-  memory_module *r = nullptr;
-  if (TestLock(db, low_word(dma), high_word(dma), 3, nullptr, 0, &r) != 0) {
-    if (r) sb_free_module(r);
+  // The lock test tells the user who holds the record; a free one is then read locked (the
+  // test itself reads nothing where the engine gives it no reader).
+  if (TestLock(db, low_word(dma), high_word(dma), lock_test_tell, nullptr, 0, nullptr) != 0) {
     *edit = 0;
     if (changed) *changed = 0;
     return nullptr;
   }
-  if (r && acc_rec_fileno(r) != ord_file(db)) {
-    sb_free_module(r);
+  memory_module *r = rcredlf(db, low_word(dma), high_word(dma), ord_file(db));
+  if (!r || !sales_may_view(w, db, r, lsv)) {
+    if (r) sb_free_module(r);  // releases its lock
+    *edit = 0;
+    if (changed) *changed = 0;
     return nullptr;
   }
   return r;
@@ -231,7 +243,8 @@ void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t custom
 
 bool so_show_document(PWS *w, so_block *b, uint16_t database) {
   const bool editing = b->edit_mode != 0;
-  memory_module *r = open_document(w, database, b->doc_dma, 27, &b->edit_mode, &b->changed);
+  memory_module *r =
+      open_document(w, database, b->doc_dma, 27, &b->edit_mode, &b->changed, b->lsv != 0);
   if (!r) {
     if (!editing) b->doc_dma = 0;
     return false;
@@ -314,7 +327,8 @@ bool so_show_document(PWS *w, so_block *b, uint16_t database) {
 
 bool quote_show_document(PWS *w, quote_block *b, uint16_t database) {
   const bool editing = b->edit_mode != 0;
-  memory_module *r = open_document(w, database, b->doc_dma, 42, &b->edit_mode, nullptr);
+  memory_module *r =
+      open_document(w, database, b->doc_dma, 42, &b->edit_mode, nullptr, b->lsv != 0);
   if (!r) {
     if (!editing) b->doc_dma = 0;
     return false;

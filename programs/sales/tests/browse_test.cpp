@@ -515,3 +515,206 @@ TEST_F(SalesBrowse, AStoredOrderShowsItsCustomerTotalsAndCaption) {
 }
 
 }  // namespace
+
+TEST_F(SalesBrowse, ViewListsWhatTheKeyFindsAndShowsTheOneChosen) {
+  start();
+  file_doc("1001");
+  file_doc("1013");
+  file_doc("1023", true);
+  file_doc("1033");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  put(w, "SO", "*3");
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    w->cur_prompt = session_prompt(s_, w, "SO");
+    w->cur_line = 1;
+  }
+  ASSERT_EQ(call(w, "ordering", "setkey"), drive_ok);
+  ASSERT_EQ(call(w, "ordering", "next"), drive_ok);  // a position past the first: view lists all
+  msg_script_answer("2");
+  ASSERT_EQ(call(w, "ordering", "view", nullptr), drive_ok);
+  msg_script_clear();
+  const db_pick_block &pb = w->pick_list;
+  ASSERT_EQ(db_pick_rows(&pb), 2) << "only the orders the key finds, no quotation";
+  char t[40] = {};
+  db_pick_cell(&pb, 0, 1, t, sizeof t - 1);
+  EXPECT_STREQ(t, "1013");
+  EXPECT_EQ(value(w, "SO"), "1033") << "the row chosen is shown";
+}
+
+TEST_F(SalesBrowse, AChoiceColumnComparesAsTheUserChose) {
+  start();
+  auto doc = [&](const char *number, const char *colour) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    fld_put(r, ord_fld_number, 1, number);
+    fld_put(r, ord_fld_extra_first, 1, colour);
+    ASSERT_NE(rcwrt(db_, r), 0);
+    sb_free_module(r);
+  };
+  doc("1001", "RED");
+  doc("1002", "REDDISH");
+  doc("1003", "DARK RED");
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  struct Case {
+    const char *choice;
+    strings found;
+  };
+  const Case cases[] = {{"1", {"1001", "1002"}},  // begins with
+                        {"2", {"1001"}},          // equals
+                        {"3", {"1001", "1002", "1003"}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.choice);
+    ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+    put(w, "#0", "red");
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      w->cur_prompt = session_prompt(s_, w, "#0");
+      w->cur_line = 1;
+    }
+    msg_script_answer(c.choice);
+    ASSERT_EQ(call(w, "ordering", "setkey", nullptr), drive_ok);
+    EXPECT_EQ(msg_script_pending(), 0) << "the comparison was asked";
+    EXPECT_EQ(walk(w, "ordering", "next", "SO"), c.found);
+  }
+}
+
+TEST_F(SalesBrowse, LimitSalesmanViewHoldsOnEveryLoadAndOnView) {
+  start(right_start | right_add | right_edit | right_lsv);
+  ASSERT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
+  const int64_t mine = salesman("SAM", "CLERK");
+  const int64_t other = salesman("OTTO", "OTHER");
+  const int64_t theirs = file_doc("1001", false, other);
+  const int64_t ours = file_doc("1002", false, mine);
+  const int64_t their_quote = file_doc("1003", true, other);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  PWS *q = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &q), session_ok) << msg_log_text(0);
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    so_block *b = order_block(w);
+    for (uint16_t edit : {0, 1}) {
+      SCOPED_TRACE(edit ? "opened for change" : "shown");
+      b->edit_mode = edit;
+      b->doc_dma = theirs;
+      EXPECT_FALSE(so_show_document(w, b, w->db_number)) << "another salesman's order";
+      EXPECT_EQ(b->edit_mode, 0);
+      b->edit_mode = edit;
+      b->doc_dma = ours;
+      EXPECT_TRUE(so_show_document(w, b, w->db_number));
+      EXPECT_EQ(b->edit_mode, edit) << "opened for change";
+    }
+    sb_free_module(b->doc_rec);  // the order opened for change, and its lock, let go
+    b->doc_rec = nullptr;
+    b->doc_dma = 0;
+    b->edit_mode = 0;
+  }
+  {
+    scr_drive_hold hold(q);
+    ASSERT_TRUE(hold.held());
+    quote_block *b = quote_block_of(q);
+    b->lsv = 1;
+    b->doc_dma = their_quote;
+    EXPECT_FALSE(quote_show_document(q, b, q->db_number));
+  }
+  msg_script_answer("1");
+  ASSERT_EQ(call(w, "ordering", "view", nullptr), drive_ok);
+  msg_script_clear();
+  EXPECT_EQ(db_pick_rows(&w->pick_list), 1) << "view lists only the user's own";
+  EXPECT_EQ(value(w, "SO"), "1002");
+}
+
+TEST_F(SalesBrowse, ANameTypedIsTheRecordItNamesElseItsLinesAreCompared) {
+  start();
+  auto name = [&](const char *id, const char *line) {
+    memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+    fld_put(n, 1, 1, id);
+    fld_put(n, 2, 1, line);
+    const int64_t d = rcwrt(db_, n);
+    sb_free_module(n);
+    EXPECT_NE(d, 0);
+    return d;
+  };
+  const int64_t acme = name("ACME", "Acme Supply");
+  const int64_t acmex = name("ACMEX", "Acme Export Supply");
+  auto doc = [&](const char *number, int16_t link, int64_t to) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    fld_put(r, ord_fld_number, 1, number);
+    ord_set_link(r, link, 1, to);
+    ASSERT_NE(rcwrt(db_, r), 0);
+    sb_free_module(r);
+  };
+  doc("1001", ord_link_customer, acme);
+  doc("1002", ord_link_customer, acmex);
+  doc("1003", ord_link_salesman, acme);
+  doc("1004", ord_link_salesman, acmex);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  struct Case {
+    const char *label, *key;
+    strings found;
+  };
+  const Case cases[] = {
+      {"NM", "acme", {"1001"}},  // the record, not every ID that begins so
+      {"NM", "*export", {"1002"}},
+      {"NM", "acme s", {"1001"}},  // no such ID: the name lines from their start
+      {"SM", "ACMEX", {"1004"}},
+      {"SM", "NOBODY", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.key);
+    ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+    put(w, c.label, c.key);
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      w->cur_prompt = session_prompt(s_, w, c.label);
+      w->cur_line = 1;
+    }
+    ASSERT_EQ(call(w, "ordering", "setkey"), drive_ok);
+    EXPECT_EQ(walk(w, "ordering", "next", "SO"), c.found);
+  }
+}
+
+TEST_F(SalesBrowse, AQuotationIsFoundByTheDocumentsMadeFromItAndItsLinePrices) {
+  start();
+  const int64_t order = file_doc("2001");
+  memory_module *r = rcalc(db_, ord_file(db_));
+  fld_put(r, ord_fld_number, 1, "Q1");
+  fld_put(r, ord_fld_quantity, 1, "2");
+  fld_put(r, ord_fld_unit_price, 1, "125000");  // 12.5
+  ord_set_flags(r, ord_flag_quote);
+  ord_set_link(r, ord_link_quote, 1, order);
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  file_doc("Q2", true, 0, "10000");
+  PWS *q = nullptr;
+  ASSERT_EQ(session_open(s_, "QUOTE", &q), session_ok) << msg_log_text(0);
+  struct Case {
+    const char *label, *key;
+    strings found;
+  };
+  const Case cases[] = {{"SO", "2001", {"Q1"}},
+                        {"SO", "SO:2001", {"Q1"}},
+                        {"SO", "2002", {}},
+                        {"LP", "25", {"Q1"}},
+                        {"LP", "<5", {"Q2"}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.key);
+    ASSERT_EQ(call(q, "quote", "clear"), drive_ok);
+    put(q, c.label, c.key);
+    {
+      scr_drive_hold hold(q);
+      ASSERT_TRUE(hold.held());
+      q->cur_prompt = session_prompt(s_, q, c.label);
+      q->cur_line = 1;
+    }
+    ASSERT_EQ(call(q, "quote", "setkey"), drive_ok);
+    EXPECT_EQ(walk(q, "quote", "next", "QN"), c.found);
+  }
+}

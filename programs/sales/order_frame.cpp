@@ -268,9 +268,10 @@ void so_new_document(uint16_t database) {
   unhelp();
   rcclr(running_screen);
   global_block *gb = globals_block();
-  if (gb->work_date != b->work_date || !b->date_text[0]) {
-    b->work_date = gb->work_date;
-    str_from_date8(gb->work_date, b->date_text, sizeof b->date_text - 1);
+  const uint16_t today = acc_today(nullptr);  // the work date, else the system date
+  if (today != b->work_date || !b->date_text[0]) {
+    b->work_date = today;
+    str_from_date8(today, b->date_text, sizeof b->date_text - 1);
   }
   memory_module *defaults = b->shared.sys_defaults;
   sales_put(b->pmt[so_DT], b->date_text);
@@ -293,7 +294,7 @@ void so_new_document(uint16_t database) {
 
   sales_put(b->pmt[so_title], b->title_text);
   char text[40];
-  sales_put(b->pmt[so_today], str_from_date8(gb->work_date, text, sizeof text - 1));
+  sales_put(b->pmt[so_today], str_from_date8(today, text, sizeof text - 1));
   sales_put(b->pmt[so_now], acc_time_text());
   sales_put(b->pmt[so_page], str_from_int(acc_goto_page(0), text, sizeof text - 1));
   if (b->pmt[so_message]) prompt(4, b->pmt[so_message]);

@@ -213,16 +213,16 @@ void quote_new_document(uint16_t database) {
   unhelp();
   rcclr(running_screen);
   global_block *gb = globals_block();
-  if (gb->work_date != b->work_date || !b->date_text[0]) {
-    b->work_date = gb->work_date;
-    str_from_date8(gb->work_date, b->date_text, sizeof b->date_text - 1);
+  const uint16_t today = acc_today(nullptr);  // the work date, else the system date
+  if (today != b->work_date || !b->date_text[0]) {
+    b->work_date = today;
+    str_from_date8(today, b->date_text, sizeof b->date_text - 1);
   }
   memory_module *defaults = b->shared.sys_defaults;
   char text[40];
   sales_put(b->pmt[qt_DT], b->date_text);
   sales_put(b->pmt[qt_NC], b->date_text);
-  sales_put(b->pmt[qt_EX],
-            str_from_date8(sales_end_of_next_month(gb->work_date), text, sizeof text - 1));
+  sales_put(b->pmt[qt_EX], str_from_date8(sales_end_of_next_month(today), text, sizeof text - 1));
   if (defaults) {
     if (b->pmt[qt_SV])
       fld_put_copy(running_screen, static_cast<int16_t>(b->pmt[qt_SV]), 1,
@@ -243,7 +243,7 @@ void quote_new_document(uint16_t database) {
   b->tax_rate_doc = b->tax_rate_default;
 
   sales_put(b->pmt[qt_title], b->title_text);
-  sales_put(b->pmt[qt_today], str_from_date8(gb->work_date, text, sizeof text - 1));
+  sales_put(b->pmt[qt_today], str_from_date8(today, text, sizeof text - 1));
   sales_put(b->pmt[qt_now], acc_time_text());
   sales_put(b->pmt[qt_page], str_from_int(acc_goto_page(0), text, sizeof text - 1));
   if (b->pmt[qt_message]) prompt(4, b->pmt[qt_message]);

@@ -14,6 +14,7 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
@@ -191,6 +192,20 @@ TEST_F(SalesStart, NewDocumentsGetTheNextNumberTodayAndTheDefaults) {
   ASSERT_NE(quote_block_of(q), nullptr);
   EXPECT_EQ(quote_block_of(q)->price_decimals, 1);
   leave(q);
+}
+
+TEST_F(SalesStart, WithoutAWorkDateNewDocumentsAreDatedToday) {
+  start();
+  globals_block()->work_date = 0;  // a company opened without one, as the demo is
+  char today[12];
+  str_from_date8(acc_today(nullptr), today, sizeof today - 1);
+  ASSERT_NE(today[0], 0);
+  for (const char *screen : {"SO", "QUOTE"}) {
+    PWS *w = nullptr;
+    ASSERT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
+    EXPECT_EQ(value(w, "DT"), today) << screen;
+    leave(w);
+  }
 }
 
 TEST_F(SalesStart, AMemorizedDocumentHandedOverBecomesANewOrder) {

@@ -40,7 +40,7 @@ constexpr uint16_t cust_hold = 0x4, cust_no_charge = 0x8, cust_po_required = 0x1
 constexpr uint32_t rights_class = 4, right_release_hold = 0x8000;
 constexpr int32_t hold_attempts = 2;
 
-constexpr uint32_t msg_notice = 0x1000044, msg_question = 0x1000420, msg_adding = 0x430;
+constexpr uint32_t msg_notice = 0x1000044, msg_adding = 0x430;
 
 std::string cut(const std::string &s, size_t n) {
   return s.size() > n ? s.substr(0, n) : s;
@@ -189,18 +189,18 @@ bool supervisor_password_set() {
 
 // A customer on hold goes on only for a user who may release holds, or with the supervisor's
 // password (two tries). Nobody approves himself: without a password there is no way on.
-bool hold_released(PWS *w, si_block *b) {
+bool hold_released(PWS *w, si_block *b, const char *notice) {
   w->pws_flags1 |= pws1_quiet;
   const bool may = up_has_right(rights_class, b->pos_mode ? 22 : 9, right_release_hold) != 0;
   w->pws_flags1 &= ~pws1_quiet;
   if (may) return true;
   if (!supervisor_password_set()) {
-    msg_show(msg_notice,
-             "This customer has a hold on all activity!\xFE"
-             "A supervisor must release the hold.");
+    msg_show(msg_notice, (std::string(notice) + "\xFE"
+                                                "A supervisor must release the hold.")
+                             .c_str());
     return false;
   }
-  msg_show(msg_notice, "This customer has a hold on all activity!");
+  msg_show(msg_notice, notice);
   for (int32_t i = 0; i < hold_attempts; ++i)
     if (acc_ask_supervisor()) return true;
   return false;
@@ -254,14 +254,11 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
     si_put(b, si_DN, t, line);
   }
   if (c) {
-    if (raw_item(c, -22, 2) & cust_hold) {
-      if (!msg_ask(msg_question,
-                   "?Authorization must be obtained to process this sale.\xFE"
-                   "Have you received authorization?",
-                   0, 0)) {
-        w->pws_flags1 |= pws1_stay;
-        return false;
-      }
+    // Authorisation comes from a supervisor, never from the clerk's own say-so.
+    if ((raw_item(c, -22, 2) & cust_hold) &&
+        !hold_released(w, b, "Authorization must be obtained to process this sale.")) {
+      w->pws_flags1 |= pws1_stay;
+      return false;
     }
     if (const std::string cc = si_field_text(c, 2, 1); !cc.empty()) b->cost_code[0] = cc[0];
     b->taxable_default = fld_text(c, 4, 0)[0] ? 'N' : 'Y';
@@ -554,7 +551,8 @@ extern "C" int16_t name() {
         return finish(w, b, found, changed, from_ship_to);
       }
       if (flags & cust_po_required) b->po_required = 1;
-      if ((flags & cust_hold) && !hold_released(w, b)) {
+      if ((flags & cust_hold) &&
+          !hold_released(w, b, "This customer has a hold on all activity!")) {
         c.reset();
         clear_screen();
         return 0;

@@ -16,6 +16,7 @@
 #include "common/prompt_record.h"
 #include "common/record.h"
 #include "pws.h"
+#include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -235,10 +236,26 @@ TEST_F(CustomerEntry, TypedCustomersGiveTheirPromptsAndMessages) {
        nullptr,
        {{"name", "NM", "BAKER"}},
        {},
-       {{"XR", "72500"}, {"TR", "NET 15"}},
+       {{"XR", "72500"}, {"TR", "NET 15"}, {"TC", "2100"}},
        nullptr,
        {},
-       nullptr},
+       [](si_block *b, PWS *) {
+         EXPECT_EQ(b->tax_acct_state, 1);
+         EXPECT_EQ(b->cash_sale, 0);
+       }},
+      {"a customer not found is marked for filing",
+       {},
+       nullptr,
+       {{"name", "NM", "NOSUCHNAME"}},
+       {},
+       {{"#", ""}},
+       "NM",
+       {},
+       [](si_block *b, PWS *w) {
+         EXPECT_EQ(b->name_error, 1);
+         EXPECT_EQ(b->name_error_pmt, si_pmt(b, si_NM));
+         EXPECT_TRUE(w->pws_flags1 & pws1_stay);
+       }},
       {"a stored tax rate wins over the lookup",
        {},
        [](si_block *b) { b->stored_tax_rate = 0.05; },
@@ -332,6 +349,112 @@ TEST_F(CustomerEntry, TypedCustomersGiveTheirPromptsAndMessages) {
       EXPECT_TRUE(found) << part;
     }
     if (c.check) c.check(b_, w_);
+  }
+}
+
+TEST_F(CustomerEntry, AHoldIsReleasedOnlyByTheRightOrTheSupervisorPassword) {
+  struct Case {
+    const char *what;
+    bool password_set, release_right;
+    std::vector<const char *> answers;
+    bool taken;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"no password set: nobody approves himself",
+       false,
+       false,
+       {},
+       false,
+       "A supervisor must release the hold"},
+      {"the release right", true, true, {}, true, nullptr},
+      {"the password at once", true, false, {password}, true, "hold on all activity"},
+      {"an empty answer counts as a wrong one",
+       true,
+       false,
+       {"", ""},
+       false,
+       "hold on all activity"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(acc_set_supervisor_password(c.password_set ? password : nullptr), 0);
+    billing_test::grant_invoice_rights(billing_test::clerk, c.release_right ? 0x8000 : 0);
+    open_invoice();
+    for (const char *a : c.answers) msg_script_expect("supervisor password", a);
+    enter("name", "NM", "HOLDCO");
+    EXPECT_EQ(msg_script_pending(), 0);
+    EXPECT_EQ(s_.link(w_, "NM"), c.taken ? records["HOLDCO"] : 0);
+    const std::vector<std::string> shown = take_messages();
+    if (c.message) {
+      bool found = false;
+      for (const std::string &m : shown) found = found || m.find(c.message) != std::string::npos;
+      EXPECT_TRUE(found) << c.message;
+    }
+    for (const std::string &m : shown)
+      EXPECT_EQ(m.find("Rosebud"), std::string::npos) << "the password is never shown";
+  }
+}
+
+TEST_F(CustomerEntry, APointOfSaleCashSaleMakesItsCashNameOnce) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  // The demo's own "CASH" name is renamed, so that the first cash sale finds none.
+  auto pos_cash_sale = [&]() -> int64_t {
+    w_ = s_.open("POS");
+    EXPECT_NE(w_, nullptr);
+    if (!w_) return 0;
+    EXPECT_EQ(s_.wait(w_), session_idle);
+    b_ = s_.block(w_);
+    enter("name", "NM", "");
+    EXPECT_EQ(s_.value(w_, "NM"), "CASH");
+    EXPECT_EQ(s_.value(w_, "BY"), "0");
+    return s_.link(w_, "NM");
+  };
+  const int64_t demo_cash = pos_cash_sale();
+  ASSERT_NE(demo_cash, 0);
+  take_messages();
+  memory_module *r = rcred(db, low_word(demo_cash), high_word(demo_cash));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, 1, 1, "OLDCASH");
+  ASSERT_NE(rcwrt(db, r), 0);
+  sb_free_module(r);
+
+  const int64_t made = pos_cash_sale();
+  EXPECT_NE(made, 0);
+  EXPECT_NE(made, demo_cash);
+  std::vector<std::string> shown = take_messages();
+  bool noticed = false;
+  for (const std::string &m : shown)
+    noticed = noticed || m.find("Adding a CASH SALE name record...") != std::string::npos;
+  EXPECT_TRUE(noticed);
+  r = rcred(db, low_word(made), high_word(made));
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(fld_text(r, 2, 1), "CASH SALE");
+  sb_free_module(r);
+
+  EXPECT_EQ(pos_cash_sale(), made) << "the next cash sale finds it";
+  for (const std::string &m : take_messages())
+    EXPECT_EQ(m.find("Adding a CASH SALE"), std::string::npos) << "made once";
+}
+
+TEST_F(CustomerEntry, APointOfSaleHoldNeedsTheSupervisorNotTheClerksWord) {
+  for (const char *answer : {"wrong", password}) {
+    SCOPED_TRACE(answer);
+    w_ = s_.open("POS");
+    ASSERT_NE(w_, nullptr);
+    ASSERT_EQ(s_.wait(w_), session_idle);
+    b_ = s_.block(w_);
+    msg_script_expect("supervisor password", answer);
+    if (answer[0] == 'w') msg_script_expect("supervisor password", answer);
+    enter("name", "NM", "HOLDCO");
+    EXPECT_EQ(msg_script_pending(), 0);
+    const bool taken = std::string(answer) == password;
+    EXPECT_EQ(s_.link(w_, "NM"), taken ? records["HOLDCO"] : 0);
+    EXPECT_EQ((w_->pws_flags1 & pws1_stay) != 0, !taken);
+    bool asked = false;
+    for (const std::string &m : take_messages())
+      asked = asked || m.find("Authorization must be obtained") != std::string::npos;
+    EXPECT_TRUE(asked);
   }
 }
 

@@ -99,8 +99,9 @@ double tax_rate_of(si_block *b, int16_t db, int64_t name, int64_t ship_to, RelGL
   if (si_module_ptr s = read_record(db, ship_to)) ship_code = si_field_text(s.get(), 6, 1);
   tax_rate found{};
   char chosen[tax_code_max + 1] = "";
-  if (tax_choose(db, ship_code.c_str(), customer_code.c_str(), b->doc_date, &found, chosen) !=
-      tax_ok)
+  uint16_t day = str_to_date(si_text(b, si_DT).c_str());
+  if (!day) day = b->doc_date;
+  if (tax_choose(db, ship_code.c_str(), customer_code.c_str(), day, &found, chosen) != tax_ok)
     return b->tax_rate_default;
   copy_text(b->tax_code, sizeof b->tax_code, chosen);
   account->gl_account = found.account;

@@ -29,8 +29,6 @@ constexpr int32_t terms_max = 100;
 constexpr uint32_t acct_receivable = 0x200, acct_cash_in_bank = 0x400;
 // Document flags the terms set.
 constexpr uint16_t doc_credit = 0x20, doc_customer_terms = 0x80, doc_invoice_kind = 0x100;
-// Card terms need no supervisor at this station.
-constexpr uint32_t pws11_card_free = 0x200;
 
 constexpr uint32_t msg_warn = 0x1000800, msg_notice = 0x1000044, msg_refuse = 0x44;
 constexpr uint32_t msg_yes_no = 0x420;

@@ -81,6 +81,8 @@ void file_records() {
   const int64_t one = name("ONESHIP", "One Ship Growers", tn_customer);
   change_customer(db, one, {{8, 1, "NET30"}, {3, 1, "250000"}}, {{2, 1, wi}});
   name("VENDCO", "Vendor Only Supply", tn_vendor);
+  const int64_t cash = name("CASHCO", "Cash Terms Florist", tn_customer);
+  change_customer(db, cash, {{8, 1, "CASH"}, {3, 1, "500000"}});
   records["4900"] = file_test_account(db, {"4900", "Plant sales"});
   records["1150"] = file_test_account(db, {"1150", "Trade receivables"});
   records["1001"] = file_test_account(db, {"1001", "Petty cash"});
@@ -283,6 +285,18 @@ TEST_F(CustomerEntry, TypedCustomersGiveTheirPromptsAndMessages) {
        "ST",
        {},
        [this](si_block *, PWS *) { EXPECT_EQ(s_.link(w_, "NM"), records["ONESHIP"]); }},
+      {"a customer with cash terms has no credit",
+       {},
+       nullptr,
+       {{"name", "NM", "CASHCO"}},
+       {},
+       {{"TR", "CASH"}, {"CC", "1000"}},
+       nullptr,
+       {},
+       [](si_block *b, PWS *) {
+         EXPECT_EQ(b->credit_limit, 0);
+         EXPECT_EQ(b->cash_sale, 2) << "a new invoice of a cash customer";
+       }},
       {"a name that is no customer is a cash sale",
        {},
        nullptr,

@@ -49,10 +49,24 @@ void reset_engine_tables();
 class DbFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    hooks_before_ = rec_current_hooks();
     reset_engine_tables();
-    setenv("TMPDIR", folder_.path().c_str(), 1);  // the temporary index library lands here
+    // The temporary index library lands here; the folder goes with the test, so the earlier
+    // TMPDIR comes back with it (later tests in the same process would write into nothing).
+    const char *before = getenv("TMPDIR");
+    had_tmpdir_ = before != nullptr;
+    if (before) tmpdir_before_ = before;
+    setenv("TMPDIR", folder_.path().c_str(), 1);
   }
-  void TearDown() override { reset_engine_tables(); }
+  void TearDown() override {
+    reset_engine_tables();
+    // The services the loaded libraries registered come back for the tests that follow.
+    rec_set_hooks(&hooks_before_);
+    if (had_tmpdir_)
+      setenv("TMPDIR", tmpdir_before_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
 
   std::string path(const std::string &name) const { return folder_.file(name); }
 
@@ -98,6 +112,9 @@ class DbFixture : public ::testing::Test {
   static int32_t messages_besides(const char *part);
 
   DbFolder folder_;
+  rec_hooks hooks_before_{};
+  bool had_tmpdir_ = false;
+  std::string tmpdir_before_;
   ThreadPws pws_;
   ScriptGuard script_;
 };

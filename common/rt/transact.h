@@ -7,13 +7,23 @@
 #include "rt/memory_module.h"
 
 // The journal of a database is its table "TRANSACT": one record per entry, whose mlDMA is the
-// entry's address. Its fields hold 64-bit elements only:
+// entry's address. The programs read an entry's record directly (trnaccount, the document
+// screens, the statements), so its fields and items are where they look:
 //
-//   1  address       the entry's own mlDMA (written once the record has one)
-//   2  name          3  document      4  link         as trn_entry
-//   5  flags         6  date          7  type         8  state       9  journal file
-//   10 line count    11 amounts, one element per line  12 accounts   13-16 centers 1-4
-//   17 jobs
+//   1      text element n: line n's amount in hundredths as decimal text, "-" in front for a
+//          credit (trnaccount gives it as the line's name text); 64-bit element 1: the document
+//   2      64-bit element 1 (element 0 reads it too): the document's name record
+//   3-8    64-bit element n: line n's account, centers 1-4 and job (trnaccount's layout), so
+//          that field 8 lists the jobs the entry charges
+//   -2     item, 2 bytes: the posting date (day number)
+//   -4     item, 2 bytes: the document type (trn_type_*)
+//   -6     item, 2 bytes: the state (trn_state_*; 0x1 is voided); 0x4000 means exported, which
+//          this library never sets
+//
+// and, 64-bit element 1 each, what only this library reads:
+//
+//   9  address (the entry's own mlDMA, written once the record has one)   10 link
+//   11 flags   12 journal file   13 line count
 //
 // Index 1 runs over the address, so that an address is known to be an entry before its record
 // is read. Entries are never removed: voiding posts a new entry, and deleting or re-applying one
@@ -22,21 +32,22 @@
 // handle of its index per database, set by every call that opens the journal of a database.
 // Every call needs a work space in the calling thread (the record engine reads through it).
 constexpr char trn_table_name[] = "TRANSACT";
-constexpr char trn_table_layout[] = "1/800B/8";  // index 1: the address (a link, never 0)
-constexpr int16_t trn_fld_address = 1;
+constexpr char trn_table_layout[] = "9/800B/8";  // index 1: the address (a link, never 0)
+constexpr int16_t trn_fld_amounts = 1;           // texts
+constexpr int16_t trn_fld_document = 1;          // 64-bit
 constexpr int16_t trn_fld_name = 2;
-constexpr int16_t trn_fld_document = 3;
-constexpr int16_t trn_fld_link = 4;
-constexpr int16_t trn_fld_flags = 5;
-constexpr int16_t trn_fld_date = 6;
-constexpr int16_t trn_fld_type = 7;
-constexpr int16_t trn_fld_state = 8;
-constexpr int16_t trn_fld_journal_file = 9;
-constexpr int16_t trn_fld_line_count = 10;
-constexpr int16_t trn_fld_amounts = 11;
-constexpr int16_t trn_fld_accounts = 12;
-constexpr int16_t trn_fld_centers = 13;  // center k (0-3) in field 13 + k
-constexpr int16_t trn_fld_jobs = 17;
+constexpr int16_t trn_fld_accounts = 3;
+constexpr int16_t trn_fld_centers = 4;  // center k (0-3) in field 4 + k
+constexpr int16_t trn_fld_jobs = 8;
+constexpr int16_t trn_item_date = -2;
+constexpr int16_t trn_item_type = -4;
+constexpr int16_t trn_item_state = -6;
+constexpr int16_t trn_item_width = 2;  // bytes of each of the three items
+constexpr int16_t trn_fld_address = 9;
+constexpr int16_t trn_fld_link = 10;
+constexpr int16_t trn_fld_flags = 11;
+constexpr int16_t trn_fld_journal_file = 12;
+constexpr int16_t trn_fld_line_count = 13;
 
 // One account line of a transaction block (56 bytes).
 struct trn_line {
@@ -88,9 +99,10 @@ struct trn_entry {
 };
 
 // Bits of trn_entry::state.
-constexpr uint16_t trn_state_voided = 0x1;   // voided; link = the voiding entry
-constexpr uint16_t trn_state_deleted = 0x2;  // deleted with its document
-constexpr uint16_t trn_state_voiding = 0x4;  // this entry voids the entry at link
+constexpr uint16_t trn_state_voided = 0x1;       // voided; link = the voiding entry
+constexpr uint16_t trn_state_deleted = 0x2;      // deleted with its document
+constexpr uint16_t trn_state_voiding = 0x4;      // this entry voids the entry at link
+constexpr uint16_t trn_state_exported = 0x4000;  // handed to another system; never set here
 
 extern "C" {
 

@@ -1,6 +1,7 @@
 // Posting targets as text and in records: texts turned into links by exact lookups and back,
 // through the three storage layouts and their modes, the display's corrections of stored links
-// (without changing them), and a transaction line read with its centers in turn.
+// (without changing them), and a transaction line read with its centers in turn, also from an
+// entry the transaction journal posted.
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
 #include "testsupport/name_company.h"
 
 namespace {
@@ -31,6 +33,11 @@ class RelGLText : public GlCompany {
   }
   void put(int16_t field, int16_t element, int64_t value) {
     fld_put_dint(record_, field, element, low_word(value), high_word(value));
+  }
+  // One text element, without the elements after it.
+  static std::string element_text(memory_module *r, int16_t field, int16_t element) {
+    const std::string t = fld_text(r, field, element);
+    return t.substr(0, t.find('\xFF'));
   }
 
   memory_module *record_ = nullptr;
@@ -191,6 +198,71 @@ TEST_F(RelGLText, ATransactionLineTakesEachCenterOnlyAfterTheOneBefore) {
     EXPECT_STREQ(name, "Line ") << "at most name size - 1 characters";
   }
   EXPECT_EQ(log_count(), 0) << "a link to another file is left out without a word";
+}
+
+// What the document screens read of a posted entry's record directly: each line's links and
+// amount text through trnaccount, the document and the name record, the date, the type and the
+// voided bit.
+TEST_F(RelGLText, APostedEntryIsReadWhereTheProgramsReadIt) {
+  const int64_t name = at("ROOT"), document = at("LEAF");  // any two records will do
+  trn_line lines[] = {{10825, at("4000"), {at(".10"), at(".20"), 0, 0}, at("MID")},
+                      {-10000, at("4100"), {at(".10"), 0, 0, 0}, 0},
+                      {-825, at("4000"), {0, 0, 0, 0}, 0},
+                      {0, trn_end_of_lines, {0, 0, 0, 0}, 0}};
+  trn_block block{name, document, trn_flag_posted, 45123, trn_type_sales_invoice,
+                  0,    lines,    nullptr};
+  const uint16_t file = dadfil(db_, trn_table_name);
+  ASSERT_NE(file, 0);
+  const int64_t entry = trn_post(db_, file, &block);
+  ASSERT_NE(entry, 0) << msg_log_text(0);
+
+  struct Case {
+    uint16_t element;
+    const char *links, *shown, *amount;
+  };
+  const Case cases[] = {
+      {1, "4000 .10 .20 - - MID", "4000.10.20+MID", "10825"},
+      {2, "4100 .10 - - - -", "4100.10", "-10000"},
+      {3, "4000 - - - - -", "4000", "-825"},
+      {0, "4000 .10 .20 - - MID", "4000.10.20+MID", "10825"},  // element 0 reads line 1
+  };
+  memory_module *tj = rcredf(db_, low_word(entry), high_word(entry), file);
+  ASSERT_NE(tj, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.element);
+    RelGL gl{};
+    char text[100], amount[20];
+    EXPECT_EQ(trnaccount(tj, c.element, &gl, text, sizeof text, amount, sizeof amount), text);
+    EXPECT_EQ(numbers(gl), c.links);
+    EXPECT_STREQ(text, c.shown);
+    EXPECT_STREQ(amount, c.amount) << "the line's name text is its amount";
+  }
+  EXPECT_EQ(fld_dint(tj, 1, 1), document);
+  EXPECT_EQ(fld_dint(tj, 2, 0), name);
+  EXPECT_EQ(fld_dint(tj, 2, 1), name);
+  EXPECT_EQ(fld_dint(tj, -2, 2), 45123);
+  EXPECT_EQ(fld_dint(tj, -4, 2), trn_type_sales_invoice);
+  EXPECT_EQ(fld_dint(tj, -6, 2), 0);
+  EXPECT_EQ(fld_text_count(tj, 1), 3);
+  EXPECT_EQ(fld_dint_count(tj, 8), 3) << "field 8 lists the job of every line";
+  sb_free_module(tj);
+
+  // Voided: the voided bit in its flag item; the voiding entry holds the opposite amounts.
+  const int64_t voiding = trn_void(db_, entry);
+  ASSERT_NE(voiding, 0);
+  tj = rcredf(db_, low_word(entry), high_word(entry), file);
+  ASSERT_NE(tj, nullptr);
+  EXPECT_EQ(fld_dint(tj, -6, 2) & 0x1, 0x1);
+  sb_free_module(tj);
+  tj = rcredf(db_, low_word(voiding), high_word(voiding), file);
+  ASSERT_NE(tj, nullptr);
+  EXPECT_EQ(fld_dint(tj, -6, 2) & 0x1, 0) << "the voiding entry itself stands";
+  EXPECT_EQ(element_text(tj, 1, 1), "-10825");
+  EXPECT_EQ(element_text(tj, 1, 3), "825");
+  EXPECT_EQ(fld_dint(tj, 2, 0), name);
+  EXPECT_EQ(fld_dint(tj, -2, 2), 45123);
+  sb_free_module(tj);
+  EXPECT_EQ(log_count(), 0) << msg_log_text(0);
 }
 
 }  // namespace

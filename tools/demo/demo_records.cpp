@@ -17,6 +17,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/taxrate.h"
 #include "common/rt/userprefs.h"
+#include "programs/billing/invoice_record.h"
 
 namespace demo {
 namespace {
@@ -152,6 +153,8 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
 
 bool store_invoice_services(int16_t db, const company &c, const account_map &accounts,
                             std::string *error) {
+  if (si_define_invoice_table(db) != up_ok)
+    return *error = "the invoice table could not be defined", false;
   if (tax_define_table(db) != tax_ok) return *error = "the tax table could not be defined", false;
   if (ex_define_table(db) != ex_ok)
     return *error = "the exchange table could not be defined", false;

@@ -23,7 +23,8 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row)
 bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
                          std::string *error);
 
-// Defines the tax and exchange tables and stores the jurisdictions and the next numbers.
+// Defines the invoice, tax and exchange tables and stores the jurisdictions and the next
+// numbers.
 bool store_invoice_services(int16_t db, const company &c, const account_map &accounts,
                             std::string *error);
 

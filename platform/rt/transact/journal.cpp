@@ -1,9 +1,11 @@
 // The journal of each database as records of its "TRANSACT" table: posting entries, finding
 // an entry by its address through the table's index, and voiding, re-applying, deleting and
 // rewriting entries through locked reads of their records.
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/bytes.h"
@@ -43,6 +45,7 @@ struct header {
   int64_t name = 0, document = 0, link = 0;
   uint32_t lines = 0;
   uint16_t file_no = 0;
+  std::vector<int64_t> amounts;  // one per line, as read back
 };
 
 // The journal of one database for one call: the table's file number and a handle of its index
@@ -104,6 +107,7 @@ bool is_entry(const journal &j, int64_t entry) {
   return ixexac_ex(j.db, j.index.get(), e, &o) == entry && o.status == ix_status_ok;
 }
 
+// A 64-bit element, or for a raw item (field <= 0) its value at its width.
 int64_t value(memory_module *m, int16_t field, int16_t element = 1) {
   return fld_dint(m, field, element);
 }
@@ -112,18 +116,58 @@ bool put(memory_module *m, int16_t field, int16_t element, int64_t v) {
   return fld_put_dint(m, field, element, low_word(v), high_word(v)) == fld_ok;
 }
 
+int64_t item(memory_module *m, int16_t item) {
+  return value(m, item, trn_item_width);
+}
+
+bool put_item(memory_module *m, int16_t item, uint16_t v) {
+  return put(m, item, trn_item_width, v);
+}
+
+// The amount texts of the lines as one put of the whole field: one element per line.
+bool put_amounts(memory_module *m, const trn_line *lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) text += '\xFF';
+    text += std::to_string(lines[i].amount);
+  }
+  return fld_put(m, trn_fld_amounts, 0, text.c_str()) == fld_ok;
+}
+
+// The amounts of the first count lines, read in one walk over the field's elements; false when
+// one is missing or is no whole number.
+bool decode_amounts(memory_module *m, uint32_t count, std::vector<int64_t> *out) {
+  out->clear();
+  if (count == 0) return true;
+  if (fld_text_count(m, trn_fld_amounts) < static_cast<int32_t>(count)) return false;
+  out->reserve(count);
+  const char *p = fld_text(m, trn_fld_amounts, 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    const char *end = p;
+    while (*end && *end != '\xFF') ++end;
+    int64_t v = 0;
+    const auto [stop, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc() || stop != end || end == p) return false;
+    out->push_back(v);
+    if (!*end && i + 1 < count) return false;
+    p = end + 1;
+  }
+  return true;
+}
+
 // The entry's header from its record; false when the record is no sound entry of that address.
 bool decode_header(memory_module *m, int64_t entry, header *h) {
   if (value(m, trn_fld_address) != entry) return false;
   const int64_t lines = value(m, trn_fld_line_count);
   if (lines < 0 || lines > trn_max_lines) return false;
-  for (int16_t f = trn_fld_amounts; f <= trn_fld_jobs; ++f) {
+  for (int16_t f = trn_fld_accounts; f <= trn_fld_jobs; ++f) {
     if (fld_dint_count(m, f) < lines) return false;
   }
-  h->state = static_cast<uint16_t>(value(m, trn_fld_state));
+  if (!decode_amounts(m, static_cast<uint32_t>(lines), &h->amounts)) return false;
+  h->state = static_cast<uint16_t>(item(m, trn_item_state));
   h->flags = static_cast<uint16_t>(value(m, trn_fld_flags));
-  h->date = static_cast<uint16_t>(value(m, trn_fld_date));
-  h->type = static_cast<uint16_t>(value(m, trn_fld_type));
+  h->date = static_cast<uint16_t>(item(m, trn_item_date));
+  h->type = static_cast<uint16_t>(item(m, trn_item_type));
   h->name = value(m, trn_fld_name);
   h->document = value(m, trn_fld_document);
   h->link = value(m, trn_fld_link);
@@ -132,10 +176,10 @@ bool decode_header(memory_module *m, int64_t entry, header *h) {
   return true;
 }
 
-trn_line decode_line(memory_module *m, uint32_t i) {
+trn_line decode_line(memory_module *m, const header &h, uint32_t i) {
   const int16_t e = static_cast<int16_t>(i + 1);
   trn_line l;
-  l.amount = value(m, trn_fld_amounts, e);
+  l.amount = h.amounts[i];
   l.account = value(m, trn_fld_accounts, e);
   for (int16_t k = 0; k < 4; ++k) l.center[k] = value(m, trn_fld_centers + k, e);
   l.job = value(m, trn_fld_jobs, e);
@@ -143,7 +187,7 @@ trn_line decode_line(memory_module *m, uint32_t i) {
 }
 
 bool encode_state(memory_module *m, uint16_t state, int64_t link) {
-  return put(m, trn_fld_state, 1, state) && put(m, trn_fld_link, 1, link);
+  return put_item(m, trn_item_state, state) && put(m, trn_fld_link, 1, link);
 }
 
 // The record of an entry: read (locked when asked) and checked to be that entry.
@@ -166,15 +210,15 @@ int64_t append(const journal &j, const header &h, const std::vector<trn_line> &l
   if (!m) return 0;
   bool ok = put(m, trn_fld_address, 1, 0) && put(m, trn_fld_name, 1, h.name) &&
             put(m, trn_fld_document, 1, h.document) && put(m, trn_fld_link, 1, h.link) &&
-            put(m, trn_fld_flags, 1, h.flags) && put(m, trn_fld_date, 1, h.date) &&
-            put(m, trn_fld_type, 1, h.type) && put(m, trn_fld_state, 1, h.state) &&
+            put(m, trn_fld_flags, 1, h.flags) && put_item(m, trn_item_date, h.date) &&
+            put_item(m, trn_item_type, h.type) && put_item(m, trn_item_state, h.state) &&
             put(m, trn_fld_journal_file, 1, h.file_no) &&
-            put(m, trn_fld_line_count, 1, static_cast<int64_t>(lines.size()));
+            put(m, trn_fld_line_count, 1, static_cast<int64_t>(lines.size())) &&
+            put_amounts(m, lines.data(), lines.size());
   for (size_t i = 0; i < lines.size() && ok; ++i) {
     const int16_t e = static_cast<int16_t>(i + 1);
     const trn_line &l = lines[i];
-    ok = put(m, trn_fld_amounts, e, l.amount) && put(m, trn_fld_accounts, e, l.account) &&
-         put(m, trn_fld_jobs, e, l.job);
+    ok = put(m, trn_fld_accounts, e, l.account) && put(m, trn_fld_jobs, e, l.job);
     for (int16_t k = 0; k < 4 && ok; ++k) ok = put(m, trn_fld_centers + k, e, l.center[k]);
   }
   const int64_t entry = ok ? rcwrt(j.db, m) : 0;
@@ -189,7 +233,7 @@ int64_t append(const journal &j, const header &h, const std::vector<trn_line> &l
 std::vector<trn_line> all_lines(memory_module *m, const header &h) {
   std::vector<trn_line> lines;
   lines.reserve(h.lines);
-  for (uint32_t i = 0; i < h.lines; ++i) lines.push_back(decode_line(m, i));
+  for (uint32_t i = 0; i < h.lines; ++i) lines.push_back(decode_line(m, h, i));
   return lines;
 }
 
@@ -289,16 +333,13 @@ int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block) {
       if (l.account != trn_end_of_lines) return 1;  // more lines than the entry has
       break;
     }
-    const trn_line old = decode_line(m.get(), i);
+    const trn_line old = decode_line(m.get(), h, i);
     if (l.account == trn_end_of_lines || l.account != old.account || l.job != old.job ||
         std::memcmp(l.center, old.center, sizeof l.center) != 0)
       return 1;
   }
   if (!sums_to_zero(block->lines, h.lines)) return 1;
-  for (uint32_t i = 0; i < h.lines; ++i) {
-    if (!put(m.get(), trn_fld_amounts, static_cast<int16_t>(i + 1), block->lines[i].amount))
-      return 1;
-  }
+  if (!put_amounts(m.get(), block->lines, h.lines)) return 1;
   return rcwrtd(j.db, m.release()) ? 0 : 1;
 }
 
@@ -356,7 +397,7 @@ int32_t trn_read(int32_t db, int64_t entry, trn_entry *out, trn_line *lines, int
                      h.file_no};
   }
   for (uint32_t i = 0; lines && max_lines > 0 && i < h.lines && i < uint32_t(max_lines); ++i)
-    lines[i] = decode_line(m.get(), i);
+    lines[i] = decode_line(m.get(), h, i);
   return 0;
 }
 
@@ -373,7 +414,7 @@ int32_t trn_balance(int32_t db, int64_t account, int64_t *balance) {
     if (!m || (h.state & (trn_state_voided | trn_state_voiding | trn_state_deleted))) continue;
     for (uint32_t i = 0; i < h.lines; ++i) {
       const int16_t e = static_cast<int16_t>(i + 1);
-      if (value(m.get(), trn_fld_accounts, e) == account) sum += value(m.get(), trn_fld_amounts, e);
+      if (value(m.get(), trn_fld_accounts, e) == account) sum += h.amounts[i];
     }
   }
   *balance = sum;

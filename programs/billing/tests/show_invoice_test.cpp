@@ -269,9 +269,8 @@ TEST_F(ShowInvoice, CashTermsShowTheReceivableAsCashReceived) {
   const Case cases[] = {{"CASH", "1000"}, {"CC", "1010"}};
   int n = 0;
   for (const Case &c : cases) {
-    test_invoice inv = baker_invoice(("20" + std::to_string(++n)).c_str());
-    std::string number = inv.number;
-    inv.number = number.c_str();
+    const std::string number = "20" + std::to_string(++n);
+    test_invoice inv = baker_invoice(number.c_str());
     inv.terms = c.terms;
     inv.cash_account = gl(c.cash_account);
     show(inv);

@@ -158,8 +158,8 @@ TEST_F(DemoCompany, FolderMadeWholeOrNotAtAll) {
 }
 
 // What the sales invoice reads of the demo company: the default accounts as G/L records, the
-// customers and items in the lookups' tables, the terms, the tax of the customers' state and the
-// next invoice number.
+// customers and items in the lookups' tables, the terms, the tax of the customers' state, the
+// next invoice number and the invoice table.
 TEST_F(DemoCompany, HoldsWhatTheSalesInvoiceReads) {
   std::string error;
   ASSERT_TRUE(demo::make_company(c_, (dir_ / "co").string(), false, &error)) << error;
@@ -235,6 +235,7 @@ TEST_F(DemoCompany, HoldsWhatTheSalesInvoiceReads) {
   EXPECT_EQ(number_of(rate.account), "2100");
   char next[20] = {};
   EXPECT_STREQ(smod_next_number(db_, "si", "si", 0, nullptr, next, sizeof next - 1), "1001");
+  EXPECT_NE(dadfil(db_, "SI"), 0) << "the invoice table";
 }
 
 // Sources that give no System Defaults texts (an empty defaults.txt) still make a company:

@@ -85,7 +85,7 @@ env -u DISPLAY timeout 60 "$host" --mend "$work/$name" >"$work/$name.mend.out" 2
 grep -q "file 1 index 1: rebuilt from its" "$work/$name.mend.out" || fail "--mend did not rebuild the index"
 run check-after --check "$work/$name"
 [ $status -eq 0 ] || fail "--check after --mend ended with $status"
-grep -q "sound (80 records, 33 indexes)" "$out" || fail "records or indexes were lost by --mend"
+grep -q "sound (81 records, 35 indexes)" "$out" || fail "records or indexes were lost by --mend"
 run menu-after --shots "$work/shots" "$work/$name" MENU
 [ $status -eq 0 ] || fail "the host did not start on the mended company"
 for name in record_flipped record_body_flipped; do

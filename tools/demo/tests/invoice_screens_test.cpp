@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/input_block.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/rt/field.h"
@@ -171,6 +172,11 @@ TEST_F(InvoiceScreens, ThePointOfSaleOpensWithItsTendersAndEveryCaptionWhole) {
   const png_image p = shot(pos, "pos.png");
   captions_whole(pos, p, 1);
   for (const char *label : {"SI", "DT", "TR"}) value_drawn(pos, p, label);
+  // The card's security code is typed blind: the field editor shows stars for it.
+  const prompt_rec *cv = pws_prompt_slot(pos, session_prompt(s_, pos, "CV"));
+  ASSERT_NE(cv, nullptr);
+  EXPECT_EQ(cv->flags & (inp_opt_hidden | inp_opt_hidden_stars),
+            inp_opt_hidden | inp_opt_hidden_stars);
   ASSERT_EQ(session_keys(s_, pos, "\x1b"), session_ok);
   EXPECT_EQ(session_wait(s_, pos, session_wait_ms), session_ended);
 }

@@ -114,11 +114,13 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
   return r == sb_ok ? 1 : r == sb_no_export ? 0 : -1;
 }
 
-// Screens a library opens itself, on a request of its own, and which the menu (full: its lines
-// fill the window down to the keys line) does not list: the printer set-up, which the key
-// wait's printer request opens (ptr_setup) for a user with its right.
+// Screens a library opens itself, on a request of its own, and which the menu does not list:
+// the printer set-up, which the key wait's printer request opens (ptr_setup) for a user with
+// its right, and the report run time's output-file pop-ups, which a report's destination set-up
+// opens (rpt_setup).
 bool opened_by_library(const std::string &name) {
-  return name == "PRINTERS";
+  return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
+         name == "PRINTTOWORD";
 }
 
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {

@@ -1,6 +1,6 @@
 // The transaction journal as records of the company database: posting, reading back, voiding,
 // un-voiding, deleting and rewriting entries, addresses that are no entry, the journal's group
-// in the global block, and two workstations posting and voiding at once.
+// in the global block, spoilt amount texts, and two workstations posting and voiding at once.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
+#include "common/rt/field.h"
 #include "record/index_key.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
@@ -229,13 +231,15 @@ TEST_F(Journal, DeletedEntriesStayDeleted) {
 TEST_F(Journal, RewriteTakesChangedAmountsOnly) {
   invoice_block inv;
   int64_t entry = trn_post(db_, 12, &inv.block);
-  inv.lines[0].amount = 10900;
-  inv.lines[2].amount = -900;
+  // Longer amounts than before: the record grows under its address.
+  inv.lines[0].amount = 1000010900;
+  inv.lines[2].amount = -1000000900;
   EXPECT_EQ(trn_rewrite(db_, entry, &inv.block), 0);
   trn_line lines[3];
   ASSERT_EQ(trn_read(db_, entry, nullptr, lines, 3), 0);
-  EXPECT_EQ(lines[0].amount, 10900);
-  EXPECT_EQ(lines[2].amount, -900);
+  EXPECT_EQ(lines[0].amount, 1000010900);
+  EXPECT_EQ(lines[1].amount, -10000);
+  EXPECT_EQ(lines[2].amount, -1000000900);
 
   invoice_block other_account;
   other_account.lines[1].account = 602;
@@ -253,7 +257,36 @@ TEST_F(Journal, RewriteTakesChangedAmountsOnly) {
   EXPECT_NE(trn_rewrite(db_, entry, &longer), 0);
   ASSERT_EQ(trn_read(db_, entry, nullptr, lines, 3), 0);
   EXPECT_EQ(lines[1].account, 601);  // nothing of the refused ones landed
-  EXPECT_EQ(lines[0].amount, 10900);
+  EXPECT_EQ(lines[0].amount, 1000010900);
+}
+
+// The amounts stand as texts that other programs may rewrite: an entry whose amount texts are
+// not one whole number per line is read as no entry, never with a made-up amount.
+TEST_F(Journal, AnEntryWhoseAmountTextsAreSpoiltIsNoEntry) {
+  const char *spoilt[] = {"12x", "", "+10000", " -10000", "-", "99999999999999999999"};
+  for (const char *text : spoilt) {
+    SCOPED_TRACE(text);
+    invoice_block inv;
+    const int64_t entry = trn_post(db_, 12, &inv.block);
+    ASSERT_NE(entry, 0);
+    memory_module *m = rcredl(db_, low_word(entry), high_word(entry));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(fld_put(m, trn_fld_amounts, 2, text), fld_ok);
+    ASSERT_NE(rcwrtd(db_, m), 0);
+    EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(trn_void(db_, entry), 0);
+    int64_t balance = 1;
+    ASSERT_EQ(trn_balance(db_, 601, &balance), 0);
+    EXPECT_EQ(balance, 0) << "its lines count nothing";
+  }
+  // One line's text missing altogether.
+  invoice_block inv;
+  const int64_t entry = trn_post(db_, 12, &inv.block);
+  memory_module *m = rcredl(db_, low_word(entry), high_word(entry));
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(fld_put(m, trn_fld_amounts, 0, "10825\xFF-10000"), fld_ok);
+  ASSERT_NE(rcwrtd(db_, m), 0);
+  EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0);
 }
 
 TEST_F(Journal, TheLongestEntryRoundTrips) {

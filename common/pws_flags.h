@@ -245,6 +245,7 @@ constexpr uint32_t pws9_force_changed = 0x2000000;    // the input counts as a c
 constexpr uint32_t pws9_mouse_idle = 0x4000000;       // 525 gives 54
 constexpr uint32_t pws9_share_report = 0x8000000;     // the next child shares the report state
 constexpr uint32_t pws9_paste_no_store = 0x20000000;  // the paste only rebuilds
+constexpr uint32_t pws9_keep_search = 0x40000000;     // the next clear keeps the browse search
 constexpr uint32_t pws9_no_aux = 0x80000000;          // nothing into the help window
 // Either bit: a quit mark does not apply.
 constexpr uint32_t pws9_no_quit = pws9_no_link_hover | pws9_paste_no_store;

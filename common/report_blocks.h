@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct PWS;
@@ -207,6 +208,9 @@ struct rpt_state {
   rpt_popup popup;          // answers of the output-file pop-up last run
   uint16_t button_cleanup;  // set by the answer box when the buttons it asked for are to go
   char port_name[8];        // the port printed on ("LPT1" .. "COM2"), empty for none
+  // render: the locked title lines of the preview (title_lines of them): the page header's rows
+  // of the report's first page, taken while titles are locked; under layout_lock.
+  std::vector<std::string> title_texts;
 };
 
 // print_mode bits.

@@ -7,7 +7,6 @@
 #include "common/input.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
-#include "common/rt/sysbase.h"
 #include "get/accounts.h"
 #include "record/index_search.h"
 
@@ -42,18 +41,7 @@ bool get_pick_row(PWS *w, const std::string *texts, int count, int64_t dma) {
 }
 
 int64_t get_pick_end(PWS *w) {
-  db_pick_block &pb = w->pick_list;
-  // A window that had its answer before the feed ended wants no end-of-feed row.
-  if (!(pb.handshake & db_hs_no_more)) {
-    pb.flags |= db_pick_fed;
-    pb.row_dma = 0;
-    db_pick_add(&pb);
-  }
-  pb.handshake |= db_hs_feed_done;
-  // The window sets done when the user chose or left; one that is gone without it never will.
-  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(10);
-  pb.handshake = 0;
-  const int64_t chosen = pb.row_dma;
+  const int64_t chosen = db_pick_finish(&w->pick_list, 10);
   if (chosen) {
     get_ui_set(get_ui_chosen);
   } else {

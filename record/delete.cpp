@@ -79,10 +79,13 @@ int32_t rcdel(int16_t db, memory_module *mmd) {
   memory_module *stored = stored_record(mmd);
   rcix(w, db, stored, nullptr);
   const uint16_t file = rec_file(stored->record);
-  mlfre(db, mldma);
-  rec_adjust_count(db, file, -1);
-  // The MLE names the record's space; a module's own DMA may be older than the last write.
-  if (mle.record != 0) rcfre(db, mle.record);
+  {
+    rec_space_hold space(db);  // after the index upkeep, which takes the index locks first
+    mlfre(db, mldma);
+    rec_adjust_count(db, file, -1);
+    // The MLE names the record's space; a module's own DMA may be older than the last write.
+    if (mle.record != 0) rcfre(db, mle.record);
+  }
   if (!op.flush()) return 0;  // rolled back when the scope ends: the record stays
   sb_free_module(mmd);
   return 1;

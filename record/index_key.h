@@ -131,6 +131,15 @@ inline uint32_t ix_desc_root_counter(const uint8_t *d) {
 inline void ix_desc_set_root_counter(uint8_t *d, uint32_t n) {
   put_u32le(d + ix_desc_counter, n);
 }
+// Two descriptors name the same index: file, index number, root, key length and segments
+// (what a cached handle must still match before it is reused; the search path may differ).
+inline bool ix_desc_same_index(const uint8_t *a, const uint8_t *b) {
+  return ix_desc_file_no(a) == ix_desc_file_no(b) && ix_desc_index_no(a) == ix_desc_index_no(b) &&
+         ix_desc_root_dma(a) == ix_desc_root_dma(b) &&
+         ix_desc_key_length(a) == ix_desc_key_length(b) &&
+         std::memcmp(a + ix_desc_segments, b + ix_desc_segments,
+                     ix_segment_count * ix_segment_size) == 0;
+}
 
 // Key segments of a descriptor, k = 0..19.
 inline ix_segment ix_segment_get(const uint8_t *d, uint32_t k) {

@@ -311,9 +311,11 @@ class read_guard {
   static constexpr int optimistic_tries = 8;
 
   // This process holds the index lock of file (or the whole database) for its own reasons.
+  // An entry that a cache batch keeps after its release holds nothing: no screen of this
+  // process is inside the tree under it.
   bool locked_here(uint16_t file) {
     cache_hold t;
-    return lock_table_find(db_, lock_key_index(file)) || lock_table_find(db_, lock_key_database);
+    return lock_table_holds_either(db_, lock_key_index(file), lock_key_database);
   }
   void lock(uint16_t file) {
     if (!rec_pws()) return;

@@ -144,8 +144,12 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ve
 // else read from the file. False when there is none to read.
 bool counter_now(jnl_db &j, uint64_t *out) {
   if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
+    // One aligned load: the page is mapped on a page boundary, and every read of an index or
+    // a record asks this.
+    const uint64_t word =
+        __atomic_load_n(reinterpret_cast<const volatile uint64_t *>(v + 8), __ATOMIC_ACQUIRE);
     uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = v[8 + i];
+    std::memcpy(b, &word, sizeof b);
     *out = get_u64le(b);
     return true;
   }
@@ -573,7 +577,7 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   // The bytes as they are now: from the page cache when it has them (it follows every write of
   // ours, and no other process writes while the journal lock is ours), else from the file; with
   // the staged writes over them either way.
-  j.scratch.resize(count);
+  if (j.scratch.size() < count) j.scratch.resize(count);  // only grown: a resize clears
   uint8_t *now = j.scratch.data();
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
   bool have = h.cache_read && h.cache_read(db, pos, count, now);

@@ -146,6 +146,9 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept);
 int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws);
 // The entry of key in db, or null.
 lock_entry *lock_table_find(int16_t db, int64_t key);
+// True when a screen of this process holds key a or key b of db (an entry with holds, not one
+// only kept for the cache batch after its release); one pass over the table.
+bool lock_table_holds_either(int16_t db, int64_t a, int64_t b);
 // Frees every entry that only pws holds and takes pws's holds off the others; the file locks of
 // the freed entries are released. Other work spaces' locks stay.
 void lock_table_release_all(PWS *pws);

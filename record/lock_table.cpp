@@ -184,8 +184,7 @@ int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file) {
   lock_entry *t = g->locks;
   const bool deferred = g->cache_flags & cache_flag_deferred;
   *in_file = false;
-  int n = lock_entry_count();
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
     lock_entry &e = t[i];
     if (e.key != key || e.db != db || side[i].index) continue;
     if (e.holds <= 0 && e.deferred == lock_deferred_record) {
@@ -241,8 +240,7 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
   global_block *g = globals_block();
   lock_entry *t = g->locks;
   *kept = false;
-  int n = lock_entry_count();
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
     lock_entry &e = t[i];
     if (e.key != key || (db != -1 && e.db != db) || side[i].index) continue;
     if (e.holds <= 0) {  // let go of already and kept for the batch: its file lock stays
@@ -272,8 +270,7 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
 
 int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws) {
   lock_entry *t = globals_block()->locks;
-  int n = lock_entry_count();
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i) {
     lock_entry &e = t[i];
     if (e.key != key || e.db != db || side[i].index) continue;
     drop_hold(side[i], pws);
@@ -285,11 +282,19 @@ int32_t lock_table_withdraw(int16_t db, int64_t key, PWS *pws) {
 }
 
 lock_entry *lock_table_find(int16_t db, int64_t key) {
+  // One pass up to the end mark.
   lock_entry *t = globals_block()->locks;
-  int n = lock_entry_count();
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
     if (t[i].key == key && t[i].db == db && !side[i].index) return &t[i];
   return nullptr;
+}
+
+bool lock_table_holds_either(int16_t db, int64_t a, int64_t b) {
+  lock_entry *t = globals_block()->locks;
+  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
+    if ((t[i].key == a || t[i].key == b) && t[i].db == db && !side[i].index && t[i].holds > 0)
+      return true;
+  return false;
 }
 
 int32_t lock_table_holds_of(int16_t db, int64_t key, PWS *pws) {

@@ -17,6 +17,7 @@
 #include "record/journal.h"
 #include "record/lock.h"
 #include "record/record.h"
+#include "record/writes.h"
 
 namespace {
 
@@ -45,14 +46,24 @@ class alloc_hold {
   alloc_hold &operator=(const alloc_hold &) = delete;
 };
 
-// A lock key of the database for a scope; released only when it was granted.
+// The space lock a rec_space_hold of this thread holds: its database (0 = none) and depth.
+__attribute__((tls_model("initial-exec"))) thread_local int16_t space_db = 0;
+__attribute__((tls_model("initial-exec"))) thread_local int space_depth = 0;
+
+// A lock key of the database for a scope; released only when it was granted. The space lock
+// that a rec_space_hold holds already is not taken again.
 class key_hold {
  public:
   key_hold(int16_t db, int64_t key) : db_(db), key_(key) {
+    if (key == lock_key_space && rec_space_held(db)) {
+      held_ = true;
+      borrowed_ = true;
+      return;
+    }
     held_ = rcdlok(db, low_word(key), high_word(key)) > 0;
   }
   ~key_hold() {
-    if (held_) rcdunlok(db_, low_word(key_), high_word(key_));
+    if (held_ && !borrowed_) rcdunlok(db_, low_word(key_), high_word(key_));
   }
   key_hold(const key_hold &) = delete;
   key_hold &operator=(const key_hold &) = delete;
@@ -62,6 +73,7 @@ class key_hold {
   int16_t db_;
   int64_t key_;
   bool held_ = false;
+  bool borrowed_ = false;  // the thread's rec_space_hold has it
 };
 
 bool read_at(int16_t db, int64_t pos, void *buf, uint32_t n) {
@@ -326,6 +338,31 @@ bool unlink_mle(int16_t db, int64_t mldma, const db_mle &m, bool report) {
 }
 
 }  // namespace
+
+rec_space_hold::rec_space_hold(int16_t db) : db_(db) {
+  if (rec_space_held(db)) {
+    ++space_depth;
+    held_ = true;
+    return;
+  }
+  // A stretch inside another database's keeps its own lock and leaves that one alone.
+  if (space_depth > 0) return;
+  if (rcdlok(db, low_word(lock_key_space), high_word(lock_key_space)) < 1) return;
+  held_ = true;
+  space_db = db;
+  space_depth = 1;
+}
+
+rec_space_hold::~rec_space_hold() {
+  if (!held_) return;
+  if (--space_depth > 0) return;
+  space_db = 0;
+  rcdunlok(db_, low_word(lock_key_space), high_word(lock_key_space));
+}
+
+bool rec_space_held(int16_t db) {
+  return space_depth > 0 && space_db == db;
+}
 
 extern "C" {
 

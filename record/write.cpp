@@ -2,6 +2,7 @@
 // MLE, changed ones in place or moved, one-of-a-kind records through their header slots; the
 // before-image kept beside the module is what the next write compares against.
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/bytes.h"
@@ -249,7 +250,11 @@ int64_t writer::ordinary() {
     return 0;
   }
 
+  // The space lock once for the MLE or the new space and the old space's release; never held
+  // over a record read here (a before-image read may lock) and given up before the indexes.
+  std::optional<rec_space_hold> space;
   if (mldma < db_header_bytes) {
+    space.emplace(db);
     new_lock = w && (w->pws_flags1 & pws1_new_record);
     mldma = mlalc(db, m);
     if (mldma == 0) {
@@ -290,6 +295,8 @@ int64_t writer::ordinary() {
   // The lock mlalc took belongs to the module, whether or not the store works.
   if (new_lock) flag_locked(m);
   const int32_t size = rec_size(rec);
+  // A record that changes size moves: its new space and the old one's release take the lock.
+  if (!space && old_dma != 0 && size_known >= 0 && size_known != size) space.emplace(db);
   const int64_t dma = store_bytes(db, m, old_dma, size_known);
   if (dma == 0) {
     set_block_dma(m, old_dma);
@@ -307,6 +314,7 @@ int64_t writer::ordinary() {
   if (dma != old_dma || size_known != size)
     mlput(db, low_word(dma), high_word(dma), low_word(mldma), high_word(mldma), size);
   if (old_dma != 0 && old_dma != dma) rcfre(db, old_dma);
+  space.reset();
   // A record its indexes do not all find is not written: the caller hears of it, and the
   // operation's journal takes the record back.
   if (rcix(w, db, old_rec, m) > 0) {
@@ -373,7 +381,7 @@ rec_write_hold::~rec_write_hold() {
 void rec_adjust_count(int16_t db, int file, int delta) {
   if (!db_file_has_chain(file)) return;
   const int64_t key = lock_key_space;
-  const bool held = rcdlok(db, low_word(key), high_word(key)) > 0;
+  const bool held = !rec_space_held(db) && rcdlok(db, low_word(key), high_word(key)) > 0;
   uint8_t b[8];
   if (read_at(db, hdr_count(file), b, sizeof b)) {
     int64_t n = get_i64le(b) + delta;

@@ -61,6 +61,24 @@ class rec_write_hold {
   rec_write_hold &operator=(const rec_write_hold &) = delete;
 };
 
+// Holds lock key 4 (the space lock) of db for a stretch of one operation on this thread: the
+// allocator calls inside it (mlalc, dbalc, mlfre, rcfre, the record count) find it held and
+// take it no more, so a write or delete locks the space once. A stretch never reaches an index
+// or record lock, which would invert the order the index upkeep takes them in.
+class rec_space_hold {
+ public:
+  explicit rec_space_hold(int16_t db);
+  ~rec_space_hold();
+  rec_space_hold(const rec_space_hold &) = delete;
+  rec_space_hold &operator=(const rec_space_hold &) = delete;
+
+ private:
+  int16_t db_;
+  bool held_ = false;
+};
+// True while a rec_space_hold of this thread holds db's space lock.
+bool rec_space_held(int16_t db);
+
 // Adds delta to the record count of file (header 3072 + 8·(file-1)) under lock key 4; a count
 // never goes below 0.
 void rec_adjust_count(int16_t db, int file, int delta);

@@ -42,6 +42,22 @@ trn_line line_of(int64_t amount, const RelGL &gl) {
 
 }  // namespace
 
+test_invoice one_line_invoice(const char *number, const char *description, int64_t price,
+                              int64_t amount, RelGL sales, RelGL receivable) {
+  test_invoice inv;
+  inv.number = number;
+  test_invoice_line line;
+  line.description = description;
+  line.shipped = 10000;
+  line.price = price;
+  line.amount = amount;
+  line.sales = sales;
+  line.taxable = "N";
+  inv.lines.push_back(line);
+  inv.receivable = receivable;
+  return inv;
+}
+
 test_filed_invoice file_test_invoice(int16_t db, const test_invoice &inv) {
   acc_terms_block terms{};
   acc_terms(0, inv.terms, &terms, nullptr, 0);
@@ -182,25 +198,23 @@ test_invoice InvoiceCompany::baker_invoice(const char *number) const {
   inv.customer = of("BAKER");
   inv.terms = "NET 30";
   inv.date = str_date_from_ymd(2026, 12, 1);
-  test_invoice_line roses;
-  roses.item = of("R100");
-  roses.description = "Roses by the dozen";
-  roses.ordered = 20000;
-  roses.shipped = 20000;
-  roses.price = 123456;
-  roses.amount = 2469;
-  roses.sales = gl("4000");
+  // A line of the item, its quantity ordered and shipped, on the sales account.
+  const auto item_line = [&](const char *item, const char *description, int64_t quantity,
+                             int64_t price, int64_t amount) {
+    test_invoice_line l;
+    l.item = of(item);
+    l.description = description;
+    l.ordered = l.shipped = quantity;
+    l.price = price;
+    l.amount = amount;
+    l.sales = gl("4000");
+    return l;
+  };
+  test_invoice_line roses = item_line("R100", "Roses by the dozen", 20000, 123456, 2469);
   roses.unit_cost = 55000;
   roses.cost = gl("5000");
   roses.inventory = gl("1300");
-  test_invoice_line box;
-  box.item = of("B200");
-  box.description = "Rose box";
-  box.ordered = 10000;
-  box.shipped = 10000;
-  box.price = 50000;
-  box.amount = 500;
-  box.sales = gl("4000");
+  test_invoice_line box = item_line("B200", "Rose box", 10000, 50000, 500);
   box.taxable = "N";
   inv.lines = {roses, box};
   inv.tax = 204;

@@ -53,6 +53,11 @@ struct test_filed_invoice {
   int64_t entry = 0;    // its journal entry
 };
 
+// An invoice of one line without item: one unit of description at price for amount, not
+// taxable, on the sales and receivable accounts given (a screen's default accounts, say).
+test_invoice one_line_invoice(const char *number, const char *description, int64_t price,
+                              int64_t amount, RelGL sales, RelGL receivable);
+
 // Files the invoice and posts its entry; {0, 0} when either failed (the cause in the log).
 // Cash terms (the terms' cash or card bit) take the whole total as received: the receivable
 // element carries it on the cash account, and it is stored as paid.

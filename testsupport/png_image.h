@@ -1,5 +1,5 @@
 // Test support: a PNG file read back for its size and pixels, to check what a screenshot or
-// an output page holds.
+// an output page holds, and the ink found in a cell of it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,3 +13,13 @@ struct png_image {
   // The pixel at (x, y), which must lie inside the picture.
   uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
 };
+
+// Rows holding ink (pixels away from the cell's own fill) in a rectangle, and the rightmost
+// column of ink (-1 when none).
+struct ink {
+  int rows = 0, right = -1;
+};
+
+// The ink of the rectangle x0 <= x < x1, y0 <= y < y1 (inside the picture) on fill: a pixel
+// is ink when one of its colours is more than 40 away from the fill's.
+ink ink_in(const png_image &p, int x0, int y0, int x1, int y1, uint32_t fill);

@@ -116,6 +116,10 @@ void db_pick_start(db_pick_block *block);
 // changed; db_pick_chosen gives every marked row.
 int32_t db_pick_add(db_pick_block *block);
 int32_t db_pick_has(const db_pick_block *block, uint32_t dma_lo, uint32_t dma_hi);
+// Ends the feed (unless the window wants no more rows) and waits, looking every poll_ms, until
+// the user has chosen or left, or the list is gone; the handshake is cleared. The chosen row's
+// address, 0 = none.
+int64_t db_pick_finish(db_pick_block *block, uint32_t poll_ms);
 // Repaints the running list windows (their rows changed).
 void db_list_refresh();
 // Ends the running list of the calling thread's work space as left (nothing chosen).

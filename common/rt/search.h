@@ -16,6 +16,12 @@ constexpr uint8_t srch_type_link = 5;  // the key names a record: compared by ad
 
 // Key flags of srch_set_key that make the key a record link.
 constexpr uint32_t srch_flags_link = 0x2000000 | 0x4000000;
+// Key flags of the comparison chosen from srch_pick kind 1 (choice 1 to 5): how a text
+// criterion compares. Without one a text matches from its start.
+constexpr uint32_t srch_cmp_begins = 0x100000, srch_cmp_equals = 0x200000,
+                   srch_cmp_contains = 0x400000, srch_cmp_at_least = 0x800000,
+                   srch_cmp_at_most = 0x1000000;
+constexpr uint32_t srch_cmp_mask = 0x1F00000;
 
 // The search state a screen program keeps in its data block (made by srch_init). Members above
 // the line are read and written by the program; the rest are the library's own.
@@ -41,11 +47,16 @@ struct srch_state {
   memory_module *key_rec;                      // the program's key texts per prompt
   uint16_t bang_pmt, at_pmt;                   // the "!" and "@" prompts
   char key_text[260];                          // the browse position in the number index
+  uint16_t choice;                             // the comparison chosen (srch_pick), 0 none
+  // srch_view's list of the documents found: the program's (nonzero = one was chosen).
+  int32_t (*view_list)(srch_state *s, void *context);
+  void *view_context;
   // ---- the library's own
   char keys[srch_criteria_max + 2][srch_key_max + 1];  // key text of criterion k
   int64_t links[srch_criteria_max + 2];                // record of a link criterion k
   char staged[srch_key_max + 1];                       // srch_set_key's text
   uint32_t staged_flags;                               // and its flags
+  uint32_t crit_cmp[srch_criteria_max + 2];            // srch_cmp_* of criterion k
 };
 
 // Methods of srch_step: what the state holds of the candidate.
@@ -63,7 +74,8 @@ constexpr int16_t srch_fails = -1;   // the criterion does not hold: the candida
 
 extern "C" {
 
-// Forgets every criterion and the browse position; the "!" and "@" prompts stay.
+// Forgets every criterion and the browse position; the "!" and "@" prompts and the view
+// list stay.
 void srch_init(srch_state *s);
 void srch_reset(srch_state *s);  // the criteria only
 // The key text (trimmed, upper case, at most srch_key_max characters) and its flags for the
@@ -79,6 +91,20 @@ int32_t srch_find_key(srch_state *s, int32_t prompt, int32_t pass, char *buffer,
 // says. Texts compare case-blind from their start ("*X": X anywhere); numbers and amounts take
 // "n", ">n", "<n", ">=n", "<=n" or "a:b" (a to b); amounts have 2 decimals (quantities 4);
 // flag letters (hex digits k = bit 1 << k) must all be set; a link must be the key's record.
+// A text criterion with a chosen comparison compares as it says (srch_cmp_*).
 int16_t srch_step(srch_state *s, int32_t method);
+
+// Kinds of srch_pick.
+constexpr int32_t srch_pick_key = 1;     // the key text (buffer) or, without one, the comparison
+constexpr int32_t srch_pick_again = 2;   // the comparison for the next pass of srch_find_key
+constexpr int32_t srch_pick_prompt = 3;  // a list of the library's own for a prompt no key has
+// The library's choices. Kind 1 with buffer asks the key text for prompt (at most max
+// characters): 1 when one was typed. Kind 1 without buffer asks the comparison: its number
+// 1 to 5 (srch_cmp_begins .. srch_cmp_at_most, kept in choice), 0 when none was chosen. Kind
+// 2 answers the comparison kept, 0 none. Kind 3: the library keeps no lists of its own, 0.
+int32_t srch_pick(srch_state *s, int32_t kind, int32_t prompt, char *buffer, int32_t max);
+// Lists the documents the criteria find, through the program's view_list; 0 when the program
+// gave none or nothing was chosen.
+int32_t srch_view(srch_state *s);
 
 }  // extern "C"

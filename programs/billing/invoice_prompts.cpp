@@ -2,7 +2,6 @@
 // block in a work space.
 #include "invoice_prompts.h"
 
-#include <cstring>
 #include <mutex>
 
 #include "common/bytes.h"
@@ -24,14 +23,6 @@ memory_module *const running_screen = nullptr;
 std::mutex group_lock;
 void *group_handles[gb_std_max_indexes][gb_databases];
 
-bool same_index(const uint8_t *a, const uint8_t *b) {
-  return ix_desc_file_no(a) == ix_desc_file_no(b) && ix_desc_index_no(a) == ix_desc_index_no(b) &&
-         ix_desc_root_dma(a) == ix_desc_root_dma(b) &&
-         ix_desc_key_length(a) == ix_desc_key_length(b) &&
-         std::memcmp(a + ix_desc_segments, b + ix_desc_segments,
-                     ix_segment_count * ix_segment_size) == 0;
-}
-
 }  // namespace
 
 si_block *si_block_of(PWS *w) {
@@ -52,7 +43,7 @@ uint16_t si_invoice_file(int16_t db) {
   for (int k = 0; k < gb_std_max_indexes && right; ++k) {
     auto *h = static_cast<memory_module *>(g.index[k][db]);
     right = k < count ? h && fresh[k] && ix_handle_open(h) &&
-                            same_index(ix_handle_desc(h), ix_handle_desc(fresh[k]))
+                            ix_desc_same_index(ix_handle_desc(h), ix_handle_desc(fresh[k]))
                       : h == nullptr;
   }
   bool complete = true;

@@ -213,15 +213,7 @@ int64_t pick_po(PWS *w, int16_t db, memory_module *index, uint16_t file, int64_t
     msg_show(msg_notice, "No unpaid orders");
     return 0;
   }
-  if (!(pb.handshake & db_hs_no_more)) {
-    pb.flags |= db_pick_fed;
-    pb.row_dma = 0;
-    db_pick_add(&pb);
-  }
-  pb.handshake |= db_hs_feed_done;
-  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(1);
-  pb.handshake = 0;
-  return pb.row_dma;
+  return db_pick_finish(&pb, 1);
 }
 
 }  // namespace

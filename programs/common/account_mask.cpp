@@ -63,7 +63,7 @@ void mask_account_number(const char *number, const char *mask, char *out, int32_
   out[n] = 0;
 }
 
-char *mask_account(RelGL *gl, const char *mask, char *out, int32_t width) {
+char *apply_account_mask(RelGL *gl, const char *mask, char *out, int32_t width, mask_miss miss) {
   if (!mask || !mask[0] || !gl->gl_account) {
     if (out && width > 0) {
       if (gl->gl_account)
@@ -82,7 +82,11 @@ char *mask_account(RelGL *gl, const char *mask, char *out, int32_t width) {
   char masked[number_max];
   mask_account_number(number, mask, masked, sizeof masked);
   RelGL found{};
-  if (!defaccount(masked, &found)) return nullptr;
+  if (!defaccount(masked, &found)) {
+    if (miss == mask_miss_refuse) return nullptr;
+    if (out && width > 0) dspaccount(gl, out, width);
+    return out;
+  }
   gl->gl_account = found.gl_account;
   if (!out || width <= 0) return out;
   if (!gl->center1) {
@@ -94,4 +98,8 @@ char *mask_account(RelGL *gl, const char *mask, char *out, int32_t width) {
     dspaccount(&shown, out, width);
   }
   return out;
+}
+
+char *mask_account(RelGL *gl, const char *mask, char *out, int32_t width) {
+  return apply_account_mask(gl, mask, out, width, mask_miss_refuse);
 }

@@ -15,5 +15,14 @@
 // text (empty when gl has no account) and gl stays as it is. out may be null.
 char *mask_account(RelGL *gl, const char *mask, char *out, int32_t width);
 
+// What a masked number that names no account gives: the invoice refuses it (mask_account), the
+// order programs keep gl's account and show it, so that the line still says what it posts to.
+enum mask_miss : int32_t {
+  mask_miss_refuse,        // null; gl and out unchanged
+  mask_miss_show_account,  // out gets gl's own text, gl unchanged; -> out
+};
+// mask_account with the given answer to a miss.
+char *apply_account_mask(RelGL *gl, const char *mask, char *out, int32_t width, mask_miss miss);
+
 // The masked account number alone (no lookup): mask laid over number as mask_account does.
 void mask_account_number(const char *number, const char *mask, char *out, int32_t width);

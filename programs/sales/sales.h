@@ -77,6 +77,28 @@ void quote_new_document(uint16_t database);
 bool so_show_document(PWS *pws, so_block *b, uint16_t database);
 bool quote_show_document(PWS *pws, quote_block *b, uint16_t database);
 
+// The browse routines behind next, previous and group (letters of programs/common/browse.h).
+void so_browse(PWS *w, uint16_t database, char letter);
+void quote_browse(PWS *w, uint16_t database, char letter);
+// The match routines: mode 0 tests the document in the block's record against the search
+// criteria (nonzero = it matches); mode 1 is setkey's test of the current key prompt (nonzero
+// ends setkey).
+short so_match(PWS *w, uint16_t database, int32_t mode);
+short quote_match(PWS *w, uint16_t database, int32_t mode);
+// Limit salesman view (lsv on): r may be shown only to a user its salesman names. Every way
+// that shows a stored document asks this before the document is loaded.
+bool sales_may_view(PWS *w, int16_t db, memory_module *r, bool lsv);
+// The amount a document shows in the group list, in cents: its lines at the default tax rate
+// (a kit line's unit price is put into field 5 of r as its components give it).
+int64_t sales_listed_amount(memory_module *r, uint16_t database);
+// A stored 4-decimal unit price text as the 2-decimal text a 2-decimal screen shows: rounded
+// once, half away from zero. A text of at most 2 characters or not below 0x80 stays.
+char *sales_price_2dec(const char *text, char *out, int32_t max);
+
+// Loads the settings of the customer record at customer into the block (price code, tax
+// letter, balance, credit limit, price multiplier, sales account, default location).
+void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t customer);
+
 // The filing gate both file handlers pass first: the right to add a new document (right 2 of
 // the program's rights item) or to change the loaded one (right 4). false after a refusal,
 // which leaves the typed document on the screen and the cursor where it was.

@@ -2,27 +2,6 @@
 // them run. A file that builds one takes it out of here.
 #include "sales.h"
 
-int16_t so_next() {
-  return 0;
-}
-int16_t so_previous() {
-  return 0;
-}
-int16_t so_group() {
-  return 0;
-}
-int16_t so_setkey() {
-  return 0;
-}
-int16_t so_clear() {
-  return 0;
-}
-int16_t so_view() {
-  return 0;
-}
-int16_t so_delet() {
-  return 0;
-}
 int16_t so_order() {
   return 0;
 }
@@ -45,9 +24,6 @@ int16_t so_quantity() {
   return 0;
 }
 int16_t so_interval() {
-  return 0;
-}
-int16_t so_savefile() {
   return 0;
 }
 int16_t so_purchase_invoice() {
@@ -86,27 +62,6 @@ char *so_getup(PWS *, const char *text) {
 int64_t get_so_total() {
   return 0;
 }
-int16_t quote_next() {
-  return 0;
-}
-int16_t quote_previous() {
-  return 0;
-}
-int16_t quote_group() {
-  return 0;
-}
-int16_t quote_setkey() {
-  return 0;
-}
-int16_t quote_clear() {
-  return 0;
-}
-int16_t quote_view() {
-  return 0;
-}
-int16_t quote_delet() {
-  return 0;
-}
 int16_t quote_order() {
   return 0;
 }
@@ -120,9 +75,6 @@ int16_t quote_inventory() {
   return 0;
 }
 int16_t quote_quantity() {
-  return 0;
-}
-int16_t quote_savefile() {
   return 0;
 }
 int16_t quote_purchase_invoice() {

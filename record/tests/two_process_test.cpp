@@ -16,12 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/memory_module.h"
 #include "common/trace_frame.h"
+#include "record/format.h"
+#include "record/index_key.h"
+#include "record/index_search.h"
 #include "record/integrity.h"
 #include "record/lock.h"
 #include "record/lock_registry.h"
@@ -67,6 +71,46 @@ std::string check_text() {
          (result ? " " + std::string(r->text, std::strcspn(r->text, "\n")) : "");
 }
 
+// An index over the text of field 1 of file 5, listed as that file's one index in the
+// standard-file cache, where the record writer keeps it current; root 0 makes a new empty tree.
+// Each side lists the same tree under its own handle. Null when it could not be made.
+constexpr uint8_t step_key_width = 12;
+memory_module *key_index(int64_t root) {
+  if (root == 0) {
+    root = bktalc(1);
+    if (root == 0) return nullptr;
+    uint8_t block[ix_block_size] = {};
+    ix_block_set_used(block, ix_block_first);
+    ix_block_set_info(block, false, step_key_width);
+    if (torout(1, low_word(root), high_word(root), ix_block_size, block) != 1) return nullptr;
+    finish_change();
+  }
+  memory_module *h = ix_handle_new();
+  uint8_t *d = h ? ix_handle_desc(h) : nullptr;
+  if (!d) return nullptr;
+  put_u16le(d + ix_desc_file, record_file);
+  put_u16le(d + ix_desc_index, 1);
+  ix_desc_set_root_dma(d, root);
+  d[ix_desc_key_len] = step_key_width;
+  ix_segment_put(d, 0, ix_segment{1, ix_kind_text, step_key_width, {}});
+  std_file_group &g = globals_block()->std_files[0];
+  g.file_no[1] = record_file;
+  g.index[0][1] = h;
+  return h;
+}
+void drop_key_index(memory_module *h) {
+  std_file_group &g = globals_block()->std_files[0];
+  g.file_no[1] = 0;
+  g.index[0][1] = nullptr;
+  sb_free_module(h);
+}
+// The next key of a step by one from element e (K + 8 bytes, the rest zero), "" at the end.
+std::string step_key(memory_module *h, uint8_t *e) {
+  if (ixstep(1, h, e, 1) == 0) return "";
+  std::string k(reinterpret_cast<const char *>(e), step_key_width);
+  return k.substr(0, k.find('\0'));
+}
+
 // The peer: this program started again with the test folder in its environment. It turns the
 // cache on over the same shared files, opens the database as number 1 and answers one command
 // per line (fd 3) with one line (fd 4) until its input ends.
@@ -84,6 +128,7 @@ void run_peer(const char *folder) {
           *reply = std::to_string(TestLock(1, low_word(a), high_word(a), 0, nullptr, 0, nullptr));
         if (cmd == "getlocked") *reply = get_locked(a);
         if (cmd == "check") *reply = check_text();
+        if (cmd == "index") *reply = key_index(a) ? "1" : "0";
       });
   cache_stop();
   _exit(0);
@@ -230,6 +275,49 @@ TEST_F(two_processes, AWriteByOneIsSeenByTheOthersNextLockedRead) {
     }
   }
   EXPECT_EQ(peer_->ask("check"), "0 1");
+}
+
+// A step keeps its place between calls (the leaf it read last, the tree's counter): whatever
+// changed the tree since, the other side's insert and delete, our own insert made while our
+// cache batch still keeps the locks, the next step finds the tree as it is now.
+TEST_F(two_processes, AStepFindsTheTreeAsItIsAfterWritesBetweenSteps) {
+  memory_module *h = key_index(0);
+  ASSERT_NE(h, nullptr);
+  const int64_t root = ix_desc_root_dma(ix_handle_desc(h));
+  ASSERT_EQ(peer_->ask("index " + std::to_string(root)), "1");
+  std::map<std::string, int64_t> ml;
+  for (int k = 10; k <= 200; k += 10) {
+    const std::string key = "K" + std::to_string(1000 + k);
+    ml[key] = add_record(key);
+    ASSERT_GT(ml[key], 0) << key;
+  }
+  uint8_t e[step_key_width + 16] = {};
+  for (const char *want : {"K1010", "K1020", "K1030", "K1040", "K1050"})
+    ASSERT_EQ(step_key(h, e), want);
+
+  // The other workstation puts one in right behind our place and takes away the one after.
+  EXPECT_GT(peer_->ask_number("add K1055"), 0);
+  EXPECT_EQ(peer_->ask_number("del " + std::to_string(ml["K1060"])), 1);
+  EXPECT_EQ(step_key(h, e), "K1055");
+  EXPECT_EQ(step_key(h, e), "K1070");
+
+  // Ours, with the record's and the index's locks released but kept for the open batch.
+  memory_module *m = rcalc(1, record_file);
+  ASSERT_NE(m, nullptr);
+  fld_put(m, 1, 0, "K1075");
+  EXPECT_GT(rcwrt(1, m), 0);
+  sb_free_module(m);
+  rcdunlok(-1, 0, 0);
+  EXPECT_EQ(step_key(h, e), "K1075");
+  EXPECT_EQ(step_key(h, e), "K1080");
+  end_cache_batch();
+
+  // The other side deletes the rest behind our place: the step ends there.
+  for (int k = 90; k <= 200; k += 10)
+    EXPECT_EQ(peer_->ask_number("del " + std::to_string(ml["K" + std::to_string(1000 + k)])), 1);
+  EXPECT_EQ(step_key(h, e), "");
+  drop_key_index(h);
+  EXPECT_EQ(peer_->ask("check"), "0 9");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/rt/database.h"
-#include "common/rt/sysbase.h"
 #include "printer_list.h"
 #include "select.h"
 
@@ -92,15 +91,7 @@ void feed_rows(ptr_run &r, db_pick_block &pb, bool four) {
 // 0 for none (or an entry gone from the list meanwhile).
 int wait_for_choice(db_pick_block &pb) {
   const int holds = ptr_list_release_all();
-  if (!(pb.handshake & db_hs_no_more)) {
-    pb.flags |= db_pick_fed;
-    pb.row_dma = 0;
-    db_pick_add(&pb);
-  }
-  pb.handshake |= db_hs_feed_done;
-  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(1);
-  pb.handshake = 0;
-  const int64_t chosen = pb.row_dma;
+  const int64_t chosen = db_pick_finish(&pb, 1);
   ptr_list_retake(holds);
   return chosen > 0 && chosen <= int64_t(UINT32_MAX) ? ptr_index_of_serial(uint32_t(chosen)) : 0;
 }

@@ -167,6 +167,11 @@ void ini_report() {
   rs->last_page_rows = 0;
   rs->end_waiting = 0;
   rs->too_long_shown = 0;
+  {
+    std::lock_guard<std::mutex> layout(rs->layout_lock);
+    rs->title_texts.clear();
+    rs->title_lines = 0;
+  }
   if (pg_env *e = rpt::env(rs)) {
     e->last_page = 0;
     e->cur_row = e->cur_col = 0;
@@ -188,6 +193,7 @@ void pagesize() {
   PWS *w = pws_preamble();
   rpt_state *rs = rpt_state_of(w);
   if (!rs) return;
+  const rpt::report_work work(rs);
   free_buffers(rs);
   rs->page_open = 0;
   pg_env *e = rpt::env(rs);
@@ -230,6 +236,7 @@ void set_pagesize(uint32_t length, uint32_t width) {
   PWS *w = pws_preamble();
   rpt_state *rs = rpt_state_of(w);
   if (!rs) return;
+  const rpt::report_work work(rs);
   pg_env *e = rpt::env(rs);
   // Hundredths of a line and of a column.
   if (length < 100) length *= 100;
@@ -286,6 +293,7 @@ void get_pagesize(uint32_t *length, uint32_t *width) {
 void set_orig_pagesize() {
   rpt_state *rs = rpt_state_of(pws_preamble());
   if (!rs) return;
+  const rpt::report_work work(rs);
   rs->page_length = rs->orig_page_length;
   rs->page_width = rs->orig_page_width;
   rs->body_lines = rs->orig_body_lines;

@@ -24,6 +24,22 @@ char *row_of(rpt_state *rs, int32_t row) {
 }
 
 // Offset after the last non-blank of a row (0 for an empty one).
+// The locked title lines: the header's rows of the report's first page, as the preview shows
+// them above its rows.
+constexpr size_t max_title_lines = 10;
+void take_titles(rpt_state *rs, uint16_t rows) {
+  std::vector<std::string> titles;
+  for (uint16_t r = 0; r < rows && r < rs->page_length && titles.size() < max_title_lines; ++r) {
+    const char *row = row_of(rs, r);
+    std::string t(row, strnlen(row, rs->page_width));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    titles.push_back(std::move(t));
+  }
+  std::lock_guard<std::mutex> layout(rs->layout_lock);
+  rs->title_texts = std::move(titles);
+  rs->title_lines = uint8_t(rs->title_texts.size());
+}
+
 int32_t row_end(const char *row, int32_t width) {
   int32_t end = width;
   while (end > 0 && (row[end - 1] == ' ' || row[end - 1] == 0)) --end;
@@ -538,6 +554,7 @@ void rm_rprint(uint32_t, uint32_t action_arg) {
   rpt_state *rs = rpt_state_of(w);
   pg_env *e = rpt::env(rs);
   if (!e) return;
+  const rpt::report_work work(rs);
   const uint16_t action = uint16_t(action_arg & 0xFFFF);
   if (rs->length_mode == 'Y') {
     e->env_body_lines = rs->body_lines = rs->page_length;
@@ -643,6 +660,7 @@ void pt_header(int32_t section, int32_t from_page_end) {
   rs->pos_index = saved_pos;
   if (section == 0) {
     rs->header_end_row = e->cur_row;
+    if (rs->to_screen && rs->locked_titles && e->page_no == 1) take_titles(rs, e->cur_row);
     e->cur_row = uint16_t(e->cur_row + row);
   } else if (section == 1) {
     e->cur_row = uint16_t(e->cur_row + (row - e->env_body_lines));
@@ -655,7 +673,9 @@ void pt_header(int32_t section, int32_t from_page_end) {
 void clearline() {
   rpt_state *rs = rpt_state_of(pws_preamble());
   pg_env *e = rpt::env(rs);
-  if (!e || !rs->page_text || e->cur_row <= 0 || e->cur_row >= rs->page_length) return;
+  if (!e) return;
+  const rpt::report_work work(rs);
+  if (!rs->page_text || e->cur_row <= 0 || e->cur_row >= rs->page_length) return;
   std::memset(row_of(rs, e->cur_row), ' ', rs->page_width);
 }
 

@@ -8,20 +8,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "common/input.h"
 #include "common/library_ids.h"
 #include "common/texts.h"
+#include "input/key_wait.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "pws.h"
 #include "rptrun_internal.h"
+#include "rt/access.h"
 #include "rt/error.h"
+#include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen.h"
 #include "screen/paint/draw.h"
@@ -34,9 +40,18 @@ namespace {
 // A document whose output may not go anywhere else (env_flags).
 constexpr uint32_t env_no_redirect = 0x4;
 constexpr uint32_t msg_redirect_refused = 32;
+// The report area's insets at the screen's scale (100): horizontally scale / 20, its bottom
+// raised by scale / 50.
+constexpr int32_t body_inset_side = 100 / 20;
+constexpr int32_t body_inset_bottom = 100 / 50;
+// The screen page that shows the report area.
+constexpr int32_t report_page = 2;
 constexpr uint16_t page_return = 0xFFFE;
 // The mask of the screen's F2 entry, the one that runs its report.
 constexpr const char *report_entry_mask = "33562624";
+// The key that wakes the preview for a repaint asked from outside; taken as no key of the user's.
+// Below the mouse codes (501 on), which the key wait hands to the mouse handling.
+constexpr uint16_t key_wake = 500;
 constexpr const char *still_spooling = "The report is still being made. Try again when it is done.";
 
 std::mutex printers_lock;
@@ -56,6 +71,12 @@ void publish(preview_view &v) {
   v.seen.match_row = v.match_row;
   v.seen.rows = v.rows;
   v.seen.status = v.status;
+  v.seen.repaints = v.repaints;
+  v.seen.edits = v.edits;
+  v.seen.bar_steps = v.bar_steps;
+  v.seen.titles = v.titles;
+  v.seen.list_prompt = v.list_prompt;
+  v.seen.preview_rows = v.rs->preview_rows;
 }
 
 int64_t page_bytes(const rpt_state *rs) {
@@ -149,15 +170,30 @@ void paint(preview_view &v) {
   auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
   if (!dc) return;
   gfx_rect area{};
+  std::vector<std::string> titles;
+  int32_t dpi_x;
+  bool tight;
   {
-    // The report's page set-up finds the report area.
+    // The report's page set-up finds the report area; its first page's header the titles.
     std::lock_guard<std::mutex> g(rs->layout_lock);
     area = {rs->body_rect[0], rs->body_rect[1], rs->body_rect[2], rs->body_rect[3]};
+    dpi_x = rs->dpi_x ? rs->dpi_x : 96;
+    tight = rs->tight_text;
+    if (rs->title_prompt && rs->locked_titles)
+      for (const std::string &t : rs->title_texts)
+        titles.push_back(shown_line(t.c_str(), int32_t(t.size())));
   }
-  if (area.right <= area.left || area.bottom <= area.top)
+  v.titles = titles;
+  if (area.right <= area.left || area.bottom <= area.top) {
     area = {0, 0, gfx_dc_caps(dc, gfx_cap_horzres), gfx_dc_caps(dc, gfx_cap_vertres)};
-  const int32_t line =
-      std::max<int32_t>(8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs)));
+  } else {
+    // The rows stand a little inside the area's box.
+    area.left += body_inset_side;
+    area.right -= body_inset_side;
+    area.bottom -= body_inset_bottom;
+  }
+  const int32_t line = std::max<int32_t>(
+      8, (area.bottom - area.top) / std::max<int32_t>(1, rows_of(rs) + int32_t(titles.size())));
   gfx_logfont lf{};
   lf.height = -std::max(6, line * 3 / 4);
   lf.pitch_and_family = 0x1;
@@ -167,6 +203,21 @@ void paint(preview_view &v) {
   gfx_font *was = font ? gfx_select_font(dc, font) : nullptr;
   gfx_set_bk_mode(dc, 1);
   gfx_set_text_color(dc, 0x000000);
+  // Tight text stands a pixel closer; the view sideways moves dpi_x / 10 pixels a column.
+  const int was_extra = tight ? gfx_set_char_extra(dc, -1) : 0;
+  const int32_t x = area.left + 4 - dpi_x * rs->hscroll_col / 10;
+  // The locked title lines stand above the rows and move sideways with them.
+  if (!titles.empty()) {
+    const gfx_rect band{area.left, area.top, area.right,
+                        std::min<int32_t>(area.top + int32_t(titles.size()) * line, area.bottom)};
+    for (size_t r = 0; r < titles.size(); ++r) {
+      const std::string &t = titles[r];
+      if (!t.empty())
+        gfx_ext_text_out(dc, x, area.top + int32_t(r) * line, gfx_eto_clipped, &band, t.c_str(),
+                         int(t.size()), nullptr);
+    }
+    area.top = band.bottom;
+  }
   gfx_brush *mark = v.match_row ? gfx_brush_create_solid(0x99FFFF) : nullptr;
   for (size_t r = 0; r < v.rows.size(); ++r) {
     const int32_t y = area.top + int32_t(r) * line;
@@ -177,10 +228,10 @@ void paint(preview_view &v) {
     const std::string &t = v.rows[r];
     // A row wider than the area stops at its edge, short of the scroll bars.
     const gfx_rect band{area.left, y, area.right, std::min(y + line, area.bottom)};
-    if (t.size() > rs->hscroll_col)
-      gfx_ext_text_out(dc, area.left + 4, y, gfx_eto_clipped, &band, t.c_str() + rs->hscroll_col,
-                       int(t.size() - rs->hscroll_col), nullptr);
+    if (!t.empty())
+      gfx_ext_text_out(dc, x, y, gfx_eto_clipped, &band, t.c_str(), int(t.size()), nullptr);
   }
+  if (tight) gfx_set_char_extra(dc, was_extra);
   if (mark) gfx_brush_delete(mark);
   if (font) {
     gfx_select_font(dc, was);
@@ -212,6 +263,78 @@ void show_bars(preview_view &v) {
   set_thumb_position(uint16_t(list + 2), rs->top_line, std::max(0, v.lines - rows_of(rs)));
 }
 
+// The rows as the lines of the "@r" prompt, once the report's thread (the screen's, which may
+// read the screen's values while it makes its pages) only waits for the preview: before that the
+// rows are only painted.
+void fill_list(preview_view &v) {
+  rpt_state *rs = v.rs;
+  PWS *w = v.w;
+  uint16_t list;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+  }
+  if (!list || !w->screen_data || !report_spooled(rs)) return;
+  const uint32_t depth = dc_lock_take(w) ? 1 : 0;
+  const size_t lines = std::max<size_t>(v.list_lines.size(), size_t(rows_of(rs)));
+  for (size_t r = 0; r < lines; ++r)
+    fld_put(w->screen_data, int16_t(list), int16_t(r + 1),
+            r < v.rows.size() ? v.rows[r].c_str() : "");
+  if (depth) dc_lock_release(w);
+  v.list_lines = v.rows;
+  v.list_prompt = list;
+  v.list_top = rs->top_line;
+}
+
+// The report's line n (0-based) changed to text in the spool file and in the window.
+void write_line(preview_view &v, int32_t n, const std::string &text) {
+  rpt_state *rs = v.rs;
+  const size_t width = rs->page_width;
+  std::string raw = text.substr(0, width);
+  if (raw.size() < width) raw += '\0';
+  raw.resize(width, ' ');
+  for (size_t done = 0; done < raw.size() && rs->spool_write > 0;) {
+    const ssize_t n_written = pwrite(rs->spool_write, raw.data() + done, raw.size() - done,
+                                     off_t(n) * off_t(width) + off_t(done));
+    if (n_written <= 0) break;
+    done += size_t(n_written);
+  }
+  if (n >= rs->window_first && n < rs->window_first + v.window_rows)
+    std::memcpy(v.window.data() + size_t(n - rs->window_first) * width, raw.data(), width);
+}
+
+// Lines of the "@r" prompt the user changed go into the report; a document whose output may not
+// go elsewhere is not changed either, and its lines show the report again.
+void take_edits(preview_view &v) {
+  PWS *w = v.w;
+  if (!v.list_prompt || !w->screen_data || !(w->pws_flags1 & pws1_value_changed)) return;
+  w->pws_flags1 &= ~pws1_value_changed;
+  std::vector<std::pair<size_t, std::string>> changed;
+  for (size_t r = 0; r < v.list_lines.size(); ++r) {
+    const char *t = fld_text(w->screen_data, int16_t(v.list_prompt), int16_t(r + 1));
+    std::string now(t, std::strcspn(t, "\xFF"));
+    if (now != v.list_lines[r]) changed.emplace_back(r, std::move(now));
+  }
+  if (changed.empty()) return;
+  if (v.rs->env_flags_copy & env_no_redirect) {
+    say(msg_redirect_refused, "This document can't be changed.");
+    for (const auto &[r, text] : changed)
+      fld_put(w->screen_data, int16_t(v.list_prompt), int16_t(r + 1), v.list_lines[r].c_str());
+    return;
+  }
+  for (const auto &[r, text] : changed) {
+    // The report's end mark stays.
+    const int32_t n = v.list_top + int32_t(r);
+    std::string was(v.rs->page_width, ' ');
+    read_spool(v.rs, was.data(), was.size(), off_t(n) * off_t(v.rs->page_width));
+    if (n >= v.lines || is_end_mark(was.data(), v.rs->page_width)) continue;
+    write_line(v, n, text);
+    v.list_lines[r] = text;
+    if (r < v.rows.size()) v.rows[r] = text;
+  }
+  ++v.edits;
+}
+
 void display(preview_view &v) {
   rpt_state *rs = v.rs;
   if (!rs->page_length) return;
@@ -223,7 +346,42 @@ void display(preview_view &v) {
   }
   paint(v);
   show_bars(v);
+  fill_list(v);
   rs->match_row = 0;
+}
+
+// The report area laid out as the preview begins: the rows its depth holds below the title
+// lines, at the report's lines per inch on the screen; the screen's page of the report shown.
+void lay_out(preview_view &v) {
+  rpt_state *rs = v.rs;
+  PWS *w = v.w;
+  uint16_t list, lpi, point_size;
+  int32_t top, bottom, titles;
+  {
+    // The report's page set-up measures these while it makes its pages.
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+    top = rs->body_rect[1];
+    bottom = rs->body_rect[3];
+    lpi = rs->lines_per_inch ? rs->lines_per_inch : 6;
+    point_size = rs->pos_point_size;
+    titles = rs->title_prompt && rs->locked_titles ? rs->title_lines : 0;
+  }
+  if (acc_goto_page(0) != report_page && w->page_count >= report_page) {
+    // The page is painted with the work space's values, which the report's page set-ups write:
+    // the report's thread waits meanwhile.
+    hold_report(rs);
+    acc_goto_page(report_page);
+    release_report(rs);
+  }
+  if (!list || bottom <= top) return;
+  auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+  int32_t dpi_y = dc ? gfx_dc_caps(dc, gfx_cap_logpixelsy) : 0;
+  if (dpi_y <= 0) dpi_y = 96;
+  const int32_t line = std::max<int32_t>(1, dpi_y / lpi);
+  const int32_t depth = bottom - top - titles * line - body_inset_bottom;
+  const int32_t rows = depth / line * 12 / std::max<int32_t>(12, point_size);
+  rs->preview_rows = uint8_t(std::clamp(rows, 1, 255));
 }
 
 // The line of the spool file at report line n (0-based), as searched.
@@ -262,18 +420,149 @@ bool redirect_refused(preview_view &v) {
   return true;
 }
 
-// The chosen pages sent again, to the destination letter gives ('F' a text file).
+// What the report's thread is in the middle of, which the destination set-ups of a re-output
+// change: taken while the thread is held and given back before it goes on. The page it is making
+// stays as it was, though the set-ups make the page buffers anew.
+struct report_kept {
+  pg_env env{};
+  std::vector<char> page;
+  uint16_t page_length = 0, page_width = 0, body_lines = 0, pages_printed = 0, dest_mask = 0;
+  uint16_t page_open = 0, page_begun = 0, line_busy = 0, section_mark = 0, lines_per_inch = 0;
+  uint16_t dpi_x = 0, cpi = 0, line_height = 0, fit_to_page = 0, area_columns = 0;
+  uint16_t pos_point_size = 0, too_long_shown = 0, to_csv = 0, html_cells = 0, to_wordproc = 0;
+  uint16_t to_mail = 0, to_spreadsheet = 0, to_pdf = 0, blank_page = 0;
+  uint8_t fixed_font = 0, tight_text = 0;
+  char length_mode = 0;
+  int32_t unit_x = 0, unit_y = 0;
+  char output_name[sizeof rpt_state::output_name] = {};
+  char font_face[sizeof rpt_state::font_face] = {};
+  char out_path[sizeof rpt_state::out_path] = {};
+  char doc_name[sizeof rpt_state::doc_name] = {};
+};
+
+size_t page_text_bytes(const rpt_state *rs) {
+  return size_t(rs->page_length) * rs->page_width + 16;
+}
+
+report_kept keep_report(rpt_state *rs) {
+  report_kept k;
+  if (pg_env *e = env(rs)) k.env = *e;
+  if (rs->page_text) k.page.assign(rs->page_text, rs->page_text + page_text_bytes(rs));
+#define KEEP(f) k.f = rs->f
+  KEEP(page_length);
+  KEEP(page_width);
+  KEEP(body_lines);
+  KEEP(pages_printed);
+  KEEP(dest_mask);
+  KEEP(page_open);
+  KEEP(page_begun);
+  KEEP(line_busy);
+  KEEP(section_mark);
+  KEEP(lines_per_inch);
+  KEEP(dpi_x);
+  KEEP(cpi);
+  KEEP(line_height);
+  KEEP(fit_to_page);
+  KEEP(area_columns);
+  KEEP(pos_point_size);
+  KEEP(too_long_shown);
+  KEEP(to_csv);
+  KEEP(html_cells);
+  KEEP(to_wordproc);
+  KEEP(to_mail);
+  KEEP(to_spreadsheet);
+  KEEP(to_pdf);
+  KEEP(blank_page);
+  KEEP(fixed_font);
+  KEEP(tight_text);
+  KEEP(length_mode);
+  KEEP(unit_x);
+  KEEP(unit_y);
+#undef KEEP
+  std::memcpy(k.output_name, rs->output_name, sizeof k.output_name);
+  std::memcpy(k.font_face, rs->font_face, sizeof k.font_face);
+  std::memcpy(k.out_path, rs->out_path, sizeof k.out_path);
+  std::memcpy(k.doc_name, rs->doc_name, sizeof k.doc_name);
+  return k;
+}
+
+// The page size first: the screen's set-up that follows makes the buffers for it.
+void restore_page_size(rpt_state *rs, const report_kept &k) {
+  rs->page_length = k.page_length;
+  rs->page_width = k.page_width;
+  rs->body_lines = k.body_lines;
+  if (pg_env *e = env(rs)) *e = k.env;
+}
+
+void restore_report(rpt_state *rs, const report_kept &k) {
+  restore_page_size(rs, k);
+  if (rs->page_text && !k.page.empty() && page_text_bytes(rs) == k.page.size())
+    std::memcpy(rs->page_text, k.page.data(), k.page.size());
+#define BACK(f) rs->f = k.f
+  BACK(pages_printed);
+  BACK(dest_mask);
+  BACK(page_open);
+  BACK(page_begun);
+  BACK(line_busy);
+  BACK(section_mark);
+  BACK(lines_per_inch);
+  BACK(dpi_x);
+  BACK(cpi);
+  BACK(line_height);
+  BACK(fit_to_page);
+  BACK(area_columns);
+  BACK(pos_point_size);
+  BACK(too_long_shown);
+  BACK(to_csv);
+  BACK(html_cells);
+  BACK(to_wordproc);
+  BACK(to_mail);
+  BACK(to_spreadsheet);
+  BACK(to_pdf);
+  BACK(blank_page);
+  BACK(fixed_font);
+  BACK(tight_text);
+  BACK(length_mode);
+  BACK(unit_x);
+  BACK(unit_y);
+#undef BACK
+  std::memcpy(rs->output_name, k.output_name, sizeof k.output_name);
+  std::memcpy(rs->font_face, k.font_face, sizeof k.font_face);
+  std::memcpy(rs->out_path, k.out_path, sizeof k.out_path);
+  std::memcpy(rs->doc_name, k.doc_name, sizeof k.doc_name);
+}
+
+// Holds the report's thread for a re-output while it still spools (report_work).
+class report_held {
+ public:
+  explicit report_held(rpt_state *rs) : rs_(rs) { hold_report(rs); }
+  ~report_held() { release_report(rs_); }
+  report_held(const report_held &) = delete;
+  report_held &operator=(const report_held &) = delete;
+
+ private:
+  rpt_state *rs_;
+};
+
+// The chosen pages sent again, to the destination letter gives ('F' a text file). The report
+// may still be spooling: its thread waits meanwhile, and what the destination set-ups change
+// under it is given back before it goes on.
 void reoutput(preview_view &v, char letter) {
   rpt_state *rs = v.rs;
   PWS *w = v.w;
+  const report_held held(rs);
+  const report_kept kept = keep_report(rs);
   const int32_t top = rs->top_line;
   const uint16_t had_printer = rs->to_printer;
+  rs->pages_queued = 0;
   if (letter == 'F') {
     rpt_setup("F");
     if (!rs->to_file || rs->out_file <= 0) {
       rs->print_error = 0;
+      restore_page_size(rs, kept);
       rpt_setup("S");
       rs->to_screen = 1;
+      restore_report(rs, kept);
       return;
     }
   } else {
@@ -282,6 +571,18 @@ void reoutput(preview_view &v, char letter) {
     rpt_setup_pf();
   }
   bool chosen = !rs->print_error;
+  // The spooled pages are read with the size they were made with, whatever the printer has.
+  if (rs->page_length != kept.page_length || rs->page_width != kept.page_width ||
+      !rs->spool_page_text) {
+    if (pg_env *e = env(rs)) {
+      e->env_page_length = kept.page_length;
+      e->env_page_width = kept.page_width;
+    }
+    rs->page_length = kept.page_length;
+    rs->page_width = kept.page_width;
+    pagesize();
+  }
+  if (!rs->spool_page_text) chosen = false;
   if (chosen) {
     std::snprintf(rs->page_list, sizeof rs->page_list, "%s", "(ALL)");
     const std::string ask = std::string("\xFE[line]\xFE") +
@@ -322,8 +623,10 @@ void reoutput(preview_view &v, char letter) {
   rs->to_printer = had_printer;
   rs->rerun = 0;
   rs->print_error = 0;
+  restore_page_size(rs, kept);
   rpt_setup("S");
   rs->to_screen = 1;
+  restore_report(rs, kept);
   rs->top_line = top;
   v.window_rows = 0;  // the window's bytes were used for the pages
   preview_move(v, preview_to_start);
@@ -611,6 +914,10 @@ bool preview_key(preview_view &v, uint16_t key) {
     case 321:
       if (!redirect_refused(v)) reoutput(v, 'A');
       break;
+    case ui_key_request:
+      // A click with the button still down: the view sideways is drawn again.
+      if (v.w->button_held) display(v);
+      break;
     case 336:
       if (!redirect_refused(v)) reoutput(v, 'W');
       break;
@@ -626,8 +933,12 @@ bool preview_key(preview_view &v, uint16_t key) {
 uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   if (rs->print_error == 3 || rs->rerun) return page_return;
   {
+    // A repaint asked while the preview runs: the preview's own thread paints its page again.
     std::lock_guard<std::mutex> g(views_lock);
-    if (views.count(w)) return page_return;  // a repaint request: the running preview paints
+    if (auto it = views.find(w); it != views.end()) {
+      if (mode == -1 && !it->second->repaint.exchange(true)) inp_queue_key(w, key_wake, 0);
+      return page_return;
+    }
   }
   if (mode == -1) return page_return;
   pg_env *e = env(rs);
@@ -636,6 +947,7 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   preview_view v;
   v.w = w;
   v.rs = rs;
+  lay_out(v);
   if (!rs->preview_rows) rs->preview_rows = 20;
   rs->preview_ready = 1;
   rs->too_long_shown = 0;
@@ -651,11 +963,41 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   display(v);
   publish(v);
   for (;;) {
-    const bool go_on = preview_key(v, wait_for_key());
+    const uint16_t key = wait_for_key();
+    take_edits(v);
+    if (v.relayout.exchange(false)) lay_out(v);
+    if (v.repaint.exchange(false)) {
+      ++v.repaints;
+      preview_move(v, 0);
+      display(v);
+    }
+    if (key == key_wake) {
+      publish(v);
+      continue;
+    }
+    // The screen run time's mouse handling leaves a press on a scroll bar in pmt_event.
+    if (ui_is_mouse_code(key) && w->pmt_ctl.exit_code >= 40 && w->pmt_ctl.exit_code <= 49) {
+      const uint16_t ev = w->pmt_ctl.exit_code;
+      w->pmt_ctl.exit_code = 0;
+      preview_bar_event(v, ev);
+      ++v.keys;
+      publish(v);
+      continue;
+    }
+    if (key == ui_mouse_left_up) {
+      w->scroll_repeat = 0;  // a held bar's repeat ends
+      v.bar_held = false;
+    }
+    const bool go_on = preview_key(v, key);
     ++v.keys;
     publish(v);
     if (!go_on) break;
   }
+  // The drill-down link lit in the report's rows is gone with them.
+  w->pws_flags3 &= ~pws3_link_armed;
+  w->link_x = w->link_y = w->link_width = 0;
+  w->link_prompt = w->link_line = 0;
+  w->hot_link_x = w->hot_link_y = 0;
   {
     std::lock_guard<std::mutex> g(views_lock);
     views.erase(w);
@@ -663,6 +1005,60 @@ uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode) {
   // Every page spooled until now was seen here: the page printer has none left to bring.
   rs->pages_queued = 0;
   return page_return;
+}
+
+void preview_bar_event(preview_view &v, uint16_t ev) {
+  using clock = std::chrono::steady_clock;
+  PWS *w = v.w;
+  rpt_state *rs = v.rs;
+  uint16_t list;
+  {
+    std::lock_guard<std::mutex> g(rs->layout_lock);
+    list = rs->list_prompt;
+  }
+  const uint16_t bar = w->last_scroll_bar;
+  const bool across = list && bar == list + 1;
+  if (ev == 40 || ev == 49) {
+    // The thumb moved (or its drag was given up and it went back).
+    const int32_t at = std::max(0, get_thumb_position(bar));
+    if (across) {
+      const int32_t range = std::max(0, int32_t(rs->page_width) - int32_t(rs->area_columns));
+      if (at != rs->hscroll_col) {
+        rs->hscroll_col = uint16_t(std::min(at, range));
+        display(v);
+      }
+    } else if (at != rs->top_line) {
+      preview_move(v, at - rs->top_line);
+      display(v);
+    }
+    return;
+  }
+  // The arrows and tracks step as their keys do.
+  static constexpr uint16_t steps[] = {302, 303, 300, 301, 306, 307, 443, 9};
+  if (ev < 41 || ev > 48) return;
+  const uint16_t step = steps[ev - 41];
+  // Held on the bar, the key wait gives the press again and again: the steps are paced 20 ms
+  // apart, and the first waits 150 ms before the next key is taken, so that a short press makes
+  // one step.
+  const auto since = clock::now() - v.last_bar_step;
+  if (since < std::chrono::milliseconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20) - since);
+  v.last_bar_step = clock::now();
+  preview_key(v, step);
+  ++v.bar_steps;
+  if (w->button_held && !v.bar_held) {
+    v.bar_held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+}
+
+bool preview_show_titles(PWS *w, bool layout) {
+  std::lock_guard<std::mutex> g(views_lock);
+  auto it = views.find(w);
+  if (it == views.end()) return false;
+  if (layout) it->second->relayout = true;
+  if (!it->second->repaint.exchange(true)) inp_queue_key(w, key_wake, 0);
+  return true;
 }
 
 preview_seen preview_seen_of(PWS *w) {

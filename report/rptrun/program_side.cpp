@@ -94,6 +94,7 @@ void rpt_prog_print(const char *text, uint16_t mode, uint16_t row, uint16_t col)
   rpt_state *rs = rpt_state_of(pws_preamble());
   run_side *side = side_of(rs);
   if (!side || !rpt::env(rs)) return;
+  const rpt::report_work work(rs);
   const uint32_t top = side->top;
   const int32_t at = push(rs, side, text ? text : "", uint32_t(std::strlen(text ? text : "")));
   if (at < 0) return;
@@ -118,6 +119,7 @@ void rpt_prog_print_raw(const char *text, uint32_t length) {
   rpt_state *rs = rpt_state_of(pws_preamble());
   run_side *side = side_of(rs);
   if (!side || !rpt::env(rs) || !text) return;
+  const rpt::report_work work(rs);
   const uint32_t top = side->top;
   const int32_t at = push(rs, side, text, length);
   if (at < 0) return;

@@ -29,6 +29,23 @@ void spool_page(PWS *w, rpt_state *rs, pg_env *e);
 // Stops the page-printer thread of the state (waking it when it waits), closes and deletes the
 // spool file; the state's buffers may go afterwards.
 void spool_close(rpt_state *rs);
+// The report's own work on its state (placing items, spooling, sizing the page) against the
+// preview's re-output of chosen pages, which sends them elsewhere with the same state while the
+// report still spools: a report_work scope waits while the preview holds the state, and the
+// preview's hold waits until no report_work scope is open (or the last page is spooled, when the
+// report's thread only waits for the preview). Scopes nest on a thread; the holder passes.
+class report_work {
+ public:
+  explicit report_work(rpt_state *rs);
+  ~report_work();
+  report_work(const report_work &) = delete;
+  report_work &operator=(const report_work &) = delete;
+
+ private:
+  rpt_state *rs_;
+};
+void hold_report(rpt_state *rs);
+void release_report(rpt_state *rs);
 // The page sink in force (frame.cpp).
 rpt_page_sink page_sink();
 

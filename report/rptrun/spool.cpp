@@ -7,11 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "global_block.h"
 #include "input.h"
@@ -110,9 +116,76 @@ void disk_full(rpt_state *rs) {
   rs->print_error = 1;
 }
 
+// The hold of the preview's re-output on a report state and the report's work scopes open on it.
+struct work_gate {
+  int32_t working = 0;  // threads inside a report_work scope
+  bool held = false;
+  std::thread::id holder;
+};
+std::mutex gates_lock;
+std::condition_variable gates_cv;
+std::map<const rpt_state *, work_gate> gates;
+// The states this thread is inside a report_work scope of, innermost last.
+thread_local std::vector<const rpt_state *> entered;
+
+bool last_spooled(rpt_state *rs) {
+  rpt_spooler *s = rs->spooler;
+  if (!s) return true;
+  std::lock_guard<std::mutex> g(s->m);
+  return s->last_spooled || s->closing;
+}
+
 }  // namespace
 
 namespace rpt {
+
+report_work::report_work(rpt_state *rs) : rs_(rs) {
+  if (!rs) return;
+  const bool nested = std::find(entered.begin(), entered.end(), rs) != entered.end();
+  entered.push_back(rs);
+  if (nested) return;
+  std::unique_lock<std::mutex> l(gates_lock);
+  // The hold's entry goes when it is released: it is looked up again at each wake-up.
+  gates_cv.wait(l, [&] {
+    auto it = gates.find(rs);
+    return it == gates.end() || !it->second.held || it->second.holder == std::this_thread::get_id();
+  });
+  ++gates[rs].working;
+}
+
+report_work::~report_work() {
+  if (!rs_) return;
+  entered.pop_back();
+  if (std::find(entered.begin(), entered.end(), rs_) != entered.end()) return;
+  {
+    std::lock_guard<std::mutex> l(gates_lock);
+    auto it = gates.find(rs_);
+    if (it != gates.end() && --it->second.working <= 0 && !it->second.held) gates.erase(it);
+  }
+  gates_cv.notify_all();
+}
+
+void hold_report(rpt_state *rs) {
+  std::unique_lock<std::mutex> l(gates_lock);
+  work_gate &g = gates[rs];
+  g.held = true;
+  g.holder = std::this_thread::get_id();
+  // The report's thread waiting in its last page for the page printer touches the state no
+  // more; the spooler's flag is looked at now and then, as its changes are not told here.
+  while (g.working > 0 && !last_spooled(rs)) gates_cv.wait_for(l, std::chrono::milliseconds(5));
+}
+
+void release_report(rpt_state *rs) {
+  {
+    std::lock_guard<std::mutex> l(gates_lock);
+    auto it = gates.find(rs);
+    if (it != gates.end()) {
+      it->second.held = false;
+      if (it->second.working <= 0) gates.erase(it);
+    }
+  }
+  gates_cv.notify_all();
+}
 
 void spool_page(PWS *w, rpt_state *rs, pg_env *e) {
   pws_use(w, +1);

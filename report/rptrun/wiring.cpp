@@ -3,6 +3,7 @@
 // when the library loads.
 #include "input/field_display.h"
 #include "platform/gfx/region.h"
+#include "preview.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rptrun_internal.h"
@@ -11,10 +12,12 @@
 
 extern "C" {
 
-void show_locked_title(int16_t) {
+void show_locked_title(int16_t layout) {
   PWS *w = pws_preamble();
   rpt_state *rs = rpt_state_of(w);
   if (!rs || !rs->locked_titles) return;
+  // The running preview paints its titles and rows itself, on its own thread.
+  if (rs->to_screen && rpt::preview_show_titles(w, layout == 1)) return;
   // The title and list prompts are painted again over the current size; what the title lines
   // hold belongs to the preview.
   if (rs->title_prompt) prompt(0x2000, rs->title_prompt);

@@ -21,6 +21,7 @@
 #include "common/rt/index.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "programs/common/order_record.h"
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
@@ -201,9 +202,10 @@ class reader {
       user_rights *u = nullptr;
       for (auto &x : c_->users)
         if (strcasecmp(x.name.c_str(), name.c_str()) == 0) u = &x;
+      // A rights class is a 32-bit word (the printer set-up's is 268435551, 0x1000005f).
       const auto number = [](const std::string &t, uint32_t *v) {
         int64_t x = 0;
-        if (!parse_int(t, &x) || x < 0 || x > 0xFFFF) return false;
+        if (!parse_int(t, &x) || x < 0 || x > 0xFFFFFFFF) return false;
         *v = static_cast<uint32_t>(x);
         return true;
       };
@@ -315,16 +317,6 @@ class reader {
 
 // --- making the company ---------------------------------------------------------------------
 
-struct module_hold {
-  memory_module *m;
-  explicit module_hold(memory_module *p) : m(p) {}
-  ~module_hold() {
-    if (m) sb_free_module(m);
-  }
-  module_hold(const module_hold &) = delete;
-  module_hold &operator=(const module_hold &) = delete;
-};
-
 // A new database has no System Defaults, and the writer never makes a first one (a missing
 // one is taken for damage): the set-up places it into the slot itself.
 bool seed_defaults(int16_t db, const company &c, const account_map &accounts, std::string *error) {
@@ -403,6 +395,8 @@ bool fill_database(const company &c, const std::string &path, std::string *error
   if (!ok) *error = "the store tables could not be defined";
   if (ok && get_define_tables(db) != up_ok)
     ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
+  if (ok && ord_define_table(db) != up_ok)
+    ok = false, *error = "the table of the orders and quotations could not be defined";
   // The accounts come first: the System Defaults, the items and the tax name them.
   account_map accounts;
   for (const table &t : c.tables) {

@@ -22,16 +22,6 @@
 namespace demo {
 namespace {
 
-struct module_hold {
-  memory_module *m;
-  explicit module_hold(memory_module *p) : m(p) {}
-  ~module_hold() {
-    if (m) sb_free_module(m);
-  }
-  module_hold(const module_hold &) = delete;
-  module_hold &operator=(const module_hold &) = delete;
-};
-
 const table *table_named(const company &c, const char *name) {
   for (const table &t : c.tables)
     if (strcasecmp(t.name.c_str(), name) == 0) return &t;

@@ -6,12 +6,24 @@
 #include <map>
 #include <string>
 
+#include "common/rt/sysbase.h"
 #include "tools/demo/demo_company.h"
 
 namespace demo {
 
 // G/L account number (upper case) -> the address of its record.
 using account_map = std::map<std::string, int64_t>;
+
+// A record module the set-up made, freed when the hold goes.
+struct module_hold {
+  memory_module *m;
+  explicit module_hold(memory_module *p) : m(p) {}
+  ~module_hold() {
+    if (m) sb_free_module(m);
+  }
+  module_hold(const module_hold &) = delete;
+  module_hold &operator=(const module_hold &) = delete;
+};
 
 // Files one record of the table file with the row's values (column i is field i + 1, element
 // 1); its address, 0 when it could not be written.

@@ -15,6 +15,7 @@
 #include "database_internal.h"
 #include "rt/database.h"
 #include "rt/error.h"
+#include "rt/sysbase.h"
 
 namespace {
 
@@ -285,6 +286,22 @@ int32_t db_pick_add(db_pick_block *block) {
     entries.rows(block);
   }
   return count;
+}
+
+int64_t db_pick_finish(db_pick_block *block, uint32_t poll_ms) {
+  if (!block) return 0;
+  db_pick_block &pb = *block;
+  // A window that had its answer before the feed ended wants no end-of-feed row.
+  if (!(pb.handshake & db_hs_no_more)) {
+    pb.flags |= db_pick_fed;
+    pb.row_dma = 0;
+    db_pick_add(&pb);
+  }
+  pb.handshake |= db_hs_feed_done;
+  // The window sets done when the user chose or left; one that is gone without it never will.
+  while (!(pb.handshake & db_hs_done) && (pb.flags & db_pick_running)) sb_sleep(poll_ms);
+  pb.handshake = 0;
+  return pb.row_dma;
 }
 
 int32_t db_pick_has(const db_pick_block *block, uint32_t dma_lo, uint32_t dma_hi) {

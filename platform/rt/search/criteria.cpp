@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "rt/error.h"
 #include "rt/search.h"
 
 namespace {
@@ -30,8 +31,20 @@ bool any_line(const char *text, F &&fn) {
   }
 }
 
-bool text_holds(const std::string &key, const std::string &value) {
+bool text_holds(const std::string &key, const std::string &value, uint32_t cmp) {
   const std::string v = upper_trimmed(value.c_str(), value.size());
+  switch (cmp) {
+    case srch_cmp_equals:
+      return v == key;
+    case srch_cmp_contains:
+      return v.find(key) != std::string::npos;
+    case srch_cmp_at_least:
+      return v >= key;
+    case srch_cmp_at_most:
+      return v <= key;
+    default:
+      break;
+  }
   if (!key.empty() && key[0] == '*') return v.find(key.substr(1)) != std::string::npos;
   return v.compare(0, key.size(), key) == 0;
 }
@@ -102,9 +115,13 @@ extern "C" {
 void srch_init(srch_state *s) {
   if (!s) return;
   const uint16_t bang = s->bang_pmt, at = s->at_pmt;
+  auto *const list = s->view_list;
+  void *const context = s->view_context;
   std::memset(s, 0, sizeof *s);
   s->bang_pmt = bang;
   s->at_pmt = at;
+  s->view_list = list;
+  s->view_context = context;
 }
 
 void srch_reset(srch_state *s) {
@@ -113,6 +130,7 @@ void srch_reset(srch_state *s) {
   std::memset(s->crit_prompt, 0, sizeof s->crit_prompt);
   std::memset(s->keys, 0, sizeof s->keys);
   std::memset(s->links, 0, sizeof s->links);
+  std::memset(s->crit_cmp, 0, sizeof s->crit_cmp);
   s->crit_index = 0;
   s->text_pos = 0;
 }
@@ -137,6 +155,7 @@ int32_t srch_find_key(srch_state *s, int32_t prompt, int32_t pass, char *buffer,
       s->crit_len[j] = s->crit_len[j + 1];
       std::memcpy(s->keys[j], s->keys[j + 1], sizeof s->keys[j]);
       s->links[j] = s->links[j + 1];
+      s->crit_cmp[j] = s->crit_cmp[j + 1];
     }
     --s->crit_count;
     sync_prompts(s);
@@ -152,6 +171,9 @@ int32_t srch_find_key(srch_state *s, int32_t prompt, int32_t pass, char *buffer,
   s->crit_len[k] = static_cast<uint8_t>(std::strlen(s->staged));
   std::memcpy(s->keys[k], s->staged, sizeof s->keys[k]);
   s->links[k] = 0;
+  // One comparison at most: the lowest chosen bit.
+  const uint32_t cmp = s->staged_flags & srch_cmp_mask;
+  s->crit_cmp[k] = cmp & (~cmp + 1);
   s->key_ptr = s->keys[k];
   s->key_link_out = &s->links[k];
   s->key_type = s->crit_type[k];
@@ -188,7 +210,9 @@ int16_t srch_step(srch_state *s, int32_t method) {
       break;
     }
     case srch_text:
-      holds = any_line(s->val_text, [&](const std::string &line) { return text_holds(key, line); });
+      holds = any_line(s->val_text, [&](const std::string &line) {
+        return text_holds(key, line, s->crit_cmp[k]);
+      });
       break;
     case srch_flags:
       holds = flags_hold(key, s->val_flags);
@@ -201,6 +225,39 @@ int16_t srch_step(srch_state *s, int32_t method) {
   }
   if (holds) return srch_matches;
   return s->val_text_mode == 2 ? srch_line_no : srch_fails;
+}
+
+int32_t srch_pick(srch_state *s, int32_t kind, int32_t prompt, char *buffer, int32_t max) {
+  if (!s) return 0;
+  switch (kind) {
+    case srch_pick_key: {
+      if (buffer) {
+        if (max <= 0) return 0;
+        std::string typed(static_cast<size_t>(max) + 1, '\0');
+        if (!msg_input(0, "Search for", 0, 0, typed.data(), "", max)) return 0;
+        const std::string k = upper_trimmed(typed.c_str(), static_cast<size_t>(max));
+        if (k.empty()) return 0;
+        std::memcpy(buffer, k.c_str(), k.size() + 1);
+        return 1;
+      }
+      const int32_t c = msg_choose(0,
+                                   "Compare by: 1 Begins with, 2 Equals, 3 Contains, 4 At least, "
+                                   "5 At most",
+                                   0, 0);
+      s->choice = static_cast<uint16_t>(c >= 1 && c <= 5 ? c : 0);
+      return s->choice;
+    }
+    case srch_pick_again:
+      return s->choice;
+    default:
+      (void)prompt;
+      return 0;
+  }
+}
+
+int32_t srch_view(srch_state *s) {
+  if (!s || !s->view_list) return 0;
+  return s->view_list(s, s->view_context);
 }
 
 }  // extern "C"

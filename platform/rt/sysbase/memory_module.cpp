@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <vector>
 
 #include "bytes.h"
 #include "record_image.h"
@@ -18,17 +18,78 @@ namespace {
 constexpr size_t guard_size = sizeof(uintptr_t);
 
 // Every live descriptor. A second free of the same module finds it gone and is refused without
-// reading the descriptor, which has been released by then.
+// reading the descriptor, which has been released by then. An open-addressed table of the
+// addresses: every record read adds one and takes it out again, which a node-based set paid
+// for with an allocation and a division each time.
+class live_table {
+ public:
+  void insert(const memory_module *m) {
+    if ((filled_ + 1) * 4 > slots_.size() * 3) regrow();
+    const uintptr_t key = reinterpret_cast<uintptr_t>(m);
+    size_t i = home(key), tomb = slots_.size();
+    for (;; i = (i + 1) & mask_) {
+      const uintptr_t s = slots_[i];
+      if (s == key) return;
+      if (s == tombstone && tomb == slots_.size()) tomb = i;
+      if (s == empty) break;
+    }
+    if (tomb != slots_.size()) {
+      i = tomb;
+    } else {
+      ++filled_;
+    }
+    slots_[i] = key;
+    ++live_;
+  }
+  bool contains(const memory_module *m) const { return find(m) != npos; }
+  bool erase(const memory_module *m) {
+    const size_t i = find(m);
+    if (i == npos) return false;
+    slots_[i] = tombstone;
+    --live_;
+    return true;
+  }
+
+ private:
+  static constexpr uintptr_t empty = 0, tombstone = 1;  // no descriptor lies at either
+  static constexpr size_t npos = ~size_t(0);
+
+  size_t home(uintptr_t key) const {
+    return static_cast<size_t>(((key >> 4) * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
+  size_t find(const memory_module *m) const {
+    if (slots_.empty()) return npos;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(m);
+    for (size_t i = home(key);; i = (i + 1) & mask_) {
+      if (slots_[i] == key) return i;
+      if (slots_[i] == empty) return npos;
+    }
+  }
+  // Twice the room when over half of it is live, else the same room without the tombstones.
+  void regrow() {
+    size_t size = slots_.empty() ? 1024 : slots_.size();
+    if ((live_ + 1) * 2 > size) size *= 2;
+    std::vector<uintptr_t> old(size, empty);
+    old.swap(slots_);
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+    filled_ = live_ = 0;
+    for (uintptr_t s : old)
+      if (s != empty && s != tombstone) insert(reinterpret_cast<const memory_module *>(s));
+  }
+
+  std::vector<uintptr_t> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  size_t filled_ = 0;  // slots live or tombstoned
+  size_t live_ = 0;
+};
+
 std::mutex live_lock;
 std::atomic<void (*)(memory_module *)> free_hook{nullptr};  // set by the record engine
-std::unordered_set<const memory_module *> &live_modules() {
-  static auto *set = new std::unordered_set<const memory_module *>;  // never destroyed: frees
-  return *set;                                                       // may run at exit
-}
-
-bool is_live(const memory_module *m) {
-  std::lock_guard<std::mutex> g(live_lock);
-  return live_modules().count(m) != 0;
+live_table &live_modules() {
+  static auto *table = new live_table;  // never destroyed: frees may run at exit
+  return *table;
 }
 
 uint8_t *data_of(mmd_block *b) {
@@ -153,11 +214,6 @@ void release(memory_module *m) {
   delete m;
 }
 
-bool take_out_of_registry(memory_module *m) {
-  std::lock_guard<std::mutex> g(live_lock);
-  return live_modules().erase(m) != 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -190,20 +246,33 @@ void sb_set_module_free_hook(void (*hook)(memory_module *)) {
 }
 
 int sb_free_module(memory_module *m) {
-  if (!m || !is_live(m)) return 0;
-  // Outside live_lock: releasing a record lock may take the engine's own locks.
-  if (m->flags & mmd_flag_locked_copy)
-    if (auto hook = free_hook.load()) hook(m);
-  if (!take_out_of_registry(m)) return 0;
-  memory_module *p = m->partner;
-  m->partner = nullptr;
-  if (p && is_live(p) && p->partner == m) {
-    p->partner = nullptr;
+  if (!m) return 0;
+  memory_module *p = nullptr;
+  {
+    std::unique_lock<std::mutex> g(live_lock);
+    if (!live_modules().contains(m)) return 0;
+    if (m->flags & mmd_flag_locked_copy) {
+      if (auto hook = free_hook.load()) {
+        // Outside live_lock: releasing a record lock may take the engine's own locks.
+        g.unlock();
+        hook(m);
+        g.lock();
+      }
+    }
+    if (!live_modules().erase(m)) return 0;
+    p = m->partner;
+    m->partner = nullptr;
     // A working copy owns its before-image; a before-image leaves its working copy alone.
-    if ((m->flags & mmd_flag_before_image) == 0 && (p->flags & mmd_flag_before_image) != 0 &&
-        take_out_of_registry(p))
-      release(p);
+    if (p && live_modules().contains(p) && p->partner == m) {
+      p->partner = nullptr;
+      if (!((m->flags & mmd_flag_before_image) == 0 && (p->flags & mmd_flag_before_image) != 0 &&
+            live_modules().erase(p)))
+        p = nullptr;
+    } else {
+      p = nullptr;
+    }
   }
+  if (p) release(p);
   release(m);
   return 1;
 }

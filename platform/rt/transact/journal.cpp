@@ -56,14 +56,6 @@ struct journal {
   module_ptr index;
 };
 
-bool same_index(const uint8_t *a, const uint8_t *b) {
-  return ix_desc_file_no(a) == ix_desc_file_no(b) && ix_desc_index_no(a) == ix_desc_index_no(b) &&
-         ix_desc_root_dma(a) == ix_desc_root_dma(b) &&
-         ix_desc_key_length(a) == ix_desc_key_length(b) &&
-         std::memcmp(a + ix_desc_segments, b + ix_desc_segments,
-                     ix_segment_count * ix_segment_size) == 0;
-}
-
 // The journal's group of the standard-file cache names the table's file in db, with its index
 // as the one handle: callers take the journal's file number from it, and the record writer
 // keeps the index through it. A group that already says so is left as it is.
@@ -71,7 +63,7 @@ void keep_group(int16_t db, uint16_t file, memory_module *fresh) {
   std_file_group &s = globals_block()->std_files[gb_std_journal];
   auto *h = static_cast<memory_module *>(s.index[0][db]);
   bool right = s.file_no[db] == file && h && ix_handle_open(h) &&
-               same_index(ix_handle_desc(h), ix_handle_desc(fresh));
+               ix_desc_same_index(ix_handle_desc(h), ix_handle_desc(fresh));
   for (int k = 1; k < gb_std_max_indexes && right; ++k) right = s.index[k][db] == nullptr;
   if (right) return;
   memory_module *mine = idx_open(db, static_cast<int16_t>(file), 1);

@@ -236,18 +236,9 @@ TEST_F(BillingFrame, AnInvoiceHandedOverIsShownAndAnotherRecordIsNot) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(s_.wait(w), session_idle);
   si_block *b = s_.block(w);
-  test_invoice inv;
-  inv.number = "777";
-  test_invoice_line line;
-  line.description = "Service";
-  line.shipped = 10000;
-  line.price = 50000;
-  line.amount = 500;
-  line.sales = b->acct_def_d;
-  line.taxable = "N";
-  inv.lines.push_back(line);
-  inv.receivable = b->acct_def_a;
-  const test_filed_invoice filed = file_test_invoice(static_cast<int16_t>(db()), inv);
+  const test_filed_invoice filed = file_test_invoice(
+      static_cast<int16_t>(db()),
+      one_line_invoice("777", "Service", 50000, 500, b->acct_def_d, b->acct_def_a));
   ASSERT_NE(filed.invoice, 0);
   const int64_t account = b->acct_def_a.gl_account;
   ASSERT_EQ(s_.keys(w, "\x1b"), session_ended);

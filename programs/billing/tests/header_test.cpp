@@ -198,19 +198,9 @@ TEST_F(BillingHeader, ATypedDateIsKeptUnlessRefused) {
 // A filed invoice typed at "SI" is shown; a number that only begins like one, or the one shown
 // again, is a new number being typed; with "LSV" only the invoice's salesman sees it.
 TEST_F(BillingHeader, AFiledInvoiceTypedAtTheNumberIsShown) {
-  test_invoice inv;
-  inv.number = "1234";
-  inv.terms = "NET 30";
-  test_invoice_line line;
-  line.description = "Consulting";
-  line.shipped = 10000;
-  line.price = 100000;
-  line.amount = 1000;
-  line.sales = b_->acct_def_d;
-  line.taxable = "N";
-  inv.lines.push_back(line);
-  inv.receivable = b_->acct_def_a;
-  const test_filed_invoice filed = file_test_invoice(static_cast<int16_t>(db()), inv);
+  const test_filed_invoice filed = file_test_invoice(
+      static_cast<int16_t>(db()),
+      one_line_invoice("1234", "Consulting", 100000, 1000, b_->acct_def_d, b_->acct_def_a));
   ASSERT_NE(filed.invoice, 0) << msg_log_text(0);
   take_messages();
 

@@ -83,6 +83,19 @@ TEST_F(MaskAccount, RefusesAMaskThatNamesNoAccount) {
   EXPECT_STREQ(out, "kept");
 }
 
+TEST_F(MaskAccount, TheOrdersShowTheirOwnAccountWhereTheMaskNamesNone) {
+  RelGL gl{};
+  gl.gl_account = chart_["4010-0000"];
+  char out[40] = "kept";
+  EXPECT_EQ(apply_account_mask(&gl, "?\?-7", out, sizeof out, mask_miss_show_account), out);
+  EXPECT_STREQ(out, "4010-0000");
+  EXPECT_EQ(gl.gl_account, chart_["4010-0000"]);
+  // A mask that names one moves the account as the invoice's does.
+  EXPECT_EQ(apply_account_mask(&gl, "?\?-9", out, sizeof out, mask_miss_show_account), out);
+  EXPECT_STREQ(out, "40-9");
+  EXPECT_EQ(gl.gl_account, chart_["40-9"]);
+}
+
 TEST_F(MaskAccount, WithoutAMaskOrAnAccountGivesTheAccountsText) {
   RelGL gl{};
   gl.gl_account = chart_["4010-0000"];

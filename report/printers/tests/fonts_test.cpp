@@ -28,8 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using printers_test::ink;
-using printers_test::ink_in;
 
 std::string screen_source() {
   std::ifstream in(fs::path(VANTA_SOURCE_DIR) / "data" / "screens" / "printer_fonts.scr",

@@ -1,5 +1,5 @@
-// What the printers library's screen tests share: ink found in a cell of a screenshot, and the
-// printer set-up screen's records and back-end put on a workspace and taken off again.
+// What the printers library's screen tests share: the printer set-up screen's records and
+// back-end put on a workspace and taken off again.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -14,30 +14,6 @@
 #include "testsupport/png_image.h"
 
 namespace printers_test {
-
-// Rows and rightmost column of ink (pixels away from the cell's own fill) in a cell.
-struct ink {
-  int rows = 0, right = -1;
-};
-
-inline ink ink_in(const png_image &p, int x0, int y0, int x1, int y1, uint32_t fill) {
-  auto away = [fill](uint32_t c) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((c >> shift) & 0xFF) - int((fill >> shift) & 0xFF)) > 40) return true;
-    return false;
-  };
-  ink k;
-  for (int y = y0; y < y1; ++y) {
-    bool any = false;
-    for (int x = x0; x < x1; ++x)
-      if (away(p.at(x, y))) {
-        any = true;
-        k.right = std::max(k.right, x);
-      }
-    k.rows += any;
-  }
-  return k;
-}
 
 // The set-up screen's definition (its name) and data on pws, with backend in force; the
 // workspace's printers block, made when the library has not made it yet (null if it fails).

@@ -19,8 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using printers_test::ink;
-using printers_test::ink_in;
 
 class setup_screen_picture : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "report/rptrun/preview.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/field.h"
 #include "rt/run.h"
 #include "rt/sysbase.h"
 #include "testsupport/png_image.h"
@@ -33,11 +35,11 @@ const std::string launcher = launcher_screen(9392, {"short_report", "long_report
 
 // A report to the screen of pages pages of lines lines ("p<page> l<line>", filled up to the
 // page's 40 columns when wide), rows rows shown; it ends when the preview is left.
-void run_report(int pages, int lines, int rows, bool wide = false) {
+void run_report(int pages, int lines, int rows, bool wide = false, uint32_t flags = 0) {
   rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
   if (!rs) return;
   set_pagesize(uint32_t(lines), 40);
-  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch | flags;
   rs->to_screen = 1;
   rs->preview_rows = uint8_t(rows);
   for (int p = 1; p <= pages; ++p) {
@@ -63,9 +65,41 @@ int32_t wide_report(const char *) {
   run_report(1, 10, 6, true);
   return 0;
 }
+// A report whose output may not go anywhere else (env_flags 0x4).
+int32_t kept_report(const char *) {
+  run_report(3, 10, 6, false, 0x4);
+  return 0;
+}
+// A report whose page header's two lines are locked above the rows: three pages of 10 lines.
+void two_titles(rpt_state *, int32_t section, void *) {
+  if (section != 0) return;
+  rpt_prog_print("Title one", rpt_kind_col, 0, 0);
+  rpt_prog_print("Title two", rpt_kind_col, 0, 0);
+}
+int32_t titled_report(const char *) {
+  rpt_state *rs = rpt_prog_begin(64 * 1024, two_titles, nullptr);
+  if (!rs) return 1;
+  set_pagesize(10, 40);
+  rpt_env_of(rs)->env_flags = env_no_col0_code | env_fixed_pitch;
+  rpt_prog_sections(1, 0, 0);
+  rs->to_screen = 1;
+  rs->locked_titles = 1;
+  for (int p = 1; p <= 3; ++p) {
+    for (int l = 2; l < 10; ++l) {
+      const std::string text = "p" + std::to_string(p) + " l" + std::to_string(l);
+      rpt_prog_print(text.c_str(), rpt_kind_row_col, uint16_t(l), 0);
+    }
+    if (p < 3) rm_rprint(0, 1);
+  }
+  rpt_prog_end();
+  rpt_prog_release();
+  return 0;
+}
 const sb_export probe_exports[] = {{1, "short_report", short_report},
                                    {2, "long_report", long_report},
-                                   {3, "wide_report", wide_report}};
+                                   {3, "wide_report", wide_report},
+                                   {4, "kept_report", kept_report},
+                                   {5, "titled_report", titled_report}};
 
 // A report program that F2 of its screen runs by name; to the screen unless a destination was
 // set up before it ran (the spreadsheet export runs it so).
@@ -109,7 +143,7 @@ class preview_screen : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_log_clear();
-    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 3), sb_ok);
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 5), sb_ok);
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
@@ -247,6 +281,8 @@ number 9394
 libraries probe
 when (key:314) probe,long_report
 when (key:315) probe,wide_report
+when (key:316) probe,kept_report
+when (key:317) probe,titled_report
 prompt NAME
   text "Name"
   patch 10 10 60 18
@@ -271,6 +307,9 @@ prompt VBAR
   mask 160 56 16 20
   mask-colours 0x80004C000000
   flags vscroll
+prompt @S
+  patch 10 230 150 16
+  mask 10 230 150 16
 )";
 
 class preview_area : public preview_screen {
@@ -280,6 +319,15 @@ class preview_area : public preview_screen {
     const std::string path = folder_ + "/" + name + ".png";
     EXPECT_EQ(session_screenshot(s_, w_, path.c_str()), session_ok);
     return png_image(path);
+  }
+  // The preview once the whole report is spooled (its lines are the area's from then on).
+  rpt::preview_seen spooled_preview() {
+    rpt::preview_seen s = rpt::preview_seen_of(w_);
+    for (int i = 0; i < 5000 && !(s.running && s.spooled); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      s = rpt::preview_seen_of(w_);
+    }
+    return s;
   }
   // The pixels of a box of the picture, row by row.
   static std::vector<uint32_t> box(const png_image &p, int left, int top, int right, int bottom) {
@@ -326,6 +374,127 @@ TEST_F(preview_area, AWideRowStopsAtTheAreasEdge) {
   EXPECT_GT(inked(first, 40, 60), 0);
   EXPECT_EQ(box(first, 176, 40, first.width, 216), box(before, 176, 40, before.width, 216))
       << "the row is cut at the area's edge";
+  key(ui_key_escape, "left");
+}
+
+// The report's rows become the lines of the report area once the whole report is spooled, as
+// many as its depth holds; a line the user changes there goes into the report.
+TEST_F(preview_area, TheRowsAreTheAreasLinesAndAChangedLineGoesIntoTheReport) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  key(ui_key_f1 + 3, "first");
+  rpt::preview_seen s = spooled_preview();
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.preview_rows, 9) << "160 pixels deep at 16 a line, less the inset";
+  ASSERT_EQ(s.rows.size(), 9u);
+  key(ui_key_down, "down");
+  s = rpt::preview_seen_of(w_);
+  ASSERT_NE(s.list_prompt, 0);
+  const auto line = [&](int16_t n) {
+    const char *t = fld_text(w_->screen_data, int16_t(s.list_prompt), n);
+    return std::string(t, std::strcspn(t, "\xFF"));
+  };
+  EXPECT_EQ(line(1), "p1 l1");
+  EXPECT_EQ(line(9), "p1 l9");
+  ASSERT_EQ(fld_put(w_->screen_data, int16_t(s.list_prompt), 2, "p1 l2 changed"), fld_ok);
+  w_->pws_flags1 |= pws1_value_changed;
+  key(ui_key_down, "taken");
+  s = rpt::preview_seen_of(w_);
+  EXPECT_EQ(s.edits, 1);
+  EXPECT_EQ(s.rows[0], "p1 l2 changed") << "read again from the report";
+  EXPECT_EQ(s.rows[1], "p1 l3");
+  key(ui_key_home, "home");
+  s = rpt::preview_seen_of(w_);
+  EXPECT_EQ(s.rows[2], "p1 l2 changed");
+  key(ui_key_escape, "left");
+}
+
+TEST_F(preview_area, ADocumentThatMayNotBeRedirectedIsNotChanged) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  key(ui_key_f1 + 5, "first");
+  rpt::preview_seen s = spooled_preview();
+  ASSERT_NE(s.list_prompt, 0);
+  ASSERT_EQ(fld_put(w_->screen_data, int16_t(s.list_prompt), 1, "p1 l0 changed"), fld_ok);
+  w_->pws_flags1 |= pws1_value_changed;
+  key(ui_key_down, "refused");
+  key(ui_key_up, "back");
+  s = rpt::preview_seen_of(w_);
+  EXPECT_EQ(s.edits, 0);
+  EXPECT_EQ(s.rows[0], "p1 l0");
+  EXPECT_GE(msg_log_find("This document can't be changed."), 0);
+  key(ui_key_escape, "left");
+}
+
+// A screen whose report area stands on its second page: the preview shows that page.
+const std::string paged_launcher = R"(screen Launcher
+number 9395
+libraries probe
+when (key:314) probe,long_report
+prompt NAME
+  text "Name"
+  patch 10 10 60 18
+  picture "**********"
+  mask 70 10 120 18
+prompt @R
+  page 2
+  patch 10 40 150 160
+  mask 10 40 150 160
+)";
+
+class preview_paged : public preview_area {
+ protected:
+  const std::string &screen_source() const override { return paged_launcher; }
+};
+
+TEST_F(preview_paged, TheReportAreasPageIsShown) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  EXPECT_EQ(w_->cur_page, 1);
+  const png_image before = shot("before");
+  const png_image first = key(ui_key_f1 + 3, "first");
+  const rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(w_->cur_page, 2);
+  EXPECT_EQ(s.preview_rows, 9);
+  EXPECT_GT(inked(first, 40, 60), 0) << "the first row is drawn in the area";
+  EXPECT_NE(box(first, 70, 10, 190, 28), box(before, 70, 10, 190, 28))
+      << "the first page's prompt is gone";
+  key(ui_key_escape, "left");
+}
+
+// The page header's lines locked above the report's rows: they stay while the rows move.
+TEST_F(preview_area, LockedTitleLinesStayAboveTheRows) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const png_image first = key(ui_key_f1 + 6, "first");
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.titles, (std::vector<std::string>{"Title one", "Title two"}));
+  EXPECT_EQ(s.preview_rows, 7) << "the area's depth less two title lines of 16 pixels";
+  EXPECT_GT(inked(first, 40, 56), 0) << "the first title line";
+  const png_image down = key(ui_key_page_down, "down");
+  s = rpt::preview_seen_of(w_);
+  EXPECT_EQ(s.top_line, 7);
+  EXPECT_EQ(s.titles.size(), 2u);
+  EXPECT_EQ(box(down, 10, 40, 150, 72), box(first, 10, 40, 150, 72)) << "the titles stay";
+  EXPECT_NE(box(down, 10, 72, 150, 200), box(first, 10, 72, 150, 200)) << "the rows moved";
+  key(ui_key_escape, "left");
+}
+
+// The view sideways moves by the report's pixels a column (dpi_x / 10): 96 pixels an inch at the
+// preview's 78 percent are 74, so 7 pixels for one column and 14 for two.
+TEST_F(preview_area, TheViewSidewaysMovesByTheReportsPixelsAColumn) {
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  const auto right_edge = [](const png_image &p) {
+    int edge = -1;
+    for (int y = 40; y < 56; ++y)
+      for (int x = 16; x < 140; ++x)
+        if (p.at(x, y) != 0xFFFFFF) edge = std::max(edge, x);
+    return edge;
+  };
+  const int first = right_edge(key(ui_key_f1 + 3, "first"));
+  ASSERT_GT(first, 20);
+  EXPECT_EQ(right_edge(key(ui_key_right, "one")), first - 7);
+  EXPECT_EQ(right_edge(key(ui_key_left, "back")), first);
+  key(ui_key_right, "one again");
+  EXPECT_EQ(right_edge(key(ui_key_right, "two")), first - 14);
   key(ui_key_escape, "left");
 }
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,7 @@ class preview : public report_env {
     }
     if (rs) rpt_prog_end();
     w->scr_funcs = {};
+    kw_set_mouse_services(nullptr);
     rpt_set_printer_calls(nullptr);
     run_unregister_program("sheet_probe");
     rpt_set_popup_runner(nullptr);
@@ -307,6 +309,125 @@ TEST_F(preview, ChosenPagesGoToTheFileInTheirOrder) {
     keys_ = 0;
     pages_seen_reset();
   }
+}
+
+TEST_F(preview, ChosenPagesGoOutWhileTheReportGoesOnSpooling) {
+  spool(1, 4);
+  seen(10);
+  PWS *w = pws_preamble();
+  msg_script_answer("(ALL)");
+  ASSERT_EQ(inp_queue_key(w, ui_key_f1 + 3, 0), 0);  // F4: a text file
+  ++keys_;
+  // The report keeps making pages while the pages shown go out, and some after.
+  int made = 1;
+  while (made < 5000 && rpt::preview_seen_of(w).keys < keys_) add_page(++made, 10);
+  for (int i = 0; i < 3; ++i) add_page(++made, 10);
+  seen();
+  const std::string text = file_text(popup_path);
+  EXPECT_NE(text.find("p1 l0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("p2 l0"), std::string::npos) << "only page 1 was shown";
+  // Every page made meanwhile is whole, and the report still goes to the screen.
+  ASSERT_EQ(pages.size(), size_t(made));
+  for (int p = 1; p <= made; ++p)
+    for (int l = 0; l < 10; ++l)
+      ASSERT_EQ(page_row(size_t(p - 1), l), "p" + std::to_string(p) + " l" + std::to_string(l))
+          << "page " << p;
+  EXPECT_EQ(rs->to_screen, 1);
+  EXPECT_EQ(rs->page_length, 10);
+  EXPECT_EQ(rs->page_width, 40);
+  const rpt::preview_seen s = press(ui_key_end);
+  EXPECT_EQ(s.lines, made * 10);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows.back(), "p" + std::to_string(made) + " l9");
+}
+
+TEST_F(preview, ARepaintAskedFromOutsidePaintsThePageAgain) {
+  spool(2, 4);
+  const rpt::preview_seen before = press(ui_key_page_down);
+  PWS *w = pws_preamble();
+  print_page(0, -1, nullptr);
+  rpt::preview_seen s = before;
+  for (int i = 0; i < 5000 && s.repaints == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s = rpt::preview_seen_of(w);
+  }
+  EXPECT_EQ(s.repaints, 1);
+  EXPECT_EQ(s.keys, before.keys) << "no key of the user's";
+  EXPECT_EQ(s.top_line, 4);
+  EXPECT_EQ(s.rows, before.rows);
+  s = press(ui_key_down);
+  EXPECT_EQ(s.top_line, 5);
+}
+
+TEST_F(preview, TheTitlesShownAgainAreThePreviewsToPaint) {
+  begin(10, 40);
+  env->env_flags = env_no_col0_code | env_fixed_pitch;
+  rs->to_screen = 1;
+  rs->preview_rows = 4;
+  rs->locked_titles = 1;
+  add_page(1, 10);
+  const rpt::preview_seen before = seen(10);
+  show_locked_title(1);
+  rpt::preview_seen s = before;
+  for (int i = 0; i < 5000 && s.repaints == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s = rpt::preview_seen_of(pws_preamble());
+  }
+  EXPECT_EQ(s.repaints, 1);
+  EXPECT_EQ(s.keys, before.keys);
+  EXPECT_EQ(s.rows, before.rows);
+}
+
+// The screen run time's mouse handling as it meets a press on the report area's vertical bar:
+// on the preview's own thread it leaves the scroll event in pmt_event.
+std::atomic<uint16_t> bar_event{0};
+uint16_t press_on_bar(int16_t *, int16_t *) {
+  PWS *w = pws_preamble();
+  w->pmt_ctl.exit_code = bar_event.load();
+  w->last_scroll_bar = 0;
+  w->button_held = 0;
+  return 0;
+}
+
+TEST_F(preview, PressesOnTheBarsArrowsAndTracksStepAsTheirKeys) {
+  const kw_mouse_services bar{press_on_bar, nullptr};
+  kw_set_mouse_services(&bar);
+  spool(3, 4);
+  seen();
+  struct Case {
+    uint16_t event;
+    int32_t top;  // first line shown afterwards
+    uint16_t column;
+  };
+  const Case cases[] = {
+      {42, 1, 0}, {42, 2, 0}, {46, 6, 0}, {41, 5, 0}, {45, 1, 0},
+      {48, 1, 8}, {44, 1, 9}, {43, 1, 8}, {47, 1, 0},
+  };
+  int steps = 0;
+  for (const Case &c : cases) {
+    bar_event = c.event;
+    const rpt::preview_seen s = press(ui_mouse_left_up);
+    EXPECT_EQ(s.top_line, c.top) << c.event;
+    EXPECT_EQ(rs->hscroll_col, c.column) << c.event;
+    EXPECT_EQ(s.bar_steps, ++steps) << c.event;
+  }
+}
+
+TEST_F(preview, TheLitLinkGoesWithTheReport) {
+  spool(1, 4);
+  seen(10);
+  PWS *w = pws_preamble();
+  w->link_x = 12;
+  w->link_y = 40;
+  w->link_width = 30;
+  w->link_prompt = 3;
+  w->pws_flags3 |= pws3_link_armed;
+  press_to_leave();
+  EXPECT_EQ(w->link_x, 0);
+  EXPECT_EQ(w->link_y, 0);
+  EXPECT_EQ(w->link_width, 0);
+  EXPECT_EQ(w->link_prompt, 0);
+  EXPECT_FALSE(w->pws_flags3 & pws3_link_armed);
 }
 
 TEST_F(preview, RowsLoseTheirPrinterCodes) {

@@ -13,6 +13,10 @@ mkdir -p "$work/shots"
 timeout 60 "$builder" "$sources" "$work/good" >/dev/null || { echo "the demo company was not made"; exit 1; }
 db=$(cd "$work/good" && ls *.DB | head -1)
 size=$(stat -c %s "$work/good/$db")
+# What the sound company holds, which a mended copy must hold again.
+sound=$(env -u DISPLAY timeout 60 "$host" --check "$work/good" 2>&1 |
+  grep -o "sound ([0-9]* records, [0-9]* indexes)")
+[ -n "$sound" ] || { echo "the sound company does not check clean"; exit 1; }
 
 # copy NAME PYTHON: a copy of the company whose database the Python statement changes (b is
 # the file's bytearray).
@@ -85,7 +89,7 @@ env -u DISPLAY timeout 60 "$host" --mend "$work/$name" >"$work/$name.mend.out" 2
 grep -q "file 1 index 1: rebuilt from its" "$work/$name.mend.out" || fail "--mend did not rebuild the index"
 run check-after --check "$work/$name"
 [ $status -eq 0 ] || fail "--check after --mend ended with $status"
-grep -q "sound (81 records, 35 indexes)" "$out" || fail "records or indexes were lost by --mend"
+grep -qF "$sound" "$out" || fail "records or indexes were lost by --mend (not $sound)"
 run menu-after --shots "$work/shots" "$work/$name" MENU
 [ $status -eq 0 ] || fail "the host did not start on the mended company"
 for name in record_flipped record_body_flipped; do

@@ -57,7 +57,7 @@ inline session *start_session(const fs::path &dir, session **s) {
 }
 
 // A suite whose tests each start a session on MENU of one demo company made for the suite (in a
-// folder named by prefix); a message a test leaves in the log fails it.
+// folder named by prefix) and open screens from it; a message a test leaves in the log fails it.
 template <const char *prefix>
 class menu_session_test : public ::testing::Test {
  protected:
@@ -74,6 +74,21 @@ class menu_session_test : public ::testing::Test {
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }
+  }
+
+  // Opens the menu line the keys go to and follows the screen it opens, which must be screen.
+  PWS *open_from_menu(const char *keys, const char *screen) {
+    EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
+    PWS *child = nullptr;
+    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
+    EXPECT_EQ(name_of(child), screen);
+    return child;
+  }
+  // The text of the prompt labelled label on the line of the screen of w.
+  std::string value(PWS *w, const char *label, uint16_t line = 1) {
+    char v[200] = {};
+    session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
+    return v;
   }
 
   static inline fs::path dir_;

@@ -25,47 +25,10 @@ using demo_env::name_of;
 
 constexpr uint16_t key_ctrl_pgdn = 451 + 8;  // the Ctrl block's page down
 
-// Rows holding ink (pixels away from the cell's own fill) in a rectangle, and the rightmost
-// column of ink.
-struct ink {
-  int rows = 0, right = -1;
-};
-
-ink ink_in(const png_image &p, int x0, int y0, int x1, int y1, uint32_t fill) {
-  const auto away = [fill](uint32_t c) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((c >> shift) & 0xFF) - int((fill >> shift) & 0xFF)) > 40) return true;
-    return false;
-  };
-  ink k;
-  for (int y = y0; y < y1; ++y) {
-    bool any = false;
-    for (int x = x0; x < x1; ++x)
-      if (away(p.at(x, y))) {
-        any = true;
-        k.right = std::max(k.right, x);
-      }
-    k.rows += any;
-  }
-  return k;
-}
-
 constexpr char prefix[] = "demo_invoice_screens_";
 
 class InvoiceScreens : public demo_env::menu_session_test<prefix> {
  protected:
-  PWS *open_from_menu(const char *keys, const char *screen) {
-    EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
-    PWS *child = nullptr;
-    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
-    EXPECT_EQ(name_of(child), screen);
-    return child;
-  }
-  std::string value(PWS *w, const char *label) {
-    char v[200] = {};
-    session_value(s_, w, session_prompt(s_, w, label), 1, v, sizeof v);
-    return v;
-  }
   png_image shot(PWS *w, const char *name) {
     const std::string path = (dir_ / name).string();
     EXPECT_EQ(session_screenshot(s_, w, path.c_str()), session_ok);

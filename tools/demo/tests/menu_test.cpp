@@ -77,7 +77,9 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\t\t\r", "PRINTER_FONTS"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\r", "SI"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\r", "POS"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "SO"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "QUOTE"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -102,10 +104,21 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
   }
 }
 
-// The stand-in search screens (numbers 9640 to 9699) open from the search helps of prompts, not
-// from the menu.
-bool scr_is_search_stand_in(uint16_t number) {
-  return number >= 9640 && number <= 9699;
+// The screens that stand in for one whose program does not exist yet: the search helps of
+// prompts open them, not the menu. Their sources say so on their first line; a screen whose
+// program is built loses the words there and needs its line on the menu.
+std::set<uint16_t> stand_in_screens() {
+  std::set<uint16_t> numbers;
+  const std::regex stands_in(R"(^# [^:\n]+: stands in for )");
+  const std::regex number_line(R"((?:^|\n)number (\d+))");
+  for (const auto &e : fs::directory_iterator(screens_dir)) {
+    if (e.path().extension() != ".scr") continue;
+    const std::string source = file_bytes(e.path());
+    std::smatch m;
+    if (std::regex_search(source, stands_in) && std::regex_search(source, m, number_line))
+      numbers.insert(static_cast<uint16_t>(std::stoi(m[1])));
+  }
+  return numbers;
 }
 
 // Resolves the sources' handlers as the library build does.
@@ -134,11 +147,13 @@ TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
       scr_compile_file(&out, e.path().c_str(), by_registry, nullptr);
   std::set<uint32_t> waiting;
   for (uint32_t k = 0; k < out.pending_count; ++k) waiting.insert(out.pending[k].record);
+  const std::set<uint16_t> stand_ins = stand_in_screens();
+  ASSERT_FALSE(stand_ins.empty());
   std::map<uint16_t, std::string> product;
   for (uint32_t i = 0; i < out.count; ++i)
     if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
         std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name) &&
-        !scr_is_search_stand_in(out.records[i].number))
+        !stand_ins.count(out.records[i].number))
       product[out.records[i].number] = out.records[i].name;
   scr_output_free(&out);
   ASSERT_FALSE(product.empty());

@@ -55,23 +55,80 @@ TEST(DemoScreenSources, EveryPictureHasInputPositions) {
   }
 }
 
+// A box a screen source draws: a prompt's label (`patch`) or its value (`mask`).
+struct drawn_box {
+  std::string prompt, kind;
+  int x, y, w, h;
+  bool overlaps(const drawn_box &o) const {
+    return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  bool inside(const drawn_box &o) const {
+    return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h;
+  }
+};
+
+// The boxes of the shown prompts of a screen source; a box of no width or height draws nothing.
+std::vector<drawn_box> drawn_boxes(const std::string &file) {
+  std::ifstream in(std::string(VANTA_SOURCE_DIR) + "/data/screens/" + file);
+  std::vector<drawn_box> all;
+  std::vector<drawn_box> prompt;
+  std::string name;
+  bool hidden = false;
+  const auto close = [&] {
+    if (!hidden) all.insert(all.end(), prompt.begin(), prompt.end());
+    prompt.clear();
+    hidden = false;
+  };
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "prompt") {
+      close();
+      name.clear();
+      words >> name;
+    } else if (word == "patch" || word == "mask") {
+      drawn_box b{name, word, 0, 0, 0, 0};
+      if (words >> b.x >> b.y >> b.w >> b.h && b.w > 0 && b.h > 0) prompt.push_back(b);
+    } else if (word == "flags" && line.find("hidden") != std::string::npos) {
+      hidden = true;
+    }
+  }
+  close();
+  return all;
+}
+
+// The main menu and the order screens as drawn: no prompt's label or value lies over another
+// prompt's, and each lies inside the menu's window or the main window (1024 x 768).
+TEST(DemoScreenSources, MenuAndOrderScreensDrawNoBoxOverAnother) {
+  for (const char *file : {"menu.scr", "so.scr", "quote.scr"}) {
+    SCOPED_TRACE(file);
+    std::vector<drawn_box> boxes = drawn_boxes(file);
+    drawn_box window{"", "window", 0, 0, 1024, 768};
+    // The menu's background prompt is its window.
+    for (auto it = boxes.begin(); it != boxes.end(); ++it)
+      if (it->prompt == "!W") {
+        window = *it;
+        boxes.erase(it);
+        break;
+      }
+    ASSERT_GT(boxes.size(), 10u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const drawn_box &a = boxes[i];
+      EXPECT_TRUE(a.inside(window)) << a.prompt << " " << a.kind << " is cut off by the window";
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        if (a.prompt != boxes[j].prompt && a.overlaps(boxes[j]))
+          ADD_FAILURE() << a.prompt << " " << a.kind << " lies over " << boxes[j].prompt << " "
+                        << boxes[j].kind;
+    }
+  }
+}
+
 constexpr char demoscreens_prefix[] = "demo_screens_";
 
 class DemoScreens : public demo_env::menu_session_test<demoscreens_prefix> {
  protected:
-  // Opens the menu line the keys go to and follows the screen it opens.
-  PWS *open_from_menu(const char *keys, const char *screen) {
-    EXPECT_EQ(session_keys(s_, menu_, keys), session_ok);
-    PWS *child = nullptr;
-    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
-    EXPECT_EQ(name_of(child), screen);
-    return child;
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-    return v;
-  }
   void type(PWS *w, const char *keys) {
     ASSERT_EQ(session_keys(s_, w, keys), session_ok);
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);

@@ -126,6 +126,28 @@ TEST(PickList, TheChosenRowComesFromTheScript) {
   }
 }
 
+// The feeder's end: the end-of-feed row is added for it, the list runs, and the handshake is
+// left clear for the next list.
+TEST(PickList, FinishingTheFeedRunsTheListAndGivesTheChoice) {
+  const struct {
+    const char *answer;
+    int64_t dma;
+  } cases[] = {{"1", 0x100000040LL}, {"3", 0x300000040LL}, {"0", 0}};
+  for (const auto &c : cases) {
+    ScriptGuard guard;
+    auto b = std::make_unique<db_pick_block>();
+    feed_invoices(b.get());
+    b->flags &= ~db_pick_fed;  // as a feeder leaves it after its last row
+    b->row_dma = 0x300000040LL;
+    msg_script_expect("1002\t12.50", c.answer);
+    EXPECT_EQ(db_pick_finish(b.get(), 1), c.dma) << c.answer;
+    EXPECT_EQ(b->row_dma, c.dma);
+    EXPECT_EQ(b->handshake, 0);
+    EXPECT_FALSE(b->flags & db_pick_running);
+  }
+  EXPECT_EQ(db_pick_finish(nullptr, 1), 0);
+}
+
 TEST(PickList, AnAnswerThatIsNoRowFailsLoudly) {
   const char *bad[] = {"4", "-1", "two"};
   for (const char *answer : bad) {

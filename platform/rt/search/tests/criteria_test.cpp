@@ -1,11 +1,14 @@
-// Browse criteria: keys kept per prompt (replaced, removed, at most as many as fit) and the
-// comparisons of texts, numbers, amounts, flags and links, one line or one of several.
+// Browse criteria: keys kept per prompt (replaced, removed, at most as many as fit), the
+// comparisons of texts, numbers, amounts, flags and links, one line or one of several, the
+// choices the library offers and the list of what the criteria found.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "rt/error.h"
 #include "rt/search.h"
+#include "testsupport/script_guard.h"
 
 namespace {
 
@@ -125,4 +128,80 @@ TEST(Search, CriteriaPerPrompt) {
   srch_reset(s.get());
   EXPECT_EQ(s->crit_count, 0);
   EXPECT_EQ(s->crit_prompt[1], 0);
+}
+
+TEST(Search, AChosenComparisonDecidesHowATextCompares) {
+  struct Case {
+    uint32_t cmp;
+    const char *key, *value;
+    bool holds;
+  };
+  const Case cases[] = {
+      {0, "RED", "red brick", true},  // none chosen: from the start
+      {srch_cmp_begins, "RED", "red brick", true},
+      {srch_cmp_equals, "RED", "red brick", false},
+      {srch_cmp_equals, "RED", " red ", true},
+      {srch_cmp_contains, "BRICK", "red brick", true},
+      {srch_cmp_contains, "STONE", "red brick", false},
+      {srch_cmp_at_least, "M", "red", true},
+      {srch_cmp_at_least, "S", "red", false},
+      {srch_cmp_at_most, "S", "red", true},
+      {srch_cmp_at_most, "M", "red", false},
+      {srch_cmp_equals | srch_cmp_contains, "RE", "red", false},  // the lowest bit: equals
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " / " + c.value + " / " + std::to_string(c.cmp));
+    one_criterion one(c.key, c.cmp);
+    srch_state &s = *one.s;
+    EXPECT_EQ(s.crit_type[1], srch_type_text);
+    s.crit_index = 1;
+    s.val_text = c.value;
+    EXPECT_EQ(srch_step(&s, srch_text), c.holds ? srch_matches : srch_fails);
+  }
+}
+
+TEST(Search, PickAsksTheComparisonOrTheKeyText) {
+  ScriptGuard guard;
+  auto s = std::make_unique<srch_state>();
+  srch_init(s.get());
+  msg_script_answer("3");
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_key, 52, nullptr, 0), 3);
+  EXPECT_EQ(s->choice, 3);
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_again, 52, nullptr, 0), 3);  // kept for the next pass
+  msg_script_answer("9");                                             // no such comparison
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_key, 52, nullptr, 0), 0);
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_again, 52, nullptr, 0), 0);
+
+  char buffer[13] = "old";
+  msg_script_answer("  acme co ");
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_key, 11, buffer, 12), 1);
+  EXPECT_STREQ(buffer, "ACME CO");
+  msg_script_answer(msg_cancel);
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_key, 11, buffer, 12), 0);
+  EXPECT_STREQ(buffer, "ACME CO") << "a cancelled key leaves the buffer";
+  msg_script_answer("   ");
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_key, 11, buffer, 12), 0) << "blanks are no key";
+  EXPECT_EQ(srch_pick(s.get(), srch_pick_prompt, 40, nullptr, 0), 0);
+  EXPECT_EQ(srch_pick(nullptr, srch_pick_key, 11, buffer, 12), 0);
+}
+
+TEST(Search, ViewListsThroughTheProgramsList) {
+  auto s = std::make_unique<srch_state>();
+  srch_init(s.get());
+  EXPECT_EQ(srch_view(s.get()), 0) << "no list given: nothing listed";
+  struct seen {
+    srch_state *state = nullptr;
+    int calls = 0;
+  } got;
+  s->view_context = &got;
+  s->view_list = [](srch_state *st, void *context) -> int32_t {
+    auto *g = static_cast<seen *>(context);
+    g->state = st;
+    ++g->calls;
+    return 1;
+  };
+  EXPECT_EQ(srch_view(s.get()), 1);
+  EXPECT_EQ(got.calls, 1);
+  EXPECT_EQ(got.state, s.get());
+  EXPECT_EQ(srch_view(nullptr), 0);
 }

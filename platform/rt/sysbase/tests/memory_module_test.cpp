@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "bytes.h"
 #include "record_image.h"
@@ -160,6 +161,34 @@ TEST(MemoryModule, FreeIsSafeToRepeat) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(sb_free_module(m), 1);
   EXPECT_EQ(sb_free_module(m), 0);
+}
+
+// Thousands live at once and a long churn of reads' modules: each live module is still known
+// (freed once), each freed one refused, however the table of live modules grew and refilled.
+TEST(MemoryModule, ManyLiveModulesAreEachFreedOnceThroughChurn) {
+  std::vector<memory_module *> live;
+  for (int i = 0; i < 5000; ++i) {
+    live.push_back(sb_alloc_module(64));
+    ASSERT_NE(live.back(), nullptr);
+  }
+  std::vector<memory_module *> kept;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i % 2) {
+      kept.push_back(live[i]);
+    } else {
+      EXPECT_EQ(sb_free_module(live[i]), 1);
+      EXPECT_EQ(sb_free_module(live[i]), 0);
+    }
+  }
+  for (int i = 0; i < 50000; ++i) {
+    memory_module *m = sb_alloc_module(2300);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(sb_free_module(m), 1);
+  }
+  for (memory_module *m : kept) {
+    EXPECT_EQ(sb_module_check(m), mmd_ok);
+    EXPECT_EQ(sb_free_module(m), 1);
+  }
 }
 
 TEST(MemoryModule, FreeingAWorkingCopyFreesItsBeforeImage) {

@@ -1,0 +1,106 @@
+// The browse handlers and the walk over a document index they share.
+#include "programs/common/browse.h"
+
+#include <cstring>
+
+#include "common/bytes.h"
+#include "common/input.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/field.h"
+#include "common/rt/sysbase.h"
+
+int16_t browse_handler(browse_routine routine, char letter) {
+  PWS *w = pws_preamble();
+  if (!w || !routine) return 0;
+  routine(w, w->db_number, letter);
+  return 0;
+}
+
+void browse_list_start(db_pick_block *pb, const browse_column *columns, int count) {
+  std::memset(static_cast<void *>(pb), 0, sizeof *pb);
+  pb->flags = db_pick_setup;
+  pb->columns = static_cast<uint16_t>(count);
+  pb->rows_shown = 22;
+  for (int i = 0; i < count; ++i) {
+    pb->titles[i] = columns[i].title;
+    pb->widths[i] = columns[i].width;
+    pb->attributes[i] = columns[i].attributes;
+  }
+  db_pick_start(pb);
+}
+
+int64_t browse_key_dma(const uint8_t *key, int32_t key_length) {
+  int64_t v = 0;
+  std::memcpy(&v, key + key_length, sizeof v);
+  return v;
+}
+
+void browse_set_key_dma(uint8_t *key, int32_t key_length, int64_t dma) {
+  std::memcpy(key + key_length, &dma, sizeof dma);
+}
+
+browse_result browse_run(const browse_walk &walk) {
+  browse_result out;
+  const bool listing = walk.letter == browse_group && walk.pick;
+  db_pick_block *pb = walk.pick;
+  int rows = 0;
+  for (;;) {
+    reset_ctrlc();
+    int16_t step = -1;
+    if (walk.letter != browse_previous)
+      step = browse_key_dma(walk.key, walk.key_length) != 0 ? 1 : 0;
+    const int64_t dma = ixstep(walk.db, walk.index, walk.key, step);
+    if (!dma) break;
+    if (ctrlc()) {
+      out.interrupted = true;
+      break;
+    }
+    if (listing && (pb->handshake & db_hs_no_more)) break;
+    if (walk.past_end && walk.past_end(walk.key)) break;
+    if (walk.key_ok && !walk.key_ok(walk.key)) continue;
+    if (listing && db_pick_has(pb, low_word(dma), high_word(dma))) continue;
+    if (walk.accept && !walk.accept(dma)) continue;
+    if (!listing) {
+      out.dma = dma;
+      return out;
+    }
+    if (walk.add_row) walk.add_row(dma);
+    pb->row_dma = dma;
+    db_pick_add(pb);
+    std::memset(static_cast<void *>(pb->texts), 0, sizeof pb->texts);
+    ++rows;
+  }
+  if (!listing) return out;
+  if (!rows) {
+    db_cancel();
+    return out;
+  }
+  // The closing row ends the feed; the list then runs until the user chose or left.
+  if (!(pb->handshake & db_hs_no_more)) {
+    pb->flags |= db_pick_fed;
+    pb->row_dma = 0;
+    db_pick_add(pb);
+  }
+  pb->handshake |= db_hs_feed_done;
+  while (!(pb->handshake & db_hs_done) && (pb->flags & db_pick_running)) sb_sleep(1);
+  out.dma = pb->row_dma;
+  pb->handshake = 0;
+  return out;
+}
+
+bool browse_salesman_allows(int16_t db, int64_t salesman, const char *user) {
+  if (salesman <= 0 || !user || !user[0]) return false;
+  memory_module *r = rcred(db, low_word(salesman), high_word(salesman));
+  if (!r) return false;
+  bool found = false;
+  const int32_t n = fld_text_count(r, 3);
+  for (int32_t i = 1; i <= n && !found; ++i) {
+    const char *t = fld_text(r, 3, static_cast<int16_t>(i));
+    size_t len = 0;
+    while (t[len] && static_cast<uint8_t>(t[len]) != 0xFF) ++len;
+    found = len == std::strlen(user) && std::strncmp(t, user, len) == 0;
+  }
+  sb_free_module(r);
+  return found;
+}

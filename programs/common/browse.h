@@ -1,0 +1,64 @@
+// Stepping and listing documents: the `next`, `previous` and `group` handlers every document
+// program exports (one code, each handing its own browse routine the letter), the walk over a
+// document index that the browse routines share, and the list window they feed for `group`.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "common/rt/database.h"
+#include "common/rt/memory_module.h"
+
+struct PWS;
+
+constexpr char browse_next = 'N', browse_previous = 'P', browse_group = 'G';
+
+// A program's browse routine: steps ('N', 'P') or lists ('G') its documents and shows the one
+// reached or chosen.
+using browse_routine = void (*)(PWS *w, uint16_t database, char letter);
+// The handlers: the routine with the calling thread's work space and its database. 0.
+int16_t browse_handler(browse_routine routine, char letter);
+
+// One column of a `group` list.
+struct browse_column {
+  const char *title;
+  uint16_t width;
+  uint32_t attributes;
+};
+// Empties the pick-list block, sets it up for these columns and starts the list.
+void browse_list_start(db_pick_block *pb, const browse_column *columns, int count);
+
+// A walk over the index `index` from the position in `key` (key_length key bytes followed by
+// the 8-byte address of the element last reached; all zero = none yet).
+struct browse_walk {
+  int16_t db = 0;
+  memory_module *index = nullptr;
+  uint8_t *key = nullptr;
+  int32_t key_length = 0;
+  char letter = browse_next;
+  db_pick_block *pick = nullptr;  // 'G' only
+  // The element's key bytes: false skips the element before its record is read (may be empty).
+  std::function<bool(const uint8_t *key)> key_ok;
+  // The element lies past the documents walked: ends the walk (may be empty).
+  std::function<bool(const uint8_t *key)> past_end;
+  // The document at dma is one to reach or list (read, matched, allowed to the user).
+  std::function<bool(int64_t dma)> accept;
+  // 'G': fills the pick list's row texts for the accepted document at dma.
+  std::function<void(int64_t dma)> add_row;
+};
+
+struct browse_result {
+  int64_t dma = 0;           // the document reached or chosen; 0 = none
+  bool interrupted = false;  // the interrupt key ended the walk
+};
+// Steps 'P' backward, 'N' and 'G' forward (from the first element at or after the key while
+// nothing has been reached), until an element is accepted ('N', 'P') or the index ends; 'G'
+// lists every accepted document and lets the user choose from the list.
+browse_result browse_run(const browse_walk &walk);
+
+// The address part of a key element.
+int64_t browse_key_dma(const uint8_t *key, int32_t key_length);
+void browse_set_key_dma(uint8_t *key, int32_t key_length, int64_t dma);
+
+// Limit salesman view: the document of salesman (a name record, 0 = none) may be shown to user
+// only when user is one of the elements of the salesman's field 3.
+bool browse_salesman_allows(int16_t db, int64_t salesman, const char *user);

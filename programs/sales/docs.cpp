@@ -1,0 +1,220 @@
+// Ending or discarding the document on the screen: clear, savefile and delet of both programs.
+#include <cstring>
+#include <memory>
+
+#include "common/bytes.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/access.h"
+#include "common/rt/database.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "common/screen.h"
+#include "programs/common/order_record.h"
+#include "sales.h"
+
+namespace {
+
+constexpr uint32_t rights_class = 4;
+constexpr uint32_t right_ask_delete = 0x0008;  // may be asked
+constexpr uint32_t right_delete = 0x0010;      // may delete
+constexpr uint16_t key_memorize = 352, key_save = 321, key_copy = 368;
+constexpr uint32_t copy_ask_flags = 0x100420;
+constexpr int32_t doc_event_deleted = 2;
+
+struct module_free {
+  void operator()(memory_module *m) const {
+    if (m) sb_free_module(m);
+  }
+};
+using module_ptr = std::unique_ptr<memory_module, module_free>;
+
+void release(memory_module **m) {
+  if (*m) sb_free_module(*m);
+  *m = nullptr;
+}
+
+bool has_right(uint32_t item, uint32_t bit) {
+  PWS *w = trace_current_pws();
+  w->pws_flags1 |= pws1_quiet;
+  const bool yes = up_has_right(rights_class, item, bit) != 0;
+  w->pws_flags1 &= ~pws1_quiet;
+  return yes;
+}
+
+template <typename Block>
+void clear_common(PWS *w, Block *b, void (*new_document)(uint16_t)) {
+  if (!(w->pws_flags9 & pws9_keep_search)) {
+    srch_reset(&b->search);
+    std::memset(b->search_key, 0, sizeof b->search_key);
+    w->pick_list.flags &= ~db_pick_running;
+  }
+  w->pws_flags9 &= ~pws9_keep_search;
+  release(&b->doc_rec);
+  b->doc_dma = 0;
+  acc_goto_page(1);
+  new_document(w->db_number);
+  w->last_doc_key[0] = 0;
+  w->last_doc_key2[0] = 0;
+  w->last_doc_flag = 0;
+}
+
+// The question, and the rights behind it: true when the user said delete and may. Otherwise
+// the mode prompt says the document is shown again.
+template <typename Block>
+bool confirmed(Block *b, uint32_t item, uint16_t mode_prompt, int16_t (*changed)()) {
+  const uint16_t kept = b->edit_mode;
+  changed();
+  char answer[4] = "Q";
+  const int32_t letter = acc_ask_delete(answer);
+  if (letter == 'Q' || answer[0] == 'Q' || !has_right(item, right_delete)) {
+    b->edit_mode = kept;
+    if (!kept) sales_put(mode_prompt, "Select:");
+    return false;
+  }
+  return true;
+}
+
+// Deletes the document of the block: true when it is gone. *copy gets the record as it was, for
+// the event and the back-links. A refused delete leaves everything linked to it as it was.
+template <typename Block>
+bool delete_record(int16_t db, Block *b, uint16_t mode_prompt, module_ptr *copy) {
+  copy->reset(rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), ord_file(db)));
+  memory_module *r = b->doc_rec;
+  if (!*copy || !r || !rcdel(db, r)) {
+    msg_show(0x2000000, "The document could not be deleted; it is kept as it was.");
+    sales_put(mode_prompt, b->edit_mode ? "Change:" : "Select:");
+    return false;
+  }
+  b->doc_rec = nullptr;  // rcdel let it go
+  return true;
+}
+
+// What filing linked to the order: its address in the item and auxiliary records' lists and
+// in its quotation's list of documents made from it.
+void unlink_order(int16_t db, memory_module *r, int64_t dma) {
+  const int32_t lines = ord_line_count(r);
+  for (int32_t i = 1; i <= lines; ++i) {
+    const int16_t line = static_cast<int16_t>(i);
+    if (const int64_t item = ord_link(r, ord_link_item, line))
+      ord_remove_backlink(db, item, 0, ord_item_backlinks, dma);
+    for (int16_t aux : {ord_link_serial, ord_link_lot, ord_link_location})
+      if (const int64_t a = ord_link(r, aux, line))
+        ord_remove_backlink(db, a, 0, ord_aux_backlinks, dma);
+  }
+  if (const int64_t quote = ord_link(r, ord_link_quote, 1))
+    ord_remove_backlink(db, quote, ord_file(db), ord_link_quote, dma);
+}
+
+}  // namespace
+
+int16_t so_clear() {
+  PWS *w = pws_preamble();
+  so_block *b = w ? so_current() : nullptr;
+  if (b) clear_common(w, b, so_new_document);
+  return 0;
+}
+
+int16_t quote_clear() {
+  PWS *w = pws_preamble();
+  quote_block *b = w ? quote_current() : nullptr;
+  if (b) clear_common(w, b, quote_new_document);
+  return 0;
+}
+
+int16_t so_savefile() {
+  PWS *w = pws_preamble();
+  so_block *b = w ? so_current() : nullptr;
+  if (!b) return 0;
+  switch (w->pmt_ctl.end_key) {
+    case key_memorize:
+      b->save_req[0] = 1;
+      break;
+    case key_save:
+      b->save_req[1] = 1;
+      break;
+    case key_copy:
+      if (msg_ask(copy_ask_flags, "Copy this record", 10, 20)) b->save_req[2] = 1;
+      break;
+    default:
+      break;
+  }
+  return so_file();
+}
+
+int16_t quote_savefile() {
+  PWS *w = pws_preamble();
+  quote_block *b = w ? quote_current() : nullptr;
+  if (!b) return 0;
+  if (w->pmt_ctl.end_key == key_save) b->save_req[0] = 1;
+  if (w->pmt_ctl.end_key == key_copy && msg_ask(copy_ask_flags, "Copy this record", 10, 20))
+    b->save_req[1] = 1;
+  return quote_file();
+}
+
+int16_t so_delet() {
+  PWS *w = pws_preamble();
+  so_block *b = w ? so_current() : nullptr;
+  if (!b || !b->doc_dma) return 0;
+  if (!has_right(27, right_ask_delete) && !has_right(27, right_delete)) return 0;
+  const uint16_t mode = b->pmt[so_mode];
+  if (!confirmed(b, 27, mode, so_did_it_change)) return 0;
+  sales_put(mode, "Deleting...");
+  if (mode) prompt(0x2000, mode);
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  start_delayed_write();
+  module_ptr copy;
+  if (!delete_record(db, b, mode, &copy)) {
+    end_delayed_write();
+    return 0;
+  }
+  acc_doc_event(copy.get(), nullptr, "SO", doc_event_deleted);
+  unlink_order(db, copy.get(), b->doc_dma);
+  if (b->shared.memo_dma) ord_memorized_unused(db, b->shared.memo_dma);
+  b->shared.memo_dma = 0;
+  end_delayed_write();
+  b->doc_dma = 0;
+  b->edit_mode = b->changed = 0;
+  so_new_document(w->db_number);
+  return 0;
+}
+
+int16_t quote_delet() {
+  PWS *w = pws_preamble();
+  quote_block *b = w ? quote_current() : nullptr;
+  if (!b || !b->doc_dma) return 0;
+  if (!has_right(42, right_ask_delete) && !has_right(42, right_delete)) return 0;
+  const uint16_t mode = b->pmt[qt_mode];
+  if (!confirmed(b, 42, mode, quote_did_it_change)) return 0;
+  sales_put(mode, "Deleting...");
+  if (mode) prompt(0x2000, mode);
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  start_delayed_write();
+  module_ptr copy;
+  if (!delete_record(db, b, mode, &copy)) {
+    end_delayed_write();
+    return 0;
+  }
+  acc_doc_event(copy.get(), nullptr, "SO", doc_event_deleted);
+  // The documents made from it forget it: an order its quotation link, an invoice its field 3.
+  const uint16_t order_file = ord_file(db);
+  const int32_t made = fld_dint_count(copy.get(), ord_link_quote);
+  for (int32_t i = 1; i <= made; ++i) {
+    const int64_t dma = ord_link(copy.get(), ord_link_quote, static_cast<int16_t>(i));
+    if (dma <= 0) continue;
+    memory_module *d = rcredl(db, low_word(dma), high_word(dma));
+    if (!d) continue;
+    if (acc_rec_fileno(d) == order_file)
+      ord_set_link(d, ord_link_quote, 1, 0);
+    else
+      fld_put_dint(d, 3, 0, 0, 0);
+    rcwrtd(db, d);
+  }
+  end_delayed_write();
+  b->doc_dma = 0;
+  b->edit_mode = 0;
+  quote_new_document(w->db_number);
+  return 0;
+}

@@ -31,15 +31,6 @@ int16_t delet() {
 int16_t say_void() {
   return 0;
 }
-int16_t name() {
-  return 0;
-}
-int16_t account() {
-  return 0;
-}
-int16_t terms() {
-  return 0;
-}
 int16_t inventory() {
   return 0;
 }
@@ -122,6 +113,5 @@ int16_t cc_setup() {
 }  // extern "C"
 
 void si_totals(int16_t) {}
-void si_customer_step(PWS *, int64_t) {}
 void si_pos_show(PWS *) {}
 void si_pole_message(int16_t) {}

@@ -16,9 +16,6 @@ int16_t group() {
 int16_t setkey() {
   return 0;
 }
-int16_t clear() {
-  return 0;
-}
 int16_t view() {
   return 0;
 }

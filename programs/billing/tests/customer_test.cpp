@@ -191,16 +191,18 @@ TEST_F(CustomerEntry, TypedCustomersGiveTheirPromptsAndMessages) {
          EXPECT_EQ(b->credit_limit, 0);
          EXPECT_TRUE(si_terms_flags(b) & acc_terms_cash);
        }},
-      {"a hold refused by two wrong passwords",
-       {},
+      {"a hold refused by two wrong passwords clears the screen",
+       {{"PO", "PO-77"}, {"SV", "TRUCK"}},
        nullptr,
        {{"name", "NM", "HOLDCO"}},
        {{"supervisor password", "guess"}, {"supervisor password", "again"}},
-       {{"TR", "NET 30"}},
+       {{"TR", "NET 30"}, {"NM", ""}, {"PO", ""}, {"@", "Add:"}},
        nullptr,
        {"hold on all activity", "Incorrect Password", "Incorrect Password"},
-       [this](si_block *, PWS *) {
+       [this](si_block *b, PWS *) {
          EXPECT_EQ(s_.link(w_, "NM"), 0) << "the customer was not taken";
+         EXPECT_NE(s_.value(w_, "SV"), "TRUCK") << "what was typed before went with the screen";
+         EXPECT_EQ(b->doc_dma, 0);
        }},
       {"a hold released by the password",
        {},

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/global_block.h"
+#include "common/library_ids.h"
 #include "common/texts.h"
 #include "input/key_wait.h"
 #include "platform/ui/keys.h"
@@ -26,6 +28,8 @@
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/run.h"
+#include "rt/scriptfn.h"
+#include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
@@ -591,3 +595,68 @@ TEST_F(preview, F5SetsThePrinterUpAndKeepsThePagesAsSpooled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A global function key's function: the thread it ran on.
+std::atomic<int> global_runs{0};
+std::atomic<std::thread::id> global_thread;
+int32_t global_key(const char *) {
+  global_thread = std::this_thread::get_id();
+  ++global_runs;
+  return 1;
+}
+const sb_export global_exports[] = {{1, "global_key", global_key}};
+
+}  // namespace
+
+// F12 a global function key of the process.
+class preview_global_key : public preview {
+ protected:
+  void SetUp() override {
+    preview::SetUp();
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", global_exports, 1), sb_ok);
+    sfn_entry e{};
+    ASSERT_EQ(sfn_find("when (key:322) probe,global_key", &e), 1);
+    global_block *gb = globals_block();
+    std::snprintf(gb->global_funcs1, sizeof gb->global_funcs1, "%d", e.numbers[0]);
+    std::snprintf(gb->global_funcs2, sizeof gb->global_funcs2, "%d", e.numbers[1]);
+    std::snprintf(gb->global_funcs3, sizeof gb->global_funcs3, "%d", e.numbers[2]);
+    gb->global_funcs4[0] = 0;
+    std::snprintf(gb->global_funcs5, sizeof gb->global_funcs5, "%d", e.mask);
+    global_runs = 0;
+  }
+  void TearDown() override {
+    global_block *gb = globals_block();
+    gb->global_funcs1[0] = gb->global_funcs2[0] = gb->global_funcs3[0] = gb->global_funcs5[0] = 0;
+    sb_unregister_exports(lib_probe);
+    preview::TearDown();
+  }
+};
+
+TEST_F(preview_global_key, RunsOnTheReportsThreadBetweenPagesWhileItSpools) {
+  spool(2, 4);
+  seen(20);
+  PWS *w = pws_preamble();
+  ASSERT_EQ(press(ui_key_page_down).top_line, 4);
+  ASSERT_EQ(inp_queue_key(w, ui_key_f1 + 11, 0), 0);
+  ++keys_;
+  // The key waits for the report's thread: it is taken when the next page is spooled.
+  int made = 2;
+  while (made < 500 && rpt::preview_seen_of(w).keys < keys_) add_page(++made, 10);
+  const rpt::preview_seen s = seen();
+  EXPECT_EQ(global_runs, 1);
+  EXPECT_EQ(global_thread.load(), std::this_thread::get_id());
+  EXPECT_EQ(s.top_line, 4) << "the preview stays where it was";
+  EXPECT_EQ(press(ui_key_end).lines, made * 10) << "and takes keys again";
+}
+
+TEST_F(preview_global_key, RunsOnTheReportsThreadWhileItWaitsAfterItsLastPage) {
+  spool(2, 4);
+  end_report();
+  const std::thread::id ender = ender_.get_id();
+  press(ui_key_f1 + 11);
+  EXPECT_EQ(global_runs, 1);
+  EXPECT_EQ(global_thread.load(), ender);
+  leave_ended();
+}

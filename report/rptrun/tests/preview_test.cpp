@@ -660,3 +660,16 @@ TEST_F(preview_global_key, RunsOnTheReportsThreadWhileItWaitsAfterItsLastPage) {
   EXPECT_EQ(global_thread.load(), ender);
   leave_ended();
 }
+
+TEST_F(preview_global_key, AKeyTheReportsThreadDoesNotTakeInTimeIsDroppedWithAMessage) {
+  spool(2, 4);
+  seen(20);
+  msg_log_clear();
+  ASSERT_EQ(inp_queue_key(pws_preamble(), ui_key_f1 + 11, 0), 0);
+  ++keys_;
+  seen();  // no page is spooled meanwhile
+  EXPECT_GE(msg_log_find("The report is busy"), 0);
+  add_page(3, 10);
+  EXPECT_EQ(global_runs, 0) << "the key is not run later";
+  EXPECT_EQ(press(ui_key_end).lines, 30) << "the preview goes on";
+}

@@ -17,6 +17,7 @@
 #include "common/input.h"
 #include "common/library_ids.h"
 #include "common/texts.h"
+#include "input/entry.h"
 #include "input/key_wait.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
@@ -959,6 +960,17 @@ bool preview_key(preview_view &v, uint16_t key) {
     case ui_key_request:
       // A click with the button still down: the view sideways is drawn again.
       if (v.w->button_held) display(v);
+      break;
+    case 460:
+      // The markup view of the input state, as the editor toggles it; the rows show it.
+      if (input_data *d = input_block_of(v.w)) {
+        d->markup_view = !d->markup_view;
+        if (d->markup_view)
+          v.w->pws_flags4 |= pws4_markup_view;
+        else
+          v.w->pws_flags4 &= ~pws4_markup_view;
+        display(v);
+      }
       break;
     case 336:
       if (!redirect_refused(v)) reoutput(v, 'W');

@@ -673,3 +673,16 @@ TEST_F(preview_global_key, AKeyTheReportsThreadDoesNotTakeInTimeIsDroppedWithAMe
   EXPECT_EQ(global_runs, 0) << "the key is not run later";
   EXPECT_EQ(press(ui_key_end).lines, 30) << "the preview goes on";
 }
+
+TEST_F(preview, Key460TogglesTheMarkupViewOfTheInputState) {
+  spool(2, 4);
+  seen(20);
+  PWS *w = pws_preamble();
+  const uint32_t before = w->pws_flags4 & pws4_markup_view;
+  press(460);
+  EXPECT_NE(w->pws_flags4 & pws4_markup_view, before);
+  const rpt::preview_seen s = press(460);
+  EXPECT_EQ(w->pws_flags4 & pws4_markup_view, before);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.rows.front(), "p1 l0");
+}

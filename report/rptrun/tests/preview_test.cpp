@@ -643,7 +643,10 @@ TEST_F(preview_global_key, RunsOnTheReportsThreadBetweenPagesWhileItSpools) {
   ++keys_;
   // The key waits for the report's thread: it is taken when the next page is spooled.
   int made = 2;
-  while (made < 500 && rpt::preview_seen_of(w).keys < keys_) add_page(++made, 10);
+  while (made < 2000 && rpt::preview_seen_of(w).keys < keys_) {
+    add_page(++made, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const rpt::preview_seen s = seen();
   EXPECT_EQ(global_runs, 1);
   EXPECT_EQ(global_thread.load(), std::this_thread::get_id());

@@ -21,6 +21,7 @@
 #include "common/global_block.h"
 #include "common/library_ids.h"
 #include "common/texts.h"
+#include "input/entry.h"
 #include "input/key_wait.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
@@ -135,7 +136,8 @@ class preview : public report_env {
       if (s.running && s.keys == keys_ && (lines < 0 || s.lines == lines)) return s;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ADD_FAILURE() << "the preview did not take its keys";
+    ADD_FAILURE() << "the preview did not take its keys: " << s.keys << " of " << keys_ << ", "
+                  << s.lines << " lines";
     return s;
   }
   rpt::preview_seen press(uint16_t key) {
@@ -636,7 +638,7 @@ class preview_global_key : public preview {
 
 TEST_F(preview_global_key, RunsOnTheReportsThreadBetweenPagesWhileItSpools) {
   spool(2, 4);
-  seen(20);
+  seen();
   PWS *w = pws_preamble();
   ASSERT_EQ(press(ui_key_page_down).top_line, 4);
   ASSERT_EQ(inp_queue_key(w, ui_key_f1 + 11, 0), 0);
@@ -666,7 +668,7 @@ TEST_F(preview_global_key, RunsOnTheReportsThreadWhileItWaitsAfterItsLastPage) {
 
 TEST_F(preview_global_key, AKeyTheReportsThreadDoesNotTakeInTimeIsDroppedWithAMessage) {
   spool(2, 4);
-  seen(20);
+  seen();
   msg_log_clear();
   ASSERT_EQ(inp_queue_key(pws_preamble(), ui_key_f1 + 11, 0), 0);
   ++keys_;
@@ -678,9 +680,10 @@ TEST_F(preview_global_key, AKeyTheReportsThreadDoesNotTakeInTimeIsDroppedWithAMe
 }
 
 TEST_F(preview, Key460TogglesTheMarkupViewOfTheInputState) {
-  spool(2, 4);
-  seen(20);
   PWS *w = pws_preamble();
+  ASSERT_NE(input_block_of(w), nullptr);  // the input state a screen's work space has
+  spool(2, 4);
+  seen();
   const uint32_t before = w->pws_flags4 & pws4_markup_view;
   press(460);
   EXPECT_NE(w->pws_flags4 & pws4_markup_view, before);

@@ -332,10 +332,11 @@ class preview_area : public preview_screen {
     EXPECT_EQ(session_screenshot(s_, w_, path.c_str()), session_ok);
     return png_image(path);
   }
-  // The preview once the whole report is spooled (its lines are the area's from then on).
+  // The preview once the whole report is spooled and its rows are the area's lines (from then
+  // on they are).
   rpt::preview_seen spooled_preview() {
     rpt::preview_seen s = rpt::preview_seen_of(w_);
-    for (int i = 0; i < 5000 && !(s.running && s.spooled); ++i) {
+    for (int i = 0; i < 5000 && !(s.running && s.spooled && s.list_prompt); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       s = rpt::preview_seen_of(w_);
     }

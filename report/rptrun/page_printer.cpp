@@ -213,12 +213,67 @@ void spool_end(PWS *, rpt_state *rs) {
   rs->printer_page_open = 0;
 }
 
+namespace {
+
+// Runs the errand handed over (l held on entry and on return); it is marked done even when
+// the work throws, as its giver waits for that.
+void run_errand(rpt_spooler *s, std::unique_lock<std::mutex> &l) {
+  rpt_errand *e = s->errand;
+  if (!e || e->taken) return;
+  e->taken = true;
+  l.unlock();
+  struct finish {
+    rpt_spooler *s;
+    std::unique_lock<std::mutex> &l;
+    rpt_errand *e;
+    ~finish() {
+      l.lock();
+      e->done = true;
+      s->errand = nullptr;
+      s->cv.notify_all();
+    }
+  } f{s, l, e};
+  e->work();
+}
+
+}  // namespace
+
+bool on_report_thread(rpt_state *rs, std::function<void()> work, uint32_t ms) {
+  rpt_spooler *s = rs ? rs->spooler : nullptr;
+  if (!s) return false;
+  rpt_errand e;
+  e.work = std::move(work);
+  std::unique_lock<std::mutex> l(s->m);
+  if (s->errand || s->closing) return false;
+  s->errand = &e;
+  s->cv.notify_all();
+  if (!s->cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return e.taken || s->closing; }) ||
+      !e.taken) {
+    s->errand = nullptr;
+    return false;
+  }
+  // Once begun it runs to its end (it may be a screen the user works in).
+  s->cv.wait(l, [&] { return e.done; });
+  return true;
+}
+
+void take_report_errand(rpt_state *rs) {
+  rpt_spooler *s = rs ? rs->spooler : nullptr;
+  if (!s) return;
+  std::unique_lock<std::mutex> l(s->m);
+  run_errand(s, l);
+}
+
 void wait_page_printer(rpt_state *rs) {
   rpt_spooler *s = rs->spooler;
   if (!s) return;
   {
     std::unique_lock<std::mutex> l(s->m);
-    s->cv.wait(l, [&] { return s->ended; });
+    for (;;) {
+      s->cv.wait(l, [&] { return s->ended || (s->errand && !s->errand->taken); });
+      if (s->ended) break;
+      run_errand(s, l);
+    }
   }
   if (s->thread.joinable()) s->thread.join();
   rs->spooler = nullptr;

@@ -17,6 +17,7 @@
 #include "common/input.h"
 #include "common/library_ids.h"
 #include "common/texts.h"
+#include "input/entry.h"
 #include "input/key_wait.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
@@ -815,6 +816,48 @@ bool preview_search(preview_view &v, bool backwards) {
   return false;
 }
 
+// How long a key of the screen waits for the report's thread to take it: that thread takes it
+// between two pages while the report spools, and at once after its last page.
+constexpr uint32_t screen_key_wait_ms = 5000;
+
+// The task box (327) and the global function keys run on the report's own thread, the screen's
+// thread inside the function that runs the report: the screen's function and handler locks are
+// that thread's, and a function of the screen run from here would wait for them for ever. The
+// report area stays as it is meanwhile (hiding its prompt and showing it again would paint it
+// as a plain prompt); the window is read again afterwards, as the function may have changed
+// what the rows show.
+void screen_key(preview_view &v, uint16_t key) {
+  PWS *w = v.w;
+  const global_block *gb = globals_block();
+  if (key != 327 && !gb->global_funcs2[0]) return;  // no global function is defined
+  const bool ran = on_report_thread(
+      v.rs,
+      [&] {
+        const input_control kept = w->pmt_ctl;
+        const uint16_t kept_event = w->run_event;
+        if (key == 327) {
+          jmpscreen(0, 0, 0, 0);
+        } else {
+          w->pmt_ctl.exit_code = 14;  // a key left the prompt: the entries of that key run
+          w->pmt_ctl.end_key = key;
+          w->run_event = 14;
+          pmtfunc(gb->global_funcs1, gb->global_funcs2, gb->global_funcs3, gb->global_funcs4,
+                  gb->global_funcs5, 0, nullptr);
+        }
+        w->pmt_ctl = kept;
+        w->run_event = kept_event;
+      },
+      screen_key_wait_ms);
+  if (!ran) {
+    say(0, "The report is busy. Press the key again.");
+    return;
+  }
+  lay_out(v);
+  v.window_rows = 0;
+  preview_move(v, 0);
+  display(v);
+}
+
 bool preview_key(preview_view &v, uint16_t key) {
   rpt_state *rs = v.rs;
   const int32_t rows = rows_of(rs);
@@ -918,6 +961,17 @@ bool preview_key(preview_view &v, uint16_t key) {
       // A click with the button still down: the view sideways is drawn again.
       if (v.w->button_held) display(v);
       break;
+    case 460:
+      // The markup view of the input state, as the editor toggles it; the rows show it.
+      if (input_data *d = input_block_of(v.w)) {
+        d->markup_view = !d->markup_view;
+        if (d->markup_view)
+          v.w->pws_flags4 |= pws4_markup_view;
+        else
+          v.w->pws_flags4 &= ~pws4_markup_view;
+        display(v);
+      }
+      break;
     case 336:
       if (!redirect_refused(v)) reoutput(v, 'W');
       break;
@@ -925,6 +979,7 @@ bool preview_key(preview_view &v, uint16_t key) {
       if (!redirect_refused(v)) reoutput(v, 'E');
       break;
     default:
+      if (key == 327 || (key >= 311 && key <= 438)) screen_key(v, key);
       break;
   }
   return true;

@@ -2,6 +2,7 @@
 // environment, the metrics in force, the page sink, and the steps one part asks of another.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/rptrun.h"
@@ -55,8 +56,16 @@ bool start_page_printer(PWS *w, rpt_state *rs);
 void wake_page_printer(rpt_state *rs);
 // The report ended with no page left to spool: the page printer ends the job and goes.
 void spool_end(PWS *w, rpt_state *rs);
-// Waits until every spooled page was printed and the thread ended.
+// Waits until every spooled page was printed and the thread ended; meanwhile runs the work the
+// preview hands over.
 void wait_page_printer(rpt_state *rs);
+// From the page-printer thread: runs work on the report's own thread and waits until it was
+// done. The report's thread takes it between pages or while it waits for its last page; false
+// when it did not take it within ms (the work is then withdrawn, not run) or no page printer
+// runs.
+bool on_report_thread(rpt_state *rs, std::function<void()> work, uint32_t ms);
+// On the report's thread: runs the work handed over, if any.
+void take_report_errand(rpt_state *rs);
 
 // The print job (print_job.cpp).
 // The printer's device context of a report that prints, made for the selected printer when

@@ -234,6 +234,8 @@ void spool_page(PWS *w, rpt_state *rs, pg_env *e) {
       if (last) rs->spooler->last_spooled = true;
     }
     wake_page_printer(rs);
+    // A key of the preview that only this thread may run is run between pages.
+    if (!last) take_report_errand(rs);
     if (last) {
       wait_page_printer(rs);
       rs->end_waiting = 0;

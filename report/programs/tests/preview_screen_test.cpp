@@ -3,6 +3,7 @@
 // window gives them, and its pictures show what it moved to.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/global_block.h"
 #include "common/rptrun.h"
 #include "host/session.h"
 #include "platform/ui/keys.h"
@@ -23,6 +25,7 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/run.h"
+#include "rt/scriptfn.h"
 #include "rt/sysbase.h"
 #include "testsupport/png_image.h"
 #include "testsupport/script_guard.h"
@@ -35,7 +38,9 @@ const std::string launcher = launcher_screen(9392, {"short_report", "long_report
 
 // A report to the screen of pages pages of lines lines ("p<page> l<line>", filled up to the
 // page's 40 columns when wide), rows rows shown; it ends when the preview is left.
+std::atomic<std::thread::id> report_thread;  // the thread the last report ran on
 void run_report(int pages, int lines, int rows, bool wide = false, uint32_t flags = 0) {
+  report_thread = std::this_thread::get_id();
   rpt_state *rs = rpt_prog_begin(64 * 1024, nullptr, nullptr);
   if (!rs) return;
   set_pagesize(uint32_t(lines), 40);
@@ -95,11 +100,18 @@ int32_t titled_report(const char *) {
   rpt_prog_release();
   return 0;
 }
-const sb_export probe_exports[] = {{1, "short_report", short_report},
-                                   {2, "long_report", long_report},
-                                   {3, "wide_report", wide_report},
-                                   {4, "kept_report", kept_report},
-                                   {5, "titled_report", titled_report}};
+// A global function key's function: where it ran, and the preview's list prompt then.
+std::atomic<int> global_runs{0};
+std::atomic<std::thread::id> global_thread;
+int32_t global_key(const char *) {
+  global_thread = std::this_thread::get_id();
+  ++global_runs;
+  return 1;
+}
+const sb_export probe_exports[] = {
+    {1, "short_report", short_report},   {2, "long_report", long_report},
+    {3, "wide_report", wide_report},     {4, "kept_report", kept_report},
+    {5, "titled_report", titled_report}, {6, "global_key", global_key}};
 
 // A report program that F2 of its screen runs by name; to the screen unless a destination was
 // set up before it ran (the spreadsheet export runs it so).
@@ -143,7 +155,7 @@ class preview_screen : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_log_clear();
-    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 5), sb_ok);
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 6), sb_ok);
     char name[] = "/tmp/vanta_preview_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
@@ -320,10 +332,11 @@ class preview_area : public preview_screen {
     EXPECT_EQ(session_screenshot(s_, w_, path.c_str()), session_ok);
     return png_image(path);
   }
-  // The preview once the whole report is spooled (its lines are the area's from then on).
+  // The preview once the whole report is spooled and its rows are the area's lines (from then
+  // on they are).
   rpt::preview_seen spooled_preview() {
     rpt::preview_seen s = rpt::preview_seen_of(w_);
-    for (int i = 0; i < 5000 && !(s.running && s.spooled); ++i) {
+    for (int i = 0; i < 5000 && !(s.running && s.spooled && s.list_prompt); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       s = rpt::preview_seen_of(w_);
     }
@@ -499,3 +512,65 @@ TEST_F(preview_area, TheViewSidewaysMovesByTheReportsPixelsAColumn) {
 }
 
 }  // namespace
+
+// F12 is a global function key of the process; the task box is 327.
+class preview_keys : public preview_area {
+ protected:
+  void SetUp() override {
+    preview_area::SetUp();
+    sfn_entry e{};
+    ASSERT_EQ(sfn_find("when (key:322) probe,global_key", &e), 1);
+    global_block *gb = globals_block();
+    std::snprintf(gb->global_funcs1, sizeof gb->global_funcs1, "%d", e.numbers[0]);
+    std::snprintf(gb->global_funcs2, sizeof gb->global_funcs2, "%d", e.numbers[1]);
+    std::snprintf(gb->global_funcs3, sizeof gb->global_funcs3, "%d", e.numbers[2]);
+    gb->global_funcs4[0] = 0;
+    std::snprintf(gb->global_funcs5, sizeof gb->global_funcs5, "%d", e.mask);
+    global_runs = 0;
+  }
+  void TearDown() override {
+    global_block *gb = globals_block();
+    gb->global_funcs1[0] = gb->global_funcs2[0] = gb->global_funcs3[0] = gb->global_funcs5[0] = 0;
+    preview_area::TearDown();
+  }
+};
+
+TEST_F(preview_keys, AGlobalFunctionKeyRunsOnTheReportsThreadAndThePreviewGoesOn) {
+  key(ui_key_f1 + 3, "shown");
+  ASSERT_TRUE(spooled_preview().running);
+  const png_image down = key(ui_key_page_down, "down");
+  const int32_t rows = rpt::preview_seen_of(w_).preview_rows;
+  ASSERT_GT(rows, 0);
+  const png_image after = key(ui_key_f1 + 11, "after");
+  EXPECT_EQ(global_runs, 1);
+  EXPECT_EQ(global_thread.load(), report_thread.load())
+      << "the screen's function and handler locks are the report's thread's";
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.top_line, rows);
+  EXPECT_EQ(after.px, down.px) << "the rows are shown again as they were";
+  key(ui_key_end, "end");
+  EXPECT_EQ(rpt::preview_seen_of(w_).top_line, 30 - rows) << "the preview takes keys again";
+  key(ui_key_escape, "left");
+  EXPECT_FALSE(rpt::preview_seen_of(w_).running);
+}
+
+TEST_F(preview_keys, TheTaskBoxOpensOverThePreviewAndEscReturnsToIt) {
+  key(ui_key_f1 + 3, "shown");
+  ASSERT_TRUE(spooled_preview().running);
+  const png_image down = key(ui_key_page_down, "down");
+  const int32_t rows = rpt::preview_seen_of(w_).preview_rows;
+  ASSERT_GT(rows, 0);
+  const png_image box = key(327, "box");
+  EXPECT_NE(box.px, down.px) << "the task box is drawn";
+  const png_image back = key(ui_key_escape, "back");
+  EXPECT_EQ(back.px, down.px) << "the rows are shown again where the box stood";
+  rpt::preview_seen s = rpt::preview_seen_of(w_);
+  ASSERT_TRUE(s.running) << "Esc left the task box, not the preview";
+  EXPECT_EQ(s.top_line, rows);
+  EXPECT_EQ(global_runs, 0);
+  key(ui_key_end, "end");
+  EXPECT_EQ(rpt::preview_seen_of(w_).top_line, 30 - rows);
+  key(ui_key_escape, "left");
+  EXPECT_FALSE(rpt::preview_seen_of(w_).running);
+}

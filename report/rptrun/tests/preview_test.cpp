@@ -18,7 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/global_block.h"
+#include "common/library_ids.h"
 #include "common/texts.h"
+#include "input/entry.h"
 #include "input/key_wait.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
@@ -26,6 +29,8 @@
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/run.h"
+#include "rt/scriptfn.h"
+#include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
@@ -131,7 +136,8 @@ class preview : public report_env {
       if (s.running && s.keys == keys_ && (lines < 0 || s.lines == lines)) return s;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ADD_FAILURE() << "the preview did not take its keys";
+    ADD_FAILURE() << "the preview did not take its keys: " << s.keys << " of " << keys_ << ", "
+                  << s.lines << " lines";
     return s;
   }
   rpt::preview_seen press(uint16_t key) {
@@ -591,3 +597,98 @@ TEST_F(preview, F5SetsThePrinterUpAndKeepsThePagesAsSpooled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A global function key's function: the thread it ran on.
+std::atomic<int> global_runs{0};
+std::atomic<std::thread::id> global_thread;
+int32_t global_key(const char *) {
+  global_thread = std::this_thread::get_id();
+  ++global_runs;
+  return 1;
+}
+const sb_export global_exports[] = {{1, "global_key", global_key}};
+
+}  // namespace
+
+// F12 a global function key of the process.
+class preview_global_key : public preview {
+ protected:
+  void SetUp() override {
+    preview::SetUp();
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", global_exports, 1), sb_ok);
+    sfn_entry e{};
+    ASSERT_EQ(sfn_find("when (key:322) probe,global_key", &e), 1);
+    global_block *gb = globals_block();
+    std::snprintf(gb->global_funcs1, sizeof gb->global_funcs1, "%d", e.numbers[0]);
+    std::snprintf(gb->global_funcs2, sizeof gb->global_funcs2, "%d", e.numbers[1]);
+    std::snprintf(gb->global_funcs3, sizeof gb->global_funcs3, "%d", e.numbers[2]);
+    gb->global_funcs4[0] = 0;
+    std::snprintf(gb->global_funcs5, sizeof gb->global_funcs5, "%d", e.mask);
+    global_runs = 0;
+  }
+  void TearDown() override {
+    global_block *gb = globals_block();
+    gb->global_funcs1[0] = gb->global_funcs2[0] = gb->global_funcs3[0] = gb->global_funcs5[0] = 0;
+    sb_unregister_exports(lib_probe);
+    preview::TearDown();
+  }
+};
+
+TEST_F(preview_global_key, RunsOnTheReportsThreadBetweenPagesWhileItSpools) {
+  spool(2, 4);
+  seen();
+  PWS *w = pws_preamble();
+  ASSERT_EQ(press(ui_key_page_down).top_line, 4);
+  ASSERT_EQ(inp_queue_key(w, ui_key_f1 + 11, 0), 0);
+  ++keys_;
+  // The key waits for the report's thread: it is taken when the next page is spooled.
+  int made = 2;
+  while (made < 2000 && rpt::preview_seen_of(w).keys < keys_) {
+    add_page(++made, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const rpt::preview_seen s = seen();
+  EXPECT_EQ(global_runs, 1);
+  EXPECT_EQ(global_thread.load(), std::this_thread::get_id());
+  EXPECT_EQ(s.top_line, 4) << "the preview stays where it was";
+  EXPECT_EQ(press(ui_key_end).lines, made * 10) << "and takes keys again";
+}
+
+TEST_F(preview_global_key, RunsOnTheReportsThreadWhileItWaitsAfterItsLastPage) {
+  spool(2, 4);
+  end_report();
+  const std::thread::id ender = ender_.get_id();
+  press(ui_key_f1 + 11);
+  EXPECT_EQ(global_runs, 1);
+  EXPECT_EQ(global_thread.load(), ender);
+  leave_ended();
+}
+
+TEST_F(preview_global_key, AKeyTheReportsThreadDoesNotTakeInTimeIsDroppedWithAMessage) {
+  spool(2, 4);
+  seen();
+  msg_log_clear();
+  ASSERT_EQ(inp_queue_key(pws_preamble(), ui_key_f1 + 11, 0), 0);
+  ++keys_;
+  seen();  // no page is spooled meanwhile
+  EXPECT_GE(msg_log_find("The report is busy"), 0);
+  add_page(3, 10);
+  EXPECT_EQ(global_runs, 0) << "the key is not run later";
+  EXPECT_EQ(press(ui_key_end).lines, 30) << "the preview goes on";
+}
+
+TEST_F(preview, Key460TogglesTheMarkupViewOfTheInputState) {
+  PWS *w = pws_preamble();
+  ASSERT_NE(input_block_of(w), nullptr);  // the input state a screen's work space has
+  spool(2, 4);
+  seen();
+  const uint32_t before = w->pws_flags4 & pws4_markup_view;
+  press(460);
+  EXPECT_NE(w->pws_flags4 & pws4_markup_view, before);
+  const rpt::preview_seen s = press(460);
+  EXPECT_EQ(w->pws_flags4 & pws4_markup_view, before);
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(s.rows.front(), "p1 l0");
+}

@@ -154,13 +154,14 @@ int16_t quote_savefile() {
   return quote_file();
 }
 
-int16_t so_delet() {
-  PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
-  if (!b || !b->doc_dma) return 0;
-  if (!has_right(27, right_ask_delete) && !has_right(27, right_delete)) return 0;
-  const uint16_t mode = b->pmt[so_mode];
-  if (!confirmed(b, 27, mode, so_did_it_change)) return 0;
+// What both programs' delete does around the links their documents keep: the rights, the
+// question, the record, the event, then after_delete(db, copy) with the deleted record.
+template <typename Block, typename AfterDelete>
+bool delete_document(PWS *w, Block *b, int16_t item, uint16_t mode, int16_t (*did_it_change)(),
+                     AfterDelete after_delete) {
+  if (!b || !b->doc_dma) return false;
+  if (!has_right(item, right_ask_delete) && !has_right(item, right_delete)) return false;
+  if (!confirmed(b, item, mode, did_it_change)) return false;
   sales_put(mode, "Deleting...");
   if (mode) prompt(0x2000, mode);
   const int16_t db = static_cast<int16_t>(w->db_number);
@@ -168,15 +169,29 @@ int16_t so_delet() {
   module_ptr copy;
   if (!delete_record(db, b, mode, &copy)) {
     end_delayed_write();
-    return 0;
+    return false;
   }
   acc_doc_event(copy.get(), nullptr, "SO", doc_event_deleted);
-  unlink_order(db, copy.get(), b->doc_dma);
-  if (b->shared.memo_dma) ord_memorized_unused(db, b->shared.memo_dma);
-  b->shared.memo_dma = 0;
+  after_delete(db, copy.get());
   end_delayed_write();
   b->doc_dma = 0;
-  b->edit_mode = b->changed = 0;
+  b->edit_mode = 0;
+  return true;
+}
+
+int16_t so_delet() {
+  PWS *w = pws_preamble();
+  so_block *b = w ? so_current() : nullptr;
+  if (!b) return 0;
+  const bool deleted = delete_document(w, b, 27, b->pmt[so_mode], so_did_it_change,
+                                       [b](int16_t db, memory_module *copy) {
+                                         unlink_order(db, copy, b->doc_dma);
+                                         if (b->shared.memo_dma)
+                                           ord_memorized_unused(db, b->shared.memo_dma);
+                                         b->shared.memo_dma = 0;
+                                       });
+  if (!deleted) return 0;
+  b->changed = 0;
   so_new_document(w->db_number);
   return 0;
 }
@@ -184,37 +199,25 @@ int16_t so_delet() {
 int16_t quote_delet() {
   PWS *w = pws_preamble();
   quote_block *b = w ? quote_current() : nullptr;
-  if (!b || !b->doc_dma) return 0;
-  if (!has_right(42, right_ask_delete) && !has_right(42, right_delete)) return 0;
-  const uint16_t mode = b->pmt[qt_mode];
-  if (!confirmed(b, 42, mode, quote_did_it_change)) return 0;
-  sales_put(mode, "Deleting...");
-  if (mode) prompt(0x2000, mode);
-  const int16_t db = static_cast<int16_t>(w->db_number);
-  start_delayed_write();
-  module_ptr copy;
-  if (!delete_record(db, b, mode, &copy)) {
-    end_delayed_write();
-    return 0;
-  }
-  acc_doc_event(copy.get(), nullptr, "SO", doc_event_deleted);
-  // The documents made from it forget it: an order its quotation link, an invoice its field 3.
-  const uint16_t order_file = ord_file(db);
-  const int32_t made = fld_dint_count(copy.get(), ord_link_quote);
-  for (int32_t i = 1; i <= made; ++i) {
-    const int64_t dma = ord_link(copy.get(), ord_link_quote, static_cast<int16_t>(i));
-    if (dma <= 0) continue;
-    memory_module *d = rcredl(db, low_word(dma), high_word(dma));
-    if (!d) continue;
-    if (acc_rec_fileno(d) == order_file)
-      ord_set_link(d, ord_link_quote, 1, 0);
-    else
-      fld_put_dint(d, 3, 0, 0, 0);
-    rcwrtd(db, d);
-  }
-  end_delayed_write();
-  b->doc_dma = 0;
-  b->edit_mode = 0;
-  quote_new_document(w->db_number);
+  if (!b) return 0;
+  const bool deleted = delete_document(
+      w, b, 42, b->pmt[qt_mode], quote_did_it_change, [](int16_t db, memory_module *copy) {
+        // The documents made from it forget it: an order its quotation link, an invoice its
+        // field 3.
+        const uint16_t order_file = ord_file(db);
+        const int32_t made = fld_dint_count(copy, ord_link_quote);
+        for (int32_t i = 1; i <= made; ++i) {
+          const int64_t dma = ord_link(copy, ord_link_quote, static_cast<int16_t>(i));
+          if (dma <= 0) continue;
+          memory_module *d = rcredl(db, low_word(dma), high_word(dma));
+          if (!d) continue;
+          if (acc_rec_fileno(d) == order_file)
+            ord_set_link(d, ord_link_quote, 1, 0);
+          else
+            fld_put_dint(d, 3, 0, 0, 0);
+          rcwrtd(db, d);
+        }
+      });
+  if (deleted) quote_new_document(w->db_number);
   return 0;
 }

@@ -91,8 +91,17 @@ void si_show_invoice(PWS *pws, uint16_t database);
 // the masked account goes into gl and its text into out (width characters with the end).
 char *si_mask_account(RelGL *gl, const char *mask, char *out, int32_t width);
 
+// Line detail: fills line cur_line from its item (null: the item "IN" names is read) with its
+// price, cost, taxable mark and accounts, and tests its stock. The item is released before it
+// returns.
+void si_line_detail(PWS *pws, uint16_t database, memory_module *item);
+// Line extension of line cur_line: the amount from the price or the price from the amount.
+void si_line_extension(PWS *pws, uint16_t database);
+// Totals of the calling thread's invoice. Mode 0 computes the tax from the rate, mode 1 keeps
+// the tax in "TA", mode 2 only the cost total and the credit-limit check.
+void si_totals(uint16_t database, int16_t mode);
+
 // Steps of other handlers that these call; each file that builds one replaces its stand-in.
-void si_totals(int16_t how);                           // totals recalculation
 void si_customer_step(PWS *pws, int64_t name_record);  // the customer entry's step on a name
 void si_pos_show(PWS *pws);           // the point-of-sale display of a stored invoice
 void si_pole_message(int16_t which);  // a pole-display message

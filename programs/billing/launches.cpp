@@ -12,7 +12,7 @@ void launch_ship() {
   global_block *gb = globals_block();
   gb->open_arg = 1;
   if (gb->option_word & gb_opt_invoice_weight) screen(1, 1, 0, "INVOICEWEIGHT");
-  si_totals(1);
+  si_totals(w->db_number, 1);
 }
 
 int16_t superedit_tj() {

@@ -466,7 +466,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
   }
   show_items(b, db);
   show_credit(b);
-  si_totals(1);
+  si_totals(database, 1);
 
   si_prompt_put(si_pmt(b, si_mode), 1, b->edit_mode ? "Change:" : "Select:");
   if (si_prompt_value(si_pmt(b, si_today), 1).empty()) {

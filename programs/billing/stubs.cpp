@@ -109,9 +109,6 @@ int16_t cc_setup() {
 
 }  // extern "C"
 
-void si_line_detail(PWS *, uint16_t, memory_module *item) {
-  if (item) sb_free_module(item);
-}
 void si_line_extension(PWS *, uint16_t) {}
 void si_totals(uint16_t, int16_t) {}
 void si_pos_show(PWS *) {}

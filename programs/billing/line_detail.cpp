@@ -47,7 +47,6 @@ constexpr uint32_t type_no_stock_test = 0x40;
 constexpr uint32_t type_markup = 0x100;  // a margin above 100 % marks the cost up
 // The system flag word's bit that tests the stock of every line.
 constexpr uint32_t sys_test_stock = 0x10000000;
-constexpr uint32_t pws14_keep_description = 0x20;
 
 constexpr char stock_short[] = "Insufficient quantity on hand";
 constexpr char stock_cut[] =

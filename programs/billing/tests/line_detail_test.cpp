@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "billing.h"
+#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/library_ids.h"
 #include "common/record.h"
 #include "common/screen.h"
 #include "pws_flags.h"
@@ -23,6 +25,7 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/defs/screen_source.h"
+#include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 
@@ -493,6 +496,62 @@ TEST_F(LineDetail, AKitWithACostOfItsOwnIsCostedByItsComponents) {
   EXPECT_EQ(value(si_UC), "0");
   EXPECT_GE(msg_log_find("Kit has a cost which will NOT be used."), 0);
   msg_log_clear();
+}
+
+// The product's invoice screen in a running session: its line prompts, and its unit price with
+// two decimals.
+int32_t probe_line_detail(const char *) {
+  PWS *w = pws_preamble();
+  si_line_detail(w, w->db_number, nullptr);
+  return 0;
+}
+const sb_export probe_exports[] = {{1, "line_detail", sb_as_export(probe_line_detail)}};
+
+class LineDetailSession : public billing_test::billing_session_test {
+ protected:
+  static void SetUpTestSuite() { make_suite_company("billing_line_"); }
+  static void TearDownTestSuite() { remove_suite_company(); }
+  void SetUp() override {
+    billing_session_test::SetUp();
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 1), sb_ok);
+  }
+  void TearDown() override {
+    sb_unregister_exports(lib_probe);
+    billing_session_test::TearDown();
+  }
+};
+
+TEST_F(LineDetailSession, TheInvoiceScreensLineTakesItsItemsPrice) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  const int64_t item = file_test_record(db, get_item_table,
+                                        {{1, 1, "BREAK8"},
+                                         {2, 1, "Seed trays"},
+                                         {9, 1, "100000"},
+                                         {9, 2, "90000"},
+                                         {9, 3, "85000"},
+                                         {10, 2, "1000"},
+                                         {10, 3, "5000"}});
+  ASSERT_NE(item, 0);
+  ASSERT_TRUE(add_test_stock(db, item, 1000000, 0, 0, 0, "40000"));  // the demo stops negatives
+  PWS *w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  memory_module *data = session_data(s_.get(), w);
+  ASSERT_NE(data, nullptr);
+  fld_put_dint(data, static_cast<int16_t>(s_.prompt(w, "IN")), 1, low_word(item), high_word(item));
+  s_.put(w, "QO", "60");
+  w->cur_prompt = s_.prompt(w, "IN");
+  w->cur_line = 1;
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    ASSERT_EQ(scr_drive_call(hold.get(), "probe", "line_detail", nullptr, nullptr), drive_ok);
+  }
+  EXPECT_EQ(s_.value(w, "UP"), "850") << "8.5000 on a two-decimal price";
+  EXPECT_EQ(s_.value(w, "DS"), "Seed trays");
+  EXPECT_EQ(s_.value(w, "TX"), "Y");
+  EXPECT_EQ(s_.value(w, "UC"), "40000");
+  EXPECT_EQ(s_.value(w, "QS"), "");
 }
 
 }  // namespace

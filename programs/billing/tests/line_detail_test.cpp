@@ -323,6 +323,40 @@ TEST_F(LineDetail, AMarginOfTheWholeSellingPriceGivesNoPrice) {
   }
 }
 
+TEST_F(LineDetail, DescribesTheLineWithItsSerialLotOrLocation) {
+  struct Case {
+    const char *what;
+    int record;            // the line's record after its item: 1 serial, 2 lot, 3 location
+    const char *at;        // that record, by its name in the company
+    const char *key, *is;  // a setting and its value
+    bool keep;             // the description is left alone
+    const char *ds;
+  };
+  const Case cases[] = {
+      {"the item's own", 0, "", "", "", false, "Roses by the dozen"},
+      {"with its serial", 1, "S100", "", "", false, "Roses by the dozen, S100"},
+      {"serials left out", 1, "S100", "SERIAL IN DESCRIPTION", "N", false, "Roses by the dozen"},
+      {"lots only when asked", 2, "LOT7@L1", "", "", false, "Roses by the dozen"},
+      {"with its lot", 2, "LOT7@L1", "LOT IN DESCRIPTION", "Y", false, "Roses by the dozen, LOT7"},
+      {"with its location", 3, "L1", "LOCATION IN DESCRIPTION", "Y", false,
+       "Roses by the dozen, Front store"},
+      {"left alone", 1, "S100", "", "", true, "As typed"},
+  };
+  for (const Case &c : cases) {
+    rcclr(nullptr);
+    put(si_DS, "As typed");
+    if (c.record) put_link(si_IN, at(c.at), 1, c.record);
+    if (*c.key) {
+      ASSERT_EQ(up_store_set(nullptr, c.key, c.is), up_ok);
+    }
+    if (c.keep) pws_->pws_flags14 |= pws14_keep_description;
+    price_line(of("R100"), "1");
+    pws_->pws_flags14 &= ~pws14_keep_description;
+    if (*c.key) up_store_set(nullptr, c.key, nullptr);
+    EXPECT_EQ(value(si_DS), c.ds) << c.what;
+  }
+}
+
 TEST_F(LineDetail, TheCategoryRecordPricesItsItems) {
   block_->category_pricing = 1;
   file_item("SHRUBS", {{{9, 1, "70000"}, {12, 1, "N"}}});

@@ -29,17 +29,27 @@ constexpr int64_t rate_scale = 1000000;  // "XR" and the rates: 6 decimals
 constexpr uint32_t msg_warn_box = 0x10;  // the credit-limit warning's box
 constexpr char credit_warning[] = "Customer exceeds credit limit. Redo as CASH sale";
 
+// v when it fits 64 bits.
+std::optional<int64_t> narrow(__int128 v) {
+  if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+    return std::nullopt;
+  return static_cast<int64_t>(v);
+}
+
 // num / den rounded half away from zero; nothing when den is 0 or the quotient leaves 64 bits.
 std::optional<int64_t> div_round(__int128 num, __int128 den) {
   if (den == 0) return std::nullopt;
   if (den < 0) num = -num, den = -den;
   const bool negative = num < 0;
   const __int128 magnitude = negative ? -num : num;
-  __int128 q = (magnitude + den / 2) / den;
-  if (negative) q = -q;
-  if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
-    return std::nullopt;
-  return static_cast<int64_t>(q);
+  const __int128 q = (magnitude + den / 2) / den;
+  return narrow(negative ? -q : q);
+}
+
+// A rate as its 6-decimal whole number ("XR"); a rate that is no number counts as none.
+int64_t rate_micro(double rate) {
+  const double v = rate * rate_scale;
+  return std::isfinite(v) && std::fabs(v) < 1e15 ? std::llround(v) : 0;
 }
 
 // A plain decimal quantity text ("2", "2.5", "-1") with 4 decimals; nothing when blank.
@@ -116,11 +126,14 @@ void cash_and_balance(si_block *b, int64_t total) {
     received = total;
   } else {
     received = number_at(b, si_CA);
-    put_number(b, si_TT, total - received);
+    if (const auto owed = narrow(static_cast<__int128>(total) - received))
+      put_number(b, si_TT, *owed);
   }
-  const int64_t paid = b->paid_typed ? b->paid_amount : received + b->paid_amount;
-  if (paid)
-    put_number(b, si_PD, paid);
+  const auto paid =
+      b->paid_typed ? b->paid_amount : narrow(static_cast<__int128>(received) + b->paid_amount);
+  if (!paid) return;
+  if (*paid)
+    put_number(b, si_PD, *paid);
   else
     si_put(b, si_PD, "");
 }
@@ -200,7 +213,7 @@ void si_totals(uint16_t database, int16_t mode) {
   if (!b) return;
 
   if (mode != 2) {
-    int64_t subtotal = 0, taxable = 0;
+    __int128 subtotal = 0, taxable = 0;
     const int16_t last = lines_of(b, si_AM);
     for (int16_t l = 1; l <= last; ++l) {
       const int64_t amount = number_at(b, si_AM, l);
@@ -209,20 +222,21 @@ void si_totals(uint16_t database, int16_t mode) {
     }
     if (taxable != 0 && b->cur_tax_rate == 0) {
       b->cur_tax_rate = b->tax_rate_default;
-      put_number(b, si_XR, static_cast<int64_t>(std::llround(b->cur_tax_rate * rate_scale)));
+      put_number(b, si_XR, rate_micro(b->cur_tax_rate));
     }
     // The rate holds 6 decimals exactly ("XR" / 1,000,000); the tax rounds halves away from 0.
-    int64_t tax;
+    std::optional<int64_t> tax;
     if (mode == 0) {
-      const int64_t rate = std::llround(b->cur_tax_rate * rate_scale);
-      tax = div_round(static_cast<__int128>(taxable) * rate, rate_scale).value_or(0);
-      put_number(b, si_TA, tax);
+      tax = div_round(taxable * rate_micro(b->cur_tax_rate), rate_scale);
+      if (tax) put_number(b, si_TA, *tax);
     } else {
       tax = number_at(b, si_TA);
     }
-    const int64_t total = subtotal + tax;
-    put_number(b, si_GT, total);
-    cash_and_balance(b, total);
+    // Totals past 64 bits leave the prompts as they stand.
+    if (const auto total = tax ? narrow(subtotal + *tax) : std::nullopt) {
+      put_number(b, si_GT, *total);
+      cash_and_balance(b, *total);
+    }
   }
 
   cost_total(b);

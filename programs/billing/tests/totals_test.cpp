@@ -304,6 +304,22 @@ TEST_F(Totals, CostIsUnitCostTimesQuantityOverTheLines) {
   EXPECT_EQ(s_.value(w_, "GT"), "777");
 }
 
+TEST_F(Totals, ValuesPastSixtyFourBitsLeaveThePromptsAsTheyStand) {
+  b_->up_mode = 2;
+  put_all({{"QS", 1, "1000"}, {"UP", 1, "9223372036854775807"}, {"AM", 1, ""}});
+  extend(1);
+  EXPECT_EQ(s_.value(w_, "AM"), "");
+  put_all({{"AM", 1, "9223372036854775807"},
+           {"TX", 1, "N"},
+           {"AM", 2, "1"},
+           {"TX", 2, "N"},
+           {"GT", 1, "5"},
+           {"TT", 1, "5"}});
+  totals(0);
+  EXPECT_EQ(s_.value(w_, "GT"), "5");
+  EXPECT_EQ(s_.value(w_, "TT"), "5");
+}
+
 TEST_F(Totals, TheCreditWarningComesOnceAboveTheLimitNotAtIt) {
   b_->credit_limit = 100000;
   b_->cust_balance = 90000;

@@ -46,6 +46,15 @@ std::optional<int64_t> div_round(__int128 num, __int128 den) {
   return narrow(negative ? -q : q);
 }
 
+// sum += a x b, false (sum left) once the sum is too large to go on adding products to it.
+bool add_product(__int128 &sum, int64_t a, int64_t b) {
+  constexpr __int128 bound = static_cast<__int128>(1) << 124;  // a product is below 2^126
+  const __int128 next = sum + static_cast<__int128>(a) * b;
+  if (next > bound || next < -bound) return false;
+  sum = next;
+  return true;
+}
+
 // A rate as its 6-decimal whole number ("XR"); a rate that is no number counts as none.
 int64_t rate_micro(double rate) {
   const double v = rate * rate_scale;
@@ -106,7 +115,7 @@ void kit_roll_up(const si_block *b, int16_t kit) {
   const int16_t last = lines_of(b, si_KT);
   for (int16_t m = static_cast<int16_t>(kit + 1); m <= last; ++m) {
     if (!begins_with(si_text(b, si_KT, m), '4')) break;
-    sum += static_cast<__int128>(number_at(b, si_KP, m)) * quantity_or_one(si_text(b, si_QO, m));
+    if (!add_product(sum, number_at(b, si_KP, m), quantity_or_one(si_text(b, si_QO, m)))) return;
   }
   // A kit without a quantity (or with 0) is priced for one kit.
   int64_t kits = quantity_or_one(si_text(b, si_QO, kit));
@@ -146,7 +155,7 @@ void cost_total(const si_block *b) {
   for (int16_t l = 1; l <= last; ++l) {
     const std::string unit = si_text(b, si_UC, l);
     if (unit.empty()) continue;
-    cost += static_cast<__int128>(si_number(unit)) * quantity_or_one(si_text(b, si_QS, l));
+    if (!add_product(cost, si_number(unit), quantity_or_one(si_text(b, si_QS, l)))) return;
   }
   if (const auto hundredths = div_round(cost, one_unit * 100)) put_number(b, si_CT, *hundredths);
 }

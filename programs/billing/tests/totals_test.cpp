@@ -314,10 +314,16 @@ TEST_F(Totals, ValuesPastSixtyFourBitsLeaveThePromptsAsTheyStand) {
            {"AM", 2, "1"},
            {"TX", 2, "N"},
            {"GT", 1, "5"},
-           {"TT", 1, "5"}});
+           {"TT", 1, "5"},
+           {"UC", 1, "9223372036854775807"},
+           {"QS", 1, "922337203685477"},
+           {"UC", 2, "9223372036854775807"},
+           {"QS", 2, "922337203685477"},
+           {"CT", 1, "5"}});
   totals(0);
   EXPECT_EQ(s_.value(w_, "GT"), "5");
   EXPECT_EQ(s_.value(w_, "TT"), "5");
+  EXPECT_EQ(s_.value(w_, "CT"), "5");
 }
 
 TEST_F(Totals, TheCreditWarningComesOnceAboveTheLimitNotAtIt) {

@@ -45,7 +45,8 @@ int16_t terms();
 int16_t inventory();
 int16_t quantity();
 int16_t order();
-// The line extension of pws's current line, and the totals of the calling thread's invoice in
+// The line extension of the current line of pws (the calling thread's own work space: the
+// prompts read are its running screen's), and the totals of the calling thread's invoice in
 // mode 0, 1 or 2 (si_totals), for code outside the module.
 void calc_line_si(PWS *pws, uint16_t database);
 void calc_screen_si(uint16_t database, uint16_t mode);

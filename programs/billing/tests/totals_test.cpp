@@ -284,6 +284,27 @@ TEST_F(Totals, CashReceivedBalanceDueAndAmountPaidFollowTheTerms) {
   }
 }
 
+TEST_F(Totals, AtThePointOfSaleNothingDueMeansPaidInCash) {
+  struct Case {
+    const char *due;  // "TT" before
+    std::vector<text_at> want;
+  };
+  const Case cases[] = {
+      {"", {{"TT", 1, ""}, {"CA", 1, "18088"}}},
+      {"0", {{"TT", 1, ""}, {"CA", 1, "18088"}}},
+      {"100", {{"TT", 1, "13088"}, {"CA", 1, "5000"}}},
+  };
+  b_->pos_mode = 1;
+  for (const Case &c : cases) {
+    put_all(tax_lines);
+    put_all({{"CA", 1, "5000"}, {"TT", 1, c.due}});
+    b_->cur_tax_rate = 0.0725;
+    totals(0);
+    expect_all(c.want, std::string("due ") + c.due);
+  }
+  b_->pos_mode = 0;
+}
+
 TEST_F(Totals, CostIsUnitCostTimesQuantityOverTheLines) {
   // 5.0000 x 2 + nothing + 1.2345 x 1 (empty quantity) + 0.5000 x 2.5 = 12.4845 -> 12.48.
   put_all({{"UC", 1, "50000"},

@@ -2,7 +2,11 @@
 // window, and the host's databases.
 #include "testsupport/screen_env.h"
 
+#include <cstdio>
+
+#include "common/global_block.h"
 #include "common/screen.h"
+#include "rt/scriptfn.h"
 
 ::testing::AssertionResult compile_screen_into(PWS *w, scr_output *out, const char *file,
                                                std::string_view source) {
@@ -62,4 +66,21 @@ void window_env::close_window() {
   if (window_) gfx_dc_destroy(window_);
   if (back_) gfx_dc_destroy(back_);
   window_ = back_ = nullptr;
+}
+
+void set_global_function_keys(const char *entry) {
+  sfn_entry e{};
+  ASSERT_EQ(sfn_find(entry, &e), 1) << entry;
+  global_block *gb = globals_block();
+  std::snprintf(gb->global_funcs1, sizeof gb->global_funcs1, "%d", e.numbers[0]);
+  std::snprintf(gb->global_funcs2, sizeof gb->global_funcs2, "%d", e.numbers[1]);
+  std::snprintf(gb->global_funcs3, sizeof gb->global_funcs3, "%d", e.numbers[2]);
+  gb->global_funcs4[0] = 0;
+  std::snprintf(gb->global_funcs5, sizeof gb->global_funcs5, "%d", e.mask);
+}
+
+void clear_global_function_keys() {
+  global_block *gb = globals_block();
+  gb->global_funcs1[0] = gb->global_funcs2[0] = gb->global_funcs3[0] = gb->global_funcs4[0] =
+      gb->global_funcs5[0] = 0;
 }

@@ -82,3 +82,11 @@ class window_env : public pws_env {
 // RVXWIN.LIB, as the host opens them. The library is made under another name and renamed:
 // libraries open read-only. Call through ASSERT_NO_FATAL_FAILURE.
 void open_company_and_system_library(const DbFolder &folder);
+
+// Global function keys
+
+// Makes the function entry `entry` (as a screen's list names it, "when (key:322) lib,fn") the
+// process's global function keys. Call through ASSERT_NO_FATAL_FAILURE.
+void set_global_function_keys(const char *entry);
+// Leaves the process with no global function keys.
+void clear_global_function_keys();

@@ -45,8 +45,11 @@ int16_t terms();
 int16_t inventory();
 int16_t quantity();
 int16_t order();
-int16_t calc_line_si();
-int16_t calc_screen_si();
+// The line extension of the current line of pws (the calling thread's own work space: the
+// prompts read are its running screen's), and the totals of the calling thread's invoice in
+// mode 0, 1 or 2 (si_totals), for code outside the module.
+void calc_line_si(PWS *pws, uint16_t database);
+void calc_screen_si(uint16_t database, uint16_t mode);
 // Serials and lots, filing, printing, pallet tags, line codes.
 int16_t si_serial();
 int16_t serial_ini();
@@ -100,6 +103,10 @@ void si_line_extension(PWS *pws, uint16_t database);
 // Totals of the calling thread's invoice. Mode 0 computes the tax from the rate, mode 1 keeps
 // the tax in "TA", mode 2 only the cost total and the credit-limit check.
 void si_totals(uint16_t database, int16_t mode);
+// The customer's balance, less what the stored invoice's own journal entry already put on it,
+// plus the balance due ("TT") is above the credit limit (equal is within it); false without a
+// limit. The totals warn by it and filing refuses by it.
+bool si_over_credit_limit(const si_block *b, uint16_t database);
 
 // Steps of other handlers that these call; each file that builds one replaces its stand-in.
 void si_customer_step(PWS *pws, int64_t name_record);  // the customer entry's step on a name

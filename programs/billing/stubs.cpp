@@ -37,12 +37,6 @@ int16_t quantity() {
 int16_t order() {
   return 0;
 }
-int16_t calc_line_si() {
-  return 0;
-}
-int16_t calc_screen_si() {
-  return 0;
-}
 int16_t si_serial() {
   return 0;
 }
@@ -109,7 +103,5 @@ int16_t cc_setup() {
 
 }  // extern "C"
 
-void si_line_extension(PWS *, uint16_t) {}
-void si_totals(uint16_t, int16_t) {}
 void si_pos_show(PWS *) {}
 void si_pole_message(int16_t) {}

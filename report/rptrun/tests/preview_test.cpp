@@ -32,6 +32,7 @@
 #include "rt/scriptfn.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
+#include "testsupport/screen_env.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
 
@@ -618,19 +619,11 @@ class preview_global_key : public preview {
   void SetUp() override {
     preview::SetUp();
     ASSERT_EQ(sb_register_exports(lib_probe, "probe", global_exports, 1), sb_ok);
-    sfn_entry e{};
-    ASSERT_EQ(sfn_find("when (key:322) probe,global_key", &e), 1);
-    global_block *gb = globals_block();
-    std::snprintf(gb->global_funcs1, sizeof gb->global_funcs1, "%d", e.numbers[0]);
-    std::snprintf(gb->global_funcs2, sizeof gb->global_funcs2, "%d", e.numbers[1]);
-    std::snprintf(gb->global_funcs3, sizeof gb->global_funcs3, "%d", e.numbers[2]);
-    gb->global_funcs4[0] = 0;
-    std::snprintf(gb->global_funcs5, sizeof gb->global_funcs5, "%d", e.mask);
+    ASSERT_NO_FATAL_FAILURE(set_global_function_keys("when (key:322) probe,global_key"));
     global_runs = 0;
   }
   void TearDown() override {
-    global_block *gb = globals_block();
-    gb->global_funcs1[0] = gb->global_funcs2[0] = gb->global_funcs3[0] = gb->global_funcs5[0] = 0;
+    clear_global_function_keys();
     sb_unregister_exports(lib_probe);
     preview::TearDown();
   }

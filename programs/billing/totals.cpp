@@ -1,0 +1,272 @@
+// Line extension and totals of the sales invoice: a line's price, quantity and amount made to
+// agree, and the invoice's subtotal, tax, cash and balance, amount paid, cost and the
+// credit-limit warning. Everything is integer fixed point: amounts in hundredths, quantities and
+// costs with 4 decimals, prices with the "UP" prompt's 2 or 4, rates with 6.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "billing.h"
+#include "common/bytes.h"
+#include "invoice_prompts.h"
+#include "invoice_record.h"
+#include "pws.h"
+#include "pws_flags.h"
+#include "rt/access.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/string.h"
+#include "rt/transact.h"
+#include "si_prompt.h"
+
+namespace {
+
+constexpr int64_t one_unit = 10000;      // a quantity of 1 with its 4 decimals
+constexpr int64_t rate_scale = 1000000;  // "XR" and the rates: 6 decimals
+constexpr uint32_t msg_warn_box = 0x10;  // the credit-limit warning's box
+constexpr char credit_warning[] = "Customer exceeds credit limit. Redo as CASH sale";
+
+// v when it fits 64 bits.
+std::optional<int64_t> narrow(__int128 v) {
+  if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+    return std::nullopt;
+  return static_cast<int64_t>(v);
+}
+
+// num / den rounded half away from zero; nothing when den is 0 or the quotient leaves 64 bits.
+std::optional<int64_t> div_round(__int128 num, __int128 den) {
+  if (den == 0) return std::nullopt;
+  if (den < 0) num = -num, den = -den;
+  const bool negative = num < 0;
+  const __int128 magnitude = negative ? -num : num;
+  const __int128 q = (magnitude + den / 2) / den;
+  return narrow(negative ? -q : q);
+}
+
+// sum += a x b, false (sum left) once the sum is too large to go on adding products to it.
+bool add_product(__int128 &sum, int64_t a, int64_t b) {
+  constexpr __int128 bound = static_cast<__int128>(1) << 124;  // a product is below 2^126
+  const __int128 next = sum + static_cast<__int128>(a) * b;
+  if (next > bound || next < -bound) return false;
+  sum = next;
+  return true;
+}
+
+// A rate as its 6-decimal whole number ("XR"); a rate that is no number counts as none.
+int64_t rate_micro(double rate) {
+  const double v = rate * rate_scale;
+  return std::isfinite(v) && std::fabs(v) < 1e15 ? std::llround(v) : 0;
+}
+
+// A plain decimal quantity text ("2", "2.5", "-1") with 4 decimals; nothing when blank.
+std::optional<int64_t> quantity_of(const std::string &text) {
+  char buf[64];
+  str_copy(text.c_str(), buf, sizeof buf - 1);
+  str_trim(buf);
+  if (!buf[0]) return std::nullopt;
+  str_to_scaled(buf, 4, sizeof buf - 1);
+  return sb_text_to_int64(buf);
+}
+
+// The quantity a line extends by: its text, or 1 when it is empty.
+int64_t quantity_or_one(const std::string &text) {
+  return quantity_of(text).value_or(one_unit);
+}
+
+int64_t number_at(const si_block *b, si_label label, int16_t line = 1) {
+  return si_number(si_text(b, label, line));
+}
+
+void put_number(const si_block *b, si_label label, int64_t v, int16_t line = 1) {
+  si_put(b, label, si_number_text(v).c_str(), line);
+}
+
+// The price rules or the amount rules: the scale between a price and an amount of hundredths.
+// A two-decimal price is hundredths per unit; a four-decimal one has 100 times that.
+int64_t price_per_hundredth(const si_block *b) {
+  return b->up_mode == 2 ? 1 : 100;
+}
+
+bool begins_with(const std::string &s, char c) {
+  return !s.empty() && s[0] == c;
+}
+
+void default_taxable(const si_block *b, int16_t line) {
+  if (!si_text(b, si_TX, line).empty() || !b->taxable_default) return;
+  const char mark[2] = {b->taxable_default, 0};
+  si_put(b, si_TX, mark, line);
+}
+
+// Lines of a line prompt (elements of its value; 0 when the screen has no such prompt).
+int16_t lines_of(const si_block *b, si_label label) {
+  const uint16_t p = si_pmt(b, label);
+  if (!p) return 0;
+  const int32_t n = fld_text_count(nullptr, static_cast<int16_t>(p));
+  return static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
+}
+
+// A kit line whose price is the sum of its unpriced components: each component's kit-part
+// price times its ordered quantity, shared out over the kit's own ordered quantity.
+void kit_roll_up(const si_block *b, int16_t kit) {
+  __int128 sum = 0;  // price x quantity (4 decimals)
+  const int16_t last = lines_of(b, si_KT);
+  for (int16_t m = static_cast<int16_t>(kit + 1); m <= last; ++m) {
+    if (!begins_with(si_text(b, si_KT, m), '4')) break;
+    if (!add_product(sum, number_at(b, si_KP, m), quantity_or_one(si_text(b, si_QO, m)))) return;
+  }
+  // A kit without a quantity (or with 0) is priced for one kit.
+  int64_t kits = quantity_or_one(si_text(b, si_QO, kit));
+  if (kits == 0) kits = one_unit;
+  if (const auto price = div_round(sum, kits)) put_number(b, si_UP, *price, kit);
+}
+
+// Cash received, balance due and amount paid from the invoice total.
+void cash_and_balance(si_block *b, int64_t total) {
+  const std::string due = si_text(b, si_TT);
+  const bool cash_sale = (si_terms_flags(b) & (acc_terms_cash | acc_terms_card)) ||
+                         (b->pos_mode && si_number(due) == 0);
+  int64_t received;
+  if (cash_sale) {
+    si_put(b, si_TT, "");
+    put_number(b, si_CA, total);
+    received = total;
+  } else {
+    received = number_at(b, si_CA);
+    if (const auto owed = narrow(static_cast<__int128>(total) - received))
+      put_number(b, si_TT, *owed);
+  }
+  const auto paid =
+      b->paid_typed ? b->paid_amount : narrow(static_cast<__int128>(received) + b->paid_amount);
+  if (!paid) return;
+  if (*paid)
+    put_number(b, si_PD, *paid);
+  else
+    si_put(b, si_PD, "");
+}
+
+// "CT": the cost of the invoice, unit cost times quantity over the lines, in hundredths like
+// the other totals (the prompt shows two decimals).
+void cost_total(const si_block *b) {
+  __int128 cost = 0;  // 4 decimals x 4 decimals
+  const int16_t last = lines_of(b, si_UC);
+  for (int16_t l = 1; l <= last; ++l) {
+    const std::string unit = si_text(b, si_UC, l);
+    if (unit.empty()) continue;
+    if (!add_product(cost, si_number(unit), quantity_or_one(si_text(b, si_QS, l)))) return;
+  }
+  if (const auto hundredths = div_round(cost, one_unit * 100)) put_number(b, si_CT, *hundredths);
+}
+
+// What the stored invoice's own journal entry already put on the customer's account: the
+// receivable line its field 15 names. 0 for a new invoice or an entry that cannot be read.
+int64_t posted_receivable(const si_block *b, int16_t db) {
+  if (!b->doc_rec) return 0;
+  const int64_t entry = fld_dint(b->doc_rec, inv_fld_number, 1);
+  const int64_t line = si_number(si_field_text(b->doc_rec, inv_fld_receivable, 1));
+  if (!entry || line < 1) return 0;
+  trn_entry head{};
+  if (trn_read(db, entry, &head, nullptr, 0) != 0 || line > head.line_count) return 0;
+  std::vector<trn_line> lines(static_cast<size_t>(head.line_count));
+  if (trn_read(db, entry, &head, lines.data(), head.line_count) != 0) return 0;
+  return lines[static_cast<size_t>(line - 1)].amount;
+}
+
+}  // namespace
+
+bool si_over_credit_limit(const si_block *b, uint16_t database) {
+  if (!b || b->credit_limit == 0) return false;
+  const int16_t db = static_cast<int16_t>(database);
+  const __int128 owed =
+      static_cast<__int128>(b->cust_balance) - posted_receivable(b, db) + number_at(b, si_TT);
+  return owed > b->credit_limit;
+}
+
+void si_line_extension(PWS *pws, uint16_t) {
+  si_block *b = si_block_of(pws);
+  if (!b || pws->cur_line < 1) return;
+  const auto line = static_cast<int16_t>(pws->cur_line);
+  const int64_t quantity = quantity_or_one(si_text(b, si_QS, line));
+
+  if (pws->cur_prompt && pws->cur_prompt == si_pmt(b, si_IN) &&
+      begins_with(si_text(b, si_KT, line), '1') &&
+      begins_with(si_text(b, si_KT, static_cast<int16_t>(line + 1)), '4'))
+    kit_roll_up(b, line);
+
+  const int64_t amount = number_at(b, si_AM, line);
+  if (amount != 0 && quantity != 0) {
+    // A typed amount stands; the price follows from it.
+    const __int128 num = static_cast<__int128>(amount) * one_unit * price_per_hundredth(b);
+    if (const auto price = div_round(num, quantity)) {
+      default_taxable(b, line);
+      put_number(b, si_UP, *price, line);
+    }
+    return;
+  }
+  const __int128 num = static_cast<__int128>(number_at(b, si_UP, line)) * quantity;
+  const auto extended = div_round(num, one_unit * price_per_hundredth(b));
+  if (!extended) return;
+  if (*extended == 0) {
+    si_put(b, si_AM, "", line);
+    return;
+  }
+  put_number(b, si_AM, *extended, line);
+  default_taxable(b, line);
+}
+
+void si_totals(uint16_t database, int16_t mode) {
+  PWS *w = pws_preamble();
+  si_block *b = si_block_of(w);
+  if (!b) return;
+
+  if (mode != 2) {
+    __int128 subtotal = 0, taxable = 0;
+    const int16_t last = lines_of(b, si_AM);
+    for (int16_t l = 1; l <= last; ++l) {
+      const int64_t amount = number_at(b, si_AM, l);
+      subtotal += amount;
+      if (begins_with(si_text(b, si_TX, l), 'Y')) taxable += amount;
+    }
+    if (taxable != 0 && b->cur_tax_rate == 0) {
+      b->cur_tax_rate = b->tax_rate_default;
+      put_number(b, si_XR, rate_micro(b->cur_tax_rate));
+    }
+    // The rate holds 6 decimals exactly ("XR" / 1,000,000); the tax rounds halves away from 0.
+    std::optional<int64_t> tax;
+    if (mode == 0) {
+      tax = div_round(taxable * rate_micro(b->cur_tax_rate), rate_scale);
+      if (tax) put_number(b, si_TA, *tax);
+    } else {
+      tax = number_at(b, si_TA);
+    }
+    // Totals past 64 bits leave the prompts as they stand.
+    if (const auto total = tax ? narrow(subtotal + *tax) : std::nullopt) {
+      put_number(b, si_GT, *total);
+      cash_and_balance(b, *total);
+    }
+  }
+
+  cost_total(b);
+
+  if ((b->edit_mode || b->entered) && !b->credit_warned && b->credit_limit != 0 &&
+      !(w->pws_flags7 & pws7_unattended) && si_over_credit_limit(b, database)) {
+    msg_show(msg_warn_box, credit_warning);
+    b->credit_warned = 1;
+  }
+}
+
+extern "C" {
+
+void calc_line_si(PWS *pws, uint16_t database) {
+  PWS *w = pws_preamble();
+  si_line_extension(pws ? pws : w, database);
+}
+
+void calc_screen_si(uint16_t database, uint16_t mode) {
+  if (!pws_preamble()) return;
+  si_totals(database, static_cast<int16_t>(mode));
+}
+
+}  // extern "C"

@@ -196,6 +196,8 @@ TEST_F(LineDetail, PricesTheLineFromTheItemAndTheCustomer) {
       {{9, 1, "100000"}, {19, 1, "80000"}, {20, 1, "11012026"}, {21, 1, "11302026"}}};
   const item_parts sale_equal{
       {{9, 1, "100000"}, {19, 1, "100000"}, {20, 1, "11012026"}, {21, 1, "12312026"}}};
+  const item_parts break_unpriced{{{9, 1, "100000"}, {10, 2, "1000"}}};
+  const item_parts sale_unpriced{{{9, 1, "100000"}, {20, 1, "11012026"}, {21, 1, "12312026"}}};
   const item_parts sale_low{
       {{9, 1, "100000"}, {19, 1, "85000"}, {20, 1, "11012026"}, {21, 1, "12312026"}}};
 
@@ -212,6 +214,7 @@ TEST_F(LineDetail, PricesTheLineFromTheItemAndTheCustomer) {
       {"20 ordered take the 10-unit break", &breaks, "20", "90000"},
       {"5 ordered take the column price", &breaks, "5", "100000"},
       {"a break counts from its quantity on", &breaks, "10", "90000"},
+      {"a break without a price gives none away", &break_unpriced, "20", "100000"},
       {"a markup of 150 % on the cost", &markup_cost, "1", "60000"},
       {"90 % of the list price", &markup_list, "1", "90000"},
       {"a margin of 25 % on the selling price", &margin, "1", "100000"},
@@ -274,6 +277,7 @@ TEST_F(LineDetail, PricesTheLineFromTheItemAndTheCustomer) {
       {"a sale price in its dates", &on_sale, "1", "80000"},
       {"a sale price out of its dates", &sale_over, "1", "100000"},
       {"a sale price equal to the price changes nothing", &sale_equal, "1", "100000"},
+      {"sale dates without a sale price", &sale_unpriced, "1", "100000"},
       {"a lower sale price wins over the discounts", &sale_low, "1", "85000",
        [](LineDetail *t, int64_t item) {
          t->give_baker({{"", "", item, "", "", "", "100000"}});
@@ -310,6 +314,19 @@ TEST_F(LineDetail, ALineWhosePricingGivesNoPriceKeepsItsPrice) {
   price_line(item, "3");
   EXPECT_EQ(value(si_UP), "45000");
   EXPECT_EQ(value(si_DS), "Loose stones");
+}
+
+TEST_F(LineDetail, ALineWhoseAccountsGiveNoCostAccountKeepsItsOwn) {
+  block_->acct_def_c = RelGL{};
+  RelGL had{};
+  had.gl_account = of("5000");
+  had.center1 = of(".10");
+  fld_put(nullptr, static_cast<int16_t>(prompt_of(si_HC)), 1, "5000.10");
+  PutRelGL(get_relgl_all, nullptr, prompt_of(si_HC), 1, &had);
+  price_line(file_item("NOCOST", {{{9, 1, "10000"}}}), "1");
+  EXPECT_EQ(value(si_HC), "5000.10");
+  EXPECT_EQ(link(si_HC), of("5000"));
+  EXPECT_EQ(link(si_HC, 1, 1), of(".10"));
 }
 
 TEST_F(LineDetail, AMarginOfTheWholeSellingPriceGivesNoPrice) {

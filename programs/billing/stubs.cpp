@@ -103,8 +103,5 @@ int16_t cc_setup() {
 
 }  // extern "C"
 
-void si_line_detail(PWS *, uint16_t, memory_module *item) {
-  if (item) sb_free_module(item);
-}
 void si_pos_show(PWS *) {}
 void si_pole_message(int16_t) {}

@@ -1,0 +1,617 @@
+// Line detail: an invoice line filled from its item. The customer's special-price entries, the
+// item's price column for the line's price code, quantity breaks, margins, discounts and sale
+// prices give the unit price; the stock's cost layers give the unit cost; then the taxable mark,
+// the sales, cost and inventory accounts, and the stock on hand against the quantity ordered.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "billing.h"
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/input.h"
+#include "common/record.h"
+#include "invoice_prompts.h"
+#include "pws.h"
+#include "pws_flags.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/index.h"
+#include "rt/string.h"
+#include "rt/sysbase.h"
+#include "rt/userprefs.h"
+#include "si_prompt.h"
+
+namespace {
+
+using wide = __int128;
+
+constexpr int64_t one = 10000;  // 1 at four implied decimals
+// A margin price of 0 loses to any other when the lower of two is taken.
+constexpr int64_t no_margin_price = 999999999999;
+
+// Item record: raw items and their bits.
+constexpr int16_t item_flags = -2;  // 2 bytes
+constexpr uint32_t item_not_taxable = 0x8;
+constexpr uint32_t item_no_stock_test = 0x10;
+constexpr uint32_t item_price_typed = 0x1000;  // the price must be typed
+constexpr int16_t item_replacement_cost = -34;
+constexpr int64_t price_from_cost = -1;  // item -34 with all bits set
+constexpr int16_t item_list_price = -58;
+constexpr uint32_t type_not_discountable = 0x2;
+constexpr uint32_t type_margin_of_list = 0x10;
+constexpr uint32_t type_category_price = 0x20;
+constexpr uint32_t type_no_stock_test = 0x40;
+constexpr uint32_t type_markup = 0x100;  // a margin above 100 % marks the cost up
+// The system flag word's bit that tests the stock of every line.
+constexpr uint32_t sys_test_stock = 0x10000000;
+
+constexpr char stock_short[] = "Insufficient quantity on hand";
+constexpr char stock_cut[] =
+    "Insufficient quantity on hand\rCan't sell negative quantity\rQuantity Shipped will be "
+    "adjusted";
+constexpr char kit_cost[] =
+    "Kit has a cost which will NOT be used.\xFE"
+    "Cost of individual items will be used.";
+
+constexpr int account_width = 600;
+
+// a * b / c, halves away from zero; 0 when c is 0.
+int64_t mul_div(int64_t a, int64_t b, int64_t c) {
+  if (!c) return 0;
+  wide n = static_cast<wide>(a) * b;
+  const bool negative = (n < 0) != (c < 0);
+  if (n < 0) n = -n;
+  const wide d = c < 0 ? -static_cast<wide>(c) : c;
+  const wide q = (n + d / 2) / d;
+  return static_cast<int64_t>(negative ? -q : q);
+}
+
+// A price less a discount given in millionths, to the whole unit.
+int64_t less_discount(int64_t price, int64_t millionths) {
+  return mul_div(price, 1000000 - millionths, 1000000);
+}
+int64_t millionths_of(double fraction) {
+  const double m = fraction * 1000000.0;
+  return static_cast<int64_t>(m < 0 ? m - 0.5 : m + 0.5);
+}
+
+std::string whole(int64_t v) {
+  return std::to_string(v);
+}
+
+// A decimal text ("2.5") as an integer with four implied decimals.
+int64_t scaled_of(const std::string &text) {
+  char t[64];
+  str_copy(text.c_str(), t, sizeof t - 1);
+  if (!str_to_scaled(t, 4, sizeof t - 1)) return 0;
+  return sb_text_to_int64(t);
+}
+// An integer with four implied decimals as a plain decimal text ("3.5", "-2", "0").
+std::string decimal_text(int64_t v) {
+  char t[40];
+  str_copy(whole(v).c_str(), t, sizeof t - 1);
+  str_insert_point(t, 4, sizeof t - 1);
+  str_trim_zeros(t);
+  if (!std::strcmp(t, "-0") || !t[0]) return "0";
+  return t;
+}
+
+// Fields of a record: element e's text and number (element 0 reads as the first), raw items.
+std::string text_at(memory_module *r, int16_t field, int e) {
+  return si_field_text(r, field, static_cast<int16_t>(e < 1 ? 1 : e));
+}
+int64_t number_at(memory_module *r, int16_t field, int e) {
+  return sb_text_to_int64(text_at(r, field, e).c_str());
+}
+int64_t link_at(memory_module *r, int16_t field, int e) {
+  return fld_dint(r, field, static_cast<int16_t>(e < 1 ? 1 : e));
+}
+int64_t raw_at(memory_module *r, int16_t item, int16_t width) {
+  return fld_dint(r, item, width);
+}
+std::string upper(std::string t, size_t max) {
+  char b[128];
+  str_copy(t.c_str(), b, static_cast<int32_t>(max));
+  str_trim(b);
+  str_upper(b);
+  return b;
+}
+
+memory_module *read_in(int16_t db, int64_t dma, const char *table) {
+  if (dma <= 0) return nullptr;
+  const uint16_t file = dadfil(db, table);
+  return file ? rcredf(db, low_word(dma), high_word(dma), file) : nullptr;
+}
+
+// The links of a RelGL by number, 1 the account to 6 the job.
+int64_t &link(RelGL &g, int n) {
+  int64_t *links[] = {&g.gl_account, &g.center1, &g.center2, &g.center3, &g.center4, &g.gl_job};
+  return *links[n - 1];
+}
+int64_t link(const RelGL &g, int n) {
+  return link(const_cast<RelGL &>(g), n);
+}
+// Links 3 to 5 from `from` while each is set, then its job.
+void take_centers(RelGL &to, const RelGL &from) {
+  for (int n = 3; n <= 5 && link(from, n); ++n) link(to, n) = link(from, n);
+  to.gl_job = from.gl_job;
+}
+
+// One run of the line detail on one line.
+struct line_run {
+  PWS *w;
+  si_block *b;
+  int16_t db;
+  int16_t line;
+  memory_module *item;  // owned until handed on or released
+  int64_t item_dma;
+  memory_module *price_rec = nullptr;  // R: the item or the category record
+  si_module_ptr category;              // R when it is not the item
+
+  std::string text(si_label l) const { return si_text(b, l, line); }
+  void put(si_label l, const std::string &t) const { si_put(b, l, t.c_str(), line); }
+  char kit_code() const { return text(si_KT)[0]; }
+  uint32_t item_type() const { return static_cast<uint32_t>(raw_at(item, -50, 4)); }
+  uint32_t price_type() const { return static_cast<uint32_t>(raw_at(price_rec, -50, 4)); }
+  bool discountable() const { return !(item_type() & type_not_discountable); }
+};
+
+// Record n of the line after its item: 1 the serial, 2 the lot, 3 the location.
+int64_t aux_of(const line_run &r, int n) {
+  const uint16_t p = si_pmt(r.b, si_IN);
+  return p ? si_prompt_link(static_cast<uint16_t>(p + n), r.line) : 0;
+}
+
+// The customer's special-price entry that fits the item, when the invoice's customer has one.
+// -> true when an entry gave the line a price code.
+bool special_price(line_run &r) {
+  const int64_t name = si_link(r.b, si_NM);
+  si_module_ptr n(read_in(r.db, name, get_name_table));
+  if (!n) return false;
+  si_module_ptr c(read_in(r.db, fld_dint(n.get(), 1, 1), get_customer_table));
+  if (!c) return false;
+  memory_module *cr = c.get();
+  const uint16_t day = str_to_date(r.text(si_DT).c_str());
+  const std::string category = upper(text_at(r.item, 26, 1), 39);
+  const std::string code25 = upper(text_at(r.item, 25, 1), 39);
+  for (int i = 1; i < 32767; ++i) {
+    const auto e = static_cast<int16_t>(i);
+    const char kind = text_at(cr, 28, i)[0];
+    int missing = 0;
+    const int64_t entry_item = fld_dint_chk(cr, 7, e, &missing);
+    if (missing && kind != 'C' && kind != 'P') break;
+    const std::string code = text_at(cr, 29, i);
+    const bool fits = (kind == 'C' && str_collate(code.c_str(), category.c_str()) == 0) ||
+                      (kind == 'P' && str_collate(code.c_str(), code25.c_str()) == 0) ||
+                      (!missing && entry_item == r.item_dma);
+    if (!fits) continue;
+    const uint16_t first = str_to_date(text_at(cr, 45, i).c_str());
+    const uint16_t last = str_to_date(text_at(cr, 46, i).c_str());
+    if ((first && first > day) || (last && last < day)) continue;
+    const std::string price = text_at(cr, 26, i), discount = text_at(cr, 30, i);
+    if (!price.empty())
+      str_copy(price.c_str(), r.b->line_special_price, 15);
+    else if (!discount.empty() && r.discountable())
+      r.b->discount_pct = static_cast<double>(sb_text_to_int64(discount.c_str())) / 1000000.0;
+    const std::string pc = text_at(cr, 25, i);
+    if (!pc.empty() && r.w->cur_prompt != si_pmt(r.b, si_PC)) {
+      r.put(si_PC, pc);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// The description with the line's serial, lot or location, as the settings ask.
+void describe(const line_run &r) {
+  std::string d = text_at(r.item, 2, 1);
+  if (d.empty()) return;
+  auto setting = [](const char *key) {
+    char v[8] = "";
+    up_setting(nullptr, -1, key, v, sizeof v - 1);
+    return v[0];
+  };
+  auto aux_text = [&](memory_module *a) {
+    std::string t = text_at(a, 5, 1);
+    return t.empty() ? text_at(a, 1, 1) : t;
+  };
+  if (setting("SERIAL IN DESCRIPTION") != 'N')
+    if (si_module_ptr s{read_in(r.db, aux_of(r, 1), get_aux_table)}) {
+      d += ", " + aux_text(s.get());
+      if (globals_block()->location_mode)
+        d += ", Times Sharpened = " + whole(1 - static_cast<int32_t>(raw_at(s.get(), -6, 4)) / one);
+    }
+  const struct {
+    int n;
+    const char *key;
+  } others[] = {{2, "LOT IN DESCRIPTION"}, {3, "LOCATION IN DESCRIPTION"}};
+  for (const auto &o : others)
+    if (setting(o.key) == 'Y')
+      if (si_module_ptr a{read_in(r.db, aux_of(r, o.n), get_aux_table)})
+        d += ", " + aux_text(a.get());
+  if (d.size() > 599) d.resize(599);
+  r.put(si_DS, d);
+}
+
+// The category's price record: the item whose number is the item's category.
+void find_price_record(line_run &r) {
+  r.price_rec = r.item;
+  if (!(r.item_type() & type_category_price) && !r.b->category_pricing) return;
+  const std::string key = upper(text_at(r.item, 26, 1), 99);
+  const uint16_t file = dadfil(r.db, get_item_table);
+  if (key.empty() || !file) return;
+  si_module_ptr index(idx_open(r.db, static_cast<int16_t>(file), 1));
+  if (!index) return;
+  uint8_t element[128] = {};
+  std::memcpy(element, key.data(), std::min<size_t>(key.size(), 100));
+  const int64_t found = ixbest(r.db, index.get(), element);
+  index.reset();
+  if (!found) return;
+  si_module_ptr rec(rcredf(r.db, low_word(found), high_word(found), file));
+  if (!rec || str_compare(upper(text_at(rec.get(), 1, 1), 99).c_str(), key.c_str()) != 0) return;
+  r.category = std::move(rec);
+  r.price_rec = r.category.get();
+}
+
+// The margin price of column j (four implied decimals; 0 when the margin gives none).
+int64_t margin_price(const line_run &r, int j) {
+  const int64_t m = number_at(r.price_rec, 17, j);
+  const int64_t replacement = raw_at(r.item, item_replacement_cost, 8);
+  const int64_t cost = replacement > 0 ? replacement : raw_at(r.item, get_item_cost, 8);
+  const int64_t list = raw_at(r.item, item_list_price, 8);
+  if (r.price_type() & type_markup) {
+    int64_t p = (static_cast<wide>(m > one ? cost : list) * m) / one;  // truncated
+    sb_div_round(&p, 100, 0);
+    return p * 100;  // whole hundredths
+  }
+  if (m && !(r.price_type() & type_margin_of_list))
+    // A margin on the selling price of 100 % or more gives no price.
+    return m < one ? mul_div(cost, one, one - m) : 0;
+  return mul_div(list, m ? m : one, one);
+}
+
+// Column k of the price code and the base price P with its quantity breaks.
+struct column_price {
+  int k = 0;
+  int64_t base = 0;
+};
+column_price price_of_column(line_run &r, std::string code, int64_t quantity) {
+  memory_module *R = r.price_rec;
+  column_price c;
+  const int32_t codes = fld_text_count(R, 11);
+  if (code.empty()) {
+    c.k = 1;
+    code = text_at(R, 11, 1).substr(0, 1);
+  } else {
+    for (int e = 1; e <= codes; ++e) {
+      const std::string t = text_at(R, 11, e);
+      if (t.empty()) break;
+      if (str_compare(t.c_str(), code.c_str()) == 0) {
+        c.k = e;
+        break;
+      }
+    }
+  }
+  int again = 0;  // the next column after k with the same code
+  if (!code.empty())
+    for (int e = c.k + 1; e <= codes && !again; ++e)
+      if (c.k && str_compare(text_at(R, 11, e).c_str(), code.c_str()) == 0) again = e;
+  const bool dup = again != 0;
+
+  if (int64_t p = number_at(R, 9, c.k))
+    c.base = p;
+  else if (int64_t p1 = number_at(R, 9, 1))
+    c.base = p1;
+  else {
+    c.base = margin_price(r, c.k);
+    if (again) {
+      const int64_t here = c.base ? c.base : no_margin_price;
+      c.base = std::min(margin_price(r, again), here);
+      c.k = again;
+    }
+  }
+
+  int broke = 0;
+  const int32_t breaks = fld_text_count(R, 10);
+  for (int j = 1; j <= breaks; ++j) {
+    const std::string b = text_at(R, 10, j);
+    if (b.empty()) continue;
+    const std::string cj = text_at(R, 11, j);
+    if (dup && !(cj.empty() || str_compare(cj.c_str(), code.c_str()) == 0)) continue;
+    const int64_t at = sb_text_to_int64(b.c_str()) * 100;  // hundredths of a unit
+    const int64_t price = number_at(R, 9, j);
+    // A break column without a price of its own gives no price rather than a free one.
+    if (at != 0 && at <= quantity && price > 0 && price < c.base) {
+      c.base = price;
+      broke = j;
+    }
+  }
+  if (c.k == 0) c.k = broke ? broke : 1;
+  return c;
+}
+
+// R's sale price in force on the invoice date when it is below price.
+int64_t sale_price(memory_module *R, uint16_t day, int64_t price) {
+  const uint16_t first = str_to_date(text_at(R, 20, 1).c_str());
+  const uint16_t last = str_to_date(text_at(R, 21, 1).c_str());
+  const std::string sale = text_at(R, 19, 1);
+  if (!first || !last || sale.empty() || day < first || day > last) return price;
+  const int64_t s = sb_text_to_int64(sale.c_str());
+  return s < price ? s : price;
+}
+
+// A component of a kit without a price: the kit line's price is the total of its components.
+void roll_up_kit(line_run &r) {
+  si_block *b = r.b;
+  int kit = 0;
+  for (int j = r.line - 1; j >= 1 && !kit; --j)
+    if (si_text(b, si_KT, static_cast<int16_t>(j))[0] == '1') kit = j;
+  if (!kit) return;
+  wide total = 0;
+  for (int j = kit + 1;; ++j) {
+    const auto l = static_cast<int16_t>(j);
+    if (si_text(b, si_KT, l)[0] != '4') break;
+    total += static_cast<wide>(sb_text_to_int64(si_text(b, si_KP, l).c_str())) *
+             scaled_of(si_text(b, si_QO, l));
+  }
+  const auto k = static_cast<int16_t>(kit);
+  int64_t kit_quantity = scaled_of(si_text(b, si_QO, k));
+  if (kit_quantity == 0) kit_quantity = one;  // no quantity yet: the price of one kit
+  int64_t divisor = kit_quantity;
+  if (b->up_mode == 2) divisor *= 100;
+  const int64_t t = static_cast<int64_t>(total);  // price x 4-decimal quantity
+  si_put(b, si_UP, whole(mul_div(t, 1, divisor)).c_str(), k);
+  si_put(b, si_AM, "", k);
+  const uint16_t here = r.w->cur_line;
+  r.w->cur_line = static_cast<uint16_t>(kit);
+  si_line_extension(r.w, static_cast<uint16_t>(r.db));
+  r.w->cur_line = here;
+}
+
+// The unit cost of the quantity ordered, as the stock's cost layers give it, nothing moved.
+int64_t line_cost(line_run &r, int64_t quantity, int64_t base) {
+  PWS *w = r.w;
+  const uint32_t f2 = w->pws_flags2, f8 = w->pws_flags8;
+  w->pws_flags2 |= pws2_cost_only;
+  w->pws_flags8 |= pws8_first_entry_cost;
+  int64_t item = r.item_dma, serial = aux_of(r, 1), lot = aux_of(r, 2), location = aux_of(r, 3);
+  // Scaled like every other quantity of an adjustment: an unscaled one would cost 1/10000
+  // of the units from the first layer only.
+  int64_t q = -quantity, cost = 0, factor = base;
+  invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
+         &factor, 0, 0);
+  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (f2 & pws2_cost_only);
+  w->pws_flags8 = (w->pws_flags8 & ~pws8_first_entry_cost) | (f8 & pws8_first_entry_cost);
+  return cost;
+}
+
+// The sales account of column k.
+void sales_account(line_run &r, int k, int64_t aux_link) {
+  si_block *b = r.b;
+  RelGL a{};
+  a.gl_account = link_at(r.price_rec, 4, k);
+  a.center1 = link_at(r.price_rec, 5, k);
+  if (!a.gl_account || !a.center1) {
+    if (!a.gl_account) a.gl_account = link_at(r.price_rec, 1, 5);
+    if (!a.center1) a.center1 = link_at(r.price_rec, 1, 6);
+  }
+  if (!a.gl_account) a.gl_account = b->acct_name_c.gl_account;
+  if (!a.center1) {
+    a.center1 = b->acct_name_c.center1;
+    if (a.center1) take_centers(a, b->acct_name_c);
+  }
+  if (!a.gl_account) a.gl_account = b->acct_def_d.gl_account;
+  if (!a.center1) {
+    a.center1 = aux_link ? aux_link : b->acct_def_d.center1;
+    if (a.center1) take_centers(a, b->acct_def_d);
+  }
+  char text[account_width] = "";
+  dspaccount(&a, text, account_width);  // what the line shows when the mask names no account
+  si_mask_account(&a, b->ship_text, text, account_width);
+  si_put_account(b, si_AC, text, a, r.line);
+}
+
+// The cost ("HC") or inventory ("HI") account from the item's links first and second, the
+// system's default and the line's sales account.
+void stock_account(line_run &r, si_label label, int first, const RelGL &def, int64_t aux_link) {
+  si_block *b = r.b;
+  RelGL h{};
+  h.gl_account = link_at(r.item, 1, first);
+  h.center1 = link_at(r.item, 1, first + 1);
+  char text[account_width] = "";
+  dspaccount(&h, text, account_width);
+  if (def.gl_account || def.center1 || b->acct_name_c.center1) {
+    if (!h.gl_account) h.gl_account = def.gl_account;
+    const uint16_t ac = si_pmt(b, si_AC);
+    if (!h.center1 && ac) {
+      RelGL sales{};
+      for (int n = 2; n <= 6; ++n)
+        link(sales, n) = si_prompt_link(static_cast<uint16_t>(ac + n - 1), r.line);
+      h.center1 = sales.center1;
+      if (h.center1) take_centers(h, sales);
+    }
+    if (!h.center1 && b->acct_name_c.center1) {
+      h.center1 = b->acct_name_c.center1;
+      take_centers(h, b->acct_name_c);
+    }
+    dspaccount(&h, text, account_width);
+  }
+  if (!h.center1 && aux_link) {
+    h.center1 = aux_link;
+    dspaccount(&h, text, account_width);
+  }
+  si_mask_account(&h, b->ship_text, text, account_width);
+  si_put_account(b, label, text, h, r.line);
+}
+
+// The quantity ordered against the stock on hand. -> true when the item went to a second run
+// (which released it).
+bool stock_test(line_run &r, int64_t quantity) {
+  si_block *b = r.b;
+  char neg[8] = "";
+  up_setting(nullptr, -1, "STOP NEGATIVE INVENTORY", neg, sizeof neg - 1);
+  const bool stop = neg[0] == 'Y';
+  if (b->stock_repricing || !((globals_block()->system_flags & sys_test_stock) || stop))
+    return false;
+  if ((raw_at(r.item, item_flags, 2) & item_no_stock_test) || (r.item_type() & type_no_stock_test))
+    return false;
+  int64_t on_hand = 0;
+  for (int e = 1; e <= fld_text_count(r.item, 8); ++e) {
+    const std::string t = text_at(r.item, 8, e);
+    if (t.empty()) break;
+    on_hand += sb_text_to_int64(t.c_str());
+  }
+  if (on_hand >= quantity) return false;
+  bool handed = false;
+  if (stop) {
+    msg_show(0x44, stock_cut);
+    // Stock owed is no stock to ship: the line ships nothing rather than a return.
+    const std::string shipped = decimal_text(on_hand > 0 ? on_hand : 0);
+    r.put(si_QS, shipped);
+    const std::string ordered = r.text(si_QO);
+    r.put(si_QO, shipped);
+    b->stock_repricing = 1;
+    memory_module *item = r.item;
+    r.item = nullptr;
+    si_line_detail(r.w, static_cast<uint16_t>(r.db), item);
+    handed = true;
+    b->stock_repricing = 0;
+    r.put(si_QO, ordered);
+  } else if (!(r.w->pws_flags7 & pws7_unattended)) {
+    msg_show(0x2000000, stock_short);
+  }
+  unhelp();
+  return handed;
+}
+
+}  // namespace
+
+void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
+  si_block *b = si_block_of(pws);
+  if (!b) {
+    if (item) sb_free_module(item);
+    return;
+  }
+  b->line_special_price[0] = 0;
+  b->discount_pct = 0;
+  const auto db = static_cast<int16_t>(database ? database : pws->db_number);
+  const uint16_t cur = pws->cur_line;
+  const auto line = static_cast<int16_t>(cur ? cur : 1);
+  int64_t item_dma = si_link(b, si_IN, line);
+  if (!item) item = read_in(db, item_dma, get_item_table);
+  if (!item) return;
+  if (!item_dma) item_dma = join_i64(item->block->dma_lo & ~mmd_lock_mark, item->block->dma_hi);
+  line_run r{pws, b, db, line, item, item_dma, nullptr, {}};
+
+  // What the line had: kept where the new pricing gives nothing.
+  const std::string old_up = r.text(si_UP);
+  const uint16_t hc = si_pmt(b, si_HC);
+  const std::string old_hc = r.text(si_HC);
+  RelGL old_hc_links{};
+  for (int n = 1; n <= 6 && hc; ++n)
+    link(old_hc_links, n) = si_prompt_link(static_cast<uint16_t>(hc + n - 1), line);
+  r.put(si_HC, "");
+  r.put(si_UP, "");
+
+  int64_t aux_link = 0;
+  for (int n = 1; n <= 3; ++n)
+    if (const int64_t a = aux_of(r, n)) {
+      if (si_module_ptr x{read_in(db, a, get_aux_table)}) aux_link = fld_dint(x.get(), 3, 1);
+      break;
+    }
+
+  const bool code_mark = special_price(r);
+  if (r.text(si_PC).empty()) r.put(si_PC, b->cost_code);
+  const std::string code = r.text(si_PC).substr(0, 9);
+  if (!(pws->pws_flags14 & pws14_keep_description)) describe(r);
+
+  find_price_record(r);
+  int64_t ordered = scaled_of(r.text(si_QO));
+  if (ordered == 0) ordered = one;
+  const column_price col = price_of_column(r, code, ordered);
+  const int k = col.k;
+  const int64_t base = col.base;
+
+  int64_t price = base;
+  if (b->line_special_price[0])
+    price = sb_text_to_int64(b->line_special_price);
+  else if (b->discount_pct != 0)
+    price = less_discount(price, millionths_of(b->discount_pct));
+
+  std::string aux_price = old_up;
+  if (globals_block()->location_mode && base == 0)
+    for (int n = 1; n <= 3; ++n)
+      if (const int64_t a = aux_of(r, n)) {
+        if (si_module_ptr x{read_in(db, a, get_aux_table)}) {
+          // Hundredths in the record; the price prompt's own decimals on the line.
+          const std::string p = whole(number_at(x.get(), 11, 1) * 100);
+          aux_price = si_putup(pws, p.c_str());
+        }
+        break;
+      }
+
+  if (b->discount_pct2 != 0 && r.discountable())
+    price = less_discount(price, millionths_of(b->discount_pct2));
+
+  const uint16_t day = str_to_date(r.text(si_DT).c_str());
+  price = sale_price(r.price_rec, day, price);
+  if (r.price_rec != r.item) price = sale_price(r.item, day, price);
+
+  if (raw_at(r.item, item_replacement_cost, 8) == price_from_cost) {
+    const int64_t m = number_at(r.price_rec, 17, k);
+    // A margin of 100 % or more on the selling price gives no price.
+    price = m < one ? mul_div(raw_at(r.item, get_item_cost, 8), one, one - m) : 0;
+  }
+
+  const char kit = r.kit_code();
+  const std::string price_text = whole(price);
+  if (kit == '4') {
+    r.put(si_KP, price_text);
+    roll_up_kit(r);
+  } else if (kit == '1' && price == 0 && text_at(r.price_rec, 9, k).empty()) {
+    r.put(si_UP, si_putup(pws, ""));
+  } else if (kit != '2') {
+    r.put(si_UP, si_putup(pws, price_text.c_str()));
+  }
+
+  int64_t cost = line_cost(r, ordered, base);
+  if (kit == '1' && cost != 0) {
+    msg_status(kit_cost, 0, 0, 0);
+    cost = 0;
+  }
+  r.put(si_UC, whole(cost));
+
+  if (raw_at(r.item, item_flags, 2) & item_price_typed) {
+    pws->cur_prompt = si_pmt(b, si_UP);
+    pws->pws_flags1 |= pws1_stay;
+  }
+  if (kit != '2' && kit != '4') {
+    const bool not_taxable = text_at(r.price_rec, 12, k)[0] == 'N' ||
+                             (raw_at(r.item, item_flags, 2) & item_not_taxable) ||
+                             b->taxable_default == 'N';
+    r.put(si_TX, not_taxable ? "N" : "Y");
+  }
+  if (!b->line_fill_busy) quantity();  // extends the line and works the totals out
+  if (kit != '2' && kit != '4') sales_account(r, k, aux_link);
+  stock_account(r, si_HC, 3, b->acct_def_c, aux_link);
+  stock_account(r, si_HI, 1, b->acct_def_b, aux_link);
+
+  const bool handed = stock_test(r, ordered);
+  r.category.reset();
+  if (!handed) sb_free_module(r.item);
+  r.item = nullptr;
+  if (code_mark && !b->line_special_price[0]) str_copy("1", b->line_special_price, 15);
+
+  // A line whose accounts give no cost account keeps the one it had.
+  if (r.text(si_HC).empty() && !old_hc.empty())
+    si_put_account(b, si_HC, old_hc.c_str(), old_hc_links, line);
+  if (si_number(r.text(si_UP)) == 0 && si_number(aux_price) != 0) {
+    r.put(si_UP, aux_price);
+    si_line_extension(pws, static_cast<uint16_t>(db));
+    si_totals(static_cast<uint16_t>(db), 0);
+  }
+}

@@ -24,6 +24,7 @@
 #include "common/rt/screenmods.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/taxrate.h"
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "programs/common/order_record.h"
@@ -689,6 +690,71 @@ TEST_F(SalesHeader, AnAcceptedDateBecomesTheDateOfNewDocuments) {
   ASSERT_NE(q, nullptr);
   ASSERT_EQ(enter(q, "date", "DT", "01022027"), drive_ok);
   EXPECT_STREQ(quote_block_of(q)->date_text, "01022027");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesHeader, TheShipToDecidesTheOrdersTaxRateAndAnExemptCustomerIsNotTaxed) {
+  tax_rate wi{55000, 0, 0, 0};
+  ASSERT_EQ(tax_define_table(db_), tax_ok);
+  ASSERT_EQ(tax_store(db_, "WI", &wi, 1), tax_ok);
+  customer("ILLCO");
+  customer("EXEMPTCO", {{4, 1, "RESALE"}});
+  plain_name("WISHIP", "Wisconsin Depot", "WI");
+  plain_name("ILSHIP", "Illinois Depot", "IL");
+  struct Case {
+    const char *customer, *ship_to;
+    double rate;  // -1: the default rate
+    char letter;
+  };
+  const Case cases[] = {
+      {"ILLCO", "WISHIP", 0.055, 'Y'},
+      {"ILLCO", "ILSHIP", -1, 'Y'},
+      {"EXEMPTCO", "WISHIP", 0.055, 'N'},
+  };
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  so_block *b = order_block(w);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.customer) + " to " + c.ship_to);
+    ASSERT_EQ(enter(w, "name", "NM", c.customer), drive_ok);
+    ASSERT_EQ(enter(w, "name", "ST", c.ship_to), drive_ok);
+    EXPECT_NE(link(w, "ST"), 0);
+    EXPECT_DOUBLE_EQ(b->tax_rate_doc, c.rate < 0 ? b->tax_rate_default : c.rate);
+    EXPECT_EQ(b->tax_letter[0], c.letter);
+  }
+}
+
+TEST_F(SalesHeader, AccountPromptsCheckTheReceivableAndKeepTheDefaults) {
+  const int64_t sales = file_test_account(db_, {"4900", "Plant sales"});
+  const int64_t trade = file_test_account(db_, {"1150", "Trade receivables", 0x200});
+  struct Case {
+    const char *what, *label, *typed;
+    int64_t stored;
+    bool warned, stays;
+  };
+  const Case cases[] = {
+      {"a receivable account", "TA", "1150", trade, false, false},
+      {"a sales account as the receivable: said, kept", "TA", "4900", sales, true, false},
+      {"no receivable account", "TA", "7777", 0, false, true},
+      {"a line account", "AC", "4900", sales, false, false},
+  };
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  so_block *b = order_block(w);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    msg_log_clear();
+    ASSERT_EQ(enter(w, "account", c.label, c.typed), drive_ok);
+    EXPECT_EQ(shown("That account is not an A/R account."), c.warned);
+    EXPECT_EQ((w->pws_flags1 & pws1_stay) != 0, c.stays);
+    EXPECT_EQ(link(w, c.label), c.stored);
+    if (!c.stored) continue;
+    const RelGL &kept = std::strcmp(c.label, "TA") == 0 ? b->acct_default_ar : b->acct_default_line;
+    EXPECT_EQ(kept.gl_account, c.stored) << "the account of the documents that follow";
+  }
 }
 
 }  // namespace

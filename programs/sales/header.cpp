@@ -88,11 +88,6 @@ void put_links(uint16_t p, int16_t line, const RelGL &gl) {
   for (uint16_t i = 0; i < 6; ++i) put_link(static_cast<uint16_t>(p + i), line, links[i]);
 }
 
-void put_account(uint16_t p, const RelGL &gl, const char *text) {
-  sales_put(p, text);
-  put_links(p, 1, gl);
-}
-
 // A name record and its field 1 into a name prompt; false when it cannot be read.
 bool put_name(int16_t db, uint16_t p, int64_t dma) {
   if (!p || dma <= 0) return false;
@@ -359,7 +354,7 @@ void customer_receivable(so_block *b, memory_module *c) {
   if (use.gl_account == b->acct_doc_ar.gl_account) return;
   b->acct_doc_ar = use;
   str_copy(own ? b->acct_cust_ar_text : b->acct_default_ar_text, b->acct_doc_ar_text, 39);
-  put_account(b->pmt[so_TA], b->acct_doc_ar, b->acct_doc_ar_text);
+  sales_put_account(b->pmt[so_TA], b->acct_doc_ar, b->acct_doc_ar_text);
 }
 
 // The terms text of customer record c: its code, else the code of its terms number.
@@ -683,7 +678,7 @@ int16_t quote_name() {
     if (b->acct_doc_ar.gl_account != b->acct_default_ar.gl_account) {
       b->acct_doc_ar = b->acct_default_ar;
       str_copy(b->acct_default_ar_text, b->acct_doc_ar_text, 39);
-      put_account(b->pmt[qt_TA], b->acct_doc_ar, b->acct_doc_ar_text);
+      sales_put_account(b->pmt[qt_TA], b->acct_doc_ar, b->acct_doc_ar_text);
     }
   }
   put_link(p, 1, found);
@@ -745,9 +740,9 @@ int16_t so_terms() {
   sales_put(b->pmt[so_TR], str_upper(text));
   const uint16_t ta = b->pmt[so_TA];
   if (b->acct_cust_ar.gl_account) {
-    put_account(ta, b->acct_cust_ar, b->acct_cust_ar_text);
+    sales_put_account(ta, b->acct_cust_ar, b->acct_cust_ar_text);
   } else if (!link_of(ta) && b->acct_default_ar.gl_account) {
-    put_account(ta, b->acct_default_ar, b->acct_default_ar_text);
+    sales_put_account(ta, b->acct_default_ar, b->acct_default_ar_text);
   }
   return 0;
 }

@@ -114,3 +114,6 @@ uint16_t sales_end_of_next_month(uint16_t day);
 
 // Puts text into line 1 of prompt n of the running screen (n 0: nothing).
 void sales_put(uint16_t n, const char *text);
+// Puts an account's text into line 1 of prompt p and its six links as the 64-bit values of p
+// and the five prompts after it (p 0: nothing).
+void sales_put_account(uint16_t p, const RelGL &gl, const char *text);

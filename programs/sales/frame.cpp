@@ -28,15 +28,13 @@ void sales_put_account(uint16_t p, const RelGL &gl, const char *text) {
     fld_put_dint(nullptr, static_cast<int16_t>(p + i), 1, low_word(links[i]), high_word(links[i]));
 }
 
-bool frame_may_start(PWS *w, const frame_program &p, bool *refused) {
-  *refused = false;
+bool frame_may_start(PWS *w, const frame_program &p) {
   const char *screen = get_screen_name(0);
   if (!screen || str_compare_nocase(screen, p.screen) != 0) return false;
   if (!up_has_access(access_orders) || !up_has_right(rights_class, p.rights_item, right_start) ||
       !fld_slot_mmd(0, 0)) {
     w->pws_flags1 |= pws1_end_screen;
     w->pws_flags2 |= pws2_removing;
-    *refused = true;
     return false;
   }
   return true;

@@ -49,7 +49,7 @@ Block *frame_block(PWS *w, int slot, const frame_program &p) {
 }
 // False when the running screen is not the program's (nothing to do); a user without access
 // or the right to start also ends the screen.
-bool frame_may_start(PWS *w, const frame_program &p, bool *refused);
+bool frame_may_start(PWS *w, const frame_program &p);
 // Reads the rights ini keeps: the hold request into the work space; -> the right to limit
 // salesman view.
 bool frame_read_rights(PWS *w, const frame_program &p);

@@ -153,8 +153,7 @@ void so_ini() {
   w->prog_name = "SO";
   so_block *b = frame_block<so_block>(w, lib_slot::ordering, order_program);
   if (!b) return;
-  bool refused = false;
-  if (!frame_may_start(w, order_program, &refused)) return;
+  if (!frame_may_start(w, order_program)) return;
   const uint16_t db = w->db_number;
   const bool lsv_right = frame_read_rights(w, order_program);
   frame_set_up(w, b, order_program);

@@ -97,8 +97,7 @@ void quote_ini() {
   w->prog_name = "QUOTE";
   quote_block *b = frame_block<quote_block>(w, lib_slot::quote, quote_program);
   if (!b) return;
-  bool refused = false;
-  if (!frame_may_start(w, quote_program, &refused)) return;
+  if (!frame_may_start(w, quote_program)) return;
   const uint16_t db = w->db_number;
   global_block *gb = globals_block();
 

@@ -161,12 +161,11 @@ class SalesHeader : public ::testing::Test {
   }
 
   // Leaves the prompt `label` with text typed (event 1, or the terminator key given with event
-  // 13), running handler under the screen's lock; prepare (may be empty) runs first, held.
+  // 13), running handler under the screen's lock; prepare (may be empty) runs last before it.
   int32_t enter(PWS *w, const char *handler, const char *label, const char *text,
                 uint16_t end_key = 0, std::function<void()> prepare = {}) {
     scr_drive_hold hold(w, "N");
     if (!hold.held()) return hold.result();
-    if (prepare) prepare();
     const uint16_t p = session_prompt(s_, w, label);
     fld_put(session_data(s_, w), static_cast<int16_t>(p), 1, text);
     w->cur_prompt = p;
@@ -174,6 +173,7 @@ class SalesHeader : public ::testing::Test {
     w->pmt_ctl.exit_code = end_key ? 13 : 1;
     w->pmt_ctl.end_key = end_key;
     w->pws_flags1 &= ~pws1_stay;
+    if (prepare) prepare();
     int32_t rc = 0;
     return scr_drive_call(hold.get(), library(w), handler, text, &rc);
   }
@@ -754,6 +754,37 @@ TEST_F(SalesHeader, AccountPromptsCheckTheReceivableAndKeepTheDefaults) {
     if (!c.stored) continue;
     const RelGL &kept = std::strcmp(c.label, "TA") == 0 ? b->acct_default_ar : b->acct_default_line;
     EXPECT_EQ(kept.gl_account, c.stored) << "the account of the documents that follow";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesHeader, ANameThatIsNoCustomerIsRefusedUnlessTheCursorMovesBack) {
+  file_test_name(db_, {"VENDCO", "Vendor Only Supply", tn_vendor});
+  struct Case {
+    const char *what, *typed;
+    uint16_t event;
+    bool told, stays;
+  };
+  const Case cases[] = {
+      {"entered", "VENDCO", 1, true, true},
+      {"moving back a line", "VENDCO", 3, false, false},
+      {"keys handed on", "VENDCO", 14, false, false},
+      {"nothing typed: not said, the lookup keeps the cursor", "", 1, false, true},
+  };
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    msg_log_clear();
+    ASSERT_EQ(enter(w, "name", "NM", c.typed, 0, [&] { w->pmt_ctl.exit_code = c.event; }),
+              drive_ok);
+    EXPECT_EQ(shown("Name must be a customer"), c.told);
+    EXPECT_EQ((w->pws_flags1 & pws1_stay) != 0, c.stays);
+    EXPECT_EQ(order_block(w)->no_customer, 1);
+    EXPECT_EQ(order_block(w)->tax_letter[0], 'Y');
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/report_blocks.h"
 #include "common/screen.h"
 #include "invoice_prompts.h"
+#include "programs/common/customer.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr uint16_t ev_exit = 13, ev_leave_key = 14;
 constexpr uint16_t key_f2 = 312, key_f4 = 314, key_f5 = 315;
 constexpr int32_t account_width = 40;
-constexpr int16_t list_flag_field = 65;  // the screen record's list-kind field of a prompt
-constexpr size_t ship_list_max = 3999;
 
 // Customer flag bits (raw item -22).
 constexpr uint16_t cust_hold = 0x4, cust_no_charge = 0x8, cust_po_required = 0x10;
@@ -67,10 +66,7 @@ si_module_ptr read_record(int16_t db, int64_t dma) {
 }
 
 std::string address_of(memory_module *n) {
-  return cut(si_field_text(n, 2, 1) + ", " + si_field_text(n, 4, 1) + ", " +
-                 si_field_text(n, 5, 1) + " " + si_field_text(n, 6, 1) + " " +
-                 si_field_text(n, 7, 1),
-             99);
+  return cust_address_line(n, 99);
 }
 
 RelGL links_of(memory_module *r, int16_t field, int16_t first) {
@@ -89,23 +85,14 @@ bool cash_terms(si_block *b) {
 // tax_exempt and the code chosen into tax_code. Without a jurisdiction the company's rate.
 double tax_rate_of(si_block *b, int16_t db, int64_t name, int64_t ship_to, RelGL *account) {
   *account = RelGL{};
-  std::string customer_code, ship_code;
-  b->tax_exempt = 0;
-  if (si_module_ptr n = read_record(db, name)) {
-    customer_code = si_field_text(n.get(), 6, 1);
-    if (si_module_ptr c = read_record(db, fld_dint(n.get(), 1, 1)))
-      b->tax_exempt = fld_text(c.get(), 4, 0)[0] ? 1 : 0;
-  }
-  if (si_module_ptr s = read_record(db, ship_to)) ship_code = si_field_text(s.get(), 6, 1);
-  tax_rate found{};
-  char chosen[tax_code_max + 1] = "";
   uint16_t day = str_to_date(si_text(b, si_DT).c_str());
   if (!day) day = b->doc_date;
-  if (tax_choose(db, ship_code.c_str(), customer_code.c_str(), day, &found, chosen) != tax_ok)
-    return b->tax_rate_default;
-  copy_text(b->tax_code, sizeof b->tax_code, chosen);
-  account->gl_account = found.account;
-  return static_cast<double>(found.rate) / 1000000.0;
+  const cust_tax tax = cust_tax_of(db, name, ship_to, day);
+  b->tax_exempt = tax.exempt ? 1 : 0;
+  if (!tax.found) return b->tax_rate_default;
+  copy_text(b->tax_code, sizeof b->tax_code, tax.code);
+  account->gl_account = tax.account;
+  return tax.rate;
 }
 
 void show_rate(si_block *b) {
@@ -160,15 +147,7 @@ void clear_name(si_block *b, si_label label) {
 
 // Puts text as the choice list of the "ST" prompt (empty clears it).
 void put_ship_list(PWS *w, si_block *b, const std::string &text) {
-  const uint16_t st = si_pmt(b, si_ST);
-  if (!st || !w->screen_rec) return;
-  fld_put_copy(w->screen_rec, scr_field::default_value, static_cast<int16_t>(st), text.c_str());
-  fld_put_copy(w->screen_rec, list_flag_field, static_cast<int16_t>(st), "16");
-  const uint16_t at = w->cur_prompt.load();
-  w->cur_prompt = st;
-  pokescreenarrays(w->screen_rec);
-  w->cur_prompt = at;
-  prompt(8, st);
+  cust_put_choices(w, si_pmt(b, si_ST), text, cust_choice_list);
 }
 
 // The one clear of the screen after a refused hold: clear may itself leave the customer
@@ -362,17 +341,8 @@ void si_ship_to_list(PWS *w, int64_t name, uint16_t db, bool fill) {
     put_ship_list(w, b, "");
     return;
   }
-  if (fld_dint(c.get(), 2, 2)) {
-    std::string list;
-    for (int16_t i = 1;; ++i) {
-      si_module_ptr s = read_record(d, fld_dint(c.get(), 2, i));
-      if (!s) break;
-      list += si_field_text(s.get(), 1, 1) + "; - {" + si_field_text(s.get(), 2, 1) + "}\xFE";
-      if (list.size() >= ship_list_max) break;
-    }
-    list = cut(list, ship_list_max);
-    if (!list.empty() && list.back() == '\xFE') list.pop_back();
-    put_ship_list(w, b, list);
+  if (const cust_ship_tos ships = cust_ship_to_list(d, c.get()); ships.several) {
+    put_ship_list(w, b, ships.choices);
     return;
   }
   if (!fill || !si_text(b, si_ST).empty()) return;

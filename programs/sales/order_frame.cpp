@@ -17,27 +17,18 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "frame.h"
 #include "platform/win/heap.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
 namespace {
 
-constexpr uint32_t rights_class = 4;
-constexpr uint32_t rights_item = 27;
-constexpr uint32_t access_orders = 0x200000;
-constexpr uint32_t right_start = 0x0001;
-constexpr uint32_t right_hold = 0x8000;
-constexpr uint32_t right_lsv = 0x0100;
 constexpr uint32_t pr_up_2dec = 0x200000;  // "UP" shows two decimals
 constexpr uint32_t pr_up_4dec = 0x800000;  // "UP" shows four decimals
 
 // Prompt label -> record field: loading copies field to prompt, filing prompt to field.
-struct copy_pair {
-  so_label label;
-  uint16_t field;
-};
-const copy_pair copy_table[] = {
+const uint16_t copy_table[][2] = {
     {so_SO, 1},  {so_QO, 2},  {so_ND, 14}, {so_DS, 3},  {so_PC, 4},          {so_UP, 5},
     {so_TX, 6},  {so_FR, 7},  {so_NC, 8},  {so_CO, 9},  {so_OB, 10},         {so_PO, 11},
     {so_SV, 12}, {so_TR, 13}, {so_CY, 25}, {so_KT, 26}, {so_KP, 27},         {so_OO, 32},
@@ -50,13 +41,6 @@ memory_module *const running_screen = nullptr;
 
 so_block *block_of(PWS *w) {
   return w ? static_cast<so_block *>(w->lib_data[lib_slot::ordering]) : nullptr;
-}
-
-bool setting_is(memory_module *defaults, int32_t scope, const char *key, const char *value) {
-  char v[40] = {};
-  up_setting(defaults, scope, key, v, sizeof v - 1);
-  str_trim(v);
-  return str_compare_nocase(v, value) == 0;
 }
 
 // The "UP" prompt shows the unit prices with the decimals the setting asks for: its picture
@@ -74,7 +58,7 @@ void unit_price_decimals(PWS *w, so_block *b, memory_module *defaults) {
       fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(p), text);
     };
     char picture[120];
-    if (setting_is(defaults, 0, "UNIT PRICE DECIMALS", "4") && (pr->flags & pr_up_2dec)) {
+    if (frame_setting_is(defaults, 0, "UNIT PRICE DECIMALS", "4") && (pr->flags & pr_up_2dec)) {
       str_copy(fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(p)), picture,
                sizeof picture - 3);
       str_append(sizeof picture - 1, picture, "##", nullptr);
@@ -82,7 +66,7 @@ void unit_price_decimals(PWS *w, so_block *b, memory_module *defaults) {
       pr->flags = (pr->flags & ~pr_up_2dec) | pr_up_4dec;
       store_flags();
     }
-    if (setting_is(defaults, 0, "UNIT PRICE DECIMALS", "2") && (pr->flags & pr_up_4dec)) {
+    if (frame_setting_is(defaults, 0, "UNIT PRICE DECIMALS", "2") && (pr->flags & pr_up_4dec)) {
       str_copy(fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(p)), picture,
                sizeof picture - 1);
       const int32_t n = str_length(picture);
@@ -94,25 +78,6 @@ void unit_price_decimals(PWS *w, so_block *b, memory_module *defaults) {
   }
   const uint64_t flags = p ? action(p) : 0;
   b->up_decimals = (flags & pr_up_2dec) ? 2 : (flags & pr_up_4dec) ? 4 : 0;
-}
-
-RelGL defaults_account(memory_module *defaults, int16_t first) {
-  RelGL gl{};
-  if (defaults) {
-    gl.gl_account = fld_dint(defaults, 1, first);
-    gl.center1 = fld_dint(defaults, 1, static_cast<int16_t>(first + 1));
-  }
-  return gl;
-}
-
-void put_account(uint16_t p, const RelGL &gl, const char *text) {
-  if (!p) return;
-  sales_put(p, text);
-  const int64_t links[6] = {gl.gl_account, gl.center1, gl.center2,
-                            gl.center3,    gl.center4, gl.gl_job};
-  for (int i = 0; i < 6; ++i)
-    fld_put_dint(running_screen, static_cast<int16_t>(p + i), 1, low_word(links[i]),
-                 high_word(links[i]));
 }
 
 // The memorized document's template shown as a new order: the next number, today, no ship
@@ -154,6 +119,13 @@ const char *const so_label_text[so_label_count] = {
     "TX", "TA", "FL", "GT", "AM", "TT", "CY", "KT", "KP", "QT", "OO", "SU", "SX",
     "FO", "XP", "XD", "MA", "SF", "S2", "TL", "TN", "SN", "FP", "UC", "JB", "+-"};
 
+namespace {
+
+const frame_program order_program{"SO",       27, "12.1(B)",    so_label_text, so_label_count,
+                                  copy_table, 34, {"so", "so"}, "Sales Order"};
+
+}  // namespace
+
 so_block *so_current() {
   return block_of(trace_current_pws());
 }
@@ -179,84 +151,39 @@ void so_ini() {
   PWS *w = pws_preamble();
   if (!w) return;
   w->prog_name = "SO";
-  so_block *b = block_of(w);
-  if (!b) {
-    b = static_cast<so_block *>(win_heap_alloc(w->priv_heap, sizeof(so_block), 1));
-    if (!b) return;
-    w->lib_data[lib_slot::ordering] = b;
-    msg_version("12.1(B)", "SO");
-  }
-  const char *screen = get_screen_name(0);
-  if (!screen || str_compare_nocase(screen, "SO") != 0) return;
-  if (!up_has_access(access_orders) || !up_has_right(rights_class, rights_item, right_start) ||
-      !fld_slot_mmd(0, 0)) {
-    w->pws_flags1 |= pws1_end_screen;
-    w->pws_flags2 |= pws2_removing;
-    return;
-  }
+  so_block *b = frame_block<so_block>(w, lib_slot::ordering, order_program);
+  if (!b) return;
+  if (!frame_may_start(w, order_program)) return;
   const uint16_t db = w->db_number;
-
-  w->pws_flags1 |= pws1_quiet;
-  if (up_has_right(rights_class, rights_item, right_hold)) w->pws_flags5 |= pws5_hold_request;
-  const bool lsv_right = up_has_right(rights_class, rights_item, right_lsv) != 0;
-  w->pws_flags1 &= ~pws1_quiet;
-
-  w->pws_flags6 |= pws6_quiet_labels;
-  for (int i = 0; i < so_label_count; ++i) b->pmt[i] = pmtlbl(so_label_text[i]);
-  w->pws_flags6 &= ~pws6_quiet_labels;
-
-  b->copy_count = 34;
-  for (uint16_t i = 0; i < b->copy_count; ++i) {
-    b->copy_prompts[i] = b->pmt[copy_table[i].label];
-    b->copy_fields[i] = copy_table[i].field;
-  }
-
-  if (!b->shared.sys_defaults) b->shared.sys_defaults = rcone(static_cast<int16_t>(db), 10);
+  const bool lsv_right = frame_read_rights(w, order_program);
+  frame_set_up(w, b, order_program);
   memory_module *defaults = b->shared.sys_defaults;
-  if (defaults) acc_defaults_loaded(defaults);
-  b->acct_default_ar = defaults_account(defaults, 7);
-  dspaccount(&b->acct_default_ar, b->acct_default_ar_text, 40);
   global_block *gb = globals_block();
   if (gb->tax_rate == 0.0 && defaults)
     gb->tax_rate = str_to_double(fld_text(defaults, 2, 11)) / 1000000.0;
 
   unit_price_decimals(w, b, defaults);
 
-  b->shared.allow_order_summary = setting_is(defaults, -1, "ALLOW ORDER SUMMARY", "Y");
-  b->shared.category_pricing = setting_is(defaults, -1, "CATEGORY PRICING", "Y");
-  b->lsv = lsv_right && setting_is(defaults, -1, "LSV", "Y");
+  b->shared.allow_order_summary = frame_setting_is(defaults, -1, "ALLOW ORDER SUMMARY", "Y");
+  b->shared.category_pricing = frame_setting_is(defaults, -1, "CATEGORY PRICING", "Y");
+  b->lsv = lsv_right && frame_setting_is(defaults, -1, "LSV", "Y");
 
   b->tax_rate_default = gb->tax_rate;
   w->date_prompt = static_cast<int16_t>(b->pmt[so_DT]);
-  if (b->doc_rec) sb_free_module(b->doc_rec);
-  b->doc_rec = nullptr;
-  b->doc_dma = 0;
-  if (!b->search_tmp) b->search_tmp = rctmp();
-  str_copy(
-      b->pmt[so_title] ? fld_text(running_screen, static_cast<int16_t>(b->pmt[so_title]), 1) : "",
-      b->title_text, 99);
-  std::memset(b->search_key, 0, sizeof b->search_key);
-  srch_init(&b->search);
+  frame_reset(b, b->pmt[so_title]);
 
   so_new_document(db);
   b->shared.saved_doc_key[0] = 0;
 
-  PWS *parent = w->parent_pws;
-  const int64_t handed = parent ? parent->handoff_dma : 0;
-  const ord_kind kind = ord_record_kind(static_cast<int16_t>(db), handed);
+  int64_t handed = 0;
+  const ord_kind kind = frame_take_handed(w, b, &handed);
   if (kind == ord_kind_order || kind == ord_kind_quote) {
-    str_copy(w->last_doc_key, b->shared.saved_doc_key, 99);
-    str_copy(w->last_doc_key2, b->shared.saved_doc_key2, 99);
-    b->shared.saved_doc_flag = w->last_doc_flag;
-    b->edit_mode = 0;
-    w->pws_flags1 &= ~pws1_value_changed;
-    b->doc_dma = handed;
     if (!so_show_document(w, b, db)) so_new_document(db);
   } else if (kind == ord_kind_memorized) {
     b->shared.memo_dma = handed;
     memorized_as_new(w, b, db);
   }
-  if (parent) parent->handoff_dma = 0;
+  frame_handed_taken(w);
   w->pws_flags14 |= pws14_handler_done;
 }
 
@@ -265,48 +192,20 @@ void so_new_document(uint16_t database) {
   so_block *b = block_of(w);
   if (!b) return;
   const int16_t db = static_cast<int16_t>(database);
-  unhelp();
-  rcclr(running_screen);
-  global_block *gb = globals_block();
-  const uint16_t today = acc_today(nullptr);  // the work date, else the system date
-  if (today != b->work_date || !b->date_text[0]) {
-    b->work_date = today;
-    str_from_date8(today, b->date_text, sizeof b->date_text - 1);
-  }
+  const uint16_t today = frame_new_start(b);
   memory_module *defaults = b->shared.sys_defaults;
   sales_put(b->pmt[so_DT], b->date_text);
   sales_put(b->pmt[so_SD], b->date_text);
-  if (defaults) {
-    if (b->pmt[so_SV])
-      fld_put_copy(running_screen, static_cast<int16_t>(b->pmt[so_SV]), 1,
-                   fld_text(defaults, 2, 13));
-    if (b->pmt[so_TR])
-      fld_put_copy(running_screen, static_cast<int16_t>(b->pmt[so_TR]), 1,
-                   fld_text(defaults, 2, 2));
-  }
-  b->acct_doc_ar = b->acct_default_ar;
-  str_copy(b->acct_default_ar_text, b->acct_doc_ar_text, 39);
-  put_account(b->pmt[so_TA], b->acct_doc_ar, b->acct_doc_ar_text);
-  b->acct_default_line = defaults_account(defaults, 13);
-  dspaccount(&b->acct_default_line, b->acct_default_line_text, 40);
+  frame_new_defaults(b, b->pmt[so_SV], b->pmt[so_TR], b->pmt[so_TA]);
   str_copy(defaults ? fld_text(defaults, 2, 12) : "", b->price_code, 9);
   b->tax_rate_doc = b->tax_rate_default;
-
-  sales_put(b->pmt[so_title], b->title_text);
-  char text[40];
-  sales_put(b->pmt[so_today], str_from_date8(today, text, sizeof text - 1));
-  sales_put(b->pmt[so_now], acc_time_text());
-  sales_put(b->pmt[so_page], str_from_int(acc_goto_page(0), text, sizeof text - 1));
-  if (b->pmt[so_message]) prompt(4, b->pmt[so_message]);
+  frame_heading(b, today, b->pmt[so_title], b->pmt[so_today], b->pmt[so_now], b->pmt[so_page],
+                b->pmt[so_message]);
 
   // The ship-to of the last order is no default for the next one.
   if (b->pmt[so_ST] && w->screen_rec)
     fld_put(w->screen_rec, scr_field::default_value, static_cast<int16_t>(b->pmt[so_ST]), "");
-  if (b->new_count++ != 0) load_defaults(0);
-
-  char next[40] = {};
-  smod_next_number(db, "so", "so", 0, gb->station_id, next, sizeof next - 1);
-  sales_put(b->pmt[so_SO], next);
+  frame_new_number(&b->new_count, order_program, db, b->pmt[so_SO]);
 
   b->line_state = b->no_customer = b->cust_state = b->number_state = 0;
   std::memset(b->save_req, 0, sizeof b->save_req);
@@ -317,10 +216,5 @@ void so_new_document(uint16_t database) {
   b->acct_cust_ar = RelGL{};
   b->acct_cust_ar_text[0] = 0;
   b->quantity_word2 = 0;
-  w->pws_flags1 &= ~pws1_stay;
-  w->pws_flags6 |= pws6_stay_quiet;
-  w->cur_prompt = 1;
-  w->cur_line = 1;
-  sales_put(b->pmt[so_mode], "Add:");
-  str_copy("Sales Order", gb->caption, sizeof gb->caption - 1);
+  frame_new_cursor(w, order_program, b->pmt[so_mode]);
 }

@@ -95,6 +95,11 @@ int64_t sales_listed_amount(memory_module *r, uint16_t database);
 // once, half away from zero. A text of at most 2 characters or not below 0x80 stays.
 char *sales_price_2dec(const char *text, char *out, int32_t max);
 
+// The ship-to choices of "ST" from the customer of name record `name`: several ship-to
+// addresses become the prompt's choice list; a single one goes into "ST" when fill is set (the
+// customer prompt) and not when a document is shown.
+void so_ship_to_routine(PWS *w, so_block *b, uint16_t database, int64_t name, bool fill);
+
 // Loads the settings of the customer record at customer into the block (price code, tax
 // letter, balance, credit limit, price multiplier, sales account, default location).
 void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t customer);
@@ -109,3 +114,6 @@ uint16_t sales_end_of_next_month(uint16_t day);
 
 // Puts text into line 1 of prompt n of the running screen (n 0: nothing).
 void sales_put(uint16_t n, const char *text);
+// Puts an account's text into line 1 of prompt p and its six links as the 64-bit values of p
+// and the five prompts after it (p 0: nothing).
+void sales_put_account(uint16_t p, const RelGL &gl, const char *text);

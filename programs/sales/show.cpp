@@ -282,6 +282,7 @@ bool so_show_document(PWS *w, so_block *b, uint16_t database) {
         sb_free_module(c);
       }
     }
+    so_ship_to_routine(w, b, database, name, false);
     sb_free_module(n);
     b->no_customer = 0;
   }

@@ -5,37 +5,16 @@
 int16_t so_order() {
   return 0;
 }
-int16_t so_date() {
-  return 0;
-}
-int16_t so_name() {
-  return 0;
-}
 int16_t so_inventory() {
   return 0;
 }
-int16_t so_account() {
-  return 0;
-}
-int16_t so_terms() {
-  return 0;
-}
 int16_t so_quantity() {
-  return 0;
-}
-int16_t so_interval() {
-  return 0;
-}
-int16_t so_purchase_invoice() {
   return 0;
 }
 int16_t so_did_it_change() {
   return 0;
 }
 int16_t so_launch_ship() {
-  return 0;
-}
-int16_t so_quote() {
   return 0;
 }
 int16_t so_update_so_no() {
@@ -65,19 +44,10 @@ int64_t get_so_total() {
 int16_t quote_order() {
   return 0;
 }
-int16_t quote_date() {
-  return 0;
-}
-int16_t quote_name() {
-  return 0;
-}
 int16_t quote_inventory() {
   return 0;
 }
 int16_t quote_quantity() {
-  return 0;
-}
-int16_t quote_purchase_invoice() {
   return 0;
 }
 int16_t quote_did_it_change() {

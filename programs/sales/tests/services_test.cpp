@@ -392,6 +392,8 @@ TEST_F(SalesServices, TheFirstChangeOpensAFiledDocumentForChangeAndKeepsWhatWasT
   put(w, "PO", "NEWER");
   ASSERT_EQ(call(w, "ordering", "did_it_change"), drive_ok);
   EXPECT_EQ(value(w, "PO"), "NEWER");
+  ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+  EXPECT_TRUE(lock_free(order)) << "clearing the screen lets go of it";
 }
 
 TEST_F(SalesServices, WithTheLockHeldElsewhereTheChangeIsDroppedAndTheFiledVersionShown) {
@@ -420,6 +422,7 @@ TEST_F(SalesServices, WithTheLockHeldElsewhereTheChangeIsDroppedAndTheFiledVersi
       stage = 1;
       while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       sb_free_module(held);
+      rcdunlok(-1, 0, 0);  // this workstation lets go of it
     });
     while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     msg_log_clear();

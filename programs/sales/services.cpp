@@ -88,16 +88,49 @@ struct kept_link {
   int16_t line;
   int64_t value;
 };
+constexpr int kept_max = 4;
+
+kept_link keep(uint16_t prompt, int16_t line) {
+  return {prompt, line, fld_dint(running_screen, static_cast<int16_t>(prompt), line)};
+}
+
+int16_t current_line(const PWS *w) {
+  return static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1);
+}
+
+// The links after the account and item prompts that the user's choice left there: the
+// receivable account's second link, a line account's next four, a line item's serial.
+int so_kept(PWS *w, so_block *b, kept_link *out) {
+  const uint16_t p = w->cur_prompt;
+  int n = 0;
+  if (!p) return 0;
+  if (p == b->pmt[so_TA]) {
+    out[n++] = keep(static_cast<uint16_t>(p + 1), 0);
+  } else if (p == b->pmt[so_IN]) {
+    out[n++] = keep(static_cast<uint16_t>(p + 1), current_line(w));
+  } else if (p == b->pmt[so_AC]) {
+    for (uint16_t k = 1; k <= kept_max; ++k)
+      out[n++] = keep(static_cast<uint16_t>(p + k), current_line(w));
+  }
+  return n;
+}
+
+int quote_kept(PWS *w, quote_block *b, kept_link *out) {
+  const uint16_t p = w->cur_prompt;
+  if (!p || p != b->pmt[qt_IN]) return 0;
+  out[0] = keep(static_cast<uint16_t>(p + 1), current_line(w));
+  return 1;
+}
 
 // Opens the document shown for change on the first change of a value: the loader (show) runs
 // with the edit-mode word set, so it checks the right and takes the record lock; what the user
 // typed into the current prompt is put back. When the loader refused (no right, or the record
 // is locked elsewhere) the document is shown again as filed and the change is dropped.
 template <typename Block>
-void open_for_change(PWS *w, Block *b, const kept_link *extra_of(PWS *, Block *, int *),
+void open_for_change(PWS *w, Block *b, int (*kept_of)(PWS *, Block *, kept_link *),
                      bool (*show)(PWS *, Block *, uint16_t)) {
   const uint16_t p = w->cur_prompt;
-  const int16_t line = static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1);
+  const int16_t line = current_line(w);
   std::string text;
   int64_t link = 0;
   if (p) {
@@ -105,8 +138,8 @@ void open_for_change(PWS *w, Block *b, const kept_link *extra_of(PWS *, Block *,
     text.assign(t, std::min<size_t>(std::strlen(t), text_max));
     link = fld_dint(running_screen, static_cast<int16_t>(p), line);
   }
-  int extra_count = 0;
-  const kept_link *extra = extra_of(w, b, &extra_count);
+  kept_link kept[kept_max];
+  const int kept_count = kept_of(w, b, kept);
   b->edit_mode = 1;
   if (b->doc_rec) sb_free_module(b->doc_rec);
   b->doc_rec = nullptr;
@@ -116,43 +149,11 @@ void open_for_change(PWS *w, Block *b, const kept_link *extra_of(PWS *, Block *,
   if (p) {
     fld_put_copy(running_screen, static_cast<int16_t>(p), 0, text.c_str());
     fld_put_dint(running_screen, static_cast<int16_t>(p), line, low_word(link), high_word(link));
-    for (int i = 0; i < extra_count; ++i)
-      fld_put_dint(running_screen, static_cast<int16_t>(extra[i].prompt), extra[i].line,
-                   low_word(extra[i].value), high_word(extra[i].value));
+    for (int i = 0; i < kept_count; ++i)
+      fld_put_dint(running_screen, static_cast<int16_t>(kept[i].prompt), kept[i].line,
+                   low_word(kept[i].value), high_word(kept[i].value));
   }
   if (!b->edit_mode) show(w, b, w->db_number);
-}
-
-thread_local kept_link kept[4];
-
-kept_link keep(uint16_t prompt, int16_t line) {
-  return {prompt, line, fld_dint(running_screen, static_cast<int16_t>(prompt), line)};
-}
-
-// The links after the account and item prompts: the receivable account's second link, a line
-// account's five, a line item's serial.
-const kept_link *so_kept(PWS *w, so_block *b, int *count) {
-  *count = 0;
-  const uint16_t p = w->cur_prompt;
-  const int16_t line = static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1);
-  if (!p) return kept;
-  if (p == b->pmt[so_TA]) {
-    kept[(*count)++] = keep(static_cast<uint16_t>(p + 1), 0);
-  } else if (p == b->pmt[so_IN]) {
-    kept[(*count)++] = keep(static_cast<uint16_t>(p + 1), line);
-  } else if (p == b->pmt[so_AC]) {
-    for (uint16_t k = 1; k <= 4; ++k) kept[(*count)++] = keep(static_cast<uint16_t>(p + k), line);
-  }
-  return kept;
-}
-
-const kept_link *quote_kept(PWS *w, quote_block *b, int *count) {
-  *count = 0;
-  const uint16_t p = w->cur_prompt;
-  if (p && p == b->pmt[qt_IN])
-    kept[(*count)++] = keep(static_cast<uint16_t>(p + 1),
-                            static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1));
-  return kept;
 }
 
 bool key_leaves_unchanged(const PWS *w) {

@@ -396,6 +396,50 @@ TEST_F(SalesServices, TheFirstChangeOpensAFiledDocumentForChangeAndKeepsWhatWasT
   EXPECT_TRUE(lock_free(order)) << "clearing the screen lets go of it";
 }
 
+TEST_F(SalesServices, TheFirstChangeKeepsTheLinksChosenBesideTheTypedPrompt) {
+  start();
+  struct Case {
+    const char *number, *label;
+    int16_t line;     // the line typed on
+    int after;        // prompts after it whose links are kept
+    int16_t at_line;  // the line those links are kept at
+  };
+  const Case cases[] = {{"4010", "AC", 1, 4, 1}, {"4011", "IN", 1, 1, 1}, {"4012", "TA", 1, 1, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    const int64_t order = file_doc(c.number, {{"1", "100000", "Y", "1"}});
+    PWS *w = open("SO");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(call(w, "ordering", "order", c.number), drive_ok);
+    ASSERT_EQ(order_block(w)->doc_dma, order);
+    const uint16_t p = session_prompt(s_, w, c.label);
+    ASSERT_NE(p, 0);
+    {
+      scr_drive_hold hold(w);
+      memory_module *data = session_data(s_, w);
+      fld_put(data, static_cast<int16_t>(p), c.line, "CHOSEN");
+      fld_put_dint(data, static_cast<int16_t>(p), c.line, 4096, 0);
+      for (int k = 1; k <= c.after; ++k)
+        fld_put_dint(data, static_cast<int16_t>(p + k), c.at_line, 4096 + 2 * k, 0);
+    }
+    w->cur_prompt = p;
+    w->cur_line = static_cast<uint16_t>(c.line);
+    ASSERT_EQ(call(w, "ordering", "did_it_change"), drive_ok);
+    ASSERT_EQ(order_block(w)->edit_mode, 1);
+    EXPECT_EQ(value(w, c.label, static_cast<uint16_t>(c.line)), "CHOSEN");
+    {
+      scr_drive_hold hold(w);
+      memory_module *data = session_data(s_, w);
+      EXPECT_EQ(fld_dint(data, static_cast<int16_t>(p), c.line), 4096);
+      for (int k = 1; k <= c.after; ++k)
+        EXPECT_EQ(fld_dint(data, static_cast<int16_t>(p + k), c.at_line), 4096 + 2 * k) << k;
+    }
+    ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
+    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+    session_wait(s_, w, session_wait_ms);
+  }
+}
+
 TEST_F(SalesServices, WithTheLockHeldElsewhereTheChangeIsDroppedAndTheFiledVersionShown) {
   start();
   const int64_t order = file_doc("4002", {{"1", "100000", "Y", "1"}}, false, 0, "PO-1");

@@ -23,6 +23,7 @@ namespace {
 
 memory_module *const running_screen = nullptr;
 constexpr uint32_t number_poll_seconds = 3;
+constexpr uint32_t ask_flags = 0x100400;
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -77,6 +78,14 @@ int64_t find_typed(int16_t db, const std::string &typed, bool quote, char *key_b
   return 0;
 }
 
+// Another document over one being changed only when the user gives the changes up, as the
+// browse keys ask; false keeps the screen and the cursor.
+bool may_leave(PWS *w, bool changing) {
+  if (!changing || msg_ask(ask_flags, "Abandon your changes", 0, 0)) return true;
+  w->pws_flags1 |= pws1_stay;
+  return false;
+}
+
 // Limit salesman view, asked before anything of the document is shown.
 bool may_view(PWS *w, int16_t db, int64_t dma, bool lsv) {
   if (!lsv) return true;
@@ -115,6 +124,7 @@ int16_t so_order() {
     b->number_state = 1;
     return 0;
   }
+  if (!may_leave(w, b->edit_mode || b->changed)) return 0;
   if (!may_view(w, db, found, b->lsv != 0)) {
     msg_show(0x44, "This order belongs to another\rsalesman. You may not view it.");
     so_clear();
@@ -151,6 +161,7 @@ int16_t quote_order() {
     return 0;
   }
   if (!found || found == b->doc_dma) return 0;
+  if (!may_leave(w, b->edit_mode != 0)) return 0;
   if (!may_view(w, db, found, b->lsv != 0)) {
     msg_show(0x44, "This quote belongs to another\rsalesman. You may not view it.");
     quote_clear();

@@ -175,8 +175,10 @@ class SalesServices : public ::testing::Test {
     return dma;
   }
 
-  int32_t call(PWS *w, const char *library, const char *handler, const char *input = nullptr) {
-    scr_drive_hold hold(w, "N");
+  // Runs a handler by name on screen w; its questions get answer.
+  int32_t call(PWS *w, const char *library, const char *handler, const char *input = nullptr,
+               const char *answer = "N") {
+    scr_drive_hold hold(w, answer);
     if (!hold.held()) return hold.result();
     return scr_drive_call(hold.get(), library, handler, input, nullptr);
   }
@@ -392,6 +394,19 @@ TEST_F(SalesServices, TheFirstChangeOpensAFiledDocumentForChangeAndKeepsWhatWasT
   put(w, "PO", "NEWER");
   ASSERT_EQ(call(w, "ordering", "did_it_change"), drive_ok);
   EXPECT_EQ(value(w, "PO"), "NEWER");
+
+  // Another number typed over the changes asks first: no keeps them.
+  const int64_t other = file_doc("4009");
+  msg_log_clear();
+  ASSERT_EQ(call(w, "ordering", "order", "4009", "N"), drive_ok);
+  EXPECT_GE(msg_log_find("Abandon your changes"), 0);
+  EXPECT_EQ(b->doc_dma, order);
+  EXPECT_EQ(value(w, "PO"), "NEWER");
+  EXPECT_EQ(b->edit_mode, 1);
+  ASSERT_EQ(call(w, "ordering", "order", "4009", "Y"), drive_ok);
+  EXPECT_EQ(b->doc_dma, other);
+  EXPECT_EQ(b->edit_mode, 0);
+  EXPECT_TRUE(lock_free(order)) << "the changes given up let go of the order";
   ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
   EXPECT_TRUE(lock_free(order)) << "clearing the screen lets go of it";
 }

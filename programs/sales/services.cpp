@@ -214,14 +214,14 @@ struct caller_state {
 // The hidden order screen: a child work space of the caller with "SO" loaded and not run, its
 // data record and prompt records made as a running screen has them. Null when it could not be
 // made; the calling thread has the caller as its work space again either way.
-PWS *hidden_order_screen(PWS *caller) {
+PWS *hidden_order_screen(PWS *caller, uint16_t database) {
   PWS *child = CreatePWS(caller);
   if (!child) {
     PutPWS(caller);
     return nullptr;
   }
   pws_use(child, +1);  // kept from the reaper until it is destroyed here
-  child->db_number = caller->db_number;
+  child->db_number = database;
   // Loading only, not running: neither the child nor its parent may carry the hidden mark
   // while the screen is found, or it would run.
   caller->pws_flags12 &= ~pws12_load_only;
@@ -374,7 +374,10 @@ int32_t get_so_total(uint32_t dma_lo, int32_t dma_hi, int64_t result[3]) {
   if (result) result[0] = result[1] = result[2] = 0;
   PWS *w = pws_preamble();
   if (!w || !result) return 0;
-  const int16_t db = static_cast<int16_t>(w->db_number);
+  // A caller's thread without a screen of its own reads the current database, as a screen
+  // opened from it would.
+  const uint16_t database = w->db_number ? w->db_number : globals_block()->current_db;
+  const int16_t db = static_cast<int16_t>(database);
   const int64_t dma = static_cast<int64_t>((uint64_t(uint32_t(dma_hi)) << 32) | dma_lo);
   // Only an order: a quotation's number could name an order too.
   if (ord_record_kind(db, dma) != ord_kind_order) return 0;
@@ -388,7 +391,7 @@ int32_t get_so_total(uint32_t dma_lo, int32_t dma_hi, int64_t result[3]) {
 
   caller_state kept_state(w);
   w->handoff_dma = 0;  // the hidden screen starts a new order, not the caller's hand-over
-  PWS *child = hidden_order_screen(w);
+  PWS *child = hidden_order_screen(w, database);
   if (!child) {
     kept_state.restore();
     return 0;

@@ -591,6 +591,14 @@ TEST_F(SalesServices, OrderTotalWorksFromEveryLinesOpenQuantity) {
   EXPECT_EQ(result[0], 2000 + 525);
   EXPECT_EQ(result[1], 165);
   EXPECT_EQ(result[2], 2000 + 525 + 165);
+
+  // An outside caller on a thread of its own, with no screen: the current database's order.
+  int64_t outside[3] = {};
+  int32_t answer = -1;
+  std::thread caller([&] { answer = get_so_total(low_word(order), high_word(order), outside); });
+  caller.join();
+  EXPECT_EQ(answer, 1) << msg_log_text(0);
+  EXPECT_EQ(outside[2], result[2]);
 }
 
 TEST_F(SalesServices, OrderTotalAnswersZeroForWhatIsNoReadableOrder) {

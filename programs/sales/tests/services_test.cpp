@@ -592,6 +592,29 @@ TEST_F(SalesServices, OrderTotalWorksFromEveryLinesOpenQuantity) {
   EXPECT_EQ(result[1], 165);
   EXPECT_EQ(result[2], 2000 + 525 + 165);
 
+  // Another workstation changing the order: the hidden screen cannot open it for change and
+  // shows it as filed, and still totals the open quantities.
+  std::atomic<int> stage{0};
+  std::thread other([&] {
+    ThreadPws t;
+    t->db_number = static_cast<uint16_t>(db_);
+    memory_module *held = nullptr;
+    EXPECT_EQ(TestLock(db_, low_word(order), high_word(order), 1, nullptr, 0, &held), 0);
+    stage = 1;
+    while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sb_free_module(held);
+    rcdunlok(-1, 0, 0);
+  });
+  while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int64_t locked[3] = {};
+  msg_log_clear();
+  EXPECT_EQ(get_so_total(low_word(order), high_word(order), locked), 1) << msg_log_text(0);
+  stage = 2;
+  other.join();
+  EXPECT_GE(msg_log_find("has this record locked"), 0);
+  EXPECT_EQ(locked[0], result[0]);
+  EXPECT_EQ(locked[2], result[2]);
+
   // An outside caller on a thread of its own, with no screen: the current database's order.
   int64_t outside[3] = {};
   int32_t answer = -1;

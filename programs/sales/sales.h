@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pws.h"
+#include "rt/sysbase.h"
 #include "sales_block.h"
 
 // The entry routine of each module: keeps the global block and answers true.
@@ -35,15 +36,10 @@ int16_t so_savefile();
 int16_t so_purchase_invoice();
 int16_t so_did_it_change();
 int16_t so_launch_ship();
-int16_t so_mmd();
 int16_t so_quote();
 int16_t so_update_so_no();
 int16_t so_PalletTag();
-int16_t so_total_price();
 int16_t so_LineCode();
-char *so_putup(PWS *pws, const char *text);
-char *so_getup(PWS *pws, const char *text);
-int64_t get_so_total();
 
 // Handlers of the quotation program.
 void quote_ini();
@@ -66,7 +62,34 @@ int16_t quote_savefile();
 int16_t quote_purchase_invoice();
 int16_t quote_did_it_change();
 int16_t quote_launch_ship();
-int16_t quote_mmd();
+
+// Services of the sales-order program for the search library and for outside callers: plain
+// exports with arguments (services.cpp).
+//
+// The match handlers: the next document of the number index from the block's search key that
+// the search matches (restart nonzero starts from the beginning), handed to the caller, who
+// releases it; null at the end of the index or after the interrupt key.
+memory_module *so_mmd(uint16_t restart);
+memory_module *quote_mmd(uint16_t database, uint16_t restart);
+// Unit-price texts in two-decimal mode (the block's unit-price-decimals word 2): getup turns
+// the two-decimal text the screen shows into the stored four-decimal one, putup back. text has
+// room for max characters; any other mode, or an empty text, leaves it as it is. -> text.
+char *so_getup(char *text, int32_t max);
+char *so_putup(char *text, int32_t max);
+// The total of the order at mlDMA hi:lo of database (4 decimals): its lines, taxed at the
+// calling work space's document tax rate (0 without an order block). 0 when unreadable.
+void so_total_price(uint16_t database, uint32_t dma_lo, int32_t dma_hi, int64_t *total);
+// The subtotal, tax and grand total (cents) of the order at hi:lo for its open quantities, as
+// the order screen works them out, run hidden in a private child work space of the caller's.
+// 1 with result filled; 0 (result zeros) when the order cannot be read or a step did not
+// finish. The caller's work space is left as it was.
+int32_t get_so_total(uint32_t dma_lo, int32_t dma_hi, int64_t result[3]);
+// Test support: the clock of update_so_no in seconds (null: the system's), and the wait of
+// get_so_total for each handler (0: the default).
+void so_set_clock(uint32_t (*now)());
+void so_set_total_wait(uint32_t ms);
+// The sales-order module's export table (exports_ordering.cpp).
+const sb_export *so_export_table(uint32_t *count);
 
 // New documents: the screen emptied and filled for a new order or quotation (ini, clear, delet,
 // file and the browse routine).

@@ -2,22 +2,12 @@
 // them run. A file that builds one takes it out of here.
 #include "sales.h"
 
-int16_t so_order() {
-  return 0;
-}
 int16_t so_inventory() {
   return 0;
 }
 int16_t so_quantity() {
-  return 0;
-}
-int16_t so_did_it_change() {
-  return 0;
-}
-int16_t so_launch_ship() {
-  return 0;
-}
-int16_t so_update_so_no() {
+  // The order total waits for this after running it by name.
+  if (PWS *w = trace_current_pws()) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }
 int16_t so_PalletTag() {
@@ -26,36 +16,9 @@ int16_t so_PalletTag() {
 int16_t so_LineCode() {
   return 0;
 }
-int16_t so_mmd() {
-  return 0;
-}
-int16_t so_total_price() {
-  return 0;
-}
-char *so_putup(PWS *, const char *text) {
-  return const_cast<char *>(text);
-}
-char *so_getup(PWS *, const char *text) {
-  return const_cast<char *>(text);
-}
-int64_t get_so_total() {
-  return 0;
-}
-int16_t quote_order() {
-  return 0;
-}
 int16_t quote_inventory() {
   return 0;
 }
 int16_t quote_quantity() {
-  return 0;
-}
-int16_t quote_did_it_change() {
-  return 0;
-}
-int16_t quote_launch_ship() {
-  return 0;
-}
-int16_t quote_mmd() {
   return 0;
 }

@@ -118,6 +118,13 @@ bool write_block(const tree &t, int64_t dma, const uint8_t *block) {
   return ix_write_block(t.db, dma, block);
 }
 
+// A block changed in place, within its used bytes (the new count, or the old where it shrank):
+// what lies behind them is still as the block was read, so only the used part is written.
+bool write_used(const tree &t, int64_t dma, const uint8_t *block, uint32_t used) {
+  if (dma < db_header_bytes || used > ix_block_size) return false;
+  return torout(t.db, low_word(dma), high_word(dma), used, block) == 1;
+}
+
 bool read_block(const tree &t, int64_t dma, uint8_t *block) {
   if (ix_read_block(t.db, dma, block)) return true;
   report(t, msg_read_error, dma, ", torin() err");
@@ -246,7 +253,7 @@ bool step(const tree &t, int level, uint8_t *element, bool insert, uint8_t *read
   } else {
     return split(t, level, blk, used, l, element);
   }
-  if (!write_block(t, at.dma, blk)) return false;
+  if (!write_used(t, at.dma, blk, now_used)) return false;
   if (level > 0 && off + l == now_used) {
     ix_element_set_child(element, t.K, at.dma);
     return step(t, level - 1, element, false);
@@ -330,7 +337,7 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
     const uint32_t now_used = static_cast<uint32_t>(used) - l;
     set_used(blk, now_used);
     if (now_used > ix_block_first) {
-      if (!write_block(t, at.dma, blk)) return 0;
+      if (!write_used(t, at.dma, blk, now_used)) return 0;
       if (level > 0 && at.offset == now_used) {
         // The block's greatest element went: the parent's separator becomes the new last one.
         std::memcpy(buf, blk + now_used - l, l);
@@ -393,7 +400,7 @@ int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_
       now_used = used + l;
       set_used(blk, now_used);
     }
-    if (!write_block(t, at.dma, blk)) return 0;
+    if (!write_used(t, at.dma, blk, now_used)) return 0;
     if (off + l != now_used) return 0;
     ix_element_set_child(e, t.K, at.dma);
     return 1;

@@ -316,10 +316,13 @@ bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
 
 // The first and one past the last byte where a and b differ (from == to: none).
 void changed_span(const uint8_t *a, const uint8_t *b, uint32_t n, uint32_t *from, uint32_t *to) {
+  // Wide steps first: an index block's unchanged head is most of its bytes.
   uint32_t i = 0;
+  while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
   while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
   while (i < n && a[i] == b[i]) ++i;
   uint32_t e = n;
+  while (e >= i + 32 && std::memcmp(a + e - 32, b + e - 32, 32) == 0) e -= 32;
   while (e >= i + 8 && std::memcmp(a + e - 8, b + e - 8, 8) == 0) e -= 8;
   while (e > i && a[e - 1] == b[e - 1]) --e;
   *from = i;

@@ -118,6 +118,13 @@ bool write_block(const tree &t, int64_t dma, const uint8_t *block) {
   return ix_write_block(t.db, dma, block);
 }
 
+// A block changed in place, within its used bytes (the new count, or the old where it shrank):
+// what lies behind them is still as the block was read, so only the used part is written.
+bool write_used(const tree &t, int64_t dma, const uint8_t *block, uint32_t used) {
+  if (dma < db_header_bytes || used > ix_block_size) return false;
+  return torout(t.db, low_word(dma), high_word(dma), used, block) == 1;
+}
+
 bool read_block(const tree &t, int64_t dma, uint8_t *block) {
   if (ix_read_block(t.db, dma, block)) return true;
   report(t, msg_read_error, dma, ", torin() err");
@@ -144,7 +151,7 @@ void path_grown(const tree &t, ix_path_level *at, int64_t d_dma) {
   ix_path_put(t.d, 1, *at);
 }
 
-bool step(const tree &t, int level, uint8_t *element, bool insert);
+bool step(const tree &t, int level, uint8_t *element, bool insert, uint8_t *read = nullptr);
 
 // Splits the full block of level (image blk, used bytes, element size l) to take element at
 // the path offset.
@@ -210,12 +217,14 @@ bool split(const tree &t, int level, uint8_t *blk, uint32_t used, uint32_t l, ui
 }
 
 // Inserts element at, or puts it over the element at, the path offset of level; a change of
-// the block's last element is carried into the parent's separator.
-bool step(const tree &t, int level, uint8_t *element, bool insert) {
+// the block's last element is carried into the parent's separator. read: the level's block as
+// it is in the file, already read (changed here), or null to read it.
+bool step(const tree &t, int level, uint8_t *element, bool insert, uint8_t *read) {
   if (level < 0) return false;
   const ix_path_level at = ix_path_get(t.d, level);
-  uint8_t blk[ix_block_size];
-  if (!read_block(t, at.dma, blk)) return false;
+  uint8_t own[ix_block_size];
+  uint8_t *blk = read ? read : own;
+  if (!read && !read_block(t, at.dma, blk)) return false;
   const uint32_t l = ix_element_size(t.K, ix_block_is_branch(blk));
   if (!element_fits(t, l)) return false;
   const uint32_t used = ix_block_used_bytes(blk);
@@ -244,7 +253,7 @@ bool step(const tree &t, int level, uint8_t *element, bool insert) {
   } else {
     return split(t, level, blk, used, l, element);
   }
-  if (!write_block(t, at.dma, blk)) return false;
+  if (!write_used(t, at.dma, blk, now_used)) return false;
   if (level > 0 && off + l == now_used) {
     ix_element_set_child(element, t.K, at.dma);
     return step(t, level - 1, element, false);
@@ -278,14 +287,18 @@ static int16_t insert_element(int16_t db, memory_module *h, void *element) {
   uint8_t found[work_size] = {};
   std::memcpy(found, element, e);
   ix_outcome o;
-  ix_search(t.db, h, found, &o);
+  ix_leaf leaf;
+  ix_search(t.db, h, found, &o, &leaf);
   if (o.status != ix_status_ok) return 0;
   if (o.exact && o.mldma != 0 && std::memcmp(found, element, e) == 0) return 1;  // stored already
   const int level = deepest_level(d);
   if (level < 0) return 0;
   uint8_t work[work_size] = {};
   std::memcpy(work, element, e);
-  return step(t, level, work, true) ? 1 : 0;
+  // The leaf the search ended in is the block the element goes into: nothing was written since
+  // it was read, and the operation keeps other writers out.
+  const bool have_leaf = leaf.dma != 0 && leaf.dma == ix_path_get(d, level).dma;
+  return step(t, level, work, true, have_leaf ? leaf.image : nullptr) ? 1 : 0;
 }
 
 static int16_t delete_element(int16_t db, memory_module *h, void *element, int16_t file,
@@ -324,7 +337,7 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
     const uint32_t now_used = static_cast<uint32_t>(used) - l;
     set_used(blk, now_used);
     if (now_used > ix_block_first) {
-      if (!write_block(t, at.dma, blk)) return 0;
+      if (!write_used(t, at.dma, blk, now_used)) return 0;
       if (level > 0 && at.offset == now_used) {
         // The block's greatest element went: the parent's separator becomes the new last one.
         std::memcpy(buf, blk + now_used - l, l);
@@ -387,7 +400,7 @@ int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_
       now_used = used + l;
       set_used(blk, now_used);
     }
-    if (!write_block(t, at.dma, blk)) return 0;
+    if (!write_used(t, at.dma, blk, now_used)) return 0;
     if (off + l != now_used) return 0;
     ix_element_set_child(e, t.K, at.dma);
     return 1;

@@ -163,11 +163,14 @@ uint32_t lower_bound(const uint8_t *block, uint32_t n, uint32_t l, const uint8_t
 // means a writer is between the writes of a split: the descent is tried again before it is
 // taken for damage.
 int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, place where,
-                ix_outcome &o, failure &f) {
+                ix_outcome &o, failure &f, ix_leaf *leaf) {
   const uint32_t K = key_length(d);
   const uint32_t e = K + ix_mldma_size;
-  uint8_t block[ix_block_size];
+  uint8_t own_block[ix_block_size];
+  // With a leaf asked for, every level is read into its image: the last one read is the leaf.
+  uint8_t *block = leaf ? leaf->image : own_block;
   uint8_t parent[work_size];
+  if (leaf) leaf->dma = 0;
 
   for (int attempt = 0;; ++attempt) {
     int64_t dma = ix_desc_root_dma(d);
@@ -214,6 +217,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       }
       ix_path_put(d, level, {dma, static_cast<uint16_t>(ix_block_first + i * l), used});
       if (level + 1 < ix_path_levels) ix_path_put(d, level + 1, {0, 0, 0});
+      if (leaf) leaf->dma = dma;
       if (n == 0 && where != place::key) return 0;
       if (i >= n) {
         std::memset(element, 0, e);
@@ -235,7 +239,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
 
 // One search under the process's index lock; false when the lock stayed taken (reported).
 bool search_once(int16_t db, memory_module *h, uint8_t *element, place where, ix_outcome &o,
-                 failure &f) {
+                 failure &f, ix_leaf *leaf) {
   search_hold lock;
   if (!lock.take()) {
     o.status = ix_status_busy;
@@ -257,7 +261,7 @@ bool search_once(int16_t db, memory_module *h, uint8_t *element, place where, ix
   } else if (!element) {
     f = {msg_damage, msg_size_error};
   } else {
-    descend(ix_database(db, d), h, d, element, where, o, f);
+    descend(ix_database(db, d), h, d, element, where, o, f, leaf);
   }
   return true;
 }
@@ -334,8 +338,10 @@ class read_guard {
   bool locked_ = false;
 };
 
-int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_outcome *out) {
+int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_outcome *out,
+             ix_leaf *leaf = nullptr) {
   ix_outcome o{0, 0, ix_status_ok};
+  if (leaf) leaf->dma = 0;
   if (db == 0) {
     publish(o, out);
     return 0;
@@ -352,7 +358,7 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
     if (!guard.begin(attempt)) continue;
     o = {0, 0, ix_status_ok};
     f = failure{};
-    if (!search_once(db, h, element, where, o, f)) {
+    if (!search_once(db, h, element, where, o, f, leaf)) {
       publish(o, out);
       return 0;
     }
@@ -360,6 +366,7 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
     if (e) std::memcpy(element, saved, e);
   }
   if (f.text) {
+    if (leaf) leaf->dma = 0;
     o = {0, 0, ix_status_failed};
     publish(o, out);
     uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
@@ -820,8 +827,8 @@ bool ix_write_block(int16_t db, int64_t dma, const uint8_t *block) {
   return torout(db, low_word(dma), high_word(dma), ix_block_size, block) == 1;
 }
 
-int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out) {
-  return best(db, h, element, place::key, out);
+int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out, ix_leaf *leaf) {
+  return best(db, h, element, place::key, out, leaf);
 }
 
 void ix_report(uint32_t flags, int16_t db, memory_module *h, const char *text, int64_t dma,

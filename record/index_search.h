@@ -67,8 +67,17 @@ int16_t ix_database(int16_t db, const uint8_t *desc);
 // Reads or writes one whole index block; false on failure (torin and torout report).
 bool ix_read_block(int16_t db, int64_t dma, uint8_t *block);
 bool ix_write_block(int16_t db, int64_t dma, const uint8_t *block);
-// The first search of an insert or delete: as ixbest without the work space's requests.
-int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out);
+// The leaf a search ended in, as it read it: an insert changes that block next, and needs not
+// read it again while nothing was written in between (the caller's operation keeps every other
+// writer off the tree).
+struct ix_leaf {
+  int64_t dma = 0;               // the leaf, 0 = the search did not end in one
+  uint8_t image[ix_block_size];  // its bytes as the search read them
+};
+// The first search of an insert or delete: as ixbest without the work space's requests; leaf
+// (may be null) gets the leaf the search ended in.
+int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out,
+                  ix_leaf *leaf = nullptr);
 // The message of a damaged or unreadable index: text, " file=" and the path, the table and the
 // index of h (when h is given), the block (dma, or one of ix_report_*) and the detail; at most
 // 199 characters, shown with msg_show(flags, ...).

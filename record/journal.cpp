@@ -33,6 +33,36 @@ constexpr char magic[4] = {'V', 'J', 'N', 'L'};
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 constexpr int read_waits = 20000;                   // 1 ms each: a live writer ends long before
 
+// Bytes that are written over right after they are made room for: growing leaves them as
+// they come, where a std::vector<uint8_t> would clear them first (an index block's worth, several
+// times an operation).
+template <class T>
+struct uncleared_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = uncleared_allocator<U>;
+  };
+  uncleared_allocator() = default;
+  template <class U>
+  uncleared_allocator(const uncleared_allocator<U> &) noexcept {}
+  template <class U>
+  void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using byte_buffer = std::vector<uint8_t, uncleared_allocator<uint8_t>>;
+
+// Appends n bytes in one copy (insert would construct them one by one through the allocator).
+void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
+  const size_t at = b.size();
+  b.resize(at + n);
+  if (n) std::memcpy(b.data() + at, p, n);
+}
+
 // One write of an operation that is not in the file yet.
 struct staged_write {
   int64_t pos;   // position in the database file
@@ -60,11 +90,11 @@ struct jnl_db {
   // journal write and as few database writes as the ranges allow go out together. Changed by
   // the owner under stage_word; any thread's torin reads them there.
   std::vector<staged_write> staged;
-  std::vector<uint8_t> staged_bytes;    // their bytes, staged_write::off into it
-  std::vector<uint8_t> entries;         // journal entries of their before-images, not yet out
-  std::vector<uint8_t> scratch;         // the owner's: bytes as they are, compared with a write
-  std::vector<uint8_t> out;             // the owner's, for a flush: the journal write,
-  std::vector<uint8_t> run_bytes;       // the bytes of the database ranges
+  byte_buffer staged_bytes;             // their bytes, staged_write::off into it
+  byte_buffer entries;                  // journal entries of their before-images, not yet out
+  byte_buffer scratch;                  // the owner's: bytes as they are, compared with a write
+  byte_buffer out;                      // the owner's, for a flush: the journal write,
+  byte_buffer run_bytes;                // the bytes of the database ranges
   std::vector<uint32_t> order;          // and the staged writes in file order
   std::atomic<bool> has_staged{false};  // staged is not empty
   std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
@@ -286,10 +316,13 @@ bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
 
 // The first and one past the last byte where a and b differ (from == to: none).
 void changed_span(const uint8_t *a, const uint8_t *b, uint32_t n, uint32_t *from, uint32_t *to) {
+  // Wide steps first: an index block's unchanged head is most of its bytes.
   uint32_t i = 0;
+  while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
   while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
   while (i < n && a[i] == b[i]) ++i;
   uint32_t e = n;
+  while (e >= i + 32 && std::memcmp(a + e - 32, b + e - 32, 32) == 0) e -= 32;
   while (e >= i + 8 && std::memcmp(a + e - 8, b + e - 8, 8) == 0) e -= 8;
   while (e > i && a[e - 1] == b[e - 1]) --e;
   *from = i;
@@ -331,7 +364,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
             [&](uint32_t a, uint32_t b) { return j.staged[a].pos < j.staged[b].pos; });
   std::vector<flush_run> runs;
   runs.reserve(8);
-  std::vector<uint8_t> &bytes = j.run_bytes;
+  byte_buffer &bytes = j.run_bytes;
   bytes.clear();
   for (uint32_t i : order) {
     const staged_write &w = j.staged[i];
@@ -372,7 +405,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
   const bool dies_here = due > 0 && due <= static_cast<int64_t>(runs.size());
 
   // The before-images first, with the odd header in front the first time.
-  std::vector<uint8_t> &out = j.out;
+  byte_buffer &out = j.out;
   out.clear();
   int64_t at = j.end;
   if (!j.header_out) {
@@ -380,7 +413,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
     make_header(out.data(), j.counter, j.start_size);
     at = 0;
   }
-  out.insert(out.end(), j.entries.begin(), j.entries.end());
+  append_bytes(out, j.entries.data(), j.entries.size());
   if (dies_here && kill_torn.load()) {
     if (!out.empty()) win_file_write_at(j.f, at, out.data(), out.size() / 2);
     raise(SIGKILL);
@@ -577,7 +610,7 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   // The bytes as they are now: from the page cache when it has them (it follows every write of
   // ours, and no other process writes while the journal lock is ours), else from the file; with
   // the staged writes over them either way.
-  if (j.scratch.size() < count) j.scratch.resize(count);  // only grown: a resize clears
+  if (j.scratch.size() < count) j.scratch.resize(count);
   uint8_t *now = j.scratch.data();
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
   bool have = h.cache_read && h.cache_read(db, pos, count, now);
@@ -612,7 +645,7 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   }
   stage_hold hold;
   j.staged.push_back({pos, static_cast<uint32_t>(j.staged_bytes.size()), count});
-  j.staged_bytes.insert(j.staged_bytes.end(), src, src + count);
+  append_bytes(j.staged_bytes, src, count);
   j.has_staged.store(true, std::memory_order_release);
   return true;
 }

@@ -152,7 +152,8 @@ bool lock_table_holds_either(int16_t db, int64_t a, int64_t b);
 // Frees every entry that only pws holds and takes pws's holds off the others; the file locks of
 // the freed entries are released. Other work spaces' locks stay.
 void lock_table_release_all(PWS *pws);
-// Empties the table (the process starts without locks); file locks are not touched.
+// Empties the table (the process starts without locks); file locks are not touched. Takes the
+// cache lock.
 void lock_table_reset();
 // Holds that pws has on the entry of key in db.
 int32_t lock_table_holds_of(int16_t db, int64_t key, PWS *pws);

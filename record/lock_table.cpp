@@ -344,6 +344,8 @@ void lock_table_release_all(PWS *pws) {
 }
 
 void lock_table_reset() {
+  // Under the lock that guards the table: the lock-refresh thread may be walking it.
+  cache_hold hold;
   lock_entry *t = globals_block()->locks;
   for (int i = 0; i < gb_lock_entries; ++i) {
     t[i] = lock_entry{};

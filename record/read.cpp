@@ -120,9 +120,8 @@ struct reader {
 memory_module *reader::take_buffer(uint32_t size) {
   const uint32_t want = cache + size + rec_read_slack;
   if (reuse && sb_module_check(reuse) != mmd_ok) reuse = nullptr;
-  if (!reuse)
-    return cache ? sb_alloc_module_cached(static_cast<int32_t>(want))
-                 : sb_alloc_module(static_cast<int32_t>(want));
+  // The record's bytes are read over at once: only what lies behind them is cleared.
+  if (!reuse) return sb_alloc_module_to_fill(static_cast<int32_t>(want), cache != 0, size);
   const bool cached = reuse->cache != nullptr;
   if (cached == (cache != 0)) {
     if (reuse->block->capacity >= want) return reuse;
@@ -282,6 +281,9 @@ outcome reader::attempt(memory_module **out) {
   if (ahead_read && dma == where + db_mle_bytes && used <= read_ahead) {
     std::memcpy(rec, ahead + db_mle_bytes, used);
   } else if (!read_at(db, dma, used, rec)) {
+    // A buffer made to be read over holds what its memory held before: it may still go out
+    // (no retries asked for), cleared.
+    std::memset(rec, 0, used);
     report(msg_file, "Can't read record, ");
     return outcome::failed;
   }
@@ -334,8 +336,7 @@ outcome reader::attempt(memory_module **out) {
 memory_module *reader::hand_out(memory_module *m) {
   if (lock && !(w->pws_flags7 & pws7_no_copy)) {
     const uint32_t want = cache + used + rec_read_slack;
-    memory_module *copy = cache ? sb_alloc_module_cached(static_cast<int32_t>(want))
-                                : sb_alloc_module(static_cast<int32_t>(want));
+    memory_module *copy = sb_alloc_module_to_fill(static_cast<int32_t>(want), cache != 0, used);
     if (copy) {
       std::memcpy(copy->record, m->record, used);
       copy->db = m->db;

@@ -66,6 +66,12 @@ extern "C" {
 // 96 + 25).
 memory_module *sb_alloc_module(int32_t bytes);
 memory_module *sb_alloc_module_cached(int32_t bytes);
+// The same for a caller that writes the record itself: the first head bytes at the record
+// header (at most the data area behind the cache) are left for it to fill before the module is
+// handed to anyone, and everything else (the cache, the rest of the data area) is zero as
+// sb_alloc_module leaves it; no empty record is written (head 0: as sb_alloc_module). A record
+// read clears only what it does not read over.
+memory_module *sb_alloc_module_to_fill(int32_t bytes, int32_t cached, uint32_t head);
 
 // Grows the data area by bytes (>= 0), keeping its contents and zero-filling the new part. The
 // data always moves: pointers into it must be taken again. 1 = done; 0 = refused (not a sound

@@ -163,6 +163,20 @@ mmd_block *new_block(uint32_t capacity) {
   return static_cast<mmd_block *>(std::calloc(1, bytes));
 }
 
+// A block whose data bytes [skip_from, skip_from + skip) are left as they come, for the caller
+// to write over; everything else is zero.
+mmd_block *new_block_to_fill(uint32_t capacity, uint32_t skip_from, uint32_t skip) {
+  const size_t bytes = block_bytes(capacity);
+  void *p = stash.take(bytes);
+  if (!p) p = std::malloc(bytes);
+  if (!p) return nullptr;
+  auto *raw = static_cast<uint8_t *>(p);
+  const size_t from = sizeof(mmd_block) + skip_from;
+  std::memset(raw, 0, from);
+  std::memset(raw + from + skip, 0, bytes - from - skip);
+  return static_cast<mmd_block *>(p);
+}
+
 // Gives a block back: kept for this thread's next module when small, else freed.
 void free_block(mmd_block *b) {
   if (!stash.keep(b, block_bytes(b->capacity))) std::free(b);
@@ -178,20 +192,24 @@ void attach(memory_module *m, mmd_block *b, bool cached) {
   write_guard(m);
 }
 
-memory_module *alloc_module(int32_t bytes, bool cached) {
+// head: bytes at the record header the caller fills itself (none: an empty record is written
+// there).
+memory_module *alloc_module(int32_t bytes, bool cached, uint32_t head = 0) {
   const uint32_t least = rec_empty_size + (cached ? mmd_cache_size : 0);
   if (bytes < 0 || static_cast<uint32_t>(bytes) > mmd_max_capacity) return nullptr;
   const uint32_t capacity = std::max(static_cast<uint32_t>(bytes), least);
+  const uint32_t record_at = cached ? mmd_cache_size : 0;
+  head = std::min(head, capacity - record_at);
   auto *m = new (std::nothrow) memory_module{};
   if (!m) return nullptr;
-  mmd_block *b = new_block(capacity);
+  mmd_block *b = head ? new_block_to_fill(capacity, record_at, head) : new_block(capacity);
   if (!b) {
     delete m;
     return nullptr;
   }
   b->capacity = capacity;
   attach(m, b, cached);
-  rec_init_empty(m->record, 0, 0);
+  if (!head) rec_init_empty(m->record, 0, 0);
   m->valid = mmd_valid_word;
   {
     std::lock_guard<std::mutex> g(live_lock);
@@ -223,6 +241,9 @@ memory_module *sb_alloc_module(int32_t bytes) {
 }
 memory_module *sb_alloc_module_cached(int32_t bytes) {
   return alloc_module(bytes, true);
+}
+memory_module *sb_alloc_module_to_fill(int32_t bytes, int32_t cached, uint32_t head) {
+  return alloc_module(bytes, cached != 0, head);
 }
 
 int sb_resize_module(memory_module *m, int32_t bytes) {

@@ -2,6 +2,7 @@
 // self-checks catch overruns and foreign blocks, and release is safe to repeat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,39 @@ TEST(MemoryModule, NewModuleAfterFreedOnesStartsClearAndApart) {
     }
     for (uint32_t i = 0; i < kept->block->capacity; ++i) ASSERT_EQ(kept->data[i], 0x77) << i;
     EXPECT_EQ(sb_module_check(kept.m), mmd_ok);
+  }
+}
+
+// A module the caller fills itself: fresh or made from a dirty freed block, everything but the
+// bytes it asked to fill is clear, and it is as sound as any other.
+TEST(MemoryModule, ModuleToFillIsClearBehindTheBytesItsCallerWrites) {
+  struct Case {
+    int32_t bytes;
+    bool cached;
+    uint32_t head;
+  };
+  const Case cases[] = {{2248, false, 200}, {2248, true, 200}, {300, false, 300},
+                        {300, true, 900},   {3000, false, 25}, {70000, false, 1000}};
+  for (const Case &c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      memory_module *dirty = sb_alloc_module(c.bytes);  // its block is kept for the next one
+      ASSERT_NE(dirty, nullptr);
+      std::memset(dirty->data, 0xA5, dirty->block->capacity);
+      ASSERT_EQ(sb_free_module(dirty), 1);
+      module_ptr m(sb_alloc_module_to_fill(c.bytes, c.cached, c.head));
+      ASSERT_NE(m.m, nullptr);
+      EXPECT_EQ(sb_module_check(m.m), mmd_ok) << c.bytes;
+      EXPECT_EQ(m->cache != nullptr, c.cached);
+      EXPECT_EQ(m->block->capacity, static_cast<uint32_t>(c.bytes));
+      const size_t at = static_cast<size_t>(m->record - m->data);
+      const size_t head = std::min<size_t>(c.head, m->block->capacity - at);
+      EXPECT_TRUE(all_zero(m->data, at)) << c.bytes;
+      EXPECT_TRUE(all_zero(m->record + head, m->block->capacity - at - head)) << c.bytes;
+      EXPECT_EQ(m->block->dma_lo, 0u);
+      EXPECT_EQ(m->block->dma_hi, 0u);
+      std::memset(m->record, 0x3C, head);  // the caller's part: the guard word stays whole
+      EXPECT_EQ(sb_module_check(m.m), mmd_ok);
+    }
   }
 }
 

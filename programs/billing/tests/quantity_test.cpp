@@ -320,6 +320,32 @@ TEST_F(Quantity, ANewQuantityClearsTheAmountAndTheSameQuantityKeepsATypedOne) {
   }
 }
 
+TEST_F(Quantity, WithTheInvoicesOwnStepsTheLineAndTheTotalsFollowTheQuantity) {
+  si_set_quantity_steps(nullptr);
+  block_->up_mode = 2;
+  block_->taxable_default = 'N';
+  struct Case {
+    si_label at;
+    const char *typed;
+    const char *price, *amount, *total;
+  };
+  const Case cases[] = {
+      // A new quantity: the amount follows from the price of 12.50.
+      {si_QS, "3", "1250", "3750", "3750"},
+      {si_QO, "4", "1250", "5000", "5000"},
+      // The quantity shipped typed again: the typed amount stays and the price follows it.
+      {si_QO, "2", "1500", "3000", "3000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(si_label_text[c.at]) + " " + c.typed);
+    line(1, {{si_QO, "2"}, {si_QS, "2"}, {si_UP, "1250"}, {si_AM, "3000"}});
+    leave(c.at, 1, c.typed);
+    EXPECT_EQ(value(si_UP), c.price);
+    EXPECT_EQ(value(si_AM), c.amount);
+    EXPECT_EQ(value(si_GT), c.total);
+  }
+}
+
 TEST_F(Quantity, AScanEndingInTheLeadCharacterMovesToTheNextItem) {
   line(1, {{si_IN, "R100"}, {si_QO, "1"}});
   line(2, {{si_IN, "B200"}, {si_QO, "1"}});

@@ -1,7 +1,8 @@
 // The invoice's line handler on a prepared invoice screen: barcode scans, cleared lines and
 // kits, the 500-line limit, lowered quantities split off, gift certificates, default line
 // accounts and the steps each prompt runs. The line detail, the line extension and the totals
-// are recorded in place of running them, so that what the handler itself writes is seen.
+// are recorded in place of running them, so that what the handler itself writes is seen; a
+// few cases run them, one on the product's invoice screen of a session.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "billing.h"
+#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -23,6 +25,7 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "screen/defs/screen_source.h"
+#include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 
@@ -657,6 +660,52 @@ TEST_F(Quantity, ATypedUnitCostIsMarkedOnTheLine) {
     leave(si_UC, 1, c.cost);
     EXPECT_EQ(value(si_KT), c.after);
   }
+}
+
+// The handler as the product's invoice screen runs it, with the invoice's own steps.
+class QuantitySession : public billing_test::billing_session_test {
+ protected:
+  static void SetUpTestSuite() { make_suite_company("billing_quantity_"); }
+  static void TearDownTestSuite() { remove_suite_company(); }
+  void TearDown() override {
+    globals_block()->option_word2 = 0;
+    billing_session_test::TearDown();
+  }
+};
+
+TEST_F(QuantitySession, LoweringTheOrderedQuantityOnTheInvoiceScreenSplitsTheLine) {
+  globals_block()->option_word2 = gb_opt2_split_lines;
+  PWS *w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  ASSERT_EQ(s_.block(w)->up_mode, 2);
+  s_.put(w, "DS", "Roses by the dozen");
+  s_.put(w, "QS", "5");
+  s_.put(w, "UP", "1250");
+  s_.put(w, "TX", "N");
+  s_.put(w, "QO", "3");
+  w->cur_prompt = s_.prompt(w, "QO");
+  w->cur_line = 1;
+  std::strcpy(w->entry_value, "5");
+  w->pmt_ctl.exit_code = 1;
+  w->pmt_ctl.end_key = 13;
+  globals_block()->shared_result = 1;
+  ASSERT_EQ(s_.call(w, "quantity", "3"), drive_ok);
+
+  struct Case {
+    const char *label;
+    uint16_t line;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"QO", 1, "3"},    {"QS", 1, "3"}, {"AM", 1, "3750"},
+      {"QO", 2, "2"},    {"QS", 2, "2"}, {"AM", 2, "2500"},
+      {"UP", 2, "1250"}, {"TX", 2, "N"}, {"DS", 2, "Roses by the dozen"},
+      {"GT", 1, "6250"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(s_.value(w, c.label, c.line), c.text) << c.label << " line " << c.line;
+  EXPECT_EQ(s_.block(w)->line_fill_busy, 0);
 }
 
 }  // namespace

@@ -162,6 +162,13 @@ void kit_placement(const run &r, bool keep_description) {
   r.put(si_KT, std::string(1, kit_line));
 }
 
+// Something stands on line n of the line prompts from first to last.
+bool line_in_use(uint16_t first, uint16_t last, int16_t n) {
+  for (uint16_t p = first; p <= last; ++p)
+    if (!si_prompt_value(p, n).empty() || si_prompt_link(p, n)) return true;
+  return false;
+}
+
 // An ordered quantity lowered: what is no longer on the line goes to a copy of it below.
 void line_split(const run &r) {
   if (!(globals_block()->option_word2 & gb_opt2_split_lines)) return;
@@ -170,6 +177,12 @@ void line_split(const run &r) {
   if (typed >= before) return;
   const uint16_t first = si_pmt(r.b, si_QO), hi = si_pmt(r.b, si_HI);
   if (!first || !hi) return;
+  // A full invoice has no line to spare: the copy would push its last line past the limit,
+  // where filing would leave it out.
+  if (line_in_use(first, static_cast<uint16_t>(hi + 4), lines_max)) {
+    msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+    return;
+  }
   for (uint16_t p = first; p <= hi + 4; ++p) {
     const std::string t = si_prompt_value(p, r.line);
     const int64_t v = si_prompt_link(p, r.line);

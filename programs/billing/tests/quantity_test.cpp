@@ -270,6 +270,26 @@ TEST_F(Quantity, LoweringTheOrderedQuantitySplitsTheRestOffOnlyWithTheOption) {
   }
 }
 
+TEST_F(Quantity, AFullInvoiceKeepsItsLastLineRatherThanSplit) {
+  globals_block()->option_word2 = gb_opt2_split_lines;
+  line(3, {{si_QS, "5"}, {si_DS, "Roses by the dozen"}, {si_UP, "125000"}});
+  line(4, {{si_DS, "Rose box"}});
+  put(si_DS, "Last line", 500);
+  leave(si_QO, 3, "3", true, 1, 13, "5");
+  EXPECT_EQ(take_messages(), std::vector<std::string>{"Invoice can't have more than 500 lines"});
+  EXPECT_EQ(value(si_QO, 3), "3");
+  EXPECT_EQ(value(si_QS, 3), "3");
+  EXPECT_EQ(value(si_DS, 4), "Rose box");
+  EXPECT_EQ(value(si_DS, 500), "Last line");
+  EXPECT_EQ(value(si_DS, 501), "");
+
+  // With line 500 free the split goes through.
+  put(si_DS, "", 500);
+  leave(si_QO, 3, "1", true, 1, 13, "3");
+  EXPECT_EQ(value(si_QO, 4), "2");
+  EXPECT_EQ(value(si_DS, 5), "Rose box");
+}
+
 TEST_F(Quantity, FiveHundredLinesAreTakenAndTheFiveHundredAndFirstIsRefused) {
   struct Case {
     int16_t line;

@@ -143,6 +143,7 @@ struct global_block {
   uint16_t loaded_db[gb_databases];     // 4112 + 2·n: n once its header is loaded
   uint16_t fallback_db;     // 4114: fallback default database (copied to 8 when that is 0)
   uint32_t option_word;     // 4164: gb_opt_* bits
+  uint32_t option_word2;    // the second option word: gb_opt2_* bits
   uint8_t install_flags;    // 4168: gb_install_* bits
   memory_module *menu_rec;  // 4252: menu record (filled outside)
   uint16_t nav_stop;        // 4420: nonzero stops the navigation loop's entry runs
@@ -269,6 +270,9 @@ constexpr uint32_t gb_sys_no_entry_select = 0x200000;  // no selection of a valu
 // Bits of global_block::option_word.
 constexpr uint32_t gb_opt_ask_outside_period = 0x10000000;  // ask instead of refusing
 constexpr uint32_t gb_opt_invoice_weight = 0x40000;  // invoices open "INVOICEWEIGHT" for weights
+
+// Bits of global_block::option_word2.
+constexpr uint32_t gb_opt2_split_lines = 0x8000;  // a lowered ordered quantity splits off a line
 
 // Bits of global_block::install_flags.
 constexpr uint8_t gb_install_seed = 0x80;  // seed installation: work spaces get a _seedget block

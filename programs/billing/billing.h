@@ -111,4 +111,5 @@ bool si_over_credit_limit(const si_block *b, uint16_t database);
 // Steps of other handlers that these call; each file that builds one replaces its stand-in.
 void si_customer_step(PWS *pws, int64_t name_record);  // the customer entry's step on a name
 void si_pos_show(PWS *pws);           // the point-of-sale display of a stored invoice
+void si_pos_line_entry(PWS *pws);     // the point-of-sale screen's line handler (quantity)
 void si_pole_message(int16_t which);  // a pole-display message

@@ -31,9 +31,6 @@ int16_t say_void() {
 int16_t inventory() {
   return 0;
 }
-int16_t quantity() {
-  return 0;
-}
 int16_t order() {
   return 0;
 }
@@ -104,4 +101,5 @@ int16_t cc_setup() {
 }  // extern "C"
 
 void si_pos_show(PWS *) {}
+void si_pos_line_entry(PWS *) {}
 void si_pole_message(int16_t) {}

@@ -1,0 +1,18 @@
+// The line handler `quantity` and the steps of other files it runs: the line detail, the line
+// extension, the totals and the point-of-sale line entry. A test puts recorders in their place
+// to see which of them the handler runs, on which line and with which totals mode.
+#pragma once
+#include <cstdint>
+
+#include "billing.h"
+
+struct si_quantity_steps {
+  void (*line_detail)(PWS *pws, uint16_t database, memory_module *item);
+  void (*line_extension)(PWS *pws, uint16_t database);
+  void (*totals)(uint16_t database, int16_t mode);
+  void (*pos_line_entry)(PWS *pws);
+};
+
+// Replaces the steps quantity runs; null puts the invoice's own back. The table must stay
+// alive while it is set.
+void si_set_quantity_steps(const si_quantity_steps *steps);

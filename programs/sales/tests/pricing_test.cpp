@@ -4,6 +4,8 @@
 // percent; the credit warning; the re-price decision of each work space.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/library_ids.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/record.h"
@@ -20,11 +23,16 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "host/session.h"
+#include "programs/common/order_record.h"
 #include "programs/common/pricing.h"
 #include "sales.h"
+#include "screen/drive/drive.h"
 #include "testsupport/item_company.h"
 #include "testsupport/screen_env.h"
+#include "testsupport/script_guard.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -534,6 +542,83 @@ TEST_F(LinePricing, EachWorkSpaceKeepsItsOwnRepriceDecision) {
   EXPECT_EQ(sales_reprice(pws_.get()), 1);
   auto bare = std::make_unique<PWS>();
   EXPECT_EQ(sales_reprice(bare.get()), 0);
+}
+
+// The order screen of the system's own screen library, run by the host.
+class OrderScreenPricing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = "/tmp/vanta_soprice_XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder_ = name;
+    if (const char *tmp = getenv("TMPDIR")) old_tmpdir_ = tmp;
+    setenv("TMPDIR", name.c_str(), 1);
+    msg_log_clear();
+    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
+        << msg_log_text(0);
+    session_options o{};
+    o.company = name.c_str();
+    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
+    const auto db = static_cast<int16_t>(db_current());
+    ASSERT_EQ(up_define_store_tables(db), up_ok);
+    ASSERT_EQ(ord_define_table(db), up_ok);
+    ASSERT_EQ(get_define_tables(db), up_ok);
+    up_sign_on("CLERK");
+    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
+    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, 0x7), up_ok);
+    globals_block()->tax_rate = 0.0825;
+  }
+  void TearDown() override {
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+    globals_block()->tax_rate = 0;
+    up_sign_on("");
+    if (!old_tmpdir_.empty())
+      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+  std::string value(PWS *w, const char *label, uint16_t line = 1) {
+    char v[200] = {};
+    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
+  }
+
+  ScriptGuard guard_;
+  std::string folder_, old_tmpdir_;
+  session *s_ = nullptr;
+};
+
+TEST_F(OrderScreenPricing, TheLineAmountTypedGivesThePriceAndTheTotalsShown) {
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  ASSERT_NE(w, nullptr);
+  // The amount, the subtotal, the tax and the total are shown on the screen.
+  for (const char *label : {"XP", "SU", "SX", "GT"}) {
+    const prompt_rec *pr = pws_prompt_slot(w, session_prompt(s_, w, label));
+    ASSERT_NE(pr, nullptr) << label;
+    EXPECT_FALSE(pr->flags & pr_hidden) << label;
+  }
+  {
+    scr_drive_hold hold(w, "N");
+    ASSERT_TRUE(hold.held());
+    memory_module *data = session_data(s_, w);
+    const std::pair<const char *, const char *> typed[] = {
+        {"QO", "8"}, {"XP", "10000"}, {"TX", "Y"}};
+    for (const auto &[label, text] : typed)
+      fld_put(data, static_cast<int16_t>(session_prompt(s_, w, label)), 1, text);
+    w->cur_prompt = session_prompt(s_, w, "XP");
+    w->cur_line = 1;
+    w->pmt_ctl.exit_code = 2;
+    ASSERT_EQ(scr_drive_call(hold.get(), "ordering", "quantity", nullptr, nullptr), drive_ok);
+  }
+  EXPECT_EQ(value(w, "UP"), "1250") << "12.50 on the two-decimal screen";
+  EXPECT_EQ(value(w, "XP"), "10000");
+  EXPECT_EQ(value(w, "SU"), "10000");
+  EXPECT_EQ(value(w, "SX"), "825");
+  EXPECT_EQ(value(w, "GT"), "10825");
 }
 
 }  // namespace

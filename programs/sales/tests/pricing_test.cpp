@@ -621,4 +621,37 @@ TEST_F(OrderScreenPricing, TheLineAmountTypedGivesThePriceAndTheTotalsShown) {
   EXPECT_EQ(value(w, "GT"), "10825");
 }
 
+TEST_F(OrderScreenPricing, ChangingADateOfAShownOrderOpensItForChange) {
+  const auto db = static_cast<int16_t>(db_current());
+  memory_module *r = rcalc(db, ord_file(db));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, ord_fld_number, 1, "7001");
+  fld_put(r, ord_fld_quantity, 1, "2");
+  fld_put(r, ord_fld_unit_price, 1, "100000");
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  ASSERT_NE(dma, 0);
+  PWS *w = nullptr;
+  ASSERT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
+  auto *b = static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(file_test_name(db, {"BAKER", "Baker Floral", tn_customer}), 0);
+  ASSERT_EQ(session_keys(s_, w, "BAKER\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  ASSERT_EQ(w->cur_prompt, session_prompt(s_, w, "SO")) << msg_log_text(0);
+  session_answer("Y");  // the customer typed is given up for the order shown
+  ASSERT_EQ(session_keys(s_, w, "7001\r"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  ASSERT_EQ(b->doc_dma, dma) << msg_log_text(0);
+  EXPECT_EQ(b->edit_mode, 0);
+  ASSERT_EQ(w->cur_prompt, session_prompt(s_, w, "DT"));
+  ASSERT_EQ(session_keys(s_, w, "12292026\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  EXPECT_EQ(b->edit_mode, 1) << msg_log_text(0);
+  EXPECT_EQ(b->changed, 1);
+  session_answer("Y");
+  ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+  session_wait(s_, w, session_wait_ms);
+}
+
 }  // namespace

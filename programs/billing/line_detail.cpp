@@ -14,6 +14,7 @@
 #include "common/input.h"
 #include "common/record.h"
 #include "invoice_prompts.h"
+#include "programs/common/pricing.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "rt/error.h"
@@ -29,8 +30,6 @@ namespace {
 using wide = __int128;
 
 constexpr int64_t one = 10000;  // 1 at four implied decimals
-// A margin price of 0 loses to any other when the lower of two is taken.
-constexpr int64_t no_margin_price = 999999999999;
 
 // Item record: raw items and their bits.
 constexpr int16_t item_flags = -2;  // 2 bytes
@@ -39,12 +38,9 @@ constexpr uint32_t item_no_stock_test = 0x10;
 constexpr uint32_t item_price_typed = 0x1000;  // the price must be typed
 constexpr int16_t item_replacement_cost = -34;
 constexpr int64_t price_from_cost = -1;  // item -34 with all bits set
-constexpr int16_t item_list_price = -58;
 constexpr uint32_t type_not_discountable = 0x2;
-constexpr uint32_t type_margin_of_list = 0x10;
 constexpr uint32_t type_category_price = 0x20;
 constexpr uint32_t type_no_stock_test = 0x40;
-constexpr uint32_t type_markup = 0x100;  // a margin above 100 % marks the cost up
 // The system flag word's bit that tests the stock of every line.
 constexpr uint32_t sys_test_stock = 0x10000000;
 
@@ -173,35 +169,16 @@ bool special_price(line_run &r) {
   if (!n) return false;
   si_module_ptr c(read_in(r.db, fld_dint(n.get(), 1, 1), get_customer_table));
   if (!c) return false;
-  memory_module *cr = c.get();
   const uint16_t day = str_to_date(r.text(si_DT).c_str());
-  const std::string category = upper(text_at(r.item, 26, 1), 39);
-  const std::string code25 = upper(text_at(r.item, 25, 1), 39);
-  for (int i = 1; i < 32767; ++i) {
-    const auto e = static_cast<int16_t>(i);
-    const char kind = text_at(cr, 28, i)[0];
-    int missing = 0;
-    const int64_t entry_item = fld_dint_chk(cr, 7, e, &missing);
-    if (missing && kind != 'C' && kind != 'P') break;
-    const std::string code = text_at(cr, 29, i);
-    const bool fits = (kind == 'C' && str_collate(code.c_str(), category.c_str()) == 0) ||
-                      (kind == 'P' && str_collate(code.c_str(), code25.c_str()) == 0) ||
-                      (!missing && entry_item == r.item_dma);
-    if (!fits) continue;
-    const uint16_t first = str_to_date(text_at(cr, 45, i).c_str());
-    const uint16_t last = str_to_date(text_at(cr, 46, i).c_str());
-    if ((first && first > day) || (last && last < day)) continue;
-    const std::string price = text_at(cr, 26, i), discount = text_at(cr, 30, i);
-    if (!price.empty())
-      str_copy(price.c_str(), r.b->line_special_price, 15);
-    else if (!discount.empty() && r.discountable())
-      r.b->discount_pct = static_cast<double>(sb_text_to_int64(discount.c_str())) / 1000000.0;
-    const std::string pc = text_at(cr, 25, i);
-    if (!pc.empty() && r.w->cur_prompt != si_pmt(r.b, si_PC)) {
-      r.put(si_PC, pc);
-      return true;
-    }
-    return false;
+  const pricing_rule rule = pricing_special_rule(c.get(), r.item, r.item_dma, day);
+  if (!rule.element) return false;
+  if (!rule.price.empty())
+    str_copy(rule.price.c_str(), r.b->line_special_price, 15);
+  else if (!rule.discount.empty() && r.discountable())
+    r.b->discount_pct = static_cast<double>(sb_text_to_int64(rule.discount.c_str())) / 1000000.0;
+  if (!rule.code.empty() && r.w->cur_prompt != si_pmt(r.b, si_PC)) {
+    r.put(si_PC, rule.code);
+    return true;
   }
   return false;
 }
@@ -257,80 +234,17 @@ void find_price_record(line_run &r) {
   r.price_rec = r.category.get();
 }
 
-// The margin price of column j (four implied decimals; 0 when the margin gives none).
-int64_t margin_price(const line_run &r, int j) {
-  const int64_t m = number_at(r.price_rec, 17, j);
-  const int64_t replacement = raw_at(r.item, item_replacement_cost, 8);
-  const int64_t cost = replacement > 0 ? replacement : raw_at(r.item, get_item_cost, 8);
-  const int64_t list = raw_at(r.item, item_list_price, 8);
-  if (r.price_type() & type_markup) {
-    int64_t p = (static_cast<wide>(m > one ? cost : list) * m) / one;  // truncated
-    sb_div_round(&p, 100, 0);
-    return p * 100;  // whole hundredths
-  }
-  if (m && !(r.price_type() & type_margin_of_list))
-    // A margin on the selling price of 100 % or more gives no price.
-    return m < one ? mul_div(cost, one, one - m) : 0;
-  return mul_div(list, m ? m : one, one);
-}
-
 // Column k of the price code and the base price P with its quantity breaks.
 struct column_price {
   int k = 0;
   int64_t base = 0;
 };
-column_price price_of_column(line_run &r, std::string code, int64_t quantity) {
-  memory_module *R = r.price_rec;
-  column_price c;
-  const int32_t codes = fld_text_count(R, 11);
-  if (code.empty()) {
-    c.k = 1;
-    code = text_at(R, 11, 1).substr(0, 1);
-  } else {
-    for (int e = 1; e <= codes; ++e) {
-      const std::string t = text_at(R, 11, e);
-      if (t.empty()) break;
-      if (str_compare(t.c_str(), code.c_str()) == 0) {
-        c.k = e;
-        break;
-      }
-    }
-  }
-  int again = 0;  // the next column after k with the same code
-  if (!code.empty())
-    for (int e = c.k + 1; e <= codes && !again; ++e)
-      if (c.k && str_compare(text_at(R, 11, e).c_str(), code.c_str()) == 0) again = e;
-  const bool dup = again != 0;
-
-  if (int64_t p = number_at(R, 9, c.k))
-    c.base = p;
-  else if (int64_t p1 = number_at(R, 9, 1))
-    c.base = p1;
-  else {
-    c.base = margin_price(r, c.k);
-    if (again) {
-      const int64_t here = c.base ? c.base : no_margin_price;
-      c.base = std::min(margin_price(r, again), here);
-      c.k = again;
-    }
-  }
-
-  int broke = 0;
-  const int32_t breaks = fld_text_count(R, 10);
-  for (int j = 1; j <= breaks; ++j) {
-    const std::string b = text_at(R, 10, j);
-    if (b.empty()) continue;
-    const std::string cj = text_at(R, 11, j);
-    if (dup && !(cj.empty() || str_compare(cj.c_str(), code.c_str()) == 0)) continue;
-    const int64_t at = sb_text_to_int64(b.c_str()) * 100;  // hundredths of a unit
-    const int64_t price = number_at(R, 9, j);
-    // A break column without a price of its own gives no price rather than a free one.
-    if (at != 0 && at <= quantity && price > 0 && price < c.base) {
-      c.base = price;
-      broke = j;
-    }
-  }
-  if (c.k == 0) c.k = broke ? broke : 1;
+column_price price_of_column(line_run &r, const std::string &code, int64_t quantity) {
+  const pricing_level level = pricing_level_of(r.price_rec, code);
+  const pricing_base base = pricing_base_price(r.price_rec, r.item, level);
+  const pricing_break broke = pricing_break_of(r.price_rec, level, quantity, base.price);
+  column_price c{base.level, broke.price};
+  if (c.k == 0) c.k = broke.level ? broke.level : 1;
   return c;
 }
 

@@ -216,5 +216,6 @@ void so_new_document(uint16_t database) {
   b->acct_cust_ar = RelGL{};
   b->acct_cust_ar_text[0] = 0;
   b->quantity_word2 = 0;
+  b->credit_warned = 0;
   frame_new_cursor(w, order_program, b->pmt[so_mode]);
 }

@@ -209,6 +209,12 @@ struct so_block {
   srch_state search;
   memory_module *search_tmp;  // the search's scratch record (rctmp)
   char search_key[260];
+  // Pricing of the lines (pricing.cpp).
+  char special_price[16];   // special-price text the last pricing left ("1": a rule's code)
+  uint16_t cust_discount;   // 10000 minus the rule's discount percent, 0 = none
+  uint16_t quantity_guard;  // set while the quantity handler runs: nested calls return
+  uint16_t credit_warned;   // the credit warning was given for this document
+  uint16_t reprice;         // the item handler's re-price decision in this work space
 };
 
 struct quote_block {
@@ -251,6 +257,12 @@ struct quote_block {
   srch_state search;
   memory_module *search_tmp;
   char search_key[260];
+  // Pricing of the lines (pricing.cpp).
+  char special_price[16];   // special-price text the last pricing left ("1": a rule's code)
+  uint16_t cust_discount;   // 10000 minus the rule's discount percent, 0 = none
+  uint16_t quantity_guard;  // set while the quantity handler runs: nested calls return
+  uint16_t credit_warned;   // the credit warning was given for this document
+  uint16_t reprice;         // the item handler's re-price decision in this work space
 };
 
 // The blocks of the calling thread's work space, null when ini has not made one there.

@@ -5,11 +5,6 @@
 int16_t so_inventory() {
   return 0;
 }
-int16_t so_quantity() {
-  // The order total waits for this after running it by name.
-  if (PWS *w = trace_current_pws()) w->pws_flags14 |= pws14_handler_done;
-  return 0;
-}
 int16_t so_PalletTag() {
   return 0;
 }
@@ -17,8 +12,5 @@ int16_t so_LineCode() {
   return 0;
 }
 int16_t quote_inventory() {
-  return 0;
-}
-int16_t quote_quantity() {
   return 0;
 }

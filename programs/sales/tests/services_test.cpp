@@ -42,42 +42,6 @@ struct line {
   const char *quantity, *price, *tax, *open;
 };
 
-// Stands in for the order screen's quantity handler, which works the totals out from the lines
-// shown: "SU" the lines' amounts in cents, "SX" the tax of the taxed ones at the document's
-// rate, "GT" both; then it says it is done, as every handler the order total runs must.
-int32_t totals_from_lines(const char *) {
-  PWS *w = trace_current_pws();
-  so_block *b = so_current();
-  if (!w || !b) return 0;
-  auto text = [&](so_label l, int16_t i) {
-    const char *t = fld_text(nullptr, static_cast<int16_t>(b->pmt[l]), i);
-    std::string s;
-    for (; *t && static_cast<unsigned char>(*t) != 0xFF; ++t) s += *t;
-    return s;
-  };
-  const int64_t rate6 = static_cast<int64_t>(b->tax_rate_doc * 1000000.0 + 0.5);
-  int64_t subtotal = 0, taxable = 0;
-  for (int16_t i = 1; i <= 500; ++i) {
-    char price[32];
-    str_copy(text(so_UP, i).c_str(), price, 30);
-    if (!price[0]) break;
-    so_getup(price, 30);
-    char quantity[32];
-    str_copy(text(so_QO, i).c_str(), quantity, 30);
-    str_to_scaled(quantity, 4, 30);
-    int64_t amount = sb_text_to_int64(quantity) * sb_text_to_int64(price);
-    sb_div_round(&amount, 1000000, 0);
-    subtotal += amount;
-    if (text(so_TX, i) != "N") taxable += amount;
-  }
-  int64_t tax = taxable * rate6;
-  sb_div_round(&tax, 1000000, 0);
-  for (auto [l, v] : {std::pair{so_SU, subtotal}, {so_SX, tax}, {so_GT, subtotal + tax}})
-    fld_put(nullptr, static_cast<int16_t>(b->pmt[l]), 1, std::to_string(v).c_str());
-  w->pws_flags14 |= pws14_handler_done;
-  return 0;
-}
-
 // A quantity handler that never says it is done.
 int32_t never_done(const char *) {
   return 0;
@@ -534,7 +498,6 @@ TEST_F(SalesServices, OnANewOrderTheFirstChangeOnlySetsTheChangedWord) {
 
 TEST_F(SalesServices, OrderTotalEqualsTheScreensTotalsAndLeavesTheCallerAsItWas) {
   start();
-  quantity_handler(totals_from_lines);
   // 2 x 10.00 taxed, 3 x 5.25 untaxed: the open quantities equal the ordered ones.
   const int64_t order =
       file_doc("5001", {{"2", "100000", "Y", "2"}, {"3", "52500", "N", "3"}}, false, 0, "PO-5");
@@ -583,7 +546,6 @@ TEST_F(SalesServices, OrderTotalEqualsTheScreensTotalsAndLeavesTheCallerAsItWas)
 
 TEST_F(SalesServices, OrderTotalWorksFromEveryLinesOpenQuantity) {
   start();
-  quantity_handler(totals_from_lines);
   // Part of each line invoiced: 2 of 5 and 1 of 3 still open.
   const int64_t order = file_doc("5002", {{"5", "100000", "Y", "2"}, {"3", "52500", "N", "1"}});
   int64_t result[3] = {};
@@ -626,7 +588,6 @@ TEST_F(SalesServices, OrderTotalWorksFromEveryLinesOpenQuantity) {
 
 TEST_F(SalesServices, OrderTotalAnswersZeroForWhatIsNoReadableOrder) {
   start();
-  quantity_handler(totals_from_lines);
   const int64_t quote = file_doc("5003", {{"1", "100000", "Y", "1"}}, true);
   PWS *home = pws_preamble();
   struct Case {

@@ -135,6 +135,23 @@ bool sales_may_file(PWS *pws, uint32_t rights_item, bool editing);
 // The day number that `ENM` (the end of the next month) gives from day.
 uint16_t sales_end_of_next_month(uint16_t day);
 
+// The line price routine of each program: prices line pws->cur_line of the running screen
+// (unit price, price code, description, account, taxable mark; the quotation also "LP" and
+// "UC"), runs the program's quantity handler unless its quantity guard is set, and warns on
+// stock. item is the line's item record, or null: then the item at the line's "IN" address is
+// read (nothing is done when there is none or it cannot be read) and released here. An item
+// passed in stays the caller's: it is neither released nor kept (the kit explosion still
+// reads it after pricing the kit line).
+void so_price_line(PWS *pws, uint16_t database, memory_module *item);
+void quote_price_line(PWS *pws, uint16_t database, memory_module *item);
+// The re-price decision of the item handler, kept for the quantity handler of the same work
+// space: in the data block of pws's program (sales order or quotation) and also written to the
+// global lookup word (shared_result), where the lookups read it. Another work space's lookup
+// or decision does not change what sales_reprice answers here. 0 for a work space without a
+// block.
+void sales_keep_reprice(PWS *pws, uint16_t decision);
+uint16_t sales_reprice(PWS *pws);
+
 // Puts text into line 1 of prompt n of the running screen (n 0: nothing).
 void sales_put(uint16_t n, const char *text);
 // Puts an account's text into line 1 of prompt p and its six links as the 64-bit values of p

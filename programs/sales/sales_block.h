@@ -209,6 +209,9 @@ struct so_block {
   srch_state search;
   memory_module *search_tmp;  // the search's scratch record (rctmp)
   char search_key[260];
+  // Pricing
+  char special_price[16];  // special-price text the last pricing left ("1" = a rule's code)
+  uint16_t cust_discount;  // 10000 minus the rule's discount percent, 0 = none
 };
 
 struct quote_block {
@@ -251,6 +254,9 @@ struct quote_block {
   srch_state search;
   memory_module *search_tmp;
   char search_key[260];
+  // Pricing
+  char special_price[16];  // special-price text the last pricing left ("1" = a rule's code)
+  uint16_t cust_discount;  // 10000 minus the rule's discount percent, 0 = none
 };
 
 // The blocks of the calling thread's work space, null when ini has not made one there.

@@ -2,9 +2,6 @@
 // them run. A file that builds one takes it out of here.
 #include "sales.h"
 
-int16_t so_inventory() {
-  return 0;
-}
 int16_t so_quantity() {
   // The order total waits for this after running it by name.
   if (PWS *w = trace_current_pws()) w->pws_flags14 |= pws14_handler_done;
@@ -14,9 +11,6 @@ int16_t so_PalletTag() {
   return 0;
 }
 int16_t so_LineCode() {
-  return 0;
-}
-int16_t quote_inventory() {
   return 0;
 }
 int16_t quote_quantity() {

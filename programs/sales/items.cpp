@@ -44,8 +44,6 @@ constexpr uint16_t item_not_taxable = 0x0008, item_kit = 0x0800, item_stop_at_pr
 constexpr uint32_t option_stop_at_description = 0x0008;
 
 constexpr uint32_t msg_note = 0x800;
-constexpr uint32_t pws5_card_quiet = 0x2000000;  // the item card of the special-price notice
-constexpr uint32_t pws3_list_opened = pws3_input_changed;  // the lookup opened a list
 
 // Kit price states of an exploded kit.
 enum kit_state : int { kit_zero = 0, kit_priced = 1, kit_unpriced = 2, kit_none = -1 };
@@ -332,10 +330,10 @@ int explode(item_line &L, memory_module *kit) {
 void special_price_notice(const item_line &L) {
   if (!L.special_price[0] && !*L.discount) return;
   if (L.order) {
-    const uint32_t had = L.w->pws_flags5 & pws5_card_quiet;
-    L.w->pws_flags5 |= pws5_card_quiet;
+    const uint32_t had = L.w->pws_flags5 & pws5_special_card;
+    L.w->pws_flags5 |= pws5_special_card;
     showinv();
-    if (!had) L.w->pws_flags5 &= ~pws5_card_quiet;
+    if (!had) L.w->pws_flags5 &= ~pws5_special_card;
     msg_show(msg_note, "Using Special Price for this customer.");
   } else {
     msg_show(msg_note, "Using Special Price for this customer.");
@@ -377,9 +375,9 @@ int16_t item_entry(item_line &L) {
   const std::string typed = cell(L.IN, line);
   const int64_t before = link_at(L.IN, line);
   const uint32_t had_changed = w->pws_flags1 & pws1_value_changed;
-  const uint32_t had_list = w->pws_flags3 & pws3_list_opened;
+  const uint32_t had_list = w->pws_flags3 & pws3_input_changed;
   w->pws_flags1 &= ~pws1_value_changed;
-  w->pws_flags3 &= ~pws3_list_opened;
+  w->pws_flags3 &= ~pws3_input_changed;
   int64_t found = 0, aux[3] = {};
   const int64_t item = getinv(lookup_flags, &found, &aux[0], &aux[1], &aux[2], nullptr);
   const bool rechosen = (w->pws_flags1 & pws1_value_changed) != 0;
@@ -406,7 +404,7 @@ int16_t item_entry(item_line &L) {
   }
 
   // No item: a text line, or a failed lookup.
-  const bool list_opened = (w->pws_flags3 & pws3_list_opened) != 0;
+  const bool list_opened = (w->pws_flags3 & pws3_input_changed) != 0;
   w->pws_flags3 |= had_list;
   if ((typed.empty() && !rechosen && !list_opened) || (!item && cell(L.IN, line).empty())) {
     text_line(L, line);

@@ -57,7 +57,8 @@ void price(PWS *w, int16_t db, memory_module *item, const line_cols &c, const Re
   if (!item) return;
   const std::string kit = cell(c.kt, line);
   const char *d = fld_text(item, 2, 1);
-  if (*d && !((w->pws_flags14 & 0x20) && !cell(c.ds, line).empty())) put_cell(c.ds, line, d);
+  if (*d && !((w->pws_flags14 & pws14_keep_description) && !cell(c.ds, line).empty()))
+    put_cell(c.ds, line, d);
   const int64_t amount = sb_text_to_int64(fld_text(item, 9, 1));
   char text[40];
   str_from_int64(low_word(amount), high_word(amount), text, sizeof text - 1);

@@ -404,7 +404,7 @@ int16_t item_entry(item_line &L) {
   }
 
   // No item: a text line, or a failed lookup.
-  const bool list_opened = (w->pws_flags3 & pws3_input_changed) != 0;
+  const bool list_opened = (w->pws_flags3 & pws3_input_changed) != 0;  // the lookup's list
   w->pws_flags3 |= had_list;
   if ((typed.empty() && !rechosen && !list_opened) || (!item && cell(L.IN, line).empty())) {
     text_line(L, line);
@@ -483,9 +483,10 @@ int16_t so_inventory() {
   PWS *w = pws_preamble();
   so_block *b = w ? so_current() : nullptr;
   if (!b) return 0;
+  const uint32_t quiet = w->pws_flags1 & pws1_quiet;
   w->pws_flags1 |= pws1_quiet;
   const bool may = up_has_access(access_lines) != 0;
-  w->pws_flags1 &= ~pws1_quiet;
+  if (!quiet) w->pws_flags1 &= ~pws1_quiet;
   if (!may) return 0;
   const uint16_t *p = b->pmt;
   item_line L{w,

@@ -468,6 +468,45 @@ TEST_F(SalesItems, AKitThatWouldPassTheLastLineIsCutThere) {
   EXPECT_EQ(value(w, "IN", 501), "");
 }
 
+TEST_F(SalesItems, EventsThatDoNotEnterTheItemLeaveTheLineAlone) {
+  file_item({"R100", "Roses by the dozen", "125000"});
+  struct Case {
+    uint16_t ev;
+    uint16_t mark_after;  // the item-error mark, set to 99 before
+  };
+  const Case cases[] = {{3, 0}, {5, 0}, {6, 0}, {14, 99}};
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE("event " + std::to_string(c.ev));
+    order_block(w)->line_state = 99;
+    ASSERT_EQ(type_item(w, "R100", 1, c.ev), drive_ok);
+    EXPECT_EQ(link(w, "IN"), 0);
+    EXPECT_EQ(value(w, "UP"), "");
+    EXPECT_EQ(order_block(w)->line_state, c.mark_after);
+  }
+  // A line being deleted is the quantity handler's.
+  w->pws_flags14 &= ~pws14_handler_done;
+  ASSERT_EQ(type_item(w, "R100", 1, 11), drive_ok);
+  EXPECT_EQ(link(w, "IN"), 0);
+  EXPECT_NE(w->pws_flags14 & pws14_handler_done, 0u);
+}
+
+TEST_F(SalesItems, ALineThatIsNeverPricedTakesOnlyTheDescription) {
+  const int64_t rose = file_item({"R100", "Roses by the dozen", "125000"});
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  put(w, "KT", 1, "5");
+  put(w, "QO", 1, "2");
+  ASSERT_EQ(type_item(w, "R100"), drive_ok);
+  EXPECT_EQ(link(w, "IN"), rose);
+  EXPECT_EQ(value(w, "DS"), "Roses by the dozen");
+  EXPECT_EQ(value(w, "UP"), "");
+  EXPECT_EQ(value(w, "KT"), "5");
+  EXPECT_EQ(cursor(w), "QO@2");
+  close(w);
+}
+
 int site_calls = 0;
 int32_t site_item_entry() {
   ++site_calls;

@@ -251,6 +251,9 @@ TEST_F(SalesItems, AnEmptyItemMakesATextLineWithTheDefaultAccountAndTheCustomers
     if (order(w)) {
       order_block(w)->acct_default_line = gl;
       order_block(w)->tax_letter[0] = c.tax_letter;
+      // The customer's location belongs to items only.
+      order_block(w)->cust_location = sales;
+      std::strcpy(order_block(w)->location_name, "L1");
     } else {
       quote_block_of(w)->acct_default_line = gl;
       std::strcpy(quote_block_of(w)->acct_default_line_text, "4000");
@@ -263,6 +266,8 @@ TEST_F(SalesItems, AnEmptyItemMakesATextLineWithTheDefaultAccountAndTheCustomers
     EXPECT_EQ(value(w, "TX", 3), c.tx);
     EXPECT_EQ(cursor(w), "DS@3");
     EXPECT_EQ(value(w, "DS", 3), "Deliver before noon");
+    EXPECT_EQ(value(w, "IN", 3), "");
+    EXPECT_EQ(link(w, "INC", 3), 0);
     close(w);
   }
 }

@@ -2,15 +2,9 @@
 // them run. A file that builds one takes it out of here.
 #include "sales.h"
 
-int16_t so_inventory() {
-  return 0;
-}
 int16_t so_PalletTag() {
   return 0;
 }
 int16_t so_LineCode() {
-  return 0;
-}
-int16_t quote_inventory() {
   return 0;
 }

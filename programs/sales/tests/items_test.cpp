@@ -346,7 +346,8 @@ TEST_F(SalesItems, APricedKitsComponentsCarryNoPriceAccountOrTax) {
     EXPECT_EQ(link(w, "AC", 3), 0);
     EXPECT_EQ(value(w, "AC", 2), "");
     if (!order(w)) {
-      EXPECT_EQ(column(w, "UC", 3), "||");
+      // The kit's own cost stands on its line (none here); its parts carry none.
+      EXPECT_EQ(column(w, "UC", 3), "0||");
     }
     EXPECT_EQ(cursor(w), "QO@4");
 

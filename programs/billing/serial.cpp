@@ -132,8 +132,8 @@ bool line_in_use(uint16_t first, uint16_t last, int16_t n) {
 }
 
 // Inserts an empty line after line `after` over every column of the line; false when the
-// invoice is full (its last line in use) or the screen has no line columns.
-// TODO(line range): the invoice's shared line-range helper takes this over.
+// invoice is full (its last line in use) or the screen has no line columns. The columns are
+// the ones the line split walks, so that both move a line as a whole.
 bool si_line_insert_after(const si_block *b, int16_t after) {
   uint16_t first = 0, last = 0;
   if (!line_columns(b, &first, &last)) return false;

@@ -309,14 +309,18 @@ TEST_F(SerialScreen, OpensFromTheInvoiceWithTheLinesPriceAndEveryCaptionWhole) {
 TEST_F(SerialScreen, AScanLosesItsLeadCharacterAndOnlyEscDropsTheNumbers) {
   auto *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
   ASSERT_NE(ps, nullptr);
-  std::strcpy(ps->wedge_lead, "~");
   struct Case {
     const char *handler;  // what the key runs: F10 serial_file, Esc serial_quit
+    const char *lead;     // the scanner's lead character ("" = no scanner set up)
+    const char *first;    // line 1 as kept
     bool kept;            // the numbers stay in prompt 4
   };
-  const Case cases[] = {{"serial_file", true}, {"serial_quit", false}};
+  const Case cases[] = {{"serial_file", "~", "SN-1", true},
+                        {"serial_quit", "~", "SN-1", false},
+                        {"serial_file", "", "~SN-1", true}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.handler);
+    SCOPED_TRACE(std::string(c.handler) + " lead " + c.lead);
+    std::strcpy(ps->wedge_lead, c.lead);
     PWS *sub = open_serials("100");
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(s_.keys(sub, "~SN-1"), session_idle);
@@ -324,11 +328,11 @@ TEST_F(SerialScreen, AScanLosesItsLeadCharacterAndOnlyEscDropsTheNumbers) {
     ASSERT_EQ(s_.keys(sub, "SN-2"), session_idle);
     ASSERT_EQ(session_key(s_.get(), sub, ui_key_down), session_ok);
     ASSERT_EQ(s_.wait(sub), session_idle);
-    EXPECT_EQ(s_.value(sub, "SN", 1), "SN-1");
+    EXPECT_EQ(s_.value(sub, "SN", 1), c.first);
     EXPECT_EQ(s_.value(sub, "SN", 2), "SN-2");
     ASSERT_EQ(s_.call(sub, c.handler), drive_ok);
     EXPECT_TRUE(sub->pws_flags1 & pws1_end_screen);
-    EXPECT_EQ(s_.value(sub, "SN", 1), c.kept ? "SN-1" : "");
+    EXPECT_EQ(s_.value(sub, "SN", 1), c.kept ? c.first : "");
     EXPECT_EQ(s_.value(sub, "SN", 2), c.kept ? "SN-2" : "");
     sub->pws_flags1 &= ~pws1_end_screen;
     EXPECT_EQ(s_.keys(sub, "\x1b"), session_ended);

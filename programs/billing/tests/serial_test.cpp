@@ -127,7 +127,10 @@ TEST_F(SerialPicker, ThreeSerialsPickedGiveThreeLinesOfOne) {
   EXPECT_EQ(s_.value(w_, "IN", 4), "");
   EXPECT_EQ(s_.value(w_, "GT"), "3750");
   EXPECT_EQ(w_->cur_line, 3) << "the cursor on the last line filled";
-  take_messages();
+  const std::vector<std::string> said = take_messages();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.front().find("DR40 - Cordless drill"), std::string::npos) << said.front();
+  EXPECT_NE(said.front().find("\rSelect 3 Items "), std::string::npos) << said.front();
 }
 
 TEST_F(SerialPicker, TwoLotsShareTheShippedQuantity) {
@@ -220,6 +223,38 @@ TEST_F(SerialPicker, NothingChosenOrNothingShippedChangesNoLine) {
     EXPECT_EQ(link_of("IN", 1, 1), 0);
     take_messages();
   }
+}
+
+// A lot shows the day it was produced; a full invoice takes no further line.
+TEST_F(SerialPicker, ALotShowsWhenItWasProduced) {
+  const int64_t bulbs = item("BULB3", "Tulip bulbs");
+  const uint16_t day = str_to_date("03152026");
+  ASSERT_NE(day, 0);
+  ASSERT_NE(file_test_record(db_, get_aux_table, {{1, 1, "B1"}}, {{2, 1, bulbs}},
+                             {{-2, 2, get_aux_lot}, {-6, 4, 120000}, {-8, 2, day}}),
+            0);
+  line(1, bulbs, "BULB3", "Tulip bulbs", "5", "100");
+  pick(1, "1");
+  ASSERT_EQ(test_pick_rows(w_).size(), 1u);
+  EXPECT_EQ(test_pick_rows(w_)[0], std::string(db_pick_check_mark) + "|B1|12.00|03/15/2026|4");
+  EXPECT_EQ(s_.value(w_, "QS", 1), "5") << "the lot holds more than the line ships";
+  take_messages();
+}
+
+TEST_F(SerialPicker, AFullInvoiceTakesOnlyTheLineItHas) {
+  const int64_t fan = item("FAN8", "Ceiling fan");
+  const int64_t f1 = aux("F1", get_aux_serial, fan, 10000);
+  aux("F2", get_aux_serial, fan, 10000);
+  line(1, fan, "FAN8", "Ceiling fan", "2", "100");
+  s_.put(w_, "DS", "The last line", 500);
+  pick(1, "1,2");
+  EXPECT_EQ(s_.value(w_, "IN", 1), "FAN8.F1");
+  EXPECT_EQ(link_of("IN", 1, 1), f1);
+  EXPECT_EQ(s_.value(w_, "IN", 2), "");
+  EXPECT_EQ(s_.value(w_, "DS", 500), "The last line") << "the last line is kept";
+  const std::vector<std::string> said = take_messages();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.back().find("Invoice can't have more than 500 lines"), std::string::npos);
 }
 
 // F6 moves between a price and its cost and keeps the cursor there.

@@ -34,24 +34,6 @@ int16_t inventory() {
 int16_t order() {
   return 0;
 }
-int16_t si_serial() {
-  return 0;
-}
-int16_t serial_ini() {
-  return 0;
-}
-int16_t serial_bar_code() {
-  return 0;
-}
-int16_t serial_quit() {
-  return 0;
-}
-int16_t serial_file() {
-  return 0;
-}
-int16_t cost_price_cols() {
-  return 0;
-}
 int16_t file() {
   return 0;
 }

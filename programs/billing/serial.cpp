@@ -1,0 +1,414 @@
+// Serial numbers, lots and locations of the invoice's lines: the picker that fills a line (and
+// new lines below it) with the records chosen from the item's list, the serial sub-screen's
+// handlers, and the key that moves the cursor between a price and its cost.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "billing.h"
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/input.h"
+#include "common/record.h"
+#include "common/report_blocks.h"
+#include "common/rt/database.h"
+#include "common/rt/index.h"
+#include "common/screen.h"
+#include "invoice_prompts.h"
+#include "pws_flags.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/string.h"
+#include "rt/sysbase.h"
+#include "rt/using.h"
+#include "si_prompt.h"
+
+namespace {
+
+constexpr int16_t lines_max = 500;  // the most lines an invoice holds
+constexpr int used_max = 500;       // records already on the invoice that are looked at
+constexpr uint32_t msg_refusal = 0x800;
+constexpr uint32_t msg_notice = 0x44;
+constexpr uint32_t hint_box = 0x100c00;  // the hint box beside the list
+constexpr size_t hint_width = 45;
+constexpr size_t item_text_max = 39;
+
+// The item's auxiliary records are listed by index 4 of the auxiliary file: the item's address
+// (8 bytes), the record's flag word (2 bytes) and its quantity (4 bytes, 4 decimals).
+constexpr int16_t aux_by_item = 4;
+constexpr uint32_t key_kind = 8;
+constexpr uint32_t key_quantity = 10;
+constexpr int16_t aux_produced = -8;  // raw item: the day it was produced (2 bytes)
+constexpr int16_t aux_flags = -2;
+
+// The pick list's columns.
+constexpr int columns = 5;
+const char *const titles[columns] = {"", "Serial/Lot #", "Available", "Produced", ""};
+constexpr uint16_t widths[columns] = {24, 150, 70, 90, 60};
+constexpr uint32_t attributes[columns] = {0x40000022, 0x12, 0x842, 0x1022, 0x40000};
+
+struct module_free {
+  void operator()(memory_module *m) const { sb_free_module(m); }
+};
+using module_ptr = std::unique_ptr<memory_module, module_free>;
+
+// A row of the list: the record's quantity (4 decimals) and kind (get_aux_*).
+struct row_info {
+  int64_t quantity;
+  uint16_t kind;
+};
+
+// An integer with 4 implied decimals as a quantity text: "25000" -> "2.5", "10000" -> "1".
+std::string quantity_text(int64_t v) {
+  char s[40];
+  std::snprintf(s, sizeof s, "%s%lld.%04lld", v < 0 ? "-" : "",
+                static_cast<long long>((v < 0 ? -v : v) / 10000),
+                static_cast<long long>((v < 0 ? -v : v) % 10000));
+  str_trim_zeros(s);
+  return s;
+}
+
+// A quantity text as an integer with 4 implied decimals.
+int64_t scaled_quantity(const std::string &t) {
+  char s[64];
+  str_copy(t.c_str(), s, sizeof s - 1);
+  str_trim(s);
+  if (!s[0]) return 0;
+  str_to_scaled(s, 4, sizeof s - 1);
+  return str_to_long(s);
+}
+
+// The "Available" cell: hundredths with 2 decimals, empty for 0.
+std::string available_text(int64_t quantity) {
+  if (quantity == 0) return "";
+  char s[40];
+  const int64_t h = quantity / 100, a = h < 0 ? -h : h;
+  std::snprintf(s, sizeof s, "%s%lld.%02lld", h < 0 ? "-" : "", static_cast<long long>(a / 100),
+                static_cast<long long>(a % 100));
+  return s;
+}
+
+std::string produced_text(memory_module *r) {
+  uint8_t raw[2] = {};
+  fld_raw_copy(r, aux_produced, raw, 2);
+  const auto day = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+  if (!day) return "";
+  char date[16] = "", shown[16] = "";
+  str_from_date8(day, date, sizeof date - 1);
+  using_format(sizeof shown - 1, "' /  /   '", shown, date, static_cast<const char *>(nullptr));
+  return shown;
+}
+
+uint16_t kind_of(memory_module *r) {
+  uint8_t raw[2] = {};
+  fld_raw_copy(r, aux_flags, raw, 2);
+  return static_cast<uint16_t>(raw[0] | raw[1] << 8);
+}
+
+// The companion link of "IN" that a record of this kind goes into: 1 serial, 2 lot, 3 location.
+int companion_of(uint16_t kind) {
+  if (kind & get_aux_serial) return 1;
+  if (kind & get_aux_lot) return 2;
+  return 3;
+}
+
+// The columns of an invoice line, from the ordered quantity to the last link after "HI".
+bool line_columns(const si_block *b, uint16_t *first, uint16_t *last) {
+  *first = si_pmt(b, si_QO);
+  const uint16_t hi = si_pmt(b, si_HI);
+  if (!*first || !hi) return false;
+  *last = static_cast<uint16_t>(hi + 4);
+  return true;
+}
+
+bool line_in_use(uint16_t first, uint16_t last, int16_t n) {
+  for (uint16_t p = first; p <= last; ++p)
+    if (!si_prompt_value(p, n).empty() || si_prompt_link(p, n)) return true;
+  return false;
+}
+
+// Inserts an empty line after line `after` over every column of the line; false when the
+// invoice is full (its last line in use) or the screen has no line columns. The columns are
+// the ones the line split walks, so that both move a line as a whole.
+bool si_line_insert_after(const si_block *b, int16_t after) {
+  uint16_t first = 0, last = 0;
+  if (!line_columns(b, &first, &last)) return false;
+  if (line_in_use(first, last, lines_max)) return false;
+  for (uint16_t p = first; p <= last; ++p) {
+    fld_ins_text_after(nullptr, static_cast<int16_t>(p), after, "");
+    fld_ins_dint_after(nullptr, static_cast<int16_t>(p), after, 0, 0);
+  }
+  return true;
+}
+
+// Copies every column of line `from` to line `to`.
+void copy_line(const si_block *b, int16_t from, int16_t to) {
+  uint16_t first = 0, last = 0;
+  if (!line_columns(b, &first, &last)) return;
+  for (uint16_t p = first; p <= last; ++p) {
+    si_prompt_put(p, to, si_prompt_value(p, from));
+    si_prompt_put_link(p, to, si_prompt_link(p, from));
+  }
+}
+
+// The records already on the invoice's lines for this item (their serial, else their lot).
+std::set<int64_t> records_in_use(const si_block *b, int64_t item) {
+  std::set<int64_t> used;
+  const uint16_t in = si_pmt(b, si_IN);
+  const int32_t n = fld_dint_count(nullptr, static_cast<int16_t>(in));
+  for (int16_t line = 1; line <= n && line <= lines_max && used.size() < used_max; ++line) {
+    if (si_prompt_link(in, line) != item) continue;
+    int64_t r = si_prompt_link(static_cast<uint16_t>(in + 1), line);
+    if (!r) r = si_prompt_link(static_cast<uint16_t>(in + 2), line);
+    if (r) used.insert(r);
+  }
+  return used;
+}
+
+// The hint beside the list: the line's item and description, and how many are still to pick.
+void show_hint(const si_block *b, int16_t line, const std::string &tail) {
+  std::string head = si_text(b, si_IN, line) + " - " + si_text(b, si_DS, line);
+  head.resize(hint_width, ' ');
+  msg_box_at(hint_box, (head + "\rSelect " + tail).c_str(), 2, 35, nullptr, nullptr);
+}
+
+std::string whole_units(int64_t quantity) {
+  return std::to_string(quantity / 10000);
+}
+
+// Fills the pick list with the item's records that may still be sold on this invoice. ->
+// the rows listed, each row's quantity and kind by its record address in *rows.
+int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64_t item,
+              const std::set<int64_t> &used, std::map<int64_t, row_info> *rows) {
+  db_pick_block &pb = w->pick_list;
+  uint8_t key[256] = {};
+  put_i64le(key, item);
+  int listed = 0;
+  for (int64_t r = ixbest(db, index, key); r; r = ixstep(db, index, key, 1)) {
+    if (get_i64le(key) != item) break;
+    if (pb.handshake & db_hs_no_more) {
+      pb.handshake |= db_hs_feed_done;
+      break;
+    }
+    const auto kind = static_cast<uint16_t>(key[key_kind] | key[key_kind + 1] << 8);
+    const int64_t quantity = get_i32le(key + key_quantity);
+    if (kind & get_aux_dormant) continue;  // sold or closed
+    // A location is listed whatever it holds; a serial or a lot only while it has stock.
+    if (!(kind & get_aux_location) && quantity <= 0) continue;
+    if (used.count(r)) continue;
+    module_ptr rec(rcredf(db, low_word(r), high_word(r), aux_file));
+    if (!rec) continue;
+    const std::string cells[columns] = {"", si_field_text(rec.get(), 1, 1),
+                                        available_text(quantity), produced_text(rec.get()),
+                                        std::to_string(kind)};
+    for (int c = 0; c < columns; ++c) pb.texts[c] = cells[c].c_str();
+    pb.row_dma = r;
+    db_pick_add(&pb);
+    for (int c = 0; c < columns; ++c) pb.texts[c] = nullptr;
+    (*rows)[r] = {quantity, kind};
+    ++listed;
+  }
+  return listed;
+}
+
+// The rows chosen, in list order: each record's address and the quantity it gives.
+std::vector<std::pair<int64_t, int64_t>> chosen_rows(const PWS *w,
+                                                     const std::map<int64_t, row_info> &rows) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  const db_pick_block &pb = w->pick_list;
+  const int32_t n = db_pick_chosen(&pb, 0, nullptr);
+  for (int32_t i = 0; i < n; ++i) {
+    int64_t dma = 0;
+    db_pick_chosen(&pb, i, &dma);
+    const auto it = rows.find(dma);
+    if (!dma || it == rows.end()) continue;
+    // A serial number is one unit whatever its record holds.
+    const int64_t q = (it->second.kind & get_aux_serial) ? 10000 : it->second.quantity;
+    out.emplace_back(dma, q);
+  }
+  return out;
+}
+
+// Fills the line `line` with record r: its number after the item, its link, its description.
+void fill_line(PWS *w, si_block *b, int16_t line, memory_module *r, int64_t dma,
+               const std::string &item_text, const std::string &description, int64_t q) {
+  const std::string qty = quantity_text(q);
+  si_put(b, si_QO, qty.c_str(), line);
+  si_put(b, si_QS, qty.c_str(), line);
+  si_put(b, si_IN, (item_text + "." + si_field_text(r, 1, 1)).c_str(), line);
+  const uint16_t in = si_pmt(b, si_IN);
+  const int c = companion_of(kind_of(r));
+  for (int k = 1; k <= 3; ++k)
+    si_prompt_put_link(static_cast<uint16_t>(in + k), line, k == c ? dma : 0);
+  const std::string own = si_field_text(r, 5, 1);
+  si_put(b, si_DS, (own.empty() ? description : description + ", " + own).c_str(), line);
+  si_put(b, si_AM, "", line);
+  w->cur_line = static_cast<uint16_t>(line);
+  si_line_extension(w, w->db_number);
+}
+
+void end_screen(PWS *w) {
+  unhelp();
+  w->pws_flags1 |= pws1_end_screen;
+}
+
+}  // namespace
+
+extern "C" {
+
+int16_t si_serial() {
+  PWS *w = pws_preamble();
+  si_block *b = si_current();
+  if (!w || !b) return 0;
+  unhelp();
+  const auto line = static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1);
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  const int64_t item = si_link(b, si_IN, line);
+  if (!item) {
+    msg_show(2048, "You must specify an item first");
+    return 0;
+  }
+  const std::set<int64_t> used = records_in_use(b, item);
+
+  db_pick_block &pb = w->pick_list;
+  std::memset(static_cast<void *>(&pb), 0, sizeof pb);
+  pb.flags = db_pick_setup;
+  pb.flags2 |= db_pick2_several;
+  pb.columns = columns;
+  pb.rows_shown = 16;
+  for (int c = 0; c < columns; ++c) {
+    pb.titles[c] = titles[c];
+    pb.widths[c] = widths[c];
+    pb.attributes[c] = attributes[c];
+  }
+
+  const uint16_t aux_file = dadfil(db, get_aux_table);
+  module_ptr index(aux_file ? idx_open(db, static_cast<int16_t>(aux_file), aux_by_item) : nullptr);
+  uint8_t key[256] = {};
+  put_i64le(key, item);
+  if (!index || !ixbest(db, index.get(), key) || get_i64le(key) != item) {
+    msg_show(msg_notice, "No serial/lot/location numbers found");
+    return 0;
+  }
+
+  db_pick_start(&pb);
+  const int64_t shipped = scaled_quantity(si_text(b, si_QS, line));
+  show_hint(b, line, whole_units(shipped) + " Items ");
+  memory_module *help = w->help_window;
+  w->help_window = nullptr;
+
+  std::map<int64_t, row_info> rows;
+  if (!feed_rows(w, db, index.get(), aux_file, item, used, &rows)) {
+    db_cancel();
+    w->help_window = help;
+    return 0;
+  }
+  // The database library's list runs to its end inside the end of the feed, so the hint keeps
+  // the count it opened with.
+  db_pick_finish(&pb, 1);
+  const auto chosen = chosen_rows(w, rows);
+
+  const std::string item_text = si_text(b, si_IN, line).substr(0, item_text_max);
+  const std::string description = si_text(b, si_DS, line);
+  int64_t budget = shipped;
+  int16_t filled = 0;  // the last line filled, 0 = none yet
+  for (const auto &[dma, quantity] : chosen) {
+    if (budget <= 0) break;
+    const int64_t q = quantity < budget ? (quantity > 0 ? quantity : 0) : budget;
+    module_ptr r(rcredf(db, low_word(dma), high_word(dma), aux_file));
+    if (!r) continue;  // gone since it was listed
+    budget -= q;
+    int16_t at = line;
+    if (filled) {
+      if (!si_line_insert_after(b, filled)) {
+        msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+        break;
+      }
+      at = static_cast<int16_t>(filled + 1);
+      copy_line(b, line, at);
+      si_put_link(b, si_IN, item, at);
+    }
+    fill_line(w, b, at, r.get(), dma, item_text, description, q);
+    filled = at;
+  }
+  if (filled) {
+    si_totals(w->db_number, 0);
+    w->cur_line = static_cast<uint16_t>(filled);
+    w->pws_flags1 |= pws1_stay;
+  } else {
+    w->cur_line = static_cast<uint16_t>(line);
+  }
+  w->help_window = help;
+  return 0;
+}
+
+int16_t serial_ini() {
+  PWS *w = pws_preamble();
+  if (!w || !w->parent_pws) return 0;
+  PWS *caller = w->parent_pws;
+  const uint16_t up = pmtlbl_ext(-1, "UP");
+  if (!up || !caller->screen_data) return 0;
+  // The price of the line the invoice's cursor is on.
+  const auto line = static_cast<int16_t>(caller->cur_line.load() ? caller->cur_line.load() : 1);
+  const std::string price = si_field_text(caller->screen_data, static_cast<int16_t>(up), line);
+  si_prompt_put(3, 1, price);
+  return 0;
+}
+
+int16_t serial_bar_code() {
+  PWS *w = pws_preamble();
+  if (!w) return 0;
+  const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
+  if (!ps || !ps->wedge_lead[0] || w->input_buf[0] != ps->wedge_lead[0]) return 0;
+  std::memmove(w->input_buf, w->input_buf + 1, std::strlen(w->input_buf));
+  const auto line = static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1);
+  si_prompt_put(w->cur_prompt.load(), line, w->input_buf);
+  return 0;
+}
+
+int16_t serial_quit() {
+  PWS *w = pws_preamble();
+  if (!w) return 0;
+  fld_put(nullptr, 4, 0, "");
+  end_screen(w);
+  return 0;
+}
+
+int16_t serial_file() {
+  PWS *w = pws_preamble();
+  if (!w) return 0;
+  end_screen(w);
+  return 0;
+}
+
+int16_t cost_price_cols() {
+  PWS *w = pws_preamble();
+  si_block *b = si_current();
+  if (!w || !b) return 0;
+  struct pair {
+    si_label from, to;
+  };
+  static constexpr pair pairs[] = {{si_UP, si_UC}, {si_UC, si_UP}, {si_AM, si_HC}, {si_HC, si_AM},
+                                   {si_AC, si_HI}, {si_TX, si_HI}, {si_HI, si_AC}};
+  static constexpr si_label stays[] = {si_QO, si_QS, si_IN, si_DS};
+  const uint16_t at = w->cur_prompt.load();
+  if (!at) return 0;
+  for (const pair &p : pairs)
+    if (si_pmt(b, p.from) == at) {
+      if (const uint16_t to = si_pmt(b, p.to)) w->cur_prompt = to;
+      w->pws_flags1 |= pws1_stay;
+      return 0;
+    }
+  for (si_label l : stays)
+    if (si_pmt(b, l) == at) {
+      w->pws_flags1 |= pws1_stay;
+      return 0;
+    }
+  return 0;
+}
+
+}  // extern "C"

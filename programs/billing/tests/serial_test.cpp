@@ -1,0 +1,379 @@
+// The serial, lot and location picker on the lines of the product's invoice screen: the chosen
+// records fill the line and new lines below it, records already on the invoice or sold are not
+// offered; the serial sub-screen opened from the invoice; the price and cost key.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "billing.h"
+#include "billing_session.h"
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/prompt_record.h"
+#include "common/report_blocks.h"
+#include "common/rt/database.h"
+#include "platform/ui/keys.h"
+#include "pws_flags.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/string.h"
+#include "screen/drive/drive.h"
+#include "testsupport/item_company.h"
+#include "testsupport/png_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t key_shift_f7 = 333;
+constexpr uint16_t key_f10 = 320;
+
+class SerialPicker : public billing_test::billing_session_test {
+ protected:
+  static void SetUpTestSuite() { make_suite_company("billing_serial_"); }
+  static void TearDownTestSuite() { remove_suite_company(); }
+  void SetUp() override {
+    billing_session_test::SetUp();
+    db_ = static_cast<int16_t>(globals_block()->current_db);
+    w_ = s_.open();
+    ASSERT_NE(w_, nullptr);
+    ASSERT_EQ(s_.wait(w_), session_idle);
+  }
+
+  // An item of its own for each test, so that the records of one do not show in another.
+  int64_t item(const char *number, const char *description) {
+    const int64_t i = file_test_item(db_, {number, description});
+    EXPECT_NE(i, 0) << number;
+    return i;
+  }
+  int64_t aux(const char *number, uint16_t kind, int64_t of, int32_t quantity,
+              const char *description = "") {
+    const int64_t a = file_test_aux(db_, {number, kind, of, 0, quantity, description});
+    EXPECT_NE(a, 0) << number;
+    return a;
+  }
+  // A line of the invoice: the item (text and address), what it ships and its price.
+  void line(uint16_t n, int64_t item_dma, const char *text, const char *description,
+            const char *shipped, const char *price) {
+    s_.put(w_, "IN", text, n);
+    link("IN", n, item_dma);
+    s_.put(w_, "DS", description, n);
+    s_.put(w_, "QO", shipped, n);
+    s_.put(w_, "QS", shipped, n);
+    s_.put(w_, "UP", price, n);
+    s_.put(w_, "TX", "N", n);
+  }
+  void link(const char *label, uint16_t n, int64_t value, int after = 0) {
+    memory_module *data = session_data(s_.get(), w_);
+    ASSERT_NE(data, nullptr);
+    fld_put_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after), static_cast<int16_t>(n),
+                 low_word(value), high_word(value));
+  }
+  int64_t link_of(const char *label, uint16_t n, int after = 0) {
+    memory_module *data = session_data(s_.get(), w_);
+    return fld_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after),
+                    static_cast<int16_t>(n));
+  }
+  // F7 on the item of line n, the rows the user marks answered (comma-separated numbers).
+  void pick(uint16_t n, const char *answer) {
+    w_->cur_prompt = s_.prompt(w_, "IN");
+    w_->cur_line = n;
+    if (answer) msg_script_expect("Serial/Lot #", answer);
+    ASSERT_EQ(s_.call(w_, "si_serial"), drive_ok);
+    EXPECT_EQ(msg_script_pending(), 0);
+  }
+
+  int16_t db_ = 0;
+  PWS *w_ = nullptr;
+};
+
+struct line_is {
+  uint16_t line;
+  const char *qs, *in, *ds, *am;
+};
+
+TEST_F(SerialPicker, ThreeSerialsPickedGiveThreeLinesOfOne) {
+  const int64_t drill = item("DR40", "Cordless drill");
+  const int64_t s[] = {aux("D1", get_aux_serial, drill, 10000),
+                       aux("D2", get_aux_serial, drill, 10000),
+                       aux("D3", get_aux_serial, drill, 10000)};
+  line(1, drill, "DR40", "Cordless drill", "3", "1250");
+  pick(1, "1,2,3");
+  const std::string marked = db_pick_check_mark;
+  EXPECT_EQ(test_pick_rows(w_),
+            (std::vector<std::string>{marked + "|D1|1.00||2", marked + "|D2|1.00||2",
+                                      marked + "|D3|1.00||2"}));
+  const line_is lines[] = {{1, "1", "DR40.D1", "Cordless drill", "1250"},
+                           {2, "1", "DR40.D2", "Cordless drill", "1250"},
+                           {3, "1", "DR40.D3", "Cordless drill", "1250"}};
+  for (const line_is &l : lines) {
+    SCOPED_TRACE(l.line);
+    EXPECT_EQ(s_.value(w_, "QO", l.line), l.qs);
+    EXPECT_EQ(s_.value(w_, "QS", l.line), l.qs);
+    EXPECT_EQ(s_.value(w_, "IN", l.line), l.in);
+    EXPECT_EQ(s_.value(w_, "DS", l.line), l.ds);
+    EXPECT_EQ(s_.value(w_, "UP", l.line), "1250");
+    EXPECT_EQ(s_.value(w_, "TX", l.line), "N");
+    EXPECT_EQ(s_.value(w_, "AM", l.line), l.am);
+    EXPECT_EQ(link_of("IN", l.line), drill);
+    EXPECT_EQ(link_of("IN", l.line, 1), s[l.line - 1]) << "the serial's link";
+    EXPECT_EQ(link_of("IN", l.line, 2), 0);
+  }
+  EXPECT_EQ(s_.value(w_, "IN", 4), "");
+  EXPECT_EQ(s_.value(w_, "GT"), "3750");
+  EXPECT_EQ(w_->cur_line, 3) << "the cursor on the last line filled";
+  const std::vector<std::string> said = take_messages();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.front().find("DR40 - Cordless drill"), std::string::npos) << said.front();
+  EXPECT_NE(said.front().find("\rSelect 3 Items "), std::string::npos) << said.front();
+}
+
+TEST_F(SerialPicker, TwoLotsShareTheShippedQuantity) {
+  const int64_t seed = item("SEED9", "Grass seed");
+  const int64_t a = aux("LA", get_aux_lot, seed, 25000, "Spring lot");
+  const int64_t b = aux("LB", get_aux_lot, seed, 30000, "Summer lot");
+  line(1, seed, "SEED9", "Grass seed", "4", "200");
+  // A line below the one picked for moves down under the lines the lots make.
+  s_.put(w_, "DS", "Note below", 2);
+  pick(1, "1,2");
+  EXPECT_EQ(test_pick_rows(w_),
+            (std::vector<std::string>{std::string(db_pick_check_mark) + "|LA|2.50||4",
+                                      std::string(db_pick_check_mark) + "|LB|3.00||4"}));
+  const line_is lines[] = {{1, "2.5", "SEED9.LA", "Grass seed, Spring lot", "500"},
+                           {2, "1.5", "SEED9.LB", "Grass seed, Summer lot", "300"}};
+  for (const line_is &l : lines) {
+    SCOPED_TRACE(l.line);
+    EXPECT_EQ(s_.value(w_, "QO", l.line), l.qs);
+    EXPECT_EQ(s_.value(w_, "QS", l.line), l.qs);
+    EXPECT_EQ(s_.value(w_, "IN", l.line), l.in);
+    EXPECT_EQ(s_.value(w_, "DS", l.line), l.ds);
+    EXPECT_EQ(s_.value(w_, "AM", l.line), l.am);
+    EXPECT_EQ(link_of("IN", l.line, 1), 0);
+    EXPECT_EQ(link_of("IN", l.line, 2), l.line == 1 ? a : b) << "the lot's link";
+  }
+  EXPECT_EQ(s_.value(w_, "DS", 3), "Note below");
+  take_messages();
+}
+
+TEST_F(SerialPicker, RecordsOnTheInvoiceOrSoldAreNotOffered) {
+  const int64_t saw = item("SAW7", "Table saw");
+  aux("T1", get_aux_serial | get_aux_dormant, saw, 0);  // sold
+  const int64_t t2 = aux("T2", get_aux_serial, saw, 10000);
+  const int64_t t3 = aux("T3", get_aux_serial, saw, 10000);
+  const int64_t lot = aux("T4", get_aux_lot, saw, 50000);
+  aux("T5", get_aux_lot, saw, 0);  // none left
+  line(1, saw, "SAW7", "Table saw", "1", "9900");
+  line(2, saw, "SAW7.T2", "Table saw", "1", "9900");
+  link("IN", 2, t2, 1);
+  line(3, saw, "SAW7.T4", "Table saw", "1", "9900");
+  link("IN", 3, lot, 2);
+  pick(1, "1");
+  EXPECT_EQ(test_pick_rows(w_),
+            (std::vector<std::string>{std::string(db_pick_check_mark) + "|T3|1.00||2"}));
+  EXPECT_EQ(s_.value(w_, "IN", 1), "SAW7.T3");
+  EXPECT_EQ(link_of("IN", 1, 1), t3);
+  EXPECT_EQ(s_.value(w_, "IN", 2), "SAW7.T2") << "the other lines stay";
+  EXPECT_EQ(s_.value(w_, "IN", 4), "");
+  take_messages();
+}
+
+TEST_F(SerialPicker, NothingToPickLeavesTheLineAndSaysWhy) {
+  const int64_t bare = item("BARE1", "No serials");
+  const int64_t gone = item("GONE1", "Sold out");
+  aux("G1", get_aux_serial | get_aux_dormant, gone, 0);
+  struct Case {
+    const char *what;
+    int64_t item;
+    const char *message;  // "" = none
+  };
+  const Case cases[] = {
+      {"no item", 0, "You must specify an item first"},
+      {"no records", bare, "No serial/lot/location numbers found"},
+      {"every record sold", gone, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    line(1, c.item, "TYPED", "As typed", "2", "100");
+    pick(1, nullptr);
+    EXPECT_EQ(s_.value(w_, "IN", 1), "TYPED");
+    EXPECT_EQ(s_.value(w_, "QS", 1), "2");
+    EXPECT_EQ(s_.value(w_, "IN", 2), "");
+    const std::vector<std::string> said = take_messages();
+    if (*c.message) {
+      ASSERT_FALSE(said.empty());
+      EXPECT_NE(said.back().find(c.message), std::string::npos) << said.back();
+    }
+  }
+}
+
+TEST_F(SerialPicker, NothingChosenOrNothingShippedChangesNoLine) {
+  const int64_t pump = item("PUMP2", "Garden pump");
+  aux("P1", get_aux_serial, pump, 10000);
+  for (const char *shipped : {"2", "0"}) {
+    SCOPED_TRACE(shipped);
+    line(1, pump, "PUMP2", "Garden pump", shipped, "100");
+    pick(1, shipped[0] == '0' ? "1" : "0");
+    EXPECT_EQ(s_.value(w_, "IN", 1), "PUMP2");
+    EXPECT_EQ(s_.value(w_, "QS", 1), shipped);
+    EXPECT_EQ(link_of("IN", 1, 1), 0);
+    take_messages();
+  }
+}
+
+// A lot shows the day it was produced; a full invoice takes no further line.
+TEST_F(SerialPicker, ALotShowsWhenItWasProduced) {
+  const int64_t bulbs = item("BULB3", "Tulip bulbs");
+  const uint16_t day = str_to_date("03152026");
+  ASSERT_NE(day, 0);
+  ASSERT_NE(file_test_record(db_, get_aux_table, {{1, 1, "B1"}}, {{2, 1, bulbs}},
+                             {{-2, 2, get_aux_lot}, {-6, 4, 120000}, {-8, 2, day}}),
+            0);
+  line(1, bulbs, "BULB3", "Tulip bulbs", "5", "100");
+  pick(1, "1");
+  ASSERT_EQ(test_pick_rows(w_).size(), 1u);
+  EXPECT_EQ(test_pick_rows(w_)[0], std::string(db_pick_check_mark) + "|B1|12.00|03/15/2026|4");
+  EXPECT_EQ(s_.value(w_, "QS", 1), "5") << "the lot holds more than the line ships";
+  take_messages();
+}
+
+TEST_F(SerialPicker, AFullInvoiceTakesOnlyTheLineItHas) {
+  const int64_t fan = item("FAN8", "Ceiling fan");
+  const int64_t f1 = aux("F1", get_aux_serial, fan, 10000);
+  aux("F2", get_aux_serial, fan, 10000);
+  line(1, fan, "FAN8", "Ceiling fan", "2", "100");
+  s_.put(w_, "DS", "The last line", 500);
+  pick(1, "1,2");
+  EXPECT_EQ(s_.value(w_, "IN", 1), "FAN8.F1");
+  EXPECT_EQ(link_of("IN", 1, 1), f1);
+  EXPECT_EQ(s_.value(w_, "IN", 2), "");
+  EXPECT_EQ(s_.value(w_, "DS", 500), "The last line") << "the last line is kept";
+  const std::vector<std::string> said = take_messages();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.back().find("Invoice can't have more than 500 lines"), std::string::npos);
+}
+
+// F6 moves between a price and its cost and keeps the cursor there.
+TEST_F(SerialPicker, ThePriceAndCostKeyMovesBetweenPairedColumns) {
+  struct Case {
+    const char *from, *to;  // to "" = the cursor stays where it is
+  };
+  const Case cases[] = {{"UP", "UC"}, {"UC", "UP"}, {"AM", "HC"}, {"HC", "AM"}, {"AC", "HI"},
+                        {"TX", "HI"}, {"HI", "AC"}, {"QO", ""},   {"IN", ""},   {"DS", ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.from);
+    w_->cur_prompt = s_.prompt(w_, c.from);
+    w_->cur_line = 2;
+    w_->pws_flags1 &= ~pws1_stay;
+    ASSERT_EQ(s_.call(w_, "cost_price_cols"), drive_ok);
+    EXPECT_EQ(w_->cur_prompt, s_.prompt(w_, *c.to ? c.to : c.from));
+    EXPECT_EQ(w_->cur_line, 2);
+    EXPECT_TRUE(w_->pws_flags1 & pws1_stay);
+  }
+  // Another prompt is left alone.
+  w_->cur_prompt = s_.prompt(w_, "NM");
+  w_->pws_flags1 &= ~pws1_stay;
+  ASSERT_EQ(s_.call(w_, "cost_price_cols"), drive_ok);
+  EXPECT_EQ(w_->cur_prompt, s_.prompt(w_, "NM"));
+  EXPECT_FALSE(w_->pws_flags1 & pws1_stay);
+}
+
+// The serial sub-screen as the invoice opens it: the line's price shown, every caption drawn
+// whole inside its cell, a scan's lead character dropped, Esc leaving without the numbers and
+// F10 keeping them.
+class SerialScreen : public SerialPicker {
+ protected:
+  PWS *open_serials(const char *price) {
+    s_.put(w_, "UP", price, 2);
+    w_->cur_prompt = s_.prompt(w_, "UP");
+    w_->cur_line = 2;
+    EXPECT_EQ(session_key(s_.get(), w_, key_shift_f7), session_ok);
+    PWS *sub = nullptr;
+    EXPECT_EQ(session_follow(s_.get(), w_, 5000, &sub), session_idle);
+    return sub;
+  }
+};
+
+TEST_F(SerialScreen, OpensFromTheInvoiceWithTheLinesPriceAndEveryCaptionWhole) {
+  PWS *sub = open_serials("1875");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(s_.value(sub, "UP"), "1875");
+  EXPECT_EQ(sub->cur_prompt, s_.prompt(sub, "SN"));
+  const fs::path shot =
+      fs::temp_directory_path() / ("serialno_" + std::to_string(getpid()) + ".png");
+  ASSERT_EQ(session_screenshot(s_.get(), sub, shot.c_str()), session_ok);
+  const png_image p(shot.string());
+  if (!std::getenv("KEEP_SHOT")) fs::remove(shot);
+  ASSERT_GT(p.width, 0);
+  int seen = 0;
+  for (uint16_t n = 1; n <= sub->maxprompt; ++n) {
+    const prompt_rec *r = pws_prompt_slot(sub, n);
+    if (!r || r->shown == 1 || (r->flags & pr_hidden)) continue;
+    if (r->patch.width < 8 || r->patch.height < 8 || n == 2) continue;  // 2 is the window
+    std::string text = fld_text(sub->screen_rec, scr_field::patch_text, static_cast<int16_t>(n));
+    text = text.substr(0, text.find('\xFF'));
+    if (text.find_first_not_of(' ') == std::string::npos) continue;
+    const prompt_cell &c = r->patch;
+    const int x1 = c.x + c.width, y1 = c.y + c.height;
+    ASSERT_LE(x1, p.width) << text;
+    ASSERT_LE(y1, p.height) << text;
+    const ink k = ink_in(p, c.x + 1, c.y + 2, x1 - 1, y1 - 2, p.at(x1 - 2, y1 - 3));
+    EXPECT_GT(k.rows, 5) << text;
+    EXPECT_LT(k.right, x1 - 3) << text << " is cut off";
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2) << "the price and the list";
+  // The title and the price drawn inside their cells.
+  for (const char *label : {"!W", "UP"}) {
+    const prompt_rec *r = pws_prompt_slot(sub, s_.prompt(sub, label));
+    ASSERT_NE(r, nullptr);
+    const prompt_cell &c = r->mask;
+    const ink k = ink_in(p, c.x + 2, c.y + 2, c.x + c.width - 2, c.y + c.height - 2,
+                         p.at(c.x + c.width - 3, c.y + 3));
+    EXPECT_GT(k.rows, 5) << label;
+    EXPECT_LT(k.right, c.x + c.width - 3) << label << " is cut off";
+  }
+  EXPECT_EQ(s_.keys(sub, "\x1b"), session_ended);
+  take_messages();
+}
+
+TEST_F(SerialScreen, AScanLosesItsLeadCharacterAndOnlyEscDropsTheNumbers) {
+  auto *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
+  ASSERT_NE(ps, nullptr);
+  struct Case {
+    const char *handler;  // what the key runs: F10 serial_file, Esc serial_quit
+    const char *lead;     // the scanner's lead character ("" = no scanner set up)
+    const char *first;    // line 1 as kept
+    bool kept;            // the numbers stay in prompt 4
+  };
+  const Case cases[] = {{"serial_file", "~", "SN-1", true},
+                        {"serial_quit", "~", "SN-1", false},
+                        {"serial_file", "", "~SN-1", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.handler) + " lead " + c.lead);
+    std::strcpy(ps->wedge_lead, c.lead);
+    PWS *sub = open_serials("100");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(s_.keys(sub, "~SN-1"), session_idle);
+    ASSERT_EQ(session_key(s_.get(), sub, ui_key_down), session_ok);
+    ASSERT_EQ(s_.keys(sub, "SN-2"), session_idle);
+    ASSERT_EQ(session_key(s_.get(), sub, ui_key_down), session_ok);
+    ASSERT_EQ(s_.wait(sub), session_idle);
+    EXPECT_EQ(s_.value(sub, "SN", 1), c.first);
+    EXPECT_EQ(s_.value(sub, "SN", 2), "SN-2");
+    ASSERT_EQ(s_.call(sub, c.handler), drive_ok);
+    EXPECT_TRUE(sub->pws_flags1 & pws1_end_screen);
+    EXPECT_EQ(s_.value(sub, "SN", 1), c.kept ? c.first : "");
+    EXPECT_EQ(s_.value(sub, "SN", 2), c.kept ? "SN-2" : "");
+    sub->pws_flags1 &= ~pws1_end_screen;
+    EXPECT_EQ(s_.keys(sub, "\x1b"), session_ended);
+  }
+  ps->wedge_lead[0] = 0;
+  take_messages();
+}
+
+}  // namespace

@@ -157,6 +157,7 @@ constexpr uint32_t pws5_new_prompt = 0x100000;     // the prompt differs from th
 constexpr uint32_t pws5_pixels = 0x200000;         // requested sizes are pixels
 constexpr uint32_t pws5_hot_lines = 0x800000;      // the markup just painted has hot lines
 constexpr uint32_t pws5_skip_bitmaps = 0x1000000;  // markup bitmaps are not painted
+constexpr uint32_t pws5_special_card = 0x2000000;  // the item card shown for a special price
 constexpr uint32_t pws5_no_wait = 0x8000000;       // refuse at once, never wait
 constexpr uint32_t pws5_refused = 0x10000000;      // refused without waiting
 constexpr uint32_t pws5_opened = 0x20000000;       // toropen ran in this space

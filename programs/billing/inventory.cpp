@@ -54,12 +54,6 @@ constexpr uint32_t item_description_typed = 0x40000;  // item -50 0x8
 constexpr uint32_t item_no_stock_test_b = 0x200000;   // item -50 0x40
 constexpr int16_t aux_on_hand = -6;                   // signed 32 bits, four decimals
 
-// pws_flags2 0x20 is cleared for every lookup; pws_flags3 0x1 an item was picked from the
-// inventory directory; pws_flags5 0x2000000 the special price's item card.
-constexpr uint32_t pws2_item_entry = 0x20;
-constexpr uint32_t pws3_picked = 0x1;
-constexpr uint32_t pws5_special_card = 0x2000000;
-
 constexpr uint32_t msg_refusal = 0x800, msg_required = 0x44, msg_short = 0x2000000;
 
 constexpr char kit_cost[] =
@@ -502,7 +496,7 @@ void item_entry(run &r) {
     for (uint16_t k : passed_keys)
       if (w->pmt_ctl.end_key == k) return;
 
-  w->pws_flags2 &= ~pws2_item_entry;
+  w->pws_flags2 &= ~pws2_no_add_name;  // a lookup of its own may offer to add the item
   const uint32_t b31 = w->pws_flags1 & pws1_value_changed;
   w->pws_flags1 &= ~pws1_value_changed;
 
@@ -532,7 +526,7 @@ void item_entry(run &r) {
   r.put_link(3, location, at);
 
   if ((!w->input_buf[0] && !(w->pws_flags1 & pws1_value_changed) &&
-       !(w->pws_flags3 & pws3_picked)) ||
+       !(w->pws_flags3 & pws3_input_changed)) ||
       (!f.item && r.text(si_IN).empty())) {
     if (r.text(si_AC).empty()) default_account(r);
     return;

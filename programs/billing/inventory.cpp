@@ -415,6 +415,7 @@ bool spread_kit(run &r, memory_module *kit_in) {
       }
     }
   }
+  r.w->cur_line = static_cast<uint16_t>(kit_at);
   return true;
 }
 

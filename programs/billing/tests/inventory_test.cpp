@@ -280,6 +280,9 @@ TEST_F(InventoryKits, AKitOfFourGivesItsComponentLinesTimesFour) {
       EXPECT_EQ(s_.value(w, "AC", 2), "");
       EXPECT_EQ(s_.link(w, "AC", 2), 0);
     }
+    // On to the kit's first component, the lines being there.
+    EXPECT_STREQ(label_at(w), "QO");
+    EXPECT_EQ(w->cur_line, 2);
     // The line that stood below the kit moved below its components.
     EXPECT_EQ(s_.value(w, "DS", 5), "An ordinary line");
     EXPECT_EQ(s_.block(w)->keep_price, 0);
@@ -298,6 +301,44 @@ TEST_F(InventoryKits, AKitOfFourGivesItsComponentLinesTimesFour) {
     ASSERT_TRUE(s_.start(company_));
     begin();
     ASSERT_EQ(up_store_set(nullptr, "PRINT KIT LINES", "+"), up_ok);
+  }
+}
+
+TEST_F(InventoryKits, AnotherItemInAPricedKitAsksWhetherToPriceTheComponents) {
+  file_kit("KITQ", "500000");
+  priced("SWAP", "Swapped part", "30000");
+  struct Case {
+    const char *answer;
+    const char *code, *price;  // "KT" and "UP" of the line changed
+  };
+  const Case cases[] = {{"N", "2", ""}, {"Y", "", "300"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    PWS *w = open_at_item();
+    ASSERT_NE(w, nullptr);
+    s_.put(w, "QO", "1");
+    leave_item(w, 1, "KITQ");
+    ASSERT_EQ(s_.value(w, "KT", 3), "2");
+    take_messages();
+    s_.put(w, "IN", "SWAP", 3);
+    w->cur_prompt = s_.prompt(w, "IN");
+    w->cur_line = 3;
+    w->pmt_ctl.exit_code = 1;
+    w->pws_flags1 |= pws1_value_changed;
+    globals_block()->shared_result = 1;
+    msg_script_expect("Price the components too", c.answer);
+    ASSERT_EQ(s_.call(w, "inventory", "SWAP", nullptr, c.answer), drive_ok);
+    EXPECT_EQ(s_.value(w, "DS", 3), "Swapped part");
+    EXPECT_EQ(s_.value(w, "KT", 3), c.code);
+    EXPECT_EQ(s_.value(w, "UP", 3), c.price);
+    // Yes frees every component of the kit.
+    EXPECT_EQ(s_.value(w, "KT", 2), c.code);
+    EXPECT_EQ(s_.value(w, "KT", 1), "1");
+    msg_script_clear();
+    take_messages();
+    end();
+    ASSERT_TRUE(s_.start(company_));
+    begin();
   }
 }
 

@@ -390,6 +390,12 @@ bool spread_kit(run &r, memory_module *kit_in) {
       r.put(si_DS, si_field_text(kit.get(), 2, 1), kit_at);
       described = true;
     }
+    // A full invoice has no room: a component line would push its last line past the limit,
+    // where filing would leave it out.
+    if (si_line_in_use(r.w, r.b, lines_max)) {
+      msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+      break;
+    }
     si_line_insert_after(r.w, r.b, last);
     const auto at = static_cast<int16_t>(last + 1);
     last = at;

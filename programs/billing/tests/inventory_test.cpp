@@ -228,6 +228,8 @@ class InventoryKits : public InventorySession {
     if (price) texts.push_back({9, 1, price});
     k.kit = file_item(number, texts, {{3, 1, k.parts[0]}, {3, 2, k.parts[1]}, {3, 3, k.parts[2]}},
                       {{-2, 2, 0x800}});
+    // In stock, at no cost of its own (its components carry the cost).
+    EXPECT_TRUE(add_test_stock(db_, k.kit, 100 * 10000, 0, 0, 0, "0"));
     return k;
   }
 };
@@ -340,6 +342,22 @@ TEST_F(InventoryKits, AnotherItemInAPricedKitAsksWhetherToPriceTheComponents) {
     ASSERT_TRUE(s_.start(company_));
     begin();
   }
+}
+
+TEST_F(InventoryKits, AFullInvoiceTakesNoComponentLines) {
+  file_kit("KITF", "500000");
+  PWS *w = open_at_item();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "QO", "1");
+  s_.put(w, "DS", "Second line", 2);
+  s_.put(w, "DS", "Last line", 500);
+  leave_item(w, 1, "KITF");
+  EXPECT_EQ(without_cards(take_messages()),
+            std::vector<std::string>{"Invoice can't have more than 500 lines"});
+  EXPECT_EQ(s_.value(w, "DS", 2), "Second line");
+  EXPECT_EQ(s_.value(w, "DS", 500), "Last line");
+  EXPECT_EQ(s_.value(w, "DS", 501), "");
+  EXPECT_EQ(s_.value(w, "KT", 1), "1");
 }
 
 TEST_F(InventoryKits, AKitWithoutComponentsIsNotAKit) {

@@ -13,6 +13,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "invoice_prompts.h"
+#include "line_range.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -162,33 +163,20 @@ void kit_placement(const run &r, bool keep_description) {
   r.put(si_KT, std::string(1, kit_line));
 }
 
-// Something stands on line n of the line prompts from first to last.
-bool line_in_use(uint16_t first, uint16_t last, int16_t n) {
-  for (uint16_t p = first; p <= last; ++p)
-    if (!si_prompt_value(p, n).empty() || si_prompt_link(p, n)) return true;
-  return false;
-}
-
 // An ordered quantity lowered: what is no longer on the line goes to a copy of it below.
 void line_split(const run &r) {
   if (!(globals_block()->option_word2 & gb_opt2_split_lines)) return;
   const int64_t typed = scaled_quantity(r.w->input_buf);
   const int64_t before = scaled_quantity(r.w->entry_value);
   if (typed >= before) return;
-  const uint16_t first = si_pmt(r.b, si_QO), hi = si_pmt(r.b, si_HI);
-  if (!first || !hi) return;
+  if (!si_line_range(r.w, r.b).first) return;
   // A full invoice has no line to spare: the copy would push its last line past the limit,
   // where filing would leave it out.
-  if (line_in_use(first, static_cast<uint16_t>(hi + 4), lines_max)) {
+  if (si_line_in_use(r.w, r.b, lines_max)) {
     msg_show(msg_refusal, "Invoice can't have more than 500 lines");
     return;
   }
-  for (uint16_t p = first; p <= hi + 4; ++p) {
-    const std::string t = si_prompt_value(p, r.line);
-    const int64_t v = si_prompt_link(p, r.line);
-    fld_ins_text_after(nullptr, static_cast<int16_t>(p), r.line, t.c_str());
-    fld_ins_dint_after(nullptr, static_cast<int16_t>(p), r.line, low_word(v), high_word(v));
-  }
+  si_line_copy_after(r.w, r.b, r.line);
   const auto below = static_cast<int16_t>(r.line + 1);
   const std::string rest = quantity_text(before - typed);
   r.put(si_QO, rest, below);

@@ -28,9 +28,6 @@ int16_t delet() {
 int16_t say_void() {
   return 0;
 }
-int16_t inventory() {
-  return 0;
-}
 int16_t order() {
   return 0;
 }

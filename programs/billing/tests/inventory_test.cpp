@@ -4,6 +4,7 @@
 // cursor goes next, and an installation's own item entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -382,9 +383,15 @@ TEST_F(InventorySession, AnItemThatRequiresARecordIsRefusedWithoutOne) {
   ASSERT_NE(lot, 0);
   PWS *w = open_at_item();
   ASSERT_NE(w, nullptr);
-  // No record typed and none picked: refused, the line marked for filing to refuse.
+  // No record typed: the picker offers the item's lot; none picked: refused, the line marked
+  // for filing to refuse.
   leave_item(w, 1, "TAGX");
-  EXPECT_EQ(without_cards(take_messages()), std::vector<std::string>{"Auxiliary record required"});
+  const std::vector<std::string> said = without_cards(take_messages());
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "Auxiliary record required");
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string &m) {
+    return m.starts_with("Pick list") && m.find("LOTX") != std::string::npos;
+  }));
   si_block *b = s_.block(w);
   EXPECT_EQ(b->inv_error, s_.prompt(w, "IN"));
   EXPECT_EQ(b->inv_error_line, 1);

@@ -19,6 +19,7 @@
 #include "common/rt/index.h"
 #include "common/screen.h"
 #include "invoice_prompts.h"
+#include "line_range.h"
 #include "pws_flags.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -116,40 +117,11 @@ int companion_of(uint16_t kind) {
   return 3;
 }
 
-// The columns of an invoice line, from the ordered quantity to the last link after "HI".
-bool line_columns(const si_block *b, uint16_t *first, uint16_t *last) {
-  *first = si_pmt(b, si_QO);
-  const uint16_t hi = si_pmt(b, si_HI);
-  if (!*first || !hi) return false;
-  *last = static_cast<uint16_t>(hi + 4);
-  return true;
-}
-
-bool line_in_use(uint16_t first, uint16_t last, int16_t n) {
-  for (uint16_t p = first; p <= last; ++p)
-    if (!si_prompt_value(p, n).empty() || si_prompt_link(p, n)) return true;
-  return false;
-}
-
-// Inserts an empty line after line `after` over every column of the line; false when the
-// invoice is full (its last line in use) or the screen has no line columns. The columns are
-// the ones the line split walks, so that both move a line as a whole.
-bool si_line_insert_after(const si_block *b, int16_t after) {
-  uint16_t first = 0, last = 0;
-  if (!line_columns(b, &first, &last)) return false;
-  if (line_in_use(first, last, lines_max)) return false;
-  for (uint16_t p = first; p <= last; ++p) {
-    fld_ins_text_after(nullptr, static_cast<int16_t>(p), after, "");
-    fld_ins_dint_after(nullptr, static_cast<int16_t>(p), after, 0, 0);
-  }
-  return true;
-}
-
 // Copies every column of line `from` to line `to`.
-void copy_line(const si_block *b, int16_t from, int16_t to) {
-  uint16_t first = 0, last = 0;
-  if (!line_columns(b, &first, &last)) return;
-  for (uint16_t p = first; p <= last; ++p) {
+void copy_line(PWS *w, const si_block *b, int16_t from, int16_t to) {
+  const si_line_columns c = si_line_range(w, b);
+  if (!c.first) return;
+  for (uint16_t p = c.first; p <= c.last; ++p) {
     si_prompt_put(p, to, si_prompt_value(p, from));
     si_prompt_put_link(p, to, si_prompt_link(p, from));
   }
@@ -324,12 +296,14 @@ int16_t si_serial() {
     budget -= q;
     int16_t at = line;
     if (filled) {
-      if (!si_line_insert_after(b, filled)) {
+      // A full invoice keeps its last line rather than push it past the end.
+      if (!si_line_range(w, b).first || si_line_in_use(w, b, lines_max)) {
         msg_show(msg_refusal, "Invoice can't have more than 500 lines");
         break;
       }
+      si_line_insert_after(w, b, filled);
       at = static_cast<int16_t>(filled + 1);
-      copy_line(b, line, at);
+      copy_line(w, b, line, at);
       si_put_link(b, si_IN, item, at);
     }
     fill_line(w, b, at, r.get(), dma, item_text, description, q);

@@ -120,6 +120,8 @@ void kit_roll_up(const si_block *b, int16_t kit) {
   // A kit without a quantity (or with 0) is priced for one kit.
   int64_t kits = quantity_or_one(si_text(b, si_QO, kit));
   if (kits == 0) kits = one_unit;
+  // The kit-part prices have four decimals; a two-decimal price prompt shows the sum in cents.
+  if (b->up_mode == 2) kits *= 100;
   if (const auto price = div_round(sum, kits)) put_number(b, si_UP, *price, kit);
 }
 

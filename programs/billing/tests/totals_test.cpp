@@ -140,6 +140,7 @@ TEST_F(Totals, AKitOfUnpricedComponentsIsPricedByThemAtTheItemPrompt) {
     const char *kit_qo;   // the kit's ordered quantity
     const char *next_kt;  // the code of the line under the kit
     const char *want_up, *want_am;
+    uint16_t up_mode = 4;  // decimals of "UP"; the kit-part prices always have four
   };
   const Case cases[] = {
       {"two components of 1 x 2", "IN", "1", "4", "40000", "400"},
@@ -147,9 +148,10 @@ TEST_F(Totals, AKitOfUnpricedComponentsIsPricedByThemAtTheItemPrompt) {
       {"a kit without a quantity is priced for one", "IN", "", "4", "40000", "400"},
       {"at another prompt the kit keeps its price", "QS", "1", "4", "5000", "50"},
       {"priced components leave the kit's price", "IN", "1", "2", "5000", "50"},
+      {"a two-decimal price prompt shows the sum in cents", "IN", "1", "4", "400", "400", 2},
   };
-  b_->up_mode = 4;
   for (const Case &c : cases) {
+    b_->up_mode = c.up_mode;
     put_all({{"KT", 1, "1"},
              {"QO", 1, c.kit_qo},
              {"QS", 1, ""},

@@ -1,0 +1,395 @@
+// Filing orders and quotations on a running screen: a used number stepped with the user told,
+// the stored next number, the links kept in items, auxiliary records and quotations, the
+// credit check, a missing right, and a record write that fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/library_ids.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/database.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "host/session.h"
+#include "programs/common/order_record.h"
+#include "sales.h"
+#include "screen/drive/drive.h"
+#include "testsupport/name_company.h"
+#include "testsupport/script_guard.h"
+
+namespace {
+
+constexpr uint32_t right_start = 0x1, right_add = 0x2, right_edit = 0x4;
+
+int32_t refuse_every_write(int16_t, memory_module *) {
+  return 1;
+}
+
+class SalesFiling : public ::testing::Test {
+ protected:
+  void start(uint32_t rights = right_start | right_add | right_edit) {
+    std::string name = "/tmp/vanta_sofile_XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder_ = name;
+    const char *tmp = getenv("TMPDIR");
+    if (tmp) old_tmpdir_ = tmp;
+    setenv("TMPDIR", name.c_str(), 1);
+    msg_log_clear();
+    msg_script_clear();
+    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
+        << msg_log_text(0);
+    session_options o{};
+    o.company = name.c_str();
+    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
+    db_ = static_cast<int16_t>(db_current());
+    ASSERT_EQ(up_define_store_tables(db_), up_ok);
+    ASSERT_EQ(ord_define_table(db_), up_ok);
+    ASSERT_EQ(get_define_tables(db_), up_ok);
+    up_sign_on("CLERK");
+    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
+    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
+    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
+    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    customer_ = file_test_name(db_, {"ACME01", "Acme Supply", tn_customer});
+    ASSERT_NE(customer_, 0);
+  }
+  void TearDown() override {
+    sales_set_write_fault(nullptr);
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+    msg_script_clear();
+    up_sign_on("");
+    if (!old_tmpdir_.empty())
+      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+  int64_t record(const char *table, const char *number) {
+    memory_module *r = rcalc(db_, dadfil(db_, table));
+    fld_put(r, 1, 1, number);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0) << number;
+    return dma;
+  }
+  // A stored order or quotation of the given flags.
+  int64_t stored(const char *number, uint16_t flags = 0) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    fld_put(r, ord_fld_number, 1, number);
+    ord_set_flags(r, flags);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0) << number;
+    return dma;
+  }
+  // The links of list `field` of the record at dma, from element 1.
+  std::vector<int64_t> links(int64_t dma, int16_t field) {
+    std::vector<int64_t> out;
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    if (!r) return out;
+    for (int32_t i = 1; i <= fld_dint_count(r, field); ++i)
+      if (const int64_t v = fld_dint(r, field, static_cast<int16_t>(i))) out.push_back(v);
+    sb_free_module(r);
+    return out;
+  }
+  uint16_t flags_of(int64_t dma) {
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    const uint16_t f = r ? ord_flags(r) : 0xFFFF;
+    if (r) sb_free_module(r);
+    return f;
+  }
+  std::string number_of(int64_t dma) {
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    std::string n = r ? fld_text(r, ord_fld_number, 1) : "";
+    if (r) sb_free_module(r);
+    return n;
+  }
+  std::string next_number(const char *screen = "so", const char *label = "so") {
+    char v[40] = {};
+    return smod_next_number(db_, screen, label, 0, globals_block()->station_id, v, sizeof v - 1);
+  }
+  void store_next(const char *value, const char *screen = "so", const char *label = "so") {
+    ASSERT_EQ(smod_store_number(db_, screen, label, 0, globals_block()->station_id, value), 0);
+  }
+
+  PWS *open(const char *screen = "SO") {
+    PWS *w = nullptr;
+    EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
+    return w;
+  }
+  void put(PWS *w, const char *label, const char *text, int64_t link = -1, uint16_t line = 1) {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    const auto p = static_cast<int16_t>(session_prompt(s_, w, label));
+    ASSERT_NE(p, 0) << label;
+    fld_put(session_data(s_, w), p, static_cast<int16_t>(line), text);
+    if (link >= 0)
+      fld_put_dint(session_data(s_, w), p, static_cast<int16_t>(line), low_word(link),
+                   high_word(link));
+  }
+  std::string value(PWS *w, const char *label, uint16_t line = 1) {
+    char v[300] = {};
+    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
+  }
+  // A new order typed: its number and customer, changed since it was started.
+  void type_order(PWS *w, const char *number) {
+    put(w, "SO", number);
+    put(w, "NM", "ACME01", customer_);
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    order_block(w)->changed = 1;
+  }
+  // A line with its item (and serial record).
+  void type_line(PWS *w, uint16_t line, int64_t item, int64_t serial = 0) {
+    put(w, "QO", "1", -1, line);
+    put(w, "IN", "ITEM", item, line);
+    if (serial) {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      const auto p = static_cast<int16_t>(session_prompt(s_, w, "IN") + 1);
+      fld_put_dint(session_data(s_, w), p, static_cast<int16_t>(line), low_word(serial),
+                   high_word(serial));
+    }
+  }
+  int32_t file(PWS *w, const char *answer = "Y") {
+    scr_drive_hold hold(w, answer);
+    if (!hold.held()) return hold.result();
+    return scr_drive_call(hold.get(), order(w) ? "ordering" : "quote", "file", nullptr, nullptr);
+  }
+  // The stored order at dma shown for change, as the first change opens it.
+  void open_for_change(PWS *w, int64_t dma) {
+    scr_drive_hold hold(w, "N");
+    ASSERT_TRUE(hold.held());
+    PWS *home = pws_preamble();
+    ASSERT_EQ(scr_handler_lock(w, 5000), 1);
+    PutPWS(w);
+    so_block *b = order_block(w);
+    b->doc_dma = dma;
+    b->edit_mode = 1;
+    const bool shown = so_show_document(w, b, w->db_number);
+    b->changed = 1;
+    PutPWS(home);
+    scr_handler_unlock(w);
+    ASSERT_TRUE(shown);
+  }
+  int64_t find(const char *number) {
+    return ord_find_number(db_, number, ord_find_orders, 0, nullptr);
+  }
+  static bool order(PWS *w) { return std::strcmp(w->screen_name, "SO") == 0; }
+  static so_block *order_block(PWS *w) {
+    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
+  }
+  static bool shown(const char *part) { return msg_log_find(part) >= 0; }
+
+  ScriptGuard guard_;
+  std::string folder_, old_tmpdir_;
+  session *s_ = nullptr;
+  int16_t db_ = 0;
+  int64_t customer_ = 0;
+};
+
+TEST_F(SalesFiling, AUsedNumberIsSteppedPastEveryDocumentHoldingOneAndTheUserIsTold) {
+  start();
+  stored("1005");
+  stored("1006", ord_flag_quote);
+  PWS *w = open();
+  type_order(w, "1005");
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_TRUE(shown("Document number 1005 has been used.\rAssigning 1007 instead."))
+      << msg_log_text(0);
+  const int64_t filed = find("1007");
+  ASSERT_NE(filed, 0);
+  EXPECT_EQ(links(filed, ord_link_customer), std::vector<int64_t>{customer_});
+}
+
+TEST_F(SalesFiling, TheStoredNextNumberFollowsOnlyAFiledNumberAtOrJustAboveIt) {
+  struct {
+    const char *filed, *next_after;
+  } const cases[] = {{"1010", "1011"}, {"1050", "1051"}, {"1109", "1110"},
+                     {"1110", "1010"}, {"1200", "1010"}, {"900", "1010"}};
+  start();
+  PWS *w = open();
+  for (const auto &c : cases) {
+    store_next("1010");
+    type_order(w, c.filed);
+    ASSERT_EQ(file(w), drive_ok) << c.filed;
+    EXPECT_NE(find(c.filed), 0) << c.filed;
+    EXPECT_EQ(next_number(), c.next_after) << c.filed;
+  }
+}
+
+TEST_F(SalesFiling, AClosedOrderKeepsItsAuxiliaryLinksButNoItemBackLinks) {
+  start();
+  const int64_t item = record(get_item_table, "WIDGET");
+  const int64_t serial = record(get_aux_table, "SN-1");
+  struct {
+    const char *flags;
+    bool item_linked;
+  } const cases[] = {{"", true}, {"1", false}};
+  PWS *w = open();
+  for (const auto &c : cases) {
+    const std::string number = c.item_linked ? "2001" : "2002";
+    type_order(w, number.c_str());
+    type_line(w, 1, item, serial);
+    put(w, "FL", c.flags);
+    ASSERT_EQ(file(w), drive_ok);
+    const int64_t dma = find(number.c_str());
+    ASSERT_NE(dma, 0) << number;
+    EXPECT_EQ(links(dma, ord_link_item), std::vector<int64_t>{item});
+    const std::vector<int64_t> sold = links(item, ord_item_backlinks);
+    EXPECT_EQ(std::count(sold.begin(), sold.end(), dma), c.item_linked ? 1 : 0) << number;
+    const std::vector<int64_t> used = links(serial, ord_aux_backlinks);
+    EXPECT_EQ(std::count(used.begin(), used.end(), dma), 1) << number;
+  }
+}
+
+TEST_F(SalesFiling, AnOrderMadeFromAQuotationClosesItOnceUnlessItIsKeptOpen) {
+  start();
+  struct {
+    uint16_t quote_flags;
+    bool closed;
+  } const cases[] = {{ord_flag_quote, true}, {ord_flag_quote | ord_flag_keep_open, false}};
+  PWS *w = open();
+  int n = 3000;
+  for (const auto &c : cases) {
+    const std::string qn = std::to_string(++n), on = std::to_string(++n);
+    const int64_t quote = stored(qn.c_str(), c.quote_flags);
+    type_order(w, on.c_str());
+    put(w, "QT", qn.c_str(), quote);
+    ASSERT_EQ(file(w), drive_ok);
+    const int64_t order_dma = find(on.c_str());
+    ASSERT_NE(order_dma, 0);
+    EXPECT_EQ(links(order_dma, ord_link_quote), std::vector<int64_t>{quote});
+    EXPECT_EQ(links(quote, ord_link_quote), std::vector<int64_t>{order_dma});
+    EXPECT_EQ((flags_of(quote) & ord_flag_complete) != 0, c.closed) << qn;
+    // Filed again, the order is still named once.
+    open_for_change(w, order_dma);
+    ASSERT_EQ(file(w), drive_ok);
+    EXPECT_EQ(links(quote, ord_link_quote), std::vector<int64_t>{order_dma});
+    EXPECT_NE(flags_of(order_dma) & ord_flag_refiled, 0);
+  }
+}
+
+TEST_F(SalesFiling, AFailedWriteKeepsTheStoredOrderItsLinksAndTheNextNumber) {
+  start();
+  const int64_t item = record(get_item_table, "WIDGET");
+  const int64_t quote = stored("900", ord_flag_quote);
+  store_next("1001");
+  PWS *w = open();
+  type_order(w, "1001");
+  type_line(w, 1, item);
+  put(w, "QT", "900", quote);
+  ASSERT_EQ(file(w), drive_ok);
+  const int64_t dma = find("1001");
+  ASSERT_NE(dma, 0);
+  ASSERT_EQ(links(item, ord_item_backlinks), std::vector<int64_t>{dma});
+  ASSERT_EQ(next_number(), "1002");
+
+  // A change to the stored order that cannot be written.
+  open_for_change(w, dma);
+  put(w, "PO", "PO-77");
+  sales_set_write_fault(refuse_every_write);
+  msg_log_clear();
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_TRUE(shown("could not be filed")) << msg_log_text(0);
+  EXPECT_EQ(links(item, ord_item_backlinks), std::vector<int64_t>{dma});
+  EXPECT_EQ(links(quote, ord_link_quote), std::vector<int64_t>{dma});
+  EXPECT_EQ(flags_of(dma) & ord_flag_refiled, 0);
+  EXPECT_EQ(value(w, "PO"), "PO-77");  // the typed change is still on the screen
+  EXPECT_EQ(value(w, "@"), "Change:");
+  EXPECT_TRUE(order_block(w)->edit_mode);
+
+  // Once the write goes through, the same screen files the change.
+  sales_set_write_fault(nullptr);
+  ASSERT_EQ(file(w), drive_ok);
+  memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(fld_text(r, ord_fld_po, 1), "PO-77");
+  sb_free_module(r);
+  EXPECT_EQ(links(item, ord_item_backlinks), std::vector<int64_t>{dma});
+
+  // A new order that cannot be written is not stored and does not move the next number.
+  sales_set_write_fault(refuse_every_write);
+  type_order(w, "1002");
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_EQ(find("1002"), 0);
+  EXPECT_EQ(next_number(), "1002");
+  EXPECT_EQ(value(w, "SO"), "1002");
+  sales_set_write_fault(nullptr);
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_NE(find("1002"), 0);
+  EXPECT_EQ(next_number(), "1003");
+}
+
+// The balance and the grand total are both in cents: an order that takes the customer past the
+// limit by a cent is asked about.
+TEST_F(SalesFiling, TheCreditCheckAddsTheGrandTotalInCentsToTheBalance) {
+  struct {
+    const char *total, *answer;
+    bool asked, filed;
+  } const cases[] = {
+      {"5000", "N", false, true}, {"5001", "N", true, false}, {"5001", "Y", true, true}};
+  start();
+  PWS *w = open();
+  int n = 4000;
+  for (const auto &c : cases) {
+    const std::string number = std::to_string(++n);
+    type_order(w, number.c_str());
+    put(w, "GT", c.total);
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      order_block(w)->cust_balance = 5000;
+      order_block(w)->credit_limit = 10000;
+    }
+    msg_log_clear();
+    ASSERT_EQ(file(w, c.answer), drive_ok);
+    EXPECT_EQ(shown("exceeds credit limit"), c.asked) << c.total;
+    EXPECT_EQ(find(number.c_str()) != 0, c.filed) << c.total << c.answer;
+  }
+}
+
+TEST_F(SalesFiling, WithoutTheRightToAddTheUserIsRefusedAndTheTypedOrderStays) {
+  start(right_start | right_edit);
+  PWS *w = open();
+  type_order(w, "5001");
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_TRUE(shown("insufficient privileges to add")) << msg_log_text(0);
+  EXPECT_EQ(find("5001"), 0);
+  EXPECT_EQ(value(w, "SO"), "5001");
+  EXPECT_EQ(value(w, "NM"), "ACME01");
+}
+
+TEST_F(SalesFiling, AQuotationIsAlwaysFiledAsAQuotation) {
+  start();
+  store_next("7001", "quote", "qn");
+  PWS *w = open("QUOTE");
+  put(w, "QN", "7001");
+  put(w, "NM", "ACME01", customer_);
+  put(w, "FL", "");
+  ASSERT_EQ(file(w), drive_ok);
+  const int64_t dma = ord_find_number(db_, "7001", ord_find_quotes, 0, nullptr);
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  EXPECT_NE(flags_of(dma) & ord_flag_quote, 0);
+  EXPECT_EQ(number_of(dma), "7001");
+  EXPECT_EQ(next_number("quote", "qn"), "7002");
+}
+
+}  // namespace

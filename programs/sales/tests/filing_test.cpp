@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/bytes.h"
@@ -16,6 +20,7 @@
 #include "common/library_ids.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rptrun.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -25,10 +30,12 @@
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "programs/common/order_record.h"
+#include "report/programs/documents.h"
 #include "sales.h"
 #include "screen/drive/drive.h"
 #include "testsupport/name_company.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 
@@ -38,9 +45,34 @@ int32_t refuse_every_write(int16_t, memory_module *) {
   return 1;
 }
 
+// Row 0 of each page the report programs print.
+std::mutex pages_lock;
+std::vector<std::string> first_rows;
+void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
+  std::lock_guard<std::mutex> g(pages_lock);
+  first_rows.emplace_back(text, strnlen(text, size_t(width)));
+}
+
+// The report programs read the orders as the order file holds them: here by number alone.
+int32_t read_order(char kind, const char *number, rpg_document *doc) {
+  if (kind != rpg_order) return rpg_read_no_file;
+  *doc = rpg_document{};
+  doc->kind = rpg_order;
+  std::snprintf(doc->number, sizeof doc->number, "%s", number);
+  return rpg_read_ok;
+}
+
+std::string screen_source(const char *name) {
+  std::ifstream in(std::filesystem::path(VANTA_SOURCE_DIR) / "data" / "screens" / name,
+                   std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 class SalesFiling : public ::testing::Test {
  protected:
-  void start(uint32_t rights = right_start | right_add | right_edit) {
+  void start(uint32_t rights = right_start | right_add | right_edit, bool reports = false) {
     std::string name = "/tmp/vanta_sofile_XXXXXX";
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder_ = name;
@@ -49,8 +81,19 @@ class SalesFiling : public ::testing::Test {
     setenv("TMPDIR", name.c_str(), 1);
     msg_log_clear();
     msg_script_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
+    const std::string forms[] = {screen_source("zrk185.scr"), screen_source("zrk155.scr")};
+    const char *sources[] = {forms[0].c_str(), forms[1].c_str()};
+    ASSERT_EQ(
+        session_make_company(name.c_str(), "ACME", reports ? sources : nullptr, reports ? 2 : 0),
+        session_ok)
         << msg_log_text(0);
+    if (reports) {
+      const rpt_page_sink sink{keep_page, nullptr};
+      rpt_set_page_sink(&sink);
+      rpg_set_reader(read_order);
+      std::lock_guard<std::mutex> g(pages_lock);
+      first_rows.clear();
+    }
     session_options o{};
     o.company = name.c_str();
     ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
@@ -68,6 +111,8 @@ class SalesFiling : public ::testing::Test {
   }
   void TearDown() override {
     sales_set_write_fault(nullptr);
+    rpt_set_page_sink(nullptr);
+    rpg_set_reader(nullptr);
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }
@@ -192,6 +237,18 @@ class SalesFiling : public ::testing::Test {
   int64_t find(const char *number) {
     return ord_find_number(db_, number, ord_find_orders, 0, nullptr);
   }
+  // Whether another workstation could take the sales-order file's filing lock now.
+  bool filing_lock_free() {
+    const uint32_t key = 8u * ord_file(db_) + 1016u;
+    int32_t held = -1;
+    std::thread other([&] {
+      ThreadPws t;
+      t->db_number = static_cast<uint16_t>(db_);
+      held = TestLock(db_, key, 0, 0, nullptr, 0, nullptr);
+    });
+    other.join();
+    return held == 0;
+  }
   static bool order(PWS *w) { return std::strcmp(w->screen_name, "SO") == 0; }
   static so_block *order_block(PWS *w) {
     return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
@@ -211,6 +268,7 @@ TEST_F(SalesFiling, AUsedNumberIsSteppedPastEveryDocumentHoldingOneAndTheUserIsT
   stored("1006", ord_flag_quote);
   PWS *w = open();
   type_order(w, "1005");
+  msg_log_clear();
   ASSERT_EQ(file(w), drive_ok);
   EXPECT_TRUE(shown("Document number 1005 has been used.\rAssigning 1007 instead."))
       << msg_log_text(0);
@@ -309,6 +367,7 @@ TEST_F(SalesFiling, AFailedWriteKeepsTheStoredOrderItsLinksAndTheNextNumber) {
   msg_log_clear();
   ASSERT_EQ(file(w), drive_ok);
   EXPECT_TRUE(shown("could not be filed")) << msg_log_text(0);
+  EXPECT_TRUE(filing_lock_free());
   EXPECT_EQ(links(item, ord_item_backlinks), std::vector<int64_t>{dma});
   EXPECT_EQ(links(quote, ord_link_quote), std::vector<int64_t>{dma});
   EXPECT_EQ(flags_of(dma) & ord_flag_refiled, 0);
@@ -330,6 +389,7 @@ TEST_F(SalesFiling, AFailedWriteKeepsTheStoredOrderItsLinksAndTheNextNumber) {
   type_order(w, "1002");
   ASSERT_EQ(file(w), drive_ok);
   EXPECT_EQ(find("1002"), 0);
+  EXPECT_TRUE(filing_lock_free());
   EXPECT_EQ(next_number(), "1002");
   EXPECT_EQ(value(w, "SO"), "1002");
   sales_set_write_fault(nullptr);
@@ -390,6 +450,37 @@ TEST_F(SalesFiling, AQuotationIsAlwaysFiledAsAQuotation) {
   EXPECT_NE(flags_of(dma) & ord_flag_quote, 0);
   EXPECT_EQ(number_of(dma), "7001");
   EXPECT_EQ(next_number("quote", "qn"), "7002");
+}
+
+// Each report program the setting names starts after filing, in the order 5, 6, 7 whatever the
+// setting's order, and prints the order just filed: the order form, the picking list, the
+// packing slip.
+TEST_F(SalesFiling, TheFiledOrderIsPrintedByEachReportProgramThePimSettingNamesInItsOrder) {
+  struct {
+    const char *pim, *number;
+    std::vector<std::string> forms;
+  } const cases[] = {{"765", "6001", {"SALES ORDER", "PICKING LIST", "PACKING SLIP"}},
+                     {"6", "6002", {"PICKING LIST"}},
+                     {"", "6003", {}}};
+  start(right_start | right_add | right_edit, true);
+  PWS *w = open();
+  for (const auto &c : cases) {
+    {
+      std::lock_guard<std::mutex> g(pages_lock);
+      first_rows.clear();
+    }
+    ASSERT_EQ(up_store_set(nullptr, "PIM", c.pim), up_ok);
+    type_order(w, c.number);
+    ASSERT_EQ(file(w), drive_ok);
+    EXPECT_NE(find(c.number), 0);
+    std::lock_guard<std::mutex> g(pages_lock);
+    ASSERT_EQ(first_rows.size(), c.forms.size()) << c.pim;
+    for (size_t i = 0; i < c.forms.size(); ++i) {
+      EXPECT_NE(first_rows[i].find(c.forms[i]), std::string::npos) << first_rows[i];
+      EXPECT_NE(first_rows[i].find(std::string("Order ") + c.number), std::string::npos)
+          << first_rows[i];
+    }
+  }
 }
 
 }  // namespace

@@ -101,6 +101,14 @@ struct delayed_write {
   delayed_write &operator=(const delayed_write &) = delete;
 };
 
+// The memorize, save and copy requests of savefile hold for this one filing: a refused filing
+// does not leave them waiting for the next file key.
+struct requests_done {
+  uint16_t *requests;
+  size_t size;
+  ~requests_done() { std::memset(requests, 0, size); }
+};
+
 // A number another document holds is stepped until it is free; the user is told.
 void free_number(int16_t db, uint16_t p, int64_t self, int32_t chars) {
   char number[64];
@@ -323,6 +331,7 @@ int16_t so_file() {
   PWS *w = pws_preamble();
   so_block *b = w ? so_current() : nullptr;
   if (!b) return 0;
+  requests_done done{b->save_req, sizeof b->save_req};
   const uint16_t *p = b->pmt;
   bool filed = false, print = true;
   if (b->doc_dma && !b->edit_mode) {
@@ -375,7 +384,7 @@ int16_t so_file() {
     release(&b->doc_rec);
     w->pws_flags1 &= ~pws1_value_changed;
     so_show_document(w, b, db);
-    w->pws_flags1 |= 0x60;
+    w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
   } else if (hand_back(w, b->doc_dma, number)) {
     if (p[so_NM]) fld_put(running_screen, static_cast<int16_t>(p[so_NM]), 0, "");
     so_quit();
@@ -386,7 +395,6 @@ int16_t so_file() {
     w->pws_flags1 &= ~pws1_stay;
     w->pws_flags6 |= pws6_stay_quiet;
   }
-  b->save_req[1] = 0;
   return 0;
 }
 
@@ -394,6 +402,7 @@ int16_t quote_file() {
   PWS *w = pws_preamble();
   quote_block *b = w ? quote_current() : nullptr;
   if (!b) return 0;
+  requests_done done{b->save_req, sizeof b->save_req};
   const uint16_t *p = b->pmt;
   if (b->doc_dma && !b->edit_mode) {
     release(&b->doc_rec);
@@ -425,7 +434,7 @@ int16_t quote_file() {
     release(&b->doc_rec);
     w->pws_flags1 &= ~pws1_value_changed;
     quote_show_document(w, b, db);
-    w->pws_flags1 |= 0x60;
+    w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
   } else if (hand_back(w, b->doc_dma, first_line(p[qt_QN]))) {
     if (p[qt_NM]) fld_put(running_screen, static_cast<int16_t>(p[qt_NM]), 0, "");
     quote_quit();
@@ -437,6 +446,5 @@ int16_t quote_file() {
     w->pws_flags1 &= ~pws1_stay;
     w->pws_flags6 |= pws6_stay_quiet;
   }
-  b->save_req[0] = 0;
   return 0;
 }

@@ -218,6 +218,13 @@ class SalesFiling : public ::testing::Test {
     if (!hold.held()) return hold.result();
     return scr_drive_call(hold.get(), order(w) ? "ordering" : "quote", "file", nullptr, nullptr);
   }
+  // savefile for the key end_key: its copy question gets answer.
+  int32_t save(PWS *w, uint16_t end_key, const char *answer = "Y") {
+    scr_drive_hold hold(w, answer);
+    if (!hold.held()) return hold.result();
+    w->pmt_ctl.end_key = end_key;
+    return scr_drive_call(hold.get(), "ordering", "savefile", nullptr, nullptr);
+  }
   // The stored order at dma shown for change, as the first change opens it.
   void open_for_change(PWS *w, int64_t dma) {
     scr_drive_hold hold(w, "N");
@@ -450,6 +457,51 @@ TEST_F(SalesFiling, AQuotationIsAlwaysFiledAsAQuotation) {
   EXPECT_NE(flags_of(dma) & ord_flag_quote, 0);
   EXPECT_EQ(number_of(dma), "7001");
   EXPECT_EQ(next_number("quote", "qn"), "7002");
+}
+
+TEST_F(SalesFiling, ACopyRequestLeavesTheFiledOrdersLinesAsANewOrderWithTheNextNumber) {
+  start();
+  const int64_t item = record(get_item_table, "WIDGET");
+  store_next("8001");
+  PWS *w = open();
+  type_order(w, "8001");
+  type_line(w, 1, item);
+  ASSERT_EQ(save(w, 368), drive_ok);
+  const int64_t first = find("8001");
+  ASSERT_NE(first, 0) << msg_log_text(0);
+  EXPECT_EQ(value(w, "@"), "Add:");
+  EXPECT_EQ(value(w, "SO"), "8002");
+  EXPECT_EQ(value(w, "QO"), "1");
+  EXPECT_TRUE(order_block(w)->changed);
+  EXPECT_EQ(order_block(w)->doc_dma, 0);
+
+  // The copy asks for its own ship date, then files as an order of its own, selling the same
+  // item.
+  EXPECT_EQ(value(w, "SD"), "");
+  msg_log_clear();
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_EQ(w->cur_prompt, session_prompt(s_, w, "SD")) << msg_log_text(0);
+  EXPECT_EQ(find("8002"), 0);
+  put(w, "SD", "01052027");
+  ASSERT_EQ(file(w), drive_ok);
+  const int64_t copy = find("8002");
+  ASSERT_NE(copy, 0);
+  EXPECT_EQ(links(copy, ord_link_item), std::vector<int64_t>{item});
+  EXPECT_EQ(links(item, ord_item_backlinks), (std::vector<int64_t>{first, copy}));
+}
+
+TEST_F(SalesFiling, ASaveRequestShowsTheFiledOrderAgain) {
+  start();
+  PWS *w = open();
+  type_order(w, "8101");
+  ASSERT_EQ(save(w, 321), drive_ok);
+  const int64_t dma = find("8101");
+  ASSERT_NE(dma, 0);
+  EXPECT_EQ(order_block(w)->doc_dma, dma);
+  EXPECT_EQ(value(w, "SO"), "8101");
+  EXPECT_EQ(value(w, "@"), "Select:");
+  EXPECT_FALSE(order_block(w)->edit_mode);
+  EXPECT_FALSE(order_block(w)->save_req[1]);
 }
 
 // Each report program the setting names starts after filing, in the order 5, 6, 7 whatever the

@@ -298,12 +298,8 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
     b->refiling = 0;
   }
   if (!r) return false;
-  filing_lock lock(db);
-  if (!b->edit_mode && !first_line(number_prompt).empty())
-    free_number(db, number_prompt, b->doc_dma, chars);
-  const int64_t dma = write(db, r, old.get());
-  if (!dma) {
-    // The stored record and its links are as they were; the screen keeps what was typed.
+  // Nothing stored has changed on a way back: the screen keeps what was typed.
+  auto not_filed = [&] {
     if (loaded)
       rccpy(old.get(), b->doc_rec);
     else
@@ -313,7 +309,14 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
     show_mode(mode, loaded ? "Change:" : "Add:");
     w->pws_flags1 |= pws1_stay;
     return false;
-  }
+  };
+  filing_lock lock(db);
+  // Without the lock another workstation may be giving out the same number.
+  if (!lock.held()) return not_filed();
+  if (!b->edit_mode && !first_line(number_prompt).empty())
+    free_number(db, number_prompt, b->doc_dma, chars);
+  const int64_t dma = write(db, r, old.get());
+  if (!dma) return not_filed();
   if (loaded) acc_doc_event(r, old.get(), "SO", doc_event_changed);
   if (loaded)
     release(&b->doc_rec);

@@ -135,9 +135,10 @@ class SalesFiling : public ::testing::Test {
     return dma;
   }
   // A stored order or quotation of the given flags.
-  int64_t stored(const char *number, uint16_t flags = 0) {
+  int64_t stored(const char *number, uint16_t flags = 0, int64_t customer = 0) {
     memory_module *r = rcalc(db_, ord_file(db_));
     fld_put(r, ord_fld_number, 1, number);
+    if (customer) ord_set_link(r, ord_link_customer, 1, customer);
     ord_set_flags(r, flags);
     const int64_t dma = rcwrt(db_, r);
     sb_free_module(r);
@@ -502,6 +503,32 @@ TEST_F(SalesFiling, ASaveRequestShowsTheFiledOrderAgain) {
   EXPECT_EQ(value(w, "@"), "Select:");
   EXPECT_FALSE(order_block(w)->edit_mode);
   EXPECT_FALSE(order_block(w)->save_req[1]);
+}
+
+// The documents made from a quotation are no prompt's: filing the quotation again keeps them.
+TEST_F(SalesFiling, ARefiledQuotationKeepsTheDocumentsMadeFromIt) {
+  start();
+  const int64_t quote = stored("7101", ord_flag_quote, customer_);
+  const int64_t made = stored("7102");
+  ASSERT_EQ(ord_add_backlink(db_, quote, ord_file(db_), ord_link_quote, made), 1);
+  PWS *w = open("QUOTE");
+  {
+    scr_drive_hold hold(w, "N");
+    ASSERT_TRUE(hold.held());
+    PWS *home = pws_preamble();
+    ASSERT_EQ(scr_handler_lock(w, 5000), 1);
+    PutPWS(w);
+    quote_block *b = static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
+    b->doc_dma = quote;
+    b->edit_mode = 1;
+    const bool shown_for_change = quote_show_document(w, b, w->db_number);
+    PutPWS(home);
+    scr_handler_unlock(w);
+    ASSERT_TRUE(shown_for_change);
+  }
+  ASSERT_EQ(file(w), drive_ok);
+  EXPECT_NE(flags_of(quote) & ord_flag_refiled, 0) << msg_log_text(0);
+  EXPECT_EQ(links(quote, ord_link_quote), std::vector<int64_t>{made});
 }
 
 // Each report program the setting names starts after filing, in the order 5, 6, 7 whatever the

@@ -1,26 +1,330 @@
-// The file handlers of both programs: the right to file and the lock on a changed document
-// come first; a refused filing keeps the screen as it is.
+// The file handlers of both programs: the right to file and the lock on a changed document, the
+// checks, the number (stepped past numbers other documents hold) under the sales-order file's
+// filing lock, the record with its links, the next number, and what the user asked for after
+// filing. A refused or failed filing keeps the document on the screen as it was typed.
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/input.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "common/screen.h"
+#include "platform/win/thread.h"
+#include "programs/common/order_record.h"
 #include "sales.h"
 
 namespace {
 
+memory_module *const running_screen = nullptr;
+constexpr uint32_t msg_placed = 0x2000000;
+constexpr uint32_t ask_credit = 0x420;
+constexpr uint32_t ask_refile = 0x100c20;
+constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
+constexpr uint16_t key_print = 320;
+constexpr int32_t doc_event_changed = 1;
+constexpr uint16_t key_f3 = 313, key_f9 = 319, key_next = 303;
+constexpr int32_t so_number_chars = 40, quote_number_chars = 30;
+
+struct module_free {
+  void operator()(memory_module *m) const {
+    if (m) sb_free_module(m);
+  }
+};
+using module_ptr = std::unique_ptr<memory_module, module_free>;
+
+std::string first_line(uint16_t p, int16_t line = 1) {
+  if (!p) return "";
+  const char *t = fld_text(running_screen, static_cast<int16_t>(p), line);
+  size_t n = 0;
+  while (t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
+  return std::string(t, n);
+}
+
+void release(memory_module **m) {
+  if (*m) sb_free_module(*m);
+  *m = nullptr;
+}
+
+// The first failed check: its message, the cursor on its prompt.
+int32_t refuse(PWS *w, const char *message, uint16_t p) {
+  msg_show(msg_placed, message);
+  if (p) {
+    w->cur_prompt = p;
+    w->cur_line = 1;
+  }
+  w->pws_flags1 |= pws1_stay;
+  return 1;
+}
+
+void show_mode(uint16_t mode, const char *text) {
+  sales_put(mode, text);
+  if (mode) prompt(0x2000, mode);
+}
+
+// The filing lock of the sales-order file: one numbering and writing at a time between
+// workstations. Released on every way out of the scope.
+class filing_lock {
+ public:
+  explicit filing_lock(int16_t db) : db_(db), key_(8u * ord_file(db) + 1016u) {
+    held_ = rcdlok(db_, key_, 0) > 0;
+  }
+  ~filing_lock() { release(); }
+  filing_lock(const filing_lock &) = delete;
+  filing_lock &operator=(const filing_lock &) = delete;
+  bool held() const { return held_; }
+  void release() {
+    if (held_) rcdunlok(db_, key_, 0);
+    held_ = false;
+  }
+
+ private:
+  int16_t db_;
+  uint32_t key_;
+  bool held_ = false;
+};
+
+// The delayed-write bracket, closed on every way out.
+struct delayed_write {
+  delayed_write() { start_delayed_write(); }
+  ~delayed_write() { end_delayed_write(); }
+  delayed_write(const delayed_write &) = delete;
+  delayed_write &operator=(const delayed_write &) = delete;
+};
+
+// The memorize, save and copy requests of savefile hold for this one filing: a refused filing
+// does not leave them waiting for the next file key.
+struct requests_done {
+  uint16_t *requests;
+  size_t size;
+  ~requests_done() { std::memset(requests, 0, size); }
+};
+
+// A number another document holds is stepped until it is free; the user is told.
+void free_number(int16_t db, uint16_t p, int64_t self, int32_t chars) {
+  char number[64];
+  str_copy(first_line(p).c_str(), number, chars);
+  const std::string typed = number;
+  int guard = 0;
+  while (ord_find_number(db, number, ord_find_any, self, nullptr) && guard++ < 100000)
+    if (acc_next_number(number, chars) != 0) break;
+  if (typed == number) return;
+  sales_put(p, number);
+  prompt(0x2000, p);
+  const std::string message =
+      ("Document number " + typed + " has been used.\rAssigning " + number + " instead.")
+          .substr(0, 139);
+  msg_show(msg_placed, message.c_str());
+}
+
+// The stored next number follows a filed number at or a little above it; a number far off (a
+// typed one from another series, or an old one) leaves it.
+void advance_next_number(int16_t db, const char *screen, const char *label, const char *filed) {
+  char stored[40] = {};
+  smod_next_number(db, screen, label, 0, globals_block()->station_id, stored, sizeof stored - 1);
+  const uint32_t step = str_doc_number_value(filed) - str_doc_number_value(stored);
+  if (step >= 100) return;
+  char next[64];
+  str_copy(filed, next, sizeof next - 1);
+  if (acc_next_number(next, sizeof next - 1) == 0)
+    smod_store_number(db, screen, label, 0, globals_block()->station_id, next);
+}
+
+void keep_last_key(PWS *w, const std::string &number) {
+  str_copy(number.c_str(), w->last_doc_key, sizeof w->last_doc_key - 1);
+  str_copy(number.c_str(), w->last_doc_key2, sizeof w->last_doc_key2 - 1);
+  w->last_doc_flag = number.empty() ? 0 : 1;
+}
+
+// Runs report program `program` (screen `screen`) and types into it what prints the order:
+// F3, the answer to its question, F9; then waits until its window closed. fill puts what the
+// report needs into its prompts first, with its work space the thread's.
+template <typename Fill>
+void print_through(const char *program, const char *screen, Fill fill) {
+  scr_drive child{};
+  if (scr_drive_run_program(program, screen, "Y", 0, &child) != drive_ok) return;
+  PutPWS(child.target);
+  fill();
+  PutPWS(child.home);
+  scr_drive_key(&child, key_f3);
+  win_sleep(100);
+  if (child.target->pws_flags9 & pws9_no_link_hover) scr_drive_type(&child, "Y");  // asking
+  scr_drive_key(&child, key_f9);
+  scr_drive_wait_closed(&child);
+  scr_drive_give_back(&child);
+}
+
+void print_order(PWS *w, memory_module *defaults, const std::string &number) {
+  char pim[40] = {};
+  up_setting(defaults, -1, "PIM", pim, sizeof pim - 1);
+  const std::string kinds = pim;
+  PutPWS(w);
+  if (kinds.find('5') != std::string::npos) print_through("zrk185", "ZRK185", [] {});
+  if (kinds.find('6') != std::string::npos)
+    print_through("zrk155", "ZRK155", [&] {
+      fld_put(running_screen, 33, 1, number.c_str());
+      fld_put(running_screen, 34, 1, number.c_str());
+      fld_put(running_screen, 35, 1, "O");
+      fld_put(running_screen, 36, 1, "1");
+      prompt(2, 0);
+    });
+  if (kinds.find('7') != std::string::npos)
+    print_through("zrk155", "ZRK155", [] {
+      PWS *c = trace_current_pws();
+      put_auto_spec_key(c, key_next);
+      put_auto_spec_key(c, key_next);
+      put_auto_data(c, "O");
+      put_auto_spec_key(c, key_next);
+      put_auto_data(c, "2");
+    });
+  PutPWS(w);
+}
+
+// A document filed on a screen that another opened goes back to the caller's launch prompt.
+bool hand_back(PWS *w, int64_t dma, const std::string &number) {
+  PWS *caller = w->parent_pws;
+  if (!caller || caller->launch_prompt <= 0 || caller->launch_prompt != caller->cur_prompt ||
+      caller->launch_line != caller->cur_line)
+    return false;
+  const int16_t p = static_cast<int16_t>(caller->launch_prompt);
+  const int16_t line = static_cast<int16_t>(caller->launch_line);
+  if (fld_dint(caller->screen_data, p, line)) return false;
+  str_copy(number.c_str(), caller->input_buf, sizeof caller->input_buf - 1);
+  fld_put(caller->screen_data, p, line, number.c_str());
+  fld_put_dint(caller->screen_data, p, line, low_word(dma), high_word(dma));
+  caller->handoff_dma = dma;
+  PutPWS(caller);
+  prompt(4, static_cast<uint16_t>(p));
+  PutPWS(w);
+  caller->pws_flags1 |= pws1_value_changed;
+  return true;
+}
+
+int32_t so_check_order(PWS *w, so_block *b) {
+  const uint16_t *p = b->pmt;
+  if (ck_required()) return 1;
+  if (b->no_customer || (first_line(p[so_OO]).empty() &&
+                         !fld_dint(running_screen, static_cast<int16_t>(p[so_NM]), 1)))
+    return refuse(w, "Name error", p[so_NM]);
+  if (b->cust_state) return refuse(w, "Account error", b->account_state);
+  if (b->line_state) {
+    b->line_state = 0;
+    return refuse(w, "Inventory error", p[so_IN]);
+  }
+  if (first_line(p[so_SO]).empty()) return refuse(w, "Order number error", p[so_SO]);
+  if (first_line(p[so_SD]).empty()) return refuse(w, "Ship date error", p[so_SD]);
+  // The balance and the grand total are both in cents.
+  if (b->credit_limit > 0) {
+    const int64_t total = sb_text_to_int64(first_line(p[so_GT]).c_str());
+    if (b->cust_balance + total > b->credit_limit &&
+        !msg_ask(ask_credit, "?Customer exceeds credit limit - file anyway", 0, 0)) {
+      w->pws_flags1 |= pws1_stay;
+      return 1;
+    }
+  }
+  if (b->customer_word && first_line(p[so_PO]).empty())
+    return refuse(w, "Customer requires a purchase order", p[so_PO]);
+  return 0;
+}
+
+int32_t quote_check_order(PWS *w, quote_block *b) {
+  const uint16_t *p = b->pmt;
+  const bool no_oo = first_line(p[qt_OO]).empty();
+  if (no_oo && (b->no_customer || !fld_dint(running_screen, static_cast<int16_t>(p[qt_NM]), 1)))
+    return refuse(w, "Name error", p[qt_NM]);
+  if (b->line_state) {
+    b->line_state = 0;
+    return refuse(w, "Inventory error", p[qt_IN]);
+  }
+  if (first_line(p[qt_QN]).empty()) return refuse(w, "Quote number error", p[qt_QN]);
+  return 0;
+}
+
+// The gate both handlers pass: a loaded document must be open for change, the user must have
+// the right, and the record's lock must still be this screen's.
 template <typename Block>
 bool may_file(PWS *w, Block *b, uint32_t rights_item, void (*new_document)(uint16_t)) {
-  // A stored document shown for looking at is not filed.
-  if (b->doc_dma && !b->edit_mode) return false;
   if (!sales_may_file(w, rights_item, b->edit_mode != 0)) return false;
   // WeBrokeLock tells the user that the changes are lost; the screen starts afresh.
   if (b->edit_mode && WeBrokeLock(static_cast<int16_t>(w->db_number), low_word(b->doc_dma),
                                   high_word(b->doc_dma))) {
-    if (b->doc_rec) sb_free_module(b->doc_rec);
-    b->doc_rec = nullptr;
+    release(&b->doc_rec);
     new_document(w->db_number);
     return false;
   }
+  return true;
+}
+
+// Numbers and writes the document on the screen. false when nothing was written: the screen
+// keeps the document, a loaded one keeps its record and lock.
+template <typename Block, typename Write>
+bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, bool ask_always,
+                      int32_t chars, const char *screen, const char *label, Write write) {
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  const bool loaded = b->doc_dma != 0;
+  if (loaded) {
+    const bool ask =
+        (globals_block()->system_flags & sys_ask_refile) && (ask_always || !w->auto_mode.load());
+    if (ask && !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+      show_mode(mode, "Change:");
+      w->pws_flags1 |= pws1_stay;
+      return false;
+    }
+  }
+  delayed_write bracket;
+  module_ptr old;
+  memory_module *r = nullptr;
+  if (loaded) {
+    old.reset(rctmp());
+    if (!old || !b->doc_rec || !rccpy(b->doc_rec, old.get())) {
+      msg_show(msg_placed, "The document could not be filed; it is kept on the screen.");
+      show_mode(mode, "Change:");
+      return false;
+    }
+    rcclr(b->doc_rec);
+    r = b->doc_rec;
+    b->refiling = 1;
+  } else {
+    r = rcalc(db, ord_file(db));
+    b->refiling = 0;
+  }
+  if (!r) return false;
+  // Nothing stored has changed on a way back: the screen keeps what was typed.
+  auto not_filed = [&] {
+    if (loaded)
+      rccpy(old.get(), b->doc_rec);
+    else
+      sb_free_module(r);
+    b->refiling = 0;
+    msg_show(msg_placed, "The document could not be filed; it is kept on the screen.");
+    show_mode(mode, loaded ? "Change:" : "Add:");
+    w->pws_flags1 |= pws1_stay;
+    return false;
+  };
+  filing_lock lock(db);
+  // Without the lock another workstation may be giving out the same number.
+  if (!lock.held()) return not_filed();
+  if (!b->edit_mode && !first_line(number_prompt).empty())
+    free_number(db, number_prompt, b->doc_dma, chars);
+  const int64_t dma = write(db, r, old.get());
+  if (!dma) return not_filed();
+  if (loaded) acc_doc_event(r, old.get(), "SO", doc_event_changed);
+  if (loaded)
+    release(&b->doc_rec);
+  else
+    sb_free_module(r);
+  const std::string filed = first_line(number_prompt);
+  keep_last_key(w, filed);
+  if (!loaded) advance_next_number(db, screen, label, filed.c_str());
   return true;
 }
 
@@ -29,13 +333,121 @@ bool may_file(PWS *w, Block *b, uint32_t rights_item, void (*new_document)(uint1
 int16_t so_file() {
   PWS *w = pws_preamble();
   so_block *b = w ? so_current() : nullptr;
-  if (!b || !may_file(w, b, 27, so_new_document)) return 0;
-  return 0;  // numbering and writing the order are not built yet
+  if (!b) return 0;
+  requests_done done{b->save_req, sizeof b->save_req};
+  const uint16_t *p = b->pmt;
+  bool filed = false, print = true;
+  if (b->doc_dma && !b->edit_mode) {
+    // A stored order shown for looking at is not filed; it may still be printed, saved or copied.
+    if (!b->save_req[1] && !b->save_req[2] && w->pmt_ctl.end_key != key_print) return 0;
+  } else {
+    if (!may_file(w, b, 27, so_new_document)) return 0;
+    if (so_check_order(w, b)) return 0;
+    if (!b->changed) {
+      release(&b->doc_rec);
+      print = false;
+    } else {
+      show_mode(p[so_mode], "Filing...");
+      if (!number_and_write(w, b, p[so_SO], p[so_mode], false, so_number_chars, "so", "so",
+                            [w, b](int16_t db, memory_module *r, memory_module *old) {
+                              return so_write_order(w, b, db, r, old);
+                            }))
+        return 0;
+      filed = true;
+    }
+  }
+  (void)filed;
+  const std::string number = first_line(p[so_SO]);
+  const uint16_t db = w->db_number;
+  if (b->save_req[0]) {
+    w->handoff_dma = b->doc_dma;
+    globals_block()->open_arg = str_to_date(first_line(p[so_DT]).c_str());
+    screen(0x81, 0, 0, "MEMDOCSAVE");
+    b->save_req[0] = 0;
+  }
+  b->changed = 0;
+  b->edit_mode = 0;
+  if (print) print_order(w, b->shared.sys_defaults, number);
+  if (b->save_req[2]) {
+    show_mode(p[so_mode], "Add:");
+    char next[40] = {};
+    smod_next_number(db, "so", "so", 0, globals_block()->station_id, next, sizeof next - 1);
+    sales_put(p[so_SO], next);
+    sales_put(p[so_DT], b->date_text);
+    for (so_label l : {so_SD, so_LI, so_FL})
+      if (p[l]) fld_put(running_screen, static_cast<int16_t>(p[l]), 0, "");
+    w->cur_prompt = 0;
+    b->save_req[2] = 0;
+    b->changed = 1;
+    release(&b->doc_rec);
+    b->doc_dma = 0;
+    w->pws_flags1 &= ~pws1_stay;
+    w->pws_flags6 |= pws6_stay_quiet;
+  } else if (b->save_req[1]) {
+    release(&b->doc_rec);
+    w->pws_flags1 &= ~pws1_value_changed;
+    so_show_document(w, b, db);
+    w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
+  } else if (hand_back(w, b->doc_dma, number)) {
+    if (p[so_NM]) fld_put(running_screen, static_cast<int16_t>(p[so_NM]), 0, "");
+    so_quit();
+  } else {
+    so_new_document(db);
+    release(&b->doc_rec);
+    b->doc_dma = 0;
+    w->pws_flags1 &= ~pws1_stay;
+    w->pws_flags6 |= pws6_stay_quiet;
+  }
+  return 0;
 }
 
 int16_t quote_file() {
   PWS *w = pws_preamble();
   quote_block *b = w ? quote_current() : nullptr;
-  if (!b || !may_file(w, b, 42, quote_new_document)) return 0;
-  return 0;  // numbering and writing the quotation are not built yet
+  if (!b) return 0;
+  requests_done done{b->save_req, sizeof b->save_req};
+  const uint16_t *p = b->pmt;
+  if (b->doc_dma && !b->edit_mode) {
+    release(&b->doc_rec);
+    return 0;
+  }
+  if (!may_file(w, b, 42, quote_new_document)) return 0;
+  if (quote_check_order(w, b)) return 0;
+  show_mode(p[qt_mode], "Filing...");
+  if (!number_and_write(w, b, p[qt_QN], p[qt_mode], true, quote_number_chars, "quote", "qn",
+                        [w, b](int16_t db, memory_module *r, memory_module *old) {
+                          return quote_write_order(w, b, db, r, old);
+                        }))
+    return 0;
+  const uint16_t db = w->db_number;
+  b->edit_mode = 0;
+  if (b->save_req[1]) {
+    show_mode(p[qt_mode], "Add:");
+    char next[40] = {};
+    smod_next_number(db, "quote", "qn", 0, globals_block()->station_id, next, sizeof next - 1);
+    sales_put(p[qt_QN], next);
+    sales_put(p[qt_FL], "5");
+    w->cur_prompt = 0;
+    b->save_req[1] = 0;
+    release(&b->doc_rec);
+    b->doc_dma = 0;
+    w->pws_flags1 &= ~pws1_stay;
+    w->pws_flags6 |= pws6_stay_quiet;
+  } else if (b->save_req[0]) {
+    release(&b->doc_rec);
+    w->pws_flags1 &= ~pws1_value_changed;
+    quote_show_document(w, b, db);
+    w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
+  } else if (hand_back(w, b->doc_dma, first_line(p[qt_QN]))) {
+    if (p[qt_NM]) fld_put(running_screen, static_cast<int16_t>(p[qt_NM]), 0, "");
+    quote_quit();
+  } else {
+    str_copy(first_line(p[qt_title]).c_str(), b->title_text, sizeof b->title_text - 1);
+    quote_new_document(db);
+    release(&b->doc_rec);
+    b->doc_dma = 0;
+    w->pws_flags1 &= ~pws1_stay;
+    w->pws_flags6 |= pws6_stay_quiet;
+  }
+  return 0;
 }

@@ -132,6 +132,20 @@ void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t custom
 // which leaves the typed document on the screen and the cursor where it was.
 bool sales_may_file(PWS *pws, uint32_t rights_item, bool editing);
 
+// Filing: the document on the screen written into r (a new record, or the stored one emptied;
+// old is the record as it was before, null for a new document), with the links of the records
+// around it. The record is written before anything else changes: 0 when it could not be, and
+// then nothing was changed. -> the document's address (also kept in b->doc_dma).
+int64_t so_write_order(PWS *pws, so_block *b, int16_t db, memory_module *r, memory_module *old);
+int64_t quote_write_order(PWS *pws, quote_block *b, int16_t db, memory_module *r,
+                          memory_module *old);
+// Takes the order at dma out of every list that names it: its items', its serial, lot and
+// location records', its quotation's.
+void sales_unlink_order(int16_t db, memory_module *r, int64_t dma);
+// Test support: called before each document write of filing; nonzero refuses the write.
+using sales_write_fault = int32_t (*)(int16_t db, memory_module *r);
+void sales_set_write_fault(sales_write_fault fault);
+
 // The line price routine of each program: prices line pws->cur_line of the running screen
 // (unit price, price code, description, account, taxable mark; the quotation also "LP" and
 // "UC"), runs the program's quantity handler unless its quantity guard is set, and warns on

@@ -245,7 +245,9 @@ void hide_detail(PWS *w, const line_columns &c) {
   const auto separator = [&c](uint16_t g) { return text(c.DS, g).empty() && !link(c.IN, g); };
   int32_t count = 0;
   for (int i = 1; i <= max_lines;) {
-    if (text(c.DS, i).empty() && !has_link(c.IN, i)) break;
+    // A blank separator keeps a 0 in the item column once it has been a line: it ends the
+    // walk as a line that never had an item does.
+    if (separator(static_cast<uint16_t>(i))) break;
     if (count == 0) {
       std::string nd = text(c.ND, i);
       char t[64];

@@ -194,6 +194,9 @@ TEST_F(OrderLineCodes, HidingTwoGroupsKeepsTheTotalsAndShowingRestoresTheLines) 
   line(w, 2, "6", rose, "Roses", "1250");  // 75.00
   line(w, 3, "3", fern, "Ferns", "200");   // 6.00
   line(w, 5, "2", vase, "Vase", "1000");   // 20.00
+  // Lines emptied after use: a 0 stays in their item column.
+  put(w, "IN", 6, "", 0);
+  put(w, "IN", 7, "", 0);
   const std::string before = totals(w);
   EXPECT_EQ(before, "10100/" + value(w, "SX") + "/" + value(w, "GT"));
 
@@ -222,6 +225,16 @@ TEST_F(OrderLineCodes, HidingTwoGroupsKeepsTheTotalsAndShowingRestoresTheLines) 
   EXPECT_EQ(column(w, "QO", 6), "|6|3||2|");
   EXPECT_EQ(fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, "IN")), 5),
             vase);
+  EXPECT_EQ(totals(w), before);
+
+  // The blank separators left behind end the walk: hiding again asks of two groups only.
+  msg_script_expect("Hide order detail", "Y");
+  msg_script_expect("1st group", "3");
+  msg_script_expect("2nd group", "2");
+  ASSERT_EQ(run(w, "LineCode", "+-", 1, true), drive_ok);
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_LT(msg_log_find("3rd group"), 0);
+  EXPECT_EQ(column(w, "+-", 9), "|H,-|H,-|S|R,-|H,-|S|R,-|");
   EXPECT_EQ(totals(w), before);
 }
 

@@ -27,7 +27,8 @@ namespace {
 memory_module *const running_screen = nullptr;
 
 constexpr uint32_t ask_flags = 0x100420, input_flags = 0x100a00;
-constexpr uint32_t redraw = 0x2000;
+// Painting: one prompt's value at the current line; every value of the screen.
+constexpr uint32_t redraw = 0x2000, redraw_values = 0x1 | 0x2000;
 constexpr int32_t max_lines = 500;
 constexpr size_t description_max = 1999;
 
@@ -161,10 +162,6 @@ void blank_line(const line_columns &c, int line) {
     if (has_link(p, line)) put_link(p, line, 0);
   }
 }
-void redraw_lines(const line_columns &c) {
-  for (uint16_t p = c.first; p && p <= c.last; ++p) prompt(redraw, p);
-}
-
 std::vector<std::string> all_codes(const line_columns &c) {
   std::vector<std::string> codes;
   const int32_t n = fld_text_count(running_screen, static_cast<int16_t>(c.codes));
@@ -312,11 +309,12 @@ void click_title(PWS *w, const line_columns &c) {
     show_detail(c);
   else
     hide_detail(w, c);
-  redraw_lines(c);
-  // The totals shown are worked out again from the lines as they now stand.
+  // The totals are worked out again from the lines as they now stand (they come out the
+  // same), and every value is painted again: lines came and went.
   const uint16_t here = w->cur_prompt;
   so_quantity();
   w->cur_prompt = here;
+  prompt(redraw_values, 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "sales.h"
 #include "screen/drive/drive.h"
 #include "screen/mouse/mouse.h"
+#include "testsupport/png_image.h"
 #include "testsupport/script_guard.h"
 
 namespace {
@@ -128,6 +129,16 @@ class OrderLineCodes : public ::testing::Test {
     put(w, "UP", l, up);
     put(w, "TX", l, "Y");
   }
+  // Rows of text painted in the description cell of a shown line (the grid starts at y 272,
+  // 22 pixels a line).
+  int description_ink(PWS *w, uint16_t line) {
+    const std::string path = folder_ + "/so.png";
+    if (session_screenshot(s_, w, path.c_str()) != session_ok) return -1;
+    const png_image p(path);
+    if (!p.width) return -1;
+    const int top = 272 + (line - 1) * 22;
+    return ink_in(p, 284, top + 2, 540, top + 20, 0xFFFFFF).rows;
+  }
   // The totals worked out again as leaving a quantity does.
   std::string totals(PWS *w) {
     EXPECT_EQ(run(w, "quantity", "UP", 1), drive_ok);
@@ -215,6 +226,7 @@ TEST_F(OrderLineCodes, HidingTwoGroupsKeepsTheTotalsAndShowingRestoresTheLines) 
   EXPECT_EQ(value(w, "UP", 5), "-2700");
   EXPECT_EQ(value(w, "DS", 7), "1 ea Vase");
   EXPECT_EQ(value(w, "TX", 4), "Y");
+  EXPECT_GT(description_ink(w, 7), 0) << "the second group line is painted";
   EXPECT_EQ(totals(w), before) << "the group lines cancel out";
 
   msg_script_expect("Show order detail", "Y");
@@ -222,6 +234,8 @@ TEST_F(OrderLineCodes, HidingTwoGroupsKeepsTheTotalsAndShowingRestoresTheLines) 
   EXPECT_EQ(msg_script_pending(), 0);
   EXPECT_EQ(column(w, "DS", 6), "Wedding order|Roses|Ferns||Vase|");
   EXPECT_EQ(column(w, "+-", 6), "|||||");
+  EXPECT_EQ(description_ink(w, 4), 0) << "the separator is painted blank again";
+  EXPECT_GT(description_ink(w, 5), 0);
   EXPECT_EQ(column(w, "QO", 6), "|6|3||2|");
   EXPECT_EQ(fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, "IN")), 5),
             vase);

@@ -4,6 +4,7 @@
 // handler (open quantity, unit price against line amount, kits released, the document totals,
 // the credit warning). The quotation differs where its screen does: line amount and cost,
 // profit percent, no credit warning.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -510,8 +511,14 @@ struct document_totals {
 document_totals add_lines(PWS *w, const columns &c) {
   document_totals t;
   const bool on_item = w->cur_prompt == c.IN;
-  for (int i = 1; i <= max_lines; ++i) {
-    if (text(c.QO, i).empty() && text(c.UP, i).empty()) break;
+  // A blank line separates groups of lines and adds nothing: the lines after it still count.
+  int last = 0;
+  for (uint16_t p : {c.QO, c.UP})
+    if (p) last = std::max(last, fld_text_count(running_screen, static_cast<int16_t>(p)));
+  last = std::min(last, max_lines);
+  while (last > 0 && text(c.QO, last).empty() && text(c.UP, last).empty()) --last;
+  for (int i = 1; i <= last; ++i) {
+    if (text(c.QO, i).empty() && text(c.UP, i).empty()) continue;
     int64_t amount = 0;
     const bool group = kit_of(c, i) == '1' && kit_of(c, i + 1) == '4';
     if (group && on_item) {

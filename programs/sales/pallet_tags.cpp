@@ -1,0 +1,78 @@
+// The pallet-tag column "#0" of the order lines: a tag is completed from the line above or
+// numbered on from it, then checked against the line's item and lot. The order program keeps
+// no pallet contents, so every tag is refused once it stands.
+#include <cstring>
+#include <string>
+
+#include "common/library_ids.h"
+#include "common/pws.h"
+#include "common/rt/access.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "sales.h"
+
+namespace {
+
+memory_module *const running_screen = nullptr;
+
+constexpr uint32_t msg_refusal = 0x44;
+constexpr uint16_t ev_entered = 1;
+constexpr int32_t tag_max = 99;
+
+std::string tag_at(uint16_t p, int line) {
+  const char *t = fld_text(running_screen, static_cast<int16_t>(p), static_cast<int16_t>(line));
+  size_t n = 0;
+  while (n < tag_max && t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
+  return std::string(t, n);
+}
+void put_tag(uint16_t p, int line, const std::string &t) {
+  fld_put(running_screen, static_cast<int16_t>(p), static_cast<int16_t>(line), t.c_str());
+}
+
+// Nothing the order program holds says what a pallet carries: no tag matches the line.
+bool pallet_holds(int64_t /*item*/, int64_t /*lot*/) {
+  return false;
+}
+
+}  // namespace
+
+int16_t so_PalletTag() {
+  PWS *w = pws_preamble();
+  if (!w) return 0;
+  const so_block *b = static_cast<const so_block *>(w->lib_data[lib_slot::ordering]);
+  const uint16_t p = b ? b->pmt[so_n0] : 0;
+  if (!p) return 0;
+  const int line = w->cur_line ? static_cast<int>(w->cur_line) : 1;
+  std::string tag = tag_at(p, line);
+  if (tag.empty()) {
+    const uint16_t key = w->pmt_ctl.end_key;
+    if (line < 2 || (key != '+' && key != '-')) return 0;
+    // The next tag after the one above.
+    char next[tag_max + 1];
+    str_copy(tag_at(p, line - 1).c_str(), next, tag_max);
+    acc_next_number(next, tag_max);
+    tag = next;
+    str_copy(next, w->input_buf, sizeof w->input_buf - 1);
+    put_tag(p, line, tag);
+    w->pmt_ctl.exit_code = ev_entered;
+  } else if (line >= 2) {
+    // A short entry is the end of the tag above: "57" under "PT001230" gives "PT001257".
+    const std::string above = tag_at(p, line - 1);
+    if (tag.size() < above.size()) {
+      tag = above.substr(0, above.size() - tag.size()) + tag;
+      put_tag(p, line, tag);
+    }
+  }
+  const uint16_t IN = b->pmt[so_IN];
+  const int64_t item =
+      IN ? fld_dint(running_screen, static_cast<int16_t>(IN), static_cast<int16_t>(line)) : 0;
+  const int64_t lot =
+      IN ? fld_dint(running_screen, static_cast<int16_t>(IN + 1), static_cast<int16_t>(line)) : 0;
+  if (!pallet_holds(item, lot)) {
+    msg_show(msg_refusal, "Pallet doesn't contain this item");
+    put_tag(p, line, "");
+    w->pws_flags1 |= pws1_stay;
+  }
+  return 0;
+}

@@ -92,22 +92,6 @@ bool delete_record(int16_t db, Block *b, uint16_t mode_prompt, module_ptr *copy)
   return true;
 }
 
-// What filing linked to the order: its address in the item and auxiliary records' lists and
-// in its quotation's list of documents made from it.
-void unlink_order(int16_t db, memory_module *r, int64_t dma) {
-  const int32_t lines = ord_line_count(r);
-  for (int32_t i = 1; i <= lines; ++i) {
-    const int16_t line = static_cast<int16_t>(i);
-    if (const int64_t item = ord_link(r, ord_link_item, line))
-      ord_remove_backlink(db, item, 0, ord_item_backlinks, dma);
-    for (int16_t aux : {ord_link_serial, ord_link_lot, ord_link_location})
-      if (const int64_t a = ord_link(r, aux, line))
-        ord_remove_backlink(db, a, 0, ord_aux_backlinks, dma);
-  }
-  if (const int64_t quote = ord_link(r, ord_link_quote, 1))
-    ord_remove_backlink(db, quote, ord_file(db), ord_link_quote, dma);
-}
-
 }  // namespace
 
 int16_t so_clear() {
@@ -185,7 +169,7 @@ int16_t so_delet() {
   if (!b) return 0;
   const bool deleted = delete_document(w, b, 27, b->pmt[so_mode], so_did_it_change,
                                        [b](int16_t db, memory_module *copy) {
-                                         unlink_order(db, copy, b->doc_dma);
+                                         sales_unlink_order(db, copy, b->doc_dma);
                                          if (b->shared.memo_dma)
                                            ord_memorized_unused(db, b->shared.memo_dma);
                                          b->shared.memo_dma = 0;

@@ -9,6 +9,7 @@
 #include "input.h"
 #include "pdf_output.h"
 #include "platform/win/thread.h"
+#include "preview.h"
 #include "pws.h"
 #include "rptrun_internal.h"
 #include "screen/paint/draw.h"
@@ -206,6 +207,7 @@ void spool_end(PWS *, rpt_state *rs) {
     ++s->wakeups;
   }
   s->cv.notify_all();
+  preview_report_spooled(rs);
   wait_page_printer(rs);
   rs->end_waiting = 0;
   rs->section_mark = 1000;

@@ -1107,6 +1107,12 @@ void preview_bar_event(preview_view &v, uint16_t ev) {
   }
 }
 
+void preview_report_spooled(rpt_state *rs) {
+  std::lock_guard<std::mutex> g(views_lock);
+  for (auto &[w, v] : views)
+    if (v->rs == rs && !v->repaint.exchange(true)) inp_queue_key(w, key_wake, 0);
+}
+
 bool preview_show_titles(PWS *w, bool layout) {
   std::lock_guard<std::mutex> g(views_lock);
   auto it = views.find(w);

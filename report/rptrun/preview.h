@@ -90,6 +90,9 @@ preview_seen preview_seen_of(PWS *w);
 // The locked title lines painted again by the preview running on the work space (with layout,
 // the report area laid out again first); false when none runs there.
 bool preview_show_titles(PWS *w, bool layout);
+// The report's last page is spooled: a preview of it paints again, so that its rows become the
+// report area's lines at once rather than at the user's next key.
+void preview_report_spooled(rpt_state *rs);
 
 // The printers library's calls in force (rpt_set_printer_calls; entries may be null).
 rpt_printer_calls preview_printer_calls();

@@ -623,6 +623,7 @@ void rpt_cancel() {
       ++s->wakeups;
     }
     s->cv.notify_all();
+    rpt::preview_report_spooled(rs);
     rpt::wait_page_printer(rs);
     return;
   }
@@ -630,6 +631,7 @@ void rpt_cancel() {
     std::lock_guard<std::mutex> g(s->m);
     s->last_spooled = true;
   }
+  if (s) rpt::preview_report_spooled(rs);
   // An open job is dropped: nothing of the report is printed.
   end_report(w, rs);
 }

@@ -21,6 +21,7 @@
 
 #include "global_block.h"
 #include "input.h"
+#include "preview.h"
 #include "pws.h"
 #include "rptrun_internal.h"
 #include "rt/error.h"
@@ -233,6 +234,7 @@ void spool_page(PWS *w, rpt_state *rs, pg_env *e) {
       std::lock_guard<std::mutex> g(rs->spooler->m);
       if (last) rs->spooler->last_spooled = true;
     }
+    if (last) preview_report_spooled(rs);
     wake_page_printer(rs);
     // A key of the preview that only this thread may run is run between pages.
     if (!last) take_report_errand(rs);

@@ -426,7 +426,8 @@ TEST_F(preview_area, ADocumentThatMayNotBeRedirectedIsNotChanged) {
   ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
   key(ui_key_f1 + 5, "first");
   rpt::preview_seen s = spooled_preview();
-  ASSERT_NE(s.list_prompt, 0);
+  ASSERT_NE(s.list_prompt, 0) << "running " << s.running << ", spooled " << s.spooled
+                              << ", repaints " << s.repaints << ", keys " << s.keys;
   ASSERT_EQ(fld_put(w_->screen_data, int16_t(s.list_prompt), 1, "p1 l0 changed"), fld_ok);
   w_->pws_flags1 |= pws1_value_changed;
   key(ui_key_down, "refused");

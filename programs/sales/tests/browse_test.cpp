@@ -37,23 +37,13 @@ class SalesBrowse : public sales_test::sales_session_test {
                                right_delete) {
     sales_session_test::start("vanta_sobrowse", rights);
   }
-
-  // Files a document: an order, or a quotation with quote set; salesman a name record or 0.
+  // Files a document: an order, or a quotation with quote set; salesman a name record or 0;
+  // with a price, one line of 1 at it.
   int64_t file_doc(const char *number, bool quote = false, int64_t salesman = 0,
                    const char *price = nullptr) {
-    memory_module *r = rcalc(db_, ord_file(db_));
-    fld_put(r, ord_fld_number, 1, number);
-    fld_put(r, ord_fld_description, 1, number);
-    if (price) {
-      fld_put(r, ord_fld_quantity, 1, "1");
-      fld_put(r, ord_fld_unit_price, 1, price);
-    }
-    if (quote) ord_set_flags(r, ord_flag_quote);
-    if (salesman) ord_set_link(r, ord_link_salesman, 1, salesman);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0) << number;
-    return dma;
+    std::vector<sales_test::doc_line> lines;
+    if (price) lines.push_back({"1", price});
+    return sales_session_test::file_doc(number, lines, quote, salesman);
   }
 
   int32_t call(PWS *w, const char *library, const char *handler, const char *answer = "N") {

@@ -70,6 +70,27 @@ void sales_session_test::TearDown() {
   for (const std::string &f : folders_) std::filesystem::remove_all(f, ec);
 }
 
+int64_t sales_session_test::file_doc(const char *number, const std::vector<doc_line> &lines,
+                                     bool quote, int64_t salesman, const char *po) {
+  memory_module *r = rcalc(db_, ord_file(db_));
+  fld_put(r, ord_fld_number, 1, number);
+  fld_put(r, ord_fld_description, 1, number);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto at = static_cast<int16_t>(i + 1);
+    fld_put(r, ord_fld_quantity, at, lines[i].quantity);
+    fld_put(r, ord_fld_unit_price, at, lines[i].price);
+    if (lines[i].tax) fld_put(r, ord_fld_tax, at, lines[i].tax);
+    if (lines[i].open) fld_put(r, ord_fld_open_qty, at, lines[i].open);
+  }
+  if (po) fld_put(r, ord_fld_po, 1, po);
+  if (quote) ord_set_flags(r, ord_flag_quote);
+  if (salesman) ord_set_link(r, ord_link_salesman, 1, salesman);
+  const int64_t dma = rcwrt(db_, r);
+  sb_free_module(r);
+  EXPECT_NE(dma, 0) << number;
+  return dma;
+}
+
 void sales_session_test::put(PWS *w, const char *label, uint16_t line, const char *text,
                              int64_t link) {
   scr_drive_hold hold(w);

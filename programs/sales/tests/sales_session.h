@@ -35,6 +35,12 @@ struct start_options {
   uint32_t source_count = 0;
 };
 
+// One line of a filed document: quantity, 4-decimal unit price, tax letter and open quantity
+// (null: not put).
+struct doc_line {
+  const char *quantity, *price, *tax = nullptr, *open = nullptr;
+};
+
 class sales_session_test : public ::testing::Test {
  protected:
   // Makes the company in a new folder named from prefix ("/tmp/<prefix>_XXXXXX"), starts the
@@ -46,6 +52,11 @@ class sales_session_test : public ::testing::Test {
   void stop();
   // Stops the session, signs off, puts TMPDIR back and removes every folder made.
   void TearDown() override;
+
+  // Files a document in the order file: an order, or a quotation with quote set; its number
+  // is its description too; salesman a name record or 0. -> its record address.
+  int64_t file_doc(const char *number, const std::vector<doc_line> &lines = {}, bool quote = false,
+                   int64_t salesman = 0, const char *po = nullptr);
 
   // Puts text (and the 64-bit link, when not negative) into line `line` of the prompt.
   void put(PWS *w, const char *label, uint16_t line, const char *text, int64_t link = -1);

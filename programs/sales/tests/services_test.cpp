@@ -37,10 +37,7 @@ namespace {
 constexpr uint32_t right_start = 0x1, right_add = 0x2, right_edit = 0x4;
 constexpr double tax_rate = 0.0825;
 
-// One line of a filed document: quantity, 4-decimal unit price, tax letter, open quantity.
-struct line {
-  const char *quantity, *price, *tax, *open;
-};
+using line = sales_test::doc_line;
 
 // A quantity handler that never says it is done.
 int32_t never_done(const char *) {
@@ -76,27 +73,6 @@ class SalesServices : public sales_test::sales_session_test {
     for (sb_export &e : exports_)
       if (std::strcmp(e.name, "quantity") == 0) e.fn = fn;
     ASSERT_EQ(sb_register_exports(lib_ordering, "ordering", exports_.data(), n), sb_ok);
-  }
-
-  int64_t file_doc(const char *number, const std::vector<line> &lines = {}, bool quote = false,
-                   int64_t salesman = 0, const char *po = nullptr) {
-    memory_module *r = rcalc(db_, ord_file(db_));
-    fld_put(r, ord_fld_number, 1, number);
-    fld_put(r, ord_fld_description, 1, number);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int16_t at = static_cast<int16_t>(i + 1);
-      fld_put(r, ord_fld_quantity, at, lines[i].quantity);
-      fld_put(r, ord_fld_unit_price, at, lines[i].price);
-      fld_put(r, ord_fld_tax, at, lines[i].tax);
-      fld_put(r, ord_fld_open_qty, at, lines[i].open);
-    }
-    if (po) fld_put(r, ord_fld_po, 1, po);
-    if (quote) ord_set_flags(r, ord_flag_quote);
-    if (salesman) ord_set_link(r, ord_link_salesman, 1, salesman);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0) << number;
-    return dma;
   }
 
   // Runs a handler by name on screen w; its questions get answer.

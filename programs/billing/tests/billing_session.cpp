@@ -4,9 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "common/bytes.h"
 #include "common/record.h"
+#include "common/screen.h"
 #include "invoice_record.h"
 #include "pws.h"
+#include "pws_flags.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/userprefs.h"
@@ -40,6 +43,45 @@ fs::path make_company(const std::string &folder, const std::vector<std::string> 
   // What making it said (the databases growing) is no test's.
   msg_log_clear();
   return folder;
+}
+
+std::string label_screen(const char *name, int number) {
+  std::string s = std::string("screen ") + name + "\nnumber " + std::to_string(number) + "\n";
+  for (int i = 0; i < si_label_count; ++i) {
+    const std::string label = si_label_text[i];
+    s += "prompt " + label + "\n  text \"" + label + "\"\n";
+    int after = 0;
+    if (label == "AC" || label == "HC" || label == "HI" || label == "TC" || label == "TN" ||
+        label == "CC" || label == "GP")
+      after = 5;
+    if (label == "IN") after = 3;
+    for (int k = 0; k < after; ++k) s += "prompt\n  text \"link\"\n";
+  }
+  return s;
+}
+
+void cache_labels(PWS *w, si_block *b) {
+  w->pws_flags6 |= pws6_quiet_labels;
+  for (int i = 0; i < si_label_count; ++i) b->pmt_cache[i] = pmtlbl(si_label_text[i]);
+  w->pws_flags6 &= ~pws6_quiet_labels;
+}
+
+std::string label_fields::value(si_label l, int16_t line) const {
+  std::string t = fld_text(nullptr, static_cast<int16_t>(prompt_of(l)), line);
+  return t.substr(0, t.find('\xFF'));
+}
+
+int64_t label_fields::link(si_label l, int16_t line, int after) const {
+  return fld_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line);
+}
+
+void label_fields::put(si_label l, const std::string &text, int16_t line) {
+  fld_put(nullptr, static_cast<int16_t>(prompt_of(l)), line, text.c_str());
+}
+
+void label_fields::put_link(si_label l, int64_t v, int16_t line, int after) {
+  fld_put_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line, low_word(v),
+               high_word(v));
 }
 
 void grant_invoice_rights(const char *user, uint32_t extra) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,27 @@ fs::path make_company(const std::string &folder, const std::vector<std::string> 
 // Gives user the rights that ini asks for (access 4, rights 4/9 and 4/22 with bit 1 and the
 // further bits of `extra`), in the company store of the current database.
 void grant_invoice_rights(const char *user, uint32_t extra = 0);
+
+// A screen of the test's own named `name` and numbered `number`: a prompt for every label the
+// invoice addresses, each account prompt followed by the five prompts of its further links and
+// the item by its three companions.
+std::string label_screen(const char *name, int number);
+
+// Fills the block's prompt cache from the labels of the screen of w (the current work space),
+// with no message for a label that screen lacks.
+void cache_labels(PWS *w, si_block *b);
+
+// Readers and writers of the current work space's data record by invoice label, through the
+// prompt cache of the fixture's invoice block; `after` counts the link prompts past the label's.
+struct label_fields {
+  uint16_t prompt_of(si_label l) const { return block_->pmt_cache[l]; }
+  std::string value(si_label l, int16_t line = 1) const;
+  int64_t link(si_label l, int16_t line = 1, int after = 0) const;
+  void put(si_label l, const std::string &text, int16_t line = 1);
+  void put_link(si_label l, int64_t v, int16_t line = 1, int after = 0);
+
+  std::unique_ptr<si_block> block_;
+};
 
 // A session on a company with the clerk signed on.
 class billing_session {

@@ -31,23 +31,6 @@
 
 namespace {
 
-// A screen with a prompt for every label the invoice addresses, each account prompt followed
-// by the five prompts of its further links and the item by its three records.
-std::string invoice_screen() {
-  std::string s = "screen LINEDESK\nnumber 9803\n";
-  for (int i = 0; i < si_label_count; ++i) {
-    const std::string label = si_label_text[i];
-    s += "prompt " + label + "\n  text \"" + label + "\"\n";
-    int after = 0;
-    if (label == "AC" || label == "HC" || label == "HI" || label == "TC" || label == "TN" ||
-        label == "CC" || label == "GP")
-      after = 5;
-    if (label == "IN") after = 3;
-    for (int k = 0; k < after; ++k) s += "prompt\n  text \"link\"\n";
-  }
-  return s;
-}
-
 void put_raw(memory_module *r, int16_t item, int16_t width, int64_t value) {
   uint8_t bytes[8];
   put_i64le(bytes, value);
@@ -64,17 +47,16 @@ struct item_parts {
 // The invoice date of every case, and days around it.
 constexpr char invoice_date[] = "12012026";
 
-class LineDetail : public InvoiceCompany {
+class LineDetail : public InvoiceCompany, public billing_test::label_fields {
  protected:
   void SetUp() override {
     InvoiceCompany::SetUp();
     scr_output_init(&out_);
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "line.scr", invoice_screen()));
+    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "line.scr",
+                                    billing_test::label_screen("LINEDESK", 9803)));
     block_ = std::make_unique<si_block>();
     si_block *b = block_.get();
-    pws_->pws_flags6 |= pws6_quiet_labels;
-    for (int i = 0; i < si_label_count; ++i) b->pmt_cache[i] = pmtlbl(si_label_text[i]);
-    pws_->pws_flags6 &= ~pws6_quiet_labels;
+    billing_test::cache_labels(pws_.get(), b);
     b->up_mode = 4;
     b->taxable_default = 'Y';
     b->costing_flags = 1;
@@ -152,24 +134,7 @@ class LineDetail : public InvoiceCompany {
     si_line_detail(pws_.get(), static_cast<uint16_t>(db_), nullptr);
   }
 
-  uint16_t prompt_of(si_label l) const { return block_->pmt_cache[l]; }
-  std::string value(si_label l, int16_t line = 1) const {
-    std::string t = fld_text(nullptr, static_cast<int16_t>(prompt_of(l)), line);
-    return t.substr(0, t.find('\xFF'));
-  }
-  int64_t link(si_label l, int16_t line = 1, int after = 0) const {
-    return fld_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line);
-  }
-  void put(si_label l, const char *text, int16_t line = 1) {
-    fld_put(nullptr, static_cast<int16_t>(prompt_of(l)), line, text);
-  }
-  void put_link(si_label l, int64_t v, int16_t line = 1, int after = 0) {
-    fld_put_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line, low_word(v),
-                 high_word(v));
-  }
-
   scr_output out_{};
-  std::unique_ptr<si_block> block_;
 };
 
 // Column prices 10.0000 (no break), 9.0000 (from 10 units) and 8.5000 (from 50 units).

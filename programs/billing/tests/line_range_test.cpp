@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "billing.h"
+#include "billing_session.h"
 #include "common/bytes.h"
 #include "line_range.h"
 #include "pws_flags.h"
@@ -64,9 +65,7 @@ class LineRange : public InvoiceCompany {
   void load(const char *file, const std::string &source) {
     ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, file, source));
     block_ = std::make_unique<si_block>();
-    pws_->pws_flags6 |= pws6_quiet_labels;
-    for (int i = 0; i < si_label_count; ++i) block_->pmt_cache[i] = pmtlbl(si_label_text[i]);
-    pws_->pws_flags6 &= ~pws6_quiet_labels;
+    billing_test::cache_labels(pws_.get(), block_.get());
     pws_->lib_data[lib_slot::billing] = block_.get();
   }
   uint16_t at(si_label l) const { return block_->pmt_cache[l]; }

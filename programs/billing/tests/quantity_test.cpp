@@ -101,7 +101,7 @@ std::string joined() {
   return s;
 }
 
-class Quantity : public InvoiceCompany {
+class Quantity : public InvoiceCompany, public billing_test::label_fields {
  protected:
   void SetUp() override {
     InvoiceCompany::SetUp();
@@ -109,9 +109,7 @@ class Quantity : public InvoiceCompany {
     ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr", invoice_screen()));
     block_ = std::make_unique<si_block>();
     si_block *b = block_.get();
-    pws_->pws_flags6 |= pws6_quiet_labels;
-    for (int i = 0; i < si_label_count; ++i) b->pmt_cache[i] = pmtlbl(si_label_text[i]);
-    pws_->pws_flags6 &= ~pws6_quiet_labels;
+    billing_test::cache_labels(pws_.get(), b);
     b->up_mode = 4;
     b->taxable_default = 'Y';
     b->acct_def_d = gl("4000");
@@ -146,21 +144,6 @@ class Quantity : public InvoiceCompany {
     InvoiceCompany::TearDown();
   }
 
-  uint16_t prompt_of(si_label l) const { return block_->pmt_cache[l]; }
-  std::string value(si_label l, int16_t line = 1) const {
-    std::string t = fld_text(nullptr, static_cast<int16_t>(prompt_of(l)), line);
-    return t.substr(0, t.find('\xFF'));
-  }
-  void put(si_label l, const std::string &text, int16_t line = 1) {
-    fld_put(nullptr, static_cast<int16_t>(prompt_of(l)), line, text.c_str());
-  }
-  int64_t link(si_label l, int16_t line = 1, int after = 0) const {
-    return fld_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line);
-  }
-  void put_link(si_label l, int64_t v, int16_t line = 1, int after = 0) {
-    fld_put_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line, low_word(v),
-                 high_word(v));
-  }
   // A line's columns, as (label, text) pairs.
   void line(int16_t n, std::initializer_list<std::pair<si_label, const char *>> columns) {
     for (const auto &[l, t] : columns) put(l, t, n);
@@ -209,7 +192,6 @@ class Quantity : public InvoiceCompany {
   }
 
   scr_output out_{};
-  std::unique_ptr<si_block> block_;
   std::unique_ptr<printer_state> printers_;
   char lead_before_[sizeof printer_state::wedge_lead] = {};
   int64_t item_of_lot_ = 0;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "billing.h"
+#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/record.h"
 #include "common/screen.h"
@@ -29,32 +30,15 @@
 
 namespace {
 
-// A screen with a prompt for every label the invoice addresses, each account prompt followed
-// by the five prompts of its further links and the item by its three companions.
-std::string invoice_screen() {
-  std::string s = "screen SHOWDESK\nnumber 9802\n";
-  for (int i = 0; i < si_label_count; ++i) {
-    const std::string label = si_label_text[i];
-    s += "prompt " + label + "\n  text \"" + label + "\"\n";
-    int after = 0;
-    if (label == "AC" || label == "HC" || label == "HI" || label == "TC" || label == "TN" ||
-        label == "CC" || label == "GP")
-      after = 5;
-    if (label == "IN") after = 3;
-    for (int k = 0; k < after; ++k) s += "prompt\n  text \"link\"\n";
-  }
-  return s;
-}
-
 std::string file_text(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-class ShowInvoice : public InvoiceCompany {
+class ShowInvoice : public InvoiceCompany, public billing_test::label_fields {
  protected:
   // The screen the invoice is shown on.
-  virtual std::string screen_source() const { return invoice_screen(); }
+  virtual std::string screen_source() const { return billing_test::label_screen("SHOWDESK", 9802); }
 
   void SetUp() override {
     InvoiceCompany::SetUp();
@@ -64,9 +48,7 @@ class ShowInvoice : public InvoiceCompany {
     ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr", source));
     block_ = std::make_unique<si_block>();
     si_block *b = block_.get();
-    pws_->pws_flags6 |= pws6_quiet_labels;
-    for (int i = 0; i < si_label_count; ++i) b->pmt_cache[i] = pmtlbl(si_label_text[i]);
-    pws_->pws_flags6 &= ~pws6_quiet_labels;
+    billing_test::cache_labels(pws_.get(), b);
     const si_profile &p = si_current_profile();
     b->copy_count = p.copy_count;
     for (int i = 0; i < p.copy_count; ++i) {
@@ -109,14 +91,6 @@ class ShowInvoice : public InvoiceCompany {
     si_show_invoice(pws_.get(), static_cast<uint16_t>(db_));
   }
 
-  uint16_t prompt_of(si_label l) const { return block_->pmt_cache[l]; }
-  std::string value(si_label l, int16_t line = 1) const {
-    std::string t = fld_text(nullptr, static_cast<int16_t>(prompt_of(l)), line);
-    return t.substr(0, t.find('\xFF'));
-  }
-  int64_t link(si_label l, int16_t line = 1, int after = 0) const {
-    return fld_dint(nullptr, static_cast<int16_t>(prompt_of(l) + after), line);
-  }
   void type(si_label l, const std::string &text, int16_t line = 1) {
     pws_->cur_prompt = prompt_of(l);
     pws_->cur_line = static_cast<uint16_t>(line);
@@ -132,7 +106,6 @@ class ShowInvoice : public InvoiceCompany {
   void allow_editing() { ASSERT_EQ(up_store_set_right("CLERK", 4, 9, 4), up_ok); }
 
   scr_output out_{};
-  std::unique_ptr<si_block> block_;
 };
 
 TEST_F(ShowInvoice, ReproducesTheRecordAndItsJournalEntry) {

@@ -23,82 +23,27 @@
 #include "host/session.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
-#include "testsupport/script_guard.h"
 
 namespace {
 
 constexpr uint32_t right_start = 0x1, right_add = 0x2, right_edit = 0x4, right_ask_delete = 0x8,
-                   right_delete = 0x10, right_lsv = 0x100;
+                   right_delete = 0x10;
 
-class SalesBrowse : public ::testing::Test {
+class SalesBrowse : public sales_test::sales_session_test {
  protected:
   void start(uint32_t rights = right_start | right_add | right_edit | right_ask_delete |
                                right_delete) {
-    std::string name = "/tmp/vanta_sobrowse_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    const char *tmp = getenv("TMPDIR");
-    if (tmp) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
-    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    sales_session_test::start("vanta_sobrowse", rights);
   }
-  void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-  }
-
-  // Files a document: an order, or a quotation with quote set; salesman a name record or 0.
+  // Files a document: an order, or a quotation with quote set; salesman a name record or 0;
+  // with a price, one line of 1 at it.
   int64_t file_doc(const char *number, bool quote = false, int64_t salesman = 0,
                    const char *price = nullptr) {
-    memory_module *r = rcalc(db_, ord_file(db_));
-    fld_put(r, ord_fld_number, 1, number);
-    fld_put(r, ord_fld_description, 1, number);
-    if (price) {
-      fld_put(r, ord_fld_quantity, 1, "1");
-      fld_put(r, ord_fld_unit_price, 1, price);
-    }
-    if (quote) ord_set_flags(r, ord_flag_quote);
-    if (salesman) ord_set_link(r, ord_link_salesman, 1, salesman);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0) << number;
-    return dma;
-  }
-  // A salesman's name record naming the users who sell as him.
-  int64_t salesman(const char *name, const char *user) {
-    memory_module *r = rcalc(db_, dadfil(db_, get_name_table));
-    EXPECT_NE(r, nullptr);
-    fld_put(r, 1, 1, name);
-    fld_put(r, 3, 1, user);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0);
-    return dma;
+    std::vector<sales_test::doc_line> lines;
+    if (price) lines.push_back({"1", price});
+    return sales_session_test::file_doc(number, lines, quote, salesman);
   }
 
   int32_t call(PWS *w, const char *library, const char *handler, const char *answer = "N") {
@@ -106,21 +51,6 @@ class SalesBrowse : public ::testing::Test {
     if (!hold.held()) return hold.result();
     int32_t rc = 0;
     return scr_drive_call(hold.get(), library, handler, nullptr, &rc);
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-  void put(PWS *w, const char *label, const char *text) {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    fld_put(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)), 1, text);
-  }
-  static so_block *order_block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  static quote_block *quote_block_of(PWS *w) {
-    return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
   }
   // The numbers that repeated steps reach, until the end of the file.
   std::vector<std::string> walk(PWS *w, const char *library, const char *handler,
@@ -134,11 +64,6 @@ class SalesBrowse : public ::testing::Test {
     }
     return seen;
   }
-
-  ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
 };
 
 using strings = std::vector<std::string>;
@@ -185,16 +110,13 @@ TEST_F(SalesBrowse, PreviousFromAnEmptyKeyStartsAtTheNumberShown) {
     ASSERT_EQ(call(w, "ordering", "previous"), drive_ok);
     EXPECT_EQ(value(w, "SO"), c.reached);
     EXPECT_EQ(value(w, "@"), "Select:");
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
 TEST_F(SalesBrowse, LimitSalesmanViewSkipsOtherSalesmenAndOrdersWithoutOne) {
-  start(right_start | right_add | right_edit | right_lsv);
-  ASSERT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
-  const int64_t mine = salesman("SAM", "CLERK");
-  const int64_t other = salesman("OTTO", "OTHER");
+  const auto [mine, other] = start_limited("vanta_sobrowse", right_start | right_add | right_edit);
+  ASSERT_FALSE(HasFatalFailure());
   file_doc("1001", false, other);
   file_doc("1002", false, mine);
   file_doc("1003");
@@ -583,10 +505,8 @@ TEST_F(SalesBrowse, AChoiceColumnComparesAsTheUserChose) {
 }
 
 TEST_F(SalesBrowse, LimitSalesmanViewHoldsOnEveryLoadAndOnView) {
-  start(right_start | right_add | right_edit | right_lsv);
-  ASSERT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
-  const int64_t mine = salesman("SAM", "CLERK");
-  const int64_t other = salesman("OTTO", "OTHER");
+  const auto [mine, other] = start_limited("vanta_sobrowse", right_start | right_add | right_edit);
+  ASSERT_FALSE(HasFatalFailure());
   const int64_t theirs = file_doc("1001", false, other);
   const int64_t ours = file_doc("1002", false, mine);
   const int64_t their_quote = file_doc("1003", true, other);

@@ -32,9 +32,9 @@
 #include "programs/common/order_record.h"
 #include "report/programs/documents.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
 #include "testsupport/name_company.h"
-#include "testsupport/script_guard.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -70,42 +70,23 @@ std::string screen_source(const char *name) {
   return s.str();
 }
 
-class SalesFiling : public ::testing::Test {
+class SalesFiling : public sales_test::sales_session_test {
  protected:
   void start(uint32_t rights = right_start | right_add | right_edit, bool reports = false) {
-    std::string name = "/tmp/vanta_sofile_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    const char *tmp = getenv("TMPDIR");
-    if (tmp) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
     const std::string forms[] = {screen_source("zrk185.scr"), screen_source("zrk155.scr")};
     const char *sources[] = {forms[0].c_str(), forms[1].c_str()};
-    ASSERT_EQ(
-        session_make_company(name.c_str(), "ACME", reports ? sources : nullptr, reports ? 2 : 0),
-        session_ok)
-        << msg_log_text(0);
+    sales_test::start_options o;
     if (reports) {
+      o.sources = sources;
+      o.source_count = 2;
       const rpt_page_sink sink{keep_page, nullptr};
       rpt_set_page_sink(&sink);
       rpg_set_reader(read_order);
       std::lock_guard<std::mutex> g(pages_lock);
       first_rows.clear();
     }
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
-    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    sales_session_test::start("vanta_sofile", rights, o);
+    if (HasFatalFailure()) return;
     customer_ = file_test_name(db_, {"ACME01", "Acme Supply", tn_customer});
     ASSERT_NE(customer_, 0);
   }
@@ -113,17 +94,7 @@ class SalesFiling : public ::testing::Test {
     sales_set_write_fault(nullptr);
     rpt_set_page_sink(nullptr);
     rpg_set_reader(nullptr);
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    sales_session_test::TearDown();
   }
 
   int64_t record(const char *table, const char *number) {
@@ -175,25 +146,6 @@ class SalesFiling : public ::testing::Test {
     ASSERT_EQ(smod_store_number(db_, screen, label, 0, globals_block()->station_id, value), 0);
   }
 
-  PWS *open(const char *screen = "SO") {
-    PWS *w = nullptr;
-    EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
-    return w;
-  }
-  void put(PWS *w, const char *label, const char *text, int64_t link = -1, uint16_t line = 1) {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    const auto p = static_cast<int16_t>(session_prompt(s_, w, label));
-    ASSERT_NE(p, 0) << label;
-    fld_put(session_data(s_, w), p, static_cast<int16_t>(line), text);
-    if (link >= 0)
-      fld_put_dint(session_data(s_, w), p, static_cast<int16_t>(line), low_word(link),
-                   high_word(link));
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[300] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
   // A new order typed: its number and customer, changed since it was started.
   void type_order(PWS *w, const char *number) {
     put(w, "SO", number);
@@ -257,16 +209,7 @@ class SalesFiling : public ::testing::Test {
     other.join();
     return held == 0;
   }
-  static bool order(PWS *w) { return std::strcmp(w->screen_name, "SO") == 0; }
-  static so_block *order_block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  static bool shown(const char *part) { return msg_log_find(part) >= 0; }
 
-  ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
   int64_t customer_ = 0;
 };
 

@@ -29,9 +29,9 @@
 #include "host/session.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
 #include "testsupport/name_company.h"
-#include "testsupport/script_guard.h"
 
 namespace {
 
@@ -53,48 +53,12 @@ struct doc {
   int64_t ship_to = 0;
 };
 
-class SalesHeader : public ::testing::Test {
+class SalesHeader : public sales_test::sales_session_test {
  protected:
-  void SetUp() override { start(right_start | right_add); }
-  void start(uint32_t rights) {
-    std::string name = "/tmp/vanta_soheader_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    const char *tmp = getenv("TMPDIR");
-    if (tmp) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
-    rights_(rights);
-    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
-  }
+  void SetUp() override { start("vanta_soheader", right_start | right_add); }
   void rights_(uint32_t rights) {
     ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
     ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
-  }
-  void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
 
   int64_t file_doc(const doc &d) {
@@ -151,11 +115,6 @@ class SalesHeader : public ::testing::Test {
     return dma;
   }
 
-  PWS *open(const char *screen = "SO") {
-    PWS *w = nullptr;
-    EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
-    return w;
-  }
   static const char *library(PWS *w) {
     return std::strcmp(w->screen_name, "SO") == 0 ? "ordering" : "quote";
   }
@@ -177,21 +136,6 @@ class SalesHeader : public ::testing::Test {
     int32_t rc = 0;
     return scr_drive_call(hold.get(), library(w), handler, text, &rc);
   }
-  void put(PWS *w, const char *label, const char *text, int64_t link = -1) {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    const int16_t p = static_cast<int16_t>(session_prompt(s_, w, label));
-    fld_put(session_data(s_, w), p, 1, text);
-    if (link >= 0) fld_put_dint(session_data(s_, w), p, 1, low_word(link), high_word(link));
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-  int64_t link(PWS *w, const char *label, uint16_t line = 1) {
-    return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)),
-                    static_cast<int16_t>(line));
-  }
   // The choice list of a prompt and its list kind, from the running screen's definition.
   std::string choices(PWS *w, const char *label, int16_t field = scr_field::default_value) {
     const char *t =
@@ -209,18 +153,6 @@ class SalesHeader : public ::testing::Test {
     }
     return out;
   }
-  bool shown(const char *part) { return msg_log_find(part) >= 0; }
-  static so_block *order_block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  static quote_block *quote_block_of(PWS *w) {
-    return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
-  }
-
-  ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
 };
 
 TEST_F(SalesHeader, ATypedQuoteNumberFindsTheQuotationEvenWhenAnOrderHasTheSameNumber) {
@@ -293,8 +225,7 @@ TEST_F(SalesHeader, ACopiedQuotationIsANewOrderWithTheNumberAndDatesTypedBefore)
     EXPECT_EQ(value(w, "QO"), "2");
     EXPECT_EQ(order_block(w)->doc_dma, 0);
     EXPECT_EQ(order_block(w)->doc_rec, nullptr);
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
@@ -495,8 +426,7 @@ TEST_F(SalesHeader, HoldsCashOnlyAndPurchaseOrderRequiredCustomers) {
       EXPECT_FALSE(shown("not authorized"));
       EXPECT_FALSE(shown("CASH sale"));
     }
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
@@ -642,8 +572,7 @@ TEST_F(SalesHeader, APurchaseOrderNumberUsedOnAnotherDocumentOffersToShowIt) {
     if (c.after && c.answer && std::strcmp(c.answer, "Y") == 0) {
       EXPECT_EQ(value(w, order ? "SO" : "QN"), number) << "shown";
     }
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 

@@ -25,10 +25,10 @@
 #include "host/session.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
-#include "testsupport/script_guard.h"
 
 namespace {
 
@@ -46,47 +46,17 @@ struct item {
   std::vector<std::string> texts = {};       // field 47
 };
 
-class SalesItems : public ::testing::Test {
+class SalesItems : public sales_test::sales_session_test {
  protected:
   void SetUp() override {
-    std::string name = "/tmp/vanta_soitems_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    const char *tmp = getenv("TMPDIR");
-    if (tmp) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on("CLERK");
-    access(access_start | access_lines | access_aux);
+    start("vanta_soitems", 0x3, {.access = access_start | access_lines | access_aux});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(up_store_set_right("CLERK", 8, 11, 0x1), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, 0x3), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, 0x3), up_ok);
-    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
     globals_block()->shared_result = 0;
   }
   void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
-    up_sign_on("");
+    sales_session_test::TearDown();
     up_store_set(nullptr, "SITE KEY", "");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
   void access(uint32_t bits) { ASSERT_EQ(up_store_set_access("CLERK", bits), up_ok); }
 
@@ -113,18 +83,11 @@ class SalesItems : public ::testing::Test {
     return dma;
   }
 
-  PWS *open(const char *screen = "SO") {
-    PWS *w = nullptr;
-    EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
-    return w;
-  }
   // Esc ends the screen; a changed order is abandoned.
   void close(PWS *w) {
     if (order(w) && order_block(w)->changed) msg_script_answer("Y");
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
-  static bool order(PWS *w) { return std::strcmp(w->screen_name, "SO") == 0; }
 
   // Leaves the item column of `line` with text typed (event ev, or '*' with event 13).
   int32_t type_item(PWS *w, const char *text, uint16_t line = 1, uint16_t ev = 1,
@@ -141,23 +104,6 @@ class SalesItems : public ::testing::Test {
     int32_t rc = 0;
     return scr_drive_call(hold.get(), order(w) ? "ordering" : "quote", "inventory", text, &rc);
   }
-  void put(PWS *w, const char *label, uint16_t line, const char *text, int64_t link = -1) {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    const auto p = static_cast<int16_t>(session_prompt(s_, w, label));
-    fld_put(session_data(s_, w), p, static_cast<int16_t>(line), text);
-    if (link >= 0)
-      fld_put_dint(session_data(s_, w), p, static_cast<int16_t>(line), low_word(link),
-                   high_word(link));
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[300] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-  int64_t link(PWS *w, const char *label, uint16_t line = 1) {
-    return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)),
-                    static_cast<int16_t>(line));
-  }
   // Where the cursor went: "UP@1".
   std::string cursor(PWS *w) {
     for (const char *l : {"QO", "IN", "DS", "UP", "AC", "PC", "TX"})
@@ -165,23 +111,6 @@ class SalesItems : public ::testing::Test {
         return std::string(l) + "@" + std::to_string(w->cur_line.load());
     return "prompt " + std::to_string(w->cur_prompt.load());
   }
-  std::string column(PWS *w, const char *label, uint16_t lines) {
-    std::string out;
-    for (uint16_t l = 1; l <= lines; ++l) out += (l > 1 ? "|" : "") + value(w, label, l);
-    return out;
-  }
-  static so_block *order_block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  static quote_block *quote_block_of(PWS *w) {
-    return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
-  }
-  bool shown(const char *part) { return msg_log_find(part) >= 0; }
-
-  ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
 };
 
 TEST_F(SalesItems, ATypedItemFillsItsLineWithItsRecordsAndTheCustomersLocation) {

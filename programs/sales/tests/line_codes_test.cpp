@@ -23,47 +23,24 @@
 #include "host/session.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
 #include "screen/mouse/mouse.h"
 #include "testsupport/png_image.h"
-#include "testsupport/script_guard.h"
 
 namespace {
 
 constexpr uint32_t access_start = 0x200000, access_lines = 0x8;
 
-class OrderLineCodes : public ::testing::Test {
+class OrderLineCodes : public sales_test::sales_session_test {
  protected:
   void SetUp() override {
-    std::string name = "/tmp/vanta_solinecodes_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", access_start | access_lines), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, 0x3), up_ok);
-    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    start("vanta_solinecodes", 0x3, {.access = access_start | access_lines, .quote_rights = false});
   }
   void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    msg_script_clear();
-    up_sign_on("");
+    sales_session_test::TearDown();
     up_store_set(nullptr, "ALLOW ORDER SUMMARY", "");
     up_store_set(nullptr, "ASSEMBLY USE DESCRIPTION", "");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
 
   int64_t file_item(const char *number, const char *description, const char *unit) {
@@ -77,32 +54,6 @@ class OrderLineCodes : public ::testing::Test {
     return dma;
   }
 
-  PWS *open() {
-    PWS *w = nullptr;
-    EXPECT_EQ(session_open(s_, "SO", &w), session_ok) << msg_log_text(0);
-    return w;
-  }
-  static so_block *block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  void put(PWS *w, const char *label, uint16_t line, const char *text, int64_t link = -1) {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    const auto p = static_cast<int16_t>(session_prompt(s_, w, label));
-    fld_put(session_data(s_, w), p, static_cast<int16_t>(line), text);
-    if (link >= 0)
-      fld_put_dint(session_data(s_, w), p, static_cast<int16_t>(line), low_word(link),
-                   high_word(link));
-  }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[2100] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-  std::string column(PWS *w, const char *label, uint16_t lines) {
-    std::string out;
-    for (uint16_t l = 1; l <= lines; ++l) out += (l > 1 ? "|" : "") + value(w, label, l);
-    return out;
-  }
   // Runs a handler on a prompt and line as the run time does; title: the click was on the
   // column title.
   int32_t run(PWS *w, const char *handler, const char *label, uint16_t line, bool title = false,
@@ -144,11 +95,6 @@ class OrderLineCodes : public ::testing::Test {
     EXPECT_EQ(run(w, "quantity", "UP", 1), drive_ok);
     return value(w, "SU") + "/" + value(w, "SX") + "/" + value(w, "GT");
   }
-
-  ScriptGuard guard_;
-  std::string folder_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
 };
 
 TEST_F(OrderLineCodes, ClicksCycleALinesMarkersAndStay) {
@@ -199,7 +145,7 @@ TEST_F(OrderLineCodes, HidingTwoGroupsKeepsTheTotalsAndShowingRestoresTheLines) 
   const int64_t vase = file_item("V300", "Vase", "");
   PWS *w = open();
   ASSERT_NE(w, nullptr);
-  ASSERT_EQ(block(w)->shared.allow_order_summary, 1);
+  ASSERT_EQ(order_block(w)->shared.allow_order_summary, 1);
   // A heading line without a second quantity, then two groups separated by a blank line.
   put(w, "DS", 1, "Wedding order");
   line(w, 2, "6", rose, "Roses", "1250");  // 75.00
@@ -260,7 +206,7 @@ TEST_F(OrderLineCodes, TheColumnTitleDoesNothingWithoutOrderSummaryOrWhenTheAnsw
   EXPECT_LT(msg_log_find("order detail"), 0) << "no question without the setting";
   EXPECT_EQ(value(w, "+-", 1), "");
 
-  block(w)->shared.allow_order_summary = 1;
+  order_block(w)->shared.allow_order_summary = 1;
   msg_script_expect("Hide order detail", "N");
   ASSERT_EQ(run(w, "LineCode", "+-", 1, true), drive_ok);
   EXPECT_EQ(value(w, "+-", 1), "");

@@ -29,10 +29,10 @@
 #include "programs/common/order_record.h"
 #include "programs/common/pricing.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
 #include "testsupport/item_company.h"
 #include "testsupport/screen_env.h"
-#include "testsupport/script_guard.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -545,50 +545,16 @@ TEST_F(LinePricing, EachWorkSpaceKeepsItsOwnRepriceDecision) {
 }
 
 // The order screen of the system's own screen library, run by the host.
-class OrderScreenPricing : public ::testing::Test {
+class OrderScreenPricing : public sales_test::sales_session_test {
  protected:
   void SetUp() override {
-    std::string name = "/tmp/vanta_soprice_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    if (const char *tmp = getenv("TMPDIR")) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    const auto db = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db), up_ok);
-    ASSERT_EQ(ord_define_table(db), up_ok);
-    ASSERT_EQ(get_define_tables(db), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, 0x7), up_ok);
+    start("vanta_soprice", 0x7, {.quote_rights = false});
     globals_block()->tax_rate = 0.0825;
   }
   void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
+    sales_session_test::TearDown();
     globals_block()->tax_rate = 0;
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-
-  ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  session *s_ = nullptr;
 };
 
 TEST_F(OrderScreenPricing, TheLineAmountTypedGivesThePriceAndTheTotalsShown) {
@@ -650,8 +616,7 @@ TEST_F(OrderScreenPricing, ChangingADateOfAShownOrderOpensItForChange) {
   EXPECT_EQ(b->edit_mode, 1) << msg_log_text(0);
   EXPECT_EQ(b->changed, 1);
   session_answer("Y");
-  ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-  session_wait(s_, w, session_wait_ms);
+  escape(w);
 }
 
 }  // namespace

@@ -28,19 +28,16 @@
 #include "host/session.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
+#include "sales_session.h"
 #include "screen/drive/drive.h"
-#include "testsupport/script_guard.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
 
-constexpr uint32_t right_start = 0x1, right_add = 0x2, right_edit = 0x4, right_lsv = 0x100;
+constexpr uint32_t right_start = 0x1, right_add = 0x2, right_edit = 0x4;
 constexpr double tax_rate = 0.0825;
 
-// One line of a filed document: quantity, 4-decimal unit price, tax letter, open quantity.
-struct line {
-  const char *quantity, *price, *tax, *open;
-};
+using line = sales_test::doc_line;
 
 // A quantity handler that never says it is done.
 int32_t never_done(const char *) {
@@ -52,31 +49,10 @@ uint32_t test_clock() {
   return test_seconds.load();
 }
 
-class SalesServices : public ::testing::Test {
+class SalesServices : public sales_test::sales_session_test {
  protected:
   void start(uint32_t rights = right_start | right_add | right_edit) {
-    std::string name = "/tmp/vanta_soserv_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    const char *tmp = getenv("TMPDIR");
-    if (tmp) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", 0x200000), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
-    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    sales_session_test::start("vanta_soserv", rights);
     globals_block()->tax_rate = tax_rate;
   }
   void TearDown() override {
@@ -85,18 +61,8 @@ class SalesServices : public ::testing::Test {
     uint32_t n = 0;
     const sb_export *table = so_export_table(&n);
     sb_register_exports(lib_ordering, "ordering", table, n);
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
+    sales_session_test::TearDown();
     globals_block()->tax_rate = 0;
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
 
   // The order program's handlers with quantity replaced.
@@ -107,36 +73,6 @@ class SalesServices : public ::testing::Test {
     for (sb_export &e : exports_)
       if (std::strcmp(e.name, "quantity") == 0) e.fn = fn;
     ASSERT_EQ(sb_register_exports(lib_ordering, "ordering", exports_.data(), n), sb_ok);
-  }
-
-  int64_t file_doc(const char *number, const std::vector<line> &lines = {}, bool quote = false,
-                   int64_t salesman = 0, const char *po = nullptr) {
-    memory_module *r = rcalc(db_, ord_file(db_));
-    fld_put(r, ord_fld_number, 1, number);
-    fld_put(r, ord_fld_description, 1, number);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int16_t at = static_cast<int16_t>(i + 1);
-      fld_put(r, ord_fld_quantity, at, lines[i].quantity);
-      fld_put(r, ord_fld_unit_price, at, lines[i].price);
-      fld_put(r, ord_fld_tax, at, lines[i].tax);
-      fld_put(r, ord_fld_open_qty, at, lines[i].open);
-    }
-    if (po) fld_put(r, ord_fld_po, 1, po);
-    if (quote) ord_set_flags(r, ord_flag_quote);
-    if (salesman) ord_set_link(r, ord_link_salesman, 1, salesman);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0) << number;
-    return dma;
-  }
-  int64_t salesman(const char *name, const char *user) {
-    memory_module *r = rcalc(db_, dadfil(db_, get_name_table));
-    fld_put(r, 1, 1, name);
-    fld_put(r, 3, 1, user);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0);
-    return dma;
   }
 
   // Runs a handler by name on screen w; its questions get answer.
@@ -159,26 +95,6 @@ class SalesServices : public ::testing::Test {
     PutPWS(home);
     scr_handler_unlock(w);
   }
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-  void put(PWS *w, const char *label, const char *text, int16_t line = 1) {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    fld_put(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)), line, text);
-  }
-  PWS *open(const char *screen) {
-    PWS *w = nullptr;
-    EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
-    return w;
-  }
-  static so_block *order_block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  static quote_block *quote_block_of(PWS *w) {
-    return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
-  }
   // Every prompt's whole text, as the screen holds them.
   std::vector<std::string> texts(PWS *w) {
     std::vector<std::string> all;
@@ -200,10 +116,6 @@ class SalesServices : public ::testing::Test {
     return held == 0;
   }
 
-  ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
   std::vector<sb_export> exports_;
 };
 
@@ -282,16 +194,14 @@ TEST_F(SalesServices, EachProgramShowsOnlyItsOwnKindOfDocumentByNumber) {
     } else {
       EXPECT_EQ(value(w, c.number_label), c.typed);
     }
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
 TEST_F(SalesServices, LimitSalesmanViewRefusesAnotherSalesmansDocumentAndStartsANewOne) {
-  start(right_start | right_add | right_edit | right_lsv);
-  ASSERT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
-  const int64_t mine = salesman("SAM", "CLERK");
-  const int64_t other = salesman("OTTO", "OTHER");
+  const auto [mine, other] = start_limited("vanta_soserv", right_start | right_add | right_edit);
+  ASSERT_FALSE(HasFatalFailure());
+  globals_block()->tax_rate = tax_rate;
   file_doc("3001", {}, false, other);
   const int64_t own = file_doc("3002", {}, false, mine);
   file_doc("3003");
@@ -329,8 +239,7 @@ TEST_F(SalesServices, LimitSalesmanViewRefusesAnotherSalesmansDocumentAndStartsA
       EXPECT_EQ(shown, c.shown);
       EXPECT_EQ(value(w, "@"), "Select:");
     }
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
@@ -414,8 +323,7 @@ TEST_F(SalesServices, TheFirstChangeKeepsTheLinksChosenBesideTheTypedPrompt) {
         EXPECT_EQ(fld_dint(data, static_cast<int16_t>(p + k), c.at_line), 4096 + 2 * k) << k;
     }
     ASSERT_EQ(call(w, "ordering", "clear"), drive_ok);
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
@@ -467,8 +375,7 @@ TEST_F(SalesServices, WithTheLockHeldElsewhereTheChangeIsDroppedAndTheFiledVersi
       EXPECT_EQ(quote_block_of(w)->edit_mode, 0);
       EXPECT_EQ(quote_block_of(w)->doc_dma, c.dma);
     }
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
@@ -792,8 +699,7 @@ TEST_F(SalesServices, MatchHandlersStopAtTheEndAndOnTheInterruptKey) {
     w->interrupt_code = 27;  // Esc pressed during the search
     EXPECT_EQ(next(0), "");
     EXPECT_EQ(next(1), c.numbers[0]) << "a restart forgets the key";
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 
@@ -813,8 +719,7 @@ TEST_F(SalesServices, TheWeightScreenGetsItsOpenArgumentEvenWhenItCannotBeOpened
     ASSERT_EQ(call(w, c.library, "launch_ship"), drive_ok);
     EXPECT_EQ(globals_block()->open_arg, c.arg);
     EXPECT_GE(msg_log_find("INVOICEWEIGHT"), 0) << "no such screen here";
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    session_wait(s_, w, session_wait_ms);
+    escape(w);
   }
 }
 

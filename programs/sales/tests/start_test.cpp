@@ -24,7 +24,7 @@
 #include "host/session.h"
 #include "programs/common/order_record.h"
 #include "sales_block.h"
-#include "testsupport/script_guard.h"
+#include "sales_session.h"
 
 namespace {
 
@@ -50,68 +50,21 @@ std::string so_four_decimals() {
   return s;
 }
 
-class SalesStart : public ::testing::Test {
+class SalesStart : public sales_test::sales_session_test {
  protected:
   // A company of its own (with the screens given, which come before the product's), a clerk
   // with the rights asked for, and the order file.
   void start(const std::vector<std::string> &screens = {},
              uint32_t rights = right_start | right_add | right_edit, uint32_t access = 0x200000) {
-    std::string name = "/tmp/vanta_sales_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folders_.push_back(name);
-    const char *tmp = getenv("TMPDIR");
-    if (tmp && old_tmpdir_.empty()) old_tmpdir_ = tmp;
-    setenv("TMPDIR", name.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
     std::vector<const char *> sources;
     for (const std::string &s : screens) sources.push_back(s.c_str());
-    ASSERT_EQ(session_make_company(name.c_str(), "ACME", sources.data(),
-                                   static_cast<uint32_t>(sources.size())),
-              session_ok)
-        << msg_log_text(0);
-    session_options o{};
-    o.company = name.c_str();
-    ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_GT(db_, 0);
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(ord_define_table(db_), up_ok);
-    up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", access), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 27, rights), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 42, rights), up_ok);
-    global_block *gb = globals_block();
-    gb->work_date = str_date_from_ymd(2026, 12, 28);
-  }
-  void stop() {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    s_ = nullptr;
-  }
-  void TearDown() override {
-    stop();
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    for (const std::string &f : folders_) std::filesystem::remove_all(f, ec);
+    sales_session_test::start("vanta_sales", rights,
+                              {.access = access,
+                               .lookup_tables = false,
+                               .sources = sources.data(),
+                               .source_count = static_cast<uint32_t>(sources.size())});
   }
 
-  std::string value(PWS *w, const char *label, uint16_t line = 1) {
-    char v[200] = {};
-    return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-  }
-  static so_block *order_block(PWS *w) {
-    return static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
-  }
-  static quote_block *quote_block_of(PWS *w) {
-    return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
-  }
   std::string picture(PWS *w, const char *label) {
     const char *t = fld_text(w->screen_rec, 13, static_cast<int16_t>(session_prompt(s_, w, label)));
     std::string s;
@@ -122,12 +75,6 @@ class SalesStart : public ::testing::Test {
     ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
   }
-
-  ScriptGuard guard_;
-  std::vector<std::string> folders_;
-  std::string old_tmpdir_;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
 };
 
 TEST_F(SalesStart, UnitPriceDecimalsFollowTheSettingOnTwoAndFourDecimalPrompts) {

@@ -18,6 +18,7 @@
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "pws.h"
+#include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
@@ -240,6 +241,28 @@ TEST_F(PostInvoice, TheJournalEntryIsBalancedWithTheInvoicesEntries) {
       b_->doc_rec = nullptr;
     });
   }
+}
+
+TEST_F(PostInvoice, ACreditInvoiceIsKeptAndPostedNegated) {
+  enter_fixture("P-401");
+  b_->credit_memo = 1;
+  si_terms_flags(b_) = acc_terms_credit;
+  post();
+  const std::vector<trn_line> lines = journal(b_->tj_dma);
+  EXPECT_EQ(sum(lines), 0);
+  ASSERT_EQ(lines.size(), 6u);
+  const int64_t amounts[] = {2469, -1100, 1100, 500, 204, -3173};
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].amount, amounts[i]) << i + 1;
+  memory_module *doc = b_->doc_rec;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(si_field_text(doc, inv_fld_shipped, 1), "-20000");
+  EXPECT_EQ(si_field_text(doc, inv_fld_ordered, 2), "-10000");
+  uint8_t flags[2] = {};
+  fld_raw_copy(doc, inv_item_flags, flags, 2);
+  EXPECT_EQ(flags[0] | flags[1] << 8, inv_flag_credit | inv_flag_paid);
+  uint8_t rate[2] = {};
+  fld_raw_copy(doc, inv_item_tax_rate, rate, 2);
+  EXPECT_EQ(rate[0] | rate[1] << 8, 8250) << "8.25 %";
 }
 
 // The parts of a spread add up to the whole: the last part keeps what the divisions left.

@@ -1,0 +1,18 @@
+// Posting an invoice: the screen copied into the invoice record with its links, and the
+// invoice's transaction (sales, cost, inventory, tax, receivable and cash) posted to the
+// journal, optionally spread over the profit centers of its lines.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "billing.h"
+
+// Copies the screen of pws into the invoice record (a new one, or the one being changed),
+// writes it, posts its transaction and stores the entry's address and entry numbers in it.
+// doc_dma is the record written (0 when it could not be written, said by the record engine).
+void si_post_invoice(PWS *pws, uint16_t database);
+
+// The shares of amount that weights take of whole (each weight x amount / whole, truncated),
+// the last one taking what the divisions left over: the parts add up to the share of the sum
+// of the weights, amount itself when they make up the whole. Empty when whole is 0.
+std::vector<int64_t> si_spread(int64_t amount, const std::vector<int64_t> &weights, int64_t whole);

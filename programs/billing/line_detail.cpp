@@ -56,13 +56,7 @@ constexpr int account_width = 600;
 
 // a * b / c, halves away from zero; 0 when c is 0.
 int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  if (!c) return 0;
-  wide n = static_cast<wide>(a) * b;
-  const bool negative = (n < 0) != (c < 0);
-  if (n < 0) n = -n;
-  const wide d = c < 0 ? -static_cast<wide>(c) : c;
-  const wide q = (n + d / 2) / d;
-  return static_cast<int64_t>(negative ? -q : q);
+  return pricing_mul_div(a, b, c);
 }
 
 // A price less a discount given in millionths, to the whole unit.

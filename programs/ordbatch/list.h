@@ -1,0 +1,20 @@
+// What the handlers of the list share inside the module.
+#pragma once
+#include <cstdint>
+
+#include "common/pws.h"
+#include "ordbatch.h"
+#include "ordbatch_block.h"
+
+// The work space's block, null before `ini_G_ordbatch` made it.
+ordbatch_block *ob_block(PWS *w);
+// The System Defaults record the process holds (null until read, and after `quit`).
+memory_module *ob_defaults();
+// Puts text into line 1 of prompt p of the running screen (p 0: nothing).
+void ob_put(uint16_t p, const char *text);
+
+// The list window (the rows shown, the current one lit).
+void ob_show_list_page(PWS *w, ordbatch_block *b, int32_t display_line);
+void ob_highlight_list_line(PWS *w, ordbatch_block *b);
+// The detail prompts of the current row.
+void ob_show_order_lines(PWS *w, ordbatch_block *b);

@@ -1,0 +1,81 @@
+// The rules of selection that need no screen: the invoicing cycle and a line's amount.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "common/rt/string.h"
+#include "ordbatch.h"
+
+namespace {
+
+constexpr int64_t one_unit = 10000;           // a quantity of 1 at four decimals
+constexpr uint32_t amount_divisor = 1000000;  // quantity and price carry four decimals each
+constexpr char line_break = '\xFE';
+
+// The leading digits of t as a number (capped well inside the day range).
+uint32_t leading_number(std::string_view t) {
+  uint32_t n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+    if (n > 100000) return 100000;
+  }
+  return n;
+}
+
+// A code made of digits only is its number; an empty code or one with any other character
+// counts as 0.
+uint32_t code_number(std::string_view code) {
+  for (char c : code)
+    if (c < '0' || c > '9') return 0;
+  return leading_number(code);
+}
+
+}  // namespace
+
+bool ob_cycle_due(std::string_view cycle_text, std::string_view code, uint32_t last_invoiced,
+                  uint32_t invoice_day) {
+  if (cycle_text.empty()) return code.empty();
+  std::string_view compared = cycle_text;
+  uint32_t a = 0;
+  if (cycle_text.front() == '>') {
+    compared.remove_prefix(1);
+    a = leading_number(compared);
+    if (a == 0) a = 1;
+  }
+  const uint32_t b = code_number(code);
+  const bool run_out = static_cast<uint64_t>(last_invoiced) + b <= invoice_day;
+  const bool equal = str_collate(std::string(compared).c_str(), std::string(code).c_str()) == 0;
+  bool taken;
+  if (!equal)
+    taken = a != 0 && b != 0 && b >= a && run_out;
+  else
+    // A code that is no number is taken on its equality alone, with or without '>'.
+    taken = b == 0 || (run_out && (a == 0 || b >= a));
+  // Invoiced on the run's own day already.
+  return taken && last_invoiced != invoice_day;
+}
+
+int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price) {
+  auto scaled = [](std::string_view t) {
+    char buf[40] = {};
+    t.copy(buf, sizeof buf - 1);
+    str_to_scaled(buf, 4, sizeof buf - 1);
+    return static_cast<int64_t>(std::strtoll(buf, nullptr, 10));
+  };
+  const int64_t q =
+      quantity.find_first_not_of(' ') == std::string_view::npos ? one_unit : scaled(quantity);
+  // The product of a large quantity and price passes 64 bits before it is divided.
+  const __int128 product = static_cast<__int128>(q) * scaled(unit_price);
+  const __int128 half = amount_divisor / 2;
+  const __int128 amount =
+      product >= 0 ? (product + half) / amount_divisor : (product - half) / amount_divisor;
+  if (amount > INT64_MAX) return INT64_MAX;
+  if (amount < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(amount);
+}
+
+void ob_append_line(std::string &joined, std::string_view line) {
+  joined += line_break;
+  joined += line;
+}

@@ -68,24 +68,6 @@ std::atomic_ref<int64_t> ui_flags() {
   return std::atomic_ref<int64_t>(globals_block()->shared_result);
 }
 
-// An integer with four implied decimals as a decimal text without trailing zeros ("2.5").
-std::string quantity_text(int64_t v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%s%lld.%04lld", v < 0 ? "-" : "",
-                static_cast<long long>((v < 0 ? -v : v) / one),
-                static_cast<long long>((v < 0 ? -v : v) % one));
-  str_trim_zeros(s);
-  return s;
-}
-// A decimal text as an integer with four implied decimals (0 when empty).
-int64_t scaled(const std::string &text) {
-  char s[64];
-  str_copy(text.c_str(), s, sizeof s - 1);
-  str_trim(s);
-  if (!s[0] || !str_to_scaled(s, 4, sizeof s - 1)) return 0;
-  return sb_text_to_int64(s);
-}
-
 int64_t raw(memory_module *r, int16_t item, int32_t width) {
   uint8_t b[8] = {};
   fld_raw_copy(r, item, b, width);
@@ -214,7 +196,7 @@ found look_up(run &r) {
   for (;;) {
     const int16_t at = r.line();
     const std::string shipped = r.text(si_QS);
-    int64_t qty = shipped.empty() ? one : scaled(shipped);
+    int64_t qty = shipped.empty() ? one : si_scaled_quantity(shipped);
     const int64_t asked = qty;
     found f;
     getinv(lookup_flags, &f.item, &f.serial, &f.lot, &f.location, &qty);
@@ -227,7 +209,7 @@ found look_up(run &r) {
         if (k != at && r.link(0, k) == f.item) holder = k;
       if (holder) {
         for (si_label l : {si_QO, si_QS})
-          r.put(l, quantity_text(scaled(r.text(l, holder)) + one), holder);
+          r.put(l, si_quantity_text(si_scaled_quantity(r.text(l, holder)) + one), holder);
         r.put(si_IN, "", at);
         r.w->cur_line = static_cast<uint16_t>(holder);
         continue;
@@ -237,7 +219,7 @@ found look_up(run &r) {
         r.put(si_QS, "1");
       }
     }
-    if (qty != asked) r.put(si_QS, quantity_text(qty));
+    if (qty != asked) r.put(si_QS, si_quantity_text(qty));
     return f;
   }
 }
@@ -250,7 +232,7 @@ void cost_with_aux(run &r) {
   w->pws_flags2 |= pws2_cost_only;
   int64_t item = r.link(0, at), serial = r.link(1, at), lot = r.link(2, at),
           location = r.link(3, at);
-  int64_t ordered = scaled(r.text(si_QO));
+  int64_t ordered = si_scaled_quantity(r.text(si_QO));
   if (!ordered) ordered = one;
   int64_t q = -ordered, cost = 0, factor = si_number(r.text(si_UP));
   invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
@@ -298,7 +280,7 @@ aux_result required_records(run &r, uint32_t flags) {
   if (flags & (item_no_stock_test | item_no_stock_test_b)) return aux_result::fine;
   // An empty quantity shipped is one unit, as the line extends it.
   const std::string shipped = r.text(si_QS);
-  const int64_t wanted = shipped.empty() ? one : scaled(shipped);
+  const int64_t wanted = shipped.empty() ? one : si_scaled_quantity(shipped);
   if (raw(a, aux_on_hand, 4) < wanted) {
     msg_show(msg_short, "Insufficient quantity of Lot/Location");
     unhelp();
@@ -355,7 +337,7 @@ bool spread_kit(run &r, memory_module *kit_in) {
   if (!kit) return true;
   const std::string up = r.text(si_UP);
   r.b->keep_price = si_number(up) != 0 ? 1 : !up.empty() ? 0 : 2;
-  int64_t per_kit = scaled(r.text(si_QO));
+  int64_t per_kit = si_scaled_quantity(r.text(si_QO));
   if (!per_kit) per_kit = one;
   auto empty_at = [&](int16_t i) {
     return !fld_dint(kit.get(), 3, i) && si_field_text(kit.get(), 13, i).empty() &&
@@ -403,8 +385,8 @@ bool spread_kit(run &r, memory_module *kit_in) {
     if (print_kit[0]) r.put(si_plus_minus, print_kit);
     int64_t q = sb_text_to_int64(si_field_text(kit.get(), 13, i).c_str()) * per_kit;
     sb_div_round(&q, static_cast<uint32_t>(one), 0);
-    r.put(si_QO, quantity_text(q));
-    r.put(si_QS, quantity_text(q));
+    r.put(si_QO, si_quantity_text(q));
+    r.put(si_QS, si_quantity_text(q));
     r.put(si_IN, part ? si_field_text(part.get(), 1, 1) : "");
     r.put_link(0, link, at);
     r.put(si_KT, std::string(1, part_code));

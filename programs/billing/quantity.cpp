@@ -103,26 +103,6 @@ void cursor_to_next_item(const run &r) {
   r.cursor(si_IN, static_cast<int16_t>(last + 1));
 }
 
-// A decimal quantity text as an integer with 4 implied decimals.
-int64_t scaled_quantity(const char *t) {
-  char s[64];
-  str_copy(t, s, sizeof s - 1);
-  str_trim(s);
-  if (!s[0]) return 0;
-  str_to_scaled(s, 4, sizeof s - 1);
-  return str_to_long(s);
-}
-
-// An integer with 4 implied decimals as a decimal quantity text ("20000" -> "2").
-std::string quantity_text(int64_t v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%s%lld.%04lld", v < 0 ? "-" : "",
-                static_cast<long long>((v < 0 ? -v : v) / 10000),
-                static_cast<long long>((v < 0 ? -v : v) % 10000));
-  str_trim_zeros(s);
-  return s;
-}
-
 // The line's account prompts ("AC" and the five after it) hold an account.
 bool has_account(const run &r) {
   return si_link(r.b, si_AC, r.line) != 0;
@@ -166,8 +146,8 @@ void kit_placement(const run &r, bool keep_description) {
 // An ordered quantity lowered: what is no longer on the line goes to a copy of it below.
 void line_split(const run &r) {
   if (!(globals_block()->option_word2 & gb_opt2_split_lines)) return;
-  const int64_t typed = scaled_quantity(r.w->input_buf);
-  const int64_t before = scaled_quantity(r.w->entry_value);
+  const int64_t typed = si_scaled_quantity(r.w->input_buf);
+  const int64_t before = si_scaled_quantity(r.w->entry_value);
   if (typed >= before) return;
   if (!si_line_range(r.w, r.b).first) return;
   // A full invoice has no line to spare: the copy would push its last line past the limit,
@@ -178,7 +158,7 @@ void line_split(const run &r) {
   }
   si_line_copy_after(r.w, r.b, r.line);
   const auto below = static_cast<int16_t>(r.line + 1);
-  const std::string rest = quantity_text(before - typed);
+  const std::string rest = si_quantity_text(before - typed);
   r.put(si_QO, rest, below);
   r.put(si_QS, rest, below);
   r.put(si_AM, "", below);

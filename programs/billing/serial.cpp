@@ -63,26 +63,6 @@ struct row_info {
   uint16_t kind;
 };
 
-// An integer with 4 implied decimals as a quantity text: "25000" -> "2.5", "10000" -> "1".
-std::string quantity_text(int64_t v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%s%lld.%04lld", v < 0 ? "-" : "",
-                static_cast<long long>((v < 0 ? -v : v) / 10000),
-                static_cast<long long>((v < 0 ? -v : v) % 10000));
-  str_trim_zeros(s);
-  return s;
-}
-
-// A quantity text as an integer with 4 implied decimals.
-int64_t scaled_quantity(const std::string &t) {
-  char s[64];
-  str_copy(t.c_str(), s, sizeof s - 1);
-  str_trim(s);
-  if (!s[0]) return 0;
-  str_to_scaled(s, 4, sizeof s - 1);
-  return str_to_long(s);
-}
-
 // The "Available" cell: hundredths with 2 decimals, empty for 0.
 std::string available_text(int64_t quantity) {
   if (quantity == 0) return "";
@@ -208,7 +188,7 @@ std::vector<std::pair<int64_t, int64_t>> chosen_rows(const PWS *w,
 // Fills the line `line` with record r: its number after the item, its link, its description.
 void fill_line(PWS *w, si_block *b, int16_t line, memory_module *r, int64_t dma,
                const std::string &item_text, const std::string &description, int64_t q) {
-  const std::string qty = quantity_text(q);
+  const std::string qty = si_quantity_text(q);
   si_put(b, si_QO, qty.c_str(), line);
   si_put(b, si_QS, qty.c_str(), line);
   si_put(b, si_IN, (item_text + "." + si_field_text(r, 1, 1)).c_str(), line);
@@ -268,7 +248,7 @@ int16_t si_serial() {
   }
 
   db_pick_start(&pb);
-  const int64_t shipped = scaled_quantity(si_text(b, si_QS, line));
+  const int64_t shipped = si_scaled_quantity(si_text(b, si_QS, line));
   show_hint(b, line, whole_units(shipped) + " Items ");
   memory_module *help = w->help_window;
   w->help_window = nullptr;

@@ -2,11 +2,14 @@
 // screen (screen slot 0), each call skipping a label the screen has no prompt for.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "billing.h"
 #include "common/get.h"
 #include "rt/field.h"
+#include "rt/string.h"
+#include "rt/sysbase.h"
 
 // Line `line` of the label's prompt ("" when the screen has none).
 inline std::string si_text(const si_block *b, si_label label, int16_t line = 1) {
@@ -52,4 +55,23 @@ inline const char *si_defaults_text(const si_block *b, int16_t element) {
 }
 inline int64_t si_defaults_link(const si_block *b, int16_t element) {
   return b->sys_defaults ? fld_dint(b->sys_defaults, 1, element) : 0;
+}
+
+// Quantities keep four implied decimals in the line steps and plain decimal texts on the screen.
+// An integer with four implied decimals as a decimal text without trailing zeros ("2.5").
+inline std::string si_quantity_text(int64_t v) {
+  char s[40];
+  const int64_t a = v < 0 ? -v : v;
+  std::snprintf(s, sizeof s, "%s%lld.%04lld", v < 0 ? "-" : "", static_cast<long long>(a / 10000),
+                static_cast<long long>(a % 10000));
+  str_trim_zeros(s);
+  return s;
+}
+// A decimal quantity text as an integer with four implied decimals (0 when empty or not a number).
+inline int64_t si_scaled_quantity(const std::string &text) {
+  char s[64];
+  str_copy(text.c_str(), s, sizeof s - 1);
+  str_trim(s);
+  if (!s[0] || !str_to_scaled(s, 4, sizeof s - 1)) return 0;
+  return sb_text_to_int64(s);
 }

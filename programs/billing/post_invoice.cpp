@@ -380,9 +380,17 @@ std::vector<int64_t> si_spread(int64_t amount, const std::vector<int64_t> &weigh
   return parts;
 }
 
-void si_post_invoice(PWS *w, uint16_t database) {
+namespace {
+si_post_fault post_fault = si_post_fault::none;
+}
+
+void si_set_post_fault(si_post_fault fault) {
+  post_fault = fault;
+}
+
+bool si_post_invoice(PWS *w, uint16_t database) {
   si_block *b = si_block_of(w);
-  if (!b) return;
+  if (!b) return false;
   const int16_t db = static_cast<int16_t>(database);
   if (b->credit_memo) negate_credit(b);
   if (b->pos_mode && value_of(b, si_TT) == 0) {
@@ -395,21 +403,26 @@ void si_post_invoice(PWS *w, uint16_t database) {
   memory_module *doc = b->doc_rec ? b->doc_rec : rcalc(db, si_invoice_file(db));
   if (!doc) {
     b->doc_dma = 0;
-    return;
+    return false;
   }
   b->doc_rec = doc;
   copy_screen(b, doc);
   w->pws_flags1 |= pws1_new_record;
   b->doc_dma = rcwrt(db, doc);
-  if (!b->doc_dma) return;
+  if (!b->doc_dma) return false;
   // The record the screen carried at its first prompt goes with the invoice.
   put_link(doc, inv_fld_cost, 1, si_prompt_link(1, 1));
   si_prompt_put_link(1, 1, 0);
 
   copy_links(b, doc);
   const uint16_t flags = copy_dates_and_flags(b, doc);
+  if (post_fault == si_post_fault::before_journal) return false;
   const int64_t entry = post_transaction(w, b, db, doc, flags);
   if (entry) put_link(doc, inv_fld_number, 1, entry);
   b->tj_dma = entry;
-  if (!rcwrt(db, doc)) b->doc_dma = 0;
+  if (!rcwrt(db, doc)) {
+    b->doc_dma = 0;
+    return false;
+  }
+  return entry != 0;
 }

@@ -10,7 +10,13 @@
 // Copies the screen of pws into the invoice record (a new one, or the one being changed),
 // writes it, posts its transaction and stores the entry's address and entry numbers in it.
 // doc_dma is the record written (0 when it could not be written, said by the record engine).
-void si_post_invoice(PWS *pws, uint16_t database);
+// False when the record or the journal entry could not be written.
+bool si_post_invoice(PWS *pws, uint16_t database);
+
+// Where a test makes posting fail: after the invoice record was written and before its
+// journal entry is posted (the journal is then not touched), or none.
+enum class si_post_fault { none, before_journal };
+void si_set_post_fault(si_post_fault fault);
 
 // The shares of amount that weights take of whole (each weight x amount / whole, truncated),
 // the last one taking what the divisions left over: the parts add up to the share of the sum

@@ -1,6 +1,7 @@
 // Handlers and steps not built yet: each does nothing and reports no result, so that screens
 // naming them run. A file that builds one takes it out of here.
 #include "billing.h"
+#include "filing.h"
 
 extern "C" {
 
@@ -82,3 +83,9 @@ int16_t cc_setup() {
 void si_pos_show(PWS *) {}
 void si_pos_line_entry(PWS *) {}
 void si_pole_message(int16_t) {}
+
+void si_reverse_invoice(PWS *, uint16_t, char, int64_t *out) {
+  if (out) *out = 0;
+}
+void si_reverse_line(int16_t, PWS *, int64_t, int64_t, int64_t, int64_t) {}
+void si_print_runs(PWS *, bool) {}

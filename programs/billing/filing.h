@@ -1,0 +1,25 @@
+// Filing a sales invoice: the checks before it is saved, undoing what a stored invoice posted
+// (before it is changed, deleted or voided), and the print runs after it.
+#pragma once
+#include <cstdint>
+
+#include "billing.h"
+
+// Reversal modes.
+constexpr char si_reverse_refile = 'E';  // the invoice is about to be filed again
+constexpr char si_reverse_delete = 'D';
+constexpr char si_reverse_void = 'V';
+
+// Undoes the last posting of the stored invoice in the block's doc_rec: its lines' stock, the
+// quantities it took off its sales order, its journal entry (re-applied for a refile, deleted,
+// or voided; the void's new entry goes to *out), its further entries and the documents it was
+// applied to; a delete or void also unhooks it from the records that point at it.
+void si_reverse_invoice(PWS *pws, uint16_t database, char mode, int64_t *out);
+
+// Returns line n's quantity to stock (item and its companion links).
+void si_reverse_line(int16_t line, PWS *pws, int64_t item, int64_t link2, int64_t link3,
+                     int64_t link4);
+
+// The print runs of a filed invoice: one for each of '8', '9' and 'A' in the "PIM" setting, in
+// that order; first_only prints the invoice form alone (the `print` key).
+void si_print_runs(PWS *pws, bool first_only);

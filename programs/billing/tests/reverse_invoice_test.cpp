@@ -468,4 +468,54 @@ TEST_F(ReverseInvoice, AMemoIsTakenOffTheInvoiceItWasAppliedTo) {
   EXPECT_EQ(get_u16le(flags) & inv_flag_paid, 0);
 }
 
+TEST_F(ReverseInvoice, TheOrderIsPutBackOnTheLinesSerialRecord) {
+  const int64_t serial = file_test_aux(db_, {"REVS1", get_aux_serial, items_[0]});
+  ASSERT_NE(serial, 0);
+  enter("R-801");
+  put_link("IN", serial, 1, 1);
+  const int64_t invoice = post();
+  const int64_t order = file_order({{items_[0], "2", "0"}}, "-1", ord_flag_complete);
+  {
+    si_module_ptr o(rcredl(db_, low_word(order), high_word(order)));
+    ord_set_link(o.get(), ord_link_serial, 1, serial);
+    ASSERT_NE(rcwrtd(db_, o.release()), 0);
+  }
+  memory_module *doc = load(invoice);
+  ASSERT_EQ(fld_dint(doc, inv_fld_lot, 1), serial);
+  fld_put_dint(doc, inv_fld_order, 1, low_word(order), high_word(order));
+
+  reverse(si_reverse_refile);
+  si_module_ptr o = read(order), s = read(serial);
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "2");
+  EXPECT_EQ(fld_dint(s.get(), ord_aux_backlinks, 1), order);
+}
+
+TEST_F(ReverseInvoice, DeletingAnInvoiceTakesItOffTheMemosAppliedToIt) {
+  enter("R-901");
+  const int64_t invoice = post();
+  const int64_t memo =
+      file_test_record(db_, inv_table_name, {{1, 1, "R-901C"}}, {{inv_fld_applies_to, 1, invoice}});
+  ASSERT_NE(memo, 0);
+  memory_module *doc = load(invoice);
+  fld_put_dint(doc, inv_fld_applies_to, 1, low_word(memo), high_word(memo));
+
+  reverse(si_reverse_delete);
+  si_module_ptr m = read(memo);
+  EXPECT_EQ(fld_dint_count(m.get(), inv_fld_applies_to), 0);
+}
+
+TEST_F(ReverseInvoice, ACashTransferGivesBackTheLinesBackorderNotItsStock) {
+  enter("R-1001");
+  const int64_t invoice = post();
+  const int64_t stock = on_hand(items_[0]), back = backordered(items_[0]);
+  memory_module *doc = load(invoice);
+  uint8_t flags[2];
+  put_u16le(flags, inv_flag_cash_transfer);
+  fld_put(doc, inv_item_flags, 2, reinterpret_cast<const char *>(flags));
+
+  reverse(si_reverse_refile);
+  EXPECT_EQ(on_hand(items_[0]), stock);
+  EXPECT_EQ(backordered(items_[0]) - back, -20000);
+}
+
 }  // namespace

@@ -84,8 +84,4 @@ void si_pos_show(PWS *) {}
 void si_pos_line_entry(PWS *) {}
 void si_pole_message(int16_t) {}
 
-void si_reverse_invoice(PWS *, uint16_t, char, int64_t *out) {
-  if (out) *out = 0;
-}
-void si_reverse_line(int16_t, PWS *, int64_t, int64_t, int64_t, int64_t) {}
 void si_print_runs(PWS *, bool) {}

@@ -35,9 +35,6 @@ int16_t order() {
 int16_t file() {
   return 0;
 }
-int16_t print() {
-  return 0;
-}
 int16_t PalletTag() {
   return 0;
 }
@@ -88,4 +85,3 @@ void si_reverse_invoice(PWS *, uint16_t, char, int64_t *out) {
   if (out) *out = 0;
 }
 void si_reverse_line(int16_t, PWS *, int64_t, int64_t, int64_t, int64_t) {}
-void si_print_runs(PWS *, bool) {}

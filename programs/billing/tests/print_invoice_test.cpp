@@ -204,30 +204,38 @@ class PrintInvoice : public billing_session_test {
   si_block *b_ = nullptr;
 };
 
-// Each run prints the invoice just filed, in the order 8, 9, A whatever the setting's order.
+// Each run prints the invoice just filed, in the order 8, 9, A whatever the setting's order;
+// with the point-of-sale receipt in force ("IS=S") the form is the receipt.
 TEST_F(PrintInvoice, EachRunThePimSettingNamesPrintsTheInvoiceInItsOrder) {
   struct Case {
     const char *pim, *number;
+    bool receipt;
     std::vector<std::string> forms;
   };
-  const Case cases[] = {{"A98", "PR-101", {"INVOICE", "PICKING LIST", "PACKING SLIP"}},
-                        {"9", "PR-102", {"PICKING LIST"}},
-                        {"A", "PR-103", {"PACKING SLIP"}},
-                        {"", "PR-104", {}}};
+  const Case cases[] = {{"A98", "PR-101", false, {"INVOICE", "PICKING LIST", "PACKING SLIP"}},
+                        {"9", "PR-102", false, {"PICKING LIST"}},
+                        {"A", "PR-103", false, {"PACKING SLIP"}},
+                        {"", "PR-104", false, {}},
+                        {"8A", "PR-105", true, {"RECEIPT", "PACKING SLIP"}}};
+  auto *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
+  ASSERT_NE(ps, nullptr);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.pim);
     post_fixture(c.number);
     clear_pages();
+    ps->receipt_invoice = c.receipt ? 1 : 0;
     print_runs(c.pim);
+    ps->receipt_invoice = 0;
     const std::vector<std::string> rows = pages();
     ASSERT_EQ(rows.size(), c.forms.size());
     for (size_t i = 0; i < c.forms.size(); ++i) {
       EXPECT_NE(rows[i].find(c.forms[i]), std::string::npos) << rows[i];
-      EXPECT_NE(rows[i].find(std::string("Invoice ") + c.number), std::string::npos) << rows[i];
+      if (c.forms[i] != "RECEIPT")  // the receipt names the invoice on its third row
+        EXPECT_NE(rows[i].find(std::string("Invoice ") + c.number), std::string::npos) << rows[i];
     }
     EXPECT_EQ(complaints(), std::vector<std::string>{});
-    if (PWS *c = w_->child_pws.load())
-      EXPECT_EQ(c->hwnd.load(), nullptr) << "every report program's screen closed";
+    if (PWS *child = w_->child_pws.load())
+      EXPECT_EQ(child->hwnd.load(), nullptr) << "every report program's screen closed";
   }
 }
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "common/pws.h"
 #include "common/pws_flags.h"

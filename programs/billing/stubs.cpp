@@ -35,9 +35,6 @@ int16_t order() {
 int16_t file() {
   return 0;
 }
-int16_t print() {
-  return 0;
-}
 int16_t PalletTag() {
   return 0;
 }
@@ -84,4 +81,3 @@ void si_pos_show(PWS *) {}
 void si_pos_line_entry(PWS *) {}
 void si_pole_message(int16_t) {}
 
-void si_print_runs(PWS *, bool) {}

@@ -3,6 +3,7 @@
 // filing lock, the record with its links, the next number, and what the user asked for after
 // filing. A refused or failed filing keeps the document on the screen as it was typed.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
-#include "platform/win/thread.h"
+#include "programs/common/doc_print.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
@@ -32,7 +33,7 @@ constexpr uint32_t ask_refile = 0x100c20;
 constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
 constexpr uint16_t key_print = 320;
 constexpr int32_t doc_event_changed = 1;
-constexpr uint16_t key_f3 = 313, key_f9 = 319, key_next = 303;
+constexpr uint16_t key_next = 303;
 constexpr int32_t so_number_chars = 40, quote_number_chars = 30;
 
 struct module_free {
@@ -145,22 +146,14 @@ void keep_last_key(PWS *w, const std::string &number) {
   w->last_doc_flag = number.empty() ? 0 : 1;
 }
 
-// Runs report program `program` (screen `screen`) and types into it what prints the order:
-// F3, the answer to its question, F9; then waits until its window closed. fill puts what the
-// report needs into its prompts first, with its work space the thread's.
-template <typename Fill>
-void print_through(const char *program, const char *screen, Fill fill) {
-  scr_drive child{};
-  if (scr_drive_run_program(program, screen, "Y", 0, &child) != drive_ok) return;
-  PutPWS(child.target);
-  fill();
-  PutPWS(child.home);
-  scr_drive_key(&child, key_f3);
-  win_sleep(100);
-  if (child.target->pws_flags9 & pws9_no_link_hover) scr_drive_type(&child, "Y");  // asking
-  scr_drive_key(&child, key_f9);
-  scr_drive_wait_closed(&child);
-  scr_drive_give_back(&child);
+// Runs report program `program` (screen `screen`) and prints the order through it; fill puts
+// what the report needs into its prompts first, with its work space the thread's.
+void print_through(const char *program, const char *screen, std::function<void()> fill) {
+  doc_print_run run;
+  run.program = program;
+  run.screen = screen;
+  run.fill = std::move(fill);
+  doc_print_through(run);
 }
 
 void print_order(PWS *w, memory_module *defaults, const std::string &number) {

@@ -9,6 +9,7 @@
 #include "common/rptrun.h"
 #include "documents.h"
 #include "pws.h"
+#include "rt/userprefs.h"
 
 namespace {
 
@@ -134,9 +135,19 @@ void header(rpt_state *rs, int32_t section, void *data) {
   at(0, std::string(80, '-'), false);
 }
 
+// Where the forms go: the destination of the user's setting "FORMS DESTINATION" (the letters
+// and options of the destination set-up: "A" a PDF, "P" the printer, ...); without it they
+// stay in the page buffer that the screens and the page sink show.
+void apply_destination() {
+  char dest[200] = {};
+  up_setting(nullptr, -1, "FORMS DESTINATION", dest, sizeof dest - 1);
+  if (dest[0]) rpt_setup(dest);
+}
+
 void begin_form(form_context *c) {
   rpt_prog_begin(16 * 1024, header, c);
   set_pagesize(page_lines, page_columns);
+  apply_destination();
   PWS *w = pws_preamble();
   rpt_state *rs = rpt_state_of(w);
   pg_env *e = rpt_env_of(rs);
@@ -239,6 +250,7 @@ void rpg_print_receipt(const rpg_document *doc) {
   if (!doc) return;
   rpt_prog_begin(8 * 1024, nullptr, nullptr);
   set_pagesize(receipt_lines, receipt_columns);
+  apply_destination();
   PWS *w = pws_preamble();
   rpt_state *rs = rpt_state_of(w);
   pg_env *e = rpt_env_of(rs);

@@ -1,19 +1,140 @@
 // Reading the documents the forms print: the record engine's invoice file, found by number in
-// its document-number index. The invoice record's fields are laid down by the invoice program
-// itself; until it files them, what is found here is the document's number.
+// its document-number index, read back as the invoice program files it: the record's number,
+// PO, terms and lines (item, description, quantity shipped, price), its journal entry's date,
+// customer and amounts (each line's sales, the tax), and the customer's and ship-to's names
+// and addresses.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "common/bytes.h"
 #include "common/record.h"
 #include "documents.h"
 #include "global_block.h"
+#include "programs/billing/invoice_record.h"
 #include "pws.h"
+#include "rt/field.h"
+#include "rt/string.h"
 #include "rt/sysbase.h"
+#include "rt/transact.h"
 
 namespace {
 
 std::mutex reader_lock;
 rpg_reader reader = nullptr;
+
+struct module_free {
+  void operator()(memory_module *m) const {
+    if (m) sb_free_module(m);
+  }
+};
+using module_ptr = std::unique_ptr<memory_module, module_free>;
+
+// Name-record fields (the names file every program shares).
+constexpr int16_t name_fld_number = 1, name_fld_name = 2, name_fld_street = 4, name_fld_city = 5,
+                  name_fld_state = 6, name_fld_zip = 7;
+constexpr int16_t inv_fld_ship_via = 3;  // "SV"
+
+std::string text_of(memory_module *r, int16_t field, int16_t element) {
+  const char *t = fld_text(r, field, element);
+  size_t n = 0;
+  while (t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
+  return std::string(t, n);
+}
+
+template <size_t N>
+void put(char (&dst)[N], const std::string &src) {
+  std::snprintf(dst, N, "%s", src.c_str());
+}
+
+module_ptr read_at(int16_t db, int64_t dma) {
+  if (dma <= 0) return nullptr;
+  return module_ptr(rcred(db, low_word(dma), high_word(dma)));
+}
+
+// A scaled number as its field keeps it; a list marker (a byte from 0x80) or nothing is 0.
+int64_t number_of(const std::string &t) {
+  if (t.empty() || static_cast<unsigned char>(t[0]) >= 0x80) return 0;
+  return sb_text_to_int64(t.c_str());
+}
+
+// The name and postal address of a name record.
+void address_of(int16_t db, int64_t name, rpg_address *out, char *number, size_t room) {
+  module_ptr n = read_at(db, name);
+  if (!n) return;
+  if (number) std::snprintf(number, room, "%s", text_of(n.get(), name_fld_number, 1).c_str());
+  put(out->name, text_of(n.get(), name_fld_name, 1));
+  int at = 0;
+  const std::string street = text_of(n.get(), name_fld_street, 1);
+  if (!street.empty()) put(out->line[at++], street);
+  std::string place = text_of(n.get(), name_fld_city, 1);
+  const std::string state = text_of(n.get(), name_fld_state, 1),
+                    zip = text_of(n.get(), name_fld_zip, 1);
+  if (!state.empty()) place += (place.empty() ? "" : ", ") + state;
+  if (!zip.empty()) place += (place.empty() ? "" : " ") + zip;
+  if (!place.empty()) put(out->line[at++], place);
+}
+
+std::string date_text(uint16_t day) {
+  int32_t y = 0, m = 0, d = 0;
+  if (!str_date_to_ymd(day, &y, &m, &d)) return "";
+  char t[16];
+  std::snprintf(t, sizeof t, "%02d/%02d/%04d", int(m), int(d), int(y));
+  return t;
+}
+
+// The invoice record and its journal entry into doc.
+void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
+  doc->kind = rpg_invoice;
+  put(doc->number, text_of(rec, inv_fld_number, 1));
+  put(doc->po, text_of(rec, inv_fld_po, 1));
+  put(doc->terms, text_of(rec, inv_fld_terms, 1));
+  put(doc->ship_via, text_of(rec, inv_fld_ship_via, 1));
+
+  trn_entry head{};
+  std::vector<trn_line> lines;
+  const int64_t entry = fld_dint(rec, inv_fld_number, 1);
+  if (entry && trn_read(db, entry, &head, nullptr, 0) == 0 && head.line_count > 0) {
+    lines.resize(size_t(head.line_count));
+    if (trn_read(db, entry, &head, lines.data(), head.line_count) != 0) lines.clear();
+  }
+  // An entry line the record names by number (its text), 0 when none.
+  auto amount = [&](int16_t field, int16_t element) -> int64_t {
+    const int64_t e = number_of(text_of(rec, field, element));
+    return e >= 1 && e <= int64_t(lines.size()) ? lines[size_t(e - 1)].amount : 0;
+  };
+  if (head.date) put(doc->date, date_text(head.date));
+  address_of(db, head.name, &doc->bill_to, doc->customer, sizeof doc->customer);
+  if (const int64_t ship_to = fld_dint(rec, inv_fld_ship_to, 1))
+    address_of(db, ship_to, &doc->ship_to, nullptr, 0);
+
+  int64_t subtotal = 0;
+  for (int16_t n = 1; n <= rpg_lines_max; ++n) {
+    const std::string description = text_of(rec, inv_fld_describe, n);
+    const std::string shipped = text_of(rec, inv_fld_shipped, n);
+    const std::string sales = text_of(rec, inv_fld_sales, n);
+    const int64_t item = fld_dint(rec, inv_fld_items, n);
+    if (description.empty() && shipped.empty() && sales.empty() && !item) break;
+    rpg_line &l = doc->lines[doc->line_count++];
+    if (module_ptr r = read_at(db, item)) put(l.item, text_of(r.get(), 1, 1));
+    put(l.description, description);
+    l.quantity = shipped.empty() ? number_of(text_of(rec, inv_fld_ordered, n)) : number_of(shipped);
+    l.price = number_of(text_of(rec, inv_fld_price, n));
+    l.amount = -amount(inv_fld_sales, n);  // sales post as credits
+    subtotal += l.amount;
+  }
+  doc->subtotal = subtotal;
+  doc->tax = -amount(inv_fld_tax, 1);
+  doc->total = subtotal + doc->tax;
+  uint8_t paid[8] = {};
+  fld_raw_copy(rec, inv_item_paid, paid, 8);
+  doc->paid = get_i64le(paid);
+}
 
 }  // namespace
 
@@ -42,16 +163,18 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
   const std_file_group &g = gb->std_files[gb_std_sales_inv];
   auto *index = static_cast<memory_module *>(g.index[0][db]);
   if (!g.file_no[db] || !index) return rpg_read_no_file;
-  uint8_t key[96] = {};
-  const size_t n = std::min<size_t>(std::min<size_t>(std::strlen(number), index_sig(index)), 29);
-  std::memcpy(key, number, n);
+  // The key as the invoice keeps it: blanks dropped, upper case, cut to the index's width.
+  uint8_t key[300] = {};
+  const size_t width = std::min<size_t>(index_sig(index), inv_number_max);
+  size_t n = 0;
+  for (const char *c = number; *c && n < width; ++c)
+    if (*c != ' ') key[n++] = uint8_t(std::toupper(static_cast<unsigned char>(*c)));
   const int64_t at = ixexac(db, index, key);
   if (at <= 0) return rpg_read_missing;
-  memory_module *rec = rcredf(db, uint32_t(at), uint32_t(uint64_t(at) >> 32), g.file_no[db]);
+  module_ptr rec(rcredf(db, uint32_t(at), uint32_t(uint64_t(at) >> 32), g.file_no[db]));
   if (!rec) return rpg_read_missing;
-  doc->kind = kind;
-  std::strncpy(doc->number, number, sizeof doc->number - 1);
-  sb_free_module(rec);
+  fill_invoice(db, rec.get(), doc);
+  if (!doc->number[0]) std::snprintf(doc->number, sizeof doc->number, "%s", number);
   return rpg_read_ok;
 }
 

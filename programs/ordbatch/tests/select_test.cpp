@@ -3,6 +3,7 @@
 // the lines it takes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -552,5 +553,33 @@ TEST_F(OrdbatchSelect, LinesNeedingSerialNumbersAreToldOncePerRun) {
   for (int32_t i = 0; i < msg_log_count(); ++i)
     if (std::string(msg_log_text(i)).find("require serial numbers") != std::string::npos) ++told;
   EXPECT_EQ(told, 1);
+  leave(w);
+}
+
+TEST_F(OrdbatchSelect, RowsStopWhereTheirLineStoresLeaveTheRecord) {
+  const int64_t baker = customer("BAKER");
+  // Row r keeps its lines in fields up to (r - 1) * 22 + 106: 1485 rows fit a record's field
+  // numbers, the next would not.
+  constexpr int rows = 1485;
+  memory_module *r = rcalc(db_, ord_file(db_));
+  ord_set_link(r, ord_link_customer, 1, baker);
+  fld_put(r, ord_fld_open_qty, 1, "1");
+  fld_put(r, ord_fld_unit_price, 1, "10000");
+  for (int i = 0; i <= rows; ++i) {
+    char number[12];
+    std::snprintf(number, sizeof number, "%05d", i);
+    fld_put(r, ord_fld_number, 1, number);
+    memory_module *copy = rcalc(db_, ord_file(db_));
+    ASSERT_EQ(rccpy(r, copy), 1);
+    ASSERT_NE(rcwrtd(db_, copy), 0);
+  }
+  sb_free_module(r);
+  PWS *w = open_list();
+  ASSERT_NE(w, nullptr);
+  select(w);
+  ASSERT_EQ(block(w)->row_count, rows);
+  EXPECT_EQ(row(w, ob_row::number, rows), "01484");
+  EXPECT_EQ(fld_dint(session_data(s_, w), static_cast<int16_t>(ob_row::line_store(rows, 7)), 1), 0);
+  EXPECT_EQ(value(w, "GT"), std::to_string(rows * 100));
   leave(w);
 }

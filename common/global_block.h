@@ -145,6 +145,7 @@ struct global_block {
   uint32_t option_word;     // 4164: gb_opt_* bits
   uint32_t option_word2;    // the second option word: gb_opt2_* bits
   uint8_t install_flags;    // 4168: gb_install_* bits
+  uint16_t marked_lines;    // 4248: nonzero: order processing takes only lines marked in "#1"
   memory_module *menu_rec;  // 4252: menu record (filled outside)
   uint16_t nav_stop;        // 4420: nonzero stops the navigation loop's entry runs
   uint32_t no_wait_thread;  // 4424: thread on which no lock waits

@@ -18,3 +18,10 @@ void ob_show_list_page(PWS *w, ordbatch_block *b, int32_t display_line);
 void ob_highlight_list_line(PWS *w, ordbatch_block *b);
 // The detail prompts of the current row.
 void ob_show_order_lines(PWS *w, ordbatch_block *b);
+
+// Completes the empty parts of line `line` of the order record in memory (it is not written):
+// its description, price level, unit price (unless the price lock is set), sales account and
+// tax letter, from its item, the customer's special price and discount, and the defaults.
+// The block's special price text is left as the line's (empty, the special price, or "1" when a
+// special gave the line its price level).
+void ob_complete_order_line(memory_module *order, PWS *w, int16_t db, int32_t line);

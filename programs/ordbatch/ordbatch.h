@@ -37,8 +37,9 @@ const sb_export *ob_export_table(uint32_t *count);
 // out; any other text (and the text after '>') takes a code equal to it.
 bool ob_cycle_due(std::string_view cycle_text, std::string_view code, uint32_t last_invoiced,
                   uint32_t invoice_day);
-// A line's amount in cents from its quantity and unit price texts (four decimals each); a line
-// without quantity counts one unit.
+// A line's amount in cents from its quantity (a decimal text) and its unit price (an integer
+// text of four implied decimals, as the order keeps it); a line without quantity counts one
+// unit.
 int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price);
 // Appends a line to a row text whose lines are broken by 0xFE.
 void ob_append_line(std::string &joined, std::string_view line);

@@ -75,6 +75,10 @@ enum ob_label : uint16_t {
 };
 extern const char *const ob_labels[ob_label_count];
 
+// The selection's place in the order index: the longest key an index has, its record address
+// and the room the index calls need past them.
+constexpr int ob_index_key_room = 255 + 16;
+
 struct ordbatch_block {
   int64_t filing_customer;       // name record of the row being filed
   int64_t customer_restriction;  // 0 = none
@@ -105,7 +109,7 @@ struct ordbatch_block {
   char default_price_level[2];
   char tax_rate[11];
   char default_tax_rate[11];
-  uint8_t index_key[20];
+  uint8_t index_key[ob_index_key_room];  // where the selection's walk stands (kept between runs)
   char cycle_text[21];
   char special_price[17];
   uint16_t pmt[ob_label_count];

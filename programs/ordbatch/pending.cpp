@@ -2,7 +2,6 @@
 // built, and the built ones call the display routines.
 #include "list.h"
 
-void ob_select() {}
 void ob_file() {}
 void ob_number() {}
 void ob_amount() {}

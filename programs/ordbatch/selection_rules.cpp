@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/rt/string.h"
+#include "common/rt/sysbase.h"
 #include "ordbatch.h"
 
 namespace {
@@ -65,8 +66,10 @@ int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price) {
   };
   const int64_t q =
       quantity.find_first_not_of(' ') == std::string_view::npos ? one_unit : scaled(quantity);
+  // The order keeps its unit prices as integers of four implied decimals, not as decimals.
+  const int64_t price = sb_text_to_int64(std::string(unit_price).c_str());
   // The product of a large quantity and price passes 64 bits before it is divided.
-  const __int128 product = static_cast<__int128>(q) * scaled(unit_price);
+  const __int128 product = static_cast<__int128>(q) * price;
   const __int128 half = amount_divisor / 2;
   const __int128 amount =
       product >= 0 ? (product + half) / amount_divisor : (product - half) / amount_divisor;

@@ -21,6 +21,7 @@
 #include "invoice_record.h"
 #include "post_invoice.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/order_record.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "record/index_key.h"
@@ -482,6 +483,120 @@ TEST_F(FileInvoice, ABalanceEqualToTheCreditLimitCountsAsOverIt) {
       EXPECT_TRUE(m.empty());
     }
   }
+}
+
+TEST_F(FileInvoice, EachCheckSaysItsMessageAndPutsTheCursorOnItsPrompt) {
+  const int64_t other = file_test_name(db_, {"OTHERCO", "Other Company", tn_customer});
+  memory_module *order = rcalc(db_, ord_file(db_));
+  ord_set_link(order, ord_link_customer, 1, other);
+  const int64_t others_order = rcwrt(db_, order);
+  sb_free_module(order);
+  ASSERT_NE(others_order, 0);
+  messages();
+  struct Case {
+    const char *what;
+    std::function<void()> setup;
+    const char *said;
+    const char *at;  // the prompt the cursor goes to
+  };
+  const Case cases[] = {
+      {"name error", [&] { b_->name_error = 1, b_->name_error_pmt = s_.prompt(w_, "NM"); },
+       "Name error", "NM"},
+      {"no customer", [&] { put_link("NM", 0); }, "Name error", "NM"},
+      {"account error",
+       [&] {
+         b_->acct_error = 1, b_->acct_error_pmt = s_.prompt(w_, "AC"), b_->acct_error_line = 1;
+       },
+       "Account error", "AC"},
+      {"item error", [&] { b_->inv_error = 1, b_->inv_error_line = 1; }, "Inventory error", "IN"},
+      {"no number", [&] { s_.put(w_, "SI", ""); }, "Invoice number error", "SI"},
+      {"another's order", [&] { put_link("SO", others_order); },
+       "Sales order doesn't belong to customer", "SO"},
+      {"void letter", [&] { s_.put(w_, "FL", "0"); }, "You must use F8 to void a document", "FL"},
+      {"no purchase order",
+       [&] {
+         b_->po_required = 1;
+         s_.put(w_, "PO", "");
+       },
+       "Customer requires purchase order", "PO"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    enter_invoice("Q-1");
+    c.setup();
+    file();
+    EXPECT_EQ(messages(), std::vector<std::string>{c.said});
+    EXPECT_EQ(w_->cur_prompt, s_.prompt(w_, c.at));
+    EXPECT_EQ(invoice("Q-1"), 0);
+    b_->name_error = b_->acct_error = b_->inv_error = b_->po_required = 0;
+    put_link("SO", 0);
+    s_.put(w_, "FL", "");
+  }
+  // Checked, the invoice files.
+  enter_invoice("Q-1");
+  file();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_NE(invoice("Q-1"), 0);
+}
+
+TEST_F(FileInvoice, AVoidedOrExportedStoredInvoiceIsNotChangedUnlessTheUserSaysSo) {
+  enter_invoice("V-1");
+  file();
+  const int64_t dma = invoice("V-1");
+  ASSERT_NE(dma, 0);
+  const int64_t entry = entry_of(dma);
+  // Exported: asked, and no keeps it.
+  memory_module *tj = rcredl(db_, low_word(entry), high_word(entry));
+  ASSERT_NE(tj, nullptr);
+  fld_put_dint(tj, trn_item_state, trn_item_width, trn_state_exported, 0);
+  ASSERT_NE(rcwrtd(db_, tj), 0);
+  show(dma, true);
+  s_.put(w_, "DS", "Tulips");
+  file(key_file, "N");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Transaction has been exported - change anyway"});
+  EXPECT_EQ(field_of(dma, inv_fld_describe), "Roses");
+  file(key_file, "Y");
+  messages();
+  EXPECT_EQ(field_of(dma, inv_fld_describe), "Tulips");
+
+  // Voided: refused.
+  memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  fld_put_dint(r, inv_item_flags, 2, inv_flag_void, 0);
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  show(dma, true);
+  s_.put(w_, "DS", "Lilies");
+  file();
+  EXPECT_EQ(messages(), std::vector<std::string>{"Can't alter voided document"});
+  EXPECT_EQ(field_of(dma, inv_fld_describe), "Tulips");
+}
+
+TEST_F(FileInvoice, TheSaveKeyShowsTheFiledInvoiceAgainAndNothingEnteredFilesNothing) {
+  enter_invoice("S-1");
+  {
+    scr_drive_hold hold(w_, "N");
+    ASSERT_TRUE(hold.held());
+    w_->pmt_ctl.end_key = 321;
+    ASSERT_EQ(scr_drive_call(hold.get(), "billing", "savefile", nullptr, nullptr), drive_ok);
+  }
+  const int64_t dma = invoice("S-1");
+  ASSERT_NE(dma, 0);
+  EXPECT_EQ(b_->doc_dma, dma);
+  EXPECT_EQ(b_->savefile_321, 0);
+  EXPECT_EQ(s_.value(w_, "@"), "Select:");
+  EXPECT_EQ(s_.value(w_, "DS"), "Roses");
+  const int64_t entry = entry_of(dma);
+
+  // Opened for change and left as it was: shown again as stored, nothing filed.
+  show(dma, true);
+  b_->entered = 0;
+  file();
+  EXPECT_EQ(s_.value(w_, "@"), "Select:");
+  EXPECT_EQ(b_->doc_dma, dma);
+  EXPECT_EQ(b_->edit_mode, 0);
+  EXPECT_EQ(entry_of(dma), entry);
+  EXPECT_EQ(receivable(), fixture_total);
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(FileInvoice, ACopyRequestLeavesTheLinesAsANewInvoiceWithTheNextNumberAndToday) {

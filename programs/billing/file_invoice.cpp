@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "billing.h"
 #include "common/bytes.h"
@@ -258,15 +259,52 @@ void undo_new_record(si_block *b, int16_t db) {
   b->tj_dma = 0;
 }
 
-// A posting that failed on a refile after the stored invoice's postings were undone: the
-// stored version goes back on file, naming its journal entry, which stays in force, and the
-// invoice stays open for change under its lock.
-void put_back_stored(si_block *b, int16_t db, memory_module *previous, int64_t dma) {
-  if (b->doc_rec && previous && rccpy(previous, b->doc_rec)) rcwrt(db, b->doc_rec);
+// What a refile that failed after the stored invoice's postings were undone puts back.
+enum class put_back { reposted, marked, shown };
+
+// The stored version goes back on file and is posted again as it stood (shown for change under
+// its lock, and filed by the posting routine): its stock, its order and its journal are as they
+// were, on a new entry in place of its old one. Where posting it again fails too, the stored
+// version stays on file naming its old entry, which the undoing keeps in force, and the invoice
+// is marked so that filing it again does not undo its postings a second time. The block is the
+// user's again afterwards, with the record of the stored invoice under its lock.
+put_back put_back_stored(PWS *w, si_block *b, int16_t db, memory_module *previous, int64_t dma,
+                         int64_t entry) {
+  auto write_previous = [&] {
+    if (b->doc_rec && previous && rccpy(previous, b->doc_rec)) rcwrt(db, b->doc_rec);
+  };
+  write_previous();
   b->doc_dma = dma;
-  b->tj_dma = b->doc_rec ? fld_dint(b->doc_rec, inv_fld_number, 1) : 0;
-  if (b->tj_dma) trn_update(db, b->tj_dma, 0);
   b->refile_reversed_dma = dma;
+  const si_block kept = *b;
+  b->edit_mode = 1;
+  si_show_invoice(w, static_cast<uint16_t>(db));
+  const bool locked = b->doc_rec && b->doc_dma == dma && b->edit_mode;
+  bool reposted = false;
+  if (locked) {
+    rcclr(b->doc_rec);
+    b->refiling = 1;
+    reposted = si_post_invoice(w, static_cast<uint16_t>(db)) && b->doc_dma == dma;
+    if (reposted && entry && entry != b->tj_dma) trn_delete(db, entry);
+    if (!reposted) write_previous();
+  }
+  memory_module *doc = b->doc_rec, *tj = b->tj_rec;
+  *b = kept;
+  b->doc_rec = doc;
+  b->tj_rec = tj;
+  b->doc_dma = dma;
+  b->tj_dma = doc ? fld_dint(doc, inv_fld_number, 1) : 0;
+  if (reposted) b->refile_reversed_dma = 0;
+  if (!locked) {
+    // Another screen took the record: the stored invoice is shown as it is, to be opened again.
+    b->edit_mode = b->entered = 0;
+    release(&b->doc_rec);
+    release(&b->tj_rec);
+    si_show_invoice(w, static_cast<uint16_t>(db));
+    return put_back::shown;
+  }
+  if (!reposted && b->tj_dma) trn_update(db, b->tj_dma, 0);
+  return reposted ? put_back::reposted : put_back::marked;
 }
 
 // The copy request: the filed invoice's lines stay on the screen as a new invoice with the
@@ -299,6 +337,9 @@ struct save_request_done {
   si_block *b;
   ~save_request_done() { b->savefile_321 = 0; }
 };
+
+// The block is copied whole while a refile's stored version is posted again.
+static_assert(std::is_trivially_copyable_v<si_block>);
 
 enum class filed_as { unchanged, nothing_entered, filed };
 
@@ -380,14 +421,16 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
   }
 
   if (!si_post_invoice(w, static_cast<uint16_t>(db))) {
-    if (stored)
-      put_back_stored(b, db, previous.get(), stored_dma);
-    else
-      undo_new_record(b, db);
+    msg_show(msg_placed,
+             "The invoice could not be filed: nothing of it was posted, and it is kept on the "
+             "screen to be filed again.");
+    const put_back back =
+        stored ? put_back_stored(w, b, db, previous.get(), stored_dma, stored_entry_dma)
+               : put_back::reposted;
+    if (!stored) undo_new_record(b, db);
     b->refiling = 0;
-    return not_filed(
-        "The invoice could not be filed: nothing of it was posted, and it is kept on the screen "
-        "to be filed again.");
+    if (back == put_back::shown) return false;
+    return not_filed(nullptr);
   }
   b->refile_reversed_dma = 0;
 

@@ -750,4 +750,52 @@ TEST_F(FileInvoice, AFailedRefilePutsTheStoredInvoiceBackAndFilingAgainPostsItOn
   EXPECT_TRUE(sound());
 }
 
+// A failure that passes once the user was told of it: posting the stored version again works.
+int32_t clear_fault_when_told(msg_request *r) {
+  if (r && r->kind == msg_kind_show && r->text && std::strstr(r->text, "could not be filed"))
+    si_set_post_fault(si_post_fault::none);
+  return 0;
+}
+
+TEST_F(FileInvoice, AFailedRefilePostsTheStoredInvoiceAgainAsItStood) {
+  enter_invoice("G-1");
+  file();
+  const int64_t dma = invoice("G-1");
+  ASSERT_NE(dma, 0);
+  const int64_t entry = entry_of(dma);
+
+  show(dma, true);
+  s_.put(w_, "AM", "3469");
+  s_.put(w_, "TT", "3673");
+  si_set_post_fault(si_post_fault::before_journal);
+  msg_set_backend(clear_fault_when_told);
+  file();
+  msg_set_backend(nullptr);
+  si_set_post_fault(si_post_fault::none);
+  EXPECT_TRUE(said("could not be filed"));
+  // The stored invoice posted again as it stood: a new entry in place of the old one.
+  EXPECT_EQ(field_of(dma, inv_fld_describe), "Roses");
+  const int64_t again = entry_of(dma);
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, entry);
+  trn_entry head{};
+  ASSERT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
+  EXPECT_NE(head.state & trn_state_deleted, 0);
+  EXPECT_EQ(receivable(), fixture_total);
+  EXPECT_EQ(b_->refile_reversed_dma, 0);
+  // The change stays on the screen, open for change.
+  EXPECT_EQ(s_.value(w_, "@"), "Change:");
+  EXPECT_EQ(s_.value(w_, "AM"), "3469");
+  EXPECT_EQ(s_.value(w_, "TT"), "3673");
+  EXPECT_EQ(b_->edit_mode, 1);
+  EXPECT_EQ(b_->entered, 1);
+  EXPECT_TRUE(filing_lock_free());
+  EXPECT_TRUE(sound());
+
+  file();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(receivable(), 3673);
+  EXPECT_TRUE(sound());
+}
+
 }  // namespace

@@ -274,6 +274,9 @@ struct si_block {
   uint16_t saved_doc_flag;
   int64_t memo_dma;       // the memorized document used as template
   uint16_t scan_pending;  // a barcode scan started at the number or date prompt
+  // The stored invoice whose refile failed after its postings were undone (0 = none): its
+  // stored version is back on file, and filing it again posts it without undoing them twice.
+  int64_t refile_reversed_dma;
 };
 
 inline uint32_t &si_terms_flags(si_block *b) {

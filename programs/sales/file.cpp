@@ -20,6 +20,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "programs/common/doc_filing.h"
 #include "programs/common/doc_print.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
@@ -72,36 +73,6 @@ void show_mode(uint16_t mode, const char *text) {
   if (mode) prompt(0x2000, mode);
 }
 
-// The filing lock of the sales-order file: one numbering and writing at a time between
-// workstations. Released on every way out of the scope.
-class filing_lock {
- public:
-  explicit filing_lock(int16_t db) : db_(db), key_(8u * ord_file(db) + 1016u) {
-    held_ = rcdlok(db_, key_, 0) > 0;
-  }
-  ~filing_lock() { release(); }
-  filing_lock(const filing_lock &) = delete;
-  filing_lock &operator=(const filing_lock &) = delete;
-  bool held() const { return held_; }
-  void release() {
-    if (held_) rcdunlok(db_, key_, 0);
-    held_ = false;
-  }
-
- private:
-  int16_t db_;
-  uint32_t key_;
-  bool held_ = false;
-};
-
-// The delayed-write bracket, closed on every way out.
-struct delayed_write {
-  delayed_write() { start_delayed_write(); }
-  ~delayed_write() { end_delayed_write(); }
-  delayed_write(const delayed_write &) = delete;
-  delayed_write &operator=(const delayed_write &) = delete;
-};
-
 // The memorize, save and copy requests of savefile hold for this one filing: a refused filing
 // does not leave them waiting for the next file key.
 struct requests_done {
@@ -115,35 +86,13 @@ void free_number(int16_t db, uint16_t p, int64_t self, int32_t chars) {
   char number[64];
   str_copy(first_line(p).c_str(), number, chars);
   const std::string typed = number;
-  int guard = 0;
-  while (ord_find_number(db, number, ord_find_any, self, nullptr) && guard++ < 100000)
-    if (acc_next_number(number, chars) != 0) break;
-  if (typed == number) return;
+  const auto used = [&](const char *n) {
+    return ord_find_number(db, n, ord_find_any, self, nullptr) != 0;
+  };
+  if (doc_free_number(number, chars, used, 100000) != doc_number_step::assigned) return;
   sales_put(p, number);
   prompt(0x2000, p);
-  const std::string message =
-      ("Document number " + typed + " has been used.\rAssigning " + number + " instead.")
-          .substr(0, 139);
-  msg_show(msg_placed, message.c_str());
-}
-
-// The stored next number follows a filed number at or a little above it; a number far off (a
-// typed one from another series, or an old one) leaves it.
-void advance_next_number(int16_t db, const char *screen, const char *label, const char *filed) {
-  char stored[40] = {};
-  smod_next_number(db, screen, label, 0, globals_block()->station_id, stored, sizeof stored - 1);
-  const uint32_t step = str_doc_number_value(filed) - str_doc_number_value(stored);
-  if (step >= 100) return;
-  char next[64];
-  str_copy(filed, next, sizeof next - 1);
-  if (acc_next_number(next, sizeof next - 1) == 0)
-    smod_store_number(db, screen, label, 0, globals_block()->station_id, next);
-}
-
-void keep_last_key(PWS *w, const std::string &number) {
-  str_copy(number.c_str(), w->last_doc_key, sizeof w->last_doc_key - 1);
-  str_copy(number.c_str(), w->last_doc_key2, sizeof w->last_doc_key2 - 1);
-  w->last_doc_flag = number.empty() ? 0 : 1;
+  msg_show(msg_placed, doc_number_used_message(typed, number, 139).c_str());
 }
 
 // Runs report program `program` (screen `screen`) and prints the order through it; fill puts
@@ -180,26 +129,6 @@ void print_order(PWS *w, memory_module *defaults, const std::string &number) {
       put_auto_data(c, "2");
     });
   PutPWS(w);
-}
-
-// A document filed on a screen that another opened goes back to the caller's launch prompt.
-bool hand_back(PWS *w, int64_t dma, const std::string &number) {
-  PWS *caller = w->parent_pws;
-  if (!caller || caller->launch_prompt <= 0 || caller->launch_prompt != caller->cur_prompt ||
-      caller->launch_line != caller->cur_line)
-    return false;
-  const int16_t p = static_cast<int16_t>(caller->launch_prompt);
-  const int16_t line = static_cast<int16_t>(caller->launch_line);
-  if (fld_dint(caller->screen_data, p, line)) return false;
-  str_copy(number.c_str(), caller->input_buf, sizeof caller->input_buf - 1);
-  fld_put(caller->screen_data, p, line, number.c_str());
-  fld_put_dint(caller->screen_data, p, line, low_word(dma), high_word(dma));
-  caller->handoff_dma = dma;
-  PutPWS(caller);
-  prompt(4, static_cast<uint16_t>(p));
-  PutPWS(w);
-  caller->pws_flags1 |= pws1_value_changed;
-  return true;
 }
 
 int32_t so_check_order(PWS *w, so_block *b) {
@@ -273,7 +202,7 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
       return false;
     }
   }
-  delayed_write bracket;
+  doc_delayed_write bracket;
   module_ptr old;
   memory_module *r = nullptr;
   if (loaded) {
@@ -303,7 +232,7 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
     w->pws_flags1 |= pws1_stay;
     return false;
   };
-  filing_lock lock(db);
+  doc_filing_lock lock(db, ord_file(db));
   // Without the lock another workstation may be giving out the same number.
   if (!lock.held()) return not_filed();
   if (!b->edit_mode && !first_line(number_prompt).empty())
@@ -316,8 +245,8 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
   else
     sb_free_module(r);
   const std::string filed = first_line(number_prompt);
-  keep_last_key(w, filed);
-  if (!loaded) advance_next_number(db, screen, label, filed.c_str());
+  doc_keep_last_key(w, filed);
+  if (!loaded) doc_advance_next_number(db, screen, label, filed.c_str());
   return true;
 }
 
@@ -381,7 +310,7 @@ int16_t so_file() {
     w->pws_flags1 &= ~pws1_value_changed;
     so_show_document(w, b, db);
     w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
-  } else if (hand_back(w, b->doc_dma, number)) {
+  } else if (doc_hand_back(w, b->doc_dma, number)) {
     if (p[so_NM]) fld_put(running_screen, static_cast<int16_t>(p[so_NM]), 0, "");
     so_quit();
   } else {
@@ -431,7 +360,7 @@ int16_t quote_file() {
     w->pws_flags1 &= ~pws1_value_changed;
     quote_show_document(w, b, db);
     w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
-  } else if (hand_back(w, b->doc_dma, first_line(p[qt_QN]))) {
+  } else if (doc_hand_back(w, b->doc_dma, first_line(p[qt_QN]))) {
     if (p[qt_NM]) fld_put(running_screen, static_cast<int16_t>(p[qt_NM]), 0, "");
     quote_quit();
   } else {

@@ -169,10 +169,12 @@ TEST_F(BillingHeader, TheFilingKeysMarkWhatFilingDoes) {
     const char *answer;
     uint16_t memorize, copy, file_321;
   };
+  // Filing (refused here: the clerk may not add) keeps the memorize and copy requests and ends
+  // the save request on every way out: what 321 does shows in what filing does after it.
   const Case cases[] = {{352, "N", 1, 0, 0},
                         {368, "Y", 0, 1, 0},
                         {368, "N", 0, 0, 0},
-                        {321, "N", 0, 0, 1},
+                        {321, "N", 0, 0, 0},
                         {320, "N", 0, 0, 0}};
   for (const Case &c : cases) {
     b_->memorize_req = b_->copy_req = b_->savefile_321 = 0;

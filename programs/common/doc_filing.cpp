@@ -1,0 +1,89 @@
+// Filing a document: the filing lock, the delayed-write bracket, free numbers, the stored next
+// number, the last document key and the hand-back to the calling screen.
+#include "doc_filing.h"
+
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/pws_flags.h"
+#include "common/record.h"
+#include "common/rt/access.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/screen.h"
+
+doc_filing_lock::doc_filing_lock(int16_t db, uint16_t file)
+    : db_(db), key_(doc_filing_lock_key(file)) {
+  held_ = rcdlok(db_, key_, 0) > 0;
+}
+
+void doc_filing_lock::release() {
+  if (held_) rcdunlok(db_, key_, 0);
+  held_ = false;
+}
+
+doc_delayed_write::doc_delayed_write() {
+  start_delayed_write();
+}
+
+doc_delayed_write::~doc_delayed_write() {
+  end_delayed_write();
+}
+
+doc_number_step doc_free_number(char *number, int32_t chars,
+                                const std::function<bool(const char *)> &used, int32_t max_steps) {
+  if (!used(number)) return doc_number_step::free;
+  std::string typed = number;
+  for (int32_t step = 0; step < max_steps; ++step) {
+    if (acc_next_number(number, chars) != 0) break;
+    if (!used(number)) return doc_number_step::assigned;
+  }
+  str_copy(typed.c_str(), number, chars);
+  return doc_number_step::none;
+}
+
+std::string doc_number_used_message(const std::string &typed, const std::string &assigned,
+                                    size_t max) {
+  return ("Document number " + typed + " has been used.\rAssigning " + assigned + " instead.")
+      .substr(0, max);
+}
+
+void doc_advance_next_number(int16_t db, const char *screen, const char *label, const char *filed) {
+  char stored[40] = {};
+  smod_next_number(db, screen, label, 0, globals_block()->station_id, stored, sizeof stored - 1);
+  const uint32_t step = str_doc_number_value(filed) - str_doc_number_value(stored);
+  if (step >= 100) return;
+  char next[64];
+  str_copy(filed, next, sizeof next - 1);
+  if (acc_next_number(next, sizeof next - 1) == 0)
+    smod_store_number(db, screen, label, 0, globals_block()->station_id, next);
+}
+
+void doc_keep_last_key(PWS *w, const std::string &number) {
+  str_copy(number.c_str(), w->last_doc_key, sizeof w->last_doc_key - 1);
+  str_copy(number.c_str(), w->last_doc_key2, sizeof w->last_doc_key2 - 1);
+  w->last_doc_flag = number.empty() ? 0 : 1;
+}
+
+bool doc_opened_from_line(PWS *w) {
+  const PWS *caller = w ? w->parent_pws : nullptr;
+  return caller && caller->launch_prompt > 0 && caller->launch_prompt == caller->cur_prompt &&
+         caller->launch_line == caller->cur_line;
+}
+
+bool doc_hand_back(PWS *w, int64_t dma, const std::string &number) {
+  if (!doc_opened_from_line(w)) return false;
+  PWS *caller = w->parent_pws;
+  const int16_t p = static_cast<int16_t>(caller->launch_prompt);
+  const int16_t line = static_cast<int16_t>(caller->launch_line);
+  if (fld_dint(caller->screen_data, p, line)) return false;
+  str_copy(number.c_str(), caller->input_buf, sizeof caller->input_buf - 1);
+  fld_put(caller->screen_data, p, line, number.c_str());
+  fld_put_dint(caller->screen_data, p, line, low_word(dma), high_word(dma));
+  caller->handoff_dma = dma;
+  PutPWS(caller);
+  prompt(4, static_cast<uint16_t>(p));
+  PutPWS(w);
+  caller->pws_flags1 |= pws1_value_changed;
+  return true;
+}

@@ -230,12 +230,14 @@ TEST_F(PrintInvoice, EachRunThePimSettingNamesPrintsTheInvoiceInItsOrder) {
     ASSERT_EQ(rows.size(), c.forms.size());
     for (size_t i = 0; i < c.forms.size(); ++i) {
       EXPECT_NE(rows[i].find(c.forms[i]), std::string::npos) << rows[i];
-      if (c.forms[i] != "RECEIPT")  // the receipt names the invoice on its third row
+      if (c.forms[i] != "RECEIPT") {  // the receipt names the invoice on its third row
         EXPECT_NE(rows[i].find(std::string("Invoice ") + c.number), std::string::npos) << rows[i];
+      }
     }
     EXPECT_EQ(complaints(), std::vector<std::string>{});
-    if (PWS *child = w_->child_pws.load())
+    if (PWS *child = w_->child_pws.load()) {
       EXPECT_EQ(child->hwnd.load(), nullptr) << "every report program's screen closed";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr char line_break = '\xFE';
+constexpr uint16_t paint_all_lines = 0x4002;  // the value, every line shown
 
 // A row text's lines into the prompt's lines.
 void put_lines(uint16_t p, const char *joined) {
@@ -73,13 +74,14 @@ void ob_show_order_lines(PWS *w, ordbatch_block *b) {
     put_values(screen, b->pmt[ob_HC], r, cost, 6);
     put_values(screen, b->pmt[ob_HI], r, stock, 6);
   }
-  // The detail prompts are painted again with what they now hold.
-  for (int l = ob_DA; l <= ob_HI; ++l)
-    if (const uint16_t p = b->pmt[l]; p && p / 8 < sizeof w->changed_map)
-      w->changed_map[p / 8] |= static_cast<uint8_t>(1u << (p % 8));
-  for (ob_label l : {ob_SO, ob_LI})
-    if (const uint16_t p = b->pmt[l]; p && p / 8 < sizeof w->changed_map)
-      w->changed_map[p / 8] |= static_cast<uint8_t>(1u << (p % 8));
-  w->changed_map[0] |= 1;
-  redisplay();
+  // The detail prompts are painted again with what they now hold, every line shown of them.
+  const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
+  for (ob_label l : {ob_DA, ob_SO, ob_LI, ob_QO, ob_DS, ob_CD, ob_UP, ob_LA, ob_TX, ob_IN}) {
+    if (!b->pmt[l]) continue;
+    w->cur_prompt = b->pmt[l];
+    w->cur_line = 1;
+    display_prompt(paint_all_lines);
+  }
+  w->cur_prompt = prompt_was;
+  w->cur_line = line_was;
 }

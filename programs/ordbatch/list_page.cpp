@@ -24,7 +24,6 @@ constexpr int status_max = 299;
 
 // The list columns in their order after "LD": date, name, description, tax, total.
 constexpr int column_count = 5;
-constexpr uint16_t op_mask = 0x2000;  // paint a prompt's value
 
 memory_module *screen_data() {
   return fld_slot_mmd(0, 0);

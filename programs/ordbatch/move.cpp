@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t op_hide = 0x200;
 constexpr uint32_t op_show = 0x1000000;
-constexpr uint32_t pws2_in_list = 0x02;         // the cursor is in the list, not the details
-constexpr uint32_t pws2_left_lit = 0x40000000;  // the list left with its line still lit
 constexpr uint16_t mouse_press = 501;
 constexpr uint16_t mouse_release = 504;
 
@@ -47,19 +45,24 @@ bool customer_at(int32_t row) {
   return row >= 1 && fld_dint(nullptr, ob_row::name, static_cast<int16_t>(row)) != 0;
 }
 
-// A row added beyond the list (its customer set) joins it.
-void take_next_row(ordbatch_block *b) {
-  if (customer_at(b->row_count + 1)) ++b->row_count;
+// A row added beyond the list (its customer set) joins it. -> whether one did.
+bool take_next_row(ordbatch_block *b) {
+  if (!customer_at(b->row_count + 1)) return false;
+  ++b->row_count;
+  return true;
 }
 
 void down(PWS *w, ordbatch_block *b) {
-  if (b->current_row == b->row_count) take_next_row(b);
+  const bool joined = b->current_row == b->row_count && take_next_row(b);
   if (b->current_row >= b->row_count + 1) return;
   ++b->current_row;
   ++b->display_line;
   if (b->display_line > ob_window_lines(w, b)) {
     b->display_line = static_cast<uint16_t>(ob_window_lines(w, b));
     ob_scroll_list(w, b, 1);
+  } else if (joined) {
+    // The line showed the empty place after the list: it shows the row now.
+    ob_show_list_page(w, b, b->display_line);
   }
 }
 
@@ -113,6 +116,8 @@ void to_thumb(PWS *w, ordbatch_block *b) {
   if (passed) ob_show_list_page(w, b, 0);
 }
 
+// While the cursor is in the list, flag word 2 carries pws2_keep_across_open (so that the
+// run time keeps the list's events over a page change); leaving it lit, pws2_displaying.
 void show_pages(const ordbatch_block *b, bool in_list) {
   prompt(op_hide, in_list ? b->pmt[ob_F2] : b->pmt[ob_F1]);
   prompt(op_show, in_list ? b->pmt[ob_F1] : b->pmt[ob_F2]);
@@ -162,10 +167,10 @@ int32_t move_for(PWS *w, ordbatch_block *b, uint16_t event) {
       ob_show_list_page(w, b, 0);
       break;
     case 10: {
-      take_next_row(b);
+      const bool joined = take_next_row(b);
       const auto last = static_cast<uint16_t>(b->row_count + 1);
       const auto line = static_cast<uint16_t>(std::min<int32_t>(last, lines));
-      if (b->current_row != last || b->display_line != line) {
+      if (joined || b->current_row != last || b->display_line != line) {
         b->current_row = last;
         b->display_line = line;
         ob_show_list_page(w, b, 0);
@@ -235,7 +240,7 @@ void ob_toggle() {
   if (w->cur_prompt == b->pmt[ob_LD]) {
     w->cur_prompt = b->return_prompt ? b->return_prompt : b->pmt[ob_QO];
     b->return_prompt = b->pmt[ob_LD];
-    w->pws_flags2 &= ~pws2_in_list;
+    w->pws_flags2 &= ~pws2_keep_across_open;
     w->cur_line = 1;
     show_pages(b, false);
     return;
@@ -243,7 +248,7 @@ void ob_toggle() {
   if (!customer_at(1)) return;
   ob_highlight_list_line(w, b);
   b->return_prompt = w->cur_prompt ? w->cur_prompt.load() : b->pmt[ob_QO];
-  w->pws_flags2 |= pws2_in_list;
+  w->pws_flags2 |= pws2_keep_across_open;
   w->cur_line = static_cast<uint16_t>(b->display_line ? b->display_line : 1);
   w->cur_prompt = b->pmt[ob_LD];
   show_pages(b, true);
@@ -257,7 +262,7 @@ void ob_mouse_click() {
       b->return_prompt == b->pmt[ob_LD])
     return;
   b->return_prompt = b->pmt[ob_LD];
-  w->pws_flags2 &= ~pws2_in_list;
+  w->pws_flags2 &= ~pws2_keep_across_open;
   show_pages(b, false);
   w->pws_flags1 |= pws1_stay;
 }
@@ -273,11 +278,11 @@ void ob_leave_hilited() {
   }
   if (b->return_prompt != b->pmt[ob_QO]) {
     b->return_prompt = b->pmt[ob_QO];
-    w->pws_flags2 |= pws2_in_list;
+    w->pws_flags2 |= pws2_keep_across_open;
     show_pages(b, true);
     w->pws_flags1 |= pws1_stay;
   }
-  w->pws_flags2 |= pws2_left_lit;
+  w->pws_flags2 |= pws2_displaying;
 }
 
 void ob_stayfield() {

@@ -18,8 +18,8 @@ namespace {
 
 constexpr uint16_t key_f2 = ui_key_f1 + 1;
 constexpr uint16_t key_f9 = ui_key_f1 + 8;
-constexpr uint32_t in_list = 0x02;         // flag word 2: the cursor is in the list
-constexpr uint32_t left_lit = 0x40000000;  // flag word 2: the list was left lit
+// Flag word 2 carries pws2_keep_across_open while the cursor is in the list, and
+// pws2_displaying once the list was left lit.
 
 class OrdbatchListPage : public list_session_test {
  protected:
@@ -171,7 +171,7 @@ TEST_F(OrdbatchListPage, F2SwitchesBetweenTheListAndTheDetails) {
 
   ASSERT_NO_FATAL_FAILURE(put_numbered_rows(20, {acme}));
   ASSERT_NO_FATAL_FAILURE(into_list());
-  EXPECT_NE(w_->pws_flags2 & in_list, 0u);
+  EXPECT_NE(w_->pws_flags2 & pws2_keep_across_open, 0u);
   // The list was entered from "ED": that is where the key goes back to.
   EXPECT_EQ(block()->return_prompt, block()->pmt[ob_ED]);
   key(ui_key_down);
@@ -179,7 +179,7 @@ TEST_F(OrdbatchListPage, F2SwitchesBetweenTheListAndTheDetails) {
   key(key_f2);
   EXPECT_EQ(w_->cur_prompt, block()->pmt[ob_ED]);
   EXPECT_EQ(block()->return_prompt, block()->pmt[ob_LD]);
-  EXPECT_EQ(w_->pws_flags2 & in_list, 0u);
+  EXPECT_EQ(w_->pws_flags2 & pws2_keep_across_open, 0u);
   key(key_f2);
   EXPECT_EQ(w_->cur_prompt, block()->pmt[ob_LD]);
   EXPECT_EQ(w_->cur_line, 3);
@@ -190,7 +190,7 @@ TEST_F(OrdbatchListPage, F2SwitchesBetweenTheListAndTheDetails) {
   key(key_f2);
   EXPECT_EQ(w_->cur_prompt, block()->pmt[ob_QO]);
   EXPECT_EQ(w_->cur_line, 1);
-  EXPECT_EQ(w_->pws_flags2 & in_list, 0u);
+  EXPECT_EQ(w_->pws_flags2 & pws2_keep_across_open, 0u);
   // From another detail prompt back to the list on the row it left, that prompt kept.
   key(ui_key_tab);
   const uint16_t detail = w_->cur_prompt;
@@ -199,7 +199,7 @@ TEST_F(OrdbatchListPage, F2SwitchesBetweenTheListAndTheDetails) {
   EXPECT_EQ(w_->cur_prompt, block()->pmt[ob_LD]);
   EXPECT_EQ(w_->cur_line, 3);
   EXPECT_EQ(block()->return_prompt, detail);
-  EXPECT_NE(w_->pws_flags2 & in_list, 0u);
+  EXPECT_NE(w_->pws_flags2 & pws2_keep_across_open, 0u);
   key(key_f2);
   EXPECT_EQ(w_->cur_prompt, detail);
 }
@@ -242,10 +242,10 @@ TEST_F(OrdbatchListPage, ClickReleaseFromTheDetailsMakesTheListTheReturnPlace) {
   ASSERT_NO_FATAL_FAILURE(call("mouse_click"));
   EXPECT_EQ(block()->return_prompt, block()->pmt[ob_DS]);
   w_->mouse_code = ui_mouse_left_up;
-  w_->pws_flags2 |= in_list;
+  w_->pws_flags2 |= pws2_keep_across_open;
   ASSERT_NO_FATAL_FAILURE(call("mouse_click"));
   EXPECT_EQ(block()->return_prompt, block()->pmt[ob_LD]);
-  EXPECT_EQ(w_->pws_flags2 & in_list, 0u);
+  EXPECT_EQ(w_->pws_flags2 & pws2_keep_across_open, 0u);
   EXPECT_NE(w_->pws_flags1 & pws1_stay, 0u);
 }
 
@@ -263,16 +263,16 @@ TEST_F(OrdbatchListPage, LeavingTheListByAClickTakesTheRowOfTheLineClicked) {
   EXPECT_EQ(block()->display_line, 5);
   EXPECT_EQ(value("SO"), "SO5");
   EXPECT_EQ(block()->return_prompt, block()->pmt[ob_QO]);
-  EXPECT_NE(w_->pws_flags2 & in_list, 0u);
-  EXPECT_NE(w_->pws_flags2 & left_lit, 0u);
+  EXPECT_NE(w_->pws_flags2 & pws2_keep_across_open, 0u);
+  EXPECT_NE(w_->pws_flags2 & pws2_displaying, 0u);
   EXPECT_EQ(w_->pmt_ctl.exit_code, event);
   // Without the release only the flags change.
   w_->mouse_code = 0;
   w_->cur_line = 2;
-  w_->pws_flags2 &= ~left_lit;
+  w_->pws_flags2 &= ~pws2_displaying;
   ASSERT_NO_FATAL_FAILURE(call("leave_hilited"));
   EXPECT_EQ(block()->current_row, 5);
-  EXPECT_NE(w_->pws_flags2 & left_lit, 0u);
+  EXPECT_NE(w_->pws_flags2 & pws2_displaying, 0u);
   w_->cur_line = line;
 }
 

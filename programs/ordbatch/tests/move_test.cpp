@@ -8,6 +8,7 @@
 
 #include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/rt/field.h"
 #include "common/screen.h"
 #include "list_session.h"
 #include "platform/ui/input.h"
@@ -118,6 +119,30 @@ TEST_F(OrdbatchMove, DownFromTheLastRowReachesTheEmptyPlaceAfterIt) {
   key(ui_key_down);
   expect_at(4, 4, "no further");
   EXPECT_EQ(block()->row_count, 3);
+}
+
+TEST_F(OrdbatchMove, ARowPutAfterTheListJoinsItWhenTheCursorComesToIt) {
+  ASSERT_NO_FATAL_FAILURE(start(3));
+  {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    const int64_t name = fld_dint(data(), ob_row::name, 1);
+    fld_put_dint(data(), ob_row::name, 4, static_cast<uint32_t>(name), 0);
+    fld_put(data(), ob_row::number, 4, "SO4");
+    fld_put(data(), ob_row::descriptions, 4, "Line 4");
+  }
+  key(ui_key_down);
+  key(ui_key_down);
+  key(ui_key_down);
+  EXPECT_EQ(block()->row_count, 4);
+  expect_at(4, 4, "the row after the list");
+  EXPECT_EQ(value("DE", 4), "Line 4");
+  key(ui_key_down);
+  expect_at(5, 5, "the place after it");
+  key(ctrl_home);
+  key(ctrl_end);
+  expect_at(5, 5, "the last row's place");
+  EXPECT_EQ(block()->row_count, 4);
 }
 
 TEST_F(OrdbatchMove, ClickOnAListLineMakesItsRowCurrent) {

@@ -24,6 +24,7 @@ constexpr int status_max = 299;
 
 // The list columns in their order after "LD": date, name, description, tax, total.
 constexpr int column_count = 5;
+constexpr uint16_t paint_all_lines = 0x4002;  // the value, every line shown
 
 memory_module *screen_data() {
   return fld_slot_mmd(0, 0);
@@ -40,14 +41,22 @@ std::string first_line(const std::string &s) {
   return at == std::string::npos ? s : s.substr(0, at);
 }
 
-// Marks the columns for the next redisplay.
-void mark_columns(PWS *w, const ordbatch_block *b) {
-  for (int c = 0; c < column_count; ++c) {
-    const uint16_t n = column(b, c);
-    if (n && n / 8 < sizeof w->changed_map)
-      w->changed_map[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+// Paints the columns again, every line shown of them, not as the current prompt: the run time
+// lights the current line itself when it takes the list's input again.
+void paint_columns(PWS *w, const ordbatch_block *b) {
+  // A text selected in the list belonged to the rows shown before.
+  if (w->drag_prompt == b->pmt[ob_LD] || w->cur_prompt == b->pmt[ob_LD]) {
+    w->sel_start_col = w->sel_end_col = 0;
+    w->sel_start_line = w->sel_end_line = 0;
   }
-  w->changed_map[0] |= 1;
+  const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
+  for (int c = 0; c < column_count; ++c) {
+    w->cur_prompt = column(b, c);
+    w->cur_line = 1;
+    display_prompt(paint_all_lines);
+  }
+  w->cur_prompt = prompt_was;
+  w->cur_line = line_was;
 }
 
 }  // namespace
@@ -122,8 +131,7 @@ void ob_show_list_page(PWS *w, ordbatch_block *b, int32_t display_line) {
         fld_del_text(nullptr, p, static_cast<int16_t>(fld_text_count(nullptr, p)));
     }
   }
-  mark_columns(w, b);
-  redisplay();
+  paint_columns(w, b);
 }
 
 void ob_scroll_list(PWS *w, ordbatch_block *b, int32_t direction) {

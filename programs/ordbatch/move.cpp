@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint32_t op_hide = 0x200;
 constexpr uint32_t op_show = 0x1000000;
+constexpr uint32_t op_paint_value = 0x2000;
 constexpr uint16_t mouse_press = 501;
 constexpr uint16_t mouse_release = 504;
 
@@ -205,7 +206,7 @@ int32_t move_for(PWS *w, ordbatch_block *b, uint16_t event) {
     if (w->click_prompt == b->pmt[ob_LD]) w->click_line = w->cur_line;
   }
   ob_put(b->pmt[ob_status], ob_status_text(b).c_str());
-  if (b->pmt[ob_status]) prompt(0x2000, b->pmt[ob_status]);
+  if (b->pmt[ob_status]) prompt(op_paint_value, b->pmt[ob_status]);
   w->pws_flags1 |= pws1_stay;
   ob_show_order_lines(w, b);
   return 0;

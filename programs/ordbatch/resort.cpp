@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr uint32_t op_paint_value = 0x2000;
+
 std::string sort_text(int16_t db, int64_t name) {
   memory_module *n = rcredf(db, low_word(name), high_word(name), dadfil(db, get_name_table));
   if (!n) return {};
@@ -64,7 +66,7 @@ void ob_resort() {
   ordbatch_block *b = ob_block(w);
   if (!b) return;
   ob_put(b->pmt[ob_status], "Resorting...");
-  if (b->pmt[ob_status]) prompt(0x2000, b->pmt[ob_status]);
+  if (b->pmt[ob_status]) prompt(op_paint_value, b->pmt[ob_status]);
   ob_save_order_lines(w, b);
   if (memory_module *screen = fld_slot_mmd(0, 0)) ob_sort_rows(w, b, screen);
   ob_show_list_page(w, b, 0);
@@ -72,5 +74,5 @@ void ob_resort() {
   ob_highlight_list_line(w, b);
   w->pws_flags1 |= pws1_stay;
   ob_put(b->pmt[ob_status], "");
-  if (b->pmt[ob_status]) prompt(0x2000, b->pmt[ob_status]);
+  if (b->pmt[ob_status]) prompt(op_paint_value, b->pmt[ob_status]);
 }

@@ -1,6 +1,7 @@
 // What the handlers of the list share inside the module.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "common/pws.h"
 #include "ordbatch.h"
@@ -25,3 +26,23 @@ void ob_show_order_lines(PWS *w, ordbatch_block *b);
 // The block's special price text is left as the line's (empty, the special price, or "1" when a
 // special gave the line its price level).
 void ob_complete_order_line(memory_module *order, PWS *w, int16_t db, int32_t line);
+
+// Element `element` of a field's text alone (fld_text gives the rest of the field with it).
+std::string ob_text(memory_module *r, int16_t field, int16_t element);
+
+// The list window's lines: how many the screen shows ("LD"'s lines, read once), the row on the
+// first of them, and one line filled from its row (emptied past the last row).
+int32_t ob_window_lines(PWS *w, ordbatch_block *b);
+int32_t ob_first_shown(const ordbatch_block *b);
+void ob_fill_list_line(PWS *w, ordbatch_block *b, int32_t display_line, int32_t row);
+// The window moves by one line: direction > 0 down (the last line filled), < 0 up (the first
+// line filled), 0 the last line filled again.
+void ob_scroll_list(PWS *w, ordbatch_block *b, int32_t direction);
+// The name of row `row`'s customer (its name record's field 2), "" when it cannot be read.
+std::string ob_customer_name(PWS *w, memory_module *screen, int32_t row);
+// The status line of the current row: its order number, date, name and first description.
+std::string ob_status_text(const ordbatch_block *b);
+// While the detail-changed flag is set: the detail prompts go back into the current row.
+void ob_save_order_lines(PWS *w, ordbatch_block *b);
+// Sorts rows 1 to the row count by their customers' sort texts; rows without a customer stay.
+void ob_sort_rows(PWS *w, ordbatch_block *b, memory_module *screen);

@@ -16,7 +16,7 @@ void ob_quit();
 void ob_file();
 void ob_number();
 void ob_amount();
-void ob_move();
+int32_t ob_move();
 void ob_toggle();
 void ob_leave_hilited();
 void ob_resort();

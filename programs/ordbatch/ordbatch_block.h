@@ -120,3 +120,6 @@ struct ordbatch_block {
 // (row totals are texts of cents). The current row stays within the
 // list; when no row is left the current row is 0 and the index key starts again. -> rows left.
 int32_t ob_remove_row(ordbatch_block *b, memory_module *screen, int32_t r);
+// Rows r and s of the screen record exchange every field of theirs: texts, 64-bit values and
+// line stores.
+void ob_swap_rows(memory_module *screen, int32_t r, int32_t s);

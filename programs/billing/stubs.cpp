@@ -77,4 +77,3 @@ int16_t cc_setup() {
 void si_pos_show(PWS *) {}
 void si_pos_line_entry(PWS *) {}
 void si_pole_message(int16_t) {}
-

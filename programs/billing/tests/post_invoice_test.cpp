@@ -24,6 +24,7 @@
 #include "invoice_record.h"
 #include "programs/common/order_record.h"
 #include "pws.h"
+#include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -410,6 +411,38 @@ TEST_F(PostInvoice, TheLinesMoveStockAndTheirCostEntriesCarryTheCostOfWhatLeft) 
   EXPECT_EQ(lines[1].account, accounts_.at("5998"));
   EXPECT_EQ(lines[2].amount, -1000);
   EXPECT_EQ(lines[2].account, accounts_.at("1398"));
+}
+
+TEST_F(PostInvoice, ARefiledOrKitCostedLineKeepsTheCostItCarries) {
+  struct Case {
+    const char *what;
+    uint16_t refiling;
+    const char *kit;
+    int64_t cost;  // of the first line's two units
+  };
+  const Case cases[] = {
+      {"costed by its stock", 0, "", 1000},
+      {"refiled", 1, "", 1100},
+      {"kit-costed", 0, "3", 1100},
+  };
+  int number = 510;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int64_t item = file_test_item(db_, {"POST5", "Tulips"});
+    ASSERT_TRUE(add_test_stock(db_, item, 10000, 0, 0, 0, "40000"));
+    ASSERT_TRUE(add_test_stock(db_, item, 10000, 0, 0, 0, "60000"));
+    next_invoice(("P-" + std::to_string(++number)).c_str());
+    put_link("IN", item, 1);
+    s_.put(w_, "KT", c.kit, 1);
+    b_->refiling = c.refiling;
+    post();
+    b_->refiling = 0;
+    EXPECT_EQ(on_hand(item), 0);
+    const std::vector<trn_line> lines = journal(b_->tj_dma);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].amount, c.cost);
+    EXPECT_EQ(w_->pws_flags2 & pws2_keep_cost_in, 0u) << "the bit is cleared again";
+  }
 }
 
 TEST_F(PostInvoice, ACreditInvoiceReturnsItsStock) {

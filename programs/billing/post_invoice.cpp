@@ -327,7 +327,9 @@ order_outcome update_order(si_block *b, int16_t db, memory_module *doc, bool fre
 void count_memorized(si_block *b, int16_t db, memory_module *doc) {
   if (!b->memo_dma) return;
   put_link(doc, inv_fld_terms, 1, b->memo_dma);
-  ord_memorized_used(db, b->memo_dma, day_of(b, si_DT));
+  // Only a memorized record counts uses: any other record stays as it is.
+  if (ord_record_kind(db, b->memo_dma) == ord_kind_memorized)
+    ord_memorized_used(db, b->memo_dma, day_of(b, si_DT));
   b->memo_dma = 0;
 }
 

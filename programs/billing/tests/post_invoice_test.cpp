@@ -741,4 +741,24 @@ TEST_F(PostInvoice, PricesShownWithTwoDecimalsAreKeptWithFour) {
   EXPECT_EQ(s_.value(w_, "UP", 2), "500");
 }
 
+TEST_F(PostInvoice, RecordsThatCannotBeReadAreSkipped) {
+  // An account stands in for a record of the wrong file; 0x7FFF0000 is no record.
+  const int64_t account = accounts_.at("4998");
+  for (const int64_t missing : {account, int64_t{0x7FFF0000}}) {
+    SCOPED_TRACE(missing);
+    next_invoice(missing == account ? "P-996" : "P-997");
+    put_link("SO", missing);
+    put_link("TO", missing);
+    s_.put(w_, "FL", "5");
+    b_->memo_dma = missing;
+    post();
+    take_messages();
+    si_module_ptr doc = read(b_->doc_dma);
+    EXPECT_EQ(fld_dint(doc.get(), inv_fld_order, 1), 0) << "no order was read";
+    EXPECT_EQ(b_->memo_dma, 0);
+    EXPECT_EQ(links(account, inv_fld_applies_to), std::vector<int64_t>{}) << "not changed";
+    EXPECT_EQ(word(read(account).get(), ord_memo_used), 0) << "no use counted on it";
+  }
+}
+
 }  // namespace

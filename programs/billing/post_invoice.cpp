@@ -24,6 +24,7 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
+#include "si_prompt.h"
 
 namespace {
 
@@ -82,10 +83,6 @@ RelGL account_of(const si_block *b, si_label label, int16_t line) {
 }
 
 // Negates a prompt's line in place (the text is the decimal of its value).
-void negate(uint16_t prompt, int16_t line) {
-  const std::string v = si_prompt_value(prompt, line);
-  if (!v.empty()) si_prompt_put(prompt, line, si_number_text(-si_number(v)));
-}
 
 void negate_credit(si_block *b) {
   const uint16_t qo = si_pmt(b, si_QO), qs = si_pmt(b, si_QS), am = si_pmt(b, si_AM);
@@ -94,11 +91,11 @@ void negate_credit(si_block *b) {
     if (o.empty() && si_prompt_value(am, n).empty()) break;
     if (!o.empty() &&
         (std::isdigit(static_cast<unsigned char>(o[0])) || o[0] == '-' || o[0] == '+'))
-      negate(qo, n);
-    negate(qs, n);
-    negate(am, n);
+      si_prompt_negate_quantity(qo, n);
+    si_prompt_negate_quantity(qs, n);
+    si_prompt_negate(am, n);
   }
-  for (si_label l : {si_TA, si_TT, si_CA}) negate(si_pmt(b, l), 1);
+  for (si_label l : {si_TA, si_TT, si_CA}) si_prompt_negate(si_pmt(b, l), 1);
 }
 
 // The screen's prompts into the record through the record-copy table.
@@ -150,7 +147,7 @@ bool line_short(const si_block *b, int16_t n) {
   const std::string qo = si_prompt_value(si_pmt(b, si_QO), n);
   const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
   if (list_byte(qo) || list_byte(qs) || qo.empty()) return false;
-  return si_number(qo) / one > si_number(qs) / one;
+  return si_scaled_quantity(qo) / one > si_scaled_quantity(qs) / one;
 }
 
 // The lines of the invoice: until one has neither an amount nor a description.
@@ -230,7 +227,7 @@ bool take_off_order(const si_block *b, memory_module *o) {
   for (int16_t n = 1; n <= lines_max && !line_ends(b, n); ++n) {
     const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
     if (qs.empty() || list_byte(qs)) continue;
-    int64_t q = si_number(qs);
+    int64_t q = si_scaled_quantity(qs);
     const int64_t item = in ? si_prompt_link(in, n) : 0;
     const int64_t link2 = in ? si_prompt_link(static_cast<uint16_t>(in + 1), n) : 0;
     const std::string ds = si_prompt_value(si_pmt(b, si_DS), n);
@@ -547,14 +544,15 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
     }
     const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
     const std::string qo = si_prompt_value(si_pmt(b, si_QO), n);
-    int64_t quantity = (!qs.empty() || !qo.empty()) && !list_byte(qs) ? si_number(qs) : one;
+    int64_t quantity =
+        (!qs.empty() || !qo.empty()) && !list_byte(qs) ? si_scaled_quantity(qs) : one;
     int64_t backorder = 0;
     if (flags & inv_flag_cash_transfer) {
       // Nothing leaves stock: the quantity is only counted as owed.
       backorder = quantity;
       quantity = 0;
     } else if (!b->so_flag8 && !si_prompt_link(si_pmt(b, si_SO), 1)) {
-      const int64_t ordered = qo.empty() || list_byte(qo) ? one : si_number(qo);
+      const int64_t ordered = qo.empty() || list_byte(qo) ? one : si_scaled_quantity(qo);
       backorder = std::max<int64_t>(ordered - quantity, 0);
     }
     int64_t unit = si_number(uc);

@@ -124,9 +124,9 @@ class FileInvoice : public billing_session_test {
   // the screen holds a new invoice with something entered.
   void enter_invoice(const char *number, const char *date = "12032026") {
     const text_at texts[] = {
-        {"SI", 1, number},   {"NM", 1, "FILECO"}, {"DT", 1, date},    {"PO", 1, "PO-7"},
-        {"IN", 1, "FILE1"},  {"DS", 1, "Roses"},  {"QO", 1, "20000"}, {"QS", 1, "20000"},
-        {"UP", 1, "123456"}, {"AM", 1, "2469"},   {"TX", 1, "Y"},     {"UC", 1, "55000"},
+        {"SI", 1, number},   {"NM", 1, "FILECO"}, {"DT", 1, date}, {"PO", 1, "PO-7"},
+        {"IN", 1, "FILE1"},  {"DS", 1, "Roses"},  {"QO", 1, "2"},  {"QS", 1, "2"},
+        {"UP", 1, "123456"}, {"AM", 1, "2469"},   {"TX", 1, "Y"},  {"UC", 1, "55000"},
         {"TA", 1, "204"},    {"TT", 1, "2673"},
     };
     for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
@@ -291,7 +291,7 @@ TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {
   show(dma, false);
   const text_at cases[] = {{"SI", 1, "F-100"}, {"NM", 1, "FILECO"}, {"DT", 1, "12032026"},
                            {"PO", 1, "PO-7"},  {"IN", 1, "FILE1"},  {"DS", 1, "Roses"},
-                           {"QS", 1, "20000"}, {"AM", 1, "2469"},   {"TA", 1, "204"},
+                           {"QS", 1, "2"},     {"AM", 1, "2469"},   {"TA", 1, "204"},
                            {"TT", 1, "2673"},  {"AC", 1, "4997"},   {"TN", 1, "1197"}};
   for (const text_at &c : cases)
     EXPECT_EQ(s_.value(w_, c.label, c.line), c.text) << c.label << " line " << c.line;

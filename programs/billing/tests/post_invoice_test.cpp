@@ -113,7 +113,7 @@ class PostInvoice : public billing_session_test {
     const text_at texts[] = {
         {"SI", 1, number},   {"NM", 1, "POSTCO"}, {"DT", 1, "12032026"}, {"PO", 1, "PO-9"},
         {"IN", 1, "POST1"},  {"IN", 2, "POST2"},  {"DS", 1, "Tulips"},   {"DS", 2, "Vases"},
-        {"QO", 1, "20000"},  {"QS", 1, "20000"},  {"QO", 2, "10000"},    {"QS", 2, "10000"},
+        {"QO", 1, "2"},      {"QS", 1, "2"},      {"QO", 2, "1"},        {"QS", 2, "1"},
         {"UP", 1, "123456"}, {"UP", 2, "50000"},  {"AM", 1, "2469"},     {"AM", 2, "500"},
         {"TX", 1, "Y"},      {"TX", 2, "Y"},      {"UC", 1, "55000"},    {"TA", 1, "204"},
         {"TT", 1, "3173"},
@@ -252,7 +252,7 @@ TEST_F(PostInvoice, AnEnteredInvoiceIsShownAgainAsItWasEntered) {
   const text_at cases[] = {
       {"@", 1, "Select:"}, {"SI", 1, "P-101"}, {"NM", 1, "POSTCO"}, {"DT", 1, "12032026"},
       {"PO", 1, "PO-9"},   {"IN", 1, "POST1"}, {"IN", 2, "POST2"},  {"DS", 1, "Tulips"},
-      {"DS", 2, "Vases"},  {"QO", 1, "20000"}, {"QS", 1, "20000"},  {"QS", 2, "10000"},
+      {"DS", 2, "Vases"},  {"QO", 1, "2"},     {"QS", 1, "2"},      {"QS", 2, "1"},
       {"AM", 1, "2469"},   {"AM", 2, "500"},   {"AC", 1, "4998"},   {"AC", 2, "4998"},
       {"UC", 1, "55000"},  {"HC", 1, "5998"},  {"HI", 1, "1398"},   {"TA", 1, "204"},
       {"TC", 1, "2398"},   {"TT", 1, "3173"},  {"TN", 1, "1198"},   {"GT", 1, "3173"},
@@ -339,8 +339,8 @@ TEST_F(PostInvoice, ACreditInvoiceIsKeptAndPostedNegated) {
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].amount, amounts[i]) << i + 1;
   memory_module *doc = b_->doc_rec;
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(si_field_text(doc, inv_fld_shipped, 1), "-20000");
-  EXPECT_EQ(si_field_text(doc, inv_fld_ordered, 2), "-10000");
+  EXPECT_EQ(si_field_text(doc, inv_fld_shipped, 1), "-2");
+  EXPECT_EQ(si_field_text(doc, inv_fld_ordered, 2), "-1");
   uint8_t flags[2] = {};
   fld_raw_copy(doc, inv_item_flags, flags, 2);
   EXPECT_EQ(flags[0] | flags[1] << 8, inv_flag_credit | inv_flag_paid);
@@ -495,28 +495,28 @@ TEST_F(PostInvoice, ShippedQuantitiesComeOffTheMatchingOrderLines) {
   const Case cases[] = {
       {"a line shipping more than the first line's remainder takes the rest from the next",
        {{0, "Tulips", "1"}, {1, "Vases", "3"}, {0, "Tulips", "5"}},
-       "20000",
+       "2",
        {"0", "2", "4"},
        0,
        false,
        true},
       {"the description tells two lines of one item apart",
        {{0, "Tulips red", "5"}, {0, "Tulips", "5"}, {1, "Vases", "1"}},
-       "20000",
+       "2",
        {"5", "3", "0"},
        0,
        false,
        true},
       {"shipping everything left completes the order",
        {{0, "Tulips", "2"}, {1, "Vases", "0.5"}, {1, "Vases", "0.5"}},
-       "20000",
+       "2",
        {"0", "0", "0"},
        ord_flag_complete,
        false,
        false},
       {"a line shipped short backorders the order and the invoice",
        {{0, "Tulips", "5"}, {1, "Vases", "1"}},
-       "30000",
+       "3",
        {"3", "0"},
        ord_flag_backordered,
        true,

@@ -147,11 +147,27 @@ class PrintInvoice : public billing_session_test {
       b_->doc_dma = b_->tj_dma = 0;
     });
     const text_at texts[] = {
-        {"SI", 1, number},   {"NM", 1, "PRINTCO"}, {"DT", 1, "12032026"}, {"PO", 1, "PO-31"},
-        {"IN", 1, "PRN1"},   {"IN", 2, "PRN2"},    {"DS", 1, "Tulips"},   {"DS", 2, "Vases"},
-        {"QO", 1, "20000"},  {"QS", 1, "20000"},   {"QO", 2, "10000"},    {"QS", 2, "10000"},
-        {"UP", 1, "123456"}, {"UP", 2, "50000"},   {"AM", 1, "2469"},     {"AM", 2, "500"},
-        {"TX", 1, "Y"},      {"TX", 2, "Y"},       {"TA", 1, "204"},      {"TT", 1, "3173"},
+        {"SI", 1, number},
+        {"NM", 1, "PRINTCO"},
+        {"DT", 1, "12032026"},
+        {"PO", 1, "PO-31"},
+        {"IN", 1, "PRN1"},
+        {"IN", 2, "PRN2"},
+        {"DS", 1, "Tulips"},
+        {"DS", 2, "Vases"},
+        {"QO", 1, "2"},
+        {"QS", 1, "2"},
+        {"QO", 2, "1"},
+        {"QS", 2, "1"},
+        // The demo's "UP" shows two decimals: 12.35 and 5.00.
+        {"UP", 1, "1235"},
+        {"UP", 2, "500"},
+        {"AM", 1, "2469"},
+        {"AM", 2, "500"},
+        {"TX", 1, "Y"},
+        {"TX", 2, "Y"},
+        {"TA", 1, "204"},
+        {"TT", 1, "3173"},
     };
     for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
     put_link("NM", customer_);
@@ -300,7 +316,7 @@ TEST_F(PrintInvoice, ThePrintedInvoiceIsAPdfOfTheCustomerTheLinesAndTheTotals) {
                          "P.O. PO-31",
                          "PRN1",
                          "Tulips",
-                         "12.3456",
+                         "12.35",
                          "24.69",
                          "PRN2",
                          "Vases",

@@ -28,6 +28,8 @@
 
 namespace {
 
+si_post_fault post_fault = si_post_fault::none;
+
 constexpr int16_t lines_max = 500;           // the most lines an invoice files
 constexpr uint32_t msg_cost = 48;            // a warning the posting goes on after
 constexpr int64_t no_cost_account = 10;      // a cost account of 10: the line posts no cost
@@ -498,8 +500,15 @@ void spread(const si_block *b, const std::vector<line_post> &posts, int64_t cash
 // The line's unit cost ("UC") and its stock moved: the quantity shipped leaves stock (a credit
 // invoice's negative one comes back), what is still owed is counted, and the unit cost becomes
 // the cost of what moved. A refiled or kit-costed line keeps the cost it has.
+// One line's stock move, kept so that it can be taken back when the journal refuses the entry.
+struct stock_move {
+  int64_t links[4];
+  int64_t quantity, backorder, unit, price;
+};
+
 void line_cost(PWS *w, si_block *b, int16_t n, int64_t *unit, int64_t *quantity,
-               const int64_t links[4], int64_t backorder, int64_t price) {
+               const int64_t links[4], int64_t backorder, int64_t price,
+               std::vector<stock_move> *moves) {
   *unit = value_of(b, si_UC, n);
   if (!*quantity && !backorder) return;
   *quantity = -*quantity;
@@ -507,15 +516,32 @@ void line_cost(PWS *w, si_block *b, int16_t n, int64_t *unit, int64_t *quantity,
   const bool keep = b->refiling || (kit & kit_costed);
   if (keep) w->pws_flags2 |= pws2_keep_cost_in;
   int64_t item = links[0], serial = links[1], lot = links[2], location = links[3];
+  const int64_t owed = backorder;
   invmod(b->costing_flags, &item, &serial, &lot, &location, quantity, nullptr, &backorder, unit,
          nullptr, &price, 0, 0);
   if (keep) w->pws_flags2 &= ~pws2_keep_cost_in;
+  moves->push_back({{links[0], links[1], links[2], links[3]}, *quantity, owed, *unit, price});
+}
+
+// The stock moves of an entry the journal refused, taken back at the cost they moved at: the
+// invoice stays unfiled, and filing it again moves its stock once.
+void take_back(PWS *w, si_block *b, const std::vector<stock_move> &moves) {
+  for (const stock_move &m : moves) {
+    int64_t item = m.links[0], serial = m.links[1], lot = m.links[2], location = m.links[3];
+    int64_t quantity = -m.quantity, backorder = -m.backorder, unit = m.unit, price = m.price;
+    const uint32_t was = w->pws_flags2;
+    w->pws_flags2 |= pws2_keep_cost_in;
+    invmod(b->costing_flags, &item, &serial, &lot, &location, &quantity, nullptr, &backorder, &unit,
+           nullptr, &price, 0, 0);
+    w->pws_flags2 = was;
+  }
 }
 
 // The transaction: its entries, their numbers stored in the record, posted to the journal.
 int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, uint16_t flags) {
   std::vector<trn_line> lines;
   std::vector<line_post> posts;
+  std::vector<stock_move> moves;
   auto add = [&](int64_t amount, const RelGL &g) {
     lines.push_back(line_of(amount, g));
     return static_cast<int64_t>(lines.size());
@@ -561,7 +587,7 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
       const int64_t links[4] = {item, si_prompt_link(static_cast<uint16_t>(in + 1), n),
                                 si_prompt_link(static_cast<uint16_t>(in + 2), n),
                                 si_prompt_link(static_cast<uint16_t>(in + 3), n)};
-      line_cost(w, b, n, &unit, &moved, links, backorder, price_of(b, n));
+      line_cost(w, b, n, &unit, &moved, links, backorder, price_of(b, n), &moves);
     }
     RelGL cost = account_of(b, si_HC, n);
     bool costed = quantity && unit && cost.gl_account != no_cost_account;
@@ -614,7 +640,13 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
   block.lines = lines.data();
   block.previous = b->tj_rec;
   b->tj_rec = nullptr;
-  return trn_post(db, si_journal_file(db), &block);
+  int64_t entry = 0;
+  if (post_fault == si_post_fault::journal_refused)
+    b->tj_rec = block.previous;  // not handed over
+  else
+    entry = trn_post(db, si_journal_file(db), &block);
+  if (!entry) take_back(w, b, moves);
+  return entry;
 }
 
 // The cash taken on the invoice moved from the cash account to the transfer account, as an
@@ -649,10 +681,6 @@ std::vector<int64_t> si_spread(int64_t amount, const std::vector<int64_t> &weigh
   sum += weights.back();
   parts.push_back(sum * amount / whole - given);
   return parts;
-}
-
-namespace {
-si_post_fault post_fault = si_post_fault::none;
 }
 
 void si_set_post_fault(si_post_fault fault) {

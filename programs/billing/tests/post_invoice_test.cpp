@@ -711,20 +711,27 @@ TEST_F(PostInvoice, ACashTransferIsPostedAsASecondEntry) {
 }
 
 TEST_F(PostInvoice, AFailureBeforeTheJournalTouchesNoOtherDocument) {
-  const int64_t order = file_order({{0, "Tulips", "10"}}, 0, "3");
-  const int64_t before = on_hand(items_[0]);
-  enter_fixture("P-995");
-  put_link("SO", order);
-  si_set_post_fault(si_post_fault::before_journal);
-  bool posted = true;
-  as_screen([&] { posted = si_post_invoice(w_, static_cast<uint16_t>(db_)); });
-  si_set_post_fault(si_post_fault::none);
-  EXPECT_FALSE(posted);
-  EXPECT_NE(b_->doc_dma, 0) << "the record is written";
-  EXPECT_EQ(on_hand(items_[0]), before);
-  si_module_ptr o = read(order);
-  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "10");
-  EXPECT_EQ(si_field_text(o.get(), ord_fld_cycles, 1), "3");
+  // Failing before the entry is built moves nothing; a journal that refuses the entry after the
+  // lines' stock moved has the moves taken back. Either way filing again takes everything once.
+  const si_post_fault faults[] = {si_post_fault::before_journal, si_post_fault::journal_refused};
+  int number = 990;
+  for (const si_post_fault fault : faults) {
+    SCOPED_TRACE(fault == si_post_fault::before_journal ? "before the journal" : "refused");
+    const int64_t order = file_order({{0, "Tulips", "10"}}, 0, "3");
+    const int64_t before = on_hand(items_[0]);
+    enter_fixture(("P-" + std::to_string(++number)).c_str());
+    put_link("SO", order);
+    si_set_post_fault(fault);
+    bool posted = true;
+    as_screen([&] { posted = si_post_invoice(w_, static_cast<uint16_t>(db_)); });
+    si_set_post_fault(si_post_fault::none);
+    EXPECT_FALSE(posted);
+    EXPECT_NE(b_->doc_dma, 0) << "the record is written";
+    EXPECT_EQ(on_hand(items_[0]), before);
+    si_module_ptr o = read(order);
+    EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "10");
+    EXPECT_EQ(si_field_text(o.get(), ord_fld_cycles, 1), "3");
+  }
 }
 
 TEST_F(PostInvoice, PricesShownWithTwoDecimalsAreKeptWithFour) {

@@ -17,6 +17,7 @@
 #include "common/global_block.h"
 #include "common/record.h"
 #include "filing.h"
+#include "get/inv_adjust.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "post_invoice.h"
@@ -36,6 +37,7 @@
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/item_company.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -258,10 +260,21 @@ class FileInvoice : public billing_session_test {
 };
 
 TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {
+  // Five roses in stock at 4.00: the two shipped post 8.00 of cost, not the 5.50 typed.
+  ASSERT_TRUE(add_test_stock(db_, item_, 50000, 0, 0, 0, "40000"));
+  const auto on_hand = [&] {
+    si_module_ptr r(read(item_));
+    int64_t q = 0;
+    if (r)
+      for (const inv_layer &l : inv_read_layers(r.get())) q += l.quantity;
+    return q;
+  };
+  const int64_t before = on_hand();
   store_next("F-100");
   enter_invoice("F-100");
   file();
   EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(on_hand(), before - 20000) << "the two roses left stock";
 
   const int64_t dma = invoice("F-100");
   ASSERT_NE(dma, 0);
@@ -273,9 +286,13 @@ TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {
   ASSERT_EQ(trn_read(db_, entry, &head, lines.data(), head.line_count), 0);
   EXPECT_EQ(head.document, dma);
   EXPECT_EQ(head.name, customer_);
-  int64_t sum = 0;
-  for (const trn_line &l : lines) sum += l.amount;
+  int64_t sum = 0, cost = 0;
+  for (const trn_line &l : lines) {
+    sum += l.amount;
+    if (l.account == accounts_.at("5997")) cost += l.amount;
+  }
   EXPECT_EQ(sum, 0);
+  EXPECT_EQ(cost, 800) << "the cost of the roses that left";
   EXPECT_EQ(receivable(), fixture_total);
   EXPECT_EQ(next_number(), "F-101");
 

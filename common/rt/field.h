@@ -41,6 +41,7 @@ enum fld_result : int {
 };
 
 typedef memory_module *(*fld_slot_resolver)(int slot, int prompt);
+typedef void (*fld_slot_listener)(int slot, int prompt);
 
 extern "C" {
 
@@ -51,6 +52,11 @@ extern "C" {
 // unregisters. fld_slot_mmd asks the registered resolver; null when there is none.
 void fld_set_slot_resolver(fld_slot_resolver resolver);
 memory_module *fld_slot_mmd(int slot, int prompt);
+// The screen run time also registers the function told of every text of a slot that a write
+// (put, insert or delete) changed: (slot, prompt), so that it shows the prompt again. Null
+// unregisters; fld_slot_changed tells the registered one, if any.
+void fld_set_slot_listener(fld_slot_listener listener);
+void fld_slot_changed(int slot, int prompt);
 
 // Reading texts.
 //

@@ -77,8 +77,10 @@ int32_t paint(uint16_t mode) {
   return h.display_prompt ? h.display_prompt(mode) : 1;
 }
 
-// The running screen's values are found through the work space from the first call on.
-const bool slots_registered = (fld_set_slot_resolver(scr_value_slot), true);
+// The running screen's values are found through the work space from the first call on, and
+// the prompts whose texts a write changed are shown again.
+const bool slots_registered =
+    (fld_set_slot_resolver(scr_value_slot), fld_set_slot_listener(scr_value_changed), true);
 
 }  // namespace
 
@@ -194,6 +196,14 @@ memory_module *scr_value_slot(int slot, int prompt) {
     return child ? child->screen_data : nullptr;
   }
   return nullptr;
+}
+
+void scr_value_changed(int slot, int prompt) {
+  // Only the running screen's own: another screen's map belongs to its own thread.
+  PWS *w = slot == 0 ? trace_current_pws() : nullptr;
+  if (!w || prompt < 1 || static_cast<size_t>(prompt / 8) >= sizeof w->changed_map) return;
+  w->changed_map[prompt / 8] |= static_cast<uint8_t>(1u << (prompt % 8));
+  w->changed_map[0] |= 1;
 }
 
 }  // extern "C"

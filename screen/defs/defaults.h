@@ -30,5 +30,9 @@ uint16_t dft_date_expr_day(const char *t);
 // screen); 1: its child's (the screen that ran from it). Null for any other slot or none.
 // The screen library registers it with the field library when it loads.
 memory_module *scr_value_slot(int slot, int prompt);
+// Marks prompt n of slot 0 in the work space's changed_map (and bit 0 of its first byte), so
+// that the next redisplay paints what a handler wrote; other slots are left alone. The field
+// library calls it for every text of a slot that a write changed.
+void scr_value_changed(int slot, int prompt);
 
 }  // extern "C"

@@ -856,6 +856,7 @@ void open_screen(PWS *w, uint16_t flags, int16_t data_first, uint32_t number, co
   gb->screen_word_16948 = 0;
   if (w->db_number == 0) w->db_number = gb->current_db;
   fld_set_slot_resolver(scr_value_slot);
+  fld_set_slot_listener(scr_value_changed);
 
   // Nesting without end would run the thread out of stack: a screen that opens itself stops
   // at the same limit as screens nested in one work space.

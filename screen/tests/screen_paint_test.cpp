@@ -1,7 +1,7 @@
 // Screen painting: the whole-screen paint (the prompt cap, pages from page lists, defaults, the
-// clip rectangle, a nested paint), the repaint of only the prompts marked changed, the small
-// exports, and the device-context lock: one try with owner and depth, never freed by anyone
-// but its holder.
+// clip rectangle, a nested paint), the repaint of only the prompts marked changed (and of what
+// a handler wrote into the running screen), the small exports, and the device-context lock: one try
+// with owner and depth, never freed by anyone but its holder.
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -445,6 +445,97 @@ TEST_F(screen_paint_text, RebuildingThePromptArraysFreesTheSavedStrips) {
   ASSERT_GT(saved, 0) << "the look saved what it drew over";
   nullscreenarrays(w->screen_rec);
   for (void *t : rec(1)->tiles) EXPECT_EQ(t, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An order's lines, a coupled row of quantity, item, price and tax, and its total below.
+const char order_lines[] = R"(screen Lines
+number 9443
+prompt QO
+  text "Qty"
+  patch 10 10 60 18
+  picture "#####"
+  mask 10 28 60 60
+  group QO
+  lines 3
+prompt IN
+  text "Item"
+  patch 70 10 100 18
+  picture "**********"
+  mask 70 28 100 60
+  group QO
+  lines 3
+prompt UP
+  text "Price"
+  patch 170 10 100 18
+  picture ">######.##"
+  mask 170 28 100 60
+  group QO
+  lines 3
+prompt TX
+  text "Tax"
+  patch 270 10 30 18
+  picture "*"
+  mask 270 28 30 60
+  group QO
+  lines 3
+prompt GT
+  text "Total"
+  patch 10 100 80 20
+  picture ">#########.##"
+  mask 100 100 120 20
+)";
+enum { QO = 1, IN, UP, TX, GT };
+
+class screen_paint_written : public screen_paint_text {};
+
+// What a handler writes into the running screen while the cursor is elsewhere (the price, the
+// tax letter and the total of the line whose item was typed) is painted at the next redisplay,
+// on the line written; a value put into the record by the run time itself marks nothing.
+TEST_F(screen_paint_written, WhatAHandlerWritesIsPaintedAtTheNextRedisplay) {
+  load(order_lines);
+  memory_module *const running = nullptr;  // the screen slot handlers write through
+  fld_put(running, QO, 1, "2");
+  fld_put(running, IN, 1, "BOLT-10");
+  w->cur_prompt = IN;
+  w->cur_line = 1;
+  scrndspl(3);
+  redisplay();
+  const std::string typed = snapshot();
+
+  put_value(UP, 2, "999");  // straight into the record: no handler's write
+  fld_put(running, UP, 1, "1495");
+  fld_put(running, TX, 1, "Y");
+  fld_put(running, GT, 1, "2990");
+  EXPECT_EQ(changed(typed, snapshot(), 0, 0, 640, 400), 0) << "nothing painted before";
+  redisplay();
+  const std::string shown = snapshot();
+  struct Cell {
+    const char *what;
+    int left, top, right, bottom;
+    bool painted;
+  };
+  const Cell cells[] = {
+      {"the price on line 1", 170, 28, 270, 48, true},
+      {"the tax letter on line 1", 270, 28, 300, 48, true},
+      {"the total", 100, 100, 220, 120, true},
+      {"line 2 of the price, put by no handler", 170, 48, 270, 68, false},
+      {"the item typed", 70, 28, 170, 48, false},
+      {"the quantity", 10, 28, 70, 48, false},
+  };
+  for (const Cell &c : cells)
+    EXPECT_EQ(changed(typed, shown, c.left, c.top, c.right, c.bottom) > 20, c.painted) << c.what;
+  for (int b = 0; b < 40; ++b) EXPECT_EQ(w->changed_map[b], 0) << "byte " << b;
+  EXPECT_EQ(w->cur_prompt, IN);
+  EXPECT_EQ(w->cur_line, 1);
+
+  // The calling screen's values are its own thread's to paint: nothing is marked here.
+  fld_put(reinterpret_cast<memory_module *>(-1), UP, 1, "100");
+  fld_put_dint(running, UP, 1, 7, 0);  // a hidden link: never shown
+  for (int b = 0; b < 40; ++b) EXPECT_EQ(w->changed_map[b], 0) << "byte " << b;
 }
 
 }  // namespace

@@ -456,6 +456,13 @@ int del_text(memory_module *r, int16_t f, int16_t e) {
   return splice(&v, el.begin - 1, el.end - el.begin + 1, nullptr, 0);  // separator before it
 }
 
+// A text of a screen slot that changed is told to the screen run time, which shows it again.
+int told(memory_module *r, int16_t field, int rc) {
+  if (rc == fld_ok && field > 0 && is_slot(r))
+    fld_slot_changed(static_cast<int>(reinterpret_cast<intptr_t>(r)), field);
+  return rc;
+}
+
 // 64-bit element lists.
 
 int64_t dint_chk(memory_module *r, int16_t f, int16_t e, int *missing) {
@@ -586,23 +593,23 @@ int32_t fld_text_count(memory_module *r, int16_t field) {
 }
 
 int fld_put(memory_module *r, int16_t field, int16_t element, const char *text) {
-  return put_text(r, field, element, text, false);
+  return told(r, field, put_text(r, field, element, text, false));
 }
 
 int fld_put_copy(memory_module *r, int16_t field, int16_t element, const char *text) {
-  return put_text(r, field, element, text, true);
+  return told(r, field, put_text(r, field, element, text, true));
 }
 
 int fld_ins_text(memory_module *r, int16_t field, int16_t element, const char *text) {
-  return ins_text(r, field, element, text);
+  return told(r, field, ins_text(r, field, element, text));
 }
 
 int fld_ins_text_after(memory_module *r, int16_t field, int16_t element, const char *text) {
-  return ins_text(r, field, element < 0 ? -1 : element + 1, text);
+  return told(r, field, ins_text(r, field, element < 0 ? -1 : element + 1, text));
 }
 
 int fld_del_text(memory_module *r, int16_t field, int16_t element) {
-  return del_text(r, field, element);
+  return told(r, field, del_text(r, field, element));
 }
 
 const char *fld_next_elem(const char *p, int, int n) {

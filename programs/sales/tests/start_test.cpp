@@ -43,8 +43,8 @@ std::string so_four_decimals() {
   std::string s = source("so.scr");
   const size_t at = s.find("prompt UP");
   EXPECT_NE(at, std::string::npos);
-  size_t pic = s.find("picture \"########.##\"", at);
-  s.replace(pic, std::strlen("picture \"########.##\""), "picture \"########.####\"");
+  size_t pic = s.find("picture \">########.##\"", at);
+  s.replace(pic, std::strlen("picture \">########.##\""), "picture \">########.####\"");
   size_t flags = s.find("flags 0x200000", at);
   s.replace(flags, std::strlen("flags 0x200000"), "flags 0x800000");
   return s;
@@ -85,9 +85,10 @@ TEST_F(SalesStart, UnitPriceDecimalsFollowTheSettingOnTwoAndFourDecimalPrompts) 
     const char *picture;  // the prompt's picture afterwards
   };
   const Case cases[] = {
-      {"4", 2, 4, "########.####"},     {"4", 4, 4, "########.####"}, {"2", 4, 2, "########.##"},
-      {"2", 2, 2, "########.##"},       {"3", 2, 2, "########.##"},   {"3", 4, 4, "########.####"},
-      {nullptr, 4, 4, "########.####"},
+      {"4", 2, 4, ">########.####"},     {"4", 4, 4, ">########.####"},
+      {"2", 4, 2, ">########.##"},       {"2", 2, 2, ">########.##"},
+      {"3", 2, 2, ">########.##"},       {"3", 4, 4, ">########.####"},
+      {nullptr, 4, 4, ">########.####"},
   };
   const std::string four = so_four_decimals();
   for (const Case &c : cases) {

@@ -1,11 +1,14 @@
 // Field library: texts, elements, 64-bit lists and raw items of records in memory modules and
-// behind screen slots; every change leaves a sound record and an intact guard word.
+// behind screen slots, the screen run time told of each changed text of a slot; every change
+// leaves a sound record and an intact guard word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bytes.h"
@@ -645,6 +648,52 @@ TEST_F(FieldSlots, NoRecordBehindASlot) {
   EXPECT_EQ(fld_put(slot(0), 1, 1, "x"), fld_no_record);
   EXPECT_EQ(fld_dint(slot(0), 1, 1), 0);
   fld_reset_cache(nullptr);
+}
+
+// The screen run time is told of each text of a slot that a write changed, and of nothing
+// else: it repaints what it is told.
+std::vector<std::pair<int, int>> changes;
+void test_listener(int slot, int prompt) {
+  changes.emplace_back(slot, prompt);
+}
+
+TEST_F(FieldSlots, TheListenerHearsOfEveryChangedTextOfASlotAndNothingElse) {
+  fld_set_slot_listener(test_listener);
+  const uint8_t raw[2] = {1, 2};
+  memory_module *own = sb_alloc_module(200);
+  struct Case {
+    const char *what;
+    std::function<int()> call;
+    std::vector<std::pair<int, int>> told;
+  };
+  const Case cases[] = {
+      {"a put into the running screen", [] { return fld_put(slot(0), 44, 1, "1495"); }, {{0, 44}}},
+      {"a put of a copy", [] { return fld_put_copy(slot(0), 46, 1, "Y"); }, {{0, 46}}},
+      {"a put into the calling screen", [] { return fld_put(slot(-1), 3, 2, "x"); }, {{-1, 3}}},
+      {"an insert", [] { return fld_ins_text(slot(0), 44, 1, "a"); }, {{0, 44}}},
+      {"an insert after", [] { return fld_ins_text_after(slot(0), 44, 1, "b"); }, {{0, 44}}},
+      {"a delete", [] { return fld_del_text(slot(0), 44, 1); }, {{0, 44}}},
+      {"a delete that finds nothing", [] { return fld_del_text(slot(0), 90, 1); }, {}},
+      {"a 64-bit value: never shown", [] { return fld_put_dint(slot(0), 44, 1, 7, 0); }, {}},
+      {"a raw item",
+       [&] { return fld_put(slot(0), -2, 2, reinterpret_cast<const char *>(raw)); },
+       {}},
+      {"a refused element", [] { return fld_put(slot(0), 44, -1, "x"); }, {}},
+      {"a slot with no record", [] { return fld_put(slot(-5), 44, 1, "x"); }, {}},
+      {"a read", [] { return fld_text(slot(0), 44, 1)[0] ? fld_ok : fld_missing; }, {}},
+      {"a record of its own", [&] { return fld_put(own, 44, 1, "x"); }, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    changes.clear();
+    c.call();
+    EXPECT_EQ(changes, c.told);
+  }
+  fld_set_slot_listener(nullptr);
+  changes.clear();
+  EXPECT_EQ(fld_put(slot(0), 44, 1, "1495"), fld_ok);
+  EXPECT_TRUE(changes.empty()) << "none registered";
+  sb_free_module(own);
 }
 
 // A module with a field-position cache must behave byte for byte like one without, through any

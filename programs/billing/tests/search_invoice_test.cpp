@@ -239,6 +239,8 @@ TEST_F(InvoiceSearch, CriteriaNarrowTheStepsAndLineCriteriaHoldForEveryLine) {
       {"TT", ">=35", {"1002", "1004", "1006"}},  // the receivable
       {"GT", "10", {"1001"}},                    // receivable and cash
       {"FL", "0", {"1006"}},                     // the void bit of the flag word
+      {"UP", "10", {"1001"}},                    // stored with 4 decimals
+      {"UP", ">=30", {"1002", "1004", "1006"}},  // any line's price
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.key);
@@ -253,6 +255,12 @@ TEST_F(InvoiceSearch, CriteriaNarrowTheStepsAndLineCriteriaHoldForEveryLine) {
   criterion("NM", "SRCHA");
   criterion("AM", ">20");
   EXPECT_EQ(walk("previous"), (strings{"1006", "1004"}));
+}
+
+TEST_F(InvoiceSearch, APromptTheInvoiceKeepsNoValueForTakesNoCriterion) {
+  criterion("RE", "X");
+  EXPECT_EQ(s_.block(w_)->search.crit_count, 0);
+  EXPECT_EQ(walk("next"), (strings{"1001", "1002", "1004", "1005", "1006"}));
 }
 
 TEST_F(InvoiceSearch, SetkeyStartsTheStepsOverFromTheTopOfTheIndex) {

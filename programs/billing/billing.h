@@ -29,7 +29,9 @@ int16_t group();
 int16_t setkey();
 int16_t clear();
 int16_t view();
-int16_t si_mmd();
+// The next invoice the search finds (from the first when restart is set), handed to the caller
+// to release; null at the end of the index or on the interrupt key.
+memory_module *si_mmd(uint16_t database, uint16_t restart);
 // A stored invoice.
 int16_t credit_invoice();
 int16_t flag();

@@ -5,24 +5,6 @@
 
 extern "C" {
 
-int16_t next() {
-  return 0;
-}
-int16_t previous() {
-  return 0;
-}
-int16_t group() {
-  return 0;
-}
-int16_t setkey() {
-  return 0;
-}
-int16_t view() {
-  return 0;
-}
-int16_t si_mmd() {
-  return 0;
-}
 int16_t delet() {
   return 0;
 }

@@ -1,14 +1,18 @@
-// The browse handlers and the walk over a document index they share.
+// The browse handlers, the walk over a document index they share, and the name record a
+// name key names.
 #include "programs/common/browse.h"
 
 #include <cstring>
 
 #include "common/bytes.h"
+#include "common/get.h"
 #include "common/input.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/field.h"
+#include "common/rt/index.h"
 #include "common/rt/sysbase.h"
+#include "record/index_key.h"
 
 int16_t browse_handler(browse_routine routine, char letter) {
   PWS *w = pws_preamble();
@@ -103,4 +107,28 @@ bool browse_salesman_allows(int16_t db, int64_t salesman, const char *user) {
   }
   sb_free_module(r);
   return found;
+}
+
+int64_t browse_name_by_id(int16_t db, const char *id) {
+  const uint16_t file = dadfil(db, get_name_table);
+  if (!file || !id || !*id) return 0;
+  memory_module *h = idx_open(db, static_cast<int16_t>(file), 1);
+  memory_module *scratch = rctmp();
+  int64_t dma = 0;
+  const uint8_t *d = h ? ix_handle_desc(h) : nullptr;
+  if (d && scratch) {
+    fld_put(scratch, 1, 1, id);
+    uint8_t key[300] = {};
+    const uint16_t element = 1;
+    uint16_t repeat = 0;
+    char words[512];
+    if (bldkey(scratch, key, h, &element, &repeat, sizeof key, words, sizeof words) ==
+        ix_key_built) {
+      std::memset(key + ix_desc_key_length(d), 0, 8);
+      dma = ixexac(db, h, key);
+    }
+  }
+  if (scratch) sb_free_module(scratch);
+  if (h) sb_free_module(h);
+  return dma;
 }

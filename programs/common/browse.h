@@ -62,3 +62,7 @@ void browse_set_key_dma(uint8_t *key, int32_t key_length, int64_t dma);
 // Limit salesman view: the document of salesman (a name record, 0 = none) may be shown to user
 // only when user is one of the elements of the salesman's field 3.
 bool browse_salesman_allows(int16_t db, int64_t salesman, const char *user);
+
+// The name record whose ID is id (the name file's first index), 0 when there is none: what a
+// key typed into a document's name prompt names.
+int64_t browse_name_by_id(int16_t db, const char *id);

@@ -69,31 +69,6 @@ bool has_item(memory_module *r, int64_t item) {
   return false;
 }
 
-// The name record whose ID is id (the name file's first index), 0 when there is none.
-int64_t name_by_id(int16_t db, const char *id) {
-  const uint16_t file = dadfil(db, get_name_table);
-  if (!file || !id || !*id) return 0;
-  memory_module *h = idx_open(db, static_cast<int16_t>(file), 1);
-  memory_module *scratch = rctmp();
-  int64_t dma = 0;
-  const uint8_t *d = h ? ix_handle_desc(h) : nullptr;
-  if (d && scratch) {
-    fld_put(scratch, 1, 1, id);
-    uint8_t key[300] = {};
-    const uint16_t element = 1;
-    uint16_t repeat = 0;
-    char words[512];
-    if (bldkey(scratch, key, h, &element, &repeat, sizeof key, words, sizeof words) ==
-        ix_key_built) {
-      std::memset(key + ix_desc_key_length(d), 0, 8);
-      dma = ixexac(db, h, key);
-    }
-  }
-  if (scratch) sb_free_module(scratch);
-  if (h) sb_free_module(h);
-  return dma;
-}
-
 std::string account_text(const RelGL &gl) {
   if (!gl.gl_account) return "";
   char text[48] = {};
@@ -335,7 +310,7 @@ void set_key(PWS *w, Block *b, KindOf kind_of, const uint16_t *name_prompts, uin
     if (pass == 0 && (flags & key_name) && b->search.key_link_out) {
       // A name prompt's key is the name record it names; a text that names none is compared
       // with the names' lines instead.
-      const int64_t name = name_by_id(static_cast<int16_t>(w->db_number), b->search.key_ptr);
+      const int64_t name = browse_name_by_id(static_cast<int16_t>(w->db_number), b->search.key_ptr);
       *b->search.key_link_out = name;
       if (name) {
         b->search.key_resolved = 8;

@@ -142,6 +142,13 @@ TEST_F(OrdbatchSerials, MarkedSerialsFillTheLines) {
   EXPECT_EQ(stored(20, 3), serials_[2]);
   EXPECT_EQ(stored(1, 3), drill_);
   EXPECT_EQ(stored(2, 3), sales_);
+  {
+    scr_drive_hold hold(w_);
+    EXPECT_STREQ(fld_text(data(), ob_row::quantities, 1),
+                 "5\xFE"
+                 "1.0000\xFE"
+                 "1.0000");
+  }
   EXPECT_TRUE(said("DRILL - Cordless drill"));
 }
 
@@ -170,6 +177,18 @@ TEST_F(OrdbatchSerials, WhatIsOffered) {
   EXPECT_EQ(detail(2), "3.0000|DRILL.L9|Cordless drill|30000");
   EXPECT_EQ(link("IN", 2, 2), lot);
   EXPECT_EQ(detail(3), "|||");
+}
+
+// An invoice holds 500 lines: a pick on the 500th line fills that line only and says why.
+TEST_F(OrdbatchSerials, FiveHundredLinesAtMost) {
+  std::vector<order_line> lines(499, nails());
+  lines.push_back(drill("2"));
+  msg_script_expect(question, "Y");
+  msg_script_expect("Serial/Lot #", "1,2");
+  ASSERT_NO_FATAL_FAILURE(show(lines));
+  EXPECT_TRUE(said("Invoice may contain no more than 500 lines"));
+  EXPECT_EQ(detail(500), "1.0000|DRILL.D1|Cordless drill|10000");
+  EXPECT_EQ(detail(501), "|||");
 }
 
 TEST_F(OrdbatchSerials, NoRecordsSaysSo) {

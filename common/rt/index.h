@@ -72,6 +72,19 @@ int32_t idx_set_table_keys(memory_module *definition, uint16_t file, uint16_t va
 int32_t idx_setup(int16_t db, int32_t file, memory_module *definition, int16_t index,
                   const char *name);
 
+// Temporary indexes.
+//
+// A new empty index of this workstation alone, in the temporary index library (opened when it
+// is not): layout is a description text as a table definition's (above); the segments give the
+// key's order, and their field numbers only have to be above 0. The program builds its key
+// elements itself (K key bytes, then the 8-byte address it files under them) and uses the
+// handle with ixela, ixeld, ixbest, ixstep and ixexac. Null when the text is no description or
+// the library cannot be had (reported).
+memory_module *idx_temp_create(const char *layout);
+// Gives the index's blocks back to the library and releases the handle: 1, or 0 when h is not
+// a temporary index that idx_temp_create made and that is not released yet (reported).
+int32_t idx_temp_release(memory_module *h);
+
 // Work spaces.
 //
 // Makes the state block in the calling thread's work space (once).

@@ -20,6 +20,7 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "line_range.h"
+#include "programs/common/serial_lines.h"
 #include "pws_flags.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -44,7 +45,6 @@ constexpr int16_t aux_by_item = 4;
 constexpr uint32_t key_kind = 8;
 constexpr uint32_t key_quantity = 10;
 constexpr int16_t aux_produced = -8;  // raw item: the day it was produced (2 bytes)
-constexpr int16_t aux_flags = -2;
 
 // The pick list's columns.
 constexpr int columns = 5;
@@ -82,19 +82,6 @@ std::string produced_text(memory_module *r) {
   str_from_date8(day, date, sizeof date - 1);
   using_format(sizeof shown - 1, "' /  /   '", shown, date, static_cast<const char *>(nullptr));
   return shown;
-}
-
-uint16_t kind_of(memory_module *r) {
-  uint8_t raw[2] = {};
-  fld_raw_copy(r, aux_flags, raw, 2);
-  return static_cast<uint16_t>(raw[0] | raw[1] << 8);
-}
-
-// The companion link of "IN" that a record of this kind goes into: 1 serial, 2 lot, 3 location.
-int companion_of(uint16_t kind) {
-  if (kind & get_aux_serial) return 1;
-  if (kind & get_aux_lot) return 2;
-  return 3;
 }
 
 // Copies every column of line `from` to line `to`.
@@ -185,23 +172,44 @@ std::vector<std::pair<int64_t, int64_t>> chosen_rows(const PWS *w,
   return out;
 }
 
-// Fills the line `line` with record r: its number after the item, its link, its description.
-void fill_line(PWS *w, si_block *b, int16_t line, memory_module *r, int64_t dma,
-               const std::string &item_text, const std::string &description, int64_t q) {
-  const std::string qty = si_quantity_text(q);
-  si_put(b, si_QO, qty.c_str(), line);
-  si_put(b, si_QS, qty.c_str(), line);
-  si_put(b, si_IN, (item_text + "." + si_field_text(r, 1, 1)).c_str(), line);
-  const uint16_t in = si_pmt(b, si_IN);
-  const int c = companion_of(kind_of(r));
-  for (int k = 1; k <= 3; ++k)
-    si_prompt_put_link(static_cast<uint16_t>(in + k), line, k == c ? dma : 0);
-  const std::string own = si_field_text(r, 5, 1);
-  si_put(b, si_DS, (own.empty() ? description : description + ", " + own).c_str(), line);
-  si_put(b, si_AM, "", line);
-  w->cur_line = static_cast<uint16_t>(line);
-  si_line_extension(w, w->db_number);
-}
+// The invoice's lines as the picked records fill them: a new line is opened below the last one
+// filled, while the invoice has room for it.
+class invoice_lines : public serial_line_target {
+ public:
+  invoice_lines(PWS *w, si_block *b, int64_t item) : w_(w), b_(b), item_(item) {}
+
+  bool open_line(int16_t from, int16_t after) override {
+    // A full invoice keeps its last line rather than push it past the end.
+    if (!si_line_range(w_, b_).first || si_line_in_use(w_, b_, lines_max)) {
+      msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+      return false;
+    }
+    si_line_insert_after(w_, b_, after);
+    const auto at = static_cast<int16_t>(after + 1);
+    copy_line(w_, b_, from, at);
+    si_put_link(b_, si_IN, item_, at);
+    return true;
+  }
+
+  void fill(int16_t line, const serial_line &l) override {
+    const std::string qty = si_quantity_text(l.quantity);
+    si_put(b_, si_QO, qty.c_str(), line);
+    si_put(b_, si_QS, qty.c_str(), line);
+    si_put(b_, si_IN, l.item_text.c_str(), line);
+    const uint16_t in = si_pmt(b_, si_IN);
+    for (int k = 1; k <= 3; ++k)
+      si_prompt_put_link(static_cast<uint16_t>(in + k), line, k == l.companion ? l.record : 0);
+    si_put(b_, si_DS, l.description.c_str(), line);
+    si_put(b_, si_AM, "", line);
+    w_->cur_line = static_cast<uint16_t>(line);
+    si_line_extension(w_, w_->db_number);
+  }
+
+ private:
+  PWS *w_;
+  si_block *b_;
+  int64_t item_;
+};
 
 void end_screen(PWS *w) {
   unhelp();
@@ -266,29 +274,9 @@ int16_t si_serial() {
 
   const std::string item_text = si_text(b, si_IN, line).substr(0, item_text_max);
   const std::string description = si_text(b, si_DS, line);
-  int64_t budget = shipped;
-  int16_t filled = 0;  // the last line filled, 0 = none yet
-  for (const auto &[dma, quantity] : chosen) {
-    if (budget <= 0) break;
-    const int64_t q = quantity < budget ? (quantity > 0 ? quantity : 0) : budget;
-    module_ptr r(rcredf(db, low_word(dma), high_word(dma), aux_file));
-    if (!r) continue;  // gone since it was listed
-    budget -= q;
-    int16_t at = line;
-    if (filled) {
-      // A full invoice keeps its last line rather than push it past the end.
-      if (!si_line_range(w, b).first || si_line_in_use(w, b, lines_max)) {
-        msg_show(msg_refusal, "Invoice can't have more than 500 lines");
-        break;
-      }
-      si_line_insert_after(w, b, filled);
-      at = static_cast<int16_t>(filled + 1);
-      copy_line(w, b, line, at);
-      si_put_link(b, si_IN, item, at);
-    }
-    fill_line(w, b, at, r.get(), dma, item_text, description, q);
-    filled = at;
-  }
+  invoice_lines target(w, b, item);
+  const int16_t filled =
+      serial_fill_lines(db, chosen, shipped, line, item_text, description, target);
   if (filled) {
     si_totals(w->db_number, 0);
     w->cur_line = static_cast<uint16_t>(filled);

@@ -17,8 +17,13 @@ void ob_put(uint16_t p, const char *text);
 // The list window (the rows shown, the current one lit).
 void ob_show_list_page(PWS *w, ordbatch_block *b, int32_t display_line);
 void ob_highlight_list_line(PWS *w, ordbatch_block *b);
-// The detail prompts of the current row.
+// The detail prompts of the current row; a line whose item needs a serial number or lot and has
+// none asks whether to pick them now.
 void ob_show_order_lines(PWS *w, ordbatch_block *b);
+// Picks the serial numbers and lots of the detail line w->cur_line from its item's records:
+// those marked fill the line and new lines below it; the cursor's line ends on the last line
+// filled (on the line itself when none was).
+void ob_pick_serials(PWS *w, ordbatch_block *b);
 
 // Completes the empty parts of line `line` of the order record in memory (it is not written):
 // its description, price level, unit price (unless the price lock is set), sales account and

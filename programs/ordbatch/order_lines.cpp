@@ -1,9 +1,15 @@
-// The current row's lines in the detail prompts: their texts and the values of the row's line
-// store (the accounts' display texts and the serial picking come later).
+// The current row's lines in the detail prompts: their texts, the values of the row's line
+// store, each line's item with its serial, lot and location and its sales account; a line
+// whose item needs a serial number or lot and has none offers to pick them.
+#include <memory>
 #include <string>
 
 #include "common/bytes.h"
+#include "common/get.h"
+#include "common/record.h"
+#include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "list.h"
 
@@ -11,6 +17,58 @@ namespace {
 
 constexpr char line_break = '\xFE';
 constexpr uint16_t paint_all_lines = 0x4002;  // the value, every line shown
+constexpr int32_t account_width = 60;
+constexpr int16_t item_flags = -2;  // raw item of the item record: its flag word (4 bytes)
+constexpr uint32_t question_flags = 0x100400;
+constexpr char serial_question[] = "This invoice requires serial numbers. Select them now";
+
+struct module_free {
+  void operator()(memory_module *m) const { sb_free_module(m); }
+};
+using module_ptr = std::unique_ptr<memory_module, module_free>;
+
+int64_t value_at(uint16_t p, int offset, int32_t line) {
+  return p ? fld_dint(nullptr, static_cast<int16_t>(p + offset), static_cast<int16_t>(line)) : 0;
+}
+
+bool line_empty(uint16_t p, int32_t line) {
+  return !p || ob_text(nullptr, static_cast<int16_t>(p), static_cast<int16_t>(line)).empty();
+}
+
+memory_module *read_of(int16_t db, int64_t dma, const char *table) {
+  return dma > 0 ? rcredf(db, low_word(dma), high_word(dma), dadfil(db, table)) : nullptr;
+}
+
+// The sales account of line i (its six links in "AC" to "AC"+5) as text into "AC".
+void account_text(const ordbatch_block *b, int32_t i) {
+  const uint16_t ac = b->pmt[ob_AC];
+  if (!ac) return;
+  const RelGL gl{value_at(ac, 0, i), value_at(ac, 1, i), value_at(ac, 2, i),
+                 value_at(ac, 3, i), value_at(ac, 4, i), value_at(ac, 5, i)};
+  char text[account_width + 1] = {};
+  if (gl.gl_account || gl.gl_job) dspaccount(&gl, text, account_width);
+  fld_put(nullptr, static_cast<int16_t>(ac), static_cast<int16_t>(i), text);
+}
+
+// Line i's "IN" text: the item's number, then "." and the number of each of its serial, lot
+// and location that can be read. -> whether the line still needs a serial number or lot.
+bool item_text(const ordbatch_block *b, int16_t db, int32_t i) {
+  const uint16_t in = b->pmt[ob_IN];
+  if (!in) return false;
+  module_ptr item(read_of(db, value_at(in, 0, i), get_item_table));
+  if (!item) return false;
+  std::string text = ob_text(item.get(), 1, 1);
+  bool any = false;
+  for (int k = 1; k <= 3; ++k) {
+    const int64_t dma = value_at(in, k, i);
+    any = any || dma != 0;
+    if (module_ptr r{read_of(db, dma, get_aux_table)}) text += "." + ob_text(r.get(), 1, 1);
+  }
+  fld_put(nullptr, static_cast<int16_t>(in), static_cast<int16_t>(i), text.c_str());
+  uint8_t flags[4] = {};
+  fld_raw_copy(item.get(), item_flags, flags, 4);
+  return (get_u32le(flags) & get_item_aux_required) && !any;
+}
 
 // A row text's lines into the prompt's lines.
 void put_lines(uint16_t p, const char *joined) {
@@ -64,6 +122,11 @@ void ob_show_order_lines(PWS *w, ordbatch_block *b) {
   for (const auto &t : texts) put_lines(b->pmt[t.label], row_text(t.field).c_str());
   if (b->pmt[ob_IN]) fld_del_text(nullptr, static_cast<int16_t>(b->pmt[ob_IN]), 0);
   if (b->pmt[ob_AC]) fld_del_text(nullptr, static_cast<int16_t>(b->pmt[ob_AC]), 0);
+  for (ob_label l : {ob_IN, ob_AC, ob_HC, ob_HI})
+    if (const uint16_t p = b->pmt[l])
+      for (int j = 0; j < (l == ob_IN ? 4 : 6); ++j)
+        fld_del_dint(nullptr, static_cast<int16_t>(p + j), 0);
+  bool ask = false;
   if (listed) {
     static const int32_t item[] = {1, 20, 21, 22};
     static const int32_t sales[] = {2, 3, 4, 5, 6, 7};
@@ -73,10 +136,37 @@ void ob_show_order_lines(PWS *w, ordbatch_block *b) {
     put_values(screen, b->pmt[ob_AC], r, sales, 6);
     put_values(screen, b->pmt[ob_HC], r, cost, 6);
     put_values(screen, b->pmt[ob_HI], r, stock, 6);
+    const auto db = static_cast<int16_t>(w->db_number);
+    for (int32_t i = 1; !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i); ++i) {
+      account_text(b, i);
+      ask = item_text(b, db, i) || ask;
+    }
   }
   // The detail prompts are painted again with what they now hold, every line shown of them.
   const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
   for (ob_label l : {ob_DA, ob_SO, ob_LI, ob_QO, ob_DS, ob_CD, ob_UP, ob_LA, ob_TX, ob_IN}) {
+    if (!b->pmt[l]) continue;
+    w->cur_prompt = b->pmt[l];
+    w->cur_line = 1;
+    display_prompt(paint_all_lines);
+  }
+  w->cur_prompt = prompt_was;
+  w->cur_line = line_was;
+  if (!ask) return;
+  redisplay();
+  if (msg_choose(question_flags, serial_question, 19, 20) != 1) return;
+  // Each line that still needs them picks its records; the lines it fills are passed over.
+  const auto db = static_cast<int16_t>(w->db_number);
+  for (int32_t i = 1; !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i); ++i) {
+    if (!item_text(b, db, i)) continue;
+    w->cur_line = static_cast<uint16_t>(i);
+    ob_pick_serials(w, b);
+    if (w->cur_line > i) i = w->cur_line;
+  }
+  w->cur_line = line_was;
+  for (int32_t i = 1; !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i); ++i)
+    item_text(b, db, i);
+  for (ob_label l : {ob_QO, ob_DS, ob_LA, ob_IN}) {
     if (!b->pmt[l]) continue;
     w->cur_prompt = b->pmt[l];
     w->cur_line = 1;

@@ -14,6 +14,7 @@
 #include "rt/taxrate.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"
+#include "si_prompt.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ test_filed_invoice file_test_invoice(int16_t db, const test_invoice &inv) {
   for (size_t i = 0; i < inv.lines.size(); ++i) {
     const test_invoice_line &l = inv.lines[i];
     const auto n = static_cast<int16_t>(i + 1);
-    put_text(r, inv_fld_ordered, n, l.ordered ? text(sign * l.ordered) : "");
-    put_text(r, inv_fld_shipped, n, l.shipped ? text(sign * l.shipped) : "");
+    put_text(r, inv_fld_ordered, n, l.ordered ? si_quantity_text(sign * l.ordered) : "");
+    put_text(r, inv_fld_shipped, n, l.shipped ? si_quantity_text(sign * l.shipped) : "");
     put_text(r, inv_fld_describe, n, l.description);
     put_text(r, inv_fld_price, n, l.price ? text(l.price) : "");
     put_text(r, inv_fld_taxable, n, l.taxable);

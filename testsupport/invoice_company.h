@@ -15,7 +15,7 @@
 struct test_invoice_line {
   int64_t item = 0;  // item record, 0 = a line without item
   const char *description = "";
-  int64_t ordered = 0;         // "QO"
+  int64_t ordered = 0;         // "QO", four implied decimals (shown and kept as "2.5")
   int64_t shipped = 0;         // "QS"
   int64_t price = 0;           // "UP"
   int64_t amount = 0;          // "AM": the line's sales amount

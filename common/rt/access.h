@@ -28,6 +28,8 @@ constexpr uint32_t acc_terms_customers_only = 0x4000;  // not for a cash sale (k
 constexpr uint32_t acc_terms_no_discounts = 0x80000;   // no line discounts
 constexpr uint32_t acc_terms_debit_card = 0x200000;    // debit-card terms
 constexpr uint32_t acc_terms_gift_card = 0x2000000;    // gift-card terms
+// The sales invoice reads the customers-only bit as its own: the invoice posts a cash transfer.
+constexpr uint32_t acc_terms_cash_transfer = acc_terms_customers_only;
 
 // The standard terms every company has without a table entry (an entry of the same code takes
 // their place). Their description is the code itself, so that a program can test the text.

@@ -12,6 +12,7 @@
 #include "rt/field.h"
 #include "rt/index.h"
 #include "rt/transact.h"
+#include "si_prompt.h"
 
 namespace {
 
@@ -114,6 +115,16 @@ void si_prompt_put_account(uint16_t prompt, int16_t line, const RelGL &gl, const
 
 int64_t si_number(const std::string &text) {
   return sb_text_to_int64(text.c_str());
+}
+
+void si_prompt_negate(uint16_t prompt, int16_t line) {
+  const std::string v = si_prompt_value(prompt, line);
+  if (!v.empty()) si_prompt_put(prompt, line, si_number_text(-si_number(v)));
+}
+
+void si_prompt_negate_quantity(uint16_t prompt, int16_t line) {
+  const std::string v = si_prompt_value(prompt, line);
+  if (!v.empty()) si_prompt_put(prompt, line, si_quantity_text(-si_scaled_quantity(v)));
 }
 
 std::string si_number_text(int64_t v) {

@@ -42,4 +42,8 @@ void si_prompt_put_account(uint16_t prompt, int16_t line, const RelGL &gl, const
 
 // Whole numbers as the amount and quantity prompts keep them (scaled, no decimal point).
 int64_t si_number(const std::string &text);
+// Line `line` of an amount prompt negated; of a quantity prompt (a plain decimal, "2.5")
+// negated. Empty lines stay empty.
+void si_prompt_negate(uint16_t prompt, int16_t line);
+void si_prompt_negate_quantity(uint16_t prompt, int16_t line);
 std::string si_number_text(int64_t v);

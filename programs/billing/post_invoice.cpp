@@ -3,7 +3,10 @@
 // invoice's transaction built from its lines and totals and handed to the journal.
 #include "post_invoice.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "common/record.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
+#include "programs/common/order_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -20,14 +24,22 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
+#include "si_prompt.h"
 
 namespace {
 
-constexpr int16_t lines_max = 500;       // the most lines an invoice files
-constexpr uint32_t msg_cost = 48;        // a warning the posting goes on after
-constexpr int64_t no_cost_account = 10;  // a cost account of 10: the line posts no cost
-constexpr uint16_t kit_costed = 0x8;     // "KT" letters: the line is costed without an item
-constexpr int64_t one = 10000;           // a quantity of 1 (four decimals)
+si_post_fault post_fault = si_post_fault::none;
+
+constexpr int16_t lines_max = 500;           // the most lines an invoice files
+constexpr uint32_t msg_cost = 48;            // a warning the posting goes on after
+constexpr int64_t no_cost_account = 10;      // a cost account of 10: the line posts no cost
+constexpr uint16_t kit_costed = 0x8;         // "KT" letters: the line is costed without an item
+constexpr int64_t one = 10000;               // a quantity of 1 (four decimals)
+constexpr uint32_t msg_notice = 2048;        // a notice: filing goes on
+constexpr uint16_t typed_apply_memo = 0x20;  // "FL" letters: apply the memo to the "TO" invoice
+constexpr uint16_t cycles_open = 65535;      // an order's count of invoices that never ends
+constexpr uint16_t trn_cash_follows = 0x1;   // block flag: a cash transfer is posted after it
+constexpr char backordered_text[] = "Sales Order contains backordered items";
 
 bool list_byte(const std::string &s) {
   return !s.empty() && static_cast<unsigned char>(s[0]) >= 0x80;
@@ -73,10 +85,6 @@ RelGL account_of(const si_block *b, si_label label, int16_t line) {
 }
 
 // Negates a prompt's line in place (the text is the decimal of its value).
-void negate(uint16_t prompt, int16_t line) {
-  const std::string v = si_prompt_value(prompt, line);
-  if (!v.empty()) si_prompt_put(prompt, line, si_number_text(-si_number(v)));
-}
 
 void negate_credit(si_block *b) {
   const uint16_t qo = si_pmt(b, si_QO), qs = si_pmt(b, si_QS), am = si_pmt(b, si_AM);
@@ -85,11 +93,11 @@ void negate_credit(si_block *b) {
     if (o.empty() && si_prompt_value(am, n).empty()) break;
     if (!o.empty() &&
         (std::isdigit(static_cast<unsigned char>(o[0])) || o[0] == '-' || o[0] == '+'))
-      negate(qo, n);
-    negate(qs, n);
-    negate(am, n);
+      si_prompt_negate_quantity(qo, n);
+    si_prompt_negate_quantity(qs, n);
+    si_prompt_negate(am, n);
   }
-  for (si_label l : {si_TA, si_TT, si_CA}) negate(si_pmt(b, l), 1);
+  for (si_label l : {si_TA, si_TT, si_CA}) si_prompt_negate(si_pmt(b, l), 1);
 }
 
 // The screen's prompts into the record through the record-copy table.
@@ -117,8 +125,6 @@ void copy_links(si_block *b, memory_module *doc) {
   }
   const int64_t to = si_prompt_link(si_pmt(b, si_TO), 1);
   if (to && to != b->doc_dma) put_link(doc, inv_fld_applies_to, 1, to);
-  b->so_dma = si_prompt_link(si_pmt(b, si_SO), 1);
-  if (b->so_dma) put_link(doc, inv_fld_order, 1, b->so_dma);
 
   const uint16_t in = si_pmt(b, si_IN);
   const int16_t companions[] = {inv_fld_lot, inv_fld_serial, inv_fld_sales};
@@ -138,31 +144,246 @@ uint16_t day_of(const si_block *b, si_label l) {
   return t.empty() ? 0 : str_to_date(t.c_str());
 }
 
-// Any line ordered beyond what it ships (whole units).
-bool backordered(const si_block *b) {
-  for (int16_t n = 1; n <= lines_max; ++n) {
-    const std::string qo = si_prompt_value(si_pmt(b, si_QO), n);
-    const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
-    if (qo.empty() && qs.empty() && si_prompt_value(si_pmt(b, si_AM), n).empty() &&
-        si_prompt_value(si_pmt(b, si_DS), n).empty())
-      break;
-    if (list_byte(qo) || list_byte(qs) || qo.empty()) continue;
-    if (si_number(qo) / one > si_number(qs) / one) return true;
+// Line n ordered beyond what it ships (whole units).
+bool line_short(const si_block *b, int16_t n) {
+  const std::string qo = si_prompt_value(si_pmt(b, si_QO), n);
+  const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
+  if (list_byte(qo) || list_byte(qs) || qo.empty()) return false;
+  return si_scaled_quantity(qo) / one > si_scaled_quantity(qs) / one;
+}
+
+// The lines of the invoice: until one has neither an amount nor a description.
+bool line_ends(const si_block *b, int16_t n) {
+  return si_prompt_value(si_pmt(b, si_AM), n).empty() &&
+         si_prompt_value(si_pmt(b, si_DS), n).empty();
+}
+
+// A "UP" prompt of two decimals: its prices go into the record with the four the record keeps,
+// and are shown with two again afterwards.
+void prices_for_record(PWS *w, si_block *b, bool stored) {
+  if (b->up_mode != 2) return;
+  const uint16_t up = si_pmt(b, si_UP);
+  for (int16_t n = 1; n <= lines_max && up && !line_ends(b, n); ++n) {
+    const std::string t = si_prompt_value(up, n);
+    if (t.empty() || list_byte(t)) continue;
+    char buf[40];
+    str_copy(t.c_str(), buf, sizeof buf - 1);
+    si_prompt_put(up, n, stored ? str_to_scaled(buf, 2, sizeof buf - 1) : si_putup(w, buf));
   }
+}
+
+// The line's unit price with four decimals, however "UP" shows it.
+int64_t price_of(const si_block *b, int16_t n) {
+  const int64_t v = value_of(b, si_UP, n);
+  return b->up_mode == 2 ? v * 100 : v;
+}
+
+// Any line ordered beyond what it ships.
+bool backordered(const si_block *b) {
+  for (int16_t n = 1; n <= lines_max && !line_ends(b, n); ++n)
+    if (line_short(b, n)) return true;
   return false;
 }
 
-// Dates, tax rate and code, amount paid and the flag word (returned).
-uint16_t copy_dates_and_flags(si_block *b, memory_module *doc) {
-  if (const uint16_t d = day_of(b, si_OD)) put_raw(doc, inv_item_order_date, 2, d);
+int64_t raw_of(memory_module *r, int16_t item, int32_t width) {
+  uint8_t bytes[8] = {};
+  fld_raw_copy(r, item, bytes, width);
+  return width == 2 ? get_u16le(bytes) : get_i64le(bytes);
+}
+
+// A quantity of 4 decimals as the order keeps it: "2.5", "0" for none.
+std::string quantity_text(int64_t v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+  str_insert_point(buf, 4, sizeof buf - 1);
+  str_trim_zeros(buf);
+  return buf;
+}
+
+// What the sales order or quote the invoice was made from says about it.
+struct order_outcome {
+  bool matched = false;  // an order whose lines the invoice's lines were taken off
+  bool backordered = false;
+  bool standing = false;
+};
+
+// The first empty element of the quote's list of invoices made from it gets the invoice, unless
+// the list has it already.
+void link_to_quote(memory_module *q, int64_t invoice) {
+  int16_t at = 1;
+  for (; at <= fld_dint_count(q, ord_link_quote); ++at) {
+    const int64_t v = fld_dint(q, ord_link_quote, at);
+    if (v == invoice) return;
+    if (!v) break;
+  }
+  put_link(q, ord_link_quote, at, invoice);
+}
+
+// Takes the invoice's shipped quantities off the order's remaining quantities, line by line: a
+// line ships from the matching order lines in turn, what one cannot take going on to the next.
+// -> whether a line that matched was shipped short.
+bool take_off_order(const si_block *b, memory_module *o) {
+  const uint16_t in = si_pmt(b, si_IN);
+  const int32_t count = std::max(ord_line_count(o), fld_text_count(o, ord_fld_open_qty));
+  bool short_shipped = false;
+  for (int16_t n = 1; n <= lines_max && !line_ends(b, n); ++n) {
+    const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
+    if (qs.empty() || list_byte(qs)) continue;
+    int64_t q = si_scaled_quantity(qs);
+    const int64_t item = in ? si_prompt_link(in, n) : 0;
+    const int64_t link2 = in ? si_prompt_link(static_cast<uint16_t>(in + 1), n) : 0;
+    const std::string ds = si_prompt_value(si_pmt(b, si_DS), n);
+    // With an order line of the same item and link, the description tells the lines apart.
+    bool same = false;
+    for (int16_t i = 1; i <= ord_max_lines && ord_link(o, ord_link_item, i); ++i)
+      if (ord_link(o, ord_link_item, i) == item && ord_link(o, ord_link_serial, i) == link2)
+        same = true;
+    for (int16_t i = 1; i <= count && q; ++i) {
+      int64_t r = ord_line_scaled(o, ord_fld_open_qty, i, nullptr);
+      if (r <= 0) continue;
+      const std::string od = si_field_text(o, ord_fld_description, i);
+      bool match;
+      if (item) {
+        const int64_t l2 = ord_link(o, ord_link_serial, i);
+        match = ord_link(o, ord_link_item, i) == item && (!l2 || l2 == link2) &&
+                (!same || ds.compare(0, od.size(), od) == 0);
+      } else {
+        match = ds == od;
+      }
+      if (!match) continue;
+      r -= q;
+      if (r != 0 && line_short(b, n)) short_shipped = true;
+      q = r < 0 ? -r : 0;
+      if (r < 0) r = 0;
+      fld_put(o, ord_fld_open_qty, i, quantity_text(r).c_str());
+    }
+  }
+  return short_shipped;
+}
+
+// A completed order no longer shows among the open orders of its items and their records.
+void unlink_order(int16_t db, memory_module *o, int64_t so) {
+  const int32_t count = std::max(ord_line_count(o), fld_dint_count(o, ord_link_item));
+  for (int16_t i = 1; i <= count; ++i) {
+    if (const int64_t item = ord_link(o, ord_link_item, i))
+      ord_remove_backlink(db, item, 0, ord_item_backlinks, so);
+    for (int16_t f : {ord_link_serial, ord_link_lot, ord_link_location})
+      if (const int64_t c = ord_link(o, f, i)) ord_remove_backlink(db, c, 0, ord_aux_backlinks, so);
+  }
+}
+
+// The sales order or quote of "SO": a quote of the invoice's customer is accepted and lists the
+// invoice; an order counts the invoice, gives up the quantities shipped and is completed when
+// nothing is left to ship (or no invoice is left to make).
+order_outcome update_order(si_block *b, int16_t db, memory_module *doc, bool fresh) {
+  order_outcome out;
+  b->so_dma = si_prompt_link(si_pmt(b, si_SO), 1);
+  const uint16_t file = ord_file(db);
+  if (!b->so_dma || !file) return out;
+  si_module_ptr o(rcredlf(db, low_word(b->so_dma), high_word(b->so_dma), file));
+  if (!o) return out;
+  put_link(doc, inv_fld_order, 1, b->so_dma);
+  uint16_t flags = ord_flags(o.get());
+  if (flags & ord_flag_quote) {
+    if ((flags & ord_flag_keep_open) ||
+        ord_link(o.get(), ord_link_customer, 1) != si_prompt_link(si_pmt(b, si_NM), 1))
+      return out;
+    ord_set_flags(o.get(), flags | ord_flag_complete);
+    link_to_quote(o.get(), b->doc_dma);
+    rcwrtd(db, o.release());
+    return out;
+  }
+  if (fresh) ord_set_date(o.get(), ord_item_date_12, day_of(b, si_DT));
+  const std::string cycles = si_field_text(o.get(), ord_fld_cycles, 1);
+  if (!cycles.empty()) {
+    const auto left = static_cast<uint16_t>(std::atoi(cycles.c_str()));
+    if (left != 0 && left != cycles_open) {
+      fld_put(o.get(), ord_fld_cycles, 1, std::to_string(left - 1).c_str());
+      if (left == 1) flags |= ord_flag_complete;
+    }
+  }
+  out.standing = !si_field_text(o.get(), ord_fld_cycle_code, 1).empty();
+  if (!out.standing) {
+    out.matched = true;
+    out.backordered = take_off_order(b, o.get());
+    bool open = false;
+    for (int16_t i = 1; i <= fld_text_count(o.get(), ord_fld_open_qty); ++i)
+      if (ord_line_scaled(o.get(), ord_fld_open_qty, i, nullptr) != 0) open = true;
+    if (out.backordered) {
+      flags |= ord_flag_backordered;
+    } else if (!open) {
+      flags = static_cast<uint16_t>((flags & ~ord_flag_backordered) | ord_flag_complete);
+      unlink_order(db, o.get(), b->so_dma);
+    }
+    if (out.backordered || open) msg_show(msg_notice, backordered_text);
+  }
+  ord_set_flags(o.get(), flags);
+  rcwrtd(db, o.release());
+  return out;
+}
+
+// The memorized document the invoice was made from counts one more use.
+void count_memorized(si_block *b, int16_t db, memory_module *doc) {
+  if (!b->memo_dma) return;
+  put_link(doc, inv_fld_terms, 1, b->memo_dma);
+  // Only a memorized record counts uses: any other record stays as it is.
+  if (ord_record_kind(db, b->memo_dma) == ord_kind_memorized)
+    ord_memorized_used(db, b->memo_dma, day_of(b, si_DT));
+  b->memo_dma = 0;
+}
+
+// The amounts of entries `numbers` (1 = the first) of a journal entry, added up.
+int64_t entry_amounts(int16_t db, int64_t entry, const std::vector<int32_t> &numbers) {
+  trn_entry head{};
+  if (!entry || trn_read(db, entry, &head, nullptr, 0) != 0 || head.line_count <= 0) return 0;
+  std::vector<trn_line> lines(static_cast<size_t>(head.line_count));
+  if (trn_read(db, entry, &head, lines.data(), head.line_count) != 0) return 0;
+  int64_t sum = 0;
+  for (int32_t k : numbers)
+    if (k >= 1 && k <= head.line_count) sum += lines[static_cast<size_t>(k - 1)].amount;
+  return sum;
+}
+
+// A memo applied to the invoice of "TO": that invoice lists it first among the documents
+// applied to it and counts its total as paid; it is paid once that covers its receivable and
+// cash.
+void apply_memo(si_block *b, int16_t db, uint16_t typed) {
+  const int64_t to = si_prompt_link(si_pmt(b, si_TO), 1);
+  if (!to || to == b->doc_dma || !(typed & typed_apply_memo)) return;
+  si_module_ptr t(rcredlf(db, low_word(to), high_word(to), si_invoice_file(db)));
+  if (!t) return;
+  fld_ins_dint(t.get(), inv_fld_applies_to, 1, low_word(b->doc_dma), high_word(b->doc_dma));
+  const int64_t paid =
+      raw_of(t.get(), inv_item_paid, 8) - (value_of(b, si_CA) + value_of(b, si_TT));
+  put_raw(t.get(), inv_item_paid, 8, paid);
+  const int64_t owed =
+      entry_amounts(db, fld_dint(t.get(), inv_fld_number, 1),
+                    {std::atoi(si_field_text(t.get(), inv_fld_receivable, 1).c_str()),
+                     std::atoi(si_field_text(t.get(), inv_fld_cash, 1).c_str())});
+  // Paid exactly is paid.
+  if (paid && paid >= owed)
+    put_raw(t.get(), inv_item_flags, 2, raw_of(t.get(), inv_item_flags, 2) | inv_flag_paid);
+  rcwrtd(db, t.release());
+}
+
+// Dates, tax rate and code, and the amount paid. A new invoice of a standing order is dated
+// the day it is made.
+void copy_dates(si_block *b, memory_module *doc, bool standing_new) {
+  const uint16_t ordered = standing_new ? globals_block()->work_date : day_of(b, si_OD);
+  if (ordered) put_raw(doc, inv_item_order_date, 2, ordered);
   if (const uint16_t d = day_of(b, si_SD)) put_raw(doc, inv_item_ship_date, 2, d);
   if (const uint16_t d = day_of(b, si_DD)) put_raw(doc, inv_item_due_date, 2, d);
   put_raw(doc, inv_item_tax_rate, 2, static_cast<int64_t>(b->cur_tax_rate * 100000.0 + 0.5));
   fld_put(doc, inv_fld_tax_code, 1, b->tax_code);
+  if (const int64_t paid = value_of(b, si_PD)) put_raw(doc, inv_item_paid, 8, paid);
+}
 
+// The flag word: the "FL" letters, backordered, paid, refiled, and the kind and cash transfer
+// of the terms.
+uint16_t flag_word(si_block *b, bool is_backordered) {
   const uint16_t typed = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_FL), 1).c_str());
   uint16_t flags = typed;
-  if (backordered(b)) {
+  if (is_backordered) {
     const uint16_t tn = si_pmt(b, si_TN);
     const uint16_t kept =
         tn ? acc_flags_to_bits(si_prompt_value(static_cast<uint16_t>(tn + 1), 1).c_str()) : 0;
@@ -177,16 +398,18 @@ uint16_t copy_dates_and_flags(si_block *b, memory_module *doc) {
     flags |= inv_flag_paid;
   else
     flags &= ~inv_flag_paid;
-  if (paid) put_raw(doc, inv_item_paid, 8, paid);
   if (b->refiling) flags |= inv_flag_refiled;
   const uint32_t terms = si_terms_flags(b);
+  if (terms & acc_terms_cash_transfer)
+    flags |= inv_flag_cash_transfer;
+  else
+    flags &= ~inv_flag_cash_transfer;
   if (terms & acc_terms_credit)
     flags = static_cast<uint16_t>((flags | inv_flag_credit | inv_flag_paid) & ~inv_flag_memo_kind);
   else if (terms & acc_terms_invoice_kind)
     flags = static_cast<uint16_t>((flags | inv_flag_memo_kind | inv_flag_paid) & ~inv_flag_credit);
   else
     flags &= ~inv_flag_memo;
-  if (flags) put_raw(doc, inv_item_flags, 2, flags);
   return flags;
 }
 
@@ -274,10 +497,51 @@ void spread(const si_block *b, const std::vector<line_post> &posts, int64_t cash
   if (all_charged) lines->push_back(line_of(-all_charged, at(tn, 0)));
 }
 
+// The line's unit cost ("UC") and its stock moved: the quantity shipped leaves stock (a credit
+// invoice's negative one comes back), what is still owed is counted, and the unit cost becomes
+// the cost of what moved. A refiled or kit-costed line keeps the cost it has.
+// One line's stock move, kept so that it can be taken back when the journal refuses the entry.
+struct stock_move {
+  int64_t links[4];
+  int64_t quantity, backorder, unit, price;
+};
+
+void line_cost(PWS *w, si_block *b, int16_t n, int64_t *unit, int64_t *quantity,
+               const int64_t links[4], int64_t backorder, int64_t price,
+               std::vector<stock_move> *moves) {
+  *unit = value_of(b, si_UC, n);
+  if (!*quantity && !backorder) return;
+  *quantity = -*quantity;
+  const uint16_t kit = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_KT), n).c_str());
+  const bool keep = b->refiling || (kit & kit_costed);
+  if (keep) w->pws_flags2 |= pws2_keep_cost_in;
+  int64_t item = links[0], serial = links[1], lot = links[2], location = links[3];
+  const int64_t owed = backorder;
+  invmod(b->costing_flags, &item, &serial, &lot, &location, quantity, nullptr, &backorder, unit,
+         nullptr, &price, 0, 0);
+  if (keep) w->pws_flags2 &= ~pws2_keep_cost_in;
+  moves->push_back({{links[0], links[1], links[2], links[3]}, *quantity, owed, *unit, price});
+}
+
+// The stock moves of an entry the journal refused, taken back at the cost they moved at: the
+// invoice stays unfiled, and filing it again moves its stock once.
+void take_back(PWS *w, si_block *b, const std::vector<stock_move> &moves) {
+  for (const stock_move &m : moves) {
+    int64_t item = m.links[0], serial = m.links[1], lot = m.links[2], location = m.links[3];
+    int64_t quantity = -m.quantity, backorder = -m.backorder, unit = m.unit, price = m.price;
+    const uint32_t was = w->pws_flags2;
+    w->pws_flags2 |= pws2_keep_cost_in;
+    invmod(b->costing_flags, &item, &serial, &lot, &location, &quantity, nullptr, &backorder, &unit,
+           nullptr, &price, 0, 0);
+    w->pws_flags2 = was;
+  }
+}
+
 // The transaction: its entries, their numbers stored in the record, posted to the journal.
 int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, uint16_t flags) {
   std::vector<trn_line> lines;
   std::vector<line_post> posts;
+  std::vector<stock_move> moves;
   auto add = [&](int64_t amount, const RelGL &g) {
     lines.push_back(line_of(amount, g));
     return static_cast<int64_t>(lines.size());
@@ -306,8 +570,25 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
     }
     const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
     const std::string qo = si_prompt_value(si_pmt(b, si_QO), n);
-    const int64_t quantity = (!qs.empty() || !qo.empty()) && !list_byte(qs) ? si_number(qs) : one;
-    const int64_t unit = si_number(uc);
+    int64_t quantity =
+        (!qs.empty() || !qo.empty()) && !list_byte(qs) ? si_scaled_quantity(qs) : one;
+    int64_t backorder = 0;
+    if (flags & inv_flag_cash_transfer) {
+      // Nothing leaves stock: the quantity is only counted as owed.
+      backorder = quantity;
+      quantity = 0;
+    } else if (!b->so_flag8 && !si_prompt_link(si_pmt(b, si_SO), 1)) {
+      const int64_t ordered = qo.empty() || list_byte(qo) ? one : si_scaled_quantity(qo);
+      backorder = std::max<int64_t>(ordered - quantity, 0);
+    }
+    int64_t unit = si_number(uc);
+    if (item) {
+      int64_t moved = quantity;
+      const int64_t links[4] = {item, si_prompt_link(static_cast<uint16_t>(in + 1), n),
+                                si_prompt_link(static_cast<uint16_t>(in + 2), n),
+                                si_prompt_link(static_cast<uint16_t>(in + 3), n)};
+      line_cost(w, b, n, &unit, &moved, links, backorder, price_of(b, n), &moves);
+    }
     RelGL cost = account_of(b, si_HC, n);
     bool costed = quantity && unit && cost.gl_account != no_cost_account;
     if (!cost.gl_account) {
@@ -352,15 +633,37 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
   trn_block block{};
   block.name = si_prompt_link(si_pmt(b, si_NM), 1);
   block.document = b->doc_dma;
-  block.flags = static_cast<uint16_t>(trn_flag_posted | (flags & inv_flag_paid));
+  block.flags = static_cast<uint16_t>(trn_flag_posted | (flags & inv_flag_paid) |
+                                      ((flags & inv_flag_cash_transfer) ? trn_cash_follows : 0));
   block.date = day_of(b, si_DT);
   block.type = trn_type_sales_invoice;
   block.lines = lines.data();
   block.previous = b->tj_rec;
   b->tj_rec = nullptr;
-  const int64_t entry = trn_post(db, si_journal_file(db), &block);
-  (void)w;
+  int64_t entry = 0;
+  if (post_fault == si_post_fault::journal_refused)
+    b->tj_rec = block.previous;  // not handed over
+  else
+    entry = trn_post(db, si_journal_file(db), &block);
+  if (!entry) take_back(w, b, moves);
   return entry;
+}
+
+// The cash taken on the invoice moved from the cash account to the transfer account, as an
+// entry of its own. -> its address, 0 when it was not posted.
+int64_t post_cash_transfer(si_block *b, int16_t db, uint16_t flags) {
+  const int64_t cash = value_of(b, si_CA);
+  const trn_line lines[] = {line_of(cash, account_of(b, si_CC, 1)), line_of(-cash, b->acct_def_f),
+                            trn_line{0, trn_end_of_lines, {}, 0}};
+  trn_block block{};
+  block.name = si_prompt_link(si_pmt(b, si_NM), 1);
+  block.document = b->doc_dma;
+  block.flags =
+      static_cast<uint16_t>(trn_flag_posted | trn_flag_reversing | (flags & inv_flag_paid));
+  block.date = day_of(b, si_DT);
+  block.type = trn_type_sales_invoice;
+  block.lines = lines;
+  return trn_post(db, si_journal_file(db), &block);
 }
 
 }  // namespace
@@ -380,10 +683,6 @@ std::vector<int64_t> si_spread(int64_t amount, const std::vector<int64_t> &weigh
   return parts;
 }
 
-namespace {
-si_post_fault post_fault = si_post_fault::none;
-}
-
 void si_set_post_fault(si_post_fault fault) {
   post_fault = fault;
 }
@@ -400,26 +699,51 @@ bool si_post_invoice(PWS *w, uint16_t database) {
       si_prompt_put(si_pmt(b, si_TR), 1, "CASH");
   }
 
+  const bool fresh = b->doc_dma == 0;
   memory_module *doc = b->doc_rec ? b->doc_rec : rcalc(db, si_invoice_file(db));
   if (!doc) {
     b->doc_dma = 0;
     return false;
   }
   b->doc_rec = doc;
+  prices_for_record(w, b, true);
   copy_screen(b, doc);
+  prices_for_record(w, b, false);
   w->pws_flags1 |= pws1_new_record;
   b->doc_dma = rcwrt(db, doc);
   if (!b->doc_dma) return false;
   // The record the screen carried at its first prompt goes with the invoice.
   put_link(doc, inv_fld_cost, 1, si_prompt_link(1, 1));
   si_prompt_put_link(1, 1, 0);
-
   copy_links(b, doc);
-  const uint16_t flags = copy_dates_and_flags(b, doc);
   if (post_fault == si_post_fault::before_journal) return false;
+
+  const uint16_t typed = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_FL), 1).c_str());
+  uint16_t flags = flag_word(b, backordered(b));
   const int64_t entry = post_transaction(w, b, db, doc, flags);
-  if (entry) put_link(doc, inv_fld_number, 1, entry);
   b->tj_dma = entry;
+  order_outcome order;
+  // The other documents change only once the journal holds the entry: an invoice whose entry
+  // failed has touched no order, quote, memorized document or applied invoice, so filing it
+  // again takes nothing twice.
+  if (entry) {
+    put_link(doc, inv_fld_number, 1, entry);
+    count_memorized(b, db, doc);
+    order = update_order(b, db, doc, fresh);
+    apply_memo(b, db, typed);
+    if (flags & inv_flag_cash_transfer) {
+      if (const int64_t transfer = post_cash_transfer(b, db, flags)) {
+        b->tj_dma = transfer;
+        put_link(doc, inv_fld_number, 2, transfer);
+      }
+    }
+  }
+  if (order.matched) flags = flag_word(b, order.backordered);
+  copy_dates(b, doc, fresh && order.standing);
+  if (flags)
+    put_raw(doc, inv_item_flags, 2, flags);
+  else
+    fld_del_dint(doc, inv_item_flags, 2);  // a refiled invoice keeps no stale flags
   if (!rcwrt(db, doc)) {
     b->doc_dma = 0;
     return false;

@@ -14,8 +14,9 @@
 bool si_post_invoice(PWS *pws, uint16_t database);
 
 // Where a test makes posting fail: after the invoice record was written and before its
-// journal entry is posted (the journal is then not touched), or none.
-enum class si_post_fault { none, before_journal };
+// journal entry is built (nothing moved), or at the journal itself, which refuses the entry
+// after the lines' stock moved (the moves are then taken back), or none.
+enum class si_post_fault { none, before_journal, journal_refused };
 void si_set_post_fault(si_post_fault fault);
 
 // The shares of amount that weights take of whole (each weight x amount / whole, truncated),

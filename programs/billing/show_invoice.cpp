@@ -19,6 +19,7 @@
 #include "rt/taxrate.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"
+#include "si_prompt.h"
 
 namespace {
 
@@ -101,11 +102,6 @@ int16_t line_count(uint16_t prompt) {
   if (whole.empty()) return 0;
   const auto n = std::count(whole.begin(), whole.end(), '\xFF') + 1;
   return static_cast<int16_t>(std::min<long>(n, lines_max));
-}
-
-void negate(uint16_t prompt, int16_t line) {
-  const std::string v = si_prompt_value(prompt, line);
-  if (!v.empty()) si_prompt_put(prompt, line, si_number_text(-si_number(v)));
 }
 
 // The document prompts: record-copy table, the linked records and the dates.
@@ -278,7 +274,8 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
     if (const int32_t e = element_of(doc, inv_fld_cost, n)) {
       const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
       int64_t quantity = 10000;
-      if (!qs.empty() && static_cast<unsigned char>(qs[0]) < 0x80) quantity = si_number(qs);
+      if (!qs.empty() && static_cast<unsigned char>(qs[0]) < 0x80)
+        quantity = si_scaled_quantity(qs);
       int64_t unit = j.amount(e) * 1000000;
       if (quantity && sb_div_round(&unit, low_word(quantity), high_word(quantity)) == 0)
         si_prompt_put(si_pmt(b, si_UC), n, si_number_text(unit));
@@ -369,11 +366,11 @@ void show_credit(si_block *b) {
   for (int16_t n = 1; n <= lines_max; ++n) {
     const std::string o = si_prompt_value(qo, n);
     if (o.empty() && si_prompt_value(am, n).empty()) break;
-    if (!o.empty() && static_cast<unsigned char>(o[0]) < 0x80) negate(qo, n);
-    negate(qs, n);
-    negate(am, n);
+    if (!o.empty() && static_cast<unsigned char>(o[0]) < 0x80) si_prompt_negate_quantity(qo, n);
+    si_prompt_negate_quantity(qs, n);
+    si_prompt_negate(am, n);
   }
-  for (si_label l : {si_TA, si_TT, si_CA, si_GT}) negate(si_pmt(b, l), 1);
+  for (si_label l : {si_TA, si_TT, si_CA, si_GT}) si_prompt_negate(si_pmt(b, l), 1);
 }
 
 void show_caption(PWS *w, si_block *b) {

@@ -63,6 +63,16 @@ int64_t number_of(const std::string &t) {
   return sb_text_to_int64(t.c_str());
 }
 
+// A quantity as the invoice keeps it, a plain decimal ("2.5"), with four implied decimals.
+int64_t quantity_of(const std::string &t) {
+  if (t.empty() || static_cast<unsigned char>(t[0]) >= 0x80) return 0;
+  char s[64];
+  str_copy(t.c_str(), s, sizeof s - 1);
+  str_trim(s);
+  if (!s[0] || !str_to_scaled(s, 4, sizeof s - 1)) return 0;
+  return sb_text_to_int64(s);
+}
+
 // The name and postal address of a name record.
 void address_of(int16_t db, int64_t name, rpg_address *out, char *number, size_t room) {
   module_ptr n = read_at(db, name);
@@ -123,7 +133,8 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
     rpg_line &l = doc->lines[doc->line_count++];
     if (module_ptr r = read_at(db, item)) put(l.item, text_of(r.get(), 1, 1));
     put(l.description, description);
-    l.quantity = shipped.empty() ? number_of(text_of(rec, inv_fld_ordered, n)) : number_of(shipped);
+    l.quantity =
+        shipped.empty() ? quantity_of(text_of(rec, inv_fld_ordered, n)) : quantity_of(shipped);
     l.price = number_of(text_of(rec, inv_fld_price, n));
     l.amount = -amount(inv_fld_sales, n);  // sales post as credits
     subtotal += l.amount;

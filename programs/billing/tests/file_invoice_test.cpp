@@ -17,6 +17,7 @@
 #include "common/global_block.h"
 #include "common/record.h"
 #include "filing.h"
+#include "get/inv_adjust.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "post_invoice.h"
@@ -36,6 +37,7 @@
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/item_company.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -124,9 +126,9 @@ class FileInvoice : public billing_session_test {
   // the screen holds a new invoice with something entered.
   void enter_invoice(const char *number, const char *date = "12032026") {
     const text_at texts[] = {
-        {"SI", 1, number},   {"NM", 1, "FILECO"}, {"DT", 1, date},    {"PO", 1, "PO-7"},
-        {"IN", 1, "FILE1"},  {"DS", 1, "Roses"},  {"QO", 1, "20000"}, {"QS", 1, "20000"},
-        {"UP", 1, "123456"}, {"AM", 1, "2469"},   {"TX", 1, "Y"},     {"UC", 1, "55000"},
+        {"SI", 1, number},   {"NM", 1, "FILECO"}, {"DT", 1, date}, {"PO", 1, "PO-7"},
+        {"IN", 1, "FILE1"},  {"DS", 1, "Roses"},  {"QO", 1, "2"},  {"QS", 1, "2"},
+        {"UP", 1, "123456"}, {"AM", 1, "2469"},   {"TX", 1, "Y"},  {"UC", 1, "55000"},
         {"TA", 1, "204"},    {"TT", 1, "2673"},
     };
     for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
@@ -258,10 +260,21 @@ class FileInvoice : public billing_session_test {
 };
 
 TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {
+  // Five roses in stock at 4.00: the two shipped post 8.00 of cost, not the 5.50 typed.
+  ASSERT_TRUE(add_test_stock(db_, item_, 50000, 0, 0, 0, "40000"));
+  const auto on_hand = [&] {
+    si_module_ptr r(read(item_));
+    int64_t q = 0;
+    if (r)
+      for (const inv_layer &l : inv_read_layers(r.get())) q += l.quantity;
+    return q;
+  };
+  const int64_t before = on_hand();
   store_next("F-100");
   enter_invoice("F-100");
   file();
   EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(on_hand(), before - 20000) << "the two roses left stock";
 
   const int64_t dma = invoice("F-100");
   ASSERT_NE(dma, 0);
@@ -273,9 +286,13 @@ TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {
   ASSERT_EQ(trn_read(db_, entry, &head, lines.data(), head.line_count), 0);
   EXPECT_EQ(head.document, dma);
   EXPECT_EQ(head.name, customer_);
-  int64_t sum = 0;
-  for (const trn_line &l : lines) sum += l.amount;
+  int64_t sum = 0, cost = 0;
+  for (const trn_line &l : lines) {
+    sum += l.amount;
+    if (l.account == accounts_.at("5997")) cost += l.amount;
+  }
   EXPECT_EQ(sum, 0);
+  EXPECT_EQ(cost, 800) << "the cost of the roses that left";
   EXPECT_EQ(receivable(), fixture_total);
   EXPECT_EQ(next_number(), "F-101");
 
@@ -291,7 +308,7 @@ TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {
   show(dma, false);
   const text_at cases[] = {{"SI", 1, "F-100"}, {"NM", 1, "FILECO"}, {"DT", 1, "12032026"},
                            {"PO", 1, "PO-7"},  {"IN", 1, "FILE1"},  {"DS", 1, "Roses"},
-                           {"QS", 1, "20000"}, {"AM", 1, "2469"},   {"TA", 1, "204"},
+                           {"QS", 1, "2"},     {"AM", 1, "2469"},   {"TA", 1, "204"},
                            {"TT", 1, "2673"},  {"AC", 1, "4997"},   {"TN", 1, "1197"}};
   for (const text_at &c : cases)
     EXPECT_EQ(s_.value(w_, c.label, c.line), c.text) << c.label << " line " << c.line;

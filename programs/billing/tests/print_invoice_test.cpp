@@ -147,11 +147,27 @@ class PrintInvoice : public billing_session_test {
       b_->doc_dma = b_->tj_dma = 0;
     });
     const text_at texts[] = {
-        {"SI", 1, number},   {"NM", 1, "PRINTCO"}, {"DT", 1, "12032026"}, {"PO", 1, "PO-31"},
-        {"IN", 1, "PRN1"},   {"IN", 2, "PRN2"},    {"DS", 1, "Tulips"},   {"DS", 2, "Vases"},
-        {"QO", 1, "20000"},  {"QS", 1, "20000"},   {"QO", 2, "10000"},    {"QS", 2, "10000"},
-        {"UP", 1, "123456"}, {"UP", 2, "50000"},   {"AM", 1, "2469"},     {"AM", 2, "500"},
-        {"TX", 1, "Y"},      {"TX", 2, "Y"},       {"TA", 1, "204"},      {"TT", 1, "3173"},
+        {"SI", 1, number},
+        {"NM", 1, "PRINTCO"},
+        {"DT", 1, "12032026"},
+        {"PO", 1, "PO-31"},
+        {"IN", 1, "PRN1"},
+        {"IN", 2, "PRN2"},
+        {"DS", 1, "Tulips"},
+        {"DS", 2, "Vases"},
+        {"QO", 1, "2"},
+        {"QS", 1, "2"},
+        {"QO", 2, "1"},
+        {"QS", 2, "1"},
+        // The demo's "UP" shows two decimals: 12.35 and 5.00.
+        {"UP", 1, "1235"},
+        {"UP", 2, "500"},
+        {"AM", 1, "2469"},
+        {"AM", 2, "500"},
+        {"TX", 1, "Y"},
+        {"TX", 2, "Y"},
+        {"TA", 1, "204"},
+        {"TT", 1, "3173"},
     };
     for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
     put_link("NM", customer_);
@@ -268,6 +284,45 @@ TEST_F(PrintInvoice, ThePrintKeyPrintsTheFormAlone) {
   }
 }
 
+// A filed invoice shown unchanged and filed with the print key goes straight to its print runs;
+// with the file key nothing is printed.
+TEST_F(PrintInvoice, AnUnchangedInvoiceFiledWithThePrintKeyIsPrinted) {
+  post_fixture("PR-401");
+  const int64_t dma = b_->doc_dma;
+  ASSERT_NE(dma, 0);
+  ASSERT_EQ(up_store_set(nullptr, "PIM", "8"), up_ok);
+  struct Case {
+    uint16_t key;
+    size_t pages;
+  };
+  for (const Case c : {Case{319, 0}, Case{320, 1}}) {
+    SCOPED_TRACE(c.key);
+    as_screen([&] {
+      for (memory_module **m : {&b_->doc_rec, &b_->tj_rec}) {
+        if (*m) sb_free_module(*m);
+        *m = nullptr;
+      }
+      b_->doc_dma = dma;
+      b_->edit_mode = 0;
+      si_show_invoice(w_, static_cast<uint16_t>(db_));
+    });
+    ASSERT_EQ(s_.value(w_, "@"), "Select:");
+    clear_pages();
+    {
+      scr_drive_hold hold(w_, "N");
+      ASSERT_TRUE(hold.held());
+      w_->pmt_ctl.end_key = c.key;
+      ASSERT_EQ(scr_drive_call(hold.get(), "billing", "file", nullptr, nullptr), drive_ok);
+    }
+    const std::vector<std::string> rows = pages();
+    ASSERT_EQ(rows.size(), c.pages);
+    if (c.pages) {
+      EXPECT_NE(rows[0].find("Invoice PR-401"), std::string::npos) << rows[0];
+    }
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
+  }
+}
+
 // The invoice form printed to a PDF shows what was filed: the customer with the address, the
 // lines, the totals.
 TEST_F(PrintInvoice, ThePrintedInvoiceIsAPdfOfTheCustomerTheLinesAndTheTotals) {
@@ -300,7 +355,7 @@ TEST_F(PrintInvoice, ThePrintedInvoiceIsAPdfOfTheCustomerTheLinesAndTheTotals) {
                          "P.O. PO-31",
                          "PRN1",
                          "Tulips",
-                         "12.3456",
+                         "12.35",
                          "24.69",
                          "PRN2",
                          "Vases",

@@ -136,8 +136,8 @@ TEST_F(ShowInvoice, ReproducesTheRecordAndItsJournalEntry) {
       {si_IN, 1, "R100"},
       {si_IN, 2, "B200"},
       {si_DS, 1, "Roses by the dozen"},
-      {si_QO, 1, "20000"},
-      {si_QS, 2, "10000"},
+      {si_QO, 1, "2"},
+      {si_QS, 2, "1"},
       {si_UP, 1, "123456"},
       {si_AM, 1, "2469"},
       {si_AM, 2, "500"},
@@ -213,7 +213,7 @@ TEST_F(ShowInvoice, ShowsACreditInvoiceAsTyped) {
   // Filed negated: the record and the entry hold the credit's signs.
   memory_module *r = rcred(db_, low_word(f.invoice), high_word(f.invoice));
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(std::string(fld_text(r, inv_fld_shipped, 0)), "-20000\xFF-10000");
+  EXPECT_EQ(std::string(fld_text(r, inv_fld_shipped, 0)), "-2\xFF-1");
   sb_free_module(r);
   int64_t receivable = 0;
   ASSERT_EQ(trn_balance(db_, of("1100"), &receivable), 0);
@@ -226,8 +226,8 @@ TEST_F(ShowInvoice, ShowsACreditInvoiceAsTyped) {
     const char *text;
   };
   const Case cases[] = {
-      {si_QO, 1, "20000"}, {si_QS, 1, "20000"}, {si_QS, 2, "10000"}, {si_AM, 1, "2469"},
-      {si_AM, 2, "500"},   {si_TA, 1, "204"},   {si_TT, 1, "3173"},  {si_GT, 1, "3173"},
+      {si_QO, 1, "2"},   {si_QS, 1, "2"},   {si_QS, 2, "1"},    {si_AM, 1, "2469"},
+      {si_AM, 2, "500"}, {si_TA, 1, "204"}, {si_TT, 1, "3173"}, {si_GT, 1, "3173"},
       {si_FL, 1, "15"},  // a credit invoice is filed as paid
   };
   for (const Case &c : cases)

@@ -65,7 +65,7 @@ TEST_F(ShowInvoiceSession, AHandedInvoiceOpensShownAndItsFirstChangeLocksIt) {
     const char *label, *text;
   };
   const Case cases[] = {{"@", "Select:"}, {"SI", "S-501"}, {"NM", "SHOWCO"},  {"IN", "SHOW1"},
-                        {"QS", "30000"},  {"AM", "750"},   {"AC", "4999"},    {"TT", "750"},
+                        {"QS", "3"},      {"AM", "750"},   {"AC", "4999"},    {"TT", "750"},
                         {"GT", "750"},    {"TN", "1199"},  {"DT", "12022026"}};
   for (const Case &c : cases) EXPECT_EQ(s_.value(w, c.label), c.text) << c.label;
   si_block *b = s_.block(w);

@@ -37,9 +37,7 @@ constexpr uint32_t msg_ask_flags = 0x400;
 constexpr int32_t account_width = 100;
 constexpr int64_t one = 10000;  // a quantity of 1 (four decimals)
 
-// Item record: its flag word and the bit that asks for a serial, lot or location record.
-constexpr int16_t item_flags = -2;
-constexpr uint32_t item_needs_aux = 0x400;
+constexpr int16_t item_flags = -2;  // the item's flag word (get_item_*)
 
 // What the typed text asks for.
 enum class pull_mode { any, orders, quotes };
@@ -397,7 +395,8 @@ void pull_lines(pull &p) {
     const uint32_t iflags = pull_line(p, i, e);
 
     if (in) {
-      if ((iflags & item_needs_aux) && si_prompt_link(static_cast<uint16_t>(in + 1), i) == 0) {
+      if ((iflags & get_item_aux_required) &&
+          si_prompt_link(static_cast<uint16_t>(in + 1), i) == 0) {
         redisplay();
         w->cur_line = static_cast<uint16_t>(i);
         si_serial();

@@ -19,6 +19,7 @@
 #include "post_invoice.h"
 #include "programs/common/order_record.h"
 #include "pws.h"
+#include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -92,6 +93,7 @@ class OrderPull : public billing_session_test {
     const test_name names[] = {{"PULLA", "Pull Alpha Florist", tn_customer},
                                {"PULLB", "Pull Beta Gardens", tn_customer},
                                {"PULLC", "Pull Gamma Farms", tn_customer},
+                               {"PULLD", "Pull Delta Nursery", tn_customer},
                                {"PULLREP", "Pull Salesman", 0}};
     for (const test_name &n : names) {
       names_[n.id] = file_test_name(db_, n);
@@ -148,12 +150,12 @@ class OrderPull : public billing_session_test {
   }
 
   // Leaves "SO" with text typed into it, a question answered with `answer`.
-  void pull(const char *text, const char *answer = "N") {
+  void pull(const char *text, const char *answer = "N", bool star_key = false) {
     s_.put(w_, "SO", text);
     w_->cur_prompt = s_.prompt(w_, "SO");
     w_->cur_line = 1;
-    w_->pmt_ctl.exit_code = 1;
-    w_->pmt_ctl.end_key = 0;
+    w_->pmt_ctl.exit_code = star_key ? 13 : 1;
+    w_->pmt_ctl.end_key = star_key ? '*' : 0;
     msg_script_answer(answer);
     ASSERT_EQ(s_.call(w_, "order", text, nullptr, answer), drive_ok);
     msg_script_clear();
@@ -288,12 +290,41 @@ TEST_F(OrderPull, TheRowChosenIsPulledEvenWhenAnOrderSharesItsNumber) {
 }
 
 TEST_F(OrderPull, ACustomerWithoutOpenDocumentsIsTold) {
-  enter_customer("PULLB");
-  pull("*/Q");
+  struct Case {
+    const char *customer;
+    const char *typed;
+    bool star_key;  // the list asked for with the exit key '*'
+    const char *message;
+  };
+  const Case cases[] = {
+      {"PULLD", "", true, "Customer has no open orders"},
+      {"PULLD", "*/O", false, "Customer has no open orders"},
+      {"PULLB", "*/Q", false, "Customer has no open quotes"},
+  };
+  for (const Case &c : cases) {
+    open_invoice();
+    enter_customer(c.customer);
+    pull(c.typed, "N", c.star_key);
+    const std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(logged(messages, c.message)) << c.customer << c.typed;
+    EXPECT_EQ(s_.value(w_, "SO"), "") << c.customer << c.typed;
+    EXPECT_EQ(s_.link(w_, "SO"), 0) << c.customer << c.typed;
+    EXPECT_NE(w_->pws_flags1 & pws1_stay, 0u) << "the cursor stays on the prompt";
+  }
+}
+
+TEST_F(OrderPull, ALineWhoseItemNeedsASerialWithoutOneIsMarkedForFiling) {
+  const int64_t item = file_test_item(db_, {"PSERIAL", "Serial pumps", "", get_item_aux_required});
+  ASSERT_NE(item, 0);
+  file_doc({"PX-1",
+            names_["PULLA"],
+            {{0, "1", "10000", "1", "Plain"}, {item, "1", "500000", "1", "Pump"}}});
+  pull("PX-1");
   const std::vector<std::string> messages = take_messages();
-  EXPECT_TRUE(logged(messages, "Customer has no open quotes"));
-  EXPECT_EQ(s_.value(w_, "SO"), "");
-  EXPECT_EQ(s_.link(w_, "SO"), 0);
+  EXPECT_TRUE(logged(messages, "Auxiliary record required"));
+  EXPECT_EQ(b_->inv_error, s_.prompt(w_, "SO"));
+  EXPECT_EQ(b_->inv_error_line, 2);
+  EXPECT_EQ(s_.value(w_, "DS", 2), "Pump");
 }
 
 TEST_F(OrderPull, TheCustomerComesFromTheDocumentOrMustMatchIt) {
@@ -512,12 +543,17 @@ TEST_F(OrderPull, TheSalesAccountOfALineWithoutOneTakesTheLastBreakItReaches) {
   EXPECT_EQ(s_.link(w_, "AC"), accounts_["4996"]);
 }
 
-TEST_F(OrderPull, ThePulledInvoiceFiledLinksItsOrder) {
-  const int64_t order = file_doc(
-      {"PF-1", names_["PULLA"], {{0, "2", "50000", "2", "Filed line", "N", accounts_["4996"]}}});
+TEST_F(OrderPull, ThePulledInvoiceFiledTakesItsLinesOffTheOrder) {
+  const int64_t order =
+      file_doc({"PF-1",
+                names_["PULLA"],
+                {{0, "2", "50000", "2", "Filed line", "N", accounts_["4996"]},
+                 {0, "3", "20000", "3", "Half shipped", "N", accounts_["4996"]}}});
   pull("PF-1");
   take_messages();
   ASSERT_EQ(s_.link(w_, "SO"), order);
+  // One of the three on the second line ships now.
+  s_.put(w_, "QS", "1", 2);
   s_.put(w_, "SI", "PF-INV");
   as_screen([&] { si_post_invoice(w_, static_cast<uint16_t>(db_)); });
   take_messages();
@@ -525,6 +561,11 @@ TEST_F(OrderPull, ThePulledInvoiceFiledLinksItsOrder) {
   si_module_ptr inv = read(b_->doc_dma);
   ASSERT_NE(inv, nullptr);
   EXPECT_EQ(fld_dint(inv.get(), inv_fld_order, 1), order);
+  si_module_ptr o = read(order);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "0");
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 2), "2");
+  EXPECT_EQ(ord_flags(o.get()) & ord_flag_complete, 0);
 }
 
 }  // namespace

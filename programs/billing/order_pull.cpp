@@ -466,7 +466,9 @@ void pull_header(pull &p) {
   si_block *b = p.b;
   memory_module *doc = p.doc.get();
   memory_module *c = p.customer.get();
-  put_whole(b, si_OO, doc, ord_fld_address);
+  // The document's address lines replace the invoice's, none included.
+  const char *address = fld_text(doc, ord_fld_address, 0);
+  si_prompt_put(si_pmt(b, si_OO), 0, address ? address : "");
   std::string terms = si_field_text(doc, ord_fld_terms, 1);
   if (terms.empty() && c) terms = si_field_text(c, 8, 1);
   char text[120] = "";

@@ -364,6 +364,25 @@ TEST_F(OrderPull, TheCustomerComesFromTheDocumentOrMustMatchIt) {
   (void)quote;
 }
 
+TEST_F(OrderPull, TheHeaderComesFromTheDocument) {
+  test_doc d{"PH-1", names_["PULLA"], {{0, "1", "10000", "", "Header"}}};
+  d.terms = "CASH";
+  d.po = "PO-77";
+  d.salesman = names_["PULLREP"];
+  const int64_t dma = file_doc(d);
+  s_.put(w_, "OO", "Typed address");
+  pull("PH-1");
+  take_messages();
+  EXPECT_EQ(s_.link(w_, "SO"), dma);
+  EXPECT_EQ(s_.value(w_, "SM"), "PULLREP");
+  EXPECT_EQ(s_.link(w_, "SM"), names_["PULLREP"]);
+  EXPECT_EQ(s_.value(w_, "PO"), "PO-77");
+  EXPECT_EQ(s_.value(w_, "TR").rfind("CASH", 0), 0u) << s_.value(w_, "TR");
+  // Cash terms: the cash account takes the payment.
+  EXPECT_EQ(s_.value(w_, "CC"), b_->acct_def_h_text);
+  EXPECT_EQ(s_.value(w_, "OO"), "") << "the document's address lines replace the typed ones";
+}
+
 TEST_F(OrderPull, ACompletedOrAnExpiredDocumentOnlyWarns) {
   const uint16_t today = b_->doc_date;
   ASSERT_NE(today, 0);

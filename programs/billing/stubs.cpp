@@ -11,9 +11,6 @@ int16_t delet() {
 int16_t say_void() {
   return 0;
 }
-int16_t order() {
-  return 0;
-}
 int16_t PalletTag() {
   return 0;
 }

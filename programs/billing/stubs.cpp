@@ -32,12 +32,6 @@ int16_t say_void() {
 int16_t order() {
   return 0;
 }
-int16_t PalletTag() {
-  return 0;
-}
-int16_t LineCode() {
-  return 0;
-}
 int16_t by() {
   return 0;
 }

@@ -226,6 +226,32 @@ TEST_F(InvoiceLines, ALineWithALotTakesThatLotsQuantity) {
   EXPECT_TRUE(take_messages().empty());
 }
 
+TEST_F(InvoiceLines, EachItemOfAPalletTakesItsOwnLotsAndLongTagsMatchWhole) {
+  const int64_t fir = item("FIR6", "Fir seedlings"), oak = item("OAK6", "Oak seedlings");
+  const int64_t fir_lot = lot("F1", fir), oak_lot = lot("O1", oak);
+  on_pallet(fir, false, "P6000001", 30);
+  on_pallet(fir_lot, true, "P6000001", 30);
+  on_pallet(oak, false, "P6000001", 20);
+  on_pallet(oak_lot, true, "P6000001", 20);
+  // Two tags the index keeps the same first 10 characters of.
+  on_pallet(fir, false, "P600000001A", 5);
+  on_pallet(fir_lot, true, "P600000001A", 5);
+  on_pallet(fir, false, "P600000001B", 7);
+  on_pallet(fir_lot, true, "P600000001B", 7);
+  open();
+  line(1, oak, "OAK6", 0, "Oaks", "", "100");
+  tag(1, "P6000001");
+  EXPECT_EQ(s_.value(w_, "QS", 1), "20");
+  EXPECT_EQ(s_.value(w_, "IN", 1), "OAK6.O1");
+  EXPECT_EQ(link_of("IN", 1, 2), oak_lot);
+  line(2, fir, "FIR6", 0, "Firs", "", "100");
+  tag(2, "P600000001B");
+  EXPECT_EQ(s_.value(w_, "QS", 2), "7");
+  EXPECT_EQ(s_.value(w_, "IN", 2), "FIR6.F1");
+  EXPECT_EQ(s_.value(w_, "QS", 3), "");
+  EXPECT_TRUE(take_messages().empty());
+}
+
 TEST_F(InvoiceLines, ATagThePalletDoesNotBearOutIsRefusedAndTheLineStays) {
   const int64_t rock = item("ROCK4", "River rock");
   const int64_t other = item("SAND4", "Play sand");

@@ -140,10 +140,17 @@ constexpr uint8_t get_account_prepay_bits = 0x2 | 0x4;
 // documents holding committed quantities (64-bit elements), 16 notes, 26 the category ("LABOR"
 // marks labor items); raw items -2 the flag word (2 bytes, get_item_*) and -50 (4 bytes,
 // signed; below 0: the card takes the lot record's quantity). Index 1 the number, 2 the
-// description, 3 the part number, 4 the category, 5 labor items (flag bit 0x10).
+// description, 3 the part number, 4 the category, 5 labor items (flag bit 0x10), 6 the pallet
+// index: one key per pallet the item is on, the pallet's tag (field 37, an element per pallet)
+// in 10 bytes and the element number; element k of field 38 is the item's quantity on that
+// pallet (a scaled text with 4 decimals).
 constexpr char get_item_table[] = "INVENTORY";
-constexpr const char *get_item_indexes[] = {"1/4008/20", "2/4008/30", "3/4008/20",
-                                            "26/4008/12 1/4008/20", "-2/800E/4 1/4008/20"};
+constexpr const char *get_item_indexes[] = {"1/4008/20",           "2/4008/30",
+                                            "3/4008/20",           "26/4008/12 1/4008/20",
+                                            "-2/800E/4 1/4008/20", "37/A008/10 0/C/2"};
+constexpr int16_t get_item_by_pallet = 6;
+constexpr int16_t get_item_pallet_tags = 37;
+constexpr int16_t get_item_pallet_quantities = 38;
 constexpr uint16_t get_item_labor = 0x110;         // both bits, with the category "LABOR"
 constexpr uint16_t get_item_dormant = 0x200;       // dormant
 constexpr uint16_t get_item_aux_required = 0x400;  // an auxiliary record is required
@@ -189,11 +196,16 @@ constexpr uint32_t get_adj_formula = 0x80000000;  // call only: the cost formula
 // description) in bytes 0 to 19, the item's address in 20 to 27, the flag word's low byte (the
 // kind) at 28 and the location's address from byte 30. Index 4 lists an item's records: the
 // item's address in bytes 0 to 7, the kind at 8, the quantity (4 bytes) from 10, then the
-// number. Index 5 the location and the number.
+// number. Index 5 the location and the number. Index 6 the pallet-lot index: as the items'
+// pallet index, a lot's pallet tags in field 10 and its quantity on each in field 11.
 constexpr char get_aux_table[] = "INVAUX";
 constexpr const char *get_aux_indexes[] = {
-    "1/4008/20 2/B/8 -2/2/2 4/B/8", "3/4008/20 2/B/8 -2/2/2 4/B/8", "5/4008/20 2/B/8 -2/2/2 4/B/8",
-    "2/800B/8 -2/2/2 -6/3/4 1/4008/20", "4/800B/8 1/4008/20"};
+    "1/4008/20 2/B/8 -2/2/2 4/B/8", "3/4008/20 2/B/8 -2/2/2 4/B/8",
+    "5/4008/20 2/B/8 -2/2/2 4/B/8", "2/800B/8 -2/2/2 -6/3/4 1/4008/20",
+    "4/800B/8 1/4008/20",           "10/A008/10 0/C/2"};
+constexpr int16_t get_aux_by_pallet = 6;
+constexpr int16_t get_aux_pallet_tags = 10;
+constexpr int16_t get_aux_pallet_quantities = 11;
 constexpr uint16_t get_aux_dormant = 0x1;
 constexpr uint16_t get_aux_serial = 0x2;
 constexpr uint16_t get_aux_lot = 0x4;

@@ -296,22 +296,26 @@ TEST_F(ItemLookup, ATextLongerThanTheFilesHoldIsRefusedNeverCut) {
 }
 
 TEST_F(ItemLookup, TheCallersItemAndTheLaborFlagNarrowTheSearch) {
-  // LOT9 of R100 comes first in the index; under the caller's B200 its own LOT9 is found.
+  // The LOT9 of the item with the lower address comes first in the index; under the caller's
+  // other item that item's own LOT9 is found.
   const int64_t r100_lot = file_test_aux(db_, {"LOT9", get_aux_lot, at("R100")});
   const int64_t b200_lot = file_test_aux(db_, {"LOT9", get_aux_lot, at("B200")});
+  const bool r100_first = static_cast<uint64_t>(at("R100")) < static_cast<uint64_t>(at("B200"));
+  const char *first = r100_first ? "R100" : "B200", *second = r100_first ? "B200" : "R100";
   struct Case {
     bool caller_item;
     int64_t lot;
     const char *item;
   };
-  const Case cases[] = {{false, r100_lot, "R100"}, {true, b200_lot, "B200"}};
+  const Case cases[] = {{false, r100_first ? r100_lot : b200_lot, first},
+                        {true, r100_first ? b200_lot : r100_lot, second}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.caller_item);
     if (c.caller_item) pws_->pws_flags3 |= pws3_caller_item;
     set_prompt_text(".LOT9");
     pws_->pmt_ctl.exit_code = 1;
     pws_->pmt_ctl.end_key = 13;
-    int64_t item = at("B200"), aux[3] = {};
+    int64_t item = at(second), aux[3] = {};
     EXPECT_EQ(getinv(get_inv_no_card, &item, &aux[0], &aux[1], &aux[2], nullptr), at(c.item));
     pws_->pws_flags3 &= ~pws3_caller_item;
     EXPECT_EQ(aux[1], c.lot);

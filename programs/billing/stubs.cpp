@@ -11,12 +11,6 @@ int16_t delet() {
 int16_t say_void() {
   return 0;
 }
-int16_t PalletTag() {
-  return 0;
-}
-int16_t LineCode() {
-  return 0;
-}
 int16_t by() {
   return 0;
 }

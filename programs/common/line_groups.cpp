@@ -33,7 +33,7 @@ std::string line_codes_without(const std::string &list, const char *codes) {
 }
 
 line_click line_codes_click(const std::string &codes, bool first_line, const std::string &above,
-                            const std::string &below) {
+                            const std::string &below, const char *no_plus_below) {
   line_click r;
   r.below = below;
   if (line_codes_have(codes, "+")) {
@@ -41,7 +41,8 @@ line_click line_codes_click(const std::string &codes, bool first_line, const std
   } else if (line_codes_have(codes, "-")) {
     r.codes = line_codes_without(codes, "-");
   } else {
-    r.codes = line_codes_with(codes, (first_line || line_codes_have(above, "-")) ? "-" : "+");
+    r.codes =
+        line_codes_with(codes, (first_line || line_codes_have(above, no_plus_below)) ? "-" : "+");
   }
   if (line_codes_have(r.codes, "-") && line_codes_have(below, "+")) {
     r.below = line_codes_without(below, "+-");

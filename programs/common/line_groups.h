@@ -17,10 +17,12 @@ struct line_click {
   std::string below;
   bool below_changed = false;
 };
-// "+" becomes "-", "-" goes, none gives "+" ("-" at once on the first line or below a line with
-// "-"); a line that now holds "-" clears the markers of the line below when it holds "+".
+// "+" becomes "-", "-" goes, none gives "+" ("-" at once on the first line or below a line
+// holding the marker `no_plus_below`: the order lines keep no "+" under a "-", the invoice
+// lines none under a "+"); a line that now holds "-" clears the markers of the line below when
+// it holds "+".
 line_click line_codes_click(const std::string &codes, bool first_line, const std::string &above,
-                            const std::string &below);
+                            const std::string &below, const char *no_plus_below);
 
 // Whether a code of codes (a list itself) is in the line's list.
 bool line_codes_have(const std::string &list, const char *codes);

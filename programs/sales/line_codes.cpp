@@ -174,7 +174,7 @@ void click_line(PWS *w, const line_columns &c) {
   const int line = w->cur_line ? static_cast<int>(w->cur_line) : 1;
   const line_click r =
       line_codes_click(text(c.codes, line), line == 1, line > 1 ? text(c.codes, line - 1) : "",
-                       text(c.codes, line + 1));
+                       text(c.codes, line + 1), "-");
   if (r.below_changed) put(c.codes, line + 1, r.below);
   put(c.codes, line, r.codes);
   prompt(redraw, c.codes);

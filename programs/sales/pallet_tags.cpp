@@ -6,10 +6,10 @@
 
 #include "common/library_ids.h"
 #include "common/pws.h"
-#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
+#include "programs/common/pallet_tags.h"
 #include "sales.h"
 
 namespace {
@@ -44,25 +44,13 @@ int16_t so_PalletTag() {
   const uint16_t p = b ? b->pmt[so_n0] : 0;
   if (!p) return 0;
   const int line = w->cur_line ? static_cast<int>(w->cur_line) : 1;
-  std::string tag = tag_at(p, line);
-  if (tag.empty()) {
-    const uint16_t key = w->pmt_ctl.end_key;
-    if (line < 2 || (key != '+' && key != '-')) return 0;
-    // The next tag after the one above.
-    char next[tag_max + 1];
-    str_copy(tag_at(p, line - 1).c_str(), next, tag_max);
-    acc_next_number(next, tag_max);
-    tag = next;
-    str_copy(next, w->input_buf, sizeof w->input_buf - 1);
-    put_tag(p, line, tag);
+  const pallet_tag_entry e = pallet_tag_complete(
+      tag_at(p, line), line >= 2 ? tag_at(p, line - 1) : "", line >= 2, w->pmt_ctl.end_key);
+  if (e.tag.empty()) return 0;
+  if (e.changed) put_tag(p, line, e.tag);
+  if (e.numbered) {
+    str_copy(e.tag.c_str(), w->input_buf, sizeof w->input_buf - 1);
     w->pmt_ctl.exit_code = ev_entered;
-  } else if (line >= 2) {
-    // A short entry is the end of the tag above: "57" under "PT001230" gives "PT001257".
-    const std::string above = tag_at(p, line - 1);
-    if (tag.size() < above.size()) {
-      tag = above.substr(0, above.size() - tag.size()) + tag;
-      put_tag(p, line, tag);
-    }
   }
   const uint16_t IN = b->pmt[so_IN];
   const int64_t item =

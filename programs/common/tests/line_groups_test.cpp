@@ -16,6 +16,7 @@ TEST(LineGroups, AClickCyclesTheMarkersAndClearsThePlusBelowAMinus) {
     const char *above, *below;
     const char *after, *below_after;
     bool below_changed;
+    const char *no_plus_below = "-";  // the order lines' rule unless told
   };
   const Case cases[] = {
       {"", false, "", "", "+", "", false},       // none -> "+"
@@ -30,11 +31,15 @@ TEST(LineGroups, AClickCyclesTheMarkersAndClearsThePlusBelowAMinus) {
       {"", false, "", "+", "+", "+", false},     // "+" leaves the line below alone
       {"S,+", false, "", "", "S,-", "", false},  // other codes stay
       {"H,-", false, "", "", "H", "", false},
+      // The invoice lines keep no "+" under a "+" instead.
+      {"", false, "+", "", "-", "", false, "+"},
+      {"", false, "-", "", "+", "", false, "+"},
+      {"", true, "", "", "-", "", false, "+"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.codes) + (c.first ? " first" : "") + " above " + c.above +
-                 " below " + c.below);
-    const line_click r = line_codes_click(c.codes, c.first, c.above, c.below);
+                 " below " + c.below + " no + below " + c.no_plus_below);
+    const line_click r = line_codes_click(c.codes, c.first, c.above, c.below, c.no_plus_below);
     EXPECT_EQ(r.codes, c.after);
     EXPECT_EQ(r.below, c.below_after);
     EXPECT_EQ(r.below_changed, c.below_changed);

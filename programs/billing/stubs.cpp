@@ -23,12 +23,6 @@ int16_t view() {
 int16_t si_mmd() {
   return 0;
 }
-int16_t delet() {
-  return 0;
-}
-int16_t say_void() {
-  return 0;
-}
 int16_t order() {
   return 0;
 }

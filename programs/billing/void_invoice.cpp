@@ -295,9 +295,9 @@ extern "C" int16_t delet() {
 }
 
 extern "C" int16_t say_void() {
-  PWS *w = pws_preamble();
   trace_scope trace(trace_say_void);
   trace.step(1);
+  PWS *w = pws_preamble();
   si_block *b = w ? si_block_of(w) : nullptr;
   if (!b || !b->doc_rec || !b->void_shown) return static_cast<int16_t>(0xFFFE);
   const global_block *gb = globals_block();

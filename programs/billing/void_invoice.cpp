@@ -224,6 +224,14 @@ extern "C" int16_t delet() {
   const auto db = static_cast<int16_t>(w->db_number);
   if (!w->auto_mode && !has_right(w, right_void)) return 0;
   if (!b->doc_rec) return 0;
+  if (b->refile_reversed_dma && b->refile_reversed_dma == b->doc_dma) {
+    // A refile that failed has given its stock and order back already, with its entry still in
+    // force: undoing its postings once more would give them back twice.
+    msg_show(msg_placed,
+             "The invoice's last filing did not finish: file it again before voiding or deleting "
+             "it.");
+    return 0;
+  }
   if ((flags_of(b->doc_rec) & inv_flag_paid) &&
       !msg_ask(ask_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
     return 0;

@@ -615,6 +615,54 @@ TEST_F(VoidInvoice, AnUnvoidThatCannotPostLeavesTheInvoiceVoided) {
   EXPECT_TRUE(sound());
 }
 
+// A refile that failed after giving the stock back leaves the invoice to be filed again: until
+// then F8 does nothing, so that the stock does not come back twice.
+TEST_F(VoidInvoice, AnInvoiceWhoseRefileFailedIsFiledAgainBeforeItIsVoided) {
+  const int64_t before_filing = on_hand();
+  const int64_t dma = file_invoice("V-800");
+  ASSERT_NE(dma, 0);
+  const int64_t filing_moved = on_hand() - before_filing;  // what a filing takes from stock
+  as_screen([&] {
+    if (b_->doc_rec) sb_free_module(b_->doc_rec);
+    b_->doc_rec = nullptr;
+    b_->doc_dma = dma;
+    b_->edit_mode = 1;
+    si_show_invoice(w_, static_cast<uint16_t>(db_));
+    b_->entered = 1;
+  });
+  ASSERT_EQ(s_.value(w_, "@"), "Change:");
+  auto refile = [&] {
+    scr_drive_hold hold(w_, "N");
+    ASSERT_TRUE(hold.held());
+    w_->pmt_ctl.end_key = 319;
+    ASSERT_EQ(scr_drive_call(hold.get(), "billing", "file", nullptr, nullptr), drive_ok);
+  };
+  si_set_post_fault(si_post_fault::before_journal);
+  refile();
+  si_set_post_fault(si_post_fault::none);
+  take_messages();
+  ASSERT_EQ(b_->refile_reversed_dma, dma);
+  const int64_t given_back = on_hand();
+
+  press_delete(void_question, nullptr);
+  EXPECT_GE(msg_log_find("file it again before voiding"), 0);
+  take_messages();
+  EXPECT_EQ(flags(dma) & inv_flag_void, 0);
+  EXPECT_EQ(head(link(dma, 1)).state, 0);
+  EXPECT_EQ(on_hand(), given_back);
+
+  refile();
+  take_messages();
+  show(dma);
+  press_delete(void_question, "V");
+  take_messages();
+  EXPECT_TRUE(flags(dma) & inv_flag_void);
+  EXPECT_EQ(receivable(), 0);
+  // The refile took the stock as a filing does, and the void gave it back once.
+  EXPECT_EQ(on_hand(), given_back + filing_moved + shipped);
+  EXPECT_TRUE(sound());
+}
+
 // The void mark is painted over a voided invoice only.
 TEST_F(VoidInvoice, TheVoidMarkIsPaintedOnlyOverAVoidedInvoice) {
   const int64_t plain = file_invoice("V-701");

@@ -615,6 +615,46 @@ TEST_F(VoidInvoice, AnUnvoidThatCannotPostLeavesTheInvoiceVoided) {
   EXPECT_TRUE(sound());
 }
 
+// A second screen that showed the invoice before the first voided it reads it again on F8: it
+// finds it voided and offers no second void.
+TEST_F(VoidInvoice, AScreenThatShowedTheInvoiceBeforeItWasVoidedDoesNotVoidItAgain) {
+  const int64_t dma = file_invoice("V-900");
+  ASSERT_NE(dma, 0);
+  PWS *const first = w_;
+  PWS *second = s_.open();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(s_.wait(second), session_idle);
+  auto on = [&](PWS *w) {
+    w_ = w;
+    b_ = s_.block(w);
+  };
+  on(second);
+  show(dma);
+  on(first);
+  show(dma);
+  press_delete(void_question, "V");
+  take_messages();
+  const int64_t entry = link(dma, 1), voiding = link(dma, 2);
+  ASSERT_NE(voiding, 0);
+  si_module_ptr before = read(dma);
+  const int64_t stock = on_hand();
+
+  on(second);
+  ASSERT_EQ(flags_of(b_->doc_rec) & inv_flag_void, 0) << "the second screen shows it as it was";
+  press_delete(unvoid_question, "V");
+  take_messages();
+  si_module_ptr after = read(dma);
+  EXPECT_EQ(rccmp(before.get(), after.get()), 0);
+  EXPECT_EQ(head(entry).link, voiding) << "voided once";
+  EXPECT_EQ(head(voiding).state & trn_state_deleted, 0);
+  EXPECT_EQ(receivable(), 0);
+  EXPECT_EQ(on_hand(), stock);
+  EXPECT_EQ(s_.value(w_, "@"), "Select:");
+  EXPECT_TRUE(b_->void_shown);
+  EXPECT_TRUE(sound());
+  on(first);
+}
+
 // A refile that failed after giving the stock back leaves the invoice to be filed again: until
 // then F8 does nothing, so that the stock does not come back twice.
 TEST_F(VoidInvoice, AnInvoiceWhoseRefileFailedIsFiledAgainBeforeItIsVoided) {

@@ -1,16 +1,9 @@
 // Handlers and steps not built yet: each does nothing and reports no result, so that screens
 // naming them run. A file that builds one takes it out of here.
 #include "billing.h"
-#include "filing.h"
 
 extern "C" {
 
-int16_t delet() {
-  return 0;
-}
-int16_t say_void() {
-  return 0;
-}
 int16_t by() {
   return 0;
 }

@@ -3,17 +3,28 @@
 // interrupt part way through.
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/rptrun.h"
 #include "invoicing_session.h"
+#include "programs/common/doc_print.h"
 #include "report/programs/documents.h"
 
 namespace ordbatch_test {
 namespace {
 
 using numbers = std::vector<std::string>;
+
+// Row 0 of each page the report programs print.
+std::mutex pages_lock;
+std::vector<std::string> first_rows;
+void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
+  std::lock_guard<std::mutex> g(pages_lock);
+  first_rows.emplace_back(text, strnlen(text, size_t(width)));
+}
 
 int64_t sum(const std::vector<trn_line> &lines) {
   int64_t s = 0;
@@ -313,6 +324,45 @@ TEST_F(OrdbatchFile, FiledInvoiceShowsOnTheInvoiceScreen) {
   for (const auto &c : shown) EXPECT_EQ(value(si, c.label, c.line), c.text) << c.label << c.line;
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
   session_wait(s_, si, session_wait_ms);
+}
+
+TEST_F(OrdbatchFile, PimPrintsEveryInvoiceOfTheRunInItsOrder) {
+  const int64_t baker = customer("BAKER");
+  file({"P1", baker, {{0, "1", "10000", "N", "One"}}});
+  file({"P2", baker, {{0, "2", "10000", "N", "Two"}}});
+  ASSERT_EQ(up_store_set(nullptr, "PIM", "A8"), up_ok);
+  const rpt_page_sink sink{keep_page, nullptr};
+  rpt_set_page_sink(&sink);
+  {
+    std::lock_guard<std::mutex> g(pages_lock);
+    first_rows.clear();
+  }
+  PWS *w = selected();
+  ASSERT_NE(w, nullptr);
+  put(w, "SI", "PR-301");
+  file_list(w, "YES");
+  rpt_set_page_sink(nullptr);
+  up_store_set(nullptr, "PIM", "");
+  std::vector<std::string> rows;
+  {
+    std::lock_guard<std::mutex> g(pages_lock);
+    rows = first_rows;
+  }
+  // The forms first, then the packing slips, each of both invoices of the run.
+  const struct {
+    const char *form, *number;
+  } printed[] = {{"INVOICE", "PR-301"},
+                 {"INVOICE", "PR-302"},
+                 {"PACKING SLIP", "PR-301"},
+                 {"PACKING SLIP", "PR-302"}};
+  ASSERT_EQ(rows.size(), std::size(printed)) << msg_log_text(0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NE(rows[i].find(printed[i].form), std::string::npos) << rows[i];
+    EXPECT_NE(rows[i].find(std::string("Invoice ") + printed[i].number), std::string::npos)
+        << rows[i];
+  }
+  EXPECT_STREQ(w->last_doc_key, "PR-301");
+  EXPECT_STREQ(w->last_doc_key2, "PR-302");
 }
 
 TEST_F(OrdbatchFile, RowWhoseOrderCannotBeTakenStaysOnTheList) {

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/rptrun.h"
 #include "invoicing_session.h"
+#include "platform/win/file.h"
 #include "programs/common/doc_print.h"
+#include "record/lock.h"
 #include "report/programs/documents.h"
 
 namespace ordbatch_test {
@@ -401,6 +405,44 @@ TEST_F(OrdbatchFile, RowWhoseOrderCannotBeTakenStaysOnTheList) {
   session_answer("Y");
   ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
   session_wait(s_, w, session_wait_ms);
+}
+
+TEST_F(OrdbatchFile, RowWhoseOrderAnotherWorkstationHoldsStaysOnTheList) {
+  const int64_t baker = customer("BAKER");
+  const int64_t held = file({"HELD", baker, {{0, "1", "10000", "N", "One"}}});
+  const int64_t free = file({"FREE", baker, {{0, "2", "10000", "N", "Two"}}});
+  PWS *w = selected();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(block(w)->row_count, 2);
+  put(w, "SI", "750");
+
+  // Another workstation changes the first order while the list is filed (its own handle of
+  // the company's file), and the user gives up waiting for it.
+  int err = 0;
+  win_file *other =
+      win_file_open((folder_ + "/ACME.DB").c_str(), win_open_read | win_open_write, &err);
+  ASSERT_NE(other, nullptr) << err;
+  ASSERT_EQ(win_file_lock(other, lock_record_pos(held), 1, 1), win_ok);
+  w->pws_flags5 |= pws5_no_wait;
+  msg_log_clear();
+  file_list(w, "YES");
+  w->pws_flags5 &= ~pws5_no_wait;
+  EXPECT_EQ(win_file_unlock(other, lock_record_pos(held), 1), win_ok);
+  win_file_close(other);
+
+  EXPECT_EQ(invoice_numbers(), (numbers{"750"}));
+  EXPECT_EQ(link(invoice("750"), inv_fld_order, 1), free);
+  EXPECT_GE(msg_log_find("Sales order HELD could not be read or is in use"), 0);
+  ASSERT_EQ(block(w)->row_count, 1);
+  EXPECT_EQ(row(w, ob_row::number, 1), "HELD");
+  EXPECT_EQ(text(held, ord_fld_open_qty), "1");
+
+  // Once it is let go, the kept row is invoiced under the next number.
+  file_list(w, "YES");
+  EXPECT_EQ(link(invoice("751"), inv_fld_order, 1), held);
+  EXPECT_TRUE(order_flags(held) & ord_flag_complete);
+  EXPECT_EQ(block(w)->row_count, 0);
+  EXPECT_TRUE(store_integrity_sound(db_));
 }
 
 TEST_F(OrdbatchFile, InterruptKeepsTheInvoicesWrittenWhole) {

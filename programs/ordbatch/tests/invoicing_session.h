@@ -17,6 +17,7 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -96,6 +97,11 @@ class OrdbatchInvoicing : public ::testing::Test {
   }
   void TearDown() override {
     ob_set_interrupt_before(0);
+    // The invoice file's group in the global block outlives the company: a company opened
+    // later under the same number must not have its records kept in these indexes.
+    std_file_group &g = globals_block()->std_files[gb_std_sales_inv];
+    g.file_no[db_] = 0;
+    for (auto &index : g.index) index[db_] = nullptr;
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }
@@ -172,6 +178,8 @@ class OrdbatchInvoicing : public ::testing::Test {
       ord_set_date(r, ord_item_date_12, static_cast<uint16_t>(run_day_ - o.days_since_invoiced));
     ord_set_date(r, ord_item_date, static_cast<uint16_t>(run_day_ - 40));
     ord_set_receivable(r, o.receivable.gl_account ? o.receivable : gl("1100"));
+    // Filed and let go, as the order program leaves it.
+    pws_preamble()->pws_flags1 &= ~pws1_new_record;
     const int64_t dma = rcwrt(db_, r);
     sb_free_module(r);
     EXPECT_NE(dma, 0) << o.number;

@@ -665,7 +665,11 @@ void ob_file() {
     const auto used = [&](const char *n) { return number_holder(db, index.get(), n) != 0; };
     bool numbered =
         doc_free_number(number, number_chars, used, number_steps_max) != doc_number_step::none;
-    if (numbered && typed != number)
+    if (!numbered)
+      msg_show(msg_placed, ("Document number " + typed +
+                            " has been used, and no free number follows it: nothing was filed.")
+                               .c_str());
+    else if (typed != number)
       msg_show(msg_placed, doc_number_used_message(typed, number, number_message_max).c_str());
     str_copy(number, b->invoice_number, sizeof b->invoice_number - 1);
     str_copy(number, w->last_doc_key, sizeof w->last_doc_key - 1);
@@ -726,6 +730,7 @@ void ob_file() {
     // What was filed stays filed; the rows not reached are left for the next run.
     b->row_count = 0;
     ob_put(b->pmt[ob_SI], next.c_str());
+    print_run(w, first, last);
     ob_quit();
     show_status(b, "");
     return;

@@ -85,6 +85,26 @@ TEST_F(OrdbatchLineEdits, QuantityPriceAndAmountKeepTheLineAndTotalsInStep) {
   EXPECT_EQ(block(w)->detail_changed, 1);
 }
 
+TEST_F(OrdbatchLineEdits, PriceLevelTypedPricesTheLineAgain) {
+  // The roses sell at level A for 2.00 and at level B for 1.50.
+  {
+    memory_module *r = rcredl(db_, low_word(roses_), high_word(roses_));
+    ASSERT_NE(r, nullptr);
+    fld_put(r, 11, 1, "A");
+    fld_put(r, 11, 2, "B");
+    fld_put(r, 9, 2, "15000");
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+  PWS *w = listed();
+  ASSERT_NE(w, nullptr);
+  typed(w, "CD", 1, "B");
+  EXPECT_EQ(value(w, "CD", 1), "B");
+  EXPECT_EQ(value(w, "UP", 1), "15000");
+  EXPECT_EQ(value(w, "LA", 1), "300");
+  EXPECT_EQ(value(w, "TX", 1), "Y");
+  EXPECT_EQ(totals(w), "15/815 15/815 815");
+}
+
 TEST_F(OrdbatchLineEdits, LineTakenOutLeavesTheRowTotals) {
   PWS *w = listed();
   ASSERT_NE(w, nullptr);

@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/rt/error.h"
+#include "common/rt/string.h"
 #include "common/screen.h"
 #include "screen/drive/drive.h"
 
@@ -71,4 +73,56 @@ int32_t doc_print_through(const doc_print_run &run) {
   }
   // The hold goes back with its scope; the calling screen is current again.
   return r;
+}
+
+namespace {
+
+constexpr uint16_t key_down = 303;
+constexpr uint32_t list_settle_ms =
+    250;  // the program's screen lets go of the report after its window
+
+// The lists: Down to the kind ("I", invoices), Down to the variant.
+constexpr doc_print_step picking_list[] = {
+    {key_down, nullptr}, {key_down, nullptr}, {0, "I"}, {key_down, nullptr}, {0, "1"}};
+constexpr doc_print_step packing_slip[] = {
+    {key_down, nullptr}, {key_down, nullptr}, {0, "I"}, {key_down, nullptr}, {0, "2"}};
+
+void keep_range(PWS *w, const std::string &first, const std::string &last) {
+  str_copy(first.c_str(), w->last_doc_key, sizeof w->last_doc_key - 1);
+  str_copy(last.c_str(), w->last_doc_key2, sizeof w->last_doc_key2 - 1);
+}
+
+void print_with(PWS *w, const char *program, const char *screen, const doc_print_step *steps,
+                size_t count) {
+  doc_print_run run;
+  run.program = program;
+  run.screen = screen;
+  run.steps = steps;
+  run.step_count = count;
+  run.settle_ms = list_settle_ms;
+  doc_print_through(run);
+  PutPWS(w);
+}
+
+}  // namespace
+
+void doc_print_invoices(PWS *w, const std::string &kinds, const std::string &first,
+                        const std::string &last, const std::function<void()> &receipt) {
+  if (!w || first.empty()) return;
+  PutPWS(w);
+  if (kinds.find('8') != std::string::npos) {
+    keep_range(w, first, last);
+    if (receipt)
+      receipt();
+    else
+      print_with(w, "zrk115", "ZRK115", nullptr, 0);
+  }
+  if (kinds.find('9') != std::string::npos) {
+    keep_range(w, first, last);
+    print_with(w, "zrk155", "ZRK155", picking_list, std::size(picking_list));
+  }
+  if (kinds.find('A') != std::string::npos) {
+    keep_range(w, first, last);
+    print_with(w, "zrk155", "ZRK155", packing_slip, std::size(packing_slip));
+  }
 }

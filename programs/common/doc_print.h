@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // One step typed into the report program's screen before it prints: a key code, or a text.
 struct doc_print_step {
@@ -36,3 +37,12 @@ int32_t doc_print_through(const doc_print_run &run);
 // The same for every work space of the process; tests shorten it.
 void doc_print_set_deadline(uint32_t ms);
 uint32_t doc_print_deadline();
+
+// The print runs of filed sales invoices, one for each of the "PIM" letters in kinds, in this
+// order: '8' the invoice form ("zrk115"), '9' the picking list and 'A' the packing slip
+// ("zrk155"). Each prints the invoices first to last, which the program reads from the work
+// space's last-document keys (put there before every run). receipt, when given, prints in place
+// of the form (a receipt-printer station's). The work space is current again afterwards.
+struct PWS;
+void doc_print_invoices(PWS *w, const std::string &kinds, const std::string &first,
+                        const std::string &last, const std::function<void()> &receipt = {});

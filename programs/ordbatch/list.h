@@ -51,3 +51,7 @@ std::string ob_status_text(const ordbatch_block *b);
 void ob_save_order_lines(PWS *w, ordbatch_block *b);
 // Sorts rows 1 to the row count by their customers' sort texts; rows without a customer stay.
 void ob_sort_rows(PWS *w, ordbatch_block *b, memory_module *screen);
+
+// Where a test presses the interrupt key while the list is filed: before row `row` is filed
+// (0: never).
+void ob_set_interrupt_before(int32_t row);

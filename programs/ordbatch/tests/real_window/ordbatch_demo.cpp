@@ -84,9 +84,10 @@ bool put_rows(session *s, PWS *w, int16_t db) {
     fld_put_dint(d, ob_row::name, r, low_word(name), high_word(name));
     fld_put(d, ob_row::descriptions, r, ("Line " + n + "\xFE" + "more of " + n).c_str());
     fld_put(d, ob_row::quantities, r, ("1\xFE" + n).c_str());
+    // Unit prices with four implied decimals, as orders keep them: 2.50 and 1.00.
     fld_put(d, ob_row::unit_prices, r,
-            "2.5000\xFE"
-            "1.0000");
+            "25000\xFE"
+            "10000");
     fld_put(d, ob_row::tax, r, std::to_string(r).c_str());
     fld_put(d, ob_row::invoice_date, r, "12282026");
     fld_put(d, ob_row::total, r, std::to_string(100 * r).c_str());

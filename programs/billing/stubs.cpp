@@ -38,15 +38,6 @@ int16_t PalletTag() {
 int16_t LineCode() {
   return 0;
 }
-int16_t by() {
-  return 0;
-}
-int16_t operation() {
-  return 0;
-}
-int16_t clippership() {
-  return 0;
-}
 int16_t OpenDrawer() {
   return 0;
 }

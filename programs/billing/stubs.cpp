@@ -4,15 +4,6 @@
 
 extern "C" {
 
-int16_t by() {
-  return 0;
-}
-int16_t operation() {
-  return 0;
-}
-int16_t clippership() {
-  return 0;
-}
 int16_t OpenDrawer() {
   return 0;
 }

@@ -179,7 +179,7 @@ struct PWS {
   char func_arg[100];                // 9298: argument text of the function being run
   int16_t func_num[3];               // 9404: the three numbers of the function being run
   uint16_t field_clip_word;          // 9410: with pws3_help_shown the key wait removes the clip
-  void *back_bitmap;                 // 9416: bitmap selected into hdc_back
+  void *back_bitmap;                 // 9416: the background copy the screen made (its own)
   void *back_replaced;               // 9420: the bitmap it replaced there
   std::atomic<uint16_t> cur_prompt;  // 9424: current prompt
   std::atomic<uint16_t> cur_line;    // 9426: current line of the current prompt (1-based)

@@ -101,6 +101,7 @@ void make_back_copy(PWS *w) {
   gfx_set_bk_mode(back, gfx_bk_transparent);
   gfx_set_stretch_mode(back, 3);  // COLORONCOLOR
   w->hdc_back = back;
+  w->back_bitmap = back;  // freed with the work space
 }
 
 // The caption of a screen without a window: the menu entry whose command names the screen.

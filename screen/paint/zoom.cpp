@@ -106,7 +106,10 @@ void new_back_copy(PWS *w) {
   auto *old = static_cast<gfx_dc *>(w->hdc_back);
   if (w->hdc_draw == old) w->hdc_draw = back;
   w->hdc_back = back;
-  if (old && old != win) gfx_dc_destroy(old);
+  // A copy the screen made is freed with the work space; the one replaced goes now.
+  const bool own = old && old == w->back_bitmap;
+  w->back_bitmap = back;
+  if (old && old != win && own) gfx_dc_destroy(old);
 }
 
 // The report state's use word changes only under the global use-count lock.

@@ -197,6 +197,17 @@ void release_measure_context(PWS *w) {
   gfx_dc_destroy(m);
 }
 
+// The background copy the screen made for its window (back_bitmap) is the work space's own while
+// hdc_back still holds it; a copy someone else put in hdc_back belongs to them.
+void release_back_copy(PWS *w) {
+  auto *b = static_cast<gfx_dc *>(w->back_bitmap);
+  w->back_bitmap = nullptr;
+  if (!b || w->hdc_back != b) return;  // taken over or let go of by its user
+  w->hdc_back = nullptr;
+  if (w->hdc_draw == b) w->hdc_draw = nullptr;
+  if (b != w->hdc_window) gfx_dc_destroy(b);
+}
+
 // The upper libraries' hooks (pws_set_hooks), read whole under their own word.
 std::atomic<uint32_t> hooks_word;
 pws_hooks hooks{};
@@ -360,6 +371,7 @@ int DestroyPWS(PWS *w, PWS *previous) {
     return 1;
   }
   release_measure_context(w);
+  release_back_copy(w);
   win_heap *heap = w->priv_heap;
   w->priv_heap = nullptr;
   win_heap_destroy(heap);

@@ -185,9 +185,10 @@ class OrdbatchSelect : public ::testing::Test {
     ASSERT_EQ(session_keys(s_, w, (std::string(text) + "\t").c_str()), session_ok);
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   }
-  void select(PWS *w) {
+  // A long selection (thousands of orders, slower still under the sanitizers) waits longer.
+  void select(PWS *w, uint32_t wait_ms = session_wait_ms) {
     ASSERT_EQ(session_key(s_, w, key_select), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle) << msg_log_text(0);
+    ASSERT_EQ(session_wait(s_, w, wait_ms), session_idle) << msg_log_text(0);
   }
   // The order numbers of the rows, in list order.
   std::vector<std::string> listed(PWS *w) {
@@ -576,7 +577,7 @@ TEST_F(OrdbatchSelect, RowsStopWhereTheirLineStoresLeaveTheRecord) {
   sb_free_module(r);
   PWS *w = open_list();
   ASSERT_NE(w, nullptr);
-  select(w);
+  select(w, 200000);
   ASSERT_EQ(block(w)->row_count, rows);
   EXPECT_EQ(row(w, ob_row::number, rows), "01484");
   EXPECT_EQ(fld_dint(session_data(s_, w), static_cast<int16_t>(ob_row::line_store(rows, 7)), 1), 0);

@@ -96,6 +96,9 @@ bool put_rows(session *s, PWS *w, int16_t db) {
   b->row_count = rows;
   b->current_row = 0;
   b->display_line = 0;
+  // The clock the screen shows is set, so that the headless and the window pictures of a step
+  // agree whenever each is taken.
+  if (const uint16_t t = b->pmt[ob_time]) fld_put(d, static_cast<int16_t>(t), 1, "0900a");
   return true;
 }
 

@@ -47,9 +47,6 @@ int16_t operation() {
 int16_t clippership() {
   return 0;
 }
-int16_t OpenDrawer() {
-  return 0;
-}
 int16_t credit_sale() {
   return 0;
 }
@@ -76,4 +73,3 @@ int16_t cc_setup() {
 
 void si_pos_show(PWS *) {}
 void si_pos_line_entry(PWS *) {}
-void si_pole_message(int16_t) {}

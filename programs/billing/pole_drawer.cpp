@@ -208,7 +208,7 @@ void pole_show(int16_t type) {
   add_codes(ps->pole_seq3, ps->pole_seq3_len);
   bytes += filled(line1, width);
   bytes += filled(line2, width);
-  for (int16_t n = 3; n <= ps->pole_lines; ++n) bytes.append(width, ' ');
+  for (int n = 3; n <= ps->pole_lines; ++n) bytes.append(width, ' ');
   // A display that is absent or does not read is not the user's concern at the counter.
   pole_write(fd, bytes);
 }

@@ -143,6 +143,10 @@ void printer_close(printer_conn *printer);
 
 }  // extern "C"
 
+// Characters of a pole-display line at most: the room of the lines last sent (pole_shown1,
+// pole_shown2), so that a line kept always compares equal to the same line built again.
+constexpr int16_t pos_pole_width_max = 41;
+
 // Option bits of ptr_select.
 constexpr uint32_t ptr_opt_auto = 0x02;         // choose without the pick list
 constexpr uint32_t ptr_opt_by_name = 0x04;      // text names the printer: description, device

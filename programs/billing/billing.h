@@ -114,4 +114,9 @@ bool si_over_credit_limit(const si_block *b, uint16_t database);
 void si_customer_step(PWS *pws, int64_t name_record);  // the customer entry's step on a name
 void si_pos_show(PWS *pws);           // the point-of-sale display of a stored invoice
 void si_pos_line_entry(PWS *pws);     // the point-of-sale screen's line handler (quantity)
-void si_pole_message(int16_t which);  // a pole-display message
+void si_pole_message(int16_t which);  // a pole-display message: pole_show(which)
+
+// The pole display of the calling thread's work space (nothing without one): type 1 the
+// current line after the user changed it, 2 the tax and the amount due, 3 the idle message.
+// The same two lines are sent once; a write never holds the screen.
+void pole_show(int16_t type);

@@ -4,9 +4,6 @@
 
 extern "C" {
 
-int16_t OpenDrawer() {
-  return 0;
-}
 int16_t credit_sale() {
   return 0;
 }
@@ -33,4 +30,3 @@ int16_t cc_setup() {
 
 void si_pos_show(PWS *) {}
 void si_pos_line_entry(PWS *) {}
-void si_pole_message(int16_t) {}

@@ -12,6 +12,7 @@
 #include "pws.h"
 #include "record.h"
 #include "rt/access.h"
+#include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
@@ -133,6 +134,15 @@ void pos_apply_prefs(printer_state *ps, const char *prefs_text, memory_module *d
   ps->drawer_len = codes_of(value_of(text, "OD=", 99), ps->drawer_codes, 19);
   ps->pole_lines = str_to_int(value_of(text, "PD6=", 99).c_str());
   ps->pole_width = str_to_int(value_of(text, "PD7=", 99).c_str());
+  // One width for every line the display is sent, within the room of the lines kept.
+  if (ps->pole_width > pos_pole_width_max) {
+    msg_status(("Pole display: lines of " + std::to_string(ps->pole_width) +
+                " characters are cut to " + std::to_string(pos_pole_width_max))
+                   .c_str(),
+               0, 0, 0);
+    ps->pole_width = pos_pole_width_max;
+  }
+  if (ps->pole_width < 0) ps->pole_width = 0;
 
   std::string idle = value_of(text, "PDI=", 99);
   std::replace(idle.begin(), idle.end(), char(comma_in_line), ',');

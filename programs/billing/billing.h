@@ -110,6 +110,16 @@ bool si_over_credit_limit(const si_block *b, uint16_t database);
 
 // Steps of other handlers that these call; each file that builds one replaces its stand-in.
 void si_customer_step(PWS *pws, int64_t name_record);  // the customer entry's step on a name
-void si_pos_show(PWS *pws);           // the point-of-sale display of a stored invoice
-void si_pos_line_entry(PWS *pws);     // the point-of-sale screen's line handler (quantity)
-void si_pole_message(int16_t which);  // a pole-display message
+void si_pos_show(PWS *pws);                 // the point-of-sale display of a stored invoice
+void si_pos_line_entry(PWS *pws);           // the point-of-sale screen's line handler (quantity)
+void si_pole_message(int16_t which);        // a pole-display message
+void si_pole_show(PWS *pws, int16_t type);  // the pole display: 1 the current line, 2 the totals
+void si_pos_totals(PWS *pws);               // the point-of-sale totals, change and amount due
+// Point-of-sale lines: the current line priced from its item and its price code, and extended
+// (the amount from price, quantity and discount, or the price from a typed amount).
+void si_pos_line_fill(PWS *pws);
+void si_pos_line_extend(PWS *pws);
+// A changed price, amount or discount on the point-of-sale screen may go through: the user has
+// the price-override right, or the supervisor's password was typed; without the right and with
+// no password set, nobody may.
+bool si_supervisor_ok();

@@ -74,6 +74,6 @@ int16_t cc_setup() {
 
 }  // extern "C"
 
-void si_pos_show(PWS *) {}
-void si_pos_line_entry(PWS *) {}
 void si_pole_message(int16_t) {}
+void si_pole_show(PWS *, int16_t) {}
+void si_pos_totals(PWS *) {}

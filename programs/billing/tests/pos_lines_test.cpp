@@ -96,6 +96,70 @@ TEST_F(PosLines, ATypedAmountBecomesTheLinesDiscount) {
   take_messages();
 }
 
+// A price of four decimals is worked in the same hundredths as the amount.
+TEST_F(PosLines, AFourDecimalPriceGivesTheSameDiscount) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.block(w)->up_mode = 4;
+  discounted_line(w);
+  s_.put(w, "UP", "100000");
+  leave(w, "AM", 1, "1200", "1800");
+  s_.block(w)->up_mode = 2;
+  EXPECT_EQ(s_.value(w, "UD"), "800");
+  EXPECT_EQ(s_.value(w, "DP"), "4000");
+  EXPECT_EQ(s_.value(w, "UP"), "100000");
+  take_messages();
+}
+
+// The invoice's discount percent goes onto every priced line and is taken off each.
+TEST_F(PosLines, TheInvoiceDiscountDiscountsEveryPricedLine) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "QS", "2", 1);
+  s_.put(w, "UP", "1000", 1);
+  s_.put(w, "AM", "2000", 1);
+  s_.put(w, "QS", "1", 2);
+  s_.put(w, "UP", "550", 2);
+  s_.put(w, "AM", "550", 2);
+  leave(w, "DI", 1, "2000", "");
+  struct Case {
+    uint16_t line;
+    const char *dp, *ud, *am;
+  };
+  const Case cases[] = {{1, "2000", "400", "1600"}, {2, "2000", "110", "440"}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(s_.value(w, "DP", c.line), c.dp) << c.line;
+    EXPECT_EQ(s_.value(w, "UD", c.line), c.ud) << c.line;
+    EXPECT_EQ(s_.value(w, "AM", c.line), c.am) << c.line;
+  }
+  EXPECT_EQ(w->cur_line.load(), 1);
+  take_messages();
+}
+
+// Leaving the description of a line without item empty ends the lines: the cursor goes to the
+// first tender, and lines holding only the default quantity lose it.
+TEST_F(PosLines, AnEmptyDescriptionWithoutItemGoesToTheTenders) {
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "QS", "1", 1);
+  s_.put(w, "UP", "1000", 1);
+  s_.put(w, "QS", "1", 2);
+  s_.put(w, "QS", "1", 3);
+  globals_block()->shared_result = 0;
+  w->cur_prompt = s_.prompt(w, "DS");
+  w->cur_line = 3;
+  w->pmt_ctl.exit_code = 1;
+  ASSERT_EQ(s_.call(w, "quantity", ""), drive_ok);
+  EXPECT_EQ(w->cur_prompt.load(), s_.prompt(w, "TEN"));
+  EXPECT_EQ(w->cur_line.load(), 1);
+  EXPECT_EQ(s_.value(w, "QS", 1), "1") << "a priced line keeps its quantity";
+  EXPECT_EQ(s_.value(w, "QS", 2), "");
+  EXPECT_EQ(s_.value(w, "QS", 3), "");
+  take_messages();
+}
+
 // Without the right, a changed price needs the supervisor's password: one try, and with no
 // password set nobody changes it.
 TEST_F(PosLines, AChangedPriceNeedsTheSupervisorOrTheRight) {

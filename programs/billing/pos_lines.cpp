@@ -7,8 +7,10 @@
 #include <string>
 
 #include "billing.h"
+#include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/record.h"
 #include "common/report_blocks.h"
 #include "invoice_prompts.h"
 #include "pws_flags.h"
@@ -31,7 +33,9 @@ constexpr int16_t lines_max = 500;       // the most lines an invoice holds
 constexpr uint32_t msg_refusal = 0x800;  // a refused entry
 constexpr int16_t tender_lines_max = 20;
 constexpr int32_t terms_max = 99;
-constexpr uint16_t pole_line = 1;  // the pole shows the current line
+constexpr uint16_t pole_line = 1;   // the pole shows the current line
+constexpr int16_t item_type = -50;  // item: 4 bytes of type flags
+constexpr uint32_t type_not_discountable = 0x2;
 
 // A changed price, amount or discount goes through for a user with this right of the
 // point-of-sale screen (class 4, item 22); anyone else needs the supervisor.
@@ -55,6 +59,9 @@ std::string whole(double v) {
 struct line_run {
   PWS *w;
   si_block *b;
+  // The user changed the prompt just left: read once, as the steps run (the line's pricing
+  // among them) use the word for their own inputs.
+  bool value_changed = ui_flags().load() != 0;
 
   int16_t line() const { return static_cast<int16_t>(w->cur_line.load()); }
   std::string text(si_label l, int16_t at) const { return si_text(b, l, at); }
@@ -64,7 +71,7 @@ struct line_run {
   double value(si_label l) const { return number(text(l)); }
   bool at(si_label l) const { return si_pmt(b, l) && w->cur_prompt.load() == si_pmt(b, l); }
   uint16_t event() const { return w->pmt_ctl.exit_code; }
-  bool changed() const { return ui_flags().load() != 0; }
+  bool changed() const { return value_changed; }
   bool typed() const { return w->input_buf[0] != 0; }
   void cursor(si_label l, int16_t at) const {
     w->cur_prompt = si_pmt(b, l);
@@ -208,6 +215,15 @@ void si_pos_line_fill(PWS *w) {
   // The invoice discount applies to the priced line, unless its item takes no discount.
   const std::string di = si_text(b, si_DI, 1);
   if (di.empty()) return;
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  const int64_t dma = si_link(b, si_IN, r.line());
+  const uint16_t file = dma > 0 ? dadfil(db, get_item_table) : 0;
+  si_module_ptr item(file ? rcredf(db, low_word(dma), high_word(dma), file) : nullptr);
+  if (item && (static_cast<uint32_t>(fld_dint(item.get(), item_type, 4)) & type_not_discountable)) {
+    // The invoice's discount stays for the other lines.
+    r.put(si_UD, "");
+    return;
+  }
   r.put(si_UD, whole(number(di) * r.unit_price() * r.quantity() / 10000.0));
 }
 

@@ -211,7 +211,11 @@ void si_pos_line_fill(PWS *w) {
   if (!b) return;
   const line_run r{w, b};
   if (r.text(si_PC).empty()) r.put(si_PC, std::string(b->cost_code, strnlen(b->cost_code, 1)));
+  // The counter sells what the customer brings to it: short stock is only warned of, and the
+  // line keeps its quantity where the invoice's pricing would cut it to the stock on hand.
+  const std::string quantity = r.text(si_QS);
   si_line_detail(w, w->db_number, nullptr);
+  r.put(si_QS, quantity);
   // The invoice discount applies to the priced line, unless its item takes no discount.
   const std::string di = si_text(b, si_DI, 1);
   if (di.empty()) return;

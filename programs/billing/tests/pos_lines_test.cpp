@@ -7,10 +7,14 @@
 #include <string>
 
 #include "billing_session.h"
+#include "common/bytes.h"
+#include "common/get.h"
 #include "common/global_block.h"
+#include "common/record.h"
 #include "invoice_record.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/field.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
@@ -135,6 +139,58 @@ TEST_F(PosLines, TheInvoiceDiscountDiscountsEveryPricedLine) {
     EXPECT_EQ(s_.value(w, "AM", c.line), c.am) << c.line;
   }
   EXPECT_EQ(w->cur_line.load(), 1);
+  take_messages();
+}
+
+// A new price code prices the line from its item; the invoice's discount comes off it unless the
+// item takes no discount, and stays for the other lines. Short stock keeps the quantity.
+TEST_F(PosLines, ANewPriceCodePricesTheLineAndTheInvoiceDiscountComesOff) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  auto item = [&](const char *number, uint32_t type) {
+    memory_module *r = rcalc(db, dadfil(db, get_item_table));
+    EXPECT_NE(r, nullptr);
+    if (!r) return int64_t{0};
+    fld_put(r, 1, 1, number);
+    fld_put(r, 2, 1, "Counter flowers");
+    fld_put(r, 9, 1, "100000");  // 10.00 in column 1
+    fld_put(r, 11, 1, "A");
+    uint8_t bytes[8] = {};
+    put_i64le(bytes, type);
+    fld_put(r, -50, 4, reinterpret_cast<const char *>(bytes));
+    const int64_t dma = rcwrt(db, r);
+    sb_free_module(r);
+    return dma;
+  };
+  struct Case {
+    const char *number;
+    uint32_t type;
+    const char *ud, *am;
+  };
+  const Case cases[] = {{"POSD1", 0, "400", "1600"}, {"POSN1", 0x2, "", "2000"}};
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.number);
+    const int64_t dma = item(c.number, c.type);
+    ASSERT_NE(dma, 0);
+    s_.put(w, "DI", "2000");
+    s_.put(w, "IN", c.number);
+    s_.put(w, "QS", "2");
+    s_.put(w, "UP", "");
+    s_.put(w, "UD", "");
+    s_.put(w, "DP", "");
+    s_.put(w, "AM", "");
+    ASSERT_EQ(fld_put_dint(session_data(s_.get(), w), static_cast<int16_t>(s_.prompt(w, "IN")), 1,
+                           low_word(dma), high_word(dma)),
+              fld_ok);
+    leave(w, "PC", 1, "A", "");
+    EXPECT_EQ(s_.value(w, "UP"), "1000");
+    EXPECT_EQ(s_.value(w, "UD"), c.ud);
+    EXPECT_EQ(s_.value(w, "AM"), c.am);
+    EXPECT_EQ(s_.value(w, "DI"), "2000");
+    EXPECT_EQ(s_.value(w, "QS"), "2") << "none on hand: only warned";
+  }
   take_messages();
 }
 

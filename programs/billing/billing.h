@@ -120,3 +120,11 @@ void si_pole_message(int16_t which);  // a pole-display message: pole_show(which
 // current line after the user changed it, 2 the tax and the amount due, 3 the idle message.
 // The same two lines are sent once; a write never holds the screen.
 void pole_show(int16_t type);
+// Point-of-sale lines: the current line priced from its item and its price code, and extended
+// (the amount from price, quantity and discount, or the price from a typed amount).
+void si_pos_line_fill(PWS *pws);
+void si_pos_line_extend(PWS *pws);
+// A changed price, amount or discount on the point-of-sale screen may go through: the user has
+// the price-override right, or the supervisor's password was typed; without the right and with
+// no password set, nobody may.
+bool si_supervisor_ok();

@@ -27,6 +27,3 @@ int16_t cc_setup() {
 }
 
 }  // extern "C"
-
-void si_pos_show(PWS *) {}
-void si_pos_line_entry(PWS *) {}

@@ -1,0 +1,324 @@
+// The point-of-sale screen's lines on the product's "POS" screen of a session: a typed amount
+// turned into the line's discount, the 500-line limit, a changed price behind the supervisor's
+// password or the user's right, and a filed invoice shown on the counter's screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "billing_session.h"
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/record.h"
+#include "invoice_record.h"
+#include "rt/access.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/string.h"
+#include "rt/userprefs.h"
+#include "screen/drive/drive.h"
+#include "testsupport/invoice_company.h"
+
+namespace {
+
+using billing_test::billing_session_test;
+
+constexpr uint32_t right_price_override = 0x10000;
+
+class PosLines : public billing_session_test {
+ protected:
+  static void SetUpTestSuite() { make_suite_company("billing_pos_lines_"); }
+  static void TearDownTestSuite() { remove_suite_company(); }
+  void TearDown() override {
+    acc_set_supervisor_password(nullptr);
+    globals_block()->shared_result = 0;
+    billing_session_test::TearDown();
+  }
+
+  PWS *open_pos() {
+    PWS *w = s_.open("POS");
+    EXPECT_NE(w, nullptr);
+    if (w) {
+      EXPECT_EQ(s_.wait(w), session_idle);
+    }
+    return w;
+  }
+
+  // The user leaves prompt `label` of line `line` after typing `typed` over `before`.
+  void leave(PWS *w, const char *label, uint16_t line, const char *typed, const char *before) {
+    s_.put(w, label, typed, line);
+    w->cur_prompt = s_.prompt(w, label);
+    w->cur_line = line;
+    std::strcpy(w->entry_value, before);
+    w->pmt_ctl.exit_code = 1;
+    w->pmt_ctl.end_key = 13;
+    globals_block()->shared_result = std::strcmp(typed, before) != 0 ? 1 : 0;
+    ASSERT_EQ(s_.call(w, "quantity", typed), drive_ok);
+  }
+
+  // Two at 10.00 with a 10 % discount: 18.00.
+  void discounted_line(PWS *w) {
+    s_.put(w, "DS", "Tulips");
+    s_.put(w, "QS", "2");
+    s_.put(w, "UP", "1000");
+    s_.put(w, "UD", "200");
+    s_.put(w, "DP", "1000");
+    s_.put(w, "AM", "1800");
+  }
+
+  bool has_message(const std::vector<std::string> &messages, const char *text) {
+    for (const std::string &m : messages)
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(PosLines, ATypedAmountBecomesTheLinesDiscount) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  struct Case {
+    const char *amount;
+    const char *ud, *dp, *up;
+  };
+  const Case cases[] = {
+      {"1200", "800", "4000", "1000"},  // 12.00 on 2 x 10.00: 8.00 off, 40 %
+      {"2000", "", "", "1000"},         // the whole price: no discount left
+      {"2400", "-400", "", "1000"},     // above the price: no percentage, the rest added on
+  };
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.block(w)->up_mode, 2);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.amount);
+    discounted_line(w);
+    leave(w, "AM", 1, c.amount, "1800");
+    EXPECT_EQ(s_.value(w, "AM"), c.amount);
+    EXPECT_EQ(s_.value(w, "UD"), c.ud);
+    EXPECT_EQ(s_.value(w, "DP"), c.dp);
+    EXPECT_EQ(s_.value(w, "UP"), c.up);
+  }
+  take_messages();
+}
+
+// A price of four decimals is worked in the same hundredths as the amount.
+TEST_F(PosLines, AFourDecimalPriceGivesTheSameDiscount) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.block(w)->up_mode = 4;
+  discounted_line(w);
+  s_.put(w, "UP", "100000");
+  leave(w, "AM", 1, "1200", "1800");
+  s_.block(w)->up_mode = 2;
+  EXPECT_EQ(s_.value(w, "UD"), "800");
+  EXPECT_EQ(s_.value(w, "DP"), "4000");
+  EXPECT_EQ(s_.value(w, "UP"), "100000");
+  take_messages();
+}
+
+// The invoice's discount percent goes onto every priced line and is taken off each.
+TEST_F(PosLines, TheInvoiceDiscountDiscountsEveryPricedLine) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "QS", "2", 1);
+  s_.put(w, "UP", "1000", 1);
+  s_.put(w, "AM", "2000", 1);
+  s_.put(w, "QS", "1", 2);
+  s_.put(w, "UP", "550", 2);
+  s_.put(w, "AM", "550", 2);
+  leave(w, "DI", 1, "2000", "");
+  struct Case {
+    uint16_t line;
+    const char *dp, *ud, *am;
+  };
+  const Case cases[] = {{1, "2000", "400", "1600"}, {2, "2000", "110", "440"}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(s_.value(w, "DP", c.line), c.dp) << c.line;
+    EXPECT_EQ(s_.value(w, "UD", c.line), c.ud) << c.line;
+    EXPECT_EQ(s_.value(w, "AM", c.line), c.am) << c.line;
+  }
+  EXPECT_EQ(w->cur_line.load(), 1);
+  take_messages();
+}
+
+// A new price code prices the line from its item; the invoice's discount comes off it unless the
+// item takes no discount, and stays for the other lines. Short stock keeps the quantity.
+TEST_F(PosLines, ANewPriceCodePricesTheLineAndTheInvoiceDiscountComesOff) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  auto item = [&](const char *number, uint32_t type) {
+    memory_module *r = rcalc(db, dadfil(db, get_item_table));
+    EXPECT_NE(r, nullptr);
+    if (!r) return int64_t{0};
+    fld_put(r, 1, 1, number);
+    fld_put(r, 2, 1, "Counter flowers");
+    fld_put(r, 9, 1, "100000");  // 10.00 in column 1
+    fld_put(r, 11, 1, "A");
+    uint8_t bytes[8] = {};
+    put_i64le(bytes, type);
+    fld_put(r, -50, 4, reinterpret_cast<const char *>(bytes));
+    const int64_t dma = rcwrt(db, r);
+    sb_free_module(r);
+    return dma;
+  };
+  struct Case {
+    const char *number;
+    uint32_t type;
+    const char *ud, *am;
+  };
+  const Case cases[] = {{"POSD1", 0, "400", "1600"}, {"POSN1", 0x2, "", "2000"}};
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.number);
+    const int64_t dma = item(c.number, c.type);
+    ASSERT_NE(dma, 0);
+    s_.put(w, "DI", "2000");
+    s_.put(w, "IN", c.number);
+    s_.put(w, "QS", "2");
+    s_.put(w, "UP", "");
+    s_.put(w, "UD", "");
+    s_.put(w, "DP", "");
+    s_.put(w, "AM", "");
+    ASSERT_EQ(fld_put_dint(session_data(s_.get(), w), static_cast<int16_t>(s_.prompt(w, "IN")), 1,
+                           low_word(dma), high_word(dma)),
+              fld_ok);
+    leave(w, "PC", 1, "A", "");
+    EXPECT_EQ(s_.value(w, "UP"), "1000");
+    EXPECT_EQ(s_.value(w, "UD"), c.ud);
+    EXPECT_EQ(s_.value(w, "AM"), c.am);
+    EXPECT_EQ(s_.value(w, "DI"), "2000");
+    EXPECT_EQ(s_.value(w, "QS"), "2") << "none on hand: only warned";
+  }
+  take_messages();
+}
+
+// Leaving the description of a line without item empty ends the lines: the cursor goes to the
+// first tender, and lines holding only the default quantity lose it.
+TEST_F(PosLines, AnEmptyDescriptionWithoutItemGoesToTheTenders) {
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "QS", "1", 1);
+  s_.put(w, "UP", "1000", 1);
+  s_.put(w, "QS", "1", 2);
+  s_.put(w, "QS", "1", 3);
+  globals_block()->shared_result = 0;
+  w->cur_prompt = s_.prompt(w, "DS");
+  w->cur_line = 3;
+  w->pmt_ctl.exit_code = 1;
+  ASSERT_EQ(s_.call(w, "quantity", ""), drive_ok);
+  EXPECT_EQ(w->cur_prompt.load(), s_.prompt(w, "TEN"));
+  EXPECT_EQ(w->cur_line.load(), 1);
+  EXPECT_EQ(s_.value(w, "QS", 1), "1") << "a priced line keeps its quantity";
+  EXPECT_EQ(s_.value(w, "QS", 2), "");
+  EXPECT_EQ(s_.value(w, "QS", 3), "");
+  take_messages();
+}
+
+// Without the right, a changed price needs the supervisor's password: one try, and with no
+// password set nobody changes it.
+TEST_F(PosLines, AChangedPriceNeedsTheSupervisorOrTheRight) {
+  struct Case {
+    const char *name;
+    uint32_t right;
+    const char *password;  // set as the supervisor's, null none
+    const char *typed;     // answer to the question, null not asked
+    bool changed;
+  };
+  const Case cases[] = {
+      {"the right", right_price_override, nullptr, nullptr, true},
+      {"no right, no password", 0, nullptr, nullptr, false},
+      {"the supervisor's password", 0, "Rosebud", "Rosebud", true},
+      {"a wrong password", 0, "Rosebud", "rosebud", false},
+  };
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    billing_test::grant_invoice_rights(billing_test::clerk, c.right);
+    ASSERT_EQ(acc_set_supervisor_password(c.password), 0);
+    discounted_line(w);
+    if (c.typed) msg_script_expect("supervisor password", c.typed);
+    leave(w, "UP", 1, "1500", "1000");
+    EXPECT_EQ(msg_script_pending(), 0);
+    EXPECT_EQ(s_.value(w, "UP"), c.changed ? "1500" : "1000");
+    EXPECT_EQ(s_.value(w, "AM"), c.changed ? "2700" : "1800");  // 2 x 15.00 less 10 %
+    EXPECT_EQ(s_.value(w, "DP"), "1000");
+    const std::vector<std::string> messages = take_messages();
+    EXPECT_EQ(has_message(messages, "No supervisor password has been set."),
+              !c.right && !c.password);
+    EXPECT_FALSE(has_message(messages, "Rosebud")) << "the password is never shown or logged";
+  }
+}
+
+TEST_F(PosLines, FiveHundredLinesAreTakenAndTheFiveHundredAndFirstIsRefused) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "UP", "1000", 500);
+  s_.put(w, "TX", "Y", 500);
+  leave(w, "QS", 500, "2", "1");
+  EXPECT_EQ(s_.value(w, "AM", 500), "2000");
+  EXPECT_TRUE(take_messages().empty());
+
+  s_.put(w, "TX", "Y", 501);
+  leave(w, "QS", 501, "1", "");
+  const std::vector<std::string> messages = take_messages();
+  EXPECT_TRUE(has_message(messages, "Invoice can't have more than 500 lines"));
+  EXPECT_EQ(s_.value(w, "QS", 501), "");
+  EXPECT_EQ(w->cur_line.load(), 500);
+  EXPECT_EQ(s_.value(w, "TX", 501), "") << "the line refused";
+  EXPECT_EQ(s_.value(w, "TX", 500), "Y");
+  EXPECT_EQ(s_.value(w, "AM", 500), "2000");
+  EXPECT_EQ(s_.value(w, "AM", 501), "");
+}
+
+TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  ASSERT_EQ(si_define_invoice_table(db), up_ok);
+  auto account = [&](const char *n) {
+    RelGL g{};
+    g.gl_account = file_test_account(db, {n, "Counter test"});
+    return g;
+  };
+  test_invoice inv;
+  inv.number = "P-100";
+  inv.customer = file_test_name(db, {"COUNTER", "Counter Company", tn_customer, 0, "Lincoln", "NE",
+                                     "68508", "", "", "7 Elm Road"});
+  inv.date = str_date_from_ymd(2026, 12, 3);
+  test_invoice_line line;
+  line.item = file_test_item(db, {"POS1", "Counter item"});
+  line.description = "Counter item";
+  line.ordered = line.shipped = 20000;
+  line.price = 40000;
+  line.amount = 800;
+  line.sales = account("4998");
+  inv.lines = {line};
+  inv.receivable = account("1198");
+  inv.cash_account = account("1098");
+  const test_filed_invoice f = file_test_invoice(db, inv);
+  ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+
+  PWS *host = pws_preamble();
+  host->handoff_dma = f.invoice;
+  PWS *w = s_.open("POS");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  EXPECT_EQ(host->handoff_dma, 0) << "taken by the counter's screen";
+  struct Case {
+    const char *label, *text;
+  };
+  const Case cases[] = {{"@", "Select:"}, {"SI", "P-100"},   {"NM", "COUNTER"}, {"IN", "POS1"},
+                        {"QS", "2"},      {"AM", "800"},     {"AC", "4998"},    {"GT", "800"},
+                        {"SU", "800"},    {"DT", "12032026"}};
+  for (const Case &c : cases) EXPECT_EQ(s_.value(w, c.label), c.text) << c.label;
+  si_block *b = s_.block(w);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->pos_mode, 1);
+  EXPECT_EQ(b->doc_dma, f.invoice);
+  EXPECT_EQ(b->tj_dma, f.entry);
+  take_messages();
+}
+
+}  // namespace

@@ -41,25 +41,6 @@ constexpr int32_t hold_attempts = 2;
 
 constexpr uint32_t msg_notice = 0x1000044, msg_adding = 0x430;
 
-std::string cut(const std::string &s, size_t n) {
-  return s.size() > n ? s.substr(0, n) : s;
-}
-
-void copy_text(char *dst, size_t size, const std::string &src) {
-  const size_t n = std::min(src.size(), size - 1);
-  std::memcpy(dst, src.data(), n);
-  dst[n] = 0;
-}
-
-int64_t raw_item(memory_module *r, int16_t item, int32_t width) {
-  uint8_t b[8] = {};
-  fld_raw_copy(r, item, b, width);
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
-  if (width < 8 && (b[width - 1] & 0x80)) v |= ~uint64_t(0) << (8 * width);
-  return static_cast<int64_t>(v);
-}
-
 si_module_ptr read_record(int16_t db, int64_t dma) {
   if (dma <= 0) return nullptr;
   return si_module_ptr(rcred(db, low_word(dma), high_word(dma)));
@@ -90,7 +71,7 @@ double tax_rate_of(si_block *b, int16_t db, int64_t name, int64_t ship_to, RelGL
   const cust_tax tax = cust_tax_of(db, name, ship_to, day);
   b->tax_exempt = tax.exempt ? 1 : 0;
   if (!tax.found) return b->tax_rate_default;
-  copy_text(b->tax_code, sizeof b->tax_code, tax.code);
+  si_copy_text(b->tax_code, sizeof b->tax_code, tax.code);
   account->gl_account = tax.account;
   return tax.rate;
 }
@@ -224,7 +205,7 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
   si_put(b, si_DN, si_field_text(n, 4, 1).c_str(), 2);
   int16_t line = 3;
   if (const std::string s = si_field_text(n, 4, 2); !s.empty()) si_put(b, si_DN, s.c_str(), line++);
-  std::string city = cut(
+  std::string city = si_cut(
       si_field_text(n, 5, 1) + ", " + si_field_text(n, 6, 1) + " " + si_field_text(n, 7, 1), 99);
   if (!city.empty() && city[0] == ',') city.clear();
   si_put(b, si_DN, city.c_str(), line++);
@@ -235,7 +216,7 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
   }
   if (c) {
     // Authorisation comes from a supervisor, never from the clerk's own say-so.
-    if ((raw_item(c, -22, 2) & cust_hold) &&
+    if ((si_raw_item(c, -22, 2) & cust_hold) &&
         !hold_released(w, b, "Authorization must be obtained to process this sale.")) {
       w->pws_flags1 |= pws1_stay;
       return false;
@@ -260,7 +241,7 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
       const std::string via = si_field_text(c, 6, 1);
       if (!via.empty()) si_put(b, si_SV, via.c_str());
     }
-    b->cust_balance = raw_item(c, -16, 8);
+    b->cust_balance = si_raw_item(c, -16, 8);
     b->credit_limit = cash_terms(b) ? 0 : si_number(si_field_text(c, 3, 1));
     b->discount_pct2 = static_cast<double>(si_number(si_field_text(c, 9, 1))) / 1000000.0;
   } else {
@@ -467,14 +448,14 @@ extern "C" int16_t name() {
       std::string code = si_field_text(cr, 8, 1);
       if (code.empty()) {
         char t[100] = "";
-        acc_terms_code(static_cast<int32_t>(raw_item(cr, -20, 4)), t, sizeof t);
+        acc_terms_code(static_cast<int32_t>(si_raw_item(cr, -20, 4)), t, sizeof t);
         code = t;
       }
       if (code.empty()) code = si_defaults_text(b, 2);
       set_terms(b, code.c_str());
 
       if (const std::string cc = si_field_text(cr, 2, 1); !cc.empty())
-        copy_text(b->cost_code, sizeof b->cost_code, cc);
+        si_copy_text(b->cost_code, sizeof b->cost_code, cc);
       b->taxable_default = b->tax_exempt ? 'N' : 'Y';
       if (changed && fresh && tax_account.gl_account)
         use_tax_account(b, tax_account);
@@ -507,15 +488,15 @@ extern "C" int16_t name() {
         if (const std::string via = si_field_text(cr, 6, 1); !via.empty())
           si_put(b, si_SV, via.c_str());
       }
-      b->cust_balance = raw_item(cr, -16, 8);
+      b->cust_balance = si_raw_item(cr, -16, 8);
       b->credit_limit = cash_terms(b) ? 0 : si_number(si_field_text(cr, 3, 1));
       b->discount_pct2 = static_cast<double>(si_number(si_field_text(cr, 9, 1))) / 1000000.0;
       b->cust_location = fld_dint(cr, 8, 1);
       b->cust_location_code[0] = 0;
       if (si_module_ptr loc = read_record(db, b->cust_location))
-        copy_text(b->cust_location_code, 20, si_field_text(loc.get(), 1, 1));
+        si_copy_text(b->cust_location_code, 20, si_field_text(loc.get(), 1, 1));
 
-      const uint16_t flags = static_cast<uint16_t>(raw_item(cr, -22, 2));
+      const uint16_t flags = static_cast<uint16_t>(si_raw_item(cr, -22, 2));
       if (flags & cust_no_charge) {
         msg_show(msg_notice, "Customer may not charge on account.\nThis will be a CASH sale.");
         make_cash_sale(b);
@@ -528,7 +509,7 @@ extern "C" int16_t name() {
         clear_screen();
         return 0;
       }
-      copy_text(b->ship_text, sizeof b->ship_text, si_field_text(cr, 43, 1));
+      si_copy_text(b->ship_text, sizeof b->ship_text, si_field_text(cr, 43, 1));
       if (const int64_t ar = fld_dint(cr, 9, 1)) {
         b->acct_name_a = RelGL{ar, fld_dint(cr, 10, 2), 0, 0, 0, 0};
         dspaccount(&b->acct_name_a, b->acct_name_a_text, account_width);

@@ -178,28 +178,10 @@ bool in_period(PWS *w, si_block *b, int16_t db) {
   return false;
 }
 
-// The invoice holding number in the invoice-number index (0 = none).
-int64_t number_holder(int16_t db, memory_module *index, const char *number) {
-  si_module_ptr scratch(rctmp());
-  const uint8_t *d = index ? ix_handle_desc(index) : nullptr;
-  if (!d || !scratch) return 0;
-  fld_put(scratch.get(), inv_fld_number, 1, number);
-  uint8_t key[300] = {};
-  const uint16_t element = 1;
-  uint16_t repeat = 0;
-  char words[512];
-  if (bldkey(scratch.get(), key, index, &element, &repeat, sizeof key, words, sizeof words) !=
-      ix_key_built)
-    return 0;
-  std::memset(key + ix_desc_key_length(d), 0, 8);  // any address
-  return ixexac(db, index, key);
-}
-
 // A new invoice's number: one that another invoice holds is stepped to the next free one and
 // the user told. False when no free number was found (said; nothing written).
 bool free_invoice_number(PWS *w, si_block *b, int16_t db) {
-  const uint16_t file = si_invoice_file(db);
-  si_module_ptr index(file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr);
+  si_module_ptr index = si_number_index(db);
   if (!index) return true;
   const int32_t chars = std::min<int32_t>(index_sig(index.get()), 63);
   char number[64] = {};
@@ -207,7 +189,7 @@ bool free_invoice_number(PWS *w, si_block *b, int16_t db) {
   if (!number[0]) return true;
   const std::string typed = number;
   const auto used = [&](const char *n) {
-    const int64_t holder = number_holder(db, index.get(), n);
+    const int64_t holder = si_number_holder(db, index.get(), n);
     return holder != 0 && holder != b->doc_dma;
   };
   switch (doc_free_number(number, chars, used, number_steps_max)) {

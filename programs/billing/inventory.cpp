@@ -68,15 +68,6 @@ std::atomic_ref<int64_t> ui_flags() {
   return std::atomic_ref<int64_t>(globals_block()->shared_result);
 }
 
-int64_t raw(memory_module *r, int16_t item, int32_t width) {
-  uint8_t b[8] = {};
-  fld_raw_copy(r, item, b, width);
-  uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = v << 8 | b[i];
-  if (width < 8 && (b[width - 1] & 0x80)) v |= ~uint64_t(0) << (8 * width);
-  return static_cast<int64_t>(v);
-}
-
 // One run of the handler.
 struct run {
   PWS *w;
@@ -116,8 +107,8 @@ struct run {
 };
 
 uint32_t item_flags(memory_module *item) {
-  return static_cast<uint32_t>(raw(item, get_item_type, 4)) << 15 |
-         static_cast<uint32_t>(raw(item, -2, 2));
+  return static_cast<uint32_t>(si_raw_item(item, get_item_type, 4)) << 15 |
+         static_cast<uint32_t>(si_raw_item(item, -2, 2));
 }
 
 const printer_state *pos_settings(PWS *w) {
@@ -281,7 +272,7 @@ aux_result required_records(run &r, uint32_t flags) {
   // An empty quantity shipped is one unit, as the line extends it.
   const std::string shipped = r.text(si_QS);
   const int64_t wanted = shipped.empty() ? one : si_scaled_quantity(shipped);
-  if (raw(a, aux_on_hand, 4) < wanted) {
+  if (si_raw_item(a, aux_on_hand, 4) < wanted) {
     msg_show(msg_short, "Insufficient quantity of Lot/Location");
     unhelp();
     r.stay();
@@ -414,7 +405,7 @@ aux_result kit_records(run &r) {
     const int64_t dma = r.link(0, j);
     if (!dma) break;
     const si_module_ptr part = r.item(dma);
-    if (!part || !(raw(part.get(), -2, 2) & item_aux_required)) continue;
+    if (!part || !(si_raw_item(part.get(), -2, 2) & item_aux_required)) continue;
     r.w->cur_line = static_cast<uint16_t>(j);
     if (required_records(r, item_flags(part.get())) == aux_result::refused)
       return aux_result::refused;

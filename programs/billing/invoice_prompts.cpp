@@ -2,6 +2,8 @@
 // block in a work space.
 #include "invoice_prompts.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "common/bytes.h"
@@ -68,6 +70,46 @@ uint16_t si_journal_file(int16_t db) {
   if (db < 1 || db >= gb_databases) return 0;
   if (uint16_t f = globals_block()->std_files[gb_std_journal].file_no[db]) return f;
   return dadfil(db, trn_table_name);
+}
+
+int64_t si_raw_item(memory_module *r, int16_t item, int32_t width) {
+  uint8_t b[8] = {};
+  fld_raw_copy(r, item, b, width);
+  uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | b[i];
+  if (width < 8 && (b[width - 1] & 0x80)) v |= ~uint64_t(0) << (8 * width);
+  return static_cast<int64_t>(v);
+}
+
+std::string si_cut(const std::string &s, size_t n) {
+  return s.size() > n ? s.substr(0, n) : s;
+}
+
+void si_copy_text(char *dst, size_t size, const std::string &src) {
+  const size_t n = std::min(src.size(), size - 1);
+  std::memcpy(dst, src.data(), n);
+  dst[n] = 0;
+}
+
+si_module_ptr si_number_index(int16_t db) {
+  const uint16_t file = si_invoice_file(db);
+  return si_module_ptr(file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr);
+}
+
+int64_t si_number_holder(int16_t db, memory_module *index, const char *number) {
+  si_module_ptr scratch(rctmp());
+  const uint8_t *d = index ? ix_handle_desc(index) : nullptr;
+  if (!d || !scratch || !number[0]) return 0;
+  fld_put(scratch.get(), inv_fld_number, 1, number);
+  uint8_t key[300] = {};
+  const uint16_t element = 1;
+  uint16_t repeat = 0;
+  char words[512];
+  if (bldkey(scratch.get(), key, index, &element, &repeat, sizeof key, words, sizeof words) !=
+      ix_key_built)
+    return 0;
+  std::memset(key + ix_desc_key_length(d), 0, 8);  // any address
+  return ixexac(db, index, key);
 }
 
 si_module_ptr si_read(int16_t db, int64_t dma, uint16_t file) {

@@ -1,6 +1,7 @@
 // Helpers of the files that show a stored invoice and guard its header prompts: prompt values
-// of the running screen by number and line, the invoice and journal files of a database, and
-// the invoice's block in a work space.
+// of the running screen by number and line, the invoice and journal files of a database with
+// the lookup of an invoice by its number, a record's fixed items and texts, and the invoice's
+// block in a work space.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -24,11 +25,23 @@ si_block *si_block_of(PWS *w);
 // already names this company's file.
 uint16_t si_invoice_file(int16_t db);
 uint16_t si_journal_file(int16_t db);
+// The invoice file's number index in db (null when there is none).
+si_module_ptr si_number_index(int16_t db);
+// The invoice holding number in that index, by the index's own key rules (0 = none, and for an
+// empty number). Only a whole key counts: "100" is not held by an invoice "1000".
+int64_t si_number_holder(int16_t db, memory_module *index, const char *number);
 // The record at dma read from file (null when it cannot be read, or dma is 0).
 si_module_ptr si_read(int16_t db, int64_t dma, uint16_t file);
 
 // Element texts of a record (up to the separator), "" when missing.
 std::string si_field_text(memory_module *r, int16_t field, int16_t element);
+// A fixed item of width bytes (1 to 8) of a record as a signed number.
+int64_t si_raw_item(memory_module *r, int16_t item, int32_t width);
+
+// s cut to at most n characters.
+std::string si_cut(const std::string &s, size_t n);
+// src into a buffer of size bytes, cut to fit, always ended.
+void si_copy_text(char *dst, size_t size, const std::string &src);
 
 // Prompt values of the running screen: prompt 0 reads as empty and takes no writes. Lines
 // count from 1; line 0 is the whole value.

@@ -34,9 +34,6 @@ constexpr size_t description_max = 1999;
 constexpr size_t account_text_max = 39, tax_text_max = 3;
 constexpr int64_t one_million = 1000000;
 
-std::string cut(const std::string &s, size_t max) {
-  return s.size() > max ? s.substr(0, max) : s;
-}
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   size_t i = 0;
@@ -45,7 +42,7 @@ std::string trimmed(std::string s) {
 }
 
 std::string codes_at(const si_block *b, int16_t line) {
-  return cut(si_text(b, si_plus_minus, line), line_codes_max);
+  return si_cut(si_text(b, si_plus_minus, line), line_codes_max);
 }
 void put_codes(const si_block *b, int16_t line, const std::string &codes) {
   si_put(b, si_plus_minus, codes.c_str(), line);
@@ -119,8 +116,8 @@ struct kept_account {
 };
 kept_account keep_account(const si_block *b, int16_t line) {
   kept_account k;
-  k.text = cut(si_text(b, si_AC, line), account_text_max);
-  k.tax = cut(si_text(b, si_TX, line), tax_text_max);
+  k.text = si_cut(si_text(b, si_AC, line), account_text_max);
+  k.tax = si_cut(si_text(b, si_TX, line), tax_text_max);
   const uint16_t ac = si_pmt(b, si_AC);
   for (int j = 0; j < 6 && ac; ++j)
     k.links[j] = si_prompt_link(static_cast<uint16_t>(ac + j), line);
@@ -194,7 +191,7 @@ void hide_detail(PWS *w, const si_block *b) {
       put_codes(b, g, line_codes_with(codes_at(b, g), "H,-"));
     }
     if (description.size() >= 2) description.resize(description.size() - 2);
-    description = cut(description, description_max);
+    description = si_cut(description, description_max);
 
     // The empty line that ends the group becomes the reversing line, below the summary line.
     si_line_insert_after(w, b, static_cast<int16_t>(s - 1));

@@ -49,25 +49,6 @@ std::string trimmed(const std::string &s) {
   return s.substr(a, e - a + 1);
 }
 
-std::string cut(const std::string &s, size_t n) {
-  return s.size() > n ? s.substr(0, n) : s;
-}
-
-void copy_text(char *dst, size_t size, const std::string &src) {
-  const size_t n = std::min(src.size(), size - 1);
-  std::memcpy(dst, src.data(), n);
-  dst[n] = 0;
-}
-
-int64_t raw_item(memory_module *r, int16_t item, int32_t width) {
-  uint8_t b[8] = {};
-  fld_raw_copy(r, item, b, width);
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
-  if (width < 8 && (b[width - 1] & 0x80)) v |= ~uint64_t(0) << (8 * width);
-  return static_cast<int64_t>(v);
-}
-
 int64_t number_at(memory_module *r, int16_t field, int e) {
   const std::string t = si_field_text(r, field, static_cast<int16_t>(e));
   return t.empty() ? 0 : sb_text_to_int64(t.c_str());
@@ -243,9 +224,9 @@ void pulled_sales_account(pull &p, int16_t i, int16_t j, memory_module *item, in
   if (!item) {
     a = b->acct_def_d;
   } else {
-    std::string code = cut(si_text(b, si_PC, i), 5);
+    std::string code = si_cut(si_text(b, si_PC, i), 5);
     if (code.empty()) {
-      code = cut(b->cost_code, 5);
+      code = si_cut(b->cost_code, 5);
       si_put(b, si_PC, code.c_str(), i);
     }
     si_module_ptr category = category_record(p, item);
@@ -285,7 +266,7 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
 
   bool rem_empty = true;
   const int64_t rem = ord_line_scaled(doc, ord_fld_open_qty, j, &rem_empty);
-  const std::string rem_text = rem_empty ? "" : cut(si_quantity_text(rem), 19);
+  const std::string rem_text = rem_empty ? "" : si_cut(si_quantity_text(rem), 19);
   si_put(b, si_QO, rem_text.c_str(), i);
   si_put(b, si_QS, rem_text.c_str(), i);
   si_put(b, si_plus_minus, si_field_text(doc, ord_fld_show_hide, j).c_str(), i);
@@ -303,7 +284,7 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
   uint32_t iflags = 0;
   int64_t price1 = 0, aux_link = 0;
   if (item) {
-    iflags = static_cast<uint32_t>(raw_item(item.get(), item_flags, 2)) & 0xFFFF;
+    iflags = static_cast<uint32_t>(si_raw_item(item.get(), item_flags, 2)) & 0xFFFF;
     price1 = number_at(item.get(), 9, 1);
     std::string text = si_field_text(item.get(), 1, 1);
     for (int n = 0; n < 3; ++n)
@@ -417,8 +398,8 @@ void pull_lines(pull &p) {
       std::string d = si_text(b, si_DS, i);
       if (serial && str_find(d.c_str(), "TIMES SHARPENED") == 0) {
         if (si_module_ptr s = si_read(p.db, serial, p.aux_file)) {
-          const int64_t used = raw_item(s.get(), -6, 4) / one;
-          d = cut(d + ", Times Sharpened = " + std::to_string(1 - used), 199);
+          const int64_t used = si_raw_item(s.get(), -6, 4) / one;
+          d = si_cut(d + ", Times Sharpened = " + std::to_string(1 - used), 199);
           si_put(b, si_DS, d.c_str(), i);
         }
       }
@@ -447,13 +428,13 @@ void customer_data(pull &p) {
   const cust_tax tax = cust_tax_of(p.db, name, ship, day);
   b->tax_exempt = tax.exempt ? 1 : 0;
   b->cur_tax_rate = tax.found ? tax.rate : b->tax_rate_default;
-  copy_text(b->tax_code, sizeof b->tax_code, tax.found ? tax.code : "");
+  si_copy_text(b->tax_code, sizeof b->tax_code, tax.found ? tax.code : "");
   b->taxable_default = b->tax_exempt ? 'N' : 'Y';
   if (const std::string cc = si_field_text(p.customer.get(), 2, 1); !cc.empty())
-    copy_text(b->cost_code, sizeof b->cost_code, cc);
+    si_copy_text(b->cost_code, sizeof b->cost_code, cc);
   if (tax.found && tax.account) {
     b->acct_name_b = RelGL{tax.account, 0, 0, 0, 0, 0};
-    copy_text(b->acct_name_b_text, sizeof b->acct_name_b_text, account_text(b->acct_name_b));
+    si_copy_text(b->acct_name_b_text, sizeof b->acct_name_b_text, account_text(b->acct_name_b));
     si_put_account(b, si_TC, b->acct_name_b_text, b->acct_name_b);
     b->tax_acct_state = 1;
   } else if (b->tax_acct_state) {
@@ -487,7 +468,7 @@ void pull_header(pull &p) {
   int64_t salesman = ord_link(doc, ord_link_salesman, 1);
   if (!salesman && c) salesman = fld_dint(c, 3, 1);
   if (salesman) put_name(p, si_SM, salesman);
-  p.pcode = cut(c ? si_field_text(c, 2, 1) : std::string(b->cost_code), 5);
+  p.pcode = si_cut(c ? si_field_text(c, 2, 1) : std::string(b->cost_code), 5);
   p.customer.reset();
 
   if (b->tax_acct_state == 2) {
@@ -570,7 +551,7 @@ extern "C" int16_t order() {
       return 0;
     }
   } else {
-    const std::string number = cut(input, ord_number_width);
+    const std::string number = si_cut(input, ord_number_width);
     const int32_t which = mode == pull_mode::orders   ? ord_find_orders
                           : mode == pull_mode::quotes ? ord_find_quotes
                                                       : ord_find_any;

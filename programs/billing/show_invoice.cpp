@@ -28,16 +28,6 @@ constexpr uint32_t msg_stop = 0x2000000;        // a message the user must take 
 constexpr uint16_t key_f2 = 312, key_f4 = 314;  // keys that leave a prompt without a change
 constexpr int16_t lines_max = 500;              // the most lines an invoice files
 
-std::string cut(const std::string &s, size_t n) {
-  return s.size() > n ? s.substr(0, n) : s;
-}
-
-void copy_text(char *dst, size_t size, const std::string &src) {
-  const size_t n = std::min(src.size(), size - 1);
-  std::memcpy(dst, src.data(), n);
-  dst[n] = 0;
-}
-
 std::string date_text(uint16_t day) {
   char t[16] = "";
   if (day) str_from_date8(day, t, sizeof t);
@@ -48,15 +38,6 @@ uint16_t item16(memory_module *r, int16_t item) {
   uint8_t b[2] = {};
   fld_raw_copy(r, item, b, 2);
   return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-
-int64_t item64(memory_module *r, int16_t item, int32_t width) {
-  uint8_t b[8] = {};
-  fld_raw_copy(r, item, b, width);
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
-  if (width < 8 && (b[width - 1] & 0x80)) v |= ~uint64_t(0) << (8 * width);
-  return static_cast<int64_t>(v);
 }
 
 // The journal element an invoice field names (its text: the entry's line number), 0 = none.
@@ -141,7 +122,7 @@ void show_record(PWS *w, si_block *b, int16_t db) {
 
   const uint16_t tr = si_pmt(b, si_TR);
   if (si_prompt_value(tr, 1).empty()) {
-    const int32_t number = static_cast<int32_t>(item64(doc, inv_item_terms_number, 4));
+    const int32_t number = static_cast<int32_t>(si_raw_item(doc, inv_item_terms_number, 4));
     if (number) {
       char code[100] = "";
       acc_terms_code(number, code, sizeof code);
@@ -154,7 +135,7 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     si_prompt_put(si_pmt(b, si_OD), 1, date_text(d));
   if (uint16_t d = item16(doc, inv_item_ship_date))
     si_prompt_put(si_pmt(b, si_SD), 1, date_text(d));
-  b->paid_amount = item64(doc, inv_item_paid, 8);
+  b->paid_amount = si_raw_item(doc, inv_item_paid, 8);
   if (b->paid_amount) si_prompt_put(si_pmt(b, si_PD), 1, si_number_text(b->paid_amount));
 
   const uint16_t flags = item16(doc, inv_item_flags);
@@ -196,7 +177,7 @@ void show_record(PWS *w, si_block *b, int16_t db) {
   for (int16_t n = 1; n <= line_count(pc); ++n) {
     const std::string v = si_prompt_value(pc, n);
     if (!v.empty() && static_cast<unsigned char>(v[0]) < 0x80) {
-      copy_text(b->cost_code, sizeof b->cost_code, v);
+      si_copy_text(b->cost_code, sizeof b->cost_code, v);
       break;
     }
   }
@@ -207,7 +188,7 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     str_from_double(b->cur_tax_rate * 1000000.0, t, sizeof t);
     si_prompt_put(si_pmt(b, si_XR), 1, t);
   }
-  copy_text(b->tax_code, sizeof b->tax_code, si_field_text(doc, inv_fld_tax_code, 1));
+  si_copy_text(b->tax_code, sizeof b->tax_code, si_field_text(doc, inv_fld_tax_code, 1));
 }
 
 // The customer of the journal entry: name, address, the customer's own account and tax rate.
@@ -220,12 +201,12 @@ void show_customer(PWS *w, si_block *b, int16_t db, int64_t name) {
   std::string address = si_field_text(n.get(), 2, 1) + ", " + si_field_text(n.get(), 4, 1) + ", " +
                         si_field_text(n.get(), 5, 1) + " " + si_field_text(n.get(), 6, 1) + " " +
                         si_field_text(n.get(), 7, 1);
-  si_prompt_put(si_pmt(b, si_address), 1, cut(address, 199));
+  si_prompt_put(si_pmt(b, si_address), 1, si_cut(address, 199));
 
   const int64_t cust = fld_dint(n.get(), 1, 1);
   if (si_module_ptr c =
           cust > 0 ? si_module_ptr(rcred(db, low_word(cust), high_word(cust))) : nullptr) {
-    copy_text(b->ship_text, sizeof b->ship_text, si_field_text(c.get(), 43, 1));
+    si_copy_text(b->ship_text, sizeof b->ship_text, si_field_text(c.get(), 43, 1));
     if (fld_dint(c.get(), 4, 1)) {
       int64_t *links = &b->acct_name_c.gl_account;
       for (int16_t i = 0; i < 6; ++i) links[i] = fld_dint(c.get(), 4, static_cast<int16_t>(i + 1));
@@ -375,13 +356,13 @@ void show_credit(si_block *b) {
 
 void show_caption(PWS *w, si_block *b) {
   const si_profile &p = si_current_profile();
-  std::string caption = cut(std::string(p.caption_shown) + si_prompt_value(si_pmt(b, si_SI), 1) +
-                                ", " + si_prompt_value(si_pmt(b, si_address), 1),
-                            40) +
+  std::string caption = si_cut(std::string(p.caption_shown) + si_prompt_value(si_pmt(b, si_SI), 1) +
+                                   ", " + si_prompt_value(si_pmt(b, si_address), 1),
+                               40) +
                         ")";
   if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   global_block *gb = globals_block();
-  copy_text(gb->caption, sizeof gb->caption, caption);
+  si_copy_text(gb->caption, sizeof gb->caption, caption);
   w->pws_flags11 |= pws11_painted;
 }
 
@@ -437,7 +418,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
 
   if (b->tj_rec) sb_free_module(b->tj_rec);
   b->tj_rec = nullptr;
-  copy_text(b->title_text, sizeof b->title_text, si_prompt_value(si_pmt(b, si_title), 1));
+  si_copy_text(b->title_text, sizeof b->title_text, si_prompt_value(si_pmt(b, si_title), 1));
   const std::string message = si_prompt_value(si_pmt(b, si_message), 1);
   const std::string today = si_prompt_value(si_pmt(b, si_today), 1);
   const std::string now = si_prompt_value(si_pmt(b, si_now), 1);
@@ -472,9 +453,9 @@ void si_show_invoice(PWS *w, uint16_t database) {
     prompt(8, si_pmt(b, si_today));
     prompt(8, si_pmt(b, si_now));
   }
-  const std::string number = cut(si_prompt_value(si_pmt(b, si_SI), 1), 99);
-  copy_text(w->last_doc_key, sizeof w->last_doc_key, number);
-  copy_text(w->last_doc_key2, sizeof w->last_doc_key2, number);
+  const std::string number = si_cut(si_prompt_value(si_pmt(b, si_SI), 1), 99);
+  si_copy_text(w->last_doc_key, sizeof w->last_doc_key, number);
+  si_copy_text(w->last_doc_key2, sizeof w->last_doc_key2, number);
   w->last_doc_flag = number.empty() ? 0 : 1;
   show_caption(w, b);
 }

@@ -86,32 +86,6 @@ void put_raw(memory_module *r, int16_t item, int32_t width, int64_t v) {
   fld_put(r, item, static_cast<int16_t>(width), reinterpret_cast<const char *>(bytes));
 }
 
-std::string number_text(int64_t v) {
-  char buf[24] = {};
-  sb_int64_to_text(lo(v), hi(v), buf, sizeof buf - 1);
-  return buf;
-}
-
-// A decimal quantity ("2.5") with four implied decimals (25000).
-int64_t scaled4(const std::string &t) {
-  char buf[48] = {};
-  str_copy(t.c_str(), buf, sizeof buf - 1);
-  str_trim(buf);
-  if (!buf[0] || !str_to_scaled(buf, 4, sizeof buf - 1)) return 0;
-  return sb_text_to_int64(buf);
-}
-
-// A quantity of four implied decimals as the order keeps it: "2.5", "3", "0" when none.
-std::string quantity_text(int64_t q) {
-  const bool negative = q < 0;
-  const uint64_t m = negative ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
-  std::string t = std::to_string(m / one_unit);
-  std::string fraction = std::to_string(m % one_unit + one_unit).substr(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) t += "." + fraction;
-  return negative && m ? "-" + t : t;
-}
-
 bool list_byte(const std::string &t) {
   return !t.empty() && static_cast<unsigned char>(t[0]) >= 0x80;
 }
@@ -149,29 +123,6 @@ void show_status(const ordbatch_block *b, const char *text) {
 void stay(PWS *w, const ordbatch_block *b) {
   w->pws_flags1 |= pws1_stay;
   show_status(b, "");
-}
-
-// The invoice holding number in the invoice-number index, by the index's own key rules (0 =
-// none). Only a whole key counts: "100" is not held by an invoice "1000".
-int64_t number_holder(int16_t db, memory_module *index, const char *number) {
-  module_ptr scratch(rctmp());
-  const uint8_t *d = index ? ix_handle_desc(index) : nullptr;
-  if (!d || !scratch || !number[0]) return 0;
-  fld_put(scratch.get(), inv_fld_number, 1, number);
-  uint8_t key[300] = {};
-  const uint16_t element = 1;
-  uint16_t repeat = 0;
-  char words[512];
-  if (bldkey(scratch.get(), key, index, &element, &repeat, sizeof key, words, sizeof words) !=
-      ix_key_built)
-    return 0;
-  std::memset(key + ix_desc_key_length(d), 0, 8);  // any address
-  return ixexac(db, index, key);
-}
-
-module_ptr number_index(int16_t db) {
-  const uint16_t file = si_invoice_file(db);
-  return module_ptr(file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr);
 }
 
 // The rows the run files: the list's rows, and a row past them that holds a customer.
@@ -252,7 +203,7 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
     const RelGL sales = store_account(screen, r, 2, i);
     if (l.amount != 0) {
       fld_put(inv, inv_fld_sales, static_cast<int16_t>(i),
-              number_text(add(-l.amount, sales)).c_str());
+              ob_number_text(add(-l.amount, sales)).c_str());
       receivable += l.amount;
     }
     if (!l.item) continue;
@@ -266,9 +217,10 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
     sb_div_round(&c, 1000000, 0);
     if (!c) continue;
     const RelGL cost = cost_account(screen, r, 8, i, b->cost_account, sales, false);
-    fld_put(inv, inv_fld_cost, static_cast<int16_t>(i), number_text(add(c, cost)).c_str());
+    fld_put(inv, inv_fld_cost, static_cast<int16_t>(i), ob_number_text(add(c, cost)).c_str());
     const RelGL stock = cost_account(screen, r, 14, i, b->inventory_account, sales, true);
-    fld_put(inv, inv_fld_inventory, static_cast<int16_t>(i), number_text(add(-c, stock)).c_str());
+    fld_put(inv, inv_fld_inventory, static_cast<int16_t>(i),
+            ob_number_text(add(-c, stock)).c_str());
   }
   const int64_t tax = sb_text_to_int64(text_of(screen, ob_row::tax, r).c_str());
   if (tax != 0) {
@@ -280,7 +232,7 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
       g.gl_account = l1;
       g.center1 = l2;
     }
-    fld_put(inv, inv_fld_tax, 1, number_text(add(-tax, g)).c_str());
+    fld_put(inv, inv_fld_tax, 1, ob_number_text(add(-tax, g)).c_str());
     receivable += tax;
   }
   RelGL g{};
@@ -301,7 +253,7 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
       g.center1 = l2;
     }
   }
-  fld_put(inv, field, 1, number_text(add(receivable, g)).c_str());
+  fld_put(inv, field, 1, ob_number_text(add(receivable, g)).c_str());
   return out;
 }
 
@@ -328,7 +280,8 @@ std::vector<row_line> lines_of_row(memory_module *screen, int32_t r) {
       l.lot = store(21);
       l.location = store(22);
     }
-    l.moved = l.quantity.empty() || list_byte(l.quantity) ? one_unit : scaled4(l.quantity);
+    l.moved =
+        l.quantity.empty() || list_byte(l.quantity) ? one_unit : ob_scaled_quantity(l.quantity);
   }
   return lines;
 }
@@ -375,7 +328,7 @@ void update_order(PWS *w, ordbatch_block *b, memory_module *order,
   const std::string cycles = text_of(order, ord_fld_cycles, 1);
   const auto n = static_cast<int16_t>(sb_text_to_int64(cycles.c_str()));
   if (n != 0 && n != -1) {
-    fld_put(order, ord_fld_cycles, 1, number_text(n - 1).c_str());
+    fld_put(order, ord_fld_cycles, 1, ob_number_text(n - 1).c_str());
     if (n - 1 == 0) {
       flags |= ord_flag_complete;
       *complete = true;
@@ -391,12 +344,12 @@ void update_order(PWS *w, ordbatch_block *b, memory_module *order,
   bool remainder = false;
   for (const row_line &l : lines) {
     if (l.quantity.empty() || list_byte(l.quantity)) continue;
-    const int64_t q = scaled4(l.quantity);
+    const int64_t q = ob_scaled_quantity(l.quantity);
     int32_t found = 0;
     for (int32_t i = 1; i <= order_lines && !found; ++i) {
       const std::string open = text_of(order, ord_fld_open_qty, i);
       if (open.empty()) break;
-      if (taken[i] || list_byte(open) || scaled4(open) <= 0) continue;
+      if (taken[i] || list_byte(open) || ob_scaled_quantity(open) <= 0) continue;
       const bool same = l.item ? link_of(order, ord_link_item, i) == l.item &&
                                      link_of(order, ord_link_serial, i) == l.serial &&
                                      link_of(order, ord_link_lot, i) == l.lot &&
@@ -410,19 +363,20 @@ void update_order(PWS *w, ordbatch_block *b, memory_module *order,
     if (l.item) {
       if (memory_module *item = rcredlf(db, lo(l.item), hi(l.item), item_file)) {
         const int64_t on_order =
-            std::max<int64_t>(scaled4(text_of(item, item_on_orders, 1)) - q, 0);
-        fld_put(item, item_on_orders, 1, quantity_text(on_order).c_str());
+            std::max<int64_t>(ob_scaled_quantity(text_of(item, item_on_orders, 1)) - q, 0);
+        fld_put(item, item_on_orders, 1, ob_quantity_text(on_order).c_str());
         rcwrtd(db, item);
       }
     }
-    const int64_t left = std::max<int64_t>(scaled4(text_of(order, ord_fld_open_qty, found)) - q, 0);
+    const int64_t left =
+        std::max<int64_t>(ob_scaled_quantity(text_of(order, ord_fld_open_qty, found)) - q, 0);
     if (left > 0) remainder = true;
-    fld_put(order, ord_fld_open_qty, static_cast<int16_t>(found), quantity_text(left).c_str());
+    fld_put(order, ord_fld_open_qty, static_cast<int16_t>(found), ob_quantity_text(left).c_str());
   }
   bool open = false;
   for (int32_t i = 1; i <= order_lines && !open; ++i) {
     const std::string t = text_of(order, ord_fld_open_qty, i);
-    open = !list_byte(t) && scaled4(t) != 0;
+    open = !list_byte(t) && ob_scaled_quantity(t) != 0;
   }
   if (remainder) {
     flags |= ord_flag_backordered;
@@ -584,7 +538,7 @@ void after_run(PWS *w, ordbatch_block *b, memory_module *screen, const std::vect
       if (std::find(kept.begin(), kept.end(), r) == kept.end()) ob_remove_row(b, screen, r);
     b->current_row = 1;
     b->display_line = 1;
-    ob_put(b->pmt[ob_GT], number_text(b->grand_total).c_str());
+    ob_put(b->pmt[ob_GT], ob_number_text(b->grand_total).c_str());
     ob_show_list_page(w, b, 0);
     ob_show_order_lines(w, b);
   }
@@ -653,7 +607,7 @@ void ob_file() {
   bool interrupted = false;
   {
     doc_filing_lock lock(db, si_invoice_file(db));
-    module_ptr index = number_index(db);
+    si_module_ptr index = si_number_index(db);
     if (!lock.held() || !index) {
       msg_show(msg_refuse, "The invoices could not be filed: the invoice file is not available.");
       return stay(w, b);
@@ -662,7 +616,7 @@ void ob_file() {
     str_copy(si ? ob_text(nullptr, static_cast<int16_t>(si), 1).c_str() : "", number, number_chars);
     str_trim(number);
     const std::string typed = number;
-    const auto used = [&](const char *n) { return number_holder(db, index.get(), n) != 0; };
+    const auto used = [&](const char *n) { return si_number_holder(db, index.get(), n) != 0; };
     bool numbered =
         doc_free_number(number, number_chars, used, number_steps_max) != doc_number_step::none;
     if (!numbered)
@@ -752,7 +706,7 @@ void ob_number() {
   char number[24] = {};
   str_copy(ob_text(nullptr, static_cast<int16_t>(b->pmt[ob_SI]), 1).c_str(), number, 20);
   str_trim(number);
-  module_ptr index = number_index(db);
-  if (index && number_holder(db, index.get(), number))
+  si_module_ptr index = si_number_index(db);
+  if (index && si_number_holder(db, index.get(), number))
     msg_show(msg_refuse, "Invoice number has been used");
 }

@@ -63,30 +63,6 @@ void put_link(const ordbatch_block *b, ob_label l, int32_t line, int64_t v, int 
                  low_word(v), high_word(v));
 }
 
-std::string number_text(int64_t v) {
-  char buf[24] = {};
-  sb_int64_to_text(low_word(v), high_word(v), buf, sizeof buf - 1);
-  return buf;
-}
-
-int64_t scaled4(const std::string &t) {
-  char buf[48] = {};
-  str_copy(t.c_str(), buf, sizeof buf - 1);
-  str_trim(buf);
-  if (!buf[0] || !str_to_scaled(buf, 4, sizeof buf - 1)) return 0;
-  return sb_text_to_int64(buf);
-}
-
-std::string quantity_text(int64_t q) {
-  const bool negative = q < 0;
-  const uint64_t m = negative ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
-  std::string t = std::to_string(m / one_unit);
-  std::string fraction = std::to_string(m % one_unit + one_unit).substr(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) t += "." + fraction;
-  return negative && m ? "-" + t : t;
-}
-
 bool no_value(const std::string &t) {
   return t.empty() || static_cast<unsigned char>(t[0]) == 0xFF;
 }
@@ -112,7 +88,7 @@ void list_column(const ordbatch_block *b, ob_label l, const std::string &t) {
 
 // "LA" of the line: its quantity (one unit when empty) times its unit price.
 void line_amount(const ordbatch_block *b, int32_t line) {
-  put(b, ob_LA, line, number_text(ob_line_amount(text(b, ob_QO, line), text(b, ob_UP, line))));
+  put(b, ob_LA, line, ob_number_text(ob_line_amount(text(b, ob_QO, line), text(b, ob_UP, line))));
 }
 
 // The row's amount, tax and total from the detail lines; the grand total follows the row's.
@@ -133,15 +109,15 @@ void refresh_row_totals(PWS *w, ordbatch_block *b) {
   const auto e = static_cast<int16_t>(r);
   const int64_t rate = sb_text_to_int64(ob_text(screen, ob_row::tax_rate, e).c_str());
   const int64_t tax = times_div(taxable, rate, rate_one);
-  fld_put(screen, ob_row::tax, e, number_text(tax).c_str());
-  list_column(b, ob_TA, number_text(tax));
+  fld_put(screen, ob_row::tax, e, ob_number_text(tax).c_str());
+  list_column(b, ob_TA, ob_number_text(tax));
   const int64_t before = sb_text_to_int64(ob_text(screen, ob_row::total, e).c_str());
   const int64_t total = amount + tax;
-  const std::string shown = total ? number_text(total) : std::string();
+  const std::string shown = total ? ob_number_text(total) : std::string();
   fld_put(screen, ob_row::total, e, shown.c_str());
   list_column(b, ob_IT, shown);
   b->grand_total += total - before;
-  ob_put(b->pmt[ob_GT], number_text(b->grand_total).c_str());
+  ob_put(b->pmt[ob_GT], ob_number_text(b->grand_total).c_str());
   (void)w;
 }
 
@@ -205,7 +181,7 @@ int32_t explode_kit(PWS *w, ordbatch_block *b, memory_module *kit, int32_t line)
   const uint16_t item_file = dadfil(db, get_item_table);
   const bool kit_priced = sb_text_to_int64(text(b, ob_UP, line).c_str()) != 0;
   const std::string kit_text = text(b, ob_QO, line);
-  const int64_t kit_quantity = kit_text.empty() ? one_unit : scaled4(kit_text);
+  const int64_t kit_quantity = kit_text.empty() ? one_unit : ob_scaled_quantity(kit_text);
   const int32_t count = std::min(fld_dint_count(kit, item_components), lines_max - line);
   int32_t at = line;
   for (int32_t k = 1; k <= count; ++k) {
@@ -224,7 +200,7 @@ int32_t explode_kit(PWS *w, ordbatch_block *b, memory_module *kit, int32_t line)
     ++at;
     const int64_t per_kit =
         sb_text_to_int64(ob_text(kit, kit_quantities, static_cast<int16_t>(k)).c_str());
-    put(b, ob_QO, at, quantity_text(times_div(per_kit, kit_quantity, one_unit)));
+    put(b, ob_QO, at, ob_quantity_text(times_div(per_kit, kit_quantity, one_unit)));
     put(b, ob_IN, at, ob_text(component.get(), 1, 1));
     put_link(b, ob_IN, at, dma);
     put(b, ob_DS, at, ob_text(component.get(), 2, 1));
@@ -358,10 +334,10 @@ void ob_amount() {
     refresh_row_totals(w, b);
   } else if (at(ob_LA)) {
     const std::string q = text(b, ob_QO, line);
-    const int64_t quantity = q.empty() ? one_unit : scaled4(q);
+    const int64_t quantity = q.empty() ? one_unit : ob_scaled_quantity(q);
     const int64_t amount = sb_text_to_int64(text(b, ob_LA, line).c_str());
     // A line of no quantity keeps its price: no unit price divides into it.
-    if (quantity) put(b, ob_UP, line, number_text(times_div(amount, rate_one, quantity)));
+    if (quantity) put(b, ob_UP, line, ob_number_text(times_div(amount, rate_one, quantity)));
     refresh_row_totals(w, b);
   } else if (at(ob_DS)) {
     if (line == 1) list_column(b, ob_DE, text(b, ob_DS, 1));

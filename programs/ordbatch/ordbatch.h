@@ -43,3 +43,13 @@ bool ob_cycle_due(std::string_view cycle_text, std::string_view code, uint32_t l
 int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price);
 // Appends a line to a row text whose lines are broken by 0xFE.
 void ob_append_line(std::string &joined, std::string_view line);
+
+// Numbers as the order and the list keep them
+//
+// A 64-bit value as its integer text.
+std::string ob_number_text(int64_t v);
+// A decimal quantity text ("2.5") with four implied decimals (25000); 0 when empty or not a
+// number.
+int64_t ob_scaled_quantity(const std::string &t);
+// A quantity of four implied decimals as the order keeps it: "2.5", "3", "0" when none.
+std::string ob_quantity_text(int64_t q);

@@ -1,6 +1,7 @@
 // The current row's lines in the detail prompts: their texts, the values of the row's line
 // store, each line's item with its serial, lot and location and its sales account; a line
 // whose item needs a serial number or lot and has none offers to pick them.
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,26 @@ void put_values(memory_module *screen, uint16_t p, int32_t row, const int32_t *k
   }
 }
 
+// Line i of the detail prompts holds a quantity or a unit price (the lines run until one holds
+// neither).
+bool line_held(const ordbatch_block *b, int32_t i) {
+  return !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i);
+}
+
+// The labels' detail prompts painted again with what they now hold, every line shown of them;
+// the current prompt and line are left as they were.
+void paint_every_line(PWS *w, const ordbatch_block *b, std::initializer_list<ob_label> labels) {
+  const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
+  for (ob_label l : labels) {
+    if (!b->pmt[l]) continue;
+    w->cur_prompt = b->pmt[l];
+    w->cur_line = 1;
+    display_prompt(paint_all_lines);
+  }
+  w->cur_prompt = prompt_was;
+  w->cur_line = line_was;
+}
+
 }  // namespace
 
 void ob_show_order_lines(PWS *w, ordbatch_block *b) {
@@ -137,41 +158,27 @@ void ob_show_order_lines(PWS *w, ordbatch_block *b) {
     put_values(screen, b->pmt[ob_HC], r, cost, 6);
     put_values(screen, b->pmt[ob_HI], r, stock, 6);
     const auto db = static_cast<int16_t>(w->db_number);
-    for (int32_t i = 1; !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i); ++i) {
+    for (int32_t i = 1; line_held(b, i); ++i) {
       account_text(b, i);
       ask = item_text(b, db, i) || ask;
     }
   }
   // The detail prompts are painted again with what they now hold, every line shown of them.
+  paint_every_line(w, b, {ob_DA, ob_SO, ob_LI, ob_QO, ob_DS, ob_CD, ob_UP, ob_LA, ob_TX, ob_IN});
   const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
-  for (ob_label l : {ob_DA, ob_SO, ob_LI, ob_QO, ob_DS, ob_CD, ob_UP, ob_LA, ob_TX, ob_IN}) {
-    if (!b->pmt[l]) continue;
-    w->cur_prompt = b->pmt[l];
-    w->cur_line = 1;
-    display_prompt(paint_all_lines);
-  }
-  w->cur_prompt = prompt_was;
-  w->cur_line = line_was;
   if (!ask) return;
   redisplay();
   if (msg_choose(question_flags, serial_question, 19, 20) != 1) return;
   // Each line that still needs them picks its records; the lines it fills are passed over.
   const auto db = static_cast<int16_t>(w->db_number);
-  for (int32_t i = 1; !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i); ++i) {
+  for (int32_t i = 1; line_held(b, i); ++i) {
     if (!item_text(b, db, i)) continue;
     w->cur_line = static_cast<uint16_t>(i);
     ob_pick_serials(w, b);
     if (w->cur_line > i) i = w->cur_line;
   }
   w->cur_line = line_was;
-  for (int32_t i = 1; !line_empty(b->pmt[ob_QO], i) || !line_empty(b->pmt[ob_UP], i); ++i)
-    item_text(b, db, i);
-  for (ob_label l : {ob_QO, ob_DS, ob_LA, ob_IN}) {
-    if (!b->pmt[l]) continue;
-    w->cur_prompt = b->pmt[l];
-    w->cur_line = 1;
-    display_prompt(paint_all_lines);
-  }
+  for (int32_t i = 1; line_held(b, i); ++i) item_text(b, db, i);
   w->cur_prompt = prompt_was;
-  w->cur_line = line_was;
+  paint_every_line(w, b, {ob_QO, ob_DS, ob_LA, ob_IN});
 }

@@ -118,12 +118,6 @@ int64_t scaled(std::string t, int32_t decimals) {
   return sb_text_to_int64(buf);
 }
 
-std::string number_text(int64_t v) {
-  char buf[24] = {};
-  sb_int64_to_text(lo(v), hi(v), buf, sizeof buf - 1);
-  return buf;
-}
-
 std::string date_text(uint16_t day) {
   char buf[12] = {};
   str_from_date8(day, buf, sizeof buf - 1);
@@ -322,7 +316,7 @@ void add_row(PWS *w, ordbatch_block *b, memory_module *screen, memory_module *or
     store_line(w, b, screen, order, r, j, i);
     const int64_t amount =
         ob_line_amount(text_of(order, ord_fld_open_qty, i), text_of(order, ord_fld_unit_price, i));
-    ob_append_line(rl.amounts, number_text(amount));
+    ob_append_line(rl.amounts, ob_number_text(amount));
     rl.total += amount;
     if (tax_letter.empty() || tax_letter[0] != 'N') rl.taxable_total += amount;
   }
@@ -337,8 +331,8 @@ void add_row(PWS *w, ordbatch_block *b, memory_module *screen, memory_module *or
   int64_t receivable1 = 0, receivable2 = 0;
   if (rl.total != 0) {
     const int64_t tax = pricing_mul_div(rl.taxable_total, sb_text_to_int64(rate.c_str()), rate_one);
-    put_text(screen, ob_row::tax, r, number_text(tax));
-    put_text(screen, ob_row::total, r, number_text(rl.total + tax));
+    put_text(screen, ob_row::tax, r, ob_number_text(tax));
+    put_text(screen, ob_row::total, r, ob_number_text(rl.total + tax));
     b->grand_total += rl.total + tax;
     receivable1 = link_of(order, ord_link_receivable, 1);
     receivable2 = link_of(order, ord_link_receivable, 2);
@@ -473,7 +467,7 @@ void ob_complete_order_line(memory_module *order, PWS *w, int16_t db, int32_t li
 
   if (text_of(order, ord_fld_unit_price, i).empty()) {
     const int64_t price = line_price(b, order, it, i, level_at, level, special, day);
-    if (!b->price_lock) put_text(order, ord_fld_unit_price, i, number_text(price));
+    if (!b->price_lock) put_text(order, ord_fld_unit_price, i, ob_number_text(price));
   }
 
   if (ord_line_account(order, i).gl_account == 0) {
@@ -546,7 +540,7 @@ void ob_select() {
     }
   }
 
-  ob_put(b->pmt[ob_GT], number_text(b->grand_total).c_str());
+  ob_put(b->pmt[ob_GT], ob_number_text(b->grand_total).c_str());
   b->current_row = 0;
   b->display_line = 0;
   ob_show_list_page(w, b, 0);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/bytes.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "ordbatch.h"
@@ -81,4 +82,28 @@ int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price) {
 void ob_append_line(std::string &joined, std::string_view line) {
   joined += line_break;
   joined += line;
+}
+
+std::string ob_number_text(int64_t v) {
+  char buf[24] = {};
+  sb_int64_to_text(low_word(v), high_word(v), buf, sizeof buf - 1);
+  return buf;
+}
+
+int64_t ob_scaled_quantity(const std::string &t) {
+  char buf[48] = {};
+  str_copy(t.c_str(), buf, sizeof buf - 1);
+  str_trim(buf);
+  if (!buf[0] || !str_to_scaled(buf, 4, sizeof buf - 1)) return 0;
+  return sb_text_to_int64(buf);
+}
+
+std::string ob_quantity_text(int64_t q) {
+  const bool negative = q < 0;
+  const uint64_t m = negative ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
+  std::string t = std::to_string(m / one_unit);
+  std::string fraction = std::to_string(m % one_unit + one_unit).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) t += "." + fraction;
+  return negative && m ? "-" + t : t;
 }

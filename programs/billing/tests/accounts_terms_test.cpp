@@ -53,11 +53,7 @@ class AccountsTerms : public billing_session_test {
       account_4900 = file_account(db, "4900", "Plant sales", 0);
       account_1150 = file_account(db, "1150", "Trade receivables", 0x200);
     }
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
   }
 
   void enter(const char *handler, const char *label, const char *text, uint16_t event = 1) {

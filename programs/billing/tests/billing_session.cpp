@@ -158,8 +158,42 @@ void billing_session::put(PWS *screen, const char *label, const char *text, uint
   EXPECT_EQ(fld_put(data, static_cast<int16_t>(p), static_cast<int16_t>(line), text), fld_ok);
 }
 
+void billing_session::put_link(PWS *screen, const char *label, int64_t v, uint16_t line,
+                               int after) {
+  const uint16_t p = prompt(screen, label);
+  ASSERT_NE(p, 0) << label;
+  fld_put_dint(session_data(s_, screen), static_cast<int16_t>(p + after),
+               static_cast<int16_t>(line), low_word(v), high_word(v));
+}
+
+void billing_session::as_screen(PWS *screen, const std::function<void()> &fn) {
+  scr_drive_hold hold(screen, "N");
+  ASSERT_TRUE(hold.held());
+  ASSERT_TRUE(scr_handler_lock(screen, scr_drive_default_ms));
+  PutPWS(screen);
+  fn();
+  PutPWS(hold.get()->home);
+  scr_handler_unlock(screen);
+}
+
 si_block *billing_session::block(PWS *screen) {
   return screen ? static_cast<si_block *>(screen->lib_data[lib_slot::billing]) : nullptr;
+}
+
+void billing_session_test::open_invoice_screen(PWS *&w, si_block *&b) {
+  w = s_.open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(s_.wait(w), session_idle);
+  b = s_.block(w);
+  ASSERT_NE(b, nullptr);
+}
+
+void billing_session_test::file_chart(int16_t db, std::span<const test_account> chart,
+                                      std::map<std::string, int64_t> &accounts) {
+  for (const test_account &a : chart) {
+    accounts[a.number] = file_test_account(db, a);
+    ASSERT_NE(accounts[a.number], 0) << a.number;
+  }
 }
 
 void billing_session_test::make_suite_company(const char *prefix,

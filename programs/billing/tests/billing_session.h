@@ -6,12 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "billing.h"
 #include "host/session.h"
+#include "testsupport/name_company.h"
 
 namespace billing_test {
 
@@ -21,6 +25,14 @@ namespace fs = std::filesystem;
 constexpr char clerk[] = "CLERK";
 // Rights class and item of the invoice screen and of the point-of-sale screen.
 constexpr uint32_t invoice_rights_class = 4, invoice_right_item = 9, pos_right_item = 22;
+
+// A text for line `line` of the prompt with that label: the rows of the tests' tables of what
+// goes into an invoice and what it shows.
+struct text_at {
+  const char *label;
+  uint16_t line;
+  const char *text;
+};
 
 // A company folder: the demo company made from data/demo, plus, when screens are given, a
 // database "SCREENS.DB" holding those screen sources (searched before the product library, so a
@@ -77,6 +89,11 @@ class billing_session {
                int32_t *result = nullptr, const char *answer = "N");
   // Puts text into line `line` of the prompt of the screen's data record (the screen idle).
   void put(PWS *screen, const char *label, const char *text, uint16_t line = 1);
+  // Puts v into line `line` of the 64-bit value of the prompt `after` prompts past the label's
+  // (the screen idle).
+  void put_link(PWS *screen, const char *label, int64_t v, uint16_t line = 1, int after = 0);
+  // Runs fn on this thread with the screen's work space as its own while the screen is idle.
+  void as_screen(PWS *screen, const std::function<void()> &fn);
   // Ends every screen; what the message log holds stays for the test to read.
   void stop();
 
@@ -108,6 +125,14 @@ class billing_session_test : public ::testing::Test {
 
   // The messages logged so far, taken out of the log.
   std::vector<std::string> take_messages();
+
+  // Opens the invoice screen and waits until it waits for input: its work space and its
+  // block (run under ASSERT_NO_FATAL_FAILURE).
+  void open_invoice_screen(PWS *&w, si_block *&b);
+  // Files the chart's accounts into db, each by its number into accounts (run under
+  // ASSERT_NO_FATAL_FAILURE).
+  static void file_chart(int16_t db, std::span<const test_account> chart,
+                         std::map<std::string, int64_t> &accounts);
 
   static inline fs::path company_;
   billing_session s_;

@@ -117,13 +117,7 @@ class CustomerEntry : public billing_session_test {
   }
 
   // A new invoice screen of its own.
-  void open_invoice() {
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
-  }
+  void open_invoice() { ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_)); }
 
   // Leaves the prompt with text typed into it (Enter), running the handler of the prompt.
   void enter(const char *handler, const char *label, const char *text) {

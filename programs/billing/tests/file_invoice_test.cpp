@@ -49,11 +49,7 @@ constexpr uint16_t key_file = 319, key_print = 320, key_copy = 368;
 constexpr uint32_t right_add = 0x2, right_edit = 0x4, right_change = 0x40;
 constexpr int64_t fixture_total = 2673;  // "TT" of the fixture invoice
 
-struct text_at {
-  const char *label;
-  uint16_t line;
-  const char *text;
-};
+using billing_test::text_at;
 
 class FileInvoice : public billing_session_test {
  protected:
@@ -67,10 +63,7 @@ class FileInvoice : public billing_session_test {
     const test_account chart[] = {{"4997", "File sales"},      {"5997", "File cost"},
                                   {"1397", "File stock"},      {"2397", "File tax"},
                                   {"1197", "File receivable"}, {"1097", "File cash"}};
-    for (const test_account &a : chart) {
-      accounts_[a.number] = file_test_account(db_, a);
-      ASSERT_NE(accounts_[a.number], 0) << a.number;
-    }
+    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
     customer_ = file_test_name(db_, {"FILECO", "File Company", tn_customer, 0, "Omaha", "NE",
                                      "68102", "", "", "3 Elm Road"});
     ASSERT_NE(customer_, 0);
@@ -90,32 +83,17 @@ class FileInvoice : public billing_session_test {
   }
 
   void open_screen() {
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     take_messages();
   }
 
   // Runs fn on this thread with the screen's work space as its own while the screen is idle.
-  void as_screen(const std::function<void()> &fn) {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, scr_drive_default_ms));
-    PutPWS(w_);
-    fn();
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-  }
+  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
   void put_link(const char *label, int64_t v, uint16_t line = 1) {
-    const uint16_t p = s_.prompt(w_, label);
-    ASSERT_NE(p, 0) << label;
-    fld_put_dint(session_data(s_.get(), w_), static_cast<int16_t>(p), static_cast<int16_t>(line),
-                 low_word(v), high_word(v));
+    s_.put_link(w_, label, v, line);
   }
   void put_account(const char *label, const char *number) {
     s_.put(w_, label, number);

@@ -83,11 +83,7 @@ class BillingHeader : public billing_session_test {
 
   void SetUp() override {
     billing_session_test::SetUp();
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
   }
 
   static uint16_t db() { return globals_block()->current_db; }

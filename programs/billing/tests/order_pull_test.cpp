@@ -86,10 +86,7 @@ class OrderPull : public billing_session_test {
         {"4996", "Pull sales"},      {"4995", "Pull small breaks"},
         {"4994", "Pull big breaks"}, {"4993", "Pull first column"},
         {"1196", "Pull receivable"}, {".76", "Pull center", get_acct_center}};
-    for (const test_account &a : chart) {
-      accounts_[a.number] = file_test_account(db_, a);
-      ASSERT_NE(accounts_[a.number], 0) << a.number;
-    }
+    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
     const test_name names[] = {{"PULLA", "Pull Alpha Florist", tn_customer},
                                {"PULLB", "Pull Beta Gardens", tn_customer},
                                {"PULLC", "Pull Gamma Farms", tn_customer},
@@ -108,11 +105,7 @@ class OrderPull : public billing_session_test {
   }
 
   void open_invoice() {
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     si_terms_flags(b_) = 0;
     take_messages();
   }
@@ -178,15 +171,7 @@ class OrderPull : public billing_session_test {
     return false;
   }
 
-  void as_screen(const std::function<void()> &fn) {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, scr_drive_default_ms));
-    PutPWS(w_);
-    fn();
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-  }
+  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
   si_module_ptr read(int64_t dma) {
     return si_module_ptr(rcred(db_, low_word(dma), high_word(dma)));

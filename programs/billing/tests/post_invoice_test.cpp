@@ -38,12 +38,7 @@
 namespace {
 
 using billing_test::billing_session_test;
-
-struct text_at {
-  const char *label;
-  uint16_t line;
-  const char *text;
-};
+using billing_test::text_at;
 
 class PostInvoice : public billing_session_test {
  protected:
@@ -60,10 +55,7 @@ class PostInvoice : public billing_session_test {
         {"1198", "Post receivable"},      {"1098", "Post cash"},
         {"2098", "Post transfer"},        {".71", "North", get_acct_center},
         {".72", "South", get_acct_center}};
-    for (const test_account &a : chart) {
-      accounts_[a.number] = file_test_account(db_, a);
-      ASSERT_NE(accounts_[a.number], 0) << a.number;
-    }
+    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
     customer_ = file_test_name(db_, {"POSTCO", "Post Company", tn_customer, 0, "Omaha", "NE",
                                      "68102", "", "", "9 Pine Road"});
     items_[0] = file_test_item(db_, {"POST1", "Tulips"});
@@ -72,32 +64,17 @@ class PostInvoice : public billing_session_test {
     // Enough stock of the first item at its entered cost for every test.
     ASSERT_TRUE(add_test_stock(db_, items_[0], 1000000, 0, 0, 0, "55000"));
     ASSERT_EQ(ord_define_table(db_), up_ok);
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     take_messages();
   }
 
   // Runs fn on this thread with the screen's work space as its own while the screen is idle.
-  void as_screen(const std::function<void()> &fn) {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, scr_drive_default_ms));
-    PutPWS(w_);
-    fn();
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-  }
+  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
   void put_link(const char *label, int64_t v, uint16_t line = 1, int after = 0) {
-    const uint16_t p = s_.prompt(w_, label);
-    ASSERT_NE(p, 0) << label;
-    fld_put_dint(session_data(s_.get(), w_), static_cast<int16_t>(p + after),
-                 static_cast<int16_t>(line), low_word(v), high_word(v));
+    s_.put_link(w_, label, v, line, after);
   }
   void put_account(const char *label, const char *number, uint16_t line = 1,
                    const char *center = nullptr) {

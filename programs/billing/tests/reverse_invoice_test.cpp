@@ -43,11 +43,7 @@ int32_t kind_file(int32_t db, const char *kind) {
   return 0;
 }
 
-struct text_at {
-  const char *label;
-  uint16_t line;
-  const char *text;
-};
+using billing_test::text_at;
 
 class ReverseInvoice : public billing_session_test {
  protected:
@@ -65,20 +61,13 @@ class ReverseInvoice : public billing_session_test {
     const test_account chart[] = {{"4997", "Reverse sales"},   {"5997", "Reverse cost"},
                                   {"1397", "Reverse stock"},   {"2397", "Reverse tax"},
                                   {"1197", "Reverse charged"}, {"1097", "Reverse cash"}};
-    for (const test_account &a : chart) {
-      accounts_[a.number] = file_test_account(db_, a);
-      ASSERT_NE(accounts_[a.number], 0) << a.number;
-    }
+    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
     customer_ = file_test_name(db_, {"REVCO", "Reverse Company", tn_customer});
     ASSERT_NE(customer_, 0);
     items_[0] = file_test_item(db_, {"REV1", "Tulips"});
     items_[1] = file_test_item(db_, {"REV2", "Vases"});
     for (int64_t item : items_) ASSERT_TRUE(add_test_stock(db_, item, 100000, 0, 0, 0, "30000"));
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     take_messages();
   }
 
@@ -87,21 +76,10 @@ class ReverseInvoice : public billing_session_test {
     billing_session_test::TearDown();
   }
 
-  void as_screen(const std::function<void()> &fn) {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, scr_drive_default_ms));
-    PutPWS(w_);
-    fn();
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-  }
+  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
   void put_link(const char *label, int64_t v, uint16_t line = 1, int after = 0) {
-    const uint16_t p = s_.prompt(w_, label);
-    ASSERT_NE(p, 0) << label;
-    fld_put_dint(session_data(s_.get(), w_), static_cast<int16_t>(p + after),
-                 static_cast<int16_t>(line), low_word(v), high_word(v));
+    s_.put_link(w_, label, v, line, after);
   }
   void put_account(const char *label, const char *number, uint16_t line = 1) {
     s_.put(w_, label, number, line);

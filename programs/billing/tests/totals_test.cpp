@@ -25,12 +25,7 @@ using billing_test::billing_session_test;
 
 constexpr char credit_warning[] = "Customer exceeds credit limit. Redo as CASH sale";
 
-// Prompt texts by label and line.
-struct text_at {
-  const char *label;
-  uint16_t line;
-  const char *text;
-};
+using billing_test::text_at;
 
 class Totals : public billing_session_test {
  protected:
@@ -43,11 +38,7 @@ class Totals : public billing_session_test {
   }
 
   void open_invoice() {
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     // A charged invoice with taxable lines by default and no rate yet, whatever the company's
     // defaults are.
     si_terms_flags(b_) = 0;
@@ -62,15 +53,7 @@ class Totals : public billing_session_test {
 
   // Runs fn on this thread with the screen's work space as its own while the screen is idle, as
   // a handler of the screen runs.
-  void as_screen(const std::function<void()> &fn) {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, scr_drive_default_ms));
-    PutPWS(w_);
-    fn();
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-  }
+  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
   void put_all(const std::vector<text_at> &texts) {
     for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);

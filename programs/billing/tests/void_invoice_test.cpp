@@ -47,11 +47,7 @@ constexpr int64_t shipped = 20000;       // the fixture line ships two roses
 constexpr char void_question[] = "V = Void, D = Delete, Q = Quit";
 constexpr char unvoid_question[] = "U = Un-void, D = Delete, Q = Quit";
 
-struct text_at {
-  const char *label;
-  uint16_t line;
-  const char *text;
-};
+using billing_test::text_at;
 
 class VoidInvoice : public billing_session_test {
  protected:
@@ -70,21 +66,14 @@ class VoidInvoice : public billing_session_test {
     const test_account chart[] = {{"4996", "Void sales"},      {"5996", "Void cost"},
                                   {"1396", "Void stock"},      {"2396", "Void tax"},
                                   {"1196", "Void receivable"}, {"1096", "Void cash"}};
-    for (const test_account &a : chart) {
-      accounts_[a.number] = file_test_account(db_, a);
-      ASSERT_NE(accounts_[a.number], 0) << a.number;
-    }
+    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
     customer_ = file_test_name(db_, {"VOIDCO", "Void Company", tn_customer});
     ASSERT_NE(customer_, 0);
     item_ = file_test_item(db_, {"VOID1", "Roses"});
     ASSERT_NE(item_, 0);
     ASSERT_TRUE(add_test_stock(db_, item_, 100000, 0, 0, 0, "55000"));
     billing_test::grant_invoice_rights(clerk, all_rights);
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     take_messages();
   }
 
@@ -98,21 +87,9 @@ class VoidInvoice : public billing_session_test {
   }
 
   // Runs fn on this thread with the screen's work space as its own while the screen is idle.
-  void as_screen(const std::function<void()> &fn) {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, scr_drive_default_ms));
-    PutPWS(w_);
-    fn();
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-  }
+  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
-  void put_link(const char *label, int64_t v) {
-    const uint16_t p = s_.prompt(w_, label);
-    ASSERT_NE(p, 0) << label;
-    fld_put_dint(session_data(s_.get(), w_), static_cast<int16_t>(p), 1, low_word(v), high_word(v));
-  }
+  void put_link(const char *label, int64_t v) { s_.put_link(w_, label, v); }
   void put_account(const char *label, const char *number) {
     s_.put(w_, label, number);
     put_link(label, accounts_.at(number));

@@ -23,6 +23,7 @@
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "ordbatch_block.h"
+#include "order_company.h"
 #include "programs/common/order_record.h"
 #include "record/index_key.h"
 #include "screen/drive/drive.h"
@@ -30,6 +31,9 @@
 #include "testsupport/script_guard.h"
 
 namespace {
+
+using ordbatch_test::linked_customer;
+using ordbatch_test::start_company;
 
 constexpr char clerk[] = "CLERK";
 constexpr uint16_t key_tab = 9;
@@ -60,20 +64,8 @@ struct order {
 class OrdbatchSelect : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = "/tmp/ordbatch_select_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    if (const char *tmp = getenv("TMPDIR")) old_tmpdir_ = tmp;
-    setenv("TMPDIR", folder_.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options so{};
-    so.company = folder_.c_str();
-    ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_GT(db_, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        start_company("/tmp/ordbatch_select_XXXXXX", folder_, old_tmpdir_, s_, db_));
     ASSERT_EQ(up_define_store_tables(db_), up_ok);
     ASSERT_EQ(ord_define_table(db_), up_ok);
     ASSERT_EQ(get_define_tables(db_), up_ok);
@@ -103,18 +95,7 @@ class OrdbatchSelect : public ::testing::Test {
   // the texts and links given.
   int64_t customer(const char *id, std::initializer_list<test_field> texts = {},
                    std::initializer_list<test_link> links = {}) {
-    const int64_t name = file_test_record(db_, get_name_table, {{1, 1, id}, {2, 1, id}}, {},
-                                          {{-2, 2, get_name_customer}});
-    EXPECT_NE(name, 0) << id;
-    const int64_t own = file_test_record(db_, get_customer_table, texts, links);
-    EXPECT_NE(own, 0) << id;
-    memory_module *c = rcredl(db_, low_word(own), high_word(own));
-    fld_put_dint(c, 1, 1, low_word(name), high_word(name));
-    EXPECT_NE(rcwrtd(db_, c), 0);
-    memory_module *n = rcredl(db_, low_word(name), high_word(name));
-    fld_put_dint(n, 1, 1, low_word(own), high_word(own));
-    EXPECT_NE(rcwrtd(db_, n), 0);
-    return name;
+    return linked_customer(db_, id, {{1, 1, id}, {2, 1, id}}, texts, links);
   }
   int64_t item(const char *number, std::initializer_list<test_field> texts = {},
                std::initializer_list<test_link> links = {},

@@ -1,6 +1,8 @@
-// Which orders a run takes by their invoicing cycle, and what a row's lines amount to.
+// Which orders a run takes by their invoicing cycle, what a row's lines amount to, and the
+// quantities and numbers as the order keeps them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -69,6 +71,24 @@ TEST(OrdbatchAmount, LineWithoutQuantityCountsOneUnit) {
   for (const amount_case &c : cases)
     EXPECT_EQ(ob_line_amount(c.quantity, c.unit_price), c.cents)
         << "\"" << c.quantity << "\" x " << c.unit_price;
+}
+
+TEST(OrdbatchQuantity, KeepsFourDecimalsBothWaysWithoutTrailingZeros) {
+  struct quantity_case {
+    const char *typed;
+    int64_t scaled;
+    const char *shown;
+  } cases[] = {
+      {"2.5", 25000, "2.5"},        {" 3 ", 30000, "3"}, {"0.0001", 1, "0.0001"},
+      {"-1.25", -12500, "-1.25"},   {"", 0, "0"},        {"x", 0, "0"},
+      {"12.3400", 123400, "12.34"},
+  };
+  for (const quantity_case &c : cases) {
+    EXPECT_EQ(ob_scaled_quantity(c.typed), c.scaled) << "\"" << c.typed << "\"";
+    EXPECT_EQ(ob_quantity_text(c.scaled), c.shown) << c.scaled;
+  }
+  EXPECT_EQ(ob_quantity_text(INT64_MIN), "-922337203685477.5808");
+  EXPECT_EQ(ob_number_text(-123456789012), "-123456789012");
 }
 
 TEST(OrdbatchLines, JoinedLinesGrowPastAnyFieldWidth) {

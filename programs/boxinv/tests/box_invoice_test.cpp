@@ -3,6 +3,7 @@
 // the requests, and a stored invoice is refused for editing as the sales invoice refuses it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,16 @@ TEST_F(BoxInvoice, AStoredInvoiceIsRefusedForEditingWithoutTheRight) {
   EXPECT_GE(msg_log_find("You have insufficient privileges to edit this record."), 0);
   EXPECT_EQ(block_->edit_mode, 0);
   EXPECT_EQ(value(si_PO), "");
+}
+
+TEST_F(BoxInvoice, ATypedNumberShowsItsInvoiceAndEndsTheDriversBusyBit) {
+  const test_filed_invoice f = file_test_invoice(db_, baker_invoice("1010"));
+  ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+  pws_->pws_flags3 |= pws3_driven_busy;
+  std::snprintf(pws_->input_buf, sizeof pws_->input_buf, "1010");
+  invoice();
+  EXPECT_EQ(block_->doc_dma, f.invoice);
+  EXPECT_FALSE(pws_->pws_flags3 & pws3_driven_busy);
 }
 
 TEST_F(BoxInvoice, SavefileNeverAsksToMemorize) {

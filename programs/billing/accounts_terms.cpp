@@ -116,7 +116,7 @@ int16_t account() {
     } else if (p == si_pmt(b, si_TN) && !(flags & acct_receivable)) {
       msg_show(msg_warn, "Account is not accounts receivable");
     } else if (p == si_pmt(b, si_CC) && !(flags & acct_cash_in_bank)) {
-      msg_show(msg_notice, "Account must be cash in bank");
+      msg_show(si_styled(msg_notice), "Account must be cash in bank");
       return mark_error(w, b);
     }
   }

@@ -156,12 +156,12 @@ bool hold_released(PWS *w, si_block *b, const char *notice) {
   w->pws_flags1 &= ~pws1_quiet;
   if (may) return true;
   if (!supervisor_password_set()) {
-    msg_show(msg_notice, (std::string(notice) + "\xFE"
-                                                "A supervisor must release the hold.")
-                             .c_str());
+    msg_show(si_styled(msg_notice), (std::string(notice) + "\xFE"
+                                                           "A supervisor must release the hold.")
+                                        .c_str());
     return false;
   }
-  msg_show(msg_notice, notice);
+  msg_show(si_styled(msg_notice), notice);
   for (int32_t i = 0; i < hold_attempts; ++i)
     if (acc_ask_supervisor()) return true;
   return false;
@@ -498,7 +498,8 @@ extern "C" int16_t name() {
 
       const uint16_t flags = static_cast<uint16_t>(si_raw_item(cr, -22, 2));
       if (flags & cust_no_charge) {
-        msg_show(msg_notice, "Customer may not charge on account.\nThis will be a CASH sale.");
+        msg_show(si_styled(msg_notice),
+                 "Customer may not charge on account.\nThis will be a CASH sale.");
         make_cash_sale(b);
         return finish(w, b, found, changed, from_ship_to);
       }

@@ -210,7 +210,7 @@ void ini() {
     b = static_cast<si_block *>(win_heap_alloc(w->priv_heap, sizeof(si_block), 1));
     if (!b) return;
     w->lib_data[lib_slot::billing] = b;
-    msg_version(prof.version, prof.program_name);
+    msg_version(prof.version, prof.version_program);
   }
   b->pos_mode = (prof.features & si_feature_pos) && acc_screen_is(0, "POS", 0) ? 1 : 0;
   if (!b->pos_mode && !acc_screen_is(0, "SI", 0)) return;
@@ -231,7 +231,8 @@ void ini() {
 
   // The prompt cache: a label the screen lacks stays 0, quietly.
   w->pws_flags6 |= pws6_quiet_labels;
-  for (int i = 0; i < si_label_count; ++i) b->pmt_cache[i] = pmtlbl(si_label_text[i]);
+  for (int i = 0; i < si_label_count; ++i)
+    if (prof.labels[i]) b->pmt_cache[i] = pmtlbl(prof.labels[i]);
   w->pws_flags6 &= ~pws6_quiet_labels;
 
   b->copy_count = 0;
@@ -264,8 +265,9 @@ void ini() {
   // answer against the company's stored hash (acc_ask_supervisor).
   std::memset(b->supervisor_pw, 0, sizeof b->supervisor_pw);
   b->lsv = b->sales_right && setting_is(-1, "LSV", 'Y');
-  b->report_prepay = setting_is(-1, "REPORT PREPAY", 'Y');
-  b->category_pricing = setting_is(-1, "CATEGORY PRICING", 'Y');
+  const bool prepay_settings = prof.features & si_feature_prepay_settings;
+  b->report_prepay = prepay_settings && setting_is(-1, "REPORT PREPAY", 'Y');
+  b->category_pricing = prepay_settings && setting_is(-1, "CATEGORY PRICING", 'Y');
 
   pos_setup(w);
   global_block *gb = globals_block();
@@ -288,6 +290,7 @@ void ini() {
 
   b->doc_dma = 0;
   si_new_invoice(db);
+  if (prof.features & si_feature_page_at_ini) acc_goto_page(1);
   if (gb->system_flags & gb_sys_open_transact) trn_open_screen(db);
 
   // The invoice file in the standard-file cache, where the number lookups and the record
@@ -308,7 +311,8 @@ void ini() {
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     si_show_invoice(w, db);
-  } else if (handed && acc_rec_is(lo, hi, handed.get(), "MEMORIZE")) {
+  } else if (handed && (prof.features & si_feature_memorize) &&
+             acc_rec_is(lo, hi, handed.get(), "MEMORIZE")) {
     open_memorized(w, b, db);
   } else {
     b->doc_dma = 0;  // a record of another kind is not the invoice's

@@ -148,6 +148,9 @@ void si_new_invoice(uint16_t database) {
     if (w->cur_prompt) prompt(prompt_current_row, w->cur_prompt);
   }
   if (si_pmt(b, si_message)) prompt(prompt_status, si_pmt(b, si_message));
+  const uint32_t features = si_current_profile().features;
+  const bool keep_cursor = features & si_feature_keep_cursor;
+  if (keep_cursor) si_put(b, si_mode, "Add:");
   // The first new invoice of a work space keeps the defaults the screen loaded.
   if (b->new_count++ != 0) load_defaults(0);
   if (const uint16_t st = si_pmt(b, si_ST); st && w->screen_rec)
@@ -166,8 +169,10 @@ void si_new_invoice(uint16_t database) {
       si_put_link(b, si_GP, pc);
     }
   }
-  b->memorize_req = b->credit_warned = b->name_error = b->acct_error = b->inv_error = 0;
-  b->savefile_321 = b->copy_req = b->entered = b->edit_mode = 0;
+  // The box build's requests outlive a new invoice: filing consumes them.
+  if (!keep_cursor) b->memorize_req = b->savefile_321 = b->copy_req = 0;
+  b->credit_warned = b->name_error = b->acct_error = b->inv_error = 0;
+  b->entered = b->edit_mode = 0;
   b->paid_typed = 0;
   b->stored_tax_rate = 0;
   b->number_typed = 0;
@@ -180,11 +185,13 @@ void si_new_invoice(uint16_t database) {
   b->taxable_default = 'Y';
 
   si_put(b, si_SID, gb->station_id);
-  w->pws_flags1 &= ~pws1_stay;
-  w->pws_flags6 |= pws6_stay_quiet;
-  w->cur_prompt = 1;
-  w->cur_line = 1;
-  si_put(b, si_mode, "Add:");
+  if (!keep_cursor) {
+    w->pws_flags1 &= ~pws1_stay;
+    w->pws_flags6 |= pws6_stay_quiet;
+    w->cur_prompt = 1;
+    w->cur_line = 1;
+    si_put(b, si_mode, "Add:");
+  }
   str_copy(si_current_profile().caption, gb->caption, sizeof gb->caption - 1);
 
   const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
@@ -278,6 +285,8 @@ int16_t invoice() {
   b->number_typed = 0;  // a filed number, not a new one
   w->pws_flags1 &= ~pws1_value_changed;
   si_show_invoice(w, db);
+  // The nursery link that typed the number waits for the bit to go.
+  if (si_current_profile().features & si_feature_driven) w->pws_flags3 &= ~pws3_driven_busy;
   return 0;
 }
 
@@ -297,9 +306,12 @@ int16_t savefile() {
   PWS *w = pws_preamble();
   si_block *b = si_current();
   if (!w || !b) return 0;
+  // The box build has no memorized documents, and files every way to keep the invoice shown.
+  const bool memorize = si_current_profile().features & si_feature_memorize;
+  if (!memorize) b->savefile_321 = 1;
   switch (w->pmt_ctl.end_key) {
     case key_memorize:
-      b->memorize_req = 1;
+      if (memorize) b->memorize_req = 1;
       break;
     case key_copy:
       if (msg_ask(0x100420, "Copy this record", 10, 20)) b->copy_req = 1;

@@ -253,7 +253,7 @@ aux_result required_records(run &r, uint32_t flags) {
     redisplay();
     si_serial();
     if (!r.link(1, at) && !r.link(2, at) && !r.link(3, at)) {
-      msg_show(msg_required, "Auxiliary record required");
+      msg_show(si_styled(msg_required), "Auxiliary record required");
       r.mark_error();
       r.b->keep_price = 0;
       return aux_result::refused;

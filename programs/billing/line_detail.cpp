@@ -376,7 +376,7 @@ bool stock_test(line_run &r, int64_t quantity) {
   if (on_hand >= quantity) return false;
   bool handed = false;
   if (stop) {
-    msg_show(0x44, stock_cut);
+    msg_show(si_styled(0x44), stock_cut);
     // Stock owed is no stock to ship: the line ships nothing rather than a return.
     const std::string shipped = decimal_text(on_hand > 0 ? on_hand : 0);
     r.put(si_QS, shipped);

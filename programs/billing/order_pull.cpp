@@ -382,7 +382,7 @@ void pull_lines(pull &p) {
         w->cur_line = static_cast<uint16_t>(i);
         si_serial();
         if (si_prompt_link(static_cast<uint16_t>(in + 1), i) == 0) {
-          msg_show(msg_line_error, "Auxiliary record required");
+          msg_show(si_styled(msg_line_error), "Auxiliary record required");
           b->inv_error = w->cur_prompt;
           b->inv_error_line = static_cast<uint16_t>(i);
         }

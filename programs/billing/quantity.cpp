@@ -203,7 +203,7 @@ void gift_certificate_limit(const run &r, si_label price) {
   str_trim(shown);
   char message[200];
   std::snprintf(message, sizeof message, "Gift Certificate has only $%s remaining", shown);
-  msg_show(msg_notice, message);
+  msg_show(si_styled(msg_notice), message);
 }
 
 int16_t run_quantity();

@@ -407,7 +407,14 @@ void clear_screen(PWS *w, si_block *b) {
   release(&b->doc_rec);
   release(&b->tj_rec);
   b->doc_dma = 0;
-  acc_goto_page(1);
+  if (si_current_profile().features & si_feature_page_at_ini) {
+    // The box build stays on the page shown; a new invoice does not take its filing
+    // requests with it, so they go here.
+    if (w->parent_pws) w->parent_pws->launch_prompt = 0;
+    b->savefile_321 = b->copy_req = 0;
+  } else {
+    acc_goto_page(1);
+  }
   si_new_invoice(static_cast<uint16_t>(w->db_number));
   w->last_doc_key[0] = 0;
   w->last_doc_key2[0] = 0;

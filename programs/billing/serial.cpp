@@ -251,7 +251,7 @@ int16_t si_serial() {
   uint8_t key[256] = {};
   put_i64le(key, item);
   if (!index || !ixbest(db, index.get(), key) || get_i64le(key) != item) {
-    msg_show(msg_notice, "No serial/lot/location numbers found");
+    msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");
     return 0;
   }
 

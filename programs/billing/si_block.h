@@ -127,23 +127,46 @@ struct si_copy_entry {
 // What differs between the builds that share the invoice core: the sales invoice and the
 // box-packing invoice.
 struct si_profile {
-  const char *library;              // library name the module registers ("BILLING", "_BOXINV")
+  const char *library;              // library name the module registers ("billing", "_boxinv")
   uint16_t library_id;              // its id (library_ids.h)
   const char *version;              // version text logged once per work space ("12.2(F)")
-  const char *program_name;         // the work space's program name ("SI")
+  const char *program_name;         // the work space's program name ("SI", "_BOXINV")
   const char *caption;              // window caption of a new invoice ("Sales Invoice")
   const char *caption_shown;        // caption prefix of a stored invoice ("Sales Ivc (")
   const si_copy_entry *copy_table;  // the record-copy table
   uint16_t copy_count;
   uint32_t features;  // si_feature_* switches
+  // The label looked up for each cache entry, by si_label; null leaves the entry as the block
+  // has it (the builds share the block, and one build does not use every label).
+  const char *const *labels;
+  const char *version_program;  // the program the version is logged for ("SI" in both)
+  uint32_t refusal_flags;       // msg_show flags of a refusal: 0x44, or 4 in the box build
+  int16_t pos_line_limit;       // lines a point-of-sale invoice holds
 };
 
 // Feature switches of a build.
 constexpr uint32_t si_feature_pos = 0x1;        // the point-of-sale screen "POS" is served
 constexpr uint32_t si_feature_box_lines = 0x2;  // box lines and box shares (box-packing build)
+constexpr uint32_t si_feature_memorize = 0x4;   // memorized documents (key 352, "MEMORIZE")
+constexpr uint32_t si_feature_prepay_settings = 0x8;  // "REPORT PREPAY", "CATEGORY PRICING"
+// ini shows page 1 and clear keeps the page shown (else clear goes to page 1).
+constexpr uint32_t si_feature_page_at_ini = 0x10;
+// A new invoice keeps the cursor, the stay bit and the filing requests as they were, and shows
+// "Add:" before the number is read.
+constexpr uint32_t si_feature_keep_cursor = 0x20;
+// Driven by the nursery link: showing a typed number's invoice clears the work space's busy bit.
+constexpr uint32_t si_feature_driven = 0x40;
 
 // The build this module was compiled as; set once by the module's export table.
 const si_profile &si_current_profile();
+
+// Refusal flags in the build's style: where the sales invoice passes 0x44 or 0x1000044, the
+// box build passes its own refusal flags in place of 0x44. Every other flag word is the same.
+inline uint32_t si_styled(uint32_t flags) {
+  constexpr uint32_t sales_refusal = 0x44, also_refused = 0x1000000;
+  if (flags != sales_refusal && flags != (also_refused | sales_refusal)) return flags;
+  return (flags & also_refused) | si_current_profile().refusal_flags;
+}
 
 constexpr int si_copy_max = 100;
 

@@ -87,7 +87,7 @@ extern "C" int16_t credit_invoice() {
   const int64_t found = index ? ixexac(db, index.get(), key) : 0;
   si_module_ptr invoice = found > 0 ? si_read(db, found, file) : nullptr;
   if (!invoice) {
-    msg_show(msg_warn, "Invoice not found");
+    msg_show(si_styled(msg_warn), "Invoice not found");
     return 0;
   }
   const int64_t customer = si_prompt_link(si_pmt(b, si_NM), 1);
@@ -238,7 +238,7 @@ extern "C" int16_t purchase_invoice() {
   if (input.find('*') != std::string::npos) {
     const int64_t customer = si_prompt_link(si_pmt(b, si_NM), 1);
     if (!customer) {
-      msg_show(msg_warn, "Customer must be specified");
+      msg_show(si_styled(msg_warn), "Customer must be specified");
       return 0;
     }
     std::string po = input;

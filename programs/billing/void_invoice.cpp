@@ -116,7 +116,7 @@ bool period_allows(si_block *b, char answer) {
   const global_block *gb = globals_block();
   if ((gb->system_flags & gb_sys_refuse_outside_period) &&
       !(gb->option_word & gb_opt_ask_outside_period) && !b->any_period_right) {
-    msg_show(msg_stop, "Date is outside current period");
+    msg_show(si_styled(msg_stop), "Date is outside current period");
     return false;
   }
   const char *question = answer == do_void     ? "Date is outside current period - void anyway"

@@ -1,0 +1,25 @@
+// The box-packing build of the sales invoice: the invoice core (programs/billing) with the box
+// build's profile, and the handlers only this build has.
+#pragma once
+#include <cstdint>
+
+#include "common/get.h"
+
+extern "C" {
+
+// The box pick list of a box line.
+int16_t box_list();
+// The packed-quantity totals of the lines.
+int16_t si_qty_totals();
+// Keeps the cursor in the box columns of a line.
+int16_t stay_in_cols();
+
+}  // extern "C"
+
+// Lays the customer's account mask over the account of gl ('?' keeps the number's character,
+// '*' keeps the rest of it, any other character replaces it; the end of the mask ends the
+// number). When the masked number names an account, gl's first link becomes it and out (size
+// bytes, the end included) gets its text: with gl's center when gl has one, else the masked
+// number. An empty mask, an unset or unreadable account, or a masked number that names no
+// account leaves gl and out as they were.
+void apply_account_mask(RelGL *gl, const char *mask, char *out, int32_t size);

@@ -2,12 +2,10 @@
 // stay in its own file and indexes, whatever the invoice's caches named for the first.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/global_block.h"
 #include "common/record.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"

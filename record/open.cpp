@@ -283,6 +283,16 @@ void forget_cached(int16_t n) {
   if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(n);
 }
 
+// The standard-file cache forgets the files and index handles it names under n: they belong to
+// the database that was open there, and another opened under the number must never have its
+// records indexed through them. The handles stay their makers' to free.
+void forget_std_files(int16_t n) {
+  for (std_file_group &s : globals_block()->std_files) {
+    s.file_no[n] = 0;
+    for (auto &index : s.index) index[n] = nullptr;
+  }
+}
+
 // Forgets a database that toropen registered and then refused.
 void unregister(int16_t n) {
   global_block *g = globals_block();
@@ -295,6 +305,7 @@ void unregister(int16_t n) {
   g->loaded_db[n] = 0;
   g->writable[n] = 0;
   release_dictionary(n);
+  forget_std_files(n);
   slots[n] = db_slot{};
   if (f) win_file_close(f);
   if (c) win_file_close(c);
@@ -519,6 +530,7 @@ int32_t torclose(int16_t n) {
   }
   g->loaded_db[n] = 0;
   release_dictionary(n);
+  forget_std_files(n);
   slots[n].writable = false;
   slots[n].made_new = false;
   rec_damage_forget(n);

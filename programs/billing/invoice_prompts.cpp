@@ -56,10 +56,10 @@ uint16_t si_invoice_file(int16_t db) {
     return file;
   }
   // The group changes only when the company under this number changed (or it was never
-  // filled): the handles made here before are freed, another library's are left to it.
+  // filled): the handles made here before are freed, whether the group still names them or
+  // closing the database dropped them from it; another library's are left to it.
   for (int k = 0; k < gb_std_max_indexes; ++k) {
-    void *old = g.index[k][db];
-    if (old && old == group_handles[k][db]) sb_free_module(static_cast<memory_module *>(old));
+    sb_free_module(static_cast<memory_module *>(group_handles[k][db]));
     g.index[k][db] = group_handles[k][db] = k < count ? fresh[k] : nullptr;
   }
   g.file_no[db] = file;

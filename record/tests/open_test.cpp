@@ -243,6 +243,16 @@ TEST_F(OpenTest, CloseChecksTheNumberAndEmptiesTheSlot) {
     EXPECT_TRUE(logged("Invalid TORVAL file handle in TORCLOSE")) << bad;
   }
   const int16_t n = open_new();
+  const int16_t other = open_new("OTHER.DB");
+  // The standard-file cache names a file and its indexes under both numbers; the handles are
+  // their makers', never freed here, so stand-ins do.
+  int stand_in[2] = {};
+  for (int16_t d : {n, other}) {
+    std_file_group &s = g->std_files[gb_std_sales_inv];
+    s.file_no[d] = 40;
+    s.index[0][d] = &stand_in[0];
+    s.index[4][d] = &stand_in[1];
+  }
   rec_hooks h{};
   h.db_closed = note_closed;
   rec_set_hooks(&h);
@@ -252,7 +262,16 @@ TEST_F(OpenTest, CloseChecksTheNumberAndEmptiesTheSlot) {
   EXPECT_EQ(g->db_handle[n], nullptr);
   EXPECT_EQ(g->loaded_db[n], 0);
   EXPECT_EQ(g->dd_name_index[n], nullptr);
+  // A company opened next under the number must not have its records indexed through them.
+  const std_file_group &s = g->std_files[gb_std_sales_inv];
+  EXPECT_EQ(s.file_no[n], 0);
+  EXPECT_EQ(s.index[0][n], nullptr);
+  EXPECT_EQ(s.index[4][n], nullptr);
+  EXPECT_EQ(s.file_no[other], 40);
+  EXPECT_EQ(s.index[4][other], &stand_in[1]);
   EXPECT_EQ(torclose(n), 0);  // nothing left to close
+  EXPECT_EQ(torclose(other), 1);
+  EXPECT_EQ(s.index[0][other], nullptr);
 }
 
 TEST_F(OpenTest, NoFreeNumberRefusesTheFile) {

@@ -68,9 +68,10 @@ void keep_group(int16_t db, uint16_t file, memory_module *fresh) {
   if (right) return;
   memory_module *mine = idx_open(db, static_cast<int16_t>(file), 1);
   if (!mine) return;
-  // Only a handle made here is freed: another library's stays its own. The group changes only
-  // when another company was opened under the number, when no write may use the old handle.
-  if (group_handles[db] && h == group_handles[db]) sb_free_module(h);
+  // Only a handle made here is freed (whether the group still names it or closing the database
+  // dropped it): another library's stays its own. The group changes only when another company
+  // was opened under the number, when no write may use the old handle.
+  sb_free_module(group_handles[db]);
   s.file_no[db] = file;
   s.index[0][db] = mine;
   for (int k = 1; k < gb_std_max_indexes; ++k) s.index[k][db] = nullptr;

@@ -86,11 +86,6 @@ class OrdbatchInvoicing : public ::testing::Test {
   }
   void TearDown() override {
     ob_set_interrupt_before(0);
-    // The invoice file's group in the global block outlives the company: a company opened
-    // later under the same number must not have its records kept in these indexes.
-    std_file_group &g = globals_block()->std_files[gb_std_sales_inv];
-    g.file_no[db_] = 0;
-    for (auto &index : g.index) index[db_] = nullptr;
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }

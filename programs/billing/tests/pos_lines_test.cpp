@@ -285,7 +285,8 @@ TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
   test_invoice inv;
   inv.number = "P-100";
   inv.customer = file_test_name(db, {"COUNTER", "Counter Company", tn_customer, 0, "Lincoln", "NE",
-                                     "68508", "", "", "7 Elm Road"});
+                                     "68508", "4025550123", "", "7 Elm Road"});
+  inv.tax_rate = 7250;  // 7.25 %
   inv.date = str_date_from_ymd(2026, 12, 3);
   test_invoice_line line;
   line.item = file_test_item(db, {"POS1", "Counter item"});
@@ -313,6 +314,12 @@ TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
                         {"QS", "2"},      {"AM", "800"},     {"AC", "4998"},    {"GT", "800"},
                         {"SU", "800"},    {"DT", "12032026"}};
   for (const Case &c : cases) EXPECT_EQ(s_.value(w, c.label), c.text) << c.label;
+  // The customer display: name, address, city line, phone, terms and the invoice's own rate.
+  const char *customer[] = {"Counter Company",        "7 Elm Road", "Lincoln, NE 68508",
+                            "(402)555-0123",          "",           "Terms: NET 30",
+                            "Sales tax rate:  7.2500"};
+  for (int16_t n = 1; n <= 7; ++n)
+    EXPECT_EQ(s_.value(w, "DN", n), customer[n - 1]) << "DN line " << n;
   si_block *b = s_.block(w);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->pos_mode, 1);

@@ -410,6 +410,10 @@ void si_pos_show(PWS *w) {
   const uint32_t terms = si_terms_flags(b);
   si_put(b, si_OP, terms & 0x800 ? "R" : terms & 0x4000 ? "L" : "S", 1);
   show_customer_lines(b, w->db_number);
+  // The money taken with the sale (the whole receivable on cash or card terms, else the cash
+  // received) is the counter's payment amount.
+  if (const std::string paid = si_text(b, si_CA, 1); !paid.empty() && number(paid) != 0)
+    si_put(b, si_CH, paid.c_str(), 1);
   for (int16_t p = 1; p <= lines_max; ++p) {
     const std::string am = si_text(b, si_AM, p);
     if (am.empty() && si_text(b, si_UP, p).empty()) break;

@@ -20,6 +20,7 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
+#include "rt/using.h"
 #include "si_prompt.h"
 
 namespace {
@@ -361,6 +362,42 @@ void si_pos_line_entry(PWS *w) {
   if (number(r.text(si_AM, at)) != old) pos_totals(w);
 }
 
+namespace {
+
+// The customer display of a filed invoice: the customer's name, address and phone, the terms
+// and the tax rate the invoice is shown with.
+void show_customer_lines(si_block *b, int16_t db) {
+  const int64_t name = si_link(b, si_NM);
+  si_module_ptr n(name > 0 ? rcred(db, low_word(name), high_word(name)) : nullptr);
+  if (n) {
+    si_put(b, si_DN, si_field_text(n.get(), 2, 1).c_str(), 1);
+    si_put(b, si_DN, si_field_text(n.get(), 4, 1).c_str(), 2);
+    int16_t line = 3;
+    if (const std::string s = si_field_text(n.get(), 4, 2); !s.empty())
+      si_put(b, si_DN, s.c_str(), line++);
+    std::string city = si_cut(si_field_text(n.get(), 5, 1) + ", " + si_field_text(n.get(), 6, 1) +
+                                  " " + si_field_text(n.get(), 7, 1),
+                              99);
+    if (!city.empty() && city[0] == ',') city.clear();
+    si_put(b, si_DN, city.c_str(), line++);
+    if (const std::string phone = si_field_text(n.get(), 9, 1); !phone.empty()) {
+      char t[100];
+      using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
+      si_put(b, si_DN, t, line);
+    }
+  }
+  char terms[120] = "";
+  acc_terms(0, si_text(b, si_TR).c_str(), nullptr, terms, 100);
+  // The terms text as wide as the display's terms field (18 characters) leaves it.
+  si_put(b, si_DN, ("Terms: " + si_cut(terms, 18)).c_str(), 6);
+  char t[100];
+  const std::string rate = std::to_string(std::llround(b->cur_tax_rate * 100 * 10000));
+  using_format(99, "Sales tax rate: ##.####", t, rate.c_str(), static_cast<const char *>(nullptr));
+  si_put(b, si_DN, t, 7);
+}
+
+}  // namespace
+
 void si_pos_show(PWS *w) {
   si_block *b = si_block_of(w);
   if (!b) return;
@@ -372,6 +409,11 @@ void si_pos_show(PWS *w) {
   if (!b->doc_rec) return;
   const uint32_t terms = si_terms_flags(b);
   si_put(b, si_OP, terms & 0x800 ? "R" : terms & 0x4000 ? "L" : "S", 1);
+  show_customer_lines(b, w->db_number);
+  // The money taken with the sale (the whole receivable on cash or card terms, else the cash
+  // received) is the counter's payment amount.
+  if (const std::string paid = si_text(b, si_CA, 1); !paid.empty() && number(paid) != 0)
+    si_put(b, si_CH, paid.c_str(), 1);
   for (int16_t p = 1; p <= lines_max; ++p) {
     const std::string am = si_text(b, si_AM, p);
     if (am.empty() && si_text(b, si_UP, p).empty()) break;

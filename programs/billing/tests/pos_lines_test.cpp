@@ -285,7 +285,8 @@ TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
   test_invoice inv;
   inv.number = "P-100";
   inv.customer = file_test_name(db, {"COUNTER", "Counter Company", tn_customer, 0, "Lincoln", "NE",
-                                     "68508", "", "", "7 Elm Road"});
+                                     "68508", "4025550123", "", "7 Elm Road"});
+  inv.tax_rate = 7250;  // 7.25 %
   inv.date = str_date_from_ymd(2026, 12, 3);
   test_invoice_line line;
   line.item = file_test_item(db, {"POS1", "Counter item"});
@@ -313,12 +314,66 @@ TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
                         {"QS", "2"},      {"AM", "800"},     {"AC", "4998"},    {"GT", "800"},
                         {"SU", "800"},    {"DT", "12032026"}};
   for (const Case &c : cases) EXPECT_EQ(s_.value(w, c.label), c.text) << c.label;
+  // The customer display: name, address, city line, phone, terms and the invoice's own rate.
+  const char *customer[] = {"Counter Company",        "7 Elm Road", "Lincoln, NE 68508",
+                            "(402)555-0123",          "",           "Terms: NET 30",
+                            "Sales tax rate:  7.2500"};
+  for (int16_t n = 1; n <= 7; ++n)
+    EXPECT_EQ(s_.value(w, "DN", n), customer[n - 1]) << "DN line " << n;
   si_block *b = s_.block(w);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->pos_mode, 1);
   EXPECT_EQ(b->doc_dma, f.invoice);
   EXPECT_EQ(b->tj_dma, f.entry);
   take_messages();
+}
+
+// What was paid with a filed invoice: all of it on cash terms, else what is due and the cash
+// received on account.
+TEST_F(PosLines, AFiledInvoiceShowsWhatIsDueAndWhatWasPaid) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  ASSERT_EQ(si_define_invoice_table(db), up_ok);
+  auto account = [&](const char *n) {
+    RelGL g{};
+    g.gl_account = file_test_account(db, {n, "Counter test"});
+    return g;
+  };
+  const RelGL sales = account("4997"), receivable = account("1197"), cash = account("1097");
+  struct Case {
+    const char *number, *terms;
+    int64_t cash;
+    const char *tt, *tn, *ch, *cc;
+  };
+  const Case cases[] = {
+      {"P-201", "CASH", 0, "", "", "800", "1097"},
+      {"P-202", "NET 30", 300, "500", "1197", "300", "1097"},
+      {"P-203", "NET 30", 0, "800", "1197", "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.number);
+    test_invoice inv = one_line_invoice(c.number, "Counter sale", 800, 800, sales, receivable);
+    inv.customer = file_test_name(db, {c.number, "Counter Payer", tn_customer});
+    inv.terms = c.terms;
+    inv.cash_account = cash;
+    inv.cash = c.cash;
+    const test_filed_invoice f = file_test_invoice(db, inv);
+    ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+    PWS *host = pws_preamble();
+    host->handoff_dma = f.invoice;
+    PWS *w = s_.open("POS");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    EXPECT_EQ(s_.value(w, "GT"), "800");
+    EXPECT_EQ(s_.value(w, "TT"), c.tt);
+    EXPECT_EQ(s_.value(w, "CH"), c.ch);
+    if (c.tn[0]) {
+      EXPECT_EQ(s_.value(w, "TN"), c.tn);
+    }
+    if (c.cc[0]) {
+      EXPECT_EQ(s_.value(w, "CC"), c.cc);
+    }
+    take_messages();
+  }
 }
 
 }  // namespace

@@ -30,13 +30,10 @@ static_assert(sizeof exports / sizeof exports[0] == 53);
 
 struct registrar {
   registrar() {
+    si_set_profile(&profile);
     sb_register_exports(lib_billing, "billing", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_billing); }
 } registered;
 
 }  // namespace
-
-const si_profile &si_current_profile() {
-  return profile;
-}

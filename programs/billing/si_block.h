@@ -157,8 +157,11 @@ constexpr uint32_t si_feature_keep_cursor = 0x20;
 // Driven by the nursery link: showing a typed number's invoice clears the work space's busy bit.
 constexpr uint32_t si_feature_driven = 0x40;
 
-// The build this module was compiled as; set once by the module's export table.
+// The build this module was compiled as; set once by the module's export table as it registers
+// (a program that links the invoice core without a build, such as the demo company's maker,
+// never asks for it).
 const si_profile &si_current_profile();
+void si_set_profile(const si_profile *profile);
 
 // Refusal flags in the build's style: where the sales invoice passes 0x44 or 0x1000044, the
 // box build passes its own refusal flags in place of 0x44. Every other flag word is the same.

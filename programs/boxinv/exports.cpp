@@ -45,13 +45,10 @@ static_assert(sizeof exports / sizeof exports[0] == 56);
 
 struct registrar {
   registrar() {
+    si_set_profile(&profile);
     sb_register_exports(lib_boxinv, "_boxinv", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_boxinv); }
 } registered;
 
 }  // namespace
-
-const si_profile &si_current_profile() {
-  return profile;
-}

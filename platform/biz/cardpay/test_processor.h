@@ -25,7 +25,7 @@ class card_test_processor {
     std::string reference;    // the reference it gave (approved) or was given (refused)
     std::string amount;       // "12.34"
     std::string cash_back;    // debit purchase
-    std::string card;         // the card number as it came (for the tests' digit checks)
+    std::string card;         // the last four digits of the card number, all it keeps
     std::string invoice;
     std::string register_id;
   };

@@ -55,7 +55,8 @@ extern "C" {
 
 // Each operation takes the request block and answers in it (at least the status). The result is
 // 0 when the processor answered (approved or not), else nonzero (the status then says why).
-int32_t card_init(card_request *block);  // settings loaded: reads the processor's address
+// Settings loaded: reads the processor's address. block may be null (no answer wanted).
+int32_t card_init(card_request *block);
 int32_t card_sale(card_request *block);  // "PURCHASE" or "FORCE"
 int32_t card_return(card_request *block);
 int32_t card_void(card_request *block);

@@ -42,7 +42,7 @@ void card_set_processor(const char *, int32_t) {}
 extern "C" {
 
 int32_t card_init(card_request *block) {
-  return refuse(block);
+  return block ? refuse(block) : 1;
 }
 int32_t card_sale(card_request *block) {
   return refuse(block);

@@ -53,6 +53,11 @@ std::optional<int64_t> div_round(wide num, wide den) {
   return static_cast<int64_t>(v);
 }
 
+// Category texts compare without regard to case, as the category index keeps them.
+bool same_text(const std::string &a, const std::string &b) {
+  return str_compare_nocase(a.c_str(), b.c_str()) == 0;
+}
+
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   size_t i = 0;
@@ -119,7 +124,7 @@ std::vector<member> members_of(PWS *w, const si_block *b, int16_t db, int16_t li
     if (r == category_dma) continue;
     const si_module_ptr rec = si_read(db, r, file);
     // The key holds the category's first characters only.
-    if (!rec || trimmed(si_field_text(rec.get(), 26, 1)) != category) continue;
+    if (!rec || !same_text(trimmed(si_field_text(rec.get(), 26, 1)), category)) continue;
     const int64_t available = on_hand(rec.get()) - ordered_elsewhere(w, b, line, r);
     found.push_back({r, si_field_text(rec.get(), 1, 1), available});
   }
@@ -134,7 +139,7 @@ std::string category_of_line(const si_block *b, int16_t db, int16_t line, int64_
   if (!item) return "";
   const std::string code = trimmed(si_field_text(item.get(), 1, 1));
   if (code.empty() || code.size() > code_max) return "";
-  if (trimmed(si_field_text(item.get(), 26, 1)) != code) return "";
+  if (!same_text(trimmed(si_field_text(item.get(), 26, 1)), code)) return "";
   return code;
 }
 
@@ -205,9 +210,15 @@ void settle_member_line(PWS *w, si_block *b, int16_t at, const member &m,
   w->pmt_ctl.exit_code = ev_next;
   globals_block()->shared_result = 1;  // a new item: the line is priced from it
   inventory();
+  // The member itself, whatever else its code might find.
+  w->cur_line = static_cast<uint16_t>(at);
+  if (si_link(b, si_IN, at) != m.dma) {
+    si_put(b, si_IN, m.code.c_str(), at);
+    si_put_link(b, si_IN, m.dma, at);
+    si_line_detail(w, static_cast<uint16_t>(w->db_number), nullptr);
+  }
   si_put(b, si_UP, price.c_str(), at);
   si_put(b, si_AM, "", at);
-  w->cur_line = static_cast<uint16_t>(at);
   w->cur_prompt = si_pmt(b, si_QO);
   w->pmt_ctl.exit_code = ev_next;
   str_copy(shared.c_str(), w->input_buf, sizeof w->input_buf - 1);
@@ -264,8 +275,14 @@ bool share_category(PWS *w, int16_t line) {
     si_put(b, si_UP, price.c_str(), at);
   }
   // The category line stays as the heading of its members: it bills nothing and moves no
-  // stock of the category item, whose quantity its members now carry.
+  // stock of the category item, whose quantity its members now carry. It keeps a description,
+  // since filing takes a line with neither amount nor description for the end of the lines.
   for (si_label l : {si_UP, si_AM, si_UC, si_KP}) si_put(b, l, "", line);
+  if (si_text(b, si_DS, line).empty()) {
+    const si_module_ptr head = si_read(db, category_dma, item_file(db));
+    const std::string d = head ? si_field_text(head.get(), 2, 1) : "";
+    si_put(b, si_DS, (d.empty() ? category : d).c_str(), line);
+  }
   if (const uint16_t in = si_pmt(b, si_IN))
     for (int k = 0; k < 4; ++k) si_prompt_put_link(static_cast<uint16_t>(in + k), line, 0);
 
@@ -301,6 +318,8 @@ bool hold_to_stock(PWS *w, int16_t line) {
   if (available < 0) available = 0;
   if (si_scaled_quantity(w->input_buf) <= available) return false;
   lower_to(w, b, db, line, available);
+  // What follows at "QO" takes the lowered quantity as the one typed.
+  str_copy(si_quantity_text(available).c_str(), w->input_buf, sizeof w->input_buf - 1);
   return true;
 }
 

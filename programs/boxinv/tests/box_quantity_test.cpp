@@ -146,6 +146,7 @@ TEST_F(BoxQuantity, ACategoryQuantityIsSharedOutByTheStockOfItsItems) {
   EXPECT_EQ(link(si_IN, 1), 0);
   EXPECT_EQ(value(si_AM, 1), "");
   EXPECT_EQ(value(si_UP, 1), "");
+  EXPECT_EQ(value(si_DS, 1), "Garden tools") << "filing ends the lines at one without either";
   EXPECT_EQ(value(si_GT), "5000");
   EXPECT_EQ(value(si_IN, 4), "");
   EXPECT_EQ(static_cast<int>(pws_->cur_line), 1);
@@ -256,23 +257,31 @@ TEST_F(BoxQuantity, AnItemThatIsNoCategoryItemIsNotSharedOut) {
 // Line extension and totals
 
 TEST_F(BoxQuantity, AKitIsPricedPerKit) {
-  put(si_KT, "1", 1);
-  put(si_QO, "2", 1);
-  put(si_QS, "2", 1);
-  put(si_IN, "KIT", 1);
   const struct {
-    const char *part_price, *quantity;
-  } parts[] = {{"50000", "1"}, {"25000", "2"}};  // 5.00 + 2 x 2.50: 10.00 for the two kits
-  for (int16_t i = 0; i < 2; ++i) {
-    put(si_KT, "4", static_cast<int16_t>(i + 2));
-    put(si_KP, parts[i].part_price, static_cast<int16_t>(i + 2));
-    put(si_QO, parts[i].quantity, static_cast<int16_t>(i + 2));
+    const char *kits, *price, *amount;
+  } cases[] = {{"2", "50000", "1000"},  // the parts' 10.00 shared over two kits
+               {"0", "100000", ""}};    // no kits: the price of one, nothing billed
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kits);
+    put(si_KT, "1", 1);
+    put(si_QO, c.kits, 1);
+    put(si_QS, c.kits, 1);
+    put(si_IN, "KIT", 1);
+    put(si_AM, "", 1);
+    const struct {
+      const char *part_price, *quantity;
+    } parts[] = {{"50000", "1"}, {"25000", "2"}};  // 5.00 + 2 x 2.50
+    for (int16_t i = 0; i < 2; ++i) {
+      put(si_KT, "4", static_cast<int16_t>(i + 2));
+      put(si_KP, parts[i].part_price, static_cast<int16_t>(i + 2));
+      put(si_QO, parts[i].quantity, static_cast<int16_t>(i + 2));
+    }
+    pws_->cur_prompt = prompt_of(si_IN);
+    pws_->cur_line = 1;
+    si_line_extension(pws_.get(), static_cast<uint16_t>(db_));
+    EXPECT_EQ(value(si_UP, 1), c.price) << "the price of one kit";
+    EXPECT_EQ(value(si_AM, 1), c.amount);
   }
-  pws_->cur_prompt = prompt_of(si_IN);
-  pws_->cur_line = 1;
-  si_line_extension(pws_.get(), static_cast<uint16_t>(db_));
-  EXPECT_EQ(value(si_UP, 1), "50000") << "the price of one kit";
-  EXPECT_EQ(value(si_AM, 1), "1000");
 }
 
 TEST_F(BoxQuantity, SpreadBoxPricesExtendByTheBoxPriceColumn) {
@@ -356,6 +365,53 @@ TEST_F(BoxQuantity, AnItemWithoutPricesIsNotPricedFromItsCost) {
   EXPECT_EQ(si_number(value(si_UP)), 0);
   EXPECT_EQ(value(si_AM), "");
   EXPECT_EQ(value(si_DS), "Priced by margin");
+  take_messages();
+}
+
+TEST_F(BoxQuantity, TheDescriptionIsBuiltAnewAndNamesTheSerialOnly) {
+  struct Case {
+    const char *name;
+    uint32_t keep_flag;
+    uint16_t location_mode;
+  };
+  const Case cases[] = {{"plain", 0, 0},
+                        {"while the description is to be kept", pws14_keep_description, 0},
+                        {"with the sharpening count switched on", 0, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    item_line(1, "R100", of("R100"), "1");
+    put_link(si_IN, at("S100"), 1, 1);
+    put(si_DS, "typed by the user");
+    pws_->pws_flags14 = (pws_->pws_flags14 & ~pws14_keep_description) | c.keep_flag;
+    globals_block()->location_mode = c.location_mode;
+    pws_->cur_line = 1;
+    si_line_detail(pws_.get(), static_cast<uint16_t>(db_), nullptr);
+    EXPECT_EQ(value(si_DS), "Roses by the dozen, S100");
+  }
+  pws_->pws_flags14 &= ~pws14_keep_description;
+  globals_block()->location_mode = 0;
+  take_messages();
+}
+
+TEST_F(BoxQuantity, ASpecialPricesCodeIsWrittenWhileTheCursorIsOnIt) {
+  // BAKER's rule for the category TOOLS gives the price code W.
+  put_link(si_NM, of("BAKER"));
+  memory_module *name = rcred(db_, low_word(of("BAKER")), high_word(of("BAKER")));
+  ASSERT_NE(name, nullptr);
+  const int64_t customer = fld_dint(name, 1, 1);
+  sb_free_module(name);
+  memory_module *c = rcredl(db_, low_word(customer), high_word(customer));
+  ASSERT_NE(c, nullptr);
+  fld_put(c, 28, 1, "C");
+  fld_put(c, 29, 1, "TOOLS");
+  fld_put(c, 25, 1, "W");
+  ASSERT_NE(rcwrtd(db_, c), 0);
+  item_line(1, "SPADE", spade_, "1");
+  put(si_PC, "A");
+  pws_->cur_prompt = prompt_of(si_PC);
+  pws_->cur_line = 1;
+  si_line_detail(pws_.get(), static_cast<uint16_t>(db_), nullptr);
+  EXPECT_EQ(value(si_PC), "W");
   take_messages();
 }
 

@@ -299,6 +299,10 @@ void card_test_processor::impl::accept_loop() {
     if (fd < 0) continue;
     {
       std::lock_guard<std::mutex> g(lock);
+      if (stopping) {
+        close(fd);
+        return;
+      }
       open_connections.insert(fd);
     }
     auto done = std::make_shared<std::atomic<bool>>(false);

@@ -39,6 +39,8 @@ class card_test_processor {
   void delay_next(int32_t ms);
   // The next connection is closed without an answer, after the request was recorded.
   void drop_next();
+  // The next request is taken in only after ms milliseconds, as if it reached the processor late.
+  void stall_next(int32_t ms);
 
  private:
   struct impl;

@@ -73,7 +73,7 @@ class pos_company : public CompanyDb {
   void TearDown() override {
     if (ps && ps->pole_port >= 0) close(int(ps->pole_port));
     acc_set_station_folder(nullptr);
-    card_init();
+    pos_card_reset();
     CompanyDb::TearDown();
   }
 
@@ -298,12 +298,12 @@ TEST_F(pos_company, CardCredentialsStayWithTheHolderAndNeverInTheBlock) {
   ASSERT_EQ(up_store_set(nullptr, "CC PASSWORD", "n3w-pw"), up_ok);
   pos_card_load(&c);
   EXPECT_STREQ(c.password, "s3cret-pw");
-  card_init();
+  pos_card_reset();
   pos_card_load(&c);
   EXPECT_STREQ(c.password, "n3w-pw");
   pos_card_forget(&c);
   EXPECT_EQ(c.password[0], 0);
-  card_init();
+  pos_card_reset();
 }
 
 }  // namespace

@@ -685,4 +685,55 @@ TEST_F(CardPayments, TheInvoicesCardPageShowsTheCardAndItsPaymentsWhole) {
   EXPECT_LT(k.right, m.x + m.width - 3) << "the caption is cut off";
 }
 
+TEST_F(CardPayments, AnAdjustmentNamesTheSaleAndRefilesTheInvoice) {
+  ASSERT_NO_FATAL_FAILURE(open("SI"));
+  enter_invoice("J-1");
+  press("credit_sale");
+  take_messages();
+  const int64_t dma = invoice("J-1");
+  ASSERT_NE(dma, 0);
+  as_shown(dma);
+  press("credit_adjust");
+  take_messages();
+  const auto adjustments = charges("ADJUSTMENT");
+  ASSERT_EQ(adjustments.size(), 1u);
+  EXPECT_EQ(adjustments[0].status, "ACCEPT");
+  EXPECT_EQ(invoice("J-1"), dma);
+  EXPECT_EQ(field(dma, 58), adjustments[0].reference);
+  EXPECT_FALSE(flags(dma) & inv_flag_void);
+  const auto ds = descriptions(dma);
+  ASSERT_FALSE(ds.empty());
+  EXPECT_EQ(ds.back(), std::string("Adjust $26.73 VISA ") + masked_card);
+}
+
+TEST_F(CardPayments, AnAnswerLostOnTheWayIsTakenFromTheProcessorOnce) {
+  ASSERT_NO_FATAL_FAILURE(open("SI"));
+  enter_invoice("W-1");
+  processor_.drop_next();
+  press("credit_sale");
+  take_messages();
+  const auto ledger = charges();
+  ASSERT_EQ(ledger.size(), 1u) << "charged once, not sent again";
+  EXPECT_EQ(ledger[0].status, "ACCEPT");
+  const int64_t dma = invoice("W-1");
+  ASSERT_NE(dma, 0);
+  EXPECT_EQ(field(dma, 58), ledger[0].reference);
+}
+
+TEST_F(CardPayments, NeitherTheCardNorThePasswordStaysInTheWorkSpace) {
+  ASSERT_NO_FATAL_FAILURE(open("POS"));
+  enter_invoice("S-1");
+  put_tenders({});
+  press("credit_sale");
+  take_messages();
+  ASSERT_EQ(charges().size(), 1u);
+  const auto *ps = static_cast<const printer_state *>(w_->lib_data[lib_slot::printers]);
+  ASSERT_NE(ps, nullptr);
+  for (const char *secret : {"card-pw-7", card, "1229"}) {
+    EXPECT_EQ(memmem(ps, sizeof *ps, secret, std::strlen(secret)), nullptr) << secret;
+    EXPECT_EQ(memmem(b_, sizeof *b_, secret, std::strlen(secret)), nullptr) << secret;
+  }
+  EXPECT_EQ(ps->card_amount[0], 0) << "the amount charged goes with its request";
+}
+
 }  // namespace

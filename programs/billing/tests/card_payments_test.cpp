@@ -736,4 +736,16 @@ TEST_F(CardPayments, NeitherTheCardNorThePasswordStaysInTheWorkSpace) {
   EXPECT_EQ(ps->card_amount[0], 0) << "the amount charged goes with its request";
 }
 
+TEST_F(CardPayments, ATypedCardNumberIsFiledAsItsLastFourDigits) {
+  ASSERT_NO_FATAL_FAILURE(open("SI"));
+  enter_invoice("T-1");
+  ASSERT_EQ(s_.call(w_, "file"), drive_ok);
+  take_messages();
+  const int64_t dma = invoice("T-1");
+  ASSERT_NE(dma, 0);
+  EXPECT_EQ(field(dma, 59), masked_card);
+  expect_no_card_number(all_texts(dma), "the filed record");
+  EXPECT_TRUE(charges().empty());
+}
+
 }  // namespace

@@ -58,10 +58,12 @@ constexpr int32_t card_default_timeout_ms = 15000;
 // register and invoice), and the processor answers a key it has seen from its record. When an
 // answer does not come back (time-out, dropped connection) the request is not sent again: the
 // processor is asked what became of the key, and the block gets its recorded answer, or, when the
-// request never reached it, the status "TIMED OUT" (the key is refused from then on). The
+// request never reached it, the status "TIMED OUT" with a nonzero result (the key is refused
+// from then on). The
 // library's own refusals, each with a nonzero result: "NO LINK" (no processor set, or none
 // reachable: nothing was sent), "NO ANSWER" (sent, and the processor could not be asked
-// afterwards), "BAD TYPE" (a transaction type the operation does not take). An empty transaction
+// afterwards; the same request made again goes under the same key, so it is charged at most
+// once), "BAD TYPE" (a transaction type the operation does not take). An empty transaction
 // type becomes the operation's first. A reply block holds only the reply's fields: the password
 // and the expiry are gone from it, the card number is masked to its last four digits.
 

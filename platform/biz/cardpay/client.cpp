@@ -32,6 +32,15 @@ processor_settings settings;
 std::mutex sequence_lock;
 std::map<std::tuple<std::string, std::string, std::string>, uint32_t> sequences;
 
+// A request whose outcome could not be learnt, per processor, register and invoice: the same
+// request made again goes under the same key, so the processor answers it from its record when
+// the first did reach it (charged once), and takes it as new when it did not.
+struct unsettled_request {
+  uint32_t sequence;
+  std::string fingerprint;  // what it asked; of the card number only the last four digits
+};
+std::map<std::tuple<std::string, std::string, std::string>, unsettled_request> unsettled;
+
 // Queries about a key are safe to repeat; a few tries ride out a processor restarting.
 constexpr int32_t outcome_tries = 3;
 
@@ -96,13 +105,49 @@ bool next_sequence(const processor_settings &s, card_key *key) {
   return true;
 }
 
+std::string fingerprint_of(const card_request *block) {
+  std::string number = card_get(block, card_number);
+  std::string digits;
+  for (char c : number)
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.size() > 4) digits = digits.substr(digits.size() - 4);
+  return card_get(block, card_transaction) + '\n' + card_get(block, card_amount_text) + '\n' +
+         card_get(block, card_cash_back) + '\n' + card_get(block, card_reference) + '\n' +
+         card_get(block, card_merchant_id) + '\n' + digits;
+}
+
+// The outcome of the key is known (settled) or not: the unsettled record follows it.
+void note_settled(const processor_settings &s, const card_key &key, bool settled,
+                  const std::string &fingerprint) {
+  auto at = std::make_tuple(s.address, key.register_id, key.invoice);
+  std::lock_guard<std::mutex> g(sequence_lock);
+  if (!settled) {
+    unsettled[at] = unsettled_request{key.sequence, fingerprint};
+    return;
+  }
+  auto found = unsettled.find(at);
+  if (found != unsettled.end() && found->second.sequence == key.sequence) unsettled.erase(found);
+}
+
+// The key of an earlier request like this one whose outcome is not known -> false when none.
+bool unsettled_key(const processor_settings &s, const std::string &fingerprint, card_key *key) {
+  std::lock_guard<std::mutex> g(sequence_lock);
+  auto found = unsettled.find(std::make_tuple(s.address, key->register_id, key->invoice));
+  if (found == unsettled.end() || found->second.fingerprint != fingerprint) return false;
+  key->sequence = found->second.sequence;
+  return true;
+}
+
 bool same_key(const card_key &a, const card_key &b) {
   return a.register_id == b.register_id && a.invoice == b.invoice && a.sequence == b.sequence;
 }
 
 // The request went out but its answer did not come back: the processor says what became of the
 // key (its recorded answer, or the key refused from now on because the request never reached it).
-int32_t reconcile(const processor_settings &s, const card_key &key, card_request *block) {
+// *settled: the outcome is known.
+int32_t reconcile(const processor_settings &s, const card_key &key, card_request *block,
+                  bool *settled) {
+  *settled = true;
   card_frame out, in;
   out.kind = card_message::outcome;
   out.key = key;
@@ -117,6 +162,7 @@ int32_t reconcile(const processor_settings &s, const card_key &key, card_request
     if (in.kind == card_message::cancelled) return refuse(block, "TIMED OUT");
   }
   // Nothing is known of the charge: refused here, and the key stays open at the processor.
+  *settled = false;
   return refuse(block, "NO ANSWER");
 }
 
@@ -137,7 +183,9 @@ int32_t send_request(card_request *block, const char *const *types) {
   out.kind = card_message::request;
   out.key.register_id = card_get(block, card_register_id);
   out.key.invoice = card_get(block, card_invoice);
-  if (!next_sequence(s, &out.key)) return refuse(block, "NO LINK");
+  const std::string fingerprint = fingerprint_of(block);
+  if (!unsettled_key(s, fingerprint, &out.key) && !next_sequence(s, &out.key))
+    return refuse(block, "NO LINK");
   out.has_block = true;
   out.block = *block;
 
@@ -145,7 +193,7 @@ int32_t send_request(card_request *block, const char *const *types) {
   int fd = card_link_connect(s.address, deadline);
   if (fd < 0) {
     card_frame_wipe(&out);
-    return refuse(block, "NO LINK");  // nothing was sent
+    return refuse(block, "NO LINK");  // nothing was sent (an unsettled key stays so)
   }
   card_io io = card_link_send(fd, out, deadline);
   if (io == card_io::ok) io = card_link_receive(fd, &in, deadline);
@@ -155,10 +203,14 @@ int32_t send_request(card_request *block, const char *const *types) {
       same_key(in.key, out.key)) {
     *block = in.block;
     card_frame_wipe(&in);
+    note_settled(s, out.key, true, fingerprint);
     return 0;
   }
   card_frame_wipe(&in);
-  return reconcile(s, out.key, block);
+  bool settled = false;
+  int32_t result = reconcile(s, out.key, block, &settled);
+  note_settled(s, out.key, settled, fingerprint);
+  return result;
 }
 
 constexpr const char *sale_types[] = {"PURCHASE", "FORCE", nullptr};

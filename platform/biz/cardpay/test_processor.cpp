@@ -101,6 +101,7 @@ struct card_test_processor::impl {
   std::optional<std::string> decline;
   int32_t delay_ms = 0;
   int32_t stall_ms = 0;
+  int32_t ignored_questions = 0;
   bool drop = false;
 
   void accept_loop();
@@ -251,6 +252,9 @@ void card_test_processor::impl::serve(int fd) {
       } else {
         answer = false;
       }
+    } else if (in.kind == card_message::outcome && ignored_questions > 0) {
+      --ignored_questions;
+      answer = false;
     } else if (in.kind == card_message::outcome) {
       out = answer_outcome(in.key);
     } else if (in.kind == card_message::last_sequence) {
@@ -370,4 +374,9 @@ void card_test_processor::drop_next() {
 void card_test_processor::stall_next(int32_t ms) {
   std::lock_guard<std::mutex> g(impl_->lock);
   impl_->stall_ms = ms > 0 ? ms : 0;
+}
+
+void card_test_processor::ignore_questions(int32_t n) {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  impl_->ignored_questions = n > 0 ? n : 0;
 }

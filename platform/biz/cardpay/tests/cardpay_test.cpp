@@ -278,6 +278,29 @@ TEST_F(CardPay, DroppedConnectionAfterTheRequestWasRecordedIsReconciled) {
   EXPECT_EQ(approvals(processor.ledger()), 1u);
 }
 
+TEST_F(CardPay, SameRequestAfterNoAnswerGoesUnderItsKeyAndIsChargedOnce) {
+  card_set_processor(processor.address().c_str(), 300);
+  processor.drop_next();
+  processor.ignore_questions(3);
+  card_request b = request("PURCHASE", "12.34");
+  EXPECT_NE(card_sale(&b), 0);
+  EXPECT_EQ(card_get(&b, card_status), "NO ANSWER");
+  ASSERT_EQ(approvals(processor.ledger()), 1u);  // it did reach the processor
+
+  // The clerk tries the same sale again: the earlier charge's answer, not a second charge.
+  b = request("PURCHASE", "12.34");
+  EXPECT_EQ(card_sale(&b), 0);
+  EXPECT_EQ(card_get(&b, card_status), "ACCEPT");
+  EXPECT_EQ(card_get(&b, card_reference), "T000001");
+  EXPECT_EQ(processor.ledger().size(), 1u);
+
+  // Settled: the next sale is a charge of its own.
+  b = request("PURCHASE", "12.34");
+  EXPECT_EQ(card_sale(&b), 0);
+  EXPECT_EQ(card_get(&b, card_reference), "T000002");
+  EXPECT_EQ(approvals(processor.ledger()), 2u);
+}
+
 // A peer that accepts and answers only where to start counting: every request and every
 // question about one goes unanswered.
 class SilentPeer {

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include "biz/cardpay.h"
 #include "global_block.h"
+#include "platform/biz/cardpay/test_processor.h"
 #include "report/printers/pos_line.h"
 #include "report/printers/printers.h"
 #include "rt/access.h"
@@ -304,6 +306,21 @@ TEST_F(pos_company, CardCredentialsStayWithTheHolderAndNeverInTheBlock) {
   pos_card_forget(&c);
   EXPECT_EQ(c.password[0], 0);
   pos_card_reset();
+}
+
+TEST_F(pos_company, SetUpStartsTheCardLibraryOnTheStationsProcessor) {
+  card_test_processor processor;
+  ASSERT_EQ(acc_station_set("CARD PROCESSOR", processor.address().c_str()), 0);
+  pos_setup(w);
+  card_request b;
+  card_wipe(&b);
+  card_put(&b, card_transaction, "PURCHASE");
+  card_put(&b, card_amount_text, "12.34");
+  card_put(&b, card_merchant_id, "M-4711");
+  card_put(&b, card_number, "4111111111111111");
+  EXPECT_EQ(card_sale(&b), 0);
+  EXPECT_EQ(card_get(&b, card_status), "ACCEPT");
+  EXPECT_EQ(processor.ledger().size(), 1u);
 }
 
 }  // namespace

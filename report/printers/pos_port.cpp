@@ -155,12 +155,13 @@ void pos_close_pole_port(intptr_t port) {
   held.erase(at);
   // The last bytes (the idle message) get a moment to leave; a line that does not take them
   // would hold the close for as long as the driver waits, so what is left then is dropped.
+  int queued = 0;
   for (int waited = 0; waited < close_wait_ms; waited += 10) {
-    int queued = 0;
-    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
+    if (queued <= 0) break;
     usleep(10000);
   }
-  tcflush(fd, TCOFLUSH);
+  if (queued > 0) tcflush(fd, TCOFLUSH);
   close(fd);
 }
 

@@ -130,6 +130,9 @@ void pos_apply_prefs(printer_state *ps, const char *prefs_text, memory_module *d
 // controlling terminal, held exclusively -> the handle, or -1 after saying why. A device this
 // process holds open already gives the same handle.
 intptr_t pos_open_pole_port(const char *name);
+// Lets go of a handle pos_open_pole_port gave: the device is closed when its last holder lets
+// go, what the line still sends given a moment first. A handle it did not give is left alone.
+void pos_close_pole_port(intptr_t port);
 // Sets the port's line from "baud 0xFE parity 0xFE data bits 0xFE stop bits" -> 1 when set.
 int32_t pos_set_serial(intptr_t port, const char *settings);
 

@@ -120,6 +120,9 @@ void si_pole_message(int16_t which);  // a pole-display message: pole_show(which
 // current line after the user changed it, 2 the tax and the amount due, 3 the idle message.
 // The same two lines are sent once; a write never holds the screen.
 void pole_show(int16_t type);
+// Leaving the screen: the idle message, then the pole display's port let go (nothing without
+// one).
+void si_pole_close();
 // Point-of-sale lines: the current line priced from its item and its price code, and extended
 // (the amount from price, quantity and discount, or the price from a typed amount).
 void si_pos_line_fill(PWS *pws);

@@ -342,12 +342,7 @@ void quit() {
       if (*m) sb_free_module(*m);
       *m = nullptr;
     }
-    auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
-    if (ps && ps->pole_port != 0 && ps->pole_port != -1) {
-      si_pole_message(3);
-      // The port stays held by the printers library, which hands it out again.
-      ps->pole_port = -1;
-    }
+    si_pole_close();
     WarnPWSLockSet();
     w->last_doc_key[0] = 0;
     w->last_doc_key2[0] = 0;

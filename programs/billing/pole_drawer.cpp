@@ -217,6 +217,22 @@ void si_pole_message(int16_t which) {
   pole_show(which);
 }
 
+void si_pole_close() {
+  PWS *w = pws_preamble();
+  printer_state *ps = printers_of(w);
+  if (!ps || ps->pole_port == -1 || ps->pole_port == 0) return;
+  pole_show(3);
+  const int fd = int(ps->pole_port);
+  {
+    std::lock_guard<std::mutex> g(port_lock);
+    behind.erase(std::remove(behind.begin(), behind.end(), fd), behind.end());
+  }
+  pos_close_pole_port(ps->pole_port);
+  ps->pole_port = -1;
+  // The display may show anything by the next set-up: the next message is sent whatever it is.
+  ps->pole_shown1[0] = ps->pole_shown2[0] = 0;
+}
+
 extern "C" int16_t OpenDrawer() {
   PWS *w = pws_preamble();
   printer_state *ps = printers_of(w);

@@ -13,6 +13,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "invoice_prompts.h"
+#include "invoice_record.h"
 #include "pos_tenders.h"
 #include "pws_flags.h"
 #include "rt/access.h"
@@ -38,6 +39,12 @@ constexpr int32_t terms_max = 99;
 constexpr uint16_t pole_line = 1;   // the pole shows the current line
 constexpr int16_t item_type = -50;  // item: 4 bytes of type flags
 constexpr uint32_t type_not_discountable = 0x2;
+// Item fields of its accounts: three pairs of links in field 1 (the sales account the third),
+// and per price column its code and the two links of its sales account.
+constexpr int16_t item_accounts = 1, item_sales_pair = 5;
+constexpr int16_t item_column_account = 4, item_column_center = 5, item_price_codes = 11;
+constexpr int16_t line_price_code_field = 8;  // of the invoice: "PC" per line
+constexpr int32_t account_width = 40;
 
 // A changed price, amount or discount goes through for a user with this right of the
 // point-of-sale screen (class 4, item 22); anyone else needs the supervisor.
@@ -111,6 +118,12 @@ void drop_default_quantities(const line_run &r) {
     if (q.empty() && r.text(si_UP, i).empty() && r.text(si_IN, i).empty()) break;
     if (q == "1" && r.text(si_UP, i).empty()) r.put(si_QS, "", i);
   }
+}
+
+// The lines a point-of-sale invoice of this build holds.
+int16_t pos_line_limit() {
+  const int16_t limit = si_current_profile().pos_line_limit;
+  return limit > 0 ? limit : lines_max;
 }
 
 bool wedge_ended(const line_run &r) {
@@ -253,8 +266,9 @@ void si_pos_line_entry(PWS *w) {
     return;
   }
   if (r.at(si_QS)) {
-    if (line > lines_max) {
-      msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+    if (const int16_t limit = pos_line_limit(); line > limit) {
+      msg_show(msg_refusal,
+               ("Invoice can't have more than " + std::to_string(limit) + " lines").c_str());
       r.put(si_QS, "", line);
       r.put(si_TX, "", line);
       w->cur_line = static_cast<uint16_t>(line - 1);
@@ -396,6 +410,50 @@ void show_customer_lines(si_block *b, int16_t db) {
   si_put(b, si_DN, t, 7);
 }
 
+// The sales account the line's item gives its price code: the account of the first price column
+// whose code begins as the line's does (links 1 and 2 in fields 4 and 5 of the column, as the
+// line's pricing reads them), else the item's own sales account, else the invoice default.
+void item_sales_account(si_block *b, int16_t db, int16_t line, int64_t item_dma,
+                        const std::string &code) {
+  const uint16_t file = dadfil(db, get_item_table);
+  si_module_ptr item(file ? rcredf(db, low_word(item_dma), high_word(item_dma), file) : nullptr);
+  RelGL a{};
+  if (item && !code.empty()) {
+    const int32_t columns = fld_text_count(item.get(), item_price_codes);
+    for (int16_t c = 1; c <= columns; ++c) {
+      if (si_field_text(item.get(), item_price_codes, c)[0] != code[0]) continue;
+      a.gl_account = fld_dint(item.get(), item_column_account, c);
+      a.center1 = fld_dint(item.get(), item_column_center, c);
+      break;
+    }
+  }
+  if (item && !a.gl_account) {
+    a.gl_account = fld_dint(item.get(), item_accounts, item_sales_pair);
+    a.center1 = fld_dint(item.get(), item_accounts, item_sales_pair + 1);
+  }
+  if (!a.gl_account) {
+    si_put_account(b, si_AC, b->acct_def_d_text, b->acct_def_d, line);
+    return;
+  }
+  char text[account_width] = "";
+  dspaccount(&a, text, account_width);
+  si_put_account(b, si_AC, text, a, line);
+}
+
+// An invoice that posted a cash transfer shows each sold line on the account its item gives it;
+// a line without an item keeps the account it was posted to.
+void show_item_accounts(si_block *b, int16_t db) {
+  memory_module *doc = b->doc_rec;
+  if (!(si_raw_item(doc, inv_item_flags, 2) & inv_flag_cash_transfer)) return;
+  for (int16_t p = 1; p <= lines_max; ++p) {
+    const std::string sale = si_field_text(doc, inv_fld_sales, p);
+    if (sale.empty()) break;
+    const int64_t item = fld_dint(doc, inv_fld_items, p);
+    if (si_number(sale) == 0 || item <= 0) continue;
+    item_sales_account(b, db, p, item, si_field_text(doc, line_price_code_field, p));
+  }
+}
+
 }  // namespace
 
 void si_pos_show(PWS *w) {
@@ -409,6 +467,7 @@ void si_pos_show(PWS *w) {
   if (!b->doc_rec) return;
   const uint32_t terms = si_terms_flags(b);
   si_put(b, si_OP, terms & 0x800 ? "R" : terms & 0x4000 ? "L" : "S", 1);
+  show_item_accounts(b, static_cast<int16_t>(w->db_number));
   show_customer_lines(b, w->db_number);
   // The money taken with the sale (the whole receivable on cash or card terms, else the cash
   // received) is the counter's payment amount.

@@ -123,7 +123,10 @@ void pos_apply_prefs(printer_state *ps, const char *prefs_text, memory_module *d
   copy_text(ps->receipt_printer, sizeof ps->receipt_printer, found ? printer : "pos");
 
   const std::string port = value_of(text, "PD=", 299, &found);
+  // A set-up again in the same work space lets go of the port it held before.
+  const intptr_t before = ps->pole_port;
   ps->pole_port = found ? pos_open_pole_port(port.c_str()) : -1;
+  if (before >= 0) pos_close_pole_port(before);
   if (ps->pole_port >= 0) {
     const std::string line = value_of(text, "PDS=", 99, &found);
     if (found) pos_set_serial(ps->pole_port, line.c_str());

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,12 +21,14 @@
 namespace {
 
 constexpr uint32_t msg_port = 4;
+constexpr int close_wait_ms = 200;  // what a port let go waits at most for its last bytes
 
 // The ports this process opened, so that a second set-up of the same device (another work
 // space of the same station) shares the handle that holds the device exclusively.
 struct held_port {
   int fd;
   dev_t rdev;
+  int users;  // the set-ups holding it; closed when the last lets go
 };
 std::mutex held_lock;
 std::vector<held_port> held;
@@ -100,7 +103,10 @@ intptr_t pos_open_pole_port(const char *name) {
     std::lock_guard<std::mutex> g(held_lock);
     for (size_t i = 0; i < held.size(); ++i) {
       if (held[i].rdev != st.st_rdev) continue;
-      if (still_that_device(held[i].fd, st.st_rdev)) return held[i].fd;
+      if (still_that_device(held[i].fd, st.st_rdev)) {
+        ++held[i].users;
+        return held[i].fd;
+      }
       held.erase(held.begin() + long(i));  // closed by its user since
       break;
     }
@@ -134,8 +140,29 @@ intptr_t pos_open_pole_port(const char *name) {
     tcsetattr(fd, TCSANOW, &t);
   }
   std::lock_guard<std::mutex> g(held_lock);
-  held.push_back({fd, st.st_rdev});
+  // A handle of that number held before was closed by its user since: the number is this one's.
+  std::erase_if(held, [&](const held_port &h) { return h.fd == fd; });
+  held.push_back({fd, st.st_rdev, 1});
   return fd;
+}
+
+void pos_close_pole_port(intptr_t port) {
+  std::lock_guard<std::mutex> g(held_lock);
+  const auto at =
+      std::find_if(held.begin(), held.end(), [&](const held_port &h) { return h.fd == port; });
+  if (at == held.end() || --at->users > 0) return;
+  const int fd = at->fd;
+  held.erase(at);
+  // The last bytes (the idle message) get a moment to leave; a line that does not take them
+  // would hold the close for as long as the driver waits, so what is left then is dropped.
+  int queued = 0;
+  for (int waited = 0; waited < close_wait_ms; waited += 10) {
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
+    if (queued <= 0) break;
+    usleep(10000);
+  }
+  if (queued > 0) tcflush(fd, TCOFLUSH);
+  close(fd);
 }
 
 }  // extern "C"

@@ -1,8 +1,8 @@
 // The point-of-sale screen's pole display and cash drawer in a running session: the bytes the
 // display gets, read from the other end of a pty that stands for its serial port (each change
 // once, cut and right-aligned to the width set up, the further lines blank, prices cut to two
-// decimals), a display that does not read, and the drawer's codes at the receipt printer of a
-// cupsd of the test's own.
+// decimals), a display that does not read, the port let go on leaving, and the drawer's codes at
+// the receipt printer of a cupsd of the test's own.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -315,6 +315,36 @@ TEST_F(PoleDrawer, ADisplayThatDoesNotReadDoesNotHoldTheScreen) {
   EXPECT_EQ(got, want);
   show(1);
   EXPECT_EQ(read_bytes(pty.master, 1, 200), "") << "once whole, the same lines are not sent again";
+}
+
+// Leaving the screen puts the idle message on the display and lets its port go; the next
+// point of sale takes the port again and shows the idle message once more.
+TEST_F(PoleDrawer, LeavingTheScreenShowsTheIdleMessageAndLetsThePortGo) {
+  pty_pair pty;
+  ASSERT_FALSE(pty.path.empty());
+  open_pos(display_prefs(pty.path));
+  const std::string idle = frame("Welcome,friend", "Open");
+  EXPECT_EQ(read_bytes(pty.master, idle.size(), 5000), idle);
+  line("Tulips", "2", "1235");
+  show(1);
+  const std::string item = frame("Tulips", "          2 @ $12.35");
+  EXPECT_EQ(read_bytes(pty.master, item.size(), 5000), item);
+
+  // The screen is the port's only holder now: its master hangs up once the port is let go.
+  close(pty.slave);
+  pty.slave = -1;
+  pollfd p{pty.master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 0), 0) << "the screen holds the port";
+  ASSERT_EQ(s_.keys(w_, "\x1b"), session_ended);
+  EXPECT_EQ(read_bytes(pty.master, idle.size(), 5000), idle);
+  p = {pty.master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  EXPECT_TRUE(p.revents & POLLHUP) << "the port is let go";
+  take_messages();
+
+  open_pos(display_prefs(pty.path));
+  ASSERT_GE(ps_->pole_port, 0);
+  EXPECT_EQ(read_bytes(pty.master, idle.size(), 5000), idle) << "the idle message again";
 }
 
 // The cash drawer behind the receipt printer: a cupsd of the test's own with the server's

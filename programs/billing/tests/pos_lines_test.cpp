@@ -1,15 +1,23 @@
 // The point-of-sale screen's lines on the product's "POS" screen of a session: a typed amount
-// turned into the line's discount, the 500-line limit, a changed price behind the supervisor's
-// password or the user's right, and a filed invoice shown on the counter's screen.
+// turned into the line's discount, the build's line limit, a changed price behind the
+// supervisor's password or the user's right, and a filed invoice shown on the counter's screen
+// (its accounts, what was paid, the kind of sale).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/record.h"
 #include "invoice_record.h"
 #include "rt/access.h"
@@ -19,9 +27,11 @@
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/png_image.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using billing_test::billing_session_test;
 
 constexpr uint32_t right_price_override = 0x10000;
@@ -274,6 +284,138 @@ TEST_F(PosLines, FiveHundredLinesAreTakenAndTheFiveHundredAndFirstIsRefused) {
   EXPECT_EQ(s_.value(w, "AM", 501), "");
 }
 
+// The line step refuses the line past the build's limit: the box build's counter holds 200.
+TEST_F(PosLines, TheBuildsLineLimitRefusesTheLineAfterIt) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  si_profile box = si_current_profile();
+  box.pos_line_limit = 200;
+  const si_profile *sales = &si_current_profile();
+  si_set_profile(&box);
+  struct restore {
+    const si_profile *p;
+    ~restore() { si_set_profile(p); }
+  } restored{sales};
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.put(w, "UP", "1000", 200);
+  leave(w, "QS", 200, "3", "");
+  EXPECT_EQ(s_.value(w, "AM", 200), "3000");
+  EXPECT_TRUE(take_messages().empty());
+
+  s_.put(w, "UP", "1000", 201);
+  s_.put(w, "TX", "Y", 201);
+  leave(w, "QS", 201, "1", "");
+  const std::vector<std::string> messages = take_messages();
+  EXPECT_TRUE(has_message(messages, "Invoice can't have more than 200 lines"));
+  EXPECT_FALSE(has_message(messages, "500"));
+  EXPECT_EQ(s_.value(w, "QS", 201), "");
+  EXPECT_EQ(s_.value(w, "TX", 201), "");
+  EXPECT_EQ(s_.value(w, "AM", 201), "");
+  EXPECT_EQ(w->cur_line.load(), 200);
+}
+
+// An invoice whose filing posted a cash transfer shows each sold line on the sales account its
+// item gives the line's price code; without the transfer, on the account it was posted to.
+TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  ASSERT_EQ(si_define_invoice_table(db), up_ok);
+  std::map<std::string, int64_t> gl;
+  for (const char *n : {"4981", "4982", "4983", "4984", "1181"})
+    gl[n] = file_test_account(db, {n, "Counter test"});
+  auto relgl = [&](const char *n) {
+    RelGL g{};
+    g.gl_account = gl[n];
+    return g;
+  };
+  struct column {
+    const char *code, *account;
+  };
+  // An item with price columns (code, sales account) and its own sales account (or none).
+  auto item = [&](const char *number, std::vector<column> columns, const char *own) {
+    memory_module *r = rcalc(db, dadfil(db, get_item_table));
+    EXPECT_NE(r, nullptr);
+    if (!r) return int64_t{0};
+    fld_put(r, 1, 1, number);
+    fld_put(r, 2, 1, "Counter item");
+    int16_t c = 0;
+    for (const column &k : columns) {
+      fld_put(r, 9, ++c, "10000");
+      fld_put(r, 11, c, k.code);
+      fld_put_dint(r, 4, c, low_word(gl[k.account]), high_word(gl[k.account]));
+    }
+    if (own) fld_put_dint(r, 1, 5, low_word(gl[own]), high_word(gl[own]));
+    const int64_t dma = rcwrt(db, r);
+    sb_free_module(r);
+    return dma;
+  };
+  const int64_t columns = item("POSK1", {{"A", "4981"}, {"B", "4982"}}, "4983");
+  const int64_t bare = item("POSK2", {}, nullptr);
+  ASSERT_NE(columns, 0);
+  ASSERT_NE(bare, 0);
+
+  struct line_case {
+    int64_t item;
+    const char *code;
+    const char *from_item;  // the account shown with the transfer; null: the invoice default
+  };
+  const line_case lines[] = {
+      {columns, "B", "4982"},                          // the column whose code is the line's
+      {columns, "A", "4981"}, {columns, "Z", "4983"},  // no such column: the item's own account
+      {columns, "", "4983"},                           // no price code
+      {bare, "A", nullptr},  // an item without accounts: the invoice default
+      {0, "A", "4984"},      // a line without item keeps its posted account
+  };
+  for (const uint16_t flags : {uint16_t{0}, inv_flag_cash_transfer}) {
+    SCOPED_TRACE(flags);
+    test_invoice inv;
+    const std::string number = "P-3" + std::to_string(flags);
+    inv.number = number.c_str();
+    inv.customer = file_test_name(db, {inv.number, "Transfer Customer", tn_customer});
+    inv.receivable = relgl("1181");
+    for (const line_case &c : lines) {
+      test_invoice_line l;
+      l.item = c.item;
+      l.description = "Counter item";
+      l.ordered = l.shipped = 10000;
+      l.price = 10000;
+      l.amount = 100;
+      l.sales = relgl("4984");
+      l.taxable = "N";
+      inv.lines.push_back(l);
+    }
+    const test_filed_invoice f = file_test_invoice(db, inv);
+    ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+    {
+      memory_module *r = rcredl(db, low_word(f.invoice), high_word(f.invoice));
+      ASSERT_NE(r, nullptr);
+      int16_t p = 0;
+      for (const line_case &c : lines) fld_put(r, 8, ++p, c.code);
+      uint8_t raw[2] = {};
+      fld_raw_copy(r, inv_item_flags, raw, 2);
+      put_i16le(raw, static_cast<int16_t>((raw[0] | raw[1] << 8) | flags));
+      fld_put(r, inv_item_flags, 2, reinterpret_cast<const char *>(raw));
+      ASSERT_NE(rcwrtd(db, r), 0);
+    }
+    pws_preamble()->handoff_dma = f.invoice;
+    PWS *w = s_.open("POS");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    const std::string fallback = s_.block(w)->acct_def_d_text;
+    ASSERT_FALSE(fallback.empty());
+    uint16_t p = 0;
+    for (const line_case &c : lines) {
+      ++p;
+      const std::string want = !flags ? "4984" : c.from_item ? c.from_item : fallback;
+      EXPECT_EQ(s_.value(w, "AC", p), want) << "line " << p;
+      const int64_t link = !flags || c.from_item ? gl[want] : s_.block(w)->acct_def_d.gl_account;
+      EXPECT_EQ(s_.link(w, "AC", p), link) << "line " << p;
+      EXPECT_EQ(s_.value(w, "AM", p), "100") << "line " << p;
+    }
+    EXPECT_EQ(s_.value(w, "GT"), "600");
+    take_messages();
+  }
+}
+
 TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
   ASSERT_EQ(si_define_invoice_table(db), up_ok);
@@ -326,6 +468,78 @@ TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
   EXPECT_EQ(b->doc_dma, f.invoice);
   EXPECT_EQ(b->tj_dma, f.entry);
   take_messages();
+}
+
+// The kind of sale the terms make is shown below the change, whole inside its cell and in line
+// with the counter's values above it.
+TEST_F(PosLines, AFiledInvoiceShowsTheKindOfSaleItsTermsMake) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  ASSERT_EQ(si_define_invoice_table(db), up_ok);
+  ASSERT_EQ(up_store_set(nullptr, "TERMS LAYAWAY", "LAYAWAY;30;0;0;4000"), up_ok);
+  ASSERT_EQ(up_store_set(nullptr, "TERMS SERVICE", "SERVICE;0;0;0;800"), up_ok);
+  RelGL sales{}, receivable{};
+  sales.gl_account = file_test_account(db, {"4979", "Counter test"});
+  receivable.gl_account = file_test_account(db, {"1179", "Counter test"});
+  struct Case {
+    const char *number, *terms, *kind;
+  };
+  const Case cases[] = {
+      {"P-401", "NET 30", "S"}, {"P-402", "LAYAWAY", "L"}, {"P-403", "SERVICE", "R"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.terms);
+    test_invoice inv = one_line_invoice(c.number, "Counter sale", 800, 800, sales, receivable);
+    inv.customer = file_test_name(db, {c.number, "Kind Customer", tn_customer});
+    inv.terms = c.terms;
+    const test_filed_invoice f = file_test_invoice(db, inv);
+    ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+    pws_preamble()->handoff_dma = f.invoice;
+    PWS *w = s_.open("POS");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(s_.wait(w), session_idle);
+    EXPECT_EQ(s_.value(w, "OP"), c.kind);
+    take_messages();
+    if (std::strcmp(c.kind, "R") != 0) continue;
+
+    // The last one on the picture: the caption and the letter drawn whole in their cells.
+    const prompt_rec *op = pws_prompt_slot(w, s_.prompt(w, "OP"));
+    const prompt_rec *above = pws_prompt_slot(w, s_.prompt(w, "CB"));
+    ASSERT_NE(op, nullptr);
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(op->patch.x, above->patch.x);
+    EXPECT_EQ(op->patch.width, above->patch.width);
+    EXPECT_EQ(op->mask.x, above->mask.x);
+    EXPECT_EQ(op->mask.width, above->mask.width);
+    EXPECT_GE(op->patch.y, above->patch.y + above->patch.height);
+    EXPECT_TRUE(op->page == 0 || op->page == 1);
+    const fs::path shot =
+        fs::temp_directory_path() / ("pos_kind_" + std::to_string(getpid()) + ".png");
+    ASSERT_EQ(session_screenshot(s_.get(), w, shot.c_str()), session_ok);
+    const png_image pic(shot.string());
+    if (!std::getenv("KEEP_SHOT")) fs::remove(shot);
+    ASSERT_GT(pic.width, 0);
+    for (const prompt_cell *c : {&op->patch, &op->mask}) {
+      const int x1 = c->x + c->width, y1 = c->y + c->height;
+      ASSERT_LE(x1, pic.width);
+      ASSERT_LE(y1, pic.height);
+      const ink k = ink_in(pic, c->x + 2, c->y + 2, x1 - 2, y1 - 2, pic.at(x1 - 3, c->y + 3));
+      EXPECT_GT(k.rows, 5) << (c == &op->patch ? "caption" : "value");
+      EXPECT_LT(k.right, x1 - 3) << (c == &op->patch ? "caption" : "value") << " is cut off";
+    }
+    // No other prompt of the page is drawn over it.
+    for (uint16_t n = 1; n <= w->maxprompt; ++n) {
+      const prompt_rec *r = pws_prompt_slot(w, n);
+      if (!r || r == op || r->shown == 1 || (r->flags & pr_hidden)) continue;
+      if (r->page != 0 && r->page != 1) continue;
+      for (const prompt_cell *a : {&r->patch, &r->mask}) {
+        if (a->width <= 0 || a->height <= 0 || (a->x == 0 && a->y == 0 && a->width >= 990))
+          continue;  // the background
+        for (const prompt_cell *b : {&op->patch, &op->mask})
+          EXPECT_FALSE(a->x < b->x + b->width && b->x < a->x + a->width &&
+                       a->y < b->y + b->height && b->y < a->y + a->height)
+              << "prompt " << n << " overlaps the kind";
+      }
+    }
+  }
 }
 
 // What was paid with a filed invoice: all of it on cash terms, else what is due and the cash

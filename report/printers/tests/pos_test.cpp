@@ -1,7 +1,8 @@
 // Point-of-sale preferences: the items of the preferences text, the pole display's port on a
-// pty with its line settings, the names refused as a port, the fall-back to the company's
-// text, and the card credentials kept out of the work space's block.
+// pty with its line settings, a port shared and let go, the names refused as a port, the fall-back
+// to the company's text, and the card credentials kept out of the work space's block.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -179,6 +180,42 @@ TEST_F(pos_prefs, ThePortPassesBytesAsTheyAreWithoutLineSettings) {
   ASSERT_EQ(read(pty.master, got, sizeof got), ssize_t(sizeof bytes - 1));
   EXPECT_EQ(std::string(got, sizeof bytes - 1), std::string(bytes)) << "no newline made \\r\\n";
   close(int(port));
+}
+
+// Two set-ups of one display share its handle: the first to let go leaves it open for the other,
+// the last closes the device. A handle the port's opening did not give is left alone.
+TEST_F(pos_prefs, ASharedPortIsClosedWhenItsLastHolderLetsGo) {
+  pty_pair pty;
+  const intptr_t first = pos_open_pole_port(pty.path.c_str());
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(pos_open_pole_port(pty.path.c_str()), first);
+  close(pty.slave);  // only the two set-ups hold the device now
+  pty.slave = -1;
+  auto hung_up = [&] {
+    pollfd p{pty.master, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+  };
+  pos_close_pole_port(first);
+  EXPECT_FALSE(hung_up());
+  EXPECT_EQ(write(int(first), "x", 1), 1) << "the other set-up still writes";
+  char got = 0;
+  EXPECT_EQ(read(pty.master, &got, 1), 1);
+  pos_close_pole_port(first);
+  EXPECT_TRUE(hung_up()) << "the device is let go";
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pos_close_pole_port(pipe_fds[1]);
+  EXPECT_EQ(write(pipe_fds[1], "x", 1), 1) << "not a port it gave";
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+
+  const intptr_t again = pos_open_pole_port(pty.path.c_str());
+  ASSERT_GE(again, 0) << "taken again";
+  EXPECT_EQ(write(int(again), "y", 1), 1);
+  EXPECT_EQ(read(pty.master, &got, 1), 1);
+  EXPECT_EQ(got, 'y');
+  pos_close_pole_port(again);
 }
 
 TEST_F(pos_prefs, StopBitsReachThePort) {

@@ -47,15 +47,32 @@ void card_wipe(card_request *block);
 bool card_approved(const card_request *block);
 
 // Where the processor listens ("host:port") and how long a request may wait for its answer. Set
-// from the station setting "CARD PROCESSOR" by card_init; a caller (a test, a host option) may set
-// it. An empty address leaves the library without a processor: every request is refused.
+// from the station settings "CARD PROCESSOR" and "CARD TIMEOUT" (milliseconds) by card_init; a
+// caller (a test, a host option) may set it, and then card_init leaves it (address null: back to
+// the station settings). An empty address leaves the library without a processor: every request
+// is refused. timeout_ms <= 0: card_default_timeout_ms.
 void card_set_processor(const char *address, int32_t timeout_ms);
+constexpr int32_t card_default_timeout_ms = 15000;
+
+// Every request carries a key (cash register id, invoice number and a sequence counted per
+// register and invoice), and the processor answers a key it has seen from its record. When an
+// answer does not come back (time-out, dropped connection) the request is not sent again: the
+// processor is asked what became of the key, and the block gets its recorded answer, or, when the
+// request never reached it, the status "TIMED OUT" with a nonzero result (the key is refused
+// from then on). The
+// library's own refusals, each with a nonzero result: "NO LINK" (no processor set, or none
+// reachable: nothing was sent), "NO ANSWER" (sent, and the processor could not be asked
+// afterwards; the same request made again goes under the same key, so it is charged at most
+// once), "BAD TYPE" (a transaction type the operation does not take). An empty transaction
+// type becomes the operation's first. A reply block holds only the reply's fields: the password
+// and the expiry are gone from it, the card number is masked to its last four digits.
 
 extern "C" {
 
 // Each operation takes the request block and answers in it (at least the status). The result is
 // 0 when the processor answered (approved or not), else nonzero (the status then says why).
-int32_t card_init(card_request *block);  // settings loaded: reads the processor's address
+// block may be null. Reads the processor's settings -> 0 when a processor is set ("ACCEPT").
+int32_t card_init(card_request *block);
 int32_t card_sale(card_request *block);  // "PURCHASE" or "FORCE"
 int32_t card_return(card_request *block);
 int32_t card_void(card_request *block);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "biz/cardpay.h"
 #include "common/printers.h"
 #include "device_text.h"
 #include "global_block.h"
@@ -177,7 +178,8 @@ void pos_setup(PWS *w) {
   std::string prefs(4001, '\0');
   pos_read_prefs(db, defaults.get(), prefs.data(), 4000);
   pos_apply_prefs(ps, prefs.c_str(), defaults.get());
-  card_init();
+  pos_card_reset();
+  card_init(nullptr);
 }
 
 }  // extern "C"

@@ -29,7 +29,7 @@ void load() {
 
 extern "C" {
 
-void card_init() {
+void pos_card_reset() {
   std::lock_guard<std::mutex> g(holder_lock);
   wipe(&holder, sizeof holder);
   loaded = false;

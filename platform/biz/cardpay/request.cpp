@@ -1,4 +1,4 @@
-// The request block's fields, and the operations while no processor is connected.
+// The request block: writing and reading its text fields.
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
@@ -27,43 +27,3 @@ void card_wipe(card_request *block) {
 bool card_approved(const card_request *block) {
   return strcasecmp(card_get(block, card_status).c_str(), "ACCEPT") == 0;
 }
-
-namespace {
-
-int32_t refuse(card_request *block) {
-  card_put(block, card_status, "NO LINK");
-  return 1;
-}
-
-}  // namespace
-
-void card_set_processor(const char *, int32_t) {}
-
-extern "C" {
-
-int32_t card_init(card_request *block) {
-  return refuse(block);
-}
-int32_t card_sale(card_request *block) {
-  return refuse(block);
-}
-int32_t card_return(card_request *block) {
-  return refuse(block);
-}
-int32_t card_void(card_request *block) {
-  return refuse(block);
-}
-int32_t card_adjust(card_request *block) {
-  return refuse(block);
-}
-int32_t card_preauth(card_request *block) {
-  return refuse(block);
-}
-int32_t card_debit_sale(card_request *block) {
-  return refuse(block);
-}
-int32_t card_setup(card_request *block) {
-  return refuse(block);
-}
-
-}  // extern "C"

@@ -1,7 +1,14 @@
 // A card processor for tests and the demo: deterministic, listening on a loopback TCP port, with a
 // ledger of what it was asked and what it answered. Approves every well-formed request unless told
 // otherwise; its rules for references (PREAUTH kept, FORCE only against an open pre-auth and not
-// above it, VOID only once for a known reference) are its own.
+// above it, VOID only once for a known reference) are its own. Its refusals: "AMT ERROR" (an
+// amount that is not a positive "d.dd", or a cash back that is not "d.dd"; SETUP needs none),
+// "MID ERROR" (no merchant id), "BAD TYPE", "NO AUTH" (FORCE without an open pre-auth of that
+// reference), "OVER AUTH" (FORCE above it), "REF ERROR" (VOID or ADJUSTMENT of an unknown
+// reference), "VOIDED" (voided already), "CANCELLED" (a request arriving after its sender gave
+// it up) and "KEY USED" (another request under a key already answered). An approval answers
+// "ACCEPT", a new reference ("T000001", ...), the amount, cash back, card type, holder, address
+// and zip as sent, and the card number as "XXXXXXXXXXXX" and its last four digits.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,6 +46,10 @@ class card_test_processor {
   void delay_next(int32_t ms);
   // The next connection is closed without an answer, after the request was recorded.
   void drop_next();
+  // The next request is taken in only after ms milliseconds, as if it reached the processor late.
+  void stall_next(int32_t ms);
+  // The next n questions about a key go unanswered and change nothing (a processor out of reach).
+  void ignore_questions(int32_t n);
 
  private:
   struct impl;

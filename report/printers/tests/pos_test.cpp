@@ -12,7 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include "biz/cardpay.h"
 #include "global_block.h"
+#include "platform/biz/cardpay/test_processor.h"
 #include "report/printers/pos_line.h"
 #include "report/printers/printers.h"
 #include "rt/access.h"
@@ -73,7 +75,7 @@ class pos_company : public CompanyDb {
   void TearDown() override {
     if (ps && ps->pole_port >= 0) close(int(ps->pole_port));
     acc_set_station_folder(nullptr);
-    card_init();
+    pos_card_reset();
     CompanyDb::TearDown();
   }
 
@@ -298,12 +300,27 @@ TEST_F(pos_company, CardCredentialsStayWithTheHolderAndNeverInTheBlock) {
   ASSERT_EQ(up_store_set(nullptr, "CC PASSWORD", "n3w-pw"), up_ok);
   pos_card_load(&c);
   EXPECT_STREQ(c.password, "s3cret-pw");
-  card_init();
+  pos_card_reset();
   pos_card_load(&c);
   EXPECT_STREQ(c.password, "n3w-pw");
   pos_card_forget(&c);
   EXPECT_EQ(c.password[0], 0);
-  card_init();
+  pos_card_reset();
+}
+
+TEST_F(pos_company, SetUpStartsTheCardLibraryOnTheStationsProcessor) {
+  card_test_processor processor;
+  ASSERT_EQ(acc_station_set("CARD PROCESSOR", processor.address().c_str()), 0);
+  pos_setup(w);
+  card_request b;
+  card_wipe(&b);
+  card_put(&b, card_transaction, "PURCHASE");
+  card_put(&b, card_amount_text, "12.34");
+  card_put(&b, card_merchant_id, "M-4711");
+  card_put(&b, card_number, "4111111111111111");
+  EXPECT_EQ(card_sale(&b), 0);
+  EXPECT_EQ(card_get(&b, card_status), "ACCEPT");
+  EXPECT_EQ(processor.ledger().size(), 1u);
 }
 
 }  // namespace

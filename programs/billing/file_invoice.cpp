@@ -325,17 +325,19 @@ static_assert(std::is_trivially_copyable_v<si_block>);
 
 enum class filed_as { unchanged, nothing_entered, filed };
 
+bool refused_by_right(PWS *w, const si_block *b) {
+  const bool editing = b->doc_rec && b->edit_mode;
+  if (has_right(w, invoice_item, editing ? right_change : right_add)) return false;
+  // What was typed stays, so that a user with the right can file it.
+  return refuse(w,
+                editing ? "You have insufficient privileges to edit this record."
+                        : "You have insufficient privileges to add this record.",
+                0);
+}
+
 // Steps 2 to 13 of filing: false when filing stopped (the screen says why).
 bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
-  const bool editing = b->doc_rec && b->edit_mode;
-  if (!has_right(w, invoice_item, editing ? right_change : right_add)) {
-    // What was typed stays, so that a user with the right can file it.
-    refuse(w,
-           editing ? "You have insufficient privileges to edit this record."
-                   : "You have insufficient privileges to add this record.",
-           0);
-    return false;
-  }
+  if (refused_by_right(w, b)) return false;
   // WeBrokeLock tells the user that the changes are lost; the screen starts afresh.
   if (b->edit_mode && WeBrokeLock(db, low_word(b->doc_dma), high_word(b->doc_dma))) {
     release(&b->doc_rec);
@@ -435,6 +437,12 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
 }
 
 }  // namespace
+
+bool si_filing_refused(PWS *pws, si_block *b) {
+  if (!pws || !b) return true;
+  const auto db = static_cast<int16_t>(pws->db_number);
+  return refused_by_right(pws, b) || refused_by_checks(pws, b, db) || !in_period(pws, b, db);
+}
 
 extern "C" int16_t file() {
   PWS *w = pws_preamble();

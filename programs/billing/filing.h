@@ -5,6 +5,13 @@
 
 #include "billing.h"
 
+// The checks filing runs before anything is written: the right to add or change, the required
+// prompts, the name, account and item errors, the number, a voided invoice, the credit limit,
+// the order, the purchase order and the accounting period. True when filing would be refused
+// (the user is told, the cursor on the prompt at fault). A card charge runs them first, so that
+// no money is taken for an invoice that then cannot be filed.
+bool si_filing_refused(PWS *pws, si_block *b);
+
 // Reversal modes.
 constexpr char si_reverse_refile = 'E';  // the invoice is about to be filed again
 constexpr char si_reverse_delete = 'D';

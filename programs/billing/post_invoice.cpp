@@ -100,12 +100,24 @@ void negate_credit(si_block *b) {
   for (si_label l : {si_TA, si_TT, si_CA}) si_prompt_negate(si_pmt(b, l), 1);
 }
 
+// A card number as the record keeps it, however it was typed: each element's last four digits,
+// the digits before them masked.
+std::string masked_card_numbers(std::string text) {
+  int digits = 0;
+  for (auto c = text.rbegin(); c != text.rend(); ++c) {
+    if (*c == '\xFF') digits = 0;
+    if (*c >= '0' && *c <= '9' && ++digits > 4) *c = 'X';
+  }
+  return text;
+}
+
 // The screen's prompts into the record through the record-copy table.
 void copy_screen(si_block *b, memory_module *doc) {
   for (int i = 0; i < b->copy_count; ++i) {
     const uint16_t p = b->copy_prompts[i];
     if (!p || !b->copy_fields[i]) continue;
-    const std::string text = si_prompt_value(p, 0);
+    std::string text = si_prompt_value(p, 0);
+    if (p == si_pmt(b, si_CCN)) text = masked_card_numbers(text);
     bool empty = true;
     for (char c : text)
       if (c != '\xFF') empty = false;

@@ -241,10 +241,14 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
 
   char text[account_width] = "";
   int64_t total = 0;
-  for (int16_t n = 1; n <= lines_max; ++n) {
+  // A line of text alone (a card payment's description, say) posts nothing: the lines after it
+  // still have their amounts.
+  const int32_t posted =
+      std::max(fld_text_count(doc, inv_fld_sales), fld_text_count(doc, inv_fld_cost));
+  for (int16_t n = 1; n <= lines_max && n <= posted; ++n) {
     const std::string sales = si_field_text(doc, inv_fld_sales, n);
     const std::string cost = si_field_text(doc, inv_fld_cost, n);
-    if (sales.empty() && cost.empty()) break;
+    if (sales.empty() && cost.empty()) continue;
     if (const int32_t e = element_of(doc, inv_fld_sales, n)) {
       const RelGL gl = j.account(e, text);
       si_prompt_put_account(si_pmt(b, si_AC), n, gl, text);

@@ -232,7 +232,10 @@ extern "C" int16_t delet() {
              "it.");
     return 0;
   }
-  if ((flags_of(b->doc_rec) & inv_flag_paid) &&
+  // A card void has refunded the payment: the invoice is voided, never deleted, so that the
+  // record of the payment and of its refund stays.
+  const bool card_void = b->card_file_mode == 2;
+  if ((flags_of(b->doc_rec) & inv_flag_paid) && !card_void &&
       !msg_ask(ask_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
     return 0;
 
@@ -253,7 +256,9 @@ extern "C" int16_t delet() {
   if (!b->doc_rec || !b->edit_mode) return nothing_done();
   const bool was_void = flags_of(b->doc_rec) & inv_flag_void;
   char answer[2] = {do_quit, 0};
-  const char chosen = static_cast<char>(was_void ? acc_ask_unvoid(answer) : acc_ask_void(answer));
+  const char chosen = card_void && !was_void ? do_void
+                                             : static_cast<char>(was_void ? acc_ask_unvoid(answer)
+                                                                          : acc_ask_void(answer));
   if (chosen == do_quit) return nothing_done();
   if (!period_allows(b, chosen)) return nothing_done();
 

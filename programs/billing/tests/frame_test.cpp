@@ -80,7 +80,7 @@ TEST_F(BillingFrame, IniFillsThePromptCacheAndTheCopyTable) {
     found += b->pmt_cache[i] != 0;
   }
   EXPECT_GT(found, 40);
-  EXPECT_EQ(b->pmt_cache[si_TEN], 0) << "a label the screen lacks stays 0";
+  EXPECT_EQ(b->pmt_cache[si_CD], 0) << "a label the screen lacks stays 0";
   EXPECT_EQ(b->pmt_cache[si_SI], s_.prompt(w, "SI"));
 
   const si_profile &p = si_current_profile();

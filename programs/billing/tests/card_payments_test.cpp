@@ -605,15 +605,36 @@ TEST_F(CardPayments, ARefundOfACreditInvoiceIsSentAndFiled) {
 }
 
 TEST_F(CardPayments, AnAmountThatDoesNotFitItsFieldIsRefused) {
-  ASSERT_NO_FATAL_FAILURE(open("SI"));
-  // 100,000,000.00: twelve characters with its point, one more than the field holds.
-  enter_invoice("A-1", "10000000000", "", "10000000000");
-  press("credit_sale");
-  EXPECT_TRUE(said("The amount is too large for a card payment."));
-  EXPECT_TRUE(charges().empty());
+  struct Case {
+    const char *screen, *number, *total;
+    std::vector<tender> tenders;
+    const char *message;
+  };
+  const Case cases[] = {
+      // 100,000,000.00: twelve characters with its point, one more than the field holds.
+      {"SI", "A-1", "10000000000", {}, "The amount is too large for a card payment."},
+      // The same from the tenders the point of sale adds up.
+      {"POS",
+       "A-2",
+       "2673",
+       {{"6000000000", "0", "", ""}, {"4000000000", "", "", ""}},
+       "The amount is too large for a card payment."},
+      {"SI", "A-3", "12x4", {}, "The amount to charge is not a valid amount."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.number);
+    ASSERT_NO_FATAL_FAILURE(open(c.screen));
+    enter_invoice(c.number, "2673", "", c.total);
+    put_tenders(c.tenders);
+    press("credit_sale");
+    EXPECT_TRUE(said(c.message));
+    EXPECT_TRUE(charges().empty());
+    EXPECT_EQ(invoice(c.number), 0);
+    ASSERT_NO_FATAL_FAILURE(restart());
+  }
   // The largest that fits goes through.
   ASSERT_NO_FATAL_FAILURE(open("SI"));
-  enter_invoice("A-2", "9999999999", "", "9999999999");
+  enter_invoice("A-4", "9999999999", "", "9999999999");
   press("credit_sale");
   take_messages();
   ASSERT_EQ(charges().size(), 1u);

@@ -111,8 +111,8 @@ struct pos_card_credentials {
 };
 // Reads this station's point-of-sale preferences and the card settings into the point-of-sale
 // fields of w's printers block (w null: the calling thread's work space), opens the pole
-// display's port and sets its line, and starts card processing (pos_card_reset, then the card
-// library's card_init).
+// display's port and sets its line, and starts card processing again (pos_card_reset, then
+// the card library's card_init).
 void pos_setup(PWS *w);
 // Card processing starts again: the credentials held are wiped, to be loaded when next needed.
 void pos_card_reset();

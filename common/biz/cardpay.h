@@ -71,7 +71,9 @@ extern "C" {
 
 // Each operation takes the request block and answers in it (at least the status). The result is
 // 0 when the processor answered (approved or not), else nonzero (the status then says why).
-// block may be null. Reads the processor's settings -> 0 when a processor is set ("ACCEPT").
+//
+// Settings loaded: reads the processor's settings (sends nothing) -> 0 when a processor is set
+// (status "ACCEPT"). block may be null (no answer wanted).
 int32_t card_init(card_request *block);
 int32_t card_sale(card_request *block);  // "PURCHASE" or "FORCE"
 int32_t card_return(card_request *block);

@@ -38,6 +38,7 @@ constexpr uint32_t msg_notice = 0x44;
 constexpr uint32_t hint_box = 0x100c00;  // the hint box beside the list
 constexpr size_t hint_width = 45;
 constexpr size_t item_text_max = 39;
+constexpr uint8_t auto_keys_wait = 0xFF;  // auto_mode: automatic keys wait to be played
 
 // The item's auxiliary records are listed by index 4 of the auxiliary file: the item's address
 // (8 bytes), the record's flag word (2 bytes) and its quantity (4 bytes, 4 decimals).
@@ -94,6 +95,38 @@ void copy_line(PWS *w, const si_block *b, int16_t from, int16_t to) {
   }
 }
 
+// The box build's picker: the count from "QO", serial numbers only kept off a second line,
+// and the record's kind and number in the description.
+bool box_picker() {
+  return si_current_profile().features & si_feature_box_serial;
+}
+
+// The box build plays no queued keys into the screen while the user picks; every way out of
+// the picker gives the mode back.
+class auto_mode_hold {
+ public:
+  auto_mode_hold(PWS *w, bool hold) : w_(hold ? w : nullptr), kept_(w->auto_mode.load()) {
+    if (w_) w_->auto_mode = auto_keys_wait;
+  }
+  ~auto_mode_hold() {
+    if (w_) w_->auto_mode = kept_;
+  }
+  auto_mode_hold(const auto_mode_hold &) = delete;
+  auto_mode_hold &operator=(const auto_mode_hold &) = delete;
+
+ private:
+  PWS *w_;
+  uint8_t kept_;
+};
+
+// What the invoice's other lines already hold: serial numbers, which no second line may sell,
+// and what they take of each lot and location, which a further line may sell only while
+// the record has stock left.
+struct records_held {
+  std::set<int64_t> used;
+  std::map<int64_t, int64_t> taken;  // record -> quantity (4 decimals)
+};
+
 // The records already on the invoice's lines for this item (their serial, else their lot).
 std::set<int64_t> records_in_use(const si_block *b, int64_t item) {
   std::set<int64_t> used;
@@ -106,6 +139,24 @@ std::set<int64_t> records_in_use(const si_block *b, int64_t item) {
     if (r) used.insert(r);
   }
   return used;
+}
+
+// The box build's view of the lines other than `line`: their serial numbers, and the "QO"
+// quantities of their lots and locations.
+records_held records_elsewhere(const si_block *b, int16_t line) {
+  records_held held;
+  const uint16_t in = si_pmt(b, si_IN);
+  const int32_t n = fld_dint_count(nullptr, static_cast<int16_t>(in));
+  for (int16_t at = 1; at <= n && at <= lines_max; ++at) {
+    if (at == line) continue;
+    if (const int64_t serial = si_prompt_link(static_cast<uint16_t>(in + 1), at))
+      held.used.insert(serial);
+    const int64_t quantity = si_scaled_quantity(si_text(b, si_QO, at));
+    for (int k = 2; k <= 3; ++k)
+      if (const int64_t r = si_prompt_link(static_cast<uint16_t>(in + k), at))
+        held.taken[r] += quantity;
+  }
+  return held;
 }
 
 // The hint beside the list: the line's item and description, and how many are still to pick.
@@ -122,7 +173,7 @@ std::string whole_units(int64_t quantity) {
 // Fills the pick list with the item's records that may still be sold on this invoice. ->
 // the rows listed, each row's quantity and kind by its record address in *rows.
 int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64_t item,
-              const std::set<int64_t> &used, std::map<int64_t, row_info> *rows) {
+              const records_held &held, std::map<int64_t, row_info> *rows) {
   db_pick_block &pb = w->pick_list;
   uint8_t key[256] = {};
   put_i64le(key, item);
@@ -134,11 +185,13 @@ int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64
       break;
     }
     const auto kind = static_cast<uint16_t>(key[key_kind] | key[key_kind + 1] << 8);
-    const int64_t quantity = get_i32le(key + key_quantity);
+    const auto taken = held.taken.find(r);
+    const int64_t quantity =
+        get_i32le(key + key_quantity) - (taken == held.taken.end() ? 0 : taken->second);
     if (kind & get_aux_dormant) continue;  // sold or closed
     // A location is listed whatever it holds; a serial or a lot only while it has stock.
     if (!(kind & get_aux_location) && quantity <= 0) continue;
-    if (used.count(r)) continue;
+    if (held.used.count(r)) continue;
     module_ptr rec(rcredf(db, low_word(r), high_word(r), aux_file));
     if (!rec) continue;
     const std::string cells[columns] = {"", si_field_text(rec.get(), 1, 1),
@@ -176,7 +229,8 @@ std::vector<std::pair<int64_t, int64_t>> chosen_rows(const PWS *w,
 // filled, while the invoice has room for it.
 class invoice_lines : public serial_line_target {
  public:
-  invoice_lines(PWS *w, si_block *b, int64_t item) : w_(w), b_(b), item_(item) {}
+  invoice_lines(PWS *w, si_block *b, int64_t item, size_t item_text_size)
+      : w_(w), b_(b), item_(item), item_text_size_(item_text_size) {}
 
   bool open_line(int16_t from, int16_t after) override {
     // A full invoice keeps its last line rather than push it past the end.
@@ -199,16 +253,27 @@ class invoice_lines : public serial_line_target {
     const uint16_t in = si_pmt(b_, si_IN);
     for (int k = 1; k <= 3; ++k)
       si_prompt_put_link(static_cast<uint16_t>(in + k), line, k == l.companion ? l.record : 0);
-    si_put(b_, si_DS, l.description.c_str(), line);
+    si_put(b_, si_DS, description(l).c_str(), line);
     si_put(b_, si_AM, "", line);
     w_->cur_line = static_cast<uint16_t>(line);
     si_line_extension(w_, w_->db_number);
   }
 
  private:
+  // The box build ends the description with the record's kind and number
+  // ("Grass seed, Spring lot, Lot:LA").
+  std::string description(const serial_line &l) const {
+    if (!box_picker()) return l.description;
+    static constexpr const char *kinds[] = {"", ", SN:", ", Lot:", ", Loc:"};
+    const std::string number =
+        l.item_text.size() > item_text_size_ ? l.item_text.substr(item_text_size_ + 1) : "";
+    return l.description + kinds[l.companion] + number;
+  }
+
   PWS *w_;
   si_block *b_;
   int64_t item_;
+  size_t item_text_size_;  // the line's item text, before "." and the record's number
 };
 
 void end_screen(PWS *w) {
@@ -224,6 +289,8 @@ int16_t si_serial() {
   PWS *w = pws_preamble();
   si_block *b = si_current();
   if (!w || !b) return 0;
+  const bool box = box_picker();
+  const auto_mode_hold hold(w, box);
   unhelp();
   const auto line = static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1);
   const int16_t db = static_cast<int16_t>(w->db_number);
@@ -232,7 +299,11 @@ int16_t si_serial() {
     msg_show(2048, "You must specify an item first");
     return 0;
   }
-  const std::set<int64_t> used = records_in_use(b, item);
+  records_held held;
+  if (box)
+    held = records_elsewhere(b, line);
+  else
+    held.used = records_in_use(b, item);
 
   db_pick_block &pb = w->pick_list;
   std::memset(static_cast<void *>(&pb), 0, sizeof pb);
@@ -256,15 +327,17 @@ int16_t si_serial() {
   }
 
   db_pick_start(&pb);
-  const int64_t shipped = si_scaled_quantity(si_text(b, si_QS, line));
-  show_hint(b, line, whole_units(shipped) + " Items ");
+  // The quantity to give out: the box build picks for what was ordered.
+  const int64_t wanted = si_scaled_quantity(si_text(b, box ? si_QO : si_QS, line));
+  show_hint(b, line, whole_units(wanted) + " Items ");
   memory_module *help = w->help_window;
   w->help_window = nullptr;
 
   std::map<int64_t, row_info> rows;
-  if (!feed_rows(w, db, index.get(), aux_file, item, used, &rows)) {
+  if (!feed_rows(w, db, index.get(), aux_file, item, held, &rows)) {
     db_cancel();
     w->help_window = help;
+    if (box) msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");
     return 0;
   }
   // The database library's list runs to its end inside the end of the feed, so the hint keeps
@@ -274,9 +347,9 @@ int16_t si_serial() {
 
   const std::string item_text = si_text(b, si_IN, line).substr(0, item_text_max);
   const std::string description = si_text(b, si_DS, line);
-  invoice_lines target(w, b, item);
+  invoice_lines target(w, b, item, item_text.size());
   const int16_t filled =
-      serial_fill_lines(db, chosen, shipped, line, item_text, description, target);
+      serial_fill_lines(db, chosen, wanted, line, item_text, description, target);
   if (filled) {
     si_totals(w->db_number, 0);
     w->cur_line = static_cast<uint16_t>(filled);

@@ -156,6 +156,8 @@ constexpr uint32_t si_feature_page_at_ini = 0x10;
 constexpr uint32_t si_feature_keep_cursor = 0x20;
 // Driven by the nursery link: showing a typed number's invoice clears the work space's busy bit.
 constexpr uint32_t si_feature_driven = 0x40;
+// The serial picker gives out "QO", offers a lot again, and names the record in the line's text.
+constexpr uint32_t si_feature_box_serial = 0x80;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,

@@ -35,7 +35,7 @@ const si_copy_entry copy_table[] = {
 static_assert(sizeof copy_table / sizeof copy_table[0] == 43);
 
 constexpr uint32_t features = si_feature_pos | si_feature_box_lines | si_feature_page_at_ini |
-                              si_feature_keep_cursor | si_feature_driven;
+                              si_feature_keep_cursor | si_feature_driven | si_feature_box_serial;
 const si_profile profile{"_boxinv",     lib_boxinv, "12.3(C)", "_BOXINV", "Sales Invoice",
                          "Sales Ivc (", copy_table, 43,        features,  labels.data(),
                          "SI",          4,          200};

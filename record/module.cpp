@@ -9,6 +9,7 @@
 
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
@@ -217,6 +218,16 @@ void register_services() {
                                    ixbest_ex, ixstep_ex, mlfirst,  rcalc,   rcdel,
                                    rcdlok,    rcdunlok,  rcredf,   rcredlf, rcwrtd};
   up_set_engine_entries(&settings);
+  // The database library names an open database's file, and so the folder of its company's
+  // stores, through the engine.
+  db_hooks files{};
+  files.file_name = [](int32_t db, char *out, int32_t max) -> int32_t {
+    const char *path = db >= 0 && db <= INT16_MAX ? rec_db_path(static_cast<int16_t>(db)) : "";
+    if (!*path || std::strlen(path) > static_cast<size_t>(max)) return 0;
+    std::strcpy(out, path);
+    return 1;
+  };
+  db_set_hooks(&files);
 }
 
 struct library_start {
@@ -230,6 +241,7 @@ struct library_start {
     pws_register_service(pws_svc_record, nullptr, 0);
     rec_set_read_services(nullptr);
     up_set_engine_entries(nullptr);
+    db_set_hooks(nullptr);
   }
 };
 const library_start at_load;

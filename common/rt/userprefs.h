@@ -34,6 +34,13 @@ constexpr int16_t up_fld_value = 4;
 
 constexpr char up_store_file_name[] = "USERPREFS.TXT";
 
+// Secret settings ("CC PASSWORD") are never stored in the clear: either store keeps them sealed
+// under a key of the company's own, the file "USERPREFS.KEY" beside the database (or beside the
+// folder's store), readable by its owner only and made with the first secret stored. A secret
+// still stored in the clear is sealed in its place when it is next read. Readers use
+// up_setting as for any other setting.
+constexpr char up_secret_key_file_name[] = "USERPREFS.KEY";
+
 // Results of the store calls.
 enum up_result : int {
   up_ok = 0,

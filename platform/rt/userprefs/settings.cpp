@@ -11,6 +11,7 @@
 #include "rt/database.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
+#include "secret.h"
 
 namespace {
 
@@ -22,6 +23,14 @@ constexpr char kind_options[] = "O";
 
 std::mutex store_lock;
 up_file *store = nullptr;  // the folder's store, null = none loaded
+std::string store_folder;  // and its folder
+
+// The folder of the current database, where its store's key lives; "" when unknown.
+std::string company_folder() {
+  char folder[1024];
+  if (!db_folder(db_current(), folder, sizeof folder - 1)) return "";
+  return folder;
+}
 
 std::string user_name() {
   const char *u = globals_block()->user_name;
@@ -47,15 +56,19 @@ std::string section_of(const char *kind, const std::string &user) {
 }
 
 // The value of one entry into out: up_ok, up_not_found, or up_no_store when neither the table
-// nor a folder store is there.
+// nor a folder store is there. *folder (may be null) gets the folder of the store that answered.
 int get_entry(const char *kind, const std::string &user, const std::string &key, char *out,
-              int32_t max) {
+              int32_t max, std::string *folder = nullptr) {
   out[0] = 0;
   const char *parts[] = {kind, user.c_str(), key.c_str()};
   const int rc = up_keyed_get(db_current(), up_table_name, parts, 3, out, max);
-  if (rc != up_no_store) return rc;
+  if (rc != up_no_store) {
+    if (folder) *folder = company_folder();
+    return rc;
+  }
   std::lock_guard<std::mutex> g(store_lock);
   if (!store) return up_no_store;
+  if (folder) *folder = store_folder;
   const bool access = *kind == *kind_access;
   const char *v =
       up_file_get(store, section_of(kind, user).c_str(), access ? user.c_str() : key.c_str());
@@ -66,14 +79,46 @@ int get_entry(const char *kind, const std::string &user, const std::string &key,
 
 int set_entry(const char *kind, const std::string &user, const std::string &key,
               const char *value) {
+  // A secret is stored sealed under the key beside the store it goes to, or not at all.
+  const bool secret = value && *kind == *kind_setting && up_secret_setting(key.c_str());
+  std::string sealed;
   const char *parts[] = {kind, user.c_str(), key.c_str()};
-  const int rc = up_keyed_set(db_current(), up_table_name, parts, 3, value);
+  int rc;
+  if (!secret || up_secret_seal(company_folder(), key.c_str(), value, &sealed)) {
+    rc = up_keyed_set(db_current(), up_table_name, parts, 3, secret ? sealed.c_str() : value);
+  } else {
+    // No key for the database's store: refused there, never stored in the clear.
+    char probe[2];
+    rc = up_keyed_get(db_current(), up_table_name, parts, 3, probe, 1);
+    if (rc != up_no_store) return up_io_error;
+  }
   if (rc != up_no_store) return rc;
   std::lock_guard<std::mutex> g(store_lock);
   if (!store) return up_no_store;
+  if (secret && !up_secret_seal(store_folder, key.c_str(), value, &sealed)) return up_io_error;
   const bool access = *kind == *kind_access;
   return up_file_set(store, section_of(kind, user).c_str(), access ? user.c_str() : key.c_str(),
-                     value);
+                     secret ? sealed.c_str() : value);
+}
+
+// A setting of user (or the company's) into out: up_ok or up_not_found. A secret is opened
+// from its sealed text; one still stored in the clear is sealed in its place as it is read.
+int get_setting(const std::string &user, const char *key, char *out, int32_t max) {
+  if (!up_secret_setting(key)) return get_entry(kind_setting, user, key, out, max);
+  char stored[8192];
+  std::string folder;
+  const int rc = get_entry(kind_setting, user, key, stored, sizeof stored - 1, &folder);
+  out[0] = 0;
+  if (rc != up_ok) return rc;
+  std::string value;
+  bool sealed = true;
+  if (up_secret_open(folder, key, stored, &value, &sealed)) {
+    str_copy_lines(value.c_str(), out, max);
+    if (!sealed && !value.empty()) set_entry(kind_setting, user, key, value.c_str());
+  }
+  up_secret_wipe(&value);
+  up_secret_wipe(stored, sizeof stored);
+  return rc;
 }
 
 std::string hex_text(uint32_t v) {
@@ -112,9 +157,8 @@ char *up_setting(memory_module *defaults, int32_t scope, const char *key, char *
   if (!usable(key)) return out;
   const std::string user = user_name();
   // The user's own setting wins, even an empty one.
-  if (scope == -1 && !user.empty() && get_entry(kind_setting, user, key, out, max) == up_ok)
-    return out;
-  get_entry(kind_setting, "", key, out, max);
+  if (scope == -1 && !user.empty() && get_setting(user, key, out, max) == up_ok) return out;
+  get_setting("", key, out, max);
   return out;
 }
 
@@ -160,6 +204,7 @@ int up_store_load(const char *folder) {
   std::lock_guard<std::mutex> g(store_lock);
   up_file_close(store);
   store = f;
+  store_folder = folder;
   return up_ok;
 }
 
@@ -167,6 +212,7 @@ void up_store_unload() {
   std::lock_guard<std::mutex> g(store_lock);
   up_file_close(store);
   store = nullptr;
+  store_folder.clear();
 }
 
 }  // extern "C"

@@ -167,6 +167,10 @@ TEST_F(TwoScreens, EachBuildFilesItsInvoiceOnItsOwnScreenAndKeepsItsOwnState) {
   // ini of the box build showed its own labels: "FP" is its box-price column, 42.
   EXPECT_EQ(bb->pmt_cache[si_FP], 42);
   EXPECT_NE(sb->pmt_cache[si_FP], 42);
+  // Its card payments are "TE" where the sales invoice's are "TEN".
+  EXPECT_NE(bb->pmt_cache[si_TEN], 0);
+  EXPECT_EQ(bb->pmt_cache[si_TEN], s_.prompt(box_, "TE"));
+  EXPECT_EQ(sb->pmt_cache[si_TEN], s_.prompt(sales_, "TEN"));
 
   ASSERT_EQ(smod_store_number(db_, "si", "si", 0, globals_block()->station_id, "W-100"), 0);
   enter(sales_, "W-100", "Sold on SI");

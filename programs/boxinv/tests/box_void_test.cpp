@@ -95,6 +95,31 @@ TEST_F(BoxVoid, VoidAndDeleteEndOnANewInvoiceWithTheCursorOnTheNumber) {
   }
 }
 
+// An end of the screen asked for before the question was answered is taken back by the answer:
+// the screen goes on with the new invoice.
+TEST_F(BoxVoid, AnAnswerTakesBackAnEndOfTheScreenAskedForBeforeIt) {
+  const int64_t dma = file_invoice("E-1");
+  ASSERT_NE(dma, 0);
+  show(dma);
+  msg_script_expect(void_question, "V");
+  {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    w_->pmt_ctl.end_key = key_f8;
+    w_->pws_flags1 |= pws1_end_screen;
+    w_->pws_flags3 |= pws3_quit_now;
+    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "delet", nullptr, nullptr), drive_ok);
+    EXPECT_FALSE(w_->pws_flags1 & pws1_end_screen);
+    EXPECT_FALSE(w_->pws_flags3 & pws3_quit_now);
+  }
+  EXPECT_EQ(msg_script_pending(), 0) << "the question was not asked";
+  msg_script_clear();
+  take_messages();
+  EXPECT_EQ(s_.wait(w_), session_idle);
+  EXPECT_TRUE(flags(dma) & inv_flag_void);
+  EXPECT_EQ(s_.value(w_, "@"), "Add:");
+}
+
 // Void and un-void need the void right; delete needs the delete right, automatic keys
 // included; only the nursery link's order automation deletes without it. A way out after the
 // question leaves the invoice open for change ("Change:"), as the box build leaves it.

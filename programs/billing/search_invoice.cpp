@@ -173,6 +173,7 @@ std::string number_of(int16_t db, int64_t link, int16_t field = 1) {
 enum class kind {
   none,
   text,          // a field's text, any line
+  first_text,    // a field's first element's text
   date,          // a day number
   name,          // a name record: by address, else its two name lines
   document,      // an order or invoice: by address, else its number
@@ -234,12 +235,14 @@ constexpr key_prompt key_prompts[] = {
     {si_DS, kind::descriptions, inv_fld_describe},
     {si_AM, kind::line_amounts, inv_fld_sales},
     {si_UC, kind::unit_costs, inv_fld_cost},
+    {si_T1, kind::first_text, 53},  // the box build's only
 };
 
 key_prompt key_prompt_of(const si_block *b, uint16_t p) {
+  const bool box = si_current_profile().features & si_feature_box_show;
   if (p)
     for (const key_prompt &k : key_prompts)
-      if (si_pmt(b, k.label) == p) return k;
+      if (si_pmt(b, k.label) == p && (k.label != si_T1 || box)) return k;
   return {si_label_count, kind::none, 0};
 }
 
@@ -268,6 +271,9 @@ int16_t compare(srch_state *s, const key_prompt &kp, uint8_t type, candidate &c)
       return srch_fails;
     case kind::text:
       text = fld_text(doc, kp.field, 0);
+      return step_text(srch_text);
+    case kind::first_text:
+      text = si_field_text(doc, kp.field, 1);
       return step_text(srch_text);
     case kind::date:
       s->val_num = kp.field ? item16(doc, kp.field) : c.entry().date;

@@ -27,6 +27,19 @@ constexpr int32_t account_width = 40;
 constexpr uint32_t msg_stop = 0x2000000;        // a message the user must take in before going on
 constexpr uint16_t key_f2 = 312, key_f4 = 314;  // keys that leave a prompt without a change
 constexpr int16_t lines_max = 500;              // the most lines an invoice files
+constexpr size_t kept_line_max = 511;           // the box build keeps this much of a changed line
+
+// The box screen's three name columns (prompt numbers) and the invoice fields whose links
+// they show, in that order.
+struct name_column {
+  uint16_t prompt;
+  int16_t field;
+};
+constexpr name_column name_columns[] = {{46, 13}, {48, 14}, {47, 15}};
+
+bool box_build() {
+  return si_current_profile().features & si_feature_box_show;
+}
 
 std::string date_text(uint16_t day) {
   char t[16] = "";
@@ -85,6 +98,23 @@ int16_t line_count(uint16_t prompt) {
   return static_cast<int16_t>(std::min<long>(n, lines_max));
 }
 
+// The box screen's name columns: line n of each shows the name record of element n of its field.
+// A record that cannot be read leaves its line empty; the lines after it are still shown.
+void show_name_columns(int16_t db, memory_module *doc) {
+  const uint16_t names = dadfil(db, get_name_table);
+  for (const name_column &c : name_columns) {
+    for (int16_t n = 1; n <= lines_max; ++n) {
+      int missing = 0;
+      const int64_t dma = fld_dint_chk(doc, c.field, n, &missing);
+      if (missing) break;
+      if (si_module_ptr r = si_read(db, dma, names)) {
+        si_prompt_put(c.prompt, n, si_field_text(r.get(), 1, 1));
+        si_prompt_put_link(c.prompt, n, dma);
+      }
+    }
+  }
+}
+
 // The document prompts: record-copy table, the linked records and the dates.
 void show_record(PWS *w, si_block *b, int16_t db) {
   memory_module *doc = b->doc_rec;
@@ -94,12 +124,15 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     if (t[0]) si_prompt_put(b->copy_prompts[i], 0, t);
   }
   if (b->up_mode == 2) {
-    // Prices are kept with four decimals; this screen shows two.
-    const uint16_t up = si_pmt(b, si_UP);
-    for (int16_t n = 1; n <= line_count(up); ++n) {
-      const std::string v = si_prompt_value(up, n);
-      if (v.size() <= 2 || static_cast<unsigned char>(v[0]) >= 0x80) continue;
-      si_prompt_put(up, n, si_putup(w, v.c_str()));
+    // Prices are kept with four decimals; this screen shows two (the box prices too).
+    for (si_label l : {si_UP, si_FP}) {
+      if (l == si_FP && !box_build()) break;
+      const uint16_t up = si_pmt(b, l);
+      for (int16_t n = 1; n <= line_count(up); ++n) {
+        const std::string v = si_prompt_value(up, n);
+        if (v.size() <= 2 || static_cast<unsigned char>(v[0]) >= 0x80) continue;
+        si_prompt_put(up, n, si_putup(w, v.c_str()));
+      }
     }
   }
 
@@ -135,6 +168,9 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     si_prompt_put(si_pmt(b, si_OD), 1, date_text(d));
   if (uint16_t d = item16(doc, inv_item_ship_date))
     si_prompt_put(si_pmt(b, si_SD), 1, date_text(d));
+  if (box_build())
+    if (uint16_t d = item16(doc, inv_item_due_date))
+      si_prompt_put(si_pmt(b, si_DD), 1, date_text(d));
   b->paid_amount = si_raw_item(doc, inv_item_paid, 8);
   if (b->paid_amount) si_prompt_put(si_pmt(b, si_PD), 1, si_number_text(b->paid_amount));
 
@@ -165,7 +201,8 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     }
   }
 
-  b->memo_dma = fld_dint(doc, inv_fld_terms, 1);
+  // The box build has no memorized documents.
+  b->memo_dma = box_build() ? 0 : fld_dint(doc, inv_fld_terms, 1);
   for (int16_t n = 1; n <= lines_max; ++n)
     if (!show_number_of(db, fld_dint(doc, inv_fld_line_links, n), si_pmt(b, si_CR), n)) break;
   show_number_of(db, fld_dint(doc, inv_fld_salesman, 1), si_pmt(b, si_SM), 1);
@@ -173,12 +210,17 @@ void show_record(PWS *w, si_block *b, int16_t db) {
   for (int16_t n = 1; n <= lines_max; ++n)
     if (!show_number_of(db, fld_dint(doc, inv_fld_applies_to, n), si_pmt(b, si_TO), n)) break;
 
-  const uint16_t pc = si_pmt(b, si_PC);
-  for (int16_t n = 1; n <= line_count(pc); ++n) {
-    const std::string v = si_prompt_value(pc, n);
-    if (!v.empty() && static_cast<unsigned char>(v[0]) < 0x80) {
-      si_copy_text(b->cost_code, sizeof b->cost_code, v);
-      break;
+  if (box_build()) {
+    // The names of the lines; the price code stays as the new invoice set it.
+    show_name_columns(db, doc);
+  } else {
+    const uint16_t pc = si_pmt(b, si_PC);
+    for (int16_t n = 1; n <= line_count(pc); ++n) {
+      const std::string v = si_prompt_value(pc, n);
+      if (!v.empty() && static_cast<unsigned char>(v[0]) < 0x80) {
+        si_copy_text(b->cost_code, sizeof b->cost_code, v);
+        break;
+      }
     }
   }
   if (const uint16_t rate = item16(doc, inv_item_tax_rate)) {
@@ -312,7 +354,7 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
 }
 
 // The items of the lines, with their lots, serials and locations and their accounts.
-void show_items(si_block *b, int16_t db) {
+void show_items(PWS *w, si_block *b, int16_t db) {
   memory_module *doc = b->doc_rec;
   const uint16_t in = si_pmt(b, si_IN);
   const uint16_t item_file = dadfil(db, get_item_table);
@@ -340,6 +382,14 @@ void show_items(si_block *b, int16_t db) {
     if (hc && !si_prompt_link(hc, n)) si_prompt_put_link(hc, n, fld_dint(item.get(), 1, 3));
     if (hi && !si_prompt_link(hi + 1, n)) si_prompt_put_link(hi + 1, n, fld_dint(item.get(), 1, 2));
     if (hc && !si_prompt_link(hc + 1, n)) si_prompt_put_link(hc + 1, n, fld_dint(item.get(), 1, 4));
+    if (box_build()) {
+      // A line's box price may come from a handler of that name; none is built in, so the call
+      // finds nothing and nothing depends on it.
+      const uint16_t line = w->cur_line.load();
+      w->cur_line = static_cast<uint16_t>(n);
+      sb_call_export("_boxinv", "get_fob", "");
+      w->cur_line = line;
+    }
   }
 }
 
@@ -446,7 +496,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
                              : si_read(db, b->tj_dma, jf).release();
     if (b->tj_rec) show_journal(w, b, db);
   }
-  show_items(b, db);
+  show_items(w, b, db);
   show_credit(b);
   si_totals(database, 1);
 
@@ -473,11 +523,14 @@ extern "C" int16_t did_it_change() {
   b->entered = 1;
   if (!b->doc_dma || b->edit_mode) return 0;
 
-  // What the user typed survives the reload: the prompt's value, its link and the links of
-  // the account prompts after it.
+  // What the user typed survives the reload: the prompt's value (in the box build the changed
+  // line alone, the others as filed), its link and the links of the account prompts after it.
   const uint16_t p = w->cur_prompt.load();
   const int16_t line = static_cast<int16_t>(w->cur_line.load());
-  const std::string value = si_prompt_value(p, 0);
+  const bool one_line = box_build();
+  const int16_t kept_line = one_line ? std::max<int16_t>(line, 1) : 0;
+  const std::string value =
+      one_line ? si_cut(si_prompt_value(p, kept_line), kept_line_max) : si_prompt_value(p, 0);
   const int64_t link = si_prompt_link(p, line);
   struct kept_link {
     uint16_t prompt;
@@ -506,7 +559,7 @@ extern "C" int16_t did_it_change() {
   b->doc_rec = nullptr;
   si_show_invoice(w, w->db_number);
   b->entered = 1;
-  si_prompt_put(p, 0, value);
+  si_prompt_put(p, kept_line, value);
   si_prompt_put_link(p, line, link);
   for (const kept_link &k : kept) si_prompt_put_link(k.prompt, k.line, k.value);
   if (!b->edit_mode) {

@@ -167,6 +167,9 @@ constexpr uint32_t si_feature_box_serial = 0x80;
 // The box build's line rules: a cleared kit line keeps its parts, box prices (FP), no default tax
 // rate, and its own line detail (price code, description, price list, no price from cost).
 constexpr uint32_t si_feature_box_line_rules = 0x100;
+// The box build's stored invoice: its name columns, "DD" and "FP" shown, a changed line kept
+// alone, and void and delete that leave the cursor on the number and the edit mark as it is.
+constexpr uint32_t si_feature_box_show = 0x1000;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,
@@ -315,6 +318,9 @@ struct si_block {
   // stored version is back on file, and filing it again posts it without undoing them twice.
   int64_t refile_reversed_dma;
   uint16_t doc_flags;  // si_doc_* bits (the box build's)
+  // Set by the nursery link's order automation while it drives the screen: the one caller that
+  // may delete an invoice without the user's delete right (automatic keys alone may not).
+  uint16_t order_automation;
 };
 
 // Bits of si_block::doc_flags.

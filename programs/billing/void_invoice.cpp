@@ -42,6 +42,13 @@ constexpr uint16_t trace_say_void = 598;
 // background as the screen is painted (0x2000).
 constexpr uint32_t pws1_mark_due = 0x4000, pws1_mark_back = 0x2000;
 
+// The box build's invoice keeps the names of its lines in these fields (their links).
+constexpr int16_t name_fields[] = {13, 14, 15};
+
+bool box_build() {
+  return si_current_profile().features & si_feature_box_show;
+}
+
 // The disposals the questions answer.
 constexpr char do_void = 'V', do_unvoid = 'U', do_quit = 'Q';
 
@@ -174,6 +181,17 @@ void unvoid_invoice(PWS *w, si_block *b, int16_t db) {
   const bool posted = si_post_invoice(w, static_cast<uint16_t>(db)) && b->doc_dma == dma;
   b->refiling = refiling;
   doc = b->doc_rec;
+  if (posted && box_build()) {
+    // The names of the lines are no part of the posting: they stay as the voided invoice had
+    // them.
+    for (int16_t f : name_fields) {
+      if (fld_dint_count(doc, f)) continue;
+      for (int16_t e = 1; e <= fld_dint_count(stored.get(), f); ++e) {
+        const int64_t v = fld_dint(stored.get(), f, e);
+        fld_put_dint(doc, f, e, low_word(v), high_word(v));
+      }
+    }
+  }
   if (!posted) {
     // Back as it stood: voided, with a new voiding entry in place of the one deleted above.
     msg_show(msg_placed, "The invoice could not be un-voided; it stays voided.");
@@ -222,7 +240,8 @@ extern "C" int16_t delet() {
   si_block *b = si_block_of(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  if (!w->auto_mode && !has_right(w, right_void)) return 0;
+  const bool box = box_build();
+  if (!w->auto_mode && !b->order_automation && !has_right(w, right_void)) return 0;
   if (!b->doc_rec) return 0;
   if (b->refile_reversed_dma && b->refile_reversed_dma == b->doc_dma) {
     // A refile that failed has given its stock and order back already, with its entry still in
@@ -241,6 +260,8 @@ extern "C" int16_t delet() {
 
   const uint16_t kept_mode = b->edit_mode;
   auto nothing_done = [&] {
+    // The box build leaves the invoice as did_it_change opened it.
+    if (box) return int16_t{0};
     if (!kept_mode && b->edit_mode) {
       // Shown again as it was, unlocked: opened for this alone, it is not held from others.
       b->edit_mode = 0;
@@ -260,6 +281,11 @@ extern "C" int16_t delet() {
                                              : static_cast<char>(was_void ? acc_ask_unvoid(answer)
                                                                           : acc_ask_void(answer));
   if (chosen == do_quit) return nothing_done();
+  if (box) {
+    // The screen no longer ends, nor quits, on a key that came before the answer.
+    w->pws_flags1 &= ~pws1_end_screen;
+    w->pws_flags3 &= ~pws3_quit_now;
+  }
   if (!period_allows(b, chosen)) return nothing_done();
 
   bool act = true;
@@ -272,9 +298,9 @@ extern "C" int16_t delet() {
       msg_show(msg_placed, "Document isn't voided");
       act = false;
     }
-  } else if (!has_right(w, right_delete)) {
+  } else if (!has_right(w, right_delete) && !b->order_automation) {
     // The delete right holds for automatic keys too: a card function deletes only as its user
-    // may.
+    // may. The nursery link's order automation alone deletes without it.
     return nothing_done();
   }
 
@@ -304,6 +330,15 @@ extern "C" int16_t delet() {
   b->search.key_text[0] = 0;
   si_new_invoice(static_cast<uint16_t>(db));
   b->doc_dma = 0;
+  if (box) {
+    // The box build's new invoice leaves the cursor where it was: it goes to the number here,
+    // and a driver waiting on the screen is let go.
+    w->pws_flags1 &= ~pws1_stay;
+    w->pws_flags6 |= pws6_stay_quiet;
+    w->pws_flags3 &= ~pws3_driven_busy;
+    w->cur_prompt = si_pmt(b, si_SI);
+    w->cur_line = 1;
+  }
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // The box build's customer prompt on its own invoice screen (BOXINV): a ship-to that names
 // nothing stores no address and goes back to no other prompt, a hold is released only by the
 // release right or the supervisor's password and a refusal resets the screen through the box
-// build's own clear, and the point of sale makes its "CASH" name record once.
+// build's own clear, a customer who may not charge is told in the build's message style, and
+// the point of sale makes its "CASH" name record once.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -80,6 +81,8 @@ void file_records() {
   name("DOCKB", "Dock B", 0);
   const int64_t hold = name("BOXHOLD", "Held Box Florist", tn_customer);
   change_customer(db, hold, {{8, 1, "NET30"}}, {}, 0x4);
+  const int64_t nocharge = name("BOXCOD", "Cash Only Boxes", tn_customer);
+  change_customer(db, nocharge, {{8, 1, "NET30"}}, {}, 0x8);
 }
 
 class BoxCustomer : public billing_session_test {
@@ -250,6 +253,16 @@ TEST_F(BoxCustomer, APointOfSaleCashSaleMakesItsCashNameOnce) {
 
   EXPECT_EQ(cash_sale(), made) << "the next cash sale finds it";
   EXPECT_FALSE(said(take_messages(), "Adding a CASH SALE")) << "made once";
+}
+
+TEST_F(BoxCustomer, ACustomerWhoMayNotChargeIsToldInTheBuildsStyle) {
+  enter("NM", "BOXCOD");
+  const int32_t at = msg_log_find("Customer may not charge on account.\nThis will be a CASH sale.");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(msg_log_flags(at), 0x1000004u);
+  EXPECT_EQ(s_.value(w_, "TR"), "CASH");
+  EXPECT_EQ(b_->cash_sale, 1);
+  take_messages();
 }
 
 // The customer prompt starts the scan only where ini took the setting.

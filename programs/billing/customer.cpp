@@ -138,7 +138,9 @@ thread_local bool clearing = false;
 void clear_screen() {
   if (clearing) return;
   clearing = true;
-  sb_call_export("billing", "clear", "");
+  // The build's own clear: the box build's keeps its page and its own new-invoice defaults.
+  const char *library = si_current_profile().library;
+  sb_call_export(library ? library : "billing", "clear", "");
   clearing = false;
 }
 
@@ -380,9 +382,14 @@ extern "C" int16_t name() {
     }
     if (p != nm) {
       const int64_t other = getnam(get_nam_no_fail, get_kind_any);
-      if (p) si_prompt_put_link(p, static_cast<int16_t>(w->cur_line.load()), other);
-      if (key != 0 || p != si_pmt(b, si_ST)) return 0;
-      if (other && read_record(db, other)) return 0;
+      const bool readable = other && read_record(db, other);
+      // The box build goes no further than the ship-to: a name it cannot read is none.
+      const bool box = (si_current_profile().features & si_feature_box_prompts) != 0;
+      if (p)
+        si_prompt_put_link(p, static_cast<int16_t>(w->cur_line.load()),
+                           box && !readable ? 0 : other);
+      if (box || key != 0 || p != si_pmt(b, si_ST)) return 0;
+      if (readable) return 0;
       w->cur_prompt = nm;
       w->cur_line = 1;
       set_input(w, si_text(b, si_NM).c_str());

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int16_t lines_max = 500;  // the most lines an invoice holds
 constexpr uint32_t ask_flags = 0x100420, input_flags = 0x100a00;
-constexpr uint32_t msg_full = 0x800;
+constexpr uint32_t msg_full = 0x800, msg_refusal = 0x44;
 // Painting: one prompt's value at the current line; every value of the screen.
 constexpr uint32_t redraw = 0x2000, redraw_values = 0x1 | 0x2000;
 constexpr size_t description_max = 1999;
@@ -64,11 +64,16 @@ std::string unit_price_text(const si_block *b, int64_t price4) {
   return si_number_text(price4);
 }
 
+// v / divisor, halves away from zero; products of large prices and quantities pass 64 bits
+// before the division brings them back.
+int64_t div_round(__int128 v, int64_t divisor) {
+  const __int128 half = divisor / 2;
+  return static_cast<int64_t>((v >= 0 ? v + half : v - half) / divisor);
+}
+
 // quantity (4 decimals) x price (4 decimals) in hundredths, halves away from zero.
 int64_t extension(int64_t quantity, int64_t price) {
-  const __int128 p = static_cast<__int128>(quantity) * price;
-  const __int128 half = one_million / 2;
-  return static_cast<int64_t>((p >= 0 ? p + half : p - half) / one_million);
+  return div_round(static_cast<__int128>(quantity) * price, one_million);
 }
 
 void click_line(PWS *w, const si_block *b) {
@@ -147,9 +152,46 @@ std::string piece_of(const si_block *b, int16_t db, int16_t line, int64_t groups
   return trimmed(line_group_share(shipped, groups4) + " " + unit + " " + name);
 }
 
+// The box build's group line: each line's share of one group (q, 4 decimals) times its unit
+// price gives the price of one group; the amount is that price times the groups. Unit prices
+// are taken with four decimals whatever "UP" shows, so the amount is in hundredths either way.
+struct group_price {
+  int64_t price4 = 0;  // the group line's unit price, 4 decimals
+  int64_t amount = 0;  // its amount, hundredths
+};
+group_price box_group_price(const si_block *b, int16_t first, int16_t end, int64_t groups4) {
+  __int128 sum = 0;
+  for (int16_t g = first; g < end; ++g) {
+    if (trimmed(si_text(b, si_DS, g)).empty()) continue;
+    const int64_t q =
+        div_round(static_cast<__int128>(si_scaled_quantity(si_text(b, si_QS, g))) * 10000, groups4);
+    sum += static_cast<__int128>(unit_price(b, g)) * q;
+  }
+  group_price p;
+  p.price4 = div_round(sum, 10000);
+  p.amount = div_round(static_cast<__int128>(p.price4) * groups4, one_million);
+  return p;
+}
+
+// The number of items the group stands for (4 decimals), asked until it is more than 0: the
+// group's price is divided by it. -1 when the user cancels (or, where 0 stops, answers 0).
+int64_t ask_groups(const std::string &question, bool zero_stops) {
+  for (;;) {
+    char answer[64] = "";
+    if (!msg_input(input_flags, question.c_str(), 0, 0, answer, "", sizeof answer - 1)) return -1;
+    const int64_t n = si_scaled_quantity(answer);
+    // No group stands for a negative number of items either.
+    if (n > 0) return n;
+    if (zero_stops) return -1;
+    msg_show(si_styled(msg_refusal), "A group must represent more than 0 items");
+  }
+}
+
 void hide_detail(PWS *w, const si_block *b) {
+  // The box build asks for every group, has no 0 to stop, and names items by their field 1.
+  const bool box = (si_current_profile().features & si_feature_box_prompts) != 0;
   char setting[8] = "";
-  up_setting(nullptr, 0, "ASSEMBLY USE DESCRIPTION", setting, sizeof setting - 1);
+  if (!box) up_setting(nullptr, 0, "ASSEMBLY USE DESCRIPTION", setting, sizeof setting - 1);
   const bool use_description = setting[0] == 'Y' || setting[0] == 'y';
   const auto db = static_cast<int16_t>(w->db_number);
   const auto separator = [b](uint16_t g) {
@@ -160,7 +202,7 @@ void hide_detail(PWS *w, const si_block *b) {
   int32_t count = 0;
   for (int16_t i = 1; i <= last;) {
     // The first group starts at the first line that ships something.
-    if (count == 0 && si_text(b, si_QS, i).empty()) {
+    if (!box && count == 0 && si_text(b, si_QS, i).empty()) {
       ++i;
       continue;
     }
@@ -168,11 +210,9 @@ void hide_detail(PWS *w, const si_block *b) {
     if (separator(static_cast<uint16_t>(i))) break;
     ++count;
     const std::string question = "How many items does the " + std::to_string(count) +
-                                 line_group_ordinal(count) + " group represent (0 to stop): ";
-    char answer[64] = "";
-    if (!msg_input(input_flags, question.c_str(), 0, 0, answer, "", sizeof answer - 1)) break;
-    const int64_t n = si_scaled_quantity(answer);
-    // No group stands for a negative number of items either.
+                                 line_group_ordinal(count) +
+                                 (box ? " group represent: " : " group represent (0 to stop): ");
+    const int64_t n = ask_groups(question, !box);
     if (n <= 0) break;
     const auto s =
         static_cast<int16_t>(line_group_end(static_cast<uint16_t>(i), lines_max, separator));
@@ -196,7 +236,12 @@ void hide_detail(PWS *w, const si_block *b) {
     // The empty line that ends the group becomes the reversing line, below the summary line.
     si_line_insert_after(w, b, static_cast<int16_t>(s - 1));
     const std::string q = si_quantity_text(n);
-    const int64_t price = static_cast<int64_t>(static_cast<__int128>(total) * one_million / n);
+    int64_t price = static_cast<int64_t>(static_cast<__int128>(total) * one_million / n);
+    if (box) {
+      const group_price p = box_group_price(b, i, s, n);
+      price = p.price4;
+      total = p.amount;
+    }
     for (const int16_t line : {s, static_cast<int16_t>(s + 1)}) {
       const bool summary = line == s;
       si_put(b, si_QO, q.c_str(), line);

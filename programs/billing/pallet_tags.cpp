@@ -105,7 +105,7 @@ const on_pallet *find(const std::vector<on_pallet> &v, int64_t dma) {
 
 // Refuses the tag: the line stays as it was and the cursor on the tag. -> the handler's result.
 int16_t refuse(PWS *w, uint32_t flags, const char *text) {
-  msg_show(flags, text);
+  msg_show(si_styled(flags), text);
   w->pws_flags1 |= pws1_stay;
   return 0;
 }

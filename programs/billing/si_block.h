@@ -167,6 +167,8 @@ constexpr uint32_t si_feature_box_serial = 0x80;
 // The box build's line rules: a cleared kit line keeps its parts, box prices (FP), no default tax
 // rate, and its own line detail (price code, description, price list, no price from cost).
 constexpr uint32_t si_feature_box_line_rules = 0x100;
+// The box build's customer and line codes: no ship-to fall-back; its own group question and price.
+constexpr uint32_t si_feature_box_prompts = 0x200;
 // The box build's stored invoice: its name columns, "DD" and "FP" shown, a changed line kept
 // alone, and void and delete that leave the cursor on the number and the edit mark as it is.
 constexpr uint32_t si_feature_box_show = 0x1000;

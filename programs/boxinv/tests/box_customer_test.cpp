@@ -1,0 +1,279 @@
+// The box build's customer prompt on its own invoice screen (BOXINV): a ship-to that names
+// nothing stores no address and goes back to no other prompt, a hold is released only by the
+// release right or the supervisor's password and a refusal resets the screen through the box
+// build's own clear, a customer who may not charge is told in the build's message style, and
+// the point of sale makes its "CASH" name record once.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "billing_session.h"
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/record.h"
+#include "pws.h"
+#include "pws_flags.h"
+#include "rt/access.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/sysbase.h"
+#include "rt/userprefs.h"
+#include "screen/drive/drive.h"
+#include "testsupport/name_company.h"
+
+namespace {
+
+using billing_test::billing_session_test;
+
+constexpr char password[] = "Tulip22";
+
+// The product's point-of-sale screen run by the box build.
+std::string box_pos_screen() {
+  std::ifstream in(std::string(DEMO_SOURCES) + "/../screens/pos.scr");
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string s = all.str();
+  EXPECT_FALSE(s.empty());
+  for (size_t at = s.find("billing,"); at != std::string::npos; at = s.find("billing,", at))
+    s.replace(at, 8, "_boxinv,");
+  return s;
+}
+
+std::map<std::string, int64_t> records;
+
+// Changes the customer record of a name: texts and the flag word (raw item -22).
+void change_customer(int16_t db, int64_t name, std::initializer_list<test_field> texts,
+                     std::initializer_list<test_link> links, uint16_t flags) {
+  memory_module *n = rcred(db, low_word(name), high_word(name));
+  ASSERT_NE(n, nullptr);
+  const int64_t cust = fld_dint(n, 1, 1);
+  sb_free_module(n);
+  memory_module *c = rcred(db, low_word(cust), high_word(cust));
+  ASSERT_NE(c, nullptr);
+  for (const test_field &f : texts) fld_put(c, f.field, f.element, f.text);
+  for (const test_link &l : links)
+    fld_put_dint(c, l.field, l.element, low_word(l.value), high_word(l.value));
+  if (flags) {
+    uint8_t bytes[8];
+    put_i64le(bytes, flags);
+    fld_put(c, -22, 2, reinterpret_cast<const char *>(bytes));
+  }
+  EXPECT_NE(rcwrt(db, c), 0);
+  sb_free_module(c);
+}
+
+void file_records() {
+  if (!records.empty()) return;
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  auto name = [&](const char *id, const char *name1, uint32_t kinds) {
+    const int64_t dma = file_test_name(db, {id, name1, kinds, 0, "Peoria", "IL", "61602"});
+    EXPECT_NE(dma, 0) << id;
+    records[id] = dma;
+    return dma;
+  };
+  const int64_t depot = name("BOXDEPOT", "Box Depot", 0);
+  const int64_t grower = name("BOXGROW", "Box Growers", tn_customer);
+  change_customer(db, grower, {{8, 1, "NET30"}}, {{2, 1, depot}}, 0);
+  name("DOCKB", "Dock B", 0);
+  const int64_t hold = name("BOXHOLD", "Held Box Florist", tn_customer);
+  change_customer(db, hold, {{8, 1, "NET30"}}, {}, 0x4);
+  const int64_t nocharge = name("BOXCOD", "Cash Only Boxes", tn_customer);
+  change_customer(db, nocharge, {{8, 1, "NET30"}}, {}, 0x8);
+}
+
+class BoxCustomer : public billing_session_test {
+ protected:
+  static void SetUpTestSuite() { make_suite_company("boxinv_customer_", {box_pos_screen()}); }
+  static void TearDownTestSuite() {
+    remove_suite_company();
+    records.clear();
+  }
+
+  void SetUp() override {
+    billing_session_test::SetUp();
+    file_records();
+    ASSERT_EQ(acc_set_supervisor_password(password), 0);
+    open("BOXINV");
+  }
+
+  void open(const char *screen) {
+    w_ = s_.open(screen);
+    ASSERT_NE(w_, nullptr);
+    ASSERT_EQ(s_.wait(w_), session_idle);
+    b_ = s_.block(w_);
+    ASSERT_NE(b_, nullptr) << "the box build's ini ran";
+  }
+
+  // Leaves the prompt with text typed into it (Enter), running the box build's name handler.
+  void enter(const char *label, const char *text) {
+    s_.put(w_, label, text);
+    w_->cur_prompt = s_.prompt(w_, label);
+    w_->cur_line = 1;
+    w_->pmt_ctl.exit_code = 1;
+    w_->pmt_ctl.end_key = 0;
+    w_->pws_flags1 &= ~pws1_stay;
+    ASSERT_EQ(call("name", text), drive_ok) << label;
+  }
+
+  bool said(const std::vector<std::string> &shown, const char *part) {
+    for (const std::string &m : shown)
+      if (m.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  // Runs the box build's handler on the screen (input into its input text when given).
+  int32_t call(const char *handler, const char *input = nullptr) {
+    scr_drive_hold hold(w_, "N");
+    if (!hold.held()) return hold.result();
+    return scr_drive_call(hold.get(), "_boxinv", handler, input, nullptr);
+  }
+
+  PWS *w_ = nullptr;
+  si_block *b_ = nullptr;
+};
+
+TEST_F(BoxCustomer, AShipToThatNamesNothingKeepsNoAddressAndTheCursorStays) {
+  struct Case {
+    const char *typed;
+    const char *found;  // the record "ST" keeps, null = none
+  };
+  const Case cases[] = {{"NOSUCHSHIP", nullptr}, {"DOCKB", "DOCKB"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    open("BOXINV");
+    enter("NM", "BOXGROW");
+    ASSERT_EQ(s_.link(w_, "ST"), records["BOXDEPOT"]) << "the customer's own ship-to came in";
+    // The customer step is not run again: terms changed since stay as they are.
+    s_.put(w_, "TR", "CASH");
+    enter("ST", c.typed);
+    EXPECT_EQ(s_.link(w_, "ST"), c.found ? records[c.found] : 0);
+    EXPECT_EQ(w_->cur_prompt.load(), s_.prompt(w_, "ST"));
+    EXPECT_EQ(w_->cur_line.load(), 1);
+    EXPECT_EQ(s_.value(w_, "TR"), "CASH");
+    EXPECT_EQ(s_.link(w_, "NM"), records["BOXGROW"]);
+    EXPECT_EQ(s_.value(w_, "NM"), "BOXGROW");
+    take_messages();
+  }
+}
+
+TEST_F(BoxCustomer, AHoldIsReleasedOnlyByTheRightOrTheSupervisorPassword) {
+  struct Case {
+    const char *what;
+    bool password_set, release_right;
+    std::vector<const char *> answers;
+    bool taken;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"no password set: nobody approves himself",
+       false,
+       false,
+       {},
+       false,
+       "A supervisor must release the hold"},
+      {"the release right", true, true, {}, true, nullptr},
+      {"the password at the second try",
+       true,
+       false,
+       {"wrong", password},
+       true,
+       "Incorrect Password"},
+      {"two wrong passwords", true, false, {"wrong", "again"}, false, "Incorrect Password"},
+      {"an empty answer is no password", true, false, {"", ""}, false, "hold on all activity"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(acc_set_supervisor_password(c.password_set ? password : nullptr), 0);
+    billing_test::grant_invoice_rights(billing_test::clerk, c.release_right ? 0x8000 : 0);
+    open("BOXINV");
+    s_.put(w_, "PO", "PO-77");
+    b_->savefile_321 = 1;
+    b_->copy_req = 1;
+    for (const char *a : c.answers) msg_script_expect("supervisor password", a);
+    enter("NM", "BOXHOLD");
+    EXPECT_EQ(msg_script_pending(), 0) << "no question but the password's";
+    EXPECT_EQ(s_.link(w_, "NM"), c.taken ? records["BOXHOLD"] : 0);
+    const std::vector<std::string> shown = take_messages();
+    if (c.message) {
+      EXPECT_TRUE(said(shown, c.message)) << c.message;
+    }
+    for (const std::string &m : shown)
+      EXPECT_EQ(m.find(password), std::string::npos) << "the password is never shown";
+    if (c.taken) {
+      EXPECT_EQ(s_.value(w_, "PO"), "PO-77");
+      continue;
+    }
+    // The box build's clear: a new invoice with the cursor where it was and the filing
+    // requests ended (the sales invoice's would put the cursor on the first prompt).
+    EXPECT_EQ(s_.value(w_, "NM"), "");
+    EXPECT_EQ(s_.value(w_, "PO"), "");
+    EXPECT_EQ(s_.value(w_, "@"), "Add:");
+    EXPECT_EQ(w_->cur_prompt.load(), s_.prompt(w_, "NM"));
+    EXPECT_EQ(b_->savefile_321, 0);
+    EXPECT_EQ(b_->copy_req, 0);
+    EXPECT_EQ(b_->doc_dma, 0);
+  }
+  billing_test::grant_invoice_rights(billing_test::clerk);
+}
+
+TEST_F(BoxCustomer, APointOfSaleCashSaleMakesItsCashNameOnce) {
+  const int16_t db = static_cast<int16_t>(globals_block()->current_db);
+  auto cash_sale = [&]() -> int64_t {
+    open("POS");
+    EXPECT_EQ(b_->pos_mode, 1);
+    enter("NM", "");
+    EXPECT_EQ(s_.value(w_, "NM"), "CASH");
+    EXPECT_EQ(s_.value(w_, "BY"), "0");
+    return s_.link(w_, "NM");
+  };
+  // The demo's own "CASH" name is renamed, so that the next cash sale finds none.
+  const int64_t demo_cash = cash_sale();
+  ASSERT_NE(demo_cash, 0);
+  EXPECT_FALSE(said(take_messages(), "Adding a CASH SALE"));
+  memory_module *r = rcred(db, low_word(demo_cash), high_word(demo_cash));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, 1, 1, "OLDCASH");
+  ASSERT_NE(rcwrt(db, r), 0);
+  sb_free_module(r);
+
+  const int64_t made = cash_sale();
+  EXPECT_NE(made, 0);
+  EXPECT_NE(made, demo_cash);
+  EXPECT_TRUE(said(take_messages(), "Adding a CASH SALE name record..."));
+  r = rcred(db, low_word(made), high_word(made));
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(fld_text(r, 1, 1), "CASH");
+  EXPECT_STREQ(fld_text(r, 2, 1), "CASH SALE");
+  EXPECT_STREQ(fld_text(r, 3, 1), "CASH");
+  sb_free_module(r);
+
+  EXPECT_EQ(cash_sale(), made) << "the next cash sale finds it";
+  EXPECT_FALSE(said(take_messages(), "Adding a CASH SALE")) << "made once";
+}
+
+TEST_F(BoxCustomer, ACustomerWhoMayNotChargeIsToldInTheBuildsStyle) {
+  enter("NM", "BOXCOD");
+  const int32_t at = msg_log_find("Customer may not charge on account.\nThis will be a CASH sale.");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(msg_log_flags(at), 0x1000004u);
+  EXPECT_EQ(s_.value(w_, "TR"), "CASH");
+  EXPECT_EQ(b_->cash_sale, 1);
+  take_messages();
+}
+
+// The customer prompt starts the scan only where ini took the setting.
+TEST_F(BoxCustomer, TheBoxBuildTakesNoPrepaymentSetting) {
+  ASSERT_EQ(up_store_set(nullptr, "REPORT PREPAY", "Y"), up_ok);
+  open("BOXINV");
+  EXPECT_EQ(b_->report_prepay, 0);
+  enter("NM", "BOXGROW");
+  EXPECT_EQ(s_.link(w_, "NM"), records["BOXGROW"]);
+  take_messages();
+  up_store_set(nullptr, "REPORT PREPAY", "");
+}
+
+}  // namespace

@@ -23,7 +23,7 @@ static_assert(sizeof copy_table / sizeof copy_table[0] == 44);
 constexpr uint32_t features = si_feature_pos | si_feature_memorize | si_feature_prepay_settings;
 const si_profile profile{"billing",     lib_billing, "12.2(F)", "SI",     "Sales Invoice",
                          "Sales Ivc (", copy_table,  44,        features, si_label_text,
-                         "SI",          0x44,        500};
+                         "SI",          0x44,        500,       nullptr};
 
 const sb_export exports[] = {SI_SHARED_EXPORTS(SI_EXPORT_ENTRY)};
 static_assert(sizeof exports / sizeof exports[0] == 53);

@@ -54,6 +54,11 @@ constexpr char kit_cost[] =
 
 constexpr int account_width = 600;
 
+// The box build's own rules of the line detail.
+bool box_line_rules() {
+  return si_current_profile().features & si_feature_box_line_rules;
+}
+
 // a * b / c, halves away from zero; 0 when c is 0.
 int64_t mul_div(int64_t a, int64_t b, int64_t c) {
   return pricing_mul_div(a, b, c);
@@ -170,7 +175,8 @@ bool special_price(line_run &r) {
     str_copy(rule.price.c_str(), r.b->line_special_price, 15);
   else if (!rule.discount.empty() && r.discountable())
     r.b->discount_pct = static_cast<double>(sb_text_to_int64(rule.discount.c_str())) / 1000000.0;
-  if (!rule.code.empty() && r.w->cur_prompt != si_pmt(r.b, si_PC)) {
+  // The box build writes the rule's code even while the cursor is on it.
+  if (!rule.code.empty() && (box_line_rules() || r.w->cur_prompt != si_pmt(r.b, si_PC))) {
     r.put(si_PC, rule.code);
     return true;
   }
@@ -193,7 +199,7 @@ void describe(const line_run &r) {
   if (setting("SERIAL IN DESCRIPTION") != 'N')
     if (si_module_ptr s{read_in(r.db, aux_of(r, 1), get_aux_table)}) {
       d += ", " + aux_text(s.get());
-      if (globals_block()->location_mode)
+      if (globals_block()->location_mode && !box_line_rules())
         d += ", Times Sharpened = " + whole(1 - static_cast<int32_t>(raw_at(s.get(), -6, 4)) / one);
     }
   const struct {
@@ -233,9 +239,19 @@ struct column_price {
   int k = 0;
   int64_t base = 0;
 };
+// The box build: an empty code takes the first price of the list, and a level without a price
+// of its own or a first price is not priced from cost.
+pricing_base box_base_price(memory_module *R, const pricing_level &l) {
+  if (const int64_t p = number_at(R, 9, l.level)) return {l.level, p};
+  return {l.level, number_at(R, 9, 1)};
+}
+
 column_price price_of_column(line_run &r, const std::string &code, int64_t quantity) {
-  const pricing_level level = pricing_level_of(r.price_rec, code);
-  const pricing_base base = pricing_base_price(r.price_rec, r.item, level);
+  const bool box = box_line_rules();
+  const pricing_level level =
+      box && code.empty() ? pricing_level{1, 0, ""} : pricing_level_of(r.price_rec, code);
+  const pricing_base base =
+      box ? box_base_price(r.price_rec, level) : pricing_base_price(r.price_rec, r.item, level);
   const pricing_break broke = pricing_break_of(r.price_rec, level, quantity, base.price);
   column_price c{base.level, broke.price};
   if (c.k == 0) c.k = broke.level ? broke.level : 1;
@@ -435,7 +451,7 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
   const bool code_mark = special_price(r);
   if (r.text(si_PC).empty()) r.put(si_PC, b->cost_code);
   const std::string code = r.text(si_PC).substr(0, 9);
-  if (!(pws->pws_flags14 & pws14_keep_description)) describe(r);
+  if (!(pws->pws_flags14 & pws14_keep_description) || box_line_rules()) describe(r);
 
   find_price_record(r);
   int64_t ordered = scaled_of(r.text(si_QO));
@@ -451,7 +467,7 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
     price = less_discount(price, millionths_of(b->discount_pct));
 
   std::string aux_price = old_up;
-  if (globals_block()->location_mode && base == 0)
+  if (globals_block()->location_mode && base == 0 && !box_line_rules())
     for (int n = 1; n <= 3; ++n)
       if (const int64_t a = aux_of(r, n)) {
         if (si_module_ptr x{read_in(db, a, get_aux_table)}) {
@@ -517,7 +533,8 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
   // A line whose accounts give no cost account keeps the one it had.
   if (r.text(si_HC).empty() && !old_hc.empty())
     si_put_account(b, si_HC, old_hc.c_str(), old_hc_links, line);
-  if (si_number(r.text(si_UP)) == 0 && si_number(aux_price) != 0) {
+  // The box build puts the price back and works the line out again even when it is 0.
+  if (si_number(r.text(si_UP)) == 0 && (si_number(aux_price) != 0 || box_line_rules())) {
     r.put(si_UP, aux_price);
     si_line_extension(pws, static_cast<uint16_t>(db));
     si_totals(static_cast<uint16_t>(db), 0);

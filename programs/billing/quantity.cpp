@@ -49,6 +49,14 @@ constexpr char kit_unpriced_part = '4';  // a part of a kit without a price: its
 const si_quantity_steps own_steps{si_line_detail, si_line_extension, si_totals, si_pos_line_entry};
 std::atomic<const si_quantity_steps *> steps_in_use{&own_steps};
 
+// The box build's own steps (null in the sales invoice) and its line rules.
+const si_box_steps *box_steps() {
+  return si_current_profile().box_steps;
+}
+bool box_line_rules() {
+  return si_current_profile().features & si_feature_box_line_rules;
+}
+
 // The global block's input result word: nonzero after an input that changed its prompt.
 std::atomic_ref<int64_t> ui_flags() {
   return std::atomic_ref<int64_t>(globals_block()->shared_result);
@@ -135,9 +143,11 @@ void kit_placement(const run &r, bool keep_description) {
   if (r.kit(r.line) <= kit_line) return;
   for (int16_t m = static_cast<int16_t>(r.line - 1); m >= 1; --m) {
     if (r.kit(m) != kit_line) continue;
-    if (keep_description) r.w->pws_flags14 |= pws14_keep_description;
+    // The box build's line detail always describes the line anew.
+    const bool keep = keep_description && !box_line_rules();
+    if (keep) r.w->pws_flags14 |= pws14_keep_description;
     r.line_detail();
-    if (keep_description) r.w->pws_flags14 &= ~pws14_keep_description;
+    if (keep) r.w->pws_flags14 &= ~pws14_keep_description;
     return;
   }
   r.put(si_KT, std::string(1, kit_line));
@@ -223,7 +233,8 @@ void dissolve_parts(const run &r, Part part) {
   r.b->line_fill_busy = 1;
 }
 
-// The line was cleared: its price and amount go, and a kit's parts become lines of their own.
+// The line was cleared: its price and amount go, and a kit's parts become lines of their own
+// (the box build leaves them as they are).
 void line_cleared(run &r) {
   did_it_change();
   r.put(si_AM, "");
@@ -231,7 +242,8 @@ void line_cleared(run &r) {
   const uint16_t was = r.prompt();
   r.w->pmt_ctl.exit_code = ev_none;
   r.w->cur_prompt = si_pmt(r.b, si_UP);
-  if (r.kit(r.line) == kit_line) dissolve_parts(r, [](char c) { return c > kit_line; });
+  if (r.kit(r.line) == kit_line && !box_line_rules())
+    dissolve_parts(r, [](char c) { return c > kit_line; });
   r.w->cur_line = static_cast<uint16_t>(r.line);
   r.w->cur_prompt = was;
   r.w->pmt_ctl.exit_code = ev_cleared;
@@ -294,6 +306,7 @@ bool prompt_step(run &r, next_step *next) {
       r.put(si_TX, "");
       return false;
     }
+    if (const si_box_steps *box = box_steps()) box->hold_to_stock(r.w, r.line);
     kit_placement(r, true);
     line_split(r);
     if (r.text(si_QS) == r.text(si_QO)) {
@@ -325,6 +338,11 @@ bool prompt_step(run &r, next_step *next) {
       r.cursor(si_AM, r.line);
     }
     gift_certificate_limit(r, si_UP);
+    const si_box_steps *box = box_steps();
+    if (box && box->share_category(r.w, r.line)) {
+      *next = next_step::totals;
+      return true;
+    }
     if (r.kit(r.line) == kit_line && r.text(si_UP).empty()) kit_dissolution(r);
     *next = next_step::reset_amount;
   } else if (r.at(si_DP)) {

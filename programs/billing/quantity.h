@@ -16,3 +16,13 @@ struct si_quantity_steps {
 // Replaces the steps quantity runs; null puts the invoice's own back. The table must stay
 // alive while it is set.
 void si_set_quantity_steps(const si_quantity_steps *steps);
+
+// What the box-packing build adds to the line handler (its profile's box_steps).
+struct si_box_steps {
+  // Shares the quantity of line `line`, when its item is a category item, out over the items of
+  // the category in lines inserted below it. true when it did.
+  bool (*share_category)(PWS *w, int16_t line);
+  // Holds the quantity typed at "QO" of line `line` to the item's stock when the stock check is
+  // on. true when the quantity was lowered.
+  bool (*hold_to_stock)(PWS *w, int16_t line);
+};

@@ -124,6 +124,9 @@ struct si_copy_entry {
   uint16_t field;
 };
 
+// The box-packing build's own steps that the shared handlers run (quantity.h).
+struct si_box_steps;
+
 // What differs between the builds that share the invoice core: the sales invoice and the
 // box-packing invoice.
 struct si_profile {
@@ -139,9 +142,10 @@ struct si_profile {
   // The label looked up for each cache entry, by si_label; null leaves the entry as the block
   // has it (the builds share the block, and one build does not use every label).
   const char *const *labels;
-  const char *version_program;  // the program the version is logged for ("SI" in both)
-  uint32_t refusal_flags;       // msg_show flags of a refusal: 0x44, or 4 in the box build
-  int16_t pos_line_limit;       // lines a point-of-sale invoice holds
+  const char *version_program;    // the program the version is logged for ("SI" in both)
+  uint32_t refusal_flags;         // msg_show flags of a refusal: 0x44, or 4 in the box build
+  int16_t pos_line_limit;         // lines a point-of-sale invoice holds
+  const si_box_steps *box_steps;  // null in the sales invoice
   // The build's own invoice screen, served beside "SI" and "POS" (null: none of its own).
   const char *own_screen = nullptr;
 };
@@ -160,6 +164,9 @@ constexpr uint32_t si_feature_keep_cursor = 0x20;
 constexpr uint32_t si_feature_driven = 0x40;
 // The serial picker gives out "QO", offers a lot again, and names the record in the line's text.
 constexpr uint32_t si_feature_box_serial = 0x80;
+// The box build's line rules: a cleared kit line keeps its parts, box prices (FP), no default tax
+// rate, and its own line detail (price code, description, price list, no price from cost).
+constexpr uint32_t si_feature_box_line_rules = 0x100;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,
@@ -307,7 +314,11 @@ struct si_block {
   // The stored invoice whose refile failed after its postings were undone (0 = none): its
   // stored version is back on file, and filing it again posts it without undoing them twice.
   int64_t refile_reversed_dma;
+  uint16_t doc_flags;  // si_doc_* bits (the box build's)
 };
+
+// Bits of si_block::doc_flags.
+constexpr uint16_t si_doc_spread = 0x2;  // box prices are spread over the packed lines
 
 inline uint32_t &si_terms_flags(si_block *b) {
   return b->terms_block.flags;

@@ -125,6 +125,16 @@ void kit_roll_up(const si_block *b, int16_t kit) {
   if (const auto price = div_round(sum, kits)) put_number(b, si_UP, *price, kit);
 }
 
+bool box_line_rules() {
+  return si_current_profile().features & si_feature_box_line_rules;
+}
+
+// The box build spreading box prices: a line extends by its box-price column ("FP"), and a
+// price worked out from a typed amount goes there, rounded as the price prompt shows it.
+bool spreading(const si_block *b) {
+  return box_line_rules() && (b->doc_flags & si_doc_spread);
+}
+
 // Cash received, balance due and amount paid from the invoice total.
 void cash_and_balance(si_block *b, int64_t total) {
   const std::string due = si_text(b, si_TT);
@@ -197,17 +207,28 @@ void si_line_extension(PWS *pws, uint16_t) {
       begins_with(si_text(b, si_KT, static_cast<int16_t>(line + 1)), '4'))
     kit_roll_up(b, line);
 
+  const bool spread = spreading(b);
   const int64_t amount = number_at(b, si_AM, line);
   if (amount != 0 && quantity != 0) {
-    // A typed amount stands; the price follows from it.
-    const __int128 num = static_cast<__int128>(amount) * one_unit * price_per_hundredth(b);
+    // A typed amount stands; the price follows from it. The box-price column takes it with
+    // four decimals, rounded to the price prompt's own.
+    const int64_t scale = spread ? 100 : price_per_hundredth(b);
+    const __int128 num = static_cast<__int128>(amount) * one_unit * scale;
     if (const auto price = div_round(num, quantity)) {
       default_taxable(b, line);
-      put_number(b, si_UP, *price, line);
+      if (spread)
+        si_put(b, si_FP, si_putup(pws, si_number_text(*price).c_str()), line);
+      else
+        put_number(b, si_UP, *price, line);
     }
     return;
   }
-  const __int128 num = static_cast<__int128>(number_at(b, si_UP, line)) * quantity;
+  // A box line's price is spread over what it holds: it bills no amount of its own.
+  if (spread && begins_with(si_text(b, si_KT, line), '6')) {
+    si_put(b, si_AM, "", line);
+    return;
+  }
+  const __int128 num = static_cast<__int128>(number_at(b, spread ? si_FP : si_UP, line)) * quantity;
   const auto extended = div_round(num, one_unit * price_per_hundredth(b));
   if (!extended) return;
   if (*extended == 0) {
@@ -231,7 +252,8 @@ void si_totals(uint16_t database, int16_t mode) {
       subtotal += amount;
       if (begins_with(si_text(b, si_TX, l), 'Y')) taxable += amount;
     }
-    if (taxable != 0 && b->cur_tax_rate == 0) {
+    // The box build keeps a rate of 0 as the document has it.
+    if (taxable != 0 && b->cur_tax_rate == 0 && !box_line_rules()) {
       b->cur_tax_rate = b->tax_rate_default;
       put_number(b, si_XR, rate_micro(b->cur_tax_rate));
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/get.h"
+#include "quantity.h"
 
 extern "C" {
 
@@ -23,3 +24,9 @@ int16_t stay_in_cols();
 // number. An empty mask, an unset or unreadable account, or a masked number that names no
 // account leaves gl and out as they were.
 void apply_account_mask(RelGL *gl, const char *mask, char *out, int32_t size);
+
+// The box build's steps of the line handler (category shares, the stock check).
+extern const si_box_steps box_quantity_steps;
+// The stock check of ordered quantities: off unless switched on; while keys are played into the
+// screen only with also_played.
+void box_set_stock_check(bool on, bool also_played);

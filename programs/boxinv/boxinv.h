@@ -30,3 +30,7 @@ extern const si_box_steps box_quantity_steps;
 // The stock check of ordered quantities: off unless switched on; while keys are played into the
 // screen only with also_played.
 void box_set_stock_check(bool on, bool also_played);
+
+// The box-share step: spreads the price of the box line the cursor is on over the lines packed
+// in that box (a step of the box step in the line handler).
+void box_share_step(PWS *pws);

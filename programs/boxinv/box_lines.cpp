@@ -7,9 +7,6 @@ extern "C" {
 int16_t box_list() {
   return 0;
 }
-int16_t si_qty_totals() {
-  return 0;
-}
 int16_t stay_in_cols() {
   return 0;
 }

@@ -297,6 +297,38 @@ TEST_F(BoxLines, AfterAnItemTheCursorGoesToTheQuantityEvenWithoutAPrice) {
   take_messages();
 }
 
+TEST_F(BoxLines, AKitsPartsKeepTheirItemsDescriptionsAndAPartTypedOverAsksNothing) {
+  ASSERT_NE(w_, nullptr);
+  // A priced kit: a rose, and a card that is no item, each with the kit's own text.
+  static int64_t kit = 0;
+  if (!kit)
+    kit = file_test_record(db_, get_item_table,
+                           {{1, 1, "POSY"},
+                            {2, 1, "Posy"},
+                            {9, 1, "150000"},
+                            {13, 1, "10000"},
+                            {13, 2, "10000"},
+                            {47, 1, "A rose for the posy"},
+                            {47, 2, "Greeting card"}},
+                           {{3, 1, roses_}}, {{-2, 2, 0x800}});
+  ASSERT_NE(kit, 0);
+  ASSERT_NO_FATAL_FAILURE(type_item(w_, 1, "POSY"));
+  ASSERT_EQ(value(w_, "KT", 1), "1");
+  ASSERT_EQ(value(w_, "IN", 2), "ROSE");
+  EXPECT_EQ(value(w_, "KT", 2), "2");
+  EXPECT_EQ(value(w_, "DS", 2), "Roses") << "the item's own description";
+  EXPECT_EQ(value(w_, "IN", 3), "");
+  EXPECT_EQ(value(w_, "DS", 3), "Greeting card") << "no item: the kit's text";
+  // Tulips typed over the priced part: no question, an ordinary line.
+  ASSERT_NO_FATAL_FAILURE(type_item(w_, 2, "TULIP"));
+  EXPECT_EQ(value(w_, "IN", 2), "TULIP");
+  EXPECT_EQ(s_.link(w_, "IN", 2), tulips_);
+  EXPECT_EQ(value(w_, "KT", 2), "");
+  EXPECT_EQ(value(w_, "DS", 2), "Tulips");
+  for (const std::string &m : take_messages())
+    EXPECT_EQ(m.find("Price the components too"), std::string::npos) << m;
+}
+
 TEST_F(BoxLines, TheBoxListOffersTheBoxesAndEntersTheChosenOne) {
   ASSERT_NE(w_, nullptr);
   item_line(w_, 1, "TULIP", tulips_);
@@ -351,6 +383,16 @@ TEST_F(BoxLines, TwoBoxInvoicesTypedAtOnceOnTwoScreensKeepTheirOwnLines) {
   PWS *other = open();
   ASSERT_NE(other, nullptr);
   ASSERT_NE(s_.block(w_), s_.block(other));
+  // While one screen's box step runs its item handler again on its box line, a box typed on
+  // the other screen still opens a box line there.
+  s_.as_screen(w_, [&] { s_.block(w_)->box_marker = si_box_pricing; });
+  item_line(other, 1, "ROSE", roses_);
+  ASSERT_NO_FATAL_FAILURE(type_item(other, 1, medium_box.code));
+  expect_box_line(other, 1, medium_box, 1);
+  EXPECT_EQ(value(other, "IN", 2), "ROSE");
+  EXPECT_EQ(value(w_, "IN", 1), "");
+  s_.as_screen(w_, [&] { s_.block(w_)->box_marker = si_box_idle; });
+  ASSERT_NO_FATAL_FAILURE(run(other, "clear"));
   // Each screen packs its own items, one box before each item, typed at the same time.
   constexpr int rounds = 6;
   for (int i = 1; i <= rounds; ++i) {

@@ -329,6 +329,25 @@ TEST_F(BoxLines, AKitsPartsKeepTheirItemsDescriptionsAndAPartTypedOverAsksNothin
     EXPECT_EQ(m.find("Price the components too"), std::string::npos) << m;
 }
 
+TEST_F(BoxLines, AnItemLeavesThePriceCodeToTheCustomerPrompt) {
+  ASSERT_NE(w_, nullptr);
+  // A customer whose record names the price code B: the sales invoice would take it up here.
+  static int64_t name = 0;
+  if (!name) {
+    const int64_t customer = file_test_record(db_, get_customer_table, {{2, 1, "B"}});
+    ASSERT_NE(customer, 0);
+    name = file_test_record(db_, get_name_table, {{1, 1, "PRICECO"}}, {{1, 1, customer}});
+  }
+  ASSERT_NE(name, 0);
+  s_.put(w_, "NM", "PRICECO");
+  s_.put_link(w_, "NM", name);
+  s_.as_screen(w_, [&] { s_.block(w_)->cost_code[0] = 0; });
+  ASSERT_NO_FATAL_FAILURE(type_item(w_, 1, "TULIP"));
+  ASSERT_EQ(s_.link(w_, "IN", 1), tulips_);
+  EXPECT_EQ(s_.block(w_)->cost_code[0], 0);
+  take_messages();
+}
+
 TEST_F(BoxLines, TheBoxListOffersTheBoxesAndEntersTheChosenOne) {
   ASSERT_NE(w_, nullptr);
   item_line(w_, 1, "TULIP", tulips_);

@@ -98,6 +98,18 @@ class BoxLines : public billing_session_test {
     }
     ASSERT_EQ(s_.wait(w), session_idle);
   }
+  // F2 on line `line` of the item column, the list answered with `row` (0: left).
+  void open_box_list(uint16_t line, const char *row) {
+    session_answer(row);
+    {
+      scr_drive_hold hold(w_, "N");
+      ASSERT_TRUE(hold.held());
+      ASSERT_EQ(scr_drive_key(hold.get(), goto_prompt + s_.prompt(w_, "IN")), drive_ok);
+      ASSERT_EQ(scr_drive_key(hold.get(), goto_line + line), drive_ok);
+      ASSERT_EQ(scr_drive_key(hold.get(), 312), drive_ok);
+    }
+    ASSERT_EQ(s_.wait(w_), session_idle);
+  }
   void type_item(PWS *w, uint16_t line, const std::string &code) {
     type(w, "IN", line, (code + "\r").c_str());
   }
@@ -353,15 +365,7 @@ TEST_F(BoxLines, TheBoxListOffersTheBoxesAndEntersTheChosenOne) {
   item_line(w_, 1, "TULIP", tulips_);
   // F2 in the item column; the list's second row (by the category index: item number) is
   // chosen.
-  session_answer("2");
-  {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_key(hold.get(), goto_prompt + s_.prompt(w_, "IN")), drive_ok);
-    ASSERT_EQ(scr_drive_key(hold.get(), goto_line + 1), drive_ok);
-    ASSERT_EQ(scr_drive_key(hold.get(), 312), drive_ok);
-  }
-  ASSERT_EQ(s_.wait(w_), session_idle);
+  ASSERT_NO_FATAL_FAILURE(open_box_list(1, "2"));
   const std::vector<std::string> asked = take_messages();
   ASSERT_FALSE(asked.empty());
   const std::string &list = asked.front();
@@ -373,6 +377,19 @@ TEST_F(BoxLines, TheBoxListOffersTheBoxesAndEntersTheChosenOne) {
   EXPECT_EQ(list.find("TULIP"), std::string::npos) << "only boxes are listed";
   expect_box_line(w_, 1, medium_box, 1);
   EXPECT_EQ(value(w_, "IN", 2), "TULIP");
+}
+
+TEST_F(BoxLines, LeavingTheBoxListChangesNothing) {
+  ASSERT_NE(w_, nullptr);
+  item_line(w_, 1, "TULIP", tulips_);
+  s_.put(w_, "UP", "12345", 1);
+  ASSERT_NO_FATAL_FAILURE(open_box_list(1, "0"));
+  take_messages();
+  EXPECT_EQ(value(w_, "IN", 1), "TULIP");
+  EXPECT_EQ(s_.link(w_, "IN", 1), tulips_);
+  EXPECT_EQ(value(w_, "KT", 1), "");
+  EXPECT_EQ(value(w_, "UP", 1), "12345") << "the line is not priced again";
+  EXPECT_EQ(value(w_, "IN", 2), "");
 }
 
 TEST_F(BoxLines, TheColumnGuardKeepsTheCursorInTheItemColumnOfAnEmptyLine) {

@@ -341,6 +341,22 @@ TEST_F(BoxLines, AKitsPartsKeepTheirItemsDescriptionsAndAPartTypedOverAsksNothin
     EXPECT_EQ(m.find("Price the components too"), std::string::npos) << m;
 }
 
+TEST_F(BoxLines, AnItemRefusedForWantOfASerialStillLeavesTheCursorOnTheQuantity) {
+  ASSERT_NE(w_, nullptr);
+  static int64_t serialed = 0;
+  if (!serialed)
+    serialed = file_test_item(db_, {"LILY", "Lilies", "FLOWERS", get_item_aux_required});
+  ASSERT_NE(serialed, 0);
+  ASSERT_NO_FATAL_FAILURE(type_item(w_, 1, "LILY"));
+  const std::vector<std::string> said = take_messages();
+  bool refused = false;
+  for (const std::string &m : said)
+    refused |= m.find("Auxiliary record required") != std::string::npos;
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(w_->cur_prompt.load(), s_.prompt(w_, "QO"));
+  EXPECT_EQ(w_->cur_line.load(), 1);
+}
+
 TEST_F(BoxLines, AnItemLeavesThePriceCodeToTheCustomerPrompt) {
   ASSERT_NE(w_, nullptr);
   // A customer whose record names the price code B: the sales invoice would take it up here.

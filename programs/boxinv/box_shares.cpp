@@ -1,0 +1,187 @@
+// Box shares and packed quantities: a box line's price spread over the lines packed in its box
+// when the document spreads box prices, and the three packed-quantity totals of the "QT" prompt
+// (in the current box, of all items that are not boxes, the number of boxes).
+#include <cstdint>
+#include <string>
+
+#include "boxinv.h"
+#include "common/record.h"
+#include "common/screen.h"
+#include "invoice_prompts.h"
+#include "pws.h"
+#include "rt/field.h"
+#include "rt/string.h"
+#include "rt/sysbase.h"
+#include "si_prompt.h"
+
+namespace {
+
+// The box columns of the box screen, reached by their numbers.
+constexpr uint16_t box_price_column = 42;
+constexpr uint16_t box_number_column = 50;
+constexpr int32_t share_text_max = 20;
+
+uint16_t item_file(int16_t db) {
+  return dadfil(db, get_item_table);
+}
+
+bool box_line(const si_block *b, int16_t line) {
+  const std::string code = si_text(b, si_KT, line);
+  return !code.empty() && code[0] == '6';
+}
+
+int16_t box_number(int16_t line) {
+  return str_to_int(si_prompt_value(box_number_column, line).c_str());
+}
+
+void put_box_number(int16_t line, int32_t n) {
+  char t[16];
+  si_prompt_put(box_number_column, line, str_from_long(n, t, sizeof t - 1));
+}
+
+// Numbers the lines by the box lines met from line 1 on, for as long as lines hold a quantity:
+// each line gets the number of the box it is in (0 before the first). -> the boxes met.
+int16_t number_from_quantities(const si_block *b) {
+  int16_t boxes = 0;
+  for (int16_t d = 1; d > 0 && !si_text(b, si_QO, d).empty(); ++d) {
+    if (box_line(b, d)) ++boxes;
+    put_box_number(d, boxes);
+  }
+  return boxes;
+}
+
+// The box line above (or at) `line` whose box number is n: the walk upwards gives the lines
+// without a number the number n and stops at a line of another box. 0 when there is none.
+int16_t box_line_of(const si_block *b, int16_t line, int16_t n) {
+  for (int16_t d = line; d > 0; --d) {
+    if (box_number(d) == 0) put_box_number(d, n);
+    if (box_number(d) != n) return 0;
+    if (box_line(b, d)) return d;
+  }
+  return 0;
+}
+
+// The lines packed in the box of box line `box`: those after it up to the next box line or the
+// first line without an item. -> one past the last.
+int16_t end_of_box(const si_block *b, int16_t box) {
+  int16_t f = static_cast<int16_t>(box + 1);
+  while (f > 0 && !box_line(b, f) && !si_text(b, si_IN, f).empty()) ++f;
+  return f;
+}
+
+void copy_price(const si_block *b, int16_t line) {
+  si_prompt_put(box_price_column, line, si_text(b, si_UP, line));
+}
+
+bool is_box_item(memory_module *item) {
+  return str_compare_nocase(si_field_text(item, 26, 1).c_str(), "BOX") == 0;
+}
+
+}  // namespace
+
+void box_share_step(PWS *pws) {
+  const si_block *b = si_block_of(pws);
+  if (!b || pws->cur_line < 1) return;
+  const auto line = static_cast<int16_t>(pws->cur_line);
+  if (!(b->doc_flags & si_doc_spread)) {
+    copy_price(b, line);
+    return;
+  }
+  // A box line bills nothing of its own when its price is spread.
+  if (box_line(b, line)) {
+    si_prompt_put(box_price_column, line, "");
+    return;
+  }
+  int16_t n = box_number(line);
+  if (n == 0) n = number_from_quantities(b);
+  const int16_t box = box_line_of(b, line, n);
+  const int64_t price = box ? sb_text_to_int64(si_text(b, si_UP, box).c_str()) : 0;
+  if (price == 0) {
+    copy_price(b, line);
+    return;
+  }
+
+  const int16_t end = end_of_box(b, box);
+  __int128 packed = 0;
+  for (int16_t f = static_cast<int16_t>(box + 1); f < end; ++f)
+    packed += sb_text_to_int64(si_text(b, si_QO, f).c_str());
+  // Nothing packed (or more than a number holds): there is nothing to share the price over.
+  if (packed == 0 || packed > INT64_MAX || packed < INT64_MIN) {
+    copy_price(b, line);
+    return;
+  }
+  int64_t share = price;
+  const auto divisor = static_cast<uint64_t>(static_cast<int64_t>(packed));
+  if (sb_div_round(&share, static_cast<uint32_t>(divisor), static_cast<uint32_t>(divisor >> 32)) !=
+      sb_ok) {
+    copy_price(b, line);
+    return;
+  }
+
+  // Every packed line of the box takes its share, not only this one.
+  for (int16_t h = static_cast<int16_t>(box + 1); h < end; ++h) {
+    const __int128 raised =
+        static_cast<__int128>(sb_text_to_int64(si_text(b, si_UP, h).c_str())) + share;
+    if (raised > INT64_MAX || raised < INT64_MIN) {
+      copy_price(b, h);
+      continue;
+    }
+    const auto v = static_cast<uint64_t>(static_cast<int64_t>(raised));
+    char text[share_text_max + 1];
+    sb_int64_to_text(static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), text,
+                     share_text_max);
+    si_prompt_put(box_price_column, h, text);
+    si_put(b, si_AM, "", h);
+    pws->cur_line = static_cast<uint16_t>(h);
+    si_line_extension(pws, static_cast<uint16_t>(pws->db_number));
+  }
+  pws->cur_line = static_cast<uint16_t>(line);
+}
+
+extern "C" {
+
+int16_t si_qty_totals() {
+  PWS *w = pws_preamble();
+  if (!w) return 0;
+  const uint16_t in = pmtlbl("IN"), qo = pmtlbl("QO"), qt = pmtlbl("QT");
+  if (!in || !qt) return 0;
+  const auto db = static_cast<int16_t>(w->db_number);
+  const uint16_t file = item_file(db);
+
+  // What line `line` holds: no readable item (the end of what is counted), a box or an item.
+  enum class kind { none, box, item };
+  auto kind_of = [&](int16_t line) {
+    const si_module_ptr rec = si_read(db, si_prompt_link(in, line), file);
+    if (!rec) return kind::none;
+    return is_box_item(rec.get()) ? kind::box : kind::item;
+  };
+  auto quantity = [&](int16_t line) -> int64_t {
+    return str_to_long(si_prompt_value(qo, line).c_str());
+  };
+
+  // The current box: the box line at or above the cursor's line.
+  int16_t d = static_cast<int16_t>(w->cur_line);
+  while (d >= 1 && kind_of(d) == kind::item) --d;
+  int64_t in_box = 0;
+  for (int16_t f = static_cast<int16_t>(d + 1); f > 0 && kind_of(f) == kind::item; ++f)
+    in_box += quantity(f);
+
+  int64_t items = 0, boxes = 0;
+  for (int16_t e = 1; e > 0; ++e) {
+    const kind k = kind_of(e);
+    if (k == kind::none) break;
+    (k == kind::box ? boxes : items) += quantity(e);
+  }
+
+  int16_t row = 1;
+  for (const int64_t total : {in_box, items, boxes}) {
+    const auto v = static_cast<uint64_t>(total);
+    char t[24];
+    si_prompt_put(
+        qt, row++,
+        str_from_int64(static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), t, sizeof t - 1));
+  }
+  return 0;
+}
+
+}  // extern "C"

@@ -20,6 +20,7 @@
 #include "line_range.h"
 #include "pws.h"
 #include "pws_flags.h"
+#include "quantity.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -63,6 +64,11 @@ constexpr char kit_cost[] =
 // Kit codes: the first character of "KT".
 constexpr char kit_line = '1', kit_priced_part = '2', kit_zero_part = '3', kit_unpriced_part = '4',
                never_priced = '5';
+
+// The box-packing build: box lines, and its own ways with descriptions and the cursor.
+bool box_build() {
+  return si_current_profile().features & si_feature_box_lines;
+}
 
 std::atomic_ref<int64_t> ui_flags() {
   return std::atomic_ref<int64_t>(globals_block()->shared_result);
@@ -229,7 +235,8 @@ void cost_with_aux(run &r) {
   invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
          &factor, 0, 0);
   w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
-  const std::string more = aux_texts(r, at);
+  // The box build's picker names the records in the line's text itself.
+  const std::string more = box_build() ? std::string() : aux_texts(r, at);
   if (!more.empty()) {
     std::string d = r.text(si_DS) + more;
     if (d.size() > text_max) d.resize(text_max);
@@ -241,6 +248,25 @@ void cost_with_aux(run &r) {
   }
   r.put(si_UC, std::to_string(cost));
   si_totals(static_cast<uint16_t>(r.db), 2);
+}
+
+// Where the item entry left the line: the kit lines (or the priced line) first.
+enum class from { pricing, kit, plain };
+
+// The box build's cursor: always the quantity ordered, of the next line once the current line
+// has one; after a kit, of the first line whose item still asks for a choice.
+void place_box_cursor(run &r, from came) {
+  const int16_t at = r.line();
+  int16_t to = 0;
+  if (came == from::kit)
+    for (int16_t k = 1; k <= lines_max && !to; ++k) {
+      const std::string t = r.text(si_IN, k);
+      if (t.empty()) break;
+      if (t.find_first_of("*?") != std::string::npos) to = k;
+    }
+  if (!to) to = r.text(si_QO, at).empty() ? at : static_cast<int16_t>(at + 1);
+  r.cursor(si_QO, to);
+  r.stay();
 }
 
 enum class aux_result { fine, refused };
@@ -256,6 +282,7 @@ aux_result required_records(run &r, uint32_t flags) {
       msg_show(si_styled(msg_required), "Auxiliary record required");
       r.mark_error();
       r.b->keep_price = 0;
+      if (box_build()) place_box_cursor(r, from::plain);
       return aux_result::refused;
     }
     cost_with_aux(r);
@@ -277,19 +304,21 @@ aux_result required_records(run &r, uint32_t flags) {
     unhelp();
     r.stay();
     r.b->keep_price = 0;
+    if (box_build()) place_box_cursor(r, from::plain);
     return aux_result::refused;
   }
   return aux_result::fine;
 }
-
-// Where the item entry left the line: the kit lines (or the priced line) first.
-enum class from { pricing, kit, plain };
 
 // The cursor where the line needs input next.
 void place_cursor(run &r, from came, uint32_t flags) {
   r.b->keep_price = 0;
   const uint16_t event = r.w->pmt_ctl.exit_code;
   if (came == from::pricing && (event == ev_tab || event == ev_down)) return;
+  if (box_build()) {
+    place_box_cursor(r, came);
+    return;
+  }
   const int16_t at = r.line();
   if (came == from::pricing) {
     if (si_number(r.text(si_UP)) == 0 || (flags & item_price_typed))
@@ -382,9 +411,11 @@ bool spread_kit(run &r, memory_module *kit_in) {
     r.put_link(0, link, at);
     r.put(si_KT, std::string(1, part_code));
     const std::string description = si_field_text(kit.get(), 47, i);
+    const bool has_record = part != nullptr;
     if (part) si_line_detail(r.w, static_cast<uint16_t>(r.db), part.release());
     r.w->cur_line = static_cast<uint16_t>(at);
-    if (!description.empty()) r.put(si_DS, description);
+    // The box build keeps the item's own description for a component that has a record.
+    if (!description.empty() && !(box_build() && has_record)) r.put(si_DS, description);
     if (r.b->keep_price == 1) {
       // The kit's own price covers its components: they carry no price and post no sales.
       for (si_label l : {si_UP, si_AM, si_AC, si_TX}) r.put(l, "");
@@ -441,7 +472,8 @@ void item_entry(run &r) {
   w->pws_flags1 &= ~pws1_quiet;
   if (!may) return;
 
-  if (!b->cost_code[0]) {
+  // The box build's price code is the one the customer prompt set.
+  if (!box_build() && !b->cost_code[0]) {
     const si_module_ptr n = si_read(r.db, si_link(b, si_NM), dadfil(r.db, get_name_table));
     const si_module_ptr c =
         n ? si_read(r.db, fld_dint(n.get(), 1, 1), dadfil(r.db, get_customer_table)) : nullptr;
@@ -488,6 +520,13 @@ void item_entry(run &r) {
     str_copy(code.c_str(), w->input_buf, sizeof w->input_buf - 1);
     r.put(si_IN, code);
   }
+  // What the line held, for the box step to give back to the line below a new box line.
+  int64_t kept_links[4] = {};
+  char kept_text[20] = "";
+  if (box_build()) {
+    for (int k = 0; k < 4; ++k) kept_links[k] = r.link(k, r.line());
+    str_copy(w->entry_value, kept_text, sizeof kept_text - 1);
+  }
   const found f = look_up(r);
   const int16_t at = r.line();
   if ((w->pws_flags1 & pws1_value_changed) || (ui_flags().load() & get_ui_list)) changed = 1;
@@ -519,6 +558,11 @@ void item_entry(run &r) {
   from came = from::pricing;
   uint32_t flags = 0;
   si_module_ptr item = r.item(f.item);
+  if (item && box_build() && b->box_marker != si_box_pricing) {
+    const si_box_steps *box = si_current_profile().box_steps;
+    if (box && box->box_item && box->box_item(w, item.get(), kept_links, kept_text)) return;
+    r.put(si_KT, "");  // any other item ends a box line typed over
+  }
   if (item) {
     flags = item_flags(item.get());
     const char *up = si_getup(w, r.text(si_UP).c_str());
@@ -534,7 +578,7 @@ void item_entry(run &r) {
     } else {
       for (;;) {
         const char code = r.kit(at);
-        if (code == kit_priced_part) {
+        if (code == kit_priced_part && !box_build()) {
           if (msg_ask(0, "The kit (above) has a price. Price the components too", 0, 0) == 1) {
             int16_t k = at;
             while (k > 1 && r.kit(k) == kit_priced_part) --k;

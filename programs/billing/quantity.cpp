@@ -44,6 +44,7 @@ constexpr int32_t account_text_max = 200;
 
 // Kit codes: the first character of "KT".
 constexpr char kit_line = '1';
+constexpr char box_line_code = '6';      // the box build's box line
 constexpr char kit_unpriced_part = '4';  // a part of a kit without a price: its price in "KP"
 
 const si_quantity_steps own_steps{si_line_detail, si_line_extension, si_totals, si_pos_line_entry};
@@ -134,13 +135,18 @@ void default_account(const run &r) {
   for (int k = 0; k < 6; ++k) si_prompt_put_link(static_cast<uint16_t>(ac + k), r.line, links[k]);
 }
 
+// A kit's part code; in the box build a box line's code ('6') is none.
+bool kit_part(char code) {
+  return code > kit_line && !(box_line_rules() && code == box_line_code);
+}
+
 // A line inside a kit takes the kit's code; a part without a kit above becomes a kit line.
 void kit_placement(const run &r, bool keep_description) {
   const char code = r.kit(r.line);
   if ((code == 0 || code == '0' || code == kit_line) && r.line > 1 &&
-      r.kit(static_cast<int16_t>(r.line + 1)) > kit_line)
+      kit_part(r.kit(static_cast<int16_t>(r.line + 1))))
     r.put(si_KT, r.text(si_KT, static_cast<int16_t>(r.line + 1)));
-  if (r.kit(r.line) <= kit_line) return;
+  if (!kit_part(r.kit(r.line))) return;
   for (int16_t m = static_cast<int16_t>(r.line - 1); m >= 1; --m) {
     if (r.kit(m) != kit_line) continue;
     // The box build's line detail always describes the line anew.

@@ -25,4 +25,7 @@ struct si_box_steps {
   // Holds the quantity typed at "QO" of line `line` to the item's stock when the stock check is
   // on. true when the quantity was lowered.
   bool (*hold_to_stock)(PWS *w, int16_t line);
+  // The item just read for the current line, with what the line held before the lookup (its
+  // four record links and its item text): a box item runs the box step. true when it did.
+  bool (*box_item)(PWS *w, memory_module *item, const int64_t kept_links[4], const char *kept_text);
 };

@@ -315,7 +315,16 @@ struct si_block {
   // stored version is back on file, and filing it again posts it without undoing them twice.
   int64_t refile_reversed_dma;
   uint16_t doc_flags;  // si_doc_* bits (the box build's)
+  // The box build's box step: where it stands (si_box_*), and whether it put the box-line code
+  // on the line only for its own run of the item handler.
+  uint16_t box_marker;
+  uint16_t line_code_marker;
 };
+
+// Values of si_block::box_marker.
+constexpr uint16_t si_box_idle = 0;
+constexpr uint16_t si_box_opening = 1;  // the line-opening key is being played
+constexpr uint16_t si_box_pricing = 2;  // the item handler runs again on the box line
 
 // Bits of si_block::doc_flags.
 constexpr uint16_t si_doc_spread = 0x2;  // box prices are spread over the packed lines

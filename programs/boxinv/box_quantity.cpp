@@ -325,7 +325,7 @@ bool hold_to_stock(PWS *w, int16_t line) {
 
 }  // namespace
 
-const si_box_steps box_quantity_steps{share_category, hold_to_stock};
+const si_box_steps box_quantity_steps{share_category, hold_to_stock, box_item_entry};
 
 void box_set_stock_check(bool on, bool also_played) {
   stock_check_on.store(on);

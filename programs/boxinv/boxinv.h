@@ -31,6 +31,25 @@ extern const si_box_steps box_quantity_steps;
 // screen only with also_played.
 void box_set_stock_check(bool on, bool also_played);
 
-// The box-share step: spreads the price of the box line the cursor is on over the lines packed
-// in that box (a step of the box step in the line handler).
+// The box columns of the box screen, reached by number: the box price and the box number.
+constexpr uint16_t box_price_prompt = 42;
+constexpr uint16_t box_number_prompt = 50;
+
+// What the current line held before the item handler's lookup: its four record links (item,
+// serial, lot, location) and its item text (at most 19 characters).
+struct box_line_copy {
+  int64_t links[4];
+  char text[20];
+};
+
+// An item record of the category "BOX" (letter case and blanks aside).
+bool box_is_box_item(memory_module *item);
+// The box step for the box item just read for the current line (see box_step.cpp).
+void box_step(PWS *w, memory_module *item, const box_line_copy &kept);
+// The item handler's hook: runs the box step for a box item. true when it did.
+bool box_item_entry(PWS *w, memory_module *item, const int64_t kept_links[4],
+                    const char *kept_text);
+// The box-share step on the current line: its box price (prompt 42) is a copy of its unit price,
+// or, when the document spreads box prices, its unit price with its share of its box's price,
+// given to every line packed in that box (their amounts computed again).
 void box_share_step(PWS *pws);

@@ -18,8 +18,6 @@ namespace {
 
 using billing_test::billing_session_test;
 
-constexpr uint16_t box_price_column = 42, box_number_column = 50;
-
 // A line of the invoice as the item and box steps leave it.
 struct line_of {
   const char *item;  // the item's code; "" for a line without item
@@ -69,8 +67,8 @@ class BoxShares : public billing_session_test {
       s_.put(w_, "AM", l.amount, n);
       s_.put(w_, "KT", l.code, n);
       s_.put(w_, "TX", "N", n);
-      put_column(box_price_column, n, l.box_price);
-      put_column(box_number_column, n, l.box_number);
+      put_column(box_price_prompt, n, l.box_price);
+      put_column(box_number_prompt, n, l.box_number);
     }
   }
 
@@ -131,16 +129,16 @@ TEST_F(BoxShares, ABoxPriceIsSpreadOverThePackedUnits) {
            {"ROSE", "3", "20000", "", "", "20000", number}});
     share_all();
     // 1000 over 2 + 3 packed units: 200 each, on every packed line of the box.
-    EXPECT_EQ(column(box_price_column, 2), "50200");
-    EXPECT_EQ(column(box_price_column, 3), "20200");
+    EXPECT_EQ(column(box_price_prompt, 2), "50200");
+    EXPECT_EQ(column(box_price_prompt, 3), "20200");
     EXPECT_EQ(s_.value(w_, "AM", 2), "1004") << "2 x 5.02";
     EXPECT_EQ(s_.value(w_, "AM", 3), "606") << "3 x 2.02";
     EXPECT_EQ(s_.value(w_, "UP", 2), "50000") << "the unit price stays";
     EXPECT_EQ(s_.value(w_, "UP", 3), "20000");
     // The box line bills nothing of its own.
-    EXPECT_EQ(column(box_price_column, 1), "");
+    EXPECT_EQ(column(box_price_prompt, 1), "");
     EXPECT_EQ(s_.value(w_, "AM", 1), "");
-    for (uint16_t l = 1; l <= 3; ++l) EXPECT_EQ(column(box_number_column, l), "1") << l;
+    for (uint16_t l = 1; l <= 3; ++l) EXPECT_EQ(column(box_number_prompt, l), "1") << l;
   }
 }
 
@@ -150,9 +148,9 @@ TEST_F(BoxShares, OneLinesStepSharesTheBoxOverAllItsPackedLines) {
          {"TULIP", "2", "50000", "", "", "50000", "1"},
          {"ROSE", "3", "20000", "", "", "20000", "1"}});
   share(3);
-  EXPECT_EQ(column(box_price_column, 2), "50200");
+  EXPECT_EQ(column(box_price_prompt, 2), "50200");
   EXPECT_EQ(s_.value(w_, "AM", 2), "1004");
-  EXPECT_EQ(column(box_price_column, 3), "20200");
+  EXPECT_EQ(column(box_price_prompt, 3), "20200");
 }
 
 TEST_F(BoxShares, WithoutSpreadingEveryLineCarriesItsOwnUnitPrice) {
@@ -164,7 +162,7 @@ TEST_F(BoxShares, WithoutSpreadingEveryLineCarriesItsOwnUnitPrice) {
   const char *prices[] = {"1000", "50000", "20000"};
   const char *amounts[] = {"10", "1000", "600"};
   for (uint16_t l = 1; l <= 3; ++l) {
-    EXPECT_EQ(column(box_price_column, l), prices[l - 1]) << l;
+    EXPECT_EQ(column(box_price_prompt, l), prices[l - 1]) << l;
     EXPECT_EQ(s_.value(w_, "AM", l), amounts[l - 1]) << l << ": billed as it stood";
   }
 }
@@ -173,8 +171,8 @@ TEST_F(BoxShares, ANewInvoiceDoesNotSpreadBoxPrices) {
   EXPECT_FALSE(s_.block(w_)->doc_flags & si_doc_spread);
   enter({{"BOX10", "1", "1000", "10", "6", "", "1"}, {"TULIP", "2", "50000", "1000", "", "", "1"}});
   share_all();
-  EXPECT_EQ(column(box_price_column, 1), "1000");
-  EXPECT_EQ(column(box_price_column, 2), "50000");
+  EXPECT_EQ(column(box_price_prompt, 1), "1000");
+  EXPECT_EQ(column(box_price_prompt, 2), "50000");
 }
 
 TEST_F(BoxShares, ABoxWithNothingToShareLeavesEachLineItsUnitPrice) {
@@ -194,8 +192,8 @@ TEST_F(BoxShares, ABoxWithNothingToShareLeavesEachLineItsUnitPrice) {
            {"TULIP", c.quantities[0], "50000", "77", "", "1", "1"},
            {"ROSE", c.quantities[1], "20000", "88", "", "2", "1"}});
     share_all();
-    EXPECT_EQ(column(box_price_column, 2), "50000");
-    EXPECT_EQ(column(box_price_column, 3), "20000");
+    EXPECT_EQ(column(box_price_prompt, 2), "50000");
+    EXPECT_EQ(column(box_price_prompt, 3), "20000");
     EXPECT_EQ(s_.value(w_, "AM", 2), "77") << "nothing divided, nothing computed again";
     EXPECT_EQ(s_.value(w_, "AM", 3), "88");
   }
@@ -210,16 +208,16 @@ TEST_F(BoxShares, LinesBeforeTheFirstBoxAreNotSpreadAndTakeTheNumberOfBoxes) {
          {"BOX20", "1", "3000", "", "6", "", ""},
          {"ROSE", "2", "20000", "", "", "", ""}});
   share(2);
-  EXPECT_EQ(column(box_price_column, 2), "20000");
+  EXPECT_EQ(column(box_price_prompt, 2), "20000");
   EXPECT_EQ(s_.value(w_, "AM", 2), "200");
   // The two boxes counted; the lines of each box numbered by it.
   const char *numbers[] = {"2", "2", "1", "1", "2", "2"};
-  for (uint16_t l = 1; l <= 6; ++l) EXPECT_EQ(column(box_number_column, l), numbers[l - 1]) << l;
+  for (uint16_t l = 1; l <= 6; ++l) EXPECT_EQ(column(box_number_prompt, l), numbers[l - 1]) << l;
 
   share_all();
-  EXPECT_EQ(column(box_price_column, 1), "50000");
-  EXPECT_EQ(column(box_price_column, 4), "10250") << "1000 over 4";
-  EXPECT_EQ(column(box_price_column, 6), "21500") << "3000 over 2";
+  EXPECT_EQ(column(box_price_prompt, 1), "50000");
+  EXPECT_EQ(column(box_price_prompt, 4), "10250") << "1000 over 4";
+  EXPECT_EQ(column(box_price_prompt, 6), "21500") << "3000 over 2";
   EXPECT_EQ(s_.value(w_, "AM", 4), "410");
   EXPECT_EQ(s_.value(w_, "AM", 6), "430");
 }
@@ -231,9 +229,9 @@ TEST_F(BoxShares, ALineWithoutItemEndsTheBox) {
          {"", "", "", "", "", "", ""},
          {"ROSE", "3", "20000", "600", "", "20000", "1"}});
   share(2);
-  EXPECT_EQ(column(box_price_column, 2), "50500") << "1000 over the 2 before the empty line";
+  EXPECT_EQ(column(box_price_prompt, 2), "50500") << "1000 over the 2 before the empty line";
   EXPECT_EQ(s_.value(w_, "AM", 2), "1010");
-  EXPECT_EQ(column(box_price_column, 4), "20000") << "below the box: left alone";
+  EXPECT_EQ(column(box_price_prompt, 4), "20000") << "below the box: left alone";
   EXPECT_EQ(s_.value(w_, "AM", 4), "600");
 }
 
@@ -245,9 +243,9 @@ TEST_F(BoxShares, TheShareIsRoundedHalfAwayFromZero) {
          {"BOX20", "1", "5", "", "6", "", "2"},
          {"ROSE", "2", "20000", "", "", "", "2"}});
   share_all();
-  EXPECT_EQ(column(box_price_column, 2), "50167") << "1000 / 6 = 166.67";
-  EXPECT_EQ(column(box_price_column, 3), "20167");
-  EXPECT_EQ(column(box_price_column, 5), "20003") << "5 / 2 = 2.5";
+  EXPECT_EQ(column(box_price_prompt, 2), "50167") << "1000 / 6 = 166.67";
+  EXPECT_EQ(column(box_price_prompt, 3), "20167");
+  EXPECT_EQ(column(box_price_prompt, 5), "20003") << "5 / 2 = 2.5";
 }
 
 // Packed-quantity totals

@@ -169,11 +169,3 @@ bool box_item_entry(PWS *w, memory_module *item, const int64_t kept_links[4],
   box_step(w, item, kept);
   return true;
 }
-
-// Until the box shares are spread, each line's box price is its unit price.
-__attribute__((weak)) void box_share_step(PWS *w) {
-  si_block *b = si_block_of(w);
-  if (!b) return;
-  const auto line = static_cast<int16_t>(w->cur_line.load());
-  put_column(box_price_prompt, line, si_text(b, si_UP, line));
-}

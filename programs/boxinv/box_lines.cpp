@@ -108,6 +108,7 @@ int16_t box_list() {
   sb_call_export("_boxinv", "quantity", "");
   return 0;
 }
+
 int16_t stay_in_cols() {
   PWS *w = pws_preamble();
   si_block *b = si_block_of(w);

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The box columns of the box screen, reached by their numbers.
-constexpr uint16_t box_price_column = 42;
-constexpr uint16_t box_number_column = 50;
 constexpr int32_t share_text_max = 20;
 
 uint16_t item_file(int16_t db) {
@@ -31,12 +28,12 @@ bool box_line(const si_block *b, int16_t line) {
 }
 
 int16_t box_number(int16_t line) {
-  return str_to_int(si_prompt_value(box_number_column, line).c_str());
+  return str_to_int(si_prompt_value(box_number_prompt, line).c_str());
 }
 
 void put_box_number(int16_t line, int32_t n) {
   char t[16];
-  si_prompt_put(box_number_column, line, str_from_long(n, t, sizeof t - 1));
+  si_prompt_put(box_number_prompt, line, str_from_long(n, t, sizeof t - 1));
 }
 
 // Numbers the lines by the box lines met from line 1 on, for as long as lines hold a quantity:
@@ -70,11 +67,7 @@ int16_t end_of_box(const si_block *b, int16_t box) {
 }
 
 void copy_price(const si_block *b, int16_t line) {
-  si_prompt_put(box_price_column, line, si_text(b, si_UP, line));
-}
-
-bool is_box_item(memory_module *item) {
-  return str_compare_nocase(si_field_text(item, 26, 1).c_str(), "BOX") == 0;
+  si_prompt_put(box_price_prompt, line, si_text(b, si_UP, line));
 }
 
 }  // namespace
@@ -89,7 +82,7 @@ void box_share_step(PWS *pws) {
   }
   // A box line bills nothing of its own when its price is spread.
   if (box_line(b, line)) {
-    si_prompt_put(box_price_column, line, "");
+    si_prompt_put(box_price_prompt, line, "");
     return;
   }
   int16_t n = box_number(line);
@@ -130,7 +123,7 @@ void box_share_step(PWS *pws) {
     char text[share_text_max + 1];
     sb_int64_to_text(static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), text,
                      share_text_max);
-    si_prompt_put(box_price_column, h, text);
+    si_prompt_put(box_price_prompt, h, text);
     si_put(b, si_AM, "", h);
     pws->cur_line = static_cast<uint16_t>(h);
     si_line_extension(pws, static_cast<uint16_t>(pws->db_number));
@@ -153,7 +146,7 @@ int16_t si_qty_totals() {
   auto kind_of = [&](int16_t line) {
     const si_module_ptr rec = si_read(db, si_prompt_link(in, line), file);
     if (!rec) return kind::none;
-    return is_box_item(rec.get()) ? kind::box : kind::item;
+    return box_is_box_item(rec.get()) ? kind::box : kind::item;
   };
   auto quantity = [&](int16_t line) -> int64_t {
     return str_to_long(si_prompt_value(qo, line).c_str());

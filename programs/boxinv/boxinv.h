@@ -49,6 +49,7 @@ void box_step(PWS *w, memory_module *item, const box_line_copy &kept);
 // The item handler's hook: runs the box step for a box item. true when it did.
 bool box_item_entry(PWS *w, memory_module *item, const int64_t kept_links[4],
                     const char *kept_text);
-// The box-share step: spreads the price of the box line the cursor is on over the lines packed
-// in that box (a step of the box step in the line handler).
+// The box-share step on the current line: its box price (prompt 42) is a copy of its unit price,
+// or, when the document spreads box prices, its unit price with its share of its box's price,
+// given to every line packed in that box (their amounts computed again).
 void box_share_step(PWS *pws);

@@ -11,14 +11,18 @@
 #include "common/global_block.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "testsupport/item_company.h"
+#include "testsupport/name_company.h"
 
 namespace {
 
 using billing_test::billing_session_test;
+using billing_test::clerk;
 
-constexpr uint16_t box_price_column = 42, box_number_column = 50;
+constexpr uint16_t goto_prompt = 1024, goto_line = 2048;
+constexpr uint32_t items_access = 8;
 
 // A line of the invoice as the item and box steps leave it.
 struct line_of {
@@ -41,8 +45,14 @@ class BoxShares : public billing_session_test {
     ASSERT_NE(w_, nullptr);
     ASSERT_EQ(s_.wait(w_), session_idle);
     ASSERT_NE(s_.block(w_), nullptr) << "the box build's ini ran";
+    ASSERT_EQ(up_store_set_access(clerk, 4 | items_access), up_ok);
     s_.block(w_)->up_mode = 4;  // prices with four decimals: "50000" is 5.00
-    items_ = {{"BOX10", file_test_item(db_, {"BOX10", "10 x 10 x 10", "BOX"})},
+    // A box priced 10.00: its line's price is "1000".
+    const int64_t priced = file_test_record(
+        db_, get_item_table,
+        {{1, 1, "BOX30"}, {2, 1, "30 x 30 x 30"}, {9, 1, "100000"}, {26, 1, "BOX"}});
+    items_ = {{"BOX30", priced},
+              {"BOX10", file_test_item(db_, {"BOX10", "10 x 10 x 10", "BOX"})},
               {"BOX20", file_test_item(db_, {"BOX20", "20 x 20 x 20", "box"})},
               {"TULIP", file_test_item(db_, {"TULIP", "Tulips", "FLOWERS"})},
               {"ROSE", file_test_item(db_, {"ROSE", "Roses", "FLOWERS"})}};
@@ -69,8 +79,8 @@ class BoxShares : public billing_session_test {
       s_.put(w_, "AM", l.amount, n);
       s_.put(w_, "KT", l.code, n);
       s_.put(w_, "TX", "N", n);
-      put_column(box_price_column, n, l.box_price);
-      put_column(box_number_column, n, l.box_number);
+      put_column(box_price_prompt, n, l.box_price);
+      put_column(box_number_prompt, n, l.box_number);
     }
   }
 
@@ -102,6 +112,19 @@ class BoxShares : public billing_session_test {
     for (uint16_t i = 1; !s_.value(w_, "IN", i).empty(); ++i) share(i);
   }
 
+  // Moves the cursor to line `line` of the item column and types the code there, as the user
+  // would.
+  void type_item(uint16_t line, const char *code) {
+    {
+      scr_drive_hold hold(w_, "N");
+      ASSERT_TRUE(hold.held());
+      ASSERT_EQ(scr_drive_key(hold.get(), goto_prompt + s_.prompt(w_, "IN")), drive_ok);
+      ASSERT_EQ(scr_drive_key(hold.get(), goto_line + line), drive_ok);
+      ASSERT_EQ(scr_drive_type(hold.get(), (std::string(code) + "\r").c_str()), drive_ok);
+    }
+    ASSERT_EQ(s_.wait(w_), session_idle);
+  }
+
   // The packed-quantity totals with the cursor on the line: QT's three rows.
   std::vector<std::string> totals_on(uint16_t line) {
     w_->cur_prompt = s_.prompt(w_, "IN");
@@ -131,16 +154,16 @@ TEST_F(BoxShares, ABoxPriceIsSpreadOverThePackedUnits) {
            {"ROSE", "3", "20000", "", "", "20000", number}});
     share_all();
     // 1000 over 2 + 3 packed units: 200 each, on every packed line of the box.
-    EXPECT_EQ(column(box_price_column, 2), "50200");
-    EXPECT_EQ(column(box_price_column, 3), "20200");
+    EXPECT_EQ(column(box_price_prompt, 2), "50200");
+    EXPECT_EQ(column(box_price_prompt, 3), "20200");
     EXPECT_EQ(s_.value(w_, "AM", 2), "1004") << "2 x 5.02";
     EXPECT_EQ(s_.value(w_, "AM", 3), "606") << "3 x 2.02";
     EXPECT_EQ(s_.value(w_, "UP", 2), "50000") << "the unit price stays";
     EXPECT_EQ(s_.value(w_, "UP", 3), "20000");
     // The box line bills nothing of its own.
-    EXPECT_EQ(column(box_price_column, 1), "");
+    EXPECT_EQ(column(box_price_prompt, 1), "");
     EXPECT_EQ(s_.value(w_, "AM", 1), "");
-    for (uint16_t l = 1; l <= 3; ++l) EXPECT_EQ(column(box_number_column, l), "1") << l;
+    for (uint16_t l = 1; l <= 3; ++l) EXPECT_EQ(column(box_number_prompt, l), "1") << l;
   }
 }
 
@@ -150,9 +173,9 @@ TEST_F(BoxShares, OneLinesStepSharesTheBoxOverAllItsPackedLines) {
          {"TULIP", "2", "50000", "", "", "50000", "1"},
          {"ROSE", "3", "20000", "", "", "20000", "1"}});
   share(3);
-  EXPECT_EQ(column(box_price_column, 2), "50200");
+  EXPECT_EQ(column(box_price_prompt, 2), "50200");
   EXPECT_EQ(s_.value(w_, "AM", 2), "1004");
-  EXPECT_EQ(column(box_price_column, 3), "20200");
+  EXPECT_EQ(column(box_price_prompt, 3), "20200");
 }
 
 TEST_F(BoxShares, WithoutSpreadingEveryLineCarriesItsOwnUnitPrice) {
@@ -164,7 +187,7 @@ TEST_F(BoxShares, WithoutSpreadingEveryLineCarriesItsOwnUnitPrice) {
   const char *prices[] = {"1000", "50000", "20000"};
   const char *amounts[] = {"10", "1000", "600"};
   for (uint16_t l = 1; l <= 3; ++l) {
-    EXPECT_EQ(column(box_price_column, l), prices[l - 1]) << l;
+    EXPECT_EQ(column(box_price_prompt, l), prices[l - 1]) << l;
     EXPECT_EQ(s_.value(w_, "AM", l), amounts[l - 1]) << l << ": billed as it stood";
   }
 }
@@ -173,8 +196,8 @@ TEST_F(BoxShares, ANewInvoiceDoesNotSpreadBoxPrices) {
   EXPECT_FALSE(s_.block(w_)->doc_flags & si_doc_spread);
   enter({{"BOX10", "1", "1000", "10", "6", "", "1"}, {"TULIP", "2", "50000", "1000", "", "", "1"}});
   share_all();
-  EXPECT_EQ(column(box_price_column, 1), "1000");
-  EXPECT_EQ(column(box_price_column, 2), "50000");
+  EXPECT_EQ(column(box_price_prompt, 1), "1000");
+  EXPECT_EQ(column(box_price_prompt, 2), "50000");
 }
 
 TEST_F(BoxShares, ABoxWithNothingToShareLeavesEachLineItsUnitPrice) {
@@ -194,8 +217,8 @@ TEST_F(BoxShares, ABoxWithNothingToShareLeavesEachLineItsUnitPrice) {
            {"TULIP", c.quantities[0], "50000", "77", "", "1", "1"},
            {"ROSE", c.quantities[1], "20000", "88", "", "2", "1"}});
     share_all();
-    EXPECT_EQ(column(box_price_column, 2), "50000");
-    EXPECT_EQ(column(box_price_column, 3), "20000");
+    EXPECT_EQ(column(box_price_prompt, 2), "50000");
+    EXPECT_EQ(column(box_price_prompt, 3), "20000");
     EXPECT_EQ(s_.value(w_, "AM", 2), "77") << "nothing divided, nothing computed again";
     EXPECT_EQ(s_.value(w_, "AM", 3), "88");
   }
@@ -210,16 +233,16 @@ TEST_F(BoxShares, LinesBeforeTheFirstBoxAreNotSpreadAndTakeTheNumberOfBoxes) {
          {"BOX20", "1", "3000", "", "6", "", ""},
          {"ROSE", "2", "20000", "", "", "", ""}});
   share(2);
-  EXPECT_EQ(column(box_price_column, 2), "20000");
+  EXPECT_EQ(column(box_price_prompt, 2), "20000");
   EXPECT_EQ(s_.value(w_, "AM", 2), "200");
   // The two boxes counted; the lines of each box numbered by it.
   const char *numbers[] = {"2", "2", "1", "1", "2", "2"};
-  for (uint16_t l = 1; l <= 6; ++l) EXPECT_EQ(column(box_number_column, l), numbers[l - 1]) << l;
+  for (uint16_t l = 1; l <= 6; ++l) EXPECT_EQ(column(box_number_prompt, l), numbers[l - 1]) << l;
 
   share_all();
-  EXPECT_EQ(column(box_price_column, 1), "50000");
-  EXPECT_EQ(column(box_price_column, 4), "10250") << "1000 over 4";
-  EXPECT_EQ(column(box_price_column, 6), "21500") << "3000 over 2";
+  EXPECT_EQ(column(box_price_prompt, 1), "50000");
+  EXPECT_EQ(column(box_price_prompt, 4), "10250") << "1000 over 4";
+  EXPECT_EQ(column(box_price_prompt, 6), "21500") << "3000 over 2";
   EXPECT_EQ(s_.value(w_, "AM", 4), "410");
   EXPECT_EQ(s_.value(w_, "AM", 6), "430");
 }
@@ -231,9 +254,9 @@ TEST_F(BoxShares, ALineWithoutItemEndsTheBox) {
          {"", "", "", "", "", "", ""},
          {"ROSE", "3", "20000", "600", "", "20000", "1"}});
   share(2);
-  EXPECT_EQ(column(box_price_column, 2), "50500") << "1000 over the 2 before the empty line";
+  EXPECT_EQ(column(box_price_prompt, 2), "50500") << "1000 over the 2 before the empty line";
   EXPECT_EQ(s_.value(w_, "AM", 2), "1010");
-  EXPECT_EQ(column(box_price_column, 4), "20000") << "below the box: left alone";
+  EXPECT_EQ(column(box_price_prompt, 4), "20000") << "below the box: left alone";
   EXPECT_EQ(s_.value(w_, "AM", 4), "600");
 }
 
@@ -245,9 +268,45 @@ TEST_F(BoxShares, TheShareIsRoundedHalfAwayFromZero) {
          {"BOX20", "1", "5", "", "6", "", "2"},
          {"ROSE", "2", "20000", "", "", "", "2"}});
   share_all();
-  EXPECT_EQ(column(box_price_column, 2), "50167") << "1000 / 6 = 166.67";
-  EXPECT_EQ(column(box_price_column, 3), "20167");
-  EXPECT_EQ(column(box_price_column, 5), "20003") << "5 / 2 = 2.5";
+  EXPECT_EQ(column(box_price_prompt, 2), "50167") << "1000 / 6 = 166.67";
+  EXPECT_EQ(column(box_price_prompt, 3), "20167");
+  EXPECT_EQ(column(box_price_prompt, 5), "20003") << "5 / 2 = 2.5";
+}
+
+TEST_F(BoxShares, ATypedBoxSpreadsItsPriceOverWhatItHoldsOrBillsItOnItsLine) {
+  struct Case {
+    bool spread;
+    const char *box_amount, *box_price;
+    const char *tulip_price, *tulip_amount, *rose_price, *rose_amount;
+  };
+  // The box is priced as any item, 10.00 with four decimals: 2.00 on each of the 2 + 3 units.
+  const Case cases[] = {{true, "", "", "70000", "1400", "40000", "1200"},
+                        {false, "1000", "100000", "50000", "1000", "20000", "600"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.spread ? "spread" : "not spread");
+    spread(c.spread);
+    enter({{"TULIP", "2", "50000", "1000"}, {"ROSE", "3", "20000", "600"}});
+    ASSERT_NO_FATAL_FAILURE(type_item(1, "BOX30"));
+    // The box opened at line 1 holds the two items below it.
+    EXPECT_EQ(s_.value(w_, "IN", 1), "BOX30");
+    EXPECT_EQ(s_.value(w_, "UP", 1), "100000");
+    EXPECT_EQ(s_.value(w_, "AM", 1), c.box_amount);
+    EXPECT_EQ(column(box_price_prompt, 1), c.box_price);
+    EXPECT_EQ(s_.value(w_, "IN", 2), "TULIP");
+    EXPECT_EQ(column(box_price_prompt, 2), c.tulip_price);
+    EXPECT_EQ(s_.value(w_, "AM", 2), c.tulip_amount);
+    EXPECT_EQ(s_.value(w_, "IN", 3), "ROSE");
+    EXPECT_EQ(column(box_price_prompt, 3), c.rose_price);
+    EXPECT_EQ(s_.value(w_, "AM", 3), c.rose_amount);
+    // What is packed, with the cursor on the first line after the lines.
+    EXPECT_EQ(totals_on(4), (std::vector<std::string>{"0", "5", "1"}));
+    {
+      scr_drive_hold hold(w_, "N");
+      ASSERT_TRUE(hold.held());
+      ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "clear", nullptr, nullptr), drive_ok);
+    }
+    take_messages();
+  }
 }
 
 // Packed-quantity totals

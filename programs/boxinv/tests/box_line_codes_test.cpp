@@ -24,7 +24,7 @@
 
 namespace {
 
-class BoxLines : public billing_test::billing_session_test {
+class BoxLineCodes : public billing_test::billing_session_test {
  protected:
   static void SetUpTestSuite() { make_suite_company("boxinv_line_codes_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
@@ -125,7 +125,7 @@ class BoxLines : public billing_test::billing_session_test {
   PWS *w_ = nullptr;
 };
 
-TEST_F(BoxLines, TheGroupLineIsPricedFromEachLinesShareOfOneGroup) {
+TEST_F(BoxLineCodes, TheGroupLineIsPricedFromEachLinesShareOfOneGroup) {
   // Field 2 would name the item with the sales invoice's setting; the box build has none.
   ASSERT_EQ(up_store_set(nullptr, "ASSEMBLY USE DESCRIPTION", "Y"), up_ok);
   // An item without a unit: "ea".
@@ -162,7 +162,7 @@ TEST_F(BoxLines, TheGroupLineIsPricedFromEachLinesShareOfOneGroup) {
   }
 }
 
-TEST_F(BoxLines, EveryGroupIsAskedFromTheFirstLine) {
+TEST_F(BoxLineCodes, EveryGroupIsAskedFromTheFirstLine) {
   const int64_t rose = item("R12", "Red roses", "doz");
   const int64_t pot = item("POT12", "Clay pot");
   open();
@@ -190,7 +190,7 @@ TEST_F(BoxLines, EveryGroupIsAskedFromTheFirstLine) {
     EXPECT_EQ(m.find("0 to stop"), std::string::npos) << m;
 }
 
-TEST_F(BoxLines, AGroupOfNoItemsIsRefusedAndAskedAgain) {
+TEST_F(BoxLineCodes, AGroupOfNoItemsIsRefusedAndAskedAgain) {
   open();
   s_.block(w_)->up_mode = 4;
   line(1, 0, "", "Bulbs", "4", "10000");
@@ -218,7 +218,7 @@ TEST_F(BoxLines, AGroupOfNoItemsIsRefusedAndAskedAgain) {
   take_messages();
 }
 
-TEST_F(BoxLines, PalletTagRefusalsTakeTheBuildsFlags) {
+TEST_F(BoxLineCodes, PalletTagRefusalsTakeTheBuildsFlags) {
   const int64_t bark = item("BARK7", "Bark");
   const int64_t l1 = lot("B1", bark);
   on_pallet(bark, false, "P7000001", 10);  // no lot on it

@@ -167,6 +167,9 @@ constexpr uint32_t si_feature_box_serial = 0x80;
 // The box build's line rules: a cleared kit line keeps its parts, box prices (FP), no default tax
 // rate, and its own line detail (price code, description, price list, no price from cost).
 constexpr uint32_t si_feature_box_line_rules = 0x100;
+// The box build's order pull-in: the nursery link's busy and done marks on every way out, the
+// ship and due dates, the line's names, no cost from an order line without item.
+constexpr uint32_t si_feature_box_order = 0x400;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,

@@ -38,9 +38,6 @@ constexpr int32_t account_width = 100;
 constexpr int64_t one = 10000;  // a quantity of 1 (four decimals)
 
 constexpr int16_t item_flags = -2;  // the item's flag word (get_item_*)
-// Set by the screen run time once the screen has been painted; the nursery link reads it as
-// "the screen is done with what it was given".
-constexpr uint32_t screen_done = pws11_painted;
 
 // The box build's line names: prompts of its screen by number, each from a link of the order
 // line (order fields 12, 15 and 13).
@@ -682,7 +679,7 @@ extern "C" int16_t order() {
   // busy mark to go, whichever way the pull ended.
   if (w && box_order()) {
     w->pws_flags3 &= ~pws3_driven_busy;
-    w->pws_flags11 |= screen_done;
+    w->pws_flags11 |= pws11_painted;  // the nursery link reads it as done
   }
   return 0;
 }

@@ -34,8 +34,8 @@ namespace {
 
 using billing_test::billing_session_test;
 
-constexpr uint32_t busy_mark = pws3_driven_busy;  // pws_flags3: the nursery link's call runs
-constexpr uint32_t done_mark = pws11_painted;     // pws_flags11: the screen is done
+// The nursery link's marks: pws3_driven_busy while its call runs, pws11_painted once the screen
+// is done.
 
 // One line of a test order: texts as the order programs store them, and its three names.
 struct doc_line {
@@ -127,8 +127,8 @@ class BoxOrder : public billing_session_test {
   void ready_for_pull(uint16_t event = 1) {
     scr_drive_hold hold(w_);
     ASSERT_TRUE(hold.held());
-    w_->pws_flags3 |= busy_mark;
-    w_->pws_flags11 &= ~done_mark;
+    w_->pws_flags3 |= pws3_driven_busy;
+    w_->pws_flags11 &= ~pws11_painted;
     w_->cur_prompt = s_.prompt(w_, "SO");
     w_->cur_line = 1;
     w_->pmt_ctl.exit_code = event;
@@ -163,8 +163,8 @@ class BoxOrder : public billing_session_test {
   }
 
   void expect_marks() {
-    EXPECT_EQ(w_->pws_flags3 & busy_mark, 0u) << "busy mark left set";
-    EXPECT_EQ(w_->pws_flags11 & done_mark, done_mark) << "done mark not set";
+    EXPECT_EQ(w_->pws_flags3 & pws3_driven_busy, 0u) << "busy mark left set";
+    EXPECT_EQ(w_->pws_flags11 & pws11_painted, pws11_painted) << "done mark not set";
   }
 
   void enter_customer(const char *code) {
@@ -371,6 +371,7 @@ TEST_F(BoxOrder, ASerialItemWithALotButNoSerialNeedsNoFurtherRecord) {
   with_lot.lot = lot;
   file_doc({"BS-1", names_["BOXA"], {with_lot, {item, "1", "500000", "Bare trees"}}});
   ASSERT_NO_FATAL_FAILURE(pull("BS-1"));
+  EXPECT_EQ(flags_of("Auxiliary record required"), 4u);
   const std::vector<std::string> said = take_messages();
   int required = 0;
   for (const std::string &m : said) required += m == "Auxiliary record required";

@@ -39,6 +39,18 @@ constexpr int64_t one = 10000;  // a quantity of 1 (four decimals)
 
 constexpr int16_t item_flags = -2;  // the item's flag word (get_item_*)
 
+// The box build's line names: prompts of its screen by number, each from a link of the order
+// line (order fields 12, 15 and 13).
+struct name_column {
+  uint16_t prompt;
+  int16_t order_field;
+};
+constexpr name_column name_columns[] = {{46, 12}, {47, 15}, {48, 13}};
+
+bool box_order() {
+  return (si_current_profile().features & si_feature_box_order) != 0;
+}
+
 // What the typed text asks for.
 enum class pull_mode { any, orders, quotes };
 
@@ -270,7 +282,7 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
   si_put(b, si_QO, rem_text.c_str(), i);
   si_put(b, si_QS, rem_text.c_str(), i);
   si_put(b, si_plus_minus, si_field_text(doc, ord_fld_show_hide, j).c_str(), i);
-  if (acc_site_is("TANFEL")) si_put(b, si_n2, si_field_text(doc, 17, j).c_str(), i);
+  if (!box_order() && acc_site_is("TANFEL")) si_put(b, si_n2, si_field_text(doc, 17, j).c_str(), i);
 
   const int64_t item_dma = ord_link(doc, ord_link_item, j);
   const int64_t aux[3] = {ord_link(doc, ord_link_serial, j), ord_link(doc, ord_link_lot, j),
@@ -330,7 +342,7 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
     invmod(b->costing_flags, &it, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
            &factor, 0, 0);
     w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
-  } else {
+  } else if (!box_order()) {
     cost = number_at(doc, ord_fld_unit_cost, j);
   }
   si_put(b, si_UC, std::to_string(cost).c_str(), i);
@@ -345,8 +357,23 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
   const uint16_t ac = si_pmt(b, si_AC);
   if (ac && si_prompt_link(ac, i) == 0) pulled_sales_account(p, i, j, item.get(), aux_link);
   item.reset();
-  si_put(b, si_TX, si_field_text(doc, ord_fld_tax, j).c_str(), i);
+  // The box build keeps a tax letter the line already has (the line-pricing step may give one).
+  const std::string tx = si_text(b, si_TX, i);
+  const auto first = static_cast<unsigned char>(tx.empty() ? 0 : tx[0]);
+  if (!box_order() || first == 0 || first >= 0x80)
+    si_put(b, si_TX, si_field_text(doc, ord_fld_tax, j).c_str(), i);
   return iflags;
+}
+
+// The box build's names of invoice line i from document line j: each link as it is, and the
+// name of a record that reads as the text.
+void put_line_names(const pull &p, int16_t i, int16_t j) {
+  for (const name_column &c : name_columns) {
+    const int64_t dma = ord_link(p.doc.get(), c.order_field, j);
+    si_prompt_put_link(c.prompt, i, dma);
+    if (si_module_ptr n = read_name(p, dma))
+      si_prompt_put(c.prompt, i, si_field_text(n.get(), 1, 1));
+  }
 }
 
 // Lines of the document that still have something to invoice, into invoice lines from 1.
@@ -373,6 +400,7 @@ void pull_lines(pull &p) {
     }
     if (i >= ord_max_lines) break;
     ++i;
+    const int16_t first = i;
     const uint32_t iflags = pull_line(p, i, e);
 
     if (in) {
@@ -381,7 +409,12 @@ void pull_lines(pull &p) {
         redisplay();
         w->cur_line = static_cast<uint16_t>(i);
         si_serial();
-        if (si_prompt_link(static_cast<uint16_t>(in + 1), i) == 0) {
+        // The box build takes a lot or a location in place of the serial number.
+        bool missing = si_prompt_link(static_cast<uint16_t>(in + 1), i) == 0;
+        if (box_order())
+          for (int n = 2; n <= 3; ++n)
+            if (si_prompt_link(static_cast<uint16_t>(in + n), i) != 0) missing = false;
+        if (missing) {
           msg_show(si_styled(msg_line_error), "Auxiliary record required");
           b->inv_error = w->cur_prompt;
           b->inv_error_line = static_cast<uint16_t>(i);
@@ -393,6 +426,11 @@ void pull_lines(pull &p) {
     w->cur_line = static_cast<uint16_t>(i);
     si_line_extension(w, static_cast<uint16_t>(p.db));
 
+    if (box_order()) {
+      // Every invoice line the order line went into (the picker may have split it).
+      for (int16_t l = first; l <= i; ++l) put_line_names(p, l, e);
+      continue;
+    }
     if (globals_block()->location_mode && in) {
       const int64_t serial = si_prompt_link(static_cast<uint16_t>(in + 1), i);
       std::string d = si_text(b, si_DS, i);
@@ -471,6 +509,12 @@ void pull_header(pull &p) {
   p.pcode = si_cut(c ? si_field_text(c, 2, 1) : std::string(b->cost_code), 5);
   p.customer.reset();
 
+  if (box_order()) {
+    char day[16] = "";
+    si_put(b, si_SD, str_from_date8(ord_date(doc, ord_item_ship_date), day, sizeof day));
+    si_put(b, si_DD, str_from_date8(ord_date(doc, ord_item_date_10), day, sizeof day));
+  }
+
   if (b->tax_acct_state == 2) {
     b->tax_acct_state = 0;
     si_put_account(b, si_TC, b->acct_def_e_text, b->acct_def_e);
@@ -498,15 +542,11 @@ void pull_trailer(pull &p, bool standing) {
   put_whole(b, si_T1, doc, ord_fld_tn);
 }
 
-}  // namespace
-
-extern "C" int16_t order() {
-  PWS *w = pws_preamble();
-  si_block *b = si_block_of(w);
-  if (!w || !b) return 0;
+// The pull-in of the document the input names.
+void pull_order(PWS *w, si_block *b) {
   const auto db = static_cast<int16_t>(w->db_number);
   uint16_t event = w->pmt_ctl.exit_code;
-  if (event == ev_up || event == ev_back) return 0;
+  if (event == ev_up || event == ev_back) return;
   if (event == ev_exit && w->pmt_ctl.end_key == '*') {
     event = ev_next;
     const size_t n = std::strlen(w->input_buf);
@@ -518,7 +558,7 @@ extern "C" int16_t order() {
   std::string input = trimmed(w->input_buf);
   if (input.empty()) {
     si_put_link(b, si_SO, 0);
-    return 0;
+    return;
   }
 
   pull_mode mode = pull_mode::any;
@@ -542,13 +582,13 @@ extern "C" int16_t order() {
                                                       : "Customer has no open orders");
       w->pws_flags1 |= pws1_stay;
       si_put(b, si_SO, "", w->cur_line ? static_cast<int16_t>(w->cur_line) : 1);
-      return 0;
+      return;
     }
     if (!dma) {
       // The list was left without a choice: nothing is pulled in.
       si_put(b, si_SO, "");
       si_put_link(b, si_SO, 0);
-      return 0;
+      return;
     }
   } else {
     const std::string number = si_cut(input, ord_number_width);
@@ -562,7 +602,7 @@ extern "C" int16_t order() {
   p.doc = dma ? si_read(db, dma, file) : nullptr;
   if (!p.doc) {
     refuse(b, mode == pull_mode::quotes ? "Quote not found" : "Order not found");
-    return 0;
+    return;
   }
   memory_module *doc = p.doc.get();
   const bool quote = ord_is_quote(doc);
@@ -589,12 +629,12 @@ extern "C" int16_t order() {
     if (quote && ordc) {
       if (msg_ask(msg_ask_flags, "Quote does not belong to customer. Use anyway", 0, 0) != 1) {
         refuse(b, nullptr);
-        return 0;
+        return;
       }
       not_own = true;
     } else {
       refuse(b, "Order does not belong to customer");
-      return 0;
+      return;
     }
   }
 
@@ -627,5 +667,19 @@ extern "C" int16_t order() {
     si_put_link(b, si_SO, dma);
   }
   b->so_flag8 = (flags & ord_flag_interval_e) ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" int16_t order() {
+  PWS *w = pws_preamble();
+  si_block *b = si_block_of(w);
+  if (w && b) pull_order(w, b);
+  // The nursery link drives the box build's screen: it waits for the done mark and for its
+  // busy mark to go, whichever way the pull ended.
+  if (w && box_order()) {
+    w->pws_flags3 &= ~pws3_driven_busy;
+    w->pws_flags11 |= pws11_painted;  // the nursery link reads it as done
+  }
   return 0;
 }

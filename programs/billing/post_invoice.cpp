@@ -260,7 +260,8 @@ bool take_off_order(const si_block *b, memory_module *o) {
         match = ord_link(o, ord_link_item, i) == item && (!l2 || l2 == link2) &&
                 (!same || ds.compare(0, od.size(), od) == 0);
       } else {
-        match = ds == od;
+        // An empty text would tie a line without item to any order line without one.
+        match = !od.empty() && ds == od;
       }
       if (!match) continue;
       r -= q;

@@ -142,8 +142,11 @@ bool order_line_takes(memory_module *doc, memory_module *order, int16_t n, int32
   if (empty) return false;
   const auto e = static_cast<int16_t>(i);
   const int64_t item = link_of(doc, inv_fld_items, n);
-  if (!item)
-    return si_field_text(order, ord_fld_description, e) == si_field_text(doc, inv_fld_describe, n);
+  if (!item) {
+    // Only a text names the order line of a line without item.
+    const std::string text = si_field_text(order, ord_fld_description, e);
+    return !text.empty() && text == si_field_text(doc, inv_fld_describe, n);
+  }
   if (ord_link(order, ord_link_item, e) != item) return false;
   for (int k = 0; k < 3; ++k)
     if (ord_link(order, ord_companions[k], e) != link_of(doc, inv_companions[k], n)) return false;

@@ -172,6 +172,9 @@ constexpr uint32_t si_feature_box_prompts = 0x200;
 // The box build's stored invoice: its name columns, "DD" and "FP" shown, a changed line kept
 // alone, and void and delete that leave the cursor on the number and the edit mark as it is.
 constexpr uint32_t si_feature_box_show = 0x1000;
+// The box build's order pull-in: the nursery link's busy and done marks on every way out, the
+// ship and due dates, the line's names, no cost from an order line without item.
+constexpr uint32_t si_feature_box_order = 0x400;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,

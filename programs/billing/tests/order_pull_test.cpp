@@ -572,4 +572,24 @@ TEST_F(OrderPull, ThePulledInvoiceFiledTakesItsLinesOffTheOrder) {
   EXPECT_EQ(ord_flags(o.get()) & ord_flag_complete, 0);
 }
 
+TEST_F(OrderPull, AFiledLineWithoutItemTakesOffOnlyTheOrderLineOfItsOwnText) {
+  const int64_t order = file_doc({"PT-1",
+                                  names_["PULLA"],
+                                  {{0, "1", "50000", "1", "Delivery", "N", accounts_["4996"]},
+                                   {0, "4", "20000", "4", "", "N", accounts_["4996"]}}});
+  pull("PT-1");
+  take_messages();
+  ASSERT_EQ(s_.link(w_, "SO"), order);
+  ASSERT_EQ(s_.value(w_, "DS", 2), "");
+  s_.put(w_, "SI", "PT-INV");
+  as_screen([&] { si_post_invoice(w_, static_cast<uint16_t>(db_)); });
+  take_messages();
+  ASSERT_NE(b_->doc_dma, 0);
+  si_module_ptr o = read(order);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "0");
+  // Without a text nothing ties the invoice line to the order line.
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 2), "4");
+}
+
 }  // namespace

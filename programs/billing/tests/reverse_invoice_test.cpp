@@ -369,6 +369,34 @@ TEST_F(ReverseInvoice, TheShippedQuantityGoesBackOntoOneOrderLine) {
   }
 }
 
+TEST_F(ReverseInvoice, ALineWithoutItemOrTextPutsNothingBackOnTheOrder) {
+  enter("R-451");
+  const int64_t invoice = post();
+  // The tulips went to the order's first line; its second has neither item nor text.
+  const int64_t order = file_order({{items_[0], "2", "0"}, {items_[0], "1", "0"}}, "", 0);
+  {
+    memory_module *o = rcredlf(db_, low_word(order), high_word(order), ord_file(db_));
+    ASSERT_NE(o, nullptr);
+    ord_set_link(o, ord_link_item, 2, 0);
+    fld_put(o, ord_fld_description, 2, "");
+    ASSERT_NE(rcwrt(db_, o), 0);
+    sb_free_module(o);
+  }
+  // The invoice's second line, shipped, is no longer an item and says nothing.
+  memory_module *doc = load(invoice);
+  fld_put_dint(doc, inv_fld_order, 1, low_word(order), high_word(order));
+  fld_put_dint(doc, inv_fld_items, 2, 0, 0);
+  fld_put(doc, inv_fld_describe, 2, "");
+
+  reverse(si_reverse_refile);
+  take_messages();
+  si_module_ptr o = read(order);
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "2");
+  EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 2), "0");
+  release();
+  ord_remove_backlink(db_, items_[0], 0, ord_item_backlinks, order);
+}
+
 TEST_F(ReverseInvoice, RefilingFromAStandingOrderChangesNothingOnTheOrder) {
   enter("R-501");
   const int64_t invoice = post();

@@ -213,7 +213,9 @@ void ini() {
     msg_version(prof.version, prof.version_program);
   }
   b->pos_mode = (prof.features & si_feature_pos) && acc_screen_is(0, "POS", 0) ? 1 : 0;
-  if (!b->pos_mode && !acc_screen_is(0, "SI", 0)) return;
+  if (!b->pos_mode && !acc_screen_is(0, "SI", 0) &&
+      !(prof.own_screen && acc_screen_is(0, prof.own_screen, 0)))
+    return;
 
   const uint32_t item = b->pos_mode ? 22 : 9;
   if (!up_has_access(access_invoice) || !up_has_right(rights_class, item, right_open) ||

@@ -38,14 +38,45 @@ constexpr size_t key_size = sizeof(srch_state::key_text);
 constexpr int16_t lines_max = 500;  // the most lines an invoice files
 constexpr uint8_t link_type_2 = 6;  // the second key type that names a record
 
-// Key flags and modes of setkey, by the prompt's number on the invoice screen.
+// Key flags and modes of setkey, by the prompt's number on the build's invoice screen: the
+// sales invoice's screen and the box build's number their prompts differently.
 constexpr uint32_t key_flag_mask = 0x1F00480;
 constexpr uint32_t key_name = 0x2000000, key_document = 0x4000000;
 constexpr int32_t mode_item = 1024, mode_account = 128;
-constexpr uint16_t pmt_customer = 11, pmt_order = 12, pmt_salesman = 13, pmt_ship_to = 18;
-constexpr uint16_t pmt_document = 26, pmt_applies_to = 27, pmt_item = 32;
-constexpr uint16_t pmt_accounts[] = {44, 53, 59, 68, 79, 88};
-constexpr uint16_t pmt_choice_first = 139, pmt_choice_last = 148;
+struct setkey_prompts {
+  uint16_t names[3];     // customer, salesman, ship-to: a name record's ID
+  uint16_t document;     // the document the invoice was made from
+  uint16_t item;         // the item column
+  uint16_t accounts[6];  // the line and total accounts
+  uint16_t order;        // a sales order's number
+  uint16_t applies_to;   // an invoice's number
+  uint16_t choices[10];  // the comparison is picked from the search's list
+};
+constexpr setkey_prompts sales_prompts{{11, 13, 18},
+                                       26,
+                                       32,
+                                       {44, 53, 59, 68, 79, 88},
+                                       12,
+                                       27,
+                                       {139, 140, 141, 142, 143, 144, 145, 146, 147, 148}};
+constexpr setkey_prompts box_prompts{{11, 13, 16},
+                                     28,
+                                     33,
+                                     {52, 61, 67, 77, 88, 97},
+                                     12,
+                                     29,
+                                     {22, 43, 140, 150, 151, 152, 153, 154, 155, 156}};
+
+const setkey_prompts &setkey_prompts_of_build() {
+  return (si_current_profile().features & si_feature_box_lines) ? box_prompts : sales_prompts;
+}
+
+template <size_t n>
+bool one_of(uint16_t p, const uint16_t (&list)[n]) {
+  for (uint16_t q : list)
+    if (q == p) return true;
+  return false;
+}
 
 void release(memory_module **m) {
   if (*m) sb_free_module(*m);
@@ -589,13 +620,13 @@ int16_t setkey() {
   const prompt_rec *pr = pws_prompt_slot(w, p);
   uint32_t flags = pr ? (pr->flags & key_flag_mask) : 0;
   int32_t mode = 0;
-  const bool name_prompt = p == pmt_customer || p == pmt_salesman || p == pmt_ship_to;
+  const setkey_prompts &sp = setkey_prompts_of_build();
+  const bool name_prompt = one_of(p, sp.names);
   if (name_prompt) flags |= key_name;
-  if (p == pmt_document) flags |= key_document;
-  if (p == pmt_item) mode = mode_item;
-  for (uint16_t a : pmt_accounts)
-    if (p == a) mode = mode_account;
-  const bool choice_prompt = p >= pmt_choice_first && p <= pmt_choice_last;
+  if (p == sp.document) flags |= key_document;
+  if (p == sp.item) mode = mode_item;
+  if (one_of(p, sp.accounts)) mode = mode_account;
+  const bool choice_prompt = one_of(p, sp.choices);
   if (choice_prompt) {
     const int32_t c = srch_pick(s, srch_pick_key, p, nullptr, 29);
     if (c >= 1 && c <= 5) flags |= srch_cmp_begins << (c - 1);
@@ -605,14 +636,14 @@ int16_t setkey() {
   char buffer[srch_key_max + 1];
   for (int32_t pass = 0; srch_find_key(s, p, pass, buffer, flags, mode); pass = 1) {
     s->key_resolved = 0;
-    if ((p == pmt_order || p == pmt_applies_to) && is_link_type(s->key_type) && s->key_link_out) {
+    if ((p == sp.order || p == sp.applies_to) && is_link_type(s->key_type) && s->key_link_out) {
       // An order or an invoice by its number: the record its index reaches from there.
       char text[40] = "";
       str_copy(s->key_ptr, text, 39);
       uint8_t element[key_size] = {};
       si_module_ptr index;
       bool built = false;
-      if (p == pmt_order) {
+      if (p == sp.order) {
         index.reset(ord_open_index(db, ord_ix_number));
         built = index && ord_number_key(index.get(), text, 0, element, key_size) > 0;
       } else if (const uint16_t file = si_invoice_file(db)) {

@@ -146,6 +146,8 @@ struct si_profile {
   uint32_t refusal_flags;         // msg_show flags of a refusal: 0x44, or 4 in the box build
   int16_t pos_line_limit;         // lines a point-of-sale invoice holds
   const si_box_steps *box_steps;  // null in the sales invoice
+  // The build's own invoice screen, served beside "SI" and "POS" (null: none of its own).
+  const char *own_screen = nullptr;
 };
 
 // Feature switches of a build.

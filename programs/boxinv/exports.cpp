@@ -37,9 +37,21 @@ static_assert(sizeof copy_table / sizeof copy_table[0] == 43);
 constexpr uint32_t features = si_feature_pos | si_feature_box_lines | si_feature_page_at_ini |
                               si_feature_keep_cursor | si_feature_driven |
                               si_feature_box_line_rules | si_feature_box_serial;
-const si_profile profile{"_boxinv",     lib_boxinv, "12.3(C)", "_BOXINV",          "Sales Invoice",
-                         "Sales Ivc (", copy_table, 43,        features,           labels.data(),
-                         "SI",          4,          200,       &box_quantity_steps};
+const si_profile profile{"_boxinv",
+                         lib_boxinv,
+                         "12.3(C)",
+                         "_BOXINV",
+                         "Sales Invoice",
+                         "Sales Ivc (",
+                         copy_table,
+                         43,
+                         features,
+                         labels.data(),
+                         "SI",
+                         4,
+                         200,
+                         &box_quantity_steps,
+                         "BOXINV"};
 
 const sb_export exports[] = {SI_SHARED_EXPORTS(SI_EXPORT_ENTRY) SI_BOX_EXPORTS(SI_EXPORT_ENTRY)};
 static_assert(sizeof exports / sizeof exports[0] == 56);

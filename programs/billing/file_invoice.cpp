@@ -444,8 +444,7 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
       if (now) acc_doc_event(now.get(), previous_tj.get(), "TJ of SI", acc_event_filed);
     }
   }
-  // A card void goes on with the box invoice it had filed.
-  if (!box || b->savefile_321 != 2) release(&b->doc_rec);
+  release(&b->doc_rec);
 
   const std::string filed = si_text(b, si_SI).substr(0, last_key_max);
   doc_keep_last_key(w, filed);
@@ -456,7 +455,9 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
 
 // The box build's file key. An invoice shown unchanged is checked, written nowhere, printed and
 // closed like a filed one; a save request (which stays set while filing is refused) ends with
-// the filed invoice on the screen in "Select:", or kept as a new copy, and prints nothing.
+// the filed invoice shown in "Select:", or kept as a new copy, and prints nothing. The filed
+// invoice is shown from its record: with the screen's lines alone the number poll would give the
+// shown invoice the next number, and filing it again would file a second invoice.
 int16_t box_file(PWS *w, si_block *b, int16_t db) {
   if (!may_file(w, b, db)) return 0;
   const bool shown = b->doc_rec && !b->edit_mode;
@@ -470,7 +471,8 @@ int16_t box_file(PWS *w, si_block *b, int16_t db) {
     return 0;
   }
   const bool was_new = b->refiling == 0;
-  const bool card_void = b->savefile_321 == 2;
+  const int64_t filed = b->doc_dma;
+  bool show_filed = false;
   b->entered = 0;
   b->edit_mode = 0;
   if (!b->savefile_321) {
@@ -489,12 +491,20 @@ int16_t box_file(PWS *w, si_block *b, int16_t db) {
     keep_as_new_invoice(b, db);
     b->savefile_321 = 0;
   } else {
-    show_mode(b, "Select:");
+    show_filed = filed != 0;
+    if (!show_filed) show_mode(b, "Select:");
     b->savefile_321 = 0;
   }
-  if (!card_void) release(&b->doc_rec);
+  release(&b->doc_rec);
   release(&b->tj_rec);
   b->doc_dma = 0;
+  if (show_filed) {
+    // A card void goes on with the invoice loaded.
+    b->doc_dma = filed;
+    w->pws_flags1 &= ~pws1_value_changed;
+    si_show_invoice(w, static_cast<uint16_t>(db));
+    show_mode(b, "Select:");
+  }
   acc_goto_page(1);
   w->pws_flags1 &= ~pws1_stay;
   w->pws_flags6 |= pws6_stay_quiet;

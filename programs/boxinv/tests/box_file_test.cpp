@@ -49,7 +49,7 @@ namespace {
 using billing_test::billing_session_test;
 using billing_test::text_at;
 
-constexpr uint16_t key_file = 319, key_save = 321, key_f8 = 318;
+constexpr uint16_t key_file = 319, key_save = 321, key_copy = 368, key_f8 = 318;
 constexpr uint32_t right_add = 0x2, right_edit = 0x4, right_void = 0x8, right_change = 0x40,
                    right_delete = 0x80;
 constexpr char time_ticket_table[] = "TIMETICKET";
@@ -154,13 +154,26 @@ class BoxFile : public billing_session_test {
     b_->entered = 1;
   }
 
+  // A new invoice on the screen, whatever it showed.
+  void new_invoice() {
+    as_screen([&] {
+      for (memory_module **m : {&b_->doc_rec, &b_->tj_rec}) {
+        if (*m) sb_free_module(*m);
+        *m = nullptr;
+      }
+      b_->doc_dma = 0;
+      b_->edit_mode = 0;
+      si_new_invoice(static_cast<uint16_t>(db_));
+    });
+  }
+
   // The box build's file key (savefile for the save key); a question gets answer.
   void file(uint16_t end_key = key_file, const char *answer = "N") {
     scr_drive_hold hold(w_, answer);
     ASSERT_TRUE(hold.held());
     w_->pmt_ctl.end_key = end_key;
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", end_key == key_save ? "savefile" : "file",
-                             nullptr, nullptr),
+    const bool save = end_key == key_save || end_key == key_copy;
+    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", save ? "savefile" : "file", nullptr, nullptr),
               drive_ok);
   }
 
@@ -321,7 +334,7 @@ TEST_F(BoxFile, ASaveRequestEndsInSelectWithoutPrinting) {
   };
   for (const Case c : {Case{"S-1", false}, Case{"S-2", true}}) {
     SCOPED_TRACE(c.number);
-    as_screen([&] { si_new_invoice(static_cast<uint16_t>(db_)); });
+    new_invoice();
     enter_invoice(c.number);
     if (c.shown_first) {
       file();
@@ -338,8 +351,16 @@ TEST_F(BoxFile, ASaveRequestEndsInSelectWithoutPrinting) {
     EXPECT_EQ(s_.value(w_, "SI"), c.number);
     EXPECT_EQ(s_.value(w_, "DS"), "Roses") << "the filed invoice stays on the screen";
     EXPECT_EQ(b_->savefile_321, 0);
-    EXPECT_EQ(b_->doc_dma, 0);
+    EXPECT_EQ(b_->doc_dma, invoice(c.number)) << "shown from its record";
+    EXPECT_EQ(b_->edit_mode, 0);
   }
+  // Filed again unchanged, it is printed and a new invoice begins.
+  clear_pages();
+  file();
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  EXPECT_EQ(pages().size(), 3u);
+  EXPECT_EQ(s_.value(w_, "@"), "Add:");
+  EXPECT_EQ(s_.value(w_, "DS"), "");
 }
 
 TEST_F(BoxFile, APimOf89APrintsTheFormThePickingListAndThePackingSlipInOrder) {
@@ -355,6 +376,86 @@ TEST_F(BoxFile, APimOf89APrintsTheFormThePickingListAndThePackingSlipInOrder) {
     EXPECT_NE(rows[i].find(forms[i]), std::string::npos) << rows[i];
     EXPECT_NE(rows[i].find("Invoice P-1"), std::string::npos) << rows[i];
   }
+}
+
+// With the copy request the filed invoice stays as a new one: the next number, today, no payment
+// or flags, counted as changed, both requests cleared; nothing is printed.
+TEST_F(BoxFile, ACopyRequestKeepsTheFiledInvoiceAsANewOneWithTheNextNumber) {
+  ASSERT_EQ(up_store_set(nullptr, "PIM", "8"), up_ok);
+  ASSERT_EQ(smod_store_number(db_, "si", "si", 0, globals_block()->station_id, "K-1"), 0);
+  enter_invoice("K-1");
+  s_.put(w_, "FL", "4");
+  clear_pages();
+  file(key_copy, "Y");
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  EXPECT_NE(invoice("K-1"), 0);
+  EXPECT_EQ(pages(), std::vector<std::string>{});
+  char today[12] = {};
+  acc_today(today);
+  EXPECT_EQ(s_.value(w_, "@"), "Add:");
+  EXPECT_EQ(s_.value(w_, "SI"), "K-2");
+  EXPECT_EQ(s_.value(w_, "DT"), today);
+  EXPECT_EQ(s_.value(w_, "FL"), "");
+  EXPECT_EQ(s_.value(w_, "DS"), "Roses");
+  EXPECT_EQ(b_->savefile_321, 0);
+  EXPECT_EQ(b_->copy_req, 0);
+  EXPECT_EQ(b_->entered, 1);
+  EXPECT_EQ(b_->doc_dma, 0);
+  file();
+  EXPECT_NE(invoice("K-2"), 0) << "filed, the copy is an invoice of its own";
+  messages();
+}
+
+// Filed for a card void (save request 2), a paid invoice is stored without its paid mark and
+// stays loaded for the void that follows.
+TEST_F(BoxFile, ACardVoidsFilingDropsThePaidMarkAndKeepsTheInvoiceLoaded) {
+  enter_invoice("CV-1");
+  // What was paid on it, as the totals show it.
+  as_screen([&] {
+    b_->paid_amount = 2673;
+    b_->savefile_321 = 2;
+  });
+  file();
+  const int64_t dma = invoice("CV-1");
+  ASSERT_NE(dma, 0);
+  const si_module_ptr r = read(dma);
+  ASSERT_NE(r, nullptr);
+  uint8_t flags[2] = {};
+  fld_raw_copy(r.get(), inv_item_flags, flags, 2);
+  EXPECT_EQ(flags[0] & inv_flag_paid, 0);
+  EXPECT_NE(b_->doc_rec, nullptr);
+  EXPECT_EQ(b_->savefile_321, 0);
+  EXPECT_EQ(s_.value(w_, "@"), "Select:");
+  new_invoice();
+  // Filed so by the file key, the same invoice is paid.
+  enter_invoice("CV-2");
+  as_screen([&] { b_->paid_amount = 2673; });
+  file();
+  const si_module_ptr paid = read(invoice("CV-2"));
+  ASSERT_NE(paid, nullptr);
+  fld_raw_copy(paid.get(), inv_item_flags, flags, 2);
+  EXPECT_NE(flags[0] & inv_flag_paid, 0);
+  messages();
+}
+
+// The print key prints the form of the invoice shown, and nothing else the setting names.
+TEST_F(BoxFile, ThePrintKeyPrintsTheFormAlone) {
+  enter_invoice("F-1");
+  file(key_save);
+  ASSERT_NE(invoice("F-1"), 0);
+  ASSERT_EQ(up_store_set(nullptr, "PIM", "89A"), up_ok);
+  clear_pages();
+  messages();
+  {
+    scr_drive_hold hold(w_, "N");
+    ASSERT_TRUE(hold.held());
+    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "print", nullptr, nullptr), drive_ok);
+  }
+  const std::vector<std::string> rows = pages();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].find("INVOICE"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("Invoice F-1"), std::string::npos) << rows[0];
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 // A voided invoice is never filed, not even by a save request; the request stays set.
@@ -531,7 +632,7 @@ TEST_F(BoxFile, VoidAndDeleteUnhookTheInvoiceFromTheRecordsThatNameIt) {
   };
   for (const Case c : {Case{"H-1", "V"}, Case{"H-2", "D"}}) {
     SCOPED_TRACE(c.answer);
-    as_screen([&] { si_new_invoice(static_cast<uint16_t>(db_)); });
+    new_invoice();
     enter_invoice(c.number);
     // The entry charges a job, which lists the invoice.
     const int64_t job = file_test_job(db_, {c.number, "Box job"});

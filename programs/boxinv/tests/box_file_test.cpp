@@ -458,6 +458,21 @@ TEST_F(BoxFile, ThePrintKeyPrintsTheFormAlone) {
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
+// Where the unit prices show two decimals, the box prices go on file with the four the record
+// keeps, as the unit prices do.
+TEST_F(BoxFile, BoxPricesGoOnFileScaledAsTheUnitPricesAre) {
+  enter_invoice("FP-1");
+  s_.put(w_, "FP", "1235");
+  as_screen([&] { b_->up_mode = 2; });
+  file(key_save);
+  const int64_t dma = invoice("FP-1");
+  ASSERT_NE(dma, 0);
+  const std::string price = field_of(dma, inv_fld_price);
+  EXPECT_NE(price, "1235") << "scaled to four decimals";
+  EXPECT_EQ(field_of(dma, 44), price);
+  messages();
+}
+
 // A voided invoice is never filed, not even by a save request; the request stays set.
 TEST_F(BoxFile, AVoidedInvoiceIsRefusedWithOrWithoutASaveRequest) {
   enter_invoice("V-1");

@@ -168,7 +168,7 @@ constexpr uint32_t si_feature_box_serial = 0x80;
 // rate, and its own line detail (price code, description, price list, no price from cost).
 constexpr uint32_t si_feature_box_line_rules = 0x100;
 // The box build's filing: an unchanged invoice is printed and closed, a save ends in "Select:".
-constexpr uint32_t si_feature_box_filing = 0x200;
+constexpr uint32_t si_feature_box_filing = 0x2000;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,

@@ -47,6 +47,10 @@ constexpr size_t number_message_max = 199;
 constexpr size_t last_key_max = 99;
 constexpr uint16_t open_by_name_modal = 0x81;
 
+bool box_filing() {
+  return si_current_profile().features & si_feature_box_filing;
+}
+
 void release(memory_module **m) {
   if (*m) sb_free_module(*m);
   *m = nullptr;
@@ -63,14 +67,15 @@ void show_mode(const si_block *b, const char *text) {
   if (si_pmt(b, si_mode)) prompt(prompt_value, si_pmt(b, si_mode));
 }
 
-// The first failed check: its message, the cursor on its prompt and line.
+// The first failed check: its message, the cursor on its prompt and line (the box build moves
+// the cursor there and lets it go on from it).
 bool refuse(PWS *w, const char *message, uint16_t p, uint16_t line = 1) {
   msg_show(msg_placed, message);
   if (p) {
     w->cur_prompt = p;
     w->cur_line = line ? line : 1;
   }
-  w->pws_flags1 |= pws1_stay;
+  if (!box_filing()) w->pws_flags1 |= pws1_stay;
   return true;
 }
 
@@ -141,6 +146,7 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
     return refuse(w, "You must use F8 to void a document", si_pmt(b, si_FL));
   if (b->po_required && empty(b, si_PO))
     return refuse(w, "Customer requires purchase order", si_pmt(b, si_PO));
+  if (box_filing()) return false;  // the box build files an exported entry without asking
   if (const si_module_ptr tj = stored_entry(b, db);
       tj && (item16(tj.get(), trn_item_state) & trn_state_exported) &&
       !msg_ask(ask_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
@@ -170,6 +176,7 @@ bool in_period(PWS *w, si_block *b, int16_t db) {
   if ((gb->system_flags & gb_sys_refuse_outside_period) &&
       !(gb->option_word & gb_opt_ask_outside_period) && !b->any_period_right) {
     refuse(w, outside, 0);
+    w->pws_flags1 |= pws1_stay;
     return false;
   }
   const std::string question = std::string(outside) + " - file anyway";
@@ -335,8 +342,8 @@ bool refused_by_right(PWS *w, const si_block *b) {
                 0);
 }
 
-// Steps 2 to 13 of filing: false when filing stopped (the screen says why).
-bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
+// The right, the record lock, the checks and the totals: false when filing stopped.
+bool may_file(PWS *w, si_block *b, int16_t db) {
   if (refused_by_right(w, b)) return false;
   // WeBrokeLock tells the user that the changes are lost; the screen starts afresh.
   if (b->edit_mode && WeBrokeLock(db, low_word(b->doc_dma), high_word(b->doc_dma))) {
@@ -346,11 +353,21 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
   }
   if (refused_by_checks(w, b, db)) return false;
   si_totals(static_cast<uint16_t>(db), 1);
-  if (!b->entered) {
-    *how = filed_as::nothing_entered;
-    return true;
+  return true;
+}
+
+// Steps 2 to 13 of filing: false when filing stopped (the screen says why). The box build has
+// made its checks already and files whether or not anything was typed.
+bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
+  const bool box = box_filing();
+  if (!box) {
+    if (!may_file(w, b, db)) return false;
+    if (!b->entered) {
+      *how = filed_as::nothing_entered;
+      return true;
+    }
+    if (!in_period(w, b, db)) return false;
   }
-  if (!in_period(w, b, db)) return false;
 
   const bool stored = b->doc_rec != nullptr;
   if (stored && (globals_block()->system_flags & sys_ask_refile) && !b->card_file_mode &&
@@ -436,6 +453,66 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
   return true;
 }
 
+// The box build's file key. An invoice shown unchanged is checked, written nowhere, printed and
+// closed like a filed one; a save request (which stays set while filing is refused) ends with
+// the filed invoice shown in "Select:", or kept as a new copy, and prints nothing. The filed
+// invoice is shown from its record: with the screen's lines alone the number poll would give the
+// shown invoice the next number, and filing it again would file a second invoice.
+int16_t box_file(PWS *w, si_block *b, int16_t db) {
+  if (!may_file(w, b, db)) return 0;
+  const bool shown = b->doc_rec && !b->edit_mode;
+  // A save of an invoice shown unchanged writes nothing: no date of it is in question.
+  if (!(b->savefile_321 == 1 && !b->edit_mode) && !in_period(w, b, db)) return 0;
+  filed_as how = filed_as::unchanged;
+  if (shown) {
+    show_mode(b, "Filing...");
+    release(&b->doc_rec);
+  } else if (!file_changes(w, b, db, &how)) {
+    return 0;
+  }
+  const bool was_new = b->refiling == 0;
+  const int64_t filed = b->doc_dma;
+  bool show_filed = false;
+  b->entered = 0;
+  b->edit_mode = 0;
+  if (!b->savefile_321) {
+    si_print_runs(w, false);
+    if (doc_opened_from_line(w)) {
+      doc_hand_back(w, b->doc_dma, si_text(b, si_SI));
+      rcclr(nullptr);
+      quit();
+      return 0;
+    }
+    str_copy(si_text(b, si_title).c_str(), b->title_text, sizeof b->title_text - 1);
+    const std::string date = si_text(b, si_DT);
+    si_new_invoice(static_cast<uint16_t>(db));
+    if (was_new && how == filed_as::filed) si_put(b, si_DT, date.c_str());
+  } else if (b->copy_req) {
+    keep_as_new_invoice(b, db);
+    b->savefile_321 = 0;
+  } else {
+    show_filed = filed != 0;
+    if (!show_filed) show_mode(b, "Select:");
+    b->savefile_321 = 0;
+  }
+  release(&b->doc_rec);
+  release(&b->tj_rec);
+  b->doc_dma = 0;
+  if (show_filed) {
+    // A card void goes on with the invoice loaded.
+    b->doc_dma = filed;
+    w->pws_flags1 &= ~pws1_value_changed;
+    si_show_invoice(w, static_cast<uint16_t>(db));
+    show_mode(b, "Select:");
+  }
+  acc_goto_page(1);
+  w->pws_flags1 &= ~pws1_stay;
+  w->pws_flags6 |= pws6_stay_quiet;
+  if (const uint16_t si = si_pmt(b, si_SI)) w->cur_prompt = si;
+  w->cur_line = 1;
+  return 0;
+}
+
 }  // namespace
 
 bool si_filing_refused(PWS *pws, si_block *b) {
@@ -448,6 +525,7 @@ extern "C" int16_t file() {
   PWS *w = pws_preamble();
   si_block *b = si_block_of(w);
   if (!b) return 0;
+  if (box_filing()) return box_file(w, b, static_cast<int16_t>(w->db_number));
   save_request_done done{b};
   const int16_t db = static_cast<int16_t>(w->db_number);
 

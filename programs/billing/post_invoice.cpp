@@ -172,15 +172,36 @@ bool line_ends(const si_block *b, int16_t n) {
 
 // A "UP" prompt of two decimals: its prices go into the record with the four the record keeps,
 // and are shown with two again afterwards.
+// The box build's box prices ("FP") are shown as the unit prices are.
 void prices_for_record(PWS *w, si_block *b, bool stored) {
   if (b->up_mode != 2) return;
-  const uint16_t up = si_pmt(b, si_UP);
-  for (int16_t n = 1; n <= lines_max && up && !line_ends(b, n); ++n) {
-    const std::string t = si_prompt_value(up, n);
-    if (t.empty() || list_byte(t)) continue;
-    char buf[40];
-    str_copy(t.c_str(), buf, sizeof buf - 1);
-    si_prompt_put(up, n, stored ? str_to_scaled(buf, 2, sizeof buf - 1) : si_putup(w, buf));
+  const bool box = si_current_profile().features & si_feature_box_filing;
+  for (si_label l : {si_UP, si_FP}) {
+    const uint16_t up = si_pmt(b, l);
+    if (l == si_FP && !box) break;
+    for (int16_t n = 1; n <= lines_max && up && !line_ends(b, n); ++n) {
+      const std::string t = si_prompt_value(up, n);
+      if (t.empty() || list_byte(t)) continue;
+      char buf[40];
+      str_copy(t.c_str(), buf, sizeof buf - 1);
+      si_prompt_put(up, n, stored ? str_to_scaled(buf, 2, sizeof buf - 1) : si_putup(w, buf));
+    }
+  }
+}
+
+// The box build keeps the line's three names (screen prompts 46, 48 and 47) with the invoice,
+// in fields 13, 14 and 15 at the line's element.
+void copy_line_names(memory_module *doc) {
+  constexpr struct {
+    uint16_t prompt;
+    int16_t field;
+  } names[] = {{46, 13}, {48, 14}, {47, 15}};
+  for (const auto &c : names) {
+    const int32_t lines = fld_dint_count(nullptr, static_cast<int16_t>(c.prompt));
+    for (int16_t n = 1; n <= lines && n <= lines_max; ++n) {
+      const int64_t v = si_prompt_link(c.prompt, n);
+      fld_put_dint(doc, c.field, n, low_word(v), high_word(v));
+    }
   }
 }
 
@@ -561,6 +582,7 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
   };
   int64_t balance = 0;
   const uint16_t in = si_pmt(b, si_IN);
+  const bool box = si_current_profile().features & si_feature_box_filing;
   for (int16_t n = 1; n <= lines_max; ++n) {
     const std::string am = si_prompt_value(si_pmt(b, si_AM), n);
     if (am.empty() && si_prompt_value(si_pmt(b, si_DS), n).empty()) break;
@@ -577,7 +599,9 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
     const int64_t item = in ? si_prompt_link(in, n) : 0;
     const std::string uc = si_prompt_value(si_pmt(b, si_UC), n);
     const uint16_t kit = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_KT), n).c_str());
-    if (!item && uc.empty() && !(kit & kit_costed)) {
+    // The box build costs a line without an item only when its letters ask for it, whatever
+    // cost it shows.
+    if (!item && (uc.empty() || box) && !(kit & kit_costed)) {
       posts.push_back(post);
       continue;
     }
@@ -713,6 +737,13 @@ bool si_post_invoice(PWS *w, uint16_t database) {
   }
 
   const bool fresh = b->doc_dma == 0;
+  const bool box = si_current_profile().features & si_feature_box_filing;
+  // A card void has the box invoice filed unpaid, whatever was paid on it.
+  const auto flags_of = [&](bool is_backordered) {
+    uint16_t f = flag_word(b, is_backordered);
+    if (box && b->savefile_321 == 2) f &= static_cast<uint16_t>(~inv_flag_paid);
+    return f;
+  };
   memory_module *doc = b->doc_rec ? b->doc_rec : rcalc(db, si_invoice_file(db));
   if (!doc) {
     b->doc_dma = 0;
@@ -729,10 +760,11 @@ bool si_post_invoice(PWS *w, uint16_t database) {
   put_link(doc, inv_fld_cost, 1, si_prompt_link(1, 1));
   si_prompt_put_link(1, 1, 0);
   copy_links(b, doc);
+  if (box) copy_line_names(doc);
   if (post_fault == si_post_fault::before_journal) return false;
 
   const uint16_t typed = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_FL), 1).c_str());
-  uint16_t flags = flag_word(b, backordered(b));
+  uint16_t flags = flags_of(backordered(b));
   const int64_t entry = post_transaction(w, b, db, doc, flags);
   b->tj_dma = entry;
   order_outcome order;
@@ -741,7 +773,7 @@ bool si_post_invoice(PWS *w, uint16_t database) {
   // again takes nothing twice.
   if (entry) {
     put_link(doc, inv_fld_number, 1, entry);
-    count_memorized(b, db, doc);
+    if (!box) count_memorized(b, db, doc);
     order = update_order(b, db, doc, fresh);
     apply_memo(b, db, typed);
     if (flags & inv_flag_cash_transfer) {
@@ -751,7 +783,7 @@ bool si_post_invoice(PWS *w, uint16_t database) {
       }
     }
   }
-  if (order.matched) flags = flag_word(b, order.backordered);
+  if (order.matched) flags = flags_of(order.backordered);
   copy_dates(b, doc, fresh && order.standing);
   if (flags)
     put_raw(doc, inv_item_flags, 2, flags);

@@ -142,14 +142,23 @@ bool order_line_takes(memory_module *doc, memory_module *order, int16_t n, int32
   if (empty) return false;
   const auto e = static_cast<int16_t>(i);
   const int64_t item = link_of(doc, inv_fld_items, n);
+  const bool box = si_current_profile().features & si_feature_box_filing;
   if (!item) {
+    const std::string ordered = si_field_text(order, ord_fld_description, e);
+    const std::string text = si_field_text(doc, inv_fld_describe, n);
+    // The box build's line text carries the order's description and what it packs after it;
+    // an order line without a description matches no such line.
+    if (box) return !ordered.empty() && text.compare(0, ordered.size(), ordered) == 0;
     // Only a text names the order line of a line without item.
-    const std::string text = si_field_text(order, ord_fld_description, e);
-    return !text.empty() && text == si_field_text(doc, inv_fld_describe, n);
+    return !ordered.empty() && ordered == text;
   }
   if (ord_link(order, ord_link_item, e) != item) return false;
-  for (int k = 0; k < 3; ++k)
-    if (ord_link(order, ord_companions[k], e) != link_of(doc, inv_companions[k], n)) return false;
+  for (int k = 0; k < 3; ++k) {
+    const int64_t named = ord_link(order, ord_companions[k], e);
+    // The box build holds the invoice line only to the records the order line names.
+    if (box && !named) continue;
+    if (named != link_of(doc, inv_companions[k], n)) return false;
+  }
   return true;
 }
 

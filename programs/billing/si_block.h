@@ -175,6 +175,8 @@ constexpr uint32_t si_feature_box_show = 0x1000;
 // The box build's order pull-in: the nursery link's busy and done marks on every way out, the
 // ship and due dates, the line's names, no cost from an order line without item.
 constexpr uint32_t si_feature_box_order = 0x400;
+// The box build's filing: an unchanged invoice is printed and closed, a save ends in "Select:".
+constexpr uint32_t si_feature_box_filing = 0x2000;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,

@@ -81,7 +81,8 @@ bool parse_int(const std::string &s, int64_t *out) {
 // Which kind of source a file name says it is.
 enum class kind { company, defaults, scheme, table };
 
-// A decimal text ("7.25") as a whole number with decimals implied (72500 for 4).
+}  // namespace
+
 bool parse_decimal(const std::string &s, int decimals, int64_t *out) {
   const size_t dot = s.find('.');
   std::string whole = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
@@ -91,6 +92,8 @@ bool parse_decimal(const std::string &s, int decimals, int64_t *out) {
   if (whole.empty()) whole = "0";
   return parse_int(whole + frac, out);
 }
+
+namespace {
 
 kind kind_of(const std::string &name) {
   const std::string base = fs::path(name).filename().string();
@@ -239,7 +242,12 @@ class reader {
     const std::string what = (word == "text" ? "text " : "link ") + std::to_string(e);
     if (!seen_.insert(what).second) return fault(n, what + " is given twice");
     if (word == "text") {
-      c_->defaults_texts.emplace_back(e, value);
+      // "{FE}" stands for the byte FE, which parts the items of a setting text (the
+      // point-of-sale preferences' idle lines and control codes).
+      std::string stored = value;
+      for (size_t at = stored.find("{FE}"); at != std::string::npos; at = stored.find("{FE}", at))
+        stored.replace(at, 4, 1, '\xFE'), ++at;
+      c_->defaults_texts.emplace_back(e, stored);
       return;
     }
     if (word == "account") {

@@ -61,6 +61,10 @@ constexpr int max_defaults_element = 999;
 // Longest company name: it becomes a file name.
 constexpr size_t max_company_name = 8;
 
+// A decimal text ("7.25", "-3", ".5") as a whole number with `decimals` implied (72500 for 4);
+// false for a text that is no such number or has more decimals.
+bool parse_decimal(const std::string &s, int decimals, int64_t *out);
+
 // Reads the sources of folder (company.txt, defaults.txt, scheme.txt and every other *.txt
 // that starts with a `table` line). Every fault is added to errors as "file:line: text";
 // true when there is none.

@@ -5,7 +5,9 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
@@ -22,6 +24,12 @@
 namespace demo {
 namespace {
 
+// What the sales invoice reads of these records: a customer on hold (flag of raw item -22), a
+// kit (flag of the item's raw item -2) and one unit at four implied decimals.
+constexpr uint16_t customer_on_hold = 0x4;
+constexpr uint16_t item_kit = 0x800;
+constexpr int64_t one_unit = 10000;
+
 const table *table_named(const company &c, const char *name) {
   for (const table &t : c.tables)
     if (strcasecmp(t.name.c_str(), name) == 0) return &t;
@@ -33,15 +41,6 @@ std::string column(const table &t, const std::vector<std::string> &row, const ch
   for (size_t i = 0; i < t.columns.size() && i < row.size(); ++i)
     if (strcasecmp(t.columns[i].c_str(), name) == 0) return row[i];
   return "";
-}
-
-// "14.95" -> "149500": a decimal text with 4 implied decimals, as items keep prices, costs and
-// quantities. Empty for a text that is no number.
-std::string scaled4(const std::string &text) {
-  if (text.empty()) return "";
-  char buf[40] = {};
-  std::strncpy(buf, text.c_str(), sizeof buf - 1);
-  return str_to_scaled(buf, 4, static_cast<int32_t>(sizeof buf - 1));
 }
 
 void put_link(memory_module *r, int16_t field, int16_t element, int64_t dma) {
@@ -64,11 +63,66 @@ int64_t default_account(const company &c, const account_map &accounts, int eleme
   return 0;
 }
 
-// One name with its customer or vendor record: the name links to it and it to the name.
-bool file_name(int16_t db, const table &t, const std::vector<std::string> &row,
+std::string upper(std::string s) {
+  for (char &ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::string trimmed(const std::string &s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// "A; B ; C" -> {"A", "B", "C"}; an empty text gives none.
+std::vector<std::string> list_of(const std::string &text) {
+  std::vector<std::string> out;
+  if (trimmed(text).empty()) return out;
+  size_t at = 0;
+  for (;;) {
+    const size_t semi = text.find(';', at);
+    out.push_back(trimmed(text.substr(at, semi == std::string::npos ? semi : semi - at)));
+    if (semi == std::string::npos) break;
+    at = semi + 1;
+  }
+  return out;
+}
+
+// Record addresses by their upper-cased codes.
+using code_map = std::map<std::string, int64_t>;
+
+// One name with its customer or vendor record: the name links to it and it to the name. A
+// ship-to (kind S) is a name of its own that customers list. A customer's credit limit and
+// balance are kept in cents, its hold as flag 0x4 of raw item -22 and its ship-tos as the
+// 64-bit elements of field 2.
+bool file_name(int16_t db, const table &t, const std::vector<std::string> &row, code_map *ship_tos,
                std::string *error) {
-  const std::string code = column(t, row, "CODE"), kind = column(t, row, "KIND");
+  const std::string code = column(t, row, "CODE"), kind = upper(column(t, row, "KIND"));
+  if (kind != "C" && kind != "V" && kind != "S" && !kind.empty())
+    return *error = "the name " + code + " is of kind " + kind + " (C, V or S)", false;
   const bool customer = kind == "C", vendor = kind == "V";
+  int64_t limit = 0, balance = 0;
+  const std::string limit_text = column(t, row, "LIMIT"), balance_text = column(t, row, "BALANCE");
+  const std::string hold = upper(column(t, row, "HOLD"));
+  const std::vector<std::string> ships = list_of(column(t, row, "SHIP TO"));
+  if (!customer &&
+      (!limit_text.empty() || !balance_text.empty() || !hold.empty() || !ships.empty()))
+    return *error = "only a customer has a credit limit, balance, hold or ship-tos (" + code + ")",
+           false;
+  if (!limit_text.empty() && (!parse_decimal(limit_text, 2, &limit) || limit < 0))
+    return *error = "the credit limit of " + code + " is no amount: " + limit_text, false;
+  if (!balance_text.empty() && !parse_decimal(balance_text, 2, &balance))
+    return *error = "the balance of " + code + " is no amount: " + balance_text, false;
+  if (hold != "" && hold != "Y" && hold != "N")
+    return *error = "the hold of " + code + " is Y or N, not " + hold, false;
+  std::vector<int64_t> ship_dmas;
+  for (const std::string &s : ships) {
+    const auto it = ship_tos->find(upper(s));
+    if (it == ship_tos->end())
+      return *error = "the ship-to " + s + " of " + code + " is no name of kind S", false;
+    ship_dmas.push_back(it->second);
+  }
+
   module_hold n(rcalc(db, dadfil(db, get_name_table)));
   if (!n.m) return *error = "no memory for the name " + code, false;
   fld_put(n.m, 1, 1, code.c_str());
@@ -80,11 +134,19 @@ bool file_name(int16_t db, const table &t, const std::vector<std::string> &row,
   put_raw(n.m, -2, 2, customer ? get_name_customer : vendor ? get_name_vendor : 0);
   const int64_t name = rcwrt(db, n.m);
   if (!name) return *error = "the name " + code + " could not be written", false;
+  if (kind == "S") (*ship_tos)[upper(code)] = name;
   if (!customer && !vendor) return true;
   module_hold own(rcalc(db, dadfil(db, customer ? get_customer_table : get_vendor_table)));
   if (!own.m) return *error = "no memory for the record of " + code, false;
   put_link(own.m, 1, 1, name);
-  if (customer) fld_put(own.m, 8, 1, column(t, row, "TERMS").c_str());
+  if (customer) {
+    fld_put(own.m, 8, 1, column(t, row, "TERMS").c_str());
+    if (!limit_text.empty()) fld_put(own.m, 3, 1, std::to_string(limit).c_str());
+    if (balance) put_raw(own.m, -16, 8, balance);
+    if (hold == "Y") put_raw(own.m, -22, 2, customer_on_hold);
+    for (size_t i = 0; i < ship_dmas.size(); ++i)
+      put_link(own.m, 2, static_cast<int16_t>(i + 1), ship_dmas[i]);
+  }
   const int64_t kept = rcwrt(db, own.m);
   memory_module *again = kept ? rcredl(db, low_word(name), high_word(name)) : nullptr;
   if (!again) return *error = "the record of " + code + " could not be written", false;
@@ -93,26 +155,121 @@ bool file_name(int16_t db, const table &t, const std::vector<std::string> &row,
   return true;
 }
 
-// One item: price and cost (4 decimals), what is on hand at that cost, and its inventory,
-// cost and sales accounts as the account pairs of field 1 (links 1, 3 and 5).
+// One cost layer of an item: its quantity and unit cost, scaled texts with 4 decimals.
+struct layer {
+  std::string quantity, cost;
+};
+
+// What is on hand of an item: "120" is one layer at the item's cost, "6 @ 50.00; 8 @ 54.80"
+// layers of their own, oldest first. false (with *error) for a text that is neither.
+bool layers_of(const std::string &item, const std::string &on_hand, const std::string &cost,
+               std::vector<layer> *out, std::string *error) {
+  for (const std::string &part : list_of(on_hand)) {
+    const size_t at = part.find('@');
+    const std::string q = trimmed(part.substr(0, at));
+    const std::string c = at == std::string::npos ? cost : trimmed(part.substr(at + 1));
+    int64_t quantity = 0, unit = 0;
+    if (!parse_decimal(q, 4, &quantity) || quantity <= 0 || !parse_decimal(c, 4, &unit) || unit < 0)
+      return *error =
+                 "the stock of " + item + " is `quantity` or `quantity @ cost; ...`: " + on_hand,
+             false;
+    out->push_back({std::to_string(quantity), std::to_string(unit)});
+  }
+  return true;
+}
+
+// An item's stock entry: quantity at cost, with its serial record (0 = none).
+void add_layer(memory_module *r, const layer &l, int64_t serial) {
+  const auto e = static_cast<int16_t>(fld_text_count(r, 8) + 1);
+  fld_put(r, 7, e, l.cost.c_str());
+  fld_put(r, 8, e, l.quantity.c_str());
+  if (serial) put_link(r, 7, e, serial);
+}
+
+// One item: price and cost (4 decimals), its cost layers, and its inventory, cost and sales
+// accounts as the account pairs of field 1 (links 1, 3 and 5). A kit (KIND KIT) names its
+// components and their quantity per kit in PARTS ("HAMMER * 1; BOLT-10 * 2"); a serial item
+// (KIND SERIAL) needs a serial record on every line and has the stock of its serials.
 bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
-               const int64_t accounts[3], std::string *error) {
-  const std::string number = column(t, row, "ITEM");
-  const std::string cost = scaled4(column(t, row, "COST"));
+               const int64_t accounts[3], code_map *items, std::string *error) {
+  const std::string number = column(t, row, "ITEM"), kind = upper(column(t, row, "KIND"));
+  const std::string cost_text = column(t, row, "COST"), on_hand = column(t, row, "ON HAND");
+  int64_t cost = 0;
+  if (!cost_text.empty() && (!parse_decimal(cost_text, 4, &cost) || cost < 0))
+    return *error = "the cost of " + number + " is no amount: " + cost_text, false;
+  int64_t price = 0;
+  const std::string price_text = column(t, row, "PRICE");
+  if (!price_text.empty() && (!parse_decimal(price_text, 4, &price) || price < 0))
+    return *error = "the price of " + number + " is no amount: " + price_text, false;
+  if (kind != "" && kind != "KIT" && kind != "SERIAL")
+    return *error = "the item " + number + " is of kind " + kind + " (KIT or SERIAL)", false;
+  const std::vector<std::string> parts = list_of(column(t, row, "PARTS"));
+  if ((kind == "KIT") != !parts.empty())
+    return *error = "a kit and only a kit names its PARTS (" + number + ")", false;
+  if (kind == "SERIAL" && !on_hand.empty())
+    return *error = "the serial item " + number +
+                    " has the stock of its serials (serials.txt), not ON HAND",
+           false;
+  std::vector<layer> layers;
+  if (!layers_of(number, on_hand, cost_text.empty() ? "0" : cost_text, &layers, error))
+    return false;
+
   module_hold r(rcalc(db, dadfil(db, get_item_table)));
   if (!r.m) return *error = "no memory for the item " + number, false;
   fld_put(r.m, 1, 1, number.c_str());
   fld_put(r.m, 2, 1, column(t, row, "DESCRIPTION").c_str());
-  fld_put(r.m, 9, 1, scaled4(column(t, row, "PRICE")).c_str());
+  if (!price_text.empty()) fld_put(r.m, 9, 1, std::to_string(price).c_str());
   for (int k = 0; k < 3; ++k)
     if (accounts[k]) put_link(r.m, 1, static_cast<int16_t>(2 * k + 1), accounts[k]);
-  const std::string on_hand = scaled4(column(t, row, "ON HAND"));
-  if (!on_hand.empty()) {
-    fld_put(r.m, 7, 1, cost.c_str());
-    fld_put(r.m, 8, 1, on_hand.c_str());
+  for (const layer &l : layers) add_layer(r.m, l, 0);
+  put_raw(r.m, get_item_cost, 8, cost);
+  if (kind == "KIT") put_raw(r.m, -2, 2, item_kit);
+  if (kind == "SERIAL") put_raw(r.m, -2, 2, get_item_aux_required);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const size_t star = parts[i].find('*');
+    const std::string part = upper(trimmed(parts[i].substr(0, star)));
+    int64_t per_kit = 0;
+    if (star == std::string::npos ||
+        !parse_decimal(trimmed(parts[i].substr(star + 1)), 4, &per_kit) || per_kit <= 0)
+      return *error = "a part of the kit " + number + " is `ITEM * quantity`: " + parts[i], false;
+    const auto it = items->find(part);
+    if (it == items->end())
+      return *error = "the kit " + number + " names " + part + ", no item above it", false;
+    put_link(r.m, 3, static_cast<int16_t>(i + 1), it->second);
+    fld_put(r.m, 13, static_cast<int16_t>(i + 1), std::to_string(per_kit).c_str());
   }
-  put_raw(r.m, get_item_cost, 8, cost.empty() ? 0 : std::stoll(cost));
-  if (!rcwrt(db, r.m)) return *error = "the item " + number + " could not be written", false;
+  const int64_t dma = rcwrt(db, r.m);
+  if (!dma) return *error = "the item " + number + " could not be written", false;
+  (*items)[upper(number)] = dma;
+  return true;
+}
+
+// One serial number of a serial item: its record (one unit on hand) and the item's stock entry
+// of that unit at the item's cost.
+bool file_serial(int16_t db, const table &t, const std::vector<std::string> &row,
+                 const code_map &items, std::string *error) {
+  const std::string serial = column(t, row, "SERIAL"), of = upper(column(t, row, "ITEM"));
+  const auto it = items.find(of);
+  if (it == items.end()) return *error = "the serial " + serial + " names no item " + of, false;
+  module_hold item(rcredl(db, low_word(it->second), high_word(it->second)));
+  if (!item.m) return *error = "the item " + of + " could not be read", false;
+  uint8_t flags[2] = {};
+  fld_raw_copy(item.m, -2, flags, sizeof flags);
+  if (!(get_u16le(flags) & get_item_aux_required))
+    return *error = "the serial " + serial + " names " + of + ", which is no serial item", false;
+  module_hold a(rcalc(db, dadfil(db, get_aux_table)));
+  if (!a.m) return *error = "no memory for the serial " + serial, false;
+  fld_put(a.m, 1, 1, serial.c_str());
+  fld_put(a.m, 5, 1, column(t, row, "DESCRIPTION").c_str());
+  put_link(a.m, 2, 1, it->second);
+  put_raw(a.m, -2, 2, get_aux_serial);
+  put_raw(a.m, -6, 4, one_unit);
+  const int64_t dma = rcwrt(db, a.m);
+  if (!dma) return *error = "the serial " + serial + " could not be written", false;
+  uint8_t cost[8] = {};
+  fld_raw_copy(item.m, get_item_cost, cost, sizeof cost);
+  add_layer(item.m, {std::to_string(one_unit), std::to_string(get_i64le(cost))}, dma);
+  if (!rcwrt(db, item.m)) return *error = "the stock of " + of + " could not be written", false;
   return true;
 }
 
@@ -128,16 +285,31 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row)
 
 bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
                          std::string *error) {
-  if (const table *names = table_named(c, "NAMES"))
-    for (const auto &row : names->rows)
-      if (!file_name(db, *names, row, error)) return false;
+  // The ship-tos first: the customers link them.
+  code_map ship_tos;
+  if (const table *names = table_named(c, "NAMES")) {
+    for (const bool ship_to : {true, false})
+      for (const auto &row : names->rows)
+        if ((upper(column(*names, row, "KIND")) == "S") == ship_to &&
+            !file_name(db, *names, row, &ship_tos, error))
+          return false;
+  }
   // Inventory, cost of sales and sales: the System Defaults' elements 9, 11 and 13.
   const int64_t item_accounts[3] = {default_account(c, accounts, 9),
                                     default_account(c, accounts, 11),
                                     default_account(c, accounts, 13)};
-  if (const table *items = table_named(c, "ITEMS"))
-    for (const auto &row : items->rows)
-      if (!file_item(db, *items, row, item_accounts, error)) return false;
+  // The kits after the items they are made of.
+  code_map items;
+  if (const table *t = table_named(c, "ITEMS")) {
+    for (const bool kit : {false, true})
+      for (const auto &row : t->rows)
+        if ((upper(column(*t, row, "KIND")) == "KIT") == kit &&
+            !file_item(db, *t, row, item_accounts, &items, error))
+          return false;
+  }
+  if (const table *t = table_named(c, "SERIALS"))
+    for (const auto &row : t->rows)
+      if (!file_serial(db, *t, row, items, error)) return false;
   return true;
 }
 

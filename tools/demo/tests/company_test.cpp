@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "common/record.h"
 #include "common/record_image.h"
 #include "get/accounts.h"
+#include "get/inv_adjust.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
@@ -236,6 +238,158 @@ TEST_F(DemoCompany, HoldsWhatTheSalesInvoiceReads) {
   char next[20] = {};
   EXPECT_STREQ(smod_next_number(db_, "si", "si", 0, nullptr, next, sizeof next - 1), "1001");
   EXPECT_NE(dadfil(db_, "SI"), 0) << "the invoice table";
+}
+
+// What the demo sells with: a customer on hold, one near its credit limit, one with two ship-tos;
+// an item with two cost layers, a kit of three parts, a serial item whose stock is its serials;
+// the point-of-sale preferences with their items parted by the byte FE.
+TEST_F(DemoCompany, HoldsTheCustomersAndItemsASaleNeeds) {
+  std::string error;
+  ASSERT_TRUE(demo::make_company(c_, (dir_ / "co").string(), false, &error)) << error;
+  ASSERT_GT(open(dir_ / "co"), 0);
+  const auto read = [this](int64_t dma) {
+    return dma ? rcred(db_, low_word(dma), high_word(dma)) : nullptr;
+  };
+  const auto raw = [](memory_module *r, int16_t item, int32_t width) {
+    uint8_t b[8] = {};
+    fld_raw_copy(r, item, b, width);
+    return width == 2 ? static_cast<int64_t>(get_u16le(b)) : get_i64le(b);
+  };
+  const auto code_of = [&](int64_t dma) {
+    memory_module *r = read(dma);
+    const std::string t = r ? text_of(r, 1, 1) : "";
+    if (r) sb_free_module(r);
+    return t;
+  };
+  const struct {
+    const char *code, *limit;
+    int64_t balance;
+    bool hold;
+    std::vector<std::string> ship_tos;
+  } customers[] = {{"HOLDEN", "250000", 31000, true, {}},
+                   {"MAPLE", "50000", 48650, false, {}},
+                   {"RIVERS", "800000", 0, false, {"RIV-YARD", "RIV-SITE"}},
+                   {"CASH", "", 0, false, {}}};
+  for (const auto &c : customers) {
+    SCOPED_TRACE(c.code);
+    memory_module *n = read(get_exact_number(db_, dadfil(db_, get_name_table), c.code));
+    ASSERT_NE(n, nullptr);
+    memory_module *r = read(fld_dint(n, 1, 1));
+    sb_free_module(n);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(text_of(r, 3, 1), c.limit) << "the credit limit in cents";
+    EXPECT_EQ(raw(r, -16, 8), c.balance);
+    EXPECT_EQ((raw(r, -22, 2) & 0x4) != 0, c.hold);
+    std::vector<std::string> ships;
+    for (int16_t e = 1; fld_dint(r, 2, e); ++e) ships.push_back(code_of(fld_dint(r, 2, e)));
+    EXPECT_EQ(ships, c.ship_tos);
+    sb_free_module(r);
+  }
+  // The cash customer's terms are in the terms table, as cash terms.
+  acc_terms_block terms{};
+  acc_terms(0, "COD", &terms, nullptr, 0);
+  EXPECT_EQ(terms.flags & acc_terms_cash, acc_terms_cash);
+
+  const auto item = [&](const char *number) {
+    return read(get_exact_number(db_, dadfil(db_, get_item_table), number));
+  };
+  memory_module *drill = item("DRILL-18");
+  ASSERT_NE(drill, nullptr);
+  EXPECT_EQ(inv_read_layers(drill), (std::vector<inv_layer>{{500000, 60000}, {542000, 80000}}));
+  EXPECT_EQ(raw(drill, get_item_cost, 8), 524000);
+  sb_free_module(drill);
+
+  memory_module *kit = item("STARTER");
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(raw(kit, -2, 2), 0x800) << "a kit";
+  const struct {
+    const char *part, *per_kit;
+  } parts[] = {{"HAMMER", "10000"}, {"TAPE-25", "10000"}, {"GLOVE-L", "20000"}};
+  for (int16_t i = 1; i <= 3; ++i) {
+    EXPECT_EQ(code_of(fld_dint(kit, 3, i)), parts[i - 1].part);
+    EXPECT_EQ(text_of(kit, 13, i), parts[i - 1].per_kit);
+  }
+  EXPECT_EQ(fld_dint(kit, 3, 4), 0);
+  sb_free_module(kit);
+
+  memory_module *mower = item("MOWER-21");
+  ASSERT_NE(mower, nullptr);
+  const int64_t mower_dma = get_exact_number(db_, dadfil(db_, get_item_table), "MOWER-21");
+  EXPECT_EQ(raw(mower, -2, 2), get_item_aux_required);
+  std::vector<std::string> serials;
+  for (const inv_layer &l : inv_read_layers(mower)) {
+    EXPECT_EQ(l.quantity, 10000);
+    EXPECT_EQ(l.cost, 2140000);
+    memory_module *a = read(l.serial);
+    ASSERT_NE(a, nullptr);
+    serials.push_back(text_of(a, 1, 1));
+    EXPECT_EQ(fld_dint(a, 2, 1), mower_dma);
+    EXPECT_EQ(raw(a, -2, 2), get_aux_serial);
+    uint8_t q[4] = {};
+    fld_raw_copy(a, -6, q, 4);
+    EXPECT_EQ(get_u32le(q), 10000u) << "one unit";
+    sb_free_module(a);
+  }
+  EXPECT_EQ(serials, (std::vector<std::string>{"MW21-0481", "MW21-0482", "MW21-0483"}));
+  sb_free_module(mower);
+
+  memory_module *d = rcone(db_, rec_slot_defaults);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(text_of(d, 2, 45).find("OD=27\xFE"
+                                   "112\xFE"
+                                   "0\xFE"
+                                   "25\xFE"
+                                   "250,"),
+            std::string::npos)
+      << text_of(d, 2, 45);
+  sb_free_module(d);
+  auto report = std::make_unique<rec_integrity_report>();
+  EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
+}
+
+// A sales record the sources get wrong is refused by name, and nothing is made.
+TEST_F(DemoCompany, SalesRecordsTheSourcesGetWrongAreRefused) {
+  struct Case {
+    const char *table, *row, *column, *value, *fault;
+  };
+  const Case cases[] = {
+      {"NAMES", "RIVERS", "SHIP TO", "RIV-YARD; NOWHERE",
+       "the ship-to NOWHERE of RIVERS is no name of kind S"},
+      {"NAMES", "RIVERS", "SHIP TO", "ACME", "the ship-to ACME of RIVERS is no name of kind S"},
+      {"NAMES", "MAPLE", "LIMIT", "lots", "the credit limit of MAPLE is no amount"},
+      {"NAMES", "MAPLE", "BALANCE", "4.005", "the balance of MAPLE is no amount"},
+      {"NAMES", "HOLDEN", "HOLD", "maybe", "the hold of HOLDEN is Y or N"},
+      {"NAMES", "NORTHW", "LIMIT", "100.00", "only a customer has a credit limit"},
+      {"NAMES", "ACME", "KIND", "X", "the name ACME is of kind X (C, V or S)"},
+      {"ITEMS", "DRILL-18", "ON HAND", "6 @ 50.00; eight @ 54.20", "the stock of DRILL-18 is"},
+      {"ITEMS", "DRILL-18", "ON HAND", "-6", "the stock of DRILL-18 is"},
+      {"ITEMS", "STARTER", "PARTS", "HAMMER * 1; WRENCH * 1",
+       "the kit STARTER names WRENCH, no item above it"},
+      {"ITEMS", "STARTER", "PARTS", "HAMMER", "a part of the kit STARTER is `ITEM * quantity`"},
+      {"ITEMS", "HAMMER", "PARTS", "SAW-24 * 1", "a kit and only a kit names its PARTS (HAMMER)"},
+      {"ITEMS", "MOWER-21", "ON HAND", "3", "the serial item MOWER-21 has the stock of its"},
+      {"ITEMS", "SAW-24", "KIND", "BUNDLE", "the item SAW-24 is of kind BUNDLE (KIT or SERIAL)"},
+      {"SERIALS", "MW21-0481", "ITEM", "HAMMER", "names HAMMER, which is no serial item"},
+      {"SERIALS", "MW21-0481", "ITEM", "NOPE", "the serial MW21-0481 names no item NOPE"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.row) + " " + k.column + " = " + k.value);
+    demo::company broken = c_;
+    bool set = false;
+    for (demo::table &t : broken.tables) {
+      if (t.name != k.table) continue;
+      const auto col = std::find(t.columns.begin(), t.columns.end(), k.column) - t.columns.begin();
+      ASSERT_LT(static_cast<size_t>(col), t.columns.size());
+      for (auto &row : t.rows)
+        if (row[0] == k.row) row[static_cast<size_t>(col)] = k.value, set = true;
+    }
+    ASSERT_TRUE(set);
+    std::string error;
+    const fs::path folder = dir_ / "broken";
+    EXPECT_FALSE(demo::make_company(broken, folder.string(), false, &error));
+    EXPECT_NE(error.find(k.fault), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder));
+  }
 }
 
 // Sources that give no System Defaults texts (an empty defaults.txt) still make a company:

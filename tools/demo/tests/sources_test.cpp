@@ -18,13 +18,27 @@ TEST(DemoSources, ShippedSourcesReadWhole) {
   EXPECT_FALSE(c.scheme_name.empty());
   ASSERT_EQ(c.scheme_colours.size(), static_cast<size_t>(scheme_element_count));
   for (const std::string &colour : c.scheme_colours) EXPECT_FALSE(colour.empty());
-  ASSERT_EQ(c.tables.size(), 3u);  // the accounts, the names, the items
+  ASSERT_EQ(c.tables.size(), 4u);  // the accounts, the names, the items, the serials
   for (const demo::table &t : c.tables) {
     EXPECT_FALSE(t.rows.empty()) << t.name;
     for (const auto &row : t.rows) EXPECT_EQ(row.size(), t.columns.size()) << t.name;
   }
   // No built-in password: the supervisor password (element 44) is the site's to set.
   for (const auto &[element, text] : c.defaults_texts) EXPECT_NE(element, 44);
+}
+
+// A setting text's items are parted by the byte FE, which no source line may hold: "{FE}"
+// stands for it.
+TEST(DemoSources, ASettingTextGetsItsItemSeparatorsFromTheirMark) {
+  demo::company c;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(
+      demo::read_source("defaults.txt", "text 45 PDI=A{FE}B,OD=27{FE}{FE}112\n", &c, &errors));
+  ASSERT_EQ(c.defaults_texts.size(), 1u);
+  EXPECT_EQ(c.defaults_texts[0].second,
+            "PDI=A\xFE"
+            "B,OD=27\xFE\xFE"
+            "112");
 }
 
 TEST(DemoSources, FaultsNamedWithFileAndLine) {

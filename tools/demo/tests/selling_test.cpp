@@ -145,7 +145,7 @@ TEST_F(Selling, ThePointOfSaleShowsItsIdleMessageOnThePoleDisplay) {
   ASSERT_NE(ps, nullptr);
   EXPECT_GE(ps->pole_port, 0);
   EXPECT_STREQ(ps->receipt_printer, "Vanta PDF");
-  EXPECT_EQ(ps->receipt_invoice, 1) << "receipts as the invoice form";
+  EXPECT_EQ(ps->receipt_invoice, 0) << "the invoice form, not the receipt, on the invoice too";
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(ps->drawer_codes), ps->drawer_len),
             std::string("\x1bp\x00\x19\xfa", 5))
       << "ESC p 0 25 250";
@@ -173,6 +173,10 @@ struct customer_case {
   const char *said;   // a part of what the invoice says, "" for nothing
   const char *after;  // "NM" after the customer was entered
 };
+
+void PrintTo(const customer_case &c, std::ostream *os) {
+  *os << c.customer;
+}
 
 class SellingTo : public Selling, public ::testing::WithParamInterface<customer_case> {};
 

@@ -359,6 +359,11 @@ class tour_props {
 
   // `station KEY = VALUE`: a setting of the tour's station.
   bool station(const std::string &key, const std::string &value, std::string *why) {
+    // Without a folder of its own the tour would change the station's real settings.
+    if (shots_.empty()) {
+      *why = "the tour's station settings go into the shots folder: give --shots";
+      return false;
+    }
     use_stations();
     if (acc_station_set(key.c_str(), expand(value).c_str()) != 0) {
       *why = "the station setting " + key + " could not be stored";
@@ -444,7 +449,7 @@ class tour_props {
     return u[0] ? u : nullptr;
   }
   void use_stations() {
-    if (stations_ || shots_.empty()) return;
+    if (stations_) return;
     acc_set_station_folder(shots_.c_str());
     stations_ = true;
   }

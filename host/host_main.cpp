@@ -5,28 +5,45 @@
 //   vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] [--shots DIR]
 //              COMPANY [SCREEN]
 //   vanta_host --check | --mend COMPANY
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/biz/cardpay.h"
+#include "common/global_block.h"
 #include "host/host_window.h"
 #include "host/session.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
+#include "platform/biz/cardpay/test_processor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "record/damage.h"
 #include "record/integrity.h"
+#include "record/reads.h"
 #include "record/record.h"
+#include "rt/access.h"
 #include "rt/error.h"
+#include "rt/field.h"
+#include "rt/sysbase.h"
+#include "rt/userprefs.h"
 
 namespace fs = std::filesystem;
 
@@ -298,6 +315,172 @@ int run_check(const command_line &c) {
   return damaged ? 1 : 0;
 }
 
+// What a tour sets up for itself besides its screens: the test card processor, a pole display
+// on a pty, the signed-on user's settings it changed (put back when the tour ends) and the
+// station settings, which go into the shots folder (STATION.TXT) so that the station's own
+// stay as they are.
+class tour_props {
+ public:
+  explicit tour_props(const std::string &shots) : shots_(shots) {}
+  ~tour_props() {
+    for (auto it = changed_.rbegin(); it != changed_.rend(); ++it)
+      up_store_set(user(), it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+    stop_pole();
+    card_set_processor(nullptr, 0);
+    if (stations_) acc_set_station_folder(nullptr);
+  }
+  tour_props(const tour_props &) = delete;
+  tour_props &operator=(const tour_props &) = delete;
+
+  // "{shots}" in a value stands for the shots folder.
+  std::string expand(std::string v) const {
+    for (size_t at = v.find("{shots}"); at != std::string::npos; at = v.find("{shots}", at))
+      v.replace(at, 7, shots_), at += shots_.size();
+    return v;
+  }
+
+  // `setting KEY = VALUE`: the user's setting for the rest of the tour.
+  bool setting(const std::string &key, const std::string &value, std::string *why) {
+    char before[512] = {}, company[512] = {};
+    up_setting(nullptr, -1, key.c_str(), before, sizeof before - 1);
+    up_setting(nullptr, 0, key.c_str(), company, sizeof company - 1);
+    if (up_store_set(user(), key.c_str(), expand(value).c_str()) != up_ok) {
+      *why = "the setting " + key + " could not be stored";
+      return false;
+    }
+    // The same text as the company's: the user had none of his own (or the same), and
+    // removing his gives back what he saw.
+    if (std::strcmp(before, company) == 0)
+      changed_.emplace_back(key, std::nullopt);
+    else
+      changed_.emplace_back(key, std::string(before));
+    return true;
+  }
+
+  // `station KEY = VALUE`: a setting of the tour's station.
+  bool station(const std::string &key, const std::string &value, std::string *why) {
+    // Without a folder of its own the tour would change the station's real settings.
+    if (shots_.empty()) {
+      *why = "the tour's station settings go into the shots folder: give --shots";
+      return false;
+    }
+    use_stations();
+    if (acc_station_set(key.c_str(), expand(value).c_str()) != 0) {
+      *why = "the station setting " + key + " could not be stored";
+      return false;
+    }
+    return true;
+  }
+
+  // `processor`: the test card processor started in this process; the station's "CARD
+  // PROCESSOR" names it, and the card library is pointed at it.
+  bool processor(std::string *why) {
+    if (!processor_) processor_ = std::make_unique<card_test_processor>();
+    const std::string at = processor_->address();
+    if (!station("CARD PROCESSOR", at, why)) return false;
+    card_set_processor(at.c_str(), 0);
+    return true;
+  }
+
+  // `ledger NAME`: what the test processor was asked and answered, one request a line, into
+  // NAME.txt of the shots folder.
+  bool ledger(const std::string &path, std::string *why) {
+    if (!processor_) {
+      *why = "no card processor was started (processor)";
+      return false;
+    }
+    std::ofstream out(path);
+    for (const card_test_processor::entry &e : processor_->ledger())
+      out << e.transaction << ' ' << e.status << ' ' << e.reference << ' ' << e.amount << " card "
+          << e.card << " invoice " << e.invoice << '\n';
+    if (!out) *why = "the ledger could not be written into " + path;
+    return bool(out);
+  }
+
+  // `pole NAME`: a pty stands for the pole display's serial port: the station's point-of-sale
+  // preferences of the current database are the company's (System Defaults text 45) with the
+  // port added, and what the display gets goes into NAME.txt of the shots folder as it comes.
+  bool pole(const std::string &path, std::string *why) {
+    stop_pole();
+    char name[128] = "";
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+      *why = "no pty could be opened for the pole display";
+      return false;
+    }
+    const global_block *gb = globals_block();
+    const auto db = static_cast<int16_t>(gb->current_db);
+    std::string file = gb->pathnames_mmd ? fld_text(gb->pathnames_mmd, 1, db) : "";
+    file = file.substr(0, file.find('\xFF'));
+    file = file.substr(file.find_last_of("/\\") + 1);
+    std::string prefs;
+    if (memory_module *d = rcone(db, rec_slot_defaults)) {
+      prefs = fld_text(d, 2, 45);
+      sb_free_module(d);
+    }
+    prefs = prefs.substr(0, prefs.find('\xFF'));
+    if (file.empty() || prefs.empty()) {
+      *why = "the company has no point-of-sale preferences (System Defaults text 45)";
+      return false;
+    }
+    if (!station("POS PREFS " + file, prefs + ",PD=" + name, why)) return false;
+    pole_out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!pole_out_) {
+      *why = "the pole display's bytes could not be written into " + path;
+      return false;
+    }
+    stop_ = false;
+    reader_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[256];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        pole_out_.write(buf, n);
+        pole_out_.flush();
+      }
+    });
+    return true;
+  }
+
+ private:
+  const char *user() const {
+    const char *u = globals_block()->user_name;
+    return u[0] ? u : nullptr;
+  }
+  void use_stations() {
+    if (stations_) return;
+    acc_set_station_folder(shots_.c_str());
+    stations_ = true;
+  }
+  void stop_pole() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    pole_out_.close();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    master_ = slave_ = -1;
+  }
+
+  std::string shots_;
+  bool stations_ = false;
+  std::unique_ptr<card_test_processor> processor_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> changed_;
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  std::ofstream pole_out_;
+};
+
+// "KEY = VALUE" of a `setting` or `station` line -> false when there is no " = ".
+bool key_value(const std::string &arg, std::string *key, std::string *value) {
+  const size_t eq = arg.find(" = ");
+  if (eq == std::string::npos || eq == 0) return false;
+  *key = arg.substr(0, eq);
+  *value = arg.substr(eq + 3);
+  return true;
+}
+
 // Runs the tour: one command a line. -> 0 when every command did what it said.
 //
 // The current screen is the one the keys, waits and shots go to: the one opened last, or the
@@ -326,6 +509,21 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     if (r != session_ok) *why = "no picture could be taken into " + path;
     return r;
   };
+  tour_props props(c.shots);
+  // A text file of the shots folder: the ledger's and the pole display's.
+  auto text_path = [&](const std::string &name, std::string *path, std::string *why) {
+    if (c.shots.empty()) {
+      *why = "there is no shots folder (--shots) to write into";
+      return false;
+    }
+    std::string png;
+    if (!shot_path(c.shots, name, &png)) {
+      *why = "the name must stay inside the shots folder " + c.shots;
+      return false;
+    }
+    *path = png.substr(0, png.size() - 4) + ".txt";
+    return true;
+  };
   std::string line;
   int number = 0, faults = 0;
   while (std::getline(in, line)) {
@@ -338,7 +536,9 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     const std::string arg = e == std::string::npos ? "" : rest_after(line, e);
     int32_t r = session_ok;
     std::string why;  // how a wait gave up
-    if ((word == "open" || word == "shot" || word == "window" || word == "drawn") && arg.empty()) {
+    if ((word == "open" || word == "shot" || word == "window" || word == "drawn" ||
+         word == "ledger" || word == "pole") &&
+        arg.empty()) {
       std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
       ++faults;
       continue;
@@ -412,6 +612,22 @@ int run_tour(session *s, PWS *first, const command_line &c) {
           r = session_refused;
         }
       }
+    } else if (word == "setting" || word == "station") {
+      std::string key, value;
+      if (!key_value(arg, &key, &value)) {
+        std::fprintf(stderr, "%s:%d: %s needs KEY = VALUE\n", c.tour, number, word.c_str());
+        ++faults;
+        continue;
+      }
+      if (!(word == "setting" ? props.setting(key, value, &why) : props.station(key, value, &why)))
+        r = session_refused;
+    } else if (word == "processor") {
+      if (!props.processor(&why)) r = session_refused;
+    } else if (word == "ledger" || word == "pole") {
+      std::string path;
+      if (!text_path(arg, &path, &why) ||
+          !(word == "ledger" ? props.ledger(path, &why) : props.pole(path, &why)))
+        r = session_refused;
     } else if (word == "say") {
       // Whoever feeds the tour line by line (a pipe) learns how far it has come.
       std::printf("%s\n", arg.c_str());

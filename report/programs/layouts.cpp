@@ -158,6 +158,11 @@ void begin_form(form_context *c) {
   rpt_prog_sections(1, 2, 0);
 }
 
+// A line of text (the card payment's "Paid ..." line, a note): no item, nothing sold.
+bool text_only(const rpg_line &l) {
+  return !l.item[0] && !l.quantity && !l.price && !l.amount;
+}
+
 void totals_row(const char *label, int64_t amount) {
   right(69, label);
   right(80, money(amount), false);
@@ -208,6 +213,10 @@ void rpg_print_document(const rpg_document *doc, int32_t form) {
   begin_form(&c);
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];
+    if (text_only(l)) {
+      at(16, std::string(l.description).substr(0, 64), false);
+      continue;
+    }
     at(0, l.item);
     at(16, std::string(l.description).substr(0, 30));
     right(58, quantity(l.quantity));
@@ -265,6 +274,7 @@ void rpg_print_receipt(const rpg_document *doc) {
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];
     at(0, std::string(l.description[0] ? l.description : l.item).substr(0, receipt_columns), false);
+    if (text_only(l)) continue;
     at(2, quantity(l.quantity) + " @ " + price(l.price));
     right(receipt_columns, money(l.amount), false);
   }

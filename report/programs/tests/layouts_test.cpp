@@ -108,6 +108,21 @@ TEST_F(forms, ListsAndTheReceipt) {
   for (const std::string &row : pages[0]) EXPECT_LE(row.size(), 40u);
 }
 
+// A line of text alone (a card payment's "Paid ..." line) prints its text, no quantity at no
+// price: on the receipt and on the invoice form.
+TEST_F(forms, ALineOfTextPrintsItsTextAlone) {
+  doc->lines[doc->line_count++] = {"", "Paid $337.50 VISA XXXXXXXXXXXX1111", 0, 0, 0};
+  rpg_print_receipt(doc.get());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0][9], "Paid $337.50 VISA XXXXXXXXXXXX1111");
+  EXPECT_EQ(pages[0][10], "----------------------------------------");
+  pages.clear();
+  rpg_print_document(doc.get(), rpg_form_invoice);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0][14], "                Paid $337.50 VISA XXXXXXXXXXXX1111");
+  EXPECT_EQ(pages[0][15], "");
+}
+
 TEST(texts, MoneyAndQuantities) {
   struct Case {
     int64_t v;

@@ -129,6 +129,10 @@ TEST_F(Tour, ALineThatCannotBeDoneFailsTheTour) {
       {"back-at-top", "open MENU\nwait\nback\n", ":3: back"},
       {"nameless-window", "open MENU\nwindow\n", ":2: window needs a name"},
       {"unknown", "open MENU\nfrobnicate\n", ":2: unknown command frobnicate"},
+      {"setting-without-value", "setting FORMS DESTINATION A\n", ":1: setting needs KEY = VALUE"},
+      {"ledger-without-processor", "ledger cards\n", "no card processor was started"},
+      {"nameless-pole", "pole\n", ":1: pole needs a name"},
+      {"ledger-outside", "processor\nledger ../cards\n", "must stay inside the shots folder"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

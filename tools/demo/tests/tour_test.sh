@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo tour run by the host program on a company made for the test, and its pictures
-# checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, and the
-# screens the tour follows are pictured themselves, not the screen that opened them.
+# checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, the
+# screens the tour follows are pictured themselves, not the screen that opened them, the invoice
+# it filed and printed is in its PDF, the point of sale's card sale is in the test processor's
+# ledger and the pole display showed the idle message and the line.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
 # test fails without it).
@@ -79,5 +81,33 @@ while read -r before after; do
   if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$before.png" "$work/shots/$after.png"
   then faults=1; fi
 done <<<"$pairs"
+# The invoice form printed into the tour's folder: the first invoice of the new company, its
+# customer, line and totals.
+pdfs=("$work"/shots/*.pdf)
+if [ ${#pdfs[@]} -ne 1 ] || [ ! -s "${pdfs[0]}" ]; then
+  echo "the tour printed no PDF, or more than one: ${pdfs[*]}"; faults=1
+else
+  form=$(pdftotext -layout "${pdfs[0]}" -)
+  for want in "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" "Terms NET 30" \
+              "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"; do
+    if ! grep -qF -- "$want" <<<"$form"; then echo "not in the printed invoice: $want"; faults=1; fi
+  done
+fi
+# One card purchase of the amount due at the point of sale, approved, of the next invoice.
+ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
+if [ "$ledger" != "PURCHASE ACCEPT T000001 32.07 card  invoice 1002" ]; then
+  echo "the card processor's ledger is not one approved purchase of 32.07: '$ledger'"; faults=1
+fi
+# The pole display: cleared and the idle message on the new sale, then the item with its price
+# and its quantity at the price, and the idle message again once the sale was filed.
+# Each frame: a form feed and two lines of 20, the idle message's left-aligned, an amount right.
+printf -v idle '\f%-20.20s%-20.20s' "Demo Hardware" "Thank you!"
+printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 50" '$14.95' \
+  "Hex bolt M10 x 50, box of 50" '2 @ $14.95'
+pole=$(cat "$work/shots/20a-pole-display.txt" 2>/dev/null; echo .)
+pole=${pole%.}
+if [ "$pole" != "$idle$item$idle" ]; then
+  echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
+fi
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"
 exit $faults

@@ -1,0 +1,304 @@
+// A sale at the point of sale of the demo company, end to end and headless: the screen opened
+// from the menu and typed into with automatic keystrokes, the customer chosen from its list and
+// the questions answered from the script, the card charged at the test processor, the receipt
+// printed as a PDF and as a text file, and the drawer opened. Checked where each shows: the
+// bytes the pole display gets on a pty, the drawer's codes at the receipt printer (a raw queue of
+// a cupsd of the test's own), the processor's ledger, the filed invoice, its journal entry, the
+// item's cost layers, the receipt's text and the text file against its golden copy.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/biz/cardpay.h"
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/record.h"
+#include "common/rt/access.h"
+#include "common/rt/transact.h"
+#include "get/accounts.h"
+#include "get/inv_adjust.h"
+#include "platform/biz/cardpay/test_processor.h"
+#include "platform/print/print_job.h"
+#include "programs/billing/invoice_record.h"
+#include "record/integrity.h"
+#include "record/reads.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/sysbase.h"
+#include "rt/userprefs.h"
+#include "testsupport/cups_server.h"
+#include "testsupport/pdf_tools.h"
+#include "tools/demo/tests/demo_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t key_f3 = 313, key_f9 = 319, key_f12 = 322, key_card_sale = 343;
+constexpr char prefix[] = "demo_point_of_sale_";
+constexpr char user[] = "DEMO";
+
+// The display's frames: a form feed, then two lines of 20.
+std::string frame(const std::string &line1, const std::string &line2, bool right = true) {
+  auto fit = [](std::string s, bool right_aligned) {
+    s = s.substr(0, 20);
+    return right_aligned ? std::string(20 - s.size(), ' ') + s
+                         : s + std::string(20 - s.size(), ' ');
+  };
+  return "\x0c" + fit(line1, false) + fit(line2, right);
+}
+const std::string idle = frame("Demo Hardware", "Thank you!", false);
+
+std::string file_text(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PointOfSale : public demo_env::menu_session_test<prefix> {
+ protected:
+  void SetUp() override {
+    // The receipt printer and its drawer: a raw queue of a print server of the test's own.
+    cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"receipts"});
+    ASSERT_TRUE(cups_->running());
+    prn_set_server(cups_->address().c_str());
+    ASSERT_EQ(openpty(&master_, &slave_, pole_, nullptr, nullptr), 0);
+    stations_ =
+        dir_ / ("stations-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(stations_);
+    pdfs_ = dir_ /
+            ("pdf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(pdfs_);
+    acc_set_station_folder(stations_.c_str());
+    ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);  // the PDF is not shown
+    ASSERT_EQ(acc_station_set("CARD PROCESSOR", processor_.address().c_str()), 0);
+    // The company's preferences with this station's receipt printer, receipts as the
+    // receipt form, and the display's port.
+    ASSERT_EQ(acc_station_set("POS PREFS DEMO.DB",
+                              (std::string("PP=receipts,IS=S,OD=27\xFE"
+                                           "112\xFE"
+                                           "0\xFE"
+                                           "25\xFE"
+                                           "250,PD1=12,PD6=2,PD7=20,PDI=Demo Hardware\xFE"
+                                           "Thank you!,PD=") +
+                               pole_)
+                                  .c_str()),
+              0);
+    demo_env::menu_session_test<prefix>::SetUp();
+    db_ = static_cast<int16_t>(globals_block()->current_db);
+    ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "A P;Vanta PDF"), up_ok);
+    ASSERT_EQ(up_store_set(user, "PDF FOLDER", pdfs_.c_str()), up_ok);
+  }
+  void TearDown() override {
+    up_store_set(user, "FORMS DESTINATION", nullptr);
+    up_store_set(user, "PDF FOLDER", nullptr);
+    demo_env::menu_session_test<prefix>::TearDown();
+    card_set_processor(nullptr, 0);
+    acc_set_station_folder(nullptr);
+    prn_set_server("");
+    cups_.reset();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  // What the display got since the last call, waiting until n bytes came (at most 5 s).
+  std::string pole_bytes(size_t n) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < n && std::chrono::steady_clock::now() < until) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      const ssize_t r = read(master_, buf, sizeof buf);
+      if (r > 0) got.append(buf, static_cast<size_t>(r));
+    }
+    return got;
+  }
+  void auto_keys(PWS *w, const std::string &k) {
+    ASSERT_EQ(session_auto_keys(s_, w, k.c_str()), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  void key(PWS *w, uint16_t code) {
+    ASSERT_EQ(session_key(s_, w, code), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  // The messages said since the last call: none but the cards lookups show and the report
+  // run time's page counts.
+  std::vector<std::string> complaints() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < msg_log_count(); ++i) {
+      const std::string t = msg_log_text(i);
+      // The receipt's screen has none of the panel's prompts the other forms show.
+      if (t.find("!P not found") != std::string::npos) continue;
+      if (!t.starts_with("{{") && !t.starts_with("Page ") &&
+          t.find_first_not_of("0123456789\r\n ") != std::string::npos)
+        out.push_back(t);
+    }
+    msg_log_clear();
+    return out;
+  }
+  // F9: the receipt prints in a screen of its own, which closes by itself once it printed.
+  void print(PWS *w) {
+    key(w, key_f9);
+    PWS *receipt = nullptr;
+    const int32_t r = session_follow(s_, w, session_wait_ms, &receipt);
+    ASSERT_TRUE(r == session_idle || r == session_ended) << r;
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(demo_env::name_of(receipt), "POS_40");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session_wait(s_, receipt, 100) != session_ended &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    ASSERT_EQ(session_wait(s_, receipt, 100), session_ended) << "the receipt's screen closed";
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  std::vector<inv_layer> layers(const char *number) {
+    const int64_t dma = get_exact_number(db_, dadfil(db_, get_item_table), number);
+    memory_module *r = dma ? rcred(db_, low_word(dma), high_word(dma)) : nullptr;
+    if (!r) return {};
+    std::vector<inv_layer> out = inv_read_layers(r);
+    sb_free_module(r);
+    return out;
+  }
+  std::vector<fs::path> pdfs() {
+    std::vector<fs::path> out;
+    for (const auto &f : fs::directory_iterator(pdfs_))
+      if (f.path().extension() == ".pdf") out.push_back(f.path());
+    return out;
+  }
+
+  std::unique_ptr<CupsServer> cups_;
+  card_test_processor processor_;
+  int master_ = -1, slave_ = -1;
+  char pole_[128] = "";
+  fs::path stations_, pdfs_;
+  int16_t db_ = 0;
+};
+
+TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
+  const std::vector<inv_layer> before = layers("DRILL-18");
+  ASSERT_EQ(before.size(), 2u) << "6 @ 50.00 and 8 @ 54.20";
+
+  PWS *pos = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\r", "POS");
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pole_bytes(idle.size()), idle) << "a new sale shows the idle message";
+  const std::string number = value(pos, "SI");
+
+  // The customer from its list (the cash customer is its third row), then down the header to
+  // the first line: seven drills. The number is left with a key of the window: an automatic
+  // key leaving it takes its text for a filed invoice to look up, and none is.
+  msg_script_expect("Pick list", "3");
+  ASSERT_EQ(session_keys(s_, pos, "\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, pos, session_wait_ms), session_idle);
+  auto_keys(pos, "*");
+  EXPECT_EQ(msg_script_pending(), 0) << "the list was offered";
+  EXPECT_EQ(value(pos, "NM"), "CASH");
+  auto_keys(pos, std::string(13, '\t') + "DRILL-18\t\t7\t");
+  EXPECT_EQ(value(pos, "UP"), "8900") << "priced from the item";
+  EXPECT_EQ(value(pos, "AM"), "62300");
+  EXPECT_EQ(value(pos, "TA"), "4517") << "7.25 % of 623.00";
+  const std::string shown =
+      frame("Cordless drill 18 V", "$89.00") + frame("Cordless drill 18 V", "7 @ $89.00");
+  EXPECT_EQ(pole_bytes(shown.size()), shown);
+  complaints();
+
+  // Ctrl+F1: the amount due charged to a card, and the sale filed.
+  key(pos, key_card_sale);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  const auto ledger = processor_.ledger();
+  ASSERT_EQ(ledger.size(), 1u) << "one request";
+  EXPECT_EQ(ledger[0].transaction, "PURCHASE");
+  EXPECT_EQ(ledger[0].status, "ACCEPT");
+  EXPECT_EQ(ledger[0].amount, "668.17");
+  EXPECT_EQ(ledger[0].invoice, number);
+  EXPECT_EQ(pole_bytes(idle.size()), idle) << "the next sale";
+
+  const int64_t invoice = get_exact_number(db_, dadfil(db_, "SI"), number);
+  ASSERT_NE(invoice, 0) << number;
+  memory_module *r = rcred(db_, low_word(invoice), high_word(invoice));
+  ASSERT_NE(r, nullptr);
+  auto text = [&](int16_t f, int16_t e = 1) {
+    std::string t = fld_text(r, f, e);
+    return t.substr(0, t.find('\xFF'));
+  };
+  EXPECT_EQ(text(24), "66817") << "the tender: the amount charged";
+  EXPECT_EQ(text(22), "2") << "by card";
+  EXPECT_EQ(text(27), "ACCEPT");
+  EXPECT_EQ(text(23), ledger[0].reference);
+  const int64_t entry = fld_dint(r, inv_fld_number, 1);
+  sb_free_module(r);
+
+  // The entry balances; the company costs at the average (System Defaults text 42), so the two
+  // layers (6 @ 50.00, 8 @ 54.20) are one at 52.40 and seven of them are the cost of sales.
+  trn_entry head{};
+  ASSERT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
+  std::vector<trn_line> lines(static_cast<size_t>(head.line_count));
+  ASSERT_EQ(trn_read(db_, entry, &head, lines.data(), head.line_count), 0);
+  const int64_t cogs = get_exact_number(db_, dadfil(db_, get_gl_table), "5000");
+  int64_t sum = 0, cost = 0;
+  for (const trn_line &l : lines) {
+    sum += l.amount;
+    if (l.account == cogs) cost += l.amount;
+  }
+  EXPECT_EQ(sum, 0) << "a balanced entry";
+  EXPECT_EQ(cost, 36680) << "7 @ 52.40";
+  inv_layer left;
+  left.cost = 524000;
+  left.quantity = 70000;
+  EXPECT_EQ(layers("DRILL-18"), std::vector<inv_layer>{left}) << "seven left at the average";
+
+  // F3 shows the sale filed; F9 prints its receipt as a PDF, then into a text file.
+  key(pos, key_f3);
+  EXPECT_EQ(value(pos, "SI"), number);
+  print(pos);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  // The receipt prints where the user's forms go: a PDF in his PDF folder.
+  const std::vector<fs::path> made = pdfs();
+  ASSERT_EQ(made.size(), 1u);
+  const std::string receipt = pdf_page_text(made[0].string(), 1);
+  const std::vector<std::string> printed = {
+      "RECEIPT", "Invoice " + number, "Cordless drill 18 V", "7 @ 89.00", "623.00", "45.17",
+      "668.17"};
+  for (const std::string &s : printed)
+    EXPECT_NE(receipt.find(s), std::string::npos) << s << " in\n" << receipt;
+
+  const fs::path export_file = pdfs_ / "receipt.txt";
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", ("F;" + export_file.string()).c_str()), up_ok);
+  print(pos);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  std::string exported = file_text(export_file);
+  // The day of the sale and its number are the run's own.
+  exported = std::regex_replace(exported, std::regex("[0-9]{2}/[0-9]{2}/[0-9]{4}"), "<date>");
+  exported = std::regex_replace(exported, std::regex("Invoice " + number), "Invoice <number>");
+  const std::string golden = file_text(fs::path(DEMO_TESTS) / "golden" / "pos_receipt.txt");
+  EXPECT_EQ(exported, golden) << "the export as it came:\n" << exported;
+
+  // F12 opens the drawer: its codes at the receipt printer, byte for byte.
+  fs::remove(cups_->output("receipts"));
+  key(pos, key_f12);
+  ASSERT_TRUE(cups_->wait_idle());
+  EXPECT_EQ(cups_->printed("receipts"), std::string("\x1bp\x00\x19\xfa", 5)) << "ESC p 0 25 250";
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+
+  auto report = std::make_unique<rec_integrity_report>();
+  EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
+  ASSERT_EQ(session_keys(s_, pos, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s_, pos, session_wait_ms), session_ended);
+  msg_log_clear();
+}
+
+}  // namespace

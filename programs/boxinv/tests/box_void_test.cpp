@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "box_session.h"
+#include "common/pws_atomic.h"
+#include "platform/win/thread.h"
 #include "pws_flags.h"
 #include "record/lock.h"
 #include "testsupport/thread_pws.h"
@@ -26,6 +28,29 @@ using box_test::right_change;
 using box_test::right_delete;
 using box_test::right_edit;
 using box_test::right_void;
+
+// The calling thread owns the driven screen's keyboard for the scope: the screen's key wait
+// stays in its wait loop, where it looks at no quit, until it is given back.
+class keyboard_owned {
+ public:
+  explicit keyboard_owned(scr_drive *d)
+      : w_(d->target),
+        was_(__atomic_exchange_n(&w_->kbd_owner, win_thread_id(), __ATOMIC_SEQ_CST)) {
+    // Once the wait marks itself waiting again, its loop has looked at the owner since the
+    // store and stays in.
+    pws_flag_clear(w_->pws_flags12, pws12_waiting);
+    confined_ = scr_drive_wait_key(d) == drive_ok;
+  }
+  ~keyboard_owned() { __atomic_store_n(&w_->kbd_owner, was_, __ATOMIC_SEQ_CST); }
+  keyboard_owned(const keyboard_owned &) = delete;
+  keyboard_owned &operator=(const keyboard_owned &) = delete;
+  bool confined() const { return confined_; }
+
+ private:
+  PWS *w_;
+  uint32_t was_;
+  bool confined_ = false;
+};
 
 constexpr char void_question[] = "V = Void, D = Delete, Q = Quit";
 constexpr char unvoid_question[] = "U = Un-void, D = Delete, Q = Quit";
@@ -105,6 +130,11 @@ TEST_F(BoxVoid, AnAnswerTakesBackAnEndOfTheScreenAskedForBeforeIt) {
   {
     scr_drive_hold hold(w_);
     ASSERT_TRUE(hold.held());
+    // The screen's key wait takes a quit it sees as its own and ends the screen beside the
+    // handler: it is kept to its wait, this thread owning the keyboard, until the handler has
+    // answered.
+    keyboard_owned owned(hold.get());
+    ASSERT_TRUE(owned.confined());
     w_->pmt_ctl.end_key = key_f8;
     w_->pws_flags1 |= pws1_end_screen;
     w_->pws_flags3 |= pws3_quit_now;

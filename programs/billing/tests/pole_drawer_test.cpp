@@ -347,6 +347,34 @@ TEST_F(PoleDrawer, LeavingTheScreenShowsTheIdleMessageAndLetsThePortGo) {
   EXPECT_EQ(read_bytes(pty.master, idle.size(), 5000), idle) << "the idle message again";
 }
 
+// The idle message goes once however the screens come and go: leaving a screen that shows it
+// already sends nothing more; the box invoice, a sales invoice of the station, takes the port
+// after the point of sale let it go and shows the idle message on its new invoice, once, since
+// what a display shows is not known to a screen that opens its port anew.
+TEST_F(PoleDrawer, TheIdleMessageGoesOnceAsTheStationsInvoiceScreensComeAndGo) {
+  pty_pair pty;
+  ASSERT_FALSE(pty.path.empty());
+  const std::string idle = frame("Welcome,friend", "Open");
+  for (const char *screen : {"POS", "BOXINV"}) {
+    SCOPED_TRACE(screen);
+    const global_block *gb = globals_block();
+    std::string path = fld_text(gb->pathnames_mmd, 1, static_cast<int16_t>(gb->current_db));
+    path = path.substr(0, path.find('\xFF'));
+    const std::string file = path.substr(path.find_last_of("/\\") + 1);
+    ASSERT_EQ(acc_station_set(("POS PREFS " + file).c_str(), display_prefs(pty.path).c_str()), 0);
+    w_ = s_.open(screen);
+    ASSERT_NE(w_, nullptr);
+    ASSERT_EQ(s_.wait(w_), session_idle);
+    ps_ = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
+    ASSERT_NE(ps_, nullptr);
+    ASSERT_GE(ps_->pole_port, 0);
+    EXPECT_EQ(read_bytes(pty.master, idle.size(), 5000), idle) << "the new invoice's idle message";
+    ASSERT_EQ(s_.keys(w_, "\x1b"), session_ended);
+    EXPECT_EQ(read_bytes(pty.master, 1, 300), "") << "leaving on the idle message sends no more";
+    take_messages();
+  }
+}
+
 // The cash drawer behind the receipt printer: a cupsd of the test's own with the server's
 // default printer "office" and the receipt printer "receipts", both raw queues into files.
 class CashDrawer : public PoleDrawer {

@@ -99,14 +99,15 @@ if [ "$ledger" != "PURCHASE ACCEPT T000001 32.07 card  invoice 1002" ]; then
   echo "the card processor's ledger is not one approved purchase of 32.07: '$ledger'"; faults=1
 fi
 # The pole display: cleared and the idle message on the new sale, then the item with its price
-# and its quantity at the price, and the idle message again once the sale was filed.
+# and its quantity at the price, the idle message again once the sale was filed, and once more
+# as the tour leaves the point of sale.
 # Each frame: a form feed and two lines of 20, the idle message's left-aligned, an amount right.
 printf -v idle '\f%-20.20s%-20.20s' "Demo Hardware" "Thank you!"
 printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 50" '$14.95' \
   "Hex bolt M10 x 50, box of 50" '2 @ $14.95'
 pole=$(cat "$work/shots/20a-pole-display.txt" 2>/dev/null; echo .)
 pole=${pole%.}
-if [ "$pole" != "$idle$item$idle" ]; then
+if [ "$pole" != "$idle$item$idle$idle" ]; then
   echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
 fi
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"

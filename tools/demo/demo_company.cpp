@@ -389,7 +389,38 @@ bool write_table(int16_t db, const table &t, account_map *accounts, std::string 
   return true;
 }
 
-bool fill_database(const company &c, const std::string &path, std::string *error) {
+// "{folder}" in a setting's value stands for the company folder where it ends up, so that a
+// setting can name a folder inside it (the PDF folder of the printed forms).
+constexpr char folder_mark[] = "{folder}";
+
+std::string in_folder(const std::string &value, const fs::path &home) {
+  std::string v = value;
+  const std::string h = home.string();
+  for (size_t at = v.find(folder_mark); at != std::string::npos;
+       at = v.find(folder_mark, at + h.size()))
+    v.replace(at, sizeof folder_mark - 1, h);
+  return v;
+}
+
+// The folders inside the company that its settings name ("{folder}/printed"), made in the
+// folder being built, which is renamed to home once whole.
+bool make_named_folders(const company &c, const fs::path &building, std::string *error) {
+  for (const auto &[k, v] : c.settings) {
+    if (v.rfind(folder_mark, 0) != 0) continue;
+    const fs::path inside = fs::path(v.substr(sizeof folder_mark - 1)).relative_path();
+    if (inside.empty()) continue;
+    for (const auto &part : inside)
+      if (part == "..")
+        return *error = "the setting \"" + k + "\" leaves the company folder", false;
+    std::error_code ec;
+    fs::create_directories(building / inside, ec);
+    if (ec) return *error = (building / inside).string() + ": " + ec.message(), false;
+  }
+  return true;
+}
+
+bool fill_database(const company &c, const std::string &path, const fs::path &home,
+                   std::string *error) {
   PWS *w = pws_preamble();
   if (!w) return *error = "no work space", false;
   if (rec_create_database(path.c_str()) != 0)
@@ -415,7 +446,7 @@ bool fill_database(const company &c, const std::string &path, std::string *error
   ok = ok && seed_defaults(db, c, accounts, error) && write_scheme(db, c, error);
   for (const auto &[k, v] : c.settings) {
     if (!ok) break;
-    if (up_store_set(nullptr, k.c_str(), v.c_str()) != up_ok)
+    if (up_store_set(nullptr, k.c_str(), in_folder(v, home).c_str()) != up_ok)
       ok = false, *error = "the setting \"" + k + "\" could not be stored";
   }
   for (const user_rights &u : c.users) {
@@ -483,7 +514,8 @@ bool make_company(const company &c, const std::string &folder, bool replace, std
   fs::remove_all(building, ec);
   if (!fs::create_directories(building, ec))
     return *error = building.string() + ": " + ec.message(), false;
-  if (!fill_database(c, (building / (c.name + ".DB")).string(), error)) {
+  if (!make_named_folders(c, building, error) ||
+      !fill_database(c, (building / (c.name + ".DB")).string(), target, error)) {
     fs::remove_all(building, ec);
     return false;
   }

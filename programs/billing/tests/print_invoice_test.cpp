@@ -85,6 +85,9 @@ class PrintInvoice : public billing_session_test {
     ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
+    // The forms stay in the page buffer this suite reads, whatever the company's own
+    // destination says.
+    ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", ""), up_ok);
     const rpt_page_sink sink{keep_page, nullptr};
     rpt_set_page_sink(&sink);
     clear_pages();

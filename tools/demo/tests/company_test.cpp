@@ -108,11 +108,22 @@ TEST_F(DemoCompany, DatabaseHoldsWhatTheSourcesGive) {
         << scheme_elements[e];
   sb_free_module(s);
 
-  // The company's settings, from its own store.
+  // The company's settings, from its own store; "{folder}" became the company folder, and the
+  // folder inside it that a setting names is there.
+  const std::string home = fs::absolute(dir_ / "co").string();
   for (const auto &[key, value] : c_.settings) {
-    char out[200];
-    EXPECT_STREQ(up_setting(nullptr, 0, key.c_str(), out, sizeof out), value.c_str()) << key;
+    std::string expected = value;
+    if (expected.starts_with("{folder}")) {
+      expected.replace(0, 8, home);
+      EXPECT_TRUE(fs::is_directory(expected)) << key << ": " << expected;
+    }
+    char out[300];
+    EXPECT_STREQ(up_setting(nullptr, 0, key.c_str(), out, sizeof out), expected.c_str()) << key;
   }
+  char pdfs[300];
+  EXPECT_EQ(std::string(up_setting(nullptr, -1, "PDF FOLDER", pdfs, sizeof pdfs)),
+            home + "/printed")
+      << "the forms print into the company's folder";
 
   // Each sample row found by its key through index 1 of its table.
   for (const demo::table &t : c_.tables)
@@ -157,6 +168,17 @@ TEST_F(DemoCompany, FolderMadeWholeOrNotAtAll) {
   entries = 0;
   for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// A setting may name a folder inside the company ("{folder}/..."), never one beside it.
+TEST_F(DemoCompany, ASettingNamingAFolderOutsideTheCompanyIsRefused) {
+  demo::company outside = c_;
+  outside.settings.emplace_back("EXPORT FOLDER", "{folder}/../elsewhere");
+  std::string error;
+  EXPECT_FALSE(demo::make_company(outside, (dir_ / "co").string(), false, &error));
+  EXPECT_NE(error.find("\"EXPORT FOLDER\" leaves the company folder"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir_ / "co"));
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
 // What the sales invoice reads of the demo company: the default accounts as G/L records, the

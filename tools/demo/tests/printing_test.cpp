@@ -1,0 +1,123 @@
+// Printing by hand on the demo company as it is made: nobody sets a destination first, and the
+// invoice printed with F9 on the sales invoice is a PDF in the company's "printed" folder that
+// shows the customer and the line typed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/rt/access.h"
+#include "platform/print/print_job.h"
+#include "rt/error.h"
+#include "rt/userprefs.h"
+#include "testsupport/cups_server.h"
+#include "testsupport/pdf_tools.h"
+#include "tools/demo/tests/demo_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t key_f3 = 313, key_f9 = 319, key_f10 = 320;
+constexpr char prefix[] = "demo_printing_";
+
+class PrintingByHand : public demo_env::menu_session_test<prefix> {
+ protected:
+  void SetUp() override {
+    // The station's print server: one the test starts, with an office printer.
+    cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"office"});
+    ASSERT_TRUE(cups_->running());
+    prn_set_server(cups_->address().c_str());
+    stations_ = dir_ / "stations";
+    fs::create_directories(stations_);
+    acc_set_station_folder(stations_.c_str());
+    ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);  // the PDF is not shown
+    demo_env::menu_session_test<prefix>::SetUp();
+  }
+  void TearDown() override {
+    demo_env::menu_session_test<prefix>::TearDown();
+    acc_set_station_folder(nullptr);
+    prn_set_server("");
+    cups_.reset();
+  }
+  void keys(PWS *w, const std::string &k) {
+    ASSERT_EQ(session_keys(s_, w, k.c_str()), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  void key(PWS *w, uint16_t code) {
+    ASSERT_EQ(session_key(s_, w, code), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  // The PDFs of the folder once one is there and whole (at most 15 s).
+  static std::vector<fs::path> pdfs_in(const fs::path &folder) {
+    std::vector<fs::path> out;
+    uintmax_t last = 0;
+    for (int i = 0; i < 150; ++i) {
+      out.clear();
+      std::error_code ec;
+      for (const auto &f : fs::directory_iterator(folder, ec))
+        if (f.path().extension() == ".pdf") out.push_back(f.path());
+      const uintmax_t size = out.size() == 1 ? fs::file_size(out[0], ec) : 0;
+      if (size && size == last) break;
+      last = size;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return out;
+  }
+  // The messages said since the last call but the lookups' cards and the page counts.
+  std::vector<std::string> complaints() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < msg_log_count(); ++i) {
+      const std::string t = msg_log_text(i);
+      // The form's screen has none of the panel's prompts the other forms show.
+      if (t.find("!P not found") != std::string::npos) continue;
+      if (!t.starts_with("{{") && !t.starts_with("Page ") &&
+          t.find_first_not_of("0123456789\r\n ") != std::string::npos)
+        out.push_back(t);
+    }
+    msg_log_clear();
+    return out;
+  }
+
+  std::unique_ptr<CupsServer> cups_;
+  fs::path stations_;
+};
+
+// Entered, filed with F10, shown again with F3 and printed with F9: the company's own forms
+// destination makes it a PDF in the folder "printed" of the company folder.
+TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolder) {
+  char forms[200] = {};
+  up_setting(nullptr, -1, "FORMS DESTINATION", forms, sizeof forms);
+  EXPECT_STREQ(forms, "A P;Vanta PDF") << "the demo company's own, nobody else's";
+  const fs::path printed = dir_ / "company" / "printed";
+  ASSERT_TRUE(fs::is_directory(printed));
+
+  PWS *si = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI");
+  ASSERT_NE(si, nullptr);
+  const std::string number = value(si, "SI");
+  keys(si, "\tACME" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
+  key(si, key_f10);
+  key(si, key_f3);
+  EXPECT_EQ(value(si, "SI"), number);
+  key(si, key_f9);
+
+  const std::vector<fs::path> made = pdfs_in(printed);
+  ASSERT_EQ(made.size(), 1u) << "the print key's form, and nothing from filing";
+  EXPECT_EQ(made[0].filename(), "vanta_pdf_00001.pdf");
+  const std::string page = pdf_page_text(made[0].string(), 1);
+  for (const char *s : {"INVOICE", "Acme Hardware", "12 Main Street", "BOLT-10",
+                        "Hex bolt M10 x 50, box of 50", "29.90"})
+    EXPECT_NE(page.find(s), std::string::npos) << s << " in\n" << page;
+  EXPECT_NE(page.find(number), std::string::npos) << number << " in\n" << page;
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+
+  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+  msg_log_clear();
+}
+
+}  // namespace

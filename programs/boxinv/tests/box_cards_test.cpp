@@ -203,6 +203,31 @@ TEST_F(BoxCards, TheCountersShortStockWarningIsInTheBuildsStyle) {
   EXPECT_EQ(s_.value(w_, "QS"), "50") << "the counter only warns";
 }
 
+TEST_F(BoxCards, TheCountersTotalsTakeAShownInvoiceForChangeKeepingTheTender) {
+  ASSERT_NO_FATAL_FAILURE(open("POS"));
+  enter("BT-1");
+  s_.put(w_, "TE", "3000");
+  s_.put(w_, "BY", "0");
+  run("file", box_test::key_file);
+  take_messages();
+  const int64_t dma = find_by_number("BT-1");
+  ASSERT_NE(dma, 0);
+  ASSERT_NO_FATAL_FAILURE(show(dma));
+  // 50.00 handed over for the 30.00 of the stored invoice.
+  s_.put(w_, "TE", "5000");
+  w_->cur_prompt = s_.prompt(w_, "TE");
+  w_->cur_line = 1;
+  w_->pmt_ctl.exit_code = 1;
+  run("by");
+  take_messages();
+  EXPECT_EQ(b_->edit_mode, 1);
+  EXPECT_EQ(s_.value(w_, "@"), "Change:");
+  EXPECT_EQ(s_.value(w_, "TE"), "5000") << "the typed tender survives the reload";
+  EXPECT_EQ(s_.value(w_, "CD"), "2000");
+  EXPECT_EQ(s_.value(w_, "GT"), "3000");
+  EXPECT_TRUE(charges().empty());
+}
+
 TEST_F(BoxCards, AnApprovedSaleIsFiledByTheBoxFileHandler) {
   for (const char *screen : {"POS", "BOXINV"}) {
     SCOPED_TRACE(screen);

@@ -32,18 +32,24 @@ enum seedinv_label : uint16_t {
   seedinv_CB,   // debit cash back, hundredths
   seedinv_EX,   // card expiry (never kept)
   seedinv_CN,   // card holder's name
+  seedinv_TE,   // terms, as the seed invoice's own handlers show them
   seedinv_label_count
 };
 
 // The labels' texts on the screen, by seedinv_label.
 inline constexpr const char *seedinv_label_text[seedinv_label_count] = {
-    "GT",  "SI", "TR", "DE",  "UP",  "AM", "TA", "AC", "TEN", "AN",
-    "CTR", "BY", "BN", "CCT", "CCN", "AD", "ZC", "CB", "EX",  "CN"};
+    "GT", "SI", "TR",  "DE",  "UP", "AM", "TA", "AC", "TEN", "AN", "CTR",
+    "BY", "BN", "CCT", "CCN", "AD", "ZC", "CB", "EX", "CN",  "TE"};
 
 struct seedinv_block {
   uint16_t pmt_cache[seedinv_label_count];  // prompt numbers by label; 0 = not on the screen
   uint16_t up_mode;                         // decimals of the "UP" prompt: 2 or 4
   memory_module *doc_rec;                   // the stored invoice shown; null for a new one
+  // Set by a card function around the seed invoice's filing it runs: 1 a refile after an
+  // approval, 2 the filing and deleting after a void.
+  uint16_t card_file_mode;
+  // The seed invoice files although the last key was not the file key while this is nonzero.
+  uint16_t save_request;
 };
 
 // The stored invoice's flag word: its fixed-width 16-bit raw item -14.

@@ -15,6 +15,7 @@
 #include "common/biz/cardpay.h"
 #include "common/get.h"
 #include "common/report_blocks.h"
+#include "common/trace_frame.h"
 #include "filing.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
@@ -34,6 +35,8 @@ constexpr uint32_t msg_cash_back = 0x4840;  // the cash to hand back
 constexpr uint32_t access_cards = 0x4;      // the card terminal's set-up: access and right
 constexpr uint32_t rights_class = 4, invoice_item = 9, pos_item = 22, right_setup = 0x8000;
 constexpr uint16_t file_mode_refile = 1, file_mode_void = 2;
+constexpr uint16_t save_request_void = 2;  // the box build's filing keeps the invoice for delet
+constexpr uint16_t trace_credit_sale = 678;
 constexpr size_t description_max = 99;
 constexpr int16_t lines_max = 0x7FFF;
 
@@ -147,11 +150,11 @@ bool begin(card_call *c) {
 // A paid or voided stored invoice takes no charge.
 bool refused_as_stored(const card_call &c, const wording &words) {
   if (c.inv.doc_flags & 0x2) {
-    msg_show(msg_refusal, words.paid);
+    msg_show(si_styled(msg_refusal), words.paid);
     return true;
   }
   if (c.inv.doc_flags & 0x1) {
-    msg_show(msg_refusal, words.voided);
+    msg_show(si_styled(msg_refusal), words.voided);
     return true;
   }
   return false;
@@ -372,11 +375,12 @@ int64_t price_and_file(const card_call &c, const card_request *block, bool price
 extern "C" {
 
 int16_t credit_sale() {
+  trace_scope trace(trace_credit_sale);
   card_call c;
   if (!begin(&c)) return 0;
   const struct card_invoice &inv = c.inv;
   if (card_prompt_text(inv.GT, 1).starts_with("-")) {
-    msg_show(msg_refusal, "Invoice total must be greater than zero for sale.");
+    msg_show(si_styled(msg_refusal), "Invoice total must be greater than zero for sale.");
     return 0;
   }
   clear_card_amount(c);
@@ -387,7 +391,7 @@ int16_t credit_sale() {
   if (!card_request_setup(inv, &r.block)) return 0;
   const bool forced = pre_authorised(inv);
   if (reply_amount(&r.block) <= 0 && !forced) {
-    msg_show(msg_refusal, "Invoice total must be greater than zero for sale.");
+    msg_show(si_styled(msg_refusal), "Invoice total must be greater than zero for sale.");
     return 0;
   }
   int16_t unpaid = 0;
@@ -409,7 +413,7 @@ int16_t credit_sale() {
       if (am.starts_with("-")) am.erase(0, 1);
       int64_t v = 0;
       if (!card_hundredths(am, &v) || v <= 0) {
-        msg_show(msg_refusal, "Invoice total must be greater than zero for sale.");
+        msg_show(si_styled(msg_refusal), "Invoice total must be greater than zero for sale.");
         return 0;
       }
       if (!card_request_amount(&r.block, v)) return 0;
@@ -436,7 +440,7 @@ int16_t credit_sale() {
   } else {
     add_description(inv, paid);
   }
-  card_prompt_put(inv.TR, "CC", 1);
+  card_prompt_put(inv.sale_terms, "CC", 1);
   set_file_mode(c, file_mode_refile);
   price_and_file(c, &r.block, true);
   return 0;
@@ -447,7 +451,7 @@ int16_t credit_return() {
   if (!begin(&c)) return 0;
   const struct card_invoice &inv = c.inv;
   if (!card_prompt_text(inv.GT, 1).starts_with("-")) {
-    msg_show(msg_refusal, "Invoice total must be less than zero for refund.");
+    msg_show(si_styled(msg_refusal), "Invoice total must be less than zero for refund.");
     return 0;
   }
   clear_card_amount(c);
@@ -523,10 +527,13 @@ void void_or_adjust(bool is_void) {
   add_description(inv,
                   card_text(is_void ? "Void $" : "Adjust $", &r.block, card_money_text(amount)));
   set_file_mode(c, is_void ? file_mode_void : file_mode_refile);
+  if (is_void && inv.save_request) *inv.save_request = save_request_void;
   const int64_t filed = refile(c, &r.block);
+  // A filing that stopped leaves no save request behind for the next file key to act on.
+  if (inv.save_request) *inv.save_request = 0;
   if (is_void) {
     si_block *b = sales_block(c);
-    if (b && filed) {
+    if (b && filed && !(b->doc_rec && b->doc_dma == filed)) {
       // Filed with the void's line, the invoice is shown again to be voided: the record of the
       // payment and of its void stays on file.
       if (b->doc_rec) sb_free_module(b->doc_rec);
@@ -603,7 +610,7 @@ int16_t credit_authorize() {
   card_run(inv, "quantity");
   refile(c, &r.block);
   set_file_mode(c, 0);
-  msg_show(msg_refusal,
+  msg_show(si_styled(msg_refusal),
            "!!! ATTENTION !!! This merchandise is not yet paid for.\rDo a Credit Sale on this "
            "invoice to complete and pay it.");
   return 0;
@@ -629,7 +636,7 @@ int16_t debit_sale() {
   if (cb.find_first_not_of(' ') != std::string::npos) {
     if (!card_hundredths(cb, &cash_back) || cash_back < 0 ||
         card_money_text(cash_back).size() > card_cash_back.length - 1u) {
-      msg_show(msg_refusal, "The cash back is not a valid amount.");
+      msg_show(si_styled(msg_refusal), "The cash back is not a valid amount.");
       return 0;
     }
     if (cash_back) card_put(&r.block, card_cash_back, card_money_text(cash_back).c_str());

@@ -64,9 +64,12 @@ bool card_invoice_of(PWS *pws, card_invoice *out) {
   out->BN = p(si_BN), out->CCT = p(si_CCT), out->CCN = p(si_CCN), out->AD = p(si_AD);
   out->ZC = p(si_ZC), out->CB = p(si_CB), out->EX = p(si_EX), out->CN = p(si_CN);
   out->TT = p(si_TT), out->CV = p(si_CV);
+  out->sale_terms = out->TR;
   out->doc_flags = flags_of(b->doc_rec);
   out->up_decimals = b->up_mode == 4 ? 4 : 2;
   out->card_file_mode = &b->card_file_mode;
+  // The box build's filing keeps a voided invoice loaded for the delete that follows.
+  if (si_current_profile().features & si_feature_box_cards) out->save_request = &b->savefile_321;
   out->pos_mode = b->pos_mode != 0;
   out->cash_account = b->acct_def_h;
   out->cash_account_text = b->acct_def_h_text;

@@ -22,9 +22,11 @@ struct card_invoice {
   uint16_t GT = 0, SI = 0, TR = 0, DS = 0, UP = 0, AM = 0, TX = 0, AC = 0, TEN = 0, AN = 0, CTR = 0,
            BY = 0, BN = 0, CCT = 0, CCN = 0, AD = 0, ZC = 0, CB = 0, EX = 0, CN = 0, TT = 0;
   uint16_t CV = 0;                     // the verification code (cleared after every request)
+  uint16_t sale_terms = 0;             // where a credit sale puts its terms "CC"
   uint16_t doc_flags = 0;              // the stored invoice's flag word: 0x1 voided, 0x2 paid
   uint16_t up_decimals = 2;            // 2 or 4
-  uint16_t *card_file_mode = nullptr;  // the sales invoice's; null for the seed invoice
+  uint16_t *card_file_mode = nullptr;  // the filing mark of the invoice's block; may be null
+  uint16_t *save_request = nullptr;    // set to 2 for a void's filing where the build asks it
   bool pos_mode = false;               // the counter's screen
   RelGL cash_account{};                // the default cash account
   const char *cash_account_text = "";  // and its text form

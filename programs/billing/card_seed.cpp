@@ -3,9 +3,10 @@
 #include "card_payments.h"
 #include "common/seedinv.h"
 #include "rt/field.h"
+#include "si_block.h"
 
 bool seed_card_invoice(PWS *pws, card_invoice *out) {
-  const seedinv_block *b = seedinv_of(pws);
+  seedinv_block *b = seedinv_of(pws);
   if (!b || !out) return false;
   const uint16_t *p = b->pmt_cache;
   // Without a total and an invoice number there is nothing a card could pay.
@@ -38,7 +39,16 @@ bool seed_card_invoice(PWS *pws, card_invoice *out) {
   c.TT = 0;  // the seed invoice has no point-of-sale amount selection
   c.doc_flags = b->doc_rec ? static_cast<uint16_t>(fld_dint(b->doc_rec, seedinv_item_flags, 2)) : 0;
   c.up_decimals = b->up_mode == 4 ? 4 : 2;
-  c.card_file_mode = nullptr;  // the seed program files and deletes unchanged
+  c.sale_terms = c.TR;
+  if (si_current_profile().features & si_feature_box_cards) {
+    // The box build marks the seed invoice's filing in its block, asks a void's filing with a
+    // save request, and puts a sale's terms where the seed invoice's handlers show them.
+    c.card_file_mode = &b->card_file_mode;
+    c.save_request = &b->save_request;
+    if (p[seedinv_TE]) c.sale_terms = p[seedinv_TE];
+  } else {
+    c.card_file_mode = nullptr;  // the seed program files and deletes unchanged
+  }
   c.pos_mode = false;
   *out = c;
   return true;

@@ -378,7 +378,8 @@ bool stock_test(line_run &r, int64_t quantity) {
   si_block *b = r.b;
   char neg[8] = "";
   up_setting(nullptr, -1, "STOP NEGATIVE INVENTORY", neg, sizeof neg - 1);
-  const bool stop = neg[0] == 'Y';
+  // The counter sells what the customer brings to it: short stock is only warned of there.
+  const bool stop = neg[0] == 'Y' && !b->pos_mode;
   if (b->stock_repricing || !((globals_block()->system_flags & sys_test_stock) || stop))
     return false;
   if ((raw_at(r.item, item_flags, 2) & item_no_stock_test) || (r.item_type() & type_no_stock_test))
@@ -406,7 +407,8 @@ bool stock_test(line_run &r, int64_t quantity) {
     b->stock_repricing = 0;
     r.put(si_QO, ordered);
   } else if (!(r.w->pws_flags7 & pws7_unattended)) {
-    msg_show(0x2000000, stock_short);
+    // The counter's warning is a refusal's box in the build's style.
+    msg_show(b->pos_mode ? si_styled(0x1000044) : 0x2000000, stock_short);
   }
   unhelp();
   return handed;

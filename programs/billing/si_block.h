@@ -177,6 +177,9 @@ constexpr uint32_t si_feature_box_show = 0x1000;
 constexpr uint32_t si_feature_box_order = 0x400;
 // The box build's filing: an unchanged invoice is printed and closed, a save ends in "Select:".
 constexpr uint32_t si_feature_box_filing = 0x2000;
+// The box build's card functions: a card void files under a save request of 2; on a seed invoice
+// they mark its filing in its block and put a sale's "CC" into its terms prompt "TE".
+constexpr uint32_t si_feature_box_cards = 0x4000;
 
 // The build this module was compiled as; set once by the module's export table as it registers
 // (a program that links the invoice core without a build, such as the demo company's maker,

@@ -37,7 +37,7 @@ static_assert(sizeof copy_table / sizeof copy_table[0] == 43);
 constexpr uint32_t features =
     si_feature_pos | si_feature_box_lines | si_feature_page_at_ini | si_feature_keep_cursor |
     si_feature_driven | si_feature_box_line_rules | si_feature_box_serial | si_feature_box_show |
-    si_feature_box_prompts | si_feature_box_order | si_feature_box_filing;
+    si_feature_box_prompts | si_feature_box_order | si_feature_box_filing | si_feature_box_cards;
 const si_profile profile{"_boxinv",
                          lib_boxinv,
                          "12.3(C)",

@@ -173,6 +173,7 @@ class card_seed_sale_test : public card_seed_test {
     EXPECT_EQ(seedinv_standin::handlers_run(), handlers);
     for (const auto &r : seedinv_standin::runs()) {
       EXPECT_EQ(r.card_file_mode, -1) << r.handler;
+      EXPECT_EQ(r.seed_file_mode, 0) << r.handler << ": the seed program's filing as it is";
       if (r.handler == "terms") {
         EXPECT_TRUE(r.card_terms_free);
       }

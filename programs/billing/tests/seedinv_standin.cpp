@@ -22,6 +22,10 @@ void note(const char *handler) {
   r.card_terms_free = w && (w->pws_flags11 & pws11_card_free);
   if (const auto *si = w ? static_cast<const si_block *>(w->lib_data[lib_slot::billing]) : nullptr)
     r.card_file_mode = si->card_file_mode;
+  if (const seedinv_block *seed = seedinv_of(w)) {
+    r.seed_file_mode = seed->card_file_mode;
+    r.seed_save_request = seed->save_request;
+  }
   std::lock_guard<std::mutex> g(runs_lock);
   runs_made.push_back(r);
 }
@@ -40,6 +44,7 @@ int32_t ini(const char *) {
   w->pws_flags6 &= ~pws6_quiet_labels;
   b->up_mode = 2;
   b->doc_rec = nullptr;
+  b->card_file_mode = b->save_request = 0;
   // As the seed invoice's own ini: the station's point-of-sale and card settings.
   pos_setup(w);
   return 0;

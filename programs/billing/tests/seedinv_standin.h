@@ -19,6 +19,8 @@ struct run {
   std::string handler;
   bool card_terms_free = false;  // pws_flags11 bit 0x200 was set when it ran
   int card_file_mode = -1;       // the sales invoice's card_file_mode in that work space; -1 none
+  int seed_file_mode = -1;       // the seed block's card filing mark when it ran; -1 no block
+  int seed_save_request = -1;    // and its save request
 };
 std::vector<run> runs();
 std::vector<std::string> handlers_run();  // just the names

@@ -72,6 +72,12 @@ class PointOfSale : public demo_env::menu_session_test<prefix> {
  protected:
   void SetUp() override {
     // The receipt printer and its drawer: a raw queue of a print server of the test's own.
+    // The PDF printer keeps its output file in the configuration folder: the test's own, so
+    // tests printing at the same time do not take each other's file.
+    config_ = dir_ / ("config-" +
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(config_);
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"receipts"});
     ASSERT_TRUE(cups_->running());
     prn_set_server(cups_->address().c_str());
@@ -185,7 +191,7 @@ class PointOfSale : public demo_env::menu_session_test<prefix> {
   card_test_processor processor_;
   int master_ = -1, slave_ = -1;
   char pole_[128] = "";
-  fs::path stations_, pdfs_;
+  fs::path stations_, pdfs_, config_;
   int16_t db_ = 0;
 };
 

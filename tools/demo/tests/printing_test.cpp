@@ -29,6 +29,12 @@ class PrintingByHand : public demo_env::menu_session_test<prefix> {
  protected:
   void SetUp() override {
     // The station's print server: one the test starts, with an office printer.
+    // The PDF printer keeps its output file in the configuration folder: the test's own, so
+    // tests printing at the same time do not take each other's file.
+    config_ = dir_ / ("config-" +
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(config_);
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"office"});
     ASSERT_TRUE(cups_->running());
     prn_set_server(cups_->address().c_str());
@@ -84,7 +90,7 @@ class PrintingByHand : public demo_env::menu_session_test<prefix> {
   }
 
   std::unique_ptr<CupsServer> cups_;
-  fs::path stations_;
+  fs::path stations_, config_;
 };
 
 // Entered, filed with F10, shown again with F3 and printed with F9: the company's own forms

@@ -26,7 +26,9 @@ cleanup() {
 trap cleanup EXIT
 
 rm -rf "$work"
-mkdir -p "$work/real/shots" "$work/headless/shots"
+mkdir -p "$work/real/shots" "$work/headless/shots" "$work/config"
+# The PDF printer keeps its output file in the configuration folder: the test's own.
+export XDG_CONFIG_HOME="$work/config"
 timeout 60 "$builder" "$sources" "$work/real/company" >/dev/null
 timeout 60 "$builder" "$sources" "$work/headless/company" >/dev/null
 

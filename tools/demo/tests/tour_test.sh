@@ -17,7 +17,10 @@ cleanup() {
 trap cleanup EXIT
 
 rm -rf "$work"
-mkdir -p "$work/shots"
+mkdir -p "$work/shots" "$work/config"
+# The PDF printer keeps its output file in the configuration folder: the test's own, so tests
+# printing at the same time do not take each other's file.
+export XDG_CONFIG_HOME="$work/config"
 timeout 60 "$builder" "$sources" "$work/company" >/dev/null
 
 host_args=()

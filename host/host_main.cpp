@@ -49,6 +49,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a tour step may take before the tour says it hung: longer than a session's own bound,
+// since a step may print a PDF, and the sanitizer builds run the tours several times slower.
+constexpr uint32_t tour_wait_ms = 30000;
+
 struct command_line {
   const char *backend = nullptr;
   const char *libraries = nullptr;
@@ -547,16 +551,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       r = session_open(s, arg.c_str(), &cur);
       parents.clear();
       if (r == session_timeout)
-        why = "it did not come to wait for input within " + std::to_string(session_wait_ms) +
-              " ms; " + state_of(cur);
+        why = "it did not come to wait for input within " + std::to_string(tour_wait_ms) + " ms; " +
+              state_of(cur);
     } else if (word == "follow") {
       PWS *child = nullptr;
-      r = cur ? session_follow(s, cur, session_wait_ms, &child) : session_refused;
+      r = cur ? session_follow(s, cur, tour_wait_ms, &child) : session_refused;
       if (r == session_timeout)
         why = child ? "the screen it opened did not come to wait for input within " +
-                          std::to_string(session_wait_ms) + " ms; " + state_of(child)
+                          std::to_string(tour_wait_ms) + " ms; " + state_of(child)
                     : "no screen was opened from the current one within " +
-                          std::to_string(session_wait_ms) + " ms; " + state_of(cur);
+                          std::to_string(tour_wait_ms) + " ms; " + state_of(cur);
       if (child) {
         parents.push_back(cur);
         cur = child;
@@ -567,10 +571,10 @@ int run_tour(session *s, PWS *first, const command_line &c) {
         r = session_refused;
       } else {
         to_parent();
-        r = session_wait(s, cur, session_wait_ms);
+        r = session_wait(s, cur, tour_wait_ms);
         if (r == session_timeout)
-          why = "the parent did not come to wait for input within " +
-                std::to_string(session_wait_ms) + " ms; " + state_of(cur);
+          why = "the parent did not come to wait for input within " + std::to_string(tour_wait_ms) +
+                " ms; " + state_of(cur);
       }
     } else if (word == "keys") {
       std::vector<uint16_t> codes;
@@ -584,15 +588,15 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       for (size_t i = 0; i < codes.size() && r == session_ok; ++i)
         r = session_key(s, cur, codes[i]);
     } else if (word == "wait") {
-      r = cur ? session_wait(s, cur, session_wait_ms) : session_refused;
+      r = cur ? session_wait(s, cur, tour_wait_ms) : session_refused;
       while (r == session_ended && !parents.empty()) {
         to_parent();
-        r = session_wait(s, cur, session_wait_ms);
+        r = session_wait(s, cur, tour_wait_ms);
       }
       if (r == session_ended) r = session_ok;
       if (r == session_timeout)
         why = "the screen did not come to wait for input or end within " +
-              std::to_string(session_wait_ms) + " ms; " + state_of(cur);
+              std::to_string(tour_wait_ms) + " ms; " + state_of(cur);
     } else if (word == "answer") {
       session_answer(arg.c_str());
     } else if (word == "shot") {
@@ -688,7 +692,7 @@ int main(int argc, char **argv) {
     if (opened == session_timeout) {
       std::fprintf(stderr,
                    "vanta_host: screen %s did not come to wait for input within %u ms; %s\n",
-                   c.first_screen, static_cast<unsigned>(session_wait_ms), state_of(first).c_str());
+                   c.first_screen, static_cast<unsigned>(tour_wait_ms), state_of(first).c_str());
       rc = 1;
     } else if (opened != session_ok) {
       std::fprintf(stderr, "vanta_host: can't open screen %s\n", c.first_screen);

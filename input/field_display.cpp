@@ -612,7 +612,19 @@ void display_field(PWS *w, input_control *ic) {
     w->field_clipped = 1;
   }
 
-  if (!(w->pws_flags3 & pws3_no_box) && !no_paint) paint_field_box(w, ic, &line, brush);
+  if (!(w->pws_flags3 & pws3_no_box) && !no_paint) {
+    paint_field_box(w, ic, &line, brush);
+  } else if (!no_paint && brush && dc && ic->rows_shown > 1 && !list_line && !on_printer &&
+             !(w->pws_flags3 & pws3_report_view)) {
+    // A line of a list painted without its box (the list's body was painted once): the
+    // line's own cell is filled first, so that a shorter value or none leaves nothing of the
+    // one painted there before.
+    gfx_rect r = {line.x + 1, line.y, line.x + line.width - 1, line.y + line.height};
+    if (r.right > r.left && r.bottom > r.top) {
+      gfx_fill_rect(dc, &r, brush);
+      if (gfx_dc *back = mirror_of(w, dc)) gfx_fill_rect(back, &r, brush);
+    }
+  }
 
   // The display text, and the renderer; a sideways scroll asks for both again.
   std::string value_shown;

@@ -165,6 +165,48 @@ TEST_F(ByHand, TheNextInvoiceAfterVoidingShowsNothingOfTheVoidedOne) {
   next_invoice_is_clean(true);
 }
 
+// The lines of an invoice show what they hold: the priced line its price and amount, an
+// empty line nothing (no ".00" down the amount columns).
+TEST_F(ByHand, AnEmptyLineShowsNothingInItsAmountColumns) {
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  keys(si, bolts_for_acme);
+  const png_image p = shot(si, "lines");
+  for (const char *label : {"UP", "AM"}) {
+    EXPECT_GT(text_pixels(p, cell(si, label, 1)), 30) << label << " of the priced line";
+    for (int line = 2; line <= 4; ++line)
+      EXPECT_EQ(text_pixels(p, cell(si, label, line)), 0) << label << " of empty line " << line;
+  }
+  said();
+  leave(si);
+}
+
+// At the counter the totals are drawn inside their cells, ending at the right edge whatever
+// their length, so a longer total is not drawn beside or over the shorter one it replaces.
+TEST_F(ByHand, TheCountersTotalsAreDrawnInsideTheirCells) {
+  PWS *pos = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\r", "POS");
+  ASSERT_NE(pos, nullptr);
+  const char *totals[] = {"SU", "TA", "GT", "TT", "CD"};
+  const png_image before = shot(pos, "counter-empty");
+  keys(pos, "\rCASH" + to_item + "BOLT-10\t\t2\t");
+  ASSERT_EQ(value(pos, "SU"), "2990");
+  const png_image after = shot(pos, "counter-line");
+  for (const char *label : totals) {
+    const prompt_rec *r = rec(pos, label);
+    ASSERT_NE(r, nullptr);
+    const prompt_cell &c = r->mask;
+    const area beside = {c.x + c.width, c.y, std::min(c.x + c.width + 30, after.width),
+                         c.y + c.height};
+    for (const png_image *p : {&before, &after})
+      EXPECT_EQ(text_pixels(*p, beside), 0)
+          << label << " (\"" << value(pos, label) << "\") is drawn past its cell";
+  }
+  EXPECT_GT(text_pixels(after, cell(pos, "SU")), text_pixels(before, cell(pos, "SU")))
+      << "the subtotal shown";
+  said();
+  leave(pos);
+}
+
 // A voided invoice shown again carries its void mark, with the mark's text in its box.
 TEST_F(ByHand, AVoidedInvoiceShowsItsMarksText) {
   PWS *si = open_invoice();

@@ -109,6 +109,13 @@ bool only_zeros(const char *v) {
   return true;
 }
 
+// Past the point the value holds the field's decimals, typed over from the caret: a digit
+// after the last would be one decimal too many (10.0000 in a two-decimal field would become
+// a thousand), so it is refused.
+bool past_decimals(const input_control *ic, int c) {
+  return (ic->edit_state & inp_es_point_passed) && digit(c) && caret_of(ic) > value_length(ic);
+}
+
 // Implied-decimal numbers: the value holds the digits without the point ("525" is 5.25 with
 // two decimals); d is the number of decimals.
 int32_t implied_decimal_char(input_control *ic, PWS *w, int c, int d) {
@@ -149,9 +156,11 @@ int32_t implied_decimal_char(input_control *ic, PWS *w, int c, int d) {
       }
       ic->caret = static_cast<uint16_t>(len - d + 1);
       ic->options &= ~inp_opt_insert;
+      ic->edit_state |= inp_es_point_passed;
       editor_sync_display(ic, w);
       return ed_moved;
     }
+    if (past_decimals(ic, c)) return ed_refused;
     const int len = value_length(ic);
     if (len && len < d) {
       std::memmove(v + (d - len), v, len + 1);
@@ -163,6 +172,7 @@ int32_t implied_decimal_char(input_control *ic, PWS *w, int c, int d) {
 
   // Decimal-point style: digits go in before the point until "." is typed.
   if (ic->edit_state & inp_es_point_passed) {
+    if (past_decimals(ic, c)) return ed_refused;
     if (c != '-') return checked(ic, w, c);
   }
   if (!v[0] || only_zeros(v)) {

@@ -612,7 +612,19 @@ void display_field(PWS *w, input_control *ic) {
     w->field_clipped = 1;
   }
 
-  if (!(w->pws_flags3 & pws3_no_box) && !no_paint) paint_field_box(w, ic, &line, brush);
+  if (!(w->pws_flags3 & pws3_no_box) && !no_paint) {
+    paint_field_box(w, ic, &line, brush);
+  } else if (!no_paint && brush && dc && ic->rows_shown > 1 && !list_line && !on_printer &&
+             !(w->pws_flags3 & pws3_report_view)) {
+    // A line of a list painted without its box (the list's body was painted once): the
+    // line's own cell is filled first, so that a shorter value or none leaves nothing of the
+    // one painted there before.
+    gfx_rect r = {line.x + 1, line.y, line.x + line.width - 1, line.y + line.height};
+    if (r.right > r.left && r.bottom > r.top) {
+      gfx_fill_rect(dc, &r, brush);
+      if (gfx_dc *back = mirror_of(w, dc)) gfx_fill_rect(back, &r, brush);
+    }
+  }
 
   // The display text, and the renderer; a sideways scroll asks for both again.
   std::string value_shown;
@@ -654,6 +666,11 @@ void display_field(PWS *w, input_control *ic) {
         for (int i = 0; i < count; ++i) ic->attributes[i] &= static_cast<uint8_t>(~inp_attr_markup);
       } else {
         text = merge(w, ic, value_shown, count, fill);
+        // An empty line of a list shows nothing: ".00" down every empty line of an amount
+        // column reads as lines of nothing that cost nothing. Edited, it shows its template.
+        if ((!ic->value || !ic->value[0]) && ic->rows_shown > 1 &&
+            (ic->edit_state & inp_es_right_aligned) && (ic->options & inp_opt_display_only))
+          text.clear();
       }
     }
     if (text.size() > static_cast<size_t>(inp_work_text - 2)) text.resize(inp_work_text - 2);
@@ -731,6 +748,15 @@ void display_field(PWS *w, input_control *ic) {
     if (!(ic->edit_state & inp_es_scrolled)) break;
     ic->edit_state &= static_cast<uint16_t>(~inp_es_scrolled);
     if (measure) break;
+    // Scrolled sideways: the text is painted again from its new first character, on a clean
+    // cell (not over what this pass drew, which garbles a value wider than its cell).
+    if (!no_paint && brush && dc) {
+      gfx_rect r = {line.x + 1, line.y, line.x + line.width - 1, line.y + line.height};
+      if (r.right > r.left && r.bottom > r.top) {
+        gfx_fill_rect(dc, &r, brush);
+        if (gfx_dc *back = mirror_of(w, dc)) gfx_fill_rect(back, &r, brush);
+      }
+    }
   }
 
   ic->quiet = 0;

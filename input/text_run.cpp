@@ -236,14 +236,35 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
       if (*budget <= 0) *budget = -1;  // used up: later runs get nothing
     }
   }
+  int right = line->x + line->width;
+
+  // A right-aligned value shown in a cell narrower than its template (a big font): the blanks
+  // in front are only padding, and would push the value past the cell's right edge, further
+  // the more digits it has (so that a longer value is not drawn where the shorter one was).
+  // They go, and the value ends at the right edge as one that fits does.
+  bool moved_right = false;
+  if (!ic->measure_only && (ic->edit_state & inp_es_right_aligned) &&
+      (ic->options & inp_opt_display_only) && !s.empty() && s[0] == ' ') {
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+    const int natural =
+        sum(advances(dc, b, static_cast<int>(s.size()), 0), 0, static_cast<int>(s.size()));
+    if (x + natural > right) {
+      s.erase(0,
+              s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+      const auto *t = reinterpret_cast<const unsigned char *>(s.data());
+      const int shown =
+          sum(advances(dc, t, static_cast<int>(s.size()), 0), 0, static_cast<int>(s.size()));
+      if (x + shown < right) x = right - shown;
+      moved_right = true;
+    }
+  }
   const auto *bytes = reinterpret_cast<const unsigned char *>(s.data());
   int n = static_cast<int>(s.size());
-  int right = line->x + line->width;
 
   // Right-aligned entry: the blanks are widened until the run ends at the field's right edge;
   // a run without blanks moves right instead.
   int extra = 0;
-  if (!ic->measure_only && (ic->edit_state & inp_es_right_aligned)) {
+  if (!ic->measure_only && !moved_right && (ic->edit_state & inp_es_right_aligned)) {
     int natural = sum(advances(dc, bytes, n, 0), 0, n);
     int gap = right - (x + natural);
     if (gap > 0) {

@@ -401,7 +401,9 @@ TEST_F(Editor, ImpliedDecimalsInTheWholeNumberStyle) {
     const char *keys;
     const char *value;
   };
-  const Case cases[] = {{"5\r", "500"}, {"5.25\r", "525"}, {"12.5\r", "1250"}, {"-5\r", "-500"}};
+  // Decimals past the field's are refused: "10.0000" is ten, not a thousand.
+  const Case cases[] = {{"5\r", "500"},   {"5.25\r", "525"},     {"12.5\r", "1250"},
+                        {"-5\r", "-500"}, {"10.0000\r", "1000"}, {"5.259\r", "525"}};
   for (const Case &c : cases) {
     field("", 10, 0x81, two, 1, false);
     run(typed(c.keys));
@@ -422,7 +424,12 @@ TEST_F(Editor, ImpliedDecimalsInTheDecimalPointStyle) {
     const char *keys;
     const char *value;
   };
-  const Case cases[] = {{"525\r", "00525"}, {"5.25\r", "525"}, {"5.\r", "500"}};
+  // Decimals past the field's are refused: "10.0000" is ten, not a thousand.
+  const Case cases[] = {{"525\r", "00525"},
+                        {"5.25\r", "525"},
+                        {"5.\r", "500"},
+                        {"10.0000\r", "1000"},
+                        {"5.259\r", "525"}};
   for (const Case &c : cases) {
     field("", 10, 0x81, two, 1, false);
     run(typed(c.keys));

@@ -296,6 +296,60 @@ TEST_F(FieldDisplay, PaintsACaptionOnItsCell) {
   EXPECT_EQ(count({0, 0, 480, 10}, 0xFFFFFF), 480 * 10) << "nothing outside the cell";
 }
 
+// A right-aligned amount in a cell narrower than its template in the cell's font: every value,
+// short or long, ends at the cell's right edge, inside the cell, so that a longer one covers
+// the shorter one it replaces.
+TEST_F(FieldDisplay, ARightAlignedAmountWiderThanItsCellEndsAtTheCellsEdge) {
+  const gfx_color text_colour = 0x0000FF;
+  colours.text = text_colour;
+  int right_edge = -1;
+  for (const char *v : {"", "5", "2990", "123456"}) {
+    SCOPED_TRACE(v);
+    clear_page();
+    pos = cell(100, 10, 76, 24, f_arial, 24);
+    std::fill(attrs.begin(), attrs.end(), 0);
+    input_control ic = field(">#########.##", v, true);
+    display_field(w, &ic);
+    EXPECT_EQ(count({176, 0, 480, 160}, text_colour), 0) << "drawn past the cell";
+    const gfx_rect k = ink({100, 10, 176, 34});
+    ASSERT_LT(k.left, k.right) << "nothing drawn";
+    if (right_edge < 0) right_edge = k.right;
+    EXPECT_NEAR(k.right, right_edge, 2) << "every value ends where the others do";
+  }
+}
+
+// A line of a list (a cell of several rows) painted without its box, as the list painter
+// paints its lines on the body it painted once: an empty value shows no template (no ".00"),
+// and a value painted where a longer one was leaves nothing of it.
+TEST_F(FieldDisplay, AListLineShowsOnlyItsOwnValue) {
+  const gfx_color text_colour = 0x0000FF;
+  colours.text = text_colour;
+  clear_page();
+  pos = cell(10, 10, 120, 72, f_arial, 14);
+  const gfx_rect line1 = {11, 10, 129, 34}, line2 = {11, 34, 129, 58};
+  w->pws_flags3 |= pws3_no_box;
+  const auto inked = [&](const gfx_rect &r) {
+    return (r.right - r.left) * (r.bottom - r.top) - count(r, 0xFFFFFF);
+  };
+  auto paint = [&](const char *layout, const char *v, uint16_t row) {
+    std::fill(attrs.begin(), attrs.end(), 0);
+    input_control ic = field(layout, v, true);
+    ic.rows_shown = 3;
+    ic.row = row;
+    display_field(w, &ic);
+  };
+  paint(">####.##", "", 2);
+  EXPECT_EQ(inked(line2), 0) << "an empty amount line shows nothing";
+  paint(">####.##", "1495", 1);
+  EXPECT_GT(inked(line1), 10) << "the amount of the line";
+  paint(">####.##", "", 1);
+  EXPECT_EQ(inked(line1), 0) << "the old amount is left";
+  paint("**********", "BOLT-10", 1);
+  paint("**********", "", 1);
+  EXPECT_EQ(inked(line1), 0) << "the old item is left";
+  w->pws_flags3 &= ~pws3_no_box;
+}
+
 TEST_F(FieldDisplay, TakesThePaintLockOnlyForItsCall) {
   input_control ic = field("###", "12", true);
   display_field(w, &ic);

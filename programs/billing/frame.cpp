@@ -95,6 +95,12 @@ void apply_unit_price_decimals(PWS *w, si_block *b) {
   if (changed) {
     fld_put_copy(rec, scr_field::mask, p, picture);
     fld_put_copy(rec, scr_field::flags, p, std::to_string(flags).c_str());
+    // The prompt array was built from the record before: its field editor takes the decimals
+    // from there, and would take four typed decimals of a price as two (ten as a thousand).
+    if (prompt_rec *r = pws_prompt_slot(w, up)) {
+      r->flags = (r->flags & ~(up_flag_two_decimals | up_flag_four_decimals)) |
+                 static_cast<uint32_t>(flags & (up_flag_two_decimals | up_flag_four_decimals));
+    }
   }
   b->up_mode = (flags & up_flag_two_decimals) ? 2 : (flags & up_flag_four_decimals) ? 4 : 0;
 }

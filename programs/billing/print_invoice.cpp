@@ -10,11 +10,14 @@
 #include "filing.h"
 #include "invoice_prompts.h"
 #include "programs/common/doc_print.h"
+#include "rt/error.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 
 namespace {
+
+constexpr uint32_t msg_refused = 0x44;  // a refusal the user acknowledges
 
 bool receipt_invoice(const PWS *w) {
   const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
@@ -54,7 +57,14 @@ void si_print_runs(PWS *w, bool first_only) {
 
 extern "C" int16_t print() {
   PWS *w = pws_preamble();
-  if (!w || !si_block_of(w)) return 0;
+  si_block *b = w ? si_block_of(w) : nullptr;
+  if (!b) return 0;
+  // A new invoice is not on file yet: its number is only the next one, which the form would
+  // look for in vain.
+  if (!b->doc_dma) {
+    msg_show(si_styled(msg_refused), "There is nothing to print: the invoice is not filed.");
+    return 0;
+  }
   si_print_runs(w, true);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
+#include "prompt_record.h"
 #include "record/lock.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -184,6 +185,13 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     b->void_shown = 1;
     // The void mark stands over the invoice while it is shown.
     if (const uint16_t bv = si_pmt(b, si_BV)) {
+      // The mark says what its prompt's default says ("VOID"): the record shown has no text
+      // of its own for it, and an empty mark is an empty box.
+      if (si_prompt_value(bv, 1).empty() && w->screen_rec) {
+        std::string mark = fld_text(w->screen_rec, scr_field::default_value, bv);
+        mark = mark.substr(0, mark.find('\xFF'));
+        si_prompt_put(bv, 1, mark.empty() ? "VOID" : mark);
+      }
       vanish(bv, -1);
       b->void_painted = 1;
     }

@@ -236,10 +236,11 @@ void say_printer(const char *text) {
   rpt_state *rs = rpt_state_of(w);
   std::string t = text ? text : "";
   if (t.empty() && rs) t = rs->printer_caption[0] ? rs->printer_caption : rs->output_name;
-  const uint32_t had_quiet = w->pws_flags1 & pws1_quiet;
-  w->pws_flags1 |= pws1_quiet;
+  // Quietly: a form's screen without the printer prompt (the receipt's) simply shows none.
+  const uint32_t had_quiet = w->pws_flags6 & pws6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
   const uint16_t n = pmtlbl("!P");
-  if (!had_quiet) w->pws_flags1 &= ~pws1_quiet;
+  if (!had_quiet) w->pws_flags6 &= ~pws6_quiet_labels;
   if (!n) return;
   if (w->screen_data) fld_put(w->screen_data, int16_t(n), 0, t.c_str());
   const pg_env *e = rpt::env(rs);

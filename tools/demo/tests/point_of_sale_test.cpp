@@ -148,8 +148,6 @@ class PointOfSale : public demo_env::menu_session_test<prefix> {
     std::vector<std::string> out;
     for (int32_t i = 0; i < msg_log_count(); ++i) {
       const std::string t = msg_log_text(i);
-      // The receipt's screen has none of the panel's prompts the other forms show.
-      if (t.find("!P not found") != std::string::npos) continue;
       if (!t.starts_with("{{") && !t.starts_with("Page ") &&
           t.find_first_not_of("0123456789\r\n ") != std::string::npos)
         out.push_back(t);

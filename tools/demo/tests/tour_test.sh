@@ -84,6 +84,15 @@ while read -r before after; do
   if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$before.png" "$work/shots/$after.png"
   then faults=1; fi
 done <<<"$pairs"
+# The invoice previewed on the screen: its preview is a picture of its own, not the invoice's,
+# and Esc brought the invoice back.
+for pair in "19c-sales-invoice-printed 19c1-sales-invoice-preview" \
+            "19c1-sales-invoice-preview 19c2-sales-invoice-after-preview"; do
+  set -- $pair
+  if [ ! -s "$work/shots/$2.png" ]; then echo "missing: $2.png"; faults=1; continue; fi
+  if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$1.png" "$work/shots/$2.png"
+  then faults=1; fi
+done
 # The invoice form printed into the tour's folder: the first invoice of the new company, its
 # customer, line and totals.
 pdfs=("$work"/shots/*.pdf)

@@ -39,6 +39,7 @@
 #include "record/integrity.h"
 #include "record/reads.h"
 #include "record/record.h"
+#include "report/rptrun/preview.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -597,6 +598,19 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       if (r == session_timeout)
         why = "the screen did not come to wait for input or end within " +
               std::to_string(tour_wait_ms) + " ms; " + state_of(cur);
+    } else if (word == "preview") {
+      // A report printed to the screen shows its preview on the screen's window once its first
+      // page is there; until then the screen waits for input all the same.
+      r = cur ? session_timeout : session_refused;
+      for (uint32_t start = win_time_ms(); cur && win_time_ms() - start < tour_wait_ms;
+           win_sleep(5))
+        if (rpt::preview_seen_of(cur).running) {
+          r = session_wait(s, cur, tour_wait_ms);
+          break;
+        }
+      if (r == session_timeout)
+        why = "no report's preview came up on it within " + std::to_string(tour_wait_ms) + " ms; " +
+              state_of(cur);
     } else if (word == "answer") {
       session_answer(arg.c_str());
     } else if (word == "shot") {

@@ -477,9 +477,11 @@ int32_t session_follow(session *s, PWS *w, uint32_t ms, PWS **out) {
   for (;;) {
     // Written by the parent's screen thread when it makes the child's work space. A child that
     // was followed before and has ended is the last screen opened, not the next one: its
-    // parent keeps the link while the session holds it.
+    // parent keeps the link while the session holds it. One that ended unfollowed is the next
+    // one only once the parent is at rest: while the parent still works on the keys that open
+    // the next one, it is the one before (a report program its print key ran and closed).
     PWS *c = w->child_pws.load();
-    if (c && c != w && (!held(s, c) || !ended(c))) {
+    if (c && c != w && !(held(s, c) && ended(c)) && (!ended(c) || idle_now(s, w))) {
       child = c;
       break;
     }

@@ -10,9 +10,12 @@
 
 #include "common/pws.h"
 #include "common/pws_flags.h"
+#include "common/report_blocks.h"
 #include "common/rt/error.h"
 #include "common/rt/string.h"
 #include "common/screen.h"
+#include "input/auto_keys.h"
+#include "input/key_wait.h"
 #include "screen/drive/drive.h"
 
 namespace {
@@ -20,11 +23,40 @@ namespace {
 constexpr uint16_t key_f3 = 313, key_f9 = 319;
 constexpr uint32_t msg_print = 2;       // as the drive says a program that did not start
 constexpr int question_pause_ms = 100;  // the program puts its question up after F3
+constexpr int settle_poll_ms = 10;
+constexpr int settled_polls = 3;  // seen at rest this many polls running
 
 std::atomic<uint32_t> deadline_ms{0};
 
 void pause(uint32_t ms) {
   if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The report of the program's work space goes to the screen: its preview is the user's to read.
+bool previewing(PWS *t) {
+  const auto *rs = static_cast<const rpt_state *>(t->lib_data[lib_slot::rpt_state]);
+  return rs && rs->to_screen;
+}
+
+// The program's screen at rest: every key typed taken, no handler of its own running, its key
+// wait waiting. A report it sends to the screen keeps its handler running for as long as the
+// preview is up, the preview taking the keys meanwhile: that wait is the user's (Esc closes the
+// preview) and has no deadline; only the window going ends it. Any other wait ends at the
+// deadline.
+int32_t wait_at_rest(scr_drive *d) {
+  PWS *t = d->target;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = std::chrono::milliseconds(doc_print_deadline());
+  for (int calm = 0;;) {
+    if (!t->hwnd.load()) return drive_not_closed;
+    const bool at_rest = auto_queue_count(t) == 0 && inp_queue_count(t) == 0 &&
+                         t->handler_owner.load() == 0 && (t->pws_flags12 & pws12_waiting);
+    calm = at_rest ? calm + 1 : 0;
+    if (calm >= settled_polls) return drive_ok;
+    if (!previewing(t) && std::chrono::steady_clock::now() - start > deadline)
+      return drive_no_key_wait;
+    pause(settle_poll_ms);
+  }
 }
 
 }  // namespace
@@ -59,8 +91,14 @@ int32_t doc_print_through(const doc_print_run &run) {
   if (r == drive_ok) r = scr_drive_key(d, key_f3);
   if (r == drive_ok) {
     pause(question_pause_ms);
-    if (d->target->pws_flags9 & pws9_no_link_hover) r = scr_drive_type(d, "Y");  // it asks
+    r = wait_at_rest(d);
   }
+  if (r == drive_ok && (d->target->pws_flags9 & pws9_no_link_hover)) {  // it asks
+    r = scr_drive_type(d, "Y");
+    if (r == drive_ok) r = wait_at_rest(d);
+  }
+  // A window closed by the user while the preview was up is closed: nothing is asked of it.
+  if (!d->target->hwnd.load()) return r == drive_not_closed ? drive_ok : r;
   // The program is asked to close even when it did not take every key before.
   const int32_t closed = scr_drive_key(d, key_f9);
   if (r == drive_ok) r = closed;

@@ -27,7 +27,9 @@ struct doc_print_run {
 
 // Runs the program from the calling thread's work space (its own screen, which it makes
 // current again before it returns) and prints through it: fill, the steps, F3, "Y" when the
-// program asks, F9, then waits until its window closed. The program's work space is held
+// program asks, F9, then waits until its window closed. A report the program sends to the
+// screen is the user's to read: its preview takes his keys, with no deadline, until he closes
+// it (the program then closes by itself). The program's work space is held
 // (its use count raised) from the moment it is found until the call returns, on every way out.
 // drive_ok, or the scr_drive_result of what did not happen; a program that did not start or
 // did not close is said to the user.

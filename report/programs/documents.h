@@ -80,6 +80,9 @@ void rpg_print_receipt(const rpg_document *doc);
 // "" past its rows) and the pages that layout printed.
 const char *rpg_last_page_row(int32_t row);
 int32_t rpg_last_pages();
+// Nonzero when that layout went to the screen (its preview was shown, and closed, before the
+// layout's end).
+int32_t rpg_last_to_screen();
 
 // Texts: an amount in hundredths with thousands separators ("1,234.50"), a quantity with four
 // decimals without its trailing zeros ("2.5", "12").

@@ -21,12 +21,14 @@ constexpr int kept_rows = 20;
 // The last page a layout printed on this thread, for the screen that shows it.
 thread_local std::string last_rows[kept_rows];
 thread_local int32_t last_pages = 0;
+thread_local bool last_to_screen = false;
 
 // Ends the report, keeping the rows of its last page (the buffer holds it until released).
 void end_report() {
   rpt_prog_end();
   rpt_state *rs = rpt_state_of(pws_preamble());
   last_pages = rs && rs->page_length ? rs->lines_spooled / rs->page_length : 0;
+  last_to_screen = rs && rs->to_screen;
   for (int r = 0; r < kept_rows; ++r) {
     last_rows[r].clear();
     if (!rs || !rs->page_text || r >= rs->page_length) continue;
@@ -178,6 +180,10 @@ const char *rpg_last_page_row(int32_t row) {
 
 int32_t rpg_last_pages() {
   return last_pages;
+}
+
+int32_t rpg_last_to_screen() {
+  return last_to_screen ? 1 : 0;
 }
 
 void rpg_money(int64_t v, char *out, int32_t room) {

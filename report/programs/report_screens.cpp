@@ -264,12 +264,19 @@ int32_t report_start(const char *) {
   return 0;
 }
 
+// A program that another screen started to print through it (typed into, modal_flag 1) has
+// done its work once the user closed the preview of a report it sent to the screen: it closes
+// then, and its starter goes on at once.
+bool previewed_for_starter(PWS *w) {
+  return rpg_last_to_screen() && w->parent_pws && w->parent_pws->modal_flag == 1;
+}
+
 int32_t report_print(const char *) {
   PWS *w = pws_preamble();
   const program *p = w ? program_of(w) : nullptr;
   if (!p || (w->pws_flags9 & pws9_no_link_hover)) return 0;
   print_all(w, *p, false);
-  w->pws_flags1 |= pws1_stay;
+  w->pws_flags1 |= previewed_for_starter(w) ? pws1_end_screen : pws1_stay;
   return 0;
 }
 
@@ -281,10 +288,12 @@ int32_t report_answer(const char *) {
   const uint16_t answer = w->pmt_ctl.end_key;
   end_question(w);
   w->pws_flags1 |= pws1_stay;
-  if (answer == 'Y' || answer == 'y')
+  if (answer == 'Y' || answer == 'y') {
     print_all(w, *p, true);
-  else
+    if (previewed_for_starter(w)) w->pws_flags1 |= pws1_end_screen;
+  } else {
     show(w, "!ST", "Nothing printed.");
+  }
   return 0;
 }
 

@@ -349,6 +349,19 @@ nav_pos stepper::follow_on(uint16_t ev, nav_pos left, nav_pos t) const {
   if (ev == 3 || (ev >= 17 && ev <= 20)) return t;
   const prompt_rec *l = rec(w_, left.prompt);
   if (!l || !l->order || !rec(w_, l->order)) return t;
+  // A follow-on of another page gives way to the first prompt of the page shown (the header's
+  // last prompt leads into the lines on theirs, into the card on the card's); with none, to the
+  // move's own. Taken as it stands, the lines' ring of follow-ons would hold the cursor for ever
+  // on a page that does not show them.
+  const int page = w_->cur_page ? w_->cur_page : 1;
+  if (!on_page(w_, l->order, rec(w_, l->order), page)) {
+    for (int k = 1; k <= w_->maxprompt; ++k) {
+      const prompt_rec *q = rec(w_, k);
+      if (q && q->page && on_page(w_, k, q, page) && acceptable({uint16_t(k), 1}))
+        return {uint16_t(k), 1};
+    }
+    return t;
+  }
   const uint16_t g = l->group;
   if (!g || !in_group(t.prompt, g) || in_group(l->order, g)) return {l->order, t.line};
   return t;

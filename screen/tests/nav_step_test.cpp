@@ -375,6 +375,18 @@ TEST_F(nav_step_test, FollowOnPromptsRedirectMovesAwayAndLeadBackUp) {
   EXPECT_EQ(out.line, 1) << "a one-line prompt is entered on line 1";
   w->prompt_recs[PRICE]->order = 999;
   EXPECT_EQ(step(4, PRICE, 2).prompt, NOTES) << "a follow-on prompt that does not exist";
+
+  // A follow-on of a page not shown gives way to the first prompt of the page shown, else to
+  // the move's own (NOTES is on page 2 alone).
+  w->cur_page = 1;
+  w->prompt_recs[CUST]->order = NOTES;
+  EXPECT_EQ(step(4, CUST, 1).prompt, DATE) << "page 1 has no prompt of its own: the move's";
+  w->prompt_recs[TOTAL]->page = 1;
+  EXPECT_EQ(step(4, CUST, 1).prompt, TOTAL) << "the first prompt of page 1's own";
+  w->prompt_recs[TOTAL]->page = 0;
+  w->cur_page = 2;
+  EXPECT_EQ(step(4, CUST, 1).prompt, NOTES) << "on its own page it is taken";
+  w->cur_page = 1;
 }
 
 TEST_F(nav_step_test, AMoveReframesTheLeftAndTheNewPrompt) {

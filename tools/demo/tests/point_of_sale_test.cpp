@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,75 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
   EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
   ASSERT_EQ(session_keys(s_, pos, "\x1b"), session_ok);
   EXPECT_EQ(session_wait(s_, pos, session_wait_ms), session_ended);
+  msg_log_clear();
+}
+
+// The card page (Ctrl+PgDn twice) is reached by Tab from the customer down the header, and Tab
+// goes on through it and round again, each key taken at once: a test card typed there, shown as
+// stars, is the one Ctrl+F1 charges, and the processor and the screen keep its last four digits.
+TEST_F(PointOfSale, TabGoesThroughTheCardPageToATypedCardThatIsChargedAndNeverShown) {
+  PWS *pos = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\r", "POS");
+  ASSERT_NE(pos, nullptr);
+  const std::string number = value(pos, "SI");
+  ASSERT_EQ(session_keys(s_, pos, ("\rCASH" + std::string(14, '\t') + "BOLT-10\t\t2\t").c_str()),
+            session_ok);
+  ASSERT_EQ(session_wait(s_, pos, session_wait_ms), session_idle);
+  constexpr uint16_t key_ctrl_pgdn = 451 + 8;
+  key(pos, key_ctrl_pgdn);
+  key(pos, key_ctrl_pgdn);
+  ASSERT_EQ(pos->cur_page, 3);
+
+  // Round the page twice, a Tab at a time: never a wait, and every card prompt on the way.
+  const uint16_t card_type = session_prompt(s_, pos, "CCT");
+  const uint16_t card_address = session_prompt(s_, pos, "AD");
+  ASSERT_NE(card_type, 0);
+  std::vector<uint16_t> visited;
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(session_keys(s_, pos, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, pos, 2000), session_idle)
+        << "Tab " << i + 1 << " from prompt " << (visited.empty() ? 0 : visited.back());
+    visited.push_back(pos->cur_prompt.load());
+    EXPECT_EQ(pos->cur_page, 3) << "the page stays";
+  }
+  for (uint16_t p = card_type; p <= card_address; ++p)
+    EXPECT_GE(std::count(visited.begin(), visited.end(), p), 2) << "card prompt " << p;
+
+  // To the card type, then the card typed, and on through the page.
+  while (pos->cur_prompt.load() != card_type) {
+    ASSERT_EQ(session_keys(s_, pos, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, pos, 2000), session_idle);
+  }
+  ASSERT_EQ(session_keys(s_, pos, "VISA\t4111111111111111\tTEST HOLDER\t1230\t\t\t\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, pos, session_wait_ms), session_idle);
+  EXPECT_EQ(value(pos, "CCN"), "4111111111111111") << "kept for the charge";
+  EXPECT_EQ(value(pos, "EX"), "1230");
+  // Nothing said on the way names the card.
+  auto no_card_in_log = [] {
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      EXPECT_EQ(std::string(msg_log_text(i)).find("4111111111"), std::string::npos)
+          << msg_log_text(i);
+  };
+  no_card_in_log();
+  complaints();
+
+  key(pos, key_card_sale);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  const auto ledger = processor_.ledger();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].transaction, "PURCHASE");
+  EXPECT_EQ(ledger[0].status, "ACCEPT");
+  EXPECT_EQ(ledger[0].card, "1111") << "the card typed, its last four digits alone";
+  EXPECT_EQ(ledger[0].amount, "32.07");
+  EXPECT_EQ(ledger[0].invoice, number);
+  // Shown again, the sale keeps no more of the card than its last four digits.
+  key(pos, key_f3);
+  EXPECT_EQ(value(pos, "SI"), number);
+  const std::string kept = value(pos, "CCN");
+  EXPECT_EQ(kept.find("4111111111"), std::string::npos) << kept;
+  no_card_in_log();
+  complaints();
+  ASSERT_EQ(session_keys(s_, pos, "\x1b"), session_ok);
+  session_wait(s_, pos, session_wait_ms);
   msg_log_clear();
 }
 

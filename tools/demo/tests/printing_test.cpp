@@ -12,6 +12,7 @@
 
 #include "common/rt/access.h"
 #include "platform/print/print_job.h"
+#include "report/rptrun/preview.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr uint16_t key_f3 = 313, key_f9 = 319, key_f10 = 320;
 constexpr char prefix[] = "demo_printing_";
+constexpr char user[] = "DEMO";
 
 class PrintingByHand : public demo_env::menu_session_test<prefix> {
  protected:
@@ -121,6 +123,52 @@ TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolde
 
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
   EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+  msg_log_clear();
+}
+
+// Sent to the screen (the user's forms destination "S"), the invoice printed with F9 is a
+// preview the user sees in the report program's window, which takes his keys until Esc closes
+// it; the program then closes and the invoice takes keys again, nothing said.
+TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoesOn) {
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "S"), up_ok);
+  PWS *si = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI");
+  ASSERT_NE(si, nullptr);
+  const std::string number = value(si, "SI");
+  keys(si, "\tACME" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
+  key(si, key_f10);
+  key(si, key_f3);
+  ASSERT_EQ(session_key(s_, si, key_f9), session_ok);
+
+  PWS *form = nullptr;
+  ASSERT_EQ(session_follow(s_, si, session_wait_ms, &form), session_idle);
+  EXPECT_EQ(demo_env::name_of(form), "ZRK115");
+  // The preview comes up on the program's window and stays there, the user's own time.
+  rpt::preview_seen seen;
+  for (int i = 0; i < 200 && !seen.running; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    seen = rpt::preview_seen_of(form);
+  }
+  ASSERT_TRUE(seen.running) << "the preview is up";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  seen = rpt::preview_seen_of(form);
+  ASSERT_TRUE(seen.running) << "the preview waits for the user";
+  std::string rows;
+  for (const std::string &r : seen.rows) rows += r + "\n";
+  for (const char *s : {"INVOICE", "Acme Hardware", "BOLT-10"})
+    EXPECT_NE(rows.find(s), std::string::npos) << s << " in\n" << rows;
+  EXPECT_NE(rows.find(number), std::string::npos) << number << " in\n" << rows;
+
+  // Esc closes the preview, the program's window goes, and the invoice takes keys again.
+  ASSERT_EQ(session_keys(s_, form, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s_, form, session_wait_ms), session_ended) << "the program closed";
+  EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_idle);
+  EXPECT_FALSE(rpt::preview_seen_of(form).running);
+  EXPECT_EQ(value(si, "SI"), number);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+
+  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+  up_store_set(user, "FORMS DESTINATION", nullptr);
   msg_log_clear();
 }
 

@@ -84,6 +84,15 @@ while read -r before after; do
   if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$before.png" "$work/shots/$after.png"
   then faults=1; fi
 done <<<"$pairs"
+# The invoice previewed on the screen: its preview is a picture of its own, not the invoice's,
+# and Esc brought the invoice back.
+for pair in "19c-sales-invoice-printed 19c1-sales-invoice-preview" \
+            "19c1-sales-invoice-preview 19c2-sales-invoice-after-preview"; do
+  set -- $pair
+  if [ ! -s "$work/shots/$2.png" ]; then echo "missing: $2.png"; faults=1; continue; fi
+  if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$1.png" "$work/shots/$2.png"
+  then faults=1; fi
+done
 # The invoice form printed into the tour's folder: the first invoice of the new company, its
 # customer, line and totals.
 pdfs=("$work"/shots/*.pdf)
@@ -96,11 +105,20 @@ else
     if ! grep -qF -- "$want" <<<"$form"; then echo "not in the printed invoice: $want"; faults=1; fi
   done
 fi
-# One card purchase of the amount due at the point of sale, approved, of the next invoice.
+# One card purchase of the amount due at the point of sale, approved, of the next invoice, on
+# the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
-if [ "$ledger" != "PURCHASE ACCEPT T000001 32.07 card  invoice 1002" ]; then
-  echo "the card processor's ledger is not one approved purchase of 32.07: '$ledger'"; faults=1
+if [ "$ledger" != "PURCHASE ACCEPT T000001 32.07 card 1111 invoice 1002" ]; then
+  echo "the card processor's ledger is not one approved purchase of 32.07 on the card ending 1111: '$ledger'"
+  faults=1
 fi
+if grep -rlaF 4111111111111111 "$work" "$work/host.log"; then
+  echo "the card number is in the clear in the files above"; faults=1
+fi
+# The card page as typed shows the number as stars: the picture differs from the page before it
+# was typed, and the text the screens wrote (the host's log) never holds the number.
+if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/20c-point-of-sale-typed.png" \
+     "$work/shots/20c1-point-of-sale-card-typed.png"; then faults=1; fi
 # The pole display: cleared and the idle message on the new sale, then the item with its price
 # and its quantity at the price, and the idle message again once the sale was filed. Leaving the
 # point of sale on the idle message sends nothing; the box invoice later in the tour, a sales

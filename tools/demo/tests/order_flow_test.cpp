@@ -74,8 +74,8 @@ const flow_step box_invoice{"{shift-tab}\r", "BOXINV",
                             // Tab round the line to its item: a box typed over it opens the
                             // box there and the bolts go into it; the cursor goes on to the
                             // line after the last, where the second box opens, and its item
-                            "\t\t\t\t\tBOX-S\t"
-                            "BOX-L\t"
+                            "\t\t\t\t\tCTN-12\t"
+                            "CTN-24\t"
                             "HAMMER\t\t1\t1\t"
                             "{f10}"};
 
@@ -387,9 +387,9 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
 
   // 5. A box invoice: two boxes of bolts in the small box, a hammer in the large one. The
   // boxes are billed and leave the stock with what they hold.
-  const int64_t small_boxes = on_hand("BOX-S"), large_boxes = on_hand("BOX-L");
-  const int64_t worth =
-      stock_value("BOLT-10") + stock_value("HAMMER") + stock_value("BOX-S") + stock_value("BOX-L");
+  const int64_t small_boxes = on_hand("CTN-12"), large_boxes = on_hand("CTN-24");
+  const int64_t worth = stock_value("BOLT-10") + stock_value("HAMMER") + stock_value("CTN-12") +
+                        stock_value("CTN-24");
   w = open(box_invoice);
   ASSERT_NE(w, nullptr);
   const std::string box_number = value(w, "SI");
@@ -401,8 +401,10 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   ASSERT_NE(boxed, 0) << box_number;
   {
     module_ptr r = read(boxed);
-    const std::vector<std::pair<int64_t, std::string>> lines = {
-        {item("BOX-S"), "1"}, {item("BOLT-10"), "2"}, {item("BOX-L"), "1"}, {item("HAMMER"), "1"}};
+    const std::vector<std::pair<int64_t, std::string>> lines = {{item("CTN-12"), "1"},
+                                                                {item("BOLT-10"), "2"},
+                                                                {item("CTN-24"), "1"},
+                                                                {item("HAMMER"), "1"}};
     for (size_t i = 0; i < lines.size(); ++i) {
       const auto e = static_cast<int16_t>(i + 1);
       EXPECT_EQ(fld_dint(r.get(), inv_fld_items, e), lines[i].first) << "line " << e;
@@ -410,7 +412,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
     }
   }
   const int64_t cost = worth - stock_value("BOLT-10") - stock_value("HAMMER") -
-                       stock_value("BOX-S") - stock_value("BOX-L");
+                       stock_value("CTN-12") - stock_value("CTN-24");
   // 1.50 + 2 x 14.95 + 3.25 + 19.99 = 54.64, boxes taxed as the rest.
   const std::map<std::string, int64_t> e = entry(boxed);
   EXPECT_EQ(e.at(""), 0) << "a balanced entry";
@@ -420,8 +422,8 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_EQ(e.at("5000"), cost);
   EXPECT_EQ(e.at("1200"), -cost);
   EXPECT_EQ(cost, 60 + 1640 + 140 + 1110) << "at the boxes', bolts' and hammer's costs";
-  EXPECT_EQ(on_hand("BOX-S"), small_boxes - 10000);
-  EXPECT_EQ(on_hand("BOX-L"), large_boxes - 10000);
+  EXPECT_EQ(on_hand("CTN-12"), small_boxes - 10000);
+  EXPECT_EQ(on_hand("CTN-24"), large_boxes - 10000);
   EXPECT_EQ(on_hand("BOLT-10"), bolts - 50000);
   EXPECT_EQ(on_hand("HAMMER"), hammers - 30000);
   company_is_sound();

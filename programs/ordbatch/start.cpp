@@ -70,8 +70,10 @@ void put_next_number(PWS *w, ordbatch_block *b) {
   if (next[0]) ob_put(b->pmt[ob_SI], next);
 }
 
+// The work date, or today in a company opened without one: an empty date limit would list no
+// order at all.
 void work_date_text(ordbatch_block *b) {
-  str_from_date8(globals_block()->work_date, b->work_date, sizeof b->work_date - 1);
+  str_from_date8(acc_today(nullptr), b->work_date, sizeof b->work_date - 1);
 }
 
 }  // namespace

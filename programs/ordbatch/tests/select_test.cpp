@@ -16,6 +16,7 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
@@ -326,6 +327,25 @@ TEST_F(OrdbatchSelect, IntervalAndDateLimitNarrowTheList) {
   select(w);
   EXPECT_EQ(listed(w), names{});
   EXPECT_EQ(value(w, "GT"), "0");
+  leave(w);
+}
+
+// A company opened without a work date (as the demo is) dates the run today, so the orders
+// up to today are listed and invoiced on today's date; an empty limit would list none.
+TEST_F(OrdbatchSelect, WithoutAWorkDateTheRunIsDatedToday) {
+  const int64_t baker = customer("BAKER");
+  file({"OPEN", baker});
+  globals_block()->work_date = 0;
+  char today[12];
+  str_from_date8(acc_today(nullptr), today, sizeof today - 1);
+  ASSERT_NE(today[0], 0);
+  PWS *w = open_list();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(value(w, "ED"), today);
+  EXPECT_EQ(value(w, "DI"), today);
+  select(w);
+  EXPECT_EQ(listed(w), (names{"OPEN"}));
+  EXPECT_EQ(row(w, ob_row::invoice_date, 1), today);
   leave(w);
 }
 

@@ -229,6 +229,36 @@ TEST_F(SalesHeader, ACopiedQuotationIsANewOrderWithTheNumberAndDatesTypedBefore)
   }
 }
 
+// Typed as a user types: Tab from the customer reaches "From quote", and the number with Tab
+// copies the quotation; passing the prompt again unchanged keeps the lines as changed since.
+TEST_F(SalesHeader, TabOnTheFromQuotePromptMakesTheNewOrderFromTheQuotationTyped) {
+  const int64_t baker = customer("BAKER");
+  const int64_t q = file_doc({"Q-7", ord_flag_quote, baker, 0, nullptr, {"2"}, {"125000"}});
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  msg_log_clear();
+  ASSERT_EQ(session_keys(s_, w, "BAKER\t\t\t\t\t\t\t\t\t\t\t\t\t\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  EXPECT_EQ(w->cur_prompt, session_prompt(s_, w, "QT")) << "14 Tabs from the customer";
+  ASSERT_EQ(session_keys(s_, w, "Q-7\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  EXPECT_EQ(link(w, "QT"), q);
+  EXPECT_EQ(value(w, "DS"), "About Q-7") << "the lines are copied";
+  EXPECT_EQ(value(w, "QO"), "2");
+  EXPECT_EQ(value(w, "@"), "Add:");
+  EXPECT_NE(w->cur_prompt, session_prompt(s_, w, "QT"));
+  put(w, "QO", "5");
+  constexpr uint16_t shift_tab = 443;
+  ASSERT_EQ(session_key(s_, w, shift_tab), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  ASSERT_EQ(w->cur_prompt, session_prompt(s_, w, "QT"));
+  ASSERT_EQ(session_keys(s_, w, "\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  EXPECT_EQ(value(w, "QO"), "5") << "an unchanged quote number copies nothing again";
+  msg_script_answer("Y");
+  escape(w);
+}
+
 TEST_F(SalesHeader, StarListsTheOpenQuotationsOfTheCustomerOrOfEveryCustomer) {
   const int64_t a = customer("ALPHA"), b = customer("BETA"), none = customer("GAMMA");
   file_doc({"Q-1", ord_flag_quote, a, str_date_from_ymd(2026, 12, 1)});

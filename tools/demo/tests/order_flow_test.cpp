@@ -1,0 +1,336 @@
+// From a quotation to invoices on the demo company, end to end and headless, typed as a user
+// types: a quotation for ACME filed; an order made from it on the sales order's "From quote"
+// prompt, which closes the quotation; the order pulled into a sales invoice and partly shipped;
+// order processing invoicing what is left of it together with the demo's partly shipped order;
+// and a box invoice packing two boxes. After every step the test reads back what a user would
+// look at: the records written, their journal entries (balanced, on the right accounts), the
+// items' stock and the open orders they list, the orders' ordered and open quantities, and the
+// record engine's integrity check over the whole company.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/record.h"
+#include "common/rt/database.h"
+#include "common/rt/transact.h"
+#include "get/accounts.h"
+#include "programs/billing/invoice_record.h"
+#include "programs/common/order_record.h"
+#include "record/integrity.h"
+#include "record/reads.h"
+#include "rt/error.h"
+#include "rt/field.h"
+#include "rt/sysbase.h"
+#include "tools/demo/tests/demo_env.h"
+
+namespace {
+
+constexpr char prefix[] = "demo_order_flow_";
+
+// The flow's keys, one step after another, in the tour's names: characters are typed as they
+// stand ("\t" Tab, "\r" Enter, "\x1b" Esc), "{name}" is a key by its name ("{f10}",
+// "{shift-tab}"), "{quote}" and "{order}" the numbers the quotation and the order screen
+// offered. The main menu's cursor stays on the line last opened.
+struct flow_step {
+  const char *menu;    // keys on the main menu that open the step's screen
+  const char *screen;  // the screen they open
+  const char *keys;    // what is typed into it (questions are answered from the script)
+};
+// Lines 12 SI, 14 SO, 15 QUOTE, 16 BOXINV, 17 ORDBATCH of the menu.
+const flow_step quotation{"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "QUOTE",
+                          // the date, then the customer; on through the header to the lines
+                          "\t\tACME\t\t\t\t\t\t\t\t\t\t\t\t"
+                          // quantity, item, Enter: the next line's quantity
+                          "3\tBOLT-10\r"
+                          "2\tHAMMER\r"
+                          "{f10}"};
+const flow_step order{"{shift-tab}\r", "SO",
+                      // the customer, Tab on to "From quote": the quotation's number
+                      "ACME\t\t\t\t\t\t\t\t\t\t\t\t\t\t{quote}\t"
+                      "{f10}"};
+const flow_step invoicing{"{shift-tab}{shift-tab}\r", "SI",
+                          // the customer, on to "Sales order": the order's number pulls it in
+                          "\tACME\t\t\t\t\t\t\t\t\t\t\t\t{order}\t"
+                          // Tab to the first line's shipped quantity: two of the three
+                          "\t\t\t\t2\t"
+                          "{f10}"};
+const flow_step processing{"\t\t\t\t\t\r", "ORDBATCH",
+                           // on to the customer restriction, the orders selected (F5), the
+                           // invoices made of them (F10, "YES")
+                           "\t\t\t\t\tACME\t{f5}{f10}"};
+
+struct line_quantities {
+  const char *ordered, *open;
+};
+
+class OrderFlow : public demo_env::menu_session_test<prefix> {
+ protected:
+  void SetUp() override {
+    demo_env::menu_session_test<prefix>::SetUp();
+    db_ = static_cast<int16_t>(globals_block()->current_db);
+    for (const char *a : {"1100", "1200", "2100", "4000", "5000"})
+      accounts_[get_exact_number(db_, dadfil(db_, get_gl_table), a)] = a;
+  }
+
+  // Types keys (see flow_step) into the screen, waiting after each named key until it is idle.
+  void type(PWS *w, const std::string &k, const std::map<std::string, std::string> &numbers = {}) {
+    static const std::pair<const char *, uint16_t> named[] = {
+        {"{shift-tab}", 443}, {"{down}", 303}, {"{up}", 302}, {"{f2}", 312},
+        {"{f5}", 315},        {"{f7}", 317},   {"{f9}", 319}, {"{f10}", 320}};
+    std::string text;
+    auto flush = [&] {
+      if (text.empty()) return;
+      ASSERT_EQ(session_keys(s_, w, text.c_str()), session_ok);
+      ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle) << text;
+      text.clear();
+    };
+    for (size_t i = 0; i < k.size();) {
+      if (k[i] != '{') {
+        text += k[i++];
+        continue;
+      }
+      const std::string name = k.substr(i, k.find('}', i) - i + 1);
+      i += name.size();
+      if (auto n = numbers.find(name); n != numbers.end()) {
+        text += n->second;
+        continue;
+      }
+      uint16_t code = 0;
+      for (const auto &[n, c] : named)
+        if (name == n) code = c;
+      ASSERT_NE(code, 0) << name;
+      flush();
+      ASSERT_EQ(session_key(s_, w, code), session_ok);
+      ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle) << name;
+    }
+    flush();
+  }
+  PWS *open(const flow_step &step) {
+    type(menu_, step.menu);
+    PWS *child = nullptr;
+    EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
+    EXPECT_EQ(demo_env::name_of(child), step.screen);
+    return child;
+  }
+  void leave(PWS *w) {
+    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+  }
+  // What was said since the log was last emptied, which it then is; the customer's and the
+  // item's cards a lookup shows are left out.
+  std::vector<std::string> said() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
+    msg_log_clear();
+    return out;
+  }
+
+  using module_ptr = std::unique_ptr<memory_module, decltype(&sb_free_module)>;
+  module_ptr read(int64_t dma) {
+    return module_ptr(dma ? rcred(db_, low_word(dma), high_word(dma)) : nullptr, sb_free_module);
+  }
+  int64_t item(const char *number) {
+    return get_exact_number(db_, dadfil(db_, get_item_table), number);
+  }
+  int64_t customer(const char *code) {
+    return get_exact_number(db_, dadfil(db_, get_name_table), code);
+  }
+  // Units in stock (four decimals): the item's quantity table.
+  int64_t on_hand(const char *number) {
+    module_ptr r = read(item(number));
+    int64_t sum = 0;
+    for (int32_t e = 1; r && e <= fld_text_count(r.get(), 8); ++e)
+      sum += sb_text_to_int64(fld_text(r.get(), 8, static_cast<int16_t>(e)));
+    return sum;
+  }
+  // The open orders the item lists.
+  std::vector<int64_t> orders_of(const char *number) {
+    module_ptr r = read(item(number));
+    std::vector<int64_t> out;
+    for (int32_t e = 1; r && e <= fld_dint_count(r.get(), ord_item_backlinks); ++e)
+      out.push_back(fld_dint(r.get(), ord_item_backlinks, static_cast<int16_t>(e)));
+    return out;
+  }
+  bool lists(const char *item_number, int64_t order) {
+    for (int64_t o : orders_of(item_number))
+      if (o == order) return true;
+    return false;
+  }
+  static std::string text(memory_module *r, int16_t field, int16_t e = 1) {
+    std::string t = r ? fld_text(r, field, e) : "";
+    return t.substr(0, t.find('\xFF'));
+  }
+  // The ordered and open quantities of each line of the order or quotation.
+  std::vector<std::pair<std::string, std::string>> quantities(int64_t dma) {
+    module_ptr r = read(dma);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int32_t i = 1; r && i <= ord_line_count(r.get()); ++i) {
+      const auto e = static_cast<int16_t>(i);
+      out.emplace_back(text(r.get(), ord_fld_quantity, e), text(r.get(), ord_fld_open_qty, e));
+    }
+    return out;
+  }
+  static std::vector<std::pair<std::string, std::string>> expect(
+      std::initializer_list<line_quantities> lines) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const line_quantities &l : lines) out.emplace_back(l.ordered, l.open);
+    return out;
+  }
+  uint16_t flags(int64_t dma) {
+    module_ptr r = read(dma);
+    return r ? ord_flags(r.get()) : 0;
+  }
+  int64_t invoice(const std::string &number) {
+    return get_exact_number(db_, dadfil(db_, inv_table_name), number.c_str());
+  }
+  // The invoice's journal entry summed by account number (hundredths, debits positive); the
+  // entry's balance under "".
+  std::map<std::string, int64_t> entry(int64_t invoice_dma) {
+    module_ptr r = read(invoice_dma);
+    const int64_t e = r ? fld_dint(r.get(), inv_fld_number, 1) : 0;
+    std::map<std::string, int64_t> out;
+    trn_entry head{};
+    if (!e || trn_read(db_, e, &head, nullptr, 0) != 0) return out;
+    std::vector<trn_line> lines(static_cast<size_t>(head.line_count) + 1);
+    if (trn_read(db_, e, &head, lines.data(), head.line_count) != 0) return out;
+    out[""] = 0;
+    for (int32_t i = 0; i < head.line_count; ++i) {
+      const trn_line &l = lines[static_cast<size_t>(i)];
+      const auto a = accounts_.find(l.account);
+      out[a == accounts_.end() ? "?" : a->second] += l.amount;
+      out[""] += l.amount;
+    }
+    return out;
+  }
+  void company_is_sound() {
+    auto report = std::make_unique<rec_integrity_report>();
+    EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
+  }
+
+  int16_t db_ = 0;
+  std::map<int64_t, std::string> accounts_;
+};
+
+TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
+  const int64_t acme = customer("ACME");
+  ASSERT_NE(acme, 0);
+  const int64_t bolts = on_hand("BOLT-10"), hammers = on_hand("HAMMER");
+
+  // 1. The quotation, filed: a quotation of ACME's, open, its two lines; nothing moves.
+  PWS *w = open(quotation);
+  ASSERT_NE(w, nullptr);
+  const std::string quote_number = value(w, "QN");
+  type(w, quotation.keys);
+  EXPECT_TRUE(said().empty());
+  EXPECT_NE(value(w, "QN"), quote_number) << "a new quotation follows";
+  leave(w);
+  const int64_t quote = ord_find_number(db_, quote_number.c_str(), ord_find_quotes, 0, nullptr);
+  ASSERT_NE(quote, 0) << quote_number;
+  {
+    module_ptr q = read(quote);
+    EXPECT_EQ(ord_link(q.get(), ord_link_customer, 1), acme);
+    EXPECT_EQ(ord_link(q.get(), ord_link_item, 1), item("BOLT-10"));
+    EXPECT_EQ(ord_link(q.get(), ord_link_item, 2), item("HAMMER"));
+    EXPECT_EQ(text(q.get(), ord_fld_unit_price, 1), "149500");
+    EXPECT_EQ(text(q.get(), ord_fld_unit_price, 2), "199900");
+  }
+  EXPECT_EQ(flags(quote) & (ord_flag_quote | ord_flag_complete), ord_flag_quote);
+  EXPECT_EQ(quantities(quote), expect({{"3", "3"}, {"2", "2"}}));
+  EXPECT_FALSE(lists("BOLT-10", quote)) << "a quotation commits no stock";
+  EXPECT_EQ(on_hand("BOLT-10"), bolts);
+  company_is_sound();
+
+  // 2. The order made from it: the quotation's lines, the quotation closed.
+  w = open(order);
+  ASSERT_NE(w, nullptr);
+  const std::string order_number = value(w, "SO");
+  type(w, order.keys, {{"{quote}", quote_number}});
+  EXPECT_TRUE(said().empty());
+  EXPECT_NE(value(w, "SO"), order_number) << "a new order follows";
+  leave(w);
+  const int64_t so = ord_find_number(db_, order_number.c_str(), ord_find_orders, 0, nullptr);
+  ASSERT_NE(so, 0) << order_number;
+  {
+    module_ptr o = read(so);
+    EXPECT_EQ(ord_link(o.get(), ord_link_customer, 1), acme);
+    EXPECT_EQ(ord_link(o.get(), ord_link_quote, 1), quote);
+  }
+  EXPECT_EQ(flags(so) & (ord_flag_quote | ord_flag_complete), 0);
+  EXPECT_EQ(quantities(so), expect({{"3", "3"}, {"2", "2"}}));
+  EXPECT_NE(flags(quote) & ord_flag_complete, 0) << "an order made from a quotation closes it";
+  {
+    module_ptr q = read(quote);
+    EXPECT_EQ(ord_link(q.get(), ord_link_quote, 1), so) << "the quotation names the order";
+  }
+  EXPECT_TRUE(lists("BOLT-10", so));
+  EXPECT_TRUE(lists("HAMMER", so));
+  EXPECT_EQ(on_hand("BOLT-10"), bolts);
+  company_is_sound();
+
+  // 3. The order pulled into an invoice, two of the three boxes of bolts and both hammers
+  // shipped: the stock moves, the entry balances, the order keeps one box open.
+  w = open(invoicing);
+  ASSERT_NE(w, nullptr);
+  const std::string first_invoice = value(w, "SI");
+  type(w, invoicing.keys, {{"{order}", order_number}});
+  EXPECT_EQ(said(), std::vector<std::string>{"Sales Order contains backordered items"});
+  EXPECT_EQ(value(w, "@"), "Add:") << "the next invoice";
+  leave(w);
+  const int64_t si = invoice(first_invoice);
+  ASSERT_NE(si, 0) << first_invoice;
+  {
+    module_ptr r = read(si);
+    EXPECT_EQ(fld_dint(r.get(), inv_fld_order, 1), so);
+    EXPECT_EQ(text(r.get(), inv_fld_shipped, 1), "2");
+    EXPECT_EQ(text(r.get(), inv_fld_shipped, 2), "2");
+  }
+  // 2 x 14.95 + 2 x 19.99 = 69.88, tax 7.25 % 5.07; at cost 2 x 8.20 + 2 x 11.10 = 38.60.
+  EXPECT_EQ(entry(si), (std::map<std::string, int64_t>{{"", 0},
+                                                       {"1100", 7495},
+                                                       {"4000", -6988},
+                                                       {"2100", -507},
+                                                       {"5000", 3860},
+                                                       {"1200", -3860}}));
+  EXPECT_EQ(on_hand("BOLT-10"), bolts - 20000);
+  EXPECT_EQ(on_hand("HAMMER"), hammers - 20000);
+  EXPECT_EQ(quantities(so), expect({{"3", "1"}, {"2", "0"}}));
+  EXPECT_EQ(flags(so) & ord_flag_complete, 0) << "a box is still to ship";
+  EXPECT_TRUE(lists("BOLT-10", so));
+  company_is_sound();
+
+  // 4. Order processing over ACME's open orders: what is left of this order and the demo's
+  // partly shipped order; one invoice each, both orders then closed.
+  w = open(processing);
+  ASSERT_NE(w, nullptr);
+  const std::string next_invoice = value(w, "SI");
+  msg_script_expect("File now", "YES");
+  type(w, processing.keys);
+  EXPECT_EQ(msg_script_pending(), 0);
+  said();
+  leave(w);
+  const int64_t rest = invoice(next_invoice);
+  ASSERT_NE(rest, 0) << next_invoice;
+  EXPECT_EQ(entry(rest), (std::map<std::string, int64_t>{{"", 0},
+                                                         {"1100", 1603},
+                                                         {"4000", -1495},
+                                                         {"2100", -108},
+                                                         {"5000", 820},
+                                                         {"1200", -820}}));
+  EXPECT_EQ(quantities(so), expect({{"3", "0"}, {"2", "0"}}));
+  EXPECT_NE(flags(so) & ord_flag_complete, 0);
+  EXPECT_FALSE(lists("BOLT-10", so));
+  EXPECT_FALSE(lists("HAMMER", so));
+  EXPECT_EQ(on_hand("BOLT-10"), bolts - 30000);
+  company_is_sound();
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -19,6 +20,7 @@
 #include "common/record_image.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "programs/common/order_record.h"
@@ -79,7 +81,24 @@ bool parse_int(const std::string &s, int64_t *out) {
 }
 
 // Which kind of source a file name says it is.
-enum class kind { company, defaults, scheme, table };
+enum class kind { company, defaults, scheme, orders, table };
+
+// A date written MM/DD/YYYY as its day number; 0 for a text that is no real date.
+uint16_t parse_date(const std::string &s) {
+  if (s.size() != 10 || s[2] != '/' || s[5] != '/') return 0;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (s[i] < '0' || s[i] > '9') return 0;
+  return str_date_from_ymd(std::stoi(s.substr(6, 4)), std::stoi(s.substr(0, 2)),
+                           std::stoi(s.substr(3, 2)));
+}
+
+std::string upper_text(std::string s) {
+  for (char &ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// Most characters of a document number (the width of the order file's number keys).
+constexpr size_t max_document_number = 20;
 
 }  // namespace
 
@@ -100,6 +119,7 @@ kind kind_of(const std::string &name) {
   if (base == "company.txt") return kind::company;
   if (base == "defaults.txt") return kind::defaults;
   if (base == "scheme.txt") return kind::scheme;
+  if (base == "orders.txt") return kind::orders;
   return kind::table;
 }
 
@@ -124,6 +144,8 @@ class reader {
         return defaults_line(n, word, rest);
       case kind::scheme:
         return scheme_line(n, word, rest, l);
+      case kind::orders:
+        return orders_line(n, word, rest);
       case kind::table:
         return table_line(n, word, rest);
     }
@@ -144,6 +166,7 @@ class reader {
           fault(last, std::string("no colour for the element \"") + scheme_elements[e] + "\"");
     }
     if (kind_of(name_) == kind::table && !table_) fault(last, "no `table NAME LAYOUT` line");
+    if (kind_of(name_) == kind::orders) end_document();
     if (kind_of(name_) == kind::company && c_->name.empty()) fault(last, "no `company NAME` line");
   }
 
@@ -188,6 +211,7 @@ class reader {
       next_number x;
       std::string more;
       in >> x.screen >> x.label >> x.value;
+      x.origin = name_ + ":" + std::to_string(n);
       if (x.value.empty() || (in >> more))
         return fault(n, "a stored number is `next SCREEN LABEL NUMBER`");
       c_->numbers.push_back(x);
@@ -316,11 +340,104 @@ class reader {
     table_->rows.push_back(std::move(row));
   }
 
+  // A document that ends without a line is refused at its own first line.
+  void end_document() {
+    if (document_ && document_->lines.empty()) {
+      errors_->push_back(document_->origin + ": the " +
+                         (document_->quote ? "quotation " : "order ") + document_->number +
+                         " has no line");
+    }
+  }
+
+  std::string where(int n) const { return name_ + ":" + std::to_string(n); }
+
+  // quote NUMBER CUSTOMER DATE | order NUMBER CUSTOMER DATE, then the header lines of the kind
+  // and its `line` lines (data/demo/README.md).
+  void orders_line(int n, const std::string &word, const std::string &rest) {
+    std::istringstream in(rest);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (word == "quote" || word == "order") {
+      end_document();
+      document_ = nullptr;
+      if (words.size() != 3)
+        return fault(n, "a document is `" + word + " NUMBER CUSTOMER MM/DD/YYYY`");
+      if (words[0].size() > max_document_number)
+        return fault(n, "a document number has at most " + std::to_string(max_document_number) +
+                            " characters");
+      if (!numbers_.insert(upper_text(words[0])).second)
+        return fault(n, "the number " + words[0] + " is given twice");
+      document d;
+      d.quote = word == "quote";
+      d.number = words[0];
+      d.customer = words[1];
+      d.date = parse_date(words[2]);
+      d.origin = where(n);
+      if (!d.date) return fault(n, "the date is MM/DD/YYYY, not " + words[2]);
+      c_->documents.push_back(std::move(d));
+      document_ = &c_->documents.back();
+      return;
+    }
+    if (!document_) return fault(n, "`quote` or `order` must come first");
+    document &d = *document_;
+    const bool order_only = word == "ship" || word == "po" || word == "cycle" || word == "cycles" ||
+                            word == "last-invoiced";
+    if (order_only && d.quote) return fault(n, "a quotation has no `" + word + "` line");
+    if (word == "expires" && !d.quote) return fault(n, "an order has no `expires` line");
+    if (word == "expires" || word == "ship" || word == "last-invoiced") {
+      const uint16_t day = words.size() == 1 ? parse_date(words[0]) : 0;
+      if (!day) return fault(n, "`" + word + "` takes one date, MM/DD/YYYY");
+      (word == "expires" ? d.expires : word == "ship" ? d.ship_date : d.last_invoiced) = day;
+      return;
+    }
+    if (word == "po" || word == "cycle") {
+      if (words.size() != 1) return fault(n, "`" + word + "` takes one word");
+      (word == "po" ? d.po : d.cycle) = words[0];
+      return;
+    }
+    if (word == "cycles") {
+      int64_t v = 0;
+      if (words.size() != 1 || !parse_int(words[0], &v) || (v < 1 && v != -1) || v > 9999)
+        return fault(n, "`cycles` is the invoices still to make, 1 to 9999 (-1: no end)");
+      d.cycles = v;
+      return;
+    }
+    if (word != "line")
+      return fault(n, "unknown line `" + word +
+                          "` (quote, order, expires, ship, po, cycle, cycles, last-invoiced or "
+                          "line)");
+    // line ITEM QUANTITY [shipped N] [@ PRICE]
+    document_line l;
+    l.origin = where(n);
+    const std::string form = "a line is `line ITEM QUANTITY [shipped N] [@ PRICE]`";
+    if (words.size() < 2) return fault(n, form);
+    l.item = words[0];
+    if (!parse_decimal(words[1], 4, &l.ordered) || l.ordered <= 0)
+      return fault(n, "the quantity ordered is a number above 0 with at most 4 decimals");
+    for (size_t i = 2; i < words.size(); i += 2) {
+      if (i + 1 >= words.size()) return fault(n, form);
+      if (words[i] == "shipped") {
+        if (d.quote) return fault(n, "nothing of a quotation ships");
+        if (!parse_decimal(words[i + 1], 4, &l.shipped) || l.shipped < 0 || l.shipped >= l.ordered)
+          return fault(n, "what shipped is a number from 0 to below the quantity ordered");
+      } else if (words[i] == "@") {
+        if (!parse_decimal(words[i + 1], 4, &l.price) || l.price < 0)
+          return fault(n, "the price is an amount with at most 4 decimals");
+      } else {
+        return fault(n, form);
+      }
+    }
+    if (d.lines.size() == static_cast<size_t>(ord_max_lines))
+      return fault(n, "a document has at most " + std::to_string(ord_max_lines) + " lines");
+    d.lines.push_back(std::move(l));
+  }
+
   std::string name_;
   company *c_;
   std::vector<std::string> *errors_;
   table *table_ = nullptr;
-  std::set<std::string> seen_, keys_;
+  document *document_ = nullptr;
+  std::set<std::string> seen_, keys_, numbers_;
 };
 
 // --- making the company ---------------------------------------------------------------------
@@ -457,6 +574,7 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
     if (!ok) *error = "the rights of " + u.name + " could not be stored";
   }
   ok = ok && store_invoice_services(db, c, accounts, error);
+  ok = ok && file_documents(db, c, accounts, error);
   w->db_number = was;
   if (torclose(db) == 0 && ok) ok = false, *error = "the database could not be closed";
   return ok;
@@ -473,6 +591,62 @@ bool read_source(const std::string &name, const std::string &text, company *out,
   int n = 0;
   while (std::getline(in, l)) r.line(++n, l);
   r.finish(std::max(n, 1));
+  return errors->size() == before;
+}
+
+bool check_documents(const company &c, std::vector<std::string> *errors) {
+  const size_t before = errors->size();
+  // The rows of a sample table by their upper-cased keys.
+  const auto rows_of = [&c](const char *name) {
+    std::map<std::string, std::map<std::string, std::string>> rows;
+    for (const table &t : c.tables) {
+      if (strcasecmp(t.name.c_str(), name) != 0) continue;
+      for (const auto &row : t.rows) {
+        auto &columns = rows[upper_text(row[0])];
+        for (size_t i = 0; i < t.columns.size() && i < row.size(); ++i)
+          columns[upper_text(t.columns[i])] = upper_text(row[i]);
+      }
+    }
+    return rows;
+  };
+  const auto names = rows_of("NAMES"), items = rows_of("ITEMS");
+  // The highest number of each kind, as a number where it is one.
+  int64_t highest[2] = {0, 0};
+  for (const document &d : c.documents) {
+    const auto name = names.find(upper_text(d.customer));
+    const auto kind_of_name = [](const std::map<std::string, std::string> &row) {
+      const auto k = row.find("KIND");
+      return k == row.end() ? std::string() : k->second;
+    };
+    if (name == names.end() || kind_of_name(name->second) != "C")
+      errors->push_back(d.origin + ": " + d.customer + " is no customer of names.txt (KIND C)");
+    for (const document_line &l : d.lines) {
+      const auto item = items.find(upper_text(l.item));
+      if (item == items.end()) {
+        errors->push_back(l.origin + ": " + l.item + " is no item of items.txt");
+        continue;
+      }
+      const auto kind = item->second.find("KIND");
+      const std::string k = kind == item->second.end() ? "" : kind->second;
+      // A kit goes on an order as its parts and a serial item with its serial number: the
+      // order screen makes those lines, the sources do not.
+      if (k == "KIT" || k == "SERIAL")
+        errors->push_back(l.origin + ": " + l.item + " is a " + (k == "KIT" ? "kit" : "serial") +
+                          " item; an order line here names a plain item");
+    }
+    int64_t number = 0;
+    if (parse_int(d.number, &number)) highest[d.quote] = std::max(highest[d.quote], number);
+  }
+  // A new document must not be offered a number the demo's documents hold already.
+  for (const next_number &n : c.numbers) {
+    const bool order = strcasecmp(n.screen.c_str(), "so") == 0;
+    const bool quote = strcasecmp(n.screen.c_str(), "quote") == 0;
+    int64_t next = 0;
+    if ((order || quote) && parse_int(n.value, &next) && next <= highest[quote])
+      errors->push_back(n.origin + ": the next number of " + n.screen + " (" + n.value +
+                        ") is not past " + (quote ? "quotation " : "order ") +
+                        std::to_string(highest[quote]) + " of orders.txt");
+  }
   return errors->size() == before;
 }
 
@@ -501,6 +675,7 @@ bool read_sources(const std::string &folder, company *out, std::vector<std::stri
     }
     read_source(p.string(), text.str(), out, errors);
   }
+  check_documents(*out, errors);
   return errors->size() == before;
 }
 

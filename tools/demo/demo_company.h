@@ -32,6 +32,7 @@ struct tax_jurisdiction {
 // A stored next number of a screen (the invoice's "si"): screen, label, the number.
 struct next_number {
   std::string screen, label, value;
+  std::string origin;  // "file:line" of its source line, for messages
 };
 
 // What a user of the company may do: his access mask and rights entries (class, item, bits).
@@ -39,6 +40,28 @@ struct user_rights {
   std::string name;
   uint32_t access = 0;
   std::vector<std::array<uint32_t, 3>> rights;
+};
+
+// One line of a demo order or quotation (orders.txt): the item, the quantity ordered and what
+// of it has shipped already (an order's; the rest is open), with four implied decimals, and the
+// unit price with four (-1: the item's own).
+struct document_line {
+  std::string item;
+  int64_t ordered = 0, shipped = 0;
+  int64_t price = -1;
+  std::string origin;  // "file:line" of its source line, for messages
+};
+
+// A sales order or quotation of the demo (orders.txt). Dates are day numbers (0 = none).
+// `expires` is a quotation's, the rest of the header an order's: the ship date, the day it was
+// last invoiced, its cycle code and the invoices it still has to make (-1: no end).
+struct document {
+  bool quote = false;
+  std::string number, customer, po, cycle;
+  uint16_t date = 0, expires = 0, ship_date = 0, last_invoiced = 0;
+  int64_t cycles = -1;
+  std::vector<document_line> lines;
+  std::string origin;  // "file:line" of its first line
 };
 
 struct company {
@@ -54,6 +77,7 @@ struct company {
   std::string scheme_name;
   std::vector<std::string> scheme_colours;  // one per scheme element, in the elements' order
   std::vector<table> tables;
+  std::vector<document> documents;  // in the order of their sources
 };
 
 // Most elements a System Defaults field takes from the sources.
@@ -65,15 +89,23 @@ constexpr size_t max_company_name = 8;
 // false for a text that is no such number or has more decimals.
 bool parse_decimal(const std::string &s, int decimals, int64_t *out);
 
-// Reads the sources of folder (company.txt, defaults.txt, scheme.txt and every other *.txt
-// that starts with a `table` line). Every fault is added to errors as "file:line: text";
-// true when there is none.
+// Reads the sources of folder (company.txt, defaults.txt, scheme.txt, orders.txt and every
+// other *.txt that starts with a `table` line), then checks what the orders name against the
+// rest: customers, items and the stored next numbers. Every fault is added to errors as
+// "file:line: text"; true when there is none.
 bool read_sources(const std::string &folder, company *out, std::vector<std::string> *errors);
 
 // The same for one source's text (name is used in the messages and says which kind it is:
-// "company.txt", "defaults.txt", "scheme.txt", else a table).
+// "company.txt", "defaults.txt", "scheme.txt", "orders.txt", else a table), without the checks
+// across sources.
 bool read_source(const std::string &name, const std::string &text, company *out,
                  std::vector<std::string> *errors);
+
+// The checks across sources of read_sources: each order's customer is a customer of "NAMES",
+// each line's item an item of "ITEMS" that is neither a kit nor a serial item, and the stored
+// next numbers of the orders ("so so") and quotations ("quote qn") come after every number
+// the documents use. true when every one holds.
+bool check_documents(const company &c, std::vector<std::string> *errors);
 
 // Makes the company folder `folder` from c. The folder is built whole under a temporary name
 // beside it and renamed at the end, so a failed build leaves nothing half-made; an existing

@@ -19,7 +19,9 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/taxrate.h"
 #include "common/rt/userprefs.h"
+#include "get/accounts.h"
 #include "programs/billing/invoice_record.h"
+#include "programs/common/order_record.h"
 
 namespace demo {
 namespace {
@@ -29,6 +31,19 @@ namespace {
 constexpr uint16_t customer_on_hold = 0x4;
 constexpr uint16_t item_kit = 0x800;
 constexpr int64_t one_unit = 10000;
+// The inventory record's category (the box invoice's boxes are the category "BOX", and an item
+// whose category is its own number stands for the items of that category) and its weight (4
+// decimals), which the box list shows.
+constexpr int16_t item_category = 26;
+constexpr int16_t item_weight = 22;
+// The inventory record's quantity on sales orders (a decimal text), which invoicing from an
+// order takes down again.
+constexpr int16_t item_on_sales_orders = 35;
+// The sales account of an item is its third account pair (link 5 of field 1).
+constexpr int16_t item_sales_account = 5;
+// System Defaults: text 13 the default ship via, link 7 the receivables account.
+constexpr int defaults_ship_via = 13;
+constexpr int defaults_receivables = 7;
 
 const table *table_named(const company &c, const char *name) {
   for (const table &t : c.tables)
@@ -189,7 +204,8 @@ void add_layer(memory_module *r, const layer &l, int64_t serial) {
 // One item: price and cost (4 decimals), its cost layers, and its inventory, cost and sales
 // accounts as the account pairs of field 1 (links 1, 3 and 5). A kit (KIND KIT) names its
 // components and their quantity per kit in PARTS ("HAMMER * 1; BOLT-10 * 2"); a serial item
-// (KIND SERIAL) needs a serial record on every line and has the stock of its serials.
+// (KIND SERIAL) needs a serial record on every line and has the stock of its serials. CATEGORY
+// and WEIGHT go into the record as they are (the weight with 4 decimals).
 bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
                const int64_t accounts[3], code_map *items, std::string *error) {
   const std::string number = column(t, row, "ITEM"), kind = upper(column(t, row, "KIND"));
@@ -213,12 +229,18 @@ bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
   std::vector<layer> layers;
   if (!layers_of(number, on_hand, cost_text.empty() ? "0" : cost_text, &layers, error))
     return false;
+  const std::string category = column(t, row, "CATEGORY"), weight_text = column(t, row, "WEIGHT");
+  int64_t weight = 0;
+  if (!weight_text.empty() && (!parse_decimal(weight_text, 4, &weight) || weight < 0))
+    return *error = "the weight of " + number + " is no number: " + weight_text, false;
 
   module_hold r(rcalc(db, dadfil(db, get_item_table)));
   if (!r.m) return *error = "no memory for the item " + number, false;
   fld_put(r.m, 1, 1, number.c_str());
   fld_put(r.m, 2, 1, column(t, row, "DESCRIPTION").c_str());
   if (!price_text.empty()) fld_put(r.m, 9, 1, std::to_string(price).c_str());
+  if (!weight_text.empty()) fld_put(r.m, item_weight, 1, std::to_string(weight).c_str());
+  if (!category.empty()) fld_put(r.m, item_category, 1, upper(category).c_str());
   for (int k = 0; k < 3; ++k)
     if (accounts[k]) put_link(r.m, 1, static_cast<int16_t>(2 * k + 1), accounts[k]);
   for (const layer &l : layers) add_layer(r.m, l, 0);
@@ -273,7 +295,115 @@ bool file_serial(int16_t db, const table &t, const std::vector<std::string> &row
   return true;
 }
 
+// A quantity of four implied decimals as the order keeps it: "2.5", "10".
+std::string quantity_text(int64_t q) {
+  std::string t = std::to_string(q / one_unit);
+  std::string fraction = std::to_string(q % one_unit + one_unit).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? t : t + "." + fraction;
+}
+
+// The 8-byte value of raw item `item` (0 when the record has none).
+int64_t raw_value(memory_module *r, int16_t item) {
+  uint8_t bytes[8] = {};
+  fld_raw_copy(r, item, bytes, sizeof bytes);
+  return get_i64le(bytes);
+}
+
+std::string field_text(memory_module *r, int16_t field, int16_t element) {
+  std::string s;
+  for (const char *t = fld_text(r, field, element); *t && static_cast<unsigned char>(*t) != 0xFF;
+       ++t)
+    s += *t;
+  return s;
+}
+
+// One document into its record: 0 when it could not be written (*error says why).
+int64_t file_document(int16_t db, const company &c, const account_map &accounts, const document &d,
+                      std::map<int64_t, int64_t> *on_order, std::string *error) {
+  const auto fail = [&](const std::string &origin, const std::string &text) {
+    *error = origin + ": " + text;
+    return int64_t{0};
+  };
+  const table *names = table_named(c, "NAMES");
+  const int64_t customer = get_exact_number(db, dadfil(db, get_name_table), d.customer);
+  if (!customer || !names) return fail(d.origin, d.customer + " is no customer of the demo");
+  std::string terms;
+  for (const auto &row : names->rows)
+    if (strcasecmp(row[0].c_str(), d.customer.c_str()) == 0) terms = column(*names, row, "TERMS");
+
+  module_hold r(rcalc(db, ord_file(db)));
+  if (!r.m) return fail(d.origin, "no memory for the document " + d.number);
+  fld_put(r.m, ord_fld_number, 1, d.number.c_str());
+  fld_put(r.m, ord_fld_terms, 1, terms.c_str());
+  for (const auto &[e, text] : c.defaults_texts)
+    if (e == defaults_ship_via) fld_put(r.m, ord_fld_ship_via, 1, text.c_str());
+  ord_set_link(r.m, ord_link_customer, 1, customer);
+  ord_set_date(r.m, ord_item_date, d.date);
+  uint16_t flags = 0;
+  if (d.quote) {
+    flags |= ord_flag_quote;
+    ord_set_date(r.m, ord_item_date_10, d.expires);
+  } else {
+    fld_put(r.m, ord_fld_cycles, 1, std::to_string(d.cycles).c_str());
+    if (!d.cycle.empty()) fld_put(r.m, ord_fld_cycle_code, 1, d.cycle.c_str());
+    if (!d.po.empty()) fld_put(r.m, ord_fld_po, 1, d.po.c_str());
+    ord_set_date(r.m, ord_item_ship_date, d.ship_date);
+    ord_set_date(r.m, ord_item_date_12, d.last_invoiced);
+  }
+  if (const int64_t ar = default_account(c, accounts, defaults_receivables))
+    ord_set_receivable(r.m, RelGL{ar, 0, 0, 0, 0, 0});
+
+  const uint16_t item_file = dadfil(db, get_item_table);
+  std::vector<int64_t> line_items;
+  for (size_t i = 0; i < d.lines.size(); ++i) {
+    const document_line &l = d.lines[i];
+    const auto line = static_cast<int16_t>(i + 1);
+    const int64_t item = get_exact_number(db, item_file, l.item);
+    module_hold it(item ? rcredl(db, low_word(item), high_word(item)) : nullptr);
+    if (!it.m) return fail(l.origin, l.item + " is no item of the demo");
+    const int64_t price = l.price >= 0 ? l.price : sb_text_to_int64(field_text(it.m, 9, 1).c_str());
+    fld_put(r.m, ord_fld_quantity, line, quantity_text(l.ordered).c_str());
+    fld_put(r.m, ord_fld_open_qty, line, quantity_text(l.ordered - l.shipped).c_str());
+    fld_put(r.m, ord_fld_description, line, field_text(it.m, 2, 1).c_str());
+    fld_put(r.m, ord_fld_unit_price, line, std::to_string(price).c_str());
+    fld_put(r.m, ord_fld_unit_cost, line, std::to_string(raw_value(it.m, get_item_cost)).c_str());
+    fld_put(r.m, ord_fld_tax, line, "Y");
+    ord_set_link(r.m, ord_link_item, line, item);
+    if (const int64_t sales = fld_dint(it.m, 1, item_sales_account))
+      ord_set_line_account(r.m, line, RelGL{sales, 0, 0, 0, 0, 0});
+    // Something shipped and the rest still open: the invoice that shipped it left the order
+    // backordered.
+    if (l.shipped > 0) flags |= ord_flag_backordered;
+    line_items.push_back(item);
+  }
+  ord_set_flags(r.m, flags);
+  const int64_t dma = rcwrt(db, r.m);
+  if (!dma) return fail(d.origin, "the document " + d.number + " could not be written");
+  if (d.quote) return dma;
+  // An open order sells its items: they list it, and count what it has open on sales orders.
+  for (size_t i = 0; i < d.lines.size(); ++i) {
+    if (ord_add_backlink(db, line_items[i], item_file, ord_item_backlinks, dma) < 0)
+      return fail(d.lines[i].origin, "the item " + d.lines[i].item + " could not be linked");
+    (*on_order)[line_items[i]] += d.lines[i].ordered - d.lines[i].shipped;
+  }
+  return dma;
+}
+
 }  // namespace
+
+bool file_documents(int16_t db, const company &c, const account_map &accounts, std::string *error) {
+  std::map<int64_t, int64_t> on_order;  // item -> quantity open on the orders
+  for (const document &d : c.documents)
+    if (!file_document(db, c, accounts, d, &on_order, error)) return false;
+  for (const auto &[item, quantity] : on_order) {
+    memory_module *r = rcredl(db, low_word(item), high_word(item));
+    if (!r) return *error = "an ordered item could not be read", false;
+    fld_put(r, item_on_sales_orders, 1, quantity_text(quantity).c_str());
+    if (!rcwrtd(db, r)) return *error = "an ordered item could not be written", false;
+  }
+  return true;
+}
 
 int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row) {
   module_hold m(rcalc(db, file));

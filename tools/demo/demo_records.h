@@ -35,6 +35,13 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row)
 bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
                          std::string *error);
 
+// Files the demo's quotations and sales orders (company::documents) into the order table as the
+// order programs file them: the lines with their items, prices, accounts and open quantities,
+// the customer's terms, the receivable account, and for an open order the back-links of its
+// items and the items' quantities on sales orders. Needs the names and items filed first.
+// true on success; else the fault is in *error, named by the document's source line.
+bool file_documents(int16_t db, const company &c, const account_map &accounts, std::string *error);
+
 // Defines the invoice, tax and exchange tables and stores the jurisdictions and the next
 // numbers.
 bool store_invoice_services(int16_t db, const company &c, const account_map &accounts,

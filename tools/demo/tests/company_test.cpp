@@ -1,14 +1,18 @@
 // The demo company folder as demo_company makes it: a sound database whose System Defaults,
-// colour scheme, settings and sample tables read back as the sources give them, and a folder
-// that is made whole or not at all.
+// colour scheme, settings, sample tables, orders and quotation read back as the sources give
+// them, and a folder that is made whole or not at all; the orders as the order screens and
+// order processing show them on the demo company.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
@@ -16,6 +20,7 @@
 #include "common/record_image.h"
 #include "get/accounts.h"
 #include "get/inv_adjust.h"
+#include "programs/common/order_record.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
@@ -23,12 +28,16 @@
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/index.h"
 #include "rt/screenmods.h"
+#include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/taxrate.h"
 #include "rt/userprefs.h"
 #include "screen/paint/colours.h"
+#include "testsupport/company_db.h"
 #include "tools/demo/demo_company.h"
+#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 
@@ -428,6 +437,376 @@ TEST_F(DemoCompany, EmptyDefaultsStillMakeTheCompany) {
   EXPECT_GE(rec_size(d->record), rec_defaults_min_size);
   EXPECT_EQ(text_of(d, 2, 60), "");
   sb_free_module(d);
+}
+
+// The quotation and the orders of orders.txt as the order programs read them: found by number
+// in their own kind, with their customer, lines, open quantities, cycle and dates; the open
+// orders listed by their items, which count what the orders have open; the next numbers past
+// them; and a sound database.
+TEST_F(DemoCompany, HoldsTheQuotationAndTheOrdersAsTheOrderProgramsReadThem) {
+  std::string error;
+  ASSERT_TRUE(demo::make_company(c_, (dir_ / "co").string(), false, &error)) << error;
+  ASSERT_GT(open(dir_ / "co"), 0);
+  const auto code_of = [this](int64_t dma) {
+    memory_module *r = dma ? rcred(db_, low_word(dma), high_word(dma)) : nullptr;
+    const std::string t = r ? text_of(r, 1, 1) : "";
+    if (r) sb_free_module(r);
+    return t;
+  };
+  const uint16_t item_file = dadfil(db_, get_item_table);
+  struct Line {
+    const char *item;
+    int64_t quantity, open, price;
+  };
+  struct Doc {
+    const char *number;
+    int32_t which;
+    const char *customer;
+    uint16_t flags;  // the flag word
+    const char *cycle, *cycles;
+    const char *date, *last_invoiced;  // MMDDYYYY
+    std::vector<Line> lines;
+  };
+  const Doc docs[] = {
+      {"7001",
+       ord_find_quotes,
+       "ACME",
+       ord_flag_quote,
+       "",
+       "",
+       "12152026",
+       "",
+       {{"BOLT-10", 30000, 30000, 149500}, {"HAMMER", 20000, 20000, 199900}}},
+      {"5001",
+       ord_find_orders,
+       "RIVERS",
+       0,
+       "30",
+       "12",
+       "11272026",
+       "11272026",
+       {{"GLOVE-L", 200000, 200000, 65000}, {"TAPE-25", 50000, 50000, 97500}}},
+      {"5002",
+       ord_find_orders,
+       "ACME",
+       ord_flag_backordered,
+       "",
+       "-1",
+       "12052026",
+       "12102026",
+       {{"DRILL-18", 100000, 60000, 890000}}},
+  };
+  std::map<std::string, int64_t> found;
+  for (const Doc &d : docs) {
+    SCOPED_TRACE(d.number);
+    const int64_t dma = ord_find_number(db_, d.number, d.which, 0, nullptr);
+    ASSERT_NE(dma, 0);
+    found[d.number] = dma;
+    EXPECT_EQ(
+        ord_find_number(db_, d.number,
+                        d.which == ord_find_quotes ? ord_find_orders : ord_find_quotes, 0, nullptr),
+        0)
+        << "only of its own kind";
+    EXPECT_EQ(ord_record_kind(db_, dma),
+              d.which == ord_find_quotes ? ord_kind_quote : ord_kind_order);
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(code_of(ord_link(r, ord_link_customer, 1)), d.customer);
+    EXPECT_EQ(ord_flags(r), d.flags);
+    EXPECT_EQ(text_of(r, ord_fld_cycle_code, 1), d.cycle);
+    EXPECT_EQ(text_of(r, ord_fld_cycles, 1), d.cycles);
+    EXPECT_EQ(text_of(r, ord_fld_terms, 1), "NET30");
+    EXPECT_EQ(ord_date(r, ord_item_date), str_to_date(d.date));
+    EXPECT_EQ(ord_date(r, ord_item_date_12), str_to_date(d.last_invoiced));
+    EXPECT_EQ(code_of(ord_receivable(r).gl_account), "1100");
+    ASSERT_EQ(ord_line_count(r), static_cast<int32_t>(d.lines.size()));
+    for (size_t i = 0; i < d.lines.size(); ++i) {
+      const Line &l = d.lines[i];
+      const auto line = static_cast<int16_t>(i + 1);
+      SCOPED_TRACE(l.item);
+      EXPECT_EQ(code_of(ord_link(r, ord_link_item, line)), l.item);
+      EXPECT_EQ(ord_line_scaled(r, ord_fld_quantity, line, nullptr), l.quantity);
+      EXPECT_EQ(ord_line_scaled(r, ord_fld_open_qty, line, nullptr), l.open);
+      EXPECT_EQ(sb_text_to_int64(text_of(r, ord_fld_unit_price, line).c_str()), l.price);
+      EXPECT_EQ(code_of(ord_line_account(r, line).gl_account), "4000");
+      EXPECT_FALSE(text_of(r, ord_fld_description, line).empty());
+    }
+    sb_free_module(r);
+  }
+  EXPECT_EQ(table_records(db_, ord_table_name).size(), 3u) << "nothing else filed";
+
+  // The items of the open orders list them and count their open quantities on sales orders; the
+  // quotation's items neither. Their stock is what items.txt gives.
+  const struct {
+    const char *item;
+    std::vector<std::string> orders;
+    const char *on_orders;
+    int64_t on_hand;
+  } items[] = {{"DRILL-18", {"5002"}, "6", 140000},
+               {"GLOVE-L", {"5001"}, "20", 3000000},
+               {"TAPE-25", {"5001"}, "5", 850000},
+               {"BOLT-10", {}, "", 1200000},
+               {"HAMMER", {}, "", 420000}};
+  for (const auto &x : items) {
+    SCOPED_TRACE(x.item);
+    const int64_t dma = get_exact_number(db_, item_file, x.item);
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    std::vector<std::string> listed;
+    for (int16_t e = 1; e <= fld_dint_count(r, ord_item_backlinks); ++e)
+      if (const int64_t o = fld_dint(r, ord_item_backlinks, e)) {
+        memory_module *order = rcred(db_, low_word(o), high_word(o));
+        ASSERT_NE(order, nullptr);
+        listed.push_back(text_of(order, ord_fld_number, 1));
+        sb_free_module(order);
+      }
+    EXPECT_EQ(listed, x.orders);
+    EXPECT_EQ(text_of(r, 35, 1), x.on_orders);
+    int64_t stock = 0;
+    for (const inv_layer &l : inv_read_layers(r)) stock += l.quantity;
+    EXPECT_EQ(stock, x.on_hand);
+    sb_free_module(r);
+  }
+
+  char next[20] = {};
+  EXPECT_STREQ(smod_next_number(db_, "so", "so", 0, nullptr, next, sizeof next - 1), "5003");
+  EXPECT_STREQ(smod_next_number(db_, "quote", "qn", 0, nullptr, next, sizeof next - 1), "7002");
+  EXPECT_TRUE(store_integrity_sound(db_));
+}
+
+// The box invoice's data: the boxes (the category "BOX", in the category index the box list
+// walks) with their sizes, box prices, weights and stock, and the category GLOVES, whose own
+// item stands for its members.
+TEST_F(DemoCompany, HoldsTheBoxesAndTheCategoryTheBoxInvoicePacksWith) {
+  std::string error;
+  ASSERT_TRUE(demo::make_company(c_, (dir_ / "co").string(), false, &error)) << error;
+  ASSERT_GT(open(dir_ / "co"), 0);
+  const uint16_t file = dadfil(db_, get_item_table);
+  // The items of a category in the category index's order (index 4: category, then number).
+  const auto category = [&](const char *name) {
+    std::vector<std::string> codes;
+    memory_module *index = idx_open(db_, static_cast<int16_t>(file), 4);
+    if (!index) return codes;
+    uint8_t want[12] = {};
+    std::memcpy(want, name, std::strlen(name));
+    uint8_t key[256] = {};
+    std::memcpy(key, want, sizeof want);
+    for (int64_t r = ixbest(db_, index, key); r; r = ixstep(db_, index, key, 1)) {
+      if (std::memcmp(key, want, sizeof want) != 0) break;
+      memory_module *item = rcred(db_, low_word(r), high_word(r));
+      if (item) codes.push_back(text_of(item, 1, 1));
+      if (item) sb_free_module(item);
+    }
+    sb_free_module(index);
+    return codes;
+  };
+  EXPECT_EQ(category("BOX"), (std::vector<std::string>{"BOX-L", "BOX-S"}));
+  EXPECT_EQ(category("GLOVES"), (std::vector<std::string>{"GLOVE-L", "GLOVE-M", "GLOVES"}));
+
+  const struct {
+    const char *item, *description, *price, *weight, *category;
+    int64_t stock;
+  } boxes[] = {{"BOX-S", "12 x 10 x 8 in", "15000", "4000", "BOX", 2000000},
+               {"BOX-L", "24 x 18 x 12 in", "32500", "11000", "BOX", 1000000},
+               {"GLOVES", "Work gloves, any size", "65000", "", "GLOVES", 0}};
+  for (const auto &b : boxes) {
+    SCOPED_TRACE(b.item);
+    const int64_t dma = get_exact_number(db_, file, b.item);
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(text_of(r, 2, 1), b.description);
+    EXPECT_EQ(text_of(r, 9, 1), b.price) << "the box price";
+    EXPECT_EQ(text_of(r, 22, 1), b.weight);
+    EXPECT_EQ(text_of(r, 26, 1), b.category);
+    int64_t stock = 0;
+    for (const inv_layer &l : inv_read_layers(r)) stock += l.quantity;
+    EXPECT_EQ(stock, b.stock);
+    EXPECT_NE(fld_dint(r, 1, 5), 0) << "a sales account";
+    sb_free_module(r);
+  }
+}
+
+// A fault of orders.txt, or an order naming what the other sources lack, is refused by its
+// file and line.
+TEST_F(DemoCompany, OrdersTheSourcesGetWrongAreRefusedByTheirLine) {
+  struct Case {
+    const char *text, *fault;
+  };
+  const Case cases[] = {
+      {"line BOLT-10 1\n", "orders.txt:1: `quote` or `order` must come first"},
+      {"order 5009 ACME 12/01/2026\n", "orders.txt:1: the order 5009 has no line"},
+      {"order 5009 ACME 12/32/2026\n  line BOLT-10 1\n", "orders.txt:1: the date is MM/DD/YYYY"},
+      {"order 5009 ACME\n  line BOLT-10 1\n", "orders.txt:1: a document is `order NUMBER"},
+      {"order 5009 NOBODY 12/01/2026\n  line BOLT-10 1\n",
+       "orders.txt:1: NOBODY is no customer of names.txt"},
+      {"quote 7009 NORTHW 12/01/2026\n  line BOLT-10 1\n",
+       "orders.txt:1: NORTHW is no customer of names.txt"},
+      {"order 5009 ACME 12/01/2026\n  line BOLT-10 1\norder 5009 ACME 12/02/2026\n"
+       "  line BOLT-10 1\n",
+       "orders.txt:3: the number 5009 is given twice"},
+      {"order 5009 ACME 12/01/2026\n  line WRENCH 1\n", "orders.txt:2: WRENCH is no item"},
+      {"order 5009 ACME 12/01/2026\n  line STARTER 1\n", "orders.txt:2: STARTER is a kit item"},
+      {"order 5009 ACME 12/01/2026\n  line MOWER-21 1\n",
+       "orders.txt:2: MOWER-21 is a serial item"},
+      {"order 5009 ACME 12/01/2026\n  line BOLT-10 0\n",
+       "orders.txt:2: the quantity ordered is a number above 0"},
+      {"order 5009 ACME 12/01/2026\n  line BOLT-10 10 shipped 10\n",
+       "orders.txt:2: what shipped is a number from 0 to below the quantity ordered"},
+      {"order 5009 ACME 12/01/2026\n  line BOLT-10 10 sent 4\n", "orders.txt:2: a line is"},
+      {"order 5009 ACME 12/01/2026\n  line BOLT-10 1 @ 1.23456\n",
+       "orders.txt:2: the price is an amount"},
+      {"quote 7009 ACME 12/01/2026\n  line BOLT-10 3 shipped 1\n",
+       "orders.txt:2: nothing of a quotation ships"},
+      {"quote 7009 ACME 12/01/2026\n  cycle 30\n  line BOLT-10 1\n",
+       "orders.txt:2: a quotation has no `cycle` line"},
+      {"order 5009 ACME 12/01/2026\n  expires 01/01/2027\n  line BOLT-10 1\n",
+       "orders.txt:2: an order has no `expires` line"},
+      {"order 5009 ACME 12/01/2026\n  cycles 0\n  line BOLT-10 1\n",
+       "orders.txt:2: `cycles` is the invoices still to make"},
+      {"order 5009 ACME 12/01/2026\n  last-invoiced yesterday\n  line BOLT-10 1\n",
+       "orders.txt:2: `last-invoiced` takes one date"},
+      {"order 5009 ACME 12/01/2026\n  deliver 12/02/2026\n  line BOLT-10 1\n",
+       "orders.txt:2: unknown line `deliver`"},
+      // company.txt stores the next order number 5003 and quotation number 7002.
+      {"order 5003 ACME 12/01/2026\n  line BOLT-10 1\n",
+       "company.txt:37: the next number of so (5003) is not past order 5003"},
+      {"quote 7002 ACME 12/01/2026\n  line BOLT-10 1\n",
+       "company.txt:38: the next number of quote (7002) is not past quotation 7002"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.text);
+    demo::company c = c_;
+    c.documents.clear();
+    std::vector<std::string> errors;
+    demo::read_source("orders.txt", k.text, &c, &errors);
+    demo::check_documents(c, &errors);
+    ASSERT_FALSE(errors.empty());
+    std::string all;
+    for (const std::string &e : errors) all += e + "\n";
+    EXPECT_NE(all.find(k.fault), std::string::npos) << all;
+  }
+
+  // Read from a folder of sources, the fault names the file there and nothing is read whole.
+  const fs::path sources = dir_ / "sources";
+  fs::create_directories(sources);
+  for (const auto &e : fs::directory_iterator(DEMO_SOURCES))
+    if (e.path().extension() == ".txt") fs::copy_file(e.path(), sources / e.path().filename());
+  std::ofstream(sources / "orders.txt", std::ios::app) << "order 4001 ACME 12/01/2026\n"
+                                                       << "  line WRENCH 2\n";
+  demo::company c;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(demo::read_sources(sources.string(), &c, &errors));
+  std::string all;
+  for (const std::string &e : errors) all += e + "\n";
+  ASSERT_EQ(errors.size(), 1u) << all;
+  EXPECT_EQ(fs::path(errors[0].substr(0, errors[0].find(':'))), sources / "orders.txt");
+  EXPECT_NE(errors[0].find(": WRENCH is no item of items.txt"), std::string::npos) << errors[0];
+}
+
+// The demo's orders on the demo company's screens, headless: the sales order shows the partly
+// shipped order with what is still open, the quotation its lines, and order processing lists the
+// open orders by their cycle.
+constexpr char demo_orders_prefix[] = "demo_orders_";
+
+class DemoOrders : public demo_env::menu_session_test<demo_orders_prefix> {
+ protected:
+  // Tabs to the prompt labelled label, types text and leaves it with Tab (or the key given), as
+  // the user does.
+  void type(PWS *w, const char *label, const char *text, const char *end = "\t") {
+    const uint16_t p = session_prompt(s_, w, label);
+    ASSERT_NE(p, 0) << label;
+    for (int i = 0; i < 40 && w->cur_prompt != p; ++i) {
+      ASSERT_EQ(session_keys(s_, w, "\t"), session_ok);
+      ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+    }
+    ASSERT_EQ(w->cur_prompt, p) << label;
+    ASSERT_EQ(session_keys(s_, w, (std::string(text) + end).c_str()), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  // Esc, saying yes should the screen ask first; the question it asked is all it may leave in
+  // the message log.
+  void leave(PWS *w) {
+    session_answer("Y");
+    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+    session_wait(s_, w, session_wait_ms);
+    EXPECT_TRUE(session_has_ended(s_, w));
+    msg_script_clear();
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (!msg_log_answer(i)[0]) ADD_FAILURE() << "message: " << msg_log_text(i);
+    msg_log_clear();
+  }
+  // The order numbers order processing lists (field 79 of its record: one element per row).
+  std::vector<std::string> listed(PWS *w) {
+    std::vector<std::string> numbers;
+    memory_module *data = session_data(s_, w);
+    for (int16_t r = 1; r <= fld_text_count(data, 79); ++r) {
+      const std::string n = text_of(data, 79, r);
+      if (!n.empty()) numbers.push_back(n);
+    }
+    return numbers;
+  }
+};
+
+TEST_F(DemoOrders, TheSalesOrderScreenShowsThePartlyShippedOrderWithSixOpen) {
+  PWS *so = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "SO");
+  ASSERT_NE(so, nullptr);
+  // The cursor starts on the customer, which a new order needs before it goes on; Enter on the
+  // number shows the order of that number, whose customer it is.
+  type(so, "NM", "ACME");
+  EXPECT_GE(msg_log_find("Acme Hardware"), 0) << "the customer's card";
+  msg_log_clear();
+  session_answer("Y");  // should it ask whether the customer typed may go
+  type(so, "SO", "5002", "\r");
+  msg_script_clear();
+  for (int32_t i = 0; i < msg_log_count(); ++i)
+    if (!msg_log_answer(i)[0]) ADD_FAILURE() << "message: " << msg_log_text(i);
+  msg_log_clear();
+  EXPECT_EQ(value(so, "SO"), "5002");
+  EXPECT_EQ(value(so, "IN", 1), "DRILL-18");
+  EXPECT_EQ(value(so, "QO", 1), "10");
+  EXPECT_EQ(value(so, "ND", 1), "6") << "ordered 10, shipped 4";
+  EXPECT_EQ(value(so, "PO"), "A-4410");
+  EXPECT_EQ(value(so, "IN", 2), "");
+  leave(so);
+}
+
+TEST_F(DemoOrders, TheQuotationScreenShowsTheQuotationsLines) {
+  PWS *quote = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "QUOTE");
+  ASSERT_NE(quote, nullptr);
+  type(quote, "QN", "7001", "\r");
+  EXPECT_EQ(value(quote, "QN"), "7001");
+  EXPECT_EQ(value(quote, "IN", 1), "BOLT-10");
+  EXPECT_EQ(value(quote, "QO", 1), "3");
+  EXPECT_EQ(value(quote, "IN", 2), "HAMMER");
+  EXPECT_EQ(value(quote, "QO", 2), "2");
+  leave(quote);
+}
+
+TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
+  const struct {
+    const char *cycle;
+    std::vector<std::string> listed;
+  } runs[] = {{"", {"5002"}}, {"30", {"5001"}}, {">30", {"5001"}}};
+  for (const auto &run : runs) {
+    SCOPED_TRACE(std::string("cycle '") + run.cycle + "'");
+    PWS *list = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH");
+    ASSERT_NE(list, nullptr);
+    // The demo company has no work date: the dates start empty, and the user types today's.
+    char today[12] = {};
+    acc_today(today);
+    EXPECT_EQ(value(list, "ED"), "");
+    EXPECT_EQ(value(list, "DI"), "");
+    type(list, "ED", today);
+    if (run.cycle[0]) type(list, "CY", run.cycle);
+    type(list, "DI", today);
+    ASSERT_EQ(session_key(s_, list, 315), session_ok);  // F5 selects
+    ASSERT_EQ(session_wait(s_, list, session_wait_ms), session_idle);
+    EXPECT_EQ(listed(list), run.listed);
+    leave(list);
+    // The menu takes keys again on the line it opened.
+    ASSERT_EQ(session_wait(s_, menu_, session_wait_ms), session_idle);
+    ASSERT_EQ(session_keys(s_, menu_, "\t"), session_ok);  // back round to line 1
+  }
 }
 
 }  // namespace

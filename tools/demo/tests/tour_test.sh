@@ -3,7 +3,7 @@
 # checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, the
 # screens the tour follows are pictured themselves, not the screen that opened them, the invoices
 # it filed and printed are in their PDFs (the one typed, the one made from the order its
-# quotation became), the point of sale's card sale is in the test processor's ledger and the
+# quotation became, order processing's and the box invoice), the point of sale's card sale is in the test processor's ledger and the
 # pole display showed the idle message and the line.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
@@ -86,8 +86,10 @@ while read -r before after; do
   then faults=1; fi
 done <<<"$pairs"
 # The forms printed into the tour's folder, in the order the tour printed them: the first
-# invoice of the new company, its customer, line and totals; then the invoice made from the
-# order that the tour's quotation became.
+# invoice of the new company, its customer, line and totals; the invoice made from the order that
+# the tour's quotation became (two of its three boxes shipped); the two invoices order processing
+# made of ACME's open orders, the partly shipped 5002 (its six drills left) and what was left of
+# the tour's order (one box); the box invoice, its box line and the hammers packed into it.
 pdf_has() {
   local pdf="$work/shots/$1" form want
   shift
@@ -98,11 +100,15 @@ pdf_has() {
   done
 }
 pdfs=("$work"/shots/*.pdf)
-if [ ${#pdfs[@]} -ne 2 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 2: ${pdfs[*]}"; faults=1; fi
+if [ ${#pdfs[@]} -ne 5 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 5: ${pdfs[*]}"; faults=1; fi
 pdf_has vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" \
   "Terms NET 30" "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"
-pdf_has vanta_pdf_00002.pdf "INVOICE" "Invoice 1003" "Acme Hardware" "Customer ACME" \
-  "BOLT-10" "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"
+pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.17" "32.07"
+pdf_has vanta_pdf_00003.pdf "Invoice 1004" "Customer ACME" "P.O. A-4410" "DRILL-18" \
+  "Cordless drill 18 V" "534.00" "38.72" "572.72"
+pdf_has vanta_pdf_00004.pdf "Invoice 1005" "Customer ACME" "BOLT-10" "14.95" "1.08" "16.03"
+pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "BOX-S" "BOX 1" "HAMMER" \
+  "Claw hammer 16 oz" "39.98" "41.48" "3.01" "44.49"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
 if [ "$ledger" != "PURCHASE ACCEPT T000001 32.07 card  invoice 1002" ]; then

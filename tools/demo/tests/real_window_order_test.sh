@@ -7,6 +7,7 @@
 # step the X window is grabbed (xwd) and compared with the headless main window's picture of
 # that step (the tour's `window`), which must also have changed from the step before. At the end
 # the invoice filed in the window is in the PDF it printed, with the order's customer and line.
+# Last a box invoice of one box is packed, filed and printed the same way.
 #   real_window_order_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 set -euo pipefail
 builder=$1 host=$2 compare=$3 sources=$4 work=$5
@@ -143,6 +144,17 @@ tabs 12; type_text 5003; tabs 1; check invoice-order-pulled
 key '\{f10}' F10; check invoice-filed
 key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
+key '\e' Escape; tell wait; check menu-after-invoice
+# Four lines down, the box-packing invoice (1002): the customer, then Tab on into the first line's
+# item: a small box opens box 1, and the cursor goes to the next line for what it holds, two
+# hammers ordered and shipped. F10 files it; F3 shows it again and F9 prints it.
+tabs 4; check menu-on-the-box-invoice
+key '\r' Return; tell follow; check box-invoice
+tabs 1; type_text ACME; tabs 14; type_text BOX-S; tabs 1; check box-invoice-box
+type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 1; check box-invoice-packed
+key '\{f10}' F10; check box-invoice-filed
+key '\{f3}' F3; check box-invoice-stored
+key '\{f9}' F9; check box-invoice-printed may-stay
 key '\e' Escape; tell wait; check menu-at-the-end
 
 tell "say end"
@@ -160,11 +172,18 @@ fi
 
 # The invoice printed from the window: the first of the new company, made from order 5003 of
 # ACME, its line as the quotation priced it, the tax and the total.
-pdfs=("$work"/real/shots/*.pdf)
-[ ${#pdfs[@]} -eq 1 ] && [ -s "${pdfs[0]}" ] || { echo "the window printed no PDF, or more than one"; exit 1; }
-form=$(pdftotext -layout "${pdfs[0]}" -)
-for want in "INVOICE" "Invoice 1001" "Customer ACME" "Acme Hardware" "BOLT-10" \
-            "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"; do
-  grep -qF -- "$want" <<<"$form" || { echo "not in the printed invoice: $want"; exit 1; }
-done
+# Then the box invoice: its box line and the hammers packed into it.
+printed() {
+  local pdf="$work/real/shots/$1" form want
+  shift
+  [ -s "$pdf" ] || { echo "the window printed no $pdf"; exit 1; }
+  form=$(pdftotext -layout "$pdf" -)
+  for want in "$@"; do
+    grep -qF -- "$want" <<<"$form" || { echo "not in $pdf: $want"; exit 1; }
+  done
+}
+printed vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Customer ACME" "Acme Hardware" "BOLT-10" \
+  "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"
+printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "BOX-S" "BOX 1" "HAMMER" \
+  "39.98" "41.48" "3.01" "44.49"
 echo "the window showed every step as headless: pictures in $work/real/shots"

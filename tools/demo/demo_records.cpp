@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "common/bytes.h"
@@ -201,13 +202,38 @@ void add_layer(memory_module *r, const layer &l, int64_t serial) {
   if (serial) put_link(r, 7, e, serial);
 }
 
+std::string quantity_text(int64_t q);
+
+// What the open orders of the demo hold of an item: how many orders sell it and the quantity
+// they have open.
+struct on_orders {
+  int16_t orders = 0;
+  int64_t quantity = 0;
+};
+
+// The open orders' items by their upper-cased codes.
+std::map<std::string, on_orders> ordered_items(const company &c) {
+  std::map<std::string, on_orders> out;
+  for (const document &d : c.documents) {
+    if (d.quote) continue;
+    std::set<std::string> counted;
+    for (const document_line &l : d.lines) {
+      on_orders &o = out[upper(l.item)];
+      if (counted.insert(upper(l.item)).second) ++o.orders;
+      o.quantity += l.ordered - l.shipped;
+    }
+  }
+  return out;
+}
+
 // One item: price and cost (4 decimals), its cost layers, and its inventory, cost and sales
 // accounts as the account pairs of field 1 (links 1, 3 and 5). A kit (KIND KIT) names its
 // components and their quantity per kit in PARTS ("HAMMER * 1; BOLT-10 * 2"); a serial item
 // (KIND SERIAL) needs a serial record on every line and has the stock of its serials. CATEGORY
 // and WEIGHT go into the record as they are (the weight with 4 decimals).
 bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
-               const int64_t accounts[3], code_map *items, std::string *error) {
+               const int64_t accounts[3], const std::map<std::string, on_orders> &ordered,
+               code_map *items, std::string *error) {
   const std::string number = column(t, row, "ITEM"), kind = upper(column(t, row, "KIND"));
   const std::string cost_text = column(t, row, "COST"), on_hand = column(t, row, "ON HAND");
   int64_t cost = 0;
@@ -244,6 +270,13 @@ bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
   for (int k = 0; k < 3; ++k)
     if (accounts[k]) put_link(r.m, 1, static_cast<int16_t>(2 * k + 1), accounts[k]);
   for (const layer &l : layers) add_layer(r.m, l, 0);
+  // What the demo's open orders hold of the item. The record keeps a place for each order's
+  // back-link, which the order takes once it is filed: the record keeps its size and its
+  // place in the file.
+  if (const auto o = ordered.find(upper(number)); o != ordered.end()) {
+    fld_put(r.m, item_on_sales_orders, 1, quantity_text(o->second.quantity).c_str());
+    for (int16_t e = 1; e <= o->second.orders; ++e) put_link(r.m, ord_item_backlinks, e, 0);
+  }
   put_raw(r.m, get_item_cost, 8, cost);
   if (kind == "KIT") put_raw(r.m, -2, 2, item_kit);
   if (kind == "SERIAL") put_raw(r.m, -2, 2, get_item_aux_required);
@@ -320,7 +353,7 @@ std::string field_text(memory_module *r, int16_t field, int16_t element) {
 
 // One document into its record: 0 when it could not be written (*error says why).
 int64_t file_document(int16_t db, const company &c, const account_map &accounts, const document &d,
-                      std::map<int64_t, int64_t> *on_order, std::string *error) {
+                      std::string *error) {
   const auto fail = [&](const std::string &origin, const std::string &text) {
     *error = origin + ": " + text;
     return int64_t{0};
@@ -381,27 +414,19 @@ int64_t file_document(int16_t db, const company &c, const account_map &accounts,
   const int64_t dma = rcwrt(db, r.m);
   if (!dma) return fail(d.origin, "the document " + d.number + " could not be written");
   if (d.quote) return dma;
-  // An open order sells its items: they list it, and count what it has open on sales orders.
-  for (size_t i = 0; i < d.lines.size(); ++i) {
+  // An open order sells its items: they list it (in the place their records keep for it; their
+  // quantity on sales orders counts it already).
+  for (size_t i = 0; i < d.lines.size(); ++i)
     if (ord_add_backlink(db, line_items[i], item_file, ord_item_backlinks, dma) < 0)
       return fail(d.lines[i].origin, "the item " + d.lines[i].item + " could not be linked");
-    (*on_order)[line_items[i]] += d.lines[i].ordered - d.lines[i].shipped;
-  }
   return dma;
 }
 
 }  // namespace
 
 bool file_documents(int16_t db, const company &c, const account_map &accounts, std::string *error) {
-  std::map<int64_t, int64_t> on_order;  // item -> quantity open on the orders
   for (const document &d : c.documents)
-    if (!file_document(db, c, accounts, d, &on_order, error)) return false;
-  for (const auto &[item, quantity] : on_order) {
-    memory_module *r = rcredl(db, low_word(item), high_word(item));
-    if (!r) return *error = "an ordered item could not be read", false;
-    fld_put(r, item_on_sales_orders, 1, quantity_text(quantity).c_str());
-    if (!rcwrtd(db, r)) return *error = "an ordered item could not be written", false;
-  }
+    if (!file_document(db, c, accounts, d, error)) return false;
   return true;
 }
 
@@ -429,12 +454,13 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
                                     default_account(c, accounts, 11),
                                     default_account(c, accounts, 13)};
   // The kits after the items they are made of.
+  const std::map<std::string, on_orders> ordered = ordered_items(c);
   code_map items;
   if (const table *t = table_named(c, "ITEMS")) {
     for (const bool kit : {false, true})
       for (const auto &row : t->rows)
         if ((upper(column(*t, row, "KIND")) == "KIT") == kit &&
-            !file_item(db, *t, row, item_accounts, &items, error))
+            !file_item(db, *t, row, item_accounts, ordered, &items, error))
           return false;
   }
   if (const table *t = table_named(c, "SERIALS"))

@@ -34,6 +34,7 @@
 #include "rt/sysbase.h"
 #include "rt/taxrate.h"
 #include "rt/userprefs.h"
+#include "screen/drive/drive.h"
 #include "screen/paint/colours.h"
 #include "testsupport/company_db.h"
 #include "tools/demo/demo_company.h"
@@ -600,14 +601,14 @@ TEST_F(DemoCompany, HoldsTheBoxesAndTheCategoryTheBoxInvoicePacksWith) {
     sb_free_module(index);
     return codes;
   };
-  EXPECT_EQ(category("BOX"), (std::vector<std::string>{"BOX-L", "BOX-S"}));
+  EXPECT_EQ(category("BOX"), (std::vector<std::string>{"CTN-12", "CTN-24"}));
   EXPECT_EQ(category("GLOVES"), (std::vector<std::string>{"GLOVE-L", "GLOVE-M", "GLOVES"}));
 
   const struct {
     const char *item, *description, *price, *weight, *category;
     int64_t stock;
-  } boxes[] = {{"BOX-S", "12 x 10 x 8 in", "15000", "4000", "BOX", 2000000},
-               {"BOX-L", "24 x 18 x 12 in", "32500", "11000", "BOX", 1000000},
+  } boxes[] = {{"CTN-12", "12 x 10 x 8 in", "15000", "4000", "BOX", 2000000},
+               {"CTN-24", "24 x 18 x 12 in", "32500", "11000", "BOX", 1000000},
                {"GLOVES", "Work gloves, any size", "65000", "", "GLOVES", 0}};
   for (const auto &b : boxes) {
     SCOPED_TRACE(b.item);
@@ -780,6 +781,86 @@ TEST_F(DemoOrders, TheQuotationScreenShowsTheQuotationsLines) {
   EXPECT_EQ(value(quote, "IN", 2), "HAMMER");
   EXPECT_EQ(value(quote, "QO", 2), "2");
   leave(quote);
+}
+
+// Keys that put the cursor on a prompt (1024 + its number) and on a line of it (2048 + line).
+constexpr uint16_t goto_prompt = 1024, goto_line = 2048;
+
+// A box invoice of two boxes on the demo company, typed as the user does it: the items, then
+// a box over the first item of each box (the box line opens there and the item moves below
+// it), filed with F10: the invoice takes the next number, and the boxes and the packed items
+// leave the stock.
+TEST_F(DemoOrders, ABoxInvoiceOfTwoBoxesIsTypedAndFiled) {
+  PWS *box = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "BOXINV");
+  ASSERT_NE(box, nullptr);
+  const int16_t db = static_cast<int16_t>(box->db_number);
+  const uint16_t items = dadfil(db, get_item_table);
+  const auto stock = [&](const char *item) {
+    const int64_t dma = get_exact_number(db, items, item);
+    memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
+    int64_t q = 0;
+    if (r)
+      for (const inv_layer &l : inv_read_layers(r)) q += l.quantity;
+    if (r) sb_free_module(r);
+    return q;
+  };
+  const struct {
+    const char *item;
+    int64_t before, after;
+  } moved[] = {{"CTN-12", 2000000, 1990000},
+               {"CTN-24", 1000000, 990000},
+               {"GLOVE-L", 3000000, 2960000},
+               {"HAMMER", 420000, 410000}};
+  for (const auto &m : moved) EXPECT_EQ(stock(m.item), m.before) << m.item;
+
+  // Puts the cursor on the prompt's line, as a click does, and types there.
+  const auto at = [&](const char *label, uint16_t line, const char *keys) {
+    const uint16_t p = session_prompt(s_, box, label);
+    ASSERT_NE(p, 0) << label;
+    {
+      scr_drive_hold hold(box, "N");
+      ASSERT_TRUE(hold.held());
+      ASSERT_EQ(scr_drive_key(hold.get(), static_cast<uint16_t>(goto_prompt + p)), drive_ok);
+      ASSERT_EQ(scr_drive_key(hold.get(), static_cast<uint16_t>(goto_line + line)), drive_ok);
+      ASSERT_EQ(scr_drive_type(hold.get(), keys), drive_ok);
+    }
+    ASSERT_EQ(session_wait(s_, box, session_wait_ms), session_idle);
+  };
+  at("NM", 1, "ACME\t");
+  EXPECT_GE(msg_log_find("Acme Hardware"), 0) << "the customer's card";
+  msg_log_clear();
+  at("IN", 1, "GLOVE-L\r");
+  at("QO", 1, "4\t");
+  at("QS", 1, "4\t");
+  at("IN", 1, "CTN-12\r");
+  at("IN", 3, "HAMMER\r");
+  at("QO", 3, "1\t");
+  at("QS", 3, "1\t");
+  at("IN", 3, "CTN-24\r");
+  const char *const lines[] = {"CTN-12", "GLOVE-L", "CTN-24", "HAMMER", ""};
+  for (uint16_t i = 0; i < 5; ++i) EXPECT_EQ(value(box, "IN", i + 1), lines[i]) << "line " << i + 1;
+  EXPECT_EQ(value(box, "UP", 1), "150") << "the small box's price";
+  EXPECT_EQ(value(box, "UP", 3), "325") << "the large box's price";
+  // Each item entered shows its card; what the standing order holds of the gloves is not
+  // available to sell.
+  const int32_t gloves = msg_log_find("Work gloves, large");
+  ASSERT_GE(gloves, 0);
+  EXPECT_NE(std::string(msg_log_text(gloves)).find("{Available:}{{x60}}280.00"), std::string::npos)
+      << msg_log_text(gloves);
+  for (int32_t i = 0; i < msg_log_count(); ++i)
+    if (std::string(msg_log_text(i)).find("{On Hand:}") == std::string::npos)
+      ADD_FAILURE() << "message: " << msg_log_text(i);
+  msg_log_clear();
+
+  ASSERT_EQ(session_key(s_, box, 320), session_ok);  // F10 files
+  ASSERT_EQ(session_wait(s_, box, session_wait_ms), session_idle);
+  for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
+  msg_log_clear();
+  char next[20] = {};
+  EXPECT_STREQ(smod_next_number(db, "si", "si", 0, nullptr, next, sizeof next - 1), "1002");
+  for (const auto &m : moved) EXPECT_EQ(stock(m.item), m.after) << m.item;
+  EXPECT_TRUE(store_integrity_sound(db));
+  leave(box);
 }
 
 TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {

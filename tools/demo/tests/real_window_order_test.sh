@@ -146,11 +146,11 @@ key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
 key '\e' Escape; tell wait; check menu-after-invoice
 # Four lines down, the box-packing invoice (1002): the customer, then Tab on into the first line's
-# item: a small box opens box 1, and the cursor goes to the next line for what it holds, two
+# item: a small carton, CTN-12, opens box 1, and the cursor goes to the next line for what it holds, two
 # hammers ordered and shipped. F10 files it; F3 shows it again and F9 prints it.
 tabs 4; check menu-on-the-box-invoice
 key '\r' Return; tell follow; check box-invoice
-tabs 1; type_text ACME; tabs 14; type_text BOX-S; tabs 1; check box-invoice-box
+tabs 1; type_text ACME; tabs 14; type_text CTN-12; tabs 1; check box-invoice-box
 type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 1; check box-invoice-packed
 key '\{f10}' F10; check box-invoice-filed
 key '\{f3}' F3; check box-invoice-stored
@@ -184,6 +184,6 @@ printed() {
 }
 printed vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Customer ACME" "Acme Hardware" "BOLT-10" \
   "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"
-printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "BOX-S" "BOX 1" "HAMMER" \
+printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "CTN-12" "BOX 1" "HAMMER" \
   "39.98" "41.48" "3.01" "44.49"
 echo "the window showed every step as headless: pictures in $work/real/shots"

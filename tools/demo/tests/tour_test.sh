@@ -107,7 +107,7 @@ pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.
 pdf_has vanta_pdf_00003.pdf "Invoice 1004" "Customer ACME" "P.O. A-4410" "DRILL-18" \
   "Cordless drill 18 V" "534.00" "38.72" "572.72"
 pdf_has vanta_pdf_00004.pdf "Invoice 1005" "Customer ACME" "BOLT-10" "14.95" "1.08" "16.03"
-pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "BOX-S" "BOX 1" "HAMMER" \
+pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "HAMMER" \
   "Claw hammer 16 oz" "39.98" "41.48" "3.01" "44.49"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)

@@ -7,7 +7,7 @@
 # step the X window is grabbed (xwd) and compared with the headless main window's picture of
 # that step (the tour's `window`), which must also have changed from the step before. At the end
 # the invoice filed in the window is in the PDF it printed, with the order's customer and line.
-# Last a box invoice of one box is packed, filed and printed the same way.
+# Last a box invoice of two boxes is packed, filed and printed the same way.
 #   real_window_order_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 set -euo pipefail
 builder=$1 host=$2 compare=$3 sources=$4 work=$5
@@ -146,12 +146,17 @@ key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
 key '\e' Escape; tell wait; check menu-after-invoice
 # Four lines down, the box-packing invoice (1002): the customer, then Tab on into the first line's
-# item: a small carton, CTN-12, opens box 1, and the cursor goes to the next line for what it holds, two
-# hammers ordered and shipped. F10 files it; F3 shows it again and F9 prints it.
+# item. Four pairs of gloves, ordered and shipped; six Tabs round the line back to its item, and
+# the small carton CTN-12 typed over it opens box 1 there, the gloves below it; the cursor goes
+# to the next free line. Two hammers and the large carton CTN-24 over them make box 2. F10 files
+# it; F3 shows it again and F9 prints it.
 tabs 4; check menu-on-the-box-invoice
 key '\r' Return; tell follow; check box-invoice
-tabs 1; type_text ACME; tabs 14; type_text CTN-12; tabs 1; check box-invoice-box
-type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 1; check box-invoice-packed
+tabs 1; type_text ACME; tabs 14; type_text GLOVE-L; tabs 2; type_text 4; tabs 1; type_text 4
+tabs 6; check box-invoice-items
+type_text CTN-12; tabs 1; check box-invoice-box-1
+type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 6; check box-invoice-hammers
+type_text CTN-24; tabs 1; check box-invoice-box-2
 key '\{f10}' F10; check box-invoice-filed
 key '\{f3}' F3; check box-invoice-stored
 key '\{f9}' F9; check box-invoice-printed may-stay
@@ -172,7 +177,7 @@ fi
 
 # The invoice printed from the window: the first of the new company, made from order 5003 of
 # ACME, its line as the quotation priced it, the tax and the total.
-# Then the box invoice: its box line and the hammers packed into it.
+# Then the box invoice: its two box lines and what each holds.
 printed() {
   local pdf="$work/real/shots/$1" form want
   shift
@@ -184,6 +189,6 @@ printed() {
 }
 printed vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Customer ACME" "Acme Hardware" "BOLT-10" \
   "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"
-printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "CTN-12" "BOX 1" "HAMMER" \
-  "39.98" "41.48" "3.01" "44.49"
+printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" \
+  "26.00" "CTN-24" "BOX 2" "HAMMER" "39.98" "70.73" "5.13" "75.86"
 echo "the window showed every step as headless: pictures in $work/real/shots"

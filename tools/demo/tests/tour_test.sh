@@ -89,7 +89,7 @@ done <<<"$pairs"
 # invoice of the new company, its customer, line and totals; the invoice made from the order that
 # the tour's quotation became (two of its three boxes shipped); the two invoices order processing
 # made of ACME's open orders, the partly shipped 5002 (its six drills left) and what was left of
-# the tour's order (one box); the box invoice, its box line and the hammers packed into it.
+# the tour's order (one box); the box invoice, its two box lines and what each holds.
 pdf_has() {
   local pdf="$work/shots/$1" form want
   shift
@@ -107,8 +107,8 @@ pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.
 pdf_has vanta_pdf_00003.pdf "Invoice 1004" "Customer ACME" "P.O. A-4410" "DRILL-18" \
   "Cordless drill 18 V" "534.00" "38.72" "572.72"
 pdf_has vanta_pdf_00004.pdf "Invoice 1005" "Customer ACME" "BOLT-10" "14.95" "1.08" "16.03"
-pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "HAMMER" \
-  "Claw hammer 16 oz" "39.98" "41.48" "3.01" "44.49"
+pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" "26.00" \
+  "CTN-24" "BOX 2" "HAMMER" "Claw hammer 16 oz" "39.98" "70.73" "5.13" "75.86"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
 if [ "$ledger" != "PURCHASE ACCEPT T000001 32.07 card  invoice 1002" ]; then

@@ -872,11 +872,11 @@ TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
     SCOPED_TRACE(std::string("cycle '") + run.cycle + "'");
     PWS *list = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH");
     ASSERT_NE(list, nullptr);
-    // The demo company has no work date: the dates start empty, and the user types today's.
+    // The demo company has no work date: the dates start at today's, which the user types.
     char today[12] = {};
     acc_today(today);
-    EXPECT_EQ(value(list, "ED"), "");
-    EXPECT_EQ(value(list, "DI"), "");
+    EXPECT_EQ(value(list, "ED"), today);
+    EXPECT_EQ(value(list, "DI"), today);
     type(list, "ED", today);
     if (run.cycle[0]) type(list, "CY", run.cycle);
     type(list, "DI", today);

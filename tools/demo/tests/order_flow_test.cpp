@@ -22,6 +22,7 @@
 #include "common/rt/database.h"
 #include "common/rt/transact.h"
 #include "get/accounts.h"
+#include "get/inv_adjust.h"
 #include "programs/billing/invoice_record.h"
 #include "programs/common/order_record.h"
 #include "record/integrity.h"
@@ -63,9 +64,20 @@ const flow_step invoicing{"{shift-tab}{shift-tab}\r", "SI",
                           "\t\t\t\t2\t"
                           "{f10}"};
 const flow_step processing{"\t\t\t\t\t\r", "ORDBATCH",
-                           // on to the customer restriction, the orders selected (F5), the
-                           // invoices made of them (F10, "YES")
-                           "\t\t\t\t\tACME\t{f5}{f10}"};
+                           // the open orders dated up to today selected (F5), the invoices
+                           // made of them (F10, "YES")
+                           "{f5}{f10}"};
+const flow_step box_invoice{"{shift-tab}\r", "BOXINV",
+                            // the customer, on to the first line's item: quantity, shipped
+                            "\tACME\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                            "BOLT-10\t\t2\t2\t"
+                            // Tab round the line to its item: a box typed over it opens the
+                            // box there and the bolts go into it; the cursor goes on to the
+                            // line after the last, where the second box opens, and its item
+                            "\t\t\t\t\tBOX-S\t"
+                            "BOX-L\t"
+                            "HAMMER\t\t1\t1\t"
+                            "{f10}"};
 
 struct line_quantities {
   const char *ordered, *open;
@@ -83,8 +95,8 @@ class OrderFlow : public demo_env::menu_session_test<prefix> {
   // Types keys (see flow_step) into the screen, waiting after each named key until it is idle.
   void type(PWS *w, const std::string &k, const std::map<std::string, std::string> &numbers = {}) {
     static const std::pair<const char *, uint16_t> named[] = {
-        {"{shift-tab}", 443}, {"{down}", 303}, {"{up}", 302}, {"{f2}", 312},
-        {"{f5}", 315},        {"{f7}", 317},   {"{f9}", 319}, {"{f10}", 320}};
+        {"{shift-tab}", 443}, {"{down}", 303}, {"{up}", 302}, {"{f2}", 312}, {"{f5}", 315},
+        {"{end}", 305},       {"{home}", 304}, {"{f7}", 317}, {"{f9}", 319}, {"{f10}", 320}};
     std::string text;
     auto flush = [&] {
       if (text.empty()) return;
@@ -151,6 +163,20 @@ class OrderFlow : public demo_env::menu_session_test<prefix> {
     for (int32_t e = 1; r && e <= fld_text_count(r.get(), 8); ++e)
       sum += sb_text_to_int64(fld_text(r.get(), 8, static_cast<int16_t>(e)));
     return sum;
+  }
+  // What the stock of the item is worth, in hundredths.
+  int64_t stock_value(const char *number) {
+    module_ptr r = read(item(number));
+    if (!r) return 0;
+    __int128 sum = 0;
+    for (const inv_layer &l : inv_read_layers(r.get()))
+      sum += static_cast<__int128>(l.quantity) * l.cost;
+    return static_cast<int64_t>(sum / 1000000);
+  }
+  // The item's quantity on sales orders (four decimals).
+  std::string on_orders(const char *number) {
+    module_ptr r = read(item(number));
+    return text(r.get(), 35);
   }
   // The open orders the item lists.
   std::vector<int64_t> orders_of(const char *number) {
@@ -307,8 +333,14 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_TRUE(lists("BOLT-10", so));
   company_is_sound();
 
-  // 4. Order processing over ACME's open orders: what is left of this order and the demo's
-  // partly shipped order; one invoice each, both orders then closed.
+  // 4. Order processing: the open orders up to today are what is left of this order and the
+  // demo's partly shipped order 5002 (the standing order waits for its cycle); one invoice
+  // each, both orders closed and gone from their items' lists of open orders.
+  const int64_t drills = on_hand("DRILL-18"), drills_worth = stock_value("DRILL-18");
+  const int64_t demo_order = ord_find_number(db_, "5002", ord_find_orders, 0, nullptr);
+  ASSERT_NE(demo_order, 0) << "the demo's partly shipped order";
+  EXPECT_EQ(quantities(demo_order), expect({{"10", "6"}}));
+  EXPECT_EQ(on_orders("DRILL-18"), "6");
   w = open(processing);
   ASSERT_NE(w, nullptr);
   const std::string next_invoice = value(w, "SI");
@@ -316,20 +348,82 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   type(w, processing.keys);
   EXPECT_EQ(msg_script_pending(), 0);
   said();
+  EXPECT_EQ(value(w, "SI"), std::to_string(std::stoi(next_invoice) + 2)) << "two invoices made";
   leave(w);
-  const int64_t rest = invoice(next_invoice);
-  ASSERT_NE(rest, 0) << next_invoice;
-  EXPECT_EQ(entry(rest), (std::map<std::string, int64_t>{{"", 0},
-                                                         {"1100", 1603},
-                                                         {"4000", -1495},
-                                                         {"2100", -108},
-                                                         {"5000", 820},
-                                                         {"1200", -820}}));
+  std::map<int64_t, int64_t> made;  // order -> invoice
+  for (int n = 0; n < 2; ++n) {
+    const int64_t dma = invoice(std::to_string(std::stoi(next_invoice) + n));
+    ASSERT_NE(dma, 0) << next_invoice << " + " << n;
+    module_ptr r = read(dma);
+    made[fld_dint(r.get(), inv_fld_order, 1)] = dma;
+  }
+  ASSERT_EQ(made.count(so), 1u);
+  ASSERT_EQ(made.count(demo_order), 1u);
+  // The last box of bolts: 14.95, tax 1.08, at cost 8.20.
+  EXPECT_EQ(entry(made[so]), (std::map<std::string, int64_t>{{"", 0},
+                                                             {"1100", 1603},
+                                                             {"4000", -1495},
+                                                             {"2100", -108},
+                                                             {"5000", 820},
+                                                             {"1200", -820}}));
+  // Six drills: 534.00, tax 38.72, at what the six took off the drills' stock.
+  const int64_t drills_cost = drills_worth - stock_value("DRILL-18");
+  EXPECT_EQ(entry(made[demo_order]), (std::map<std::string, int64_t>{{"", 0},
+                                                                     {"1100", 57272},
+                                                                     {"4000", -53400},
+                                                                     {"2100", -3872},
+                                                                     {"5000", drills_cost},
+                                                                     {"1200", -drills_cost}}));
+  EXPECT_EQ(on_hand("DRILL-18"), drills - 60000);
+  EXPECT_EQ(on_hand("BOLT-10"), bolts - 30000);
   EXPECT_EQ(quantities(so), expect({{"3", "0"}, {"2", "0"}}));
-  EXPECT_NE(flags(so) & ord_flag_complete, 0);
+  EXPECT_EQ(quantities(demo_order), expect({{"10", "0"}}));
+  for (int64_t o : {so, demo_order}) EXPECT_NE(flags(o) & ord_flag_complete, 0) << o;
   EXPECT_FALSE(lists("BOLT-10", so));
   EXPECT_FALSE(lists("HAMMER", so));
-  EXPECT_EQ(on_hand("BOLT-10"), bolts - 30000);
+  EXPECT_FALSE(lists("DRILL-18", demo_order));
+  EXPECT_EQ(on_orders("DRILL-18"), "0");
+  company_is_sound();
+
+  // 5. A box invoice: two boxes of bolts in the small box, a hammer in the large one. The
+  // boxes are billed and leave the stock with what they hold.
+  const int64_t small_boxes = on_hand("BOX-S"), large_boxes = on_hand("BOX-L");
+  const int64_t worth =
+      stock_value("BOLT-10") + stock_value("HAMMER") + stock_value("BOX-S") + stock_value("BOX-L");
+  w = open(box_invoice);
+  ASSERT_NE(w, nullptr);
+  const std::string box_number = value(w, "SI");
+  type(w, box_invoice.keys);
+  EXPECT_TRUE(said().empty());
+  EXPECT_EQ(value(w, "@"), "Add:") << "the next invoice";
+  leave(w);
+  const int64_t boxed = invoice(box_number);
+  ASSERT_NE(boxed, 0) << box_number;
+  {
+    module_ptr r = read(boxed);
+    const std::vector<std::pair<int64_t, std::string>> lines = {
+        {item("BOX-S"), "1"}, {item("BOLT-10"), "2"}, {item("BOX-L"), "1"}, {item("HAMMER"), "1"}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto e = static_cast<int16_t>(i + 1);
+      EXPECT_EQ(fld_dint(r.get(), inv_fld_items, e), lines[i].first) << "line " << e;
+      EXPECT_EQ(text(r.get(), inv_fld_shipped, e), lines[i].second) << "line " << e;
+    }
+  }
+  const int64_t cost = worth - stock_value("BOLT-10") - stock_value("HAMMER") -
+                       stock_value("BOX-S") - stock_value("BOX-L");
+  // 1.50 + 2 x 14.95 + 3.25 + 19.99 = 54.64, boxes taxed as the rest.
+  const std::map<std::string, int64_t> e = entry(boxed);
+  EXPECT_EQ(e.at(""), 0) << "a balanced entry";
+  EXPECT_EQ(e.at("4000"), -5464);
+  EXPECT_EQ(e.at("2100"), -396) << "7.25 % of 54.64";
+  EXPECT_EQ(e.at("1100"), 5860);
+  EXPECT_EQ(e.at("5000"), cost);
+  EXPECT_EQ(e.at("1200"), -cost);
+  EXPECT_EQ(cost, 60 + 1640 + 140 + 1110) << "at the boxes', bolts' and hammer's costs";
+  EXPECT_EQ(on_hand("BOX-S"), small_boxes - 10000);
+  EXPECT_EQ(on_hand("BOX-L"), large_boxes - 10000);
+  EXPECT_EQ(on_hand("BOLT-10"), bolts - 50000);
+  EXPECT_EQ(on_hand("HAMMER"), hammers - 30000);
   company_is_sound();
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The demo tour run by the host program on a company made for the test, and its pictures
 # checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, the
-# screens the tour follows are pictured themselves, not the screen that opened them, the invoice
-# it filed and printed is in its PDF, the point of sale's card sale is in the test processor's
-# ledger and the pole display showed the idle message and the line.
+# screens the tour follows are pictured themselves, not the screen that opened them, the invoices
+# it filed and printed are in their PDFs (the one typed, the one made from the order its
+# quotation became, order processing's and the box invoice), the point of sale's card sale is in the test processor's ledger and the
+# pole display showed the idle message and the line.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
 # test fails without it).
@@ -93,18 +94,30 @@ for pair in "19c-sales-invoice-printed 19c1-sales-invoice-preview" \
   if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$1.png" "$work/shots/$2.png"
   then faults=1; fi
 done
-# The invoice form printed into the tour's folder: the first invoice of the new company, its
-# customer, line and totals.
-pdfs=("$work"/shots/*.pdf)
-if [ ${#pdfs[@]} -ne 1 ] || [ ! -s "${pdfs[0]}" ]; then
-  echo "the tour printed no PDF, or more than one: ${pdfs[*]}"; faults=1
-else
-  form=$(pdftotext -layout "${pdfs[0]}" -)
-  for want in "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" "Terms NET 30" \
-              "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"; do
-    if ! grep -qF -- "$want" <<<"$form"; then echo "not in the printed invoice: $want"; faults=1; fi
+# The forms printed into the tour's folder, in the order the tour printed them: the first
+# invoice of the new company, its customer, line and totals; the invoice made from the order that
+# the tour's quotation became (two of its three boxes shipped); the two invoices order processing
+# made of ACME's open orders, the partly shipped 5002 (its six drills left) and what was left of
+# the tour's order (one box); the box invoice, its two box lines and what each holds.
+pdf_has() {
+  local pdf="$work/shots/$1" form want
+  shift
+  if [ ! -s "$pdf" ]; then echo "the tour printed no $pdf"; faults=1; return; fi
+  form=$(pdftotext -layout "$pdf" -)
+  for want in "$@"; do
+    if ! grep -qF -- "$want" <<<"$form"; then echo "not in $pdf: $want"; faults=1; fi
   done
-fi
+}
+pdfs=("$work"/shots/*.pdf)
+if [ ${#pdfs[@]} -ne 5 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 5: ${pdfs[*]}"; faults=1; fi
+pdf_has vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" \
+  "Terms NET 30" "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"
+pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.17" "32.07"
+pdf_has vanta_pdf_00003.pdf "Invoice 1004" "Customer ACME" "P.O. A-4410" "DRILL-18" \
+  "Cordless drill 18 V" "534.00" "38.72" "572.72"
+pdf_has vanta_pdf_00004.pdf "Invoice 1005" "Customer ACME" "BOLT-10" "14.95" "1.08" "16.03"
+pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" "26.00" \
+  "CTN-24" "BOX 2" "HAMMER" "Claw hammer 16 oz" "39.98" "70.73" "5.13" "75.86"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
@@ -121,16 +134,16 @@ if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/20c-point-of-sale-type
      "$work/shots/20c1-point-of-sale-card-typed.png"; then faults=1; fi
 # The pole display: cleared and the idle message on the new sale, then the item with its price
 # and its quantity at the price, and the idle message again once the sale was filed. Leaving the
-# point of sale on the idle message sends nothing; the box invoice later in the tour, a sales
-# invoice of this station too, takes the display's port anew and shows the idle message once on
-# its new invoice.
+# point of sale on the idle message sends nothing; the sales invoice made from the order and the
+# box invoice later in the tour, sales invoices of this station too, each take the display's port
+# anew and show the idle message once on their new invoice.
 # Each frame: a form feed and two lines of 20, the idle message's left-aligned, an amount right.
 printf -v idle '\f%-20.20s%-20.20s' "Demo Hardware" "Thank you!"
 printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 50" '$14.95' \
   "Hex bolt M10 x 50, box of 50" '2 @ $14.95'
 pole=$(cat "$work/shots/20a-pole-display.txt" 2>/dev/null; echo .)
 pole=${pole%.}
-if [ "$pole" != "$idle$item$idle$idle" ]; then
+if [ "$pole" != "$idle$item$idle$idle$idle" ]; then
   echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
 fi
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"

@@ -5,13 +5,11 @@
 // the point of sale makes its "CASH" name record once.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
+#include "box_session.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
@@ -23,25 +21,14 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/name_company.h"
 
 namespace {
 
-using billing_test::billing_session_test;
+using box_test::box_pos_screen;
 
 constexpr char password[] = "Tulip22";
-
-// The product's point-of-sale screen run by the box build.
-std::string box_pos_screen() {
-  std::ifstream in(std::string(DEMO_SOURCES) + "/../screens/pos.scr");
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string s = all.str();
-  EXPECT_FALSE(s.empty());
-  for (size_t at = s.find("billing,"); at != std::string::npos; at = s.find("billing,", at))
-    s.replace(at, 8, "_boxinv,");
-  return s;
-}
 
 std::map<std::string, int64_t> records;
 
@@ -85,8 +72,9 @@ void file_records() {
   change_customer(db, nocharge, {{8, 1, "NET30"}}, {}, 0x8);
 }
 
-class BoxCustomer : public billing_session_test {
+class BoxCustomer : public billing_test::invoice_screen_test {
  protected:
+  BoxCustomer() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_customer_", {box_pos_screen()}); }
   static void TearDownTestSuite() {
     remove_suite_company();
@@ -94,18 +82,10 @@ class BoxCustomer : public billing_session_test {
   }
 
   void SetUp() override {
-    billing_session_test::SetUp();
+    invoice_screen_test::SetUp();
     file_records();
     ASSERT_EQ(acc_set_supervisor_password(password), 0);
-    open("BOXINV");
-  }
-
-  void open(const char *screen) {
-    w_ = s_.open(screen);
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr) << "the box build's ini ran";
+    open_screen();
   }
 
   // Leaves the prompt with text typed into it (Enter), running the box build's name handler.
@@ -124,16 +104,6 @@ class BoxCustomer : public billing_session_test {
       if (m.find(part) != std::string::npos) return true;
     return false;
   }
-
-  // Runs the box build's handler on the screen (input into its input text when given).
-  int32_t call(const char *handler, const char *input = nullptr) {
-    scr_drive_hold hold(w_, "N");
-    if (!hold.held()) return hold.result();
-    return scr_drive_call(hold.get(), "_boxinv", handler, input, nullptr);
-  }
-
-  PWS *w_ = nullptr;
-  si_block *b_ = nullptr;
 };
 
 TEST_F(BoxCustomer, AShipToThatNamesNothingKeepsNoAddressAndTheCursorStays) {
@@ -144,7 +114,7 @@ TEST_F(BoxCustomer, AShipToThatNamesNothingKeepsNoAddressAndTheCursorStays) {
   const Case cases[] = {{"NOSUCHSHIP", nullptr}, {"DOCKB", "DOCKB"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);
-    open("BOXINV");
+    open_screen();
     enter("NM", "BOXGROW");
     ASSERT_EQ(s_.link(w_, "ST"), records["BOXDEPOT"]) << "the customer's own ship-to came in";
     // The customer step is not run again: terms changed since stay as they are.
@@ -189,7 +159,7 @@ TEST_F(BoxCustomer, AHoldIsReleasedOnlyByTheRightOrTheSupervisorPassword) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(acc_set_supervisor_password(c.password_set ? password : nullptr), 0);
     billing_test::grant_invoice_rights(billing_test::clerk, c.release_right ? 0x8000 : 0);
-    open("BOXINV");
+    open_screen();
     s_.put(w_, "PO", "PO-77");
     b_->savefile_321 = 1;
     b_->copy_req = 1;
@@ -223,7 +193,7 @@ TEST_F(BoxCustomer, AHoldIsReleasedOnlyByTheRightOrTheSupervisorPassword) {
 TEST_F(BoxCustomer, APointOfSaleCashSaleMakesItsCashNameOnce) {
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
   auto cash_sale = [&]() -> int64_t {
-    open("POS");
+    open_screen("POS");
     EXPECT_EQ(b_->pos_mode, 1);
     enter("NM", "");
     EXPECT_EQ(s_.value(w_, "NM"), "CASH");
@@ -268,7 +238,7 @@ TEST_F(BoxCustomer, ACustomerWhoMayNotChargeIsToldInTheBuildsStyle) {
 // The customer prompt starts the scan only where ini took the setting.
 TEST_F(BoxCustomer, TheBoxBuildTakesNoPrepaymentSetting) {
   ASSERT_EQ(up_store_set(nullptr, "REPORT PREPAY", "Y"), up_ok);
-  open("BOXINV");
+  open_screen();
   EXPECT_EQ(b_->report_prepay, 0);
   enter("NM", "BOXGROW");
   EXPECT_EQ(s_.link(w_, "NM"), records["BOXGROW"]);

@@ -149,6 +149,18 @@ class invoice_screen_test : public billing_session_test {
     put_account("CC", account("109").c_str());
   }
 
+  // The 64-bit value of line n of the prompt `after` prompts past the label's, put and read.
+  void link(const char *label, uint16_t n, int64_t value, int after = 0) {
+    memory_module *data = session_data(s_.get(), w_);
+    ASSERT_NE(data, nullptr);
+    fld_put_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after), static_cast<int16_t>(n),
+                 low_word(value), high_word(value));
+  }
+  int64_t link_of(const char *label, uint16_t n, int after = 0) {
+    memory_module *data = session_data(s_.get(), w_);
+    return fld_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after),
+                    static_cast<int16_t>(n));
+  }
   // The values of a column on lines 1 to n, joined by '|'.
   std::string column(const char *label, uint16_t n) {
     std::string s;
@@ -177,6 +189,22 @@ class invoice_screen_test : public billing_session_test {
     const int64_t a = file_test_aux(db_, {number, get_aux_lot, of, 0, 0});
     EXPECT_NE(a, 0) << number;
     return a;
+  }
+  // A serial number, lot or location (kind get_aux_*) of an item, quantity on hand given.
+  int64_t aux(const char *number, uint16_t kind, int64_t of, int32_t quantity,
+              const char *description = "") {
+    const int64_t a = file_test_aux(db_, {number, kind, of, 0, quantity, description});
+    EXPECT_NE(a, 0) << number;
+    return a;
+  }
+  // The serial picker's key on the item of line n, the rows the user marks answered
+  // (comma-separated row numbers; null = no list is expected).
+  void pick(uint16_t n, const char *answer) {
+    w_->cur_prompt = s_.prompt(w_, "IN");
+    w_->cur_line = n;
+    if (answer) msg_script_expect("Serial/Lot #", answer);
+    ASSERT_EQ(call("si_serial"), drive_ok);
+    EXPECT_EQ(msg_script_pending(), 0);
   }
   // Changes one text of the record at dma.
   void set_text(int64_t dma, int16_t field, int16_t element, const char *text) {

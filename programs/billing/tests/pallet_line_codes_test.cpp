@@ -51,16 +51,6 @@ class InvoiceLines : public billing_test::invoice_screen_test {
     s_.put(w_, "UP", price, n);
     s_.put(w_, "TX", "N", n);
   }
-  void link(const char *label, uint16_t n, int64_t value, int after = 0) {
-    memory_module *data = session_data(s_.get(), w_);
-    ASSERT_NE(data, nullptr);
-    fld_put_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after), static_cast<int16_t>(n),
-                 low_word(value), high_word(value));
-  }
-  int64_t link_of(const char *label, uint16_t n, int after = 0) {
-    return fld_dint(session_data(s_.get(), w_), static_cast<int16_t>(s_.prompt(w_, label) + after),
-                    static_cast<int16_t>(n));
-  }
   // A click on the "+-" column of line n, or on its title.
   void click(uint16_t n, bool title = false) {
     const uint16_t p = s_.prompt(w_, "+-");

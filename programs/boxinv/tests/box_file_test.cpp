@@ -42,6 +42,7 @@
 #include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
+#include "testsupport/page_rows.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -59,22 +60,6 @@ int32_t kind_file(int32_t db, const char *kind) {
   if (std::string(kind) == "TIMETICKET") return dadfil(d, time_ticket_table);
   if (std::string(kind) == "GJ") return dadfil(d, get_journal_table);
   return 0;
-}
-
-// Row 0 of each page the report programs print.
-std::mutex pages_lock;
-std::vector<std::string> first_rows;
-void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
-  std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.emplace_back(text, strnlen(text, size_t(width)));
-}
-std::vector<std::string> pages() {
-  std::lock_guard<std::mutex> g(pages_lock);
-  return first_rows;
-}
-void clear_pages() {
-  std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.clear();
 }
 
 class BoxFile : public billing_test::invoice_screen_test {
@@ -99,14 +84,12 @@ class BoxFile : public billing_test::invoice_screen_test {
     ASSERT_NO_FATAL_FAILURE(open_screen());
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
-    const rpt_page_sink sink{keep_page, nullptr};
-    rpt_set_page_sink(&sink);
-    clear_pages();
+    printed_.listen();
     ASSERT_EQ(up_store_set(nullptr, "PIM", ""), up_ok);
     take_messages();
   }
   void TearDown() override {
-    rpt_set_page_sink(nullptr);
+    printed_.stop();
     up_store_set(nullptr, "PIM", "");
     si_set_post_fault(si_post_fault::none);
     invoice_screen_test::TearDown();
@@ -138,6 +121,10 @@ class BoxFile : public billing_test::invoice_screen_test {
     run(save ? "savefile" : "file", end_key, answer);
   }
 
+  // Row 0 of each page printed since the last clear_pages.
+  std::vector<std::string> pages() const { return printed_.rows(); }
+  void clear_pages() { printed_.clear(); }
+
   // The entry's lines; its document and customer checked on the way.
   std::vector<trn_line> entry_lines(int64_t entry, int64_t document) {
     trn_entry head{};
@@ -165,6 +152,8 @@ class BoxFile : public billing_test::invoice_screen_test {
         out.push_back(m);
     return out;
   }
+
+  page_rows printed_;
 };
 
 TEST_F(BoxFile, AnUnchangedShownInvoiceWritesNothingPrintsByPimAndStartsANewInvoice) {

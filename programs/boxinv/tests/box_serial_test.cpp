@@ -66,12 +66,6 @@ class BoxSerialPicker : public billing_test::invoice_screen_test {
     take_messages();
   }
 
-  int64_t aux(const char *number, uint16_t kind, int64_t of, int32_t quantity,
-              const char *description = "") {
-    const int64_t a = file_test_aux(db_, {number, kind, of, 0, quantity, description});
-    EXPECT_NE(a, 0) << number;
-    return a;
-  }
   // A line of the invoice: the item, what it orders and ships, its price.
   void line(uint16_t n, int64_t item_dma, const char *text, const char *description,
             const char *ordered, const char *shipped, const char *price = "100") {
@@ -83,20 +77,7 @@ class BoxSerialPicker : public billing_test::invoice_screen_test {
     s_.put(w_, "UP", price, n);
     s_.put(w_, "TX", "N", n);
   }
-  int64_t link_of(uint16_t n, int after) {
-    memory_module *data = session_data(s_.get(), w_);
-    return fld_dint(data, static_cast<int16_t>(s_.prompt(w_, "IN") + after),
-                    static_cast<int16_t>(n));
-  }
-  // The picker's key on the item of line n, the rows the user marks answered (comma-separated
-  // row numbers; null = no list is expected).
-  void pick(uint16_t n, const char *answer) {
-    w_->cur_prompt = s_.prompt(w_, "IN");
-    w_->cur_line = n;
-    if (answer) msg_script_expect("Serial/Lot #", answer);
-    ASSERT_EQ(call("si_serial"), drive_ok);
-    EXPECT_EQ(msg_script_pending(), 0);
-  }
+  int64_t link_of(uint16_t n, int after) { return invoice_screen_test::link_of("IN", n, after); }
   // The flags of the last message that held text, 0xFFFFFFFF when none did.
   static uint32_t flags_of(const char *text) {
     const int32_t at = msg_log_find(text);

@@ -52,6 +52,8 @@ struct invoice_build {
 inline constexpr invoice_build sales_build{"billing", "SI"};
 inline constexpr invoice_build box_build{"_boxinv", "BOXINV"};
 
+// A suite on one build's invoice screen, its company made once as billing_session_test makes
+// it; the suite names the build, and the session's handler calls go to that build's module.
 class invoice_screen_test : public billing_session_test {
  protected:
   static constexpr uint16_t key_delete = 318;  // F8: void, un-void or delete

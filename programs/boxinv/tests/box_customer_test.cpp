@@ -32,27 +32,6 @@ constexpr char password[] = "Tulip22";
 
 std::map<std::string, int64_t> records;
 
-// Changes the customer record of a name: texts and the flag word (raw item -22).
-void change_customer(int16_t db, int64_t name, std::initializer_list<test_field> texts,
-                     std::initializer_list<test_link> links, uint16_t flags) {
-  memory_module *n = rcred(db, low_word(name), high_word(name));
-  ASSERT_NE(n, nullptr);
-  const int64_t cust = fld_dint(n, 1, 1);
-  sb_free_module(n);
-  memory_module *c = rcred(db, low_word(cust), high_word(cust));
-  ASSERT_NE(c, nullptr);
-  for (const test_field &f : texts) fld_put(c, f.field, f.element, f.text);
-  for (const test_link &l : links)
-    fld_put_dint(c, l.field, l.element, low_word(l.value), high_word(l.value));
-  if (flags) {
-    uint8_t bytes[8];
-    put_i64le(bytes, flags);
-    fld_put(c, -22, 2, reinterpret_cast<const char *>(bytes));
-  }
-  EXPECT_NE(rcwrt(db, c), 0);
-  sb_free_module(c);
-}
-
 void file_records() {
   if (!records.empty()) return;
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
@@ -64,12 +43,12 @@ void file_records() {
   };
   const int64_t depot = name("BOXDEPOT", "Box Depot", 0);
   const int64_t grower = name("BOXGROW", "Box Growers", tn_customer);
-  change_customer(db, grower, {{8, 1, "NET30"}}, {{2, 1, depot}}, 0);
+  EXPECT_TRUE(change_test_customer(db, grower, {{8, 1, "NET30"}}, {{2, 1, depot}}));
   name("DOCKB", "Dock B", 0);
   const int64_t hold = name("BOXHOLD", "Held Box Florist", tn_customer);
-  change_customer(db, hold, {{8, 1, "NET30"}}, {}, 0x4);
+  EXPECT_TRUE(change_test_customer(db, hold, {{8, 1, "NET30"}}, {}, {{-22, 2, 0x4}}));
   const int64_t nocharge = name("BOXCOD", "Cash Only Boxes", tn_customer);
-  change_customer(db, nocharge, {{8, 1, "NET30"}}, {}, 0x8);
+  EXPECT_TRUE(change_test_customer(db, nocharge, {{8, 1, "NET30"}}, {}, {{-22, 2, 0x8}}));
 }
 
 class BoxCustomer : public billing_test::invoice_screen_test {

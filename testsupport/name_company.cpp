@@ -35,6 +35,24 @@ int64_t file_test_record(int16_t db, const char *table, std::initializer_list<te
   return dma;
 }
 
+bool change_test_customer(int16_t db, int64_t name, std::initializer_list<test_field> texts,
+                          std::initializer_list<test_link> links,
+                          std::initializer_list<test_raw> raws) {
+  memory_module *n = rcred(db, low_word(name), high_word(name));
+  if (!n) return false;
+  const int64_t customer = fld_dint(n, 1, 1);
+  sb_free_module(n);
+  memory_module *c = customer ? rcred(db, low_word(customer), high_word(customer)) : nullptr;
+  if (!c) return false;
+  for (const test_field &f : texts) fld_put(c, f.field, f.element, f.text);
+  for (const test_link &l : links)
+    fld_put_dint(c, l.field, l.element, low_word(l.value), high_word(l.value));
+  for (const test_raw &x : raws) put_raw(c, x.item, x.width, x.value);
+  const bool written = rcwrt(db, c) != 0;
+  sb_free_module(c);
+  return written;
+}
+
 int64_t file_test_name(int16_t db, const test_name &n) {
   uint16_t flags = n.flags;
   if (n.kinds & tn_customer) flags |= get_name_customer;

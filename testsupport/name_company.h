@@ -52,6 +52,11 @@ struct test_raw {
 int64_t file_test_record(int16_t db, const char *table, std::initializer_list<test_field> texts,
                          std::initializer_list<test_link> links = {},
                          std::initializer_list<test_raw> raws = {});
+// Changes the customer record a name links to (its field 1): texts, 64-bit values and raw
+// items as file_test_record takes them. false when it could not be read or written.
+bool change_test_customer(int16_t db, int64_t name, std::initializer_list<test_field> texts,
+                          std::initializer_list<test_link> links = {},
+                          std::initializer_list<test_raw> raws = {});
 
 // A G/L account or center as a test gives it (a number beginning with '.' is a center).
 struct test_account {

@@ -14,6 +14,7 @@
 #include "rt/field.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/screen_env.h"
 #include "tools/demo/demo_company.h"
 
 namespace billing_test {
@@ -84,6 +85,38 @@ void label_fields::put_link(si_label l, int64_t v, int16_t line, int after) {
                high_word(v));
 }
 
+void label_fields::attach_block(PWS *w, scr_output *out, const char *file,
+                                const std::string &source, bool copies) {
+  scr_output_init(out);
+  ASSERT_FALSE(source.empty());
+  ASSERT_TRUE(compile_screen_into(w, out, file, source));
+  block_ = std::make_unique<si_block>();
+  si_block *b = block_.get();
+  cache_labels(w, b);
+  if (copies) {
+    const si_profile &p = si_current_profile();
+    b->copy_count = p.copy_count;
+    for (int i = 0; i < p.copy_count; ++i) {
+      b->copy_prompts[i] = b->pmt_cache[p.copy_table[i].label];
+      b->copy_fields[i] = p.copy_table[i].field;
+    }
+  }
+  b->up_mode = 4;
+  w->lib_data[lib_slot::billing] = b;
+}
+
+void label_fields::detach_block(PWS *w, scr_output *out) {
+  if (si_block *b = block_.get()) {
+    for (memory_module **m : {&b->doc_rec, &b->tj_rec}) {
+      if (*m) sb_free_module(*m);
+      *m = nullptr;
+    }
+  }
+  w->lib_data[lib_slot::billing] = nullptr;
+  w->screen_rec = nullptr;
+  scr_output_free(out);
+}
+
 void grant_invoice_rights(const char *user, uint32_t extra) {
   EXPECT_EQ(up_store_set_access(user, 4), up_ok);
   for (uint32_t item : {invoice_right_item, pos_right_item})
@@ -147,7 +180,15 @@ int32_t billing_session::call(PWS *screen, const char *handler, const char *inpu
                               const char *answer) {
   scr_drive_hold hold(screen, answer);
   if (!hold.held()) return hold.result();
-  return scr_drive_call(hold.get(), "billing", handler, input, result);
+  return scr_drive_call(hold.get(), module_, handler, input, result);
+}
+
+int32_t billing_session::press(PWS *screen, uint16_t end_key, const char *handler,
+                               const char *answer, const char *input) {
+  scr_drive_hold hold(screen, answer);
+  if (!hold.held()) return hold.result();
+  screen->pmt_ctl.end_key = end_key;
+  return scr_drive_call(hold.get(), module_, handler, input, nullptr);
 }
 
 void billing_session::put(PWS *screen, const char *label, const char *text, uint16_t line) {

@@ -15,6 +15,7 @@
 
 #include "billing.h"
 #include "host/session.h"
+#include "screen/defs/screen_source.h"
 #include "testsupport/name_company.h"
 
 namespace billing_test {
@@ -61,6 +62,14 @@ struct label_fields {
   void put(si_label l, const std::string &text, int16_t line = 1);
   void put_link(si_label l, int64_t v, int16_t line = 1, int after = 0);
 
+  // Compiles source (as file `file`) into out as w's screen and gives w the block of its own
+  // that the invoice's handlers work on: its labels cached, prices with four decimals, and when
+  // told the profile's copy table (run under ASSERT_NO_FATAL_FAILURE). out is set up here.
+  void attach_block(PWS *w, scr_output *out, const char *file, const std::string &source,
+                    bool copies = false);
+  // Takes the block off w, the records it holds freed, and lets the screen go before out.
+  void detach_block(PWS *w, scr_output *out);
+
   std::unique_ptr<si_block> block_;
 };
 
@@ -82,11 +91,17 @@ class billing_session {
   // session_ended.
   int32_t keys(PWS *screen, const char *text);
   int32_t wait(PWS *screen);
-  // Calls the handler of billing with the screen's work space as its own, under the screen's
-  // handler lock (the screen idle); input (null: as it is) goes into its input_buf. A question
-  // gets `answer`. drive_ok or why not; *result (may be null) gets the handler's result.
+  // The module whose handlers call runs: "billing" unless told (the box build's "_boxinv").
+  void use_module(const char *module) { module_ = module; }
+  // Calls the handler of the session's module with the screen's work space as its own, under
+  // the screen's handler lock (the screen idle); input (null: as it is) goes into its
+  // input_buf. A question gets `answer`. drive_ok or why not; *result (may be null) gets the
+  // handler's result.
   int32_t call(PWS *screen, const char *handler, const char *input = nullptr,
                int32_t *result = nullptr, const char *answer = "N");
+  // As call, run as the key end_key runs it (the screen's end key set first).
+  int32_t press(PWS *screen, uint16_t end_key, const char *handler, const char *answer = "N",
+                const char *input = nullptr);
   // Puts text into line `line` of the prompt of the screen's data record (the screen idle).
   void put(PWS *screen, const char *label, const char *text, uint16_t line = 1);
   // Puts v into line `line` of the 64-bit value of the prompt `after` prompts past the label's
@@ -109,6 +124,7 @@ class billing_session {
 
  private:
   session *s_ = nullptr;
+  const char *module_ = "billing";
 };
 
 // A suite whose company is made once (in a folder named after the suite and the process) and

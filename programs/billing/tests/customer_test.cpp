@@ -41,24 +41,6 @@ void put_raw(memory_module *r, int16_t item, int16_t width, int64_t value) {
   fld_put(r, item, width, reinterpret_cast<const char *>(bytes));
 }
 
-// Changes the customer record of a name: texts (field, element, text), links and raw items.
-void change_customer(int16_t db, int64_t name, std::initializer_list<test_field> texts,
-                     std::initializer_list<test_link> links = {},
-                     std::initializer_list<test_raw> raws = {}) {
-  memory_module *n = rcred(db, low_word(name), high_word(name));
-  ASSERT_NE(n, nullptr);
-  const int64_t cust = fld_dint(n, 1, 1);
-  sb_free_module(n);
-  memory_module *c = rcred(db, low_word(cust), high_word(cust));
-  ASSERT_NE(c, nullptr);
-  for (const test_field &f : texts) fld_put(c, f.field, f.element, f.text);
-  for (const test_link &l : links)
-    fld_put_dint(c, l.field, l.element, low_word(l.value), high_word(l.value));
-  for (const test_raw &x : raws) put_raw(c, x.item, x.width, x.value);
-  EXPECT_NE(rcwrt(db, c), 0);
-  sb_free_module(c);
-}
-
 void file_records() {
   if (!records.empty()) return;
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
@@ -70,19 +52,20 @@ void file_records() {
     return dma;
   };
   const int64_t nocharge = name("NOCHG", "No Charge Farms", tn_customer);
-  change_customer(db, nocharge, {{8, 1, "NET30"}, {3, 1, "500000"}}, {}, {{-22, 2, 0x8}});
+  EXPECT_TRUE(
+      change_test_customer(db, nocharge, {{8, 1, "NET30"}, {3, 1, "500000"}}, {}, {{-22, 2, 0x8}}));
   const int64_t hold = name("HOLDCO", "Held Nursery", tn_customer);
-  change_customer(db, hold, {{8, 1, "NET30"}}, {}, {{-22, 2, 0x4}});
+  EXPECT_TRUE(change_test_customer(db, hold, {{8, 1, "NET30"}}, {}, {{-22, 2, 0x4}}));
   const int64_t a = name("SHIPA", "Ship A Depot", 0), b = name("SHIPB", "Ship B Depot", 0),
                 c = name("SHIPC", "Ship C Depot", 0);
   const int64_t many = name("MANYSHIP", "Many Ship Growers", tn_customer);
-  change_customer(db, many, {{8, 1, "NET30"}}, {{2, 1, a}, {2, 2, b}, {2, 3, c}});
+  EXPECT_TRUE(change_test_customer(db, many, {{8, 1, "NET30"}}, {{2, 1, a}, {2, 2, b}, {2, 3, c}}));
   const int64_t wi = name("WISHIP", "Wisconsin Depot", 0, "WI");
   const int64_t one = name("ONESHIP", "One Ship Growers", tn_customer);
-  change_customer(db, one, {{8, 1, "NET30"}, {3, 1, "250000"}}, {{2, 1, wi}});
+  EXPECT_TRUE(change_test_customer(db, one, {{8, 1, "NET30"}, {3, 1, "250000"}}, {{2, 1, wi}}));
   name("VENDCO", "Vendor Only Supply", tn_vendor);
   const int64_t cash = name("CASHCO", "Cash Terms Florist", tn_customer);
-  change_customer(db, cash, {{8, 1, "CASH"}, {3, 1, "500000"}});
+  EXPECT_TRUE(change_test_customer(db, cash, {{8, 1, "CASH"}, {3, 1, "500000"}}));
   records["4900"] = file_test_account(db, {"4900", "Plant sales"});
   records["1150"] = file_test_account(db, {"1150", "Trade receivables"});
   records["1001"] = file_test_account(db, {"1001", "Petty cash"});

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "filing.h"
@@ -37,12 +36,12 @@
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
 
-using billing_test::billing_session_test;
 using billing_test::clerk;
 
 constexpr uint16_t key_file = 319, key_print = 320, key_copy = 368;
@@ -51,23 +50,19 @@ constexpr int64_t fixture_total = 2673;  // "TT" of the fixture invoice
 
 using billing_test::text_at;
 
-class FileInvoice : public billing_session_test {
+class FileInvoice : public billing_test::invoice_screen_test {
  protected:
+  FileInvoice() : invoice_screen_test(billing_test::sales_build) {}
   static void SetUpTestSuite() { make_suite_company("billing_file_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
+    invoice_screen_test::SetUp();
     ASSERT_EQ(si_define_invoice_table(db_), up_ok);
-    const test_account chart[] = {{"4997", "File sales"},      {"5997", "File cost"},
-                                  {"1397", "File stock"},      {"2397", "File tax"},
-                                  {"1197", "File receivable"}, {"1097", "File cash"}};
-    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
-    customer_ = file_test_name(db_, {"FILECO", "File Company", tn_customer, 0, "Omaha", "NE",
-                                     "68102", "", "", "3 Elm Road"});
-    ASSERT_NE(customer_, 0);
-    item_ = file_test_item(db_, {"FILE1", "Roses"});
+    ASSERT_NO_FATAL_FAILURE(file_company(
+        "File", '7',
+        {"FILECO", "File Company", tn_customer, 0, "Omaha", "NE", "68102", "", "", "3 Elm Road"},
+        {"FILE1", "Roses"}));
     billing_test::grant_invoice_rights(clerk, right_add | right_edit | right_change);
     open_screen();
   }
@@ -79,25 +74,18 @@ class FileInvoice : public billing_session_test {
     gb->option_word &= ~gb_opt_ask_outside_period;
     up_store_set("", "PERIOD START", "");
     up_store_set("", "PERIOD END", "");
-    billing_session_test::TearDown();
+    invoice_screen_test::TearDown();
   }
 
   void open_screen() {
-    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
+    ASSERT_NO_FATAL_FAILURE(invoice_screen_test::open_screen());
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     take_messages();
   }
 
-  // Runs fn on this thread with the screen's work space as its own while the screen is idle.
-  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
-
   void put_link(const char *label, int64_t v, uint16_t line = 1) {
     s_.put_link(w_, label, v, line);
-  }
-  void put_account(const char *label, const char *number) {
-    s_.put(w_, label, number);
-    put_link(label, accounts_.at(number));
   }
 
   // One line of two roses with its cost, taxed, charged to the customer: as typed, so that
@@ -109,132 +97,18 @@ class FileInvoice : public billing_session_test {
         {"UP", 1, "123456"}, {"AM", 1, "2469"},   {"TX", 1, "Y"},  {"UC", 1, "55000"},
         {"TA", 1, "204"},    {"TT", 1, "2673"},
     };
-    for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
+    put_texts(texts);
     put_link("NM", customer_);
     put_link("IN", item_);
-    put_account("AC", "4997");
-    put_account("HC", "5997");
-    put_account("HI", "1397");
-    put_account("TC", "2397");
-    put_account("TN", "1197");
-    put_account("CC", "1097");
+    put_accounts();
     b_->cur_tax_rate = 0.0825;
     b_->entered = 1;
   }
 
   // Files the screen as the key end_key would (savefile for the copy key); questions get answer.
   void file(uint16_t end_key = key_file, const char *answer = "N") {
-    scr_drive_hold hold(w_, answer);
-    ASSERT_TRUE(hold.held());
-    w_->pmt_ctl.end_key = end_key;
-    ASSERT_EQ(scr_drive_call(hold.get(), "billing", end_key == key_copy ? "savefile" : "file",
-                             nullptr, nullptr),
-              drive_ok);
+    run(end_key == key_copy ? "savefile" : "file", end_key, answer);
   }
-
-  // The stored invoice at dma on the screen as the invoice number shows it; for change as its
-  // first change opens it.
-  void show(int64_t dma, bool for_change) {
-    as_screen([&] {
-      if (b_->doc_rec) sb_free_module(b_->doc_rec);
-      b_->doc_rec = nullptr;
-      b_->doc_dma = dma;
-      b_->edit_mode = for_change ? 1 : 0;
-      si_show_invoice(w_, static_cast<uint16_t>(db_));
-      if (for_change) b_->entered = 1;
-    });
-    ASSERT_EQ(b_->doc_dma, dma);
-    ASSERT_EQ(s_.value(w_, "@"), for_change ? "Change:" : "Select:");
-  }
-
-  // The invoice filed under number (0 = none).
-  int64_t invoice(const char *number) {
-    memory_module *h = idx_open(db_, static_cast<int16_t>(si_invoice_file(db_)), 1);
-    memory_module *scratch = rctmp();
-    int64_t dma = 0;
-    if (h && scratch) {
-      fld_put(scratch, inv_fld_number, 1, number);
-      uint8_t key[300] = {};
-      const uint16_t element = 1;
-      uint16_t repeat = 0;
-      char words[512];
-      if (bldkey(scratch, key, h, &element, &repeat, sizeof key, words, sizeof words) ==
-          ix_key_built) {
-        std::memset(key + ix_desc_key_length(ix_handle_desc(h)), 0, 8);
-        dma = ixexac(db_, h, key);
-      }
-    }
-    if (scratch) sb_free_module(scratch);
-    if (h) sb_free_module(h);
-    return dma;
-  }
-
-  memory_module *read(int64_t dma) { return rcred(db_, low_word(dma), high_word(dma)); }
-  int64_t entry_of(int64_t invoice_dma) {
-    memory_module *r = read(invoice_dma);
-    const int64_t e = r ? fld_dint(r, inv_fld_number, 1) : 0;
-    if (r) sb_free_module(r);
-    return e;
-  }
-  std::string field_of(int64_t invoice_dma, int16_t field, int16_t element = 1) {
-    memory_module *r = read(invoice_dma);
-    const std::string t = r ? si_field_text(r, field, element) : "";
-    if (r) sb_free_module(r);
-    return t;
-  }
-  // What the journal holds on the customer's receivable: one fixture invoice is its total.
-  int64_t receivable() {
-    int64_t balance = 0;
-    EXPECT_EQ(trn_balance(db_, accounts_.at("1197"), &balance), 0);
-    return balance;
-  }
-  std::string next_number() {
-    char v[40] = {};
-    return smod_next_number(db_, "si", "si", 0, globals_block()->station_id, v, sizeof v - 1);
-  }
-  void store_next(const char *number) {
-    ASSERT_EQ(smod_store_number(db_, "si", "si", 0, globals_block()->station_id, number), 0);
-  }
-  // Whether another workstation could take the invoice file's filing lock now.
-  bool filing_lock_free() {
-    const uint32_t key = doc_filing_lock_key(si_invoice_file(db_));
-    int32_t held = -1;
-    std::thread other([&] {
-      ThreadPws t;
-      t->db_number = static_cast<uint16_t>(db_);
-      held = TestLock(db_, key, 0, 0, nullptr, 0, nullptr);
-    });
-    other.join();
-    return held == 0;
-  }
-  bool sound() {
-    auto report = std::make_unique<rec_integrity_report>();
-    const int32_t problems = rec_check_integrity(db_, report.get());
-    EXPECT_EQ(problems, 0) << report->text;
-    return problems == 0;
-  }
-  // The messages and questions said since the last call, once each (a question that the
-  // driver answered is logged a second time as driven); the log is emptied.
-  std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (msg_log_kind(i) != msg_kind_driven) out.push_back(msg_log_text(i));
-    msg_log_clear();
-    return out;
-  }
-  // Whether a message (or question) holding text was said; the log is emptied.
-  bool said(const char *text) {
-    bool found = false;
-    for (const std::string &m : messages())
-      if (m.find(text) != std::string::npos) found = true;
-    return found;
-  }
-
-  int16_t db_ = 0;
-  std::map<std::string, int64_t> accounts_;
-  int64_t customer_ = 0, item_ = 0;
-  PWS *w_ = nullptr;
-  si_block *b_ = nullptr;
 };
 
 TEST_F(FileInvoice, FilingWritesTheRecordABalancedEntryAndTheNextNumber) {

@@ -51,13 +51,9 @@ class LineDetail : public InvoiceCompany, public billing_test::label_fields {
  protected:
   void SetUp() override {
     InvoiceCompany::SetUp();
-    scr_output_init(&out_);
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "line.scr",
-                                    billing_test::label_screen("LINEDESK", 9803)));
-    block_ = std::make_unique<si_block>();
+    ASSERT_NO_FATAL_FAILURE(
+        attach_block(pws_.get(), &out_, "line.scr", billing_test::label_screen("LINEDESK", 9803)));
     si_block *b = block_.get();
-    billing_test::cache_labels(pws_.get(), b);
-    b->up_mode = 4;
     b->taxable_default = 'Y';
     b->costing_flags = 1;
     b->acct_def_d = gl("4000");
@@ -65,16 +61,13 @@ class LineDetail : public InvoiceCompany, public billing_test::label_fields {
     b->acct_def_b = gl("1300");
     // The handler `quantity` that the line detail runs last is another's: left out here.
     b->line_fill_busy = 1;
-    pws_->lib_data[lib_slot::billing] = b;
     put(si_DT, invoice_date);
     pws_->cur_prompt = prompt_of(si_IN);
     pws_->cur_line = 1;
     msg_log_clear();
   }
   void TearDown() override {
-    pws_->lib_data[lib_slot::billing] = nullptr;
-    pws_->screen_rec = nullptr;
-    scr_output_free(&out_);
+    detach_block(pws_.get(), &out_);
     up_store_set(nullptr, "STOP NEGATIVE INVENTORY", nullptr);
     globals_block()->system_flags &= ~0x10000000u;
     InvoiceCompany::TearDown();

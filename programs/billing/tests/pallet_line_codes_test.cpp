@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -23,59 +22,22 @@
 #include "rt/sysbase.h"
 #include "screen/drive/drive.h"
 #include "screen/mouse/mouse.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 
 namespace {
 
-class InvoiceLines : public billing_test::billing_session_test {
+class InvoiceLines : public billing_test::invoice_screen_test {
  protected:
+  InvoiceLines() : invoice_screen_test(billing_test::sales_build) {}
   static void SetUpTestSuite() { make_suite_company("billing_pallets_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
-  void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
-  }
   void TearDown() override {
     up_store_set(nullptr, "ALLOW ORDER SUMMARY", "");
     up_store_set(nullptr, "ASSEMBLY USE DESCRIPTION", "");
-    billing_session_test::TearDown();
+    invoice_screen_test::TearDown();
   }
-  void open() {
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-  }
-
-  int64_t item(const char *number, const char *description, const char *unit = "") {
-    const int64_t i = file_test_item(db_, {number, description});
-    EXPECT_NE(i, 0) << number;
-    if (*unit) set_text(i, 36, 1, unit);
-    return i;
-  }
-  int64_t lot(const char *number, int64_t of) {
-    const int64_t a = file_test_aux(db_, {number, get_aux_lot, of, 0, 0});
-    EXPECT_NE(a, 0) << number;
-    return a;
-  }
-  void set_text(int64_t dma, int16_t field, int16_t element, const char *text) {
-    memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
-    ASSERT_NE(r, nullptr);
-    fld_put(r, field, element, text);
-    ASSERT_NE(rcwrtd(db_, r), 0);
-  }
-  // Puts the item or lot record on the pallet `tag` with quantity (whole units): the next
-  // element of its tag field and the same element of its quantity field.
-  void on_pallet(int64_t dma, bool is_lot, const char *tag, int64_t units) {
-    const int16_t tags = is_lot ? get_aux_pallet_tags : get_item_pallet_tags;
-    const int16_t quantities = is_lot ? get_aux_pallet_quantities : get_item_pallet_quantities;
-    memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
-    ASSERT_NE(r, nullptr);
-    int16_t e = 1;
-    while (*fld_text(r, tags, e) && static_cast<unsigned char>(*fld_text(r, tags, e)) != 0xFF) ++e;
-    fld_put(r, tags, e, tag);
-    fld_put(r, quantities, e, std::to_string(units * 10000).c_str());
-    ASSERT_NE(rcwrtd(db_, r), 0);
-  }
+  void open() { ASSERT_NO_FATAL_FAILURE(open_screen()); }
 
   // A line: item (text and address, 0 none), lot, shipped quantity, unit price (2 decimals).
   void line(uint16_t n, int64_t item_dma, const char *text, int64_t lot_dma, const char *ds,
@@ -88,33 +50,6 @@ class InvoiceLines : public billing_test::billing_session_test {
     s_.put(w_, "QS", shipped, n);
     s_.put(w_, "UP", price, n);
     s_.put(w_, "TX", "N", n);
-  }
-  void link(const char *label, uint16_t n, int64_t value, int after = 0) {
-    memory_module *data = session_data(s_.get(), w_);
-    ASSERT_NE(data, nullptr);
-    fld_put_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after), static_cast<int16_t>(n),
-                 low_word(value), high_word(value));
-  }
-  int64_t link_of(const char *label, uint16_t n, int after = 0) {
-    return fld_dint(session_data(s_.get(), w_), static_cast<int16_t>(s_.prompt(w_, label) + after),
-                    static_cast<int16_t>(n));
-  }
-  // The values of a column on lines 1 to n, joined by '|'.
-  std::string column(const char *label, uint16_t n) {
-    std::string s;
-    for (uint16_t l = 1; l <= n; ++l) s += (l > 1 ? "|" : "") + s_.value(w_, label, l);
-    return s;
-  }
-
-  // The tag typed on line n (ended by end_key) and the handler run on leaving it.
-  void tag(uint16_t n, const char *typed, uint16_t end_key = '\r') {
-    s_.put(w_, "#0", typed, n);
-    w_->cur_prompt = s_.prompt(w_, "#0");
-    w_->cur_line = n;
-    w_->pmt_ctl.end_key = end_key;
-    w_->pmt_ctl.exit_code = 0;
-    w_->pws_flags1 &= ~pws1_stay;
-    ASSERT_EQ(s_.call(w_, "PalletTag"), drive_ok);
   }
   // A click on the "+-" column of line n, or on its title.
   void click(uint16_t n, bool title = false) {
@@ -137,14 +72,6 @@ class InvoiceLines : public billing_test::billing_session_test {
     scr_handler_unlock(w_);
     return s_.value(w_, "GT");
   }
-  bool said(const std::vector<std::string> &messages, const std::string &part) {
-    for (const std::string &m : messages)
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  int16_t db_ = 0;
-  PWS *w_ = nullptr;
 };
 
 TEST_F(InvoiceLines, ALineAskingMoreThanThePalletHoldsOpensALineForTheNextPallet) {

@@ -40,25 +40,13 @@
 #include "screen/drive/drive.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
+#include "testsupport/page_rows.h"
 #include "testsupport/pdf_tools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using billing_test::billing_session_test;
-
-// Row 0 of each page the report programs print.
-std::mutex pages_lock;
-std::vector<std::string> first_rows;
-void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
-  std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.emplace_back(text, strnlen(text, size_t(width)));
-}
-
-std::vector<std::string> pages() {
-  std::lock_guard<std::mutex> g(pages_lock);
-  return first_rows;
-}
 
 using billing_test::text_at;
 
@@ -88,23 +76,20 @@ class PrintInvoice : public billing_session_test {
     // The forms stay in the page buffer this suite reads, whatever the company's own
     // destination says.
     ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", ""), up_ok);
-    const rpt_page_sink sink{keep_page, nullptr};
-    rpt_set_page_sink(&sink);
-    clear_pages();
+    printed_.listen();
     take_messages();
   }
   void TearDown() override {
-    rpt_set_page_sink(nullptr);
+    printed_.stop();
     up_store_set(nullptr, "PIM", "");
     up_store_set(nullptr, "FORMS DESTINATION", "");
     doc_print_set_deadline(0);
     billing_session_test::TearDown();
   }
 
-  static void clear_pages() {
-    std::lock_guard<std::mutex> g(pages_lock);
-    first_rows.clear();
-  }
+  // Row 0 of each page printed since the last clear_pages.
+  std::vector<std::string> pages() const { return printed_.rows(); }
+  void clear_pages() { printed_.clear(); }
 
   // Runs fn on this thread with the screen's work space as its own while the screen is idle.
   void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
@@ -199,6 +184,7 @@ class PrintInvoice : public billing_session_test {
   int64_t items_[2] = {};
   PWS *w_ = nullptr;
   si_block *b_ = nullptr;
+  page_rows printed_;
 };
 
 // Each run prints the invoice just filed, in the order 8, 9, A whatever the setting's order;

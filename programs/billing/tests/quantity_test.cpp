@@ -105,16 +105,11 @@ class Quantity : public InvoiceCompany, public billing_test::label_fields {
  protected:
   void SetUp() override {
     InvoiceCompany::SetUp();
-    scr_output_init(&out_);
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr", invoice_screen()));
-    block_ = std::make_unique<si_block>();
+    ASSERT_NO_FATAL_FAILURE(attach_block(pws_.get(), &out_, "invoice.scr", invoice_screen()));
     si_block *b = block_.get();
-    billing_test::cache_labels(pws_.get(), b);
-    b->up_mode = 4;
     b->taxable_default = 'Y';
     b->acct_def_d = gl("4000");
     std::snprintf(b->acct_def_d_text, sizeof b->acct_def_d_text, "4000");
-    pws_->lib_data[lib_slot::billing] = b;
     // The scanner's lead character, in the point-of-sale settings of the work space.
     if (!pws_->lib_data[lib_slot::printers]) {
       printers_ = std::make_unique<printer_state>();
@@ -137,9 +132,7 @@ class Quantity : public InvoiceCompany, public billing_test::label_fields {
     auto *ps = static_cast<printer_state *>(pws_->lib_data[lib_slot::printers]);
     std::memcpy(ps->wedge_lead, lead_before_, sizeof lead_before_);
     if (printers_) pws_->lib_data[lib_slot::printers] = nullptr;
-    pws_->lib_data[lib_slot::billing] = nullptr;
-    pws_->screen_rec = nullptr;
-    scr_output_free(&out_);
+    detach_block(pws_.get(), &out_);
     for (int32_t i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "message: " << msg_log_text(i);
     InvoiceCompany::TearDown();
   }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -23,6 +22,7 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/png_image.h"
 
@@ -33,30 +33,16 @@ namespace fs = std::filesystem;
 constexpr uint16_t key_shift_f7 = 333;
 constexpr uint16_t key_f10 = 320;
 
-class SerialPicker : public billing_test::billing_session_test {
+class SerialPicker : public billing_test::invoice_screen_test {
  protected:
+  SerialPicker() : invoice_screen_test(billing_test::sales_build) {}
   static void SetUpTestSuite() { make_suite_company("billing_serial_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
-    w_ = s_.open();
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
+    invoice_screen_test::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_screen());
   }
 
-  // An item of its own for each test, so that the records of one do not show in another.
-  int64_t item(const char *number, const char *description) {
-    const int64_t i = file_test_item(db_, {number, description});
-    EXPECT_NE(i, 0) << number;
-    return i;
-  }
-  int64_t aux(const char *number, uint16_t kind, int64_t of, int32_t quantity,
-              const char *description = "") {
-    const int64_t a = file_test_aux(db_, {number, kind, of, 0, quantity, description});
-    EXPECT_NE(a, 0) << number;
-    return a;
-  }
   // A line of the invoice: the item (text and address), what it ships and its price.
   void line(uint16_t n, int64_t item_dma, const char *text, const char *description,
             const char *shipped, const char *price) {
@@ -68,28 +54,6 @@ class SerialPicker : public billing_test::billing_session_test {
     s_.put(w_, "UP", price, n);
     s_.put(w_, "TX", "N", n);
   }
-  void link(const char *label, uint16_t n, int64_t value, int after = 0) {
-    memory_module *data = session_data(s_.get(), w_);
-    ASSERT_NE(data, nullptr);
-    fld_put_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after), static_cast<int16_t>(n),
-                 low_word(value), high_word(value));
-  }
-  int64_t link_of(const char *label, uint16_t n, int after = 0) {
-    memory_module *data = session_data(s_.get(), w_);
-    return fld_dint(data, static_cast<int16_t>(s_.prompt(w_, label) + after),
-                    static_cast<int16_t>(n));
-  }
-  // F7 on the item of line n, the rows the user marks answered (comma-separated numbers).
-  void pick(uint16_t n, const char *answer) {
-    w_->cur_prompt = s_.prompt(w_, "IN");
-    w_->cur_line = n;
-    if (answer) msg_script_expect("Serial/Lot #", answer);
-    ASSERT_EQ(s_.call(w_, "si_serial"), drive_ok);
-    EXPECT_EQ(msg_script_pending(), 0);
-  }
-
-  int16_t db_ = 0;
-  PWS *w_ = nullptr;
 };
 
 struct line_is {

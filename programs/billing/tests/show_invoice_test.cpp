@@ -42,19 +42,8 @@ class ShowInvoice : public InvoiceCompany, public billing_test::label_fields {
 
   void SetUp() override {
     InvoiceCompany::SetUp();
-    scr_output_init(&out_);
-    const std::string source = screen_source();
-    ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr", source));
-    block_ = std::make_unique<si_block>();
+    ASSERT_NO_FATAL_FAILURE(attach_block(pws_.get(), &out_, "invoice.scr", screen_source(), true));
     si_block *b = block_.get();
-    billing_test::cache_labels(pws_.get(), b);
-    const si_profile &p = si_current_profile();
-    b->copy_count = p.copy_count;
-    for (int i = 0; i < p.copy_count; ++i) {
-      b->copy_prompts[i] = b->pmt_cache[p.copy_table[i].label];
-      b->copy_fields[i] = p.copy_table[i].field;
-    }
     b->acct_def_h = gl("1000");
     std::snprintf(b->acct_def_h_text, sizeof b->acct_def_h_text, "1000");
     b->acct_def_g = gl("1010");
@@ -63,17 +52,10 @@ class ShowInvoice : public InvoiceCompany, public billing_test::label_fields {
     std::snprintf(b->acct_def_e_text, sizeof b->acct_def_e_text, "2300");
     b->acct_tn = gl("1100");
     std::snprintf(b->acct_tn_text, sizeof b->acct_tn_text, "1100");
-    b->up_mode = 4;
-    pws_->lib_data[lib_slot::billing] = b;
     msg_log_clear();
   }
   void TearDown() override {
-    si_block *b = block_.get();
-    if (b->doc_rec) sb_free_module(b->doc_rec);
-    if (b->tj_rec) sb_free_module(b->tj_rec);
-    pws_->lib_data[lib_slot::billing] = nullptr;
-    pws_->screen_rec = nullptr;
-    scr_output_free(&out_);
+    detach_block(pws_.get(), &out_);
     InvoiceCompany::TearDown();
   }
 

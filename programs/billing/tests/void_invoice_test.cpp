@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -31,11 +30,11 @@
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
 
-using billing_test::billing_session_test;
 using billing_test::clerk;
 
 constexpr uint16_t key_f8 = 318;
@@ -49,31 +48,25 @@ constexpr char unvoid_question[] = "U = Un-void, D = Delete, Q = Quit";
 
 using billing_test::text_at;
 
-class VoidInvoice : public billing_session_test {
+class VoidInvoice : public billing_test::invoice_screen_test {
  protected:
+  VoidInvoice() : invoice_screen_test(billing_test::sales_build) {}
   static void SetUpTestSuite() { make_suite_company("billing_void_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
+    invoice_screen_test::SetUp();
     ASSERT_EQ(si_define_invoice_table(db_), up_ok);
     ASSERT_EQ(get_define_tables(db_), up_ok);
     ASSERT_EQ(ord_define_table(db_), up_ok);
     uint16_t file = 0;
     ASSERT_EQ(up_define_table(db_, ord_memorized_table, "1/4008/20", &file), up_ok);
     memo_file_ = file;
-    const test_account chart[] = {{"4996", "Void sales"},      {"5996", "Void cost"},
-                                  {"1396", "Void stock"},      {"2396", "Void tax"},
-                                  {"1196", "Void receivable"}, {"1096", "Void cash"}};
-    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
-    customer_ = file_test_name(db_, {"VOIDCO", "Void Company", tn_customer});
-    ASSERT_NE(customer_, 0);
-    item_ = file_test_item(db_, {"VOID1", "Roses"});
-    ASSERT_NE(item_, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        file_company("Void", '6', {"VOIDCO", "Void Company", tn_customer}, {"VOID1", "Roses"}));
     ASSERT_TRUE(add_test_stock(db_, item_, 100000, 0, 0, 0, "55000"));
     billing_test::grant_invoice_rights(clerk, all_rights);
-    ASSERT_NO_FATAL_FAILURE(open_invoice_screen(w_, b_));
+    ASSERT_NO_FATAL_FAILURE(open_screen());
     take_messages();
   }
 
@@ -83,54 +76,30 @@ class VoidInvoice : public billing_session_test {
     gb->system_flags &= ~gb_sys_refuse_outside_period;
     up_store_set("", "PERIOD START", "");
     msg_script_clear();
-    billing_session_test::TearDown();
+    invoice_screen_test::TearDown();
   }
-
-  // Runs fn on this thread with the screen's work space as its own while the screen is idle.
-  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
 
   void put_link(const char *label, int64_t v) { s_.put_link(w_, label, v); }
-  void put_account(const char *label, const char *number) {
-    s_.put(w_, label, number);
-    put_link(label, accounts_.at(number));
-  }
 
   // Files an invoice of two roses with their cost, taxed, charged to the customer (paid in full
   // when told), made from the memorized document `memo` (0 = none). -> its address.
   int64_t file_invoice(const char *number, int64_t memo = 0, bool paid = false) {
-    as_screen([&] {
-      for (memory_module **m : {&b_->doc_rec, &b_->tj_rec}) {
-        if (*m) sb_free_module(*m);
-        *m = nullptr;
-      }
-      b_->doc_dma = 0;
-      si_new_invoice(static_cast<uint16_t>(db_));
-    });
+    new_invoice();
     const text_at texts[] = {
         {"SI", 1, number},  {"NM", 1, "VOIDCO"}, {"DT", 1, "12032026"}, {"IN", 1, "VOID1"},
         {"DS", 1, "Roses"}, {"QO", 1, "2"},      {"QS", 1, "2"},        {"UP", 1, "123456"},
         {"AM", 1, "2469"},  {"TX", 1, "Y"},      {"UC", 1, "55000"},    {"TA", 1, "204"},
         {"TT", 1, "2673"},
     };
-    for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
+    put_texts(texts);
     put_link("NM", customer_);
     put_link("IN", item_);
-    for (const char *l : {"AC", "HC", "HI", "TC", "TN", "CC"}) {
-      static const std::map<std::string, std::string> of = {{"AC", "4996"}, {"HC", "5996"},
-                                                            {"HI", "1396"}, {"TC", "2396"},
-                                                            {"TN", "1196"}, {"CC", "1096"}};
-      put_account(l, of.at(l).c_str());
-    }
+    put_accounts();
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     b_->cur_tax_rate = 0.0825;
     b_->entered = 1;
-    {
-      scr_drive_hold hold(w_, "N");
-      EXPECT_TRUE(hold.held());
-      w_->pmt_ctl.end_key = 319;
-      EXPECT_EQ(scr_drive_call(hold.get(), "billing", "file", nullptr, nullptr), drive_ok);
-    }
+    run("file", 319);
     const int64_t dma = find_by_number(number);
     EXPECT_NE(dma, 0) << number << ": " << testing::PrintToString(take_messages());
     if ((memo || paid) && dma) {
@@ -166,64 +135,11 @@ class VoidInvoice : public billing_session_test {
     return get_u16le(v);
   }
 
-  // The filed invoice on the screen as its number shows it.
-  void show(int64_t dma) {
-    as_screen([&] {
-      if (b_->doc_rec) sb_free_module(b_->doc_rec);
-      b_->doc_rec = nullptr;
-      b_->doc_dma = dma;
-      b_->edit_mode = 0;
-      si_show_invoice(w_, static_cast<uint16_t>(db_));
-    });
-    ASSERT_EQ(b_->doc_dma, dma);
-    ASSERT_EQ(s_.value(w_, "@"), "Select:");
-  }
-
-  // F8 on the invoice shown, the question answered `answer` (null: none may be asked), typed by
-  // the user or while automatic keys drive the screen (as the card functions drive it; a mode
-  // below the queue-only one, so that the typed key still reaches the screen).
-  void press_delete(const char *question, const char *answer, bool automatic = false) {
-    if (answer) msg_script_expect(question, answer);
-    if (automatic) w_->auto_mode = 1;
-    ASSERT_EQ(session_key(s_.get(), w_, key_f8), session_ok);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    w_->auto_mode = 0;
-    EXPECT_EQ(msg_script_pending(), 0) << "a question was not asked";
-    msg_script_clear();
-  }
-
-  // The invoice filed under number (0 = none).
-  int64_t find_by_number(const char *number) {
-    for (int64_t dma : table_records(db_, inv_table_name)) {
-      si_module_ptr r(rcred(db_, low_word(dma), high_word(dma)));
-      if (r && si_field_text(r.get(), inv_fld_number, 1) == number) return dma;
-    }
-    return 0;
-  }
-
-  si_module_ptr read(int64_t dma) {
-    return si_module_ptr(rcred(db_, low_word(dma), high_word(dma)));
-  }
-  static uint16_t flags_of(memory_module *r) {
-    uint8_t v[2] = {};
-    if (r) fld_raw_copy(r, inv_item_flags, v, 2);
-    return get_u16le(v);
-  }
-  uint16_t flags(int64_t invoice_dma) { return flags_of(read(invoice_dma).get()); }
-  int64_t link(int64_t invoice_dma, int16_t element) {
-    si_module_ptr r = read(invoice_dma);
-    return r ? fld_dint(r.get(), inv_fld_number, element) : 0;
-  }
   int32_t links(int64_t invoice_dma) {
     si_module_ptr r = read(invoice_dma);
     return r ? fld_dint_count(r.get(), inv_fld_number) : -1;
   }
 
-  trn_entry head(int64_t entry) {
-    trn_entry h{};
-    EXPECT_EQ(trn_read(db_, entry, &h, nullptr, 0), 0);
-    return h;
-  }
   std::vector<trn_line> lines(int64_t entry) {
     trn_entry h = head(entry);
     std::vector<trn_line> l(static_cast<size_t>(h.line_count));
@@ -232,11 +148,7 @@ class VoidInvoice : public billing_session_test {
   }
   // What the journal holds on an account, the customer's receivable unless told: one fixture
   // invoice is its total.
-  int64_t receivable(const char *account = "1196") {
-    int64_t balance = 0;
-    EXPECT_EQ(trn_balance(db_, accounts_.at(account), &balance), 0);
-    return balance;
-  }
+  int64_t receivable(const char *account = "1196") { return balance(account); }
   std::map<std::string, int64_t> balances() {
     std::map<std::string, int64_t> out;
     for (const auto &a : accounts_) out[a.first] = receivable(a.first.c_str());
@@ -250,12 +162,6 @@ class VoidInvoice : public billing_session_test {
       q += si_number(si_field_text(r.get(), 8, e));
     return q;
   }
-  bool sound() {
-    auto report = std::make_unique<rec_integrity_report>();
-    const int32_t problems = rec_check_integrity(db_, report.get());
-    EXPECT_EQ(problems, 0) << report->text;
-    return problems == 0;
-  }
   // The screen holds a new invoice.
   void expect_new_invoice() {
     EXPECT_EQ(s_.value(w_, "@"), "Add:");
@@ -265,12 +171,7 @@ class VoidInvoice : public billing_session_test {
     EXPECT_EQ(s_.value(w_, "DS"), "");
   }
 
-  int16_t db_ = 0;
   uint16_t memo_file_ = 0;
-  std::map<std::string, int64_t> accounts_;
-  int64_t customer_ = 0, item_ = 0;
-  PWS *w_ = nullptr;
-  si_block *b_ = nullptr;
 };
 
 // A void keeps the invoice on file, flagged void, with its entry voided by a negated one that it
@@ -328,14 +229,7 @@ TEST_F(VoidInvoice, VoidKeepsTheRecordAndItsNegatedEntryAndASecondVoidChangesNot
   EXPECT_TRUE(sound());
 
   // The record is free again: another workstation may open it for change.
-  int32_t held = -1;
-  std::thread other([&] {
-    ThreadPws t;
-    t->db_number = static_cast<uint16_t>(db_);
-    held = TestLock(db_, low_word(dma), high_word(dma), 0, nullptr, 0, nullptr);
-  });
-  other.join();
-  EXPECT_EQ(held, 0);
+  EXPECT_TRUE(record_free(dma));
 }
 
 // Un-void posts the invoice again as it was filed: one live entry with the filed amounts in

@@ -21,6 +21,7 @@
 namespace {
 
 using billing_test::text_at;
+using box_test::box_pos_screen;
 using box_test::BoxSession;
 
 constexpr char card[] = "4111111111111111";
@@ -29,25 +30,6 @@ constexpr char seed_screen[] = "BOXSEED";
 constexpr int seed_screen_number = 9791;
 constexpr uint32_t right_card_setup = 0x8000, right_price_override = 0x10000;
 using names = std::vector<std::string>;
-
-// The product's point-of-sale screen run by the box build, its tenders under the box build's
-// label "TE".
-std::string box_pos_screen() {
-  std::ifstream in(std::string(DEMO_SOURCES) + "/../screens/pos.scr");
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string s = all.str();
-  EXPECT_FALSE(s.empty());
-  for (size_t at = s.find("billing,"); at != std::string::npos; at = s.find("billing,", at))
-    s.replace(at, 8, "_boxinv,");
-  for (const char *word : {"prompt ", "group "}) {
-    const std::string from = std::string(word) + "TEN\n", to = std::string(word) + "TE\n";
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at))
-      s.replace(at, from.size(), to);
-  }
-  EXPECT_NE(s.find("\nprompt TE\n"), std::string::npos);
-  return s;
-}
 
 class BoxCards : public BoxSession {
  protected:
@@ -85,11 +67,7 @@ class BoxCards : public BoxSession {
   void open(const char *screen) {
     s_.stop();
     ASSERT_TRUE(s_.start(company_, false));
-    w_ = s_.open(screen);
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_screen(screen));
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     take_messages();
@@ -109,17 +87,11 @@ class BoxCards : public BoxSession {
         {"CN", 1, "Bo Box"},   {"EX", 1, "1229"},
         {"CV", 1, "321"},      {"ZC", 1, "68102"},
     };
-    for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
+    put_texts(texts);
     for (const char *l : {"TE", "BY", "AN", "BN"}) s_.put(w_, l, "", 0);
     s_.put_link(w_, "NM", customer_);
     s_.put_link(w_, "IN", item_);
-    const std::pair<const char *, const char *> of[] = {{"AC", "4995"}, {"HC", "5995"},
-                                                        {"HI", "1395"}, {"TC", "2395"},
-                                                        {"TN", "1195"}, {"CC", "1095"}};
-    for (const auto &[label, account] : of) {
-      s_.put(w_, label, account);
-      s_.put_link(w_, label, accounts_.at(account));
-    }
+    put_accounts();
     b_->entered = 1;
   }
 
@@ -144,10 +116,6 @@ class BoxCards : public BoxSession {
     const int32_t i = msg_log_find(text);
     return i < 0 ? -1 : static_cast<int64_t>(msg_log_flags(i));
   }
-  std::string field(int64_t dma, int16_t f, int16_t element = 1) {
-    si_module_ptr r = read(dma);
-    return r ? si_field_text(r.get(), f, element) : "";
-  }
 
   // The user leaves prompt `label` of line `line` having typed `typed`.
   void leave(const char *label, uint16_t line, const char *typed) {
@@ -158,9 +126,7 @@ class BoxCards : public BoxSession {
     w_->pmt_ctl.exit_code = 1;
     w_->pmt_ctl.end_key = 13;
     globals_block()->shared_result = 1;
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "quantity", typed, nullptr), drive_ok);
+    ASSERT_EQ(call("quantity", typed), drive_ok);
   }
 
   card_test_processor processor_;
@@ -247,13 +213,13 @@ TEST_F(BoxCards, AnApprovedSaleIsFiledByTheBoxFileHandler) {
     // leaves the cursor on the number of a new invoice on page 1.
     const int64_t dma = find_by_number(number.c_str());
     ASSERT_NE(dma, 0) << "filed";
-    EXPECT_EQ(field(dma, 24), "3000");
-    EXPECT_EQ(field(dma, 22), "2");
-    EXPECT_EQ(field(dma, 27), "ACCEPT");
-    EXPECT_EQ(field(dma, 58), ledger.back().reference);
-    EXPECT_EQ(field(dma, 59), masked_card);
-    EXPECT_EQ(field(dma, 18), "CC");
-    EXPECT_EQ(field(dma, 7, 2), std::string("Paid $30.00 VISA ") + masked_card);
+    EXPECT_EQ(field_of(dma, 24), "3000");
+    EXPECT_EQ(field_of(dma, 22), "2");
+    EXPECT_EQ(field_of(dma, 27), "ACCEPT");
+    EXPECT_EQ(field_of(dma, 58), ledger.back().reference);
+    EXPECT_EQ(field_of(dma, 59), masked_card);
+    EXPECT_EQ(field_of(dma, 18), "CC");
+    EXPECT_EQ(field_of(dma, 7, 2), std::string("Paid $30.00 VISA ") + masked_card);
     EXPECT_EQ(w_->cur_prompt.load(), s_.prompt(w_, "SI"));
     EXPECT_EQ(s_.value(w_, "@"), "Add:");
     EXPECT_EQ(b_->card_file_mode, 0);
@@ -282,7 +248,7 @@ TEST_F(BoxCards, ACardVoidKeepsTheInvoiceVoidedOnFile) {
   EXPECT_TRUE(flags(dma) & inv_flag_void);
   // Filed under the void's save request, the paid mark is gone with the money.
   EXPECT_FALSE(flags(dma) & inv_flag_paid);
-  EXPECT_EQ(field(dma, 58), voids[0].reference);
+  EXPECT_EQ(field_of(dma, 58), voids[0].reference);
   EXPECT_EQ(b_->savefile_321, 0) << "no save request left for the next file key";
   EXPECT_EQ(b_->card_file_mode, 0);
   EXPECT_TRUE(sound());
@@ -318,8 +284,8 @@ TEST_F(BoxCards, ANegativeTotalTakesOnlyARefund) {
   EXPECT_EQ(ledger[0].amount, "30.00");
   const int64_t dma = find_by_number("BR-1");
   ASSERT_NE(dma, 0);
-  EXPECT_EQ(field(dma, 27), "ACCEPT");
-  EXPECT_EQ(field(dma, 7, 2), std::string("Refund $30.00 VISA ") + masked_card);
+  EXPECT_EQ(field_of(dma, 27), "ACCEPT");
+  EXPECT_EQ(field_of(dma, 7, 2), std::string("Refund $30.00 VISA ") + masked_card);
 
   // And a sale's total takes no refund, said in the build's style.
   enter("BR-2");
@@ -346,11 +312,7 @@ TEST_F(BoxCards, OnASeedInvoiceTheBoxBuildMarksItsBlockAndRunsItsHandlersByName)
                                                {"EX", 1, "1229"}})
     s_.put(seed, t.label, t.text, t.line);
   seedinv_standin::clear_runs();
-  auto call = [&](const char *handler) {
-    scr_drive_hold hold(seed, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", handler, nullptr, nullptr), drive_ok);
-  };
+  auto call = [&](const char *handler) { ASSERT_EQ(s_.call(seed, handler), drive_ok); };
   auto marks = [&] {
     const seedinv_block *b = seedinv_of(seed);
     return std::pair<int, int>(b ? b->card_file_mode : -1, b ? b->save_request : -1);

@@ -5,13 +5,11 @@
 // the point of sale makes its "CASH" name record once.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
+#include "box_session.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
@@ -23,48 +21,16 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/name_company.h"
 
 namespace {
 
-using billing_test::billing_session_test;
+using box_test::box_pos_screen;
 
 constexpr char password[] = "Tulip22";
 
-// The product's point-of-sale screen run by the box build.
-std::string box_pos_screen() {
-  std::ifstream in(std::string(DEMO_SOURCES) + "/../screens/pos.scr");
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string s = all.str();
-  EXPECT_FALSE(s.empty());
-  for (size_t at = s.find("billing,"); at != std::string::npos; at = s.find("billing,", at))
-    s.replace(at, 8, "_boxinv,");
-  return s;
-}
-
 std::map<std::string, int64_t> records;
-
-// Changes the customer record of a name: texts and the flag word (raw item -22).
-void change_customer(int16_t db, int64_t name, std::initializer_list<test_field> texts,
-                     std::initializer_list<test_link> links, uint16_t flags) {
-  memory_module *n = rcred(db, low_word(name), high_word(name));
-  ASSERT_NE(n, nullptr);
-  const int64_t cust = fld_dint(n, 1, 1);
-  sb_free_module(n);
-  memory_module *c = rcred(db, low_word(cust), high_word(cust));
-  ASSERT_NE(c, nullptr);
-  for (const test_field &f : texts) fld_put(c, f.field, f.element, f.text);
-  for (const test_link &l : links)
-    fld_put_dint(c, l.field, l.element, low_word(l.value), high_word(l.value));
-  if (flags) {
-    uint8_t bytes[8];
-    put_i64le(bytes, flags);
-    fld_put(c, -22, 2, reinterpret_cast<const char *>(bytes));
-  }
-  EXPECT_NE(rcwrt(db, c), 0);
-  sb_free_module(c);
-}
 
 void file_records() {
   if (!records.empty()) return;
@@ -77,16 +43,17 @@ void file_records() {
   };
   const int64_t depot = name("BOXDEPOT", "Box Depot", 0);
   const int64_t grower = name("BOXGROW", "Box Growers", tn_customer);
-  change_customer(db, grower, {{8, 1, "NET30"}}, {{2, 1, depot}}, 0);
+  EXPECT_TRUE(change_test_customer(db, grower, {{8, 1, "NET30"}}, {{2, 1, depot}}));
   name("DOCKB", "Dock B", 0);
   const int64_t hold = name("BOXHOLD", "Held Box Florist", tn_customer);
-  change_customer(db, hold, {{8, 1, "NET30"}}, {}, 0x4);
+  EXPECT_TRUE(change_test_customer(db, hold, {{8, 1, "NET30"}}, {}, {{-22, 2, 0x4}}));
   const int64_t nocharge = name("BOXCOD", "Cash Only Boxes", tn_customer);
-  change_customer(db, nocharge, {{8, 1, "NET30"}}, {}, 0x8);
+  EXPECT_TRUE(change_test_customer(db, nocharge, {{8, 1, "NET30"}}, {}, {{-22, 2, 0x8}}));
 }
 
-class BoxCustomer : public billing_session_test {
+class BoxCustomer : public billing_test::invoice_screen_test {
  protected:
+  BoxCustomer() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_customer_", {box_pos_screen()}); }
   static void TearDownTestSuite() {
     remove_suite_company();
@@ -94,18 +61,10 @@ class BoxCustomer : public billing_session_test {
   }
 
   void SetUp() override {
-    billing_session_test::SetUp();
+    invoice_screen_test::SetUp();
     file_records();
     ASSERT_EQ(acc_set_supervisor_password(password), 0);
-    open("BOXINV");
-  }
-
-  void open(const char *screen) {
-    w_ = s_.open(screen);
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr) << "the box build's ini ran";
+    open_screen();
   }
 
   // Leaves the prompt with text typed into it (Enter), running the box build's name handler.
@@ -124,16 +83,6 @@ class BoxCustomer : public billing_session_test {
       if (m.find(part) != std::string::npos) return true;
     return false;
   }
-
-  // Runs the box build's handler on the screen (input into its input text when given).
-  int32_t call(const char *handler, const char *input = nullptr) {
-    scr_drive_hold hold(w_, "N");
-    if (!hold.held()) return hold.result();
-    return scr_drive_call(hold.get(), "_boxinv", handler, input, nullptr);
-  }
-
-  PWS *w_ = nullptr;
-  si_block *b_ = nullptr;
 };
 
 TEST_F(BoxCustomer, AShipToThatNamesNothingKeepsNoAddressAndTheCursorStays) {
@@ -144,7 +93,7 @@ TEST_F(BoxCustomer, AShipToThatNamesNothingKeepsNoAddressAndTheCursorStays) {
   const Case cases[] = {{"NOSUCHSHIP", nullptr}, {"DOCKB", "DOCKB"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);
-    open("BOXINV");
+    open_screen();
     enter("NM", "BOXGROW");
     ASSERT_EQ(s_.link(w_, "ST"), records["BOXDEPOT"]) << "the customer's own ship-to came in";
     // The customer step is not run again: terms changed since stay as they are.
@@ -189,7 +138,7 @@ TEST_F(BoxCustomer, AHoldIsReleasedOnlyByTheRightOrTheSupervisorPassword) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(acc_set_supervisor_password(c.password_set ? password : nullptr), 0);
     billing_test::grant_invoice_rights(billing_test::clerk, c.release_right ? 0x8000 : 0);
-    open("BOXINV");
+    open_screen();
     s_.put(w_, "PO", "PO-77");
     b_->savefile_321 = 1;
     b_->copy_req = 1;
@@ -223,7 +172,7 @@ TEST_F(BoxCustomer, AHoldIsReleasedOnlyByTheRightOrTheSupervisorPassword) {
 TEST_F(BoxCustomer, APointOfSaleCashSaleMakesItsCashNameOnce) {
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
   auto cash_sale = [&]() -> int64_t {
-    open("POS");
+    open_screen("POS");
     EXPECT_EQ(b_->pos_mode, 1);
     enter("NM", "");
     EXPECT_EQ(s_.value(w_, "NM"), "CASH");
@@ -268,7 +217,7 @@ TEST_F(BoxCustomer, ACustomerWhoMayNotChargeIsToldInTheBuildsStyle) {
 // The customer prompt starts the scan only where ini took the setting.
 TEST_F(BoxCustomer, TheBoxBuildTakesNoPrepaymentSetting) {
   ASSERT_EQ(up_store_set(nullptr, "REPORT PREPAY", "Y"), up_ok);
-  open("BOXINV");
+  open_screen();
   EXPECT_EQ(b_->report_prepay, 0);
   enter("NM", "BOXGROW");
   EXPECT_EQ(s_.link(w_, "NM"), records["BOXGROW"]);

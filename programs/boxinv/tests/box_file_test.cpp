@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/record.h"
@@ -40,13 +39,14 @@
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "si_prompt.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
+#include "testsupport/page_rows.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
 
-using billing_test::billing_session_test;
 using billing_test::text_at;
 
 constexpr uint16_t key_file = 319, key_save = 321, key_copy = 368, key_f8 = 318;
@@ -62,70 +62,37 @@ int32_t kind_file(int32_t db, const char *kind) {
   return 0;
 }
 
-// Row 0 of each page the report programs print.
-std::mutex pages_lock;
-std::vector<std::string> first_rows;
-void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
-  std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.emplace_back(text, strnlen(text, size_t(width)));
-}
-std::vector<std::string> pages() {
-  std::lock_guard<std::mutex> g(pages_lock);
-  return first_rows;
-}
-void clear_pages() {
-  std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.clear();
-}
-
-class BoxFile : public billing_session_test {
+class BoxFile : public billing_test::invoice_screen_test {
  protected:
+  BoxFile() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_file_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
+    invoice_screen_test::SetUp();
     if (HasFatalFailure()) return;
-    db_ = static_cast<int16_t>(globals_block()->current_db);
     ASSERT_EQ(get_define_tables(db_), up_ok);
     ASSERT_EQ(ord_define_table(db_), up_ok);
     uint16_t file = 0;
     ASSERT_EQ(up_define_table(db_, time_ticket_table, "1/4008/20", &file), up_ok);
     billing_test::grant_invoice_rights(
         billing_test::clerk, right_add | right_edit | right_void | right_change | right_delete);
-    const test_account chart[] = {{"4996", "Box sales"},      {"5996", "Box cost"},
-                                  {"1396", "Box stock"},      {"2396", "Box tax"},
-                                  {"1196", "Box receivable"}, {"1096", "Box cash"}};
-    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
-    customer_ = file_test_name(db_, {"BOXCO", "Box Company", tn_customer, 0, "Omaha", "NE", "68102",
-                                     "", "", "5 Oak Road"});
-    ASSERT_NE(customer_, 0);
-    item_ = file_test_item(db_, {"BOX1", "Roses"});
-    ASSERT_NE(item_, 0);
-    w_ = s_.open("BOXINV");
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(file_company(
+        "Box", '6',
+        {"BOXCO", "Box Company", tn_customer, 0, "Omaha", "NE", "68102", "", "", "5 Oak Road"},
+        {"BOX1", "Roses"}));
+    ASSERT_NO_FATAL_FAILURE(open_screen());
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
-    const rpt_page_sink sink{keep_page, nullptr};
-    rpt_set_page_sink(&sink);
-    clear_pages();
+    printed_.listen();
     ASSERT_EQ(up_store_set(nullptr, "PIM", ""), up_ok);
     take_messages();
   }
   void TearDown() override {
-    rpt_set_page_sink(nullptr);
+    printed_.stop();
     up_store_set(nullptr, "PIM", "");
     si_set_post_fault(si_post_fault::none);
-    billing_session_test::TearDown();
-  }
-
-  void as_screen(const std::function<void()> &fn) { s_.as_screen(w_, fn); }
-  void put_account(const char *label, const char *number, uint16_t line = 1) {
-    s_.put(w_, label, number, line);
-    s_.put_link(w_, label, accounts_.at(number), line);
+    invoice_screen_test::TearDown();
   }
 
   // Two roses of the item charged to the customer, and a packing line without an item that
@@ -139,90 +106,25 @@ class BoxFile : public billing_session_test {
         {"DS", 2, "Packing"}, {"QO", 2, "1"},     {"QS", 2, "1"},        {"UC", 2, "30000"},
         {"TX", 2, "N"},       {"TA", 1, "204"},   {"TT", 1, total},
     };
-    for (const text_at &t : texts) s_.put(w_, t.label, t.text, t.line);
+    put_texts(texts);
     s_.put_link(w_, "NM", customer_);
     s_.put_link(w_, "IN", item_);
-    for (uint16_t line : {1, 2}) {
-      put_account("AC", "4996", line);
-      put_account("HC", "5996", line);
-      put_account("HI", "1396", line);
-    }
-    put_account("TC", "2396");
-    put_account("TN", "1196");
-    put_account("CC", "1096");
+    put_accounts();
+    put_line_accounts(2);
     b_->cur_tax_rate = 0.0825;
     b_->entered = 1;
   }
 
-  // A new invoice on the screen, whatever it showed.
-  void new_invoice() {
-    as_screen([&] {
-      for (memory_module **m : {&b_->doc_rec, &b_->tj_rec}) {
-        if (*m) sb_free_module(*m);
-        *m = nullptr;
-      }
-      b_->doc_dma = 0;
-      b_->edit_mode = 0;
-      si_new_invoice(static_cast<uint16_t>(db_));
-    });
-  }
-
   // The box build's file key (savefile for the save key); a question gets answer.
   void file(uint16_t end_key = key_file, const char *answer = "N") {
-    scr_drive_hold hold(w_, answer);
-    ASSERT_TRUE(hold.held());
-    w_->pmt_ctl.end_key = end_key;
     const bool save = end_key == key_save || end_key == key_copy;
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", save ? "savefile" : "file", nullptr, nullptr),
-              drive_ok);
+    run(save ? "savefile" : "file", end_key, answer);
   }
 
-  // The stored invoice at dma on the screen; for change as its first change opens it.
-  void show(int64_t dma, bool for_change) {
-    as_screen([&] {
-      for (memory_module **m : {&b_->doc_rec, &b_->tj_rec}) {
-        if (*m) sb_free_module(*m);
-        *m = nullptr;
-      }
-      b_->doc_dma = dma;
-      b_->edit_mode = for_change ? 1 : 0;
-      si_show_invoice(w_, static_cast<uint16_t>(db_));
-      if (for_change) b_->entered = 1;
-    });
-    ASSERT_EQ(b_->doc_dma, dma);
-  }
+  // Row 0 of each page printed since the last clear_pages.
+  std::vector<std::string> pages() const { return printed_.rows(); }
+  void clear_pages() { printed_.clear(); }
 
-  int64_t invoice(const char *number) {
-    si_module_ptr h(idx_open(db_, static_cast<int16_t>(si_invoice_file(db_)), 1));
-    si_module_ptr scratch(rctmp());
-    if (!h || !scratch) return 0;
-    fld_put(scratch.get(), inv_fld_number, 1, number);
-    uint8_t key[300] = {};
-    const uint16_t element = 1;
-    uint16_t repeat = 0;
-    char words[512];
-    if (bldkey(scratch.get(), key, h.get(), &element, &repeat, sizeof key, words, sizeof words) !=
-        ix_key_built)
-      return 0;
-    std::memset(key + ix_desc_key_length(ix_handle_desc(h.get())), 0, 8);
-    return ixexac(db_, h.get(), key);
-  }
-  si_module_ptr read(int64_t dma) {
-    return si_module_ptr(rcred(db_, low_word(dma), high_word(dma)));
-  }
-  int64_t entry_of(int64_t dma) {
-    const si_module_ptr r = read(dma);
-    return r ? fld_dint(r.get(), inv_fld_number, 1) : 0;
-  }
-  std::string field_of(int64_t dma, int16_t field, int16_t element = 1) {
-    const si_module_ptr r = read(dma);
-    return r ? si_field_text(r.get(), field, element) : "";
-  }
-  int64_t balance(const char *account) {
-    int64_t v = 0;
-    EXPECT_EQ(trn_balance(db_, accounts_.at(account), &v), 0);
-    return v;
-  }
   // The entry's lines; its document and customer checked on the way.
   std::vector<trn_line> entry_lines(int64_t entry, int64_t document) {
     trn_entry head{};
@@ -240,35 +142,6 @@ class BoxFile : public billing_session_test {
       for (const inv_layer &l : inv_read_layers(r.get())) q += l.quantity;
     return q;
   }
-  std::string next_number() {
-    char v[40] = {};
-    return smod_next_number(db_, "si", "si", 0, globals_block()->station_id, v, sizeof v - 1);
-  }
-  bool filing_lock_free() {
-    const uint32_t key = doc_filing_lock_key(si_invoice_file(db_));
-    int32_t held = -1;
-    std::thread other([&] {
-      ThreadPws t;
-      t->db_number = static_cast<uint16_t>(db_);
-      held = TestLock(db_, key, 0, 0, nullptr, 0, nullptr);
-    });
-    other.join();
-    return held == 0;
-  }
-  bool sound() {
-    auto report = std::make_unique<rec_integrity_report>();
-    const int32_t problems = rec_check_integrity(db_, report.get());
-    EXPECT_EQ(problems, 0) << report->text;
-    return problems == 0;
-  }
-  // The messages said since the last call (a driven answer's note left out).
-  std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (msg_log_kind(i) != msg_kind_driven) out.push_back(msg_log_text(i));
-    msg_log_clear();
-    return out;
-  }
   // The messages that are no report run's status text.
   std::vector<std::string> complaints() {
     std::vector<std::string> out;
@@ -280,11 +153,7 @@ class BoxFile : public billing_session_test {
     return out;
   }
 
-  int16_t db_ = 0;
-  std::map<std::string, int64_t> accounts_;
-  int64_t customer_ = 0, item_ = 0;
-  PWS *w_ = nullptr;
-  si_block *b_ = nullptr;
+  page_rows printed_;
 };
 
 TEST_F(BoxFile, AnUnchangedShownInvoiceWritesNothingPrintsByPimAndStartsANewInvoice) {
@@ -446,11 +315,7 @@ TEST_F(BoxFile, ThePrintKeyPrintsTheFormAlone) {
   ASSERT_EQ(up_store_set(nullptr, "PIM", "89A"), up_ok);
   clear_pages();
   messages();
-  {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "print", nullptr, nullptr), drive_ok);
-  }
+  ASSERT_EQ(call("print"), drive_ok);
   const std::vector<std::string> rows = pages();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_NE(rows[0].find("INVOICE"), std::string::npos) << rows[0];

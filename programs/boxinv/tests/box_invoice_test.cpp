@@ -23,30 +23,13 @@ class BoxInvoice : public InvoiceCompany, public billing_test::label_fields {
  protected:
   void SetUp() override {
     InvoiceCompany::SetUp();
-    scr_output_init(&out_);
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr",
-                                    billing_test::label_screen("BOXDESK", 9803)));
-    block_ = std::make_unique<si_block>();
-    si_block *b = block_.get();
-    billing_test::cache_labels(pws_.get(), b);
-    const si_profile &p = si_current_profile();
-    b->copy_count = p.copy_count;
-    for (int i = 0; i < p.copy_count; ++i) {
-      b->copy_prompts[i] = b->pmt_cache[p.copy_table[i].label];
-      b->copy_fields[i] = p.copy_table[i].field;
-    }
-    b->up_mode = 4;
-    pws_->lib_data[lib_slot::billing] = b;
+    ASSERT_NO_FATAL_FAILURE(attach_block(pws_.get(), &out_, "invoice.scr",
+                                         billing_test::label_screen("BOXDESK", 9803), true));
     msg_log_clear();
   }
   void TearDown() override {
-    si_block *b = block_.get();
-    if (b->doc_rec) sb_free_module(b->doc_rec);
-    if (b->tj_rec) sb_free_module(b->tj_rec);
-    pws_->lib_data[lib_slot::billing] = nullptr;
     pws_->parent_pws = nullptr;
-    pws_->screen_rec = nullptr;
-    scr_output_free(&out_);
+    detach_block(pws_.get(), &out_);
     InvoiceCompany::TearDown();
   }
 

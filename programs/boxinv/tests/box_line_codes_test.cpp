@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/record.h"
@@ -20,61 +19,29 @@
 #include "rt/sysbase.h"
 #include "screen/drive/drive.h"
 #include "screen/mouse/mouse.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 
 namespace {
 
-class BoxLineCodes : public billing_test::billing_session_test {
+class BoxLineCodes : public billing_test::invoice_screen_test {
  protected:
+  BoxLineCodes() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_line_codes_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
+    invoice_screen_test::SetUp();
     ASSERT_EQ(up_store_set(nullptr, "ALLOW ORDER SUMMARY", "Y"), up_ok);
   }
   void TearDown() override {
     up_store_set(nullptr, "ALLOW ORDER SUMMARY", "");
     up_store_set(nullptr, "ASSEMBLY USE DESCRIPTION", "");
-    billing_session_test::TearDown();
+    invoice_screen_test::TearDown();
   }
   void open() {
-    w_ = s_.open("BOXINV");
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    ASSERT_NE(s_.block(w_), nullptr);
-    ASSERT_EQ(s_.block(w_)->allow_order_summary, 1);
+    ASSERT_NO_FATAL_FAILURE(open_screen());
+    ASSERT_EQ(b_->allow_order_summary, 1);
     take_messages();
-  }
-
-  int64_t item(const char *number, const char *description, const char *unit = "") {
-    const int64_t i = file_test_item(db_, {number, description});
-    EXPECT_NE(i, 0) << number;
-    if (*unit) set_text(i, 36, 1, unit);
-    return i;
-  }
-  int64_t lot(const char *number, int64_t of) {
-    const int64_t a = file_test_aux(db_, {number, get_aux_lot, of, 0, 0});
-    EXPECT_NE(a, 0) << number;
-    return a;
-  }
-  void set_text(int64_t dma, int16_t field, int16_t element, const char *text) {
-    memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
-    ASSERT_NE(r, nullptr);
-    fld_put(r, field, element, text);
-    ASSERT_NE(rcwrtd(db_, r), 0);
-  }
-  // Puts the item or lot on the pallet `tag` with quantity (whole units) in its next element.
-  void on_pallet(int64_t dma, bool is_lot, const char *tag, int64_t units) {
-    const int16_t tags = is_lot ? get_aux_pallet_tags : get_item_pallet_tags;
-    const int16_t quantities = is_lot ? get_aux_pallet_quantities : get_item_pallet_quantities;
-    memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
-    ASSERT_NE(r, nullptr);
-    int16_t e = 1;
-    while (*fld_text(r, tags, e) && static_cast<unsigned char>(*fld_text(r, tags, e)) != 0xFF) ++e;
-    fld_put(r, tags, e, tag);
-    fld_put(r, quantities, e, std::to_string(units * 10000).c_str());
-    ASSERT_NE(rcwrtd(db_, r), 0);
   }
 
   // A line: item (text and address, 0 none), description, shipped quantity, unit price as
@@ -89,12 +56,6 @@ class BoxLineCodes : public billing_test::billing_session_test {
     s_.put(w_, "UP", price, n);
     s_.put(w_, "TX", "N", n);
   }
-  // The values of a column on lines 1 to n, joined by '|'.
-  std::string column(const char *label, uint16_t n) {
-    std::string s;
-    for (uint16_t l = 1; l <= n; ++l) s += (l > 1 ? "|" : "") + s_.value(w_, label, l);
-    return s;
-  }
   // A click on the title of the "+-" column.
   void click_title() {
     const uint16_t p = s_.prompt(w_, "+-");
@@ -104,25 +65,6 @@ class BoxLineCodes : public billing_test::billing_session_test {
     w_->press_part = hit_patch_inside;
     ASSERT_EQ(call("LineCode"), drive_ok);
   }
-  void tag(uint16_t n, const char *typed) {
-    s_.put(w_, "#0", typed, n);
-    w_->cur_prompt = s_.prompt(w_, "#0");
-    w_->cur_line = n;
-    w_->pmt_ctl.end_key = '\r';
-    w_->pmt_ctl.exit_code = 0;
-    w_->pws_flags1 &= ~pws1_stay;
-    ASSERT_EQ(call("PalletTag"), drive_ok);
-  }
-
-  // Runs the box build's handler on the screen (input into its input text when given).
-  int32_t call(const char *handler, const char *input = nullptr) {
-    scr_drive_hold hold(w_, "N");
-    if (!hold.held()) return hold.result();
-    return scr_drive_call(hold.get(), "_boxinv", handler, input, nullptr);
-  }
-
-  int16_t db_ = 0;
-  PWS *w_ = nullptr;
 };
 
 TEST_F(BoxLineCodes, TheGroupLineIsPricedFromEachLinesShareOfOneGroup) {

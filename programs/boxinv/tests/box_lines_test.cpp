@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "billing_session.h"
 #include "boxinv.h"
 #include "common/global_block.h"
 #include "pws.h"
@@ -18,11 +17,11 @@
 #include "rt/error.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 
 namespace {
 
-using billing_test::billing_session_test;
 using billing_test::clerk;
 
 constexpr uint16_t goto_prompt = 1024, goto_line = 2048;
@@ -45,14 +44,14 @@ std::string line_price(const box_item &b) {
   return p.substr(0, p.size() - 2);
 }
 
-class BoxLines : public billing_session_test {
+class BoxLines : public billing_test::invoice_screen_test {
  protected:
+  BoxLines() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_lines_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
+    invoice_screen_test::SetUp();
     ASSERT_EQ(up_store_set_access(clerk, 4 | items_access), up_ok);
     // The suite's company keeps its records from test to test: the items are filed once.
     if (!filed_) {
@@ -131,12 +130,7 @@ class BoxLines : public billing_session_test {
   }
 
   // Runs the box build's handler on the screen as its key would.
-  void run(PWS *w, const char *handler) {
-    scr_drive_hold hold(w, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", handler, nullptr, nullptr), drive_ok)
-        << handler;
-  }
+  void run(PWS *w, const char *handler) { ASSERT_EQ(s_.call(w, handler), drive_ok) << handler; }
 
   std::string value(PWS *w, const char *label, uint16_t line) { return s_.value(w, label, line); }
   std::string column(PWS *w, uint16_t prompt, uint16_t line) {
@@ -158,8 +152,6 @@ class BoxLines : public billing_session_test {
     EXPECT_EQ(box_number(w, line), std::to_string(n));
   }
 
-  int16_t db_ = 0;
-  PWS *w_ = nullptr;
   static inline bool filed_ = false;
   static inline std::vector<int64_t> boxes_;  // small, medium, large
   static inline int64_t tulips_ = 0, roses_ = 0, other_ = 0;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -27,12 +26,11 @@
 #include "rt/sysbase.h"
 #include "screen/drive/drive.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
 
 namespace {
-
-using billing_test::billing_session_test;
 
 // The nursery link's marks: pws3_driven_busy while its call runs, pws11_painted once the screen
 // is done.
@@ -58,8 +56,9 @@ struct test_doc {
   uint16_t day_10 = 0;    // fixed item -10
 };
 
-class BoxOrder : public billing_session_test {
+class BoxOrder : public billing_test::invoice_screen_test {
  protected:
+  BoxOrder() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_order_"); }
   static void TearDownTestSuite() {
     remove_suite_company();
@@ -67,8 +66,7 @@ class BoxOrder : public billing_session_test {
   }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
+    invoice_screen_test::SetUp();
     if (names_.empty()) {
       ASSERT_EQ(si_define_invoice_table(db_), up_ok);
       ASSERT_EQ(ord_define_table(db_), up_ok);
@@ -82,11 +80,7 @@ class BoxOrder : public billing_session_test {
         ASSERT_NE(names_[n.id], 0) << n.id;
       }
     }
-    w_ = s_.open("BOXINV");
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    b_ = s_.block(w_);
-    ASSERT_NE(b_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_screen());
     si_terms_flags(b_) = 0;
     take_messages();
   }
@@ -193,10 +187,7 @@ class BoxOrder : public billing_session_test {
     return at < 0 ? 0xFFFFFFFFu : msg_log_flags(at);
   }
 
-  int16_t db_ = 0;
   static inline std::map<std::string, int64_t> names_;
-  PWS *w_ = nullptr;
-  si_block *b_ = nullptr;
 };
 
 TEST_F(BoxOrder, AnOrderPulledFromAnotherThreadByAnUnknownNumberIsNotFoundAndEndsTheCall) {

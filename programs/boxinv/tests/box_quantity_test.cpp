@@ -37,16 +37,10 @@ class BoxQuantity : public InvoiceCompany, public billing_test::label_fields {
   void SetUp() override {
     InvoiceCompany::SetUp();
     ASSERT_EQ(up_store_set_access("CLERK", 4 | 8 | 0x400000), up_ok);
-    scr_output_init(&out_);
-    ASSERT_TRUE(compile_screen_into(pws_.get(), &out_, "invoice.scr",
-                                    billing_test::label_screen("BOXQTY", 9804)));
-    block_ = std::make_unique<si_block>();
-    si_block *b = block_.get();
-    billing_test::cache_labels(pws_.get(), b);
-    b->up_mode = 4;
-    b->taxable_default = 'Y';
-    b->acct_def_d = gl("4000");
-    pws_->lib_data[lib_slot::billing] = b;
+    ASSERT_NO_FATAL_FAILURE(
+        attach_block(pws_.get(), &out_, "invoice.scr", billing_test::label_screen("BOXQTY", 9804)));
+    block_->taxable_default = 'Y';
+    block_->acct_def_d = gl("4000");
     globals_block()->shared_result = 0;
     globals_block()->option_word2 = 0;
 
@@ -58,9 +52,7 @@ class BoxQuantity : public InvoiceCompany, public billing_test::label_fields {
   void TearDown() override {
     box_set_stock_check(false, false);
     pws_->auto_mode = 0;
-    pws_->lib_data[lib_slot::billing] = nullptr;
-    pws_->screen_rec = nullptr;
-    scr_output_free(&out_);
+    detach_block(pws_.get(), &out_);
     InvoiceCompany::TearDown();
   }
 

@@ -4,43 +4,32 @@
 
 #include <string>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "pws.h"
 #include "rt/search.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 
 namespace {
 
-using billing_test::billing_session_test;
-
-class BoxSearchKeys : public billing_session_test {
+class BoxSearchKeys : public billing_test::invoice_screen_test {
  protected:
+  BoxSearchKeys() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_search_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    const int16_t db = static_cast<int16_t>(globals_block()->current_db);
-    customer_ = file_test_name(db, {"KEYCO", "Key Company", tn_customer});
+    invoice_screen_test::SetUp();
+    customer_ = file_test_name(db_, {"KEYCO", "Key Company", tn_customer});
     ASSERT_NE(customer_, 0);
-    w_ = s_.open("BOXINV");
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    ASSERT_NE(s_.block(w_), nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_screen());
     take_messages();
   }
 
   // Runs the box build's handler on the screen; a question gets answer.
   void run(const char *handler, const char *answer = "N") {
-    scr_drive_hold hold(w_, answer);
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", handler, nullptr, nullptr), drive_ok)
-        << handler;
+    ASSERT_EQ(s_.call(w_, handler, nullptr, nullptr, answer), drive_ok) << handler;
   }
-
-  int64_t customer_ = 0;
-  PWS *w_ = nullptr;
 };
 
 TEST_F(BoxSearchKeys, SetkeyTakesTheKindOfKeyFromTheBoxScreensPromptNumbers) {

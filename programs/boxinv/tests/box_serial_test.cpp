@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -21,6 +20,7 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
 
@@ -54,31 +54,18 @@ int32_t note_mode(msg_request *) {
   return 0;
 }
 
-class BoxSerialPicker : public billing_test::billing_session_test {
+class BoxSerialPicker : public billing_test::invoice_screen_test {
  protected:
+  BoxSerialPicker() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_serial_", {box_screen()}); }
   static void TearDownTestSuite() { remove_suite_company(); }
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
-    w_ = s_.open("SI");
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    ASSERT_NE(s_.block(w_), nullptr) << "the box build's ini ran";
+    invoice_screen_test::SetUp();
+    // The product's invoice screen, its handlers the box build's (box_screen).
+    ASSERT_NO_FATAL_FAILURE(open_screen("SI"));
     take_messages();
   }
 
-  int64_t item(const char *number, const char *description) {
-    const int64_t i = file_test_item(db_, {number, description});
-    EXPECT_NE(i, 0) << number;
-    return i;
-  }
-  int64_t aux(const char *number, uint16_t kind, int64_t of, int32_t quantity,
-              const char *description = "") {
-    const int64_t a = file_test_aux(db_, {number, kind, of, 0, quantity, description});
-    EXPECT_NE(a, 0) << number;
-    return a;
-  }
   // A line of the invoice: the item, what it orders and ships, its price.
   void line(uint16_t n, int64_t item_dma, const char *text, const char *description,
             const char *ordered, const char *shipped, const char *price = "100") {
@@ -90,30 +77,12 @@ class BoxSerialPicker : public billing_test::billing_session_test {
     s_.put(w_, "UP", price, n);
     s_.put(w_, "TX", "N", n);
   }
-  int64_t link_of(uint16_t n, int after) {
-    memory_module *data = session_data(s_.get(), w_);
-    return fld_dint(data, static_cast<int16_t>(s_.prompt(w_, "IN") + after),
-                    static_cast<int16_t>(n));
-  }
-  // The picker's key on the item of line n, the rows the user marks answered (comma-separated
-  // row numbers; null = no list is expected).
-  void pick(uint16_t n, const char *answer) {
-    w_->cur_prompt = s_.prompt(w_, "IN");
-    w_->cur_line = n;
-    if (answer) msg_script_expect("Serial/Lot #", answer);
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "si_serial", nullptr, nullptr), drive_ok);
-    EXPECT_EQ(msg_script_pending(), 0);
-  }
+  int64_t link_of(uint16_t n, int after) { return invoice_screen_test::link_of("IN", n, after); }
   // The flags of the last message that held text, 0xFFFFFFFF when none did.
   static uint32_t flags_of(const char *text) {
     const int32_t at = msg_log_find(text);
     return at < 0 ? 0xFFFFFFFFu : msg_log_flags(at);
   }
-
-  int16_t db_ = 0;
-  PWS *w_ = nullptr;
 };
 
 struct line_is {
@@ -331,11 +300,7 @@ TEST_F(BoxSerialPicker, AnOrderPulledInPicksTheSerialsItsLineNeeds) {
   w_->pmt_ctl.exit_code = 1;
   w_->pmt_ctl.end_key = 0;
   msg_script_expect("Serial/Lot #", "1,2");
-  {
-    scr_drive_hold hold(w_, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "order", "BX-1", nullptr), drive_ok);
-  }
+  ASSERT_EQ(call("order", "BX-1"), drive_ok);
   EXPECT_EQ(msg_script_pending(), 0) << "the picker ran";
   msg_script_clear();
   EXPECT_EQ(s_.link(w_, "SO"), order);

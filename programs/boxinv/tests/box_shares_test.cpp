@@ -6,19 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "boxinv.h"
 #include "common/global_block.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
 
 namespace {
 
-using billing_test::billing_session_test;
 using billing_test::clerk;
 
 constexpr uint16_t goto_prompt = 1024, goto_line = 2048;
@@ -33,20 +32,17 @@ struct line_of {
   const char *box_number = "";  // the box-number column
 };
 
-class BoxShares : public billing_session_test {
+class BoxShares : public billing_test::invoice_screen_test {
  protected:
+  BoxShares() : invoice_screen_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_shares_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
-    w_ = s_.open("BOXINV");
-    ASSERT_NE(w_, nullptr);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    ASSERT_NE(s_.block(w_), nullptr) << "the box build's ini ran";
+    invoice_screen_test::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_screen());
     ASSERT_EQ(up_store_set_access(clerk, 4 | items_access), up_ok);
-    s_.block(w_)->up_mode = 4;  // prices with four decimals: "50000" is 5.00
+    b_->up_mode = 4;  // prices with four decimals: "50000" is 5.00
     // A box priced 10.00: its line's price is "1000".
     const int64_t priced = file_test_record(
         db_, get_item_table,
@@ -129,16 +125,10 @@ class BoxShares : public billing_session_test {
   std::vector<std::string> totals_on(uint16_t line) {
     w_->cur_prompt = s_.prompt(w_, "IN");
     w_->cur_line = line;
-    {
-      scr_drive_hold hold(w_, "N");
-      EXPECT_TRUE(hold.held());
-      EXPECT_EQ(scr_drive_call(hold.get(), "_boxinv", "si_qty_totals", nullptr, nullptr), drive_ok);
-    }
+    EXPECT_EQ(call("si_qty_totals"), drive_ok);
     return {s_.value(w_, "QT", 1), s_.value(w_, "QT", 2), s_.value(w_, "QT", 3)};
   }
 
-  int16_t db_ = 0;
-  PWS *w_ = nullptr;
   std::vector<std::pair<std::string, int64_t>> items_;
 };
 
@@ -300,11 +290,7 @@ TEST_F(BoxShares, ATypedBoxSpreadsItsPriceOverWhatItHoldsOrBillsItOnItsLine) {
     EXPECT_EQ(s_.value(w_, "AM", 3), c.rose_amount);
     // What is packed, with the cursor on the first line after the lines.
     EXPECT_EQ(totals_on(4), (std::vector<std::string>{"0", "5", "1"}));
-    {
-      scr_drive_hold hold(w_, "N");
-      ASSERT_TRUE(hold.held());
-      ASSERT_EQ(scr_drive_call(hold.get(), "_boxinv", "clear", nullptr, nullptr), drive_ok);
-    }
+    ASSERT_EQ(call("clear"), drive_ok);
     take_messages();
   }
 }

@@ -66,18 +66,6 @@ class BoxVoid : public box_test::BoxSession {
     BoxSession::TearDown();
   }
 
-  // F8 on the invoice shown, the question answered `answer` (null: none may be asked), typed by
-  // the user or while automatic keys drive the screen.
-  void press_delete(const char *question, const char *answer, bool automatic = false) {
-    if (answer) msg_script_expect(question, answer);
-    if (automatic) w_->auto_mode = 1;
-    ASSERT_EQ(session_key(s_.get(), w_, key_f8), session_ok);
-    ASSERT_EQ(s_.wait(w_), session_idle);
-    w_->auto_mode = 0;
-    EXPECT_EQ(msg_script_pending(), 0) << "a question was not asked";
-    msg_script_clear();
-  }
-
   // Leaves an invoice that F8 left open for change.
   void abandon() {
     run("clear", 13, "Y");
@@ -327,14 +315,7 @@ TEST_F(BoxVoid, UnvoidRewritesAndRepostsTheInvoiceUnderItsLock) {
   EXPECT_TRUE(sound());
 
   // Written and let go: another workstation may take it.
-  int32_t locked = -1;
-  std::thread other([&] {
-    ThreadPws t;
-    t->db_number = static_cast<uint16_t>(db_);
-    locked = TestLock(db_, low_word(dma), high_word(dma), 0, nullptr, 0, nullptr);
-  });
-  other.join();
-  EXPECT_EQ(locked, 0);
+  EXPECT_TRUE(record_free(dma));
 }
 
 }  // namespace

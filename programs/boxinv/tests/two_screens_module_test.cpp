@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "invoice_prompts.h"
@@ -24,33 +23,28 @@
 #include "rt/transact.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 
 namespace {
 
-using billing_test::billing_session_test;
 using billing_test::clerk;
 using billing_test::text_at;
 
 constexpr uint16_t key_file = 320, key_save = 321;
 constexpr uint32_t right_add = 0x2, right_edit = 0x4, right_change = 0x40;
 
-class TwoScreens : public billing_session_test {
+class TwoScreens : public billing_test::invoice_screen_test {
  protected:
+  TwoScreens() : invoice_screen_test(billing_test::sales_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_two_screens_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
   void SetUp() override {
-    billing_session_test::SetUp();
-    db_ = static_cast<int16_t>(globals_block()->current_db);
-    const test_account chart[] = {{"4996", "Two sales"},      {"5996", "Two cost"},
-                                  {"1396", "Two stock"},      {"2396", "Two tax"},
-                                  {"1196", "Two receivable"}, {"1096", "Two cash"}};
-    ASSERT_NO_FATAL_FAILURE(file_chart(db_, chart, accounts_));
-    customer_ = file_test_name(db_, {"TWOCO", "Two Screens Co", tn_customer, 0, "Omaha", "NE"});
-    ASSERT_NE(customer_, 0);
-    item_ = file_test_item(db_, {"TWO1", "Tulips"});
-    ASSERT_NE(item_, 0);
+    invoice_screen_test::SetUp();
+    ASSERT_NO_FATAL_FAILURE(file_company("Two", '6',
+                                         {"TWOCO", "Two Screens Co", tn_customer, 0, "Omaha", "NE"},
+                                         {"TWO1", "Tulips"}));
     billing_test::grant_invoice_rights(clerk, right_add | right_edit | right_change);
     sales_ = open("SI");
     box_ = open("BOXINV");
@@ -72,25 +66,18 @@ class TwoScreens : public billing_session_test {
     return w;
   }
 
-  // One line of tulips, as typed: the screen holds a new invoice with something entered.
+  // One line of tulips, as typed on screen w: it holds a new invoice with something entered.
   void enter(PWS *w, const char *number, const char *description) {
+    w_ = w;  // the screen the fixture's helpers type into
     const text_at texts[] = {
         {"SI", 1, number},      {"NM", 1, "TWOCO"}, {"DT", 1, "12032026"}, {"IN", 1, "TWO1"},
         {"DS", 1, description}, {"QO", 1, "3"},     {"QS", 1, "3"},        {"UP", 1, "100000"},
         {"AM", 1, "3000"},      {"TX", 1, "N"},     {"TT", 1, "3000"},
     };
-    for (const text_at &t : texts) s_.put(w, t.label, t.text, t.line);
+    put_texts(texts);
     s_.put_link(w, "NM", customer_);
     s_.put_link(w, "IN", item_);
-    for (const auto &[label, number] : std::map<const char *, const char *>{{"AC", "4996"},
-                                                                            {"HC", "5996"},
-                                                                            {"HI", "1396"},
-                                                                            {"TC", "2396"},
-                                                                            {"TN", "1196"},
-                                                                            {"CC", "1096"}}) {
-      s_.put(w, label, number);
-      s_.put_link(w, label, accounts_.at(number));
-    }
+    put_accounts();
     s_.block(w)->entered = 1;
   }
 
@@ -103,28 +90,6 @@ class TwoScreens : public billing_session_test {
         << library << " " << handler;
   }
 
-  // The invoice filed under number (0 = none).
-  int64_t invoice(const char *number) {
-    memory_module *h = idx_open(db_, static_cast<int16_t>(si_invoice_file(db_)), 1);
-    memory_module *scratch = rctmp();
-    int64_t dma = 0;
-    if (h && scratch) {
-      fld_put(scratch, inv_fld_number, 1, number);
-      uint8_t key[300] = {};
-      const uint16_t element = 1;
-      uint16_t repeat = 0;
-      char words[512];
-      if (bldkey(scratch, key, h, &element, &repeat, sizeof key, words, sizeof words) ==
-          ix_key_built) {
-        std::memset(key + ix_desc_key_length(ix_handle_desc(h)), 0, 8);
-        dma = ixexac(db_, h, key);
-      }
-    }
-    if (scratch) sb_free_module(scratch);
-    if (h) sb_free_module(h);
-    return dma;
-  }
-
   // What was filed at dma: its description and its journal entry, read back.
   struct filed {
     std::string description;
@@ -133,7 +98,7 @@ class TwoScreens : public billing_session_test {
   };
   filed read_back(int64_t dma) {
     filed f;
-    si_module_ptr r(rcred(db_, low_word(dma), high_word(dma)));
+    const si_module_ptr r = read(dma);
     if (!r) return f;
     f.description = si_field_text(r.get(), inv_fld_describe, 1);
     const int64_t entry = fld_dint(r.get(), inv_fld_number, 1);
@@ -144,14 +109,6 @@ class TwoScreens : public billing_session_test {
     return f;
   }
 
-  std::string stored_next() {
-    char v[40] = {};
-    return smod_next_number(db_, "si", "si", 0, globals_block()->station_id, v, sizeof v - 1);
-  }
-
-  int16_t db_ = 0;
-  std::map<std::string, int64_t> accounts_;
-  int64_t customer_ = 0, item_ = 0;
   PWS *sales_ = nullptr;
   PWS *box_ = nullptr;
 };
@@ -219,7 +176,7 @@ TEST_F(TwoScreens, EachBuildFilesItsInvoiceOnItsOwnScreenAndKeepsItsOwnState) {
 
   // The next number is shared: the sales invoice's screen, polling it, offers the one after
   // the box build's invoice; the box screen, with an invoice shown, keeps its number.
-  EXPECT_EQ(stored_next(), "W-102");
+  EXPECT_EQ(next_number(), "W-102");
   for (PWS *w : {sales_, box_}) {
     scr_drive_hold hold(w);
     ASSERT_TRUE(hold.held());

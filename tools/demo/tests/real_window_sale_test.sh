@@ -67,7 +67,8 @@ both_keys() {
 }
 
 step=0 last=
-# After a step: the X window must come to show the headless main window of the same step, and
+# After a step: the X window must come to show the headless main window of the same step (a
+# loaded machine may take some seconds to repaint it), and
 # that must have changed from the step before (unless the second argument is "may-stay").
 check() {
   local what=$1 stay=${2:-} tries=0 name png
@@ -89,7 +90,7 @@ check() {
       last="$png.png"
       return 0
     fi
-    if [ $tries -ge 25 ]; then
+    if [ $tries -ge 75 ]; then
       echo "step $step ($what): $(cat "$work/real/shots/$name.txt")"
       [ -n "$last" ] && [ -z "$stay" ] && ! python3 "$differ" "$last" "$png.png" >/dev/null 2>&1 &&
         echo "step $step ($what): the picture did not change"

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
@@ -26,22 +27,26 @@ constexpr char prefix[] = "demo_line_keys_";
 // One of the three screens that take an invoice's lines.
 struct line_screen {
   const char *name;
-  const char *menu;        // from the menu's first line to the screen
-  std::string to_item;     // from the opened screen to the first line's item
-  std::string first_line;  // item and quantity, ending on the line's next column
-  const char *last;        // the line's last column
-  bool files;              // F10 files it as it stands
+  const char *menu;         // from the menu's first line to the screen
+  std::string to_item;      // from the opened screen to the first line's item
+  std::string first_line;   // item and quantity, ending on the line's next column
+  const char *last;         // the line's last column
+  std::string second_line;  // a hammer, ending on the line's next column
 };
 
 const std::string to_item(14, '\t');
-const line_screen sales{
-    "SI", "\t\t\t\t\t\t\t\t\t\t\t\r", "\tACME" + to_item, "BOLT-10\t\t2\t2\t", "AM", true};
-const line_screen box{
-    "BOXINV", "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "\tACME" + to_item, "BOLT-10\t\t2\t2\t", "AM",
-    true};
-// The counter's F10 takes the tenders first: its lines are looked at on the screen.
+const line_screen sales{"SI", "\t\t\t\t\t\t\t\t\t\t\t\r", "\tACME" + to_item, "BOLT-10\t\t2\t2\t",
+                        "AM", "HAMMER\t\t1\t1\t"};
+const line_screen box{"BOXINV",
+                      "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r",
+                      "\tACME" + to_item,
+                      "BOLT-10\t\t2\t2\t",
+                      "AM",
+                      "HAMMER\t\t1\t1\t"};
+// The counter ships what it sells: no "Ordered" column.
 const line_screen counter{
-    "POS", "\t\t\t\t\t\t\t\t\t\t\t\t\r", "\rCASH" + to_item, "BOLT-10\t\t2\t", "DP", false};
+    "POS",          "\t\t\t\t\t\t\t\t\t\t\t\t\r", "\rCASH" + to_item, "BOLT-10\t\t2\t", "DP",
+    "HAMMER\t\t1\t"};
 
 class LineKeys : public demo_env::menu_session_test<prefix> {
  protected:
@@ -86,6 +91,15 @@ class LineKeys : public demo_env::menu_session_test<prefix> {
     msg_script_clear();
     msg_log_clear();
   }
+  // The texts said since the log was last emptied, which it then is; the item cards a lookup
+  // shows are left out.
+  std::vector<std::string> said() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
+    msg_log_clear();
+    return out;
+  }
   static std::string text(memory_module *r, int16_t field, int16_t e) {
     std::string t = r ? fld_text(r, field, e) : "";
     return t.substr(0, t.find('\xFF'));
@@ -120,19 +134,15 @@ TEST_P(LineKeysOnward, PastTheLastColumnTheCursorGoesOnToTheNextLinesItem) {
   }
   EXPECT_EQ(last, std::string(l.last) + ":1") << "the line is left from its last column";
   ASSERT_EQ(at(w), "IN:2");
-  keys(w, "HAMMER\t\t1\t" + std::string(l.files ? "1\t" : ""));
+  keys(w, l.second_line);
   EXPECT_EQ(value(w, "IN", 1), "BOLT-10");
   EXPECT_EQ(value(w, "IN", 2), "HAMMER");
   EXPECT_EQ(value(w, "QS", 2), "1");
-  msg_log_clear();
-  if (!l.files) {
-    leave(w);
-    return;
-  }
+  EXPECT_EQ(said(), std::vector<std::string>{});
   const std::string number = value(w, "SI");
   key(w, key_f10);
   EXPECT_EQ(value(w, "@"), "Add:") << "filed, a new invoice follows";
-  msg_log_clear();
+  EXPECT_EQ(said(), std::vector<std::string>{});
   key(w, key_f3);
   EXPECT_EQ(value(w, "SI"), number);
   EXPECT_EQ(value(w, "IN", 1), "BOLT-10");
@@ -143,8 +153,9 @@ TEST_P(LineKeysOnward, PastTheLastColumnTheCursorGoesOnToTheNextLinesItem) {
   std::unique_ptr<memory_module, decltype(&sb_free_module)> r(
       rcred(db, low_word(dma), high_word(dma)), sb_free_module);
   ASSERT_NE(r, nullptr);
-  EXPECT_NE(fld_dint(r.get(), inv_fld_items, 1), 0) << "the bolts' item";
-  EXPECT_NE(fld_dint(r.get(), inv_fld_items, 2), 0) << "the hammer's item";
+  const uint16_t items = dadfil(db, get_item_table);
+  EXPECT_EQ(fld_dint(r.get(), inv_fld_items, 1), get_exact_number(db, items, "BOLT-10"));
+  EXPECT_EQ(fld_dint(r.get(), inv_fld_items, 2), get_exact_number(db, items, "HAMMER"));
   EXPECT_EQ(text(r.get(), inv_fld_shipped, 1), "2");
   EXPECT_EQ(text(r.get(), inv_fld_shipped, 2), "1");
   leave(w);
@@ -178,7 +189,7 @@ TEST_P(LineKeysDown, DownFromTheLastTypedLineGoesToTheEmptyLineBelow) {
   ASSERT_EQ(at(w), column + ":2");
   key(w, key_down);
   EXPECT_FALSE(on_lines(w)) << at(w) << ": the empty line is the last one Down reaches";
-  msg_log_clear();
+  EXPECT_EQ(said(), std::vector<std::string>{});
   leave(w);
 }
 

@@ -159,6 +159,12 @@ class stepper {
   bool acceptable(nav_pos c) const;
   void moved_mark(uint16_t ev, int start_prompt);
   nav_pos follow_on(uint16_t ev, nav_pos left, nav_pos t) const;
+  // The follow-on from column from to column to of the same line leads back to the left.
+  bool closes_line(int from, int to) const {
+    const prompt_rec *f = rec(w_, from), *t = rec(w_, to);
+    return f && t && f->mask.x && t->mask.x && t->mask.x <= f->mask.x;
+  }
+  static bool forward(uint16_t ev) { return ev == 1 || ev == 4 || ev == 13 || ev == 27; }
   void upkeep(nav_pos left, nav_pos &t);
 
   PWS *w_;
@@ -199,9 +205,11 @@ nav_pos stepper::move_down(nav_pos c) const {
     if (!has_text(c.prompt, c.line) || !within_max(c.prompt, next)) return move_next(c);
     return {c.prompt, static_cast<uint16_t>(next)};
   }
+  // The line below a typed one is reached, the empty one below the last typed line included:
+  // a new line is begun there.
   const int next = c.line + 1;
-  const bool there =
-      row_has_text(c.prompt, next) || (extra_ && next <= row_filled(c.prompt) + extra_);
+  const bool there = row_has_text(c.prompt, next) || row_has_text(c.prompt, c.line) ||
+                     (extra_ && next <= row_filled(c.prompt) + extra_);
   if (there && within_max(c.prompt, next)) return {c.prompt, static_cast<uint16_t>(next)};
   return {static_cast<uint16_t>(group_last(g) + 1), 1};
 }
@@ -363,8 +371,17 @@ nav_pos stepper::follow_on(uint16_t ev, nav_pos left, nav_pos t) const {
     return t;
   }
   const uint16_t g = l->group;
-  if (!g || !in_group(t.prompt, g) || in_group(l->order, g)) return {l->order, t.line};
-  return t;
+  if (!g || !in_group(l->order, g))
+    return g && in_group(t.prompt, g) ? t : nav_pos{l->order, t.line};
+  // The columns of a line lead round to each other. The link that leads back to a column on
+  // the left ends the line: forward, a typed line goes on to the next line's column and an
+  // empty one (the line below the last typed) leaves the lines.
+  if (closes_line(left.prompt, l->order) && forward(ev) && row_has_text(left.prompt, left.line) &&
+      within_max(left.prompt, left.line + 1))
+    return {l->order, static_cast<uint16_t>(left.line + 1)};
+  // A move out of the lines is not pulled back onto the line's columns.
+  if (!in_group(t.prompt, g)) return t;
+  return {l->order, t.line};
 }
 
 void stepper::upkeep(nav_pos left, nav_pos &t) {

@@ -170,7 +170,8 @@ TEST_F(nav_step_test, EveryEventMovesAsTheTableSays) {
       {2, CUST, 1, DATE, 1, 0, 1, "down past the most lines: as next"},
       {2, DATE, 1, ITEM, 1, 0, 1, "down on an empty line: as next"},
       {2, ITEM, 1, ITEM, 2, 0, 1, "down to a filled row"},
-      {2, QTY, 2, NOTES, 1, 0, 1, "down to an empty row: after the list"},
+      {2, QTY, 2, QTY, 3, 0, 1, "down from the last filled row: the empty row below"},
+      {2, QTY, 3, NOTES, 1, 0, 1, "down from the empty row: after the list"},
       {3, QTY, 2, QTY, 1, 0, 1, "up a line"},
       {3, QTY, 1, DATE, 1, 0, 1, "up from line 1: the prompt before the list"},
       {3, NOTES, 1, ITEM, 1, 0, 1, "up into a list: its first column"},
@@ -233,9 +234,9 @@ TEST_F(nav_step_test, PageDownStopsAtTheMostLinesAndTheFilledRows) {
 
 TEST_F(nav_step_test, ExtraLinesReachBelowTheLastFilledLineOnce) {
   w->pws_flags10 |= pws10_extra_lines;
-  EXPECT_EQ(step(2, QTY, 2).line, 3) << "an empty row is reachable with the extra lines";
+  EXPECT_EQ(step(2, QTY, 3).line, 4) << "a second empty row is reachable with the extra lines";
   EXPECT_EQ(w->pws_flags10 & pws10_extra_lines, 0u) << "for one step";
-  EXPECT_EQ(step(2, QTY, 2).prompt, NOTES);
+  EXPECT_EQ(step(2, QTY, 3).prompt, NOTES);
 }
 
 TEST_F(nav_step_test, MovesThatAreNotEnterKeepTheMovedMark) {
@@ -373,6 +374,34 @@ TEST_F(nav_step_test, FollowOnPromptsRedirectMovesAwayAndLeadBackUp) {
   const nav_pos out = step(4, PRICE, 2);
   EXPECT_EQ(out.prompt, TOTAL) << "a move out of the list is";
   EXPECT_EQ(out.line, 1) << "a one-line prompt is entered on line 1";
+  // Back to the row's first column: the row ends there. A filled row goes on to the next row,
+  // as far as the most lines allow; an empty row leaves the list, and so does Down from it.
+  w->prompt_recs[PRICE]->order = ITEM;
+  w->prompt_recs[QTY]->order = PRICE;
+  struct ring_case {
+    uint16_t event, from, from_line, to, to_line;
+    const char *why;
+  };
+  const ring_case ring[] = {
+      {4, PRICE, 1, ITEM, 2, "tab from a filled row's last column: the next row's first"},
+      {1, PRICE, 2, ITEM, 3, "Enter from the last filled row: the empty row below"},
+      {13, PRICE, 2, ITEM, 3, "an exit key as Enter"},
+      {4, PRICE, 3, NOTES, 1, "tab from the empty row: after the list"},
+      {1, PRICE, 3, NOTES, 1, "Enter from the empty row: after the list"},
+      {2, QTY, 3, NOTES, 1, "down from the empty row is not led back onto the row"},
+      {4, QTY, 2, PRICE, 2, "a link on to the right keeps the row"},
+  };
+  for (const auto &c : ring) {
+    const nav_pos to = step(c.event, c.from, c.from_line);
+    EXPECT_EQ(to.prompt, c.to) << c.why;
+    EXPECT_EQ(to.line, c.to_line) << c.why;
+  }
+  const int16_t most = w->prompt_recs[ITEM]->max_lines;
+  w->prompt_recs[ITEM]->max_lines = 2;
+  EXPECT_EQ(step(4, PRICE, 2).prompt, NOTES) << "no row past the most lines";
+  w->prompt_recs[ITEM]->max_lines = most;
+  w->prompt_recs[QTY]->order = 0;
+
   w->prompt_recs[PRICE]->order = 999;
   EXPECT_EQ(step(4, PRICE, 2).prompt, NOTES) << "a follow-on prompt that does not exist";
 

@@ -108,8 +108,9 @@ run() {
   keys Tab; typed "1.50"; check paint-price || return 1
   keys Down; check paint-next-line || return 1
   keys Up; check paint-line-up || return 1
-  # The grid's next page of lines, and back.
-  keys Next; check paint-lines-page-2 || return 1
+  # The grid's next page of lines, and back: with one line typed there is none, and the cursor
+  # stays on the typed line.
+  keys Next; check paint-lines-page-2 may-stay || return 1
   keys Prior; check paint-lines-page-1 may-stay || return 1
   # The screen's second page (its footer says Ctrl+PgDn) and back to the first.
   keys ctrl+Next; check paint-page-2 || return 1

@@ -68,14 +68,13 @@ const flow_step processing{"\t\t\t\t\t\r", "ORDBATCH",
                            // made of them (F10, "YES")
                            "{f5}{f10}"};
 const flow_step box_invoice{"{shift-tab}\r", "BOXINV",
-                            // the customer, on to the first line's item: quantity, shipped
+                            // the customer, on to the first line's item: a box opens there
+                            // and the cursor goes on to the next line, whose bolts go into it
                             "\tACME\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                            "BOLT-10\t\t2\t2\t"
-                            // Tab round the line to its item: a box typed over it opens the
-                            // box there and the bolts go into it; the cursor goes on to the
-                            // line after the last, where the second box opens, and its item
-                            "\t\t\t\t\tCTN-12\t"
-                            "CTN-24\t"
+                            "CTN-12\tBOLT-10\t\t2\t2\t"
+                            // Tab on past the line's last column to the next line: the second
+                            // box, and its item
+                            "\t\t\t\t\tCTN-24\t"
                             "HAMMER\t\t1\t1\t"
                             "{f10}"};
 

@@ -146,17 +146,16 @@ key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
 key '\e' Escape; tell wait; check menu-after-invoice
 # Four lines down, the box-packing invoice (1002): the customer, then Tab on into the first line's
-# item. Four pairs of gloves, ordered and shipped; six Tabs round the line back to its item, and
-# the small carton CTN-12 typed over it opens box 1 there, the gloves below it; the cursor goes
-# to the next free line. Two hammers and the large carton CTN-24 over them make box 2. F10 files
-# it; F3 shows it again and F9 prints it.
+# item. The small carton CTN-12 typed there opens box 1 and the cursor goes on to the next line:
+# four pairs of gloves, ordered and shipped, go in it; Tab on from the line's last column to the
+# next line. The large carton CTN-24 and two hammers make box 2. F10 files it; F3 shows it again
+# and F9 prints it.
 tabs 4; check menu-on-the-box-invoice
 key '\r' Return; tell follow; check box-invoice
-tabs 1; type_text ACME; tabs 14; type_text GLOVE-L; tabs 2; type_text 4; tabs 1; type_text 4
-tabs 6; check box-invoice-items
-type_text CTN-12; tabs 1; check box-invoice-box-1
-type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 6; check box-invoice-hammers
+tabs 1; type_text ACME; tabs 14; type_text CTN-12; tabs 1; check box-invoice-box-1
+type_text GLOVE-L; tabs 2; type_text 4; tabs 1; type_text 4; tabs 6; check box-invoice-items
 type_text CTN-24; tabs 1; check box-invoice-box-2
+type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 1; check box-invoice-hammers
 key '\{f10}' F10; check box-invoice-filed
 key '\{f3}' F3; check box-invoice-stored
 key '\{f9}' F9; check box-invoice-printed may-stay

@@ -327,6 +327,7 @@ order_outcome update_order(si_block *b, int16_t db, memory_module *doc, bool fre
     rcwrtd(db, o.release());
     return out;
   }
+  const ord_open_quantities was_open = ord_open_by_item(o.get());
   if (fresh) ord_set_date(o.get(), ord_item_date_12, day_of(b, si_DT));
   const std::string cycles = si_field_text(o.get(), ord_fld_cycles, 1);
   if (!cycles.empty()) {
@@ -352,6 +353,8 @@ order_outcome update_order(si_block *b, int16_t db, memory_module *doc, bool fre
     if (out.backordered || open) msg_show(msg_notice, backordered_text);
   }
   ord_set_flags(o.get(), flags);
+  // What the invoice shipped, and all of an order it closed, is no longer on order.
+  ord_move_on_orders(db, was_open, ord_open_by_item(o.get()));
   rcwrtd(db, o.release());
   return out;
 }

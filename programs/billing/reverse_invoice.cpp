@@ -316,7 +316,9 @@ void si_reverse_invoice(PWS *w, uint16_t database, char mode, int64_t *out) {
     paid_back = entry_amount(tj, si_field_text(doc, inv_fld_receivable, 1)) +
                 entry_amount(tj, si_field_text(doc, inv_fld_cash, 1));
     if (order && !standing) {
+      const ord_open_quantities was_open = ord_open_by_item(order.get());
       credit_order(doc, order.get());
+      ord_move_on_orders(db, was_open, ord_open_by_item(order.get()));
       rcwrtd(db, order.release());
     }
     order.reset();  // a standing order is left as it was

@@ -2,6 +2,7 @@
 // lines, back-link lists and memorized documents.
 #include "programs/common/order_record.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -363,6 +364,79 @@ int32_t ord_remove_backlink(int16_t db, int64_t dma, uint16_t file, int16_t fiel
   }
   if (!changed) return 0;
   return rcwrtd(db, r.release()) ? (removed ? 1 : 0) : -1;
+}
+
+// Quantity on sales orders
+
+namespace {
+
+std::string quantity_text(int64_t q) {
+  constexpr int64_t one = 10000;
+  std::string t = std::to_string(q / one);
+  std::string fraction = std::to_string(q % one + one).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? t : t + "." + fraction;
+}
+
+int64_t scaled_text(std::string t) {
+  char buf[64];
+  str_copy(t.c_str(), buf, sizeof buf - 1);
+  str_trim(buf);
+  if (!buf[0] || !str_to_scaled(buf, 4, sizeof buf - 1)) return 0;
+  return sb_text_to_int64(buf);
+}
+
+int64_t quantity_of(const ord_open_quantities &list, int64_t item) {
+  for (const ord_open_quantity &q : list)
+    if (q.item == item) return q.quantity;
+  return 0;
+}
+
+}  // namespace
+
+ord_open_quantities ord_open_by_item(memory_module *r) {
+  ord_open_quantities out;
+  if (!r || (ord_flags(r) & (ord_flag_quote | ord_flag_complete))) return out;
+  const int32_t lines =
+      std::min(std::max(ord_line_count(r), fld_text_count(r, ord_fld_open_qty)), ord_max_lines);
+  for (int32_t i = 1; i <= lines; ++i) {
+    const int64_t item = ord_link(r, ord_link_item, static_cast<int16_t>(i));
+    if (!item) continue;
+    const std::string open = element_text(r, ord_fld_open_qty, static_cast<int16_t>(i));
+    // A list marker is no quantity.
+    if (!open.empty() && static_cast<unsigned char>(open[0]) >= 0x80) continue;
+    const int64_t q = ord_line_scaled(r, ord_fld_open_qty, i, nullptr);
+    if (q <= 0) continue;
+    bool found = false;
+    for (ord_open_quantity &e : out)
+      if (e.item == item) e.quantity += q, found = true;
+    if (!found) out.push_back({item, q});
+  }
+  return out;
+}
+
+void ord_move_on_orders(int16_t db, const ord_open_quantities &before,
+                        const ord_open_quantities &after) {
+  std::vector<int64_t> items;
+  for (const auto *list : {&before, &after})
+    for (const ord_open_quantity &q : *list)
+      if (std::find(items.begin(), items.end(), q.item) == items.end()) items.push_back(q.item);
+  for (const int64_t item : items) {
+    const int64_t moved = quantity_of(after, item) - quantity_of(before, item);
+    if (!moved) continue;
+    module_ptr r(read_locked(db, item, 0));
+    if (!r) continue;  // an item gone takes nothing more
+    const int64_t was = scaled_text(element_text(r.get(), ord_item_on_orders, 1));
+    const int64_t now = std::max<int64_t>(was + moved, 0);
+    if (now == was) continue;
+    fld_put(r.get(), ord_item_on_orders, 1, quantity_text(now).c_str());
+    rcwrtd(db, r.release());
+  }
+}
+
+int64_t ord_on_orders(int16_t db, int64_t item) {
+  module_ptr r(item > 0 ? rcred(db, low_word(item), high_word(item)) : nullptr);
+  return r ? scaled_text(element_text(r.get(), ord_item_on_orders, 1)) : 0;
 }
 
 // Memorized documents

@@ -4,6 +4,7 @@
 // items, flags, links, line count, index keys, back-link lists and the memorized record.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "common/get.h"
 #include "common/rt/memory_module.h"
@@ -85,6 +86,7 @@ constexpr int32_t ord_max_lines = 500;
 
 // Fields of the records around an order that its back-links live in.
 constexpr int16_t ord_item_backlinks = 12;  // inventory record: open orders selling the item
+constexpr int16_t ord_item_on_orders = 35;  // inventory record: quantity on sales orders (text)
 constexpr int16_t ord_aux_backlinks = 5;    // serial, lot, location record: orders using it
 
 // Memorized-document record: the template and its use counts.
@@ -179,6 +181,25 @@ int32_t ord_add_backlink(int16_t db, int64_t dma, uint16_t file, int16_t field, 
 // Takes every copy of entry (and the zero elements) out of the list: 1 = removed, 0 = it was
 // not there, -1 = the record could not be read or written.
 int32_t ord_remove_backlink(int16_t db, int64_t dma, uint16_t file, int16_t field, int64_t entry);
+
+// Quantity on sales orders
+//
+// An item's quantity on sales orders is what the open orders still have to ship of it: the open
+// quantities (field 14) of their lines. A quotation and a closed order (0x02) hold nothing.
+struct ord_open_quantity {
+  int64_t item = 0;
+  int64_t quantity = 0;  // 4 decimals
+};
+using ord_open_quantities = std::vector<ord_open_quantity>;
+// What document r holds open, one entry per item (empty for a null record).
+ord_open_quantities ord_open_by_item(memory_module *r);
+// Moves the items' quantity on sales orders from what a document held open (before) to what it
+// holds now (after), never below 0. Every change of an order goes through here: filing,
+// deleting, invoicing and reversing an invoice.
+void ord_move_on_orders(int16_t db, const ord_open_quantities &before,
+                        const ord_open_quantities &after);
+// The quantity on sales orders of the item at dma (4 decimals), 0 when it cannot be read.
+int64_t ord_on_orders(int16_t db, int64_t item);
 
 // Memorized documents
 //

@@ -50,7 +50,6 @@ constexpr int32_t number_chars = 19;         // an invoice number the run gives 
 constexpr int32_t number_steps_max = 10000;  // a free number further off is no typing slip
 constexpr size_t number_message_max = 99;
 constexpr uint16_t cash_terms_paid = 2;  // the invoice's flag word: paid at once
-constexpr int16_t item_on_orders = 35;   // inventory record: quantity on sales orders
 constexpr uint16_t posted_header = 8;    // the journal block's header words
 constexpr uint16_t invoice_header = 4;
 
@@ -177,12 +176,13 @@ struct row_line {
 };
 
 // Moves (or, cost_only, only costs) the units of a line out of stock. -> the unit cost.
-int64_t take_out(PWS *w, row_line &l, bool cost_only) {
+int64_t take_out(PWS *w, const ordbatch_block *b, row_line &l, bool cost_only) {
   const uint32_t kept = w->pws_flags2;
   if (cost_only) w->pws_flags2 |= pws2_cost_only;
   int64_t item = l.item, serial = l.serial, lot = l.lot, location = l.location;
   int64_t q = -l.moved, cost = 0, price = l.price;
-  invmod(2, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr, &price, 0, 0);
+  invmod(b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
+         &price, 0, 0);
   w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
   return cost;
 }
@@ -211,7 +211,7 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
     if (l.serial) put_link(inv, inv_fld_lot, i, l.serial);
     if (l.lot) put_link(inv, inv_fld_serial, i, l.lot);
     if (l.location) put_link(inv, inv_fld_sales, i, l.location);
-    l.unit_cost = take_out(w, l, true);
+    l.unit_cost = take_out(w, b, l, true);
     if (!l.unit_cost) continue;
     int64_t c = l.unit_cost * l.moved;
     sb_div_round(&c, 1000000, 0);
@@ -317,11 +317,10 @@ void fill_invoice(ordbatch_block *b, memory_module *screen, memory_module *inv, 
 }
 
 // The order's changes for an invoice of its lines (the order is written by the caller): last
-// invoiced, the cycles left, and outside a cycle run the quantities invoiced taken off its lines
-// and the items' quantities on order. complete gets whether nothing is left open.
-void update_order(PWS *w, ordbatch_block *b, memory_module *order,
-                  const std::vector<row_line> &lines, uint16_t invoice_day, bool *complete) {
-  const int16_t db = static_cast<int16_t>(w->db_number);
+// invoiced, the cycles left, and outside a cycle run the quantities invoiced taken off its
+// lines. complete gets whether nothing is left open.
+void update_order(ordbatch_block *b, memory_module *order, const std::vector<row_line> &lines,
+                  uint16_t invoice_day, bool *complete) {
   *complete = false;
   ord_set_date(order, ord_item_date_12, invoice_day);
   uint16_t flags = ord_flags(order);
@@ -338,7 +337,6 @@ void update_order(PWS *w, ordbatch_block *b, memory_module *order,
     ord_set_flags(order, flags);
     return;
   }
-  const uint16_t item_file = dadfil(db, get_item_table);
   const int32_t order_lines = std::min(fld_text_count(order, ord_fld_open_qty), ord_max_lines);
   std::vector<bool> taken(static_cast<size_t>(order_lines) + 1, false);
   bool remainder = false;
@@ -360,14 +358,6 @@ void update_order(PWS *w, ordbatch_block *b, memory_module *order,
     }
     if (!found) continue;
     taken[found] = true;
-    if (l.item) {
-      if (memory_module *item = rcredlf(db, lo(l.item), hi(l.item), item_file)) {
-        const int64_t on_order =
-            std::max<int64_t>(ob_scaled_quantity(text_of(item, item_on_orders, 1)) - q, 0);
-        fld_put(item, item_on_orders, 1, ob_quantity_text(on_order).c_str());
-        rcwrtd(db, item);
-      }
-    }
     const int64_t left =
         std::max<int64_t>(ob_scaled_quantity(text_of(order, ord_fld_open_qty, found)) - q, 0);
     if (left > 0) remainder = true;
@@ -464,10 +454,14 @@ filed file_row(PWS *w, ordbatch_block *b, memory_module *screen, int16_t db, int
     return filed::failed;
   }
   for (row_line &l : lines)
-    if (l.item) take_out(w, l, false);
+    if (l.item) take_out(w, b, l, false);
   if (order) {
     bool complete = false;
-    update_order(w, b, order.get(), lines, invoice_day, &complete);
+    const ord_open_quantities was_open = ord_open_by_item(order.get());
+    update_order(b, order.get(), lines, invoice_day, &complete);
+    // What was invoiced off the order's lines, and all of an order it closed, is no longer on
+    // order.
+    ord_move_on_orders(db, was_open, ord_open_by_item(order.get()));
     if (complete) drop_backlinks(db, order.get(), order_dma);
     rcwrtd(db, order.release());
   }

@@ -92,6 +92,7 @@ struct ordbatch_block {
   int64_t discount_factor;  // 1,000,000 minus the customer's discount; 0 = none
   uint8_t terms_block[32];
   uint32_t terms_flags;
+  uint16_t costing_flags;  // the inventory adjustments' flags of the system's costing choice
   uint16_t row_count;
   uint16_t current_row;
   uint16_t detail_changed;

@@ -47,6 +47,23 @@ RelGL defaults_account(memory_module *d, int16_t first) {
   return gl;
 }
 
+// System Defaults field 2 element 42, the system's costing choice, as the inventory
+// adjustments' flags: the invoices made here cost their stock as the sales invoice's do.
+uint16_t costing_flags_of(const char *text) {
+  switch (str_to_int(text)) {
+    case 2:
+      return 0x2;  // newest stock first
+    case 3:
+      return 0x40;  // average cost
+    case 4:
+      return 0x80;  // at the item's cost
+    case 5:
+      return 0x20;  // keep the item's cost
+    default:
+      return 1;
+  }
+}
+
 void read_defaults(ordbatch_block *b, memory_module *d) {
   acc_defaults_loaded(d);
   b->tax_account = defaults_account(d, 51);
@@ -61,6 +78,7 @@ void read_defaults(ordbatch_block *b, memory_module *d) {
   for (int i = 0; i < 5; ++i) dspaccount(shown[i], b->account_text[i], 40);
   str_copy(fld_text(d, 2, 11), b->default_tax_rate, 9);
   str_copy(fld_text(d, 2, 12), b->default_price_level, 1);
+  b->costing_flags = costing_flags_of(d ? fld_text(d, 2, 42) : "");
 }
 
 void put_next_number(PWS *w, ordbatch_block *b) {

@@ -170,6 +170,7 @@ int16_t so_delet() {
   const bool deleted = delete_document(w, b, 27, b->pmt[so_mode], so_did_it_change,
                                        [b](int16_t db, memory_module *copy) {
                                          sales_unlink_order(db, copy, b->doc_dma);
+                                         ord_move_on_orders(db, ord_open_by_item(copy), {});
                                          if (b->shared.memo_dma)
                                            ord_memorized_unused(db, b->shared.memo_dma);
                                          b->shared.memo_dma = 0;

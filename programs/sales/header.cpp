@@ -289,6 +289,10 @@ void copy_quote(PWS *w, so_block *b, int16_t db, int64_t dma) {
   sales_put(b->pmt[so_SO], number.c_str());
   sales_put(b->pmt[so_DT], day.c_str());
   sales_put(b->pmt[so_SD], ship.c_str());
+  // The quotation's expiry and next-call dates sit where an order keeps its "CD" date and when
+  // it was last invoiced: a new order has neither.
+  sales_put(b->pmt[so_CD], "");
+  sales_put(b->pmt[so_LI], "");
   put_link(b->pmt[so_SO], 1, 0);
   sales_put(b->pmt[so_FL], "");
   sales_put(b->pmt[so_mode], "Add:");

@@ -155,6 +155,7 @@ int64_t so_write_order(PWS *w, so_block *b, int16_t db, memory_module *r, memory
   if (!dma) return 0;
   b->doc_dma = dma;
   if (old) sales_unlink_order(db, old, dma);
+  ord_move_on_orders(db, ord_open_by_item(old), ord_open_by_item(r));
 
   for (int32_t i = 1; i <= lines; ++i) {
     const int16_t line = static_cast<int16_t>(i);

@@ -33,6 +33,7 @@
 #include "rt/transact.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "si_prompt.h"
 #include "testsupport/invoice_company.h"
 
 namespace {
@@ -504,11 +505,26 @@ TEST_F(PostInvoice, ShippedQuantitiesComeOffTheMatchingOrderLines) {
     SCOPED_TRACE(c.what);
     const int64_t order = file_order(c.lines);
     ASSERT_EQ(ord_add_backlink(db_, items_[0], 0, ord_item_backlinks, order), 1);
+    // The items' quantity on sales orders: 100 of other orders and what this one has open.
+    int64_t held[2] = {1000000, 1000000}, left[2] = {1000000, 1000000};
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const int k = c.lines[i].item;
+      if (k < 0) continue;
+      held[k] += si_scaled_quantity(c.lines[i].open);
+      left[k] += si_scaled_quantity(c.open[i]);
+    }
+    for (int k = 0; k < 2; ++k) {
+      memory_module *r = rcredl(db_, low_word(items_[k]), high_word(items_[k]));
+      ASSERT_NE(r, nullptr);
+      fld_put(r, ord_item_on_orders, 1, si_quantity_text(held[k]).c_str());
+      ASSERT_NE(rcwrtd(db_, r), 0);
+    }
     next_invoice(("P-" + std::to_string(++number)).c_str());
     s_.put(w_, "QO", c.ordered, 1);
     put_link("SO", order);
     post();
     EXPECT_EQ(opens(order, c.lines.size()), c.open);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(ord_on_orders(db_, items_[k]), left[k]) << "item " << k;
     si_module_ptr o = read(order);
     EXPECT_EQ(ord_flags(o.get()) & (ord_flag_complete | ord_flag_backordered), c.order_flags);
     EXPECT_EQ(ord_date(o.get(), ord_item_date_12), str_to_date("12032026")) << "last invoiced";

@@ -353,8 +353,14 @@ TEST_F(ReverseInvoice, TheShippedQuantityGoesBackOntoOneOrderLine) {
         file_order({{items_[0], "1", "0"}, {items_[0], "1", "0"}}, c.count, ord_flag_complete);
     memory_module *doc = load(invoice);
     fld_put_dint(doc, inv_fld_order, 1, low_word(order), high_word(order));
+    // Another order has 5 tulips open; the closed one had none.
+    memory_module *t = rcredl(db_, low_word(items_[0]), high_word(items_[0]));
+    ASSERT_NE(t, nullptr);
+    fld_put(t, ord_item_on_orders, 1, "5");
+    ASSERT_NE(rcwrtd(db_, t), 0);
 
     reverse(si_reverse_refile);
+    EXPECT_EQ(ord_on_orders(db_, items_[0]), 70000) << "the two shipped are on order again";
     si_module_ptr o = read(order);
     EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 1), "2");
     EXPECT_EQ(si_field_text(o.get(), ord_fld_open_qty, 2), "0");

@@ -277,6 +277,76 @@ TEST_F(OrderRecord, BackLinksAreAddedOnceAndZeroEntriesDropOnTheWay) {
   EXPECT_EQ(links(a, ord_link_quote), (std::vector<int64_t>{b}));
 }
 
+// What a document holds open of its items, and the items' quantity on sales orders moved from
+// what it held to what it holds.
+TEST_F(OrderRecord, OpenQuantitiesOfOpenOrdersAreWhatTheItemsHaveOnOrder) {
+  const int64_t bolts = plain_record(item_file_, "BOLT"), nuts = plain_record(item_file_, "NUT");
+  struct line {
+    int64_t item;
+    const char *open;
+  };
+  auto doc = [&](uint16_t flags, std::vector<line> lines) {
+    memory_module *r = rcalc(db_, file_);
+    ord_set_flags(r, flags);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto at = static_cast<int16_t>(i + 1);
+      ord_set_link(r, ord_link_item, at, lines[i].item);
+      fld_put(r, ord_fld_quantity, at, "9");
+      fld_put(r, ord_fld_open_qty, at, lines[i].open);
+    }
+    return r;
+  };
+  auto on_order = [&](int64_t item, const char *text) {
+    memory_module *r = rcredl(db_, low_word(item), high_word(item));
+    ASSERT_NE(r, nullptr);
+    fld_put(r, ord_item_on_orders, 1, text);
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  };
+  const std::vector<line> lines = {{bolts, "2"},    {0, "5"},    {nuts, "1.5"},
+                                   {bolts, "0.25"}, {nuts, "0"}, {nuts, "-1"}};
+  struct {
+    const char *what;
+    uint16_t flags;
+    int64_t bolts, nuts;  // what it holds open, 4 decimals
+  } const cases[] = {
+      {"an open order: its lines with an item, added up by item", 0, 22500, 15000},
+      {"a backordered order", ord_flag_backordered, 22500, 15000},
+      {"a closed order", ord_flag_complete, 0, 0},
+      {"a quotation", ord_flag_quote, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    memory_module *r = doc(c.flags, lines);
+    const ord_open_quantities open = ord_open_by_item(r);
+    int64_t b = 0, n = 0;
+    for (const ord_open_quantity &q : open) (q.item == bolts ? b : n) += q.quantity;
+    EXPECT_EQ(b, c.bolts);
+    EXPECT_EQ(n, c.nuts);
+    // Filed new, the order is added to what the items have on order; deleted, taken off again.
+    on_order(bolts, "10");
+    on_order(nuts, "");
+    ord_move_on_orders(db_, {}, open);
+    EXPECT_EQ(ord_on_orders(db_, bolts), 100000 + c.bolts);
+    EXPECT_EQ(ord_on_orders(db_, nuts), c.nuts);
+    ord_move_on_orders(db_, open, {});
+    EXPECT_EQ(ord_on_orders(db_, bolts), 100000);
+    EXPECT_EQ(ord_on_orders(db_, nuts), 0);
+    sb_free_module(r);
+  }
+  EXPECT_TRUE(ord_open_by_item(nullptr).empty());
+  // Never below zero: a quantity the items lost track of is not made negative.
+  on_order(bolts, "1");
+  ord_move_on_orders(db_, {{bolts, 30000}}, {});
+  EXPECT_EQ(ord_on_orders(db_, bolts), 0);
+  // An item that is gone is passed over.
+  const int64_t gone = plain_record(item_file_, "GONE");
+  memory_module *g = rcredl(db_, low_word(gone), high_word(gone));
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(rcdel(db_, g), 1);
+  ord_move_on_orders(db_, {}, {{gone, 10000}, {bolts, 10000}});
+  EXPECT_EQ(ord_on_orders(db_, bolts), 10000);
+}
+
 TEST_F(OrderRecord, MemorizedUsesCountUpToTheLimitAndBackNotBelowZero) {
   const int64_t tmpl = document("T1", 0);
   uint16_t mf = 0;

@@ -202,6 +202,73 @@ TEST_F(OrdbatchFile, FullInvoicingClosesTheOrderAndPartialKeepsTheRest) {
   EXPECT_TRUE(store_integrity_sound(db_));
 }
 
+// The item's quantity on sales orders loses what the invoiced order had open of it: no more
+// when more is invoiced than was open (the rest is other orders'), all of it when the last
+// invoice the order may make closes it with units still open.
+TEST_F(OrdbatchFile, TheItemsQuantityOnOrdersLosesWhatTheInvoicedOrderHadOpen) {
+  const int64_t baker = customer("BAKER");
+  const struct {
+    const char *what;
+    const char *invoiced;  // of 3 open
+    const char *cycles;
+    const char *on_orders;  // 10 of other orders and 3 of this one before
+  } cases[] = {
+      {"one of three", "1", nullptr, "12"},
+      {"all three", "3", nullptr, "10"},
+      {"five of three", "5", nullptr, "10"},
+      {"one of three on the order's last invoice", "1", "1", "10"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string number = "Q" + std::to_string(++n);
+    const int64_t roses = item(("R" + number).c_str(), "20000", 10, "25000", "13");
+    const int64_t o =
+        file({number.c_str(), baker, {{roses, "3", "20000", "N"}}, nullptr, c.cycles});
+    PWS *w = selected();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(block(w)->row_count, 1);
+    put(w, "SI", ("I" + number).c_str());
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      fld_put(session_data(s_, w), ob_row::quantities, 1, c.invoiced);
+    }
+    file_list(w, "YES");
+    ASSERT_NE(invoice("I" + number), 0) << msg_log_text(0);
+    EXPECT_EQ(text(roses, 35), c.on_orders);
+    // What is left open of this order is no business of the next case.
+    memory_module *r = rcredl(db_, low_word(o), high_word(o));
+    ASSERT_NE(r, nullptr);
+    ord_set_flags(r, ord_flags(r) | ord_flag_complete);
+    ASSERT_NE(rcwrtd(db_, r), 0);
+    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+    session_wait(s_, w, session_wait_ms);
+  }
+}
+
+// The invoices cost their stock by the system's costing choice, as the sales invoice's do (the
+// demo company's average costing is tried end to end): a company without System Defaults
+// takes the oldest stock first, six drills of 6 @ 50.00 and 8 @ 54.20 at 50.00.
+TEST_F(OrdbatchFile, WithoutACostingChoiceTheInvoicesTakeTheOldestStockFirst) {
+  const int64_t baker = customer("BAKER");
+  const int64_t drills = item("DRILL", "890000", 6, "500000");
+  ASSERT_TRUE(add_test_stock(db_, drills, 8 * 10000, 0, 0, 0, "542000"));
+  file({"C1", baker, {{drills, "6", "890000", "N"}}});
+  PWS *w = selected();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(block(w)->costing_flags, 1);
+  put(w, "SI", "C1");
+  file_list(w, "YES");
+  const int64_t inv = invoice("C1");
+  ASSERT_NE(inv, 0) << msg_log_text(0);
+  const std::vector<trn_line> lines = entry_lines(inv);
+  const int64_t at = sb_text_to_int64(text(inv, inv_fld_cost, 1).c_str());
+  ASSERT_TRUE(at >= 1 && at <= static_cast<int64_t>(lines.size()));
+  EXPECT_EQ(lines[static_cast<size_t>(at - 1)].amount, 6 * 5000);
+  EXPECT_EQ(on_hand(drills), 8 * 10000);
+}
+
 TEST_F(OrdbatchFile, CycleRunLeavesQuantitiesAndClosesAtNoCyclesLeft) {
   const int64_t baker = customer("BAKER");
   const struct {

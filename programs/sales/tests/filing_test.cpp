@@ -197,6 +197,11 @@ class SalesFiling : public sales_test::sales_session_test {
   int64_t find(const char *number) {
     return ord_find_number(db_, number, ord_find_orders, 0, nullptr);
   }
+  int32_t call(PWS *w, const char *handler, const char *answer) {
+    scr_drive_hold hold(w, answer);
+    if (!hold.held()) return hold.result();
+    return scr_drive_call(hold.get(), "ordering", handler, nullptr, nullptr);
+  }
   // Whether another workstation could take the sales-order file's filing lock now.
   bool filing_lock_free() {
     const uint32_t key = 8u * ord_file(db_) + 1016u;
@@ -347,6 +352,68 @@ TEST_F(SalesFiling, AFailedWriteKeepsTheStoredOrderItsLinksAndTheNextNumber) {
   ASSERT_EQ(file(w), drive_ok);
   EXPECT_NE(find("1002"), 0);
   EXPECT_EQ(next_number(), "1003");
+}
+
+// The item's quantity on sales orders is what the open orders have open of it, whatever is done
+// to them: filed, changed, closed, opened again, deleted; a quotation holds none.
+TEST_F(SalesFiling, TheItemsQuantityOnSalesOrdersIsWhatTheOpenOrdersHaveOpen) {
+  constexpr uint32_t right_delete = 0x18;  // asked, and may delete
+  start(right_start | right_add | right_edit | right_delete);
+  const int64_t item = record(get_item_table, "WIDGET");
+  auto on_orders = [&] {
+    memory_module *r = rcred(db_, low_word(item), high_word(item));
+    std::string t = r ? fld_text(r, ord_item_on_orders, 1) : "?";
+    if (r) sb_free_module(r);
+    return t.substr(0, t.find('\xFF'));
+  };
+  enum class act { file_new, change, remove };
+  struct {
+    const char *what;
+    act action;
+    const char *number;
+    const char *ordered, *open, *flags;  // the order's first line and flag letters
+    const char *on_orders;
+  } const cases[] = {
+      {"a new order of 3", act::file_new, "7001", "3", "3", "", "3"},
+      {"a second order, 2 open of 2.5", act::file_new, "7002", "2.5", "2", "", "5"},
+      {"the first changed to 1", act::change, "7001", "1", "1", "", "3"},
+      {"the first closed", act::change, "7001", "1", "1", "1", "2"},
+      {"the first opened again", act::change, "7001", "1", "1", "", "3"},
+      {"the second deleted", act::remove, "7002", nullptr, nullptr, nullptr, "1"},
+      {"the first deleted", act::remove, "7001", nullptr, nullptr, nullptr, "0"},
+  };
+  PWS *w = open();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.action == act::remove) {
+      ASSERT_EQ(call(w, "clear", "N"), drive_ok);
+      open_for_change(w, find(c.number));
+      msg_script_answer("D");
+      ASSERT_EQ(call(w, "delet", "D"), drive_ok);
+      msg_script_clear();
+      EXPECT_EQ(find(c.number), 0);
+    } else {
+      if (c.action == act::file_new) {
+        type_order(w, c.number);
+        type_line(w, 1, item);
+      } else {
+        open_for_change(w, find(c.number));
+      }
+      put(w, "QO", c.ordered);
+      put(w, "ND", c.open);
+      put(w, "FL", c.flags);
+      ASSERT_EQ(file(w), drive_ok);
+    }
+    EXPECT_EQ(on_orders(), c.on_orders);
+  }
+  // A quotation sells nothing yet.
+  PWS *q = open("QUOTE");
+  ASSERT_NE(q, nullptr);
+  put(q, "NM", "ACME01", customer_);
+  put(q, "QO", "4");
+  put(q, "IN", "WIDGET", item);
+  ASSERT_EQ(file(q), drive_ok);
+  EXPECT_EQ(on_orders(), "0");
 }
 
 // The balance and the grand total are both in cents: an order that takes the customer past the

@@ -51,6 +51,7 @@ struct doc {
   strings quantities = {};   // lines: quantity texts ...
   strings prices = {};       // ... and stored unit prices (4 decimals)
   int64_t ship_to = 0;
+  uint16_t next_call = 0;  // quotation: item -12
 };
 
 class SalesHeader : public sales_test::sales_session_test {
@@ -74,6 +75,7 @@ class SalesHeader : public sales_test::sales_session_test {
     ord_set_flags(r, d.flags);
     ord_set_date(r, ord_item_date, str_date_from_ymd(2026, 12, 1));
     if (d.expires) ord_set_date(r, ord_item_date_10, d.expires);
+    if (d.next_call) ord_set_date(r, ord_item_date_12, d.next_call);
     if (d.customer) ord_set_link(r, ord_link_customer, 1, d.customer);
     if (d.ship_to) ord_set_link(r, ord_link_ship_to, 1, d.ship_to);
     const int64_t dma = rcwrt(db_, r);
@@ -204,7 +206,9 @@ TEST_F(SalesHeader, ACopiedQuotationIsANewOrderWithTheNumberAndDatesTypedBefore)
                                 c.expires,
                                 nullptr,
                                 {"2"},
-                                {"125000"}});
+                                {"125000"},
+                                0,
+                                static_cast<uint16_t>(work + 7)});
     PWS *w = open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(value(w, "SO"), "5001");
@@ -220,6 +224,9 @@ TEST_F(SalesHeader, ACopiedQuotationIsANewOrderWithTheNumberAndDatesTypedBefore)
     EXPECT_EQ(value(w, "DT"), "12202026");
     EXPECT_EQ(value(w, "SD"), "01052027");
     EXPECT_EQ(value(w, "FL"), "") << "the quotation's flags are not the order's";
+    // The quotation's expiry and next-call dates are no dates of the new order.
+    EXPECT_EQ(value(w, "CD"), "");
+    EXPECT_EQ(value(w, "LI"), "") << "a new order was never invoiced";
     EXPECT_EQ(value(w, "@"), "Add:");
     EXPECT_EQ(value(w, "DS"), "About " + number) << "the lines are copied";
     EXPECT_EQ(value(w, "QO"), "2");

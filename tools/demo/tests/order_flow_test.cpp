@@ -175,7 +175,28 @@ class OrderFlow : public demo_env::menu_session_test<prefix> {
   // The item's quantity on sales orders (four decimals).
   std::string on_orders(const char *number) {
     module_ptr r = read(item(number));
-    return text(r.get(), 35);
+    return text(r.get(), ord_item_on_orders);
+  }
+  // The quantities on sales orders of the bolts, the hammers and the drills, against what the
+  // open orders have open of them.
+  std::vector<int64_t> on_order_now() {
+    return {ord_on_orders(db_, item("BOLT-10")), ord_on_orders(db_, item("HAMMER")),
+            ord_on_orders(db_, item("DRILL-18"))};
+  }
+  std::vector<int64_t> open_of_orders() {
+    std::vector<int64_t> out(3, 0);
+    const int64_t items[] = {item("BOLT-10"), item("HAMMER"), item("DRILL-18")};
+    // Every document of the sales-order file, through its number index.
+    memory_module *index = ord_open_index(db_, ord_ix_number);
+    uint8_t key[256] = {};
+    for (int64_t dma = index ? ixbest(db_, index, key) : 0; dma; dma = ixstep(db_, index, key, 1)) {
+      module_ptr r = read(dma);
+      for (const ord_open_quantity &q : ord_open_by_item(r.get()))
+        for (size_t k = 0; k < 3; ++k)
+          if (q.item == items[k]) out[k] += q.quantity;
+    }
+    if (index) sb_free_module(index);
+    return out;
   }
   // The open orders the item lists.
   std::vector<int64_t> orders_of(const char *number) {
@@ -236,7 +257,10 @@ class OrderFlow : public demo_env::menu_session_test<prefix> {
     }
     return out;
   }
+  // The integrity check, and the items' quantities on sales orders what the open orders have
+  // open of them.
   void company_is_sound() {
+    EXPECT_EQ(on_order_now(), open_of_orders());
     auto report = std::make_unique<rec_integrity_report>();
     EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
   }
@@ -249,6 +273,13 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   const int64_t acme = customer("ACME");
   ASSERT_NE(acme, 0);
   const int64_t bolts = on_hand("BOLT-10"), hammers = on_hand("HAMMER");
+  // The bolts, hammers and drills on sales orders before the flow.
+  const std::vector<int64_t> on_order = on_order_now();
+  auto on_order_moved = [&](int64_t bolts_by, int64_t hammers_by, int64_t drills_by) {
+    return std::vector<int64_t>{on_order[0] + bolts_by, on_order[1] + hammers_by,
+                                on_order[2] + drills_by};
+  };
+  company_is_sound();
 
   // 1. The quotation, filed: a quotation of ACME's, open, its two lines; nothing moves.
   PWS *w = open(quotation);
@@ -272,6 +303,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_EQ(quantities(quote), expect({{"3", "3"}, {"2", "2"}}));
   EXPECT_FALSE(lists("BOLT-10", quote)) << "a quotation commits no stock";
   EXPECT_EQ(on_hand("BOLT-10"), bolts);
+  EXPECT_EQ(on_order_now(), on_order) << "a quotation orders nothing";
   company_is_sound();
 
   // 2. The order made from it: the quotation's lines, the quotation closed.
@@ -299,6 +331,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_TRUE(lists("BOLT-10", so));
   EXPECT_TRUE(lists("HAMMER", so));
   EXPECT_EQ(on_hand("BOLT-10"), bolts);
+  EXPECT_EQ(on_order_now(), on_order_moved(30000, 20000, 0)) << "the order's 3 bolts, 2 hammers";
   company_is_sound();
 
   // 3. The order pulled into an invoice, two of the three boxes of bolts and both hammers
@@ -330,6 +363,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_EQ(quantities(so), expect({{"3", "1"}, {"2", "0"}}));
   EXPECT_EQ(flags(so) & ord_flag_complete, 0) << "a box is still to ship";
   EXPECT_TRUE(lists("BOLT-10", so));
+  EXPECT_EQ(on_order_now(), on_order_moved(10000, 0, 0)) << "one box of bolts still on order";
   company_is_sound();
 
   // 4. Order processing: the open orders up to today are what is left of this order and the
@@ -367,6 +401,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
                                                              {"1200", -820}}));
   // Six drills: 534.00, tax 38.72, at what the six took off the drills' stock.
   const int64_t drills_cost = drills_worth - stock_value("DRILL-18");
+  EXPECT_EQ(drills_cost, 6 * 5240) << "the demo costs at the average: 52.40 a drill";
   EXPECT_EQ(entry(made[demo_order]), (std::map<std::string, int64_t>{{"", 0},
                                                                      {"1100", 57272},
                                                                      {"4000", -53400},
@@ -382,6 +417,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_FALSE(lists("HAMMER", so));
   EXPECT_FALSE(lists("DRILL-18", demo_order));
   EXPECT_EQ(on_orders("DRILL-18"), "0");
+  EXPECT_EQ(on_order_now(), on_order_moved(0, 0, -60000));
   company_is_sound();
 
   // 5. A box invoice: two boxes of bolts in the small box, a hammer in the large one. The
@@ -425,6 +461,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_EQ(on_hand("CTN-24"), large_boxes - 10000);
   EXPECT_EQ(on_hand("BOLT-10"), bolts - 50000);
   EXPECT_EQ(on_hand("HAMMER"), hammers - 30000);
+  EXPECT_EQ(on_order_now(), on_order_moved(0, 0, -60000)) << "a box invoice of no order";
   company_is_sound();
 }
 

@@ -264,6 +264,12 @@ std::string merge(PWS *w, input_control *ic, const std::string &value, int count
       out += ph[i] ? ph[i] : ' ';
     }
   }
+  // A value cut at the field's end can leave a markup group without its "}}" ("{{c=" of a
+  // colour's end), which would show as text: it goes with the cut, as a lone "{" does.
+  const size_t open = out.rfind("{{");
+  if (open != std::string::npos && out.find("}}", open) == std::string::npos &&
+      (open == 0 || out[open - 1] != '\\'))
+    out.erase(open);
   if (!out.empty() && out.back() == '{') out.pop_back();
   return out;
 }

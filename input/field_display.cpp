@@ -624,8 +624,9 @@ void display_field(PWS *w, input_control *ic) {
              !(w->pws_flags3 & pws3_report_view)) {
     // A line of a list painted without its box (the list's body was painted once): the
     // line's own cell is filled first, so that a shorter value or none leaves nothing of the
-    // one painted there before.
-    gfx_rect r = {line.x + 1, line.y, line.x + line.width - 1, line.y + line.height};
+    // one painted there before. The cell is filled to its edges, where a value's first and last
+    // pixels stand.
+    gfx_rect r = {line.x, line.y, line.x + line.width, line.y + line.height};
     if (r.right > r.left && r.bottom > r.top) {
       gfx_fill_rect(dc, &r, brush);
       if (gfx_dc *back = mirror_of(w, dc)) gfx_fill_rect(back, &r, brush);

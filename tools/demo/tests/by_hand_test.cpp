@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f8 = 318, key_f9 = 319, key_f10 = 320;
+constexpr uint16_t key_f3 = 313, key_f5 = 315, key_f8 = 318, key_f9 = 319, key_f10 = 320;
 constexpr char prefix[] = "demo_by_hand_";
 
 // Tab from the invoice number to the customer, and from the customer to the first line's item.
@@ -203,6 +203,32 @@ TEST_F(ByHand, TheInvoicesCodeColumnShowsItsWholeCodeAndNoFrameOnceLeft) {
 }
 TEST_F(ByHand, TheCountersCodeColumnShowsItsWholeCodeAndNoFrameOnceLeft) {
   code_column("POS", "\t\t\t\t\t\t\t\t\t\t\t\t\r", "\rCASH" + to_item + "BOLT-10\t\t2\t\t");
+}
+
+// Order processing invoices the open orders it lists (F5 lists them, F10 files): the list is
+// empty then, and so is its picture, no invoiced row left drawn in it.
+TEST_F(ByHand, OrderProcessingShowsAnEmptyListOnceItsOrdersAreInvoiced) {
+  PWS *ob = open_from_menu(std::string(16, '\t').append("\r").c_str(), "ORDBATCH");
+  ASSERT_NE(ob, nullptr);
+  key(ob, key_f5);
+  ASSERT_FALSE(value(ob, "LD").empty()) << "an open order listed";
+  const area list = cell(ob, "LD");
+  const area rows = {list.x0, list.y0, cell(ob, "IT").x1, list.y1};
+  // The row filed is lit in red while it is the current one.
+  const png_image listed = shot(ob, "orders-listed");
+  int red = 0;
+  for (int y = rows.y0; y < rows.y1; ++y)
+    for (int x = rows.x0; x < rows.x1; ++x) {
+      const uint32_t c = listed.at(x, y);
+      red += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) < 100;
+    }
+  EXPECT_GT(red + text_pixels(listed, rows), 100) << "the order listed is drawn";
+  session_answer("YES");
+  key(ob, key_f10);
+  EXPECT_EQ(value(ob, "LD"), "");
+  EXPECT_EQ(text_pixels(shot(ob, "orders-invoiced"), rows), 0) << "an invoiced row is drawn";
+  said();
+  leave(ob);
 }
 
 TEST_F(ByHand, TheNextInvoiceAfterFilingShowsNothingOfTheFiledOne) {

@@ -121,6 +121,9 @@ bool past_decimals(const input_control *ic, int c) {
 int32_t implied_decimal_char(input_control *ic, PWS *w, int c, int d) {
   char *v = ic->value;
   w->sel_start_col = 0;
+  // A number takes no letters: toggled in front as signs, "BOX" would become "XOB" and the
+  // prompt a price no one typed.
+  if (letter(c)) return ed_refused;
   const bool whole_numbers = globals_block()->system_flags & ed_gopt_whole_numbers;
   const int caret = caret_of(ic);
   if (whole_numbers) {

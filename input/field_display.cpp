@@ -264,6 +264,12 @@ std::string merge(PWS *w, input_control *ic, const std::string &value, int count
       out += ph[i] ? ph[i] : ' ';
     }
   }
+  // A value cut at the field's end can leave a markup group without its "}}" ("{{c=" of a
+  // colour's end), which would show as text: it goes with the cut, as a lone "{" does.
+  const size_t open = out.rfind("{{");
+  if (open != std::string::npos && out.find("}}", open) == std::string::npos &&
+      (open == 0 || out[open - 1] != '\\'))
+    out.erase(open);
   if (!out.empty() && out.back() == '{') out.pop_back();
   return out;
 }
@@ -618,8 +624,9 @@ void display_field(PWS *w, input_control *ic) {
              !(w->pws_flags3 & pws3_report_view)) {
     // A line of a list painted without its box (the list's body was painted once): the
     // line's own cell is filled first, so that a shorter value or none leaves nothing of the
-    // one painted there before.
-    gfx_rect r = {line.x + 1, line.y, line.x + line.width - 1, line.y + line.height};
+    // one painted there before. The cell is filled to its edges, where a value's first and last
+    // pixels stand.
+    gfx_rect r = {line.x, line.y, line.x + line.width, line.y + line.height};
     if (r.right > r.left && r.bottom > r.top) {
       gfx_fill_rect(dc, &r, brush);
       if (gfx_dc *back = mirror_of(w, dc)) gfx_fill_rect(back, &r, brush);

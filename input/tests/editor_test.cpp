@@ -417,6 +417,35 @@ TEST_F(Editor, ImpliedDecimalsInTheWholeNumberStyle) {
   EXPECT_STREQ(value, "-500");
 }
 
+// Letters are no signs: a number typed with letters in it keeps only its digits, whatever the
+// allowed list or the template class.
+TEST_F(Editor, ImpliedDecimalsRefuseLetters) {
+  const uint32_t two = inp_opt_implied_decimals | inp_opt_decimals2 | ins;
+  struct Case {
+    bool whole_numbers;
+    const char *allowed;
+    uint8_t attr;
+    const char *keys;
+    const char *value;
+  };
+  const Case cases[] = {{true, "0123456789.-ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0x87, "BOX-L\r", "-00"},
+                        {true, "0123456789.-ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0x87, "5X\r", "500"},
+                        {false, nullptr, 0x87, "BOX-L\r", "-00"},
+                        {false, nullptr, 0x81, "B5\r", "005"},
+                        {false, nullptr, 0x87, "5.2x5\r", "525"}};
+  for (const Case &c : cases) {
+    if (c.whole_numbers)
+      gb->system_flags |= ed_gopt_whole_numbers;
+    else
+      gb->system_flags &= ~ed_gopt_whole_numbers;
+    field("", 10, c.attr, two, 1, false);
+    ic.allowed = c.allowed;
+    run(typed(c.keys));
+    EXPECT_FALSE(script.ran_dry) << c.keys;
+    EXPECT_STREQ(value, c.value) << c.keys;
+  }
+}
+
 TEST_F(Editor, ImpliedDecimalsInTheDecimalPointStyle) {
   // Digits come in from the right, as on a cash register, until "." is typed.
   const uint32_t two = inp_opt_implied_decimals | inp_opt_decimals2 | ins;

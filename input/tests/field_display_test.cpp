@@ -146,6 +146,10 @@ TEST_F(FieldDisplay, MergesTheValueIntoTheTemplate) {
       {"~", "{{hl=10}}{{v-5}}B", 0, "{{hl=10}}{{v-5}}B"},
       {"~", "[[secret]]Name", 0, "Name"},
       {"**", "a{", 0, "a"},
+      // A group cut by the field's end goes with the cut (a box line's red separator).
+      {"********************", "{{c=red}}--BOX--{{c=}} x", 0, "{{c=red}}--BOX--"},
+      {"*******************", "{{c=red}}--BOX--{{c=}} x", 0, "{{c=red}}--BOX--"},
+      {"**********************", "{{c=red}}--BOX--{{c=}} x", 0, "{{c=red}}--BOX--{{c=}}"},
       // No input position at all (a caption, a template paint): every fixed character shows,
       // and a value has nowhere to go.
       {"Customer", "", 0, "Customer"},

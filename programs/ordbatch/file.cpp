@@ -522,6 +522,8 @@ void after_run(PWS *w, ordbatch_block *b, memory_module *screen, const std::vect
     b->customer_restriction = 0;
     b->item_restriction = 0;
     for (uint8_t &k : b->index_key) k = 0;
+    // The list is painted again, empty: the rows filed were painted last as they were lit.
+    ob_show_list_page(w, b, 0);
     if (b->pmt[ob_QO]) {
       w->cur_prompt = b->pmt[ob_QO];
       w->cur_line = 1;

@@ -8,6 +8,7 @@
 
 #include "common/rptrun.h"
 #include "documents.h"
+#include "input/markup.h"
 #include "pws.h"
 #include "rt/userprefs.h"
 
@@ -72,6 +73,39 @@ std::string price(int64_t v) {
     std::snprintf(t, sizeof t, "%s%lld.%04lld", v < 0 ? "-" : "", (long long)(a / 10000),
                   (long long)(a % 10000));
   return t;
+}
+
+// A line's description as the form prints it: its markup groups and hidden text left out (the
+// form's columns are counted in characters, and a colour cut off mid-group spoiled the rest of
+// the row), and a separator's dashes ("----BOX 1---- 12 x 10 in") dropped around its words.
+std::string plain(const char *description) {
+  std::string t = description ? description : "";
+  t.resize(size_t(markup_remove_hidden(t.data())));
+  std::string out;
+  int from = 0;
+  markup_element e{};
+  while (markup_next_element(t.c_str(), int(t.size()), from, &e) != markup_end) {
+    out.append(t, size_t(from), size_t(e.start - from));
+    if (e.kind != markup_group) out.append(t, size_t(e.start), size_t(e.end - e.start));
+    from = e.end;
+  }
+  out.append(t, size_t(from), std::string::npos);
+  if (!out.starts_with("--")) return out;
+  std::string words;
+  for (size_t i = 0; i < out.size();) {
+    if (out[i] == '-' && (i + 1 < out.size() && out[i + 1] == '-')) {
+      while (i < out.size() && out[i] == '-') ++i;
+      if (!words.empty() && words.back() != ' ') words += ' ';
+      continue;
+    }
+    if (out[i] == ' ' && (words.empty() || words.back() == ' ')) {
+      ++i;
+      continue;
+    }
+    words += out[i++];
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
 }
 
 struct form_context {
@@ -220,11 +254,11 @@ void rpg_print_document(const rpg_document *doc, int32_t form) {
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];
     if (text_only(l)) {
-      at(16, std::string(l.description).substr(0, 64), false);
+      at(16, plain(l.description).substr(0, 64), false);
       continue;
     }
     at(0, l.item);
-    at(16, std::string(l.description).substr(0, 30));
+    at(16, plain(l.description).substr(0, 30));
     right(58, quantity(l.quantity));
     right(69, price(l.price));
     right(80, money(l.amount), false);
@@ -252,7 +286,7 @@ void rpg_print_list(const rpg_document *doc, int32_t variant) {
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];
     at(0, l.item);
-    at(16, std::string(l.description).substr(0, 40));
+    at(16, plain(l.description).substr(0, 40));
     right(66, quantity(l.quantity));
     right(80, "________", false);
   }
@@ -279,7 +313,9 @@ void rpg_print_receipt(const rpg_document *doc) {
   at(0, std::string(receipt_columns, '-'), false);
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];
-    at(0, std::string(l.description[0] ? l.description : l.item).substr(0, receipt_columns), false);
+    at(0,
+       (l.description[0] ? plain(l.description) : std::string(l.item)).substr(0, receipt_columns),
+       false);
     if (text_only(l)) continue;
     at(2, quantity(l.quantity) + " @ " + price(l.price));
     right(receipt_columns, money(l.amount), false);

@@ -19,6 +19,7 @@
 #include "common/texts.h"
 #include "input/entry.h"
 #include "input/key_wait.h"
+#include "input/markup.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/text.h"
@@ -96,7 +97,8 @@ size_t read_spool(const rpt_state *rs, char *out, size_t count, off_t offset) {
   return got;
 }
 
-// A spooled line as shown: up to its NUL, printer codes ("{<" digit "}") out, blanks cut.
+// A spooled line as shown: up to its NUL, printer codes ("{<" digit "}") and markup groups
+// ("{{b}}" of a form's title) out, blanks cut.
 std::string shown_line(const char *p, int32_t width) {
   const size_t n = strnlen(p, size_t(width));
   std::string s;
@@ -109,8 +111,16 @@ std::string shown_line(const char *p, int32_t width) {
     }
     s += p[i];
   }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  std::string plain;
+  int from = 0;
+  markup_element e{};
+  while (markup_next_element(s.c_str(), int(s.size()), from, &e) != markup_end) {
+    plain.append(s, size_t(from), size_t((e.kind == markup_group ? e.start : e.end) - from));
+    from = e.end;
+  }
+  plain.append(s, size_t(from), std::string::npos);
+  while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+  return plain;
 }
 
 bool is_end_mark(const char *p, int32_t width) {

@@ -123,6 +123,26 @@ TEST_F(forms, ALineOfTextPrintsItsTextAlone) {
   EXPECT_EQ(pages[0][15], "");
 }
 
+// A box line's description is the screen's red separator: the form prints its words, without the
+// markup or the dashes, and its amount whole.
+TEST_F(forms, ABoxLinePrintsTheBoxAndItsSizeWithoutTheSeparatorsMarkup) {
+  doc->line_count = 0;
+  doc->lines[doc->line_count++] = {
+      "CTN-12", "{{c=_ired}}----------BOX 1----------{{c=}} 12 x 10 x 8 in", 10000, 15000, 150};
+  doc->lines[doc->line_count++] = {"GLOVE-L", "Work {{b}}gloves{{b=}}[[kept back]], large", 40000,
+                                   65000, 2600};
+  rpg_print_document(doc.get(), rpg_form_invoice);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0][12],
+            "CTN-12          BOX 1 12 x 10 x 8 in                     1       1.50       1.50");
+  EXPECT_EQ(pages[0][13],
+            "GLOVE-L         Work gloves, large                       4       6.50      26.00");
+  pages.clear();
+  rpg_print_receipt(doc.get());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0][5], "BOX 1 12 x 10 x 8 in");
+}
+
 TEST(texts, MoneyAndQuantities) {
   struct Case {
     int64_t v;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f8 = 318, key_f9 = 319, key_f10 = 320;
+constexpr uint16_t key_f3 = 313, key_f5 = 315, key_f8 = 318, key_f9 = 319, key_f10 = 320;
 constexpr char prefix[] = "demo_by_hand_";
 
 // Tab from the invoice number to the customer, and from the customer to the first line's item.
@@ -100,6 +100,17 @@ class ByHand : public demo_env::menu_session_test<prefix> {
     return n;
   }
 
+  // Pixels of the current field's green frame in a.
+  static int green_pixels(const png_image &p, const area &a) {
+    int n = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+      for (int x = a.x0; x < a.x1; ++x) {
+        const uint32_t c = p.at(x, y);
+        n += (c >> 8 & 0xFF) > 150 && (c & 0xFF) < 100 && (c >> 16 & 0xFF) < 100;
+      }
+    return n;
+  }
+
   // Types a line of three boxes of bolts at the price typed, the "UNIT PRICE DECIMALS" being
   // those given: what the price and the amount become. (The counter's screen takes its price
   // through the same field editor, behind the supervisor's password.)
@@ -112,6 +123,27 @@ class ByHand : public demo_env::menu_session_test<prefix> {
     EXPECT_EQ(value(si, "AM"), amount);
     said();
     leave(si);
+  }
+
+  // Opens the screen from the menu and types the keys, which leave the cursor on the column after
+  // the price code: the code is drawn whole and its column has no frame left.
+  void code_column(const char *screen, const std::string &menu, const std::string &typed) {
+    PWS *w = open_from_menu(menu.c_str(), screen);
+    ASSERT_NE(w, nullptr);
+    keys(w, typed);
+    ASSERT_EQ(value(w, "PC"), "DEMO");
+    const png_image p = shot(w, std::string(screen) + "-code-left");
+    const area code = cell(w, "PC", 1);
+    EXPECT_GT(text_pixels(p, code), 40) << "the code is drawn";
+    const area edge = {code.x1 - 2, code.y0, code.x1, code.y1};
+    EXPECT_EQ(text_pixels(p, edge), 0) << "the code runs to the cell's edge: cut";
+    const prompt_rec *r = rec(w, "PC");
+    ASSERT_NE(r, nullptr);
+    const area column = {r->mask.x, code.y1 + 8, r->mask.x + r->mask.width,
+                         r->mask.y + r->mask.height};
+    EXPECT_EQ(green_pixels(p, column), 0) << "the column's frame is left on the screen";
+    said();
+    leave(w);
   }
 
   // Types and files an invoice, and voids it again when told: the new invoice that follows
@@ -156,6 +188,47 @@ TEST_F(ByHand, APriceTypedWithFourDecimalsIsTheSamePriceAtAPromptOfFour) {
 }
 TEST_F(ByHand, AFifthDecimalOfAPriceIsRefused) {
   priced_line("4", "2.12345", "21234", "637");  // 3 x 2.1234
+}
+
+// The price is a number: letters typed into it are refused, not taken in front of it as signs
+// ("BOX-L" became "L-XOB00" and was filed as the price).
+TEST_F(ByHand, LettersTypedIntoAPriceAreRefused) {
+  priced_line("2", "1B2.5O0", "1250", "3750");
+}
+
+// The price code shows whole in its column ("DEMO", not "DEMC"), and once the cursor has gone on
+// to the next column no green frame is left round the code's column.
+TEST_F(ByHand, TheInvoicesCodeColumnShowsItsWholeCodeAndNoFrameOnceLeft) {
+  code_column("SI", "\t\t\t\t\t\t\t\t\t\t\t\r", bolts_for_acme + "\t");
+}
+TEST_F(ByHand, TheCountersCodeColumnShowsItsWholeCodeAndNoFrameOnceLeft) {
+  code_column("POS", "\t\t\t\t\t\t\t\t\t\t\t\t\r", "\rCASH" + to_item + "BOLT-10\t\t2\t\t");
+}
+
+// Order processing invoices the open orders it lists (F5 lists them, F10 files): the list is
+// empty then, and so is its picture, no invoiced row left drawn in it.
+TEST_F(ByHand, OrderProcessingShowsAnEmptyListOnceItsOrdersAreInvoiced) {
+  PWS *ob = open_from_menu(std::string(16, '\t').append("\r").c_str(), "ORDBATCH");
+  ASSERT_NE(ob, nullptr);
+  key(ob, key_f5);
+  ASSERT_FALSE(value(ob, "LD").empty()) << "an open order listed";
+  const area list = cell(ob, "LD");
+  const area rows = {list.x0, list.y0, cell(ob, "IT").x1, list.y1};
+  // The row filed is lit in red while it is the current one.
+  const png_image listed = shot(ob, "orders-listed");
+  int red = 0;
+  for (int y = rows.y0; y < rows.y1; ++y)
+    for (int x = rows.x0; x < rows.x1; ++x) {
+      const uint32_t c = listed.at(x, y);
+      red += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) < 100;
+    }
+  EXPECT_GT(red + text_pixels(listed, rows), 100) << "the order listed is drawn";
+  session_answer("YES");
+  key(ob, key_f10);
+  EXPECT_EQ(value(ob, "LD"), "");
+  EXPECT_EQ(text_pixels(shot(ob, "orders-invoiced"), rows), 0) << "an invoiced row is drawn";
+  said();
+  leave(ob);
 }
 
 TEST_F(ByHand, TheNextInvoiceAfterFilingShowsNothingOfTheFiledOne) {

@@ -3,6 +3,7 @@
 // shows the customer and the line typed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/pdf_tools.h"
+#include "testsupport/png_image.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +159,23 @@ TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoe
   for (const char *s : {"INVOICE", "Acme Hardware", "BOLT-10"})
     EXPECT_NE(rows.find(s), std::string::npos) << s << " in\n" << rows;
   EXPECT_NE(rows.find(number), std::string::npos) << number << " in\n" << rows;
+  // The page's top in plain text, down to its totals, in the program's report area.
+  ASSERT_FALSE(seen.rows.empty());
+  EXPECT_EQ(seen.rows[0].rfind("INVOICE", 0), 0u) << seen.rows[0];
+  EXPECT_EQ(rows.find("{{"), std::string::npos) << "markup shown in\n" << rows;
+  for (const char *s : {"Subtotal", "Total", "32.07"})
+    EXPECT_NE(rows.find(s), std::string::npos) << s << " in\n" << rows;
+  const std::string picture = (dir_ / "preview.png").string();
+  ASSERT_EQ(session_screenshot(s_, form, picture.c_str()), session_ok);
+  const png_image shown(picture);
+  // The first row's right end (the invoice's number) is drawn in the area, left of its bar.
+  int right_ink = 0;
+  for (int y = 4; y < 24; ++y)
+    for (int x = 0; x < std::min(shown.width, 612); ++x)
+      if (const uint32_t c = shown.at(x, y);
+          (c & 0xFF) < 80 && (c >> 8 & 0xFF) < 80 && (c >> 16 & 0xFF) < 80)
+        right_ink = std::max(right_ink, x);
+  EXPECT_GT(right_ink, 480) << "the invoice's number is not shown";
 
   // Esc closes the preview, the program's window goes, and the invoice takes keys again.
   ASSERT_EQ(session_keys(s_, form, "\x1b"), session_ok);

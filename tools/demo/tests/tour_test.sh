@@ -118,6 +118,12 @@ pdf_has vanta_pdf_00003.pdf "Invoice 1004" "Customer ACME" "P.O. A-4410" "DRILL-
 pdf_has vanta_pdf_00004.pdf "Invoice 1005" "Customer ACME" "BOLT-10" "14.95" "1.08" "16.03"
 pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" "26.00" \
   "CTN-24" "BOX 2" "HAMMER" "Claw hammer 16 oz" "39.98" "70.73" "5.13" "75.86"
+# A box line prints the box and its size, not the screen's separator, and its amount whole.
+box_form=$(pdftotext -layout "$work/shots/vanta_pdf_00005.pdf" - 2>/dev/null || true)
+for want in 'CTN-12 +BOX 1 12 x 10 x 8 in +1 +1\.50 +1\.50$' 'CTN-24 +BOX 2 24 x 18 x 12 in +1 +3\.25 +3\.25$'; do
+  if ! grep -qE -- "$want" <<<"$box_form"; then echo "no box line /$want/ in:"; echo "$box_form"; faults=1; fi
+done
+if grep -qE -- '\{\{|---BOX' <<<"$box_form"; then echo "the box form shows the separator's markup"; faults=1; fi
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)

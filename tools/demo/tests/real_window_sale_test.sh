@@ -66,6 +66,17 @@ both_keys() {
   xdotool "$@"
 }
 
+# pdf_made FILE: until FILE is there, not empty and no longer growing (30 s at most).
+pdf_made() {
+  local size=-1 now tries=0
+  while [ $tries -lt 150 ]; do
+    now=$(stat -c %s "$1" 2>/dev/null || echo 0)
+    [ "$now" -gt 0 ] && [ "$now" = "$size" ] && return 0
+    size=$now tries=$((tries + 1))
+    sleep 0.2
+  done
+  echo "no PDF came: $1"; return 1
+}
 step=0 last=
 # After a step: the X window must come to show the headless main window of the same step (a
 # loaded machine may take some seconds to repaint it), and
@@ -125,6 +136,8 @@ tabs 2; check invoice-priced
 key '\{f10}' F10; check invoice-filed
 key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
+# As a user would, wait for the form to come out before going on.
+pdf_made "$work/real/shots/vanta_pdf_00001.pdf"
 # Esc leaves it: the menu again.
 key '\e' Escape; tell wait; check menu-again
 

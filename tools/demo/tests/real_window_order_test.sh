@@ -7,7 +7,9 @@
 # step the X window is grabbed (xwd) and compared with the headless main window's picture of
 # that step (the tour's `window`), which must also have changed from the step before. At the end
 # the invoice filed in the window is in the PDF it printed, with the order's customer and line.
-# Last a box invoice of two boxes is packed, filed and printed the same way.
+# Then a box invoice of two boxes is packed, filed and printed the same way, and last order
+# processing invoices what is left of ACME's orders once its question, in a box in the window,
+# is answered YES typed there.
 #   real_window_order_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 set -euo pipefail
 builder=$1 host=$2 compare=$3 sources=$4 work=$5
@@ -44,11 +46,11 @@ read -r -t 20 display <"$work/display" || true
 
 # Each host reads its tour from a pipe and says on another how far it has come.
 for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done
-DISPLAY=":$display" timeout 280 "$host" --sdl --user DEMO --tour "$work/real/tour" \
+DISPLAY=":$display" timeout 380 "$host" --sdl --user DEMO --tour "$work/real/tour" \
   --shots "$work/real/shots" "$work/real/company" >"$work/real/said" 2>"$work/real/host.log" &
 real_pid=$!
 exec 8<"$work/real/said" 7>"$work/real/tour"
-(unset DISPLAY; exec timeout 280 "$host" --headless --user DEMO --tour "$work/headless/tour" \
+(unset DISPLAY; exec timeout 380 "$host" --headless --user DEMO --tour "$work/headless/tour" \
   --shots "$work/headless/shots" "$work/headless/company") >"$work/headless/said" \
   2>"$work/headless/host.log" &
 headless_pid=$!
@@ -160,6 +162,34 @@ type_text CTN-24; tabs 1; check box-invoice-box-2
 key '\{f10}' F10; check box-invoice-filed
 key '\{f3}' F3; check box-invoice-stored
 key '\{f9}' F9; check box-invoice-printed may-stay
+key '\e' Escape; tell wait; check menu-after-box-invoice
+# Tab once, order processing (line 17), each invoice printed as it is filed (the setting "PIM"
+# at 8). Tab 5 times to "Customer", ACME and Tab; F5 selects ACME's open orders: 5002, six of
+# its ten drills open (5003 was shipped in full).
+tell "setting PIM = 8"
+tabs 1; check menu-on-order-processing
+key '\r' Return; tell follow; check order-processing
+tabs 5; type_text ACME; tabs 1; check order-processing-customer
+key '\{f5}' F5; check order-processing-selected
+# F10 asks "File now (YES/NO)". Headless the answer is scripted; in the window the question comes
+# up in a box over the screen (the X window must come to differ from the screen as it was), and
+# YES is typed into it and Enter pressed: one invoice, 1003.
+printf 'answer YES\n' >&5
+key '\{f10}' F10
+asked=0
+for ((i = 0; i < 100; i++)); do
+  xwd -silent -id "$win" -out "$work/real/shots/question.xwd"
+  if ! "$compare" "$last" "$work/real/shots/question.xwd" "$work/real/shots/question.png" \
+    >/dev/null 2>&1; then
+    asked=1
+    break
+  fi
+  sleep 0.2
+done
+[ $asked -eq 1 ] || { echo "no question came up in the window after F10"; exit 1; }
+xdotool type --delay 30 YES
+xdotool key --delay 30 Return
+check order-processing-invoiced
 key '\e' Escape; tell wait; check menu-at-the-end
 
 tell "say end"
@@ -191,4 +221,8 @@ printed vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Customer ACME" "Acme Hardw
   "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"
 printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" \
   "26.00" "CTN-24" "BOX 2" "HAMMER" "39.98" "70.73" "5.13" "75.86"
+printed vanta_pdf_00003.pdf "INVOICE" "Invoice 1003" "Customer ACME" "DRILL-18"
+# The window's box asked the question and took the answer typed into it.
+grep -qF "File now (YES/NO)" "$work/real/host.log" ||
+  { echo "the window's host did not ask \"File now (YES/NO)\""; cat "$work/real/host.log"; exit 1; }
 echo "the window showed every step as headless: pictures in $work/real/shots"

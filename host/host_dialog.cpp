@@ -281,6 +281,7 @@ class dialog_box {
     }
     if (typed_kind(d_.kind)) {
       fill(window_, x - 1, y - 1, field_w_ + 2, line_height_ - 2, colour_hint);
+      fill(window_, x, y, field_w_, line_height_ - 4, colour_field);
       text(host_dialog_field(d_) + "_", x, y, field_w_, colour_text, colour_field);
       y += line_height_;
     }

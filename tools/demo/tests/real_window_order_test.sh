@@ -115,6 +115,17 @@ key() { both_keys "$1" key --delay 30 "${@:2}"; }
 type_text() { both_keys "$1" type --delay 30 "$1"; }
 tabs() { local k=() t='' i; for ((i = 0; i < $1; i++)); do k+=(Tab); t+='\t'; done; key "$t" "${k[@]}"; }
 up_line() { key '\{up}' Up; }
+# A printed form is written while the screen goes on: the next step waits until the window's
+# host has written the whole PDF, as a user waits for the printer.
+pdf_done() {
+  local pdf="$work/real/shots/$1" i
+  for ((i = 0; i < 150; i++)); do
+    [ -s "$pdf" ] && pdftotext "$pdf" - >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "the window did not print $1"
+  return 1
+}
 
 check menu
 # The menu's fifteenth line opens the quotation on a new quotation, numbered 7002 (the demo has
@@ -146,6 +157,7 @@ tabs 12; type_text 5003; tabs 1; check invoice-order-pulled
 key '\{f10}' F10; check invoice-filed
 key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
+pdf_done vanta_pdf_00001.pdf
 key '\e' Escape; tell wait; check menu-after-invoice
 # Four lines down, the box-packing invoice (1002): the customer, then Tab on into the first line's
 # item. Four pairs of gloves, ordered and shipped; six Tabs round the line back to its item, and
@@ -162,6 +174,7 @@ type_text CTN-24; tabs 1; check box-invoice-box-2
 key '\{f10}' F10; check box-invoice-filed
 key '\{f3}' F3; check box-invoice-stored
 key '\{f9}' F9; check box-invoice-printed may-stay
+pdf_done vanta_pdf_00002.pdf
 key '\e' Escape; tell wait; check menu-after-box-invoice
 # Tab once, order processing (line 17), each invoice printed as it is filed (the setting "PIM"
 # at 8). Tab 5 times to "Customer", ACME and Tab; F5 selects ACME's open orders: 5002, six of

@@ -293,8 +293,6 @@ class dialog_box {
     under_back_.put_back();
   }
 
-  void set(const host_dialog &d) { d_ = d; }
-
  private:
   // The screen's input library paints into its drawing context: the window's, while the box is up.
   void text(const std::string &s, int x, int y, int w, gfx_color ink, gfx_color back) {
@@ -319,7 +317,7 @@ class dialog_box {
   }
 
   PWS *pws_;
-  host_dialog d_;
+  const host_dialog &d_;  // the caller's, as it is typed
   gfx_dc *window_ = nullptr;
   int font_size_ = 10, line_height_ = 20, page_w_ = 0, page_h_ = 0;
   int x_ = 0, y_ = 0, width_ = 0, height_ = 0, field_w_ = 0;
@@ -362,10 +360,10 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
     const uint16_t code = inp_queue_head(pws);
     inp_queue_drop_head(pws);
     if (code == ui_key_escape || (code >= 312 && code <= 314) || code == kw_key_f9) marked = true;
-    const std::string before = d.typed;
+    // A key changes the field by one character at most, so its length says whether it changed.
+    const size_t before = d.typed.size();
     host_dialog_key(&d, code);
-    if (!d.done && d.typed != before) {
-      box.set(d);
+    if (!d.done && d.typed.size() != before) {
       box.draw();
       host_present_windows();
     }

@@ -701,8 +701,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "vanta_host: no display; running headless\n");
 
   // In a window the questions are asked there (a tour's scripted answers still go first); a
-  // person at it also gets the messages in boxes.
-  const bool windowed = host_window_backend() == ui_backend_sdl;
+  // person at it also gets the messages in boxes. In steps mode the window's keys never reach a
+  // key queue, so nothing could answer a box: questions are asked as headless.
+  const bool windowed = host_window_backend() == ui_backend_sdl && c.input != session_input_steps;
   if (windowed) {
     host_dialog_show_messages(c.tour ? 0 : 1);
     msg_set_backend(host_dialog_backend);

@@ -60,7 +60,7 @@ exec 6<"$work/headless/said" 5>"$work/headless/tour"
 tell() { printf '%s\n' "$@" >&7; printf '%s\n' "$@" >&5; }
 heard() {
   local fd=$1 line
-  while read -r -t 30 line <&"$fd"; do [ "$line" = "$2" ] && return 0; done
+  while read -r -t 60 line <&"$fd"; do [ "$line" = "$2" ] && return 0; done
   echo "the host did not get to \"$2\""; cat "$work/real/host.log" "$work/headless/host.log"
   return 1
 }

@@ -26,6 +26,7 @@
 
 #include "common/biz/cardpay.h"
 #include "common/global_block.h"
+#include "host/host_dialog.h"
 #include "host/host_window.h"
 #include "host/session.h"
 #include "input/auto_keys.h"
@@ -699,6 +700,15 @@ int main(int argc, char **argv) {
   if (host_window_backend() != ui_backend_sdl && c.backend && std::strcmp(c.backend, "sdl") == 0)
     std::fprintf(stderr, "vanta_host: no display; running headless\n");
 
+  // In a window the questions are asked there (a tour's scripted answers still go first); a
+  // person at it also gets the messages in boxes. In steps mode the window's keys never reach a
+  // key queue, so nothing could answer a box: questions are asked as headless.
+  const bool windowed = host_window_backend() == ui_backend_sdl && c.input != session_input_steps;
+  if (windowed) {
+    host_dialog_show_messages(c.tour ? 0 : 1);
+    msg_set_backend(host_dialog_backend);
+  }
+
   int rc = 0;
   PWS *first = nullptr;
   if (c.first_screen) {
@@ -729,6 +739,8 @@ int main(int argc, char **argv) {
   }
   int32_t said = msg_log_count();
   for (int32_t i = 0; i < said; ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));
+  // The shutdown asks nothing of a person: what it says goes to the log.
+  if (windowed) msg_set_backend(nullptr);
   const int32_t stuck = session_stop(s);
   // What the shutdown itself said (a screen thread that did not end) is told too.
   for (int32_t i = said; i < msg_log_count(); ++i) std::fprintf(stderr, "%s\n", msg_log_text(i));

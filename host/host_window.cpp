@@ -424,6 +424,12 @@ void host_loop() {
 
 }  // namespace
 
+// Presents every window now (a box drawn by a screen's thread is seen without waiting for the
+// screen's next display).
+void host_present_windows() {
+  if (host.running.load() && !ask_host(nullptr, msg_sync, 0, 0, nullptr)) said_unanswered("sync");
+}
+
 extern "C" {
 
 int32_t host_window_start(const host_window_options *o) {

@@ -1,5 +1,6 @@
 // Messages, questions and inputs: each goes to the window back-end when one is installed and is
-// logged; headless, questions take the next scripted answer and fail loudly without one.
+// logged; headless (or with a scripted answer waiting), questions take the next scripted answer
+// and fail loudly without one.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "error_internal.h"
 #include "rt/error.h"
+#include "rt/error_backend.h"
 
 namespace {
 
@@ -44,6 +46,13 @@ void show(msg_kind kind, uint32_t flags, const std::string &text, int32_t row, i
     msg_request r = make_request(kind, flags, text.c_str(), row, column);
     b(&r);
   }
+}
+
+// The window back-end for a question: none when a scripted answer waits (a tour in a window
+// answers from its script) or none is installed.
+msg_backend_fn asking_backend() {
+  msg_backend_fn b = err_backend();
+  return b && msg_script_pending() == 0 ? b : nullptr;
 }
 
 void unanswered(const char *question) {
@@ -85,11 +94,13 @@ int32_t ask(msg_kind kind, uint32_t flags, const char *question, int32_t row, in
     err_log_driven(kind, flags, question, answer.c_str());
     return v;
   }
-  if (msg_backend_fn b = err_backend()) {
+  if (msg_backend_fn b = asking_backend()) {
     msg_request r = make_request(kind, flags, question, row, column);
     int32_t v = b(&r);
-    err_log(kind, flags, r.text, v ? "yes" : "no");
-    return v;
+    if (v != msg_backend_declined) {
+      err_log(kind, flags, r.text, v ? "yes" : "no");
+      return v;
+    }
   }
   int taken = err_take_script(question, &answer);
   if (taken <= 0) {
@@ -167,14 +178,16 @@ int32_t msg_input(uint32_t flags, const char *prompt, int32_t row, int32_t colum
     err_log_driven(msg_kind_input, flags, prompt, msg_cancel);
     return 0;
   }
-  if (msg_backend_fn b = err_backend()) {
+  if (msg_backend_fn b = asking_backend()) {
     msg_request r = make_request(msg_kind_input, flags, prompt, row, column);
     r.allowed = allowed ? allowed : "";
     r.answer = answer;
     r.max = max;
     int32_t v = b(&r);
-    err_log(msg_kind_input, flags, r.text, hidden ? nullptr : answer);
-    return v ? 1 : 0;
+    if (v != msg_backend_declined) {
+      err_log(msg_kind_input, flags, r.text, hidden ? nullptr : answer);
+      return v ? 1 : 0;
+    }
   }
   std::string typed;
   int taken = err_take_script(prompt, &typed);
@@ -208,14 +221,16 @@ int32_t msg_answer(msg_kind kind, uint32_t flags, const char *question, char *ou
     err_log_driven(kind, flags, question, msg_cancel);
     return 0;
   }
-  if (msg_backend_fn b = err_backend()) {
+  if (msg_backend_fn b = asking_backend()) {
     msg_request r = make_request(kind, flags, question, 0, 0);
     r.answer = out;
     r.max = max;
     int32_t v = b(&r);
-    if (!v) out[0] = 0;
-    err_log(kind, flags, r.text, out);
-    return v ? 1 : 0;
+    if (v != msg_backend_declined) {
+      if (!v) out[0] = 0;
+      err_log(kind, flags, r.text, out);
+      return v ? 1 : 0;
+    }
   }
   std::string a;
   int taken = err_take_script(question, &a);

@@ -7,7 +7,9 @@
 # step the X window is grabbed (xwd) and compared with the headless main window's picture of
 # that step (the tour's `window`), which must also have changed from the step before. At the end
 # the invoice filed in the window is in the PDF it printed, with the order's customer and line.
-# Last a box invoice of two boxes is packed, filed and printed the same way.
+# Then a box invoice of two boxes is packed, filed and printed the same way, and last order
+# processing invoices what is left of ACME's orders once its question, in a box in the window,
+# is answered YES typed there.
 #   real_window_order_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 set -euo pipefail
 builder=$1 host=$2 compare=$3 sources=$4 work=$5
@@ -44,11 +46,11 @@ read -r -t 20 display <"$work/display" || true
 
 # Each host reads its tour from a pipe and says on another how far it has come.
 for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done
-DISPLAY=":$display" timeout 280 "$host" --sdl --user DEMO --tour "$work/real/tour" \
+DISPLAY=":$display" timeout 380 "$host" --sdl --user DEMO --tour "$work/real/tour" \
   --shots "$work/real/shots" "$work/real/company" >"$work/real/said" 2>"$work/real/host.log" &
 real_pid=$!
 exec 8<"$work/real/said" 7>"$work/real/tour"
-(unset DISPLAY; exec timeout 280 "$host" --headless --user DEMO --tour "$work/headless/tour" \
+(unset DISPLAY; exec timeout 380 "$host" --headless --user DEMO --tour "$work/headless/tour" \
   --shots "$work/headless/shots" "$work/headless/company") >"$work/headless/said" \
   2>"$work/headless/host.log" &
 headless_pid=$!
@@ -58,7 +60,7 @@ exec 6<"$work/headless/said" 5>"$work/headless/tour"
 tell() { printf '%s\n' "$@" >&7; printf '%s\n' "$@" >&5; }
 heard() {
   local fd=$1 line
-  while read -r -t 30 line <&"$fd"; do [ "$line" = "$2" ] && return 0; done
+  while read -r -t 60 line <&"$fd"; do [ "$line" = "$2" ] && return 0; done
   echo "the host did not get to \"$2\""; cat "$work/real/host.log" "$work/headless/host.log"
   return 1
 }
@@ -113,6 +115,17 @@ key() { both_keys "$1" key --delay 30 "${@:2}"; }
 type_text() { both_keys "$1" type --delay 30 "$1"; }
 tabs() { local k=() t='' i; for ((i = 0; i < $1; i++)); do k+=(Tab); t+='\t'; done; key "$t" "${k[@]}"; }
 up_line() { key '\{up}' Up; }
+# A printed form is written while the screen goes on: the next step waits until the window's
+# host has written the whole PDF, as a user waits for the printer.
+pdf_done() {
+  local pdf="$work/real/shots/$1" i
+  for ((i = 0; i < 150; i++)); do
+    [ -s "$pdf" ] && pdftotext "$pdf" - >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "the window did not print $1"
+  return 1
+}
 
 check menu
 # The menu's fifteenth line opens the quotation on a new quotation, numbered 7002 (the demo has
@@ -144,6 +157,7 @@ tabs 12; type_text 5003; tabs 1; check invoice-order-pulled
 key '\{f10}' F10; check invoice-filed
 key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
+pdf_done vanta_pdf_00001.pdf
 key '\e' Escape; tell wait; check menu-after-invoice
 # Four lines down, the box-packing invoice (1002): the customer, then Tab on into the first line's
 # item. The small carton CTN-12 typed there opens box 1 and the cursor goes on to the next line:
@@ -159,6 +173,35 @@ type_text HAMMER; tabs 2; type_text 2; tabs 1; type_text 2; tabs 1; check box-in
 key '\{f10}' F10; check box-invoice-filed
 key '\{f3}' F3; check box-invoice-stored
 key '\{f9}' F9; check box-invoice-printed may-stay
+pdf_done vanta_pdf_00002.pdf
+key '\e' Escape; tell wait; check menu-after-box-invoice
+# Tab once, order processing (line 17), each invoice printed as it is filed (the setting "PIM"
+# at 8). Tab 5 times to "Customer", ACME and Tab; F5 selects ACME's open orders: 5002, six of
+# its ten drills open (5003 was shipped in full).
+tell "setting PIM = 8"
+tabs 1; check menu-on-order-processing
+key '\r' Return; tell follow; check order-processing
+tabs 5; type_text ACME; tabs 1; check order-processing-customer
+key '\{f5}' F5; check order-processing-selected
+# F10 asks "File now (YES/NO)". Headless the answer is scripted; in the window the question comes
+# up in a box over the screen (the X window must come to differ from the screen as it was), and
+# YES is typed into it and Enter pressed: one invoice, 1003.
+printf 'answer YES\n' >&5
+key '\{f10}' F10
+asked=0
+for ((i = 0; i < 100; i++)); do
+  xwd -silent -id "$win" -out "$work/real/shots/question.xwd"
+  if ! "$compare" "$last" "$work/real/shots/question.xwd" "$work/real/shots/question.png" \
+    >/dev/null 2>&1; then
+    asked=1
+    break
+  fi
+  sleep 0.2
+done
+[ $asked -eq 1 ] || { echo "no question came up in the window after F10"; exit 1; }
+xdotool type --delay 30 YES
+xdotool key --delay 30 Return
+check order-processing-invoiced
 key '\e' Escape; tell wait; check menu-at-the-end
 
 tell "say end"
@@ -190,4 +233,8 @@ printed vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Customer ACME" "Acme Hardw
   "Hex bolt M10 x 50, box of 50" "44.85" "3.25" "48.10"
 printed vanta_pdf_00002.pdf "INVOICE" "Invoice 1002" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" \
   "26.00" "CTN-24" "BOX 2" "HAMMER" "39.98" "70.73" "5.13" "75.86"
+printed vanta_pdf_00003.pdf "INVOICE" "Invoice 1003" "Customer ACME" "DRILL-18"
+# The window's box asked the question and took the answer typed into it.
+grep -qF "File now (YES/NO)" "$work/real/host.log" ||
+  { echo "the window's host did not ask \"File now (YES/NO)\""; cat "$work/real/host.log"; exit 1; }
 echo "the window showed every step as headless: pictures in $work/real/shots"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rt/error.h"
+#include "rt/error_backend.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/thread_pws.h"
 
@@ -184,6 +185,29 @@ TEST(Messages, WindowBackEndAnswersInsteadOfTheScript) {
   msg_set_backend(nullptr);
   EXPECT_EQ(backend_calls, 3);
   EXPECT_EQ(msg_log_count(), 3);
+}
+
+int32_t declining_backend(msg_request *) {
+  ++backend_calls;
+  return msg_backend_declined;
+}
+
+TEST(Messages, AScriptedAnswerGoesBeforeTheWindowAndADeclinedQuestionIsAskedAsHeadless) {
+  ScriptGuard guard;
+  backend_calls = 0;
+  msg_set_backend(answering_backend);
+  msg_script_answer("N");
+  EXPECT_EQ(msg_ask(0, "Print now", 0, 0), 0);  // the tour's answer, not the window's yes
+  EXPECT_EQ(backend_calls, 0);
+  msg_set_backend(declining_backend);
+  msg_script_answer(msg_cancel);
+  char answer[4] = "old";
+  EXPECT_EQ(msg_input(0, "Name", 0, 0, answer, "", 3), 0);
+  EXPECT_STREQ(answer, "old");
+  EXPECT_EQ(msg_ask(0, "Quit anyway", 0, 0), 0);  // declined, nothing scripted: a loud failure
+  EXPECT_EQ(backend_calls, 1);
+  msg_set_backend(nullptr);
+  EXPECT_EQ(guard.take_failures().size(), 1u);
 }
 
 TEST(MessagesDeathTest, UnansweredWithoutHookAborts) {

@@ -1,0 +1,9 @@
+// The window back-end's side of the messages library (`error`): a scripted answer waiting goes
+// before the back-end (a tour in a window answers from its script), and a back-end with nowhere
+// to show a request declines it.
+#pragma once
+#include <cstdint>
+
+// What a back-end returns when it has nowhere to show the request (a thread without a window):
+// the request then goes on as headless.
+constexpr int32_t msg_backend_declined = INT32_MIN;

@@ -24,8 +24,8 @@ struct Case {
   std::vector<uint16_t> keys;
   bool done;
   int32_t result;
-  const char *typed;  // input: the answer taken; null = not checked
-  const char *field;  // input: the field as shown; null = not checked
+  const char *typed = nullptr;  // input: the answer taken; null = not checked
+  const char *field = nullptr;  // input: the field as shown; null = not checked
 };
 
 host_dialog run(const Case &c) {
@@ -203,8 +203,12 @@ TEST(HostDialog, EachKeyAnswersTheBoxAsItsKindTakesIt) {
     const host_dialog d = run(c);
     EXPECT_EQ(d.done, c.done);
     EXPECT_EQ(d.result, c.result);
-    if (c.typed) EXPECT_EQ(d.typed, c.typed);
-    if (c.field) EXPECT_EQ(host_dialog_field(d), c.field);
+    if (c.typed) {
+      EXPECT_EQ(d.typed, c.typed);
+    }
+    if (c.field) {
+      EXPECT_EQ(host_dialog_field(d), c.field);
+    }
     EXPECT_FALSE(host_dialog_hint(d).empty());
   }
 }

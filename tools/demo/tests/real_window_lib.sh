@@ -1,0 +1,167 @@
+# Sourced by the real-window tests of the demo (real_window_*_test.sh): vanta_host on the SDL
+# back-end under an Xvfb of the test's own, typed into with xdotool as a user would, beside the
+# same steps headless on a company made the same way, both hosts fed their tours line by line.
+# After each step (`check`) the X window is grabbed (xwd) and compared with the headless main
+# window's picture of that step (the tour's `window`), which must also have changed from the step
+# before. The sourcing script gives its arguments on (DEMO_COMPANY VANTA_HOST WINDOW_COMPARE
+# DEMO_SOURCES WORK) and may set host_timeout (seconds) first.
+set -euo pipefail
+builder=$1 host=$2 compare=$3 sources=$4 work=$5
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+host_timeout=${host_timeout:-240}
+differ="$here/png_differ.py"
+
+for tool in Xvfb xdotool xwd pdftotext; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
+done
+
+xvfb_pid= real_pid= headless_pid=
+cleanup() {
+  exec 5>&- 6<&- 7>&- 8<&- 2>/dev/null || true
+  for p in $real_pid $headless_pid $xvfb_pid; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+rm -rf "$work"
+mkdir -p "$work/real/shots" "$work/headless/shots" "$work/config"
+# The PDF printer keeps its output file in the configuration folder: the test's own.
+export XDG_CONFIG_HOME="$work/config"
+timeout 60 "$builder" "$sources" "$work/real/company" >/dev/null
+timeout 60 "$builder" "$sources" "$work/headless/company" >/dev/null
+
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display=
+read -r -t 20 display <"$work/display" || true
+[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+
+# Each host reads its tour from a pipe and says on another how far it has come.
+for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done
+DISPLAY=":$display" timeout "$host_timeout" "$host" --sdl --user DEMO --tour "$work/real/tour" \
+  --shots "$work/real/shots" "$work/real/company" >"$work/real/said" 2>"$work/real/host.log" &
+real_pid=$!
+exec 8<"$work/real/said" 7>"$work/real/tour"
+(unset DISPLAY; exec timeout "$host_timeout" "$host" --headless --user DEMO --tour "$work/headless/tour" \
+  --shots "$work/headless/shots" "$work/headless/company") >"$work/headless/said" \
+  2>"$work/headless/host.log" &
+headless_pid=$!
+exec 6<"$work/headless/said" 5>"$work/headless/tour"
+
+# tell LINES...: to both hosts; heard FD TEXT: until that host said TEXT.
+tell() { printf '%s\n' "$@" >&7; printf '%s\n' "$@" >&5; }
+heard() {
+  local fd=$1 line
+  while read -r -t 60 line <&"$fd"; do [ "$line" = "$2" ] && return 0; done
+  echo "the host did not get to \"$2\""; cat "$work/real/host.log" "$work/headless/host.log"
+  return 1
+}
+# The headless host takes the step's keys from its tour (`keys`); the real one from xdotool.
+both_keys() {
+  printf 'keys %s\n' "$1" >&5
+  shift
+  xdotool "$@"
+}
+
+# pdf_made NAME: a printed form is written while the screen goes on; until the window's host has
+# written the whole PDF NAME into its shots folder (there, readable, no longer growing; 30 s at
+# most), as a user waits for the printer.
+pdf_made() {
+  local pdf="$work/real/shots/$1" size=-1 now i
+  for ((i = 0; i < 150; i++)); do
+    now=$(stat -c %s "$pdf" 2>/dev/null || echo 0)
+    [ "$now" -gt 0 ] && [ "$now" = "$size" ] && pdftotext "$pdf" - >/dev/null 2>&1 && return 0
+    size=$now
+    sleep 0.2
+  done
+  echo "the window did not print $1"
+  return 1
+}
+# printed NAME TEXT...: the window's PDF NAME holds every TEXT.
+printed() {
+  local pdf="$work/real/shots/$1" form want
+  shift
+  [ -s "$pdf" ] || { echo "the window printed no $pdf"; exit 1; }
+  form=$(pdftotext -layout "$pdf" -)
+  for want in "$@"; do
+    grep -qF -- "$want" <<<"$form" || { echo "not in $pdf: $want"; exit 1; }
+  done
+}
+# asked NAME: a question box comes up in the real window after a key: the X window comes to
+# differ from the headless picture of the step before (the screen as it was); its grab is kept
+# as NAME.png.
+asked() {
+  local name=$1 i
+  for ((i = 0; i < 100; i++)); do
+    xwd -silent -id "$win" -out "$work/real/shots/$name.xwd"
+    "$compare" "$last" "$work/real/shots/$name.xwd" "$work/real/shots/$name.png" >/dev/null 2>&1 ||
+      return 0
+    sleep 0.2
+  done
+  echo "no question came up in the window for $name"
+  return 1
+}
+
+step=0 last=
+# After a step: the X window must come to show the headless main window of the same step (a
+# loaded machine may take some seconds to repaint it), and that must have changed from the step
+# before (unless the second argument is "may-stay").
+check() {
+  local what=$1 stay=${2:-} tries=0 name png
+  step=$((step + 1))
+  name="$(printf '%02d' $step)-$what"
+  png="$work/headless/shots/$name"
+  while :; do
+    tries=$((tries + 1))
+    tell wait "say $step.$tries"
+    printf '%s\n' "window $name" >&5
+    printf '%s\n' "say $step.$tries-shot" >&5
+    heard 8 "$step.$tries" || return 1
+    heard 6 "$step.$tries" || return 1
+    heard 6 "$step.$tries-shot" || return 1
+    xwd -silent -id "$win" -out "$work/real/shots/$name.xwd"
+    if "$compare" "$png.png" "$work/real/shots/$name.xwd" "$work/real/shots/$name.png" \
+      >"$work/real/shots/$name.txt" 2>&1 &&
+      { [ -z "$last" ] || [ -n "$stay" ] || python3 "$differ" "$last" "$png.png" >/dev/null 2>&1; }; then
+      last="$png.png"
+      return 0
+    fi
+    if [ $tries -ge 75 ]; then
+      echo "step $step ($what): $(cat "$work/real/shots/$name.txt")"
+      [ -n "$last" ] && [ -z "$stay" ] && ! python3 "$differ" "$last" "$png.png" >/dev/null 2>&1 &&
+        echo "step $step ($what): the picture did not change"
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
+# Both print into their shots folders, and nothing opens the PDF.
+tell "station ACROBAT PATH = /bin/true" "setting FORMS DESTINATION = A P;Vanta PDF" \
+  "setting PDF FOLDER = {shots}" "open MENU"
+win=$(DISPLAY=":$display" xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
+[ -n "$win" ] || { echo "no window"; exit 1; }
+export DISPLAY=":$display"
+xdotool windowfocus --sync "$win" || true
+key() { both_keys "$1" key --delay 30 "${@:2}"; }
+type_text() { both_keys "$1" type --delay 30 "$1"; }
+tabs() { local k=() t='' i; for ((i = 0; i < $1; i++)); do k+=(Tab); t+='\t'; done; key "$t" "${k[@]}"; }
+
+# The end of the steps: both hosts told to stop, and both must end well.
+finish() {
+  local rc=0
+  tell "say end"
+  heard 8 end
+  heard 6 end
+  exec 7>&- 5>&-
+  wait "$real_pid" || rc=$?
+  real_pid=
+  wait "$headless_pid" || rc=$?
+  headless_pid=
+  if [ $rc -ne 0 ]; then
+    echo "a host ended with $rc"; cat "$work/real/host.log" "$work/headless/host.log"; exit 1
+  fi
+}

@@ -43,36 +43,10 @@ class ByHand : public demo_env::menu_session_test<prefix> {
     demo_env::menu_session_test<prefix>::TearDown();
   }
 
-  PWS *open_invoice() { return open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI"); }
-  void keys(PWS *w, const std::string &k) {
-    ASSERT_EQ(session_keys(s_, w, k.c_str()), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
-  void key(PWS *w, uint16_t code) {
-    ASSERT_EQ(session_key(s_, w, code), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
-  // Leaves the screen, its changes (if any) given up.
-  void leave(PWS *w) {
-    session_answer("Y");
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
-    msg_script_clear();
-    msg_log_clear();
-  }
   png_image shot(PWS *w, const std::string &name) {
     const std::string p = (dir_ / (name + ".png")).string();
     EXPECT_EQ(session_screenshot(s_, w, p.c_str()), session_ok);
     return png_image(p);
-  }
-  // The texts said since the log was last emptied, which it then is; the customer's and the
-  // item's cards a lookup shows are left out.
-  std::vector<std::string> said() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
-    msg_log_clear();
-    return out;
   }
   const prompt_rec *rec(PWS *w, const char *label) {
     const prompt_rec *r = pws_prompt_slot(w, session_prompt(s_, w, label));

@@ -1,5 +1,6 @@
 // What the demo tests share: a company made from the shipped sources in a folder of the test's
-// own, and the name of the screen a work space runs.
+// own, the name of the screen a work space runs, and a session on its menu that types keys into
+// the screens it opens, waits for them and reads back their prompts and the messages said.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -83,6 +84,51 @@ class menu_session_test : public ::testing::Test {
     EXPECT_EQ(session_follow(s_, menu_, session_wait_ms, &child), session_idle);
     EXPECT_EQ(name_of(child), screen);
     return child;
+  }
+  // The sales invoice, opened from its line of the menu.
+  PWS *open_invoice() { return open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI"); }
+  // Types the keys into the screen of w, or one key by its code, and waits until it is idle.
+  void keys(PWS *w, const std::string &k) {
+    ASSERT_EQ(session_keys(s_, w, k.c_str()), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  void key(PWS *w, uint16_t code) {
+    ASSERT_EQ(session_key(s_, w, code), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  // Esc on the screen of w, which then must have closed.
+  void close_screen(PWS *w) {
+    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
+    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+  }
+  // Leaves the screen, its changes (if any) given up; what was asked and said is forgotten.
+  void leave(PWS *w) {
+    session_answer("Y");
+    close_screen(w);
+    msg_script_clear();
+    msg_log_clear();
+  }
+  // The texts said since the log was last emptied, which it then is; the customer's and the
+  // item's cards a lookup shows are left out.
+  static std::vector<std::string> said() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
+    msg_log_clear();
+    return out;
+  }
+  // As said(), the report run time's page counts left out too: what a printing user would
+  // take for a complaint.
+  static std::vector<std::string> complaints() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < msg_log_count(); ++i) {
+      const std::string t = msg_log_text(i);
+      if (!t.starts_with("{{") && !t.starts_with("Page ") &&
+          t.find_first_not_of("0123456789\r\n ") != std::string::npos)
+        out.push_back(t);
+    }
+    msg_log_clear();
+    return out;
   }
   // The text of the prompt labelled label on the line of the screen of w.
   std::string value(PWS *w, const char *label, uint16_t line = 1) {

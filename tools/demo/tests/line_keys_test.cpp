@@ -54,14 +54,6 @@ class LineKeys : public demo_env::menu_session_test<prefix> {
     msg_script_clear();
     demo_env::menu_session_test<prefix>::TearDown();
   }
-  void keys(PWS *w, const std::string &k) {
-    ASSERT_EQ(session_keys(s_, w, k.c_str()), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
-  void key(PWS *w, uint16_t code) {
-    ASSERT_EQ(session_key(s_, w, code), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
   // The label of the prompt the cursor is on, and its line.
   std::string at(PWS *w) {
     const prompt_rec *r = pws_prompt_slot(w, w->cur_prompt);
@@ -82,23 +74,6 @@ class LineKeys : public demo_env::menu_session_test<prefix> {
     if (w) keys(w, l.to_item);
     EXPECT_EQ(at(w), "IN:1") << l.name;
     return w;
-  }
-  // Leaves the screen, its changes (if any) given up.
-  void leave(PWS *w) {
-    session_answer("Y");
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
-    msg_script_clear();
-    msg_log_clear();
-  }
-  // The texts said since the log was last emptied, which it then is; the item cards a lookup
-  // shows are left out.
-  std::vector<std::string> said() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
-    msg_log_clear();
-    return out;
   }
   static std::string text(memory_module *r, int16_t field, int16_t e) {
     std::string t = r ? fld_text(r, field, e) : "";

@@ -131,19 +131,6 @@ class OrderFlow : public demo_env::menu_session_test<prefix> {
     EXPECT_EQ(demo_env::name_of(child), step.screen);
     return child;
   }
-  void leave(PWS *w) {
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
-  }
-  // What was said since the log was last emptied, which it then is; the customer's and the
-  // item's cards a lookup shows are left out.
-  std::vector<std::string> said() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
-    msg_log_clear();
-    return out;
-  }
 
   using module_ptr = std::unique_ptr<memory_module, decltype(&sb_free_module)>;
   module_ptr read(int64_t dma) {
@@ -288,7 +275,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   type(w, quotation.keys);
   EXPECT_TRUE(said().empty());
   EXPECT_NE(value(w, "QN"), quote_number) << "a new quotation follows";
-  leave(w);
+  close_screen(w);
   const int64_t quote = ord_find_number(db_, quote_number.c_str(), ord_find_quotes, 0, nullptr);
   ASSERT_NE(quote, 0) << quote_number;
   {
@@ -313,7 +300,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   type(w, order.keys, {{"{quote}", quote_number}});
   EXPECT_TRUE(said().empty());
   EXPECT_NE(value(w, "SO"), order_number) << "a new order follows";
-  leave(w);
+  close_screen(w);
   const int64_t so = ord_find_number(db_, order_number.c_str(), ord_find_orders, 0, nullptr);
   ASSERT_NE(so, 0) << order_number;
   {
@@ -342,7 +329,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   type(w, invoicing.keys, {{"{order}", order_number}});
   EXPECT_EQ(said(), std::vector<std::string>{"Sales Order contains backordered items"});
   EXPECT_EQ(value(w, "@"), "Add:") << "the next invoice";
-  leave(w);
+  close_screen(w);
   const int64_t si = invoice(first_invoice);
   ASSERT_NE(si, 0) << first_invoice;
   {
@@ -382,7 +369,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   EXPECT_EQ(msg_script_pending(), 0);
   said();
   EXPECT_EQ(value(w, "SI"), std::to_string(std::stoi(next_invoice) + 2)) << "two invoices made";
-  leave(w);
+  close_screen(w);
   std::map<int64_t, int64_t> made;  // order -> invoice
   for (int n = 0; n < 2; ++n) {
     const int64_t dma = invoice(std::to_string(std::stoi(next_invoice) + n));
@@ -431,7 +418,7 @@ TEST_F(OrderFlow, AQuotationBecomesAnOrderItsInvoicesAndABoxInvoice) {
   type(w, box_invoice.keys);
   EXPECT_TRUE(said().empty());
   EXPECT_EQ(value(w, "@"), "Add:") << "the next invoice";
-  leave(w);
+  close_screen(w);
   const int64_t boxed = invoice(box_number);
   ASSERT_NE(boxed, 0) << box_number;
   {

@@ -139,23 +139,6 @@ class PointOfSale : public demo_env::menu_session_test<prefix> {
     ASSERT_EQ(session_auto_keys(s_, w, k.c_str()), session_ok);
     ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   }
-  void key(PWS *w, uint16_t code) {
-    ASSERT_EQ(session_key(s_, w, code), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
-  // The messages said since the last call: none but the cards lookups show and the report
-  // run time's page counts.
-  std::vector<std::string> complaints() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i) {
-      const std::string t = msg_log_text(i);
-      if (!t.starts_with("{{") && !t.starts_with("Page ") &&
-          t.find_first_not_of("0123456789\r\n ") != std::string::npos)
-        out.push_back(t);
-    }
-    msg_log_clear();
-    return out;
-  }
   // F9: the receipt prints in a screen of its own, which closes by itself once it printed.
   void print(PWS *w) {
     key(w, key_f9);
@@ -301,8 +284,7 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
 
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
-  ASSERT_EQ(session_keys(s_, pos, "\x1b"), session_ok);
-  EXPECT_EQ(session_wait(s_, pos, session_wait_ms), session_ended);
+  close_screen(pos);
   msg_log_clear();
 }
 

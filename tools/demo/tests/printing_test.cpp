@@ -54,14 +54,6 @@ class PrintingByHand : public demo_env::menu_session_test<prefix> {
     prn_set_server("");
     cups_.reset();
   }
-  void keys(PWS *w, const std::string &k) {
-    ASSERT_EQ(session_keys(s_, w, k.c_str()), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
-  void key(PWS *w, uint16_t code) {
-    ASSERT_EQ(session_key(s_, w, code), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
   // The PDFs of the folder once one is there and whole (at most 15 s).
   static std::vector<fs::path> pdfs_in(const fs::path &folder) {
     std::vector<fs::path> out;
@@ -78,17 +70,17 @@ class PrintingByHand : public demo_env::menu_session_test<prefix> {
     }
     return out;
   }
-  // The messages said since the last call but the lookups' cards and the page counts.
-  std::vector<std::string> complaints() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i) {
-      const std::string t = msg_log_text(i);
-      if (!t.starts_with("{{") && !t.starts_with("Page ") &&
-          t.find_first_not_of("0123456789\r\n ") != std::string::npos)
-        out.push_back(t);
-    }
-    msg_log_clear();
-    return out;
+
+  // The sales invoice with two boxes of bolts for ACME, filed with F10 and shown again with F3;
+  // number is the number it was given. Null where it did not get that far.
+  PWS *filed_invoice(std::string *number) {
+    PWS *si = open_invoice();
+    if (!si) return nullptr;
+    *number = value(si, "SI");
+    keys(si, "\tACME" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
+    key(si, key_f10);
+    key(si, key_f3);
+    return HasFatalFailure() ? nullptr : si;
   }
 
   std::unique_ptr<CupsServer> cups_;
@@ -104,12 +96,9 @@ TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolde
   const fs::path printed = dir_ / "company" / "printed";
   ASSERT_TRUE(fs::is_directory(printed));
 
-  PWS *si = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI");
+  std::string number;
+  PWS *si = filed_invoice(&number);
   ASSERT_NE(si, nullptr);
-  const std::string number = value(si, "SI");
-  keys(si, "\tACME" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
-  key(si, key_f10);
-  key(si, key_f3);
   EXPECT_EQ(value(si, "SI"), number);
   key(si, key_f9);
 
@@ -123,8 +112,7 @@ TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolde
   EXPECT_NE(page.find(number), std::string::npos) << number << " in\n" << page;
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 
-  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
-  EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+  close_screen(si);
   msg_log_clear();
 }
 
@@ -133,12 +121,9 @@ TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolde
 // it; the program then closes and the invoice takes keys again, nothing said.
 TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoesOn) {
   ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "S"), up_ok);
-  PWS *si = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI");
+  std::string number;
+  PWS *si = filed_invoice(&number);
   ASSERT_NE(si, nullptr);
-  const std::string number = value(si, "SI");
-  keys(si, "\tACME" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
-  key(si, key_f10);
-  key(si, key_f3);
   ASSERT_EQ(session_key(s_, si, key_f9), session_ok);
 
   PWS *form = nullptr;
@@ -185,8 +170,7 @@ TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoe
   EXPECT_EQ(value(si, "SI"), number);
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 
-  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
-  EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+  close_screen(si);
   up_store_set(user, "FORMS DESTINATION", nullptr);
   msg_log_clear();
 }

@@ -52,27 +52,12 @@ class Selling : public demo_env::menu_session_test<prefix> {
     demo_env::menu_session_test<prefix>::SetUp();
     db_ = static_cast<int16_t>(globals_block()->current_db);
   }
-  PWS *open_invoice() { return open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\r", "SI"); }
-  void keys(PWS *w, const std::string &k) {
-    ASSERT_EQ(session_keys(s_, w, k.c_str()), session_ok);
-    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
-  }
   // Leaves the invoice without filing it.
   void abandon(PWS *w) {
     msg_script_expect("Abandon your changes", "Y");
-    ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+    close_screen(w);
     msg_script_clear();  // not asked where nothing was changed
     msg_log_clear();
-  }
-  // The texts said since the log was last emptied, which it then is.
-  // The customer's and the item's cards a lookup shows are left out.
-  std::vector<std::string> said() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < msg_log_count(); ++i)
-      if (!std::string(msg_log_text(i)).starts_with("{{")) out.push_back(msg_log_text(i));
-    msg_log_clear();
-    return out;
   }
   static std::string joined(const std::vector<std::string> &texts) {
     std::string out;
@@ -160,8 +145,7 @@ TEST_F(Selling, ThePointOfSaleShowsItsIdleMessageOnThePoleDisplay) {
     if (n > 0) got.append(buf, static_cast<size_t>(n));
   }
   EXPECT_EQ(got, idle);
-  ASSERT_EQ(session_keys(s_, pos, "\x1b"), session_ok);
-  EXPECT_EQ(session_wait(s_, pos, session_wait_ms), session_ended);
+  close_screen(pos);
   msg_log_clear();
   acc_set_station_folder(nullptr);
   close(master);
@@ -318,8 +302,7 @@ TEST_F(Selling, AnInvoiceOfAPricedItemFilesWithItsStockAndABalancedEntry) {
 
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
-  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
-  EXPECT_EQ(session_wait(s_, si, session_wait_ms), session_ended);
+  close_screen(si);
   msg_log_clear();
 }
 

@@ -354,7 +354,7 @@ uint16_t extend_selection(PWS *w, input_control *ic, uint16_t key) {
       w->sel_extend = 0;
       w->sel_start_col = 0;
     } else if (key == 13 || key == 27 || (key >= 312 && key <= 320) ||
-               (key == 9 && !(ic->options & inp_opt_tab_types)) ||
+               ((key == 9 || key == 443) && !(ic->options & inp_opt_tab_types)) ||
                (key == ui_mouse_left_down && !w->shift_held)) {
       w->sel_start_col = 0;
     }

@@ -156,6 +156,7 @@ class stepper {
   nav_pos move_next(nav_pos c) const;
   nav_pos move_down(nav_pos c) const;
   nav_pos move_up(nav_pos c) const;
+  nav_pos move_back(nav_pos c) const;
   bool acceptable(nav_pos c) const;
   void moved_mark(uint16_t ev, int start_prompt);
   nav_pos follow_on(uint16_t ev, nav_pos left, nav_pos t) const;
@@ -231,6 +232,29 @@ nav_pos stepper::move_up(nav_pos c) const {
   return {static_cast<uint16_t>(before), 1};
 }
 
+// Back the way Tab came: to the prompt whose follow-on prompt is this one. In a line, the
+// column linked to this one on the same line; from the column the line's closing link leads
+// to, the previous line's last column, or on the first line the prompt that leads into the
+// lines. {0, 0}: no link names this prompt.
+nav_pos stepper::move_back(nav_pos c) const {
+  const uint16_t g = group_of(c.prompt);
+  int closing = 0, outside = 0;
+  for (int k = w_->maxprompt; k >= 1; --k) {
+    const prompt_rec *p = rec(w_, k);
+    if (k == c.prompt || !p || p->order != c.prompt) continue;
+    if (!in_group(k, g)) {
+      if (!outside) outside = k;
+    } else if (closes_line(k, c.prompt)) {
+      if (!closing) closing = k;
+    } else {
+      return {static_cast<uint16_t>(k), c.line};
+    }
+  }
+  if (closing && c.line > 1) return {static_cast<uint16_t>(closing), uint16_t(c.line - 1)};
+  if (outside) return {static_cast<uint16_t>(outside), 1};
+  return {0, 0};
+}
+
 nav_pos stepper::move(uint16_t ev, nav_pos c) const {
   const prompt_rec *p = rec(w_, c.prompt);
   const uint16_t g = group_of(c.prompt);
@@ -249,6 +273,7 @@ nav_pos stepper::move(uint16_t ev, nav_pos c) const {
       if (g && c.prompt != group_last(g)) return {static_cast<uint16_t>(c.prompt + 1), c.line};
       return {static_cast<uint16_t>(c.prompt + 1), 1};
     case 5:
+      if (const nav_pos b = move_back(c); b.prompt) return b;
       if (g && c.prompt != g) return {static_cast<uint16_t>(c.prompt - 1), c.line};
       if (g && c.line > 1)
         return {static_cast<uint16_t>(group_last(g)), static_cast<uint16_t>(c.line - 1)};
@@ -354,7 +379,8 @@ void stepper::moved_mark(uint16_t ev, int start_prompt) {
 
 // A move away from a prompt with a follow-on prompt goes there instead.
 nav_pos stepper::follow_on(uint16_t ev, nav_pos left, nav_pos t) const {
-  if (ev == 3 || (ev >= 17 && ev <= 20)) return t;
+  // The links say where the cursor goes on from a prompt, not where it goes back to.
+  if (ev == 3 || ev == 5 || ev == 7 || ev == 8 || (ev >= 17 && ev <= 20)) return t;
   const prompt_rec *l = rec(w_, left.prompt);
   if (!l || !l->order || !rec(w_, l->order)) return t;
   // A follow-on of another page gives way to the first prompt of the page shown (the header's

@@ -418,6 +418,41 @@ TEST_F(nav_step_test, FollowOnPromptsRedirectMovesAwayAndLeadBackUp) {
   w->cur_page = 1;
 }
 
+// Shift+Tab goes back the way Tab came: along the links read backwards, never on by the link
+// of the prompt left. The header's links lead CUST, TOTAL, then into the row ITEM, QTY, PRICE,
+// whose last column leads round to the first.
+TEST_F(nav_step_test, BackTabGoesBackTheWayTabCame) {
+  struct link {
+    uint16_t from, to;
+  };
+  const link links[] = {{CUST, TOTAL}, {TOTAL, ITEM}, {ITEM, QTY}, {QTY, PRICE}, {PRICE, ITEM}};
+  for (const auto &l : links) w->prompt_recs[l.from]->order = l.to;
+  struct back_case {
+    uint16_t event, from, from_line, to, to_line;
+    const char *why;
+  };
+  const back_case cases[] = {
+      {5, PRICE, 1, QTY, 1, "back along the row, not round it to the first column"},
+      {5, QTY, 2, ITEM, 2, "the line stays"},
+      {5, ITEM, 2, PRICE, 1, "from the first column: the row above's last"},
+      {5, ITEM, 1, TOTAL, 1, "from the first row: the prompt that leads into the row"},
+      {5, TOTAL, 1, CUST, 1, "the header's links read backwards"},
+      {5, DATE, 1, CUST, 1, "no link names it: the prompt before"},
+      {4, PRICE, 1, ITEM, 2, "Tab still goes on by the links"},
+      {4, TOTAL, 1, ITEM, 1, "Tab from the header into the row"},
+  };
+  for (const auto &c : cases) {
+    const nav_pos to = step(c.event, c.from, c.from_line);
+    EXPECT_EQ(to.prompt, c.to) << c.why;
+    EXPECT_EQ(to.line, c.to_line) << c.why;
+  }
+  // A column the cursor never lands on is passed over, backwards too.
+  w->prompt_recs[QTY]->flags |= 0x2;
+  EXPECT_EQ(step(5, PRICE, 1).prompt, ITEM);
+  w->prompt_recs[QTY]->flags &= ~0x2u;
+  for (const auto &l : links) w->prompt_recs[l.from]->order = 0;
+}
+
 TEST_F(nav_step_test, AMoveReframesTheLeftAndTheNewPrompt) {
   step(4, CUST, 1);
   std::vector<paint_call> f = painted('f');

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f10 = 320, key_down = 303, key_up = 302;
+constexpr uint16_t key_f3 = 313, key_f10 = 320, key_down = 303, key_up = 302, key_back = 443;
 constexpr char prefix[] = "demo_line_keys_";
 
 // One of the three screens that take an invoice's lines.
@@ -169,5 +169,45 @@ TEST_P(LineKeysDown, DownFromTheLastTypedLineGoesToTheEmptyLineBelow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LineKeysDown, ::testing::Values(&sales, &box, &counter));
+
+class LineKeysBack : public LineKeys, public ::testing::WithParamInterface<const line_screen *> {};
+
+// Shift+Tab goes back over the columns Tab came by: from the second line's item to the first
+// line's last column and on to its item, from there out of the lines to the header prompt Tab
+// came from, and on back through the header.
+TEST_P(LineKeysBack, ShiftTabGoesBackToThePromptBefore) {
+  const line_screen &l = *GetParam();
+  PWS *w = open(l);
+  ASSERT_NE(w, nullptr);
+  keys(w, l.first_line);
+  for (int n = 0; n < 12 && at(w) != "IN:1"; ++n) key(w, key_back);
+  ASSERT_EQ(at(w), "IN:1") << "back along the typed line to its item";
+  std::vector<std::string> onward;
+  for (int n = 0; n < 12 && w->cur_line == 1; ++n) {
+    onward.push_back(at(w));
+    keys(w, "\t");
+  }
+  ASSERT_EQ(at(w), "IN:2");
+  EXPECT_EQ(onward.back(), std::string(l.last) + ":1");
+  std::vector<std::string> back;
+  while (back.size() < onward.size()) {
+    key(w, key_back);
+    back.push_back(at(w));
+  }
+  EXPECT_EQ(back, std::vector<std::string>(onward.rbegin(), onward.rend()));
+  key(w, key_back);
+  const std::string header = at(w);
+  EXPECT_FALSE(on_lines(w)) << header;
+  key(w, key_back);
+  EXPECT_NE(at(w), header);
+  keys(w, "\t");
+  EXPECT_EQ(at(w), header) << "Tab from the prompt before leads back";
+  keys(w, "\t");
+  EXPECT_EQ(at(w), "IN:1") << "and from there into the lines";
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  leave(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineKeysBack, ::testing::Values(&sales, &box, &counter));
 
 }  // namespace

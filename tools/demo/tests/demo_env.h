@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,6 +130,16 @@ class menu_session_test : public ::testing::Test {
     }
     msg_log_clear();
     return out;
+  }
+  // The PDF printer keeps its output file in the configuration folder: each test printing gets
+  // a folder of its own, so tests printing at the same time do not take each other's file.
+  static fs::path own_config_folder() {
+    const fs::path f =
+        dir_ /
+        ("config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(f);
+    setenv("XDG_CONFIG_HOME", f.c_str(), 1);
+    return f;
   }
   // The text of the prompt labelled label on the line of the screen of w.
   std::string value(PWS *w, const char *label, uint16_t line = 1) {

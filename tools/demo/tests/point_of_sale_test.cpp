@@ -41,6 +41,7 @@
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/pdf_tools.h"
+#include "tools/demo/tests/demo_entries.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
@@ -73,12 +74,7 @@ class PointOfSale : public demo_env::menu_session_test<prefix> {
  protected:
   void SetUp() override {
     // The receipt printer and its drawer: a raw queue of a print server of the test's own.
-    // The PDF printer keeps its output file in the configuration folder: the test's own, so
-    // tests printing at the same time do not take each other's file.
-    config_ = dir_ / ("config-" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(config_);
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    config_ = own_config_folder();
     cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"receipts"});
     ASSERT_TRUE(cups_->running());
     prn_set_server(cups_->address().c_str());
@@ -232,18 +228,10 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
 
   // The entry balances; the company costs at the average (System Defaults text 42), so the two
   // layers (6 @ 50.00, 8 @ 54.20) are one at 52.40 and seven of them are the cost of sales.
-  trn_entry head{};
-  ASSERT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
-  std::vector<trn_line> lines(static_cast<size_t>(head.line_count));
-  ASSERT_EQ(trn_read(db_, entry, &head, lines.data(), head.line_count), 0);
-  const int64_t cogs = get_exact_number(db_, dadfil(db_, get_gl_table), "5000");
-  int64_t sum = 0, cost = 0;
-  for (const trn_line &l : lines) {
-    sum += l.amount;
-    if (l.account == cogs) cost += l.amount;
-  }
-  EXPECT_EQ(sum, 0) << "a balanced entry";
-  EXPECT_EQ(cost, 36680) << "7 @ 52.40";
+  demo_env::entry_totals posted;
+  ASSERT_TRUE(demo_env::read_entry(db_, entry, "5000", &posted));
+  EXPECT_EQ(posted.sum, 0) << "a balanced entry";
+  EXPECT_EQ(posted.to_account, 36680) << "7 @ 52.40";
   inv_layer left;
   left.cost = 524000;
   left.quantity = 70000;

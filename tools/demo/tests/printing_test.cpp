@@ -33,12 +33,7 @@ class PrintingByHand : public demo_env::menu_session_test<prefix> {
  protected:
   void SetUp() override {
     // The station's print server: one the test starts, with an office printer.
-    // The PDF printer keeps its output file in the configuration folder: the test's own, so
-    // tests printing at the same time do not take each other's file.
-    config_ = dir_ / ("config-" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(config_);
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    config_ = own_config_folder();
     cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"office"});
     ASSERT_TRUE(cups_->running());
     prn_set_server(cups_->address().c_str());

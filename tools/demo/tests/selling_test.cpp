@@ -33,6 +33,7 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
+#include "tools/demo/tests/demo_entries.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
@@ -287,18 +288,10 @@ TEST_F(Selling, AnInvoiceOfAPricedItemFilesWithItsStockAndABalancedEntry) {
   ASSERT_NE(r, nullptr);
   const int64_t entry = fld_dint(r, inv_fld_number, 1);
   sb_free_module(r);
-  trn_entry head{};
-  ASSERT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
-  std::vector<trn_line> lines(static_cast<size_t>(head.line_count));
-  ASSERT_EQ(trn_read(db_, entry, &head, lines.data(), head.line_count), 0);
-  const int64_t cogs = get_exact_number(db_, dadfil(db_, get_gl_table), "5000");
-  int64_t sum = 0, cost = 0;
-  for (const trn_line &l : lines) {
-    sum += l.amount;
-    if (l.account == cogs) cost += l.amount;
-  }
-  EXPECT_EQ(sum, 0) << "a balanced entry";
-  EXPECT_EQ(cost, 1640) << "two boxes at 8.20";
+  demo_env::entry_totals posted;
+  ASSERT_TRUE(demo_env::read_entry(db_, entry, "5000", &posted));
+  EXPECT_EQ(posted.sum, 0) << "a balanced entry";
+  EXPECT_EQ(posted.to_account, 1640) << "two boxes at 8.20";
 
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;

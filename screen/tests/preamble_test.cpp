@@ -2,10 +2,12 @@
 // the service blocks once, later exports find it, and a full table refuses a new thread.
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "host.h"
+#include "platform/win/thread.h"
 #include "report_blocks.h"
 #include "testsupport/pws_env.h"
 #include "trace_frame.h"
@@ -168,6 +170,48 @@ TEST_F(preamble, LookupsStayRightWhileSlotsInFrontMove) {
   for (auto &t : threads) t.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(pws_count(), loopers);
+}
+
+// A new work space's initialisers run holding the work-space lock, and they read settings under
+// the settings' own lock. A registered thread looking its work space up while the table changes
+// meanwhile must not wait for the work-space lock: holding the settings' lock itself, it would
+// wait for the initialisers and they for it, for ever.
+TEST_F(preamble, LookupsDoNotWaitForTheLockWhileANewWorkSpacesInitialisersHoldIt) {
+  static std::atomic<bool> looked, started, looked_while_held;
+  static PWS *spare;
+  looked = started = looked_while_held = false;
+  on_thread([&] { spare = pws_preamble(); });
+  std::atomic<int> wrong{0};
+  std::barrier registered(2);
+  std::thread looker([&] {
+    PWS *own = pws_preamble();
+    registered.arrive_and_wait();
+    while (!started) win_sleep(0);
+    for (int i = 0; i < 100000; ++i)
+      if (pws_preamble() != own) ++wrong;
+    looked = true;
+  });
+  registered.arrive_and_wait();
+  // The next thread's initialiser changes the table again and again until the registered one
+  // has looked its work space up many times (10 s at most).
+  pws_register_service(
+      pws_svc_ledger,
+      [] {
+        PWS *own = pws_preamble();
+        started = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!looked && std::chrono::steady_clock::now() < end) {
+          PutPWS(spare);
+          PutPWS(own);
+        }
+        looked_while_held = looked.load();
+      },
+      0);
+  std::thread newcomer([] { pws_preamble(); });
+  newcomer.join();
+  looker.join();
+  EXPECT_TRUE(looked_while_held.load()) << "a lookup waited for the lock the initialisers held";
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // 500 live threads fill the table; the 501st is refused clearly, and it does not get a new

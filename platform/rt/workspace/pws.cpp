@@ -52,7 +52,7 @@ bool is_live(const PWS *w) {
 
 // Thread table. Writers hold ws_lock and keep the table's version odd while they change slots;
 // the preamble reads without the lock and trusts what it found only when the version stayed the
-// same even number throughout, else it looks again under the lock.
+// same even number throughout, else it looks again.
 struct table_change {
   table_change() { globals_block()->thread_table_version.fetch_add(1); }
   ~table_change() { globals_block()->thread_table_version.fetch_add(1); }
@@ -76,17 +76,27 @@ int find_slot(global_block *gb, uint32_t id) {
   return -1;
 }
 
-// Without the lock; null when not found or when a writer changed the table meanwhile.
+// Without the lock; null when the thread has none. A writer changing the table meanwhile makes
+// it look again rather than take the lock: the lock may be held a long while (a new work space's
+// initialisers run under it and read settings), and a caller holding a lock of its own that those
+// initialisers want would wait on it for ever. Null also when the table never held still for a
+// whole look (the caller then looks under the lock).
+constexpr int unlocked_looks = 1000;
 PWS *lookup_unlocked(global_block *gb, uint32_t id, trace_frame *f) {
-  uint32_t version = gb->thread_table_version.load();
-  if (version & 1) return nullptr;
-  for (int i = 0; i < gb_threads; ++i) {
-    uint32_t t = gb->thread_ids[i].load();
-    if (t == gb_thread_end) break;
-    f->marker = 2;
-    if (t != id) continue;
-    PWS *w = gb->thread_pws[i].load();
-    return gb->thread_table_version.load() == version ? w : nullptr;
+  for (int look = 0; look < unlocked_looks; ++look) {
+    if (look) win_sleep(0);
+    const uint32_t version = gb->thread_table_version.load();
+    if (version & 1) continue;
+    PWS *w = nullptr;
+    for (int i = 0; i < gb_threads; ++i) {
+      uint32_t t = gb->thread_ids[i].load();
+      if (t == gb_thread_end) break;
+      f->marker = 2;
+      if (t != id) continue;
+      w = gb->thread_pws[i].load();
+      break;
+    }
+    if (gb->thread_table_version.load() == version) return w;
   }
   return nullptr;
 }

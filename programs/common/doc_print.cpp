@@ -10,12 +10,12 @@
 
 #include "common/pws.h"
 #include "common/pws_flags.h"
-#include "common/report_blocks.h"
 #include "common/rt/error.h"
 #include "common/rt/string.h"
 #include "common/screen.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
+#include "report/rptrun/preview.h"
 #include "screen/drive/drive.h"
 
 namespace {
@@ -32,10 +32,11 @@ void pause(uint32_t ms) {
   if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The report of the program's work space goes to the screen: its preview is the user's to read.
+// The report of the program's work space is up on the screen: its preview is the user's to
+// read. Asked of the preview's own list, under its lock: the report's state is the program
+// thread's, made and freed there while this one looks.
 bool previewing(PWS *t) {
-  const auto *rs = static_cast<const rpt_state *>(t->lib_data[lib_slot::rpt_state]);
-  return rs && rs->to_screen;
+  return rpt::preview_seen_of(t).running;
 }
 
 // The program's screen at rest: every key typed taken, no handler of its own running, its key

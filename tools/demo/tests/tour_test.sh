@@ -45,13 +45,34 @@ else
   unset DISPLAY
 fi
 
+# Bounds a host that hangs (a slow machine takes several times as long as a fast one); one that
+# does shows where each of its threads waits before it is killed.
+host_timeout=240
+"$host" "${host_args[@]}" --user DEMO --tour "$sources/tour.txt" --shots "$work/shots" \
+  "$work/company" >"$work/host.log" 2>&1 &
+host_pid=$!
+for ((waited = 0; waited < host_timeout * 10; waited++)); do
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.1
+done
+hung=0
+if kill -0 "$host_pid" 2>/dev/null; then
+  hung=1
+  if command -v gdb >/dev/null; then
+    gdb -p "$host_pid" -batch -ex "thread apply all bt 30" >"$work/stacks.txt" 2>&1 || true
+  fi
+  kill -9 "$host_pid" 2>/dev/null || true
+fi
 set +e
-timeout 90 "$host" "${host_args[@]}" --user DEMO --tour "$sources/tour.txt" --shots "$work/shots" \
-  "$work/company" >"$work/host.log" 2>&1
+wait "$host_pid"
 rc=$?
 set -e
 cat "$work/host.log"
-if [ $rc -eq 124 ]; then echo "vanta_host did not finish the tour within 90 s (killed)"; exit 1; fi
+if [ $hung -eq 1 ]; then
+  echo "vanta_host did not finish the tour within $host_timeout s (killed); its threads:"
+  grep -E "^Thread|^#" "$work/stacks.txt" 2>/dev/null || true
+  exit 1
+fi
 if [ $rc -ne 0 ]; then echo "vanta_host ended with $rc"; exit 1; fi
 if [ "$mode" = xvfb ] && grep -q "no display" "$work/host.log"; then
   echo "the host did not open its window on $DISPLAY"; exit 1

@@ -26,8 +26,10 @@ cleanup() {
 trap cleanup EXIT
 
 rm -rf "$work"
-mkdir -p "$work/real/shots" "$work/headless/shots" "$work/config"
-# The PDF printer keeps its output file in the configuration folder: the test's own.
+mkdir -p "$work/real/shots" "$work/headless/shots" "$work/config" "$work/real/config" \
+  "$work/headless/config"
+# The PDF printer is told the file it writes next through its settings file in the configuration
+# folder: the test's own, and each host's own, since both print at the same moment.
 export XDG_CONFIG_HOME="$work/config"
 timeout 60 "$builder" "$sources" "$work/real/company" >/dev/null
 timeout 60 "$builder" "$sources" "$work/headless/company" >/dev/null
@@ -41,11 +43,13 @@ read -r -t 20 display <"$work/display" || true
 
 # Each host reads its tour from a pipe and says on another how far it has come.
 for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done
-DISPLAY=":$display" timeout "$host_timeout" "$host" --sdl --user DEMO --tour "$work/real/tour" \
-  --shots "$work/real/shots" "$work/real/company" >"$work/real/said" 2>"$work/real/host.log" &
+DISPLAY=":$display" XDG_CONFIG_HOME="$work/real/config" timeout "$host_timeout" "$host" --sdl \
+  --user DEMO --tour "$work/real/tour" --shots "$work/real/shots" "$work/real/company" \
+  >"$work/real/said" 2>"$work/real/host.log" &
 real_pid=$!
 exec 8<"$work/real/said" 7>"$work/real/tour"
-(unset DISPLAY; exec timeout "$host_timeout" "$host" --headless --user DEMO --tour "$work/headless/tour" \
+(unset DISPLAY; export XDG_CONFIG_HOME="$work/headless/config"
+  exec timeout "$host_timeout" "$host" --headless --user DEMO --tour "$work/headless/tour" \
   --shots "$work/headless/shots" "$work/headless/company") >"$work/headless/said" \
   2>"$work/headless/host.log" &
 headless_pid=$!

@@ -214,9 +214,9 @@ void register_services() {
   const rec_read_services reads{rec_table_name, rcwrt};
   rec_set_read_services(&reads);
   // The settings store lies below the engine and keeps its company tables through these.
-  const up_engine_entries settings{bldkey,    dadfil,    dadfilEX, dadname, ix_handle_desc,
-                                   ixbest_ex, ixstep_ex, mlfirst,  rcalc,   rcdel,
-                                   rcdlok,    rcdunlok,  rcredf,   rcredlf, rcwrtd};
+  const up_engine_entries settings{bldkey,    dadfil,  dadfilEX, dadname, ix_handle_desc, ixbest_ex,
+                                   ixstep_ex, mlfirst, rcalc,    rcdel,   rcdlok,         rcdunlok,
+                                   rcredf,    rcredlf, rcwrtd,   rec_pws};
   up_set_engine_entries(&settings);
   // The database library names an open database's file, and so the folder of its company's
   // stores, through the engine.

@@ -29,6 +29,7 @@ struct up_engine_entries {
   decltype(&::rcredf) rcredf;
   decltype(&::rcredlf) rcredlf;
   decltype(&::rcwrtd) rcwrtd;
+  decltype(&::rec_pws) rec_pws;  // the calling thread's work space, made when it has none
 };
 
 // Filled by the index library when it loads.

@@ -28,6 +28,13 @@ constexpr int32_t most_steps = 100000;  // records of one index key looked at (a
 // lock wait's message may read a setting on the same thread.
 std::recursive_mutex keyed_lock;
 
+// The calling thread's work space, made before keyed_lock is taken: making one runs the
+// libraries' initialisers under the work-space lock, and they read settings. A thread making its
+// own while holding keyed_lock would wait for another's initialisers, and they for keyed_lock.
+void own_work_space() {
+  if (auto made = up_engine().rec_pws) made();
+}
+
 bool part_usable(const char *s) {
   if (!s) return false;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; ++p) {
@@ -190,6 +197,7 @@ int up_keyed_get(int32_t db, const char *table, const char *const *key, int32_t 
   if (!out || max < 0) return up_bad_argument;
   out[0] = 0;
   if (!arguments_usable(table, key, parts)) return up_bad_argument;
+  own_work_space();
   std::lock_guard<std::recursive_mutex> g(keyed_lock);
   up_work_space_marks marks;
   table_view t;
@@ -205,6 +213,7 @@ int up_keyed_get(int32_t db, const char *table, const char *const *key, int32_t 
 int up_keyed_set(int32_t db, const char *table, const char *const *key, int32_t parts,
                  const char *value) {
   if (!arguments_usable(table, key, parts)) return up_bad_argument;
+  own_work_space();
   std::lock_guard<std::recursive_mutex> g(keyed_lock);
   up_work_space_marks marks;
   table_view t;

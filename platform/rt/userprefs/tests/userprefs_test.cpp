@@ -4,6 +4,8 @@
 // files that rewrites neither tear nor lose a concurrent writer's entries.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/pws.h"
+#include "record/record.h"
 #include "rt/userprefs.h"
 #include "testsupport/company_db.h"
 #include "testsupport/temp_folder.h"
@@ -264,6 +268,54 @@ TEST_F(Store, TwoWorkstationsSettingAtOnceLoseNothing) {
   const std::string last = setting(0, "LAST");
   EXPECT_TRUE(last == "HERE" || last == "PEER") << last;
   EXPECT_EQ(entries(), static_cast<size_t>(3 * rounds + 1)) << "one record per key";
+}
+
+// A new work space runs the libraries' initialisers holding the work-space lock, and they read
+// settings. A thread whose first call reads a setting then must neither wait on them for ever
+// nor they on it.
+TEST_F(Store, AThreadsFirstSettingAndAnotherThreadsInitialisersDoNotWaitOnEachOther) {
+  static std::atomic<int> step;
+  static int16_t db;
+  step = 0;
+  db = db_;
+  // The second thread's initialiser, once it holds the lock, gives the first time to start its
+  // read, then reads a setting itself.
+  pws_register_service(
+      pws_svc_ledger,
+      [] {
+        if (step.load() != 1) return;
+        step = 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const char *key[] = {"S", "ALICE", "LATE"};
+        char out[64];
+        up_keyed_get(db, up_table_name, key, 3, out, sizeof out);
+        step = 3;
+      },
+      0);
+  std::atomic<int> done{0};
+  std::thread second([&] {
+    step = 1;
+    rec_pws();
+    ++done;
+  });
+  std::thread first([&] {
+    while (step.load() < 2) std::this_thread::yield();
+    const char *key[] = {"S", "ALICE", "FIRST"};
+    char out[64];
+    up_keyed_get(db, up_table_name, key, 3, out, sizeof out);
+    ++done;
+  });
+  for (int i = 0; i < 2000 && done.load() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pws_register_service(pws_svc_ledger, nullptr, 0);
+  if (done.load() < 2) {
+    first.detach();
+    second.detach();
+    FAIL() << "the two threads wait on each other";
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(step.load(), 3);
 }
 
 TEST(StoreFile, AFailedRewriteLeavesTheFileAsItWas) {

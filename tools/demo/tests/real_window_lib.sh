@@ -61,7 +61,19 @@ heard() {
   local fd=$1 line
   while read -r -t 60 line <&"$fd"; do [ "$line" = "$2" ] && return 0; done
   echo "the host did not get to \"$2\""; cat "$work/real/host.log" "$work/headless/host.log"
+  host_stacks
   return 1
+}
+# Where each thread of both hosts waits (each host runs under timeout, whose child it is).
+host_stacks() {
+  command -v gdb >/dev/null || return 0
+  local side pid
+  for side in real:$real_pid headless:$headless_pid; do
+    for pid in $(pgrep -P "${side#*:}"); do
+      echo "the ${side%%:*} host's threads:"
+      gdb -p "$pid" -batch -ex "thread apply all bt 30" 2>&1 | grep -E "^Thread|^#" || true
+    done
+  done
 }
 # The headless host takes the step's keys from its tour (`keys`); the real one from xdotool.
 both_keys() {

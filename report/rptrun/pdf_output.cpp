@@ -151,19 +151,6 @@ void pdf_restore_driver() {
   saved = false;
 }
 
-std::string pdf_printer_output(const std::string &fallback) {
-  std::string ini, out;
-  {
-    std::lock_guard<std::mutex> g(driver_lock);
-    // A settings file left alone ("PDF995 INI FILE" off, or not writable) names some other
-    // file: the report's own name is where its PDF is awaited.
-    if (!saved) return fallback;
-    ini = ini_path;
-  }
-  if (ini_read(ini, section, "Output File", &out) && !out.empty()) return out;
-  return fallback;
-}
-
 bool pdf_wait_for(const std::string &path, int polls) {
   off_t last = 0;
   for (int i = 0; i < polls; ++i) {

@@ -28,9 +28,6 @@ std::string pdf_folder();
 bool pdf_point_driver(const std::string &path);
 // Writes the kept "Output File" back (once per pdf_point_driver).
 void pdf_restore_driver();
-// The file the PDF printer writes next: the "Output File" of the settings file pointed by
-// pdf_point_driver, else fallback (the settings file was left alone).
-std::string pdf_printer_output(const std::string &fallback);
 
 // Waits for the PDF at path: two successive equal non-zero sizes, 100 ms apart, at most
 // polls polls. -> true when the file is there and complete.

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "input.h"
-#include "pdf_output.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
 #include "platform/win/thread.h"
@@ -63,11 +62,11 @@ const char *device_of(PWS *w) {
 }
 
 int32_t start_doc(rpt_state *rs) {
-  // The PDF printer writes where its settings file says.
-  const std::string output =
-      rs->to_pdf ? rpt::pdf_printer_output(rs->out_path) : std::string(rs->out_path);
+  // A PDF goes to the report's own name, where it is awaited. The printer's settings file is
+  // not read back for it: every session of the user shares that file, and another one printing
+  // meanwhile points it at its own PDF.
   const prn_doc_info doc{rs->doc_name[0] ? rs->doc_name : "QUINTERA VANTA REPORT",
-                         output.empty() ? nullptr : output.c_str()};
+                         rs->out_path[0] ? rs->out_path : nullptr};
   return prn_start_doc(printer_dc(rs), &doc);
 }
 

@@ -84,6 +84,30 @@ TEST_F(pdf, AReportToAPdfFileIsThePdfOfItsPagesAndThePrinterSettingGoesBack) {
     EXPECT_EQ(f.path().string().find(".pdf."), std::string::npos) << "no temporary left";
 }
 
+// Every session of the user shares the printer's own settings file: another one printing a PDF
+// meanwhile points it at its own file between this report's set-up and its first page.
+TEST_F(pdf, APdfIsWrittenToItsOwnNameWhileAnotherSessionPointsTheSettingsFileElsewhere) {
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", out_.path()), up_ok);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);
+  TempFolder theirs;
+  const std::string their_pdf = rpt::pdf_new_name(theirs.path());
+  const std::string own = std::string(config_.path()) + "/vanta/pdf_printer.ini";
+
+  rpt_setup("A");
+  const std::string made = out_.file("vanta_pdf_00001.pdf");
+  ASSERT_EQ(rs->out_path, made);
+  ASSERT_EQ(ini_value(own, "Output File"), made);
+  ASSERT_TRUE(rpt::ini_write(own, "Parameters", "Output File", their_pdf));
+  ASSERT_TRUE(rpt::ini_write(own, "Parameters", "User File", their_pdf));
+
+  msg_log_clear();
+  statement(2);
+  EXPECT_EQ(said("was not made"), 0);
+  ASSERT_EQ(pdf_pages(made), 2);
+  EXPECT_NE(pdf_page_text(made, 2).find("Statement page 2"), std::string::npos);
+  EXPECT_EQ(contents(their_pdf), "") << "the other session's file is its own to write";
+}
+
 TEST_F(pdf, TheFinishedPdfGoesToTheReaderSetElseToXdgOpenElseTheLackIsSaid) {
   TempFolder bin;  // the folders programs are looked for in, while the report runs
   const std::string reader_argv = out_.file("reader argv"), opener_argv = out_.file("opener argv");
@@ -142,7 +166,6 @@ TEST_F(pdf, ASettingsFileThatIsNotThereIsForgottenForThePrintersOwn) {
   EXPECT_STREQ(v, "");
   const std::string own = std::string(config_.path()) + "/vanta/pdf_printer.ini";
   EXPECT_EQ(ini_value(own, "Output File"), out_.file("a.pdf"));
-  EXPECT_EQ(rpt::pdf_printer_output("fallback"), out_.file("a.pdf"));
   rpt::pdf_restore_driver();
   EXPECT_EQ(ini_value(own, "Output File"), "");
   EXPECT_FALSE(fs::exists(out_.file("missing"))) << "the forgotten path is not made";
@@ -153,10 +176,13 @@ TEST_F(pdf, WithTheSettingsFileTurnedOffItIsNeverTouched) {
   put(ini, "[Parameters]\nOutput File=/x.pdf\n");
   ASSERT_EQ(acc_station_set("PDF995 PATH", ini.c_str()), 0);
   ASSERT_EQ(up_store_set(nullptr, "PDF995 INI FILE", "No"), up_ok);
-  ASSERT_TRUE(rpt::pdf_point_driver(out_.file("a.pdf")));
-  EXPECT_EQ(rpt::pdf_printer_output(out_.file("a.pdf")), out_.file("a.pdf"))
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", out_.path()), up_ok);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);
+  rpt_setup("A");
+  EXPECT_EQ(contents(ini), "[Parameters]\nOutput File=/x.pdf\n");
+  statement(1);
+  EXPECT_EQ(pdf_pages(out_.file("vanta_pdf_00001.pdf")), 1)
       << "the report's own name, not the file the untouched setting names";
-  rpt::pdf_restore_driver();
   EXPECT_EQ(contents(ini), "[Parameters]\nOutput File=/x.pdf\n");
 }
 

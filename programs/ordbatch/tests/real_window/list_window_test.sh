@@ -8,6 +8,16 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
+# The screen shows the time of day to the minute, and the headless pictures are made before the
+# window's: a run during which the minute turns compares two times, and is made once more.
+if [ -z "${LIST_WINDOW_RUN:-}" ]; then
+  minute=$(date +%H%M)
+  LIST_WINDOW_RUN=1 "$0" "$@" && exit 0
+  [ "$(date +%H%M)" != "$minute" ] || exit 1
+  echo "the minute turned during the run; once more"
+  exec env LIST_WINDOW_RUN=1 "$0" "$@"
+fi
+
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
 done

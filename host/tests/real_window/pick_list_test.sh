@@ -76,13 +76,8 @@ headless() {
     { echo "$name: the headless run failed"; cat "$dir/demo.log"; return 1; }
 }
 
-# Xvfb picks a free display itself and writes its number once it takes connections.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-read -r -t 20 display <"$work/display" || true
-[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../../testsupport/xvfb.sh"
+start_xvfb "$work"
 export DISPLAY=":$display"
 
 # The same steps typed and clicked into the real window.

@@ -34,12 +34,8 @@ export XDG_CONFIG_HOME="$work/config"
 timeout 60 "$builder" "$sources" "$work/real/company" >/dev/null
 timeout 60 "$builder" "$sources" "$work/headless/company" >/dev/null
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-read -r -t 20 display <"$work/display" || true
-[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../../testsupport/xvfb.sh"
+start_xvfb "$work"
 
 # Each host reads its tour from a pipe and says on another how far it has come.
 for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done

@@ -30,15 +30,8 @@ if [ "$mode" = xvfb ]; then
     echo "Xvfb is not installed (./run installs it)"
     exit 1
   fi
-  # Xvfb picks a free display itself and writes its number once it takes connections.
-  mkfifo "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  display=
-  read -r -t 20 display <"$work/display" || true
-  if [ -z "$display" ]; then
-    echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
-  fi
+  source "$(dirname "$0")/../../../testsupport/xvfb.sh"
+  start_xvfb "$work"
   export DISPLAY=":$display"
   host_args=(--sdl)
 else

@@ -78,13 +78,8 @@ h="$work/headless"
 [ "$(sed -n 6p "$h/rows")" = "row 6 3" ] ||
   { echo "the click on line 3 did not take row 6: $(sed -n 6p "$h/rows")"; exit 1; }
 
-# Xvfb picks a free display itself and writes its number once it takes connections.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-read -r -t 20 display <"$work/display" || true
-[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+start_xvfb "$work"
 export DISPLAY=":$display"
 
 dir="$work/real"

@@ -126,6 +126,8 @@ void si_pole_close();
 // Point-of-sale lines: the current line priced from its item and its price code, and extended
 // (the amount from price, quantity and discount, or the price from a typed amount).
 void si_pos_line_fill(PWS *pws);
+// The point-of-sale customer display's terms line (6) and tax-rate line (7).
+void si_pos_terms_and_rate(si_block *b);
 void si_pos_line_extend(PWS *pws);
 // A changed price, amount or discount on the point-of-sale screen may go through: the user has
 // the price-override right, or the supervisor's password was typed; without the right and with

@@ -253,14 +253,7 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
   RelGL account{};
   b->cur_tax_rate = tax_rate_of(b, db, name, si_link(b, si_ST), &account);
   if (b->stored_tax_rate != 0) b->cur_tax_rate = b->stored_tax_rate;
-  char terms[120];
-  acc_terms(0, si_text(b, si_TR).c_str(), nullptr, terms, 100);
-  char t[100];
-  using_format(99, "Terms: /----------------/", t, terms, static_cast<const char *>(nullptr));
-  si_put(b, si_DN, t, 6);
-  const std::string rate = std::to_string(static_cast<int64_t>(b->cur_tax_rate * 100 * 10000));
-  using_format(99, "Sales tax rate: ##.####", t, rate.c_str(), static_cast<const char *>(nullptr));
-  si_put(b, si_DN, t, 7);
+  si_pos_terms_and_rate(b);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
 #include "platform/gfx/text.h"
+#include "platform/gfx/text_record.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
@@ -226,13 +227,20 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   if (raise) gfx_set_char_extra(dc, ce + raise);
 
   // The "L" budget: the run is cut to what is left (from its front when right-aligned).
+  bool cut = false;  // the budget took characters off: the text record keeps the run as cut
   if (budget && *budget != 0 && !s.empty()) {
+    const std::string whole = s;
     if (*budget < 0) {
       s.clear();
+      cut = whole.find_first_not_of(' ') != std::string::npos;
     } else {
       int used = fit_text_width(s.data(), w, ic, *budget, (flags & mk_font_right) ? 1 : 0);
       s.resize(strlen(s.c_str()));
       *budget -= used;
+      const size_t off = whole.size() - s.size();
+      const std::string gone =
+          (flags & mk_font_right) ? whole.substr(0, off) : whole.substr(s.size());
+      cut = gone.find_first_not_of(' ') != std::string::npos;
       if (*budget <= 0) *budget = -1;  // used up: later runs get nothing
     }
   }
@@ -300,6 +308,7 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   const field_colours *fc = ic->colours;
   bool visible = line->width <= 0 || (x < right && x + width > line->x);
 
+  const int was_cut = cut ? gfx_text_record_cut(dc, 1) : 0;
   if (visible && np > 0) {
     // Embossing: shifted copies in shades of the background, then the text.
     bool embossed = (flags & (mk_font_emboss_up | mk_font_emboss_down)) &&
@@ -355,6 +364,8 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
       ic->one_shot = 0;
     }
   }
+
+  if (cut) gfx_text_record_cut(dc, was_cut);
 
   // The caret, in editing calls: a click in the field puts it under the mouse; it then goes
   // into the run that holds it.

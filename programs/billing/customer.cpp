@@ -207,11 +207,8 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
       si_field_text(n, 5, 1) + ", " + si_field_text(n, 6, 1) + " " + si_field_text(n, 7, 1), 99);
   if (!city.empty() && city[0] == ',') city.clear();
   si_put(b, si_DN, city.c_str(), line++);
-  if (const std::string phone = si_field_text(n, 9, 1); !phone.empty()) {
-    char t[100];
-    using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
-    si_put(b, si_DN, t, line);
-  }
+  if (const std::string phone = si_field_text(n, 9, 1); !phone.empty())
+    si_put(b, si_DN, si_pos_phone_text(phone).c_str(), line);
   if (c) {
     // Authorisation comes from a supervisor, never from the clerk's own say-so.
     if ((si_raw_item(c, -22, 2) & cust_hold) &&

@@ -394,16 +394,23 @@ void show_customer_lines(si_block *b, int16_t db) {
                               99);
     if (!city.empty() && city[0] == ',') city.clear();
     si_put(b, si_DN, city.c_str(), line++);
-    if (const std::string phone = si_field_text(n.get(), 9, 1); !phone.empty()) {
-      char t[100];
-      using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
-      si_put(b, si_DN, t, line);
-    }
+    if (const std::string phone = si_field_text(n.get(), 9, 1); !phone.empty())
+      si_put(b, si_DN, si_pos_phone_text(phone).c_str(), line);
   }
   si_pos_terms_and_rate(b);
 }
 
 }  // namespace
+
+std::string si_pos_phone_text(const std::string &phone) {
+  // The mask places ten digits; a number kept another way ("555-0102") would come out
+  // scrambled through it, and is shown as kept.
+  if (phone.size() != 10 || phone.find_first_not_of("0123456789") != std::string::npos)
+    return phone;
+  char t[100];
+  using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
+  return t;
+}
 
 void si_pos_terms_and_rate(si_block *b) {
   char terms[120] = "";

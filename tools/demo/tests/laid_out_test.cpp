@@ -58,12 +58,14 @@ TEST_F(LaidOut, ANewInvoiceAfterACustomerWithShipTosShowsNoShipTo) {
   leave(si);
 }
 
-// The point of sale's customer box: the terms' own text and the tax rate of 7.25 % as 7.2500.
+// The point of sale's customer box: the phone as kept, the terms' own text and the tax rate of
+// 7.25 % as 7.2500.
 TEST_F(LaidOut, ThePointOfSalesCustomerBoxShowsTheTermsAndTheRate) {
   PWS *pos = open_from_menu(to_pos.c_str(), "POS");
   ASSERT_NE(pos, nullptr);
   keys(pos, "\tEVERGR\t");
   EXPECT_EQ(value(pos, "DN", 1), "Evergreen Garden Centre");
+  EXPECT_EQ(value(pos, "DN", 4), "555-0102") << "a phone kept with its dash, not scrambled";
   EXPECT_EQ(value(pos, "DN", 6), "Terms: NET 30");
   EXPECT_EQ(value(pos, "DN", 7), "Sales tax rate:  7.2500");
   leave(pos);

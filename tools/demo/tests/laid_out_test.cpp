@@ -1,7 +1,8 @@
-// What the demo's screens show a new user as laid out: the address box of the invoices whole
-// on its three lines, the ship-to choices never shown as a new invoice's ship-to, the point of
-// sale's customer box with its terms and its rate, the box invoice's title and its packed
-// quantities as the quantities are typed.
+// What the demo's screens show a new user as laid out, read back from their windows: the
+// address box of the invoices whole on its three lines, the ship-to choices never shown as a new
+// invoice's ship-to, the point of sale's customer box with its phone, terms and rate, the box
+// invoice's title and its packed quantities as the quantities are typed, a long customer PO
+// inside its box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "common/pws.h"
 #include "host/session.h"
 #include "rt/error.h"
+#include "testsupport/screen_text.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace {
@@ -22,6 +24,17 @@ const std::string to_box = std::string(15, '\t') + "\r";
 
 class LaidOut : public demo_env::menu_session_test<prefix> {
  protected:
+  // What the screen's window shows, read back from what it drew.
+  static screen_text shown(PWS *w) {
+    screen_text t;
+    EXPECT_EQ(screen_text_read(w, &t), 0);
+    return t;
+  }
+  // The cell is shown whole: its text as given, nothing of it cut.
+  static void shown_whole(const screen_text &t, const char *label, int line, const char *text) {
+    EXPECT_EQ(screen_text_cell(t, label, line), text) << label << " " << line;
+    EXPECT_FALSE(screen_text_cut(t, label, line)) << label << " " << line << " is cut";
+  }
   std::string lines(PWS *w, const char *label, int n) {
     std::string s;
     for (int i = 1; i <= n; ++i)
@@ -41,6 +54,10 @@ TEST_F(LaidOut, TheAddressBoxShowsNameStreetAndCityOnALineEach) {
     ASSERT_NE(w, nullptr);
     keys(w, "\tEVERGR\t");
     EXPECT_EQ(lines(w, "#", 3), "Evergreen Garden Centre | 31 Orchard Road | Springfield, IL");
+    const screen_text t = shown(w);
+    shown_whole(t, "#", 1, "Evergreen Garden Centre");
+    shown_whole(t, "#", 2, "31 Orchard Road");
+    shown_whole(t, "#", 3, "Springfield, IL");
     leave(w);
   }
 }
@@ -55,6 +72,7 @@ TEST_F(LaidOut, ANewInvoiceAfterACustomerWithShipTosShowsNoShipTo) {
   key(si, key_shift_f6);
   EXPECT_EQ(value(si, "NM"), "");
   EXPECT_EQ(value(si, "ST"), "");
+  shown_whole(shown(si), "ST", 1, "");
   leave(si);
 }
 
@@ -68,6 +86,10 @@ TEST_F(LaidOut, ThePointOfSalesCustomerBoxShowsTheTermsAndTheRate) {
   EXPECT_EQ(value(pos, "DN", 4), "555-0102") << "a phone kept with its dash, not scrambled";
   EXPECT_EQ(value(pos, "DN", 6), "Terms: NET 30");
   EXPECT_EQ(value(pos, "DN", 7), "Sales tax rate:  7.2500");
+  const screen_text t = shown(pos);
+  shown_whole(t, "DN", 4, "555-0102");
+  shown_whole(t, "DN", 6, "Terms: NET 30");
+  shown_whole(t, "DN", 7, "Sales tax rate:  7.2500");
   leave(pos);
 }
 
@@ -84,7 +106,29 @@ TEST_F(LaidOut, TheBoxInvoiceIsTitledAsItselfAndCountsWhatIsPacked) {
     keys(box, "\tACME" + std::string(14, '\t') + "CTN-12\t");
     keys(box, std::string("GLOVE-L\t\t4\t4") + leave_key);
     EXPECT_EQ(lines(box, "QT", 3), "4 | 4 | 1") << "in the box, the items, the boxes";
+    const screen_text t = shown(box);
+    shown_whole(t, "!", 1, "Box-Packing Invoice");
+    shown_whole(t, "QT", 1, "4");
+    shown_whole(t, "QT", 2, "4");
+    shown_whole(t, "QT", 3, "1");
     leave(box);
+  }
+}
+
+// A customer PO of the 20 characters the prompt takes is shown whole inside its box on each
+// invoice screen (it ran on past the box's end).
+TEST_F(LaidOut, ALongCustomerPoIsShownWholeInItsBox) {
+  const char *po = "PO-2026-1228-WX-0457";
+  std::string menu = to_si;
+  for (const char *screen : {"SI", "POS"}) {
+    SCOPED_TRACE(screen);
+    PWS *w = open_from_menu(menu.c_str(), screen);
+    ASSERT_NE(w, nullptr);
+    menu = "\t\r";  // the point of sale is the next line
+    keys(w, std::string("\tEVERGR\t\t\t\t") + po + "\t");
+    ASSERT_EQ(value(w, "PO"), po);
+    shown_whole(shown(w), "PO", 1, po);
+    leave(w);
   }
 }
 

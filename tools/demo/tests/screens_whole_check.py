@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the text dumps a tour's `text NAME` lines wrote (host/README.md): every
-`# expect LABEL[ LINE] = TEXT` after a `text NAME` line is what that cell of NAME.txt shows,
-whole, and no cell of any dump is cut. Prints each fault, and a closing count.
+`# expect LABEL[ LINE|caption] = TEXT` after a `text NAME` line is what that cell of NAME.txt shows,
+whole (`~ TEXT`: a part of what it shows), and no cell of any dump is cut. Prints each fault, and a closing count.
     screens_whole_check.py TOUR SHOTS"""
 import pathlib
 import re
@@ -34,18 +34,18 @@ def main():
                 faults.append(f"{tour.name}:{number}: no text was read for {current}")
                 current = None
             continue
-        m = re.match(r"^# expect (\S+)(?: (\d+))? = (.*)$", line)
+        m = re.match(r"^# expect (\S+)(?: (\d+|caption))? ([=~]) (.*)$", line)
         if not m:
             continue
         if current is None:
             faults.append(f"{tour.name}:{number}: an expectation without a screen read before it")
             continue
-        label, row, want = m.group(1), m.group(2) or "1", m.group(3)
+        label, row, part, want = m.group(1), m.group(2) or "1", m.group(3) == "~", m.group(4)
         text, cut = dump_cells(shots / (current + ".txt")).get((label, row), (None, False))
         checked += 1
         if text is None:
             faults.append(f"{current}: {label} {row} is not shown (want \"{want}\")")
-        elif text != want:
+        elif (want not in text) if part else (text != want):
             faults.append(f"{current}: {label} {row} shows \"{text}\", not \"{want}\"")
         elif cut:
             faults.append(f"{current}: {label} {row} is cut by its cell: \"{text}\"")

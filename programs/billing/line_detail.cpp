@@ -473,9 +473,10 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
     for (int n = 1; n <= 3; ++n)
       if (const int64_t a = aux_of(r, n)) {
         if (si_module_ptr x{read_in(db, a, get_aux_table)}) {
-          // Hundredths in the record; the price prompt's own decimals on the line.
-          const std::string p = whole(number_at(x.get(), 11, 1) * 100);
-          aux_price = si_putup(pws, p.c_str());
+          // Hundredths in the record; the price prompt's own decimals on the line. A price
+          // past 64 bits leaves the line's own.
+          if (const auto p = money_rescale(number_at(x.get(), 11, 1), 2, 4))
+            aux_price = si_putup(pws, whole(*p).c_str());
         }
         break;
       }

@@ -224,17 +224,19 @@ void hide_detail(PWS *w, const si_block *b) {
     }
     // A group whose price or amount does not fit cannot be summed up: the walk stops before
     // it marks anything of this group, as it does when the lines run out.
-    std::optional<int64_t> total = 0;
-    for (int16_t g = i; g < s && total; ++g)
-      if (const auto e = extension(si_scaled_quantity(si_text(b, si_QS, g)), unit_price(b, g)))
-        total = money_add(*total, *e);
-      else
-        total.reset();
-    std::optional<int64_t> price = total ? money_mul_div(*total, one_million, n) : std::nullopt;
-    std::optional<group_price> boxed;
-    if (box) boxed = box_group_price(b, i, s, n);
-    if (!price || (box && !boxed)) break;
-    if (boxed) price = boxed->price4, total = boxed->amount;
+    std::optional<int64_t> total = 0, price;
+    if (box) {
+      if (const std::optional<group_price> p = box_group_price(b, i, s, n))
+        price = p->price4, total = p->amount;
+    } else {
+      for (int16_t g = i; g < s && total; ++g)
+        if (const auto e = extension(si_scaled_quantity(si_text(b, si_QS, g)), unit_price(b, g)))
+          total = money_add(*total, *e);
+        else
+          total.reset();
+      if (total) price = money_mul_div(*total, one_million, n);
+    }
+    if (!price || !total) break;
     // The reversing line takes both back.
     const auto back_price = money_sub(0, *price), back_total = money_sub(0, *total);
     if (!back_price || !back_total) break;

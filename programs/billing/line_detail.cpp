@@ -284,7 +284,7 @@ void roll_up_kit(line_run &r) {
   const auto k = static_cast<int16_t>(kit);
   int64_t kit_quantity = scaled_of(si_text(b, si_QO, k));
   if (kit_quantity == 0) kit_quantity = one;  // no quantity yet: the price of one kit
-  int64_t divisor = kit_quantity;
+  money_wide divisor = kit_quantity;
   if (b->up_mode == 2) divisor *= 100;
   const auto price = money_div_round(total, divisor);  // price x 4-decimal quantity, shared
   if (!price) return;

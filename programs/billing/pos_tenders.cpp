@@ -187,9 +187,10 @@ void settle_tenders(PWS *w, si_block *b, int64_t total) {
   }
 
   const std::optional<int64_t> due = money_sub(total, *tendered);
-  if (!due) return;
+  const std::optional<int64_t> change = due ? money_sub(0, *due) : std::nullopt;
+  if (!due || !change) return;
   if (*due <= 0) {
-    put_number(b, si_CD, -*due);
+    put_number(b, si_CD, *change);
     si_put(b, si_TT, "");
     return;
   }

@@ -94,7 +94,7 @@ def main():
         return 1
     left, top, right, bottom = box
     # The caret may stand on the box's own line or just outside it (in front of the first
-    # character), where it makes the green magenta and the field's white black.
+    # character), where it makes the green magenta and the field's edge dark.
     caret, text = [], []
     for y in range(top + 1, bottom):
         for x in range(max(0, left - 2), min(width, right + 3)):
@@ -102,12 +102,9 @@ def main():
             if x in (left, right):
                 if (r, g, b) == inverted_focus:
                     caret.append((x, y))
-            elif x < left or x > right:
-                if r < 100:
-                    caret.append((x, y))
             elif r < 100:
                 caret.append((x, y))
-            elif g < 200 or b < 200:
+            elif left < x < right and (g < 200 or b < 200):
                 text.append((x, y))
     text_box = bounds(text)
     said = 'box %d %d %d %d text %s' % (left, top, right, bottom,

@@ -467,7 +467,7 @@ void line_cost(si_block *b, int16_t n, int64_t *unit, int64_t quantity, const in
   l.owed = backorder;
   l.cost = *unit;
   l.price = price;
-  stock->take_out(l, keep ? doc_stock_keep_cost : 0);
+  stock->move_out(l, keep ? doc_stock_keep_cost : 0);
   *unit = l.cost;
 }
 

@@ -22,7 +22,7 @@ void doc_stock::move(doc_stock_line &l, int64_t in, int64_t owed, uint32_t how) 
   w_->pws_flags8 = (w_->pws_flags8 & ~set8) | (f8 & set8);
 }
 
-void doc_stock::take_out(doc_stock_line &l, uint32_t how) {
+void doc_stock::move_out(doc_stock_line &l, uint32_t how) {
   move(l, -l.quantity, l.owed, how);
   if (!(how & doc_stock_cost_only)) moves_.push_back(l);
 }
@@ -38,6 +38,6 @@ void doc_stock::take_back() {
 
 int64_t doc_stock_cost(PWS *w, uint32_t costing_flags, doc_stock_line l, uint32_t how) {
   doc_stock s(w, costing_flags);
-  s.take_out(l, how | doc_stock_cost_only);
+  s.move_out(l, how | doc_stock_cost_only);
   return l.cost;
 }

@@ -34,11 +34,11 @@ class doc_stock {
 
   // Takes the line's units out of stock as `how` says; l.cost gets the unit cost of what left.
   // A move that wrote stock is kept for take_back.
-  void take_out(doc_stock_line &l, uint32_t how = 0);
+  void move_out(doc_stock_line &l, uint32_t how = 0);
   // Puts a filed line's units back (a reversal): l.quantity units come back in, l.owed is no
   // longer owed, at l.cost as `how` says.
   void put_back(doc_stock_line &l, uint32_t how);
-  // Every move take_out made, taken back at the cost it moved at: a filing that cannot finish
+  // Every move move_out made, taken back at the cost it moved at: a filing that cannot finish
   // leaves the stock as it found it.
   void take_back();
 

@@ -553,7 +553,7 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
   }
   if (too_large) {
     // A cost past what an amount holds would post a wrapped amount: nothing is posted.
-    msg_show(msg_refuse, "A line's cost is too large to post: the invoice was not filed.");
+    msg_show(msg_refuse, "A line's cost is too large for an amount: the invoice cannot be posted.");
     stock.take_back();
     return 0;
   }

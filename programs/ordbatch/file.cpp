@@ -370,7 +370,7 @@ filed file_row(PWS *w, ordbatch_block *b, memory_module *screen, int16_t db, int
   if (!dma) return undo();
   doc_entry entry;
   if (!journal_lines(w, b, screen, inv.get(), r, lines, &entry)) {
-    msg_show(msg_refuse, "A line's cost is too large to post: the invoice was not filed.");
+    msg_show(msg_refuse, "A line's cost is too large for an amount: the invoice cannot be posted.");
     return undo();
   }
   trn_block block{};

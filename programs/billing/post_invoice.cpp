@@ -617,13 +617,15 @@ std::vector<int64_t> si_spread(int64_t amount, const std::vector<int64_t> &weigh
   if (!whole || weights.empty()) return parts;
   int64_t sum = 0, given = 0;
   for (size_t i = 0; i + 1 < weights.size(); ++i) {
-    const int64_t part = weights[i] * amount / whole;
+    // Truncated, not rounded: the last part takes what the divisions left over. The product is
+    // kept whole so that large amounts are not wrapped.
+    const auto part = static_cast<int64_t>(static_cast<money_wide>(weights[i]) * amount / whole);
     parts.push_back(part);
     given += part;
     sum += weights[i];
   }
   sum += weights.back();
-  parts.push_back(sum * amount / whole - given);
+  parts.push_back(static_cast<int64_t>(static_cast<money_wide>(sum) * amount / whole) - given);
   return parts;
 }
 

@@ -39,7 +39,7 @@ class doc_stock {
   // longer owed, at l.cost as `how` says.
   void put_back(doc_stock_line &l, uint32_t how);
   // Every move move_out made, taken back at the cost it moved at: a filing that cannot finish
-  // leaves the stock as it found it.
+  // leaves the units it took back in stock (as layers of that cost).
   void take_back();
 
  private:

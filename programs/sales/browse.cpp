@@ -15,6 +15,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "programs/common/browse.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
@@ -183,29 +184,23 @@ int64_t sales_listed_amount(memory_module *r, uint16_t database) {
       int64_t components = 0;
       int32_t j = i + 1;
       for (; j <= ord_max_lines && line_text(ord_fld_line_code, j) == "4"; ++j) {
-        int64_t value = stored_price(r, ord_fld_kit_price, j) * qty(j);
-        sb_div_round(&value, 10000, 0);
-        components += value;
+        components +=
+            sales_money(money_mul_div(stored_price(r, ord_fld_kit_price, j), qty(j), money_one));
       }
-      int64_t unit = components * 10000;
-      sb_div_round(&unit, low_word(q), high_word(q));
-      int64_t amount = unit * q;
-      sb_div_round(&amount, 1000000, 0);
-      subtotal += amount;
+      const int64_t unit = sales_money(money_mul_div(components, money_one, q));
+      subtotal += sales_money(money_mul_div(unit, q, money_rate_one));
       char text[30];
       fld_put(r, ord_fld_unit_price, static_cast<int16_t>(i),
               str_from_int64(low_word(unit), high_word(unit), text, sizeof text - 1));
       i = j - 1;
       continue;
     }
-    int64_t amount = stored_price(r, ord_fld_unit_price, i) * q;
-    sb_div_round(&amount, 1000000, 0);
+    const int64_t amount =
+        sales_money(money_mul_div(stored_price(r, ord_fld_unit_price, i), q, money_rate_one));
     subtotal += amount;
     if (line_text(ord_fld_tax, i) != "N") taxable += amount;
   }
-  int64_t tax = taxable * r6;
-  sb_div_round(&tax, 1000000, 0);
-  return subtotal + tax;
+  return subtotal + sales_money(money_apply_rate(taxable, r6, 6));
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "common/screen.h"
 #include "programs/common/browse.h"
 #include "programs/common/customer.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
@@ -480,9 +481,7 @@ int64_t choose_unpaid(const po_view &v, const std::string &typed) {
       bool no_quantity = false;
       int64_t quantity = ord_line_scaled(r.get(), ord_fld_quantity, i, &no_quantity);
       if (no_quantity) quantity = 10000;
-      int64_t amount = quantity * price;
-      sb_div_round(&amount, 1000000, 0);
-      balance += amount;
+      balance += sales_money(money_mul_div(quantity, price, money_rate_one));
     }
     char amount[40] = {};
     texts[0] = date_text(ord_date(r.get(), ord_item_date), "' /  / '", false);

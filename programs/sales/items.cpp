@@ -20,6 +20,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/money.h"
 #include "sales.h"
 
 namespace {
@@ -208,8 +209,8 @@ void extend(const item_line &L, uint16_t line) {
   if (!L.XP) return;
   int64_t q = scaled4(cell(L.QO, line));
   if (q == 0) q = 10000;
-  int64_t amount = sb_text_to_int64(cell(L.UP, line).c_str()) * q;
-  sb_div_round(&amount, L.two_decimals ? 10000u : 1000000u, 0);
+  const int64_t amount = sales_money(money_mul_div(sb_text_to_int64(cell(L.UP, line).c_str()), q,
+                                                   L.two_decimals ? money_one : money_rate_one));
   char text[40];
   put_cell(L.XP, line, str_from_int64(low_word(amount), high_word(amount), text, sizeof text - 1));
 }
@@ -298,8 +299,7 @@ int explode(item_line &L, memory_module *kit) {
     CreateCoupledLine(w, line);
     w->cur_prompt = keep;
     w->cur_line = line;
-    int64_t q = c.quantity * kits;
-    sb_div_round(&q, 10000, 0);
+    const int64_t q = sales_money(money_mul_div(c.quantity, kits, money_one));
     put_cell(L.QO, line, quantity_text(q));
     if (L.order) put_cell(L.ND, line, quantity_text(q));
     put_cell(L.IN, line, c.rec ? element(c.rec.get(), 1, 0) : "");

@@ -19,6 +19,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/line_groups.h"
+#include "programs/common/money.h"
 #include "sales.h"
 #include "screen/mouse/mouse.h"
 
@@ -137,8 +138,7 @@ int64_t unit_price(const line_columns &c, int line) {
   return c.two_decimals ? v * 100 : v;
 }
 void put_unit_price(const line_columns &c, int line, int64_t price4) {
-  if (c.two_decimals) sb_div_round(&price4, 100, 0);
-  put(c.UP, line, whole(price4));
+  put(c.UP, line, whole(c.two_decimals ? sales_money(money_rescale(price4, 4, 2)) : price4));
 }
 
 // A line inserted at / removed from every line column (its text and its 64-bit value).
@@ -273,9 +273,8 @@ void hide_detail(PWS *w, const line_columns &c) {
         description += piece + ", ";
         if (description.size() > description_max) description.resize(description_max);
       }
-      int64_t amount = scaled(text(c.ND, g), 4) * unit_price(c, g);
-      sb_div_round(&amount, 1000000, 0);
-      total += amount;
+      total +=
+          sales_money(money_mul_div(scaled(text(c.ND, g), 4), unit_price(c, g), money_rate_one));
       put(c.codes, g, line_codes_with(text(c.codes, g), "H,-"));
     }
     description = rtrim(description);

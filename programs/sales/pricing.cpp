@@ -23,12 +23,11 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/money.h"
 #include "programs/common/pricing.h"
 #include "sales.h"
 
 namespace {
-
-using wide = __int128;
 
 constexpr int64_t one = pricing_one;  // 1 at four implied decimals
 memory_module *const running_screen = nullptr;
@@ -124,18 +123,13 @@ std::string decimal(int64_t v) {
   if (!t[0] || !std::strcmp(t, "-0")) return "0";
   return t;
 }
-// a * b / c rounded half away from zero; 0 when c is 0.
+// a * b / c and a sum of products divided, by the money library's rounding; 0 where it refuses
+// the result (a zero divisor, or too large for 64 bits).
 int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  return pricing_mul_div(a, b, c);
+  return sales_money(money_mul_div(a, b, c));
 }
-// The sum of two products divided, in 128 bits until the end.
-int64_t div_round(wide n, int64_t d) {
-  if (!d) return 0;
-  const bool negative = (n < 0) != (d < 0);
-  if (n < 0) n = -n;
-  const wide dd = d < 0 ? -static_cast<wide>(d) : d;
-  const wide q = (n + dd / 2) / dd;
-  return static_cast<int64_t>(negative ? -q : q);
+int64_t sum_divided(money_wide n, int64_t d) {
+  return sales_money(money_div_round(n, d));
 }
 
 // An account into prompt p of line and its six links into p and the five prompts after it.
@@ -256,10 +250,11 @@ void roll_up_kit(PWS *w, const columns &c, int line) {
   for (int j = line - 1; j >= 1 && !kit; --j)
     if (kit_of(c, j) == '1') kit = j;
   if (!kit) return;
-  wide total = 0;
+  money_wide total = 0;
   for (int j = kit + 1; j <= max_lines && kit_of(c, j) == '4'; ++j)
-    total += static_cast<wide>(scaled(text(c.QO, j))) * sb_text_to_int64(text(c.KP, j).c_str());
-  put_unit_price(w, c, kit, div_round(total, quantity_or_one(text(c.QO, kit))));
+    total +=
+        static_cast<money_wide>(scaled(text(c.QO, j))) * sb_text_to_int64(text(c.KP, j).c_str());
+  put_unit_price(w, c, kit, sum_divided(total, quantity_or_one(text(c.QO, kit))));
 }
 
 // The line's sales account: the item's at the level, the price source's, the customer's, the
@@ -419,7 +414,9 @@ void price_line(PWS *w, const columns &c, uint16_t database, memory_module *give
   if (c.quote) {
     const int64_t q = scaled(ordered);
     put(c.LP, line,
-        whole(static_cast<int64_t>(static_cast<wide>(q) * unit_price(w, c, line) / 1000000)));
+        // The line price is cut at the cent, not rounded.
+        whole(sales_money(
+            money_narrow(static_cast<money_wide>(q) * unit_price(w, c, line) / money_rate_one))));
     put(c.UC, line, whole(quote_cost(p, q ? q : one)));
   }
   if (!s.guard) sales_quantity(*c.profile);
@@ -445,7 +442,7 @@ void price_at(PWS *w, const columns &c, uint16_t db, int line) {
 
 // The line amount (cents) of a 4-decimal unit price and quantity.
 int64_t amount_of(int64_t price4, int64_t quantity4) {
-  return div_round(static_cast<wide>(price4) * quantity4, 1000000);
+  return mul_div(price4, quantity4, money_rate_one);
 }
 void extend(PWS *w, const columns &c, int line) {
   if (!c.XP) return;
@@ -503,12 +500,13 @@ document_totals add_lines(PWS *w, const columns &c) {
     int64_t amount = 0;
     const bool group = kit_of(c, i) == '1' && kit_of(c, i + 1) == '4';
     if (group && on_item) {
-      wide sum = 0;
+      money_wide sum = 0;
       for (int j = i + 1; j <= max_lines && kit_of(c, j) == '4'; ++j)
-        sum += static_cast<wide>(scaled(text(c.QO, j))) * sb_text_to_int64(text(c.KP, j).c_str());
-      amount = div_round(sum, 1000000);
+        sum += static_cast<money_wide>(scaled(text(c.QO, j))) *
+               sb_text_to_int64(text(c.KP, j).c_str());
+      amount = sum_divided(sum, money_rate_one);
       if (c.XP) put(c.XP, i, whole(amount));
-      put_unit_price(w, c, i, div_round(sum, quantity_or_one(text(c.QO, i))));
+      put_unit_price(w, c, i, sum_divided(sum, quantity_or_one(text(c.QO, i))));
     } else {
       amount = amount_of(unit_price(w, c, i), scaled(text(c.QO, i)));
     }
@@ -528,7 +526,7 @@ void credit_check(PWS *w, sales_block *b, const columns &c, int64_t grand) {
   acc_terms_block terms{};
   acc_terms(0, text(c.TR, 1).c_str(), &terms, nullptr, 0);
   if (terms.flags & acc_terms_cash) return;
-  if (static_cast<wide>(b->cust_balance) + grand <= b->credit_limit) return;
+  if (static_cast<money_wide>(b->cust_balance) + grand <= b->credit_limit) return;
   if ((w->pws_flags7 & pws7_unattended) || (w->pws_flags12 & pws12_load_only)) return;
   msg_show(msg_credit, over_credit);
   b->credit_warned = 1;
@@ -629,13 +627,13 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
   sales_block *b = c.block;
   const int64_t rate = sales_rate6(*c.profile, b->tax_rate_doc);
   if (c.quote) {
-    const int64_t tax = div_round(static_cast<wide>(t.taxable) * rate, 1000000);
+    const int64_t tax = sales_money(money_apply_rate(t.taxable, rate, 6));
     put(c.TP, 1, t.total ? whole(mul_div(t.total - t.cost, one, t.total)) : "");
     put(c.TT, 1, whole(tax));
     put(c.GT, 1, whole(t.total + tax));
     return 0;
   }
-  const int64_t tax = div_round(static_cast<wide>(t.taxable) * rate, 1000000);
+  const int64_t tax = sales_money(money_apply_rate(t.taxable, rate, 6));
   put(c.SU, 1, whole(t.total));
   put(c.SX, 1, whole(tax));
   put(c.GT, 1, whole(t.total + tax));

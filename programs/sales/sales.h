@@ -3,6 +3,7 @@
 // handlers under their documented export names, so the core's own names carry the program.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "pws.h"
 #include "rt/sysbase.h"
@@ -197,6 +198,12 @@ uint16_t sales_reprice(PWS *pws);
 
 // The day number that `ENM` (the end of the next month) gives from day.
 uint16_t sales_end_of_next_month(uint16_t day);
+
+// A result of the money library as the screens show it: one it refused (a zero divisor, or too
+// large for 64 bits) counts as 0.
+inline int64_t sales_money(std::optional<int64_t> v) {
+  return v.value_or(0);
+}
 
 // The tax rate of a block (in the profile's unit) in millionths.
 int64_t sales_rate6(const sales_profile &P, double rate);

@@ -16,6 +16,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "programs/common/browse.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "record/index_key.h"
 #include "sales.h"
@@ -114,8 +115,7 @@ std::string worked_out(int16_t db, memory_module *r, value_kind kind) {
         const int64_t up = sb_text_to_int64(price.c_str());
         int64_t q = ord_line_scaled(r, ord_fld_quantity, i, &empty);
         if (!q) q = 10000;
-        int64_t cents = up * q;
-        sb_div_round(&cents, 1000000, 0);
+        const int64_t cents = sales_money(money_mul_div(up, q, money_rate_one));
         const bool negative = cents < 0;
         const int64_t a = negative ? -cents : cents;
         out = joined(out, (negative ? "-" : "") + std::to_string(a / 100) + "." +

@@ -19,6 +19,7 @@
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "platform/rt/workspace/workspace.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 #include "screen/drive/drive.h"
@@ -309,8 +310,7 @@ char *so_getup(char *text, int32_t max) {
 
 char *so_putup(char *text, int32_t max) {
   if (!two_decimal_text(text)) return text;
-  int64_t v = sb_text_to_int64(text);
-  sb_div_round(&v, 100, 0);
+  const int64_t v = sales_money(money_rescale(sb_text_to_int64(text), 4, 2));
   char out[32];
   if (sb_int64_to_text(low_word(v), high_word(v), out, sizeof out - 1)[0] &&
       static_cast<int32_t>(std::strlen(out)) <= max)
@@ -336,13 +336,10 @@ void so_total_price(uint16_t database, uint32_t dma_lo, int32_t dma_hi, int64_t 
     char quantity[24];
     str_copy(fld_text(r.get(), ord_fld_quantity, i), quantity, 19);
     str_to_scaled(quantity, 4, 19);
-    int64_t amount = sb_text_to_int64(quantity) * sb_text_to_int64(price.c_str());
-    sb_div_round(&amount, 10000, 0);
-    if (fld_text(r.get(), ord_fld_tax, i)[0] != 'N') {
-      int64_t tax = amount * rate6;
-      sb_div_round(&tax, 1000000, 0);
-      amount += tax;
-    }
+    int64_t amount = sales_money(
+        money_mul_div(sb_text_to_int64(quantity), sb_text_to_int64(price.c_str()), money_one));
+    if (fld_text(r.get(), ord_fld_tax, i)[0] != 'N')
+      amount = sales_money(money_add(amount, sales_money(money_apply_rate(amount, rate6, 6))));
     *total += amount;
   }
 }

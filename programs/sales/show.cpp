@@ -15,6 +15,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "record/lock.h"
 #include "sales.h"
@@ -200,8 +201,7 @@ char *sales_price_2dec(const char *text, char *out, int32_t max) {
     return out;
   }
   // One rounding of the 4-decimal value, half away from zero: 12.3449 is 12.34.
-  int64_t v = sb_text_to_int64(text);
-  sb_div_round(&v, 100, 0);
+  const int64_t v = sales_money(money_rescale(sb_text_to_int64(text), 4, 2));
   str_from_int64(low_word(v), high_word(v), out, max);
   return out;
 }
@@ -296,8 +296,8 @@ std::string show_order_part(const sales_profile &P, PWS *w, sales_block *b, uint
       const std::string stored = first_line(r, ord_fld_unit_price, static_cast<int16_t>(i));
       if (stored.empty()) continue;
       const int64_t price = sb_text_to_int64(stored.c_str());
-      int64_t amount = ord_amount_quantity(r, i) * price;
-      sb_div_round(&amount, 1000000, 0);
+      const int64_t amount =
+          sales_money(money_mul_div(ord_amount_quantity(r, i), price, money_rate_one));
       char text[30];
       fld_put(running_screen, static_cast<int16_t>(pm(sl_XP)), static_cast<int16_t>(i),
               str_from_int64(low_word(amount), high_word(amount), text, sizeof text - 1));

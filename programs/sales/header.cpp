@@ -373,6 +373,14 @@ std::string terms_of(memory_module *c) {
   return t;
 }
 
+// The customer's ship via (field 6 of customer record c) into prompt sv. A customer without one
+// leaves the ship via there, the defaults' or one typed, as the sales invoice does: a document
+// is not left without one, nor is a quotation made into an order without one.
+void customer_ship_via(uint16_t sv, memory_module *c) {
+  const std::string via = first_line(c, 6);
+  if (!via.empty()) sales_put(sv, via.c_str());
+}
+
 // What the customer prompt of an order fills from customer record c. false when a hold
 // refused the customer.
 bool order_customer(PWS *w, so_block *b, int16_t db, int64_t name, memory_module *c) {
@@ -411,7 +419,7 @@ bool order_customer(PWS *w, so_block *b, int16_t db, int64_t name, memory_module
   }
   order_tax(b, db, name, shipped ? ship : 0);
   put_name(db, b->pmt[so_SM], fld_dint(c, 3, 1));
-  sales_put(b->pmt[so_SV], first_line(c, 6).c_str());
+  customer_ship_via(b->pmt[so_SV], c);
   str_copy(first_line(c, 43).c_str(), b->account_mask, 19);
   customer_receivable(b, c);
   return true;
@@ -647,7 +655,7 @@ void quote_name(const sales_profile &P, PWS *w, sales_block *b, int16_t db, uint
     b->price_multiplier = 1000000 - sb_text_to_int64(fld_text(cr, 9, 1));
     put_name(db, pm(sl_ST), fld_dint(cr, 2, 1));
     put_name(db, pm(sl_SM), fld_dint(cr, 3, 1));
-    sales_put(pm(sl_SV), first_line(cr, 6).c_str());
+    customer_ship_via(pm(sl_SV), cr);
     if (b->acct_doc_ar.gl_account != b->acct_default_ar.gl_account) {
       b->acct_doc_ar = b->acct_default_ar;
       str_copy(b->acct_default_ar_text, b->acct_doc_ar_text, 39);

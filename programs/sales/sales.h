@@ -1,6 +1,6 @@
 // The sales-order and quotation programs' handlers and the routines their files share. Both
-// modules (`ordering`, `quote`) link this one core; each module's export table names the
-// handlers under their documented export names, so the core's own names carry the program.
+// modules (`ordering`, `quote`) link this one core; each module's export table binds the core's
+// handlers to its own profile (sales_block.h) under their documented export names.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -18,6 +18,8 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "line_range.h"
+#include "programs/common/account_mask.h"
+#include "programs/common/money.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "quantity.h"
@@ -181,7 +183,7 @@ void describe_with_aux(const run &r, const std::string &description) {
 void default_account(const run &r) {
   RelGL gl = r.b->acct_def_d;
   char text[601] = "";
-  if (!si_mask_account(&gl, r.b->ship_text, text, 600)) dspaccount(&gl, text, 600);
+  if (!mask_account(&gl, r.b->ship_text, text, 600)) dspaccount(&gl, text, 600);
   si_put_account(r.b, si_AC, text, gl, r.line());
 }
 
@@ -403,10 +405,12 @@ bool spread_kit(run &r, memory_module *kit_in) {
     last = at;
     r.w->cur_line = static_cast<uint16_t>(at);
     if (print_kit[0]) r.put(si_plus_minus, print_kit);
-    int64_t q = sb_text_to_int64(si_field_text(kit.get(), 13, i).c_str()) * per_kit;
-    sb_div_round(&q, static_cast<uint32_t>(one), 0);
-    r.put(si_QO, si_quantity_text(q));
-    r.put(si_QS, si_quantity_text(q));
+    // A component quantity past 64 bits is left empty rather than wrapped.
+    const auto parts =
+        money_mul_div(sb_text_to_int64(si_field_text(kit.get(), 13, i).c_str()), per_kit, one);
+    const std::string q = parts ? si_quantity_text(*parts) : "";
+    r.put(si_QO, q);
+    r.put(si_QS, q);
     r.put(si_IN, part ? si_field_text(part.get(), 1, 1) : "");
     r.put_link(0, link, at);
     r.put(si_KT, std::string(1, part_code));

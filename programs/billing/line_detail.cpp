@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "billing.h"
@@ -14,6 +15,8 @@
 #include "common/input.h"
 #include "common/record.h"
 #include "invoice_prompts.h"
+#include "programs/common/account_mask.h"
+#include "programs/common/money.h"
 #include "programs/common/pricing.h"
 #include "pws.h"
 #include "pws_flags.h"
@@ -26,8 +29,6 @@
 #include "si_prompt.h"
 
 namespace {
-
-using wide = __int128;
 
 constexpr int64_t one = 10000;  // 1 at four implied decimals
 
@@ -59,14 +60,10 @@ bool box_line_rules() {
   return si_current_profile().features & si_feature_box_line_rules;
 }
 
-// a * b / c, halves away from zero; 0 when c is 0.
-int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  return pricing_mul_div(a, b, c);
-}
-
-// A price less a discount given in millionths, to the whole unit.
+// A price less a discount given in millionths, to the whole unit; a price past 64 bits is no
+// price (0).
 int64_t less_discount(int64_t price, int64_t millionths) {
-  return mul_div(price, 1000000 - millionths, 1000000);
+  return money_apply_rate(price, money_rate_one - millionths, 6).value_or(0);
 }
 int64_t millionths_of(double fraction) {
   const double m = fraction * 1000000.0;
@@ -275,20 +272,23 @@ void roll_up_kit(line_run &r) {
   for (int j = r.line - 1; j >= 1 && !kit; --j)
     if (si_text(b, si_KT, static_cast<int16_t>(j))[0] == '1') kit = j;
   if (!kit) return;
-  wide total = 0;
+  // A total past 64 bits leaves the kit line unpriced.
+  money_wide total = 0;
   for (int j = kit + 1;; ++j) {
     const auto l = static_cast<int16_t>(j);
     if (si_text(b, si_KT, l)[0] != '4') break;
-    total += static_cast<wide>(sb_text_to_int64(si_text(b, si_KP, l).c_str())) *
-             scaled_of(si_text(b, si_QO, l));
+    if (!money_add_product(total, sb_text_to_int64(si_text(b, si_KP, l).c_str()),
+                           scaled_of(si_text(b, si_QO, l))))
+      return;
   }
   const auto k = static_cast<int16_t>(kit);
   int64_t kit_quantity = scaled_of(si_text(b, si_QO, k));
   if (kit_quantity == 0) kit_quantity = one;  // no quantity yet: the price of one kit
-  int64_t divisor = kit_quantity;
+  money_wide divisor = kit_quantity;
   if (b->up_mode == 2) divisor *= 100;
-  const int64_t t = static_cast<int64_t>(total);  // price x 4-decimal quantity
-  si_put(b, si_UP, whole(mul_div(t, 1, divisor)).c_str(), k);
+  const auto price = money_div_round(total, divisor);  // price x 4-decimal quantity, shared
+  if (!price) return;
+  si_put(b, si_UP, whole(*price).c_str(), k);
   si_put(b, si_AM, "", k);
   const uint16_t here = r.w->cur_line;
   r.w->cur_line = static_cast<uint16_t>(kit);
@@ -335,7 +335,7 @@ void sales_account(line_run &r, int k, int64_t aux_link) {
   }
   char text[account_width] = "";
   dspaccount(&a, text, account_width);  // what the line shows when the mask names no account
-  si_mask_account(&a, b->ship_text, text, account_width);
+  mask_account(&a, b->ship_text, text, account_width);
   si_put_account(b, si_AC, text, a, r.line);
 }
 
@@ -368,7 +368,7 @@ void stock_account(line_run &r, si_label label, int first, const RelGL &def, int
     h.center1 = aux_link;
     dspaccount(&h, text, account_width);
   }
-  si_mask_account(&h, b->ship_text, text, account_width);
+  mask_account(&h, b->ship_text, text, account_width);
   si_put_account(b, label, text, h, r.line);
 }
 
@@ -473,9 +473,10 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
     for (int n = 1; n <= 3; ++n)
       if (const int64_t a = aux_of(r, n)) {
         if (si_module_ptr x{read_in(db, a, get_aux_table)}) {
-          // Hundredths in the record; the price prompt's own decimals on the line.
-          const std::string p = whole(number_at(x.get(), 11, 1) * 100);
-          aux_price = si_putup(pws, p.c_str());
+          // Hundredths in the record; the price prompt's own decimals on the line. A price
+          // past 64 bits leaves the line's own.
+          if (const auto p = money_rescale(number_at(x.get(), 11, 1), 2, 4))
+            aux_price = si_putup(pws, whole(*p).c_str());
         }
         break;
       }
@@ -490,7 +491,7 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
   if (raw_at(r.item, item_replacement_cost, 8) == price_from_cost) {
     const int64_t m = number_at(r.price_rec, 17, k);
     // A margin of 100 % or more on the selling price gives no price.
-    price = m < one ? mul_div(raw_at(r.item, get_item_cost, 8), one, one - m) : 0;
+    price = m < one ? money_mul_div(raw_at(r.item, get_item_cost, 8), one, one - m).value_or(0) : 0;
   }
 
   const char kit = r.kit_code();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "billing.h"
@@ -16,6 +17,7 @@
 #include "invoice_prompts.h"
 #include "programs/common/browse.h"
 #include "programs/common/customer.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "programs/common/pricing.h"
 #include "pws.h"
@@ -214,8 +216,9 @@ int account_column(memory_module *R, const std::string &code, int64_t quantity) 
     if (t.empty()) continue;
     const std::string cm = pricing_text(R, 11, m);
     if (!(cm.empty() || str_compare(cm.c_str(), code.c_str()) == 0 || !dup)) continue;
-    const int64_t at = sb_text_to_int64(t.c_str()) * 100;  // to four decimals
-    if (at != 0 && at <= quantity) last_break = m;
+    // To four decimals; a break quantity past 64 bits is never reached.
+    const std::optional<int64_t> at = money_rescale(sb_text_to_int64(t.c_str()), 2, 4);
+    if (at && *at != 0 && *at <= quantity) last_break = m;
   }
   if (last_break) return last_break;
   return k ? k : 1;

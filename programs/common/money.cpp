@@ -46,6 +46,12 @@ std::optional<int64_t> money_sub(int64_t a, int64_t b) {
   return money_narrow(static_cast<money_wide>(a) - b);
 }
 
+std::optional<money_wide> money_wide_mul(money_wide a, money_wide b) {
+  money_wide p;
+  if (__builtin_mul_overflow(a, b, &p)) return std::nullopt;
+  return p;
+}
+
 bool money_add_product(money_wide &sum, int64_t a, int64_t b) {
   // A product is below 2^126 in magnitude; a sum kept below 2^124 can always take one more.
   constexpr money_wide bound = static_cast<money_wide>(1) << 124;

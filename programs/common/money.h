@@ -29,6 +29,8 @@ std::optional<int64_t> money_mul_div(int64_t a, int64_t b, int64_t c);
 // a + b and a - b; empty when the result leaves 64 bits.
 std::optional<int64_t> money_add(int64_t a, int64_t b);
 std::optional<int64_t> money_sub(int64_t a, int64_t b);
+// a x b when the product fits 128 bits, for a fraction kept whole through several steps.
+std::optional<money_wide> money_wide_mul(money_wide a, money_wide b);
 // sum += a x b, for totals over many lines; false (sum left as it was) once the sum is too
 // large to take another product, which a caller treats as a total that does not fit.
 bool money_add_product(money_wide &sum, int64_t a, int64_t b);

@@ -107,6 +107,16 @@ TEST(MoneyAdd, RefusesASumPastTheLargestAmount) {
   EXPECT_EQ(money_sub(-1, min64), max64);
 }
 
+TEST(MoneyWideMul, RefusesAProductPast128Bits) {
+  const money_wide big = static_cast<money_wide>(1) << 100;
+  EXPECT_EQ(money_wide_mul(big, 1 << 26), big << 26);
+  EXPECT_EQ(money_wide_mul(-big, 1 << 26), -(big << 26));
+  EXPECT_EQ(money_wide_mul(big, 1 << 27), std::nullopt);       // 2^127 is one past the largest
+  EXPECT_EQ(money_wide_mul(-big, 1 << 27), -(big << 26) * 2);  // -2^127 fits
+  EXPECT_EQ(money_wide_mul(big, big), std::nullopt);
+  EXPECT_EQ(money_wide_mul(max64, max64), static_cast<money_wide>(max64) * max64);
+}
+
 TEST(MoneyAddProduct, StopsBeforeTheSumCanOverflow) {
   money_wide sum = 0;
   EXPECT_TRUE(money_add_product(sum, 25000, 30000));

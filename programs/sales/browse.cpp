@@ -278,8 +278,8 @@ void sales_browse(const sales_profile &P, PWS *w, uint16_t database, char letter
   if (!b) return;
   const bool quote = sales_is_quote(P);
   const uint16_t mode = sales_prompt(b, P, sl_mode);
-  // The quotation keeps no changed word: only a document opened for change asks.
-  if (b->edit_mode || (!quote && b->changed)) {
+  // A document opened for change, or changed since it was loaded, is given up only when asked.
+  if (b->edit_mode || (sales_has(P, sales_feature_changed_word) && b->changed)) {
     if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
     if (quote || b->edit_mode) release_doc(&b->doc_rec);
     b->edit_mode = b->changed = 0;

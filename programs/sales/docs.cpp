@@ -105,8 +105,7 @@ int16_t sales_savefile(const sales_profile &P) {
   if (!b) return 0;
   switch (w->pmt_ctl.end_key) {
     case key_memorize:
-      // The quotation keeps no memorized documents.
-      if (!sales_is_quote(P)) b->save_req[0] = 1;
+      if (sales_has(P, sales_feature_memorized)) b->save_req[0] = 1;
       break;
     case key_save:
       b->save_req[1] = 1;

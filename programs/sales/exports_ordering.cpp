@@ -27,25 +27,26 @@ const sales_copy_entry copy_table[] = {
     {sl_n6, 21},    {sl_n7, 22}, {sl_n8, 23}, {sl_n9, 24}};
 static_assert(sizeof copy_table / sizeof copy_table[0] == 34);
 
-const sales_profile order_profile{lib_slot::ordering,
-                                  "SO",
-                                  "ORDERING",
-                                  27,
-                                  "12.1(B)",
-                                  so_label_text,
-                                  so_label_count,
-                                  cache.data(),
-                                  copy_table,
-                                  34,
-                                  {"so", "so"},
-                                  "Sales Order",
-                                  "Sales Ord (",
-                                  "Order No.",
-                                  "Order number error",
-                                  "Order can't have more than 500 lines",
-                                  40,
-                                  1.0,
-                                  0};
+const sales_profile order_profile{
+    lib_slot::ordering,
+    "SO",
+    "ORDERING",
+    27,
+    "12.1(B)",
+    so_label_text,
+    so_label_count,
+    cache.data(),
+    copy_table,
+    34,
+    {"so", "so"},
+    "Sales Order",
+    "Sales Ord (",
+    "Order No.",
+    "Order number error",
+    "Order can't have more than 500 lines",
+    40,
+    1.0,
+    sales_feature_changed_word | sales_feature_handler_done | sales_feature_memorized};
 
 }  // namespace
 

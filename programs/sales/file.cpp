@@ -268,7 +268,7 @@ int16_t sales_file(const sales_profile &P) {
     if (!may_file(P, w, b)) return 0;
     if (check_order(P, w, b)) return 0;
     // An order not changed since it was loaded is not written again.
-    if (!quote && !b->changed) {
+    if (sales_has(P, sales_feature_changed_word) && !b->changed) {
       release(&b->doc_rec);
       print = false;
     } else {

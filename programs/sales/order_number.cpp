@@ -110,7 +110,7 @@ int16_t sales_order(const sales_profile &P) {
   PWS *w = pws_preamble();
   const bool quote = sales_is_quote(P);
   // The order total waits for the order's handler-done flag on every way out.
-  done_on_return done{quote ? nullptr : w};
+  done_on_return done{sales_has(P, sales_feature_handler_done) ? w : nullptr};
   sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
   const std::string typed = element_text(w->input_buf);
@@ -137,7 +137,8 @@ int16_t sales_order(const sales_profile &P) {
     if (!quote) b->number_state = 1;
     return 0;
   }
-  if (!may_leave(w, b->edit_mode || (!quote && b->changed))) return 0;
+  if (!may_leave(w, b->edit_mode || (sales_has(P, sales_feature_changed_word) && b->changed)))
+    return 0;
   if (!may_view(w, db, found, b->lsv != 0)) {
     msg_show(0x44, quote ? "This quote belongs to another\rsalesman. You may not view it."
                          : "This order belongs to another\rsalesman. You may not view it.");

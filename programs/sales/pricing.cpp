@@ -669,7 +669,7 @@ int16_t sales_quantity(const sales_profile &P) {
   sales_block *b = sales_block_of(w, P);
   if (b && !b->quantity_guard) quantity_pass(w, columns_of(P, b), &b->quantity_guard, w->db_number);
   // The order total waits for this after running it by name.
-  if (!sales_is_quote(P)) w->pws_flags14 |= pws14_handler_done;
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }
 

@@ -67,6 +67,6 @@ int16_t sales_quit(const sales_profile &P) {
     w->last_doc_key2[0] = 0;
   }
   release_all(w, b);
-  if (!quote) w->pws_flags14 |= pws14_handler_done;
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }

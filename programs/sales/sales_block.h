@@ -273,6 +273,14 @@ constexpr uint8_t sales_no_label = 0xFF;
 // The document is a quotation: filed with the quote flag, reached through the quotes index, its
 // lines priced with line price, cost and profit, its documents made from it listed.
 constexpr uint32_t sales_feature_quote = 0x1;
+// The block's changed word: set by the first change, asked about before the document is left,
+// and an unchanged document shown is not written again (the order).
+constexpr uint32_t sales_feature_changed_word = 0x2;
+// The handlers the order total runs by name set the handler-done flag (the order).
+constexpr uint32_t sales_feature_handler_done = 0x4;
+// Memorized documents: key 352 saves one after filing, one handed over starts a new document
+// (the order).
+constexpr uint32_t sales_feature_memorized = 0x8;
 
 // The block. Fields only one program uses are marked so; the rest both use alike.
 struct sales_block {
@@ -352,6 +360,9 @@ inline uint16_t sales_prompt(const sales_block *b, const sales_profile &P, uint1
 }
 inline bool sales_is_quote(const sales_profile &P) {
   return (P.features & sales_feature_quote) != 0;
+}
+inline bool sales_has(const sales_profile &P, uint32_t feature) {
+  return (P.features & feature) != 0;
 }
 
 // The profiles of the two builds (exports_ordering.cpp, exports_quote.cpp).

@@ -282,15 +282,13 @@ memory_module *sales_mmd(const sales_profile &P, int32_t database, uint16_t rest
 int16_t sales_did_it_change(const sales_profile &P) {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  const bool quote = sales_is_quote(P);
   sales_block *b = sales_block_of(w, P);
   if (b && !key_leaves_unchanged(w)) {
-    // The quotation keeps no changed word.
-    if (!quote) b->changed = 1;
+    if (sales_has(P, sales_feature_changed_word)) b->changed = 1;
     if (b->doc_rec && !b->edit_mode) open_for_change(P, w, b);
   }
   // The order total waits for this after running it by name.
-  if (!quote) w->pws_flags14 |= pws14_handler_done;
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }
 

@@ -356,8 +356,9 @@ bool sales_show_document(const sales_profile &P, PWS *w, sales_block *b, uint16_
   const bool quote = sales_is_quote(P);
   auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   const bool editing = b->edit_mode != 0;
-  memory_module *r = open_document(w, database, b->doc_dma, P.rights_item, &b->edit_mode,
-                                   quote ? nullptr : &b->changed, b->lsv != 0);
+  memory_module *r =
+      open_document(w, database, b->doc_dma, P.rights_item, &b->edit_mode,
+                    sales_has(P, sales_feature_changed_word) ? &b->changed : nullptr, b->lsv != 0);
   if (!r) {
     if (!editing) b->doc_dma = 0;
     return false;

@@ -216,12 +216,12 @@ void sales_ini(const sales_profile &P) {
   const ord_kind kind = frame_take_handed(w, b, &handed);
   if (kind == ord_kind_order || kind == ord_kind_quote) {
     if (!sales_show_document(P, w, b, db)) sales_new_document(P, db);
-  } else if (kind == ord_kind_memorized && !quote) {
+  } else if (kind == ord_kind_memorized && sales_has(P, sales_feature_memorized)) {
     b->shared.memo_dma = handed;
     memorized_as_new(P, w, b, db);
   }
   frame_handed_taken(w);
-  if (!quote) w->pws_flags14 |= pws14_handler_done;
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
 }
 
 void sales_new_document(const sales_profile &P, uint16_t database) {

@@ -19,6 +19,7 @@
 #include "invoice_prompts.h"
 #include "line_range.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/doc_stock.h"
 #include "programs/common/money.h"
 #include "pws.h"
 #include "pws_flags.h"
@@ -226,17 +227,16 @@ found look_up(run &r) {
 // Costs the line that now has its auxiliary record and puts the records into its description.
 void cost_with_aux(run &r) {
   const int16_t at = r.line();
-  PWS *w = r.w;
-  const uint32_t kept = w->pws_flags2;
-  w->pws_flags2 |= pws2_cost_only;
-  int64_t item = r.link(0, at), serial = r.link(1, at), lot = r.link(2, at),
-          location = r.link(3, at);
   int64_t ordered = si_scaled_quantity(r.text(si_QO));
   if (!ordered) ordered = one;
-  int64_t q = -ordered, cost = 0, factor = si_number(r.text(si_UP));
-  invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
-         &factor, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
+  doc_stock_line l;
+  l.item = r.link(0, at);
+  l.serial = r.link(1, at);
+  l.lot = r.link(2, at);
+  l.location = r.link(3, at);
+  l.quantity = ordered;
+  l.price = si_number(r.text(si_UP));
+  int64_t cost = doc_stock_cost(r.w, r.b->costing_flags, l);
   // The box build's picker names the records in the line's text itself.
   const std::string more = box_build() ? std::string() : aux_texts(r, at);
   if (!more.empty()) {

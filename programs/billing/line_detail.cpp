@@ -16,6 +16,7 @@
 #include "common/record.h"
 #include "invoice_prompts.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/doc_stock.h"
 #include "programs/common/money.h"
 #include "programs/common/pricing.h"
 #include "pws.h"
@@ -298,19 +299,16 @@ void roll_up_kit(line_run &r) {
 
 // The unit cost of the quantity ordered, as the stock's cost layers give it, nothing moved.
 int64_t line_cost(line_run &r, int64_t quantity, int64_t base) {
-  PWS *w = r.w;
-  const uint32_t f2 = w->pws_flags2, f8 = w->pws_flags8;
-  w->pws_flags2 |= pws2_cost_only;
-  w->pws_flags8 |= pws8_first_entry_cost;
-  int64_t item = r.item_dma, serial = aux_of(r, 1), lot = aux_of(r, 2), location = aux_of(r, 3);
+  doc_stock_line l;
+  l.item = r.item_dma;
+  l.serial = aux_of(r, 1);
+  l.lot = aux_of(r, 2);
+  l.location = aux_of(r, 3);
   // Scaled like every other quantity of an adjustment: an unscaled one would cost 1/10000
   // of the units from the first layer only.
-  int64_t q = -quantity, cost = 0, factor = base;
-  invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
-         &factor, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (f2 & pws2_cost_only);
-  w->pws_flags8 = (w->pws_flags8 & ~pws8_first_entry_cost) | (f8 & pws8_first_entry_cost);
-  return cost;
+  l.quantity = quantity;
+  l.price = base;
+  return doc_stock_cost(r.w, r.b->costing_flags, l, doc_stock_first_cost);
 }
 
 // The sales account of column k.

@@ -23,6 +23,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/doc_stock.h"
 #include "programs/common/money.h"
 #include "programs/common/pricing.h"
 #include "sales.h"
@@ -296,16 +297,12 @@ void sales_account(line_pricing &p, int k, int64_t aux_center, const RelGL &cust
 // The quotation's cost of the line's quantity, as the stock's cost layers give it, nothing
 // moved.
 int64_t quote_cost(line_pricing &p, int64_t quantity) {
-  PWS *w = p.w;
-  const uint32_t f2 = w->pws_flags2;
-  w->pws_flags2 |= pws2_cost_only;
-  int64_t item = p.item_dma, q = -quantity, cost = 0;
   // The quotation block's "price decimals" word holds the costing flags of the defaults.
   const sales_block *b = p.c.block;
-  invmod(b && b->price_decimals ? b->price_decimals : 1, &item, nullptr, nullptr, nullptr, &q,
-         nullptr, nullptr, &cost, nullptr, nullptr, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (f2 & pws2_cost_only);
-  return cost;
+  doc_stock_line l;
+  l.item = p.item_dma;
+  l.quantity = quantity;
+  return doc_stock_cost(p.w, b && b->price_decimals ? b->price_decimals : 1, l);
 }
 
 // The stock warning: the line's quantity above what the item has on hand.

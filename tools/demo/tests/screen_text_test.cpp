@@ -7,8 +7,11 @@
 
 #include <string>
 
+#include "platform/gfx/draw.h"
+#include "platform/gfx/text.h"
 #include "platform/gfx/text_record.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/window.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace {
@@ -179,6 +182,51 @@ TEST_F(ScreenText, TextPaintedOverByAnotherPageIsGone) {
   key(si, key_ctrl_pgup);
   t = read(si);
   EXPECT_EQ(screen_text_cell(t, "IN", 1), "BOLT-10");
+  abandon(si);
+}
+
+// A text drawn where no prompt is reads as outside them, and paint over a prompt's cell takes
+// its text away, as a program drawing on the screen's window would.
+TEST_F(ScreenText, TextOutsideThePromptsAndPaintOverACell) {
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  keys(si, "\tACME\t");
+  auto *win = static_cast<ui_window *>(si->hwnd.load());
+  ASSERT_NE(win, nullptr);
+  // A free place: a box of the window that no prompt's cell of this page touches.
+  auto free_at = [&](int x, int y) {
+    for (uint16_t n = 1; n <= si->maxprompt; ++n) {
+      const prompt_rec *p = pws_prompt_of(si, n);
+      if (!p || p->shown == 1) continue;
+      for (const prompt_cell *c : {&p->patch, &p->mask}) {
+        const bool holds_all = c->x == 0 && c->y == 0 && c->width > 600;  // the background
+        if (c->width && c->height && !holds_all && x < c->x + c->width && c->x < x + 140 &&
+            y < c->y + c->height && c->y < y + 24)
+          return false;
+      }
+    }
+    return true;
+  };
+  int fx = -1, fy = -1;
+  for (int y = 4; y < 700 && fx < 0; y += 4)
+    for (int x = 4; x < 800 && fx < 0; x += 8)
+      if (free_at(x, y)) fx = x, fy = y;
+  ASSERT_GE(fx, 0) << "no free place on the invoice";
+  gfx_dc *dc = ui_surface_lock(win);
+  ASSERT_NE(dc, nullptr);
+  gfx_text_out(dc, fx, fy, "NOTE 42", -1);
+  const prompt_rec *nm = pws_prompt_of(si, session_prompt(s_, si, "NM"));
+  const gfx_rect cell = {nm->mask.x, nm->mask.y, nm->mask.x + nm->mask.width,
+                         nm->mask.y + nm->mask.height};
+  gfx_fill_rect(dc, &cell, gfx_stock_brush(gfx_stock_white_brush));
+  ui_surface_unlock(win);
+  const screen_text t = read(si);
+  bool noted = false;
+  for (const screen_text_loose &l : t.outside) noted = noted || l.text == "NOTE 42";
+  EXPECT_TRUE(noted) << screen_text_dump(t);
+  EXPECT_NE(screen_text_dump(t).find("\noutside: NOTE 42\n"), std::string::npos);
+  EXPECT_EQ(screen_text_cell(t, "NM"), "") << "painted over";
+  EXPECT_EQ(value(si, "NM"), "ACME") << "the value is still there, only not shown";
   abandon(si);
 }
 

@@ -32,6 +32,7 @@
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
 #include "platform/biz/cardpay/test_processor.h"
+#include "platform/gfx/text_record.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
@@ -720,6 +721,8 @@ int main(int argc, char **argv) {
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     return 1;
   }
+  // Only a tour reads the screens' texts back (`text`); a person's run draws without the record.
+  if (!c.tour) gfx_text_record_enable(0);
   for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
     if (rec_db_made_new(n))
       std::fprintf(stderr, "vanta_host: %s was empty; it was made a new, empty database\n",

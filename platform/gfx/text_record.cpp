@@ -327,6 +327,27 @@ gfx_text_list *gfx_text_list_copy(const gfx_text_list *list) {
   return out;
 }
 
+int gfx_text_list_lay(gfx_text_list *to, const gfx_text_list *from, int dx, int dy,
+                      const gfx_rect *over) {
+  if (!to) return gfx_err_invalid;
+  try {
+    if (over) cover_rect(*to, *over);
+    if (from)
+      for (text_run_rec run : from->runs) {
+        for (int32_t &x : run.x) x += dx;
+        run.top += dy;
+        run.bottom += dy;
+        run.core_top += dy;
+        run.core_bottom += dy;
+        run.baseline += dy;
+        to->runs.push_back(std::move(run));
+      }
+  } catch (const std::bad_alloc &) {
+    return gfx_err_memory;
+  }
+  return gfx_ok;
+}
+
 void gfx_text_list_free(gfx_text_list *list) {
   delete list;
 }

@@ -44,6 +44,11 @@ gfx_text_list *gfx_picture_text_list(gfx_picture *pic);
 // part would carry. Characters cut at the part's edges are left out (the run is marked cut).
 gfx_text_list *gfx_text_list_part(const gfx_text_list *list, int x, int y, int width, int height);
 gfx_text_list *gfx_text_list_copy(const gfx_text_list *list);
+// Lays one list over another, as a window's picture is made of its own and its children's: the
+// characters of `to` inside the rectangle (null: none) go, and from's runs, moved by (dx, dy),
+// are added. gfx_err_memory when it could not be done.
+int gfx_text_list_lay(gfx_text_list *to, const gfx_text_list *from, int dx, int dy,
+                      const gfx_rect *over);
 void gfx_text_list_free(gfx_text_list *list);
 
 // Reading a list: run i (0 .. count - 1); what *out points into stays valid while the list does.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -532,6 +533,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     if (!w || screen_text_read(w, &t, source) != 0) {
       *why = "there is no screen whose text could be read";
       return session_refused;
+    }
+    // The screen's thread presents what it drew at its next pump, which may come a moment
+    // after it waits for input: the window is given a second to come to show it.
+    for (int i = 0; source == screen_text_shown && i < 100; ++i) {
+      screen_text drawn;
+      if (screen_text_read(w, &drawn, screen_text_drawn) != 0 ||
+          screen_text_dump(drawn) == screen_text_dump(t))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      screen_text_read(w, &t, source);
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << screen_text_dump(t);

@@ -17,6 +17,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
 #include "platform/gfx/text.h"
+#include "platform/gfx/text_record.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -750,7 +751,11 @@ void display_field(PWS *w, input_control *ic) {
     if (empty_cell) break;
     void *saved = w->hdc_draw;
     if (dc) w->hdc_draw = dc;
+    // Scrolled sideways, the value's front is out of sight: the text record keeps it as cut.
+    const bool head_hidden = dc && !measure && ic->first_shown > 1;
+    const int was_cut = head_hidden ? gfx_text_record_cut(dc, 1) : 0;
     paint_markup_text(w, ic, ic->display, right_edge, line_y, &line);
+    if (head_hidden) gfx_text_record_cut(dc, was_cut);
     w->hdc_draw = saved;
     if (!(ic->edit_state & inp_es_scrolled)) break;
     ic->edit_state &= static_cast<uint16_t>(~inp_es_scrolled);

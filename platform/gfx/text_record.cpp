@@ -280,7 +280,7 @@ int gfx_text_record_enabled() {
 int gfx_text_record_cut(gfx_dc *dc, int on) {
   if (!dc) return 0;
   const bool was = dc->text_cut;
-  dc->text_cut = on != 0;
+  if (on >= 0) dc->text_cut = on != 0;
   return was ? 1 : 0;
 }
 

@@ -31,7 +31,8 @@ void gfx_text_record_enable(int on);
 int gfx_text_record_enabled();
 
 // While on, the texts drawn on the context are kept as cut: its caller draws only part of a
-// longer text (a value cut to the room it has before it is drawn). Returns the previous setting.
+// longer text (a value cut to the room it has, or scrolled sideways, before it is drawn). on -1
+// leaves the setting as it is. Returns the previous setting.
 int gfx_text_record_cut(gfx_dc *dc, int on);
 
 // A copy of the runs the context's page shows now (image, PNG and memory contexts with a

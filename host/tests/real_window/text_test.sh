@@ -83,7 +83,7 @@ said() {
     tell wait "text $name" "say $step.$tries"
     heard "$step.$tries"
     grep -qxF -- "$want" "$dir/shots/$name.txt" && break
-    if [ $tries -ge 25 ] || { [ "$mode" = stale ] && [ $tries -ge 8 ]; }; then
+    if [ $tries -ge 25 ] || { [ "$mode" = stale ] && [ $tries -ge 3 ]; }; then
       [ "$mode" = stale ] && return 0
       echo "step $name: the window's text does not say \"$want\":"; cat "$dir/shots/$name.txt"
       exit 1

@@ -112,7 +112,16 @@ TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
   keys(si, "\tACME\t");
   tab_to(si, "PO");
   const std::string po = "PO-0123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  keys(si, po + "\t");
+  // While it is typed the field scrolls sideways: its front is out of sight.
+  keys(si, po);
+  const screen_text typing = read(si);
+  const std::string end = screen_text_cell(typing, "PO");
+  ASSERT_FALSE(end.empty());
+  EXPECT_LT(end.size(), po.size()) << end;
+  EXPECT_NE(po.find(end), std::string::npos) << end;
+  EXPECT_NE(po.find(end), 0u) << end;
+  EXPECT_TRUE(screen_text_cut(typing, "PO")) << end;
+  keys(si, "\t");
   const std::string held = value(si, "PO");
   ASSERT_FALSE(held.empty());
   const screen_text t = read(si);
@@ -123,6 +132,33 @@ TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
   EXPECT_TRUE(screen_text_cut(t, "PO")) << shown;
   EXPECT_NE(screen_text_dump(t).find("\nPO cut: " + shown + "\n"), std::string::npos);
   EXPECT_FALSE(screen_text_cut(t, "NM"));
+  abandon(si);
+}
+
+// A value scrolled sideways in a narrow cell while it is typed shows its end, and is cut though
+// nothing clipped what was drawn.
+TEST_F(ScreenText, AValueScrolledSidewaysWhileTypedIsCut) {
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  keys(si, "\tACME\t");
+  tab_to(si, "FL");
+  keys(si, "ABCDEFGHIJ");
+  const screen_text t = read(si);
+  const std::string shown = screen_text_cell(t, "FL");
+  ASSERT_FALSE(shown.empty());
+  const std::string typed = "ABCDEFGHIJ";
+  EXPECT_LT(shown.size(), typed.size()) << shown;
+  EXPECT_NE(typed.find(shown), std::string::npos) << shown;
+  EXPECT_NE(typed.find(shown), 0u) << "its front is out of sight: " << shown;
+  EXPECT_TRUE(screen_text_cut(t, "FL")) << shown;
+  // Home: the front again, the end out of sight.
+  key(si, ui_key_home);
+  const screen_text front = read(si);
+  const std::string start = screen_text_cell(front, "FL");
+  ASSERT_FALSE(start.empty());
+  EXPECT_LT(start.size(), typed.size()) << start;
+  EXPECT_EQ(typed.compare(0, start.size(), start), 0) << start;
+  EXPECT_TRUE(screen_text_cut(front, "FL")) << start;
   abandon(si);
 }
 
@@ -230,13 +266,20 @@ TEST_F(ScreenText, TextOutsideThePromptsAndPaintOverACell) {
   abandon(si);
 }
 
-// Headless too the window presents what the screen drew: the texts last presented are those
-// its surface holds.
-TEST_F(ScreenText, TheWindowShowsWhatTheScreenDrew) {
+// Headless too the window comes to present what the screen drew: the texts last presented are
+// those its surface holds (the screen's thread presents at its next pump, which may come a
+// moment after the screen is idle).
+TEST_F(ScreenText, TheWindowComesToShowWhatTheScreenDrew) {
   PWS *si = open_invoice();
   ASSERT_NE(si, nullptr);
   keys(si, "\tACME\t");
-  EXPECT_EQ(screen_text_dump(read(si, screen_text_shown)), screen_text_dump(read(si)));
+  const std::string drawn = screen_text_dump(read(si));
+  std::string shown = screen_text_dump(read(si, screen_text_shown));
+  for (int i = 0; i < 100 && shown != drawn; ++i) {
+    usleep(10000);
+    shown = screen_text_dump(read(si, screen_text_shown));
+  }
+  EXPECT_EQ(shown, drawn);
   EXPECT_EQ(screen_text_cell(read(si, screen_text_shown), "NM"), "ACME");
   abandon(si);
 }

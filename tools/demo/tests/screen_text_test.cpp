@@ -132,6 +132,14 @@ TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
   EXPECT_TRUE(screen_text_cut(t, "PO")) << shown;
   EXPECT_NE(screen_text_dump(t).find("\nPO cut: " + shown + "\n"), std::string::npos);
   EXPECT_FALSE(screen_text_cut(t, "NM"));
+  // The customer's address is longer than the picture of its prompt: only the front shows, and
+  // it says so, though nothing clipped it.
+  const std::string address = value(si, "#", 1);
+  const std::string front = screen_text_cell(t, "#", 1);
+  ASSERT_FALSE(front.empty());
+  EXPECT_LT(front.size(), address.size()) << front << " of " << address;
+  EXPECT_EQ(address.compare(0, front.size(), front), 0) << front << " of " << address;
+  EXPECT_TRUE(screen_text_cut(t, "#", 1)) << front;
   abandon(si);
 }
 

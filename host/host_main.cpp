@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
 #include "platform/biz/cardpay/test_processor.h"
+#include "platform/gfx/text_record.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
@@ -46,6 +48,7 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
+#include "testsupport/screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -515,6 +518,40 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     if (r != session_ok) *why = "no picture could be taken into " + path;
     return r;
   };
+  // The current screen's text as its window shows it (the screen text reader) into NAME.txt:
+  // headless as its surface holds it, as `shot` pictures it; in a real window as last presented.
+  auto text_dump = [&](PWS *w, const std::string &name, std::string *why) -> int32_t {
+    if (c.shots.empty()) return session_ok;
+    std::string path;
+    if (!shot_path(c.shots, name, &path)) {
+      *why = "the text's name must stay inside the shots folder " + c.shots;
+      return session_refused;
+    }
+    path = path.substr(0, path.size() - 4) + ".txt";
+    screen_text t;
+    const int source = ui_backend() == ui_backend_sdl ? screen_text_shown : screen_text_drawn;
+    if (!w || screen_text_read(w, &t, source) != 0) {
+      *why = "there is no screen whose text could be read";
+      return session_refused;
+    }
+    // The screen's thread presents what it drew at its next pump, which may come a moment
+    // after it waits for input: the window is given a second to come to show it.
+    for (int i = 0; source == screen_text_shown && i < 100; ++i) {
+      screen_text drawn;
+      if (screen_text_read(w, &drawn, screen_text_drawn) != 0 ||
+          screen_text_dump(drawn) == screen_text_dump(t))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      screen_text_read(w, &t, source);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << screen_text_dump(t);
+    if (!out.flush()) {
+      *why = "the text could not be written into " + path;
+      return session_refused;
+    }
+    return session_ok;
+  };
   tour_props props(c.shots);
   // A text file of the shots folder: the ledger's and the pole display's.
   auto text_path = [&](const std::string &name, std::string *path, std::string *why) {
@@ -543,7 +580,7 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     int32_t r = session_ok;
     std::string why;  // how a wait gave up
     if ((word == "open" || word == "shot" || word == "window" || word == "drawn" ||
-         word == "ledger" || word == "pole") &&
+         word == "text" || word == "ledger" || word == "pole") &&
         arg.empty()) {
       std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
       ++faults;
@@ -618,6 +655,8 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       r = picture(cur, arg, &why);  // no screen yet: the main window
     } else if (word == "window") {
       r = picture(nullptr, arg, &why);
+    } else if (word == "text") {
+      r = text_dump(cur, arg, &why);
     } else if (word == "drawn") {
       // What the screens drew into the window, presented or not (the real-window test
       // compares it with the X window's picture).
@@ -693,6 +732,8 @@ int main(int argc, char **argv) {
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     return 1;
   }
+  // Only a tour reads the screens' texts back (`text`); a person's run draws without the record.
+  if (!c.tour) gfx_text_record_enable(0);
   for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
     if (rec_db_made_new(n))
       std::fprintf(stderr, "vanta_host: %s was empty; it was made a new, empty database\n",

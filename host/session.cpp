@@ -22,6 +22,7 @@
 #include "host/host_window.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
+#include "platform/gfx/text_record.h"
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
@@ -326,6 +327,8 @@ int32_t session_start(const session_options *o, session **out) {
   *out = nullptr;
   auto *s = new session{};
   s->options = *o;
+  // What the screens draw is kept as text too, so that tests can read what their windows say.
+  gfx_text_record_enable(1);
   const std::string company = o->company;
   const std::vector<std::string> dbs = databases_in(company);
   if (dbs.empty()) {

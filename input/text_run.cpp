@@ -15,6 +15,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
 #include "platform/gfx/text.h"
+#include "platform/gfx/text_record.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
@@ -84,7 +85,10 @@ bool out_text(PWS *w, gfx_dc *dc, int x, int y, const char *s, int n, const int3
     gfx_set_text_color(back, gfx_text_color(dc));
     gfx_set_bk_color(back, gfx_bk_color(dc));
     gfx_set_bk_mode(back, gfx_bk_mode(dc));
+    // A run kept as cut is so in the background copy too, which is copied back to the window.
+    const int was_cut = gfx_text_record_cut(back, gfx_text_record_cut(dc, -1));
     gfx_ext_text_out(back, x, y, 0, nullptr, s, n, dx);
+    gfx_text_record_cut(back, was_cut);
   }
   if (!ok) sb_beep(1);  // a failed TextOut is sounded, and painting goes on
   return ok;
@@ -226,13 +230,20 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   if (raise) gfx_set_char_extra(dc, ce + raise);
 
   // The "L" budget: the run is cut to what is left (from its front when right-aligned).
+  bool cut = false;  // the budget took characters off: the text record keeps the run as cut
   if (budget && *budget != 0 && !s.empty()) {
+    const std::string whole = s;
     if (*budget < 0) {
       s.clear();
+      cut = whole.find_first_not_of(' ') != std::string::npos;
     } else {
       int used = fit_text_width(s.data(), w, ic, *budget, (flags & mk_font_right) ? 1 : 0);
       s.resize(strlen(s.c_str()));
       *budget -= used;
+      const size_t off = whole.size() - s.size();
+      const std::string gone =
+          (flags & mk_font_right) ? whole.substr(0, off) : whole.substr(s.size());
+      cut = gone.find_first_not_of(' ') != std::string::npos;
       if (*budget <= 0) *budget = -1;  // used up: later runs get nothing
     }
   }
@@ -300,6 +311,7 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   const field_colours *fc = ic->colours;
   bool visible = line->width <= 0 || (x < right && x + width > line->x);
 
+  const int was_cut = cut ? gfx_text_record_cut(dc, 1) : 0;
   if (visible && np > 0) {
     // Embossing: shifted copies in shades of the background, then the text.
     bool embossed = (flags & (mk_font_emboss_up | mk_font_emboss_down)) &&
@@ -355,6 +367,8 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
       ic->one_shot = 0;
     }
   }
+
+  if (cut) gfx_text_record_cut(dc, was_cut);
 
   // The caret, in editing calls: a click in the field puts it under the mouse; it then goes
   // into the run that holds it.

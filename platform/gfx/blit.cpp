@@ -8,6 +8,7 @@
 
 #include "platform/gfx/draw_log.h"
 #include "platform/gfx/internal.h"
+#include "platform/gfx/text_record.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ int gradient_rect(gfx_dc *dc, const gfx_trivertex &a, const gfx_trivertex &b, bo
                 gfx_rgb(first.red >> 8, first.green >> 8, first.blue >> 8),
                 gfx_rgb(last.red >> 8, last.green >> 8, last.blue >> 8), vertical);
   int len = int(hi - lo);
+  if (vertical)
+    text_cover(dc, int(ax0), int(from + lo), int(ax1 - ax0), len);
+  else
+    text_cover(dc, int(from + lo), int(ax0), len, int(ax1 - ax0));
   cairo_surface_t *strip =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, vertical ? 1 : len, vertical ? len : 1);
   if (cairo_surface_status(strip) != CAIRO_STATUS_SUCCESS) {
@@ -168,12 +173,38 @@ int gradient_rect(gfx_dc *dc, const gfx_trivertex &a, const gfx_trivertex &b, bo
 
 }  // namespace
 
+namespace {
+
+// The texts of a copy: what it paints over goes, and a copy at the source's own size brings
+// the source's runs of the copied part. A faint blend leaves what is under it readable.
+void carry_text(gfx_dc *dst, const axis &ax, const axis &ay, cairo_operator_t op, double alpha,
+                const text_from &from) {
+  if (op == CAIRO_OPERATOR_OVER && alpha < 0.5) return;
+  const int dx0 = int(std::clamp<int64_t>(ax.d0, INT32_MIN / 2, INT32_MAX / 2));
+  const int dy0 = int(std::clamp<int64_t>(ay.d0, INT32_MIN / 2, INT32_MAX / 2));
+  const int dw = int(std::min<int64_t>(ax.dlen, INT32_MAX / 2));
+  const int dh = int(std::min<int64_t>(ay.dlen, INT32_MAX / 2));
+  gfx_text_list *carried = nullptr;
+  if ((from.dc || from.pic) && ax.slen == ax.dlen && ay.slen == ay.dlen && !ax.flip && !ay.flip) {
+    gfx_text_list *all = from.dc ? gfx_dc_text_list(from.dc) : gfx_picture_text_list(from.pic);
+    carried = gfx_text_list_part(all, int(ax.s0) + from.dx, int(ay.s0) + from.dy, dw, dh);
+    gfx_text_list_free(all);
+  }
+  text_cover(dst, dx0, dy0, dw, dh);
+  text_paste(dst, carried, dx0, dy0);
+  gfx_text_list_free(carried);
+}
+
+}  // namespace
+
 int paint_scaled(gfx_dc *dst, cairo_surface_t *src, int x, int y, int w, int h, int sx, int sy,
-                 int sw, int sh, cairo_operator_t op, cairo_filter_t filter, double alpha) {
+                 int sw, int sh, cairo_operator_t op, cairo_filter_t filter, double alpha,
+                 const text_from &from) {
   axis ax = make_axis(x, w, sx, sw), ay = make_axis(y, h, sy, sh);
   if (!clip_axis(ax, cairo_image_surface_get_width(src)) ||
       !clip_axis(ay, cairo_image_surface_get_height(src)))
     return gfx_ok;
+  if (text_record_on()) carry_text(dst, ax, ay, op, alpha, from);
   dc_begin(dst);
   cairo_surface_t *part;
   if (src == dst->surface)  // overlapping copy within one page: read from a copy
@@ -234,7 +265,7 @@ int gfx_bit_blt(gfx_dc *dst, int x, int y, int width, int height, gfx_dc *src, i
   cairo_surface_t *s = dc_source_surface(src);
   if (!s) return gfx_err_device;
   return paint_scaled(dst, s, x, y, width, height, sx, sy, width, height, CAIRO_OPERATOR_SOURCE,
-                      CAIRO_FILTER_NEAREST, 1);
+                      CAIRO_FILTER_NEAREST, 1, {src});
 }
 
 int gfx_stretch_blt(gfx_dc *dst, int x, int y, int width, int height, gfx_dc *src, int sx, int sy,
@@ -244,7 +275,7 @@ int gfx_stretch_blt(gfx_dc *dst, int x, int y, int width, int height, gfx_dc *sr
   cairo_surface_t *s = dc_source_surface(src);
   if (!s) return gfx_err_device;
   return paint_scaled(dst, s, x, y, width, height, sx, sy, swidth, sheight, CAIRO_OPERATOR_SOURCE,
-                      filter_of(dst), 1);
+                      filter_of(dst), 1, {src});
 }
 
 int gfx_alpha_blend(gfx_dc *dst, int x, int y, int width, int height, gfx_dc *src, int sx, int sy,
@@ -259,12 +290,12 @@ int gfx_alpha_blend(gfx_dc *dst, int x, int y, int width, int height, gfx_dc *sr
                    cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
   if (per_pixel || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
     return paint_scaled(dst, s, x, y, width, height, sx, sy, swidth, sheight, CAIRO_OPERATOR_OVER,
-                        filter_of(dst), ca);
+                        filter_of(dst), ca, {src});
   // Without per-pixel alpha the source counts as opaque whatever its alpha bytes say.
   cairo_surface_t *opaque = copy_part(s, sx, sy, swidth, sheight, CAIRO_FORMAT_RGB24);
   int rc = cairo_surface_status(opaque) == CAIRO_STATUS_SUCCESS
                ? paint_scaled(dst, opaque, x, y, width, height, 0, 0, swidth, sheight,
-                              CAIRO_OPERATOR_OVER, filter_of(dst), ca)
+                              CAIRO_OPERATOR_OVER, filter_of(dst), ca, {src, nullptr, sx, sy})
                : gfx_err_memory;
   cairo_surface_destroy(opaque);
   return rc;
@@ -279,7 +310,7 @@ int gfx_transparent_blt(gfx_dc *dst, int x, int y, int width, int height, gfx_dc
   cairo_surface_t *keyed = keyed_part(s, sx, sy, swidth, sheight, color_resolve(key));
   int rc = cairo_surface_status(keyed) == CAIRO_STATUS_SUCCESS
                ? paint_scaled(dst, keyed, x, y, width, height, 0, 0, swidth, sheight,
-                              CAIRO_OPERATOR_OVER, CAIRO_FILTER_NEAREST, 1)
+                              CAIRO_OPERATOR_OVER, CAIRO_FILTER_NEAREST, 1, {src, nullptr, sx, sy})
                : gfx_err_memory;
   cairo_surface_destroy(keyed);
   return rc;

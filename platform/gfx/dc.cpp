@@ -135,6 +135,7 @@ bool dc_rebuild(gfx_dc *dc) {
 namespace {
 
 void paint_white(gfx_dc *dc) {
+  text_clear(dc);
   cairo_save(dc->cr);
   cairo_reset_clip(dc->cr);
   cairo_set_operator(dc->cr, CAIRO_OPERATOR_SOURCE);
@@ -295,6 +296,15 @@ bool set_source_brush(gfx_dc *dc, const gfx_brush *b) {
   return false;
 }
 
+void text_cover_source(gfx_dc *dc, int x, int y, int w, int h) {
+  // A faint colour over text leaves it readable; patterns and pictures count as opaque.
+  double r, g, b, a = 1;
+  if (cairo_pattern_get_rgba(cairo_get_source(dc->cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS &&
+      a < 0.5)
+    return;
+  text_cover(dc, x, y, w, h);
+}
+
 void fill_pixels(gfx_dc *dc, int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
   // Only the part on the page; far-off coordinates would leave cairo's fixed-point range.
@@ -303,6 +313,7 @@ void fill_pixels(gfx_dc *dc, int x, int y, int w, int h) {
   int64_t y1 = std::min<int64_t>(int64_t(y) + h, dc->height);
   if (x1 <= x0 || y1 <= y0) return;
   log_source_rect(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+  if (text_record_on()) text_cover_source(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
   cairo_rectangle(dc->cr, double(x0), double(y0), double(x1 - x0), double(y1 - y0));
   cairo_fill(dc->cr);
 }
@@ -357,6 +368,7 @@ void fill_solid(gfx_dc *dc, int x, int y, int w, int h, gfx_color c) {
   if (x1 <= x0 || y1 <= y0) return;
   c = color_resolve(c);
   log_color_rect(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0), c);
+  text_cover(dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
   // What cairo writes for an opaque colour: alpha 255 and the colour's bytes, on either format.
   const uint32_t pixel = 0xFF000000u | gfx_red(c) << 16 | gfx_green(c) << 8 | gfx_blue(c);
   cairo_surface_flush(dc->surface);
@@ -488,6 +500,7 @@ int gfx_dc_destroy(gfx_dc *dc) {
   obj_unref(dc->brush);
   obj_unref(dc->font);
   if (dc->clip) cairo_region_destroy(dc->clip);
+  text_page_free(dc->text);
   delete dc;
   return rc;
 }

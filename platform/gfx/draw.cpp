@@ -48,6 +48,7 @@ void fill_spans(gfx_dc *dc, const std::vector<span> &spans) {
   if (spans.empty()) return;
   for (const span &s : spans) {
     log_source_rect(dc, s.x, s.y, s.w, s.h);
+    if (text_record_on()) text_cover_source(dc, s.x, s.y, s.w, s.h);
     cairo_rectangle(dc->cr, s.x, s.y, s.w, s.h);
   }
   cairo_fill(dc->cr);
@@ -128,6 +129,18 @@ double band_offset(int width) {
   return width % 2 ? 0.5 : 0.0;
 }
 
+// The text record: a band of width w along (x0, y0) - (x1, y1) is painted; its box is told.
+void cover_band(gfx_dc *dc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int w) {
+  if (!text_record_on()) return;
+  const int64_t l = std::min(x0, x1) - w, t = std::min(y0, y1) - w;
+  const int64_t r = std::max(x0, x1) + w + 1, b = std::max(y0, y1) + w + 1;
+  const int64_t cl = std::clamp<int64_t>(l, -1, dc->width + 1);
+  const int64_t ct = std::clamp<int64_t>(t, -1, dc->height + 1);
+  const int64_t cr = std::clamp<int64_t>(r, -1, dc->width + 1);
+  const int64_t cb = std::clamp<int64_t>(b, -1, dc->height + 1);
+  text_cover_source(dc, int(cl), int(ct), int(cr - cl), int(cb - ct));
+}
+
 void stroke_setup(gfx_dc *dc, int width, cairo_line_cap_t cap, cairo_line_join_t join) {
   cairo_set_line_width(dc->cr, width);
   cairo_set_line_cap(dc->cr, cap);
@@ -145,6 +158,7 @@ void draw_segment(gfx_dc *dc, int x0, int y0, int x1, int y1) {
   double o = band_offset(pen->width);
   stroke_setup(dc, pen->width, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
   set_source_color(dc->cr, pen->color);
+  cover_band(dc, x0, y0, x1, y1, pen->width / 2 + 1);
   cairo_move_to(dc->cr, x0 + o, y0 + o);
   cairo_line_to(dc->cr, x1 + o, y1 + o);
   cairo_stroke(dc->cr);
@@ -165,6 +179,8 @@ void outline(gfx_dc *dc, const gfx_point *pts, int n) {
   double o = band_offset(pen->width);
   stroke_setup(dc, pen->width, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
   set_source_color(dc->cr, pen->color);
+  for (int i = 0; i < n; i++)
+    cover_band(dc, pts[i].x, pts[i].y, pts[(i + 1) % n].x, pts[(i + 1) % n].y, pen->width / 2 + 1);
   cairo_move_to(dc->cr, pts[0].x + o, pts[0].y + o);
   for (int i = 1; i < n; i++) cairo_line_to(dc->cr, pts[i].x + o, pts[i].y + o);
   cairo_close_path(dc->cr);
@@ -212,16 +228,28 @@ void round_rect_path(cairo_t *cr, double x, double y, double w, double h, double
 // Fills the current path with the selected brush and strokes the shape's outline (built by
 // path_at, given the inset of the outline) with the selected pen.
 template <class Path>
-void fill_and_stroke(gfx_dc *dc, Path path_at) {
+void fill_and_stroke(gfx_dc *dc, const gfx_rect &box, Path path_at) {
   bool has_pen = dc->pen->style != gfx_ps_null;
   // With the null pen GDI fills one pixel less in width and height.
   double shrink = has_pen ? 0 : 1;
   if (set_source_brush(dc, dc->brush)) {
+    if (text_record_on())
+      text_cover_source(dc, box.left, box.top, box.right - box.left, box.bottom - box.top);
     path_at(0.0, shrink);
     cairo_fill(dc->cr);
   }
   if (!has_pen) return;
   int w = std::max(dc->pen->width, 1);
+  if (text_record_on()) {
+    set_source_color(dc->cr, dc->pen->color);
+    const gfx_point corners[4] = {{box.left, box.top},
+                                  {box.right - 1, box.top},
+                                  {box.right - 1, box.bottom - 1},
+                                  {box.left, box.bottom - 1}};
+    for (int i = 0; i < 4; i++)
+      cover_band(dc, corners[i].x, corners[i].y, corners[(i + 1) % 4].x, corners[(i + 1) % 4].y,
+                 w / 2);
+  }
   // The outline runs through the centres of the shape's edge pixels.
   stroke_setup(dc, w, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_ROUND);
   if (dc->pen->width <= 1 && dc->pen->style != gfx_ps_solid) {
@@ -289,6 +317,11 @@ int gfx_rectangle(gfx_dc *dc, int left, int top, int right, int bottom) {
       double o = band_offset(pen->width);
       stroke_setup(dc, pen->width, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER);
       set_source_color(dc->cr, pen->color);
+      const gfx_point frame[4] = {
+          {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+      for (int i = 0; i < 4; i++)
+        cover_band(dc, frame[i].x, frame[i].y, frame[(i + 1) % 4].x, frame[(i + 1) % 4].y,
+                   pen->width / 2);
       cairo_rectangle(dc->cr, left + o, top + o, right - 1 - left, bottom - 1 - top);
       cairo_stroke(dc->cr);
     }
@@ -305,7 +338,7 @@ int gfx_round_rect(gfx_dc *dc, int left, int top, int right, int bottom, int cor
   if (right == left || bottom == top) return gfx_ok;
   dc_begin(dc);
   double rx = std::abs(corner_w) / 2.0, ry = std::abs(corner_h) / 2.0;
-  fill_and_stroke(dc, [&](double inset, double shrink) {
+  fill_and_stroke(dc, {left, top, right, bottom}, [&](double inset, double shrink) {
     round_rect_path(dc->cr, left + inset, top + inset, right - left - shrink, bottom - top - shrink,
                     rx, ry);
   });
@@ -319,7 +352,7 @@ int gfx_ellipse(gfx_dc *dc, int left, int top, int right, int bottom) {
   order(top, bottom);
   if (right == left || bottom == top) return gfx_ok;
   dc_begin(dc);
-  fill_and_stroke(dc, [&](double inset, double shrink) {
+  fill_and_stroke(dc, {left, top, right, bottom}, [&](double inset, double shrink) {
     ellipse_path(dc->cr, left + inset, top + inset, right - left - shrink, bottom - top - shrink);
   });
   dc_drawn(dc);
@@ -330,6 +363,16 @@ int gfx_polygon(gfx_dc *dc, const gfx_point *points, int count) {
   if (!drawable(dc) || !points || count < 2) return gfx_err_invalid;
   dc_begin(dc);
   if (set_source_brush(dc, dc->brush)) {
+    if (text_record_on()) {
+      int64_t l = points[0].x, t = points[0].y, r = l, b = t;
+      for (int i = 1; i < count; i++) {
+        l = std::min<int64_t>(l, points[i].x);
+        r = std::max<int64_t>(r, points[i].x);
+        t = std::min<int64_t>(t, points[i].y);
+        b = std::max<int64_t>(b, points[i].y);
+      }
+      cover_band(dc, l, t, r, b, 0);
+    }
     cairo_move_to(dc->cr, points[0].x, points[0].y);
     for (int i = 1; i < count; i++) cairo_line_to(dc->cr, points[i].x, points[i].y);
     cairo_close_path(dc->cr);
@@ -368,6 +411,7 @@ int gfx_frame_rect(gfx_dc *dc, const gfx_rect *rect, gfx_brush *brush) {
   if (w > 0 && h > 0 && set_source_brush(dc, brush)) {
     auto edge = [dc](int x, int y, int ew, int eh) {
       log_source_rect(dc, x, y, ew, eh);
+      if (text_record_on()) text_cover_source(dc, x, y, ew, eh);
       cairo_rectangle(dc->cr, x, y, ew, eh);
     };
     edge(l, t, w, 1);
@@ -452,6 +496,7 @@ int gfx_draw_line_alpha(gfx_dc *dc, int x1, int y1, int x2, int y2, int width, u
   } else {
     double o = band_offset(w);
     stroke_setup(dc, w, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER);
+    cover_band(dc, x1, y1, x2, y2, w / 2 + 1);
     cairo_move_to(dc->cr, x1 + o, y1 + o);
     cairo_line_to(dc->cr, x2 + o, y2 + o);
     cairo_stroke(dc->cr);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ struct gfx_brush {
 };
 
 struct font_face;  // a face shared process-wide (fontcache.cpp)
+struct text_page;  // the texts a page shows (text_record.cpp)
+struct gfx_text_list;
 
 struct gfx_font {
   gfx_object_head head;
@@ -138,6 +141,7 @@ struct gfx_picture {
   int own_dc_lends = 0;                // outstanding gfx_picture_get_dc calls
   int refs = 1;            // owner + selection (pictures are used from one thread at a time)
   bool destroyed = false;  // the owner has let go
+  std::atomic<text_page *> text{nullptr};  // its text record, made when first drawn on
 };
 
 constexpr int dc_image = 0;   // owns an image surface
@@ -166,11 +170,13 @@ struct gfx_dc {
   int stretch_mode = gfx_stretch_blackonwhite;
   int cur_x = 0;  // current position
   int cur_y = 0;
-  uint32_t style_pos = 0;          // pixels of the pen style walked since the last move
-  cairo_region_t *clip = nullptr;  // null: the whole page
-  std::string path;                // PDF and PNG output file
-  int page = 1;                    // page being drawn (PNG numbering)
-  bool page_dirty = false;         // drawn on since the last page was written
+  uint32_t style_pos = 0;                  // pixels of the pen style walked since the last move
+  cairo_region_t *clip = nullptr;          // null: the whole page
+  std::string path;                        // PDF and PNG output file
+  int page = 1;                            // page being drawn (PNG numbering)
+  bool page_dirty = false;                 // drawn on since the last page was written
+  std::atomic<text_page *> text{nullptr};  // text record of an image or PNG page
+  bool text_cut = false;                   // texts drawn are parts of longer ones
 };
 
 // Colours.
@@ -197,6 +203,30 @@ void fill_solid(gfx_dc *dc, int x, int y, int w, int h, gfx_color c);
 void log_source_rect(gfx_dc *dc, int x, int y, int w, int h);
 // The same for a rectangle about to be filled with an opaque colour (0x00BBGGRR).
 void log_color_rect(gfx_dc *dc, int x, int y, int w, int h, gfx_color c);
+
+// The text record (text_record.h) of the page a context draws on. Each does nothing while the
+// record is off. text_cover: the rectangle (device pixels) is painted over, within the clip
+// region and within extra when given. text_add: a run drawn at start + pos[i] on the baseline,
+// shown as far as the page, the clip region and extra let it; opaque when its background was
+// filled (and told as covered) first. text_paste: the runs a copy brings, moved by (dx, dy).
+bool text_record_on();
+void text_cover(gfx_dc *dc, int x, int y, int w, int h, const gfx_rect *extra = nullptr);
+// text_cover for a rectangle about to be filled with cairo's current source: a faint one
+// covers nothing.
+void text_cover_source(gfx_dc *dc, int x, int y, int w, int h);
+void text_clear(gfx_dc *dc);
+void text_add(gfx_dc *dc, const uint8_t *bytes, int n, const int64_t *pos, int64_t start,
+              int32_t baseline, const gfx_text_metrics &tm, bool opaque, const gfx_rect *extra);
+void text_paste(gfx_dc *dst, const gfx_text_list *carried, int dx, int dy);
+void text_page_free(std::atomic<text_page *> &slot);
+
+// Where the pixels of a copy come from, for the text record: a context or a picture, whose
+// point (x, y) is (x + dx, y + dy) of the surface handed to paint_scaled.
+struct text_from {
+  gfx_dc *dc = nullptr;
+  gfx_picture *pic = nullptr;
+  int dx = 0, dy = 0;
+};
 
 // Pictures: keep the packed rows and the cairo surface of a 24-bit picture in step.
 void picture_before_cairo(gfx_picture *pic);  // caller's writes into the surface
@@ -248,8 +278,10 @@ cairo_surface_t *surface_from_decoded(const decoded_image &img);
 // Paints the rectangle (sx, sy, sw, sh) of src onto (x, y, w, h) of dst: negative sizes
 // mirror, the part of the source rectangle off the source page is left out, filter picks
 // nearest or smooth sampling, alpha scales the source.
+// from names where the pixels come from, so that a copy at their own size carries their texts.
 int paint_scaled(gfx_dc *dst, cairo_surface_t *src, int x, int y, int w, int h, int sx, int sy,
-                 int sw, int sh, cairo_operator_t op, cairo_filter_t filter, double alpha);
+                 int sw, int sh, cairo_operator_t op, cairo_filter_t filter, double alpha,
+                 const text_from &from = {});
 // A copy of the part (sx, sy, sw, sh) of an image surface, ARGB32, with the pixels of colour
 // key transparent and all others opaque (the part must lie on the surface).
 cairo_surface_t *keyed_part(cairo_surface_t *src, int sx, int sy, int sw, int sh, gfx_color key);

@@ -163,6 +163,7 @@ void picture_after_cairo_write(gfx_picture *p) {
 
 void picture_unref(gfx_picture *p) {
   if (--p->refs > 0) return;
+  text_page_free(p->text);
   cairo_surface_destroy(p->surface);
   delete p;
 }
@@ -306,17 +307,17 @@ int gfx_picture_draw_part(gfx_picture *pic, gfx_dc *dc, int x, int y, int width,
   cairo_filter_t filter = halftone(dc) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
   if (pic->alpha)
     return paint_scaled(dc, pic->surface, x, y, width, height, sx, sy, swidth, sheight,
-                        CAIRO_OPERATOR_OVER, filter, 1);
+                        CAIRO_OPERATOR_OVER, filter, 1, {nullptr, pic});
   if (pic->key == gfx_color_invalid)
     return paint_scaled(dc, pic->surface, x, y, width, height, sx, sy, swidth, sheight,
-                        CAIRO_OPERATOR_SOURCE, filter, 1);
+                        CAIRO_OPERATOR_SOURCE, filter, 1, {nullptr, pic});
   if (sx < 0 || sy < 0 || swidth <= 0 || sheight <= 0 || int64_t(sx) + swidth > pic->width ||
       int64_t(sy) + sheight > pic->height)
     return gfx_err_invalid;
   cairo_surface_t *keyed = keyed_part(pic->surface, sx, sy, swidth, sheight, pic->key);
   int rc = cairo_surface_status(keyed) == CAIRO_STATUS_SUCCESS
                ? paint_scaled(dc, keyed, x, y, width, height, 0, 0, swidth, sheight,
-                              CAIRO_OPERATOR_OVER, CAIRO_FILTER_NEAREST, 1)
+                              CAIRO_OPERATOR_OVER, CAIRO_FILTER_NEAREST, 1, {nullptr, pic, sx, sy})
                : gfx_err_memory;
   cairo_surface_destroy(keyed);
   return rc;

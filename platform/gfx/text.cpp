@@ -325,14 +325,24 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
     cairo_translate(cr, rx, ry);
     if (f->angle != 0) cairo_rotate(cr, -f->angle);
   }
+  // The text record keeps unrotated runs, cut to the clip and to a clipping rectangle.
+  const bool record = f->angle == 0 && text_record_on();
+  const gfx_rect *clipped = rect && (options & gfx_eto_clipped) ? rect : nullptr;
+  const bool opaque_cell = dc->bk_mode == gfx_bk_opaque && n > 0;
   if (dc->bk_mode == gfx_bk_opaque && !(has_rect && (options & gfx_eto_opaque)) && n > 0) {
     set_source_color(cr, dc->bk_color);
     if (f->angle == 0)
       log_source_rect(dc, int(rx + start), int(ry + baseline - tm.ascent), int(total), tm.height);
+    if (record)
+      text_cover(dc, int(rx + start), int(ry + baseline - tm.ascent), int(total), tm.height,
+                 clipped);
     cairo_rectangle(cr, ox + start, oy + baseline - tm.ascent, total, tm.height);
     cairo_fill(cr);
   }
   if (n > 0 && f->bar) {
+    if (record)
+      text_cover(dc, int(rx + start), int(ry + baseline - tm.ascent), int(total), tm.height,
+                 clipped);
     set_source_color(cr, dc->text_color);
     draw_bars(cr, f, bytes, n, pos, ox + start, oy + baseline);
   } else if (n > 0) {
@@ -350,6 +360,9 @@ int draw_text(gfx_dc *dc, int x, int y, uint32_t options, const gfx_rect *rect, 
       cairo_set_font_options(cr, text_font_options());
     }
     set_source_color(cr, dc->text_color);
+    if (record)
+      text_add(dc, bytes, n, pos, int64_t(rx + start), int32_t(ry + baseline), tm,
+               opaque_cell || (has_rect && (options & gfx_eto_opaque)), clipped);
     if (const gfx_draw_listener *l = gfx_draw_listener_now(); l && l->glyphs && f->angle == 0)
       log_glyphs(l, dc, f, glyphs, n, rx - ox, ry - oy);
     if (dc->kind == dc_pdf) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/dc.h"
+#include "platform/gfx/text_record.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
@@ -68,6 +69,7 @@ struct ui_window {
   std::mutex frame_m;
   std::vector<uint32_t> front;
   int front_width = 0, front_height = 0;
+  std::shared_ptr<gfx_text_list> front_text;  // the texts of that frame (text record on)
 
   // Back-end data.
   void *native = nullptr;              // SDL: the back-end's record of the top-level window

@@ -282,6 +282,12 @@ int ui_present(ui_window *window) {
                   px + static_cast<size_t>(y) * stride, sizeof(uint32_t) * W);
     w->front_width = W;
     w->front_height = H;
+    if (gfx_text_record_enabled()) {
+      // The frame's texts go with its pixels, so that what the window shows can be read.
+      gfx_text_list *all = gfx_dc_text_list(w->dc);
+      w->front_text.reset(gfx_text_list_part(all, 0, 0, W, H), gfx_text_list_free);
+      gfx_text_list_free(all);
+    }
   }
   be().frame_changed(w.get());
   return ui_ok;
@@ -314,6 +320,52 @@ int ui_screenshot_drawn(ui_window *window, const char *path) {
   compose(window, true, &pixels, &W, &H, true);
   if (W < 1) return ui_err_invalid;
   return write_png(path, pixels.data(), W, H, W);
+}
+
+gfx_text_list *ui_window_text(ui_window *window, int shown) {
+  auto w = find_window(window);
+  if (!w) return nullptr;
+  if (!shown) {
+    std::lock_guard<std::recursive_mutex> lock(w->surface_m);
+    if (!w->dc) return nullptr;
+    int W, H;
+    {
+      std::lock_guard<std::mutex> state(G().state_m);
+      W = w->geometry.width;
+      H = w->geometry.height;
+    }
+    gfx_text_list *all = gfx_dc_text_list(w->dc);
+    gfx_text_list *part = gfx_text_list_part(all, 0, 0, W, H);
+    gfx_text_list_free(all);
+    return part;
+  }
+  std::lock_guard<std::mutex> frame(w->frame_m);
+  return w->front_text ? gfx_text_list_copy(w->front_text.get())
+                       : gfx_text_list_part(nullptr, 0, 0, 0, 0);
+}
+
+gfx_text_list *ui_window_text_all(ui_window *window, int shown) {
+  std::vector<layer> layers;
+  {
+    std::lock_guard<std::mutex> lock(G().state_m);
+    auto w = registered(window);
+    if (!w) return nullptr;
+    collect(w, 0, 0, {0, 0, w->geometry.width, w->geometry.height}, &layers, nullptr);
+  }
+  gfx_text_list *out = gfx_text_list_part(nullptr, 0, 0, 0, 0);
+  if (!out) return nullptr;
+  for (const layer &l : layers) {
+    gfx_text_list *own = ui_window_text(l.w.get(), shown);
+    // Only the part of it that is seen, in the picture's coordinates.
+    gfx_text_list *seen =
+        own ? gfx_text_list_part(own, l.clip.left - l.ox, l.clip.top - l.oy,
+                                 l.clip.right - l.clip.left, l.clip.bottom - l.clip.top)
+            : nullptr;
+    if (seen) gfx_text_list_lay(out, seen, l.clip.left, l.clip.top, &l.clip);
+    gfx_text_list_free(seen);
+    gfx_text_list_free(own);
+  }
+  return out;
 }
 
 int ui_screenshot_shown(ui_window *window, const char *path) {

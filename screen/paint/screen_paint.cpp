@@ -706,6 +706,9 @@ void redisplay() {
       }
       uint16_t m = 0x8002;
       if (w->button_held && n == prompt) m |= 0x4048;
+      // A box of several lines that is no list (an address, a customer display) holds one text
+      // a line: every line of it may have changed, so every line is painted.
+      if (p->page_lines >= 2 && !p->group) m |= 0x4000;
       const int32_t r = h.display_prompt ? h.display_prompt(m) : 1;
       if (clipped && h.select_clip) h.select_clip(nullptr);
       if (r == 0) stop = true;

@@ -272,4 +272,69 @@ TEST_P(LineGridScreen, TheQuantityTypedAfterAPickGoesOnThePickedItemsLine) {
 INSTANTIATE_TEST_SUITE_P(, LineGridScreen,
                          ::testing::Values(&invoice, &counter, &box, &order, &quotation));
 
+// Documents whose lines come from another: an order made from a quotation (its number typed in
+// "From quote"), an invoice pulled from an order (in "Sales order"), and a box invoice of two
+// boxes brought back with F3. Each shows every line it took.
+TEST_F(LineGrid, AnOrderMadeFromAQuotationShowsEveryLine) {
+  PWS *q = open(quotation);
+  ASSERT_NE(q, nullptr);
+  type_line(q, quotation, bolts);
+  type_line(q, quotation, drills);
+  const std::string number = value(q, quotation.number);
+  key(q, key_f10);
+  said();
+  close_screen(q);
+  key(menu_, key_back);  // the menu's cursor stays on the line opened: the order is above
+  PWS *o = open_from_menu("\r", "SO");
+  ASSERT_NE(o, nullptr);
+  keys(o, order.header);
+  tab_to(o, "QT");
+  keys(o, number + "\t");
+  ASSERT_EQ(value(o, "IN", 2), drills.item);
+  shows_lines(o, order, {bolts, drills});
+  said();
+  leave(o);
+}
+
+TEST_F(LineGrid, AnInvoicePulledFromAnOrderShowsEveryLine) {
+  PWS *o = open(order);
+  ASSERT_NE(o, nullptr);
+  type_line(o, order, bolts);
+  type_line(o, order, drills);
+  const std::string number = value(o, order.number);
+  key(o, key_f10);
+  said();
+  close_screen(o);
+  key(menu_, key_back);
+  key(menu_, key_back);
+  PWS *si = open_from_menu("\r", "SI");
+  ASSERT_NE(si, nullptr);
+  keys(si, invoice.header);
+  tab_to(si, "SO");
+  keys(si, number + "\t");
+  ASSERT_EQ(value(si, "IN", 2), drills.item);
+  shows_lines(si, invoice, {bolts, drills});
+  said();
+  leave(si);
+}
+
+TEST_F(LineGrid, ABoxInvoiceOfTwoBoxesBroughtBackShowsAllFourLines) {
+  PWS *w = open(box);
+  ASSERT_NE(w, nullptr);
+  keys(w, "CTN-12\tBOLT-10\t\t2\t2\t\t\t\t\t\tCTN-24\tHAMMER\t\t1\t1\t");
+  ASSERT_EQ(value(w, "IN", 4), "HAMMER");
+  key(w, key_f10);
+  key(w, key_f3);
+  ASSERT_EQ(value(w, "IN", 4), "HAMMER");
+  const screen_text t = shown(w);
+  const char *items[] = {"CTN-12", "BOLT-10", "CTN-24", "HAMMER"};
+  for (int line = 1; line <= 4; ++line)
+    EXPECT_EQ(screen_text_cell(t, "IN", line), items[line - 1]) << "line " << line;
+  EXPECT_EQ(screen_text_cell(t, "QS", 2), "2");
+  EXPECT_EQ(screen_text_cell(t, "QS", 4), "1");
+  EXPECT_EQ(screen_text_cell(t, "IN", 5), "");
+  said();
+  leave(w);
+}
+
 }  // namespace

@@ -85,7 +85,10 @@ bool out_text(PWS *w, gfx_dc *dc, int x, int y, const char *s, int n, const int3
     gfx_set_text_color(back, gfx_text_color(dc));
     gfx_set_bk_color(back, gfx_bk_color(dc));
     gfx_set_bk_mode(back, gfx_bk_mode(dc));
+    // A run kept as cut is so in the background copy too, which is copied back to the window.
+    const int was_cut = gfx_text_record_cut(back, gfx_text_record_cut(dc, -1));
     gfx_ext_text_out(back, x, y, 0, nullptr, s, n, dx);
+    gfx_text_record_cut(back, was_cut);
   }
   if (!ok) sb_beep(1);  // a failed TextOut is sounded, and painting goes on
   return ok;
@@ -398,6 +401,13 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   }
   if (raise) gfx_set_char_extra(dc, ce);
   return width;
+}
+
+void place_caret_on_empty_line(input_control *ic, PWS *w, int x, const prompt_cell *line) {
+  if (!ic || !w || !line || ic->caret_placed || (ic->options & inp_opt_display_only)) return;
+  w->caret_x = static_cast<uint16_t>(std::max(0, x - 1));
+  w->caret_y = static_cast<uint16_t>(caret_y_of(w, line));
+  ic->caret_placed = 1;
 }
 
 int fit_text_width(char *text, PWS *w, input_control *ic, int width, int from_front) {

@@ -43,9 +43,16 @@ struct layer {
   gfx_rect clip;  // the part of the picture it may cover
 };
 
+// A shown caret in the picture and the layer of its window.
+struct caret_rect {
+  gfx_rect r;
+  size_t layer;
+};
+
 // The shown windows from w down, bottom first; under state_m.
 void collect(const std::shared_ptr<ui_window> &w, int ox, int oy, gfx_rect clip,
-             std::vector<layer> *out, std::vector<gfx_rect> *carets) {
+             std::vector<layer> *out, std::vector<caret_rect> *carets) {
+  const size_t mine = out->size();
   out->push_back({w, ox, oy, clip});
   for (ui_window *c : w->children) {
     auto k = registered(c);
@@ -60,7 +67,7 @@ void collect(const std::shared_ptr<ui_window> &w, int ox, int oy, gfx_rect clip,
     gfx_rect r = {ox + w->caret.x, oy + w->caret.y, ox + w->caret.x + w->caret.width,
                   oy + w->caret.y + w->caret.height};
     r = intersect(clip, r);
-    if (!empty(r)) carets->push_back(r);
+    if (!empty(r)) carets->push_back({r, mine});
   }
 }
 
@@ -105,7 +112,7 @@ bool surface_pixels(ui_window *w, const uint8_t **px, int *stride, int *width, i
 void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *width, int *height,
              bool drawn) {
   std::vector<layer> layers;
-  std::vector<gfx_rect> caret_rects;
+  std::vector<caret_rect> caret_rects;
   int W, H;
   {
     std::lock_guard<std::mutex> lock(G().state_m);
@@ -142,11 +149,19 @@ void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *wi
     std::lock_guard<std::mutex> lock(l.w->frame_m);
     copy(l, l.w->front.data(), l.w->front_width, l.w->front_width, l.w->front_height);
   }
-  // The caret inverts what lies under it, as the system's caret does.
-  for (auto &r : caret_rects)
-    for (int y = r.top; y < r.bottom; y++)
-      for (int x = r.left; x < r.right; x++)
-        (*pixels)[static_cast<size_t>(y) * W + x] ^= 0x00FFFFFF;
+  // The caret inverts what lies under it, as the system's caret does, where its own window is
+  // seen: a child or later sibling over that window covers its caret too.
+  auto covered = [&](size_t below, int x, int y) {
+    for (size_t i = below + 1; i < layers.size(); ++i) {
+      const gfx_rect &c = layers[i].clip;
+      if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+    }
+    return false;
+  };
+  for (auto &c : caret_rects)
+    for (int y = c.r.top; y < c.r.bottom; y++)
+      for (int x = c.r.left; x < c.r.right; x++)
+        if (!covered(c.layer, x, y)) (*pixels)[static_cast<size_t>(y) * W + x] ^= 0x00FFFFFF;
   *width = W;
   *height = H;
 }
@@ -327,6 +342,30 @@ gfx_text_list *ui_window_text(ui_window *window, int shown) {
   std::lock_guard<std::mutex> frame(w->frame_m);
   return w->front_text ? gfx_text_list_copy(w->front_text.get())
                        : gfx_text_list_part(nullptr, 0, 0, 0, 0);
+}
+
+gfx_text_list *ui_window_text_all(ui_window *window, int shown) {
+  std::vector<layer> layers;
+  {
+    std::lock_guard<std::mutex> lock(G().state_m);
+    auto w = registered(window);
+    if (!w) return nullptr;
+    collect(w, 0, 0, {0, 0, w->geometry.width, w->geometry.height}, &layers, nullptr);
+  }
+  gfx_text_list *out = gfx_text_list_part(nullptr, 0, 0, 0, 0);
+  if (!out) return nullptr;
+  for (const layer &l : layers) {
+    gfx_text_list *own = ui_window_text(l.w.get(), shown);
+    // Only the part of it that is seen, in the picture's coordinates.
+    gfx_text_list *seen =
+        own ? gfx_text_list_part(own, l.clip.left - l.ox, l.clip.top - l.oy,
+                                 l.clip.right - l.clip.left, l.clip.bottom - l.clip.top)
+            : nullptr;
+    if (seen) gfx_text_list_lay(out, seen, l.clip.left, l.clip.top, &l.clip);
+    gfx_text_list_free(seen);
+    gfx_text_list_free(own);
+  }
+  return out;
 }
 
 int ui_screenshot_shown(ui_window *window, const char *path) {

@@ -267,7 +267,7 @@ TEST_F(Ledger, RefusedBlocksWriteNothing) {
 }
 
 // A balance write that fails part way: the entry and every balance written before it are put
-// back. Cases name the change; allocating ones (a new entry's record) are kept apart below.
+// back, and the company is sound for the next change.
 class LedgerFailure : public Ledger {
  protected:
   struct Case {
@@ -310,13 +310,17 @@ TEST_F(LedgerFailure, ChangesOfEntriesThatStandArePutBack) {
   check_ledger();
 }
 
-// The journal and the balances are put back here as well, but the record engine's rollback of
-// an operation that took new space leaves its free chains unsound in the process: kept off
-// until the engine puts that right.
-TEST_F(LedgerFailure, DISABLED_ChangesThatWriteANewEntryArePutBack) {
+// A new entry's record takes space: that goes back as well, and the next change finds the file
+// sound.
+TEST_F(LedgerFailure, ChangesThatWriteANewEntryArePutBack) {
   run({{"post", [&] { return post(120, sale(700)) != 0; }},
        {"refile", [&] { return post(130, sale(800), live_) != 0; }},
        {"void", [&] { return trn_void(db_, live_) != 0; }}});
+  ASSERT_NE(post(140, sale(900), live_), 0);
+  check_ledger();
+  const int64_t later = post(150, sale(50));
+  EXPECT_NE(void_entry(later), 0);
+  check_ledger();
 }
 
 // A journal made before the day index gets it when it is next opened, with the entries it holds.

@@ -82,13 +82,15 @@ bool same_index(void *held, memory_module *fresh) {
 void keep_group(const journal &j) {
   std_file_group &s = globals_block()->std_files[gb_std_journal];
   const int16_t db = j.db;
+  const bool days = j.day_index != nullptr;
   bool right = s.file_no[db] == j.file && same_index(s.index[0][db], j.index.get()) &&
-               same_index(s.index[1][db], j.day_index.get());
+               (days ? same_index(s.index[1][db], j.day_index.get()) : !s.index[1][db]);
   for (int k = 2; k < gb_std_max_indexes && right; ++k) right = s.index[k][db] == nullptr;
   if (right) return;
-  memory_module *mine[2] = {idx_open(db, static_cast<int16_t>(j.file), trn_ix_address),
-                            idx_open(db, static_cast<int16_t>(j.file), trn_ix_day)};
-  if (!mine[0] || !mine[1]) {
+  memory_module *mine[2] = {
+      idx_open(db, static_cast<int16_t>(j.file), trn_ix_address),
+      days ? idx_open(db, static_cast<int16_t>(j.file), trn_ix_day) : nullptr};
+  if (!mine[0] || (days && !mine[1])) {
     sb_free_module(mine[0]);
     sb_free_module(mine[1]);
     return;
@@ -136,12 +138,12 @@ bool open_journal(int32_t db, journal *j) {
   const uint8_t *d = j->index ? ix_handle_desc(j->index.get()) : nullptr;
   if (!d || ix_desc_root_dma(d) == 0 || ix_desc_key_length(d) != 8) return false;
   j->day_index.reset(idx_open(j->db, static_cast<int16_t>(j->file), trn_ix_day));
-  if (!j->day_index) {
-    if (!add_day_index(j->db, j->file)) return false;
+  if (!j->day_index && add_day_index(j->db, j->file))
     j->day_index.reset(idx_open(j->db, static_cast<int16_t>(j->file), trn_ix_day));
-  }
+  // A journal that cannot be given its day index now (a company opened read-only) is read and
+  // written all the same: the index is built from its entries once it is added.
   d = j->day_index ? ix_handle_desc(j->day_index.get()) : nullptr;
-  if (!d || ix_desc_root_dma(d) == 0) return false;
+  if (d && ix_desc_root_dma(d) == 0) j->day_index.reset();
   j->gl_file = dadfil(j->db, trn_gl_table_name);
   keep_group(*j);
   return true;
@@ -371,10 +373,19 @@ int64_t address_of(memory_module *m) {
   return rec_mldma(m->record);
 }
 
-// One pass over the entries of index 2 dated up to last_day, in day order: each entry that
-// counts in the balances and reads soundly is handed to take with its record.
+// One pass over the entries of index 2 dated up to last_day, in day order (without the index,
+// over the file's records): each entry that counts in the balances and reads soundly is handed
+// to take with its record.
 template <class F>
 void walk_to_day(const journal &j, uint16_t last_day, F take) {
+  if (!j.day_index) {  // every entry of the file, in no order
+    for (int64_t ml = mlfirst(j.db, static_cast<int16_t>(j.file)); ml; ml = mlget(j.db, ml, 1)) {
+      header h;
+      module_ptr m(read_entry(j, ml, false, &h));
+      if (m && counts(h.state) && h.date <= last_day) take(m.get(), h);
+    }
+    return;
+  }
   uint8_t e[element_bytes] = {};
   for (int64_t at = ixbest(j.db, j.day_index.get(), e); at;
        at = ixstep(j.db, j.day_index.get(), e, 1)) {

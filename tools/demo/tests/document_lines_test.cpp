@@ -284,38 +284,56 @@ class DocumentLines : public demo_env::menu_session_test<prefix> {
     keys(w, number + "\r");
   }
 
+  // Opens the program, types its lines (each shown as typed) and files the document with F10:
+  // the record filed holds the lines typed, and a new document follows, which is returned.
+  PWS *type_and_file(const doc_program &p) {
+    PWS *w = open_from_menu(p.menu, p.name);
+    if (!w) return nullptr;
+    filed_number_ = value(w, p.number);
+    keys(w, p.to_lines);
+    for (const doc_line &l : p.lines) keys(w, l.keys ? l.keys : p.line_keys(l));
+    const auto rows = static_cast<uint16_t>(p.lines.size());
+    std::vector<filed_line> typed;
+    for (const doc_line &l : p.lines) typed.push_back({l.item, number_of(l.quantity, 4), l.amount});
+    EXPECT_EQ(shown_lines(w, p, rows + 1), typed) << "as typed:" << screen_of(w, p, rows + 1);
+    said();
+    key(w, key_f10);
+    EXPECT_EQ(said(), std::vector<std::string>{});
+    EXPECT_NE(value(w, p.number), filed_number_) << "filed, a new document follows";
+    EXPECT_EQ(filed(p, filed_number_), typed) << "the record filed";
+    return w;
+  }
+
   int16_t db_ = 0;
+  std::string filed_number_;
 };
 
 class DocumentLinesOf : public DocumentLines,
                         public ::testing::WithParamInterface<const doc_program *> {};
 
-// Filed, the document is gone from the screen: the new one shows none of its lines; brought
-// back, it shows every line it was filed with, each with its item, quantity and amount.
-TEST_P(DocumentLinesOf, AFiledDocumentLeavesABlankScreenAndComesBackWithEveryLine) {
+// Typed, each line shows its item, quantity and amount; F10 files the document as typed and a
+// new one follows.
+TEST_P(DocumentLinesOf, AFiledDocumentLeavesABlankScreen) {
   const doc_program &p = *GetParam();
-  PWS *w = open_from_menu(p.menu, p.name);
+  PWS *w = type_and_file(p);
   ASSERT_NE(w, nullptr);
-  const std::string number = value(w, p.number);
-  keys(w, p.to_lines);
-  for (const doc_line &l : p.lines) keys(w, l.keys ? l.keys : p.line_keys(l));
   const auto rows = static_cast<uint16_t>(p.lines.size());
-  std::vector<filed_line> typed;
-  for (const doc_line &l : p.lines) typed.push_back({l.item, number_of(l.quantity, 4), l.amount});
-  EXPECT_EQ(shown_lines(w, p, rows + 1), typed) << "as typed:" << screen_of(w, p, rows + 1);
-  said();
-
-  key(w, key_f10);
-  EXPECT_EQ(said(), std::vector<std::string>{});
-  EXPECT_NE(value(w, p.number), number) << "filed, a new document follows";
-  EXPECT_EQ(filed(p, number), typed) << "the record filed";
   EXPECT_EQ(painted_lines(w, p, rows + 1), std::vector<std::string>{})
       << "the new document shows lines:" << screen_of(w, p, rows + 1);
+  leave(w);
+}
 
-  bring_back(w, p, number);
-  EXPECT_EQ(value(w, p.number), number);
-  EXPECT_EQ(shown(w, p.number), number);
-  EXPECT_EQ(shown_lines(w, p, rows + 1), filed(p, number))
+// Brought back (F3, or its number typed), the filed document shows every line it was filed
+// with, each with its item, quantity and amount.
+TEST_P(DocumentLinesOf, AFiledDocumentComesBackWithEveryLine) {
+  const doc_program &p = *GetParam();
+  PWS *w = type_and_file(p);
+  ASSERT_NE(w, nullptr);
+  const auto rows = static_cast<uint16_t>(p.lines.size());
+  bring_back(w, p, filed_number_);
+  EXPECT_EQ(value(w, p.number), filed_number_);
+  EXPECT_EQ(shown(w, p.number), filed_number_);
+  EXPECT_EQ(shown_lines(w, p, rows + 1), filed(p, filed_number_))
       << "brought back:" << screen_of(w, p, rows + 1);
   said();
   leave(w);

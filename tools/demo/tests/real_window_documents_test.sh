@@ -17,10 +17,12 @@ shift
 host_timeout=280
 source "$(dirname "$0")/real_window_lib.sh"
 
-# Steps a check that still fails because of a fault not mended yet leaves out (see the notes at
-# each), so that the rest of the program's checks run.
-skipped=" ${RW_DOCUMENTS_SKIP:-} "
-skip() { [[ "$skipped" == *" $program:$1 "* ]] && echo "skipped: $program $1"; }
+# Checks left out while the fault they show is not mended ("PROGRAM:CHECK", each with its fault),
+# so that the program's other checks run; RW_DOCUMENTS_SKIP given replaces the list (empty: every
+# check runs). The checks: blank (a), brought-back (b), pick (c).
+known_faults=()
+skipped=" ${RW_DOCUMENTS_SKIP-${known_faults[*]}} "
+skip() { [[ "$skipped" == *" $program:$1 "* ]] && echo "skipped: $program $1 (a fault not mended)"; }
 
 # Each program: the menu line (Tabs from the first), the header typed up to the first line, one
 # line's keys ending on the next line's first column, the labels of its quantity and amount, the
@@ -176,7 +178,7 @@ else
     text_of "invoice-$number"
     [ "$(cell SI)" = "$number" ] || { echo "the invoice shown is \"$(cell SI)\", not $number"; exit 1; }
     # shellcheck disable=SC2086
-    lines_are QS AM ${inv#* }
+    skip brought-back || lines_are QS AM ${inv#* }
     key '\e' Escape; tell wait; check "menu-after-$number"
   done
 fi

@@ -27,14 +27,15 @@ skip() { [[ "$skipped" == *" $program:$1 "* ]] && echo "skipped: $program $1 (a 
 # Each program: the menu line (Tabs from the first), the header typed up to the first line, one
 # line's keys ending on the next line's first column, the labels of its quantity and amount, the
 # lines ("ITEM|QUANTITY|AMOUNT" as the screen shows them), how a filed document comes back, and
-# the keys before the pick list's '*' on a new document, those that open the list, and after.
+# the keys before the pick list's '*' on a new document, those that open the list, and after;
+# the label of the document's number.
 case $program in
   SI | BOXINV | POS | SO | QUOTE | ORDBATCH) ;;
   *) echo "no such document program: $program"; exit 2 ;;
 esac
 case $program in
   SI | BOXINV | POS)
-    qty=QS amount=AM
+    qty=QS amount=AM numbered=SI
     header() { tabs 1; type_text ACME; tabs 14; }
     before_pick() { :; }
     open_pick() { pick_row 4 '*' type --delay 30 '*'; }
@@ -72,7 +73,7 @@ case $program in
     after_pick() { key '\r' Return; }
     ;;&
   SO)
-    menu=13 number=5003 amount=XP
+    menu=13 number=5003 amount=XP numbered=SO
     header() { type_text ACME; tabs 22; }
     line() { type_text "$2"; tabs 2; type_text "$1"; key '\r' Return; }
     before_pick() { type_text 2; tabs 2; }
@@ -85,7 +86,7 @@ case $program in
     ;;
   QUOTE)
     # The demo company has quotation 7001.
-    menu=14 number=7002 amount=LP
+    menu=14 number=7002 amount=LP numbered=QN
     header() { tabs 2; type_text ACME; tabs 12; }
     line() { type_text "$2"; tabs 1; type_text "$1"; key '\r' Return; }
     before_pick() { type_text 2; tabs 1; }
@@ -105,14 +106,18 @@ if [ "$program" != ORDBATCH ]; then
     line "$item" "$quantity"; check "line-$n"
   done
   text_of typed
+  typed=$(cell $numbered)
   lines_are "$qty" "$amount" "${lines[@]}"
   # (a) Filed, the new blank document shows none of the lines.
   key '\{f10}' F10; check filed
   text_of filed
+  [ "$(cell $numbered)" != "$typed" ] || { echo "filed, the screen still shows $typed"; exit 1; }
   if ! skip blank; then no_lines IN DS "$qty" "$amount"; fi
   # (b) Brought back, it shows every line as filed: as typed, and as the screen showed it then.
   bring_back; check brought-back
   text_of brought-back
+  [ "$(cell $numbered)" = "$typed" ] ||
+    { echo "brought back is \"$(cell $numbered)\", not the document filed, $typed"; exit 1; }
   if ! skip brought-back; then
     lines_are "$qty" "$amount" "${lines[@]}"
     diff <(grep -E "^(IN|DS|$qty|$amount) [0-9]+( cut)?:" "$work/real/shots/text-typed.txt") \

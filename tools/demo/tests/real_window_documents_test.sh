@@ -106,18 +106,18 @@ if [ "$program" != ORDBATCH ]; then
     line "$item" "$quantity"; check "line-$n"
   done
   text_of typed
-  typed=$(cell $numbered)
+  typed=$(cell "$numbered")
   lines_are "$qty" "$amount" "${lines[@]}"
   # (a) Filed, the new blank document shows none of the lines.
   key '\{f10}' F10; check filed
   text_of filed
-  [ "$(cell $numbered)" != "$typed" ] || { echo "filed, the screen still shows $typed"; exit 1; }
+  [ "$(cell "$numbered")" != "$typed" ] || { echo "filed, the screen still shows $typed"; exit 1; }
   if ! skip blank; then no_lines IN DS "$qty" "$amount"; fi
   # (b) Brought back, it shows every line as filed: as typed, and as the screen showed it then.
   bring_back; check brought-back
   text_of brought-back
-  [ "$(cell $numbered)" = "$typed" ] ||
-    { echo "brought back is \"$(cell $numbered)\", not the document filed, $typed"; exit 1; }
+  [ "$(cell "$numbered")" = "$typed" ] ||
+    { echo "brought back is \"$(cell "$numbered")\", not the document filed, $typed"; exit 1; }
   if ! skip brought-back; then
     lines_are "$qty" "$amount" "${lines[@]}"
     diff <(grep -E "^(IN|DS|$qty|$amount) [0-9]+( cut)?:" "$work/real/shots/text-typed.txt") \

@@ -4,7 +4,8 @@
 # the same steps headless (real_window_lib.sh). On the document program named (SI, BOXINV, POS,
 # SO, QUOTE) a document of several lines is typed and filed; the new blank document shows no
 # line; the filed one brought back (F3, or its number typed) shows every line with the item,
-# quantity and amount it was typed and filed with; and after an item chosen from the pick list
+# quantity and amount it was typed and filed with (on the two invoices also in the form F9 prints
+# of it); and after an item chosen from the pick list
 # ('*' in the item column, the drill, the list's fourth row, chosen with Down and Enter) the
 # quantity typed next is on the chosen item's line. ORDBATCH: a sales order filed, order
 # processing listing it beside the demo's open order with the lines of each, invoicing both, and
@@ -43,12 +44,12 @@ case $program in
     bring_back() { key '\{f3}' F3; }
     ;;&
   SI)
-    menu=11
+    menu=11 prints=1
     lines=("BOLT-10|2|29.90" "HAMMER|1|19.99" "TAPE-25|3|29.25")
     line() { type_text "$1"; tabs 2; type_text "$2"; tabs 1; type_text "$2"; tabs 5; }
     ;;
   BOXINV)
-    menu=15
+    menu=15 prints=1
     # The small carton is a line of its own (box 1) above what it holds.
     lines=("CTN-12|1|1.50" "GLOVE-L|4|26.00" "BOLT-10|2|29.90" "HAMMER|1|19.99")
     line() {
@@ -123,6 +124,14 @@ if [ "$program" != ORDBATCH ]; then
     diff <(grep -E "^(IN|DS|$qty|$amount) [0-9]+( cut)?:" "$work/real/shots/text-typed.txt") \
       <(grep -E "^(IN|DS|$qty|$amount) [0-9]+( cut)?:" "$shown") ||
       { echo "brought back, the lines read otherwise than typed"; exit 1; }
+  fi
+  # The invoices' form, printed from the record filed (F9), has every line and its amount.
+  if [ -n "${prints:-}" ]; then
+    key '\{f9}' F9; check printed may-stay
+    pdf_made vanta_pdf_00001.pdf
+    form=("Invoice $typed")
+    for l in "${lines[@]}"; do form+=("${l%%|*}" "${l##*|}"); done
+    printed vanta_pdf_00001.pdf "${form[@]}"
   fi
   # (c) A new document: the drill chosen from the pick list on the first line, and the quantity
   # typed next is on its line (two drills at 89.00); the line below stays empty. Esc leaves the

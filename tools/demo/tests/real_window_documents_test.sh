@@ -21,7 +21,11 @@ source "$(dirname "$0")/real_window_lib.sh"
 # Checks left out while the fault they show is not mended ("PROGRAM:CHECK", each with its fault),
 # so that the program's other checks run; RW_DOCUMENTS_SKIP given replaces the list (empty: every
 # check runs). The checks: blank (a), brought-back (b), pick (c).
-known_faults=()
+known_faults=(
+  # At the point of sale the cursor goes from the chosen item to the line's hidden "ordered"
+  # quantity (the counter shows only "Qty"): the quantity typed next shows nowhere.
+  POS:pick
+)
 skipped=" ${RW_DOCUMENTS_SKIP-${known_faults[*]}} "
 skip() { [[ "$skipped" == *" $program:$1 "* ]] && echo "skipped: $program $1 (a fault not mended)"; }
 

@@ -180,9 +180,9 @@ finish() {
 
 # What the screens show, read back as text. text_of NAME: both hosts write the current screen's
 # text (the tour's `text`: a line per prompt and row, "LABEL LINE: text" for a line prompt) into
-# NAME.txt of their shots folders, after a `check` has seen the window show the headless picture;
-# the window's lines must read as the headless ones. The window's file is then the one `cell`
-# and the checks below read. (The files are named text-NAME, beside the pictures of the steps.)
+# text-NAME.txt of their shots folders, beside the pictures, after a `check` has seen the window
+# show the headless picture; the window's lines must read as the headless ones. The window's file
+# is then the one `cell` and the checks below read.
 text_of() {
   local name=text-$1
   tell wait "text $name" "say text-$name"

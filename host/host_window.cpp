@@ -13,6 +13,7 @@
 
 #include "global_block.h"
 #include "host.h"
+#include "input/caret.h"
 #include "input/key_wait.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/input.h"
@@ -149,10 +150,11 @@ void do_caret(PWS *pws, int32_t show) {
   if (!w || !ui_window_valid(w)) return;
   ui_caret c{};
   if (show) {
-    if (ui_caret_get(w, &c) != ui_ok) {
-      const int32_t height = pws->caret_height > 0 ? pws->caret_height : 16;
-      ui_caret_create(w, 2, height);
-    }
+    // The window has no caret until one is made (its state reads fine all the same), and a
+    // screen whose font changed wants one of the new height.
+    const int32_t height = pws->caret_height > 0 ? pws->caret_height : 16;
+    if (ui_caret_get(w, &c) != ui_ok || !c.exists || c.height != height || c.width != caret_width)
+      ui_caret_create(w, caret_width, height);
     ui_caret_set_pos(w, pws->caret_x, pws->caret_y);
     ui_caret_show(w);
   } else {

@@ -228,6 +228,9 @@ void paint_markup_text(PWS *pws, input_control *ic, const char *text, int right_
 int paint_text_run(input_control *ic, PWS *pws, const char *run, int x, int y, int x_offset,
                    uint32_t flags, uint32_t colour, int font, int size, int *budget,
                    const prompt_cell *line, int run_pos);
+// Places the work space's caret at x on the line when no run took it (a field with nothing
+// shown paints none): in front of where the first character would stand.
+void place_caret_on_empty_line(input_control *ic, PWS *pws, int x, const prompt_cell *line);
 // Cuts text in place to at most width device units, from its end (from_front 0) or its front;
 // selection markers stay where they were. At least one character stays. Returns the width of
 // what is left.

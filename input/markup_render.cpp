@@ -887,6 +887,12 @@ void markup_render(PWS *pws, input_control *ic, const char *text, int length, in
   }
   r.insert_markers();
   r.run();
+  // Nothing shown, no run took the caret: it stands where typing starts, not where the last
+  // field painted left it.
+  if (r.editing && !r.stop && ic->display_caret <= std::max<int>(1, ic->first_shown)) {
+    const int x = (ic->edit_state & inp_es_right_aligned) ? right_edge - 1 : line->x + r.tx();
+    place_caret_on_empty_line(ic, pws, x, line);
+  }
 
   markup_set_spacing(dc, 0);
   gfx_set_bk_mode(dc, bk_mode);

@@ -400,6 +400,13 @@ int paint_text_run(input_control *ic, PWS *w, const char *run, int x, int y, int
   return width;
 }
 
+void place_caret_on_empty_line(input_control *ic, PWS *w, int x, const prompt_cell *line) {
+  if (!ic || !w || !line || ic->caret_placed || (ic->options & inp_opt_display_only)) return;
+  w->caret_x = static_cast<uint16_t>(std::max(0, x - 1));
+  w->caret_y = static_cast<uint16_t>(caret_y_of(w, line));
+  ic->caret_placed = 1;
+}
+
 int fit_text_width(char *text, PWS *w, input_control *ic, int width, int from_front) {
   gfx_dc *dc = dc_of(ic, w);
   if (!text || !dc) return 0;

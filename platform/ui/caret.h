@@ -1,5 +1,6 @@
-// The text caret of each window and the mouse cursor shown over it. Headless, both are state
-// that tests read; SDL2 inverts the caret into the presented frame and sets system cursors.
+// The text caret of each window and the mouse cursor shown over it. A shown caret inverts the
+// pixels under it in what the window shows (the SDL2 frame, the headless shown picture), never
+// in the window's surface; SDL2 sets system cursors, headless the cursor is state only.
 #pragma once
 #include <cstdint>
 

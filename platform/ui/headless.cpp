@@ -34,9 +34,10 @@ class headless : public backend {
     *utf8 = G().headless_clipboard;
     return ui_ok;
   }
-  // Headless carets are state only: the picture is the windows as presented.
+  // What a real window would show: the windows as presented, the carets over them (never in
+  // their surfaces, so a screen's own picture has none).
   int read_shown(ui_window *w, std::vector<uint32_t> *pixels, int *width, int *height) override {
-    compose(w, false, pixels, width, height);
+    compose(w, true, pixels, width, height);
     return *width > 0 ? ui_ok : ui_err_invalid;
   }
   void stop() override {}

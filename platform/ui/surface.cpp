@@ -43,9 +43,16 @@ struct layer {
   gfx_rect clip;  // the part of the picture it may cover
 };
 
+// A shown caret in the picture and the layer of its window.
+struct caret_rect {
+  gfx_rect r;
+  size_t layer;
+};
+
 // The shown windows from w down, bottom first; under state_m.
 void collect(const std::shared_ptr<ui_window> &w, int ox, int oy, gfx_rect clip,
-             std::vector<layer> *out, std::vector<gfx_rect> *carets) {
+             std::vector<layer> *out, std::vector<caret_rect> *carets) {
+  const size_t mine = out->size();
   out->push_back({w, ox, oy, clip});
   for (ui_window *c : w->children) {
     auto k = registered(c);
@@ -60,7 +67,7 @@ void collect(const std::shared_ptr<ui_window> &w, int ox, int oy, gfx_rect clip,
     gfx_rect r = {ox + w->caret.x, oy + w->caret.y, ox + w->caret.x + w->caret.width,
                   oy + w->caret.y + w->caret.height};
     r = intersect(clip, r);
-    if (!empty(r)) carets->push_back(r);
+    if (!empty(r)) carets->push_back({r, mine});
   }
 }
 
@@ -105,7 +112,7 @@ bool surface_pixels(ui_window *w, const uint8_t **px, int *stride, int *width, i
 void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *width, int *height,
              bool drawn) {
   std::vector<layer> layers;
-  std::vector<gfx_rect> caret_rects;
+  std::vector<caret_rect> caret_rects;
   int W, H;
   {
     std::lock_guard<std::mutex> lock(G().state_m);
@@ -142,11 +149,19 @@ void compose(ui_window *top, bool carets, std::vector<uint32_t> *pixels, int *wi
     std::lock_guard<std::mutex> lock(l.w->frame_m);
     copy(l, l.w->front.data(), l.w->front_width, l.w->front_width, l.w->front_height);
   }
-  // The caret inverts what lies under it, as the system's caret does.
-  for (auto &r : caret_rects)
-    for (int y = r.top; y < r.bottom; y++)
-      for (int x = r.left; x < r.right; x++)
-        (*pixels)[static_cast<size_t>(y) * W + x] ^= 0x00FFFFFF;
+  // The caret inverts what lies under it, as the system's caret does, where its own window is
+  // seen: a child or later sibling over that window covers its caret too.
+  auto covered = [&](size_t below, int x, int y) {
+    for (size_t i = below + 1; i < layers.size(); ++i) {
+      const gfx_rect &c = layers[i].clip;
+      if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+    }
+    return false;
+  };
+  for (auto &c : caret_rects)
+    for (int y = c.r.top; y < c.r.bottom; y++)
+      for (int x = c.r.left; x < c.r.right; x++)
+        if (!covered(c.layer, x, y)) (*pixels)[static_cast<size_t>(y) * W + x] ^= 0x00FFFFFF;
   *width = W;
   *height = H;
 }

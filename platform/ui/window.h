@@ -129,8 +129,8 @@ int ui_present(ui_window *window);
 int ui_surface_drawn(ui_window *window);
 
 // Screenshots as PNG files. ui_screenshot: the window's surface as drawn now (the window's
-// part, without children). ui_screenshot_shown: the window as last presented, with its
-// children on it; under SDL2 what the real window shows, read back, with the caret.
+// part, without children or caret). ui_screenshot_shown: the window as last presented, with
+// its children and shown carets on it; under SDL2 what the real window shows, read back.
 int ui_screenshot(ui_window *window, const char *path);
 int ui_screenshot_shown(ui_window *window, const char *path);
 // ui_screenshot_drawn: the window with its shown children and carets as their surfaces hold

@@ -92,9 +92,6 @@ void si_new_invoice(uint16_t database);
 // Loads the invoice at doc_dma and its journal entry into the prompts; callers set doc_dma
 // and edit_mode and clear the screen-changed bit before.
 void si_show_invoice(PWS *pws, uint16_t database);
-// Lays an account mask ('?' keeps a character, '*' keeps the rest) over the account of gl;
-// the masked account goes into gl and its text into out (width characters with the end).
-char *si_mask_account(RelGL *gl, const char *mask, char *out, int32_t width);
 
 // Line detail: fills line cur_line from its item (null: the item "IN" names is read) with its
 // price, cost, taxable mark and accounts, and tests its stock. The item is released before it

@@ -3,6 +3,7 @@
 // ship-to choice list, tax, accounts, credit limit and discount.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "billing.h"
@@ -16,6 +17,7 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "programs/common/customer.h"
+#include "programs/common/money.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -231,11 +233,13 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
     if (code.empty()) code = "CASH";
     acc_terms(0, code.c_str(), &b->terms_block, nullptr, 0);
     if (!b->doc_dma) {
-      const int32_t terms_pct = b->terms_block.discount_pct;
+      // Percents with four decimals, shown in "DI" with two.
+      const int64_t terms_pct = money_rescale(b->terms_block.discount_pct, 4, 2).value_or(0);
       int64_t pct = 0;
-      if (cash_terms(b) && terms_pct) pct = terms_pct / 100;
+      if (cash_terms(b) && terms_pct) pct = terms_pct;
       const std::string f9 = si_field_text(c, 9, 1);
-      if (!f9.empty() && si_number(f9) / 100 >= terms_pct / 100) pct = si_number(f9) / 100;
+      const std::optional<int64_t> own = money_rescale(si_number(f9), 4, 2);
+      if (!f9.empty() && own && *own >= terms_pct) pct = *own;
       if (pct) si_put(b, si_DI, si_number_text(pct).c_str());
     }
     if (fld_dint(c, 4, 1)) b->acct_def_d = links_of(c, 4, 1);

@@ -13,6 +13,7 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "platform/win/thread.h"
+#include "programs/common/money.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
@@ -329,8 +330,10 @@ void show_cost() {
   PWS *w = pws_preamble();
   si_block *b = si_current();
   if (!w || !b) return;
-  int64_t cost = sb_text_to_int64(si_text(b, si_HC, static_cast<int16_t>(w->cur_line)).c_str());
-  sb_div_round(&cost, 100, 0);
+  const int64_t cost =
+      money_div_round(
+          sb_text_to_int64(si_text(b, si_HC, static_cast<int16_t>(w->cur_line)).c_str()), 100)
+          .value_or(0);
   std::string shown;
   if (cost) {
     shown = b->cost_code[0] ? std::string(1, b->cost_code[0]) : std::string("Q");

@@ -18,6 +18,9 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "line_range.h"
+#include "programs/common/account_mask.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "quantity.h"
@@ -181,7 +184,7 @@ void describe_with_aux(const run &r, const std::string &description) {
 void default_account(const run &r) {
   RelGL gl = r.b->acct_def_d;
   char text[601] = "";
-  if (!si_mask_account(&gl, r.b->ship_text, text, 600)) dspaccount(&gl, text, 600);
+  if (!mask_account(&gl, r.b->ship_text, text, 600)) dspaccount(&gl, text, 600);
   si_put_account(r.b, si_AC, text, gl, r.line());
 }
 
@@ -224,17 +227,16 @@ found look_up(run &r) {
 // Costs the line that now has its auxiliary record and puts the records into its description.
 void cost_with_aux(run &r) {
   const int16_t at = r.line();
-  PWS *w = r.w;
-  const uint32_t kept = w->pws_flags2;
-  w->pws_flags2 |= pws2_cost_only;
-  int64_t item = r.link(0, at), serial = r.link(1, at), lot = r.link(2, at),
-          location = r.link(3, at);
   int64_t ordered = si_scaled_quantity(r.text(si_QO));
   if (!ordered) ordered = one;
-  int64_t q = -ordered, cost = 0, factor = si_number(r.text(si_UP));
-  invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
-         &factor, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
+  doc_stock_line l;
+  l.item = r.link(0, at);
+  l.serial = r.link(1, at);
+  l.lot = r.link(2, at);
+  l.location = r.link(3, at);
+  l.quantity = ordered;
+  l.price = si_number(r.text(si_UP));
+  int64_t cost = doc_stock_cost(r.w, r.b->costing_flags, l);
   // The box build's picker names the records in the line's text itself.
   const std::string more = box_build() ? std::string() : aux_texts(r, at);
   if (!more.empty()) {
@@ -410,10 +412,12 @@ bool spread_kit(run &r, memory_module *kit_in) {
     last = at;
     r.w->cur_line = static_cast<uint16_t>(at);
     if (print_kit[0]) r.put(si_plus_minus, print_kit);
-    int64_t q = sb_text_to_int64(si_field_text(kit.get(), 13, i).c_str()) * per_kit;
-    sb_div_round(&q, static_cast<uint32_t>(one), 0);
-    r.put(si_QO, si_quantity_text(q));
-    r.put(si_QS, si_quantity_text(q));
+    // A component quantity past 64 bits is left empty rather than wrapped.
+    const auto parts =
+        money_mul_div(sb_text_to_int64(si_field_text(kit.get(), 13, i).c_str()), per_kit, one);
+    const std::string q = parts ? si_quantity_text(*parts) : "";
+    r.put(si_QO, q);
+    r.put(si_QS, q);
     r.put(si_IN, part ? si_field_text(part.get(), 1, 1) : "");
     r.put_link(0, link, at);
     r.put(si_KT, std::string(1, part_code));

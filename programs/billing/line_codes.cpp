@@ -4,6 +4,7 @@
 // so the invoice's total stands as it was.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "invoice_prompts.h"
 #include "line_range.h"
 #include "programs/common/line_groups.h"
+#include "programs/common/money.h"
 #include "pws_flags.h"
 #include "rt/error.h"
 #include "rt/field.h"
@@ -54,26 +56,20 @@ std::vector<std::string> all_codes(const si_block *b) {
   return codes;
 }
 
-// Unit prices with four decimals, whatever the "UP" prompt shows.
-int64_t unit_price(const si_block *b, int16_t line) {
+// Unit prices with four decimals, whatever the "UP" prompt shows; empty when it does not fit.
+std::optional<int64_t> unit_price(const si_block *b, int16_t line) {
   const int64_t v = si_number(si_text(b, si_UP, line));
-  return b->up_mode == 2 ? v * 100 : v;
+  return b->up_mode == 2 ? money_rescale(v, 2, 4) : v;
 }
 std::string unit_price_text(const si_block *b, int64_t price4) {
-  if (b->up_mode == 2) sb_div_round(&price4, 100, 0);
+  if (b->up_mode == 2) price4 = money_rescale(price4, 4, 2).value_or(0);
   return si_number_text(price4);
 }
 
-// v / divisor, halves away from zero; products of large prices and quantities pass 64 bits
-// before the division brings them back.
-int64_t div_round(__int128 v, int64_t divisor) {
-  const __int128 half = divisor / 2;
-  return static_cast<int64_t>((v >= 0 ? v + half : v - half) / divisor);
-}
-
-// quantity (4 decimals) x price (4 decimals) in hundredths, halves away from zero.
-int64_t extension(int64_t quantity, int64_t price) {
-  return div_round(static_cast<__int128>(quantity) * price, one_million);
+// quantity (4 decimals) x price (4 decimals) in hundredths; empty when it does not fit.
+std::optional<int64_t> extension(int64_t quantity, std::optional<int64_t> price) {
+  if (!price) return std::nullopt;
+  return money_mul_div(quantity, *price, one_million);
 }
 
 void click_line(PWS *w, const si_block *b) {
@@ -159,17 +155,22 @@ struct group_price {
   int64_t price4 = 0;  // the group line's unit price, 4 decimals
   int64_t amount = 0;  // its amount, hundredths
 };
-group_price box_group_price(const si_block *b, int16_t first, int16_t end, int64_t groups4) {
-  __int128 sum = 0;
+// Empty when a price or the sum does not fit 64 bits.
+std::optional<group_price> box_group_price(const si_block *b, int16_t first, int16_t end,
+                                           int64_t groups4) {
+  money_wide sum = 0;
   for (int16_t g = first; g < end; ++g) {
     if (trimmed(si_text(b, si_DS, g)).empty()) continue;
-    const int64_t q =
-        div_round(static_cast<__int128>(si_scaled_quantity(si_text(b, si_QS, g))) * 10000, groups4);
-    sum += static_cast<__int128>(unit_price(b, g)) * q;
+    const auto q = money_mul_div(si_scaled_quantity(si_text(b, si_QS, g)), money_one, groups4);
+    const auto price = unit_price(b, g);
+    if (!q || !price || !money_add_product(sum, *price, *q)) return std::nullopt;
   }
   group_price p;
-  p.price4 = div_round(sum, 10000);
-  p.amount = div_round(static_cast<__int128>(p.price4) * groups4, one_million);
+  const auto price4 = money_div_round(sum, money_one);
+  const auto amount = price4 ? money_mul_div(*price4, groups4, one_million) : std::nullopt;
+  if (!amount) return std::nullopt;
+  p.price4 = *price4;
+  p.amount = *amount;
   return p;
 }
 
@@ -221,13 +222,30 @@ void hide_detail(PWS *w, const si_block *b) {
       msg_show(msg_full, "Invoice can't have more than 500 lines");
       break;
     }
+    // A group whose price or amount does not fit cannot be summed up: the walk stops before
+    // it marks anything of this group, as it does when the lines run out.
+    std::optional<int64_t> total = 0, price;
+    if (box) {
+      if (const std::optional<group_price> p = box_group_price(b, i, s, n))
+        price = p->price4, total = p->amount;
+    } else {
+      for (int16_t g = i; g < s && total; ++g)
+        if (const auto e = extension(si_scaled_quantity(si_text(b, si_QS, g)), unit_price(b, g)))
+          total = money_add(*total, *e);
+        else
+          total.reset();
+      if (total) price = money_mul_div(*total, one_million, n);
+    }
+    if (!price || !total) break;
+    // The reversing line takes both back.
+    const auto back_price = money_sub(0, *price), back_total = money_sub(0, *total);
+    if (!back_price || !back_total) break;
+
     const kept_account account = keep_account(b, i);
     std::string description;
-    int64_t total = 0;
     for (int16_t g = i; g < s; ++g) {
       const std::string piece = piece_of(b, db, g, n, use_description);
       if (!piece.empty()) description += piece + ", ";
-      total += extension(si_scaled_quantity(si_text(b, si_QS, g)), unit_price(b, g));
       put_codes(b, g, line_codes_with(codes_at(b, g), "H,-"));
     }
     if (description.size() >= 2) description.resize(description.size() - 2);
@@ -236,19 +254,13 @@ void hide_detail(PWS *w, const si_block *b) {
     // The empty line that ends the group becomes the reversing line, below the summary line.
     si_line_insert_after(w, b, static_cast<int16_t>(s - 1));
     const std::string q = si_quantity_text(n);
-    int64_t price = static_cast<int64_t>(static_cast<__int128>(total) * one_million / n);
-    if (box) {
-      const group_price p = box_group_price(b, i, s, n);
-      price = p.price4;
-      total = p.amount;
-    }
     for (const int16_t line : {s, static_cast<int16_t>(s + 1)}) {
       const bool summary = line == s;
       si_put(b, si_QO, q.c_str(), line);
       si_put(b, si_QS, q.c_str(), line);
       si_put(b, si_DS, summary ? description.c_str() : "", line);
-      si_put(b, si_UP, unit_price_text(b, summary ? price : -price).c_str(), line);
-      si_put(b, si_AM, si_number_text(summary ? total : -total).c_str(), line);
+      si_put(b, si_UP, unit_price_text(b, summary ? *price : *back_price).c_str(), line);
+      si_put(b, si_AM, si_number_text(summary ? *total : *back_total).c_str(), line);
       put_account(b, line, account);
       put_codes(b, line, summary ? "S" : "R,-");
     }

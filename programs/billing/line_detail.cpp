@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "billing.h"
@@ -14,6 +15,9 @@
 #include "common/input.h"
 #include "common/record.h"
 #include "invoice_prompts.h"
+#include "programs/common/account_mask.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "programs/common/pricing.h"
 #include "pws.h"
 #include "pws_flags.h"
@@ -26,8 +30,6 @@
 #include "si_prompt.h"
 
 namespace {
-
-using wide = __int128;
 
 constexpr int64_t one = 10000;  // 1 at four implied decimals
 
@@ -59,14 +61,10 @@ bool box_line_rules() {
   return si_current_profile().features & si_feature_box_line_rules;
 }
 
-// a * b / c, halves away from zero; 0 when c is 0.
-int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  return pricing_mul_div(a, b, c);
-}
-
-// A price less a discount given in millionths, to the whole unit.
+// A price less a discount given in millionths, to the whole unit; a price past 64 bits is no
+// price (0).
 int64_t less_discount(int64_t price, int64_t millionths) {
-  return mul_div(price, 1000000 - millionths, 1000000);
+  return money_apply_rate(price, money_rate_one - millionths, 6).value_or(0);
 }
 int64_t millionths_of(double fraction) {
   const double m = fraction * 1000000.0;
@@ -275,20 +273,23 @@ void roll_up_kit(line_run &r) {
   for (int j = r.line - 1; j >= 1 && !kit; --j)
     if (si_text(b, si_KT, static_cast<int16_t>(j))[0] == '1') kit = j;
   if (!kit) return;
-  wide total = 0;
+  // A total past 64 bits leaves the kit line unpriced.
+  money_wide total = 0;
   for (int j = kit + 1;; ++j) {
     const auto l = static_cast<int16_t>(j);
     if (si_text(b, si_KT, l)[0] != '4') break;
-    total += static_cast<wide>(sb_text_to_int64(si_text(b, si_KP, l).c_str())) *
-             scaled_of(si_text(b, si_QO, l));
+    if (!money_add_product(total, sb_text_to_int64(si_text(b, si_KP, l).c_str()),
+                           scaled_of(si_text(b, si_QO, l))))
+      return;
   }
   const auto k = static_cast<int16_t>(kit);
   int64_t kit_quantity = scaled_of(si_text(b, si_QO, k));
   if (kit_quantity == 0) kit_quantity = one;  // no quantity yet: the price of one kit
-  int64_t divisor = kit_quantity;
+  money_wide divisor = kit_quantity;
   if (b->up_mode == 2) divisor *= 100;
-  const int64_t t = static_cast<int64_t>(total);  // price x 4-decimal quantity
-  si_put(b, si_UP, whole(mul_div(t, 1, divisor)).c_str(), k);
+  const auto price = money_div_round(total, divisor);  // price x 4-decimal quantity, shared
+  if (!price) return;
+  si_put(b, si_UP, whole(*price).c_str(), k);
   si_put(b, si_AM, "", k);
   const uint16_t here = r.w->cur_line;
   r.w->cur_line = static_cast<uint16_t>(kit);
@@ -298,19 +299,16 @@ void roll_up_kit(line_run &r) {
 
 // The unit cost of the quantity ordered, as the stock's cost layers give it, nothing moved.
 int64_t line_cost(line_run &r, int64_t quantity, int64_t base) {
-  PWS *w = r.w;
-  const uint32_t f2 = w->pws_flags2, f8 = w->pws_flags8;
-  w->pws_flags2 |= pws2_cost_only;
-  w->pws_flags8 |= pws8_first_entry_cost;
-  int64_t item = r.item_dma, serial = aux_of(r, 1), lot = aux_of(r, 2), location = aux_of(r, 3);
+  doc_stock_line l;
+  l.item = r.item_dma;
+  l.serial = aux_of(r, 1);
+  l.lot = aux_of(r, 2);
+  l.location = aux_of(r, 3);
   // Scaled like every other quantity of an adjustment: an unscaled one would cost 1/10000
   // of the units from the first layer only.
-  int64_t q = -quantity, cost = 0, factor = base;
-  invmod(r.b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
-         &factor, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (f2 & pws2_cost_only);
-  w->pws_flags8 = (w->pws_flags8 & ~pws8_first_entry_cost) | (f8 & pws8_first_entry_cost);
-  return cost;
+  l.quantity = quantity;
+  l.price = base;
+  return doc_stock_cost(r.w, r.b->costing_flags, l, doc_stock_first_cost);
 }
 
 // The sales account of column k.
@@ -335,7 +333,7 @@ void sales_account(line_run &r, int k, int64_t aux_link) {
   }
   char text[account_width] = "";
   dspaccount(&a, text, account_width);  // what the line shows when the mask names no account
-  si_mask_account(&a, b->ship_text, text, account_width);
+  mask_account(&a, b->ship_text, text, account_width);
   si_put_account(b, si_AC, text, a, r.line);
 }
 
@@ -368,7 +366,7 @@ void stock_account(line_run &r, si_label label, int first, const RelGL &def, int
     h.center1 = aux_link;
     dspaccount(&h, text, account_width);
   }
-  si_mask_account(&h, b->ship_text, text, account_width);
+  mask_account(&h, b->ship_text, text, account_width);
   si_put_account(b, label, text, h, r.line);
 }
 
@@ -473,9 +471,10 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
     for (int n = 1; n <= 3; ++n)
       if (const int64_t a = aux_of(r, n)) {
         if (si_module_ptr x{read_in(db, a, get_aux_table)}) {
-          // Hundredths in the record; the price prompt's own decimals on the line.
-          const std::string p = whole(number_at(x.get(), 11, 1) * 100);
-          aux_price = si_putup(pws, p.c_str());
+          // Hundredths in the record; the price prompt's own decimals on the line. A price
+          // past 64 bits leaves the line's own.
+          if (const auto p = money_rescale(number_at(x.get(), 11, 1), 2, 4))
+            aux_price = si_putup(pws, whole(*p).c_str());
         }
         break;
       }
@@ -490,7 +489,7 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
   if (raw_at(r.item, item_replacement_cost, 8) == price_from_cost) {
     const int64_t m = number_at(r.price_rec, 17, k);
     // A margin of 100 % or more on the selling price gives no price.
-    price = m < one ? mul_div(raw_at(r.item, get_item_cost, 8), one, one - m) : 0;
+    price = m < one ? money_mul_div(raw_at(r.item, get_item_cost, 8), one, one - m).value_or(0) : 0;
   }
 
   const char kit = r.kit_code();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "billing.h"
@@ -16,6 +17,8 @@
 #include "invoice_prompts.h"
 #include "programs/common/browse.h"
 #include "programs/common/customer.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "programs/common/pricing.h"
 #include "pws.h"
@@ -214,8 +217,9 @@ int account_column(memory_module *R, const std::string &code, int64_t quantity) 
     if (t.empty()) continue;
     const std::string cm = pricing_text(R, 11, m);
     if (!(cm.empty() || str_compare(cm.c_str(), code.c_str()) == 0 || !dup)) continue;
-    const int64_t at = sb_text_to_int64(t.c_str()) * 100;  // to four decimals
-    if (at != 0 && at <= quantity) last_break = m;
+    // To four decimals; a break quantity past 64 bits is never reached.
+    const std::optional<int64_t> at = money_rescale(sb_text_to_int64(t.c_str()), 2, 4);
+    if (at && *at != 0 && *at <= quantity) last_break = m;
   }
   if (last_break) return last_break;
   return k ? k : 1;
@@ -335,13 +339,14 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
   int64_t cost = 0;
   if (item) {
     // A sale takes stock out: the cost layers are asked for an outgoing quantity.
-    const uint32_t kept = w->pws_flags2;
-    w->pws_flags2 |= pws2_cost_only;
-    int64_t it = item_dma, serial = aux[0], lot = aux[1], location = aux[2];
-    int64_t q = -(rem > 0 ? rem : one), factor = price1;
-    invmod(b->costing_flags, &it, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
-           &factor, 0, 0);
-    w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
+    doc_stock_line l;
+    l.item = item_dma;
+    l.serial = aux[0];
+    l.lot = aux[1];
+    l.location = aux[2];
+    l.quantity = rem > 0 ? rem : one;
+    l.price = price1;
+    cost = doc_stock_cost(w, b->costing_flags, l);
   } else if (!box_order()) {
     cost = number_at(doc, ord_fld_unit_cost, j);
   }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "billing.h"
@@ -15,6 +16,7 @@
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "pos_tenders.h"
+#include "programs/common/money.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -55,13 +57,15 @@ std::atomic_ref<int64_t> ui_flags() {
 }
 
 // Numbers of the line texts: whole scaled numbers, as the prompts keep them.
-double number(const std::string &t) {
-  return static_cast<double>(si_number(t));
+int64_t number(const std::string &t) {
+  return si_number(t);
 }
-std::string whole(double v) {
-  char t[40] = "";
-  if (v != 0) str_from_double(v, t, sizeof t - 1);
-  return t;
+// num / den as a whole-number text, rounded once: "" for exactly 0, and for a value past
+// 64 bits or a step before that did not fit (no num), so that such a line is not priced.
+std::string whole(std::optional<money_wide> num, money_wide den = 1) {
+  if (!num || *num == 0) return "";
+  const std::optional<int64_t> v = money_div_round(*num, den);
+  return v ? std::to_string(*v) : "";
 }
 
 // The work space's current screen line and its prompts.
@@ -77,7 +81,7 @@ struct line_run {
   std::string text(si_label l) const { return text(l, line()); }
   void put(si_label l, const std::string &t, int16_t at) const { si_put(b, l, t.c_str(), at); }
   void put(si_label l, const std::string &t) const { put(l, t, line()); }
-  double value(si_label l) const { return number(text(l)); }
+  int64_t value(si_label l) const { return number(text(l)); }
   bool at(si_label l) const { return si_pmt(b, l) && w->cur_prompt.load() == si_pmt(b, l); }
   uint16_t event() const { return w->pmt_ctl.exit_code; }
   bool changed() const { return value_changed; }
@@ -87,18 +91,18 @@ struct line_run {
     w->cur_line = static_cast<uint16_t>(at);
     w->pws_flags1 |= pws1_stay;
   }
-  // The quantity of the line: a plain decimal, 1 when empty.
-  double quantity() const {
+  // The quantity of the line with four decimals (a plain decimal text), 1 when empty.
+  int64_t quantity4() const {
     const std::string q = text(si_QS);
-    if (q.empty()) return 1;
-    return static_cast<double>(si_scaled_quantity(q)) / 10000.0;
+    return q.empty() ? money_one : si_scaled_quantity(q);
   }
-  // The unit price in hundredths, whatever the decimals of the "UP" prompt; the line amount
-  // and discount are hundredths, so the line's arithmetic is done in one scale.
-  double unit_price() const { return value(si_UP) / (b->up_mode == 4 ? 100.0 : 1.0); }
-  void put_unit_price(double hundredths) const {
-    put(si_UP, whole(hundredths * (b->up_mode == 4 ? 100.0 : 1.0)));
-  }
+  // "UP" per hundredth: a four-decimal price prompt holds 100 per hundredth, a two-decimal 1.
+  int64_t price_scale() const { return b->up_mode == 4 ? 100 : 1; }
+  // The extension, unit price times quantity, in hundredths (the scale of the line amount and
+  // discount) as the exact fraction extension() / ext_scale(): it is rounded only where a
+  // result is written.
+  money_wide extension() const { return static_cast<money_wide>(value(si_UP)) * quantity4(); }
+  money_wide ext_scale() const { return static_cast<money_wide>(money_one) * price_scale(); }
   // A refused change: the value the prompt had when it was entered comes back.
   void refuse(si_label l) const { put(l, w->entry_value); }
 };
@@ -187,38 +191,42 @@ void si_pos_line_extend(PWS *w) {
   si_block *b = si_block_of(w);
   if (!b) return;
   const line_run r{w, b};
-  const double qty = r.quantity();
-  const double ext = r.unit_price() * qty;
+  const money_wide ext = r.extension(), scale = r.ext_scale();
   const bool at_ud = r.at(si_UD);
   if (!at_ud) {
-    if (r.value(si_AM) != 0)
-      r.put(si_UD, whole(ext - r.value(si_AM)));
-    else if (r.value(si_DP) != 0)
-      r.put(si_UD, whole(ext * r.value(si_DP) / 10000.0));
+    if (const int64_t am = r.value(si_AM); am != 0)
+      r.put(si_UD, whole(ext - am * scale, scale));
+    else if (const int64_t dp = r.value(si_DP); dp != 0)  // a percent with 2 decimals
+      r.put(si_UD, whole(money_wide_mul(ext, dp), scale * 10000));
   }
-  const double ud = r.value(si_UD);
+  const int64_t ud = r.value(si_UD);
   if (ud == 0) {
     r.put(si_UD, "");
     r.put(si_DP, "");
   }
   if (r.value(si_AM) == 0) {
-    const double net = ext - ud;
-    r.put(si_AM, whole(net));
+    const money_wide net = ext - ud * scale;  // over scale
+    r.put(si_AM, whole(net, scale));
     if (net != 0 && r.text(si_TX).empty()) r.put(si_TX, std::string(1, b->taxable_default));
     // A discount on a line without a price has no percentage.
-    if (at_ud) r.put(si_DP, ext != 0 && net != 0 ? whole(ud / ext * 10000.0) : "");
+    if (at_ud)
+      r.put(si_DP,
+            ext != 0 && net != 0 ? whole(static_cast<money_wide>(ud) * 10000 * scale, ext) : "");
     if (net == 0) return;
   }
-  const double am = r.value(si_AM);
+  const int64_t am = r.value(si_AM);
   if (am == 0) return;
-  const double up = (am + ud) / qty;
-  if (whole(up).empty()) {
+  // The price that gives the amount before the discount: (am + ud) / quantity in hundredths,
+  // in the price prompt's own decimals. None (no quantity, or past 64 bits): no price.
+  const money_wide before = static_cast<money_wide>(am) + ud;
+  const std::string up = whole(before * money_one * r.price_scale(), r.quantity4());
+  if (up.empty()) {
     r.put(si_AM, "");
     r.put(si_UP, "");
     return;
   }
   if (r.text(si_TX).empty()) r.put(si_TX, std::string(1, b->taxable_default));
-  r.put_unit_price(up);
+  r.put(si_UP, up);
 }
 
 void si_pos_line_fill(PWS *w) {
@@ -243,7 +251,7 @@ void si_pos_line_fill(PWS *w) {
     r.put(si_UD, "");
     return;
   }
-  r.put(si_UD, whole(number(di) * r.unit_price() * r.quantity() / 10000.0));
+  r.put(si_UD, whole(money_wide_mul(r.extension(), number(di)), r.ext_scale() * 10000));
 }
 
 void si_pos_line_entry(PWS *w) {
@@ -252,7 +260,7 @@ void si_pos_line_entry(PWS *w) {
   if (!b || b->line_fill_busy) return;
   const line_run r{w, b};
   const int16_t line = r.line();
-  double old = 0;
+  int64_t old = 0;
   bool extend = false;  // step A or B: extend the line, show it, follow the totals
   bool reset = false;   // step A: the amount is worked out again from the price
 
@@ -315,12 +323,13 @@ void si_pos_line_entry(PWS *w) {
     if (r.changed() && !si_supervisor_ok()) r.refuse(si_AM);
     if (r.typed()) default_account(r);
     if (r.changed() && !r.text(si_DP).empty()) {
-      const double ext = r.unit_price() * r.quantity(), am = r.value(si_AM);
+      const money_wide ext = r.extension(), scale = r.ext_scale();
+      const money_wide am = r.value(si_AM) * scale;  // over scale, as ext
       if (ext < am) {
         r.put(si_DP, "");
       } else {
-        r.put(si_UD, whole(ext - am));
-        r.put(si_DP, ext != 0 ? whole((ext - am) / ext * 10000.0) : "");
+        r.put(si_UD, whole(ext - am, scale));
+        r.put(si_DP, ext != 0 ? whole(money_wide_mul(ext - am, 10000), ext) : "");
       }
     }
     extend = true;
@@ -476,13 +485,14 @@ void si_pos_show(PWS *w) {
   for (int16_t p = 1; p <= lines_max; ++p) {
     const std::string am = si_text(b, si_AM, p);
     if (am.empty() && si_text(b, si_UP, p).empty()) break;
-    const double ud = number(si_text(b, si_UD, p));
-    if (ud > 0 && ud + number(am) != 0)
-      si_put(b, si_DP, whole(ud * 10000.0 / (ud + number(am))).c_str(), p);
+    const int64_t ud = number(si_text(b, si_UD, p));
+    const money_wide before = static_cast<money_wide>(ud) + number(am);
+    if (ud > 0 && before != 0)
+      si_put(b, si_DP, whole(static_cast<money_wide>(ud) * 10000, before).c_str(), p);
   }
   const std::string su = si_text(b, si_SU, 1);
   if (su.empty()) {
-    double subtotal = 0;
+    money_wide subtotal = 0;
     for (int16_t p = 1; p <= lines_max; ++p) {
       const std::string am = si_text(b, si_AM, p);
       if (am.empty() && si_text(b, si_UP, p).empty()) break;

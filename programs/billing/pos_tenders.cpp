@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "common/bytes.h"
 #include "common/record.h"
 #include "invoice_prompts.h"
+#include "programs/common/money.h"
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -24,20 +24,15 @@
 
 namespace {
 
-constexpr uint16_t ev_delete_line = 11;  // the line is being deleted
-constexpr int64_t rate_scale = 1000000;  // rates as "XR" holds them: 6 decimals
+constexpr uint16_t ev_delete_line = 11;         // the line is being deleted
+constexpr int64_t rate_scale = money_rate_one;  // rates as "XR" holds them: 6 decimals
+constexpr int32_t rate_decimals = 6;
 constexpr int32_t terms_max = 100;
 constexpr uint32_t msg_cash_customer = 0x2000000;
 constexpr char approved_reply[] = "ACCEPT";  // the card processor's approval
 
 // Tender codes of "BY".
 constexpr char code_cash[] = "0", code_card[] = "2";
-
-std::optional<int64_t> narrow(__int128 v) {
-  if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
-    return std::nullopt;
-  return static_cast<int64_t>(v);
-}
 
 int64_t number_at(const si_block *b, si_label label, int16_t line = 1) {
   return si_number(si_text(b, label, line));
@@ -125,10 +120,10 @@ void reset_tenders(const si_block *b, std::optional<int64_t> rest) {
 }
 
 int64_t approved_total(const si_block *b) {
-  __int128 sum = 0;
+  money_wide sum = 0;
   for (const tender &t : read_tenders(b))
     if (approved(t)) sum += si_number(t.amount);
-  return narrow(sum).value_or(0);
+  return money_narrow(sum).value_or(0);
 }
 
 // An account into an account prompt that has none yet.
@@ -171,9 +166,9 @@ int16_t last_tender_line(const si_block *b) {
 // The tenders against the total at a tender prompt: the change when they cover it, else the
 // amount due, as a tender of the terms' kind or left on the customer's account.
 void settle_tenders(PWS *w, si_block *b, int64_t total) {
-  __int128 sum = 0;
+  money_wide sum = 0;
   for (const tender &t : read_tenders(b)) sum += si_number(t.amount);
-  const std::optional<int64_t> tendered = narrow(sum);
+  const std::optional<int64_t> tendered = money_narrow(sum);
   if (!tendered) return;
 
   if (*tendered == 0) {
@@ -191,10 +186,11 @@ void settle_tenders(PWS *w, si_block *b, int64_t total) {
     }
   }
 
-  const std::optional<int64_t> due = narrow(static_cast<__int128>(total) - *tendered);
-  if (!due) return;
+  const std::optional<int64_t> due = money_sub(total, *tendered);
+  const std::optional<int64_t> change = due ? money_sub(0, *due) : std::nullopt;
+  if (!due || !change) return;
   if (*due <= 0) {
-    put_number(b, si_CD, -*due);
+    put_number(b, si_CD, *change);
     si_put(b, si_TT, "");
     return;
   }
@@ -253,7 +249,7 @@ std::string tender_terms(si_block *b, const std::string &code) {
 // At "TEN" on cash terms: what the tenders leave of the amount due goes onto the last tender
 // line, or onto the line after it when that is the line just typed.
 void fill_up_to_due(const si_block *b, int16_t line) {
-  __int128 sum = 0;
+  money_wide sum = 0;
   int16_t last = 0;
   const int16_t n = lines_of(b, si_TEN);
   for (int16_t i = 1; i <= n; ++i) {
@@ -265,13 +261,13 @@ void fill_up_to_due(const si_block *b, int16_t line) {
   const int64_t due = number_at(b, si_TT);
   if (sum >= due) return;
   const int16_t target = last == 0 ? line : last == line ? static_cast<int16_t>(last + 1) : last;
-  if (const auto v = narrow(static_cast<__int128>(number_at(b, si_TEN, target)) + due - sum))
+  if (const auto v =
+          money_narrow(static_cast<money_wide>(number_at(b, si_TEN, target)) + due - sum))
     put_number(b, si_TEN, *v, target);
 }
 
 void add_change_amount(const si_block *b, int16_t line) {
-  if (const auto v =
-          narrow(static_cast<__int128>(number_at(b, si_TEN, line)) + number_at(b, si_CH)))
+  if (const auto v = money_add(number_at(b, si_TEN, line), number_at(b, si_CH)))
     put_number(b, si_TEN, *v, line);
 }
 
@@ -280,7 +276,7 @@ void add_change_amount(const si_block *b, int16_t line) {
 void pos_totals(PWS *w) {
   si_block *b = si_block_of(w);
   if (!b) return;
-  __int128 subtotal = 0, taxable = 0;
+  money_wide subtotal = 0, taxable = 0;
   const int16_t n = std::max(lines_of(b, si_AM), lines_of(b, si_UP));
   for (int16_t i = 1; i <= n; ++i) {
     const std::string amount = si_text(b, si_AM, i);
@@ -293,10 +289,11 @@ void pos_totals(PWS *w) {
 
   // The rate holds 6 decimals exactly; the tax rounds halves away from zero, as the invoice's.
   const double micro_rate = b->cur_tax_rate * rate_scale;
-  const __int128 rate = micro_rate > -1e15 && micro_rate < 1e15 ? std::llround(micro_rate) : 0;
-  const __int128 scaled = taxable * rate;
-  const __int128 tax = (scaled + (scaled < 0 ? -rate_scale / 2 : rate_scale / 2)) / rate_scale;
-  const auto sub = narrow(subtotal), t = narrow(tax), total = narrow(subtotal + tax);
+  const int64_t rate = micro_rate > -1e15 && micro_rate < 1e15 ? std::llround(micro_rate) : 0;
+  const auto base = money_narrow(taxable);
+  const auto sub = money_narrow(subtotal);
+  const auto t = base ? money_apply_rate(*base, rate, rate_decimals) : std::nullopt;
+  const auto total = sub && t ? money_add(*sub, *t) : std::nullopt;
   if (!sub || !t || !total) return;  // past 64 bits: the prompts stay as they stand
   const int64_t old_total = number_at(b, si_GT);
   put_number(b, si_SU, *sub);
@@ -307,7 +304,7 @@ void pos_totals(PWS *w) {
     si_put(b, si_TT, "");
     if (*total != old_total) {
       const int64_t charged = approved_total(b);
-      const auto rest = narrow(static_cast<__int128>(*total) - charged);
+      const auto rest = money_sub(*total, charged);
       // Without card tenders the list is one line of the whole total, whatever it is.
       if (rest) reset_tenders(b, *rest != 0 || charged == 0 ? rest : std::nullopt);
       si_put(b, si_CD, "000");

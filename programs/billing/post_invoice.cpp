@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "common/record.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
+#include "programs/common/doc_entry.h"
+#include "programs/common/doc_order.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
@@ -32,14 +37,12 @@ si_post_fault post_fault = si_post_fault::none;
 
 constexpr int16_t lines_max = 500;           // the most lines an invoice files
 constexpr uint32_t msg_cost = 48;            // a warning the posting goes on after
+constexpr uint32_t msg_refuse = 0x44;        // a refusal the user acknowledges
 constexpr int64_t no_cost_account = 10;      // a cost account of 10: the line posts no cost
 constexpr uint16_t kit_costed = 0x8;         // "KT" letters: the line is costed without an item
 constexpr int64_t one = 10000;               // a quantity of 1 (four decimals)
-constexpr uint32_t msg_notice = 2048;        // a notice: filing goes on
 constexpr uint16_t typed_apply_memo = 0x20;  // "FL" letters: apply the memo to the "TO" invoice
-constexpr uint16_t cycles_open = 65535;      // an order's count of invoices that never ends
 constexpr uint16_t trn_cash_follows = 0x1;   // block flag: a cash transfer is posted after it
-constexpr char backordered_text[] = "Sales Order contains backordered items";
 
 bool list_byte(const std::string &s) {
   return !s.empty() && static_cast<unsigned char>(s[0]) >= 0x80;
@@ -57,14 +60,6 @@ void put_raw(memory_module *r, int16_t item, int32_t width, int64_t v) {
 
 void put_link(memory_module *r, int16_t field, int16_t element, int64_t v) {
   fld_put_dint(r, field, element, low_word(v), high_word(v));
-}
-
-void put_number(memory_module *r, int16_t field, int16_t element, int64_t v) {
-  fld_put(r, field, element, si_number_text(v).c_str());
-}
-
-trn_line line_of(int64_t amount, const RelGL &g) {
-  return trn_line{amount, g.gl_account, {g.center1, g.center2, g.center3, g.center4}, g.gl_job};
 }
 
 // An account prompt of the line: its six links, the empty ones taken from "GP" and the
@@ -224,15 +219,6 @@ int64_t raw_of(memory_module *r, int16_t item, int32_t width) {
   return width == 2 ? get_u16le(bytes) : get_i64le(bytes);
 }
 
-// A quantity of 4 decimals as the order keeps it: "2.5", "0" for none.
-std::string quantity_text(int64_t v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-  str_insert_point(buf, 4, sizeof buf - 1);
-  str_trim_zeros(buf);
-  return buf;
-}
-
 // What the sales order or quote the invoice was made from says about it.
 struct order_outcome {
   bool matched = false;  // an order whose lines the invoice's lines were taken off
@@ -240,70 +226,22 @@ struct order_outcome {
   bool standing = false;
 };
 
-// The first empty element of the quote's list of invoices made from it gets the invoice, unless
-// the list has it already.
-void link_to_quote(memory_module *q, int64_t invoice) {
-  int16_t at = 1;
-  for (; at <= fld_dint_count(q, ord_link_quote); ++at) {
-    const int64_t v = fld_dint(q, ord_link_quote, at);
-    if (v == invoice) return;
-    if (!v) break;
-  }
-  put_link(q, ord_link_quote, at, invoice);
-}
-
-// Takes the invoice's shipped quantities off the order's remaining quantities, line by line: a
-// line ships from the matching order lines in turn, what one cannot take going on to the next.
-// -> whether a line that matched was shipped short.
-bool take_off_order(const si_block *b, memory_module *o) {
+// The invoice's lines as its order sees them.
+std::vector<doc_order_line> order_lines(const si_block *b) {
+  std::vector<doc_order_line> lines;
   const uint16_t in = si_pmt(b, si_IN);
-  const int32_t count = std::max(ord_line_count(o), fld_text_count(o, ord_fld_open_qty));
-  bool short_shipped = false;
   for (int16_t n = 1; n <= lines_max && !line_ends(b, n); ++n) {
+    doc_order_line l;
     const std::string qs = si_prompt_value(si_pmt(b, si_QS), n);
-    if (qs.empty() || list_byte(qs)) continue;
-    int64_t q = si_scaled_quantity(qs);
-    const int64_t item = in ? si_prompt_link(in, n) : 0;
-    const int64_t link2 = in ? si_prompt_link(static_cast<uint16_t>(in + 1), n) : 0;
-    const std::string ds = si_prompt_value(si_pmt(b, si_DS), n);
-    // With an order line of the same item and link, the description tells the lines apart.
-    bool same = false;
-    for (int16_t i = 1; i <= ord_max_lines && ord_link(o, ord_link_item, i); ++i)
-      if (ord_link(o, ord_link_item, i) == item && ord_link(o, ord_link_serial, i) == link2)
-        same = true;
-    for (int16_t i = 1; i <= count && q; ++i) {
-      int64_t r = ord_line_scaled(o, ord_fld_open_qty, i, nullptr);
-      if (r <= 0) continue;
-      const std::string od = si_field_text(o, ord_fld_description, i);
-      bool match;
-      if (item) {
-        const int64_t l2 = ord_link(o, ord_link_serial, i);
-        match = ord_link(o, ord_link_item, i) == item && (!l2 || l2 == link2) &&
-                (!same || ds.compare(0, od.size(), od) == 0);
-      } else {
-        // An empty text would tie a line without item to any order line without one.
-        match = !od.empty() && ds == od;
-      }
-      if (!match) continue;
-      r -= q;
-      if (r != 0 && line_short(b, n)) short_shipped = true;
-      q = r < 0 ? -r : 0;
-      if (r < 0) r = 0;
-      fld_put(o, ord_fld_open_qty, i, quantity_text(r).c_str());
-    }
+    l.shipped_typed = !qs.empty() && !list_byte(qs);
+    l.shipped = l.shipped_typed ? si_scaled_quantity(qs) : 0;
+    l.item = in ? si_prompt_link(in, n) : 0;
+    l.serial = in ? si_prompt_link(static_cast<uint16_t>(in + 1), n) : 0;
+    l.description = si_prompt_value(si_pmt(b, si_DS), n);
+    l.short_line = line_short(b, n);
+    lines.push_back(std::move(l));
   }
-  return short_shipped;
-}
-
-// A completed order no longer shows among the open orders of its items and their records.
-void unlink_order(int16_t db, memory_module *o, int64_t so) {
-  const int32_t count = std::max(ord_line_count(o), fld_dint_count(o, ord_link_item));
-  for (int16_t i = 1; i <= count; ++i) {
-    if (const int64_t item = ord_link(o, ord_link_item, i))
-      ord_remove_backlink(db, item, 0, ord_item_backlinks, so);
-    for (int16_t f : {ord_link_serial, ord_link_lot, ord_link_location})
-      if (const int64_t c = ord_link(o, f, i)) ord_remove_backlink(db, c, 0, ord_aux_backlinks, so);
-  }
+  return lines;
 }
 
 // The sales order or quote of "SO": a quote of the invoice's customer is accepted and lists the
@@ -317,44 +255,21 @@ order_outcome update_order(si_block *b, int16_t db, memory_module *doc, bool fre
   si_module_ptr o(rcredlf(db, low_word(b->so_dma), high_word(b->so_dma), file));
   if (!o) return out;
   put_link(doc, inv_fld_order, 1, b->so_dma);
-  uint16_t flags = ord_flags(o.get());
-  if (flags & ord_flag_quote) {
-    if ((flags & ord_flag_keep_open) ||
-        ord_link(o.get(), ord_link_customer, 1) != si_prompt_link(si_pmt(b, si_NM), 1))
-      return out;
-    ord_set_flags(o.get(), flags | ord_flag_complete);
-    link_to_quote(o.get(), b->doc_dma);
-    rcwrtd(db, o.release());
+  if (ord_is_quote(o.get())) {
+    if (doc_order_accept_quote(o.get(), si_prompt_link(si_pmt(b, si_NM), 1), b->doc_dma))
+      rcwrtd(db, o.release());
     return out;
   }
-  const ord_open_quantities was_open = ord_open_by_item(o.get());
-  if (fresh) ord_set_date(o.get(), ord_item_date_12, day_of(b, si_DT));
-  const std::string cycles = si_field_text(o.get(), ord_fld_cycles, 1);
-  if (!cycles.empty()) {
-    const auto left = static_cast<uint16_t>(std::atoi(cycles.c_str()));
-    if (left != 0 && left != cycles_open) {
-      fld_put(o.get(), ord_fld_cycles, 1, std::to_string(left - 1).c_str());
-      if (left == 1) flags |= ord_flag_complete;
-    }
-  }
   out.standing = !si_field_text(o.get(), ord_fld_cycle_code, 1).empty();
-  if (!out.standing) {
-    out.matched = true;
-    out.backordered = take_off_order(b, o.get());
-    bool open = false;
-    for (int16_t i = 1; i <= fld_text_count(o.get(), ord_fld_open_qty); ++i)
-      if (ord_line_scaled(o.get(), ord_fld_open_qty, i, nullptr) != 0) open = true;
-    if (out.backordered) {
-      flags |= ord_flag_backordered;
-    } else if (!open) {
-      flags = static_cast<uint16_t>((flags & ~ord_flag_backordered) | ord_flag_complete);
-      unlink_order(db, o.get(), b->so_dma);
-    }
-    if (out.backordered || open) msg_show(msg_notice, backordered_text);
-  }
-  ord_set_flags(o.get(), flags);
-  // What the invoice shipped, and all of an order it closed, is no longer on order.
-  ord_move_on_orders(db, was_open, ord_open_by_item(o.get()));
+  doc_order_rules rules;
+  rules.match = doc_order_match::spread;
+  rules.invoice_day = fresh ? day_of(b, si_DT) : 0;
+  // A standing order keeps its quantities: each of its invoices ships them all again.
+  rules.take_off = !out.standing;
+  rules.complete_clears_backordered = true;
+  const doc_order_outcome done = doc_order_invoiced(db, o.get(), b->so_dma, order_lines(b), rules);
+  out.matched = !out.standing;
+  out.backordered = done.short_shipped;
   rcwrtd(db, o.release());
   return out;
 }
@@ -471,7 +386,7 @@ struct center_sum {
 // cost, inventory and tax share and its part of the cash and receivable, and entries without
 // a center take the same amounts back, so that the entry stays balanced.
 void spread(const si_block *b, const std::vector<line_post> &posts, int64_t cash, int64_t charged,
-            int64_t tax, bool tax_centered, std::vector<trn_line> *lines) {
+            int64_t tax, bool tax_centered, doc_entry *lines) {
   const int64_t whole = cash + charged;
   const int64_t tax_base = tax_centered ? 0 : tax;
   const int64_t base = whole - tax_base;
@@ -512,9 +427,9 @@ void spread(const si_block *b, const std::vector<line_post> &posts, int64_t cash
   int64_t all_cost = 0, all_stock = 0, all_tax = 0, all_cash = 0, all_charged = 0;
   for (size_t i = 0; i < sums.size(); ++i) {
     const center_sum &s = sums[i];
-    if (s.cost) lines->push_back(line_of(s.cost, at(s.cost_account, s.center)));
-    if (s.stock) lines->push_back(line_of(-s.stock, at(s.stock_account, s.center)));
-    if (tax_parts[i]) lines->push_back(line_of(-tax_parts[i], at(tc, s.center)));
+    if (s.cost) lines->add(s.cost, at(s.cost_account, s.center));
+    if (s.stock) lines->add(-s.stock, at(s.stock_account, s.center));
+    if (tax_parts[i]) lines->add(-tax_parts[i], at(tc, s.center));
     all_cost += s.cost;
     all_stock += s.stock;
     all_tax += tax_parts[i];
@@ -522,67 +437,49 @@ void spread(const si_block *b, const std::vector<line_post> &posts, int64_t cash
     // Each center's cash and receivable make up its sales and tax exactly.
     const int64_t c = charged ? cash_parts[i] : shares[i];
     const int64_t r = cash ? shares[i] - c : shares[i];
-    if (cash && c) lines->push_back(line_of(c, at(cc, s.center)));
-    if (charged && r) lines->push_back(line_of(r, at(tn, s.center)));
+    if (cash && c) lines->add(c, at(cc, s.center));
+    if (charged && r) lines->add(r, at(tn, s.center));
     all_cash += cash ? c : 0;
     all_charged += charged ? r : 0;
   }
-  if (all_cost) lines->push_back(line_of(-all_cost, at(sums[0].cost_account, 0)));
-  if (all_stock) lines->push_back(line_of(all_stock, at(sums[0].stock_account, 0)));
-  if (all_tax) lines->push_back(line_of(all_tax, at(tc, 0)));
-  if (all_cash) lines->push_back(line_of(-all_cash, at(cc, 0)));
-  if (all_charged) lines->push_back(line_of(-all_charged, at(tn, 0)));
+  if (all_cost) lines->add(-all_cost, at(sums[0].cost_account, 0));
+  if (all_stock) lines->add(all_stock, at(sums[0].stock_account, 0));
+  if (all_tax) lines->add(all_tax, at(tc, 0));
+  if (all_cash) lines->add(-all_cash, at(cc, 0));
+  if (all_charged) lines->add(-all_charged, at(tn, 0));
 }
 
 // The line's unit cost ("UC") and its stock moved: the quantity shipped leaves stock (a credit
 // invoice's negative one comes back), what is still owed is counted, and the unit cost becomes
 // the cost of what moved. A refiled or kit-costed line keeps the cost it has.
-// One line's stock move, kept so that it can be taken back when the journal refuses the entry.
-struct stock_move {
-  int64_t links[4];
-  int64_t quantity, backorder, unit, price;
-};
-
-void line_cost(PWS *w, si_block *b, int16_t n, int64_t *unit, int64_t *quantity,
-               const int64_t links[4], int64_t backorder, int64_t price,
-               std::vector<stock_move> *moves) {
+void line_cost(si_block *b, int16_t n, int64_t *unit, int64_t quantity, const int64_t links[4],
+               int64_t backorder, int64_t price, doc_stock *stock) {
   *unit = value_of(b, si_UC, n);
-  if (!*quantity && !backorder) return;
-  *quantity = -*quantity;
+  if (!quantity && !backorder) return;
   const uint16_t kit = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_KT), n).c_str());
   const bool keep = b->refiling || (kit & kit_costed);
-  if (keep) w->pws_flags2 |= pws2_keep_cost_in;
-  int64_t item = links[0], serial = links[1], lot = links[2], location = links[3];
-  const int64_t owed = backorder;
-  invmod(b->costing_flags, &item, &serial, &lot, &location, quantity, nullptr, &backorder, unit,
-         nullptr, &price, 0, 0);
-  if (keep) w->pws_flags2 &= ~pws2_keep_cost_in;
-  moves->push_back({{links[0], links[1], links[2], links[3]}, *quantity, owed, *unit, price});
+  doc_stock_line l;
+  l.item = links[0];
+  l.serial = links[1];
+  l.lot = links[2];
+  l.location = links[3];
+  l.quantity = quantity;
+  l.owed = backorder;
+  l.cost = *unit;
+  l.price = price;
+  stock->move_out(l, keep ? doc_stock_keep_cost : 0);
+  *unit = l.cost;
 }
 
-// The stock moves of an entry the journal refused, taken back at the cost they moved at: the
-// invoice stays unfiled, and filing it again moves its stock once.
-void take_back(PWS *w, si_block *b, const std::vector<stock_move> &moves) {
-  for (const stock_move &m : moves) {
-    int64_t item = m.links[0], serial = m.links[1], lot = m.links[2], location = m.links[3];
-    int64_t quantity = -m.quantity, backorder = -m.backorder, unit = m.unit, price = m.price;
-    const uint32_t was = w->pws_flags2;
-    w->pws_flags2 |= pws2_keep_cost_in;
-    invmod(b->costing_flags, &item, &serial, &lot, &location, &quantity, nullptr, &backorder, &unit,
-           nullptr, &price, 0, 0);
-    w->pws_flags2 = was;
-  }
-}
-
-// The transaction: its entries, their numbers stored in the record, posted to the journal.
+// The transaction: its entries, their numbers stored in the record, posted to the journal. The
+// lines' stock moves as the entry is built; when the entry cannot be posted the moves are taken
+// back at the cost they moved at, so that the invoice stays unfiled and filing it again moves
+// its stock once.
 int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, uint16_t flags) {
-  std::vector<trn_line> lines;
+  doc_entry entry;
+  doc_stock stock(w, b->costing_flags);
   std::vector<line_post> posts;
-  std::vector<stock_move> moves;
-  auto add = [&](int64_t amount, const RelGL &g) {
-    lines.push_back(line_of(amount, g));
-    return static_cast<int64_t>(lines.size());
-  };
+  bool too_large = false;
   int64_t balance = 0;
   const uint16_t in = si_pmt(b, si_IN);
   const bool box = si_current_profile().features & si_feature_box_filing;
@@ -596,7 +493,7 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
     post.sales = amount;
     post.taxable = si_prompt_value(si_pmt(b, si_TX), n) == "Y";
     if (amount) {
-      put_number(doc, inv_fld_sales, n, add(-amount, sales));
+      entry.add_kept(doc, inv_fld_sales, n, -amount, sales);
       balance += amount;
     }
     const int64_t item = in ? si_prompt_link(in, n) : 0;
@@ -623,11 +520,10 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
     }
     int64_t unit = si_number(uc);
     if (item) {
-      int64_t moved = quantity;
       const int64_t links[4] = {item, si_prompt_link(static_cast<uint16_t>(in + 1), n),
                                 si_prompt_link(static_cast<uint16_t>(in + 2), n),
                                 si_prompt_link(static_cast<uint16_t>(in + 3), n)};
-      line_cost(w, b, n, &unit, &moved, links, backorder, price_of(b, n), &moves);
+      line_cost(b, n, &unit, quantity, links, backorder, price_of(b, n), &stock);
     }
     RelGL cost = account_of(b, si_HC, n);
     bool costed = quantity && unit && cost.gl_account != no_cost_account;
@@ -637,38 +533,47 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
     }
     if (costed) {
       if (unit < 0) msg_show(msg_cost, "?Negative cost encountered (SI)");
-      int64_t c = quantity * unit;
-      sb_div_round(&c, 1000000, 0);
-      RelGL stock = account_of(b, si_HI, n);
-      if (!stock.gl_account) stock = b->acct_def_b;
-      put_number(doc, inv_fld_cost, n, add(c, cost));
-      put_number(doc, inv_fld_inventory, n, add(-c, stock));
-      post.cost = c;
+      // Units and unit cost have four decimals each; the entry takes hundredths.
+      const std::optional<int64_t> c = money_mul_div(quantity, unit, 1000000);
+      if (!c) {
+        too_large = true;
+        break;
+      }
+      RelGL stock_account = account_of(b, si_HI, n);
+      if (!stock_account.gl_account) stock_account = b->acct_def_b;
+      entry.add_kept(doc, inv_fld_cost, n, *c, cost);
+      entry.add_kept(doc, inv_fld_inventory, n, -*c, stock_account);
+      post.cost = *c;
       post.cost_centered = cost.center1 != 0;
-      post.stock_centered = stock.center1 != 0;
+      post.stock_centered = stock_account.center1 != 0;
       post.cost_account = cost;
-      post.stock_account = stock;
+      post.stock_account = stock_account;
     }
     posts.push_back(post);
+  }
+  if (too_large) {
+    // A cost past what an amount holds would post a wrapped amount: nothing is posted.
+    msg_show(msg_refuse, "A line's cost is too large for an amount: the invoice cannot be posted.");
+    stock.take_back();
+    return 0;
   }
 
   const int64_t tax = value_of(b, si_TA);
   const RelGL tc = account_of(b, si_TC, 1);
   if (tax || tc.gl_account) {
-    put_number(doc, inv_fld_tax, 1, add(-tax, tc));
+    entry.add_kept(doc, inv_fld_tax, 1, -tax, tc);
     balance += tax;
   }
   const int64_t charged = value_of(b, si_TT);
   const uint32_t terms = si_terms_flags(b);
   if ((balance || (terms && !(terms & acc_terms_cash))) && (charged || !balance)) {
-    put_number(doc, inv_fld_receivable, 1, add(charged, account_of(b, si_TN, 1)));
+    entry.add_kept(doc, inv_fld_receivable, 1, charged, account_of(b, si_TN, 1));
     balance -= charged;
   }
   const int64_t cash = balance;
-  if (cash) put_number(doc, inv_fld_cash, 1, add(cash, account_of(b, si_CC, 1)));
-  if (b->access_bit && !lines.empty() && !lines.back().center[0])
-    spread(b, posts, cash, charged, tax, tc.center1 != 0, &lines);
-  lines.push_back(trn_line{0, trn_end_of_lines, {}, 0});
+  if (cash) entry.add_kept(doc, inv_fld_cash, 1, cash, account_of(b, si_CC, 1));
+  if (b->access_bit && !entry.empty() && !entry.back().center[0])
+    spread(b, posts, cash, charged, tax, tc.center1 != 0, &entry);
 
   trn_block block{};
   block.name = si_prompt_link(si_pmt(b, si_NM), 1);
@@ -677,24 +582,24 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
                                       ((flags & inv_flag_cash_transfer) ? trn_cash_follows : 0));
   block.date = day_of(b, si_DT);
   block.type = trn_type_sales_invoice;
-  block.lines = lines.data();
   block.previous = b->tj_rec;
   b->tj_rec = nullptr;
-  int64_t entry = 0;
+  int64_t posted = 0;
   if (post_fault == si_post_fault::journal_refused)
     b->tj_rec = block.previous;  // not handed over
   else
-    entry = trn_post(db, si_journal_file(db), &block);
-  if (!entry) take_back(w, b, moves);
-  return entry;
+    posted = entry.post(db, si_journal_file(db), block);
+  if (!posted) stock.take_back();
+  return posted;
 }
 
 // The cash taken on the invoice moved from the cash account to the transfer account, as an
 // entry of its own. -> its address, 0 when it was not posted.
 int64_t post_cash_transfer(si_block *b, int16_t db, uint16_t flags) {
   const int64_t cash = value_of(b, si_CA);
-  const trn_line lines[] = {line_of(cash, account_of(b, si_CC, 1)), line_of(-cash, b->acct_def_f),
-                            trn_line{0, trn_end_of_lines, {}, 0}};
+  doc_entry entry;
+  entry.add(cash, account_of(b, si_CC, 1));
+  entry.add(-cash, b->acct_def_f);
   trn_block block{};
   block.name = si_prompt_link(si_pmt(b, si_NM), 1);
   block.document = b->doc_dma;
@@ -702,8 +607,7 @@ int64_t post_cash_transfer(si_block *b, int16_t db, uint16_t flags) {
       static_cast<uint16_t>(trn_flag_posted | trn_flag_reversing | (flags & inv_flag_paid));
   block.date = day_of(b, si_DT);
   block.type = trn_type_sales_invoice;
-  block.lines = lines;
-  return trn_post(db, si_journal_file(db), &block);
+  return entry.post(db, si_journal_file(db), block);
 }
 
 }  // namespace
@@ -713,13 +617,15 @@ std::vector<int64_t> si_spread(int64_t amount, const std::vector<int64_t> &weigh
   if (!whole || weights.empty()) return parts;
   int64_t sum = 0, given = 0;
   for (size_t i = 0; i + 1 < weights.size(); ++i) {
-    const int64_t part = weights[i] * amount / whole;
+    // Truncated, not rounded: the last part takes what the divisions left over. The product is
+    // kept whole so that large amounts are not wrapped.
+    const auto part = static_cast<int64_t>(static_cast<money_wide>(weights[i]) * amount / whole);
     parts.push_back(part);
     given += part;
     sum += weights[i];
   }
   sum += weights.back();
-  parts.push_back(sum * amount / whole - given);
+  parts.push_back(static_cast<int64_t>(static_cast<money_wide>(sum) * amount / whole) - given);
   return parts;
 }
 

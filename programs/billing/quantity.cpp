@@ -14,6 +14,7 @@
 #include "common/report_blocks.h"
 #include "invoice_prompts.h"
 #include "line_range.h"
+#include "programs/common/account_mask.h"
 #include "pws_flags.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -128,7 +129,7 @@ void default_account(const run &r) {
   char text[account_text_max + 1] = "";
   // A mask that names no account leaves the default as it was, shown by its own text so
   // that the line's text and links agree.
-  if (!si_mask_account(&gl, mask, text, sizeof text)) dspaccount(&gl, text, sizeof text);
+  if (!mask_account(&gl, mask, text, sizeof text)) dspaccount(&gl, text, sizeof text);
   si_prompt_put(ac, r.line, text);
   const int64_t links[] = {gl.gl_account, gl.center1, gl.center2,
                            gl.center3,    gl.center4, gl.gl_job};

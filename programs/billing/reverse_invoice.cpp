@@ -2,6 +2,7 @@
 // back through the inventory adjustments, its quantities back onto its sales order, its
 // journal entry re-applied, deleted or voided, and the records that point at it unhooked.
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
@@ -10,6 +11,9 @@
 #include "filing.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
+#include "programs/common/doc_order.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "pws.h"
 #include "pws_flags.h"
@@ -22,12 +26,10 @@
 namespace {
 
 constexpr int64_t one = 10000;             // a quantity of 1 (four decimals)
-constexpr int64_t open_ended = 65535;      // an order count that is never used up
 constexpr int16_t ord_fld_standing = 25;   // any text: a standing order
 constexpr int16_t job_fld_documents = 17;  // the documents a job was billed on
 constexpr int16_t inv_fld_linked = 16;     // 64-bit elements 1..: records that point here
 constexpr int16_t inv_fld_applied = 7;     // 64-bit 1: applies to; further: applied to it
-constexpr int16_t aux_fld_orders = ord_aux_backlinks;
 
 // The back-link lists of the records an invoice's field 16 names.
 struct backlink_fields {
@@ -99,95 +101,33 @@ bool remove_link(memory_module *r, int16_t field, int64_t dma) {
   return removed;
 }
 
-// Puts dma at the head of the record's 64-bit list, unless the list holds it already.
-void relink_at_head(int16_t db, int64_t record, int16_t field, int64_t dma) {
-  si_module_ptr r = read_locked(db, record, 0);
-  if (!r) return;
-  bool there = false;
-  for (int32_t e = 1; e <= fld_dint_count(r.get(), field) && !there; ++e)
-    there = fld_dint(r.get(), field, static_cast<int16_t>(e)) == dma;
-  if (!there) fld_ins_dint(r.get(), field, 1, low_word(dma), high_word(dma));
-  write_or_release(db, std::move(r), !there);
+// Invoice line n as its order sees it: the item, its companions (fields 8, 10 and 11 beside
+// the order line's serial, lot and location), its text and the quantity shipped.
+doc_order_line order_line(memory_module *doc, int16_t n) {
+  doc_order_line l;
+  l.item = link_of(doc, inv_fld_items, n);
+  l.serial = link_of(doc, inv_fld_lot, n);
+  l.lot = link_of(doc, inv_fld_serial, n);
+  l.location = link_of(doc, inv_fld_sales, n);
+  l.description = si_field_text(doc, inv_fld_describe, n);
+  const std::string shipped = si_field_text(doc, inv_fld_shipped, n);
+  l.shipped_typed = !shipped.empty() && !list_byte(shipped);
+  l.shipped = l.shipped_typed ? si_scaled_quantity(shipped) : 0;
+  return l;
 }
 
-// The invoice line's companion links (fields 8, 10, 11) beside the order line's (7, 9, 10).
-constexpr int16_t inv_companions[] = {inv_fld_lot, inv_fld_serial, inv_fld_sales};
-constexpr int16_t ord_companions[] = {ord_link_serial, ord_link_lot, ord_link_location};
-
-// Puts the order back on the item and companion records of invoice line n whose item or
-// companion one of the order's lines still sells: its completion took it off them.
-void relink_order(int16_t db, memory_module *doc, memory_module *order, int64_t so_dma, int16_t n) {
-  const int32_t lines = ord_line_count(order);
-  const int64_t item = link_of(doc, inv_fld_items, n);
-  for (int32_t i = 1; i <= lines; ++i) {
-    if (ord_link(order, ord_link_item, static_cast<int16_t>(i)) != item) continue;
-    relink_at_head(db, item, ord_item_backlinks, so_dma);
-    break;
-  }
-  for (int k = 0; k < 3; ++k) {
-    const int64_t c = link_of(doc, inv_companions[k], n);
-    if (!c) continue;
-    for (int32_t i = 1; i <= lines; ++i) {
-      if (ord_link(order, ord_companions[k], static_cast<int16_t>(i)) != c) continue;
-      relink_at_head(db, c, aux_fld_orders, so_dma);
-      break;
-    }
-  }
-}
-
-// Order line i can take back invoice line n's shipped quantity.
-bool order_line_takes(memory_module *doc, memory_module *order, int16_t n, int32_t i) {
-  bool empty = true;
-  ord_line_scaled(order, ord_fld_open_qty, i, &empty);
-  if (empty) return false;
-  const auto e = static_cast<int16_t>(i);
-  const int64_t item = link_of(doc, inv_fld_items, n);
+// The invoice's shipped quantities back onto the order. The box build's lines carry the
+// order's description and what they pack after it, and are held only to the records the order
+// line names.
+void credit_order(int16_t db, memory_module *doc, memory_module *order) {
+  std::vector<doc_order_line> lines;
+  for (int16_t n = 1; n <= fld_text_count(doc, inv_fld_shipped); ++n)
+    lines.push_back(order_line(doc, n));
   const bool box = si_current_profile().features & si_feature_box_filing;
-  if (!item) {
-    const std::string ordered = si_field_text(order, ord_fld_description, e);
-    const std::string text = si_field_text(doc, inv_fld_describe, n);
-    // The box build's line text carries the order's description and what it packs after it;
-    // an order line without a description matches no such line.
-    if (box) return !ordered.empty() && text.compare(0, ordered.size(), ordered) == 0;
-    // Only a text names the order line of a line without item.
-    return !ordered.empty() && ordered == text;
-  }
-  if (ord_link(order, ord_link_item, e) != item) return false;
-  for (int k = 0; k < 3; ++k) {
-    const int64_t named = ord_link(order, ord_companions[k], e);
-    // The box build holds the invoice line only to the records the order line names.
-    if (box && !named) continue;
-    if (named != link_of(doc, inv_companions[k], n)) return false;
-  }
-  return true;
-}
-
-// The invoice's shipped quantities back onto the order's open quantities, one order line per
-// invoice line (the same line number first), and one more invoice to make.
-void credit_order(memory_module *doc, memory_module *order) {
-  const std::string count = si_field_text(order, ord_fld_cycles, 1);
-  // An order that keeps no count (no text) keeps none: a count made up here would close the
-  // order at its next invoice.
-  if (!count.empty()) {
-    const int64_t c = si_number(count);
-    if (c != open_ended && c != -1)
-      fld_put(order, ord_fld_cycles, 1, si_number_text(c + 1).c_str());
-  }
-  const int32_t lines = ord_line_count(order);
-  for (int32_t n = 1; n <= fld_text_count(doc, inv_fld_shipped); ++n) {
-    const auto line = static_cast<int16_t>(n);
-    const std::string shipped = si_field_text(doc, inv_fld_shipped, line);
-    if (shipped.empty() || list_byte(shipped)) continue;
-    int32_t to = 0;
-    if (n <= lines && order_line_takes(doc, order, line, n)) to = n;
-    for (int32_t i = 1; i <= lines && !to; ++i)
-      if (order_line_takes(doc, order, line, i)) to = i;
-    if (!to) continue;  // nowhere to put it back
-    const int64_t open = ord_line_scaled(order, ord_fld_open_qty, to, nullptr);
-    fld_put(order, ord_fld_open_qty, static_cast<int16_t>(to),
-            si_quantity_text(open + si_scaled_quantity(shipped)).c_str());
-  }
-  ord_set_flags(order, static_cast<uint16_t>(ord_flags(order) & ~ord_flag_complete));
+  doc_order_credit_rules rules;
+  rules.named_records_only = box;
+  rules.text_prefix = box;
+  doc_order_credit(db, order, lines, rules);
 }
 
 // A delete or void unhooks the invoice from the records that point at it: the record the
@@ -266,19 +206,22 @@ void si_reverse_line(int16_t line, PWS *w, int64_t item, int64_t link2, int64_t 
   int64_t cost = 0;
   const std::string cost_entry = si_field_text(doc, inv_fld_cost, line);
   if (!cost_entry.empty() && q) {
-    int64_t c = entry_amount(b->tj_rec, cost_entry) * 1000000;
-    if (sb_div_round(&c, low_word(q), high_word(q)) == sb_ok) cost = c;
+    // The entry's cost (hundredths) per unit, at four decimals.
+    cost =
+        money_div_round(static_cast<money_wide>(entry_amount(b->tj_rec, cost_entry)) * 1000000, q)
+            .value_or(0);
   }
-  int64_t price = si_number(si_field_text(doc, inv_fld_price, line));
-  int64_t none = 0, extra = 0;
   // The stock comes back at the item's own cost; the entry's cost is only handed back.
-  const uint32_t f2 = w->pws_flags2 & pws2_keep_cost_in, f8 = w->pws_flags8 & pws8_first_entry_cost;
-  w->pws_flags2 |= pws2_keep_cost_in;
-  w->pws_flags8 |= pws8_first_entry_cost;
-  invmod(b->costing_flags, &item, &link2, &link3, &link4, &q, &none, &back, &cost, &extra, &price,
-         0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_keep_cost_in) | f2;
-  w->pws_flags8 = (w->pws_flags8 & ~pws8_first_entry_cost) | f8;
+  doc_stock_line l;
+  l.item = item;
+  l.serial = link2;
+  l.lot = link3;
+  l.location = link4;
+  l.quantity = q;
+  l.owed = -back;
+  l.cost = cost;
+  l.price = si_number(si_field_text(doc, inv_fld_price, line));
+  doc_stock(w, b->costing_flags).put_back(l, doc_stock_keep_cost | doc_stock_first_cost);
 }
 
 void si_reverse_invoice(PWS *w, uint16_t database, char mode, int64_t *out) {
@@ -310,15 +253,13 @@ void si_reverse_invoice(PWS *w, uint16_t database, char mode, int64_t *out) {
         if (!item) continue;
         si_reverse_line(n, w, item, link_of(doc, inv_fld_lot, n), link_of(doc, inv_fld_serial, n),
                         link_of(doc, inv_fld_sales, n));
-        if (order && !standing) relink_order(db, doc, order.get(), b->so_dma, n);
+        if (order && !standing) doc_order_relink(db, order.get(), b->so_dma, order_line(doc, n));
       }
     }
     paid_back = entry_amount(tj, si_field_text(doc, inv_fld_receivable, 1)) +
                 entry_amount(tj, si_field_text(doc, inv_fld_cash, 1));
     if (order && !standing) {
-      const ord_open_quantities was_open = ord_open_by_item(order.get());
-      credit_order(doc, order.get());
-      ord_move_on_orders(db, was_open, ord_open_by_item(order.get()));
+      credit_order(db, doc, order.get());
       rcwrtd(db, order.release());
     }
     order.reset();  // a standing order is left as it was

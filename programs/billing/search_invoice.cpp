@@ -14,6 +14,7 @@
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "programs/common/browse.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "pws_flags.h"
 #include "record/index_key.h"
@@ -362,8 +363,9 @@ int16_t compare(srch_state *s, const key_prompt &kp, uint8_t type, candidate &c)
       for (int16_t n = 1; n <= c.line_count(kp.field); ++n) {
         int64_t quantity = si_scaled_quantity(si_field_text(doc, inv_fld_shipped, n));
         if (!quantity) quantity = 10000;
-        int64_t unit = c.amount(c.element(kp.field, n)) * 1000000;
-        sb_div_round(&unit, low_word(quantity), high_word(quantity));
+        // A unit cost past 64 bits matches as none, as a line without one does.
+        const int64_t unit =
+            money_mul_div(c.amount(c.element(kp.field, n)), 1000000, quantity).value_or(0);
         lines.push_back(decimal_text(unit, 4));
       }
       s->val_mode = 16;

@@ -11,6 +11,7 @@
 #include "common/screen.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
+#include "programs/common/money.h"
 #include "prompt_record.h"
 #include "record/lock.h"
 #include "rt/access.h"
@@ -311,9 +312,9 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
       int64_t quantity = 10000;
       if (!qs.empty() && static_cast<unsigned char>(qs[0]) < 0x80)
         quantity = si_scaled_quantity(qs);
-      int64_t unit = j.amount(e) * 1000000;
-      if (quantity && sb_div_round(&unit, low_word(quantity), high_word(quantity)) == 0)
-        si_prompt_put(si_pmt(b, si_UC), n, si_number_text(unit));
+      // No quantity, or a unit cost past 64 bits: "UC" stays as it is.
+      if (const auto unit = money_mul_div(j.amount(e), 1000000, quantity))
+        si_prompt_put(si_pmt(b, si_UC), n, si_number_text(*unit));
       const RelGL gl = j.account(e, text);
       si_prompt_put_account(si_pmt(b, si_HC), n, gl, text);
       if (const int32_t f = element_of(doc, inv_fld_inventory, n)) {

@@ -4,7 +4,6 @@
 // costs with 4 decimals, prices with the "UP" prompt's 2 or 4, rates with 6.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "common/bytes.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
+#include "programs/common/money.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "rt/access.h"
@@ -24,36 +24,11 @@
 
 namespace {
 
-constexpr int64_t one_unit = 10000;      // a quantity of 1 with its 4 decimals
-constexpr int64_t rate_scale = 1000000;  // "XR" and the rates: 6 decimals
+constexpr int64_t one_unit = 10000;             // a quantity of 1 with its 4 decimals
+constexpr int64_t rate_scale = money_rate_one;  // "XR" and the rates: 6 decimals
+constexpr int32_t rate_decimals = 6;
 constexpr uint32_t msg_warn_box = 0x10;  // the credit-limit warning's box
 constexpr char credit_warning[] = "Customer exceeds credit limit. Redo as CASH sale";
-
-// v when it fits 64 bits.
-std::optional<int64_t> narrow(__int128 v) {
-  if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
-    return std::nullopt;
-  return static_cast<int64_t>(v);
-}
-
-// num / den rounded half away from zero; nothing when den is 0 or the quotient leaves 64 bits.
-std::optional<int64_t> div_round(__int128 num, __int128 den) {
-  if (den == 0) return std::nullopt;
-  if (den < 0) num = -num, den = -den;
-  const bool negative = num < 0;
-  const __int128 magnitude = negative ? -num : num;
-  const __int128 q = (magnitude + den / 2) / den;
-  return narrow(negative ? -q : q);
-}
-
-// sum += a x b, false (sum left) once the sum is too large to go on adding products to it.
-bool add_product(__int128 &sum, int64_t a, int64_t b) {
-  constexpr __int128 bound = static_cast<__int128>(1) << 124;  // a product is below 2^126
-  const __int128 next = sum + static_cast<__int128>(a) * b;
-  if (next > bound || next < -bound) return false;
-  sum = next;
-  return true;
-}
 
 // A rate as its 6-decimal whole number ("XR"); a rate that is no number counts as none.
 int64_t rate_micro(double rate) {
@@ -111,18 +86,19 @@ int16_t lines_of(const si_block *b, si_label label) {
 // A kit line whose price is the sum of its unpriced components: each component's kit-part
 // price times its ordered quantity, shared out over the kit's own ordered quantity.
 void kit_roll_up(const si_block *b, int16_t kit) {
-  __int128 sum = 0;  // price x quantity (4 decimals)
+  money_wide sum = 0;  // price x quantity (4 decimals)
   const int16_t last = lines_of(b, si_KT);
   for (int16_t m = static_cast<int16_t>(kit + 1); m <= last; ++m) {
     if (!begins_with(si_text(b, si_KT, m), '4')) break;
-    if (!add_product(sum, number_at(b, si_KP, m), quantity_or_one(si_text(b, si_QO, m)))) return;
+    if (!money_add_product(sum, number_at(b, si_KP, m), quantity_or_one(si_text(b, si_QO, m))))
+      return;
   }
   // A kit without a quantity (or with 0) is priced for one kit.
   int64_t kits = quantity_or_one(si_text(b, si_QO, kit));
   if (kits == 0) kits = one_unit;
   // The kit-part prices have four decimals; a two-decimal price prompt shows the sum in cents.
   if (b->up_mode == 2) kits *= 100;
-  if (const auto price = div_round(sum, kits)) put_number(b, si_UP, *price, kit);
+  if (const auto price = money_div_round(sum, kits)) put_number(b, si_UP, *price, kit);
 }
 
 bool box_line_rules() {
@@ -147,11 +123,9 @@ void cash_and_balance(si_block *b, int64_t total) {
     received = total;
   } else {
     received = number_at(b, si_CA);
-    if (const auto owed = narrow(static_cast<__int128>(total) - received))
-      put_number(b, si_TT, *owed);
+    if (const auto owed = money_sub(total, received)) put_number(b, si_TT, *owed);
   }
-  const auto paid =
-      b->paid_typed ? b->paid_amount : narrow(static_cast<__int128>(received) + b->paid_amount);
+  const auto paid = b->paid_typed ? b->paid_amount : money_add(received, b->paid_amount);
   if (!paid) return;
   if (*paid)
     put_number(b, si_PD, *paid);
@@ -162,14 +136,15 @@ void cash_and_balance(si_block *b, int64_t total) {
 // "CT": the cost of the invoice, unit cost times quantity over the lines, in hundredths like
 // the other totals (the prompt shows two decimals).
 void cost_total(const si_block *b) {
-  __int128 cost = 0;  // 4 decimals x 4 decimals
+  money_wide cost = 0;  // 4 decimals x 4 decimals
   const int16_t last = lines_of(b, si_UC);
   for (int16_t l = 1; l <= last; ++l) {
     const std::string unit = si_text(b, si_UC, l);
     if (unit.empty()) continue;
-    if (!add_product(cost, si_number(unit), quantity_or_one(si_text(b, si_QS, l)))) return;
+    if (!money_add_product(cost, si_number(unit), quantity_or_one(si_text(b, si_QS, l)))) return;
   }
-  if (const auto hundredths = div_round(cost, one_unit * 100)) put_number(b, si_CT, *hundredths);
+  if (const auto hundredths = money_div_round(cost, one_unit * 100))
+    put_number(b, si_CT, *hundredths);
 }
 
 // What the stored invoice's own journal entry already put on the customer's account: the
@@ -191,8 +166,8 @@ int64_t posted_receivable(const si_block *b, int16_t db) {
 bool si_over_credit_limit(const si_block *b, uint16_t database) {
   if (!b || b->credit_limit == 0) return false;
   const int16_t db = static_cast<int16_t>(database);
-  const __int128 owed =
-      static_cast<__int128>(b->cust_balance) - posted_receivable(b, db) + number_at(b, si_TT);
+  const money_wide owed =
+      static_cast<money_wide>(b->cust_balance) - posted_receivable(b, db) + number_at(b, si_TT);
   return owed > b->credit_limit;
 }
 
@@ -213,8 +188,8 @@ void si_line_extension(PWS *pws, uint16_t) {
     // A typed amount stands; the price follows from it. The box-price column takes it with
     // four decimals, rounded to the price prompt's own.
     const int64_t scale = spread ? 100 : price_per_hundredth(b);
-    const __int128 num = static_cast<__int128>(amount) * one_unit * scale;
-    if (const auto price = div_round(num, quantity)) {
+    const money_wide num = static_cast<money_wide>(amount) * one_unit * scale;
+    if (const auto price = money_div_round(num, quantity)) {
       default_taxable(b, line);
       if (spread)
         si_put(b, si_FP, si_putup(pws, si_number_text(*price).c_str()), line);
@@ -228,8 +203,9 @@ void si_line_extension(PWS *pws, uint16_t) {
     si_put(b, si_AM, "", line);
     return;
   }
-  const __int128 num = static_cast<__int128>(number_at(b, spread ? si_FP : si_UP, line)) * quantity;
-  const auto extended = div_round(num, one_unit * price_per_hundredth(b));
+  const money_wide num =
+      static_cast<money_wide>(number_at(b, spread ? si_FP : si_UP, line)) * quantity;
+  const auto extended = money_div_round(num, one_unit * price_per_hundredth(b));
   if (!extended) return;
   if (*extended == 0) {
     si_put(b, si_AM, "", line);
@@ -245,7 +221,7 @@ void si_totals(uint16_t database, int16_t mode) {
   if (!b) return;
 
   if (mode != 2) {
-    __int128 subtotal = 0, taxable = 0;
+    money_wide subtotal = 0, taxable = 0;
     const int16_t last = lines_of(b, si_AM);
     for (int16_t l = 1; l <= last; ++l) {
       const int64_t amount = number_at(b, si_AM, l);
@@ -260,13 +236,14 @@ void si_totals(uint16_t database, int16_t mode) {
     // The rate holds 6 decimals exactly ("XR" / 1,000,000); the tax rounds halves away from 0.
     std::optional<int64_t> tax;
     if (mode == 0) {
-      tax = div_round(taxable * rate_micro(b->cur_tax_rate), rate_scale);
+      const auto base = money_narrow(taxable);
+      if (base) tax = money_apply_rate(*base, rate_micro(b->cur_tax_rate), rate_decimals);
       if (tax) put_number(b, si_TA, *tax);
     } else {
       tax = number_at(b, si_TA);
     }
     // Totals past 64 bits leave the prompts as they stand.
-    if (const auto total = tax ? narrow(subtotal + *tax) : std::nullopt) {
+    if (const auto total = tax ? money_narrow(subtotal + *tax) : std::nullopt) {
       put_number(b, si_GT, *total);
       cash_and_balance(b, *total);
     }

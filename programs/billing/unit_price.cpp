@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "billing.h"
+#include "programs/common/money.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 
@@ -37,8 +38,7 @@ char *si_putup(PWS *, const char *text) {
   // A text that is no price is left as it stands rather than turned into a number.
   if (!is_integer_text(trimmed)) return const_cast<char *>(text);
   // Four decimals become two, halves away from zero (so -0.0050 becomes -0.01, not 0.00).
-  int64_t price = sb_text_to_int64(trimmed);
-  sb_div_round(&price, 100, 0);
+  const int64_t price = money_rescale(sb_text_to_int64(trimmed), 4, 2).value_or(0);
   const auto u = static_cast<uint64_t>(price);
   sb_int64_to_text(static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32), b->up_buf,
                    sizeof b->up_buf - 1);

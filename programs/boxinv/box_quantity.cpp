@@ -18,6 +18,7 @@
 #include "common/record.h"
 #include "invoice_prompts.h"
 #include "line_range.h"
+#include "programs/common/money.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "rt/error.h"
@@ -40,18 +41,7 @@ constexpr uint32_t msg_plain = 0;
 std::atomic<bool> stock_check_on{false};
 std::atomic<bool> stock_check_played{false};
 
-using wide = __int128;
-
-// num / den rounded half away from zero; nothing for a zero divisor or a quotient past 64 bits.
-std::optional<int64_t> div_round(wide num, wide den) {
-  if (den == 0) return std::nullopt;
-  if (den < 0) num = -num, den = -den;
-  const bool negative = num < 0;
-  const wide q = ((negative ? -num : num) + den / 2) / den;
-  const wide v = negative ? -q : q;
-  if (v > INT64_MAX || v < INT64_MIN) return std::nullopt;
-  return static_cast<int64_t>(v);
-}
+using wide = money_wide;
 
 // Category texts compare without regard to case, as the category index keeps them.
 bool same_text(const std::string &a, const std::string &b) {
@@ -176,9 +166,8 @@ bool work_out_shares(std::vector<member> &members, int64_t stock, int64_t quanti
   std::vector<member> shared;
   for (member &m : members) {
     if (m.available <= 0) continue;
-    const auto fraction = div_round(static_cast<wide>(m.available) * one, stock);
-    const auto share =
-        fraction ? div_round(static_cast<wide>(*fraction) * quantity, one) : std::nullopt;
+    const auto fraction = money_mul_div(m.available, one, stock);
+    const auto share = fraction ? money_mul_div(*fraction, quantity, one) : std::nullopt;
     if (!share || *share <= 0) continue;
     m.share = *share;
     shared.push_back(m);

@@ -2,12 +2,14 @@
 // when the document spreads box prices, and the three packed-quantity totals of the "QT" prompt
 // (in the current box, of all items that are not boxes, the number of boxes).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "boxinv.h"
 #include "common/record.h"
 #include "common/screen.h"
 #include "invoice_prompts.h"
+#include "programs/common/money.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/string.h"
@@ -95,31 +97,25 @@ void box_share_step(PWS *pws) {
   }
 
   const int16_t end = end_of_box(b, box);
-  __int128 packed = 0;
+  money_wide packed = 0;
   for (int16_t f = static_cast<int16_t>(box + 1); f < end; ++f)
     packed += sb_text_to_int64(si_text(b, si_QO, f).c_str());
   // Nothing packed (or more than a number holds): there is nothing to share the price over.
-  if (packed == 0 || packed > INT64_MAX || packed < INT64_MIN) {
-    copy_price(b, line);
-    return;
-  }
-  int64_t share = price;
-  const auto divisor = static_cast<uint64_t>(static_cast<int64_t>(packed));
-  if (sb_div_round(&share, static_cast<uint32_t>(divisor), static_cast<uint32_t>(divisor >> 32)) !=
-      sb_ok) {
+  const std::optional<int64_t> divisor = money_narrow(packed);
+  const std::optional<int64_t> share = divisor ? money_div_round(price, *divisor) : std::nullopt;
+  if (!share) {
     copy_price(b, line);
     return;
   }
 
   // Every packed line of the box takes its share, not only this one.
   for (int16_t h = static_cast<int16_t>(box + 1); h < end; ++h) {
-    const __int128 raised =
-        static_cast<__int128>(sb_text_to_int64(si_text(b, si_UP, h).c_str())) + share;
-    if (raised > INT64_MAX || raised < INT64_MIN) {
+    const auto raised = money_add(sb_text_to_int64(si_text(b, si_UP, h).c_str()), *share);
+    if (!raised) {
       copy_price(b, h);
       continue;
     }
-    const auto v = static_cast<uint64_t>(static_cast<int64_t>(raised));
+    const auto v = static_cast<uint64_t>(*raised);
     char text[share_text_max + 1];
     sb_int64_to_text(static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), text,
                      share_text_max);

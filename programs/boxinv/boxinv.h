@@ -17,14 +17,6 @@ int16_t stay_in_cols();
 
 }  // extern "C"
 
-// Lays the customer's account mask over the account of gl ('?' keeps the number's character,
-// '*' keeps the rest of it, any other character replaces it; the end of the mask ends the
-// number). When the masked number names an account, gl's first link becomes it and out (size
-// bytes, the end included) gets its text: with gl's center when gl has one, else the masked
-// number. An empty mask, an unset or unreadable account, or a masked number that names no
-// account leaves gl and out as they were.
-void apply_account_mask(RelGL *gl, const char *mask, char *out, int32_t size);
-
 // The box build's steps of the line handler (category shares, the stock check).
 extern const si_box_steps box_quantity_steps;
 // The stock check of ordered quantities: off unless switched on; while keys are played into the

@@ -3,9 +3,11 @@
 #include "line_groups.h"
 
 #include <cstring>
+#include <optional>
 
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "money.h"
 
 bool line_codes_have(const std::string &list, const char *codes) {
   return str_list_has(list.c_str(), codes) != 0;
@@ -81,9 +83,9 @@ const char *line_group_ordinal(int32_t n) {
 std::string line_group_share(int64_t quantity4, int64_t groups4) {
   if (!groups4) return "0";
   // Eight decimals over four leave four; the last one rounded.
-  int64_t v = quantity4 * 10000;
-  if (sb_div_round(&v, static_cast<uint32_t>(groups4), static_cast<uint32_t>(groups4 >> 32)))
-    return "0";
+  const std::optional<int64_t> share = money_mul_div(quantity4, 10000, groups4);
+  if (!share) return "0";
+  const int64_t v = *share;
   char t[40];
   str_from_int64(static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), t, sizeof t - 1);
   str_insert_point(t, 4, sizeof t - 1);

@@ -1,14 +1,14 @@
 #include "pricing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "money.h"
 
 namespace {
-
-using wide = __int128;
 
 // A cost price of 0 loses to any other when the lower of two is taken.
 constexpr int64_t no_cost_price = 999999999999;
@@ -41,13 +41,7 @@ uint32_t pricing_options(memory_module *item) {
 }
 
 int64_t pricing_mul_div(int64_t a, int64_t b, int64_t c) {
-  if (!c) return 0;
-  wide n = static_cast<wide>(a) * b;
-  const bool negative = (n < 0) != (c < 0);
-  if (n < 0) n = -n;
-  const wide d = c < 0 ? -static_cast<wide>(c) : c;
-  const wide q = (n + d / 2) / d;
-  return static_cast<int64_t>(negative ? -q : q);
+  return money_mul_div(a, b, c).value_or(0);
 }
 
 pricing_rule pricing_special_rule(memory_module *c, memory_module *item, int64_t item_dma,
@@ -126,10 +120,9 @@ int64_t pricing_cost_price(memory_module *R, memory_module *item, int j) {
   const int64_t standard = raw_at(item, pricing_standard_cost, 8);
   const uint32_t options = pricing_options(R);
   if (options & pricing_markup) {
-    int64_t p = static_cast<int64_t>((static_cast<wide>(m > pricing_one ? cost : standard) * m) /
-                                     pricing_one);
-    sb_div_round(&p, 100, 0);
-    return p * 100;  // whole cents
+    // Whole cents, rounded once; a price past 64 bits is no price.
+    const auto cents = money_mul_div(m > pricing_one ? cost : standard, m, pricing_one * 100);
+    return (cents ? money_rescale(*cents, 2, 4) : std::nullopt).value_or(0);
   }
   if (m && !(options & pricing_percent_of_standard))
     return m < pricing_one ? pricing_mul_div(cost, pricing_one, pricing_one - m) : 0;
@@ -146,10 +139,11 @@ pricing_break pricing_break_of(memory_module *R, const pricing_level &l, int64_t
     if (b.empty()) continue;
     const std::string cj = pricing_text(R, 11, j);
     if (twice && !(cj.empty() || str_compare(cj.c_str(), l.code.c_str()) == 0)) continue;
-    const int64_t at = sb_text_to_int64(b.c_str()) * 100;  // to four decimals
+    // To four decimals; a break quantity past 64 bits is never reached.
+    const std::optional<int64_t> at = money_rescale(sb_text_to_int64(b.c_str()), 2, 4);
     const int64_t p = number_at(R, 9, j);
     // A break level without a price of its own gives no price rather than a free one.
-    if (at != 0 && at <= quantity && p > 0 && p < found.price) {
+    if (at && *at != 0 && *at <= quantity && p > 0 && p < found.price) {
       found.price = p;
       found.level = j;
     }

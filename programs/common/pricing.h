@@ -79,5 +79,6 @@ struct pricing_break {
 pricing_break pricing_break_of(memory_module *R, const pricing_level &l, int64_t quantity,
                                int64_t price);
 
-// a * b / c, halves away from zero; 0 when c is 0 (the products are 128-bit).
+// money_mul_div with 0 for a zero divisor or a quotient past 64 bits, for callers that take 0
+// as no price. New code calls money_mul_div and says what a refused result means.
 int64_t pricing_mul_div(int64_t a, int64_t b, int64_t c);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,12 @@
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "list.h"
+#include "programs/common/doc_entry.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_order.h"
 #include "programs/common/doc_print.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "record/index_key.h"
 
@@ -132,11 +137,6 @@ int32_t rows_to_file(const ordbatch_block *b, memory_module *screen) {
   return rows;
 }
 
-// One journal line.
-trn_line line_of(int64_t amount, const RelGL &g) {
-  return trn_line{amount, g.gl_account, {g.center1, g.center2, g.center3, g.center4}, g.gl_job};
-}
-
 // An account of the line store: fields k to k + 5, links 3 to 5 only below a link that is set.
 RelGL store_account(memory_module *screen, int32_t r, int32_t k, int32_t line) {
   RelGL g{};
@@ -175,35 +175,32 @@ struct row_line {
   int64_t price = 0;
 };
 
-// Moves (or, cost_only, only costs) the units of a line out of stock. -> the unit cost.
-int64_t take_out(PWS *w, const ordbatch_block *b, row_line &l, bool cost_only) {
-  const uint32_t kept = w->pws_flags2;
-  if (cost_only) w->pws_flags2 |= pws2_cost_only;
-  int64_t item = l.item, serial = l.serial, lot = l.lot, location = l.location;
-  int64_t q = -l.moved, cost = 0, price = l.price;
-  invmod(b->costing_flags, &item, &serial, &lot, &location, &q, nullptr, nullptr, &cost, nullptr,
-         &price, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (kept & pws2_cost_only);
-  return cost;
+// The line's stock as the inventory adjustments take it.
+doc_stock_line stock_of(const row_line &l) {
+  doc_stock_line s;
+  s.item = l.item;
+  s.serial = l.serial;
+  s.lot = l.lot;
+  s.location = l.location;
+  s.quantity = l.moved;
+  s.price = l.price;
+  return s;
 }
 
 // The invoice's journal entry: sales, cost of sales and inventory per line, tax and the
 // receivable. Every amount posted on one side is posted on the other, so the entry balances.
-std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *screen,
-                                    memory_module *inv, int32_t r, std::vector<row_line> &lines) {
-  std::vector<trn_line> out;
-  auto add = [&](int64_t amount, const RelGL &g) {
-    out.push_back(line_of(amount, g));
-    return static_cast<int64_t>(out.size());
-  };
+// The lines' costs are what their units would cost leaving stock now; nothing moves yet. False
+// when a line's cost does not fit an amount (nothing of the entry is posted).
+bool journal_lines(PWS *w, ordbatch_block *b, memory_module *screen, memory_module *inv, int32_t r,
+                   std::vector<row_line> &lines, doc_entry *out) {
   int64_t receivable = 0;
   for (size_t n = 0; n < lines.size(); ++n) {
     row_line &l = lines[n];
     const auto i = static_cast<int32_t>(n + 1);
+    const auto e = static_cast<int16_t>(i);
     const RelGL sales = store_account(screen, r, 2, i);
     if (l.amount != 0) {
-      fld_put(inv, inv_fld_sales, static_cast<int16_t>(i),
-              ob_number_text(add(-l.amount, sales)).c_str());
+      out->add_kept(inv, inv_fld_sales, e, -l.amount, sales);
       receivable += l.amount;
     }
     if (!l.item) continue;
@@ -211,16 +208,16 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
     if (l.serial) put_link(inv, inv_fld_lot, i, l.serial);
     if (l.lot) put_link(inv, inv_fld_serial, i, l.lot);
     if (l.location) put_link(inv, inv_fld_sales, i, l.location);
-    l.unit_cost = take_out(w, b, l, true);
+    l.unit_cost = doc_stock_cost(w, b->costing_flags, stock_of(l));
     if (!l.unit_cost) continue;
-    int64_t c = l.unit_cost * l.moved;
-    sb_div_round(&c, 1000000, 0);
-    if (!c) continue;
+    // Units and unit cost have four decimals each; the entry takes hundredths.
+    const std::optional<int64_t> c = money_mul_div(l.unit_cost, l.moved, 1000000);
+    if (!c) return false;
+    if (!*c) continue;
     const RelGL cost = cost_account(screen, r, 8, i, b->cost_account, sales, false);
-    fld_put(inv, inv_fld_cost, static_cast<int16_t>(i), ob_number_text(add(c, cost)).c_str());
+    out->add_kept(inv, inv_fld_cost, e, *c, cost);
     const RelGL stock = cost_account(screen, r, 14, i, b->inventory_account, sales, true);
-    fld_put(inv, inv_fld_inventory, static_cast<int16_t>(i),
-            ob_number_text(add(-c, stock)).c_str());
+    out->add_kept(inv, inv_fld_inventory, e, -*c, stock);
   }
   const int64_t tax = sb_text_to_int64(text_of(screen, ob_row::tax, r).c_str());
   if (tax != 0) {
@@ -232,7 +229,7 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
       g.gl_account = l1;
       g.center1 = l2;
     }
-    fld_put(inv, inv_fld_tax, 1, ob_number_text(add(-tax, g)).c_str());
+    out->add_kept(inv, inv_fld_tax, 1, -tax, g);
     receivable += tax;
   }
   RelGL g{};
@@ -253,8 +250,8 @@ std::vector<trn_line> journal_lines(PWS *w, ordbatch_block *b, memory_module *sc
       g.center1 = l2;
     }
   }
-  fld_put(inv, field, 1, ob_number_text(add(receivable, g)).c_str());
-  return out;
+  out->add_kept(inv, field, 1, receivable, g);
+  return true;
 }
 
 // The lines of row r with what the line store says of their items.
@@ -316,83 +313,21 @@ void fill_invoice(ordbatch_block *b, memory_module *screen, memory_module *inv, 
           sb_text_to_int64(text_of(screen, ob_row::tax_rate, r).c_str()) / 10);
 }
 
-// The order's changes for an invoice of its lines (the order is written by the caller): last
-// invoiced, the cycles left, and outside a cycle run the quantities invoiced taken off its
-// lines. complete gets whether nothing is left open.
-void update_order(ordbatch_block *b, memory_module *order, const std::vector<row_line> &lines,
-                  uint16_t invoice_day, bool *complete) {
-  *complete = false;
-  ord_set_date(order, ord_item_date_12, invoice_day);
-  uint16_t flags = ord_flags(order);
-  const std::string cycles = text_of(order, ord_fld_cycles, 1);
-  const auto n = static_cast<int16_t>(sb_text_to_int64(cycles.c_str()));
-  if (n != 0 && n != -1) {
-    fld_put(order, ord_fld_cycles, 1, ob_number_text(n - 1).c_str());
-    if (n - 1 == 0) {
-      flags |= ord_flag_complete;
-      *complete = true;
-    }
-  }
-  if (b->cycle_text[0]) {
-    ord_set_flags(order, flags);
-    return;
-  }
-  const int32_t order_lines = std::min(fld_text_count(order, ord_fld_open_qty), ord_max_lines);
-  std::vector<bool> taken(static_cast<size_t>(order_lines) + 1, false);
-  bool remainder = false;
+// The row's lines as its order sees them.
+std::vector<doc_order_line> order_lines(const std::vector<row_line> &lines) {
+  std::vector<doc_order_line> out;
   for (const row_line &l : lines) {
-    if (l.quantity.empty() || list_byte(l.quantity)) continue;
-    const int64_t q = ob_scaled_quantity(l.quantity);
-    int32_t found = 0;
-    for (int32_t i = 1; i <= order_lines && !found; ++i) {
-      const std::string open = text_of(order, ord_fld_open_qty, i);
-      if (open.empty()) break;
-      if (taken[i] || list_byte(open) || ob_scaled_quantity(open) <= 0) continue;
-      const bool same = l.item ? link_of(order, ord_link_item, i) == l.item &&
-                                     link_of(order, ord_link_serial, i) == l.serial &&
-                                     link_of(order, ord_link_lot, i) == l.lot &&
-                                     link_of(order, ord_link_location, i) == l.location
-                               : !link_of(order, ord_link_item, i) &&
-                                     text_of(order, ord_fld_description, i) == l.description;
-      if (same) found = i;
-    }
-    if (!found) continue;
-    taken[found] = true;
-    const int64_t left =
-        std::max<int64_t>(ob_scaled_quantity(text_of(order, ord_fld_open_qty, found)) - q, 0);
-    if (left > 0) remainder = true;
-    fld_put(order, ord_fld_open_qty, static_cast<int16_t>(found), ob_quantity_text(left).c_str());
+    doc_order_line o;
+    o.item = l.item;
+    o.serial = l.serial;
+    o.lot = l.lot;
+    o.location = l.location;
+    o.description = l.description;
+    o.shipped_typed = !l.quantity.empty() && !list_byte(l.quantity);
+    o.shipped = o.shipped_typed ? ob_scaled_quantity(l.quantity) : 0;
+    out.push_back(std::move(o));
   }
-  bool open = false;
-  for (int32_t i = 1; i <= order_lines && !open; ++i) {
-    const std::string t = text_of(order, ord_fld_open_qty, i);
-    open = !list_byte(t) && ob_scaled_quantity(t) != 0;
-  }
-  if (remainder) {
-    flags |= ord_flag_backordered;
-    msg_show(msg_notice, "Sales Order contains backordered items");
-  } else if (open) {
-    msg_show(msg_notice, "Sales Order contains backordered items");
-  } else {
-    flags |= ord_flag_complete;
-    *complete = true;
-  }
-  ord_set_flags(order, flags);
-}
-
-// A closed order leaves the open-order lists of its items and their serial, lot and location
-// records.
-void drop_backlinks(int16_t db, memory_module *order, int64_t order_dma) {
-  const uint16_t item_file = dadfil(db, get_item_table);
-  const uint16_t aux_file = dadfil(db, get_aux_table);
-  const int32_t n = std::min(fld_dint_count(order, ord_link_item), ord_max_lines);
-  for (int32_t i = 1; i <= n; ++i) {
-    if (const int64_t item = link_of(order, ord_link_item, i))
-      ord_remove_backlink(db, item, item_file, ord_item_backlinks, order_dma);
-    for (int16_t f : {ord_link_serial, ord_link_lot, ord_link_location})
-      if (const int64_t aux = fld_dint(order, f, static_cast<int16_t>(i)))
-        ord_remove_backlink(db, aux, aux_file, ord_aux_backlinks, order_dma);
-  }
+  return out;
 }
 
 std::atomic<int32_t> interrupt_before{0};
@@ -433,16 +368,18 @@ filed file_row(PWS *w, ordbatch_block *b, memory_module *screen, int16_t db, int
     return filed::failed;
   };
   if (!dma) return undo();
-  std::vector<trn_line> entry = journal_lines(w, b, screen, inv.get(), r, lines);
-  entry.push_back(trn_line{0, trn_end_of_lines, {}, 0});
+  doc_entry entry;
+  if (!journal_lines(w, b, screen, inv.get(), r, lines, &entry)) {
+    msg_show(msg_refuse, "A line's cost is too large for an amount: the invoice cannot be posted.");
+    return undo();
+  }
   trn_block block{};
   block.name = b->filing_customer;
   block.document = dma;
   block.flags = posted_header;
   block.date = invoice_day;
   block.type = invoice_header;
-  block.lines = entry.data();
-  const int64_t posted = trn_post(db, si_journal_file(db), &block);
+  const int64_t posted = entry.post(db, si_journal_file(db), block);
   if (!posted) return undo();
   put_link(inv.get(), inv_fld_number, 1, posted);
   b->invoice = nullptr;
@@ -453,16 +390,21 @@ filed file_row(PWS *w, ordbatch_block *b, memory_module *screen, int16_t db, int
     if (gone) rcdel(db, gone.release());
     return filed::failed;
   }
-  for (row_line &l : lines)
-    if (l.item) take_out(w, b, l, false);
+  // The stock leaves once the invoice and its entry are on file.
+  doc_stock stock(w, b->costing_flags);
+  for (row_line &l : lines) {
+    if (!l.item) continue;
+    doc_stock_line s = stock_of(l);
+    stock.move_out(s);
+  }
   if (order) {
-    bool complete = false;
-    const ord_open_quantities was_open = ord_open_by_item(order.get());
-    update_order(b, order.get(), lines, invoice_day, &complete);
-    // What was invoiced off the order's lines, and all of an order it closed, is no longer on
-    // order.
-    ord_move_on_orders(db, was_open, ord_open_by_item(order.get()));
-    if (complete) drop_backlinks(db, order.get(), order_dma);
+    doc_order_rules rules;
+    rules.match = doc_order_match::one_each;
+    rules.invoice_day = invoice_day;
+    // A cycle run invoices the order's lines as they stand, and leaves them.
+    rules.take_off = !b->cycle_text[0];
+    rules.count_closes = true;
+    doc_order_invoiced(db, order.get(), order_dma, order_lines(lines), rules);
     rcwrtd(db, order.release());
   }
   b->filing_order = 0;

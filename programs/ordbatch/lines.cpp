@@ -17,6 +17,7 @@
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "list.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 
 namespace {
@@ -67,12 +68,9 @@ bool no_value(const std::string &t) {
   return t.empty() || static_cast<unsigned char>(t[0]) == 0xFF;
 }
 
+// a x b / divisor, rounded; 0 when it cannot be worked out (no divisor, or too large).
 int64_t times_div(int64_t a, int64_t b, int64_t divisor) {
-  if (!divisor) return 0;
-  const __int128 p = static_cast<__int128>(a) * b;
-  const __int128 half = divisor / 2;
-  const __int128 q = p >= 0 ? (p + half) / divisor : -((-p + half) / divisor);
-  return static_cast<int64_t>(q);
+  return money_mul_div(a, b, divisor).value_or(0);
 }
 
 // The current line of the detail prompts (1 when none).

@@ -19,8 +19,8 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "list.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
-#include "programs/common/pricing.h"
 #include "record/index_key.h"
 
 namespace {
@@ -330,7 +330,8 @@ void add_row(PWS *w, ordbatch_block *b, memory_module *screen, memory_module *or
   put_text(screen, ob_row::amounts, r, joined(rl.amounts));
   int64_t receivable1 = 0, receivable2 = 0;
   if (rl.total != 0) {
-    const int64_t tax = pricing_mul_div(rl.taxable_total, sb_text_to_int64(rate.c_str()), rate_one);
+    const int64_t tax =
+        money_mul_div(rl.taxable_total, sb_text_to_int64(rate.c_str()), rate_one).value_or(0);
     put_text(screen, ob_row::tax, r, ob_number_text(tax));
     put_text(screen, ob_row::total, r, ob_number_text(rl.total + tax));
     b->grand_total += rl.total + tax;
@@ -381,7 +382,7 @@ int64_t line_price(ordbatch_block *b, memory_module *order, memory_module *item,
   if (price == 0) price = sb_text_to_int64(text_of(item, item_prices, 1).c_str());
   if (!special.empty()) price = sb_text_to_int64(special.c_str());
   if (b->discount_factor != 0)
-    price = pricing_mul_div(price, b->discount_factor, rate_one * 100) * 100;
+    price = money_mul_div(price, b->discount_factor, rate_one * 100).value_or(0) * 100;
   const uint16_t sale_from = str_to_date(text_of(item, item_sale_from, 1).c_str());
   const uint16_t sale_to = str_to_date(text_of(item, item_sale_to, 1).c_str());
   if (sale_from && sale_to && day >= sale_from && day <= sale_to) {
@@ -393,7 +394,8 @@ int64_t line_price(ordbatch_block *b, memory_module *order, memory_module *item,
     // price to give, and the one found so far stays.
     const int64_t margin = sb_text_to_int64(text_of(item, item_margins, level_at).c_str());
     if (margin < percent_one)
-      price = pricing_mul_div(fld_dint(item, get_item_cost, 8), percent_one, percent_one - margin);
+      price = money_mul_div(fld_dint(item, get_item_cost, 8), percent_one, percent_one - margin)
+                  .value_or(0);
   }
   return price;
 }

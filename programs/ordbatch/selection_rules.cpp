@@ -1,12 +1,14 @@
 // The rules of selection that need no screen: the invoicing cycle and a line's amount.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "common/bytes.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "ordbatch.h"
+#include "programs/common/money.h"
 
 namespace {
 
@@ -69,14 +71,9 @@ int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price) {
       quantity.find_first_not_of(' ') == std::string_view::npos ? one_unit : scaled(quantity);
   // The order keeps its unit prices as integers of four implied decimals, not as decimals.
   const int64_t price = sb_text_to_int64(std::string(unit_price).c_str());
-  // The product of a large quantity and price passes 64 bits before it is divided.
-  const __int128 product = static_cast<__int128>(q) * price;
-  const __int128 half = amount_divisor / 2;
-  const __int128 amount =
-      product >= 0 ? (product + half) / amount_divisor : (product - half) / amount_divisor;
-  if (amount > INT64_MAX) return INT64_MAX;
-  if (amount < INT64_MIN) return INT64_MIN;
-  return static_cast<int64_t>(amount);
+  // A product past what an amount holds gives the largest amount of its sign.
+  if (const std::optional<int64_t> amount = money_mul_div(q, price, amount_divisor)) return *amount;
+  return (q < 0) != (price < 0) ? INT64_MIN : INT64_MAX;
 }
 
 void ob_append_line(std::string &joined, std::string_view line) {

@@ -124,16 +124,17 @@ std::string amount_text(int64_t cents) {
   return buf;
 }
 
-int16_t line_of(int32_t i) {
+// A line number as the field library takes an element.
+int16_t element_of(int32_t i) {
   return static_cast<int16_t>(i);
 }
 
 std::string line_text(uint16_t p, int32_t i) {
-  return p ? ob_text(nullptr, static_cast<int16_t>(p), line_of(i)) : std::string();
+  return p ? ob_text(nullptr, static_cast<int16_t>(p), element_of(i)) : std::string();
 }
 
 int64_t line_value(uint16_t p, int offset, int32_t i) {
-  return p ? fld_dint(nullptr, static_cast<int16_t>(p + offset), line_of(i)) : 0;
+  return p ? fld_dint(nullptr, static_cast<int16_t>(p + offset), element_of(i)) : 0;
 }
 
 // The detail prompts of a line, texts and 64-bit values: the line's columns.
@@ -192,14 +193,14 @@ class detail_lines : public serial_line_target {
 
  private:
   static void ob_put_line(uint16_t p, int32_t line, const std::string &t) {
-    if (p) fld_put(nullptr, static_cast<int16_t>(p), line_of(line), t.c_str());
+    if (p) fld_put(nullptr, static_cast<int16_t>(p), element_of(line), t.c_str());
   }
   static void move_line(const column &c, uint16_t p, int32_t from, int32_t to) {
     if (c.text) ob_put_line(p, to, line_text(p, from));
     for (int j = 0; j < std::max(c.links, 1); ++j) {
       if (!c.links && !fld_dint_count(nullptr, static_cast<int16_t>(p))) break;
       const int64_t v = line_value(p, j, from);
-      fld_put_dint(nullptr, static_cast<int16_t>(p + j), line_of(to), low_word(v), high_word(v));
+      fld_put_dint(nullptr, static_cast<int16_t>(p + j), element_of(to), low_word(v), high_word(v));
     }
   }
   ordbatch_block *b_;
@@ -345,7 +346,7 @@ void ob_pick_serials(PWS *w, ordbatch_block *b) {
       if (x.record == dma && x.chosen > 0) picked.emplace_back(x.record, x.chosen);
   unhelp();
   const int16_t filled =
-      serial_fill_lines(db, picked, wanted, line_of(line), item_text, description, lines);
+      serial_fill_lines(db, picked, wanted, element_of(line), item_text, description, lines);
   w->cur_line = static_cast<uint16_t>(filled ? filled : line);
   if (filled) ob_save_order_lines(w, b);
 }

@@ -15,6 +15,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "programs/common/browse.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
@@ -65,8 +66,8 @@ struct program_view {
   srch_state *search;
   memory_module **doc_rec;
   int64_t *doc_dma;
-  char *key;  // the key buffer (260 bytes)
-  short (*match)(PWS *, uint16_t, int32_t);
+  char *key;                     // the key buffer (260 bytes)
+  const sales_profile *profile;  // whose match routine tests a document
 };
 
 // A document read for the walk: of the file, matching the search, allowed to the user.
@@ -79,7 +80,7 @@ bool acceptable(const program_view &v, int64_t dma, bool quote) {
   }
   if (*v.doc_rec) sb_free_module(*v.doc_rec);
   *v.doc_rec = r;
-  if (v.match && !v.match(v.w, static_cast<uint16_t>(v.db), 0)) return false;
+  if (!sales_match(*v.profile, v.w, static_cast<uint16_t>(v.db), 0)) return false;
   return sales_may_view(v.w, v.db, r, v.lsv);
 }
 
@@ -89,13 +90,13 @@ void release_doc(memory_module **rec) {
 }
 
 // Nothing more to reach: the message, a new document, the position forgotten.
-void at_the_end(const program_view &v, char letter, void (*new_document)(uint16_t)) {
+void at_the_end(const program_view &v, char letter) {
   std::memset(v.key, 0, 260);
   msg_show(msg_refusal, letter == browse_previous ? "At beginning of file - no more matches"
                                                   : "At end of file - no more matches");
   release_doc(v.doc_rec);
   *v.doc_dma = 0;
-  new_document(static_cast<uint16_t>(v.db));
+  sales_new_document(*v.profile, static_cast<uint16_t>(v.db));
   std::memset(v.key, 0, 260);
 }
 
@@ -183,106 +184,55 @@ int64_t sales_listed_amount(memory_module *r, uint16_t database) {
       int64_t components = 0;
       int32_t j = i + 1;
       for (; j <= ord_max_lines && line_text(ord_fld_line_code, j) == "4"; ++j) {
-        int64_t value = stored_price(r, ord_fld_kit_price, j) * qty(j);
-        sb_div_round(&value, 10000, 0);
-        components += value;
+        components +=
+            sales_money(money_mul_div(stored_price(r, ord_fld_kit_price, j), qty(j), money_one));
       }
-      int64_t unit = components * 10000;
-      sb_div_round(&unit, low_word(q), high_word(q));
-      int64_t amount = unit * q;
-      sb_div_round(&amount, 1000000, 0);
-      subtotal += amount;
+      const int64_t unit = sales_money(money_mul_div(components, money_one, q));
+      subtotal += sales_money(money_mul_div(unit, q, money_rate_one));
       char text[30];
       fld_put(r, ord_fld_unit_price, static_cast<int16_t>(i),
               str_from_int64(low_word(unit), high_word(unit), text, sizeof text - 1));
       i = j - 1;
       continue;
     }
-    int64_t amount = stored_price(r, ord_fld_unit_price, i) * q;
-    sb_div_round(&amount, 1000000, 0);
+    const int64_t amount =
+        sales_money(money_mul_div(stored_price(r, ord_fld_unit_price, i), q, money_rate_one));
     subtotal += amount;
     if (line_text(ord_fld_tax, i) != "N") taxable += amount;
   }
-  int64_t tax = taxable * r6;
-  sb_div_round(&tax, 1000000, 0);
-  return subtotal + tax;
+  return subtotal + sales_money(money_apply_rate(taxable, r6, 6));
 }
 
-void so_browse(PWS *w, uint16_t database, char letter) {
-  so_block *b = so_current();
-  if (!b) return;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
-    if (b->edit_mode) release_doc(&b->doc_rec);
-    b->edit_mode = b->changed = 0;
-  }
-  sales_put(b->pmt[so_mode], "Searching...");
-  if (b->pmt[so_mode]) prompt(0x2000, b->pmt[so_mode]);
-  release_doc(&b->doc_rec);
-  const int16_t db = static_cast<int16_t>(database);
-  index_ptr index{ord_open_index(db, ord_ix_number)};
-  if (!index.h) return;
+namespace {
+
+// The order's walk of the number index: previous from nowhere starts at the number shown.
+// -> the key length.
+int32_t order_start(const sales_profile &P, sales_block *b, int16_t db, memory_module *index,
+                    char letter) {
   uint8_t *key = reinterpret_cast<uint8_t *>(b->search_key);
-  const int32_t key_length = ord_number_key(index.h, "", 0, nullptr, 0) > 0
-                                 ? ord_number_key(index.h, "", 0, nullptr, 0)
+  const int32_t key_length = ord_number_key(index, "", 0, nullptr, 0) > 0
+                                 ? ord_number_key(index, "", 0, nullptr, 0)
                                  : ord_number_width + 1;
+  (void)db;
   bool empty = true;
   for (int32_t i = 0; i < key_length + 8; ++i) empty = empty && key[i] == 0;
   // Previous from nowhere: from the number shown, or from the end when none is.
   if (letter == browse_previous && !b->search.crit_count && empty) {
-    std::string number = screen_line(b->pmt[so_SO]);
+    std::string number = screen_line(sales_prompt(b, P, sl_number));
     char trimmed[40];
     str_copy(number.c_str(), trimmed, sizeof trimmed - 1);
     str_trim(trimmed);
     if (trimmed[0]) {
-      ord_number_key(index.h, trimmed, 0, key, 260);
+      ord_number_key(index, trimmed, 0, key, 260);
       browse_set_key_dma(key, key_length, 1);
     }
   }
-  program_view v{
-      w,          db,          ord_file(db), b->lsv != 0,   b->pmt[so_mode], b->pmt[so_title],
-      &b->search, &b->doc_rec, &b->doc_dma,  b->search_key, so_match};
-  browse_walk wk;
-  wk.db = db;
-  wk.index = index.h;
-  wk.key = key;
-  wk.key_length = key_length;
-  wk.letter = letter;
-  // The number index keeps the flag word's low byte behind the number: a quotation's is
-  // passed over before its record is read.
-  wk.key_ok = [&](const uint8_t *k) { return (k[ord_number_width] & ord_flag_quote) == 0; };
-  wk.accept = [&](int64_t dma) { return acceptable(v, dma, false); };
-  std::string texts[5];
-  const browse_result res = walk(v, wk, "Order No.", texts);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
-  if (res.dma) {
-    release_doc(&b->doc_rec);
-    b->edit_mode = 0;
-    w->pws_flags1 &= ~pws1_value_changed;
-    b->doc_dma = res.dma;
-    if (so_show_document(w, b, database)) {
-      w->cur_line = 1;
-      return;
-    }
-  }
-  at_the_end(v, letter, so_new_document);
+  return key_length;
 }
 
-void quote_browse(PWS *w, uint16_t database, char letter) {
-  quote_block *b = quote_current();
-  if (!b) return;
-  if (b->edit_mode) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
-    release_doc(&b->doc_rec);
-    b->edit_mode = 0;
-  }
-  sales_put(b->pmt[qt_mode], "Searching...");
-  if (b->pmt[qt_mode]) prompt(0x2000, b->pmt[qt_mode]);
-  release_doc(&b->doc_rec);
-  const int16_t db = static_cast<int16_t>(database);
-  index_ptr quotes{ord_open_index(db, ord_ix_quotes)};
-  if (!quotes.h) return;
+// The quotation's walk of the quotes index, whose keys put a kind byte before the number.
+// -> the key length.
+int32_t quote_start(const sales_profile &P, sales_block *b, int16_t db, char letter) {
   uint8_t *key = reinterpret_cast<uint8_t *>(b->search_key);
   const int32_t key_length = 1 + ord_number_width;
   bool empty = true;
@@ -292,7 +242,7 @@ void quote_browse(PWS *w, uint16_t database, char letter) {
     key[0] = 1;
     if (letter == browse_previous) {
       char number[24];
-      str_copy(screen_line(b->pmt[qt_QN]).c_str(), number, 20);
+      str_copy(screen_line(sales_prompt(b, P, sl_number)).c_str(), number, 20);
       str_trim(number);
       if (number[0]) {
         uint8_t k[260] = {};
@@ -318,19 +268,50 @@ void quote_browse(PWS *w, uint16_t database, char letter) {
       std::memcpy(key + key_length, k + nlen, 8);
     }
   }
+  return key_length;
+}
+
+}  // namespace
+
+void sales_browse(const sales_profile &P, PWS *w, uint16_t database, char letter) {
+  sales_block *b = sales_block_of(trace_current_pws(), P);
+  if (!b) return;
+  const bool quote = sales_is_quote(P);
+  const uint16_t mode = sales_prompt(b, P, sl_mode);
+  // A document opened for change, or changed since it was loaded, is given up only when asked.
+  if (b->edit_mode || (sales_has(P, sales_feature_changed_word) && b->changed)) {
+    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
+    if (quote || b->edit_mode) release_doc(&b->doc_rec);
+    b->edit_mode = b->changed = 0;
+  }
+  sales_put(mode, "Searching...");
+  if (mode) prompt(0x2000, mode);
+  release_doc(&b->doc_rec);
+  const int16_t db = static_cast<int16_t>(database);
+  index_ptr index{ord_open_index(db, quote ? ord_ix_quotes : ord_ix_number)};
+  if (!index.h) return;
+  uint8_t *key = reinterpret_cast<uint8_t *>(b->search_key);
+  const int32_t key_length =
+      quote ? quote_start(P, b, db, letter) : order_start(P, b, db, index.h, letter);
   program_view v{
-      w,          db,          ord_file(db), b->lsv != 0,   b->pmt[qt_mode], b->pmt[qt_title],
-      &b->search, &b->doc_rec, &b->doc_dma,  b->search_key, quote_match};
+      w,          db,          ord_file(db), b->lsv != 0,   mode, sales_prompt(b, P, sl_title),
+      &b->search, &b->doc_rec, &b->doc_dma,  b->search_key, &P};
   browse_walk wk;
   wk.db = db;
-  wk.index = quotes.h;
+  wk.index = index.h;
   wk.key = key;
   wk.key_length = key_length;
   wk.letter = letter;
-  wk.past_end = [](const uint8_t *k) { return k[0] == 0; };
-  wk.accept = [&](int64_t dma) { return acceptable(v, dma, true); };
+  if (quote) {
+    wk.past_end = [](const uint8_t *k) { return k[0] == 0; };
+  } else {
+    // The number index keeps the flag word's low byte behind the number: a quotation's is
+    // passed over before its record is read.
+    wk.key_ok = [&](const uint8_t *k) { return (k[ord_number_width] & ord_flag_quote) == 0; };
+  }
+  wk.accept = [&](int64_t dma) { return acceptable(v, dma, quote); };
   std::string texts[5];
-  const browse_result res = walk(v, wk, "Quote No.", texts);
+  const browse_result res = walk(v, wk, P.number_title, texts);
   if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
     w->pmt_ctl.exit_code = event_keys_handed_on;
   if (res.dma) {
@@ -338,29 +319,31 @@ void quote_browse(PWS *w, uint16_t database, char letter) {
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     b->doc_dma = res.dma;
-    if (quote_show_document(w, b, database)) {
+    if (sales_show_document(P, w, b, database)) {
       w->cur_line = 1;
       return;
     }
   }
-  at_the_end(v, letter, quote_new_document);
+  at_the_end(v, letter);
 }
 
-int16_t so_next() {
-  return browse_handler(so_browse, browse_next);
+namespace {
+
+// What browse_handler does for a routine that needs no profile.
+int16_t browse_as(const sales_profile &P, char letter) {
+  PWS *w = pws_preamble();
+  if (w) sales_browse(P, w, w->db_number, letter);
+  return 0;
 }
-int16_t so_previous() {
-  return browse_handler(so_browse, browse_previous);
+
+}  // namespace
+
+int16_t sales_next(const sales_profile &P) {
+  return browse_as(P, browse_next);
 }
-int16_t so_group() {
-  return browse_handler(so_browse, browse_group);
+int16_t sales_previous(const sales_profile &P) {
+  return browse_as(P, browse_previous);
 }
-int16_t quote_next() {
-  return browse_handler(quote_browse, browse_next);
-}
-int16_t quote_previous() {
-  return browse_handler(quote_browse, browse_previous);
-}
-int16_t quote_group() {
-  return browse_handler(quote_browse, browse_group);
+int16_t sales_group(const sales_profile &P) {
+  return browse_as(P, browse_group);
 }

@@ -44,8 +44,7 @@ bool has_right(uint32_t item, uint32_t bit) {
   return yes;
 }
 
-template <typename Block>
-void clear_common(PWS *w, Block *b, void (*new_document)(uint16_t)) {
+void clear_common(const sales_profile &P, PWS *w, sales_block *b) {
   if (!(w->pws_flags9 & pws9_keep_search)) {
     srch_reset(&b->search);
     std::memset(b->search_key, 0, sizeof b->search_key);
@@ -55,7 +54,7 @@ void clear_common(PWS *w, Block *b, void (*new_document)(uint16_t)) {
   release(&b->doc_rec);
   b->doc_dma = 0;
   acc_goto_page(1);
-  new_document(w->db_number);
+  sales_new_document(P, w->db_number);
   w->last_doc_key[0] = 0;
   w->last_doc_key2[0] = 0;
   w->last_doc_flag = 0;
@@ -63,10 +62,10 @@ void clear_common(PWS *w, Block *b, void (*new_document)(uint16_t)) {
 
 // The question, and the rights behind it: true when the user said delete and may. Otherwise
 // the mode prompt says the document is shown again.
-template <typename Block>
-bool confirmed(Block *b, uint32_t item, uint16_t mode_prompt, int16_t (*changed)()) {
+bool confirmed(const sales_profile &P, sales_block *b, uint16_t mode_prompt) {
+  const uint32_t item = P.rights_item;
   const uint16_t kept = b->edit_mode;
-  changed();
+  sales_did_it_change(P);
   char answer[4] = "Q";
   const int32_t letter = acc_ask_delete(answer);
   if (letter == 'Q' || answer[0] == 'Q' || !has_right(item, right_delete)) {
@@ -79,8 +78,7 @@ bool confirmed(Block *b, uint32_t item, uint16_t mode_prompt, int16_t (*changed)
 
 // Deletes the document of the block: true when it is gone. *copy gets the record as it was, for
 // the event and the back-links. A refused delete leaves everything linked to it as it was.
-template <typename Block>
-bool delete_record(int16_t db, Block *b, uint16_t mode_prompt, module_ptr *copy) {
+bool delete_record(int16_t db, sales_block *b, uint16_t mode_prompt, module_ptr *copy) {
   copy->reset(rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), ord_file(db)));
   memory_module *r = b->doc_rec;
   if (!*copy || !r || !rcdel(db, r)) {
@@ -94,27 +92,20 @@ bool delete_record(int16_t db, Block *b, uint16_t mode_prompt, module_ptr *copy)
 
 }  // namespace
 
-int16_t so_clear() {
+int16_t sales_clear(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
-  if (b) clear_common(w, b, so_new_document);
+  sales_block *b = sales_block_of(w, P);
+  if (b) clear_common(P, w, b);
   return 0;
 }
 
-int16_t quote_clear() {
+int16_t sales_savefile(const sales_profile &P) {
   PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (b) clear_common(w, b, quote_new_document);
-  return 0;
-}
-
-int16_t so_savefile() {
-  PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
+  sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
   switch (w->pmt_ctl.end_key) {
     case key_memorize:
-      b->save_req[0] = 1;
+      if (sales_has(P, sales_feature_memorized)) b->save_req[0] = 1;
       break;
     case key_save:
       b->save_req[1] = 1;
@@ -125,27 +116,50 @@ int16_t so_savefile() {
     default:
       break;
   }
-  return so_file();
+  return sales_file(P);
 }
 
-int16_t quote_savefile() {
+namespace {
+
+// The order forgets its links: its items', serial, lot and location records', its quotation's,
+// the open quantities on order, the memorized document's use.
+void order_deleted(sales_block *b, int16_t db, memory_module *copy) {
+  sales_unlink_order(db, copy, b->doc_dma);
+  ord_move_on_orders(db, ord_open_by_item(copy), {});
+  if (b->shared.memo_dma) ord_memorized_unused(db, b->shared.memo_dma);
+  b->shared.memo_dma = 0;
+}
+
+// The documents made from the quotation forget it: an order its quotation link, an invoice its
+// field 3.
+void quote_deleted(int16_t db, memory_module *copy) {
+  const uint16_t order_file = ord_file(db);
+  const int32_t made = fld_dint_count(copy, ord_link_quote);
+  for (int32_t i = 1; i <= made; ++i) {
+    const int64_t dma = ord_link(copy, ord_link_quote, static_cast<int16_t>(i));
+    if (dma <= 0) continue;
+    memory_module *d = rcredl(db, low_word(dma), high_word(dma));
+    if (!d) continue;
+    if (acc_rec_fileno(d) == order_file)
+      ord_set_link(d, ord_link_quote, 1, 0);
+    else
+      fld_put_dint(d, 3, 0, 0, 0);
+    rcwrtd(db, d);
+  }
+}
+
+}  // namespace
+
+// The rights, the question, the record, the event, then what the deleted document was linked
+// to forgets it.
+int16_t sales_delet(const sales_profile &P) {
   PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  if (w->pmt_ctl.end_key == key_save) b->save_req[0] = 1;
-  if (w->pmt_ctl.end_key == key_copy && msg_ask(copy_ask_flags, "Copy this record", 10, 20))
-    b->save_req[1] = 1;
-  return quote_file();
-}
-
-// What both programs' delete does around the links their documents keep: the rights, the
-// question, the record, the event, then after_delete(db, copy) with the deleted record.
-template <typename Block, typename AfterDelete>
-bool delete_document(PWS *w, Block *b, int16_t item, uint16_t mode, int16_t (*did_it_change)(),
-                     AfterDelete after_delete) {
-  if (!b || !b->doc_dma) return false;
-  if (!has_right(item, right_ask_delete) && !has_right(item, right_delete)) return false;
-  if (!confirmed(b, item, mode, did_it_change)) return false;
+  sales_block *b = sales_block_of(w, P);
+  if (!b || !b->doc_dma) return 0;
+  const uint32_t item = P.rights_item;
+  const uint16_t mode = sales_prompt(b, P, sl_mode);
+  if (!has_right(item, right_ask_delete) && !has_right(item, right_delete)) return 0;
+  if (!confirmed(P, b, mode)) return 0;
   sales_put(mode, "Deleting...");
   if (mode) prompt(0x2000, mode);
   const int16_t db = static_cast<int16_t>(w->db_number);
@@ -153,56 +167,17 @@ bool delete_document(PWS *w, Block *b, int16_t item, uint16_t mode, int16_t (*di
   module_ptr copy;
   if (!delete_record(db, b, mode, &copy)) {
     end_delayed_write();
-    return false;
+    return 0;
   }
   acc_doc_event(copy.get(), nullptr, "SO", doc_event_deleted);
-  after_delete(db, copy.get());
+  if (sales_is_quote(P))
+    quote_deleted(db, copy.get());
+  else
+    order_deleted(b, db, copy.get());
   end_delayed_write();
   b->doc_dma = 0;
   b->edit_mode = 0;
-  return true;
-}
-
-int16_t so_delet() {
-  PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
-  if (!b) return 0;
-  const bool deleted = delete_document(w, b, 27, b->pmt[so_mode], so_did_it_change,
-                                       [b](int16_t db, memory_module *copy) {
-                                         sales_unlink_order(db, copy, b->doc_dma);
-                                         ord_move_on_orders(db, ord_open_by_item(copy), {});
-                                         if (b->shared.memo_dma)
-                                           ord_memorized_unused(db, b->shared.memo_dma);
-                                         b->shared.memo_dma = 0;
-                                       });
-  if (!deleted) return 0;
   b->changed = 0;
-  so_new_document(w->db_number);
-  return 0;
-}
-
-int16_t quote_delet() {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  const bool deleted = delete_document(
-      w, b, 42, b->pmt[qt_mode], quote_did_it_change, [](int16_t db, memory_module *copy) {
-        // The documents made from it forget it: an order its quotation link, an invoice its
-        // field 3.
-        const uint16_t order_file = ord_file(db);
-        const int32_t made = fld_dint_count(copy, ord_link_quote);
-        for (int32_t i = 1; i <= made; ++i) {
-          const int64_t dma = ord_link(copy, ord_link_quote, static_cast<int16_t>(i));
-          if (dma <= 0) continue;
-          memory_module *d = rcredl(db, low_word(dma), high_word(dma));
-          if (!d) continue;
-          if (acc_rec_fileno(d) == order_file)
-            ord_set_link(d, ord_link_quote, 1, 0);
-          else
-            fld_put_dint(d, 3, 0, 0, 0);
-          rcwrtd(db, d);
-        }
-      });
-  if (deleted) quote_new_document(w->db_number);
+  sales_new_document(P, w->db_number);
   return 0;
 }

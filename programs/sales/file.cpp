@@ -35,7 +35,6 @@ constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change i
 constexpr uint16_t key_print = 320;
 constexpr int32_t doc_event_changed = 1;
 constexpr uint16_t key_next = 303;
-constexpr int32_t so_number_chars = 40, quote_number_chars = 30;
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -131,56 +130,53 @@ void print_order(PWS *w, memory_module *defaults, const std::string &number) {
   PutPWS(w);
 }
 
-int32_t so_check_order(PWS *w, so_block *b) {
-  const uint16_t *p = b->pmt;
-  if (ck_required()) return 1;
-  if (b->no_customer || (first_line(p[so_OO]).empty() &&
-                         !fld_dint(running_screen, static_cast<int16_t>(p[so_NM]), 1)))
-    return refuse(w, "Name error", p[so_NM]);
-  if (b->cust_state) return refuse(w, "Account error", b->account_state);
+// The checks before a document is filed: 1 after the first that failed (told, the cursor on
+// its prompt).
+int32_t check_order(const sales_profile &P, PWS *w, sales_block *b) {
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
+  const bool quote = sales_is_quote(P);
+  if (quote) {
+    // A quotation may go to the address lines typed for it instead of a customer.
+    if (first_line(pm(sl_OO)).empty() &&
+        (b->no_customer || !fld_dint(running_screen, static_cast<int16_t>(pm(sl_NM)), 1)))
+      return refuse(w, "Name error", pm(sl_NM));
+  } else {
+    if (ck_required()) return 1;
+    if (b->no_customer || (first_line(pm(sl_OO)).empty() &&
+                           !fld_dint(running_screen, static_cast<int16_t>(pm(sl_NM)), 1)))
+      return refuse(w, "Name error", pm(sl_NM));
+    if (b->cust_state) return refuse(w, "Account error", b->account_state);
+  }
   if (b->line_state) {
     b->line_state = 0;
-    return refuse(w, "Inventory error", p[so_IN]);
+    return refuse(w, "Inventory error", pm(sl_IN));
   }
-  if (first_line(p[so_SO]).empty()) return refuse(w, "Order number error", p[so_SO]);
-  if (first_line(p[so_SD]).empty()) return refuse(w, "Ship date error", p[so_SD]);
+  if (first_line(pm(sl_number)).empty()) return refuse(w, P.number_error, pm(sl_number));
+  if (quote) return 0;
+  if (first_line(pm(sl_SD)).empty()) return refuse(w, "Ship date error", pm(sl_SD));
   // The balance and the grand total are both in cents.
   if (b->credit_limit > 0) {
-    const int64_t total = sb_text_to_int64(first_line(p[so_GT]).c_str());
+    const int64_t total = sb_text_to_int64(first_line(pm(sl_GT)).c_str());
     if (b->cust_balance + total > b->credit_limit &&
         !msg_ask(ask_credit, "?Customer exceeds credit limit - file anyway", 0, 0)) {
       w->pws_flags1 |= pws1_stay;
       return 1;
     }
   }
-  if (b->customer_word && first_line(p[so_PO]).empty())
-    return refuse(w, "Customer requires a purchase order", p[so_PO]);
-  return 0;
-}
-
-int32_t quote_check_order(PWS *w, quote_block *b) {
-  const uint16_t *p = b->pmt;
-  const bool no_oo = first_line(p[qt_OO]).empty();
-  if (no_oo && (b->no_customer || !fld_dint(running_screen, static_cast<int16_t>(p[qt_NM]), 1)))
-    return refuse(w, "Name error", p[qt_NM]);
-  if (b->line_state) {
-    b->line_state = 0;
-    return refuse(w, "Inventory error", p[qt_IN]);
-  }
-  if (first_line(p[qt_QN]).empty()) return refuse(w, "Quote number error", p[qt_QN]);
+  if (b->customer_word && first_line(pm(sl_PO)).empty())
+    return refuse(w, "Customer requires a purchase order", pm(sl_PO));
   return 0;
 }
 
 // The gate both handlers pass: a loaded document must be open for change, the user must have
 // the right, and the record's lock must still be this screen's.
-template <typename Block>
-bool may_file(PWS *w, Block *b, uint32_t rights_item, void (*new_document)(uint16_t)) {
-  if (!sales_may_file(w, rights_item, b->edit_mode != 0)) return false;
+bool may_file(const sales_profile &P, PWS *w, sales_block *b) {
+  if (!sales_may_file(w, P.rights_item, b->edit_mode != 0)) return false;
   // WeBrokeLock tells the user that the changes are lost; the screen starts afresh.
   if (b->edit_mode && WeBrokeLock(static_cast<int16_t>(w->db_number), low_word(b->doc_dma),
                                   high_word(b->doc_dma))) {
     release(&b->doc_rec);
-    new_document(w->db_number);
+    sales_new_document(P, w->db_number);
     return false;
   }
   return true;
@@ -188,9 +184,11 @@ bool may_file(PWS *w, Block *b, uint32_t rights_item, void (*new_document)(uint1
 
 // Numbers and writes the document on the screen. false when nothing was written: the screen
 // keeps the document, a loaded one keeps its record and lock.
-template <typename Block, typename Write>
-bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, bool ask_always,
-                      int32_t chars, const char *screen, const char *label, Write write) {
+bool number_and_write(const sales_profile &P, PWS *w, sales_block *b) {
+  const uint16_t number_prompt = sales_prompt(b, P, sl_number);
+  const uint16_t mode = sales_prompt(b, P, sl_mode);
+  // The quotation asks before a change is filed again also when it is typed by a program.
+  const bool ask_always = sales_is_quote(P);
   const int16_t db = static_cast<int16_t>(w->db_number);
   const bool loaded = b->doc_dma != 0;
   if (loaded) {
@@ -236,8 +234,8 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
   // Without the lock another workstation may be giving out the same number.
   if (!lock.held()) return not_filed();
   if (!b->edit_mode && !first_line(number_prompt).empty())
-    free_number(db, number_prompt, b->doc_dma, chars);
-  const int64_t dma = write(db, r, old.get());
+    free_number(db, number_prompt, b->doc_dma, P.number_chars);
+  const int64_t dma = sales_write_order(P, b, db, r, old.get());
   if (!dma) return not_filed();
   if (loaded) acc_doc_event(r, old.get(), "SO", doc_event_changed);
   if (loaded)
@@ -246,44 +244,43 @@ bool number_and_write(PWS *w, Block *b, uint16_t number_prompt, uint16_t mode, b
     sb_free_module(r);
   const std::string filed = first_line(number_prompt);
   doc_keep_last_key(w, filed);
-  if (!loaded) doc_advance_next_number(db, screen, label, filed.c_str());
+  if (!loaded) doc_advance_next_number(db, P.number_key[0], P.number_key[1], filed.c_str());
   return true;
 }
 
 }  // namespace
 
-int16_t so_file() {
+int16_t sales_file(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
+  sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
+  const bool quote = sales_is_quote(P);
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   requests_done done{b->save_req, sizeof b->save_req};
-  const uint16_t *p = b->pmt;
-  bool filed = false, print = true;
+  bool print = !quote;  // the quotation prints nothing
   if (b->doc_dma && !b->edit_mode) {
     // A stored order shown for looking at is not filed; it may still be printed, saved or copied.
-    if (!b->save_req[1] && !b->save_req[2] && w->pmt_ctl.end_key != key_print) return 0;
+    if (quote || (!b->save_req[1] && !b->save_req[2] && w->pmt_ctl.end_key != key_print)) {
+      if (quote) release(&b->doc_rec);
+      return 0;
+    }
   } else {
-    if (!may_file(w, b, 27, so_new_document)) return 0;
-    if (so_check_order(w, b)) return 0;
-    if (!b->changed) {
+    if (!may_file(P, w, b)) return 0;
+    if (check_order(P, w, b)) return 0;
+    // An order not changed since it was loaded is not written again.
+    if (sales_has(P, sales_feature_changed_word) && !b->changed) {
       release(&b->doc_rec);
       print = false;
     } else {
-      show_mode(p[so_mode], "Filing...");
-      if (!number_and_write(w, b, p[so_SO], p[so_mode], false, so_number_chars, "so", "so",
-                            [w, b](int16_t db, memory_module *r, memory_module *old) {
-                              return so_write_order(w, b, db, r, old);
-                            }))
-        return 0;
-      filed = true;
+      show_mode(pm(sl_mode), "Filing...");
+      if (!number_and_write(P, w, b)) return 0;
     }
   }
-  (void)filed;
-  const std::string number = first_line(p[so_SO]);
+  const std::string number = first_line(pm(sl_number));
   const uint16_t db = w->db_number;
   if (b->save_req[0]) {
     w->handoff_dma = b->doc_dma;
-    globals_block()->open_arg = str_to_date(first_line(p[so_DT]).c_str());
+    globals_block()->open_arg = str_to_date(first_line(pm(sl_DT)).c_str());
     screen(0x81, 0, 0, "MEMDOCSAVE");
     b->save_req[0] = 0;
   }
@@ -291,16 +288,22 @@ int16_t so_file() {
   b->edit_mode = 0;
   if (print) print_order(w, b->shared.sys_defaults, number);
   if (b->save_req[2]) {
-    show_mode(p[so_mode], "Add:");
+    // A copy: the same document again as a new one under the next number.
+    show_mode(pm(sl_mode), "Add:");
     char next[40] = {};
-    smod_next_number(db, "so", "so", 0, globals_block()->station_id, next, sizeof next - 1);
-    sales_put(p[so_SO], next);
-    sales_put(p[so_DT], b->date_text);
-    for (so_label l : {so_SD, so_LI, so_FL})
-      if (p[l]) fld_put(running_screen, static_cast<int16_t>(p[l]), 0, "");
+    smod_next_number(db, P.number_key[0], P.number_key[1], 0, globals_block()->station_id, next,
+                     sizeof next - 1);
+    sales_put(pm(sl_number), next);
+    if (quote) {
+      sales_put(pm(sl_FL), "5");
+    } else {
+      sales_put(pm(sl_DT), b->date_text);
+      for (sales_label l : {sl_SD, sl_LI, sl_FL})
+        if (const uint16_t p = pm(l)) fld_put(running_screen, static_cast<int16_t>(p), 0, "");
+      b->changed = 1;
+    }
     w->cur_prompt = 0;
     b->save_req[2] = 0;
-    b->changed = 1;
     release(&b->doc_rec);
     b->doc_dma = 0;
     w->pws_flags1 &= ~pws1_stay;
@@ -308,64 +311,14 @@ int16_t so_file() {
   } else if (b->save_req[1]) {
     release(&b->doc_rec);
     w->pws_flags1 &= ~pws1_value_changed;
-    so_show_document(w, b, db);
+    sales_show_document(P, w, b, db);
     w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
   } else if (doc_hand_back(w, b->doc_dma, number)) {
-    if (p[so_NM]) fld_put(running_screen, static_cast<int16_t>(p[so_NM]), 0, "");
-    so_quit();
+    if (pm(sl_NM)) fld_put(running_screen, static_cast<int16_t>(pm(sl_NM)), 0, "");
+    sales_quit(P);
   } else {
-    so_new_document(db);
-    release(&b->doc_rec);
-    b->doc_dma = 0;
-    w->pws_flags1 &= ~pws1_stay;
-    w->pws_flags6 |= pws6_stay_quiet;
-  }
-  return 0;
-}
-
-int16_t quote_file() {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  requests_done done{b->save_req, sizeof b->save_req};
-  const uint16_t *p = b->pmt;
-  if (b->doc_dma && !b->edit_mode) {
-    release(&b->doc_rec);
-    return 0;
-  }
-  if (!may_file(w, b, 42, quote_new_document)) return 0;
-  if (quote_check_order(w, b)) return 0;
-  show_mode(p[qt_mode], "Filing...");
-  if (!number_and_write(w, b, p[qt_QN], p[qt_mode], true, quote_number_chars, "quote", "qn",
-                        [w, b](int16_t db, memory_module *r, memory_module *old) {
-                          return quote_write_order(w, b, db, r, old);
-                        }))
-    return 0;
-  const uint16_t db = w->db_number;
-  b->edit_mode = 0;
-  if (b->save_req[1]) {
-    show_mode(p[qt_mode], "Add:");
-    char next[40] = {};
-    smod_next_number(db, "quote", "qn", 0, globals_block()->station_id, next, sizeof next - 1);
-    sales_put(p[qt_QN], next);
-    sales_put(p[qt_FL], "5");
-    w->cur_prompt = 0;
-    b->save_req[1] = 0;
-    release(&b->doc_rec);
-    b->doc_dma = 0;
-    w->pws_flags1 &= ~pws1_stay;
-    w->pws_flags6 |= pws6_stay_quiet;
-  } else if (b->save_req[0]) {
-    release(&b->doc_rec);
-    w->pws_flags1 &= ~pws1_value_changed;
-    quote_show_document(w, b, db);
-    w->pws_flags1 |= pws1_stay | pws1_keep_line;  // the shown document keeps the cursor
-  } else if (doc_hand_back(w, b->doc_dma, first_line(p[qt_QN]))) {
-    if (p[qt_NM]) fld_put(running_screen, static_cast<int16_t>(p[qt_NM]), 0, "");
-    quote_quit();
-  } else {
-    str_copy(first_line(p[qt_title]).c_str(), b->title_text, sizeof b->title_text - 1);
-    quote_new_document(db);
+    if (quote) str_copy(first_line(pm(sl_title)).c_str(), b->title_text, sizeof b->title_text - 1);
+    sales_new_document(P, db);
     release(&b->doc_rec);
     b->doc_dma = 0;
     w->pws_flags1 &= ~pws1_stay;

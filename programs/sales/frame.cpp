@@ -28,7 +28,7 @@ void sales_put_account(uint16_t p, const RelGL &gl, const char *text) {
     fld_put_dint(nullptr, static_cast<int16_t>(p + i), 1, low_word(links[i]), high_word(links[i]));
 }
 
-bool frame_may_start(PWS *w, const frame_program &p) {
+bool frame_may_start(PWS *w, const sales_profile &p) {
   const char *screen = get_screen_name(0);
   if (!screen || str_compare_nocase(screen, p.screen) != 0) return false;
   if (!up_has_access(access_orders) || !up_has_right(rights_class, p.rights_item, right_start) ||
@@ -40,7 +40,7 @@ bool frame_may_start(PWS *w, const frame_program &p) {
   return true;
 }
 
-bool frame_read_rights(PWS *w, const frame_program &p) {
+bool frame_read_rights(PWS *w, const sales_profile &p) {
   w->pws_flags1 |= pws1_quiet;
   if (up_has_right(rights_class, p.rights_item, right_hold)) w->pws_flags5 |= pws5_hold_request;
   const bool lsv = up_has_right(rights_class, p.rights_item, right_lsv) != 0;
@@ -68,7 +68,7 @@ void frame_handed_taken(PWS *w) {
   if (PWS *parent = w->parent_pws) parent->handoff_dma = 0;
 }
 
-void frame_new_number(uint16_t *new_count, const frame_program &p, int16_t db, uint16_t number) {
+void frame_new_number(uint16_t *new_count, const sales_profile &p, int16_t db, uint16_t number) {
   if ((*new_count)++ != 0) load_defaults(0);
   char next[40] = {};
   smod_next_number(db, p.number_key[0], p.number_key[1], 0, globals_block()->station_id, next,
@@ -76,7 +76,7 @@ void frame_new_number(uint16_t *new_count, const frame_program &p, int16_t db, u
   sales_put(number, next);
 }
 
-void frame_new_cursor(PWS *w, const frame_program &p, uint16_t mode) {
+void frame_new_cursor(PWS *w, const sales_profile &p, uint16_t mode) {
   w->pws_flags1 &= ~pws1_stay;
   w->pws_flags6 |= pws6_stay_quiet;
   w->cur_prompt = 1;

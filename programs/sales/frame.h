@@ -20,39 +20,26 @@
 #include "programs/common/order_record.h"
 #include "sales.h"
 
-// One program's constants.
-struct frame_program {
-  const char *screen;         // "SO" / "QUOTE": the program's screen and name
-  uint32_t rights_item;       // its rights item (class 4)
-  const char *version;        // what msg_version logs
-  const char *const *labels;  // prompt labels in cache order
-  uint16_t label_count;
-  const uint16_t (*copy)[2];  // prompt label -> record field
-  uint16_t copy_count;
-  const char *number_key[2];  // the next-number keys of smod_next_number
-  const char *caption;        // the caption of a new document
-};
-
 // Start-up
 //
 // The block of the program's slot, made (zeroed) on the work space's private heap the first
 // time; null when it could not be made.
-template <typename Block>
-Block *frame_block(PWS *w, int slot, const frame_program &p) {
-  Block *b = static_cast<Block *>(w->lib_data[slot]);
+inline sales_block *frame_block(PWS *w, const sales_profile &p) {
+  auto *b = static_cast<sales_block *>(w->lib_data[p.slot]);
   if (b) return b;
-  b = static_cast<Block *>(win_heap_alloc(w->priv_heap, sizeof(Block), 1));
+  b = static_cast<sales_block *>(win_heap_alloc(w->priv_heap, sizeof(sales_block), 1));
   if (!b) return nullptr;
-  w->lib_data[slot] = b;
+  b->profile = &p;
+  w->lib_data[p.slot] = b;
   msg_version(p.version, p.screen);
   return b;
 }
 // False when the running screen is not the program's (nothing to do); a user without access
 // or the right to start also ends the screen.
-bool frame_may_start(PWS *w, const frame_program &p);
+bool frame_may_start(PWS *w, const sales_profile &p);
 // Reads the rights ini keeps: the hold request into the work space; -> the right to limit
 // salesman view.
-bool frame_read_rights(PWS *w, const frame_program &p);
+bool frame_read_rights(PWS *w, const sales_profile &p);
 // A setting of the System Defaults record, trimmed, against value (case-blind).
 bool frame_setting_is(memory_module *defaults, int32_t scope, const char *key, const char *value);
 // A default account of the System Defaults record: links 1 and 2 from field 1 at first, first+1.
@@ -60,15 +47,14 @@ RelGL frame_defaults_account(memory_module *defaults, int16_t first);
 
 // The prompt cache, the copy table, the System Defaults record with the default receivable
 // account, and the search state.
-template <typename Block>
-void frame_set_up(PWS *w, Block *b, const frame_program &p) {
+inline void frame_set_up(PWS *w, sales_block *b, const sales_profile &p) {
   w->pws_flags6 |= pws6_quiet_labels;
   for (uint16_t i = 0; i < p.label_count; ++i) b->pmt[i] = pmtlbl(p.labels[i]);
   w->pws_flags6 &= ~pws6_quiet_labels;
   b->copy_count = p.copy_count;
   for (uint16_t i = 0; i < b->copy_count; ++i) {
-    b->copy_prompts[i] = b->pmt[p.copy[i][0]];
-    b->copy_fields[i] = p.copy[i][1];
+    b->copy_prompts[i] = sales_prompt(b, p, p.copy[i].label);
+    b->copy_fields[i] = p.copy[i].field;
   }
   if (!b->shared.sys_defaults)
     b->shared.sys_defaults = rcone(static_cast<int16_t>(w->db_number), 10);
@@ -79,8 +65,7 @@ void frame_set_up(PWS *w, Block *b, const frame_program &p) {
 
 // No document, the scratch record, the heading kept, the search state emptied (title: the
 // "!" prompt).
-template <typename Block>
-void frame_reset(Block *b, uint16_t title) {
+inline void frame_reset(sales_block *b, uint16_t title) {
   if (b->doc_rec) sb_free_module(b->doc_rec);
   b->doc_rec = nullptr;
   b->doc_dma = 0;
@@ -93,8 +78,7 @@ void frame_reset(Block *b, uint16_t title) {
 // The document the calling screen handed over (its handoff_dma) and its kind; the keys of the
 // work space kept for quit and the document taken as the one to show when it is an order or a
 // quotation.
-template <typename Block>
-ord_kind frame_take_handed(PWS *w, Block *b, int64_t *handed) {
+inline ord_kind frame_take_handed(PWS *w, sales_block *b, int64_t *handed) {
   PWS *parent = w->parent_pws;
   *handed = parent ? parent->handoff_dma : 0;
   const ord_kind kind = ord_record_kind(static_cast<int16_t>(w->db_number), *handed);
@@ -114,8 +98,7 @@ void frame_handed_taken(PWS *w);
 // New documents
 //
 // The screen emptied; the date text rebuilt when the work date moved. -> the work date.
-template <typename Block>
-uint16_t frame_new_start(Block *b) {
+inline uint16_t frame_new_start(sales_block *b) {
   unhelp();
   rcclr(nullptr);
   const uint16_t today = acc_today(nullptr);  // the work date, else the system date
@@ -127,8 +110,8 @@ uint16_t frame_new_start(Block *b) {
 }
 // Ship via and terms of the System Defaults record; the default receivable account into "TA"
 // as the document's; the default line account.
-template <typename Block>
-void frame_new_defaults(Block *b, uint16_t ship_via, uint16_t terms, uint16_t receivable) {
+inline void frame_new_defaults(sales_block *b, uint16_t ship_via, uint16_t terms,
+                               uint16_t receivable) {
   memory_module *defaults = b->shared.sys_defaults;
   if (defaults) {
     if (ship_via)
@@ -142,9 +125,8 @@ void frame_new_defaults(Block *b, uint16_t ship_via, uint16_t terms, uint16_t re
   dspaccount(&b->acct_default_line, b->acct_default_line_text, 40);
 }
 // The heading prompts: title, today, time, page, the message prompt shown.
-template <typename Block>
-void frame_heading(Block *b, uint16_t today, uint16_t title, uint16_t day, uint16_t now,
-                   uint16_t page, uint16_t message) {
+inline void frame_heading(sales_block *b, uint16_t today, uint16_t title, uint16_t day,
+                          uint16_t now, uint16_t page, uint16_t message) {
   sales_put(title, b->title_text);
   char text[40];
   sales_put(day, str_from_date8(today, text, sizeof text - 1));
@@ -154,6 +136,6 @@ void frame_heading(Block *b, uint16_t today, uint16_t title, uint16_t day, uint1
 }
 // The defaults of the screen for every new document but the first; the next number into the
 // number prompt.
-void frame_new_number(uint16_t *new_count, const frame_program &p, int16_t db, uint16_t number);
+void frame_new_number(uint16_t *new_count, const sales_profile &p, int16_t db, uint16_t number);
 // The cursor on the first prompt, "Add:" and the caption.
-void frame_new_cursor(PWS *w, const frame_program &p, uint16_t mode);
+void frame_new_cursor(PWS *w, const sales_profile &p, uint16_t mode);

@@ -23,6 +23,7 @@
 #include "common/screen.h"
 #include "programs/common/browse.h"
 #include "programs/common/customer.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 
@@ -268,7 +269,7 @@ int64_t choose_quote(PWS *w, so_block *b, int16_t db, int64_t customer) {
 
 // The quotation at dma shown as a new order made from it: the number and dates typed before,
 // no flags, the quotation named in "QT".
-void copy_quote(PWS *w, so_block *b, int16_t db, int64_t dma) {
+void copy_quote(const sales_profile &P, PWS *w, so_block *b, int16_t db, int64_t dma) {
   {
     module_ptr q = read_document(db, dma);
     if (!q) return;
@@ -283,7 +284,7 @@ void copy_quote(PWS *w, so_block *b, int16_t db, int64_t dma) {
   if (b->doc_rec) sb_free_module(b->doc_rec);
   b->doc_rec = nullptr;
   b->doc_dma = dma;
-  if (!so_show_document(w, b, static_cast<uint16_t>(db))) return;
+  if (!sales_show_document(P, w, b, static_cast<uint16_t>(db))) return;
   sales_put(b->pmt[so_QT], text_of(b->pmt[so_SO]).c_str());
   put_link(b->pmt[so_QT], 1, dma);
   sales_put(b->pmt[so_SO], number.c_str());
@@ -372,6 +373,14 @@ std::string terms_of(memory_module *c) {
   return t;
 }
 
+// The customer's ship via (field 6 of customer record c) into prompt sv. A customer without one
+// leaves the ship via there, the defaults' or one typed, as the sales invoice does: a document
+// is not left without one, nor is a quotation made into an order without one.
+void customer_ship_via(uint16_t sv, memory_module *c) {
+  const std::string via = first_line(c, 6);
+  if (!via.empty()) sales_put(sv, via.c_str());
+}
+
 // What the customer prompt of an order fills from customer record c. false when a hold
 // refused the customer.
 bool order_customer(PWS *w, so_block *b, int16_t db, int64_t name, memory_module *c) {
@@ -410,7 +419,7 @@ bool order_customer(PWS *w, so_block *b, int16_t db, int64_t name, memory_module
   }
   order_tax(b, db, name, shipped ? ship : 0);
   put_name(db, b->pmt[so_SM], fld_dint(c, 3, 1));
-  sales_put(b->pmt[so_SV], first_line(c, 6).c_str());
+  customer_ship_via(b->pmt[so_SV], c);
   str_copy(first_line(c, 43).c_str(), b->account_mask, 19);
   customer_receivable(b, c);
   return true;
@@ -480,9 +489,7 @@ int64_t choose_unpaid(const po_view &v, const std::string &typed) {
       bool no_quantity = false;
       int64_t quantity = ord_line_scaled(r.get(), ord_fld_quantity, i, &no_quantity);
       if (no_quantity) quantity = 10000;
-      int64_t amount = quantity * price;
-      sb_div_round(&amount, 1000000, 0);
-      balance += amount;
+      balance += sales_money(money_mul_div(quantity, price, money_rate_one));
     }
     char amount[40] = {};
     texts[0] = date_text(ord_date(r.get(), ord_item_date), "' /  / '", false);
@@ -531,22 +538,18 @@ void remember_date(PWS *w, char *date_text, int32_t size) {
   str_copy(w->input_buf, date_text, size - 1 < 11 ? size - 1 : 11);
 }
 
-so_block *order_block(PWS *w) {
-  return w ? static_cast<so_block *>(w->lib_data[lib_slot::ordering]) : nullptr;
-}
-quote_block *quote_block_of(PWS *w) {
-  return w ? static_cast<quote_block *>(w->lib_data[lib_slot::quote]) : nullptr;
-}
-
 }  // namespace
 
-void so_ship_to_routine(PWS *w, so_block *b, uint16_t database, int64_t name, bool fill) {
-  if (w && b) so_ship_to_choices(w, b, static_cast<int16_t>(database), name, fill);
+void sales_ship_to_routine(const sales_profile &P, PWS *w, sales_block *b, uint16_t database,
+                           int64_t name, bool fill) {
+  // The quotation's ship-to is the customer's own: it has no choices.
+  if (w && b && !sales_is_quote(P))
+    so_ship_to_choices(w, b, static_cast<int16_t>(database), name, fill);
 }
 
-int16_t so_quote() {
+int16_t sales_quote(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = order_block(w);
+  so_block *b = sales_block_of(w, P);
   if (!w || !b) return 0;
   const uint16_t ev = w->pmt_ctl.exit_code;
   if (ev == ev_back_prompt || ev == ev_back_line) return 0;
@@ -561,46 +564,29 @@ int16_t so_quote() {
     dma = find_number(db, typed.c_str(), ord_find_quotes);
     if (!dma) msg_show(msg_quote, "Quote not found");
   }
-  if (dma) copy_quote(w, b, db, dma);
+  if (dma) copy_quote(P, w, b, db, dma);
   return 0;
 }
 
-int16_t so_date() {
+int16_t sales_date(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = order_block(w);
+  sales_block *b = sales_block_of(w, P);
   if (w && b) remember_date(w, b->date_text, sizeof b->date_text);
   return 0;
 }
 
-int16_t quote_date() {
-  PWS *w = pws_preamble();
-  quote_block *b = quote_block_of(w);
-  if (w && b) remember_date(w, b->date_text, sizeof b->date_text);
-  return 0;
-}
+namespace {
 
-int16_t so_name() {
-  PWS *w = pws_preamble();
-  so_block *b = order_block(w);
-  if (!w || !b) return 0;
-  const int16_t db = static_cast<int16_t>(w->db_number);
-  b->no_customer = 0;
-  b->customer_word = 0;
-  const uint16_t p = w->cur_prompt.load();
-  if (p != b->pmt[so_NM]) {
-    const int64_t found = getnam(get_nam_no_fail, get_kind_any);
-    put_link(p, static_cast<int16_t>(w->cur_line.load()), found);
-    w->pws_flags1 &= ~pws1_stay;
-    if (p && p == b->pmt[so_ST]) order_tax(b, db, link_of(b->pmt[so_NM]), found);
-    return 0;
-  }
+// The order's customer prompt: a name that is no customer is refused; a customer on hold may
+// be refused; the customer's values fill the order unless a document is loaded.
+void order_name(PWS *w, sales_block *b, int16_t db, uint16_t p) {
   const int64_t found = getnam(get_nam_no_fail | get_nam_box_style, get_kind_customer);
   module_ptr n = lookup_says(get_ui_wrong_kind) ? nullptr : read_in(db, found, get_name_table);
   if (!found || !n) {
     b->acct_cust_sales = RelGL{};
     not_a_customer(w, b, true);
     put_link(p, 1, found);
-    return 0;
+    return;
   }
   w->pws_flags1 &= ~pws1_stay;
   sales_put(b->pmt[so_address], cust_address_line(n.get(), 99).c_str());
@@ -618,31 +604,22 @@ int16_t so_name() {
       b->tax_letter[0] = 'Y';
       b->tax_letter[1] = 0;
       put_link(p, 1, 0);
-      return 0;
+      return;
     }
   }
   put_link(p, 1, found);
-  return 0;
 }
 
-int16_t quote_name() {
-  PWS *w = pws_preamble();
-  quote_block *b = quote_block_of(w);
-  if (!w || !b) return 0;
-  const int16_t db = static_cast<int16_t>(w->db_number);
-  b->no_customer = 0;
-  const uint16_t p = w->cur_prompt.load();
-  if (p != b->pmt[qt_NM]) {
-    put_link(p, static_cast<int16_t>(w->cur_line.load()), getnam(get_nam_no_fail, get_kind_any));
-    w->pws_flags1 &= ~pws1_stay;
-    return 0;
-  }
+// The quotation's customer prompt: any name is taken; a customer's values fill a new
+// quotation.
+void quote_name(const sales_profile &P, PWS *w, sales_block *b, int16_t db, uint16_t p) {
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   const int64_t found = getnam(get_nam_no_fail | get_nam_box_style, get_kind_customer);
   module_ptr n = read_in(db, found, get_name_table);
   module_ptr c;
   if (n) {
     w->pws_flags1 &= ~pws1_stay;
-    sales_put(b->pmt[qt_address], cust_address_line(n.get(), 99).c_str());
+    sales_put(pm(sl_address), cust_address_line(n.get(), 99).c_str());
     if (!b->doc_rec) c = read_in(db, fld_dint(n.get(), 1, 1), get_customer_table);
   }
   if (!n || (!b->doc_rec && !c)) {
@@ -654,7 +631,7 @@ int16_t quote_name() {
     b->tax_letter[1] = 0;
   } else if (c) {
     memory_module *cr = c.get();
-    sales_put(b->pmt[qt_TR], terms_of(cr).c_str());
+    sales_put(pm(sl_TR), terms_of(cr).c_str());
     // The customer's sales account serves as the default line account.
     const int64_t e1 = fld_dint(cr, 4, 1), e2 = fld_dint(cr, 4, 2);
     if (e1 || e2) {
@@ -672,31 +649,57 @@ int16_t quote_name() {
     b->tax_letter[0] = fld_text(cr, 4, 0)[0] ? 'N' : 'Y';
     b->tax_letter[1] = 0;
     const int64_t rate = sb_text_to_int64(fld_text(cr, 5, 1));
-    b->tax_rate_doc = rate ? rate : b->tax_rate_default;
+    b->tax_rate_doc = rate ? static_cast<double>(rate) : b->tax_rate_default;
     b->cust_balance = raw_item(cr, -16, 8);
     b->credit_limit = sb_text_to_int64(fld_text(cr, 3, 1));
     b->price_multiplier = 1000000 - sb_text_to_int64(fld_text(cr, 9, 1));
-    put_name(db, b->pmt[qt_ST], fld_dint(cr, 2, 1));
-    put_name(db, b->pmt[qt_SM], fld_dint(cr, 3, 1));
-    sales_put(b->pmt[qt_SV], first_line(cr, 6).c_str());
+    put_name(db, pm(sl_ST), fld_dint(cr, 2, 1));
+    put_name(db, pm(sl_SM), fld_dint(cr, 3, 1));
+    customer_ship_via(pm(sl_SV), cr);
     if (b->acct_doc_ar.gl_account != b->acct_default_ar.gl_account) {
       b->acct_doc_ar = b->acct_default_ar;
       str_copy(b->acct_default_ar_text, b->acct_doc_ar_text, 39);
-      sales_put_account(b->pmt[qt_TA], b->acct_doc_ar, b->acct_doc_ar_text);
+      sales_put_account(pm(sl_TA), b->acct_doc_ar, b->acct_doc_ar_text);
     }
   }
   put_link(p, 1, found);
+}
+
+}  // namespace
+
+int16_t sales_name(const sales_profile &P) {
+  PWS *w = pws_preamble();
+  sales_block *b = sales_block_of(w, P);
+  if (!w || !b) return 0;
+  const bool quote = sales_is_quote(P);
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  b->no_customer = 0;
+  if (!quote) b->customer_word = 0;
+  const uint16_t p = w->cur_prompt.load();
+  if (p != sales_prompt(b, P, sl_NM)) {
+    // Another name prompt: the name record typed, on the order the ship-to's tax.
+    const int64_t found = getnam(get_nam_no_fail, get_kind_any);
+    put_link(p, static_cast<int16_t>(w->cur_line.load()), found);
+    w->pws_flags1 &= ~pws1_stay;
+    if (!quote && p && p == sales_prompt(b, P, sl_ST))
+      order_tax(b, db, link_of(sales_prompt(b, P, sl_NM)), found);
+    return 0;
+  }
+  if (quote)
+    quote_name(P, w, b, db, p);
+  else
+    order_name(w, b, db, p);
   return 0;
 }
 
-int16_t so_account() {
+int16_t sales_account(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = order_block(w);
+  so_block *b = sales_block_of(w, P);
   if (!w || !b) return 0;
   asterisk_key(w);
   b->cust_state = 0;
   const uint16_t ev = w->pmt_ctl.exit_code;
-  if (ev == ev_line_deleted) return so_quantity();
+  if (ev == ev_line_deleted) return sales_quantity(P);
   if (!w->input_buf[0] && ev > ev_entered) return 0;
   const uint16_t p = w->cur_prompt.load();
   const int16_t line = static_cast<int16_t>(w->cur_line.load());
@@ -735,9 +738,9 @@ int16_t so_account() {
   return 0;
 }
 
-int16_t so_terms() {
+int16_t sales_terms(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = order_block(w);
+  so_block *b = sales_block_of(w, P);
   if (!w || !b) return 0;
   char text[120] = "";
   acc_terms(0, text_of(b->pmt[so_TR]).c_str(), nullptr, text, 100);
@@ -751,9 +754,9 @@ int16_t so_terms() {
   return 0;
 }
 
-int16_t so_interval() {
+int16_t sales_interval(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = order_block(w);
+  so_block *b = sales_block_of(w, P);
   if (!w || !b) return 0;
   const std::string interval = text_of(b->pmt[so_FR]);
   if (interval.empty() || interval[0] != 'E') return 0;
@@ -764,20 +767,12 @@ int16_t so_interval() {
   return 0;
 }
 
-int16_t so_purchase_invoice() {
+int16_t sales_purchase_invoice(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = order_block(w);
+  sales_block *b = sales_block_of(w, P);
   if (!w || !b) return 0;
   const uint16_t db = w->db_number;
-  return purchase_order({w, static_cast<int16_t>(db), b->pmt[so_NM], "Order No.", &b->doc_dma,
-                         &b->doc_rec, &b->edit_mode, [&] { so_show_document(w, b, db); }});
-}
-
-int16_t quote_purchase_invoice() {
-  PWS *w = pws_preamble();
-  quote_block *b = quote_block_of(w);
-  if (!w || !b) return 0;
-  const uint16_t db = w->db_number;
-  return purchase_order({w, static_cast<int16_t>(db), b->pmt[qt_NM], "Quote No.", &b->doc_dma,
-                         &b->doc_rec, &b->edit_mode, [&] { quote_show_document(w, b, db); }});
+  return purchase_order({w, static_cast<int16_t>(db), sales_prompt(b, P, sl_NM), P.number_title,
+                         &b->doc_dma, &b->doc_rec, &b->edit_mode,
+                         [&] { sales_show_document(P, w, b, db); }});
 }

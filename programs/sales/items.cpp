@@ -20,6 +20,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/money.h"
 #include "sales.h"
 
 namespace {
@@ -130,12 +131,10 @@ struct item_line {
   const char *location_name;
   const RelGL *default_account;  // the current default sales account and its text
   const char *default_account_text;
-  const char *account_mask;  // the customer's (order program)
-  char tax_letter;           // the customer's default taxable answer
-  bool two_decimals;         // unit prices shown with 2 decimals
-  void (*price)(PWS *, uint16_t, memory_module *);
-  int16_t (*quantity)();
-  int16_t (*changed)();
+  const char *account_mask;      // the customer's (order program)
+  char tax_letter;               // the customer's default taxable answer
+  bool two_decimals;             // unit prices shown with 2 decimals
+  const sales_profile *profile;  // the program's: its price routine, quantity and change handlers
 };
 
 void move_cursor(PWS *w, uint16_t p, uint16_t line) {
@@ -217,8 +216,8 @@ void extend(const item_line &L, uint16_t line) {
   if (!L.XP) return;
   int64_t q = scaled4(cell(L.QO, line));
   if (q == 0) q = 10000;
-  int64_t amount = sb_text_to_int64(cell(L.UP, line).c_str()) * q;
-  sb_div_round(&amount, L.two_decimals ? 10000u : 1000000u, 0);
+  const int64_t amount = sales_money(money_mul_div(sb_text_to_int64(cell(L.UP, line).c_str()), q,
+                                                   L.two_decimals ? money_one : money_rate_one));
   char text[40];
   put_cell(L.XP, line, str_from_int64(low_word(amount), high_word(amount), text, sizeof text - 1));
 }
@@ -275,7 +274,7 @@ int explode(item_line &L, memory_module *kit) {
   PWS *w = L.w;
   const uint16_t kit_line = w->cur_line;
   if (cell(L.KT, kit_line).empty()) put_cell(L.KT, kit_line, "1");
-  L.price(w, static_cast<uint16_t>(L.db), kit);
+  sales_price_line(*L.profile, w, static_cast<uint16_t>(L.db), kit);
   const std::string up = cell(L.UP, kit_line);
   int state = kit_zero;
   if (up.empty() || static_cast<unsigned char>(up[0]) >= 0x80)
@@ -307,8 +306,7 @@ int explode(item_line &L, memory_module *kit) {
     CreateCoupledLine(w, line);
     w->cur_prompt = keep;
     w->cur_line = line;
-    int64_t q = c.quantity * kits;
-    sb_div_round(&q, 10000, 0);
+    const int64_t q = sales_money(money_mul_div(c.quantity, kits, money_one));
     put_cell(L.QO, line, quantity_text(q));
     if (L.order) put_cell(L.ND, line, quantity_text(q));
     put_cell(L.IN, line, c.rec ? element(c.rec.get(), 1, 0) : "");
@@ -316,7 +314,7 @@ int explode(item_line &L, memory_module *kit) {
     if (!c.rec) put_cell(L.DS, line, c.text);
     put_cell(L.KT, line, kit_code);
     if (c.rec) {
-      L.price(w, static_cast<uint16_t>(L.db), c.rec.get());
+      sales_price_line(*L.profile, w, static_cast<uint16_t>(L.db), c.rec.get());
       if (state != kit_unpriced) extend(L, line);
     }
     if (!c.text.empty()) put_cell(L.DS, line, c.text);
@@ -360,7 +358,7 @@ int16_t item_entry(item_line &L) {
   }
   uint16_t ev = w->pmt_ctl.exit_code;
   if (ev == ev_line_deleted) {
-    L.quantity();
+    sales_quantity(*L.profile);
     return 0;
   }
   bool forced = false;
@@ -429,7 +427,7 @@ int16_t item_entry(item_line &L) {
   int state = kit_none;
   bool kit_path = false;  // the cursor follows the kit rules
   if (rec && (decision || !has_value(cell(L.UP, line)))) {
-    L.changed();
+    sales_did_it_change(*L.profile);
     if (flags & item_not_taxable) put_cell(L.TX, line, "N");
     if (!(flags & item_kit)) {
       std::string kt = cell(L.KT, line);
@@ -452,7 +450,7 @@ int16_t item_entry(item_line &L) {
         pattern_scan(L, w->cur_line);
         return 0;
       }
-      L.price(w, static_cast<uint16_t>(L.db), rec.get());
+      sales_price_line(*L.profile, w, static_cast<uint16_t>(L.db), rec.get());
       if (!kt.empty()) {
         rec.reset();
         pattern_scan(L, w->cur_line);
@@ -486,90 +484,51 @@ int16_t item_entry(item_line &L) {
 
 }  // namespace
 
-int16_t so_inventory() {
+int16_t sales_inventory(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
+  sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
-  const uint32_t quiet = w->pws_flags1 & pws1_quiet;
-  w->pws_flags1 |= pws1_quiet;
-  const bool may = up_has_access(access_lines) != 0;
-  if (!quiet) w->pws_flags1 &= ~pws1_quiet;
-  if (!may) return 0;
-  const uint16_t *p = b->pmt;
-  item_line L{w,
-              static_cast<int16_t>(w->db_number),
-              true,
-              p[so_QO],
-              p[so_ND],
-              p[so_IN],
-              p[so_DS],
-              p[so_UP],
-              p[so_UC],
-              p[so_AC],
-              p[so_TX],
-              p[so_KT],
-              p[so_XP],
-              p[so_NM],
-              p[so_QO],
-              p[so_TX],
-              "Order can't have more than 500 lines",
-              &b->line_state,
-              b->price_code,
-              b->special_price,
-              &b->cust_discount,
-              b->cust_location,
-              b->location_name,
-              &b->acct_default_line,
-              b->acct_default_line_text,
-              b->account_mask,
-              b->tax_letter[0],
-              b->up_decimals == 2,
-              so_price_line,
-              so_quantity,
-              so_did_it_change};
-  return item_entry(L);
-}
-
-int16_t quote_inventory() {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  // A site's own item entry replaces this one where the site has one.
-  if (acc_site_is("TANFEL")) {
+  const bool order = !sales_is_quote(P);
+  if (order) {
+    const uint32_t quiet = w->pws_flags1 & pws1_quiet;
+    w->pws_flags1 |= pws1_quiet;
+    const bool may = up_has_access(access_lines) != 0;
+    if (!quiet) w->pws_flags1 &= ~pws1_quiet;
+    if (!may) return 0;
+  } else if (acc_site_is("TANFEL")) {
+    // A site's own item entry replaces this one where the site has one.
     sb_call_export("sitecode", "inventory_quote_tanfel", "");
     return 0;
   }
-  const uint16_t *p = b->pmt;
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   item_line L{w,
               static_cast<int16_t>(w->db_number),
-              false,
-              p[qt_QO],
-              0,
-              p[qt_IN],
-              p[qt_DS],
-              p[qt_UP],
-              p[qt_UC],
-              p[qt_AC],
-              p[qt_TX],
-              p[qt_KT],
-              0,
-              p[qt_NM],
-              p[qt_QO],
-              p[qt_TX],
-              "Quote can't have more than 500 lines",
+              order,
+              pm(sl_QO),
+              pm(sl_ND),
+              pm(sl_IN),
+              pm(sl_DS),
+              pm(sl_UP),
+              pm(sl_UC),
+              pm(sl_AC),
+              pm(sl_TX),
+              pm(sl_KT),
+              pm(sl_XP),
+              pm(sl_NM),
+              pm(sl_QO),
+              pm(sl_TX),
+              P.too_many_lines,
               &b->line_state,
               b->price_code,
               b->special_price,
               &b->cust_discount,
-              0,
-              "",
+              order ? b->cust_location : 0,
+              order ? b->location_name : "",
               &b->acct_default_line,
               b->acct_default_line_text,
-              "",
+              order ? b->account_mask : "",
               b->tax_letter[0],
-              false,
-              quote_price_line,
-              quote_quantity,
-              quote_did_it_change};
+              order && b->up_decimals == 2,
+              &P};
   return item_entry(L);
 }

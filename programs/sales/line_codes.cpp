@@ -19,6 +19,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/line_groups.h"
+#include "programs/common/money.h"
 #include "sales.h"
 #include "screen/mouse/mouse.h"
 
@@ -137,8 +138,7 @@ int64_t unit_price(const line_columns &c, int line) {
   return c.two_decimals ? v * 100 : v;
 }
 void put_unit_price(const line_columns &c, int line, int64_t price4) {
-  if (c.two_decimals) sb_div_round(&price4, 100, 0);
-  put(c.UP, line, whole(price4));
+  put(c.UP, line, whole(c.two_decimals ? sales_money(money_rescale(price4, 4, 2)) : price4));
 }
 
 // A line inserted at / removed from every line column (its text and its 64-bit value).
@@ -169,8 +169,8 @@ std::vector<std::string> all_codes(const line_columns &c) {
   return codes;
 }
 
-void click_line(PWS *w, const line_columns &c) {
-  so_did_it_change();
+void click_line(const sales_profile &P, PWS *w, const line_columns &c) {
+  sales_did_it_change(P);
   const int line = w->cur_line ? static_cast<int>(w->cur_line) : 1;
   const line_click r =
       line_codes_click(text(c.codes, line), line == 1, line > 1 ? text(c.codes, line - 1) : "",
@@ -273,9 +273,8 @@ void hide_detail(PWS *w, const line_columns &c) {
         description += piece + ", ";
         if (description.size() > description_max) description.resize(description_max);
       }
-      int64_t amount = scaled(text(c.ND, g), 4) * unit_price(c, g);
-      sb_div_round(&amount, 1000000, 0);
-      total += amount;
+      total +=
+          sales_money(money_mul_div(scaled(text(c.ND, g), 4), unit_price(c, g), money_rate_one));
       put(c.codes, g, line_codes_with(text(c.codes, g), "H,-"));
     }
     description = rtrim(description);
@@ -298,13 +297,13 @@ void hide_detail(PWS *w, const line_columns &c) {
   }
 }
 
-void click_title(PWS *w, const line_columns &c) {
-  const so_block *b = static_cast<const so_block *>(w->lib_data[lib_slot::ordering]);
+void click_title(const sales_profile &P, PWS *w, const line_columns &c) {
+  const so_block *b = sales_block_of(w, P);
   if (!b->shared.allow_order_summary) return;
   const bool hidden = line_codes_hidden(all_codes(c));
   w->button_held = 0;
   if (!msg_ask(ask_flags, hidden ? "Show order detail" : "Hide order detail", 10, 20)) return;
-  so_did_it_change();
+  sales_did_it_change(P);
   if (hidden)
     show_detail(c);
   else
@@ -312,23 +311,23 @@ void click_title(PWS *w, const line_columns &c) {
   // The totals are worked out again from the lines as they now stand (they come out the
   // same), and every value is painted again: lines came and went.
   const uint16_t here = w->cur_prompt;
-  so_quantity();
+  sales_quantity(P);
   w->cur_prompt = here;
   prompt(redraw_values, 0);
 }
 
 }  // namespace
 
-int16_t so_LineCode() {
+int16_t sales_line_code(const sales_profile &P) {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  so_block *b = static_cast<so_block *>(w->lib_data[lib_slot::ordering]);
+  so_block *b = sales_block_of(w, P);
   if (!b) return 0;
   const line_columns c = columns_of(b);
   if (!c.codes || w->cur_prompt != c.codes || w->click_prompt != c.codes) return 0;
   if (w->press_part == hit_patch_inside)
-    click_title(w, c);
+    click_title(P, w, c);
   else
-    click_line(w, c);
+    click_line(P, w, c);
   return 0;
 }

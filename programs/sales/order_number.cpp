@@ -106,10 +106,12 @@ void so_set_clock(uint32_t (*now)()) {
   clock_seconds.store(now ? now : system_seconds);
 }
 
-int16_t so_order() {
+int16_t sales_order(const sales_profile &P) {
   PWS *w = pws_preamble();
-  done_on_return done{w};
-  so_block *b = w ? so_current() : nullptr;
+  const bool quote = sales_is_quote(P);
+  // The order total waits for the order's handler-done flag on every way out.
+  done_on_return done{sales_has(P, sales_feature_handler_done) ? w : nullptr};
+  sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
   const std::string typed = element_text(w->input_buf);
   if (typed.empty()) {
@@ -117,17 +119,30 @@ int16_t so_order() {
     return 0;
   }
   const int16_t db = static_cast<int16_t>(w->db_number);
-  bool quote_only = false;
-  // A quotation's number is no order's: the order screen never shows a quotation.
-  const int64_t found = find_typed(db, typed, false, b->search_key, &quote_only);
-  if (!found || found == b->doc_dma) {
-    b->number_state = 1;
+  bool other_only = false;
+  // A quotation's number is no order's, an order's no quotation's: each screen shows its own.
+  const int64_t found = find_typed(db, typed, quote, b->search_key, &other_only);
+  if (quote && !found && other_only) {
+    w->pws_flags1 |= pws1_stay;
+    msg_show(0x44, "That is a Sales Order number.\nThis screen can only display Quotes.");
+    w->input_buf[0] = 0;
+    if (const uint16_t p = sales_prompt(b, P, sl_number)) {
+      fld_put(running_screen, static_cast<int16_t>(p),
+              static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1), "");
+      prompt(0x2000, p);
+    }
     return 0;
   }
-  if (!may_leave(w, b->edit_mode || b->changed)) return 0;
+  if (!found || found == b->doc_dma) {
+    if (!quote) b->number_state = 1;
+    return 0;
+  }
+  if (!may_leave(w, b->edit_mode || (sales_has(P, sales_feature_changed_word) && b->changed)))
+    return 0;
   if (!may_view(w, db, found, b->lsv != 0)) {
-    msg_show(0x44, "This order belongs to another\rsalesman. You may not view it.");
-    so_clear();
+    msg_show(0x44, quote ? "This quote belongs to another\rsalesman. You may not view it."
+                         : "This order belongs to another\rsalesman. You may not view it.");
+    sales_clear(P);
     return 0;
   }
   if (b->doc_rec) sb_free_module(b->doc_rec);
@@ -136,49 +151,13 @@ int16_t so_order() {
   b->edit_mode = 0;
   b->number_state = 0;  // a filed number, not one of the user's own
   w->pws_flags1 &= ~pws1_value_changed;
-  so_show_document(w, b, w->db_number);
+  sales_show_document(P, w, b, w->db_number);
   return 0;
 }
 
-int16_t quote_order() {
+int16_t sales_update_so_no(const sales_profile &P) {
   PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  const std::string typed = element_text(w->input_buf);
-  if (typed.empty()) return 0;
-  const int16_t db = static_cast<int16_t>(w->db_number);
-  bool order_only = false;
-  const int64_t found = find_typed(db, typed, true, b->search_key, &order_only);
-  if (!found && order_only) {
-    w->pws_flags1 |= pws1_stay;
-    msg_show(0x44, "That is a Sales Order number.\nThis screen can only display Quotes.");
-    w->input_buf[0] = 0;
-    if (b->pmt[qt_QN]) {
-      fld_put(running_screen, static_cast<int16_t>(b->pmt[qt_QN]),
-              static_cast<int16_t>(w->cur_line.load() ? w->cur_line.load() : 1), "");
-      prompt(0x2000, b->pmt[qt_QN]);
-    }
-    return 0;
-  }
-  if (!found || found == b->doc_dma) return 0;
-  if (!may_leave(w, b->edit_mode != 0)) return 0;
-  if (!may_view(w, db, found, b->lsv != 0)) {
-    msg_show(0x44, "This quote belongs to another\rsalesman. You may not view it.");
-    quote_clear();
-    return 0;
-  }
-  if (b->doc_rec) sb_free_module(b->doc_rec);
-  b->doc_rec = nullptr;
-  b->doc_dma = found;
-  b->edit_mode = 0;
-  w->pws_flags1 &= ~pws1_value_changed;
-  quote_show_document(w, b, w->db_number);
-  return 0;
-}
-
-int16_t so_update_so_no() {
-  PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
+  sales_block *b = sales_block_of(w, P);
   if (!b || b->doc_rec || b->number_state) return 0;
   const uint32_t now = clock_seconds.load()();
   uint32_t timer = static_cast<uint32_t>(b->number_timer);
@@ -188,10 +167,11 @@ int16_t so_update_so_no() {
     return 0;
   }
   b->number_timer = now;
-  const uint16_t p = b->pmt[so_SO];
+  const uint16_t p = sales_prompt(b, P, sl_number);
   if (!p) return 0;
   char next[40] = {};
-  smod_next_number(w->db_number, "so", "so", 0, globals_block()->station_id, next, sizeof next - 1);
+  smod_next_number(w->db_number, P.number_key[0], P.number_key[1], 0, globals_block()->station_id,
+                   next, sizeof next - 1);
   if (next[0] && element_text(fld_text(running_screen, static_cast<int16_t>(p), 1)) != next) {
     sales_put(p, next);
     prompt(0x2000, p);

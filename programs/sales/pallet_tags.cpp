@@ -37,10 +37,10 @@ bool pallet_holds(int64_t /*item*/, int64_t /*lot*/) {
 
 }  // namespace
 
-int16_t so_PalletTag() {
+int16_t sales_pallet_tag(const sales_profile &P) {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  const so_block *b = static_cast<const so_block *>(w->lib_data[lib_slot::ordering]);
+  const so_block *b = sales_block_of(w, P);
   const uint16_t p = b ? b->pmt[so_n0] : 0;
   if (!p) return 0;
   const int line = w->cur_line ? static_cast<int>(w->cur_line) : 1;

@@ -23,12 +23,12 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "programs/common/account_mask.h"
+#include "programs/common/doc_stock.h"
+#include "programs/common/money.h"
 #include "programs/common/pricing.h"
 #include "sales.h"
 
 namespace {
-
-using wide = __int128;
 
 constexpr int64_t one = pricing_one;  // 1 at four implied decimals
 memory_module *const running_screen = nullptr;
@@ -52,7 +52,6 @@ constexpr char stock_short[] = "Insufficient quantity on hand";
 constexpr uint32_t msg_stock = 0x3000000;
 constexpr char over_credit[] = "Customer exceeds credit limit. Redo as CASH sale";
 constexpr uint32_t msg_credit = 0x10;
-constexpr char quote_too_long[] = "Quote can't have more than 500 lines";
 constexpr uint32_t msg_line_limit = 0x800;
 constexpr int max_lines = 500;
 constexpr int account_width = 600;
@@ -66,25 +65,18 @@ struct columns {
   bool quote;
   uint16_t QO, ND, IN, DS, PC, UP, AC, TX, KT, KP, XP, NM, DT, TR, SU, SX, GT;
   uint16_t UC, LP, PP, TP, TT;
+  const sales_profile *profile;  // the program's
+  sales_block *block;            // its block in the work space
 };
-columns columns_of(const so_block *b) {
-  const uint16_t *p = b->pmt;
-  return {false,    p[so_QO], p[so_ND], p[so_IN], p[so_DS], p[so_PC], p[so_UP], p[so_AC],
-          p[so_TX], p[so_KT], p[so_KP], p[so_XP], p[so_NM], p[so_DT], p[so_TR], p[so_SU],
-          p[so_SX], p[so_GT], 0,        0,        0,        0,        0};
-}
-columns columns_of(const quote_block *b) {
-  const uint16_t *p = b->pmt;
-  return {true,     p[qt_QO], 0,        p[qt_IN], p[qt_DS], p[qt_PC], p[qt_UP], p[qt_AC],
-          p[qt_TX], p[qt_KT], p[qt_KP], 0,        p[qt_NM], p[qt_DT], p[qt_TR], 0,
-          0,        p[qt_GT], p[qt_UC], p[qt_LP], p[qt_PP], p[qt_TP], p[qt_TT]};
-}
-
-so_block *order_of(PWS *w) {
-  return w ? static_cast<so_block *>(w->lib_data[lib_slot::ordering]) : nullptr;
-}
-quote_block *quote_of(PWS *w) {
-  return w ? static_cast<quote_block *>(w->lib_data[lib_slot::quote]) : nullptr;
+columns columns_of(const sales_profile &P, sales_block *b) {
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
+  const bool quote = sales_is_quote(P);
+  // The order extends its lines and shows its subtotal and tax; the quotation works out line
+  // prices, costs and profit.
+  return {quote,     pm(sl_QO), pm(sl_ND), pm(sl_IN), pm(sl_DS), pm(sl_PC), pm(sl_UP),
+          pm(sl_AC), pm(sl_TX), pm(sl_KT), pm(sl_KP), pm(sl_XP), pm(sl_NM), pm(sl_DT),
+          pm(sl_TR), pm(sl_SU), pm(sl_SX), pm(sl_GT), pm(sl_UC), pm(sl_LP), pm(sl_PP),
+          pm(sl_TP), pm(sl_TT), &P,        b};
 }
 
 // Prompt values of the running screen by line; prompt 0 reads as empty and takes no writes.
@@ -132,18 +124,13 @@ std::string decimal(int64_t v) {
   if (!t[0] || !std::strcmp(t, "-0")) return "0";
   return t;
 }
-// a * b / c rounded half away from zero; 0 when c is 0.
+// a * b / c and a sum of products divided, by the money library's rounding; 0 where it refuses
+// the result (a zero divisor, or too large for 64 bits).
 int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  return pricing_mul_div(a, b, c);
+  return sales_money(money_mul_div(a, b, c));
 }
-// The sum of two products divided, in 128 bits until the end.
-int64_t div_round(wide n, int64_t d) {
-  if (!d) return 0;
-  const bool negative = (n < 0) != (d < 0);
-  if (n < 0) n = -n;
-  const wide dd = d < 0 ? -static_cast<wide>(d) : d;
-  const wide q = (n + dd / 2) / dd;
-  return static_cast<int64_t>(negative ? -q : q);
+int64_t sum_divided(money_wide n, int64_t d) {
+  return sales_money(money_div_round(n, d));
 }
 
 // An account into prompt p of line and its six links into p and the five prompts after it.
@@ -160,9 +147,9 @@ void put_account(uint16_t p, int line, const RelGL &gl, const char *text) {
 // Unit prices: the screen's text against four decimals.
 bool two_decimals(PWS *w, const columns &c) {
   // The quotation keeps its unit prices with four decimals.
+  (void)w;
   if (c.quote) return false;
-  const so_block *b = order_of(w);
-  return b && b->up_decimals == 2;
+  return c.block && c.block->up_decimals == 2;
 }
 int64_t unit_price(PWS *w, const columns &c, int line) {
   const std::string t = text(c.UP, line);
@@ -264,10 +251,11 @@ void roll_up_kit(PWS *w, const columns &c, int line) {
   for (int j = line - 1; j >= 1 && !kit; --j)
     if (kit_of(c, j) == '1') kit = j;
   if (!kit) return;
-  wide total = 0;
+  money_wide total = 0;
   for (int j = kit + 1; j <= max_lines && kit_of(c, j) == '4'; ++j)
-    total += static_cast<wide>(scaled(text(c.QO, j))) * sb_text_to_int64(text(c.KP, j).c_str());
-  put_unit_price(w, c, kit, div_round(total, quantity_or_one(text(c.QO, kit))));
+    total +=
+        static_cast<money_wide>(scaled(text(c.QO, j))) * sb_text_to_int64(text(c.KP, j).c_str());
+  put_unit_price(w, c, kit, sum_divided(total, quantity_or_one(text(c.QO, kit))));
 }
 
 // The line's sales account: the item's at the level, the price source's, the customer's, the
@@ -309,16 +297,12 @@ void sales_account(line_pricing &p, int k, int64_t aux_center, const RelGL &cust
 // The quotation's cost of the line's quantity, as the stock's cost layers give it, nothing
 // moved.
 int64_t quote_cost(line_pricing &p, int64_t quantity) {
-  PWS *w = p.w;
-  const uint32_t f2 = w->pws_flags2;
-  w->pws_flags2 |= pws2_cost_only;
-  int64_t item = p.item_dma, q = -quantity, cost = 0;
   // The quotation block's "price decimals" word holds the costing flags of the defaults.
-  const quote_block *b = quote_of(w);
-  invmod(b && b->price_decimals ? b->price_decimals : 1, &item, nullptr, nullptr, nullptr, &q,
-         nullptr, nullptr, &cost, nullptr, nullptr, 0, 0);
-  w->pws_flags2 = (w->pws_flags2 & ~pws2_cost_only) | (f2 & pws2_cost_only);
-  return cost;
+  const sales_block *b = p.c.block;
+  doc_stock_line l;
+  l.item = p.item_dma;
+  l.quantity = quantity;
+  return doc_stock_cost(p.w, b && b->price_decimals ? b->price_decimals : 1, l);
 }
 
 // The stock warning: the line's quantity above what the item has on hand.
@@ -427,15 +411,12 @@ void price_line(PWS *w, const columns &c, uint16_t database, memory_module *give
   if (c.quote) {
     const int64_t q = scaled(ordered);
     put(c.LP, line,
-        whole(static_cast<int64_t>(static_cast<wide>(q) * unit_price(w, c, line) / 1000000)));
+        // The line price is cut at the cent, not rounded.
+        whole(sales_money(
+            money_narrow(static_cast<money_wide>(q) * unit_price(w, c, line) / money_rate_one))));
     put(c.UC, line, whole(quote_cost(p, q ? q : one)));
   }
-  if (!s.guard) {
-    if (c.quote)
-      quote_quantity();
-    else
-      so_quantity();
-  }
+  if (!s.guard) sales_quantity(*c.profile);
   stock_check(p);
   if (code_mark && !s.special[0]) str_copy("1", s.special, 15);
 }
@@ -446,25 +427,19 @@ void price_line(PWS *w, const columns &c, uint16_t database, memory_module *give
 void price_keeping_description(PWS *w, const columns &c, uint16_t db) {
   const uint32_t kept = w->pws_flags14 & pws14_keep_description;
   w->pws_flags14 |= pws14_keep_description;
-  if (c.quote)
-    quote_price_line(w, db, nullptr);
-  else
-    so_price_line(w, db, nullptr);
+  sales_price_line(*c.profile, w, db, nullptr);
   w->pws_flags14 = (w->pws_flags14 & ~pws14_keep_description) | kept;
 }
 void price_at(PWS *w, const columns &c, uint16_t db, int line) {
   const uint16_t here = w->cur_line;
   w->cur_line = static_cast<uint16_t>(line);
-  if (c.quote)
-    quote_price_line(w, db, nullptr);
-  else
-    so_price_line(w, db, nullptr);
+  sales_price_line(*c.profile, w, db, nullptr);
   w->cur_line = here;
 }
 
 // The line amount (cents) of a 4-decimal unit price and quantity.
 int64_t amount_of(int64_t price4, int64_t quantity4) {
-  return div_round(static_cast<wide>(price4) * quantity4, 1000000);
+  return mul_div(price4, quantity4, money_rate_one);
 }
 void extend(PWS *w, const columns &c, int line) {
   if (!c.XP) return;
@@ -522,12 +497,13 @@ document_totals add_lines(PWS *w, const columns &c) {
     int64_t amount = 0;
     const bool group = kit_of(c, i) == '1' && kit_of(c, i + 1) == '4';
     if (group && on_item) {
-      wide sum = 0;
+      money_wide sum = 0;
       for (int j = i + 1; j <= max_lines && kit_of(c, j) == '4'; ++j)
-        sum += static_cast<wide>(scaled(text(c.QO, j))) * sb_text_to_int64(text(c.KP, j).c_str());
-      amount = div_round(sum, 1000000);
+        sum += static_cast<money_wide>(scaled(text(c.QO, j))) *
+               sb_text_to_int64(text(c.KP, j).c_str());
+      amount = sum_divided(sum, money_rate_one);
       if (c.XP) put(c.XP, i, whole(amount));
-      put_unit_price(w, c, i, div_round(sum, quantity_or_one(text(c.QO, i))));
+      put_unit_price(w, c, i, sum_divided(sum, quantity_or_one(text(c.QO, i))));
     } else {
       amount = amount_of(unit_price(w, c, i), scaled(text(c.QO, i)));
       // The quotation's amount column is worked out, not filed: every line shows what it
@@ -544,13 +520,13 @@ document_totals add_lines(PWS *w, const columns &c) {
 }
 
 // The order's credit warning, once per document.
-void credit_check(PWS *w, so_block *b, const columns &c, int64_t grand) {
+void credit_check(PWS *w, sales_block *b, const columns &c, int64_t grand) {
   const bool document = b->edit_mode || (!b->doc_dma && !text(c.NM, 1).empty());
   if (!document || b->credit_warned || !b->credit_limit) return;
   acc_terms_block terms{};
   acc_terms(0, text(c.TR, 1).c_str(), &terms, nullptr, 0);
   if (terms.flags & acc_terms_cash) return;
-  if (static_cast<wide>(b->cust_balance) + grand <= b->credit_limit) return;
+  if (static_cast<money_wide>(b->cust_balance) + grand <= b->credit_limit) return;
   if ((w->pws_flags7 & pws7_unattended) || (w->pws_flags12 & pws12_load_only)) return;
   msg_show(msg_credit, over_credit);
   b->credit_warned = 1;
@@ -572,12 +548,11 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
   const uint16_t p = w->cur_prompt;
   next_step step = next_step::totals;
   if (event == ev_line_emptied) {
+    sales_did_it_change(*c.profile);
     if (c.quote) {
-      quote_did_it_change();
       put(c.UP, line, "");
       put(c.QO, line, "");
     } else {
-      so_did_it_change();
       put(c.UP, line, "");
       put(c.XP, line, "");
       put(c.QO, line, "0");
@@ -592,15 +567,10 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
     price_at(w, c, db, line);
     step = next_step::line;
   } else {
-    if (w->pws_flags1 & pws1_value_changed) {
-      if (c.quote)
-        quote_did_it_change();
-      else
-        so_did_it_change();
-    }
+    if (w->pws_flags1 & pws1_value_changed) sales_did_it_change(*c.profile);
     if (p && p == c.QO) {
       if (c.quote && line > max_lines) {
-        msg_show(msg_line_limit, quote_too_long);
+        msg_show(msg_line_limit, c.profile->too_many_lines);
         put(c.QO, line, "");
         w->cur_line = static_cast<uint16_t>(max_lines);
         *guard = 0;
@@ -618,10 +588,7 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
       step = next_step::line;
     } else if (p && p == c.PC) {
       if (!text(c.PC, line).empty()) {
-        if (c.quote)
-          quote_price_line(w, db, nullptr);
-        else
-          so_price_line(w, db, nullptr);
+        sales_price_line(*c.profile, w, db, nullptr);
         extend(w, c, line);
       }
     } else if (p && p == c.UP) {
@@ -643,7 +610,7 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
       step = next_step::line;
     } else if (p && p == c.DS) {
       if (!c.quote && !text(c.DS, line).empty() && !text(c.QO, line).empty() && !link(c.AC, line)) {
-        so_block *b = order_of(w);
+        sales_block *b = c.block;
         RelGL a = b->acct_cust_sales.gl_account ? b->acct_cust_sales : b->acct_default_line;
         char out[account_width] = "";
         apply_account_mask(&a, b->account_mask, out, account_width, mask_miss_show_account);
@@ -657,17 +624,16 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
   }
   const document_totals t = add_lines(w, c);
   *guard = 0;
+  sales_block *b = c.block;
+  const int64_t rate = sales_rate6(*c.profile, b->tax_rate_doc);
   if (c.quote) {
-    quote_block *q = quote_of(w);
-    const int64_t tax = div_round(static_cast<wide>(t.taxable) * q->tax_rate_doc, 1000000);
+    const int64_t tax = sales_money(money_apply_rate(t.taxable, rate, 6));
     put(c.TP, 1, t.total ? whole(mul_div(t.total - t.cost, one, t.total)) : "");
     put(c.TT, 1, whole(tax));
     put(c.GT, 1, whole(t.total + tax));
     return 0;
   }
-  so_block *b = order_of(w);
-  const int64_t rate = static_cast<int64_t>(b->tax_rate_doc * 1000000.0 + 0.5);
-  const int64_t tax = div_round(static_cast<wide>(t.taxable) * rate, 1000000);
+  const int64_t tax = sales_money(money_apply_rate(t.taxable, rate, 6));
   put(c.SU, 1, whole(t.total));
   put(c.SX, 1, whole(tax));
   put(c.GT, 1, whole(t.total + tax));
@@ -677,70 +643,55 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
 
 }  // namespace
 
-void so_price_line(PWS *pws, uint16_t database, memory_module *item) {
-  so_block *b = order_of(pws);
+void sales_price_line(const sales_profile &P, PWS *pws, uint16_t database, memory_module *item) {
+  sales_block *b = sales_block_of(pws, P);
   if (!b) return;
-  const columns c = columns_of(b);
-  const price_state s{b->special_price,
-                      &b->cust_discount,
-                      b->price_code,
-                      b->price_multiplier,
-                      b->shared.category_pricing != 0,
-                      &b->acct_cust_sales,
-                      &b->acct_default_line,
-                      b->account_mask,
-                      b->tax_letter[0],
-                      b->quantity_guard != 0};
-  price_line(pws, c, database, item, s);
-}
-
-void quote_price_line(PWS *pws, uint16_t database, memory_module *item) {
-  quote_block *b = quote_of(pws);
-  if (!b) return;
-  const columns c = columns_of(b);
+  const columns c = columns_of(P, b);
+  // The quotation's lines take no customer account and no account mask.
   static const RelGL none{};
+  const bool quote = sales_is_quote(P);
   const price_state s{b->special_price,
                       &b->cust_discount,
                       b->price_code,
                       b->price_multiplier,
                       b->shared.category_pricing != 0,
-                      &none,
+                      quote ? &none : &b->acct_cust_sales,
                       &b->acct_default_line,
-                      nullptr,
+                      quote ? nullptr : b->account_mask,
                       b->tax_letter[0],
                       b->quantity_guard != 0};
   price_line(pws, c, database, item, s);
 }
 
-int16_t so_quantity() {
+int16_t sales_quantity(const sales_profile &P) {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  so_block *b = order_of(w);
-  if (b && !b->quantity_guard) quantity_pass(w, columns_of(b), &b->quantity_guard, w->db_number);
+  sales_block *b = sales_block_of(w, P);
+  if (b && !b->quantity_guard) quantity_pass(w, columns_of(P, b), &b->quantity_guard, w->db_number);
   // The order total waits for this after running it by name.
-  w->pws_flags14 |= pws14_handler_done;
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }
 
-int16_t quote_quantity() {
-  PWS *w = pws_preamble();
-  quote_block *b = quote_of(w);
-  if (b && !b->quantity_guard) quantity_pass(w, columns_of(b), &b->quantity_guard, w->db_number);
-  return 0;
+namespace {
+
+// The block of the program running in pws: the order's, else the quotation's.
+sales_block *running_block(PWS *pws) {
+  if (!pws) return nullptr;
+  if (auto *b = static_cast<sales_block *>(pws->lib_data[lib_slot::ordering])) return b;
+  return static_cast<sales_block *>(pws->lib_data[lib_slot::quote]);
 }
+
+}  // namespace
 
 void sales_keep_reprice(PWS *pws, uint16_t decision) {
-  if (so_block *b = order_of(pws))
-    b->reprice = decision;
-  else if (quote_block *q = quote_of(pws))
-    q->reprice = decision;
-  else
-    return;
+  sales_block *b = running_block(pws);
+  if (!b) return;
+  b->reprice = decision;
   globals_block()->shared_result = decision;
 }
 
 uint16_t sales_reprice(PWS *pws) {
-  if (so_block *b = order_of(pws)) return b->reprice;
-  if (quote_block *q = quote_of(pws)) return q->reprice;
-  return 0;
+  const sales_block *b = running_block(pws);
+  return b ? b->reprice : 0;
 }

@@ -24,8 +24,7 @@ void release(memory_module **m) {
   *m = nullptr;
 }
 
-template <typename Block>
-void release_all(PWS *w, Block *b) {
+void release_all(PWS *w, sales_block *b) {
   release(&b->doc_rec);
   release(&b->search_tmp);
   release(&b->shared.sys_defaults);
@@ -40,42 +39,34 @@ void release_all(PWS *w, Block *b) {
 
 }  // namespace
 
-int16_t so_quit() {
+int16_t sales_quit(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
+  sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
+  const bool quote = sales_is_quote(P);
   const uint32_t kept = w->pws_flags3 & pws3_normal_end;
   w->pws_flags3 &= ~pws3_normal_end;
-  if ((b->edit_mode || b->changed) && !(w->pws_flags12 & pws12_load_only) &&
-      !msg_ask(ask_flags, "Abandon your changes", 0, 0)) {
+  bool ask = false;
+  if (quote) {
+    // The quotation asks also for a new one with a name typed, whatever the screen's mode.
+    const uint16_t nm = sales_prompt(b, P, sl_NM);
+    const char *name = nm ? fld_text(nullptr, static_cast<int16_t>(nm), 1) : "";
+    const bool typed = name[0] && static_cast<unsigned char>(name[0]) != 0xFF;
+    ask = b->edit_mode || (!b->doc_dma && typed);
+  } else {
+    ask = (b->edit_mode || b->changed) && !(w->pws_flags12 & pws12_load_only);
+  }
+  if (ask && !msg_ask(ask_flags, "Abandon your changes", 0, 0)) {
     w->pws_flags3 |= kept;
     w->pws_flags1 &= ~pws1_end_screen;
     return 0;
   }
   w->pws_flags3 |= kept;
-  w->last_doc_key[0] = 0;
-  w->last_doc_key2[0] = 0;
-  release_all(w, b);
-  w->pws_flags14 |= pws14_handler_done;
-  return 0;
-}
-
-int16_t quote_quit() {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  const uint32_t kept = w->pws_flags3 & pws3_normal_end;
-  w->pws_flags3 &= ~pws3_normal_end;
-  const uint16_t nm = b->pmt[qt_NM];
-  const char *name = nm ? fld_text(nullptr, static_cast<int16_t>(nm), 1) : "";
-  const bool typed = name[0] && static_cast<unsigned char>(name[0]) != 0xFF;
-  if ((b->edit_mode || (!b->doc_dma && typed)) &&
-      !msg_ask(ask_flags, "Abandon your changes", 0, 0)) {
-    w->pws_flags3 |= kept;
-    w->pws_flags1 &= ~pws1_end_screen;
-    return 0;
+  if (!quote) {
+    w->last_doc_key[0] = 0;
+    w->last_doc_key2[0] = 0;
   }
-  w->pws_flags3 |= kept;
   release_all(w, b);
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }

@@ -1,8 +1,9 @@
 // The sales-order and quotation programs' handlers and the routines their files share. Both
-// modules (`ordering`, `quote`) link this one core; each module's export table names the
-// handlers under their documented export names, so the core's own names carry the program.
+// modules (`ordering`, `quote`) link this one core; each module's export table binds the core's
+// handlers to its own profile (sales_block.h) under their documented export names.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "pws.h"
 #include "rt/sysbase.h"
@@ -11,8 +12,42 @@
 // The entry routine of each module: keeps the global block and answers true.
 int32_t sales_entry();
 
-// Handlers of the sales-order program (export names without the so_ prefix, but `so_mmd`,
-// `so_total_price`, `so_putup`, `so_getup` and `get_so_total`, which keep theirs).
+// The handlers of the core: one body for both programs, told apart by the profile P the
+// module's export table passes.
+void sales_ini(const sales_profile &P);
+void *sales_version_info(const sales_profile &P);
+int16_t sales_next(const sales_profile &P);
+int16_t sales_previous(const sales_profile &P);
+int16_t sales_group(const sales_profile &P);
+int16_t sales_setkey(const sales_profile &P);
+int16_t sales_clear(const sales_profile &P);
+int16_t sales_view(const sales_profile &P);
+int16_t sales_delet(const sales_profile &P);
+int16_t sales_quit(const sales_profile &P);
+int16_t sales_file(const sales_profile &P);
+int16_t sales_order(const sales_profile &P);
+int16_t sales_date(const sales_profile &P);
+int16_t sales_name(const sales_profile &P);
+int16_t sales_inventory(const sales_profile &P);
+int16_t sales_quantity(const sales_profile &P);
+int16_t sales_savefile(const sales_profile &P);
+int16_t sales_purchase_invoice(const sales_profile &P);
+int16_t sales_did_it_change(const sales_profile &P);
+int16_t sales_launch_ship(const sales_profile &P);
+// database -1: the work space's own.
+memory_module *sales_mmd(const sales_profile &P, int32_t database, uint16_t restart);
+// Handlers only the sales-order program has (P: its profile).
+int16_t sales_account(const sales_profile &P);
+int16_t sales_terms(const sales_profile &P);
+int16_t sales_interval(const sales_profile &P);
+int16_t sales_quote(const sales_profile &P);
+int16_t sales_update_so_no(const sales_profile &P);
+int16_t sales_pallet_tag(const sales_profile &P);
+int16_t sales_line_code(const sales_profile &P);
+
+// The export names of the handlers, each the core's handler under the module's profile
+// (exports_ordering.cpp: so_*, exports_quote.cpp: quote_*). The sales-order program's keep
+// `so_mmd`, `so_total_price`, `so_putup`, `so_getup` and `get_so_total` as they are named.
 void so_ini();
 void *so_version_info();
 int16_t so_next();
@@ -41,7 +76,6 @@ int16_t so_update_so_no();
 int16_t so_PalletTag();
 int16_t so_LineCode();
 
-// Handlers of the quotation program.
 void quote_ini();
 void *quote_version_info();
 int16_t quote_next();
@@ -93,21 +127,20 @@ const sb_export *so_export_table(uint32_t *count);
 
 // New documents: the screen emptied and filled for a new order or quotation (ini, clear, delet,
 // file and the browse routine).
-void so_new_document(uint16_t database);
-void quote_new_document(uint16_t database);
+void sales_new_document(const sales_profile &P, uint16_t database);
 // Shows the document at b->doc_dma (read into b->doc_rec) on the screen. false when it could
-// not be read as a document of the program's file (the screen is left as it was).
+// not be read as a document of the program's file (the screen is left as it was). The
+// so_/quote_ names show it under the program's profile.
+bool sales_show_document(const sales_profile &P, PWS *pws, sales_block *b, uint16_t database);
 bool so_show_document(PWS *pws, so_block *b, uint16_t database);
 bool quote_show_document(PWS *pws, quote_block *b, uint16_t database);
 
-// The browse routines behind next, previous and group (letters of programs/common/browse.h).
-void so_browse(PWS *w, uint16_t database, char letter);
-void quote_browse(PWS *w, uint16_t database, char letter);
-// The match routines: mode 0 tests the document in the block's record against the search
+// The browse routine behind next, previous and group (letters of programs/common/browse.h).
+void sales_browse(const sales_profile &P, PWS *w, uint16_t database, char letter);
+// The match routine: mode 0 tests the document in the block's record against the search
 // criteria (nonzero = it matches); mode 1 is setkey's test of the current key prompt (nonzero
 // ends setkey).
-short so_match(PWS *w, uint16_t database, int32_t mode);
-short quote_match(PWS *w, uint16_t database, int32_t mode);
+short sales_match(const sales_profile &P, PWS *w, uint16_t database, int32_t mode);
 // Limit salesman view (lsv on): r may be shown only to a user its salesman names. Every way
 // that shows a stored document asks this before the document is loaded.
 bool sales_may_view(PWS *w, int16_t db, memory_module *r, bool lsv);
@@ -121,11 +154,12 @@ char *sales_price_2dec(const char *text, char *out, int32_t max);
 // The ship-to choices of "ST" from the customer of name record `name`: several ship-to
 // addresses become the prompt's choice list; a single one goes into "ST" when fill is set (the
 // customer prompt) and not when a document is shown.
-void so_ship_to_routine(PWS *w, so_block *b, uint16_t database, int64_t name, bool fill);
+void sales_ship_to_routine(const sales_profile &P, PWS *w, sales_block *b, uint16_t database,
+                           int64_t name, bool fill);
 
 // Loads the settings of the customer record at customer into the block (price code, tax
 // letter, balance, credit limit, price multiplier, sales account, default location).
-void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t customer);
+void sales_customer_settings(sales_block *b, uint16_t database, int64_t customer);
 
 // The filing gate both file handlers pass first: the right to add a new document (right 2 of
 // the program's rights item) or to change the loaded one (right 4). false after a refusal,
@@ -136,8 +170,7 @@ bool sales_may_file(PWS *pws, uint32_t rights_item, bool editing);
 // old is the record as it was before, null for a new document), with the links of the records
 // around it. The record is written before anything else changes: 0 when it could not be, and
 // then nothing was changed. -> the document's address (also kept in b->doc_dma).
-int64_t so_write_order(PWS *pws, so_block *b, int16_t db, memory_module *r, memory_module *old);
-int64_t quote_write_order(PWS *pws, quote_block *b, int16_t db, memory_module *r,
+int64_t sales_write_order(const sales_profile &P, sales_block *b, int16_t db, memory_module *r,
                           memory_module *old);
 // Takes the order at dma out of every list that names it: its items', its serial, lot and
 // location records', its quotation's.
@@ -146,12 +179,14 @@ void sales_unlink_order(int16_t db, memory_module *r, int64_t dma);
 using sales_write_fault = int32_t (*)(int16_t db, memory_module *r);
 void sales_set_write_fault(sales_write_fault fault);
 
-// The line price routine of each program: prices line pws->cur_line of the running screen
+// The line price routine: prices line pws->cur_line of the running screen
 // (unit price, price code, description, account, taxable mark; the quotation also "LP" and
 // "UC"), runs the program's quantity handler unless its quantity guard is set, and warns on
 // stock. item is the line's item record, or null: then the item at the line's "IN" address is
 // read (nothing but the emptied "UP" changes when there is none or it cannot be read) and
-// released here. An item passed in stays the caller's: it is neither released nor kept.
+// released here. An item passed in stays the caller's: it is neither released nor kept. The
+// so_/quote_ names price under the program's profile.
+void sales_price_line(const sales_profile &P, PWS *pws, uint16_t database, memory_module *item);
 void so_price_line(PWS *pws, uint16_t database, memory_module *item);
 void quote_price_line(PWS *pws, uint16_t database, memory_module *item);
 // The re-price decision of the item handler, kept for the quantity handler of the same work
@@ -163,6 +198,15 @@ uint16_t sales_reprice(PWS *pws);
 
 // The day number that `ENM` (the end of the next month) gives from day.
 uint16_t sales_end_of_next_month(uint16_t day);
+
+// A result of the money library as the screens show it: one it refused (a zero divisor, or too
+// large for 64 bits) counts as 0.
+inline int64_t sales_money(std::optional<int64_t> v) {
+  return v.value_or(0);
+}
+
+// The tax rate of a block (in the profile's unit) in millionths.
+int64_t sales_rate6(const sales_profile &P, double rate);
 
 // Puts text into line 1 of prompt n of the running screen (n 0: nothing).
 void sales_put(uint16_t n, const char *text);

@@ -5,6 +5,7 @@
 
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/library_ids.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
@@ -15,6 +16,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "programs/common/browse.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "record/index_key.h"
 #include "sales.h"
@@ -113,8 +115,7 @@ std::string worked_out(int16_t db, memory_module *r, value_kind kind) {
         const int64_t up = sb_text_to_int64(price.c_str());
         int64_t q = ord_line_scaled(r, ord_fld_quantity, i, &empty);
         if (!q) q = 10000;
-        int64_t cents = up * q;
-        sb_div_round(&cents, 1000000, 0);
+        const int64_t cents = sales_money(money_mul_div(up, q, money_rate_one));
         const bool negative = cents < 0;
         const int64_t a = negative ? -cents : cents;
         out = joined(out, (negative ? "-" : "") + std::to_string(a / 100) + "." +
@@ -195,84 +196,83 @@ short matches(srch_state *s, int16_t db, memory_module *r, KindOf kind_of) {
   return 1;
 }
 
-key_prompt so_kind(const so_block *b, uint16_t p) {
-  struct entry {
-    so_label label;
-    key_prompt kp;
-  };
-  static const entry table[] = {
-      {so_SO, {value_kind::text, ord_fld_number}},
-      {so_DT, {value_kind::date, ord_item_date}},
-      {so_SD, {value_kind::date, ord_item_ship_date}},
-      {so_NM, {value_kind::name_link, ord_link_customer}},
-      {so_SM, {value_kind::name_link, ord_link_salesman}},
-      {so_ST, {value_kind::name_link, ord_link_ship_to}},
-      {so_PO, {value_kind::text, ord_fld_po}},
-      {so_CY, {value_kind::text, ord_fld_cycle_code}},
-      {so_SV, {value_kind::text, ord_fld_ship_via}},
-      {so_FO, {value_kind::text, ord_fld_fo}},
-      {so_OB, {value_kind::text, ord_fld_ordered_by}},
-      {so_TR, {value_kind::text, ord_fld_terms}},
-      {so_PC, {value_kind::text, ord_fld_price_code}},
-      {so_QO, {value_kind::quantity, ord_fld_quantity}},
-      {so_ND, {value_kind::quantity, ord_fld_open_qty}},
-      {so_UP, {value_kind::quantity, ord_fld_unit_price}},
-      {so_DS, {value_kind::lines_text, ord_fld_description}},
-      {so_IN, {value_kind::item_link, ord_link_item}},
-      {so_FL, {value_kind::flags, ord_item_flags}},
-      {so_AC, {value_kind::line_accounts, 0}},
-      {so_TA, {value_kind::doc_account, 0}},
-  };
+// The criteria a key prompt makes, by label: the order's and the quotation's.
+struct kind_entry {
+  sales_label label;
+  key_prompt kp;
+};
+const kind_entry order_kinds[] = {
+    {sl_number, {value_kind::text, ord_fld_number}},
+    {sl_DT, {value_kind::date, ord_item_date}},
+    {sl_SD, {value_kind::date, ord_item_ship_date}},
+    {sl_NM, {value_kind::name_link, ord_link_customer}},
+    {sl_SM, {value_kind::name_link, ord_link_salesman}},
+    {sl_ST, {value_kind::name_link, ord_link_ship_to}},
+    {sl_PO, {value_kind::text, ord_fld_po}},
+    {sl_CY, {value_kind::text, ord_fld_cycle_code}},
+    {sl_SV, {value_kind::text, ord_fld_ship_via}},
+    {sl_FO, {value_kind::text, ord_fld_fo}},
+    {sl_OB, {value_kind::text, ord_fld_ordered_by}},
+    {sl_TR, {value_kind::text, ord_fld_terms}},
+    {sl_PC, {value_kind::text, ord_fld_price_code}},
+    {sl_QO, {value_kind::quantity, ord_fld_quantity}},
+    {sl_ND, {value_kind::quantity, ord_fld_open_qty}},
+    {sl_UP, {value_kind::quantity, ord_fld_unit_price}},
+    {sl_DS, {value_kind::lines_text, ord_fld_description}},
+    {sl_IN, {value_kind::item_link, ord_link_item}},
+    {sl_FL, {value_kind::flags, ord_item_flags}},
+    {sl_AC, {value_kind::line_accounts, 0}},
+    {sl_TA, {value_kind::doc_account, 0}},
+};
+const kind_entry quote_kinds[] = {
+    {sl_number, {value_kind::text, ord_fld_number}},
+    {sl_DT, {value_kind::date, ord_item_date}},
+    {sl_EX, {value_kind::date, ord_item_date_10}},
+    {sl_NC, {value_kind::date, ord_item_date_12}},
+    {sl_NM, {value_kind::name_link, ord_link_customer}},
+    {sl_SM, {value_kind::name_link, ord_link_salesman}},
+    {sl_OB, {value_kind::text, ord_fld_ordered_by}},
+    {sl_OO, {value_kind::text, ord_fld_address}},
+    {sl_PC, {value_kind::text, ord_fld_price_code}},
+    {sl_TX, {value_kind::text, ord_fld_tax}},
+    {sl_QO, {value_kind::quantity, ord_fld_quantity}},
+    {sl_UC, {value_kind::quantity, ord_fld_unit_cost}},
+    {sl_UP, {value_kind::quantity, ord_fld_unit_price}},
+    {sl_DS, {value_kind::lines_text, ord_fld_description}},
+    {sl_IN, {value_kind::item_link, ord_link_item}},
+    {sl_FL, {value_kind::flags, ord_item_flags}},
+    {sl_made, {value_kind::made_docs, 0}},
+    {sl_LP, {value_kind::line_prices, 0}},
+};
+
+key_prompt kind_of(const sales_profile &P, const sales_block *b, uint16_t p) {
   if (!p) return {value_kind::none, 0};
-  for (const entry &e : table)
-    if (b->pmt[e.label] == p) return e.kp;
+  if (sales_is_quote(P)) {
+    for (const kind_entry &e : quote_kinds)
+      if (sales_prompt(b, P, e.label) == p) return e.kp;
+  } else {
+    for (const kind_entry &e : order_kinds)
+      if (sales_prompt(b, P, e.label) == p) return e.kp;
+  }
   for (int i = 0; i < 10; ++i)
-    if (b->pmt[so_n0 + i] == p)
+    if (sales_prompt(b, P, static_cast<uint16_t>(sl_n0 + i)) == p)
       return {value_kind::text, static_cast<int16_t>(ord_fld_extra_first + i)};
   return {value_kind::none, 0};
 }
 
-key_prompt quote_kind(const quote_block *b, uint16_t p) {
-  struct entry {
-    quote_label label;
-    key_prompt kp;
-  };
-  static const entry table[] = {
-      {qt_QN, {value_kind::text, ord_fld_number}},
-      {qt_DT, {value_kind::date, ord_item_date}},
-      {qt_EX, {value_kind::date, ord_item_date_10}},
-      {qt_NC, {value_kind::date, ord_item_date_12}},
-      {qt_NM, {value_kind::name_link, ord_link_customer}},
-      {qt_SM, {value_kind::name_link, ord_link_salesman}},
-      {qt_OB, {value_kind::text, ord_fld_ordered_by}},
-      {qt_OO, {value_kind::text, ord_fld_address}},
-      {qt_PC, {value_kind::text, ord_fld_price_code}},
-      {qt_TX, {value_kind::text, ord_fld_tax}},
-      {qt_QO, {value_kind::quantity, ord_fld_quantity}},
-      {qt_UC, {value_kind::quantity, ord_fld_unit_cost}},
-      {qt_UP, {value_kind::quantity, ord_fld_unit_price}},
-      {qt_DS, {value_kind::lines_text, ord_fld_description}},
-      {qt_IN, {value_kind::item_link, ord_link_item}},
-      {qt_FL, {value_kind::flags, ord_item_flags}},
-      {qt_SO, {value_kind::made_docs, 0}},
-      {qt_LP, {value_kind::line_prices, 0}},
-  };
-  if (!p) return {value_kind::none, 0};
-  for (const entry &e : table)
-    if (b->pmt[e.label] == p) return e.kp;
-  for (int i = 0; i < 10; ++i)
-    if (b->pmt[qt_n0 + i] == p)
-      return {value_kind::text, static_cast<int16_t>(ord_fld_extra_first + i)};
-  return {value_kind::none, 0};
-}
-
-// setkey of both programs: the current prompt's text as the key of its criterion.
-template <typename Block, typename KindOf>
-void set_key(PWS *w, Block *b, KindOf kind_of, const uint16_t *name_prompts, uint16_t flag_prompt,
-             uint16_t item_prompt, uint16_t account_prompt, uint16_t account_prompt2,
-             const uint16_t *choice_prompts) {
+// setkey: the current prompt's text as the key of its criterion. The name prompts give name
+// records, the account prompts accounts (the order's only).
+void set_key(const sales_profile &P, PWS *w, sales_block *b) {
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
+  const bool quote = sales_is_quote(P);
+  const uint16_t name_prompts[3] = {pm(sl_NM), pm(sl_SM), quote ? uint16_t{0} : pm(sl_ST)};
+  const uint16_t flag_prompt = pm(sl_FL), item_prompt = pm(sl_IN);
+  const uint16_t account_prompt = quote ? 0 : pm(sl_AC);
+  const uint16_t account_prompt2 = quote ? 0 : pm(sl_TA);
+  uint16_t choice_prompts[10];
+  for (int i = 0; i < 10; ++i) choice_prompts[i] = pm(static_cast<sales_label>(sl_n0 + i));
   const uint16_t p = w->cur_prompt;
-  if (kind_of(b, p).kind == value_kind::none && p != account_prompt && p != account_prompt2) {
+  if (kind_of(P, b, p).kind == value_kind::none && p != account_prompt && p != account_prompt2) {
     // A prompt no criterion is made of: the library's own list for it, else setkey ends.
     srch_pick(&b->search, srch_pick_prompt, p, nullptr, 0);
     return;
@@ -326,69 +326,40 @@ void set_key(PWS *w, Block *b, KindOf kind_of, const uint16_t *name_prompts, uin
 
 }  // namespace
 
-short so_match(PWS *w, uint16_t database, int32_t mode) {
-  so_block *b = so_current();
+short sales_match(const sales_profile &P, PWS *w, uint16_t database, int32_t mode) {
+  sales_block *b = sales_block_of(trace_current_pws(), P);
   if (!b) return 0;
   if (mode == 1)
-    return so_kind(b, w->cur_prompt).kind == value_kind::none &&
+    return kind_of(P, b, w->cur_prompt).kind == value_kind::none &&
            !srch_pick(&b->search, srch_pick_prompt, w->cur_prompt, nullptr, 0);
   return matches(&b->search, static_cast<int16_t>(database), b->doc_rec,
-                 [&](uint16_t p) { return so_kind(b, p); });
+                 [&](uint16_t p) { return kind_of(P, b, p); });
 }
 
-short quote_match(PWS *w, uint16_t database, int32_t mode) {
-  quote_block *b = quote_current();
-  if (!b) return 0;
-  if (mode == 1)
-    return quote_kind(b, w->cur_prompt).kind == value_kind::none &&
-           !srch_pick(&b->search, srch_pick_prompt, w->cur_prompt, nullptr, 0);
-  return matches(&b->search, static_cast<int16_t>(database), b->doc_rec,
-                 [&](uint16_t p) { return quote_kind(b, p); });
-}
-
-int16_t so_setkey() {
+int16_t sales_setkey(const sales_profile &P) {
   PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
-  if (!b) return 0;
-  const uint16_t names[3] = {b->pmt[so_NM], b->pmt[so_SM], b->pmt[so_ST]};
-  set_key(w, b, so_kind, names, b->pmt[so_FL], b->pmt[so_IN], b->pmt[so_AC], b->pmt[so_TA],
-          &b->pmt[so_n0]);
+  sales_block *b = sales_block_of(w, P);
+  if (b) set_key(P, w, b);
   return 0;
 }
 
-int16_t quote_setkey() {
+int16_t sales_view(const sales_profile &P) {
   PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
+  sales_block *b = sales_block_of(w, P);
   if (!b) return 0;
-  const uint16_t names[3] = {b->pmt[qt_NM], b->pmt[qt_SM], 0};
-  set_key(w, b, quote_kind, names, b->pmt[qt_FL], b->pmt[qt_IN], 0, 0, &b->pmt[qt_n0]);
-  return 0;
-}
-
-int16_t so_view() {
-  PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
-  if (!b) return 0;
+  b->profile = &P;  // the list below is the program's
   b->search.view_context = w;
-  b->search.view_list = [](srch_state *, void *context) -> int32_t {
+  b->search.view_list = [](srch_state *s, void *context) -> int32_t {
     PWS *pw = static_cast<PWS *>(context);
-    so_block *blk = so_current();
+    // The block whose search state is listing.
+    sales_block *blk = nullptr;
+    for (int slot : {lib_slot::ordering, lib_slot::quote}) {
+      auto *candidate = static_cast<sales_block *>(pw->lib_data[slot]);
+      if (candidate && &candidate->search == s) blk = candidate;
+    }
+    if (!blk || !blk->profile) return 0;
     std::memset(blk->search_key, 0, sizeof blk->search_key);
-    so_browse(pw, pw->db_number, browse_group);
-    return blk->doc_dma != 0;
-  };
-  return static_cast<int16_t>(srch_view(&b->search));
-}
-int16_t quote_view() {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b) return 0;
-  b->search.view_context = w;
-  b->search.view_list = [](srch_state *, void *context) -> int32_t {
-    PWS *pw = static_cast<PWS *>(context);
-    quote_block *blk = quote_current();
-    std::memset(blk->search_key, 0, sizeof blk->search_key);
-    quote_browse(pw, pw->db_number, browse_group);
+    sales_browse(*blk->profile, pw, pw->db_number, browse_group);
     return blk->doc_dma != 0;
   };
   return static_cast<int16_t>(srch_view(&b->search));

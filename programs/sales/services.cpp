@@ -19,6 +19,7 @@
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "platform/rt/workspace/workspace.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 #include "screen/drive/drive.h"
@@ -50,9 +51,9 @@ std::string element_text(const char *t) {
 // The next document of the number index after key that the program's match routine takes:
 // the records of the other program (by the key's flag byte) and those limit salesman view
 // hides are passed over. The caller owns the record returned.
-template <typename Block>
-memory_module *next_match(PWS *w, Block *b, uint16_t database, bool quote, uint16_t restart,
-                          short (*match)(PWS *, uint16_t, int32_t)) {
+memory_module *next_match(const sales_profile &P, PWS *w, sales_block *b, uint16_t database,
+                          uint16_t restart) {
+  const bool quote = sales_is_quote(P);
   if (restart) {
     std::memset(b->search_key, 0, sizeof b->search_key);
     reset_ctrlc();
@@ -70,7 +71,7 @@ memory_module *next_match(PWS *w, Block *b, uint16_t database, bool quote, uint1
     if (b->doc_rec) sb_free_module(b->doc_rec);
     b->doc_rec = rcredf(db, low_word(dma), high_word(dma), file);
     if (!b->doc_rec) continue;
-    if (sales_may_view(w, db, b->doc_rec, b->lsv != 0) && match(w, database, 0)) {
+    if (sales_may_view(w, db, b->doc_rec, b->lsv != 0) && sales_match(P, w, database, 0)) {
       memory_module *r = b->doc_rec;
       b->doc_rec = nullptr;  // the caller's now
       return r;
@@ -99,36 +100,33 @@ int16_t current_line(const PWS *w) {
 }
 
 // The links after the account and item prompts that the user's choice left there: the
-// receivable account's second link, a line account's next four, a line item's serial.
-int so_kept(PWS *w, so_block *b, kept_link *out) {
+// receivable account's second link, a line account's next four (the order's), a line item's
+// serial.
+int kept_links(const sales_profile &P, PWS *w, sales_block *b, kept_link *out) {
   const uint16_t p = w->cur_prompt;
   int n = 0;
   if (!p) return 0;
-  if (p == b->pmt[so_TA]) {
+  if (sales_is_quote(P)) {
+    if (p != sales_prompt(b, P, sl_IN)) return 0;
+    out[0] = keep(static_cast<uint16_t>(p + 1), current_line(w));
+    return 1;
+  }
+  if (p == sales_prompt(b, P, sl_TA)) {
     out[n++] = keep(static_cast<uint16_t>(p + 1), 0);
-  } else if (p == b->pmt[so_IN]) {
+  } else if (p == sales_prompt(b, P, sl_IN)) {
     out[n++] = keep(static_cast<uint16_t>(p + 1), current_line(w));
-  } else if (p == b->pmt[so_AC]) {
+  } else if (p == sales_prompt(b, P, sl_AC)) {
     for (uint16_t k = 1; k <= kept_max; ++k)
       out[n++] = keep(static_cast<uint16_t>(p + k), current_line(w));
   }
   return n;
 }
 
-int quote_kept(PWS *w, quote_block *b, kept_link *out) {
-  const uint16_t p = w->cur_prompt;
-  if (!p || p != b->pmt[qt_IN]) return 0;
-  out[0] = keep(static_cast<uint16_t>(p + 1), current_line(w));
-  return 1;
-}
-
 // Opens the document shown for change on the first change of a value: the loader (show) runs
 // with the edit-mode word set, so it checks the right and takes the record lock; what the user
 // typed into the current prompt is put back. When the loader refused (no right, or the record
 // is locked elsewhere) the document is shown again as filed and the change is dropped.
-template <typename Block>
-void open_for_change(PWS *w, Block *b, int (*kept_of)(PWS *, Block *, kept_link *),
-                     bool (*show)(PWS *, Block *, uint16_t)) {
+void open_for_change(const sales_profile &P, PWS *w, sales_block *b) {
   const uint16_t p = w->cur_prompt;
   const int16_t line = current_line(w);
   std::string text;
@@ -139,11 +137,11 @@ void open_for_change(PWS *w, Block *b, int (*kept_of)(PWS *, Block *, kept_link 
     link = fld_dint(running_screen, static_cast<int16_t>(p), line);
   }
   kept_link kept[kept_max];
-  const int kept_count = kept_of(w, b, kept);
+  const int kept_count = kept_links(P, w, b, kept);
   b->edit_mode = 1;
   if (b->doc_rec) sb_free_module(b->doc_rec);
   b->doc_rec = nullptr;
-  show(w, b, w->db_number);
+  sales_show_document(P, w, b, w->db_number);
   w->cur_prompt = p;
   w->cur_line = static_cast<uint16_t>(line);
   if (p) {
@@ -153,7 +151,7 @@ void open_for_change(PWS *w, Block *b, int (*kept_of)(PWS *, Block *, kept_link 
       fld_put_dint(running_screen, static_cast<int16_t>(kept[i].prompt), kept[i].line,
                    low_word(kept[i].value), high_word(kept[i].value));
   }
-  if (!b->edit_mode) show(w, b, w->db_number);
+  if (!b->edit_mode) sales_show_document(P, w, b, w->db_number);
 }
 
 bool key_leaves_unchanged(const PWS *w) {
@@ -273,49 +271,31 @@ void open_quantities(PWS *child, const so_block *b) {
 
 }  // namespace
 
-memory_module *so_mmd(uint16_t restart) {
+memory_module *sales_mmd(const sales_profile &P, int32_t database, uint16_t restart) {
   PWS *w = pws_preamble();
-  so_block *b = w ? so_current() : nullptr;
-  return b ? next_match(w, b, w->db_number, false, restart, so_match) : nullptr;
+  sales_block *b = sales_block_of(w, P);
+  if (!b) return nullptr;
+  return next_match(P, w, b, database < 0 ? w->db_number : static_cast<uint16_t>(database),
+                    restart);
 }
 
-memory_module *quote_mmd(uint16_t database, uint16_t restart) {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  return b ? next_match(w, b, database, true, restart, quote_match) : nullptr;
-}
-
-int16_t so_did_it_change() {
+int16_t sales_did_it_change(const sales_profile &P) {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  so_block *b = so_current();
+  sales_block *b = sales_block_of(w, P);
   if (b && !key_leaves_unchanged(w)) {
-    b->changed = 1;
-    if (b->doc_rec && !b->edit_mode) open_for_change(w, b, so_kept, so_show_document);
+    if (sales_has(P, sales_feature_changed_word)) b->changed = 1;
+    if (b->doc_rec && !b->edit_mode) open_for_change(P, w, b);
   }
   // The order total waits for this after running it by name.
-  w->pws_flags14 |= pws14_handler_done;
-  return 0;
-}
-
-int16_t quote_did_it_change() {
-  PWS *w = pws_preamble();
-  quote_block *b = w ? quote_current() : nullptr;
-  if (!b || key_leaves_unchanged(w)) return 0;
-  if (b->doc_rec && !b->edit_mode) open_for_change(w, b, quote_kept, quote_show_document);
+  if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }
 
 // The weight screen learns by the open argument which program opened it; it is set whether or
 // not the screen can be opened.
-int16_t so_launch_ship() {
-  globals_block()->open_arg = open_ship_order;
-  screen(screen_by_name, 1, 0, "INVOICEWEIGHT");
-  return 0;
-}
-
-int16_t quote_launch_ship() {
-  globals_block()->open_arg = open_ship_quote;
+int16_t sales_launch_ship(const sales_profile &P) {
+  globals_block()->open_arg = sales_is_quote(P) ? open_ship_quote : open_ship_order;
   screen(screen_by_name, 1, 0, "INVOICEWEIGHT");
   return 0;
 }
@@ -328,8 +308,7 @@ char *so_getup(char *text, int32_t max) {
 
 char *so_putup(char *text, int32_t max) {
   if (!two_decimal_text(text)) return text;
-  int64_t v = sb_text_to_int64(text);
-  sb_div_round(&v, 100, 0);
+  const int64_t v = sales_money(money_rescale(sb_text_to_int64(text), 4, 2));
   char out[32];
   if (sb_int64_to_text(low_word(v), high_word(v), out, sizeof out - 1)[0] &&
       static_cast<int32_t>(std::strlen(out)) <= max)
@@ -355,13 +334,10 @@ void so_total_price(uint16_t database, uint32_t dma_lo, int32_t dma_hi, int64_t 
     char quantity[24];
     str_copy(fld_text(r.get(), ord_fld_quantity, i), quantity, 19);
     str_to_scaled(quantity, 4, 19);
-    int64_t amount = sb_text_to_int64(quantity) * sb_text_to_int64(price.c_str());
-    sb_div_round(&amount, 10000, 0);
-    if (fld_text(r.get(), ord_fld_tax, i)[0] != 'N') {
-      int64_t tax = amount * rate6;
-      sb_div_round(&tax, 1000000, 0);
-      amount += tax;
-    }
+    int64_t amount = sales_money(
+        money_mul_div(sb_text_to_int64(quantity), sb_text_to_int64(price.c_str()), money_one));
+    if (fld_text(r.get(), ord_fld_tax, i)[0] != 'N')
+      amount = sales_money(money_add(amount, sales_money(money_apply_rate(amount, rate6, 6))));
     *total += amount;
   }
 }

@@ -15,6 +15,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "record/lock.h"
 #include "sales.h"
@@ -200,14 +201,12 @@ char *sales_price_2dec(const char *text, char *out, int32_t max) {
     return out;
   }
   // One rounding of the 4-decimal value, half away from zero: 12.3449 is 12.34.
-  int64_t v = sb_text_to_int64(text);
-  sb_div_round(&v, 100, 0);
+  const int64_t v = sales_money(money_rescale(sb_text_to_int64(text), 4, 2));
   str_from_int64(low_word(v), high_word(v), out, max);
   return out;
 }
 
-void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t customer) {
-  (void)w;
+void sales_customer_settings(sales_block *b, uint16_t database, int64_t customer) {
   const int16_t db = static_cast<int16_t>(database);
   b->credit_limit = 0;
   b->price_multiplier = 0;
@@ -241,28 +240,21 @@ void so_customer_settings(PWS *w, so_block *b, uint16_t database, int64_t custom
   sb_free_module(c);
 }
 
-bool so_show_document(PWS *w, so_block *b, uint16_t database) {
-  const bool editing = b->edit_mode != 0;
-  memory_module *r =
-      open_document(w, database, b->doc_dma, 27, &b->edit_mode, &b->changed, b->lsv != 0);
-  if (!r) {
-    if (!editing) b->doc_dma = 0;
-    return false;
-  }
-  if (b->doc_rec) sb_free_module(b->doc_rec);
-  b->doc_rec = r;
+namespace {
+
+// The order's own: two-decimal prices, the customer's settings and ship-to choices, the price
+// code, the ship, call and last-invoiced dates, the quotation it was made from, the memorized
+// document, the extended prices. -> the text of "#".
+std::string show_order_part(const sales_profile &P, PWS *w, sales_block *b, uint16_t database,
+                            memory_module *r) {
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   const int16_t db = static_cast<int16_t>(database);
-  const uint16_t keep[] = {b->pmt[so_today], b->pmt[so_now], b->pmt[so_page], b->pmt[so_message]};
-  empty_screen(w, keep, 4, b->pmt[so_title]);
-  const shown_labels l{b->pmt[so_NM], b->pmt[so_SM], b->pmt[so_ST], b->pmt[so_IN],  b->pmt[so_AC],
-                       b->pmt[so_TA], b->pmt[so_FL], b->pmt[so_DT], b->pmt[so_mode]};
-  show_common(db, r, b->copy_prompts, b->copy_fields, b->copy_count, l);
   const int32_t lines = ord_line_count(r);
-  if (b->up_decimals == 2 && b->pmt[so_UP]) {
+  if (b->up_decimals == 2 && pm(sl_UP)) {
     for (int32_t i = 1; i <= lines; ++i) {
       const std::string up = first_line(r, ord_fld_unit_price, static_cast<int16_t>(i));
       char shown[32];
-      fld_put(running_screen, static_cast<int16_t>(b->pmt[so_UP]), static_cast<int16_t>(i),
+      fld_put(running_screen, static_cast<int16_t>(pm(sl_UP)), static_cast<int16_t>(i),
               sales_price_2dec(up.c_str(), shown, sizeof shown - 1));
     }
   }
@@ -273,16 +265,16 @@ bool so_show_document(PWS *w, so_block *b, uint16_t database) {
   memory_module *n =
       name > 0 ? rcredf(db, low_word(name), high_word(name), dadfil(db, get_name_table)) : nullptr;
   if (n) {
-    sales_put(b->pmt[so_address], address_line(n).c_str());
+    sales_put(pm(sl_address), address_line(n).c_str());
     if (const int64_t customer = fld_dint(n, 1, 1)) {
-      so_customer_settings(w, b, database, customer);
+      sales_customer_settings(b, database, customer);
       memory_module *c = rcred(db, low_word(customer), high_word(customer));
       if (c) {
         str_copy(first_line(c, 43).c_str(), b->account_mask, 19);
         sb_free_module(c);
       }
     }
-    so_ship_to_routine(w, b, database, name, false);
+    sales_ship_to_routine(P, w, b, database, name, false);
     sb_free_module(n);
     b->no_customer = 0;
   }
@@ -293,59 +285,37 @@ bool so_show_document(PWS *w, so_block *b, uint16_t database) {
       break;
     }
   }
-  put_date(b->pmt[so_SD], ord_date(r, ord_item_ship_date), true);
-  put_date(b->pmt[so_CD], ord_date(r, ord_item_date_10), false);
-  put_date(b->pmt[so_LI], ord_date(r, ord_item_date_12), false);
-  put_link(db, b->pmt[so_QT], 1, ord_link(r, ord_link_quote, 1));
+  put_date(pm(sl_SD), ord_date(r, ord_item_ship_date), true);
+  put_date(pm(sl_CD), ord_date(r, ord_item_date_10), false);
+  put_date(pm(sl_LI), ord_date(r, ord_item_date_12), false);
+  put_link(db, pm(sl_QT), 1, ord_link(r, ord_link_quote, 1));
   b->shared.memo_dma = ord_link(r, ord_link_memorized, 1);
   // Extended prices in cents, from the stored 4-decimal prices.
-  if (b->pmt[so_XP]) {
+  if (pm(sl_XP)) {
     for (int32_t i = 1; i <= lines; ++i) {
       const std::string stored = first_line(r, ord_fld_unit_price, static_cast<int16_t>(i));
       if (stored.empty()) continue;
       const int64_t price = sb_text_to_int64(stored.c_str());
-      int64_t amount = ord_amount_quantity(r, i) * price;
-      sb_div_round(&amount, 1000000, 0);
+      const int64_t amount =
+          sales_money(money_mul_div(ord_amount_quantity(r, i), price, money_rate_one));
       char text[30];
-      fld_put(running_screen, static_cast<int16_t>(b->pmt[so_XP]), static_cast<int16_t>(i),
+      fld_put(running_screen, static_cast<int16_t>(pm(sl_XP)), static_cast<int16_t>(i),
               str_from_int64(low_word(amount), high_word(amount), text, sizeof text - 1));
     }
   }
-  const int16_t kept_prompt = static_cast<int16_t>(w->cur_prompt);
-  if (b->pmt[so_ND]) w->cur_prompt = b->pmt[so_ND];
-  so_quantity();
-  w->cur_prompt = kept_prompt;
-  b->doc_total = sb_text_to_int64(fld_text(running_screen, static_cast<int16_t>(b->pmt[so_GT]), 1));
-  sales_put(b->pmt[so_mode], b->edit_mode ? "Change:" : "Select:");
-  const std::string number = first_line(r, ord_fld_number);
-  remember_key(w, number);
-  set_caption(w, "Sales Ord (", number,
-              b->pmt[so_address]
-                  ? first_line(running_screen, static_cast<int16_t>(b->pmt[so_address]))
-                  : "");
-  return true;
+  return pm(sl_address) ? first_line(running_screen, static_cast<int16_t>(pm(sl_address))) : "";
 }
 
-bool quote_show_document(PWS *w, quote_block *b, uint16_t database) {
-  const bool editing = b->edit_mode != 0;
-  memory_module *r =
-      open_document(w, database, b->doc_dma, 42, &b->edit_mode, nullptr, b->lsv != 0);
-  if (!r) {
-    if (!editing) b->doc_dma = 0;
-    return false;
-  }
-  if (b->doc_rec) sb_free_module(b->doc_rec);
-  b->doc_rec = r;
+// The quotation's own: the expiry and next-call dates, the documents made from it, and "#"
+// from the customer or the address lines typed for it. -> the text of "#".
+std::string show_quote_part(const sales_profile &P, sales_block *b, uint16_t database,
+                            memory_module *r) {
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   const int16_t db = static_cast<int16_t>(database);
-  const uint16_t keep[] = {b->pmt[qt_today], b->pmt[qt_now], b->pmt[qt_page], b->pmt[qt_message]};
-  empty_screen(w, keep, 4, b->pmt[qt_title]);
-  const shown_labels l{b->pmt[qt_NM], b->pmt[qt_SM], b->pmt[qt_ST], b->pmt[qt_IN],  b->pmt[qt_AC],
-                       b->pmt[qt_TA], b->pmt[qt_FL], b->pmt[qt_DT], b->pmt[qt_mode]};
-  show_common(db, r, b->copy_prompts, b->copy_fields, b->copy_count, l);
-  put_date(b->pmt[qt_EX], ord_date(r, ord_item_date_10), false);
-  put_date(b->pmt[qt_NC], ord_date(r, ord_item_date_12), false);
+  put_date(pm(sl_EX), ord_date(r, ord_item_date_10), false);
+  put_date(pm(sl_NC), ord_date(r, ord_item_date_12), false);
   // The documents made from the quotation, each as "SO:" or "SI:" and its number.
-  if (const uint16_t p = b->pmt[qt_SO]) {
+  if (const uint16_t p = pm(sl_made)) {
     const uint16_t order_file = ord_file(db);
     int16_t line = 0;
     for (int32_t i = 1; i <= fld_dint_count(r, ord_link_quote); ++i) {
@@ -376,14 +346,43 @@ bool quote_show_document(PWS *w, quote_block *b, uint16_t database) {
     if (who.size() >= 2) who.resize(who.size() - 2);
     b->no_customer = who.empty();
   }
-  sales_put(b->pmt[qt_address], who.c_str());
+  sales_put(pm(sl_address), who.c_str());
+  return who;
+}
+
+}  // namespace
+
+bool sales_show_document(const sales_profile &P, PWS *w, sales_block *b, uint16_t database) {
+  const bool quote = sales_is_quote(P);
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
+  const bool editing = b->edit_mode != 0;
+  memory_module *r =
+      open_document(w, database, b->doc_dma, P.rights_item, &b->edit_mode,
+                    sales_has(P, sales_feature_changed_word) ? &b->changed : nullptr, b->lsv != 0);
+  if (!r) {
+    if (!editing) b->doc_dma = 0;
+    return false;
+  }
+  if (b->doc_rec) sb_free_module(b->doc_rec);
+  b->doc_rec = r;
+  const int16_t db = static_cast<int16_t>(database);
+  const uint16_t keep[] = {pm(sl_today), pm(sl_now), pm(sl_page), pm(sl_message)};
+  empty_screen(w, keep, 4, pm(sl_title));
+  const shown_labels l{pm(sl_NM), pm(sl_SM), pm(sl_ST), pm(sl_IN),  pm(sl_AC),
+                       pm(sl_TA), pm(sl_FL), pm(sl_DT), pm(sl_mode)};
+  show_common(db, r, b->copy_prompts, b->copy_fields, b->copy_count, l);
+  const std::string who =
+      quote ? show_quote_part(P, b, database, r) : show_order_part(P, w, b, database, r);
+  // The totals, worked out as the quantity column would.
   const int16_t kept_prompt = static_cast<int16_t>(w->cur_prompt);
-  if (b->pmt[qt_QO]) w->cur_prompt = b->pmt[qt_QO];
-  quote_quantity();
+  if (const uint16_t p = pm(quote ? sl_QO : sl_ND)) w->cur_prompt = p;
+  sales_quantity(P);
   w->cur_prompt = kept_prompt;
-  sales_put(b->pmt[qt_mode], b->edit_mode ? "Change:" : "Select:");
+  if (!quote)
+    b->doc_total = sb_text_to_int64(fld_text(running_screen, static_cast<int16_t>(pm(sl_GT)), 1));
+  sales_put(pm(sl_mode), b->edit_mode ? "Change:" : "Select:");
   const std::string number = first_line(r, ord_fld_number);
   remember_key(w, number);
-  set_caption(w, "Quote (", number, who);
+  set_caption(w, P.caption_shown, number, who);
   return true;
 }

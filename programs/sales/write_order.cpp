@@ -103,57 +103,12 @@ void sales_unlink_order(int16_t db, memory_module *r, int64_t dma) {
     ord_remove_backlink(db, quote, ord_file(db), ord_link_quote, dma);
 }
 
-int64_t so_write_order(PWS *w, so_block *b, int16_t db, memory_module *r, memory_module *old) {
-  const uint16_t *p = b->pmt;
-  copy_prompts(r, b->copy_prompts, b->copy_fields, b->copy_count);
-  const int32_t lines = screen_lines(p[so_IN], p[so_QO], p[so_UP]);
-  // A two-decimal screen stores the unit prices with four, as every other reader takes them.
-  if (b->up_decimals == 2 && p[so_UP]) {
-    for (int32_t i = 1; i <= lines; ++i) {
-      const int16_t line = static_cast<int16_t>(i);
-      char up[40];
-      str_copy(first_line(running_screen, p[so_UP], line).c_str(), up, sizeof up - 1);
-      if (up[0]) fld_put(r, ord_fld_unit_price, line, so_getup(up, sizeof up - 1));
-    }
-  }
-  if (!b->refiling && first_line(running_screen, p[so_NC]).empty())
-    fld_put(r, ord_fld_cycles, 1, "-1");
-  ord_set_date(r, ord_item_date, screen_day(p[so_DT]));
-  ord_set_date(r, ord_item_ship_date, screen_day(p[so_SD]));
-  ord_set_date(r, ord_item_date_10, screen_day(p[so_CD]));
-  ord_set_date(r, ord_item_date_12, screen_day(p[so_LI]));
-  ord_set_link(r, ord_link_customer, 1, screen_link(p[so_NM], 1));
-  if (const int64_t sm = screen_link(p[so_SM], 1)) ord_set_link(r, ord_link_salesman, 1, sm);
-  if (const int64_t st = screen_link(p[so_ST], 1)) ord_set_link(r, ord_link_ship_to, 1, st);
-  uint16_t flags = acc_flags_to_bits(first_line(running_screen, p[so_FL]).c_str());
-  if (first_line(running_screen, p[so_FR]).starts_with('E')) flags |= ord_flag_interval_e;
-  if (b->refiling) flags |= ord_flag_refiled;
-  if (flags) ord_set_flags(r, flags);
-  const int64_t memo = b->shared.memo_dma;
-  if (memo) ord_set_link(r, ord_link_memorized, 1, memo);
-  for (int32_t i = 1; i <= lines; ++i) {
-    const int16_t line = static_cast<int16_t>(i);
-    ord_set_link(r, ord_link_item, line, screen_link(p[so_IN], line));
-    if (p[so_IN]) {
-      ord_set_link(r, ord_link_serial, line,
-                   screen_link(static_cast<uint16_t>(p[so_IN] + 1), line));
-      ord_set_link(r, ord_link_lot, line, screen_link(static_cast<uint16_t>(p[so_IN] + 2), line));
-      ord_set_link(r, ord_link_location, line,
-                   screen_link(static_cast<uint16_t>(p[so_IN] + 3), line));
-    }
-    const RelGL gl = screen_account(p[so_AC], line);
-    if (gl.gl_account) ord_set_line_account(r, i, gl);
-  }
-  const RelGL ar = screen_account(p[so_TA], 1);
-  if (ar.gl_account) ord_set_receivable(r, ar);
-  const int64_t quote = screen_link(p[so_QT], 1);
-  if (quote) ord_set_link(r, ord_link_quote, 1, quote);
+namespace {
 
-  // The record first: until it is written nothing around it changes, so a refused write leaves
-  // the stored order and every list that names it as they were.
-  const int64_t dma = write_document(db, r);
-  if (!dma) return 0;
-  b->doc_dma = dma;
+// The record is written: the order's links into its items, serial, lot and location records,
+// its memorized document and its quotation (the first order made from one closes it).
+void link_order(sales_block *b, int16_t db, memory_module *r, memory_module *old, int64_t dma,
+                int32_t lines, uint16_t flags, int64_t memo, int64_t quote) {
   if (old) sales_unlink_order(db, old, dma);
   ord_move_on_orders(db, ord_open_by_item(old), ord_open_by_item(r));
 
@@ -182,42 +137,83 @@ int64_t so_write_order(PWS *w, so_block *b, int16_t db, memory_module *r, memory
       }
     }
   }
-  (void)w;
-  return dma;
 }
 
-int64_t quote_write_order(PWS *w, quote_block *b, int16_t db, memory_module *r,
+}  // namespace
+
+int64_t sales_write_order(const sales_profile &P, sales_block *b, int16_t db, memory_module *r,
                           memory_module *old) {
-  (void)w;
-  const uint16_t *p = b->pmt;
+  const bool quote = sales_is_quote(P);
+  auto pm = [&](sales_label l) { return sales_prompt(b, P, l); };
   copy_prompts(r, b->copy_prompts, b->copy_fields, b->copy_count);
-  // The open quantities of a quotation are its quantities.
-  fld_put_copy(r, ord_fld_open_qty, 0, fld_text(r, ord_fld_quantity, 0));
-  ord_set_date(r, ord_item_date, screen_day(p[qt_DT]));
-  ord_set_date(r, ord_item_date_10, screen_day(p[qt_EX]));
-  ord_set_date(r, ord_item_date_12, screen_day(p[qt_NC]));
-  uint16_t flags = acc_flags_to_bits(first_line(running_screen, p[qt_FL]).c_str()) | ord_flag_quote;
-  if (b->refiling) flags |= ord_flag_refiled;
-  ord_set_flags(r, flags);
-  ord_set_link(r, ord_link_customer, 1, screen_link(p[qt_NM], 1));
-  if (const int64_t sm = screen_link(p[qt_SM], 1)) ord_set_link(r, ord_link_salesman, 1, sm);
-  if (const int64_t st = screen_link(p[qt_ST], 1)) ord_set_link(r, ord_link_ship_to, 1, st);
-  const int32_t lines = screen_lines(p[qt_IN], p[qt_QO], p[qt_UP]);
+  const int32_t lines = screen_lines(pm(sl_IN), pm(sl_QO), pm(sl_UP));
+  if (quote) {
+    // The open quantities of a quotation are its quantities.
+    fld_put_copy(r, ord_fld_open_qty, 0, fld_text(r, ord_fld_quantity, 0));
+  } else {
+    // A two-decimal screen stores the unit prices with four, as every other reader takes them.
+    if (b->up_decimals == 2 && pm(sl_UP)) {
+      for (int32_t i = 1; i <= lines; ++i) {
+        const int16_t line = static_cast<int16_t>(i);
+        char up[40];
+        str_copy(first_line(running_screen, pm(sl_UP), line).c_str(), up, sizeof up - 1);
+        if (up[0]) fld_put(r, ord_fld_unit_price, line, so_getup(up, sizeof up - 1));
+      }
+    }
+    if (!b->refiling && first_line(running_screen, pm(sl_NC)).empty())
+      fld_put(r, ord_fld_cycles, 1, "-1");
+  }
+  ord_set_date(r, ord_item_date, screen_day(pm(sl_DT)));
+  // Dates -10 and -12: the order's call and last-invoiced dates, the quotation's expiry and
+  // next-call dates.
+  if (!quote) ord_set_date(r, ord_item_ship_date, screen_day(pm(sl_SD)));
+  ord_set_date(r, ord_item_date_10, screen_day(pm(quote ? sl_EX : sl_CD)));
+  ord_set_date(r, ord_item_date_12, screen_day(pm(quote ? sl_NC : sl_LI)));
+  uint16_t flags = acc_flags_to_bits(first_line(running_screen, pm(sl_FL)).c_str());
+  if (quote) {
+    flags |= ord_flag_quote;
+    if (b->refiling) flags |= ord_flag_refiled;
+    ord_set_flags(r, flags);
+  }
+  ord_set_link(r, ord_link_customer, 1, screen_link(pm(sl_NM), 1));
+  if (const int64_t sm = screen_link(pm(sl_SM), 1)) ord_set_link(r, ord_link_salesman, 1, sm);
+  if (const int64_t st = screen_link(pm(sl_ST), 1)) ord_set_link(r, ord_link_ship_to, 1, st);
+  const int64_t memo = quote ? 0 : b->shared.memo_dma;
+  if (!quote) {
+    if (first_line(running_screen, pm(sl_FR)).starts_with('E')) flags |= ord_flag_interval_e;
+    if (b->refiling) flags |= ord_flag_refiled;
+    if (flags) ord_set_flags(r, flags);
+    if (memo) ord_set_link(r, ord_link_memorized, 1, memo);
+  }
+  const uint16_t in = pm(sl_IN);
   for (int32_t i = 1; i <= lines; ++i) {
     const int16_t line = static_cast<int16_t>(i);
-    ord_set_link(r, ord_link_item, line, screen_link(p[qt_IN], line));
-    const RelGL gl = screen_account(p[qt_AC], line);
+    ord_set_link(r, ord_link_item, line, screen_link(in, line));
+    // The order's lines keep their serial, lot and location records.
+    if (in && !quote) {
+      ord_set_link(r, ord_link_serial, line, screen_link(static_cast<uint16_t>(in + 1), line));
+      ord_set_link(r, ord_link_lot, line, screen_link(static_cast<uint16_t>(in + 2), line));
+      ord_set_link(r, ord_link_location, line, screen_link(static_cast<uint16_t>(in + 3), line));
+    }
+    const RelGL gl = screen_account(pm(sl_AC), line);
     if (gl.gl_account) ord_set_line_account(r, i, gl);
   }
-  const RelGL ar = screen_account(p[qt_TA], 1);
+  const RelGL ar = screen_account(pm(sl_TA), 1);
   if (ar.gl_account) ord_set_receivable(r, ar);
-  // The documents made from the quotation are no prompt's: a refiled one keeps its list.
-  if (old)
+  const int64_t from_quote = quote ? 0 : screen_link(pm(sl_QT), 1);
+  if (from_quote) ord_set_link(r, ord_link_quote, 1, from_quote);
+  // The documents made from a quotation are no prompt's: a refiled one keeps its list.
+  if (quote && old)
     for (int32_t i = 1; i <= fld_dint_count(old, ord_link_quote); ++i) {
       const int16_t e = static_cast<int16_t>(i);
       ord_set_link(r, ord_link_quote, e, ord_link(old, ord_link_quote, e));
     }
+
+  // The record first: until it is written nothing around it changes, so a refused write leaves
+  // the stored document and every list that names it as they were.
   const int64_t dma = write_document(db, r);
-  if (dma) b->doc_dma = dma;
+  if (!dma) return 0;
+  b->doc_dma = dma;
+  if (!quote) link_order(b, db, r, old, dma, lines, flags, memo, from_quote);
   return dma;
 }

@@ -1,5 +1,6 @@
 // Screenshots: a PNG of the window's surface with what was drawn, of the window's size; the
-// shown picture with the children as presented; files that cannot be written.
+// shown picture with the children as presented and the carets over them; files that cannot be
+// written.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -118,11 +119,52 @@ TEST_F(UiScreenshot, ShownPictureHasTheChildrenAsPresented) {
   ui_present(popup);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
   EXPECT_EQ(png_image(path).at(1, 1), png_red);
-  // Headless carets are state only.
-  ui_caret_create(parent, 2, 10);
-  ui_caret_show(parent);
+}
+
+// A shown caret is in what the window shows, inverting what lies under it where its own window
+// is seen (a child over it covers it), and never in a surface's picture; hidden, it leaves no
+// mark.
+TEST_F(UiScreenshot, AShownCaretIsOverTheShownPictureAndNotInTheSurface) {
+  ui_window *parent = make(50, 40);
+  ui_window *child = make(20, 10, parent, 10, 5);
+  fill(parent, {0, 0, 50, 40}, gfx_rgb(255, 0, 0));
+  fill(child, {0, 0, 20, 10}, gfx_rgb(0, 0, 255));
+  ui_present(parent);
+  ui_present(child);
+  const std::string path = dir + "/d.png";
+  // The parent's caret runs from x 2 under the child (rows 5 to 14) and below it.
+  ASSERT_EQ(ui_caret_create(parent, 2, 20), ui_ok);
+  ASSERT_EQ(ui_caret_set_pos(parent, 12, 0), ui_ok);
+  ASSERT_EQ(ui_caret_create(child, 2, 4), ui_ok);
+  ASSERT_EQ(ui_caret_set_pos(child, 3, 2), ui_ok);
   ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
-  EXPECT_EQ(png_image(path).at(0, 0), png_red);
+  EXPECT_EQ(png_image(path).at(12, 0), png_red) << "a caret made is hidden";
+
+  ui_caret_show(parent);
+  ui_caret_show(child);
+  ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
+  png_image shown(path);
+  const uint32_t cyan = 0x00FFFF, yellow = 0xFFFF00;
+  EXPECT_EQ(shown.at(12, 0), cyan);
+  EXPECT_EQ(shown.at(13, 4), cyan);
+  EXPECT_EQ(shown.at(14, 4), png_red);
+  EXPECT_EQ(shown.at(12, 5), png_blue) << "the child covers its parent's caret";
+  EXPECT_EQ(shown.at(12, 15), cyan);
+  EXPECT_EQ(shown.at(12, 20), png_red);
+  EXPECT_EQ(shown.at(13, 7), yellow) << "the child's own caret";
+  EXPECT_EQ(shown.at(13, 11), png_blue);
+  ASSERT_EQ(ui_screenshot(parent, path.c_str()), ui_ok);
+  EXPECT_EQ(png_image(path).at(12, 0), png_red);
+  ASSERT_EQ(ui_screenshot(child, path.c_str()), ui_ok);
+  EXPECT_EQ(png_image(path).at(3, 2), png_blue);
+
+  ui_caret_hide(parent);
+  ui_caret_set_pos(child, 8, 2);
+  ASSERT_EQ(ui_screenshot_shown(parent, path.c_str()), ui_ok);
+  png_image moved(path);
+  EXPECT_EQ(moved.at(12, 0), png_red);
+  EXPECT_EQ(moved.at(13, 7), png_blue) << "the moved caret left a mark";
+  EXPECT_EQ(moved.at(18, 7), yellow);
 }
 
 TEST_F(UiScreenshot, FilesThatCannotBeWrittenAreReported) {

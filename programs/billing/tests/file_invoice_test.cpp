@@ -579,6 +579,44 @@ TEST_F(FileInvoice, AFailedPostingLeavesTheInvoiceOnTheScreenAndFilingAgainMends
   EXPECT_TRUE(sound());
 }
 
+// A line whose cost (units times unit cost) is past what an amount holds is not posted as a
+// wrapped amount: the filing stops with nothing on file and the stock of the lines before it
+// given back; with a cost that fits it files.
+TEST_F(FileInvoice, ALineCostPastWhatAnAmountHoldsFilesNothing) {
+  ASSERT_TRUE(add_test_stock(db_, item_, 50000, 0, 0, 0, "40000"));
+  const auto on_hand = [&] {
+    si_module_ptr r(read(item_));
+    int64_t q = 0;
+    if (r)
+      for (const inv_layer &l : inv_read_layers(r.get())) q += l.quantity;
+    return q;
+  };
+  const int64_t before = on_hand();
+  store_next("O-1");
+  enter_invoice("O-1");
+  // A kit-costed line of a million units at ten trillion each: a cost of 10^21 hundredths.
+  const text_at kit[] = {
+      {"DS", 2, "Kit"}, {"QO", 2, "1000000"}, {"QS", 2, "1000000"},           {"AM", 2, "0"},
+      {"TX", 2, "N"},   {"KT", 2, "3"},       {"UC", 2, "100000000000000000"}};
+  put_texts(kit);
+  put_line_accounts(2);
+  file();
+  EXPECT_TRUE(said("too large for an amount"));
+  EXPECT_EQ(s_.value(w_, "@"), "Add:");
+  EXPECT_EQ(invoice("O-1"), 0);
+  EXPECT_EQ(receivable(), 0);
+  EXPECT_EQ(on_hand(), before) << "the roses' stock came back";
+  EXPECT_EQ(next_number(), "O-1");
+  EXPECT_TRUE(filing_lock_free());
+
+  s_.put(w_, "UC", "120000", 2);
+  file();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_NE(invoice("O-1"), 0);
+  EXPECT_EQ(receivable(), fixture_total);
+  EXPECT_TRUE(sound());
+}
+
 TEST_F(FileInvoice, AFailedRefilePutsTheStoredInvoiceBackAndFilingAgainPostsItOnce) {
   enter_invoice("E-1");
   file();

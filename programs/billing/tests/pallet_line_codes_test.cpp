@@ -340,6 +340,23 @@ TEST_F(InvoiceLines, HidingAGroupAddsASummaryAndAReversingLineAndShowingTakesThe
   take_messages();
 }
 
+// A group whose amount does not fit a number is not summed up: nothing of it is marked and no
+// line is added, as when the invoice has no room for the two lines.
+TEST_F(InvoiceLines, AGroupPastTheLargestAmountIsLeftAsItIs) {
+  up_store_set(nullptr, "ALLOW ORDER SUMMARY", "Y");
+  open();
+  line(1, 0, "", 0, "Gravel", "900000000000000", "1000000");  // 9e20 hundredths
+  line(2, 0, "", 0, "Sand", "1", "500");
+  msg_script_expect("Hide invoice detail", "Y");
+  msg_script_expect("How many items does the 1st group represent (0 to stop)", "1");
+  click(1, true);
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_EQ(column("+-", 4), "|||");
+  EXPECT_EQ(column("DS", 4), "Gravel|Sand||");
+  EXPECT_EQ(column("UP", 4), "1000000|500||");
+  take_messages();
+}
+
 TEST_F(InvoiceLines, TheGroupQuestionCountsInOrdinalsAndNoSaysNothing) {
   open();
   s_.block(w_)->allow_order_summary = 1;

@@ -126,6 +126,32 @@ TEST_F(PosLines, AFourDecimalPriceGivesTheSameDiscount) {
   take_messages();
 }
 
+// A four-decimal price extends to a fraction of a hundredth: the amount rounds it once, half
+// away from zero on sales and on returns alike.
+TEST_F(PosLines, AnAmountOfHalfAHundredthRoundsAwayFromZero) {
+  struct Case {
+    const char *quantity, *amount;
+  };
+  const Case cases[] = {
+      {"1", "1001"}, {"-1", "-1001"},  // 10.0050 is 1000.5 hundredths
+      {"3", "3002"}, {"-3", "-3002"},  // 3001.5
+      {"2", "2001"}, {"-2", "-2001"},  // 2001 exactly
+  };
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  s_.block(w)->up_mode = 4;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.quantity);
+    s_.put(w, "DS", "Tulips");
+    s_.put(w, "UP", "100050");
+    for (const char *l : {"UD", "DP", "AM"}) s_.put(w, l, "");
+    leave(w, "QS", 1, c.quantity, "");
+    EXPECT_EQ(s_.value(w, "AM"), c.amount);
+  }
+  s_.block(w)->up_mode = 2;
+  take_messages();
+}
+
 // The invoice's discount percent goes onto every priced line and is taken off each.
 TEST_F(PosLines, TheInvoiceDiscountDiscountsEveryPricedLine) {
   billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);

@@ -66,9 +66,17 @@ TEST(LineGroups, SharesAndOrdinalsOfTheGroupQuestion) {
     int64_t quantity, groups;
     const char *text;
   };
-  const Share shares[] = {{60000, 30000, "2"},      {30000, 30000, "1"},      {10000, 20000, "0.5"},
-                          {10000, 30000, "0.3333"}, {20000, 30000, "0.6667"}, {-60000, 30000, "-2"},
-                          {0, 30000, "0"},          {10000, 0, "0"}};
+  const Share shares[] = {{60000, 30000, "2"},
+                          {30000, 30000, "1"},
+                          {10000, 20000, "0.5"},
+                          {10000, 30000, "0.3333"},
+                          {20000, 30000, "0.6667"},
+                          {-60000, 30000, "-2"},
+                          {0, 30000, "0"},
+                          {10000, 0, "0"},
+                          // the largest quantity shares out whole; a share past 64 bits is none
+                          {INT64_MAX, 30000, "307445734561825.8602"},
+                          {INT64_MAX, 5000, "0"}};
   for (const Share &s : shares)
     EXPECT_EQ(line_group_share(s.quantity, s.groups), s.text) << s.quantity << "/" << s.groups;
   struct Ordinal {

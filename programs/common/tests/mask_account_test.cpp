@@ -36,7 +36,7 @@ class MaskAccount : public NameCompany {
  protected:
   void SetUp() override {
     NameCompany::SetUp();
-    for (const char *n : {"4010-0000", "40-9", "40-0-0000", "4010"})
+    for (const char *n : {"4010-0000", "40-9", "40-0-0000", "4010", "5010-0000", "41", "4010-1"})
       chart_[n] = file_test_account(db_, {n, "Sales"});
     chart_[".10"] = file_test_account(db_, {".10", "East", get_acct_center});
     for (const auto &[number, dma] : chart_) ASSERT_NE(dma, 0) << number;
@@ -52,6 +52,8 @@ TEST_F(MaskAccount, MovesTheAccountToTheOneTheMaskNames) {
       {"?\?-9", "40-9", "40-9"},
       {"?\?-*", "40-0-0000", "40-0-0000"},
       {"????", "4010", "4010"},
+      {"5*", "5010-0000", "5010-0000"},  // '*' keeps the rest from where it stands
+      {"41", "41", "41"},                // every character replaced
   };
   for (const auto &c : cases) {
     RelGL gl{};
@@ -61,6 +63,28 @@ TEST_F(MaskAccount, MovesTheAccountToTheOneTheMaskNames) {
     EXPECT_STREQ(out, c.text) << c.mask;
     EXPECT_EQ(gl.gl_account, chart_[c.account]) << c.mask;
   }
+}
+
+TEST_F(MaskAccount, PutsTheMasksOwnCharactersPastTheNumbersEnd) {
+  RelGL gl{};
+  gl.gl_account = chart_["4010"];
+  char out[40] = "";
+  ASSERT_NE(mask_account(&gl, "???\?-1", out, sizeof out), nullptr);
+  EXPECT_STREQ(out, "4010-1");
+  EXPECT_EQ(gl.gl_account, chart_["4010-1"]);
+  // A '?' past the end ends the number: "4010-" names no account.
+  gl.gl_account = chart_["4010"];
+  EXPECT_EQ(mask_account(&gl, "???\?-?", out, sizeof out), nullptr);
+  EXPECT_EQ(gl.gl_account, chart_["4010"]);
+}
+
+TEST_F(MaskAccount, CutsTheTextToTheCallersWidth) {
+  RelGL gl{};
+  gl.gl_account = chart_["4010"];
+  char out[4] = "";
+  ASSERT_EQ(mask_account(&gl, "???\?-1", out, sizeof out), out);
+  EXPECT_STREQ(out, "401");
+  EXPECT_EQ(gl.gl_account, chart_["4010-1"]);
 }
 
 TEST_F(MaskAccount, KeepsTheCenterOfTheAccountMasked) {
@@ -110,6 +134,15 @@ TEST_F(MaskAccount, WithoutAMaskOrAnAccountGivesTheAccountsText) {
   mask_account(&none, "?\?-9", out, sizeof out);
   EXPECT_STREQ(out, "");
   EXPECT_EQ(none.gl_account, 0);
+
+  // An account that cannot be read is not masked: it keeps its link and the text it has.
+  RelGL unread{};
+  unread.gl_account = int64_t{0x7FFFFF00};
+  char shown[40];
+  dspaccount(&unread, shown, sizeof shown);
+  EXPECT_EQ(mask_account(&unread, "5*", out, sizeof out), out);
+  EXPECT_STREQ(out, shown);
+  EXPECT_EQ(unread.gl_account, int64_t{0x7FFFFF00});
 }
 
 }  // namespace

@@ -182,6 +182,18 @@ TEST_F(SalesBrowse, AListedKitCountsItsComponentsOnceAndNoTax) {
   sb_free_module(r);
 }
 
+TEST_F(SalesBrowse, AListedLineWhoseProductPassesSixtyFourBitsIsWorkedOutWhole) {
+  start();
+  globals_block()->tax_rate = 0.10;
+  memory_module *r = rcalc(db_, ord_file(db_));
+  // A billion units at 100.0000: quantity times price is 10^19 before it comes back to cents.
+  fld_put(r, ord_fld_quantity, 1, "1000000000");
+  fld_put(r, ord_fld_unit_price, 1, "1000000");
+  fld_put(r, ord_fld_tax, 1, "N");
+  EXPECT_EQ(sales_listed_amount(r, static_cast<uint16_t>(db_)), int64_t{10000000000000});
+  sb_free_module(r);
+}
+
 TEST_F(SalesBrowse, DeleteAsksAndOnlyTheRightToDeleteDeletes) {
   struct Case {
     const char *name;

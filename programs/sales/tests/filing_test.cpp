@@ -301,6 +301,58 @@ TEST_F(SalesFiling, AnOrderMadeFromAQuotationClosesItOnceUnlessItIsKeptOpen) {
   }
 }
 
+// A quotation keeps the ship via it has (the System Defaults' on a new one) when its customer
+// names none, and the order made from it on "From quote" ships as the quotation says, on the
+// screen and filed. Typed as a user types: the number, Tab past the date to the customer, then
+// "From quote" 14 Tabs past the order's customer.
+TEST_F(SalesFiling, AnOrderMadeFromAQuotationShipsByTheQuotationsShipVia) {
+  start();
+  store_next("7001", "quote", "qn");
+  PWS *q = open("QUOTE");
+  ASSERT_NE(q, nullptr);
+  put(q, "SV", "UPS GROUND");  // as the System Defaults' ship via would be
+  ASSERT_EQ(session_keys(s_, q, "\t\tACME01\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, q, session_wait_ms), session_idle);
+  ASSERT_EQ(link(q, "NM"), customer_);
+  EXPECT_EQ(value(q, "SV"), "UPS GROUND") << "a customer without a ship via keeps the one there";
+  put(q, "QO", "2");
+  put(q, "DS", "Bolts");
+  put(q, "UP", "149500");
+  ASSERT_EQ(file(q), drive_ok);
+  const int64_t quote = ord_find_number(db_, "7001", ord_find_quotes, 0, nullptr);
+  ASSERT_NE(quote, 0) << msg_log_text(0);
+  msg_script_answer("Y");
+  escape(q);
+
+  // The quotation's ship via changed since: the order takes the quotation's, not its own.
+  memory_module *r = rcredl(db_, low_word(quote), high_word(quote));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(fld_text(r, ord_fld_ship_via, 1)).substr(0, 10), "UPS GROUND");
+  fld_put(r, ord_fld_ship_via, 1, "FEDEX 2DAY");
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  store_next("5001");
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  put(w, "SV", "UPS GROUND");
+  ASSERT_EQ(session_keys(s_, w, "ACME01\t\t\t\t\t\t\t\t\t\t\t\t\t\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  ASSERT_EQ(w->cur_prompt, session_prompt(s_, w, "QT"));
+  EXPECT_EQ(value(w, "SV"), "UPS GROUND");
+  ASSERT_EQ(session_keys(s_, w, "7001\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  ASSERT_EQ(link(w, "QT"), quote);
+  EXPECT_EQ(value(w, "SV"), "FEDEX 2DAY");
+  ASSERT_EQ(file(w), drive_ok);
+  const int64_t made = find("5001");
+  ASSERT_NE(made, 0) << msg_log_text(0);
+  r = rcred(db_, low_word(made), high_word(made));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(fld_text(r, ord_fld_ship_via, 1)).substr(0, 10), "FEDEX 2DAY");
+  sb_free_module(r);
+  msg_script_answer("Y");
+  escape(w);
+}
+
 TEST_F(SalesFiling, AFailedWriteKeepsTheStoredOrderItsLinksAndTheNextNumber) {
   start();
   const int64_t item = record(get_item_table, "WIDGET");

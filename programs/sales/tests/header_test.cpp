@@ -14,6 +14,7 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/input_block.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
@@ -26,7 +27,10 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/taxrate.h"
 #include "common/rt/userprefs.h"
+#include "common/screen.h"
 #include "host/session.h"
+#include "input/field_display.h"
+#include "platform/gfx/dc.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
 #include "sales_session.h"
@@ -656,6 +660,56 @@ TEST_F(SalesHeader, AnAcceptedDateBecomesTheDateOfNewDocuments) {
   ASSERT_NE(q, nullptr);
   ASSERT_EQ(enter(q, "date", "DT", "01022027"), drive_ok);
   EXPECT_STREQ(quote_block_of(q)->date_text, "01022027");
+}
+
+// The heading's date ("@D") as the screen paints it: the work date (28 Dec 2026) as a date, on
+// the order and on the quotation.
+TEST_F(SalesHeader, TheHeadingShowsTheWorkDateAsADate) {
+  for (const char *screen : {"SO", "QUOTE"}) {
+    SCOPED_TRACE(screen);
+    PWS *w = open(screen);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(value(w, "@D"), "12282026") << "the date's digits, as the sales invoice gives them";
+    // The value through the prompt's picture, as the field display merges them for painting.
+    const std::string shown = value(w, "@D");
+    const auto p = static_cast<uint16_t>(session_prompt(s_, w, "@D"));
+    ASSERT_NE(p, 0);
+    int err = 0;
+    gfx_dc *page = gfx_dc_create_image(1000, 60, gfx_image_rgb24, &err);
+    ASSERT_NE(page, nullptr);
+    std::vector<uint8_t> attributes(inp_attr_bytes, 0);
+    std::vector<char> display(inp_work_text, 0), work2(inp_work_text, 0), work3(inp_work_text, 0);
+    std::string picture, value_text = shown;
+    field_colours colours{};
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      PWS *home = pws_preamble();
+      if (scr_handler_lock(w, 5000) == 1) {
+        PutPWS(w);
+        picture = fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(p));
+        picture = picture.substr(0, picture.find('\xFF'));
+        input_control ic{};
+        ic.dc = page;
+        ic.colours = &colours;
+        ic.layout = picture.c_str();
+        ic.value = value_text.data();
+        ic.position = &pws_prompt_slot(w, p)->mask;
+        ic.options = inp_opt_display_only;
+        ic.attributes = attributes.data();
+        ic.display = display.data();
+        ic.work2 = work2.data();
+        ic.work3 = work3.data();
+        display_field(w, &ic);
+        PutPWS(home);
+        scr_handler_unlock(w);
+      }
+    }
+    gfx_dc_destroy(page);
+    const std::string painted = display.data();
+    EXPECT_EQ(painted, "12/28/2026");
+    escape(w);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The main menu's lines as the keys leave them: a line the cursor left is drawn as one it never
-// stood on, whichever way it was left.
+// The main menu's lines as the keys leave them: Down and Up move a line, Enter opens the line
+// the cursor is on, and a line the cursor left is drawn as one it never stood on, whichever way
+// it was left.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/ui/keys.h"
 #include "testsupport/png_image.h"
 #include "tools/demo/tests/demo_env.h"
 
@@ -51,6 +53,43 @@ TEST_F(MenuKeys, ALineLeftByShiftTabIsDrawnAsOneNeverEntered) {
   const png_image back = shot("tab-tab-back");
   EXPECT_EQ(differing(once, back, "ADDAR"), 0) << "line 3 is left highlighted";
   EXPECT_EQ(differing(once, back, "STEP"), 0) << "line 2 is drawn as the current one";
+}
+
+// Down and Up move the cursor a line of the menu as its footer says, round from the last line
+// to the first and back, and the line left is drawn as one the cursor never stood on.
+TEST_F(MenuKeys, DownAndUpMoveALine) {
+  const png_image first = shot("first");
+  struct Step {
+    uint16_t key;
+    const char *to;
+  };
+  const Step walk[] = {{ui_key_down, "STEP"}, {ui_key_down, "ADDAR"},  {ui_key_up, "STEP"},
+                       {ui_key_up, "PAINT"},  {ui_key_up, "ORDBATCH"}, {ui_key_down, "PAINT"}};
+  for (const Step &s : walk) {
+    key(s.key);
+    EXPECT_EQ(menu_->cur_prompt, session_prompt(s_, menu_, s.to))
+        << (s.key == ui_key_down ? "Down" : "Up") << " to " << s.to;
+    EXPECT_EQ(menu_->cur_line, 1);
+  }
+  // Back on the first line as at the start: drawn as it was, the lines passed over as before.
+  const png_image again = shot("walked");
+  for (const char *label : {"PAINT", "STEP", "ADDAR", "ORDBATCH"})
+    EXPECT_EQ(differing(first, again, label), 0) << label;
+  key(ui_key_down);
+  const png_image down = shot("down");
+  EXPECT_GT(differing(first, down, "STEP"), 0) << "the line under the cursor looks the same";
+  EXPECT_GT(differing(first, down, "PAINT"), 0) << "the line left looks the same";
+}
+
+// Enter opens the line Down went to: eleven lines down from the first, the sales invoice.
+TEST_F(MenuKeys, EnterOpensTheLineDownWentTo) {
+  for (int i = 0; i < 11; ++i) key(ui_key_down);
+  EXPECT_EQ(menu_->cur_prompt, session_prompt(s_, menu_, "SI"));
+  ASSERT_EQ(session_keys(s_, menu_, "\r"), session_ok);
+  PWS *opened = nullptr;
+  ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &opened), session_idle);
+  EXPECT_EQ(demo_env::name_of(opened), "SI");
+  leave(opened);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
 #include "platform/biz/cardpay/test_processor.h"
+#include "platform/gfx/text_record.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
@@ -532,6 +534,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       *why = "there is no screen whose text could be read";
       return session_refused;
     }
+    // The screen's thread presents what it drew at its next pump, which may come a moment
+    // after it waits for input: the window is given a second to come to show it.
+    for (int i = 0; source == screen_text_shown && i < 100; ++i) {
+      screen_text drawn;
+      if (screen_text_read(w, &drawn, screen_text_drawn) != 0 ||
+          screen_text_dump(drawn) == screen_text_dump(t))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      screen_text_read(w, &t, source);
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << screen_text_dump(t);
     if (!out.flush()) {
@@ -720,6 +732,8 @@ int main(int argc, char **argv) {
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     return 1;
   }
+  // Only a tour reads the screens' texts back (`text`); a person's run draws without the record.
+  if (!c.tour) gfx_text_record_enable(0);
   for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
     if (rec_db_made_new(n))
       std::fprintf(stderr, "vanta_host: %s was empty; it was made a new, empty database\n",

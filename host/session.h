@@ -66,6 +66,8 @@ int32_t session_make_company(const char *folder, const char *name, const char *c
 //
 // Starts the host on the company (one session at a time per process). The calling thread's
 // work space becomes the host's main work space, the parent of every screen opened.
+// The drawing layer's text record is switched on, so that what the screens' windows show can
+// be read back as text (testsupport/screen_text.h).
 int32_t session_start(const session_options *options, session **out);
 // Ends every screen (run state 3), joins every screen thread, closes the databases and the
 // windows, and frees s. -> screen threads that did not end.

@@ -17,6 +17,7 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
 #include "platform/gfx/text.h"
+#include "platform/gfx/text_record.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -210,8 +211,10 @@ std::string shown_value(input_control *ic, const std::string &t) {
 }
 
 // Merges value and template into the display text (step by step as the editor expects: fixed
-// positions show their template character, input positions the value).
-std::string merge(PWS *w, input_control *ic, const std::string &value, int count, char fill) {
+// positions show their template character, input positions the value). *beyond (may be null)
+// tells whether characters of the value found no position left.
+std::string merge(PWS *w, input_control *ic, const std::string &value, int count, char fill,
+                  bool *beyond = nullptr) {
   uint8_t *a = ic->attributes;
   const char *ph = ic->work2 ? ic->work2 : "";
   const bool hidden = ic->options & inp_opt_hidden;
@@ -264,6 +267,9 @@ std::string merge(PWS *w, input_control *ic, const std::string &value, int count
       out += ph[i] ? ph[i] : ' ';
     }
   }
+  if (beyond)
+    *beyond = !right && !ic->one_shot && vi < value.size() &&
+              value.find_first_not_of(' ', vi) != std::string::npos;
   // A value cut at the field's end can leave a markup group without its "}}" ("{{c=" of a
   // colour's end), which would show as text: it goes with the cut, as a lone "{" does.
   const size_t open = out.rfind("{{");
@@ -657,6 +663,7 @@ void display_field(PWS *w, input_control *ic) {
   }
 
   std::string text;
+  bool beyond = false;  // the value is longer than its picture: what shows is cut
   for (int pass = 0; pass < 2 * inp_free_text; ++pass) {
     if (measure) {
       text.assign(ic->work2 ? ic->work2 : "");
@@ -672,7 +679,7 @@ void display_field(PWS *w, input_control *ic) {
         if (text.size() > static_cast<size_t>(inp_free_text)) text.resize(inp_free_text);
         for (int i = 0; i < count; ++i) ic->attributes[i] &= static_cast<uint8_t>(~inp_attr_markup);
       } else {
-        text = merge(w, ic, value_shown, count, fill);
+        text = merge(w, ic, value_shown, count, fill, &beyond);
         // An empty line of a list shows nothing: ".00" down every empty line of an amount
         // column reads as lines of nothing that cost nothing. Edited, it shows its template.
         if ((!ic->value || !ic->value[0]) && ic->rows_shown > 1 &&
@@ -750,7 +757,12 @@ void display_field(PWS *w, input_control *ic) {
     if (empty_cell) break;
     void *saved = w->hdc_draw;
     if (dc) w->hdc_draw = dc;
+    // Scrolled sideways, the value's front is out of sight, or its end found no room in the
+    // picture: the text record keeps what shows as cut.
+    const bool head_hidden = dc && !measure && (ic->first_shown > 1 || beyond);
+    const int was_cut = head_hidden ? gfx_text_record_cut(dc, 1) : 0;
     paint_markup_text(w, ic, ic->display, right_edge, line_y, &line);
+    if (head_hidden) gfx_text_record_cut(dc, was_cut);
     w->hdc_draw = saved;
     if (!(ic->edit_state & inp_es_scrolled)) break;
     ic->edit_state &= static_cast<uint16_t>(~inp_es_scrolled);

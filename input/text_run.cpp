@@ -85,7 +85,10 @@ bool out_text(PWS *w, gfx_dc *dc, int x, int y, const char *s, int n, const int3
     gfx_set_text_color(back, gfx_text_color(dc));
     gfx_set_bk_color(back, gfx_bk_color(dc));
     gfx_set_bk_mode(back, gfx_bk_mode(dc));
+    // A run kept as cut is so in the background copy too, which is copied back to the window.
+    const int was_cut = gfx_text_record_cut(back, gfx_text_record_cut(dc, -1));
     gfx_ext_text_out(back, x, y, 0, nullptr, s, n, dx);
+    gfx_text_record_cut(back, was_cut);
   }
   if (!ok) sb_beep(1);  // a failed TextOut is sounded, and painting goes on
   return ok;

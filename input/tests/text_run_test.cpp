@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/tests/markup_env.h"
+#include "platform/gfx/text_record.h"
 
 namespace {
 
@@ -87,6 +88,35 @@ TEST_F(TextRun, SharesTheWidthBudgetAmongRuns) {
   EXPECT_EQ(run(ic, "more", 0, 0, 0, &budget), 0) << "nothing once the budget is used up";
   int none = 0;
   EXPECT_EQ(run(ic, "Hello", 0, 0, 0, &none), wide("Hello")) << "0: no budget";
+}
+
+// A run cut to its budget before it is drawn is kept as cut in the page's text record, though
+// no clip cut it: the reader of the screen's text must not take it for the whole value.
+TEST_F(TextRun, ARunCutToItsBudgetIsKeptAsCut) {
+  const int was = gfx_text_record_enabled();
+  gfx_text_record_enable(1);
+  input_control ic = block(&pos);
+  struct cut_case {
+    const char *text;
+    int budget;
+    bool cut;
+  };
+  const cut_case cases[] = {{"Hello", wide("He"), true}, {"Hi", 400, false}, {"Hi", 0, false}};
+  for (const cut_case &c : cases) {
+    gfx_rect all = {0, 0, 480, 160};
+    gfx_fill_rect(page, &all, gfx_stock_brush(gfx_stock_white_brush));
+    int budget = c.budget;
+    run(ic, c.text, 0, 0, 0, &budget);
+    gfx_text_list *l = gfx_dc_text_list(page);
+    ASSERT_EQ(gfx_text_list_count(l), 1) << c.text;
+    gfx_text_run r;
+    ASSERT_EQ(gfx_text_list_run(l, 0, &r), gfx_ok);
+    EXPECT_EQ(r.cut != 0, c.cut) << c.text << " in " << c.budget;
+    EXPECT_EQ(std::string(r.text, size_t(r.length)), c.cut ? "He" : c.text);
+    gfx_text_list_free(l);
+  }
+  EXPECT_EQ(gfx_text_record_cut(page, 0), 0) << "the mark is taken off after the run";
+  gfx_text_record_enable(was);
 }
 
 TEST_F(TextRun, PlacesTheCaretAtTheDisplayCaret) {

@@ -280,7 +280,7 @@ int gfx_text_record_enabled() {
 int gfx_text_record_cut(gfx_dc *dc, int on) {
   if (!dc) return 0;
   const bool was = dc->text_cut;
-  dc->text_cut = on != 0;
+  if (on >= 0) dc->text_cut = on != 0;
   return was ? 1 : 0;
 }
 
@@ -325,6 +325,27 @@ gfx_text_list *gfx_text_list_copy(const gfx_text_list *list) {
   auto *out = new (std::nothrow) gfx_text_list;
   if (out && list) out->runs = list->runs;
   return out;
+}
+
+int gfx_text_list_lay(gfx_text_list *to, const gfx_text_list *from, int dx, int dy,
+                      const gfx_rect *over) {
+  if (!to) return gfx_err_invalid;
+  try {
+    if (over) cover_rect(*to, *over);
+    if (from)
+      for (text_run_rec run : from->runs) {
+        for (int32_t &x : run.x) x += dx;
+        run.top += dy;
+        run.bottom += dy;
+        run.core_top += dy;
+        run.core_bottom += dy;
+        run.baseline += dy;
+        to->runs.push_back(std::move(run));
+      }
+  } catch (const std::bad_alloc &) {
+    return gfx_err_memory;
+  }
+  return gfx_ok;
 }
 
 void gfx_text_list_free(gfx_text_list *list) {

@@ -31,7 +31,8 @@ void gfx_text_record_enable(int on);
 int gfx_text_record_enabled();
 
 // While on, the texts drawn on the context are kept as cut: its caller draws only part of a
-// longer text (a value cut to the room it has before it is drawn). Returns the previous setting.
+// longer text (a value cut to the room it has, or scrolled sideways, before it is drawn). on -1
+// leaves the setting as it is. Returns the previous setting.
 int gfx_text_record_cut(gfx_dc *dc, int on);
 
 // A copy of the runs the context's page shows now (image, PNG and memory contexts with a
@@ -44,6 +45,11 @@ gfx_text_list *gfx_picture_text_list(gfx_picture *pic);
 // part would carry. Characters cut at the part's edges are left out (the run is marked cut).
 gfx_text_list *gfx_text_list_part(const gfx_text_list *list, int x, int y, int width, int height);
 gfx_text_list *gfx_text_list_copy(const gfx_text_list *list);
+// Lays one list over another, as a window's picture is made of its own and its children's: the
+// characters of `to` inside the rectangle (null: none) go, and from's runs, moved by (dx, dy),
+// are added. gfx_err_memory when it could not be done.
+int gfx_text_list_lay(gfx_text_list *to, const gfx_text_list *from, int dx, int dy,
+                      const gfx_rect *over);
 void gfx_text_list_free(gfx_text_list *list);
 
 // Reading a list: run i (0 .. count - 1); what *out points into stays valid while the list does.

@@ -344,6 +344,30 @@ gfx_text_list *ui_window_text(ui_window *window, int shown) {
                        : gfx_text_list_part(nullptr, 0, 0, 0, 0);
 }
 
+gfx_text_list *ui_window_text_all(ui_window *window, int shown) {
+  std::vector<layer> layers;
+  {
+    std::lock_guard<std::mutex> lock(G().state_m);
+    auto w = registered(window);
+    if (!w) return nullptr;
+    collect(w, 0, 0, {0, 0, w->geometry.width, w->geometry.height}, &layers, nullptr);
+  }
+  gfx_text_list *out = gfx_text_list_part(nullptr, 0, 0, 0, 0);
+  if (!out) return nullptr;
+  for (const layer &l : layers) {
+    gfx_text_list *own = ui_window_text(l.w.get(), shown);
+    // Only the part of it that is seen, in the picture's coordinates.
+    gfx_text_list *seen =
+        own ? gfx_text_list_part(own, l.clip.left - l.ox, l.clip.top - l.oy,
+                                 l.clip.right - l.clip.left, l.clip.bottom - l.clip.top)
+            : nullptr;
+    if (seen) gfx_text_list_lay(out, seen, l.clip.left, l.clip.top, &l.clip);
+    gfx_text_list_free(seen);
+    gfx_text_list_free(own);
+  }
+  return out;
+}
+
 int ui_screenshot_shown(ui_window *window, const char *path) {
   if (!path || !*path) return ui_err_invalid;
   auto w = find_window(window);

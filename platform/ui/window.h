@@ -141,6 +141,9 @@ int ui_screenshot_drawn(ui_window *window, const char *path);
 // children: shown 0 as its surface holds them now, 1 as last presented. A new list the caller
 // frees (gfx_text_list_free); null for no window.
 struct gfx_text_list *ui_window_text(ui_window *window, int shown);
+// The same with its shown children on it, each within the part of it that is seen, as
+// ui_screenshot_shown (shown 1) and ui_screenshot_drawn (shown 0) picture the window.
+struct gfx_text_list *ui_window_text_all(ui_window *window, int shown);
 
 // Messages. ui_post queues a message for the window's owner thread. ui_send runs the handler
 // on the owner thread and waits for its answer: at once when called on that thread; else for

@@ -130,7 +130,7 @@ class CardPayments : public billing_session_test {
              {"CCT", 1, "VISA"},
              {"CCN", 1, card},
              {"CN", 1, "Ann Card"},
-             {"EX", 1, "1229"},
+             {"EX", 1, "0931"},  // no day of a year reads so: the work date never holds it
              {"CV", 1, "123"},
              {"AD", 1, "3 Elm Road"},
              {"ZC", 1, "68102"}});
@@ -750,7 +750,7 @@ TEST_F(CardPayments, NeitherTheCardNorThePasswordStaysInTheWorkSpace) {
   ASSERT_EQ(charges().size(), 1u);
   const auto *ps = static_cast<const printer_state *>(w_->lib_data[lib_slot::printers]);
   ASSERT_NE(ps, nullptr);
-  for (const char *secret : {"card-pw-7", card, "1229"}) {
+  for (const char *secret : {"card-pw-7", card, "0931"}) {
     EXPECT_EQ(memmem(ps, sizeof *ps, secret, std::strlen(secret)), nullptr) << secret;
     EXPECT_EQ(memmem(b_, sizeof *b_, secret, std::strlen(secret)), nullptr) << secret;
   }

@@ -138,6 +138,39 @@ for want in 'CTN-12 +BOX 1 12 x 10 x 8 in +1 +1\.50 +1\.50$' 'CTN-24 +BOX 2 24 x
   if ! grep -qE -- "$want" <<<"$box_form"; then echo "no box line /$want/ in:"; echo "$box_form"; faults=1; fi
 done
 if grep -qE -- '\{\{|---BOX' <<<"$box_form"; then echo "the box form shows the separator's markup"; faults=1; fi
+# Every text the tour names, and what the windows said read back: the menu its lines, and the
+# invoice filed and shown again what its printed form (made from the record) holds: its number,
+# customer, line and total, each where the screen shows it.
+for name in $(sed -n 's/^[[:space:]]*text[[:space:]]\+//p' "$sources/tour.txt"); do
+  [ -s "$work/shots/$name.txt" ] || { echo "missing: $work/shots/$name.txt"; faults=1; }
+done
+says() {
+  local txt="$work/shots/$1.txt" want
+  shift
+  for want in "$@"; do
+    grep -qxF -- "$want" "$txt" 2>/dev/null || { echo "$txt does not say: $want"; faults=1; }
+  done
+}
+says 01-main-menu "SI: Sales invoice: customer, lines, totals, filing" \
+  "!T: Demo Trading Company: main menu"
+says 18-sales-invoice-typed "NM: ACME" "IN 1: BOLT-10" "QS 1: 2" "AM 1: 29.90" "IN 2:"
+stored="$work/shots/19b-sales-invoice-stored.txt"
+form=$(pdftotext -layout "$work/shots/vanta_pdf_00001.pdf" - 2>/dev/null || true)
+shown_as() { sed -n "s/^$1: //p" "$stored" 2>/dev/null; }
+for pair in "SI Invoice" "NM Customer" "TR Terms"; do
+  set -- $pair
+  v=$(shown_as "$1")
+  if [ -z "$v" ] || ! grep -qF -- "$2 $v" <<<"$form"; then
+    echo "the invoice shown again says $1 '$v', its form not '$2 $v'"; faults=1
+  fi
+done
+for label in "IN 1" "DS 1" "UP 1" "AM 1" "TA" "GT"; do
+  v=$(shown_as "$label")
+  if [ -z "$v" ] || ! grep -qF -- "$v" <<<"$form"; then
+    echo "the invoice shown again says $label '$v', which its form does not hold"; faults=1
+  fi
+done
+says 19b-sales-invoice-stored "SI: 1001" "IN 1: BOLT-10" "GT: 32.07" "IN 2:"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)

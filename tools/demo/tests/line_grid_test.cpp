@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f10 = 320, key_back = 443;
+constexpr uint16_t key_f3 = 313, key_f10 = 320, key_back = 443, key_up = 302;
 constexpr char prefix[] = "demo_line_grid_";
 
 // One document screen with lines: how it is reached and typed, and the columns that show a
@@ -64,11 +64,6 @@ struct typed_line {
   const char *amount;
 };
 const typed_line bolts{"BOLT-10", "5", "74.75"}, drills{"DRILL-18", "2", "178.00"};
-
-// The inside of one line of a prompt's cell, as a rectangle of the picture.
-struct area {
-  int x0, y0, x1, y1;
-};
 
 class LineGrid : public demo_env::menu_session_test<prefix> {
  protected:
@@ -136,24 +131,17 @@ class LineGrid : public demo_env::menu_session_test<prefix> {
     EXPECT_EQ(session_screenshot(s_, w, p.c_str()), session_ok);
     return png_image(p);
   }
-  // Line `line` (1-based, as shown) of a line prompt's cell.
-  area cell(PWS *w, const char *label, int line) {
-    const prompt_rec *r = pws_prompt_slot(w, session_prompt(s_, w, label));
-    EXPECT_NE(r, nullptr) << label;
-    if (!r) return {0, 0, 1, 1};
-    const prompt_cell &c = r->mask;
-    const int h = c.height / std::max<int>(r->page_lines, 1);
-    const int y = c.y + (line - 1) * h;
-    return {c.x + 3, y + 3, c.x + c.width - 3, y + h - 3};
-  }
-  // Pixels of the current prompt's green frame in a.
-  static int green_pixels(const png_image &p, const area &a) {
+  // Pixels of the green frame outside the current prompt's cell.
+  static int green_outside_current(PWS *w, const png_image &p) {
+    const prompt_rec *r = pws_prompt_slot(w, w->cur_prompt);
     int n = 0;
-    for (int y = a.y0; y < a.y1; ++y)
-      for (int x = a.x0; x < a.x1; ++x) {
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        if (r && x >= r->mask.x - 2 && x <= r->mask.x + r->mask.width + 2 && y >= r->mask.y - 2 &&
+            y <= r->mask.y + r->mask.height + 2)
+          continue;
         const uint32_t c = p.at(x, y);
-        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-        n += g > 150 && r < 100 && b < 100;
+        n += (c >> 8 & 0xFF) > 150 && (c >> 16 & 0xFF) < 100 && (c & 0xFF) < 100;
       }
     return n;
   }
@@ -265,6 +253,39 @@ TEST_P(LineGridScreen, TheQuantityTypedAfterAPickGoesOnThePickedItemsLine) {
   EXPECT_EQ(at(w), std::string(g.quantity) + ":1") << "the quantity of the picked item's line";
   keys(w, "3\t");
   shows_lines(w, g, {{"SAW-24", "3", "72.00"}});
+  said();
+  leave(w);
+}
+
+// The green frame of the current prompt goes with the cursor: moved on and back along a line,
+// and when filing puts the cursor on the new document's first prompt, the screen shows it only
+// round the prompt the cursor is on.
+TEST_P(LineGridScreen, NoFocusFrameIsLeftWhereTheCursorWas) {
+  const grid_screen &g = *GetParam();
+  PWS *w = open(g);
+  ASSERT_NE(w, nullptr);
+  type_line(w, g, bolts);
+  type_line(w, g, drills);
+  for (int line = 3; line > 1; --line) key(w, key_up);
+  ASSERT_EQ(w->cur_line, 1) << at(w);
+  int step = 0;
+  auto no_frame_left = [&](const char *what) {
+    const std::string where = at(w);
+    EXPECT_EQ(green_outside_current(w, shot(w, g.name + std::string("-") + std::to_string(++step))),
+              0)
+        << what << " to " << where;
+  };
+  for (int n = 0; n < 4; ++n) {
+    keys(w, "\t");
+    ASSERT_EQ(w->cur_line, 1) << at(w);
+    no_frame_left("Tab");
+  }
+  for (int n = 0; n < 4; ++n) {
+    key(w, key_back);
+    no_frame_left("Shift+Tab");
+  }
+  key(w, key_f10);
+  no_frame_left("F10");
   said();
   leave(w);
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f5 = 315, key_f10 = 320, key_back = 443;
+constexpr uint16_t key_f3 = 313, key_f5 = 315, key_f10 = 320, key_back = 443, key_down = 303;
 constexpr char prefix[] = "demo_document_lines_";
 
 // A line as typed and as it must come back: the item, its quantity (as typed) and its amount
@@ -396,10 +396,11 @@ TEST_F(DocumentLines,
     const std::string customer = shown(w, "NA", row);
     if (!customer.empty()) listed.push_back(customer + " " + shown(w, "IT", row));
   }
-  EXPECT_EQ(listed.size(), 2u) << "one row per order";
+  // One row per order, with its total: six drills and their tax; the three lines and theirs.
+  EXPECT_EQ(listed, (std::vector<std::string>{"Acme Hardware 572.72", "Acme Hardware 132.81"}));
   std::vector<std::string> orders;
   for (size_t row = 0; row < listed.size(); ++row) {
-    if (row) key(w, 303);  // Down: the next order of the list
+    if (row) key(w, key_down);  // the next order of the list
     const std::string number = shown(w, "SO");
     orders.push_back(number);
     const std::vector<filed_line> lines = shown_lines(w, batch, 5);

@@ -177,8 +177,10 @@ else
   tabs 5; type_text ACME; tabs 1; key '\{f5}' F5; check selected
   text_of list-5002
   [ "$(cell SO)" = 5002 ] || { echo "the list's first order is \"$(cell SO)\", not 5002"; exit 1; }
-  [ -n "$(cell NA 1)" ] && [ -n "$(cell NA 2)" ] && [ -z "$(cell NA 3)" ] ||
-    { echo "not one row for each of the two orders:"; grep -E '^NA ' "$shown"; exit 1; }
+  # One row per order with its total: six drills and their tax; the three lines and theirs.
+  rows="$(cell NA 1) $(cell IT 1)|$(cell NA 2) $(cell IT 2)|$(cell NA 3)"
+  [ "$rows" = "Acme Hardware 572.72|Acme Hardware 132.81|" ] ||
+    { echo "the list is not a row for each of the two orders: $rows"; exit 1; }
   lines_are QO LA "DRILL-18|6|534.00"
   key '\{down}' Down; check next-order
   text_of list-5003

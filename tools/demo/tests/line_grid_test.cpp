@@ -1,6 +1,7 @@
-// What the line grid of the document screens shows on the demo company, read from the window's
-// picture: the sales invoice, the point of sale, the box invoice, the sales order and the
-// quotation opened from the menu, lines typed, filed, brought back and picked from the item list.
+// What the line grid of the document screens shows on the demo company, read back from the
+// window (its texts through the screen text reader, the focus frame from its picture): the sales
+// invoice, the point of sale, the box invoice, the sales order and the quotation opened from the
+// menu, lines typed, filed, brought back and picked from the item list.
 #include <gtest/gtest.h>
 
 #include <algorithm>

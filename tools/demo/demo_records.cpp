@@ -474,7 +474,7 @@ bool store_invoice_services(int16_t db, const company &c, const account_map &acc
   if (si_define_invoice_table(db) != up_ok)
     return *error = "the invoice table could not be defined", false;
   if (tax_define_table(db) != tax_ok) return *error = "the tax table could not be defined", false;
-  if (ex_define_table(db) != ex_ok)
+  if (xch_define_table(db) != xch_ok)
     return *error = "the exchange table could not be defined", false;
   for (const tax_jurisdiction &t : c.taxes) {
     const auto it = accounts.find(t.account);

@@ -13,6 +13,7 @@
 #include "common/global_block.h"
 #include "common/record.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "filing.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
@@ -23,6 +24,7 @@
 #include "record/index_key.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/exchange.h"
 #include "rt/field.h"
 #include "rt/index.h"
 #include "rt/screenmods.h"
@@ -146,6 +148,11 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
     return refuse(w, "You must use F8 to void a document", si_pmt(b, si_FL));
   if (b->po_required && empty(b, si_PO))
     return refuse(w, "Customer requires purchase order", si_pmt(b, si_PO));
+  // The exchange library says which rate is missing.
+  if (si_foreign(w) && !xch_file_check(db, si_rate_day(b))) {
+    w->pws_flags1 |= pws1_stay;
+    return true;
+  }
   if (box_filing()) return false;  // the box build files an exported entry without asking
   if (const si_module_ptr tj = stored_entry(b, db);
       tj && (item16(tj.get(), trn_item_state) & trn_state_exported) &&

@@ -10,6 +10,7 @@
 
 #include "billing.h"
 #include "common/bytes.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "programs/common/money.h"
@@ -250,6 +251,7 @@ void si_totals(uint16_t database, int16_t mode) {
   }
 
   cost_total(b);
+  si_companions(b, static_cast<int16_t>(database));
 
   if ((b->edit_mode || b->entered) && !b->credit_warned && b->credit_limit != 0 &&
       !(w->pws_flags7 & pws7_unattended) && si_over_credit_limit(b, database)) {

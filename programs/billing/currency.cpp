@@ -134,6 +134,10 @@ uint16_t si_posted_prompt(const si_block *b, si_label l) {
   return c ? c : si_pmt(b, l);
 }
 
+int64_t si_home_amount(const si_block *b, si_label l) {
+  return si_number(si_prompt_value(si_posted_prompt(b, l), 1));
+}
+
 void si_fill_from_home(const si_block *b, int16_t db) {
   if (!si_foreign(pws_preamble())) return;
   const uint16_t day = si_rate_day(b);

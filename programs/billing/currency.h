@@ -24,6 +24,9 @@ std::vector<uint16_t> si_money_prompts(const si_block *b);
 // The prompt a posted (home) amount of the label is shown in: its companion in a foreign
 // invoice, else the label's own.
 uint16_t si_posted_prompt(const si_block *b, si_label l);
+// The label's amount (line 1) in home currency: its companion's in a foreign invoice, as the
+// customer's balance and credit limit are kept.
+int64_t si_home_amount(const si_block *b, si_label l);
 // A stored foreign invoice shown: a money prompt that the record left empty but whose
 // companion holds the posted home amount shows that amount in the invoice's currency.
 void si_fill_from_home(const si_block *b, int16_t db);

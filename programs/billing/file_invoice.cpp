@@ -128,8 +128,9 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
 
   if (b->credit_limit != 0) {
     // Equal to the limit counts as over it: the limit is what may not be reached.
+    // The balance and the limit are home amounts.
     const __int128 balance = static_cast<__int128>(b->cust_balance) - posted_receivable(b, db) +
-                             si_number(si_text(b, si_TT));
+                             si_home_amount(b, si_TT);
     if (balance >= b->credit_limit) {
       if (!has_right(w, credit_item, right_over_limit))
         return refuse(w, "Customer exceeds credit limit. Redo as {CASH} sale", 0);

@@ -167,8 +167,8 @@ int64_t posted_receivable(const si_block *b, int16_t db) {
 bool si_over_credit_limit(const si_block *b, uint16_t database) {
   if (!b || b->credit_limit == 0) return false;
   const int16_t db = static_cast<int16_t>(database);
-  const money_wide owed =
-      static_cast<money_wide>(b->cust_balance) - posted_receivable(b, db) + number_at(b, si_TT);
+  const money_wide owed = static_cast<money_wide>(b->cust_balance) - posted_receivable(b, db) +
+                          si_home_amount(b, si_TT);
   return owed > b->credit_limit;
 }
 

@@ -143,6 +143,29 @@ TEST_F(ForeignInvoice, ADateWithoutARateRefusesFilingAndWritesNothing) {
   EXPECT_EQ(receivable(), 2138) << "26.73 at 0.80";
 }
 
+// The customer's balance and credit limit are home amounts: the invoice's home total is
+// what counts against them.
+TEST_F(ForeignInvoice, TheCreditLimitIsWeighedInHomeCurrency) {
+  struct Case {
+    const char *number;
+    int64_t limit;
+    bool over;
+  };
+  for (const Case &c : {Case{"C-401", 2100, false}, Case{"C-402", 2000, true}}) {
+    SCOPED_TRACE(c.limit);
+    const int64_t limit = c.limit;
+    const bool over = c.over;
+    new_invoice();
+    store_next(c.number);
+    enter_invoice(c.number, "11152026");  // 26.73 CAD, 20.05 USD
+    b_->credit_limit = limit;
+    b_->cust_balance = 0;
+    run("file", 319, "N");
+    EXPECT_EQ(said("exceeds credit limit"), over);
+    EXPECT_EQ(invoice(c.number) != 0, !over);
+  }
+}
+
 // A customer in the home currency leaves the companions empty and converts nothing.
 TEST_F(ForeignInvoice, AHomeCustomerHasNoCompanions) {
   ASSERT_EQ(xch_set_name_currency(db_, customer_, "USD"), xch_ok);

@@ -123,6 +123,14 @@ void si_pole_close();
 // Point-of-sale lines: the current line priced from its item and its price code, and extended
 // (the amount from price, quantity and discount, or the price from a typed amount).
 void si_pos_line_fill(PWS *pws);
+// The customer's address box "#" from the name record n (null: emptied): the name, the street,
+// and the city, state and ZIP, a line each, so that a box of three lines shows them whole.
+void si_put_address(const si_block *b, memory_module *n);
+// A phone number as the point-of-sale customer display shows it: ten digits as "(402)555-0123",
+// any other as it is kept.
+std::string si_pos_phone_text(const std::string &phone);
+// The point-of-sale customer display's terms line (6) and tax-rate line (7).
+void si_pos_terms_and_rate(si_block *b);
 void si_pos_line_extend(PWS *pws);
 // A changed price, amount or discount on the point-of-sale screen may go through: the user has
 // the price-override right, or the supervisor's password was typed; without the right and with

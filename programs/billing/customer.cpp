@@ -49,10 +49,6 @@ si_module_ptr read_record(int16_t db, int64_t dma) {
   return si_module_ptr(rcred(db, low_word(dma), high_word(dma)));
 }
 
-std::string address_of(memory_module *n) {
-  return cust_address_line(n, 99);
-}
-
 RelGL links_of(memory_module *r, int16_t field, int16_t first) {
   RelGL gl{};
   int64_t *l = &gl.gl_account;
@@ -214,11 +210,8 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
       si_field_text(n, 5, 1) + ", " + si_field_text(n, 6, 1) + " " + si_field_text(n, 7, 1), 99);
   if (!city.empty() && city[0] == ',') city.clear();
   si_put(b, si_DN, city.c_str(), line++);
-  if (const std::string phone = si_field_text(n, 9, 1); !phone.empty()) {
-    char t[100];
-    using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
-    si_put(b, si_DN, t, line);
-  }
+  if (const std::string phone = si_field_text(n, 9, 1); !phone.empty())
+    si_put(b, si_DN, si_pos_phone_text(phone).c_str(), line);
   if (c) {
     // Authorisation comes from a supervisor, never from the clerk's own say-so.
     if ((si_raw_item(c, -22, 2) & cust_hold) &&
@@ -258,14 +251,7 @@ bool pos_customer(PWS *w, si_block *b, int16_t db, int64_t name, memory_module *
   RelGL account{};
   b->cur_tax_rate = tax_rate_of(b, db, name, si_link(b, si_ST), &account);
   if (b->stored_tax_rate != 0) b->cur_tax_rate = b->stored_tax_rate;
-  char terms[120];
-  acc_terms(0, si_text(b, si_TR).c_str(), nullptr, terms, 100);
-  char t[100];
-  using_format(99, "Terms: /----------------/", t, terms, static_cast<const char *>(nullptr));
-  si_put(b, si_DN, t, 6);
-  const std::string rate = std::to_string(static_cast<int64_t>(b->cur_tax_rate * 100 * 10000));
-  using_format(99, "Sales tax rate: ##.####", t, rate.c_str(), static_cast<const char *>(nullptr));
-  si_put(b, si_DN, t, 7);
+  si_pos_terms_and_rate(b);
   return true;
 }
 
@@ -340,6 +326,20 @@ void si_ship_to_list(PWS *w, int64_t name, uint16_t db, bool fill) {
 }
 
 }  // namespace
+
+void si_put_address(const si_block *b, memory_module *n) {
+  const uint16_t p = si_pmt(b, si_address);
+  if (!p) return;
+  const auto part = [n](int16_t field) { return n ? si_field_text(n, field, 1) : std::string(); };
+  // "Springfield, IL 62701", as the point-of-sale display writes it.
+  std::string place = part(5);
+  if (const std::string state = part(6); !state.empty())
+    place += (place.empty() ? "" : ", ") + state;
+  if (const std::string zip = part(7); !zip.empty()) place += (place.empty() ? "" : " ") + zip;
+  const std::string lines[] = {part(2), part(4), place};
+  for (int16_t i = 0; i < 3; ++i)
+    si_prompt_put(p, static_cast<int16_t>(i + 1), si_cut(lines[i], 99));
+}
 
 void si_customer_step(PWS *pws, int64_t name_record) {
   si_ship_to_list(pws, name_record, pws ? pws->db_number : 0, false);
@@ -425,7 +425,7 @@ extern "C" int16_t name() {
         b->name_error = 1;
         b->name_error_pmt = w->cur_prompt.load();
       }
-      si_put(b, si_address, "");
+      si_put_address(b, nullptr);
       si_put_link(b, si_NM, found);
       si_open_currency(w, db, 0);
       return 0;
@@ -446,7 +446,7 @@ extern "C" int16_t name() {
     if (b->pos_mode) {
       if (n && !pos_customer(w, b, db, found, n.get(), c.get())) return 0;
     } else if (n) {
-      si_put(b, si_address, address_of(n.get()).c_str());
+      si_put_address(b, n.get());
     }
     si_ship_to_list(w, found, w->db_number, true);
     n.reset();

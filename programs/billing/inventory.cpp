@@ -313,6 +313,13 @@ aux_result required_records(run &r, uint32_t flags) {
   return aux_result::fine;
 }
 
+// The line whose quantity the cursor goes to from line at: the next one once at has its
+// quantity, else at itself. (An item picked from the list, or typed before its quantity, is
+// left with Enter: the quantity typed next belongs to that item's line.)
+int16_t quantity_line(const run &r, int16_t at) {
+  return r.text(si_QO, at).empty() ? at : static_cast<int16_t>(at + 1);
+}
+
 // The cursor where the line needs input next.
 void place_cursor(run &r, from came, uint32_t flags) {
   r.b->keep_price = 0;
@@ -333,7 +340,7 @@ void place_cursor(run &r, from came, uint32_t flags) {
     else if (globals_block()->option_word2 & gb_opt2_split_lines)
       r.cursor(si_UP, at);
     else
-      r.cursor(si_QO, static_cast<int16_t>(at + 1));
+      r.cursor(si_QO, quantity_line(r, at));
   } else {
     int16_t wild = 0;
     for (int16_t k = 1; k <= lines_max && !wild; ++k) {
@@ -344,7 +351,7 @@ void place_cursor(run &r, from came, uint32_t flags) {
     if (wild)
       r.cursor(si_IN, wild);
     else
-      r.cursor(si_QO, static_cast<int16_t>(at + 1));
+      r.cursor(si_QO, quantity_line(r, at));
   }
   r.stay();
 }

@@ -503,10 +503,11 @@ void pull_header(pull &p) {
   else if (si_terms_flags(b) & acc_terms_card)
     si_put_account(b, si_CC, b->acct_def_g_text, b->acct_def_g);
   put_whole(b, si_FO, doc, ord_fld_fo);
-  if (const std::string via = si_field_text(doc, ord_fld_ship_via, 1); !via.empty())
-    si_put(b, si_SV, via.c_str());
-  else if (c)
-    si_put(b, si_SV, si_field_text(c, 6, 1).c_str());
+  // The document's ship via, else the customer's own; a document and a customer without one
+  // leave the invoice's (the company's default a new invoice has), never a blank.
+  std::string via = si_field_text(doc, ord_fld_ship_via, 1);
+  if (via.empty() && c) via = si_field_text(c, 6, 1);
+  if (!via.empty()) si_put(b, si_SV, via.c_str());
 
   int64_t salesman = ord_link(doc, ord_link_salesman, 1);
   if (!salesman && c) salesman = fld_dint(c, 3, 1);

@@ -403,21 +403,37 @@ void show_customer_lines(si_block *b, int16_t db) {
                               99);
     if (!city.empty() && city[0] == ',') city.clear();
     si_put(b, si_DN, city.c_str(), line++);
-    if (const std::string phone = si_field_text(n.get(), 9, 1); !phone.empty()) {
-      char t[100];
-      using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
-      si_put(b, si_DN, t, line);
-    }
+    if (const std::string phone = si_field_text(n.get(), 9, 1); !phone.empty())
+      si_put(b, si_DN, si_pos_phone_text(phone).c_str(), line);
   }
+  si_pos_terms_and_rate(b);
+}
+
+}  // namespace
+
+std::string si_pos_phone_text(const std::string &phone) {
+  // The mask places ten digits; a number kept another way ("555-0102") would come out
+  // scrambled through it, and is shown as kept.
+  if (phone.size() != 10 || phone.find_first_not_of("0123456789") != std::string::npos)
+    return phone;
+  char t[100];
+  using_format(99, "('  )   -   '", t, phone.c_str(), static_cast<const char *>(nullptr));
+  return t;
+}
+
+void si_pos_terms_and_rate(si_block *b) {
   char terms[120] = "";
   acc_terms(0, si_text(b, si_TR).c_str(), nullptr, terms, 100);
   // The terms text as wide as the display's terms field (18 characters) leaves it.
   si_put(b, si_DN, ("Terms: " + si_cut(terms, 18)).c_str(), 6);
+  // The rate is kept as a double: rounded, not cut, to four decimals (7.25 % stays 7.2500).
   char t[100];
   const std::string rate = std::to_string(std::llround(b->cur_tax_rate * 100 * 10000));
   using_format(99, "Sales tax rate: ##.####", t, rate.c_str(), static_cast<const char *>(nullptr));
   si_put(b, si_DN, t, 7);
 }
+
+namespace {
 
 // The sales account the line's item gives its price code: the account of the first price column
 // whose code begins as the line's does (links 1 and 2 in fields 4 and 5 of the column, as the

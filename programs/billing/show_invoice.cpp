@@ -251,10 +251,7 @@ void show_customer(PWS *w, si_block *b, int16_t db, int64_t name) {
   si_prompt_put(si_pmt(b, si_NM), 1, si_field_text(n.get(), 1, 1));
   si_prompt_put_link(si_pmt(b, si_NM), 1, name);
   si_open_currency(w, db, name);
-  std::string address = si_field_text(n.get(), 2, 1) + ", " + si_field_text(n.get(), 4, 1) + ", " +
-                        si_field_text(n.get(), 5, 1) + " " + si_field_text(n.get(), 6, 1) + " " +
-                        si_field_text(n.get(), 7, 1);
-  si_prompt_put(si_pmt(b, si_address), 1, si_cut(address, 199));
+  si_put_address(b, n.get());
 
   const int64_t cust = fld_dint(n.get(), 1, 1);
   if (si_module_ptr c =

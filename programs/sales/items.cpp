@@ -144,6 +144,13 @@ void move_cursor(PWS *w, uint16_t p, uint16_t line) {
   w->pws_flags1 |= pws1_stay;
 }
 
+// The line whose quantity the cursor goes to from a finished line: the next one once the line
+// has its quantity, else the line itself (an item picked from the list before its quantity was
+// typed: the quantity typed next belongs to it).
+uint16_t quantity_line(const item_line &L, uint16_t line) {
+  return cell(L.QO, line).empty() ? line : static_cast<uint16_t>(line + 1);
+}
+
 // The customer's price code, cached once from the customer record behind "NM".
 void cache_price_code(item_line &L) {
   if (L.price_code[0] || !L.NM) return;
@@ -226,7 +233,7 @@ void pattern_scan(item_line &L, uint16_t line) {
       return;
     }
   }
-  move_cursor(L.w, L.QO, static_cast<uint16_t>(line + 1));
+  move_cursor(L.w, L.QO, quantity_line(L, line));
 }
 
 // One component of a kit: its record (null for a text-only component), quantity and text.
@@ -470,7 +477,7 @@ int16_t item_entry(item_line &L) {
   } else if (L.order && !link_at(L.AC, at)) {
     move_cursor(w, L.AC, at);
   } else {
-    move_cursor(w, L.QO, static_cast<uint16_t>(at + 1));
+    move_cursor(w, L.QO, quantity_line(L, at));
   }
   return 0;
 }

@@ -506,6 +506,9 @@ document_totals add_lines(PWS *w, const columns &c) {
       put_unit_price(w, c, i, sum_divided(sum, quantity_or_one(text(c.QO, i))));
     } else {
       amount = amount_of(unit_price(w, c, i), scaled(text(c.QO, i)));
+      // The quotation's amount column is worked out, not filed: every line shows what it
+      // adds, after a quantity typed later and on a quotation brought back alike.
+      if (c.quote && c.LP) put(c.LP, i, whole(amount));
     }
     t.total += amount;
     const std::string tx = text(c.TX, i);

@@ -151,8 +151,9 @@ void header(rpt_state *rs, int32_t section, void *data) {
   address_rows(d.bill_to, d.ship_to);
   end_row();
   at(0, "Customer " + std::string(d.customer));
+  // A purchase order takes 20 characters: the terms stand past the longest.
   at(24, "P.O. " + std::string(d.po));
-  at(46, "Terms " + std::string(d.terms), false);
+  at(52, "Terms " + std::string(d.terms), false);
   if (d.ship_via[0]) at(0, "Ship via " + std::string(d.ship_via), false);
   end_row();
   at(0, "Item");

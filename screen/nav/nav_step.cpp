@@ -418,9 +418,14 @@ void stepper::upkeep(nav_pos left, nav_pos &t) {
   if (h.hot_spot_onoff) {
     h.hot_spot_onoff(frame_left, &lp->mask, w_->display_mask_set, left.prompt, whole_prompt, 0);
     const prompt_rec *first = lp->group ? rec(w_, lp->group) : nullptr;
+    // The left prompt's line is framed again in the colours it is shown in: the row's while the
+    // cursor stays on that row, the display colours once it goes to another. The current
+    // prompt's colours there left its focus frame standing on a prompt the cursor had left.
     if (first && in_group(t.prompt, lp->group) && first->page_lines > 1 &&
         (t.line == 1 || t.line == first->page_lines))
-      h.hot_spot_onoff(frame_line, &lp->mask, w_->prompt_mask_set, left.prompt, t.line, 0);
+      h.hot_spot_onoff(frame_line, &lp->mask,
+                       t.line == left.line ? globals_block()->list_row_set : w_->display_mask_set,
+                       left.prompt, t.line, 0);
     h.hot_spot_onoff(frame_target, &tp->mask, w_->prompt_mask_set, t.prompt, whole_prompt, 0);
   }
   if (w_->bar_group && !(tp->flags & pr_bitmap) && !w_->button_held && w_->drag_started) {
@@ -538,6 +543,14 @@ void stepper::run() {
       upkeep(left, t);
     }
   }
+
+  // The prompt the cursor took its last input at, when its program has put the cursor
+  // elsewhere since (a document filed, the next line's column chosen): its frame comes off as
+  // the left prompt's does, or it stays standing where the cursor no longer is.
+  if (w->last_prompt != left.prompt && w->last_prompt != t.prompt && h.hot_spot_onoff)
+    if (const prompt_rec *was = rec(w, w->last_prompt))
+      h.hot_spot_onoff(frame_left, &was->mask, w->display_mask_set, w->last_prompt, whole_prompt,
+                       0);
 
   // 6. The new position.
   w->cur_prompt = t.prompt;

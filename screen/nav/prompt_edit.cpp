@@ -179,9 +179,13 @@ bool pp_after_input(PWS *w, uint32_t mode, input_control *icp, const char *layou
     ic.exit_code = keep_exit;
     ic.end_key = keep_key;
     if (cp->group) {
+      // The line's frame goes back in the row's colours, as the line was just drawn: in the
+      // current prompt's colours it was the focus frame, left standing on a line the cursor
+      // leaves.
       pmt_paint_hooks h{};
       pmt_paint_hooks_now(&h);
-      if (h.hot_spot_onoff) h.hot_spot_onoff(72, &cp->mask, pm, g, w->bar_line - top + 1, 0);
+      if (h.hot_spot_onoff)
+        h.hot_spot_onoff(72, &cp->mask, gb->list_row_set, g, w->bar_line - top + 1, 0);
     }
   }
   w->edit_state = keep_state;

@@ -18,6 +18,7 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
 
 namespace {
@@ -171,6 +172,14 @@ void paint_prompt_n(PWS *w, const pmt_paint_hooks &h, uint32_t flags, uint16_t n
       d |= ((flags & pmt_op_patch) ? 1 : 0) | ((flags & pmt_op_mask) ? 2 : 0);
   }
   if (flags & pmt_op_patch_screen) d |= 0x8000;
+  // A prompt lit in the current colours while the cursor is on another (a status line its
+  // program shows) gets no focus frame: the frame marks the cursor's prompt, and no move of the
+  // cursor would take it off this one again. The frame is the set's top colour: it takes the
+  // face's for the paint.
+  uint32_t *const frame = &w->prompt_mask_set[cs_top];
+  const uint32_t kept_frame = *frame;
+  const bool lit_elsewhere = (flags & pmt_op_current) && n != w->cur_prompt;
+  if (lit_elsewhere) *frame = w->prompt_mask_set[cs_face];
   cursor_save cursor(w);
   if (flags & pmt_op_keep_line) {
     d |= 0x4040;
@@ -205,6 +214,7 @@ void paint_prompt_n(PWS *w, const pmt_paint_hooks &h, uint32_t flags, uint16_t n
   }
   w->bar_group = kept_group;
   w->bar_line = kept_line;
+  if (lit_elsewhere) *frame = kept_frame;
 }
 
 void show_one(PWS *w, const pmt_paint_hooks &h, uint16_t n) {

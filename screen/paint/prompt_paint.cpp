@@ -496,7 +496,9 @@ data_step worker_prepare_data(worker_call &c) {
     if (!big_mask.empty()) mask = big_mask;
   }
   if (mask.empty() && !cell->width && !cell->height) return data_step::nothing;
-  clear_changed(w, n);
+  // One line of a list painted leaves the others as they were: a list whose value changed
+  // keeps its mark until redisplay paints all its lines.
+  if (p->page_lines < 2 || (mode & ppm_whole_list)) clear_changed(w, n);
   if (p->page_lines < 2) w->list_top = 1;
 
   if ((mode & ppm_any_current) && w->bar_group && p->group && w->bar_group != p->group) {

@@ -706,7 +706,23 @@ void redisplay() {
       }
       uint16_t m = 0x8002;
       if (w->button_held && n == prompt) m |= 0x4048;
-      const int32_t r = h.display_prompt ? h.display_prompt(m) : 1;
+      int32_t r = 1;
+      if (p->page_lines >= 2 && !p->group) {
+        // A box of several lines that is no list (an address, a customer display) holds one
+        // text a line: every line of it may have changed, so it is painted whole.
+        r = h.display_prompt ? h.display_prompt(static_cast<uint16_t>(m | 0x4000)) : 1;
+      } else if (p->page_lines > 1 && !(m & 0x40)) {
+        // A list's value changed as a whole (a record loaded, the screen cleared): every line
+        // shown is painted again, not only the cursor's, or the other lines keep what they held.
+        const uint16_t top = pp_top_line(w, n);
+        for (uint16_t k = 0; k < p->page_lines && r != 0; ++k) {
+          w->cur_prompt = n;
+          w->cur_line = static_cast<uint16_t>(top + k);
+          r = h.display_prompt ? h.display_prompt(m) : 1;
+        }
+      } else {
+        r = h.display_prompt ? h.display_prompt(m) : 1;
+      }
       if (clipped && h.select_clip) h.select_clip(nullptr);
       if (r == 0) stop = true;
     }

@@ -36,7 +36,9 @@ constexpr int cell_pad = 3;                      // pixels between a column's ed
 constexpr int min_width = 160;
 constexpr int max_width = 1600;  // wider lists show their first columns
 constexpr int max_shown = 60;    // rows shown at most, whatever the block asks
-constexpr uint8_t cell_font_size = 9;
+// The size the screens' line lists are drawn in (sixteenths of the base size): legible, and
+// a row of pick_row_height holds it.
+constexpr uint8_t cell_font_size = 14;
 
 constexpr gfx_color colour_text = gfx_rgb(0, 0, 0);
 constexpr gfx_color colour_back = gfx_rgb(255, 255, 255);

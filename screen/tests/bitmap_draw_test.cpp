@@ -240,8 +240,8 @@ namespace {
 // The bitmaps the run time names, as data/bitmaps/make_bitmaps.py drew them and their sources
 // file them: found by name and drawn with their LtGray background left out.
 TEST_F(bitmap_draw, TheRunTimesOwnBitmapsAreFiledAndDrawn) {
-  std::string root = __FILE__;
-  root = root.substr(0, root.rfind("/screen/tests/"));
+  // The tree's own path: __FILE__ is relative where the compiler cache rewrites paths.
+  const std::string root = VANTA_SOURCE_DIR;
   struct Case {
     const char *name;
     uint32_t width, height;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "global_block.h"
 #include "prompt_record.h"
 #include "rt/field.h"
 #include "screen/defs/screen_source.h"
@@ -472,10 +473,29 @@ TEST_F(nav_step_test, AMoveReframesTheLeftAndTheNewPrompt) {
   EXPECT_EQ(f[1].flags, 72);
   EXPECT_EQ(f[1].prompt, ITEM);
   EXPECT_EQ(f[1].line, 1);
+  EXPECT_EQ(f[1].colours, globals_block()->list_row_set)
+      << "in the row's colours: the current prompt's would leave its focus frame there";
 
   calls.clear();
   step(6, QTY, 2);
   EXPECT_TRUE(calls.empty()) << "no move, no frames";
+}
+
+// The program put the cursor elsewhere after the last input (a document filed, the next
+// line's column chosen): the step takes the frame off the prompt of that input too.
+TEST_F(nav_step_test, AStepAfterTheProgramMovedTheCursorTakesTheLastInputsFrameOff) {
+  w->last_prompt = QTY;
+  step(4, CUST, 1);
+  bool off = false;
+  for (const paint_call &c : painted('f'))
+    off |= c.prompt == QTY && c.flags == 8 && c.line == 0xFFFF && c.colours == w->display_mask_set;
+  EXPECT_TRUE(off) << "the frame of the prompt the cursor last took input at";
+
+  calls.clear();
+  w->last_prompt = CUST;
+  step(4, CUST, 1);
+  for (const paint_call &c : painted('f')) EXPECT_NE(c.prompt, QTY) << "no other prompt's";
+  w->last_prompt = 0;
 }
 
 TEST_F(nav_step_test, TheLineBarFollowsItsGroupWhileDragging) {

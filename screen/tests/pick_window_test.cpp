@@ -349,6 +349,31 @@ TEST_F(PickWindow, ThePictureShowsTitlesRowsAndTheCurrentRow) {
   EXPECT_EQ(finish(), 0);
 }
 
+// The rows are written in a legible size that their row holds: a row's "C101" stands at least
+// 9 pixels high (a 7-pixel text was too small to read), inside its row; the titles too.
+TEST_F(PickWindow, RowsAndTitlesAreWrittenLegiblyInsideTheirRows) {
+  set_up();
+  add_rows(0, 3);
+  end_feed();
+  ui_window *w = window();
+  ASSERT_NE(w, nullptr);
+  const pick_window_view v = sync(w);
+  gfx_dc *dc = ui_surface_lock(w);
+  ASSERT_NE(dc, nullptr);
+  const int row1 = v.row_top + v.row_height;  // a plain row (row 0 is the current one)
+  const gfx_rect id = gfx_test::ink_box(dc, {27, row1, 103, row1 + v.row_height}, gfx_test::white);
+  EXPECT_GE(id.bottom - id.top, 9) << "the row's text is too small to read";
+  EXPECT_GT(id.top, row1) << "the text runs over the row above";
+  EXPECT_LT(id.bottom, row1 + v.row_height) << "the text runs over the row below";
+  const int header = 1 + pick_caption_height;
+  const gfx_rect title = gfx_test::ink_box(dc, {27, header, 103, header + pick_header_height - 1},
+                                           gfx_rgb(236, 236, 236));
+  EXPECT_GE(title.bottom - title.top, 9) << "the column title is too small to read";
+  ui_surface_unlock(w);
+  keys(w, {ui_key_escape});
+  EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(PickWindow, HeadlessListsRunFromTheScriptUnlessAsked) {
   ScriptGuard guard;
   pick_window_set_mode(pick_window_auto);  // no display: the script answers

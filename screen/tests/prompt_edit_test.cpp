@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "global_block.h"
 #include "input/auto_keys.h"
 #include "paint_env.h"
 #include "prompt_record.h"
@@ -312,6 +313,65 @@ TEST_F(prompt_edit_list, a_drag_out_of_the_list_grows_the_selection) {
   EXPECT_FALSE(pp_after_input(w, nav_mode_input, &w->pmt_ctl, "**********", true));
   EXPECT_EQ(w->cur_line, 4);
   EXPECT_EQ(w->sel_end_line, 0);
+}
+
+// A row of a coupled group: the line an input ended on is drawn display-only and its frame put
+// back in the row's colours, not in the current prompt's, whose frame (the focus frame) would
+// stay on the line when the cursor goes on along the row.
+const char row_screen[] = R"(screen Rows
+number 9305
+prompt QTY
+  text "Qty"
+  picture "#####"
+  mask 20 100 60 100
+  group QTY
+  lines 5
+prompt ITEM
+  text "Item"
+  picture "**********"
+  mask 80 100 140 100
+  group QTY
+  lines 5
+)";
+enum { ROW_QTY = 1, ROW_ITEM };
+
+struct frame_call {
+  uint16_t flags, prompt;
+  int32_t line;
+  const uint32_t *colours;
+};
+std::vector<frame_call> frames;
+void note_frame(uint16_t flags, const prompt_cell *, const uint32_t *colours, uint16_t prompt,
+                int32_t line, int32_t) {
+  frames.push_back({flags, prompt, line, colours});
+}
+
+class prompt_edit_row : public paint_env {};
+
+TEST_F(prompt_edit_row, TheLineLeftIsFramedInTheRowsColours) {
+  ASSERT_NO_FATAL_FAILURE(load(row_screen));
+  put_value(ROW_ITEM, 2, "BOLT-10");
+  pmt_paint_hooks kept{};
+  pmt_paint_hooks_now(&kept);
+  pmt_paint_hooks h = kept;
+  h.hot_spot_onoff = note_frame;
+  pmt_set_paint_hooks(&h);
+  frames.clear();
+  w->cur_prompt = ROW_ITEM;
+  w->cur_line = 2;
+  w->bar_group = ROW_QTY;
+  w->bar_line = 2;
+  std::strcpy(w->input_buf, "BOLT-10");
+  input_control &ic = w->pmt_ctl;
+  ic.value = w->input_buf;
+  ic.exit_code = 4;
+  EXPECT_FALSE(pp_after_input(w, nav_mode_input, &ic, "**********", false));
+  pmt_set_paint_hooks(&kept);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].flags, 72);
+  EXPECT_EQ(frames[0].line, 2);
+  EXPECT_EQ(frames[0].colours, globals_block()->list_row_set);
+  EXPECT_NE(frames[0].colours, w->prompt_mask_set) << "the focus frame left on the line";
 }
 
 // The navigation test screen, run by the real prompt input: typed values land in the lines,

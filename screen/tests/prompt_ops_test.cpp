@@ -25,6 +25,7 @@ struct paint_call {
   uint16_t prompt;  // cur_prompt then
   uint16_t line;    // cur_line then
   bool locked;      // the calling thread held the paint lock then
+  uint32_t frame;   // the frame colour of the current prompt's colours then
 };
 std::vector<paint_call> calls;
 uint16_t left_button = 0;
@@ -33,7 +34,7 @@ void note(char what, uint32_t value) {
   PWS *w = trace_current_pws();
   const bool locked = w && (w->dc_lock.load() & 1) && w->dc_owner.load() == win_thread_id();
   calls.push_back({what, value, w ? w->cur_prompt.load() : uint16_t(0),
-                   w ? w->cur_line.load() : uint16_t(0), locked});
+                   w ? w->cur_line.load() : uint16_t(0), locked, w ? w->prompt_mask_set[2] : 0});
 }
 
 void hook_screen(int16_t mode) {
@@ -463,6 +464,27 @@ TEST_F(prompt_ops_test, PopscreenEndsThePopupAndSwallowsPendingPresses) {
   std::vector<uint32_t> keys;
   for (const auto &c : painted('k')) keys.push_back(c.value);
   EXPECT_EQ(keys, (std::vector<uint32_t>{ui_vk_cancel, ui_vk_escape, ui_vk_f1 + 8, ui_vk_lbutton}));
+}
+
+// A prompt lit in the current colours while the cursor is on another (a status line) is painted
+// without the focus frame: the frame colour is the face's for the paint, and the colours are
+// the cursor's own again afterwards. The cursor's prompt keeps its frame.
+TEST_F(prompt_ops_test, APromptLitAsCurrentWhereTheCursorIsNotHasNoFocusFrame) {
+  w->prompt_mask_set[1] = 0xFFFFFF;
+  w->prompt_mask_set[2] = 0x00FF00;
+  w->cur_prompt = CUST;
+  prompt(pmt_op_current, AMOUNT);
+  std::vector<paint_call> p = painted('p');
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].prompt, AMOUNT);
+  EXPECT_EQ(p[0].frame, 0xFFFFFFu) << "no focus frame";
+  EXPECT_EQ(w->prompt_mask_set[2], 0x00FF00u);
+  EXPECT_EQ(w->cur_prompt, CUST);
+  calls.clear();
+  prompt(pmt_op_current, CUST);
+  p = painted('p');
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].frame, 0x00FF00u) << "the cursor's prompt is framed";
 }
 
 }  // namespace

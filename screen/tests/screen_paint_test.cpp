@@ -493,8 +493,9 @@ enum { QO = 1, IN, UP, TX, GT };
 class screen_paint_written : public screen_paint_text {};
 
 // What a handler writes into the running screen while the cursor is elsewhere (the price, the
-// tax letter and the total of the line whose item was typed) is painted at the next redisplay,
-// on the line written; a value put into the record by the run time itself marks nothing.
+// tax letter and the total of the line whose item was typed) is painted at the next redisplay:
+// a column written shows every line it holds (the price's line 2 too); a value put into the
+// record by the run time itself marks nothing, and the columns not written stay as painted.
 TEST_F(screen_paint_written, WhatAHandlerWritesIsPaintedAtTheNextRedisplay) {
   load(order_lines);
   memory_module *const running = nullptr;  // the screen slot handlers write through
@@ -522,7 +523,7 @@ TEST_F(screen_paint_written, WhatAHandlerWritesIsPaintedAtTheNextRedisplay) {
       {"the price on line 1", 170, 28, 270, 48, true},
       {"the tax letter on line 1", 270, 28, 300, 48, true},
       {"the total", 100, 100, 220, 120, true},
-      {"line 2 of the price, put by no handler", 170, 48, 270, 68, false},
+      {"line 2 of the price column written", 170, 48, 270, 68, true},
       {"the item typed", 70, 28, 170, 48, false},
       {"the quantity", 10, 28, 70, 48, false},
   };
@@ -536,6 +537,33 @@ TEST_F(screen_paint_written, WhatAHandlerWritesIsPaintedAtTheNextRedisplay) {
   fld_put(reinterpret_cast<memory_module *>(-1), UP, 1, "100");
   fld_put_dint(running, UP, 1, 7, 0);  // a hidden link: never shown
   for (int b = 0; b < 40; ++b) EXPECT_EQ(w->changed_map[b], 0) << "byte " << b;
+}
+
+// A list whose lines were all replaced (a document brought back, the screen emptied) shows
+// each of its lines at the next redisplay, whichever line the cursor is on, and a paint of the
+// cursor's line alone in between (the row repainted as the cursor leaves it) does not take the
+// other lines' repaint away.
+TEST_F(screen_paint_written, AListWrittenWholeIsPaintedOnEveryLine) {
+  load(order_lines);
+  memory_module *const running = nullptr;
+  for (int16_t line = 1; line <= 3; ++line) fld_put(running, IN, line, "BOLT-10");
+  w->cur_prompt = QO;
+  w->cur_line = 2;
+  scrndspl(3);
+  redisplay();
+  const std::string filled = snapshot();
+  for (int16_t line = 1; line <= 3; ++line) fld_put(running, IN, line, "");
+  w->cur_prompt = IN;
+  display_prompt(3);  // the cursor's line only
+  w->cur_prompt = GT;
+  w->cur_line = 1;
+  redisplay();
+  const std::string emptied = snapshot();
+  for (int line = 0; line < 3; ++line)
+    EXPECT_GT(changed(filled, emptied, 70, 28 + 20 * line, 170, 48 + 20 * line), 20)
+        << "line " << line + 1 << " of the item column still shows the item";
+  scrndspl(3);
+  EXPECT_EQ(changed(emptied, snapshot(), 0, 0, 640, 400), 0) << "as the whole screen shows it";
 }
 
 }  // namespace

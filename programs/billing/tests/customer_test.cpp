@@ -160,7 +160,7 @@ TEST_F(CustomerEntry, TypedCustomersGiveTheirPromptsAndMessages) {
        nullptr,
        {{"name", "NM", "NOCHG"}},
        {},
-       {{"TR", "CASH"}, {"#", "No Charge Farms, 9 Vine Street, Peoria IL 61602"}},
+       {{"TR", "CASH"}, {"#", "No Charge Farms"}},
        nullptr,
        {"Customer may not charge on account."},
        [](si_block *b, PWS *) {

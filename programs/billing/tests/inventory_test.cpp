@@ -443,20 +443,24 @@ TEST_F(InventorySession, TheCursorGoesWhereTheLineNeedsInputNext) {
   struct Case {
     const char *item;
     uint16_t event;
+    const char *ordered;  // the line's quantity typed before its item ("" none)
     const char *label;
     int16_t line;
   };
   const Case cases[] = {
-      {"PLAIN", 1, "QO", 2},      // all there: on to the next line
-      {"NOPRICE", 1, "UP", 1},    // no price
-      {"TYPEPRICE", 1, "UP", 1},  // a price that must be typed
-      {"TYPEDESC", 1, "DS", 1},   // a description that must be typed
-      {"PLAIN", 4, "IN", 1},      // Tab: where the user goes
+      {"PLAIN", 1, "2", "QO", 2},     // all there: on to the next line
+      {"PLAIN", 1, "", "QO", 1},      // all but its quantity (a pick): the line's quantity
+      {"NOPRICE", 1, "", "UP", 1},    // no price
+      {"TYPEPRICE", 1, "", "UP", 1},  // a price that must be typed
+      {"TYPEDESC", 1, "", "DS", 1},   // a description that must be typed
+      {"PLAIN", 4, "", "IN", 1},      // Tab: where the user goes
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.item) + " event " + std::to_string(c.event));
+    SCOPED_TRACE(std::string(c.item) + " event " + std::to_string(c.event) + " ordered \"" +
+                 c.ordered + "\"");
     PWS *w = open_at_item();
     ASSERT_NE(w, nullptr);
+    if (c.ordered[0]) s_.put(w, "QO", c.ordered, 1);
     leave_item(w, 1, c.item, c.event);
     EXPECT_STREQ(label_at(w), c.label);
     EXPECT_EQ(w->cur_line, c.line);

@@ -54,6 +54,7 @@ struct test_doc {
   uint16_t last_day = 0;   // quote: last day of validity
   const char *terms = "";  // field 13
   const char *po = "";     // field 11
+  const char *via = "";    // field 12
   int64_t salesman = 0;
 };
 
@@ -120,6 +121,7 @@ class OrderPull : public billing_session_test {
     if (*d.cycle) fld_put(r, ord_fld_cycle_code, 1, d.cycle);
     if (*d.terms) fld_put(r, ord_fld_terms, 1, d.terms);
     if (*d.po) fld_put(r, ord_fld_po, 1, d.po);
+    if (*d.via) fld_put(r, ord_fld_ship_via, 1, d.via);
     for (size_t i = 0; i < d.lines.size(); ++i) {
       const doc_line &l = d.lines[i];
       const auto n = static_cast<int16_t>(i + 1);
@@ -366,6 +368,24 @@ TEST_F(OrderPull, TheHeaderComesFromTheDocument) {
   // Cash terms: the cash account takes the payment.
   EXPECT_EQ(s_.value(w_, "CC"), b_->acct_def_h_text);
   EXPECT_EQ(s_.value(w_, "OO"), "") << "the document's address lines replace the typed ones";
+}
+
+// The ship via comes from the document; a document without one (as an order made from a quote
+// may be) keeps the invoice's own, which the company's default gave it: it is not blanked.
+TEST_F(OrderPull, TheShipViaComesFromTheDocumentOrStaysTheInvoices) {
+  struct {
+    const char *number, *via, *shown;
+  } cases[] = {{"SV-1", "FREIGHT EXPRESS", "FREIGHT EXPRESS"}, {"SV-2", "", "UPS GROUND"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.number);
+    test_doc d{c.number, names_["PULLB"], {{0, "1", "10000", "", "Via"}}};
+    d.via = c.via;
+    file_doc(d);
+    s_.put(w_, "SV", "UPS GROUND");
+    pull(c.number);
+    take_messages();
+    EXPECT_EQ(s_.value(w_, "SV"), c.shown);
+  }
 }
 
 TEST_F(OrderPull, ACompletedOrAnExpiredDocumentOnlyWarns) {

@@ -114,7 +114,10 @@ TEST_F(ShowInvoice, ReproducesTheRecordAndItsJournalEntry) {
       {si_TR, 1, "NET 30"},
       {si_DT, 1, "12012026"},
       {si_NM, 1, "BAKER"},
-      {si_address, 1, "Baker Floral, 12 Elm Street, Springfield IL 62701"},
+      // The address box: the name, the street, the city with state and ZIP, a line each.
+      {si_address, 1, "Baker Floral"},
+      {si_address, 2, "12 Elm Street"},
+      {si_address, 3, "Springfield, IL 62701"},
       {si_IN, 1, "R100"},
       {si_IN, 2, "B200"},
       {si_DS, 1, "Roses by the dozen"},
@@ -151,7 +154,7 @@ TEST_F(ShowInvoice, ReproducesTheRecordAndItsJournalEntry) {
   EXPECT_EQ(b->edit_mode, 0);
   EXPECT_STREQ(pws_->last_doc_key, "1001");
   EXPECT_EQ(pws_->last_doc_flag, 1);
-  EXPECT_STREQ(globals_block()->caption, "Sales Ivc (1001, Baker Floral, 12 Elm St)");
+  EXPECT_STREQ(globals_block()->caption, "Sales Ivc (1001, Baker Floral)");
 }
 
 TEST_F(ShowInvoice, ShowsTheCentersOfAnAccountInThePromptsAfterIt) {

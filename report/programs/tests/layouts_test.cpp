@@ -54,7 +54,7 @@ TEST_F(forms, TheInvoiceFormIsAPlainBusinessDocument) {
       "  12 Dock Street                              4 Mill Road",
       "  Portsmouth, NH 03801                        Dover, NH 03820",
       "",
-      "Customer C100           P.O. PO-77            Terms Net 30",
+      "Customer C100           P.O. PO-77                  Terms Net 30",
       "",
       "Item            Description                       Quantity      Price     Amount",
   };

@@ -35,7 +35,8 @@ std::string contents(const std::string &path) {
 
 // The golden file name beside this test; VANTA_WRITE_GOLDEN=1 writes it from what was made.
 std::string golden(const std::string &name, const std::string &made) {
-  const fs::path path = fs::path(__FILE__).parent_path() / "golden" / name;
+  // The tree's own path: __FILE__ is relative where the compiler cache rewrites paths.
+  const fs::path path = fs::path(VANTA_SOURCE_DIR) / "report/rptrun/tests/golden" / name;
   if (getenv("VANTA_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << made;
   return contents(path.string());
 }

@@ -177,3 +177,88 @@ finish() {
     echo "a host ended with $rc"; cat "$work/real/host.log" "$work/headless/host.log"; exit 1
   fi
 }
+
+# What the screens show, read back as text. text_of NAME: both hosts write the current screen's
+# text (the tour's `text`: a line per prompt and row, "LABEL LINE: text" for a line prompt) into
+# text-NAME.txt of their shots folders, beside the pictures, after a `check` has seen the window
+# show the headless picture; the window's lines must read as the headless ones. The window's file
+# is then the one `cell` and the checks below read.
+text_of() {
+  local name=text-$1
+  tell wait "text $name" "say text-$name"
+  heard 8 "text-$name" || return 1
+  heard 6 "text-$name" || return 1
+  local real="$work/real/shots/$name.txt" headless="$work/headless/shots/$name.txt"
+  [ -s "$real" ] && [ -s "$headless" ] || { echo "$name: a host wrote no text"; return 1; }
+  if ! diff <(grep -E '^[^ :]+ [0-9]+( cut)?:' "$headless") \
+    <(grep -E '^[^ :]+ [0-9]+( cut)?:' "$real") >"$work/real/shots/$name.diff"; then
+    echo "$name: the window's lines read otherwise than headless (< headless, > window):"
+    cat "$work/real/shots/$name.diff"
+    return 1
+  fi
+  shown="$real"
+}
+# cell LABEL [LINE]: what the prompt labelled LABEL shows on value line LINE (none: a plain
+# prompt) in the text last read (text_of); "" when nothing shows there.
+cell() {
+  awk -v want="$1${2:+ $2}" '{
+    i = index($0, ": "); if (!i) { i = length($0); if (substr($0, i, 1) != ":") next }
+    head = substr($0, 1, i - 1); sub(/ cut$/, "", head)
+    if (head == want) { print substr($0, i + 2); exit }
+  }' "$shown"
+}
+# The lines a document shows, in the text last read, against what is wanted: lines_are QTY
+# AMOUNT "ITEM|QUANTITY|AMOUNT"...: line n shows the nth item in "IN", its quantity in the
+# prompt labelled QTY and its amount in AMOUNT, and the line below them shows none.
+lines_are() {
+  local qty=$1 amount=$2 n=0 want got
+  shift 2
+  for want in "$@" "||"; do
+    n=$((n + 1))
+    got="$(cell IN $n)|$(cell "$qty" $n)|$(cell "$amount" $n)"
+    [ "$got" = "$want" ] && continue
+    echo "$(basename "$shown" .txt): line $n shows \"$got\", not \"$want\":"
+    grep -E "^(IN|DS|$qty|$amount) [0-9]+( cut)?:" "$shown"
+    return 1
+  done
+}
+# no_lines LABEL... : the text last read shows nothing in the first ten lines of those columns.
+no_lines() {
+  local label n got
+  for label in "$@"; do
+    for ((n = 1; n <= 10; n++)); do
+      got=$(cell "$label" $n)
+      [ -z "$got" ] && continue
+      echo "$(basename "$shown" .txt): line $n shows \"$got\" in $label:"
+      grep -E "^[^ :]+ [0-9]+( cut)?: ." "$shown"
+      return 1
+    done
+  done
+}
+# pick_row ROW KEYS XDOTOOL-ARGS...: the keys that open the pick list (for the headless host as in
+# `keys`, for the window as xdotool's arguments); the list window comes up over the main window
+# and ROW (its first row is 1) is chosen with Down and Enter; headless the list is answered ROW.
+pick_row() {
+  local row=$1 list= i before
+  shift
+  before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
+  printf 'answer %s\n' "$row" >&5
+  both_keys "$@"
+  for ((i = 0; i < 100; i++)); do
+    list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 ||
+      true)
+    [ -n "$list" ] && break
+    sleep 0.2
+  done
+  [ -n "$list" ] || { echo "no pick list came up in the window"; host_stacks; return 1; }
+  xdotool windowfocus --sync "$list" 2>/dev/null || true
+  for ((i = 1; i < row; i++)); do xdotool key --delay 30 Down; done
+  xdotool key --delay 30 Return
+  # The list has gone and the keys are the main window's again.
+  for ((i = 0; i < 100; i++)); do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
+    sleep 0.2
+  done
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  tell wait
+}

@@ -111,7 +111,8 @@ TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
   ASSERT_NE(si, nullptr);
   keys(si, "\tACME\t");
   tab_to(si, "PO");
-  const std::string po = "PO-0123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // Wide letters: the 20 characters the prompt keeps are wider than its cell.
+  const std::string po = "PO-WMQOGDHNUABCWMQOGDHNUXYZWMQOGDHNUKLM";
   // While it is typed the field scrolls sideways: its front is out of sight.
   keys(si, po);
   const screen_text typing = read(si);
@@ -132,14 +133,11 @@ TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
   EXPECT_TRUE(screen_text_cut(t, "PO")) << shown;
   EXPECT_NE(screen_text_dump(t).find("\nPO cut: " + shown + "\n"), std::string::npos);
   EXPECT_FALSE(screen_text_cut(t, "NM"));
-  // The customer's address is longer than the picture of its prompt: only the front shows, and
-  // it says so, though nothing clipped it.
-  const std::string address = value(si, "#", 1);
-  const std::string front = screen_text_cell(t, "#", 1);
-  ASSERT_FALSE(front.empty());
-  EXPECT_LT(front.size(), address.size()) << front << " of " << address;
-  EXPECT_EQ(address.compare(0, front.size(), front), 0) << front << " of " << address;
-  EXPECT_TRUE(screen_text_cut(t, "#", 1)) << front;
+  // The customer's address fits its box: each line shows whole, and nothing is cut there.
+  for (uint16_t line = 1; line <= 3; ++line) {
+    EXPECT_EQ(screen_text_cell(t, "#", line), value(si, "#", line)) << line;
+    EXPECT_FALSE(screen_text_cut(t, "#", line)) << line;
+  }
   abandon(si);
 }
 
@@ -150,11 +148,11 @@ TEST_F(ScreenText, AValueScrolledSidewaysWhileTypedIsCut) {
   ASSERT_NE(si, nullptr);
   keys(si, "\tACME\t");
   tab_to(si, "FL");
-  keys(si, "ABCDEFGHIJ");
+  keys(si, "WMQOGDHNUW");
   const screen_text t = read(si);
   const std::string shown = screen_text_cell(t, "FL");
   ASSERT_FALSE(shown.empty());
-  const std::string typed = "ABCDEFGHIJ";
+  const std::string typed = "WMQOGDHNUW";
   EXPECT_LT(shown.size(), typed.size()) << shown;
   EXPECT_NE(typed.find(shown), std::string::npos) << shown;
   EXPECT_NE(typed.find(shown), 0u) << "its front is out of sight: " << shown;

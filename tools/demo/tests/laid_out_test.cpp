@@ -1,0 +1,135 @@
+// What the demo's screens show a new user as laid out, read back from their windows: the
+// address box of the invoices whole on its three lines, the ship-to choices never shown as a new
+// invoice's ship-to, the point of sale's customer box with its phone, terms and rate, the box
+// invoice's title and its packed quantities as the quantities are typed, a long customer PO
+// inside its box.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/pws.h"
+#include "host/session.h"
+#include "rt/error.h"
+#include "testsupport/screen_text.h"
+#include "tools/demo/tests/demo_env.h"
+
+namespace {
+
+constexpr uint16_t key_shift_f6 = 332;
+constexpr char prefix[] = "demo_laid_out_";
+
+const std::string to_si = std::string(11, '\t') + "\r";
+const std::string to_pos = std::string(12, '\t') + "\r";
+const std::string to_box = std::string(15, '\t') + "\r";
+
+class LaidOut : public demo_env::menu_session_test<prefix> {
+ protected:
+  // What the screen's window shows, read back from what it drew.
+  static screen_text shown(PWS *w) {
+    screen_text t;
+    EXPECT_EQ(screen_text_read(w, &t), 0);
+    return t;
+  }
+  // The cell is shown whole: its text as given, nothing of it cut.
+  static void shown_whole(const screen_text &t, const char *label, int line, const char *text) {
+    EXPECT_EQ(screen_text_cell(t, label, line), text) << label << " " << line;
+    EXPECT_FALSE(screen_text_cut(t, label, line)) << label << " " << line << " is cut";
+  }
+  std::string lines(PWS *w, const char *label, int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i)
+      s += (i > 1 ? " | " : "") + value(w, label, static_cast<uint16_t>(i));
+    return s;
+  }
+};
+
+// The address box holds the customer's name, street and city on a line each: the longest
+// (Evergreen Garden Centre, 31 Orchard Road, Springfield) is no longer cut at the box's end.
+TEST_F(LaidOut, TheAddressBoxShowsNameStreetAndCityOnALineEach) {
+  // The menu keeps its line: the box invoice is four lines below the sales invoice.
+  for (const auto &[screen, menu] :
+       {std::pair{"SI", to_si}, std::pair{"BOXINV", std::string(4, '\t') + "\r"}}) {
+    SCOPED_TRACE(screen);
+    PWS *w = open_from_menu(menu.c_str(), screen);
+    ASSERT_NE(w, nullptr);
+    keys(w, "\tEVERGR\t");
+    EXPECT_EQ(lines(w, "#", 3), "Evergreen Garden Centre | 31 Orchard Road | Springfield, IL");
+    const screen_text t = shown(w);
+    shown_whole(t, "#", 1, "Evergreen Garden Centre");
+    shown_whole(t, "#", 2, "31 Orchard Road");
+    shown_whole(t, "#", 3, "Springfield, IL");
+    leave(w);
+  }
+}
+
+// A customer with several ship-tos gives "Ship to" its list; a new invoice after it (Shift+F6)
+// shows an empty ship-to, not the list's text ("RIV-YARD; - {Riversi").
+TEST_F(LaidOut, ANewInvoiceAfterACustomerWithShipTosShowsNoShipTo) {
+  PWS *si = open_from_menu(to_si.c_str(), "SI");
+  ASSERT_NE(si, nullptr);
+  keys(si, "\tRIVERS\t");
+  ASSERT_EQ(value(si, "ST"), "RIV-YARD");
+  key(si, key_shift_f6);
+  EXPECT_EQ(value(si, "NM"), "");
+  EXPECT_EQ(value(si, "ST"), "");
+  shown_whole(shown(si), "ST", 1, "");
+  leave(si);
+}
+
+// The point of sale's customer box: the phone as kept, the terms' own text and the tax rate of
+// 7.25 % as 7.2500.
+TEST_F(LaidOut, ThePointOfSalesCustomerBoxShowsTheTermsAndTheRate) {
+  PWS *pos = open_from_menu(to_pos.c_str(), "POS");
+  ASSERT_NE(pos, nullptr);
+  keys(pos, "\tEVERGR\t");
+  EXPECT_EQ(value(pos, "DN", 1), "Evergreen Garden Centre");
+  EXPECT_EQ(value(pos, "DN", 4), "555-0102") << "a phone kept with its dash, not scrambled";
+  EXPECT_EQ(value(pos, "DN", 6), "Terms: NET 30");
+  EXPECT_EQ(value(pos, "DN", 7), "Sales tax rate:  7.2500");
+  const screen_text t = shown(pos);
+  shown_whole(t, "DN", 4, "555-0102");
+  shown_whole(t, "DN", 6, "Terms: NET 30");
+  shown_whole(t, "DN", 7, "Sales tax rate:  7.2500");
+  leave(pos);
+}
+
+// The box invoice is titled as itself, and "Packed" follows the quantities as they are typed,
+// whether the cursor leaves the quantity by Tab or by Enter.
+TEST_F(LaidOut, TheBoxInvoiceIsTitledAsItselfAndCountsWhatIsPacked) {
+  std::string menu = to_box;
+  for (const char *leave_key : {"\t", "\r"}) {
+    SCOPED_TRACE(leave_key[0] == '\t' ? "Tab" : "Enter");
+    PWS *box = open_from_menu(menu.c_str(), "BOXINV");
+    menu = "\r";  // the menu stays on the box invoice's line
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(value(box, "!"), "Box-Packing Invoice");
+    keys(box, "\tACME" + std::string(14, '\t') + "CTN-12\t");
+    keys(box, std::string("GLOVE-L\t\t4\t4") + leave_key);
+    EXPECT_EQ(lines(box, "QT", 3), "4 | 4 | 1") << "in the box, the items, the boxes";
+    const screen_text t = shown(box);
+    shown_whole(t, "!", 1, "Box-Packing Invoice");
+    shown_whole(t, "QT", 1, "4");
+    shown_whole(t, "QT", 2, "4");
+    shown_whole(t, "QT", 3, "1");
+    leave(box);
+  }
+}
+
+// A customer PO of the 20 characters the prompt takes is shown whole inside its box on each
+// invoice screen (it ran on past the box's end).
+TEST_F(LaidOut, ALongCustomerPoIsShownWholeInItsBox) {
+  const char *po = "PO-2026-1228-WX-0457";
+  std::string menu = to_si;
+  for (const char *screen : {"SI", "POS"}) {
+    SCOPED_TRACE(screen);
+    PWS *w = open_from_menu(menu.c_str(), screen);
+    ASSERT_NE(w, nullptr);
+    menu = "\t\r";  // the point of sale is the next line
+    keys(w, std::string("\tEVERGR\t\t\t\t") + po + "\t");
+    ASSERT_EQ(value(w, "PO"), po);
+    shown_whole(shown(w), "PO", 1, po);
+    leave(w);
+  }
+}
+
+}  // namespace

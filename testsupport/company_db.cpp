@@ -6,6 +6,7 @@
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/record_image.h"
+#include "common/rt/exchange.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
 #include "record/format.h"
@@ -55,6 +56,13 @@ bool put_system_default(int16_t db, int16_t element, const char *text) {
   put_i64le(word, dma);
   pws_preamble()->pws_flags10 |= pws10_header_write;
   return ok && torout(db, low_word(hdr_slot(rec_slot_defaults)), 0, sizeof word, word) == 1;
+}
+
+bool bill_in_currency(int16_t db, const char *home, int64_t name, const char *currency,
+                      uint16_t day, int64_t rate) {
+  return put_system_default(db, xch_home_setting, home) && xch_define_table(db) == xch_ok &&
+         xch_store_rate(db, currency, day, rate) == xch_ok &&
+         xch_set_name_currency(db, name, currency) == xch_ok;
 }
 
 store_peer::store_peer(const char *variable, const std::string &value, const std::string &log)

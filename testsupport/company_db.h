@@ -40,6 +40,11 @@ int16_t open_company(const std::string &path);
 // takes a missing one for damage). True when written.
 bool put_system_default(int16_t db, int16_t element, const char *text);
 
+// The company keeps its books in home (System Defaults), bills name in currency and gives
+// that currency rate (6 decimals, home units per unit) from day on. True when all is stored.
+bool bill_in_currency(int16_t db, const char *home, int64_t name, const char *currency,
+                      uint16_t day, int64_t rate);
+
 // Each test: a new company "ACME.DB" with the stores' tables, current in the thread's work
 // space. Every scenario ends with a sound database.
 class CompanyDb : public DbFixture {

@@ -45,10 +45,8 @@ class ForeignInvoice : public billing_test::invoice_screen_test {
     billing_test::grant_invoice_rights(clerk, right_add | right_edit | right_change);
     // Books in US dollars (as the demo company's are); the customer pays in Canadian dollars,
     // 0.75 from 1 November 2026.
-    ASSERT_TRUE(put_system_default(db_, xch_home_setting, "USD"));
-    ASSERT_EQ(xch_define_table(db_), xch_ok);
-    ASSERT_EQ(xch_store_rate(db_, "CAD", str_date_from_ymd(2026, 11, 1), 750000), xch_ok);
-    ASSERT_EQ(xch_set_name_currency(db_, customer_, "CAD"), xch_ok);
+    ASSERT_TRUE(
+        bill_in_currency(db_, "USD", customer_, "CAD", str_date_from_ymd(2026, 11, 1), 750000));
     ASSERT_NO_FATAL_FAILURE(open_screen());
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;

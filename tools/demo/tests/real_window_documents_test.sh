@@ -22,13 +22,7 @@ source "$(dirname "$0")/real_window_lib.sh"
 # so that the program's other checks run; RW_DOCUMENTS_SKIP given replaces the list (empty: every
 # check runs). The checks: blank (a), brought-back (b), pick (c), picked-caret (the picture right
 # after the pick-list choice).
-known_faults=(
-  # Right after the choice, before the next key, the window's caret is not where the headless
-  # window draws it: on the invoices the window shows none in the quantity the cursor went to
-  # (headless draws it there), on the order and the quotation the window shows one in the item
-  # (headless none). The step's picture is then not compared; the next key's is.
-  SI:picked-caret BOXINV:picked-caret POS:picked-caret SO:picked-caret QUOTE:picked-caret
-)
+known_faults=()
 skipped=" ${RW_DOCUMENTS_SKIP-${known_faults[*]}} "
 skip() { [[ "$skipped" == *" $program:$1 "* ]] && echo "skipped: $program $1 (a fault not mended)"; }
 

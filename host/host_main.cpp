@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,7 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
+#include "screen/pick/pick_window.h"
 #include "testsupport/screen_text.h"
 
 namespace fs = std::filesystem;
@@ -530,7 +532,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     path = path.substr(0, path.size() - 4) + ".txt";
     screen_text t;
     const int source = ui_backend() == ui_backend_sdl ? screen_text_shown : screen_text_drawn;
-    if (!w || screen_text_read(w, &t, source) != 0) {
+    if (w && session_wait(s, w, 0) == session_ended) {
+      *why = "the screen has ended: nothing of it shows";
+      return session_refused;
+    }
+    const int read = w ? screen_text_read(w, &t, source) : -1;
+    if (read == screen_text_nothing) {
+      *why = "the screen has drawn nothing that could be read: it has no window";
+      return session_refused;
+    }
+    if (read != 0) {
       *why = "there is no screen whose text could be read";
       return session_refused;
     }
@@ -546,6 +557,46 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << screen_text_dump(t);
+    if (!out.flush()) {
+      *why = "the text could not be written into " + path;
+      return session_refused;
+    }
+    return session_ok;
+  };
+  // The pick-list window open over the current screen, as its picture shows it, into NAME.txt:
+  // a line per row of text from top to bottom, its cells left to right joined by " | ".
+  auto list_dump = [&](PWS *w, const std::string &name, std::string *why) -> int32_t {
+    if (c.shots.empty()) return session_ok;
+    std::string path;
+    if (!shot_path(c.shots, name, &path)) {
+      *why = "the text's name must stay inside the shots folder " + c.shots;
+      return session_refused;
+    }
+    path = path.substr(0, path.size() - 4) + ".txt";
+    ui_window *list = w ? pick_window_of(&w->pick_list, tour_wait_ms) : nullptr;
+    pick_window_view view{};
+    if (!list || pick_window_sync(list, &view) != ui_ok) {
+      *why = "no list window is open over the screen";
+      return session_refused;
+    }
+    gfx_text_list *t = ui_window_text_all(list, ui_backend() == ui_backend_sdl ? 1 : 0);
+    if (!t) {
+      *why = "the list window's text could not be read";
+      return session_refused;
+    }
+    std::map<int32_t, std::map<int32_t, std::string>> rows;  // by baseline, then left edge
+    for (int i = 0; i < gfx_text_list_count(t); ++i) {
+      gfx_text_run run{};
+      if (gfx_text_list_run(t, i, &run) != 0 || run.length <= 0) continue;
+      rows[run.baseline][run.box.left] += std::string(run.text, static_cast<size_t>(run.length));
+    }
+    gfx_text_list_free(t);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto &[baseline, cells] : rows) {
+      std::string line;
+      for (const auto &[left, text] : cells) line += (line.empty() ? "" : " | ") + text;
+      out << line << "\n";
+    }
     if (!out.flush()) {
       *why = "the text could not be written into " + path;
       return session_refused;
@@ -580,7 +631,7 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     int32_t r = session_ok;
     std::string why;  // how a wait gave up
     if ((word == "open" || word == "shot" || word == "window" || word == "drawn" ||
-         word == "text" || word == "ledger" || word == "pole") &&
+         word == "text" || word == "list" || word == "ledger" || word == "pole") &&
         arg.empty()) {
       std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
       ++faults;
@@ -657,6 +708,8 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       r = picture(nullptr, arg, &why);
     } else if (word == "text") {
       r = text_dump(cur, arg, &why);
+    } else if (word == "list") {
+      r = list_dump(cur, arg, &why);
     } else if (word == "drawn") {
       // What the screens drew into the window, presented or not (the real-window test
       // compares it with the X window's picture).

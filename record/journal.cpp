@@ -82,6 +82,7 @@ struct jnl_db {
   bool failed = false;               // the operation is to be rolled back
   uint64_t counter = 0;              // the change counter as written at the operation's start
   int64_t start_size = 0;            // the database's size then
+  int64_t start_mark = 0;            // the process's high-water mark of the database then
   int64_t end = header_bytes;        // where the next entry goes
   std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
   uint64_t base = 0;                               // the counter the operation began on
@@ -495,6 +496,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = size_at_start(db);
+  j.start_mark = globals_block()->high_water[db];
   j.end = header_bytes;
   j.kept.clear();
   j.failed = false;
@@ -520,6 +522,9 @@ rec_op_scope::~rec_op_scope() {
   }
   if (j.failed) {
     drop_staged(j);
+    // Space the operation took above the mark goes back with it: the process's own mark must
+    // not stay above the file's, or its next allocation takes the file for damaged.
+    globals_block()->high_water[db_] = j.start_mark;
     // Nothing reached the file before the odd header: then there is nothing to put back.
     if (j.header_out)
       roll_back(db_, j);

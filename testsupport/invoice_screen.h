@@ -322,9 +322,17 @@ class invoice_screen_test : public billing_session_test {
   }
   // What the journal holds on the account of that number; on the chart's receivable, where
   // one fixture invoice is its total.
+  // The account record's balance item must hold the same sum.
   int64_t balance(const std::string &number) {
+    const int64_t account = accounts_.at(number);
     int64_t v = 0;
-    EXPECT_EQ(trn_balance(db_, accounts_.at(number), &v), 0);
+    EXPECT_EQ(trn_balance(db_, account, &v), 0);
+    memory_module *r = rcred(db_, low_word(account), high_word(account));
+    EXPECT_NE(r, nullptr) << number;
+    if (r) {
+      EXPECT_EQ(fld_dint(r, trn_gl_item_balance, trn_gl_balance_width), v) << number;
+    }
+    sb_free_module(r);
     return v;
   }
   int64_t receivable() { return balance(account("119")); }

@@ -14,11 +14,13 @@
 //          credit (trnaccount gives it as the line's name text); 64-bit element 1: the document
 //   2      64-bit element 1 (element 0 reads it too): the document's name record
 //   3-8    64-bit element n: line n's account, centers 1-4 and job (trnaccount's layout), so
-//          that field 8 lists the jobs the entry charges
+//          that field 8 lists the jobs the entry charges; no continuation bit is ever set in
+//          field 3: an entry's lines end where its amount texts end
 //   -2     item, 2 bytes: the posting date (day number)
 //   -4     item, 2 bytes: the document type (trn_type_*)
-//   -6     item, 2 bytes: the state (trn_state_*; 0x1 is voided); 0x4000 means exported, which
-//          this library never sets
+//   -6     item, 2 bytes: the state (trn_state_*; 0x1 is voided, carried by a voided entry and
+//          by the entry that voids it, so that readers skipping voided entries count neither);
+//          0x4000 means exported, which this library never sets
 //
 // and, 64-bit element 1 each, what only this library reads:
 //
@@ -26,15 +28,23 @@
 //   11 flags   12 journal file   13 line count
 //
 // Index 1 runs over the address, so that an address is known to be an entry before its record
-// is read. Entries are never removed: voiding posts a new entry, and deleting or re-applying one
-// changes its state; changes are made through a locked read of the entry's record. The standard-
-// file cache of the global block (the journal's group) keeps the table's file number and the
-// handle of its index per database, set by every call that opens the journal of a database.
-// Every call needs a work space in the calling thread (the record engine reads through it).
+// is read; index 2 over the posting day, for the scans of a period (a journal made before it
+// gets it when it is next opened). The ledger: every entry adds up to zero, and an account's
+// balance is the sum of its lines over the entries not voided. Voiding posts the negated entry
+// and marks both; deleting removes the record, so no index lists it and no balance counts it.
+// Each change of an entry and the balances it moves is one operation of the record engine: a
+// failure part way leaves the journal and the balances as they were. Changes are made through
+// locked reads of the records. The standard-file cache of the global block (the journal's
+// group) keeps the table's file number and the handles of its indexes per database, set by
+// every call that opens the journal of a database. Every call needs a work space in the calling
+// thread (the record engine reads through it).
 constexpr char trn_table_name[] = "TRANSACT";
-constexpr char trn_table_layout[] = "9/800B/8";  // index 1: the address (a link, never 0)
-constexpr int16_t trn_fld_amounts = 1;           // texts
-constexpr int16_t trn_fld_document = 1;          // 64-bit
+constexpr char trn_table_layout[] = "9/800B/8";    // index 1: the address (a link, never 0)
+constexpr char trn_day_index_layout[] = "-2/a/2";  // index 2: the posting day, ascending
+constexpr int16_t trn_ix_address = 1;
+constexpr int16_t trn_ix_day = 2;
+constexpr int16_t trn_fld_amounts = 1;   // texts
+constexpr int16_t trn_fld_document = 1;  // 64-bit
 constexpr int16_t trn_fld_name = 2;
 constexpr int16_t trn_fld_accounts = 3;
 constexpr int16_t trn_fld_centers = 4;  // center k (0-3) in field 4 + k
@@ -48,6 +58,13 @@ constexpr int16_t trn_fld_link = 10;
 constexpr int16_t trn_fld_flags = 11;
 constexpr int16_t trn_fld_journal_file = 12;
 constexpr int16_t trn_fld_line_count = 13;
+
+// The G/L account record whose balance each posting keeps: its table, and its balance as a raw
+// 8-byte item in hundredths (debits positive). A line whose account is no record of that table
+// moves no balance.
+constexpr char trn_gl_table_name[] = "GL";
+constexpr int16_t trn_gl_item_balance = -16;
+constexpr int16_t trn_gl_balance_width = 8;
 
 // One account line of a transaction block (56 bytes).
 struct trn_line {
@@ -81,9 +98,9 @@ constexpr uint16_t trn_type_sales_invoice = 4;
 constexpr uint16_t trn_type_purchase_invoice = 5;
 constexpr uint16_t trn_type_journal = 6;
 
-// Most lines one entry takes (the journal builds at most 1,003); a list without its end marker
-// within this many lines is refused rather than read on.
-constexpr int32_t trn_max_lines = 10000;
+// Most lines one entry takes (the journal keeps room for 3,000 and builds at most 1,003); a list
+// without its end marker within this many lines is refused rather than read on.
+constexpr int32_t trn_max_lines = 3000;
 
 // An entry as trn_read gives it back.
 struct trn_entry {
@@ -99,8 +116,8 @@ struct trn_entry {
 };
 
 // Bits of trn_entry::state.
-constexpr uint16_t trn_state_voided = 0x1;       // voided; link = the voiding entry
-constexpr uint16_t trn_state_deleted = 0x2;      // deleted with its document
+constexpr uint16_t trn_state_voided = 0x1;       // counts nothing: voided (link = the voiding
+                                                 // entry) or, with 0x4, the voiding entry
 constexpr uint16_t trn_state_voiding = 0x4;      // this entry voids the entry at link
 constexpr uint16_t trn_state_exported = 0x4000;  // handed to another system; never set here
 
@@ -108,22 +125,28 @@ extern "C" {
 
 // Posting and changing entries
 //
-// Writes a new entry from block into the journal of db and returns its address; 0 when nothing
-// was posted (said with msg_show): among the refusals, lines whose amounts do not add up to zero.
+// Writes a new entry from block into the journal of db, moves the balances of its accounts and
+// returns its address; 0 when nothing was posted (said with msg_show): lines whose amounts do
+// not add up to zero, a line without an account (0), no end marker within trn_max_lines lines.
 // journal_file is kept in the entry as given (the journal's file number of the global block).
-// block->previous is handed over: it is released and cleared in the block.
+// block->previous is handed over: it is released and cleared in the block. When it is an entry
+// of this journal (a refiled document's old one), that entry is deleted in the same operation
+// once the new one is written; when nothing is posted it stays in force.
 int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block);
-// Re-applies an entry: a voided one is no longer voided. 0 = done; nonzero = no such entry,
-// or it was deleted.
+// Re-applies an entry: a voided one (whose voiding entries the caller deleted) is no longer
+// voided and counts in the balances again; a live one is left as it is. 0 = done; nonzero = no
+// such entry, a voiding entry, or not written.
 int32_t trn_update(int32_t db, int64_t entry, int32_t flag);
 // Stores the amounts of block's lines as the entry's after they were changed: the lines must
-// be as many, with the same accounts, centers and job, and their amounts add up to zero.
-// 0 = done.
+// be as many, with the same accounts, centers and job, and their amounts add up to zero; the
+// balances move by the difference. 0 = done.
 int32_t trn_rewrite(int32_t db, int64_t entry, const trn_block *block);
-// Voids an entry by posting one with the opposite amounts; returns the voiding entry's
-// address, 0 when refused (no such entry, deleted, already voided, itself a voiding entry).
+// Voids an entry by posting one with the opposite amounts, both marked voided; returns the
+// voiding entry's address, 0 when refused (no such entry, already voided, itself a voiding
+// entry).
 int64_t trn_void(int32_t db, int64_t entry);
-// The entry goes with its document. 0 = done; nonzero = no such entry or already deleted.
+// The entry goes with its document: its record is removed, and its lines leave the balances
+// when it counted in them. 0 = done; nonzero = no such entry.
 int32_t trn_delete(int32_t db, int64_t entry);
 // Reads an entry: its header into *entry_out, at most max_lines lines into lines (may be
 // null). 0 = read; nonzero = no entry at that address.
@@ -132,10 +155,14 @@ int32_t trn_read(int32_t db, int64_t entry, trn_entry *entry_out, trn_line *line
 
 // Balances
 //
-// *balance := the sum of the amounts of account's lines over the journal of db: entries voided,
-// voiding or deleted count nothing (a void and its voiding entry cancel). 0 = summed; nonzero =
-// no journal in db, or balance is null.
+// *balance := the sum of the amounts of account's lines over the journal of db, read from the
+// entries themselves (the G/L record's balance item keeps the same sum): voided entries and
+// voiding ones count nothing. 0 = summed; nonzero = no journal in db, or balance is null.
 int32_t trn_balance(int32_t db, int64_t account, int64_t *balance);
+
+// Test hook: with n > 0 the n-th next balance write fails as a full disk would fail it, and the
+// operation with it; 0 turns it off.
+void trn_test_fail_balance_write(int32_t n);
 
 // The transact state of a work space
 //

@@ -256,7 +256,8 @@ TEST_F(RelGLText, APostedEntryIsReadWhereTheProgramsReadIt) {
   sb_free_module(tj);
   tj = rcredf(db_, low_word(voiding), high_word(voiding), file);
   ASSERT_NE(tj, nullptr);
-  EXPECT_EQ(fld_dint(tj, -6, 2) & 0x1, 0) << "the voiding entry itself stands";
+  EXPECT_EQ(fld_dint(tj, -6, 2) & 0x1, 0x1)
+      << "the voiding entry is marked too: scans count neither";
   EXPECT_EQ(element_text(tj, 1, 1), "-10825");
   EXPECT_EQ(element_text(tj, 1, 3), "825");
   EXPECT_EQ(fld_dint(tj, 2, 0), name);

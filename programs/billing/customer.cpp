@@ -440,11 +440,9 @@ extern "C" int16_t name() {
     si_module_ptr c = read_record(db, cust);
     const bool fresh = b->doc_dma == 0;
 
-    if (b->pos_mode) {
-      if (n && !pos_customer(w, b, db, found, n.get(), c.get())) return 0;
-    } else if (n) {
-      si_put_address(b, n.get());
-    }
+    // The counter's address box shows the customer as the invoice's does.
+    if (n) si_put_address(b, n.get());
+    if (b->pos_mode && n && !pos_customer(w, b, db, found, n.get(), c.get())) return 0;
     si_ship_to_list(w, found, w->db_number, true);
     n.reset();
     RelGL tax_account{};

@@ -119,6 +119,24 @@ TEST_F(JournalStaging, AFailedOperationLeavesNothingOfItsWrites) {
   EXPECT_EQ(read(at_, 64), before);
 }
 
+// A failed operation that took new space above the high-water mark gives the mark back in the
+// process as well as in the file: the next write must not take the file for damaged.
+TEST_F(JournalStaging, AFailedOperationThatTookNewSpaceLeavesTheNextWriteSound) {
+  const int64_t mark = globals_block()->high_water[db_];
+  {
+    rec_op_scope op(db_);
+    memory_module *m = record(5, {"taken back"});
+    EXPECT_GE(rcwrt(db_, m), db_header_bytes);
+    sb_free_module(m);
+    EXPECT_GT(globals_block()->high_water[db_], mark);
+    EXPECT_TRUE(op.fail());
+  }
+  EXPECT_EQ(globals_block()->high_water[db_], mark);
+  EXPECT_EQ(test_freechains(db_), 1);
+  EXPECT_GE(write_new(5, {"kept"}), db_header_bytes);
+  EXPECT_EQ(test_freechains(db_), 1);
+}
+
 TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
   // Each operation writes one 8-byte word twice, a value of the run and then its double, and
   // ends; a reader thread meanwhile sees only whole values the operations wrote.

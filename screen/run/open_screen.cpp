@@ -661,7 +661,10 @@ then after_screen(open_call &c, uint16_t flag_word, const scr_services &s, const
   if (flag_word & scr_flag_popup) {
     void *&top = w->ovl_tiles[w->ovl_depth];
     if (top && s.tile) s.tile(13, top);
-    if (flag_word & scr_flag_modal) w->close_popup = 2;
+    // A modal pop-up's end closes the pop-up that opened it too; a screen of its own is no
+    // pop-up and must not take that for its Esc (the invoice under the serial numbers was
+    // abandoned with everything typed on it).
+    if ((flag_word & scr_flag_modal) && (w->screen_flags & scr_open_popup)) w->close_popup = 2;
     top = nullptr;
     if (w->ovl_depth > 0) --w->ovl_depth;
     w->pws_flags2 &= pws2_no_start_repaint;

@@ -686,8 +686,7 @@ TEST_F(FileInvoice, AFailedRefilePostsTheStoredInvoiceAgainAsItStood) {
   EXPECT_NE(again, 0);
   EXPECT_NE(again, entry);
   trn_entry head{};
-  ASSERT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
-  EXPECT_NE(head.state & trn_state_deleted, 0);
+  EXPECT_NE(trn_read(db_, entry, &head, nullptr, 0), 0) << "the replaced entry is gone";
   EXPECT_EQ(receivable(), fixture_total);
   EXPECT_EQ(b_->refile_reversed_dma, 0);
   // The change stays on the screen, open for change.

@@ -291,7 +291,7 @@ TEST_F(ReverseInvoice, DeletingRemovesTheEntryAndUnhooksTheRecordsNamingTheInvoi
       fld_put_dint(doc, 16, e, low_word(records[e - 1].dma), high_word(records[e - 1].dma));
 
     EXPECT_EQ(reverse(si_reverse_delete), 0);
-    EXPECT_TRUE(head(entry_).state & trn_state_deleted);
+    EXPECT_NE(trn_read(db_, entry_, nullptr, nullptr, 0), 0) << "gone";
     EXPECT_EQ(b_->tj_rec, nullptr);
     si_module_ptr j = read(job);
     EXPECT_EQ(fld_dint(j.get(), 17, 1), other);
@@ -332,7 +332,7 @@ TEST_F(ReverseInvoice, RefilingReappliesTheEntryAndDeletesTheFurtherOnes) {
   EXPECT_EQ(head(entry_).state, 0);
   ASSERT_NE(b_->tj_rec, nullptr);
   EXPECT_EQ(fld_dint(b_->tj_rec, trn_fld_address, 1), entry_);
-  EXPECT_TRUE(head(further).state & trn_state_deleted);
+  EXPECT_NE(trn_read(db_, further, nullptr, nullptr, 0), 0) << "gone";
   EXPECT_EQ(on_hand(items_[0]) - stock, 20000);
 }
 

@@ -221,8 +221,8 @@ TEST_F(VoidInvoice, VoidKeepsTheRecordAndItsNegatedEntryAndASecondVoidChangesNot
   EXPECT_EQ(b_->doc_dma, dma);
   si_module_ptr after = read(dma);
   EXPECT_EQ(rccmp(before.get(), after.get()), 0);
-  EXPECT_EQ(head(entry).state & (trn_state_voided | trn_state_deleted), trn_state_voided);
-  EXPECT_EQ(head(voiding).state & trn_state_deleted, 0);
+  EXPECT_EQ(head(entry).state & trn_state_voided, trn_state_voided);
+  EXPECT_EQ(trn_read(db_, voiding, nullptr, nullptr, 0), 0) << "still there";
   EXPECT_EQ(receivable(), 0);
   EXPECT_EQ(on_hand() - filed_stock, shipped);
   EXPECT_EQ(times_used(memo), 0);
@@ -260,8 +260,8 @@ TEST_F(VoidInvoice, UnvoidPostsTheInvoiceAgainInPlaceOfTheVoidedEntry) {
   ASSERT_NE(again, 0);
   EXPECT_NE(again, entry);
   EXPECT_EQ(links(dma), 1) << "no voiding or further entry is named any more";
-  EXPECT_TRUE(head(entry).state & trn_state_deleted);
-  EXPECT_TRUE(head(voiding).state & trn_state_deleted);
+  EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0) << "gone";
+  EXPECT_NE(trn_read(db_, voiding, nullptr, nullptr, 0), 0) << "gone";
   EXPECT_EQ(head(again).state, 0);
   EXPECT_EQ(head(again).document, dma);
   EXPECT_EQ(balances(), filed) << "every account as the filing left it";
@@ -310,9 +310,9 @@ TEST_F(VoidInvoice, DeleteRemovesTheInvoiceWithItsEntriesAndLeavesNoStockMoved) 
 
     EXPECT_EQ(find_by_number(c.number), 0);
     EXPECT_EQ(read(dma), nullptr);
-    EXPECT_TRUE(head(entry).state & trn_state_deleted);
+    EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0) << "gone";
     if (voiding) {
-      EXPECT_TRUE(head(voiding).state & trn_state_deleted);
+      EXPECT_NE(trn_read(db_, voiding, nullptr, nullptr, 0), 0) << "gone";
     }
     EXPECT_EQ(receivable(), 0);
     EXPECT_EQ(on_hand() - filed_stock, shipped) << "the roses are back once";
@@ -378,7 +378,10 @@ TEST_F(VoidInvoice, VoidNeedsTheVoidRightAndDeleteTheDeleteRightAlsoUnderAutomat
     if (!c.deleted) {
       EXPECT_EQ((flags(dma) & inv_flag_void) != 0, c.voided);
     }
-    EXPECT_EQ(head(entry).state == 0, !done);
+    if (c.deleted)
+      EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0) << "the entry went with it";
+    else
+      EXPECT_EQ(head(entry).state == 0, !done);
     EXPECT_EQ(on_hand() - filed_stock, done ? shipped : 0);
     EXPECT_TRUE(sound());
   }
@@ -472,7 +475,7 @@ TEST_F(VoidInvoice, AnUnvoidThatCannotPostLeavesTheInvoiceVoided) {
   ASSERT_NE(voiding, 0);
   EXPECT_TRUE(head(entry).state & trn_state_voided);
   EXPECT_TRUE(head(voiding).state & trn_state_voiding);
-  EXPECT_EQ(head(voiding).state & trn_state_deleted, 0);
+  EXPECT_EQ(trn_read(db_, voiding, nullptr, nullptr, 0), 0) << "still there";
   EXPECT_EQ(receivable(), 0);
   EXPECT_EQ(on_hand(), voided_stock);
   EXPECT_TRUE(sound());
@@ -517,7 +520,7 @@ TEST_F(VoidInvoice, AScreenThatShowedTheInvoiceBeforeItWasVoidedDoesNotVoidItAga
   si_module_ptr after = read(dma);
   EXPECT_EQ(rccmp(before.get(), after.get()), 0);
   EXPECT_EQ(head(entry).link, voiding) << "voided once";
-  EXPECT_EQ(head(voiding).state & trn_state_deleted, 0);
+  EXPECT_EQ(trn_read(db_, voiding, nullptr, nullptr, 0), 0) << "still there";
   EXPECT_EQ(receivable(), 0);
   EXPECT_EQ(on_hand(), stock);
   EXPECT_EQ(s_.value(w_, "@"), "Select:");

@@ -182,7 +182,10 @@ TEST_F(BoxVoid, DeleteNeedsTheDeleteRightUnlessTheOrderAutomationDeletes) {
     if (c.result != deleted) {
       EXPECT_EQ((flags(dma) & inv_flag_void) != 0, c.result == voided);
     }
-    EXPECT_EQ(head(entry).state == 0, c.result == untouched);
+    if (c.result == deleted)
+      EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0) << "the entry went with it";
+    else
+      EXPECT_EQ(head(entry).state == 0, c.result == untouched);
     if (b_->edit_mode) abandon();
     EXPECT_TRUE(sound());
   }
@@ -303,8 +306,8 @@ TEST_F(BoxVoid, UnvoidRewritesAndRepostsTheInvoiceUnderItsLock) {
   const int64_t again = link(dma, 1);
   ASSERT_NE(again, 0);
   EXPECT_NE(again, entry);
-  EXPECT_TRUE(head(entry).state & trn_state_deleted);
-  EXPECT_TRUE(head(voiding).state & trn_state_deleted);
+  EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0) << "gone";
+  EXPECT_NE(trn_read(db_, voiding, nullptr, nullptr, 0), 0) << "gone";
   EXPECT_EQ(head(again).state, 0);
   EXPECT_EQ(head(again).document, dma);
   EXPECT_EQ(receivable(), fixture_total);

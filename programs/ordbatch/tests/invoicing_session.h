@@ -106,9 +106,11 @@ class OrdbatchInvoicing : public ::testing::Test {
     return g;
   }
 
-  // A customer: its name record linked both ways with a customer record (tax rate in field 5).
+  // A customer: its name record linked both ways with a customer record (tax rate in field 5,
+  // the tax it is charged credited to the chart's 2300).
   int64_t customer(const char *id, const char *tax_rate = "0") {
-    return linked_customer(db_, id, {{1, 1, id}, {2, 1, id}, {3, 1, id}}, {{5, 1, tax_rate}});
+    return linked_customer(db_, id, {{1, 1, id}, {2, 1, id}, {3, 1, id}}, {{5, 1, tax_rate}},
+                           {{5, 1, chart_.at("2300")}});
   }
   // An item with its inventory, cost-of-sales and sales accounts, a price, `on_orders` units on
   // sales orders and `stock` units in stock at unit cost `cost` (scaled texts, four decimals).

@@ -116,7 +116,7 @@ TEST_F(Journal, VoidPostsTheOppositeAndUnvoidTakesItBack) {
   trn_entry v{};
   trn_line lines[3];
   ASSERT_EQ(trn_read(db_, voiding, &v, lines, 3), 0);
-  EXPECT_EQ(v.state, trn_state_voiding);
+  EXPECT_EQ(v.state, trn_state_voided | trn_state_voiding);  // neither counts
   EXPECT_EQ(v.link, entry);
   EXPECT_EQ(v.document, 9000);
   EXPECT_EQ(lines[0].amount, -10825);
@@ -131,9 +131,10 @@ TEST_F(Journal, VoidPostsTheOppositeAndUnvoidTakesItBack) {
   EXPECT_EQ(trn_update(db_, entry, 0), 0);
   EXPECT_EQ(read(entry).state, 0);
   EXPECT_EQ(read(entry).link, 0);
-  EXPECT_EQ(trn_update(db_, entry, 0), 0);  // applying an applied entry changes nothing
-  EXPECT_NE(trn_void(db_, entry), 0);       // and it can be voided anew
-  EXPECT_EQ(entries(), 3u);
+  EXPECT_EQ(trn_update(db_, entry, 0), 0);    // applying an applied entry changes nothing
+  EXPECT_NE(trn_update(db_, voiding, 0), 0);  // the voiding entry is gone
+  EXPECT_NE(trn_void(db_, entry), 0);         // and it can be voided anew
+  EXPECT_EQ(entries(), 2u);
 }
 
 // Every entry balances: a block whose amounts do not add up to zero (or pass the 64-bit range
@@ -143,11 +144,11 @@ TEST_F(Journal, OnlyBalancedEntriesArePosted) {
     int64_t a, b, c;
     bool posted;
   };
-  const Case cases[] = {{10825, -10000, -825, true},
-                        {10825, -10000, -824, false},
-                        {0, 0, 0, true},
-                        {INT64_MAX, 1, INT64_MIN, false},  // the sum passes the range on the way
-                        {INT64_MAX, INT64_MIN, 1, true}};
+  const Case cases[] = {
+      {10825, -10000, -825, true},        {10825, -10000, -824, false}, {0, 0, 0, true},
+      {INT64_MAX, 1, INT64_MIN, false},  // the sum passes the range on the way
+      {INT64_MAX, INT64_MIN, 1, false},  // an amount a void cannot negate
+      {INT64_MAX, INT64_MIN + 1, 0, true}};
   for (const auto &c : cases) {
     msg_log_clear();
     invoice_block inv;
@@ -215,17 +216,18 @@ TEST_F(Journal, BalancesAreTheSumsOfTheLinesThatStand) {
   EXPECT_NE(trn_balance(db_, 501, nullptr), 0);
 }
 
-TEST_F(Journal, DeletedEntriesStayDeleted) {
+TEST_F(Journal, DeletedEntriesAreGone) {
   invoice_block inv;
   int64_t entry = trn_post(db_, 12, &inv.block);
   EXPECT_EQ(trn_delete(db_, entry), 0);
-  EXPECT_EQ(read(entry).state, trn_state_deleted);
+  EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0);
   EXPECT_NE(trn_delete(db_, entry), 0);
   EXPECT_NE(trn_update(db_, entry, 0), 0);
   EXPECT_EQ(trn_void(db_, entry), 0);
   EXPECT_NE(trn_rewrite(db_, entry, &inv.block), 0);
+  EXPECT_EQ(entries(), 0u);
   reopen();
-  EXPECT_EQ(read(entry).state, trn_state_deleted);
+  EXPECT_NE(trn_read(db_, entry, nullptr, nullptr, 0), 0);
 }
 
 TEST_F(Journal, RewriteTakesChangedAmountsOnly) {
@@ -364,7 +366,10 @@ TEST_F(Journal, TheGlobalBlockNamesTheJournalOfEachDatabase) {
   auto *h = static_cast<memory_module *>(group.index[0][db_]);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(ix_desc_file_no(ix_handle_desc(h)), file);
-  EXPECT_EQ(group.index[1][db_], nullptr);
+  auto *days = static_cast<memory_module *>(group.index[1][db_]);
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(ix_desc_index_no(ix_handle_desc(days)), trn_ix_day);
+  EXPECT_EQ(group.index[2][db_], nullptr);
 
   // Another company under the same number, whose journal has another file.
   const int16_t number = db_;
@@ -503,7 +508,7 @@ TEST_F(Journal, TwoWorkstationsPostAndVoidAtOnce) {
     for (const auto &[e, v] : w->voided) {
       EXPECT_TRUE(voided.insert(e).second) << "voided twice: " << e;
       EXPECT_EQ(read(e).link, v);
-      EXPECT_EQ(read(v).state, trn_state_voiding);
+      EXPECT_EQ(read(v).state, trn_state_voided | trn_state_voiding);
       all.insert(v);
     }
   }

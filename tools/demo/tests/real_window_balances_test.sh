@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The balances a filed invoice posted, as the account list shows them in the real window:
+# vanta_host on the SDL back-end under an Xvfb of the test's own, typed into with xdotool as a
+# user would, beside the same steps headless. An invoice of two boxes of bolts is filed; on the
+# next invoice '*' at the receivable account opens the account list, whose balance column
+# must show what the invoice posted.
+#   real_window_balances_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
+# The demo's user, made one who may see balances (access bit 10000 and right 1 of class 1, item
+# 3), in a copy of the company's sources that both hosts' companies are made from.
+sources="$5-sources"
+rm -rf "$sources"
+cp -r "$4" "$sources"
+grep -q '^user DEMO access 60000c$' "$sources/company.txt" || { echo "the demo's access changed"; exit 1; }
+sed -i 's/^user DEMO access 60000c$/user DEMO access 61000c/' "$sources/company.txt"
+echo "user DEMO right 1 3 1" >>"$sources/company.txt"
+set -- "$1" "$2" "$3" "$sources" "$5"
+source "$(dirname "$0")/real_window_lib.sh"
+
+check menu
+tabs 11; key '\r' Return; tell follow; check invoice
+tabs 1; type_text ACME; check invoice-customer
+tabs 14; type_text BOLT-10; check invoice-item
+tabs 2; type_text 2; tabs 1; type_text 2; check invoice-quantities
+tabs 2; check invoice-priced
+key '\{f10}' F10; check invoice-filed
+# The next invoice: to the first line's account, where '*' asks for the list of accounts. Only
+# the window's host shows the list in a window of its own; the headless one is done here.
+tabs 1; type_text ACME; check next-customer
+tabs 14; type_text BOLT-10; check next-item
+tabs 2; type_text 2; tabs 1; type_text 2; tabs 4; check next-account
+# A click on the receivable account ("Balance due"), whose 1100 is typed over with '*'.
+xdotool mousemove --window "$win" 905 590 click 1
+sleep 1
+xdotool key --delay 30 End BackSpace BackSpace BackSpace BackSpace
+# '*' ends the prompt as a key of its own: the list opens at once.
+xdotool type --delay 30 '*'
+printf '%s\n' "list accounts" "say listed" >&7
+heard 8 listed
+# Esc leaves the list with no account chosen: "Account not found - add it now", answered N.
+xdotool key --delay 30 Escape
+asked add-question
+# The list window that had the keys is gone: they go to the invoice's window again.
+xdotool windowfocus --sync "$win" || true
+xdotool type --delay 30 n
+# Leaving the invoice unfiled: "Abandon your changes", answered Y.
+printf 'answer Y\n' >&5
+key '\e' Escape
+asked abandon-question
+xdotool type --delay 30 y
+tell wait
+finish
+
+rows="$work/real/shots/accounts.txt"
+[ -s "$rows" ] || { echo "the account list showed nothing"; cat "$work/real/host.log"; exit 1; }
+cat "$rows"
+# The invoice's total on the receivable, its sales and its tax credited.
+for want in "Balance" "1100" "32.07" "4000" "<29.90>" "2100" "<2.17>"; do
+  grep -qF -- "$want" "$rows" || { echo "not in the account list: $want"; exit 1; }
+done
+echo "the account list showed the balances the invoice posted"

@@ -30,6 +30,7 @@ constexpr uint16_t ed_exit_aborted = 51;       // the input was aborted from out
 // Key codes the editor names.
 constexpr uint16_t key_f1 = 311;
 constexpr uint16_t key_mouse_idle = 510;
+constexpr uint16_t key_mouse_move = 525;  // the pointer moved over the window
 
 // Modifier word bits (work-space key_mods).
 constexpr uint16_t key_mod_function = 0x20;  // the key is a function key

@@ -554,7 +554,11 @@ void edit_field(input_control *ic, PWS *w) {
     }
   }
 
-  if (w->key_code != key_mouse_idle && !(w->pws_flags4 & pws4_list_box) && !automatic(w))
+  // An idle pass or a pointer moved over the window (as when a pick window that covered it
+  // goes) ends the input only for the screen to look at the mouse, and the field is entered
+  // again without placing its caret anew: the caret stays shown.
+  if (w->key_code != key_mouse_idle && w->key_code != key_mouse_move &&
+      !(w->pws_flags4 & pws4_list_box) && !automatic(w))
     show_caret(w, 0);
   if (!entered_before && ic->caret == 0) ic->edit_state &= ~inp_es_entered;
   pws_use(w, -1);

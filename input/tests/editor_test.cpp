@@ -543,6 +543,27 @@ TEST_F(Editor, MouseCodesEndTheInputByTheMouseTable) {
   }
 }
 
+// A pass that ends the input only for the screen to look at the mouse (idle, the pointer moved
+// over the window, as when a pick window over it goes) leaves the caret shown: the field is
+// entered again without placing it anew. A click elsewhere or Tab leaves the field and hides it.
+TEST_F(Editor, TheCaretStaysShownWhenTheInputEndsOnlyForTheMouse) {
+  struct Case {
+    uint16_t code;
+    bool mouse_pass, shown;
+  };
+  const Case cases[] = {
+      {510, true, true}, {525, true, true}, {503, true, false}, {9, false, false}};
+  for (const Case &c : cases) {
+    field("abc");
+    gb->caret_shown = 1;  // as the field's entry showed it
+    d->wait_word = c.mouse_pass ? 1 : 0;
+    run({{c.code, 0}});
+    d->wait_word = 0;
+    EXPECT_EQ(gb->caret_shown != 0, c.shown) << c.code;
+    w->key_code = 0;
+  }
+}
+
 // One line of prompt 5's value.
 std::string line_of(int n) {
   char text[inp_free_text + 1];

@@ -313,11 +313,17 @@ aux_result required_records(run &r, uint32_t flags) {
   return aux_result::fine;
 }
 
+// The quantity the user types into: the counter shows only the quantity shipped ("Qty"), the
+// quantity ordered is hidden there.
+si_label typed_quantity(const run &r) {
+  return r.b->pos_mode ? si_QS : si_QO;
+}
+
 // The line whose quantity the cursor goes to from line at: the next one once at has its
 // quantity, else at itself. (An item picked from the list, or typed before its quantity, is
 // left with Enter: the quantity typed next belongs to that item's line.)
 int16_t quantity_line(const run &r, int16_t at) {
-  return r.text(si_QO, at).empty() ? at : static_cast<int16_t>(at + 1);
+  return r.text(typed_quantity(r), at).empty() ? at : static_cast<int16_t>(at + 1);
 }
 
 // The cursor where the line needs input next.
@@ -340,7 +346,7 @@ void place_cursor(run &r, from came, uint32_t flags) {
     else if (globals_block()->option_word2 & gb_opt2_split_lines)
       r.cursor(si_UP, at);
     else
-      r.cursor(si_QO, quantity_line(r, at));
+      r.cursor(typed_quantity(r), quantity_line(r, at));
   } else {
     int16_t wild = 0;
     for (int16_t k = 1; k <= lines_max && !wild; ++k) {
@@ -351,7 +357,7 @@ void place_cursor(run &r, from came, uint32_t flags) {
     if (wild)
       r.cursor(si_IN, wild);
     else
-      r.cursor(si_QO, quantity_line(r, at));
+      r.cursor(typed_quantity(r), quantity_line(r, at));
   }
   r.stay();
 }

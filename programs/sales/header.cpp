@@ -329,11 +329,13 @@ void so_ship_to_choices(PWS *w, so_block *b, int16_t db, int64_t name, bool fill
   cust_put_choices(w, st, "", "");
 }
 
-// A typed name that is no customer: the cursor stays unless it moves back or keys are handed
-// on; the document then has no customer.
+// A typed name that is no customer: the cursor stays, and says why, unless it moves back or
+// keys are handed on; the document then has no customer. An empty customer is left as the
+// invoice's is (the lookup would hold the cursor without a word): the order is refused its
+// missing customer when it is filed.
 void not_a_customer(PWS *w, so_block *b, bool tell) {
   const uint16_t ev = w->pmt_ctl.exit_code;
-  if (ev == ev_back_line || ev == ev_handed_on) {
+  if (ev == ev_back_line || ev == ev_handed_on || !w->input_buf[0]) {
     w->pws_flags1 &= ~pws1_stay;
   } else if (tell && w->input_buf[0]) {
     w->pws_flags1 |= pws1_stay;

@@ -824,7 +824,7 @@ TEST_F(SalesHeader, AccountPromptsCheckTheReceivableAndKeepTheDefaults) {
 
 namespace {
 
-TEST_F(SalesHeader, ANameThatIsNoCustomerIsRefusedUnlessTheCursorMovesBack) {
+TEST_F(SalesHeader, ANameThatIsNoCustomerIsRefusedUnlessTheCursorMovesBackOrNoneIsTyped) {
   file_test_name(db_, {"VENDCO", "Vendor Only Supply", tn_vendor});
   struct Case {
     const char *what, *typed;
@@ -835,7 +835,7 @@ TEST_F(SalesHeader, ANameThatIsNoCustomerIsRefusedUnlessTheCursorMovesBack) {
       {"entered", "VENDCO", 1, true, true},
       {"moving back a line", "VENDCO", 3, false, false},
       {"keys handed on", "VENDCO", 14, false, false},
-      {"nothing typed: not said, the lookup keeps the cursor", "", 1, false, true},
+      {"nothing typed: not said, the cursor moves on", "", 1, false, false},
   };
   PWS *w = open();
   ASSERT_NE(w, nullptr);

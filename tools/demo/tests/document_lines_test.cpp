@@ -31,7 +31,8 @@
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f5 = 315, key_f10 = 320, key_back = 443, key_down = 303;
+constexpr uint16_t key_f3 = 313, key_f4 = 314, key_f5 = 315, key_f10 = 320, key_back = 443,
+                   key_down = 303;
 constexpr char prefix[] = "demo_document_lines_";
 
 // A line as typed and as it must come back: the item, its quantity (as typed) and its amount
@@ -339,6 +340,50 @@ TEST_P(DocumentLinesOf, AFiledDocumentComesBackWithEveryLine) {
   leave(w);
 }
 
+// F3 and F4 on the order and the quotation step back and on through the filed documents: from
+// a new one, F3 shows the one filed last with its lines, F3 again one filed before it, and F4
+// the one filed last again.
+class DocumentBrowse : public DocumentLines,
+                       public ::testing::WithParamInterface<const doc_program *> {};
+
+TEST_P(DocumentBrowse, F3AndF4StepBackAndOnThroughTheFiledDocuments) {
+  const doc_program &p = *GetParam();
+  PWS *w = type_and_file(p);
+  ASSERT_NE(w, nullptr);
+  const auto rows = static_cast<uint16_t>(p.lines.size());
+  const std::vector<filed_line> lines = filed(p, filed_number_);
+  key(w, key_f3);
+  EXPECT_EQ(shown(w, p.number), filed_number_) << "F3 from the new document";
+  EXPECT_EQ(shown_lines(w, p, rows + 1), lines) << screen_of(w, p, rows + 1);
+  key(w, key_f3);
+  const std::string before = shown(w, p.number);
+  EXPECT_FALSE(before.empty());
+  EXPECT_LT(std::stoi("0" + before), std::stoi(filed_number_)) << "F3 again: one filed before";
+  key(w, key_f4);
+  EXPECT_EQ(shown(w, p.number), filed_number_) << "F4 on from " << before;
+  EXPECT_EQ(shown_lines(w, p, rows + 1), lines) << screen_of(w, p, rows + 1);
+  said();
+  leave(w);
+}
+
+// A new order's empty customer is left with Tab as the invoice's is, without a word; filing
+// the order without a customer is refused and says why, with the cursor back on the customer.
+TEST_F(DocumentLines, TabLeavesANewOrdersEmptyCustomerAndFilingWithoutOneSaysWhy) {
+  const doc_program &so = programs[3];
+  PWS *w = open_from_menu(so.menu, so.name);
+  ASSERT_NE(w, nullptr);
+  const uint16_t customer = session_prompt(s_, w, "NM");
+  ASSERT_EQ(w->cur_prompt, customer) << at(w);
+  keys(w, "\t");
+  EXPECT_NE(w->cur_prompt, customer) << "Tab from the empty customer: " << at(w);
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  keys(w, "\t\t");
+  key(w, key_f10);
+  EXPECT_EQ(said(), std::vector<std::string>{"Name error"});
+  EXPECT_EQ(w->cur_prompt, customer) << at(w);
+  leave(w);
+}
+
 // An item chosen from the pick list ('*' in the item column; the headless list is answered by
 // its row: the fourth, the drill) fills the line it was asked on, and the quantity typed next is
 // that line's: the line shows the drill, the quantity and its amount, and the line below stays
@@ -442,13 +487,11 @@ INSTANTIATE_TEST_SUITE_P(, DocumentLinesOf,
                          ::testing::Values(&programs[0], &programs[1], &programs[2], &programs[3],
                                            &programs[4]),
                          program_name);
-INSTANTIATE_TEST_SUITE_P(, DocumentPickList,
-                         ::testing::Values(&programs[0], &programs[1], &programs[3], &programs[4]),
+INSTANTIATE_TEST_SUITE_P(, DocumentBrowse, ::testing::Values(&programs[3], &programs[4]),
                          program_name);
-// Not mended yet: at the point of sale the cursor goes from the chosen item to the line's hidden
-// "ordered" quantity (the counter shows only "Qty"), so the quantity typed next shows nowhere and
-// the line keeps no quantity.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CursorOnTheHiddenOrderedQuantity, DocumentPickList,
-                         ::testing::Values(&programs[2]), program_name);
+INSTANTIATE_TEST_SUITE_P(, DocumentPickList,
+                         ::testing::Values(&programs[0], &programs[1], &programs[2], &programs[3],
+                                           &programs[4]),
+                         program_name);
 
 }  // namespace

@@ -22,16 +22,7 @@ source "$(dirname "$0")/real_window_lib.sh"
 # so that the program's other checks run; RW_DOCUMENTS_SKIP given replaces the list (empty: every
 # check runs). The checks: blank (a), brought-back (b), pick (c), picked-caret (the picture right
 # after the pick-list choice).
-known_faults=(
-  # At the point of sale the cursor goes from the chosen item to the line's hidden "ordered"
-  # quantity (the counter shows only "Qty"): the quantity typed next shows nowhere.
-  POS:pick
-  # Right after the choice, before the next key, the window's caret is not where the headless
-  # window draws it: on the invoices the window shows none in the quantity the cursor went to
-  # (headless draws it there), on the order and the quotation the window shows one in the item
-  # (headless none). The step's picture is then not compared; the next key's is.
-  SI:picked-caret BOXINV:picked-caret POS:picked-caret SO:picked-caret QUOTE:picked-caret
-)
+known_faults=()
 skipped=" ${RW_DOCUMENTS_SKIP-${known_faults[*]}} "
 skip() { [[ "$skipped" == *" $program:$1 "* ]] && echo "skipped: $program $1 (a fault not mended)"; }
 
@@ -88,12 +79,8 @@ case $program in
     header() { type_text ACME; tabs 22; }
     line() { type_text "$2"; tabs 2; type_text "$1"; key '\r' Return; }
     before_pick() { type_text 2; tabs 2; }
-    # Tab does not leave the new order's empty customer: Shift+Tab goes round to the number.
-    bring_back() {
-      local k=() t='' i
-      for ((i = 0; i < 32; i++)); do k+=(shift+Tab); t+='\{shift-tab}'; done
-      key "$t" "${k[@]}"; type_text "$number"; key '\r' Return
-    }
+    # F3 steps back to the order filed last.
+    bring_back() { key '\{f3}' F3; }
     ;;
   QUOTE)
     # The demo company has quotation 7001.

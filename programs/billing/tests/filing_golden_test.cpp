@@ -121,52 +121,42 @@ class SalesInvoiceGolden : public billing_test::invoice_screen_test {
     b_->entered = 1;
   }
 
-  // The records after a step: the invoice, each entry made since the test began, the stock and
-  // the order.
-  void dump(golden_records &g, const char *step, int64_t invoice) {
-    g.note(step);
-    g.record("invoice G-100", invoice);
-    g.records_since(trn_table_name, entries_before_, "entry");
-    g.record("item GOLD1", item_);
-    g.record("item GOLD2", mower_);
-    g.record("serial MW-0481", serial_);
-    g.record("order G-500", order_);
-  }
-
   int64_t mower_ = 0, serial_ = 0, order_ = 0;
   std::vector<int64_t> entries_before_;
 };
 
 TEST_F(SalesInvoiceGolden, FiledRefiledAndVoidedInvoiceWritesTheKeptRecords) {
   golden_records g(db_);
-  for (const auto &a : accounts_) g.name(a.second, "account " + a.first);
+  g.name_each("account", accounts_);
   g.name(customer_, "customer GOLDCO");
-  g.name(item_, "item GOLD1");
-  g.name(mower_, "item GOLD2");
-  g.name(serial_, "serial MW-0481");
-  g.name(order_, "order G-500");
 
   enter_invoice();
   run("file", key_file, "Y");
   const int64_t dma = find_by_number("G-100");
   ASSERT_NE(dma, 0) << testing::PrintToString(take_messages());
-  g.name(dma, "invoice G-100");
-  dump(g, "filed", dma);
+  // The records after a step: the invoice, each entry made since the test began, the stock and
+  // the order.
+  g.keep({{"invoice G-100", dma}});
+  g.keep_since(trn_table_name, entries_before_, "entry");
+  g.keep({{"item GOLD1", item_},
+          {"item GOLD2", mower_},
+          {"serial MW-0481", serial_},
+          {"order G-500", order_}});
+  g.dump("filed");
 
   // One rose fewer ships: the invoice is reversed and filed again.
   show(dma, true);
   enter_lines("2", "2000", "3053", "43053");
   run("file", key_file, "Y");
   ASSERT_EQ(find_by_number("G-100"), dma);
-  dump(g, "changed and filed again", dma);
+  g.dump("changed and filed again");
 
   show(dma);
   press_delete(void_question, "V");
-  dump(g, "voided", dma);
+  g.dump("voided");
   take_messages();
 
-  EXPECT_TRUE(
-      golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/sales_invoice.txt", g.text()));
+  EXPECT_TRUE(g.matches("sales_invoice.txt"));
   EXPECT_TRUE(sound());
 }
 

@@ -77,24 +77,14 @@ class BoxInvoiceGolden : public billing_test::invoice_screen_test {
     put_texts(texts);
   }
 
-  void dump(golden_records &g, const char *step, int64_t invoice) {
-    g.note(step);
-    g.record("invoice X-1", invoice);
-    g.records_since(trn_table_name, entries_before_, "entry");
-    g.record("item BOXG1", item_);
-    g.record("order B-700", order_);
-  }
-
   int64_t order_ = 0;
   std::vector<int64_t> entries_before_;
 };
 
 TEST_F(BoxInvoiceGolden, AFiledAndRefiledBoxInvoiceWritesTheKeptRecords) {
   golden_records g(db_);
-  for (const auto &a : accounts_) g.name(a.second, "account " + a.first);
+  g.name_each("account", accounts_);
   g.name(customer_, "customer BOXGOLD");
-  g.name(item_, "item BOXG1");
-  g.name(order_, "order B-700");
 
   new_invoice();
   const text_at head[] = {{"SI", 1, "X-1"},  {"NM", 1, "BOXGOLD"}, {"DT", 1, "12032026"},
@@ -115,18 +105,20 @@ TEST_F(BoxInvoiceGolden, AFiledAndRefiledBoxInvoiceWritesTheKeptRecords) {
   run("file", key_file, "Y");
   const int64_t dma = find_by_number("X-1");
   ASSERT_NE(dma, 0) << testing::PrintToString(take_messages());
-  g.name(dma, "invoice X-1");
-  dump(g, "filed", dma);
+  // After each step: the invoice, the entries made since the test began, the item, the order.
+  g.keep({{"invoice X-1", dma}});
+  g.keep_since(trn_table_name, entries_before_, "entry");
+  g.keep({{"item BOXG1", item_}, {"order B-700", order_}});
+  g.dump("filed");
 
   show(dma, true);
   lines("2", "2470", "204", "2824");
   run("file", key_file, "Y");
   ASSERT_EQ(find_by_number("X-1"), dma);
-  dump(g, "changed and filed again", dma);
+  g.dump("changed and filed again");
   take_messages();
 
-  EXPECT_TRUE(
-      golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/box_invoice.txt", g.text()));
+  EXPECT_TRUE(g.matches("box_invoice.txt"));
   EXPECT_TRUE(sound());
 }
 

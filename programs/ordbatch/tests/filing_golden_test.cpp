@@ -43,23 +43,14 @@ TEST_F(OrderProcessingGolden, ARunOfAFullAndAPartOrderWritesTheKeptRecords) {
   msg_log_clear();
 
   golden_records g(db_);
-  for (const auto &a : chart_) g.name(a.second, "account " + a.first);
+  g.name_each("account", chart_);
   g.name(baker, "customer BAKER");
-  g.name(roses, "item R100");
-  g.name(pots, "item P200");
-  g.name(full, "order FULL");
-  g.name(part, "order PART");
-  g.name(invoice_of_order(full), "invoice of FULL");
-  g.name(invoice_of_order(part), "invoice of PART");
-  g.record("invoice of FULL", invoice_of_order(full));
-  g.record("invoice of PART", invoice_of_order(part));
-  g.records_since(trn_table_name, entries_before, "entry");
-  g.record("item R100", roses);
-  g.record("item P200", pots);
-  g.record("order FULL", full);
-  g.record("order PART", part);
-  EXPECT_TRUE(golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/order_processing.txt",
-                             g.text()));
+  g.keep(
+      {{"invoice of FULL", invoice_of_order(full)}, {"invoice of PART", invoice_of_order(part)}});
+  g.keep_since(trn_table_name, entries_before, "entry");
+  g.keep({{"item R100", roses}, {"item P200", pots}, {"order FULL", full}, {"order PART", part}});
+  g.dump();
+  EXPECT_TRUE(g.matches("order_processing.txt"));
   EXPECT_TRUE(store_integrity_sound(db_));
 }
 

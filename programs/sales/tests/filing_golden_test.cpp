@@ -110,20 +110,14 @@ TEST_F(SalesDocumentsGolden, AnOrderAQuotationAndAnOrderFromItWriteTheKeptRecord
 
   golden_records g(db_);
   g.name(acme, "customer ACME01");
-  g.name(bolt, "item BOLT-10");
-  g.name(mower, "item MOWER-21");
-  g.name(serial, "serial MW21-0481");
-  g.name(order_dma, "order 5001");
-  g.name(quote, "quotation 7001");
-  g.name(made, "order from 7001");
-  g.record("order 5001", order_dma);
-  g.record("quotation 7001", quote);
-  g.record("order from 7001", made);
-  g.record("item BOLT-10", bolt);
-  g.record("item MOWER-21", mower);
-  g.record("serial MW21-0481", serial);
-  EXPECT_TRUE(golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/sales_documents.txt",
-                             g.text()));
+  g.keep({{"order 5001", order_dma},
+          {"quotation 7001", quote},
+          {"order from 7001", made},
+          {"item BOLT-10", bolt},
+          {"item MOWER-21", mower},
+          {"serial MW21-0481", serial}});
+  g.dump();
+  EXPECT_TRUE(g.matches("sales_documents.txt"));
 }
 
 }  // namespace

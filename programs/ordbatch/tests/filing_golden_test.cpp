@@ -28,17 +28,8 @@ TEST_F(OrderProcessingGolden, ARunOfAFullAndAPartOrderWritesTheKeptRecords) {
   const std::vector<int64_t> invoices_before = table_records(db_, inv_table_name);
   const std::vector<int64_t> entries_before = table_records(db_, trn_table_name);
 
-  PWS *w = selected();
-  ASSERT_NE(w, nullptr);
-  ASSERT_EQ(block(w)->row_count, 2);
-  put(w, "SI", "9001");
-  {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    fld_put(session_data(s_, w), ob_row::quantities, 2, "1");
-  }
-  msg_log_clear();
-  file_list(w, "YES");
+  // The second row invoices one of its three.
+  ASSERT_NE(filed_run(2, "9001", {{2, "1"}}), nullptr);
   ASSERT_EQ(invoice_numbers().size(), invoices_before.size() + 2) << msg_log_text(0);
   msg_log_clear();
 

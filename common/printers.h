@@ -18,6 +18,8 @@ extern "C" {
 void ini_G_printers();
 // Closes the printer that the calling work space's block holds open, if any.
 void release_printer_driver();
+// The same for the block of work space w (a work space that ends lets its printer go so).
+void release_printers_of(PWS *w);
 // Opens the printer set-up screen modally for a user with the set-up right, keeping the calling
 // work space's last key across it -> 1 when it was opened, 0 without the right. The input
 // library's key wait calls it on the host's request.
@@ -144,6 +146,8 @@ printer_conn *printer_open(const char *name);
 // The name the printer was opened with ("" for null).
 const char *printer_name(const printer_conn *printer);
 void printer_close(printer_conn *printer);
+// Connections opened and not yet closed, in the whole process.
+int32_t printer_open_count();
 
 }  // extern "C"
 

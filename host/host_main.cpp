@@ -532,7 +532,16 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     path = path.substr(0, path.size() - 4) + ".txt";
     screen_text t;
     const int source = ui_backend() == ui_backend_sdl ? screen_text_shown : screen_text_drawn;
-    if (!w || screen_text_read(w, &t, source) != 0) {
+    if (w && session_wait(s, w, 0) == session_ended) {
+      *why = "the screen has ended: nothing of it shows";
+      return session_refused;
+    }
+    const int read = w ? screen_text_read(w, &t, source) : -1;
+    if (read == screen_text_nothing) {
+      *why = "the screen has drawn nothing that could be read: it has no window";
+      return session_refused;
+    }
+    if (read != 0) {
       *why = "there is no screen whose text could be read";
       return session_refused;
     }

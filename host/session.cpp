@@ -497,8 +497,17 @@ int32_t session_follow(session *s, PWS *w, uint32_t ms, PWS **out) {
     s->screens.push_back(child);
   }
   *out = child;
-  const uint32_t spent = win_time_ms() - start;
-  return session_wait(s, child, spent < ms ? ms - spent : 0);
+  for (;;) {
+    if (ended(child)) return session_ended;
+    if (idle_now(s, child)) return session_idle;
+    // One that waits on a modal screen of its own which waits for input is at rest too: nothing
+    // comes of it until that one is answered (a report program under its output-file pop-up).
+    PWS *inner = child->child_pws.load();
+    if (child->modal_wait.load() && inner && inner != child && !ended(inner) && idle_now(s, inner))
+      return session_idle;
+    if (win_time_ms() - start >= ms) return session_timeout;
+    win_sleep(1);
+  }
 }
 
 int32_t session_has_ended(session *s, PWS *w) {

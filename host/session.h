@@ -85,7 +85,8 @@ int32_t session_wait(session *s, PWS *screen, uint32_t ms);
 int32_t session_has_ended(session *s, PWS *screen);
 // The screen that screen opened (its child work space), held as session_open holds its
 // screens: waits at most ms for a child that is new to the session or still running, then
-// until it waits for input. *out gets it; session_ok (idle), session_ended (it ended before it
+// until it waits for input, or waits on a modal screen of its own that waits for input (which
+// a next follow takes). *out gets it; session_ok (idle), session_ended (it ended before it
 // waited), session_timeout (no such child in time, *out null; or it did not get idle).
 int32_t session_follow(session *s, PWS *screen, uint32_t ms, PWS **out);
 

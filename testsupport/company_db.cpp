@@ -2,6 +2,17 @@
 // the second workstation's process.
 #include "testsupport/company_db.h"
 
+#include "common/bytes.h"
+#include "common/pws.h"
+#include "common/pws_flags.h"
+#include "common/record_image.h"
+#include "common/rt/exchange.h"
+#include "common/rt/field.h"
+#include "common/rt/sysbase.h"
+#include "record/format.h"
+#include "record/reads.h"
+#include "record/writes.h"
+
 ::testing::AssertionResult store_integrity_sound(int16_t db) {
   auto r = std::make_unique<rec_integrity_report>();
   if (rec_check_integrity(db, r.get()) == 0) return ::testing::AssertionSuccess();
@@ -21,6 +32,37 @@ int16_t open_company(const std::string &path) {
   const int16_t db = toropen(path.c_str());
   if (db > 0) tordad(db);
   return db;
+}
+
+bool put_system_default(int16_t db, int16_t element, const char *text) {
+  if (memory_module *d = rconel(db, rec_slot_defaults)) {
+    fld_put(d, 2, element, text);
+    return rcwrtd(db, d) != 0;
+  }
+  memory_module *m = rcalc(db, static_cast<uint16_t>(db_slot_file_base + rec_slot_defaults));
+  if (!m) return false;
+  // Empty settings up to a size the writer takes for a whole record.
+  for (int16_t e = 1; e <= 60 || rec_size(m->record) < rec_defaults_min_size; ++e)
+    fld_put(m, 2, e, "");
+  fld_put(m, 2, element, text);
+  uint8_t *rec = m->record;
+  rec_set_mldma(rec, rec_slot_defaults);
+  const int32_t size = rec_size(rec);
+  const int64_t dma = dbalc(db, 0, size);
+  bool ok =
+      dma != 0 && torout(db, low_word(dma), high_word(dma), static_cast<uint32_t>(size), rec) == 1;
+  sb_free_module(m);
+  uint8_t word[8];
+  put_i64le(word, dma);
+  pws_preamble()->pws_flags10 |= pws10_header_write;
+  return ok && torout(db, low_word(hdr_slot(rec_slot_defaults)), 0, sizeof word, word) == 1;
+}
+
+bool bill_in_currency(int16_t db, const char *home, int64_t name, const char *currency,
+                      uint16_t day, int64_t rate) {
+  return put_system_default(db, xch_home_setting, home) && xch_define_table(db) == xch_ok &&
+         xch_store_rate(db, currency, day, rate) == xch_ok &&
+         xch_set_name_currency(db, name, currency) == xch_ok;
 }
 
 store_peer::store_peer(const char *variable, const std::string &value, const std::string &log)

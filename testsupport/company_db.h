@@ -35,6 +35,16 @@ std::vector<int64_t> table_records(int16_t db, const char *name);
 // Opens a company database the way the host does and loads its header; its number.
 int16_t open_company(const std::string &path);
 
+// Puts text into element of the System Defaults record's settings (field 2), placing a first
+// record into its slot when the database has none (a new database has none, and the writer
+// takes a missing one for damage). True when written.
+bool put_system_default(int16_t db, int16_t element, const char *text);
+
+// The company keeps its books in home (System Defaults), bills name in currency and gives
+// that currency rate (6 decimals, home units per unit) from day on. True when all is stored.
+bool bill_in_currency(int16_t db, const char *home, int64_t name, const char *currency,
+                      uint16_t day, int64_t rate);
+
 // Each test: a new company "ACME.DB" with the stores' tables, current in the thread's work
 // space. Every scenario ends with a sound database.
 class CompanyDb : public DbFixture {

@@ -100,9 +100,12 @@ area cell_area(const prompt_cell &c) {
   return {c.x, c.y, c.x + c.width, c.y + c.height};
 }
 
+// The runs of the screen's window, or null when it has none to read. A window that went takes
+// its context with it: the screen's context pointers are then stale and are not read; without
+// a window (a test's context of its own) the context is read only while it lives.
 gfx_text_list *list_of(PWS *w, int source) {
-  auto *win = static_cast<ui_window *>(w->hwnd.load());
-  if (win && ui_window_valid(win)) return ui_window_text(win, source == screen_text_shown);
+  if (auto *win = static_cast<ui_window *>(w->hwnd.load()))
+    return ui_window_valid(win) ? ui_window_text(win, source == screen_text_shown) : nullptr;
   auto *dc = static_cast<gfx_dc *>(w->hdc_window ? w->hdc_window : w->hdc_draw);
   return dc && source == screen_text_drawn ? gfx_dc_text_list(dc) : nullptr;
 }
@@ -122,7 +125,7 @@ int screen_text_read(PWS *w, screen_text *out, int source) {
   if (!w || !out || !gfx_text_record_enabled()) return -1;
   *out = {};
   gfx_text_list *list = list_of(w, source);
-  if (!list) return -1;
+  if (!list) return screen_text_nothing;
   std::vector<placed_char> chars;
   std::vector<screen_text_loose> pieces;
   for (int i = 0, n = gfx_text_list_count(list); i < n; ++i) {

@@ -45,8 +45,13 @@ struct screen_text {
 constexpr int screen_text_drawn = 0;
 constexpr int screen_text_shown = 1;
 
+// What screen_text_read says of a screen that has drawn nothing it could read: it has no window
+// (none was made, or it went) and no live context of its own.
+constexpr int screen_text_nothing = -2;
+
 // Reads the screen's window (its hwnd; without one its window context). Read only while the
-// screen waits for input. 0 when read; -1 for no screen, no window or the record off.
+// screen waits for input. 0 when read; -1 for no screen or the record off; screen_text_nothing
+// when the screen has nothing drawn to read (*out is then empty).
 int screen_text_read(PWS *screen, screen_text *out, int source = screen_text_drawn);
 
 // The prompt labelled label (case-blind), or null.

@@ -1,43 +1,99 @@
-// Exchange rates (`exchange`): the company's home currency and the rate of each other currency,
-// converting document amounts between the two. A company that keeps one currency converts
-// nothing: every amount stays as it is.
+// Exchange rates (`exchange`): the company's home currency, the currency each customer and vendor
+// is billed in, a table of rates by date, and the amounts of a document in a foreign currency
+// converted between the two. A company that keeps one currency converts nothing: every amount
+// stays as it is.
+//
+// A document in a foreign currency shows every money prompt in the document's currency and the
+// prompt after it (its companion) the same amount in home currency. Amounts convert in the one
+// fixed-point rule of the programs' money (programs/common/money.h, compiled into this library):
+// half away from zero, a result past 64 bits refused.
 #pragma once
 #include <cstdint>
 
-// Kept in the table "EXCHANGE" of the database (a keyed table of userprefs): field 1 a currency
-// code (upper case, up to ex_code_max characters), field 2 its rate as a decimal text: home
-// units per unit of the currency, with 6 decimals (1250000 = 1.25 home units). The home
-// currency's code is stored under the key ex_home_key.
-constexpr char ex_table_name[] = "EXCHANGE";
-constexpr char ex_table_layout[] = "1/4008/10";  // index 1: the currency
-constexpr char ex_home_key[] = "*HOME";
-constexpr int32_t ex_code_max = 8;
-constexpr int64_t ex_rate_one = 1000000;  // the rate of the home currency
+struct PWS;
 
-enum ex_result : int32_t {
-  ex_ok = 0,
-  ex_bad_argument = 1,  // null, a code too long or holding a separator, a rate not above 0
-  ex_not_found = 2,     // a currency other than the home one without a rate
-  ex_no_table = 3,      // no exchange table in the database, or it could not be read or written
-  ex_overflow = 4,      // the converted amount passes the 64-bit range
+// Kept in the table "EXCHANGE" of the database (a keyed table of userprefs, one key part):
+// - under a currency code (upper case, up to xch_code_max characters) its rates, one line per
+//   date ("day=rate", 0xFF between lines, by day), each rate home units per unit of the
+//   currency with 6 decimals (1250000 = 1.25 home units), in effect from its day on;
+// - under xch_name_key_lead and a name's record address, the currency that name is billed in.
+// The home currency's code is the System Defaults record's setting text xch_home_setting
+// (field 2); none there: the company keeps one currency.
+constexpr char xch_table_name[] = "EXCHANGE";
+constexpr char xch_table_layout[] = "1/4008/10";  // index 1: the key
+constexpr char xch_name_key_lead[] = "*N";
+constexpr int16_t xch_home_setting = 60;
+constexpr int32_t xch_code_max = 8;
+constexpr int32_t xch_rates_max = 200;     // dated rates kept per currency
+constexpr int64_t xch_rate_one = 1000000;  // the rate of the home currency
+
+enum xch_result : int32_t {
+  xch_ok = 0,
+  xch_bad_argument = 1,  // null, a code too long or holding a separator, a rate not above 0
+  xch_not_found = 2,     // a currency other than the home one without a rate on or before the day
+  xch_no_table = 3,      // no exchange table in the database, or it could not be read or written
+  xch_overflow = 4,      // the converted amount passes the 64-bit range
+  xch_full = 5,          // a currency already keeps xch_rates_max dated rates
 };
+
+// The directions of a conversion.
+constexpr int32_t xch_home_to_document = 0;
+constexpr int32_t xch_document_to_home = 1;
 
 extern "C" {
 
-// Defines the exchange table in db (open for writing). ex_ok or ex_no_table.
-int32_t ex_define_table(int32_t db);
-// The home currency (code "" or null: the company keeps one currency, the default).
-int32_t ex_set_home(int32_t db, const char *code);
-// The home currency's code into out (ex_code_max + 1 bytes); "" with one currency.
-char *ex_home(int32_t db, char *out);
-// Stores currency's rate (0 removes it). The home currency's own rate cannot be stored.
-int32_t ex_store_rate(int32_t db, const char *currency, int64_t rate);
-// *rate := currency's rate; ex_rate_one for the home currency, a blank code, or a company
-// with one currency (no table or no home currency).
-int32_t ex_rate(int32_t db, const char *currency, int64_t *rate);
-// *home := amount of currency in home units; *foreign := a home amount in currency. Both
-// round half away from zero (hundredths stay hundredths).
-int32_t ex_to_home(int32_t db, const char *currency, int64_t amount, int64_t *home);
-int32_t ex_from_home(int32_t db, const char *currency, int64_t amount, int64_t *foreign);
+// The table
+//
+// Defines the exchange table in db (open for writing). xch_ok or xch_no_table.
+int32_t xch_define_table(int32_t db);
+// The home currency's code into out (xch_code_max + 1 bytes); "" with one currency.
+char *xch_home(int32_t db, char *out);
+// Stores currency's rate from day on (rate 0 removes that day's rate). The home currency has
+// no rates.
+int32_t xch_store_rate(int32_t db, const char *currency, uint16_t day, int64_t rate);
+// *rate := the rate of currency in effect on day: the one of the latest day on or before it.
+// xch_rate_one for the home currency, a blank code, or a company with one currency.
+// xch_not_found when no rate is dated on or before day.
+int32_t xch_rate(int32_t db, const char *currency, uint16_t day, int64_t *rate);
+// *value converted between currency and home at the rate of day, in place (left as it was on a
+// refusal). direction xch_home_to_document or xch_document_to_home.
+int32_t xch_convert_currency(int32_t db, const char *currency, uint16_t day, int64_t *value,
+                             int32_t direction);
+// The currency a customer or vendor (its name record's address) is billed in ("" or the home
+// code: home; null removes it).
+int32_t xch_set_name_currency(int32_t db, int64_t name, const char *currency);
+// That currency into out (xch_code_max + 1 bytes); "" for home, or a name with none.
+char *xch_name_currency(int32_t db, int64_t name, char *out);
+
+// A document of a work space
+//
+// The document of w is billed to name (0: none yet): sets pws7_foreign_currency of w when the
+// name's currency is other than home and remembers it, clears both otherwise. 1 when foreign.
+int32_t xch_open_document(PWS *w, int32_t db, int64_t name);
+// The foreign currency of w's document into out (xch_code_max + 1 bytes); "" when home.
+char *xch_document_currency(const PWS *w, char *out);
+// w ends (its screen quits): its document currency is forgotten.
+void xch_close_document(PWS *w);
+
+// The calling thread's document (its current work space), as the document programs call it:
+//
+// *value converted between the document's currency and home at the rate of day. 1 done (also
+// with no foreign currency: nothing to convert), 0 refused (no rate, past 64 bits).
+int32_t xch_convert(int32_t db, uint16_t day, int64_t *value, int32_t direction);
+// Filing: 1 when the document's currency has a rate on or before day (or it is home); else the
+// message "No exchange rate for CUR on MM/DD/YYYY - enter one in Exchange Rates" is said and 0.
+int32_t xch_file_check(int32_t db, uint16_t day);
+// The amount typed into prompt's element line is the document's: its companion (prompt + 1)
+// gets it in home currency. 1 done, 0 refused (the companion is emptied).
+int32_t xch_store_amount(int32_t db, uint16_t day, uint16_t prompt, int16_t line);
+// prompt's element line was given a home amount: the companion keeps it and prompt shows it in
+// the document's currency. 1 done, 0 refused (both left as they were).
+int32_t xch_show_amount(int32_t db, uint16_t day, uint16_t prompt, int16_t line);
+// Every element of the money prompts listed trades places with its companion, so that the
+// posting reads home amounts (xch_to_home) and the screen shows the document's again after it
+// (xch_to_document). An element whose companion is empty gets it converted first; 0 when one
+// could not be (nothing is changed then), else 1.
+int32_t xch_to_home(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count);
+int32_t xch_to_document(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count);
 
 }  // extern "C"

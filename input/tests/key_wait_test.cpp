@@ -7,6 +7,7 @@
 
 #include "input/tests/key_env.h"
 #include "platform/win/thread.h"
+#include "pws_flags.h"
 #include "rt/sysbase.h"
 #include "screen/paint/draw.h"
 #include "trace_frame.h"
@@ -236,11 +237,16 @@ TEST_F(key_wait, a_release_ends_the_held_repeat_and_a_thumb_drag) {
 TEST_F(key_wait, the_key_hook_runs_and_the_wait_takes_the_next_key) {
   d->event_request = 1;
   w->pmt_ctl.exit_code = 12;
+  // The hook's own pending mark is cleared; the document's foreign-currency mark stays.
+  w->pws_flags7 |= pws7_hook_pending | pws7_foreign_currency;
   keys({'h', 'i'});
   EXPECT_EQ(getachar(nullptr), 'i');
   EXPECT_EQ(d->event_request, 0);
   EXPECT_EQ(w->func_num[2], 'h');
   EXPECT_EQ(w->pmt_ctl.exit_code, 12) << "the event is put back";
+  EXPECT_FALSE(w->pws_flags7 & pws7_hook_pending);
+  EXPECT_TRUE(w->pws_flags7 & pws7_foreign_currency);
+  w->pws_flags7 &= ~pws7_foreign_currency;
 }
 
 TEST_F(key_wait, the_block_given_is_recorded_and_a_cleared_one_is_not_left_behind) {

@@ -29,6 +29,17 @@ std::unordered_set<const void *> &registry() {
   return *live;
 }
 
+// The context registry: the contexts made and not destroyed yet, so that a reader handed a stale
+// one (a window's context kept after the window went) is refused instead of following it.
+std::mutex &live_dc_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<const gfx_dc *> &live_dcs() {
+  static auto *live = new std::unordered_set<const gfx_dc *>;  // outlives static destructors
+  return *live;
+}
+
 // The 20 colours of the default palette, for palette-index colours.
 constexpr gfx_color default_palette[20] = {
     gfx_rgb(0, 0, 0),       gfx_rgb(128, 0, 0),     gfx_rgb(0, 128, 0),     gfx_rgb(128, 128, 0),
@@ -155,6 +166,14 @@ gfx_dc *finish_create(gfx_dc *dc, int *err) {
     return nullptr;
   }
   select_defaults(dc);
+  try {
+    std::lock_guard<std::mutex> g(live_dc_mutex());
+    live_dcs().insert(dc);
+  } catch (const std::bad_alloc &) {
+    gfx_dc_destroy(dc);
+    set_err(err, gfx_err_memory);
+    return nullptr;
+  }
   set_err(err, gfx_ok);
   return dc;
 }
@@ -202,6 +221,16 @@ T *select_object(gfx_dc *dc, T *gfx_dc::*slot, T *obj) {
 }
 
 }  // namespace
+
+bool dc_live_hold(const gfx_dc *dc) {
+  live_dc_mutex().lock();
+  if (dc && live_dcs().count(dc)) return true;
+  live_dc_mutex().unlock();
+  return false;
+}
+void dc_live_release() {
+  live_dc_mutex().unlock();
+}
 
 // Object registry.
 void obj_lock() {
@@ -483,6 +512,11 @@ int gfx_dc_end_page(gfx_dc *dc) {
 
 int gfx_dc_destroy(gfx_dc *dc) {
   if (!dc) return gfx_err_invalid;
+  {
+    // From here no reader reaches it; one reading it now is waited for.
+    std::lock_guard<std::mutex> g(live_dc_mutex());
+    live_dcs().erase(dc);
+  }
   int rc = gfx_ok;
   if (dc->kind == dc_png && dc->page_dirty) rc = write_png_page(dc);
   cairo_destroy(dc->cr);

@@ -220,6 +220,11 @@ void text_add(gfx_dc *dc, const uint8_t *bytes, int n, const int64_t *pos, int64
 void text_paste(gfx_dc *dst, const gfx_text_list *carried, int dx, int dy);
 void text_page_free(std::atomic<text_page *> &slot);
 
+// Whether dc is a context made and not destroyed yet; when it is, it stays so (the registry is
+// held) until dc_live_release.
+bool dc_live_hold(const gfx_dc *dc);
+void dc_live_release();
+
 // Where the pixels of a copy come from, for the text record: a context or a picture, whose
 // point (x, y) is (x + dx, y + dy) of the surface handed to paint_scaled.
 struct text_from {

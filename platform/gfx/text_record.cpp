@@ -285,12 +285,20 @@ int gfx_text_record_cut(gfx_dc *dc, int on) {
 }
 
 gfx_text_list *gfx_dc_text_list(gfx_dc *dc) {
+  // A stale context (destroyed, or never one) is not followed.
+  if (!dc_live_hold(dc)) return nullptr;
   auto *out = new (std::nothrow) gfx_text_list;
-  if (!out) return nullptr;
-  if (text_page *page = page_of(dc)) {
-    std::lock_guard<std::mutex> hold(page->m);
-    out->runs = page->list.runs;
+  try {
+    if (out)
+      if (text_page *page = page_of(dc)) {
+        std::lock_guard<std::mutex> hold(page->m);
+        out->runs = page->list.runs;
+      }
+  } catch (const std::bad_alloc &) {
+    delete out;
+    out = nullptr;
   }
+  dc_live_release();
   return out;
 }
 

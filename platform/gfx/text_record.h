@@ -37,7 +37,9 @@ int gfx_text_record_cut(gfx_dc *dc, int on);
 
 // A copy of the runs the context's page shows now (image, PNG and memory contexts with a
 // picture selected; an empty list for the others and while the record is off), in the order
-// they were drawn. Null only when out of memory. The copy holds nothing of the context.
+// they were drawn. Null when dc is no live context (null, destroyed already, or never one:
+// a stale pointer is refused, not followed) and when out of memory. The copy holds nothing of
+// the context.
 gfx_text_list *gfx_dc_text_list(gfx_dc *dc);
 // The same for a picture's page.
 gfx_text_list *gfx_picture_text_list(gfx_picture *pic);

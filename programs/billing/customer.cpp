@@ -15,6 +15,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "programs/common/customer.h"
 #include "programs/common/money.h"
@@ -293,6 +294,7 @@ int16_t finish(PWS *w, si_block *b, int64_t found, bool changed, bool from_ship_
     si_put_account(b, si_TN, b->acct_name_a.gl_account ? b->acct_name_a_text : b->acct_tn_text, tn);
   }
   si_put_link(b, si_NM, found);
+  si_open_currency(w, static_cast<int16_t>(w->db_number), found);
   if (from_ship_to) {
     w->cur_prompt = si_pmt(b, si_ST);
     w->cur_line = 1;
@@ -425,6 +427,7 @@ extern "C" int16_t name() {
       }
       si_put_address(b, nullptr);
       si_put_link(b, si_NM, found);
+      si_open_currency(w, db, 0);
       return 0;
     }
     if (b->report_prepay) FindPrepayReceipts(w, low_word(found), high_word(found));

@@ -13,6 +13,7 @@
 #include "common/global_block.h"
 #include "common/record.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "filing.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
@@ -23,6 +24,7 @@
 #include "record/index_key.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/exchange.h"
 #include "rt/field.h"
 #include "rt/index.h"
 #include "rt/screenmods.h"
@@ -126,8 +128,9 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
 
   if (b->credit_limit != 0) {
     // Equal to the limit counts as over it: the limit is what may not be reached.
+    // The balance and the limit are home amounts.
     const __int128 balance = static_cast<__int128>(b->cust_balance) - posted_receivable(b, db) +
-                             si_number(si_text(b, si_TT));
+                             si_home_amount(b, si_TT);
     if (balance >= b->credit_limit) {
       if (!has_right(w, credit_item, right_over_limit))
         return refuse(w, "Customer exceeds credit limit. Redo as {CASH} sale", 0);
@@ -146,6 +149,11 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
     return refuse(w, "You must use F8 to void a document", si_pmt(b, si_FL));
   if (b->po_required && empty(b, si_PO))
     return refuse(w, "Customer requires purchase order", si_pmt(b, si_PO));
+  // The exchange library says which rate is missing.
+  if (si_foreign(w) && !xch_file_check(db, si_rate_day(b))) {
+    w->pws_flags1 |= pws1_stay;
+    return true;
+  }
   if (box_filing()) return false;  // the box build files an exported entry without asking
   if (const si_module_ptr tj = stored_entry(b, db);
       tj && (item16(tj.get(), trn_item_state) & trn_state_exported) &&

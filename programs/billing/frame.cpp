@@ -10,6 +10,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"
@@ -351,6 +352,7 @@ void quit() {
       *m = nullptr;
     }
     si_pole_close();
+    si_open_currency(w, 0, 0);
     WarnPWSLockSet();
     w->last_doc_key[0] = 0;
     w->last_doc_key2[0] = 0;

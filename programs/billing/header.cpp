@@ -11,6 +11,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "platform/win/thread.h"
 #include "programs/common/money.h"
@@ -107,6 +108,7 @@ void si_new_invoice(uint16_t database) {
   global_block *gb = globals_block();
   unhelp();
   rcclr(nullptr);
+  si_open_currency(w, static_cast<int16_t>(database), 0);  // no customer yet: home
 
   b->doc_date = acc_today(nullptr);  // the work date, else the system date
   si_put(b, si_title, b->title_text);

@@ -16,6 +16,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "line_range.h"
 #include "programs/common/account_mask.h"
@@ -248,7 +249,7 @@ void cost_with_aux(run &r) {
     msg_status(kit_cost, 0, 0, 0);
     cost = 0;
   }
-  r.put(si_UC, std::to_string(cost));
+  r.put(si_UC, std::to_string(si_from_home(r.b, static_cast<int16_t>(r.db), cost)));
   si_totals(static_cast<uint16_t>(r.db), 2);
 }
 

@@ -14,6 +14,7 @@
 #include "common/global_block.h"
 #include "common/input.h"
 #include "common/record.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "programs/common/account_mask.h"
 #include "programs/common/doc_stock.h"
@@ -493,6 +494,8 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
   }
 
   const char kit = r.kit_code();
+  // The item's price is the home currency's; a foreign invoice shows its own.
+  price = si_from_home(b, db, price);
   const std::string price_text = whole(price);
   if (kit == '4') {
     r.put(si_KP, price_text);
@@ -508,7 +511,7 @@ void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
     msg_status(kit_cost, 0, 0, 0);
     cost = 0;
   }
-  r.put(si_UC, whole(cost));
+  r.put(si_UC, whole(si_from_home(b, db, cost)));
 
   if (raw_at(r.item, item_flags, 2) & item_price_typed) {
     pws->cur_prompt = si_pmt(b, si_UP);

@@ -14,6 +14,7 @@
 #include "common/input.h"
 #include "common/record.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "programs/common/browse.h"
 #include "programs/common/customer.h"
@@ -325,6 +326,10 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
 
   const std::string stored_price = si_field_text(doc, ord_fld_unit_price, j);
   si_put(b, si_UP, si_putup(w, stored_price.c_str()), i);
+  // Orders keep home prices; a foreign invoice shows its own currency's.
+  if (const std::string up = si_text(b, si_UP, i);
+      !up.empty() && static_cast<unsigned char>(up[0]) < 0x80 && si_foreign(w))
+    si_put(b, si_UP, std::to_string(si_from_home(b, p.db, si_number(up))).c_str(), i);
   if (si_text(b, si_UP, i).empty() && item && kit.empty()) {
     // No price on the document: the item prices the line. Its own extension waits for ours.
     const uint16_t here = w->cur_line;
@@ -350,7 +355,7 @@ uint32_t pull_line(pull &p, int16_t i, int16_t j) {
   } else if (!box_order()) {
     cost = number_at(doc, ord_fld_unit_cost, j);
   }
-  si_put(b, si_UC, std::to_string(cost).c_str(), i);
+  si_put(b, si_UC, std::to_string(si_from_home(b, p.db, cost)).c_str(), i);
   // The amount follows from the price in the line extension below, so that a stored price
   // with more decimals than the amount keeps them.
   si_put(b, si_AM, "", i);

@@ -2,6 +2,7 @@
 // items and their companions, the linked records, dates, rate and flag word), and the
 // invoice's transaction built from its lines and totals and handed to the journal.
 #include "post_invoice.h"
+#include "currency.h"
 
 #include <algorithm>
 #include <cctype>
@@ -674,7 +675,10 @@ bool si_post_invoice(PWS *w, uint16_t database) {
 
   const uint16_t typed = acc_flags_to_bits(si_prompt_value(si_pmt(b, si_FL), 1).c_str());
   uint16_t flags = flags_of(backordered(b));
+  // The record keeps the invoice's own currency; the journal entry takes the home amounts.
+  if (!si_to_home(b, db)) return false;
   const int64_t entry = post_transaction(w, b, db, doc, flags);
+  si_to_document(b, db);
   b->tj_dma = entry;
   order_outcome order;
   // The other documents change only once the journal holds the entry: an invoice whose entry

@@ -9,6 +9,7 @@
 #include "common/input.h"
 #include "common/record.h"
 #include "common/screen.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "programs/common/money.h"
@@ -249,6 +250,7 @@ void show_customer(PWS *w, si_block *b, int16_t db, int64_t name) {
   if (!n) return;
   si_prompt_put(si_pmt(b, si_NM), 1, si_field_text(n.get(), 1, 1));
   si_prompt_put_link(si_pmt(b, si_NM), 1, name);
+  si_open_currency(w, db, name);
   si_put_address(b, n.get());
 
   const int64_t cust = fld_dint(n.get(), 1, 1);
@@ -286,6 +288,10 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
   b->doc_date = head.date;
   si_prompt_put(si_pmt(b, si_DT), 1, date_text(head.date));
   show_customer(w, b, db, head.name);
+  // A foreign invoice's entry holds the home amounts: they are its companions' values.
+  const auto put_posted = [&](si_label l, int16_t n, const std::string &text) {
+    si_prompt_put(si_posted_prompt(b, l), n, text);
+  };
 
   char text[account_width] = "";
   int64_t total = 0;
@@ -301,7 +307,7 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
       const RelGL gl = j.account(e, text);
       si_prompt_put_account(si_pmt(b, si_AC), n, gl, text);
       const int64_t amount = -j.amount(e);
-      si_prompt_put(si_pmt(b, si_AM), n, si_number_text(amount));
+      put_posted(si_AM, n, si_number_text(amount));
       total += amount;
     }
     if (const int32_t e = element_of(doc, inv_fld_cost, n)) {
@@ -311,7 +317,7 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
         quantity = si_scaled_quantity(qs);
       // No quantity, or a unit cost past 64 bits: "UC" stays as it is.
       if (const auto unit = money_mul_div(j.amount(e), 1000000, quantity))
-        si_prompt_put(si_pmt(b, si_UC), n, si_number_text(*unit));
+        put_posted(si_UC, n, si_number_text(*unit));
       const RelGL gl = j.account(e, text);
       si_prompt_put_account(si_pmt(b, si_HC), n, gl, text);
       if (const int32_t f = element_of(doc, inv_fld_inventory, n)) {
@@ -323,14 +329,14 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
 
   if (const int32_t e = element_of(doc, inv_fld_tax, 1)) {
     const int64_t tax = -j.amount(e);
-    si_prompt_put(si_pmt(b, si_TA), 1, si_number_text(tax));
+    put_posted(si_TA, 1, si_number_text(tax));
     total += tax;
     const RelGL gl = j.account(e, text);
     si_prompt_put_account(si_pmt(b, si_TC), 1, gl, text);
   } else {
     si_prompt_put_account(si_pmt(b, si_TC), 1, b->acct_def_e, b->acct_def_e_text);
   }
-  si_prompt_put(si_pmt(b, si_GT), 1, si_number_text(total));
+  put_posted(si_GT, 1, si_number_text(total));
 
   // Cash and card terms take their money at once: what filing posted as the receivable is
   // the cash received.
@@ -340,7 +346,7 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
     if (paid_at_once) {
       cash = e;
     } else {
-      si_prompt_put(si_pmt(b, si_TT), 1, si_number_text(j.amount(e)));
+      put_posted(si_TT, 1, si_number_text(j.amount(e)));
       const RelGL gl = j.account(e, text);
       si_prompt_put_account(si_pmt(b, si_TN), 1, gl, text);
     }
@@ -348,7 +354,7 @@ void show_journal(PWS *w, si_block *b, int16_t db) {
     si_prompt_put_account(si_pmt(b, si_TN), 1, b->acct_tn, b->acct_tn_text);
   }
   if (cash) {
-    si_prompt_put(si_pmt(b, si_CA), 1, si_number_text(j.amount(cash)));
+    put_posted(si_CA, 1, si_number_text(j.amount(cash)));
     b->paid_amount -= j.amount(cash);
     const RelGL gl = j.account(cash, text);
     si_prompt_put_account(si_pmt(b, si_CC), 1, gl, text);
@@ -504,6 +510,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
   }
   show_items(w, b, db);
   show_credit(b);
+  si_fill_from_home(b, db);
   si_totals(database, 1);
 
   si_prompt_put(si_pmt(b, si_mode), 1, b->edit_mode ? "Change:" : "Select:");

@@ -10,6 +10,7 @@
 
 #include "billing.h"
 #include "common/bytes.h"
+#include "currency.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "programs/common/money.h"
@@ -166,8 +167,8 @@ int64_t posted_receivable(const si_block *b, int16_t db) {
 bool si_over_credit_limit(const si_block *b, uint16_t database) {
   if (!b || b->credit_limit == 0) return false;
   const int16_t db = static_cast<int16_t>(database);
-  const money_wide owed =
-      static_cast<money_wide>(b->cust_balance) - posted_receivable(b, db) + number_at(b, si_TT);
+  const money_wide owed = static_cast<money_wide>(b->cust_balance) - posted_receivable(b, db) +
+                          si_home_amount(b, si_TT);
   return owed > b->credit_limit;
 }
 
@@ -250,6 +251,7 @@ void si_totals(uint16_t database, int16_t mode) {
   }
 
   cost_total(b);
+  si_companions(b, static_cast<int16_t>(database));
 
   if ((b->edit_mode || b->entered) && !b->credit_warned && b->credit_limit != 0 &&
       !(w->pws_flags7 & pws7_unattended) && si_over_credit_limit(b, database)) {

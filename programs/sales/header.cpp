@@ -381,6 +381,16 @@ void customer_ship_via(uint16_t sv, memory_module *c) {
   if (!via.empty()) sales_put(sv, via.c_str());
 }
 
+// A ship-to typed on an order: its own ship via (that of the customer record it names) into
+// prompt sv. A ship-to without one leaves the order's ship via, the customer's or the one the
+// order had.
+void ship_to_ship_via(uint16_t sv, int16_t db, int64_t ship) {
+  module_ptr n = read_in(db, ship, get_name_table);
+  if (!n) return;
+  module_ptr c = read_in(db, fld_dint(n.get(), 1, 1), get_customer_table);
+  if (c) customer_ship_via(sv, c.get());
+}
+
 // What the customer prompt of an order fills from customer record c. false when a hold
 // refused the customer.
 bool order_customer(PWS *w, so_block *b, int16_t db, int64_t name, memory_module *c) {
@@ -681,8 +691,10 @@ int16_t sales_name(const sales_profile &P) {
     const int64_t found = getnam(get_nam_no_fail, get_kind_any);
     put_link(p, static_cast<int16_t>(w->cur_line.load()), found);
     w->pws_flags1 &= ~pws1_stay;
-    if (!quote && p && p == sales_prompt(b, P, sl_ST))
+    if (!quote && p && p == sales_prompt(b, P, sl_ST)) {
       order_tax(b, db, link_of(sales_prompt(b, P, sl_NM)), found);
+      ship_to_ship_via(b->pmt[so_SV], db, found);
+    }
     return 0;
   }
   if (quote)

@@ -33,7 +33,10 @@ void ini_G_printers() {
 }
 
 void release_printer_driver() {
-  PWS *w = pws_preamble();
+  release_printers_of(pws_preamble());
+}
+
+void release_printers_of(PWS *w) {
   if (!w) return;
   printer_state *b = block_of(w);
   if (!b) return;
@@ -58,12 +61,15 @@ void put_back_landscape() {
 struct linked_init {
   linked_init() {
     pws_set_linked_init(pws_svc_printers, ini_G_printers);
+    // A work space that ends with a printer open lets it go with its device context.
+    pws_set_linked_release(pws_svc_printers, release_printers_of);
     const scr_printer_entries screen{release_printer_driver, ini_G_printers, ptr_select,
                                      put_back_landscape};
     scr_set_printer_entries(&screen);
   }
   ~linked_init() {
     scr_set_printer_entries(nullptr);
+    pws_set_linked_release(pws_svc_printers, nullptr);
     pws_set_linked_init(pws_svc_printers, nullptr);
   }
 };

@@ -206,6 +206,28 @@ class reader {
         if (strcasecmp(x.code.c_str(), t.code.c_str()) == 0)
           return fault(n, "the jurisdiction " + t.code + " is given twice");
       c_->taxes.push_back(t);
+    } else if (word == "rate") {
+      // rate CURRENCY MM/DD/YYYY RATE: home units per unit of the currency, at most 6 decimals.
+      std::istringstream in(rest);
+      exchange_rate r;
+      std::string date, rate, more;
+      in >> r.currency >> date >> rate;
+      if (rate.empty() || (in >> more)) return fault(n, "a rate is `rate CURRENCY DATE RATE`");
+      std::string digits;
+      for (char ch : date)
+        if (ch != '/') digits += ch;
+      r.day = str_to_date(digits.c_str());
+      if (!r.day) return fault(n, "the rate's date is no date: " + date);
+      if (!parse_decimal(rate, 6, &r.rate) || r.rate <= 0)
+        return fault(n, "the rate is a number above 0 with at most 6 decimals");
+      c_->rates.push_back(r);
+    } else if (word == "currency") {
+      // currency NAME CURRENCY: the customer or vendor is billed in that currency.
+      std::istringstream in(rest);
+      std::string code, currency, more;
+      in >> code >> currency;
+      if (currency.empty() || (in >> more)) return fault(n, "a currency is `currency NAME CODE`");
+      c_->name_currencies.emplace_back(code, currency);
     } else if (word == "next") {
       std::istringstream in(rest);
       next_number x;

@@ -64,10 +64,19 @@ struct document {
   std::string origin;  // "file:line" of its first line
 };
 
+// A dated exchange rate: home units per unit of the currency, 6 decimals, from day on.
+struct exchange_rate {
+  std::string currency;
+  uint16_t day = 0;
+  int64_t rate = 0;
+};
+
 struct company {
   std::string name;                                           // the database is name + ".DB"
   std::vector<std::pair<std::string, std::string>> settings;  // key, value
   std::vector<tax_jurisdiction> taxes;
+  std::vector<exchange_rate> rates;
+  std::vector<std::pair<std::string, std::string>> name_currencies;  // name code, currency
   std::vector<next_number> numbers;
   std::vector<user_rights> users;
   std::vector<std::pair<int, std::string>> defaults_texts;     // element of field 2, text

@@ -449,6 +449,7 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
             !file_name(db, *names, row, &ship_tos, error))
           return false;
   }
+
   // Inventory, cost of sales and sales: the System Defaults' elements 9, 11 and 13.
   const int64_t item_accounts[3] = {default_account(c, accounts, 9),
                                     default_account(c, accounts, 11),
@@ -474,7 +475,7 @@ bool store_invoice_services(int16_t db, const company &c, const account_map &acc
   if (si_define_invoice_table(db) != up_ok)
     return *error = "the invoice table could not be defined", false;
   if (tax_define_table(db) != tax_ok) return *error = "the tax table could not be defined", false;
-  if (ex_define_table(db) != ex_ok)
+  if (xch_define_table(db) != xch_ok)
     return *error = "the exchange table could not be defined", false;
   for (const tax_jurisdiction &t : c.taxes) {
     const auto it = accounts.find(t.account);
@@ -484,6 +485,16 @@ bool store_invoice_services(int16_t db, const company &c, const account_map &acc
     if (tax_store(db, t.code.c_str(), &period, 1) != tax_ok)
       return *error = "the jurisdiction " + t.code + " could not be stored", false;
   }
+  // The names billed in a currency of their own, and the rates of the currencies.
+  for (const auto &[code, currency] : c.name_currencies) {
+    const int64_t name = get_exact_number(db, dadfil(db, get_name_table), code);
+    if (!name) return *error = "the currency of " + code + " names no name of the demo", false;
+    if (xch_set_name_currency(db, name, currency.c_str()) != xch_ok)
+      return *error = "the currency " + currency + " of " + code + " could not be stored", false;
+  }
+  for (const exchange_rate &r : c.rates)
+    if (xch_store_rate(db, r.currency.c_str(), r.day, r.rate) != xch_ok)
+      return *error = "the rate of " + r.currency + " could not be stored", false;
   for (const next_number &n : c.numbers)
     if (smod_store_number(db, n.screen.c_str(), n.label.c_str(), 0, nullptr, n.value.c_str()) !=
         up_ok)

@@ -312,4 +312,36 @@ TEST_F(TextRecord, IsReadWhileAnotherThreadDraws) {
   EXPECT_EQ(texts(page).size(), 8u);
 }
 
+// A reader handed a context that is gone (destroyed, as a window's is when the window goes) or
+// that never was one is refused, and one reading while the owner destroys it gets either the
+// runs or nothing: the reader never follows a stale pointer.
+TEST_F(TextRecord, AContextThatIsGoneIsNotRead) {
+  gfx_dc *other = gfx_dc_create_image(100, 40, gfx_image_rgb24, nullptr);
+  ASSERT_NE(other, nullptr);
+  gfx_font *f = arial(other);
+  out(other, 4, 4, "GONE");
+  EXPECT_EQ(texts(other), (std::vector<shown>{{"GONE", false}}));
+  gfx_dc_destroy(other);
+  gfx_font_delete(f);
+  EXPECT_EQ(gfx_dc_text_list(other), nullptr) << "destroyed";
+  int not_a_context = 0;
+  EXPECT_EQ(gfx_dc_text_list(reinterpret_cast<gfx_dc *>(&not_a_context)), nullptr);
+  EXPECT_EQ(gfx_dc_text_list(nullptr), nullptr);
+
+  for (int round = 0; round < 20; ++round) {
+    gfx_dc *const made = gfx_dc_create_image(100, 40, gfx_image_rgb24, nullptr);
+    ASSERT_NE(made, nullptr);
+    gfx_text_out(made, 4, 4, "RACE", -1);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      while (!stop) gfx_text_list_free(gfx_dc_text_list(made));
+    });
+    std::this_thread::yield();
+    gfx_dc_destroy(made);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(gfx_dc_text_list(made), nullptr);
+  }
+}
+
 }  // namespace

@@ -380,6 +380,9 @@ int DestroyPWS(PWS *w, PWS *previous) {
     PutPWS(nullptr);
     return 1;
   }
+  // What the libraries above hold for it outside its heap goes before the heap does: the
+  // blocks that name it are freed with the heap.
+  pws_run_releases(w);
   release_measure_context(w);
   release_back_copy(w);
   win_heap *heap = w->priv_heap;

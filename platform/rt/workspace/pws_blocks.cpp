@@ -42,6 +42,8 @@ registration registered[pws_svc_count];
 // The initialisers of the libraries above this one that stand in for the by-name column
 // (pws_set_linked_init); apart from the registry, which a library or a test may empty.
 std::atomic<pws_init_fn> linked[pws_svc_count];
+// Their releases for a work space that ends (pws_set_linked_release).
+std::atomic<pws_release_fn> releases[pws_svc_count];
 
 pws_init_fn initialiser(int svc) {
   if (pws_init_fn f = registered[svc].init.load()) return f;
@@ -73,6 +75,11 @@ void pws_run_initialisers() {
   if (seed_install()) run(pws_svc_seedget);
 }
 
+void pws_run_releases(PWS *w) {
+  for (auto &r : releases)
+    if (pws_release_fn f = r.load()) f(w);
+}
+
 extern "C" {
 
 void pws_register_service(int service, pws_init_fn init, uint32_t block_bytes) {
@@ -84,6 +91,11 @@ void pws_register_service(int service, pws_init_fn init, uint32_t block_bytes) {
 void pws_set_linked_init(int service, pws_init_fn init) {
   if (service < 0 || service >= pws_svc_count) return;
   linked[service].store(init);
+}
+
+void pws_set_linked_release(int service, pws_release_fn release) {
+  if (service < 0 || service >= pws_svc_count) return;
+  releases[service].store(release);
 }
 
 void pws_copy_blocks(PWS *child, PWS *parent) {

@@ -29,5 +29,11 @@ void pws_hooks_now(pws_hooks *out);
 // when it loads and cleared when it goes: it stands where this library would call it by name,
 // so emptying the registry (pws_register_service) leaves it in place. Null clears it.
 void pws_set_linked_init(int service, pws_init_fn init);
+// What a service library above this one lets go of when a work space ends (what its block holds
+// outside the work space's heap: an open printer, a device context), set and cleared as its
+// initialiser is. DestroyPWS calls it with the work space, once nothing can take it up again
+// and before its heap and its blocks go. Null clears it.
+typedef void (*pws_release_fn)(PWS *pws);
+void pws_set_linked_release(int service, pws_release_fn release);
 
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include "common/record.h"
 #include "common/report_blocks.h"
 #include "common/rptrun.h"
+#include "currency.h"
 #include "filing.h"
 #include "get/inv_adjust.h"
 #include "host/session.h"
@@ -31,14 +32,17 @@
 #include "record/integrity.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/exchange.h"
 #include "rt/field.h"
 #include "rt/index.h"
 #include "rt/screenmods.h"
+#include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "si_prompt.h"
+#include "testsupport/company_db.h"
 #include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
@@ -579,3 +583,30 @@ TEST_F(BoxFile, VoidAndDeleteUnhookTheInvoiceFromTheRecordsThatNameIt) {
 }
 
 }  // namespace
+
+// A customer billed in a foreign currency: the box invoice's amounts are the customer's and
+// their companions the home ones (0.75 from the invoice's day on); the entry posts the home
+// amounts, balanced.
+TEST_F(BoxFile, AForeignCustomersInvoicePostsTheHomeAmounts) {
+  ASSERT_TRUE(
+      bill_in_currency(db_, "USD", customer_, "CAD", str_date_from_ymd(2026, 12, 3), 750000));
+  store_next("B-CUR");
+  enter_invoice("B-CUR");
+  as_screen([&] {
+    si_open_currency(w_, db_, customer_);
+    si_totals(static_cast<uint16_t>(db_), 1);
+  });
+  for (const auto &[label, home] : {std::pair<const char *, const char *>{"AM$", "1852"},
+                                    {"TA$", "153"},
+                                    {"GT$", "2005"},
+                                    {"TT$", "2005"}})
+    EXPECT_EQ(s_.value(w_, label), home) << label;
+  file();
+  const int64_t dma = invoice("B-CUR");
+  ASSERT_NE(dma, 0);
+  int64_t sum = 0;
+  for (const trn_line &l : entry_lines(entry_of(dma), dma)) sum += l.amount;
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(receivable(), 2005);
+  EXPECT_EQ(xch_set_name_currency(db_, customer_, nullptr), xch_ok);
+}

@@ -747,6 +747,49 @@ TEST_F(SalesHeader, TheShipToDecidesTheOrdersTaxRateAndAnExemptCustomerIsNotTaxe
   }
 }
 
+// A ship-to typed on the order, as a user types it (the customer, then Tab on to "Ship to"), is
+// the order's ship-to: a ship-to without a ship via of its own leaves the order's, the
+// customer's or the one the order had (the System Defaults' on a new order), never a blank
+// "Ship via"; one with its own (a ship-to that is a customer naming one) ships by it.
+TEST_F(SalesHeader, ATypedShipToKeepsTheOrdersShipViaUnlessItHasItsOwn) {
+  customer("VIACO", {{6, 1, "FEDEX 2DAY"}});
+  customer("PLAINCO");
+  plain_name("YARD", "Main Yard");
+  customer("DEPOT", {{6, 1, "OWN TRUCK"}});
+  struct Case {
+    const char *what, *customer, *ship_to, *via_before, *via;
+  };
+  const Case cases[] = {
+      {"the customer's ship via", "VIACO", "YARD", "FEDEX 2DAY", "FEDEX 2DAY"},
+      {"the order's own: the customer names none", "PLAINCO", "YARD", "UPS GROUND", "UPS GROUND"},
+      {"the ship-to's own", "VIACO", "DEPOT", "FEDEX 2DAY", "OWN TRUCK"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PWS *w = open();
+    ASSERT_NE(w, nullptr);
+    put(w, "SV", "UPS GROUND");  // as the System Defaults' ship via would be
+    const uint16_t nm = session_prompt(s_, w, "NM"), st = session_prompt(s_, w, "ST");
+    ASSERT_EQ(w->cur_prompt, nm);
+    ASSERT_EQ(session_keys(s_, w, (std::string(c.customer) + "\t").c_str()), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+    ASSERT_NE(link(w, "NM"), 0);
+    ASSERT_EQ(value(w, "SV"), c.via_before);
+    for (int i = 0; i < 20 && w->cur_prompt != st; ++i) {
+      ASSERT_EQ(session_keys(s_, w, "\t"), session_ok);
+      ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+    }
+    ASSERT_EQ(w->cur_prompt, st);
+    ASSERT_EQ(session_keys(s_, w, (std::string(c.ship_to) + "\t").c_str()), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+    EXPECT_EQ(value(w, "ST"), c.ship_to);
+    EXPECT_NE(link(w, "ST"), 0) << "the ship-to typed is the order's";
+    EXPECT_EQ(value(w, "SV"), c.via);
+    msg_script_answer("Y");
+    escape(w);
+  }
+}
+
 TEST_F(SalesHeader, AccountPromptsCheckTheReceivableAndKeepTheDefaults) {
   const int64_t sales = file_test_account(db_, {"4900", "Plant sales"});
   const int64_t trade = file_test_account(db_, {"1150", "Trade receivables", 0x200});

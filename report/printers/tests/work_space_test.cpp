@@ -70,6 +70,39 @@ TEST_F(printers_block, ReleaseClosesTheOpenPrinterOnce) {
   release_printer_driver();  // no block at all
 }
 
+// A work space that ends while its block holds a printer open (a report printed and the screen
+// left without release_printer_driver) lets the printer and its context go with it; a child's
+// copy of the block names its parent's context, which stays the parent's.
+TEST_F(printers_block, AWorkSpaceThatEndsLetsItsPrinterAndContextGo) {
+  ptr_driver maker{};
+  maker.delete_dc = count_delete;
+  int dc = 0;
+  deleted = 0;
+  const int32_t open_before = printer_open_count();
+  PWS *parent = nullptr;
+  PWS *child = nullptr;
+  on_thread([&] {
+    parent = pws_preamble();
+    block(parent)->hdc_printer = &dc;
+    block(parent)->hdc_owner = parent;
+    block(parent)->hdc_driver = &maker;
+    block(parent)->printer_handle = printer_open("Laser");
+    child = CreatePWS(parent);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(block(child)->printer_handle, nullptr) << "the copy starts without the printer";
+    EXPECT_EQ(block(child)->hdc_printer, &dc);
+  });
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(printer_open_count(), open_before + 1);
+  on_thread([&] { ASSERT_NE(DestroyPWS(child, nullptr), 0); });
+  EXPECT_EQ(deleted, 0) << "the child's end leaves its parent's context alone";
+  EXPECT_EQ(printer_open_count(), open_before + 1);
+  EXPECT_EQ(block(parent)->hdc_printer, &dc);
+  on_thread([&] { ASSERT_NE(DestroyPWS(parent, nullptr), 0); });
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(printer_open_count(), open_before) << "the parent's end closes its printer";
+}
+
 TEST_F(printers_block, TheScreenLibrarysEntriesAreTheLibrarys) {
   const scr_printer_entries &e = scr_printers();
   EXPECT_EQ(e.ptr_select, ptr_select);

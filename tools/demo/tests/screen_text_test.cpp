@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/gfx/draw.h"
@@ -12,6 +13,7 @@
 #include "platform/gfx/text_record.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
+#include "pws.h"
 #include "tools/demo/tests/demo_env.h"
 
 namespace {
@@ -290,6 +292,48 @@ TEST_F(ScreenText, TheWindowComesToShowWhatTheScreenDrew) {
   EXPECT_EQ(shown, drawn);
   EXPECT_EQ(screen_text_cell(read(si, screen_text_shown), "NM"), "ACME");
   abandon(si);
+}
+
+// A screen that has drawn nothing the reader can read (no window made, or its window gone and
+// the contexts it kept with it stale) reads as nothing drawn, in both sources, and is never
+// followed into what was freed.
+TEST_F(ScreenText, AScreenThatDrewNothingReadsAsNothingDrawn) {
+  ui_window_desc d{};
+  d.width = 200;
+  d.height = 100;
+  d.style = ui_style_main;
+  ui_window *gone = nullptr;
+  ASSERT_EQ(ui_window_create(&d, &gone), ui_ok);
+  gfx_dc *gone_dc = ui_window_dc(gone);
+  ASSERT_NE(gone_dc, nullptr);
+  ASSERT_EQ(ui_window_destroy(gone), ui_ok);
+  gfx_dc *own = gfx_dc_create_image(200, 100, gfx_image_rgb24, nullptr);
+  ASSERT_NE(own, nullptr);
+  gfx_dc_destroy(own);
+
+  struct a_case {
+    const char *what;
+    void *hwnd, *window_dc, *draw_dc;
+  };
+  const a_case cases[] = {
+      {"no window and no context", nullptr, nullptr, nullptr},
+      {"its window gone, with the window's context", gone, gone_dc, gone_dc},
+      {"its window gone, its contexts kept", gone, nullptr, gone_dc},
+      {"no window, the window context of one gone", nullptr, gone_dc, nullptr},
+      {"no window, a context of its own destroyed", nullptr, nullptr, own},
+  };
+  for (const a_case &c : cases)
+    for (int source : {screen_text_drawn, screen_text_shown}) {
+      auto w = std::make_unique<PWS>();
+      w->hwnd = c.hwnd;
+      w->hdc_window = c.window_dc;
+      w->hdc_draw = c.draw_dc;
+      screen_text t;
+      t.outside.push_back({"left over", {0, 0, 1, 1}, false});
+      EXPECT_EQ(screen_text_read(w.get(), &t, source), screen_text_nothing)
+          << c.what << ", source " << source;
+      EXPECT_TRUE(t.prompts.empty() && t.outside.empty()) << c.what;
+    }
 }
 
 }  // namespace

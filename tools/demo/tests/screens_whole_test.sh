@@ -17,6 +17,8 @@ source "$here/../../../testsupport/xvfb.sh"
 host_setup "$mode" "$work" shots
 timeout 60 "$builder" "$sources" "$work/company" >/dev/null
 
+# The host runs in the test's folder: the tour names the exports' folder "shots" from there.
+cd "$work"
 rc=0
 timeout 240 "$host" "${host_args[@]}" --user DEMO --tour "$tour" --shots "$work/shots" \
   "$work/company" >"$work/host.log" 2>&1 || rc=$?

@@ -28,10 +28,13 @@
 #include "get/accounts.h"
 #include "get/inv_adjust.h"
 #include "programs/billing/invoice_record.h"
+#include "pws_flags.h"
 #include "record/integrity.h"
 #include "record/reads.h"
 #include "rt/error.h"
+#include "rt/exchange.h"
 #include "rt/field.h"
+#include "rt/string.h"
 #include "rt/sysbase.h"
 #include "tools/demo/tests/demo_entries.h"
 #include "tools/demo/tests/demo_env.h"
@@ -295,6 +298,49 @@ TEST_F(Selling, AnInvoiceOfAPricedItemFilesWithItsStockAndABalancedEntry) {
 
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
+  close_screen(si);
+  msg_log_clear();
+}
+
+// The demo's Canadian customer: the item's home price shows in Canadian dollars at the rate of
+// the invoice's date, and the filed entry posts home amounts, balanced: the cost of the bolts
+// is their stock cost, the receivable the home amounts of the lines and the tax.
+TEST_F(Selling, AnInvoiceToTheCanadianCustomerPostsHomeAmounts) {
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  const std::string number = value(si, "SI");
+  keys(si, std::string(to_customer) + "NORDIC" + to_item + "BOLT-10\t\t2\t2\t\t");
+  EXPECT_TRUE(si->pws_flags7 & pws7_foreign_currency);
+  const uint16_t day = str_to_date(value(si, "DT").c_str());
+  const auto convert = [&](int64_t v, int32_t direction) {
+    EXPECT_EQ(xch_convert_currency(db_, "CAD", day, &v, direction), xch_ok);
+    return v;
+  };
+  const int64_t price = convert(1495, xch_home_to_document);  // the item's 14.95 USD
+  EXPECT_EQ(value(si, "UP"), std::to_string(price));
+  EXPECT_EQ(value(si, "AM"), std::to_string(2 * price));
+  const int64_t tax = std::stoll("0" + value(si, "TA"));
+  EXPECT_EQ(value(si, "AM$"), std::to_string(convert(2 * price, xch_document_to_home)));
+  const int64_t home_total =
+      convert(2 * price, xch_document_to_home) + convert(tax, xch_document_to_home);
+  EXPECT_EQ(value(si, "GT$"), std::to_string(home_total));
+
+  ASSERT_EQ(session_key(s_, si, key_f10), session_ok);
+  ASSERT_EQ(session_wait(s_, si, session_wait_ms), session_idle);
+  const std::vector<std::string> messages = said();
+  EXPECT_TRUE(messages.empty()) << joined(messages);
+  const int64_t invoice = get_exact_number(db_, dadfil(db_, "SI"), number);
+  ASSERT_NE(invoice, 0) << number;
+  memory_module *r = rcred(db_, low_word(invoice), high_word(invoice));
+  ASSERT_NE(r, nullptr);
+  const int64_t entry = fld_dint(r, inv_fld_number, 1);
+  sb_free_module(r);
+  demo_env::entry_totals cost, owed;
+  ASSERT_TRUE(demo_env::read_entry(db_, entry, "5000", &cost));
+  ASSERT_TRUE(demo_env::read_entry(db_, entry, "1100", &owed));
+  EXPECT_EQ(cost.sum, 0) << "a balanced entry";
+  EXPECT_EQ(cost.to_account, 1640) << "two boxes at 8.20 USD";
+  EXPECT_EQ(owed.to_account, home_total) << "the customer owes the home amount";
   close_screen(si);
   msg_log_clear();
 }

@@ -81,6 +81,37 @@ void golden_records::records_since(const char *table, const std::vector<int64_t>
   for (size_t k = 0; k < seen.size(); ++k) record(kind + " " + std::to_string(k + 1), seen[k]);
 }
 
+void golden_records::name_each(const std::string &kind,
+                               const std::map<std::string, int64_t> &records) {
+  for (const auto &[key, dma] : records) name(dma, kind + " " + key);
+}
+
+void golden_records::keep(std::initializer_list<titled> records) {
+  for (const titled &r : records) {
+    if (r.dma && !names_.count(r.dma)) names_[r.dma] = r.title;
+    kept_.push_back(kept{r, nullptr, {}});
+  }
+}
+
+void golden_records::keep_since(const char *table, std::vector<int64_t> before,
+                                const std::string &kind) {
+  kept_.push_back(kept{{kind, 0}, table, std::move(before)});
+}
+
+void golden_records::dump(const std::string &step) {
+  if (!step.empty()) note(step);
+  for (const kept &k : kept_) {
+    if (k.table)
+      records_since(k.table, k.before, k.record.title);
+    else
+      record(k.record.title, k.record.dma);
+  }
+}
+
+::testing::AssertionResult golden_records::matches(const std::string &file_name) const {
+  return golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/" + file_name, text());
+}
+
 std::string golden_records::value_of(int64_t v) const {
   const auto n = names_.find(v);
   return n != names_.end() ? "<" + n->second + ">" : std::to_string(v);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,23 @@ class golden_records {
   // A line of the test's own: what step the records below follow.
   void note(const std::string &text);
 
+  // Each record of the map shown as "<kind> <its key>" (a chart: "account 4995").
+  void name_each(const std::string &kind, const std::map<std::string, int64_t> &records);
+
+  // What dump() appends each time, in the order kept: records by their titles (named so, as
+  // record() names them), and the records new in a table (as records_since()).
+  struct titled {
+    std::string title;
+    int64_t dma;
+  };
+  void keep(std::initializer_list<titled> records);
+  void keep_since(const char *table, std::vector<int64_t> before, const std::string &kind);
+  // The note of the step (none when empty), then every part kept, as it is on file now.
+  void dump(const std::string &step = "");
+
+  // The dump matches the golden file of that name kept in the tree (golden_matches).
+  ::testing::AssertionResult matches(const std::string &file_name) const;
+
   // The dump so far: the names resolved as they stand now.
   std::string text() const;
 
@@ -42,6 +60,12 @@ class golden_records {
   std::map<int64_t, std::string> names_;
   std::vector<dumped> parts_;
   std::map<std::string, std::vector<int64_t>> seen_;  // records_since's, by kind
+  struct kept {
+    titled record;
+    const char *table = nullptr;  // set: records_since(table, before, record.title)
+    std::vector<int64_t> before;
+  };
+  std::vector<kept> kept_;
 };
 
 // The text matches file (a path); with VANTA_WRITE_GOLDEN=1 the file is written and the check

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
@@ -25,6 +27,7 @@
 #include "invoice_record.h"
 #include "programs/billing/tests/billing_session.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/order_record.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "record/index_key.h"
@@ -227,6 +230,36 @@ class invoice_screen_test : public billing_session_test {
     fld_put(r, tags, e, tag);
     fld_put(r, quantities, e, std::to_string(units * 10000).c_str());
     ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+
+  // A sales order for an invoice to be made from: its number and customer, its lines' item and
+  // serial linked and their texts put where given, and its date (a day number) when given.
+  struct test_order_line {
+    int64_t item = 0, serial = 0;
+    const char *open = nullptr, *quantity = nullptr, *price = nullptr, *description = nullptr;
+  };
+  int64_t file_test_order(const char *number, int64_t customer,
+                          std::initializer_list<test_order_line> lines, uint16_t date = 0) {
+    memory_module *r = rcalc(db_, ord_file(db_));
+    EXPECT_NE(r, nullptr) << number;
+    if (!r) return 0;
+    fld_put(r, ord_fld_number, 1, number);
+    ord_set_link(r, ord_link_customer, 1, customer);
+    int16_t at = 0;
+    for (const test_order_line &l : lines) {
+      ++at;
+      if (l.item) ord_set_link(r, ord_link_item, at, l.item);
+      if (l.serial) ord_set_link(r, ord_link_serial, at, l.serial);
+      for (const auto &[field, text] :
+           {std::pair{ord_fld_open_qty, l.open}, std::pair{ord_fld_quantity, l.quantity},
+            std::pair{ord_fld_unit_price, l.price}, std::pair{ord_fld_description, l.description}})
+        if (text) fld_put(r, field, at, text);
+    }
+    if (date) ord_set_date(r, ord_item_date, date);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0) << number;
+    return dma;
   }
 
   // A new invoice on the screen, whatever it showed.

@@ -20,8 +20,8 @@
 #include "rt/transact.h"
 #include "rt/userprefs.h"
 #include "testsupport/company_db.h"
-#include "testsupport/golden_records.h"
 #include "testsupport/invoice_company.h"
+#include "testsupport/invoice_golden.h"
 #include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 
@@ -30,13 +30,12 @@ namespace {
 using billing_test::clerk;
 using billing_test::text_at;
 
-constexpr uint16_t key_file = 319;
 constexpr uint32_t right_add = 0x2, right_edit = 0x4, right_void = 0x8, right_change = 0x40;
 constexpr char void_question[] = "V = Void, D = Delete, Q = Quit";
 
-class SalesInvoiceGolden : public billing_test::invoice_screen_test {
+class SalesInvoiceGolden : public billing_test::invoice_golden_test {
  protected:
-  SalesInvoiceGolden() : invoice_screen_test(billing_test::sales_build) {}
+  SalesInvoiceGolden() : invoice_golden_test(billing_test::sales_build) {}
   static void SetUpTestSuite() { make_suite_company("billing_golden_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
@@ -54,36 +53,22 @@ class SalesInvoiceGolden : public billing_test::invoice_screen_test {
     ASSERT_TRUE(add_test_stock(db_, item_, 20000, 0, 0, 0, "40000"));
     ASSERT_TRUE(add_test_stock(db_, item_, 50000, 0, 0, 0, "50000"));
     ASSERT_TRUE(add_test_stock(db_, mower_, 10000, serial_, 0, 0, "2000000"));
-    order_ = file_order();
+    // The order the invoice ships from: four roses and the mower open.
+    order_ =
+        file_test_order("G-500", customer_,
+                        {{.item = item_, .open = "4", .description = "Roses"},
+                         {.item = mower_, .serial = serial_, .open = "1", .description = "Mower"}});
     billing_test::grant_invoice_rights(clerk, right_add | right_edit | right_void | right_change);
     ASSERT_NO_FATAL_FAILURE(open_screen());
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     take_messages();
-    entries_before_ = table_records(db_, trn_table_name);
+    start_dump("GOLDCO");
   }
 
   void TearDown() override {
     msg_script_clear();
     invoice_screen_test::TearDown();
-  }
-
-  // The order the invoice ships from: four roses and the mower open.
-  int64_t file_order() {
-    memory_module *r = rcalc(db_, ord_file(db_));
-    fld_put(r, ord_fld_number, 1, "G-500");
-    ord_set_link(r, ord_link_customer, 1, customer_);
-    ord_set_link(r, ord_link_item, 1, item_);
-    fld_put(r, ord_fld_open_qty, 1, "4");
-    fld_put(r, ord_fld_description, 1, "Roses");
-    ord_set_link(r, ord_link_item, 2, mower_);
-    ord_set_link(r, ord_link_serial, 2, serial_);
-    fld_put(r, ord_fld_open_qty, 2, "1");
-    fld_put(r, ord_fld_description, 2, "Mower");
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0);
-    return dma;
   }
 
   // The invoice's lines as typed; roses_shipped of the four ordered roses ship.
@@ -121,52 +106,30 @@ class SalesInvoiceGolden : public billing_test::invoice_screen_test {
     b_->entered = 1;
   }
 
-  // The records after a step: the invoice, each entry made since the test began, the stock and
-  // the order.
-  void dump(golden_records &g, const char *step, int64_t invoice) {
-    g.note(step);
-    g.record("invoice G-100", invoice);
-    g.records_since(trn_table_name, entries_before_, "entry");
-    g.record("item GOLD1", item_);
-    g.record("item GOLD2", mower_);
-    g.record("serial MW-0481", serial_);
-    g.record("order G-500", order_);
-  }
-
   int64_t mower_ = 0, serial_ = 0, order_ = 0;
-  std::vector<int64_t> entries_before_;
 };
 
 TEST_F(SalesInvoiceGolden, FiledRefiledAndVoidedInvoiceWritesTheKeptRecords) {
-  golden_records g(db_);
-  for (const auto &a : accounts_) g.name(a.second, "account " + a.first);
-  g.name(customer_, "customer GOLDCO");
-  g.name(item_, "item GOLD1");
-  g.name(mower_, "item GOLD2");
-  g.name(serial_, "serial MW-0481");
-  g.name(order_, "order G-500");
-
   enter_invoice();
-  run("file", key_file, "Y");
-  const int64_t dma = find_by_number("G-100");
-  ASSERT_NE(dma, 0) << testing::PrintToString(take_messages());
-  g.name(dma, "invoice G-100");
-  dump(g, "filed", dma);
+  // After each step: the invoice, each entry made since the test began, the stock and the order.
+  const int64_t dma = file_and_dump("G-100", "filed",
+                                    {{"item GOLD1", item_},
+                                     {"item GOLD2", mower_},
+                                     {"serial MW-0481", serial_},
+                                     {"order G-500", order_}});
+  ASSERT_NE(dma, 0);
 
   // One rose fewer ships: the invoice is reversed and filed again.
   show(dma, true);
   enter_lines("2", "2000", "3053", "43053");
-  run("file", key_file, "Y");
-  ASSERT_EQ(find_by_number("G-100"), dma);
-  dump(g, "changed and filed again", dma);
+  ASSERT_EQ(file_and_dump("G-100", "changed and filed again"), dma);
 
   show(dma);
   press_delete(void_question, "V");
-  dump(g, "voided", dma);
+  g_->dump("voided");
   take_messages();
 
-  EXPECT_TRUE(
-      golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/sales_invoice.txt", g.text()));
+  EXPECT_TRUE(g_->matches("sales_invoice.txt"));
   EXPECT_TRUE(sound());
 }
 

@@ -20,7 +20,7 @@
 #include "rt/userprefs.h"
 #include "si_prompt.h"
 #include "testsupport/company_db.h"
-#include "testsupport/golden_records.h"
+#include "testsupport/invoice_golden.h"
 #include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
 
@@ -28,12 +28,11 @@ namespace {
 
 using billing_test::text_at;
 
-constexpr uint16_t key_file = 319;
 constexpr uint32_t right_add = 0x2, right_edit = 0x4, right_change = 0x40;
 
-class BoxInvoiceGolden : public billing_test::invoice_screen_test {
+class BoxInvoiceGolden : public billing_test::invoice_golden_test {
  protected:
-  BoxInvoiceGolden() : invoice_screen_test(billing_test::box_build) {}
+  BoxInvoiceGolden() : invoice_golden_test(billing_test::box_build) {}
   static void SetUpTestSuite() { make_suite_company("boxinv_golden_"); }
   static void TearDownTestSuite() { remove_suite_company(); }
 
@@ -48,23 +47,16 @@ class BoxInvoiceGolden : public billing_test::invoice_screen_test {
         file_company("Box", '4', {"BOXGOLD", "Box Gold", tn_customer}, {"BOXG1", "Roses"}));
     ASSERT_TRUE(add_test_stock(db_, item_, 20000, 0, 0, 0, "40000"));
     ASSERT_TRUE(add_test_stock(db_, item_, 50000, 0, 0, 0, "50000"));
-    memory_module *r = rcalc(db_, ord_file(db_));
-    fld_put(r, ord_fld_number, 1, "B-700");
-    ord_set_link(r, ord_link_customer, 1, customer_);
-    ord_set_link(r, ord_link_item, 1, item_);
-    fld_put(r, ord_fld_open_qty, 1, "5");
-    fld_put(r, ord_fld_description, 1, "Roses");
-    fld_put(r, ord_fld_open_qty, 2, "1");
-    fld_put(r, ord_fld_description, 2, "Packing");
-    order_ = rcwrt(db_, r);
-    sb_free_module(r);
+    order_ = file_test_order("B-700", customer_,
+                             {{.item = item_, .open = "5", .description = "Roses"},
+                              {.open = "1", .description = "Packing"}});
     ASSERT_NE(order_, 0);
     ASSERT_NO_FATAL_FAILURE(open_screen());
     si_terms_flags(b_) = 0;
     b_->access_bit = 0;
     ASSERT_EQ(up_store_set(nullptr, "PIM", ""), up_ok);
     take_messages();
-    entries_before_ = table_records(db_, trn_table_name);
+    start_dump("BOXGOLD");
   }
 
   void lines(const char *shipped, const char *amount, const char *tax, const char *total) {
@@ -77,25 +69,10 @@ class BoxInvoiceGolden : public billing_test::invoice_screen_test {
     put_texts(texts);
   }
 
-  void dump(golden_records &g, const char *step, int64_t invoice) {
-    g.note(step);
-    g.record("invoice X-1", invoice);
-    g.records_since(trn_table_name, entries_before_, "entry");
-    g.record("item BOXG1", item_);
-    g.record("order B-700", order_);
-  }
-
   int64_t order_ = 0;
-  std::vector<int64_t> entries_before_;
 };
 
 TEST_F(BoxInvoiceGolden, AFiledAndRefiledBoxInvoiceWritesTheKeptRecords) {
-  golden_records g(db_);
-  for (const auto &a : accounts_) g.name(a.second, "account " + a.first);
-  g.name(customer_, "customer BOXGOLD");
-  g.name(item_, "item BOXG1");
-  g.name(order_, "order B-700");
-
   new_invoice();
   const text_at head[] = {{"SI", 1, "X-1"},  {"NM", 1, "BOXGOLD"}, {"DT", 1, "12032026"},
                           {"PO", 1, "PO-9"}, {"IN", 1, "BOXG1"},   {"SO", 1, "B-700"}};
@@ -112,21 +89,17 @@ TEST_F(BoxInvoiceGolden, AFiledAndRefiledBoxInvoiceWritesTheKeptRecords) {
   });
   b_->cur_tax_rate = 0.0825;
   b_->entered = 1;
-  run("file", key_file, "Y");
-  const int64_t dma = find_by_number("X-1");
-  ASSERT_NE(dma, 0) << testing::PrintToString(take_messages());
-  g.name(dma, "invoice X-1");
-  dump(g, "filed", dma);
+  // After each step: the invoice, the entries made since the test began, the item, the order.
+  const int64_t dma =
+      file_and_dump("X-1", "filed", {{"item BOXG1", item_}, {"order B-700", order_}});
+  ASSERT_NE(dma, 0);
 
   show(dma, true);
   lines("2", "2470", "204", "2824");
-  run("file", key_file, "Y");
-  ASSERT_EQ(find_by_number("X-1"), dma);
-  dump(g, "changed and filed again", dma);
+  ASSERT_EQ(file_and_dump("X-1", "changed and filed again"), dma);
   take_messages();
 
-  EXPECT_TRUE(
-      golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/box_invoice.txt", g.text()));
+  EXPECT_TRUE(g_->matches("box_invoice.txt"));
   EXPECT_TRUE(sound());
 }
 

@@ -280,18 +280,10 @@ TEST_F(BoxSerialPicker, AnOrderPulledInPicksTheSerialsItsLineNeeds) {
   ASSERT_NE(pump, 0);
   const int64_t s1 = aux("PS1", get_aux_serial, pump, 10000);
   const int64_t s2 = aux("PS2", get_aux_serial, pump, 10000);
-  memory_module *r = rcalc(db_, ord_file(db_));
-  ASSERT_NE(r, nullptr);
-  fld_put(r, ord_fld_number, 1, "BX-1");
-  ord_set_link(r, ord_link_customer, 1, customer);
-  ord_set_link(r, ord_link_item, 1, pump);
-  fld_put(r, ord_fld_open_qty, 1, "2");
-  fld_put(r, ord_fld_quantity, 1, "2");
-  fld_put(r, ord_fld_unit_price, 1, "500000");
-  fld_put(r, ord_fld_description, 1, "Pump");
-  ord_set_date(r, ord_item_date, 47000);
-  const int64_t order = rcwrt(db_, r);
-  sb_free_module(r);
+  const int64_t order = file_test_order(
+      "BX-1", customer,
+      {{.item = pump, .open = "2", .quantity = "2", .price = "500000", .description = "Pump"}},
+      47000);
   ASSERT_NE(order, 0);
 
   s_.put(w_, "SO", "BX-1");

@@ -46,45 +46,26 @@ class MaskAccount : public NameCompany {
 
 TEST_F(MaskAccount, MovesTheAccountToTheOneTheMaskNames) {
   struct Case {
-    const char *mask, *text, *account;
+    const char *from, *mask, *text, *account;
+    size_t width = 40;  // of the text, its end included
   };
   const Case cases[] = {
-      {"?\?-9", "40-9", "40-9"},
-      {"?\?-*", "40-0-0000", "40-0-0000"},
-      {"????", "4010", "4010"},
-      {"5*", "5010-0000", "5010-0000"},  // '*' keeps the rest from where it stands
-      {"41", "41", "41"},                // every character replaced
+      {"4010-0000", "?\?-9", "40-9", "40-9"},
+      {"4010-0000", "?\?-*", "40-0-0000", "40-0-0000"},
+      {"4010-0000", "????", "4010", "4010"},
+      {"4010-0000", "5*", "5010-0000", "5010-0000"},  // '*' keeps the rest from where it stands
+      {"4010-0000", "41", "41", "41"},                // every character replaced
+      {"4010", "???\?-1", "4010-1", "4010-1"},  // the mask's own characters past the number's end
+      {"4010", "???\?-1", "401", "4010-1", 4},  // the text cut to the caller's width
   };
   for (const auto &c : cases) {
     RelGL gl{};
-    gl.gl_account = chart_["4010-0000"];
+    gl.gl_account = chart_[c.from];
     char out[40] = "x";
-    EXPECT_EQ(mask_account(&gl, c.mask, out, sizeof out), out) << c.mask;
+    EXPECT_EQ(mask_account(&gl, c.mask, out, c.width), out) << c.mask;
     EXPECT_STREQ(out, c.text) << c.mask;
     EXPECT_EQ(gl.gl_account, chart_[c.account]) << c.mask;
   }
-}
-
-TEST_F(MaskAccount, PutsTheMasksOwnCharactersPastTheNumbersEnd) {
-  RelGL gl{};
-  gl.gl_account = chart_["4010"];
-  char out[40] = "";
-  ASSERT_NE(mask_account(&gl, "???\?-1", out, sizeof out), nullptr);
-  EXPECT_STREQ(out, "4010-1");
-  EXPECT_EQ(gl.gl_account, chart_["4010-1"]);
-  // A '?' past the end ends the number: "4010-" names no account.
-  gl.gl_account = chart_["4010"];
-  EXPECT_EQ(mask_account(&gl, "???\?-?", out, sizeof out), nullptr);
-  EXPECT_EQ(gl.gl_account, chart_["4010"]);
-}
-
-TEST_F(MaskAccount, CutsTheTextToTheCallersWidth) {
-  RelGL gl{};
-  gl.gl_account = chart_["4010"];
-  char out[4] = "";
-  ASSERT_EQ(mask_account(&gl, "???\?-1", out, sizeof out), out);
-  EXPECT_STREQ(out, "401");
-  EXPECT_EQ(gl.gl_account, chart_["4010-1"]);
 }
 
 TEST_F(MaskAccount, KeepsTheCenterOfTheAccountMasked) {
@@ -99,12 +80,21 @@ TEST_F(MaskAccount, KeepsTheCenterOfTheAccountMasked) {
 }
 
 TEST_F(MaskAccount, RefusesAMaskThatNamesNoAccount) {
-  RelGL gl{};
-  gl.gl_account = chart_["4010-0000"];
-  char out[40] = "kept";
-  EXPECT_EQ(mask_account(&gl, "?\?-7", out, sizeof out), nullptr);
-  EXPECT_EQ(gl.gl_account, chart_["4010-0000"]);
-  EXPECT_STREQ(out, "kept");
+  struct Case {
+    const char *from, *mask;
+  };
+  const Case cases[] = {
+      {"4010-0000", "?\?-7"},
+      {"4010", "???\?-?"},  // a '?' past the end ends the number: "4010-" names no account
+  };
+  for (const auto &c : cases) {
+    RelGL gl{};
+    gl.gl_account = chart_[c.from];
+    char out[40] = "kept";
+    EXPECT_EQ(mask_account(&gl, c.mask, out, sizeof out), nullptr) << c.mask;
+    EXPECT_EQ(gl.gl_account, chart_[c.from]) << c.mask;
+    EXPECT_STREQ(out, "kept") << c.mask;
+  }
 }
 
 TEST_F(MaskAccount, TheOrdersShowTheirOwnAccountWhereTheMaskNamesNone) {

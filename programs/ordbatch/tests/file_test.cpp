@@ -169,18 +169,8 @@ TEST_F(OrdbatchFile, FullInvoicingClosesTheOrderAndPartialKeepsTheRest) {
   const int64_t roses = item("R100", "20000", 10, "25000", "5");
   const int64_t full = file({"FULL", baker, {{roses, "2", "20000", "N"}}});
   const int64_t part = file({"PART", baker, {{roses, "3", "20000", "N"}}});
-  PWS *w = selected();
-  ASSERT_NE(w, nullptr);
-  ASSERT_EQ(block(w)->row_count, 2);
-  put(w, "SI", "1");
   // The second row invoices one of its three: the user changes its quantity.
-  {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    fld_put(session_data(s_, w), ob_row::quantities, 2, "1");
-  }
-  msg_log_clear();
-  file_list(w, "YES");
+  ASSERT_NE(filed_run(2, "1", {{2, "1"}}), nullptr);
   ASSERT_EQ(invoice_numbers().size(), 2u) << msg_log_text(0);
 
   EXPECT_EQ(order_flags(full) & (ord_flag_complete | ord_flag_backordered), ord_flag_complete);

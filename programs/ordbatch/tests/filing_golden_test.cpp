@@ -28,38 +28,20 @@ TEST_F(OrderProcessingGolden, ARunOfAFullAndAPartOrderWritesTheKeptRecords) {
   const std::vector<int64_t> invoices_before = table_records(db_, inv_table_name);
   const std::vector<int64_t> entries_before = table_records(db_, trn_table_name);
 
-  PWS *w = selected();
-  ASSERT_NE(w, nullptr);
-  ASSERT_EQ(block(w)->row_count, 2);
-  put(w, "SI", "9001");
-  {
-    scr_drive_hold hold(w);
-    ASSERT_TRUE(hold.held());
-    fld_put(session_data(s_, w), ob_row::quantities, 2, "1");
-  }
-  msg_log_clear();
-  file_list(w, "YES");
+  // The second row invoices one of its three.
+  ASSERT_NE(filed_run(2, "9001", {{2, "1"}}), nullptr);
   ASSERT_EQ(invoice_numbers().size(), invoices_before.size() + 2) << msg_log_text(0);
   msg_log_clear();
 
   golden_records g(db_);
-  for (const auto &a : chart_) g.name(a.second, "account " + a.first);
+  g.name_each("account", chart_);
   g.name(baker, "customer BAKER");
-  g.name(roses, "item R100");
-  g.name(pots, "item P200");
-  g.name(full, "order FULL");
-  g.name(part, "order PART");
-  g.name(invoice_of_order(full), "invoice of FULL");
-  g.name(invoice_of_order(part), "invoice of PART");
-  g.record("invoice of FULL", invoice_of_order(full));
-  g.record("invoice of PART", invoice_of_order(part));
-  g.records_since(trn_table_name, entries_before, "entry");
-  g.record("item R100", roses);
-  g.record("item P200", pots);
-  g.record("order FULL", full);
-  g.record("order PART", part);
-  EXPECT_TRUE(golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/order_processing.txt",
-                             g.text()));
+  g.keep(
+      {{"invoice of FULL", invoice_of_order(full)}, {"invoice of PART", invoice_of_order(part)}});
+  g.keep_since(trn_table_name, entries_before, "entry");
+  g.keep({{"item R100", roses}, {"item P200", pots}, {"order FULL", full}, {"order PART", part}});
+  g.dump();
+  EXPECT_TRUE(g.matches("order_processing.txt"));
   EXPECT_TRUE(store_integrity_sound(db_));
 }
 

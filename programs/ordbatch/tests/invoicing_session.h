@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
@@ -206,6 +207,26 @@ class OrdbatchInvoicing : public ::testing::Test {
     msg_script_expect("File now", answer);
     ASSERT_EQ(session_key(s_, w, key_f10), session_ok);
     session_wait(s_, w, session_wait_ms);
+  }
+  // A run as a user makes it: the orders selected (rows of them listed), the first invoice
+  // number typed into "SI", each {row, quantity} typed over that row's quantity, and filed with
+  // YES, the log cleared before. Null, a failure said, when the list is not as told.
+  PWS *filed_run(int16_t rows, const char *first_number,
+                 std::initializer_list<std::pair<int16_t, const char *>> quantities = {}) {
+    PWS *w = selected();
+    if (!w || block(w)->row_count != rows) {
+      ADD_FAILURE() << "the list holds " << (w ? block(w)->row_count : -1) << " rows, not " << rows;
+      return nullptr;
+    }
+    put(w, "SI", first_number);
+    for (const auto &[r, quantity] : quantities) {
+      scr_drive_hold hold(w);
+      EXPECT_TRUE(hold.held());
+      if (hold.held()) fld_put(session_data(s_, w), ob_row::quantities, r, quantity);
+    }
+    msg_log_clear();
+    file_list(w, "YES");
+    return w;
   }
   std::string row(PWS *w, int16_t field, int16_t r) {
     return ob_text(session_data(s_, w), field, r);

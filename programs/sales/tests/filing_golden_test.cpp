@@ -43,6 +43,16 @@ class SalesDocumentsGolden : public sales_test::sales_session_test {
     ASSERT_TRUE(hold.held());
     if (order(w)) order_block(w)->changed = 1;
   }
+  // Files the document on w and leaves its screen: the one then on file under number (which:
+  // ord_find_orders or ord_find_quotes), 0 when none is.
+  int64_t filed(PWS *w, const std::string &number, int32_t which) {
+    EXPECT_EQ(file(w), drive_ok);
+    const int64_t dma = ord_find_number(db_, number.c_str(), which, 0, nullptr);
+    EXPECT_NE(dma, 0) << number << ": " << msg_log_text(0);
+    msg_script_answer("Y");
+    escape(w);
+    return dma;
+  }
 };
 
 TEST_F(SalesDocumentsGolden, AnOrderAQuotationAndAnOrderFromItWriteTheKeptRecords) {
@@ -70,11 +80,8 @@ TEST_F(SalesDocumentsGolden, AnOrderAQuotationAndAnOrderFromItWriteTheKeptRecord
     fld_put_dint(session_data(s_, w), p, 2, low_word(serial), high_word(serial));
   }
   changed(w);
-  ASSERT_EQ(file(w), drive_ok);
-  const int64_t order_dma = ord_find_number(db_, "5001", ord_find_orders, 0, nullptr);
-  ASSERT_NE(order_dma, 0) << msg_log_text(0);
-  msg_script_answer("Y");
-  escape(w);
+  const int64_t order_dma = filed(w, "5001", ord_find_orders);
+  ASSERT_NE(order_dma, 0);
 
   // The quotation: two bolts.
   w = open("QUOTE");
@@ -84,11 +91,8 @@ TEST_F(SalesDocumentsGolden, AnOrderAQuotationAndAnOrderFromItWriteTheKeptRecord
   put(w, "FL", "");
   line(w, 1, "2", "BOLT-10", bolt, "149500");
   changed(w);
-  ASSERT_EQ(file(w), drive_ok);
-  const int64_t quote = ord_find_number(db_, "7001", ord_find_quotes, 0, nullptr);
-  ASSERT_NE(quote, 0) << msg_log_text(0);
-  msg_script_answer("Y");
-  escape(w);
+  const int64_t quote = filed(w, "7001", ord_find_quotes);
+  ASSERT_NE(quote, 0);
 
   // The order made from it, its number typed in "From quote" 14 Tabs past the customer.
   w = open();
@@ -100,30 +104,20 @@ TEST_F(SalesDocumentsGolden, AnOrderAQuotationAndAnOrderFromItWriteTheKeptRecord
   ASSERT_EQ(session_keys(s_, w, "7001\t"), session_ok);
   ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   ASSERT_EQ(link(w, "QT"), quote);
-  const std::string made_number = value(w, "SO");
-  ASSERT_EQ(file(w), drive_ok);
-  const int64_t made = ord_find_number(db_, made_number.c_str(), ord_find_orders, 0, nullptr);
-  ASSERT_NE(made, 0) << msg_log_text(0);
-  msg_script_answer("Y");
-  escape(w);
+  const int64_t made = filed(w, value(w, "SO"), ord_find_orders);
+  ASSERT_NE(made, 0);
   msg_log_clear();
 
   golden_records g(db_);
   g.name(acme, "customer ACME01");
-  g.name(bolt, "item BOLT-10");
-  g.name(mower, "item MOWER-21");
-  g.name(serial, "serial MW21-0481");
-  g.name(order_dma, "order 5001");
-  g.name(quote, "quotation 7001");
-  g.name(made, "order from 7001");
-  g.record("order 5001", order_dma);
-  g.record("quotation 7001", quote);
-  g.record("order from 7001", made);
-  g.record("item BOLT-10", bolt);
-  g.record("item MOWER-21", mower);
-  g.record("serial MW21-0481", serial);
-  EXPECT_TRUE(golden_matches(VANTA_SOURCE_DIR "/programs/common/tests/golden/sales_documents.txt",
-                             g.text()));
+  g.keep({{"order 5001", order_dma},
+          {"quotation 7001", quote},
+          {"order from 7001", made},
+          {"item BOLT-10", bolt},
+          {"item MOWER-21", mower},
+          {"serial MW21-0481", serial}});
+  g.dump();
+  EXPECT_TRUE(g.matches("sales_documents.txt"));
 }
 
 }  // namespace

@@ -14,54 +14,21 @@ before) that must hold no caret.
 Prints where the caret, the box and the text are ("caret X Y W H box L T R B text FROM TO"),
 and exits 0 when the caret is where asked, 1 when not (said why), 2 on a picture it can't read.
 """
-import struct
 import sys
-import zlib
+
+import png_image
 
 focus = (0x00, 0xFF, 0x00)
 inverted_focus = (0xFF, 0x00, 0xFF)
 
 
 def read_png(path):
-    data = open(path, 'rb').read()
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        raise ValueError('not a PNG')
-    at, idat, head = 8, b'', None
-    while at < len(data):
-        length, kind = struct.unpack('>I4s', data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b'IHDR':
-            head = struct.unpack('>IIBBBBB', body)
-        elif kind == b'IDAT':
-            idat += body
-        at += 12 + length
-    width, height, depth, ctype = head[0], head[1], head[2], head[3]
-    if depth != 8 or ctype not in (2, 6):
+    image = png_image.Image(path)
+    if image.colour_type not in (2, 6):
         raise ValueError('not 8-bit RGB')
-    channels = 3 if ctype == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        row = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        f, line = row[0], bytearray(row[1:])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
-        prev = line
-    return width, height, rows
+    step = image.channels
+    rows = [[tuple(line[x:x + 3]) for x in range(0, len(line), step)] for line in image.rows()]
+    return image.width, image.height, rows
 
 
 def bounds(points):

@@ -5,6 +5,7 @@
 // inside its box.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "common/pws.h"
@@ -35,11 +36,18 @@ class LaidOut : public demo_env::menu_session_test<prefix> {
     EXPECT_EQ(screen_text_cell(t, label, line), text) << label << " " << line;
     EXPECT_FALSE(screen_text_cut(t, label, line)) << label << " " << line << " is cut";
   }
-  std::string lines(PWS *w, const char *label, int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-      s += (i > 1 ? " | " : "") + value(w, label, static_cast<uint16_t>(i));
-    return s;
+  // Each cell holds its text (as the screen's value) and its window shows it whole.
+  struct cell {
+    const char *label;
+    uint16_t line;
+    const char *text;
+  };
+  void shows_whole(PWS *w, std::initializer_list<cell> cells) {
+    const screen_text t = shown(w);
+    for (const cell &c : cells) {
+      EXPECT_EQ(value(w, c.label, c.line), c.text) << c.label << " " << c.line;
+      shown_whole(t, c.label, c.line, c.text);
+    }
   }
 };
 
@@ -53,11 +61,9 @@ TEST_F(LaidOut, TheAddressBoxShowsNameStreetAndCityOnALineEach) {
     PWS *w = open_from_menu(menu.c_str(), screen);
     ASSERT_NE(w, nullptr);
     keys(w, "\tEVERGR\t");
-    EXPECT_EQ(lines(w, "#", 3), "Evergreen Garden Centre | 31 Orchard Road | Springfield, IL");
-    const screen_text t = shown(w);
-    shown_whole(t, "#", 1, "Evergreen Garden Centre");
-    shown_whole(t, "#", 2, "31 Orchard Road");
-    shown_whole(t, "#", 3, "Springfield, IL");
+    shows_whole(w, {{"#", 1, "Evergreen Garden Centre"},
+                    {"#", 2, "31 Orchard Road"},
+                    {"#", 3, "Springfield, IL"}});
     leave(w);
   }
 }
@@ -83,13 +89,10 @@ TEST_F(LaidOut, ThePointOfSalesCustomerBoxShowsTheTermsAndTheRate) {
   ASSERT_NE(pos, nullptr);
   keys(pos, "\tEVERGR\t");
   EXPECT_EQ(value(pos, "DN", 1), "Evergreen Garden Centre");
-  EXPECT_EQ(value(pos, "DN", 4), "555-0102") << "a phone kept with its dash, not scrambled";
-  EXPECT_EQ(value(pos, "DN", 6), "Terms: NET 30");
-  EXPECT_EQ(value(pos, "DN", 7), "Sales tax rate:  7.2500");
-  const screen_text t = shown(pos);
-  shown_whole(t, "DN", 4, "555-0102");
-  shown_whole(t, "DN", 6, "Terms: NET 30");
-  shown_whole(t, "DN", 7, "Sales tax rate:  7.2500");
+  // The phone kept with its dash, not scrambled.
+  shows_whole(
+      pos,
+      {{"DN", 4, "555-0102"}, {"DN", 6, "Terms: NET 30"}, {"DN", 7, "Sales tax rate:  7.2500"}});
   leave(pos);
 }
 
@@ -105,12 +108,9 @@ TEST_F(LaidOut, TheBoxInvoiceIsTitledAsItselfAndCountsWhatIsPacked) {
     EXPECT_EQ(value(box, "!"), "Box-Packing Invoice");
     keys(box, "\tACME" + std::string(14, '\t') + "CTN-12\t");
     keys(box, std::string("GLOVE-L\t\t4\t4") + leave_key);
-    EXPECT_EQ(lines(box, "QT", 3), "4 | 4 | 1") << "in the box, the items, the boxes";
-    const screen_text t = shown(box);
-    shown_whole(t, "!", 1, "Box-Packing Invoice");
-    shown_whole(t, "QT", 1, "4");
-    shown_whole(t, "QT", 2, "4");
-    shown_whole(t, "QT", 3, "1");
+    // In the box, the items, the boxes.
+    shows_whole(box,
+                {{"!", 1, "Box-Packing Invoice"}, {"QT", 1, "4"}, {"QT", 2, "4"}, {"QT", 3, "1"}});
     leave(box);
   }
 }

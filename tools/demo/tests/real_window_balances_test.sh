@@ -16,18 +16,10 @@ echo "user DEMO right 1 3 1" >>"$sources/company.txt"
 set -- "$1" "$2" "$3" "$sources" "$5"
 source "$(dirname "$0")/real_window_lib.sh"
 
-check menu
-tabs 11; key '\r' Return; tell follow; check invoice
-tabs 1; type_text ACME; check invoice-customer
-tabs 14; type_text BOLT-10; check invoice-item
-tabs 2; type_text 2; tabs 1; type_text 2; check invoice-quantities
-tabs 2; check invoice-priced
-key '\{f10}' F10; check invoice-filed
+bolt_invoice_filed
 # The next invoice: to the first line's account, where '*' asks for the list of accounts. Only
 # the window's host shows the list in a window of its own; the headless one is done here.
-tabs 1; type_text ACME; check next-customer
-tabs 14; type_text BOLT-10; check next-item
-tabs 2; type_text 2; tabs 1; type_text 2; tabs 4; check next-account
+bolts_typed next; tabs 4; check next-account
 # A click on the receivable account ("Balance due"), whose 1100 is typed over with '*'.
 xdotool mousemove --window "$win" 905 590 click 1
 sleep 1

@@ -162,6 +162,25 @@ key() { both_keys "$1" key --delay 30 "${@:2}"; }
 type_text() { both_keys "$1" type --delay 30 "$1"; }
 tabs() { local k=() t='' i; for ((i = 0; i < $1; i++)); do k+=(Tab); t+='\t'; done; key "$t" "${k[@]}"; }
 
+# bolts_typed NAME: on a sales invoice just opened, Tab to the customer, ACME; Tab on down the
+# header into the first line: the item BOLT-10, priced from its record, then two boxes ordered
+# and shipped (checked NAME-customer and NAME-item; the caller checks what the quantities made).
+bolts_typed() {
+  tabs 1; type_text ACME; check "$1-customer"
+  tabs 14; type_text BOLT-10; check "$1-item"
+  tabs 2; type_text 2; tabs 1; type_text 2
+}
+# bolt_invoice_filed: from the menu, whose twelfth line opens the sales invoice on a new invoice,
+# an invoice of two boxes of bolts (bolts_typed) filed with F10, which brings up the next number.
+# Checks each step from the menu on (menu, invoice, invoice-customer ... invoice-filed).
+bolt_invoice_filed() {
+  check menu
+  tabs 11; key '\r' Return; tell follow; check invoice
+  bolts_typed invoice; check invoice-quantities
+  tabs 2; check invoice-priced
+  key '\{f10}' F10; check invoice-filed
+}
+
 # The end of the steps: both hosts told to stop, and both must end well.
 finish() {
   local rc=0

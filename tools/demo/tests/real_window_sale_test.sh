@@ -8,18 +8,9 @@
 #   real_window_sale_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 source "$(dirname "$0")/real_window_lib.sh"
 
-check menu
-# The menu's twelfth line opens the sales invoice on a new invoice.
-tabs 11; key '\r' Return; tell follow; check invoice
-# Tab to the customer; Tab on down the header into the first line: the item, priced from its
-# record, two boxes ordered and shipped.
-tabs 1; type_text ACME; check invoice-customer
-tabs 14; type_text BOLT-10; check invoice-item
-tabs 2; type_text 2; tabs 1; type_text 2; check invoice-quantities
-tabs 2; check invoice-priced
-# F10 files it and the next number comes up; F3 steps back to it; F9 prints its form, which
-# leaves the invoice on the screen as it was.
-key '\{f10}' F10; check invoice-filed
+# An invoice of two boxes of bolts typed from the menu and filed; F3 steps back to it; F9 prints
+# its form, which leaves the invoice on the screen as it was.
+bolt_invoice_filed
 key '\{f3}' F3; check invoice-stored
 key '\{f9}' F9; check invoice-printed may-stay
 # As a user would, wait for the form to come out before going on.

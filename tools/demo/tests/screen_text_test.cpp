@@ -41,6 +41,17 @@ class ScreenText : public demo_env::menu_session_test<prefix> {
     ASSERT_EQ(w->cur_prompt, p) << label;
     ASSERT_EQ(w->cur_line, line) << label;
   }
+  // A new invoice with ACME typed as its customer (null: the invoice did not open).
+  PWS *acme_invoice() {
+    PWS *si = open_invoice();
+    if (si) keys(si, "\tACME\t");
+    return si;
+  }
+  // Line `line` typed from its item on, as the keys say.
+  void type_line(PWS *w, uint16_t line, const std::string &typed) {
+    tab_to(w, "IN", line);
+    keys(w, typed);
+  }
   // The label of the prompt the cursor is on.
   std::string w_label(PWS *w) {
     std::string label;
@@ -109,9 +120,8 @@ TEST_F(ScreenText, ATypedValueShowsAndAClearedOneShowsNothing) {
 // A value wider than its cell shows only the characters that fit, and says it is cut; one that
 // fits is whole.
 TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
-  PWS *si = open_invoice();
+  PWS *si = acme_invoice();
   ASSERT_NE(si, nullptr);
-  keys(si, "\tACME\t");
   tab_to(si, "PO");
   // Wide letters: the 20 characters the prompt keeps are wider than its cell.
   const std::string po = "PO-WMQOGDHNUABCWMQOGDHNUXYZWMQOGDHNUKLM";
@@ -146,9 +156,8 @@ TEST_F(ScreenText, AValueLongerThanItsCellShowsOnlyWhatFitsAndIsCut) {
 // A value scrolled sideways in a narrow cell while it is typed shows its end, and is cut though
 // nothing clipped what was drawn.
 TEST_F(ScreenText, AValueScrolledSidewaysWhileTypedIsCut) {
-  PWS *si = open_invoice();
+  PWS *si = acme_invoice();
   ASSERT_NE(si, nullptr);
-  keys(si, "\tACME\t");
   tab_to(si, "FL");
   keys(si, "WMQOGDHNUW");
   const screen_text t = read(si);
@@ -173,13 +182,10 @@ TEST_F(ScreenText, AValueScrolledSidewaysWhileTypedIsCut) {
 // The end-to-end case: an invoice typed with two lines shows each line's item, description and
 // amount on its own row of the grid, as the screen holds them, and nothing on the rows below.
 TEST_F(ScreenText, AnInvoiceOfTwoLinesShowsBothLines) {
-  PWS *si = open_invoice();
+  PWS *si = acme_invoice();
   ASSERT_NE(si, nullptr);
-  keys(si, "\tACME\t");
-  tab_to(si, "IN", 1);
-  keys(si, "BOLT-10\t\t2\t2\t");
-  tab_to(si, "IN", 2);
-  keys(si, "DRILL-18\t\t1\t1\t");
+  type_line(si, 1, "BOLT-10\t\t2\t2\t");
+  type_line(si, 2, "DRILL-18\t\t1\t1\t");
   const screen_text t = read(si);
   for (const char *label : {"IN", "DS", "QS"})
     for (uint16_t line : {1, 2}) {
@@ -209,11 +215,9 @@ TEST_F(ScreenText, AnInvoiceOfTwoLinesShowsBothLines) {
 // The invoice's second page paints over the first: the lines typed are gone from the window
 // (no text anywhere says them) until the first page comes back.
 TEST_F(ScreenText, TextPaintedOverByAnotherPageIsGone) {
-  PWS *si = open_invoice();
+  PWS *si = acme_invoice();
   ASSERT_NE(si, nullptr);
-  keys(si, "\tACME\t");
-  tab_to(si, "IN", 1);
-  keys(si, "BOLT-10\t\t2\t2\t");
+  type_line(si, 1, "BOLT-10\t\t2\t2\t");
   auto says = [](const screen_text &t, const std::string &what) {
     return screen_text_dump(t).find(what) != std::string::npos;
   };
@@ -232,9 +236,8 @@ TEST_F(ScreenText, TextPaintedOverByAnotherPageIsGone) {
 // A text drawn where no prompt is reads as outside them, and paint over a prompt's cell takes
 // its text away, as a program drawing on the screen's window would.
 TEST_F(ScreenText, TextOutsideThePromptsAndPaintOverACell) {
-  PWS *si = open_invoice();
+  PWS *si = acme_invoice();
   ASSERT_NE(si, nullptr);
-  keys(si, "\tACME\t");
   auto *win = static_cast<ui_window *>(si->hwnd.load());
   ASSERT_NE(win, nullptr);
   // A free place: a box of the window that no prompt's cell of this page touches.
@@ -278,9 +281,8 @@ TEST_F(ScreenText, TextOutsideThePromptsAndPaintOverACell) {
 // those its surface holds (the screen's thread presents at its next pump, which may come a
 // moment after the screen is idle).
 TEST_F(ScreenText, TheWindowComesToShowWhatTheScreenDrew) {
-  PWS *si = open_invoice();
+  PWS *si = acme_invoice();
   ASSERT_NE(si, nullptr);
-  keys(si, "\tACME\t");
   const std::string drawn = screen_text_dump(read(si));
   std::string shown = screen_text_dump(read(si, screen_text_shown));
   for (int i = 0; i < 100 && shown != drawn; ++i) {

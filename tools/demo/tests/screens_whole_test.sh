@@ -12,27 +12,10 @@ mode=$1 builder=$2 host=$3 sources=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/screens_whole_tour.txt"
 
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$here/../../../testsupport/xvfb.sh"
 
-rm -rf "$work"
-mkdir -p "$work/shots" "$work/config"
-export XDG_CONFIG_HOME="$work/config"
+host_setup "$mode" "$work" shots
 timeout 60 "$builder" "$sources" "$work/company" >/dev/null
-
-host_args=(--headless)
-if [ "$mode" = xvfb ]; then
-  command -v Xvfb >/dev/null || { echo "Xvfb is not installed (./run installs it)"; exit 1; }
-  source "$here/../../../testsupport/xvfb.sh"
-  start_xvfb "$work"
-  export DISPLAY=":$display"
-  host_args=(--sdl)
-else
-  unset DISPLAY
-fi
 
 # The host runs in the test's folder: the tour names the exports' folder "shots" from there.
 cd "$work"

@@ -11,32 +11,10 @@
 set -euo pipefail
 mode=$1 builder=$2 host=$3 sources=$4 work=$5
 
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../../testsupport/xvfb.sh"
 
-rm -rf "$work"
-mkdir -p "$work/shots" "$work/config"
-# The PDF printer keeps its output file in the configuration folder: the test's own, so tests
-# printing at the same time do not take each other's file.
-export XDG_CONFIG_HOME="$work/config"
+host_setup "$mode" "$work" shots
 timeout 60 "$builder" "$sources" "$work/company" >/dev/null
-
-host_args=()
-if [ "$mode" = xvfb ]; then
-  if ! command -v Xvfb >/dev/null; then
-    echo "Xvfb is not installed (./run installs it)"
-    exit 1
-  fi
-  source "$(dirname "$0")/../../../testsupport/xvfb.sh"
-  start_xvfb "$work"
-  export DISPLAY=":$display"
-  host_args=(--sdl)
-else
-  unset DISPLAY
-fi
 
 # Bounds a host that hangs (a slow machine takes several times as long as a fast one); one that
 # does shows where each of its threads waits before it is killed.

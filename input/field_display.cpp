@@ -602,10 +602,18 @@ void display_field(PWS *w, input_control *ic) {
   const int right_edge = line.x + line.width;
   const int line_y = line.y - 1;
 
+  // The field's clip: the cell it paints in. A field with a width budget or free text takes it
+  // before its box is painted; any other field that paints on the screen takes it after its
+  // box (the box and the frame drawn round the cell stay as they are), before its text, so that
+  // a value wider than its cell (a long item painted again on a repaint) leaves nothing of its
+  // cut tail beside the cell. A field that paints nothing takes none (none would be lifted).
   w->field_clipped = 0;
-  if (!measure && !list_line && !on_printer && data && data->painted_width != 0 && dc &&
-      ((ic->edit_state & inp_es_free_text) || (ic->width_budget != -1 && ic->width_budget != 0)) &&
-      !ic->quiet) {
+  const bool may_clip =
+      !no_paint && !list_line && !on_printer && data && data->painted_width != 0 && dc;
+  const bool clip_first = may_clip && ((ic->edit_state & inp_es_free_text) ||
+                                       (ic->width_budget != -1 && ic->width_budget != 0));
+  const bool clip_after_box = may_clip && !clip_first && ic->width_budget != -1;
+  auto take_clip = [&] {
     int32_t top = pos->y + pos->edge_top, bottom = pos->y + pos->height - pos->edge_bottom;
     int32_t left = data->painted_x, right = data->painted_x + data->painted_width - 1;
     bottom = std::max(bottom, top + 100);
@@ -622,7 +630,8 @@ void display_field(PWS *w, input_control *ic) {
     gfx_rect r = {left, top, right + 1, bottom + 1};
     select_clip(w, dc, &r);
     w->field_clipped = 1;
-  }
+  };
+  if (clip_first) take_clip();
 
   if (!(w->pws_flags3 & pws3_no_box) && !no_paint) {
     paint_field_box(w, ic, &line, brush);
@@ -638,6 +647,8 @@ void display_field(PWS *w, input_control *ic) {
       if (gfx_dc *back = mirror_of(w, dc)) gfx_fill_rect(back, &r, brush);
     }
   }
+
+  if (clip_after_box) take_clip();
 
   // The display text, and the renderer; a sideways scroll asks for both again.
   std::string value_shown;

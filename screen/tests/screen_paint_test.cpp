@@ -567,3 +567,59 @@ TEST_F(screen_paint_written, AListWrittenWholeIsPaintedOnEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells narrower than their pictures with room between them: a plain prompt, a column of a
+// list and a right-aligned amount.
+const char narrow_cells[] = R"(screen Narrow
+number 9444
+prompt IT
+  text "Item"
+  patch 10 10 60 20
+  picture "******************************"
+  mask 80 10 60 20
+prompt IN
+  text "Lines"
+  patch 10 40 60 20
+  picture "******************************"
+  mask 80 40 60 60
+  lines 3
+prompt AM
+  text "Amount"
+  patch 10 120 60 20
+  picture ">###############.##"
+  mask 80 120 60 20
+)";
+
+class screen_paint_narrow : public screen_paint_text {};
+
+// A value wider than its cell, painted again when the screen is repainted (after a pop-up
+// over it closes), shows what fits in its cell and nothing of its tail beside it.
+TEST_F(screen_paint_narrow, AValueWiderThanItsCellStaysInItOnARepaint) {
+  struct Case {
+    const char *what;
+    uint16_t prompt, line;
+    const char *value;
+    int left, top, right, bottom;  // the cell
+  };
+  const Case cases[] = {
+      {"a plain prompt", 1, 1, "MOWER-21.MW21-0482", 80, 10, 140, 30},
+      {"a list line", 2, 2, "MOWER-21.MW21-0482", 80, 60, 140, 80},
+      {"a right-aligned amount", 3, 1, "1234567890123.45", 80, 120, 140, 140},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    load(narrow_cells);
+    scr_disply(3);
+    const std::string empty = snapshot();
+    put_value(c.prompt, c.line, c.value);
+    scr_disply(3);  // the repaint
+    const std::string shown = snapshot();
+    EXPECT_GT(changed(empty, shown, c.left, c.top, c.right, c.bottom), 20) << "its start shows";
+    EXPECT_EQ(changed(empty, shown, c.right, 0, 640, 400), 0) << "painted right of its cell";
+    EXPECT_EQ(changed(empty, shown, 0, 0, c.left, 400), 0) << "painted left of its cell";
+  }
+}
+
+}  // namespace

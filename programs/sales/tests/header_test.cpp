@@ -790,6 +790,72 @@ TEST_F(SalesHeader, ATypedShipToKeepsTheOrdersShipViaUnlessItHasItsOwn) {
   }
 }
 
+// "Ship to" and "Salesman" typed as a user types them (Tab on to the prompt, the name, Tab) are
+// the document's: filed with F10 and brought back, both show the names typed and link them, on
+// the order and on the quotation.
+TEST_F(SalesHeader, ATypedShipToAndSalesmanAreFiledWithTheDocument) {
+  customer("PLAINCO");
+  const int64_t yard = plain_name("YARD", "Main Yard");
+  const int64_t rep = plain_name("REP", "Pat Rep");
+  struct Case {
+    const char *screen, *first, *second;  // the two prompts in the order Tab reaches them
+  };
+  const Case cases[] = {{"SO", "SM", "ST"}, {"QUOTE", "ST", "SM"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.screen);
+    PWS *w = open(c.screen);
+    ASSERT_NE(w, nullptr);
+    auto type = [&](const char *text) {
+      ASSERT_EQ(session_keys(s_, w, text), session_ok);
+      ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+    };
+    auto tab_to = [&](const char *label) {
+      const uint16_t p = session_prompt(s_, w, label);
+      for (int i = 0; i < 20 && w->cur_prompt != p; ++i) type("\t");
+      ASSERT_EQ(w->cur_prompt, p) << label;
+    };
+    tab_to("NM");
+    type("PLAINCO\t");
+    ASSERT_NE(link(w, "NM"), 0);
+    const char *typed[] = {c.first, c.second};
+    for (const char *label : typed) {
+      tab_to(label);
+      type(std::strcmp(label, "ST") == 0 ? "YARD\t" : "REP\t");
+    }
+    EXPECT_EQ(link(w, "ST"), yard);
+    EXPECT_EQ(link(w, "SM"), rep);
+
+    put(w, order(w) ? "SO" : "QN", "T-1");  // the number a new document is given
+    msg_log_clear();
+    ASSERT_EQ(session_key(s_, w, 320), session_ok);  // F10 files it
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle) << msg_log_text(0);
+    EXPECT_EQ(value(w, "ST"), "") << "filed, a new document follows: " << msg_log_text(0);
+    {
+      scr_drive_hold hold(w, "N");
+      ASSERT_TRUE(hold.held());
+      int32_t rc = 0;
+      ASSERT_EQ(scr_drive_call(hold.get(), library(w), "next", nullptr, &rc), drive_ok);
+    }
+    const int64_t dma = order(w) ? order_block(w)->doc_dma : quote_block_of(w)->doc_dma;
+    ASSERT_NE(dma, 0) << "brought back";
+    EXPECT_EQ(value(w, "ST"), "YARD");
+    EXPECT_EQ(value(w, "SM"), "REP");
+    EXPECT_EQ(link(w, "ST"), yard);
+    EXPECT_EQ(link(w, "SM"), rep);
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(fld_dint(r, ord_link_ship_to, 1), yard);
+    EXPECT_EQ(fld_dint(r, ord_link_salesman, 1), rep);
+    sb_free_module(r);
+    msg_script_answer("Y");
+    escape(w);
+    // The next case files another document of its own.
+    memory_module *gone = rcredf(db_, low_word(dma), high_word(dma), ord_file(db_));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_EQ(rcdel(db_, gone), 1);
+  }
+}
+
 TEST_F(SalesHeader, AccountPromptsCheckTheReceivableAndKeepTheDefaults) {
   const int64_t sales = file_test_account(db_, {"4900", "Plant sales"});
   const int64_t trade = file_test_account(db_, {"1150", "Trade receivables", 0x200});

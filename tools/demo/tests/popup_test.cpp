@@ -75,6 +75,15 @@ class Popup : public demo_env::menu_session_test<prefix> {
     }
     return now;
   }
+  // The texts that lie in no prompt's cells, one a line: what a value painted past its cell
+  // leaves beside it shows here.
+  static std::string loose(PWS *w) {
+    screen_text t;
+    EXPECT_EQ(screen_text_read(w, &t), 0);
+    std::string out;
+    for (const screen_text_loose &l : t.outside) out += l.text + "\n";
+    return out;
+  }
   // Whether the cell shows the text's start (all of it that fits).
   static ::testing::AssertionResult cell_start(PWS *w, const char *label, int line,
                                                const char *start) {
@@ -109,6 +118,7 @@ TEST_P(SerialPopup, EscFromTheSerialNumbersLeavesTheInvoiceAsTyped) {
   type_line(w, "BOLT-10", "2");
   type_line(w, g.item, "1");
   const std::string typed = shown(w);
+  const std::string around = loose(w);
   said();
   ASSERT_EQ(value(w, "IN", 2), g.item);
   ASSERT_TRUE(cell_start(w, "IN", 2, "MOWER-21.MW21-"));
@@ -124,6 +134,7 @@ TEST_P(SerialPopup, EscFromTheSerialNumbersLeavesTheInvoiceAsTyped) {
   ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   EXPECT_FALSE(session_has_ended(s_, w));
   EXPECT_EQ(shown_as(w, typed), typed) << "after the pop-up";
+  EXPECT_EQ(loose(w), around) << "after the pop-up: nothing of the item painted past its cell";
   EXPECT_TRUE(cell_start(w, "IN", 2, "MOWER-21.MW21-"));
   EXPECT_EQ(said(), std::vector<std::string>{});
 

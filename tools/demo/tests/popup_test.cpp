@@ -4,8 +4,10 @@
 // address box, which shows the customer entered as the sales invoice's does.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "common/pws.h"
 #include "host/session.h"
@@ -62,6 +64,17 @@ class Popup : public demo_env::menu_session_test<prefix> {
         out += line + "\n";
     return out;
   }
+  // What the screen shows once it has come to show `want`, or after 3 s what it shows then: the
+  // host paints a screen's background copy back on its own thread, a moment after the screen
+  // waits for input.
+  static std::string shown_as(PWS *w, const std::string &want) {
+    std::string now = shown(w);
+    for (int i = 0; i < 150 && now != want; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      now = shown(w);
+    }
+    return now;
+  }
   // Whether the cell shows the text's start (all of it that fits).
   static ::testing::AssertionResult cell_start(PWS *w, const char *label, int line,
                                                const char *start) {
@@ -105,12 +118,12 @@ TEST_P(SerialPopup, EscFromTheSerialNumbersLeavesTheInvoiceAsTyped) {
   PWS *pop = nullptr;
   ASSERT_EQ(session_follow(s_, w, session_wait_ms, &pop), session_idle);
   ASSERT_EQ(demo_env::name_of(pop), "SERIALNO");
-  EXPECT_EQ(shown(w), typed) << "under the pop-up";
+  EXPECT_EQ(shown_as(w, typed), typed) << "under the pop-up";
   ASSERT_EQ(session_keys(s_, pop, "\x1b"), session_ok);
   ASSERT_EQ(session_wait(s_, pop, session_wait_ms), session_ended);
   ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
   EXPECT_FALSE(session_has_ended(s_, w));
-  EXPECT_EQ(shown(w), typed) << "after the pop-up";
+  EXPECT_EQ(shown_as(w, typed), typed) << "after the pop-up";
   EXPECT_TRUE(cell_start(w, "IN", 2, "MOWER-21.MW21-"));
   EXPECT_EQ(said(), std::vector<std::string>{});
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/rptrun.h"
+#include "common/rt/access.h"
 #include "common/screen.h"
 #include "documents.h"
 #include "global_block.h"
@@ -257,7 +258,12 @@ int32_t report_start(const char *) {
   show(w, "FROM", trimmed(from));
   if (trimmed(to) != trimmed(from)) show(w, "TO", trimmed(to));
   if (str_compare_nocase(p->name, "pos_40") == 0) {
-    // The receipt prints as it starts and the screen goes.
+    // The receipt prints as it starts and the screen goes. A preview of it starts while this
+    // handler still runs, before the screen's loop first paints it and learns its pages: the
+    // screen is painted now and turned to its report area's page, so that a receipt sent to the
+    // screen shows there alone, not over the prompts of page 1.
+    scrndspl(7);
+    if (w->page_count >= 2 && acc_goto_page(2) == 2) scrndspl(7);
     print_all(w, *p, true);
     w->pws_flags1 |= pws1_end_screen;
   }

@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/biz/cardpay.h"
@@ -35,12 +36,14 @@
 #include "programs/billing/invoice_record.h"
 #include "record/integrity.h"
 #include "record/reads.h"
+#include "report/rptrun/preview.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/pdf_tools.h"
+#include "testsupport/screen_text.h"
 #include "tools/demo/tests/demo_entries.h"
 #include "tools/demo/tests/demo_env.h"
 
@@ -262,6 +265,47 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
   exported = std::regex_replace(exported, std::regex("Invoice " + number), "Invoice <number>");
   const std::string golden = file_text(fs::path(DEMO_TESTS) / "golden" / "pos_receipt.txt");
   EXPECT_EQ(exported, golden) << "the export as it came:\n" << exported;
+
+  // To the screen: the receipt is previewed alone in its screen's report area, legible and
+  // whole, until Esc closes it and the counter goes on.
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "S"), up_ok);
+  key(pos, key_f9);
+  PWS *screen = nullptr;
+  ASSERT_EQ(session_follow(s_, pos, session_wait_ms, &screen), session_idle);
+  EXPECT_EQ(demo_env::name_of(screen), "POS_40");
+  rpt::preview_seen seen;
+  for (int i = 0; i < 200 && !seen.running; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    seen = rpt::preview_seen_of(screen);
+  }
+  ASSERT_TRUE(seen.running) << "the preview is up";
+  ASSERT_EQ(session_wait(s_, screen, session_wait_ms), session_idle);
+  screen_text t;
+  ASSERT_EQ(screen_text_read(screen, &t), 0);
+  const std::string dump = screen_text_dump(t);
+  // The reader places what is drawn by the cells of every page's prompts: page 1's cells lie
+  // under the report area and take some of its rows, so the rows are looked for in the whole text
+  // read, and page 1 must show nothing of its own (its captions).
+  ASSERT_NE(screen_text_find(t, "@R"), nullptr) << dump;
+  EXPECT_EQ(screen->cur_page, 2) << "the screen shows its report area's page";
+  for (const std::string &s :
+       {std::string("RECEIPT"), "Invoice " + number, std::string("Cordless drill 18 V"),
+        std::string("7 @ 89.00"), std::string("Total                             668.17")})
+    EXPECT_NE(dump.find(s), std::string::npos) << s << " in\n" << dump;
+  for (const char *caption : {"Invoice", "Status"})
+    EXPECT_EQ(dump.find(std::string("caption: ") + caption), std::string::npos)
+        << caption << " of page 1 under the receipt:\n"
+        << dump;
+  ASSERT_FALSE(seen.rows.empty());
+  EXPECT_NE(seen.rows[0].find("RECEIPT"), std::string::npos) << "the receipt's top first";
+  EXPECT_EQ(dump.find(" cut"), std::string::npos) << dump;
+  ASSERT_EQ(session_keys(s_, screen, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s_, screen, session_wait_ms), session_ended)
+      << "the receipt's screen closed";
+  EXPECT_EQ(session_wait(s_, pos, session_wait_ms), session_idle);
+  EXPECT_FALSE(rpt::preview_seen_of(screen).running);
+  EXPECT_EQ(value(pos, "SI"), number);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
 
   // F12 opens the drawer: its codes at the receipt printer, byte for byte.
   fs::remove(cups_->output("receipts"));

@@ -200,9 +200,13 @@ TEST_F(preamble, LookupsDoNotWaitForTheLockWhileANewWorkSpacesInitialisersHoldIt
         PWS *own = pws_preamble();
         started = true;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A change a millisecond: the table moves all through the lookups, as a busy host's
+        // does, without a change in every instant, which would starve any reader that waits for
+        // a look the table holds still through.
         while (!looked && std::chrono::steady_clock::now() < end) {
           PutPWS(spare);
           PutPWS(own);
+          win_sleep(1);
         }
         looked_while_held = looked.load();
       },

@@ -29,6 +29,8 @@ class paint_env : public pws_env {
     w = pws_preamble();
     ASSERT_NE(w, nullptr);
     named_colours_install();
+    // A test may load one source after another: the last one's records go first.
+    if (loaded) scr_output_free(&out);
     scr_output_init(&out);
     loaded = true;
     ASSERT_EQ(scr_compile_text(&out, "test.scr", source, std::char_traits<char>::length(source),
@@ -46,10 +48,15 @@ class paint_env : public pws_env {
     w->screen_rec = rec;
     std::snprintf(w->screen_name, sizeof w->screen_name, "%s", "TEST");
     nullscreenarrays(w->screen_rec);
+    if (w->screen_data) sb_free_module(w->screen_data);
     w->screen_data = sb_alloc_module(256);
     w->cur_page = 1;
     w->paint_done = 1;
     color_scheme();
+    if (window) {
+      w->hdc_window = w->hdc_draw = nullptr;
+      gfx_dc_destroy(window);
+    }
     window = gfx_dc_create_image(width, height, gfx_image_rgb24, nullptr);
     ASSERT_NE(window, nullptr);
     w->hdc_window = w->hdc_draw = window;

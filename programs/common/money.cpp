@@ -1,18 +1,10 @@
-// Money: the one rounding division and the overflow checks of fixed-point amounts; see money.h.
+// Money: the overflow checks of fixed-point amounts over the system's one rounding division
+// (rt/rounding.h); see money.h.
 #include "programs/common/money.h"
 
 #include <limits>
 
-namespace {
-
-using uwide = unsigned __int128;
-
-uwide magnitude(money_wide v) {
-  // Through unsigned so that the most negative value has a magnitude too.
-  return v < 0 ? uwide(0) - static_cast<uwide>(v) : static_cast<uwide>(v);
-}
-
-}  // namespace
+#include "rt/rounding.h"
 
 std::optional<int64_t> money_narrow(money_wide v) {
   if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
@@ -21,17 +13,9 @@ std::optional<int64_t> money_narrow(money_wide v) {
 }
 
 std::optional<int64_t> money_div_round(money_wide num, money_wide den) {
-  if (den == 0) return std::nullopt;
-  const uwide n = magnitude(num), d = magnitude(den);
-  uwide q = n / d;
-  const uwide r = n % d;
-  // r >= d - r: the remainder is at least half the divisor (no overflow from doubling r).
-  if (r != 0 && r >= d - r) ++q;
-  const bool negative = (num < 0) != (den < 0);
-  constexpr uwide max_positive = static_cast<uwide>(std::numeric_limits<int64_t>::max());
-  if (q > max_positive + (negative ? 1 : 0)) return std::nullopt;
-  if (!negative) return static_cast<int64_t>(q);
-  return q == max_positive + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(q);
+  int64_t q;
+  if (!sb_div_round_wide(num, den, &q)) return std::nullopt;
+  return q;
 }
 
 std::optional<int64_t> money_mul_div(int64_t a, int64_t b, int64_t c) {

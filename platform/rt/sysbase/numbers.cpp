@@ -1,9 +1,10 @@
 // 64-bit numbers as decimal text, and the one rescaling rule of the system: integer division
-// rounding half away from zero.
+// rounding half away from zero (rt/rounding.h).
 #include <cstdint>
 #include <cstring>
 
 #include "bytes.h"
+#include "rt/rounding.h"
 #include "rt/sysbase.h"
 
 extern "C" {
@@ -52,18 +53,9 @@ char *sb_int64_to_text(uint32_t lo, uint32_t hi, char *buf, int32_t max) {
 }
 
 int sb_div_round(int64_t *value, uint32_t divisor_lo, uint32_t divisor_hi) {
-  int64_t d = join_i64(divisor_lo, divisor_hi);
-  if (!value || d == 0 || (*value == INT64_MIN && d == -1)) return sb_no_divisor;
-  int64_t v = *value;
-  int64_t q = v / d;
-  int64_t r = v % d;
-  // |r| >= |d| - |r| means the remainder is at least half the divisor; compared unsigned so
-  // that neither side can overflow.
-  uint64_t ur = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
-  uint64_t ud = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
-  if (r != 0 && ur >= ud - ur) q += ((v < 0) != (d < 0)) ? -1 : 1;
-  *value = q;
-  return sb_ok;
+  if (!value) return sb_no_divisor;
+  return sb_div_round_wide(*value, join_i64(divisor_lo, divisor_hi), value) ? sb_ok
+                                                                             : sb_no_divisor;
 }
 
 }  // extern "C"

@@ -54,8 +54,7 @@ char *sb_int64_to_text(uint32_t lo, uint32_t hi, char *buf, int32_t max) {
 
 int sb_div_round(int64_t *value, uint32_t divisor_lo, uint32_t divisor_hi) {
   if (!value) return sb_no_divisor;
-  return sb_div_round_wide(*value, join_i64(divisor_lo, divisor_hi), value) ? sb_ok
-                                                                             : sb_no_divisor;
+  return sb_div_round_wide(*value, join_i64(divisor_lo, divisor_hi), value) ? sb_ok : sb_no_divisor;
 }
 
 }  // extern "C"

@@ -122,9 +122,11 @@ cached_file &current(const std::string &path, std::vector<std::string> *notes) {
   return e;
 }
 
+// The table file of database db's company; "" when the database has no folder (never a file
+// of the current directory).
 std::string table_path(int32_t db) {
   char folder[1024];
-  if (!db_folder(db, folder, sizeof folder - 1) || !folder[0]) return wh_table_file;
+  if (!db_folder(db, folder, sizeof folder - 1) || !folder[0]) return "";
   std::string path = folder;
   if (path.back() != '/') path += '/';
   return path + wh_table_file;
@@ -172,6 +174,13 @@ extern "C" int32_t wh_load_table(int32_t db, const char *jurisdiction,
   const std::string path = table_path(db), code = upper_code(jurisdiction);
   std::vector<std::string> notes;
   int32_t found = 0;
+  if (path.empty()) {
+    if (federal) *federal = nullptr;
+    if (code != "FED" && state) *state = nullptr;
+    wh_say_once("no folder " + std::to_string(db),
+                "Withholding tables: database " + std::to_string(db) + " has no company folder");
+    return 0;
+  }
   {
     std::lock_guard<std::mutex> g(store_lock);
     cached_file &e = current(path, &notes);

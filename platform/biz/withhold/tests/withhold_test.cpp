@@ -3,9 +3,11 @@
 // reading of a file once, formulas, and the state block the paycheck program reads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "biz/withhold.h"
@@ -371,6 +373,67 @@ TEST_F(WithholdFile, SaysAMissingFileOnce) {
   write(path(), good_table);
   EXPECT_EQ(wh_load_table(db, "FED", &federal, &state), 1);
   EXPECT_NE(federal, nullptr);
+}
+
+TEST_F(WithholdFile, ReadsWindowsLineEndsTabsAndCommentsAnywhere) {
+  write(path(),
+        "# tables\r\njurisdiction\tFED   # federal\r\nperiod\tW\t52\r\n"
+        "bracket rate 10 tax 0.00 over 0\r\n\r\njurisdiction mn\r\nflat 5 # flat\r\n");
+  const memory_module *federal = nullptr;
+  memory_module *state = nullptr;
+  ASSERT_EQ(wh_load_table(db, "MN", &federal, &state), 1);
+  wh_table t;
+  ASSERT_TRUE(wh_table_of(federal, &t));
+  EXPECT_EQ(wh_periods_per_year(t, 'W'), 52);
+  ASSERT_EQ(t.bracket_count, 1);
+  EXPECT_EQ(t.brackets[0].rate, 100000);
+  ASSERT_TRUE(wh_table_of(state, &t));
+  EXPECT_STREQ(t.code, "MN");
+  EXPECT_EQ(t.flat_rate, 50000);
+  sb_free_module(state);
+  EXPECT_TRUE(said().empty());
+}
+
+TEST_F(Withhold, ADatabaseWithoutAFolderHasNoTables) {
+  constexpr int32_t bare = 9;
+  db_set_folder(bare, nullptr);
+  const memory_module *federal = fed_;
+  memory_module *state = nullptr;
+  EXPECT_EQ(wh_load_table(bare, "FED", &federal, &state), 0);
+  EXPECT_EQ(wh_load_table(bare, "MN", &federal, &state), 0);
+  EXPECT_EQ(federal, nullptr);
+  EXPECT_EQ(state, nullptr);
+  ASSERT_EQ(said().size(), 1u);
+  EXPECT_EQ(said()[0], "Withholding tables: database 9 has no company folder");
+}
+
+TEST_F(Withhold, WorkSpacesLoadAndComputeAtTheSameTime) {
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&wrong] {
+      ThreadPws pws;
+      for (int n = 0; n < 200; ++n) {
+        const memory_module *federal = nullptr;
+        memory_module *state = nullptr;
+        wh_load_table(db, "FED", &federal, &state);
+        wh_load_table(db, "MN", &federal, &state);
+        wh_request r{};
+        r.fed_table = r.cur_table = federal;
+        r.tax_code = wh_code_fit;
+        r.wage = 100000;
+        r.pay_period = "W";
+        wh_compute(db, &r);
+        r.cur_table = state;
+        r.tax_code = wh_code_sit;
+        wh_compute(db, &r);
+        if (r.fit_amt != 7615 || r.sit_amt != 3606 || wh_state_here()->fica_rate != 62000) ++wrong;
+        sb_free_module(state);
+      }
+    });
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_TRUE(said().empty());
 }
 
 // Decimal text as a number with `decimals` decimals (the test's own reading of the file).

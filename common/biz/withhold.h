@@ -100,7 +100,7 @@ struct wh_state {
   int64_t fica_er_rate;            // 1848: FICA employer rate
   int64_t medicare_rate;           // 1856: Medicare employee rate
   int64_t medicare_er_rate;        // 1864: Medicare employer rate
-  uint32_t paycheck_words[105];    // 1872: cleared by the caller for each new paycheck
+  uint32_t paycheck_words[105];    // 1872: cleared by the caller for each paycheck; unused here
   const wh_accounts *ot_accounts;  // 2480: the accounts of the last OT1 or OT2 computed
   wh_accounts ot_block;            // what ot_accounts points at once set
 };
@@ -133,8 +133,10 @@ extern "C" {
 // it stays the library's, for as long as the process runs. For a state, *state gets that
 // state's table, a module the caller releases with sb_free_module, or null when the file has
 // no such state (said once); when *state already holds that state's table from the same file
-// it is kept as it is. "FED" leaves *state as it was. A file that has not changed since it was
-// last read is not read again. 1 = the jurisdiction's table was found, 0 = not.
+// it is kept as it is (*state must be null or a module the caller still holds). "FED" leaves
+// *state as it was. A file that has not changed since it was last read is not read again; a
+// database without a company folder has no tables (said once). 1 = the jurisdiction's table
+// was found, 0 = not.
 int32_t wh_load_table(int32_t db, const char *jurisdiction, const memory_module **federal,
                       memory_module **state);
 

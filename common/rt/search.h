@@ -11,8 +11,8 @@ constexpr int32_t srch_criteria_max = 32;
 constexpr int32_t srch_key_max = 100;  // characters of one criterion's key text
 
 // Key types of srch_state::crit_type.
-constexpr uint8_t srch_type_text = 8;  // compared as the method asks
-constexpr uint8_t srch_type_link = 5;  // the key names a record: compared by address
+constexpr uint8_t srch_type_text = 8;   // compared as the method asks
+constexpr uint8_t srch_type_link = 5;   // the key names a record: compared by address
 constexpr uint8_t srch_type_link2 = 6;  // the same, the key's second kind of record
 
 // Key flags of srch_set_key that make the key a record link.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/pws_flags.h"
-#include "common/bytes.h"
 #include "common/record.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
@@ -276,7 +276,6 @@ TEST_F(NameLookup, TheEmployeeCardShowsTheEmployeesDetails) {
   EXPECT_NE(card.find("{{c=green}}Works Tuesdays"), std::string::npos) << card;
   EXPECT_EQ(get_block()->employee_card, 0) << "the switch is put back";
 }
-
 
 // Employees kept private: the name list leaves employees' names out for a user without the
 // payroll right, shows them to one with it and to the supervisor (the system operator); the

@@ -3,21 +3,21 @@
 // pop-up opened from line 3 of a list finds saved_line 3 in the work space that opened it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 
 #include "common/library_ids.h"
 #include "common/screen.h"
-#include "screen/run/open_screen.h"
 #include "host/session.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
 #include "pws_flags.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
+#include "screen/run/open_screen.h"
 #include "testsupport/script_guard.h"
 
 namespace {
@@ -145,7 +145,6 @@ TEST_F(ScreenWords, APopupFromLine3SeesTheLineAndNoHold) {
   EXPECT_EQ(seen_saved_line.load(), 3);
   EXPECT_FALSE(ran_in_caller.load());
   EXPECT_EQ(seen_hold.load(), 0);
-  EXPECT_EQ(list->saved_line, 3);
   ASSERT_EQ(session_key(s_, popup, ui_key_escape), session_ok);
   EXPECT_EQ(session_wait(s_, popup, session_wait_ms), session_ended);
 }

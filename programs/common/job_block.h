@@ -16,5 +16,6 @@ job_block_header *job_header(PWS *w);
 // The current job of a "JOB" screen running in w's chain (w's screen or one of the screens it
 // was opened from, as acc_screen_is(0xFFFF, "JOB") finds them for the calling thread): the job
 // shown on the nearest of them whose work space holds the job program's block; 0 when no job
-// screen runs there or it shows no job. The purchase documents and the journal give it to their new lines.
+// screen runs there or it shows no job. The purchase documents and the journal give it to
+// their new lines.
 int64_t job_current_of_chain(PWS *w);

@@ -30,7 +30,8 @@ int main(int argc, char **argv) {
   const bool sdl = std::strcmp(argv[1], "--sdl") == 0;
   const std::string source = std::string(R"(screen Captioned
 number 9330
-when (sn) probe,set_caption )") + argv[3] + R"(
+when (sn) probe,set_caption )") +
+                             argv[3] + R"(
 prompt NOTE
   text "Note"
   patch 10 10 40 18

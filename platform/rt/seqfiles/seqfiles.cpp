@@ -37,7 +37,7 @@ extern "C" {
 
 int32_t seq_open(const char *path) {
   if (!path || !*path) return -1;
-  struct stat st{};
+  struct stat st {};
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   std::FILE *f = std::fopen(path, "rb");
   if (!f) return -1;

@@ -22,8 +22,8 @@ const sb_export routines[] = {
 };
 
 void missing(const char *name) {
-  msg_show(4, (std::string("Site routine \"") + (name ? name : "") + "\" is not available.")
-                  .c_str());
+  msg_show(4,
+           (std::string("Site routine \"") + (name ? name : "") + "\" is not available.").c_str());
 }
 
 struct registrar {
@@ -39,8 +39,8 @@ struct registrar {
 extern "C" {
 
 int32_t site_register() {
-  const int r = sb_register_exports(lib_sitecode, "sitecode", routines,
-                                    sizeof routines / sizeof routines[0]);
+  const int r =
+      sb_register_exports(lib_sitecode, "sitecode", routines, sizeof routines / sizeof routines[0]);
   if (r == sb_ok) sb_set_missing_export(lib_sitecode, missing);
   return r;
 }

@@ -89,9 +89,9 @@ TEST(Dates, TypedDatesAreChecked) {
     bool date;
   };
   const Case cases[] = {
-      {"123125", true},     {"12312025", true},  {"12/31/2025", true}, {"12-31-25", true},
-      {" 010226 ", true},   {"02302026", false}, {"13012026", false},  {"1/5/25", false},
-      {"", false},          {"abc", false},      {"1231202", false},
+      {"123125", true},   {"12312025", true},  {"12/31/2025", true}, {"12-31-25", true},
+      {" 010226 ", true}, {"02302026", false}, {"13012026", false},  {"1/5/25", false},
+      {"", false},        {"abc", false},      {"1231202", false},
   };
   for (const Case &c : cases) EXPECT_EQ(acc_check_date(c.text) != 0, c.date) << c.text;
   EXPECT_EQ(acc_check_date("12312025"), str_date_from_ymd(2025, 12, 31));

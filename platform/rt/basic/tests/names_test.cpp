@@ -12,7 +12,8 @@ TEST(BasicNames, NamesGiveTheirNumbers) {
   };
   const Case cases[] = {
       {"field cycle code of po", 23},
-      {"  FIELD  Cycle Code of PO ", 23},  // letter case and blanks do not count
+      // Letter case and blanks do not count.
+      {"  FIELD  Cycle Code of PO ", 23},
       {"field cycle code", 0},
       {"field cycle code of po x", 0},
       {"", 0},

@@ -72,13 +72,11 @@ TEST_F(MatchRecords, LineAccountsByNumberNameOrRecord) {
       {"4000", nullptr, 8, srch_matches},   // but the payable line
       {"4000", nullptr, 0, srch_matches},   // and a line of the transaction
       {"*ROLL", nullptr, 6, srch_matches},  // the account's name: "Payroll"
-      {"SALES", nullptr, 8, srch_matches},
-      {"9", nullptr, 0, srch_fails},
+      {"SALES", nullptr, 8, srch_matches}, {"9", nullptr, 0, srch_fails},
       {"x", "5000", 6, srch_matches},  // by record
       {"x", "LEAF", 6, srch_matches},  // the job charged
       {"x", ".10", 6, srch_fails},     // line 1's center
-      {"x", ".10", 8, srch_matches},
-      {"x", "4000", 6, srch_fails},
+      {"x", ".10", 8, srch_matches},       {"x", "4000", 6, srch_fails},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.link ? c.link : "") + " field " + std::to_string(c.field));
@@ -107,14 +105,13 @@ TEST_F(MatchRecords, LinkedRecordsByNumberOrRecord) {
     int16_t answer;
   };
   const Case cases[] = {
-      {"BOLT", 0, 2, 2, srch_matches},   // line 1's item
-      {"NUT-4", 0, 2, 2, srch_matches},  // line 2's
-      {"SN-77", 0, 2, 2, srch_matches},  // line 1's serial record
-      {"SN-77", 0, 2, 1, srch_fails},    // the items alone
-      {"WASHER", 0, 2, 2, srch_fails},
-      {"x", 1, 2, 2, srch_matches},  // by record: the serial
-      {"x", 2, 2, 1, srch_fails},    // the tj is no line's link
-      {"x", 3, 2, 1, srch_matches},  // the second line's item
+      {"BOLT", 0, 2, 2, srch_matches},                                 // line 1's item
+      {"NUT-4", 0, 2, 2, srch_matches},                                // line 2's
+      {"SN-77", 0, 2, 2, srch_matches},                                // line 1's serial record
+      {"SN-77", 0, 2, 1, srch_fails},                                  // the items alone
+      {"WASHER", 0, 2, 2, srch_fails},  {"x", 1, 2, 2, srch_matches},  // by record: the serial
+      {"x", 2, 2, 1, srch_fails},                                      // the tj is no line's link
+      {"x", 3, 2, 1, srch_matches},                                    // the second line's item
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.link));

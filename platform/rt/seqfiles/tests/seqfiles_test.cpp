@@ -71,7 +71,8 @@ TEST_F(SeqFiles, LinesComeWithoutTheirEnds) {
       {"a CR alone stays in its line", "a\rb\n", {"a\rb"}},
       {"empty file", "", {}},
       {"4,999 characters", longest + "\r\nnext\r\n", {longest, "next"}},
-      {"5,000 characters", "first\n" + too_long + "\r\nafter\n",
+      {"5,000 characters",
+       "first\n" + too_long + "\r\nafter\n",
        {"first", "#" + std::to_string(seq_too_long), "after"}},
   };
   for (const Case &c : cases) {

@@ -1,6 +1,7 @@
-// The work-space words the screen run time keeps for the programs, on driven screens: a screen
-// starts with hold_override cleared, in a work space of its own or in the caller's, and a
-// pop-up opened from line 3 of a list finds saved_line 3 in the work space that opened it.
+// The work-space words the screen run time keeps for the programs, on driven screens: a pop-up
+// opened from line 3 of a list finds saved_line 3 in the work space that opened it, and starts
+// with hold_override cleared though its opener had set its own (a screen started in its
+// caller's work space clears the caller's: screen/tests/nav_loop_test.cpp).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,12 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A list of five lines; F3 on a line opens the pop-up from it (F4 opens it in the list's own
-// work space), setting hold_override first, as a screen that passed a hold would.
+// A list of five lines; F3 on a line opens the pop-up from it, setting hold_override first, as
+// a screen that passed a hold would.
 const char list_screen[] = R"(screen Lister
 number 9320
 when (key:313) probe,open_popup
-when (key:314) probe,open_here
 prompt ITEM
   text "Items"
   patch 10 10 60 18
@@ -63,15 +63,6 @@ int32_t open_popup(const char *) {
   screen(scr_open_by_name, 1, 0, "POPPER");
   return 0;
 }
-int32_t open_here(const char *) {
-  PWS *w = pws_preamble();
-  opened_from_line.store(w->cur_line);
-  opener.store(w);
-  w->hold_override = 9;
-  w->pws_flags8 |= pws8_run_in_caller;
-  screen(scr_open_by_name, 1, 0, "POPPER");
-  return 0;
-}
 int32_t popup_start(const char *) {
   PWS *w = pws_preamble();
   seen_hold.store(w->hold_override);
@@ -80,14 +71,13 @@ int32_t popup_start(const char *) {
   seen_saved_line.store(caller ? caller->saved_line : -1);
   return 0;
 }
-const sb_export probe_exports[] = {
-    {1, "open_popup", open_popup}, {2, "open_here", open_here}, {3, "popup_start", popup_start}};
+const sb_export probe_exports[] = {{1, "open_popup", open_popup}, {3, "popup_start", popup_start}};
 
 class ScreenWords : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_log_clear();
-    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 3), sb_ok);
+    ASSERT_EQ(sb_register_exports(lib_probe, "probe", probe_exports, 2), sb_ok);
     char name[] = "/tmp/vanta_words_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
@@ -147,16 +137,6 @@ TEST_F(ScreenWords, APopupFromLine3SeesTheLineAndNoHold) {
   EXPECT_EQ(seen_hold.load(), 0);
   ASSERT_EQ(session_key(s_, popup, ui_key_escape), session_ok);
   EXPECT_EQ(session_wait(s_, popup, session_wait_ms), session_ended);
-}
-
-TEST_F(ScreenWords, AScreenStartingInTheCallersWorkSpaceClearsItsHold) {
-  PWS *list = list_on_line_3();
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(session_key(s_, list, ui_key_f1 + 3), session_ok);
-  for (int i = 0; i < 5000 && seen_hold.load() < 0; ++i) usleep(1000);
-  EXPECT_EQ(seen_hold.load(), 0) << "set to 9 just before, cleared by the start";
-  EXPECT_TRUE(ran_in_caller.load());
-  EXPECT_EQ(seen_saved_line.load(), 3);
 }
 
 }  // namespace

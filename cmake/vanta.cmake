@@ -41,15 +41,18 @@ endfunction()
 set(VANTA_LAYERS
   platform_win=1 platform_gfx=1 rt_string=1
   rt_globals=2 platform_ui=2 rt_using=2 rt_run=2 platform_print=2
-  rt_error=3
-  rt_sysbase=4
+  rt_seqfiles=2 rt_probe=2 rt_basic=2
+  rt_error=3 rt_menu=3
+  rt_sysbase=4 rt_runtime=4
+  rt_sitecode=5
   rt_field=5 host_services=5
   rt_database=6
   rt_userprefs=7
-  rt_access=8 rt_screenmods=8 rt_taxrate=8 rt_search=8
+  rt_access=8 rt_screenmods=8 rt_taxrate=8
   rt_workspace=9 biz_cardpay=9
   record=10 biz_withhold=10
   rt_index=11 rt_exchange=11
+  rt_search=11
   rt_transact=12
   screen=13
   input=14

@@ -204,6 +204,7 @@ struct global_block {
   std::atomic<uint32_t> clipboard_lock;  // 21392: bit 0 while any clipboard use runs
   std::atomic<uint32_t> host_flags;      // 21396: gb_host_* bits
   uint32_t bitmap_exchange;              // 21400: bits 0x40000 / 0x80000 exchanged with the host
+  std::atomic<uint32_t> privacy_flags;   // 21400: gb_privacy_* bits (the same word, its low bits)
   void *new_thread_dc;                   // 21404: device context handed to a new screen thread
   void *spare_dc;                        // 21408: spare device context (wallpaper)
   std::atomic<int64_t> host_clock;       // 21416: host clock in seconds
@@ -287,6 +288,9 @@ constexpr uint32_t gb_host_lookup_mark = 0x10;        // the same bit, set by ev
 constexpr uint32_t gb_host_stop_key_loop = 0x200;     // the key wait loop must stop
 constexpr uint32_t gb_host_idle_task = 0x1000000;     // the idle task runs
 constexpr uint32_t gb_host_repeat_reap = 0x20000000;  // repeat a pass that found > 100
+
+// Bits of global_block::privacy_flags, set by the host for the signed-on user.
+constexpr uint32_t gb_privacy_employees = 0x400;  // employees shown only to whom may see them
 
 // Run states (global_block::run_state).
 constexpr uint16_t gb_running = 0;

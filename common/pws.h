@@ -129,6 +129,12 @@ struct PWS {
   uint16_t button_pressed;           // 2700: 1 while a button's caption is drawn pressed
   uint16_t hot_button_line;          // 2702: row of a list button under the mouse
   uint16_t reopen_line;              // 2704: line saved when a screen is opened
+  uint16_t saved_line;               // current line when this screen last opened a child screen
+                                     //   (the line of the list it opened from; read by the child)
+  uint16_t hold_override;            // cleared when a screen starts here; nonzero lets a
+                                     //   customer hold be passed with a question (no password)
+  uint16_t pws_doc_word;             // the programs clear it at every reset and display
+  char pws_message[100];             // the text the programs copy into their "#M" prompt
   uint16_t press_line;               // 2704: (mouse) line of cur_prompt when a press began
   uint16_t font_saved_size;          // 2708: point size kept by save_font
   uint16_t font_saved_attr;          // 2712: attribute bits kept by save_font

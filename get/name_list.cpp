@@ -1,12 +1,14 @@
 // The name list: names fed row by row into the work space's pick-list block from the name
-// indexes, filtered by kind, dormancy and status, while the list window runs; the two sides
-// meet only through the block's handshake word.
+// indexes, filtered by kind, dormancy, status and the privacy of employees, while the list
+// window runs; the two sides meet only through the block's handshake word.
 #include <cstring>
 #include <string>
 
 #include "common/bytes.h"
+#include "common/global_block.h"
 #include "common/input.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -70,6 +72,15 @@ bool inactive(memory_module *name) {
   str_copy(get_element(name, 14, 1).c_str(), status, sizeof status - 1);
   str_trim(status);
   return str_compare_nocase(status, "INACTIVE") == 0;
+}
+
+// An employee's name (its field 3 links the employee record) is listed, while the station
+// keeps employees private, only to a user who may see employees: in every list, whatever kind
+// it was asked for, so that no list of all names shows them either.
+bool hidden_employee(memory_module *name) {
+  if (!(globals_block()->privacy_flags.load() & gb_privacy_employees)) return false;
+  const int64_t employee = fld_dint(name, 3, 1);
+  return employee && !acc_employee_allowed(employee);
 }
 
 std::string text_of(memory_module *name, int16_t field, size_t most = 0) {
@@ -161,6 +172,7 @@ class feeder {
     } else if (!l_.b->show_dormant && ((flags & get_name_dormant) || inactive(name))) {
       return false;
     }
+    if (hidden_employee(name)) return false;
     if ((l_.flags & get_nam_no_links) && fld_dint_count(name, 1) > 0) return false;
     return true;
   }

@@ -21,6 +21,7 @@
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "rt/error.h"
+#include "rt/menu.h"
 #include "rt/sysbase.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_thread.h"
@@ -464,6 +465,11 @@ int32_t host_window_start(const host_window_options *o) {
   gb->host_flags.fetch_or(gb_host_window_ready);
   gb->run_state.store(gb_running);
   host_set_backend(&backend);
+  // A program's caption is the main window's title; an empty one gives back the host's own.
+  menu_set_caption_hook([](const char *caption) {
+    if (ui_window *main = host.main.load())
+      ui_window_set_title(main, caption && *caption ? caption : host.title.c_str());
+  });
   scr_pool_set_pump(ui_pump);
   scr_services services{};
   services.client_rect = client_rect;
@@ -476,6 +482,7 @@ int32_t host_window_start(const host_window_options *o) {
 int32_t host_window_stop() {
   if (!host.running.load()) return 0;
   const int32_t stuck = scr_pool_shutdown();
+  menu_set_caption_hook(nullptr);
   host.running.store(false);
   if (host.tid.load()) ui_post_thread(host.tid.load(), ui_msg_quit, 0, 0);
   host.thread.join();

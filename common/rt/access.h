@@ -67,12 +67,22 @@ constexpr int32_t acc_docno_max = 20;
 
 // What the screen run time and the record engine register, each may be null: showing a page
 // (returns the page shown); reading a record by address (a module the caller frees with
-// sb_free_module, null when none); the file number of a record kind in a database (0 unknown).
+// sb_free_module, null when none); the file number of a record kind in a database (0 unknown);
+// whether the signed-on user may see an employee (0 hides it; any other answer leaves it to
+// the rights).
 struct acc_hooks {
   int32_t (*goto_page)(int32_t page);
   memory_module *(*read_record)(int32_t db, int64_t dma);
   int32_t (*kind_file)(int32_t db, const char *kind);
+  int32_t (*employee_visible)(int64_t employee);
 };
+
+// The rights that show employees' names: the paycheck program's entry (class, item) and bit,
+// or the system operator's (the supervisor) in either of its two entries.
+constexpr uint32_t acc_payroll_right_class = 16, acc_payroll_right_item = 17,
+                   acc_payroll_right_bit = 0x1;
+constexpr uint32_t acc_sysop_right_class = 0x10000000, acc_sysop_right_class2 = 0x40,
+                   acc_sysop_right_bit = 0x8000;
 
 // Listener of document events (a library that keeps something in step with documents).
 typedef void (*acc_doc_listener)(memory_module *record, memory_module *old_record, const char *kind,
@@ -114,13 +124,17 @@ int32_t acc_next_number(char *text, int32_t max);
 // scheme: from the right, every second digit doubled, digits of the products added; the
 // check digit brings the sum to a multiple of 10). 0 = done, nonzero = no digit.
 int32_t acc_check_digit(char *text);
-// Flag letters: the hexadecimal digit k ('0'-'9', 'A'-'F') stands for bit 1 << k; other
-// letters have no bit.
-uint16_t acc_flags_to_bits(const char *letters);
-// buf (a text: the document's letters, or "") := the digits of mask's bits in ascending order,
-// then buf's other letters as they stood. max is what buf holds; nullptr and buf unchanged
-// when the result would not fit.
-char *acc_bits_to_flags(uint16_t mask, char *buf, int32_t max);
+// Flag letters: '0'-'9' stand for bits 0x1 to 0x200 and 'A'-'V' for 0x400 to 0x80000000 (the
+// letter k of "0123456789ABCDEFGHIJKLMNOPQRSTUV" for bit 1 << k); other letters have no bit.
+// A caller keeping a 16-bit word takes the low half: the letters '0'-'F', as always.
+uint32_t acc_flags_to_bits(const char *letters);
+// buf (a text: the document's letters, or "") := the letters of mask's bits in ascending
+// order, then buf's other letters as they stood. max is what buf holds; nullptr and buf
+// unchanged when the result would not fit.
+char *acc_bits_to_flags(uint32_t mask, char *buf, int32_t max);
+// The same for a 16-bit word: only '0'-'F' stand for bits, every other letter of buf (from
+// 'G' on) is kept as it stood. The uint16_t overload of acc_bits_to_flags below calls it.
+char *acc_bits_to_flags16(uint16_t mask, char *buf, int32_t max);
 
 // Document events and questions
 //
@@ -160,6 +174,23 @@ uint16_t acc_today(char *buf);
 const char *acc_time_text();  // the time of day as "HHMMa"/"HHMMp", in a per-thread buffer
 // First day of the current accounting period, 0 = none; *end (may be null) its last, 0 = none.
 uint16_t acc_period_start(uint16_t *end);
+// The day number of a typed date (MMDDYY or MMDDYYYY, '/' or '-' between the parts allowed),
+// 0 when the text is no date.
+uint16_t acc_check_date(const char *text);
+// A date typed at a document's date prompt, told to the library: it keeps nothing of it.
+void acc_entry_note(const char *text);
+// The check of the current prompt's value that some screens ask for: nothing to check here.
+int32_t acc_prompt_check();
+
+// Employees
+//
+// Nonzero when the signed-on user may see employee names: the payroll right or the supervisor
+// (system operator). employee is the employee record's address (0 is no employee: visible).
+int32_t acc_employee_allowed(int64_t employee);
+// acc_employee_allowed, and the hook (acc_hooks::employee_visible) when one is set: an answer
+// of 0 hides the employee. The callers ask only while the global block's privacy_flags has
+// gb_privacy_employees.
+int32_t acc_employee_visible(int64_t employee);
 
 // Installation
 void acc_defaults_loaded(memory_module *system_defaults);  // kept for later reads
@@ -172,3 +203,8 @@ int32_t acc_station_set(const char *key, const char *value);  // 0 = stored
 void acc_set_station_folder(const char *folder);
 
 }  // extern "C"
+
+// A 16-bit flag word keeps the letters from 'G' on as the document's own (acc_bits_to_flags16).
+inline char *acc_bits_to_flags(uint16_t mask, char *buf, int32_t max) {
+  return acc_bits_to_flags16(mask, buf, max);
+}

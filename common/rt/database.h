@@ -91,6 +91,9 @@ char *db_file_name(int32_t n, char *buffer, int32_t max);
 int32_t db_load_tabledef(int32_t n, const char *table, const char *library);
 // Database number of another company's database, 0 when it cannot be opened.
 int32_t db_open_company(const char *company, const char *location);
+// The start (and end) of a run over other companies' databases: nothing is kept between runs,
+// so there is nothing to reset.
+void db_company_reset();
 void db_set_hooks(const db_hooks *hooks);  // null removes them
 // The folder of database n, where the run-time stores of that company live: the folder set
 // with db_set_folder, else that of its open file. 1 = known (into out, max characters).

@@ -11,8 +11,9 @@ constexpr int32_t srch_criteria_max = 32;
 constexpr int32_t srch_key_max = 100;  // characters of one criterion's key text
 
 // Key types of srch_state::crit_type.
-constexpr uint8_t srch_type_text = 8;  // compared as the method asks
-constexpr uint8_t srch_type_link = 5;  // the key names a record: compared by address
+constexpr uint8_t srch_type_text = 8;   // compared as the method asks
+constexpr uint8_t srch_type_link = 5;   // the key names a record: compared by address
+constexpr uint8_t srch_type_link2 = 6;  // the same, the key's second kind of record
 
 // Key flags of srch_set_key that make the key a record link.
 constexpr uint32_t srch_flags_link = 0x2000000 | 0x4000000;
@@ -58,6 +59,9 @@ struct srch_state {
   uint32_t staged_flags;                               // and its flags
   uint32_t crit_cmp[srch_criteria_max + 2];            // srch_cmp_* of criterion k
 };
+
+// Modes of srch_match_lines.
+constexpr int32_t srch_lines_accounts = 1;
 
 // Methods of srch_step: what the state holds of the candidate.
 constexpr int32_t srch_begin = 0;   // a new candidate: from the first criterion
@@ -106,5 +110,24 @@ int32_t srch_pick(srch_state *s, int32_t kind, int32_t prompt, char *buffer, int
 // Lists the documents the criteria find, through the program's view_list; 0 when the program
 // gave none or nothing was chosen.
 int32_t srch_view(srch_state *s);
+
+// Criteria over a document's lines (the criterion being compared, crit_index, as srch_step
+// takes it): srch_matches when one line holds it, else srch_fails. A link criterion (key type
+// srch_type_link or srch_type_link2) compares record addresses; any other the records' texts.
+//
+// Mode srch_lines_accounts: the accounts of the lines of the document's transaction (its field
+// 1, 64-bit element 1): the transaction lines whose numbers the document's field `field` lists
+// (decimal texts, elements 1 on), or every line of the transaction for field 0. A line holds a
+// link criterion when one of its six links (account, four centers, job) is the key's record; a
+// text criterion when the account's number or name (the G/L record's field 1 or 2) does.
+// Other modes hold nothing.
+int16_t srch_match_lines(int32_t db, srch_state *s, memory_module *record, int32_t mode,
+                         int32_t field);
+// Links of the document's lines: fields first .. first + count - 1, 64-bit elements 1 on (an
+// item and its serial, lot and location records). A line holds a link criterion when one of
+// its links is the key's record; a text criterion when a linked record's number (field 1)
+// does.
+int16_t srch_match_links(int32_t db, srch_state *s, memory_module *record, int32_t first,
+                         int32_t count);
 
 }  // extern "C"

@@ -149,6 +149,11 @@ char *str_to_scaled(char *t, int32_t n, int32_t max);
 // that is no integer, stays as it is.
 char *str_insert_point(char *t, int32_t n, int32_t max);
 char *str_trim_zeros(char *t);  // trailing fraction zeros and a bare point go
+// The amount a check is written for, in words: "838.00" gives "EIGHT HUNDRED THIRTY-EIGHT AND
+// 00/100", "0.05" "ZERO AND 05/100". The amount is a decimal text (commas between the digit
+// groups allowed; cents beyond two digits round half up); a negative amount, or a text that is
+// no amount, gives "" and nullptr, as does a result longer than max.
+char *str_check_amount_text(const char *amount, char *dst, int32_t max);
 // The value of the last run of digits of a document number ("INV-00123" -> 123); 0 when none,
 // 4294967295 when the run is larger.
 uint32_t str_doc_number_value(const char *t);

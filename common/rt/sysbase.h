@@ -39,6 +39,8 @@ sb_export_fn sb_as_export(F *f) {
 constexpr int32_t sb_path_max = 259;
 
 typedef void (*sb_beep_fn)(int32_t signal);
+// Told of a call by name of an export that a registered library does not have.
+typedef void (*sb_missing_export_fn)(const char *export_name);
 
 extern "C" {
 
@@ -111,6 +113,10 @@ int sb_run_program();
 int sb_call_export(const char *library, const char *export_name, const char *argument);
 int sb_call_export_result(const char *library, const char *export_name, const char *argument,
                           int32_t *result);
+// A registered library may be told of calls by name (sb_call_export) of exports it does not
+// have, to say so to the user: fn gets the export's name. The call still answers sb_no_export.
+// null removes it; an unknown library id is ignored.
+void sb_set_missing_export(uint16_t library, sb_missing_export_fn fn);
 // The ordinal of export_name (case counts) of the library with that id, as a function entry's
 // third number names it: sb_ok with *ordinal set (may be null), sb_no_library (no such id, or
 // not registered and not loadable), sb_no_export. Loads a module the way a call would.

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/pws_flags.h"
+#include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "get/get.h"
 #include "testsupport/name_company.h"
 
@@ -271,6 +275,104 @@ TEST_F(NameLookup, TheEmployeeCardShowsTheEmployeesDetails) {
   EXPECT_NE(card.find("SS No.: 123-45-6789"), std::string::npos) << card;
   EXPECT_NE(card.find("{{c=green}}Works Tuesdays"), std::string::npos) << card;
   EXPECT_EQ(get_block()->employee_card, 0) << "the switch is put back";
+}
+
+// Employees kept private: the name list leaves employees' names out for a user without the
+// payroll right, shows them to one with it and to the supervisor (the system operator); the
+// names that are no employees' stay listed, and a station that keeps nothing private lists all.
+class EmployeePrivacy : public NameLookup {
+ protected:
+  void SetUp() override {
+    NameLookup::SetUp();
+    const test_name staff[] = {
+        {"EMMA", "Emma Payne", tn_employee},
+        {"EDGAR", "Edgar Quill", tn_employee | tn_customer},
+        {"EASTCO", "Eastco Supply", tn_customer},
+    };
+    for (const test_name &n : staff) {
+      const int64_t dma = file_test_name(db_, n);
+      ASSERT_NE(dma, 0) << n.id;
+      dma_[n.id] = dma;
+    }
+    ASSERT_EQ(up_store_set_right("PAYCLERK", acc_payroll_right_class, acc_payroll_right_item,
+                                 acc_payroll_right_bit),
+              up_ok);
+    ASSERT_EQ(up_store_set_right("BOSS", acc_sysop_right_class, 0, acc_sysop_right_bit), up_ok);
+    ASSERT_EQ(up_store_set_right("CLERK", 8, 11, 0x1), up_ok);  // rights, not the payroll's
+    globals_block()->privacy_flags.fetch_or(gb_privacy_employees);
+  }
+  void TearDown() override {
+    globals_block()->privacy_flags.fetch_and(~gb_privacy_employees);
+    acc_set_hooks(nullptr);
+    up_sign_on("");
+    NameLookup::TearDown();
+  }
+  // The employee record a name links (its field 3).
+  int64_t fld_dint_of(int64_t name) {
+    memory_module *r = rcred(db_, low_word(name), high_word(name));
+    const int64_t e = r ? fld_dint(r, 3, 1) : 0;
+    sb_free_module(r);
+    return e;
+  }
+  // The IDs the list of "E*" of that kind shows (the list is cancelled).
+  std::string listed(int32_t kind) {
+    msg_log_clear();
+    msg_script_answer("0");
+    msg_script_answer("N");
+    lookup("E*", 0, kind);
+    std::string ids;
+    const std::string rows = last_list();
+    for (const char *id : {"EASTCO", "EDGAR", "EMMA"})
+      if (rows.find(id) != std::string::npos) ids += std::string(ids.empty() ? "" : " ") + id;
+    return ids;
+  }
+};
+
+TEST_F(EmployeePrivacy, OnlyWhoMaySeeEmployeesSeesTheirNames) {
+  struct Case {
+    const char *user;
+    int32_t kind;
+    const char *ids;
+  };
+  const Case cases[] = {
+      {"CLERK", get_kind_employee, "EASTCO"},  // the other names of "E*" only
+      {"CLERK", get_kind_any, "EASTCO"},
+      {"CLERK", get_kind_customer, "EASTCO"},  // a customer who is an employee too stays out
+      {"", get_kind_any, "EASTCO"},
+      {"PAYCLERK", get_kind_employee, "EASTCO EDGAR EMMA"},
+      {"PAYCLERK", get_kind_any, "EASTCO EDGAR EMMA"},
+      {"BOSS", get_kind_employee, "EASTCO EDGAR EMMA"},
+      {"BOSS", get_kind_customer, "EASTCO EDGAR EMMA"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " kind " + std::to_string(c.kind));
+    up_sign_on(c.user);
+    EXPECT_EQ(listed(c.kind), c.ids);
+    EXPECT_EQ(msg_script_pending(), 0);
+  }
+  // Nothing private on the station: the clerk sees every name.
+  globals_block()->privacy_flags.fetch_and(~gb_privacy_employees);
+  up_sign_on("CLERK");
+  EXPECT_EQ(listed(get_kind_employee), "EASTCO EDGAR EMMA");
+}
+
+TEST_F(EmployeePrivacy, TheHookMayHideAnEmployeeFromWhoMaySeeEmployees) {
+  static int64_t hidden;
+  hidden = fld_dint_of(dma_["EMMA"]);
+  ASSERT_NE(hidden, 0);
+  up_sign_on("PAYCLERK");
+  EXPECT_EQ(acc_employee_allowed(hidden), 1);
+  EXPECT_EQ(acc_employee_visible(hidden), 1) << "visible while no hook says otherwise";
+  acc_hooks h{};
+  acc_get_hooks(&h);
+  h.employee_visible = [](int64_t e) { return e == hidden ? 0 : 1; };
+  acc_set_hooks(&h);
+  EXPECT_EQ(acc_employee_visible(hidden), 0);
+  EXPECT_EQ(acc_employee_visible(fld_dint_of(dma_["EDGAR"])), 1);
+  up_sign_on("CLERK");
+  EXPECT_EQ(acc_employee_allowed(hidden), 0);
+  EXPECT_EQ(acc_employee_visible(fld_dint_of(dma_["EDGAR"])), 0) << "the rights first";
+  EXPECT_EQ(acc_employee_visible(0), 1) << "no employee: nothing to hide";
 }
 
 }  // namespace

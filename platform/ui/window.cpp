@@ -1,6 +1,8 @@
 // Windows: creating and destroying them, the registry that turns a handle into the window (or
 // refuses it once destroyed), position, size, title, visibility, z-order and keyboard focus.
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "platform/ui/internal.h"
 
@@ -204,6 +206,20 @@ int ui_window_set_title(ui_window *window, const char *title) {
   }
   be().looks_changed(w.get());
   return ui_ok;
+}
+
+int ui_window_title(ui_window *window, char *out, int32_t max) {
+  auto w = find_window(window);
+  if (!w || !out || max < 0) return ui_err_invalid;
+  std::string title;
+  {
+    std::lock_guard<std::mutex> lock(G().state_m);
+    title = w->title;
+  }
+  const bool cut = title.size() > static_cast<size_t>(max);
+  if (cut) title.resize(static_cast<size_t>(max));
+  std::memcpy(out, title.c_str(), title.size() + 1);
+  return cut ? ui_err_truncated : ui_ok;
 }
 
 int ui_window_show(ui_window *window, int show) {

@@ -102,6 +102,8 @@ int ui_window_geometry(ui_window *window, ui_rect *out);
 int ui_window_move(ui_window *window, int32_t x, int32_t y);
 int ui_window_resize(ui_window *window, int32_t width, int32_t height);
 int ui_window_set_title(ui_window *window, const char *title);  // Windows-1252
+// The title into out (max characters, cut to fit): ui_ok, or ui_err_truncated when cut.
+int ui_window_title(ui_window *window, char *out, int32_t max);
 int ui_window_show(ui_window *window, int show);
 int ui_window_raise(ui_window *window);       // on top of its siblings (and of other windows)
 uint32_t ui_window_owner(ui_window *window);  // owner thread id, 0 for no window

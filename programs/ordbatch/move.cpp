@@ -212,18 +212,6 @@ int32_t move_for(PWS *w, ordbatch_block *b, uint16_t event) {
   return 0;
 }
 
-// The lines of p's line group: the most any of its columns holds (a line may leave some of
-// them empty, a comment line its quantity).
-int32_t group_lines(const PWS *w, uint16_t p) {
-  auto rec = [w](uint16_t n) { return n >= 1 && n <= w->maxprompt ? w->prompt_recs[n] : nullptr; };
-  const prompt_rec *r = rec(p);
-  if (!r || !r->group) return fld_text_count(nullptr, static_cast<int16_t>(p));
-  int32_t lines = 0;
-  for (uint16_t n = r->group; rec(n) && rec(n)->group == r->group; ++n)
-    lines = std::max(lines, fld_text_count(nullptr, static_cast<int16_t>(n)));
-  return lines;
-}
-
 }  // namespace
 
 int32_t ob_move() {
@@ -284,17 +272,4 @@ void ob_leave_hilited() {
     w->pws_flags1 |= pws1_stay;
   }
   w->pws_flags2 |= pws2_displaying;
-}
-
-void ob_stayfield() {
-  PWS *w = pws_preamble();
-  if (!w) return;
-  const uint16_t event = w->pmt_ctl.exit_code;
-  if (event == 2) {
-    if (w->cur_line <= group_lines(w, w->cur_prompt))
-      w->cur_line = static_cast<uint16_t>(w->cur_line + 1);
-  } else if (event == 3) {
-    if (w->cur_line >= 2) w->cur_line = static_cast<uint16_t>(w->cur_line - 1);
-  }
-  w->pws_flags1 |= pws1_stay;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/rt/sysbase.h"
+#include "programs/common/stay_lines.h"
 
 // Handlers (the screen's function entries and calls by name).
 void *ob_version_info();
@@ -24,7 +25,6 @@ void ob_customer();
 void ob_item();
 void ob_clear();
 void ob_mouse_click();
-void ob_stayfield();
 
 int32_t ordbatch_entry();
 const sb_export *ob_export_table(uint32_t *count);
@@ -37,10 +37,7 @@ const sb_export *ob_export_table(uint32_t *count);
 // out; any other text (and the text after '>') takes a code equal to it.
 bool ob_cycle_due(std::string_view cycle_text, std::string_view code, uint32_t last_invoiced,
                   uint32_t invoice_day);
-// A line's amount in cents from its quantity (a decimal text) and its unit price (an integer
-// text of four implied decimals, as the order keeps it); a line without quantity counts one
-// unit.
-int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price);
+// ob_stayfield and ob_line_amount are the processing lists' shared rules (stay_lines.h).
 // Appends a line to a row text whose lines are broken by 0xFE.
 void ob_append_line(std::string &joined, std::string_view line);
 

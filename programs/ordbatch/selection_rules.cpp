@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int64_t one_unit = 10000;           // a quantity of 1 at four decimals
-constexpr uint32_t amount_divisor = 1000000;  // quantity and price carry four decimals each
+constexpr int64_t one_unit = 10000;  // a quantity of 1 at four decimals
+
 constexpr char line_break = '\xFE';
 
 // The leading digits of t as a number (capped well inside the day range).
@@ -58,22 +58,6 @@ bool ob_cycle_due(std::string_view cycle_text, std::string_view code, uint32_t l
     taken = b == 0 || (run_out && (a == 0 || b >= a));
   // Invoiced on the run's own day already.
   return taken && last_invoiced != invoice_day;
-}
-
-int64_t ob_line_amount(std::string_view quantity, std::string_view unit_price) {
-  auto scaled = [](std::string_view t) {
-    char buf[40] = {};
-    t.copy(buf, sizeof buf - 1);
-    str_to_scaled(buf, 4, sizeof buf - 1);
-    return static_cast<int64_t>(std::strtoll(buf, nullptr, 10));
-  };
-  const int64_t q =
-      quantity.find_first_not_of(' ') == std::string_view::npos ? one_unit : scaled(quantity);
-  // The order keeps its unit prices as integers of four implied decimals, not as decimals.
-  const int64_t price = sb_text_to_int64(std::string(unit_price).c_str());
-  // A product past what an amount holds gives the largest amount of its sign.
-  if (const std::optional<int64_t> amount = money_mul_div(q, price, amount_divisor)) return *amount;
-  return (q < 0) != (price < 0) ? INT64_MIN : INT64_MAX;
 }
 
 void ob_append_line(std::string &joined, std::string_view line) {

@@ -228,6 +228,8 @@ go start(PWS *w, loop_state &st) {
     }
   }
   w->pmt_ctl.exit_code = 0;
+  // A customer hold passed on another screen is not passed on this one.
+  w->hold_override = 0;
   if (w->help_prompt && w->help_shown) unhelp(st);
   shrink(w, st);
   w->key_screen = w->idle_screen = 1;

@@ -822,6 +822,8 @@ open_pass open_once(open_call &c, const scr_services &s, const nav_services &ns,
   const uint8_t saved_idle = w->screen_idle_off;
   w->reopen_prompt = saved[0];
   w->reopen_line = saved[1];
+  // The line of the list the new screen opens from, for that screen to read here.
+  w->saved_line = saved[1];
   w->reopen_page = static_cast<uint8_t>(saved[2]);
   keep_stored_flags(rec);
   const bool parent_loads = parent && (parent->pws_flags12 & pws12_load_only);

@@ -236,6 +236,23 @@ TEST_F(nav_loop, EntriesRunInTheOrderOfTheTurns) {
   EXPECT_EQ(std::string(fld_text(reinterpret_cast<memory_module *>(1), 5, 1)), "9.95");
 }
 
+// A screen that starts in the work space of its caller (which had passed a customer hold)
+// starts with the hold override cleared; the caller's other words stay.
+TEST_F(nav_loop, AScreenStartsWithTheHoldOverrideCleared) {
+  int seen = -1;
+  PWS *ran_in = nullptr;
+  actions["start"] = [&](PWS *w) {
+    seen = w->hold_override;
+    ran_in = w;
+  };
+  script({{6, key_esc, nullptr}});
+  top->hold_override = 9;
+  top->pws_flags8 |= pws8_run_in_caller;
+  scr_open_record(0, rec);
+  EXPECT_EQ(ran_in, top);
+  EXPECT_EQ(seen, 0);
+}
+
 TEST_F(nav_loop, FilterRunsOnlyForAChangedValue) {
   script({{1, key_enter, "ACME"},
           {1, key_enter, nullptr},

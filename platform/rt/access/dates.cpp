@@ -47,4 +47,24 @@ uint16_t acc_period_start(uint16_t *end) {
   return setting_date("PERIOD START");
 }
 
+uint16_t acc_check_date(const char *text) {
+  if (!text) return 0;
+  // The parts may stand apart ("12/31/2025"); each then has its full width of digits.
+  char digits[16];
+  size_t n = 0;
+  for (const char *p = text; *p && static_cast<unsigned char>(*p) != 0xFF; ++p) {
+    if (*p == '/' || *p == '-') continue;
+    if (n + 1 >= sizeof digits) return 0;
+    digits[n++] = *p;
+  }
+  digits[n] = 0;
+  return str_to_date(digits);
+}
+
+void acc_entry_note(const char *) {}
+
+int32_t acc_prompt_check() {
+  return 0;
+}
+
 }  // extern "C"

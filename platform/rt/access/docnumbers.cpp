@@ -9,10 +9,35 @@ bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
 
-int hex_digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+constexpr char flag_letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+
+// The bit number of a flag letter among the first `width` letters, -1 for any other.
+int flag_letter(unsigned char c, int width) {
+  int k = -1;
+  if (c >= '0' && c <= '9') k = c - '0';
+  if (c >= 'A' && c <= 'V') k = c - 'A' + 10;
+  return k < width ? k : -1;
+}
+
+// buf := the letters of mask's bits (of the first `width`), then buf's other letters.
+char *bits_to_letters(uint32_t mask, int width, char *buf, int32_t max) {
+  if (!buf || max < 0) return nullptr;
+  char out[32 + 256];
+  int n = 0;
+  for (int k = 0; k < width; ++k) {
+    if (mask & (1u << k)) out[n++] = flag_letters[k];
+  }
+  // The old letters are read no further than max characters.
+  const unsigned char *old = reinterpret_cast<const unsigned char *>(buf);
+  for (int32_t i = 0; i < max && old[i] && old[i] != 0xFF; ++i) {
+    if (flag_letter(old[i], width) >= 0) continue;
+    if (n >= max || n >= static_cast<int>(sizeof out)) return nullptr;
+    out[n++] = static_cast<char>(old[i]);
+  }
+  if (n > max) return nullptr;
+  std::memcpy(buf, out, static_cast<size_t>(n));
+  buf[n] = 0;
+  return buf;
 }
 
 }  // namespace
@@ -83,36 +108,23 @@ int32_t acc_check_digit(char *text) {
   return 0;
 }
 
-uint16_t acc_flags_to_bits(const char *letters) {
-  uint16_t bits = 0;
+uint32_t acc_flags_to_bits(const char *letters) {
+  uint32_t bits = 0;
   if (!letters) return 0;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(letters); *p; ++p) {
     if (*p == 0xFF) break;
-    int k = hex_digit(*p);
-    if (k >= 0) bits = static_cast<uint16_t>(bits | (1u << k));
+    const int k = flag_letter(*p, 32);
+    if (k >= 0) bits |= 1u << k;
   }
   return bits;
 }
 
-char *acc_bits_to_flags(uint16_t mask, char *buf, int32_t max) {
-  if (!buf || max < 0) return nullptr;
-  char out[16 + 256];
-  int n = 0;
-  for (int k = 0; k < 16; ++k) {
-    if (mask & (1u << k)) out[n++] = "0123456789ABCDEF"[k];
-  }
-  // The old letters are read no further than max characters.
-  const unsigned char *old = reinterpret_cast<const unsigned char *>(buf);
-  for (int32_t i = 0; i < max && old[i] && old[i] != 0xFF; ++i) {
-    const unsigned char *p = old + i;
-    if (hex_digit(*p) >= 0) continue;
-    if (n >= max || n >= static_cast<int>(sizeof out)) return nullptr;
-    out[n++] = static_cast<char>(*p);
-  }
-  if (n > max) return nullptr;
-  std::memcpy(buf, out, static_cast<size_t>(n));
-  buf[n] = 0;
-  return buf;
+char *acc_bits_to_flags(uint32_t mask, char *buf, int32_t max) {
+  return bits_to_letters(mask, 32, buf, max);
+}
+
+char *acc_bits_to_flags16(uint16_t mask, char *buf, int32_t max) {
+  return bits_to_letters(mask, 16, buf, max);
 }
 
 }  // extern "C"

@@ -50,6 +50,8 @@ int32_t db_open_company(const char *company, const char *location) {
   return n >= 1 && n <= db_highest ? n : 0;
 }
 
+void db_company_reset() {}
+
 void db_set_folder(int32_t n, const char *folder) {
   if (n < 0 || n > db_highest) return;
   std::lock_guard<std::mutex> g(lock);

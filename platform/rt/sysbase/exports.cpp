@@ -25,6 +25,7 @@ struct registration {
 
 std::shared_mutex registry_lock;
 registration registry[lib_table_count];
+sb_missing_export_fn missing_fns[lib_table_count];  // under registry_lock
 
 std::mutex load_lock;  // one module load at a time; also guards module_folder
 std::string module_folder;
@@ -193,10 +194,27 @@ int sb_call_export_result(const char *library, const char *export_name, const ch
     return why == sb_no_export ? sb_ok : why;
   }
   const sb_export *e = find_export(index, 0, export_name, &why);
-  if (!e) return why;
+  if (!e) {
+    if (why == sb_no_export) {
+      sb_missing_export_fn fn = nullptr;
+      {
+        std::shared_lock<std::shared_mutex> r(registry_lock);
+        fn = missing_fns[index];
+      }
+      if (fn) fn(export_name);
+    }
+    return why;
+  }
   int32_t r = call_with_argument(e->fn, argument ? argument : "");
   if (result) *result = r;
   return sb_ok;
+}
+
+void sb_set_missing_export(uint16_t library, sb_missing_export_fn fn) {
+  const int index = table_index(library);
+  if (index < 0) return;
+  std::unique_lock<std::shared_mutex> w(registry_lock);
+  missing_fns[index] = fn;
 }
 
 int sb_export_ordinal(uint16_t library, const char *export_name, uint16_t *ordinal) {

@@ -232,7 +232,8 @@ TEST(Screens, PagesWithoutTheScreenLibrary) {
   EXPECT_EQ(acc_goto_page(0), 1);
   EXPECT_EQ(acc_goto_page(3), 3);
   EXPECT_EQ(acc_goto_page(4), 3);  // no such page: stays
-  acc_hooks hooks{[](int32_t n) { return n * 10; }, nullptr, nullptr};
+  acc_hooks hooks{};
+  hooks.goto_page = [](int32_t n) { return n * 10; };
   acc_set_hooks(&hooks);
   EXPECT_EQ(acc_goto_page(2), 20);
   acc_set_hooks(nullptr);
@@ -260,7 +261,8 @@ TEST(Records, KindFromTheGlobalFileTables) {
                     rec_set_file(copy->record, rec_file(stored->record));
                     return copy;
                   },
-                  [](int32_t, const char *kind) { return std::strcmp(kind, "MEMORIZE") ? 0 : 9; }};
+                  [](int32_t, const char *kind) { return std::strcmp(kind, "MEMORIZE") ? 0 : 9; },
+                  nullptr};
   acc_set_hooks(&hooks);
   EXPECT_EQ(acc_rec_is(64, 0, nullptr, "SI"), 1);
   EXPECT_EQ(acc_rec_is(65, 0, nullptr, "SI"), 0);

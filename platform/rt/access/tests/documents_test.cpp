@@ -6,52 +6,99 @@
 #include <vector>
 
 #include "rt/access.h"
+#include "rt/string.h"
 #include "testsupport/script_guard.h"
 
+// Letters and masks both ways: the 32-bit words of the letters '0'-'V', and the 16-bit words
+// of the callers that keep one ('0'-'F'; the later letters are the document's own there).
 TEST(FlagLetters, LettersToBits) {
   struct Case {
     const char *letters;
-    uint16_t bits;
+    uint32_t bits;
   };
   const Case cases[] = {
       {"", 0},
       {"0", 0x1},
       {"5", 0x20},
+      {"9", 0x200},
+      {"A", 0x400},
       {"F", 0x8000},
-      {"05G", 0x21},
-      {"G", 0},
+      {"G", 0x10000},
+      {"05G", 0x10021},
+      {"V", 0x80000000},
+      {"W", 0},
+      {"XYZ", 0},
       {"f", 0},
       {"0123456789ABCDEF", 0xFFFF},
+      {"0123456789ABCDEFGHIJKLMNOPQRSTUV", 0xFFFFFFFF},
       {"B0B", 0x801},
       {"8\xFF"
        "9",
        0x100},  // a value's first element only
   };
-  for (const auto &c : cases) EXPECT_EQ(acc_flags_to_bits(c.letters), c.bits) << c.letters;
-  EXPECT_EQ(acc_flags_to_bits(nullptr), 0);
+  for (const auto &c : cases) {
+    EXPECT_EQ(acc_flags_to_bits(c.letters), c.bits) << c.letters;
+    // A 16-bit word takes the low half, as the letters always gave it.
+    const uint16_t word = acc_flags_to_bits(c.letters);
+    EXPECT_EQ(word, c.bits & 0xFFFF) << c.letters;
+  }
+  EXPECT_EQ(acc_flags_to_bits(nullptr), 0u);
 }
 
 TEST(FlagLetters, BitsToLettersKeepsOtherLetters) {
   struct Case {
-    uint16_t mask;
-    const char *before, *after;
+    uint32_t mask;
+    const char *before;
+    const char *after32;  // a 32-bit word
+    const char *after16;  // the mask's low half as a 16-bit word
   };
   const Case cases[] = {
-      {0x21, "", "05"},
-      {0x21, "G5", "05G"},
-      {0, "ABG", "G"},
-      {0x8000, "xG", "FxG"},
-      {0xFFFF, "", "0123456789ABCDEF"},
+      {0x21, "", "05", "05"},
+      {0x21, "G5", "05", "05G"},  // 'G' is bit 16 in a 32-bit word, the document's own in 16
+      {0, "ABG", "", "G"},
+      {0x8000, "xG", "Fx", "FxG"},
+      {0x10000, "x", "Gx", "x"},
+      {0x80000401, "W", "0AVW", "0AW"},
+      {0xFFFF, "", "0123456789ABCDEF", "0123456789ABCDEF"},
+      {0xFFFFFFFF, "", "0123456789ABCDEFGHIJKLMNOPQRSTUV", "0123456789ABCDEF"},
+      {0x3, "wz", "01wz", "01wz"},
   };
   for (const auto &c : cases) {
     char buf[40];
     std::strcpy(buf, c.before);
-    EXPECT_STREQ(acc_bits_to_flags(c.mask, buf, 39), c.after) << c.before;
+    EXPECT_STREQ(acc_bits_to_flags(c.mask, buf, 39), c.after32) << c.before;
     EXPECT_EQ(acc_flags_to_bits(buf), c.mask);  // and back
+    std::strcpy(buf, c.before);
+    const uint16_t word = static_cast<uint16_t>(c.mask);
+    EXPECT_STREQ(acc_bits_to_flags(word, buf, 39), c.after16) << c.before;
+    EXPECT_EQ(static_cast<uint16_t>(acc_flags_to_bits(buf)), word);
+    std::strcpy(buf, c.before);
+    EXPECT_STREQ(acc_bits_to_flags16(word, buf, 39), c.after16) << c.before;
   }
-  char small[4] = "GH";
-  EXPECT_EQ(acc_bits_to_flags(0x3, small, 3), nullptr);  // "01GH" does not fit 3
-  EXPECT_STREQ(small, "GH");
+  char small[4] = "WX";
+  EXPECT_EQ(acc_bits_to_flags(0x3u, small, 3), nullptr);  // "01WX" does not fit 3
+  EXPECT_STREQ(small, "WX");
+  char small16[4] = "GH";
+  EXPECT_EQ(acc_bits_to_flags(uint16_t{0x3}, small16, 3), nullptr);  // "01GH" does not fit
+  EXPECT_STREQ(small16, "GH");
+}
+
+TEST(Dates, TypedDatesAreChecked) {
+  struct Case {
+    const char *text;
+    bool date;
+  };
+  const Case cases[] = {
+      {"123125", true},   {"12312025", true},  {"12/31/2025", true}, {"12-31-25", true},
+      {" 010226 ", true}, {"02302026", false}, {"13012026", false},  {"1/5/25", false},
+      {"", false},        {"abc", false},      {"1231202", false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(acc_check_date(c.text) != 0, c.date) << c.text;
+  EXPECT_EQ(acc_check_date("12312025"), str_date_from_ymd(2025, 12, 31));
+  EXPECT_EQ(acc_check_date(nullptr), 0);
+  acc_entry_note("12312025");  // nothing is kept of it
+  acc_entry_note(nullptr);
+  EXPECT_EQ(acc_prompt_check(), 0);
 }
 
 TEST(DocumentNumbers, NextNumberIncrementsInPlace) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,9 +219,15 @@ TEST_F(SeedUnits, EachThreadReadsItsOwnFailure) {
   std::atomic<int> ready{0};
   constexpr int rounds = 200;
   int failing_saw = 0, passing_saw = 0;
+  // The test's work spaces take their thread-table slots one at a time.
+  std::mutex table_lock;
   auto worker = [&](int64_t lot, int *saw) {
-    ThreadPws t;
-    t->db_number = static_cast<uint16_t>(db);
+    std::optional<ThreadPws> t;
+    {
+      std::lock_guard<std::mutex> g(table_lock);
+      t.emplace();
+    }
+    (*t)->db_number = static_cast<uint16_t>(db);
     seed_conv_set_quiet(1);
     ready.fetch_add(1);
     while (ready.load() < 2) std::this_thread::yield();
@@ -229,6 +237,10 @@ TEST_F(SeedUnits, EachThreadReadsItsOwnFailure) {
              nullptr, 0);
       *saw += seed_conv_take_error();
     }
+    ready.fetch_add(1);
+    while (ready.load() < 4) std::this_thread::yield();
+    std::lock_guard<std::mutex> g(table_lock);
+    t.reset();
   };
   std::thread failing(worker, bad, &failing_saw);
   std::thread passing(worker, good, &passing_saw);

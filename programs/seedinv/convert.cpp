@@ -3,6 +3,7 @@
 // read from a lot or item record of the seed tables. One algorithm serves both: on doubles
 // (`to_uomf`) and on 64-bit fixed point with four implied decimals (`to_uom`), which holds its
 // values as doubles of ten-thousandths and reads the numbers of its texts with four decimals.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -325,11 +326,13 @@ struct conversion {
 conversion::package conversion::parse(std::string t, bool from_side, bool count_side) {
   package out;
   if (size_t colon = t.find(':'); colon != std::string::npos) t.resize(colon);
+  // Blanks in front of the number are no part of the package: " 50LB" is fifty pounds.
+  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
   if (t.empty() || !(is_digit(t[0]) || t[0] == '.')) t = "1" + t;
   if (t.find('-') != std::string::npos) {
     for (char &c : t)
       if (c == '-') c = ' ';
-    t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+    t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
   }
   if (from_side) out.pls = remove_pls(&t);
   t = upper(trim(t));

@@ -77,6 +77,12 @@ const conv_case table[] = {
     {"kilograms into grams directly", "", 1.5, "K", "G", 0, nullptr, nullptr, 0, 1500, 0, -1, 1500},
     {"tons into ounces", "", 1, "T", "O", 64000, nullptr, nullptr, 0, 32000, 2, -1, 32000},
     {"seed units by powers of ten", "", 3, "Z", "M", 0, nullptr, nullptr, 0, 3000, 0, -1, 3000},
+    {"a return: -2 U of a 50LB BAG", "SWEETCORN", -2, "U", "L", 100, nullptr, nullptr, 0, -100, 2,
+     -1, -100},
+    {"blanks in front of a package's number", "", 2, "U", "L", 0, "  50LB BAG", nullptr, 0, 100, 0,
+     -1, 100},
+    {"a package of the same unit on both sides", "", 2, "U", "U", 0, "50LB", "25LB", 0, 4, 0, -1,
+     4},
     {"a unit into its package", "SWEETCORN", 150, "L", "U", 2, nullptr, nullptr, 0, 3, 100, -1, 3},
 };
 
@@ -107,6 +113,7 @@ TEST_F(SeedUnits, BothCoresConvertTheTable) {
     EXPECT_EQ(ri, c.want_result != 0 ? &qi : nullptr);
     // Both cores agree to four decimals.
     EXPECT_EQ(qi, scaled(q));
+    if (c.want_fixed_price < 0) EXPECT_EQ(pi, scaled(p));
     EXPECT_EQ(seed_conv_take_error(), 0);
   }
   EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);

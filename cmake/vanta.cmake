@@ -51,7 +51,7 @@ set(VANTA_LAYERS
   rt_access=8 rt_screenmods=8 rt_taxrate=8
   rt_workspace=9 biz_cardpay=9
   record=10 biz_withhold=10
-  rt_index=11 rt_exchange=11
+  rt_index=11 rt_exchange=11 biz_seedget=11
   rt_search=11
   rt_transact=12
   screen=13

@@ -31,6 +31,7 @@ constexpr uint32_t gb_thread_end = 0xFFFFFFFF;
 // Instance table slots (offset - 16284) / 4.
 constexpr int gb_instance_record = (16436 - 16284) / 4;
 constexpr int gb_instance_screen = (16472 - 16284) / 4;
+constexpr int gb_instance_seedinv = (16424 - 16284) / 4;
 
 // One entry of the record engine's lock table (40 bytes in the original).
 struct lock_entry {
@@ -262,7 +263,16 @@ struct global_block {
   int64_t default_location;          // the location record stock goes to when a document names none
   int64_t default_profit_center;     // G/L record of the station's profit center, 0 = none
   uint16_t xc_state;                 // set by the host; 2 shows the invoice's "XC" prompt again
+  uint32_t restriction_word;         // the signed-on user's restrictions: gb_restrict_* bits
+  uint16_t several_dbs;              // nonzero while the company works with several databases
+  uint32_t screen_options;           // gb_scropt_* bits
 };
+
+// Bits of global_block::restriction_word.
+constexpr uint32_t gb_restrict_employee = 0x400;  // the user sees only employees allowed to him
+
+// Bits of global_block::screen_options.
+constexpr uint32_t gb_scropt_launch_sample = 0x800;  // a report's launch-screen sample is shown
 
 // Bits of global_block::system_flags.
 constexpr uint32_t gb_sys_refuse_outside_period = 0x4000000;  // out-of-period documents refused

@@ -282,6 +282,8 @@ constexpr uint32_t pws10_no_paint = 0x80000000;   // nothing is painted
 constexpr uint32_t pws10_erasing = pws10_erase_mark | pws10_erase_mark2;
 
 // pws_flags11 (work-space byte 35996)
+// pws11_dir_words has a second reader: the seed unit conversions show no seed-count message
+// while it is set.
 constexpr uint32_t pws11_dir_words = 0x08;     // the item directory is a word search
 constexpr uint32_t pws11_dir_remote = 0x10;    // the item directory lists the remote rows
 constexpr uint32_t pws11_input = 0x20;         // a field input runs (lock registry refresh waits)

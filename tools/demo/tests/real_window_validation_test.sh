@@ -5,8 +5,8 @@
 # the window's text (the tour's `text`) while its box is up; then Enter takes it down. The
 # company's records are read back (`filed`) and the integrity check passes at the end.
 #   real_window_validation_test.sh CASE DEMO_COMPANY VANTA_HOST WM_CLOSE SOURCES WORK
-# CASE: empty (a customer and no line), no-item (a quantity without an item), stock (more saws
-# than there are), long (a quantity longer than its prompt), card (a card charge with no
+# CASE: empty (a customer and no line), no-item (a quantity without an item), stock and box-stock
+# (more saws than there are, on the sales invoice and the box-packing invoice), long (a quantity longer than its prompt), card (a card charge with no
 # processor), close (the window's close on an unsaved invoice).
 set -euo pipefail
 case_name=$1 builder=$2 host=$3 wm_close=$4 sources=$5 work=$6
@@ -69,7 +69,11 @@ win=$(DISPLAY=":$display" xdotool search --sync --onlyvisible --name '^Vanta$' |
 xdotool windowfocus --sync "$win" || true
 settle
 # The sales invoice (the menu's twelfth line) on a new invoice, 1001.
-invoice() { tabs 11; key Return; tell follow; settle; tabs 1; typed "$1"; tabs 14; }
+# (The box-packing invoice, fifteen lines on, when a second argument says box.)
+invoice() {
+  tabs "$([ "${2:-}" = box ] && echo 15 || echo 11)"; key Return; tell follow; settle
+  tabs 1; typed "$1"; tabs 14
+}
 case $case_name in
   empty)
     invoice ACME
@@ -87,9 +91,10 @@ case $case_name in
     key Return; settle
     filed invoice 1001 none
     ;;
-  stock)
-    # Eighteen saws on hand, fifty ordered: the quantity shipped is cut to the eighteen.
-    invoice RIVERS
+  stock | box-stock)
+    # Eighteen saws on hand, fifty ordered: the quantity shipped is cut to the eighteen, on the
+    # sales invoice and on the box-packing invoice alike.
+    invoice RIVERS "$([ "$case_name" = box-stock ] && echo box)"
     typed SAW-24; tabs 2; typed 50; tabs 1
     seen short "Quantity Shipped will be adjusted"
     key Return; settle

@@ -6,7 +6,8 @@
 # company's records are read back (`filed`) and the integrity check passes at the end.
 #   real_window_validation_test.sh CASE DEMO_COMPANY VANTA_HOST WM_CLOSE SOURCES WORK
 # CASE: empty (a customer and no line), no-item (a quantity without an item), stock and box-stock
-# (more saws than there are, on the sales invoice and the box-packing invoice), long (a quantity longer than its prompt), card (a card charge with no
+# (more saws than there are, on the sales invoice and the box-packing invoice), order-stock (an
+# order for more saws than there are, invoiced by order processing), long (a quantity longer than its prompt), card (a card charge with no
 # processor), close (the window's close on an unsaved invoice).
 set -euo pipefail
 case_name=$1 builder=$2 host=$3 wm_close=$4 sources=$5 work=$6
@@ -103,6 +104,34 @@ case $case_name in
     [ "$(cell "QO 1")" = 50 ] || { echo "the saws ordered show \"$(cell "QO 1")\", not 50"; exit 1; }
     total=$(cell GT)
     key F10; settle
+    filed invoice 1001 SAW-24 18 total "$total"
+    ;;
+  order-stock)
+    # A sales order for fifty saws (the menu's fourteenth line; the order keeps what it asks
+    # for), then order processing three lines on: the row ships the eighteen there are, and its
+    # invoice is filed so.
+    tabs 13; key Return; tell follow; settle
+    typed RIVERS; tabs 22; typed 50; tabs 2; typed SAW-24; key Return
+    # The order may warn of the short stock; the warning is taken down.
+    sleep 1.5
+    text order-line
+    if grep -qF "Insufficient quantity on hand" "$shown"; then key Return; fi
+    settle
+    key F10; settle
+    key Escape; settle
+    tabs 3; key Return; tell follow; settle
+    tabs 5; typed RIVERS; tabs 1; key F5
+    seen listed "Quantity Shipped will be adjusted"
+    key Return; settle
+    text list
+    [ "$(cell "QO 1")" = 18 ] || { echo "the row's saws show \"$(cell "QO 1")\", not 18"; cat "$shown"; exit 1; }
+    total=$(cell "IT 1")
+    key F10
+    seen file-now "File now"
+    typed YES; key Return
+    # What was not shipped stays open on the order, which says so.
+    seen backordered "Sales Order contains backordered items"
+    key Return; settle
     filed invoice 1001 SAW-24 18 total "$total"
     ;;
   long)

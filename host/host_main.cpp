@@ -507,6 +507,76 @@ std::string plain_number(std::string t) {
   return t;
 }
 
+std::string hundredths_text(int64_t a) {
+  char t[40];
+  std::snprintf(t, sizeof t, "%s%lld.%02lld", a < 0 ? "-" : "",
+                static_cast<long long>((a < 0 ? -a : a) / 100),
+                static_cast<long long>((a < 0 ? -a : a) % 100));
+  return plain_number(t);
+}
+
+// `filed order NUMBER ITEM QUANTITY ... total AMOUNT` (words as split): the sales order or
+// quotation filed under NUMBER holds those lines (item code, quantity ordered) and its lines come
+// to AMOUNT before tax (each quantity times its unit price, rounded to the cent).
+bool order_filed_as(const std::vector<std::string> &words, bool none, std::string *why) {
+  const std::string &number = words[1];
+  const int16_t db = rec_db_first_data;
+  const uint16_t file = dadfil(db, "SO");
+  memory_module *doc = nullptr;
+  for (int64_t ml = file ? mlfirst(db, static_cast<int16_t>(file)) : 0; ml && !doc;
+       ml = mlget(db, ml, 1)) {
+    memory_module *r = rcred(db, static_cast<uint32_t>(ml), static_cast<uint32_t>(ml >> 32));
+    if (r && element_text(r, 1, 1) == number)
+      doc = r;
+    else if (r)
+      sb_free_module(r);
+  }
+  if (none) {
+    if (!doc) return true;
+    sb_free_module(doc);
+    *why = "order " + number + " is filed, and should not be";
+    return false;
+  }
+  std::string wanted;
+  for (size_t i = 2; i + 2 < words.size(); i += 2)
+    wanted += words[i] + " " + plain_number(words[i + 1]) + "; ";
+  wanted += "total " + plain_number(words.back());
+  if (!doc) {
+    *why = "no order " + number + " is filed (wanted " + wanted + ")";
+    return false;
+  }
+  std::string held;
+  __int128 total = 0;  // quantity (4 decimals) x price (4 decimals)
+  const uint16_t items = dadfil(db, "INVENTORY");
+  const int16_t lines = static_cast<int16_t>(std::min<int32_t>(fld_text_count(doc, 2), 500));
+  for (int16_t n = 1; n <= lines; ++n) {
+    const std::string ordered = element_text(doc, 2, n);
+    const int64_t item = fld_dint(doc, 2, n);
+    if (!item && ordered.empty()) continue;
+    std::string code = "-";
+    if (item)
+      if (memory_module *i =
+              rcredf(db, static_cast<uint32_t>(item), static_cast<uint32_t>(item >> 32), items)) {
+        code = element_text(i, 1, 1);
+        sb_free_module(i);
+      }
+    held += code + " " + plain_number(ordered.empty() ? "1" : ordered) + "; ";
+    char q[64];
+    str_copy(ordered.empty() ? "1" : ordered.c_str(), q, sizeof q - 1);
+    str_to_scaled(q, 4, sizeof q - 1);
+    total += static_cast<__int128>(sb_text_to_int64(q)) *
+             sb_text_to_int64(element_text(doc, 5, n).c_str());
+  }
+  sb_free_module(doc);
+  // Hundredths: 8 decimals down to 2, halves away from zero.
+  const __int128 scale = 1000000;
+  const __int128 cents = (total >= 0 ? total + scale / 2 : total - scale / 2) / scale;
+  held += "total " + hundredths_text(static_cast<int64_t>(cents));
+  if (held == wanted) return true;
+  *why = "order " + number + " was filed as " + held + ", not as " + wanted;
+  return false;
+}
+
 // `filed invoice NUMBER ITEM QUANTITY ... total AMOUNT`: the sales invoice filed under NUMBER in
 // the company's first database holds those lines (item code, "-" for a line without an item,
 // and quantity shipped, in order, and no others) and its journal entry puts AMOUNT on the
@@ -521,12 +591,16 @@ bool invoice_filed_as(const std::string &arg, std::string *why) {
     words.push_back(arg.substr(b, e - b));
     i = e;
   }
-  const bool none = words.size() == 3 && words[0] == "invoice" && words[2] == "none";
-  if (!none && (words.size() < 4 || words[0] != "invoice" || words[words.size() - 2] != "total" ||
+  const bool kind_ok = !words.empty() && (words[0] == "invoice" || words[0] == "order");
+  const bool none = kind_ok && words.size() == 3 && words[2] == "none";
+  if (!none && (!kind_ok || words.size() < 4 || words[words.size() - 2] != "total" ||
                 words.size() % 2 != 0)) {
-    *why = "filed needs: invoice NUMBER ITEM QUANTITY ... total AMOUNT, or invoice NUMBER none";
+    *why =
+        "filed needs: invoice|order NUMBER ITEM QUANTITY ... total AMOUNT, or invoice|order "
+        "NUMBER none";
     return false;
   }
+  if (words[0] == "order") return order_filed_as(words, none, why);
   const std::string number = words[1];
   std::string wanted;
   for (size_t i = 2; !none && i + 2 < words.size(); i += 2)
@@ -580,12 +654,7 @@ bool invoice_filed_as(const std::string &arg, std::string *why) {
       for (int16_t f : {int16_t{15}, int16_t{16}}) {
         const int32_t line = std::atoi(element_text(doc, f, 1).c_str());
         if (line < 1 || line > head.line_count) continue;
-        const int64_t a = posted[static_cast<size_t>(line - 1)].amount;
-        char t[40];
-        std::snprintf(t, sizeof t, "%s%lld.%02lld", a < 0 ? "-" : "",
-                      static_cast<long long>((a < 0 ? -a : a) / 100),
-                      static_cast<long long>((a < 0 ? -a : a) % 100));
-        total = plain_number(t);
+        total = hundredths_text(posted[static_cast<size_t>(line - 1)].amount);
         break;
       }
   }

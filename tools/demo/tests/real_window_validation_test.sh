@@ -152,8 +152,9 @@ case $case_name in
     for l in "QO 1" "QS 1"; do
       [ "$(cell "$l")" = 99999999 ] || { echo "$l shows \"$(cell "$l")\""; cat "$shown"; exit 1; }
     done
-    [ "$(cell "AM 1")" = 239999997.60 ] && [ "$(cell TA)" = 17399999.83 ] ||
-      { echo "the amount and tax show $(cell "AM 1") and $(cell TA)"; cat "$shown"; exit 1; }
+    [ "$(cell "AM 1")" = 239999997.60 ] && [ "$(cell TA)" = 17399999.83 ] &&
+      [ "$(cell GT)" = 257399997.43 ] ||
+      { echo "the amount, tax and total show $(cell "AM 1"), $(cell TA), $(cell GT)"; cat "$shown"; exit 1; }
     # Filed, the record holds the quantity typed and the exact total.
     key F10; settle
     filed invoice 1001 - 99999999 total 257399997.43

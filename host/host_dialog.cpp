@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "common/input.h"
@@ -87,6 +89,10 @@ host_dialog host_dialog_for(const msg_request &r) {
   d.allowed = r.allowed ? r.allowed : "";
   d.max = std::max(0, r.max);
   if (r.kind == msg_kind_choose) d.letters = letters_of(r.text ? r.text : "");
+  // A question whose yes gives work up ("Abandon your changes") asks with its second answer as
+  // the default: Enter keeps the work, and only a typed Y gives it up.
+  d.enter_says_no =
+      (r.kind == msg_kind_ask || r.kind == msg_kind_choose) && (r.flags & msg_default_no);
   // An input starts from what its field holds; a hidden one starts empty.
   if (typed_kind(r.kind) && r.answer && !d.hidden)
     d.typed.assign(r.answer, strnlen(r.answer, static_cast<size_t>(d.max)));
@@ -100,8 +106,10 @@ bool host_dialog_key(host_dialog *d, uint16_t code) {
     case msg_kind_ask:
     case msg_kind_choose: {
       const char c = upper(code);
-      if (code == ui_key_enter || (printable && c == 'Y')) {
+      if ((code == ui_key_enter && !d->enter_says_no) || (printable && c == 'Y')) {
         finish(d, 1);
+      } else if (code == ui_key_enter) {
+        finish(d, 0);
       } else if (code == ui_key_escape || (printable && c == 'N')) {
         finish(d, 0);
       } else if (d->kind == msg_kind_choose && printable &&
@@ -136,10 +144,12 @@ bool host_dialog_key(host_dialog *d, uint16_t code) {
 std::string host_dialog_hint(const host_dialog &d) {
   switch (d.kind) {
     case msg_kind_ask:
-      return "Y = Yes, N = No (Enter = Yes, Esc = No)";
+      return d.enter_says_no ? "Y = Yes, N = No (Enter or Esc = No)"
+                             : "Y = Yes, N = No (Enter = Yes, Esc = No)";
     case msg_kind_choose:
-      return d.letters.empty() ? "Y = Yes, N = No (Enter = Yes, Esc = No)"
-                               : "Type the letter of your choice (Esc = No)";
+      if (!d.letters.empty()) return "Type the letter of your choice (Esc = No)";
+      return d.enter_says_no ? "Y = Yes, N = No (Enter or Esc = No)"
+                             : "Y = Yes, N = No (Enter = Yes, Esc = No)";
     case msg_kind_input:
     case msg_kind_pick_file:
     case msg_kind_pick_row:
@@ -288,6 +298,8 @@ class dialog_box {
     text(hint_, x, y + margin / 2, w, colour_hint, colour_face);
   }
 
+  gfx_rect place() const { return {x_, y_, x_ + width_, y_ + height_}; }
+
   void take_down() {
     under_.put_back();
     under_back_.put_back();
@@ -328,6 +340,23 @@ class dialog_box {
 
 std::atomic<bool> show_messages{false};
 
+// The boxes up now, by the screen they are on.
+std::mutex boxes_lock;
+std::map<PWS *, gfx_rect> boxes_up;
+
+// A box up for as long as it lives.
+struct box_shown {
+  PWS *pws;
+  box_shown(PWS *w, const gfx_rect &r) : pws(w) {
+    std::lock_guard<std::mutex> g(boxes_lock);
+    boxes_up[w] = r;
+  }
+  ~box_shown() {
+    std::lock_guard<std::mutex> g(boxes_lock);
+    boxes_up.erase(pws);
+  }
+};
+
 bool going_on() {
   return host_window_running() && globals_block()->run_state.load() == gb_running &&
          !host_close_requested();
@@ -345,6 +374,7 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
   host_dialog d = host_dialog_for(*r);
   dialog_box box(pws, *r, d);
   if (!box.put_up()) return is_question(r->kind) ? msg_backend_declined : 0;
+  const box_shown shown(pws, box.place());
   host_present_windows();
   bool marked = false;  // a key that sets an interrupt mark was taken by the box
   while (!d.done) {
@@ -380,6 +410,14 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
   // The typed text of a hidden input leaves no copy behind.
   std::fill(d.typed.begin(), d.typed.end(), '\0');
   return d.result;
+}
+
+extern "C" int32_t host_dialog_box_on(PWS *pws, gfx_rect *place) {
+  std::lock_guard<std::mutex> g(boxes_lock);
+  const auto it = boxes_up.find(pws);
+  if (it == boxes_up.end()) return 0;
+  if (place) *place = it->second;
+  return 1;
 }
 
 extern "C" void host_dialog_show_messages(int32_t on) {

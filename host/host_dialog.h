@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gfx/dc.h"
 #include "rt/error.h"
 #include "rt/error_backend.h"
+
+struct PWS;
 
 // What the box has been typed so far, and how a key changes it (no window needed).
 struct host_dialog {
   msg_kind kind = msg_kind_show;
-  bool hidden = false;  // input shown as '*'
-  std::string allowed;  // input: characters taken ("" = any; letters case-blind)
-  int32_t max = 0;      // input: characters the answer may hold
-  std::string letters;  // choose: the choice letters the question offers ("V = Void")
-  std::string typed;    // input: the answer as typed
+  bool hidden = false;         // input shown as '*'
+  std::string allowed;         // input: characters taken ("" = any; letters case-blind)
+  int32_t max = 0;             // input: characters the answer may hold
+  std::string letters;         // choose: the choice letters the question offers ("V = Void")
+  std::string typed;           // input: the answer as typed
+  bool enter_says_no = false;  // ask, choose: the box's default answer is No (style msg_default_no)
   bool done = false;
   int32_t result = 0;  // as the back-end returns it
 };
@@ -38,5 +42,7 @@ int32_t host_dialog_backend(msg_request *request);
 // Nonzero: messages are boxed too, each waiting for Enter (a person at the window); 0 (the
 // default, and a tour's): only questions are, messages are logged as headless.
 void host_dialog_show_messages(int32_t on);
+// Whether a box is up on the screen's window now, and where (window pixels).
+int32_t host_dialog_box_on(PWS *pws, gfx_rect *place);
 
 }  // extern "C"

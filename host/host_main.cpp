@@ -5,6 +5,7 @@
 //   vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] [--shots DIR]
 //              COMPANY [SCREEN]
 //   vanta_host --check | --mend COMPANY
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 
 #include "common/biz/cardpay.h"
 #include "common/global_block.h"
+#include "common/record.h"
 #include "host/host_dialog.h"
 #include "host/host_window.h"
 #include "host/session.h"
@@ -47,7 +49,9 @@
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/string.h"
 #include "rt/sysbase.h"
+#include "rt/transact.h"
 #include "rt/userprefs.h"
 #include "screen/pick/pick_window.h"
 #include "testsupport/screen_text.h"
@@ -484,6 +488,183 @@ class tour_props {
 };
 
 // "KEY = VALUE" of a `setting` or `station` line -> false when there is no " = ".
+// A field element's text up to its end mark (0xFF or NUL).
+std::string element_text(memory_module *r, int16_t field, int16_t element) {
+  const char *t = fld_text(r, field, element);
+  std::string out;
+  for (; t && *t && static_cast<unsigned char>(*t) != 0xFF; ++t) out += *t;
+  return out;
+}
+
+// A decimal text with its trailing zeros and point gone ("2.00" -> "2"), for comparing.
+std::string plain_number(std::string t) {
+  t.erase(0, t.find_first_not_of(' '));
+  t.erase(t.find_last_not_of(' ') + 1);
+  if (t.find('.') != std::string::npos) {
+    t.erase(t.find_last_not_of('0') + 1);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+  }
+  return t;
+}
+
+std::string hundredths_text(int64_t a) {
+  char t[40];
+  std::snprintf(t, sizeof t, "%s%lld.%02lld", a < 0 ? "-" : "",
+                static_cast<long long>((a < 0 ? -a : a) / 100),
+                static_cast<long long>((a < 0 ? -a : a) % 100));
+  return plain_number(t);
+}
+
+// `filed order NUMBER ITEM QUANTITY ... total AMOUNT` (words as split): the sales order or
+// quotation filed under NUMBER holds those lines (item code, quantity ordered) and its lines come
+// to AMOUNT before tax (each quantity times its unit price, rounded to the cent).
+bool order_filed_as(const std::vector<std::string> &words, bool none, std::string *why) {
+  const std::string &number = words[1];
+  const int16_t db = rec_db_first_data;
+  const uint16_t file = dadfil(db, "SO");
+  memory_module *doc = nullptr;
+  for (int64_t ml = file ? mlfirst(db, static_cast<int16_t>(file)) : 0; ml && !doc;
+       ml = mlget(db, ml, 1)) {
+    memory_module *r = rcred(db, static_cast<uint32_t>(ml), static_cast<uint32_t>(ml >> 32));
+    if (r && element_text(r, 1, 1) == number)
+      doc = r;
+    else if (r)
+      sb_free_module(r);
+  }
+  if (none) {
+    if (!doc) return true;
+    sb_free_module(doc);
+    *why = "order " + number + " is filed, and should not be";
+    return false;
+  }
+  std::string wanted;
+  for (size_t i = 2; i + 2 < words.size(); i += 2)
+    wanted += words[i] + " " + plain_number(words[i + 1]) + "; ";
+  wanted += "total " + plain_number(words.back());
+  if (!doc) {
+    *why = "no order " + number + " is filed (wanted " + wanted + ")";
+    return false;
+  }
+  std::string held;
+  __int128 total = 0;  // quantity (4 decimals) x price (4 decimals)
+  const uint16_t items = dadfil(db, "INVENTORY");
+  const int16_t lines = static_cast<int16_t>(std::min<int32_t>(fld_text_count(doc, 2), 500));
+  for (int16_t n = 1; n <= lines; ++n) {
+    const std::string ordered = element_text(doc, 2, n);
+    const int64_t item = fld_dint(doc, 2, n);
+    if (!item && ordered.empty()) continue;
+    std::string code = "-";
+    if (item)
+      if (memory_module *i =
+              rcredf(db, static_cast<uint32_t>(item), static_cast<uint32_t>(item >> 32), items)) {
+        code = element_text(i, 1, 1);
+        sb_free_module(i);
+      }
+    held += code + " " + plain_number(ordered.empty() ? "1" : ordered) + "; ";
+    char q[64];
+    str_copy(ordered.empty() ? "1" : ordered.c_str(), q, sizeof q - 1);
+    str_to_scaled(q, 4, sizeof q - 1);
+    total += static_cast<__int128>(sb_text_to_int64(q)) *
+             sb_text_to_int64(element_text(doc, 5, n).c_str());
+  }
+  sb_free_module(doc);
+  // Hundredths: 8 decimals down to 2, halves away from zero.
+  const __int128 scale = 1000000;
+  const __int128 cents = (total >= 0 ? total + scale / 2 : total - scale / 2) / scale;
+  held += "total " + hundredths_text(static_cast<int64_t>(cents));
+  if (held == wanted) return true;
+  *why = "order " + number + " was filed as " + held + ", not as " + wanted;
+  return false;
+}
+
+// `filed invoice NUMBER ITEM QUANTITY ... total AMOUNT`: the sales invoice filed under NUMBER in
+// the company's first database holds those lines (item code, "-" for a line without an item,
+// and quantity shipped, in order, and no others) and its journal entry puts AMOUNT on the
+// customer's account (or into cash); `filed invoice NUMBER none`: no invoice is filed under NUMBER.
+// True when it is so; else *why says what the records hold.
+bool invoice_filed_as(const std::string &arg, std::string *why) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < arg.size();) {
+    const size_t b = arg.find_first_not_of(' ', i);
+    if (b == std::string::npos) break;
+    const size_t e = std::min(arg.find(' ', b), arg.size());
+    words.push_back(arg.substr(b, e - b));
+    i = e;
+  }
+  const bool kind_ok = !words.empty() && (words[0] == "invoice" || words[0] == "order");
+  const bool none = kind_ok && words.size() == 3 && words[2] == "none";
+  if (!none && (!kind_ok || words.size() < 4 || words[words.size() - 2] != "total" ||
+                words.size() % 2 != 0)) {
+    *why =
+        "filed needs: invoice|order NUMBER ITEM QUANTITY ... total AMOUNT, or invoice|order "
+        "NUMBER none";
+    return false;
+  }
+  if (words[0] == "order") return order_filed_as(words, none, why);
+  const std::string number = words[1];
+  std::string wanted;
+  for (size_t i = 2; !none && i + 2 < words.size(); i += 2)
+    wanted += words[i] + " " + plain_number(words[i + 1]) + "; ";
+  wanted += "total " + plain_number(words.back());
+
+  const int16_t db = rec_db_first_data;
+  const uint16_t file = dadfil(db, "SI");
+  memory_module *doc = nullptr;
+  for (int64_t ml = file ? mlfirst(db, static_cast<int16_t>(file)) : 0; ml && !doc;
+       ml = mlget(db, ml, 1)) {
+    memory_module *r = rcred(db, static_cast<uint32_t>(ml), static_cast<uint32_t>(ml >> 32));
+    if (r && element_text(r, 1, 1) == number)
+      doc = r;
+    else if (r)
+      sb_free_module(r);
+  }
+  if (none) {
+    if (!doc) return true;
+    sb_free_module(doc);
+    *why = "invoice " + number + " is filed, and should not be";
+    return false;
+  }
+  if (!doc) {
+    *why = "no invoice " + number + " is filed (wanted " + wanted + ")";
+    return false;
+  }
+  std::string held;
+  const int16_t lines = static_cast<int16_t>(
+      std::min<int32_t>(std::max(fld_text_count(doc, 6), fld_text_count(doc, 7)), 500));
+  const uint16_t items = dadfil(db, "INVENTORY");
+  for (int16_t n = 1; n <= lines; ++n) {
+    const int64_t item = fld_dint(doc, 2, n);
+    const std::string shipped = element_text(doc, 6, n);
+    if (!item && shipped.empty()) continue;
+    std::string code = "-";  // a line without an item
+    if (item)
+      if (memory_module *i =
+              rcredf(db, static_cast<uint32_t>(item), static_cast<uint32_t>(item >> 32), items)) {
+        code = element_text(i, 1, 1);
+        sb_free_module(i);
+      }
+    held += code + " " + plain_number(shipped.empty() ? "1" : shipped) + "; ";
+  }
+  // The amount the entry put on the customer's account, or into cash for a cash sale.
+  std::string total = "(none posted)";
+  if (const int64_t entry = fld_dint(doc, 1, 1)) {
+    std::vector<trn_line> posted(trn_max_lines);
+    trn_entry head{};
+    if (trn_read(db, entry, &head, posted.data(), trn_max_lines) == 0)
+      for (int16_t f : {int16_t{15}, int16_t{16}}) {
+        const int32_t line = std::atoi(element_text(doc, f, 1).c_str());
+        if (line < 1 || line > head.line_count) continue;
+        total = hundredths_text(posted[static_cast<size_t>(line - 1)].amount);
+        break;
+      }
+  }
+  sb_free_module(doc);
+  held += "total " + total;
+  if (held == wanted) return true;
+  *why = "invoice " + number + " was filed as " + held + ", not as " + wanted;
+  return false;
+}
+
 bool key_value(const std::string &arg, std::string *key, std::string *value) {
   const size_t eq = arg.find(" = ");
   if (eq == std::string::npos || eq == 0) return false;
@@ -497,9 +678,62 @@ bool key_value(const std::string &arg, std::string *key, std::string *value) {
 // The current screen is the one the keys, waits and shots go to: the one opened last, or the
 // one it opened (`follow`). Followed screens stack on their parents: `back`, or the end of the
 // followed screen seen by `wait`, makes its parent the current screen again.
+// The tour's lines, read as they come; while none is there `closing` looks at the window's
+// close (and goes on with one asked for).
+class tour_lines {
+ public:
+  explicit tour_lines(const char *path) : fd_(::open(path, O_RDONLY)) {}
+  ~tour_lines() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool opened() const { return fd_ >= 0; }
+  template <typename Closing>
+  bool next(std::string *line, Closing closing) {
+    for (;;) {
+      const size_t nl = buf_.find('\n');
+      if (nl != std::string::npos) {
+        *line = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        return true;
+      }
+      if (eof_) {
+        if (buf_.empty()) return false;
+        *line = buf_;
+        buf_.clear();
+        return true;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, 20);
+      closing();
+      if (ready <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n <= 0) {
+        eof_ = true;
+        continue;
+      }
+      buf_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+  std::string buf_;
+  bool eof_ = false;
+};
+
+// The window's close asked for: every screen is left as the user leaves it, and one with
+// unsaved work asks first ("Abandon your changes"); a screen kept calls the close off. True
+// when the program is to end.
+bool close_asked(session *s, PWS *first) {
+  host_close_clear();
+  if (!first) return true;
+  return session_leave(s, first, tour_wait_ms) != session_idle;
+}
+
 int run_tour(session *s, PWS *first, const command_line &c) {
-  std::ifstream in(c.tour);
-  if (!in) {
+  tour_lines in(c.tour);
+  if (!in.opened()) {
     std::fprintf(stderr, "vanta_host: can't read the tour %s\n", c.tour);
     return 1;
   }
@@ -536,7 +770,10 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       *why = "the screen has ended: nothing of it shows";
       return session_refused;
     }
-    const int read = w ? screen_text_read(w, &t, source) : -1;
+    // A box up on the screen (a message, a question) is read as the box's own text.
+    gfx_rect box{};
+    const gfx_rect *cover = w && host_dialog_box_on(w, &box) ? &box : nullptr;
+    const int read = w ? screen_text_read(w, &t, source, cover) : -1;
     if (read == screen_text_nothing) {
       *why = "the screen has drawn nothing that could be read: it has no window";
       return session_refused;
@@ -549,11 +786,11 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     // after it waits for input: the window is given a second to come to show it.
     for (int i = 0; source == screen_text_shown && i < 100; ++i) {
       screen_text drawn;
-      if (screen_text_read(w, &drawn, screen_text_drawn) != 0 ||
+      if (screen_text_read(w, &drawn, screen_text_drawn, cover) != 0 ||
           screen_text_dump(drawn) == screen_text_dump(t))
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      screen_text_read(w, &t, source);
+      screen_text_read(w, &t, source, cover);
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << screen_text_dump(t);
@@ -620,7 +857,28 @@ int run_tour(session *s, PWS *first, const command_line &c) {
   };
   std::string line;
   int number = 0, faults = 0;
-  while (std::getline(in, line)) {
+  // A close of the window while the tour runs is the user's: the screens are left as he
+  // leaves them, from the root of what the tour opened, while the tour goes on reading (a
+  // question of a screen left stays up until it is answered). "closed" is said once every
+  // screen has gone, "kept" when one stayed.
+  std::optional<session_leaving> leaving;
+  PWS *leaving_root = nullptr;
+  auto closing = [&]() {
+    if (host_close_requested()) {
+      host_close_clear();
+      if (!leaving) {
+        leaving.emplace();
+        leaving_root = parents.empty() ? cur : parents.front();
+      }
+    }
+    if (!leaving) return;
+    const int32_t r = leaving_root ? session_leave_step(s, leaving_root, &*leaving) : session_ended;
+    if (r == session_timeout) return;
+    leaving.reset();
+    std::printf("%s\n", r == session_idle ? "kept" : "closed");
+    std::fflush(stdout);
+  };
+  while (in.next(&line, closing)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t b = line.find_first_not_of(' ');
@@ -739,6 +997,18 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       if (!text_path(arg, &path, &why) ||
           !(word == "ledger" ? props.ledger(path, &why) : props.pole(path, &why)))
         r = session_refused;
+    } else if (word == "messages") {
+      // "shown": the messages come up in boxes on the window, as a person at it gets them, each
+      // until a key takes it down; "logged": only logged (as a tour has them by default).
+      if (arg != "shown" && arg != "logged") {
+        why = "messages is shown or logged";
+        r = session_refused;
+      } else {
+        host_dialog_show_messages(arg == "shown" ? 1 : 0);
+      }
+    } else if (word == "filed") {
+      // What a step filed, read back from the company's records.
+      if (!invoice_filed_as(arg, &why)) r = session_refused;
     } else if (word == "say") {
       // Whoever feeds the tour line by line (a pipe) learns how far it has come.
       std::printf("%s\n", arg.c_str());
@@ -821,7 +1091,10 @@ int main(int argc, char **argv) {
     rc = run_tour(s, first, c);
   } else if (rc == 0 && host_window_backend() == ui_backend_sdl) {
     // A person works in the window until it is closed or the first screen ends.
-    while (!host_close_requested() && !(first && session_has_ended(s, first))) win_sleep(20);
+    while (!(first && session_has_ended(s, first))) {
+      if (host_close_requested() && close_asked(s, first)) break;
+      win_sleep(20);
+    }
   } else if (rc == 0 && first && !c.shots.empty()) {
     std::string path;
     if (!shot_path(c.shots, c.first_screen, &path) ||

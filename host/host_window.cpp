@@ -564,4 +564,8 @@ int32_t host_close_requested() {
   return host.close_requested.load();
 }
 
+void host_close_clear() {
+  host.close_requested.store(0);
+}
+
 }  // extern "C"

@@ -58,5 +58,7 @@ int32_t host_unanswered();
 void host_set_answer_limit(uint32_t ms);  // 0: host_answer_ms
 // Nonzero once the user asked to close the main window.
 int32_t host_close_requested();
+// The close request taken: the host asks its screens before it ends (or keeps running).
+void host_close_clear();
 
 }  // extern "C"

@@ -510,6 +510,47 @@ int32_t session_follow(session *s, PWS *w, uint32_t ms, PWS **out) {
   }
 }
 
+int32_t session_leave_step(session *s, PWS *first, session_leaving *l) {
+  if (!held(s, first) || !l) return session_refused;
+  if (ended(first)) return session_ended;
+  if (!l->screen || ended(l->screen)) {
+    // The screen the user works in: the last one opened that still runs.
+    PWS *w = first;
+    for (PWS *c = w->child_pws.load(); c && c != w && !ended(c); c = w->child_pws.load()) w = c;
+    if (!held(s, w)) {
+      pws_use(w, +1);
+      s->screens.push_back(w);
+    }
+    l->screen = w;
+    l->sent = 0;
+  }
+  PWS *w = l->screen;
+  if (!l->sent) {
+    // Esc once it takes keys, as a person leaves it; it asks what leaving asks.
+    if (idle_now(s, w)) {
+      session_key(s, w, ui_key_escape);
+      l->sent = 1;
+    }
+    return session_timeout;
+  }
+  // Waiting for input again: the user kept it (the first screen has nothing to keep: a menu
+  // that stays on Esc is left all the same). A question stays up as long as the user takes.
+  if (idle_now(s, w)) return w == first ? session_ended : session_idle;
+  return session_timeout;
+}
+
+int32_t session_leave(session *s, PWS *first, uint32_t ms) {
+  session_leaving l;
+  const uint32_t start = win_time_ms();
+  for (;;) {
+    const int32_t r = session_leave_step(s, first, &l);
+    if (r != session_timeout) return r;
+    // Only a screen that does not come to take the Esc is given up on; a question waits.
+    if (!l.sent && win_time_ms() - start >= ms) return session_timeout;
+    win_sleep(5);
+  }
+}
+
 int32_t session_has_ended(session *s, PWS *w) {
   return held(s, w) && ended(w) ? 1 : 0;
 }

@@ -83,6 +83,19 @@ int32_t session_open(session *s, const char *name, PWS **out);
 int32_t session_wait(session *s, PWS *screen, uint32_t ms);
 // Nonzero once the screen has ended.
 int32_t session_has_ended(session *s, PWS *screen);
+// The window's close asked for: each screen from the last one opened back to first is left as
+// the user leaves it (Esc), so that one with unsaved work asks first. session_ended once first
+// has ended (or stays on Esc with nothing above it: it keeps no work); session_idle when a screen
+// stayed (its question was answered no: the close is called off); session_timeout when a screen
+// did not come to take keys within ms; session_refused when first is not held.
+int32_t session_leave(session *s, PWS *first, uint32_t ms);
+// The same a step at a time, for a caller that goes on with other work meanwhile (a tour):
+// session_timeout while the leaving goes on, else as session_leave. l starts empty.
+struct session_leaving {
+  PWS *screen = nullptr;  // the screen being left
+  int32_t sent = 0;       // its Esc was sent
+};
+int32_t session_leave_step(session *s, PWS *first, session_leaving *l);
 // The screen that screen opened (its child work space), held as session_open holds its
 // screens: waits at most ms for a child that is new to the session or still running, then
 // until it waits for input, or waits on a modal screen of its own that waits for input (which

@@ -2,6 +2,7 @@
 // caret by character, word and end, deleting, clearing, the insert toggle, and the bookkeeping of
 // the display caret and of a selection on the current line.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/screen.h"
@@ -11,6 +12,7 @@
 #include "input/help.h"
 #include "input_block.h"
 #include "pws.h"
+#include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
@@ -132,6 +134,30 @@ void after_change(input_control *ic, PWS *w) {
   editor_sync_display(ic, w);
 }
 
+// A number typed past what its prompt holds is refused aloud: the digits taken so far stay,
+// and the user is told that the number is longer than the prompt takes, never left to find
+// it cut.
+bool number_typed(const input_control *ic, char ch) {
+  if (ch < '0' || ch > '9' || !ic->value) return false;
+  for (const char *p = ic->value; *p; ++p)
+    if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == ',' || *p == '-' || *p == ' '))
+      return false;
+  return true;
+}
+
+int32_t refuse_longer(const input_control *ic, char ch, int limit) {
+  editor_refusal_beep();
+  if (number_typed(ic, ch)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "This number is too long: the field takes at most %d characters. The digit "
+                  "typed was not taken.",
+                  limit);
+    msg_show(0x44, text);
+  }
+  return ed_refused;
+}
+
 int32_t type_one(input_control *ic, PWS *w, char ch) {
   char *v = ic->value;
   if (!v) return ed_refused;
@@ -143,10 +169,7 @@ int32_t type_one(input_control *ic, PWS *w, char ch) {
   int c = caret_at(ic);
   const int limit = value_limit(ic);
   if ((ic->options & inp_opt_insert) || len == 0) {
-    if (len >= limit) {
-      editor_refusal_beep();
-      return ed_refused;
-    }
+    if (len >= limit) return refuse_longer(ic, ch, limit);
     if (ch == '\t') {
       if (!insert_value(ic, c - 1, "    ", limit)) {
         editor_refusal_beep();
@@ -168,10 +191,7 @@ int32_t type_one(input_control *ic, PWS *w, char ch) {
       }
     }
   } else {
-    if (c > limit) {
-      editor_refusal_beep();
-      return ed_refused;
-    }
+    if (c > limit) return refuse_longer(ic, ch, limit);
     if (c <= len) {
       v[c - 1] = ch;
     } else {

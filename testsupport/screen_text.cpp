@@ -23,6 +23,7 @@ struct placed_char {
   size_t run;           // index of its run
   bool cut;             // its run is cut
   bool taken = false;   // sorted into a prompt's cell
+  bool loose = false;   // under a box put up over the screen: no prompt takes it
 };
 
 struct area {
@@ -121,7 +122,7 @@ bool same_label(const std::string &a, const char *b) {
 
 }  // namespace
 
-int screen_text_read(PWS *w, screen_text *out, int source) {
+int screen_text_read(PWS *w, screen_text *out, int source, const gfx_rect *cover) {
   if (!w || !out || !gfx_text_record_enabled()) return -1;
   *out = {};
   gfx_text_list *list = list_of(w, source);
@@ -138,6 +139,13 @@ int screen_text_read(PWS *w, screen_text *out, int source) {
                        std::clamp(cy, r.box.top, r.box.bottom - 1), static_cast<size_t>(i),
                        r.cut != 0});
   }
+
+  // What a box put up over the screen covers (a message, a question) is the box's: it shows
+  // outside the prompts under it.
+  if (cover)
+    for (placed_char &p : chars)
+      if (cover->left <= p.cx && p.cx < cover->right && cover->top <= p.cy && p.cy < cover->bottom)
+        p.taken = p.loose = true;
 
   // The data cells first, then the captions of what is left: a patch that holds other prompts'
   // cells is a panel, whose texts are no caption of its own.
@@ -183,7 +191,7 @@ int screen_text_read(PWS *w, screen_text *out, int source) {
 
   // What no prompt took, in pieces of adjacent characters of one run.
   for (size_t i = 0; i < chars.size();) {
-    if (chars[i].taken) {
+    if (chars[i].taken && !chars[i].loose) {
       ++i;
       continue;
     }
@@ -193,7 +201,8 @@ int screen_text_read(PWS *w, screen_text *out, int source) {
     l.box = {chars[i].left, r.box.top, chars[i].right, r.box.bottom};
     l.cut = chars[i].cut;
     size_t j = i;
-    while (j < chars.size() && !chars[j].taken && chars[j].run == chars[i].run) {
+    while (j < chars.size() && (!chars[j].taken || chars[j].loose) &&
+           chars[j].run == chars[i].run) {
       l.text += chars[j].c;
       l.box.right = chars[j].right;
       ++j;

@@ -52,7 +52,10 @@ constexpr int screen_text_nothing = -2;
 // Reads the screen's window (its hwnd; without one its window context). Read only while the
 // screen waits for input. 0 when read; -1 for no screen or the record off; screen_text_nothing
 // when the screen has nothing drawn to read (*out is then empty).
-int screen_text_read(PWS *screen, screen_text *out, int source = screen_text_drawn);
+// cover: the place of a box put up over the screen (a message, a question); the texts inside it
+// are read as loose texts, not as the prompts' under it.
+int screen_text_read(PWS *screen, screen_text *out, int source = screen_text_drawn,
+                     const gfx_rect *cover = nullptr);
 
 // The prompt labelled label (case-blind), or null.
 const screen_text_prompt *screen_text_find(const screen_text &t, const char *label);

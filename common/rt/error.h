@@ -12,6 +12,9 @@
 // Flag bits with a meaning to this library; every other bit selects a box style and is passed
 // on to the back-end untouched.
 constexpr uint32_t msg_input_hidden = 0x80000000;  // msg_input: echo '*', never log the answer
+// A box style bit that the window back-end reads: msg_ask and msg_choose with the second answer
+// (No) as the default, which Enter gives ("Abandon your changes", "Copy this record").
+constexpr uint32_t msg_default_no = 0x100000;
 
 // msg_box_at with these flags: the help window of the current prompt.
 constexpr uint32_t msg_help_box = 0x20000D04;

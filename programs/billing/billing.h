@@ -97,6 +97,10 @@ void si_show_invoice(PWS *pws, uint16_t database);
 // price, cost, taxable mark and accounts, and tests its stock. The item is released before it
 // returns.
 void si_line_detail(PWS *pws, uint16_t database, memory_module *item);
+// The stock test of the line detail for a quantity typed on a line (4 decimals): with "STOP
+// NEGATIVE INVENTORY" the quantity shipped is cut to the stock on hand, said, and the line
+// priced again for it; otherwise a short stock is only warned of. True when the line was cut.
+bool si_stock_cut(PWS *pws, uint16_t database, int16_t line, int64_t quantity);
 // Line extension of line cur_line: the amount from the price or the price from the amount.
 void si_line_extension(PWS *pws, uint16_t database);
 // Totals of the calling thread's invoice. Mode 0 computes the tax from the rate, mode 1 keeps

@@ -287,6 +287,23 @@ void record_refusal(const card_call &c, const card_request *block) {
   card_prompt_put(c.inv.AN, card_get(block, card_status), line);
 }
 
+// A charge that was not approved is said in the window: the sale stays unpaid on the screen.
+// The library's own refusals say that the processor was not reached or did not answer.
+void say_not_charged(const card_request *block, const char *what) {
+  const std::string status = card_get(block, card_status);
+  std::string text;
+  if (status == "NO LINK")
+    text =
+        "The card processor could not be reached: nothing was charged, and the sale is "
+        "not paid by card.";
+  else if (status == "NO ANSWER" || status == "TIMED OUT")
+    text = "The card processor did not answer (" + status +
+           "): the sale is not recorded as paid by card.";
+  else
+    text = "The " + std::string(what) + " was declined (" + status + "): nothing was charged.";
+  msg_show(si_styled(msg_refusal), text.c_str());
+}
+
 // The line after the last one that holds a description or an amount.
 int16_t next_line(const struct card_invoice &inv) {
   int16_t last = 0;
@@ -427,6 +444,7 @@ int16_t credit_sale() {
   if (!card_approved(&r.block)) {
     record_refusal(c, &r.block);
     set_file_mode(c, 0);
+    say_not_charged(&r.block, "card");
     return 0;
   }
   card_run(inv, "did_it_change");
@@ -580,7 +598,10 @@ int16_t credit_authorize() {
   card_put(&r.block, card_reference, card_prompt_text(inv.CTR, 1).c_str());
   card_preauth(&r.block);
   forget_card(c, &r.block);
-  if (!card_approved(&r.block)) return 0;
+  if (!card_approved(&r.block)) {
+    say_not_charged(&r.block, "pre-authorization");
+    return 0;
+  }
 
   card_run(inv, "did_it_change");
   const int64_t amount = reply_amount(&r.block);
@@ -645,7 +666,10 @@ int16_t debit_sale() {
   card_debit_sale(&r.block);
   forget_card(c, &r.block);
   if (!card_approved(&r.block)) {
-    msg_show(msg_declined, "Debit card transaction was declined");
+    if (card_get(&r.block, card_status) == "NO LINK")
+      say_not_charged(&r.block, "debit card");
+    else
+      msg_show(msg_declined, "Debit card transaction was declined");
     return 0;
   }
 

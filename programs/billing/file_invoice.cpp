@@ -338,6 +338,57 @@ struct save_request_done {
 // The block is copied whole while a refile's stored version is posted again.
 static_assert(std::is_trivially_copyable_v<si_block>);
 
+// Lines of a line prompt's value (0 when the screen has no such prompt).
+int16_t lines_of(const si_block *b, si_label l) {
+  const uint16_t p = si_pmt(b, l);
+  if (!p) return 0;
+  const int32_t n = fld_text_count(nullptr, static_cast<int16_t>(p));
+  return static_cast<int16_t>(std::min<int32_t>(n, 0x7FFF));
+}
+
+bool blank(const std::string &t) {
+  return t.find_first_not_of(' ') == std::string::npos;
+}
+
+// What the invoice's own lines must hold to be filed, after the checks above: a line with a
+// quantity names what it sells (an item, or a description for a line without one), and at
+// least one line is priced. A filed invoice that bills nothing would use up a number and post
+// an empty entry.
+bool refused_by_lines(PWS *w, const si_block *b) {
+  const int16_t last =
+      std::max({lines_of(b, si_IN), lines_of(b, si_QO), lines_of(b, si_QS), lines_of(b, si_AM)});
+  bool priced = false;
+  for (int16_t l = 1; l <= last; ++l) {
+    const bool quantity = !blank(si_text(b, si_QO, l)) || !blank(si_text(b, si_QS, l));
+    if (quantity && blank(si_text(b, si_IN, l)) && blank(si_text(b, si_DS, l))) {
+      const std::string message = "Line " + std::to_string(l) + " has a quantity but no item";
+      return refuse(w, message.c_str(), si_pmt(b, si_IN), static_cast<uint16_t>(l));
+    }
+    if (si_number(si_text(b, si_AM, l)) != 0) priced = true;
+  }
+  if (!priced)
+    return refuse(w, "The invoice has no priced line: nothing was filed", si_pmt(b, si_IN));
+  return false;
+}
+
+// At the point of sale a card tender is money only once the processor approved it: a sale
+// whose card line was refused, or never charged, is not filed as paid by card.
+bool refused_by_tenders(PWS *w, const si_block *b) {
+  if (!b->pos_mode || b->card_file_mode) return false;
+  const int16_t last = std::max(lines_of(b, si_TEN), lines_of(b, si_BY));
+  for (int16_t l = 1; l <= last; ++l) {
+    const std::string code = si_text(b, si_BY, l);
+    if ((code != "2" && code != "3") || si_number(si_text(b, si_TEN, l)) == 0) continue;
+    const std::string reply = si_text(b, si_AN, l);
+    if (str_compare_nocase(reply.c_str(), "ACCEPT") == 0) continue;
+    std::string message = "Tender line " + std::to_string(l) + " is a card payment that was not ";
+    message += blank(reply) ? "charged" : "approved (" + reply + ")";
+    message += ": charge the card again or take another payment";
+    return refuse(w, message.c_str(), si_pmt(b, si_BY), static_cast<uint16_t>(l));
+  }
+  return false;
+}
+
 enum class filed_as { unchanged, nothing_entered, filed };
 
 bool refused_by_right(PWS *w, const si_block *b) {
@@ -361,6 +412,7 @@ bool may_file(PWS *w, si_block *b, int16_t db) {
   }
   if (refused_by_checks(w, b, db)) return false;
   si_totals(static_cast<uint16_t>(db), 1);
+  if (refused_by_lines(w, b) || refused_by_tenders(w, b)) return false;
   return true;
 }
 
@@ -526,7 +578,8 @@ int16_t box_file(PWS *w, si_block *b, int16_t db) {
 bool si_filing_refused(PWS *pws, si_block *b) {
   if (!pws || !b) return true;
   const auto db = static_cast<int16_t>(pws->db_number);
-  return refused_by_right(pws, b) || refused_by_checks(pws, b, db) || !in_period(pws, b, db);
+  return refused_by_right(pws, b) || refused_by_checks(pws, b, db) || refused_by_lines(pws, b) ||
+         !in_period(pws, b, db);
 }
 
 extern "C" int16_t file() {

@@ -343,6 +343,15 @@ void show_cost() {
     if (shown.size() > 19) shown.resize(19);
   }
   si_put(b, si_CU, shown.c_str(), static_cast<int16_t>(w->cur_line));
+  // The price takes its decimals as typed digits: the status line says how, so that "12" is not
+  // taken for 12.00 without a word.
+  if (const uint16_t m = si_pmt(b, si_message)) {
+    const bool four = b->up_mode == 4;
+    si_put(b, si_message,
+           four ? "Unit price: four decimals are implied: 125000 is 12.50; type 12. for 12.0000"
+                : "Unit price: two decimals are implied: 1250 is 12.50; type 12. for 12.00");
+    prompt(prompt_value, m);
+  }
 }
 
 }  // extern "C"

@@ -16,6 +16,7 @@
 #include "common/record.h"
 #include "currency.h"
 #include "invoice_prompts.h"
+#include "invoice_record.h"
 #include "programs/common/account_mask.h"
 #include "programs/common/doc_stock.h"
 #include "programs/common/money.h"
@@ -371,6 +372,29 @@ void stock_account(line_run &r, si_label label, int first, const RelGL &def, int
   si_put_account(b, label, text, h, r.line);
 }
 
+// What else moves the stock this line may ship: a stored invoice being changed already took
+// its own quantities of the item out of stock (they come back when it is filed again), and the
+// invoice's other lines of the same item take theirs.
+int64_t held_for_line(const line_run &r) {
+  const uint16_t in = si_pmt(r.b, si_IN);
+  if (!in || !r.item_dma) return 0;
+  int64_t held = 0;
+  if (memory_module *doc = r.b->doc_rec)
+    for (int16_t n = 1; n <= fld_text_count(doc, inv_fld_shipped); ++n) {
+      const std::string shipped = text_at(doc, inv_fld_shipped, n);
+      if (fld_dint(doc, inv_fld_items, n) == r.item_dma && !shipped.empty() &&
+          static_cast<unsigned char>(shipped[0]) < 0x80)
+        held += si_scaled_quantity(shipped);
+    }
+  const int32_t lines = fld_text_count(nullptr, static_cast<int16_t>(in));
+  for (int16_t l = 1; l <= lines && l <= 500; ++l) {
+    if (l == r.line || si_prompt_link(in, l) != r.item_dma) continue;
+    const std::string shipped = si_text(r.b, si_QS, l);
+    held -= shipped.empty() ? one : si_scaled_quantity(shipped);
+  }
+  return held;
+}
+
 // The quantity ordered against the stock on hand. -> true when the item went to a second run
 // (which released it).
 bool stock_test(line_run &r, int64_t quantity) {
@@ -389,6 +413,7 @@ bool stock_test(line_run &r, int64_t quantity) {
     if (t.empty()) break;
     on_hand += sb_text_to_int64(t.c_str());
   }
+  on_hand += held_for_line(r);
   if (on_hand >= quantity) return false;
   bool handed = false;
   if (stop) {
@@ -414,6 +439,23 @@ bool stock_test(line_run &r, int64_t quantity) {
 }
 
 }  // namespace
+
+bool si_stock_cut(PWS *pws, uint16_t database, int16_t line, int64_t quantity) {
+  si_block *b = si_block_of(pws);
+  if (!b || line < 1 || quantity <= 0) return false;
+  const auto db = static_cast<int16_t>(database ? database : pws->db_number);
+  const int64_t item_dma = si_link(b, si_IN, line);
+  memory_module *item = item_dma ? read_in(db, item_dma, get_item_table) : nullptr;
+  if (!item) return false;
+  const uint16_t was = pws->cur_line;
+  pws->cur_line = static_cast<uint16_t>(line);
+  line_run r{pws, b, db, line, item, item_dma, nullptr, {}};
+  const std::string before = r.text(si_QS);
+  const bool handed = stock_test(r, quantity);
+  if (!handed) sb_free_module(item);
+  pws->cur_line = was;
+  return r.text(si_QS) != before;
+}
 
 void si_line_detail(PWS *pws, uint16_t database, memory_module *item) {
   si_block *b = si_block_of(pws);

@@ -302,6 +302,17 @@ next_step at_quantity_shipped(run &r, bool place) {
   return r.text(si_UP).empty() ? next_step::finish : next_step::reset_amount;
 }
 
+// A quantity typed is held to the stock as the item's own line detail holds the quantity
+// ordered: the quantity shipped never takes more than there is when negative stock is stopped.
+void stock_cut(const run &r, si_label typed) {
+  // An item line of its own or a kit line: a kit's parts and the box build's box lines are
+  // held to their stock by the steps that place them.
+  const char code = r.kit(r.line);
+  if (r.text(si_IN).empty() || !(code == 0 || code == '0' || code == kit_line)) return;
+  const int64_t q = si_scaled_quantity(r.text(typed));
+  if (q > 0) si_stock_cut(r.w, r.db, r.line, q);
+}
+
 // The steps of the prompt the handler was called at. false: the run ends at once.
 bool prompt_step(run &r, next_step *next) {
   if (r.at(si_QO)) {
@@ -322,9 +333,11 @@ bool prompt_step(run &r, next_step *next) {
     }
     r.put(si_QS, r.text(si_QO));
     ui_flags().store(1);
+    stock_cut(r, si_QO);
     // On as for the shipped quantity; the line's kit place was settled just now.
     *next = at_quantity_shipped(r, false);
   } else if (r.at(si_QS)) {
+    stock_cut(r, si_QS);
     *next = at_quantity_shipped(r, true);
   } else if (r.at(si_IN)) {
     r.mode = 0;

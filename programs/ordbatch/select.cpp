@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/get.h"
 #include "common/global_block.h"
@@ -255,10 +257,65 @@ void store_line(PWS *w, ordbatch_block *b, memory_module *screen, memory_module 
   for (int32_t k = 2; k <= 7; ++k) put(k, links[k - 2]);
 }
 
+// The stock the rows listed so far take, by item: with "STOP NEGATIVE INVENTORY" a row's line
+// ships no more than what is left on hand of its item, as the sales invoice's line does, and
+// the rest stays open on the order.
+struct stock_hold {
+  bool stop = false;                               // the setting is 'Y'
+  bool said = false;                               // the cut was said (once a selection)
+  std::vector<std::pair<int64_t, int64_t>> taken;  // item, quantity (four decimals)
+};
+
+constexpr int16_t item_type = -50;
+constexpr uint16_t item_no_stock_test = 0x10;  // item flags (-2)
+constexpr uint32_t type_no_stock_test = 0x40;  // item type (-50)
+constexpr int16_t item_on_hand = 8;            // its cost layers' quantities, four decimals
+constexpr char stock_cut[] =
+    "Insufficient quantity on hand\rCan't sell negative quantity\rQuantity Shipped will be "
+    "adjusted";
+
+// The open quantity of order line i as the row ships it (four decimals text as the order has it,
+// or the stock left when that is less).
+std::string shipped_of(PWS *w, memory_module *order, int32_t i, stock_hold *hold) {
+  const std::string open = text_of(order, ord_fld_open_qty, i);
+  if (!hold || !hold->stop) return open;
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  const int64_t item_dma = link_of(order, ord_link_item, i);
+  module_ptr item(item_dma > 0 ? rcredf(db, lo(item_dma), hi(item_dma), dadfil(db, get_item_table))
+                               : nullptr);
+  if (!item) return open;
+  uint8_t flags[2] = {}, type[4] = {};
+  fld_raw_copy(item.get(), item_flags, flags, 2);
+  fld_raw_copy(item.get(), item_type, type, 4);
+  if (((flags[0] | flags[1] << 8) & item_no_stock_test) || (type[0] & type_no_stock_test))
+    return open;
+  bool empty = false;
+  const int64_t q = ord_line_scaled(order, ord_fld_open_qty, i, &empty);
+  if (empty || q <= 0) return open;
+  int64_t on_hand = 0;
+  for (int32_t e = 1; e <= ord_max_lines; ++e) {
+    const std::string t = text_of(item.get(), item_on_hand, e);
+    if (t.empty()) break;
+    on_hand += sb_text_to_int64(t.c_str());
+  }
+  auto it = std::find_if(hold->taken.begin(), hold->taken.end(),
+                         [&](const auto &t) { return t.first == item_dma; });
+  if (it == hold->taken.end()) it = hold->taken.insert(hold->taken.end(), {item_dma, 0});
+  const int64_t left = std::max<int64_t>(on_hand - it->second, 0);
+  const int64_t ships = std::min(q, left);
+  it->second += ships;
+  if (ships == q) return open;
+  if (!hold->said) {
+    hold->said = true;
+    msg_show(0x44, stock_cut);
+  }
+  return ob_quantity_text(ships);
+}
+
 // Row r from the order at dma (its lines completed already): the customer's values, the lines
 // joined, the line store, the amounts, tax and total.
 void add_row(PWS *w, ordbatch_block *b, memory_module *screen, memory_module *order, int64_t dma,
-             const criteria &c) {
+             const criteria &c, stock_hold *hold) {
   const int16_t db = static_cast<int16_t>(w->db_number);
   const int32_t r = b->row_count + 1;
   memory_module *defaults = ob_defaults();
@@ -307,15 +364,15 @@ void add_row(PWS *w, ordbatch_block *b, memory_module *screen, memory_module *or
   for (int32_t i = 1; i <= n; ++i) {
     if (c.marked_only && !line_marked(order, i)) continue;
     ++j;
-    ob_append_line(rl.quantities, text_of(order, ord_fld_open_qty, i));
+    const std::string shipped = shipped_of(w, order, i, hold);
+    ob_append_line(rl.quantities, shipped);
     ob_append_line(rl.descriptions, text_of(order, ord_fld_description, i));
     ob_append_line(rl.levels, text_of(order, ord_fld_price_code, i));
     ob_append_line(rl.prices, text_of(order, ord_fld_unit_price, i));
     const std::string tax_letter = text_of(order, ord_fld_tax, i);
     ob_append_line(rl.taxable, tax_letter);
     store_line(w, b, screen, order, r, j, i);
-    const int64_t amount =
-        ob_line_amount(text_of(order, ord_fld_open_qty, i), text_of(order, ord_fld_unit_price, i));
+    const int64_t amount = ob_line_amount(shipped, text_of(order, ord_fld_unit_price, i));
     ob_append_line(rl.amounts, ob_number_text(amount));
     rl.total += amount;
     if (tax_letter.empty() || tax_letter[0] != 'N') rl.taxable_total += amount;
@@ -513,6 +570,10 @@ void ob_select() {
   b->longest_order = 0;
   reset_ctrlc();
 
+  stock_hold hold;
+  char neg[8] = "";
+  up_setting(nullptr, -1, "STOP NEGATIVE INVENTORY", neg, sizeof neg - 1);
+  hold.stop = neg[0] == 'Y';
   module_ptr index(ord_open_index(db, ord_ix_open));
   const uint8_t *desc = index ? ix_handle_desc(index.get()) : nullptr;
   const uint16_t order_file = ord_file(db);
@@ -535,7 +596,7 @@ void ob_select() {
         const int32_t n = lines_of(order.get());
         for (int32_t i = 1; i <= n; ++i)
           if (line_incomplete(order.get(), i)) ob_complete_order_line(order.get(), w, db, i);
-        add_row(w, b, screen, order.get(), dma, c);
+        add_row(w, b, screen, order.get(), dma, c, &hold);
       }
       b->order = nullptr;
       if (ctrlc()) break;

@@ -367,7 +367,9 @@ TEST_F(CardPayments, ARefusedSaleLeavesItsAnswerOnTheTenderLineAndFilesNothing) 
     put_tenders({});
     processor_.decline_next("DECLINED");
     press("credit_sale");
-    EXPECT_TRUE(take_messages().empty());
+    // The refusal is said: nothing was charged.
+    EXPECT_EQ(take_messages(),
+              std::vector<std::string>{"The card was declined (DECLINED): nothing was charged."});
     const auto ledger = charges();
     ASSERT_EQ(ledger.size(), before + 1);
     EXPECT_EQ(ledger.back().status, "DECLINED");

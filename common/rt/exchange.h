@@ -95,5 +95,11 @@ int32_t xch_show_amount(int32_t db, uint16_t day, uint16_t prompt, int16_t line)
 // could not be (nothing is changed then), else 1.
 int32_t xch_to_home(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count);
 int32_t xch_to_document(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count);
+// The same for a screen whose companions do not all follow their prompts: companions[i] is the
+// companion of prompts[i] (a 0 in either leaves that pair out).
+int32_t xch_pairs_to_home(int32_t db, uint16_t day, const uint16_t *prompts,
+                          const uint16_t *companions, int32_t count);
+int32_t xch_pairs_to_document(int32_t db, uint16_t day, const uint16_t *prompts,
+                              const uint16_t *companions, int32_t count);
 
 }  // extern "C"

@@ -51,6 +51,10 @@ char *xch_home(int32_t db, char *out);
 // Stores currency's rate from day on (rate 0 removes that day's rate). The home currency has
 // no rates.
 int32_t xch_store_rate(int32_t db, const char *currency, uint16_t day, int64_t rate);
+// The dated rates of currency, by day: the first max into days and rates. -> how many it has
+// (more than max: the rest left out); -1 for a code that is none or a table that cannot be read.
+int32_t xch_rate_list(int32_t db, const char *currency, uint16_t *days, int64_t *rates,
+                      int32_t max);
 // *rate := the rate of currency in effect on day: the one of the latest day on or before it.
 // xch_rate_one for the home currency, a blank code, or a company with one currency.
 // xch_not_found when no rate is dated on or before day.

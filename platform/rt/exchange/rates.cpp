@@ -226,6 +226,20 @@ int32_t xch_store_rate(int32_t db, const char *currency, uint16_t day, int64_t r
       up_keyed_set(db, xch_table_name, parts, 1, value.empty() ? nullptr : value.c_str()));
 }
 
+int32_t xch_rate_list(int32_t db, const char *currency, uint16_t *days, int64_t *rates,
+                      int32_t max) {
+  std::string k;
+  if (!key_of(currency, &k) || k.empty() || max < 0 || (max && (!days || !rates))) return -1;
+  dated_rates list;
+  if (!rates_of(db, k, &list)) return -1;
+  const int32_t n = std::min<int32_t>(max, static_cast<int32_t>(list.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    days[i] = list[static_cast<size_t>(i)].first;
+    rates[i] = list[static_cast<size_t>(i)].second;
+  }
+  return static_cast<int32_t>(list.size());
+}
+
 int32_t xch_rate(int32_t db, const char *currency, uint16_t day, int64_t *rate) {
   std::string k;
   if (!rate || !key_of(currency, &k)) return xch_bad_argument;

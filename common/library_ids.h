@@ -48,6 +48,7 @@ enum lib_id : uint16_t {
   lib_seedmix = 39,
   lib_agronomy = 40,
   lib_nurslnk = 41,
+  lib_rates = 42,  // the exchange rates screen
   // The maker's outside run-time libraries
   lib_string = 60,
   lib_field = 61,
@@ -133,6 +134,7 @@ inline constexpr lib_entry lib_table[] = {
     {lib_seedmix, "_SEEDMIX", lib_kind_module},
     {lib_agronomy, "agronomy", lib_kind_module},
     {lib_nurslnk, "_nurslnk", lib_kind_module},
+    {lib_rates, "rates", lib_kind_module},
     {lib_string, "string", lib_kind_outside},
     {lib_field, "field", lib_kind_outside},
     {lib_sysbase, "sysbase", lib_kind_outside},

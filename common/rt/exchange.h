@@ -51,6 +51,10 @@ char *xch_home(int32_t db, char *out);
 // Stores currency's rate from day on (rate 0 removes that day's rate). The home currency has
 // no rates.
 int32_t xch_store_rate(int32_t db, const char *currency, uint16_t day, int64_t rate);
+// The dated rates of currency, by day: the first max into days and rates. -> how many it has
+// (more than max: the rest left out); -1 for a code that is none or a table that cannot be read.
+int32_t xch_rate_list(int32_t db, const char *currency, uint16_t *days, int64_t *rates,
+                      int32_t max);
 // *rate := the rate of currency in effect on day: the one of the latest day on or before it.
 // xch_rate_one for the home currency, a blank code, or a company with one currency.
 // xch_not_found when no rate is dated on or before day.
@@ -95,5 +99,11 @@ int32_t xch_show_amount(int32_t db, uint16_t day, uint16_t prompt, int16_t line)
 // could not be (nothing is changed then), else 1.
 int32_t xch_to_home(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count);
 int32_t xch_to_document(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count);
+// The same for a screen whose companions do not all follow their prompts: companions[i] is the
+// companion of prompts[i] (a 0 in either leaves that pair out).
+int32_t xch_pairs_to_home(int32_t db, uint16_t day, const uint16_t *prompts,
+                          const uint16_t *companions, int32_t count);
+int32_t xch_pairs_to_document(int32_t db, uint16_t day, const uint16_t *prompts,
+                              const uint16_t *companions, int32_t count);
 
 }  // extern "C"

@@ -19,8 +19,11 @@ void si_open_currency(PWS *w, int16_t db, int64_t name);
 int64_t si_from_home(const si_block *b, int16_t db, int64_t home);
 // Every money prompt's companion made the home amount of its value (empty with one currency).
 void si_companions(const si_block *b, int16_t db);
-// The money prompts that have companions on the screen.
-std::vector<uint16_t> si_money_prompts(const si_block *b);
+// The money prompts that have companions on the screen, each with its companion.
+struct si_companion_pairs {
+  std::vector<uint16_t> prompts, companions;
+};
+si_companion_pairs si_money_prompts(const si_block *b);
 // The prompt a posted (home) amount of the label is shown in: its companion in a foreign
 // invoice, else the label's own.
 uint16_t si_posted_prompt(const si_block *b, si_label l);

@@ -152,11 +152,14 @@ int32_t check_order(const sales_profile &P, PWS *w, sales_block *b) {
     return refuse(w, "Inventory error", pm(sl_IN));
   }
   if (first_line(pm(sl_number)).empty()) return refuse(w, P.number_error, pm(sl_number));
+  // A document in a foreign currency needs the rate of its date (the library says which).
+  const int16_t db = static_cast<int16_t>(w->db_number);
+  if (!sales_currency_check(P, b, db)) return 1;
   if (quote) return 0;
   if (first_line(pm(sl_SD)).empty()) return refuse(w, "Ship date error", pm(sl_SD));
   // The balance and the grand total are both in cents.
   if (b->credit_limit > 0) {
-    const int64_t total = sb_text_to_int64(first_line(pm(sl_GT)).c_str());
+    const int64_t total = sales_to_home(P, b, db, sb_text_to_int64(first_line(pm(sl_GT)).c_str()));
     if (b->cust_balance + total > b->credit_limit &&
         !msg_ask(ask_credit, "?Customer exceeds credit limit - file anyway", 0, 0)) {
       w->pws_flags1 |= pws1_stay;

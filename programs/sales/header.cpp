@@ -703,6 +703,9 @@ int16_t sales_name(const sales_profile &P) {
     quote_name(P, w, b, db, p);
   else
     order_name(w, b, db, p);
+  // The customer's currency is the document's.
+  sales_open_currency(w, db, link_of(p));
+  sales_companions(P, b, db);
   return 0;
 }
 

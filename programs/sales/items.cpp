@@ -530,5 +530,8 @@ int16_t sales_inventory(const sales_profile &P) {
               b->tax_letter[0],
               order && b->up_decimals == 2,
               &P};
-  return item_entry(L);
+  const int16_t r = item_entry(L);
+  // The line's home amounts follow what the item entry priced and extended.
+  sales_companions(P, b, static_cast<int16_t>(w->db_number));
+  return r;
 }

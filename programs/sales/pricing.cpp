@@ -392,6 +392,8 @@ void price_line(PWS *w, const columns &c, uint16_t database, memory_module *give
     price = m < one ? mul_div(raw(item, pricing_last_cost, 8), one, one - m) : 0;
   }
 
+  // The item's prices are home amounts: a document in a foreign currency shows its own.
+  price = sales_from_home(*c.profile, c.block, db, price);
   const char kit = kit_of(c, line);
   if (kit == '4') {
     put(c.KP, line, whole(price));
@@ -414,7 +416,7 @@ void price_line(PWS *w, const columns &c, uint16_t database, memory_module *give
         // The line price is cut at the cent, not rounded.
         whole(sales_money(
             money_narrow(static_cast<money_wide>(q) * unit_price(w, c, line) / money_rate_one))));
-    put(c.UC, line, whole(quote_cost(p, q ? q : one)));
+    put(c.UC, line, whole(sales_from_home(*c.profile, c.block, db, quote_cost(p, q ? q : one))));
   }
   if (!s.guard) sales_quantity(*c.profile);
   stock_check(p);
@@ -526,6 +528,8 @@ void credit_check(PWS *w, sales_block *b, const columns &c, int64_t grand) {
   acc_terms_block terms{};
   acc_terms(0, text(c.TR, 1).c_str(), &terms, nullptr, 0);
   if (terms.flags & acc_terms_cash) return;
+  // The balance and the limit are home amounts.
+  grand = sales_to_home(*c.profile, b, static_cast<int16_t>(w->db_number), grand);
   if (static_cast<money_wide>(b->cust_balance) + grand <= b->credit_limit) return;
   if ((w->pws_flags7 & pws7_unattended) || (w->pws_flags12 & pws12_load_only)) return;
   msg_show(msg_credit, over_credit);
@@ -667,7 +671,10 @@ int16_t sales_quantity(const sales_profile &P) {
   PWS *w = pws_preamble();
   if (!w) return 0;
   sales_block *b = sales_block_of(w, P);
-  if (b && !b->quantity_guard) quantity_pass(w, columns_of(P, b), &b->quantity_guard, w->db_number);
+  if (b && !b->quantity_guard) {
+    quantity_pass(w, columns_of(P, b), &b->quantity_guard, w->db_number);
+    sales_companions(P, b, static_cast<int16_t>(w->db_number));
+  }
   // The order total waits for this after running it by name.
   if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;

@@ -67,6 +67,7 @@ int16_t sales_quit(const sales_profile &P) {
     w->last_doc_key2[0] = 0;
   }
   release_all(w, b);
+  sales_open_currency(w, static_cast<int16_t>(w->db_number), 0);
   if (sales_has(P, sales_feature_handler_done)) w->pws_flags14 |= pws14_handler_done;
   return 0;
 }

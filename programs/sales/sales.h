@@ -213,3 +213,29 @@ void sales_put(uint16_t n, const char *text);
 // Puts an account's text into line 1 of prompt p and its six links as the 64-bit values of p
 // and the five prompts after it (p 0: nothing).
 void sales_put_account(uint16_t p, const RelGL &gl, const char *text);
+
+// Documents in a foreign currency (currency.cpp): the customer's currency marks the document;
+// its prices show in that currency and each money prompt's companion (its label and '$') the
+// home amount at the rate of the document's date; the record keeps home prices and costs.
+//
+// The work space's document is in a foreign currency.
+bool sales_foreign(const PWS *w);
+// The day whose rate the document converts by: its "DT" date.
+uint16_t sales_rate_day(const sales_profile &P, const sales_block *b);
+// The document is made out to name (0: nobody yet): its currency follows the name's, and the
+// companions show while it is foreign.
+void sales_open_currency(PWS *w, int16_t db, int64_t name);
+// A home amount in the document's currency, and back; as it is with one currency or no rate.
+int64_t sales_from_home(const sales_profile &P, const sales_block *b, int16_t db, int64_t home);
+int64_t sales_to_home(const sales_profile &P, const sales_block *b, int16_t db, int64_t value);
+// Every companion made the home amount of its prompt's value (emptied for a home document).
+void sales_companions(const sales_profile &P, const sales_block *b, int16_t db);
+// A stored foreign document shown: its home prices, kit prices and costs (record r) shown in
+// its currency, with the extensions they make.
+void sales_shown_from_home(const sales_profile &P, const sales_block *b, int16_t db,
+                           memory_module *r);
+// Filing: the prices, kit prices and costs of the record's lines turned into home amounts.
+void sales_record_home(const sales_profile &P, const sales_block *b, int16_t db, memory_module *r,
+                       int32_t lines);
+// Filing: false (told, the cursor stays) when the document's currency has no rate for its date.
+bool sales_currency_check(const sales_profile &P, const sales_block *b, int16_t db);

@@ -373,6 +373,9 @@ bool sales_show_document(const sales_profile &P, PWS *w, sales_block *b, uint16_
   show_common(db, r, b->copy_prompts, b->copy_fields, b->copy_count, l);
   const std::string who =
       quote ? show_quote_part(P, b, database, r) : show_order_part(P, w, b, database, r);
+  // A document in its customer's currency shows its stored home prices in that currency.
+  sales_open_currency(w, db, ord_link(r, ord_link_customer, 1));
+  sales_shown_from_home(P, b, db, r);
   // The totals, worked out as the quantity column would.
   const int16_t kept_prompt = static_cast<int16_t>(w->cur_prompt);
   if (const uint16_t p = pm(quote ? sl_QO : sl_ND)) w->cur_prompt = p;

@@ -34,6 +34,29 @@ memory_module *const running_screen = nullptr;
 // The "UP" prompt shows the unit prices with the decimals the setting asks for: its picture
 // and its flag word change in the running screen's definition, so that painting and input
 // follow.
+// The home price of a document in a foreign currency ("UP$") shows as many decimals as the
+// unit price: its picture and decimal flags follow those of up.
+void home_price_decimals(PWS *w, uint16_t up) {
+  const uint32_t quiet = w->pws_flags6 & pws6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
+  const uint16_t home = pmtlbl("UP$");
+  if (!quiet) w->pws_flags6 &= ~pws6_quiet_labels;
+  prompt_rec *from = up ? pws_prompt_slot(w, up) : nullptr;
+  prompt_rec *to = home ? pws_prompt_slot(w, home) : nullptr;
+  if (!from || !to || !w->screen_rec) return;
+  constexpr uint32_t decimals = pr_up_2dec | pr_up_4dec;
+  to->flags = (to->flags & ~decimals) | (from->flags & decimals);
+  const uint64_t word = (uint64_t(to->flags2) << 32) | to->flags;
+  char text[32];
+  str_from_int64(static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32), text,
+                 sizeof text - 1);
+  fld_put(w->screen_rec, scr_field::flags, static_cast<int16_t>(home), text);
+  char picture[120];
+  str_copy(fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(up)), picture,
+           sizeof picture - 1);
+  fld_put(w->screen_rec, scr_field::mask, static_cast<int16_t>(home), picture);
+}
+
 void unit_price_decimals(PWS *w, sales_block *b, uint16_t p, memory_module *defaults) {
   prompt_rec *pr = p ? pws_prompt_slot(w, p) : nullptr;
   if (pr && w->screen_rec) {
@@ -199,6 +222,7 @@ void sales_ini(const sales_profile &P) {
     if (gb->tax_rate == 0.0 && defaults)
       gb->tax_rate = str_to_double(fld_text(defaults, 2, 11)) / 1000000.0;
     unit_price_decimals(w, b, sales_prompt(b, P, sl_UP), defaults);
+    home_price_decimals(w, sales_prompt(b, P, sl_UP));
     b->shared.allow_order_summary = frame_setting_is(defaults, -1, "ALLOW ORDER SUMMARY", "Y");
   }
   b->shared.category_pricing = frame_setting_is(defaults, -1, "CATEGORY PRICING", "Y");
@@ -269,5 +293,7 @@ void sales_new_document(const sales_profile &P, uint16_t database) {
   b->acct_cust_ar_text[0] = 0;
   b->quantity_word2 = 0;
   b->credit_warned = 0;
+  sales_open_currency(w, db, 0);
+  sales_companions(P, b, db);
   frame_new_cursor(w, P, pm(sl_mode));
 }

@@ -163,6 +163,8 @@ int64_t sales_write_order(const sales_profile &P, sales_block *b, int16_t db, me
     if (!b->refiling && first_line(running_screen, pm(sl_NC)).empty())
       fld_put(r, ord_fld_cycles, 1, "-1");
   }
+  // The record keeps home prices and costs, as the invoices made from it take them.
+  sales_record_home(P, b, db, r, lines);
   ord_set_date(r, ord_item_date, screen_day(pm(sl_DT)));
   // Dates -10 and -12: the order's call and last-invoiced dates, the quotation's expiry and
   // next-call dates.

@@ -148,32 +148,34 @@ bool convert_text(int32_t db, uint16_t day, const std::string &text, int32_t dir
   return true;
 }
 
-// The swap of xch_to_home (direction 1) and xch_to_document (direction 0).
-int32_t trade_places(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count,
-                     int32_t direction) {
+// The swap of xch_to_home (direction 1) and xch_to_document (direction 0): each main prompt
+// with its companion (null companions: the prompt after each).
+int32_t trade_places(int32_t db, uint16_t day, const uint16_t *prompts, const uint16_t *companions,
+                     int32_t count, int32_t direction) {
   if (document_of(trace_current_pws()).empty()) return 1;
   if (!prompts || count < 0) return 0;
   struct swap {
-    uint16_t prompt;
+    uint16_t prompt, companion;
     int16_t line;
-    std::string main, companion;
+    std::string main, other;
   };
   std::vector<swap> swaps;
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t p = prompts[i];
-    if (!p) continue;
+    const uint16_t c = companions ? companions[i] : static_cast<uint16_t>(p + 1);
+    if (!p || !c || c == p) continue;
     const int32_t n = std::max(fld_text_count(nullptr, static_cast<int16_t>(p)),
-                               fld_text_count(nullptr, static_cast<int16_t>(p + 1)));
+                               fld_text_count(nullptr, static_cast<int16_t>(c)));
     for (int16_t line = 1; line <= n; ++line) {
-      swap s{p, line, element_text(p, line), element_text(static_cast<uint16_t>(p + 1), line)};
-      if (blank(s.main) && blank(s.companion)) continue;
-      if (blank(s.companion) && !convert_text(db, day, s.main, direction, &s.companion)) return 0;
+      swap s{p, c, line, element_text(p, line), element_text(c, line)};
+      if (blank(s.main) && blank(s.other)) continue;
+      if (blank(s.other) && !convert_text(db, day, s.main, direction, &s.other)) return 0;
       swaps.push_back(std::move(s));
     }
   }
   for (const swap &s : swaps) {
-    fld_put_copy(nullptr, static_cast<int16_t>(s.prompt), s.line, s.companion.c_str());
-    fld_put_copy(nullptr, static_cast<int16_t>(s.prompt + 1), s.line, s.main.c_str());
+    fld_put_copy(nullptr, static_cast<int16_t>(s.prompt), s.line, s.other.c_str());
+    fld_put_copy(nullptr, static_cast<int16_t>(s.companion), s.line, s.main.c_str());
   }
   return 1;
 }
@@ -222,6 +224,20 @@ int32_t xch_store_rate(int32_t db, const char *currency, uint16_t day, int64_t r
   const char *parts[1] = {k.c_str()};
   return result_of(
       up_keyed_set(db, xch_table_name, parts, 1, value.empty() ? nullptr : value.c_str()));
+}
+
+int32_t xch_rate_list(int32_t db, const char *currency, uint16_t *days, int64_t *rates,
+                      int32_t max) {
+  std::string k;
+  if (!key_of(currency, &k) || k.empty() || max < 0 || (max && (!days || !rates))) return -1;
+  dated_rates list;
+  if (!rates_of(db, k, &list)) return -1;
+  const int32_t n = std::min<int32_t>(max, static_cast<int32_t>(list.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    days[i] = list[static_cast<size_t>(i)].first;
+    rates[i] = list[static_cast<size_t>(i)].second;
+  }
+  return static_cast<int32_t>(list.size());
 }
 
 int32_t xch_rate(int32_t db, const char *currency, uint16_t day, int64_t *rate) {
@@ -357,11 +373,23 @@ int32_t xch_show_amount(int32_t db, uint16_t day, uint16_t prompt, int16_t line)
 }
 
 int32_t xch_to_home(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count) {
-  return trade_places(db, day, prompts, count, xch_document_to_home);
+  return trade_places(db, day, prompts, nullptr, count, xch_document_to_home);
 }
 
 int32_t xch_to_document(int32_t db, uint16_t day, const uint16_t *prompts, int32_t count) {
-  return trade_places(db, day, prompts, count, xch_home_to_document);
+  return trade_places(db, day, prompts, nullptr, count, xch_home_to_document);
+}
+
+int32_t xch_pairs_to_home(int32_t db, uint16_t day, const uint16_t *prompts,
+                          const uint16_t *companions, int32_t count) {
+  if (!companions) return 0;
+  return trade_places(db, day, prompts, companions, count, xch_document_to_home);
+}
+
+int32_t xch_pairs_to_document(int32_t db, uint16_t day, const uint16_t *prompts,
+                              const uint16_t *companions, int32_t count) {
+  if (!companions) return 0;
+  return trade_places(db, day, prompts, companions, count, xch_home_to_document);
 }
 
 }  // extern "C"

@@ -610,3 +610,29 @@ TEST_F(BoxFile, AForeignCustomersInvoicePostsTheHomeAmounts) {
   EXPECT_EQ(receivable(), 2005);
   EXPECT_EQ(xch_set_name_currency(db_, customer_, nullptr), xch_ok);
 }
+
+// The box screen's numbers are fixed, so the companions of the unit cost and the box price
+// ("UC$", "FP$") do not follow them: they are found by their labels, and get the home amounts
+// as the others do.
+TEST_F(BoxFile, TheCostAndBoxPriceCompanionsGetTheirHomeAmounts) {
+  ASSERT_TRUE(
+      bill_in_currency(db_, "USD", customer_, "CAD", str_date_from_ymd(2026, 12, 3), 750000));
+  store_next("B-CUC");
+  enter_invoice("B-CUC");
+  s_.put(w_, "UC", "1000");
+  s_.put(w_, "FP", "1235");
+  as_screen([&] {
+    si_open_currency(w_, db_, customer_);
+    si_totals(static_cast<uint16_t>(db_), 1);
+  });
+  EXPECT_EQ(s_.value(w_, "UC$"), "750");
+  EXPECT_EQ(s_.value(w_, "FP$"), "926");
+  // Leaving the foreign customer, they are emptied.
+  as_screen([&] {
+    si_open_currency(w_, db_, 0);
+    si_totals(static_cast<uint16_t>(db_), 1);
+  });
+  EXPECT_EQ(s_.value(w_, "UC$"), "");
+  EXPECT_EQ(s_.value(w_, "FP$"), "");
+  EXPECT_EQ(xch_set_name_currency(db_, customer_, nullptr), xch_ok);
+}

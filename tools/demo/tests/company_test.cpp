@@ -868,9 +868,15 @@ TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
     const char *cycle;
     std::vector<std::string> listed;
   } runs[] = {{"", {"5002"}}, {"30", {"5001"}}, {">30", {"5001"}}};
+  bool first = true;
   for (const auto &run : runs) {
     SCOPED_TRACE(std::string("cycle '") + run.cycle + "'");
-    PWS *list = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH");
+    // Sixteen lines down from the first; after a run the menu is on the line below order
+    // processing, the last (the exchange rates), and seventeen Tabs go round to it again.
+    PWS *list = open_from_menu(
+        first ? "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r" : "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r",
+        "ORDBATCH");
+    first = false;
     ASSERT_NE(list, nullptr);
     // The demo company has no work date: the dates start at today's, which the user types.
     char today[12] = {};

@@ -166,3 +166,21 @@ TEST_F(Exchange, AForeignCustomersDocumentAndItsFilingCheck) {
   EXPECT_FALSE(pws_->pws_flags7 & pws7_foreign_currency);
   EXPECT_EQ(xch_file_check(db_, day_of(2026, 2, 28)), 1);
 }
+
+// The rates screen lists a currency's dated rates by day, however they were stored.
+TEST_F(Exchange, ACurrencysRatesAreListedByDay) {
+  rates();
+  uint16_t days[4] = {};
+  int64_t kept[4] = {};
+  ASSERT_EQ(xch_rate_list(db_, "cad", days, kept, 4), 2);
+  EXPECT_EQ(days[0], day_of(2026, 3, 1));
+  EXPECT_EQ(kept[0], 750000);
+  EXPECT_EQ(days[1], day_of(2026, 4, 1));
+  EXPECT_EQ(kept[1], 800000);
+  // Fewer places than rates: the first ones, and how many there are.
+  ASSERT_EQ(xch_rate_list(db_, "CAD", days, kept, 1), 2);
+  EXPECT_EQ(days[0], day_of(2026, 3, 1));
+  EXPECT_EQ(xch_rate_list(db_, "EUR", days, kept, 4), 0);
+  EXPECT_EQ(xch_rate_list(db_, "", days, kept, 4), -1);
+  EXPECT_EQ(xch_rate_list(db_, "TOOLONGCODE", days, kept, 4), -1);
+}

@@ -400,10 +400,15 @@ void page_renderer::draw_line(const std::string &line) {
   if (rs->fit_to_page && rs->cpi > 10) w->font_width_pct = uint16_t(1000 / rs->cpi);
   const uint32_t had_box = w->pws_flags3 & pws3_no_box;
   w->pws_flags3 |= pws3_no_box;
+  // Positions in inches or millimetres place a right-aligned or centred run at its position
+  // itself; only character columns leave the one column's gap before it.
+  const uint32_t had_gap = w->pws_flags5 & pws5_no_run_gap;
   w->pws_flags5 |= pws5_printer;
+  if (rs->env_flags_copy & (env_inch_units | env_metric_units)) w->pws_flags5 |= pws5_no_run_gap;
   const std::string text = rs->fixed_font ? plain(line) : line;
   if (!text.empty()) print_text_xyz(text.c_str(), 0, 0xFFFFFF, &cell);
   w->pws_flags5 &= ~pws5_printer;
+  if (!had_gap) w->pws_flags5 &= ~pws5_no_run_gap;
   if (!had_box) w->pws_flags3 &= ~pws3_no_box;
   w->font_width_pct = was_width;
   w->print_factor_x = was_fx;

@@ -25,10 +25,9 @@ constexpr int markup_measure_piece = 2048;  // characters handed to the renderer
 // itself; markup is made only of the groups "{{...}}", brace text "{...}" and hidden text
 // "[[...]]" with their partners (a lone brace or bracket is a character too), tabs, and line
 // breaks (CR LF). The marks the painting puts into a display text for itself are control bytes
-// below 0x20, which no text of the code page holds: a selection bound, inserted by the renderer
-// (a stray one in the text it is given is painted as a blank), and the first character of a
-// highlighted link, put there by the drill-down links in place of the character the work
-// space's link_char keeps.
+// below 0x20, which no text of the code page holds (records and prompts keep none): a selection
+// bound, inserted by the renderer, and the first character of a highlighted link, put there by
+// the drill-down links in place of the character the work space's link_char keeps.
 constexpr unsigned char markup_sel_marker = 0x01;   // a bound of the selection
 constexpr unsigned char markup_link_marker = 0x02;  // a highlighted link's first character
 // True for a byte that is a character of the text (painted as itself).

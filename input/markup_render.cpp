@@ -848,9 +848,6 @@ void markup_render(PWS *pws, input_control *ic, const char *text, int length, in
   r.text_x = r.pos->shift_x;
   r.text_y = r.pos->shift_y;
   r.t.assign(text, length < 0 ? strlen(text) : static_cast<size_t>(length));
-  // The selection's bounds are the renderer's own marks: one in the text given is no character
-  // of the code page, and is painted as a blank, never taken for a bound.
-  std::replace(r.t.begin(), r.t.end(), static_cast<char>(markup_sel_marker), ' ');
 
   r.start_font = r.pos->font;
   r.start_size = r.pos->font_size;

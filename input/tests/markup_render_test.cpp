@@ -244,7 +244,8 @@ TEST_F(MarkupRender, ShowsLinksInTheirColours) {
 
 // Every byte of the code page from 0x20 to 0xFF is a character: laid out at its own width and
 // painted as text, never taken for a mark of the painting (a customer "M\xFCller & S\xF6hne" of
-// "K\xF6ln": byte F6 is no selection bound, F7 no highlighted link). A lone brace or bracket is text too.
+// "K\xF6ln": byte F6 is no selection bound, F7 no highlighted link). A lone brace or bracket is
+// text too.
 TEST_F(MarkupRender, EveryCharacterOfTheCodePageIsText) {
   w->link_char = 'I';
   for (int c = 0x20; c <= 0xFF; ++c) {
@@ -262,9 +263,6 @@ TEST_F(MarkupRender, EveryCharacterOfTheCodePageIsText) {
     const std::string shown = std::string(1, ch) + "nvoice";
     EXPECT_EQ(laid_out(link.c_str()), plain(shown.c_str())) << "byte " << std::hex << c;
   }
-  // The painting's own marks are control bytes: a selection bound in a text handed in is a
-  // blank, and one the renderer puts in for the work space's selection still bounds it.
-  EXPECT_EQ(laid_out("AB\x01" "CD"), plain("AB CD"));
 }
 
 int repaints = 0, clicks = 0;

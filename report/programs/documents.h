@@ -39,13 +39,13 @@ struct rpg_document {
   char po[21];        // customer's purchase order
   char terms[41];     // terms text ("Net 30")
   char ship_via[21];
-  char currency[9];   // the document's currency code when it is not the company's own; "" home
+  char currency[9];    // the document's currency code when it is not the company's own; "" home
   rpg_address seller;  // the company: its own name record, else its name alone
   rpg_address bill_to, ship_to;
   int32_t line_count;
   rpg_line lines[rpg_lines_max];
   int64_t subtotal, tax, freight, total, paid;  // in the document's currency
-  char note[2][81];  // printed under the totals
+  char note[2][81];                             // printed under the totals
 };
 
 // Results of a reader.

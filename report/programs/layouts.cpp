@@ -31,14 +31,14 @@ constexpr int body_points = 10;
 constexpr char form_font[] = "ARIAL";
 
 // The receipt: an 80 mm roll, as long as the receipt, 4 mm of margin at the sides.
-constexpr int receipt_paper_width = 800;                       // tenths of a millimetre
-constexpr int receipt_left = 16, receipt_right = 299;          // hundredths of an inch
+constexpr int receipt_paper_width = 800;               // tenths of a millimetre
+constexpr int receipt_left = 16, receipt_right = 299;  // hundredths of an inch
 constexpr int receipt_centre = (receipt_left + receipt_right) / 2;
 constexpr int receipt_points = 9;
 constexpr int receipt_margin_rows = 2;
 constexpr uint16_t receipt_columns = 120;
 constexpr int kept_rows = 100;  // rows of the last page kept for the screens
-constexpr int text_cpi = 10;  // columns an inch of the plain rows (and of a text file)
+constexpr int text_cpi = 10;    // columns an inch of the plain rows (and of a text file)
 
 // The last page a layout printed on this thread, for the screen that shows it.
 thread_local std::string last_rows[kept_rows];
@@ -54,7 +54,7 @@ struct piece {
   align how = align::left;
   int limit = 0;  // the width it is cut to, hundredths of an inch; 0 none
   bool bold = false;
-  int points = 0;  // 0: the form's size
+  int points = 0;     // 0: the form's size
   bool rule = false;  // a rule from x, limit long, in place of a text
 };
 using row = std::vector<piece>;
@@ -77,9 +77,7 @@ std::string markup_of(const row &r) {
       continue;
     }
     if (p.text.empty()) continue;
-    std::string g = p.how == align::right    ? "r"
-                    : p.how == align::centre ? "cn"
-                                             : "x";
+    std::string g = p.how == align::right ? "r" : p.how == align::centre ? "cn" : "x";
     g += inches(p.x);
     if (p.limit > 0) g += ",l" + inches(p.limit);
     if (p.bold != bold) g += p.bold ? ",a=0" : ",a=";
@@ -98,7 +96,8 @@ std::string plain_row(const row &r) {
   std::string out;
   for (const piece &p : r) {
     std::string t = p.rule ? std::string(size_t(p.limit * text_cpi / 100), '-') : p.text;
-    if (p.limit > 0 && !p.rule) t.resize(std::min(t.size(), size_t((p.limit * text_cpi * 125 / 100 + 50) / 100)));
+    if (p.limit > 0 && !p.rule)
+      t.resize(std::min(t.size(), size_t((p.limit * text_cpi * 125 / 100 + 50) / 100)));
     int col = p.x * text_cpi / 100;
     if (p.how == align::right) col -= int(t.size());
     if (p.how == align::centre) col -= int(t.size()) / 2;
@@ -108,7 +107,8 @@ std::string plain_row(const row &r) {
     if (size_t(col) < end) col = int(end) + (end ? 1 : 0);
     if (out.size() < size_t(col)) out.resize(size_t(col), ' ');
     out.replace(size_t(col), std::min(t.size(), out.size() - size_t(col)), t);
-    if (out.size() < size_t(col) + t.size()) out.append(t, out.size() - size_t(col), std::string::npos);
+    if (out.size() < size_t(col) + t.size())
+      out.append(t, out.size() - size_t(col), std::string::npos);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
@@ -257,7 +257,7 @@ void title_rows(const form_context &c, int32_t page_no) {
     if (i < seller.size())
       r.push_back({left, seller[i], align::left, middle - left - 25, i == 0, i == 0 ? 12 : 0});
     if (i < std::size(right_side))
-      r.push_back({right_edge, right_side[i], align::right, 0, i == 0, i == 0 ? 16 : 0});
+      r.push_back({right_edge, right_side[i], align::right, 0, i == 0, i == 0 ? 14 : 0});
     print_row(r);
   }
 }
@@ -353,7 +353,8 @@ bool text_only(const rpg_line &l) {
 }
 
 void totals_row(const std::string &label, int64_t amount, bool bold = false) {
-  print_row({{col_price, label, align::right, 0, bold}, {col_amount, money(amount), align::right, 0, bold}});
+  print_row({{col_price, label, align::right, 0, bold},
+             {col_amount, money(amount), align::right, 0, bold}});
 }
 
 }  // namespace
@@ -406,7 +407,8 @@ void rpg_print_document(const rpg_document *doc, int32_t form) {
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];
     if (text_only(l)) {
-      print_row({{col_description, plain(l.description), align::left, right_edge - col_description}});
+      print_row(
+          {{col_description, plain(l.description), align::left, right_edge - col_description}});
       continue;
     }
     print_row({{col_item, plain(l.item), align::left, item_width},
@@ -468,7 +470,8 @@ void rpg_print_receipt(const rpg_document *doc) {
   centred(doc->date);
   rows.push_back({{receipt_left, "Invoice " + std::string(doc->number)}});
   if (doc->bill_to.name[0])
-    rows.push_back({{receipt_left, plain(doc->bill_to.name), align::left, receipt_right - receipt_left}});
+    rows.push_back(
+        {{receipt_left, plain(doc->bill_to.name), align::left, receipt_right - receipt_left}});
   line();
   const int width = receipt_right - receipt_left;
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {

@@ -172,7 +172,8 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
   if (foreign) put(doc->currency, currency);
   auto in_document = [&](int64_t home) {
     int64_t v = home;
-    if (foreign && xch_convert_currency(db, currency, head.date, &v, xch_home_to_document) == xch_ok)
+    if (foreign &&
+        xch_convert_currency(db, currency, head.date, &v, xch_home_to_document) == xch_ok)
       return v;
     return home;
   };

@@ -119,17 +119,34 @@ std::string output_of() {
   std::string d = trimmed(dest);
   if (d.empty()) return "Page buffer";
   const size_t semi = d.find(';');
-  const std::string option = semi == std::string::npos ? std::string() : trimmed(d.substr(semi + 1));
+  const std::string option =
+      semi == std::string::npos ? std::string() : trimmed(d.substr(semi + 1));
   std::string what;
   switch (std::toupper(static_cast<unsigned char>(d[0]))) {
-    case 'A': what = "PDF"; break;
-    case 'P': case 'D': what = "Printer"; break;
-    case 'S': what = "Screen"; break;
-    case 'F': what = "Text file"; break;
-    case 'X': what = "Spreadsheet"; break;
-    case 'W': what = "Word processor"; break;
-    case 'E': what = "Mail"; break;
-    default: what = d.substr(0, 1);
+    case 'A':
+      what = "PDF";
+      break;
+    case 'P':
+    case 'D':
+      what = "Printer";
+      break;
+    case 'S':
+      what = "Screen";
+      break;
+    case 'F':
+      what = "Text file";
+      break;
+    case 'X':
+      what = "Spreadsheet";
+      break;
+    case 'W':
+      what = "Word processor";
+      break;
+    case 'E':
+      what = "Mail";
+      break;
+    default:
+      what = d.substr(0, 1);
   }
   return option.empty() ? what : what + " (" + option + ")";
 }

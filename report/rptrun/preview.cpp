@@ -102,9 +102,11 @@ int64_t item_hundredths(const std::string &s, size_t from) {
   int64_t whole = 0, frac = 0;
   int digits = 0;
   size_t i = from;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) whole = whole * 10 + (s[i++] - '0');
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+    whole = whole * 10 + (s[i++] - '0');
   if (i < s.size() && s[i] == '.')
-    for (++i; i < s.size() && digits < 2 && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++digits)
+    for (++i; i < s.size() && digits < 2 && std::isdigit(static_cast<unsigned char>(s[i]));
+         ++i, ++digits)
       frac = frac * 10 + (s[i] - '0');
   if (digits == 1) frac *= 10;
   return whole * 100 + frac;
@@ -141,9 +143,8 @@ std::string shown_line(const char *p, int32_t width, const rpt_state *rs) {
   auto put = [&](std::string piece) {
     if (limit >= 0 && int64_t(piece.size()) > limit) piece.resize(size_t(limit));
     // A placed piece that would cover what is there goes behind it.
-    const size_t end = plain.find_last_not_of(' ') == std::string::npos
-                           ? 0
-                           : plain.find_last_not_of(' ') + 1;
+    const size_t end =
+        plain.find_last_not_of(' ') == std::string::npos ? 0 : plain.find_last_not_of(' ') + 1;
     int64_t at = int64_t(plain.size());
     if (col >= 0) {
       at = col;
@@ -181,11 +182,13 @@ std::string shown_line(const char *p, int32_t width, const rpt_state *rs) {
       if (it.rfind("CN", 0) == 0) {
         places = true, how = 2, at = columns(it, 2);
       } else if (it[0] == 'X' || it[0] == 'R') {
-        if (it.size() > 1 && !std::isdigit(static_cast<unsigned char>(it[1])) && it[1] != '.') continue;
+        if (it.size() > 1 && !std::isdigit(static_cast<unsigned char>(it[1])) && it[1] != '.')
+          continue;
         places = true, how = it[0] == 'R' ? 1 : 0, at = columns(it, 1);
       } else if (it[0] == 'L' && it.size() > 1 &&
                  (std::isdigit(static_cast<unsigned char>(it[1])) || it[1] == '.')) {
-        lim = units ? (item_hundredths(it, 1) * cpi * 125 / 100 + 50) / 100 : item_hundredths(it, 1) / 100;
+        lim = units ? (item_hundredths(it, 1) * cpi * 125 / 100 + 50) / 100
+                    : item_hundredths(it, 1) / 100;
       }
     }
     if (!places) continue;

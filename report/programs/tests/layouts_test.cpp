@@ -138,7 +138,8 @@ TEST_F(forms, AccentedNamesPrintAsTheyAre) {
   EXPECT_GE(row_with(p, "M\xFCller & S\xF6hne"), 0);
   EXPECT_GE(row_with(p, "50667 K\xF6ln"), 0);
   bool in_markup = false;
-  for (const std::string &row : pages[0]) in_markup |= row.find("M\xFCller & S\xF6hne") != std::string::npos;
+  for (const std::string &row : pages[0])
+    in_markup |= row.find("M\xFCller & S\xF6hne") != std::string::npos;
   EXPECT_TRUE(in_markup);
 }
 
@@ -160,8 +161,10 @@ TEST_F(forms, ListsAndTheReceipt) {
   ASSERT_EQ(pages.size(), 1u);
   std::vector<std::string> p = plain_rows();
   EXPECT_NE(p[3].find("PACKING SLIP"), std::string::npos) << p[3];
-  EXPECT_EQ(p[15], "     Item           Description                           Ordered        Shipped");
-  EXPECT_EQ(p[17], "     W-100          Widget, steel                             2.5       ________");
+  EXPECT_EQ(p[15],
+            "     Item           Description                           Ordered        Shipped");
+  EXPECT_EQ(p[17],
+            "     W-100          Widget, steel                             2.5       ________");
   pages.clear();
   std::strcpy(doc->seller.name, "Demo Hardware");
   doc->paid = 40000;
@@ -219,8 +222,10 @@ TEST_F(forms, ABoxLinePrintsTheBoxAndItsSizeWithoutTheSeparatorsMarkup) {
   rpg_print_document(doc.get(), rpg_form_invoice);
   ASSERT_EQ(pages.size(), 1u);
   std::vector<std::string> p = plain_rows();
-  EXPECT_EQ(p[17], "     CTN-12         BOX 1 12 x 10 x 8 in                 1      1.50        1.50");
-  EXPECT_EQ(p[18], "     GLOVE-L        Work gloves, large                   4      6.50       26.00");
+  EXPECT_EQ(p[17],
+            "     CTN-12         BOX 1 12 x 10 x 8 in                 1      1.50        1.50");
+  EXPECT_EQ(p[18],
+            "     GLOVE-L        Work gloves, large                   4      6.50       26.00");
   for (const std::string &row : pages[0]) EXPECT_EQ(row.find("ired"), std::string::npos) << row;
   pages.clear();
   rpg_print_receipt(doc.get());

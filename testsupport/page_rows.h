@@ -12,6 +12,17 @@
 
 class page_rows {
  public:
+  // A page's heading: its first twelve rows, a line feed after each.
+  static std::string heading(const char *text, int32_t rows, int32_t width) {
+    std::string out;
+    for (int32_t r = 0; r < rows && r < 12; ++r) {
+      const char *row = text + static_cast<size_t>(r) * static_cast<size_t>(width);
+      out.append(row, strnlen(row, static_cast<size_t>(width)));
+      out += '\n';
+    }
+    return out;
+  }
+
   // Listens from now on, what was kept before forgotten; stop lets the report programs go.
   void listen() {
     clear();
@@ -34,14 +45,9 @@ class page_rows {
   static void keep(void *context, PWS *, const rpt_state *, const char *text, int32_t rows,
                    int32_t width) {
     auto *self = static_cast<page_rows *>(context);
-    std::string heading;
-    for (int32_t r = 0; r < rows && r < 12; ++r) {
-      const char *row = text + static_cast<size_t>(r) * static_cast<size_t>(width);
-      heading.append(row, strnlen(row, static_cast<size_t>(width)));
-      heading += '\n';
-    }
+    std::string top = heading(text, rows, width);
     std::lock_guard<std::mutex> g(self->lock_);
-    self->rows_.push_back(heading);
+    self->rows_.push_back(std::move(top));
   }
 
   mutable std::mutex lock_;

@@ -291,10 +291,11 @@ void header(rpt_state *rs, int32_t section, void *data) {
   blank_row();
   address_rows(d.bill_to, d.ship_to);
   blank_row();
-  print_row({{left, "Customer " + std::string(d.customer), align::left, 175},
-             {235, "P.O. " + std::string(d.po), align::left, 185},
-             {middle, "Terms " + std::string(d.terms), align::left, 165},
-             {600, "Ship via " + std::string(d.ship_via), align::left, right_edge - 600}});
+  // A purchase order takes 20 characters: the terms stand past the longest.
+  print_row({{left, "Customer " + std::string(d.customer), align::left, 170},
+             {225, "P.O. " + std::string(d.po), align::left, 200},
+             {500, "Terms " + std::string(d.terms), align::left, 145},
+             {650, "Ship via " + std::string(d.ship_via), align::left, right_edge - 650}});
   if (d.currency[0])
     print_row({{left, "Currency " + std::string(d.currency) + " (all amounts)", align::left}});
   blank_row();

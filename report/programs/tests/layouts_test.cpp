@@ -86,7 +86,7 @@ TEST_F(forms, TheInvoiceFormIsABusinessDocument) {
       "      Pier 4",
       "      Portsmouth, NH 03801",
       "",
-      "     Customer C100     P.O. PO-77         Terms Net 30      Ship via UPS GROUND",
+      "     Customer C100    P.O. PO-77                  Terms Net 30   Ship via UPS GROUND",
       "",
       "     Item           Description                   Quantity     Price      Amount",
       "     ---------------------------------------------------------------------------",

@@ -65,6 +65,12 @@ std::string inches(int hundredths) {
   return t;
 }
 
+// Where the page's text starts on paper, hundredths of an inch from its left edge: a printer
+// definition's left margin moves it in; the form's own positions are from the paper's edge.
+thread_local int origin_x = 0;
+// Rows of the paper's top that the printer definition's top margin takes already.
+thread_local int margin_rows = 0;
+
 // A row as the item the report run time places: each piece behind its group of position,
 // width, weight and size items.
 std::string markup_of(const row &r) {
@@ -72,13 +78,14 @@ std::string markup_of(const row &r) {
   bool bold = false;
   int points = 0;
   for (const piece &p : r) {
+    const int x = std::max(p.x - origin_x, 0);
     if (p.rule) {
-      out += "{{x" + inches(p.x) + ",hl" + inches(p.limit) + ",0.01}}";
+      out += "{{x" + inches(x) + ",hl" + inches(p.limit) + ",0.01}}";
       continue;
     }
     if (p.text.empty()) continue;
     std::string g = p.how == align::right ? "r" : p.how == align::centre ? "cn" : "x";
-    g += inches(p.x);
+    g += inches(x);
     if (p.limit > 0) g += ",l" + inches(p.limit);
     if (p.bold != bold) g += p.bold ? ",a=0" : ",a=";
     if (p.points != points) g += p.points ? ",s=" + std::to_string(p.points) : ",s=";
@@ -286,7 +293,9 @@ void header(rpt_state *rs, int32_t section, void *data) {
     return;
   }
   if (section != 0) return;
-  for (int i = 0; i < top_rows; ++i) blank_row();
+  // The paper's top margin; the screen shows the page from its first row.
+  if (!rs->to_screen)
+    for (int i = margin_rows; i < top_rows; ++i) blank_row();
   title_rows(c, e->page_no);
   blank_row();
   address_rows(d.bill_to, d.ship_to);
@@ -335,6 +344,15 @@ bool page_set_up(uint16_t lines, uint16_t width, int points) {
   e->env_flags = (e->env_flags & ~env_fixed_pitch) | env_inch_units | env_no_col0_code;
   set_report_font(form_font, uint32_t(points), nullptr);
   page_rows.clear();
+  origin_x = margin_rows = 0;
+  if (rs->to_printer && !rs->to_screen && !rs->to_file) {
+    // Where the print job will start the text: its printer's metrics, asked for now.
+    setup_printer(1);
+    if (const int32_t dpi = rs->dpi_x) {
+      origin_x = std::max(0, int(rs->printer_x0) * 100 / dpi);
+      margin_rows = std::max(0, int(rs->printer_y0) * 6 / dpi);
+    }
+  }
   return true;
 }
 
@@ -509,7 +527,8 @@ void rpg_print_receipt(const rpg_document *doc) {
   // The roll's width, and a length of the receipt's rows at six lines an inch.
   rpt_set_paper(receipt_paper_width, int32_t(length) * 254 / 6);
   if (!page_set_up(length, receipt_columns, receipt_points)) return;
-  for (int i = 0; i < receipt_margin_rows; ++i) blank_row();
+  if (rpt_state *rs = rpt_state_of(pws_preamble()); rs && !rs->to_screen)
+    for (int i = margin_rows; i < receipt_margin_rows; ++i) blank_row();
   for (const row &r : rows) print_row(r);
   end_report();
 }

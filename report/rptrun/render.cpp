@@ -289,7 +289,10 @@ bool page_renderer::lay_out_printer_page() {
   if (!rs->printer_page_open) rs->printer_page_open = 1;
   for (int pass = 0; pass < 4; ++pass) {
     cell = prompt_cell{};
-    cell.x = uint16_t(rs->printer_x0);
+    // The text starts printer_x0 from the printable area's left: the text offset holds it (the
+    // renderer places every run from it), the line itself starts at the area's left, so that
+    // the offset is not taken twice.
+    cell.x = 0;
     cell.shift_x = int16_t(rs->printer_x0);
     cell.y = uint16_t(rs->printer_y0 == 0 && rs->line_height == 1 ? 1 : rs->printer_y0);
     cell.height = rs->line_height;

@@ -116,6 +116,10 @@ TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolde
 // whole, the company's own block as the sender, and each line's amount, and the totals, ending
 // where the "Amount" heading ends. A picture of the page is kept beside the test.
 TEST_F(PrintingByHand, AnAccentedCustomersInvoiceIsAWholeBusinessForm) {
+  // Only this invoice's PDF in the company's folder.
+  std::error_code ec;
+  for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
+    if (f.path().extension() == ".pdf") fs::remove(f.path(), ec);
   PWS *si = open_invoice();
   ASSERT_NE(si, nullptr);
   const std::string number = value(si, "SI");
@@ -216,7 +220,9 @@ TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoe
   EXPECT_NE(rows.find(number), std::string::npos) << number << " in\n" << rows;
   // The page's top in plain text, down to its totals, in the program's report area.
   ASSERT_FALSE(seen.rows.empty());
-  EXPECT_EQ(seen.rows[0].rfind("INVOICE", 0), 0u) << seen.rows[0];
+  EXPECT_EQ(seen.rows[0].find_first_not_of(' '), seen.rows[0].find("Demo Hardware"))
+      << "the sender first: " << seen.rows[0];
+  EXPECT_NE(seen.rows[0].find("INVOICE"), std::string::npos) << seen.rows[0];
   EXPECT_EQ(rows.find("{{"), std::string::npos) << "markup shown in\n" << rows;
   for (const char *s : {"Subtotal", "Total", "32.07"})
     EXPECT_NE(rows.find(s), std::string::npos) << s << " in\n" << rows;

@@ -114,8 +114,6 @@ std::string plain_row(const row &r) {
     if (size_t(col) < end) col = int(end) + (end ? 1 : 0);
     if (out.size() < size_t(col)) out.resize(size_t(col), ' ');
     out.replace(size_t(col), std::min(t.size(), out.size() - size_t(col)), t);
-    if (out.size() < size_t(col) + t.size())
-      out.append(t, out.size() - size_t(col), std::string::npos);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

@@ -190,6 +190,37 @@ TEST_F(PrintingByHand, AnAccentedCustomersInvoiceIsAWholeBusinessForm) {
   msg_log_clear();
 }
 
+// A customer billed in Canadian dollars gets the invoice in them: the form names the currency,
+// and its line amount and total are the ones the invoice screen shows in that currency.
+TEST_F(PrintingByHand, AForeignCustomersInvoiceNamesItsCurrency) {
+  std::error_code ec;
+  for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
+    if (f.path().extension() == ".pdf") fs::remove(f.path(), ec);
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  keys(si, "\tNORDIC" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
+  key(si, key_f10);
+  key(si, key_f3);
+  // The screen's amounts are hundredths ("4151"); the form writes them with their point.
+  auto money = [](const std::string &hundredths) {
+    return hundredths.size() > 2 ? hundredths.substr(0, hundredths.size() - 2) + "." +
+                                       hundredths.substr(hundredths.size() - 2)
+                                 : hundredths;
+  };
+  const std::string amount = money(value(si, "AM")), total = money(value(si, "GT"));
+  ASSERT_GT(amount.size(), 3u);
+  key(si, key_f9);
+  const std::vector<fs::path> made = pdfs_in(dir_ / "company" / "printed");
+  ASSERT_EQ(made.size(), 1u);
+  const std::string page = pdf_page_text(made[0].string(), 1);
+  for (const std::string &s : {std::string("Currency CAD"), std::string("Total CAD"),
+                               std::string("Nordic Timber Ltd"), amount, total})
+    EXPECT_NE(page.find(s), std::string::npos) << s << " in\n" << page;
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  close_screen(si);
+  msg_log_clear();
+}
+
 // Sent to the screen (the user's forms destination "S"), the invoice printed with F9 is a
 // preview the user sees in the report program's window, which takes his keys until Esc closes
 // it; the program then closes and the invoice takes keys again, nothing said.

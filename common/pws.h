@@ -287,7 +287,7 @@ struct PWS {
   uint16_t mouse_row;                // 12772: mouse row word of the top-band test
   uint16_t lbx_closed_prompt;        // 12778: list-box prompt whose list was closed last
   uint16_t lbx_closed_line;          // 12780: its line
-  uint16_t link_char;                // 12796: character shown for the link marker 0xF7
+  uint16_t link_char;                // 12796: character shown for the link marker (input/markup.h)
   int16_t hot_link_x;                // 12798: x of the hot link under the mouse
   int16_t hot_link_y;                // 12800: its y
   memory_module *link_block;         // 12804: text of that hot link; null = none

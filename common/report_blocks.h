@@ -197,6 +197,8 @@ struct rpt_state {
   // The print job: the printer's device context the report draws on and the thread that
   // renders the spooled pages.
   void *hdc_printer;       // printer device context (a gfx_dc of the print-job layer); null none
+  int32_t paper_width;     // the paper the report asks for, tenths of a millimetre; 0 the
+  int32_t paper_length;    // printer's own (rpt_set_paper; every report starts with 0)
   int32_t text_y;          // y of the text set by set_txt_y
   uint8_t print_job_byte;  // set outside the report run time; cleared when a job ends
   rpt_spooler *spooler;    // the page-printer thread's hand-over; null until the first page

@@ -111,6 +111,9 @@ void get_hotspot_ex(char *out, uint32_t low, uint32_t high, const char *name, ui
                     uint16_t d, uint16_t e);
 const char *get_current_printer_name();
 void set_txt_y(int32_t y);
+// The paper the report is printed on (a receipt's roll), in tenths of a millimetre; 0 and 0 the
+// printer's own. Asked before the destination is set up; a report starts on the printer's own.
+void rpt_set_paper(int32_t width, int32_t length);
 void set_fit_to_page(int32_t on);
 // The printers a report may go to (print_job.h); a missing print server is said once.
 int32_t rpt_list_printers(struct prn_printer *out, int32_t max);

@@ -20,9 +20,20 @@ constexpr int markup_barcode_data = 1999;   // characters of barcode data
 constexpr int markup_max_lines = 8;         // lines and boxes one group may draw (more are dropped)
 constexpr int markup_measure_piece = 2048;  // characters handed to the renderer at a time
 
-// Bytes with a meaning inside a field's display text.
-constexpr unsigned char markup_sel_marker = 0xF6;   // a bound of the selection
-constexpr unsigned char markup_link_marker = 0xF7;  // a highlighted link's first character
+// Which bytes of a text are markup and which are text. Every byte from 0x20 to 0xFF is a
+// character of the company's code page (Windows-1252) and is painted, measured and printed as
+// itself; markup is made only of the groups "{{...}}", brace text "{...}" and hidden text
+// "[[...]]" with their partners (a lone brace or bracket is a character too), tabs, and line
+// breaks (CR LF). The marks the painting puts into a display text for itself are control bytes
+// below 0x20, which no text of the code page holds (records and prompts keep none): a selection
+// bound, inserted by the renderer, and the first character of a highlighted link, put there by
+// the drill-down links in place of the character the work space's link_char keeps.
+constexpr unsigned char markup_sel_marker = 0x01;   // a bound of the selection
+constexpr unsigned char markup_link_marker = 0x02;  // a highlighted link's first character
+// True for a byte that is a character of the text (painted as itself).
+constexpr bool markup_is_text_byte(unsigned char c) {
+  return c >= 0x20;
+}
 
 // Bits of the font flag word (a text-position block's style words, the "A" item) that layout
 // and painting test.

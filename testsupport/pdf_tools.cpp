@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 extern char **environ;
 
@@ -59,4 +61,43 @@ std::string pdf_page_png(const std::string &pdf, int page, const std::string &pr
   run_program(argv, &code);
   const std::string png = prefix + ".png";
   return code == 0 && std::filesystem::exists(png) ? png : "";
+}
+
+std::vector<pdf_word> pdf_page_words(const std::string &pdf, int page) {
+  const std::string p = std::to_string(page);
+  const char *argv[] = {"pdftotext", "-bbox",     "-f", p.c_str(), "-l",
+                        p.c_str(),   pdf.c_str(), "-",  nullptr};
+  const std::string html = run_program(argv);
+  std::vector<pdf_word> out;
+  static const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+      "yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+    std::string text = (*it)[5];
+    // The few entities poppler writes.
+    for (const auto &[from, to] : {std::pair<const char *, const char *>{"&amp;", "&"},
+                                   {"&lt;", "<"},
+                                   {"&gt;", ">"},
+                                   {"&quot;", "\""},
+                                   {"&apos;", "'"}})
+      for (size_t at; (at = text.find(from)) != std::string::npos;)
+        text.replace(at, std::char_traits<char>::length(from), to);
+    out.push_back(
+        {text, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  }
+  return out;
+}
+
+bool pdf_page_size(const std::string &pdf, int page, double *width, double *height) {
+  const std::string p = std::to_string(page);
+  int code = 0;
+  const char *argv[] = {"pdfinfo", "-f", p.c_str(), "-l", p.c_str(), pdf.c_str(), nullptr};
+  const std::string info = run_program(argv, &code);
+  if (code != 0) return false;
+  const std::regex size("Page +" + p + " size: *([0-9.]+) x ([0-9.]+) pts");
+  std::smatch m;
+  if (!std::regex_search(info, m, size)) return false;
+  *width = std::stod(m[1]);
+  *height = std::stod(m[2]);
+  return true;
 }

@@ -236,10 +236,33 @@ TEST_F(MarkupRender, ShowsLinksInTheirColours) {
   // The highlight marker shows as the link's own first character, in IRed.
   clear();
   w->link_char = 'I';
-  EXPECT_EQ(laid_out("{{DD=AR,1,}}{\xF7nvoice}"), plain("Invoice"));
-  paint("{{DD=AR,1,}}{\xF7nvoice}", 0, 0, 480, 40, f_arial, 30);
+  EXPECT_EQ(laid_out("{{DD=AR,1,}}{\x02nvoice}"), plain("Invoice"));
+  paint("{{DD=AR,1,}}{\x02nvoice}", 0, 0, 480, 40, f_arial, 30);
   EXPECT_EQ(main_colour({0, 0, 480, 40}), gb->named_colours[nc_ired]);
   EXPECT_EQ(laid_out("{{HOT}}{A\\;B;target}"), plain("A;B"));
+}
+
+// Every byte of the code page from 0x20 to 0xFF is a character: laid out at its own width and
+// painted as text, never taken for a mark of the painting (a customer "M\xFCller & S\xF6hne" of
+// "K\xF6ln": byte F6 is no selection bound, F7 no highlighted link). A lone brace or bracket is
+// text too.
+TEST_F(MarkupRender, EveryCharacterOfTheCodePageIsText) {
+  w->link_char = 'I';
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    const char ch = static_cast<char>(c);
+    const std::string text = std::string("M") + ch + "M" + ch + "M";
+    EXPECT_EQ(laid_out(text.c_str()), plain(text.c_str())) << "byte " << std::hex << c;
+    clear();
+    paint(text.c_str(), 0, 0, 480, 40, f_arial, 30);
+    const int wide = plain(text.c_str(), f_arial, 30);
+    // No part of it is painted as a selection, white on a black bar.
+    EXPECT_LT(count({0, 0, wide, 40}, gb->named_colours[nc_black]), wide * 40 / 2)
+        << "byte " << std::hex << c;
+    if (c == '{' || c == '}' || c == '\\' || c == ';') continue;  // the link's own syntax
+    const std::string link = std::string("{{DD=AR,1,}}{") + ch + "nvoice}";
+    const std::string shown = std::string(1, ch) + "nvoice";
+    EXPECT_EQ(laid_out(link.c_str()), plain(shown.c_str())) << "byte " << std::hex << c;
+  }
 }
 
 int repaints = 0, clicks = 0;

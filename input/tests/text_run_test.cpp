@@ -36,8 +36,8 @@ TEST_F(TextRun, PaintsTheSelectionInInverseColours) {
   input_control ic = block(&pos);
   gfx_color red = gb->named_colours[nc_red], black = gb->named_colours[nc_black];
   int width = run(ic,
-                  "AB\xF6"
-                  "CD\xF6"
+                  "AB\x01"
+                  "CD\x01"
                   "EF",
                   10, red);
   EXPECT_EQ(width, wide("ABCDEF")) << "markers take no room";
@@ -54,7 +54,7 @@ TEST_F(TextRun, CarriesTheSelectionFromRunToRun) {
   ic.sel_state = inp_sel_inside;  // a selection that began on an earlier line
   gfx_color red = gb->named_colours[nc_red];
   run(ic,
-      "AB\xF6"
+      "AB\x01"
       "CD",
       10, red);
   EXPECT_EQ(main_colour({10, 10, 10 + wide("AB"), 44}), gb->named_colours[nc_black]);
@@ -279,13 +279,13 @@ TEST_F(TextRun, FitsTextToAWidth) {
   EXPECT_EQ(fit_text_width(s.data(), w, &ic, limit, 1), wide("o world"));
   EXPECT_STREQ(s.c_str(), "o world");
   // Selection markers stay where they were; one past the cut comes to the end.
-  s = "AB\xF6"
-      "CDEF\xF6"
+  s = "AB\x01"
+      "CDEF\x01"
       "GH";
   fit_text_width(s.data(), w, &ic, wide("ABCD"), 0);
   EXPECT_STREQ(s.c_str(),
-               "AB\xF6"
-               "CD\xF6");
+               "AB\x01"
+               "CD\x01");
 }
 
 TEST_F(TextRun, SkipsMarkupPositions) {

@@ -167,12 +167,19 @@ int32_t prn_find(const char *name, prn_printer *out) {
 }
 
 gfx_dc *prn_create_dc(const char *name, int32_t *err) {
+  return prn_create_dc_paper(name, 0, 0, err);
+}
+
+gfx_dc *prn_create_dc_paper(const char *name, int32_t width_pt100, int32_t length_pt100,
+                            int32_t *err) {
   prn_printer p;
   int32_t rc = prn_find(name, &p);
   if (rc != prn_ok) {
     if (err) *err = rc;
     return nullptr;
   }
+  if (width_pt100 > 0) p.width_pt100 = width_pt100;
+  if (length_pt100 > 0) p.length_pt100 = length_pt100;
   std::lock_guard<std::mutex> g(lock);
   const std::string path = scratch_path();
   int gerr = 0;

@@ -61,6 +61,10 @@ int32_t prn_find(const char *name, prn_printer *out);
 // printer has that name. The context is the caller's until prn_delete_dc; draw on it with the
 // drawing layer between prn_start_page and prn_end_page.
 gfx_dc *prn_create_dc(const char *name, int32_t *err);
+// The same on paper of width x length hundredths of a point (a receipt's roll); a side of 0 or
+// less keeps the printer's own.
+gfx_dc *prn_create_dc_paper(const char *name, int32_t width_pt100, int32_t length_pt100,
+                            int32_t *err);
 int32_t prn_delete_dc(gfx_dc *dc);  // aborts an open document
 // Nonzero when dc is a printer context made here.
 int32_t prn_is_printer_dc(const gfx_dc *dc);

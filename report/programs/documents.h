@@ -8,10 +8,13 @@
 constexpr int rpg_lines_max = 200;  // lines of one document
 constexpr int rpg_address_lines = 4;
 
-// A name and its postal address.
+// A name (its two lines) and its postal address: the street lines, then the city, state and
+// ZIP; empty lines are left out when a form prints it.
 struct rpg_address {
   char name[61];
+  char name2[61];
   char line[rpg_address_lines][61];
+  char phone[21];
 };
 
 // One line of a document. Quantities and prices carry four decimals (10000 = 1), amounts two.
@@ -36,11 +39,13 @@ struct rpg_document {
   char po[21];        // customer's purchase order
   char terms[41];     // terms text ("Net 30")
   char ship_via[21];
+  char currency[9];    // the document's currency code when it is not the company's own; "" home
+  rpg_address seller;  // the company: its own name record, else its name alone
   rpg_address bill_to, ship_to;
   int32_t line_count;
   rpg_line lines[rpg_lines_max];
-  int64_t subtotal, tax, freight, total, paid;
-  char note[2][81];  // printed under the totals
+  int64_t subtotal, tax, freight, total, paid;  // in the document's currency
+  char note[2][81];                             // printed under the totals
 };
 
 // Results of a reader.

@@ -1,8 +1,8 @@
 // Reading the documents the forms print: the record engine's invoice file, found by number in
 // its document-number index, read back as the invoice program files it: the record's number,
-// PO, terms and lines (item, description, quantity shipped, price), its journal entry's date,
-// customer and amounts (each line's sales, the tax), and the customer's and ship-to's names
-// and addresses.
+// PO, terms, ship via and lines (item, description, quantity shipped, price), its journal
+// entry's date, customer and amounts (each line's sales, the tax; in the customer's currency),
+// the customer's and ship-to's names and addresses, and the company's own.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/get.h"
 #include "common/record.h"
 #include "documents.h"
 #include "global_block.h"
 #include "programs/billing/invoice_record.h"
+#include "programs/common/order_record.h"
 #include "pws.h"
+#include "rt/exchange.h"
 #include "rt/field.h"
+#include "rt/index.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "rt/transact.h"
@@ -35,10 +39,15 @@ struct module_free {
 };
 using module_ptr = std::unique_ptr<memory_module, module_free>;
 
-// Name-record fields (the names file every program shares).
+// Name-record fields (the names file every program shares): the name's two lines are elements 1
+// and 2 of its name field, the street's two lines those of its street field.
 constexpr int16_t name_fld_number = 1, name_fld_name = 2, name_fld_street = 4, name_fld_city = 5,
-                  name_fld_state = 6, name_fld_zip = 7;
-constexpr int16_t inv_fld_ship_via = 3;  // "SV"
+                  name_fld_state = 6, name_fld_zip = 7, name_fld_phone = 9;
+constexpr int16_t inv_fld_ship_via = 3;  // "SV"; its link 0 is the order the invoice was made from
+// System Defaults (one-of-a-kind record 10): text 18 the company's name, text 40 the number of
+// its own name record.
+constexpr int16_t defaults_slot = 10, defaults_texts = 2, defaults_company = 18,
+                  defaults_own_name = 40;
 
 std::string text_of(memory_module *r, int16_t field, int16_t element) {
   const char *t = fld_text(r, field, element);
@@ -79,15 +88,46 @@ void address_of(int16_t db, int64_t name, rpg_address *out, char *number, size_t
   if (!n) return;
   if (number) std::snprintf(number, room, "%s", text_of(n.get(), name_fld_number, 1).c_str());
   put(out->name, text_of(n.get(), name_fld_name, 1));
+  put(out->name2, text_of(n.get(), name_fld_name, 2));
+  put(out->phone, text_of(n.get(), name_fld_phone, 1));
   int at = 0;
-  const std::string street = text_of(n.get(), name_fld_street, 1);
-  if (!street.empty()) put(out->line[at++], street);
+  for (int16_t e = 1; e <= 2; ++e) {
+    const std::string street = text_of(n.get(), name_fld_street, e);
+    if (!street.empty()) put(out->line[at++], street);
+  }
   std::string place = text_of(n.get(), name_fld_city, 1);
   const std::string state = text_of(n.get(), name_fld_state, 1),
                     zip = text_of(n.get(), name_fld_zip, 1);
   if (!state.empty()) place += (place.empty() ? "" : ", ") + state;
   if (!zip.empty()) place += (place.empty() ? "" : " ") + zip;
   if (!place.empty()) put(out->line[at++], place);
+}
+
+// The company that sends the document: its own name record (System Defaults text 40, looked up
+// by number in the name index), else the company's name alone (text 18).
+void seller_of(int16_t db, rpg_address *out) {
+  module_ptr defaults(rcone(db, defaults_slot));
+  if (!defaults) return;
+  const std::string own = text_of(defaults.get(), defaults_texts, defaults_own_name);
+  const std::string company = text_of(defaults.get(), defaults_texts, defaults_company);
+  const uint16_t file = dadfil(db, get_name_table);
+  module_ptr index(file && !own.empty() ? idx_open(db, int16_t(file), 1) : nullptr);
+  if (index) {
+    uint8_t key[300] = {};
+    const size_t width = std::min<size_t>(index_sig(index.get()), sizeof key - 1);
+    size_t n = 0;
+    for (const char *c = own.c_str(); *c && n < width; ++c)
+      if (*c != ' ') key[n++] = uint8_t(std::toupper(static_cast<unsigned char>(*c)));
+    if (const int64_t at = ixexac(db, index.get(), key); at > 0)
+      address_of(db, at, out, nullptr, 0);
+  }
+  if (!out->name[0]) put(out->name, company);
+}
+
+// The ship via of the order an invoice was made from, "" when none.
+std::string order_ship_via(int16_t db, memory_module *invoice) {
+  module_ptr order = read_at(db, fld_dint(invoice, inv_fld_order, 0));
+  return order ? text_of(order.get(), ord_fld_ship_via, 1) : std::string();
 }
 
 std::string date_text(uint16_t day) {
@@ -105,6 +145,8 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
   put(doc->po, text_of(rec, inv_fld_po, 1));
   put(doc->terms, text_of(rec, inv_fld_terms, 1));
   put(doc->ship_via, text_of(rec, inv_fld_ship_via, 1));
+  if (!doc->ship_via[0]) put(doc->ship_via, order_ship_via(db, rec));
+  seller_of(db, &doc->seller);
 
   trn_entry head{};
   std::vector<trn_line> lines;
@@ -122,6 +164,19 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
   address_of(db, head.name, &doc->bill_to, doc->customer, sizeof doc->customer);
   if (const int64_t ship_to = fld_dint(rec, inv_fld_ship_to, 1))
     address_of(db, ship_to, &doc->ship_to, nullptr, 0);
+  // A customer billed in another currency gets the document in it: the entry's home amounts
+  // are shown at the rate of the invoice's day, as the invoice screen shows them again.
+  char currency[xch_code_max + 1] = {};
+  if (head.name) xch_name_currency(db, head.name, currency);
+  const bool foreign = currency[0] != 0;
+  if (foreign) put(doc->currency, currency);
+  auto in_document = [&](int64_t home) {
+    int64_t v = home;
+    if (foreign &&
+        xch_convert_currency(db, currency, head.date, &v, xch_home_to_document) == xch_ok)
+      return v;
+    return home;
+  };
 
   int64_t subtotal = 0;
   for (int16_t n = 1; n <= rpg_lines_max; ++n) {
@@ -136,15 +191,15 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
     l.quantity =
         shipped.empty() ? quantity_of(text_of(rec, inv_fld_ordered, n)) : quantity_of(shipped);
     l.price = number_of(text_of(rec, inv_fld_price, n));
-    l.amount = -amount(inv_fld_sales, n);  // sales post as credits
+    l.amount = in_document(-amount(inv_fld_sales, n));  // sales post as credits
     subtotal += l.amount;
   }
   doc->subtotal = subtotal;
-  doc->tax = -amount(inv_fld_tax, 1);
+  doc->tax = in_document(-amount(inv_fld_tax, 1));
   doc->total = subtotal + doc->tax;
   uint8_t paid[8] = {};
   fld_raw_copy(rec, inv_item_paid, paid, 8);
-  doc->paid = get_i64le(paid);
+  doc->paid = in_document(get_i64le(paid));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "ZRK155", "POS_40") under the work space that started it; the screen's handlers take the
 // numbers and choices typed into it, print with F3 (asking first for a range), answer the
 // question, and close with F9. The programs and the handlers register when the library loads.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "rt/run.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "rt/userprefs.h"
 
 namespace {
 
@@ -110,6 +112,45 @@ std::vector<std::string> range(const std::string &from, const std::string &to) {
   return out;
 }
 
+// Where the forms go, as the user's setting "FORMS DESTINATION" names it.
+std::string output_of() {
+  char dest[200] = {};
+  up_setting(nullptr, -1, "FORMS DESTINATION", dest, sizeof dest - 1);
+  std::string d = trimmed(dest);
+  if (d.empty()) return "Page buffer";
+  const size_t semi = d.find(';');
+  const std::string option =
+      semi == std::string::npos ? std::string() : trimmed(d.substr(semi + 1));
+  std::string what;
+  switch (std::toupper(static_cast<unsigned char>(d[0]))) {
+    case 'A':
+      what = "PDF";
+      break;
+    case 'P':
+    case 'D':
+      what = "Printer";
+      break;
+    case 'S':
+      what = "Screen";
+      break;
+    case 'F':
+      what = "Text file";
+      break;
+    case 'X':
+      what = "Spreadsheet";
+      break;
+    case 'W':
+      what = "Word processor";
+      break;
+    case 'E':
+      what = "Mail";
+      break;
+    default:
+      what = d.substr(0, 1);
+  }
+  return option.empty() ? what : what + " (" + option + ")";
+}
+
 // The panel's values: where the report goes and how.
 void show_panel(PWS *w, const program &p) {
   global_block *gb = globals_block();
@@ -118,14 +159,15 @@ void show_panel(PWS *w, const program &p) {
   const char *form = p.kind == rpg_order ? "Sales order" : "Invoice";
   if (str_compare_nocase(p.name, "zrk155") == 0) form = "Picking list / packing slip";
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
+  const bool receipt = str_compare_nocase(p.name, "pos_40") == 0;
   show(w, "!F", form);
-  show(w, "!O", "Page buffer");
-  show(w, "!PL", str_compare_nocase(p.name, "pos_40") == 0 ? "100 lines" : "66 lines");
-  show(w, "!PW", str_compare_nocase(p.name, "pos_40") == 0 ? "40 characters" : "85 characters");
-  show(w, "!FN", "ARIAL (fixed pitch)");
-  show(w, "!FS", "12 points");
+  show(w, "!O", output_of());
+  show(w, "!PL", receipt ? "as long as the receipt" : "11 in (66 lines)");
+  show(w, "!PW", receipt ? "80 mm roll" : "8.5 in (Letter)");
+  show(w, "!FN", "Arial");
+  show(w, "!FS", receipt ? "9 points" : "10 points");
   show(w, "!LI", "6");
-  show(w, "!CI", "10");
+  show(w, "!CI", "placed by position");
   show(w, "!PG", p.name);
   show(w, "!DB", std::to_string(w->db_number));
   show(w, "!US", gb->user_name);
@@ -159,7 +201,11 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
     else
       rpg_print_document(doc.get(), kind == rpg_order ? rpg_form_order : rpg_form_invoice);
   }
-  for (int r = 0; r < preview_rows; ++r) last_rows->push_back(rpg_last_page_row(r));
+  // From the page's first printed row: the paper's top margin is not shown.
+  int top = 0;
+  while (top < 20 && !rpg_last_page_row(top)[0]) ++top;
+  if (top == 20) top = 0;
+  for (int r = 0; r < preview_rows; ++r) last_rows->push_back(rpg_last_page_row(top + r));
   last_rows->resize(preview_rows);
   return true;
 }

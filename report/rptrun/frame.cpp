@@ -167,6 +167,7 @@ void ini_report() {
   rs->last_page_rows = 0;
   rs->end_waiting = 0;
   rs->too_long_shown = 0;
+  rs->paper_width = rs->paper_length = 0;
   {
     std::lock_guard<std::mutex> layout(rs->layout_lock);
     rs->title_texts.clear();

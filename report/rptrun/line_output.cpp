@@ -314,9 +314,11 @@ void placer::lay_out_file(std::string text) {
     while (next < text.size() && !group_at(text, next)) ++next;
     std::string following = text.substr(i + g, next - (i + g));
     i = next;
-    // Export column and its cell mark.
+    // Export column and its cell mark; a plain text file has no cells (its columns are the
+    // characters' own).
     std::string mark;
-    if (const int32_t n = register_column(inner, following, col)) {
+    if (!(rs->html_cells || rs->to_csv || rs->to_spreadsheet || rs->to_wordproc)) {
+    } else if (const int32_t n = register_column(inner, following, col)) {
       mark = "[[";
       mark += char(n);
       mark += rs->page_break_mark ? "P]" : "]]";

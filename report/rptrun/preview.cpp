@@ -97,9 +97,26 @@ size_t read_spool(const rpt_state *rs, char *out, size_t count, off_t offset) {
   return got;
 }
 
-// A spooled line as shown: up to its NUL, printer codes ("{<" digit "}") and markup groups
-// ("{{b}}" of a form's title) out, blanks cut.
-std::string shown_line(const char *p, int32_t width) {
+// A number of a position item in hundredths ("1.5" -> 150).
+int64_t item_hundredths(const std::string &s, size_t from) {
+  int64_t whole = 0, frac = 0;
+  int digits = 0;
+  size_t i = from;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+    whole = whole * 10 + (s[i++] - '0');
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && digits < 2 && std::isdigit(static_cast<unsigned char>(s[i]));
+         ++i, ++digits)
+      frac = frac * 10 + (s[i] - '0');
+  if (digits == 1) frac *= 10;
+  return whole * 100 + frac;
+}
+
+// A spooled line as shown: up to its NUL, printer codes ("{<" digit "}") out, and its pieces
+// placed in the columns their position items name ("{{x1.50}}", "{{r8.00}}", "{{cn4.25}}", a
+// width "l2.00"; in inches or millimetres when the report places by them, else in columns), as
+// a text file lays them out; other markup groups ("{{b}}" of a form's title) out, blanks cut.
+std::string shown_line(const char *p, int32_t width, const rpt_state *rs) {
   const size_t n = strnlen(p, size_t(width));
   std::string s;
   s.reserve(n);
@@ -111,14 +128,78 @@ std::string shown_line(const char *p, int32_t width) {
     }
     s += p[i];
   }
+  const uint32_t units = rs ? rs->env_flags_copy & (env_inch_units | env_metric_units) : 0;
+  const int64_t cpi = rs && rs->cpi ? rs->cpi : 10;
+  auto columns = [&](const std::string &it, size_t from) -> int64_t {
+    const int64_t h = item_hundredths(it, from);
+    if (units & env_inch_units) return h * cpi / 100;
+    if (units & env_metric_units) return h * cpi / 2540;
+    return h / 100;
+  };
   std::string plain;
+  int64_t col = -1;  // where the next piece goes; -1 behind what is there
+  int64_t limit = -1;
+  int align = 0;  // 0 left, 1 right, 2 centred
+  auto put = [&](std::string piece) {
+    if (limit >= 0 && int64_t(piece.size()) > limit) piece.resize(size_t(limit));
+    // A placed piece that would cover what is there goes behind it.
+    const size_t end =
+        plain.find_last_not_of(' ') == std::string::npos ? 0 : plain.find_last_not_of(' ') + 1;
+    int64_t at = int64_t(plain.size());
+    if (col >= 0) {
+      at = col;
+      if (align == 1) at -= int64_t(piece.size());
+      if (align == 2) at -= int64_t(piece.size()) / 2;
+      if (at < int64_t(end) && !piece.empty()) at = int64_t(end) + (end ? 1 : 0);
+    }
+    at = std::max<int64_t>(at, 0);
+    if (plain.size() < size_t(at)) plain.resize(size_t(at), ' ');
+    plain.resize(size_t(at));
+    plain += piece;
+    col = -1;
+    limit = -1;
+    align = 0;
+  };
   int from = 0;
   markup_element e{};
+  std::string piece;
   while (markup_next_element(s.c_str(), int(s.size()), from, &e) != markup_end) {
-    plain.append(s, size_t(from), size_t((e.kind == markup_group ? e.start : e.end) - from));
+    piece.append(s, size_t(from), size_t((e.kind == markup_group ? e.start : e.end) - from));
     from = e.end;
+    if (e.kind != markup_group) continue;
+    // The group's position items, for the piece after it.
+    std::string items = s.substr(size_t(e.inner), size_t(e.inner_end - e.inner));
+    for (char &c : items) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    bool places = false;
+    int64_t at = 0, lim = -1;
+    int how = 0;
+    for (size_t k = 0; k <= items.size();) {
+      const size_t comma = std::min(items.find(',', k), items.size());
+      std::string it = items.substr(k, comma - k);
+      k = comma + 1;
+      it.erase(0, it.find_first_not_of(' '));
+      if (it.empty()) continue;
+      if (it.rfind("CN", 0) == 0) {
+        places = true, how = 2, at = columns(it, 2);
+      } else if (it[0] == 'X' || it[0] == 'R') {
+        if (it.size() > 1 && !std::isdigit(static_cast<unsigned char>(it[1])) && it[1] != '.')
+          continue;
+        places = true, how = it[0] == 'R' ? 1 : 0, at = columns(it, 1);
+      } else if (it[0] == 'L' && it.size() > 1 &&
+                 (std::isdigit(static_cast<unsigned char>(it[1])) || it[1] == '.')) {
+        lim = units ? (item_hundredths(it, 1) * cpi * 125 / 100 + 50) / 100
+                    : item_hundredths(it, 1) / 100;
+      }
+    }
+    if (!places) continue;
+    put(piece);
+    piece.clear();
+    col = at;
+    align = how;
+    limit = lim;
   }
-  plain.append(s, size_t(from), std::string::npos);
+  piece.append(s, size_t(from), std::string::npos);
+  put(piece);
   while (!plain.empty() && plain.back() == ' ') plain.pop_back();
   return plain;
 }
@@ -166,7 +247,7 @@ void fill_rows(preview_view &v) {
       shown.emplace_back();
       break;
     }
-    shown.push_back(shown_line(p, width));
+    shown.push_back(shown_line(p, width, rs));
   }
   rs->preview_row = uint16_t(shown.size());
   rs->preview_fill = uint8_t(std::min<size_t>(shown.size(), 255));
@@ -192,7 +273,7 @@ void paint(preview_view &v) {
     tight = rs->tight_text;
     if (rs->title_prompt && rs->locked_titles)
       for (const std::string &t : rs->title_texts)
-        titles.push_back(shown_line(t.c_str(), int32_t(t.size())));
+        titles.push_back(shown_line(t.c_str(), int32_t(t.size()), rs));
   }
   v.titles = titles;
   if (area.right <= area.left || area.bottom <= area.top) {
@@ -400,7 +481,7 @@ std::string spool_line(const rpt_state *rs, int32_t n) {
   std::string raw(rs->page_width, ' ');
   read_spool(rs, raw.data(), raw.size(), off_t(n) * off_t(rs->page_width));
   if (is_end_mark(raw.data(), rs->page_width)) return {};
-  return shown_line(raw.data(), rs->page_width);
+  return shown_line(raw.data(), rs->page_width, rs);
 }
 
 bool holds(std::string text, const std::string &key) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -54,6 +55,31 @@ struct job_lock {
 
 gfx_dc *printer_dc(rpt_state *rs) {
   return static_cast<gfx_dc *>(rs->hdc_printer);
+}
+
+// Tenths of a millimetre -> hundredths of a point.
+int32_t paper_pt100(int32_t tenths_mm) {
+  return tenths_mm > 0 ? int32_t(int64_t(tenths_mm) * 7200 / 254) : 0;
+}
+
+// A printer context for the device on the paper the report asks for (the printer's own when
+// it asks for none).
+gfx_dc *new_printer_dc(rpt_state *rs, const char *device) {
+  return prn_create_dc_paper(device, paper_pt100(rs->paper_width), paper_pt100(rs->paper_length),
+                             nullptr);
+}
+
+// Whether the context is on other paper than the report asks for.
+bool other_paper(rpt_state *rs, gfx_dc *dc) {
+  if (!dc || (!rs->paper_width && !rs->paper_length)) return false;
+  const int32_t dpi = gfx_dc_caps(dc, gfx_cap_logpixelsx);
+  if (dpi <= 0) return false;
+  // Sides in tenths of a millimetre, a tenth either way being the same paper.
+  auto tenths = [&](int32_t pixels) { return int32_t(int64_t(pixels) * 254 / dpi); };
+  const int32_t w = tenths(gfx_dc_caps(dc, gfx_cap_physicalwidth));
+  const int32_t h = tenths(gfx_dc_caps(dc, gfx_cap_physicalheight));
+  return (rs->paper_width && std::abs(w - rs->paper_width) > 1) ||
+         (rs->paper_length && std::abs(h - rs->paper_length) > 1);
 }
 
 const char *device_of(PWS *w) {
@@ -115,9 +141,14 @@ int32_t printer_cpi(PWS *w) {
 
 gfx_dc *printer_context(PWS *w, rpt_state *rs) {
   if (!rs->to_printer || rs->to_screen || rs->to_file) return nullptr;
+  // A context left from an earlier report on other paper is made again on this report's.
+  if (rs->hdc_printer && !rs->doc_started && other_paper(rs, printer_dc(rs))) {
+    prn_delete_dc(printer_dc(rs));
+    rs->hdc_printer = nullptr;
+  }
   if (!rs->hdc_printer) {
     const char *device = device_of(w);
-    if (*device) rs->hdc_printer = prn_create_dc(device, nullptr);
+    if (*device) rs->hdc_printer = new_printer_dc(rs, device);
   }
   return printer_dc(rs);
 }
@@ -179,7 +210,7 @@ int32_t setup_printer(int32_t mode) {
           return 0;
         }
         if (printer_dc(rs)) prn_delete_dc(printer_dc(rs));
-        rs->hdc_printer = prn_create_dc(device.c_str(), nullptr);
+        rs->hdc_printer = new_printer_dc(rs, device.c_str());
         if (!rs->hdc_printer || start_doc(rs) <= 0) {
           say_printer_error("Printer name is invalid for " + device);
           return 0;
@@ -209,7 +240,7 @@ int32_t setup_printer(int32_t mode) {
       // The job is started once more on a new context, then it is an error.
       rs->doc_started = 0;
       if (dc) prn_delete_dc(dc);
-      rs->hdc_printer = device.empty() ? nullptr : prn_create_dc(device.c_str(), nullptr);
+      rs->hdc_printer = device.empty() ? nullptr : new_printer_dc(rs, device.c_str());
       dc = printer_dc(rs);
       if (dc && start_doc(rs) > 0 && prn_start_page(dc) == prn_ok) {
         rs->doc_started = rs->page_started = 1;
@@ -380,6 +411,13 @@ const char *get_current_printer_name() {
 
 void set_txt_y(int32_t y) {
   if (rpt_state *rs = rpt_state_of(pws_preamble())) rs->text_y = y;
+}
+
+void rpt_set_paper(int32_t width, int32_t length) {
+  if (rpt_state *rs = rpt_state_of(pws_preamble())) {
+    rs->paper_width = std::max(width, 0);
+    rs->paper_length = std::max(length, 0);
+  }
 }
 
 void set_fit_to_page(int32_t on) {

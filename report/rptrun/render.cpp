@@ -289,7 +289,10 @@ bool page_renderer::lay_out_printer_page() {
   if (!rs->printer_page_open) rs->printer_page_open = 1;
   for (int pass = 0; pass < 4; ++pass) {
     cell = prompt_cell{};
-    cell.x = uint16_t(rs->printer_x0);
+    // The text starts printer_x0 from the printable area's left: the text offset holds it (the
+    // renderer places every run from it), the line itself starts at the area's left, so that
+    // the offset is not taken twice.
+    cell.x = 0;
     cell.shift_x = int16_t(rs->printer_x0);
     cell.y = uint16_t(rs->printer_y0 == 0 && rs->line_height == 1 ? 1 : rs->printer_y0);
     cell.height = rs->line_height;
@@ -400,10 +403,15 @@ void page_renderer::draw_line(const std::string &line) {
   if (rs->fit_to_page && rs->cpi > 10) w->font_width_pct = uint16_t(1000 / rs->cpi);
   const uint32_t had_box = w->pws_flags3 & pws3_no_box;
   w->pws_flags3 |= pws3_no_box;
+  // Positions in inches or millimetres place a right-aligned or centred run at its position
+  // itself; only character columns leave the one column's gap before it.
+  const uint32_t had_gap = w->pws_flags5 & pws5_no_run_gap;
   w->pws_flags5 |= pws5_printer;
+  if (rs->env_flags_copy & (env_inch_units | env_metric_units)) w->pws_flags5 |= pws5_no_run_gap;
   const std::string text = rs->fixed_font ? plain(line) : line;
   if (!text.empty()) print_text_xyz(text.c_str(), 0, 0xFFFFFF, &cell);
   w->pws_flags5 &= ~pws5_printer;
+  if (!had_gap) w->pws_flags5 &= ~pws5_no_run_gap;
   if (!had_box) w->pws_flags3 &= ~pws3_no_box;
   w->font_width_pct = was_width;
   w->print_factor_x = was_fx;

@@ -13,6 +13,7 @@
 #include "common/input.h"
 #include "common/record.h"
 #include "global_block.h"
+#include "input/markup.h"
 #include "platform/gfx/dc.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -90,14 +91,14 @@ void print_unlock(PWS *w) {
 }
 
 // Prints the link prompt's line again; with marker the first character of the shown link text
-// becomes the highlight marker 0xF7.
+// becomes the highlight marker (markup_link_marker).
 void print_line(PWS *w, const std::string &text, size_t marker_at, bool marker) {
   prompt_rec *p = pws_prompt_of(w, w->link_prompt);
   if (!p || !try_print_lock(w)) return;
   std::string t = text;
   if (marker && marker_at < t.size()) {
     w->link_char = static_cast<unsigned char>(t[marker_at]);
-    t[marker_at] = '\xF7';
+    t[marker_at] = static_cast<char>(markup_link_marker);
   }
   const bool report = w->pws_flags3 & pws3_report_view;
   const uint32_t *set = w->link_prompt == w->cur_prompt ? w->prompt_mask_set : w->display_mask_set;

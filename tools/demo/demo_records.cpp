@@ -143,9 +143,14 @@ bool file_name(int16_t db, const table &t, const std::vector<std::string> &row, 
   if (!n.m) return *error = "no memory for the name " + code, false;
   fld_put(n.m, 1, 1, code.c_str());
   fld_put(n.m, 2, 1, column(t, row, "NAME").c_str());
+  if (const std::string second = column(t, row, "NAME 2"); !second.empty())
+    fld_put(n.m, 2, 2, second.c_str());
   fld_put(n.m, 4, 1, column(t, row, "ADDRESS").c_str());
+  if (const std::string second = column(t, row, "ADDRESS 2"); !second.empty())
+    fld_put(n.m, 4, 2, second.c_str());
   fld_put(n.m, 5, 1, column(t, row, "CITY").c_str());
   fld_put(n.m, 6, 1, column(t, row, "STATE").c_str());
+  if (const std::string zip = column(t, row, "ZIP"); !zip.empty()) fld_put(n.m, 7, 1, zip.c_str());
   fld_put(n.m, 9, 1, column(t, row, "PHONE").c_str());
   put_raw(n.m, -2, 2, customer ? get_name_customer : vendor ? get_name_vendor : 0);
   const int64_t name = rcwrt(db, n.m);

@@ -16,18 +16,19 @@
 #include "programs/common/doc_print.h"
 #include "record/lock.h"
 #include "report/programs/documents.h"
+#include "testsupport/page_rows.h"
 
 namespace ordbatch_test {
 namespace {
 
 using numbers = std::vector<std::string>;
 
-// Row 0 of each page the report programs print.
+// The heading of each page the report programs print.
 std::mutex pages_lock;
 std::vector<std::string> first_rows;
-void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
+void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t rows, int32_t width) {
   std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.emplace_back(text, strnlen(text, size_t(width)));
+  first_rows.push_back(page_rows::heading(text, rows, width));
 }
 
 int64_t sum(const std::vector<trn_line> &lines) {

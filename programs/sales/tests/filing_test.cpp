@@ -35,6 +35,7 @@
 #include "sales_session.h"
 #include "screen/drive/drive.h"
 #include "testsupport/name_company.h"
+#include "testsupport/page_rows.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -45,12 +46,12 @@ int32_t refuse_every_write(int16_t, memory_module *) {
   return 1;
 }
 
-// Row 0 of each page the report programs print.
+// The heading of each page the report programs print.
 std::mutex pages_lock;
 std::vector<std::string> first_rows;
-void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
+void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t rows, int32_t width) {
   std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.emplace_back(text, strnlen(text, size_t(width)));
+  first_rows.push_back(page_rows::heading(text, rows, width));
 }
 
 // The report programs read the orders as the order file holds them: here by number alone.

@@ -1,7 +1,10 @@
-// The forms as the page sink gets them: the invoice form's header, addresses, lines and totals,
-// the lists, and the narrow receipt; and the texts of amounts and quantities.
+// The forms as the page sink gets them and as a text file lays them out: the invoice form's
+// seller, title, addresses, lines and totals placed by position, a foreign currency named, the
+// lists, and the receipt on its roll; and the texts of amounts and quantities.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,36 +43,104 @@ class forms : public pws_env {
   std::vector<page> pages;
 };
 
-TEST_F(forms, TheInvoiceFormIsAPlainBusinessDocument) {
+// The rows of the last page as a text file lays them out (columns of a tenth of an inch).
+std::vector<std::string> plain_rows() {
+  std::vector<std::string> out;
+  for (int r = 0; r < 100; ++r) out.push_back(rpg_last_page_row(r));
+  return out;
+}
+int row_with(const std::vector<std::string> &rows, const std::string &text) {
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].find(text) != std::string::npos) return int(r);
+  return -1;
+}
+
+// The invoice as a business form: the seller's block and the title at the top, both lines of
+// both names and streets, the terms, the headings and each line in its columns, the totals
+// under the amounts, a page number at the foot; half an inch of margin all round.
+TEST_F(forms, TheInvoiceFormIsABusinessDocument) {
+  std::strcpy(doc->seller.name, "Demo Hardware");
+  std::strcpy(doc->seller.line[0], "100 Commerce Way");
+  std::strcpy(doc->seller.line[1], "Springfield, IL 62701");
+  std::strcpy(doc->bill_to.name2, "Purchasing Dept.");
+  std::strcpy(doc->bill_to.line[1], "Pier 4");
+  std::strcpy(doc->bill_to.line[2], "Portsmouth, NH 03801");
+  std::strcpy(doc->ship_via, "UPS GROUND");
   rpg_print_document(doc.get(), rpg_form_invoice);
   ASSERT_EQ(pages.size(), 1u);
-  const page &p = pages[0];
-  ASSERT_EQ(p.size(), 66u);
+  ASSERT_EQ(pages[0].size(), 66u);
+  const std::vector<std::string> p = plain_rows();
   const char *top[] = {
-      "{{b}}INVOICE                                                             Invoice 1001",
-      "                                                                 Date 12/27/2026",
+      "",
+      "",
+      "",
+      "     Demo Hardware                                                       INVOICE",
+      "     100 Commerce Way                                               Invoice 1001",
+      "     Springfield, IL 62701                                       Date 12/27/2026",
       "                                                                          Page 1",
-      "Bill to:                                    Ship to:",
-      "  Harbor Supply Co.                           Harbor Supply Warehouse",
-      "  12 Dock Street                              4 Mill Road",
-      "  Portsmouth, NH 03801                        Dover, NH 03820",
       "",
-      "Customer C100           P.O. PO-77                  Terms Net 30",
+      "     Bill to:                             Ship to:",
+      "      Harbor Supply Co.                    Harbor Supply Warehouse",
+      "      Purchasing Dept.                     4 Mill Road",
+      "      12 Dock Street                       Dover, NH 03820",
+      "      Pier 4",
+      "      Portsmouth, NH 03801",
       "",
-      "Item            Description                       Quantity      Price     Amount",
+      "     Customer C100    P.O. PO-77                  Terms Net 30   Ship via UPS GROUND",
+      "",
+      "     Item           Description                   Quantity     Price      Amount",
+      "     ---------------------------------------------------------------------------",
+      "     W-100          Widget, steel                      2.5     12.50      312.50",
+      "     B-7            Bracket                             10      0.25       25.00",
+      "",
+      "                                                            Subtotal      337.50",
+      "                                                               Total      337.50",
+      "",
+      "     Terms: Net 30",
   };
-  for (size_t r = 0; r < sizeof top / sizeof top[0]; ++r) EXPECT_EQ(p[r], top[r]) << r;
-  EXPECT_EQ(p[12],
-            "W-100           Widget, steel                          2.5      12.50     312.50");
-  EXPECT_EQ(p[13],
-            "B-7             Bracket                                 10       0.25      25.00");
-  EXPECT_EQ(p[15],
-            "                                                             Subtotal     337.50");
-  EXPECT_EQ(p[16],
-            "                                                                Total     337.50");
-  EXPECT_EQ(p[18], "Terms: Net 30");
-  EXPECT_EQ(p[63], std::string(80, '-'));
-  EXPECT_EQ(p[64], std::string(74, ' ') + "Page 1");
+  for (size_t r = 0; r < std::size(top); ++r) EXPECT_EQ(p[r], top[r]) << r;
+  EXPECT_EQ(p[61], "     " + std::string(75, '-'));
+  EXPECT_EQ(p[62], std::string(74, ' ') + "Page 1");
+  // On paper the pieces are placed by position, in inches: amounts end where "Amount" ends,
+  // quantities and prices where theirs do, whatever the font measures them.
+  const page &m = pages[0];
+  EXPECT_NE(m[17].find("{{r8.00}}Amount"), std::string::npos) << m[17];
+  EXPECT_NE(m[17].find("{{r5.80}}Quantity"), std::string::npos) << m[17];
+  EXPECT_NE(m[19].find("{{r8.00}}312.50"), std::string::npos) << m[19];
+  EXPECT_NE(m[19].find("{{r5.80}}2.5"), std::string::npos) << m[19];
+  EXPECT_NE(m[23].find("{{r8.00}}337.50"), std::string::npos) << m[23];
+  EXPECT_EQ(m[19].rfind("{{x0.50,l1.40}}W-100", 0), 0u) << m[19];
+  EXPECT_NE(m[18].find("{{x0.50,hl7.50"), std::string::npos) << "a rule, not dashes: " << m[18];
+  for (const std::string &row : m) EXPECT_EQ(row.find("{{x0.00"), std::string::npos) << row;
+}
+
+// A document in another currency names it, and its totals are said in it.
+TEST_F(forms, ADocumentInAForeignCurrencyNamesIt) {
+  std::strcpy(doc->currency, "CAD");
+  rpg_print_document(doc.get(), rpg_form_invoice);
+  const std::vector<std::string> p = plain_rows();
+  EXPECT_GE(row_with(p, "Currency CAD"), 0);
+  const int total = row_with(p, "Total CAD");
+  ASSERT_GE(total, 0);
+  EXPECT_NE(p[size_t(total)].find("337.50"), std::string::npos) << p[size_t(total)];
+  pages.clear();
+  fill_sample_invoice(doc.get(), "1002");
+  rpg_print_document(doc.get(), rpg_form_invoice);
+  EXPECT_LT(row_with(plain_rows(), "Currency"), 0) << "the company's own currency goes unsaid";
+}
+
+// Names and addresses print every character of the code page as it is.
+TEST_F(forms, AccentedNamesPrintAsTheyAre) {
+  std::strcpy(doc->bill_to.name, "M\xFCller & S\xF6hne");
+  std::strcpy(doc->bill_to.line[1], "50667 K\xF6ln");
+  rpg_print_document(doc.get(), rpg_form_invoice);
+  const std::vector<std::string> p = plain_rows();
+  EXPECT_GE(row_with(p, "M\xFCller & S\xF6hne"), 0);
+  EXPECT_GE(row_with(p, "50667 K\xF6ln"), 0);
+  bool in_markup = false;
+  for (const std::string &row : pages[0])
+    in_markup |= row.find("M\xFCller & S\xF6hne") != std::string::npos;
+  EXPECT_TRUE(in_markup);
 }
 
 TEST_F(forms, ManyLinesRunOntoMorePagesUnderTheSameHeader) {
@@ -78,34 +149,47 @@ TEST_F(forms, ManyLinesRunOntoMorePagesUnderTheSameHeader) {
   rpg_print_document(doc.get(), rpg_form_order);
   ASSERT_EQ(pages.size(), 3u);
   for (size_t n = 0; n < pages.size(); ++n) {
-    EXPECT_EQ(pages[n][0].substr(0, 16), "{{b}}SALES ORDER") << n;
-    EXPECT_NE(pages[n][2].find("Page " + std::to_string(n + 1)), std::string::npos) << n;
-    EXPECT_NE(pages[n][64].find("Page " + std::to_string(n + 1)), std::string::npos) << n;
+    const std::string page_no = "Page " + std::to_string(n + 1);
+    EXPECT_NE(pages[n][3].find("SALES ORDER"), std::string::npos) << n;
+    EXPECT_NE(pages[n][6].find(page_no), std::string::npos) << n;
+    EXPECT_NE(pages[n][62].find(page_no), std::string::npos) << n;
   }
 }
 
 TEST_F(forms, ListsAndTheReceipt) {
   rpg_print_list(doc.get(), 2);
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0][0].substr(0, 17), "{{b}}PACKING SLIP");
-  EXPECT_EQ(pages[0][12],
-            "W-100           Widget, steel                                  2.5      ________");
+  std::vector<std::string> p = plain_rows();
+  EXPECT_NE(p[3].find("PACKING SLIP"), std::string::npos) << p[3];
+  EXPECT_EQ(p[15],
+            "     Item           Description                           Ordered        Shipped");
+  EXPECT_EQ(p[17],
+            "     W-100          Widget, steel                             2.5       ________");
   pages.clear();
+  std::strcpy(doc->seller.name, "Demo Hardware");
   doc->paid = 40000;
   rpg_print_receipt(doc.get());
   ASSERT_EQ(pages.size(), 1u);
-  const char *receipt[] = {"                 RECEIPT",
-                           "               12/27/2026",
-                           "Invoice 1001",
-                           "Harbor Supply Co.",
-                           "----------------------------------------",
-                           "Widget, steel",
-                           "  2.5 @ 12.50                     312.50"};
-  for (size_t r = 0; r < sizeof receipt / sizeof receipt[0]; ++r)
-    EXPECT_EQ(pages[0][r], receipt[r]) << r;
-  EXPECT_EQ(pages[0][13], "Change                             62.50");
-  EXPECT_EQ(pages[0][15], "                Thank you");
-  for (const std::string &row : pages[0]) EXPECT_LE(row.size(), 40u);
+  p = plain_rows();
+  const char *receipt[] = {"",
+                           "",
+                           "         Demo Hardware",
+                           "",
+                           "            RECEIPT",
+                           "          12/27/2026",
+                           " Invoice 1001",
+                           " Harbor Supply Co.",
+                           " ----------------------------",
+                           " Widget, steel",
+                           "   2.5 @ 12.50         312.50"};
+  for (size_t r = 0; r < std::size(receipt); ++r) EXPECT_EQ(p[r], receipt[r]) << r;
+  const int change = row_with(p, "Change");
+  ASSERT_GE(change, 0);
+  EXPECT_EQ(p[size_t(change)], " Change                 62.50");
+  EXPECT_GE(row_with(p, "Thank you"), 0);
+  // It fits the roll: nothing past 3 inches, and its page is as long as it is.
+  for (const std::string &row : p) EXPECT_LE(row.size(), 30u) << row;
+  EXPECT_EQ(pages[0].size(), size_t(row_with(p, "Thank you") + 3));
 }
 
 // A line of text alone (a card payment's "Paid ..." line) prints its text, no quantity at no
@@ -114,13 +198,17 @@ TEST_F(forms, ALineOfTextPrintsItsTextAlone) {
   doc->lines[doc->line_count++] = {"", "Paid $337.50 VISA XXXXXXXXXXXX1111", 0, 0, 0};
   rpg_print_receipt(doc.get());
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0][9], "Paid $337.50 VISA XXXXXXXXXXXX1111");
-  EXPECT_EQ(pages[0][10], "----------------------------------------");
+  std::vector<std::string> p = plain_rows();
+  const int paid = row_with(p, "Paid $337.50");
+  ASSERT_GE(paid, 0);
+  EXPECT_EQ(p[size_t(paid)], " Paid $337.50 VISA XXXXXXXXXXXX1111");
+  EXPECT_EQ(p[size_t(paid) + 1], " ----------------------------");
   pages.clear();
   rpg_print_document(doc.get(), rpg_form_invoice);
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0][14], "                Paid $337.50 VISA XXXXXXXXXXXX1111");
-  EXPECT_EQ(pages[0][15], "");
+  p = plain_rows();
+  EXPECT_EQ(p[19], "                    Paid $337.50 VISA XXXXXXXXXXXX1111");
+  EXPECT_EQ(p[20], "");
 }
 
 // A box line's description is the screen's red separator: the form prints its words, without the
@@ -133,14 +221,16 @@ TEST_F(forms, ABoxLinePrintsTheBoxAndItsSizeWithoutTheSeparatorsMarkup) {
                                    65000, 2600};
   rpg_print_document(doc.get(), rpg_form_invoice);
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0][12],
-            "CTN-12          BOX 1 12 x 10 x 8 in                     1       1.50       1.50");
-  EXPECT_EQ(pages[0][13],
-            "GLOVE-L         Work gloves, large                       4       6.50      26.00");
+  std::vector<std::string> p = plain_rows();
+  EXPECT_EQ(p[17],
+            "     CTN-12         BOX 1 12 x 10 x 8 in                 1      1.50        1.50");
+  EXPECT_EQ(p[18],
+            "     GLOVE-L        Work gloves, large                   4      6.50       26.00");
+  for (const std::string &row : pages[0]) EXPECT_EQ(row.find("ired"), std::string::npos) << row;
   pages.clear();
   rpg_print_receipt(doc.get());
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0][5], "BOX 1 12 x 10 x 8 in");
+  EXPECT_GE(row_with(plain_rows(), " BOX 1 12 x 10 x 8 in"), 0);
 }
 
 TEST(texts, MoneyAndQuantities) {

@@ -4,6 +4,7 @@
 // is said, and F9 closes it; the programs' run_program takes the name from func_arg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -79,10 +80,16 @@ int32_t reader(char kind, const char *number, rpg_document *doc) {
 }
 
 std::mutex pages_lock;
-std::vector<std::string> first_rows;  // row 0 of each page the sink got
-void keep(void *, PWS *, const rpt_state *, const char *text, int32_t, int32_t width) {
+std::vector<std::string> first_rows;  // the top rows of each page the sink got, one text
+void keep(void *, PWS *, const rpt_state *, const char *text, int32_t rows, int32_t width) {
   std::lock_guard<std::mutex> g(pages_lock);
-  first_rows.emplace_back(text, strnlen(text, size_t(width)));
+  std::string top;
+  for (int32_t r = 0; r < std::min(rows, 12); ++r) {
+    const char *row = text + size_t(r) * size_t(width);
+    top.append(row, strnlen(row, size_t(width)));
+    top += '\n';
+  }
+  first_rows.push_back(top);
 }
 
 class report_programs : public ::testing::Test {

@@ -120,9 +120,10 @@ TEST_F(line_output, SectionsFrameEveryPage) {
   EXPECT_EQ(rs->lines_spooled, 12);
 }
 
-TEST_F(line_output, FileLayoutRegistersExportColumnsAsCellMarks) {
+TEST_F(line_output, FileLayoutRegistersExportColumnsAsCellMarksOfAnExport) {
   begin();
-  rs->to_file = 1;
+  // An export: the groups become cell marks.
+  rs->to_file = rs->to_spreadsheet = 1;
   rm_rprint(0, 0xFFFE);
   rpt_prog_print("{{X12,L5}}Totals due", 0, 0, 0);
   EXPECT_EQ(rs->col_pos[1], 13);
@@ -137,6 +138,10 @@ TEST_F(line_output, FileLayoutRegistersExportColumnsAsCellMarks) {
   rpt_prog_print("{{X13,L5}}Again", 0, 0, 0);
   EXPECT_EQ(rs->col_pos[3], 0) << "a column within one of a registered one is that one";
   EXPECT_EQ(row(2), std::string(13, ' ') + "[[\x01]]Again");
+  // A plain text file: the items lay the text out in its columns, no cell marks among them.
+  rs->to_spreadsheet = 0;
+  rpt_prog_print("{{X4}}Due{{R30}}12.50", 0, 0, 0);
+  EXPECT_EQ(row(3), "    Due" + std::string(18, ' ') + "12.50");
 }
 
 TEST_F(line_output, CsvCellsAreMarkedAndNoColumnPastTheHundredth) {

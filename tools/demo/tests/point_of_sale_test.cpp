@@ -254,6 +254,16 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
       "668.17"};
   for (const std::string &s : printed)
     EXPECT_NE(receipt.find(s), std::string::npos) << s << " in\n" << receipt;
+  // On the receipt printer's roll: 80 mm wide, no longer than the receipt; its picture is kept.
+  double width = 0, height = 0;
+  ASSERT_TRUE(pdf_page_size(made[0].string(), 1, &width, &height));
+  EXPECT_NEAR(width, 80 / 25.4 * 72, 0.5) << "points";
+  EXPECT_LT(height, 6 * 72) << "points";
+  for (const pdf_word &w : pdf_page_words(made[0].string(), 1)) EXPECT_LE(w.x_max, width) << w.text;
+  const fs::path kept = fs::current_path() / "printed-forms";
+  fs::create_directories(kept);
+  EXPECT_NE(pdf_page_png(made[0].string(), 1, (kept / "pos_receipt_page1").string(), 150), "");
+  fs::copy_file(made[0], kept / "pos_receipt.pdf", fs::copy_options::overwrite_existing);
 
   const fs::path export_file = pdfs_ / "receipt.txt";
   ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", ("F;" + export_file.string()).c_str()), up_ok);
@@ -290,14 +300,19 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
   EXPECT_EQ(screen->cur_page, 2) << "the screen shows its report area's page";
   for (const std::string &s :
        {std::string("RECEIPT"), "Invoice " + number, std::string("Cordless drill 18 V"),
-        std::string("7 @ 89.00"), std::string("Total                             668.17")})
+        std::string("7 @ 89.00"), std::string("668.17")})
     EXPECT_NE(dump.find(s), std::string::npos) << s << " in\n" << dump;
+  EXPECT_TRUE(std::regex_search(dump, std::regex("Total +668\\.17"))) << dump;
   for (const char *caption : {"Invoice", "Status"})
     EXPECT_EQ(dump.find(std::string("caption: ") + caption), std::string::npos)
         << caption << " of page 1 under the receipt:\n"
         << dump;
   ASSERT_FALSE(seen.rows.empty());
-  EXPECT_NE(seen.rows[0].find("RECEIPT"), std::string::npos) << "the receipt's top first";
+  // The receipt's top first: the sender's name, then under its address the receipt's title.
+  EXPECT_NE(seen.rows[0].find("Demo Hardware"), std::string::npos) << seen.rows[0];
+  EXPECT_TRUE(
+      std::any_of(seen.rows.begin(), seen.rows.begin() + std::min<size_t>(seen.rows.size(), 8),
+                  [](const std::string &r) { return r.find("RECEIPT") != std::string::npos; }));
   EXPECT_EQ(dump.find(" cut"), std::string::npos) << dump;
   ASSERT_EQ(session_keys(s_, screen, "\x1b"), session_ok);
   EXPECT_EQ(session_wait(s_, screen, session_wait_ms), session_ended)

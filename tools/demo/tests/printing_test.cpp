@@ -111,6 +111,116 @@ TEST_F(PrintingByHand, AnInvoicePrintedWithItsKeyIsAPdfInTheCompanysPrintedFolde
   msg_log_clear();
 }
 
+// The invoice of a customer whose names hold accented letters and who has two name lines and
+// two street lines, printed to a PDF as the demo company prints it: every name and address line
+// whole, the company's own block as the sender, and each line's amount, and the totals, ending
+// where the "Amount" heading ends. A picture of the page is kept beside the test.
+TEST_F(PrintingByHand, AnAccentedCustomersInvoiceIsAWholeBusinessForm) {
+  // Only this invoice's PDF in the company's folder.
+  std::error_code ec;
+  for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
+    if (f.path().extension() == ".pdf") fs::remove(f.path(), ec);
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  const std::string number = value(si, "SI");
+  keys(si, "\tMULLER" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
+  for (int n = 0; n < 12 && si->cur_line == 1; ++n) keys(si, "\t");  // on to the next line
+  ASSERT_EQ(si->cur_line, 2);
+  keys(si, "HAMMER\t\t3\t3\t");
+  key(si, key_f10);
+  key(si, key_f3);
+  ASSERT_EQ(value(si, "SI"), number);
+  key(si, key_f9);
+  const std::vector<fs::path> made = pdfs_in(dir_ / "company" / "printed");
+  ASSERT_EQ(made.size(), 1u);
+  const std::string pdf = made[0].string();
+
+  const std::string page = pdf_page_text(pdf, 1);
+  for (const char *s : {"M\xC3\xBCller & S\xC3\xB6hne", "Eisenwaren und Werkzeuge",
+                        "Schildergasse 12", "Hinterhaus, 2. Stock", "K\xC3\xB6ln, NW 50667",
+                        "Demo Hardware", "100 Commerce Way", "Suite 4", "Springfield, IL 62701",
+                        "Phone 555-0000", "Bill to:", "Ship to:", "Customer MULLER",
+                        "Ship via UPS GROUND", "BOLT-10", "HAMMER", "29.90", "59.97", "89.87"})
+    EXPECT_NE(page.find(s), std::string::npos) << s << " in\n" << page;
+  EXPECT_NE(page.find("Invoice " + number), std::string::npos) << page;
+  // Every name and address line twice (billed and shipped to the same), each one whole.
+  for (const char *s : {"M\xC3\xBCller & S\xC3\xB6hne", "Hinterhaus, 2. Stock"}) {
+    const size_t first = page.find(s);
+    ASSERT_NE(first, std::string::npos) << s;
+    EXPECT_NE(page.find(s, first + 1), std::string::npos) << s << " under Ship to:\n" << page;
+  }
+
+  // The amounts end where their heading does, within 2 points; the quantities and prices where
+  // theirs do.
+  const std::vector<pdf_word> words = pdf_page_words(pdf, 1);
+  auto word = [&](const std::string &text, int nth = 0) -> const pdf_word * {
+    for (const pdf_word &w : words)
+      if (w.text == text && nth-- == 0) return &w;
+    return nullptr;
+  };
+  const pdf_word *amount = word("Amount"), *quantity = word("Quantity"), *price = word("Price");
+  ASSERT_TRUE(amount && quantity && price);
+  for (const char *a : {"29.90", "59.97", "89.87"}) {
+    // An amount of a line (the first) and of the totals (the subtotal is the last line's
+    // neighbour; "89.87" is the subtotal and, untaxed, the total).
+    for (int nth = 0; const pdf_word *w = word(a, nth); ++nth)
+      if (w->x_min > price->x_max) EXPECT_NEAR(w->x_max, amount->x_max, 2.0) << a << " #" << nth;
+  }
+  const pdf_word *two = word("2"), *price1 = word("14.95");
+  ASSERT_TRUE(two && price1);
+  EXPECT_NEAR(two->x_max, quantity->x_max, 2.0);
+  EXPECT_NEAR(price1->x_max, price->x_max, 2.0);
+  // Half an inch of margin: nothing nearer the paper's edges.
+  double width = 0, height = 0;
+  ASSERT_TRUE(pdf_page_size(pdf, 1, &width, &height));
+  EXPECT_NEAR(width, 612, 1) << "Letter";
+  for (const pdf_word &w : words) {
+    EXPECT_GE(w.x_min, 35) << w.text;
+    EXPECT_LE(w.x_max, width - 35) << w.text;
+    EXPECT_GE(w.y_min, 30) << w.text;
+  }
+  EXPECT_GT(amount->x_max, width - 80) << "the form takes the page's width";
+
+  const fs::path kept = fs::current_path() / "printed-forms";
+  fs::create_directories(kept);
+  EXPECT_NE(pdf_page_png(pdf, 1, (kept / "accented_invoice_page1").string(), 100), "");
+  fs::copy_file(pdf, kept / "accented_invoice.pdf", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  close_screen(si);
+  msg_log_clear();
+}
+
+// A customer billed in Canadian dollars gets the invoice in them: the form names the currency,
+// and its line amount and total are the ones the invoice screen shows in that currency.
+TEST_F(PrintingByHand, AForeignCustomersInvoiceNamesItsCurrency) {
+  std::error_code ec;
+  for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
+    if (f.path().extension() == ".pdf") fs::remove(f.path(), ec);
+  PWS *si = open_invoice();
+  ASSERT_NE(si, nullptr);
+  keys(si, "\tNORDIC" + std::string(14, '\t') + "BOLT-10\t\t2\t2\t\t");
+  key(si, key_f10);
+  key(si, key_f3);
+  // The screen's amounts are hundredths ("4151"); the form writes them with their point.
+  auto money = [](const std::string &hundredths) {
+    return hundredths.size() > 2 ? hundredths.substr(0, hundredths.size() - 2) + "." +
+                                       hundredths.substr(hundredths.size() - 2)
+                                 : hundredths;
+  };
+  const std::string amount = money(value(si, "AM")), total = money(value(si, "GT"));
+  ASSERT_GT(amount.size(), 3u);
+  key(si, key_f9);
+  const std::vector<fs::path> made = pdfs_in(dir_ / "company" / "printed");
+  ASSERT_EQ(made.size(), 1u);
+  const std::string page = pdf_page_text(made[0].string(), 1);
+  for (const std::string &s : {std::string("Currency CAD"), std::string("Total CAD"),
+                               std::string("Nordic Timber Ltd"), amount, total})
+    EXPECT_NE(page.find(s), std::string::npos) << s << " in\n" << page;
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  close_screen(si);
+  msg_log_clear();
+}
+
 // Sent to the screen (the user's forms destination "S"), the invoice printed with F9 is a
 // preview the user sees in the report program's window, which takes his keys until Esc closes
 // it; the program then closes and the invoice takes keys again, nothing said.
@@ -141,7 +251,9 @@ TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoe
   EXPECT_NE(rows.find(number), std::string::npos) << number << " in\n" << rows;
   // The page's top in plain text, down to its totals, in the program's report area.
   ASSERT_FALSE(seen.rows.empty());
-  EXPECT_EQ(seen.rows[0].rfind("INVOICE", 0), 0u) << seen.rows[0];
+  EXPECT_EQ(seen.rows[0].find_first_not_of(' '), seen.rows[0].find("Demo Hardware"))
+      << "the sender first: " << seen.rows[0];
+  EXPECT_NE(seen.rows[0].find("INVOICE"), std::string::npos) << seen.rows[0];
   EXPECT_EQ(rows.find("{{"), std::string::npos) << "markup shown in\n" << rows;
   for (const char *s : {"Subtotal", "Total", "32.07"})
     EXPECT_NE(rows.find(s), std::string::npos) << s << " in\n" << rows;

@@ -314,7 +314,7 @@ void keep_as_new_invoice(si_block *b, int16_t db) {
   char today[12] = {};
   acc_today(today);
   si_put(b, si_DT, today);
-  for (si_label l : {si_OD, si_SD, si_PD}) si_prompt_put(si_pmt(b, l), 0, "");
+  for (si_label l : {si_OD, si_SD, si_DD, si_PD}) si_prompt_put(si_pmt(b, l), 0, "");
   if (const uint16_t pd = si_pmt(b, si_PD)) si_prompt_put(static_cast<uint16_t>(pd + 1), 0, "");
   b->paid_amount = 0;
   for (si_label l : {si_FL, si_CR}) {

@@ -617,3 +617,35 @@ TEST_F(PosLines, AFiledInvoiceShowsWhatIsDueAndWhatWasPaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the counter a price typed with four decimals extends as on the invoice screen: three at
+// 10.0000 are 30.00, however the price comes onto the line.
+TEST_F(PosLines, AFourDecimalPriceExtendsToTheAmountAtTheCounter) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  ASSERT_EQ(up_store_set(nullptr, "UNIT PRICE DECIMALS", "4"), up_ok);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s_.block(w)->up_mode, 4);
+  constexpr uint16_t goto_prompt = 1024, goto_line = 2048;
+  const auto type_at = [&](const char *label, const char *text) {
+    scr_drive_hold hold(w, "N");
+    ASSERT_TRUE(hold.held());
+    ASSERT_EQ(scr_drive_key(hold.get(), goto_prompt + s_.prompt(w, label)), drive_ok);
+    ASSERT_EQ(scr_drive_key(hold.get(), goto_line + 1), drive_ok);
+    ASSERT_EQ(scr_drive_type(hold.get(), (std::string(text) + "\r").c_str()), drive_ok);
+  };
+  type_at("DS", "Tulips");
+  ASSERT_EQ(s_.wait(w), session_idle);
+  type_at("QS", "3");
+  ASSERT_EQ(s_.wait(w), session_idle);
+  type_at("UP", "10.0000");
+  ASSERT_EQ(s_.wait(w), session_idle);
+  EXPECT_EQ(s_.value(w, "UP"), "100000");
+  EXPECT_EQ(s_.value(w, "AM"), "3000");
+  ASSERT_EQ(up_store_set(nullptr, "UNIT PRICE DECIMALS", "2"), up_ok);
+  for (const std::string &m : take_messages()) ADD_FAILURE() << m;
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "billing.h"
+#include "card_payments.h"
 #include "common/global_block.h"
 #include "common/input.h"
 #include "common/printers.h"
@@ -280,6 +281,8 @@ void ini() {
   b->category_pricing = prepay_settings && setting_is(-1, "CATEGORY PRICING", 'Y');
 
   pos_setup(w);
+  // Card charges a run of this station that stopped short left open are settled, or shown.
+  si_card_recover(w);
   global_block *gb = globals_block();
   if (gb->xc_state == 2 && si_pmt(b, si_XC)) vanish(si_pmt(b, si_XC), -1);
 

@@ -509,6 +509,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
     if (b->tj_rec) show_journal(w, b, db);
   }
   show_items(w, b, db);
+  si_show_item_accounts(b, db);
   show_credit(b);
   si_fill_from_home(b, db);
   si_totals(database, 1);

@@ -341,7 +341,8 @@ TEST_F(PosLines, TheBuildsLineLimitRefusesTheLineAfterIt) {
 }
 
 // An invoice whose filing posted a cash transfer shows each sold line on the sales account its
-// item gives the line's price code; without the transfer, on the account it was posted to.
+// item gives the line's price code; without the transfer, on the account it was posted to. The
+// counter's screen and the invoice screen show it alike.
 TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
   ASSERT_EQ(si_define_invoice_table(db), up_ok);
@@ -391,10 +392,11 @@ TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
       {bare, "A", nullptr},  // an item without accounts: the invoice default
       {0, "A", "4984"},      // a line without item keeps its posted account
   };
+  for (const char *screen : {"POS", "SI"})
   for (const uint16_t flags : {uint16_t{0}, inv_flag_cash_transfer}) {
-    SCOPED_TRACE(flags);
+    SCOPED_TRACE(std::string(screen) + " " + std::to_string(flags));
     test_invoice inv;
-    const std::string number = "P-3" + std::to_string(flags);
+    const std::string number = std::string("P-3") + screen + std::to_string(flags);
     inv.number = number.c_str();
     inv.customer = file_test_name(db, {inv.number, "Transfer Customer", tn_customer});
     inv.receivable = relgl("1181");
@@ -423,7 +425,7 @@ TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
       ASSERT_NE(rcwrtd(db, r), 0);
     }
     pws_preamble()->handoff_dma = f.invoice;
-    PWS *w = s_.open("POS");
+    PWS *w = s_.open(screen);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(s_.wait(w), session_idle);
     const std::string fallback = s_.block(w)->acct_def_d_text;

@@ -377,7 +377,8 @@ int64_t price_and_file(card_call &c, const card_request *block, bool price) {
 }
 
 // The invoice of that number is on file with the charge's reference.
-bool invoice_filed_with(int32_t database, const std::string &invoice, const std::string &reference) {
+bool invoice_filed_with(int32_t database, const std::string &invoice,
+                        const std::string &reference) {
   const auto db = static_cast<int16_t>(database);
   si_module_ptr index = si_number_index(db);
   const int64_t dma = index ? si_number_holder(db, index.get(), invoice.c_str()) : 0;

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr uint32_t show_flags = 68;
-constexpr size_t field_max = 60;  // characters kept of one text
+constexpr size_t field_max = 60;    // characters kept of one text
 constexpr int old_field_count = 7;  // a log of before states: kept charges only
 constexpr int field_count = 11;
 
@@ -189,9 +189,12 @@ bool read_charges(int32_t db, std::vector<card_pending_entry> *out) {
       continue;
     }
     card_pending_entry &was = (*out)[found->second];
-    for (auto [to, from] : {std::pair{&was.reference, &e.reference}, {&was.amount, &e.amount},
-                            {&was.card_type, &e.card_type}, {&was.last_four, &e.last_four},
-                            {&was.transaction, &e.transaction}, {&was.owner, &e.owner}})
+    for (auto [to, from] : {std::pair{&was.reference, &e.reference},
+                            {&was.amount, &e.amount},
+                            {&was.card_type, &e.card_type},
+                            {&was.last_four, &e.last_four},
+                            {&was.transaction, &e.transaction},
+                            {&was.owner, &e.owner}})
       if (!from->empty()) *to = *from;
     was.state = e.state;
     was.time = e.time;
@@ -279,8 +282,7 @@ bool card_pending_watch::on_send(void *context, const card_request *block, uint3
   e.owner = this_owner();
   // Not written, not asked: a charge the log does not hold could be lost with the station.
   if (!write_state(db_current(), e)) {
-    msg_show(show_flags,
-             "The pending card log could not be written: the card was not charged.");
+    msg_show(show_flags, "The pending card log could not be written: the card was not charged.");
     return false;
   }
   self->sequence_ = sequence;
@@ -295,7 +297,8 @@ void card_pending_watch::answered(const card_request *block) {
   if (card_approved(block)) {
     e.state = card_state_approved;
     e.reference = clean(card_get(block, card_reference).c_str());
-    if (const std::string a = card_get(block, card_amount_text); !a.empty()) e.amount = clean(a.c_str());
+    if (const std::string a = card_get(block, card_amount_text); !a.empty())
+      e.amount = clean(a.c_str());
   } else if (status == "TIMED OUT" || status == "NO LINK") {
     e.state = card_state_not_charged;  // it never reached the processor
   } else if (status == "NO ANSWER") {
@@ -317,8 +320,8 @@ void card_pending_watch::filed(const card_request *) {
 
 // Recovery
 
-void card_pending_recover(int32_t db, bool (*filed_with)(int32_t, const std::string &,
-                                                         const std::string &)) {
+void card_pending_recover(int32_t db,
+                          bool (*filed_with)(int32_t, const std::string &, const std::string &)) {
   std::lock_guard<std::mutex> g(recovery_lock);
   std::vector<card_pending_entry> all;
   if (!read_charges(db, &all)) return;

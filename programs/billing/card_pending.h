@@ -84,6 +84,5 @@ class card_pending_watch {
 // not on file is kept and shown to the user. Charges of other stations, and of processes still
 // running, are left to them. filed_with(invoice, reference) tells whether the invoice of that
 // number is on file with the charge.
-void card_pending_recover(int32_t db,
-                          bool (*filed_with)(int32_t db, const std::string &invoice,
-                                             const std::string &reference));
+void card_pending_recover(int32_t db, bool (*filed_with)(int32_t db, const std::string &invoice,
+                                                         const std::string &reference));

@@ -273,8 +273,7 @@ void si_restore_reversed(PWS *w, uint16_t database) {
       l.owed = -back;
       const std::string cost_entry = si_field_text(doc, inv_fld_cost, n);
       if (!cost_entry.empty() && q)
-        l.cost = money_div_round(
-                     static_cast<money_wide>(entry_amount(tj, cost_entry)) * 1000000, q)
+        l.cost = money_div_round(static_cast<money_wide>(entry_amount(tj, cost_entry)) * 1000000, q)
                      .value_or(0);
       l.price = si_number(si_field_text(doc, inv_fld_price, n));
       stock.move_out(l, doc_stock_keep_cost | doc_stock_first_cost);
@@ -311,10 +310,9 @@ void si_restore_reversed(PWS *w, uint16_t database) {
                               entry_amount(tj, si_field_text(doc, inv_fld_cash, 1));
     const int64_t paid = i64_item(r.get(), inv_item_paid) - paid_back;
     put_i64_item(r.get(), inv_item_paid, paid);
-    const int64_t owed =
-        entry_amounts_of(db, fld_dint(r.get(), inv_fld_number, 1),
-                         si_field_text(r.get(), inv_fld_receivable, 1),
-                         si_field_text(r.get(), inv_fld_cash, 1));
+    const int64_t owed = entry_amounts_of(db, fld_dint(r.get(), inv_fld_number, 1),
+                                          si_field_text(r.get(), inv_fld_receivable, 1),
+                                          si_field_text(r.get(), inv_fld_cash, 1));
     if (paid && paid >= owed) {
       uint8_t f[2];
       put_u16le(f, static_cast<uint16_t>(u16_item(r.get(), inv_item_flags) | inv_flag_paid));

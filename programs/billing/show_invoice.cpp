@@ -172,8 +172,7 @@ void show_record(PWS *w, si_block *b, int16_t db) {
   if (uint16_t d = item16(doc, inv_item_ship_date))
     si_prompt_put(si_pmt(b, si_SD), 1, date_text(d));
   // The due date is shown by both builds, so that a refile files it again as it stood.
-  if (uint16_t d = item16(doc, inv_item_due_date))
-    si_prompt_put(si_pmt(b, si_DD), 1, date_text(d));
+  if (uint16_t d = item16(doc, inv_item_due_date)) si_prompt_put(si_pmt(b, si_DD), 1, date_text(d));
   b->paid_amount = si_raw_item(doc, inv_item_paid, 8);
   if (b->paid_amount) si_prompt_put(si_pmt(b, si_PD), 1, si_number_text(b->paid_amount));
 

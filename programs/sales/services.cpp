@@ -330,7 +330,8 @@ void so_total_price(uint16_t database, uint32_t dma_lo, int32_t dma_hi, int64_t 
   const int64_t rate6 = static_cast<int64_t>(std::llround(rate * 1000000.0));
   // As on the screen, a line without a price adds nothing and the lines after it still count:
   // a blank line between groups of lines does not end the order.
-  const int32_t last = std::min<int32_t>(fld_text_count(r.get(), ord_fld_unit_price), ord_max_lines);
+  const int32_t last =
+      std::min<int32_t>(fld_text_count(r.get(), ord_fld_unit_price), ord_max_lines);
   for (int16_t i = 1; i <= last; ++i) {
     const std::string price = element_text(fld_text(r.get(), ord_fld_unit_price, i));
     if (price.empty()) continue;

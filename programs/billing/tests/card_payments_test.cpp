@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -564,8 +564,8 @@ TEST_F(CardPayments, EveryChargeIsLoggedBeforeItIsAskedAndSettledAfter) {
     if (line.find("\tP-1\t") != std::string::npos)
       for (const char *s : {card_state_asked, card_state_approved, card_state_filed})
         if (line.find(std::string("\t") + s + "\t") != std::string::npos) states.push_back(s);
-  EXPECT_EQ(states, (std::vector<std::string>{card_state_asked, card_state_approved,
-                                              card_state_filed}));
+  EXPECT_EQ(states,
+            (std::vector<std::string>{card_state_asked, card_state_approved, card_state_filed}));
   expect_no_card_number(log, "the log");
   std::vector<card_pending_entry> open_charges;
   ASSERT_TRUE(pending(&open_charges));
@@ -881,7 +881,8 @@ class CardRestart : public CardPayments {
     billing_session_test::SetUp();
     db_ = static_cast<int16_t>(globals_block()->current_db);
     const auto v = child_values();
-    for (const char *a : {"4991", "2391", "1191", "1091"}) accounts_[a] = std::atoll(v.at(a).c_str());
+    for (const char *a : {"4991", "2391", "1191", "1091"})
+      accounts_[a] = std::atoll(v.at(a).c_str());
     customer_ = std::atoll(v.at("customer").c_str());
     billing_test::grant_invoice_rights(clerk, right_add | right_edit | right_change);
     ASSERT_EQ(up_store_set(nullptr, "CC USER ID", "card-user"), up_ok);
@@ -901,10 +902,18 @@ class CardRestart : public CardPayments {
       // The station stops for good in the line handler that runs after the approval and before
       // the filing; the parent kills it there.
       static const si_quantity_steps stuck{
-          [](PWS *, uint16_t, memory_module *) { for (;;) pause(); },
-          [](PWS *, uint16_t) { for (;;) pause(); },
-          [](uint16_t, int16_t) { for (;;) pause(); },
-          [](PWS *) { for (;;) pause(); },
+          [](PWS *, uint16_t, memory_module *) {
+            for (;;) pause();
+          },
+          [](PWS *, uint16_t) {
+            for (;;) pause();
+          },
+          [](uint16_t, int16_t) {
+            for (;;) pause();
+          },
+          [](PWS *) {
+            for (;;) pause();
+          },
       };
       si_set_quantity_steps(&stuck);
     }
@@ -922,9 +931,10 @@ class CardRestart : public CardPayments {
     std::vector<char *> env;
     for (auto &t : env_text) env.push_back(t.data());
     env.push_back(nullptr);
-    const std::string filter = std::string("--gtest_filter=") +
-                               testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                               "." + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string filter =
+        std::string("--gtest_filter=") +
+        testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+        testing::UnitTest::GetInstance()->current_test_info()->name();
     char self[] = "/proc/self/exe";
     std::string filter_arg = filter;
     char *argv[] = {self, filter_arg.data(), nullptr};
@@ -1001,9 +1011,8 @@ TEST_F(CardRestart, AStationKilledInTheMiddleOfACardSaleShowsTheChargeWhenItStar
     for (const std::string &m : start_screen()) {
       if (m.find("not finished before this station stopped") == std::string::npos) continue;
       shown = true;
-      for (const std::string &part :
-           {ledger.back().reference, std::string("26.73"), std::string("ending 1111"),
-            std::string(c.number)})
+      for (const std::string &part : {ledger.back().reference, std::string("26.73"),
+                                      std::string("ending 1111"), std::string(c.number)})
         EXPECT_NE(m.find(part), std::string::npos) << part << " in " << m;
       expect_no_card_number(m, "the message");
     }

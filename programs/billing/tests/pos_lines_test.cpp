@@ -393,55 +393,55 @@ TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
       {0, "A", "4984"},      // a line without item keeps its posted account
   };
   for (const char *screen : {"POS", "SI"})
-  for (const uint16_t flags : {uint16_t{0}, inv_flag_cash_transfer}) {
-    SCOPED_TRACE(std::string(screen) + " " + std::to_string(flags));
-    test_invoice inv;
-    const std::string number = std::string("P-3") + screen + std::to_string(flags);
-    inv.number = number.c_str();
-    inv.customer = file_test_name(db, {inv.number, "Transfer Customer", tn_customer});
-    inv.receivable = relgl("1181");
-    for (const line_case &c : lines) {
-      test_invoice_line l;
-      l.item = c.item;
-      l.description = "Counter item";
-      l.ordered = l.shipped = 10000;
-      l.price = 10000;
-      l.amount = 100;
-      l.sales = relgl("4984");
-      l.taxable = "N";
-      inv.lines.push_back(l);
+    for (const uint16_t flags : {uint16_t{0}, inv_flag_cash_transfer}) {
+      SCOPED_TRACE(std::string(screen) + " " + std::to_string(flags));
+      test_invoice inv;
+      const std::string number = std::string("P-3") + screen + std::to_string(flags);
+      inv.number = number.c_str();
+      inv.customer = file_test_name(db, {inv.number, "Transfer Customer", tn_customer});
+      inv.receivable = relgl("1181");
+      for (const line_case &c : lines) {
+        test_invoice_line l;
+        l.item = c.item;
+        l.description = "Counter item";
+        l.ordered = l.shipped = 10000;
+        l.price = 10000;
+        l.amount = 100;
+        l.sales = relgl("4984");
+        l.taxable = "N";
+        inv.lines.push_back(l);
+      }
+      const test_filed_invoice f = file_test_invoice(db, inv);
+      ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+      {
+        memory_module *r = rcredl(db, low_word(f.invoice), high_word(f.invoice));
+        ASSERT_NE(r, nullptr);
+        int16_t p = 0;
+        for (const line_case &c : lines) fld_put(r, 8, ++p, c.code);
+        uint8_t raw[2] = {};
+        fld_raw_copy(r, inv_item_flags, raw, 2);
+        put_i16le(raw, static_cast<int16_t>((raw[0] | raw[1] << 8) | flags));
+        fld_put(r, inv_item_flags, 2, reinterpret_cast<const char *>(raw));
+        ASSERT_NE(rcwrtd(db, r), 0);
+      }
+      pws_preamble()->handoff_dma = f.invoice;
+      PWS *w = s_.open(screen);
+      ASSERT_NE(w, nullptr);
+      ASSERT_EQ(s_.wait(w), session_idle);
+      const std::string fallback = s_.block(w)->acct_def_d_text;
+      ASSERT_FALSE(fallback.empty());
+      uint16_t p = 0;
+      for (const line_case &c : lines) {
+        ++p;
+        const std::string want = !flags ? "4984" : c.from_item ? c.from_item : fallback;
+        EXPECT_EQ(s_.value(w, "AC", p), want) << "line " << p;
+        const int64_t link = !flags || c.from_item ? gl[want] : s_.block(w)->acct_def_d.gl_account;
+        EXPECT_EQ(s_.link(w, "AC", p), link) << "line " << p;
+        EXPECT_EQ(s_.value(w, "AM", p), "100") << "line " << p;
+      }
+      EXPECT_EQ(s_.value(w, "GT"), "600");
+      take_messages();
     }
-    const test_filed_invoice f = file_test_invoice(db, inv);
-    ASSERT_NE(f.invoice, 0) << msg_log_text(0);
-    {
-      memory_module *r = rcredl(db, low_word(f.invoice), high_word(f.invoice));
-      ASSERT_NE(r, nullptr);
-      int16_t p = 0;
-      for (const line_case &c : lines) fld_put(r, 8, ++p, c.code);
-      uint8_t raw[2] = {};
-      fld_raw_copy(r, inv_item_flags, raw, 2);
-      put_i16le(raw, static_cast<int16_t>((raw[0] | raw[1] << 8) | flags));
-      fld_put(r, inv_item_flags, 2, reinterpret_cast<const char *>(raw));
-      ASSERT_NE(rcwrtd(db, r), 0);
-    }
-    pws_preamble()->handoff_dma = f.invoice;
-    PWS *w = s_.open(screen);
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(s_.wait(w), session_idle);
-    const std::string fallback = s_.block(w)->acct_def_d_text;
-    ASSERT_FALSE(fallback.empty());
-    uint16_t p = 0;
-    for (const line_case &c : lines) {
-      ++p;
-      const std::string want = !flags ? "4984" : c.from_item ? c.from_item : fallback;
-      EXPECT_EQ(s_.value(w, "AC", p), want) << "line " << p;
-      const int64_t link = !flags || c.from_item ? gl[want] : s_.block(w)->acct_def_d.gl_account;
-      EXPECT_EQ(s_.link(w, "AC", p), link) << "line " << p;
-      EXPECT_EQ(s_.value(w, "AM", p), "100") << "line " << p;
-    }
-    EXPECT_EQ(s_.value(w, "GT"), "600");
-    take_messages();
-  }
 }
 
 TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {

@@ -584,9 +584,9 @@ TEST_F(SalesServices, TotalPriceAddsEveryPricedLine) {
 TEST_F(SalesServices, ABlankLineBetweenPricedLinesLeavesOneTotalEverywhere) {
   start();
   // 2 x 10.00 taxed, a blank line, 3 x 5.25 untaxed.
-  const int64_t order = file_doc(
-      "5101", {{"2", "100000", "Y", "2"}, {"", "", "", ""}, {"3", "52500", "N", "3"}}, false, 0,
-      "PO-51");
+  const int64_t order =
+      file_doc("5101", {{"2", "100000", "Y", "2"}, {"", "", "", ""}, {"3", "52500", "N", "3"}},
+               false, 0, "PO-51");
   PWS *w = open("SO");
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(call(w, "ordering", "order", "5101"), drive_ok);

@@ -274,6 +274,7 @@ constexpr uint32_t gb_opt_invoice_weight = 0x40000;  // invoices open "INVOICEWE
 
 // Bits of global_block::option_word2.
 constexpr uint32_t gb_opt2_split_lines = 0x8000;  // a lowered ordered quantity splits off a line
+constexpr uint32_t gb_opt2_sharpening = 0x2000;  // serials are the customers' items, sharpened
 
 // Bits of global_block::install_flags.
 constexpr uint8_t gb_install_seed = 0x80;  // seed installation: work spaces get a _seedget block

@@ -12,6 +12,7 @@
 #include "billing.h"
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/input.h"
 #include "common/record.h"
 #include "common/report_blocks.h"
@@ -50,6 +51,12 @@ constexpr int16_t aux_produced = -8;  // raw item: the day it was produced (2 by
 // The pick list's columns.
 constexpr int columns = 5;
 const char *const titles[columns] = {"", "Serial/Lot #", "Available", "Produced", ""};
+constexpr char sharpened_title[] = "X Sharpened";  // the quantity column of a sharpening service
+
+// A sharpening service lists the customer's own serial numbers and how often each was sharpened.
+bool sharpening() {
+  return globals_block()->option_word2 & gb_opt2_sharpening;
+}
 constexpr uint16_t widths[columns] = {24, 150, 70, 90, 60};
 constexpr uint32_t attributes[columns] = {0x40000022, 0x12, 0x842, 0x1022, 0x40000};
 
@@ -173,7 +180,8 @@ std::string whole_units(int64_t quantity) {
 // Fills the pick list with the item's records that may still be sold on this invoice. ->
 // the rows listed, each row's quantity and kind by its record address in *rows.
 int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64_t item,
-              const records_held &held, std::map<int64_t, row_info> *rows) {
+              const records_held &held, int64_t customer, std::map<int64_t, row_info> *rows) {
+  const bool sharpened = sharpening();
   db_pick_block &pb = w->pick_list;
   uint8_t key[256] = {};
   put_i64le(key, item);
@@ -186,14 +194,19 @@ int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64
     }
     const auto kind = static_cast<uint16_t>(key[key_kind] | key[key_kind + 1] << 8);
     const auto taken = held.taken.find(r);
-    const int64_t quantity =
+    int64_t quantity =
         get_i32le(key + key_quantity) - (taken == held.taken.end() ? 0 : taken->second);
     if (kind & get_aux_dormant) continue;  // sold or closed
-    // A location is listed whatever it holds; a serial or a lot only while it has stock.
-    if (!(kind & get_aux_location) && quantity <= 0) continue;
+    // A location is listed whatever it holds; a serial or a lot only while it has stock. A
+    // sharpening service lists the customer's own, each with the times it was sharpened.
+    if (!sharpened && !(kind & get_aux_location) && quantity <= 0) continue;
     if (held.used.count(r)) continue;
     module_ptr rec(rcredf(db, low_word(r), high_word(r), aux_file));
     if (!rec) continue;
+    if (sharpened) {
+      if (!customer || fld_dint(rec.get(), get_aux_customer, 1) != customer) continue;
+      quantity = -quantity;
+    }
     const std::string cells[columns] = {"", si_field_text(rec.get(), 1, 1),
                                         available_text(quantity), produced_text(rec.get()),
                                         std::to_string(kind)};
@@ -312,7 +325,7 @@ int16_t si_serial() {
   pb.columns = columns;
   pb.rows_shown = 16;
   for (int c = 0; c < columns; ++c) {
-    pb.titles[c] = titles[c];
+    pb.titles[c] = c == 2 && sharpening() ? sharpened_title : titles[c];
     pb.widths[c] = widths[c];
     pb.attributes[c] = attributes[c];
   }
@@ -334,7 +347,7 @@ int16_t si_serial() {
   w->help_window = nullptr;
 
   std::map<int64_t, row_info> rows;
-  if (!feed_rows(w, db, index.get(), aux_file, item, held, &rows)) {
+  if (!feed_rows(w, db, index.get(), aux_file, item, held, si_link(b, si_NM), &rows)) {
     db_cancel();
     w->help_window = help;
     if (box) msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");

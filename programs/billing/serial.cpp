@@ -1,6 +1,7 @@
 // Serial numbers, lots and locations of the invoice's lines: the picker that fills a line (and
 // new lines below it) with the records chosen from the item's list, the serial sub-screen's
 // handlers, and the key that moves the cursor between a price and its cost.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -353,9 +354,25 @@ int16_t si_serial() {
     if (box) msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");
     return 0;
   }
-  // The database library's list runs to its end inside the end of the feed, so the hint keeps
-  // the count it opened with.
-  db_pick_finish(&pb, 1);
+  // The feed ends; while the list runs, each change of the marks shows how many are still to
+  // pick.
+  if (!(pb.handshake & db_hs_no_more)) {
+    pb.flags |= db_pick_fed;
+    pb.row_dma = 0;
+    db_pick_add(&pb);
+  }
+  pb.handshake |= db_hs_feed_done;
+  for (;;) {
+    if (pb.handshake & db_hs_changed) {
+      pb.handshake = static_cast<uint16_t>(pb.handshake & ~db_hs_changed);
+      int64_t marked = 0;
+      for (const auto &[dma, q] : chosen_rows(w, rows)) marked += q;
+      show_hint(b, line, whole_units(std::max<int64_t>(wanted - marked, 0)) + " More Items ");
+    }
+    if ((pb.handshake & db_hs_done) || !(pb.flags & db_pick_running)) break;
+    sb_sleep(1);
+  }
+  pb.handshake = 0;
   const auto chosen = chosen_rows(w, rows);
 
   const std::string item_text = si_text(b, si_IN, line).substr(0, item_text_max);

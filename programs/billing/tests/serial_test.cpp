@@ -200,6 +200,31 @@ TEST_F(SerialPicker, TheSharpeningOptionOffersOnlyTheCustomersOwnRecords) {
   globals_block()->option_word2 &= ~gb_opt2_sharpening;
 }
 
+// While the list runs, each change of the marks says how many are still to pick.
+TEST_F(SerialPicker, TheHintCountsWhatIsStillToPickAsRowsAreMarked) {
+  const int64_t drill = item("DR50", "Hammer drill");
+  for (const char *n : {"H1", "H2", "H3"}) aux(n, get_aux_serial, drill, 10000);
+  struct Case {
+    const char *marked, *hint;
+  };
+  const Case cases[] = {{"1", "\rSelect 2 More Items "}, {"1,3", "\rSelect 1 More Items "},
+                        {"1,2,3", "\rSelect 0 More Items "}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.marked);
+    for (uint16_t l = 1; l <= 3; ++l)
+      for (const char *label : {"IN", "DS", "QO", "QS", "UP", "AM", "TX"}) s_.put(w_, label, "", l);
+    for (uint16_t l = 1; l <= 3; ++l)
+      for (int k = 0; k <= 3; ++k) link("IN", l, 0, k);
+    line(1, drill, "DR50", "Hammer drill", "3", "4000");
+    pick(1, c.marked);
+    const std::vector<std::string> said = take_messages();
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_NE(said.front().find("\rSelect 3 Items "), std::string::npos) << said.front();
+    EXPECT_NE(said.back().find("DR50 - Hammer drill"), std::string::npos) << said.back();
+    EXPECT_NE(said.back().find(c.hint), std::string::npos) << said.back();
+  }
+}
+
 TEST_F(SerialPicker, NothingToPickLeavesTheLineAndSaysWhy) {
   const int64_t bare = item("BARE1", "No serials");
   const int64_t gone = item("GONE1", "Sold out");

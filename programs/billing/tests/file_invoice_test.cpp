@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "filing.h"
@@ -808,6 +809,50 @@ TEST_F(FileInvoice, ARefileKeepsTheStoredDueDateAndTheScreenShowsIt) {
   EXPECT_EQ(due_day(), due);
   show(dma);
   EXPECT_EQ(s_.value(w_, "DD"), "12312026");
+  EXPECT_TRUE(sound());
+}
+
+}  // namespace
+
+namespace {
+
+// What the stock routines' activity trail holds when a message is shown.
+std::vector<std::pair<std::string, std::string>> shown_with_trail;
+int32_t note_trail(msg_request *r) {
+  if (r && r->kind == msg_kind_show && r->text)
+    shown_with_trail.emplace_back(r->text, gb_activity_trail());
+  return 0;
+}
+
+// Filing moves the lines' stock through the inventory adjustments, which keep their letter on
+// the activity trail while they run: a fault they report says where it happened, and the trail
+// is empty again once they are done.
+TEST_F(FileInvoice, TheStockRoutinesKeepTheirLettersOnTheActivityTrail) {
+  {
+    memory_module *r = rcredl(db_, low_word(item_), high_word(item_));
+    ASSERT_NE(r, nullptr);
+    uint8_t cost[8];
+    put_i64le(cost, -30000);  // a negative cost, which the adjustment reports
+    fld_put(r, get_item_cost, 8, reinterpret_cast<const char *>(cost));
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+  enter_invoice("A-1");
+  s_.put(w_, "UC", "");
+  shown_with_trail.clear();
+  msg_set_backend(note_trail);
+  file();
+  msg_set_backend(nullptr);
+  take_messages();
+  bool reported = false;
+  for (const auto &[text, trail] : shown_with_trail)
+    if (text.find("has a negative cost") != std::string::npos) {
+      reported = true;
+      EXPECT_EQ(trail, "K") << "inside invmod, after the stock removal returned";
+    }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(gb_activity_trail(), "");
+  EXPECT_EQ(globals_block()->trail_ptr.load(), 0);
+  EXPECT_NE(invoice("A-1"), 0);
   EXPECT_TRUE(sound());
 }
 

@@ -207,7 +207,8 @@ TEST_F(SerialPicker, TheHintCountsWhatIsStillToPickAsRowsAreMarked) {
   struct Case {
     const char *marked, *hint;
   };
-  const Case cases[] = {{"1", "\rSelect 2 More Items "}, {"1,3", "\rSelect 1 More Items "},
+  const Case cases[] = {{"1", "\rSelect 2 More Items "},
+                        {"1,3", "\rSelect 1 More Items "},
                         {"1,2,3", "\rSelect 0 More Items "}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.marked);

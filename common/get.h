@@ -204,6 +204,9 @@ constexpr const char *get_aux_indexes[] = {
     "5/4008/20 2/B/8 -2/2/2 4/B/8", "2/800B/8 -2/2/2 -6/3/4 1/4008/20",
     "4/800B/8 1/4008/20",           "10/A008/10 0/C/2"};
 constexpr int16_t get_aux_by_pallet = 6;
+// Field 12, 64-bit element 0: the customer whose own item it is (a sharpening service keeps its
+// customers' serial numbers, each sharpening counted down in the quantity).
+constexpr int16_t get_aux_customer = 12;
 constexpr int16_t get_aux_pallet_tags = 10;
 constexpr int16_t get_aux_pallet_quantities = 11;
 constexpr uint16_t get_aux_dormant = 0x1;

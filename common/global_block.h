@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct PWS;
 struct trace_frame;
@@ -74,6 +75,8 @@ constexpr int gb_std_purchase_inv = 12;   // 34148: purchase invoices
 constexpr int gb_std_sales_inv = 14;      // 36004: sales invoices
 constexpr int gb_std_journal_entry = 16;  // 37208: journal entries (index 1 at 37360)
 constexpr int gb_std_contracts = 20;      // 40616: contracts
+
+constexpr int32_t gb_trail_max = 64;  // letters the activity trail keeps
 
 struct global_block {
   memory_module *module_table;  // 0: table of memory-module descriptors
@@ -263,16 +266,21 @@ struct global_block {
   int64_t default_location;          // the location record stock goes to when a document names none
   int64_t default_profit_center;     // G/L record of the station's profit center, 0 = none
   uint16_t xc_state;                 // set by the host; 2 shows the invoice's "XC" prompt again
-  uint32_t restriction_word;         // the signed-on user's restrictions: gb_restrict_* bits
   uint16_t several_dbs;              // nonzero while the company works with several databases
   uint32_t screen_options;           // gb_scropt_* bits
+  // The activity trail of the stock routines: each writes its letter at trail_ptr on entry and
+  // moves it on, and moves it back on return ('K' invmod, 'L' invadd, 'M' the stock removal,
+  // 'N' compose), so that a fault inside them can tell where it happened. Letters past the
+  // buffer are counted, not written.
+  std::atomic<char> activity_trail[gb_trail_max];
+  std::atomic<int32_t> trail_ptr;
 };
-
-// Bits of global_block::restriction_word.
-constexpr uint32_t gb_restrict_employee = 0x400;  // the user sees only employees allowed to him
 
 // Bits of global_block::screen_options.
 constexpr uint32_t gb_scropt_launch_sample = 0x800;  // a report's launch-screen sample is shown
+
+// The activity trail as it stands: the letters of the routines running, outermost first.
+std::string gb_activity_trail();
 
 // Bits of global_block::system_flags.
 constexpr uint32_t gb_sys_refuse_outside_period = 0x4000000;  // out-of-period documents refused
@@ -285,6 +293,7 @@ constexpr uint32_t gb_opt_invoice_weight = 0x40000;  // invoices open "INVOICEWE
 
 // Bits of global_block::option_word2.
 constexpr uint32_t gb_opt2_split_lines = 0x8000;  // a lowered ordered quantity splits off a line
+constexpr uint32_t gb_opt2_sharpening = 0x2000;   // serials are the customers' items, sharpened
 
 // Bits of global_block::install_flags.
 constexpr uint8_t gb_install_seed = 0x80;  // seed installation: work spaces get a _seedget block

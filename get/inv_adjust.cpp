@@ -37,6 +37,19 @@ constexpr size_t netting_limit = 20;
 
 using wide = __int128;
 
+// A stock routine's letter on the global block's activity trail while it runs.
+class trail_mark {
+ public:
+  explicit trail_mark(char letter) {
+    global_block *gb = globals_block();
+    const int32_t at = gb->trail_ptr.fetch_add(1);
+    if (at >= 0 && at < gb_trail_max) gb->activity_trail[at].store(letter);
+  }
+  ~trail_mark() { globals_block()->trail_ptr.fetch_sub(1); }
+  trail_mark(const trail_mark &) = delete;
+  trail_mark &operator=(const trail_mark &) = delete;
+};
+
 int64_t scaled(int64_t v, int64_t mul, int64_t div) {
   return div ? static_cast<int64_t>(static_cast<wide>(v) * mul / div) : 0;
 }
@@ -247,6 +260,7 @@ void compose_kit(adjustment &a, item_state &kit, int64_t &quantity, int64_t &cos
 // Stock in. cost is the unit cost of what comes in (the extra cost is added to it).
 void add_stock(adjustment &a, item_state &it, int64_t quantity, int64_t cost, int64_t extra,
                const records &rec, int64_t source, int depth) {
+  const trail_mark trail('L');
   const bool cost_only = a.options().cost_only;
   if (!(it.flags & get_adj_keep_cost) && (it.flags & get_adj_divisor) && !cost_only)
     put_raw(it.r, get_item_cost, 8, cost);
@@ -280,6 +294,7 @@ void add_stock(adjustment &a, item_state &it, int64_t quantity, int64_t cost, in
 // of the units taken.
 void remove_stock(adjustment &a, item_state &it, int64_t quantity, int64_t &cost,
                   const records &rec, int64_t source, int depth) {
+  const trail_mark trail('M');
   const inv_options &o = a.options();
   std::vector<inv_layer> &t = it.layers;
   const int64_t item_cost = it.cost();
@@ -373,6 +388,7 @@ void raise_aux_records(adjustment &a, const records &rec, int64_t quantity, bool
 // raised here, once, and quantity is emptied: nothing of the kit is left to move.
 void compose_kit(adjustment &a, item_state &kit, int64_t &quantity, int64_t &cost,
                  const records &rec, int16_t component, int depth) {
+  const trail_mark trail('N');
   get_data *g = a.block();
   const int16_t was = g->cost_check_mode;
   g->cost_check_mode = 1;
@@ -466,6 +482,7 @@ bool inv_write_layers(memory_module *item, const std::vector<inv_layer> &t) {
 }
 
 int64_t inv_modify(int16_t db, const inv_options &o, inv_move &m) {
+  const trail_mark trail('K');
   if (!db) db = static_cast<int16_t>(db_current());
   get_data *g = get_block();
   if (!g) return 0;

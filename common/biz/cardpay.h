@@ -67,7 +67,22 @@ constexpr int32_t card_default_timeout_ms = 15000;
 // type becomes the operation's first. A reply block holds only the reply's fields: the password
 // and the expiry are gone from it, the card number is masked to its last four digits.
 
+// Called on the requesting thread once a request's key is chosen and before anything of it is
+// sent, with the block and the key's sequence (its register id and invoice are the block's): a
+// caller writes down what it is about to ask, so that a charge whose answer is lost with the
+// station can be asked about later (card_outcome). A hook that answers false stops the request:
+// nothing is sent, the status is "NO LOG" and the result nonzero. One hook per thread; null
+// clears it.
+using card_send_hook = bool (*)(void *context, const card_request *block, uint32_t sequence);
+void card_set_send_hook(card_send_hook hook, void *context);
+
 extern "C" {
+
+// What became of an earlier request: its register id and invoice from the block, its sequence
+// given. 0: the processor's recorded answer is in the block (approved or not). Nonzero: "TIMED
+// OUT" (the request never reached the processor, and its key is refused from now on: nothing was
+// charged), "NO ANSWER" (the processor could not be asked; ask again later) or "NO LINK".
+int32_t card_outcome(card_request *block, uint32_t sequence);
 
 // Each operation takes the request block and answers in it (at least the status). The result is
 // 0 when the processor answered (approved or not), else nonzero (the status then says why).

@@ -135,6 +135,10 @@ void si_put_address(const si_block *b, memory_module *n);
 std::string si_pos_phone_text(const std::string &phone);
 // The point-of-sale customer display's terms line (6) and tax-rate line (7).
 void si_pos_terms_and_rate(si_block *b);
+// A stored invoice that posted a cash transfer (flag 0x80) shows each sold line on the sales
+// account its item gives the line's price code (else the item's own, else the invoice default);
+// a line without an item keeps the account it was posted to. Both screens show it so.
+void si_show_item_accounts(si_block *b, int16_t db);
 void si_pos_line_extend(PWS *pws);
 // A changed price, amount or discount on the point-of-sale screen may go through: the user has
 // the price-override right, or the supervisor's password was typed; without the right and with

@@ -73,6 +73,8 @@ struct tender {
 
 // What one card function works on.
 struct card_call {
+  // Every request of the call is in the pending card log before it goes out.
+  card_pending_watch watch;
   struct card_invoice inv;
   printer_state *ps = nullptr;
   int16_t line = 1;             // the tender line the reply goes on
@@ -346,9 +348,11 @@ int64_t reply_amount(const card_request *block) {
 // approval: a filing that stopped (refused, or a failure part way) leaves the approval in the
 // pending card log, so that the money taken is not lost. -> the filed invoice, 0 when not filed
 // (or, in a seed installation, not known).
-int64_t refile(const card_call &c, const card_request *block) {
+int64_t refile(card_call &c, const card_request *block) {
   PWS *w = c.inv.pws;
   if (c.inv.seed) {
+    // The seed invoice files on its own thread: the charge stays in the log as approved, and
+    // the station's next start looks for it on file.
     card_run(c.inv, "file");
     return 0;
   }
@@ -369,14 +373,16 @@ int64_t refile(const card_call &c, const card_request *block) {
     const std::string number = card_get(block, card_invoice);
     card_pending_add(card_get(block, card_register_id).c_str(), number.c_str(), reference.c_str(),
                      card_get(block, card_amount_text).c_str(), card_get(block, card_type).c_str(),
-                     masked(card_get(block, card_number)).c_str(), 0);
+                     masked(card_get(block, card_number)).c_str(), 0, c.watch.sequence());
+  } else {
+    c.watch.filed(block);
   }
   return dma;
 }
 
 // The handlers that price the invoice again and file it, with card terms taken without the
 // supervisor's password.
-int64_t price_and_file(const card_call &c, const card_request *block, bool price) {
+int64_t price_and_file(card_call &c, const card_request *block, bool price) {
   PWS *w = c.inv.pws;
   w->pws_flags11 |= pws11_card_free;
   card_run(c.inv, "terms");
@@ -387,7 +393,23 @@ int64_t price_and_file(const card_call &c, const card_request *block, bool price
   return filed;
 }
 
+// The invoice of that number is on file with the charge's reference.
+bool invoice_filed_with(int32_t database, const std::string &invoice,
+                        const std::string &reference) {
+  const auto db = static_cast<int16_t>(database);
+  si_module_ptr index = si_number_index(db);
+  const int64_t dma = index ? si_number_holder(db, index.get(), invoice.c_str()) : 0;
+  const si_module_ptr filed = dma ? si_read(db, dma, si_invoice_file(db)) : nullptr;
+  constexpr int16_t field_reference = 58;  // "CTR" as the invoice record keeps it
+  return filed && !reference.empty() && si_field_text(filed.get(), field_reference, 1) == reference;
+}
+
 }  // namespace
+
+void si_card_recover(PWS *pws) {
+  if (!pws) return;
+  card_pending_recover(pws->db_number, invoice_filed_with);
+}
 
 extern "C" {
 
@@ -440,6 +462,7 @@ int16_t credit_sale() {
   }
 
   card_sale(&r.block);
+  c.watch.answered(&r.block);
   forget_card(c, &r.block);
   if (!card_approved(&r.block)) {
     record_refusal(c, &r.block);
@@ -483,6 +506,7 @@ int16_t credit_return() {
   if (refund <= 0 || !card_request_amount(&r.block, refund)) return 0;
   card_put(&r.block, card_transaction, "RETURN");
   card_return(&r.block);
+  c.watch.answered(&r.block);
   forget_card(c, &r.block);
   if (!card_approved(&r.block)) return 0;
 
@@ -536,6 +560,7 @@ void void_or_adjust(bool is_void) {
     card_void(&r.block);
   else
     card_adjust(&r.block);
+  c.watch.answered(&r.block);
   forget_card(c, &r.block);
   if (!card_approved(&r.block)) return;
 
@@ -597,6 +622,7 @@ int16_t credit_authorize() {
   card_put(&r.block, card_transaction, "PREAUTH");
   card_put(&r.block, card_reference, card_prompt_text(inv.CTR, 1).c_str());
   card_preauth(&r.block);
+  c.watch.answered(&r.block);
   forget_card(c, &r.block);
   if (!card_approved(&r.block)) {
     say_not_charged(&r.block, "pre-authorization");
@@ -664,6 +690,7 @@ int16_t debit_sale() {
   }
   card_put(&r.block, card_transaction, "DEBITPURCHASE");
   card_debit_sale(&r.block);
+  c.watch.answered(&r.block);
   forget_card(c, &r.block);
   if (!card_approved(&r.block)) {
     if (card_get(&r.block, card_status) == "NO LINK")

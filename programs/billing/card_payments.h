@@ -68,3 +68,8 @@ bool card_block_hundredths(const std::string &text, int64_t *out);
 bool card_request_setup(const card_invoice &invoice, card_request *block);
 // Puts an amount into the block, range- and format-checked; false (said) when it does not fit.
 bool card_request_amount(card_request *block, int64_t hundredths);
+
+// The card charges an earlier run of this station left open in the pending card log, settled as
+// far as can be when the invoice screen starts (card_pending_recover): an approved one counts as
+// filed when the invoice of its number on file holds its reference.
+void si_card_recover(PWS *pws);

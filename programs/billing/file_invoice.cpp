@@ -108,6 +108,24 @@ bool empty(const si_block *b, si_label l) {
   return si_text(b, l).empty();
 }
 
+// The box build's save of a changed voided invoice un-voids it: the void mark and its stamp go,
+// and the filing posts the invoice again as the screen has it.
+void unvoid_on_save(PWS *w, si_block *b) {
+  uint8_t raw[2] = {};
+  fld_raw_copy(b->doc_rec, inv_item_flags, raw, 2);
+  put_u16le(raw, static_cast<uint16_t>(get_u16le(raw) & ~inv_flag_void));
+  fld_put(b->doc_rec, inv_item_flags, 2, reinterpret_cast<const char *>(raw));
+  const uint16_t letters = acc_flags_to_bits(si_text(b, si_FL).c_str()) & ~inv_flag_void;
+  char text[40] = "";
+  if (letters) acc_bits_to_flags(letters, text, sizeof text - 1);
+  si_put(b, si_FL, text);
+  b->void_shown = 0;
+  b->void_painted = 0;
+  if (const uint16_t bv = si_pmt(b, si_BV)) vanish(bv, 1);
+  prompt(prompt_screen, 0);
+  if (w->cur_prompt) prompt(0x24, w->cur_prompt);
+}
+
 // The checks before anything is written, in their order; true when filing is refused.
 bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
   if (ck_required()) {
@@ -123,8 +141,13 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
   if (b->acct_error) return refuse(w, "Account error", b->acct_error_pmt, b->acct_error_line);
   if (b->inv_error) return refuse(w, "Inventory error", si_pmt(b, si_IN), b->inv_error_line);
   if (empty(b, si_SI)) return refuse(w, "Invoice number error", si_pmt(b, si_SI));
-  const bool stored_void = b->doc_rec && (item16(b->doc_rec, inv_item_flags) & inv_flag_void);
-  if (stored_void) return refuse(w, "Can't alter voided document", 0);
+  bool stored_void = b->doc_rec && (item16(b->doc_rec, inv_item_flags) & inv_flag_void);
+  if (stored_void) {
+    // The box build's save request un-voids it; otherwise a voided invoice stays as it is.
+    if (!box_filing() || !b->savefile_321) return refuse(w, "Can't alter voided document", 0);
+    unvoid_on_save(w, b);
+    stored_void = false;
+  }
 
   if (b->credit_limit != 0) {
     // Equal to the limit counts as over it: the limit is what may not be reached.
@@ -314,7 +337,7 @@ void keep_as_new_invoice(si_block *b, int16_t db) {
   char today[12] = {};
   acc_today(today);
   si_put(b, si_DT, today);
-  for (si_label l : {si_OD, si_SD, si_PD}) si_prompt_put(si_pmt(b, l), 0, "");
+  for (si_label l : {si_OD, si_SD, si_DD, si_PD}) si_prompt_put(si_pmt(b, l), 0, "");
   if (const uint16_t pd = si_pmt(b, si_PD)) si_prompt_put(static_cast<uint16_t>(pd + 1), 0, "");
   b->paid_amount = 0;
   for (si_label l : {si_FL, si_CR}) {

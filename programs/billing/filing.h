@@ -23,6 +23,13 @@ constexpr char si_reverse_void = 'V';
 // applied to; a delete or void also unhooks it from the records that point at it.
 void si_reverse_invoice(PWS *pws, uint16_t database, char mode, int64_t *out);
 
+// What a refile undid and could not post again, put back as the stored invoice in doc_rec had it:
+// its lines' stock taken out again, its quantities off its sales order again and a memo applied
+// again to the invoice of its field 7, so that the records agree with the filed invoice and its
+// entry, still in force. Run when the user abandons the change of a refile that failed; the
+// mark of the failed refile is cleared.
+void si_restore_reversed(PWS *pws, uint16_t database);
+
 // Returns line n's quantity to stock (item and its companion links).
 void si_reverse_line(int16_t line, PWS *pws, int64_t item, int64_t link2, int64_t link3,
                      int64_t link4);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "billing.h"
+#include "card_payments.h"
 #include "common/global_block.h"
 #include "common/input.h"
 #include "common/printers.h"
@@ -11,6 +12,7 @@
 #include "common/report_blocks.h"
 #include "common/screen.h"
 #include "currency.h"
+#include "filing.h"
 #include "invoice_prompts.h"
 #include "platform/win/heap.h"
 #include "prompt_record.h"
@@ -182,7 +184,7 @@ void open_memorized(PWS *w, si_block *b, uint16_t db) {
   if (number[0]) si_put(b, si_SI, number);
   char today[12];
   si_put(b, si_DT, str_from_date8(acc_today(nullptr), today, sizeof today));
-  for (si_label l : {si_OD, si_SD, si_PD}) si_put(b, l, "");
+  for (si_label l : {si_OD, si_SD, si_DD, si_PD}) si_put(b, l, "");
   const uint16_t pd = si_pmt(b, si_PD);
   if (pd) fld_put_copy(nullptr, static_cast<int16_t>(pd + 1), 1, "");
   b->paid_amount = 0;
@@ -279,6 +281,8 @@ void ini() {
   b->category_pricing = prepay_settings && setting_is(-1, "CATEGORY PRICING", 'Y');
 
   pos_setup(w);
+  // Card charges a run of this station that stopped short left open are settled, or shown.
+  si_card_recover(w);
   global_block *gb = globals_block();
   if (gb->xc_state == 2 && si_pmt(b, si_XC)) vanish(si_pmt(b, si_XC), -1);
 
@@ -343,7 +347,9 @@ void quit() {
       w->pws_flags8 &= ~pws8_quitting;
       return;
     }
-    // Answered: the end entries run quit once more, which then asks nothing.
+    // Answered: the end entries run quit once more, which then asks nothing. What a refile
+    // that failed undid goes back first, so that the records agree with the filed invoice.
+    si_restore_reversed(w, w->db_number);
     b->edit_mode = b->entered = 0;
     w->pws_flags8 &= ~pws8_quitting;
     w->pws_flags3 |= normal_end;

@@ -465,11 +465,11 @@ void item_sales_account(si_block *b, int16_t db, int16_t line, int64_t item_dma,
   si_put_account(b, si_AC, text, a, line);
 }
 
-// An invoice that posted a cash transfer shows each sold line on the account its item gives it;
-// a line without an item keeps the account it was posted to.
-void show_item_accounts(si_block *b, int16_t db) {
-  memory_module *doc = b->doc_rec;
-  if (!(si_raw_item(doc, inv_item_flags, 2) & inv_flag_cash_transfer)) return;
+}  // namespace
+
+void si_show_item_accounts(si_block *b, int16_t db) {
+  memory_module *doc = b ? b->doc_rec : nullptr;
+  if (!doc || !(si_raw_item(doc, inv_item_flags, 2) & inv_flag_cash_transfer)) return;
   for (int16_t p = 1; p <= lines_max; ++p) {
     const std::string sale = si_field_text(doc, inv_fld_sales, p);
     if (sale.empty()) break;
@@ -478,8 +478,6 @@ void show_item_accounts(si_block *b, int16_t db) {
     item_sales_account(b, db, p, item, si_field_text(doc, line_price_code_field, p));
   }
 }
-
-}  // namespace
 
 void si_pos_show(PWS *w) {
   si_block *b = si_block_of(w);
@@ -492,7 +490,6 @@ void si_pos_show(PWS *w) {
   if (!b->doc_rec) return;
   const uint32_t terms = si_terms_flags(b);
   si_put(b, si_OP, terms & 0x800 ? "R" : terms & 0x4000 ? "L" : "S", 1);
-  show_item_accounts(b, static_cast<int16_t>(w->db_number));
   show_customer_lines(b, w->db_number);
   // The money taken with the sale (the whole receivable on cash or card terms, else the cash
   // received) is the counter's payment amount.

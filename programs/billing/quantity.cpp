@@ -255,6 +255,11 @@ void line_cleared(run &r) {
   r.w->cur_prompt = was;
   r.w->pmt_ctl.exit_code = ev_cleared;
   r.extend();
+  if (const si_box_steps *box = box_steps(); box && box->line_cleared) {
+    box->line_cleared(r.w, r.line);
+    r.w->cur_line = static_cast<uint16_t>(r.line);
+    r.w->cur_prompt = was;
+  }
   r.totals(0);
 }
 

@@ -28,4 +28,7 @@ struct si_box_steps {
   // The item just read for the current line, with what the line held before the lookup (its
   // four record links and its item text): a box item runs the box step. true when it did.
   bool (*box_item)(PWS *w, memory_module *item, const int64_t kept_links[4], const char *kept_text);
+  // Line `line` was cleared (its amount and price emptied): the lines packed with it, or in the
+  // box it was, are priced again without what it gave or took of the box's price.
+  void (*line_cleared)(PWS *w, int16_t line);
 };

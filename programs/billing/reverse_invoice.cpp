@@ -90,6 +90,14 @@ int64_t entry_amount(memory_module *tj, const std::string &number) {
   return si_number(si_field_text(tj, trn_fld_amounts, static_cast<int16_t>(n)));
 }
 
+// The amounts of entries `receivable` and `cash` of the journal entry at `entry`, added up.
+int64_t entry_amounts_of(int16_t db, int64_t entry, const std::string &receivable,
+                         const std::string &cash) {
+  if (!entry) return 0;
+  si_module_ptr tj(rcredf(db, low_word(entry), high_word(entry), si_journal_file(db)));
+  return tj ? entry_amount(tj.get(), receivable) + entry_amount(tj.get(), cash) : 0;
+}
+
 // Takes every element equal to dma out of a 64-bit list: true when one was there.
 bool remove_link(memory_module *r, int16_t field, int64_t dma) {
   bool removed = false;
@@ -222,6 +230,96 @@ void si_reverse_line(int16_t line, PWS *w, int64_t item, int64_t link2, int64_t 
   l.cost = cost;
   l.price = si_number(si_field_text(doc, inv_fld_price, line));
   doc_stock(w, b->costing_flags).put_back(l, doc_stock_keep_cost | doc_stock_first_cost);
+}
+
+void si_restore_reversed(PWS *w, uint16_t database) {
+  si_block *b = si_block_of(w);
+  if (!b || !b->refile_reversed_dma || b->refile_reversed_dma != b->doc_dma || !b->doc_rec) return;
+  b->refile_reversed_dma = 0;
+  const auto db = static_cast<int16_t>(database);
+  memory_module *doc = b->doc_rec;
+  const uint16_t flags = u16_item(doc, inv_item_flags);
+  const uint16_t journal = si_journal_file(db);
+  if (!b->tj_rec) {
+    if (const int64_t entry = link_of(doc, inv_fld_number, 1))
+      b->tj_rec = rcredlf(db, low_word(entry), high_word(entry), journal);
+  }
+  memory_module *tj = b->tj_rec;
+  if (!tj) return;  // without an entry the reversal undid nothing
+  const bool voided = u16_item(tj, trn_item_state) & trn_state_voided;
+  if (!voided || (!(flags & inv_flag_void) && (flags & inv_flag_cash_transfer))) {
+    // Each line's stock out again at the cost the reversal gave back, as si_reverse_line put it.
+    doc_stock stock(w, b->costing_flags);
+    for (int16_t n = 1; n <= fld_dint_count(doc, inv_fld_items); ++n) {
+      const int64_t item = fld_dint(doc, inv_fld_items, n);
+      if (!item) continue;
+      const std::string shipped = si_field_text(doc, inv_fld_shipped, n);
+      const std::string ordered = si_field_text(doc, inv_fld_ordered, n);
+      int64_t q = shipped.empty() && ordered.empty() ? one : si_scaled_quantity(shipped);
+      int64_t back = 0;
+      if (flags & inv_flag_cash_transfer) {
+        back = -q;
+        q = 0;
+      } else if (!b->so_flag8) {
+        const int64_t o = shipped.empty() && ordered.empty() ? one : si_scaled_quantity(ordered);
+        back = o > q ? q - o : 0;
+      }
+      doc_stock_line l;
+      l.item = item;
+      l.serial = link_of(doc, inv_fld_lot, n);
+      l.lot = link_of(doc, inv_fld_serial, n);
+      l.location = link_of(doc, inv_fld_sales, n);
+      l.quantity = q;
+      l.owed = -back;
+      const std::string cost_entry = si_field_text(doc, inv_fld_cost, n);
+      if (!cost_entry.empty() && q)
+        l.cost = money_div_round(static_cast<money_wide>(entry_amount(tj, cost_entry)) * 1000000, q)
+                     .value_or(0);
+      l.price = si_number(si_field_text(doc, inv_fld_price, n));
+      stock.move_out(l, doc_stock_keep_cost | doc_stock_first_cost);
+    }
+    // The order's quantities off again; a quote or a standing order was left as it was.
+    const int64_t order_dma = link_of(doc, inv_fld_order, 1);
+    si_module_ptr order = read_locked(db, order_dma, ord_file(db));
+    if (order && !ord_is_quote(order.get()) &&
+        si_field_text(order.get(), ord_fld_standing, 1).empty()) {
+      std::vector<doc_order_line> lines;
+      for (int16_t n = 1; n <= fld_text_count(doc, inv_fld_shipped); ++n)
+        lines.push_back(order_line(doc, n));
+      doc_order_rules rules;
+      rules.match = doc_order_match::spread;
+      rules.complete_clears_backordered = true;
+      doc_order_invoiced(db, order.get(), order_dma, lines, rules);
+      rcwrtd(db, order.release());
+    }
+  }
+  // A memo counts as paid on the invoice it applies to again.
+  if (flags & inv_flag_memo) {
+    const int64_t target = link_of(doc, inv_fld_applied, 1);
+    si_module_ptr r = read_locked(db, target, si_invoice_file(db));
+    if (!r) return;
+    bool listed = false;
+    for (int32_t e = 1; e <= fld_dint_count(r.get(), inv_fld_applied) && !listed; ++e)
+      listed = fld_dint(r.get(), inv_fld_applied, static_cast<int16_t>(e)) == b->doc_dma;
+    if (listed) {
+      r.reset();
+      return;
+    }
+    fld_ins_dint(r.get(), inv_fld_applied, 1, low_word(b->doc_dma), high_word(b->doc_dma));
+    const int64_t paid_back = entry_amount(tj, si_field_text(doc, inv_fld_receivable, 1)) +
+                              entry_amount(tj, si_field_text(doc, inv_fld_cash, 1));
+    const int64_t paid = i64_item(r.get(), inv_item_paid) - paid_back;
+    put_i64_item(r.get(), inv_item_paid, paid);
+    const int64_t owed = entry_amounts_of(db, fld_dint(r.get(), inv_fld_number, 1),
+                                          si_field_text(r.get(), inv_fld_receivable, 1),
+                                          si_field_text(r.get(), inv_fld_cash, 1));
+    if (paid && paid >= owed) {
+      uint8_t f[2];
+      put_u16le(f, static_cast<uint16_t>(u16_item(r.get(), inv_item_flags) | inv_flag_paid));
+      fld_put(r.get(), inv_item_flags, 2, reinterpret_cast<const char *>(f));
+    }
+    rcwrtd(db, r.release());
+  }
 }
 
 void si_reverse_invoice(PWS *w, uint16_t database, char mode, int64_t *out) {

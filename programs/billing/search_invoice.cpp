@@ -11,6 +11,7 @@
 #include "common/prompt_record.h"
 #include "common/record.h"
 #include "common/screen.h"
+#include "filing.h"
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "programs/common/browse.h"
@@ -443,6 +444,7 @@ void clear_screen(PWS *w, si_block *b) {
   }
   w->pws_flags9 &= ~pws9_keep_search;
   std::memset(b->search.key_text, 0, key_size);
+  si_restore_reversed(w, w->db_number);
   release(&b->doc_rec);
   release(&b->tj_rec);
   b->doc_dma = 0;
@@ -502,6 +504,8 @@ void si_browse(PWS *w, uint16_t database, char letter) {
   if (!b) return;
   if (b->edit_mode || b->entered) {
     if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
+    // What a refile that failed undid goes back before its invoice is let go.
+    si_restore_reversed(w, w->db_number);
     if (b->edit_mode) release(&b->doc_rec);
     b->edit_mode = 0;
     b->entered = 0;

@@ -1,6 +1,7 @@
 // Serial numbers, lots and locations of the invoice's lines: the picker that fills a line (and
 // new lines below it) with the records chosen from the item's list, the serial sub-screen's
 // handlers, and the key that moves the cursor between a price and its cost.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "billing.h"
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/input.h"
 #include "common/record.h"
 #include "common/report_blocks.h"
@@ -50,6 +52,12 @@ constexpr int16_t aux_produced = -8;  // raw item: the day it was produced (2 by
 // The pick list's columns.
 constexpr int columns = 5;
 const char *const titles[columns] = {"", "Serial/Lot #", "Available", "Produced", ""};
+constexpr char sharpened_title[] = "X Sharpened";  // the quantity column of a sharpening service
+
+// A sharpening service lists the customer's own serial numbers and how often each was sharpened.
+bool sharpening() {
+  return globals_block()->option_word2 & gb_opt2_sharpening;
+}
 constexpr uint16_t widths[columns] = {24, 150, 70, 90, 60};
 constexpr uint32_t attributes[columns] = {0x40000022, 0x12, 0x842, 0x1022, 0x40000};
 
@@ -173,7 +181,8 @@ std::string whole_units(int64_t quantity) {
 // Fills the pick list with the item's records that may still be sold on this invoice. ->
 // the rows listed, each row's quantity and kind by its record address in *rows.
 int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64_t item,
-              const records_held &held, std::map<int64_t, row_info> *rows) {
+              const records_held &held, int64_t customer, std::map<int64_t, row_info> *rows) {
+  const bool sharpened = sharpening();
   db_pick_block &pb = w->pick_list;
   uint8_t key[256] = {};
   put_i64le(key, item);
@@ -186,14 +195,19 @@ int feed_rows(PWS *w, int16_t db, memory_module *index, uint16_t aux_file, int64
     }
     const auto kind = static_cast<uint16_t>(key[key_kind] | key[key_kind + 1] << 8);
     const auto taken = held.taken.find(r);
-    const int64_t quantity =
+    int64_t quantity =
         get_i32le(key + key_quantity) - (taken == held.taken.end() ? 0 : taken->second);
     if (kind & get_aux_dormant) continue;  // sold or closed
-    // A location is listed whatever it holds; a serial or a lot only while it has stock.
-    if (!(kind & get_aux_location) && quantity <= 0) continue;
+    // A location is listed whatever it holds; a serial or a lot only while it has stock. A
+    // sharpening service lists the customer's own, each with the times it was sharpened.
+    if (!sharpened && !(kind & get_aux_location) && quantity <= 0) continue;
     if (held.used.count(r)) continue;
     module_ptr rec(rcredf(db, low_word(r), high_word(r), aux_file));
     if (!rec) continue;
+    if (sharpened) {
+      if (!customer || fld_dint(rec.get(), get_aux_customer, 1) != customer) continue;
+      quantity = -quantity;
+    }
     const std::string cells[columns] = {"", si_field_text(rec.get(), 1, 1),
                                         available_text(quantity), produced_text(rec.get()),
                                         std::to_string(kind)};
@@ -312,7 +326,7 @@ int16_t si_serial() {
   pb.columns = columns;
   pb.rows_shown = 16;
   for (int c = 0; c < columns; ++c) {
-    pb.titles[c] = titles[c];
+    pb.titles[c] = c == 2 && sharpening() ? sharpened_title : titles[c];
     pb.widths[c] = widths[c];
     pb.attributes[c] = attributes[c];
   }
@@ -334,15 +348,31 @@ int16_t si_serial() {
   w->help_window = nullptr;
 
   std::map<int64_t, row_info> rows;
-  if (!feed_rows(w, db, index.get(), aux_file, item, held, &rows)) {
+  if (!feed_rows(w, db, index.get(), aux_file, item, held, si_link(b, si_NM), &rows)) {
     db_cancel();
     w->help_window = help;
     if (box) msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");
     return 0;
   }
-  // The database library's list runs to its end inside the end of the feed, so the hint keeps
-  // the count it opened with.
-  db_pick_finish(&pb, 1);
+  // The feed ends; while the list runs, each change of the marks shows how many are still to
+  // pick.
+  if (!(pb.handshake & db_hs_no_more)) {
+    pb.flags |= db_pick_fed;
+    pb.row_dma = 0;
+    db_pick_add(&pb);
+  }
+  pb.handshake |= db_hs_feed_done;
+  for (;;) {
+    if (pb.handshake & db_hs_changed) {
+      pb.handshake = static_cast<uint16_t>(pb.handshake & ~db_hs_changed);
+      int64_t marked = 0;
+      for (const auto &[dma, q] : chosen_rows(w, rows)) marked += q;
+      show_hint(b, line, whole_units(std::max<int64_t>(wanted - marked, 0)) + " More Items ");
+    }
+    if ((pb.handshake & db_hs_done) || !(pb.flags & db_pick_running)) break;
+    sb_sleep(1);
+  }
+  pb.handshake = 0;
   const auto chosen = chosen_rows(w, rows);
 
   const std::string item_text = si_text(b, si_IN, line).substr(0, item_text_max);

@@ -171,9 +171,8 @@ void show_record(PWS *w, si_block *b, int16_t db) {
     si_prompt_put(si_pmt(b, si_OD), 1, date_text(d));
   if (uint16_t d = item16(doc, inv_item_ship_date))
     si_prompt_put(si_pmt(b, si_SD), 1, date_text(d));
-  if (box_build())
-    if (uint16_t d = item16(doc, inv_item_due_date))
-      si_prompt_put(si_pmt(b, si_DD), 1, date_text(d));
+  // The due date is shown by both builds, so that a refile files it again as it stood.
+  if (uint16_t d = item16(doc, inv_item_due_date)) si_prompt_put(si_pmt(b, si_DD), 1, date_text(d));
   b->paid_amount = si_raw_item(doc, inv_item_paid, 8);
   if (b->paid_amount) si_prompt_put(si_pmt(b, si_PD), 1, si_number_text(b->paid_amount));
 
@@ -509,6 +508,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
     if (b->tj_rec) show_journal(w, b, db);
   }
   show_items(w, b, db);
+  si_show_item_accounts(b, db);
   show_credit(b);
   si_fill_from_home(b, db);
   si_totals(database, 1);

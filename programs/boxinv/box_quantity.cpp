@@ -314,7 +314,8 @@ bool hold_to_stock(PWS *w, int16_t line) {
 
 }  // namespace
 
-const si_box_steps box_quantity_steps{share_category, hold_to_stock, box_item_entry};
+const si_box_steps box_quantity_steps{share_category, hold_to_stock, box_item_entry,
+                                      box_line_cleared};
 
 void box_set_stock_check(bool on, bool also_played) {
   stock_check_on.store(on);

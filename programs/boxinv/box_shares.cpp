@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int32_t share_text_max = 20;
+constexpr int16_t lines_max = 500;
 
 uint16_t item_file(int16_t db) {
   return dadfil(db, get_item_table);
@@ -72,6 +73,31 @@ void copy_price(const si_block *b, int16_t line) {
   si_prompt_put(box_price_prompt, line, si_text(b, si_UP, line));
 }
 
+// A packed line without a share (any longer): its box price is its unit price again and, when
+// its amount was the one its raised price gave, the amount follows from the unit price again.
+// An amount of another source (typed, or as the document came) stays.
+void unshared(PWS *pws, const si_block *b, int16_t line) {
+  const std::string amount = si_text(b, si_AM, line);
+  if (si_prompt_value(box_price_prompt, line) == si_text(b, si_UP, line) || amount.empty()) {
+    copy_price(b, line);
+    return;
+  }
+  const uint16_t kept = pws->cur_line;
+  pws->cur_line = static_cast<uint16_t>(line);
+  const auto extend = [&] {
+    si_put(b, si_AM, "", line);
+    si_line_extension(pws, static_cast<uint16_t>(pws->db_number));
+  };
+  extend();
+  const bool from_share = si_text(b, si_AM, line) == amount;
+  copy_price(b, line);
+  if (from_share)
+    extend();
+  else
+    si_put(b, si_AM, amount.c_str(), line);
+  pws->cur_line = kept;
+}
+
 }  // namespace
 
 void box_share_step(PWS *pws) {
@@ -92,7 +118,7 @@ void box_share_step(PWS *pws) {
   const int16_t box = box_line_of(b, line, n);
   const int64_t price = box ? sb_text_to_int64(si_text(b, si_UP, box).c_str()) : 0;
   if (price == 0) {
-    copy_price(b, line);
+    unshared(pws, b, line);
     return;
   }
 
@@ -104,7 +130,7 @@ void box_share_step(PWS *pws) {
   const std::optional<int64_t> divisor = money_narrow(packed);
   const std::optional<int64_t> share = divisor ? money_div_round(price, *divisor) : std::nullopt;
   if (!share) {
-    copy_price(b, line);
+    for (int16_t h = static_cast<int16_t>(box + 1); h < end; ++h) unshared(pws, b, h);
     return;
   }
 
@@ -124,6 +150,24 @@ void box_share_step(PWS *pws) {
     pws->cur_line = static_cast<uint16_t>(h);
     si_line_extension(pws, static_cast<uint16_t>(pws->db_number));
   }
+  pws->cur_line = static_cast<uint16_t>(line);
+}
+
+void box_line_cleared(PWS *pws, int16_t line) {
+  const si_block *b = si_block_of(pws);
+  if (!b || line < 1 || !(b->doc_flags & si_doc_spread)) return;
+  // What the line packs counts for nothing while the others are priced; it is put back after.
+  const std::string quantity = si_text(b, si_QO, line);
+  if (!box_line(b, line)) si_put(b, si_QO, "0", line);
+  for (int16_t i = 1; i <= lines_max && !si_text(b, si_IN, i).empty(); ++i) {
+    if (i == line) continue;
+    pws->cur_line = static_cast<uint16_t>(i);
+    box_share_step(pws);
+  }
+  si_put(b, si_QO, quantity.c_str(), line);
+  // The cleared line itself bills nothing, a share no more than its own price.
+  if (!box_line(b, line)) copy_price(b, line);
+  si_put(b, si_AM, "", line);
   pws->cur_line = static_cast<uint16_t>(line);
 }
 

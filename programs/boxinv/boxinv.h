@@ -45,3 +45,7 @@ bool box_item_entry(PWS *w, memory_module *item, const int64_t kept_links[4],
 // or, when the document spreads box prices, its unit price with its share of its box's price,
 // given to every line packed in that box (their amounts computed again).
 void box_share_step(PWS *pws);
+// A cleared line: the box-share step once more on every line from line 1 while the line has an
+// item, the cleared line counted as packing nothing and, when it was a box line, as a box of no
+// price, so that no packed line keeps a share it no longer has.
+void box_line_cleared(PWS *pws, int16_t line);

@@ -245,8 +245,12 @@ void ob_save_order_lines(PWS *w, ordbatch_block *b) {
         put_line_value(screen, r, ks ? ks[j] : first_k + j, i, v);
       }
     };
+    // The item, then each of its serial, lot and location that is set: a lot or a location
+    // goes without a serial.
     static const int32_t item_ks[] = {1, 20, 21, 22};
-    store_chain(in, 0, 4, item_ks);
+    if (value_at(in, 0, i))
+      for (int32_t j = 0; j < 4; ++j)
+        if (const int64_t v = value_at(in, j, i)) put_line_value(screen, r, item_ks[j], i, v);
     store_chain(ac, 2, 5, nullptr);
     if (const int64_t v = value_at(ac, 5, i)) put_line_value(screen, r, 7, i, v);
     store_chain(hc, 8, 6, nullptr);

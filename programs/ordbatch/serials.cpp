@@ -231,7 +231,9 @@ int fill_table(int16_t db, memory_module *table, int64_t item, const std::set<in
   for (int64_t r = ixbest(db, index.get(), key); r; r = ixstep(db, index.get(), key, 1)) {
     if (get_i64le(key) != item) break;
     const auto kind = static_cast<uint16_t>(key[key_kind] | key[key_kind + 1] << 8);
-    if ((kind & get_aux_dormant) || !(kind & (get_aux_serial | get_aux_lot))) continue;
+    // Serials, lots and the locations the item is kept at, as the invoice's own picker offers.
+    if ((kind & get_aux_dormant) || !(kind & (get_aux_serial | get_aux_lot | get_aux_location)))
+      continue;
     if (used.count(r)) continue;
     module_ptr rec(rcredf(db, low_word(r), high_word(r), aux_file));
     if (!rec) continue;

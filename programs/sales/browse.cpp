@@ -1,6 +1,7 @@
 // Stepping through and listing the orders (`ordering`) and quotations (`quote`) of the
 // sales-order file: next, previous and group, the amount a listed document shows, and the
 // limit-salesman-view rule every way of showing a document passes.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -175,8 +176,13 @@ int64_t sales_listed_amount(memory_module *r, uint16_t database) {
     return first_line(r, field, static_cast<int16_t>(line));
   };
   int64_t subtotal = 0, taxable = 0;
-  for (int32_t i = 1; i <= ord_max_lines; ++i) {
-    if (line_text(ord_fld_quantity, i).empty() && line_text(ord_fld_unit_price, i).empty()) break;
+  // A blank line separates groups of lines, as on the screen: the lines after it still count.
+  const int32_t last = std::min<int32_t>(
+      std::max(fld_text_count(r, ord_fld_quantity), fld_text_count(r, ord_fld_unit_price)),
+      ord_max_lines);
+  for (int32_t i = 1; i <= last; ++i) {
+    if (line_text(ord_fld_quantity, i).empty() && line_text(ord_fld_unit_price, i).empty())
+      continue;
     const int64_t q = qty(i);
     if (line_text(ord_fld_line_code, i) == "1" && line_text(ord_fld_line_code, i + 1) == "4") {
       // The components' quantities are those of the whole kit line: their total is the

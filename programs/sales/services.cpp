@@ -328,9 +328,13 @@ void so_total_price(uint16_t database, uint32_t dma_lo, int32_t dma_hi, int64_t 
   so_block *b = so_current();
   const double rate = b ? b->tax_rate_doc : 0.0;
   const int64_t rate6 = static_cast<int64_t>(std::llround(rate * 1000000.0));
-  for (int16_t i = 1; i <= ord_max_lines; ++i) {
+  // As on the screen, a line without a price adds nothing and the lines after it still count:
+  // a blank line between groups of lines does not end the order.
+  const int32_t last =
+      std::min<int32_t>(fld_text_count(r.get(), ord_fld_unit_price), ord_max_lines);
+  for (int16_t i = 1; i <= last; ++i) {
     const std::string price = element_text(fld_text(r.get(), ord_fld_unit_price, i));
-    if (price.empty()) break;
+    if (price.empty()) continue;
     char quantity[24];
     str_copy(fld_text(r.get(), ord_fld_quantity, i), quantity, 19);
     str_to_scaled(quantity, 4, 19);

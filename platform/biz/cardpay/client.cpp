@@ -44,6 +44,10 @@ std::map<std::tuple<std::string, std::string, std::string>, unsettled_request> u
 // Queries about a key are safe to repeat; a few tries ride out a processor restarting.
 constexpr int32_t outcome_tries = 3;
 
+// The calling thread's send hook (card_set_send_hook).
+thread_local card_send_hook send_hook = nullptr;
+thread_local void *send_hook_context = nullptr;
+
 void read_station_settings(processor_settings *s) {
   char text[128];
   acc_station_get("CARD PROCESSOR", text, sizeof text - 1);
@@ -186,6 +190,8 @@ int32_t send_request(card_request *block, const char *const *types) {
   const std::string fingerprint = fingerprint_of(block);
   if (!unsettled_key(s, fingerprint, &out.key) && !next_sequence(s, &out.key))
     return refuse(block, "NO LINK");
+  if (send_hook && !send_hook(send_hook_context, block, out.key.sequence))
+    return refuse(block, "NO LOG");  // nothing was sent
   out.has_block = true;
   out.block = *block;
 
@@ -235,7 +241,24 @@ void card_set_processor(const char *address, int32_t timeout_ms) {
   settings.set_by_caller = true;
 }
 
+void card_set_send_hook(card_send_hook hook, void *context) {
+  send_hook = hook;
+  send_hook_context = hook ? context : nullptr;
+}
+
 extern "C" {
+
+int32_t card_outcome(card_request *block, uint32_t sequence) {
+  if (!block) return 1;
+  const processor_settings s = current_settings();
+  if (s.address.empty() || sequence == 0) return refuse(block, "NO LINK");
+  card_key key;
+  key.register_id = card_get(block, card_register_id);
+  key.invoice = card_get(block, card_invoice);
+  key.sequence = sequence;
+  bool settled = false;
+  return reconcile(s, key, block, &settled);
+}
 
 int32_t card_init(card_request *block) {
   std::string address;

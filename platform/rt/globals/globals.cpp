@@ -2,6 +2,8 @@
 // the whole life of the process.
 #include "global_block.h"
 
+#include <algorithm>
+
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 
@@ -41,3 +43,11 @@ global_block *globals_block() {
 }
 
 }  // extern "C"
+
+std::string gb_activity_trail() {
+  const global_block *gb = globals_block();
+  const int32_t n = std::min(gb->trail_ptr.load(), gb_trail_max);
+  std::string out;
+  for (int32_t i = 0; i < n; ++i) out += gb->activity_trail[i].load();
+  return out;
+}

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -541,6 +543,47 @@ TEST_F(CardPayments, AnApprovedChargeWhoseInvoiceCannotBeFiledIsKeptInThePending
   db_set_folder(w_->db_number, nullptr);
 }
 
+// Each charge is in the pending card log before the processor is asked, and its state follows
+// it there: asked, approved, filed. A log that cannot be written stops the charge before it
+// goes out.
+TEST_F(CardPayments, EveryChargeIsLoggedBeforeItIsAskedAndSettledAfter) {
+  ASSERT_NO_FATAL_FAILURE(open("POS"));
+  db_set_folder(w_->db_number, company_.c_str());
+  enter_invoice("P-1");
+  press("credit_sale");
+  take_messages();
+  ASSERT_EQ(charges().size(), 1u);
+  ASSERT_NE(invoice("P-1"), 0);
+  const std::string log = [&] {
+    std::ifstream in(card_pending_path(w_->db_number), std::ios::binary);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  }();
+  std::vector<std::string> states;
+  std::stringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\tP-1\t") != std::string::npos)
+      for (const char *s : {card_state_asked, card_state_approved, card_state_filed})
+        if (line.find(std::string("\t") + s + "\t") != std::string::npos) states.push_back(s);
+  EXPECT_EQ(states,
+            (std::vector<std::string>{card_state_asked, card_state_approved, card_state_filed}));
+  expect_no_card_number(log, "the log");
+  std::vector<card_pending_entry> open_charges;
+  ASSERT_TRUE(pending(&open_charges));
+  for (const card_pending_entry &e : open_charges) EXPECT_NE(e.invoice, "P-1") << "settled";
+
+  // No log, no charge.
+  ASSERT_NO_FATAL_FAILURE(open("POS"));
+  db_set_folder(w_->db_number, (company_ / "no such folder").c_str());
+  enter_invoice("P-2");
+  press("credit_sale");
+  EXPECT_TRUE(said("the card was not charged"));
+  EXPECT_EQ(charges().size(), 1u) << "nothing went out";
+  EXPECT_EQ(invoice("P-2"), 0);
+  db_set_folder(w_->db_number, nullptr);
+}
+
 TEST_F(CardPayments, ACardVoidVoidsTheInvoiceAndKeepsItOnFile) {
   for (const char *screen : {"SI", "POS"}) {
     SCOPED_TRACE(screen);
@@ -769,6 +812,222 @@ TEST_F(CardPayments, ATypedCardNumberIsFiledAsItsLastFourDigits) {
   EXPECT_EQ(field(dma, 59), masked_card);
   expect_no_card_number(all_texts(dma), "the filed record");
   EXPECT_TRUE(charges().empty());
+}
+
+}  // namespace
+
+// A station that stops (SIGKILL) in the middle of a card sale: after the processor approved
+// the charge and before the invoice was filed, or before the approval came back to it. The
+// station's next start finds the charge in the pending card log, learns from the processor what
+// became of it, and shows it to the user; the log holds no more of the card than its last four
+// digits.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "quantity.h"
+
+extern char **environ;
+
+namespace {
+
+// The station the test kills: this test program started again on the same company.
+constexpr char restart_child[] = "VANTA_CARD_RESTART_CHILD";
+
+const char *child_setting() {
+  return std::getenv(restart_child);
+}
+
+// The texts the child is handed, "name=value" separated by ';'.
+std::map<std::string, std::string> child_values() {
+  std::map<std::string, std::string> out;
+  std::stringstream in(child_setting() ? child_setting() : "");
+  for (std::string part; std::getline(in, part, ';');) {
+    const size_t eq = part.find('=');
+    if (eq != std::string::npos) out[part.substr(0, eq)] = part.substr(eq + 1);
+  }
+  return out;
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CardRestart : public CardPayments {
+ protected:
+  static void SetUpTestSuite() {
+    if (child_setting())
+      company_ = child_values()["company"];
+    else
+      make_suite_company("billing_card_restart_");
+  }
+  static void TearDownTestSuite() {
+    if (!child_setting()) remove_suite_company();
+  }
+
+  void SetUp() override {
+    if (!child_setting()) {
+      CardPayments::SetUp();
+      return;
+    }
+    // The child: the company the parent made, its records named by the parent.
+    billing_session_test::SetUp();
+    db_ = static_cast<int16_t>(globals_block()->current_db);
+    const auto v = child_values();
+    for (const char *a : {"4991", "2391", "1191", "1091"})
+      accounts_[a] = std::atoll(v.at(a).c_str());
+    customer_ = std::atoll(v.at("customer").c_str());
+    billing_test::grant_invoice_rights(clerk, right_add | right_edit | right_change);
+    ASSERT_EQ(up_store_set(nullptr, "CC USER ID", "card-user"), up_ok);
+    ASSERT_EQ(up_store_set(nullptr, "CC PASSWORD", "card-pw-7"), up_ok);
+    ASSERT_EQ(up_store_set(nullptr, "CC MERCHANT ID", "M-0042"), up_ok);
+    card_set_processor(v.at("processor").c_str(), 20000);
+  }
+
+  // The child's part: a card sale of invoice `number` on the invoice screen. It does not come
+  // back when the parent kills it.
+  void run_child() {
+    const auto v = child_values();
+    db_set_folder(db_, company_.c_str());
+    ASSERT_NO_FATAL_FAILURE(open("SI"));
+    enter_invoice(v.at("number").c_str());
+    if (v.at("stop") == "after approval") {
+      // The station stops for good in the line handler that runs after the approval and before
+      // the filing; the parent kills it there.
+      static const si_quantity_steps stuck{
+          [](PWS *, uint16_t, memory_module *) {
+            for (;;) pause();
+          },
+          [](PWS *, uint16_t) {
+            for (;;) pause();
+          },
+          [](uint16_t, int16_t) {
+            for (;;) pause();
+          },
+          [](PWS *) {
+            for (;;) pause();
+          },
+      };
+      si_set_quantity_steps(&stuck);
+    }
+    press("credit_sale");
+  }
+
+  pid_t start_child(const std::string &number, const char *stop) {
+    std::string values = "company=" + company_.string() + ";processor=" + processor_.address() +
+                         ";customer=" + std::to_string(customer_) + ";number=" + number +
+                         ";stop=" + stop;
+    for (const auto &[a, dma] : accounts_) values += ";" + a + "=" + std::to_string(dma);
+    std::vector<std::string> env_text;
+    for (char **e = environ; *e; ++e) env_text.push_back(*e);
+    env_text.push_back(std::string(restart_child) + "=" + values);
+    std::vector<char *> env;
+    for (auto &t : env_text) env.push_back(t.data());
+    env.push_back(nullptr);
+    const std::string filter =
+        std::string("--gtest_filter=") +
+        testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+        testing::UnitTest::GetInstance()->current_test_info()->name();
+    char self[] = "/proc/self/exe";
+    std::string filter_arg = filter;
+    char *argv[] = {self, filter_arg.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) != 0) return -1;
+    return pid;
+  }
+
+  // The invoice screen opened as the station starts it: what it said on the way.
+  std::vector<std::string> start_screen() {
+    w_ = s_.open("SI");
+    EXPECT_NE(w_, nullptr);
+    if (!w_) return {};
+    EXPECT_EQ(s_.wait(w_), session_idle);
+    b_ = s_.block(w_);
+    return take_messages();
+  }
+
+  // The log's charge of invoice `number`, as its last line has it ("" when none yet).
+  std::string state_of(const std::string &number) {
+    std::vector<card_pending_entry> open;
+    std::string state;
+    if (pending(&open))
+      for (const card_pending_entry &e : open)
+        if (e.invoice == number) state = e.state;
+    return state;
+  }
+};
+
+TEST_F(CardRestart, AStationKilledInTheMiddleOfACardSaleShowsTheChargeWhenItStartsAgain) {
+  if (child_setting()) {
+    run_child();
+    for (const std::string &m : take_messages()) std::fprintf(stderr, "child: %s\n", m.c_str());
+    _exit(0);
+  }
+  struct Case {
+    const char *name, *number;
+    bool answer_lost;  // killed before the approval came back (else: after it, before filing)
+  };
+  const Case cases[] = {{"killed between the approval and the filing", "K-1", false},
+                        {"killed before the approval came back", "K-2", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(open("SI"));
+    db_set_folder(db_, company_.c_str());
+    const size_t charged_before = charges("PURCHASE").size();
+    // The station stops after the approval, before its filing; or the processor keeps the
+    // approval back for a while.
+    if (c.answer_lost) processor_.delay_next(3000);
+    const pid_t child = start_child(c.number, c.answer_lost ? "answer lost" : "after approval");
+    ASSERT_GT(child, 0);
+    const char *wanted = c.answer_lost ? card_state_asked : card_state_approved;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (state_of(c.number) != wanted && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(state_of(c.number), wanted);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the station stopped short";
+    // The processor approved it once, whether or not its answer got back.
+    if (c.answer_lost) std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const auto ledger = charges("PURCHASE");
+    ASSERT_EQ(ledger.size(), charged_before + 1);
+    EXPECT_EQ(ledger.back().status, "ACCEPT");
+    EXPECT_EQ(ledger.back().invoice, c.number);
+    EXPECT_EQ(invoice(c.number), 0) << "nothing was filed";
+    take_messages();
+
+    // The station starts its invoice screen again: the charge is shown, and kept.
+    ASSERT_EQ(s_.keys(w_, "\x1b"), session_ended);
+    bool shown = false;
+    for (const std::string &m : start_screen()) {
+      if (m.find("not finished before this station stopped") == std::string::npos) continue;
+      shown = true;
+      for (const std::string &part : {ledger.back().reference, std::string("26.73"),
+                                      std::string("ending 1111"), std::string(c.number)})
+        EXPECT_NE(m.find(part), std::string::npos) << part << " in " << m;
+      expect_no_card_number(m, "the message");
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(state_of(c.number), card_state_kept);
+    expect_no_card_number(read_text(card_pending_path(db_)), "the log");
+
+    // Told once: the next start says nothing of it.
+    ASSERT_EQ(s_.keys(w_, "\x1b"), session_ended);
+    EXPECT_TRUE(start_screen().empty());
+    ASSERT_EQ(s_.keys(w_, "\x1b"), session_ended);
+    db_set_folder(db_, nullptr);
+  }
 }
 
 }  // namespace

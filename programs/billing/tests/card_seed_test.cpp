@@ -12,6 +12,7 @@
 
 #include "billing_session.h"
 #include "card_payments.h"
+#include "card_pending.h"
 #include "common/biz/cardpay.h"
 #include "common/printers.h"
 #include "common/seedinv.h"
@@ -210,6 +211,21 @@ TEST_F(card_seed_sale_test, ASaleWritesTheSeedPromptsAndRunsTheSeedHandlersByNam
   EXPECT_EQ(value("DE", 2), std::string("Paid $25.00 VISA ") + masked_card);
   for (const char *column : {"UP", "AM", "TA"}) EXPECT_EQ(value(column, 2), "") << column;
   expect_card_masked();
+  // The seed invoice files on its own: the approved charge stays in the pending card log, so
+  // that one whose filing then fails is not lost.
+  std::vector<card_pending_entry> open;
+  bool read = false;
+  s_.as_screen(w_, [&] { read = card_pending_read(w_->db_number, &open); });
+  ASSERT_TRUE(read);
+  bool logged = false;
+  for (const card_pending_entry &e : open)
+    if (e.reference == ledger[0].reference) {
+      logged = true;
+      EXPECT_EQ(e.state, card_state_approved);
+      EXPECT_EQ(e.invoice, "3001");
+      EXPECT_EQ(e.last_four, "1111");
+    }
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(card_seed_sale_test, TypedTendersAreNotTheAmountChargedOnASeedInvoice) {

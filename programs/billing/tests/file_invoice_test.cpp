@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "filing.h"
@@ -701,6 +702,157 @@ TEST_F(FileInvoice, AFailedRefilePostsTheStoredInvoiceAgainAsItStood) {
   file();
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(receivable(), 3673);
+  EXPECT_TRUE(sound());
+}
+
+}  // namespace
+
+namespace {
+
+// A refile that fails with the stored version not posted again leaves the stored invoice's
+// stock and order quantities undone; when the user lets the change go instead of filing it
+// again, they go back, so that the item, the order and the journal agree with the invoice on
+// file. Each way of letting it go: the browse key, the clear key.
+TEST_F(FileInvoice, AbandoningAFailedRefilePutsBackWhatItsReversalUndid) {
+  struct way {
+    const char *name, *number, *handler;
+  };
+  for (const way &c : {way{"browse", "H-1", "next"}, way{"clear", "H-2", "clear"}}) {
+    SCOPED_TRACE(c.name);
+    run("clear");
+    ASSERT_TRUE(add_test_stock(db_, item_, 100000, 0, 0, 0, "55000"));
+    // An order of five roses the invoice ships two of.
+    memory_module *o = rcalc(db_, ord_file(db_));
+    ASSERT_NE(o, nullptr);
+    fld_put(o, ord_fld_number, 1, c.number);
+    ord_set_link(o, ord_link_customer, 1, customer_);
+    ord_set_link(o, ord_link_item, 1, item_);
+    fld_put(o, ord_fld_quantity, 1, "5");
+    fld_put(o, ord_fld_description, 1, "Roses");
+    fld_put(o, ord_fld_open_qty, 1, "5");
+    const int64_t order = rcwrt(db_, o);
+    sb_free_module(o);
+    ASSERT_NE(order, 0);
+    const auto on_hand = [&] {
+      si_module_ptr r(rcred(db_, low_word(item_), high_word(item_)));
+      int64_t q = 0;
+      for (int16_t e = 1; e <= fld_text_count(r.get(), 8); ++e)
+        q += si_number(si_field_text(r.get(), 8, e));
+      return q;
+    };
+    const auto open_on_order = [&] {
+      si_module_ptr r(rcred(db_, low_word(order), high_word(order)));
+      return si_field_text(r.get(), ord_fld_open_qty, 1);
+    };
+
+    enter_invoice(c.number);
+    s_.put(w_, "SO", c.number);
+    put_link("SO", order);
+    file();
+    take_messages();
+    const int64_t dma = invoice(c.number);
+    ASSERT_NE(dma, 0);
+    const int64_t filed_stock = on_hand();
+    const std::string filed_open = open_on_order();
+    ASSERT_EQ(filed_open, "3") << "the invoice took two off the order";
+
+    show(dma, true);
+    s_.put(w_, "QS", "3");
+    s_.put(w_, "AM", "3704");
+    s_.put(w_, "TT", "4010");
+    si_set_post_fault(si_post_fault::before_journal);
+    file();
+    EXPECT_TRUE(said("could not be filed"));
+    ASSERT_EQ(b_->refile_reversed_dma, dma) << "the stored version could not be posted again";
+    EXPECT_EQ(on_hand(), filed_stock + 20000) << "the reversal gave the two roses back";
+    si_set_post_fault(si_post_fault::none);
+
+    run(c.handler, 13, "Y");
+    take_messages();
+    EXPECT_EQ(on_hand(), filed_stock);
+    EXPECT_EQ(open_on_order(), filed_open);
+    EXPECT_EQ(b_->refile_reversed_dma, 0);
+    EXPECT_EQ(receivable(), fixture_total * (c.number[2] == '1' ? 1 : 2));
+    EXPECT_TRUE(filing_lock_free());
+    EXPECT_TRUE(sound());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A due date stored with an invoice shows when it is opened again, and a refile keeps it.
+TEST_F(FileInvoice, ARefileKeepsTheStoredDueDateAndTheScreenShowsIt) {
+  enter_invoice("D-1");
+  s_.put(w_, "DD", "12312026");
+  file();
+  take_messages();
+  const int64_t dma = invoice("D-1");
+  ASSERT_NE(dma, 0);
+  const auto due_day = [&] {
+    si_module_ptr r(rcred(db_, low_word(dma), high_word(dma)));
+    uint8_t b[2] = {};
+    fld_raw_copy(r.get(), inv_item_due_date, b, 2);
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+  };
+  const uint16_t due = due_day();
+  ASSERT_NE(due, 0);
+
+  show(dma);
+  EXPECT_EQ(s_.value(w_, "DD"), "12312026");
+  show(dma, true);
+  s_.put(w_, "PO", "PO-8");
+  file();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(field_of(dma, inv_fld_po), "PO-8") << "the change was filed";
+  EXPECT_EQ(due_day(), due);
+  show(dma);
+  EXPECT_EQ(s_.value(w_, "DD"), "12312026");
+  EXPECT_TRUE(sound());
+}
+
+}  // namespace
+
+namespace {
+
+// What the stock routines' activity trail holds when a message is shown.
+std::vector<std::pair<std::string, std::string>> shown_with_trail;
+int32_t note_trail(msg_request *r) {
+  if (r && r->kind == msg_kind_show && r->text)
+    shown_with_trail.emplace_back(r->text, gb_activity_trail());
+  return 0;
+}
+
+// Filing moves the lines' stock through the inventory adjustments, which keep their letter on
+// the activity trail while they run: a fault they report says where it happened, and the trail
+// is empty again once they are done.
+TEST_F(FileInvoice, TheStockRoutinesKeepTheirLettersOnTheActivityTrail) {
+  {
+    memory_module *r = rcredl(db_, low_word(item_), high_word(item_));
+    ASSERT_NE(r, nullptr);
+    uint8_t cost[8];
+    put_i64le(cost, -30000);  // a negative cost, which the adjustment reports
+    fld_put(r, get_item_cost, 8, reinterpret_cast<const char *>(cost));
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+  enter_invoice("A-1");
+  s_.put(w_, "UC", "");
+  shown_with_trail.clear();
+  msg_set_backend(note_trail);
+  file();
+  msg_set_backend(nullptr);
+  take_messages();
+  bool reported = false;
+  for (const auto &[text, trail] : shown_with_trail)
+    if (text.find("has a negative cost") != std::string::npos) {
+      reported = true;
+      EXPECT_EQ(trail, "K") << "inside invmod, after the stock removal returned";
+    }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(gb_activity_trail(), "");
+  EXPECT_EQ(globals_block()->trail_ptr.load(), 0);
+  EXPECT_NE(invoice("A-1"), 0);
   EXPECT_TRUE(sound());
 }
 

@@ -341,7 +341,8 @@ TEST_F(PosLines, TheBuildsLineLimitRefusesTheLineAfterIt) {
 }
 
 // An invoice whose filing posted a cash transfer shows each sold line on the sales account its
-// item gives the line's price code; without the transfer, on the account it was posted to.
+// item gives the line's price code; without the transfer, on the account it was posted to. The
+// counter's screen and the invoice screen show it alike.
 TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
   const int16_t db = static_cast<int16_t>(globals_block()->current_db);
   ASSERT_EQ(si_define_invoice_table(db), up_ok);
@@ -391,55 +392,56 @@ TEST_F(PosLines, AnInvoiceWithACashTransferShowsItsLinesOnTheirItemsAccounts) {
       {bare, "A", nullptr},  // an item without accounts: the invoice default
       {0, "A", "4984"},      // a line without item keeps its posted account
   };
-  for (const uint16_t flags : {uint16_t{0}, inv_flag_cash_transfer}) {
-    SCOPED_TRACE(flags);
-    test_invoice inv;
-    const std::string number = "P-3" + std::to_string(flags);
-    inv.number = number.c_str();
-    inv.customer = file_test_name(db, {inv.number, "Transfer Customer", tn_customer});
-    inv.receivable = relgl("1181");
-    for (const line_case &c : lines) {
-      test_invoice_line l;
-      l.item = c.item;
-      l.description = "Counter item";
-      l.ordered = l.shipped = 10000;
-      l.price = 10000;
-      l.amount = 100;
-      l.sales = relgl("4984");
-      l.taxable = "N";
-      inv.lines.push_back(l);
+  for (const char *screen : {"POS", "SI"})
+    for (const uint16_t flags : {uint16_t{0}, inv_flag_cash_transfer}) {
+      SCOPED_TRACE(std::string(screen) + " " + std::to_string(flags));
+      test_invoice inv;
+      const std::string number = std::string("P-3") + screen + std::to_string(flags);
+      inv.number = number.c_str();
+      inv.customer = file_test_name(db, {inv.number, "Transfer Customer", tn_customer});
+      inv.receivable = relgl("1181");
+      for (const line_case &c : lines) {
+        test_invoice_line l;
+        l.item = c.item;
+        l.description = "Counter item";
+        l.ordered = l.shipped = 10000;
+        l.price = 10000;
+        l.amount = 100;
+        l.sales = relgl("4984");
+        l.taxable = "N";
+        inv.lines.push_back(l);
+      }
+      const test_filed_invoice f = file_test_invoice(db, inv);
+      ASSERT_NE(f.invoice, 0) << msg_log_text(0);
+      {
+        memory_module *r = rcredl(db, low_word(f.invoice), high_word(f.invoice));
+        ASSERT_NE(r, nullptr);
+        int16_t p = 0;
+        for (const line_case &c : lines) fld_put(r, 8, ++p, c.code);
+        uint8_t raw[2] = {};
+        fld_raw_copy(r, inv_item_flags, raw, 2);
+        put_i16le(raw, static_cast<int16_t>((raw[0] | raw[1] << 8) | flags));
+        fld_put(r, inv_item_flags, 2, reinterpret_cast<const char *>(raw));
+        ASSERT_NE(rcwrtd(db, r), 0);
+      }
+      pws_preamble()->handoff_dma = f.invoice;
+      PWS *w = s_.open(screen);
+      ASSERT_NE(w, nullptr);
+      ASSERT_EQ(s_.wait(w), session_idle);
+      const std::string fallback = s_.block(w)->acct_def_d_text;
+      ASSERT_FALSE(fallback.empty());
+      uint16_t p = 0;
+      for (const line_case &c : lines) {
+        ++p;
+        const std::string want = !flags ? "4984" : c.from_item ? c.from_item : fallback;
+        EXPECT_EQ(s_.value(w, "AC", p), want) << "line " << p;
+        const int64_t link = !flags || c.from_item ? gl[want] : s_.block(w)->acct_def_d.gl_account;
+        EXPECT_EQ(s_.link(w, "AC", p), link) << "line " << p;
+        EXPECT_EQ(s_.value(w, "AM", p), "100") << "line " << p;
+      }
+      EXPECT_EQ(s_.value(w, "GT"), "600");
+      take_messages();
     }
-    const test_filed_invoice f = file_test_invoice(db, inv);
-    ASSERT_NE(f.invoice, 0) << msg_log_text(0);
-    {
-      memory_module *r = rcredl(db, low_word(f.invoice), high_word(f.invoice));
-      ASSERT_NE(r, nullptr);
-      int16_t p = 0;
-      for (const line_case &c : lines) fld_put(r, 8, ++p, c.code);
-      uint8_t raw[2] = {};
-      fld_raw_copy(r, inv_item_flags, raw, 2);
-      put_i16le(raw, static_cast<int16_t>((raw[0] | raw[1] << 8) | flags));
-      fld_put(r, inv_item_flags, 2, reinterpret_cast<const char *>(raw));
-      ASSERT_NE(rcwrtd(db, r), 0);
-    }
-    pws_preamble()->handoff_dma = f.invoice;
-    PWS *w = s_.open("POS");
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(s_.wait(w), session_idle);
-    const std::string fallback = s_.block(w)->acct_def_d_text;
-    ASSERT_FALSE(fallback.empty());
-    uint16_t p = 0;
-    for (const line_case &c : lines) {
-      ++p;
-      const std::string want = !flags ? "4984" : c.from_item ? c.from_item : fallback;
-      EXPECT_EQ(s_.value(w, "AC", p), want) << "line " << p;
-      const int64_t link = !flags || c.from_item ? gl[want] : s_.block(w)->acct_def_d.gl_account;
-      EXPECT_EQ(s_.link(w, "AC", p), link) << "line " << p;
-      EXPECT_EQ(s_.value(w, "AM", p), "100") << "line " << p;
-    }
-    EXPECT_EQ(s_.value(w, "GT"), "600");
-    take_messages();
-  }
 }
 
 TEST_F(PosLines, AFiledInvoiceIsShownOnTheCountersScreen) {
@@ -614,6 +616,38 @@ TEST_F(PosLines, AFiledInvoiceShowsWhatIsDueAndWhatWasPaid) {
     }
     take_messages();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// At the counter a price typed with four decimals extends as on the invoice screen: three at
+// 10.0000 are 30.00, however the price comes onto the line.
+TEST_F(PosLines, AFourDecimalPriceExtendsToTheAmountAtTheCounter) {
+  billing_test::grant_invoice_rights(billing_test::clerk, right_price_override);
+  ASSERT_EQ(up_store_set(nullptr, "UNIT PRICE DECIMALS", "4"), up_ok);
+  PWS *w = open_pos();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s_.block(w)->up_mode, 4);
+  constexpr uint16_t goto_prompt = 1024, goto_line = 2048;
+  const auto type_at = [&](const char *label, const char *text) {
+    scr_drive_hold hold(w, "N");
+    ASSERT_TRUE(hold.held());
+    ASSERT_EQ(scr_drive_key(hold.get(), goto_prompt + s_.prompt(w, label)), drive_ok);
+    ASSERT_EQ(scr_drive_key(hold.get(), goto_line + 1), drive_ok);
+    ASSERT_EQ(scr_drive_type(hold.get(), (std::string(text) + "\r").c_str()), drive_ok);
+  };
+  type_at("DS", "Tulips");
+  ASSERT_EQ(s_.wait(w), session_idle);
+  type_at("QS", "3");
+  ASSERT_EQ(s_.wait(w), session_idle);
+  type_at("UP", "10.0000");
+  ASSERT_EQ(s_.wait(w), session_idle);
+  EXPECT_EQ(s_.value(w, "UP"), "100000");
+  EXPECT_EQ(s_.value(w, "AM"), "3000");
+  ASSERT_EQ(up_store_set(nullptr, "UNIT PRICE DECIMALS", "2"), up_ok);
+  for (const std::string &m : take_messages()) ADD_FAILURE() << m;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "screen/drive/drive.h"
 #include "testsupport/invoice_screen.h"
 #include "testsupport/item_company.h"
+#include "testsupport/name_company.h"
 #include "testsupport/png_image.h"
 
 namespace {
@@ -144,6 +145,85 @@ TEST_F(SerialPicker, RecordsOnTheInvoiceOrSoldAreNotOffered) {
   EXPECT_EQ(s_.value(w_, "IN", 2), "SAW7.T2") << "the other lines stay";
   EXPECT_EQ(s_.value(w_, "IN", 4), "");
   take_messages();
+}
+
+// A sharpening service keeps its customers' own knives as serial numbers, each sharpening
+// counted down in the quantity: its picker offers only the invoice customer's, with the times
+// each was sharpened, whatever the quantity.
+TEST_F(SerialPicker, TheSharpeningOptionOffersOnlyTheCustomersOwnRecords) {
+  const int64_t knife = item("KNF8", "Chef knife sharpening");
+  const int64_t mine = file_test_name(db_, {"SHARPA", "Ann Sharp", tn_customer});
+  const int64_t theirs = file_test_name(db_, {"SHARPB", "Bob Blunt", tn_customer});
+  ASSERT_NE(mine, 0);
+  ASSERT_NE(theirs, 0);
+  const auto owned = [&](const char *number, int64_t customer, int32_t quantity) {
+    const int64_t a = aux(number, get_aux_serial, knife, quantity);
+    memory_module *r = rcredl(db_, low_word(a), high_word(a));
+    EXPECT_NE(r, nullptr);
+    if (!r) return a;
+    fld_put_dint(r, get_aux_customer, 1, low_word(customer), high_word(customer));
+    EXPECT_NE(rcwrtd(db_, r), 0);
+    return a;
+  };
+  const int64_t k1 = owned("K1", mine, -20000);  // sharpened twice
+  owned("K2", theirs, -10000);
+  owned("K3", mine, 0);  // not sharpened yet
+  struct Case {
+    bool sharpening;
+    const char *title;
+    std::vector<std::string> rows;
+  };
+  const std::string mark = db_pick_check_mark;
+  const Case cases[] = {
+      {true, "X Sharpened", {mark + "|K1|2.00||2", "|K3|||2"}},
+      {false, "Available", {}},  // none has stock of its own: nothing to sell
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    global_block *gb = globals_block();
+    gb->option_word2 = c.sharpening ? gb->option_word2 | gb_opt2_sharpening
+                                    : gb->option_word2 & ~gb_opt2_sharpening;
+    s_.put(w_, "NM", "SHARPA");
+    link("NM", 1, mine);
+    line(1, knife, "KNF8", "Chef knife sharpening", "1", "800");
+    pick(1, c.rows.empty() ? nullptr : "1");
+    if (!c.rows.empty()) {
+      EXPECT_EQ(test_pick_rows(w_), c.rows);
+      EXPECT_STREQ(w_->pick_list.titles[2], c.title);
+      EXPECT_EQ(s_.value(w_, "IN", 1), "KNF8.K1");
+      EXPECT_EQ(link_of("IN", 1, 1), k1);
+    } else {
+      EXPECT_EQ(s_.value(w_, "IN", 1), "KNF8") << "the line stays";
+    }
+    take_messages();
+  }
+  globals_block()->option_word2 &= ~gb_opt2_sharpening;
+}
+
+// While the list runs, each change of the marks says how many are still to pick.
+TEST_F(SerialPicker, TheHintCountsWhatIsStillToPickAsRowsAreMarked) {
+  const int64_t drill = item("DR50", "Hammer drill");
+  for (const char *n : {"H1", "H2", "H3"}) aux(n, get_aux_serial, drill, 10000);
+  struct Case {
+    const char *marked, *hint;
+  };
+  const Case cases[] = {{"1", "\rSelect 2 More Items "},
+                        {"1,3", "\rSelect 1 More Items "},
+                        {"1,2,3", "\rSelect 0 More Items "}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.marked);
+    for (uint16_t l = 1; l <= 3; ++l)
+      for (const char *label : {"IN", "DS", "QO", "QS", "UP", "AM", "TX"}) s_.put(w_, label, "", l);
+    for (uint16_t l = 1; l <= 3; ++l)
+      for (int k = 0; k <= 3; ++k) link("IN", l, 0, k);
+    line(1, drill, "DR50", "Hammer drill", "3", "4000");
+    pick(1, c.marked);
+    const std::vector<std::string> said = take_messages();
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_NE(said.front().find("\rSelect 3 Items "), std::string::npos) << said.front();
+    EXPECT_NE(said.back().find("DR50 - Hammer drill"), std::string::npos) << said.back();
+    EXPECT_NE(said.back().find(c.hint), std::string::npos) << said.back();
+  }
 }
 
 TEST_F(SerialPicker, NothingToPickLeavesTheLineAndSaysWhy) {

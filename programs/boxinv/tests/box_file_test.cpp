@@ -342,8 +342,8 @@ TEST_F(BoxFile, BoxPricesGoOnFileScaledAsTheUnitPricesAre) {
   messages();
 }
 
-// A voided invoice is never filed, not even by a save request; the request stays set.
-TEST_F(BoxFile, AVoidedInvoiceIsRefusedWithOrWithoutASaveRequest) {
+// A voided invoice is not filed by the file key; the save key un-voids it (box_void_test).
+TEST_F(BoxFile, AVoidedInvoiceIsRefusedByTheFileKey) {
   enter_invoice("V-1");
   file();
   const int64_t dma = invoice("V-1");
@@ -355,17 +355,13 @@ TEST_F(BoxFile, AVoidedInvoiceIsRefusedWithOrWithoutASaveRequest) {
     fld_put_dint(r.get(), inv_item_flags, 2, inv_flag_void, 0);
     ASSERT_NE(rcwrtd(db_, r.release()), 0);
   }
-  for (const uint16_t key : {key_file, key_save}) {
-    SCOPED_TRACE(key);
-    show(dma, true);
-    s_.put(w_, "DS", "Lilies");
-    file(key);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Can't alter voided document"});
-    EXPECT_EQ(field_of(dma, inv_fld_describe), "Roses");
-    EXPECT_EQ(s_.value(w_, "DS"), "Lilies") << "what was typed stays";
-    EXPECT_EQ(b_->savefile_321, key == key_save ? 1 : 0);
-    EXPECT_TRUE(filing_lock_free());
-  }
+  show(dma, true);
+  s_.put(w_, "DS", "Lilies");
+  file(key_file);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Can't alter voided document"});
+  EXPECT_EQ(field_of(dma, inv_fld_describe), "Roses");
+  EXPECT_EQ(s_.value(w_, "DS"), "Lilies") << "what was typed stays";
+  EXPECT_TRUE(filing_lock_free());
 }
 
 TEST_F(BoxFile, AFailedWriteStopsFilingReleasesTheLockAndSaysSo) {

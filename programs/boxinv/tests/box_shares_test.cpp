@@ -295,6 +295,52 @@ TEST_F(BoxShares, ATypedBoxSpreadsItsPriceOverWhatItHoldsOrBillsItOnItsLine) {
   }
 }
 
+// A share taken away: a box that loses its price, a packed line cleared, the box line cleared.
+// The packed lines' amounts follow from what is left of the box's price, not from the raised
+// prices they had.
+TEST_F(BoxShares, APackedLineThatLosesItsShareIsPricedAgainWithoutIt) {
+  struct Case {
+    const char *name;
+    int16_t cleared;  // the line cleared, as the line-delete key does; 0: the box's price goes
+    const char *tulip_price, *tulip_amount, *rose_price, *rose_amount;
+  };
+  const Case cases[] = {
+      {"the box's price taken away", 0, "50000", "1000", "20000", "600"},
+      {"the box line cleared", 1, "50000", "1000", "20000", "600"},
+      {"the roses cleared: the tulips take all of the box", 3, "50500", "1010", "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    spread(true);
+    enter({{"BOX10", "1", "1000", "", "6", "", "1"},
+           {"TULIP", "2", "50000", "", "", "", "1"},
+           {"ROSE", "3", "20000", "", "", "", "1"}});
+    share_all();
+    ASSERT_EQ(s_.value(w_, "AM", 2), "1004");
+    if (c.cleared == 0) {
+      s_.put(w_, "UP", "", 1);
+      share_all();
+    } else {
+      s_.as_screen(w_, [&] {
+        w_->cur_prompt = s_.prompt(w_, "QO");
+        w_->cur_line = static_cast<uint16_t>(c.cleared);
+        w_->pmt_ctl.exit_code = 11;  // the line is cleared
+        w_->pmt_ctl.end_key = 13;
+        quantity();
+      });
+    }
+    EXPECT_EQ(column(box_price_prompt, 2), c.tulip_price);
+    EXPECT_EQ(s_.value(w_, "AM", 2), c.tulip_amount);
+    EXPECT_EQ(column(box_price_prompt, 3), c.rose_price);
+    EXPECT_EQ(s_.value(w_, "AM", 3), c.rose_amount);
+    if (c.cleared) {
+      EXPECT_EQ(s_.value(w_, "TT"), c.cleared == 3 ? "1010" : "1600") << "the total follows";
+    }
+    ASSERT_EQ(call("clear"), drive_ok);
+    take_messages();
+  }
+}
+
 // Packed-quantity totals
 
 TEST_F(BoxShares, ThePackedTotalsFollowTheCursorsBox) {

@@ -321,4 +321,38 @@ TEST_F(BoxVoid, UnvoidRewritesAndRepostsTheInvoiceUnderItsLock) {
   EXPECT_TRUE(record_free(dma));
 }
 
+// A changed voided invoice saved with the save key (F11) is un-voided: filed again as the screen
+// has it, its void stamp gone, on one live entry; the file key still refuses it.
+TEST_F(BoxVoid, SavingAChangedVoidedInvoiceUnvoidsIt) {
+  const int64_t dma = file_invoice("U-200");
+  ASSERT_NE(dma, 0);
+  const int64_t entry = link(dma, 1);
+  show(dma);
+  press_delete(void_question, "V");
+  take_messages();
+  ASSERT_TRUE(flags(dma) & inv_flag_void);
+  ASSERT_EQ(receivable(), 0) << "the void took the receivable back";
+
+  show(dma, true);
+  s_.put(w_, "PO", "PO-UNVOID");
+  run("file", box_test::key_file);
+  EXPECT_TRUE(said("Can't alter voided document"));
+  EXPECT_TRUE(flags(dma) & inv_flag_void) << "the file key leaves it voided";
+
+  show(dma, true);
+  s_.put(w_, "PO", "PO-UNVOID");
+  run("savefile", 321);
+  take_messages();
+  EXPECT_EQ(flags(dma) & inv_flag_void, 0);
+  EXPECT_EQ(field_of(dma, inv_fld_po), "PO-UNVOID");
+  const int64_t again = link(dma, 1);
+  ASSERT_NE(again, 0);
+  EXPECT_NE(again, entry);
+  EXPECT_EQ(head(again).state, 0);
+  EXPECT_EQ(link(dma, 2), 0) << "no voiding entry is left beside it";
+  EXPECT_EQ(receivable(), fixture_total);
+  EXPECT_EQ(s_.value(w_, "BV"), "") << "no void stamp";
+  EXPECT_TRUE(sound());
+}
+
 }  // namespace

@@ -176,10 +176,30 @@ TEST_F(OrdbatchSerials, WhatIsOffered) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"D2", "D3", "L9"}));
   EXPECT_EQ(detail(2), "3.0000|DRILL.L9|Cordless drill|30000");
   EXPECT_EQ(link("IN", 2, 2), lot);
+  EXPECT_EQ(stored(21, 2), lot) << "the row keeps a lot without a serial";
   EXPECT_EQ(detail(3), "|||");
 }
 
 // An invoice holds 500 lines: a pick on the 500th line fills that line only and says why.
+// A location the item is kept at is offered beside its serials and lots, and the line takes it
+// in its location link; the row keeps it.
+TEST_F(OrdbatchSerials, ALocationIsOfferedAndFillsTheLinesLocation) {
+  const int64_t shelf = file_test_aux(db_, {"W7", get_aux_location, drill_, 0, 40000, "Shelf 7"});
+  ASSERT_NE(shelf, 0);
+  msg_script_expect(question, "Y");
+  msg_script_expect("Serial/Lot #", "4");
+  ASSERT_NO_FATAL_FAILURE(show({drill("2")}));
+  EXPECT_EQ(msg_script_pending(), 0);
+  std::vector<std::string> numbers;
+  for (const std::string &r : test_pick_rows(w_)) numbers.push_back(r.substr(r.find('|') + 1, 2));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"D1", "D2", "D3", "W7"}));
+  EXPECT_EQ(detail(1), "2.0000|DRILL.W7|Cordless drill, Shelf 7|20000");
+  EXPECT_EQ(link("IN", 1, 3), shelf);
+  EXPECT_EQ(link("IN", 1, 1), 0);
+  EXPECT_EQ(stored(22, 1), shelf);
+  EXPECT_EQ(detail(2), "|||");
+}
+
 TEST_F(OrdbatchSerials, FiveHundredLinesAtMost) {
   std::vector<order_line> lines(499, nails());
   lines.push_back(drill("2"));

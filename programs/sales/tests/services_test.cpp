@@ -531,7 +531,7 @@ TEST_F(SalesServices, OrderTotalGivesUpWithinItsWaitWhenAHandlerNeverFinishes) {
   EXPECT_TRUE(lock_free(order)) << "quit ran all the same";
 }
 
-TEST_F(SalesServices, TotalPriceAddsTheLinesUntilTheFirstWithoutAPrice) {
+TEST_F(SalesServices, TotalPriceAddsEveryPricedLine) {
   start();
   PWS *w = open("SO");
   ASSERT_NE(w, nullptr);
@@ -549,10 +549,10 @@ TEST_F(SalesServices, TotalPriceAddsTheLinesUntilTheFirstWithoutAPrice) {
        {{"2", "100000", "Y", ""}, {"", "50000", "Y", ""}},
        216500},
       {"'N' adds no tax", taxed, {{"2", "100000", "N", ""}}, 200000},
-      {"an empty price ends the walk",
+      {"a line without a price adds nothing, the lines after it do",
        taxed,
        {{"1", "100000", "Y", ""}, {"1", "", "Y", ""}, {"1", "100000", "Y", ""}},
-       108250},
+       216500},
       {"zero rate", untaxed, {{"2", "100000", "Y", ""}}, 200000},
       {"no order block", no_block, {{"2", "100000", "Y", ""}}, 200000},
       // 100,000 x 100.00 at 8.25 %: the rate is taken to millionths once, so the tax is
@@ -577,6 +577,39 @@ TEST_F(SalesServices, TotalPriceAddsTheLinesUntilTheFirstWithoutAPrice) {
   int64_t total = -1;
   so_total_price(static_cast<uint16_t>(db_), 0, 0, &total);
   EXPECT_EQ(total, 0) << "an unreadable order";
+}
+
+// An order whose lines come in two groups, a blank line between them: the screen, the total
+// price other programs ask for and the browse list all count both groups, and agree.
+TEST_F(SalesServices, ABlankLineBetweenPricedLinesLeavesOneTotalEverywhere) {
+  start();
+  // 2 x 10.00 taxed, a blank line, 3 x 5.25 untaxed.
+  const int64_t order =
+      file_doc("5101", {{"2", "100000", "Y", "2"}, {"", "", "", ""}, {"3", "52500", "N", "3"}},
+               false, 0, "PO-51");
+  PWS *w = open("SO");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(call(w, "ordering", "order", "5101"), drive_ok);
+  ASSERT_EQ(call(w, "ordering", "quantity"), drive_ok);
+  const int64_t grand = sb_text_to_int64(value(w, "GT").c_str());
+  EXPECT_EQ(grand, 3740) << "20.00 + 1.65 tax + 15.75";
+
+  so_block *b = order_block(w);
+  b->tax_rate_doc = b->tax_rate_default = tax_rate;
+  int64_t total = -1;
+  as_handler_of(w, [&] {
+    so_total_price(static_cast<uint16_t>(db_), low_word(order), high_word(order), &total);
+  });
+  EXPECT_EQ(total, grand * 100) << "four decimals";
+
+  int64_t listed = -1;
+  as_handler_of(w, [&] {
+    memory_module *r = rcredf(db_, low_word(order), high_word(order), ord_file(db_));
+    ASSERT_NE(r, nullptr);
+    listed = sales_listed_amount(r, static_cast<uint16_t>(db_));
+    sb_free_module(r);
+  });
+  EXPECT_EQ(listed, grand);
 }
 
 TEST_F(SalesServices, UnitPriceTextsTurnBetweenTwoAndFourDecimalsInTwoDecimalModeOnly) {

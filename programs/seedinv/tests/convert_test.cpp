@@ -113,7 +113,9 @@ TEST_F(SeedUnits, BothCoresConvertTheTable) {
     EXPECT_EQ(ri, c.want_result != 0 ? &qi : nullptr);
     // Both cores agree to four decimals.
     EXPECT_EQ(qi, scaled(q));
-    if (c.want_fixed_price < 0) EXPECT_EQ(pi, scaled(p));
+    if (c.want_fixed_price < 0) {
+      EXPECT_EQ(pi, scaled(p));
+    }
     EXPECT_EQ(seed_conv_take_error(), 0);
   }
   EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);

@@ -33,10 +33,10 @@ void pause(uint32_t ms) {
 }
 
 // The report of the program's work space is up on the screen: its preview is the user's to
-// read. Asked of the preview's own list, under its lock: the report's state is the program
+// read, as an output-file pop-up it asks in is the user's to answer. Asked of the preview's own list, under its lock: the report's state is the program
 // thread's, made and freed there while this one looks.
 bool previewing(PWS *t) {
-  return rpt::preview_seen_of(t).running;
+  return rpt::preview_seen_of(t).running || rpt::popup_waiting(t);
 }
 
 // The program's screen at rest: every key typed taken, no handler of its own running, its key

@@ -2,6 +2,7 @@
 // "ZRK155", "POS_40") under the work space that started it; the screen's handlers take the
 // numbers and choices typed into it, print with F3 (asking first for a range), answer the
 // question, and close with F9. The programs and the handlers register when the library loads.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "rt/run.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "rt/userprefs.h"
 
 namespace {
 
@@ -110,6 +112,50 @@ std::vector<std::string> range(const std::string &from, const std::string &to) {
   return out;
 }
 
+// Where the forms go, as the panel says it: from the user's "FORMS DESTINATION" (the letters
+// and options of the destination set-up), "Page buffer" when it names none.
+std::string output_of_forms() {
+  char dest[200] = {};
+  up_setting(nullptr, -1, "FORMS DESTINATION", dest, sizeof dest - 1);
+  const std::string t = trimmed(dest);
+  if (t.empty()) return "Page buffer";
+  // The option of a letter: what follows "L;" up to a comma.
+  auto option = [&](char letter) {
+    for (size_t semi = t.find(';'); semi != std::string::npos; semi = t.find(';', semi + 1)) {
+      size_t at = semi;
+      while (at > 0 && t[at - 1] == ' ') --at;
+      if (at == 0 || std::toupper(static_cast<unsigned char>(t[at - 1])) != letter) continue;
+      std::string v = t.substr(semi + 1);
+      v = v.substr(0, v.find(','));
+      return trimmed(v);
+    }
+    return std::string();
+  };
+  const char first = char(std::toupper(static_cast<unsigned char>(t[0])));
+  const std::string printer = option('P');
+  switch (first) {
+    case 'S':
+      return "Screen";
+    case 'A':
+      return "PDF file" + (printer.empty() ? std::string() : " (" + printer + ")");
+    case 'E':
+      return "Mail (PDF)";
+    case 'X':
+      return "Spreadsheet file";
+    case 'W':
+      return "Word-processor file";
+    case 'F': {
+      const std::string file = option('F');
+      return file.empty() ? "Text file" : "Text file " + file;
+    }
+    case 'P':
+    case 'D':
+      return printer.empty() ? "Printer" : "Printer " + printer;
+    default:
+      return t;
+  }
+}
+
 // The panel's values: where the report goes and how.
 void show_panel(PWS *w, const program &p) {
   global_block *gb = globals_block();
@@ -119,7 +165,7 @@ void show_panel(PWS *w, const program &p) {
   if (str_compare_nocase(p.name, "zrk155") == 0) form = "Picking list / packing slip";
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
   show(w, "!F", form);
-  show(w, "!O", "Page buffer");
+  show(w, "!O", output_of_forms());
   show(w, "!PL", str_compare_nocase(p.name, "pos_40") == 0 ? "100 lines" : "66 lines");
   show(w, "!PW", str_compare_nocase(p.name, "pos_40") == 0 ? "40 characters" : "85 characters");
   show(w, "!FN", "ARIAL (fixed pitch)");

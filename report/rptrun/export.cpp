@@ -339,6 +339,7 @@ std::string export_head(rpt_state *rs, const pg_env *e) {
   const std::string font = style_font(e ? e->env_font_name : "");
   const std::string size = std::to_string(e && e->env_font_size ? e->env_font_size : 12);
   std::string h =
+      "<!DOCTYPE html>\r"
       "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r"
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\r"
       "<head>\r"
@@ -479,7 +480,8 @@ std::string export_row(rpt_state *rs, const std::string &line) {
   std::vector<size_t> kept;
   for (int k = 1; k <= last; ++k)
     if (!(k <= laid && rs->col_width[k] == 0)) kept.push_back(size_t(k));
-  std::string row = page_break ? "<div class='pagebreak'>&nbsp;</div>\r\n<tr>" : "<tr>";
+  // A page break is the row's own: nothing but rows may stand in a table.
+  std::string row = page_break ? "<tr class=pagebreak>" : "<tr>";
   for (size_t k : kept) {
     row += "<td" + cls[k] + ">";
     append_escaped(&row, text[k]);
@@ -586,6 +588,13 @@ bool export_finish(PWS *, rpt_state *rs) {
   const char *extension = rs->to_csv ? "CSV" : "HTM";
   if (rs->out_file > 0) {
     if (exported && !(rs->env_flags_copy & env_keep_blanks) && ok) ok = export_write(rs, "");
+    // The page is a whole document: its head even when no line came, and the table, the body
+    // and the document closed.
+    if (rs->html_cells && ok) {
+      rs->blank_page = 0;
+      if (!rs->cols_done) ok = export_write(rs, export_head(rs, rpt::env(rs)), false);
+      if (ok) ok = export_write(rs, "</table>\r\n</body>\r\n</html>");
+    }
     if (rs->out_file > 0) {
       if (close(rs->out_file) != 0 && ok) {
         rpt::say(msg_write_error, "?Disk full writing the report file");

@@ -34,7 +34,6 @@
 namespace {
 
 constexpr uint32_t msg_printer_error = 0x800004;
-constexpr uint32_t msg_job = 4;
 constexpr uint16_t page_return = 0xFFFE;
 constexpr uint32_t style_fixed = 0x8000;
 
@@ -511,7 +510,7 @@ void end_report(PWS *w, rpt_state *rs) {
       w->hdc_draw = w->hdc_window;
       bool done = prn_end_doc(dc) == prn_ok;
       if (!done) {
-        rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+        rpt::say_job_failed(w);
         rs->print_error = 1;
       }
       check_for_key();

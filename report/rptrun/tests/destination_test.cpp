@@ -182,11 +182,23 @@ TEST_F(destination, EachTextGivesItsQuestionFileAndPageMetrics) {
 
 TEST_F(destination, APrinterOptionNamesThePrinterUpToTheNextOption) {
   const std::string sheet = out_.file("ignored.txt");
-  rpt_setup(("P;Laser 2, F;" + sheet).c_str());
-  EXPECT_EQ(selected_texts, (std::vector<std::string>{"Laser 2"}));
+  rpt_setup(("P;office, F;" + sheet).c_str());
+  EXPECT_EQ(selected_texts, (std::vector<std::string>{"office"}));
   EXPECT_EQ(selections, (std::vector<uint32_t>{4})) << "a printer named on the text";
   EXPECT_EQ(rs->to_printer, 1);
+  EXPECT_EQ(rs->print_error, 0);
   EXPECT_FALSE(fs::exists(sheet)) << "the file option names no output of a printer";
+}
+
+// The station has no printer "Laser 2": the selection keeps the one it has, which is not the
+// printer named. That is said, and the report prints nowhere: neither there nor on the default.
+TEST_F(destination, APrinterNamedThatIsNotThereIsSaidAndNothingPrints) {
+  rs->to_printer = 0;
+  rpt_setup("P;Laser 2");
+  EXPECT_EQ(selections, (std::vector<uint32_t>{4})) << "no second selection of the default";
+  EXPECT_EQ(rs->print_error, 1);
+  EXPECT_EQ(rs->to_printer, 0);
+  EXPECT_EQ(said("The printer Laser 2 is not there: the report was not printed."), 1);
 }
 
 TEST_F(destination, OnlySettlingThePageSizeTakesSixtySixLinesWhenNothingIsKnown) {

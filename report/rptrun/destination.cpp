@@ -624,7 +624,9 @@ void rpt_setup(const char *text_in) {
         const std::string made = rpt::export_name(folder_of(sheet ? "EXCEL FOLDER" : "WORD FOLDER"),
                                                   sheet ? "vanta_excel_" : "vanta_word_", &ours);
         copy_text(rs->out_path, sizeof rs->out_path, made);
-        a = run_popup(w, rs, sheet ? "printtoexcel" : "printtoword");
+        // The pop-up starts from the whole name, even one longer than the report keeps: the
+        // user shortens it there, or is told it is too long.
+        a = run_popup(w, rs, sheet ? "printtoexcel" : "printtoword", made);
         if (given_up(a)) {
           if (ours) unlink(made.c_str());
           return give_up(w, rs, previous_path);
@@ -646,7 +648,7 @@ void rpt_setup(const char *text_in) {
           e->env_flags |= env_export_option;
         // The numbered file made for the name is ours and empty: it is taken as it is. Any other
         // name is opened as a typed output file is, and the numbered file goes again.
-        if (ours && path == made) {
+        if (ours && path == made && path.size() < sizeof rs->out_path) {
           rs->out_file = open(made.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
           if (rs->out_file < 0) {
             rpt::say(msg_path_error, path_error);
@@ -685,7 +687,14 @@ void rpt_setup(const char *text_in) {
       rs->too_long_shown = 0;
       break;
     }
-    if (!declined) rpt::say(msg_path_error, path_error);
+    if (file_path.size() >= sizeof rs->out_path)
+      rpt::say(msg_path_error,
+               (file_path + "\rThis path is too long: at most " +
+                std::to_string(sizeof rs->out_path - 1) + " characters.\rClick [OK] to type a "
+                "shorter one.")
+                   .c_str());
+    else if (!declined)
+      rpt::say(msg_path_error, path_error);
     const rpt_popup a = run_popup(w, rs, "printtofile", file_path);
     if (given_up(a)) return give_up(w, rs, previous_path);
     file_path = a.path;

@@ -566,12 +566,17 @@ bool export_save_as(rpt_state *rs, const char *extension) {
     std::string proposed = name;
     if (!sb_pick_file(name, proposed.c_str(), 6, extension) || !name[0]) break;
     std::string why;
-    // A name longer than the report keeps is refused, as a typed output path is.
-    if (std::strlen(name) >= sizeof rs->out_path) {
-      why = std::string(name) + "\rThis name is too long: choose a shorter one.";
+    // A name longer than the report keeps is refused, as a typed output path is: cut short,
+    // it would name another file.
+    const size_t length = strnlen(name, sizeof name);
+    if (length >= sizeof rs->out_path) {
+      why = std::string(name, length) + "\rThis name is too long: choose a shorter one.";
     } else {
       const moved m = move_file(from, name, &why);
-      if (m == moved::done) std::snprintf(rs->out_path, sizeof rs->out_path, "%s", name);
+      if (m == moved::done) {
+        std::memcpy(rs->out_path, name, length);
+        rs->out_path[length] = 0;
+      }
       if (m != moved::refused) break;
     }
     rpt::say(msg_plain, why.c_str());

@@ -95,8 +95,7 @@ CupsServer::CupsServer(const std::vector<std::string> &queues,
   for (size_t i = 0; i < queues.size(); ++i) {
     write_text(root + "/ppd/" + queues[i] + ".ppd", pass_through_ppd);
     printers << (i == 0 ? "<DefaultPrinter " : "<Printer ") << queues[i] << ">\nInfo " << queues[i]
-             << " on a file\nDeviceURI file://" << output(queues[i])
-             << "\nState Idle\n"
+             << " on a file\nDeviceURI file://" << output(queues[i]) << "\nState Idle\n"
              << (std::find(rejecting.begin(), rejecting.end(), queues[i]) == rejecting.end()
                      ? "Accepting Yes\n"
                      : "Accepting No\nReason Rejecting Jobs\n")

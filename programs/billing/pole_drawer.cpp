@@ -1,6 +1,6 @@
 // Point of sale: the customer pole display on the station's serial port (the current line, the
-// tax and the amount due or the change, the idle message) and the cash drawer, opened by a raw job on the
-// receipt printer.
+// tax and the amount due or the change, the idle message) and the cash drawer, opened by a raw job
+// on the receipt printer.
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "common/global_block.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
-#include "common/global_block.h"
 #include "common/rt/error.h"
 #include "common/rt/error_backend.h"
 #include "common/rt/string.h"
@@ -47,8 +47,9 @@ bool box_up(PWS *t) {
 }
 
 // The report of the program's work space is up on the screen: its preview is the user's to
-// read, as an output-file pop-up it asks in is the user's to answer. Asked of the preview's own list, under its lock: the report's state is the program
-// thread's, made and freed there while this one looks.
+// read, as an output-file pop-up it asks in is the user's to answer. Asked of the preview's own
+// list, under its lock: the report's state is the program thread's, made and freed there while this
+// one looks.
 bool previewing(PWS *t) {
   return rpt::preview_seen_of(t).running || rpt::popup_waiting(t) || box_up(t);
 }

@@ -533,9 +533,9 @@ void rpt_setup(const char *text_in) {
                                   ? "Define a Vanta printer of that name, or name another."
                                   : "No print server answers: the printers it has are not there.";
       rpt::status("Report not printed");
-      rpt::say(msg_refused,
-               ("The printer " + named + " is not there: the report was not printed.\r" + why)
-                   .c_str());
+      rpt::say(
+          msg_refused,
+          ("The printer " + named + " is not there: the report was not printed.\r" + why).c_str());
       rs->to_screen = was_screen;
       rs->to_printer = was_printer;
       rs->to_mail = 0;
@@ -688,11 +688,11 @@ void rpt_setup(const char *text_in) {
       break;
     }
     if (file_path.size() >= sizeof rs->out_path)
-      rpt::say(msg_path_error,
-               (file_path + "\rThis path is too long: at most " +
-                std::to_string(sizeof rs->out_path - 1) + " characters.\rClick [OK] to type a "
-                "shorter one.")
-                   .c_str());
+      rpt::say(msg_path_error, (file_path + "\rThis path is too long: at most " +
+                                std::to_string(sizeof rs->out_path - 1) +
+                                " characters.\rClick [OK] to type a "
+                                "shorter one.")
+                                   .c_str());
     else if (!declined)
       rpt::say(msg_path_error, path_error);
     const rpt_popup a = run_popup(w, rs, "printtofile", file_path);

@@ -84,10 +84,10 @@ std::string new_message_id(const std::string &from) {
   static std::atomic<unsigned> count{0};
   std::random_device rd;
   char left[96];
-  std::snprintf(left, sizeof left, "%llx.%x.%x.%08x%08x",
-                static_cast<unsigned long long>(
-                    std::chrono::system_clock::now().time_since_epoch().count()),
-                unsigned(getpid()), ++count, unsigned(rd()), unsigned(rd()));
+  std::snprintf(
+      left, sizeof left, "%llx.%x.%x.%08x%08x",
+      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()),
+      unsigned(getpid()), ++count, unsigned(rd()), unsigned(rd()));
   return std::string("<") + left + ".vanta@" + id_domain(from) + ">";
 }
 
@@ -191,8 +191,8 @@ bool mail_compose(const mail_message &m, std::string *out) {
   if (!to.empty()) t += "To: " + to + "\r\n";
   t += "Subject: " + one_line(m.subject) + "\r\n";
   t += "Date: " + (m.date.empty() ? now_rfc5322() : m.date) + "\r\n";
-  t += "Message-ID: " +
-       (m.message_id.empty() ? new_message_id(m.from) : one_line(m.message_id)) + "\r\n";
+  t += "Message-ID: " + (m.message_id.empty() ? new_message_id(m.from) : one_line(m.message_id)) +
+       "\r\n";
   t += "MIME-Version: 1.0\r\n";
   t += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
   t += "--" + boundary + "\r\n";

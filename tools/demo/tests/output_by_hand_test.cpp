@@ -281,9 +281,11 @@ TEST_F(OutputByHand, APrintJobThatCannotBePrintedIsSaidAndGoesNowhereElse) {
     std::vector<std::string> said;  // parts of the message
   };
   const Case cases[] = {
-      {"a queue that rejects jobs", "P;closed",
+      {"a queue that rejects jobs",
+       "P;closed",
        {"The report was not printed on closed", "not accepting jobs"}},
-      {"a printer that is not there", "P;nowhere",
+      {"a printer that is not there",
+       "P;nowhere",
        {"The printer nowhere is not there: the report was not printed"}},
   };
   for (const Case &c : cases) {
@@ -335,6 +337,32 @@ TEST_F(OutputByHand, AQueueNamedMyPdfIsAPrinterLikeAnyOther) {
   EXPECT_EQ(files_in(pdfs_), std::vector<fs::path>{}) << "no PDF file";
   close_screen(si);
   msg_log_clear();
+}
+
+// The invoice form's screen says where its forms go, from the user's forms destination: the
+// page buffer only when the setting names no destination.
+TEST_F(OutputByHand, TheFormsScreenSaysWhereTheFormsGo) {
+  struct Case {
+    const char *destination, *shown;
+  };
+  const Case cases[] = {{"", "Page buffer"},
+                        {"P;office", "Printer office"},
+                        {"A P;Vanta PDF", "PDF file (Vanta PDF)"},
+                        {"E", "Mail (PDF)"},
+                        {"S", "Screen"},
+                        {"F;/tmp/form.txt", "Text file /tmp/form.txt"},
+                        {"X", "Spreadsheet file"},
+                        {"W", "Word-processor file"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.destination);
+    ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", c.destination), up_ok);
+    PWS *form = nullptr;
+    ASSERT_EQ(session_open(s_, "ZRK115", &form), session_ok);
+    EXPECT_EQ(value(form, "!O"), c.shown);
+    ASSERT_EQ(session_key(s_, form, key_f9), session_ok);
+    EXPECT_TRUE(closes(form));
+  }
+  complaints();
 }
 
 }  // namespace

@@ -339,6 +339,59 @@ TEST_F(OutputByHand, AQueueNamedMyPdfIsAPrinterLikeAnyOther) {
   msg_log_clear();
 }
 
+// "A" alone, as the destinations' short form gives it: the PDF printer the station has, the
+// built-in one when none is defined as "PDF". The PDF is made where the user's PDFs go.
+TEST_F(OutputByHand, APdfDestinationAloneMakesThePdf) {
+  std::string number;
+  PWS *si = filed_invoice(&number);
+  ASSERT_NE(si, nullptr);
+  complaints();
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "A"), up_ok);
+  print_and_wait(si);
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  const std::vector<fs::path> made = files_in(pdfs_);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].filename(), "vanta_pdf_00001.pdf");
+  EXPECT_EQ(file_text(made[0]).rfind("%PDF", 0), 0u);
+  close_screen(si);
+  msg_log_clear();
+}
+
+// The form's program opened by itself (as the Task box opens "zrk115"), the invoice's number
+// typed and F3: the spreadsheet export is written whole there too.
+TEST_F(OutputByHand, TheFormsProgramOpenedByItselfExportsToTheSpreadsheet) {
+  std::string number;
+  PWS *si = filed_invoice(&number);
+  ASSERT_NE(si, nullptr);
+  close_screen(si);
+  complaints();
+  const fs::path folder = work_ / "export";
+  fs::create_directories(folder);
+  ASSERT_EQ(up_store_set(user, "EXCEL FOLDER", folder.c_str()), up_ok);
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "X"), up_ok);
+  ASSERT_EQ(acc_station_set("EXCEL PATH", "/bin/true"), 0);
+  PWS *form = nullptr;
+  ASSERT_EQ(session_open(s_, "ZRK115", &form), session_ok);
+  keys(form, number + "\t");
+  ASSERT_EQ(session_key(s_, form, key_f3), session_ok);
+  PWS *popup = nullptr;
+  ASSERT_EQ(session_follow(s_, form, session_wait_ms, &popup), session_idle);
+  EXPECT_EQ(demo_env::name_of(popup), "PRINTTOEXCEL");
+  ASSERT_EQ(session_key(s_, popup, key_f10), session_ok);
+  EXPECT_EQ(session_wait(s_, popup, session_wait_ms), session_ended);
+  ASSERT_EQ(session_wait(s_, form, session_wait_ms), session_idle);
+  EXPECT_EQ(value(form, "!ST"), "Printed 1 invoice.");
+  const std::vector<fs::path> made = files_in(folder);
+  ASSERT_EQ(made.size(), 1u);
+  const std::string text = file_text(made[0]);
+  EXPECT_NE(text.find("BOLT-10"), std::string::npos) << text;
+  EXPECT_EQ(html_errors(made[0]), "") << text;
+  // The program goes on taking keys, and F9 closes it.
+  ASSERT_EQ(session_key(s_, form, key_f9), session_ok);
+  EXPECT_TRUE(closes(form));
+  complaints();
+}
+
 // The invoice form's screen says where its forms go, from the user's forms destination: the
 // page buffer only when the setting names no destination.
 TEST_F(OutputByHand, TheFormsScreenSaysWhereTheFormsGo) {

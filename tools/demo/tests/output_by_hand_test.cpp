@@ -316,6 +316,16 @@ TEST_F(OutputByHand, APrintJobThatCannotBePrintedIsSaidAndGoesNowhereElse) {
 
   EXPECT_EQ(files_in(pdfs_), std::vector<fs::path>{}) << "no PDF made instead";
   EXPECT_FALSE(fs::exists("vanta_print.pdf")) << "nothing in the current folder";
+
+  // No printer named: the station's default printer, of those there are without a server.
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "P"), up_ok);
+  print_and_wait(si);
+  all.clear();
+  for (const std::string &t : complaints()) all += t + "\n";
+  EXPECT_NE(all, "") << "the user is told";
+  EXPECT_EQ(all.find("Report Done"), std::string::npos) << all;
+  EXPECT_EQ(files_in(pdfs_), std::vector<fs::path>{}) << "no PDF made instead";
+  EXPECT_FALSE(fs::exists("vanta_print.pdf")) << "nothing in the current folder";
   close_screen(si);
   msg_log_clear();
 }

@@ -484,7 +484,10 @@ std::string export_row(rpt_state *rs, const std::string &line) {
   std::string row = page_break ? "<tr class=pagebreak>" : "<tr>";
   for (size_t k : kept) {
     row += "<td" + cls[k] + ">";
-    append_escaped(&row, text[k]);
+    // A text a spreadsheet would take for a formula is kept a text, as in the CSV records.
+    const std::string &t = text[k];
+    if (!t.empty() && std::strchr("=+-@", t[0]) && !plain_number(t)) row += '\'';
+    append_escaped(&row, t);
     row += "</td>";
   }
   return row + "</tr>";

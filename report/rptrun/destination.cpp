@@ -266,6 +266,23 @@ bool take_pdf_name(rpt_state *rs) {
   return true;
 }
 
+// The file printer's output: a new name in the PDF folder, the print job's document named after
+// it. -> false (said) when no name can be made.
+bool take_file_printer_name(rpt_state *rs) {
+  const std::string folder = rpt::pdf_folder();
+  const std::string name = rpt::pdf_new_name(folder);
+  if (name.empty() || name.size() >= sizeof rs->out_path) {
+    rpt::say(msg_refused,
+             ("No file can be made for the report in the folder " + folder + ".").c_str());
+    rs->section_mark = 0;
+    rs->print_error = 1;
+    return false;
+  }
+  copy_text(rs->out_path, sizeof rs->out_path, name);
+  copy_text(rs->doc_name, sizeof rs->doc_name, name);
+  return true;
+}
+
 // Ports: the station setting "PORT LPT1" (and so on) names a device file ("/dev/...") or a
 // printer queue. -> false (said) when the port is not set up or its device does not open.
 bool take_port(PWS *w, rpt_state *rs, int kind) {
@@ -566,6 +583,14 @@ void rpt_setup(const char *text_in) {
         return;
       }
       if (pdf_printer && !take_pdf_name(rs)) {
+        rs->to_screen = was_screen;
+        rs->to_mail = 0;
+        return;
+      }
+      // The file printer writes the report where the user's PDFs go, under a name of its own,
+      // never into whatever folder the program runs in.
+      if (!pdf_printer && ps && same_name(ps->device_name, prn_file_printer) &&
+          !take_file_printer_name(rs)) {
         rs->to_screen = was_screen;
         rs->to_mail = 0;
         return;

@@ -21,6 +21,7 @@
 #include "common/rt/access.h"
 #include "platform/print/print_job.h"
 #include "platform/ui/keys.h"
+#include "report/printers/backend.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
@@ -345,6 +346,31 @@ TEST_F(OutputByHand, AQueueNamedMyPdfIsAPrinterLikeAnyOther) {
   EXPECT_EQ(cups_->printed("office"), "");
   EXPECT_EQ(complaints(), std::vector<std::string>{"Report Done"});
   EXPECT_EQ(files_in(pdfs_), std::vector<fs::path>{}) << "no PDF file";
+  close_screen(si);
+  msg_log_clear();
+}
+
+// No print server from the start: the printers there are the PDF and file printers. The
+// invoice printed on the station's default printer goes where the user is told, never unsaid
+// into the current folder.
+TEST_F(OutputByHand, WithoutAPrintServerTheUserIsToldWhereTheInvoiceWent) {
+  cups_->stop();
+  ptr_set_backend(nullptr);  // the printer list is made again, without the server's
+  std::string number;
+  PWS *si = filed_invoice(&number);
+  ASSERT_NE(si, nullptr);
+  complaints();
+  ASSERT_EQ(up_store_set(user, "FORMS DESTINATION", "P"), up_ok);
+  print_and_wait(si);
+  const std::vector<fs::path> made = files_in(pdfs_);
+  ASSERT_EQ(made.size(), 1u) << "the report, where the user's PDFs go";
+  EXPECT_EQ(file_text(made[0]).rfind("%PDF", 0), 0u);
+  // (That no print server answers is said once, by the first list made without it.)
+  std::vector<std::string> told;
+  for (const std::string &t : complaints())
+    if (t.find("No print server answers") == std::string::npos) told.push_back(t);
+  EXPECT_EQ(told, std::vector<std::string>{"Report Done: the report is in " + made[0].string()});
+  EXPECT_FALSE(fs::exists("vanta_print.pdf")) << "nothing in the current folder";
   close_screen(si);
   msg_log_clear();
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,10 @@ http_t *connect_to(const std::string &address) {
 
 }  // namespace
 
-CupsServer::CupsServer(const std::vector<std::string> &queues) {
+CupsServer::CupsServer(const std::vector<std::string> &queues) : CupsServer(queues, {}) {}
+
+CupsServer::CupsServer(const std::vector<std::string> &queues,
+                       const std::vector<std::string> &rejecting) {
   char name[] = "/tmp/vanta_cups_XXXXXX";
   if (!mkdtemp(name)) return;
   folder_ = name;
@@ -91,8 +95,11 @@ CupsServer::CupsServer(const std::vector<std::string> &queues) {
   for (size_t i = 0; i < queues.size(); ++i) {
     write_text(root + "/ppd/" + queues[i] + ".ppd", pass_through_ppd);
     printers << (i == 0 ? "<DefaultPrinter " : "<Printer ") << queues[i] << ">\nInfo " << queues[i]
-             << " on a file\nDeviceURI file://" << output(queues[i])
-             << "\nState Idle\nAccepting Yes\nShared No\n"
+             << " on a file\nDeviceURI file://" << output(queues[i]) << "\nState Idle\n"
+             << (std::find(rejecting.begin(), rejecting.end(), queues[i]) == rejecting.end()
+                     ? "Accepting Yes\n"
+                     : "Accepting No\nReason Rejecting Jobs\n")
+             << "Shared No\n"
              << (i == 0 ? "</DefaultPrinter>\n" : "</Printer>\n");
   }
   write_text(root + "/printers.conf", printers.str());
@@ -115,12 +122,18 @@ CupsServer::CupsServer(const std::vector<std::string> &queues) {
   }
 }
 
-CupsServer::~CupsServer() {
+void CupsServer::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  pid_ = -1;
+  ready_ = false;
+}
+
+CupsServer::~CupsServer() {
+  stop();
   std::error_code ec;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
 }

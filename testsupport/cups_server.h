@@ -10,6 +10,8 @@ class CupsServer {
  public:
   // Starts cupsd with one raw queue per name, each printing into <folder>/<name>.out.
   explicit CupsServer(const std::vector<std::string> &queues);
+  // The same, the queues named in rejecting refusing every job (as "cupsreject" leaves them).
+  CupsServer(const std::vector<std::string> &queues, const std::vector<std::string> &rejecting);
   ~CupsServer();
   CupsServer(const CupsServer &) = delete;
   CupsServer &operator=(const CupsServer &) = delete;
@@ -19,6 +21,9 @@ class CupsServer {
   std::string output(const std::string &queue) const { return folder_ + "/" + queue + ".out"; }
   // Waits (at most ms) until the server has no job left to do -> true when none is left.
   bool wait_idle(int ms = 20000) const;
+  // Stops the server (its folder stays until the end of the scope): nothing answers at its
+  // address any more.
+  void stop();
   // The bytes the queue's device got so far.
   std::string printed(const std::string &queue) const;
 

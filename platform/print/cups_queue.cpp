@@ -54,9 +54,31 @@ void paper_of(cups_dest_t *d, prn_printer *p) {
   p->length_pt100 = int32_t(int64_t(m->length) * 7200 / 2540);
 }
 
+// What the server said of the last request, as a sentence.
+std::string server_said(const char *queue) {
+  const char *said = cupsLastErrorString();
+  std::string t = said && *said ? said : "";
+  if (t.empty()) t = std::string("the print server refused the job for ") + queue;
+  return t;
+}
+
 }  // namespace
 
 namespace prn {
+
+std::string no_server_text() {
+  const std::string s = server();
+  return "the print server " + (s.empty() ? std::string(cupsServer()) : s) + " does not answer";
+}
+
+std::string &last_error() {
+  thread_local std::string why;
+  return why;
+}
+
+void set_last_error(const std::string &why) {
+  last_error() = why;
+}
 
 std::string server() {
   std::lock_guard<std::mutex> g(server_lock);
@@ -94,9 +116,13 @@ bool cups_destinations(std::vector<prn_printer> *out) {
 int cups_submit(const char *queue, const char *title, const char *format, const void *data,
                 size_t size) {
   http_t *http = connect();
-  if (!http) return -prn_err_no_printer;
+  if (!http) {
+    set_last_error(no_server_text());
+    return -prn_err_no_printer;
+  }
   const int job = cupsCreateJob(http, queue, title, 0, nullptr);
   if (job <= 0) {
+    set_last_error(server_said(queue));
     httpClose(http);
     return -prn_err_server;
   }
@@ -112,6 +138,7 @@ int cups_submit(const char *queue, const char *title, const char *format, const 
     }
     if (cupsFinishDocument(http, queue) != IPP_STATUS_OK && rc > 0) rc = -prn_err_server;
   }
+  if (rc < 0) set_last_error(server_said(queue));
   if (rc < 0) cupsCancelJob2(http, queue, job, 0);
   httpClose(http);
   return rc;

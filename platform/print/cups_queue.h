@@ -15,6 +15,12 @@ bool cups_destinations(std::vector<prn_printer> *out);
 int cups_submit(const char *queue, const char *title, const char *format, const void *data,
                 size_t size);
 
+// The calling thread's last failure text (prn_last_error).
+void set_last_error(const std::string &why);
+// "the print server ... does not answer", naming the server asked.
+std::string no_server_text();
+std::string &last_error();
+
 // The server set with prn_set_server ("" = CUPS's own choice).
 std::string server();
 void set_server(const char *server);

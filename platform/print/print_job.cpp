@@ -156,14 +156,25 @@ int32_t prn_find(const char *name, prn_printer *out) {
   if (!name || !*name || !out) return prn_err_no_printer;
   if (local_printer(name, out)) return prn_ok;
   std::vector<prn_printer> all;
-  prn::cups_destinations(&all);
+  const bool answered = prn::cups_destinations(&all);
   for (const prn_printer &p : all) {
     if (std::strcmp(p.name, name) == 0) {
       *out = p;
       return prn_ok;
     }
   }
+  prn::set_last_error(answered ? std::string("the print server has no printer ") + name
+                               : prn::no_server_text());
   return prn_err_no_printer;
+}
+
+const char *prn_last_error() {
+  return prn::last_error().c_str();
+}
+
+int32_t prn_server_answers() {
+  std::vector<prn_printer> all;
+  return prn::cups_destinations(&all) ? 1 : 0;
 }
 
 gfx_dc *prn_create_dc(const char *name, int32_t *err) {
@@ -172,6 +183,7 @@ gfx_dc *prn_create_dc(const char *name, int32_t *err) {
 
 gfx_dc *prn_create_dc_paper(const char *name, int32_t width_pt100, int32_t length_pt100,
                             int32_t *err) {
+  prn::set_last_error("");
   prn_printer p;
   int32_t rc = prn_find(name, &p);
   if (rc != prn_ok) {
@@ -252,6 +264,7 @@ int32_t prn_end_page(gfx_dc *dc) {
 }
 
 int32_t prn_end_doc(gfx_dc *dc) {
+  prn::set_last_error("");
   printer_dc job;
   std::string finished, next;
   {
@@ -275,10 +288,13 @@ int32_t prn_end_doc(gfx_dc *dc) {
   const bool read = read_file(finished, &pdf);
   unlink(finished.c_str());
   if (!read) return prn_err_io;
-  if (!job.printer.is_cups)
-    return strcasecmp(job.printer.name, prn_pdf_printer) == 0
-               ? write_file_whole(job.output, pdf.data(), pdf.size())
-               : write_file(job.output, pdf.data(), pdf.size());
+  if (!job.printer.is_cups) {
+    const int rc = strcasecmp(job.printer.name, prn_pdf_printer) == 0
+                       ? write_file_whole(job.output, pdf.data(), pdf.size())
+                       : write_file(job.output, pdf.data(), pdf.size());
+    if (rc != prn_ok) prn::set_last_error("the file " + job.output + " cannot be written");
+    return rc;
+  }
   const int rc = prn::cups_submit(job.printer.name, job.title.c_str(), "application/pdf",
                                   pdf.data(), pdf.size());
   return rc > 0 ? prn_ok : -rc;
@@ -310,6 +326,7 @@ const char *prn_dc_printer(const gfx_dc *dc) {
 }
 
 int32_t prn_raw_job(const char *name, const prn_doc_info *doc, const void *data, size_t size) {
+  prn::set_last_error("");
   prn_printer p;
   if (prn_find(name, &p) != prn_ok) return -prn_err_no_printer;
   if (!data && size) return -prn_err_invalid;

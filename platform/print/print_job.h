@@ -81,6 +81,13 @@ int32_t prn_doc_pages(const gfx_dc *dc);
 // The printer the context prints to ("" for an unknown context).
 const char *prn_dc_printer(const gfx_dc *dc);
 
+// Why the calling thread's last call here that failed did: a sentence of the print server's
+// or of this layer ("the print server localhost:631 does not answer", "Destination \"x\" is
+// not accepting jobs."); "" when it said nothing. Each failing call sets it anew.
+const char *prn_last_error();
+// Whether the print server answers now (a request for its destinations) -> 1 or 0.
+int32_t prn_server_answers();
+
 // Raw jobs: bytes the printer takes as they are (control codes, receipt printers) -> a job
 // number above 0, or minus a prn_err_* code. The file printer writes them to doc->output.
 int32_t prn_raw_job(const char *name, const prn_doc_info *doc, const void *data, size_t size);

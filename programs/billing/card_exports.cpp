@@ -425,6 +425,8 @@ int16_t credit_sale() {
   clear_card_amount(c);
   if (refused_as_stored(c, sale_words) || !ready_to_charge(c)) return 0;
   if (!pos_amount(c, code_credit, true, sale_words.nothing)) return 0;
+  // The customer sees the tax and the amount due while the card is charged.
+  if (inv.pos_mode && !inv.seed) si_pole_message(2);
 
   held_request r;
   if (!card_request_setup(inv, &r.block)) return 0;

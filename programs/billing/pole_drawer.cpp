@@ -1,6 +1,6 @@
 // Point of sale: the customer pole display on the station's serial port (the current line, the
-// tax and the amount due, the idle message) and the cash drawer, opened by a raw job on the
-// receipt printer.
+// tax and the amount due or the change, the idle message) and the cash drawer, opened by a raw job
+// on the receipt printer.
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -106,6 +107,13 @@ std::string unit_price(const si_block *b, const std::string &value) {
   return trimmed(s);
 }
 
+// A whole-number text of hundredths above zero ("000" and "" are not).
+bool positive(const std::string &value) {
+  char *end = nullptr;
+  const long long v = std::strtoll(value.c_str(), &end, 10);
+  return end != value.c_str() && v > 0;
+}
+
 std::string cut(std::string s, size_t width) {
   if (s.size() > width) s.resize(width);
   return s;
@@ -150,10 +158,21 @@ bool pole_lines_of(PWS *w, const si_block *b, const printer_state *ps, int16_t t
       *line2 = right_aligned(text, width);
       return true;
     }
-    case 2:
+    case 2: {
+      // The change, once the tenders cover the total and leave some; else the tax and what is
+      // due: the amount left to pay, or the whole total when the tenders took it (a card
+      // charged, an amount tendered exactly), never a "Total" without an amount.
+      const std::string total = si_text(b, si_GT), change = si_text(b, si_CD);
+      if (positive(change)) {
+        *line1 = right_aligned("Total " + money(total), width);
+        *line2 = right_aligned("Change " + money(change), width);
+        return true;
+      }
+      const std::string due = si_text(b, si_TT);
       *line1 = right_aligned("Sales Tax " + money(si_text(b, si_TA)), width);
-      *line2 = right_aligned("Total " + money(si_text(b, si_TT)), width);
+      *line2 = right_aligned("Total " + money(positive(due) ? due : total), width);
       return true;
+    }
     case 3:
       *line1 = cut(ps->pole_idle1, width);
       *line2 = cut(ps->pole_idle2, width);

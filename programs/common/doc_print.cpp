@@ -8,9 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "common/global_block.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/rt/error.h"
+#include "common/rt/error_backend.h"
 #include "common/rt/string.h"
 #include "common/screen.h"
 #include "input/auto_keys.h"
@@ -32,11 +34,24 @@ void pause(uint32_t ms) {
   if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A box of the window's (a message, a question) waits for the user on the thread of the
+// program's work space.
+bool box_up(PWS *t) {
+  const global_block *gb = globals_block();
+  for (int i = 0; i < gb_threads; ++i) {
+    const uint32_t id = gb->thread_ids[i].load();
+    if (id == 0xFFFFFFFFu) break;
+    if (id && gb->thread_pws[i].load() == t && msg_box_waiting(id)) return true;
+  }
+  return false;
+}
+
 // The report of the program's work space is up on the screen: its preview is the user's to
-// read. Asked of the preview's own list, under its lock: the report's state is the program
-// thread's, made and freed there while this one looks.
+// read, as an output-file pop-up it asks in is the user's to answer. Asked of the preview's own
+// list, under its lock: the report's state is the program thread's, made and freed there while this
+// one looks.
 bool previewing(PWS *t) {
-  return rpt::preview_seen_of(t).running;
+  return rpt::preview_seen_of(t).running || rpt::popup_waiting(t) || box_up(t);
 }
 
 // The program's screen at rest: every key typed taken, no handler of its own running, its key

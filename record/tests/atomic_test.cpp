@@ -130,7 +130,7 @@ class AtomicWrite : public EngineFixture {
     static const char *const words[] = {"RED", "BLUE", "GREEN", "TREE", "CAR", "SKY"};
     static const char *const codes[] = {"AA", "BB", "CC"};
     for (int i = 0; i < 400 && !last_leaf_full(hs[0]); ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "N%03d", i);
       write_new(file_no, {name, std::string(words[i % 6]) + " " + words[(i / 6) % 6],
                           std::string(codes[i % 3]) + "\xFF" + codes[(i + 1) % 3],

@@ -60,7 +60,7 @@ void run_reader_peer(const char *arg) {
     const int k = static_cast<int>(rng() % (stable_keys * 4));
     if (grow && !mine.count(k)) {
       memory_module *m = rcalc(db, file_no);
-      char name[12];
+      char name[16];
       std::snprintf(name, sizeof name, "S%03d%d5", k / 4, k % 4);
       fld_put(m, 1, 0, name);
       const int64_t ml = rcwrtd(db, m);

@@ -12,6 +12,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
+#include "platform/print/print_job.h"
 #include "printer_list.h"
 #include "select.h"
 
@@ -200,12 +201,37 @@ int choose(ptr_run &r) {
     auto counts = [&](const printer_entry &e) {
       return !(r.options & ptr_opt_same_device) || std::strcmp(e.device, ps->device_name) == 0;
     };
-    int found = 0;
-    for (size_t i = 0; i < l.entries.size() && !found; ++i)
-      if (ptr_same_nocase(description, l.entries[i].description) && counts(l.entries[i]))
-        found = int(i + 1);
-    for (size_t i = 0; i < l.entries.size() && !found; ++i)
-      if (ptr_same_nocase(device, l.entries[i].device) && counts(l.entries[i])) found = int(i + 1);
+    auto named = [&] {
+      int found = 0;
+      for (size_t i = 0; i < l.entries.size() && !found; ++i)
+        if (ptr_same_nocase(description, l.entries[i].description) && counts(l.entries[i]))
+          found = int(i + 1);
+      for (size_t i = 0; i < l.entries.size() && !found; ++i)
+        if (ptr_same_nocase(device, l.entries[i].device) && counts(l.entries[i]))
+          found = int(i + 1);
+      // "PDF" (the destinations "E" and "A" name it so) is the built-in PDF printer when no
+      // printer is defined by that name.
+      if (ptr_same_nocase(device, "PDF"))
+        for (size_t i = 0; i < l.entries.size() && !found; ++i)
+          if (ptr_same_nocase(prn_pdf_printer, l.entries[i].device) && counts(l.entries[i]))
+            found = int(i + 1);
+      return found;
+    };
+    int found = named();
+    if (!found && !ps->show_all && !ps->in_setup_screen) {
+      // The print server's queues may have changed since the list was made: it is made again
+      // once, the current printer kept by its device.
+      const printer_entry *cur = ptr_entry(l.cur_printer);
+      const std::string kept = cur ? cur->device : "";
+      ptr_list_drop();
+      ptr_list_now();
+      ptr_list_sort();
+      for (size_t i = 0; i < l.entries.size() && !kept.empty(); ++i)
+        if (kept == l.entries[i].device) l.cur_printer = uint16_t(i + 1);
+      ps->selected_index = int16_t(l.cur_printer);
+      find_default_index(ps);
+      found = named();
+    }
     if (found) {
       const printer_entry &e = *ptr_entry(found);
       ptr_copy(r.text, out_text_max + 1, e.device);

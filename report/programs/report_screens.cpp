@@ -112,43 +112,48 @@ std::vector<std::string> range(const std::string &from, const std::string &to) {
   return out;
 }
 
-// Where the forms go, as the user's setting "FORMS DESTINATION" names it.
-std::string output_of() {
+// Where the forms go, as the panel says it: from the user's "FORMS DESTINATION" (the letters
+// and options of the destination set-up), "Page buffer" when it names none.
+std::string output_of_forms() {
   char dest[200] = {};
   up_setting(nullptr, -1, "FORMS DESTINATION", dest, sizeof dest - 1);
-  std::string d = trimmed(dest);
-  if (d.empty()) return "Page buffer";
-  const size_t semi = d.find(';');
-  const std::string option =
-      semi == std::string::npos ? std::string() : trimmed(d.substr(semi + 1));
-  std::string what;
-  switch (std::toupper(static_cast<unsigned char>(d[0]))) {
+  const std::string t = trimmed(dest);
+  if (t.empty()) return "Page buffer";
+  // The option of a letter: what follows "L;" up to a comma.
+  auto option = [&](char letter) {
+    for (size_t semi = t.find(';'); semi != std::string::npos; semi = t.find(';', semi + 1)) {
+      size_t at = semi;
+      while (at > 0 && t[at - 1] == ' ') --at;
+      if (at == 0 || std::toupper(static_cast<unsigned char>(t[at - 1])) != letter) continue;
+      std::string v = t.substr(semi + 1);
+      v = v.substr(0, v.find(','));
+      return trimmed(v);
+    }
+    return std::string();
+  };
+  const char first = char(std::toupper(static_cast<unsigned char>(t[0])));
+  const std::string printer = option('P');
+  switch (first) {
+    case 'S':
+      return "Screen";
     case 'A':
-      what = "PDF";
-      break;
+      return "PDF file" + (printer.empty() ? std::string() : " (" + printer + ")");
+    case 'E':
+      return "Mail (PDF)";
+    case 'X':
+      return "Spreadsheet file";
+    case 'W':
+      return "Word-processor file";
+    case 'F': {
+      const std::string file = option('F');
+      return file.empty() ? "Text file" : "Text file " + file;
+    }
     case 'P':
     case 'D':
-      what = "Printer";
-      break;
-    case 'S':
-      what = "Screen";
-      break;
-    case 'F':
-      what = "Text file";
-      break;
-    case 'X':
-      what = "Spreadsheet";
-      break;
-    case 'W':
-      what = "Word processor";
-      break;
-    case 'E':
-      what = "Mail";
-      break;
+      return printer.empty() ? "Printer" : "Printer " + printer;
     default:
-      what = d.substr(0, 1);
+      return t;
   }
-  return option.empty() ? what : what + " (" + option + ")";
 }
 
 // The panel's values: where the report goes and how.
@@ -161,7 +166,7 @@ void show_panel(PWS *w, const program &p) {
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
   const bool receipt = str_compare_nocase(p.name, "pos_40") == 0;
   show(w, "!F", form);
-  show(w, "!O", output_of());
+  show(w, "!O", output_of_forms());
   show(w, "!PL", receipt ? "as long as the receipt" : "11 in (66 lines)");
   show(w, "!PW", receipt ? "80 mm roll" : "8.5 in (Letter)");
   show(w, "!FN", "Arial");

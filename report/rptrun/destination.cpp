@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +18,9 @@
 #include "export.h"
 #include "global_block.h"
 #include "pdf_output.h"
+#include "platform/print/print_job.h"
 #include "platform/win/process.h"
+#include "preview.h"
 #include "pws.h"
 #include "rptrun_internal.h"
 #include "rt/access.h"
@@ -39,6 +42,27 @@ constexpr char path_error[] = "File path or directory error.\rClick [OK] to type
 std::mutex runner_lock;
 rpt_popup_fn runner = nullptr;
 
+// The work spaces whose report runs an output-file pop-up now (a count each: a pop-up may run
+// while another is up, "printtofile" after a path error).
+std::mutex waiting_lock;
+std::map<const PWS *, int> waiting;
+
+struct popup_wait {
+  explicit popup_wait(const PWS *w) : w_(w) {
+    std::lock_guard<std::mutex> g(waiting_lock);
+    ++waiting[w_];
+  }
+  ~popup_wait() {
+    std::lock_guard<std::mutex> g(waiting_lock);
+    if (--waiting[w_] <= 0) waiting.erase(w_);
+  }
+  popup_wait(const popup_wait &) = delete;
+  popup_wait &operator=(const popup_wait &) = delete;
+
+ private:
+  const PWS *w_;
+};
+
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -56,6 +80,38 @@ std::string upper(std::string s) {
 
 bool has(const std::string &s, const char *part) {
   return s.find(part) != std::string::npos;
+}
+
+bool same_name(const std::string &a, const std::string &b) {
+  return !a.empty() && upper(a) == upper(b);
+}
+
+// A printer text that names a printer type ("TYPE=5"), not a printer.
+bool is_type_text(const std::string &t) {
+  const std::string u = upper(t);
+  return has(u, "TYPE=") || has(u, "TYPE =");
+}
+
+// The selection took the printer the text names: by its definition's description or its device
+// (the part after a comma, when there is one), any case. "PDF" names the built-in PDF printer.
+bool names_selected(const printer_state *ps, const std::string &text) {
+  if (!ps) return false;
+  const size_t comma = text.find(',');
+  std::string description = text.substr(0, comma);
+  std::string device = comma == std::string::npos ? text : text.substr(comma + 1);
+  auto trim = [](std::string &s) {
+    s.erase(0, s.find_first_not_of(' '));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+  };
+  trim(description);
+  trim(device);
+  for (const std::string &n : {description, device}) {
+    if (same_name(n, ps->description) || same_name(n, ps->device_name) ||
+        same_name(n, ps->printer_name))
+      return true;
+    if (same_name(n, "PDF") && same_name(ps->device_name, prn_pdf_printer)) return true;
+  }
+  return false;
 }
 
 // The destination text taken apart: its letters and the values of its options.
@@ -142,7 +198,10 @@ std::string with_extension(const std::string &p, const char *ext) {
 rpt_popup run_popup(PWS *w, rpt_state *rs, const char *name, const std::string &from = "") {
   rs->popup = rpt_popup{};
   copy_text(rs->popup.path, sizeof rs->popup.path, from.empty() ? rs->out_path : from);
-  rpt::popup_runner()(w, name, &rs->popup);
+  {
+    const popup_wait asking(w);
+    rpt::popup_runner()(w, name, &rs->popup);
+  }
   rpt_popup a = rs->popup;
   // A pop-up that never ran is given up, as Esc gives it up.
   if (!a.done) a.esc = 1;
@@ -204,6 +263,23 @@ bool take_pdf_name(rpt_state *rs) {
   copy_text(rs->out_path, sizeof rs->out_path, name);
   copy_text(rs->doc_name, sizeof rs->doc_name, name);
   rs->to_pdf = 1;
+  return true;
+}
+
+// The file printer's output: a new name in the PDF folder, the print job's document named after
+// it. -> false (said) when no name can be made.
+bool take_file_printer_name(rpt_state *rs) {
+  const std::string folder = rpt::pdf_folder();
+  const std::string name = rpt::pdf_new_name(folder);
+  if (name.empty() || name.size() >= sizeof rs->out_path) {
+    rpt::say(msg_refused,
+             ("No file can be made for the report in the folder " + folder + ".").c_str());
+    rs->section_mark = 0;
+    rs->print_error = 1;
+    return false;
+  }
+  copy_text(rs->out_path, sizeof rs->out_path, name);
+  copy_text(rs->doc_name, sizeof rs->doc_name, name);
   return true;
 }
 
@@ -303,6 +379,11 @@ namespace rpt {
 
 void open_popup_screen(PWS *, const char *name, rpt_popup *) {
   screen(0x81, 1, 0, name);
+}
+
+bool popup_waiting(PWS *w) {
+  std::lock_guard<std::mutex> g(waiting_lock);
+  return waiting.count(w) != 0;
 }
 
 rpt_popup_fn popup_runner() {
@@ -460,7 +541,25 @@ void rpt_setup(const char *text_in) {
       ps->want_dc =
           int16_t(w->pmt_ctl.end_key == 313 || typed || upper(w->screen_name) == "ENCRYPT");
     const uint32_t section = rs->in_section;
+    const std::string named = printer;  // the printer the text names ("" none)
     int32_t ok = scr_printers().ptr_select(printer, section | options, 0, 0);
+    // A printer named and not there is said, and nothing is printed: another printer (the
+    // one selected before, the default) would print what the user meant for that one.
+    if (!named.empty() && !is_type_text(named) && !(ok && names_selected(ps, named))) {
+      const std::string why = prn_server_answers()
+                                  ? "Define a Vanta printer of that name, or name another."
+                                  : "No print server answers: the printers it has are not there.";
+      rpt::status("Report not printed");
+      rpt::say(
+          msg_refused,
+          ("The printer " + named + " is not there: the report was not printed.\r" + why).c_str());
+      rs->to_screen = was_screen;
+      rs->to_printer = was_printer;
+      rs->to_mail = 0;
+      rs->section_mark = 0;
+      rs->print_error = 1;
+      return;
+    }
     if (!ok) {
       printer[0] = 0;
       ok = scr_printers().ptr_select(printer, section | 8, 0, 0);
@@ -471,7 +570,10 @@ void rpt_setup(const char *text_in) {
       rs->to_printer = (options & 4) && upper(d.printer).rfind("TYPE=", 0) != 0 ? 0 : was_printer;
     } else {
       const std::string name = ps ? upper(ps->printer_name) : std::string();
-      const bool pdf_printer = has(name, "PDF") || has(upper(printer), "PDF,");
+      // The PDF printer is the built-in one, by its name: a queue of the print server whose name
+      // holds "PDF" is a printer like any other.
+      const bool pdf_printer = ps && (same_name(ps->device_name, prn_pdf_printer) ||
+                                      same_name(ps->printer_name, prn_pdf_printer));
       if (want_pdf && !pdf_printer) {
         rs->to_screen = was_screen;
         rs->to_mail = 0;
@@ -481,6 +583,14 @@ void rpt_setup(const char *text_in) {
         return;
       }
       if (pdf_printer && !take_pdf_name(rs)) {
+        rs->to_screen = was_screen;
+        rs->to_mail = 0;
+        return;
+      }
+      // The file printer writes the report where the user's PDFs go, under a name of its own,
+      // never into whatever folder the program runs in.
+      if (!pdf_printer && ps && same_name(ps->device_name, prn_file_printer) &&
+          !take_file_printer_name(rs)) {
         rs->to_screen = was_screen;
         rs->to_mail = 0;
         return;
@@ -539,7 +649,9 @@ void rpt_setup(const char *text_in) {
         const std::string made = rpt::export_name(folder_of(sheet ? "EXCEL FOLDER" : "WORD FOLDER"),
                                                   sheet ? "vanta_excel_" : "vanta_word_", &ours);
         copy_text(rs->out_path, sizeof rs->out_path, made);
-        a = run_popup(w, rs, sheet ? "printtoexcel" : "printtoword");
+        // The pop-up starts from the whole name, even one longer than the report keeps: the
+        // user shortens it there, or is told it is too long.
+        a = run_popup(w, rs, sheet ? "printtoexcel" : "printtoword", made);
         if (given_up(a)) {
           if (ours) unlink(made.c_str());
           return give_up(w, rs, previous_path);
@@ -561,7 +673,7 @@ void rpt_setup(const char *text_in) {
           e->env_flags |= env_export_option;
         // The numbered file made for the name is ours and empty: it is taken as it is. Any other
         // name is opened as a typed output file is, and the numbered file goes again.
-        if (ours && path == made) {
+        if (ours && path == made && path.size() < sizeof rs->out_path) {
           rs->out_file = open(made.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
           if (rs->out_file < 0) {
             rpt::say(msg_path_error, path_error);
@@ -600,7 +712,14 @@ void rpt_setup(const char *text_in) {
       rs->too_long_shown = 0;
       break;
     }
-    if (!declined) rpt::say(msg_path_error, path_error);
+    if (file_path.size() >= sizeof rs->out_path)
+      rpt::say(msg_path_error, (file_path + "\rThis path is too long: at most " +
+                                std::to_string(sizeof rs->out_path - 1) +
+                                " characters.\rClick [OK] to type a "
+                                "shorter one.")
+                                   .c_str());
+    else if (!declined)
+      rpt::say(msg_path_error, path_error);
     const rpt_popup a = run_popup(w, rs, "printtofile", file_path);
     if (given_up(a)) return give_up(w, rs, previous_path);
     file_path = a.path;

@@ -339,6 +339,7 @@ std::string export_head(rpt_state *rs, const pg_env *e) {
   const std::string font = style_font(e ? e->env_font_name : "");
   const std::string size = std::to_string(e && e->env_font_size ? e->env_font_size : 12);
   std::string h =
+      "<!DOCTYPE html>\r"
       "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r"
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\r"
       "<head>\r"
@@ -479,10 +480,14 @@ std::string export_row(rpt_state *rs, const std::string &line) {
   std::vector<size_t> kept;
   for (int k = 1; k <= last; ++k)
     if (!(k <= laid && rs->col_width[k] == 0)) kept.push_back(size_t(k));
-  std::string row = page_break ? "<div class='pagebreak'>&nbsp;</div>\r\n<tr>" : "<tr>";
+  // A page break is the row's own: nothing but rows may stand in a table.
+  std::string row = page_break ? "<tr class=pagebreak>" : "<tr>";
   for (size_t k : kept) {
     row += "<td" + cls[k] + ">";
-    append_escaped(&row, text[k]);
+    // A text a spreadsheet would take for a formula is kept a text, as in the CSV records.
+    const std::string &t = text[k];
+    if (!t.empty() && std::strchr("=+-@", t[0]) && !plain_number(t)) row += '\'';
+    append_escaped(&row, t);
     row += "</td>";
   }
   return row + "</tr>";
@@ -564,12 +569,17 @@ bool export_save_as(rpt_state *rs, const char *extension) {
     std::string proposed = name;
     if (!sb_pick_file(name, proposed.c_str(), 6, extension) || !name[0]) break;
     std::string why;
-    // A name longer than the report keeps is refused, as a typed output path is.
-    if (std::strlen(name) >= sizeof rs->out_path) {
-      why = std::string(name) + "\rThis name is too long: choose a shorter one.";
+    // A name longer than the report keeps is refused, as a typed output path is: cut short,
+    // it would name another file.
+    const size_t length = strnlen(name, sizeof name);
+    if (length >= sizeof rs->out_path) {
+      why = std::string(name, length) + "\rThis name is too long: choose a shorter one.";
     } else {
       const moved m = move_file(from, name, &why);
-      if (m == moved::done) std::snprintf(rs->out_path, sizeof rs->out_path, "%s", name);
+      if (m == moved::done) {
+        std::memcpy(rs->out_path, name, length);
+        rs->out_path[length] = 0;
+      }
       if (m != moved::refused) break;
     }
     rpt::say(msg_plain, why.c_str());
@@ -586,6 +596,13 @@ bool export_finish(PWS *, rpt_state *rs) {
   const char *extension = rs->to_csv ? "CSV" : "HTM";
   if (rs->out_file > 0) {
     if (exported && !(rs->env_flags_copy & env_keep_blanks) && ok) ok = export_write(rs, "");
+    // The page is a whole document: its head even when no line came, and the table, the body
+    // and the document closed.
+    if (rs->html_cells && ok) {
+      rs->blank_page = 0;
+      if (!rs->cols_done) ok = export_write(rs, export_head(rs, rpt::env(rs)), false);
+      if (ok) ok = export_write(rs, "</table>\r\n</body>\r\n</html>");
+    }
     if (rs->out_file > 0) {
       if (close(rs->out_file) != 0 && ok) {
         rpt::say(msg_write_error, "?Disk full writing the report file");

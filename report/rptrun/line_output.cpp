@@ -559,8 +559,11 @@ void rm_rprint(uint32_t, uint32_t action_arg) {
   const rpt::report_work work(rs);
   const uint16_t action = uint16_t(action_arg & 0xFFFF);
   if (rs->length_mode == 'Y') {
+    // One page as long as the page length: a page end before it is no end. The report's end
+    // always is, or its last page would never be written.
     e->env_body_lines = rs->body_lines = rs->page_length;
-    if (e->cur_row < rs->body_lines && action != 0 && !e->last_page) return;
+    const bool report_end = action == 3 || action == 0xFFFF;
+    if (e->cur_row < rs->body_lines && action != 0 && !report_end && !e->last_page) return;
   } else if (rs->length_mode == 'X') {
     rs->body_lines = rs->page_length;
   } else {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include "pdf_output.h"
@@ -57,6 +59,36 @@ std::string now_rfc5322() {
   char buf[64];
   std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &tm);
   return buf;
+}
+
+// The right side of a Message-ID: the sender's domain, else this host's name, else a name
+// that belongs to nobody. Only what a dot-atom may hold is kept.
+std::string id_domain(const std::string &from) {
+  std::string d;
+  const size_t at = from.rfind('@');
+  if (at != std::string::npos) d = from.substr(at + 1);
+  if (d.empty()) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) d = host;
+  }
+  std::string out;
+  for (char c : d)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') out += c;
+  while (!out.empty() && out.front() == '.') out.erase(0, 1);
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out.empty() ? "vanta.invalid" : out;
+}
+
+// A Message-ID no other message has: the time, the process, a count and random bits.
+std::string new_message_id(const std::string &from) {
+  static std::atomic<unsigned> count{0};
+  std::random_device rd;
+  char left[96];
+  std::snprintf(
+      left, sizeof left, "%llx.%x.%x.%08x%08x",
+      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()),
+      unsigned(getpid()), ++count, unsigned(rd()), unsigned(rd()));
+  return std::string("<") + left + ".vanta@" + id_domain(from) + ">";
 }
 
 // What libcurl reads the message from.
@@ -159,6 +191,8 @@ bool mail_compose(const mail_message &m, std::string *out) {
   if (!to.empty()) t += "To: " + to + "\r\n";
   t += "Subject: " + one_line(m.subject) + "\r\n";
   t += "Date: " + (m.date.empty() ? now_rfc5322() : m.date) + "\r\n";
+  t += "Message-ID: " + (m.message_id.empty() ? new_message_id(m.from) : one_line(m.message_id)) +
+       "\r\n";
   t += "MIME-Version: 1.0\r\n";
   t += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
   t += "--" + boundary + "\r\n";

@@ -23,11 +23,7 @@
 namespace {
 
 constexpr uint32_t msg_failed = 0x2000000;
-constexpr uint32_t msg_plain = 0;
 constexpr char reader_key[] = "ACROBAT PATH";
-constexpr char no_reader[] =
-    "In order to print to PDF/Acrobat Reader, Adobe Acrobat Reader must\rbe installed on this "
-    "computer, but Vanta can't find it. Open Acrobat\rReader, then run the report again.";
 constexpr char section[] = "Parameters";
 constexpr char station_key[] = "PDF995 PATH";
 
@@ -176,16 +172,16 @@ bool pdf_show(const std::string &path) {
   std::string reader = v;
   // A reader that is not there (uninstalled, moved) gives way to the desktop's opener.
   if (!reader.empty() && viewer_program(reader).empty()) reader.clear();
-  if (reader.empty() && viewer_program("").empty()) {
-    acc_station_set(reader_key, "");
-    say(msg_plain, no_reader);
-    return false;
-  }
-  if (viewer_start(reader, path) == 0) return true;
-  // Found but it would not start: the same as none at all.
-  acc_station_set(reader_key, "");
-  say(msg_plain, no_reader);
-  return false;
+  bool started = false;
+  if (!reader.empty() || !viewer_program("").empty()) started = viewer_start(reader, path) == 0;
+  if (started) return true;
+  // The PDF is made: a reader that is not there or would not start takes nothing from it. The
+  // user is told where it is, and the reader set (if any) is forgotten.
+  if (v[0]) acc_station_set(reader_key, "");
+  status(("Report Done: the PDF is " + path +
+          " (no program to show it: set one in the station setting \"ACROBAT PATH\")")
+             .c_str());
+  return true;
 }
 
 bool pdf_finish(PWS *w, rpt_state *rs, bool *shown) {

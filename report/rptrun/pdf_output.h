@@ -53,6 +53,7 @@ struct mail_message {
   std::string attachment;               // path of the file attached
   std::string date;                     // RFC 5322 date ("" = now)
   std::string boundary;                 // MIME boundary ("" = made from the time)
+  std::string message_id;               // "<...@...>" ("" = a new one made)
 };
 // The message as RFC 5322 text with a MIME multipart body, the attachment in base64 with
 // lines of 76 characters. -> false when the attachment cannot be read.

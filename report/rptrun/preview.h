@@ -87,6 +87,9 @@ bool preview_key(preview_view &v, uint16_t key);
 uint16_t preview_run(PWS *w, rpt_state *rs, int16_t mode);
 
 preview_seen preview_seen_of(PWS *w);
+// A report of w waits for the user in one of its output-file pop-ups ("printtofile",
+// "printtoexcel", "printtoword"): like a preview, that wait is the user's and has no deadline.
+bool popup_waiting(PWS *w);
 // The locked title lines painted again by the preview running on the work space (with layout,
 // the report area laid out again first); false when none runs there.
 bool preview_show_titles(PWS *w, bool layout);

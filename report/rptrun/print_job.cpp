@@ -172,12 +172,23 @@ void say(uint32_t flags, const char *text) {
   msg_show(flags, text);
 }
 
-void end_document(PWS *, rpt_state *rs) {
+void say_job_failed(PWS *w) {
+  const std::string why = prn_last_error();
+  const std::string device = device_of(w);
+  status("Report not printed");
+  if (why.empty()) {
+    say(msg_job, "Print job can't finish - EndDoc() failed");
+    return;
+  }
+  say(msg_printer_error, ("The report was not printed on " + device + ":\r" + why + ".").c_str());
+}
+
+void end_document(PWS *w, rpt_state *rs) {
   job_lock lock(rs);
   gfx_dc *dc = printer_dc(rs);
   if (dc && rs->doc_started) {
     if (rs->page_started) prn_end_page(dc);
-    if (prn_end_doc(dc) != prn_ok) rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+    if (prn_end_doc(dc) != prn_ok) say_job_failed(w);
   }
   rs->doc_started = rs->page_started = 0;
 }
@@ -212,7 +223,11 @@ int32_t setup_printer(int32_t mode) {
         if (printer_dc(rs)) prn_delete_dc(printer_dc(rs));
         rs->hdc_printer = new_printer_dc(rs, device.c_str());
         if (!rs->hdc_printer || start_doc(rs) <= 0) {
-          say_printer_error("Printer name is invalid for " + device);
+          const std::string why = prn_last_error();
+          say_printer_error(why.empty()
+                                ? "Printer name is invalid for " + device
+                                : "The report was not printed on " + device + ":\r" + why + ".");
+          rs->print_error = 1;
           return 0;
         }
       }
@@ -346,8 +361,7 @@ void end_print() {
       if (rs->doc_started) {
         if (rs->page_started) prn_end_page(dc);
         w->hdc_draw = w->hdc_window;
-        if (prn_end_doc(dc) != prn_ok)
-          rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+        if (prn_end_doc(dc) != prn_ok) rpt::say_job_failed(w);
         rs->doc_started = rs->page_started = 0;
       }
       rs->print_job_byte = 0;

@@ -3,6 +3,7 @@
 // paper when asked, each page printed as many times as copies are wanted), or writes them to a
 // text file; it ends the printer's pages and the job, and cancels a report.
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr uint32_t msg_printer_error = 0x800004;
-constexpr uint32_t msg_job = 4;
 constexpr uint16_t page_return = 0xFFFE;
 constexpr uint32_t style_fixed = 0x8000;
 
@@ -519,7 +519,7 @@ void end_report(PWS *w, rpt_state *rs) {
       w->hdc_draw = w->hdc_window;
       bool done = prn_end_doc(dc) == prn_ok;
       if (!done) {
-        rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+        rpt::say_job_failed(w);
         rs->print_error = 1;
       }
       check_for_key();
@@ -531,7 +531,14 @@ void end_report(PWS *w, rpt_state *rs) {
         done = rpt::pdf_finish(w, rs, &shown) && done;
         while (rs->dc_lock.fetch_or(1) & 1) sleep_ms(1);
       }
-      if (done && !shown && !(rs->env_flags_copy & env_no_output_name)) rpt::status("Report Done");
+      if (done && !shown && !(rs->env_flags_copy & env_no_output_name)) {
+        // A report the file printer wrote is a file: the user is told where it is.
+        const printer_state *ps = rpt::printers_of(w);
+        if (ps && strcasecmp(ps->device_name, prn_file_printer) == 0 && rs->out_path[0])
+          rpt::status((std::string("Report Done: the report is in ") + rs->out_path).c_str());
+        else
+          rpt::status("Report Done");
+      }
       if (rs->cancel_button) {
         kill_button(rs->cancel_button);
         rs->cancel_button = 0;

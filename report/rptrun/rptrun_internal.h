@@ -77,6 +77,10 @@ printer_state *printers_of(PWS *w);
 void status(const char *text);               // the first status line
 void status2(const char *text);              // the second status line
 void say(uint32_t flags, const char *text);  // msg_show, one thread at a time
+// A print job that the printer or its server did not take, said with the reason they gave
+// ("Print job can't finish - EndDoc() failed" when they gave none); the status line says the
+// report was not printed.
+void say_job_failed(PWS *w);
 // Ends the open page and document of the printer context ("Print job can't finish" when EndDoc
 // fails); under dc_lock.
 void end_document(PWS *w, rpt_state *rs);

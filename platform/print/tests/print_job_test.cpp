@@ -117,6 +117,36 @@ TEST(print_job, ACupsQueueGetsPdfJobsAndRawJobsAsSent) {
   prn_set_server(nullptr);
 }
 
+// A job the server does not take says why, in the server's words: a queue that rejects jobs, a
+// queue that is not there, and then the server gone.
+TEST(print_job, AJobNotTakenSaysWhyInTheServersWords) {
+  CupsServer cups({"office", "closed"}, {"closed"});
+  ASSERT_TRUE(cups.running());
+  prn_set_server(cups.address().c_str());
+  const prn_doc_info doc{"job", nullptr};
+  const std::string bytes = "text";
+  EXPECT_EQ(prn_raw_job("closed", &doc, bytes.data(), bytes.size()), -prn_err_server);
+  EXPECT_NE(std::string(prn_last_error()).find("not accepting jobs"), std::string::npos)
+      << prn_last_error();
+  EXPECT_EQ(prn_raw_job("elsewhere", &doc, bytes.data(), bytes.size()), -prn_err_no_printer);
+  EXPECT_STREQ(prn_last_error(), "the print server has no printer elsewhere");
+  EXPECT_GT(prn_raw_job("office", &doc, bytes.data(), bytes.size()), 0);
+  EXPECT_STREQ(prn_last_error(), "") << "a job taken leaves nothing said";
+  gfx_dc *dc = prn_create_dc("office", nullptr);
+  ASSERT_NE(dc, nullptr);
+  cups.stop();
+  const prn_doc_info one{"one page", nullptr};
+  ASSERT_GT(prn_start_doc(dc, &one), 0);
+  ASSERT_EQ(prn_start_page(dc), prn_ok);
+  ASSERT_EQ(prn_end_page(dc), prn_ok);
+  EXPECT_EQ(prn_end_doc(dc), prn_err_no_printer) << "ended: the server is gone";
+  EXPECT_EQ(std::string(prn_last_error()),
+            "the print server " + cups.address() + " does not answer");
+  prn_delete_dc(dc);
+  EXPECT_EQ(prn_server_answers(), 0);
+  prn_set_server(nullptr);
+}
+
 TEST(print_job, TheFilePrinterWritesARawJobAsItIs) {
   TempFolder folder;
   const std::string out = folder.file("raw.bin");

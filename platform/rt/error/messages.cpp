@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error_internal.h"
+#include "platform/win/thread.h"
 #include "rt/error.h"
 #include "rt/error_backend.h"
 
@@ -25,6 +26,23 @@ msg_request make_request(msg_kind kind, uint32_t flags, const char *text, int32_
   r.column = column;
   r.allowed = "";
   return r;
+}
+
+// The threads waiting in the window back-end, a count each (a box may ask from a box).
+std::mutex box_lock;
+std::multiset<uint32_t> in_box;
+
+// The back-end's answer to the request, the calling thread marked as waiting meanwhile.
+int32_t ask_backend(msg_backend_fn b, msg_request *r) {
+  const uint32_t me = win_thread_id();
+  {
+    std::lock_guard<std::mutex> g(box_lock);
+    in_box.insert(me);
+  }
+  const int32_t v = b(r);
+  std::lock_guard<std::mutex> g(box_lock);
+  in_box.erase(in_box.find(me));
+  return v;
 }
 
 // A shown text with its further texts, one line each, as the box would show them.
@@ -44,7 +62,7 @@ void show(msg_kind kind, uint32_t flags, const std::string &text, int32_t row, i
   err_log(kind, flags, text.c_str(), nullptr);
   if (msg_backend_fn b = err_backend()) {
     msg_request r = make_request(kind, flags, text.c_str(), row, column);
-    b(&r);
+    ask_backend(b, &r);
   }
 }
 
@@ -96,7 +114,7 @@ int32_t ask(msg_kind kind, uint32_t flags, const char *question, int32_t row, in
   }
   if (msg_backend_fn b = asking_backend()) {
     msg_request r = make_request(kind, flags, question, row, column);
-    int32_t v = b(&r);
+    int32_t v = ask_backend(b, &r);
     if (v != msg_backend_declined) {
       err_log(kind, flags, r.text, v ? "yes" : "no");
       return v;
@@ -135,6 +153,11 @@ std::vector<std::string> version_list;  // texts, in the order first logged
 }  // namespace
 
 extern "C" {
+
+int32_t msg_box_waiting(uint32_t thread_id) {
+  std::lock_guard<std::mutex> g(box_lock);
+  return in_box.count(thread_id) ? 1 : 0;
+}
 
 void msg_show(uint32_t flags, const char *text) {
   show(msg_kind_show, flags, joined(text, 0, 0), 0, 0);
@@ -183,7 +206,7 @@ int32_t msg_input(uint32_t flags, const char *prompt, int32_t row, int32_t colum
     r.allowed = allowed ? allowed : "";
     r.answer = answer;
     r.max = max;
-    int32_t v = b(&r);
+    int32_t v = ask_backend(b, &r);
     if (v != msg_backend_declined) {
       err_log(msg_kind_input, flags, r.text, hidden ? nullptr : answer);
       return v ? 1 : 0;
@@ -225,7 +248,7 @@ int32_t msg_answer(msg_kind kind, uint32_t flags, const char *question, char *ou
     msg_request r = make_request(kind, flags, question, 0, 0);
     r.answer = out;
     r.max = max;
-    int32_t v = b(&r);
+    int32_t v = ask_backend(b, &r);
     if (v != msg_backend_declined) {
       if (!v) out[0] = 0;
       err_log(kind, flags, r.text, out);

@@ -235,6 +235,27 @@ TEST_F(PoleDrawer, TheDisplayGetsEachChangeOnceCutAndRightAlignedWithItsBlankLin
          show(2);
        },
        frame("     Sales Tax $2.04", "        Total $31.73")},
+      {"nothing left due (a card charged for it): the total, never an empty amount",
+       [&] {
+         s_.put(w_, "TT", "");
+         s_.put(w_, "GT", "3173");
+         s_.put(w_, "CD", "000");
+         show(2);
+       },
+       ""},
+      {"tendered more than the total: the change",
+       [&] {
+         s_.put(w_, "CD", "827");
+         show(2);
+       },
+       frame("        Total $31.73", "        Change $8.27")},
+      {"the tender taken back: the tax and the amount due again",
+       [&] {
+         s_.put(w_, "CD", "000");
+         s_.put(w_, "TT", "1000");
+         show(2);
+       },
+       frame("     Sales Tax $2.04", "        Total $10.00")},
       {"the idle message", [&] { show(3); }, frame("Welcome,friend", "Open")},
       {"the item line from before the idle message",
        [&] {

@@ -4,6 +4,7 @@
 // PDF, the print key's form alone, and report programs that never come up or never close.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "report/printers/printer_list.h"
 #include "rt/access.h"
 #include "rt/error.h"
+#include "rt/error_backend.h"
 #include "rt/field.h"
 #include "rt/run.h"
 #include "rt/sysbase.h"
@@ -337,6 +339,32 @@ TEST_F(PrintInvoice, ThePrintedInvoiceIsAPdfOfTheCustomerTheLinesAndTheTotals) {
   acc_station_set("ACROBAT PATH", reader);
   up_store_set(nullptr, "PDF FOLDER", "");
   fs::remove_all(folder);
+}
+
+// While the form's program shows a box that waits for the user (here: its printer is not there)
+// the invoice waits as long as the user takes, past its deadline: the program closes after the
+// box, and nothing says it did not.
+namespace {
+std::atomic<int> boxes_shown{0};
+int32_t slow_reader(msg_request *r) {
+  if (r->kind != msg_kind_show || !r->text || !std::strstr(r->text, "is not there"))
+    return msg_backend_declined;
+  ++boxes_shown;
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));  // the user reads it
+  return 1;
+}
+}  // namespace
+
+TEST_F(PrintInvoice, TheFormsProgramWaitsForTheUserReadingItsBoxPastTheDeadline) {
+  post_fixture("PR-207");
+  ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", "P;nowhere"), up_ok);
+  doc_print_set_deadline(1500);
+  msg_set_backend(slow_reader);
+  print_runs("8");
+  msg_set_backend(nullptr);
+  EXPECT_EQ(boxes_shown.load(), 1);
+  for (const std::string &m : complaints())
+    EXPECT_EQ(m.find("did not close"), std::string::npos) << m;
 }
 
 // A report program that never comes up, or whose screen never closes, costs the invoice the

@@ -12,6 +12,7 @@
 
 #include "common/rt/access.h"
 #include "common/rt/database.h"
+#include "platform/print/print_job.h"
 #include "report/printers/backend.h"
 #include "report/printers/printer_list.h"
 #include "report/printers/printers.h"
@@ -142,6 +143,45 @@ TEST_F(selection, ANameNotFoundIsSaidWhenAsked) {
   EXPECT_GE(logged("Vanta could not find the printer named\r\tBack office\rDefine a Vanta printer "
                    "of that name."),
             0);
+}
+
+// The destinations "E" and "A" name their printer "PDF": the built-in PDF printer, unless a
+// printer is defined by that name; a queue whose name merely holds "PDF" is never it.
+TEST_F(selection, PdfNamesTheBuiltInPdfPrinterUnlessOneIsDefinedSo) {
+  ScriptGuard script;
+  auto with = [&](const std::vector<ptr_backend_printer> &extra) {
+    backend_.list_ = fixture_printers();
+    for (const ptr_backend_printer &p : extra) backend_.list_.push_back(p);
+    ptr_set_backend(&backend_);
+  };
+  ptr_backend_printer mypdf, builtin, defined;
+  mypdf.name = mypdf.device = "MYPDF";
+  builtin.name = builtin.device = prn_pdf_printer;
+  defined.name = "E Pdf maker";
+  defined.device = "pdfmaker";
+  defined.description = "PDF";
+  struct Case {
+    const char *what;
+    std::vector<ptr_backend_printer> printers;
+    int32_t result;
+    const char *text_after;
+  };
+  const Case cases[] = {
+      {"the built-in printer", {mypdf, builtin}, 1, prn_pdf_printer},
+      {"a printer defined as PDF comes first", {builtin, defined, mypdf}, 1, "PDF, pdfmaker"},
+      {"no built-in printer: MYPDF is not taken for it", {mypdf}, 0, "PDF"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    with(c.printers);
+    set_current(0);
+    PWS *w = pws_preamble();
+    block(w)->selected_index = 0;
+    block(w)->default_index = 0;
+    char text[260] = "PDF";
+    EXPECT_EQ(ptr_select(text, 0x04, 0, 0), c.result);
+    EXPECT_STREQ(text, c.text_after);
+  }
 }
 
 TEST_F(selection, TheDescriptionMustComeWithTheSameDeviceWhenAsked) {

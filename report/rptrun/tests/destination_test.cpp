@@ -182,11 +182,23 @@ TEST_F(destination, EachTextGivesItsQuestionFileAndPageMetrics) {
 
 TEST_F(destination, APrinterOptionNamesThePrinterUpToTheNextOption) {
   const std::string sheet = out_.file("ignored.txt");
-  rpt_setup(("P;Laser 2, F;" + sheet).c_str());
-  EXPECT_EQ(selected_texts, (std::vector<std::string>{"Laser 2"}));
+  rpt_setup(("P;office, F;" + sheet).c_str());
+  EXPECT_EQ(selected_texts, (std::vector<std::string>{"office"}));
   EXPECT_EQ(selections, (std::vector<uint32_t>{4})) << "a printer named on the text";
   EXPECT_EQ(rs->to_printer, 1);
+  EXPECT_EQ(rs->print_error, 0);
   EXPECT_FALSE(fs::exists(sheet)) << "the file option names no output of a printer";
+}
+
+// The station has no printer "Laser 2": the selection keeps the one it has, which is not the
+// printer named. That is said, and the report prints nowhere: neither there nor on the default.
+TEST_F(destination, APrinterNamedThatIsNotThereIsSaidAndNothingPrints) {
+  rs->to_printer = 0;
+  rpt_setup("P;Laser 2");
+  EXPECT_EQ(selections, (std::vector<uint32_t>{4})) << "no second selection of the default";
+  EXPECT_EQ(rs->print_error, 1);
+  EXPECT_EQ(rs->to_printer, 0);
+  EXPECT_EQ(said("The printer Laser 2 is not there: the report was not printed."), 1);
 }
 
 TEST_F(destination, OnlySettlingThePageSizeTakesSixtySixLinesWhenNothingIsKnown) {
@@ -236,12 +248,33 @@ TEST_F(destination, APathTooLongToKeepIsAskedForAgainNotShortened) {
                     good = out_.file("short.txt");
   replies.push_back({good});
   rpt_setup(("F;" + longer).c_str());
-  EXPECT_NE(msg_log_find("File path or directory error."), -1);
+  EXPECT_NE(msg_log_find("This path is too long: at most 129 characters."), -1);
   ASSERT_EQ(popup_paths.size(), 1u);
   EXPECT_EQ(popup_paths[0], longer) << "shown whole, to be corrected";
   EXPECT_EQ(rs->out_path, good);
   EXPECT_TRUE(fs::exists(good));
   EXPECT_EQ(std::distance(fs::directory_iterator(out_.path()), fs::directory_iterator()), 1);
+}
+
+// A spreadsheet folder so deep that the numbered name is longer than the report keeps: the
+// pop-up shows the name whole, and kept as it is it is too long, said so, and asked again;
+// nothing is written under a name cut short.
+TEST_F(destination, ASpreadsheetNameTooLongToKeepIsAskedForAgainNotShortened) {
+  const fs::path deep = fs::path(out_.path()) / std::string(120, 'd');
+  fs::create_directories(deep);
+  ASSERT_EQ(up_store_set(nullptr, "EXCEL FOLDER", deep.c_str()), up_ok);
+  const std::string good = out_.file("sheet.htm");
+  replies.push_back({});  // the name kept
+  replies.push_back({good});
+  rpt_setup("X");
+  ASSERT_EQ(popup_paths.size(), 2u);
+  EXPECT_EQ(popup_paths[0], (deep / "vanta_excel_00001.htm").string()) << "shown whole";
+  EXPECT_NE(msg_log_find("This path is too long"), -1);
+  EXPECT_EQ(rs->print_error, 0);
+  EXPECT_EQ(rs->out_path, good);
+  EXPECT_GT(rs->out_file, 0);
+  EXPECT_TRUE(fs::is_empty(deep)) << "the numbered file made for the name went again";
+  up_store_set(nullptr, "EXCEL FOLDER", nullptr);
 }
 
 TEST_F(destination, ALinkAtThePathIsNeverFollowed) {

@@ -184,7 +184,7 @@ TEST_F(exports, EachLineBecomesARowOfItsCells) {
        "<tr><td class=left-just-text>Alder</td><td class=right-just-num x:num>12.50</td></tr>"},
       {mark(2) + "12.50", "<tr><td></td><td class=right-just-num x:num>12.50</td></tr>"},
       {mark(1, true) + "Page two",
-       "<div class='pagebreak'>&nbsp;</div>\r\n<tr><td class=left-just-text>Page two</td></tr>"},
+       "<tr class=pagebreak><td class=left-just-text>Page two</td></tr>"},
       // Markup characters are the text's own; a later mark of a position replaces its text.
       {mark(1) + "<b>&co" + mark(1) + "R&D <x>",
        "<tr><td class=left-just-text>R&amp;D &lt;x&gt;</td></tr>"},

@@ -32,7 +32,7 @@ std::string contents(const std::string &path) {
 // The SMTP server: each message it takes is kept as msgN.eml and its attachment, decoded, as
 // msgN.bin; the address given as refused is answered 550.
 constexpr char server_script[] = R"(
-import asyncio, email, os, sys
+import asyncio, email, email.policy, os, sys
 from aiosmtpd.smtp import SMTP
 folder, refused = sys.argv[1], sys.argv[2]
 class Keep:
@@ -50,6 +50,14 @@ class Keep:
             if part.get_filename():
                 with open(base + '.bin', 'wb') as f: f.write(part.get_payload(decode=True))
         with open(base + '.to', 'w') as f: f.write(','.join(envelope.rcpt_tos))
+        # What a strict reader finds wrong with the message: its defects, part by part.
+        strict = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
+        with open(base + '.defects', 'w') as f:
+            for part in strict.walk():
+                for d in part.defects: f.write(type(d).__name__ + '\n')
+                for k, v in part.items():
+                    for d in getattr(v, 'defects', ()): f.write(k + ': ' + type(d).__name__ + '\n')
+            f.write('Message-ID: ' + str(strict.get('Message-ID', '')) + '\n')
         return '250 OK'
 async def orphaned():
     # The test that started it may end without stopping it: it goes with its parent.
@@ -169,6 +177,31 @@ TEST(mail_text, AHeaderValueNeverStartsAHeaderOfItsOwn) {
   EXPECT_FALSE(rpt::mail_compose(m, &t));
 }
 
+TEST(mail_text, EachMessageHasAMessageIdOfItsOwnOnTheSendersDomain) {
+  TempFolder f;
+  std::ofstream(f.file("r.pdf")) << "%PDF";
+  rpt::mail_message m;
+  m.from = "Reports <reports@shop.test>";
+  m.subject = "Vanta Report";
+  m.attachment = f.file("r.pdf");
+  auto id_of = [&] {
+    std::string t;
+    EXPECT_TRUE(rpt::mail_compose(m, &t));
+    const size_t at = t.find("\r\nMessage-ID: <");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + 14, end = t.find("\r\n", from);
+    return t.substr(from, end - from);
+  };
+  const std::string a = id_of(), b = id_of();
+  EXPECT_NE(a, b) << "two messages, two ids";
+  EXPECT_EQ(a.back(), '>') << a;
+  EXPECT_NE(a.find("@shop.test>"), std::string::npos) << a;
+  m.from.clear();  // no sender: still an id, on a domain of its own
+  const std::string c = id_of();
+  EXPECT_EQ(c.front(), '<') << c;
+  EXPECT_NE(c.find('@'), std::string::npos) << c;
+}
+
 TEST_F(mail, AMailedReportArrivesWithItsPdfWhole) {
   smtp_server server(received_, "");
   serve(server.port(), "ann@vanta.test; bob@vanta.test");
@@ -187,6 +220,12 @@ TEST_F(mail, AMailedReportArrivesWithItsPdfWhole) {
   const std::string msg = server.got(0, ".eml");
   EXPECT_NE(msg.find("Subject: Vanta Report\r\n"), std::string::npos);
   EXPECT_NE(msg.find("Quintera Vanta Report: "), std::string::npos);
+  // Read by Python's email package under its default (strict) policy: no defect, and the
+  // message has its own Message-ID.
+  const std::string defects = server.got(0, ".defects");
+  EXPECT_EQ(defects.find("Defect"), std::string::npos) << defects;
+  EXPECT_NE(defects.find("Message-ID: <"), std::string::npos) << defects;
+  EXPECT_NE(defects.find("@vanta.test>"), std::string::npos) << defects;
   fs::copy_file(made, out_.file("copy.pdf"));
   EXPECT_NE(pdf_page_text(out_.file("copy.pdf"), 2).find("Statement page 2"), std::string::npos);
   ASSERT_EQ(written().size(), 1u) << "the message is kept as a file too";

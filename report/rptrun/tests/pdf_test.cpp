@@ -108,7 +108,7 @@ TEST_F(pdf, APdfIsWrittenToItsOwnNameWhileAnotherSessionPointsTheSettingsFileEls
   EXPECT_EQ(contents(their_pdf), "") << "the other session's file is its own to write";
 }
 
-TEST_F(pdf, TheFinishedPdfGoesToTheReaderSetElseToXdgOpenElseTheLackIsSaid) {
+TEST_F(pdf, TheFinishedPdfGoesToTheReaderSetElseToXdgOpenElseItsPlaceIsSaid) {
   TempFolder bin;  // the folders programs are looked for in, while the report runs
   const std::string reader_argv = out_.file("reader argv"), opener_argv = out_.file("opener argv");
   const std::string reader = recording_program(out_.file("the reader.sh"), reader_argv);
@@ -149,8 +149,11 @@ TEST_F(pdf, TheFinishedPdfGoesToTheReaderSetElseToXdgOpenElseTheLackIsSaid) {
       EXPECT_EQ(recorded(c.argv), made + "\n");
       fs::remove(c.argv);
     }
-    EXPECT_EQ(said("Adobe Acrobat Reader must"), c.argv.empty() ? 1 : 0);
-    EXPECT_EQ(said("Report Done"), 0);
+    // Without a program to show it the user is told where the PDF is, in the status line: no
+    // box asks him to print it again.
+    EXPECT_EQ(said("Adobe Acrobat Reader must"), 0);
+    EXPECT_EQ(said(("Report Done: the PDF is " + made).c_str()), c.argv.empty() ? 1 : 0);
+    EXPECT_EQ(said("Report Done"), c.argv.empty() ? 1 : 0);
     char v[260] = {};
     acc_station_get("ACROBAT PATH", v, sizeof v);
     EXPECT_EQ(std::string(v), c.forgotten ? "" : c.setting);

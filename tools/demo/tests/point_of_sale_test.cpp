@@ -212,7 +212,10 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
   EXPECT_EQ(ledger[0].status, "ACCEPT");
   EXPECT_EQ(ledger[0].amount, "668.17");
   EXPECT_EQ(ledger[0].invoice, number);
-  EXPECT_EQ(pole_bytes(idle.size()), idle) << "the next sale";
+  // The customer sees the tax and the amount charged, then the next sale's idle message.
+  const std::string totals = "\x0c" + std::string("    Sales Tax $45.17") + "       Total $668.17";
+  EXPECT_EQ(pole_bytes(totals.size() + idle.size()), totals + idle)
+      << "the tax and the amount due, then the next sale";
 
   const int64_t invoice = get_exact_number(db_, dadfil(db_, "SI"), number);
   ASSERT_NE(invoice, 0) << number;
@@ -332,6 +335,41 @@ TEST_F(PointOfSale, ACardSaleIsChargedFiledPostedPrintedAndShownAtTheCounter) {
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db_, report.get()), 0) << report->text;
   close_screen(pos);
+  msg_log_clear();
+}
+
+// A cash sale: the customer's display shows the item, then, once cash is tendered, the total and
+// the change; F10 files the sale and the display goes back to its idle message.
+TEST_F(PointOfSale, ACashSaleShowsTheItemThenTheTotalAndTheChange) {
+  PWS *pos = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\r", "POS");
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pole_bytes(idle.size()), idle) << "a new sale shows the idle message";
+  msg_script_expect("Pick list", "3");
+  ASSERT_EQ(session_keys(s_, pos, "\t"), session_ok);
+  ASSERT_EQ(session_wait(s_, pos, session_wait_ms), session_idle);
+  auto_keys(pos, "*");
+  EXPECT_EQ(value(pos, "NM"), "CASH");
+  auto_keys(pos, std::string(13, '\t') + "DRILL-18\t\t7\t");
+  const std::string shown =
+      frame("Cordless drill 18 V", "$89.00") + frame("Cordless drill 18 V", "7 @ $89.00");
+  EXPECT_EQ(pole_bytes(shown.size()), shown);
+  complaints();
+
+  // On through the empty next line to the tenders: the cash tendered, more than the total.
+  const uint16_t tendered = session_prompt(s_, pos, "TEN");
+  ASSERT_NE(tendered, 0);
+  const uint16_t description = session_prompt(s_, pos, "DS");
+  for (int i = 0; i < 12 && !(pos->cur_prompt.load() == description && pos->cur_line == 2); ++i)
+    keys(pos, "\t");
+  keys(pos, "x\b\r");  // the next line's description left empty ends the lines
+  ASSERT_EQ(pos->cur_prompt.load(), tendered) << "at the tenders";
+  keys(pos, std::string(12, '\b') + "700.00\t");
+  EXPECT_EQ(value(pos, "CD"), "3183") << "700.00 for 668.17";
+  const std::string change = "\x0c" + std::string("       Total $668.17") + "       Change $31.83";
+  EXPECT_EQ(pole_bytes(change.size()), change) << "the total and the change";
+  complaints();
+  leave(pos);
+  msg_script_clear();
   msg_log_clear();
 }
 

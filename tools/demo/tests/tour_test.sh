@@ -4,7 +4,7 @@
 # screens the tour follows are pictured themselves, not the screen that opened them, the invoices
 # it filed and printed are in their PDFs (the one typed, the one made from the order its
 # quotation became, order processing's and the box invoice), the point of sale's card sale is in the test processor's ledger and the
-# pole display showed the idle message and the line.
+# pole display showed the idle message, the line and the totals.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
 # test fails without it).
@@ -164,7 +164,8 @@ fi
 if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/20c-point-of-sale-typed.png" \
      "$work/shots/20c1-point-of-sale-card-typed.png"; then faults=1; fi
 # The pole display: cleared and the idle message on the new sale, then the item with its price
-# and its quantity at the price, and the idle message again once the sale was filed. Leaving the
+# and its quantity at the price, the tax and the amount due while the card is charged, and the
+# idle message again once the sale was filed. Leaving the
 # point of sale on the idle message sends nothing; the sales invoice made from the order and the
 # box invoice later in the tour, sales invoices of this station too, each take the display's port
 # anew and show the idle message once on their new invoice.
@@ -172,9 +173,10 @@ if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/20c-point-of-sale-type
 printf -v idle '\f%-20.20s%-20.20s' "Demo Hardware" "Thank you!"
 printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 50" '$14.95' \
   "Hex bolt M10 x 50, box of 50" '2 @ $14.95'
+printf -v totals '\f%20.20s%20.20s' 'Sales Tax $2.17' 'Total $32.07'
 pole=$(cat "$work/shots/20a-pole-display.txt" 2>/dev/null; echo .)
 pole=${pole%.}
-if [ "$pole" != "$idle$item$idle$idle$idle" ]; then
+if [ "$pole" != "$idle$item$totals$idle$idle$idle" ]; then
   echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
 fi
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"

@@ -164,7 +164,9 @@ TEST_F(PrintingByHand, AnAccentedCustomersInvoiceIsAWholeBusinessForm) {
     // An amount of a line (the first) and of the totals (the subtotal is the last line's
     // neighbour; "89.87" is the subtotal and, untaxed, the total).
     for (int nth = 0; const pdf_word *w = word(a, nth); ++nth) {
-      if (w->x_min > price->x_max) EXPECT_NEAR(w->x_max, amount->x_max, 2.0) << a << " #" << nth;
+      if (w->x_min > price->x_max) {
+        EXPECT_NEAR(w->x_max, amount->x_max, 2.0) << a << " #" << nth;
+      }
     }
   }
   const pdf_word *two = word("2"), *price1 = word("14.95");

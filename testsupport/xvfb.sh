@@ -41,3 +41,73 @@ stop_xvfb() {
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
 }
+
+# need_tools TOOL...: ends the test, naming the tool, when one is not installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
+  done
+}
+
+# The fixture programs of the real-window tests read commands on their standard input and answer
+# on their standard output. start_demo SECONDS FOLDER PROGRAM ARG...: PROGRAM started through
+# two fifos in FOLDER (its log FOLDER/demo.log), its input on fd 7 and its answers on fd 8 of the
+# test; sets demo_pid and demo_dir. stop_demo, the EXIT trap of such a test, stops it and the
+# test's Xvfb.
+start_demo() {
+  local seconds=$1
+  demo_dir=$2
+  shift 2
+  mkfifo "$demo_dir/in" "$demo_dir/out"
+  timeout "$seconds" "$@" <"$demo_dir/in" >"$demo_dir/out" 2>"$demo_dir/demo.log" &
+  demo_pid=$!
+  exec 7>"$demo_dir/in" 8<"$demo_dir/out"
+}
+stop_demo() {
+  exec 7>&- 2>/dev/null || true
+  if [ -n "${demo_pid:-}" ]; then
+    kill "$demo_pid" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+  fi
+  stop_xvfb
+}
+
+# demo_window: waits for the demo's first answer (kept in demo_open) and its window "Vanta";
+# sets win and gives it the focus.
+demo_window() {
+  read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$demo_dir/demo.log"; exit 1; }
+  win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
+  [ -n "$win" ] || { echo "no window"; exit 1; }
+  xdotool windowfocus --sync "$win" || true
+}
+
+# heard TEXT: reads the demo's answers until it said TEXT.
+heard() {
+  local line
+  while read -r -t 30 line <&8; do [ "$line" = "$1" ] && return 0; done
+  echo "the demo did not say \"$1\""
+  cat "$demo_dir/demo.log"
+  exit 1
+}
+
+# window_shows PICTURE SHOT [TRIES]: grabs the X window win (xwd) into demo_dir/SHOT.xwd until it
+# shows PICTURE as the comparer $compare judges, at most TRIES times (25) 0.2 s apart.
+window_shows() {
+  local want=$1 shot=$2 limit=${3:-25} tries=0
+  until xwd -silent -id "$win" -out "$demo_dir/$shot.xwd" &&
+    "$compare" "$want" "$demo_dir/$shot.xwd" "$demo_dir/$shot-window.png" >"$demo_dir/$shot.cmp" 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt "$limit" ] || { echo "step $shot: $(cat "$demo_dir/$shot.cmp")"; exit 1; }
+    sleep 0.2
+  done
+}
+
+# end_demo NAME: closes the demo's input and ends the test when it did not end well.
+end_demo() {
+  exec 7>&-
+  local rc=0
+  wait "$demo_pid" || rc=$?
+  demo_pid=
+  [ $rc -eq 0 ] || { echo "$1 ended with $rc"; cat "$demo_dir/demo.log"; exit 1; }
+}

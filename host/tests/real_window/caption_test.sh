@@ -6,30 +6,18 @@ set -euo pipefail
 demo=$1 work=$2
 caption='Purch Ord (1001, ACME Hardware)'
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool
+trap stop_demo EXIT
 
 rm -rf "$work"
 mkdir -p "$work/company"
 export XDG_CONFIG_HOME="$work"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 
-mkfifo "$work/in" "$work/out"
-timeout 120 "$demo" --sdl "$work/company" "$caption" <"$work/in" >"$work/out" 2>"$work/demo.log" &
-demo_pid=$!
-exec 7>"$work/in" 8<"$work/out"
+start_demo 120 "$work" "$demo" --sdl "$work/company" "$caption"
 read -r -t 30 open <&8 || { echo "the screen did not open"; cat "$work/demo.log"; exit 1; }
 [ "$open" = "open $caption" ] || { echo "the program's caption: $open"; exit 1; }
 
@@ -52,9 +40,5 @@ name=$(xdotool getwindowname "$win")
 count=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
 [ "$count" -ge 1 ] || { echo "no windows"; exit 1; }
 
-exec 7>&-
-rc=0
-wait "$demo_pid" || rc=$?
-demo_pid=
-[ $rc -eq 0 ] || { echo "caption_demo ended with $rc"; cat "$work/demo.log"; exit 1; }
+end_demo caption_demo
 echo "the window is titled \"$name\""

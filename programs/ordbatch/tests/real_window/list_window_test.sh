@@ -18,17 +18,9 @@ if [ -z "${LIST_WINDOW_RUN:-}" ]; then
   exec env LIST_WINDOW_RUN=1 "$0" "$@"
 fi
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool xwd
+trap stop_demo EXIT
 
 rm -rf "$work"
 mkdir -p "$work/headless" "$work/real"
@@ -78,20 +70,13 @@ h="$work/headless"
 [ "$(sed -n 6p "$h/rows")" = "row 6 3" ] ||
   { echo "the click on line 3 did not take row 6: $(sed -n 6p "$h/rows")"; exit 1; }
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 
 dir="$work/real"
 mkdir -p "$dir/company"
-mkfifo "$dir/in" "$dir/out"
-timeout 180 "$demo" --sdl "$dir/company" <"$dir/in" >"$dir/out" 2>"$dir/demo.log" &
-demo_pid=$!
-exec 7>"$dir/in" 8<"$dir/out"
-read -r -t 30 open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+start_demo 180 "$dir" "$demo" --sdl "$dir/company"
+demo_window
 n=0
 for step in "${steps[@]}"; do
   action=${step%|*} shot=${step#*|} n=$((n + 1))
@@ -112,21 +97,7 @@ for step in "${steps[@]}"; do
   [ -n "$heard" ] || { echo "step $shot: the demo did not answer"; cat "$dir/demo.log"; exit 1; }
   want=$(sed -n "${n}p" "$work/headless/rows")
   [ "$row" = "$want" ] || { echo "step $shot: the list stands on $row, headless on $want"; exit 1; }
-  tries=0
-  until xwd -silent -id "$win" -out "$dir/$shot.xwd" &&
-    "$compare" "$work/headless/$shot.png" "$dir/$shot.xwd" "$dir/$shot-window.png" \
-      >"$dir/$shot.txt" 2>&1; do
-    tries=$((tries + 1))
-    if [ $tries -ge 25 ]; then
-      echo "step $shot: $(cat "$dir/$shot.txt")"
-      exit 1
-    fi
-    sleep 0.2
-  done
+  window_shows "$work/headless/$shot.png" "$shot"
 done
-exec 7>&-
-rc=0
-wait "$demo_pid" || rc=$?
-demo_pid=
-[ $rc -eq 0 ] || { echo "ordbatch_demo ended with $rc"; cat "$dir/demo.log"; exit 1; }
+end_demo ordbatch_demo
 echo "the real window showed every step of the list as headless: pictures in $work"

@@ -82,8 +82,8 @@ demo_window() {
   xdotool windowfocus --sync "$win" || true
 }
 
-# heard TEXT: reads the demo's answers until it said TEXT.
-heard() {
+# demo_said TEXT: reads the demo's answers until it said TEXT.
+demo_said() {
   local line
   while read -r -t 30 line <&8; do [ "$line" = "$1" ] && return 0; done
   echo "the demo did not say \"$1\""

@@ -57,7 +57,7 @@ for step in "${steps[@]}"; do
   key=${step%|*} shot=${step#*|} n=$((n + 1))
   xdotool key --delay 30 "$(xkey "$key")"
   printf 'wait\nsay %s\n' "$n" >&7
-  heard "$n"
+  demo_said "$n"
   window_shows "$work/headless/$shot.png" "$shot"
 done
 end_demo preview_demo

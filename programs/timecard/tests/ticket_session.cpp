@@ -18,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "programs/common/ticket_record.h"
 #include "screen/drive/drive.h"
+#include "testsupport/company_db.h"
 
 namespace timecard_test {
 
@@ -76,10 +77,7 @@ void ticket_session_test::set(const char *key, const char *value) {
 }
 
 void ticket_session_test::set_reposted(const char *date) {
-  memory_module *d = rconel(db_, 10);
-  ASSERT_NE(d, nullptr);
-  fld_put(d, 2, 57, date);
-  ASSERT_NE(rcwrtd(db_, d), 0);
+  ASSERT_TRUE(put_system_default(db_, 57, date));
 }
 
 int64_t ticket_session_test::file(const char *table,

@@ -13,24 +13,24 @@ struct memory_module;
 
 namespace tt_field {
 // Text fields (the columns of the screen) and, in the same fields, the 64-bit elements.
-constexpr int16_t dates = 1;         // "DT"; 64-bit element 0: the employee's name record ("NM")
-constexpr int16_t times_from = 2;    // "TF"; 64-bit 2i-1, 2i: line i's first and second links
-constexpr int16_t times_to = 3;      // "TT"
-constexpr int16_t hours = 4;         // "UN" (hundredths); 64-bit 0: the paycheck that used it
-constexpr int16_t rates = 5;         // "RT"; 64-bit i: line i's category item ("CA")
-constexpr int16_t jobs = 6;          // 64-bit i: line i's job (sixth link); any starts labor posting
-constexpr int16_t link3 = 7;         // 64-bit i: line i's third link (text: not written)
-constexpr int16_t descriptions = 8;  // "DS"; 64-bit i: line i's fourth link
-constexpr int16_t ad_column = 9;     // "AD"; 64-bit i: line i's fifth link
-constexpr int16_t pay_codes = 10;    // "CD"; 64-bit 0: the labor posting's journal record
-constexpr int16_t labor_class = 11;  // "WC"; 64-bit i: line i's "JBD" value
-constexpr int16_t column0 = 12;      // "#0" to "#9" are fields 12 to 21
+constexpr int16_t dates = 1;       // "DT"; 64-bit element 0: the employee's name record ("NM")
+constexpr int16_t times_from = 2;  // "TF"; 64-bit 2i-1, 2i: line i's first and second links
+constexpr int16_t times_to = 3;    // "TT"
+constexpr int16_t hours = 4;       // "UN" (hundredths); 64-bit 0: the paycheck that used it
+constexpr int16_t rates = 5;       // "RT"; 64-bit i: line i's category item ("CA")
+constexpr int16_t jobs = 6;        // 64-bit i: line i's job (sixth link); any starts labor posting
+constexpr int16_t link3 = 7;       // 64-bit i: line i's third link (text: not written)
+constexpr int16_t descriptions = 8;     // "DS"; 64-bit i: line i's fourth link
+constexpr int16_t ad_column = 9;        // "AD"; 64-bit i: line i's fifth link
+constexpr int16_t pay_codes = 10;       // "CD"; 64-bit 0: the labor posting's journal record
+constexpr int16_t labor_class = 11;     // "WC"; 64-bit i: line i's "JBD" value
+constexpr int16_t column0 = 12;         // "#0" to "#9" are fields 12 to 21
 constexpr int16_t job_sales_acct = 12;  // 64-bit i: line i's job sales account ("JSG")
 constexpr int16_t job_cost_acct = 13;   // 64-bit i: line i's job cost account ("JCG")
-constexpr int16_t wage_codes = 22;     // "CW"
-constexpr int16_t job_costs = 23;      // "JCS" (cents)
-constexpr int16_t labor_charges = 24;  // "JAM" (cents)
-constexpr int16_t jbd_column = 25;     // "JBD"
+constexpr int16_t wage_codes = 22;      // "CW"
+constexpr int16_t job_costs = 23;       // "JCS" (cents)
+constexpr int16_t labor_charges = 24;   // "JAM" (cents)
+constexpr int16_t jbd_column = 25;      // "JBD"
 // Raw items, 2 bytes each.
 constexpr int16_t period_start = -2;  // day number of "SD"
 constexpr int16_t period_end = -4;    // day number of "ED"
@@ -39,11 +39,11 @@ constexpr int16_t flag_word = -6;     // written only when nonzero
 
 // Bits of the flag word. The four low bits are the programs' own; the "FL" prompt's letters
 // give the bits from 0x10 up.
-constexpr uint32_t tt_flag_paid = 0x1;    // a paycheck used the ticket (the paycheck program's)
-constexpr uint32_t tt_flag_rate3 = 0x2;   // rates carry three decimals (rate divisor 10)
-constexpr uint32_t tt_flag_rate4 = 0x4;   // rates carry four decimals (rate divisor 100)
-constexpr uint32_t tt_flag_final = 0x8;   // for a final paycheck ("FI" = "Y")
-constexpr uint32_t tt_flag_own = 0xF;     // no letter of "FL" sets or clears these
+constexpr uint32_t tt_flag_paid = 0x1;   // a paycheck used the ticket (the paycheck program's)
+constexpr uint32_t tt_flag_rate3 = 0x2;  // rates carry three decimals (rate divisor 10)
+constexpr uint32_t tt_flag_rate4 = 0x4;  // rates carry four decimals (rate divisor 100)
+constexpr uint32_t tt_flag_final = 0x8;  // for a final paycheck ("FI" = "Y")
+constexpr uint32_t tt_flag_own = 0xF;    // no letter of "FL" sets or clears these
 
 // The tables. Index 1 of "TIMETICKET" runs over the employee: the name record's address
 // (field 1, 64-bit element 0) followed by a zero byte. "WAGETABLE" holds one record keyed

@@ -35,23 +35,33 @@ void *tt_version_info() {
 }
 
 const char *const tt_labels[tt_label_count] = {
-    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9", "!",   "@D",  "@T", "@",
-    "#",  "#M", "SD", "ED", "DT", "UN", "RT", "TH", "NM", "CA", "FL", "GL",  "TF", "TT",
+    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7",  "#8",  "#9", "!",   "@D",  "@T",  "@",
+    "#",  "#M", "SD", "ED", "DT", "UN", "RT", "TH",  "NM",  "CA", "FL",  "GL",  "TF",  "TT",
     "DS", "CH", "CD", "WC", "TW", "CW", "FI", "JCS", "JAM", "GJ", "JBD", "JCG", "JSG", "AD"};
 
-const tt_column tt_header_map[tt_header_pairs] = {
-    {tt_DT, tt_field::dates},        {tt_TF, tt_field::times_from},
-    {tt_TT, tt_field::times_to},     {tt_UN, tt_field::hours},
-    {tt_RT, tt_field::rates},        {tt_DS, tt_field::descriptions},
-    {tt_CD, tt_field::pay_codes},    {tt_WC, tt_field::labor_class},
-    {tt_JBD, tt_field::jbd_column},  {tt_c0, 12},
-    {tt_c1, 13},                     {tt_c2, 14},
-    {tt_c3, 15},                     {tt_c4, 16},
-    {tt_c5, 17},                     {tt_c6, 18},
-    {tt_c7, 19},                     {tt_c8, 20},
-    {tt_c9, 21},                     {tt_CW, tt_field::wage_codes},
-    {tt_JCS, tt_field::job_costs},   {tt_JAM, tt_field::labor_charges},
-    {tt_AD, tt_field::ad_column}};
+const tt_column tt_header_map[tt_header_pairs] = {{tt_DT, tt_field::dates},
+                                                  {tt_TF, tt_field::times_from},
+                                                  {tt_TT, tt_field::times_to},
+                                                  {tt_UN, tt_field::hours},
+                                                  {tt_RT, tt_field::rates},
+                                                  {tt_DS, tt_field::descriptions},
+                                                  {tt_CD, tt_field::pay_codes},
+                                                  {tt_WC, tt_field::labor_class},
+                                                  {tt_JBD, tt_field::jbd_column},
+                                                  {tt_c0, 12},
+                                                  {tt_c1, 13},
+                                                  {tt_c2, 14},
+                                                  {tt_c3, 15},
+                                                  {tt_c4, 16},
+                                                  {tt_c5, 17},
+                                                  {tt_c6, 18},
+                                                  {tt_c7, 19},
+                                                  {tt_c8, 20},
+                                                  {tt_c9, 21},
+                                                  {tt_CW, tt_field::wage_codes},
+                                                  {tt_JCS, tt_field::job_costs},
+                                                  {tt_JAM, tt_field::labor_charges},
+                                                  {tt_AD, tt_field::ad_column}};
 
 tt_block *tt_block_of(PWS *w) {
   return w ? static_cast<tt_block *>(w->lib_data[lib_slot::timecard]) : nullptr;
@@ -96,7 +106,8 @@ tt_limits tt_parse_limits(const char *setting) {
   size_t at = 0;
   for (int i = 0; i < 3 && at <= s.size(); ++i) {
     const size_t slash = s.find('/', at);
-    const std::string part = s.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    const std::string part =
+        s.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
     v[i] = str_to_long(part.c_str());
     if (slash == std::string::npos) break;
     at = slash + 1;

@@ -16,11 +16,11 @@
 namespace {
 
 // Pay-code bits of a line.
-constexpr uint32_t code_fixed = 0x1;        // a fixed amount: counts one hour
-constexpr uint32_t code_overtime = 0x2;     // multiplier 1.5
-constexpr uint32_t code_double = 0x4;       // multiplier 2.0
-constexpr uint32_t code_premium = 0x40F;    // any: a premium line
-constexpr uint32_t code_no_rate = 0x400;    // the line needs no rate
+constexpr uint32_t code_fixed = 0x1;         // a fixed amount: counts one hour
+constexpr uint32_t code_overtime = 0x2;      // multiplier 1.5
+constexpr uint32_t code_double = 0x4;        // multiplier 2.0
+constexpr uint32_t code_premium = 0x40F;     // any: a premium line
+constexpr uint32_t code_no_rate = 0x400;     // the line needs no rate
 constexpr uint32_t code_counts_one = 0xFF0;  // with no hours: counts one hour
 
 int64_t round_div(int64_t v, int64_t d) {
@@ -205,7 +205,8 @@ void ticket_check_overtime(PWS *w) {
   }
   // The line the cursor stands on now (the split may have moved it into the new one's place).
   const std::string code = tt_line(cd, line);
-  if (!made && tt_bits(code.c_str()) == 0) tt_put(cd, line, tt_letters(b->base_code_bits, code.c_str()));
+  if (!made && tt_bits(code.c_str()) == 0)
+    tt_put(cd, line, tt_letters(b->base_code_bits, code.c_str()));
   if (tt_line(rt, line).empty() && (made || !(tt_bits(tt_line(cd, line).c_str()) & code_no_rate))) {
     w->pws_flags1 |= pws1_stay;
     w->cur_prompt = rt;

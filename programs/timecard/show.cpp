@@ -78,7 +78,8 @@ void show_lines(tt_block *b, memory_module *r, int16_t db) {
                    high_word(item));
       tt_put(b->pmt[tt_CA], static_cast<uint16_t>(i), element(it.get(), 1, 1));
     } else if (!tt_line(b->pmt[tt_WC], static_cast<uint16_t>(i)).empty()) {
-      tt_put(b->pmt[tt_CA], static_cast<uint16_t>(i), tt_line(b->pmt[tt_WC], static_cast<uint16_t>(i)));
+      tt_put(b->pmt[tt_CA], static_cast<uint16_t>(i),
+             tt_line(b->pmt[tt_WC], static_cast<uint16_t>(i)));
     }
   }
   const struct {
@@ -91,7 +92,8 @@ void show_lines(tt_block *b, memory_module *r, int16_t db) {
     if (!b->pmt[v.label]) continue;
     for (int16_t i = 1; i <= fld_dint_count(r, v.field); ++i) {
       const int64_t x = fld_dint(r, v.field, i);
-      if (x) fld_put_dint(nullptr, static_cast<int16_t>(b->pmt[v.label]), i, low_word(x), high_word(x));
+      if (x)
+        fld_put_dint(nullptr, static_cast<int16_t>(b->pmt[v.label]), i, low_word(x), high_word(x));
     }
   }
 }
@@ -117,7 +119,7 @@ bool ticket_show(PWS *w) {
   tt_put(b->pmt[tt_time], 1, acc_time_text());
   if (b->pmt[tt_date]) prompt(0x2000, b->pmt[tt_date]);
   if (b->pmt[tt_time]) prompt(0x2000, b->pmt[tt_time]);
-  w->pws_flags3 |= 0x2;
+  w->pws_flags3 |= pws3_recheck;
   tt_put(b->pmt[tt_bang], 1, bang);
 
   for (uint16_t i = 0; i < b->header_map.count && i < 100; ++i) {
@@ -141,9 +143,9 @@ bool ticket_show(PWS *w) {
   module_ptr name(name_dma > 0 ? rcred(db, low_word(name_dma), high_word(name_dma)) : nullptr);
   b->name_error = tt_mark{};
   if (name) {
-    const std::string block = element(name.get(), 2, 1) + ", " + element(name.get(), 4, 1) +
-                              ", " + element(name.get(), 5, 1) + " " + element(name.get(), 6, 1) +
-                              " " + element(name.get(), 7, 1);
+    const std::string block = element(name.get(), 2, 1) + ", " + element(name.get(), 4, 1) + ", " +
+                              element(name.get(), 5, 1) + " " + element(name.get(), 6, 1) + " " +
+                              element(name.get(), 7, 1);
     tt_put(b->pmt[tt_block_name], 1, cut(block, 199));
     tt_put(b->pmt[tt_NM], 1, element(name.get(), 1, 1));
     if (b->pmt[tt_NM])
@@ -158,7 +160,8 @@ bool ticket_show(PWS *w) {
   if (check > 0 && b->pmt[tt_CH]) {
     module_ptr c(rcred(db, low_word(check), high_word(check)));
     if (c) tt_put(b->pmt[tt_CH], 1, element(c.get(), 1, 1));
-    fld_put_dint(nullptr, static_cast<int16_t>(b->pmt[tt_CH]), 1, low_word(check), high_word(check));
+    fld_put_dint(nullptr, static_cast<int16_t>(b->pmt[tt_CH]), 1, low_word(check),
+                 high_word(check));
   }
 
   // Flags: the letters of "FL" are its own bits; the low four are the programs'.
@@ -182,8 +185,8 @@ bool ticket_show(PWS *w) {
   }
 
   // The pay period.
-  for (const auto &[label, item] : {std::pair{tt_SD, tt_field::period_start},
-                                    std::pair{tt_ED, tt_field::period_end}}) {
+  for (const auto &[label, item] :
+       {std::pair{tt_SD, tt_field::period_start}, std::pair{tt_ED, tt_field::period_end}}) {
     uint8_t day[2] = {};
     fld_raw_copy(r, item, day, 2);
     char text[12] = {};
@@ -196,9 +199,9 @@ bool ticket_show(PWS *w) {
 
   tt_put(b->pmt[tt_status], 1, b->changed ? "Change:" : "Select:");
   const std::string start = tt_line(b->pmt[tt_SD], 1);
-  std::string shown_start = start.size() >= 8
-                                ? start.substr(0, 2) + "/" + start.substr(2, 2) + "/" + start.substr(6, 2)
-                                : start;
+  std::string shown_start =
+      start.size() >= 8 ? start.substr(0, 2) + "/" + start.substr(2, 2) + "/" + start.substr(6, 2)
+                        : start;
   std::string first = tt_line(b->pmt[tt_block_name], 1);
   std::string caption = "Time Tic (" + shown_start + ", " + cut(first, 40) + ")";
   global_block *gb = globals_block();

@@ -208,7 +208,7 @@ void ticket_new(PWS *w) {
   b->changed = 0;
   b->pay_rate = b->cost_rate = b->burden_rate = b->charge_rate = 0;
   b->kept_journal_number[0] = 0;
-  w->pws_flags14 &= ~uint32_t(0x10);
+  w->pws_flags14 &= ~pws14_ticket_accrual;
   w->pws_flags1 &= ~pws1_stay;
   w->pws_flags6 |= pws6_stay_quiet;
   w->cur_prompt = 1;
@@ -223,11 +223,11 @@ void tt_clear() {
   PWS *w = pws_preamble();
   tt_block *b = tt_block_of(w);
   if (!b) return;
-  if (!(w->pws_flags9 & 0x40000000)) {
+  if (!(w->pws_flags9 & pws9_keep_search)) {
     srch_reset(&b->search);
     w->pick_list.flags &= ~uint32_t(0x08000000);
   }
-  w->pws_flags9 &= ~uint32_t(0x40000000);
+  w->pws_flags9 &= ~pws9_keep_search;
   if (b->ticket_rec) sb_free_module(b->ticket_rec);
   b->ticket_rec = nullptr;
   b->ticket_dma = 0;
@@ -244,8 +244,7 @@ void tt_quit() {
   if (b) {
     const uint32_t normal_end = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~pws3_normal_end;
-    const bool unsaved =
-        b->changed || (!b->ticket_dma && !tt_line(b->pmt[tt_NM], 1).empty());
+    const bool unsaved = b->changed || (!b->ticket_dma && !tt_line(b->pmt[tt_NM], 1).empty());
     if (unsaved && !msg_ask(0x100400, "Abandon your changes", 10, 30)) {
       globals_block()->run_state = 0;
       return;

@@ -22,12 +22,12 @@ enum tt_label : uint16_t {
   tt_c7,
   tt_c8,
   tt_c9,
-  tt_bang,    // "!": its start value is put back for every new ticket
-  tt_date,    // "@D": work date
-  tt_time,    // "@T": time of day
-  tt_status,  // "@": mode text
+  tt_bang,        // "!": its start value is put back for every new ticket
+  tt_date,        // "@D": work date
+  tt_time,        // "@T": time of day
+  tt_status,      // "@": mode text
   tt_block_name,  // "#": the employee's name block
-  tt_M,       // "#M"
+  tt_M,           // "#M"
   tt_SD,
   tt_ED,
   tt_DT,
@@ -82,29 +82,29 @@ struct tt_mark {
 };
 
 struct tt_block {
-  uint16_t pmt[tt_label_count];  // "#0".."#9", then "!" .. "AD" as tt_label
-  int64_t ticket_dma;            // 0 = a new ticket
-  memory_module *ticket_rec;     // the ticket as read, or none
-  srch_state search;             // the search library's state (srch_init)
-  memory_module *scratch;        // rctmp
+  uint16_t pmt[tt_label_count];          // "#0".."#9", then "!" .. "AD" as tt_label
+  int64_t ticket_dma;                    // 0 = a new ticket
+  memory_module *ticket_rec;             // the ticket as read, or none
+  srch_state search;                     // the search library's state (srch_init)
+  memory_module *scratch;                // rctmp
   RelGL labor_acct, wip_acct, ovh_acct;  // wip_acct's first link -1: not loaded
-  int64_t rate_divisor;          // 1, 10 or 100 (two, three or four rate decimals)
+  int64_t rate_divisor;                  // 1, 10 or 100 (two, three or four rate decimals)
   int64_t pay_rate, cost_rate, burden_rate, charge_rate;  // cents per hour, scaled as rate texts
-  int32_t ot_day_limit, dt_day_limit, ot_week_limit;  // hundredths of an hour; -1 = never
-  uint32_t base_code_bits;       // the pay-code bits of the employee's regular lines
+  int32_t ot_day_limit, dt_day_limit, ot_week_limit;      // hundredths of an hour; -1 = never
+  uint32_t base_code_bits;  // the pay-code bits of the employee's regular lines
   struct {
     uint16_t count;
     uint16_t prompts[100];
     uint16_t fields[100];
   } header_map;
   tt_mark name_error, account_error, time_error, date_error;
-  uint16_t changed;        // the shown ticket is being edited
-  uint16_t reset_count;    // new tickets made
-  uint16_t work_day;       // the work date (day number)
-  uint16_t refile_warned;  // the paycheck warning of filing was shown
+  uint16_t changed;                       // the shown ticket is being edited
+  uint16_t reset_count;                   // new tickets made
+  uint16_t work_day;                      // the work date (day number)
+  uint16_t refile_warned;                 // the paycheck warning of filing was shown
   char period_start[12], period_end[12];  // last period start and end typed
   char default_line_date[12];
-  char bang_text[100];     // start value of "!"
+  char bang_text[100];  // start value of "!"
   char employee_rate[20];
   char employee_salary[20];
   char labor_acct_text[42];

@@ -136,10 +136,10 @@ TEST_F(TicketOvertime, NoMoreThanTheLineHoldsMoves) {
 // the line below it keeps all of its values.
 TEST_F(TicketOvertime, AfterASplitEveryColumnStaysWithItsLine) {
   open_period();
-  const std::vector<std::string> texts = {"WC", "CA", "AD", "JBD", "TF", "TT", "CW", "DS",
-                                          "JCS", "GL", "JAM", "#0", "#5", "#9"};
-  const std::vector<std::string> links = {"CA", "JBD", "GL", "GL1", "GL2", "GL3",
-                                          "GL4", "GL5", "JCG", "JSG"};
+  const std::vector<std::string> texts = {"WC", "CA",  "AD", "JBD", "TF", "TT", "CW",
+                                          "DS", "JCS", "GL", "JAM", "#0", "#5", "#9"};
+  const std::vector<std::string> links = {"CA",  "JBD", "GL",  "GL1", "GL2",
+                                          "GL3", "GL4", "GL5", "JCG", "JSG"};
   for (uint16_t l = 1; l <= 2; ++l) {
     for (const std::string &t : texts) put(t.c_str(), l, t + "-" + std::to_string(l));
     for (size_t k = 0; k < links.size(); ++k)
@@ -157,7 +157,8 @@ TEST_F(TicketOvertime, AfterASplitEveryColumnStaysWithItsLine) {
   EXPECT_EQ(column("UN", 3), "1200|100|500");
   EXPECT_EQ(column("DT", 3), "12222026|12222026|12232026");
   // The new line: copies of the line's wage code, description, account and links.
-  for (const char *copied : {"CW", "DS", "GL"}) EXPECT_EQ(value(copied, 2), std::string(copied) + "-1");
+  for (const char *copied : {"CW", "DS", "GL"})
+    EXPECT_EQ(value(copied, 2), std::string(copied) + "-1");
   for (const char *own : {"WC", "CA", "AD", "JBD", "TF", "TT", "JCS", "JAM", "#0", "#5", "#9"})
     EXPECT_EQ(value(own, 2), "") << own;
   for (size_t k = 0; k < links.size(); ++k) {

@@ -57,10 +57,14 @@ TEST(TicketLimits, OveGivesThreeLimitsAZeroOrMissingOneNeverReached) {
     tt_limits want;
   };
   const Case cases[] = {
-      {nullptr, {800, 1200, 4000}},    {"", {800, 1200, 4000}},
-      {"  ", {800, 1200, 4000}},       {"900", {900, -1, -1}},
-      {"0", {-1, -1, -1}},             {"0/1000/0", {-1, 1000, -1}},
-      {"750/1150/3800", {750, 1150, 3800}}, {"800//4000", {800, -1, 4000}},
+      {nullptr, {800, 1200, 4000}},
+      {"", {800, 1200, 4000}},
+      {"  ", {800, 1200, 4000}},
+      {"900", {900, -1, -1}},
+      {"0", {-1, -1, -1}},
+      {"0/1000/0", {-1, 1000, -1}},
+      {"750/1150/3800", {750, 1150, 3800}},
+      {"800//4000", {800, -1, 4000}},
       {"-5/1200", {-1, 1200, -1}},
   };
   for (const Case &c : cases) {
@@ -77,7 +81,8 @@ TEST_F(TicketStart, TheSettingOfTheCompanyGivesTheLimitsOfTheScreen) {
     const char *setting;  // null: none
     int32_t day, double_time, week;
   };
-  const Case cases[] = {{nullptr, 800, 1200, 4000}, {"900", 900, -1, -1}, {"0/1000/0", -1, 1000, -1}};
+  const Case cases[] = {
+      {nullptr, 800, 1200, 4000}, {"900", 900, -1, -1}, {"0/1000/0", -1, 1000, -1}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "(none)");
     ASSERT_EQ(up_store_set(nullptr, "OVE", c.setting), up_ok);
@@ -141,9 +146,10 @@ TEST_F(TicketStart, ARepostOfAnotherYearRefusesTheStartWithTheMessage) {
     msg_log_clear();
     set_reposted(c.reposted);
     ASSERT_EQ(session_open(s_, "TIMETICKET", &w_), session_ok) << msg_log_text(0);
-    const int32_t said = msg_log_find("Employee YTD totals have not been reposted for 2026. Use\r"
-                                      "Payroll Maintenance, Repost Employee YTD Totals to post\r"
-                                      "the year 2026 now.");
+    const int32_t said = msg_log_find(
+        "Employee YTD totals have not been reposted for 2026. Use\r"
+        "Payroll Maintenance, Repost Employee YTD Totals to post\r"
+        "the year 2026 now.");
     if (c.starts) {
       EXPECT_EQ(said, -1);
       EXPECT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);

@@ -24,13 +24,11 @@ TEST(TicketFlagWord, TheLowBitsAreTheProgramsOwnTheLettersGiveTheRest) {
       {"nothing", 0, 0, 1, false, 0},
       {"a typed 0 marks no unpaid ticket paid", 0x1, 0, 1, false, 0},
       {"the paid bit stays as read", 0x0, tt_flag_paid, 1, false, tt_flag_paid},
-      {"letters 0 to 3 take nothing, 4 and up their bits", 0xF | 0x10 | 0x200, 0, 1, false,
-       0x210},
+      {"letters 0 to 3 take nothing, 4 and up their bits", 0xF | 0x10 | 0x200, 0, 1, false, 0x210},
       {"three rate decimals", 0, 0, 10, false, tt_flag_rate3},
       {"four rate decimals", 0, 0, 100, false, tt_flag_rate4},
       {"a final paycheck", 0, 0, 1, true, tt_flag_final},
-      {"the read word's other bits are the letters' to give", 0, 0x30 | tt_flag_final, 1, false,
-       0},
+      {"the read word's other bits are the letters' to give", 0, 0x30 | tt_flag_final, 1, false, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

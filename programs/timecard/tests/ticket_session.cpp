@@ -63,7 +63,8 @@ void ticket_session_test::TearDown() {
   s_ = nullptr;
   msg_script_clear();
   up_sign_on("");
-  for (const char *k : {"OVE", "PAY_RATE_DECIMAL"}) up_store_set(nullptr, k, nullptr);
+  for (const char *k : {"OVE", "PAY_RATE_DECIMAL", "TIMETICKET DECIMAL TIME"})
+    up_store_set(nullptr, k, nullptr);
   if (had_tmpdir_)
     setenv("TMPDIR", old_tmpdir_.c_str(), 1);
   else

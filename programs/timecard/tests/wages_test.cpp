@@ -63,10 +63,8 @@ const payroll_fields with_codes = {{53, {"REG", "OT"}},
                                    {56, {"1500", "2250"}},
                                    {75, {"800", ""}},
                                    {57, {"", "1"}}};
-const payroll_fields with_descriptions = {{54, {"Regular", "Overtime"}},
-                                          {56, {"1500", "2250"}},
-                                          {75, {"800", "200"}},
-                                          {57, {"", "1"}}};
+const payroll_fields with_descriptions = {
+    {54, {"Regular", "Overtime"}}, {56, {"1500", "2250"}}, {75, {"800", "200"}}, {57, {"", "1"}}};
 const payroll_fields neither = {{56, {"1000", "1100"}}};
 
 TEST_F(TicketWages, TheListComesFromTheCodesTheDescriptionsOrTheWageTable) {
@@ -79,7 +77,9 @@ TEST_F(TicketWages, TheListComesFromTheCodesTheDescriptionsOrTheWageTable) {
   const Case cases[] = {
       {"codes", &with_codes, "Wage Code - Desc", "REG; - Regular\xFFOT; - Overtime"},
       {"descriptions", &with_descriptions, "Wage Code Desc", "Regular\xFFOvertime"},
-      {"neither", &neither, "Wage Code - Desc", "A; - Alpha\xFF" "B; - Beta"},
+      {"neither", &neither, "Wage Code - Desc",
+       "A; - Alpha\xFF"
+       "B; - Beta"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,8 +111,8 @@ TEST_F(TicketWages, TheChoiceFillsTheLineByItsPosition) {
       {"a code", &with_codes, "OT", "2250", "", "Overtime", "1"},
       {"a row of the list", &with_codes, "REG; - Regular", "1500", "800", "Regular", ""},
       {"a description", &with_descriptions, "Overtime", "2250", "200", "Overtime", "1"},
-      {"a code of the table: the employee's rate at its place", &neither, "B", "1100", "",
-       "Beta", ""},
+      {"a code of the table: the employee's rate at its place", &neither, "B", "1100", "", "Beta",
+       ""},
       {"letter case counts", &with_codes, "ot", "", "", "", ""},
       {"no such code", &with_codes, "ZZ", "", "", "", ""},
   };

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/get.h"
 #include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
@@ -30,7 +31,6 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/userprefs.h"
-#include "common/get.h"
 #include "host/host_dialog.h"
 #include "host/session.h"
 #include "platform/ui/input.h"
@@ -98,8 +98,7 @@ int main(int argc, char **argv) {
   PWS *w = nullptr;
   // The clock the screen shows is set, so that the headless and the window pictures of a step
   // agree whenever each is taken.
-  const bool ready =
-      session_open(s, "TIMETICKET", &w) == session_ok && put(s, w, "@T", 1, "0900a");
+  const bool ready = session_open(s, "TIMETICKET", &w) == session_ok && put(s, w, "@T", 1, "0900a");
   if (!ready) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
     session_stop(s);
@@ -137,8 +136,9 @@ int main(int argc, char **argv) {
       rc = session_wait(s, w, session_wait_ms);
     } else if (command == "shown" && in >> what >> x) {
       screen_text t;
-      rc = screen_text_read(w, &t, sdl ? screen_text_shown : screen_text_drawn) == 0 ? session_ok
-                                                                                    : session_refused;
+      rc = screen_text_read(w, &t, sdl ? screen_text_shown : screen_text_drawn) == 0
+               ? session_ok
+               : session_refused;
       std::string joined;
       for (int32_t l = 1; l <= x; ++l)
         joined += (l > 1 ? "|" : "") + screen_text_cell(t, what.c_str(), l);

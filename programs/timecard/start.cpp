@@ -77,7 +77,8 @@ bool repost_current(tt_block *b) {
       b->program.defaults ? fld_text(b->program.defaults, 2, 57) : std::string();
   std::string last = reposted.substr(0, reposted.find('\xFF'));
   if (last.empty()) return true;
-  const std::string year = std::string(b->work_date).substr(4, 4);
+  const std::string work = b->work_date;
+  const std::string year = work.size() >= 8 ? work.substr(4, 4) : std::string();
   if (last.size() >= 8 && last.substr(4, 4) == year) return true;
   std::string text = "Employee YTD totals have not been reposted for " + year +
                      ". Use\rPayroll Maintenance, Repost Employee YTD Totals to post\rthe year " +

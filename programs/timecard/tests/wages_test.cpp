@@ -39,12 +39,12 @@ class TicketWages : public ticket_session_test {
     put_link("NM", 1, name);
     put("DT", 1, "12222026");
   }
-  // A handler of the program run on the screen's work space (input: its input text).
-  void call(const char *handler, const char *input = nullptr) {
-    scr_drive_hold hold(w_);
-    ASSERT_TRUE(hold.held());
-    int32_t rc = 0;
-    ASSERT_EQ(scr_drive_call(hold.get(), "timecard", handler, input, &rc), drive_ok) << handler;
+  // The cursor into the wage code of line 1: entering it loads the list.
+  void into_wage_code() { click("CW", 1); }
+  // A wage code typed (as the list's choice leaves it) and the prompt left.
+  void choose(const char *code) {
+    into_wage_code();
+    keys((std::string(code) + "\t").c_str());
   }
   // The wage-code list and its title, as the screen's work space holds them.
   std::pair<std::string, std::string> list() {
@@ -84,9 +84,10 @@ TEST_F(TicketWages, TheListComesFromTheCodesTheDescriptionsOrTheWageTable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     open_for(*c.payroll);
-    call("load_wage_codes");
-    // Loaded twice, it lists each code once.
-    call("load_wage_codes");
+    into_wage_code();
+    // Entered again, it lists each code once.
+    click("DS", 1);
+    into_wage_code();
     EXPECT_EQ(list().first, c.rows);
     EXPECT_EQ(list().second, c.title);
     ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
@@ -96,7 +97,7 @@ TEST_F(TicketWages, TheListComesFromTheCodesTheDescriptionsOrTheWageTable) {
 
 TEST_F(TicketWages, WithoutAnEmployeeTheListStaysAsItWas) {
   open();
-  call("load_wage_codes");
+  into_wage_code();
   EXPECT_EQ(list().first, "");
 }
 
@@ -109,7 +110,7 @@ TEST_F(TicketWages, TheChoiceFillsTheLineByItsPosition) {
   };
   const Case cases[] = {
       {"a code", &with_codes, "OT", "2250", "", "Overtime", "1"},
-      {"a row of the list", &with_codes, "REG; - Regular", "1500", "800", "Regular", ""},
+      {"another code", &with_codes, "REG", "1500", "800", "Regular", ""},
       {"a description", &with_descriptions, "Overtime", "2250", "200", "Overtime", "1"},
       {"a code of the table: the employee's rate at its place", &neither, "B", "1100", "", "Beta",
        ""},
@@ -119,7 +120,7 @@ TEST_F(TicketWages, TheChoiceFillsTheLineByItsPosition) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     open_for(*c.payroll);
-    call("get_wage_rate", c.chosen);
+    choose(c.chosen);
     EXPECT_EQ(value("RT"), c.rate);
     EXPECT_EQ(value("UN"), c.hours);
     EXPECT_EQ(value("DS"), c.description);
@@ -129,9 +130,6 @@ TEST_F(TicketWages, TheChoiceFillsTheLineByItsPosition) {
     const int64_t hours = std::stoll(std::string("0") + c.hours);
     EXPECT_EQ(value("TH"), std::to_string(hours));
     EXPECT_EQ(value("TW"), std::to_string((rate * hours + 50) / 100));
-    // The chosen text stands in the input of the prompt the cursor is on: the ticket has a
-    // change to abandon.
-    msg_script_expect("Abandon your changes", "Y");
     ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
     ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
   }

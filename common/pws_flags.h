@@ -330,6 +330,7 @@ constexpr uint32_t pws13_dc_wait = 0x100;      // waiting for the paint lock to 
 // pws_flags14 (work-space byte 36008)
 constexpr uint32_t pws14_only_29_30 = 0x4;          // only events 29 and 30 run entries
 constexpr uint32_t pws14_handler_done = 0x8;        // the order program's ini or handler is done
+constexpr uint32_t pws14_ticket_accrual = 0x10;     // the time ticket's sick-time accrual is due
 constexpr uint32_t pws14_keep_description = 0x20;   // the line detail leaves the description alone
 constexpr uint32_t pws14_erasing = 0x40;            // VanishPrompt runs
 constexpr uint32_t pws14_child_deferred_fn = 0x80;  // a child screen thread takes deferred_fn

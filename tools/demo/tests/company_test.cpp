@@ -871,11 +871,8 @@ TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
   bool first = true;
   for (const auto &run : runs) {
     SCOPED_TRACE(std::string("cycle '") + run.cycle + "'");
-    // Sixteen lines down from the first; after a run the menu is on the line below order
-    // processing, the last (the exchange rates), and seventeen Tabs go round to it again.
-    PWS *list = open_from_menu(
-        first ? "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r" : "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r",
-        "ORDBATCH");
+    // The menu keeps its line: after the first run Enter opens the list again.
+    PWS *list = open_from_menu(first ? "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r" : "\r", "ORDBATCH");
     first = false;
     ASSERT_NE(list, nullptr);
     // The demo company has no work date: the dates start at today's, which the user types.
@@ -892,7 +889,6 @@ TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
     leave(list);
     // The menu takes keys again on the line it opened.
     ASSERT_EQ(session_wait(s_, menu_, session_wait_ms), session_idle);
-    ASSERT_EQ(session_keys(s_, menu_, "\t"), session_ok);  // back round to line 1
   }
 }
 

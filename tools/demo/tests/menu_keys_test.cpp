@@ -64,7 +64,7 @@ TEST_F(MenuKeys, DownAndUpMoveALine) {
     const char *to;
   };
   const Step walk[] = {{ui_key_down, "STEP"}, {ui_key_down, "ADDAR"}, {ui_key_up, "STEP"},
-                       {ui_key_up, "PAINT"},  {ui_key_up, "RATES"},   {ui_key_down, "PAINT"}};
+                       {ui_key_up, "PAINT"},  {ui_key_up, "TICKET"},  {ui_key_down, "PAINT"}};
   for (const Step &s : walk) {
     key(s.key);
     EXPECT_EQ(menu_->cur_prompt, session_prompt(s_, menu_, s.to))
@@ -73,7 +73,7 @@ TEST_F(MenuKeys, DownAndUpMoveALine) {
   }
   // Back on the first line as at the start: drawn as it was, the lines passed over as before.
   const png_image again = shot("walked");
-  for (const char *label : {"PAINT", "STEP", "ADDAR", "RATES"})
+  for (const char *label : {"PAINT", "STEP", "ADDAR", "TICKET"})
     EXPECT_EQ(differing(first, again, label), 0) << label;
   key(ui_key_down);
   const png_image down = shot("down");

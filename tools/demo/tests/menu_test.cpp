@@ -82,7 +82,8 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "BOXINV"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RATES"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "TIMETICKET"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);

@@ -10,8 +10,8 @@
 sources="$5-sources"
 rm -rf "$sources"
 cp -r "$4" "$sources"
-grep -q '^user DEMO access 60000c$' "$sources/company.txt" || { echo "the demo's access changed"; exit 1; }
-sed -i 's/^user DEMO access 60000c$/user DEMO access 61000c/' "$sources/company.txt"
+grep -q '^user DEMO access e0000c$' "$sources/company.txt" || { echo "the demo's access changed"; exit 1; }
+sed -i 's/^user DEMO access e0000c$/user DEMO access e1000c/' "$sources/company.txt"
 echo "user DEMO right 1 3 1" >>"$sources/company.txt"
 set -- "$1" "$2" "$3" "$sources" "$5"
 source "$(dirname "$0")/real_window_lib.sh"

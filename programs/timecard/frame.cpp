@@ -10,17 +10,6 @@
 #include "programs/common/ticket_record.h"
 #include "timecard.h"
 
-namespace {
-
-// The access library's letters are as wide as its mask argument: the bits are handed at that
-// width, whatever it is.
-template <class Mask>
-char *letters_of(char *(*fn)(Mask, char *, int32_t), uint32_t bits, char *buf, int32_t max) {
-  return fn(static_cast<Mask>(bits), buf, max);
-}
-
-}  // namespace
-
 int32_t timecard_entry() {
   globals_block();
   return 1;
@@ -88,7 +77,7 @@ std::string tt_letters(uint32_t bits, const char *others) {
   for (const char *p = buf; *p; ++p)
     if (!tt_bits(std::string(1, *p).c_str())) kept += *p;
   str_copy(kept.c_str(), buf, 40);
-  return letters_of(acc_bits_to_flags, bits, buf, sizeof buf) ? std::string(buf) : kept;
+  return acc_bits_to_flags(bits, buf, sizeof buf) ? std::string(buf) : kept;
 }
 
 uint32_t tt_bits(const char *letters) {

@@ -5,15 +5,7 @@
 # next invoice '*' at the receivable account opens the account list, whose balance column
 # must show what the invoice posted.
 #   real_window_balances_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
-# The demo's user, made one who may see balances (access bit 10000 and right 1 of class 1, item
-# 3), in a copy of the company's sources that both hosts' companies are made from.
-sources="$5-sources"
-rm -rf "$sources"
-cp -r "$4" "$sources"
-grep -q '^user DEMO access e0000c$' "$sources/company.txt" || { echo "the demo's access changed"; exit 1; }
-sed -i 's/^user DEMO access e0000c$/user DEMO access e1000c/' "$sources/company.txt"
-echo "user DEMO right 1 3 1" >>"$sources/company.txt"
-set -- "$1" "$2" "$3" "$sources" "$5"
+source "$(dirname "$0")/balances_sources.sh"
 source "$(dirname "$0")/real_window_lib.sh"
 
 bolt_invoice_filed

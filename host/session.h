@@ -49,8 +49,13 @@ enum session_result : int32_t {
 
 struct session;
 
-// How long session calls wait for a screen by default.
+// How long session calls wait for a screen by default: longer in the sanitizer builds, whose
+// screens run several times slower, so that a busy machine is not taken for a hung screen.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint32_t session_wait_ms = 30000;
+#else
 constexpr uint32_t session_wait_ms = 10000;
+#endif
 
 extern "C" {
 

@@ -25,6 +25,9 @@ struct start_options {
   uint32_t general_rights = all_rights;
   uint32_t inventory_rights = all_rights;
   int32_t input = 0;  // session_input_mode
+  // Screen sources the company is made with (see session_make_company); none by default.
+  const char *const *sources = nullptr;
+  uint32_t source_count = 0;
 };
 
 class journal_session_test : public ::testing::Test {

@@ -90,7 +90,7 @@ int32_t load_entry(PWS *w, int16_t db) {
   str_copy(number.c_str(), w->last_doc_key, 99);
   str_copy(number.c_str(), w->last_doc_key2, 99);
   w->last_doc_flag = number.empty() ? 0 : 1;
-  if (!(w->pws_flags2 & 0x8000)) scrndspl(7);
+  if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   menu_set_caption(("General Jrn (" + number + ")").c_str());
   return 1;
 }

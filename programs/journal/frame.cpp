@@ -39,12 +39,22 @@ struct column_pair {
   jrn_label label;
   uint16_t field;
 };
-constexpr column_pair columns[jrn_columns] = {
-    {jl_NO, 1},  {jl_DS, 2},  {jl_RE, 4},  {jl_JAM, 17}, {jl_JBD, 18},
-    {jl_CM, 19}, {jrn_label(jl_user0 + 0), 7},  {jrn_label(jl_user0 + 1), 8},
-    {jrn_label(jl_user0 + 2), 9},  {jrn_label(jl_user0 + 3), 10}, {jrn_label(jl_user0 + 4), 11},
-    {jrn_label(jl_user0 + 5), 12}, {jrn_label(jl_user0 + 6), 13}, {jrn_label(jl_user0 + 7), 14},
-    {jrn_label(jl_user0 + 8), 15}, {jrn_label(jl_user0 + 9), 16}};
+constexpr column_pair columns[jrn_columns] = {{jl_NO, 1},
+                                              {jl_DS, 2},
+                                              {jl_RE, 4},
+                                              {jl_JAM, 17},
+                                              {jl_JBD, 18},
+                                              {jl_CM, 19},
+                                              {jrn_label(jl_user0 + 0), 7},
+                                              {jrn_label(jl_user0 + 1), 8},
+                                              {jrn_label(jl_user0 + 2), 9},
+                                              {jrn_label(jl_user0 + 3), 10},
+                                              {jrn_label(jl_user0 + 4), 11},
+                                              {jrn_label(jl_user0 + 5), 12},
+                                              {jrn_label(jl_user0 + 6), 13},
+                                              {jrn_label(jl_user0 + 7), 14},
+                                              {jrn_label(jl_user0 + 8), 15},
+                                              {jrn_label(jl_user0 + 9), 16}};
 
 void free_module(memory_module *&m) {
   if (m) sb_free_module(m);
@@ -68,9 +78,9 @@ std::string next_of(int16_t db, const char *counter) {
 }  // namespace
 
 const char *const jrn_labels[jl_label_count] = {
-    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9",  "!",   "@D",  "@T",
-    "@",  "#",  "#M", "NO", "FL", "DT", "RE", "NM", "AC", "DR",  "CR",  "DS",  "QU",
-    "IN", "TD", "TC", "BV", "BB", "UC", "PC", "QO", "UP", "JAM", "JBD", "JCS", "JSA", "CM"};
+    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7",  "#8",  "#9",  "!",   "@D", "@T", "@",
+    "#",  "#M", "NO", "FL", "DT", "RE", "NM", "AC",  "DR",  "CR",  "DS",  "QU", "IN", "TD",
+    "TC", "BV", "BB", "UC", "PC", "QO", "UP", "JAM", "JBD", "JCS", "JSA", "CM"};
 
 int32_t journal_entry() {
   globals_block();
@@ -100,9 +110,8 @@ void reset_entry_screen(PWS *w, int16_t db) {
   unhelp();
   rcclr(nullptr);
   global_block *gb = globals_block();
-  const uint16_t today = acc_today(nullptr);
-  if (today != b->work_day || !b->default_date_text[0]) b->work_day = today;
-  (void)gb;
+  // The work date (the system's date in a company opened without one), cached when it moved.
+  if (const uint16_t today = acc_today(nullptr); today != b->work_day) b->work_day = today;
   jrn_put(b->pmt[jl_bang], b->heading);
   str_from_date8(b->work_day, b->default_date_text, sizeof b->default_date_text - 1);
   jrn_put(b->pmt[jl_date_display], b->default_date_text);
@@ -125,8 +134,7 @@ void reset_entry_screen(PWS *w, int16_t db) {
   if (!(b->screen_kind == jrn_general && (gb->system_flags & sys_no_journal_numbers)))
     jrn_put(b->pmt[jl_NO], jrn_proposed_number(b, db));
   if (const int64_t pc = gb->default_profit_center; pc && b->pmt[jl_PC]) {
-    if (memory_module *c =
-            rcredf(db, low_word(pc), high_word(pc), dadfil(db, get_gl_table))) {
+    if (memory_module *c = rcredf(db, low_word(pc), high_word(pc), dadfil(db, get_gl_table))) {
       jrn_put(b->pmt[jl_PC], fld_text(c, 1, 1));
       jrn_put_link(b->pmt[jl_PC], pc);
       sb_free_module(c);
@@ -279,8 +287,7 @@ int32_t gj_setkey() {
   if (p == 30) mode = 0x400;
   const bool choice_prompt = p >= 50 && p <= 59;
   if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000,
-                                                 0x1000000};
+    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
     const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
     if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
   }

@@ -60,14 +60,14 @@ constexpr int jrn_key_room = 260;
 // What the program keeps once for a work space (the values the first journal screen of a
 // process read are a work space's own here: two journal screens never share them).
 struct jrn_kept {
-  uint16_t job_screen;       // the last ini found "INVJOB" running
-  memory_module *defaults;   // System Defaults (slot 10), read by ini, released by quit
-  int64_t memo_dma;          // the MEMORIZE record the entry on screen was made from
-  char saved_key[100];       // last-document keys of the caller, put back by quit
+  uint16_t job_screen;      // the last ini found "INVJOB" running
+  memory_module *defaults;  // System Defaults (slot 10), read by ini, released by quit
+  int64_t memo_dma;         // the MEMORIZE record the entry on screen was made from
+  char saved_key[100];      // last-document keys of the caller, put back by quit
   char saved_key2[100];
   int16_t saved_flag;
-  uint16_t keys_saved;       // ini saved them
-  uint16_t import_running;   // an import file is being read
+  uint16_t keys_saved;      // ini saved them
+  uint16_t import_running;  // an import file is being read
 };
 
 struct journal_block {
@@ -80,9 +80,9 @@ struct journal_block {
   uint16_t column_count;
   uint16_t column_prompt[jrn_columns];
   uint16_t column_field[jrn_columns];
-  uint16_t name_error, account_error, memorize_request, stay_request, copy_request,
-      inventory_error, refiled, edit_mode, changed, reset_count, work_day, screen_kind,
-      void_shown, void_banner, period_override;
+  uint16_t name_error, account_error, memorize_request, stay_request, copy_request, inventory_error,
+      refiled, edit_mode, changed, reset_count, work_day, screen_kind, void_shown, void_banner,
+      period_override;
   char heading[100];
   char default_date_text[10];
   srch_state search;
@@ -113,6 +113,9 @@ int64_t jrn_quantity(const std::string &t);
 void jrn_balance(PWS *w, journal_block *b);
 void jrn_totals(journal_block *b);
 
+// The number a new entry is proposed: the journal's counter and those it falls back to; ""
+// in the general journal when the system leaves its numbers to the user.
+std::string jrn_proposed_number(journal_block *b, int16_t db);
 // Blank-entry reset, and the entry shown from doc_dma.
 void reset_entry_screen(PWS *w, int16_t db);
 int32_t load_entry(PWS *w, int16_t db);

@@ -208,8 +208,8 @@ int32_t gj_name() {
     while (t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
     return std::string(t, n);
   };
-  jrn_put(b->pmt[jl_address], part(2, 1) + ", " + part(4, 1) + ", " + part(5, 1) + " " +
-                                  part(6, 1) + " " + part(7, 1));
+  jrn_put(b->pmt[jl_address],
+          part(2, 1) + ", " + part(4, 1) + ", " + part(5, 1) + " " + part(6, 1) + " " + part(7, 1));
   sb_free_module(r);
   return 1;
 }
@@ -253,9 +253,9 @@ int32_t gj_account() {
   const bool failed = lookup_failed() != 0;
   const auto db = static_cast<int16_t>(w->db_number);
   memory_module *account =
-      gl.gl_account ? rcredf(db, low_word(gl.gl_account), high_word(gl.gl_account),
-                             dadfil(db, get_gl_table))
-                    : nullptr;
+      gl.gl_account
+          ? rcredf(db, low_word(gl.gl_account), high_word(gl.gl_account), dadfil(db, get_gl_table))
+          : nullptr;
   if (((gl.gl_account || gl.center1) && failed) || !gl.gl_account || !account) {
     if (account) sb_free_module(account);
     if (!jrn_text(b->pmt[jl_DR], line).empty() || !jrn_text(b->pmt[jl_CR], line).empty())
@@ -268,8 +268,7 @@ int32_t gj_account() {
   for (int i = 0; i < 6; ++i) jrn_put_link(static_cast<uint16_t>(p + i), links[i], line);
   const uint16_t ev = w->pmt_ctl.exit_code;
   if (ev == ev_delete_line) return 1;
-  const int count =
-      ev == ev_insert_line || ev == ev_dup_line ? jrn_lines(b->pmt[jl_AC]) : line;
+  const int count = ev == ev_insert_line || ev == ev_dup_line ? jrn_lines(b->pmt[jl_AC]) : line;
   if (count >= jrn_max_lines) {
     msg_show(msg_last_line, "This is the last line allowed");
     stay_at(w, b->pmt[jl_DS], 1);
@@ -297,8 +296,7 @@ int32_t gj_amount() {
   }
   if (ev == ev_key && w->pmt_ctl.end_key == key_f5) return 0;
   {
-    const int count =
-        ev == ev_insert_line || ev == ev_dup_line ? jrn_lines(b->pmt[jl_AC]) : line;
+    const int count = ev == ev_insert_line || ev == ev_dup_line ? jrn_lines(b->pmt[jl_AC]) : line;
     if (count > jrn_max_lines) {
       msg_show(msg_plain, "Journal entry can't have more than 1,000 lines");
       goto balance;
@@ -359,7 +357,10 @@ int32_t gj_amount() {
         break;
     }
     // No divisor (or a result past an amount): the value stays as it was before the typing.
-    jrn_put(p, jam ? number_text(*jam) : std::string(w->entry_value, strnlen(w->entry_value, sizeof w->entry_value)), line);
+    jrn_put(p,
+            jam ? number_text(*jam)
+                : std::string(w->entry_value, strnlen(w->entry_value, sizeof w->entry_value)),
+            line);
     goto totals;
   }
   if (p && (p == dr || p == cr)) {
@@ -377,7 +378,8 @@ int32_t gj_amount() {
             if (auto up = money_mul_div(jrn_amount(jrn_text(p, line)), 1000000, quantity))
               jrn_put(b->pmt[jl_UP], number_text(*up), line);
         }
-        const bool account = jrn_link(b->pmt[jl_AC], line) || !jrn_text(b->pmt[jl_AC], line).empty();
+        const bool account =
+            jrn_link(b->pmt[jl_AC], line) || !jrn_text(b->pmt[jl_AC], line).empty();
         if (ev == ev_enter) {
           if (!account)
             stay_at(w, b->pmt[jl_AC], line);
@@ -415,19 +417,15 @@ int32_t gj_inventory() {
   jrn_put_link(in, found, line);
   for (int i = 0; i < 3; ++i) jrn_put_link(static_cast<uint16_t>(in + 1 + i), aux[i], line);
   b->inventory_error = lookup_failed() ? 1 : 0;
-  memory_module *r = found ? rcredf(db, low_word(found), high_word(found),
-                                    dadfil(db, get_item_table))
-                           : nullptr;
+  memory_module *r =
+      found ? rcredf(db, low_word(found), high_word(found), dadfil(db, get_item_table)) : nullptr;
   if (r) {
-    std::string code = jrn_text(0);
-    {
-      const char *t = fld_text(r, 1, 1);
-      code.assign(t, std::strcspn(t, "\xFF"));
-    }
+    const char *number = fld_text(r, 1, 1);
+    std::string code(number, std::strcspn(number, "\xFF"));
     for (int i = 0; i < 3; ++i) {
       if (!aux[i]) continue;
-      if (memory_module *a = rcredf(db, low_word(aux[i]), high_word(aux[i]),
-                                    dadfil(db, get_aux_table))) {
+      if (memory_module *a =
+              rcredf(db, low_word(aux[i]), high_word(aux[i]), dadfil(db, get_aux_table))) {
         const char *t = fld_text(a, 1, 1);
         code += "." + std::string(t, std::strcspn(t, "\xFF"));
         sb_free_module(a);
@@ -589,7 +587,8 @@ int32_t gj_did_it_change() {
   }
   if (p) {
     fld_put(nullptr, static_cast<int16_t>(p), 0, whole.c_str());
-    for (int i = 0; i < links_count; ++i) jrn_put_link(static_cast<uint16_t>(p + i), links[i], line);
+    for (int i = 0; i < links_count; ++i)
+      jrn_put_link(static_cast<uint16_t>(p + i), links[i], line);
   }
   return 1;
 }

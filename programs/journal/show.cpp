@@ -41,8 +41,7 @@ int32_t load_entry(PWS *w, int16_t db) {
       return 0;
     }
   }
-  memory_module *r =
-      rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), jrn_file(db));
+  memory_module *r = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), jrn_file(db));
   if (!r) {
     b->doc_dma = 0;
     return 0;
@@ -101,20 +100,47 @@ int32_t match_entry(PWS *w, int16_t, bool prompt_mode) {
   if (!prompt_mode) return 1;
   const uint16_t p = w->cur_prompt;
   switch (p) {
-    case 9: case 10: case 11: case 12: case 13: case 20:
-    case 26: case 27: case 28: case 29: case 30:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 20:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
       return 0;
     default:
       return srch_pick(&b->search, srch_pick_prompt, p, nullptr, 0) ? 0 : 1;
   }
 }
 
-int32_t gj_next() { return 0; }
-int32_t gj_previous() { return 0; }
-int32_t gj_group() { return 0; }
-int32_t gj_delet() { return 0; }
-int32_t gj_file() { return 0; }
-int32_t gj_superedit_tj() { return 0; }
-int32_t gj_say_void() { return 0xFFFE; }
-int32_t gj_mmd() { return 0; }
-int32_t gj_import_filename() { return 0; }
+int32_t gj_next() {
+  return 0;
+}
+int32_t gj_previous() {
+  return 0;
+}
+int32_t gj_group() {
+  return 0;
+}
+int32_t gj_delet() {
+  return 0;
+}
+int32_t gj_file() {
+  return 0;
+}
+int32_t gj_superedit_tj() {
+  return 0;
+}
+int32_t gj_say_void() {
+  return 0xFFFE;
+}
+int32_t gj_mmd() {
+  return 0;
+}
+int32_t gj_import_filename() {
+  return 0;
+}

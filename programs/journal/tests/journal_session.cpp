@@ -29,7 +29,8 @@ void journal_session_test::start(const char *prefix, const start_options &o) {
   setenv("TMPDIR", name.c_str(), 1);
   msg_log_clear();
   msg_script_clear();
-  ASSERT_EQ(session_make_company(name.c_str(), "ACME", o.sources, o.source_count), session_ok) << msg_log_text(0);
+  ASSERT_EQ(session_make_company(name.c_str(), "ACME", o.sources, o.source_count), session_ok)
+      << msg_log_text(0);
   session_options so{};
   so.company = name.c_str();
   so.input = o.input;

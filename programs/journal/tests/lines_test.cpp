@@ -23,9 +23,7 @@ constexpr uint16_t ev_enter = 1, ev_down = 2, ev_up = 3, ev_tab = 4;
 
 class JournalLines : public journal_session_test {
  protected:
-  void SetUp() override {
-    start("vanta_gj_lines", {.input = session_input_steps});
-  }
+  void SetUp() override { start("vanta_gj_lines", {.input = session_input_steps}); }
 
   // Moves the cursor to the line of the prompt, as Tab and the arrow keys move it, typing
   // nothing.
@@ -100,8 +98,14 @@ TEST_F(JournalLines, TheLastLineCarriesWhatBalancesTheLinesAboveIt) {
        "10000",
        "AC",
        2},
-      {"a credit of 100.00 first", {{"CR", 1, "10000"}}, "|10000|", "10000||", "10000", "10000",
-       "AC", 1},
+      {"a credit of 100.00 first",
+       {{"CR", 1, "10000"}},
+       "|10000|",
+       "10000||",
+       "10000",
+       "10000",
+       "AC",
+       1},
       {"a zero debit moves to the credit", {{"DR", 1, "0"}}, "||", "||", "0", "0", "CR", 1},
   };
   ASSERT_NE(account("1000", "Cash"), 0);
@@ -130,12 +134,12 @@ TEST_F(JournalLines, TheJobJournalsAmountAtPriceNeverDividesByZero) {
     const char *jam;  // after a first amount of 99.99 at price
   };
   const Case cases[] = {
-      {"2500", 13, "10000"},   // 7500 x 10,000 / (10,000 - 2500)
-      {"25", '*', "1875"},     // 7500 x 25 / 100
-      {"500", '+', "8000"},    // 7500 + 500
-      {"50", '/', "15000"},    // 7500 x 100 / 50
-      {"0", '/', "9999"},      // no divisor: as it was
-      {"10000", 13, "9999"},   // 10,000 - 10,000: as it was
+      {"2500", 13, "10000"},  // 7500 x 10,000 / (10,000 - 2500)
+      {"25", '*', "1875"},    // 7500 x 25 / 100
+      {"500", '+', "8000"},   // 7500 + 500
+      {"50", '/', "15000"},   // 7500 x 100 / 50
+      {"0", '/', "9999"},     // no divisor: as it was
+      {"10000", 13, "9999"},  // 10,000 - 10,000: as it was
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " " + static_cast<char>(c.key));

@@ -64,7 +64,7 @@ TEST_F(JournalStart, EachJournalProposesTheNumberOfItsCounterOrTheOnesItFallsBac
       EXPECT_EQ(value(w, "DT"), "12282026");
       EXPECT_EQ(value(w, "@D"), "12282026");
       ASSERT_NE(jrn_block(w), nullptr);
-      EXPECT_EQ(jrn_block(w)->screen_kind, screen[0] == 'G' ? jrn_general
+      EXPECT_EQ(jrn_block(w)->screen_kind, screen[0] == 'G'   ? jrn_general
                                            : screen[1] == 'C' ? jrn_inventory
                                                               : jrn_job);
       leave(w);

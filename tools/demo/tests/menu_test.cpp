@@ -81,7 +81,10 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "QUOTE"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "BOXINV"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "GJ"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "IC"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "INVJOB"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);

@@ -137,7 +137,7 @@ int main(int argc, char **argv) {
       rc = session_screenshot(s, nullptr, what.c_str());
     } else if (command == "text" && in >> what) {
       rc = write_text(w, what, sdl ? screen_text_shown : screen_text_drawn) ? session_ok
-                                                                           : session_refused;
+                                                                            : session_refused;
     } else if (command == "say") {
       std::getline(in >> std::ws, what);
       std::printf("%s\n", what.c_str());

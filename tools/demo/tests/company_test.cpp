@@ -886,7 +886,8 @@ TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
     leave(list);
     // The menu takes keys again on the line it opened.
     ASSERT_EQ(session_wait(s_, menu_, session_wait_ms), session_idle);
-    ASSERT_EQ(session_keys(s_, menu_, "\t"), session_ok);  // back round to line 1
+    // Past the journals' lines 18 to 20, back round to line 1.
+    ASSERT_EQ(session_keys(s_, menu_, "\t\t\t\t"), session_ok);
   }
 }
 

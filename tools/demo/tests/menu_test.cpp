@@ -65,6 +65,7 @@ fs::path DemoMenu::dir_;
 TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
   struct Case {
     const char *keys, *screen;
+    bool refused = false;  // the demo's user may not use the screen: it ends at once
   };
   const Case cases[] = {{"\r", "PAINTDEMO"},
                         {"\t\r", "STEPTEST"},
@@ -83,7 +84,10 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RATES"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "TIMETICKET"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "GJ", true},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "IC"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "INVJOB"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -94,6 +98,16 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
     const fs::path after = dir_ / ("after" + std::to_string(n++) + ".png");
     ASSERT_EQ(session_screenshot(s_, nullptr, before.c_str()), session_ok);
     ASSERT_EQ(session_keys(s_, menu, c.keys), session_ok);
+    if (c.refused) {
+      PWS *child = nullptr;
+      EXPECT_EQ(session_follow(s_, menu, session_wait_ms, &child), session_ended);
+      EXPECT_EQ(name_of(child), c.screen);
+      EXPECT_FALSE(session_has_ended(s_, menu));
+      EXPECT_EQ(session_stop(s_), 0);
+      s_ = nullptr;
+      msg_log_clear();
+      continue;
+    }
     PWS *screen = opened_from(menu, session_wait_ms);
     ASSERT_NE(screen, nullptr) << "nothing opened from the menu";
     EXPECT_EQ(name_of(screen), c.screen);

@@ -1,0 +1,150 @@
+// The journal program (`journal`): the general journal "GJ", the inventory journal "IC" and the
+// job journal "INVJOB" on one library. The running screen decides the journal's kind, which
+// picks the rights, the number counter, the entry's flag bits and some line rules.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/get.h"
+#include "common/pws.h"
+#include "common/rt/search.h"
+#include "entry_record.h"
+
+// Kinds of journal (the screen it runs under).
+constexpr uint16_t jrn_general = 0;    // "GJ"
+constexpr uint16_t jrn_inventory = 1;  // "IC"
+constexpr uint16_t jrn_job = 2;        // "INVJOB"
+
+// Labels of the screens, in the order the block keeps their prompt numbers: "#0" to "#9", then
+// the others.
+enum jrn_label : uint16_t {
+  jl_user0 = 0,  // "#0" .. "#9" are jl_user0 + 0 .. 9
+  jl_bang = 10,  // "!"
+  jl_date_display,
+  jl_time,
+  jl_mode,  // "@"
+  jl_address,
+  jl_message,
+  jl_NO,
+  jl_FL,
+  jl_DT,
+  jl_RE,
+  jl_NM,
+  jl_AC,
+  jl_DR,
+  jl_CR,
+  jl_DS,
+  jl_QU,
+  jl_IN,
+  jl_TD,
+  jl_TC,
+  jl_BV,
+  jl_BB,
+  jl_UC,
+  jl_PC,
+  jl_QO,
+  jl_UP,
+  jl_JAM,
+  jl_JBD,
+  jl_JCS,
+  jl_JSA,
+  jl_CM,
+  jl_label_count
+};
+extern const char *const jrn_labels[jl_label_count];
+
+constexpr int jrn_columns = 16;
+constexpr int jrn_max_lines = 1000;
+constexpr int jrn_key_room = 260;
+
+// What the program keeps once for a work space (the values the first journal screen of a
+// process read are a work space's own here: two journal screens never share them).
+struct jrn_kept {
+  uint16_t job_screen;      // the last ini found "INVJOB" running
+  memory_module *defaults;  // System Defaults (slot 10), read by ini, released by quit
+  int64_t memo_dma;         // the MEMORIZE record the entry on screen was made from
+  char saved_key[100];      // last-document keys of the caller, put back by quit
+  char saved_key2[100];
+  int16_t saved_flag;
+  uint16_t keys_saved;      // ini saved them
+  uint16_t import_running;  // an import file is being read
+};
+
+struct journal_block {
+  uint16_t pmt[jl_label_count];
+  int64_t doc_dma;
+  int64_t tj_dma;
+  memory_module *doc_rec;
+  memory_module *old_tj;
+  RelGL wip_account;
+  uint16_t column_count;
+  uint16_t column_prompt[jrn_columns];
+  uint16_t column_field[jrn_columns];
+  uint16_t name_error, account_error, memorize_request, stay_request, copy_request, inventory_error,
+      refiled, edit_mode, changed, reset_count, work_day, screen_kind, void_shown, void_banner,
+      period_override;
+  char heading[100];
+  char default_date_text[10];
+  srch_state search;
+  memory_module *search_tmp;
+  uint16_t search_bang, search_mode;
+  uint8_t key[jrn_key_room];
+  jrn_kept kept;
+};
+
+// The block of w's journal slot, null when ini made none.
+journal_block *jrn_block(PWS *w);
+
+// Prompt values of the running screen (prompt 0 = none: reads "", writes nothing).
+std::string jrn_text(uint16_t p, int line = 1);
+void jrn_put(uint16_t p, const std::string &text, int line = 1);
+int64_t jrn_link(uint16_t p, int line = 1);
+void jrn_put_link(uint16_t p, int64_t v, int line = 1);
+// Text lines the prompt holds (0 for none).
+int32_t jrn_lines(uint16_t p);
+// An amount text of hundredths ("12345") as a number; empty or no number: 0.
+int64_t jrn_amount(const std::string &t);
+// A decimal quantity text ("2.5") at four implied decimals (25000).
+int64_t jrn_quantity(const std::string &t);
+
+// The balancing line and the totals: the lines' debits and credits as they stand, with line l
+// (worked out from the line counts and the current line) set to what balances the lines above
+// it; then "TD" and "TC".
+void jrn_balance(PWS *w, journal_block *b);
+void jrn_totals(journal_block *b);
+
+// The number a new entry is proposed: the journal's counter and those it falls back to; ""
+// in the general journal when the system leaves its numbers to the user.
+std::string jrn_proposed_number(journal_block *b, int16_t db);
+// Blank-entry reset, and the entry shown from doc_dma.
+void reset_entry_screen(PWS *w, int16_t db);
+int32_t load_entry(PWS *w, int16_t db);
+// Whether the prompt is one of the journal's own search criteria (prompt mode) -> 0 when it is;
+// other prompts: 1 when the search library declines them.
+int32_t match_entry(PWS *w, int16_t db, bool prompt_mode);
+
+// Handlers (by ordinal, see exports.cpp)
+int32_t journal_entry();
+int32_t gj_ini();
+int32_t gj_next();
+int32_t gj_previous();
+int32_t gj_group();
+int32_t gj_setkey();
+int32_t gj_clear();
+int32_t gj_view();
+int32_t gj_delet();
+int32_t gj_quit();
+int32_t gj_file();
+int32_t gj_number();
+int32_t gj_name();
+int32_t gj_account();
+int32_t gj_amount();
+int32_t gj_inventory();
+int32_t gj_date();
+int32_t gj_savefile();
+int32_t gj_flag();
+int32_t gj_did_it_change();
+int32_t gj_superedit_tj();
+int32_t gj_say_void();
+int32_t gj_mmd();
+int32_t gj_import_filename();

@@ -1,0 +1,156 @@
+// journal_demo: the general journal on a company with two accounts, for its real-window test.
+// The commands on the standard input stand in for the user's keys headless, wait for the screen,
+// take pictures of the main window and read back what the window shows.
+//
+//   journal_demo --sdl | --headless WORK
+//
+// WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
+// Commands, one a line:
+//   keys TEXT    the keys of TEXT typed ("\t" Tab, "\r" Enter), headless only
+//   wait         until the screen waits for its keys again
+//   shot PATH    the main window as drawn, as a PNG
+//   text PATH    what the window shows of the journal's lines and totals, one cell a line
+//                ("DR 1: 100.00"), read from what it last presented
+//   say TEXT     prints TEXT at once
+// Exit 0 when every command did what it says, 1 otherwise.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "entry_record.h"
+#include "host/session.h"
+#include "journal.h"
+#include "screen/drive/drive.h"
+#include "testsupport/screen_text.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+
+int64_t account(int16_t db, const char *number, const char *name) {
+  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
+  if (!r) return 0;
+  fld_put(r, 1, 1, number);
+  fld_put(r, 2, 1, name);
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  return dma;
+}
+
+std::string unescape(const std::string &s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char c = s[++i];
+      out += c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool write_text(PWS *w, const std::string &path, int source) {
+  screen_text t;
+  if (screen_text_read(w, &t, source) != 0) return false;
+  std::ofstream out(path);
+  for (const char *label : {"AC", "DR", "CR", "DS"})
+    for (int line = 1; line <= 3; ++line)
+      out << label << ' ' << line << ": " << screen_text_cell(t, label, line) << '\n';
+  for (const char *label : {"TD", "TC", "NO", "@"})
+    out << label << ": " << screen_text_cell(t, label) << '\n';
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: journal_demo --sdl | --headless WORK\n");
+    return 2;
+  }
+  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  session *s = nullptr;
+  if (session_start(&o, &s) != session_ok) {
+    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
+    return 1;
+  }
+  const auto db = static_cast<int16_t>(db_current());
+  up_define_store_tables(db);
+  get_define_tables(db);
+  jrn_define_table(db);
+  account(db, "1000", "Cash");
+  account(db, "2000", "Rent");
+  up_sign_on(clerk);
+  up_store_set_access(clerk, 0x1);
+  up_store_set_right(clerk, 1, 7, 0xFFFF);
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  PWS *w = nullptr;
+  if (session_open(s, "GJ", &w) != session_ok || !jrn_block(w)) {
+    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  {
+    // The clock the screen shows is set, so that the headless and the window pictures of a
+    // step agree whenever each is taken.
+    scr_drive_hold hold(w);
+    if (const uint16_t t = jrn_block(w)->pmt[jl_time])
+      fld_put(session_data(s, w), static_cast<int16_t>(t), 1, "0900a");
+  }
+  session_wait(s, w, session_wait_ms);
+  std::printf("open\n");
+  std::fflush(stdout);
+
+  int faults = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    std::string command, what;
+    in >> command;
+    int32_t rc = session_ok;
+    if (command == "keys") {
+      std::getline(in >> std::ws, what);
+      rc = sdl ? session_refused : session_keys(s, w, unescape(what).c_str());
+    } else if (command == "wait") {
+      rc = session_wait(s, w, session_wait_ms);
+    } else if (command == "shot" && in >> what) {
+      rc = session_screenshot(s, nullptr, what.c_str());
+    } else if (command == "text" && in >> what) {
+      rc = write_text(w, what, sdl ? screen_text_shown : screen_text_drawn) ? session_ok
+                                                                            : session_refused;
+    } else if (command == "say") {
+      std::getline(in >> std::ws, what);
+      std::printf("%s\n", what.c_str());
+      std::fflush(stdout);
+    } else if (!command.empty()) {
+      rc = session_refused;
+    }
+    if (rc != session_ok) {
+      std::fprintf(stderr, "\"%s\" failed (%d)\n", line.c_str(), rc);
+      ++faults;
+    }
+  }
+  if (session_stop(s) != 0) ++faults;
+  up_sign_on("");
+  return faults ? 1 : 0;
+}

@@ -132,6 +132,8 @@ for ((i = 0; i < 40; i++)); do
   text "after-$i"
   if grep -q "^outside: " "$shown"; then echo "a box is up:"; cat "$shown"; exit 1; fi
   unseen "Report Done: the PDF"
+  # The report program's screen, up until it closes, says the invoice was not printed.
+  if [ "$case_name" != mypdf ]; then unseen "Printed 1 invoice"; fi
   grep -qF "SI: 1001" "$shown" && { back=1; break; }
   sleep 0.5
 done

@@ -207,8 +207,8 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
       rpg_print_document(doc.get(), kind == rpg_order ? rpg_form_order : rpg_form_invoice);
     if (rpg_last_failed()) {
       // Why was said as it failed; the screen does not say it was printed.
-      *status = std::string(kind == rpg_order ? "Order " : "Invoice ") + number +
-                " was not printed.";
+      *status =
+          std::string(kind == rpg_order ? "Order " : "Invoice ") + number + " was not printed.";
       return false;
     }
   }

@@ -186,7 +186,8 @@ void say_job_failed(PWS *w) {
     say(msg_job, "Print job can't finish - EndDoc() failed");
     return;
   }
-  say(msg_printer_error, ("The report was not printed on " + device + ":\r" + sentence(why)).c_str());
+  say(msg_printer_error,
+      ("The report was not printed on " + device + ":\r" + sentence(why)).c_str());
 }
 
 void end_document(PWS *w, rpt_state *rs) {
@@ -230,9 +231,9 @@ int32_t setup_printer(int32_t mode) {
         rs->hdc_printer = new_printer_dc(rs, device.c_str());
         if (!rs->hdc_printer || start_doc(rs) <= 0) {
           const std::string why = prn_last_error();
-          say_printer_error(why.empty()
-                                ? "Printer name is invalid for " + device
-                                : "The report was not printed on " + device + ":\r" + sentence(why));
+          say_printer_error(why.empty() ? "Printer name is invalid for " + device
+                                        : "The report was not printed on " + device + ":\r" +
+                                              sentence(why));
           rs->print_error = 1;
           return 0;
         }

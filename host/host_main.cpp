@@ -903,7 +903,18 @@ int run_tour(session *s, PWS *first, const command_line &c) {
               state_of(cur);
     } else if (word == "follow") {
       PWS *child = nullptr;
-      r = cur ? session_follow(s, cur, tour_wait_ms, &child) : session_refused;
+      r = session_refused;
+      if (cur) {
+        // One that waits in a message box for its key is at rest too: the box may come up
+        // before the screen first waits for input (a report whose printer failed).
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(tour_wait_ms);
+        const auto boxed = [&] { return child && host_dialog_box_on(child, nullptr); };
+        do {
+          r = session_follow(s, cur, 100, &child);
+        } while (r == session_timeout && !boxed() && std::chrono::steady_clock::now() < until);
+        if (r == session_timeout && boxed()) r = session_ok;
+      }
       if (r == session_timeout)
         why = child ? "the screen it opened did not come to wait for input within " +
                           std::to_string(tour_wait_ms) + " ms; " + state_of(child)

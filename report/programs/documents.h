@@ -88,6 +88,9 @@ int32_t rpg_last_pages();
 // Nonzero when that layout went to the screen (its preview was shown, and closed, before the
 // layout's end).
 int32_t rpg_last_to_screen();
+// Nonzero when that layout went nowhere: its printer or file failed, or was not there (said
+// to the user as it failed).
+int32_t rpg_last_failed();
 
 // Texts: an amount in hundredths with thousands separators ("1,234.50"), a quantity with four
 // decimals without its trailing zeros ("2.5", "12").

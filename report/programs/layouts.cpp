@@ -44,6 +44,7 @@ constexpr int text_cpi = 10;    // columns an inch of the plain rows (and of a t
 thread_local std::string last_rows[kept_rows];
 thread_local int32_t last_pages = 0;
 thread_local bool last_to_screen = false;
+thread_local bool last_failed = false;  // the last report went nowhere (its failure was said)
 
 // Where a piece stands.
 enum class align { left, right, centre };
@@ -159,6 +160,7 @@ void end_report() {
   rpt_state *rs = rpt_state_of(pws_preamble());
   last_pages = rs && rs->page_length ? rs->lines_spooled / rs->page_length : 0;
   last_to_screen = rs && rs->to_screen;
+  last_failed = rs && rs->print_error == 1;
   for (int r = 0; r < kept_rows; ++r)
     last_rows[r] = size_t(r) < page_rows.size() ? page_rows[size_t(r)] : std::string();
   page_rows.clear();
@@ -355,6 +357,7 @@ bool page_set_up(uint16_t lines, uint16_t width, int points) {
 }
 
 bool begin_form(form_context *c) {
+  last_failed = true;
   rpt_prog_begin(32 * 1024, header, c);
   if (!page_set_up(page_lines, page_columns, body_points)) return false;
   rpt_state *rs = rpt_state_of(pws_preamble());
@@ -388,6 +391,10 @@ int32_t rpg_last_pages() {
 
 int32_t rpg_last_to_screen() {
   return last_to_screen ? 1 : 0;
+}
+
+int32_t rpg_last_failed() {
+  return last_failed ? 1 : 0;
 }
 
 void rpg_money(int64_t v, char *out, int32_t room) {

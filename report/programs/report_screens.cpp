@@ -205,6 +205,12 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
       rpg_print_list(doc.get(), variant);
     else
       rpg_print_document(doc.get(), kind == rpg_order ? rpg_form_order : rpg_form_invoice);
+    if (rpg_last_failed()) {
+      // Why was said as it failed; the screen does not say it was printed.
+      *status =
+          std::string(kind == rpg_order ? "Order " : "Invoice ") + number + " was not printed.";
+      return false;
+    }
   }
   // From the page's first printed row: the paper's top margin is not shown.
   int top = 0;

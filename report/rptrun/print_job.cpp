@@ -96,6 +96,12 @@ int32_t start_doc(rpt_state *rs) {
   return prn_start_doc(printer_dc(rs), &doc);
 }
 
+// What the print server said as a sentence: its own full stop kept, one added when it has none.
+std::string sentence(const std::string &why) {
+  const char last = why.empty() ? 0 : why.back();
+  return last == '.' || last == '!' || last == '?' ? why : why + ".";
+}
+
 void say_printer_error(const std::string &text) {
   rpt::status("Printer Error");
   rpt::say(msg_printer_error, text.c_str());
@@ -180,7 +186,8 @@ void say_job_failed(PWS *w) {
     say(msg_job, "Print job can't finish - EndDoc() failed");
     return;
   }
-  say(msg_printer_error, ("The report was not printed on " + device + ":\r" + why + ".").c_str());
+  say(msg_printer_error,
+      ("The report was not printed on " + device + ":\r" + sentence(why)).c_str());
 }
 
 void end_document(PWS *w, rpt_state *rs) {
@@ -224,9 +231,9 @@ int32_t setup_printer(int32_t mode) {
         rs->hdc_printer = new_printer_dc(rs, device.c_str());
         if (!rs->hdc_printer || start_doc(rs) <= 0) {
           const std::string why = prn_last_error();
-          say_printer_error(why.empty()
-                                ? "Printer name is invalid for " + device
-                                : "The report was not printed on " + device + ":\r" + why + ".");
+          say_printer_error(why.empty() ? "Printer name is invalid for " + device
+                                        : "The report was not printed on " + device + ":\r" +
+                                              sentence(why));
           rs->print_error = 1;
           return 0;
         }

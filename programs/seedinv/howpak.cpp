@@ -74,9 +74,9 @@ std::string with_second(const std::string &s, char sep, const std::string &v) {
   return out;
 }
 
-const char *const unit_words[] = {"L",  "LB", "LBS", "#",  "O",  "OZ", "OZS", "K",  "KG", "KGS", "G",
-                                  "GM", "GR", "S",   "SD", "M",  "X",  "C",   "Z",  "U",  "UN",  "E",
-                                  "EA", "EAS", "B",  "BU", "A",  "AC", "H",   "T",  "MT"};
+const char *const unit_words[] = {"L",  "LB",  "LBS", "#",  "O", "OZ", "OZS", "K", "KG", "KGS", "G",
+                                  "GM", "GR",  "S",   "SD", "M", "X",  "C",   "Z", "U",  "UN",  "E",
+                                  "EA", "EAS", "B",   "BU", "A", "AC", "H",   "T", "MT"};
 
 bool is_unit_word(std::string w) {
   w = upper(w);
@@ -93,9 +93,9 @@ std::string description_of(const std::string &after_colon) {
 // The package words of the counters, looked for only at a text that begins with one of
 // "BCEFGKMPTU".
 bool starts_with_package_word(const std::string &t) {
-  static const char *const words[] = {"BAG", "TOTE", "BIN",  "BULK",  "PAIL", "CAN",
-                                      "FOIL", "PRO", "MIN",  "POUCH", "BOX",  "PKT",
-                                      "EACH", "POUND", "KILO", "GRAM", "UNIT", "PB"};
+  static const char *const words[] = {"BAG",  "TOTE",  "BIN",  "BULK",  "PAIL", "CAN",
+                                      "FOIL", "PRO",   "MIN",  "POUCH", "BOX",  "PKT",
+                                      "EACH", "POUND", "KILO", "GRAM",  "UNIT", "PB"};
   if (t.empty() || !std::strchr("BCEFGKMPTU", t[0])) return false;
   for (const char *w : words)
     if (t.compare(0, std::strlen(w), w) == 0) return true;
@@ -229,8 +229,8 @@ std::string count_package(const char *first, const char *second, seed_record &r)
 
 template <typename T, typename P>
 void count(const char *unit, const char *first_package, uint32_t lo, uint32_t hi,
-           memory_module *record, typename T::value *quantity, const count_out<typename T::value> &o,
-           const char *second_package, P pls) {
+           memory_module *record, typename T::value *quantity,
+           const count_out<typename T::value> &o, const char *second_package, P pls) {
   using V = typename T::value;
   if (!seed_preamble()) return;
   if (!quantity || *quantity == 0) {
@@ -402,16 +402,16 @@ void count(const char *unit, const char *first_package, uint32_t lo, uint32_t hi
     put(o.description, trim(d), 40);
   }
   if (o.unit) {
-    const std::string u = o.description && T::fixed && !unit_shown.empty() ? " " + unit_shown
-                                                                             : unit_shown;
+    const std::string u =
+        o.description && T::fixed && !unit_shown.empty() ? " " + unit_shown : unit_shown;
     put(o.unit, u, 3);
   }
 }
 
 }  // namespace
 
-void ParseHowpak(const char *text_in, char *quantity, char *unit_word, char *package,
-                 char *extras, char *description) {
+void ParseHowpak(const char *text_in, char *quantity, char *unit_word, char *package, char *extras,
+                 char *description) {
   const std::string text = text_in ? text_in : "";
   if (text.empty()) {
     for (char *o : {quantity, unit_word, package, description})
@@ -462,8 +462,9 @@ void ParseHowpak(const char *text_in, char *quantity, char *unit_word, char *pac
   size_t desc_at = colon;
   if (semi != std::string::npos) {
     const size_t next = rest.find(':', semi + 1);
-    put(extras, trim(rest.substr(semi + 1, next == std::string::npos ? std::string::npos
-                                                                     : next - semi - 1)),
+    put(extras,
+        trim(
+            rest.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1)),
         part_max);
     desc_at = next;
   } else {
@@ -513,8 +514,8 @@ void to_packages(const char *unit, const char *package, uint32_t lo, uint32_t hi
                  int64_t *cases, int64_t *package_weight, int64_t *total_weight, int64_t *pallets,
                  int64_t *ev_total, char *description, char *unit_out, int64_t *per_pallet,
                  const char *second_package, int32_t pls) {
-  const count_out<int64_t> o{each,     per_case, cases,       package_weight, total_weight,
-                             pallets,  ev_total, per_pallet,  description,    unit_out};
+  const count_out<int64_t> o{each,    per_case, cases,      package_weight, total_weight,
+                             pallets, ev_total, per_pallet, description,    unit_out};
   count<fixed_twin>(unit, package, lo, hi, record, quantity, o, second_package, pls);
 }
 
@@ -523,7 +524,7 @@ void to_packagesf(const char *unit, const char *package, uint32_t lo, uint32_t h
                   double *cases, double *package_weight, double *total_weight, double *pallets,
                   double *ev_total, char *description, char *unit_out, double *per_pallet,
                   const char *second_package, double pls) {
-  const count_out<double> o{each,     per_case, cases,      package_weight, total_weight,
-                            pallets,  ev_total, per_pallet, description,    unit_out};
+  const count_out<double> o{each,    per_case, cases,      package_weight, total_weight,
+                            pallets, ev_total, per_pallet, description,    unit_out};
   count<double_twin>(unit, package, lo, hi, record, quantity, o, second_package, pls);
 }

@@ -245,8 +245,8 @@ bool same_two(const std::string &a, const char *b) {
 }
 
 template <typename T>
-bool price_into_unit(T *price, const char *target, uint32_t lo, uint32_t hi,
-                     memory_module *record, const price_unit &u) {
+bool price_into_unit(T *price, const char *target, uint32_t lo, uint32_t hi, memory_module *record,
+                     const price_unit &u) {
   if (!price || *price == 0) return false;
   if (!seed_preamble()) return false;
   seed_record r(lo, hi, record, false);
@@ -368,8 +368,8 @@ double ToLotUOMf(double *quantity, const char *unit, double *price, uint32_t lo,
   return q ? *q : 0;
 }
 
-int64_t *from_lot_uom(int64_t *quantity, const char *unit, int64_t *price, uint32_t lo,
-                      uint32_t hi, memory_module *record, const char *package) {
+int64_t *from_lot_uom(int64_t *quantity, const char *unit, int64_t *price, uint32_t lo, uint32_t hi,
+                      memory_module *record, const char *package) {
   return from_record_unit(quantity, unit, price, lo, hi, record, package);
 }
 
@@ -459,9 +459,11 @@ char *uomtoa(int32_t n, char *out) {
   sg_uom_letter(n, out);
   out[1] = 0;
   const char c = out[0];
-  const char *two = c == '#' || c == 'L' ? "Lb" : c == 'G' ? "Gm" : c == 'K' ? "Kg"
-                                                  : c == 'O' ? "Oz"
-                                                             : nullptr;
+  const char *two = c == '#' || c == 'L' ? "Lb"
+                    : c == 'G'           ? "Gm"
+                    : c == 'K'           ? "Kg"
+                    : c == 'O'           ? "Oz"
+                                         : nullptr;
   if (two) {
     out[0] = two[0];
     out[1] = two[1];

@@ -87,8 +87,8 @@ int64_t *to_lot_uom(int64_t *quantity, const char *unit, int64_t *price, uint32_
                     memory_module *record, const char *package);
 double ToLotUOMf(double *quantity, const char *unit, double *price, uint32_t lo, uint32_t hi,
                  memory_module *record, const char *package);
-int64_t *from_lot_uom(int64_t *quantity, const char *unit, int64_t *price, uint32_t lo,
-                      uint32_t hi, memory_module *record, const char *package);
+int64_t *from_lot_uom(int64_t *quantity, const char *unit, int64_t *price, uint32_t lo, uint32_t hi,
+                      memory_module *record, const char *package);
 double FromLotUOMf(double *quantity, const char *unit, double *price, uint32_t lo, uint32_t hi,
                    memory_module *record, const char *package);
 int64_t *to_pounds(int64_t *quantity, const char *unit, int64_t *price, uint32_t lo, uint32_t hi);

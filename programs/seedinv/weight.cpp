@@ -47,8 +47,8 @@ int32_t GetWeight(const char *) {
     if (!at) at = fld_dint(nullptr, static_cast<int16_t>(in), static_cast<int16_t>(line));
   }
   to_uom(&q, from.c_str(), to.c_str(), nullptr, static_cast<uint32_t>(at),
-         static_cast<uint32_t>(static_cast<uint64_t>(at) >> 32), nullptr, nullptr,
-         package.c_str(), nullptr, 0);
+         static_cast<uint32_t>(static_cast<uint64_t>(at) >> 32), nullptr, nullptr, package.c_str(),
+         nullptr, 0);
 
   char text[40];
   sb_int64_to_text(static_cast<uint32_t>(q), static_cast<uint32_t>(static_cast<uint64_t>(q) >> 32),

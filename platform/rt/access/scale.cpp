@@ -84,8 +84,7 @@ int open_scale(const std::string &port) {
 // The scale's answer: one line, without its end; "" when none came in time.
 std::string ask(int fd) {
   static const char request[] = "W\r";
-  if (write(fd, request, sizeof request - 1) != static_cast<ssize_t>(sizeof request - 1))
-    return "";
+  if (write(fd, request, sizeof request - 1) != static_cast<ssize_t>(sizeof request - 1)) return "";
   std::string line;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_wait_ms);
   while (line.size() < line_max) {
@@ -134,14 +133,16 @@ extern "C" int32_t acc_get_weight(char *reading, int32_t max, char *unit, int32_
   size_t at = line.find_first_not_of(' ');
   std::string number, word;
   bool point = false;
-  while (at < line.size() && ((line[at] >= '0' && line[at] <= '9') || (line[at] == '.' && !point))) {
+  while (at < line.size() &&
+         ((line[at] >= '0' && line[at] <= '9') || (line[at] == '.' && !point))) {
     point = point || line[at] == '.';
     number += line[at++];
   }
   if (number.empty() || number == "." || (max >= 0 && number.size() > static_cast<size_t>(max)))
     return 0;
   while (at < line.size() && line[at] == ' ') ++at;
-  while (at < line.size() && (std::isalpha(static_cast<unsigned char>(line[at])) || line[at] == '#'))
+  while (at < line.size() &&
+         (std::isalpha(static_cast<unsigned char>(line[at])) || line[at] == '#'))
     word += static_cast<char>(str_upper_char(static_cast<unsigned char>(line[at++])));
   put(number, reading, max);
   put(word, unit, unit_max);

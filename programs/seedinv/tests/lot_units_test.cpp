@@ -40,10 +40,8 @@ TEST_F(LotUnits, PricePerANumberOfUnits) {
       {"2.5L: the fixed twin divides by 2.5, the double twin by 2", "2.5L", 50, "L", 20, 25},
       {"a count of none is one", "L", 50, "L", 50, 50},
       {"a count of 0 is one", "0L", 50, "L", 50, 50},
-      {"pounds as P, per kilogram", "100PD", 50, "K", 0.5 * 2.20462262184,
-       0.5 * 2.20462262184},
-      {"no target: the record's unit", "1K", 10, nullptr, 10 / 2.20462262184,
-       10 / 2.20462262184},
+      {"pounds as P, per kilogram", "100PD", 50, "K", 0.5 * 2.20462262184, 0.5 * 2.20462262184},
+      {"no target: the record's unit", "1K", 10, nullptr, 10 / 2.20462262184, 10 / 2.20462262184},
   };
   for (const price_case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +160,8 @@ TEST_F(LotUnits, UnitTexts) {
   const struct {
     int32_t n;
     const char *want;
-  } cases[] = {{0, "Lb"}, {1, "Lb"}, {2, "Kg"}, {3, "Gm"}, {4, "Oz"}, {6, "S"}, {12, "E"}, {99, ""}};
+  } cases[] = {{0, "Lb"}, {1, "Lb"}, {2, "Kg"}, {3, "Gm"},
+               {4, "Oz"}, {6, "S"},  {12, "E"}, {99, ""}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.n);
     EXPECT_STREQ(uomtoa(c.n, out), c.want);
@@ -204,14 +203,14 @@ TEST_F(LotUnits, TheExportsAtTheirOrdinals) {
   const struct {
     uint32_t ordinal;
     const char *name;
-  } want[] = {{11, "to_pounds"},      {12, "from_pounds"},   {14, "to_uom_kdl"},
-              {17, "to_lot_uom"},     {18, "from_lot_uom"},  {23, "FromLotCost"},
-              {24, "ToLotCost"},      {25, "to_packages"},   {26, "conv_uom"},
-              {27, "uomtoa"},         {28, "ConvertErrorOff"}, {29, "ConvertErrorOn"},
-              {30, "GetConvertError"}, {31, "from_lot_price"}, {32, "ParseHowpak"},
-              {35, "GetWeight"},      {63, "FromLotPricef"}, {64, "FromLotCostf"},
-              {65, "FromLotUOMf"},    {66, "to_packagesf"},  {67, "ToLotUOMf"},
-              {68, "ToLotCostf"},     {73, "SeparateHowpak"}, {74, "CombineHowpak"}};
+  } want[] = {{11, "to_pounds"},       {12, "from_pounds"},     {14, "to_uom_kdl"},
+              {17, "to_lot_uom"},      {18, "from_lot_uom"},    {23, "FromLotCost"},
+              {24, "ToLotCost"},       {25, "to_packages"},     {26, "conv_uom"},
+              {27, "uomtoa"},          {28, "ConvertErrorOff"}, {29, "ConvertErrorOn"},
+              {30, "GetConvertError"}, {31, "from_lot_price"},  {32, "ParseHowpak"},
+              {35, "GetWeight"},       {63, "FromLotPricef"},   {64, "FromLotCostf"},
+              {65, "FromLotUOMf"},     {66, "to_packagesf"},    {67, "ToLotUOMf"},
+              {68, "ToLotCostf"},      {73, "SeparateHowpak"},  {74, "CombineHowpak"}};
   for (const auto &w : want) {
     bool found = false;
     for (uint32_t i = 0; i < n; ++i)

@@ -91,29 +91,28 @@ struct count_case {
 
 TEST_F(Packages, CountsOfBothTwins) {
   const count_case cases[] = {
-      {"1000 lb of 50LB BAG;EC8", "", 1000, "L", "50LB BAG;EC8", 20, 8, 2, 50, 1000, 0, 0, 0,
-       2.5, 0, "50 Lb", "50Lb"},
+      {"1000 lb of 50LB BAG;EC8", "", 1000, "L", "50LB BAG;EC8", 20, 8, 2, 50, 1000, 0, 0, 0, 2.5,
+       0, "50 Lb", "50Lb"},
       {"21 lb of 4X5LB", "", 21, "L", "4X5LB", 5, 4, 1, 5, 25, 0, 0, 0, 1.25, 0, "5 Lb", "5Lb"},
       {"50 on a lot kept in pounds", "L-100", 100, "L", "50", 2, 1, 2, 50, 100, 0, 0, 0, 2, 0,
        "50 Lb", "50Lb"},
-      {"21 units at EP8", "", 21, "L", "1LB;EP8", 21, 1, 21, 1, 21, 3, 0, 8, 21, 3, "1 Lb",
-       "1Lb"},
+      {"21 units at EP8", "", 21, "L", "1LB;EP8", 21, 1, 21, 1, 21, 3, 0, 8, 21, 3, "1 Lb", "1Lb"},
       {"17 units at EP8: a started pallet counts, the double twin rounds", "", 17, "L", "1LB;EP8",
        17, 1, 17, 1, 17, 3, 0, 8, 17, 2, "1 Lb", "1Lb"},
       {"EP0 is no pallets", "", 17, "L", "1LB;EP0", 17, 1, 17, 1, 17, 0, 0, 0, 17, 0, "1 Lb",
        "1Lb"},
       {"EW and EV", "", 100, "L", "50LB BAG;EW51 EV2.5", 2, 1, 2, 50, 102, 0, 5, 0, 2, 0, "50 Lb",
        "50Lb"},
-      {"a part of a package is one more", "", 101, "L", "50LB BAG", 3, 1, 3, 50, 150, 0, 0, 0, 3,
-       0, "50 Lb", "50Lb"},
+      {"a part of a package is one more", "", 101, "L", "50LB BAG", 3, 1, 3, 50, 150, 0, 0, 0, 3, 0,
+       "50 Lb", "50Lb"},
       {"a second weight", "", 3, "L", "1LB8OZ", 2, 1, 2, 1.5, 3, 0, 0, 0, 2, 0, "1 Lb8 Oz",
        "1Lb8Oz"},
   };
   for (const count_case &c : cases) {
     SCOPED_TRACE(c.what);
     const int64_t at = *c.record ? seed_[c.record] : 0;
-    int64_t q = scaled(c.quantity), each = -1, per_case = -1, cases_n = -1, weight = -1,
-            total = -1, pallets = -1, ev = -1, per_pallet = -1;
+    int64_t q = scaled(c.quantity), each = -1, per_case = -1, cases_n = -1, weight = -1, total = -1,
+            pallets = -1, ev = -1, per_pallet = -1;
     char desc[41] = "x", unit[4] = "x";
     to_packages(c.unit, c.package, low_word(at), high_word(at), nullptr, &q, &each, &per_case,
                 &cases_n, &weight, &total, &pallets, &ev, desc, unit, &per_pallet, nullptr, 0);
@@ -130,9 +129,9 @@ TEST_F(Packages, CountsOfBothTwins) {
     double qf = c.quantity, eachf = -1, per_casef = -1, casesf = -1, weightf = -1, totalf = -1,
            palletsf = -1, evf = -1, per_palletf = -1;
     char descf[41] = "x", unitf[4] = "x";
-    to_packagesf(c.unit, c.package, low_word(at), high_word(at), nullptr, &qf, &eachf,
-                 &per_casef, &casesf, &weightf, &totalf, &palletsf, &evf, descf, unitf,
-                 &per_palletf, nullptr, 0);
+    to_packagesf(c.unit, c.package, low_word(at), high_word(at), nullptr, &qf, &eachf, &per_casef,
+                 &casesf, &weightf, &totalf, &palletsf, &evf, descf, unitf, &per_palletf, nullptr,
+                 0);
     EXPECT_DOUBLE_EQ(eachf, c.each);
     EXPECT_DOUBLE_EQ(per_casef, c.per_case);
     EXPECT_DOUBLE_EQ(casesf, c.cases_f);
@@ -169,8 +168,8 @@ TEST_F(Packages, AnItemsPackageWithoutANumber) {
 TEST_F(Packages, CountsWithoutAPackageOrAQuantity) {
   int64_t q = scaled(7), each = -1, per_case = -1, cases = -1, weight = -1, pallets = -1;
   char unit[4] = "x", desc[41] = "kept";
-  to_packages("L", nullptr, 0, 0, nullptr, &q, &each, &per_case, &cases, &weight, nullptr,
-              &pallets, nullptr, desc, unit, nullptr, "", 0);
+  to_packages("L", nullptr, 0, 0, nullptr, &q, &each, &per_case, &cases, &weight, nullptr, &pallets,
+              nullptr, desc, unit, nullptr, "", 0);
   EXPECT_EQ(each, scaled(7));
   EXPECT_EQ(weight, scaled(7));
   EXPECT_EQ(per_case, 1);
@@ -203,8 +202,8 @@ TEST_F(Packages, CountsWithoutAPackageOrAQuantity) {
 TEST_F(Packages, SeedCountPackagesWeighQuietly) {
   int64_t q = scaled(200000), each = 0, weight = 0;
   const int64_t good = seed_["L-100"], bad = seed_["L-102"];
-  to_packages("S", "80M BAG", low_word(good), high_word(good), nullptr, &q, &each, nullptr,
-              nullptr, &weight, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  to_packages("S", "80M BAG", low_word(good), high_word(good), nullptr, &q, &each, nullptr, nullptr,
+              &weight, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(each, 3) << "2.5 bags of 80,000 seeds";
   EXPECT_EQ(weight, scaled(0.8)) << "80,000 seeds at 100,000 a pound";
   // The quantity in seeds needs no seed count for its bags; their weight does.

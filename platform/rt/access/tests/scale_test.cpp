@@ -43,8 +43,9 @@ TEST_F(Scale, ReadingsAndTheirUnits) {
   const struct {
     const char *answer, *weight, *unit;
   } cases[] = {
-      {"12.5 L", "12.5", "L"},      {"  0012.50 lb", "0012.50", "LB"}, {"3KG", "3", "KG"},
-      {"7", "7", ""},               {"40 #", "40", "#"},
+      {"12.5 L", "12.5", "L"}, {"  0012.50 lb", "0012.50", "LB"},
+      {"3KG", "3", "KG"},      {"7", "7", ""},
+      {"40 #", "40", "#"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.answer);

@@ -40,8 +40,8 @@
 #include "host/session.h"
 #include "platform/ui/keys.h"
 #include "seedinv.h"
-#include "testsupport/screen_text.h"
 #include "testsupport/pty_scale.h"
+#include "testsupport/screen_text.h"
 #include "testsupport/seed_records.h"
 
 namespace {
@@ -93,7 +93,8 @@ int32_t seedlot(const char *) {
   const uint16_t p = w ? pmtlbl("IN") : 0;
   if (!p) return 0;
   const uint16_t line = w->cur_line ? w->cur_line.load() : 1;
-  const int64_t at = records[fld_text(nullptr, static_cast<int16_t>(p), static_cast<int16_t>(line))];
+  const int64_t at =
+      records[fld_text(nullptr, static_cast<int16_t>(p), static_cast<int16_t>(line))];
   fld_put_dint(nullptr, static_cast<int16_t>(p), static_cast<int16_t>(line), low_word(at),
                high_word(at));
   return 0;

@@ -3,8 +3,8 @@
 # test's own, typed into with xdotool as a user would. The lot is typed, the unit and package
 # left empty; on the quantity Ctrl-S (key 19) reads the scale, a pty of the demo's own: "12.5 L"
 # puts 12.5 into the quantity and "L" into the empty unit; then "5 KG" is converted into that
-# unit (11.0231 pounds). The steps are first made headless, a picture and the screen's text after
-# each; under Xvfb the X window is grabbed (xwd) after each step and must come to show that
+# unit (11.0231 pounds); a scale that does not answer changes nothing (headless only). The
+# steps are first made headless, a picture and the screen's text after each; under Xvfb the X window is grabbed (xwd) after each step and must come to show that
 # picture, and its text read back must be the same.
 #   weight_window_test.sh SEEDWEIGHT_DEMO WINDOW_COMPARE WORK
 set -euo pipefail
@@ -41,6 +41,10 @@ weigh
 wait
 shot $h/03-converted.png
 text $h/03-converted.txt
+scale
+weigh
+wait
+text $h/04-silent.txt
 STEPS
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
@@ -53,6 +57,8 @@ expect 02-weighed "QT: 12.5"
 expect 02-weighed "UM: L"
 expect 03-converted "QT: 11.0231"
 expect 03-converted "UM: L"
+# A scale that does not answer leaves the quantity as it was.
+expect 04-silent "QT: 11.0231"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"

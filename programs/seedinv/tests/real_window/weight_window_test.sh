@@ -4,8 +4,9 @@
 # left empty; on the quantity Ctrl-S (key 19) reads the scale, a pty of the demo's own: "12.5 L"
 # puts 12.5 into the quantity and "L" into the empty unit; then "5 KG" is converted into that
 # unit (11.0231 pounds); a scale that does not answer changes nothing (headless only). The
-# steps are first made headless, a picture and the screen's text after each; under Xvfb the X window is grabbed (xwd) after each step and must come to show that
-# picture, and its text read back must be the same.
+# steps are first made headless, a picture and the screen's text after each; under Xvfb the X
+# window is grabbed (xwd) after each step and must come to show that picture, and its text read
+# back must be the same.
 #   weight_window_test.sh SEEDWEIGHT_DEMO WINDOW_COMPARE WORK
 set -euo pipefail
 demo=$1 compare=$2 work=$3

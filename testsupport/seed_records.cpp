@@ -77,6 +77,9 @@ bool file_seed_records(int16_t db, seed_records *out) {
   at["S-201"] = file(db, lots, {{1, "S-201"}}, {{2, 0, soy}, {14, 0, at["S-200"]}});
   if (!link(db, soy, {{1, 1, at["S-200"]}, {1, 2, at["S-201"]}})) return false;
 
+  // A lot whose costs are kept per package (each) of its own text; no item's list names it.
+  at["L-103"] = file(db, lots, {{1, "L-103"}, {2, "50LB"}, {66, "E"}, {156, "L"}}, {});
+
   at["OLDCORN"] = file(db, items, {{1, "OLDCORN"}, {18, "10LB BAG"}, {71, "L"}}, {{22, 0, corn}});
   at["BEANKG"] = file(db, items, {{1, "BEANKG"}, {18, "BAG"}, {71, "K"}}, {});
   at["PLUGTRAY"] = file(db, items, {{1, "PLUGTRAY"}, {34, "2.5L"}, {71, "B"}}, {});

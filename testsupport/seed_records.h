@@ -7,6 +7,8 @@
 //   SOYBEAN    seed count 2800 (field 6), package in field 28 only ("60LB BAG"); lot S-200
 //              (seeding rate "50L" in field 61, package "4X5LB" in field 39, 3000 seeds in item
 //              -12) and S-201, whose parent is S-200 and which holds nothing of its own
+//   L-103      a lot of its own (no item), unit L, package text "50LB" (field 2), its costs kept
+//              per each of it (cost unit "E", field 66)
 //   OLDCORN    package "10LB BAG", replaced by SWEETCORN (its field 22)
 //   BEANKG     package "BAG" without a unit word, unit K
 //   PLUGTRAY   a weight per unit of "2.5L" (field 34), unit B

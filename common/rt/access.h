@@ -202,6 +202,14 @@ char *acc_station_get(const char *key, char *out, int32_t max);
 int32_t acc_station_set(const char *key, const char *value);  // 0 = stored
 void acc_set_station_folder(const char *folder);
 
+// Scale
+//
+// The scale's reading now: its weight as a decimal text into reading (max characters, "" when
+// there is none) and its unit as the scale names it ("LB", "KG"; "" when it names none) into
+// unit. The scale is the serial device of the station setting "SCALE PORT" (its baud rate in
+// "SCALE SPEED"); without the setting there is no reading. 1 = a reading, else 0.
+int32_t acc_get_weight(char *reading, int32_t max, char *unit, int32_t unit_max);
+
 }  // extern "C"
 
 // A 16-bit flag word keeps the letters from 'G' on as the document's own (acc_bits_to_flags16).

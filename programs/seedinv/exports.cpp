@@ -11,8 +11,32 @@ namespace {
 
 const sb_export exports[] = {
     {1, "ini", sb_as_export(seed_ini)},
+    {11, "to_pounds", sb_as_export(to_pounds)},
+    {12, "from_pounds", sb_as_export(from_pounds)},
     {13, "to_uom", sb_as_export(to_uom)},
+    {14, "to_uom_kdl", sb_as_export(to_uom_kdl)},
+    {17, "to_lot_uom", sb_as_export(to_lot_uom)},
+    {18, "from_lot_uom", sb_as_export(from_lot_uom)},
+    {23, "FromLotCost", sb_as_export(FromLotCost)},
+    {24, "ToLotCost", sb_as_export(ToLotCost)},
+    {25, "to_packages", sb_as_export(to_packages)},
+    {26, "conv_uom", sb_as_export(conv_uom)},
+    {27, "uomtoa", sb_as_export(uomtoa)},
+    {28, "ConvertErrorOff", sb_as_export(ConvertErrorOff)},
+    {29, "ConvertErrorOn", sb_as_export(ConvertErrorOn)},
+    {30, "GetConvertError", sb_as_export(GetConvertError)},
+    {31, "from_lot_price", sb_as_export(from_lot_price)},
+    {32, "ParseHowpak", sb_as_export(ParseHowpak)},
+    {35, "GetWeight", sb_as_export(GetWeight)},
     {62, "to_uomf", sb_as_export(to_uomf)},
+    {63, "FromLotPricef", sb_as_export(FromLotPricef)},
+    {64, "FromLotCostf", sb_as_export(FromLotCostf)},
+    {65, "FromLotUOMf", sb_as_export(FromLotUOMf)},
+    {66, "to_packagesf", sb_as_export(to_packagesf)},
+    {67, "ToLotUOMf", sb_as_export(ToLotUOMf)},
+    {68, "ToLotCostf", sb_as_export(ToLotCostf)},
+    {73, "SeparateHowpak", sb_as_export(SeparateHowpak)},
+    {74, "CombineHowpak", sb_as_export(CombineHowpak)},
 };
 
 void *own_instance() {

@@ -457,6 +457,7 @@ TEST_F(Editor, ImpliedDecimalsInTheDecimalPointStyle) {
   const Case cases[] = {{"525\r", "00525"},
                         {"5.25\r", "525"},
                         {"5.\r", "500"},
+                        {"100.00\r", "10000"},
                         {"10.0000\r", "1000"},
                         {"5.259\r", "525"}};
   for (const Case &c : cases) {

@@ -50,7 +50,9 @@ TEST_F(Lines, TotalEntryOfAMultiLine) {
       EXPECT_EQ(l.back().line, 1);
     }
     for (const stmt_line &e : l) {
-      if (e.account) EXPECT_EQ(e.level, 10) << c.spec;
+      if (e.account) {
+        EXPECT_EQ(e.level, 10) << c.spec;
+      }
     }
   }
 }

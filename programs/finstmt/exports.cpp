@@ -31,3 +31,8 @@ struct registrar {
 } registered;
 
 }  // namespace
+
+const sb_export *fin_export_table(uint32_t *count) {
+  if (count) *count = sizeof exports / sizeof exports[0];
+  return exports;
+}

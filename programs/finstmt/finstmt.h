@@ -125,6 +125,11 @@ uint32_t line_flag(const char *text);
 // The "version_info" export (the input library has a C function of that name).
 void fin_version_info();
 
+// The module's export table (exports.cpp), for a program that registers it with handlers of
+// its own.
+struct sb_export;
+const sb_export *fin_export_table(uint32_t *count);
+
 // The library entry: keeps the global block and the instance handle. Always 1.
 int32_t fin_library_entry(void *instance, uint32_t reason);
 

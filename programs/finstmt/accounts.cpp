@@ -42,8 +42,7 @@ void acct_build(stmt_block *b, int16_t db, acct_table *t) {
       if (b->gl_index != 2 && key[0] == '.') continue;
       memory_module *r = rcred(cdb, low_word(at), high_word(at));
       if (!r) continue;
-      if (b->gl_index == 2 &&
-          (fld_text(r, 1, 1)[0] == '.' || !stmt_second_key_fits(b, r, key))) {
+      if (b->gl_index == 2 && (fld_text(r, 1, 1)[0] == '.' || !stmt_second_key_fits(b, r, key))) {
         sb_free_module(r);
         continue;
       }

@@ -138,8 +138,9 @@ extern "C" void fin_1(uint16_t database, memory_module *form) {
       if (!stmt_build_lines(b, db, &t)) {
         form_message(stmt_none_selected, 22);
       } else {
-        b->form_flags |= str_to_int(fld_text(form, form_fld::number, 0)) < 5 ? stmt_form_low_number
-                                                                              : stmt_form_high_number;
+        b->form_flags |= str_to_int(fld_text(form, form_fld::number, 0)) < 5
+                             ? stmt_form_low_number
+                             : stmt_form_high_number;
         b->line_cursor = -1;
       }
     }

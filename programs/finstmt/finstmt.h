@@ -43,10 +43,10 @@ struct stmt_line {
   int64_t second;    // profit center of a breakdown entry; stmt_broken_down; 0
   uint16_t company;  // company index
 };
-constexpr uint8_t stmt_lf_parent = 0x4;      // an inserted parent account
-constexpr uint8_t stmt_lf_nonzero = 0x40;    // the account has a nonzero balance
-constexpr uint8_t stmt_lf_at = 0x80;         // '@' in the line flag text
-constexpr int64_t stmt_broken_down = -1;     // second link of an entry broken down by center
+constexpr uint8_t stmt_lf_parent = 0x4;    // an inserted parent account
+constexpr uint8_t stmt_lf_nonzero = 0x40;  // the account has a nonzero balance
+constexpr uint8_t stmt_lf_at = 0x80;       // '@' in the line flag text
+constexpr int64_t stmt_broken_down = -1;   // second link of an entry broken down by center
 
 // The statement block. Fields marked "caller" are filled by the report side before fin_1.
 struct stmt_block {
@@ -82,11 +82,11 @@ struct stmt_block {
   memory_module *companies;                 // caller: the companies record, or null
   int16_t cur_db;                           // database of the current company
   // Tables of the run, owned by the block (stmt_release frees them).
-  stmt_line *lines;                         // line list, line_last + 1 entries and room
-  int32_t line_room;                        // entries lines holds
-  stmt_center *centers;                     // center_list, 1-based (entry 0 unused)
-  int32_t center_room;                      // entries centers holds
-  double *zbank;                            // Z0..Z1000, kept from one run to the next
+  stmt_line *lines;      // line list, line_last + 1 entries and room
+  int32_t line_room;     // entries lines holds
+  stmt_center *centers;  // center_list, 1-based (entry 0 unused)
+  int32_t center_room;   // entries centers holds
+  double *zbank;         // Z0..Z1000, kept from one run to the next
 };
 constexpr int stmt_zregs = 1001;
 constexpr uint32_t stmt_form_tree = 0x200000;

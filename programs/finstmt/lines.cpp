@@ -118,7 +118,8 @@ int32_t stmt_form_lines(memory_module *form) {
   return n;
 }
 
-bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t, std::vector<stmt_line> *list) {
+bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t,
+                        std::vector<stmt_line> *list) {
   memory_module *form = b->form;
   const int32_t lines = stmt_form_lines(form);
   uint8_t level = 10;
@@ -128,9 +129,11 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t, std::vec
     const std::string filters_text = text_of(form, form_fld::type_filters, n, 79);
     if (spec.empty() && !filters_text.empty()) spec = "*";
     std::vector<type_filter> filters;
-    for (size_t at = 0; !filters_text.empty() && at <= filters_text.size() && filters.size() < 11;) {
+    for (size_t at = 0;
+         !filters_text.empty() && at <= filters_text.size() && filters.size() < 11;) {
       const size_t comma = filters_text.find(',', at);
-      std::string f = filters_text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+      std::string f =
+          filters_text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
       const size_t lt = f.find('<');
       type_filter tf{acc_flags_to_bits(f.substr(0, lt).c_str()),
                      lt == std::string::npos ? 0u : acc_flags_to_bits(f.substr(lt + 1).c_str())};
@@ -168,7 +171,9 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t, std::vec
       const std::string formula = text_of(form, form_fld::formula, n, 199);
       bool entry = formula.empty();
       if (!entry && formula[0] != '!') entry = !text_of(form, form_fld::text, n, 199).empty();
-      if (entry) list->push_back(stmt_line{0, 0, static_cast<uint16_t>(n), static_cast<uint8_t>(f), level, 0, 0, 0, 0});
+      if (entry)
+        list->push_back(
+            stmt_line{0, 0, static_cast<uint16_t>(n), static_cast<uint8_t>(f), level, 0, 0, 0, 0});
       continue;
     }
     const std::vector<spec_item> items = spec_items(spec);
@@ -192,7 +197,8 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t, std::vec
           if ((c.type & 0x40000) && !letter_y) return true;
           uint8_t fb = static_cast<uint8_t>(f);
           fb = c.balance ? fb | stmt_lf_nonzero : fb & ~stmt_lf_nonzero;
-          list->push_back(stmt_line{c.dma, 0, static_cast<uint16_t>(n), fb, level, parent, 0, 0, c.company});
+          list->push_back(
+              stmt_line{c.dma, 0, static_cast<uint16_t>(n), fb, level, parent, 0, 0, c.company});
           if (letter_x) {
             if (b->x_count >= stmt_x_accounts) return false;
             b->x_account[b->x_count] = c.dma;
@@ -206,11 +212,14 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t, std::vec
           const size_t to = s.find(" TO ");
           std::string from = s.substr(0, to), upto = s.substr(to + 4);
           while (!from.empty() && from.back() == ' ') from.pop_back();
-          upto.erase(0, upto.find_first_not_of(' ') == std::string::npos ? upto.size() : upto.find_first_not_of(' '));
+          upto.erase(0, upto.find_first_not_of(' ') == std::string::npos
+                            ? upto.size()
+                            : upto.find_first_not_of(' '));
           const int32_t at = find_account(b, t, from.c_str());
           if (at == -2) continue;
           for (int32_t i = at + 1; i < t->count; ++i) {
-            if (str_compare_n(t->e[i].key, upto.c_str(), static_cast<int32_t>(upto.size())) > 0) break;
+            if (str_compare_n(t->e[i].key, upto.c_str(), static_cast<int32_t>(upto.size())) > 0)
+              break;
             if (!take(t->e[i], 0, false)) goto too_many;
           }
         } else if (has_wild(s)) {
@@ -265,12 +274,14 @@ void stmt_lines_tree(stmt_block *b, const acct_table *t, std::vector<stmt_line> 
       const uint16_t at = static_cast<uint16_t>(i + 1);
       for (stmt_line &e : l)
         if (e.total >= at) ++e.total;
-      l.insert(l.begin() + at, stmt_line{p->dma, 0, child.line, static_cast<uint8_t>(child.flags | stmt_lf_parent),
-                                         child.level, p->parent, 0, 0, child.company});
+      l.insert(l.begin() + at,
+               stmt_line{p->dma, 0, child.line, static_cast<uint8_t>(child.flags | stmt_lf_parent),
+                         child.level, p->parent, 0, 0, child.company});
       l[i].total = at;
       int32_t parent_at = at;
       for (int32_t j = i; j >= 0; --j) {
-        if (j < i && l[j].account == p->dma && (l[j].company == 0 || l[j].company == child.company)) {
+        if (j < i && l[j].account == p->dma &&
+            (l[j].company == 0 || l[j].company == child.company)) {
           l.erase(l.begin() + j);
           for (stmt_line &e : l)
             if (e.total > j) --e.total;
@@ -351,12 +362,15 @@ void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *lis
     std::vector<center_pick> picks;
     for (size_t at = 0; at <= text.size();) {
       const size_t comma = text.find(',', at);
-      std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-      item.erase(0, item.find_first_not_of(' ') == std::string::npos ? item.size() : item.find_first_not_of(' '));
+      std::string item =
+          text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+      item.erase(0, item.find_first_not_of(' ') == std::string::npos ? item.size()
+                                                                     : item.find_first_not_of(' '));
       while (!item.empty() && item.back() == ' ') item.pop_back();
       if (!item.empty()) {
         if (item.front() == '<') {
-          item = item.substr(1, item.find('>') == std::string::npos ? std::string::npos : item.find('>') - 1);
+          item = item.substr(
+              1, item.find('>') == std::string::npos ? std::string::npos : item.find('>') - 1);
           walk_item(b, item, &picks, true);
         } else {
           walk_item(b, item, &picks, false);
@@ -382,7 +396,8 @@ void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *lis
     std::vector<stmt_line> centers;
     for (const center_pick &p : picks)
       centers.push_back(stmt_line{entry.account, entry.chain, entry.line, entry.flags,
-                                  static_cast<uint8_t>(entry.level + 1), 0, 0, p.dma, b->cur_company});
+                                  static_cast<uint8_t>(entry.level + 1), 0, 0, p.dma,
+                                  b->cur_company});
     l.insert(l.begin() + static_cast<long>(i), centers.begin(), centers.end());
     i += moved;
     l[i].second = stmt_broken_down;
@@ -395,7 +410,8 @@ void stmt_lines_levels(stmt_block *b, std::vector<stmt_line> *list) {
   for (size_t i = 0; i < l.size();) {
     size_t j = i;
     while (j < l.size() && l[j].line == l[i].line) ++j;
-    const uint32_t f = line_flag(fld_text(b->form, form_fld::line_flags, static_cast<int16_t>(l[i].line)));
+    const uint32_t f =
+        line_flag(fld_text(b->form, form_fld::line_flags, static_cast<int16_t>(l[i].line)));
     if (j - i > 1 && (f & (4 | 8 | 0x10 | 0x20)))
       for (size_t k = i; k < j; ++k) ++l[k].level;
     i = j;

@@ -6,7 +6,8 @@
 
 // Step by step: the entries of the form's lines (false: the form was refused, said), the
 // parents of tree mode, the profit-center breakdown and the level passes.
-bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t, std::vector<stmt_line> *list);
+bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t,
+                        std::vector<stmt_line> *list);
 void stmt_lines_tree(stmt_block *b, const acct_table *t, std::vector<stmt_line> *list);
 void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *list);
 void stmt_lines_levels(stmt_block *b, std::vector<stmt_line> *list);

@@ -130,7 +130,8 @@ extern "C" uint32_t line_flag(const char *text) {
   size_t at = first;
   while (at != std::string::npos) {
     const size_t next = t.find("LEVEL", at + 5);
-    std::string part = t.substr(at + 5, next == std::string::npos ? std::string::npos : next - at - 5);
+    std::string part =
+        t.substr(at + 5, next == std::string::npos ? std::string::npos : next - at - 5);
     size_t p = part.find_first_not_of(' ');
     size_t q = p == std::string::npos ? p : part.find_first_not_of("0123456789", p);
     if (p != std::string::npos && q != p) {

@@ -1,7 +1,7 @@
 // A walk over a G/L index in key order, and helpers the selections share.
 #pragma once
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/record.h"

@@ -72,10 +72,10 @@ TEST_F(Lines, TextAndFormulaLines) {
     size_t entries;
   };
   const Case cases[] = {
-      {"Assets", "", 1},   // a text line
-      {"Net", "L1+L2", 1}, // a formula line with a text
-      {"", "L1+L2", 0},    // a formula line without text
-      {"Net", "!L1", 0},   // '!': no formula, no entry
+      {"Assets", "", 1},    // a text line
+      {"Net", "L1+L2", 1},  // a formula line with a text
+      {"", "L1+L2", 0},     // a formula line without text
+      {"Net", "!L1", 0},    // '!': no formula, no entry
       {"Net", "  !L1", 0},
   };
   for (const Case &c : cases) {

@@ -44,9 +44,9 @@ TEST(LineExcluded, PatternsRangesAndSingles) {
     int32_t excluded;
   };
   const Case cases[] = {
-      {"1500 TO 1599", "1550", 1},    {"1500 TO 1599", "1599.99", 1}, {"1500 TO 1599", "1600", 0},
-      {"4?00", "4100", 1},            {"4?00", "41000", 0},           {"4*", "41000", 1},
-      {"1000,2000", "2000", 1},       {"1000,2000", "1000.10", 0},    {"", "1000", 0},
+      {"1500 TO 1599", "1550", 1}, {"1500 TO 1599", "1599.99", 1}, {"1500 TO 1599", "1600", 0},
+      {"4?00", "4100", 1},         {"4?00", "41000", 0},           {"4*", "41000", 1},
+      {"1000,2000", "2000", 1},    {"1000,2000", "1000.10", 0},    {"", "1000", 0},
   };
   for (const Case &c : cases)
     EXPECT_EQ(line_excluded(c.list, c.key), c.excluded) << c.list << " / " << c.key;
@@ -56,8 +56,8 @@ class Selections : public StatementCompany {
  protected:
   void SetUp() override {
     StatementCompany::SetUp();
-    for (const char *k : {"1000", "1000.10", "1500", "1550", "1999.99", "2000", "4100", "4200",
-                          "41000", "4500"})
+    for (const char *k :
+         {"1000", "1000.10", "1500", "1550", "1999.99", "2000", "4100", "4200", "41000", "4500"})
       gl(k);
   }
   // The accounts one line with spec selects, in list order (without a total entry).

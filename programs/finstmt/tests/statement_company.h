@@ -75,8 +75,13 @@ class StatementCompany : public CompanyDb {
   struct form_line {
     form_line(std::string s = "", std::string t = "", std::string lv = "", std::string f = "",
               std::string fm = "", std::string ft = "", std::string bd = "")
-        : spec(std::move(s)), text(std::move(t)), level(std::move(lv)), flags(std::move(f)),
-          formula(std::move(fm)), filters(std::move(ft)), breakdown(std::move(bd)) {}
+        : spec(std::move(s)),
+          text(std::move(t)),
+          level(std::move(lv)),
+          flags(std::move(f)),
+          formula(std::move(fm)),
+          filters(std::move(ft)),
+          breakdown(std::move(bd)) {}
     std::string spec, text, level, flags, formula, filters, breakdown;
   };
   memory_module *form(const std::vector<form_line> &lines, const std::string &flags = "",
@@ -90,9 +95,9 @@ class StatementCompany : public CompanyDb {
       const auto n = static_cast<int16_t>(i + 1);
       const form_line &l = lines[i];
       const std::pair<int16_t, const std::string *> fields[] = {
-          {form_fld::spec, &l.spec},           {form_fld::text, &l.text},
-          {form_fld::level, &l.level},         {form_fld::line_flags, &l.flags},
-          {form_fld::formula, &l.formula},     {form_fld::type_filters, &l.filters},
+          {form_fld::spec, &l.spec},          {form_fld::text, &l.text},
+          {form_fld::level, &l.level},        {form_fld::line_flags, &l.flags},
+          {form_fld::formula, &l.formula},    {form_fld::type_filters, &l.filters},
           {form_fld::breakdown, &l.breakdown}};
       for (const auto &[field, text] : fields)
         if (!text->empty() || field == form_fld::spec) fld_put(f, field, n, text->c_str());

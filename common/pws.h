@@ -54,6 +54,7 @@ constexpr int seedord = lib_slot_at(13932);      // 9352 bytes
 constexpr int seedinv = lib_slot_at(13936);      // 9704 bytes
 constexpr int seedcnd = lib_slot_at(13944);      // _SEEDCND, 6320 bytes
 constexpr int seedmix = lib_slot_at(13948);      // _SEEDMIX, 4288 bytes
+constexpr int finrpt = lib_slot_at(13968);       // financial-report side: the statement block
 constexpr int agronomy = lib_slot_at(14060);     // 2168 bytes
 constexpr int deferred_fn = lib_slot_at(14124);  // a code pointer of the nursery link
 }  // namespace lib_slot

@@ -1,0 +1,168 @@
+// The financial-statement engine (`finstmt`): a library without screens that report programs
+// call. `fin_1` turns a statement form into the statement's line list over the G/L accounts of
+// one or several companies, in the statement block that the financial-report side keeps in the
+// work space (slot lib_slot::finrpt); the caller makes and frees the block, finstmt only the
+// tables that hang on it (stmt_release).
+#pragma once
+#include <cstdint>
+
+struct memory_module;
+struct PWS;
+
+// The block's own limits.
+constexpr int stmt_display_cols = 24;  // display columns
+constexpr int stmt_unit_slots = 20;    // unit slots 1..20
+constexpr int stmt_x_accounts = 100;   // 'X' accounts
+constexpr int stmt_levels = 20;        // print levels 0..19
+
+// One selected profit center (center_list, 1-based).
+struct stmt_center {
+  int64_t dma;       // mlDMA of the center's G/L record
+  uint16_t company;  // company index it was read in
+};
+
+// One G/L account of the account table (built during fin_1 only).
+struct acct_entry {
+  char key[20];      // index key, at most 19 characters
+  int64_t dma;       // mlDMA of the G/L record
+  int64_t parent;    // parent link (64-bit field 2 element 1, else field 1 element 1)
+  uint32_t type;     // type flags (raw item -20)
+  int64_t balance;   // G/L balance item, hundredths
+  uint16_t company;  // company index it was read in
+};
+
+// One entry of the statement's line list.
+struct stmt_line {
+  int64_t account;   // mlDMA of the G/L account; 0 for text, formula and total entries
+  uint16_t chain;    // next entry of the same account-hash bucket, 1-based; 0 = end
+  uint16_t line;     // form line number, 1-based; 0 only in the end entry
+  uint8_t flags;     // low byte of the line flags; stmt_lf_* below
+  uint8_t level;     // print level
+  int64_t parent;    // parent link of the account (tree mode), 0 = none
+  uint16_t total;    // index of the entry that totals this one, 0 = none
+  int64_t second;    // profit center of a breakdown entry; stmt_broken_down; 0
+  uint16_t company;  // company index
+};
+constexpr uint8_t stmt_lf_parent = 0x4;    // an inserted parent account
+constexpr uint8_t stmt_lf_nonzero = 0x40;  // the account has a nonzero balance
+constexpr uint8_t stmt_lf_at = 0x80;       // '@' in the line flag text
+constexpr int64_t stmt_broken_down = -1;   // second link of an entry broken down by center
+
+// The statement block. Fields marked "caller" are filled by the report side before fin_1.
+struct stmt_block {
+  char unit_name[stmt_unit_slots + 1][20];  // slots 1..20: name, at most 19 characters
+  char company_name[60];                    // caller or fin_1: at most 58 characters
+  char database_name[40];                   // caller or fin_1: at most 38 characters
+  char second_key[60];                      // work text: a G/L record's second key
+  int16_t line_last;                        // index of the last stmt_line; -1 = none
+  int16_t line_cursor;                      // line handed out last; -1 before the first
+  int16_t acct_last;                        // index of the last acct_entry; -1 = none
+  uint16_t tree_mode;                       // form flag 0x200000: parent accounts inserted
+  uint16_t col_stride;                      // (line_last + 1) * 8
+  uint16_t prev_level;                      // get_famt
+  uint16_t last_printed_line;               // get_famt
+  uint16_t last_line_no;                    // get_famt
+  uint16_t center_count;                    // entries of centers
+  uint16_t progress_step;                   // records read since the last progress text
+  uint16_t center_detail;                   // lines were broken down by profit center
+  uint16_t center_total;                    // profit centers of the current database
+  uint16_t x_count;                         // 'X' accounts
+  uint16_t company_count;                   // caller: entries of companies; 0 = this one
+  uint16_t cur_company;                     // current company index, 1-based
+  uint16_t x_company[stmt_x_accounts];      // company index of 'X' account k
+  uint16_t restart;                         // caller: 1 clears progress_step
+  uint16_t cash_basis;                      // '%' in the form flag text
+  uint16_t gl_index;                        // 2 with '&' in the form flag text, else 1
+  uint32_t form_flags;                      // form flag bits, plus 0x40000000 / 0x80000000
+  uint32_t progress_total;                  // records read, in steps of 100
+  int32_t unit_total[stmt_unit_slots + 1];  // slots 1..20: four decimals
+  int64_t x_account[stmt_x_accounts];       // mlDMA of 'X' account k
+  memory_module *form;                      // the form record given to fin_1
+  memory_module *gl_handle;                 // G/L index gl_index of the current company
+  memory_module *companies;                 // caller: the companies record, or null
+  int16_t cur_db;                           // database of the current company
+  // Tables of the run, owned by the block (stmt_release frees them).
+  stmt_line *lines;      // line list, line_last + 1 entries and room
+  int32_t line_room;     // entries lines holds
+  stmt_center *centers;  // center_list, 1-based (entry 0 unused)
+  int32_t center_room;   // entries centers holds
+  double *zbank;         // Z0..Z1000, kept from one run to the next
+};
+constexpr int stmt_zregs = 1001;
+constexpr uint32_t stmt_form_tree = 0x200000;
+constexpr uint32_t stmt_form_low_number = 0x40000000;
+constexpr uint32_t stmt_form_high_number = 0x80000000;
+
+// The form record's fields.
+namespace form_fld {
+constexpr int16_t flags = 3, number = 10, spec = 19, text = 20, level = 21, line_flags = 24,
+                  formula = 25, type_filters = 34, breakdown = 50, line_companies = 56,
+                  centers = 57;
+}
+
+// The companies record's fields.
+namespace co_fld {
+constexpr int16_t name = 1, location = 2, heading = 3, heading_db = 4;
+}
+constexpr char stmt_this_company[] = "(THIS COMPANY)";
+
+// Messages.
+constexpr char stmt_no_form[] = "Form record not found.";
+constexpr char stmt_no_lines[] = "This form defines no G/L accounts.";
+constexpr char stmt_none_selected[] = "No G/L Accounts Selected.";
+constexpr char stmt_bad_company[] = "Invalid database in FINSTMT.DLL";
+
+extern "C" {
+// Exports
+// Evaluates the statement of form in the calling work space's statement block.
+void fin_1(uint16_t db, memory_module *form);
+// 0 when key is selected by selection, 1 when not.
+int32_t sel_match(const char *selection, const char *key);
+// The flag word of a line flag text.
+uint32_t line_flag(const char *text);
+}
+
+// The "version_info" export (the input library has a C function of that name).
+void fin_version_info();
+
+// The module's export table (exports.cpp), for a program that registers it with handlers of
+// its own.
+struct sb_export;
+const sb_export *fin_export_table(uint32_t *count);
+
+// The library entry: keeps the global block and the instance handle. Always 1.
+int32_t fin_library_entry(void *instance, uint32_t reason);
+
+// The statement block of w (null when the report side made none).
+stmt_block *stmt_block_of(PWS *w);
+// Frees the tables of the block (lines, centers, Z-registers) and its G/L handle.
+void stmt_release(stmt_block *b);
+
+// Companies: selects company k of the block (1-based; 0 with company_count 0 = the database
+// fin_1 was given), opens its G/L index again. False when the company is left out or cannot be
+// opened.
+bool stmt_select_company(stmt_block *b, int16_t db, uint16_t k);
+// The G/L file number of db.
+uint16_t stmt_gl_file(int16_t db);
+
+// The form's profit-center selection (field 57) into the block's center list and unit slots.
+void stmt_select_centers(stmt_block *b, int16_t db);
+
+// The account table of the run.
+struct acct_table {
+  acct_entry *e = nullptr;
+  int32_t count = 0;
+  int32_t room = 0;
+  bool consolidating = false;
+  ~acct_table() { delete[] e; }
+};
+void acct_build(stmt_block *b, int16_t db, acct_table *t);
+// Position before the first entry at or after key (first 20 characters): -1 before all, -2 none.
+int32_t find_account(const stmt_block *b, const acct_table *t, const char *key);
+// 1 when an entry of the comma-separated exclusion list matches key.
+int32_t line_excluded(const char *list, const char *key);
+
+// The line list of the form (after the account table); false when it has no entries.
+bool stmt_build_lines(stmt_block *b, int16_t db, const acct_table *t);
+// The form's line count: the largest element count of fields 19, 20 and 34.
+int32_t stmt_form_lines(memory_module *form);

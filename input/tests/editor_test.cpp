@@ -454,12 +454,8 @@ TEST_F(Editor, ImpliedDecimalsInTheDecimalPointStyle) {
     const char *value;
   };
   // Decimals past the field's are refused: "10.0000" is ten, not a thousand.
-  const Case cases[] = {{"525\r", "00525"},
-                        {"5.25\r", "525"},
-                        {"5.\r", "500"},
-                        {"100.00\r", "10000"},
-                        {"10.0000\r", "1000"},
-                        {"5.259\r", "525"}};
+  const Case cases[] = {{"525\r", "00525"},    {"5.25\r", "525"},     {"5.\r", "500"},
+                        {"100.00\r", "10000"}, {"10.0000\r", "1000"}, {"5.259\r", "525"}};
   for (const Case &c : cases) {
     field("", 10, 0x81, two, 1, false);
     run(typed(c.keys));

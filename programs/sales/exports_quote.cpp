@@ -1,6 +1,8 @@
 // The quotation build: its profile, the handlers under their export names, and the module's
 // export table, registered with sysbase under lib_quote when the module loads, so that the
 // screens' function entries and calls by name reach the core.
+#include "common/global_block.h"
+#include "programs/common/instance.h"
 #include <array>
 #include <utility>
 
@@ -169,6 +171,7 @@ const sb_export exports[] = {
 struct registrar {
   registrar() {
     sales_entry();
+    prog_store_instance(gb_instance_quote, reinterpret_cast<const void *>(&quote_ini));
     sb_register_exports(lib_quote, "quote", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_quote); }

@@ -1,10 +1,10 @@
 // The sales invoice build: its profile and its export table, registered with sysbase under
 // lib_billing when the module loads, so that the screens' handler names reach the core.
-#include "common/global_block.h"
-#include "programs/common/instance.h"
 #include "billing.h"
+#include "common/global_block.h"
 #include "common/library_ids.h"
 #include "export_list.h"
+#include "programs/common/instance.h"
 #include "rt/sysbase.h"
 
 namespace {

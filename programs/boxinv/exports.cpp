@@ -1,9 +1,9 @@
 // The box-packing build: its profile and its export table, registered with sysbase under
 // lib_boxinv when the module loads. Every handler the sales invoice has is here at the sales
 // invoice's ordinal; the box build's own follow.
+#include <array>
 #include "common/global_block.h"
 #include "programs/common/instance.h"
-#include <array>
 
 #include "billing.h"
 #include "boxinv.h"

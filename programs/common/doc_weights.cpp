@@ -99,8 +99,8 @@ doc_weights doc_weights_of_screen(const char *number_label) {
     ++r.lines;
     int64_t qty = 0, weight = 0;
     if (!scaled(text_of(running, quantity, l), &qty)) qty = 0;
-    memory_module *rec =
-        rcred(db, static_cast<uint32_t>(dma), static_cast<uint32_t>(static_cast<uint64_t>(dma) >> 32));
+    memory_module *rec = rcred(db, static_cast<uint32_t>(dma),
+                               static_cast<uint32_t>(static_cast<uint64_t>(dma) >> 32));
     // The item keeps its weight as a whole number with four implied decimals ("22500" for
     // 2.25); a weight typed with its point is taken as written.
     const std::string kept = rec ? text_of(rec, item_fld_weight, 1) : std::string();

@@ -7,9 +7,10 @@
 
 struct doc_weights {
   std::string number;
-  int32_t lines = 0;    // lines naming an item
-  int32_t missing = 0;  // of them, those whose item has no weight (field 22, four implied decimals, empty or 0)
-  int64_t total = 0;    // each line's quantity times its item's weight, four implied decimals
+  int32_t lines = 0;  // lines naming an item
+  int32_t missing =
+      0;  // of them, those whose item has no weight (field 22, four implied decimals, empty or 0)
+  int64_t total = 0;  // each line's quantity times its item's weight, four implied decimals
 };
 
 // The running screen's lines weighed: the item of prompt "IN", the quantity of "QS" (of "QO"

@@ -1,9 +1,9 @@
 // The order-processing module's export table, registered with sysbase under lib_ordbatch when
 // the module loads, so that the screen's function entries and calls by name reach the core.
 #include "common/global_block.h"
-#include "programs/common/instance.h"
 #include "common/library_ids.h"
 #include "ordbatch.h"
+#include "programs/common/instance.h"
 #include "rt/sysbase.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The sales-order build: its profile, the handlers under their export names, and the module's
 // export table, registered with sysbase under lib_ordering when the module loads, so that the
 // screens' function entries and calls by name reach the core.
+#include <array>
 #include "common/global_block.h"
 #include "programs/common/instance.h"
-#include <array>
 
 #include "common/library_ids.h"
 #include "rt/sysbase.h"

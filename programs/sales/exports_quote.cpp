@@ -1,10 +1,10 @@
 // The quotation build: its profile, the handlers under their export names, and the module's
 // export table, registered with sysbase under lib_quote when the module loads, so that the
 // screens' function entries and calls by name reach the core.
-#include "common/global_block.h"
-#include "programs/common/instance.h"
 #include <array>
 #include <utility>
+#include "common/global_block.h"
+#include "programs/common/instance.h"
 
 #include "common/library_ids.h"
 #include "rt/sysbase.h"

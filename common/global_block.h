@@ -33,6 +33,10 @@ constexpr uint32_t gb_thread_end = 0xFFFFFFFF;
 constexpr int gb_instance_record = (16436 - 16284) / 4;
 constexpr int gb_instance_screen = (16472 - 16284) / 4;
 constexpr int gb_instance_seedinv = (16424 - 16284) / 4;
+constexpr int gb_instance_ordbatch = (16420 - 16284) / 4;
+constexpr int gb_instance_billing = (16400 - 16284) / 4;  // the sales invoice, and its box build
+constexpr int gb_instance_ordering = (16404 - 16284) / 4;
+constexpr int gb_instance_quote = (16408 - 16284) / 4;
 
 // One entry of the record engine's lock table (40 bytes in the original).
 struct lock_entry {
@@ -274,6 +278,14 @@ struct global_block {
   // buffer are counted, not written.
   std::atomic<char> activity_trail[gb_trail_max];
   std::atomic<int32_t> trail_ptr;
+  // A document's weights, worked out by the document that opens its weights screen and taken by
+  // that screen when it starts (programs/common/doc_weights.h); bit 0 of the lock is held while
+  // either side reads or writes them.
+  std::atomic<uint32_t> weights_lock;
+  char weights_number[24];  // the document's number
+  int32_t weights_lines;    // lines naming an item
+  int32_t weights_missing;  // of them, those whose item has no weight
+  int64_t weights_total;    // the total weight, four implied decimals
 };
 
 // Bits of global_block::screen_options.

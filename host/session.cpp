@@ -396,6 +396,14 @@ int32_t session_start(const session_options *o, session **out) {
   // The company's first database is the current one of the screens opened.
   gb->current_db = static_cast<uint16_t>(s->databases.front());
   s->main->db_number = gb->current_db;
+  // Where the company keeps its documents' weights (its setting "INVOICE WEIGHTS" is Y), the
+  // invoice's Shift+F9 opens them.
+  char weights[8] = "";
+  up_setting(nullptr, 0, "INVOICE WEIGHTS", weights, sizeof weights - 1);
+  if (weights[0] == 'Y' || weights[0] == 'y')
+    gb->option_word |= gb_opt_invoice_weight;
+  else
+    gb->option_word &= ~gb_opt_invoice_weight;
   // As the host does at its start: the named colours and the default colour scheme, which
   // every screen's work space copies when it is made.
   named_colours_install();

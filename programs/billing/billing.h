@@ -22,6 +22,7 @@ char *si_putup(PWS *pws, const char *text);
 void update_si_no();
 void launch_ship();
 int16_t superedit_tj();
+void weights();  // the weights screen's start: the opener's lines weighed
 // Browsing.
 int16_t next();
 int16_t previous();

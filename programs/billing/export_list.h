@@ -56,7 +56,8 @@
   X(50, credit_adjust)       \
   X(51, credit_authorize)    \
   X(52, debit_sale)          \
-  X(53, cc_setup)
+  X(53, cc_setup)            \
+  X(57, weights)
 
 // Only the box-packing build has these.
 #define SI_BOX_EXPORTS(X) \

@@ -1,8 +1,10 @@
 // The sales invoice build: its profile and its export table, registered with sysbase under
 // lib_billing when the module loads, so that the screens' handler names reach the core.
 #include "billing.h"
+#include "common/global_block.h"
 #include "common/library_ids.h"
 #include "export_list.h"
+#include "programs/common/instance.h"
 #include "rt/sysbase.h"
 
 namespace {
@@ -26,11 +28,12 @@ const si_profile profile{"billing",     lib_billing, "12.2(F)", "SI",     "Sales
                          "SI",          0x44,        500,       nullptr};
 
 const sb_export exports[] = {SI_SHARED_EXPORTS(SI_EXPORT_ENTRY)};
-static_assert(sizeof exports / sizeof exports[0] == 53);
+static_assert(sizeof exports / sizeof exports[0] == 54);
 
 struct registrar {
   registrar() {
     si_set_profile(&profile);
+    prog_store_instance(gb_instance_billing, reinterpret_cast<const void *>(&ini));
     sb_register_exports(lib_billing, "billing", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_billing); }

@@ -3,6 +3,7 @@
 #include "billing.h"
 #include "common/global_block.h"
 #include "common/screen.h"
+#include "programs/common/doc_weights.h"
 
 extern "C" {
 
@@ -11,7 +12,10 @@ void launch_ship() {
   if (!w) return;
   global_block *gb = globals_block();
   gb->open_arg = 1;
-  if (gb->option_word & gb_opt_invoice_weight) screen(1, 1, 0, "INVOICEWEIGHT");
+  if (gb->option_word & gb_opt_invoice_weight) {
+    doc_weights_hand_over(doc_weights_of_screen("SI"));
+    screen(1, 1, 0, "INVOICEWEIGHT");
+  }
   si_totals(w->db_number, 1);
 }
 

@@ -2,6 +2,8 @@
 // lib_boxinv when the module loads. Every handler the sales invoice has is here at the sales
 // invoice's ordinal; the box build's own follow.
 #include <array>
+#include "common/global_block.h"
+#include "programs/common/instance.h"
 
 #include "billing.h"
 #include "boxinv.h"
@@ -55,11 +57,13 @@ const si_profile profile{"_boxinv",
                          "BOXINV"};
 
 const sb_export exports[] = {SI_SHARED_EXPORTS(SI_EXPORT_ENTRY) SI_BOX_EXPORTS(SI_EXPORT_ENTRY)};
-static_assert(sizeof exports / sizeof exports[0] == 56);
+static_assert(sizeof exports / sizeof exports[0] == 57);
 
 struct registrar {
   registrar() {
     si_set_profile(&profile);
+    // The box build is the sales invoice built again: it takes the sales invoice's slot.
+    prog_store_instance(gb_instance_billing, reinterpret_cast<const void *>(&ini));
     sb_register_exports(lib_boxinv, "_boxinv", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_boxinv); }

@@ -1,7 +1,9 @@
 // The order-processing module's export table, registered with sysbase under lib_ordbatch when
 // the module loads, so that the screen's function entries and calls by name reach the core.
+#include "common/global_block.h"
 #include "common/library_ids.h"
 #include "ordbatch.h"
+#include "programs/common/instance.h"
 #include "rt/sysbase.h"
 
 namespace {
@@ -29,6 +31,7 @@ const sb_export exports[] = {
 struct registrar {
   registrar() {
     ordbatch_entry();
+    prog_store_instance(gb_instance_ordbatch, reinterpret_cast<const void *>(&ordbatch_entry));
     sb_register_exports(lib_ordbatch, "ordbatch", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_ordbatch); }

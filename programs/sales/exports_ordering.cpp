@@ -2,6 +2,8 @@
 // export table, registered with sysbase under lib_ordering when the module loads, so that the
 // screens' function entries and calls by name reach the core.
 #include <array>
+#include "common/global_block.h"
+#include "programs/common/instance.h"
 
 #include "common/library_ids.h"
 #include "rt/sysbase.h"
@@ -188,6 +190,7 @@ const sb_export exports[] = {
 struct registrar {
   registrar() {
     sales_entry();
+    prog_store_instance(gb_instance_ordering, reinterpret_cast<const void *>(&so_ini));
     sb_register_exports(lib_ordering, "ordering", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_ordering); }

@@ -3,6 +3,8 @@
 // screens' function entries and calls by name reach the core.
 #include <array>
 #include <utility>
+#include "common/global_block.h"
+#include "programs/common/instance.h"
 
 #include "common/library_ids.h"
 #include "rt/sysbase.h"
@@ -169,6 +171,7 @@ const sb_export exports[] = {
 struct registrar {
   registrar() {
     sales_entry();
+    prog_store_instance(gb_instance_quote, reinterpret_cast<const void *>(&quote_ini));
     sb_register_exports(lib_quote, "quote", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_quote); }

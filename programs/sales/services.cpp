@@ -19,6 +19,7 @@
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "platform/rt/workspace/workspace.h"
+#include "programs/common/doc_weights.h"
 #include "programs/common/money.h"
 #include "programs/common/order_record.h"
 #include "sales.h"
@@ -296,6 +297,7 @@ int16_t sales_did_it_change(const sales_profile &P) {
 // not the screen can be opened.
 int16_t sales_launch_ship(const sales_profile &P) {
   globals_block()->open_arg = sales_is_quote(P) ? open_ship_quote : open_ship_order;
+  doc_weights_hand_over(doc_weights_of_screen("SO"));
   screen(screen_by_name, 1, 0, "INVOICEWEIGHT");
   return 0;
 }

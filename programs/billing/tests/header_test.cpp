@@ -264,4 +264,9 @@ TEST_F(BillingHeader, TheWeightsScreenOpensOnlyWhereWeightsAreKept) {
   gb->open_arg = 0;
 }
 
+// The invoice's entry keeps its module's instance in the sales invoice's slot.
+TEST_F(BillingHeader, TheEntryFillsTheInstanceSlot) {
+  EXPECT_NE(globals_block()->instances[gb_instance_billing], nullptr);
+}
+
 }  // namespace

@@ -736,7 +736,9 @@ TEST_F(SalesServices, MatchHandlersStopAtTheEndAndOnTheInterruptKey) {
   }
 }
 
-TEST_F(SalesServices, TheWeightScreenGetsItsOpenArgumentEvenWhenItCannotBeOpened) {
+// The weights screen learns by the open argument which program opened it, and shows the
+// document's number it was handed.
+TEST_F(SalesServices, TheWeightScreenGetsItsOpenArgument) {
   start();
   struct Case {
     const char *screen, *library;
@@ -748,12 +750,28 @@ TEST_F(SalesServices, TheWeightScreenGetsItsOpenArgumentEvenWhenItCannotBeOpened
     PWS *w = open(c.screen);
     ASSERT_NE(w, nullptr);
     globals_block()->open_arg = 0;
-    msg_log_clear();
+    const std::string number = value(w, "SO");
     ASSERT_EQ(call(w, c.library, "launch_ship"), drive_ok);
     EXPECT_EQ(globals_block()->open_arg, c.arg);
-    EXPECT_GE(msg_log_find("INVOICEWEIGHT"), 0) << "no such screen here";
+    PWS *weights = nullptr;
+    ASSERT_EQ(session_follow(s_, w, session_wait_ms, &weights), session_idle);
+    ASSERT_NE(weights, nullptr);
+    EXPECT_STREQ(weights->screen_name, "INVOICEWEIGHT");
+    EXPECT_EQ(value(weights, "DN"), number);
+    EXPECT_EQ(value(weights, "LN"), "0");
+    EXPECT_EQ(value(weights, "TW"), "0");
+    escape(weights);
     escape(w);
   }
+  globals_block()->open_arg = 0;
+}
+
+// Each program's entry keeps its module's instance in its own slot of the global block.
+TEST_F(SalesServices, TheEntriesFillTheirInstanceSlots) {
+  start();
+  const global_block *gb = globals_block();
+  EXPECT_NE(gb->instances[gb_instance_ordering], nullptr);
+  EXPECT_NE(gb->instances[gb_instance_quote], nullptr);
 }
 
 }  // namespace

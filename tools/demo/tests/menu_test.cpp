@@ -152,7 +152,7 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
 // its lines.
 bool opened_by_library(const std::string &name) {
   return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
-         name == "PRINTTOWORD" || name == "SERIALNO";
+         name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT";
 }
 
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {

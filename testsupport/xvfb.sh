@@ -111,3 +111,15 @@ end_demo() {
   demo_pid=
   [ $rc -eq 0 ] || { echo "$1 ended with $rc"; cat "$demo_dir/demo.log"; exit 1; }
 }
+
+# window_same SHOT HEADLESS: the X window comes to show the headless picture HEADLESS/SHOT.png
+# (50 grabs at the most) and the text the demo reads back off it (its `text` command) is the
+# headless HEADLESS/SHOT.txt.
+window_same() {
+  local shot=$1 headless=$2
+  window_shows "$headless/$shot.png" "$shot" 50
+  printf 'text %s\nsay %s\n' "$demo_dir/$shot.txt" "$shot" >&7
+  demo_said "$shot"
+  diff -u "$headless/$shot.txt" "$demo_dir/$shot.txt" ||
+    { echo "step $shot: the window's text differs"; exit 1; }
+}

@@ -49,29 +49,19 @@ dir="$work/real"
 start_demo 180 "$dir" "$demo" --sdl "$dir/company"
 demo_window
 
-# same SHOT: the X window comes to show the headless picture of the step, and the window's
-# text read back is the headless text.
-same() {
-  local shot=$1
-  window_shows "$h/$shot.png" "$shot" 50
-  printf 'text %s\nsay %s\n' "$dir/$shot.txt" "$shot" >&7
-  demo_said "$shot"
-  diff -u "$h/$shot.txt" "$dir/$shot.txt" || { echo "step $shot: the window's text differs"; exit 1; }
-}
-
 printf 'wait\nsay 1\n' >&7
 demo_said 1
-same 01-open
+window_same 01-open "$h"
 xdotool type --delay 40 "L-102"; xdotool key --delay 40 Tab
 xdotool type --delay 40 "500000"; xdotool key --delay 40 Tab
 xdotool type --delay 40 "S"; xdotool key --delay 40 Tab
 xdotool type --delay 40 "L"; xdotool key --delay 40 Tab
 printf 'boxed\n' >&7
 demo_said boxed
-same 02-box
+window_same 02-box "$h"
 xdotool key --delay 40 Return
 printf 'wait\nsay 3\n' >&7
 demo_said 3
-same 03-answered
+window_same 03-answered "$h"
 end_demo seedunits_demo
 echo "the real window showed the seed-count message as headless: pictures in $work"

@@ -11,17 +11,9 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool xwd
+trap stop_demo EXIT
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -61,58 +53,29 @@ expect 03-converted "UM: L"
 # A scale that does not answer leaves the quantity as it was.
 expect 04-silent "QT: 11.0231"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 
 dir="$work/real"
-mkfifo "$dir/in" "$dir/out"
-timeout 180 "$demo" --sdl "$dir/company" <"$dir/in" >"$dir/out" 2>"$dir/demo.log" &
-demo_pid=$!
-exec 7>"$dir/in" 8<"$dir/out"
-read -r -t 30 open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-
-heard() {
-  local line
-  while read -r -t 30 line <&8; do [ "$line" = "$1" ] && return 0; done
-  echo "the demo did not say \"$1\""; cat "$dir/demo.log"; exit 1
-}
-same() {
-  local shot=$1 tries=0
-  until xwd -silent -id "$win" -out "$dir/$shot.xwd" &&
-    "$compare" "$h/$shot.png" "$dir/$shot.xwd" "$dir/$shot-window.png" >"$dir/$shot.cmp" 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 50 ] || { echo "step $shot: $(cat "$dir/$shot.cmp")"; exit 1; }
-    sleep 0.2
-  done
-  printf 'text %s\nsay %s\n' "$dir/$shot.txt" "$shot" >&7
-  heard "$shot"
-  diff -u "$h/$shot.txt" "$dir/$shot.txt" || { echo "step $shot: the window's text differs"; exit 1; }
-}
+start_demo 180 "$dir" "$demo" --sdl "$dir/company"
+demo_window
 
 printf 'wait\nsay 1\n' >&7
-heard 1
-same 01-open
+demo_said 1
+window_same 01-open "$h"
 xdotool type --delay 40 "L-100"
 xdotool key --delay 40 Tab Tab Tab
 printf 'wait\nscale 12.5 L\nsay 2\n' >&7
-heard 2
+demo_said 2
 xdotool key --delay 40 ctrl+s
 printf 'wait\nsay weighed\n' >&7
-heard weighed
-same 02-weighed
+demo_said weighed
+window_same 02-weighed "$h"
 printf 'scale 5 KG\nsay 3\n' >&7
-heard 3
+demo_said 3
 xdotool key --delay 40 ctrl+s
 printf 'wait\nsay converted\n' >&7
-heard converted
-same 03-converted
-exec 7>&-
-rc=0
-wait "$demo_pid" || rc=$?
-demo_pid=
-[ $rc -eq 0 ] || { echo "seedweight_demo ended with $rc"; cat "$dir/demo.log"; exit 1; }
+demo_said converted
+window_same 03-converted "$h"
+end_demo seedweight_demo
 echo "the real window weighed the line as headless: pictures in $work"

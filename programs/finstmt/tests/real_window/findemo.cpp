@@ -42,6 +42,7 @@
 #include "host/host_dialog.h"
 #include "host/session.h"
 #include "platform/ui/keys.h"
+#include "testsupport/demo_commands.h"
 #include "testsupport/screen_text.h"
 
 namespace {
@@ -108,14 +109,6 @@ int32_t finrun(const char *) {
 
 std::vector<sb_export> exports;
 
-bool box_drawn(PWS *w) {
-  screen_text t;
-  if (screen_text_read(w, &t) != 0) return false;
-  for (const screen_text_loose &l : t.outside)
-    if (l.text.find(stmt_none_selected) != std::string::npos) return true;
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -157,63 +150,7 @@ int main(int argc, char **argv) {
   std::printf("open\n");
   std::fflush(stdout);
 
-  int faults = 0;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream in(line);
-    std::string command, what;
-    in >> command;
-    std::getline(in >> std::ws, what);
-    int32_t rc = session_ok;
-    if (command == "type") {
-      std::string keys;
-      for (size_t i = 0; i < what.size(); ++i) {
-        if (what[i] == '\\' && i + 1 < what.size()) {
-          const char e = what[++i];
-          keys += e == 't' ? '\t' : e == 'r' ? '\r' : e;
-        } else {
-          keys += what[i];
-        }
-      }
-      rc = session_keys(s, w, keys.c_str());
-    } else if (command == "key") {
-      rc = what == "enter" ? session_key(s, w, ui_key_enter)
-           : what == "tab" ? session_key(s, w, ui_key_tab)
-                           : session_refused;
-    } else if (command == "wait") {
-      rc = session_wait(s, w, session_wait_ms);
-    } else if (command == "boxed") {
-      rc = session_timeout;
-      for (int i = 0; i < 300 && rc != session_ok; ++i) {
-        if (msg_log_find(stmt_none_selected) >= 0 && box_drawn(w)) {
-          rc = session_ok;
-        } else {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-      }
-      if (rc == session_ok) {
-        std::printf("boxed\n");
-        std::fflush(stdout);
-      }
-    } else if (command == "shot") {
-      rc = session_screenshot(s, nullptr, what.c_str());
-    } else if (command == "text") {
-      screen_text t;
-      rc = screen_text_read(w, &t, sdl ? screen_text_shown : screen_text_drawn) == 0
-               ? session_ok
-               : session_refused;
-      std::ofstream(what) << screen_text_dump(t);
-    } else if (command == "say") {
-      std::printf("%s\n", what.c_str());
-      std::fflush(stdout);
-    } else if (!command.empty()) {
-      rc = session_refused;
-    }
-    if (rc != session_ok) {
-      std::fprintf(stderr, "\"%s\" failed (%d)\n", line.c_str(), rc);
-      ++faults;
-    }
-  }
+  int faults = demo_command_loop(s, w, sdl, stmt_none_selected);
   msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   return faults ? 1 : 0;

@@ -40,6 +40,7 @@
 #include "host/session.h"
 #include "platform/ui/keys.h"
 #include "seedinv.h"
+#include "testsupport/demo_commands.h"
 #include "testsupport/pty_scale.h"
 #include "testsupport/screen_text.h"
 #include "testsupport/seed_records.h"
@@ -159,55 +160,18 @@ int main(int argc, char **argv) {
   std::printf("open\n");
   std::fflush(stdout);
 
-  int faults = 0;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream in(line);
-    std::string command, what;
-    in >> command;
-    std::getline(in >> std::ws, what);
-    int32_t rc = session_ok;
-    if (command == "type") {
-      std::string keys;
-      for (size_t i = 0; i < what.size(); ++i) {
-        if (what[i] == '\\' && i + 1 < what.size()) {
-          const char e = what[++i];
-          keys += e == 't' ? '\t' : e == 'r' ? '\r' : e;
+  int faults = demo_command_loop(
+      s, w, sdl, "", [&](const std::string &command, const std::string &what, int32_t *rc) {
+        if (command == "scale") {
+          scale.answer(what);
+        } else if (command == "weigh") {
+          // The weight key, Ctrl-S.
+          *rc = session_key(s, w, static_cast<uint16_t>(ui_key_ctrl_a + ('S' - 'A')));
         } else {
-          keys += what[i];
+          return false;
         }
-      }
-      rc = session_keys(s, w, keys.c_str());
-    } else if (command == "key") {
-      rc = what == "enter" ? session_key(s, w, ui_key_enter)
-           : what == "tab" ? session_key(s, w, ui_key_tab)
-                           : session_refused;
-    } else if (command == "scale") {
-      scale.answer(what);
-    } else if (command == "weigh") {
-      // The weight key, Ctrl-S.
-      rc = session_key(s, w, static_cast<uint16_t>(ui_key_ctrl_a + ('S' - 'A')));
-    } else if (command == "wait") {
-      rc = session_wait(s, w, session_wait_ms);
-    } else if (command == "shot") {
-      rc = session_screenshot(s, nullptr, what.c_str());
-    } else if (command == "text") {
-      screen_text t;
-      rc = screen_text_read(w, &t, sdl ? screen_text_shown : screen_text_drawn) == 0
-               ? session_ok
-               : session_refused;
-      std::ofstream(what) << screen_text_dump(t);
-    } else if (command == "say") {
-      std::printf("%s\n", what.c_str());
-      std::fflush(stdout);
-    } else if (!command.empty()) {
-      rc = session_refused;
-    }
-    if (rc != session_ok) {
-      std::fprintf(stderr, "\"%s\" failed (%d)\n", line.c_str(), rc);
-      ++faults;
-    }
-  }
+        return true;
+      });
   msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   return faults ? 1 : 0;

@@ -114,8 +114,9 @@ case $case_name in
       key Return
       seen said-printer "No print server answers: the printers it has are not there"
     fi
-    grep -qF "The printer office is not there: the report was not printed." "$shown" ||
-      { echo "the box does not say the office printer printed nothing:"; cat "$shown"; exit 1; }
+    # Read again until the box is whole: a box just drawn may be read before the window
+    # knows it is up, its lines then cut at the cells under it.
+    seen said-office "The printer office is not there: the report was not printed."
     key Return
     ;;
   rejecting)

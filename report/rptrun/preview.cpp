@@ -116,7 +116,22 @@ int64_t item_hundredths(const std::string &s, size_t from) {
 // placed in the columns their position items name ("{{x1.50}}", "{{r8.00}}", "{{cn4.25}}", a
 // width "l2.00"; in inches or millimetres when the report places by them, else in columns), as
 // a text file lays them out; other markup groups ("{{b}}" of a form's title) out, blanks cut.
-std::string shown_line(const char *p, int32_t width, const rpt_state *rs) {
+// How the report places its pieces: its units and pitch. The report's thread sets them with
+// each page under the layout lock, so they are read under it: held says the caller holds it.
+struct placing {
+  uint32_t units = 0;
+  int64_t cpi = 10;
+};
+placing placing_of(const rpt_state &rs, bool held) {
+  std::unique_lock<std::mutex> g(const_cast<std::mutex &>(rs.layout_lock), std::defer_lock);
+  if (!held) g.lock();
+  placing p;
+  p.units = rs.env_flags_copy & (env_inch_units | env_metric_units);
+  if (rs.cpi) p.cpi = rs.cpi;
+  return p;
+}
+
+std::string shown_line(const char *p, int32_t width, const rpt_state *rs, bool held = false) {
   const size_t n = strnlen(p, size_t(width));
   std::string s;
   s.reserve(n);
@@ -128,8 +143,9 @@ std::string shown_line(const char *p, int32_t width, const rpt_state *rs) {
     }
     s += p[i];
   }
-  const uint32_t units = rs ? rs->env_flags_copy & (env_inch_units | env_metric_units) : 0;
-  const int64_t cpi = rs && rs->cpi ? rs->cpi : 10;
+  const placing at = rs ? placing_of(*rs, held) : placing{};
+  const uint32_t units = at.units;
+  const int64_t cpi = at.cpi;
   auto columns = [&](const std::string &it, size_t from) -> int64_t {
     const int64_t h = item_hundredths(it, from);
     if (units & env_inch_units) return h * cpi / 100;
@@ -273,7 +289,7 @@ void paint(preview_view &v) {
     tight = rs->tight_text;
     if (rs->title_prompt && rs->locked_titles)
       for (const std::string &t : rs->title_texts)
-        titles.push_back(shown_line(t.c_str(), int32_t(t.size()), rs));
+        titles.push_back(shown_line(t.c_str(), int32_t(t.size()), rs, true));
   }
   v.titles = titles;
   if (area.right <= area.left || area.bottom <= area.top) {

@@ -66,7 +66,7 @@ std::vector<uint16_t> line_companies(const stmt_block *b, memory_module *form, i
   return out;
 }
 
-// The items of a specification, each with the exclusion texts taken out of it.
+// The items of a line's account selection, each with the exclusion texts taken out of it.
 struct spec_item {
   std::string text;
   std::string exclusions;

@@ -1,5 +1,5 @@
 // Selections of a statement: the items, ranges and carried exclusions of sel_match, the
-// accounts a line specification selects, the form's profit centers with their relatives and
+// accounts a line's account selection takes, the form's profit centers with their relatives and
 // unit slots, and the companies of a consolidation.
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ class Selections : public StatementCompany {
   }
 };
 
-TEST_F(Selections, LineSpecifications) {
+TEST_F(Selections, LineAccountSelections) {
   struct Case {
     const char *spec, *keys;
   };

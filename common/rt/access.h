@@ -179,6 +179,9 @@ uint16_t acc_period_start(uint16_t *end);
 uint16_t acc_check_date(const char *text);
 // A date typed at a document's date prompt, told to the library: it keeps nothing of it.
 void acc_entry_note(const char *text);
+// The date an invoice's date prompt kept (after acc_check_docno passed it), handed on: 0 when
+// it is taken, as the prompt handler returns it. The library keeps nothing of it.
+int32_t acc_docno_accept(const char *date_text);
 // The check of the current prompt's value that some screens ask for: nothing to check here.
 int32_t acc_prompt_check();
 

@@ -302,7 +302,7 @@ int16_t date() {
   const int32_t refused = acc_check_docno(0, w->input_buf);
   if (refused) return static_cast<int16_t>(refused);
   str_copy(w->input_buf, b->doc_date_text, sizeof b->doc_date_text - 1);
-  return 0;
+  return static_cast<int16_t>(acc_docno_accept(b->doc_date_text));
 }
 
 int16_t savefile() {

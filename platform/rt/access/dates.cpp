@@ -63,6 +63,11 @@ uint16_t acc_check_date(const char *text) {
 
 void acc_entry_note(const char *) {}
 
+int32_t acc_docno_accept(const char *date_text) {
+  acc_entry_note(date_text);
+  return 0;
+}
+
 int32_t acc_prompt_check() {
   return 0;
 }

@@ -98,6 +98,7 @@ TEST(Dates, TypedDatesAreChecked) {
   EXPECT_EQ(acc_check_date(nullptr), 0);
   acc_entry_note("12312025");  // nothing is kept of it
   acc_entry_note(nullptr);
+  EXPECT_EQ(acc_docno_accept("12312025"), 0);  // a kept date is taken
   EXPECT_EQ(acc_prompt_check(), 0);
 }
 

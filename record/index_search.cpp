@@ -6,8 +6,6 @@
 #include "record/journal.h"
 #include "record/lock.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
@@ -131,13 +130,9 @@ std::string path_of(int16_t db) {
   return rec_db_path(db);
 }
 
-// The table name of a file from the dictionary lookup (dadname), looked up by name for each
-// message: the engine also works where that part is not loaded (null then).
+// The table name of a file for the messages, from the dictionary.
 const char *table_name(int16_t db, uint16_t file) {
-  using dadname_fn =
-      const char *(*)(int32_t db, uint32_t file_lo, uint32_t file_hi, int32_t by_record);
-  const auto fn = reinterpret_cast<dadname_fn>(dlsym(RTLD_DEFAULT, "dadname"));
-  return fn ? fn(db, file, 0, 0) : nullptr;
+  return dadname(db, file, 0, 0);
 }
 
 void report(int16_t db, memory_module *h, const failure &f) {

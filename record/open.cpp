@@ -522,7 +522,6 @@ int32_t torclose(int16_t n) {
   g->db_handle[n] = nullptr;
   rec_note_db_changed(n);
   if (memory_module *m = g->pathnames_mmd) fld_put(m, 3, n, "");
-  if (rec_hooks h = rec_current_hooks(); h.db_closed) h.db_closed(n);
   // The cache's own read handle, when the cache stopped before the database closed.
   if (win_file *c = g->db_cache_handle[n]) {
     g->db_cache_handle[n] = nullptr;

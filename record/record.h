@@ -53,8 +53,6 @@ struct rec_hooks {
   // Rebuilds every index of a database whose header was just converted from the old format
   // (the dictionary indexes, then each table's). Without it no file is converted.
   void (*rebuild_indexes)(int16_t db);
-  // Tells the user-preferences store that a database was closed.
-  void (*db_closed)(int16_t db);
 };
 
 // A handle of the file wrappers: an open file with its own file pointer.

@@ -71,6 +71,10 @@ int32_t idx_set_table_keys(memory_module *definition, uint16_t file, uint16_t va
 // old tree's blocks go back to the free chains. name only names the table in messages.
 int32_t idx_setup(int16_t db, int32_t file, memory_module *definition, int16_t index,
                   const char *name);
+// Rebuilds every index of db: the dictionary's two, then each index of each table definition
+// (roots made where there were none are written into the definitions). idx_ok, or idx_failed
+// when one of them could not be rebuilt (each reported; the others are still rebuilt).
+int32_t idx_rebuild_all(int16_t db);
 
 // Temporary indexes.
 //

@@ -27,11 +27,6 @@ void count_rebuild(int16_t db) {
   converting_seen = w && (w->pws_flags9 & pws9_main_menu);
 }
 
-int closed_db = 0;
-void note_closed(int16_t db) {
-  closed_db = db;
-}
-
 }  // namespace
 
 TEST_F(OpenTest, PathIsTakenApartAsTheHostGivesIt) {
@@ -253,12 +248,7 @@ TEST_F(OpenTest, CloseChecksTheNumberAndEmptiesTheSlot) {
     s.index[0][d] = &stand_in[0];
     s.index[4][d] = &stand_in[1];
   }
-  rec_hooks h{};
-  h.db_closed = note_closed;
-  rec_set_hooks(&h);
-  closed_db = 0;
   EXPECT_EQ(torclose(n), 1);
-  EXPECT_EQ(closed_db, n);
   EXPECT_EQ(g->db_handle[n], nullptr);
   EXPECT_EQ(g->loaded_db[n], 0);
   EXPECT_EQ(g->dd_name_index[n], nullptr);

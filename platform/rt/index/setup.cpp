@@ -173,4 +173,33 @@ int32_t idx_setup(int16_t db, int32_t file32, memory_module *definition, int16_t
   return idx_ok;
 }
 
+int32_t idx_rebuild_all(int16_t db) {
+  global_block *g = globals_block();
+  if (db < 1 || db > rec_db_highest || !g->db_handle[db]) return idx_failed;
+  int32_t rc = idx_ok;
+  for (int16_t k = 1; k <= 2; ++k)
+    if (idx_setup(db, 1, nullptr, k, "DD") != idx_ok) rc = idx_failed;
+  if (rc != idx_ok) return rc;  // without the dictionary no table is found again
+  std::unordered_set<int64_t> walked;
+  for (int64_t ml = mlfirst(db, 1); ml && walked.insert(ml).second; ml = mlget(db, ml, 1)) {
+    module_ptr def(rcredlf(db, low_word(ml), high_word(ml), 1));  // locked: it may be written
+    uint8_t b[2] = {};
+    if (!def || !fld_raw_copy(def.get(), idx_def_file_item, b, 2)) continue;
+    const uint16_t file = get_u16le(b);
+    if (file <= 1) continue;
+    const std::string name = fld_text(def.get(), 1, 1);
+    bool any = false;
+    for (int16_t k = 1; k <= idx_max_indexes; ++k) {
+      module_ptr probe(idx_file_index(db, def.get(), k));
+      if (!probe) break;
+      probe.reset();
+      if (idx_setup(db, file, def.get(), k, name.c_str()) != idx_ok) rc = idx_failed;
+      any = true;
+    }
+    // A root made for an index that had none is kept in the definition.
+    if (any && !rcwrt(db, def.get())) rc = idx_failed;
+  }
+  return rc;
+}
+
 }  // extern "C"

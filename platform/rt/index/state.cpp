@@ -7,12 +7,25 @@
 #include "common/trace_frame.h"
 #include "platform/rt/userprefs/engine.h"
 #include "platform/win/heap.h"
+#include "record/record.h"
 #include "record/upper.h"
 
 namespace {
 
 PWS *calling_pws() {
   return pws_preamble();
+}
+
+void rebuild_converted(int16_t db) {
+  idx_rebuild_all(db);
+}
+
+// Gives the engine (or takes back) the rebuild it runs after converting an old-format file,
+// keeping the other services registered there.
+void set_rebuild_hook(bool on) {
+  rec_hooks h = rec_current_hooks();
+  h.rebuild_indexes = on ? rebuild_converted : nullptr;
+  rec_set_hooks(&h);
 }
 
 // The library registers its initialiser, and gives the record engine and the settings store
@@ -22,11 +35,13 @@ struct registrar {
     pws_register_service(pws_svc_index, ini_G_index, sizeof(idx_state));
     const rec_index_entries engine{idx_open};
     rec_set_index_entries(&engine);
+    set_rebuild_hook(true);
     const up_index_entries settings{idx_describe, idx_open, idx_parse_layout, idx_set_table_keys,
                                     idx_setup};
     up_set_index_entries(&settings);
   }
   ~registrar() {
+    set_rebuild_hook(false);
     up_set_index_entries(nullptr);
     rec_set_index_entries(nullptr);
     pws_register_service(pws_svc_index, nullptr, 0);

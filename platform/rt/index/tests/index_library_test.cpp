@@ -217,6 +217,37 @@ TEST_F(IndexLibrary, OpenThroughTheDictionary) {
   EXPECT_EQ(get_u32le(buf), 0u) << "the first customer number";
 }
 
+// A database of the old format is converted when it is opened where this library is loaded:
+// the dictionary's indexes and every index of every table are rebuilt from the records, the
+// roots that were missing made and kept, and the file gets the current version.
+TEST_F(IndexLibrary, AnOldFormatDatabaseIsConvertedWithEveryIndexRebuilt) {
+  ASSERT_NE(hooks_before_.rebuild_indexes, nullptr) << "loading the library registers it";
+  module_ptr def = definition();
+  for (uint32_t i = 0; i < 30; ++i) customer(i, ("Name " + std::to_string(29 - i)).c_str());
+  store(def.get());  // no index of it holds anything yet, and none has a root
+  ASSERT_EQ(torclose(db_), 1);
+  const std::string p = path("ACME.DB");
+  const uint8_t old_version[10] = "VER C/S0";
+  write_bytes(p, hdr_version, old_version, sizeof old_version);
+
+  rec_set_hooks(&hooks_before_);
+  msg_log_clear();
+  db_ = toropen(p.c_str());
+  ASSERT_GT(db_, 0);
+  EXPECT_EQ(std::memcmp(file_bytes(p, hdr_version, 7).data(), "1.0(A)", 7), 0);
+  for (int16_t k : {1, 2}) {
+    SCOPED_TRACE(k);
+    module_ptr h(idx_open(db_, customer_file, k));
+    ASSERT_NE(h, nullptr) << "the table is found through the rebuilt dictionary";
+    EXPECT_NE(ix_desc_root_dma(ix_handle_desc(h.get())), 0);
+    EXPECT_EQ(contents(h.get(), 0, 0).size(), 30u);
+  }
+  module_ptr names(idx_open(db_, customer_file, 2));
+  EXPECT_EQ(contents(names.get(), 0, 20).front().first, "NAME0");
+  EXPECT_EQ(test_freechains(db_), 1);
+  EXPECT_EQ(msg_log_count(), 0) << (msg_log_count() ? msg_log_text(0) : "");
+}
+
 TEST_F(IndexLibrary, WorkSpaceBlockIsMadeOnce) {
   EXPECT_EQ(idx_state_get(), nullptr);
   ini_G_index();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# From a quote to an invoice by hand in the real window, as README.md tells a new user: on the
+# From a quote to an invoice by hand in the real window, as docs/demo.md tells a new user: on the
 # demo company vanta_host runs on the SDL back-end under an Xvfb of the test's own and is typed
 # into with xdotool; a quotation is made and filed, a sales order made from it and filed, and the
 # order pulled into a sales invoice that is filed and printed. Beside it the same steps run

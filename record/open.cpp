@@ -27,6 +27,7 @@ namespace {
 
 constexpr size_t path_max = 259;         // longest path a database is opened by
 constexpr int64_t min_open_size = 2000;  // a shorter file is extended when opened
+constexpr int64_t min_new_size = 100;    // a shorter file that is not empty is damaged
 
 // The engine's own record of each open database: the path exactly as it was opened (the
 // PathnamesMMD copy is upper case, which a case-sensitive file system cannot reopen) and
@@ -122,8 +123,8 @@ void release_dictionary(int16_t n) {
 // What the header of a database turned out to be.
 enum header_state {
   header_sound,       // read whole, every position and count in range, the file long enough
-  header_new,         // an empty (or all-zero, shorter than a header) file: about to be made
-  header_short,       // cut short: nonzero bytes but less than a header
+  header_new,         // an empty (or all-zero, of 100 bytes up to a header) file: to be made
+  header_short,       // cut short: 1 to 99 bytes, or nonzero bytes less than a header
   header_truncated,   // shorter than its header says: the end of the file is gone
   header_damaged,     // read, but something in it is impossible
   header_unreadable,  // the read failed (torin has said why)
@@ -148,6 +149,9 @@ header_state read_header(int16_t n, uint8_t *buf, std::string *why) {
       *why = "its high-water mark " + std::to_string(h.high_water) + " lies beyond the end";
     return why->empty() ? header_sound : header_damaged;
   }
+  // A new file opened is at once extended (to min_open_size): one of a few bytes was never
+  // that, whatever its bytes, and is not taken for a new database.
+  if (real > 0 && real < min_new_size) return header_short;
   if (real > 0 && !torin(n, 0, 0, static_cast<uint32_t>(real), buf)) return header_unreadable;
   for (int64_t i = 0; i < real; ++i)
     if (buf[i]) return header_short;

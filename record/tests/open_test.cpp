@@ -139,6 +139,8 @@ TEST_F(OpenTest, DamagedOrShortFilesAreRefusedWithAMessage) {
       {"cut inside the header", std::vector<uint8_t>(noise.begin(), noise.begin() + 3000),
        "is shorter than a database header"},
       {"one byte", {0x41}, "is shorter than a database header"},
+      {"a few zero bytes", std::vector<uint8_t>(99, 0), "is shorter than a database header"},
+      {"one zero byte", {0}, "is shorter than a database header"},
       {"cut short after the header", cut,
        "was cut short (102400 bytes long, its header says 1048576)"},
       {"mark beyond the file", header_with(hdr_file_size, 8190), "high-water mark 8192"},

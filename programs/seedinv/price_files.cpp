@@ -127,8 +127,9 @@ std::string company_file(int16_t db, const std::string &name) {
   if (seq_exists(exact.c_str())) return exact;
   // The files come from Windows desks, where "seed.csv" and "SEED.CSV" are one name.
   std::error_code ec;
-  for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string found = entry.path().filename().string();
+  std::filesystem::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string found = it->path().filename().string();
     if (strcasecmp(found.c_str(), name.c_str()) != 0) continue;
     const std::string path = dir + found;
     if (seq_exists(path.c_str())) return path;

@@ -24,5 +24,9 @@ int32_t seq_open(const char *path);
 int32_t seq_read_line(int32_t handle, char *buf, int32_t max);
 // Closes the file: 0, or seq_bad_handle.
 int32_t seq_close(int32_t handle);
+// Back to the file's first line: 0, or seq_bad_handle (seq_read_error when it cannot seek).
+int32_t seq_rewind(int32_t handle);
+// 1 when path names a regular file that can be read (what seq_open would open), else 0.
+int32_t seq_exists(const char *path);
 
 }  // extern "C"

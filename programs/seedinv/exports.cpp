@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include "common/library_ids.h"
+#include "price.h"
 #include "rt/sysbase.h"
 #include "seedinv.h"
 
@@ -28,6 +29,8 @@ const sb_export exports[] = {
     {31, "from_lot_price", sb_as_export(from_lot_price)},
     {32, "ParseHowpak", sb_as_export(ParseHowpak)},
     {35, "GetWeight", sb_as_export(GetWeight)},
+    {50, "calc_price_line", sb_as_export(calc_price_line)},
+    {58, "GetPriceFromTable", sb_as_export(GetPriceFromTable)},
     {62, "to_uomf", sb_as_export(to_uomf)},
     {63, "FromLotPricef", sb_as_export(FromLotPricef)},
     {64, "FromLotCostf", sb_as_export(FromLotCostf)},
@@ -37,6 +40,7 @@ const sb_export exports[] = {
     {68, "ToLotCostf", sb_as_export(ToLotCostf)},
     {73, "SeparateHowpak", sb_as_export(SeparateHowpak)},
     {74, "CombineHowpak", sb_as_export(CombineHowpak)},
+    {77, "GetSeedPrice", sb_as_export(GetSeedPrice)},
 };
 
 void *own_instance() {

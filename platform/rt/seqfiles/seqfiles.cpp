@@ -2,6 +2,7 @@
 #include "rt/seqfiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -36,9 +37,7 @@ open_file *file_of(int32_t handle) {
 extern "C" {
 
 int32_t seq_open(const char *path) {
-  if (!path || !*path) return -1;
-  struct stat st {};
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (!seq_exists(path)) return -1;
   std::FILE *f = std::fopen(path, "rb");
   if (!f) return -1;
   std::lock_guard<std::mutex> g(table_lock);
@@ -87,6 +86,23 @@ int32_t seq_read_line(int32_t handle, char *buf, int32_t max) {
   }
   buf[n] = 0;
   return n;
+}
+
+int32_t seq_rewind(int32_t handle) {
+  open_file *o = file_of(handle);
+  if (!o) return seq_bad_handle;
+  std::lock_guard<std::mutex> g(o->m);
+  if (!o->f) return seq_bad_handle;
+  if (std::fseek(o->f, 0, SEEK_SET) != 0) return seq_read_error;
+  std::clearerr(o->f);
+  return 0;
+}
+
+int32_t seq_exists(const char *path) {
+  if (!path || !*path) return 0;
+  struct stat st {};
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return access(path, R_OK) == 0 ? 1 : 0;
 }
 
 int32_t seq_close(int32_t handle) {

@@ -123,4 +123,42 @@ TEST_F(SeqFiles, TwoFilesKeepTheirOwnPlaces) {
   EXPECT_EQ(seq_close(b), 0);
 }
 
+TEST_F(SeqFiles, RewindReadsFromTheFirstLineAgain) {
+  const std::string path = file("one\r\ntwo");
+  const int32_t h = seq_open(path.c_str());
+  ASSERT_GE(h, 0);
+  char buf[16];
+  ASSERT_EQ(seq_read_line(h, buf, 15), 3);
+  ASSERT_EQ(seq_read_line(h, buf, 15), 3);
+  ASSERT_EQ(seq_read_line(h, buf, 15), seq_end);
+  // After the end as in the middle: the first line comes again.
+  EXPECT_EQ(seq_rewind(h), 0);
+  ASSERT_EQ(seq_read_line(h, buf, 15), 3);
+  EXPECT_STREQ(buf, "one");
+  EXPECT_EQ(seq_rewind(h), 0);
+  ASSERT_EQ(seq_read_line(h, buf, 15), 3);
+  EXPECT_STREQ(buf, "one");
+  ASSERT_EQ(seq_read_line(h, buf, 15), 3);
+  EXPECT_STREQ(buf, "two");
+  EXPECT_EQ(seq_close(h), 0);
+  EXPECT_EQ(seq_rewind(h), seq_bad_handle) << "closed";
+  EXPECT_EQ(seq_rewind(-1), seq_bad_handle);
+  EXPECT_EQ(seq_rewind(seq_files_max), seq_bad_handle);
+}
+
+TEST_F(SeqFiles, ExistsSaysWhatOpenWouldOpen) {
+  const std::string path = file("a\n");
+  EXPECT_EQ(seq_exists(path.c_str()), 1);
+  EXPECT_EQ(seq_exists((folder_ + "/missing.txt").c_str()), 0);
+  EXPECT_EQ(seq_exists(folder_.c_str()), 0) << "a folder is no file";
+  EXPECT_EQ(seq_exists(""), 0);
+  EXPECT_EQ(seq_exists(nullptr), 0);
+  if (geteuid() != 0) {
+    // A file that may not be read is not there for the reader (root reads it anyway).
+    fs::permissions(path, fs::perms::none);
+    EXPECT_EQ(seq_exists(path.c_str()), 0);
+    EXPECT_EQ(seq_open(path.c_str()), -1);
+  }
+}
+
 }  // namespace

@@ -285,7 +285,7 @@ class parser {
 
   // A designer line: a declaration, or one expression.
   void designer_line() {
-    if (peek().kind == tok::name && type_of(peek().text)) {
+    if (declaration_next()) {
       declaration();
     } else {
       note(expression());
@@ -303,6 +303,11 @@ class parser {
     const token &t = peek();
     if (at_ + 1 < toks_.size()) ++at_;
     return t;
+  }
+  // A type word and a name: "word x" (not the conversion "word(x)").
+  bool declaration_next() const {
+    return peek().kind == tok::name && type_of(peek().text) && at_ + 1 < toks_.size() &&
+           toks_[at_ + 1].kind == tok::name;
   }
   static bool is_op(const token &t, const char *op) { return t.kind == tok::op && t.text == op; }
   bool peek_op(const char *op) const { return is_op(peek(), op); }
@@ -370,7 +375,7 @@ class parser {
     bool too_deep(uint32_t pos) {
       if (p.depth_ <= max_nesting) return false;
       p.fail(pos, "the line nests more than " + std::to_string(max_nesting) +
-                      " brackets, operators or references inside one another");
+                      " levels of brackets, operators and references: expected a simpler line");
       return true;
     }
   };
@@ -403,7 +408,7 @@ class parser {
     if (t.kind == tok::ref) return assignment_or_call();
     if (t.kind != tok::name) return fail(t.pos, "expected a statement, found " + shown(t));
     const bool inline_if = ctx != 0;
-    if (type_of(t.text)) return declaration();
+    if (declaration_next()) return declaration();
     if (same_word(t.text, "if")) return if_statement(ctx);
     if (same_word(t.text, "else")) {
       if (inline_if) return fail(t.pos, "'else' follows another 'else': expected a statement");
@@ -474,11 +479,21 @@ class parser {
       return fail(t.pos, "'" + std::string(t.text) + "' without a " + opener + ": expected a " +
                              opener + " line before it");
     }
-    const unit::block &b = u_.blocks_.back();
-    if (b.kind != want)
+    const unit::block b = u_.blocks_.back();
+    if (b.kind != want) {
+      // The blocks down to one this line closes are taken as closed (else the one on top), so
+      // that one missing line gives one fault.
+      size_t keep = u_.blocks_.size() - 1;
+      for (size_t i = u_.blocks_.size(); i-- > 0;)
+        if (u_.blocks_[i].kind == want) {
+          keep = i;
+          break;
+        }
+      u_.blocks_.resize(keep);
       return fail(t.pos, "expected " + closer_of(b) + " to close the " + block_name(b) +
                              " of line " + std::to_string(b.line) + ", found '" +
                              std::string(t.text) + "'");
+    }
     if (want == 'f' && peek().kind == tok::name && !is_keyword(peek().text)) next();
     u_.blocks_.pop_back();
   }
@@ -652,6 +667,9 @@ class parser {
         t.kind == tok::name &&
         ((s && s->function) || (!s && builtin_of(t.text) && !builtin_var_of(t.text)));
     if (is_call) {
+      if (is_op(toks_[at_ + 1], "="))
+        return fail(t.pos,
+                    "'" + std::string(t.text) + "' is a function: a value cannot be put in it");
       note(postfix());
       if (!failed_ && peek_op("="))
         fail(peek().pos,
@@ -1179,6 +1197,10 @@ bool unit::compile_line(int32_t db, std::string_view text, int32_t line) {
   while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
   const bool continued = !code.empty() && code.back() == '&';
   if (continued) code.remove_suffix(1);
+  if (skipping_) {  // the rest of a statement refused as too long
+    skipping_ = continued;
+    return true;
+  }
   if (code.empty() && !continued && pending_.empty()) return true;
   pieces_.push_back({static_cast<uint32_t>(pending_.size()), line, column0});
   pending_.append(code);
@@ -1189,6 +1211,7 @@ bool unit::compile_line(int32_t db, std::string_view text, int32_t line) {
                   " characters: expected it to end before");
     pending_.clear();
     pieces_.clear();
+    skipping_ = continued;
     return false;
   }
   if (continued) return true;

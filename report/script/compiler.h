@@ -104,6 +104,7 @@ class unit {
   std::vector<fault> faults_;
   std::string pending_;  // the joined line so far
   std::vector<position> pieces_;
+  bool skipping_ = false;  // lines continuing a statement refused as too long
   bool has_kind_ = false;
   value_kind kind_;
 };

@@ -82,7 +82,9 @@ int32_t bas_compile_line(int32_t db, const char *line, int32_t) {
   const size_t before = current.unit->faults().size();
   const std::string_view text =
       line ? std::string_view(line, strnlen(line, script::max_line_chars + 1)) : "";
-  const bool ok = current.unit->compile_line(db, text, current.next_line++);
+  // The designer's lines stand each by itself: each is line 1 of its message.
+  const int32_t number = current.unit->mode() == script::unit_lines ? 1 : current.next_line++;
+  const bool ok = current.unit->compile_line(db, text, number);
   if (current.unit->faults().size() > before) keep_last_fault();
   return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "report/script/lexer.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace script {
 

@@ -86,6 +86,33 @@ TEST_F(ScriptTest, MessageNamesLineAndColumn) {
             "the program");
 }
 
+TEST_F(ScriptTest, DesignerLinesAreEachLineOne) {
+  ASSERT_EQ(bas_begin(2), 1);
+  ASSERT_EQ(bas_compile_line(1, "word TITLE,BAR,MULTI,MULT1", 3), 0);
+  ASSERT_EQ(bas_compile_line(1, "$AMOUNT(MULTI) OF SI$ + nothing", 3), 1);
+  EXPECT_EQ(std::string(bas_message()),
+            "line 1, column 25: 'nothing' is not declared: expected a declared name");
+  bas_end();
+}
+
+// The language reaches nothing beyond the report: it has no name for a file, a command or a
+// process, so a form text pasted into a program cannot make one.
+TEST_F(ScriptTest, NoFileShellOrProcessPrimitive) {
+  for (const char *call :
+       {"system(\"rm -rf /\")", "shell(\"ls\")", "exec(\"x\")", "run(\"x\")", "spawn(\"x\")",
+        "open(\"/etc/passwd\")", "fopen(\"x\",\"w\")", "kill(1)", "delete(\"x\")", "erase(\"x\")",
+        "rename(\"a\",\"b\")", "copy(\"a\",\"b\")"}) {
+    const auto faults = program_faults({call});
+    ASSERT_EQ(faults.size(), 1u) << call;
+    EXPECT_NE(faults[0].text.find("is not declared"), std::string::npos) << shown(faults);
+  }
+  // A title that closes its quotes early leaves a line the compiler refuses.
+  const auto faults =
+      program_faults({"void put_scr_title()", "put_scr_title(\"A\") : system(\"x\")"});
+  ASSERT_EQ(faults.size(), 1u) << shown(faults);
+  EXPECT_EQ(faults[0].column, 22);
+}
+
 TEST_F(ScriptTest, LongLineThroughTheExports) {
   ASSERT_EQ(bas_begin(1), 1);
   const std::string line(100000, 'x');

@@ -57,7 +57,7 @@ set(VANTA_LAYERS
   screen=13
   input=14
   get=15 printers=15 rptrun=15
-  host_window=16 report_programs=16
+  host_window=16 report_programs=16 report_script=16
   host_session=17
   demo_company_lib=18)
 

@@ -1,4 +1,6 @@
-// The dictionary's name table as the script programs name its entries.
+// The dictionary's name table as the script programs name its entries; the script library's
+// lookup, when it is loaded, is asked first.
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -34,12 +36,20 @@ std::string plain(const char *t) {
   return s;
 }
 
+std::atomic<bas_lookup_fn> script_lookup{nullptr};
+
 }  // namespace
 
 extern "C" {
 
-int32_t bas_lookup_name(int32_t, const char *name) {
+void bas_set_lookup(bas_lookup_fn lookup) {
+  script_lookup.store(lookup);
+}
+
+int32_t bas_lookup_name(int32_t db, const char *name) {
   if (!name) return 0;
+  if (const bas_lookup_fn lookup = script_lookup.load())
+    if (const int32_t n = lookup(db, name)) return n;
   const std::string key = plain(name);
   for (const named_number &n : names)
     if (key == n.name) return n.number;

@@ -23,6 +23,7 @@
 #include "host/session.h"
 #include "journal_session.h"
 #include "screen/drive/drive.h"
+#include "testsupport/item_company.h"
 
 namespace {
 
@@ -555,6 +556,148 @@ TEST_F(JournalFiling, AnUnchangedShownEntryOnlyRunsTheAfterFilingStep) {
   EXPECT_EQ(fld_dint(r, jrn_fld_number, 1), tj) << "nothing was posted again";
   EXPECT_FALSE(jrn_flags(r) & jrn_flag_refiled);
   sb_free_module(r);
+  leave(w);
+}
+
+TEST_F(JournalFiling, TakingAnEntryBackGivesStockBackAndVoidsOrDeletesBothTransactions) {
+  const int64_t item = file_test_item(db_, {"ROSE", "Roses"});
+  ASSERT_NE(item, 0);
+  {
+    memory_module *r = rcredl(db_, low_word(item), high_word(item));
+    ASSERT_NE(r, nullptr);
+    const int64_t cost = 125000;  // 12.5000 a unit
+    fld_put_dint(r, jrn_item_cost, 8, low_word(cost), high_word(cost));
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+  struct Case {
+    const char *name;
+    char mode;
+    bool reversing;
+    bool voided_first;          // the entry's transaction was voided before
+    bool stock_back;            // the quantity goes back at the item's cost
+    const char *void_addresses;  // which of the two voiding addresses come back
+    bool gone;                  // both transactions removed
+  };
+  const Case cases[] = {
+      {"a void with a reversing date", 'V', true, false, true, "11", false},
+      {"a void without one", 'V', false, false, true, "10", false},
+      {"a delete with a reversing date", 'D', true, false, true, "00", true},
+      {"a delete of a voided entry", 'D', false, true, false, "00", true},
+  };
+  int n = 10000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::to_string(++n);
+    PWS *w = open("IC");
+    ASSERT_NE(w, nullptr);
+    line in{0, "3000", "", "in", 0, "2", "", item};
+    enter(w, {number.c_str(), "12282026", c.reversing ? "01042027" : ""},
+          {in, {1, "", "3000"}});
+    file(w);
+    const int64_t dma = entry(number.c_str(), jrn_inventory);
+    ASSERT_NE(dma, 0) << msg_log_text(msg_log_count() - 1);
+    memory_module *r = record(dma);
+    ASSERT_NE(r, nullptr);
+    const int64_t tj = fld_dint(r, jrn_fld_number, 1), back = fld_dint(r, jrn_fld_number, 2);
+    sb_free_module(r);
+    if (c.voided_first) {
+      ASSERT_NE(trn_void(db_, tj), 0);
+    }
+    {
+      std::lock_guard<std::mutex> g(calls_mutex);
+      calls.clear();
+    }
+    int64_t void1 = -1, void2 = -1;
+    {
+      scr_drive_hold hold(w);
+      ASSERT_TRUE(hold.held());
+      journal_block *b = jrn_block(w);
+      b->doc_dma = dma;
+      b->doc_rec = record(dma);
+      unpost_entry(w, db_, c.mode, &void1, &void2);
+    }
+    {
+      std::lock_guard<std::mutex> g(calls_mutex);
+      if (c.stock_back) {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].item, item);
+        EXPECT_EQ(calls[0].quantity, -20000);
+        EXPECT_EQ(calls[0].unit_cost, 125000) << "at the item's cost";
+      } else {
+        EXPECT_TRUE(calls.empty());
+      }
+    }
+    EXPECT_EQ(std::string() + (void1 ? '1' : '0') + (void2 ? '1' : '0'), c.void_addresses);
+    if (c.gone) {
+      EXPECT_EQ(transaction(tj).lines.size(), 0u);
+      EXPECT_EQ(transaction(back).lines.size(), 0u);
+    } else {
+      EXPECT_EQ(transaction(tj).head.state & trn_state_voided, trn_state_voided);
+    }
+    balances_are({});
+    session_answer("Y");
+    leave(w);
+  }
+
+  // An entry that was never posted: nothing changes.
+  const int64_t bare = file_entry("10999", jrn_flag_inventory);
+  PWS *w = open("IC");
+  ASSERT_NE(w, nullptr);
+  {
+    std::lock_guard<std::mutex> g(calls_mutex);
+    calls.clear();
+  }
+  int64_t void1 = -1, void2 = -1;
+  {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    journal_block *b = jrn_block(w);
+    b->doc_dma = bare;
+    b->doc_rec = record(bare);
+    unpost_entry(w, db_, 'D', &void1, &void2);
+    EXPECT_EQ(b->old_tj, nullptr);
+  }
+  EXPECT_EQ(void1, 0);
+  EXPECT_EQ(void2, 0);
+  EXPECT_NE(record(bare), nullptr);
+  balances_are({});
+  session_answer("Y");
+  leave(w);
+}
+
+TEST_F(JournalFiling, ARefiledEntryGivesItsStockBackAndTheJobListsItOnce) {
+  const int64_t j = job("J-3", accounts_[4]);
+  const int64_t item = file_test_item(db_, {"BOLT", "Bolts"});
+  ASSERT_NE(item, 0);
+  PWS *w = open("INVJOB");
+  ASSERT_NE(w, nullptr);
+  enter(w, {"12001"}, {{0, "", "2000", "bolts", j, "4", "", item}});
+  file(w);
+  const int64_t dma = entry("12001", jrn_job);
+  ASSERT_NE(dma, 0) << msg_log_text(msg_log_count() - 1);
+  ASSERT_EQ(session_step(s_, w, 1, 13, "12001"), session_ok);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  ASSERT_EQ(jrn_block(w)->doc_dma, dma);
+  {
+    std::lock_guard<std::mutex> g(calls_mutex);
+    calls.clear();
+  }
+  jrn_block(w)->edit_mode = 1;
+  enter(w, {"12001"}, {{0, "", "3000", "bolts", j, "6", "", item}});
+  file(w);
+  {
+    std::lock_guard<std::mutex> g(calls_mutex);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].quantity, -40000) << "the first filing's quantity given back";
+    EXPECT_EQ(calls[1].quantity, 60000);
+    EXPECT_EQ(calls[1].unit_cost, 50000) << "30.00 for 6";
+  }
+  balances_are({{0, -3000}, {4, 3000}});
+  memory_module *jr = rcredf(db_, low_word(j), high_word(j), dadfil(db_, get_job_table));
+  ASSERT_NE(jr, nullptr);
+  EXPECT_EQ(fld_dint_count(jr, jrn_job_fld_entries), 1) << "listed once";
+  EXPECT_EQ(fld_dint(jr, jrn_job_fld_entries, 1), dma);
+  sb_free_module(jr);
   leave(w);
 }
 

@@ -701,4 +701,39 @@ TEST_F(JournalFiling, ARefiledEntryGivesItsStockBackAndTheJobListsItOnce) {
   leave(w);
 }
 
+TEST_F(JournalFiling, AfterFilingTheEntryIsShownAgainOrKeptAsACopy) {
+  ASSERT_EQ(smod_store_number(db_, "gj", "no", 0, globals_block()->station_id, "13001"), 0);
+  struct Case {
+    const char *name;
+    bool stay, copy;
+    const char *mode, *number;
+    bool shown;  // the filed entry is the one on the screen
+    const char *debit;
+  };
+  const Case cases[] = {
+      {"F11 shows the filed entry", true, false, "Select:", "13001", true, ""},
+      {"a copy keeps the lines as a new entry", false, true, "Add:", "13003", false, "100"},
+      {"F10 empties the screen", false, false, "Add:", "13004", false, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PWS *w = open("GJ");
+    ASSERT_NE(w, nullptr);
+    const std::string number = value(w, "NO");
+    enter(w, {number.c_str()}, {{0, "100", "", "x"}, {1, "", "100"}});
+    jrn_block(w)->stay_request = c.stay ? 1 : 0;
+    jrn_block(w)->copy_request = c.copy ? 1 : 0;
+    file(w);
+    const int64_t dma = entry(number.c_str());
+    ASSERT_NE(dma, 0);
+    EXPECT_EQ(value(w, "@"), c.mode);
+    EXPECT_EQ(value(w, "NO"), c.number);
+    EXPECT_EQ(jrn_block(w)->doc_dma, c.shown ? dma : 0);
+    EXPECT_EQ(value(w, "DR"), c.debit);
+    EXPECT_EQ(jrn_block(w)->changed, c.copy ? 1 : 0);
+    session_answer("Y");
+    leave(w);
+  }
+}
+
 }  // namespace

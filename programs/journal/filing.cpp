@@ -230,8 +230,7 @@ int32_t check_entry(PWS *w, int16_t db) {
     for (int n = 1; n <= 500; ++n) {
       const std::string c = jrn_text(cr, n);
       if (c.empty()) break;
-      if (jrn_amount(c) && !has_account(n))
-        return refused("G/L account must be specified", ac, n);
+      if (jrn_amount(c) && !has_account(n)) return refused("G/L account must be specified", ac, n);
     }
   }
   if (!b->doc_dma && (globals_block()->system_flags & sys_no_journal_numbers) &&
@@ -243,8 +242,7 @@ int32_t check_entry(PWS *w, int16_t db) {
         return refused("Job must be specified", ac, n);
     if (!jrn_wip_account(b, db))
       return refused(
-          "No work-in-progress account: give the job one, or name one in the setting WIP G/L",
-          0);
+          "No work-in-progress account: give the job one, or name one in the setting WIP G/L", 0);
   } else if (jrn_text(b->pmt[jl_BB]).substr(0, 1) != "X") {
     // In balance mode the lines are the accounts' new balances: the posting balances itself.
     int64_t debits = 0, credits = 0;
@@ -254,8 +252,7 @@ int32_t check_entry(PWS *w, int16_t db) {
       credits = money_add(credits, jrn_amount(jrn_text(cr, n))).value_or(credits);
     if (debits != credits)
       return refused(
-          "Entry is out of balance. If this is intentional,\rbalance into the SUSPENSE account",
-          0);
+          "Entry is out of balance. If this is intentional,\rbalance into the SUSPENSE account", 0);
   }
   if (b->pmt[jl_FL] &&
       (acc_flags_to_bits(jrn_text(b->pmt[jl_FL]).substr(0, 19).c_str()) & jrn_flag_void) &&
@@ -390,8 +387,8 @@ int32_t gj_file() {
       rec_op_scope op(db);
       bool ok = true;
       if (shown) {
-        if (!b->doc_rec) b->doc_rec = rcredf(db, low_word(shown_dma), high_word(shown_dma),
-                                             jrn_file(db));
+        if (!b->doc_rec)
+          b->doc_rec = rcredf(db, low_word(shown_dma), high_word(shown_dma), jrn_file(db));
         before.reset(rctmp());
         ok = b->doc_rec && before && rccpy(b->doc_rec, before.get());
         const int64_t tj = ok ? fld_dint(b->doc_rec, jrn_fld_number, 1) : 0;
@@ -419,8 +416,7 @@ int32_t gj_file() {
           str_copy(typed_number.c_str(), number, chars);
           if (number[0] &&
               doc_free_number(
-                  number, chars,
-                  [db](const char *n) { return number_taken(db, n, 0); },
+                  number, chars, [db](const char *n) { return number_taken(db, n, 0); },
                   number_steps_max) == doc_number_step::assigned) {
             jrn_put(b->pmt[jl_NO], number);
             renumbered = doc_number_used_message(typed_number, number, 200);
@@ -460,8 +456,9 @@ int32_t gj_file() {
     jrn_put(b->pmt[jl_NO], typed_number);
     b->refiled = 0;
     b->stay_request = 0;
-    msg_show(msg_plain, "The entry could not be filed: nothing of it was written, and it is "
-                        "kept on the screen to be filed again.");
+    msg_show(msg_plain,
+             "The entry could not be filed: nothing of it was written, and it is "
+             "kept on the screen to be filed again.");
     show_mode(b, shown ? "Change:" : "Add:");
     w->pws_flags1 |= pws1_stay;
     return 0;

@@ -143,9 +143,9 @@ bool post_entry(PWS *w, int16_t db);
 // post_entry), 'V' a void (the voiding entries' addresses out), 'D' a delete.
 void unpost_entry(PWS *w, int16_t db, char mode, int64_t *void1, int64_t *void2);
 // Who moves stock for the posting (invmod unless a test says otherwise; null puts invmod back).
-using jrn_stock_mover = int64_t (*)(uint32_t, int64_t *, int64_t *, int64_t *, int64_t *,
-                                    int64_t *, int64_t *, int64_t *, int64_t *, int64_t *,
-                                    int64_t *, uint32_t, uint32_t);
+using jrn_stock_mover = int64_t (*)(uint32_t, int64_t *, int64_t *, int64_t *, int64_t *, int64_t *,
+                                    int64_t *, int64_t *, int64_t *, int64_t *, int64_t *, uint32_t,
+                                    uint32_t);
 void jrn_set_stock_mover(jrn_stock_mover f);
 
 // Filing

@@ -35,10 +35,10 @@ int64_t move_stock(uint32_t mode, int64_t *item, int64_t *aux1, int64_t *aux2, i
                    int64_t *quantity, int64_t *unit_cost) {
   int64_t zero1 = 0, zero2 = 0;
   if (jrn_stock_mover f = stock_mover.load())
-    return f(mode, item, aux1, aux2, aux3, quantity, &zero1, &zero2, unit_cost, nullptr, nullptr,
-             0, 0);
-  return invmod(mode, item, aux1, aux2, aux3, quantity, &zero1, &zero2, unit_cost, nullptr,
-                nullptr, 0, 0);
+    return f(mode, item, aux1, aux2, aux3, quantity, &zero1, &zero2, unit_cost, nullptr, nullptr, 0,
+             0);
+  return invmod(mode, item, aux1, aux2, aux3, quantity, &zero1, &zero2, unit_cost, nullptr, nullptr,
+                0, 0);
 }
 
 void free_module(memory_module *&m) {
@@ -183,8 +183,8 @@ bool post_entry(PWS *w, int16_t db) {
       if (balance_mode) {
         int64_t reported = 0;
         int32_t flag = 0;
-        rpst_account_amount(0, 0, low_word(account), high_word(account), 0, 0, head.date,
-                            &reported, &flag);
+        rpst_account_amount(0, 0, low_word(account), high_word(account), 0, 0, head.date, &reported,
+                            &flag);
         amount -= reported;
         balance -= amount;
       } else if (!amount) {
@@ -284,8 +284,7 @@ void unpost_entry(PWS *w, int16_t db, char mode, int64_t *void1, int64_t *void2)
       int64_t quantity = jrn_amount(std::string(t, std::strcspn(t, "\xFF")));
       int64_t item = fld_dint(doc, jrn_fld_description, n);
       if (!quantity || !item) continue;
-      memory_module *r =
-          rcredf(db, low_word(item), high_word(item), dadfil(db, get_item_table));
+      memory_module *r = rcredf(db, low_word(item), high_word(item), dadfil(db, get_item_table));
       if (!r) continue;
       int64_t cost = 0;
       fld_raw_copy(r, jrn_item_cost, &cost, 8);

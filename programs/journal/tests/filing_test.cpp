@@ -193,7 +193,11 @@ TEST_F(JournalFiling, EntriesPostAsTheirLinesSay) {
     std::map<int, int64_t> balances;
   };
   const Case cases[] = {
-      {"a debit and a credit", {"1001"}, {{0, "10000"}, {1, "", "10000"}}, "10000 -10000", "1|2|",
+      {"a debit and a credit",
+       {"1001"},
+       {{0, "10000"}, {1, "", "10000"}},
+       "10000 -10000",
+       "1|2|",
        {{0, 10000}, {1, -10000}}},
       {"a zero debit and a credit of 250, and a line without amounts",
        {"1002"},
@@ -312,10 +316,7 @@ TEST_F(JournalFiling, TheJobJournalRefusesLinesWithoutAccountOrWorkInProgress) {
        {{0, "", "100", "", plain}, {-1, "", "200", "", plain}},
        "G/L account must be specified",
        2},
-      {"no work-in-progress account anywhere",
-       {{0, "", "100", "", plain}},
-       "WIP G/L",
-       1},
+      {"no work-in-progress account anywhere", {{0, "", "100", "", plain}}, "WIP G/L", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,9 +381,13 @@ TEST_F(JournalFiling, StockMovesWithTheQuantitysSignAndTheUnitCost) {
     stock_call want;
   };
   const Case cases[] = {
-      {"a quantity out of 2 at 30.00", {0, "", "3000", "", 0, "", "2", item}, "",
+      {"a quantity out of 2 at 30.00",
+       {0, "", "3000", "", 0, "", "2", item},
+       "",
        {0, item, -20000, -150000}},
-      {"a quantity in of 4 at 10.00 in units", {0, "1000", "", "", 0, "4", "", item}, "Y",
+      {"a quantity in of 4 at 10.00 in units",
+       {0, "1000", "", "", 0, "4", "", item},
+       "Y",
        {4, item, 40000, 25000}},
   };
   int n = 5000;
@@ -573,10 +578,10 @@ TEST_F(JournalFiling, TakingAnEntryBackGivesStockBackAndVoidsOrDeletesBothTransa
     const char *name;
     char mode;
     bool reversing;
-    bool voided_first;          // the entry's transaction was voided before
-    bool stock_back;            // the quantity goes back at the item's cost
+    bool voided_first;           // the entry's transaction was voided before
+    bool stock_back;             // the quantity goes back at the item's cost
     const char *void_addresses;  // which of the two voiding addresses come back
-    bool gone;                  // both transactions removed
+    bool gone;                   // both transactions removed
   };
   const Case cases[] = {
       {"a void with a reversing date", 'V', true, false, true, "11", false},
@@ -591,8 +596,7 @@ TEST_F(JournalFiling, TakingAnEntryBackGivesStockBackAndVoidsOrDeletesBothTransa
     PWS *w = open("IC");
     ASSERT_NE(w, nullptr);
     line in{0, "3000", "", "in", 0, "2", "", item};
-    enter(w, {number.c_str(), "12282026", c.reversing ? "01042027" : ""},
-          {in, {1, "", "3000"}});
+    enter(w, {number.c_str(), "12282026", c.reversing ? "01042027" : ""}, {in, {1, "", "3000"}});
     file(w);
     const int64_t dma = entry(number.c_str(), jrn_inventory);
     ASSERT_NE(dma, 0) << msg_log_text(msg_log_count() - 1);
@@ -734,6 +738,22 @@ TEST_F(JournalFiling, AfterFilingTheEntryIsShownAgainOrKeptAsACopy) {
     session_answer("Y");
     leave(w);
   }
+}
+
+TEST_F(JournalFiling, WithoutTheRightToAddTheTypedEntryStays) {
+  ASSERT_EQ(up_store_set_right(journal_test::clerk, journal_test::general_class,
+                               journal_test::general_item, 0x1),
+            up_ok);
+  PWS *w = open("GJ");
+  ASSERT_NE(w, nullptr);
+  enter(w, {"14001"}, {{0, "100"}, {1, "", "100"}});
+  file(w);
+  EXPECT_GE(msg_log_find("insufficient privileges to add"), 0);
+  EXPECT_EQ(entry("14001"), 0);
+  EXPECT_EQ(value(w, "DR"), "100");
+  EXPECT_EQ(value(w, "NO"), "14001");
+  session_answer("Y");
+  leave(w);
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ std::string text_of(memory_module *r, int16_t field, int16_t e) {
 bool write_entry_text(int16_t db, const std::string &number, const std::string &path) {
   const int64_t dma = jrn_find_number(db, number.c_str(), jrn_general, 0);
   if (!dma) return false;
-  memory_module *r = rcredf(db, static_cast<uint32_t>(dma), static_cast<uint32_t>(dma >> 32),
-                            jrn_file(db));
+  memory_module *r =
+      rcredf(db, static_cast<uint32_t>(dma), static_cast<uint32_t>(dma >> 32), jrn_file(db));
   if (!r) return false;
   std::ofstream out(path);
   out << "NO: " << text_of(r, jrn_fld_number, 0) << '\n';

@@ -286,7 +286,8 @@ bool write_entry(PWS *w, int16_t db) {
   b->doc_dma = dma;
 
   if (const int64_t memo = b->kept.memo_dma) {
-    if (memory_module *m = rcredl(db, low_word(memo), high_word(memo))) {
+    if (memory_module *m =
+            rcredlf(db, low_word(memo), high_word(memo), dadfil(db, jrn_memorized_table))) {
       fld_put_dint(doc, jrn_fld_memorized, 0, low_word(memo), high_word(memo));
       const int64_t used = fld_dint(m, -6, 2) + 1;
       fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);

@@ -756,4 +756,36 @@ TEST_F(JournalFiling, WithoutTheRightToAddTheTypedEntryStays) {
   leave(w);
 }
 
+TEST_F(JournalFiling, AnEntryMadeFromAMemorizedOneCountsItsUse) {
+  uint16_t memorized = 0;
+  ASSERT_EQ(up_define_table(db_, jrn_memorized_table, "1/4008/20", &memorized), up_ok);
+  memory_module *m = rcalc(db_, dadfil(db_, jrn_memorized_table));
+  ASSERT_NE(m, nullptr);
+  fld_put(m, 1, 1, "RENT");
+  fld_put_dint(m, -6, 2, 2, 0);  // used twice
+  fld_put_dint(m, -4, 2, 3, 0);  // up to three times
+  const int64_t memo = rcwrt(db_, m);
+  sb_free_module(m);
+  ASSERT_NE(memo, 0);
+  PWS *w = open("GJ");
+  ASSERT_NE(w, nullptr);
+  enter(w, {"15001", "12282026"}, {{0, "100"}, {1, "", "100"}});
+  jrn_block(w)->kept.memo_dma = memo;
+  file(w);
+  const int64_t dma = entry("15001");
+  ASSERT_NE(dma, 0);
+  memory_module *r = record(dma);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(fld_dint(r, jrn_fld_memorized, 0), memo);
+  sb_free_module(r);
+  m = rcred(db_, low_word(memo), high_word(memo));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(fld_dint(m, -6, 2), 3);
+  EXPECT_EQ(fld_dint(m, -2, 2) & 1, 1) << "used up";
+  EXPECT_EQ(fld_dint(m, -10, 2), str_to_date("12282026"));
+  sb_free_module(m);
+  EXPECT_EQ(jrn_block(w)->kept.memo_dma, 0);
+  leave(w);
+}
+
 }  // namespace

@@ -33,6 +33,12 @@ constexpr int16_t jrn_fld_jam = 17;
 constexpr int16_t jrn_fld_jbd = 18;
 constexpr int16_t jrn_fld_comment = 19;
 
+// Fields of other records the journal reads or writes: the job's list of the journal entries
+// that charge it and its work-in-progress account, the item's cost handed back to stock.
+constexpr int16_t jrn_job_fld_entries = 8;
+constexpr int16_t jrn_job_fld_wip = 10;
+constexpr int16_t jrn_item_cost = -10;
+
 // Bits of the flag item.
 constexpr uint16_t jrn_flag_void = 0x1;
 constexpr uint16_t jrn_flag_refiled = 0x4;

@@ -83,6 +83,7 @@ struct journal_block {
   uint16_t name_error, account_error, memorize_request, stay_request, copy_request, inventory_error,
       refiled, edit_mode, changed, reset_count, work_day, screen_kind, void_shown, void_banner,
       period_override;
+  uint16_t balance_line;  // the line balance mode put the balancing account on (0 = none)
   char heading[100];
   char default_date_text[10];
   srch_state search;
@@ -122,6 +123,37 @@ int32_t load_entry(PWS *w, int16_t db);
 // Whether the prompt is one of the journal's own search criteria (prompt mode) -> 0 when it is;
 // other prompts: 1 when the search library declines them.
 int32_t match_entry(PWS *w, int16_t db, bool prompt_mode);
+
+// Lines of the entry on the screen: the longest of its line columns.
+int32_t jrn_line_count(journal_block *b);
+
+// Posting
+//
+// The transaction journal's file of db.
+uint16_t jrn_journal_file(int16_t db);
+// The job journal's work-in-progress account: the first line's job's, else the one the setting
+// "WIP G/L" (or "WIP GL") names, read once per work space; 0 when there is none.
+int64_t jrn_wip_account(journal_block *b, int16_t db);
+// Builds the entry's transaction from the screen and posts it, with its reversing entry, the
+// stock moves and the job links; the entry record (doc_rec, at doc_dma) gets the line numbers,
+// the item links and the transactions' addresses, and is written by the caller. False when
+// the journal refused a posting (said): the caller's operation must then be undone.
+bool post_entry(PWS *w, int16_t db);
+// Takes back the entry's earlier transaction: 'E' before a refile (kept in old_tj for
+// post_entry), 'V' a void (the voiding entries' addresses out), 'D' a delete.
+void unpost_entry(PWS *w, int16_t db, char mode, int64_t *void1, int64_t *void2);
+// Who moves stock for the posting (invmod unless a test says otherwise; null puts invmod back).
+using jrn_stock_mover = int64_t (*)(uint32_t, int64_t *, int64_t *, int64_t *, int64_t *, int64_t *,
+                                    int64_t *, int64_t *, int64_t *, int64_t *, int64_t *, uint32_t,
+                                    uint32_t);
+void jrn_set_stock_mover(jrn_stock_mover f);
+
+// Filing
+//
+// 0 when the entry may be filed; 1 when refused (said, the cursor on the prompt at fault).
+int32_t check_entry(PWS *w, int16_t db);
+// Copies the screen into doc_rec and writes it (doc_dma its address). False when not written.
+bool write_entry(PWS *w, int16_t db);
 
 // Handlers (by ordinal, see exports.cpp)
 int32_t journal_entry();

@@ -129,9 +129,6 @@ int32_t gj_group() {
 int32_t gj_delet() {
   return 0;
 }
-int32_t gj_file() {
-  return 0;
-}
 int32_t gj_superedit_tj() {
   return 0;
 }

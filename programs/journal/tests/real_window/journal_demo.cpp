@@ -6,11 +6,14 @@
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
 // Commands, one a line:
-//   keys TEXT    the keys of TEXT typed ("\t" Tab, "\r" Enter), headless only
+//   keys TEXT    the keys of TEXT typed ("\t" Tab, "\r" Enter, "\F" F10), headless only
 //   wait         until the screen waits for its keys again
 //   shot PATH    the main window as drawn, as a PNG
 //   text PATH    what the window shows of the journal's lines and totals, one cell a line
 //                ("DR 1: 100.00"), read from what it last presented
+//   entry NO PATH  the filed general-journal entry numbered NO as its record and transaction
+//                keep it: its descriptions ("DS 1: Rent") and the transaction's lines with the
+//                account number and the amount ("line 1: 1000 10000"), one a line
 //   say TEXT     prints TEXT at once
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/get.h"
 #include "common/global_block.h"
@@ -26,8 +30,10 @@
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/screenmods.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "entry_record.h"
 #include "host/session.h"
@@ -60,6 +66,54 @@ std::string unescape(const std::string &s) {
     }
   }
   return out;
+}
+
+// The keys of a step: "\F" is F10, the rest as session_keys types it.
+int32_t type_keys(session *s, PWS *w, const std::string &keys) {
+  std::string run;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys.compare(i, 2, "\\F") == 0) {
+      if (!run.empty() && session_keys(s, w, unescape(run).c_str()) != session_ok)
+        return session_refused;
+      run.clear();
+      if (session_key(s, w, 320) != session_ok) return session_refused;
+      ++i;
+    } else {
+      run += keys[i];
+    }
+  }
+  return run.empty() ? session_ok : session_keys(s, w, unescape(run).c_str());
+}
+
+std::string text_of(memory_module *r, int16_t field, int16_t e) {
+  const char *t = fld_text(r, field, e);
+  return std::string(t, std::strcspn(t, "\xFF"));
+}
+
+bool write_entry_text(int16_t db, const std::string &number, const std::string &path) {
+  const int64_t dma = jrn_find_number(db, number.c_str(), jrn_general, 0);
+  if (!dma) return false;
+  memory_module *r =
+      rcredf(db, static_cast<uint32_t>(dma), static_cast<uint32_t>(dma >> 32), jrn_file(db));
+  if (!r) return false;
+  std::ofstream out(path);
+  out << "NO: " << text_of(r, jrn_fld_number, 0) << '\n';
+  for (int16_t n = 1; n <= fld_text_count(r, jrn_fld_description); ++n)
+    out << "DS " << n << ": " << text_of(r, jrn_fld_description, n) << '\n';
+  const int64_t tj = fld_dint(r, jrn_fld_number, 1);
+  sb_free_module(r);
+  trn_entry head{};
+  if (!tj || trn_read(db, tj, &head, nullptr, 0) != 0) return false;
+  std::vector<trn_line> lines(static_cast<size_t>(head.line_count));
+  trn_read(db, tj, &head, lines.data(), head.line_count);
+  int n = 0;
+  for (const trn_line &l : lines) {
+    memory_module *a = rcredf(db, static_cast<uint32_t>(l.account),
+                              static_cast<uint32_t>(l.account >> 32), dadfil(db, get_gl_table));
+    out << "line " << ++n << ": " << (a ? text_of(a, 1, 1) : "?") << ' ' << l.amount << '\n';
+    if (a) sb_free_module(a);
+  }
+  return static_cast<bool>(out);
 }
 
 bool write_text(PWS *w, const std::string &path, int source) {
@@ -104,6 +158,7 @@ int main(int argc, char **argv) {
   up_store_set_access(clerk, 0x1);
   up_store_set_right(clerk, 1, 7, 0xFFFF);
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  smod_store_number(db, "gj", "no", 0, globals_block()->station_id, "1001");
   PWS *w = nullptr;
   if (session_open(s, "GJ", &w) != session_ok || !jrn_block(w)) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
@@ -130,7 +185,7 @@ int main(int argc, char **argv) {
     int32_t rc = session_ok;
     if (command == "keys") {
       std::getline(in >> std::ws, what);
-      rc = sdl ? session_refused : session_keys(s, w, unescape(what).c_str());
+      rc = sdl ? session_refused : type_keys(s, w, what);
     } else if (command == "wait") {
       rc = session_wait(s, w, session_wait_ms);
     } else if (command == "shot" && in >> what) {
@@ -138,6 +193,9 @@ int main(int argc, char **argv) {
     } else if (command == "text" && in >> what) {
       rc = write_text(w, what, sdl ? screen_text_shown : screen_text_drawn) ? session_ok
                                                                             : session_refused;
+    } else if (command == "entry" && in >> what) {
+      std::string path;
+      rc = in >> path && write_entry_text(db, what, path) ? session_ok : session_refused;
     } else if (command == "say") {
       std::getline(in >> std::ws, what);
       std::printf("%s\n", what.c_str());

@@ -295,7 +295,8 @@ constexpr uint32_t gb_scropt_launch_sample = 0x800;  // a report's launch-screen
 std::string gb_activity_trail();
 
 // Bits of global_block::system_flags.
-constexpr uint32_t gb_sys_refuse_outside_period = 0x4000000;  // out-of-period documents refused
+constexpr uint32_t gb_sys_checks_in_disbursements = 0x8000000;  // paychecks numbered as "cd"
+constexpr uint32_t gb_sys_refuse_outside_period = 0x4000000;    // out-of-period documents refused
 constexpr uint32_t gb_sys_open_transact = 0x2000000;   // posting programs open the transact screen
 constexpr uint32_t gb_sys_no_entry_select = 0x200000;  // no selection of a value on entry
 

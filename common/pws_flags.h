@@ -54,6 +54,7 @@ constexpr uint32_t pws2_no_task_box = 0x40000;       // the Task-box key is igno
 constexpr uint32_t pws2_skip_enter = 0x80000;        // skip the next entering step
 constexpr uint32_t pws2_skip_funcs_once = 0x100000;  // skip the prompt's functions once
 constexpr uint32_t pws2_blank = 0x400000;            // blankscreen was asked for
+constexpr uint32_t pws2_payroll_batch = 0x800000;    // the batch paycheck screen set itself up
 constexpr uint32_t pws2_no_caret = 0x1000000;        // the caret is not shown again
 constexpr uint32_t pws2_stop_list = 0x2000000;       // stop running the current list
 constexpr uint32_t pws2_no_idle = 0x4000000;   // a link lit or the report clip lifted: no idle runs

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/rt/error.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
 #include "platform/ui/keys.h"
 #include "testsupport/screen_text.h"
@@ -28,10 +29,17 @@ std::string keys_of(const std::string &typed) {
   return keys;
 }
 
+// Reads what the screen shows; the texts inside a box put up over it are read as loose texts,
+// not as the prompts' under it.
+int read_screen(PWS *w, screen_text *t, int source) {
+  gfx_rect box{};
+  return screen_text_read(w, t, source, host_dialog_box_on(w, &box) ? &box : nullptr);
+}
+
 // The box is up when a text drawn outside the prompts holds the message.
 bool box_drawn(PWS *w, const std::string &text) {
   screen_text t;
-  if (screen_text_read(w, &t) != 0) return false;
+  if (read_screen(w, &t, screen_text_drawn) != 0) return false;
   for (const screen_text_loose &l : t.outside)
     if (l.text.find(text) != std::string::npos) return true;
   return false;
@@ -60,13 +68,14 @@ int demo_command_loop(session *s, PWS *w, bool shown, const std::string &boxed_t
     } else if (command == "key") {
       rc = what == "enter" ? session_key(s, w, ui_key_enter)
            : what == "tab" ? session_key(s, w, ui_key_tab)
+           : what == "esc" ? session_key(s, w, ui_key_escape)
                            : session_refused;
     } else if (command == "wait") {
       rc = session_wait(s, w, session_wait_ms);
     } else if (command == "boxed" && !boxed_text.empty()) {
       rc = session_timeout;
       for (int i = 0; i < 300 && rc != session_ok; ++i) {
-        if (msg_log_find(boxed_text.c_str()) >= 0 && box_drawn(w, boxed_text)) {
+        if (box_drawn(w, boxed_text)) {  // a question is logged only once answered
           rc = session_ok;
         } else {
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -77,9 +86,8 @@ int demo_command_loop(session *s, PWS *w, bool shown, const std::string &boxed_t
       rc = session_screenshot(s, nullptr, what.c_str());
     } else if (command == "text") {
       screen_text t;
-      rc = screen_text_read(w, &t, shown ? screen_text_shown : screen_text_drawn) == 0
-               ? session_ok
-               : session_refused;
+      rc = read_screen(w, &t, shown ? screen_text_shown : screen_text_drawn) == 0 ? session_ok
+                                                                                  : session_refused;
       std::ofstream(what) << screen_text_dump(t);
     } else if (command == "say") {
       say(what);

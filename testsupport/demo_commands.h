@@ -16,7 +16,7 @@ using demo_command =
 
 // Reads commands until the input ends and runs them on screen w of session s:
 //   type TEXT     the keys of TEXT ("\t" and "\r" for Tab and Enter)
-//   key enter|tab one key
+//   key enter|tab|esc  one key
 //   wait          until the screen waits for a key again
 //   boxed         until the message box drawn over the screen shows `boxed_text`, then says
 //                 "boxed"

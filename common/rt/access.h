@@ -124,6 +124,10 @@ int32_t acc_next_number(char *text, int32_t max);
 // scheme: from the right, every second digit doubled, digits of the products added; the
 // check digit brings the sum to a multiple of 10). 0 = done, nonzero = no digit.
 int32_t acc_check_digit(char *text);
+// A number of `width` digits (at most 18) between the digit texts low and high, different at
+// each call in the process and, as far as it can be, between processes: a name of the caller's
+// own for a file of one work space. In a per-thread buffer; "" when the bounds do not read.
+const char *acc_number_text(int32_t width, const char *low, const char *high);
 // Flag letters: '0'-'9' stand for bits 0x1 to 0x200 and 'A'-'V' for 0x400 to 0x80000000 (the
 // letter k of "0123456789ABCDEFGHIJKLMNOPQRSTUV" for bit 1 << k); other letters have no bit.
 // A caller keeping a 16-bit word takes the low half: the letters '0'-'F', as always.

@@ -1,4 +1,8 @@
 // Document numbers (the check, the increment, the check digit) and document flag letters.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "rt/access.h"
@@ -40,9 +44,38 @@ char *bits_to_letters(uint32_t mask, int width, char *buf, int32_t max) {
   return buf;
 }
 
+// The value of a text of digits only; -1 for anything else (or more than 18 digits).
+int64_t digits_value(const char *text) {
+  if (!text || !*text || std::strlen(text) > 18) return -1;
+  int64_t v = 0;
+  for (const char *p = text; *p; ++p) {
+    if (!is_digit(static_cast<unsigned char>(*p))) return -1;
+    v = v * 10 + (*p - '0');
+  }
+  return v;
+}
+
+std::atomic<uint32_t> numbers_made{0};
+
 }  // namespace
 
 extern "C" {
+
+const char *acc_number_text(int32_t width, const char *low, const char *high) {
+  static thread_local char buf[20];
+  buf[0] = 0;
+  const int64_t lo = digits_value(low), hi = digits_value(high);
+  if (width < 1 || width > 18 || lo < 0 || hi < lo) return buf;
+  // The process and the count of calls, the count in the low digits but the last: names that
+  // keep only the first width - 1 digits still differ between calls.
+  const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+  const uint64_t made = numbers_made.fetch_add(1);
+  const uint64_t seed = (static_cast<uint64_t>(getpid()) % 10000) * 10000 + (made % 1000) * 10;
+  std::snprintf(buf, sizeof buf, "%0*lld", static_cast<int>(width),
+                static_cast<long long>(lo + static_cast<int64_t>(seed % span)));
+  if (std::strlen(buf) > static_cast<size_t>(width)) buf[0] = 0;
+  return buf;
+}
 
 int32_t acc_check_docno(int32_t event, const char *text) {
   if (!text) return 1;

@@ -1,0 +1,62 @@
+// The batch paycheck module's export table, registered with sysbase under lib_paybatch when the
+// module loads, so that the screen's function entries and calls by name reach the core. The
+// handlers of the selection, the list and detail editor, the tax callbacks and the filing
+// answer with nothing done until they are built.
+#include "common/library_ids.h"
+#include "paybatch.h"
+#include "rt/sysbase.h"
+
+namespace {
+
+int32_t not_built() {
+  return 0;
+}
+
+const sb_export exports[] = {
+    {1, "paybatch_ini", sb_as_export(paybatch_ini)},
+    {2, "version_info", sb_as_export(pb_version_info)},
+    {3, "select", sb_as_export(not_built)},
+    {4, "checknumber", sb_as_export(not_built)},
+    {5, "enddate", sb_as_export(not_built)},
+    {6, "include_dirdep", sb_as_export(not_built)},
+    {7, "final_paycheck", sb_as_export(not_built)},
+    {8, "paybatch_edit", sb_as_export(not_built)},
+    {9, "paybatch_toggle", sb_as_export(not_built)},
+    {10, "move", sb_as_export(not_built)},
+    {11, "paybatch_shift_line", sb_as_export(not_built)},
+    {12, "paybatch_fill_lines", sb_as_export(not_built)},
+    {13, "paybatch_putline", sb_as_export(not_built)},
+    {14, "paybatch_hilit", sb_as_export(not_built)},
+    {15, "paybatch_lolit", sb_as_export(not_built)},
+    {16, "leave_hilited", sb_as_export(not_built)},
+    {17, "mouse_click", sb_as_export(not_built)},
+    {18, "stayfield", sb_as_export(not_built)},
+    {19, "addemp", sb_as_export(not_built)},
+    {20, "removeemp", sb_as_export(not_built)},
+    {21, "swap", sb_as_export(not_built)},
+    {22, "units", sb_as_export(not_built)},
+    {23, "amount", sb_as_export(not_built)},
+    {24, "account", sb_as_export(not_built)},
+    {25, "otherded", sb_as_export(not_built)},
+    {26, "employee", sb_as_export(not_built)},
+    {27, "state", sb_as_export(not_built)},
+    {28, "get_ttf_values_hs", sb_as_export(not_built)},
+    {29, "put_ttf_result_hs", sb_as_export(not_built)},
+    {30, "file", sb_as_export(not_built)},
+    {31, "paybatch_quit", sb_as_export(paybatch_quit)},
+};
+
+struct registrar {
+  registrar() {
+    paybatch_entry();
+    sb_register_exports(lib_paybatch, "paybatch", exports, sizeof exports / sizeof exports[0]);
+  }
+  ~registrar() { sb_unregister_exports(lib_paybatch); }
+} registered;
+
+}  // namespace
+
+const sb_export *pb_export_table(uint32_t *count) {
+  if (count) *count = sizeof exports / sizeof exports[0];
+  return exports;
+}

@@ -1,0 +1,138 @@
+// The batch paycheck program (`paybatch`), screen program of the screen "PAYBATCH": many
+// employees paid in one run through a work file of paycheck images. Its start and end, its data
+// block, the prompt numbers its handlers share, and the work file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/get.h"
+#include "common/rt/sysbase.h"
+#include "pb_image.h"
+
+struct PWS;
+struct memory_module;
+
+// Prompts by number: the screen "PAYBATCH" keeps them there.
+namespace pb_prompt {
+constexpr uint16_t status = 4;  // the employee being computed, "Filing..." while filing
+constexpr uint16_t work_date = 5, time_of_day = 6;
+constexpr uint16_t check_date = 8;  // its 64-bit values: the tickets still to pay (computing)
+constexpr uint16_t pay_end = 9;
+constexpr uint16_t check_number = 10;
+constexpr uint16_t department = 11;
+constexpr uint16_t frequency = 12;  // first character
+constexpr uint16_t state = 13;      // two characters
+constexpr uint16_t cash_account = 14;
+constexpr uint16_t direct_deposit = 15;
+constexpr uint16_t employee = 18, final_paycheck = 19, employee_field2 = 20, memo = 21;
+constexpr uint16_t wage_units = 22, wage_rate = 23, wage_flags = 24, wage_code = 25,
+                   wage_description = 26;
+constexpr uint16_t distribution_amount = 27, distribution_account = 28;  // links 28 to 33
+constexpr uint16_t ticket_wages = 34;
+constexpr uint16_t tax_2 = 36, tax_4 = 37, tax_8 = 38, tax_512 = 39, tax_32 = 40, tax_64 = 41,
+                   tax_128 = 42;
+constexpr uint16_t flagged_amount = 43, flagged_account = 44, flagged_code = 49, flagged_flags = 50;
+constexpr uint16_t after_tax_amount = 51, after_tax_account = 52, after_tax_code = 53;
+constexpr uint16_t employer_amount = 58, employer_description = 59, employer_code = 60,
+                   employer_account1 = 61, employer_account2 = 67;
+constexpr uint16_t list = 74;  // one line per paycheck image: the employee's name
+constexpr uint16_t list_gross = 75, list_net = 82, list_bar = 83;
+constexpr uint16_t total_earnings = 84, net = 85, batch_net = 86;
+constexpr uint16_t last = 89;
+}  // namespace pb_prompt
+
+// The program's data block, one per work space (in its slot of the work space), zero-filled
+// when made; it lives as long as the work space.
+struct pb_block {
+  memory_module *employee_rec;         // the employee computed, edited or filed; or none
+  int64_t cursor;                      // the current employee's address
+  int64_t name_dma;                    // the employee's name record
+  int64_t ticket_dma;                  // the time ticket being paid
+  int64_t paycheck_dma;                // the paycheck record once written
+  memory_module *paycheck_rec;         // the paycheck record built while filing
+  const memory_module *federal_table;  // as wh_load_table fills them
+  memory_module *state_table;
+  RelGL tax_512_account;
+  RelGL default_accounts[21];  // System Defaults accounts, replaced by the employee's
+  int64_t ytd[24];             // the employee's year-to-date quantities and limits
+  int64_t regular_hours, overtime_hours, regular_amount, overtime_amount, salary_amount;
+  int64_t ticket_wages;
+  int64_t tax_results[16];  // the cascade's results
+  int64_t taxable_gross;
+  int32_t rate_divisor;                                 // 1, 10 or 100 ("PAY_RATE_DECIMAL")
+  uint16_t account_refused;                             // the account prompt refused an account
+  char override_2[9], override_32[9], override_128[9];  // employee fields 14, 15, 16
+  char pay_frequency;                                   // employee field 11
+  char loaded_state[3];                                 // the state whose table is loaded
+  char company_state[3];
+  uint32_t status_flags;        // employee item -10 low half, item -152 high half
+  uint32_t exemptions;          // derived from the status flags
+  uint16_t ini_count;           // paybatch_ini runs in this work space
+  uint16_t include_zero_gross;  // "PAYBATCH_INCLUDE_ZERO_GROSS"
+  uint16_t only_tickets;        // "PAYBATCH ONLY TIMETICKETS"
+  uint16_t focus;               // of the list
+  uint16_t image_count;         // images in the work file
+  uint16_t current_image;       // the image in the detail prompts (1-based), 0 none
+  uint16_t list_line;           // highlighted list line
+  uint16_t visible_lines;       // of the list
+  uint16_t state_reminded;      // the state prompt's reminder was shown
+  uint16_t changed;             // the opened paycheck was altered
+  uint16_t check_used;
+  uint16_t date_error;
+  uint16_t month_period;            // the pay period of the month
+  uint16_t check_day, pay_end_day;  // of the filing run
+  uint32_t file_position;           // in the work file
+  int file_handle;                  // the work file, -1 when not open
+  uint32_t ytd_totals[24];          // of the paycheck being filed
+  char file_name[20];               // the work file's name (its folder in file_path)
+  char cash_account_text[41];
+  char check_key[20];
+  char wage_code[10];  // employee field 18
+  char next_check[20], next_direct_check[20];
+  int64_t batch_net;
+  int64_t exemption_sums[8];
+  int64_t kind_sums[5];
+  int64_t formula_net;
+  RelGL posting_accounts[21];      // the first is the cash account
+  pb_image image;                  // the one image in memory
+  char file_path[4096];            // where the work file is
+  memory_module *system_defaults;  // this work space's System Defaults record, or none
+  // Asked of salaried employees without a time ticket: 0 not asked, 1 include all, 2 skip all;
+  // whether the current employee is paid by salary after that question.
+  uint16_t salaried_answer;
+  uint16_t salaried_now;
+};
+
+// The block of the work space's slot; null when none was made.
+pb_block *pb_block_of(PWS *w);
+
+// Handlers (the screen's function entries and calls by name).
+void *pb_version_info();
+void paybatch_ini();
+void paybatch_quit();
+int32_t paybatch_entry();
+const sb_export *pb_export_table(uint32_t *count);
+
+// The work file.
+//
+// Makes this work space's work file: "A" + the first 7 digits of acc_number_text + ".TOR" in
+// the user's private run-time folder (0700), created anew (never an existing file, never
+// through a link, mode 0600); a name taken is passed over for the next. false when none can
+// be made.
+bool pb_work_file_make(pb_block *b);
+// Image n (1-based) into out: an all-zero image past the end of the file. false on a failed read.
+bool pb_image_read(pb_block *b, uint32_t n, pb_image *out);
+// Writes image n (1-based). false when it could not be written whole.
+bool pb_image_write(pb_block *b, uint32_t n, const pb_image &image);
+// Empties the work file (size 0), for a new batch.
+bool pb_work_file_empty(pb_block *b);
+// Closes and deletes the work file.
+void pb_work_file_remove(pb_block *b);
+// Where image n begins.
+constexpr int64_t pb_image_offset(uint32_t n) {
+  return n ? static_cast<int64_t>(n - 1) * static_cast<int64_t>(sizeof(pb_image)) : 0;
+}
+
+// Flag texts of wage lines and deductions: one base-36 letter a set bit, no commas.
+std::string pb_flags_text(uint32_t bits);
+uint32_t pb_flags_bits(const char *text);

@@ -1,0 +1,142 @@
+// paybatch_demo: the batch paycheck screen for its real-window test, on a company of its own:
+// Minnesota, paid weekly, its bank account 1010 and the next check number 5001. Questions come
+// up in a box headless too, so that the headless picture of a step shows what the real window
+// must come to show.
+//
+//   paybatch_demo --sdl | --headless WORK
+//
+// WORK is an empty folder for the company. Once "PAYBATCH" waits for its keys it prints
+// "open". Commands, one a line: those of testsupport/demo_commands ("boxed" waits for the
+// question about the batch's paychecks), and
+//   batch N      N paychecks in the batch, as a selection leaves them in the work file
+//   gone         says "gone" once the work file is no longer there, else "kept"
+// Exit 0 when every command did what it says, 1 otherwise.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/database.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/rt/userprefs.h"
+#include "host/host_dialog.h"
+#include "host/session.h"
+#include "paybatch.h"
+#include "record/reads.h"
+#include "screen/drive/drive.h"
+#include "testsupport/company_db.h"
+#include "testsupport/demo_commands.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+
+bool make_company(int16_t db) {
+  up_define_store_tables(db);
+  get_define_tables(db);
+  up_sign_on(clerk);
+  up_store_set_access(clerk, 0x800000);
+  up_store_set_right(clerk, 16, 8, 0x2);
+  if (!put_system_default(db, 5, "MN") || !put_system_default(db, 15, "W")) return false;
+  memory_module *gl = rcalc(db, dadfil(db, get_gl_table));
+  if (!gl) return false;
+  fld_put(gl, 1, 1, "1010");
+  fld_put(gl, 2, 1, "Cash in bank");
+  const int64_t bank = rcwrtd(db, gl);
+  memory_module *d = rconel(db, rec_slot_defaults);
+  if (!bank || !d) return false;
+  fld_put_dint(d, 1, 3, low_word(bank), high_word(bank));
+  return rcwrtd(db, d) != 0 &&
+         smod_store_number(db, "pj", "no", 0, globals_block()->station_id, "5001") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: paybatch_demo --sdl | --headless WORK\n");
+    return 2;
+  }
+  // The work file goes into a folder of the run's own.
+  const std::string work = std::string(argv[2]) + "/run";
+  setenv("XDG_RUNTIME_DIR", work.c_str(), 1);
+  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  session *s = nullptr;
+  if (session_start(&o, &s) != session_ok) {
+    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
+    return 1;
+  }
+  mkdir(work.c_str(), 0700);
+  // The sample withholding tables, as a company keeps them in its folder.
+  std::filesystem::copy_file(std::filesystem::path(VANTA_SOURCE_DIR) / "data/withhold/WITHHOLD.TXT",
+                             std::filesystem::path(argv[2]) / "WITHHOLD.TXT");
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  if (!make_company(static_cast<int16_t>(db_current()))) {
+    std::fprintf(stderr, "the company's records were not made: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  msg_set_backend(host_dialog_backend);
+  host_dialog_show_messages(1);
+  PWS *w = nullptr;
+  if (session_open(s, "PAYBATCH", &w) != session_ok || !pb_block_of(w)) {
+    std::fprintf(stderr, "the screen did not open:\n");
+    for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
+    session_stop(s);
+    return 1;
+  }
+  // The clock the screen shows is set, so that the headless and the window pictures agree.
+  {
+    scr_drive_hold hold(w);
+    if (memory_module *data = session_data(s, w)) fld_put(data, pb_prompt::time_of_day, 1, "0900a");
+  }
+  const std::string path = pb_block_of(w)->file_path;
+  std::printf("open\n");
+  std::fflush(stdout);
+
+  const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command == "batch") {
+      scr_drive_hold hold(w);
+      pb_block *b = pb_block_of(w);
+      const int n = std::atoi(what.c_str());
+      bool ok = hold.held() && b && n > 0;
+      for (int i = 1; ok && i <= n; ++i) {
+        pb_image image{};
+        image.employee = 0x4000 * i;
+        image.net = 10000 * i;
+        ok = pb_image_write(b, static_cast<uint32_t>(i), image);
+      }
+      if (ok) b->image_count = static_cast<uint16_t>(n);
+      *rc = ok ? session_ok : session_refused;
+      return true;
+    }
+    if (command == "gone") {
+      std::printf("%s\n", access(path.c_str(), F_OK) == 0 ? "kept" : "gone");
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
+    return false;
+  };
+  int faults = demo_command_loop(s, w, sdl, "There are item lines", own);
+  msg_set_backend(nullptr);
+  if (session_stop(s) != 0) ++faults;
+  return faults ? 1 : 0;
+}

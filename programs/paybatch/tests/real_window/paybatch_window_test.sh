@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The batch paycheck screen in a real window: paybatch_demo on the SDL back-end under an Xvfb of
+# the test's own. The screen opens with the work date as check and pay end date, the next check
+# number, the company's state and its cash account; with paychecks in the batch Esc asks
+# "There are item lines" in a box over the screen: "n" typed keeps the screen and its work file,
+# Esc and "y" then end it and the work file goes. The steps are first made headless (the box
+# drawn there too), a picture and the screen's text after each; under Xvfb the X window is
+# grabbed (xwd) after each step and must come to show that picture, its text read back the same.
+#   paybatch_window_test.sh PAYBATCH_DEMO WINDOW_COMPARE WORK
+set -euo pipefail
+demo=$1 compare=$2 work=$3
+
+# The screen shows the time of day to the minute, and the headless pictures are made before the
+# window's: a run during which the minute turns compares two times, and is made once more.
+if [ -z "${PAYBATCH_WINDOW_RUN:-}" ]; then
+  minute=$(date +%H%M)
+  PAYBATCH_WINDOW_RUN=1 "$0" "$@" && exit 0
+  [ "$(date +%H%M)" != "$minute" ] || exit 1
+  echo "the minute turned during the run; once more"
+  exec env PAYBATCH_WINDOW_RUN=1 "$0" "$@"
+fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool xwd
+trap stop_demo EXIT
+
+rm -rf "$work"
+mkdir -p "$work/headless/company" "$work/real/company"
+h="$work/headless"
+
+cat >"$h/commands" <<STEPS
+shot $h/01-open.png
+text $h/01-open.txt
+batch 2
+key esc
+boxed
+shot $h/02-asked.png
+text $h/02-asked.txt
+type n
+wait
+shot $h/03-kept.png
+text $h/03-kept.txt
+gone
+STEPS
+timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
+  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+# What the screen shows of the batch's header, per prompt.
+for want in "CK: 12/28/2026" "PE: 12/28/2026" "NO: 5001" "ST: MN" "PF: W"; do
+  grep -qx "$want" "$h/01-open.txt" || { echo "the screen does not show \"$want\":"; cat "$h/01-open.txt"; exit 1; }
+done
+grep -q "^CA: 1010" "$h/01-open.txt" || { echo "no cash account:"; cat "$h/01-open.txt"; exit 1; }
+grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the box:"; cat "$h/02-asked.txt"; exit 1; }
+! grep -q "There are item lines" "$h/03-kept.txt" || { echo "the box stayed up"; exit 1; }
+grep -qx kept "$h/said" || { echo "the work file went after \"n\""; exit 1; }
+
+start_xvfb "$work"
+export DISPLAY=":$display"
+
+dir="$work/real"
+start_demo 180 "$dir" "$demo" --sdl "$dir/company"
+demo_window
+
+printf 'wait\nsay 1\n' >&7
+demo_said 1
+window_same 01-open "$h"
+printf 'batch 2\nsay 2\n' >&7
+demo_said 2
+xdotool key --delay 40 Escape
+printf 'boxed\n' >&7
+demo_said boxed
+window_same 02-asked "$h"
+xdotool type --delay 40 n
+printf 'wait\nsay 3\n' >&7
+demo_said 3
+window_same 03-kept "$h"
+printf 'gone\n' >&7
+demo_said kept
+# Leaving now: asked again, "y" ends the screen and the work file goes with it.
+xdotool key --delay 40 Escape
+printf 'boxed\n' >&7
+demo_said boxed
+xdotool type --delay 40 y
+for ((i = 0; i < 50; i++)); do
+  printf 'gone\n' >&7
+  read -r -t 30 said <&8 || break
+  [ "$said" = gone ] && break
+  sleep 0.2
+done
+[ "${said:-}" = gone ] || { echo "the work file stayed after \"y\""; exit 1; }
+echo "the real window showed the batch's header and asked before leaving, as headless: $work"

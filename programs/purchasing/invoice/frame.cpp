@@ -111,7 +111,7 @@ void add_scan_exit_keys(PWS *w, pi_block *b) {
   for (uint16_t p = from; p <= to; ++p) {
     char keys[300] = {};
     str_copy(fld_text(rec, scr_field::exit_keys, static_cast<int16_t>(p)), keys, 298);
-    if (str_find_char(keys, lead) >= 0) continue;
+    if (str_find_char(keys, lead) > 0) continue;
     str_insert_char(keys, lead, 1, 298);
     fld_put_copy(rec, scr_field::exit_keys, static_cast<int16_t>(p), keys);
   }

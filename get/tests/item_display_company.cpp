@@ -6,16 +6,16 @@
 #include "common/global_block.h"
 #include "common/record.h"
 #include "common/record_image.h"
-#include "common/rt/index.h"
 #include "common/rt/database.h"
 #include "common/rt/field.h"
+#include "common/rt/index.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "testsupport/item_company.h"
 
 namespace {
 
-constexpr char doc_table[] = "TESTDOC";         // documents: lines of items and quantities
+constexpr char doc_table[] = "TESTDOC";  // documents: lines of items and quantities
 // Purchase invoices: index 1 the number, 2 the vendor's number, 3 one key per line item (field
 // 2's links), which the item card walks; field 1 element 1 links the invoice's transaction.
 constexpr char purchase_table[] = "PURCHINV";
@@ -73,13 +73,12 @@ void ItemDisplayCompany::SetUp() {
   // Two purchase invoices of WIDGET from one vendor; the later due day is the last purchase.
   // The vendor's name is field 2 of its name record, the date item -2 of the transaction.
   at_["VENDOR"] = file_test_record(db_, doc_table, {{1, 1, "V1"}, {2, 1, "Acme Supply"}});
-  const int64_t tj7 =
-      file_test_record(db_, journal_table, {{1, 1, "T7"}}, {{2, 1, at("VENDOR")}}, {{-2, 2, 45000}});
-  const int64_t tj9 =
-      file_test_record(db_, journal_table, {{1, 1, "T9"}}, {{2, 1, at("VENDOR")}}, {{-2, 2, 45100}});
+  const int64_t tj7 = file_test_record(db_, journal_table, {{1, 1, "T7"}}, {{2, 1, at("VENDOR")}},
+                                       {{-2, 2, 45000}});
+  const int64_t tj9 = file_test_record(db_, journal_table, {{1, 1, "T9"}}, {{2, 1, at("VENDOR")}},
+                                       {{-2, 2, 45100}});
   at_["PI9"] = file_test_record(db_, purchase_table, {{10, 0, "PI-9"}},
-                                {{1, 1, tj9}, {2, 1, widget}},
-                                {{-16, 2, 45130}});
+                                {{1, 1, tj9}, {2, 1, widget}}, {{-16, 2, 45130}});
   at_["PI7"] = file_test_record(db_, purchase_table, {{10, 0, "PI-7"}},
                                 {{1, 1, tj7}, {2, 1, widget}}, {{-16, 2, 45030}});
   // The invoices' file stands in the purchase invoices' group once they are filed: the

@@ -144,9 +144,9 @@ void open_memorized(PWS *w, pi_block *b, int16_t db, memory_module *memo) {
 }  // namespace
 
 const char *const pi_labels[pl_label_count] = {
-    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9", "!",  "@D",  "@T",
-    "@",  "#",  "#M", "PI", "QO", "QR", "DS", "UP", "OB", "PO", "TR", "SV",  "PR",
-    "DT", "TN", "FC", "DD", "PD", "FA", "TT", "AM", "NM", "IN", "FL", "AC",  "PB",
+    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7",  "#8",  "#9",  "!",  "@D", "@T",
+    "@",  "#",  "#M", "PI", "QO", "QR", "DS", "UP",  "OB",  "PO",  "TR", "SV", "PR",
+    "DT", "TN", "FC", "DD", "PD", "FA", "TT", "AM",  "NM",  "IN",  "FL", "AC", "PB",
     "VI", "BV", "ST", "OO", "AD", "AF", "PC", "JAM", "JBD", "PCS", "PSA"};
 
 int32_t purchinv_entry() {
@@ -186,7 +186,8 @@ void pi_reset_screen(PWS *w, int16_t db) {
   if (!b) return;
   unhelp();
   rcclr(nullptr);
-  if (const uint16_t today = acc_today(nullptr); today != b->work_date_day || !b->work_date_text[0]) {
+  if (const uint16_t today = acc_today(nullptr);
+      today != b->work_date_day || !b->work_date_text[0]) {
     b->work_date_day = today;
     str_from_date8(today, b->work_date_text, sizeof b->work_date_text - 1);
   }
@@ -379,8 +380,7 @@ int32_t pi_setkey() {
   if (p == 42 || p == 51 || p == 59) mode = 0x80;
   const bool choice_prompt = p >= 79 && p <= 88;
   if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000,
-                                                 0x1000000};
+    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
     const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
     if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
   }

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int64_t one = 10000;        // 1.0000
-constexpr int64_t unit = 1000000;     // unit cost = amount x unit / quantity
+constexpr int64_t one = 10000;     // 1.0000
+constexpr int64_t unit = 1000000;  // unit cost = amount x unit / quantity
 constexpr uint32_t account_payable = 0x100;
 const std::string line_break(1, static_cast<char>(text_sep_line));
 
@@ -82,7 +82,8 @@ int64_t computed_paid(int16_t db, memory_module *invoice, int64_t invoice_dma) {
     if (!tj) continue;
     for (int16_t k = 1; k <= fld_dint_count(check.get(), cd_fld_paid_docs); ++k) {
       if (fld_dint(check.get(), cd_fld_paid_docs, k) != invoice_dma) continue;
-      const auto line = static_cast<int16_t>(str_to_int(element(check.get(), cd_fld_tj_line, k).c_str()));
+      const auto line =
+          static_cast<int16_t>(str_to_int(element(check.get(), cd_fld_tj_line, k).c_str()));
       if (line <= 0) continue;
       if (!is_payable(db, fld_dint(tj.get(), 3, line))) {
         const std::string text = "Disbursement check #" + element(check.get(), cd_fld_number, 1) +
@@ -102,7 +103,8 @@ int64_t computed_paid(int16_t db, memory_module *invoice, int64_t invoice_dma) {
     if (!o) continue;
     module_ptr tj = read(db, fld_dint(o.get(), pi_link_tj, 1), tj_file);
     if (!tj) continue;
-    const auto line = static_cast<int16_t>(str_to_int(element(o.get(), pi_fld_payable_line, 0).c_str()));
+    const auto line =
+        static_cast<int16_t>(str_to_int(element(o.get(), pi_fld_payable_line, 0).c_str()));
     if (line > 0) paid = money_add(paid, pi_amount(element(tj.get(), 1, line))).value_or(paid);
   }
   return paid;
@@ -163,8 +165,9 @@ void pi_totals(PWS *w, int16_t db) {
   }
   if (paid_is_total) {
     if (on_paid)
-      msg_show(0x800, ("Can't change the paid amount on" + line_break + "cash or credit card invoice.")
-                          .c_str());
+      msg_show(0x800,
+               ("Can't change the paid amount on" + line_break + "cash or credit card invoice.")
+                   .c_str());
     pi_put(pd, std::to_string(total));
     return;
   }
@@ -212,8 +215,10 @@ int32_t pi_allocate_freight() {
     const std::optional<int64_t> w_unit = per ? money_add(u, *per) : std::nullopt;
     int64_t q = pi_quantity(pi_text(qr, n));
     if (!q) q = one;
-    const std::optional<int64_t> line_weight = w_unit ? money_mul_div(*w_unit, q, one) : std::nullopt;
-    const std::optional<int64_t> sum = line_weight ? money_add(total_weight, *line_weight) : std::nullopt;
+    const std::optional<int64_t> line_weight =
+        w_unit ? money_mul_div(*w_unit, q, one) : std::nullopt;
+    const std::optional<int64_t> sum =
+        line_weight ? money_add(total_weight, *line_weight) : std::nullopt;
     if (!sum) {
       fits = false;
       break;

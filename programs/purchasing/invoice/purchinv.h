@@ -13,8 +13,8 @@
 
 // The labels, in the order the block keeps their numbers.
 enum pi_label : uint16_t {
-  pl_user0 = 0,  // "#0" .. "#9" are pl_user0 + 0 .. 9
-  pl_bang = 10,  // "!"
+  pl_user0 = 0,     // "#0" .. "#9" are pl_user0 + 0 .. 9
+  pl_bang = 10,     // "!"
   pl_date_display,  // "@D"
   pl_time,          // "@T"
   pl_mode,          // "@"
@@ -100,8 +100,8 @@ struct pi_block {
   uint16_t inventory_error_prompt, account_error, account_error_prompt, name_error, refiled,
       is_vendor, memorize_request, copy_request, reload_request, control_total_set, hold_flag,
       edit_mode, vendor_preset, changed, inventory_error_line, reset_count, work_date_day,
-      paid_computed, list_kind, void_shown, void_painted, serial_line, new_number,
-      period_override, split_by_profit_center;
+      paid_computed, list_kind, void_shown, void_painted, serial_line, new_number, period_override,
+      split_by_profit_center;
   char saved_mark[100];
   char typed_number[30];
   char typed_vendor_invoice[30];

@@ -38,8 +38,8 @@ uint16_t journal_file(int16_t db) {
 void put_chain(uint16_t p, const RelGL &gl, const char *text, int line) {
   if (!p) return;
   pi_put(p, text, line);
-  const int64_t links[6] = {gl.gl_account, gl.center1, gl.center2, gl.center3, gl.center4,
-                            gl.gl_job};
+  const int64_t links[6] = {gl.gl_account, gl.center1, gl.center2,
+                            gl.center3,    gl.center4, gl.gl_job};
   bool chain = true;
   for (int k = 0; k < 6; ++k) {
     chain = chain && links[k] != 0;
@@ -100,8 +100,8 @@ int64_t pi_quantity(const std::string &t) {
 void pi_put_account(uint16_t p, const RelGL &gl, const char *text, int line) {
   if (!p) return;
   pi_put(p, text, line);
-  const int64_t links[6] = {gl.gl_account, gl.center1, gl.center2, gl.center3, gl.center4,
-                            gl.gl_job};
+  const int64_t links[6] = {gl.gl_account, gl.center1, gl.center2,
+                            gl.center3,    gl.center4, gl.gl_job};
   for (int k = 0; k < 6; ++k) pi_put_link(static_cast<uint16_t>(p + k), links[k], line);
 }
 
@@ -116,7 +116,9 @@ void pi_date(PWS *w) {
     str_copy(text, b->work_date_text, 9);
     acc_entry_note(text);
   }
-  if ((std::atomic_ref<int64_t>(globals_block()->shared_result).load() & 0xFFFF) == 0 && !pi_text(dd).empty()) return;
+  if ((std::atomic_ref<int64_t>(globals_block()->shared_result).load() & 0xFFFF) == 0 &&
+      !pi_text(dd).empty())
+    return;
   if (w->cur_prompt == dd && dd) return;
   char due[100] = {};
   str_copy(pi_text(dt).c_str(), due, 99);
@@ -203,7 +205,8 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
     str_from_date8(due, date, sizeof date - 1);
     pi_put(b->pmt[pl_DD], date);
   }
-  if (const int64_t paid = fld_dint(r, pi_item_paid, 8)) pi_put(b->pmt[pl_PD], std::to_string(paid));
+  if (const int64_t paid = fld_dint(r, pi_item_paid, 8))
+    pi_put(b->pmt[pl_PD], std::to_string(paid));
   if (flags) {
     char letters[40] = {};
     acc_bits_to_flags(static_cast<uint32_t>(flags), letters, sizeof letters - 1);
@@ -256,17 +259,16 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
         pi_put(b->pmt[pl_AM], element(tj, 1, k), n);
       }
       const int64_t item = fld_dint(r, pi_link_item, n);
-      memory_module *it = item > 0 ? rcredf(db, low_word(item), high_word(item),
-                                            dadfil(db, get_item_table))
-                                   : nullptr;
+      memory_module *it =
+          item > 0 ? rcredf(db, low_word(item), high_word(item), dadfil(db, get_item_table))
+                   : nullptr;
       if (it) {
         std::string t = element(it, 1, 1);
         const int16_t aux_fields[3] = {pi_link_serial, pi_link_lot, pi_link_location};
         for (int a = 0; a < 3; ++a) {
           const int64_t at = fld_dint(r, aux_fields[a], n);
-          memory_module *x = at > 0 ? rcredf(db, low_word(at), high_word(at),
-                                             dadfil(db, get_aux_table))
-                                    : nullptr;
+          memory_module *x =
+              at > 0 ? rcredf(db, low_word(at), high_word(at), dadfil(db, get_aux_table)) : nullptr;
           if (!x) continue;
           t += "." + element(x, 1, 1);
           pi_put_link(static_cast<uint16_t>(b->pmt[pl_IN] + 1 + a), at, n);
@@ -278,13 +280,15 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
       }
       if (const int64_t jbd = fld_dint(r, pi_link_jbd, n)) pi_put_link(b->pmt[pl_JBD], jbd, n);
     }
-    if (const auto k = static_cast<int16_t>(str_to_int(element(r, pi_fld_freight_line, 0).c_str()))) {
+    if (const auto k =
+            static_cast<int16_t>(str_to_int(element(r, pi_fld_freight_line, 0).c_str()))) {
       RelGL gl{};
       pi_put(b->pmt[pl_FA], element(tj, 1, k));
       const std::string text = account_of(k, &gl);
       put_chain(b->pmt[pl_FC], gl, text.c_str(), 1);
     }
-    if (const auto k = static_cast<int16_t>(str_to_int(element(r, pi_fld_payable_line, 0).c_str()))) {
+    if (const auto k =
+            static_cast<int16_t>(str_to_int(element(r, pi_fld_payable_line, 0).c_str()))) {
       RelGL gl{};
       const std::string text = account_of(k, &gl);
       if (gl.gl_account) {
@@ -303,7 +307,7 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
   std::string caption = "Purch Ivc (" + number + ", " + pi_text(b->pmt[pl_address]);
   if (caption.size() > 40) caption.resize(40);
   caption += ")";
-  if (!(w->pws_flags2 & 0x8000)) scrndspl(7);
+  if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   menu_set_caption(caption.c_str());
   return 1;
 }

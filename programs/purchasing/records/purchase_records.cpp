@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "common/record_image.h"
 #include "common/global_block.h"
 #include "common/record.h"
+#include "common/record_image.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/string.h"

@@ -75,7 +75,8 @@ constexpr uint16_t pi_flag_hold = 0x0080;
 constexpr uint16_t pi_flag_credit_memo = 0x0100;
 constexpr uint16_t pi_flag_specialized = 0x8000;
 // Records of these kinds belong to other screens: the invoice program never shows them.
-constexpr uint16_t pi_flags_not_shown = pi_flag_debit_memo | pi_flag_credit_memo | pi_flag_specialized;
+constexpr uint16_t pi_flags_not_shown =
+    pi_flag_debit_memo | pi_flag_credit_memo | pi_flag_specialized;
 
 constexpr int32_t pi_max_lines = 500;
 
@@ -105,21 +106,21 @@ constexpr int32_t po_vendor_key_width = 10;
 
 // Fields: each text holds one prompt's whole value (the column table); beside it the 64-bit
 // elements below.
-constexpr int16_t po_fld_number = 1;      // "PO"; 64-bit 0: the vendor's name record
-constexpr int16_t po_fld_ordered = 2;     // "QO" per line; 64-bit i: line i's item
-constexpr int16_t po_fld_description = 3; // "DS"; 64-bit 2i-1, 2i: links 1, 2 of line i's account
-constexpr int16_t po_fld_unit_cost = 4;   // "UC"; 64-bit 0, 2..5: links 1..5 of the header account
-constexpr int16_t po_fld_fr = 5;          // "FR"; 64-bit i: line i's first auxiliary record
-constexpr int16_t po_fld_cycles = 6;      // "NC" ("-1" no limit); 64-bit i: link 6 (job) of line i
-constexpr int16_t po_fld_co = 7;          // "CO"; 64-bit i: line i's second auxiliary record
-constexpr int16_t po_fld_ob = 8;          // "OB"; 64-bit i: line i's third auxiliary record
-constexpr int16_t po_fld_terms = 9;       // "TR"; 64-bit 0: the ship-to name record
-constexpr int16_t po_fld_ship_via = 10;   // "SV"; 64-bit i: link 3 of line i's account
-constexpr int16_t po_fld_due = 11;        // "ND" per line; 64-bit i: link 4 of line i's account
-constexpr int16_t po_fld_user0 = 12;      // "#0"; 64-bit i: link 5 of line i's account
-constexpr int16_t po_fld_user1 = 13;      // "#1"; 64-bit 0: the MEMORIZE record
-constexpr int16_t po_fld_oo = 22;         // "OO"
-constexpr int16_t po_fld_cycle_code = 23; // "CC"
+constexpr int16_t po_fld_number = 1;       // "PO"; 64-bit 0: the vendor's name record
+constexpr int16_t po_fld_ordered = 2;      // "QO" per line; 64-bit i: line i's item
+constexpr int16_t po_fld_description = 3;  // "DS"; 64-bit 2i-1, 2i: links 1, 2 of line i's account
+constexpr int16_t po_fld_unit_cost = 4;    // "UC"; 64-bit 0, 2..5: links 1..5 of the header account
+constexpr int16_t po_fld_fr = 5;           // "FR"; 64-bit i: line i's first auxiliary record
+constexpr int16_t po_fld_cycles = 6;       // "NC" ("-1" no limit); 64-bit i: link 6 (job) of line i
+constexpr int16_t po_fld_co = 7;           // "CO"; 64-bit i: line i's second auxiliary record
+constexpr int16_t po_fld_ob = 8;           // "OB"; 64-bit i: line i's third auxiliary record
+constexpr int16_t po_fld_terms = 9;        // "TR"; 64-bit 0: the ship-to name record
+constexpr int16_t po_fld_ship_via = 10;    // "SV"; 64-bit i: link 3 of line i's account
+constexpr int16_t po_fld_due = 11;         // "ND" per line; 64-bit i: link 4 of line i's account
+constexpr int16_t po_fld_user0 = 12;       // "#0"; 64-bit i: link 5 of line i's account
+constexpr int16_t po_fld_user1 = 13;       // "#1"; 64-bit 0: the MEMORIZE record
+constexpr int16_t po_fld_oo = 22;          // "OO"
+constexpr int16_t po_fld_cycle_code = 23;  // "CC"
 
 // Fixed items (2 bytes unless noted).
 constexpr int16_t po_item_date = -2;

@@ -189,7 +189,9 @@ TEST_F(InvoiceMoney, TheTotalIsPaidAtOnceUnderCashTerms) {
   });
   EXPECT_EQ(value(w_, "TT"), "12500");
   EXPECT_EQ(value(w_, "PD"), "12500");
-  EXPECT_TRUE(shown("Can't change the paid amount on\xFE" "cash or credit card invoice."));
+  EXPECT_TRUE(
+      shown("Can't change the paid amount on\xFE"
+            "cash or credit card invoice."));
   // Off the paid amount the total is put there without a word.
   msg_log_clear();
   as_screen(w_, [&] {
@@ -206,7 +208,8 @@ TEST_F(InvoiceMoney, ThePaidAmountCountsOnlyTheDisbursementsThroughPayables) {
   const int64_t vendor = record(get_name_table, {{1, "ACME"}, {2, "Acme Supply"}});
   // The invoice: 300.00 payable on line 2 of its transaction.
   const int64_t invoice_tj = record("TRANSACT", {{1, "30000"}}, {{2, vendor}});
-  const int64_t invoice = record(pi_table_name, {{pi_fld_number, "1040"}}, {{pi_link_tj, invoice_tj}});
+  const int64_t invoice =
+      record(pi_table_name, {{pi_fld_number, "1040"}}, {{pi_link_tj, invoice_tj}});
   // Check 1001 pays 100.00 through the payable, check 1002 50.00 through cash; 1001 is listed
   // twice and counts once.
   auto check = [&](const char *number, int64_t account, const char *amount) {
@@ -225,8 +228,9 @@ TEST_F(InvoiceMoney, ThePaidAmountCountsOnlyTheDisbursementsThroughPayables) {
   const int64_t cash_check = check("1002", cash_, "5000");
   // Another invoice whose payable line counts as paid: 25.00 on its line 1.
   const int64_t credit_tj = record("TRANSACT", {{1, "2500"}});
-  const int64_t credit = record(pi_table_name, {{pi_fld_number, "1041"}, {pi_fld_payable_line, "1"}},
-                                {{pi_link_tj, credit_tj}});
+  const int64_t credit =
+      record(pi_table_name, {{pi_fld_number, "1041"}, {pi_fld_payable_line, "1"}},
+             {{pi_link_tj, credit_tj}});
   memory_module *r = rcredl(db_, low_word(invoice), high_word(invoice));
   ASSERT_NE(r, nullptr);
   for (int16_t e = 1; const int64_t d : {ap_check, cash_check, ap_check}) {
@@ -252,7 +256,9 @@ TEST_F(InvoiceMoney, ThePaidAmountCountsOnlyTheDisbursementsThroughPayables) {
         pi_totals(w_, db_);
       },
       "Y");
-  EXPECT_TRUE(shown("Disbursement check #1002 which pays\xFE" "this invoice is not an A/P check."));
+  EXPECT_TRUE(
+      shown("Disbursement check #1002 which pays\xFE"
+            "this invoice is not an A/P check."));
   EXPECT_FALSE(shown("Disbursement check #1001"));
   EXPECT_TRUE(shown("Computed {Paid Amount} is different than"));
   EXPECT_EQ(value(w_, "PD"), "") << "computed once: the second run changed nothing";

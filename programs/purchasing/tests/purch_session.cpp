@@ -100,8 +100,7 @@ std::string purch_session_test::value(PWS *w, const char *label, uint16_t line) 
 }
 
 int64_t purch_session_test::link(PWS *w, const char *label, uint16_t line, int after) {
-  return fld_dint(session_data(s_, w),
-                  static_cast<int16_t>(session_prompt(s_, w, label) + after),
+  return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label) + after),
                   static_cast<int16_t>(line));
 }
 

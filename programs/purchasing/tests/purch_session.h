@@ -24,7 +24,7 @@ struct start_options {
   uint32_t access = invoice_access;
   uint32_t rights = 0xFFFF;
   const char *company_text = "ACME SUPPLY";  // System Defaults field 2 element 45
-  const char *terms = "NET 30";               // System Defaults field 2 element 1
+  const char *terms = "NET 30";              // System Defaults field 2 element 1
   const char *const *sources = nullptr;
   uint32_t source_count = 0;
 };

@@ -135,8 +135,8 @@ TEST_F(PurchaseRecords, TheListsDropTheirZeroElementsAndKeepWhatIsNotTheOrders) 
                               pur_aux_orders_first, po),
             1);
   EXPECT_EQ(links_of(lot, pur_aux_orders), (links{0, po}));
-  pur_remove_reference(db_, lot, dadfil(db_, get_aux_table), pur_aux_orders,
-                       pur_aux_orders_first, po);
+  pur_remove_reference(db_, lot, dadfil(db_, get_aux_table), pur_aux_orders, pur_aux_orders_first,
+                       po);
   EXPECT_EQ(links_of(lot, pur_aux_orders), links{0});
   // A record of another kind is never given a list.
   EXPECT_EQ(pur_add_reference(db_, lot, dadfil(db_, get_item_table), pur_item_orders, 1, po), -1);

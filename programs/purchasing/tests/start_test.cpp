@@ -66,8 +66,12 @@ TEST_F(InvoiceStart, TheScanCharacterComesFromTheCompanysOption) {
     char scan;
   };
   const Case cases[] = {
-      {"ACME WANLED=064", '@'},      {"ACME WANLED=94", '^'},  {"ACME", '^'},
-      {"WANLED=035 MAIN STREET", '#'}, {"WANLED=", '^'},         {"WANLED=0", '^'},
+      {"ACME WANLED=064", '@'},
+      {"ACME WANLED=94", '^'},
+      {"ACME", '^'},
+      {"WANLED=035 MAIN STREET", '#'},
+      {"WANLED=", '^'},
+      {"WANLED=0", '^'},
       {"WANLED=1234", '{'},  // three digits at most: 123
   };
   for (const Case &c : cases) {

@@ -4,6 +4,7 @@
 // invoices' index of line items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,55 @@ TEST_F(PurchaseRecords, TheListsDropTheirZeroElementsAndKeepWhatIsNotTheOrders) 
   EXPECT_EQ(pur_add_reference(db_, lot, dadfil(db_, get_item_table), pur_item_orders, 1, po), -1);
   EXPECT_EQ(pur_add_job_reference(db_, widget, po), -1);
   EXPECT_EQ(links_of(widget, pur_job_orders), links{});
+}
+
+TEST_F(PurchaseRecords, OrdersAreKeyedByVendorAndOpenOnesComeFirst) {
+  const int64_t acme = record(get_name_table, {{1, "ACME"}, {2, "Acme Supply"}});
+  const int64_t other = record(get_name_table, {{1, "OTHER"}, {2, "Other Supply"}});
+  auto file_order = [&](const char *number, int64_t vendor, uint16_t flags) {
+    memory_module *r = rcalc(db_, po_file(db_));
+    EXPECT_NE(r, nullptr);
+    fld_put(r, po_fld_number, 0, number);
+    fld_put_dint(r, po_fld_number, 0, low_word(vendor), high_word(vendor));
+    if (flags) fld_put_dint(r, po_item_flags, 2, flags, 0);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    return dma;
+  };
+  const int64_t a_open = file_order("A1", acme, 0);
+  const int64_t a_closed = file_order("A2", acme, po_flag_closed | po_flag_refiled);
+  const int64_t b_open = file_order("B1", other, po_flag_refiled);
+
+  // By vendor: the vendor in 8 bytes and two zero bytes; the walk from the vendor's key finds
+  // its orders, open or closed, and stops at the next vendor.
+  memory_module *h = po_open_index(db_, po_ix_vendor);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(index_sig(h), po_vendor_key_width);
+  uint8_t key[300] = {};
+  put_i64le(key, acme & ~int64_t(1));
+  std::vector<int64_t> found;
+  for (int64_t d = ixbest(db_, h, key); d && get_i64le(key) == (acme & ~int64_t(1));
+       d = ixstep(db_, h, key, 1)) {
+    EXPECT_EQ(key[8], 0);
+    EXPECT_EQ(key[9], 0);
+    found.push_back(d);
+  }
+  sb_free_module(h);
+  std::sort(found.begin(), found.end());
+  links want{a_open, a_closed};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(found, want);
+
+  // The processing list's index: a status byte (0 while the order is not closed), then the
+  // number; the walk from the start ends at the first closed order.
+  h = po_open_index(db_, po_ix_open);
+  ASSERT_NE(h, nullptr);
+  uint8_t at[300] = {};
+  found.clear();
+  for (int64_t d = ixbest(db_, h, at); d && at[0] == 0; d = ixstep(db_, h, at, 1))
+    found.push_back(d);
+  EXPECT_EQ(found, (links{a_open, b_open})) << "open orders by number";
+  sb_free_module(h);
 }
 
 TEST_F(PurchaseRecords, NumbersAreFoundByTheirWholeKey) {

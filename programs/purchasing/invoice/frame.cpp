@@ -31,6 +31,9 @@ constexpr uint32_t right_start = 0x1, right_hold = 0x8000;
 constexpr uint32_t period_class = 1, period_item = 15;
 constexpr uint32_t access_split = 0x8000000;
 
+// The memorized documents' table: the record kinds of the access library do not name it.
+constexpr char memorized_table[] = "MEMORIZE";
+
 constexpr uint16_t key_memorize = 352, key_copy = 368, key_reload = 321;
 
 // The System Defaults record: account links (field 1) and setting texts (field 2).
@@ -342,7 +345,8 @@ int32_t pi_ini() {
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     pi_show_invoice(w, db);
-  } else if (r && acc_rec_is(low_word(handed), high_word(handed), r, "MEMORIZE")) {
+  } else if (const int32_t file = r ? acc_rec_fileno(r) : 0;
+             file && file == dadfil(db, memorized_table)) {
     open_memorized(w, b, db, r);
   } else {
     b->doc_dma = 0;

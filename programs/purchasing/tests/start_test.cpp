@@ -6,12 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "common/bytes.h"
+#include "common/get.h"
 #include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "purch_session.h"
 
@@ -173,6 +179,81 @@ TEST_F(InvoiceStart, TwoInvoiceScreensKeepTheirOwnValues) {
   EXPECT_NE(a->kept.defaults, nullptr);
   EXPECT_EQ(a->kept.scan_char, '@');
   leave(first);
+}
+
+}  // namespace
+
+namespace {
+
+// A filed invoice handed over by the screen that opens the invoice is shown from its record and
+// transaction; a memorized one comes up as a new invoice with the next number, the work date
+// and no payment; a record of another kind is not shown. Each hand-over is taken.
+TEST_F(InvoiceStart, AnInvoiceHandedOverIsShownAndAMemorizedOneBecomesANewInvoice) {
+  start("vanta_pi_handed");
+  ASSERT_FALSE(HasFatalFailure());
+  store_next("1040");
+  ASSERT_EQ(up_define_table(db_, "MEMORIZE", "1/4008/20", nullptr), up_ok);
+  const int64_t acme = record(get_name_table, {{1, "ACME"}, {2, "Acme Supply"}}, {{2, 0}});
+  // Its transaction: line 1 the supplies at 120.00, line 2 the payable.
+  const int64_t tj = record("TRANSACT", {{1, "12000"}}, {{2, acme}, {3, expense_}},
+                            {{-2, 2, str_date_from_ymd(2026, 11, 2)}});
+  memory_module *t = rcredl(db_, low_word(tj), high_word(tj));
+  ASSERT_NE(t, nullptr);
+  fld_put(t, 1, 2, "-12000");
+  fld_put_dint(t, 3, 2, low_word(payable_), high_word(payable_));
+  ASSERT_NE(rcwrtd(db_, t), 0);
+  memory_module *r = rcalc(db_, pi_file(db_));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, pi_fld_number, 0, "1001");
+  fld_put(r, pi_fld_vendor_invoice, 0, "V-77");
+  fld_put(r, pi_fld_description, 0, "Paper");
+  fld_put(r, pi_fld_tj_line, 1, "1");
+  fld_put(r, pi_fld_payable_line, 0, "2");
+  fld_put_dint(r, pi_link_tj, 1, low_word(tj), high_word(tj));
+  fld_put_dint(r, pi_item_paid, 8, 5000, 0);
+  fld_put_dint(r, pi_item_due, 2, str_date_from_ymd(2026, 12, 2), 0);
+  const int64_t invoice = rcwrt(db_, r);
+  sb_free_module(r);
+  ASSERT_NE(invoice, 0);
+  const int64_t memo = record("MEMORIZE", {{1, "MONTHLY"}}, {{1, invoice}});
+
+  struct Case {
+    const char *name;
+    int64_t handed, shown;
+    const char *mode, *number, *vendor_invoice, *date, *due, *paid;
+  };
+  const Case cases[] = {
+      {"a filed invoice", invoice, invoice, "Select:", "1001", "V-77", "11022026", "12022026",
+       "5000"},
+      {"a memorized invoice", memo, 0, "Add:", "1040", "", "12282026", "", ""},
+      {"an account", payable_, 0, "Add:", "1040", "", "12282026", "01272027", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    globals_block()->main_pws->handoff_dma = c.handed;
+    PWS *w = open("PI");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+    EXPECT_EQ(globals_block()->main_pws->handoff_dma, 0) << "taken";
+    EXPECT_EQ(pi_block_of(w)->doc_dma, c.shown);
+    EXPECT_EQ(value(w, "@"), c.mode);
+    EXPECT_EQ(value(w, "PI"), c.number);
+    EXPECT_EQ(value(w, "VI"), c.vendor_invoice);
+    EXPECT_EQ(value(w, "DT"), c.date);
+    EXPECT_EQ(value(w, "DD"), c.due);
+    EXPECT_EQ(value(w, "PD"), c.paid);
+    if (c.handed != payable_) {
+      // The lines come with it: the description, the amount and account of its transaction.
+      EXPECT_EQ(value(w, "DS"), "Paper");
+      EXPECT_EQ(value(w, "AM"), "12000");
+      EXPECT_EQ(link(w, "AC"), expense_);
+      EXPECT_EQ(value(w, "NM"), "ACME");
+      EXPECT_EQ(value(w, "TT"), "12000");
+      EXPECT_EQ(link(w, "TN"), payable_);
+    }
+    EXPECT_EQ(pi_block_of(w)->kept.memo_dma, c.handed == memo ? memo : 0);
+    leave(w);
+  }
 }
 
 }  // namespace

@@ -120,6 +120,12 @@ struct pi_block {
   uint16_t search_bang, search_mode;
   uint8_t key_buffer[pi_key_room];
   pi_kept kept;
+  // What the "pi serial" sub-screen hands back to the invoice that opened it when it is filed:
+  // the numbers as typed, the kind chosen (get_aux_serial, _lot or _location; 0 = nothing
+  // handed back) and the unit cost it showed.
+  char serial_list[800];
+  char serial_cost[40];
+  uint16_t serial_kind;
 };
 
 // The block of w's purchase-invoice slot, null when ini made none.
@@ -156,6 +162,15 @@ void pi_totals(PWS *w, int16_t db);
 // Whether the current prompt takes a search key: 0 when it does.
 int32_t pi_key_prompt(uint16_t p);
 
+// The invoice pick list over the invoice-number ('G' from "PI") or vendor-invoice index; the
+// browse routine answers it.
+int64_t pi_browse(PWS *w, int16_t db, char letter);
+
+// The auxiliary record (serial number, lot or location: kind bits of get_aux_*) numbered
+// `number` of item: the one under the item, else the first of that number under any item, when
+// its kind shares a bit with kind; else a new one. 0 without the right or when none fits.
+int64_t pi_find_or_create_aux(int64_t item, const char *number, uint16_t kind, int16_t db);
+
 // Handlers (by ordinal, see exports.cpp)
 int32_t purchinv_entry();
 void *pi_version_info();
@@ -166,5 +181,23 @@ int32_t pi_savefile();
 int32_t pi_view();
 int32_t pi_quit();
 int32_t pi_allocate_freight();
+int32_t pi_invoice();
+int32_t pi_vendorinvoice();
+int32_t pi_date_handler();
+int32_t pi_name();
+int32_t pi_terms();
+int32_t pi_account();
+int32_t pi_inventory();
+int32_t pi_quantity_handler();
+int32_t pi_flag();
+int32_t pi_checksum();
+int32_t pi_did_it_change();
+// The serial entry of the current line, and the "pi serial" screen's handlers.
+int32_t pi_serial();
+int32_t pi_serial_ini();
+int32_t pi_se_lt_lc();
+int32_t pi_serial_bar_code();
+int32_t pi_serial_file();
+int32_t pi_serial_quit();
 // The filing handler `savefile` ends in; until filing is built here it files nothing.
 int32_t pi_file_invoice();

@@ -386,7 +386,8 @@ int32_t pi_name() {
               acc_terms_code(n, t, 100);
               code = t;
             }
-          put_terms(*r, code.c_str());
+          // A vendor without terms of its own keeps the invoice's.
+          if (!trimmed(code).empty()) put_terms(*r, code.c_str());
           if (const std::string sv = element(vendor.get(), 12, 0); !sv.empty())
             pi_put(r->pmt(pl_SV), sv);
           const int64_t to = fld_dint(vendor.get(), 4, 1);

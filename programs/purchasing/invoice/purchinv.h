@@ -194,6 +194,9 @@ int32_t pi_checksum();
 int32_t pi_did_it_change();
 // The serial entry of the current line, and the "pi serial" screen's handlers.
 int32_t pi_serial();
+// What the sub-screen handed back (the block's serial_list, serial_kind and serial_cost) made
+// into the lines from serial_line on.
+int32_t pi_serial_take(PWS *w);
 int32_t pi_serial_ini();
 int32_t pi_se_lt_lc();
 int32_t pi_serial_bar_code();

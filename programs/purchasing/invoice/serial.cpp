@@ -99,7 +99,7 @@ bool after(const std::string &first, const std::string &last) {
     const std::string y = b == std::string::npos ? "" : last.substr(b);
     return x.size() != y.size() ? x.size() > y.size() : x > y;
   }
-  return str_compare(first.c_str(), last.c_str()) < 0;
+  return str_compare(first.c_str(), last.c_str()) > 0;
 }
 
 // The numbers of the typed list: entries separated by line breaks and commas, "A TO B" ranges
@@ -161,6 +161,15 @@ void insert_element(uint16_t p, int after, const std::string &text, int64_t v) {
     pi_put_link(p, v, after + 1);
 }
 
+// The invoice's lines: the most that any line prompt holds.
+int invoice_lines(const pi_block *b) {
+  int most = 0;
+  const uint16_t first = b->pmt[pl_QO], last = static_cast<uint16_t>(b->pmt[pl_AC] + 5);
+  for (uint16_t p = first; first && p <= last; ++p)
+    most = std::max({most, pi_lines(p), fld_dint_count(nullptr, static_cast<int16_t>(p))});
+  return most;
+}
+
 bool chosen(uint16_t p) {
   return str_find(pi_text(p).c_str(), "BLACK") > 0;
 }
@@ -198,25 +207,35 @@ int32_t pi_serial() {
     return 0;
   const uint16_t ev = w->pmt_ctl.exit_code;
   if (ev == ev_esc || ev == ev_cleared || ev == ev_opened) return 0;
-  const auto db = static_cast<int16_t>(w->db_number);
   const uint16_t in = b->pmt[pl_IN];
   const int line = w->cur_line ? w->cur_line.load() : 1;
   const int64_t item = pi_link(in, line);
   if (!in || !item) return 0;
 
   prompt(2, in);
-  const int64_t received = pi_quantity(pi_text(b->pmt[pl_QR], line)) / one;
   b->serial_line = static_cast<uint16_t>(line);
   b->serial_list[0] = 0;
   b->serial_cost[0] = 0;
   b->serial_kind = 0;
   unhelp();
   screen(0x81, 0, 0, "pi serial");
-  w->cur_line = b->serial_line;
+  return pi_serial_take(w);
+}
+
+int32_t pi_serial_take(PWS *w) {
+  pi_block *b = pi_block_of(w);
+  if (!w || !b) return 0;
+  const auto db = static_cast<int16_t>(w->db_number);
+  const uint16_t in = b->pmt[pl_IN];
+  const int line = b->serial_line ? b->serial_line : 1;
+  const int64_t item = pi_link(in, line);
+  const int64_t received = pi_quantity(pi_text(b->pmt[pl_QR], line)) / one;
+  w->cur_line = static_cast<uint16_t>(line);
   const uint16_t kind = b->serial_kind;
+  b->serial_kind = 0;
   const std::vector<std::string> numbers = numbers_of(cut(b->serial_list, 799));
   b->serial_list[0] = 0;
-  if (!kind || numbers.empty()) {
+  if (!in || !item || !kind || numbers.empty()) {
     w->pws_flags1 &= ~pws1_stay;
     return 0;
   }
@@ -270,7 +289,7 @@ int32_t pi_serial() {
       pi_compute_line(w);
       continue;
     }
-    if (pi_lines(in) >= pi_max_lines || at >= pi_max_lines) {
+    if (invoice_lines(b) >= pi_max_lines || at >= pi_max_lines) {
       msg_show(0x800, "Invoice can't have more than 500 lines");
       taken -= 1;
       break;
@@ -370,7 +389,7 @@ int32_t pi_serial_file() {
   }
   if (pi_block *cb = pi_block_of(w->parent_pws)) {
     const char *list = fld_text(nullptr, sp_numbers, 0);
-    str_copy(list, cb->serial_list, sizeof cb->serial_list - 1);
+    str_copy_lines(list, cb->serial_list, sizeof cb->serial_list - 1);
     str_copy(pi_text(sp_cost).c_str(), cb->serial_cost, sizeof cb->serial_cost - 1);
     cb->serial_kind = kind;
   }

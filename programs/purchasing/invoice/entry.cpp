@@ -558,11 +558,14 @@ int32_t pi_inventory() {
   const bool refill_asked = (ui_flags().load() & 0xFFFF) != 0;
   const std::string received = r->text(pl_QR);
   int64_t quantity = received.empty() ? -one : -pi_quantity(received);
-  int64_t links[4] = {pi_link(in, n), 0, 0, 0};
+  const int64_t before = pi_link(in, n);
+  int64_t links[4] = {before, 0, 0, 0};
   getinv(0x8002800, &links[0], &links[1], &links[2], &links[3], &quantity);
   const int64_t looked = ui_flags().load();
   for (int k = 0; k < 4; ++k) pi_put_link(static_cast<uint16_t>(in + k), links[k], n);
-  const bool refill = refill_asked || (looked & get_ui_list);
+  // An item chosen: from a list, or another item than the line held.
+  const bool refill = refill_asked || (looked & (get_ui_list | get_ui_chosen)) ||
+                      (links[0] && links[0] != before && !(looked & get_ui_failed));
   const std::string typed = pi_text(in, n);
   if (typed.empty() && !(w->pws_flags1 & pws1_value_changed) && !(w->pws_flags3 & 0x1)) return 0;
   if (looked & get_ui_failed) {

@@ -465,6 +465,9 @@ int32_t pi_quit() {
     return 0;
   }
   w->pws_flags3 |= kept;
+  // The changes are given up: the screen's end, which runs quit again, asks no more.
+  b->changed = 0;
+  b->edit_mode = 0;
   free_module(b->tj_rec);
   free_module(b->doc_rec);
   free_module(b->key_texts);

@@ -224,3 +224,46 @@ TEST_F(InvoiceSerials, FilingFindsOrMakesTheAuxiliaryRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+using purch_test::purch_session_test;
+
+class InvoiceSerialScreen : public purch_session_test {};
+
+TEST_F(InvoiceSerialScreen, TypingASerializedItemOpensTheSubScreen) {
+  purch_test::start_options o;
+  o.access = purch_test::invoice_access | 0x400000;
+  start("vanta_pi_serial_typed", o);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(up_store_set_right(purch_test::clerk, 8, 11, 3), up_ok);
+  record(get_item_table, {{1, "SCANNER"}, {2, "Hand scanner"}}, {},
+         {{-2, 2, 0x400}, {-10, 8, 1250000}});
+  PWS *w = open("PI");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  const uint16_t qo = session_prompt(s_, w, "QO");
+  for (int i = 0; i < 40 && w->cur_prompt != qo; ++i) {
+    ASSERT_EQ(session_keys(s_, w, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  }
+  ASSERT_EQ(w->cur_prompt, qo);
+  ASSERT_EQ(session_keys(s_, w, "2\t\tSCANNER\r"), session_ok);
+  PWS *sub = nullptr;
+  ASSERT_EQ(session_follow(s_, w, session_wait_ms, &sub), session_ok);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(value(sub, "UP"), "1250000") << "the line's unit cost";
+  EXPECT_NE(value(sub, "SE").find("black"), std::string::npos) << "serial numbers chosen";
+  ASSERT_EQ(session_keys(s_, sub, "100 TO 101\r"), session_ok);
+  ASSERT_EQ(session_wait(s_, sub, session_wait_ms), session_idle);
+  ASSERT_EQ(session_key(s_, sub, 320), session_ok);
+  ASSERT_EQ(session_wait(s_, sub, session_wait_ms), session_ended);
+  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle);
+  EXPECT_EQ(column(w, "IN", 3), "SCANNER.100|SCANNER.101|");
+  EXPECT_EQ(column(w, "QR", 3), "1|1|");
+  EXPECT_EQ(column(w, "AM", 3), "12500|12500|");
+  EXPECT_EQ(value(w, "TT"), "25000");
+  leave(w);
+}
+
+}  // namespace

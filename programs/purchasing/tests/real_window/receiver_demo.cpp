@@ -1,14 +1,20 @@
 // receiver_demo: the receiving screen "RECEIVER" of the purchase invoice on a small company
-// (accounts payable 2000, freight 5100, terms "NET 30", the next invoice number 1040), for its
-// real-window test.
+// (accounts payable 2000, freight 5100, terms "NET 30", the next invoice number 1040, a hand
+// scanner "SCANNER" at 125.00 received by serial number), for its real-window tests.
 //
 //   receiver_demo --sdl | --headless WORK
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints "open";
-// then it runs the commands of testsupport/demo_commands.h on the screen.
+// then it runs the commands of testsupport/demo_commands.h on the screen, and these of its own:
+//   follow        until the screen the invoice opened (the serial numbers) waits for its keys
+//   subtype TEXT  the keys of TEXT into that screen ("\r" for Enter)
+//   subfile       F10 on that screen, and until it has ended
+//   lines FILE    the item, received quantity and amount of the invoice's lines 1 to 3
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "common/bytes.h"
 #include "common/get.h"
@@ -49,7 +55,17 @@ bool make_company(int16_t db) {
     return false;
   const int64_t payable = account(db, "2000", "Accounts payable", 0x100);
   const int64_t freight = account(db, "5100", "Freight in", 0);
-  if (!payable || !freight || !put_system_default(db, 1, "NET 30")) return false;
+  const int64_t stock = account(db, "1300", "Inventory", 0);
+  if (!payable || !freight || !stock || !put_system_default(db, 1, "NET 30")) return false;
+  // The serialized item: flag 0x400 asks for its serial numbers, lots or locations.
+  memory_module *item = rcalc(db, dadfil(db, get_item_table));
+  if (!item) return false;
+  fld_put(item, 1, 1, "SCANNER");
+  fld_put(item, 2, 1, "Hand scanner");
+  fld_put_dint(item, 1, 1, low_word(stock), high_word(stock));
+  fld_put_dint(item, -2, 2, get_item_aux_required, 0);
+  fld_put_dint(item, get_item_cost, 8, 1250000, 0);
+  if (!rcwrtd(db, item)) return false;
   memory_module *d = rconel(db, 10);
   if (!d) return false;
   fld_put_dint(d, 1, 5, low_word(payable), high_word(payable));
@@ -86,8 +102,10 @@ int main(int argc, char **argv) {
     return 1;
   }
   up_sign_on(clerk);
-  up_store_set_access(clerk, 0x2);
+  // The invoice's access and right, and those of serial numbers (entering and making them).
+  up_store_set_access(clerk, 0x2 | 0x400000);
   up_store_set_right(clerk, 2, 20, 0xFFFF);
+  up_store_set_right(clerk, 8, 11, 0x3);
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
   PWS *w = nullptr;
   if (session_open(s, "RECEIVER", &w) != session_ok || !pi_block_of(w)) {
@@ -111,7 +129,36 @@ int main(int argc, char **argv) {
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");
   std::fflush(stdout);
-  int faults = demo_command_loop(s, w, sdl, "");
+  PWS *sub = nullptr;
+  const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command == "follow") {
+      *rc = session_follow(s, w, 30000, &sub);
+    } else if (command == "subtype") {
+      std::string keys;
+      for (size_t i = 0; i < what.size(); ++i)
+        keys += what[i] == '\\' && i + 1 < what.size() && what[i + 1] == 'r' ? (++i, '\r') : what[i];
+      *rc = sub ? session_keys(s, sub, keys.c_str()) : session_refused;
+      if (*rc == session_ok) *rc = session_wait(s, sub, session_wait_ms);
+    } else if (command == "subfile") {
+      *rc = sub ? session_key(s, sub, 320) : session_refused;
+      if (*rc == session_ok)
+        *rc = session_wait(s, sub, session_wait_ms) == session_ended ? session_ok : session_refused;
+    } else if (command == "lines") {
+      std::ofstream out(what);
+      for (uint16_t n = 1; n <= 3; ++n) {
+        char v[200];
+        for (const char *label : {"IN", "QR", "AM"})
+          out << (label[0] == 'I' ? "" : " ")
+              << session_value(s, w, session_prompt(s, w, label), n, v, sizeof v);
+        out << "\n";
+      }
+      *rc = session_ok;
+    } else {
+      return false;
+    }
+    return true;
+  };
+  int faults = demo_command_loop(s, w, sdl, "", own);
   if (session_stop(s) != 0) ++faults;
   up_sign_on("");
   return faults ? 1 : 0;

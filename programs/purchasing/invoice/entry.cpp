@@ -86,8 +86,7 @@ std::string cut(std::string t, size_t n) {
 
 RelGL links_of(memory_module *r, int16_t field, int16_t first) {
   RelGL gl{};
-  int64_t *l[6] = {&gl.gl_account, &gl.center1, &gl.center2,
-                   &gl.center3,    &gl.center4, &gl.gl_job};
+  int64_t *l[6] = {&gl.gl_account, &gl.center1, &gl.center2, &gl.center3, &gl.center4, &gl.gl_job};
   for (int k = 0; k < 6; ++k) *l[k] = fld_dint(r, field, static_cast<int16_t>(first + k));
   return gl;
 }
@@ -201,7 +200,8 @@ void ship_to_choice(const run &r, int64_t name_dma, bool may_fill) {
       if (!list.empty()) list += static_cast<char>(text_sep_line);
       list += element(to.get(), 1, 1) + "; - {" + element(to.get(), 2, 1) + "}";
     }
-    if (scr) fld_put(scr, scr_field::default_value, static_cast<int16_t>(st), cut(list, 3999).c_str());
+    if (scr)
+      fld_put(scr, scr_field::default_value, static_cast<int16_t>(st), cut(list, 3999).c_str());
     return;
   }
   if (count == 1 && may_fill) {
@@ -431,8 +431,7 @@ int32_t pi_name() {
     } else {
       put_terms(*r, "CASH");
       b->header_account = b->cash_account;
-      str_copy(b->cash_account_text, b->header_account_text,
-               sizeof b->header_account_text - 1);
+      str_copy(b->cash_account_text, b->header_account_text, sizeof b->header_account_text - 1);
     }
   }
   pi_put_account(r->pmt(pl_TN), b->header_account, b->header_account_text);
@@ -719,7 +718,8 @@ int32_t pi_flag() {
   if (!r) return 0;
   const uint32_t bits = acc_flags_to_bits(r->text(pl_FL, 1).c_str());
   const bool void_shown =
-      r->b->doc_rec && (static_cast<uint16_t>(fld_dint(r->b->doc_rec, pi_item_flags, 2)) & pi_flag_void);
+      r->b->doc_rec &&
+      (static_cast<uint16_t>(fld_dint(r->b->doc_rec, pi_item_flags, 2)) & pi_flag_void);
   if ((bits & pi_flag_void) && !void_shown) {
     msg_show(0x2000000, "You must use F8 to void a document");
     char letters[40] = {};

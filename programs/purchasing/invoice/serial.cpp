@@ -136,8 +136,8 @@ std::vector<std::string> numbers_of(const std::string &typed) {
     return true;
   };
   for (char c : typed) {
-    if (c == ',' || static_cast<unsigned char>(c) == 0xFF || static_cast<unsigned char>(c) == 0xFE ||
-        c == '\n' || c == '\r') {
+    if (c == ',' || static_cast<unsigned char>(c) == 0xFF ||
+        static_cast<unsigned char>(c) == 0xFE || c == '\n' || c == '\r') {
       if (!take()) return out;
     } else {
       entry += c;
@@ -244,7 +244,9 @@ int32_t pi_serial_take(PWS *w) {
   const std::string item_text = pi_text(in, line);
   const std::string cost = b->serial_cost;
   const int companion = kind == get_aux_serial ? 1 : kind == get_aux_lot ? 2 : 3;
-  const char *label = kind == get_aux_serial ? ", S/N: " : kind == get_aux_lot ? ", Lot: " : ", Loc: ";
+  const char *label = kind == get_aux_serial ? ", S/N: "
+                      : kind == get_aux_lot  ? ", Lot: "
+                                             : ", Loc: ";
   module_ptr index(aux_index(db));
   const uint16_t aux_file = dadfil(db, get_aux_table);
 
@@ -300,8 +302,8 @@ int32_t pi_serial_take(PWS *w) {
     for (uint16_t p = first; first && p <= last; ++p) {
       std::string t;
       int64_t v = 0;
-      if (p == b->pmt[pl_QO] || p == b->pmt[pl_QR] || p == b->pmt[pl_UP] ||
-          p == b->pmt[pl_AM] || p == b->pmt[pl_AC])
+      if (p == b->pmt[pl_QO] || p == b->pmt[pl_QR] || p == b->pmt[pl_UP] || p == b->pmt[pl_AM] ||
+          p == b->pmt[pl_AC])
         t = pi_text(p, line);
       if (p == in) {
         t = text;
@@ -319,8 +321,8 @@ int32_t pi_serial_take(PWS *w) {
     w->cur_line = static_cast<uint16_t>(at);
   }
   if (taken < received && kind == get_aux_serial) {
-    const std::string t = "You entered only " + std::to_string(taken) +
-                          " Serial/Lot/Loc Number" + (taken == 1 ? "" : "s");
+    const std::string t = "You entered only " + std::to_string(taken) + " Serial/Lot/Loc Number" +
+                          (taken == 1 ? "" : "s");
     msg_show(0x44, t.c_str());
   }
   if (kind != get_aux_serial)
@@ -378,8 +380,8 @@ int32_t pi_serial_bar_code() {
 int32_t pi_serial_file() {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  const uint16_t kind = chosen(sp_serial) ? get_aux_serial
-                        : chosen(sp_lot)  ? get_aux_lot
+  const uint16_t kind = chosen(sp_serial)     ? get_aux_serial
+                        : chosen(sp_lot)      ? get_aux_lot
                         : chosen(sp_location) ? get_aux_location
                                               : 0;
   if (!kind) {

@@ -38,8 +38,8 @@ class InvoiceEntry : public purch_session_test {
   }
   // A name record (ID `id`), with a vendor record when `field31` is not null.
   int64_t name(const char *id, const char *title, const char *field31) {
-    const int64_t n = record(get_name_table, {{1, id}, {2, title}}, {},
-                             {{-2, 2, field31 ? get_name_vendor : 0}});
+    const int64_t n =
+        record(get_name_table, {{1, id}, {2, title}}, {}, {{-2, 2, field31 ? get_name_vendor : 0}});
     if (!field31) return n;
     const int64_t v = record(get_vendor_table, {{31, field31}}, {{1, n}});
     memory_module *r = rcredl(db_, low_word(n), high_word(n));
@@ -247,6 +247,76 @@ TEST_F(InvoiceEntry, QuantityByNameFromAnotherThreadMatchesTyping) {
   EXPECT_EQ(column(w_, "AM", 3), typed_amounts);
   EXPECT_EQ(column(w_, "QR", 3), "2|3.5|1");
   EXPECT_EQ(value(w_, "TT"), typed_total);
+}
+
+TEST_F(InvoiceEntry, AnItemFillsItsLineAndMovesTheCursor) {
+  const int64_t stock = account("1300", "Inventory");
+  struct Case {
+    const char *name, *typed;
+    int64_t cost, factor;
+    const char *cost_after, *description;
+    int64_t account1;
+    const char *cursor;
+  };
+  const Case cases[] = {
+      {"the item's cost, description and account", "BOLT", 12345, 0, "12345", "Bolt", stock, "QO"},
+      {"the unit factor scales the cost", "CASE", 20000, 120000, "240000", "Case", stock, "QO"},
+      {"no cost: the cursor goes to the unit cost", "FREE", 0, 0, "0", "Free", stock, "UP"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string title = c.typed;
+    for (size_t i = 1; i < title.size(); ++i) title[i] = static_cast<char>(title[i] + 32);
+    const int64_t item = record(get_item_table, {{1, c.typed}, {2, title.c_str()}}, {{1, stock}},
+                                {{-10, 8, c.cost}, {-26, 4, c.factor}});
+    as_screen(w_, [] { pi_clear(); });
+    put(w_, "QO", "1", 1);
+    put(w_, "QR", "1", 1);
+    put(w_, "IN", c.typed, 1);
+    run("IN", pi_inventory);
+    EXPECT_EQ(link(w_, "IN", 1), item);
+    EXPECT_EQ(value(w_, "UP", 1), c.cost_after);
+    EXPECT_EQ(value(w_, "DS", 1), c.description);
+    EXPECT_EQ(link(w_, "AC", 1), c.account1);
+    EXPECT_EQ(link(w_, "AC", 1, 1), 0);
+    EXPECT_EQ(at_prompt(), c.cursor);
+    EXPECT_EQ(w_->cur_line.load(), std::string(c.cursor) == "QO" ? 2 : 1);
+  }
+}
+
+TEST_F(InvoiceEntry, NumbersTermsAndFlags) {
+  // An invoice of a specialized screen is not shown.
+  const int64_t special = record(pi_table_name, {{10, "7001"}}, {}, {{-14, 2, 0x8000}});
+  ASSERT_NE(special, 0);
+  msg_log_clear();
+  put(w_, "PI", "7001");
+  run("PI", pi_invoice);
+  EXPECT_TRUE(shown("specialized purchase invoice screen"));
+  EXPECT_EQ(pi_block_of(w_)->doc_dma, 0);
+  put(w_, "PI", "7002");
+  run("PI", pi_invoice);
+  EXPECT_EQ(pi_block_of(w_)->new_number, 1) << "a number not on file is a new one";
+
+  // Cash terms take the cash account.
+  put(w_, "TR", "CASH");
+  run("TR", pi_terms);
+  EXPECT_EQ(link(w_, "TN"), cash_);
+  put(w_, "TR", "NET 30");
+  run("TR", pi_terms);
+  EXPECT_EQ(link(w_, "TN"), payable_);
+
+  // The void flag is not typed.
+  msg_log_clear();
+  put(w_, "FL", "0");
+  run("FL", pi_flag);
+  EXPECT_TRUE(shown("You must use F8 to void a document"));
+  EXPECT_EQ(value(w_, "FL"), "");
+
+  // The control amount is kept apart.
+  put(w_, "CT", "12345");
+  run("CT", pi_checksum);
+  EXPECT_EQ(pi_block_of(w_)->control_total, 12345);
+  EXPECT_EQ(pi_block_of(w_)->control_total_set, 1);
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ int main(int argc, char **argv) {
     } else if (command == "subtype") {
       std::string keys;
       for (size_t i = 0; i < what.size(); ++i)
-        keys += what[i] == '\\' && i + 1 < what.size() && what[i + 1] == 'r' ? (++i, '\r') : what[i];
+        keys +=
+            what[i] == '\\' && i + 1 < what.size() && what[i + 1] == 'r' ? (++i, '\r') : what[i];
       *rc = sub ? session_keys(s, sub, keys.c_str()) : session_refused;
       if (*rc == session_ok) *rc = session_wait(s, sub, session_wait_ms);
     } else if (command == "subfile") {

@@ -566,7 +566,9 @@ int32_t pi_inventory() {
   const bool refill = refill_asked || (looked & (get_ui_list | get_ui_chosen)) ||
                       (links[0] && links[0] != before && !(looked & get_ui_failed));
   const std::string typed = pi_text(in, n);
-  if (typed.empty() && !(w->pws_flags1 & pws1_value_changed) && !(w->pws_flags3 & 0x1)) return 0;
+  if (typed.empty() && !(w->pws_flags1 & pws1_value_changed) &&
+      !(w->pws_flags3 & pws3_input_changed))
+    return 0;
   if (looked & get_ui_failed) {
     b->inventory_error_prompt = w->cur_prompt;
     b->inventory_error_line = static_cast<uint16_t>(n);

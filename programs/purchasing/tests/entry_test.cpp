@@ -210,13 +210,22 @@ TEST_F(InvoiceEntry, AQuantityChangeKeepsTheUnitCost) {
 }
 
 TEST_F(InvoiceEntry, QuantityByNameFromAnotherThreadMatchesTyping) {
-  // Typed: each line's quantity and cost through the handler as the screen runs it.
+  // Typed: the unit costs written in, each line's quantity typed into "QO" and ended with the
+  // down key, as a user types them.
   const char *const quantities[] = {"2", "3.5", "1"};
   const char *const costs[] = {"125000", "20000", "99990"};
+  for (uint16_t n = 1; n <= 3; ++n) put(w_, "UP", costs[n - 1], n);
+  const uint16_t qo = session_prompt(s_, w_, "QO");
+  for (int i = 0; i < 40 && w_->cur_prompt != qo; ++i) {
+    ASSERT_EQ(session_keys(s_, w_, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  }
+  ASSERT_EQ(w_->cur_prompt, qo);
   for (uint16_t n = 1; n <= 3; ++n) {
-    put(w_, "UP", costs[n - 1], n);
-    put(w_, "QO", quantities[n - 1], n);
-    run("QO", pi_quantity_handler, n);
+    ASSERT_EQ(w_->cur_line.load(), n);
+    ASSERT_EQ(session_keys(s_, w_, quantities[n - 1]), session_ok);
+    ASSERT_EQ(session_key(s_, w_, 303), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
   }
   const std::string typed_amounts = column(w_, "AM", 3), typed_total = value(w_, "TT");
   EXPECT_EQ(typed_amounts, "2500|700|1000");
@@ -228,7 +237,6 @@ TEST_F(InvoiceEntry, QuantityByNameFromAnotherThreadMatchesTyping) {
     put(w_, "UP", costs[n - 1], n);
     put(w_, "QO", quantities[n - 1], n);
   }
-  const uint16_t qo = session_prompt(s_, w_, "QO");
   std::thread other([&] {
     as_screen(w_, [&] {
       const uint16_t kept_prompt = w_->cur_prompt, kept_line = w_->cur_line;

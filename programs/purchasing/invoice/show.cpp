@@ -150,6 +150,14 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
       b->changed = b->edit_mode = 0;
       return 0;
     }
+    // The lock is ours: the record is read under it when the lock test did not read it.
+    if (!b->doc_rec) b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), file);
+    if (!b->doc_rec) {
+      rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
+      b->changed = b->edit_mode = 0;
+      b->doc_dma = 0;
+      return 0;
+    }
   } else {
     if (b->doc_rec) sb_free_module(b->doc_rec);
     b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), file);

@@ -327,4 +327,30 @@ TEST_F(InvoiceEntry, NumbersTermsAndFlags) {
   EXPECT_EQ(pi_block_of(w_)->control_total_set, 1);
 }
 
+TEST_F(InvoiceEntry, ChangingAShownInvoiceKeepsTheChange) {
+  const int64_t filed = record(pi_table_name, {{10, "8001"}, {4, "Old words"}, {2, "1"}}, {}, {});
+  ASSERT_NE(filed, 0);
+  as_screen(w_, [&] {
+    pi_block_of(w_)->doc_dma = filed;
+    pi_show_invoice(w_, db_);
+  });
+  EXPECT_EQ(value(w_, "@"), "Select:");
+  EXPECT_EQ(value(w_, "DS", 1), "Old words");
+
+  // The user types over the description: the invoice is read again for change, locked, and the
+  // typed text stays.
+  put(w_, "DS", "New words", 1);
+  run("DS", pi_did_it_change);
+  EXPECT_EQ(value(w_, "@"), "Change:");
+  EXPECT_EQ(value(w_, "DS", 1), "New words");
+  EXPECT_EQ(pi_block_of(w_)->edit_mode, 1);
+  EXPECT_EQ(pi_block_of(w_)->changed, 1);
+
+  // Further changes only mark the invoice changed.
+  put(w_, "DS", "Newer words", 1);
+  run("DS", pi_did_it_change);
+  EXPECT_EQ(value(w_, "DS", 1), "Newer words");
+  EXPECT_EQ(value(w_, "@"), "Change:");
+}
+
 }  // namespace

@@ -28,6 +28,8 @@ constexpr size_t most_combinations = 6;  // lines of the table; the rest go in o
 constexpr uint16_t item_by_lot = 0x10;   // the item keeps no quantities of its own
 constexpr int16_t item_docs_on_order = 11;
 constexpr int16_t item_docs_committed = 12;
+// The purchase invoices' index of line items: one key per item of an invoice's lines.
+constexpr int16_t purchase_items_index = 3;
 
 std::string link(const std::string &number, const char *kind, int64_t dma) {
   return "{{hot}}{" + number + ";dd=" + kind + "," + std::to_string(dma) + "}";
@@ -186,21 +188,22 @@ class card {
     }
   }
 
-  // The purchase line of the item with the latest day, through the purchase invoices' index
-  // of lines by item.
+  // The item's last purchase: of the purchase invoices that the invoices' index of line items
+  // lists under the item, the one with the latest due day (item -16); its number (field 10),
+  // and from its transaction (field 1 element 1) the date (item -2) and the vendor (field 2).
   void last_purchase(std::string &text) {
     const int16_t db = f_.db;
     if (db < 1 || db >= gb_databases) return;
     const uint16_t file = globals_block()->std_files[gb_std_purchase_inv].file_no[db];
     if (!file) return;
-    module_ptr index(idx_open(db, static_cast<int16_t>(file), 1));
+    module_ptr index(idx_open(db, static_cast<int16_t>(file), purchase_items_index));
     if (!index) return;
     uint8_t key[256] = {};
     const int64_t want = item_dma_ & ~int64_t(1);
     put_i64le(key, want);
     int64_t best = 0;
     int32_t best_day = -1;
-    for (int64_t r = ixstep(db, index.get(), key, 0); r; r = ixstep(db, index.get(), key, 1)) {
+    for (int64_t r = ixbest(db, index.get(), key); r; r = ixstep(db, index.get(), key, 1)) {
       if (get_i64le(key) != want) break;
       module_ptr p(rcredf(db, low_word(r), high_word(r), file));
       if (!p) continue;
@@ -211,22 +214,21 @@ class card {
       }
     }
     if (!best) return;
-    module_ptr line(rcredf(db, low_word(best), high_word(best), file));
-    const int64_t invoice_dma = line ? fld_dint(line.get(), 1, 1) : 0;
-    module_ptr invoice(invoice_dma > 0 ? rcred(db, low_word(invoice_dma), high_word(invoice_dma))
-                                       : nullptr);
+    module_ptr invoice(rcredf(db, low_word(best), high_word(best), file));
     if (!invoice) return;
+    const int64_t tj_dma = fld_dint(invoice.get(), 1, 1);
+    module_ptr tj(tj_dma > 0 ? rcred(db, low_word(tj_dma), high_word(tj_dma)) : nullptr);
     char date[16] = "", picture[40] = "";
-    str_from_date8(static_cast<uint16_t>(fld_dint(invoice.get(), -2, 2)), date, sizeof date - 1);
+    if (tj) str_from_date8(static_cast<uint16_t>(fld_dint(tj.get(), -2, 2)), date, sizeof date - 1);
     using_format(sizeof picture - 1, "Last Purch: ' /  /   '", picture, date,
                  static_cast<const char *>(nullptr));
     std::string vendor;
-    const int64_t vendor_dma = fld_dint(invoice.get(), 2, 1);
+    const int64_t vendor_dma = tj ? fld_dint(tj.get(), 2, 1) : 0;
     if (module_ptr v{vendor_dma > 0 ? rcred(db, low_word(vendor_dma), high_word(vendor_dma))
                                     : nullptr})
       vendor = get_element(v.get(), 2, 1);
     text += line_break + picture + " PI:" + "{{hot}}{" + get_element(invoice.get(), 10, 0) +
-            ";dd=pi," + std::to_string(invoice_dma) + "} - " + vendor;
+            ";dd=pi," + std::to_string(best) + "} - " + vendor;
   }
 
   inventory_files f_;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the small bitmaps the run time names (scroll-bar arrows, list-box buttons) as 24-bit
+"""Draws the small bitmaps the run time names (scroll-bar arrows, list-box buttons, radio buttons) as 24-bit
 BMP files here, and writes a bitmap source for each into ../screens, so that screenc files them
 into the product library as bitmap records. Run it again after changing a shape:
 
@@ -78,6 +78,18 @@ def lbx_button(w, h):
     return px
 
 
+def radio(size, chosen):
+    """A radio button: a ring, filled in its middle when chosen, on white inside."""
+    px = canvas(size, size)
+    mid = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            d = ((x - mid) ** 2 + (y - mid) ** 2) ** 0.5
+            if d <= mid + 0.2:
+                px[y][x] = INK if d > mid - 1.3 or (chosen and d <= mid - 3.2) else (255, 255, 255)
+    return px
+
+
 def source(name, file_name):
     with open(os.path.join(SCREENS, "bm_%s.scr" % name), "w") as f:
         f.write("# %s: drawn by data/bitmaps/make_bitmaps.py; LtGray is left out.\n" % name)
@@ -92,6 +104,8 @@ def main():
             made.append(("arrw_%s%d" % (d, digit), turn(base, d)))
     for name, (w, h) in (("lbxsmall", (5, 5)), ("lbxnorm", (7, 9)), ("lbxbig", (11, 11))):
         made.append((name, lbx_button(w, h)))
+    made.append(("radio_black", radio(14, True)))
+    made.append(("radio_clear", radio(14, False)))
     for name, px in made:
         file_name = name + ".bmp"
         write_bmp(os.path.join(HERE, file_name), px)

@@ -5,16 +5,37 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
+#include "common/record_image.h"
 #include "common/rt/database.h"
 #include "common/rt/field.h"
+#include "common/rt/index.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "testsupport/item_company.h"
 
 namespace {
 
-constexpr char doc_table[] = "TESTDOC";         // documents: lines of items and quantities
-constexpr char purchase_table[] = "PURCHLINE";  // purchase lines, index 1 by item (field 3)
+constexpr char doc_table[] = "TESTDOC";  // documents: lines of items and quantities
+// Purchase invoices: index 1 the number, 2 the vendor's number, 3 one key per line item (field
+// 2's links), which the item card walks; field 1 element 1 links the invoice's transaction.
+constexpr char purchase_table[] = "PURCHINV";
+constexpr const char *purchase_indexes[] = {"10/4008/20", "1/4008/20", "2/A00B/8"};
+constexpr char journal_table[] = "TESTTJ";  // transactions: item -2 the date, field 2 the vendor
+
+// Adds the indexes after the first to the table's definition and builds them.
+void add_indexes(int16_t db, const char *table, const char *const *layouts, int count) {
+  for (int16_t k = 2; k <= count; ++k) {
+    memory_module *found = dadfilEX(db, table, nullptr);
+    ASSERT_NE(found, nullptr);
+    const int64_t at = rec_mldma(found->record);
+    sb_free_module(found);
+    memory_module *d = rcredl(db, low_word(at), high_word(at));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(idx_describe(d, k, layouts[k - 1]), 1);
+    ASSERT_EQ(idx_setup(db, dadfil(db, table), d, k, table), idx_ok);
+    ASSERT_NE(rcwrtd(db, d), 0);
+  }
+}
 
 }  // namespace
 
@@ -22,7 +43,9 @@ void ItemDisplayCompany::SetUp() {
   NameCompany::SetUp();
   uint16_t file = 0;
   ASSERT_EQ(up_define_table(db_, doc_table, "1/4008/12", &file), up_ok);
-  ASSERT_EQ(up_define_table(db_, purchase_table, "3/800B/8", &file), up_ok);
+  ASSERT_EQ(up_define_table(db_, journal_table, "1/4008/12", nullptr), up_ok);
+  ASSERT_EQ(up_define_table(db_, purchase_table, purchase_indexes[0], &file), up_ok);
+  add_indexes(db_, purchase_table, purchase_indexes, 3);
 
   const int64_t widget = file_item("WIDGET", "Blue widget", "PARTS", 0, "P-100");
   at_["BIN1"] = file_aux("BIN1", "Back bin", 0, get_aux_location, 0);
@@ -47,15 +70,18 @@ void ItemDisplayCompany::SetUp() {
   at_["S2"] = file_aux("S2", "Saw two", saw, get_aux_serial, 10000);
   set_entries(saw, {{10000, at("S1")}, {10000, at("S2")}});
 
-  // Two purchase invoices of WIDGET from one vendor; the later day is the last purchase.
+  // Two purchase invoices of WIDGET from one vendor; the later due day is the last purchase.
+  // The vendor's name is field 2 of its name record, the date item -2 of the transaction.
   at_["VENDOR"] = file_test_record(db_, doc_table, {{1, 1, "V1"}, {2, 1, "Acme Supply"}});
-  at_["PI7"] = file_test_record(db_, doc_table, {{1, 1, "PI7"}, {10, 1, "PI-7"}},
-                                {{2, 1, at("VENDOR")}}, {{-2, 2, 45000}});
-  at_["PI9"] = file_test_record(db_, doc_table, {{1, 1, "PI9"}, {10, 1, "PI-9"}},
-                                {{2, 1, at("VENDOR")}}, {{-2, 2, 45100}});
-  file_test_record(db_, purchase_table, {}, {{1, 1, at("PI9")}, {3, 1, widget}}, {{-16, 2, 45100}});
-  file_test_record(db_, purchase_table, {}, {{1, 1, at("PI7")}, {3, 1, widget}}, {{-16, 2, 45000}});
-  // The purchase lines' file stands in the purchase invoices' group once they are filed: the
+  const int64_t tj7 = file_test_record(db_, journal_table, {{1, 1, "T7"}}, {{2, 1, at("VENDOR")}},
+                                       {{-2, 2, 45000}});
+  const int64_t tj9 = file_test_record(db_, journal_table, {{1, 1, "T9"}}, {{2, 1, at("VENDOR")}},
+                                       {{-2, 2, 45100}});
+  at_["PI9"] = file_test_record(db_, purchase_table, {{10, 0, "PI-9"}},
+                                {{1, 1, tj9}, {2, 1, widget}}, {{-16, 2, 45130}});
+  at_["PI7"] = file_test_record(db_, purchase_table, {{10, 0, "PI-7"}},
+                                {{1, 1, tj7}, {2, 1, widget}}, {{-16, 2, 45030}});
+  // The invoices' file stands in the purchase invoices' group once they are filed: the
   // engine keeps a group's keys through the group's own index handles, which tests have not.
   globals_block()->std_files[gb_std_purchase_inv].file_no[db_] = file;
   for (const auto &[number, dma] : at_) ASSERT_NE(dma, 0) << number;

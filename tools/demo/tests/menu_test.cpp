@@ -87,8 +87,10 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "GJ", true},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "IC"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "INVJOB"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAYBATCH", true},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RECEIVER"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PI"},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAYBATCH", true},
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -149,11 +151,12 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
 // Screens a library opens itself, on a request of its own, and which the menu does not list:
 // the printer set-up, which the key wait's printer request opens (ptr_setup) for a user with
 // its right, and the report run time's output-file pop-ups, which a report's destination set-up
-// opens (rpt_setup); and the invoice's serial numbers of a line, which the invoice opens over
-// its lines.
+// opens (rpt_setup); and the serial numbers of a line, which the sales invoice and the purchase
+// invoice open over their lines.
 bool opened_by_library(const std::string &name) {
   return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
-         name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT";
+         name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT" ||
+         name == "PI SERIAL";
 }
 
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {

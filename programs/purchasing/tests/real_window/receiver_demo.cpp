@@ -1,0 +1,166 @@
+// receiver_demo: the receiving screen "RECEIVER" of the purchase invoice on a small company
+// (accounts payable 2000, freight 5100, terms "NET 30", the next invoice number 1040, a hand
+// scanner "SCANNER" at 125.00 received by serial number), for its real-window tests.
+//
+//   receiver_demo --sdl | --headless WORK
+//
+// WORK is an empty folder for the company. Once the screen waits for its keys it prints "open";
+// then it runs the commands of testsupport/demo_commands.h on the screen, and these of its own:
+//   follow        until the screen the invoice opened (the serial numbers) waits for its keys
+//   subtype TEXT  the keys of TEXT into that screen ("\r" for Enter)
+//   subfile       F10 on that screen, and until it has ended
+//   lines FILE    the item, received quantity and amount of the invoice's lines 1 to 3
+// Exit 0 when every command did what it says, 1 otherwise.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "common/screen.h"
+#include "host/session.h"
+#include "purchinv.h"
+#include "screen/drive/drive.h"
+#include "testsupport/company_db.h"
+#include "testsupport/demo_commands.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+
+int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
+  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
+  if (!r) return 0;
+  fld_put(r, 1, 1, number);
+  fld_put(r, 2, 1, name);
+  if (flags) fld_put_dint(r, -20, 4, flags, 0);
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  return dma;
+}
+
+bool make_company(int16_t db) {
+  if (up_define_store_tables(db) != up_ok || get_define_tables(db) != up_ok ||
+      pi_define_table(db) != up_ok || po_define_table(db) != up_ok || cd_define_table(db) != up_ok)
+    return false;
+  const int64_t payable = account(db, "2000", "Accounts payable", 0x100);
+  const int64_t freight = account(db, "5100", "Freight in", 0);
+  const int64_t stock = account(db, "1300", "Inventory", 0);
+  if (!payable || !freight || !stock || !put_system_default(db, 1, "NET 30")) return false;
+  // The serialized item: flag 0x400 asks for its serial numbers, lots or locations.
+  memory_module *item = rcalc(db, dadfil(db, get_item_table));
+  if (!item) return false;
+  fld_put(item, 1, 1, "SCANNER");
+  fld_put(item, 2, 1, "Hand scanner");
+  fld_put_dint(item, 1, 1, low_word(stock), high_word(stock));
+  fld_put_dint(item, -2, 2, get_item_aux_required, 0);
+  fld_put_dint(item, get_item_cost, 8, 1250000, 0);
+  if (!rcwrtd(db, item)) return false;
+  memory_module *d = rconel(db, 10);
+  if (!d) return false;
+  fld_put_dint(d, 1, 5, low_word(payable), high_word(payable));
+  fld_put_dint(d, 1, 49, low_word(freight), high_word(freight));
+  fld_put(d, 2, 13, "UPS");
+  if (!rcwrtd(db, d)) return false;
+  return smod_store_number(db, "pi", "pi", 0, globals_block()->station_id, "1040") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: receiver_demo --sdl | --headless WORK\n");
+    return 2;
+  }
+  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  session *s = nullptr;
+  if (session_start(&o, &s) != session_ok) {
+    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
+    return 1;
+  }
+  const auto db = static_cast<int16_t>(db_current());
+  if (!make_company(db)) {
+    std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  up_sign_on(clerk);
+  // The invoice's access and right, and those of serial numbers (entering and making them).
+  up_store_set_access(clerk, 0x2 | 0x400000);
+  up_store_set_right(clerk, 2, 20, 0xFFFF);
+  up_store_set_right(clerk, 8, 11, 0x3);
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  PWS *w = nullptr;
+  if (session_open(s, "RECEIVER", &w) != session_ok || !pi_block_of(w)) {
+    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  {
+    // The clock the screen shows is set, so that the headless and the window pictures agree
+    // whenever each is taken.
+    scr_drive_hold hold(w);
+    if (const uint16_t t = pi_block_of(w)->pmt[pl_time];
+        t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
+      PutPWS(w);
+      fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
+      prompt(4, t);
+      PutPWS(hold.get()->home);
+      scr_handler_unlock(w);
+    }
+  }
+  session_wait(s, w, session_wait_ms);
+  std::printf("open\n");
+  std::fflush(stdout);
+  PWS *sub = nullptr;
+  const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command == "follow") {
+      *rc = session_follow(s, w, 30000, &sub);
+    } else if (command == "subtype") {
+      std::string keys;
+      for (size_t i = 0; i < what.size(); ++i)
+        keys +=
+            what[i] == '\\' && i + 1 < what.size() && what[i + 1] == 'r' ? (++i, '\r') : what[i];
+      *rc = sub ? session_keys(s, sub, keys.c_str()) : session_refused;
+      if (*rc == session_ok) *rc = session_wait(s, sub, session_wait_ms);
+    } else if (command == "subfile") {
+      *rc = sub ? session_key(s, sub, 320) : session_refused;
+      if (*rc == session_ok)
+        *rc = session_wait(s, sub, session_wait_ms) == session_ended ? session_ok : session_refused;
+    } else if (command == "lines") {
+      std::ofstream out(what);
+      for (uint16_t n = 1; n <= 3; ++n) {
+        char v[200];
+        for (const char *label : {"IN", "QR", "AM"})
+          out << (label[0] == 'I' ? "" : " ")
+              << session_value(s, w, session_prompt(s, w, label), n, v, sizeof v);
+        out << "\n";
+      }
+      *rc = session_ok;
+    } else {
+      return false;
+    }
+    return true;
+  };
+  int faults = demo_command_loop(s, w, sdl, "", own);
+  if (session_stop(s) != 0) ++faults;
+  up_sign_on("");
+  return faults ? 1 : 0;
+}

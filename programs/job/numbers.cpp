@@ -155,7 +155,7 @@ int32_t job_number() {
     set_input(w, trim_right(in));
     RelGL gl{};
     getgl(at_cl ? lookup_class : lookup_job, &gl);
-    chosen = lookup_failed() ? 0 : gl.gl_job;
+    chosen = gl.gl_job;
     std::string back = job_text(p, w->cur_line);
     if (back.find_first_of("*?") != std::string::npos) {
       job_put(p, "", w->cur_line);
@@ -276,7 +276,7 @@ int32_t job_get_job_pac() {
   job_put(p, typed, line);
   RelGL gl{};
   getgl(activated ? lookup_subjob_activated : lookup_subjob, &gl);
-  const int64_t chosen = lookup_failed() ? 0 : gl.gl_job;
+  const int64_t chosen = gl.gl_job;
   if (!aside.empty()) job_put(p, aside, line);
   if (!chosen) {
     job_put(p, "", line);

@@ -132,15 +132,14 @@ int32_t show_job(PWS *w, int16_t db) {
   }
   memory_module *r = nullptr;
   if (b->edit_mode) {
-    if (TestLock(db, low_word(dma), high_word(dma), 3, nullptr, 0, &r) != 0) {
-      if (r) sb_free_module(r);
+    // Held on another screen: TestLock says by whom and the job stays as shown. Otherwise
+    // the record is read locked, and the lock goes with the buffer when it is written or
+    // released.
+    if (TestLock(db, low_word(dma), high_word(dma), 2, nullptr, 0, nullptr) != 0) {
       b->changed = b->edit_mode = 0;
       return 0;
     }
-    if (r && acc_rec_fileno(r) != job_file_no(db)) {
-      sb_free_module(r);
-      r = nullptr;
-    }
+    r = job_read_locked(db, dma);
   } else {
     r = job_read(db, dma);
   }

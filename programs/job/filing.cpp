@@ -532,6 +532,19 @@ int32_t job_delet() {
     for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(b->job_rec, job_fld_subjobs));
          e <= n; ++e)
       delete_job_tree(w, db, fld_dint(b->job_rec, job_fld_subjobs, e));
+  } else {
+    // Sub-jobs left behind stand on their own: none keeps a master that is gone.
+    for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(b->job_rec, job_fld_subjobs));
+         e <= n; ++e) {
+      memory_module *s = job_read_locked(db, fld_dint(b->job_rec, job_fld_subjobs, e));
+      if (!s) continue;
+      if (job_master(s) == me) {
+        fld_del_dint(s, job_fld_master, 0);
+        rcwrtd(db, s);
+      } else {
+        sb_free_module(s);
+      }
+    }
   }
   // The master forgets the job: no sub-job link is left pointing at a deleted record.
   const int64_t master = job_master(b->job_rec);

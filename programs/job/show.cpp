@@ -154,6 +154,8 @@ int32_t show_job(PWS *w, int16_t db) {
   const std::string heading = job_text(jp(b, "!")), day = job_text(jp(b, "@D")),
                     now = job_text(jp(b, "@T")), message = job_text(jp(b, "#M"));
   rcclr(nullptr);
+  // The headings and the key line are the screen's defaults.
+  load_defaults(0);
   job_put(jp(b, "!"), heading);
   job_put(jp(b, "@D"), day);
   job_put(jp(b, "@T"), now);

@@ -205,7 +205,10 @@ int64_t get_job_lookup(gl_lookup &l, std::string &text) {
     dma = get_job_list(l, text);
   }
   module_ptr j = get_read_job(l.f.db, dma);
-  if (!j && !(l.flags & get_gl_classes_only) && w->pmt_ctl.exit_code != event_esc) {
+  // A number typed that is on file as nothing at all (no list was shown, no wildcard typed):
+  // the job may be added now. Classes are made on the job screen itself.
+  if (!j && !(l.flags & (get_gl_classes_only | get_gl_quiet)) && !get_ui_has(get_ui_list) &&
+      text.find_first_of("*?") == std::string::npos && w->pmt_ctl.exit_code != event_esc) {
     dma = get_add_now(w, l.flags & ~get_gl_no_card, "?Job not found - add it now", "JOB");
     j = get_read_job(l.f.db, dma);
     if (j) get_ui_set(get_ui_chosen);

@@ -128,7 +128,8 @@ int64_t copy_class(PWS *w, int16_t db, int64_t class_dma, memory_module *class_r
   put_link(r.get(), job_fld_class, 0, class_dma);
   put_link(r.get(), job_fld_customer, 0, fld_dint(b->job_rec, job_fld_customer, 0));
   for (int16_t item : {job_item_date_b, job_item_date_s, job_item_date_c})
-    if (const int64_t d = fld_dint(b->job_rec, item, 2)) fld_put_dint(r.get(), item, 2, low_word(d), 0);
+    if (const int64_t d = fld_dint(b->job_rec, item, 2))
+      fld_put_dint(r.get(), item, 2, low_word(d), 0);
   fld_put_dint(r.get(), job_item_flags, 2, 0, 0);
   put_link(r.get(), job_fld_master, 0, master_dma);
   w->pws_flags1 |= pws1_new_record;
@@ -162,11 +163,10 @@ void leave_master(int16_t db, int64_t master, int64_t job) {
 
 bool has_activity(int16_t db, memory_module *job, int depth) {
   if (!job || depth > job_tree_max) return false;
-  for (int16_t f : {job_fld_tickets, job_fld_journal, job_fld_purchases, job_fld_orders,
-                    job_fld_invoices})
+  for (int16_t f :
+       {job_fld_tickets, job_fld_journal, job_fld_purchases, job_fld_orders, job_fld_invoices})
     if (fld_dint(job, f, 1)) return true;
-  for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(job, job_fld_subjobs)); e <= n;
-       ++e) {
+  for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(job, job_fld_subjobs)); e <= n; ++e) {
     module_ptr s(job_read(db, fld_dint(job, job_fld_subjobs, e)));
     if (s && has_activity(db, s.get(), depth + 1)) return true;
   }
@@ -218,8 +218,7 @@ void write_job(PWS *w, int16_t db) {
   for (int i = 0; i < b->field_map_count; ++i) {
     const auto p = static_cast<uint16_t>(b->field_map_prompt[i]);
     const std::string whole = job_whole(p);
-    if (!whole.empty())
-      fld_put(r, static_cast<int16_t>(b->field_map_field[i]), 0, whole.c_str());
+    if (!whole.empty()) fld_put(r, static_cast<int16_t>(b->field_map_field[i]), 0, whole.c_str());
   }
   w->pws_flags1 |= pws1_new_record;
   b->head.job_dma = rcwrt(db, r);
@@ -228,9 +227,12 @@ void write_job(PWS *w, int16_t db) {
     const char *label;
     int16_t field;
   };
-  for (const link_pair &l : {link_pair{"CL", job_fld_class}, {"ST", job_fld_name19},
-                             {"LO", job_fld_location}, {"OW", job_fld_customer},
-                             {"AR", job_fld_name3}, {"GC", job_fld_name4},
+  for (const link_pair &l : {link_pair{"CL", job_fld_class},
+                             {"ST", job_fld_name19},
+                             {"LO", job_fld_location},
+                             {"OW", job_fld_customer},
+                             {"AR", job_fld_name3},
+                             {"GC", job_fld_name4},
                              {"MJ", job_fld_master}})
     if (const int64_t v = job_link(jp(b, l.label))) put_link(r, l.field, 0, v);
 
@@ -257,15 +259,16 @@ void write_job(PWS *w, int16_t db) {
     const char *label;
     int16_t item;
   };
-  for (const item_pair &d : {item_pair{"BD", job_item_date_b}, {"SD", job_item_date_s},
-                             {"CD", job_item_date_c}, {"PD", job_item_date_p}})
+  for (const item_pair &d : {item_pair{"BD", job_item_date_b},
+                             {"SD", job_item_date_s},
+                             {"CD", job_item_date_c},
+                             {"PD", job_item_date_p}})
     if (const uint16_t day = str_to_date(job_text(jp(b, d.label)).c_str()))
       fld_put_dint(r, d.item, 2, day, 0);
   const int64_t customer = fld_dint(r, job_fld_customer, 0);
   const std::string number = job_key_text(job_text(jp(b, "NU")));
   if (!cls) {
-    for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(r, job_fld_subjobs)); e <= n;
-         ++e) {
+    for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(r, job_fld_subjobs)); e <= n; ++e) {
       const int64_t sub = fld_dint(r, job_fld_subjobs, e);
       memory_module *s = job_read_locked(db, sub);
       if (!s) continue;
@@ -296,14 +299,16 @@ void write_job(PWS *w, int16_t db) {
   if (const int64_t v = job_link(jp(b, "GL"))) put_link(r, job_fld_wip, 0, v);
   if (const int64_t v = job_link(jp(b, "LG"))) put_link(r, job_fld_labor_wip, 0, v);
 
-  for (const item_pair &a : {item_pair{"PE", job_item_estimate}, {"PA", job_item_contract},
-                             {"IV", job_item_further}, {"CA", job_item_change},
-                             {"AS", job_item_cost}, {"AP", job_item_billed},
+  for (const item_pair &a : {item_pair{"PE", job_item_estimate},
+                             {"PA", job_item_contract},
+                             {"IV", job_item_further},
+                             {"CA", job_item_change},
+                             {"AS", job_item_cost},
+                             {"AP", job_item_billed},
                              {"RE", job_item_further2}})
     if (const int64_t v = text_value(job_text(jp(b, a.label))))
       fld_put_dint(r, a.item, 8, low_word(v), high_word(v));
-  fld_put_dint(r, job_item_flags, 2,
-               acc_flags_to_bits(job_text(jp(b, "FL")).c_str()) & 0xFFFF, 0);
+  fld_put_dint(r, job_item_flags, 2, acc_flags_to_bits(job_text(jp(b, "FL")).c_str()) & 0xFFFF, 0);
   if (const int64_t v = text_value(job_text(jp(b, "PC"))))
     fld_put_dint(r, job_item_whole, 4, static_cast<uint32_t>(v), 0);
 
@@ -313,8 +318,8 @@ void write_job(PWS *w, int16_t db) {
   list_once(r, jp(b, "PO"), job_fld_orders);
   list_once(r, jp(b, "SI"), job_fld_invoices);
 
-  for (const auto &[label, field] : {std::pair{"SEM", job_fld_sched_emp},
-                                     std::pair{"SEQ", job_fld_sched_equip}}) {
+  for (const auto &[label, field] :
+       {std::pair{"SEM", job_fld_sched_emp}, std::pair{"SEQ", job_fld_sched_equip}}) {
     const uint16_t p = jp(b, label);
     if (!p) continue;
     const int32_t n = fld_dint_count(nullptr, static_cast<int16_t>(p));
@@ -459,7 +464,7 @@ int32_t job_file() {
     free_module(b->job_rec);
     w->pws_flags1 &= ~pws1_value_changed;
     show_job(w, db);
-    w->pws_flags1 |= 0x60;
+    w->pws_flags1 |= pws1_stay_back;
     b->reshow_mark = 0;
     return 1;
   } else if (parent && parent->launch_prompt && parent->launch_prompt == parent->cur_prompt &&

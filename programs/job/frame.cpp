@@ -32,10 +32,10 @@ struct map_pair {
   const char *label;
   int32_t field;
 };
-constexpr map_pair field_map[] = {{"NU", 1},   {"TI", 2},   {"DE", 3},   {"PT", 4},  {"TP", 5},
-                                  {"IB", 6},   {"QO", 18},  {"DS", 19},  {"PCD", 20}, {"UP", 21},
-                                  {"CP", 22},  {"CQ", 23},  {"PDF", 7},  {"SDT", 24}, {"SDS", 25},
-                                  {"SGP", 26}, {"SCM", 27}, {"CL", 28},  {"UN", 29}};
+constexpr map_pair field_map[] = {{"NU", 1},   {"TI", 2},   {"DE", 3},  {"PT", 4},   {"TP", 5},
+                                  {"IB", 6},   {"QO", 18},  {"DS", 19}, {"PCD", 20}, {"UP", 21},
+                                  {"CP", 22},  {"CQ", 23},  {"PDF", 7}, {"SDT", 24}, {"SDS", 25},
+                                  {"SGP", 26}, {"SCM", 27}, {"CL", 28}, {"UN", 29}};
 static_assert(sizeof field_map / sizeof field_map[0] == 19);
 
 constexpr char selected_option[] = "{{b=circle,w.14,d.14}}{{v3,h-10.5,b=dot_green,w.08,d.08}}";
@@ -68,9 +68,8 @@ const char *const job_labels[job_label_count] = {
     // journal section
     "GJ", "GJB", "GJC", "GJA", "GJD", "GCS", "GSA",
     // expanded labor, journal and purchases
-    "TTX", "TXD", "TXH", "TXC", "TXA", "TXB", "TXL",
-    "GJX", "GXD", "GXQ", "GXC", "GXA", "GXB", "GXL",
-    "PIX", "PXD", "PXC", "PXA", "PXB", "PXL", "PCS", "PSA",
+    "TTX", "TXD", "TXH", "TXC", "TXA", "TXB", "TXL", "GJX", "GXD", "GXQ", "GXC", "GXA", "GXB",
+    "GXL", "PIX", "PXD", "PXC", "PXA", "PXB", "PXL", "PCS", "PSA",
     // purchase orders
     "PO", "POR",
     // billing page
@@ -193,7 +192,7 @@ int32_t job_ini() {
   b->search.at_pmt = jp(b, "@");
   b->search.key_rec = b->search_tmp;
 
-  w->pws_flags2 |= 0x20;
+  w->pws_flags2 |= pws2_no_add_name;  // lookups here offer no "add it now"
   blank_job(w, db);
   b->kept.saved_doc_key[0] = 0;
 
@@ -247,8 +246,7 @@ int32_t job_setkey() {
   if (p == 49) mode = 128;
   const bool choice_prompt = p >= 152 && p <= 161;
   if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000,
-                                                 0x1000000};
+    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
     const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
     if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
   }
@@ -316,7 +314,7 @@ int32_t job_quit() {
     b->search.key_rec = nullptr;
     free_module(b->kept.defaults_rec);
     WarnPWSLockSet();
-    w->pws_flags2 &= ~0x20u;
+    w->pws_flags2 &= ~pws2_no_add_name;
     if (b->kept.saved_doc_key[0]) {
       str_copy(b->kept.saved_doc_key, w->last_doc_key, 99);
       str_copy(b->kept.saved_doc_key2, w->last_doc_key2, 99);

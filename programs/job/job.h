@@ -21,12 +21,12 @@ constexpr int job_key_room = 260;
 // What the program keeps once per work space (two job screens never share them: one screen's
 // delete does not skip the other's edit-right test, nor does its account reach the other).
 struct job_kept {
-  RelGL job_gl;               // the job's account as last loaded or typed at "GP"
-  char saved_doc_key[100];    // the caller's last-document keys, put back by quit
+  RelGL job_gl;             // the job's account as last loaded or typed at "GP"
+  char saved_doc_key[100];  // the caller's last-document keys, put back by quit
   char saved_doc_key2[100];
   int16_t saved_doc_flag;
-  memory_module *defaults_rec;  // System Defaults, read by ini
-  uint16_t deleting;            // delet runs: the loader skips the edit-right test
+  memory_module *defaults_rec;            // System Defaults, read by ini
+  uint16_t deleting;                      // delet runs: the loader skips the edit-right test
   uint8_t bill_selection[job_bill_rows];  // the lines ticked on the billing page
 };
 
@@ -38,8 +38,7 @@ struct job_block {
   int32_t field_map_count;
   int32_t field_map_prompt[job_field_map_max];
   int32_t field_map_field[job_field_map_max];
-  int32_t edit_mode, job_date, changed, name_error, reshow_mark, copy_mark, refiled,
-      account_error;
+  int32_t edit_mode, job_date, changed, name_error, reshow_mark, copy_mark, refiled, account_error;
   uint16_t account_error_prompt;
   int32_t job_error;
   uint16_t name_error_prompt;

@@ -9,31 +9,31 @@
 #include "common/rt/memory_module.h"
 
 // Text fields (element 0 holds a prompt's whole value).
-constexpr int16_t job_fld_number = 1;      // "NU": the number-index key
-constexpr int16_t job_fld_title = 2;       // "TI"
-constexpr int16_t job_fld_description = 3; // "DE"
+constexpr int16_t job_fld_number = 1;         // "NU": the number-index key
+constexpr int16_t job_fld_title = 2;          // "TI"
+constexpr int16_t job_fld_description = 3;    // "DE"
 constexpr int16_t job_fld_class_number = 28;  // "CL": number of the class job
 
 // 64-bit elements.
-constexpr int16_t job_fld_customer = 1;     // 0: the customer's name record ("OW")
-constexpr int16_t job_fld_location = 2;     // 0: "LO"
-constexpr int16_t job_fld_name3 = 3;        // 0: "AR"
-constexpr int16_t job_fld_name4 = 4;        // 0: "GC"
-constexpr int16_t job_fld_master = 6;       // 0: the master job
-constexpr int16_t job_fld_tickets = 7;      // 1..: time tickets charged to the job
-constexpr int16_t job_fld_journal = 8;      // 1..: journal entries
-constexpr int16_t job_fld_purchases = 9;    // 1..: purchase invoices
-constexpr int16_t job_fld_wip = 10;         // 0: work-in-progress account ("GL")
-constexpr int16_t job_fld_labor_wip = 11;   // 0: labor work-in-progress account ("LG")
-constexpr int16_t job_fld_items = 15;       // 1..: estimate items ("IN")
-constexpr int16_t job_fld_orders = 16;      // 1..: purchase orders
-constexpr int16_t job_fld_invoices = 17;    // 1..: sales invoices made from the job
-constexpr int16_t job_fld_subjobs = 18;     // 1..: sub-jobs
-constexpr int16_t job_fld_name19 = 19;      // 0: "ST"
-constexpr int16_t job_fld_centers = 20;     // 0, 2, 3, 4: centers of the job's account
-constexpr int16_t job_fld_sched_emp = 21;   // 50 per schedule line
-constexpr int16_t job_fld_sched_equip = 22; // 25 per schedule line
-constexpr int16_t job_fld_class = 23;       // 0: the class the job was made from
+constexpr int16_t job_fld_customer = 1;      // 0: the customer's name record ("OW")
+constexpr int16_t job_fld_location = 2;      // 0: "LO"
+constexpr int16_t job_fld_name3 = 3;         // 0: "AR"
+constexpr int16_t job_fld_name4 = 4;         // 0: "GC"
+constexpr int16_t job_fld_master = 6;        // 0: the master job
+constexpr int16_t job_fld_tickets = 7;       // 1..: time tickets charged to the job
+constexpr int16_t job_fld_journal = 8;       // 1..: journal entries
+constexpr int16_t job_fld_purchases = 9;     // 1..: purchase invoices
+constexpr int16_t job_fld_wip = 10;          // 0: work-in-progress account ("GL")
+constexpr int16_t job_fld_labor_wip = 11;    // 0: labor work-in-progress account ("LG")
+constexpr int16_t job_fld_items = 15;        // 1..: estimate items ("IN")
+constexpr int16_t job_fld_orders = 16;       // 1..: purchase orders
+constexpr int16_t job_fld_invoices = 17;     // 1..: sales invoices made from the job
+constexpr int16_t job_fld_subjobs = 18;      // 1..: sub-jobs
+constexpr int16_t job_fld_name19 = 19;       // 0: "ST"
+constexpr int16_t job_fld_centers = 20;      // 0, 2, 3, 4: centers of the job's account
+constexpr int16_t job_fld_sched_emp = 21;    // 50 per schedule line
+constexpr int16_t job_fld_sched_equip = 22;  // 25 per schedule line
+constexpr int16_t job_fld_class = 23;        // 0: the class the job was made from
 
 constexpr int job_sched_emp_per_line = 50;
 constexpr int job_sched_equip_per_line = 25;
@@ -45,7 +45,7 @@ constexpr int16_t job_item_cost = -10, job_item_billed = -18, job_item_contract 
                   job_item_estimate = -84;  // 8 bytes each
 constexpr int16_t job_item_date_b = -20, job_item_date_s = -22, job_item_date_c = -24,
                   job_item_date_p = -86;  // 2 bytes each
-constexpr int16_t job_item_whole = -60;  // 4 bytes, signed
+constexpr int16_t job_item_whole = -60;   // 4 bytes, signed
 
 // Bits of the flag word (flag codes "1" and "5").
 constexpr uint16_t job_flag_closed = 0x2;

@@ -27,8 +27,8 @@ namespace {
 
 constexpr uint16_t ev_enter = 1, ev_exit_key = 13, ev_activated = 33;
 constexpr uint32_t msg_line = 68, msg_plain = 0x2000000;
-constexpr uint32_t lookup_job = 0x60000000, lookup_class = 0xA0000000,
-                   lookup_subjob = 0x40000000, lookup_subjob_activated = 0x40200000;
+constexpr uint32_t lookup_job = 0x60000000, lookup_class = 0xA0000000, lookup_subjob = 0x40000000,
+                   lookup_subjob_activated = 0x40200000;
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -409,8 +409,8 @@ int32_t job_amount() {
   if (!b) return 0;
   const uint16_t p = w->cur_prompt;
   if (p == jp(b, "QO") || p == jp(b, "UP")) return 0;  // the estimate totals: a later part
-  const int64_t sum = job_number_value(job_text(jp(b, "PA"))) +
-                      job_number_value(job_text(jp(b, "CA")));
+  const int64_t sum =
+      job_number_value(job_text(jp(b, "PA"))) + job_number_value(job_text(jp(b, "CA")));
   job_put(jp(b, "PL"), sum ? std::to_string(sum) : "");
   return 0;
 }

@@ -177,8 +177,7 @@ int32_t show_job(PWS *w, int16_t db) {
   show_link(b, db, "GL", fld_dint(r, job_fld_wip, 0), false);
   show_link(b, db, "LG", fld_dint(r, job_fld_labor_wip, 0), false);
   if (const uint16_t sj = jp(b, "SJ")) {
-    for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(r, job_fld_subjobs)); e <= n;
-         ++e) {
+    for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(r, job_fld_subjobs)); e <= n; ++e) {
       const int64_t s = fld_dint(r, job_fld_subjobs, e);
       module_ptr sub(job_read(db, s));
       job_put(sj, sub ? first_text(sub.get(), job_fld_number) : "", e);
@@ -197,8 +196,8 @@ int32_t show_job(PWS *w, int16_t db) {
   show_list(b, db, "PI", r, job_fld_purchases, 10);
   show_list(b, db, "PO", r, job_fld_orders, 1);
   show_list(b, db, "SI", r, job_fld_invoices, 1);
-  for (const auto &[label, field] : {std::pair{"SEM", job_fld_sched_emp},
-                                     std::pair{"SEQ", job_fld_sched_equip}}) {
+  for (const auto &[label, field] :
+       {std::pair{"SEM", job_fld_sched_emp}, std::pair{"SEQ", job_fld_sched_equip}}) {
     const uint16_t p = jp(b, label);
     for (int16_t e = 1, n = static_cast<int16_t>(p ? fld_dint_count(r, field) : 0); e <= n; ++e)
       job_put_link(p, fld_dint(r, field, e), e);
@@ -207,22 +206,27 @@ int32_t show_job(PWS *w, int16_t db) {
     const char *label;
     int16_t item;
   };
-  for (const item_pair &d : {item_pair{"BD", job_item_date_b}, {"SD", job_item_date_s},
-                             {"CD", job_item_date_c}, {"PD", job_item_date_p}}) {
+  for (const item_pair &d : {item_pair{"BD", job_item_date_b},
+                             {"SD", job_item_date_s},
+                             {"CD", job_item_date_c},
+                             {"PD", job_item_date_p}}) {
     char day_text[12] = {};
     if (const int64_t v = fld_dint(r, d.item, 2))
       str_from_date8(static_cast<uint16_t>(v), day_text, sizeof day_text - 1);
     job_put(jp(b, d.label), day_text);
   }
-  for (const item_pair &a : {item_pair{"PE", job_item_estimate}, {"PA", job_item_contract},
-                             {"IV", job_item_further}, {"CA", job_item_change},
-                             {"AS", job_item_cost}, {"AP", job_item_billed},
+  for (const item_pair &a : {item_pair{"PE", job_item_estimate},
+                             {"PA", job_item_contract},
+                             {"IV", job_item_further},
+                             {"CA", job_item_change},
+                             {"AS", job_item_cost},
+                             {"AP", job_item_billed},
                              {"RE", job_item_further2}})
     if (const int64_t v = fld_dint(r, a.item, 8)) job_put(jp(b, a.label), amount_text(v));
   if (const int64_t v = static_cast<int32_t>(fld_dint(r, job_item_whole, 4)))
     job_put(jp(b, "PC"), std::to_string(v));
-  const int64_t pl = job_number_value(job_text(jp(b, "PA"))) +
-                     job_number_value(job_text(jp(b, "CA")));
+  const int64_t pl =
+      job_number_value(job_text(jp(b, "PA"))) + job_number_value(job_text(jp(b, "CA")));
   job_put(jp(b, "PL"), amount_text(pl));
   if (const uint16_t flags = job_flags(r)) {
     char letters[40] = {};

@@ -92,8 +92,8 @@ TEST_F(JobFiling, TheNextNumberMovesOnlyForANumberNearIt) {
 TEST_F(JobFiling, ClassesAndCopies) {
   const int64_t acme = customer("ACME", "Acme Builders");
   const int64_t cabinets = file_job({.number = "K2", .title = "Cabinets", .flags = job_flag_class});
-  const int64_t kitchen = file_job({.number = "K", .title = "Kitchen", .flags = job_flag_class,
-                                    .subjobs = {cabinets}});
+  const int64_t kitchen =
+      file_job({.number = "K", .title = "Kitchen", .flags = job_flag_class, .subjobs = {cabinets}});
   file_job({.number = "J7-1", .title = "Taken"});
   const int64_t other = file_job({.number = "OTHER", .title = "Other"});
   const int64_t mastered =
@@ -231,9 +231,9 @@ TEST_F(JobFiling, ATicketOnASubJobAloneWarnsOfActivity) {
     bool top_left, sub_left;
   };
   const Case cases[] = {
-      {{"N"}, true, true},                 // not deleted
-      {{"Y", "N", "N"}, true, true},       // neither the sub-jobs nor the job alone
-      {{"Y", "N", "Y"}, false, true},      // the job alone
+      {{"N"}, true, true},             // not deleted
+      {{"Y", "N", "N"}, true, true},   // neither the sub-jobs nor the job alone
+      {{"Y", "N", "Y"}, false, true},  // the job alone
   };
   for (const Case &c : cases) {
     PWS *w = open();

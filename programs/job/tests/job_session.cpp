@@ -118,8 +118,7 @@ int64_t job_session_test::file_job(const job_spec &j) {
   if (!j.title.empty()) fld_put(r, job_fld_title, 0, j.title.c_str());
   fld_put_dint(r, job_item_flags, 2, j.flags, 0);
   if (j.master) fld_put_dint(r, job_fld_master, 0, low_word(j.master), high_word(j.master));
-  if (j.customer)
-    fld_put_dint(r, job_fld_customer, 0, low_word(j.customer), high_word(j.customer));
+  if (j.customer) fld_put_dint(r, job_fld_customer, 0, low_word(j.customer), high_word(j.customer));
   for (size_t i = 0; i < j.subjobs.size(); ++i)
     fld_put_dint(r, job_fld_subjobs, static_cast<int16_t>(i + 1), low_word(j.subjobs[i]),
                  high_word(j.subjobs[i]));

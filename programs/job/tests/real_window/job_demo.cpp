@@ -53,8 +53,8 @@ std::string filed(int16_t db, const std::string &number) {
   const int64_t dma = job_find(db, number);
   memory_module *r = job_read(db, dma);
   if (!r) return "none";
-  std::string out = "filed " + job_field_text(r, job_fld_number) + "|" +
-                    job_field_text(r, job_fld_title) + "|";
+  std::string out =
+      "filed " + job_field_text(r, job_fld_number) + "|" + job_field_text(r, job_fld_title) + "|";
   if (const int64_t name = fld_dint(r, job_fld_customer, 0)) {
     if (memory_module *n = rcred(db, low_word(name), high_word(name))) {
       out += job_field_text(n, 1);

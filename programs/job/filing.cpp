@@ -421,7 +421,7 @@ int32_t job_file() {
     const int64_t dma = rcwrt(db, b->job_rec);
     gb->open_arg = dma;
     if (b->refiled) {
-      acc_doc_event(old_image, b->job_rec, "JOB", 1);
+      acc_doc_event(b->job_rec, old_image, "JOB", acc_event_filed);
       const int64_t new_master = job_master(b->job_rec);
       if (old_master && old_master != new_master) leave_master(db, old_master, dma);
     }
@@ -531,7 +531,7 @@ int32_t job_delet() {
   job_put(jp(b, "@"), "Deleting...");
   prompt(0x2000, jp(b, "@"));
   start_delayed_write();
-  acc_doc_event(b->job_rec, nullptr, "JOB", 2);
+  acc_doc_event(b->job_rec, nullptr, "JOB", acc_event_deleted);
   const int64_t me = b->head.job_dma;
   if (with_subjobs) {
     for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(b->job_rec, job_fld_subjobs));

@@ -203,6 +203,7 @@ int32_t job_number() {
     free_module(b->job_rec);
     b->head.job_dma = found;
     b->edit_mode = 0;
+    b->changed = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     return show_job(w, db);
   }

@@ -120,6 +120,11 @@ TEST_F(JobEntries, ANumberOnFileShowsThatJob) {
   EXPECT_EQ(value(w, "@"), "Select:");
   type(w, "NU", "NEW9");
   EXPECT_EQ(value(w, "TI"), "First") << "a number not on file is the shown job's new number";
+  EXPECT_EQ(value(w, "@"), "Change:");
+  type(w, "TI", "Renamed");
+  key(w, 320);
+  EXPECT_EQ(find("J1"), 0);
+  EXPECT_EQ(find("NEW9"), one) << "the same record under its new number";
   leave(w);
 }
 

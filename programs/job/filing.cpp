@@ -161,6 +161,27 @@ void leave_master(int16_t db, int64_t master, int64_t job) {
   sb_free_module(m);
 }
 
+// Sub-jobs the refiled job no longer lists stand on their own again: their master link goes,
+// so that another job may take them.
+void free_dropped_subjobs(int16_t db, memory_module *old_image, memory_module *job, int64_t me) {
+  for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(old_image, job_fld_subjobs)); e <= n;
+       ++e) {
+    const int64_t sub = fld_dint(old_image, job_fld_subjobs, e);
+    bool kept = false;
+    for (int16_t k = 1, m = static_cast<int16_t>(job_list_count(job, job_fld_subjobs)); k <= m; ++k)
+      kept = kept || fld_dint(job, job_fld_subjobs, k) == sub;
+    if (kept) continue;
+    memory_module *s = job_read_locked(db, sub);
+    if (!s) continue;
+    if (job_master(s) == me) {
+      fld_del_dint(s, job_fld_master, 0);
+      rcwrtd(db, s);
+    } else {
+      sb_free_module(s);
+    }
+  }
+}
+
 bool has_activity(int16_t db, memory_module *job, int depth) {
   if (!job || depth > job_tree_max) return false;
   for (int16_t f :
@@ -424,6 +445,7 @@ int32_t job_file() {
       acc_doc_event(b->job_rec, old_image, "JOB", acc_event_filed);
       const int64_t new_master = job_master(b->job_rec);
       if (old_master && old_master != new_master) leave_master(db, old_master, dma);
+      if (old_image) free_dropped_subjobs(db, old_image, b->job_rec, dma);
     }
     if (old_image) sb_free_module(old_image);
     free_module(b->job_rec);

@@ -256,3 +256,27 @@ TEST_F(JobFiling, ATicketOnASubJobAloneWarnsOfActivity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobFiling, ASubJobTakenOffTheLinesIsFreeAgain) {
+  const int64_t sub = file_job({.number = "B", .title = "Sub"});
+  const int64_t top = file_job({.number = "A", .title = "Top", .subjobs = {sub}});
+  {
+    memory_module *s = job_read_locked(db_, sub);
+    ASSERT_NE(s, nullptr);
+    fld_put_dint(s, job_fld_master, 0, static_cast<uint32_t>(top), 0);
+    ASSERT_NE(rcwrtd(db_, s), 0);
+  }
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "A");
+  ASSERT_EQ(value(w, "SJ"), "B");
+  type(w, "SJ", "");
+  key(w, key_file);
+  EXPECT_EQ(link_of(top, job_fld_subjobs, 1), 0) << msg_log_text(0);
+  EXPECT_EQ(link_of(sub, job_fld_master), 0) << "another job may take it";
+  leave(w);
+}
+
+}  // namespace

@@ -60,3 +60,8 @@ struct registrar {
 } registered;
 
 }  // namespace
+
+const sb_export *job_export_table(uint32_t *count) {
+  if (count) *count = sizeof exports / sizeof exports[0];
+  return exports;
+}

@@ -79,6 +79,11 @@ int64_t copy_class_job(PWS *w, int16_t db, int64_t class_dma, memory_module *cla
 int32_t job_has_activity(PWS *w, int16_t db, memory_module *job);
 void delete_job_tree(PWS *w, int16_t db, int64_t job_dma);
 
+// The module's export table (exports.cpp), for a program that registers it with exports of its
+// own added.
+struct sb_export;
+const sb_export *job_export_table(uint32_t *count);
+
 // Handlers (by ordinal, see exports.cpp)
 int32_t job_entry();
 void *job_version_info();

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/library_ids.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/error.h"
@@ -22,6 +24,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "common/screen.h"
 #include "host/session.h"
 #include "job.h"
 #include "screen/drive/drive.h"
@@ -65,6 +68,20 @@ std::string filed(int16_t db, const std::string &number) {
   return out;
 }
 
+// The screen's clock set to 09:00 and painted, on the screen's work space (scr_drive_call).
+int32_t demo_clock(const char *) {
+  PWS *w = pws_preamble();
+  job_block *b = job_of(w);
+  if (!b) return 0;
+  if (const uint16_t t = jp(b, "@T")) {
+    fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
+    prompt(4, t);
+  }
+  return 1;
+}
+
+std::vector<sb_export> exports;
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -73,6 +90,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: job_demo --sdl | --headless WORK\n");
     return 2;
   }
+  // The job program's exports and the demo's clock.
+  uint32_t n = 0;
+  const sb_export *table = job_export_table(&n);
+  exports.assign(table, table + n);
+  exports.push_back({900, "demo_clock", demo_clock});
+  sb_register_exports(lib_job, "job", exports.data(), static_cast<uint32_t>(exports.size()));
   if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
     std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
     return 1;
@@ -98,14 +121,19 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
-  // The clock the screen shows is set, so that the headless and the window pictures of a step
-  // agree whenever each is taken.
+  // The clock the screen shows is set and painted, so that the headless and the window pictures
+  // of a step agree whenever each is taken.
   auto set_clock = [&] {
     scr_drive_hold hold(w);
-    if (const uint16_t t = jp(job_of(w), "@T"))
-      fld_put(session_data(s, w), static_cast<int16_t>(t), 1, "0900a");
+    int32_t done = 0;
+    return hold.held() && scr_drive_call(hold.get(), "job", "demo_clock", nullptr, &done) == 0 &&
+           done == 1;
   };
-  set_clock();
+  if (!set_clock()) {
+    std::fprintf(stderr, "the clock was not set: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");
   std::fflush(stdout);
@@ -117,8 +145,7 @@ int main(int argc, char **argv) {
           return true;
         }
         if (command == "clock") {
-          set_clock();
-          *rc = session_ok;
+          *rc = set_clock() ? session_ok : session_refused;
           return true;
         }
         if (command == "filed") {

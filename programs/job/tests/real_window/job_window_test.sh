@@ -9,8 +9,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-# The screen shows the time of day to the minute after a reset: the clock is set after each
-# step that resets the screen.
+# The screen shows the time of day to the minute: the demo's clock command sets it to 09:00 and
+# paints it after each reset, and showing a job keeps it.
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 need_tools Xvfb xdotool xwd
 trap stop_demo EXIT

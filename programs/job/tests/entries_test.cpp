@@ -129,3 +129,37 @@ TEST_F(JobEntries, ANumberOnFileShowsThatJob) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobEntries, AJobHandedToTheScreenIsShown) {
+  const int64_t cls = file_job({.number = "K9", .title = "Bath class", .flags = job_flag_class});
+  const int64_t plain = file_job({.number = "J9", .title = "Bath"});
+  const int64_t name = customer("ACME", "Acme Builders");
+  struct Case {
+    int64_t handed;
+    const char *number, *mode;
+    bool class_said;
+  };
+  const Case cases[] = {
+      {plain, "J9", "Select:", false},
+      {cls, "K9", "Select:", true},
+      {name, "", "Add:", false},  // no job: a blank one
+  };
+  PWS *caller = pws_preamble();
+  ASSERT_NE(caller, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.handed);
+    msg_log_clear();
+    caller->handoff_dma = c.handed;
+    PWS *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(caller->handoff_dma, 0);
+    EXPECT_EQ(value(w, "NU"), c.number);
+    EXPECT_EQ(value(w, "@"), c.mode);
+    EXPECT_EQ(shown("You have selected a job class"), c.class_said);
+    leave(w);
+  }
+}
+
+}  // namespace

@@ -331,11 +331,10 @@ char *dspinventory(uint32_t item_lo, uint32_t item_hi, uint32_t aux1_lo, uint32_
 // hands its address to the screen that opened this one (its handoff_dma) and ends the screen.
 // 1 = filed; 0 = refused (said: no ID number, or the ID is taken).
 int32_t get_file_name(const char *kind);
-// The GL and JOB add screens' file keys: file the account or job typed into the running screen
-// and hand its address to the screen that opened this one, as get_file_name does. 1 = filed;
-// 0 = refused (said).
+// The GL add screen's file key: file the account typed into the running screen and hand its
+// address to the screen that opened this one, as get_file_name does. 1 = filed; 0 = refused
+// (said). Jobs are added on the job program's screen "JOB".
 int32_t get_file_account(const char *);
-int32_t get_file_job(const char *);
 // The INVENTORY and INVENTORY AUX add screens' file keys: file the item or auxiliary record
 // typed into the running screen and hand its address back, as get_file_name does. 1 = filed;
 // 0 = refused (said). get_start_aux, the auxiliary screen's start, shows the item of the lookup

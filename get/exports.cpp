@@ -30,7 +30,6 @@ const sb_export exports[] = {
     {21, "showgl", sb_as_export(showgl)},
     {22, "showjob", sb_as_export(showjob)},
     {23, "get_file_account", get_file_account},
-    {24, "get_file_job", get_file_job},
     // The element-layout exports are also known by these spellings.
     {25, "GetSubrelGL", sb_as_export(GetSubRelGL)},
     {26, "PutSubrelGL", sb_as_export(PutSubRelGL)},

@@ -1,6 +1,6 @@
-// The GL and JOB add screens' file keys: the account or job typed into the screen filed (a
-// number beginning with '.' makes a profit or cost center; a job may name the job it belongs
-// under), its address handed to the screen that opened this one, and the screen ended.
+// The GL add screen's file key: the account typed into the screen filed (a number beginning
+// with '.' makes a profit or cost center), its address handed to the screen that opened this
+// one, and the screen ended. Jobs are added on the job screen of the job program.
 #include <string>
 
 #include "common/bytes.h"
@@ -55,30 +55,6 @@ int32_t get_file_account(const char *) {
   fld_put(r, 11, 1, prompt_text("NOTE").c_str());
   const uint32_t flags = number[0] == '.' ? get_acct_center : 0;
   fld_put_dint(r, -20, 4, flags, 0);
-  return get_file_and_hand_back(w, db, r);
-}
-
-int32_t get_file_job(const char *) {
-  PWS *w = pws_preamble();
-  if (!w) return 0;
-  const int16_t db = static_cast<int16_t>(db_current());
-  const uint16_t file = get_table_file(db, get_job_table, -1);
-  const std::string number = new_number(w, db, file, "job");
-  if (number.empty()) return 0;
-  const std::string parent_number = get_upper_trimmed(prompt_text("PARENT"));
-  const int64_t parent = parent_number.empty() ? 0 : get_exact_number(db, file, parent_number);
-  if (!parent_number.empty() && !parent) {
-    w->pws_flags1 |= pws1_stay;
-    msg_show(0, ("There is no job " + parent_number + " to file this job under.").c_str());
-    return 0;
-  }
-  memory_module *r = rcalc(db, file);
-  if (!r) return 0;
-  fld_put(r, 1, 1, number.c_str());
-  fld_put(r, 2, 1, prompt_text("DESC").c_str());
-  fld_put(r, 3, 1, prompt_text("DESC2").c_str());
-  if (parent) fld_put_dint(r, 6, 1, low_word(parent), high_word(parent));
-  fld_put_dint(r, -2, 2, 0, 0);
   return get_file_and_hand_back(w, db, r);
 }
 

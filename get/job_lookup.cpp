@@ -1,6 +1,7 @@
 // Finding a job by the text typed after the '+': exact over the job file's two indexes, then as
 // a prefix, then shortened; several matches and wildcards open the job list, which words after
-// a ',' filter by the job's and its ancestors' texts. Jobs are never added from a lookup.
+// a ',' filter by the job's and its ancestors' texts. A job typed that is not on file may be
+// added on the job screen ("add it now"), which files it and hands it back.
 #include <string>
 #include <vector>
 
@@ -203,8 +204,16 @@ int64_t get_job_lookup(gl_lookup &l, std::string &text) {
   } else if (w->pmt_ctl.exit_code != event_esc) {
     dma = get_job_list(l, text);
   }
-  if (!get_ui_has(get_ui_chosen)) l.stay = true;
   module_ptr j = get_read_job(l.f.db, dma);
+  // A number typed that is on file as nothing at all (no list was shown, no wildcard typed):
+  // the job may be added now. Classes are made on the job screen itself.
+  if (!j && !(l.flags & (get_gl_classes_only | get_gl_quiet)) && !get_ui_has(get_ui_list) &&
+      text.find_first_of("*?") == std::string::npos && w->pmt_ctl.exit_code != event_esc) {
+    dma = get_add_now(w, l.flags & ~get_gl_no_card, "?Job not found - add it now", "JOB");
+    j = get_read_job(l.f.db, dma);
+    if (j) get_ui_set(get_ui_chosen);
+  }
+  if (!get_ui_has(get_ui_chosen)) l.stay = true;
   if (!j) return 0;
   text = get_element(j.get(), 1, 1);
   return dma;

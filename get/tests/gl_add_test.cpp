@@ -1,6 +1,6 @@
-// The GL and JOB add screens' file keys on their own prompts: an empty or taken number is
-// refused with the cursor held, a parent job must exist, and what is filed is handed to the
-// screen that opened the add screen and found by the lookups afterwards.
+// The GL add screen's file key on its own prompts: an empty or taken number is refused with the
+// cursor held, and what is filed is handed to the screen that opened the add screen and found
+// by the lookups afterwards.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,27 +93,6 @@ TEST_F(GlAdd, TheAccountFileKeyFilesANewAccountOrCenter) {
   EXPECT_EQ(prompt_text(), "4200.SA");
   gl_lookup("4200", 0, &gl);
   EXPECT_GE(msg_log_find("New this year"), 0) << "the note is on the card";
-}
-
-TEST_F(GlAdd, TheJobFileKeyFilesAJobUnderAnother) {
-  open_screen("job.scr");
-  type("NUMBER", "NEWJOB");
-  type("DESC", "Attic");
-  type("PARENT", "nosuch");
-  file(get_file_job, "There is no job NOSUCH to file this job under.");
-  type("NUMBER", "store");
-  type("PARENT", "");
-  file(get_file_job, "The job number STORE is already used.");
-  type("NUMBER", "newjob");
-  type("PARENT", "leaf");
-  const int64_t job = file(get_file_job, nullptr);
-  ASSERT_NE(job, 0);
-  leave_screen();
-  // Under LEAF it inherits the centers of LEAF's line.
-  RelGL gl{};
-  gl_lookup("4000+NEWJOB", get_gl_no_card, &gl);
-  EXPECT_EQ(gl.gl_job, job);
-  EXPECT_EQ(numbers(gl).substr(0, 17), "4000 .20 .30 .40 ");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(GlLookup, EachPartIsFoundByItsText) {
       {"4000+W", 0, {}, "4000 .20 .30 .40 - LEAF", "4000.20.30.40+LEAF", true},  // "Wiring"
       {"9999", 0, {"N"}, "- - - - - -", "9999", false},  // not found: "add it now" declined
       {"4000.99", 0, {"0", "N"}, "4000 - - - - -", "4000", true},  // a center not found is dropped
-      {"4000+NOSUCH", 0, {}, "4000 - - - - -", "4000", true},      // jobs are never added
+      {"4000+NOSUCH", 0, {"N"}, "4000 - - - - -", "4000", true},   // "add it now" declined
       {"7000", 0, {"N"}, "- - - - - -", "7000", false},            // dormant: not found
       {"4000+CLASSA", 0, {"0"}, "4000 - - - - -", "4000", true},   // a class is no job
       {"4000+CLASSA", get_gl_classes_only, {}, "4000 - - - - CLASSA", "4000+CLASSA", true},

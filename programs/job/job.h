@@ -1,0 +1,109 @@
+// The job program (`job`): the job screen "JOB". One job at a time with its master job, its
+// sub-jobs, its class, its customer, its accounts, amounts, estimate, activity and schedule.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/get.h"
+#include "common/pws.h"
+#include "common/rt/search.h"
+#include "job_record.h"
+#include "programs/common/job_block.h"
+
+// The prompt labels the program works with; ini caches their prompt numbers in this order.
+constexpr int job_label_count = 127;
+extern const char *const job_labels[job_label_count];
+
+constexpr int job_field_map_max = 100;
+constexpr int job_bill_rows = 10000;
+constexpr int job_key_room = 260;
+
+// What the program keeps once per work space (two job screens never share them: one screen's
+// delete does not skip the other's edit-right test, nor does its account reach the other).
+struct job_kept {
+  RelGL job_gl;             // the job's account as last loaded or typed at "GP"
+  char saved_doc_key[100];  // the caller's last-document keys, put back by quit
+  char saved_doc_key2[100];
+  int16_t saved_doc_flag;
+  memory_module *defaults_rec;            // System Defaults, read by ini
+  uint16_t deleting;                      // delet runs: the loader skips the edit-right test
+  uint8_t bill_selection[job_bill_rows];  // the lines ticked on the billing page
+};
+
+struct job_block {
+  job_block_header head;  // what the purchase documents and the journal read: job_dma
+  uint16_t pmt[job_label_count];
+  memory_module *job_rec;
+  RelGL sales_gl, receivable_gl, cost_gl, wip_labor_gl, wip_gl, overhead_gl;
+  int32_t field_map_count;
+  int32_t field_map_prompt[job_field_map_max];
+  int32_t field_map_field[job_field_map_max];
+  int32_t edit_mode, job_date, changed, name_error, reshow_mark, copy_mark, refiled, account_error;
+  uint16_t account_error_prompt;
+  int32_t job_error;
+  uint16_t name_error_prompt;
+  int32_t expanded_prompt;
+  char saved_key_text[100];
+  srch_state search;
+  memory_module *search_tmp;
+  uint8_t key[job_key_room];
+  job_kept kept;
+};
+
+// The block of w's job slot, null when ini made none.
+job_block *job_of(PWS *w);
+// The cached prompt number of a label of job_labels (0 when the screen lacks it).
+uint16_t jp(const job_block *b, const char *label);
+
+// Prompt values of the running screen (prompt 0 = none: reads "", writes nothing).
+std::string job_text(uint16_t p, int line = 1);
+// The whole value of a prompt (all lines, 0xFF between them).
+std::string job_whole(uint16_t p);
+void job_put(uint16_t p, const std::string &text, int line = 1);
+int64_t job_link(uint16_t p, int line = 1);
+void job_put_link(uint16_t p, int64_t v, int line = 1);
+int32_t job_lines(uint16_t p);
+// A text read as a whole number (amounts in hundredths): empty or no number gives 0.
+int64_t job_number_value(const std::string &t);
+
+// The screen reset for a new job.
+void blank_job(PWS *w, int16_t db);
+// Shows the job of job_dma: reads it (locked in edit mode) and puts its fields into the prompts.
+int32_t show_job(PWS *w, int16_t db);
+
+// Filing and deleting.
+int32_t check_job(PWS *w, int16_t db);
+void write_job(PWS *w, int16_t db);
+int64_t copy_class_job(PWS *w, int16_t db, int64_t class_dma, memory_module *class_rec,
+                       int64_t master_dma, const std::string &master_number);
+int32_t job_has_activity(PWS *w, int16_t db, memory_module *job);
+void delete_job_tree(PWS *w, int16_t db, int64_t job_dma);
+
+// The module's export table (exports.cpp), for a program that registers it with exports of its
+// own added.
+struct sb_export;
+const sb_export *job_export_table(uint32_t *count);
+
+// Handlers (by ordinal, see exports.cpp)
+int32_t job_entry();
+void *job_version_info();
+int32_t job_ini();
+int32_t job_next();
+int32_t job_previous();
+int32_t job_group();
+int32_t job_setkey();
+int32_t job_clear();
+int32_t job_view();
+int32_t job_delet();
+int32_t job_quit();
+int32_t job_file();
+int32_t job_names();
+int32_t job_number();
+int32_t job_amount();
+int32_t job_account();
+int32_t job_savefile();
+int32_t job_did_it_change();
+int32_t job_get_job_pac();
+// Handlers of the job's pages, activity, billing and schedules that this build answers
+// without doing anything.
+int32_t job_later();

@@ -1,0 +1,162 @@
+// job_demo: the job screen on a company with one customer, for its real-window test. The
+// commands on the standard input (testsupport/demo_commands.h) stand in for the user's keys
+// headless, wait for the screen, take pictures and read back what the window shows; two of its
+// own:
+//   f10          the F10 key (headless)
+//   filed NUMBER says "filed NUMBER|TITLE|CUSTOMER" of the job filed under that number, read
+//                from the job file ("none" when there is none)
+//
+//   job_demo --sdl | --headless WORK
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/library_ids.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "common/screen.h"
+#include "host/session.h"
+#include "job.h"
+#include "screen/drive/drive.h"
+#include "testsupport/demo_commands.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+constexpr uint16_t key_f10 = 320;
+
+void file_customer(int16_t db, const char *id, const char *name) {
+  memory_module *n = rcalc(db, dadfil(db, get_name_table));
+  if (!n) return;
+  fld_put(n, 1, 1, id);
+  fld_put(n, 2, 1, name);
+  fld_put_dint(n, -2, 2, get_name_customer, 0);
+  const int64_t name_dma = rcwrt(db, n);
+  if (memory_module *c = rcalc(db, dadfil(db, get_customer_table))) {
+    fld_put_dint(c, 1, 1, low_word(name_dma), high_word(name_dma));
+    const int64_t customer = rcwrt(db, c);
+    sb_free_module(c);
+    fld_put_dint(n, 1, 1, low_word(customer), high_word(customer));
+    rcwrt(db, n);
+  }
+  sb_free_module(n);
+}
+
+std::string filed(int16_t db, const std::string &number) {
+  const int64_t dma = job_find(db, number);
+  memory_module *r = job_read(db, dma);
+  if (!r) return "none";
+  std::string out =
+      "filed " + job_field_text(r, job_fld_number) + "|" + job_field_text(r, job_fld_title) + "|";
+  if (const int64_t name = fld_dint(r, job_fld_customer, 0)) {
+    if (memory_module *n = rcred(db, low_word(name), high_word(name))) {
+      out += job_field_text(n, 1);
+      sb_free_module(n);
+    }
+  }
+  sb_free_module(r);
+  return out;
+}
+
+// The screen's clock set to 09:00 and painted, on the screen's work space (scr_drive_call).
+int32_t demo_clock(const char *) {
+  PWS *w = pws_preamble();
+  job_block *b = job_of(w);
+  if (!b) return 0;
+  if (const uint16_t t = jp(b, "@T")) {
+    fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
+    prompt(4, t);
+  }
+  return 1;
+}
+
+std::vector<sb_export> exports;
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: job_demo --sdl | --headless WORK\n");
+    return 2;
+  }
+  // The job program's exports and the demo's clock.
+  uint32_t n = 0;
+  const sb_export *table = job_export_table(&n);
+  exports.assign(table, table + n);
+  exports.push_back({900, "demo_clock", demo_clock});
+  sb_register_exports(lib_job, "job", exports.data(), static_cast<uint32_t>(exports.size()));
+  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  session *s = nullptr;
+  if (session_start(&o, &s) != session_ok) {
+    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
+    return 1;
+  }
+  const auto db = static_cast<int16_t>(db_current());
+  up_define_store_tables(db);
+  get_define_tables(db);
+  file_customer(db, "ACME", "Acme Builders");
+  up_sign_on(clerk);
+  up_store_set_right(clerk, 2048, 35, 0xFFFF);
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  PWS *w = nullptr;
+  if (session_open(s, "JOB", &w) != session_ok || !job_of(w)) {
+    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  // The clock the screen shows is set and painted, so that the headless and the window pictures
+  // of a step agree whenever each is taken.
+  auto set_clock = [&] {
+    scr_drive_hold hold(w);
+    int32_t done = 0;
+    return hold.held() && scr_drive_call(hold.get(), "job", "demo_clock", nullptr, &done) == 0 &&
+           done == 1;
+  };
+  if (!set_clock()) {
+    std::fprintf(stderr, "the clock was not set: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  session_wait(s, w, session_wait_ms);
+  std::printf("open\n");
+  std::fflush(stdout);
+
+  int faults = demo_command_loop(
+      s, w, sdl, "", [&](const std::string &command, const std::string &what, int32_t *rc) {
+        if (command == "f10") {
+          *rc = sdl ? session_refused : session_key(s, w, key_f10);
+          return true;
+        }
+        if (command == "clock") {
+          *rc = set_clock() ? session_ok : session_refused;
+          return true;
+        }
+        if (command == "filed") {
+          std::printf("%s\n", filed(db, what).c_str());
+          std::fflush(stdout);
+          *rc = session_ok;
+          return true;
+        }
+        return false;
+      });
+  if (session_stop(s) != 0) ++faults;
+  up_sign_on("");
+  return faults ? 1 : 0;
+}

@@ -156,8 +156,7 @@ class SuperHelp : public SessionDesk {
   int64_t link(PWS *w, const char *label) {
     return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)), 1);
   }
-  int64_t account_ = 0, plain_ = 0, item_ = 0, lot_ = 0, pj_check_ = 0, receipt_ = 0,
-          cd_check_ = 0;
+  int64_t account_ = 0, plain_ = 0, item_ = 0, lot_ = 0, pj_check_ = 0, receipt_ = 0, cd_check_ = 0;
 };
 
 TEST_F(SuperHelp, OpensTheDocumentsScreenOnTheRecordTheTextNames) {
@@ -176,8 +175,7 @@ TEST_F(SuperHelp, OpensTheDocumentsScreenOnTheRecordTheTextNames) {
       {"\t", key_f1, "AR", nullptr, "CUST", "", nullptr, nullptr},
       {"\tplainco", key_f1, "NAME", &plain_, "CUST", "plainco", nullptr, nullptr},
       {"\t\twidget.lot9", key_f1, "INVENTORY", &item_, "ITEM", "widget.lot9", nullptr, nullptr},
-      {"\t\twidget.lot1", key_f1, "INVENTORY AUX", &lot_, "ITEM", "widget.lot1", nullptr,
-       nullptr},
+      {"\t\twidget.lot1", key_f1, "INVENTORY AUX", &lot_, "ITEM", "widget.lot1", nullptr, nullptr},
       {"\t\t\t3003", key_f1, "CD", nullptr, "CHK", "3003", "3003", nullptr},
       {"\t\t\t1001", key_f1, "PJ", nullptr, "CHK", "1001", nullptr, &pj_check_},
       {"4000", key_f2, nullptr, nullptr, "GLP", "4000", nullptr, nullptr},

@@ -1,9 +1,9 @@
 // What a check is computed and shown with once its employee is chosen, and filing: the parts
 // that come with the deduction lines, the tax cascade and the filing of a check.
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
-#include "common/record.h"
 #include "payroll.h"
 #include "programs/common/ticket_record.h"
 
@@ -23,8 +23,8 @@ void get_tt(PWS *w, int16_t db, int mode) {
   const int64_t ticket = tt_first_ticket_of(db, b->name_mldma);
   if (!ticket) return;
   const uint16_t file = tt_ticket_file(db);
-  memory_module *t = rcredf(db, static_cast<uint32_t>(ticket), static_cast<uint32_t>(ticket >> 32),
-                            file);
+  memory_module *t =
+      rcredf(db, static_cast<uint32_t>(ticket), static_cast<uint32_t>(ticket >> 32), file);
   if (!t) return;
   if (!(fld_dint(t, tt_field::flag_word, 2) & tt_flag_paid)) b->ticket_mldma = ticket;
   sb_free_module(t);

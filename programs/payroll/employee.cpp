@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/biz/withhold.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/input.h"
 #include "common/pws.h"
 #include "common/record.h"
-#include "common/biz/withhold.h"
 #include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
@@ -20,16 +20,13 @@
 #include "common/rt/string.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
-#include "record/index_key.h"
 #include "paycheck_record.h"
 #include "payroll.h"
 #include "programs/common/employee_payroll.h"
 #include "programs/common/ticket_record.h"
+#include "record/index_key.h"
 
 namespace {
-
-constexpr uint32_t pws8_rehire_ok = 0x100000;  // terminated employees may be paid
-constexpr uint32_t pws13_asking_number = 0x4;  // set while a check number is asked for
 
 // The tax-line account groups: the prompt and first element each group is shown at, the
 // employee's group and the default account it falls back to.
@@ -55,10 +52,10 @@ struct exempt_bit {
   uint32_t flag, letter_bit, code;
 };
 constexpr exempt_bit exempt_bits[] = {
-    {emp_exempt::fit, 0x2000, 2},        {emp_exempt::sit, 0x20000, 0x20},
-    {emp_exempt::lit, 0x80000, 0x80},    {emp_exempt::fica, 0x4000, 4},
-    {emp_exempt::tax16, 0x10000, 0x10},  {emp_exempt::su, 0x100000, 0x100},
-    {emp_exempt::sdi, 0x40000, 0x40},    {emp_exempt::medicare, 0x8000, 8}};
+    {emp_exempt::fit, 0x2000, 2},       {emp_exempt::sit, 0x20000, 0x20},
+    {emp_exempt::lit, 0x80000, 0x80},   {emp_exempt::fica, 0x4000, 4},
+    {emp_exempt::tax16, 0x10000, 0x10}, {emp_exempt::su, 0x100000, 0x100},
+    {emp_exempt::sdi, 0x40000, 0x40},   {emp_exempt::medicare, 0x8000, 8}};
 
 void free_module(memory_module *&m) {
   if (m) sb_free_module(m);
@@ -121,9 +118,8 @@ void year_to_date(pj_block *b, memory_module *e) {
   b->ytd_sit = emp_i32(e, emp_item::ytd_sit);
   b->ytd_lit = emp_i32(e, emp_item::ytd_lit);
   b->ytd_after_tax = emp_i32(e, emp_item::ytd_after_tax);
-  const int16_t pretax[5] = {emp_item::ytd_pretax_a, emp_item::ytd_pretax_b,
-                             emp_item::ytd_pretax_c, emp_item::ytd_pretax_d,
-                             emp_item::ytd_pretax_e};
+  const int16_t pretax[5] = {emp_item::ytd_pretax_a, emp_item::ytd_pretax_b, emp_item::ytd_pretax_c,
+                             emp_item::ytd_pretax_d, emp_item::ytd_pretax_e};
   for (int i = 0; i < 5; ++i) b->ytd_pretax[i] = emp_i32(e, pretax[i]);
 }
 
@@ -226,8 +222,8 @@ void pj_name() {
   pj_put(address, 1, text_of(n, 2, 1, 99));
   pj_put(address, 2, text_of(n, 4, 1, 99));
   {
-    std::string city = text_of(n, 5, 1, 99) + " " + text_of(n, 6, 1, 99) + " " +
-                       text_of(n, 7, 1, 99);
+    std::string city =
+        text_of(n, 5, 1, 99) + " " + text_of(n, 6, 1, 99) + " " + text_of(n, 7, 1, 99);
     if (city.size() > 99) city.resize(99);
     pj_put(address, 3, city);
   }
@@ -279,7 +275,8 @@ void pj_name() {
   }
   for (const tax_group &g : tax_groups) {
     RelGL own = emp_tax_account(e, g.group);
-    if (own.gl_account && g.group == 5 && g.fallback == pj_acct::sdi) b->def_acct[pj_acct::sdi] = own;
+    if (own.gl_account && g.group == 5 && g.fallback == pj_acct::sdi)
+      b->def_acct[pj_acct::sdi] = own;
     pj_show_account(b->pmt[g.label], g.first, own.gl_account ? own : b->def_acct[g.fallback]);
   }
 

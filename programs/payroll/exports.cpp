@@ -7,16 +7,11 @@
 namespace {
 
 const sb_export exports[] = {
-    {1, "ini_G_pj", sb_as_export(pj_ini)},
-    {2, "version_info", sb_as_export(pj_version_info)},
-    {5, "setkey", sb_as_export(pj_setkey)},
-    {6, "savefile", sb_as_export(pj_savefile)},
-    {7, "clear", sb_as_export(pj_clear)},
-    {8, "view", sb_as_export(pj_view)},
-    {10, "quit", sb_as_export(pj_quit)},
-    {11, "name", sb_as_export(pj_name)},
-    {12, "number", sb_as_export(pj_number)},
-    {13, "set_checkno", sb_as_export(pj_set_checkno)},
+    {1, "ini_G_pj", sb_as_export(pj_ini)},   {2, "version_info", sb_as_export(pj_version_info)},
+    {5, "setkey", sb_as_export(pj_setkey)},  {6, "savefile", sb_as_export(pj_savefile)},
+    {7, "clear", sb_as_export(pj_clear)},    {8, "view", sb_as_export(pj_view)},
+    {10, "quit", sb_as_export(pj_quit)},     {11, "name", sb_as_export(pj_name)},
+    {12, "number", sb_as_export(pj_number)}, {13, "set_checkno", sb_as_export(pj_set_checkno)},
 };
 
 struct registrar {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/biz/withhold.h"
 #include "common/global_block.h"
 #include "common/input.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
-#include "common/biz/withhold.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -50,6 +50,11 @@ void refuse(PWS *w, pj_block *b) {
   w->pws_flags1 |= pws1_end_screen;
   w->pws_flags2 |= pws2_removing;
   free_module(b->program.defaults);
+  // What this start took is given back too: the screen ends without the check's quit.
+  free_module(b->scratch);
+  b->search.key_rec = nullptr;
+  free_module(b->state_table);
+  b->fed_table = nullptr;
 }
 
 // "PAY_RATE_DECIMAL": three or four rate decimals (or a rate prompt already flagged for them
@@ -112,10 +117,10 @@ struct default_entry {
   int16_t element;
 };
 constexpr default_entry default_entries[] = {
-    {pj_acct::eic, 21},     {pj_acct::fit, 23},    {pj_acct::fica, 71},   {pj_acct::fica_er, 25},
-    {pj_acct::fica_exp, 39}, {pj_acct::sit, 29},   {pj_acct::sdi, 31},    {pj_acct::sdi_er, 31},
-    {pj_acct::sdi_exp, 45}, {pj_acct::ot1, 89},    {pj_acct::ot1_er, 89}, {pj_acct::ot1_exp, 91},
-    {pj_acct::ot2, 93},     {pj_acct::ot2_er, 93}, {pj_acct::ot2_exp, 95}, {pj_acct::lit, 35}};
+    {pj_acct::eic, 21},      {pj_acct::fit, 23},    {pj_acct::fica, 71},    {pj_acct::fica_er, 25},
+    {pj_acct::fica_exp, 39}, {pj_acct::sit, 29},    {pj_acct::sdi, 31},     {pj_acct::sdi_er, 31},
+    {pj_acct::sdi_exp, 45},  {pj_acct::ot1, 89},    {pj_acct::ot1_er, 89},  {pj_acct::ot1_exp, 91},
+    {pj_acct::ot2, 93},      {pj_acct::ot2_er, 93}, {pj_acct::ot2_exp, 95}, {pj_acct::lit, 35}};
 
 // Where the blank check shows each default account: prompt, first element.
 struct shown_entry {
@@ -124,11 +129,11 @@ struct shown_entry {
   int acct;
 };
 constexpr shown_entry shown_entries[] = {
-    {pl_EI, 1, pj_acct::eic},     {pl_FI, 1, pj_acct::fit},      {pl_FC, 1, pj_acct::fica},
-    {pl_SI, 1, pj_acct::sit},     {pl_SD, 1, pj_acct::sdi},      {pl_SD, 7, pj_acct::sdi_er},
-    {pl_SD, 13, pj_acct::sdi_exp}, {pl_SU, 1, pj_acct::su},      {pl_SU, 7, pj_acct::su_er},
-    {pl_SU, 13, pj_acct::su_exp}, {pl_OT1, 1, pj_acct::ot1},     {pl_OT1, 7, pj_acct::ot1_er},
-    {pl_OT1, 13, pj_acct::ot1_exp}, {pl_OT2, 1, pj_acct::ot2},   {pl_OT2, 7, pj_acct::ot2_er},
+    {pl_EI, 1, pj_acct::eic},       {pl_FI, 1, pj_acct::fit},  {pl_FC, 1, pj_acct::fica},
+    {pl_SI, 1, pj_acct::sit},       {pl_SD, 1, pj_acct::sdi},  {pl_SD, 7, pj_acct::sdi_er},
+    {pl_SD, 13, pj_acct::sdi_exp},  {pl_SU, 1, pj_acct::su},   {pl_SU, 7, pj_acct::su_er},
+    {pl_SU, 13, pj_acct::su_exp},   {pl_OT1, 1, pj_acct::ot1}, {pl_OT1, 7, pj_acct::ot1_er},
+    {pl_OT1, 13, pj_acct::ot1_exp}, {pl_OT2, 1, pj_acct::ot2}, {pl_OT2, 7, pj_acct::ot2_er},
     {pl_OT2, 13, pj_acct::ot2_exp}, {pl_LI, 1, pj_acct::lit}};
 
 bool is_check(int16_t db, int64_t dma) {
@@ -181,29 +186,43 @@ void *pj_version_info() {
 }
 
 const char *const pj_labels[pl_label_count] = {
-    "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9",  "!",   "@D",  "@T", "@",
-    "#",  "#M", "NO", "UN", "UD", "RT", "DP", "JB", "ST", "PE",  "BL",  "OL",  "CD", "CM",
-    "PC", "ES", "EO", "MW", "ED", "DT", "GA", "NA", "FI", "FC",  "SI",  "SD",  "LI", "NP",
-    "TT", "GP", "OD", "OA", "NM", "FL", "ME", "BT", "BA", "EA",  "EG",  "EC",  "GW", "SU",
+    "#0",  "#1",  "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9",  "!",   "@D",  "@T", "@",
+    "#",   "#M",  "NO", "UN", "UD", "RT", "DP", "JB", "ST", "PE",  "BL",  "OL",  "CD", "CM",
+    "PC",  "ES",  "EO", "MW", "ED", "DT", "GA", "NA", "FI", "FC",  "SI",  "SD",  "LI", "NP",
+    "TT",  "GP",  "OD", "OA", "NM", "FL", "ME", "BT", "BA", "EA",  "EG",  "EC",  "GW", "SU",
     "OT1", "OT2", "EI", "T1", "CT", "BV", "MM", "GB", "WC", "W21", "W22", "W23", "TE", "LL"};
 
-const pj_pair pj_prompt_table[] = {
-    {pl_NO, pj_field::number},          {pl_UN, pj_field::units},
-    {pl_UD, pj_field::wage_descs},      {pl_RT, pj_field::rates},
-    {pl_DP, pj_field::department},      {pl_JB, pj_field::job_text},
-    {pl_ST, pj_field::state},           {pl_PE, pj_field::pay_period},
-    {pl_BL, pj_field::pretax_numbers},  {pl_OL, pj_field::aftertax_numbers},
-    {pl_CD, pj_field::wage_letters},    {pl_WC, pj_field::wage_code_list},
-    {pl_CM, pj_field::wage_codes},      {pl_PC, pj_field::pretax_letters},
-    {pl_W21, pj_field::pretax_w2},      {pl_ES, pj_field::contrib_descs},
-    {pl_EO, pj_field::contrib_numbers}, {pl_W22, pj_field::contrib_w2},
-    {pl_W23, pj_field::aftertax_w2},    {pl_MW, pj_field::accrual_numbers},
-    {pl_MM, pj_field::memo},            {pl_c0, 44},
-    {pl_c1, 45},                        {pl_c2, 46},
-    {pl_c3, 47},                        {pl_c4, 48},
-    {pl_c5, 49},                        {pl_c6, 50},
-    {pl_c7, 51},                        {pl_c8, 52},
-    {pl_c9, 53}};
+const pj_pair pj_prompt_table[] = {{pl_NO, pj_field::number},
+                                   {pl_UN, pj_field::units},
+                                   {pl_UD, pj_field::wage_descs},
+                                   {pl_RT, pj_field::rates},
+                                   {pl_DP, pj_field::department},
+                                   {pl_JB, pj_field::job_text},
+                                   {pl_ST, pj_field::state},
+                                   {pl_PE, pj_field::pay_period},
+                                   {pl_BL, pj_field::pretax_numbers},
+                                   {pl_OL, pj_field::aftertax_numbers},
+                                   {pl_CD, pj_field::wage_letters},
+                                   {pl_WC, pj_field::wage_code_list},
+                                   {pl_CM, pj_field::wage_codes},
+                                   {pl_PC, pj_field::pretax_letters},
+                                   {pl_W21, pj_field::pretax_w2},
+                                   {pl_ES, pj_field::contrib_descs},
+                                   {pl_EO, pj_field::contrib_numbers},
+                                   {pl_W22, pj_field::contrib_w2},
+                                   {pl_W23, pj_field::aftertax_w2},
+                                   {pl_MW, pj_field::accrual_numbers},
+                                   {pl_MM, pj_field::memo},
+                                   {pl_c0, 44},
+                                   {pl_c1, 45},
+                                   {pl_c2, 46},
+                                   {pl_c3, 47},
+                                   {pl_c4, 48},
+                                   {pl_c5, 49},
+                                   {pl_c6, 50},
+                                   {pl_c7, 51},
+                                   {pl_c8, 52},
+                                   {pl_c9, 53}};
 const uint16_t pj_prompt_table_size = sizeof pj_prompt_table / sizeof pj_prompt_table[0];
 static_assert(sizeof pj_prompt_table / sizeof pj_prompt_table[0] == pj_prompt_pairs);
 
@@ -407,7 +426,8 @@ void reset_paycheck(PWS *w, int16_t db) {
   pj_put(b->pmt[pl_NO], 1, pj_paycheck_number(db));
 
   if (const int64_t center = globals_block()->default_profit_center) {
-    memory_module *c = rcred(db, static_cast<uint32_t>(center), static_cast<uint32_t>(center >> 32));
+    memory_module *c =
+        rcred(db, static_cast<uint32_t>(center), static_cast<uint32_t>(center >> 32));
     if (c) {
       pj_put(b->pmt[pl_GB], 1, pj_text_of(fld_text(c, 1, 1)));
       b->def_centers[0] = center;
@@ -472,8 +492,7 @@ int32_t pj_setkey() {
   }
   const bool choice_prompt = p >= 117 && p <= 126;
   if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000,
-                                                 0x1000000};
+    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
     const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
     if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
   }

@@ -9,8 +9,8 @@
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/sysbase.h"
-#include "record/index_key.h"
 #include "common/rt/userprefs.h"
+#include "record/index_key.h"
 
 namespace {
 

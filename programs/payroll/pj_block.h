@@ -13,13 +13,76 @@ struct memory_module;
 // none). The account prompts GA, NA, BA, OA, EG and EC are each followed by five companion
 // prompts holding the centers and the job of the same line.
 enum pj_label : uint16_t {
-  pl_c0, pl_c1, pl_c2, pl_c3, pl_c4, pl_c5, pl_c6, pl_c7, pl_c8, pl_c9,  // "#0".."#9"
-  pl_bang, pl_date, pl_time, pl_mode, pl_address, pl_message,            // "!" "@D" "@T" "@" "#" "#M"
-  pl_NO, pl_UN, pl_UD, pl_RT, pl_DP, pl_JB, pl_ST, pl_PE, pl_BL, pl_OL, pl_CD, pl_CM, pl_PC,
-  pl_ES, pl_EO, pl_MW, pl_ED, pl_DT, pl_GA, pl_NA, pl_FI, pl_FC, pl_SI, pl_SD, pl_LI, pl_NP,
-  pl_TT, pl_GP, pl_OD, pl_OA, pl_NM, pl_FL, pl_ME, pl_BT, pl_BA, pl_EA, pl_EG, pl_EC, pl_GW,
-  pl_SU, pl_OT1, pl_OT2, pl_EI, pl_T1, pl_CT, pl_BV, pl_MM, pl_GB, pl_WC, pl_W21, pl_W22,
-  pl_W23, pl_TE, pl_LL,
+  pl_c0,
+  pl_c1,
+  pl_c2,
+  pl_c3,
+  pl_c4,
+  pl_c5,
+  pl_c6,
+  pl_c7,
+  pl_c8,
+  pl_c9,  // "#0".."#9"
+  pl_bang,
+  pl_date,
+  pl_time,
+  pl_mode,
+  pl_address,
+  pl_message,  // "!" "@D" "@T" "@" "#" "#M"
+  pl_NO,
+  pl_UN,
+  pl_UD,
+  pl_RT,
+  pl_DP,
+  pl_JB,
+  pl_ST,
+  pl_PE,
+  pl_BL,
+  pl_OL,
+  pl_CD,
+  pl_CM,
+  pl_PC,
+  pl_ES,
+  pl_EO,
+  pl_MW,
+  pl_ED,
+  pl_DT,
+  pl_GA,
+  pl_NA,
+  pl_FI,
+  pl_FC,
+  pl_SI,
+  pl_SD,
+  pl_LI,
+  pl_NP,
+  pl_TT,
+  pl_GP,
+  pl_OD,
+  pl_OA,
+  pl_NM,
+  pl_FL,
+  pl_ME,
+  pl_BT,
+  pl_BA,
+  pl_EA,
+  pl_EG,
+  pl_EC,
+  pl_GW,
+  pl_SU,
+  pl_OT1,
+  pl_OT2,
+  pl_EI,
+  pl_T1,
+  pl_CT,
+  pl_BV,
+  pl_MM,
+  pl_GB,
+  pl_WC,
+  pl_W21,
+  pl_W22,
+  pl_W23,
+  pl_TE,
+  pl_LL,
   pl_label_count
 };
 static_assert(pl_label_count == 70);
@@ -43,14 +106,14 @@ constexpr int eic = 0, net = 1, fit = 2, fica = 4, fica_er = 5, fica_exp = 6, me
 
 struct pj_block {
   uint16_t pmt[pl_label_count];
-  memory_module *emp_rec;  // the employee's record while a handler works on it
-  char wh_juris[4];        // "FED" or a state
-  int64_t emp_mldma;       // the employee's payroll record
-  int64_t name_mldma;      // the employee's name record
-  int64_t ticket_mldma;    // the time ticket the check is made from, 0 = none
-  int64_t chk_mldma;       // the check on the screen, 0 = a new one
-  int64_t def_centers[5];  // default centers 1 to 4 and job of time-ticket lines
-  memory_module *chk_rec;  // the check held for change or being filed
+  memory_module *emp_rec;          // the employee's record while a handler works on it
+  char wh_juris[4];                // "FED" or a state
+  int64_t emp_mldma;               // the employee's payroll record
+  int64_t name_mldma;              // the employee's name record
+  int64_t ticket_mldma;            // the time ticket the check is made from, 0 = none
+  int64_t chk_mldma;               // the check on the screen, 0 = a new one
+  int64_t def_centers[5];          // default centers 1 to 4 and job of time-ticket lines
+  memory_module *chk_rec;          // the check held for change or being filed
   const memory_module *fed_table;  // the withholding tables
   memory_module *state_table;
   RelGL def_acct[pj_acct::count];
@@ -111,8 +174,8 @@ struct pj_block {
     char saved_doc_key[100];
     char saved_doc_key2[100];
     int16_t saved_doc_flag;
-    uint16_t tickets_only;   // "PAYBATCH ONLY TIMETICKETS" begins with "Y"
-    char disb_detail;        // "PJ DISB DETAIL", first letter, 'N' when empty
+    uint16_t tickets_only;  // "PAYBATCH ONLY TIMETICKETS" begins with "Y"
+    char disb_detail;       // "PJ DISB DETAIL", first letter, 'N' when empty
   } program;
 };
 

@@ -63,9 +63,12 @@ TEST_F(ChooseEmployee, SalaryAndHourlyRateGiveTheDefaultLines) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
-    employee_items(c.id, c.id, {{emp_item::salary, c.salary}, {emp_item::hourly_rate, c.rate},
-                                {emp_item::std_hours, 8000}},
-                   {{emp_field::wage_code, {"REG"}}, {emp_field::state, {"CA"}},
+    employee_items(c.id, c.id,
+                   {{emp_item::salary, c.salary},
+                    {emp_item::hourly_rate, c.rate},
+                    {emp_item::std_hours, 8000}},
+                   {{emp_field::wage_code, {"REG"}},
+                    {emp_field::state, {"CA"}},
                     {emp_field::department, {"SHOP"}}});
     open();
     choose(c.id);
@@ -100,16 +103,15 @@ TEST_F(ChooseEmployee, AnEmployeePaidFromTicketsGetsNoDefaultLinesWhenHeHasOne) 
     bool has_ticket;
     const char *descs;
   };
-  const Case cases[] = {{"Y", true, "|"},
-                        {"Y", false, "Regular|Overtime"},
-                        {"N", true, "Regular|Overtime"}};
+  const Case cases[] = {
+      {"Y", true, "|"}, {"Y", false, "Regular|Overtime"}, {"N", true, "Regular|Overtime"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.setting) + (c.has_ticket ? " ticket" : ""));
     set("PAYBATCH ONLY TIMETICKETS", c.setting);
     const std::string id = "T" + std::to_string(++n);
-    const int64_t name = employee_items(id.c_str(), id.c_str(),
-                                        {{emp_item::hourly_rate, 2000}, {emp_item::std_hours, 4000}});
+    const int64_t name = employee_items(
+        id.c_str(), id.c_str(), {{emp_item::hourly_rate, 2000}, {emp_item::std_hours, 4000}});
     if (c.has_ticket) {
       ASSERT_NE(ticket(name), 0);
     }
@@ -176,8 +178,10 @@ TEST_F(ChooseEmployee, ATerminatedEmployeeIsRefusedUnlessRehiredSinceOrOnTheDate
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
-    employee_items(c.id, c.id, {{emp_item::hourly_rate, 1000}, {emp_item::termination, c.terminated},
-                                {emp_item::rehire, c.rehired}});
+    employee_items(c.id, c.id,
+                   {{emp_item::hourly_rate, 1000},
+                    {emp_item::termination, c.terminated},
+                    {emp_item::rehire, c.rehired}});
     msg_log_clear();
     open();
     choose(c.id);
@@ -195,7 +199,8 @@ TEST_F(ChooseEmployee, ATerminatedEmployeeIsRefusedUnlessRehiredSinceOrOnTheDate
 }
 
 TEST_F(ChooseEmployee, AlreadyPaidOnTheWorkDateWarnsAndGoesOn) {
-  employee_items("P1", "P1", {{emp_item::hourly_rate, 1000}, {emp_item::last_paid, day(2026, 12, 28)}});
+  employee_items("P1", "P1",
+                 {{emp_item::hourly_rate, 1000}, {emp_item::last_paid, day(2026, 12, 28)}});
   msg_log_clear();
   open();
   choose("P1");
@@ -208,9 +213,10 @@ TEST_F(ChooseEmployee, AlreadyPaidOnTheWorkDateWarnsAndGoesOn) {
 TEST_F(ChooseEmployee, ADirectDepositEmployeeTakesTheDepositSequence) {
   const char *station = globals_block()->station_id;
   ASSERT_EQ(smod_store_number(db_, "pj", "no", 0, station, "1200"), 0);
-  employee_items("DD", "DD", {{emp_item::hourly_rate, 1000}}, {{emp_field::direct_deposit, {"Y"}},
-                                                               {emp_field::deposit_bank, {"BANK"}},
-                                                               {emp_field::deposit_account, {"991"}}});
+  employee_items("DD", "DD", {{emp_item::hourly_rate, 1000}},
+                 {{emp_field::direct_deposit, {"Y"}},
+                  {emp_field::deposit_bank, {"BANK"}},
+                  {emp_field::deposit_account, {"991"}}});
   employee_items("HALF", "HALF", {{emp_item::hourly_rate, 1000}},
                  {{emp_field::direct_deposit, {"Y"}}, {emp_field::deposit_bank, {"BANK"}}});
   struct Case {
@@ -218,9 +224,7 @@ TEST_F(ChooseEmployee, ADirectDepositEmployeeTakesTheDepositSequence) {
     const char *sequence2;  // null: none stored
     const char *number;
   };
-  const Case cases[] = {{"DD", "D500", "D500"},
-                        {"DD", nullptr, "1200"},
-                        {"HALF", "D500", "1200"}};
+  const Case cases[] = {{"DD", "D500", "D500"}, {"DD", nullptr, "1200"}, {"HALF", "D500", "1200"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + (c.sequence2 ? c.sequence2 : "-"));
     ASSERT_EQ(smod_store_number(db_, "pj", "no", 2, "", c.sequence2), 0);
@@ -235,12 +239,13 @@ TEST_F(ChooseEmployee, ADirectDepositEmployeeTakesTheDepositSequence) {
 }
 
 TEST_F(ChooseEmployee, YearToDateFiguresBelowZeroReadAsBelowZero) {
-  employee_items("Y1", "Y1", {{emp_item::hourly_rate, 1000},
-                              {emp_item::ytd_gross, 500000},
-                              {emp_item::ytd_prepaid, 2000},
-                              {emp_item::ytd_reimbursed, 1000},
-                              {emp_item::ytd_fica, -1250},
-                              {emp_item::ytd_net, -300}});
+  employee_items("Y1", "Y1",
+                 {{emp_item::hourly_rate, 1000},
+                  {emp_item::ytd_gross, 500000},
+                  {emp_item::ytd_prepaid, 2000},
+                  {emp_item::ytd_reimbursed, 1000},
+                  {emp_item::ytd_fica, -1250},
+                  {emp_item::ytd_net, -300}});
   open();
   choose("Y1");
   EXPECT_EQ(block()->ytd_wages, 500000 + 2000 - 1000);

@@ -14,9 +14,9 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "paycheck_record.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
-#include "paycheck_record.h"
 #include "programs/common/ticket_record.h"
 #include "record/reads.h"
 #include "screen/drive/drive.h"
@@ -99,10 +99,10 @@ int64_t paycheck_session_test::account(const char *number) {
   return file(get_gl_table, {{1, number}, {2, std::string("Account ") + number}});
 }
 
-int64_t paycheck_session_test::employee_items(const char *id, const char *name,
-                                              const std::vector<std::pair<int16_t, int64_t>> &items,
-                                              const std::vector<std::pair<int16_t, std::vector<std::string>>> &texts,
-                                              const std::vector<std::tuple<int16_t, int16_t, int64_t>> &links) {
+int64_t paycheck_session_test::employee_items(
+    const char *id, const char *name, const std::vector<std::pair<int16_t, int64_t>> &items,
+    const std::vector<std::pair<int16_t, std::vector<std::string>>> &texts,
+    const std::vector<std::tuple<int16_t, int16_t, int64_t>> &links) {
   const int64_t n = employee(id, name, texts);
   memory_module *r = rcred(db_, low_word(n), high_word(n));
   EXPECT_NE(r, nullptr);
@@ -113,7 +113,8 @@ int64_t paycheck_session_test::employee_items(const char *id, const char *name,
   EXPECT_NE(p, nullptr);
   if (!p) return 0;
   for (const auto &[item, v] : items) {
-    const int32_t width = (item == -2 || item == -8 || item == -10 || item == -54 || item == -148) ? 2 : 4;
+    const int32_t width =
+        (item == -2 || item == -8 || item == -10 || item == -54 || item == -148) ? 2 : 4;
     fld_put_dint(p, item, static_cast<int16_t>(width), static_cast<uint32_t>(v), 0);
   }
   for (const auto &[f, e, v] : links) fld_put_dint(p, f, e, low_word(v), high_word(v));
@@ -123,7 +124,7 @@ int64_t paycheck_session_test::employee_items(const char *id, const char *name,
 }
 
 int64_t paycheck_session_test::file(const char *table,
-                                  const std::vector<std::pair<int16_t, std::string>> &texts) {
+                                    const std::vector<std::pair<int16_t, std::string>> &texts) {
   memory_module *r = rcalc(db_, dadfil(db_, table));
   EXPECT_NE(r, nullptr) << table;
   if (!r) return 0;

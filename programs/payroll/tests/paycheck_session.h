@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/session.h"
-#include "testsupport/script_guard.h"
 #include "payroll.h"
+#include "testsupport/script_guard.h"
 
 namespace payroll_test {
 
@@ -31,10 +31,10 @@ class paycheck_session_test : public ::testing::Test {
   int64_t account(const char *number);
   // An employee whose payroll record also holds the raw items (item, value: widths as the
   // record keeps them) and the 64-bit links (field, element, value).
-  int64_t employee_items(const char *id, const char *name,
-                         const std::vector<std::pair<int16_t, int64_t>> &items,
-                         const std::vector<std::pair<int16_t, std::vector<std::string>>> &texts = {},
-                         const std::vector<std::tuple<int16_t, int16_t, int64_t>> &links = {});
+  int64_t employee_items(
+      const char *id, const char *name, const std::vector<std::pair<int16_t, int64_t>> &items,
+      const std::vector<std::pair<int16_t, std::vector<std::string>>> &texts = {},
+      const std::vector<std::tuple<int16_t, int16_t, int64_t>> &links = {});
   // An employee: a name record (ID, name) whose field 3 links a payroll record of the fields
   // given (field, element 1.., texts); -> the name record.
   int64_t employee(const char *id, const char *name,

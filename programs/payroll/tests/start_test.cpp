@@ -111,9 +111,8 @@ TEST_F(PaycheckStart, TheProposedNumberIsThePaycheckSequenceElseTheDisbursements
     const char *cd;
     const char *shown;
   };
-  const Case cases[] = {{nullptr, nullptr, ""},
-                        {nullptr, "5001", "5001"},
-                        {"1200", "5001", "1200"}};
+  const Case cases[] = {
+      {nullptr, nullptr, ""}, {nullptr, "5001", "5001"}, {"1200", "5001", "1200"}};
   const char *station = globals_block()->station_id;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.shown);
@@ -165,9 +164,9 @@ TEST_F(PaycheckStart, TheBlankCheckShowsTheSystemDefaultsAccounts) {
   open();
   EXPECT_EQ(value("GA"), "6000.10");
   EXPECT_EQ(link("GA", 0), wages);
-  EXPECT_EQ(fld_dint(session_data(s_, w_), static_cast<int16_t>(session_prompt(s_, w_, "GA") + 1),
-                     0),
-            center);
+  EXPECT_EQ(
+      fld_dint(session_data(s_, w_), static_cast<int16_t>(session_prompt(s_, w_, "GA") + 1), 0),
+      center);
   EXPECT_EQ(link("EI", 0), wages);
   EXPECT_EQ(link("EI", 2), center);
   EXPECT_EQ(link("FI", 0), fit);

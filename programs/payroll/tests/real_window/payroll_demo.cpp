@@ -53,9 +53,12 @@ bool payroll_defaults(int16_t db) {
   const struct {
     int16_t element;
     const char *number, *name;
-  } accounts[] = {{21, "6000", "Wages"},         {23, "2100", "Federal withholding"},
-                  {71, "2110", "FICA payable"},  {25, "2120", "FICA match payable"},
-                  {39, "6100", "Payroll taxes"}, {29, "2200", "State withholding"},
+  } accounts[] = {{21, "6000", "Wages"},
+                  {23, "2100", "Federal withholding"},
+                  {71, "2110", "FICA payable"},
+                  {25, "2120", "FICA match payable"},
+                  {39, "6100", "Payroll taxes"},
+                  {29, "2200", "State withholding"},
                   {3, "1000", "Cash"}};
   if (!put_system_default(db, 5, "CA")) return false;
   memory_module *d = rconel(db, rec_slot_defaults);

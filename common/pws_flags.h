@@ -220,6 +220,7 @@ constexpr uint32_t pws8_drop_page = 0x10000;        // the report's next ended p
 constexpr uint32_t pws8_keep_report_clip = 0x200;   // report clip region is kept
 constexpr uint32_t pws8_screen_waits = 0x400;       // screen waits while set
 constexpr uint32_t pws8_reuse = 0x80000;            // the next read refills
+constexpr uint32_t pws8_rehire_ok = 0x100000;       // terminated employees may be paid
 constexpr uint32_t pws8_run_in_caller = 0x200000;   // run the next screen in the calling thread
 constexpr uint32_t pws8_note_rect = 0x400000;       // filled box goes to sb_note_rect
 constexpr uint32_t pws8_parent_shared = 0x2000000;  // cleared when a screen thread ends a screen
@@ -327,6 +328,9 @@ constexpr uint32_t pws13_waiting = 0x8;        // waiting for the paint lock
 constexpr uint32_t pws13_vanish_patch = 0x40;  // VanishPrompt of the patch
 constexpr uint32_t pws13_vanish_mask = 0x80;   // VanishPrompt of the mask
 constexpr uint32_t pws13_dc_wait = 0x100;      // waiting for the paint lock to go
+
+// The paycheck asks the user for a next check number.
+constexpr uint32_t pws13_asking_number = 0x10;
 
 // pws_flags14 (work-space byte 36008)
 constexpr uint32_t pws14_only_29_30 = 0x4;          // only events 29 and 30 run entries

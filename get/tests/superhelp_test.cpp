@@ -55,12 +55,12 @@ prompt CHK
   picture "************"
   mask 90 100 150 20
   when (key:311) get,shelp_cd
-prompt PJP
-  text "Project"
+prompt RCP
+  text "Receipt"
   patch 10 130 80 20
   picture "************"
   mask 90 130 150 20
-  when (key:311) get,shelp_pj
+  when (key:311) get,shelp_cr
 prompt SIV
   text "Invoice"
   patch 10 160 80 20
@@ -98,6 +98,19 @@ const sb_export invoice_program[] = {{1, "ini", sb_as_export(invoice_start)},
                                      {2, "quit", sb_as_export(invoice_end)},
                                      {9, "update_si_no", sb_as_export(invoice_idle)}};
 
+// The check screen "PJ" is the paycheck program's: its start takes the check the help handed
+// on. A stand-in of that start and of its end notes what it was handed, as the invoice's does.
+int64_t check_handed = -1;
+int32_t check_start() {
+  PWS *w = pws_preamble();
+  PWS *parent = w ? w->parent_pws : nullptr;
+  check_handed = parent ? parent->handoff_dma : 0;
+  if (parent) parent->handoff_dma = 0;
+  return 0;
+}
+const sb_export check_program[] = {{1, "ini_G_pj", sb_as_export(check_start)},
+                                   {10, "quit", sb_as_export(invoice_end)}};
+
 constexpr uint16_t key_f1 = 311;
 constexpr uint16_t key_f2 = 312;
 constexpr uint16_t key_f10 = 320;
@@ -107,14 +120,22 @@ class SuperHelp : public SessionDesk {
   void SetUp() override {
     start("vanta_superhelp_", desk_screen);
     uint16_t file = 0;
-    for (const char *doc : {"CD", "PJ", "SI"})
+    for (const char *doc : {"CD", "CR", "PJ", "SI"})
       ASSERT_EQ(up_define_table(db_, doc, "1/4008/12", &file), up_ok);
+    ASSERT_EQ(sb_register_exports(lib_payroll, "payroll", check_program,
+                                  sizeof check_program / sizeof check_program[0]),
+              sb_ok);
     account_ = file_record(get_gl_table, "4000", 0);
     plain_ = file_record(get_name_table, "PLAINCO", 0);
     item_ = file_record(get_item_table, "WIDGET", 0);
     lot_ = file_record(get_aux_table, "LOT1", item_);
     pj_check_ = file_record("PJ", "1001", 0);
-    pj_other_ = file_record("PJ", "2002", 0);
+    receipt_ = file_record("CR", "2002", 0);
+    cd_check_ = file_record("CD", "3003", 0);
+  }
+  void TearDown() override {
+    sb_unregister_exports(lib_payroll);
+    SessionDesk::TearDown();
   }
   // Files a record of table numbered number (field 1) with a 64-bit link in field 2 and, when
   // given, a description (field 2's text) and a link in field 1.
@@ -135,7 +156,7 @@ class SuperHelp : public SessionDesk {
   int64_t link(PWS *w, const char *label) {
     return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)), 1);
   }
-  int64_t account_ = 0, plain_ = 0, item_ = 0, lot_ = 0, pj_check_ = 0, pj_other_ = 0;
+  int64_t account_ = 0, plain_ = 0, item_ = 0, lot_ = 0, pj_check_ = 0, receipt_ = 0, cd_check_ = 0;
 };
 
 TEST_F(SuperHelp, OpensTheDocumentsScreenOnTheRecordTheTextNames) {
@@ -146,16 +167,18 @@ TEST_F(SuperHelp, OpensTheDocumentsScreenOnTheRecordTheTextNames) {
     const int64_t *handed;  // null: nothing handed on
     const char *label;
     const char *text;
-    const char *shown;  // a stand-in screen takes the record handed on and shows its number
+    const char *shown;     // a stand-in screen takes the record handed on and shows its number
+    const int64_t *taken;  // the screen's program took this record when it started
   };
   const Case cases[] = {
-      {"4000", key_f1, "GL", &account_, "GLP", "4000", nullptr},
-      {"\t", key_f1, "AR", nullptr, "CUST", "", nullptr},
-      {"\tplainco", key_f1, "NAME", &plain_, "CUST", "plainco", nullptr},
-      {"\t\twidget.lot9", key_f1, "INVENTORY", &item_, "ITEM", "widget.lot9", nullptr},
-      {"\t\twidget.lot1", key_f1, "INVENTORY AUX", &lot_, "ITEM", "widget.lot1", nullptr},
-      {"\t\t\t1001", key_f1, "PJ", &pj_check_, "CHK", "1001", "1001"},
-      {"4000", key_f2, nullptr, nullptr, "GLP", "4000", nullptr},
+      {"4000", key_f1, "GL", &account_, "GLP", "4000", nullptr, nullptr},
+      {"\t", key_f1, "AR", nullptr, "CUST", "", nullptr, nullptr},
+      {"\tplainco", key_f1, "NAME", &plain_, "CUST", "plainco", nullptr, nullptr},
+      {"\t\twidget.lot9", key_f1, "INVENTORY", &item_, "ITEM", "widget.lot9", nullptr, nullptr},
+      {"\t\twidget.lot1", key_f1, "INVENTORY AUX", &lot_, "ITEM", "widget.lot1", nullptr, nullptr},
+      {"\t\t\t3003", key_f1, "CD", nullptr, "CHK", "3003", "3003", nullptr},
+      {"\t\t\t1001", key_f1, "PJ", nullptr, "CHK", "1001", nullptr, &pj_check_},
+      {"4000", key_f2, nullptr, nullptr, "GLP", "4000", nullptr, nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.keys);
@@ -174,6 +197,9 @@ TEST_F(SuperHelp, OpensTheDocumentsScreenOnTheRecordTheTextNames) {
       EXPECT_STREQ(child->screen_name, c.screen);
       if (c.shown) {
         EXPECT_EQ(value(child, "NUMBER"), c.shown);
+        EXPECT_EQ(desk->handoff_dma, 0);
+      } else if (c.taken) {
+        EXPECT_EQ(check_handed, *c.taken);
         EXPECT_EQ(desk->handoff_dma, 0);
       } else {
         EXPECT_EQ(desk->handoff_dma, c.handed ? *c.handed : 0);
@@ -196,16 +222,16 @@ TEST_F(SuperHelp, WritesBackTheRecordTheScreenHandsBack) {
   ASSERT_EQ(session_open(s_, "HELPDESK", &desk), session_ok);
   ASSERT_EQ(session_keys(s_, desk, "\t\t\t\t"), session_ok);
   ASSERT_EQ(session_key(s_, desk, key_f1), session_ok);
-  PWS *pj = nullptr;
-  ASSERT_EQ(session_follow(s_, desk, session_wait_ms, &pj), session_idle);
-  ASSERT_NE(pj, nullptr);
-  EXPECT_STREQ(pj->screen_name, "PJ");
-  ASSERT_EQ(session_keys(s_, pj, "2002"), session_ok);
-  ASSERT_EQ(session_key(s_, pj, key_f10), session_ok);
-  ASSERT_EQ(session_wait(s_, pj, session_wait_ms), session_ended);
+  PWS *cr = nullptr;
+  ASSERT_EQ(session_follow(s_, desk, session_wait_ms, &cr), session_idle);
+  ASSERT_NE(cr, nullptr);
+  EXPECT_STREQ(cr->screen_name, "CR");
+  ASSERT_EQ(session_keys(s_, cr, "2002"), session_ok);
+  ASSERT_EQ(session_key(s_, cr, key_f10), session_ok);
+  ASSERT_EQ(session_wait(s_, cr, session_wait_ms), session_ended);
   ASSERT_EQ(session_wait(s_, desk, session_wait_ms), session_idle);
-  EXPECT_EQ(value(desk, "PJP"), "2002");
-  EXPECT_EQ(link(desk, "PJP"), pj_other_);
+  EXPECT_EQ(value(desk, "RCP"), "2002");
+  EXPECT_EQ(link(desk, "RCP"), receipt_);
   EXPECT_EQ(desk->handoff_dma, 0);
 }
 

@@ -1,0 +1,30 @@
+// The paycheck module's export table, registered with sysbase under lib_payroll when the module
+// loads, so that the screen's function entries and calls by name reach the core.
+#include "common/library_ids.h"
+#include "payroll.h"
+#include "rt/sysbase.h"
+
+namespace {
+
+const sb_export exports[] = {
+    {1, "ini_G_pj", sb_as_export(pj_ini)},   {2, "version_info", sb_as_export(pj_version_info)},
+    {5, "setkey", sb_as_export(pj_setkey)},  {6, "savefile", sb_as_export(pj_savefile)},
+    {7, "clear", sb_as_export(pj_clear)},    {8, "view", sb_as_export(pj_view)},
+    {10, "quit", sb_as_export(pj_quit)},     {11, "name", sb_as_export(pj_name)},
+    {12, "number", sb_as_export(pj_number)}, {13, "set_checkno", sb_as_export(pj_set_checkno)},
+};
+
+struct registrar {
+  registrar() {
+    payroll_entry();
+    sb_register_exports(lib_payroll, "payroll", exports, sizeof exports / sizeof exports[0]);
+  }
+  ~registrar() { sb_unregister_exports(lib_payroll); }
+} registered;
+
+}  // namespace
+
+const sb_export *pj_export_table(uint32_t *count) {
+  if (count) *count = sizeof exports / sizeof exports[0];
+  return exports;
+}

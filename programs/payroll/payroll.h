@@ -1,0 +1,61 @@
+// The paycheck program (`payroll`), screen program of the screen "PJ": its handlers, the start
+// and the blank check, choosing the employee, and the check-number sequences.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/rt/sysbase.h"
+#include "pj_block.h"
+
+struct PWS;
+
+// Handlers (the screen's function entries and calls by name).
+void *pj_version_info();
+void pj_ini();
+int32_t pj_setkey();
+void pj_clear();
+int32_t pj_savefile();
+int32_t pj_view();
+void pj_quit();
+void pj_name();
+int64_t pj_number();
+void pj_set_checkno();
+
+int32_t payroll_entry();
+const sb_export *pj_export_table(uint32_t *count);
+
+// Inside the program
+//
+// The screen blanked for a new check.
+void reset_paycheck(PWS *w, int16_t db);
+// Filing: refused while the employee or an account was refused; 0 = not filed.
+int32_t pj_file(PWS *w);
+// Shows the check of chk_mldma; 0 when it could not be read.
+int64_t load_paycheck(PWS *w, int16_t db);
+// The employee's time ticket not yet paid (mode 0: find it; ticket_mldma, ticket_pay).
+void get_tt(PWS *w, int16_t db, int mode);
+// The deduction passes and the wage computation of a check whose employee was just chosen.
+void pj_compute(PWS *w, int16_t db);
+
+// The check-number sequences: the paycheck sequence ("pj", then "cd", sequence 0 at this
+// workstation) and an alternate sequence v of "pj" (2 = direct deposit), kept for all
+// workstations.
+std::string pj_paycheck_number(int16_t db);
+std::string pj_sequence_number(int16_t db, int32_t v);
+
+// A record text up to its element's end.
+std::string pj_text_of(const char *t);
+// A prompt's line as text (up to the element's end); "" when the prompt is 0.
+std::string pj_line(uint16_t prompt, uint16_t line = 1);
+void pj_put(uint16_t prompt, uint16_t line, const std::string &text);
+int64_t pj_link(uint16_t prompt, uint16_t element = 0);
+void pj_put_link(uint16_t prompt, uint16_t element, int64_t v);
+// An account shown in six places: element 0 and elements 2 to 6 of prompt (six = false), or
+// elements first to first + 5 (six = true); the rule of showing: the account always, center 1
+// when nonzero, centers 2 to 4 while the center before was nonzero, the job when nonzero.
+void pj_show_account(uint16_t prompt, int first, const RelGL &g);
+// An account into an account prompt and its companions (one link per prompt, element 0): the
+// account and its centers and job, count prompts in all. The net-pay account has four
+// companions (its centers; the department follows them on the screen), the others five.
+constexpr int pj_net_companions = 5;
+void pj_put_companions(uint16_t prompt, const RelGL &g, int count = 6);

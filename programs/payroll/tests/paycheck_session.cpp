@@ -1,0 +1,226 @@
+#include "paycheck_session.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/prompt_record.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "paycheck_record.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window.h"
+#include "programs/common/ticket_record.h"
+#include "record/reads.h"
+#include "screen/drive/drive.h"
+#include "testsupport/company_db.h"
+
+namespace payroll_test {
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+constexpr uint32_t rights_class = 16, rights_item = 17, right_start = 0x1, access_payroll = 16;
+
+}  // namespace
+
+void paycheck_session_test::SetUp() {
+  std::string name = "/tmp/payroll_XXXXXX";
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
+  folder_ = name;
+  if (const char *tmp = getenv("TMPDIR")) {
+    old_tmpdir_ = tmp;
+    had_tmpdir_ = true;
+  }
+  setenv("TMPDIR", name.c_str(), 1);
+  msg_log_clear();
+  msg_script_clear();
+  ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok) << msg_log_text(0);
+  session_options so{};
+  so.company = name.c_str();
+  ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
+  db_ = static_cast<int16_t>(db_current());
+  ASSERT_GT(db_, 0);
+  ASSERT_EQ(up_define_store_tables(db_), up_ok);
+  ASSERT_EQ(get_define_tables(db_), up_ok);
+  ASSERT_EQ(tt_define_tables(db_), up_ok);
+  ASSERT_EQ(pj_define_table(db_), up_ok);
+  up_sign_on(clerk);
+  ASSERT_EQ(up_store_set_access(clerk, access_payroll), up_ok);
+  ASSERT_EQ(up_store_set_right(clerk, rights_class, rights_item, right_start), up_ok);
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+}
+
+void paycheck_session_test::TearDown() {
+  if (s_) {
+    EXPECT_EQ(session_stop(s_), 0);
+  }
+  s_ = nullptr;
+  msg_script_clear();
+  up_sign_on("");
+  for (const char *k : {"PAY_RATE_DECIMAL", "PAYBATCH ONLY TIMETICKETS", "PJ DISB DETAIL", "SAM"})
+    up_store_set(nullptr, k, nullptr);
+  if (had_tmpdir_)
+    setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+void paycheck_session_test::set(const char *key, const char *value) {
+  ASSERT_EQ(up_store_set(nullptr, key, value), up_ok);
+}
+
+void paycheck_session_test::set_reposted(const char *date) {
+  ASSERT_TRUE(put_system_default(db_, 57, date));
+}
+
+void paycheck_session_test::set_default(int16_t element, const char *text) {
+  ASSERT_TRUE(put_system_default(db_, element, text));
+}
+
+void paycheck_session_test::set_default_link(int16_t element, int64_t dma) {
+  ASSERT_TRUE(put_system_default(db_, 5, "CA"));
+  memory_module *d = rconel(db_, rec_slot_defaults);
+  ASSERT_NE(d, nullptr);
+  fld_put_dint(d, 1, element, low_word(dma), high_word(dma));
+  EXPECT_NE(rcwrtd(db_, d), 0);
+}
+
+int64_t paycheck_session_test::account(const char *number) {
+  return file(get_gl_table, {{1, number}, {2, std::string("Account ") + number}});
+}
+
+int64_t paycheck_session_test::employee_items(
+    const char *id, const char *name, const std::vector<std::pair<int16_t, int64_t>> &items,
+    const std::vector<std::pair<int16_t, std::vector<std::string>>> &texts,
+    const std::vector<std::tuple<int16_t, int16_t, int64_t>> &links) {
+  const int64_t n = employee(id, name, texts);
+  memory_module *r = rcred(db_, low_word(n), high_word(n));
+  EXPECT_NE(r, nullptr);
+  if (!r) return 0;
+  const int64_t pay = fld_dint(r, 3, 0);
+  sb_free_module(r);
+  memory_module *p = rcred(db_, low_word(pay), high_word(pay));
+  EXPECT_NE(p, nullptr);
+  if (!p) return 0;
+  for (const auto &[item, v] : items) {
+    const int32_t width =
+        (item == -2 || item == -8 || item == -10 || item == -54 || item == -148) ? 2 : 4;
+    fld_put_dint(p, item, static_cast<int16_t>(width), static_cast<uint32_t>(v), 0);
+  }
+  for (const auto &[f, e, v] : links) fld_put_dint(p, f, e, low_word(v), high_word(v));
+  EXPECT_NE(rcwrt(db_, p), 0);
+  sb_free_module(p);
+  return n;
+}
+
+int64_t paycheck_session_test::file(const char *table,
+                                    const std::vector<std::pair<int16_t, std::string>> &texts) {
+  memory_module *r = rcalc(db_, dadfil(db_, table));
+  EXPECT_NE(r, nullptr) << table;
+  if (!r) return 0;
+  for (const auto &[f, t] : texts) fld_put(r, f, 1, t.c_str());
+  const int64_t dma = rcwrt(db_, r);
+  sb_free_module(r);
+  EXPECT_NE(dma, 0) << table;
+  return dma;
+}
+
+int64_t paycheck_session_test::employee(
+    const char *id, const char *name,
+    const std::vector<std::pair<int16_t, std::vector<std::string>>> &payroll) {
+  memory_module *p = rcalc(db_, dadfil(db_, get_employee_table));
+  EXPECT_NE(p, nullptr);
+  if (!p) return 0;
+  for (const auto &[f, elements] : payroll)
+    for (size_t e = 0; e < elements.size(); ++e)
+      fld_put(p, f, static_cast<int16_t>(e + 1), elements[e].c_str());
+  const int64_t pay = rcwrt(db_, p);
+  sb_free_module(p);
+  memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+  EXPECT_NE(n, nullptr);
+  if (!n) return 0;
+  fld_put(n, 1, 1, id);
+  fld_put(n, 2, 1, name);
+  fld_put_dint(n, 3, 1, low_word(pay), high_word(pay));
+  const int64_t dma = rcwrt(db_, n);
+  sb_free_module(n);
+  EXPECT_NE(dma, 0) << id;
+  return dma;
+}
+
+void paycheck_session_test::open() {
+  ASSERT_EQ(session_open(s_, "PJ", &w_), session_ok) << msg_log_text(0);
+  ASSERT_NE(block(), nullptr);
+}
+
+void paycheck_session_test::click(const char *label, uint16_t line) {
+  const uint16_t n = session_prompt(s_, w_, label);
+  ASSERT_NE(n, 0) << label;
+  const prompt_rec *p = w_->prompt_recs[n];
+  ASSERT_NE(p, nullptr);
+  const int32_t lines = p->page_lines ? p->page_lines : 1;
+  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+  const int32_t x = p->mask.x + p->mask.width / 2;
+  const int32_t y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
+  auto *window = static_cast<ui_window *>(w_->hwnd.load());
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_down, x, y, 0), ui_ok);
+  ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_up, x, y, 0), ui_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  ASSERT_EQ(w_->cur_prompt, n) << label;
+  ASSERT_EQ(w_->cur_line, line) << label;
+}
+
+void paycheck_session_test::keys(const char *text) {
+  ASSERT_EQ(session_keys(s_, w_, text), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+}
+
+void paycheck_session_test::key(uint16_t code) {
+  ASSERT_EQ(session_key(s_, w_, code), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+}
+
+std::string paycheck_session_test::value(const char *label, uint16_t line) {
+  char v[2100] = {};
+  return session_value(s_, w_, session_prompt(s_, w_, label), line, v, sizeof v);
+}
+
+std::string paycheck_session_test::column(const char *label, uint16_t n) {
+  std::string out;
+  for (uint16_t l = 1; l <= n; ++l) out += (l > 1 ? "|" : "") + value(label, l);
+  return out;
+}
+
+void paycheck_session_test::put(const char *label, uint16_t line, const std::string &text) {
+  scr_drive_hold hold(w_);
+  ASSERT_TRUE(hold.held());
+  memory_module *d = session_data(s_, w_);
+  ASSERT_NE(d, nullptr);
+  fld_put(d, static_cast<int16_t>(session_prompt(s_, w_, label)), static_cast<int16_t>(line),
+          text.c_str());
+}
+
+int64_t paycheck_session_test::link(const char *label, uint16_t line) {
+  return fld_dint(session_data(s_, w_), static_cast<int16_t>(session_prompt(s_, w_, label)),
+                  static_cast<int16_t>(line));
+}
+
+void paycheck_session_test::put_link(const char *label, uint16_t line, int64_t v) {
+  scr_drive_hold hold(w_);
+  ASSERT_TRUE(hold.held());
+  fld_put_dint(session_data(s_, w_), static_cast<int16_t>(session_prompt(s_, w_, label)),
+               static_cast<int16_t>(line), low_word(v), high_word(v));
+}
+
+}  // namespace payroll_test

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Choosing the employee of a paycheck in a real window: payroll_demo on the SDL back-end under an
+# Xvfb of the test's own, typed into with xdotool as a user would. The employee's ID typed into
+# the employee prompt brings his address, the Regular and Overtime lines at his rate (80.00
+# hours at 20.00, none at 30.00), the wage account of the System Defaults on the lines and the
+# cash account. The steps are first made headless, a picture and the screen's text after each;
+# under Xvfb the X window is grabbed (xwd) after each step and must come to show that picture,
+# and its text read back must be the same.
+#   employee_window_test.sh PAYROLL_DEMO WINDOW_COMPARE WORK
+set -euo pipefail
+demo=$1 compare=$2 work=$3
+
+# The screen shows the time of day to the minute, and the headless pictures are made before the
+# window's: a run during which the minute turns compares two times, and is made once more.
+if [ -z "${PAYROLL_WINDOW_RUN:-}" ]; then
+  minute=$(date +%H%M)
+  PAYROLL_WINDOW_RUN=1 "$0" "$@" && exit 0
+  [ "$(date +%H%M)" != "$minute" ] || exit 1
+  echo "the minute turned during the run; once more"
+  exec env PAYROLL_WINDOW_RUN=1 "$0" "$@"
+fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool xwd
+trap stop_demo EXIT
+
+rm -rf "$work"
+mkdir -p "$work/headless/company" "$work/real/company"
+h="$work/headless"
+
+cat >"$h/commands" <<STEPS
+shot $h/01-open.png
+text $h/01-open.txt
+type E100\\r
+wait
+shot $h/02-employee.png
+text $h/02-employee.txt
+STEPS
+timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
+  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+for want in "UD 1: Regular" "UD 2: Overtime" "UN 1: 80.00" "UN 2: .00" "RT 1: 20.00" \
+  "RT 2: 30.00" "GA 1: 6000" "NA: 1000" "# 1: Dana Fields" "ST: CA"; do
+  grep -qxF "$want" "$h/02-employee.txt" ||
+    { echo "headless, the chosen employee does not show \"$want\":"; cat "$h/02-employee.txt"; exit 1; }
+done
+! grep -qx "UD 1: Regular" "$h/01-open.txt" || { echo "the blank check has lines"; exit 1; }
+
+start_xvfb "$work"
+export DISPLAY=":$display"
+
+dir="$work/real"
+start_demo 180 "$dir" "$demo" --sdl "$dir/company"
+read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
+# The window's title is the screen's caption once the screen has started.
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Payroll Check)$' | head -1)
+[ -n "$win" ] || { echo "no window"; exit 1; }
+xdotool windowfocus --sync "$win" || true
+
+printf 'wait\nsay 1\n' >&7
+demo_said 1
+window_same 01-open "$h"
+xdotool type --delay 40 "E100"; xdotool key --delay 40 Return
+printf 'wait\nsay 2\n' >&7
+demo_said 2
+window_same 02-employee "$h"
+end_demo payroll_demo
+echo "the real window showed the chosen employee's lines and accounts as headless: pictures in $work"

@@ -1,0 +1,139 @@
+// payroll_demo: the paycheck screen on a company with the System Defaults' payroll accounts and
+// one hourly employee, for its real-window test. The commands on the standard input are those of
+// testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows.
+//
+//   payroll_demo --sdl | --headless WORK
+//
+// WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
+// Exit 0 when every command did what it says, 1 otherwise.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "host/session.h"
+#include "paycheck_record.h"
+#include "payroll.h"
+#include "programs/common/employee_payroll.h"
+#include "programs/common/ticket_record.h"
+#include "record/reads.h"
+#include "testsupport/company_db.h"
+#include "testsupport/demo_commands.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+
+int64_t write(int16_t db, memory_module *r) {
+  if (!r) return 0;
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  return dma;
+}
+
+int64_t account(int16_t db, const char *number, const char *name) {
+  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
+  if (!r) return 0;
+  fld_put(r, 1, 1, number);
+  fld_put(r, 2, 1, name);
+  return write(db, r);
+}
+
+// The payroll accounts of the System Defaults: wages, withholdings and the cash account.
+bool payroll_defaults(int16_t db) {
+  const struct {
+    int16_t element;
+    const char *number, *name;
+  } accounts[] = {{21, "6000", "Wages"},
+                  {23, "2100", "Federal withholding"},
+                  {71, "2110", "FICA payable"},
+                  {25, "2120", "FICA match payable"},
+                  {39, "6100", "Payroll taxes"},
+                  {29, "2200", "State withholding"},
+                  {3, "1000", "Cash"}};
+  if (!put_system_default(db, 5, "CA")) return false;
+  memory_module *d = rconel(db, rec_slot_defaults);
+  if (!d) return false;
+  for (const auto &a : accounts) {
+    const int64_t dma = account(db, a.number, a.name);
+    fld_put_dint(d, 1, a.element, low_word(dma), high_word(dma));
+  }
+  return rcwrtd(db, d) != 0;
+}
+
+// Dana Fields, paid 20.00 an hour for 80 standard hours, wage code REG, in California.
+bool employee(int16_t db) {
+  memory_module *p = rcalc(db, dadfil(db, get_employee_table));
+  if (!p) return false;
+  fld_put(p, emp_field::wage_code, 1, "REG");
+  fld_put(p, emp_field::state, 1, "CA");
+  fld_put(p, emp_field::pay_period, 1, "B");
+  fld_put(p, emp_field::department, 1, "SHOP");
+  emp_put_i32(p, emp_item::hourly_rate, 2000);
+  emp_put_u16(p, emp_item::std_hours, 8000);
+  const int64_t pay = write(db, p);
+  memory_module *n = rcalc(db, dadfil(db, get_name_table));
+  if (!n || !pay) return false;
+  fld_put(n, 1, 1, "E100");
+  fld_put(n, 2, 1, "Dana Fields");
+  fld_put(n, 4, 1, "12 Mill Road");
+  fld_put(n, 5, 1, "Fresno");
+  fld_put(n, 6, 1, "CA");
+  fld_put(n, 7, 1, "93650");
+  fld_put_dint(n, 3, 1, low_word(pay), high_word(pay));
+  return write(db, n) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: payroll_demo --sdl | --headless WORK\n");
+    return 2;
+  }
+  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  session *s = nullptr;
+  if (session_start(&o, &s) != session_ok) {
+    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
+    return 1;
+  }
+  const auto db = static_cast<int16_t>(db_current());
+  up_define_store_tables(db);
+  get_define_tables(db);
+  tt_define_tables(db);
+  pj_define_table(db);
+  up_sign_on(clerk);
+  up_store_set_access(clerk, 16);
+  up_store_set_right(clerk, 16, 17, 0x1);
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  PWS *w = nullptr;
+  if (!payroll_defaults(db) || !employee(db) || session_open(s, "PJ", &w) != session_ok ||
+      !pj_block_of(w)) {
+    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  session_wait(s, w, session_wait_ms);
+  std::printf("open\n");
+  std::fflush(stdout);
+  int faults = demo_command_loop(s, w, sdl, "");
+  if (session_stop(s) != 0) ++faults;
+  up_sign_on("");
+  return faults ? 1 : 0;
+}

@@ -430,6 +430,81 @@ void stmt_lines_levels(stmt_block *b, std::vector<stmt_line> *list) {
   if (m > 0) --m;
   for (stmt_line &e : l)
     if (e.level) e.level = static_cast<uint8_t>(e.level - m);
+  // c. Base levels from the form's level numbers, and the total targets.
+  stmt_lines_targets(b, list);
+}
+
+namespace {
+
+// The level number (field 21) of form line n, or of the nearest earlier line with a positive
+// one, less 1; 0 when there is none.
+int base_level(memory_module *form, uint16_t n) {
+  for (int k = n; k >= 1; --k) {
+    const std::string t = text_of(form, form_fld::level, static_cast<int16_t>(k), 19);
+    if (t.empty()) continue;
+    const int number = str_to_int(t.c_str());
+    if (number > 0) return number - 1;
+  }
+  return 0;
+}
+
+bool totalled_kind(const stmt_line &e) {
+  return e.flags != 0 && !(e.flags & 1);
+}
+
+}  // namespace
+
+void stmt_lines_targets(stmt_block *b, std::vector<stmt_line> *list) {
+  std::vector<stmt_line> &l = *list;
+  const size_t size = l.size();
+  for (size_t i = 0; i < size; ++i) {
+    int base = base_level(b->form, l[i].line);
+    // Up the total links already made (tree mode), one level per step.
+    size_t j = i;
+    if (!(l[i].flags & stmt_lf_at)) {
+      for (int guard = 0; l[j].total && l[j].total < size && base <= 8 && guard < 100; ++guard) {
+        j = l[j].total;
+        ++base;
+      }
+    }
+    uint16_t g = 0;
+    if (totalled_kind(l[j])) {
+      if (b->tree_mode && !(l[j].flags & stmt_lf_at)) {
+        // One level per parent account that has an entry of the same company.
+        int64_t parent = l[j].parent;
+        for (int guard = 0; parent && guard < stmt_levels; ++guard) {
+          size_t p = size;
+          for (size_t k = 0; k < size; ++k)
+            if (l[k].account == parent && l[k].company == l[j].company && k != j) {
+              p = k;
+              break;
+            }
+          if (p == size) break;
+          ++base;
+          parent = l[p].parent;
+        }
+      }
+      // The group: the entries of j's line behind it that are totalled the same way.
+      size_t k = j + 1;
+      while (k < size && totalled_kind(l[k]) && l[k].line == l[j].line) ++k;
+      const size_t last = k - 1;
+      if (k < size) {
+        const bool other_line = l[k].line != l[j].line && !l[last].total && !l[last].account;
+        const bool stopped = !totalled_kind(l[k]);
+        if ((other_line || stopped) && last != i) {
+          g = static_cast<uint16_t>(last);
+          ++base;
+        }
+      } else if (last > i) {
+        g = static_cast<uint16_t>(last);
+        ++base;
+      }
+    }
+    if (!(l[i].flags & 1)) ++base;
+    if (i > 0 && l[i - 1].level > base + 1) base = l[i - 1].level - 1;
+    l[i].level = static_cast<uint8_t>(std::clamp(base, 0, stmt_levels - 1));
+    if (!l[i].total) l[i].total = g;
+  }
 }
 
 bool stmt_build_lines(stmt_block *b, int16_t db, const acct_table *t) {

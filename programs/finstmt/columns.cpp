@@ -165,9 +165,11 @@ void posting_days(stmt_block *b, int16_t db, uint16_t *earliest, uint16_t *lates
   if (!b->company_count) stmt_select_company(b, db, 0);
 }
 
+// A column that holds only part of the postings, or (on a cash basis) the paid part of them:
+// neither the stored balances nor an unfiltered column is a start for it.
 bool filtered(const stmt_block *b, int d) {
   return b->center_count || b->center_detail || b->col_sign[d] || b->col_doctypes[d] ||
-         b->col_centers[d];
+         b->col_centers[d] || b->cash_basis;
 }
 
 int cost(uint16_t a, uint16_t b) {

@@ -20,11 +20,12 @@ bool is_ff(const char *t) {
   return static_cast<unsigned char>(t[0]) == 0xFF;
 }
 
-// a * b / c rounded half away from zero (c > 0).
+// a * b / c rounded half away from zero (c > 0), without overflow on the way.
 int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  int64_t v = a * b;
-  if (sb_div_round(&v, low_word(c), high_word(c)) != sb_ok) return 0;
-  return v;
+  const __int128 v = static_cast<__int128>(a) * b;
+  const __int128 q = v / c, r = v % c;
+  const __int128 twice = (r < 0 ? -r : r) * 2;
+  return static_cast<int64_t>(twice >= c ? q + (v < 0 ? -1 : 1) : q);
 }
 
 bool in_statement(const stmt_block *b, int64_t account) {

@@ -109,6 +109,42 @@ TEST_F(Scans, ColumnCentersWithTheirRelatives) {
   EXPECT_EQ(cell(2, "1000"), 21);  // .20 left out
 }
 
+TEST_F(Scans, LinesBesideABreakdownKeepTheirAmounts) {
+  gl(".10");
+  gl(".20");
+  post(10, {{100, "1000", {".10"}}, {7, "1000", {".20"}}, {-107, "2000"}});
+  // Line 1 broken down by center .10; line 2 not broken down.
+  run(form({{"1000", "", "", "2", "", "", ".10"}, {"2000", "", "", "2"}}),
+      {{"", col_flag_balance, 0, 50}, period});
+  ASSERT_EQ(block_->center_detail, 1);
+  for (int d = 0; d < 2; ++d) {
+    EXPECT_EQ(cell(d, "1000", 0), 100) << d;  // the center's entry
+    EXPECT_EQ(cell(d, "1000", 1), 100) << d;  // the account: what its centers hold
+    EXPECT_EQ(cell(d, "2000"), -107) << d;
+  }
+}
+
+TEST_F(Scans, ConsolidatedColumnsScanTheirCompanies) {
+  post(10, {{500, "1000"}, {-500, "2000"}});
+  post(60, {{40, "1000"}, {-40, "2000"}});
+  memory_module *companies = rctmp();
+  ASSERT_NE(companies, nullptr);
+  forms_.push_back(companies);
+  fld_put(companies, co_fld::name, 1, stmt_this_company);
+  fld_put(companies, co_fld::name, 2, "!OTHER");
+  block_->companies = companies;
+  block_->company_count = 2;
+  ASSERT_EQ(db_, 1) << "(THIS COMPANY) is database 1";
+  memory_module *f = form({{"1000", "", "", "2"}});
+  fld_put(f, form_fld::col_companies, 2, "2");  // the left-out company only
+  run(f, {{"", col_flag_balance, 0, 50}, {"", col_flag_balance, 0, 50}, period});
+  ASSERT_EQ(block_->line_last, 1);
+  EXPECT_EQ(block_->lines[0].company, 1);
+  EXPECT_EQ(cell(0, "1000"), 500);
+  EXPECT_EQ(cell(1, "1000"), 0);
+  EXPECT_EQ(cell(2, "1000"), 540);
+}
+
 // Cash basis: a purchase invoice of 1,000.00 (expense 3000, payable 2000) on day 10, paid by
 // disbursements of 250.00 on days 20 and 25 (payable debited, cash 1000 credited).
 class CashBasis : public Scans {

@@ -39,6 +39,7 @@ TEST_F(Schedules, ShareOfTheColumnsDays) {
     uint16_t from, to;  // the element's amount days, from base
     uint16_t col_from, col_to;
     int64_t booked;
+    int64_t amount = 4000;  // at the element's end, from 0
   };
   const Case cases[] = {
       // 40 days, 10 of them in the column: share 2,500, part 1,000, booked 100,000.
@@ -46,9 +47,11 @@ TEST_F(Schedules, ShareOfTheColumnsDays) {
       {"wholly inside the days", 12, 15, 11, 20, 400000},
       {"the column's first days", 1, 40, 1, 4, 40000},
       {"after the column", 21, 40, 11, 20, 0},
+      // Share times amount passes 64 bits on the way.
+      {"a large amount", 12, 15, 11, 20, 100000000000000000, 1000000000000000},
   };
   for (const Case &c : cases) {
-    const int64_t s = schedule("RENT", base + c.from, base + c.to, 0, 4000);
+    const int64_t s = schedule("RENT", base + c.from, base + c.to, 0, c.amount);
     element("1000", 1, base + c.from, base + c.to, s);
     run(form({{"1000", "", "", "2"}, {"2000", "", "", "2"}}),
         {{"5", 0, static_cast<uint16_t>(base + c.col_from),

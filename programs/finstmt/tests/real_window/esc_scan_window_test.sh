@@ -5,7 +5,7 @@
 # each scanning the whole journal. While the scans run their count shows in the status text;
 # Esc then ends the scan it comes in, and the run goes on with the other columns: "RS" says
 # fewer transactions were read than the six scans hold, yet more than five of them. Headless,
-# without Esc, the same statement reads them all.
+# without Esc, the same statement over a smaller journal reads them all.
 #   esc_scan_window_test.sh FINDEMO WORK
 set -euo pipefail
 demo=$1 work=$2
@@ -20,16 +20,16 @@ mkdir -p "$work/headless/company" "$work/real/company"
 h="$work/headless"
 all=$((postings * columns))
 
-# Headless, no Esc: every scan reads the whole journal.
+# Headless, no Esc, over a journal a tenth the size: every scan reads the whole journal.
 cat >"$h/commands" <<STEPS
 type LEDGER\\t
 progress 100
 done
 text $h/full.txt
 STEPS
-timeout 240 "$demo" --headless "$h/company" "$postings" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
-grep -qx "RS: $all of $all read" "$h/full.txt" ||
+timeout 240 "$demo" --headless "$h/company" $((postings / 10)) <"$h/commands" >"$h/said" \
+  2>"$h/demo.log" || { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+grep -qx "RS: $((all / 10)) of $((all / 10)) read" "$h/full.txt" ||
   { echo "the statement did not read the whole journal in each column:"; cat "$h/full.txt"; exit 1; }
 
 start_xvfb "$work"

@@ -109,6 +109,20 @@ TEST_F(Scans, ColumnCentersWithTheirRelatives) {
   EXPECT_EQ(cell(2, "1000"), 21);  // .20 left out
 }
 
+TEST_F(Scans, TheFormsCentersFilterEveryColumn) {
+  gl(".10");
+  gl(".20");
+  post(10, {{100, "1000", {".10"}}, {7, "1000", {".20"}}, {-107, "2000"}});
+  // The form selects center .10: lines of other centers or of none count nowhere.
+  run(form({{"1000", "", "", "2"}, {"2000", "", "", "2"}}, "", ".10"),
+      {{"", col_flag_balance, 0, 50}, period});
+  ASSERT_EQ(block_->center_count, 1);
+  for (int d = 0; d < 2; ++d) {
+    EXPECT_EQ(cell(d, "1000"), 100) << d;
+    EXPECT_EQ(cell(d, "2000"), 0) << d;
+  }
+}
+
 TEST_F(Scans, LinesBesideABreakdownKeepTheirAmounts) {
   gl(".10");
   gl(".20");
@@ -231,6 +245,26 @@ TEST_F(CashBasis, PaidShareRatio) {
   EXPECT_EQ(paid_share(db_, tj, -7, trn_type_purchase_invoice, 0, 30), -1);
   EXPECT_EQ(paid_share(db_, tj, 100000, trn_type_purchase_invoice, 0, 19), 0);
   sb_free_module(tj);
+}
+
+// A sales invoice of lines 1 (800.00) and 2 (-200.00, paid with it): 600.00 to pay, 200.00
+// paid at once; a receipt on day 20 pays the other 400.00 (its cash line 1).
+TEST_F(CashBasis, SalesInvoiceShare) {
+  const int64_t inv = document({{{15, 1}, "1"}, {{16, 1}, "2"}});
+  const int64_t tj =
+      post(10, {{80000, "1000"}, {-20000, "1000"}, {-60000, "3000"}}, trn_type_sales_invoice, inv);
+  link(inv, 1, 1, tj);
+  const int64_t pay = document({{{5, 1}, "1"}}, {{{2, 1}, inv}});
+  const int64_t ptj = post(20, {{40000, "2000"}, {-40000, "1000"}}, 1, pay);
+  link(pay, 1, 1, ptj);
+  link(inv, 5, 1, pay);
+  memory_module *r = rcred(db_, low_word(tj), high_word(tj));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(paid_share(db_, r, 60000, trn_type_sales_invoice, 0, 15), 19998);  // ratio 3,333
+  EXPECT_EQ(paid_share(db_, r, 60000, trn_type_sales_invoice, 0, 30), 60000);  // all paid
+  // From day 15 on only the receipt counts: 400.00 of 600.00.
+  EXPECT_EQ(paid_share(db_, r, 60000, trn_type_sales_invoice, 15, 30), 39996);
+  sb_free_module(r);
 }
 
 }  // namespace

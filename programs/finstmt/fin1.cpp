@@ -81,6 +81,14 @@ void stmt_release(stmt_block *b) {
   b->center_count = 0;
   delete[] b->zbank;
   b->zbank = nullptr;
+  delete[] b->matrix;
+  b->matrix = nullptr;
+  delete[] b->acct_hash;
+  b->acct_hash = nullptr;
+  b->data_cols = 0;
+  if (b->tj_handle) sb_free_module(b->tj_handle);
+  b->tj_handle = nullptr;
+  b->tj_db = 0;
   if (b->gl_handle) sb_free_module(b->gl_handle);
   b->gl_handle = nullptr;
   b->cur_db = 0;
@@ -135,8 +143,16 @@ extern "C" void fin_1(uint16_t database, memory_module *form) {
     } else {
       acct_table t;
       acct_build(b, db, &t);
+      // The amounts of a previous statement go with it.
+      delete[] b->matrix;
+      b->matrix = nullptr;
+      delete[] b->acct_hash;
+      b->acct_hash = nullptr;
+      b->data_cols = 0;
       if (!stmt_build_lines(b, db, &t)) {
         form_message(stmt_none_selected, 22);
+      } else if (!stmt_columns(b, db, &t)) {
+        b->line_last = -1;
       } else {
         b->form_flags |= str_to_int(fld_text(form, form_fld::number, 0)) < 5
                              ? stmt_form_low_number

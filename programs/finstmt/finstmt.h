@@ -87,7 +87,46 @@ struct stmt_block {
   stmt_center *centers;  // center_list, 1-based (entry 0 unused)
   int32_t center_room;   // entries centers holds
   double *zbank;         // Z0..Z1000, kept from one run to the next
+  // Columns. col_from, col_to and col_flags (but bit 1) are the caller's; fin_1 fills the rest.
+  uint16_t col_from[stmt_display_cols];       // caller: first day of display column c - 1
+  uint16_t col_to[stmt_display_cols];         // caller: last day of display column c - 1
+  uint32_t col_flags[stmt_display_cols];      // caller: kind bits (2 balance, 4 period); 1 title
+  uint16_t col_map[stmt_display_cols + 1];    // c = 1..24: data column + 1, 0 = title column
+  uint16_t display_cols;                      // display columns of the form
+  uint16_t data_cols;                         // data columns
+  uint8_t col_sign[stmt_display_cols];        // per data column: 1 debits only, 2 credits only
+  uint8_t col_doctypes[stmt_display_cols];    // per data column: document types, 0 = all
+  uint16_t col_centers[stmt_display_cols];    // per data column: display column of its centers
+  uint16_t col_companies[stmt_display_cols];  // per data column: display column of its companies
+  uint16_t sign_mode;                         // a column or a line takes one side only
+  uint16_t doctype_mode;                      // a column or a line restricts document types
+  // The amounts: data_cols blocks of line_last + 1 cells, hundredths.
+  int64_t *matrix;
+  uint16_t *acct_hash;       // stmt_hash_buckets chain heads over the line list, 1-based
+  memory_module *tj_handle;  // day index of the journal of tj_db
+  int16_t tj_db;             // database tj_handle was opened on
 };
+constexpr int stmt_hash_buckets = 2048;
+// The bucket of an account in acct_hash.
+inline int stmt_hash_bucket(int64_t account) {
+  return static_cast<int>((account >> 5) & 0x7FF);
+}
+// The cell of line entry i in data column d.
+inline int64_t &stmt_cell(stmt_block *b, int d, int i) {
+  return b->matrix[static_cast<size_t>(d) * static_cast<size_t>(b->line_last + 1) +
+                   static_cast<size_t>(i)];
+}
+
+// Column kind words.
+constexpr uint32_t col_kind_titles = 0xF;          // title column: heading pairs 1, 2, 4, 8
+constexpr uint32_t col_kind_schedule = 0x20;       // amounts from schedule records
+constexpr uint32_t col_kind_no_w = 0x400000;       // left out of the 'W' center totals
+constexpr uint32_t col_kind_period = 0x40000000;   // the postings of the column's days
+constexpr uint32_t col_kind_balance = 0x80000000;  // the balance at the column's last day
+// Bits of col_flags.
+constexpr uint32_t col_flag_title = 1, col_flag_balance = 2, col_flag_period = 4;
+// Form flag: only transactions that touch an 'X' account.
+constexpr uint32_t stmt_form_x_only = 0x1000000;
 constexpr int stmt_zregs = 1001;
 constexpr uint32_t stmt_form_tree = 0x200000;
 constexpr uint32_t stmt_form_low_number = 0x40000000;
@@ -98,7 +137,12 @@ namespace form_fld {
 constexpr int16_t flags = 3, number = 10, spec = 19, text = 20, level = 21, line_flags = 24,
                   formula = 25, type_filters = 34, breakdown = 50, line_companies = 56,
                   centers = 57;
-}
+// Per column.
+constexpr int16_t heading2 = 14, col_flags = 17, heading = 38, col_doctypes = 47,
+                  line_doctypes = 48, col_centers = 49, col_companies = 55, schedule_name = 67;
+// Where a title column's headings go, per title bit 1, 2, 4, 8.
+constexpr int16_t title_fields[4][2] = {{4, 5}, {6, 7}, {60, 61}, {62, 63}};
+}  // namespace form_fld
 
 // The companies record's fields.
 namespace co_fld {
@@ -166,3 +210,21 @@ int32_t line_excluded(const char *list, const char *key);
 bool stmt_build_lines(stmt_block *b, int16_t db, const acct_table *t);
 // The form's line count: the largest element count of fields 19, 20 and 34.
 int32_t stmt_form_lines(memory_module *form);
+
+// The columns of the statement (after the line list): their kinds, the matrix, its amounts and
+// totals. False when the form was refused (said).
+bool stmt_columns(stmt_block *b, int16_t db, const acct_table *t);
+// Adds (add) or subtracts the journal postings of the days first to last in data column d, or
+// only those of the transaction single when it is not 0.
+void tj_column(stmt_block *b, int16_t db, bool add, uint16_t first, uint16_t last, int d,
+               int64_t single);
+// The cash-basis part of amount, a line of the invoice transaction tj of type 4 or 5: in the
+// ratio of what the payments dated from to last paid of the invoice.
+int64_t paid_share(int16_t db, memory_module *tj, int64_t amount, uint16_t type, uint16_t from,
+                   uint16_t last);
+// Adds the schedule amounts of the days first to last in data column d (kind: its kind word).
+void schedule_column(stmt_block *b, int16_t db, uint32_t kind, uint16_t first, uint16_t last,
+                     int d);
+// Opens the journal's day index of the block's current database as tj_handle; false when the
+// database has no journal.
+bool stmt_open_journal(stmt_block *b);

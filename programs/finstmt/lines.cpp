@@ -38,34 +38,6 @@ bool passes(const std::vector<type_filter> &filters, uint32_t type) {
   return false;
 }
 
-// The companies of line n: indices 1..company_count, or {0} without consolidation.
-std::vector<uint16_t> line_companies(const stmt_block *b, memory_module *form, int16_t n) {
-  if (!b->company_count) return {0};
-  std::string t = text_of(form, form_fld::line_companies, n, 65);
-  if (t.empty()) t = "*";
-  std::vector<uint16_t> out;
-  uint16_t last = 0;
-  size_t at = 0;
-  while (at <= t.size()) {
-    size_t comma = t.find(',', at);
-    std::string item = t.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    item.erase(0, item.find_first_not_of(' '));
-    if (item.rfind('*', 0) == 0) {
-      for (uint16_t k = static_cast<uint16_t>(last + 1); k <= b->company_count; ++k)
-        out.push_back(k);
-      break;
-    }
-    const int k = str_to_int(item.c_str());
-    if (k >= 1 && k <= b->company_count) {
-      out.push_back(static_cast<uint16_t>(k));
-      last = static_cast<uint16_t>(k);
-    }
-    if (comma == std::string::npos) break;
-    at = comma + 1;
-  }
-  return out;
-}
-
 // The items of a line's account selection, each with the exclusion texts taken out of it.
 struct spec_item {
   std::string text;
@@ -110,6 +82,37 @@ bool has_wild(const std::string &s) {
 }
 
 }  // namespace
+
+std::string stmt_form_text(memory_module *r, int16_t field, int16_t element, size_t max) {
+  return text_of(r, field, element, max);
+}
+
+std::vector<uint16_t> stmt_company_list(const stmt_block *b, int16_t field, int16_t element) {
+  if (!b->company_count) return {0};
+  std::string t = text_of(b->form, field, element, 65);
+  if (t.empty()) t = "*";
+  std::vector<uint16_t> out;
+  uint16_t last = 0;
+  size_t at = 0;
+  while (at <= t.size()) {
+    size_t comma = t.find(',', at);
+    std::string item = t.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    item.erase(0, item.find_first_not_of(' '));
+    if (item.rfind('*', 0) == 0) {
+      for (uint16_t k = static_cast<uint16_t>(last + 1); k <= b->company_count; ++k)
+        out.push_back(k);
+      break;
+    }
+    const int k = str_to_int(item.c_str());
+    if (k >= 1 && k <= b->company_count) {
+      out.push_back(static_cast<uint16_t>(k));
+      last = static_cast<uint16_t>(k);
+    }
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return out;
+}
 
 int32_t stmt_form_lines(memory_module *form) {
   int32_t n = 0;
@@ -179,7 +182,7 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t,
     const std::vector<spec_item> items = spec_items(spec);
     bool multi = items.size() > 1;
     for (const spec_item &it : items) multi = multi || has_range(it.text) || has_wild(it.text);
-    for (uint16_t k : line_companies(b, form, n)) {
+    for (uint16_t k : stmt_company_list(b, form_fld::line_companies, n)) {
       if (b->company_count && !stmt_select_company(b, db, k)) continue;
       if (!b->company_count) b->cur_company = 1;
       const size_t before = list->size();
@@ -296,16 +299,8 @@ void stmt_lines_tree(stmt_block *b, const acct_table *t, std::vector<stmt_line> 
   (void)b;
 }
 
-namespace {
-
-struct center_pick {
-  int64_t dma;
-  char key[9];
-  bool removed;
-};
-
-// The centers an item of a breakdown text meets in the G/L index.
-void walk_item(stmt_block *b, const std::string &item, std::vector<center_pick> *out, bool remove) {
+void stmt_walk_centers(stmt_block *b, const std::string &item, std::vector<center_pick> *out,
+                       bool remove) {
   const size_t to = item.find(" TO ");
   std::string from = item.substr(0, to), upto = to == std::string::npos ? "" : item.substr(to + 4);
   if (from.size() > 39) from.resize(39);
@@ -336,7 +331,31 @@ void walk_item(stmt_block *b, const std::string &item, std::vector<center_pick> 
   }
 }
 
-}  // namespace
+std::vector<center_pick> stmt_pick_centers(stmt_block *b, const std::string &text,
+                                           bool adds_first) {
+  std::vector<center_pick> picks;
+  for (int pass = adds_first ? 1 : 0; pass <= (adds_first ? 2 : 0); ++pass)
+    for (size_t at = 0; at <= text.size();) {
+      const size_t comma = text.find(',', at);
+      std::string item =
+          text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+      item.erase(0, item.find_first_not_of(' ') == std::string::npos ? item.size()
+                                                                     : item.find_first_not_of(' '));
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      if (!item.empty()) {
+        if (item.front() == '<') {
+          item = item.substr(
+              1, item.find('>') == std::string::npos ? std::string::npos : item.find('>') - 1);
+          if (pass != 1) stmt_walk_centers(b, item, &picks, true);
+        } else if (pass != 2) {
+          stmt_walk_centers(b, item, &picks, false);
+        }
+      }
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+  return picks;
+}
 
 void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *list) {
   std::vector<stmt_line> &l = *list;
@@ -359,26 +378,7 @@ void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *lis
       l[i].second = 0;
       continue;
     }
-    std::vector<center_pick> picks;
-    for (size_t at = 0; at <= text.size();) {
-      const size_t comma = text.find(',', at);
-      std::string item =
-          text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-      item.erase(0, item.find_first_not_of(' ') == std::string::npos ? item.size()
-                                                                     : item.find_first_not_of(' '));
-      while (!item.empty() && item.back() == ' ') item.pop_back();
-      if (!item.empty()) {
-        if (item.front() == '<') {
-          item = item.substr(
-              1, item.find('>') == std::string::npos ? std::string::npos : item.find('>') - 1);
-          walk_item(b, item, &picks, true);
-        } else {
-          walk_item(b, item, &picks, false);
-        }
-      }
-      if (comma == std::string::npos) break;
-      at = comma + 1;
-    }
+    std::vector<center_pick> picks = stmt_pick_centers(b, text, false);
     std::stable_sort(picks.begin(), picks.end(), [](const center_pick &x, const center_pick &y) {
       if (x.removed != y.removed) return y.removed;
       return std::strncmp(x.key, y.key, 8) < 0;
@@ -430,6 +430,92 @@ void stmt_lines_levels(stmt_block *b, std::vector<stmt_line> *list) {
   if (m > 0) --m;
   for (stmt_line &e : l)
     if (e.level) e.level = static_cast<uint8_t>(e.level - m);
+  // c. Base levels from the form's level numbers, and the total targets.
+  stmt_lines_targets(b, list);
+}
+
+namespace {
+
+// The level number (field 21) of form line n, or of the nearest earlier line with a positive
+// one, less 1; 0 when there is none.
+int base_level(memory_module *form, uint16_t n) {
+  for (int k = n; k >= 1; --k) {
+    const std::string t = text_of(form, form_fld::level, static_cast<int16_t>(k), 19);
+    if (t.empty()) continue;
+    const int number = str_to_int(t.c_str());
+    if (number > 0) return number - 1;
+  }
+  return 0;
+}
+
+bool totalled_kind(const stmt_line &e) {
+  return e.flags != 0 && !(e.flags & 1);
+}
+
+}  // namespace
+
+void stmt_lines_targets(stmt_block *b, std::vector<stmt_line> *list) {
+  std::vector<stmt_line> &l = *list;
+  const size_t size = l.size();
+  for (size_t i = 0; i < size; ++i) {
+    int base = base_level(b->form, l[i].line);
+    // Up the total links already made (tree mode), one level per step.
+    size_t j = i;
+    if (!(l[i].flags & stmt_lf_at)) {
+      for (int guard = 0; l[j].total && l[j].total < size && base <= 8 && guard < 100; ++guard) {
+        j = l[j].total;
+        ++base;
+      }
+    }
+    uint16_t g = 0;
+    if (totalled_kind(l[j])) {
+      if (b->tree_mode && !(l[j].flags & stmt_lf_at)) {
+        // One level per parent account that has an entry of the same company.
+        int64_t parent = l[j].parent;
+        for (int guard = 0; parent && guard < stmt_levels; ++guard) {
+          size_t p = size;
+          for (size_t k = 0; k < size; ++k)
+            if (l[k].account == parent && l[k].company == l[j].company && k != j) {
+              p = k;
+              break;
+            }
+          if (p == size) break;
+          ++base;
+          parent = l[p].parent;
+        }
+      }
+      // The group: the entries of j's line behind it that are totalled the same way.
+      size_t k = j + 1;
+      while (k < size && totalled_kind(l[k]) && l[k].line == l[j].line) ++k;
+      const size_t last = k - 1;
+      if (k < size) {
+        const bool other_line = l[k].line != l[j].line && !l[last].total && !l[last].account;
+        const bool stopped = !totalled_kind(l[k]);
+        if ((other_line || stopped) && last != i) {
+          g = static_cast<uint16_t>(last);
+          ++base;
+        }
+      } else if (last > i) {
+        g = static_cast<uint16_t>(last);
+        ++base;
+      }
+    }
+    if (!(l[i].flags & 1)) ++base;
+    if (i > 0 && l[i - 1].level > base + 1) base = l[i - 1].level - 1;
+    l[i].level = static_cast<uint8_t>(std::clamp(base, 0, stmt_levels - 1));
+    if (!l[i].total) l[i].total = g;
+  }
+  // The centers of a broken-down account are its parts: one level below it, totalled by it
+  // (not by the line, which the account totals into), so that a line's total counts each
+  // amount once.
+  for (size_t i = 0; i < size; ++i) {
+    if (!l[i].second || l[i].second == stmt_broken_down) continue;
+    size_t k = i + 1;
+    while (k < size && l[k].second && l[k].second != stmt_broken_down) ++k;
+    if (k == size || l[k].account != l[i].account) continue;
+    l[i].total = static_cast<uint16_t>(k);
+    l[i].level = static_cast<uint8_t>(std::min(l[k].level + 1, stmt_levels - 1));
+  }
 }
 
 bool stmt_build_lines(stmt_block *b, int16_t db, const acct_table *t) {

@@ -11,3 +11,6 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t,
 void stmt_lines_tree(stmt_block *b, const acct_table *t, std::vector<stmt_line> *list);
 void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *list);
 void stmt_lines_levels(stmt_block *b, std::vector<stmt_line> *list);
+// The last level pass alone: base levels from the form's level numbers and the total links of
+// the entries that a later entry totals.
+void stmt_lines_targets(stmt_block *b, std::vector<stmt_line> *list);

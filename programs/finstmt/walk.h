@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/record.h"
 #include "finstmt.h"
@@ -37,3 +39,21 @@ struct gl_walk {
 
 bool stmt_pattern_fits(const char *pattern, const char *key);
 bool stmt_second_key_fits(stmt_block *b, memory_module *r, const char *index_key);
+
+// The companies an element of a form field names: numbers up to company_count, "*" the ones
+// after the last taken; empty counts as "*". {0} without consolidation.
+std::vector<uint16_t> stmt_company_list(const stmt_block *b, int16_t field, int16_t element);
+// A form text, cut at max characters and trimmed.
+std::string stmt_form_text(memory_module *r, int16_t field, int16_t element, size_t max);
+// The centers an item of a center selection meets in the G/L index of the current company:
+// added to out, or with remove marked removed in it.
+struct center_pick {
+  int64_t dma;
+  char key[9];
+  bool removed;
+};
+void stmt_walk_centers(stmt_block *b, const std::string &item, std::vector<center_pick> *out,
+                       bool remove);
+// The picks of a selection text (comma-separated items, removals in angle brackets), in the
+// order of the text, or with adds_first every removal after all the additions.
+std::vector<center_pick> stmt_pick_centers(stmt_block *b, const std::string &text, bool adds_first);

@@ -142,6 +142,82 @@ TEST_F(Lines, TreeModeInsertsTheParent) {
   EXPECT_EQ(l[1].line, 1);
 }
 
+// The last level pass: each entry's level from the form's level numbers, one deeper per
+// total it rolls into, and the total link of the entries that a line's last entry totals.
+TEST_F(Lines, LevelsAndTotalTargets) {
+  gl(".10");
+  gl(".20");
+  struct Case {
+    const char *name;
+    std::vector<form_line> lines;
+    std::string flags;  // form flags
+    const char *keys;
+    std::vector<int> levels, totals;
+  };
+  const Case cases[] = {
+      {"a multi line totals into its total entry",
+       {{"1000,2000", "", "", "4"}},
+       "",
+       "1000 2000 -",
+       {2, 2, 1},
+       {2, 2, 0}},
+      {"the level number sets the base; a text line behind",
+       {{"1000,2000", "", "3", "4"}, {"", "Heading"}},
+       "",
+       "1000 2000 - -",
+       {4, 4, 3, 2},
+       {2, 2, 0, 0}},
+      {"two multi lines, each into its own total",
+       {{"1000,1500", "", "", "4"}, {"2000,4100", "", "", "4"}},
+       "",
+       "1000 1500 - 2000 4100 -",
+       {2, 2, 1, 2, 2, 1},
+       {2, 2, 0, 5, 5, 0}},
+      {"a single account with flag 4 has nothing to total it",
+       {{"2000", "", "", "2"}},
+       "",
+       "2000",
+       {1},
+       {0}},
+      {"a flag-1 line right after a deep one climbs one level at a time",
+       {{"1000,2000", "", "5", "4"}, {"4100", "", "1", "0"}},
+       "",
+       "1000 2000 - 4100",
+       {6, 6, 5, 4},
+       {2, 2, 0, 0}},
+      {"tree mode: the child under its parent, both under the line total",
+       {{"11*", "", "", "2"}},
+       "L",
+       "1100 1000 -",
+       {3, 2, 1},
+       {1, 2, 0}},
+      {"centers of a breakdown total into their account",
+       {{"2000", "", "", "2", "", "", ".10,.20"}, {"4100", "", "", "0"}},
+       "",
+       "2000 2000 2000 4100",
+       {2, 2, 1, 0},
+       {2, 2, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    memory_module *f = form(c.lines, c.flags);
+    acct_table t;
+    start(f, &t);
+    std::vector<stmt_line> l;
+    ASSERT_TRUE(stmt_lines_entries(block_, db_, &t, &l)) << c.name;
+    if (block_->tree_mode) stmt_lines_tree(block_, &t, &l);
+    stmt_lines_breakdown(block_, db_, &l);
+    stmt_lines_levels(block_, &l);
+    EXPECT_EQ(keys(l), c.keys) << c.name;
+    std::vector<int> levels, totals;
+    for (const stmt_line &e : l) {
+      levels.push_back(e.level);
+      totals.push_back(e.total);
+    }
+    EXPECT_EQ(levels, c.levels) << c.name;
+    EXPECT_EQ(totals, c.totals) << c.name;
+  }
+}
+
 TEST_F(Lines, FormsWithoutLinesAreSaid) {
   msg_log_clear();
   fin_1(static_cast<uint16_t>(db_), form({{"9999", "", "", "0"}}));

@@ -4,11 +4,15 @@
 // in a box headless too, so that the headless picture of a step shows what the real window
 // must come to show.
 //
-//   findemo --sdl | --headless WORK
+//   findemo --sdl | --headless WORK [POSTINGS]
 //
-// WORK is an empty folder for the company. Once the screen "FINRUN" waits for its keys it
+// WORK is an empty folder for the company. With POSTINGS the company's journal gets that many
+// transactions first (two accounts, one a day). Once the screen "FINRUN" waits for its keys it
 // prints "open". Its prompt "RN" takes the form's name; leaving it runs the statement and
-// writes what came of it into "RS". Commands, one a line:
+// writes what came of it into "RS": the form "LEDGER" has six columns over every day of the
+// journal, whose scans say their progress in the status text; Esc ends the scan it comes in
+// ("RS" says how many of the transactions the columns read, of all that they would have
+// read); any other form names accounts the company does not have. Commands, one a line:
 //   type TEXT    types TEXT ("\t" Tab, "\r" Enter)
 //   key NAME     enter, tab
 //   wait         until the screen waits for its keys again
@@ -16,9 +20,12 @@
 //   shot PATH    the main window as drawn, as a PNG
 //   text PATH    what the screen's window shows, read back as text, into PATH
 //   say TEXT     prints TEXT at once
+//   progress N   until the status text has said the count N, then "progress N"
+//   done         as wait, for a statement that takes long
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -37,6 +44,8 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
+#include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "finstmt.h"
 #include "host/host_dialog.h"
@@ -66,40 +75,92 @@ prompt RN
 prompt RS
   text "Lines"
   patch 20 88 120 24
-  picture "********************"
-  mask 150 88 220 24
+  picture "******************************"
+  mask 150 88 330 24
 )";
 
-// The company's accounts: none of them is what the form's lines name.
+int64_t accounts[2];
+int postings = 0;
+// The LEDGER form's columns: each scans the whole journal.
+constexpr int ledger_columns = 6;
+
+// The company's accounts: none of them is what the INCOME form's lines name.
 void file_accounts(int16_t db) {
+  if (!dadfil(db, get_gl_table)) get_define_tables(db);
   const uint16_t file = dadfil(db, get_gl_table);
   if (!file) return;
+  int n = 0;
   for (const char *key : {"1000", "2000", "4000"}) {
     memory_module *m = rcalc(db, file);
     if (!m) continue;
     fld_put(m, 1, 1, key);
     fld_put(m, 2, 1, "ACCOUNT");
-    rcwrtd(db, m);
+    const int64_t at = rcwrtd(db, m);
+    if (n < 2) accounts[n++] = at;
   }
 }
 
-// The screen's statement: the report side's block in the work space, a form of two lines
-// naming accounts past the company's last, fin_1 on it; the lines it made into "RS".
+// The journal of the LEDGER form: one transaction a day, of ledger_lines lines, the first
+// account debited and the second credited by turns.
+constexpr int ledger_lines = 200;
+bool post_ledger(int16_t db, int count) {
+  if (!dadfil(db, trn_table_name)) up_define_store_tables(db);
+  const uint16_t journal = dadfil(db, trn_table_name);
+  std::vector<trn_line> lines;
+  for (int n = 0; n < count; ++n) {
+    const int64_t amount = 100 + n % 900;
+    lines.clear();
+    for (int k = 0; k < ledger_lines; ++k)
+      lines.push_back(trn_line{k % 2 ? -amount : amount, accounts[k % 2], {}, 0});
+    lines.push_back(trn_line{0, trn_end_of_lines, {}, 0});
+    trn_block b{0,
+                0,
+                trn_flag_posted,
+                static_cast<uint16_t>(1 + n % 60000),
+                trn_type_journal,
+                0,
+                lines.data(),
+                nullptr};
+    if (!trn_post(db, journal, &b)) return false;
+  }
+  postings = count;
+  return true;
+}
+
+// The screen's statement: the report side's block in the work space, fin_1 on the form named
+// at "RN"; what came of it into "RS".
 int32_t finrun(const char *) {
   PWS *w = pws_preamble();
   if (!w) return 0;
   stmt_block block{};
   block.line_last = -1;
   w->lib_data[lib_slot::finrpt] = &block;
+  char name[40] = {};
+  if (const uint16_t p = pmtlbl("RN"))
+    str_copy(fld_text(nullptr, static_cast<int16_t>(p), 1), name, 39);
+  str_trim(name);
+  const bool ledger = std::strcmp(name, "LEDGER") == 0;
   memory_module *form = rctmp();
-  if (form) {
+  if (form && ledger) {
+    fld_put(form, form_fld::spec, 1, "1000");
+    fld_put(form, form_fld::line_flags, 1, "2");
+    for (int c = 0; c < ledger_columns; ++c) {
+      fld_put(form, form_fld::heading, static_cast<int16_t>(c + 1), "ALL DAYS");
+      block.col_flags[c] = col_flag_period;
+      block.col_to[c] = 0xFFFF;
+    }
+    block.restart = 1;
+    fin_1(static_cast<uint16_t>(db_current()), form);
+  } else if (form) {
     fld_put(form, form_fld::spec, 1, "9000 TO 9999");
     fld_put(form, form_fld::spec, 2, "9500");
     fld_put(form, form_fld::text, 1, "Other income");
     fin_1(static_cast<uint16_t>(db_current()), form);
   }
-  const std::string result =
-      block.line_last < 0 ? "none" : std::to_string(block.line_last) + " lines";
+  std::string result = block.line_last < 0 ? "none" : std::to_string(block.line_last) + " lines";
+  if (ledger && block.line_last >= 0)
+    result = std::to_string(block.progress_total + block.progress_step) + " of " +
+             std::to_string(postings * ledger_columns) + " read";
   w->lib_data[lib_slot::finrpt] = nullptr;
   stmt_release(&block);
   sb_free_module(form);
@@ -112,11 +173,12 @@ std::vector<sb_export> exports;
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: findemo --sdl | --headless WORK\n");
+  const bool sdl = (argc == 3 || argc == 4) && std::strcmp(argv[1], "--sdl") == 0;
+  if ((argc != 3 && argc != 4) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: findemo --sdl | --headless WORK [POSTINGS]\n");
     return 2;
   }
+  const int count = argc == 4 ? std::atoi(argv[3]) : 0;
   uint32_t n = 0;
   const sb_export *table = fin_export_table(&n);
   exports.assign(table, table + n);
@@ -138,6 +200,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   file_accounts(static_cast<int16_t>(db_current()));
+  if (count > 0 && !post_ledger(static_cast<int16_t>(db_current()), count)) {
+    std::fprintf(stderr, "the journal was not posted: %s\n", msg_log_text(msg_log_count() - 1));
+    session_stop(s);
+    return 1;
+  }
   // A person at the window: messages wait in their box for Enter, headless as in the window.
   msg_set_backend(host_dialog_backend);
   host_dialog_show_messages(1);
@@ -150,7 +217,29 @@ int main(int argc, char **argv) {
   std::printf("open\n");
   std::fflush(stdout);
 
-  int faults = demo_command_loop(s, w, sdl, stmt_none_selected);
+  // progress N: the status text said the scan's count N. done: the statement has been run and
+  // the screen waits for its keys again (a long one given two minutes).
+  auto progress = [s, w](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command == "done") {
+      *rc = session_timeout;
+      for (int i = 0; i < 12 && *rc != session_ok; ++i) *rc = session_wait(s, w, 10000);
+      return true;
+    }
+    if (command != "progress") return false;
+    *rc = session_timeout;
+    for (int i = 0; i < 1200 && *rc != session_ok; ++i) {
+      const int32_t at = msg_log_find(what.c_str());
+      if (at >= 0 && msg_log_kind(at) == msg_kind_status) {
+        *rc = session_ok;
+        std::printf("progress %s\n", what.c_str());
+        std::fflush(stdout);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    }
+    return true;
+  };
+  int faults = demo_command_loop(s, w, sdl, stmt_none_selected, progress);
   msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   return faults ? 1 : 0;

@@ -6,11 +6,13 @@
 #include "common/library_ids.h"
 #include "rt/sysbase.h"
 #include "seedinv.h"
+#include "seedinv_start.h"
 
 namespace {
 
 const sb_export exports[] = {
     {1, "ini", sb_as_export(seed_ini)},
+    {2, "quit", sb_as_export(seed_quit)},
     {11, "to_pounds", sb_as_export(to_pounds)},
     {12, "from_pounds", sb_as_export(from_pounds)},
     {13, "to_uom", sb_as_export(to_uom)},

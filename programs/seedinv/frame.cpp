@@ -8,6 +8,7 @@
 #include "common/rt/error.h"
 #include "platform/win/heap.h"
 #include "seedinv.h"
+#include "seedinv_start.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void seed_ini() {
   if (!make_block(w)) return;
   // Other screens (the units library's callers) need the block alone.
   if (!invoice_screen()) return;
+  seed_start(w, seed_block_of(w));
 }
 
 // The units library makes the block in its caller's work space and leaves the rest of that

@@ -97,10 +97,10 @@ TEST_F(card_seed_test, TheStoredInvoicesFlagWordAndUnitPriceDecimalsAreRead) {
   s_.as_screen(w_, [&] {
     seedinv_block *b = seedinv_of(w_);
     ASSERT_NE(b, nullptr);
-    b->doc_rec = doc;
+    b->inv_rec = doc;
     b->up_mode = 4;
     EXPECT_TRUE(seed_card_invoice(w_, &c));
-    b->doc_rec = nullptr;
+    b->inv_rec = nullptr;
   });
   sb_free_module(doc);
   EXPECT_EQ(c.doc_flags, seedinv_flag_paid | seedinv_flag_void);
@@ -324,9 +324,9 @@ TEST_F(card_seed_sale_test, APaidSeedInvoiceTakesNoCharge) {
   memory_module *doc = sb_alloc_module(256);
   ASSERT_NE(doc, nullptr);
   fld_put_dint(doc, seedinv_item_flags, 2, seedinv_flag_paid, 0);
-  s_.as_screen(w_, [&] { seedinv_of(w_)->doc_rec = doc; });
+  s_.as_screen(w_, [&] { seedinv_of(w_)->inv_rec = doc; });
   call("credit_sale");
-  s_.as_screen(w_, [&] { seedinv_of(w_)->doc_rec = nullptr; });
+  s_.as_screen(w_, [&] { seedinv_of(w_)->inv_rec = nullptr; });
   sb_free_module(doc);
   EXPECT_EQ(take_messages(), names{"Invoice is paid. Nothing to charge on credit card."});
   EXPECT_TRUE(processor_.ledger().empty());

@@ -118,6 +118,8 @@ void read_settings(seedinv_block *b) {
 // others, else "VATRATE" (when not zero), else "GSTRATE".
 void read_tax_rates(memory_module *d) {
   seed_settings &s = settings;
+  // A rate whose setting is gone is not kept from an earlier start.
+  s.seed_tax_rate = s.nonseed_tax_rate = s.noninv_tax_rate = 0;
   int32_t fallback = 0;
   const std::string seed = setting(d, -1, "SEEDTAXRATE");
   const std::string nonseed = setting(d, -1, "NONSEEDTAXRATE");
@@ -176,7 +178,9 @@ void read_accounts(seedinv_block *b) {
 
 // The scanner's prefix and suffix characters end the input of the entry prompts, from the
 // customer's name through the line amount; a character the prompt has already is not added.
-void add_barcode_characters(PWS *w, const seedinv_block *b) {
+}  // namespace
+
+void seed_add_barcode_characters(PWS *w, const seedinv_block *b) {
   const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
   memory_module *rec = w->screen_rec;
   if (!ps || !rec) return;
@@ -185,19 +189,21 @@ void add_barcode_characters(PWS *w, const seedinv_block *b) {
   const uint16_t from = b->pmt_cache[seedinv_NA], to = b->pmt_cache[seedinv_AM];
   if (!from || !to) return;
   for (uint16_t p = from; p <= to; ++p) {
-    char keys[barcode_text_max + 1];
-    str_copy(fld_text(rec, scr_field::exit_keys, static_cast<int16_t>(p)), keys,
-             barcode_text_max);
-    if (char *end = std::strchr(keys, '\xFF')) *end = 0;
+    std::string keys = fld_text(rec, scr_field::exit_keys, static_cast<int16_t>(p));
+    keys = keys.substr(0, keys.find('\xFF'));
+    if (keys.size() > barcode_text_max) keys.resize(barcode_text_max);
     bool changed = false;
     for (const char c : marks) {
-      if (!c || str_find_char(keys, static_cast<unsigned char>(c)) >= 0) continue;
-      str_insert_char(keys, static_cast<unsigned char>(c), 1, barcode_text_max);
+      if (!c || keys.find(c) != std::string::npos) continue;
+      keys.insert(keys.begin(), c);
       changed = true;
     }
-    if (changed) fld_put_copy(rec, scr_field::exit_keys, static_cast<int16_t>(p), keys);
+    if (keys.size() > barcode_text_max) keys.resize(barcode_text_max);
+    if (changed) fld_put_copy(rec, scr_field::exit_keys, static_cast<int16_t>(p), keys.c_str());
   }
 }
+
+namespace {
 
 // The salesman of a stored invoice (its field 4) lists the signed-on user in its field 3.
 bool own_invoice(int16_t db, memory_module *invoice) {
@@ -379,7 +385,7 @@ void seed_start(PWS *w, seedinv_block *b) {
 
   seed_new_invoice(db);
   null_pageline();
-  add_barcode_characters(w, b);
+  seed_add_barcode_characters(w, b);
   hand_over(w, b, db);
 }
 

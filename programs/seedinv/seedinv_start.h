@@ -34,6 +34,9 @@ void seed_new_invoice(int16_t db);
 void seed_load_invoice(PWS *w, int16_t db);
 // Leaves the screen (the handler `quit`): 0 when the user keeps it.
 int32_t seed_quit();
+// The scanner's prefix and suffix characters added to the exit keys (screen record field 30) of
+// the prompts from "NA" through "AM", each where the prompt has it not yet.
+void seed_add_barcode_characters(PWS *w, const seedinv_block *b);
 // The void mark taken off a new invoice.
 void seed_clear_void(PWS *w, seedinv_block *b);
 

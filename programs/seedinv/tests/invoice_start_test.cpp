@@ -1,0 +1,278 @@
+// Starting the seed invoice's screen on a seed company: the rights that refuse it, the settings
+// and rates its start reads, the default accounts, the barcode characters of the entry prompts,
+// and the new invoice it puts up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/global_block.h"
+#include "common/prompt_record.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/menu.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "host/session.h"
+#include "seedinv.h"
+#include "seedinv_start.h"
+#include "testsupport/company_db.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+constexpr char screen_name[] = "OBZ_SI";
+constexpr uint32_t access_invoice = 4, option_class = 1, option_seed = 0x80;
+constexpr uint32_t rights_class = 4, rights_item = 9, right_open = 1, right_restricted = 0x100;
+
+const char *const setting_keys[] = {
+    "AUTORECEIVE", "ONSCREENMIX", "ALLOWCASHSALES", "ZEROSHIPPEDFROMSO", "ALLITEMSTAXABLE",
+    "NEG", "CHANGE SI PRICE", "PIM", "SEEDTAXRATE", "NONSEEDTAXRATE", "NONINVTAXRATE",
+    "VATRATE", "GSTRATE", "VATGL", "GSTGL", "LSV", "LIMITLOCATION", "REPORT PREPAY",
+    "BARCODE PREFIX", "BARCODE SUFFIX"};
+
+std::string screen_source() {
+  std::ifstream in(std::string(SCREENS_DIR) + "/obz_si.scr", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SeedInvoiceStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = "/tmp/seedstart_XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder_ = name;
+    msg_log_clear();
+    const std::string source = screen_source();
+    ASSERT_FALSE(source.empty());
+    const char *sources[] = {source.c_str()};
+    ASSERT_EQ(session_make_company(name.c_str(), "SEED", sources, 1), session_ok)
+        << msg_log_text(0);
+    session_options so{};
+    so.company = name.c_str();
+    ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
+    db_ = static_cast<int16_t>(db_current());
+    ASSERT_GT(db_, 0);
+    ASSERT_EQ(up_define_store_tables(db_), up_ok);
+    up_sign_on(clerk);
+    grant(true, true, true);
+    ASSERT_EQ(up_store_set(nullptr, "SEED INSTALL", "Y"), up_ok);
+    ASSERT_TRUE(put_system_default(db_, 2, "NET 30"));
+    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    globals_block()->tax_rate = 0;
+  }
+
+  void TearDown() override {
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+    s_ = nullptr;
+    up_sign_on("");
+    for (const char *k : setting_keys) up_store_set(nullptr, k, nullptr);
+    up_store_set(nullptr, "SEED INSTALL", nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  void grant(bool access, bool option, bool right, uint32_t more_rights = 0) {
+    ASSERT_EQ(up_store_set_access(clerk, access ? access_invoice : 0), up_ok);
+    ASSERT_EQ(up_store_set_option(clerk, option_class, option ? option_seed : 0), up_ok);
+    ASSERT_EQ(up_store_set_right(clerk, rights_class, rights_item,
+                                 (right ? right_open : 0) | more_rights),
+              up_ok);
+  }
+
+  void set(const char *key, const char *value) {
+    ASSERT_EQ(up_store_set(nullptr, key, value), up_ok) << key;
+  }
+
+  // Links of System Defaults field 1 (the default accounts).
+  void put_default_link(int16_t element, int64_t value) {
+    memory_module *d = rconel(db_, 10);
+    ASSERT_NE(d, nullptr);
+    fld_put_dint(d, 1, element, low_word(value), high_word(value));
+    ASSERT_NE(rcwrtd(db_, d), 0);
+  }
+
+  void open() {
+    ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+  }
+  void leave() {
+    ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+  }
+  seedinv_block *block() { return seedinv_of(w_); }
+  std::string value(const char *label, uint16_t line = 1) {
+    const uint16_t p = session_prompt(s_, w_, label);
+    if (!p) return "(no prompt)";
+    char out[200];
+    return session_value(s_, w_, p, line, out, sizeof out);
+  }
+
+  std::string folder_;
+  session *s_ = nullptr;
+  PWS *w_ = nullptr;
+  int16_t db_ = 0;
+};
+
+TEST_F(SeedInvoiceStart, WithoutTheAccessTheSeedOptionOrTheRightTheScreenEndsSilently) {
+  struct Case {
+    const char *what;
+    bool access, option, right;
+  };
+  const Case cases[] = {{"no access 4", false, true, true},
+                        {"no option (1, 0x80)", true, false, true},
+                        {"no right (4, 9, 1)", true, true, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    grant(c.access, c.option, c.right);
+    msg_log_clear();
+    PWS *w = nullptr;
+    const int32_t opened = session_open(s_, screen_name, &w);
+    ASSERT_TRUE(opened == session_ok || opened == session_ended) << opened;
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+    EXPECT_EQ(msg_log_find("right"), -1) << msg_log_text(0);
+    ASSERT_NE(seedinv_of(w), nullptr) << "the block is made before the refusal";
+    EXPECT_EQ(seedinv_of(w)->pmt_cache[seedinv_SI], 0) << "nothing was set up";
+  }
+}
+
+TEST_F(SeedInvoiceStart, TheSettingsGiveTheFlagsAndTheThreeTaxRates) {
+  struct Case {
+    const char *what;
+    std::vector<std::pair<const char *, const char *>> settings;
+    int32_t seed, nonseed, noninv;
+    uint16_t auto_receive, allow_negative, allow_cash_sales;
+  };
+  const Case cases[] = {
+      {"NONINVTAXRATE 7 alone", {{"NONINVTAXRATE", "7"}}, 70000, 70000, 70000, 0, 0, 1},
+      {"VATRATE 0, GSTRATE 5", {{"VATRATE", "0"}, {"GSTRATE", "5"}}, 50000, 50000, 50000, 0, 0, 1},
+      {"each rate its own", {{"SEEDTAXRATE", "1"}, {"NONSEEDTAXRATE", "2.5"}, {"VATRATE", "9"}},
+       10000, 25000, 10000, 0, 0, 1},
+      {"AUTORECEIVE lower-case y", {{"AUTORECEIVE", "y"}}, 0, 0, 0, 0, 0, 1},
+      {"AUTORECEIVE Yes", {{"AUTORECEIVE", "Yes"}}, 0, 0, 0, 0, 0, 1},
+      {"AUTORECEIVE Y", {{"AUTORECEIVE", "Y"}}, 0, 0, 0, 1, 0, 1},
+      {"NEG yes", {{"NEG", "yes"}}, 0, 0, 0, 0, 1, 1},
+      {"ALLOWCASHSALES empty", {{"ALLOWCASHSALES", ""}}, 0, 0, 0, 0, 0, 1},
+      {"ALLOWCASHSALES no", {{"ALLOWCASHSALES", "no"}}, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char *k : setting_keys) up_store_set(nullptr, k, nullptr);
+    for (const auto &[k, v] : c.settings) set(k, v);
+    open();
+    const seed_settings &s = seed_current_settings();
+    EXPECT_EQ(s.seed_tax_rate, c.seed);
+    EXPECT_EQ(s.nonseed_tax_rate, c.nonseed);
+    EXPECT_EQ(s.noninv_tax_rate, c.noninv);
+    EXPECT_EQ(s.auto_receive, c.auto_receive);
+    EXPECT_EQ(s.allow_negative, c.allow_negative);
+    EXPECT_EQ(s.allow_cash_sales, c.allow_cash_sales);
+    leave();
+  }
+}
+
+TEST_F(SeedInvoiceStart, LimitLocationIsKeptWithCommasOnlyForARestrictedUser) {
+  set("LIMITLOCATION", "A;B");
+  set("LSV", "Y");
+  open();
+  EXPECT_STREQ(block()->limit_location, "");
+  EXPECT_EQ(block()->own_invoices_only, 0);
+  leave();
+  grant(true, true, true, right_restricted);
+  open();
+  EXPECT_STREQ(block()->limit_location, "A,B");
+  EXPECT_EQ(block()->own_invoices_only, 1);
+  leave();
+}
+
+TEST_F(SeedInvoiceStart, AVatAccountNamingNoAccountLeavesTheTaxAccountTheDefault) {
+  put_default_link(51, 0x1234);
+  put_default_link(52, 0x5678);
+  set("VATGL", "NO SUCH ACCOUNT");
+  open();
+  const seedinv_block *b = block();
+  EXPECT_EQ(b->dflt_acct_51.gl_account, 0x1234);
+  EXPECT_EQ(b->dflt_acct_51.center1, 0x5678);
+  EXPECT_EQ(std::memcmp(&b->tax_acct, &b->dflt_acct_51, sizeof(RelGL)), 0);
+  leave();
+}
+
+TEST_F(SeedInvoiceStart, TheCacheTheHeaderMapAndANewInvoice) {
+  open();
+  const seedinv_block *b = block();
+  ASSERT_NE(b, nullptr);
+  // Every label of the screen is cached at its own number; the entry without one stays 0.
+  for (int i = 0; i < seedinv_label_count; ++i) {
+    if (!seedinv_label_text[i]) {
+      EXPECT_EQ(b->pmt_cache[i], 0);
+      continue;
+    }
+    EXPECT_EQ(b->pmt_cache[i], session_prompt(s_, w_, seedinv_label_text[i]))
+        << seedinv_label_text[i];
+    EXPECT_NE(b->pmt_cache[i], 0) << seedinv_label_text[i] << " is on the screen";
+  }
+  // The numbers the search keys know.
+  EXPECT_EQ(b->pmt_cache[seedinv_SI], 9);
+  EXPECT_EQ(b->pmt_cache[seedinv_OO], 12);
+  EXPECT_EQ(b->pmt_cache[seedinv_PR], 14);
+  EXPECT_EQ(b->pmt_cache[seedinv_SV], 18);
+  EXPECT_EQ(b->map_count, 96);
+  int pairs = 0;
+  for (int i = 0; i < b->map_count; ++i) pairs += b->map_field[i] && b->map_prompt[i];
+  EXPECT_EQ(pairs, 93);
+  EXPECT_EQ(b->map_field[0], 1);
+  EXPECT_EQ(b->map_prompt[0], b->pmt_cache[seedinv_SI]);
+  // A new invoice: the work date, the terms upper-cased, "Add:", the caption.
+  EXPECT_EQ(value("DT"), "12282026");
+  EXPECT_EQ(value("@"), "Add:");
+  EXPECT_EQ(b->inv_dma, 0);
+  EXPECT_NE(b->ev_idle, nullptr);
+  EXPECT_NE(b->search.key_rec, nullptr);
+  char caption[80];
+  EXPECT_STREQ(menu_caption(caption, sizeof caption), "Sales Invoice");
+  leave();
+  EXPECT_EQ(block()->ev_idle, nullptr) << "quit closes the events";
+  EXPECT_EQ(block()->search.key_rec, nullptr);
+  EXPECT_EQ(block()->sys_defaults, nullptr);
+}
+
+TEST_F(SeedInvoiceStart, ABarcodePrefixIsAddedToTheEntryPromptsOnce) {
+  set("BARCODE PREFIX", "~");
+  set("BARCODE SUFFIX", "^");
+  open();
+  const seedinv_block *b = block();
+  const uint16_t na = b->pmt_cache[seedinv_NA], am = b->pmt_cache[seedinv_AM];
+  ASSERT_TRUE(na && am && na <= am);
+  auto keys_of = [&](uint16_t p) {
+    std::string t = fld_text(w_->screen_rec, scr_field::exit_keys, static_cast<int16_t>(p));
+    return t.substr(0, t.find('\xFF'));
+  };
+  EXPECT_NE(keys_of(na).find('~'), std::string::npos);
+  EXPECT_NE(keys_of(am).find('^'), std::string::npos);
+  // A start again in the same screen record adds nothing.
+  seed_add_barcode_characters(w_, b);
+  for (const uint16_t p : {na, am}) {
+    const std::string k = keys_of(p);
+    EXPECT_EQ(std::count(k.begin(), k.end(), '~'), 1) << k;
+    EXPECT_EQ(std::count(k.begin(), k.end(), '^'), 1) << k;
+  }
+  // Outside the entry prompts nothing is added.
+  EXPECT_EQ(keys_of(b->pmt_cache[seedinv_SI]).find('~'), std::string::npos);
+  leave();
+}
+
+}  // namespace

@@ -51,6 +51,7 @@ void *own_instance() {
 struct registrar {
   registrar() {
     seed_library_entry(own_instance(), 1);
+    seed_set_profile();
     sb_register_exports(lib_seedinv, "_seedinv", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_seedinv); }

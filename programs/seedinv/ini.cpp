@@ -19,6 +19,7 @@
 #include "common/screen.h"
 #include "biz/seedget.h"
 #include "platform/win/thread.h"
+#include "invoice_prompts.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
 #include "seedinv.h"
@@ -386,6 +387,9 @@ void seed_start(PWS *w, seedinv_block *b) {
   seed_new_invoice(db);
   null_pageline();
   seed_add_barcode_characters(w, b);
+  // The invoice file in the standard-file cache, where the number lookups and the record kinds
+  // find it (the sales invoice's own step).
+  si_invoice_file(db);
   hand_over(w, b, db);
 }
 

@@ -24,6 +24,7 @@
 #include "pws_flags.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
+#include "si_block.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void seed_new_invoice(int16_t db) {
   w->cur_line = 1;
   b->memo_dma = 0;
   seed_put(b, seedinv_at, "Add:");
-  menu_set_caption("Sales Invoice");
+  menu_set_caption(seed_profile().caption);
 }
 
 // The header of the stored invoice at inv_dma: each mapped field's whole value into its prompt.
@@ -226,7 +227,8 @@ void seed_load_invoice(PWS *w, int16_t db) {
   b->changed = b->entered = 0;
   seed_put(b, seedinv_at, "");
   char caption[60];
-  std::snprintf(caption, sizeof caption, "Sales Ivc (%s)", seed_text(b, seedinv_SI).c_str());
+  std::snprintf(caption, sizeof caption, "%s%s)", seed_profile().caption_shown,
+                seed_text(b, seedinv_SI).c_str());
   menu_set_caption(caption);
 }
 

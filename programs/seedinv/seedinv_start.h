@@ -24,6 +24,12 @@ struct seed_settings {
 };
 const seed_settings &seed_current_settings();
 
+// The seed build's profile of the invoice core (library, version, program name, captions), made
+// the core's profile as the module registers its exports.
+void seed_set_profile();
+struct si_profile;
+const si_profile &seed_profile();
+
 // True while the running screen is one of the invoice's ("SI", "POS", "OBZ_SI").
 bool seed_invoice_screen();
 // ini's steps on an invoice screen, after the block is made.

@@ -21,10 +21,14 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/menu.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/access.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "host/session.h"
+#include "invoice_record.h"
+#include "programs/common/order_record.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
 #include "testsupport/company_db.h"
@@ -76,6 +80,7 @@ class SeedInvoiceStart : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (hooked_) acc_set_hooks(&kept_hooks_);
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }
@@ -110,6 +115,55 @@ class SeedInvoiceStart : public ::testing::Test {
   void open() {
     ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
   }
+
+  // A filed record of table with the texts given (field, element 1) and links (field, element 1).
+  int64_t file(const char *table, const std::vector<std::pair<int16_t, const char *>> &texts,
+               const std::vector<std::pair<int16_t, int64_t>> &links = {}) {
+    memory_module *r = rcalc(db_, dadfil(db_, table));
+    EXPECT_NE(r, nullptr) << table;
+    if (!r) return 0;
+    for (const auto &[f, t] : texts) fld_put(r, f, 1, t);
+    for (const auto &[f, v] : links) fld_put_dint(r, f, 1, low_word(v), high_word(v));
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0) << table;
+    return dma;
+  }
+  // A stored invoice S-100 of the salesman whose field 3 lists user, voided when asked.
+  int64_t invoice(const char *user, bool voided) {
+    const int64_t rep = file("NAME", {{1, "REP1"}, {2, "Rep One"}, {3, user}});
+    memory_module *r = rcalc(db_, dadfil(db_, inv_table_name));
+    EXPECT_NE(r, nullptr);
+    if (!r) return 0;
+    fld_put(r, 1, 1, "S-100");
+    fld_put(r, 7, 1, "Sweet corn");
+    fld_put_dint(r, 4, 1, low_word(rep), high_word(rep));
+    const uint8_t flags[2] = {static_cast<uint8_t>(voided ? seedinv_flag_void : 0), 0};
+    fld_put(r, seedinv_item_flags, 2, reinterpret_cast<const char *>(flags));
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0);
+    return dma;
+  }
+  // Opens the screen with dma handed over by the opening work space (the session's own).
+  void open_with(int64_t dma) {
+    pws_preamble()->handoff_dma = dma;
+    open();
+    EXPECT_EQ(pws_preamble()->handoff_dma, 0) << "taken";
+  }
+  void tables() {
+    ASSERT_EQ(si_define_invoice_table(db_), up_ok);
+    uint16_t file = 0;
+    ASSERT_EQ(up_define_table(db_, ord_memorized_table, "1/4008/20", &file), up_ok);
+    ASSERT_EQ(up_define_table(db_, "NAME", "1/4008/20", &file), up_ok);
+    acc_get_hooks(&kept_hooks_);
+    acc_hooks with = kept_hooks_;
+    with.kind_file = [](int32_t db, const char *kind) -> int32_t {
+      return std::string(kind) == "MEMORIZE" ? dadfil(static_cast<int16_t>(db), "MEMORIZE") : 0;
+    };
+    acc_set_hooks(&with);
+    hooked_ = true;
+  }
   void leave() {
     ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
     ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
@@ -126,6 +180,8 @@ class SeedInvoiceStart : public ::testing::Test {
   session *s_ = nullptr;
   PWS *w_ = nullptr;
   int16_t db_ = 0;
+  acc_hooks kept_hooks_{};
+  bool hooked_ = false;
 };
 
 TEST_F(SeedInvoiceStart, WithoutTheAccessTheSeedOptionOrTheRightTheScreenEndsSilently) {
@@ -272,6 +328,71 @@ TEST_F(SeedInvoiceStart, ABarcodePrefixIsAddedToTheEntryPromptsOnce) {
   }
   // Outside the entry prompts nothing is added.
   EXPECT_EQ(keys_of(b->pmt_cache[seedinv_SI]).find('~'), std::string::npos);
+  leave();
+}
+
+TEST_F(SeedInvoiceStart, AMemorizedDocumentOpensAsANewInvoice) {
+  tables();
+  const int64_t inv = invoice(clerk, true);
+  const int64_t memo = file("MEMORIZE", {{2, "Weekly corn"}}, {{1, inv}});
+  ASSERT_EQ(smod_store_number(db_, "si", "si", 0, globals_block()->station_id, "S-200"), 0);
+  open_with(memo);
+  const seedinv_block *b = block();
+  EXPECT_EQ(value("DE"), "Sweet corn") << "the memorized invoice's lines";
+  EXPECT_EQ(value("SI"), "S-200") << "a new number";
+  EXPECT_EQ(value("DT"), "12282026") << "the work date";
+  EXPECT_EQ(value("@"), "Add:");
+  for (const char *l : {"SD", "DD", "DU", "PA", "SO", "CR", "FL"}) EXPECT_EQ(value(l), "") << l;
+  EXPECT_EQ(b->voided, 0) << "no void mark";
+  EXPECT_EQ(b->void_shown, 0);
+  EXPECT_EQ(b->inv_dma, 0) << "filing makes a new invoice";
+  EXPECT_EQ(b->inv_rec, nullptr);
+  EXPECT_EQ(b->memo_dma, memo);
+  EXPECT_EQ(b->changed + b->entered, 0);
+  leave();
+}
+
+TEST_F(SeedInvoiceStart, AnInvoiceOfAnotherSalesmanIsNotShownUnderLsv) {
+  tables();
+  set("LSV", "Y");
+  grant(true, true, true, right_restricted);
+  struct Case {
+    const char *salesman_lists;
+    bool shown;
+  };
+  for (const Case &c : {Case{"SOMEONE", false}, Case{clerk, true}}) {
+    SCOPED_TRACE(c.salesman_lists);
+    msg_log_clear();
+    const int64_t inv = invoice(c.salesman_lists, false);
+    pws_preamble()->handoff_dma = inv;
+    PWS *w = nullptr;
+    const int32_t opened = session_open(s_, screen_name, &w);
+    const int32_t said =
+        msg_log_find("This invoice belongs to another\rsalesman. You may not view it.");
+    if (c.shown) {
+      ASSERT_EQ(opened, session_ok);
+      w_ = w;
+      EXPECT_EQ(said, -1);
+      EXPECT_EQ(block()->inv_dma, inv);
+      EXPECT_EQ(value("SI"), "S-100");
+      EXPECT_EQ(value("DE"), "Sweet corn");
+      leave();
+    } else {
+      EXPECT_NE(said, -1) << msg_log_text(0);
+      EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended) << "the screen quits";
+      EXPECT_EQ(seedinv_of(w)->inv_dma, 0);
+      EXPECT_EQ(seedinv_of(w)->inv_rec, nullptr) << "not loaded";
+    }
+  }
+}
+
+TEST_F(SeedInvoiceStart, ARecordOfAnotherKindHandedInLeavesTheNewInvoice) {
+  tables();
+  const int64_t name = file("NAME", {{1, "X"}});
+  open_with(name);
+  EXPECT_EQ(block()->inv_dma, 0);
+  EXPECT_EQ(value("@"), "Add:");
+  EXPECT_EQ(block()->memo_dma, 0);
   leave();
 }
 

@@ -26,12 +26,15 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "common/pws_flags.h"
 #include "host/session.h"
 #include "invoice_record.h"
 #include "programs/common/order_record.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
+#include "seed_install.h"
 #include "testsupport/company_db.h"
+#include "testsupport/thread_pws.h"
 
 namespace {
 
@@ -46,12 +49,6 @@ const char *const setting_keys[] = {
     "VATRATE", "GSTRATE", "VATGL", "GSTGL", "LSV", "LIMITLOCATION", "REPORT PREPAY",
     "BARCODE PREFIX", "BARCODE SUFFIX"};
 
-std::string screen_source() {
-  std::ifstream in(std::string(SCREENS_DIR) + "/obz_si.scr", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class SeedInvoiceStart : public ::testing::Test {
  protected:
@@ -60,21 +57,14 @@ class SeedInvoiceStart : public ::testing::Test {
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder_ = name;
     msg_log_clear();
-    const std::string source = screen_source();
-    ASSERT_FALSE(source.empty());
-    const char *sources[] = {source.c_str()};
-    ASSERT_EQ(session_make_company(name.c_str(), "SEED", sources, 1), session_ok)
-        << msg_log_text(0);
+    ASSERT_TRUE(seed_install_folder(name.c_str())) << msg_log_text(0);
     session_options so{};
     so.company = name.c_str();
     ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
     db_ = static_cast<int16_t>(db_current());
     ASSERT_GT(db_, 0);
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
     up_sign_on(clerk);
-    grant(true, true, true);
-    ASSERT_EQ(up_store_set(nullptr, "SEED INSTALL", "Y"), up_ok);
-    ASSERT_TRUE(put_system_default(db_, 2, "NET 30"));
+    ASSERT_TRUE(seed_install_fill(db_, clerk, &install_)) << msg_log_text(0);
     globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
     globals_block()->tax_rate = 0;
   }
@@ -87,7 +77,7 @@ class SeedInvoiceStart : public ::testing::Test {
     s_ = nullptr;
     up_sign_on("");
     for (const char *k : setting_keys) up_store_set(nullptr, k, nullptr);
-    up_store_set(nullptr, "SEED INSTALL", nullptr);
+    seed_install_forget();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
@@ -112,8 +102,8 @@ class SeedInvoiceStart : public ::testing::Test {
     ASSERT_NE(rcwrtd(db_, d), 0);
   }
 
-  void open() {
-    ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+  void open(const char *name = screen_name) {
+    ASSERT_EQ(session_open(s_, name, &w_), session_ok) << msg_log_text(0);
   }
 
   // A filed record of table with the texts given (field, element 1) and links (field, element 1).
@@ -155,7 +145,6 @@ class SeedInvoiceStart : public ::testing::Test {
     ASSERT_EQ(si_define_invoice_table(db_), up_ok);
     uint16_t file = 0;
     ASSERT_EQ(up_define_table(db_, ord_memorized_table, "1/4008/20", &file), up_ok);
-    ASSERT_EQ(up_define_table(db_, "NAME", "1/4008/20", &file), up_ok);
     acc_get_hooks(&kept_hooks_);
     acc_hooks with = kept_hooks_;
     with.kind_file = [](int32_t db, const char *kind) -> int32_t {
@@ -180,9 +169,30 @@ class SeedInvoiceStart : public ::testing::Test {
   session *s_ = nullptr;
   PWS *w_ = nullptr;
   int16_t db_ = 0;
+  seed_installation install_;
   acc_hooks kept_hooks_{};
   bool hooked_ = false;
 };
+
+// A conversion in a work space without the block makes it, and nothing of an invoice screen's.
+TEST(SeedInvoiceBlock, AConversionWithoutTheBlockMakesItAndNothingElse) {
+  ThreadPws w;
+  std::strcpy(w->screen_name, "LOT");
+  ASSERT_EQ(seedinv_of(w.get()), nullptr);
+  double q = 2;
+  to_uomf(&q, "K", "G", nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(q, 2000);
+  const seedinv_block *b = seedinv_of(w.get());
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < seedinv_label_count; ++i) EXPECT_EQ(b->pmt_cache[i], 0) << i;
+  EXPECT_EQ(b->map_count, 0);
+  EXPECT_EQ(b->ev_idle, nullptr);
+  EXPECT_EQ(b->ev_go, nullptr);
+  EXPECT_EQ(b->search.key_rec, nullptr);
+  EXPECT_EQ(b->sys_defaults, nullptr);
+  EXPECT_EQ(w->date_prompt, 0);
+  EXPECT_EQ(w->pws_flags1 & pws1_end_screen, 0u) << "the screen running there goes on";
+}
 
 TEST_F(SeedInvoiceStart, WithoutTheAccessTheSeedOptionOrTheRightTheScreenEndsSilently) {
   struct Case {
@@ -292,8 +302,24 @@ TEST_F(SeedInvoiceStart, TheCacheTheHeaderMapAndANewInvoice) {
   EXPECT_EQ(pairs, 93);
   EXPECT_EQ(b->map_field[0], 1);
   EXPECT_EQ(b->map_prompt[0], b->pmt_cache[seedinv_SI]);
-  // A new invoice: the work date, the terms upper-cased, "Add:", the caption.
+  // A new invoice: the work date, the terms upper-cased, the ship via and the default accounts
+  // (each account's text, its link and the further links after it), "Add:", the caption.
   EXPECT_EQ(value("DT"), "12282026");
+  EXPECT_EQ(value("TE"), seed_install_terms);
+  EXPECT_EQ(value("SV"), seed_install_ship_via);
+  struct Account {
+    const char *label, *text;
+    int64_t link;
+  };
+  for (const Account &a : {Account{"TG", seed_install_tax, install_.tax_account},
+                           Account{"CC", seed_install_cash, install_.cash_account},
+                           Account{"TN", seed_install_ar, install_.ar_account}}) {
+    EXPECT_EQ(value(a.label), a.text) << a.label;
+    const uint16_t p = session_prompt(s_, w_, a.label);
+    EXPECT_EQ(fld_dint(session_data(s_, w_), static_cast<int16_t>(p), 1), a.link) << a.label;
+  }
+  EXPECT_EQ(b->tn_acct.gl_account, install_.ar_account);
+  EXPECT_STREQ(b->tn_acct_text, seed_install_ar);
   EXPECT_EQ(value("@"), "Add:");
   EXPECT_EQ(b->inv_dma, 0);
   EXPECT_NE(b->ev_idle, nullptr);
@@ -394,6 +420,37 @@ TEST_F(SeedInvoiceStart, ARecordOfAnotherKindHandedInLeavesTheNewInvoice) {
   EXPECT_EQ(value("@"), "Add:");
   EXPECT_EQ(block()->memo_dma, 0);
   leave();
+}
+
+// The seed company's folder carries the seed product library: its "SI" and "POS" are the seed
+// invoice's screen, "POS" in counter mode.
+TEST_F(SeedInvoiceStart, TheSeedLibrarysSiAndPosAreTheSeedInvoice) {
+  for (const char *name : {"SI", "POS"}) {
+    SCOPED_TRACE(name);
+    open(name);
+    ASSERT_NE(block(), nullptr);
+    EXPECT_STREQ(w_->prog_name, "_SEEDINV");
+    EXPECT_EQ(block()->pmt_cache[seedinv_SI], 9);
+    EXPECT_EQ(block()->counter_mode, std::string(name) == "POS" ? 1 : 0);
+    EXPECT_EQ(value("TE"), seed_install_terms);
+    leave();
+  }
+}
+
+// The seed library's copies are the source of "OBZ_SI" but for their heads and names.
+TEST(SeedScreens, TheSeedLibrarysSourcesAreObzSiUnderTheirNames) {
+  auto body = [](const std::string &file) {
+    std::ifstream in(std::string(SCREENS_DIR) + "/" + file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    const size_t start = text.find("\nnumber ");
+    return start == std::string::npos ? std::string() : text.substr(text.find('\n', start + 1));
+  };
+  const std::string obz = body("obz_si.scr");
+  ASSERT_FALSE(obz.empty());
+  EXPECT_EQ(body("seed/si.scr"), obz);
+  EXPECT_EQ(body("seed/pos.scr"), obz);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ bool seed_card_invoice(PWS *pws, card_invoice *out) {
   } else {
     c.card_file_mode = nullptr;  // the seed program files and deletes unchanged
   }
+  // A sale that completes a pre-authorisation is forced on the seed invoice under this mark.
+  c.force_mark = &b->card_force;
   c.pos_mode = false;
   *out = c;
   return true;

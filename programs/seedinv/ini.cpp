@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "biz/seedget.h"
 #include "common/global_block.h"
 #include "common/printers.h"
 #include "common/record.h"
@@ -17,9 +18,8 @@
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
-#include "biz/seedget.h"
-#include "platform/win/thread.h"
 #include "invoice_prompts.h"
+#include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
 #include "seedinv.h"
@@ -33,8 +33,6 @@ constexpr uint32_t option_class = 1, option_seed = 0x80;
 constexpr uint32_t rights_class = 4, rights_item = 9, right_open = 1, right_hold = 0x8000,
                    right_restricted = 0x100;
 constexpr uint32_t period_class = 1, period_item = 15, period_right = 0x8000;
-constexpr uint32_t pws2_refused = 0x8000000;  // the program refused to start
-constexpr uint32_t pws5_hold = 0x4;
 constexpr uint32_t refusal_flags = 0x44;
 constexpr int barcode_text_max = 999;
 
@@ -46,29 +44,29 @@ struct map_pair {
   seedinv_label label;
 };
 constexpr map_pair header_map[] = {
-    {1, seedinv_SI},    {3, seedinv_SV},    {5, seedinv_QO},   {6, seedinv_QS},
-    {7, seedinv_DE},    {9, seedinv_UP},    {10, seedinv_TA},  {18, seedinv_TE},
-    {26, seedinv_GE},   {27, seedinv_PU},   {28, seedinv_TD},  {29, seedinv_TR},
-    {84, seedinv_CT},   {30, seedinv_CO},   {31, seedinv_UC},  {32, seedinv_UM},
-    {2, seedinv_OO},    {33, seedinv_SC},   {35, seedinv_AC},  {36, seedinv_FO},
-    {37, seedinv_PO},   {17, seedinv_PR},   {4, seedinv_OB},   {38, seedinv_DR},
-    {21, seedinv_DS},   {40, seedinv_PH},   {41, seedinv_CN},  {42, seedinv_SN},
-    {43, seedinv_BI},   {44, seedinv_TK},   {45, seedinv_PT},  {46, seedinv_SF},
-    {47, seedinv_PL},   {48, seedinv_WA},   {49, seedinv_PS},  {50, seedinv_WV},
-    {75, seedinv_SB},   {72, seedinv_LC},   {71, seedinv_RE},  {74, seedinv_MK},
-    {73, seedinv_VN},   {76, seedinv_DC},   {77, seedinv_PG},  {78, seedinv_PN},
-    {79, seedinv_CU},   {80, seedinv_US},   {81, seedinv_T2},  {82, seedinv_AG},
-    {83, seedinv_FB},   {85, seedinv_SL},   {86, seedinv_FC},  {87, seedinv_VR},
-    {88, seedinv_VT},   {115, seedinv_VX},  {90, seedinv_NP},  {117, seedinv_LN},
-    {118, seedinv_LS},  {119, seedinv_BK},  {120, seedinv_SP}, {89, seedinv_plus_minus},
-    {121, seedinv_QU},  {123, seedinv_ZO},  {124, seedinv_TRA}, {51, seedinv_n0},
-    {52, seedinv_n1},   {53, seedinv_n2},   {54, seedinv_n3},  {55, seedinv_n4},
-    {56, seedinv_n5},   {57, seedinv_n6},   {58, seedinv_n7},  {59, seedinv_n8},
-    {60, seedinv_n9},   {24, seedinv_TEN},  {61, seedinv_AN},  {22, seedinv_BY},
-    {23, seedinv_BN},   {62, seedinv_CTR},  {63, seedinv_CCN}, {64, seedinv_CCT},
-    {65, seedinv_CNM},  {66, seedinv_AD},   {67, seedinv_ZC},  {131, seedinv_GR},
-    {132, seedinv_CK},  {133, seedinv_SID}, {134, seedinv_BNM}, {135, seedinv_HQ},
-    {136, seedinv_HT},  {137, seedinv_PDF}, {138, seedinv_CH}, {139, seedinv_PRG},
+    {1, seedinv_SI},   {3, seedinv_SV},    {5, seedinv_QO},    {6, seedinv_QS},
+    {7, seedinv_DE},   {9, seedinv_UP},    {10, seedinv_TA},   {18, seedinv_TE},
+    {26, seedinv_GE},  {27, seedinv_PU},   {28, seedinv_TD},   {29, seedinv_TR},
+    {84, seedinv_CT},  {30, seedinv_CO},   {31, seedinv_UC},   {32, seedinv_UM},
+    {2, seedinv_OO},   {33, seedinv_SC},   {35, seedinv_AC},   {36, seedinv_FO},
+    {37, seedinv_PO},  {17, seedinv_PR},   {4, seedinv_OB},    {38, seedinv_DR},
+    {21, seedinv_DS},  {40, seedinv_PH},   {41, seedinv_CN},   {42, seedinv_SN},
+    {43, seedinv_BI},  {44, seedinv_TK},   {45, seedinv_PT},   {46, seedinv_SF},
+    {47, seedinv_PL},  {48, seedinv_WA},   {49, seedinv_PS},   {50, seedinv_WV},
+    {75, seedinv_SB},  {72, seedinv_LC},   {71, seedinv_RE},   {74, seedinv_MK},
+    {73, seedinv_VN},  {76, seedinv_DC},   {77, seedinv_PG},   {78, seedinv_PN},
+    {79, seedinv_CU},  {80, seedinv_US},   {81, seedinv_T2},   {82, seedinv_AG},
+    {83, seedinv_FB},  {85, seedinv_SL},   {86, seedinv_FC},   {87, seedinv_VR},
+    {88, seedinv_VT},  {115, seedinv_VX},  {90, seedinv_NP},   {117, seedinv_LN},
+    {118, seedinv_LS}, {119, seedinv_BK},  {120, seedinv_SP},  {89, seedinv_plus_minus},
+    {121, seedinv_QU}, {123, seedinv_ZO},  {124, seedinv_TRA}, {51, seedinv_n0},
+    {52, seedinv_n1},  {53, seedinv_n2},   {54, seedinv_n3},   {55, seedinv_n4},
+    {56, seedinv_n5},  {57, seedinv_n6},   {58, seedinv_n7},   {59, seedinv_n8},
+    {60, seedinv_n9},  {24, seedinv_TEN},  {61, seedinv_AN},   {22, seedinv_BY},
+    {23, seedinv_BN},  {62, seedinv_CTR},  {63, seedinv_CCN},  {64, seedinv_CCT},
+    {65, seedinv_CNM}, {66, seedinv_AD},   {67, seedinv_ZC},   {131, seedinv_GR},
+    {132, seedinv_CK}, {133, seedinv_SID}, {134, seedinv_BNM}, {135, seedinv_HQ},
+    {136, seedinv_HT}, {137, seedinv_PDF}, {138, seedinv_CH},  {139, seedinv_PRG},
     {70, seedinv_PM}};
 static_assert(sizeof header_map / sizeof header_map[0] == 93);
 
@@ -227,7 +225,8 @@ bool own_invoice(int16_t db, memory_module *invoice) {
 
 memory_module *read_at(int16_t db, int64_t dma) {
   if (dma <= 0) return nullptr;
-  return rcred(db, static_cast<uint32_t>(dma), static_cast<uint32_t>(static_cast<uint64_t>(dma) >> 32));
+  return rcred(db, static_cast<uint32_t>(dma),
+               static_cast<uint32_t>(static_cast<uint64_t>(dma) >> 32));
 }
 
 void release(memory_module **m) {
@@ -307,11 +306,11 @@ void seed_start(PWS *w, seedinv_block *b) {
   if (!up_has_access(access_invoice) || !up_option(option_class, option_seed) ||
       !up_has_right(rights_class, rights_item, right_open) || !fld_slot_mmd(0, 0)) {
     w->pws_flags1 |= pws1_end_screen;
-    w->pws_flags2 |= pws2_refused;
+    w->pws_flags2 |= pws2_removing;  // the program refused to start
     return;
   }
   w->pws_flags1 |= pws1_quiet;
-  if (up_has_right(rights_class, rights_item, right_hold)) w->pws_flags5 |= pws5_hold;
+  if (up_has_right(rights_class, rights_item, right_hold)) w->pws_flags5 |= pws5_hold_request;
   if (up_has_right(period_class, period_item, period_right)) b->may_post_outside_period = 1;
   const bool restricted = up_has_right(rights_class, rights_item, right_restricted);
   w->pws_flags1 &= ~pws1_quiet;

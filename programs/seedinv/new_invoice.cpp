@@ -68,8 +68,8 @@ void put_user_salesman(const seedinv_block *b, int16_t db) {
   uint8_t element[300] = {};
   std::memcpy(element, key, std::strlen(key));
   const int64_t found = ixbest(db, index, element);
-  const bool same = std::strncmp(reinterpret_cast<const char *>(element), key,
-                                 salesman_key_compared) == 0;
+  const bool same =
+      std::strncmp(reinterpret_cast<const char *>(element), key, salesman_key_compared) == 0;
   sb_free_module(index);
   if (!found || !same) return;
   memory_module *r = rcred(db, static_cast<uint32_t>(found),
@@ -163,8 +163,7 @@ void seed_new_invoice(int16_t db) {
 
   char number[40] = "";
   smod_next_number(db, "", "si", 0, gb->station_id, number, sizeof number - 1);
-  if (!number[0])
-    smod_next_number(db, "si", "si", 0, gb->station_id, number, sizeof number - 1);
+  if (!number[0]) smod_next_number(db, "si", "si", 0, gb->station_id, number, sizeof number - 1);
   if (number[0]) seed_put(b, seedinv_SI, number);
 
   if (gb->default_profit_center) {

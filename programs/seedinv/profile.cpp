@@ -10,21 +10,9 @@ namespace {
 
 // The core's label cache as the sales invoice looks it up: the seed build reads its own labels
 // into its own block, so the core's cache is the sales invoice's.
-const si_profile profile{"_seedinv",
-                         lib_seedinv,
-                         "12.2(F)",
-                         "_SEEDINV",
-                         "Sales Invoice",
-                         "Sales Ivc (",
-                         nullptr,
-                         0,
-                         si_feature_pos,
-                         si_label_text,
-                         "SeedInv",
-                         0x44,
-                         200,
-                         nullptr,
-                         "OBZ_SI"};
+const si_profile profile{"_seedinv",    lib_seedinv, "12.2(F)", "_SEEDINV",     "Sales Invoice",
+                         "Sales Ivc (", nullptr,     0,         si_feature_pos, si_label_text,
+                         "SeedInv",     0x44,        200,       nullptr,        "OBZ_SI"};
 
 }  // namespace
 

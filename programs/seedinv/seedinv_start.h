@@ -20,7 +20,7 @@ struct seed_settings {
   uint16_t hold_password;         // "CUSTOMERHOLDPASSWORD" begins with Y
   uint16_t over_limit_password;   // "OVERCREDITLIMITPASSWORD" begins with Y
   int32_t seed_tax_rate, nonseed_tax_rate, noninv_tax_rate;  // x10000
-  uint16_t report_prepay;         // "REPORT PREPAY" begins with "Y"
+  uint16_t report_prepay;                                    // "REPORT PREPAY" begins with "Y"
 };
 const seed_settings &seed_current_settings();
 

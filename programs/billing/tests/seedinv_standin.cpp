@@ -25,6 +25,7 @@ void note(const char *handler) {
   if (const seedinv_block *seed = seedinv_of(w)) {
     r.seed_file_mode = seed->card_file_mode;
     r.seed_save_request = seed->save_request;
+    r.seed_card_force = seed->card_force;
   }
   std::lock_guard<std::mutex> g(runs_lock);
   runs_made.push_back(r);

@@ -8,8 +8,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,6 +21,7 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "seed_install.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -108,37 +107,29 @@ TEST_F(ThreeBuilds, NoModuleShowsTheNamesOfItsCore) {
   }
 }
 
-// The seed invoice's screen run by the module loaded from the modules folder.
+// The seed invoice's screen of a seed installation run by the module loaded from the modules
+// folder.
 class SeedScreenOfTheModule : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string name = "/tmp/seedbuilds_XXXXXX";
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder_ = name;
-    std::ifstream in(std::string(SCREENS_DIR) + "/obz_si.scr", std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    const std::string text = source.str();
-    ASSERT_FALSE(text.empty());
-    const char *sources[] = {text.c_str()};
-    ASSERT_EQ(session_make_company(name.c_str(), "SEED", sources, 1), session_ok)
-        << msg_log_text(0);
+    ASSERT_TRUE(seed_install_folder(name.c_str())) << msg_log_text(0);
     session_options so{};
     so.company = name.c_str();
     so.modules = MODULES_DIR;
     ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-    const auto db = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db), up_ok);
     up_sign_on("CLERK");
-    ASSERT_EQ(up_store_set_access("CLERK", 4), up_ok);
-    ASSERT_EQ(up_store_set_option("CLERK", 1, 0x80), up_ok);
-    ASSERT_EQ(up_store_set_right("CLERK", 4, 9, 1), up_ok);
+    ASSERT_TRUE(seed_install_fill(static_cast<int16_t>(db_current()), "CLERK", nullptr))
+        << msg_log_text(0);
   }
   void TearDown() override {
     if (s_) {
       EXPECT_EQ(session_stop(s_), 0);
     }
     up_sign_on("");
+    seed_install_forget();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
@@ -170,13 +161,13 @@ TEST_F(SeedScreenOfTheModule, TheCardFunctionsFindTheSeedInvoiceItPutUp) {
     const char *label;
   };
   const Case cases[] = {
-      {&card_invoice::GT, "GT"},   {&card_invoice::SI, "SI"},   {&card_invoice::TR, "TR"},
-      {&card_invoice::DS, "DE"},   {&card_invoice::UP, "UP"},   {&card_invoice::AM, "AM"},
-      {&card_invoice::TX, "TA"},   {&card_invoice::AC, "AC"},   {&card_invoice::TEN, "TEN"},
-      {&card_invoice::AN, "AN"},   {&card_invoice::CTR, "CTR"}, {&card_invoice::BY, "BY"},
-      {&card_invoice::BN, "BN"},   {&card_invoice::CCT, "CCT"}, {&card_invoice::CCN, "CCN"},
-      {&card_invoice::AD, "AD"},   {&card_invoice::ZC, "ZC"},   {&card_invoice::CB, "CB"},
-      {&card_invoice::EX, "EX"},   {&card_invoice::CN, "CN"},
+      {&card_invoice::GT, "GT"}, {&card_invoice::SI, "SI"},   {&card_invoice::TR, "TR"},
+      {&card_invoice::DS, "DE"}, {&card_invoice::UP, "UP"},   {&card_invoice::AM, "AM"},
+      {&card_invoice::TX, "TA"}, {&card_invoice::AC, "AC"},   {&card_invoice::TEN, "TEN"},
+      {&card_invoice::AN, "AN"}, {&card_invoice::CTR, "CTR"}, {&card_invoice::BY, "BY"},
+      {&card_invoice::BN, "BN"}, {&card_invoice::CCT, "CCT"}, {&card_invoice::CCN, "CCN"},
+      {&card_invoice::AD, "AD"}, {&card_invoice::ZC, "ZC"},   {&card_invoice::CB, "CB"},
+      {&card_invoice::EX, "EX"}, {&card_invoice::CN, "CN"},
   };
   for (const Case &k : cases) {
     const uint16_t p = session_prompt(s_, w, k.label);

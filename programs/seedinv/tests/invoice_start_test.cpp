@@ -17,22 +17,22 @@
 #include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/menu.h"
 #include "common/rt/screenmods.h"
-#include "common/rt/access.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
-#include "common/pws_flags.h"
 #include "host/session.h"
 #include "invoice_record.h"
 #include "programs/common/order_record.h"
+#include "seed_install.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
-#include "seed_install.h"
 #include "testsupport/company_db.h"
 #include "testsupport/thread_pws.h"
 
@@ -43,12 +43,16 @@ constexpr char screen_name[] = "OBZ_SI";
 constexpr uint32_t access_invoice = 4, option_class = 1, option_seed = 0x80;
 constexpr uint32_t rights_class = 4, rights_item = 9, right_open = 1, right_restricted = 0x100;
 
-const char *const setting_keys[] = {
-    "AUTORECEIVE", "ONSCREENMIX", "ALLOWCASHSALES", "ZEROSHIPPEDFROMSO", "ALLITEMSTAXABLE",
-    "NEG", "CHANGE SI PRICE", "PIM", "SEEDTAXRATE", "NONSEEDTAXRATE", "NONINVTAXRATE",
-    "VATRATE", "GSTRATE", "VATGL", "GSTGL", "LSV", "LIMITLOCATION", "REPORT PREPAY",
-    "BARCODE PREFIX", "BARCODE SUFFIX"};
-
+const char *const setting_keys[] = {"AUTORECEIVE",     "ONSCREENMIX",
+                                    "ALLOWCASHSALES",  "ZEROSHIPPEDFROMSO",
+                                    "ALLITEMSTAXABLE", "NEG",
+                                    "CHANGE SI PRICE", "PIM",
+                                    "SEEDTAXRATE",     "NONSEEDTAXRATE",
+                                    "NONINVTAXRATE",   "VATRATE",
+                                    "GSTRATE",         "VATGL",
+                                    "GSTGL",           "LSV",
+                                    "LIMITLOCATION",   "REPORT PREPAY",
+                                    "BARCODE PREFIX",  "BARCODE SUFFIX"};
 
 class SeedInvoiceStart : public ::testing::Test {
  protected:
@@ -226,8 +230,14 @@ TEST_F(SeedInvoiceStart, TheSettingsGiveTheFlagsAndTheThreeTaxRates) {
   const Case cases[] = {
       {"NONINVTAXRATE 7 alone", {{"NONINVTAXRATE", "7"}}, 70000, 70000, 70000, 0, 0, 1},
       {"VATRATE 0, GSTRATE 5", {{"VATRATE", "0"}, {"GSTRATE", "5"}}, 50000, 50000, 50000, 0, 0, 1},
-      {"each rate its own", {{"SEEDTAXRATE", "1"}, {"NONSEEDTAXRATE", "2.5"}, {"VATRATE", "9"}},
-       10000, 25000, 10000, 0, 0, 1},
+      {"each rate its own",
+       {{"SEEDTAXRATE", "1"}, {"NONSEEDTAXRATE", "2.5"}, {"VATRATE", "9"}},
+       10000,
+       25000,
+       10000,
+       0,
+       0,
+       1},
       {"AUTORECEIVE lower-case y", {{"AUTORECEIVE", "y"}}, 0, 0, 0, 0, 0, 1},
       {"AUTORECEIVE Yes", {{"AUTORECEIVE", "Yes"}}, 0, 0, 0, 0, 0, 1},
       {"AUTORECEIVE Y", {{"AUTORECEIVE", "Y"}}, 0, 0, 0, 1, 0, 1},

@@ -23,7 +23,8 @@ const char *const settings[][2] = {
     {"TERMS NET30", "Net 30 days;30;0;0;0"},
 };
 
-int64_t file_record(int16_t db, const char *table, std::initializer_list<std::pair<int16_t, const char *>> texts,
+int64_t file_record(int16_t db, const char *table,
+                    std::initializer_list<std::pair<int16_t, const char *>> texts,
                     uint16_t flags = 0) {
   const uint16_t file = dadfil(db, table);
   memory_module *r = file ? rcalc(db, file) : nullptr;
@@ -80,8 +81,8 @@ bool seed_install_fill(int16_t db, const char *user, seed_installation *out) {
                            get_name_customer);
   s.customer2 = file_record(db, get_name_table, {{1, "HILLSIDE"}, {2, "Hillside Growers"}},
                             get_name_customer);
-  s.salesman = file_record(db, get_name_table, {{1, "REP1"}, {2, "Pat Rep"}, {3, user}},
-                           get_name_employee);
+  s.salesman =
+      file_record(db, get_name_table, {{1, "REP1"}, {2, "Pat Rep"}, {3, user}}, get_name_employee);
   if (!s.customer || !s.customer2 || !s.salesman) return false;
   if (!file_seed_records(db, &s.seeds)) return false;
   if (up_store_set_access(user, access_invoice) != up_ok ||

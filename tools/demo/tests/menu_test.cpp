@@ -87,8 +87,7 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "GJ", true},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "IC"},
                         {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "INVJOB"},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "OBZ_SI", true},
-                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+                        {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -156,6 +155,12 @@ bool opened_by_library(const std::string &name) {
          name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT";
 }
 
+// The seed invoice's screen serves a seed installation only (whose folder carries it as "SI" in
+// the seed product library) and refuses every other company, the demo's among them.
+bool seed_installations_only(const std::string &name) {
+  return name == "OBZ_SI";
+}
+
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   // The screens filed into the product library: each one whose entries all resolve here, the
   // screen programs' through their modules, which a session loads.
@@ -173,7 +178,7 @@ TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   for (uint32_t i = 0; i < out.count; ++i)
     if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
         std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name) &&
-        !stand_ins.count(out.records[i].number))
+        !seed_installations_only(out.records[i].name) && !stand_ins.count(out.records[i].number))
       product[out.records[i].number] = out.records[i].name;
   scr_output_free(&out);
   ASSERT_FALSE(product.empty());

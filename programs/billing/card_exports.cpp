@@ -431,6 +431,14 @@ int16_t credit_sale() {
   held_request r;
   if (!card_request_setup(inv, &r.block)) return 0;
   const bool forced = pre_authorised(inv);
+  // The invoice's block is marked while the forced sale runs, the mark taken off on every way out.
+  struct force_marked {
+    uint16_t *mark;
+    ~force_marked() {
+      if (mark) *mark = 0;
+    }
+  } marked{forced ? inv.force_mark : nullptr};
+  if (marked.mark) *marked.mark = 1;
   if (reply_amount(&r.block) <= 0 && !forced) {
     msg_show(si_styled(msg_refusal), "Invoice total must be greater than zero for sale.");
     return 0;

@@ -27,6 +27,7 @@ struct card_invoice {
   uint16_t up_decimals = 2;            // 2 or 4
   uint16_t *card_file_mode = nullptr;  // the filing mark of the invoice's block; may be null
   uint16_t *save_request = nullptr;    // set to 2 for a void's filing where the build asks it
+  uint16_t *force_mark = nullptr;      // the seed block's card_force: 1 while a sale is forced
   bool pos_mode = false;               // the counter's screen
   RelGL cash_account{};                // the default cash account
   const char *cash_account_text = "";  // and its text form

@@ -37,7 +37,7 @@ bool seed_card_invoice(PWS *pws, card_invoice *out) {
   c.EX = p[seedinv_EX];
   c.CN = p[seedinv_CN];
   c.TT = 0;  // the seed invoice has no point-of-sale amount selection
-  c.doc_flags = b->doc_rec ? static_cast<uint16_t>(fld_dint(b->doc_rec, seedinv_item_flags, 2)) : 0;
+  c.doc_flags = b->inv_rec ? static_cast<uint16_t>(fld_dint(b->inv_rec, seedinv_item_flags, 2)) : 0;
   c.up_decimals = b->up_mode == 4 ? 4 : 2;
   c.sale_terms = c.TR;
   if (si_current_profile().features & si_feature_box_cards) {
@@ -49,6 +49,8 @@ bool seed_card_invoice(PWS *pws, card_invoice *out) {
   } else {
     c.card_file_mode = nullptr;  // the seed program files and deletes unchanged
   }
+  // A sale that completes a pre-authorisation is forced on the seed invoice under this mark.
+  c.force_mark = &b->card_force;
   c.pos_mode = false;
   *out = c;
   return true;

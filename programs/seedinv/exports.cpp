@@ -7,11 +7,13 @@
 #include "price.h"
 #include "rt/sysbase.h"
 #include "seedinv.h"
+#include "seedinv_start.h"
 
 namespace {
 
 const sb_export exports[] = {
     {1, "ini", sb_as_export(seed_ini)},
+    {2, "quit", sb_as_export(seed_quit)},
     {11, "to_pounds", sb_as_export(to_pounds)},
     {12, "from_pounds", sb_as_export(from_pounds)},
     {13, "to_uom", sb_as_export(to_uom)},
@@ -53,6 +55,7 @@ void *own_instance() {
 struct registrar {
   registrar() {
     seed_library_entry(own_instance(), 1);
+    seed_set_profile();
     sb_register_exports(lib_seedinv, "_seedinv", exports, sizeof exports / sizeof exports[0]);
   }
   ~registrar() { sb_unregister_exports(lib_seedinv); }

@@ -8,10 +8,11 @@
 #include "common/rt/error.h"
 #include "platform/win/heap.h"
 #include "seedinv.h"
+#include "seedinv_start.h"
+#include "si_block.h"
 
 namespace {
 
-constexpr char program_name[] = "_SEEDINV";
 constexpr char seed_lot_table[] = "LOT";
 
 std::atomic<global_block *> library_globals{nullptr};
@@ -29,7 +30,7 @@ seed_block *make_block(PWS *w) {
   auto *b = static_cast<seed_block *>(win_heap_alloc(w->priv_heap, sizeof(seed_block), 1));
   if (!b) return nullptr;
   w->lib_data[lib_slot::seedinv] = b;
-  msg_version("12.2(F)", "SeedInv");
+  msg_version(seed_profile().version, seed_profile().version_program);
   return b;
 }
 
@@ -50,10 +51,11 @@ int32_t seed_library_entry(void *instance, uint32_t) {
 void seed_ini() {
   PWS *w = pws_preamble();
   if (!w) return;
-  w->prog_name = program_name;
+  w->prog_name = seed_profile().program_name;
   if (!make_block(w)) return;
   // Other screens (the units library's callers) need the block alone.
   if (!invoice_screen()) return;
+  seed_start(w, seed_block_of(w));
 }
 
 // The units library makes the block in its caller's work space and leaves the rest of that

@@ -9,11 +9,8 @@
 struct memory_module;
 
 // The seed invoice's data block of a work space (slot lib_slot::seedinv), from its private heap,
-// zero-filled. What other programs read of it (common/seedinv.h) comes first.
-struct seed_block {
-  seedinv_block shared;
-  uint16_t conv_quiet;  // nonzero: the unit conversions raise no seed-count message
-};
+// zero-filled; laid out in common/seedinv.h, where other programs read it.
+using seed_block = seedinv_block;
 
 // The block of w, null when its ini has not run there.
 seed_block *seed_block_of(PWS *w);

@@ -97,10 +97,10 @@ TEST_F(card_seed_test, TheStoredInvoicesFlagWordAndUnitPriceDecimalsAreRead) {
   s_.as_screen(w_, [&] {
     seedinv_block *b = seedinv_of(w_);
     ASSERT_NE(b, nullptr);
-    b->doc_rec = doc;
+    b->inv_rec = doc;
     b->up_mode = 4;
     EXPECT_TRUE(seed_card_invoice(w_, &c));
-    b->doc_rec = nullptr;
+    b->inv_rec = nullptr;
   });
   sb_free_module(doc);
   EXPECT_EQ(c.doc_flags, seedinv_flag_paid | seedinv_flag_void);
@@ -211,6 +211,8 @@ TEST_F(card_seed_sale_test, ASaleWritesTheSeedPromptsAndRunsTheSeedHandlersByNam
   EXPECT_EQ(value("DE", 2), std::string("Paid $25.00 VISA ") + masked_card);
   for (const char *column : {"UP", "AM", "TA"}) EXPECT_EQ(value(column, 2), "") << column;
   expect_card_masked();
+  for (const auto &r : seedinv_standin::runs())
+    EXPECT_EQ(r.seed_card_force, 0) << r.handler << ": a sale of its own is not forced";
   // The seed invoice files on its own: the approved charge stays in the pending card log, so
   // that one whose filing then fails is not lost.
   std::vector<card_pending_entry> open;
@@ -278,7 +280,11 @@ TEST_F(card_seed_sale_test, APreAuthorisationIsCompletedByASaleOnTheSeedColumns)
   const names sale_runs = seedinv_standin::handlers_run();
   ASSERT_GE(sale_runs.size(), 3u);
   EXPECT_EQ(names(sale_runs.end() - 3, sale_runs.end()), (names{"terms", "quantity", "file"}));
-  for (const auto &r : seedinv_standin::runs()) EXPECT_EQ(r.card_file_mode, -1) << r.handler;
+  for (const auto &r : seedinv_standin::runs()) {
+    EXPECT_EQ(r.card_file_mode, -1) << r.handler;
+    EXPECT_EQ(r.seed_card_force, 1) << r.handler << " runs while the sale is forced";
+  }
+  s_.as_screen(w_, [&] { EXPECT_EQ(seedinv_of(w_)->card_force, 0) << "the mark is taken off"; });
   EXPECT_FALSE(preauth.empty());
   expect_card_masked();
 }
@@ -324,9 +330,9 @@ TEST_F(card_seed_sale_test, APaidSeedInvoiceTakesNoCharge) {
   memory_module *doc = sb_alloc_module(256);
   ASSERT_NE(doc, nullptr);
   fld_put_dint(doc, seedinv_item_flags, 2, seedinv_flag_paid, 0);
-  s_.as_screen(w_, [&] { seedinv_of(w_)->doc_rec = doc; });
+  s_.as_screen(w_, [&] { seedinv_of(w_)->inv_rec = doc; });
   call("credit_sale");
-  s_.as_screen(w_, [&] { seedinv_of(w_)->doc_rec = nullptr; });
+  s_.as_screen(w_, [&] { seedinv_of(w_)->inv_rec = nullptr; });
   sb_free_module(doc);
   EXPECT_EQ(take_messages(), names{"Invoice is paid. Nothing to charge on credit card."});
   EXPECT_TRUE(processor_.ledger().empty());

@@ -25,6 +25,7 @@ void note(const char *handler) {
   if (const seedinv_block *seed = seedinv_of(w)) {
     r.seed_file_mode = seed->card_file_mode;
     r.seed_save_request = seed->save_request;
+    r.seed_card_force = seed->card_force;
   }
   std::lock_guard<std::mutex> g(runs_lock);
   runs_made.push_back(r);
@@ -40,10 +41,11 @@ int32_t ini(const char *) {
     w->lib_data[lib_slot::seedinv] = b;
   }
   w->pws_flags6 |= pws6_quiet_labels;
-  for (int i = 0; i < seedinv_label_count; ++i) b->pmt_cache[i] = pmtlbl(seedinv_label_text[i]);
+  for (int i = 0; i < seedinv_label_count; ++i)
+    if (seedinv_label_text[i]) b->pmt_cache[i] = pmtlbl(seedinv_label_text[i]);
   w->pws_flags6 &= ~pws6_quiet_labels;
   b->up_mode = 2;
-  b->doc_rec = nullptr;
+  b->inv_rec = nullptr;
   b->card_file_mode = b->save_request = 0;
   // As the seed invoice's own ini: the station's point-of-sale and card settings.
   pos_setup(w);
@@ -114,7 +116,8 @@ std::string screen_source(const char *name, int number) {
          y + " 60 18\n  picture \"****************************************\"\n  mask 80 " + y +
          " 320 18\n";
   };
-  for (const char *label : seedinv_label_text) {
+  for (const seedinv_label l : seedinv_card_labels) {
+    const char *label = seedinv_label_text[l];
     prompt(label, label);
     if (std::string(label) == "AC")
       for (int k = 0; k < 5; ++k) prompt("", "link");

@@ -21,6 +21,7 @@ struct run {
   int card_file_mode = -1;       // the sales invoice's card_file_mode in that work space; -1 none
   int seed_file_mode = -1;       // the seed block's card filing mark when it ran; -1 no block
   int seed_save_request = -1;    // and its save request
+  int seed_card_force = -1;      // and its forced-sale mark
 };
 std::vector<run> runs();
 std::vector<std::string> handlers_run();  // just the names

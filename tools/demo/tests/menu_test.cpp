@@ -160,6 +160,12 @@ bool opened_by_library(const std::string &name) {
          name == "PI SERIAL";
 }
 
+// The seed invoice's screen serves a seed installation only (whose folder carries it as "SI" in
+// the seed product library) and refuses every other company, the demo's among them.
+bool seed_installations_only(const std::string &name) {
+  return name == "OBZ_SI";
+}
+
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   // The screens filed into the product library: each one whose entries all resolve here, the
   // screen programs' through their modules, which a session loads.
@@ -177,7 +183,7 @@ TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   for (uint32_t i = 0; i < out.count; ++i)
     if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
         std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name) &&
-        !stand_ins.count(out.records[i].number))
+        !seed_installations_only(out.records[i].name) && !stand_ins.count(out.records[i].number))
       product[out.records[i].number] = out.records[i].name;
   scr_output_free(&out);
   ASSERT_FALSE(product.empty());

@@ -1,0 +1,98 @@
+// seedinv_start_demo: the seed invoice's screen opened on a seed installation (the fixture of
+// seed_install.h), for the real-window test of the invoice's start.
+//
+//   seedinv_start_demo --sdl | --headless WORK SCREEN
+//
+// WORK is an empty folder for the company; SCREEN the screen to open ("OBZ_SI", or the seed
+// library's "SI" or "POS"). The next invoice number stored is "S-1001", the work date 12/28/2026;
+// the time stamp of the new invoice is set to 9:00 a.m. so that two runs show the same screen.
+// Once the screen waits for its keys the program prints "open"; then it takes the commands of
+// testsupport/demo_commands.h. Exit 0 when every command did what it says, 1 otherwise.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/global_block.h"
+#include "common/library_ids.h"
+#include "common/pws.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "common/screen.h"
+#include "common/seedinv.h"
+#include "host/session.h"
+#include "screen/drive/drive.h"
+#include "seed_install.h"
+#include "testsupport/demo_commands.h"
+
+namespace {
+
+constexpr char user[] = "CLERK";
+constexpr uint32_t prompt_redisplay = 4;
+
+// The time stamp "@T" of the screen's new invoice, fixed.
+bool fix_time_stamp(PWS *w) {
+  scr_drive_hold hold(w, "N");
+  if (!hold.held() || !scr_handler_lock(w, scr_drive_default_ms)) return false;
+  PutPWS(w);
+  const seedinv_block *b = seedinv_of(w);
+  const uint16_t t = b ? b->pmt_cache[seedinv_at_T] : 0;
+  if (t) {
+    fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
+    prompt(prompt_redisplay, t);
+  }
+  PutPWS(hold.get()->home);
+  scr_handler_unlock(w);
+  return t != 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sdl = argc == 4 && std::strcmp(argv[1], "--sdl") == 0;
+  if (argc != 4 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: seedinv_start_demo --sdl | --headless WORK SCREEN\n");
+    return 2;
+  }
+  if (!seed_install_folder(argv[2])) {
+    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
+    return 1;
+  }
+  session_options o{};
+  o.company = argv[2];
+  o.backend = sdl ? "sdl" : "headless";
+  o.modules = MODULES_DIR;
+  session *s = nullptr;
+  if (session_start(&o, &s) != session_ok) {
+    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
+    return 1;
+  }
+  const auto db = static_cast<int16_t>(db_current());
+  up_sign_on(user);
+  seed_installation installation;
+  global_block *gb = globals_block();
+  gb->work_date = str_date_from_ymd(2026, 12, 28);
+  if (!seed_install_fill(db, user, &installation) ||
+      smod_store_number(db, "si", "si", 0, gb->station_id, "S-1001") != 0) {
+    std::fprintf(stderr, "the installation was not filed: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  PWS *w = nullptr;
+  if (session_open(s, argv[3], &w) != session_ok || !fix_time_stamp(w)) {
+    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  std::printf("open\n");
+  std::fflush(stdout);
+
+  int faults = demo_command_loop(s, w, sdl, "");
+  if (session_stop(s) != 0) ++faults;
+  seed_install_forget();
+  up_sign_on("");
+  return faults ? 1 : 0;
+}

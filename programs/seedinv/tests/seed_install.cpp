@@ -1,0 +1,98 @@
+#include "seed_install.h"
+
+#include <filesystem>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/record.h"
+#include "common/rt/field.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "host/session.h"
+#include "testsupport/company_db.h"
+
+namespace {
+
+constexpr uint32_t access_invoice = 4, option_class = 1, option_seed = 0x80;
+constexpr uint32_t rights_class = 4, rights_item = 9, right_open = 1;
+
+// The settings the installation stores, and what it stores them as.
+const char *const settings[][2] = {
+    {"SEED INSTALL", "Y"},
+    {"TERMS NET30", "Net 30 days;30;0;0;0"},
+};
+
+int64_t file_record(int16_t db, const char *table,
+                    std::initializer_list<std::pair<int16_t, const char *>> texts,
+                    uint16_t flags = 0) {
+  const uint16_t file = dadfil(db, table);
+  memory_module *r = file ? rcalc(db, file) : nullptr;
+  if (!r) return 0;
+  for (const auto &[f, t] : texts) fld_put(r, f, 1, t);
+  if (flags) {
+    uint8_t word[2];
+    put_u16le(word, flags);
+    fld_put(r, -2, 2, reinterpret_cast<const char *>(word));
+  }
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  return dma;
+}
+
+bool put_default_link(int16_t db, int16_t element, int64_t value) {
+  memory_module *d = rconel(db, 10);
+  if (!d) return false;
+  fld_put_dint(d, 1, element, low_word(value), high_word(value));
+  return rcwrtd(db, d) != 0;
+}
+
+}  // namespace
+
+bool seed_install_folder(const char *folder, const char *const *sources, uint32_t count) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (const char *lib : {"QUINTERA.LIB", "RVXWIN.LIB"}) {
+    std::filesystem::copy_file(std::string(SEED_LIB_DIR) + "/" + lib,
+                               std::string(folder) + "/" + lib,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return session_make_company(folder, "SEED", sources, count) == session_ok;
+}
+
+bool seed_install_fill(int16_t db, const char *user, seed_installation *out) {
+  seed_installation s;
+  if (up_define_store_tables(db) != up_ok || get_define_tables(db) != up_ok) return false;
+  for (const auto &kv : settings)
+    if (up_store_set(nullptr, kv[0], kv[1]) != up_ok) return false;
+  if (!put_system_default(db, 2, "NET30") || !put_system_default(db, 13, "UPS GROUND") ||
+      !put_system_default(db, 11, "0"))
+    return false;
+  s.ar_account = file_record(db, get_gl_table, {{1, seed_install_ar}, {2, "Receivables"}});
+  s.tax_account = file_record(db, get_gl_table, {{1, seed_install_tax}, {2, "Sales tax"}});
+  s.cash_account = file_record(db, get_gl_table, {{1, seed_install_cash}, {2, "Cash"}});
+  s.card_account = file_record(db, get_gl_table, {{1, "1010"}, {2, "Card clearing"}});
+  if (!s.ar_account || !s.tax_account || !s.cash_account || !s.card_account) return false;
+  if (!put_default_link(db, 7, s.ar_account) || !put_default_link(db, 51, s.tax_account) ||
+      !put_default_link(db, 65, s.cash_account) || !put_default_link(db, 81, s.card_account))
+    return false;
+  s.customer = file_record(db, get_name_table, {{1, "GREENACRES"}, {2, "Green Acres Farm"}},
+                           get_name_customer);
+  s.customer2 = file_record(db, get_name_table, {{1, "HILLSIDE"}, {2, "Hillside Growers"}},
+                            get_name_customer);
+  s.salesman =
+      file_record(db, get_name_table, {{1, "REP1"}, {2, "Pat Rep"}, {3, user}}, get_name_employee);
+  if (!s.customer || !s.customer2 || !s.salesman) return false;
+  if (!file_seed_records(db, &s.seeds)) return false;
+  if (up_store_set_access(user, access_invoice) != up_ok ||
+      up_store_set_option(user, option_class, option_seed) != up_ok ||
+      up_store_set_right(user, rights_class, rights_item, right_open) != up_ok)
+    return false;
+  if (out) *out = s;
+  return true;
+}
+
+void seed_install_forget() {
+  for (const auto &kv : settings) up_store_set(nullptr, kv[0], nullptr);
+}

@@ -1,0 +1,36 @@
+// Test support for the seed invoice: a seed installation's company folder and records. The
+// folder carries the seed product library (its "SI" and "POS" are the seed invoice's) and the
+// system library beside the company "SEED.DB"; the company is marked a seed installation
+// ("SEED INSTALL" Y) and holds System Defaults (terms, ship via, tax rate, default accounts),
+// the terms they name, G/L accounts, two customers, the seed lots and items of
+// testsupport/seed_records.h and the salesman of the user signed on. Without the test
+// framework, so that the real-window program files the same installation.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "testsupport/seed_records.h"
+
+struct seed_installation {
+  int64_t ar_account = 0, tax_account = 0, cash_account = 0, card_account = 0;
+  int64_t customer = 0, customer2 = 0;
+  int64_t salesman = 0;  // name record whose field 3 lists the user
+  seed_records seeds;
+};
+
+// The account texts and the new invoice's terms the installation shows.
+constexpr char seed_install_ar[] = "1200";
+constexpr char seed_install_tax[] = "2300";
+constexpr char seed_install_cash[] = "1000";
+constexpr char seed_install_terms[] = "NET 30 DAYS";
+constexpr char seed_install_ship_via[] = "UPS GROUND";
+
+// Makes folder (created when missing) a seed company's folder; sources are further screen
+// sources for the company's dictionary (may be none). False with the fault in the log.
+bool seed_install_folder(const char *folder, const char *const *sources = nullptr,
+                         uint32_t count = 0);
+// Once the session runs on the folder: the installation's settings and records into db, and
+// the rights of the seed invoice for user. False when any of it failed.
+bool seed_install_fill(int16_t db, const char *user, seed_installation *out);
+// Takes the installation's settings out of the process's settings store again.
+void seed_install_forget();

@@ -573,8 +573,8 @@ void fill_paper_bins(const printer_state *ps) {
   if (n < 0) return;
   std::string rows;
   for (int32_t i = 0; i < n && i < 60; ++i) {
-    std::string row = std::string(bins[i].name, strnlen(bins[i].name, sizeof bins[i].name)) +
-                      "[[" + std::to_string(bins[i].number) + "]]";
+    std::string row = std::string(bins[i].name, strnlen(bins[i].name, sizeof bins[i].name)) + "[[" +
+                      std::to_string(bins[i].number) + "]]";
     if (row.size() > 39) row.resize(39);
     if (i) rows += '\xFF';
     rows += row;

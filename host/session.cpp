@@ -31,6 +31,7 @@
 #include "pws.h"
 #include "record/page_cache.h"
 #include "record/record.h"
+#include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
@@ -390,6 +391,8 @@ int32_t session_start(const session_options *o, session **out) {
     s->databases.push_back(d);
   }
   if (o->user) up_sign_on(o->user);
+  // The id the printer set-up gave this computer: its settings are kept under it.
+  acc_load_station_id();
   // Screens name the handlers of screen programs that are loaded when first called.
   const std::string modules = o->modules && *o->modules ? o->modules : default_modules();
   sb_set_module_folder(modules.c_str());

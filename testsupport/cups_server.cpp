@@ -53,9 +53,16 @@ constexpr const char *pass_through_ppd =
     "*TTRasterizer: Type42\n*cupsFilter: \"application/pdf 0 gziptoany\"\n"
     "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n*OpenUI *PageSize: PickOne\n"
     "*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: Letter\n"
-    "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-    "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
-    "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n";
+    "*PageSize Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+    "*PageSize Legal: \"<</PageSize[612 1008]>>setpagedevice\"\n"
+    "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+    "*OpenUI *InputSlot: PickOne\n*OrderDependency: 20 AnySetup *InputSlot\n"
+    "*DefaultInputSlot: Upper\n*InputSlot Upper: \"\"\n*InputSlot Lower: \"\"\n"
+    "*CloseUI: *InputSlot\n*DefaultImageableArea: Letter\n"
+    "*ImageableArea Letter: \"0 0 612 792\"\n*ImageableArea Legal: \"0 0 612 1008\"\n"
+    "*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: Letter\n"
+    "*PaperDimension Letter: \"612 792\"\n*PaperDimension Legal: \"612 1008\"\n"
+    "*PaperDimension A4: \"595 842\"\n";
 
 http_t *connect_to(const std::string &address) {
   const size_t colon = address.rfind(':');
@@ -81,7 +88,7 @@ CupsServer::CupsServer(const std::vector<std::string> &queues,
   write_text(root + "/cupsd.conf",
              "Listen 127.0.0.1:" + std::to_string(port) +
                  "\nLogLevel warn\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
-                 "JobRetryLimit 0\nPreserveJobFiles No\nPreserveJobHistory No\n"
+                 "JobRetryLimit 0\nPreserveJobFiles No\nPreserveJobHistory Yes\n"
                  "<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
   write_text(root + "/cups-files.conf",
              "ServerRoot " + root + "\nRequestRoot " + folder_ + "/spool\nTempDir " + folder_ +
@@ -150,6 +157,35 @@ bool CupsServer::wait_idle(int ms) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+std::map<std::string, std::string> CupsServer::last_job(const std::string &queue) const {
+  std::map<std::string, std::string> out;
+  http_t *http = connect_to(address_);
+  if (!http) return out;
+  cups_job_t *jobs = nullptr;
+  const int n = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  int last = 0;
+  for (int i = 0; i < n; ++i) last = std::max(last, jobs[i].id);
+  cupsFreeJobs(n, jobs);
+  if (last > 0) {
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://" + address_ + "/jobs/" + std::to_string(last);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "all");
+    if (ipp_t *answer = cupsDoRequest(http, request, "/")) {
+      for (ipp_attribute_t *a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer)) {
+        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+        char text[1024];
+        ippAttributeString(a, text, sizeof text);
+        out[ippGetName(a)] = text;
+      }
+      ippDelete(answer);
+    }
+  }
+  httpClose(http);
+  return out;
 }
 
 std::string CupsServer::printed(const std::string &queue) const {

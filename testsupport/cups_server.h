@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class CupsServer {
   void stop();
   // The bytes the queue's device got so far.
   std::string printed(const std::string &queue) const;
+  // The attributes of the queue's last job (done or not), each as its text ("copies" -> "2",
+  // "orientation-requested" -> "4", "media" -> "iso_a4_210x297mm"); empty when it has none.
+  std::map<std::string, std::string> last_job(const std::string &queue) const;
 
  private:
   std::string folder_;

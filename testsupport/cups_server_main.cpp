@@ -5,7 +5,8 @@
 // ends with status 1), then takes one command a line from its standard input, each answered with
 // one line: "stop" (the server stops; "stopped"), "idle" (waits until no job is left; "idle" or
 // "busy"), "printed QUEUE" (the number of bytes the queue's device got). At the end of its input
-// the server stops and its folder goes.
+// the server stops and its folder goes. "job QUEUE": the media, orientation-requested, copies
+// and media-source of the queue's last job, as NAME=VALUE separated by blanks ("" when none).
 #include <stdio.h>
 
 #include <iostream>
@@ -43,6 +44,15 @@ int main(int argc, char **argv) {
       std::cout << "stopped" << std::endl;
     } else if (line == "idle") {
       std::cout << (cups.wait_idle() ? "idle" : "busy") << std::endl;
+    } else if (line.rfind("job ", 0) == 0) {
+      const auto job = cups.last_job(line.substr(4));
+      std::string said;
+      for (const char *name : {"media", "orientation-requested", "copies", "media-source"}) {
+        const auto it = job.find(name);
+        if (it == job.end()) continue;
+        said += (said.empty() ? "" : " ") + std::string(name) + "=" + it->second;
+      }
+      std::cout << said << std::endl;
     } else if (line.rfind("printed ", 0) == 0) {
       std::cout << cups.printed(line.substr(8)).size() << std::endl;
     } else {

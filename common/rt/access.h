@@ -208,6 +208,9 @@ int32_t acc_is_seed_install(int32_t flag);  // 1 for a seed installation, else 0
 char *acc_station_get(const char *key, char *out, int32_t max);
 int32_t acc_station_set(const char *key, const char *value);  // 0 = stored
 void acc_set_station_folder(const char *folder);
+// The global block's station id from the setting "STATION ID" (kept apart from the sections of
+// ids, so that a start finds it): the host calls it when it starts.
+void acc_load_station_id();
 
 // Scale
 //

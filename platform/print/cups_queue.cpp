@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -114,13 +115,31 @@ bool cups_destinations(std::vector<prn_printer> *out) {
 }
 
 int cups_submit(const char *queue, const char *title, const char *format, const void *data,
-                size_t size) {
+                size_t size, const prn_job_options *options, int32_t width_pt100,
+                int32_t length_pt100) {
   http_t *http = connect();
   if (!http) {
     set_last_error(no_server_text());
     return -prn_err_no_printer;
   }
-  const int job = cupsCreateJob(http, queue, title, 0, nullptr);
+  cups_option_t *opts = nullptr;
+  int n = 0;
+  if (width_pt100 > 0 && length_pt100 > 0) {
+    // PWG sizes are hundredths of a millimetre; a size of no standard name gets a custom one.
+    const int w = int(int64_t(width_pt100) * 2540 / 7200),
+              l = int(int64_t(length_pt100) * 2540 / 7200);
+    pwg_media_t *m = pwgMediaForSize(w, l);
+    if (m && m->pwg) n = cupsAddOption("media", m->pwg, n, &opts);
+  }
+  if (options) {
+    n = cupsAddOption("orientation-requested", options->landscape ? "4" : "3", n, &opts);
+    const int copies = options->copies > 1 ? options->copies : 1;
+    n = cupsAddOption("copies", std::to_string(copies).c_str(), n, &opts);
+    if (options->media_source[0])
+      n = cupsAddOption("media-source", options->media_source, n, &opts);
+  }
+  const int job = cupsCreateJob(http, queue, title, n, opts);
+  cupsFreeOptions(n, opts);
   if (job <= 0) {
     set_last_error(server_said(queue));
     httpClose(http);
@@ -142,6 +161,25 @@ int cups_submit(const char *queue, const char *title, const char *format, const 
   if (rc < 0) cupsCancelJob2(http, queue, job, 0);
   httpClose(http);
   return rc;
+}
+
+std::vector<std::string> cups_media_sources(const char *queue) {
+  std::vector<std::string> out;
+  http_t *http = connect();
+  if (!http) return out;
+  cups_dest_t *dests = nullptr;
+  const int n = cupsGetDests2(http, &dests);
+  cups_dest_t *d = cupsGetDest(queue, nullptr, n, dests);
+  if (cups_dinfo_t *info = d ? cupsCopyDestInfo(http, d) : nullptr) {
+    if (ipp_attribute_t *a = cupsFindDestSupported(http, d, info, "media-source")) {
+      for (int i = 0; i < ippGetCount(a); ++i)
+        if (const char *v = ippGetString(a, i, nullptr)) out.emplace_back(v);
+    }
+    cupsFreeDestInfo(info);
+  }
+  cupsFreeDests(n, dests);
+  httpClose(http);
+  return out;
 }
 
 }  // namespace prn

@@ -24,13 +24,14 @@ namespace {
 
 // A printer's device context and the document it holds.
 struct printer_dc {
-  prn_printer printer{};   // what it prints to
-  std::string scratch;     // the PDF the context draws into
-  std::string output;      // file and PDF printers: where the document goes
-  std::string title;       // job title
-  bool doc_open = false;   // between start_doc and end_doc or abort_doc
-  bool page_open = false;  // between start_page and end_page
-  int32_t pages = 0;       // pages ended in the open document
+  prn_printer printer{};      // what it prints to
+  std::string scratch;        // the PDF the context draws into
+  std::string output;         // file and PDF printers: where the document goes
+  std::string title;          // job title
+  bool doc_open = false;      // between start_doc and end_doc or abort_doc
+  bool page_open = false;     // between start_page and end_page
+  int32_t pages = 0;          // pages ended in the open document
+  prn_job_options options{};  // what its jobs carry beside the pages
 };
 
 std::mutex lock;                           // guards everything below
@@ -183,6 +184,11 @@ gfx_dc *prn_create_dc(const char *name, int32_t *err) {
 
 gfx_dc *prn_create_dc_paper(const char *name, int32_t width_pt100, int32_t length_pt100,
                             int32_t *err) {
+  return prn_create_dc_job(name, width_pt100, length_pt100, nullptr, err);
+}
+
+gfx_dc *prn_create_dc_job(const char *name, int32_t width_pt100, int32_t length_pt100,
+                          const prn_job_options *options, int32_t *err) {
   prn::set_last_error("");
   prn_printer p;
   int32_t rc = prn_find(name, &p);
@@ -195,15 +201,22 @@ gfx_dc *prn_create_dc_paper(const char *name, int32_t width_pt100, int32_t lengt
   std::lock_guard<std::mutex> g(lock);
   const std::string path = scratch_path();
   int gerr = 0;
-  gfx_dc *dc = path.empty() ? nullptr
-                            : gfx_dc_create_pdf(path.c_str(), p.width_pt100 / 100.0,
-                                                p.length_pt100 / 100.0, prn_dpi, &gerr);
+  prn_job_options o = options ? *options : prn_job_options{};
+  o.media_source[sizeof o.media_source - 1] = 0;
+  if (o.copies < 1) o.copies = 1;
+  o.landscape = o.landscape ? 1 : 0;
+  // Landscape pages are drawn across the paper: the page is as wide as the paper is long.
+  const double across = (o.landscape ? p.length_pt100 : p.width_pt100) / 100.0;
+  const double down = (o.landscape ? p.width_pt100 : p.length_pt100) / 100.0;
+  gfx_dc *dc =
+      path.empty() ? nullptr : gfx_dc_create_pdf(path.c_str(), across, down, prn_dpi, &gerr);
   if (!dc) {
     if (err) *err = prn_err_io;
     return nullptr;
   }
   printer_dc &d = dcs[dc];
   d.printer = p;
+  d.options = o;
   d.scratch = path;
   if (err) *err = prn_ok;
   return dc;
@@ -295,8 +308,9 @@ int32_t prn_end_doc(gfx_dc *dc) {
     if (rc != prn_ok) prn::set_last_error("the file " + job.output + " cannot be written");
     return rc;
   }
-  const int rc = prn::cups_submit(job.printer.name, job.title.c_str(), "application/pdf",
-                                  pdf.data(), pdf.size());
+  const int rc =
+      prn::cups_submit(job.printer.name, job.title.c_str(), "application/pdf", pdf.data(),
+                       pdf.size(), &job.options, job.printer.width_pt100, job.printer.length_pt100);
   return rc > 0 ? prn_ok : -rc;
 }
 
@@ -317,6 +331,36 @@ int32_t prn_doc_pages(const gfx_dc *dc) {
   std::lock_guard<std::mutex> g(lock);
   const printer_dc *d = find(dc);
   return d ? d->pages : 0;
+}
+
+int32_t prn_dc_job_options(const gfx_dc *dc, prn_job_options *out, int32_t *width_pt100,
+                           int32_t *length_pt100) {
+  std::lock_guard<std::mutex> g(lock);
+  const printer_dc *d = find(dc);
+  if (out) *out = d ? d->options : prn_job_options{};
+  if (width_pt100) *width_pt100 = d ? d->printer.width_pt100 : 0;
+  if (length_pt100) *length_pt100 = d ? d->printer.length_pt100 : 0;
+  return d ? prn_ok : prn_err_invalid;
+}
+
+int32_t prn_dc_makes_copies(const gfx_dc *dc) {
+  std::lock_guard<std::mutex> g(lock);
+  const printer_dc *d = find(dc);
+  return d && d->printer.is_cups ? 1 : 0;
+}
+
+int32_t prn_media_sources(const char *name, char *names, int32_t name_room, int32_t max) {
+  prn_printer p;
+  if (!name || prn_find(name, &p) != prn_ok || !p.is_cups || max <= 0) return 0;
+  const std::vector<std::string> all = prn::cups_media_sources(p.name);
+  int32_t n = 0;
+  for (const std::string &s : all) {
+    if (n >= max) break;
+    if (names && name_room > 0)
+      std::snprintf(names + size_t(n) * size_t(name_room), size_t(name_room), "%s", s.c_str());
+    ++n;
+  }
+  return n;
 }
 
 const char *prn_dc_printer(const gfx_dc *dc) {

@@ -31,6 +31,13 @@ struct prn_printer {
   int32_t length_pt100;  // paper length in hundredths of a point
 };
 
+// What a document's job asks of the printer beside its pages.
+struct prn_job_options {
+  int32_t copies;         // copies of the document; 0 or 1 = one
+  int32_t landscape;      // 1 = the pages lie across the paper (the context is wider than high)
+  char media_source[64];  // the tray to take the paper from; "" = the printer's own choice
+};
+
 // What a document is called and where a file printer puts it.
 struct prn_doc_info {
   const char *name;    // job title; null or "" = "Vanta report"
@@ -65,6 +72,22 @@ gfx_dc *prn_create_dc(const char *name, int32_t *err);
 // less keeps the printer's own.
 gfx_dc *prn_create_dc_paper(const char *name, int32_t width_pt100, int32_t length_pt100,
                             int32_t *err);
+// The same with the job's options: in landscape the context's page is length wide and width
+// high. A CUPS job carries the paper ("media", its PWG name), "orientation-requested",
+// "copies" and "media-source"; the file and PDF printers write one copy of the pages as drawn.
+gfx_dc *prn_create_dc_job(const char *name, int32_t width_pt100, int32_t length_pt100,
+                          const prn_job_options *options, int32_t *err);
+// What the context's jobs carry (*out zeroed for an unknown context) -> prn_ok or
+// prn_err_invalid. width and length (may be null): the paper, upright.
+int32_t prn_dc_job_options(const gfx_dc *dc, prn_job_options *out, int32_t *width_pt100,
+                           int32_t *length_pt100);
+// Nonzero when the printer of the context makes the copies itself (a CUPS destination): each
+// page is then drawn once.
+int32_t prn_dc_makes_copies(const gfx_dc *dc);
+// The trays (media sources) the printer has, their names each up to name_room bytes with the
+// NUL, into names[i * name_room] -> how many (at most max); 0 for the file and PDF printers and
+// for a printer that names none.
+int32_t prn_media_sources(const char *name, char *names, int32_t name_room, int32_t max);
 int32_t prn_delete_dc(gfx_dc *dc);  // aborts an open document
 // Nonzero when dc is a printer context made here.
 int32_t prn_is_printer_dc(const gfx_dc *dc);

@@ -1,5 +1,7 @@
 // The print-job layer as a printer driver: a printer's settings as the layer knows them and
 // its device contexts, for the device steps of a selection.
+#include <cstring>
+
 #include "device.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
@@ -31,12 +33,38 @@ void check_mode(const char *, ptr_devmode *mode) {
   if (mode->copies < 1) mode->copies = 1;
 }
 
-int32_t bins(const char *, ptr_bin *, int32_t) {
-  return 0;
+// The printer's trays by their names, numbered from 1 in the printer's order.
+int32_t bins(const char *device, ptr_bin *out, int32_t max) {
+  constexpr int32_t most = 60;
+  char names[most][sizeof(ptr_bin::name)];
+  const int32_t n =
+      prn_media_sources(device, names[0], int32_t(sizeof names[0]), max < most ? max : most);
+  for (int32_t i = 0; out && i < n; ++i) {
+    std::memcpy(out[i].name, names[i], sizeof out[i].name);
+    out[i].name[sizeof out[i].name - 1] = 0;
+    out[i].number = int16_t(i + 1);
+  }
+  return n;
 }
 
-void *create_dc(const char *device, const ptr_devmode *) {
-  gfx_dc *dc = device && *device ? prn_create_dc(device, nullptr) : nullptr;
+// Tenths of a millimetre -> hundredths of a point.
+int32_t tenths_mm_to_pt100(int32_t v) {
+  return v > 0 ? int32_t(int64_t(v) * 7200 / 254) : 0;
+}
+
+// A context on the settings' paper and orientation (the printer's own without settings).
+void *create_dc(const char *device, const ptr_devmode *mode) {
+  if (!device || !*device) return nullptr;
+  prn_job_options o{};
+  o.copies = 1;
+  int32_t width = 0, length = 0;
+  if (mode) {
+    if (mode->fields & ptr_dm_paper_width) width = tenths_mm_to_pt100(mode->paper_width);
+    if (mode->fields & ptr_dm_paper_length) length = tenths_mm_to_pt100(mode->paper_length);
+    o.landscape = (mode->fields & ptr_dm_orientation) && mode->orientation == 2 ? 1 : 0;
+    if ((mode->fields & ptr_dm_copies) && mode->copies > 1) o.copies = mode->copies;
+  }
+  gfx_dc *dc = prn_create_dc_job(device, width, length, &o, nullptr);
   if (dc) gfx_set_bk_mode(dc, gfx_bk_transparent);
   return dc;
 }

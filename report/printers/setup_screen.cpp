@@ -11,6 +11,7 @@
 #include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/access.h"
+#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
@@ -561,6 +562,28 @@ uint32_t ptr_setup_checksum() {
   return total;
 }
 
+namespace {
+
+// The paper-bin list of prompt 39: the printer's bins, each its name, "[[", its number and
+// "]]" (39 characters at most), in the printer's order; at most 60.
+void fill_paper_bins(const printer_state *ps) {
+  if (!ps->device_name[0]) return;
+  ptr_bin bins[60];
+  const int32_t n = ptr_driver_now()->bins(ps->device_name, bins, 60);
+  if (n < 0) return;
+  std::string rows;
+  for (int32_t i = 0; i < n && i < 60; ++i) {
+    std::string row = std::string(bins[i].name, strnlen(bins[i].name, sizeof bins[i].name)) + "[[" +
+                      std::to_string(bins[i].number) + "]]";
+    if (row.size() > 39) row.resize(39);
+    if (i) rows += '\xFF';
+    rows += row;
+  }
+  db_list_prompt(db_list_replace, p::bin, rows.c_str());
+}
+
+}  // namespace
+
 extern "C" {
 
 int32_t load_checks() {
@@ -579,6 +602,7 @@ int32_t load_checks() {
   if (!l.cur_printer) l.cur_printer = 1;
   if (ps->keep_screen != 1) ptr_load_entry(w, ps);
   const printer_entry *e = ptr_entry(l.cur_printer);
+  fill_paper_bins(ps);
   if (ps->device_name[0]) put(p::device, ps->device_name);
   put(p::description, ps->description);
   put(p::station,

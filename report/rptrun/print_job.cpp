@@ -57,16 +57,80 @@ gfx_dc *printer_dc(rpt_state *rs) {
   return static_cast<gfx_dc *>(rs->hdc_printer);
 }
 
+void copy_text(char *dst, size_t room, const std::string &src) {
+  const size_t n = std::min(src.size(), room - 1);
+  std::memcpy(dst, src.data(), n);
+  dst[n] = 0;
+}
+
+const char *device_of(PWS *w) {
+  const printer_state *ps = rpt::printers_of(w);
+  return ps ? ps->device_name : "";
+}
+
 // Tenths of a millimetre -> hundredths of a point.
 int32_t paper_pt100(int32_t tenths_mm) {
   return tenths_mm > 0 ? int32_t(int64_t(tenths_mm) * 7200 / 254) : 0;
 }
 
-// A printer context for the device on the paper the report asks for (the printer's own when
-// it asks for none).
-gfx_dc *new_printer_dc(rpt_state *rs, const char *device) {
-  return prn_create_dc_paper(device, paper_pt100(rs->paper_width), paper_pt100(rs->paper_length),
-                             nullptr);
+// What the selected printer's definition asks of the job: its paper (hundredths of a point,
+// upright; 0 the printer's own), the orientation, the copies and the tray. The report's own
+// paper (rpt_set_paper) goes before the definition's.
+struct job_wish {
+  int32_t width = 0, length = 0;
+  prn_job_options options{};
+};
+
+job_wish wish_of(PWS *w, rpt_state *rs) {
+  job_wish j;
+  const printer_state *ps = rpt::printers_of(w);
+  if (rs->paper_width || rs->paper_length) {
+    j.width = paper_pt100(rs->paper_width);
+    j.length = paper_pt100(rs->paper_length);
+  } else if (ps && ps->paper_width > 0 && ps->paper_length > 0) {
+    // Hundredths of an inch.
+    j.width = int32_t(ps->paper_width) * 72;
+    j.length = int32_t(ps->paper_length) * 72;
+  }
+  j.options.copies = 1;
+  if (!ps) return j;
+  j.options.landscape = (ps->attributes & ptr_attr_landscape) || ps->force_landscape ? 1 : 0;
+  // The copies the definition's driver settings took, else the copies of each page.
+  int32_t copies = ps->copies_wanted;
+  if ((ps->devmode.fields & ptr_dm_copies) && ps->devmode.copies > copies)
+    copies = ps->devmode.copies;
+  j.options.copies = copies > 1 ? copies : 1;
+  // The tray by its name; the number after "[[" is the Windows drivers' and names none here.
+  std::string bin = ps->paper_bin;
+  const size_t mark = bin.find("[[");
+  if (mark != std::string::npos) bin.resize(mark);
+  const size_t b = bin.find_first_not_of(" \t"), e = bin.find_last_not_of(" \t");
+  bin = b == std::string::npos ? "" : bin.substr(b, e - b + 1);
+  copy_text(j.options.media_source, sizeof j.options.media_source, bin);
+  return j;
+}
+
+// A printer context for the device with what the report and the printer's definition ask.
+gfx_dc *new_printer_dc(PWS *w, rpt_state *rs, const char *device) {
+  const job_wish j = wish_of(w, rs);
+  return prn_create_dc_job(device, j.width, j.length, &j.options, nullptr);
+}
+
+// Whether the context was made for another printer or with other settings than are chosen
+// now: a new choice of printer, paper, orientation, copies or tray takes a new context.
+bool other_choice(PWS *w, rpt_state *rs, gfx_dc *dc) {
+  if (!dc) return false;
+  if (std::strcmp(prn_dc_printer(dc), device_of(w)) != 0) return true;
+  const job_wish j = wish_of(w, rs);
+  prn_job_options o{};
+  int32_t width = 0, length = 0;
+  prn_dc_job_options(dc, &o, &width, &length);
+  if (o.landscape != j.options.landscape || o.copies != j.options.copies ||
+      std::strcmp(o.media_source, j.options.media_source) != 0)
+    return true;
+  // A hundredth of a point either way is the same paper.
+  return (j.width && std::abs(width - j.width) > 100) ||
+         (j.length && std::abs(length - j.length) > 100);
 }
 
 // Whether the context is on other paper than the report asks for.
@@ -80,11 +144,6 @@ bool other_paper(rpt_state *rs, gfx_dc *dc) {
   const int32_t h = tenths(gfx_dc_caps(dc, gfx_cap_physicalheight));
   return (rs->paper_width && std::abs(w - rs->paper_width) > 1) ||
          (rs->paper_length && std::abs(h - rs->paper_length) > 1);
-}
-
-const char *device_of(PWS *w) {
-  const printer_state *ps = rpt::printers_of(w);
-  return ps ? ps->device_name : "";
 }
 
 int32_t start_doc(rpt_state *rs) {
@@ -114,12 +173,6 @@ int32_t screen_dpi_y(PWS *w) {
   return v > 0 ? v : 96;
 }
 
-void copy_text(char *dst, size_t room, const std::string &src) {
-  const size_t n = std::min(src.size(), room - 1);
-  std::memcpy(dst, src.data(), n);
-  dst[n] = 0;
-}
-
 }  // namespace
 
 namespace rpt {
@@ -147,14 +200,16 @@ int32_t printer_cpi(PWS *w) {
 
 gfx_dc *printer_context(PWS *w, rpt_state *rs) {
   if (!rs->to_printer || rs->to_screen || rs->to_file) return nullptr;
-  // A context left from an earlier report on other paper is made again on this report's.
-  if (rs->hdc_printer && !rs->doc_started && other_paper(rs, printer_dc(rs))) {
+  // A context left from an earlier report, made for another printer or on other paper, is
+  // made again for this report's.
+  if (rs->hdc_printer && !rs->doc_started &&
+      (other_paper(rs, printer_dc(rs)) || other_choice(w, rs, printer_dc(rs)))) {
     prn_delete_dc(printer_dc(rs));
     rs->hdc_printer = nullptr;
   }
   if (!rs->hdc_printer) {
     const char *device = device_of(w);
-    if (*device) rs->hdc_printer = new_printer_dc(rs, device);
+    if (*device) rs->hdc_printer = new_printer_dc(w, rs, device);
   }
   return printer_dc(rs);
 }
@@ -213,6 +268,12 @@ int32_t setup_printer(int32_t mode) {
   if (rs->to_printer && !rs->doc_started) {
     const int32_t screen_y = screen_dpi_y(w);
     if (mode == 0) {
+      // A context made before another printer or other settings were chosen is not used.
+      if (printer_dc(rs) &&
+          (other_paper(rs, printer_dc(rs)) || other_choice(w, rs, printer_dc(rs)))) {
+        prn_delete_dc(printer_dc(rs));
+        rs->hdc_printer = nullptr;
+      }
       bool started = printer_dc(rs) && start_doc(rs) > 0;
       if (!started && printer_dc(rs)) {
         // The old context's document is ended first.
@@ -228,7 +289,7 @@ int32_t setup_printer(int32_t mode) {
           return 0;
         }
         if (printer_dc(rs)) prn_delete_dc(printer_dc(rs));
-        rs->hdc_printer = new_printer_dc(rs, device.c_str());
+        rs->hdc_printer = new_printer_dc(w, rs, device.c_str());
         if (!rs->hdc_printer || start_doc(rs) <= 0) {
           const std::string why = prn_last_error();
           say_printer_error(why.empty() ? "Printer name is invalid for " + device
@@ -262,7 +323,7 @@ int32_t setup_printer(int32_t mode) {
       // The job is started once more on a new context, then it is an error.
       rs->doc_started = 0;
       if (dc) prn_delete_dc(dc);
-      rs->hdc_printer = device.empty() ? nullptr : new_printer_dc(rs, device.c_str());
+      rs->hdc_printer = device.empty() ? nullptr : new_printer_dc(w, rs, device.c_str());
       dc = printer_dc(rs);
       if (dc && start_doc(rs) > 0 && prn_start_page(dc) == prn_ok) {
         rs->doc_started = rs->page_started = 1;

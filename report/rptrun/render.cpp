@@ -584,7 +584,7 @@ uint16_t print_page(int32_t, int16_t mode, void *) {
   rs->saved_page_length = rs->page_length;
   rs->saved_page_width = rs->page_width;
   page_renderer pr{w, rs, e, rpt::printers_of(w)};
-  const int32_t copies = pr.ps && pr.ps->copies_wanted ? pr.ps->copies_wanted : 1;
+  int32_t copies = pr.ps && pr.ps->copies_wanted ? pr.ps->copies_wanted : 1;
   for (int32_t copy = 0; copy < copies && !rs->print_error; ++copy) {
     ++rs->pages_printed;
     if (!(rs->env_flags_copy & env_no_output_name)) {
@@ -609,6 +609,8 @@ uint16_t print_page(int32_t, int16_t mode, void *) {
     }
     setup_printer(0);
     if (!rs->hdc_printer || !rs->page_started) return page_return;
+    // A printer that makes the copies itself gets each page once, the copies with the job.
+    if (prn_dc_makes_copies(static_cast<gfx_dc *>(rs->hdc_printer))) copies = 1;
     if (!pr.lay_out_printer_page()) return page_return;
     const bool more = pr.render_lines();
     pr.end_printed_page();

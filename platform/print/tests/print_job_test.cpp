@@ -117,6 +117,66 @@ TEST(print_job, ACupsQueueGetsPdfJobsAndRawJobsAsSent) {
   prn_set_server(nullptr);
 }
 
+// The job's options reach the server with the job: the paper by its PWG name, the orientation,
+// the copies and the tray; each page is sent once (the server makes the copies), laid across
+// the paper in landscape. The PDF printer lays its pages the same way.
+TEST(print_job, TheJobCarriesPaperOrientationCopiesAndTray) {
+  CupsServer cups({"office"});
+  ASSERT_TRUE(cups.running());
+  prn_set_server(cups.address().c_str());
+  char trays[4][64] = {};
+  const int32_t n = prn_media_sources("office", trays[0], 64, 4);
+  ASSERT_GE(n, 2) << "the queue's two input slots";
+  struct {
+    int32_t width, length, landscape, copies;
+    const char *tray, *media, *orientation;
+  } cases[] = {
+      {61200, 100800, 1, 3, trays[1], "na_legal_8.5x14in", "landscape"},
+      {59528, 84189, 0, 1, "", "iso_a4_210x297mm", "portrait"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.media);
+    prn_job_options o{};
+    o.copies = c.copies;
+    o.landscape = c.landscape;
+    std::snprintf(o.media_source, sizeof o.media_source, "%s", c.tray);
+    gfx_dc *dc = prn_create_dc_job("office", c.width, c.length, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(prn_dc_makes_copies(dc), 1);
+    const int32_t across = gfx_dc_caps(dc, gfx_cap_physicalwidth);
+    const int32_t down = gfx_dc_caps(dc, gfx_cap_physicalheight);
+    EXPECT_EQ(across > down, c.landscape == 1) << across << " x " << down;
+    print_pages(dc, "options", nullptr, 2);
+    ASSERT_TRUE(cups.wait_idle());
+    const auto job = cups.last_job("office");
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(job.count("media") ? job.at("media") : "", c.media);
+    EXPECT_EQ(job.count("orientation-requested") ? job.at("orientation-requested") : "",
+              c.orientation);
+    EXPECT_EQ(job.count("copies") ? job.at("copies") : "", std::to_string(c.copies));
+    if (*c.tray) {
+      EXPECT_EQ(job.count("media-source") ? job.at("media-source") : "", c.tray);
+    }
+    prn_delete_dc(dc);
+  }
+  TempFolder folder;
+  const std::string out = folder.file("across.pdf");
+  prn_job_options o{};
+  o.landscape = 1;
+  o.copies = 2;
+  gfx_dc *dc = prn_create_dc_job(prn_pdf_printer, 61200, 100800, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(prn_dc_makes_copies(dc), 0) << "the PDF printer makes no copies of its own";
+  print_pages(dc, "across", out.c_str(), 1);
+  double w = 0, h = 0;
+  ASSERT_TRUE(pdf_page_size(out, 1, &w, &h));
+  EXPECT_NEAR(w, 1008, 1);
+  EXPECT_NEAR(h, 612, 1);
+  prn_delete_dc(dc);
+  EXPECT_EQ(prn_media_sources(prn_pdf_printer, trays[0], 64, 4), 0);
+  prn_set_server(nullptr);
+}
+
 // A job the server does not take says why, in the server's words: a queue that rejects jobs, a
 // queue that is not there, and then the server gone.
 TEST(print_job, AJobNotTakenSaysWhyInTheServersWords) {

@@ -45,7 +45,14 @@ up_file *station_store() {
   return station_file;
 }
 
-std::string station_section() {
+// The station's id names the section of its other settings: the id itself is kept in the
+// section of no id, where a start that knows no id yet finds it.
+bool is_station_id_key(const char *key) {
+  return key && str_compare_nocase(key, "STATION ID") == 0;
+}
+
+std::string station_section(const char *key) {
+  if (is_station_id_key(key)) return "station";
   const char *id = globals_block()->station_id;
   std::string s(id, strnlen(id, sizeof globals_block()->station_id));
   return s.empty() ? std::string("station") : "station " + s;
@@ -83,7 +90,7 @@ char *acc_station_get(const char *key, char *out, int32_t max) {
   if (!key || !*key) return out;
   std::lock_guard<std::mutex> g(station_lock);
   up_file *f = station_store();
-  const char *v = f ? up_file_get(f, station_section().c_str(), key) : nullptr;
+  const char *v = f ? up_file_get(f, station_section(key).c_str(), key) : nullptr;
   if (v) str_copy_lines(v, out, max);
   return out;
 }
@@ -93,7 +100,14 @@ int32_t acc_station_set(const char *key, const char *value) {
   std::lock_guard<std::mutex> g(station_lock);
   up_file *f = station_store();
   if (!f) return up_io_error;
-  return up_file_set(f, station_section().c_str(), key, value);
+  return up_file_set(f, station_section(key).c_str(), key, value);
+}
+
+void acc_load_station_id() {
+  char id[sizeof globals_block()->station_id];
+  acc_station_get("STATION ID", id, int32_t(sizeof id) - 1);
+  global_block *g = globals_block();
+  std::memcpy(g->station_id, id, sizeof id);
 }
 
 void acc_set_station_folder(const char *folder) {

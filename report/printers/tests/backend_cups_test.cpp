@@ -8,6 +8,7 @@
 #include "common/rt/access.h"
 #include "platform/print/print_job.h"
 #include "report/printers/backend.h"
+#include "report/printers/device.h"
 #include "report/printers/printer_list.h"
 #include "report/printers/printers.h"
 #include "testsupport/cups_server.h"
@@ -71,6 +72,26 @@ TEST_F(cups_backend, ListsTheServersQueuesAndSelectsThem) {
     EXPECT_STREQ(ptr_entry(l.cur_printer)->name, "receipts");
   }
   for (int i = 0; i < msg_log_count(); ++i) ADD_FAILURE() << "said: " << msg_log_text(i);
+}
+
+// The paper bins of a queue are its trays, numbered in the server's order; a bin text names one
+// by its name, and the PDF printer has none.
+TEST_F(cups_backend, AQueuesTraysAreItsPaperBins) {
+  CupsServer cups({"office"});
+  ASSERT_TRUE(cups.running());
+  prn_set_server(cups.address().c_str());
+  const ptr_driver *d = ptr_print_job_driver();
+  ptr_bin bins[60];
+  const int32_t n = d->bins("office", bins, 60);
+  ASSERT_GE(n, 2) << "the queue's two input slots";
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(bins[i].number, i + 1);
+    EXPECT_GT(std::strlen(bins[i].name), 0u);
+  }
+  const std::string second = std::string(bins[1].name) + "[[9]]";
+  EXPECT_EQ(ptr_bin_number(second.c_str(), bins, n, 7), 2);
+  EXPECT_EQ(ptr_bin_number("no such tray[[9]]", bins, n, 7), 9);
+  EXPECT_EQ(d->bins(prn_pdf_printer, bins, 60), 0);
 }
 
 TEST_F(cups_backend, WithoutAServerThePdfAndFilePrintersRemain) {

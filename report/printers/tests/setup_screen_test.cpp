@@ -337,6 +337,13 @@ TEST_F(setup_screen, OnlyAnOperatorSetsTheStationId) {
   acc_station_get("STATION ID", id, 39);
   EXPECT_STREQ(id, "ST9");
   EXPECT_TRUE(change_log().empty());
+  // A setting of the new id, then a new start, which knows no id until it reads it.
+  ASSERT_EQ(acc_station_set("DEFAULT PRINTER", "77"), 0);
+  globals_block()->station_id[0] = 0;
+  acc_load_station_id();
+  EXPECT_STREQ(globals_block()->station_id, "ST9");
+  char printer[8] = "";
+  EXPECT_STREQ(acc_station_get("DEFAULT PRINTER", printer, 7), "77") << "under the id read";
 }
 
 TEST_F(setup_screen, ApplyChangesTheListedPrinterAndStoresNothing) {

@@ -174,6 +174,57 @@ TEST_F(render, AReportToACupsQueueArrivesAsAPdfOfItsPages) {
   prn_set_server(nullptr);
 }
 
+// The printer definition's paper, orientation, copies and tray go with the job to the print
+// server, which makes the copies: each page is sent once. A report after another printer was
+// chosen prints there, not on the context of the report before.
+TEST_F(render, TheDefinitionsSettingsGoWithTheJobAndANewChoiceIsTaken) {
+  CupsServer cups({"office", "annex"});
+  ASSERT_TRUE(cups.running());
+  prn_set_server(cups.address().c_str());
+  char trays[4][64] = {};
+  ASSERT_GE(prn_media_sources("office", trays[0], 64, 4), 2);
+  begin(66, 85);
+  print_to("office");
+  printer->paper_width = 850;
+  printer->paper_length = 1400;
+  printer->attributes |= ptr_attr_landscape;
+  printer->copies_wanted = 2;
+  std::snprintf(printer->paper_bin, sizeof printer->paper_bin, "%.40s[[2]]", trays[1]);
+  three_line_pages(2);
+  ASSERT_TRUE(cups.wait_idle());
+  auto job = cups.last_job("office");
+  EXPECT_EQ(job["media"], "na_legal_8.5x14in");
+  EXPECT_EQ(job["orientation-requested"], "landscape");
+  EXPECT_EQ(job["copies"], "2");
+  EXPECT_EQ(job["media-source"], trays[1]);
+  EXPECT_EQ(rs->pages_printed, 2) << "the server makes the copies";
+  TempFolder folder;
+  const std::string got = folder.file("got.pdf");
+  { std::ofstream(got, std::ios::binary) << cups.printed("office"); }
+  EXPECT_EQ(pdf_pages(got), 2);
+  double width = 0, height = 0;
+  ASSERT_TRUE(pdf_page_size(got, 1, &width, &height));
+  EXPECT_NEAR(width, 1008, 1) << "laid across the legal paper";
+  EXPECT_NEAR(height, 612, 1);
+
+  // Another printer, portrait, one copy, no tray, for the next report of the work space.
+  const size_t before = cups.printed("office").size();
+  begin(66, 85);
+  print_to("annex");
+  printer->attributes &= ~ptr_attr_landscape;
+  printer->copies_wanted = 1;
+  printer->paper_bin[0] = 0;
+  printer->paper_length = 1100;
+  three_line_pages(1);
+  ASSERT_TRUE(cups.wait_idle());
+  EXPECT_EQ(cups.printed("office").size(), before) << "nothing more on the printer before";
+  job = cups.last_job("annex");
+  EXPECT_EQ(job["media"], "na_letter_8.5x11in");
+  EXPECT_EQ(job["orientation-requested"], "portrait");
+  EXPECT_EQ(job["copies"], "1");
+  prn_set_server(nullptr);
+}
+
 TEST_F(render, EndPrintBeforeTheLastPageLeavesTheJobOpen) {
   TempFolder folder;
   const std::string pdf = folder.file("open.pdf");

@@ -149,6 +149,7 @@ void reset_entry_screen(PWS *w, int16_t db) {
   w->cur_prompt = 1;
   w->cur_line = 1;
   b->kept.memo_dma = 0;
+  b->memo_counted = 0;
   jrn_put(b->pmt[jl_mode], "Add:");
   menu_set_caption("General Journal");
   if (b->kept.import_running) gj_import_filename();
@@ -241,6 +242,7 @@ int32_t gj_ini() {
       load_entry(w, db);
       b->kept.memo_dma = memo;
     }
+    b->memo_counted = 0;
     jrn_put(b->pmt[jl_mode], "Add:");
     jrn_put(b->pmt[jl_NO], jrn_proposed_number(b, db));
     jrn_put(b->pmt[jl_DT], b->default_date_text);

@@ -83,6 +83,7 @@ struct journal_block {
   uint16_t name_error, account_error, memorize_request, stay_request, copy_request, inventory_error,
       refiled, edit_mode, changed, reset_count, work_day, screen_kind, void_shown, void_banner,
       period_override;
+  uint16_t memo_counted;  // the entry shown counted its use of memo_dma when first filed
   uint16_t balance_line;  // the line balance mode put the balancing account on (0 = none)
   char heading[100];
   char default_date_text[10];
@@ -120,6 +121,12 @@ std::string jrn_proposed_number(journal_block *b, int16_t db);
 // Blank-entry reset, and the entry shown from doc_dma.
 void reset_entry_screen(PWS *w, int16_t db);
 int32_t load_entry(PWS *w, int16_t db);
+// The address line "#" of a name record.
+std::string jrn_address_line(memory_module *name);
+// Steps ('N' next, 'P' previous) to the next entry of this journal that matches the search and
+// shows it, or lists them all ('G') and shows the one chosen; at the end says so and empties the
+// screen, keeping the search.
+int32_t browse_entries(PWS *w, int16_t db, char mode);
 // Whether the prompt is one of the journal's own search criteria (prompt mode) -> 0 when it is;
 // other prompts: 1 when the search library declines them.
 int32_t match_entry(PWS *w, int16_t db, bool prompt_mode);
@@ -178,5 +185,7 @@ int32_t gj_flag();
 int32_t gj_did_it_change();
 int32_t gj_superedit_tj();
 int32_t gj_say_void();
-int32_t gj_mmd();
+// The next entry of this journal that matches the search (restart: from the first), null at
+// the end; the caller owns the record.
+memory_module *gj_mmd(uint16_t database, uint16_t restart);
 int32_t gj_import_filename();

@@ -179,9 +179,8 @@ int32_t load_entry(PWS *w, int16_t db) {
       return 0;
     }
     // Locked for the change; another screen holding it is said by the lock test.
-    if (TestLock(db, lo, hi, lock_test_keep | lock_test_tell, nullptr, 0, &r) != 0 || !r ||
-        acc_rec_fileno(r) != jrn_file(db)) {
-      if (r) sb_free_module(r);
+    if (TestLock(db, lo, hi, lock_test_tell, nullptr, 0, nullptr) != 0 ||
+        !(r = rcredlf(db, lo, hi, jrn_file(db)))) {
       b->changed = b->edit_mode = 0;
       return 0;
     }

@@ -150,6 +150,8 @@ void reset_entry_screen(PWS *w, int16_t db) {
   w->cur_line = 1;
   b->kept.memo_dma = 0;
   b->memo_counted = 0;
+  // A new entry has no transaction for the transaction screen.
+  b->tj_dma = 0;
   jrn_put(b->pmt[jl_mode], "Add:");
   menu_set_caption("General Journal");
   if (b->kept.import_running) gj_import_filename();

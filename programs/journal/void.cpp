@@ -179,12 +179,16 @@ int32_t gj_delet() {
     }
     return 0;
   };
+  // The question follows the entry as the user sees it; what is done follows the entry as
+  // locked, which another screen may have voided or un-voided meanwhile.
+  const bool shown_voided = b->void_shown != 0;
   gj_did_it_change();
   // Another screen holds the entry (said by the lock test), or the change was refused.
   if (!b->edit_mode || !b->doc_rec) return give_up();
   const bool voided = (jrn_flags(b->doc_rec) & jrn_flag_void) != 0;
   char answer[4] = "Q";
-  const char chosen = static_cast<char>(voided ? acc_ask_unvoid(answer) : acc_ask_void(answer));
+  const char chosen =
+      static_cast<char>(shown_voided ? acc_ask_unvoid(answer) : acc_ask_void(answer));
   if (chosen != 'V' && chosen != 'U' && chosen != 'D') return give_up();
   if (!period_allows(b, chosen)) return give_up();
   if (chosen == 'D' && !up_has_right(cls, item, right_delete)) {

@@ -10,6 +10,7 @@
 #include "common/input.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint32_t right_change = 0x4;
-constexpr uint32_t pws2_no_show = 0x8000;  // the caller paints the screen itself
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -267,7 +267,7 @@ int32_t load_entry(PWS *w, int16_t db) {
   str_copy(number.c_str(), w->last_doc_key, 99);
   str_copy(number.c_str(), w->last_doc_key2, 99);
   w->last_doc_flag = number.empty() ? 0 : 1;
-  if (!(w->pws_flags2 & pws2_no_show)) scrndspl(7);
+  if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   // The caption's date with a two-digit year: "12282026" -> "12/28/26".
   const std::string d = jrn_text(b->pmt[jl_DT]);
   std::string shown_date;

@@ -172,9 +172,9 @@ int32_t gj_delet() {
     b->changed = kept_changed;
     if (!kept_edit) {
       free_module(b->doc_rec);
-      w->pws_flags2 |= 0x8000;
+      w->pws_flags2 |= pws2_no_start_repaint;
       load_entry(w, db);
-      w->pws_flags2 &= ~0x8000u;
+      w->pws_flags2 &= ~pws2_no_start_repaint;
       show_mode(b, "Select:");
     }
     return 0;

@@ -7,6 +7,7 @@
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
 // Commands, one a line:
 //   keys TEXT    the keys of TEXT typed ("\t" Tab, "\r" Enter, "\F" F10, "\V" F8), headless only
+//   site TEXT    the site key of the company ("HALVERSEN")
 //   answer TEXT  the answer the next question gets (headless; in the window the user types it
 //                into the question's box)
 //   wait         until the screen waits for its keys again
@@ -203,6 +204,8 @@ int main(int argc, char **argv) {
     } else if (command == "entry" && in >> what) {
       std::string path;
       rc = in >> path && write_entry_text(db, what, path) ? session_ok : session_refused;
+    } else if (command == "site" && in >> what) {
+      rc = up_store_set("", "SITE KEY", what.c_str()) == up_ok ? session_ok : session_refused;
     } else if (command == "answer" && in >> what) {
       msg_script_answer(what.c_str());
     } else if (command == "say") {

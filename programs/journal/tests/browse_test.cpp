@@ -22,6 +22,7 @@
 #include "entry_fixture.h"
 #include "host/session.h"
 #include "screen/drive/drive.h"
+#include "testsupport/item_company.h"
 
 namespace {
 
@@ -296,6 +297,28 @@ TEST_F(JournalBrowse, AMemorizedEntryComesUpAsANewOne) {
   EXPECT_EQ(jrn_block(w)->doc_dma, 0);
   EXPECT_EQ(jrn_block(w)->kept.memo_dma, memo);
   session_answer("Y");
+  leave(w);
+}
+
+TEST_F(JournalBrowse, AnInventoryLineShowsItsItemQuantityAndUnitPrice) {
+  const int64_t item = file_test_item(db_, {"ROSE", "Roses"});
+  ASSERT_NE(item, 0);
+  PWS *w = open("IC");
+  ASSERT_NE(w, nullptr);
+  enter(w, {"6001"},
+        {{0, "", "3000", "roses out", 0, "", "2", item},
+         {1, "2300"},
+         {2, "700", "", "", 0, "0", ""}});
+  file(w);
+  ASSERT_NE(entry("6001", jrn_inventory), 0) << msg_log_text(msg_log_count() - 1);
+  type_number(w, "6001");
+  EXPECT_EQ(column(w, "QO", 3), "2||");
+  EXPECT_EQ(column(w, "QU", 3), "||0");
+  EXPECT_EQ(value(w, "IN"), "ROSE");
+  EXPECT_EQ(link(w, "IN"), item);
+  // The line's amount over its quantity, four decimals (a line without one counts one); a
+  // quantity of 0 leaves it empty.
+  EXPECT_EQ(column(w, "UP", 3), "150000|230000|");
   leave(w);
 }
 

@@ -286,9 +286,12 @@ bool write_entry(PWS *w, int16_t db) {
   b->doc_dma = dma;
 
   if (const int64_t memo = b->kept.memo_dma) {
-    if (memory_module *m =
-            rcredlf(db, low_word(memo), high_word(memo), dadfil(db, jrn_memorized_table))) {
-      fld_put_dint(doc, jrn_fld_memorized, 0, low_word(memo), high_word(memo));
+    // A refile keeps the link; only a new use of the memorized entry counts.
+    fld_put_dint(doc, jrn_fld_memorized, 0, low_word(memo), high_word(memo));
+    memory_module *m = b->memo_counted ? nullptr
+                                       : rcredlf(db, low_word(memo), high_word(memo),
+                                                 dadfil(db, jrn_memorized_table));
+    if (m) {
       const int64_t used = fld_dint(m, -6, 2) + 1;
       fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
       const int64_t limit = fld_dint(m, -4, 2);

@@ -149,9 +149,12 @@ void reset_entry_screen(PWS *w, int16_t db) {
   w->cur_prompt = 1;
   w->cur_line = 1;
   b->kept.memo_dma = 0;
+  b->memo_counted = 0;
+  // A new entry has no transaction for the transaction screen.
+  b->tj_dma = 0;
   jrn_put(b->pmt[jl_mode], "Add:");
   menu_set_caption("General Journal");
-  if (b->kept.import_running) gj_import_filename();
+  if (b->import.running) gj_import_filename();
 }
 
 int32_t gj_ini() {
@@ -166,6 +169,7 @@ int32_t gj_ini() {
     w->lib_data[lib_slot::journal] = b;
     msg_version("12.2(F)", "GJ");
     b->wip_account.gl_account = -1;
+    b->import.handle = -1;
   }
   b->kept.job_screen = acc_screen_is(0, "INVJOB", 0) ? 1 : 0;
   const char *screen = get_screen_name(0);
@@ -241,6 +245,7 @@ int32_t gj_ini() {
       load_entry(w, db);
       b->kept.memo_dma = memo;
     }
+    b->memo_counted = 0;
     jrn_put(b->pmt[jl_mode], "Add:");
     jrn_put(b->pmt[jl_NO], jrn_proposed_number(b, db));
     jrn_put(b->pmt[jl_DT], b->default_date_text);
@@ -316,8 +321,8 @@ int32_t gj_clear() {
   free_module(b->old_tj);
   b->doc_dma = 0;
   acc_goto_page(1);
-  if (b->kept.import_running && !msg_ask(0x100400, "Continue processing import file", 10, 20))
-    b->kept.import_running = 0;
+  if (b->import.running && !msg_ask(0x100400, "Continue processing import file", 10, 20))
+    jrn_import_end(b);
   reset_entry_screen(w, static_cast<int16_t>(w->db_number));
   w->last_doc_key[0] = 0;
   w->last_doc_key2[0] = 0;
@@ -364,7 +369,7 @@ int32_t gj_quit() {
       return 0;
     }
     w->pws_flags3 |= kept;
-    b->kept.import_running = 0;
+    jrn_import_end(b);
     free_module(b->old_tj);
     free_module(b->doc_rec);
     free_module(b->search_tmp);

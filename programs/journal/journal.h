@@ -66,8 +66,21 @@ struct jrn_kept {
   char saved_key[100];      // last-document keys of the caller, put back by quit
   char saved_key2[100];
   int16_t saved_flag;
-  uint16_t keys_saved;      // ini saved them
-  uint16_t import_running;  // an import file is being read
+  uint16_t keys_saved;  // ini saved them
+};
+
+// The import file a journal screen is bringing entries in from (one per work space: two
+// screens never share a file position). Lines are read one at a time; the current one waits
+// here for the entry it starts.
+constexpr int32_t jrn_import_line_room = 5000;
+struct jrn_import {
+  uint16_t running;                 // an import file is being read
+  int32_t handle;                   // its sequential file (-1 closed)
+  char line[jrn_import_line_room];  // the line read last, not yet placed
+  int32_t line_no;                  // its number in the file (from 1)
+  char name_id[20];                 // the current entry's name ID ("ZZZZ" none yet)
+  uint16_t looked_up;               // the entry's name was looked up
+  uint16_t at_end;                  // the line buffer holds no line: the file is done
 };
 
 struct journal_block {
@@ -83,6 +96,7 @@ struct journal_block {
   uint16_t name_error, account_error, memorize_request, stay_request, copy_request, inventory_error,
       refiled, edit_mode, changed, reset_count, work_day, screen_kind, void_shown, void_banner,
       period_override;
+  uint16_t memo_counted;  // the entry shown counted its use of memo_dma when first filed
   uint16_t balance_line;  // the line balance mode put the balancing account on (0 = none)
   char heading[100];
   char default_date_text[10];
@@ -91,6 +105,7 @@ struct journal_block {
   uint16_t search_bang, search_mode;
   uint8_t key[jrn_key_room];
   jrn_kept kept;
+  jrn_import import;
 };
 
 // The block of w's journal slot, null when ini made none.
@@ -120,12 +135,26 @@ std::string jrn_proposed_number(journal_block *b, int16_t db);
 // Blank-entry reset, and the entry shown from doc_dma.
 void reset_entry_screen(PWS *w, int16_t db);
 int32_t load_entry(PWS *w, int16_t db);
+// The address line "#" of a name record.
+std::string jrn_address_line(memory_module *name);
+// Steps ('N' next, 'P' previous) to the next entry of this journal that matches the search and
+// shows it, or lists them all ('G') and shows the one chosen; at the end says so and empties the
+// screen, keeping the search.
+int32_t browse_entries(PWS *w, int16_t db, char mode);
 // Whether the prompt is one of the journal's own search criteria (prompt mode) -> 0 when it is;
 // other prompts: 1 when the search library declines them.
 int32_t match_entry(PWS *w, int16_t db, bool prompt_mode);
 
 // Lines of the entry on the screen: the longest of its line columns.
 int32_t jrn_line_count(journal_block *b);
+
+// Import files
+//
+// Ends a running import of the screen: its file closed.
+void jrn_import_end(journal_block *b);
+// An amount text ("12.5", "-3", "1,234.56") in hundredths, exactly (beyond two decimals rounded
+// half away from zero): false when it is not a number.
+bool jrn_import_cents(const char *text, int64_t *cents);
 
 // Posting
 //
@@ -178,5 +207,7 @@ int32_t gj_flag();
 int32_t gj_did_it_change();
 int32_t gj_superedit_tj();
 int32_t gj_say_void();
-int32_t gj_mmd();
+// The next entry of this journal that matches the search (restart: from the first), null at
+// the end; the caller owns the record.
+memory_module *gj_mmd(uint16_t database, uint16_t restart);
 int32_t gj_import_filename();

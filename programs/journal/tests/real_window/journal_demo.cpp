@@ -6,14 +6,18 @@
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
 // Commands, one a line:
-//   keys TEXT    the keys of TEXT typed ("\t" Tab, "\r" Enter, "\F" F10), headless only
+//   keys TEXT    the keys of TEXT typed ("\t" Tab, "\r" Enter, "\F" F10, "\V" F8), headless only
+//   site TEXT    the site key of the company ("HALVERSEN")
+//   answer TEXT  the answer the next question gets (headless; in the window the user types it
+//                into the question's box)
 //   wait         until the screen waits for its keys again
 //   shot PATH    the main window as drawn, as a PNG
 //   text PATH    what the window shows of the journal's lines and totals, one cell a line
 //                ("DR 1: 100.00"), read from what it last presented
 //   entry NO PATH  the filed general-journal entry numbered NO as its record and transaction
 //                keep it: its descriptions ("DS 1: Rent") and the transaction's lines with the
-//                account number and the amount ("line 1: 1000 10000"), one a line
+//                account number and the amount ("line 1: 1000 10000"), one a line, and
+//                whether it is voided ("voided: 1")
 //   say TEXT     prints TEXT at once
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
@@ -36,6 +40,7 @@
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "entry_record.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
 #include "journal.h"
 #include "screen/drive/drive.h"
@@ -68,15 +73,15 @@ std::string unescape(const std::string &s) {
   return out;
 }
 
-// The keys of a step: "\F" is F10, the rest as session_keys types it.
+// The keys of a step: "\F" is F10, "\V" F8, the rest as session_keys types it.
 int32_t type_keys(session *s, PWS *w, const std::string &keys) {
   std::string run;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys.compare(i, 2, "\\F") == 0) {
+    if (keys.compare(i, 2, "\\F") == 0 || keys.compare(i, 2, "\\V") == 0) {
       if (!run.empty() && session_keys(s, w, unescape(run).c_str()) != session_ok)
         return session_refused;
       run.clear();
-      if (session_key(s, w, 320) != session_ok) return session_refused;
+      if (session_key(s, w, keys[i + 1] == 'F' ? 320 : 318) != session_ok) return session_refused;
       ++i;
     } else {
       run += keys[i];
@@ -100,6 +105,7 @@ bool write_entry_text(int16_t db, const std::string &number, const std::string &
   out << "NO: " << text_of(r, jrn_fld_number, 0) << '\n';
   for (int16_t n = 1; n <= fld_text_count(r, jrn_fld_description); ++n)
     out << "DS " << n << ": " << text_of(r, jrn_fld_description, n) << '\n';
+  out << "voided: " << ((jrn_flags(r) & jrn_flag_void) ? 1 : 0) << '\n';
   const int64_t tj = fld_dint(r, jrn_fld_number, 1);
   sb_free_module(r);
   trn_entry head{};
@@ -123,7 +129,7 @@ bool write_text(PWS *w, const std::string &path, int source) {
   for (const char *label : {"AC", "DR", "CR", "DS"})
     for (int line = 1; line <= 3; ++line)
       out << label << ' ' << line << ": " << screen_text_cell(t, label, line) << '\n';
-  for (const char *label : {"TD", "TC", "NO", "@"})
+  for (const char *label : {"TD", "TC", "NO", "@", "FL", "BV"})
     out << label << ": " << screen_text_cell(t, label) << '\n';
   return static_cast<bool>(out);
 }
@@ -148,6 +154,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
     return 1;
   }
+  // In the window the questions are asked there, in a box the user types the answer into.
+  if (sdl) msg_set_backend(host_dialog_backend);
   const auto db = static_cast<int16_t>(db_current());
   up_define_store_tables(db);
   get_define_tables(db);
@@ -196,6 +204,10 @@ int main(int argc, char **argv) {
     } else if (command == "entry" && in >> what) {
       std::string path;
       rc = in >> path && write_entry_text(db, what, path) ? session_ok : session_refused;
+    } else if (command == "site" && in >> what) {
+      rc = up_store_set("", "SITE KEY", what.c_str()) == up_ok ? session_ok : session_refused;
+    } else if (command == "answer" && in >> what) {
+      msg_script_answer(what.c_str());
     } else if (command == "say") {
       std::getline(in >> std::ws, what);
       std::printf("%s\n", what.c_str());

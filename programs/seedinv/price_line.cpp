@@ -316,12 +316,12 @@ double GetSeedPrice(PWS *w, int16_t db, memory_module *record, uint32_t lo, uint
     }
   }
 
-  // The block keeps the unit-price prompt of the invoice screen; the other three columns serve
-  // only the site price file's document total, which the price does not depend on.
-  const uint16_t up = block->shared.pmt_cache[seedinv_UP];
+  // The invoice screen's quantity, item, package and unit-price prompts, from the block's cache.
+  const uint16_t *pmt = block->pmt_cache;
   double price = 0;
   calc_price_line(item, lot, unit, unit, quantity, cust_class.c_str(), &contract,
                   contract_unit.c_str(), contract_class.c_str(), &item_at, &lot_at, &price,
-                  line_package, 0, 0, 0, up);
+                  line_package, pmt[seedinv_QS], pmt[seedinv_IN], pmt[seedinv_PK],
+                  pmt[seedinv_UP]);
   return price;
 }

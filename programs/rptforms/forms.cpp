@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int32_t slot = 100;       // bytes of one name in the list
-constexpr size_t name_max = 98;     // characters of a name kept
+constexpr int32_t slot = 100;    // bytes of one name in the list
+constexpr size_t name_max = 98;  // characters of a name kept
 constexpr char extension[] = ".R$G";
 
 std::string without_trailing_slash(std::string dir) {
@@ -55,8 +55,7 @@ std::vector<std::string> rg_list_forms(const std::string &folder) {
   std::vector<std::string> names;
   const std::string pattern = without_trailing_slash(folder_path(folder)) + "/*" + extension;
   char found[260] = {};
-  for (char *n = find_file(pattern.c_str(), found); n && found[0];
-       n = next_file(nullptr, found)) {
+  for (char *n = find_file(pattern.c_str(), found); n && found[0]; n = next_file(nullptr, found)) {
     std::string name = found;
     if (!has_extension(name)) continue;
     name.resize(name.size() - std::strlen(extension));

@@ -144,7 +144,8 @@ void merge_record(memory_module *src, const uint8_t *key, uint16_t file) {
     sb_free_module(target);
     return;
   }
-  set_flag_word(target, static_cast<uint16_t>((flag_word(src) & ~rg_vars_hidden) | rg_vars_from_data));
+  set_flag_word(target,
+                static_cast<uint16_t>((flag_word(src) & ~rg_vars_hidden) | rg_vars_from_data));
   rcwrtd(tmp_db, target);
 }
 

@@ -56,12 +56,13 @@ struct rg_state {
   int16_t change_mode = 0;  // after loading, "Change:" when set, else "Select:"
   char keep_name[100] = {};
   char font[40] = {};
-  memory_module *vars_idx1 = nullptr;  // "rep vars" of the temporary database (kept for the process)
+  memory_module *vars_idx1 =
+      nullptr;  // "rep vars" of the temporary database (kept for the process)
   memory_module *vars_idx2 = nullptr;
   memory_module *lib_vars_idx1 = nullptr;  // "rep vars" of the product library
   memory_module *lib_vars_idx2 = nullptr;
   uint16_t vars_key_length = 0;
-  bool merged = false;  // the merged copy exists (once per process)
+  bool merged = false;                 // the merged copy exists (once per process)
   memory_module *file_list = nullptr;  // 100-byte slots of form names, ended by an empty slot
   int16_t file_count = 0;
   int16_t file_pos = 0;
@@ -77,7 +78,7 @@ struct rg_state {
   int16_t decl_count = 0;
   uint16_t w1_prompt = 0, w2_prompt = 0;
   int16_t margin_mode = 0;
-  int16_t painted = 0;       // painting state of the layout page
+  int16_t painted = 0;        // painting state of the layout page
   bool script_begun = false;  // a compilation of the designer's lines is open
   PWS *owner = nullptr;       // work space of the designer that runs
   // The layout view's rectangle (pixels and character cells), kept during the margin drag.

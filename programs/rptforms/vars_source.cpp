@@ -37,9 +37,9 @@ int16_t type_code(const std::string &name) {
   static const struct {
     const char *name;
     int16_t code;
-  } types[] = {{"BYTE", 1},   {"WORD", 2},    {"LWORD", 3},  {"DOUBLEINT", 4},
-               {"FLOAT", 5},  {"DOUBLE", 6},  {"BUFFER", 7}, {"STRING", 8},
-               {"DATE", 10},  {"RELATION", 11}, {"SUBDATE", 12}};
+  } types[] = {{"BYTE", 1},  {"WORD", 2},      {"LWORD", 3},   {"DOUBLEINT", 4},
+               {"FLOAT", 5}, {"DOUBLE", 6},    {"BUFFER", 7},  {"STRING", 8},
+               {"DATE", 10}, {"RELATION", 11}, {"SUBDATE", 12}};
   for (const auto &t : types)
     if (str_compare_nocase(name.c_str(), t.name) == 0) return t.code;
   return 0;

@@ -13,12 +13,12 @@
 
 #include "common/record.h"
 #include "library_ids.h"
+#include "programs/rptforms/rptforms.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/defs/screen_source.h"
-#include "programs/rptforms/rptforms.h"
 #include "screen/run/screen_library.h"
 
 namespace {

@@ -74,9 +74,7 @@ class Designer : public ::testing::Test {
     std::filesystem::remove_all(folder_, ec);
   }
 
-  void open() {
-    ASSERT_EQ(session_open(s_, "RG_REPORT", &w_), session_ok) << msg_log_text(0);
-  }
+  void open() { ASSERT_EQ(session_open(s_, "RG_REPORT", &w_), session_ok) << msg_log_text(0); }
   void leave() {
     ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
     ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
@@ -98,8 +96,7 @@ class Designer : public ::testing::Test {
     const int32_t lines = p->page_lines ? p->page_lines : 1;
     const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
     const int32_t x = p->mask.x + p->mask.width / 2;
-    const int32_t y =
-        p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
+    const int32_t y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
     auto *window = static_cast<ui_window *>(w_->hwnd.load());
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_down, x, y, 0), ui_ok);
@@ -136,8 +133,7 @@ class Designer : public ::testing::Test {
       if (!r) continue;
       const uint16_t flags =
           get_u16le(reinterpret_cast<const uint8_t *>(fld_text(r, rg_vars_flag_item, 2)));
-      out.push_back(text(r, 1) + "|" + text(r, 2) + "|" + std::to_string(flags) + "|" +
-                    text(r, 4));
+      out.push_back(text(r, 1) + "|" + text(r, 2) + "|" + std::to_string(flags) + "|" + text(r, 4));
       sb_free_module(r);
     }
     return out;
@@ -166,8 +162,9 @@ class Designer : public ::testing::Test {
 };
 
 TEST_F(Designer, TheStartCopiesTheProductDictionaryOnceAndTheCompanysOwnRecordsHideItsOwn) {
-  own_vars("CUSTOMER | CREDIT LIMIT | DOUBLEINT | 33 | | Limit\n"
-           "CUSTOMER | LOYALTY CODE | STRING | 70/4 | | Loyalty\n");
+  own_vars(
+      "CUSTOMER | CREDIT LIMIT | DOUBLEINT | 33 | | Limit\n"
+      "CUSTOMER | LOYALTY CODE | STRING | 70/4 | | Loyalty\n");
   open();
   const std::vector<std::string> m = merged();
   // The product's record of the same file and field is hidden; the company's stands marked.

@@ -51,9 +51,8 @@ TEST(FormNames, AFormNameIsOneFileName) {
   const struct {
     const char *name;
     bool ok;
-  } cases[] = {{"Sales", true},       {"Sales.old", true}, {"../Sales", false},
-               {"x/Sales", false},    {"x\\Sales", false}, {"..", false},
-               {"a..b", false},       {"", true}};
+  } cases[] = {{"Sales", true},     {"Sales.old", true}, {"../Sales", false}, {"x/Sales", false},
+               {"x\\Sales", false}, {"..", false},       {"a..b", false},     {"", true}};
   for (const auto &c : cases) EXPECT_EQ(rg_form_name_ok(c.name), c.ok) << c.name;
 }
 
@@ -69,7 +68,7 @@ TEST(PlusMinus, TheValueStepsAndNeverFallsBelowOne) {
     const char *text;
     int32_t step;
     int32_t want;
-  } cases[] = {{"1", -1, 1}, {"abc", 1, 1}, {"", 1, 1},  {"5", 1, 6},
+  } cases[] = {{"1", -1, 1}, {"abc", 1, 1}, {"", 1, 1},   {"5", 1, 6},
                {"5", -1, 4}, {"7", 0, 7},   {"-3", 0, 1}, {"0", 1, 1}};
   for (const auto &c : cases)
     EXPECT_EQ(rg_step_value(c.text, c.step), c.want) << c.text << " " << c.step;

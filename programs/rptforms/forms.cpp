@@ -5,6 +5,7 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/database.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "rptforms.h"
@@ -106,6 +107,9 @@ void rg_working_dir() {
   std::string dir = rg_line(rg_pmt::directory);
   if (dir.empty()) {
     dir = g->data_dir;
+    // Without a data directory the company's own folder is taken before the system's.
+    char folder[260] = {};
+    if (dir.empty() && db_folder(w->db_number, folder, sizeof folder - 1)) dir = folder;
     if (dir.empty()) dir = std::string(g->system_drive) + g->system_dir;
     if (!dir.empty() && dir.back() == '\\') dir.pop_back();
     rg_put(rg_pmt::directory, 1, dir);

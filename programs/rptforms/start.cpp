@@ -109,6 +109,8 @@ std::string data_path(int16_t db) {
   const size_t slash = file.find_last_of("/\\");
   if (slash != std::string::npos) file = file.substr(slash + 1);
   std::string dir = g->data_dir;
+  char folder[260] = {};
+  if (dir.empty() && db_folder(db, folder, sizeof folder - 1)) dir = folder;
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
   return dir + file;
 }

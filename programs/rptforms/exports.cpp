@@ -28,7 +28,10 @@ struct registrar {
     rptforms_entry();
     sb_register_exports(lib_rptforms, "rptforms", exports, sizeof exports / sizeof exports[0]);
   }
-  ~registrar() { sb_unregister_exports(lib_rptforms); }
+  ~registrar() {
+    rg_unload();
+    sb_unregister_exports(lib_rptforms);
+  }
 } registered;
 
 }  // namespace

@@ -67,7 +67,10 @@ bool delete_compiled(int16_t db, const std::string &name) {
   if (!found || get_u16le(element + 30) != rg_report_kind || std::memcmp(element, key, 30) != 0)
     return false;
   memory_module *r = rcredl(db, low_word(found), high_word(found));
-  return r && rcdel(db, r) == 1;
+  if (!r) return false;
+  if (rcdel(db, r) == 1) return true;
+  sb_free_module(r);  // refused: the module is still ours
+  return false;
 }
 
 }  // namespace

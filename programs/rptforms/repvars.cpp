@@ -280,7 +280,7 @@ bool rg_merge_vars(PWS *w, int16_t lib) {
   merge(own);
   if (g->several_dbs)
     for (int32_t n = 1; const int16_t db = sb_next_database(nullptr, n, 0); ++n) merge(db);
-  w->pws_flags7 &= ~uint32_t(0x01000000);
+  w->pws_flags7 &= ~pws7_lib_write;
   w->db_number = static_cast<uint16_t>(own);
   db_set_current(own);
   s.merged = true;
@@ -299,4 +299,8 @@ void rg_forget_vars() {
 
 void rg_use_vars_dictionary() {
   script::set_dictionary(&vars);
+}
+
+void rg_unload() {
+  if (script::current_dictionary() == &vars) script::set_dictionary(nullptr);
 }

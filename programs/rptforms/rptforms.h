@@ -122,6 +122,8 @@ bool rg_merge_vars(PWS *w, int16_t lib);
 // The dictionary of the report language answered from the merged copy (set as the process's
 // dictionary by the start).
 void rg_use_vars_dictionary();
+// The module is unloaded: the language's dictionary is no longer this one.
+void rg_unload();
 // Files the text source of "rep vars" (data/dict/rep_vars.txt) into db (open for writing): the
 // table with its two indexes, one record per line. The records filed, or -1 with *fault
 // ("line N: ...").

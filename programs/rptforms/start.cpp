@@ -227,6 +227,11 @@ void rg_open_form(PWS *w) {
 void rg_quit() {
   PWS *w = pws_preamble();
   if (!w) return;
+  // A designer refused at its start ends without a word: the state is the running one's.
+  if (state.owner && !designer_of(w)) {
+    w->pws_flags1 |= pws1_end_screen;
+    return;
+  }
   if (state.margin_mode) {
     mouse_push_key(27);
     return;

@@ -289,8 +289,27 @@ TEST_F(Designer, BrowseDeleteAndMarginsDoNothingOnTheWrongPage) {
   leave();
 }
 
+TEST_F(Designer, TheMarginDragOnTheLayoutPageEndsWithEscAndRestoresTheView) {
+  open();
+  key(key_next_page);
+  ASSERT_EQ(w_->cur_page, 2);
+  const int16_t cols = rg().view_cols, left = rg().view_left;
+  key(316);  // F6: the drag waits for keys of its own
+  EXPECT_EQ(rg().margin_mode, 1);
+  EXPECT_EQ(rg().view_cols, 86);
+  key(27);
+  EXPECT_EQ(rg().margin_mode, 0);
+  EXPECT_EQ(rg().view_cols, cols) << "the view is restored";
+  EXPECT_EQ(rg().view_left, left);
+  EXPECT_EQ(w_->cur_page, 2) << "Esc ended the drag, not the screen";
+  msg_script_answer("Y");
+  leave();
+}
+
 TEST_F(Designer, ASecondDesignerInAnotherWindowIsRefused) {
   open();
+  click("CM");
+  keys("unsaved\r");
   PWS *first = w_;
   PWS *second = nullptr;
   // The same process: a second screen of the designer while the first one runs.
@@ -298,6 +317,9 @@ TEST_F(Designer, ASecondDesignerInAnotherWindowIsRefused) {
   EXPECT_EQ(session_wait(s_, second, session_wait_ms), session_ended);
   EXPECT_GE(msg_log_find("The report designer is already open"), 0);
   EXPECT_EQ(rg().owner, first) << "the first designer keeps the state";
+  EXPECT_LT(msg_log_find("Abandon your changes"), 0) << "the refused one asks nothing";
+  EXPECT_EQ(rg().changed, 1);
+  msg_script_answer("Y");
   w_ = first;
   leave();
 }

@@ -164,7 +164,11 @@ void rg_file() {
 
   const uint16_t at_prompt = w->cur_prompt, at_line = w->cur_line;
   s.in_handler = 1;
+  // The form stays marked changed unless the form writer wrote it: a save that failed must not
+  // let quit leave the changes without asking.
+  bool written = false;
   if (rptforms2_file(w, 0) == 0) {
+    written = true;
     fld_put(nullptr, rg_pmt::segment_types, 0, "");
     fld_put(nullptr, rg_pmt::segment_sizes, 0, "");
     const int32_t lines = fld_text_count(nullptr, rg_pmt::sort_segments);
@@ -185,7 +189,7 @@ void rg_file() {
   w->cur_prompt = at_prompt;
   w->cur_line = at_line;
   str_copy(rg_line(at_prompt, at_line).c_str(), w->input_buf, sizeof w->input_buf - 1);
-  s.changed = 0;
+  if (written) s.changed = 0;
   s.in_handler = 0;
   rg_paint_layout(w, 0);
 }

@@ -6,9 +6,9 @@ void rg_paint_layout(PWS *, int32_t) {}
 
 void rptforms2_search(PWS *, int16_t, int32_t) {}
 
-// The form writer: 0 = written (nothing is written yet).
+// The form writer: 0 = written. Nothing is written yet.
 int32_t rptforms2_file(PWS *, int32_t) {
-  return 0;
+  return 1;
 }
 
 // The form reader: 0 = loaded.

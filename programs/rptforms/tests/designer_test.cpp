@@ -237,6 +237,28 @@ TEST_F(Designer, AFormNameWithAFolderIsRefused) {
   leave();
 }
 
+TEST_F(Designer, SavingNeedsAFileNameAndADirectoryAndAFormNotWrittenStaysChanged) {
+  open();
+  click("CM");
+  keys("a comment\r");
+  directory("");
+  key(320);  // F10
+  EXPECT_GE(msg_log_find("You must specify the File Name and Directory."), 0);
+  EXPECT_EQ(w_->cur_prompt, rg_pmt::file_name);
+  EXPECT_EQ(rg().changed, 1);
+  msg_log_clear();
+  directory(forms_);
+  click("FN");
+  keys("monthly\r");
+  key(320);
+  EXPECT_LT(msg_log_find("You must specify"), 0);
+  // The form file is not written yet: quitting still asks before the changes go.
+  EXPECT_EQ(rg().changed, 1);
+  msg_script_expect("Abandon your changes", "Y");
+  leave();
+  EXPECT_EQ(msg_script_pending(), 0);
+}
+
 TEST_F(Designer, PlusAndMinusStepANumericPromptNeverBelowOne) {
   open();
   const struct {

@@ -92,6 +92,9 @@ void print_text(const char *text, int x, int y);
 int32_t put_auto_data(PWS *pws, const char *text);
 // Appends one special key or cursor request (any code 1 .. 65535).
 int32_t put_auto_spec_key(PWS *pws, uint16_t code);
+// Queues one key for the calling thread's work space as automatic keys are queued (a key loop
+// of the screen reads it next): put_auto_spec_key's result.
+int32_t mouse_push_key(uint16_t code);
 // Switches automatic mode on (the number in func_arg, else 10); -> 0.
 int32_t auto_mode_on(PWS *pws);
 // Waits until the consumer has taken every queued key; ak_timed_out (with a message) when it

@@ -165,6 +165,10 @@ int32_t put_auto_data(PWS *pws, const char *text) {
   return result != ak_ok ? result : waited;
 }
 
+int32_t mouse_push_key(uint16_t code) {
+  return put_auto_spec_key(nullptr, code);
+}
+
 int32_t put_auto_spec_key(PWS *pws, uint16_t code) {
   PWS *w = resolve(pws);
   if (!w) return ak_no_pws;

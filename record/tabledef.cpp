@@ -35,11 +35,13 @@ struct lookup_name {
   }
 };
 
-// The name-index key of a table name: its first 30 characters, NUL padded, and kind 2.
+// The name-index key of a table name: its first 30 characters, NUL padded, and kind 2. The
+// index keeps a name without its blanks ("rep vars" as "REPVARS"), and so does the key.
 void name_key(const lookup_name &n, uint8_t *element) {
   std::memset(element, 0, element_room);
-  const size_t len = std::strlen(n.text);
-  std::memcpy(element, n.text, len < rec_name_key_chars ? len : rec_name_key_chars);
+  size_t k = 0;
+  for (const char *p = n.text; *p && k < rec_name_key_chars; ++p)
+    if (*p != ' ') element[k++] = static_cast<uint8_t>(*p);
   put_u16le(element + rec_name_key_kind, rec_kind_tabledef);
 }
 

@@ -125,4 +125,8 @@ int sb_export_ordinal(uint16_t library, const char *export_name, uint16_t *ordin
 // from the library table's name, never from the caller's text). Null or "" loads nothing.
 void sb_set_module_folder(const char *folder);
 
+// The n-th open data database (1 to 22) in number order, 0 when fewer are open; the name and
+// flags are not looked at.
+int16_t sb_next_database(const char *ignored, int32_t n, int32_t flags);
+
 }  // extern "C"

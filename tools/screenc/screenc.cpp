@@ -8,9 +8,12 @@
 #include <string>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "common/record.h"
 #include "library_ids.h"
+#include "programs/rptforms/rptforms.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/field.h"
@@ -32,6 +35,7 @@ void usage() {
                "          libraries not registered in this build, instead of failing\n"
                "  --modules  the folder of the screen-program modules (libNAME.so), loaded\n"
                "          to resolve the handlers of their screens\n"
+               "  --dict FILE  also files the data dictionary \"rep vars\" of FILE (with --lib)\n"
                "  --dump  shows the fields of every record made (| between elements,\n"
                "          ^ between the entries of a prompt's function list)\n");
 }
@@ -84,7 +88,27 @@ void drop_unresolved(scr_output &out) {
 
 // Files out into a new library at lib_path: built under a temporary name (the engine never
 // writes a ".LIB") and renamed over lib_path only when all went well. 0 on success.
-int write_library(scr_output &out, const std::string &lib_path, bool system) {
+// The dictionary source of path filed into db: 0 on success, else 1 after the fault.
+int file_dictionary(int16_t db, const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string fault;
+  const int32_t filed = rg_file_vars_text(db, text.str(), &fault);
+  if (filed < 0) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.c_str());
+    return 1;
+  }
+  std::printf("%s: %d dictionary records\n", path.c_str(), filed);
+  return 0;
+}
+
+int write_library(scr_output &out, const std::string &lib_path, bool system,
+                  const std::string &dict) {
   if (!pws_preamble()) {
     std::fprintf(stderr, "%s: no work space\n", lib_path.c_str());
     return 1;
@@ -104,6 +128,8 @@ int write_library(scr_output &out, const std::string &lib_path, bool system) {
     std::fprintf(stderr, "%s: the RUN entry could not be written\n", lib_path.c_str());
     rc = scr_lib_failed;
   }
+  if (rc == scr_lib_ok && db && !dict.empty() && file_dictionary(db, dict) != 0)
+    rc = scr_lib_failed;
   if (db) torclose(db);
   for (uint32_t i = 0; i < out.error_count; ++i) std::fprintf(stderr, "%s\n", out.errors[i]);
   if (rc == scr_lib_ok) std::filesystem::rename(tmp, target, ec);
@@ -121,7 +147,7 @@ int write_library(scr_output &out, const std::string &lib_path, bool system) {
 
 int main(int argc, char **argv) {
   bool want_dump = false, system = false, skip_unresolved = false;
-  std::string lib;
+  std::string lib, dict;
   int first = 1;
   for (; first < argc && argv[first][0] == '-'; ++first) {
     if (std::strcmp(argv[first], "--dump") == 0) {
@@ -134,6 +160,8 @@ int main(int argc, char **argv) {
       skip_unresolved = true;
     } else if (std::strcmp(argv[first], "--modules") == 0 && first + 1 < argc) {
       sb_set_module_folder(argv[++first]);
+    } else if (std::strcmp(argv[first], "--dict") == 0 && first + 1 < argc) {
+      dict = argv[++first];
     } else if (std::strcmp(argv[first], "--lib") == 0 && first + 1 < argc) {
       lib = argv[++first];
     } else {
@@ -168,7 +196,7 @@ int main(int argc, char **argv) {
     const uint32_t shown = out.error_count;
     out.error_count = 0;  // already printed: only the writer's faults follow
     for (uint32_t i = 0; i < shown; ++i) std::free(out.errors[i]);
-    faults = write_library(out, lib, system);
+    faults = write_library(out, lib, system, dict);
   }
   scr_output_free(&out);
   return faults ? 1 : 0;

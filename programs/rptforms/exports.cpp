@@ -1,0 +1,42 @@
+// The report designer's export table, registered with sysbase under lib_rptforms when the module
+// loads, so that the designer screen's function entries and calls by name reach the handlers.
+#include "common/library_ids.h"
+#include "rptforms.h"
+#include "rt/sysbase.h"
+
+namespace {
+
+const sb_export exports[] = {
+    {1, "ini_G_rptforms", sb_as_export(rg_ini)},
+    {2, "version_info", sb_as_export(rg_version_info)},
+    {3, "setkey", sb_as_export(rg_setkey)},
+    {4, "clear", sb_as_export(rg_clear)},
+    {5, "next", sb_as_export(rg_next)},
+    {6, "previous", sb_as_export(rg_previous)},
+    {7, "group", sb_as_export(rg_group)},
+    {8, "delet", sb_as_export(rg_delet)},
+    {9, "file", sb_as_export(rg_file)},
+    {10, "quit", sb_as_export(rg_quit)},
+    {11, "did_it_change", sb_as_export(rg_did_it_change)},
+    {12, "working_dir", sb_as_export(rg_working_dir)},
+    {13, "change_margins", sb_as_export(rg_change_margins)},
+    {14, "plus_minus", sb_as_export(rg_plus_minus)},
+};
+
+struct registrar {
+  registrar() {
+    rptforms_entry();
+    sb_register_exports(lib_rptforms, "rptforms", exports, sizeof exports / sizeof exports[0]);
+  }
+  ~registrar() {
+    rg_unload();
+    sb_unregister_exports(lib_rptforms);
+  }
+} registered;
+
+}  // namespace
+
+const sb_export *rg_export_table(uint32_t *count) {
+  if (count) *count = sizeof exports / sizeof exports[0];
+  return exports;
+}

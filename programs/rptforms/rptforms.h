@@ -1,0 +1,163 @@
+// The report designer (`rptforms`), screen program of the designer screen "RG_REPORT": its start
+// and the dictionary "rep vars" it merges, the document handlers (new form, browse, delete, save
+// with test compile, quit), the form file list and two small prompt handlers. The form lives in
+// the prompt values of the screen; the designer's state is one per process (one designer runs
+// at a time), held in rg_state.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/rt/search.h"
+#include "common/rt/sysbase.h"
+
+struct PWS;
+struct memory_module;
+
+// Prompts of the designer screen by number (the screen record gives them these meanings).
+namespace rg_pmt {
+constexpr uint16_t keep_name = 3;   // report name line kept across new, delete and load
+constexpr uint16_t mode = 4;        // "Add:", "Change:", "Select:", "Deleting...", ...
+constexpr uint16_t date = 5;        // work date MMDDYYYY
+constexpr uint16_t time = 6;        // time of day
+constexpr uint16_t title = 8;       // report title
+constexpr uint16_t directory = 9;   // folder of the form files
+constexpr uint16_t file_name = 10;  // form file name without extension
+constexpr uint16_t db_dot = 12;     // database dot markup
+constexpr uint16_t db_names = 13;   // database paths
+constexpr uint16_t sort_segments = 88;
+constexpr uint16_t segment_types = 90;
+constexpr uint16_t segment_sizes = 91;
+constexpr uint16_t declarations = 103;
+constexpr uint16_t last = 132;
+}  // namespace rg_pmt
+
+constexpr char rg_green_dot[] = "{{b=dot_green,h1,v1,w=.115}}";
+constexpr char rg_vars_table[] = "rep vars";
+// Flag word of a merged dictionary record (raw item -4).
+constexpr uint16_t rg_vars_from_data = 0x1;  // taken from a data database
+constexpr uint16_t rg_vars_hidden = 0x2;     // a data database has its own record for it
+constexpr int16_t rg_vars_flag_item = -4;
+constexpr int16_t rg_vars_type_item = -2;
+// The dictionary keys: file name (20), field name (30), flag word; and kind, file name.
+constexpr int rg_vars_file_chars = 20;
+constexpr int rg_vars_field_chars = 30;
+constexpr char rg_vars_index1[] = "1/4008/20 2/4008/30 -4/2/2";
+constexpr char rg_vars_index2[] = "-2/2/2 1/4008/20";
+// Compiled reports in a database's data dictionary: name (30, NUL padded), then kind 32.
+constexpr uint16_t rg_report_kind = 32;
+
+// The designer's state: one copy per process.
+struct rg_state {
+  int16_t started = 0;      // the one-time set-up has run (quit clears it)
+  int16_t changed = 0;      // the form was altered since started, loaded or saved
+  int16_t in_handler = 0;   // a document handler is asking the user or running
+  int16_t loaded = 0;       // the form on screen came from a form file
+  int16_t change_mode = 0;  // after loading, "Change:" when set, else "Select:"
+  char keep_name[100] = {};
+  char font[40] = {};
+  memory_module *vars_idx1 =
+      nullptr;  // "rep vars" of the temporary database (kept for the process)
+  memory_module *vars_idx2 = nullptr;
+  memory_module *lib_vars_idx1 = nullptr;  // "rep vars" of the product library
+  memory_module *lib_vars_idx2 = nullptr;
+  uint16_t vars_key_length = 0;
+  bool merged = false;                 // the merged copy exists (once per process)
+  memory_module *file_list = nullptr;  // 100-byte slots of form names, ended by an empty slot
+  int16_t file_count = 0;
+  int16_t file_pos = 0;
+  memory_module *work = nullptr;          // 4000
+  memory_module *line_x = nullptr;        // 520: 512 'x' and a NUL
+  memory_module *header_items = nullptr;  // 520
+  memory_module *big = nullptr;           // 8002
+  memory_module *defaults = nullptr;      // the System Defaults record handed to access
+  memory_module *file_names = nullptr;    // file names of the dictionary (lookup window)
+  srch_state search{};
+  int16_t compiling = 0;
+  char select_file[40] = {};
+  int16_t decl_count = 0;
+  uint16_t w1_prompt = 0, w2_prompt = 0;
+  int16_t margin_mode = 0;
+  int16_t painted = 0;        // painting state of the layout page
+  bool script_begun = false;  // a compilation of the designer's lines is open
+  PWS *owner = nullptr;       // work space of the designer that runs
+  // The layout view's rectangle (pixels and character cells), kept during the margin drag.
+  int16_t view_left = 0, view_top = 0, view_cols = 0, view_rows = 0;
+  int16_t drag_x = 0, drag_y = 0;
+  bool dragging = false;
+};
+rg_state &rg();
+
+// Handlers (the screen's function entries and calls by name).
+int32_t rptforms_entry();
+void *rg_version_info();
+void rg_ini();
+void rg_setkey();
+void rg_clear();
+void rg_next();
+void rg_previous();
+void rg_group();
+void rg_delet();
+void rg_file();
+void rg_quit();
+void rg_did_it_change();
+void rg_working_dir();
+void rg_change_margins();
+void rg_plus_minus();
+const sb_export *rg_export_table(uint32_t *count);
+
+// Inside the program
+//
+// A prompt line of the running screen as text (up to the element's end), and a put.
+std::string rg_line(uint16_t prompt, uint16_t line = 1);
+void rg_put(uint16_t prompt, uint16_t line, const std::string &text);
+// The screen into the new-form state.
+void rg_new_form(PWS *w);
+// Loads the form named by prompts 9 and 10.
+void rg_open_form(PWS *w);
+
+// The dictionary: builds the merged copy of "rep vars" in the temporary database (once per
+// process), from the product library lib and each data database: true when the copy exists.
+bool rg_merge_vars(PWS *w, int16_t lib);
+// The dictionary of the report language answered from the merged copy (set as the process's
+// dictionary by the start).
+void rg_use_vars_dictionary();
+// The module is unloaded: the language's dictionary is no longer this one.
+void rg_unload();
+// Files the text source of "rep vars" (data/dict/rep_vars.txt) into db (open for writing): the
+// table with its two indexes, one record per line. The records filed, or -1 with *fault
+// ("line N: ...").
+int32_t rg_file_vars_text(int16_t db, const std::string &text, std::string *fault);
+// Forgets the merged copy and its handles (a new temporary database follows).
+void rg_forget_vars();
+// The key of a merged "rep vars" entry (file and field in the index's key bytes, no flag).
+std::vector<uint8_t> rg_vars_key(const char *file, const char *field);
+
+// The form file names of a folder (files "*.R$G", any letter case, the extension cut), in
+// descending order of the case-sensitive comparison.
+std::vector<std::string> rg_list_forms(const std::string &folder);
+// Sorts by passes of neighbour swaps until a pass swaps nothing: descending.
+void rg_sort_names(std::vector<std::string> &names);
+// The dictionary name of a form: the file name cut at its first '.', in capitals.
+std::string rg_report_name(const std::string &file_name);
+// A form name is one file name: false for a path separator or "..".
+bool rg_form_name_ok(const std::string &name);
+// The value of a numeric prompt after '+' (1), '-' (-1) or another key (0): at least 1.
+int32_t rg_step_value(const char *text, int32_t step);
+// The form file of a folder and name, found with its extension in any letter case; the path
+// with ".R$G" when none exists.
+std::string rg_form_path(const std::string &folder, const std::string &name);
+// The names of the form file list as the start or working_dir made it.
+std::vector<std::string> rg_file_list_names();
+
+// The later steps of the designer: the layout page, the form search, reader and writer, the
+// resolution of data lines and the test compile.
+void rg_paint_layout(PWS *w, int32_t mode);
+void rptforms2_search(PWS *w, int16_t db, int32_t key);
+int32_t rptforms2_file(PWS *w, int32_t mode);
+int32_t rptforms2_display(PWS *w, int32_t by_name);
+void rg_resolve_all(PWS *w);
+void doldol_res_line(PWS *w);
+void test_compil(PWS *w);
+// The four declarations every compilation of the designer's lines begins with.
+void rg_begin_script(int16_t db);

@@ -321,7 +321,6 @@ double GetSeedPrice(PWS *w, int16_t db, memory_module *record, uint32_t lo, uint
   double price = 0;
   calc_price_line(item, lot, unit, unit, quantity, cust_class.c_str(), &contract,
                   contract_unit.c_str(), contract_class.c_str(), &item_at, &lot_at, &price,
-                  line_package, pmt[seedinv_QS], pmt[seedinv_IN], pmt[seedinv_PK],
-                  pmt[seedinv_UP]);
+                  line_package, pmt[seedinv_QS], pmt[seedinv_IN], pmt[seedinv_PK], pmt[seedinv_UP]);
   return price;
 }

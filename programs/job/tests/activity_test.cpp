@@ -191,6 +191,20 @@ TEST_F(JobActivity, SectionsShowBilledStateOrdersAndRollUp) {
   EXPECT_EQ(value(w, "TI"), "One");
   EXPECT_EQ(value(w, "AS"), "5000");
   EXPECT_EQ(value(w, "TT"), "12/29/26-");
+  // Refiled with F11: shown again with the change, and the order of another job that the
+  // sections leave out stays linked.
+  type(w, "NU", "S");
+  type(w, "TI", "Top changed");
+  EXPECT_EQ(value(w, "@"), "Change:");
+  EXPECT_EQ(value(w, "TI"), "Top changed") << "the reload keeps the typed value";
+  key(w, 321);
+  EXPECT_EQ(value(w, "TI"), "Top changed") << msg_log_text(0);
+  EXPECT_EQ(value(w, "AS"), "12500");
+  memory_module *r = read(top);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(job_list_count(r, job_fld_orders), 4);
+  EXPECT_EQ(job_list_count(r, job_fld_tickets), 1);
+  sb_free_module(r);
   leave(w);
 }
 

@@ -106,6 +106,12 @@ std::string job_journal_text(memory_module *entry);
 // The window caption of a shown job: "Job (number - description" cut to 40, then ")".
 std::string job_caption(const std::string &number, const std::string &description);
 
+// Browsing: 'N' next, 'P' previous, 'G' the list of matching jobs; the job reached is shown.
+int64_t browse_jobs(PWS *w, int16_t db, char letter);
+// 1 when the job matches the search key (mode 0); mode 1: 1 when setkey leaves the current
+// prompt's key to the search library.
+int32_t match_job(memory_module *r, PWS *w, int16_t db, int32_t mode);
+
 // Filing and deleting.
 int32_t check_job(PWS *w, int16_t db);
 void write_job(PWS *w, int16_t db);

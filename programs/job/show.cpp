@@ -260,15 +260,6 @@ int32_t show_job(PWS *w, int16_t db) {
   return 1;
 }
 
-int32_t job_next() {
-  return 0;
-}
-int32_t job_previous() {
-  return 0;
-}
-int32_t job_group() {
-  return 0;
-}
 int32_t job_later() {
   return 0;
 }

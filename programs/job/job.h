@@ -145,6 +145,16 @@ int32_t job_account();
 int32_t job_savefile();
 int32_t job_did_it_change();
 int32_t job_get_job_pac();
+int32_t job_expand_comments();
+int32_t job_shrink_comments();
+int32_t job_pg_updn();
+int32_t job_expand_labor();
+int32_t job_expand_inventory();
+int32_t job_expand_pi();
+int32_t job_shrink();
+int32_t job_redisplay();
+// The estimate's extensions and its parts, labor, other and whole totals.
+void show_estimate(PWS *w, int16_t db);
 // Handlers of the job's pages, activity, billing and schedules that this build answers
 // without doing anything.
 int32_t job_later();

@@ -206,6 +206,7 @@ int32_t show_job(PWS *w, int16_t db) {
         job_put(in, number_of(db, v), e);
         job_put_link(in, v, e);
       }
+  show_estimate(w, db);
   show_sections(w, db, r);
   struct item_pair {
     const char *label;

@@ -216,3 +216,37 @@ TEST(JobCaption, CutAfterFortyCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+class JobEstimate : public job_test::job_session_test {};
+
+TEST_F(JobEstimate, ExtensionsAndTotalsByKind) {
+  memory_module *it = rcalc(db_, dadfil(db_, get_item_table));
+  ASSERT_NE(it, nullptr);
+  fld_put(it, 1, 0, "LABOR");
+  fld_put_dint(it, -2, 2, 0x100, 0);
+  const int64_t labor_item = rcwrt(db_, it);
+  sb_free_module(it);
+  const int64_t j = file_job({.number = "E", .title = "Estimated"});
+  {
+    memory_module *r = job_read_locked(db_, j);
+    ASSERT_NE(r, nullptr);
+    fld_put(r, 18, 0, "\xFF" "20000");  // quantities: none, then 2.0000
+    fld_put(r, 21, 0, "1250\xFF" "1000");  // unit prices 12.50 and 10.00
+    fld_put_dint(r, job_fld_items, 2, low_word(labor_item), high_word(labor_item));
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "E");
+  EXPECT_EQ(value(w, "XP"), "1250") << "no quantity counts as one";
+  EXPECT_EQ(value(w, "XP", 2), "2000");
+  EXPECT_EQ(value(w, "OTH"), "1250") << "no item is other";
+  EXPECT_EQ(value(w, "LAB"), "2000");
+  EXPECT_EQ(value(w, "PAR"), "0");
+  EXPECT_EQ(value(w, "EST"), "3250");
+  leave(w);
+}
+
+}  // namespace

@@ -52,7 +52,8 @@ int64_t ticket_rate_divisor(memory_module *ticket) {
 
 int64_t ticket_line_cost(memory_module *ticket, int16_t line) {
   if (const int64_t cost = text_value(ticket, ticket_fld_cost, line)) return cost;
-  int64_t v = text_value(ticket, ticket_fld_hours, line) * text_value(ticket, ticket_fld_rate, line);
+  int64_t v =
+      text_value(ticket, ticket_fld_hours, line) * text_value(ticket, ticket_fld_rate, line);
   sb_div_round(&v, static_cast<uint32_t>(100 * ticket_rate_divisor(ticket)), 0);
   return v;
 }
@@ -75,8 +76,7 @@ std::vector<job_doc_line> job_doc_lines(int16_t db, memory_module *doc, job_doc_
   if (!tj) return out;
   const int16_t billing = journal ? journal_fld_billing : purchase_fld_billing;
   const int16_t billed_by = journal ? journal_fld_billed_by : purchase_fld_billed_by;
-  for (int16_t l = 1, n = static_cast<int16_t>(fld_text_count(doc, doc_fld_tj_line)); l <= n;
-       ++l) {
+  for (int16_t l = 1, n = static_cast<int16_t>(fld_text_count(doc, doc_fld_tj_line)); l <= n; ++l) {
     const int64_t k = text_value(doc, doc_fld_tj_line, l);
     if (k <= 0 || k > 0x7FFF) continue;
     const auto tk = static_cast<int16_t>(k);

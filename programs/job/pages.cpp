@@ -29,8 +29,8 @@ constexpr char empty_box[] = "{{c=black,bx14,12}}";
 constexpr char ticked_box[] = "{{c=black,bx14,12}}{{h-13,v5,b=checkmark,w.16,d.08}}";
 constexpr uint32_t prompt_hide = 0x200, prompt_unhide = 0x1000000;
 constexpr uint16_t event_next_page = 23, event_previous_page = 24;
-constexpr int page_job = 1, page_sections = 3, page_billing = 4, page_comments = 6,
-              page_labor = 7, page_inventory = 8, page_purchases = 9;
+constexpr int page_job = 1, page_sections = 3, page_billing = 4, page_comments = 6, page_labor = 7,
+              page_inventory = 8, page_purchases = 9;
 
 memory_module *read_doc(int16_t db, int64_t dma) {
   return dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
@@ -77,14 +77,16 @@ void expand(PWS *w, job_doc_kind kind) {
     int16_t field;
     int page;
   };
-  const layout l = kind == job_doc_kind::ticket
-                       ? layout{"TT", "TTX", "TXD", "TXH", "TXC", "TXA", "TXB", "TCS", "TSA",
-                                "TXL", "TC", "TA", "TH", job_fld_tickets, page_labor}
-                   : kind == job_doc_kind::journal
-                       ? layout{"GJ", "GJX", "GXD", "GXQ", "GXC", "GXA", "GXB", "GCS", "GSA",
-                                "GXL", "GTC", "GTA", nullptr, job_fld_journal, page_inventory}
-                       : layout{"PI", "PIX", "PXD", nullptr, "PXC", "PXA", "PXB", "PCS", "PSA",
-                                "PXL", "PTC", "PTS", nullptr, job_fld_purchases, page_purchases};
+  const layout l =
+      kind == job_doc_kind::ticket
+          ? layout{"TT",  "TTX", "TXD", "TXH", "TXC", "TXA",           "TXB",     "TCS",
+                   "TSA", "TXL", "TC",  "TA",  "TH",  job_fld_tickets, page_labor}
+      : kind == job_doc_kind::journal
+          ? layout{"GJ",  "GJX", "GXD", "GXQ", "GXC",   "GXA",           "GXB",         "GCS",
+                   "GSA", "GXL", "GTC", "GTA", nullptr, job_fld_journal, page_inventory}
+          : layout{"PI",          "PIX", "PXD", nullptr, "PXC", "PXA",   "PXB",
+                   "PCS",         "PSA", "PXL", "PTC",   "PTS", nullptr, job_fld_purchases,
+                   page_purchases};
   b->expanded_prompt = jp(b, l.section);
   int n = 0;
   int64_t cost = 0, billing = 0, qty_total = 0;

@@ -117,22 +117,32 @@ TEST_F(JobActivity, RollUpOverSubJobsAndDocuments) {
     int64_t cost;
   };
   const Case cases[] = {
-      {"a journal credit is cost", [&](int64_t j) { return journal(j, "-8000"); },
-       job_fld_journal, 8000},
+      {"a journal credit is cost", [&](int64_t j) { return journal(j, "-8000"); }, job_fld_journal,
+       8000},
       {"rate divisor 1",
-       [&](int64_t j) { return ticket({{j, "1000", "1000", nullptr, "0", false}}, 0); },
+       [&](int64_t j) {
+         return ticket({{j, "1000", "1000", nullptr, "0", false}}, 0);
+       },
        job_fld_tickets, 10000},
       {"rate divisor 10",
-       [&](int64_t j) { return ticket({{j, "1000", "1000", nullptr, "0", false}}, 2); },
+       [&](int64_t j) {
+         return ticket({{j, "1000", "1000", nullptr, "0", false}}, 2);
+       },
        job_fld_tickets, 1000},
       {"rate divisor 100",
-       [&](int64_t j) { return ticket({{j, "1000", "1000", nullptr, "0", false}}, 4); },
+       [&](int64_t j) {
+         return ticket({{j, "1000", "1000", nullptr, "0", false}}, 4);
+       },
        job_fld_tickets, 100},
       {"a stored cost wins",
-       [&](int64_t j) { return ticket({{j, "1000", "1000", "777", "0", false}}, 2); },
+       [&](int64_t j) {
+         return ticket({{j, "1000", "1000", "777", "0", false}}, 2);
+       },
        job_fld_tickets, 777},
       {"a line of another job does not count",
-       [&](int64_t) { return ticket({{s1, "1000", "1000", nullptr, "0", false}}); },
+       [&](int64_t) {
+         return ticket({{s1, "1000", "1000", nullptr, "0", false}});
+       },
        job_fld_tickets, 0},
   };
   int n = 0;
@@ -161,8 +171,8 @@ TEST_F(JobActivity, SectionsShowBilledStateOrdersAndRollUp) {
     ASSERT_NE(j, nullptr);
     put_link(j, job_fld_journal, 1, gj);
     const int64_t orders[] = {p1, p2, p3, p4};
-    for (int16_t i = 0; i < 4; ++i) put_link(j, job_fld_orders, static_cast<int16_t>(i + 1),
-                                             orders[i]);
+    for (int16_t i = 0; i < 4; ++i)
+      put_link(j, job_fld_orders, static_cast<int16_t>(i + 1), orders[i]);
     ASSERT_NE(rcwrtd(db_, j), 0);
   }
   PWS *w = open();
@@ -232,8 +242,12 @@ TEST_F(JobEstimate, ExtensionsAndTotalsByKind) {
   {
     memory_module *r = job_read_locked(db_, j);
     ASSERT_NE(r, nullptr);
-    fld_put(r, 18, 0, "\xFF" "20000");  // quantities: none, then 2.0000
-    fld_put(r, 21, 0, "1250\xFF" "1000");  // unit prices 12.50 and 10.00
+    fld_put(r, 18, 0,
+            "\xFF"
+            "20000");  // quantities: none, then 2.0000
+    fld_put(r, 21, 0,
+            "1250\xFF"
+            "1000");  // unit prices 12.50 and 10.00
     fld_put_dint(r, job_fld_items, 2, low_word(labor_item), high_word(labor_item));
     ASSERT_NE(rcwrtd(db_, r), 0);
   }

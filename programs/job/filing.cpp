@@ -439,6 +439,13 @@ int32_t job_file() {
     }
     str_copy(number.c_str(), w->last_doc_key, 99);
     write_job(w, db);
+    // The documents that charged or billed the job stay linked even when the sections do not
+    // list them (a document that cannot be read now, or whose lines went to another job).
+    if (old_image)
+      for (const int16_t field :
+           {job_fld_tickets, job_fld_journal, job_fld_purchases, job_fld_orders, job_fld_invoices})
+        for (const int64_t v : job_documents(old_image, field))
+          job_list_add_once(b->job_rec, field, v);
     const int64_t dma = rcwrt(db, b->job_rec);
     gb->open_arg = dma;
     if (b->refiled) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/get.h"
 #include "common/pws.h"
@@ -71,6 +72,46 @@ void blank_job(PWS *w, int16_t db);
 // Shows the job of job_dma: reads it (locked in edit mode) and puts its fields into the prompts.
 int32_t show_job(PWS *w, int16_t db);
 
+// What the documents charged to the job: cost, billing amount, billed amount (hundredths).
+struct job_totals {
+  int64_t cost = 0, billable = 0, billed = 0;
+};
+enum class job_doc_kind { ticket, purchase, journal };
+// A document line that counts for a job.
+struct job_doc_line {
+  int16_t line;
+  int64_t cost, billing;
+  bool billed;
+};
+// The rate divisor of a time ticket (1, 10 or 100) and the cost of its line: text 23, or hours
+// (hundredths) x rate / 100 / divisor when that is zero.
+int64_t ticket_rate_divisor(memory_module *ticket);
+int64_t ticket_line_cost(memory_module *ticket, int16_t line);
+// The lines of doc charged to job: a ticket by its line's job link, a purchase invoice or journal
+// entry through the transaction line its line names.
+std::vector<job_doc_line> job_doc_lines(int16_t db, memory_module *doc, job_doc_kind kind,
+                                        int64_t job);
+// Adds the job's and all its sub-jobs' amounts (each document once per job) to totals.
+void rollup_job(PWS *w, int16_t db, job_totals &totals, int64_t dma, memory_module *job);
+// The distinct nonzero elements 1.. of a list field, in order.
+std::vector<int64_t> job_documents(memory_module *job, int16_t field);
+// The short sections, purchase orders, sales invoices and schedule lines of the shown job.
+void show_sections(PWS *w, int16_t db, memory_module *job);
+
+// The texts a document is listed by: a ticket's date and employee, a purchase invoice's number
+// and vendor, a journal entry's number.
+std::string job_ticket_text(int16_t db, memory_module *ticket);
+std::string job_purchase_text(int16_t db, memory_module *invoice);
+std::string job_journal_text(memory_module *entry);
+// The window caption of a shown job: "Job (number - description" cut to 40, then ")".
+std::string job_caption(const std::string &number, const std::string &description);
+
+// Browsing: 'N' next, 'P' previous, 'G' the list of matching jobs; the job reached is shown.
+int64_t browse_jobs(PWS *w, int16_t db, char letter);
+// 1 when the job matches the search key (mode 0); mode 1: 1 when setkey leaves the current
+// prompt's key to the search library.
+int32_t match_job(memory_module *r, PWS *w, int16_t db, int32_t mode);
+
 // Filing and deleting.
 int32_t check_job(PWS *w, int16_t db);
 void write_job(PWS *w, int16_t db);
@@ -104,6 +145,16 @@ int32_t job_account();
 int32_t job_savefile();
 int32_t job_did_it_change();
 int32_t job_get_job_pac();
+int32_t job_expand_comments();
+int32_t job_shrink_comments();
+int32_t job_pg_updn();
+int32_t job_expand_labor();
+int32_t job_expand_inventory();
+int32_t job_expand_pi();
+int32_t job_shrink();
+int32_t job_redisplay();
+// The estimate's extensions and its parts, labor, other and whole totals.
+void show_estimate(PWS *w, int16_t db);
 // Handlers of the job's pages, activity, billing and schedules that this build answers
 // without doing anything.
 int32_t job_later();

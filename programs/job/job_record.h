@@ -78,3 +78,37 @@ std::string job_field_text(memory_module *r, int16_t field);
 int32_t job_list_count(memory_module *r, int16_t field);
 // Appends v to the list unless it is there; true when appended.
 bool job_list_add_once(memory_module *r, int16_t field, int64_t v);
+
+// Fields of the documents that charge a job (line n = element n).
+constexpr int16_t ticket_fld_date = 1;         // text: month, day and year digits
+constexpr int16_t ticket_fld_employee = 1;     // 64-bit 0 or 1: the employee's name record
+constexpr int16_t ticket_fld_hours = 4;        // text at n: hours in hundredths
+constexpr int16_t ticket_fld_rate = 5;         // text at n: rate, scaled by the rate divisor
+constexpr int16_t ticket_fld_job = 6;          // 64-bit at n: the job of line n
+constexpr int16_t ticket_fld_description = 8;  // text
+constexpr int16_t ticket_fld_billed_by = 11;   // 64-bit at n: the sales invoice that billed it
+constexpr int16_t ticket_fld_cost = 23;        // text at n: cost (0 = hours x rate)
+constexpr int16_t ticket_fld_billing = 24;     // text at n: billing amount
+constexpr int16_t ticket_item_flags = -6;      // bit 2: rates in tenths, bit 4: in hundredths
+
+constexpr int16_t doc_fld_tj = 1;                // 64-bit 1: the document's transaction
+constexpr int16_t doc_fld_tj_line = 6;           // text at n: its transaction line number
+constexpr int16_t journal_fld_number = 1;        // text
+constexpr int16_t journal_fld_description = 2;   // text at n
+constexpr int16_t journal_fld_quantity = 3;      // text at n, four decimals
+constexpr int16_t journal_fld_item = 2;          // 64-bit at n
+constexpr int16_t journal_fld_billed_by = 6;     // 64-bit at n
+constexpr int16_t journal_fld_billing = 17;      // text at n
+constexpr int16_t purchase_fld_description = 4;  // text at n
+constexpr int16_t purchase_fld_number = 10;      // text: the vendor's invoice number
+constexpr int16_t purchase_fld_billed_by = 10;   // 64-bit at n
+constexpr int16_t purchase_fld_billing = 26;     // text at n
+constexpr int16_t tj_fld_amount = 1;             // text at k: hundredths, debit positive
+constexpr int16_t tj_fld_vendor = 2;             // 64-bit 0: the name record
+constexpr int16_t tj_fld_job = 8;                // 64-bit at k: the job of line k
+constexpr int16_t order_fld_number = 1;          // text
+constexpr int16_t order_fld_vendor = 1;          // 64-bit 0
+constexpr int16_t order_fld_job = 6;             // 64-bit at n
+constexpr int16_t order_item_flags = -14;        // bit values 1 or 2: closed
+constexpr int16_t invoice_fld_quantity = 6;      // text at n, four decimals
+constexpr int16_t invoice_fld_price = 9;         // text at n, four decimals

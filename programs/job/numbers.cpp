@@ -409,7 +409,10 @@ int32_t job_amount() {
   job_block *b = job_of(w);
   if (!b) return 0;
   const uint16_t p = w->cur_prompt;
-  if (p == jp(b, "QO") || p == jp(b, "UP")) return 0;  // the estimate totals: a later part
+  if (p && (p == jp(b, "QO") || p == jp(b, "UP"))) {
+    show_estimate(w, static_cast<int16_t>(w->db_number));
+    return 0;
+  }
   const int64_t sum =
       job_number_value(job_text(jp(b, "PA"))) + job_number_value(job_text(jp(b, "CA")));
   job_put(jp(b, "PL"), sum ? std::to_string(sum) : "");

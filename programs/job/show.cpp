@@ -53,15 +53,13 @@ void show_link(job_block *b, int16_t db, const char *label, int64_t v, bool with
   if (with_name) job_put(static_cast<uint16_t>(p + 1), first_text(r.get(), 2));
 }
 
-void show_list(job_block *b, int16_t db, const char *label, memory_module *job, int16_t field,
-               int16_t number_field) {
-  const uint16_t p = jp(b, label);
-  if (!p) return;
-  for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(job, field)); e <= n; ++e) {
-    const int64_t v = fld_dint(job, field, e);
-    job_put(p, number_of(db, v, number_field), e);
-    job_put_link(p, v, e);
-  }
+// The title and the first description line, joined by ", " (a trailing comma dropped).
+std::string title_line(memory_module *r) {
+  std::string t = first_text(r, job_fld_title);
+  const std::string d = first_text(r, job_fld_description);
+  if (!d.empty()) t += ", " + d;
+  while (!t.empty() && (t.back() == ' ' || t.back() == ',')) t.pop_back();
+  return t;
 }
 
 std::string amount_text(int64_t v) {
@@ -114,6 +112,14 @@ int64_t job_number_value(const std::string &t) {
   str_trim(buf);
   if (!buf[0]) return 0;
   return sb_text_to_int64(buf);
+}
+
+std::string job_caption(const std::string &number, const std::string &description) {
+  std::string c = "Job (" + number + " - " + description;
+  for (char &ch : c)
+    if (static_cast<unsigned char>(ch) == 0xFF) ch = ' ';
+  if (c.size() > 40) c.resize(40);
+  return c + ")";
 }
 
 int32_t show_job(PWS *w, int16_t db) {
@@ -173,16 +179,25 @@ int32_t show_job(PWS *w, int16_t db) {
   show_link(b, db, "GC", fld_dint(r, job_fld_name4, 0), true);
   show_link(b, db, "ST", fld_dint(r, job_fld_name19, 0), true);
   show_link(b, db, "MJ", fld_dint(r, job_fld_master, 0), false);
-  if (const int64_t cls = fld_dint(r, job_fld_class, 0)) job_put_link(jp(b, "CL"), cls);
+  if (const int64_t cls = fld_dint(r, job_fld_class, 0)) {
+    job_put(jp(b, "CL"), number_of(db, cls));
+    job_put_link(jp(b, "CL"), cls);
+  }
   show_link(b, db, "GL", fld_dint(r, job_fld_wip, 0), false);
   show_link(b, db, "LG", fld_dint(r, job_fld_labor_wip, 0), false);
   if (const uint16_t sj = jp(b, "SJ")) {
+    int line = 0;
     for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(r, job_fld_subjobs)); e <= n; ++e) {
       const int64_t s = fld_dint(r, job_fld_subjobs, e);
+      if (!s) continue;
       module_ptr sub(job_read(db, s));
-      job_put(sj, sub ? first_text(sub.get(), job_fld_number) : "", e);
-      job_put(static_cast<uint16_t>(sj + 1), sub ? first_text(sub.get(), job_fld_title) : "", e);
-      job_put_link(sj, s, e);
+      if (!sub) continue;
+      ++line;
+      const int64_t cls = fld_dint(sub.get(), job_fld_class, 0);
+      const std::string cls_number = cls ? number_of(db, cls) : "";
+      job_put(sj, cls_number.empty() ? first_text(sub.get(), job_fld_number) : cls_number, line);
+      job_put(static_cast<uint16_t>(sj + 1), title_line(sub.get()), line);
+      job_put_link(sj, s, line);
     }
   }
   if (const uint16_t in = jp(b, "IN"))
@@ -191,17 +206,8 @@ int32_t show_job(PWS *w, int16_t db) {
         job_put(in, number_of(db, v), e);
         job_put_link(in, v, e);
       }
-  show_list(b, db, "TT", r, job_fld_tickets, 1);
-  show_list(b, db, "GJ", r, job_fld_journal, 1);
-  show_list(b, db, "PI", r, job_fld_purchases, 10);
-  show_list(b, db, "PO", r, job_fld_orders, 1);
-  show_list(b, db, "SI", r, job_fld_invoices, 1);
-  for (const auto &[label, field] :
-       {std::pair{"SEM", job_fld_sched_emp}, std::pair{"SEQ", job_fld_sched_equip}}) {
-    const uint16_t p = jp(b, label);
-    for (int16_t e = 1, n = static_cast<int16_t>(p ? fld_dint_count(r, field) : 0); e <= n; ++e)
-      job_put_link(p, fld_dint(r, field, e), e);
-  }
+  show_estimate(w, db);
+  show_sections(w, db, r);
   struct item_pair {
     const char *label;
     int16_t item;
@@ -219,8 +225,6 @@ int32_t show_job(PWS *w, int16_t db) {
                              {"PA", job_item_contract},
                              {"IV", job_item_further},
                              {"CA", job_item_change},
-                             {"AS", job_item_cost},
-                             {"AP", job_item_billed},
                              {"RE", job_item_further2}})
     if (const int64_t v = fld_dint(r, a.item, 8)) job_put(jp(b, a.label), amount_text(v));
   if (const int64_t v = static_cast<int32_t>(fld_dint(r, job_item_whole, 4)))
@@ -242,25 +246,21 @@ int32_t show_job(PWS *w, int16_t db) {
       job_put(static_cast<uint16_t>(gp + i), number_of(db, c));
     }
   }
+  job_totals totals;
+  rollup_job(w, db, totals, dma, r);
+  job_put(jp(b, "AC"), std::to_string(totals.billable));
+  job_put(jp(b, "AS"), std::to_string(totals.cost));
+  job_put(jp(b, "AP"), std::to_string(totals.billed));
   job_put(jp(b, "@"), b->edit_mode ? "Change:" : "Select:");
   const std::string number = first_text(r, job_fld_number);
   str_copy(number.c_str(), w->last_doc_key, 99);
   str_copy(number.c_str(), w->last_doc_key2, 99);
   w->last_doc_flag = number.empty() ? 0 : 1;
   if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
-  menu_set_caption(("Job (" + number + ")").c_str());
+  menu_set_caption(job_caption(number, job_whole(jp(b, "DE"))).c_str());
   return 1;
 }
 
-int32_t job_next() {
-  return 0;
-}
-int32_t job_previous() {
-  return 0;
-}
-int32_t job_group() {
-  return 0;
-}
 int32_t job_later() {
   return 0;
 }

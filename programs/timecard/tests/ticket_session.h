@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "host/session.h"
+#include "testsupport/screen_steps.h"
 #include "testsupport/script_guard.h"
 #include "timecard.h"
 
 namespace timecard_test {
 
-class ticket_session_test : public ::testing::Test {
+class ticket_session_test : public ::testing::Test, protected screen_steps {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -23,39 +24,15 @@ class ticket_session_test : public ::testing::Test {
   void set(const char *key, const char *value);
   // System Defaults field 2 element 57, the date of the last year-to-date repost.
   void set_reposted(const char *date);
-  // An employee: a name record (ID, name) whose field 3 links a payroll record of the fields
-  // given (field, element 1.., texts); -> the name record.
-  int64_t employee(const char *id, const char *name,
-                   const std::vector<std::pair<int16_t, std::vector<std::string>>> &payroll = {});
-  // A record of table holding texts (field, element 1, text); -> its address.
-  int64_t file(const char *table, const std::vector<std::pair<int16_t, std::string>> &texts);
 
   // Opens the screen; fatal failure when it does not open.
   void open();
   // The block of the screen's work space.
   tt_block *block() const { return tt_block_of(w_); }
 
-  // Clicks line `line` of the prompt labelled `label` (the cursor goes there).
-  void click(const char *label, uint16_t line);
-  // Keys typed, and the screen waiting again.
-  void keys(const char *text);
-  void key(uint16_t code);
-  // Line `line` of the prompt labelled label, as the screen holds it.
-  std::string value(const char *label, uint16_t line = 1);
-  // Lines 1 to n of a column, joined by "|".
-  std::string column(const char *label, uint16_t n);
-  // Puts a text into a prompt line of the screen (as a program would), the screen held.
-  void put(const char *label, uint16_t line, const std::string &text);
-  // The 64-bit value of a prompt line.
-  int64_t link(const char *label, uint16_t line = 1);
-  void put_link(const char *label, uint16_t line, int64_t v);
-
   ScriptGuard guard_;
   std::string folder_, old_tmpdir_;
   bool had_tmpdir_ = false;
-  session *s_ = nullptr;
-  PWS *w_ = nullptr;
-  int16_t db_ = 0;
 };
 
 }  // namespace timecard_test

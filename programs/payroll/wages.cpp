@@ -335,7 +335,9 @@ int32_t get_tt(PWS *w, int16_t db, int mode) {
     b->ticket_mldma = 0;
     return 0;
   }
-  const auto flags = static_cast<uint32_t>(fld_dint(t, tt_field::flag_word, 2));
+  uint8_t raw[2] = {};
+  fld_raw_copy(t, tt_field::flag_word, raw, 2);
+  const uint32_t flags = get_u16le(raw);
   // A ticket a paycheck already used is not paid again.
   if (mode == 0 && (flags & tt_flag_paid)) {
     sb_free_module(t);

@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "common/bytes.h"
 #include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/field.h"
+#include "common/rt/sysbase.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "paycheck_session.h"
 #include "programs/common/employee_payroll.h"
+#include "programs/common/ticket_record.h"
 
 namespace payroll_test {
 namespace {
@@ -60,6 +65,31 @@ TEST_F(WageScreen, SummaryDetailGivesOneLineForRegularAndOvertime) {
   keys("100\r");
   EXPECT_EQ(column("GP", 2), "11500|");
   EXPECT_EQ(value("GW"), "11500");
+  leave();
+}
+
+TEST_F(WageScreen, TheTicketsLinesAndChargesArePaidBesideTheWageLines) {
+  const int64_t name =
+      employee_items("E1", "E1", {{emp_item::hourly_rate, 1000}, {emp_item::std_hours, 1000}});
+  memory_module *r = rcalc(db_, tt_ticket_file(db_));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, tt_field::dates, 1, "12222026");
+  fld_put_dint(r, tt_field::dates, 0, low_word(name), high_word(name));
+  // 8.00 hours at 15.25 and 0.50 hours at 20.00; a charge of 0.25 an hour on the first line.
+  fld_put(r, tt_field::hours, 1, "800");
+  fld_put(r, tt_field::hours, 2, "50");
+  fld_put(r, tt_field::rates, 1, "1525");
+  fld_put(r, tt_field::rates, 2, "2000");
+  fld_put(r, tt_field::link3, 1, "25");
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  open();
+  choose("E1");
+  EXPECT_NE(block()->ticket_mldma, 0);
+  EXPECT_EQ(block()->ticket_pay, 12200 + 1000 - 200);
+  EXPECT_EQ(value("TT"), "13000");
+  // 10.00 hours at 10.00 of the default line, and the ticket.
+  EXPECT_EQ(value("GW"), "23000");
   leave();
 }
 

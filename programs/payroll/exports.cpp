@@ -14,6 +14,7 @@ const sb_export exports[] = {
     {12, "number", sb_as_export(pj_number)}, {13, "set_checkno", sb_as_export(pj_set_checkno)},
     {14, "wages", sb_as_export(pj_wages)},   {15, "disbursements", sb_as_export(pj_disbursements)},
     {16, "flag", sb_as_export(pj_flag)},     {17, "did_it_change", sb_as_export(pj_did_it_change)},
+    {18, "account", sb_as_export(pj_account)},
 };
 
 struct registrar {

@@ -24,6 +24,7 @@ void pj_wages();
 void pj_disbursements();
 void pj_flag();
 void pj_did_it_change();
+void pj_account();
 
 int32_t payroll_entry();
 const sb_export *pj_export_table(uint32_t *count);

@@ -3,6 +3,7 @@
 // distribution balanced; `get_tt` brings the employee's time ticket in; `flag` keeps the void
 // letter for the delete handler.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/record.h"
@@ -44,20 +46,24 @@ int32_t count_of(uint16_t prompt) {
 }
 
 // The distribution line's text and account elements, inserted or deleted with a wage line.
-void insert_dist(const pj_block *b, uint16_t line) {
+// The screen's own line operation works on the current prompt after the handlers ran: that
+// one (own) is left to it, so that its line is not inserted or deleted twice.
+void insert_dist(const pj_block *b, uint16_t line, uint16_t own = 0) {
   const uint16_t gp = b->pmt[pl_GP], ga = b->pmt[pl_GA];
-  if (gp) fld_ins_text(nullptr, fnum(gp), fnum(line), "");
+  if (gp && gp != own) fld_ins_text(nullptr, fnum(gp), fnum(line), "");
   if (!ga) return;
-  fld_ins_text(nullptr, fnum(ga), fnum(line), "");
-  for (uint16_t i = 0; i < 6; ++i) fld_ins_dint(nullptr, fnum(ga + i), fnum(line), 0, 0);
+  if (ga != own) fld_ins_text(nullptr, fnum(ga), fnum(line), "");
+  for (uint16_t i = 0; i < 6; ++i)
+    if (ga + i != own) fld_ins_dint(nullptr, fnum(ga + i), fnum(line), 0, 0);
 }
 
-void delete_dist(const pj_block *b, uint16_t line) {
+void delete_dist(const pj_block *b, uint16_t line, uint16_t own = 0) {
   const uint16_t gp = b->pmt[pl_GP], ga = b->pmt[pl_GA];
-  if (gp) fld_del_text(nullptr, fnum(gp), fnum(line));
+  if (gp && gp != own) fld_del_text(nullptr, fnum(gp), fnum(line));
   if (!ga) return;
-  fld_del_text(nullptr, fnum(ga), fnum(line));
-  for (uint16_t i = 0; i < 6; ++i) fld_del_dint(nullptr, fnum(ga + i), fnum(line));
+  if (ga != own) fld_del_text(nullptr, fnum(ga), fnum(line));
+  for (uint16_t i = 0; i < 6; ++i)
+    if (ga + i != own) fld_del_dint(nullptr, fnum(ga + i), fnum(line));
 }
 
 bool in_range(uint16_t p, uint16_t first, uint16_t last) {
@@ -187,6 +193,24 @@ void cursor_rule(PWS *w, const pj_block *b) {
   if (!to) return;
   w->pws_flags1 |= pws1_stay;
   w->cur_prompt = to;
+}
+
+// The distribution balanced again after line `line` went from old_value to new_value.
+void rebalance_lines(const pj_block *b, uint16_t line, int64_t new_value, int64_t old_value) {
+  const uint16_t gp = b->pmt[pl_GP];
+  if (!gp || !line) return;
+  std::vector<std::optional<int64_t>> amounts;
+  std::vector<bool> marked;
+  const int32_t count = std::min<int32_t>(count_of(gp), lines_max);
+  for (uint16_t n = 1; n <= count; ++n) {
+    const std::string a = pj_line(gp, n);
+    amounts.push_back(a.empty() ? std::nullopt : std::optional<int64_t>(number(a)));
+    marked.push_back(!pj_line(b->pmt[pl_LL], n).empty());
+  }
+  if (!pj_rebalance(amounts, marked, line, new_value, old_value, b->gross_pay)) return;
+  for (size_t i = 0; i < amounts.size(); ++i)
+    pj_put(gp, static_cast<uint16_t>(i + 1), amounts[i] ? text(*amounts[i]) : "");
+  prompt(8192, gp);
 }
 
 }  // namespace
@@ -379,29 +403,15 @@ void pj_disbursements() {
   }
   const uint16_t event = w->pmt_ctl.exit_code;
   if (event == ev_line_deleted) {
-    delete_dist(b, line);
+    delete_dist(b, line, w->cur_prompt);
     return;
   }
   if (event == ev_line_inserted) {
-    insert_dist(b, line);
+    insert_dist(b, line, w->cur_prompt);
     return;
   }
   if (!gp || !line) return;
-  std::vector<std::optional<int64_t>> amounts;
-  std::vector<bool> marked;
-  for (uint16_t n = 1; n <= lines_max; ++n) {
-    const std::string a = pj_line(gp, n);
-    const bool past = n > count_of(gp);
-    if (past) break;
-    amounts.push_back(a.empty() ? std::nullopt : std::optional<int64_t>(number(a)));
-    marked.push_back(!pj_line(b->pmt[pl_LL], n).empty());
-  }
-  const int64_t now = number(pj_line(gp, line));
-  const int64_t before = number(pj_text_of(w->entry_value));
-  if (!pj_rebalance(amounts, marked, line, now, before, b->gross_pay)) return;
-  for (size_t i = 0; i < amounts.size(); ++i)
-    pj_put(gp, static_cast<uint16_t>(i + 1), amounts[i] ? text(*amounts[i]) : "");
-  prompt(8192, gp);
+  rebalance_lines(b, line, number(pj_line(gp, line)), number(pj_text_of(w->entry_value)));
 }
 
 void pj_flag() {
@@ -431,4 +441,52 @@ void pj_did_it_change() {
   if (key == 312 || key == 313 || key == 314) return;
   b->changed = 1;
   // Taking a filed check back for change comes with loading a filed check.
+}
+
+void pj_account() {
+  PWS *w = pws_preamble();
+  pj_block *b = pj_block_of(w);
+  if (!b) return;
+  const uint16_t p = w->cur_prompt, line = w->cur_line;
+  b->acct_err = 0;
+  auto refused = [] {
+    return (std::atomic_ref<int64_t>(globals_block()->shared_result)
+                .load(std::memory_order_relaxed) &
+            get_ui_failed) != 0;
+  };
+  RelGL g{};
+  if (p && p == b->pmt[pl_GB]) {
+    getgl(0x2008, &g);
+    if (refused()) {
+      b->acct_err = 1;
+      b->acct_err_prompt = p;
+      return;
+    }
+    const int64_t links[5] = {g.center1, g.center2, g.center3, g.center4, g.gl_job};
+    for (int i = 0; i < 5; ++i) {
+      b->def_centers[i] = links[i];
+      pj_put_link(static_cast<uint16_t>(p + i), 1, links[i]);
+    }
+    return;
+  }
+  getgl(0x2000, &g);
+  if (g.gl_account && refused()) {
+    b->acct_err = 1;
+    b->acct_err_prompt = p;
+    return;
+  }
+  const int64_t links[6] = {g.gl_account, g.center1, g.center2, g.center3, g.center4, g.gl_job};
+  for (uint16_t i = 0; i < 6 && p; ++i) pj_put_link(static_cast<uint16_t>(p + i), line, links[i]);
+  // A distribution line without an amount gets its wage line's units at its rate.
+  const uint16_t gp = b->pmt[pl_GP];
+  if (!p || p != b->pmt[pl_GA] || !g.gl_account || !gp || number(pj_line(gp, line)) != 0) return;
+  const std::string u = pj_line(b->pmt[pl_UN], line);
+  const int64_t units = u.empty() ? 100 : number(u);
+  const int64_t old = number(pj_line(gp, line));
+  const int64_t amount =
+      pj_pay(units, number(pj_line(b->pmt[pl_RT], line)), b->rate_div < 1 ? 1 : b->rate_div);
+  std::string t = text(amount);
+  if (t.size() > 19) t.resize(19);
+  pj_put(gp, line, t);
+  rebalance_lines(b, line, amount, old);
 }

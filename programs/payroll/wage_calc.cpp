@@ -36,7 +36,9 @@ bool add_other_account(pj_wage_totals &t, const int64_t links[5], int64_t amount
   return false;
 }
 
-int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+int32_t narrow(int64_t v) {
+  return static_cast<int32_t>(v);
+}
 
 }  // namespace
 
@@ -127,9 +129,9 @@ std::string pj_kind_description(uint32_t kind) {
   static const struct {
     uint32_t bits;
     const char *name;
-  } names[] = {{0x1, "Salary, "},        {0xE, "Overtime, "},     {0x10, "Sick, "},
-               {0x20, "Vacation, "},     {0x40, "Holiday, "},     {0x80, "Bonus, "},
-               {0x100, "Reimbursement, "}, {0x200, "Other, "},    {0x400, "Piece-work, "},
+  } names[] = {{0x1, "Salary, "},          {0xE, "Overtime, "}, {0x10, "Sick, "},
+               {0x20, "Vacation, "},       {0x40, "Holiday, "}, {0x80, "Bonus, "},
+               {0x100, "Reimbursement, "}, {0x200, "Other, "},  {0x400, "Piece-work, "},
                {0x800, "Pre-paid, "}};
   std::string s;
   for (const auto &n : names)

@@ -11,13 +11,21 @@
 namespace pj_kind {
 constexpr uint32_t salary = 0x1, overtime = 0xE, sick = 0x10, vacation = 0x20, holiday = 0x40,
                    bonus = 0x80, reimbursement = 0x100, other = 0x200, piece_work = 0x400,
-                   prepaid = 0x800, not_taxable = 0x1000, first_exempt = 0x2000,
-                   accrual = 0x400000;
+                   prepaid = 0x800, not_taxable = 0x1000, first_exempt = 0x2000, accrual = 0x400000;
 }
 
 // The eight amounts exempt from one tax each, in the order of the exemption bits.
-enum pj_exempt : int { ex_fit, ex_fica, ex_medicare, ex_tax16, ex_sit, ex_sdi, ex_lit, ex_su,
-                       ex_count };
+enum pj_exempt : int {
+  ex_fit,
+  ex_fica,
+  ex_medicare,
+  ex_tax16,
+  ex_sit,
+  ex_sdi,
+  ex_lit,
+  ex_su,
+  ex_count
+};
 
 // An account of a line of kind Other: links 0 to 4.
 struct pj_other_account {
@@ -45,7 +53,7 @@ struct pj_wage_line {
   bool units_empty = false;  // "UN" holds no text
   int64_t rate = 0;
   uint32_t kind = 0;
-  int64_t account[5] = {};   // the 64-bit elements of "UN" to "UN"+4 (kind Other)
+  int64_t account[5] = {};  // the 64-bit elements of "UN" to "UN"+4 (kind Other)
 };
 
 // A wage line added into the totals; the line's pay (what it adds to the gross before prepaid).

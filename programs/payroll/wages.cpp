@@ -30,11 +30,19 @@ namespace {
 constexpr uint16_t ev_line_deleted = 11, ev_line_inserted = 12;
 constexpr uint16_t lines_max = 500;
 
-int16_t fnum(uint16_t p) { return static_cast<int16_t>(p); }
-int64_t number(const std::string &s) { return s.empty() ? 0 : sb_text_to_int64(s.c_str()); }
-std::string text(int64_t v) { return std::to_string(v); }
+int16_t fnum(uint16_t p) {
+  return static_cast<int16_t>(p);
+}
+int64_t number(const std::string &s) {
+  return s.empty() ? 0 : sb_text_to_int64(s.c_str());
+}
+std::string text(int64_t v) {
+  return std::to_string(v);
+}
 
-uint32_t kind_bits(const std::string &letters) { return acc_flags_to_bits(letters.c_str()); }
+uint32_t kind_bits(const std::string &letters) {
+  return acc_flags_to_bits(letters.c_str());
+}
 
 std::string letters_of(uint32_t bits) {
   char buf[40] = {};
@@ -158,7 +166,8 @@ void distribute(pj_block *b, const std::vector<std::pair<uint16_t, pj_wage_line>
 void balance(pj_block *b) {
   const uint16_t gp = b->pmt[pl_GP];
   if (!gp) return;
-  const auto accounts = static_cast<uint16_t>(std::min<int32_t>(count_of(b->pmt[pl_GA]), lines_max));
+  const auto accounts =
+      static_cast<uint16_t>(std::min<int32_t>(count_of(b->pmt[pl_GA]), lines_max));
   int64_t total = 0;
   for (uint16_t i = 1; i <= accounts; ++i) total += number(pj_line(gp, i));
   const auto last = static_cast<uint16_t>(accounts + 1);
@@ -224,10 +233,10 @@ void pj_compute_wages(PWS *w, int16_t db) {
   }
   const int64_t ticket = b->ticket_mldma;
   b->tot = pj_wage_totals{};
-  for (int64_t *v : {&b->fit_amt, &b->eic_amt, &b->fica_amt, &b->fica_er_amt, &b->medicare_amt,
-                     &b->medicare_er_amt, &b->tax16_amt, &b->sit_amt, &b->sdi_amt,
-                     &b->sdi_er_amt, &b->su_amt, &b->su_er_amt, &b->ot1_amt, &b->ot1_er_amt,
-                     &b->ot2_amt, &b->ot2_er_amt, &b->lit_amt})
+  for (int64_t *v :
+       {&b->fit_amt, &b->eic_amt, &b->fica_amt, &b->fica_er_amt, &b->medicare_amt,
+        &b->medicare_er_amt, &b->tax16_amt, &b->sit_amt, &b->sdi_amt, &b->sdi_er_amt, &b->su_amt,
+        &b->su_er_amt, &b->ot1_amt, &b->ot1_er_amt, &b->ot2_amt, &b->ot2_er_amt, &b->lit_amt})
     *v = 0;
   b->net_before_ded = 0;
   const uint16_t bt = b->pmt[pl_BT], pc = b->pmt[pl_PC];
@@ -241,8 +250,7 @@ void pj_compute_wages(PWS *w, int16_t db) {
   }
   if (b->rate_div < 1) b->rate_div = 1;
 
-  const uint16_t un = b->pmt[pl_UN], rt = b->pmt[pl_RT], cd = b->pmt[pl_CD],
-                 cm = b->pmt[pl_CM];
+  const uint16_t un = b->pmt[pl_UN], rt = b->pmt[pl_RT], cd = b->pmt[pl_CD], cm = b->pmt[pl_CM];
   std::vector<std::pair<uint16_t, pj_wage_line>> lines;
   for (uint16_t n = 1; n <= lines_max; ++n) {
     const std::string u = pj_line(un, n), r = pj_line(rt, n);
@@ -353,8 +361,8 @@ int32_t get_tt(PWS *w, int16_t db, int mode) {
   }
   if (!b->ticket_mldma) return 0;
   const uint16_t file = tt_ticket_file(db);
-  memory_module *t = file ? rcredf(db, low_word(b->ticket_mldma), high_word(b->ticket_mldma), file)
-                          : nullptr;
+  memory_module *t =
+      file ? rcredf(db, low_word(b->ticket_mldma), high_word(b->ticket_mldma), file) : nullptr;
   if (!t) {
     b->ticket_mldma = 0;
     return 0;

@@ -24,17 +24,17 @@ TEST(PayOfALine, RoundsTwiceHalfAwayFromZeroAndDividesByTheRateDivisor) {
   struct {
     int64_t units, rate, div, pay;
   } cases[] = {
-      {800, 1525, 1, 12200},       // 8.00 h at 15.25
-      {800, 15250, 10, 12200},     // three decimals
-      {800, 152500, 100, 12200},   // four decimals
-      {1, 50, 1, 1},               // 0.5 cent up
-      {-1, 50, 1, -1},             // and away from zero below it
-      {33, 10005, 10, 330},        // 3301.65 -> 3302 -> 330.2 -> 330
+      {800, 1525, 1, 12200},      // 8.00 h at 15.25
+      {800, 15250, 10, 12200},    // three decimals
+      {800, 152500, 100, 12200},  // four decimals
+      {1, 50, 1, 1},              // 0.5 cent up
+      {-1, 50, 1, -1},            // and away from zero below it
+      {33, 10005, 10, 330},       // 3301.65 -> 3302 -> 330.2 -> 330
       {-800, 1500, 1, -12000},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(pj_pay(c.units, c.rate, c.div), c.pay) << c.units << " x " << c.rate << " / "
-                                                      << c.div;
+    EXPECT_EQ(pj_pay(c.units, c.rate, c.div), c.pay)
+        << c.units << " x " << c.rate << " / " << c.div;
   EXPECT_EQ(pj_pay_truncated(33, 10005, 10), 330);
   EXPECT_EQ(pj_pay_truncated(1, 99, 1), 0);
 }
@@ -192,17 +192,41 @@ TEST(Distribution, TheDifferenceGoesWhereTheRulesSay) {
     int64_t old_value;
     amounts after;
   } cases[] = {
-      {"lowered: next unmarked line", {20000, 20000, 10000}, {true, false, false}, 1, 30000,
+      {"lowered: next unmarked line",
+       {20000, 20000, 10000},
+       {true, false, false},
+       1,
+       30000,
        {20000, 30000, 10000}},
-      {"lowered, next marked: the one after", {20000, 20000, 10000}, {true, true, false}, 1,
-       30000, {20000, 20000, 20000}},
-      {"lowered to 0: line 1", {30000, 0, 20000}, {false, true, false}, 2, 10000,
+      {"lowered, next marked: the one after",
+       {20000, 20000, 10000},
+       {true, true, false},
+       1,
+       30000,
+       {20000, 20000, 20000}},
+      {"lowered to 0: line 1",
+       {30000, 0, 20000},
+       {false, true, false},
+       2,
+       10000,
        {40000, 0, 20000}},
-      {"raised past line 1: line 1 negative", {10000, 80000}, {false, true}, 2, 50000,
+      {"raised past line 1: line 1 negative",
+       {10000, 80000},
+       {false, true},
+       2,
+       50000,
        {-20000, 80000}},
-      {"line 1 raised: line 2 takes it, emptied below zero into line 1", {70000, 10000},
-       {true, false}, 1, 50000, {60000, std::nullopt}},
-      {"lowered last line: a new line", {30000, 20000}, {false, true}, 2, 30000,
+      {"line 1 raised: line 2 takes it, emptied below zero into line 1",
+       {70000, 10000},
+       {true, false},
+       1,
+       50000,
+       {60000, std::nullopt}},
+      {"lowered last line: a new line",
+       {30000, 20000},
+       {false, true},
+       2,
+       30000,
        {30000, 20000, 10000}},
   };
   for (auto &c : cases) {

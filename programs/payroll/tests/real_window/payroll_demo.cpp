@@ -7,8 +7,8 @@
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
 // Exit 0 when every command did what it says, 1 otherwise.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -135,10 +135,10 @@ int main(int argc, char **argv) {
   std::printf("open\n");
   std::fflush(stdout);
   // "erase N": N backspaces, taking back what a prompt shows before a new value is typed.
-  const demo_command erase = [&](const std::string &command, const std::string &what,
-                                 int32_t *rc) {
+  const demo_command erase = [&](const std::string &command, const std::string &what, int32_t *rc) {
     if (command != "erase") return false;
-    *rc = session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());
+    *rc =
+        session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());
     return true;
   };
   int faults = demo_command_loop(s, w, sdl, "", erase);

@@ -93,6 +93,24 @@ TEST_F(WageScreen, TheTicketsLinesAndChargesArePaidBesideTheWageLines) {
   leave();
 }
 
+TEST_F(WageScreen, OneDistributionLinePerWageLineWithTheAccountsKept) {
+  set("PJ DISB DETAIL", "Y");
+  employee_items("E1", "E1", {{emp_item::hourly_rate, 1000}, {emp_item::std_hours, 1000}});
+  open();
+  choose("E1");
+  put("GA", 1, "6000");
+  put("GA", 2, "6100");
+  put_link("GA", 1, 61);
+  put_link("GA", 2, 62);
+  click("UN", 2);
+  keys("100\r");
+  // One line per wage line: 10.00 hours at 10.00, 1.00 hour at 15.00.
+  EXPECT_EQ(column("GP", 3), "10000|1500|");
+  EXPECT_EQ(column("GA", 2), "6000|6100");
+  EXPECT_EQ(link("GA", 2), 62);
+  leave();
+}
+
 TEST_F(WageScreen, TheVoidLetterIsRefusedInTheFlags) {
   employee_items("E1", "E1", {{emp_item::hourly_rate, 1000}, {emp_item::std_hours, 1000}});
   open();

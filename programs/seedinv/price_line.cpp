@@ -318,7 +318,7 @@ double GetSeedPrice(PWS *w, int16_t db, memory_module *record, uint32_t lo, uint
 
   // The block keeps the unit-price prompt of the invoice screen; the other three columns serve
   // only the site price file's document total, which the price does not depend on.
-  const uint16_t up = block->shared.pmt_cache[seedinv_UP];
+  const uint16_t up = block->pmt_cache[seedinv_UP];
   double price = 0;
   calc_price_line(item, lot, unit, unit, quantity, cust_class.c_str(), &contract,
                   contract_unit.c_str(), contract_class.c_str(), &item_at, &lot_at, &price,

@@ -10,25 +10,13 @@
 void pj_compute(PWS *w, int16_t db) {
   pj_block *b = pj_block_of(w);
   if (!b) return;
-  (void)db;
-  b->wages_done = 1;
+  b->wages_done = 0;
+  pj_compute_wages(w, db);
 }
 
-void get_tt(PWS *w, int16_t db, int mode) {
-  pj_block *b = pj_block_of(w);
-  if (!b || mode != 0) return;
-  b->ticket_mldma = 0;
-  b->ticket_pay = 0;
-  // The employee's first ticket no paycheck has used.
-  const int64_t ticket = tt_first_ticket_of(db, b->name_mldma);
-  if (!ticket) return;
-  const uint16_t file = tt_ticket_file(db);
-  memory_module *t =
-      rcredf(db, static_cast<uint32_t>(ticket), static_cast<uint32_t>(ticket >> 32), file);
-  if (!t) return;
-  if (!(fld_dint(t, tt_field::flag_word, 2) & tt_flag_paid)) b->ticket_mldma = ticket;
-  sb_free_module(t);
-}
+void pj_calc_taxes(PWS *, int16_t) {}
+void pj_deduction_setup(PWS *, int16_t, int) {}
+void pj_deductions(PWS *, int16_t) {}
 
 int64_t load_paycheck(PWS *w, int16_t db) {
   (void)db;

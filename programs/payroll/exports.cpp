@@ -7,11 +7,21 @@
 namespace {
 
 const sb_export exports[] = {
-    {1, "ini_G_pj", sb_as_export(pj_ini)},   {2, "version_info", sb_as_export(pj_version_info)},
-    {5, "setkey", sb_as_export(pj_setkey)},  {6, "savefile", sb_as_export(pj_savefile)},
-    {7, "clear", sb_as_export(pj_clear)},    {8, "view", sb_as_export(pj_view)},
-    {10, "quit", sb_as_export(pj_quit)},     {11, "name", sb_as_export(pj_name)},
-    {12, "number", sb_as_export(pj_number)}, {13, "set_checkno", sb_as_export(pj_set_checkno)},
+    {1, "ini_G_pj", sb_as_export(pj_ini)},
+    {2, "version_info", sb_as_export(pj_version_info)},
+    {5, "setkey", sb_as_export(pj_setkey)},
+    {6, "savefile", sb_as_export(pj_savefile)},
+    {7, "clear", sb_as_export(pj_clear)},
+    {8, "view", sb_as_export(pj_view)},
+    {10, "quit", sb_as_export(pj_quit)},
+    {11, "name", sb_as_export(pj_name)},
+    {12, "number", sb_as_export(pj_number)},
+    {13, "set_checkno", sb_as_export(pj_set_checkno)},
+    {14, "wages", sb_as_export(pj_wages)},
+    {15, "disbursements", sb_as_export(pj_disbursements)},
+    {16, "flag", sb_as_export(pj_flag)},
+    {17, "did_it_change", sb_as_export(pj_did_it_change)},
+    {18, "account", sb_as_export(pj_account)},
 };
 
 struct registrar {

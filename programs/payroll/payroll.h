@@ -20,6 +20,11 @@ void pj_quit();
 void pj_name();
 int64_t pj_number();
 void pj_set_checkno();
+void pj_wages();
+void pj_disbursements();
+void pj_flag();
+void pj_did_it_change();
+void pj_account();
 
 int32_t payroll_entry();
 const sb_export *pj_export_table(uint32_t *count);
@@ -33,9 +38,17 @@ int32_t pj_file(PWS *w);
 // Shows the check of chk_mldma; 0 when it could not be read.
 int64_t load_paycheck(PWS *w, int16_t db);
 // The employee's time ticket not yet paid (mode 0: find it; ticket_mldma, ticket_pay).
-void get_tt(PWS *w, int16_t db, int mode);
+// Result 0 when there is no ticket. The ticket's pay and kinds go into the block's totals.
+int32_t get_tt(PWS *w, int16_t db, int mode);
 // The deduction passes and the wage computation of a check whose employee was just chosen.
 void pj_compute(PWS *w, int16_t db);
+// The wage computation (the handler `wages` without its event part).
+void pj_compute_wages(PWS *w, int16_t db);
+// The tax cascade, the deduction setup's passes (0 to 3) and the deduction lines with the net
+// pay: they compute nothing yet.
+void pj_calc_taxes(PWS *w, int16_t db);
+void pj_deduction_setup(PWS *w, int16_t db, int pass);
+void pj_deductions(PWS *w, int16_t db);
 
 // The check-number sequences: the paycheck sequence ("pj", then "cd", sequence 0 at this
 // workstation) and an alternate sequence v of "pj" (2 = direct deposit), kept for all

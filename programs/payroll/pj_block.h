@@ -5,6 +5,7 @@
 
 #include "common/get.h"
 #include "common/rt/search.h"
+#include "wage_calc.h"
 
 struct PWS;
 struct memory_module;
@@ -163,6 +164,12 @@ struct pj_block {
     uint16_t prompt[100];
     uint16_t field[100];
   } fld;
+  // The wage computation's totals (gross, taxable, pre-tax, exempt, by kind), whether the user
+  // edited the distribution and the answer to "Recompute paycheck dollar amounts" (0 not asked,
+  // 1 yes, -1 no).
+  pj_wage_totals tot;
+  uint16_t dist_edited;
+  int16_t redo_answer;
   srch_state search;
   memory_module *scratch;  // rctmp, the search's key texts
 

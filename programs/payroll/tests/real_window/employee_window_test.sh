@@ -35,6 +35,12 @@ type E100\\r
 wait
 shot $h/02-employee.png
 text $h/02-employee.txt
+type \\t\\t\\t\\t\\t\\t\\t
+erase 4
+type 4000\\r
+wait
+shot $h/03-hours.png
+text $h/03-hours.txt
 STEPS
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
@@ -42,6 +48,14 @@ for want in "UD 1: Regular" "UD 2: Overtime" "UN 1: 80.00" "UN 2: .00" "RT 1: 20
   "RT 2: 30.00" "GA 1: 6000" "NA: 1000" "# 1: Dana Fields" "ST: CA"; do
   grep -qxF "$want" "$h/02-employee.txt" ||
     { echo "headless, the chosen employee does not show \"$want\":"; cat "$h/02-employee.txt"; exit 1; }
+done
+for want in "UN 1: 40.00" "GP 1: 800.00" "GW: 800.00"; do
+  grep -qxF "$want" "$h/03-hours.txt" ||
+    { echo "headless, the typed hours do not show \"$want\":"; cat "$h/03-hours.txt"; exit 1; }
+done
+for want in "GP 1: 1600.00" "GW: 1600.00"; do
+  grep -qxF "$want" "$h/02-employee.txt" ||
+    { echo "headless, the chosen employee's gross is not \"$want\":"; cat "$h/02-employee.txt"; exit 1; }
 done
 ! grep -qx "UD 1: Regular" "$h/01-open.txt" || { echo "the blank check has lines"; exit 1; }
 
@@ -63,5 +77,12 @@ xdotool type --delay 40 "E100"; xdotool key --delay 40 Return
 printf 'wait\nsay 2\n' >&7
 demo_said 2
 window_same 02-employee "$h"
+# Seven tabs from the employee to the first line's hours; 40.00 hours typed over the 80.00 halve
+# the line's pay, its distribution amount and the gross.
+xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab BackSpace BackSpace BackSpace BackSpace
+xdotool type --delay 40 "4000"; xdotool key --delay 40 Return
+printf 'wait\nsay 3\n' >&7
+demo_said 3
+window_same 03-hours "$h"
 end_demo payroll_demo
-echo "the real window showed the chosen employee's lines and accounts as headless: pictures in $work"
+echo "the real window showed the chosen employee's lines and accounts, and the typed hours' gross, as headless: pictures in $work"

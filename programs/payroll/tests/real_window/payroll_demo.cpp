@@ -1,12 +1,14 @@
 // payroll_demo: the paycheck screen on a company with the System Defaults' payroll accounts and
 // one hourly employee, for its real-window test. The commands on the standard input are those of
-// testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows.
+// testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows;
+// "erase N" types N backspaces.
 //
 //   payroll_demo --sdl | --headless WORK
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -132,7 +134,14 @@ int main(int argc, char **argv) {
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");
   std::fflush(stdout);
-  int faults = demo_command_loop(s, w, sdl, "");
+  // "erase N": N backspaces, taking back what a prompt shows before a new value is typed.
+  const demo_command erase = [&](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command != "erase") return false;
+    *rc =
+        session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());
+    return true;
+  };
+  int faults = demo_command_loop(s, w, sdl, "", erase);
   if (session_stop(s) != 0) ++faults;
   up_sign_on("");
   return faults ? 1 : 0;

@@ -11,11 +11,12 @@
 
 #include "host/session.h"
 #include "payroll.h"
+#include "testsupport/screen_steps.h"
 #include "testsupport/script_guard.h"
 
 namespace payroll_test {
 
-class paycheck_session_test : public ::testing::Test {
+class paycheck_session_test : public ::testing::Test, protected screen_steps {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -35,39 +36,15 @@ class paycheck_session_test : public ::testing::Test {
       const char *id, const char *name, const std::vector<std::pair<int16_t, int64_t>> &items,
       const std::vector<std::pair<int16_t, std::vector<std::string>>> &texts = {},
       const std::vector<std::tuple<int16_t, int16_t, int64_t>> &links = {});
-  // An employee: a name record (ID, name) whose field 3 links a payroll record of the fields
-  // given (field, element 1.., texts); -> the name record.
-  int64_t employee(const char *id, const char *name,
-                   const std::vector<std::pair<int16_t, std::vector<std::string>>> &payroll = {});
-  // A record of table holding texts (field, element 1, text); -> its address.
-  int64_t file(const char *table, const std::vector<std::pair<int16_t, std::string>> &texts);
 
   // Opens the screen; fatal failure when it does not open.
   void open();
   // The block of the screen's work space.
   pj_block *block() const { return pj_block_of(w_); }
 
-  // Clicks line `line` of the prompt labelled `label` (the cursor goes there).
-  void click(const char *label, uint16_t line);
-  // Keys typed, and the screen waiting again.
-  void keys(const char *text);
-  void key(uint16_t code);
-  // Line `line` of the prompt labelled label, as the screen holds it.
-  std::string value(const char *label, uint16_t line = 1);
-  // Lines 1 to n of a column, joined by "|".
-  std::string column(const char *label, uint16_t n);
-  // Puts a text into a prompt line of the screen (as a program would), the screen held.
-  void put(const char *label, uint16_t line, const std::string &text);
-  // The 64-bit value of a prompt line.
-  int64_t link(const char *label, uint16_t line = 1);
-  void put_link(const char *label, uint16_t line, int64_t v);
-
   ScriptGuard guard_;
   std::string folder_, old_tmpdir_;
   bool had_tmpdir_ = false;
-  session *s_ = nullptr;
-  PWS *w_ = nullptr;
-  int16_t db_ = 0;
 };
 
 }  // namespace payroll_test

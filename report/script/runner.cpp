@@ -100,6 +100,78 @@ size_t skip_expression(const std::vector<token> &t, size_t i) {
   }
 }
 
+// A value formatted through a picture: a number field is a run of '#', ',' and '^' (the decimal
+// point) begun by '#'; a text field runs from an apostrophe to the next one. The rest of the
+// picture stands as it is. A number too wide for its field fills it with '*'.
+std::string using_format(const std::string &mask, const std::string &value) {
+  std::string out;
+  size_t i = 0;
+  bool used = false;
+  while (i < mask.size()) {
+    const char c = mask[i];
+    if (!used && c == '#') {
+      size_t e = i;
+      while (e < mask.size() && (mask[e] == '#' || mask[e] == ',' || mask[e] == '^')) ++e;
+      const std::string field = mask.substr(i, e - i);
+      const size_t point = field.find('^');
+      int decimals = 0;
+      if (point != std::string::npos)
+        for (size_t k = point + 1; k < field.size(); ++k) decimals += field[k] == '#';
+      const double d = std::strtod(value.c_str(), nullptr);
+      char b[400];
+      std::snprintf(b, sizeof b, "%.*f", decimals, std::fabs(d) < 1e300 ? std::fabs(d) : 0.0);
+      std::string digits(b);
+      std::string frac;
+      if (const size_t dot = digits.find('.'); dot != std::string::npos) {
+        frac = digits.substr(dot + 1);
+        digits.resize(dot);
+      }
+      if (digits == "0" && point != std::string::npos && point > 0 && decimals > 0) digits = "0";
+      const bool negative = d < 0 && std::strtod(b, nullptr) != 0;
+      std::string f = field;
+      const size_t int_end = point == std::string::npos ? f.size() : point;
+      // The whole part, right to left.
+      size_t left = digits.size();
+      bool overflow = false;
+      for (size_t k = int_end; k-- > 0;) {
+        if (f[k] == '#') {
+          f[k] = left > 0 ? digits[--left] : ' ';
+        } else if (f[k] == ',') {
+          f[k] = left > 0 ? ',' : ' ';
+        }
+      }
+      if (left > 0) overflow = true;
+      if (negative && !overflow) {
+        const size_t first = f.find_first_not_of(' ');
+        if (first == 0 || first == std::string::npos || first > int_end) overflow = first == 0;
+        if (!overflow) f[(first == std::string::npos ? int_end : first) - 1] = '-';
+      }
+      if (point != std::string::npos) {
+        f[point] = '.';
+        size_t q = 0;
+        for (size_t k = point + 1; k < f.size(); ++k)
+          if (f[k] == '#') f[k] = q < frac.size() ? frac[q++] : '0';
+      }
+      if (overflow) f.assign(field.size(), '*');
+      out += f;
+      used = true;
+      i = e;
+    } else if (!used && c == '\'') {
+      const size_t close = mask.find('\'', i + 1);
+      const size_t e = close == std::string::npos ? mask.size() : close + 1;
+      std::string f = value.substr(0, e - i);
+      f.resize(e - i, ' ');
+      out += f;
+      used = true;
+      i = e;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return used ? out : mask + value;
+}
+
 // A run fault: the message without the line.
 struct run_fault {
   std::string text;
@@ -665,6 +737,7 @@ class runner {
     if (it != p_.vars_.end()) {
       program::variable &v = it->second;
       if (v.function) {
+        if (key == "USING") return builtin(t, key);
         skip_arguments();
         return zero_of(v.kind, v.width);
       }
@@ -699,6 +772,20 @@ class runner {
     auto need = [&](size_t n) {
       if (a.size() < n) throw run_fault{"'" + std::string(t.text) + "' takes more arguments"};
     };
+    if (key == "USING") {
+      // using(limit, picture, text, value [, flags]): the value through the picture into text.
+      need(4);
+      if (names[2]->kind != tok::name) throw run_fault{"'using' puts its result in a variable"};
+      const auto it = p_.vars_.find(upper(names[2]->text));
+      if (it == p_.vars_.end() || it->second.function)
+        throw run_fault{"'using' puts its result in a variable"};
+      std::string r = using_format(a[1].text, a[3].text);
+      const int64_t limit = as_whole(a[0]);
+      if (limit >= 0 && r.size() > static_cast<size_t>(limit)) r.resize(static_cast<size_t>(limit));
+      program::variable &v = it->second;
+      v.values[0] = stored(text_value(r), v.kind, v.width);
+      return number(kind_word, 0);
+    }
     if (key == "LEN") return need(1), number(kind_word, static_cast<int64_t>(a[0].text.size()));
     if (key == "CHR") return need(1), text_value(std::string(1, static_cast<char>(as_whole(a[0]))));
     if (key == "STR") {

@@ -737,7 +737,7 @@ class runner {
     if (it != p_.vars_.end()) {
       program::variable &v = it->second;
       if (v.function) {
-        if (key == "USING") return builtin(t, key);
+        if (generated(key)) return builtin(t, key);
         skip_arguments();
         return zero_of(v.kind, v.width);
       }
@@ -746,6 +746,27 @@ class runner {
     if (!key.empty() && key[0] == '_') return system_word(key).values[0];
     if (op_is(peek(), "(")) return builtin(t, key);
     throw run_fault{"'" + std::string(t.text) + "' is not declared"};
+  }
+  // The names the generated programs declare that this run time gives a meaning.
+  static bool generated(const std::string &key) {
+    static const char *names[] = {"USING", "WHICH1", "WHICH2", "WHICHN", "WHICHBIT",
+                                  "NONBLANK", "STODT", "DATEFUNC", "MSG_WINDOW"};
+    for (const char *n : names)
+      if (key == n) return true;
+    return false;
+  }
+  // Day number of a date text "MM/DD/YY" or "MM/DD/YYYY" (1 = 1 January 1900); 0 when the
+  // text is no date.
+  static int64_t day_number(const std::string &s) {
+    int m = 0, d = 0, y = 0;
+    if (std::sscanf(s.c_str(), "%d/%d/%d", &m, &d, &y) != 3) return 0;
+    if (y < 100) y += y < 50 ? 2000 : 1900;
+    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900 || y > 2078) return 0;
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    int64_t n = 0;
+    for (int k = 1900; k < y; ++k) n += ((k % 4 == 0 && k % 100 != 0) || k % 400 == 0) ? 366 : 365;
+    return n + before[m - 1] + (leap && m > 2 ? 1 : 0) + d;
   }
   void skip_arguments() {
     if (!op_is(peek(), "(")) return;
@@ -830,7 +851,37 @@ class runner {
       return number(kind_word, a[0].width);
     }
     if (key == "EOR") return need(1), number(kind_word, 1);  // no record is selected here
-    if (key == "JDATE") return need(1), number(kind_date, 0);
+    if (key == "JDATE" || key == "DATEFUNC")
+      return need(1), number(kind_date, text_kind(a[0].kind) ? day_number(a[0].text) : as_whole(a[0]));
+    if (key == "WHICH1" || key == "WHICH2" || key == "WHICHN") {
+      need(1);
+      const int64_t n = as_whole(a[0]);
+      return n >= 1 && n < static_cast<int64_t>(a.size()) ? text_value(shown(a[static_cast<size_t>(n)]))
+                                                         : text_value("");
+    }
+    if (key == "WHICHBIT") {
+      need(1);
+      const uint64_t bits = static_cast<uint64_t>(as_whole(a[0]));
+      for (size_t k = 1; k < a.size() && k <= 64; ++k)
+        if (bits & (uint64_t{1} << (k - 1))) return text_value(shown(a[k]));
+      return text_value("");
+    }
+    if (key == "NONBLANK") {
+      for (const run_value &v : a)
+        if (shown(v).find_first_not_of(' ') != std::string::npos) return text_value(shown(v));
+      return text_value("");
+    }
+    if (key == "STODT") {
+      need(1);
+      std::string s = shown(a[0]);
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      return text_value(s.substr(s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')));
+    }
+    if (key == "MSG_WINDOW") {
+      for (const run_value &v : a) p_.output_ += shown(v);
+      p_.output_ += '\n';
+      return number(kind_word, 0);
+    }
     for (const type_name &n : types)
       if (n.kind != kind_none && n.kind != kind_string && key == upper(n.name))
         return need(1), stored(a[0], n.kind, n.width);

@@ -262,6 +262,14 @@ class runner {
     size_t at = from;
     std::vector<size_t> calls;
     try {
+      // Declarations hold wherever the run starts.
+      for (const program::line &l : p_.lines_) {
+        if (!type_word_of(l.toks[l.start])) continue;
+        cur_ = &l;
+        toks_ = &l.toks;
+        at_ = l.start;
+        declaration();
+      }
       while (at < p_.lines_.size()) {
         program::line &l = p_.lines_[at];
         cur_ = &l;

@@ -233,7 +233,13 @@ run_value stored(const run_value &v, int16_t k, int16_t w) {
       r.text = text_kind(v.kind) ? v.text : shown(v);
       if (r.text.size() > static_cast<size_t>(w)) r.text.resize(static_cast<size_t>(w));
       break;
-    case kind_float: r.real = static_cast<float>(as_real(v)); break;
+    case kind_float: {
+      const double d = as_real(v);
+      r.real = std::isfinite(d) ? static_cast<float>(std::clamp(d, -3.4028234663852886e38,
+                                                                3.4028234663852886e38))
+                                : d;
+      break;
+    }
     case kind_double: r.real = as_real(v); break;
     case kind_byte: r.whole = static_cast<uint8_t>(as_whole(v)); break;
     case kind_word: r.whole = static_cast<int16_t>(static_cast<uint16_t>(as_whole(v))); break;
@@ -251,6 +257,8 @@ run_value zero_of(int16_t k, int16_t w) {
 }
 
 }  // namespace
+
+constexpr size_t max_output = size_t{16} << 20;  // characters "??" may print in one run
 
 enum class flow { next, jump, go_call, ret, end, brk, cont };
 
@@ -487,6 +495,7 @@ class runner {
     }
     p_.output_ += outline;
     if (newline) p_.output_ += '\n';
+    if (p_.output_.size() > max_output) throw run_fault{"the program printed more than 16 MB"};
     return flow::next;
   }
 
@@ -689,10 +698,10 @@ class runner {
     run_value v = primary();
     while (op_is(peek(), "[")) {
       next();
-      const int64_t a = as_whole(expression());
+      const int64_t a = std::clamp<int64_t>(as_whole(expression()), -100000, 100000);
       const bool length_form = op_is(peek(), ";");
       next();
-      const int64_t b = as_whole(expression());
+      const int64_t b = std::clamp<int64_t>(as_whole(expression()), -100000, 100000);
       expect("]");
       const int64_t n = static_cast<int64_t>(v.text.size());
       int64_t from = a < 0 ? n + a + 1 : a;
@@ -989,11 +998,15 @@ bool program::load(std::string_view name, const std::vector<form_line> &lines, i
         open.push_back(i);
       }
     } else if (word_is(t, "else") && l.toks[l.start + 1].kind == tok::end) {
+      if (open.empty() || lines_[open.back()].kind != 'i')
+        return refuse("'else' without an 'if' line of its own");
       l.kind = 'e';
       lines_[open.back()].other = i;
     } else if (word_is(t, "endif") || word_is(t, "endwhile") || word_is(t, "next")) {
       if (!only(l.start)) return refuse("a closing line holds nothing after it");
       l.kind = word_is(t, "endif") ? 'I' : word_is(t, "endwhile") ? 'W' : 'F';
+      if (open.empty() || lines_[open.back()].kind != l.kind + ('a' - 'A'))
+        return refuse("the closing line does not match the block open before it");
       const size_t o = open.back();
       open.pop_back();
       l.match = o;
@@ -1001,6 +1014,11 @@ bool program::load(std::string_view name, const std::vector<form_line> &lines, i
       if (lines_[o].other == o) lines_[o].other = i;
       if (lines_[o].kind == 'i' && lines_[o].other != i) lines_[lines_[o].other].match = i;
     }
+  }
+  if (!open.empty()) {
+    message_ = "Report " + name_ + ", line " + std::to_string(lines_[open.back()].number) +
+               ": the block is not closed";
+    return false;
   }
   loaded_ = true;
   return true;

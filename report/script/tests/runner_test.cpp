@@ -109,6 +109,21 @@ TEST_F(RunnerTest, ALineOutsideTheLanguageRefusesTheWholeProgram) {
   EXPECT_EQ(p.output(), "");
 }
 
+TEST_F(RunnerTest, ABlockLineThatCarriesMoreIsRefused) {
+  script::program p;
+  ASSERT_FALSE(p.load("LOOP", numbered({"word i", "for i = 1 to 3 : ?? i", "next"})));
+  EXPECT_EQ(p.message(), "Report LOOP, line 2: a 'while' or 'for' line holds nothing after its head");
+}
+
+TEST_F(RunnerTest, ContinuedLinesRunAsOneStatementNumberedByTheFirst) {
+  script::program p;
+  ASSERT_TRUE(p.load("CONT", numbered({"word a,b", "a = 1 : b = 0", "if a = 1 and &",
+                                       "b = 0 ?? \"both\"", "b = 10 / &", "b"})));
+  EXPECT_FALSE(p.run());
+  EXPECT_EQ(p.output(), "both\n");
+  EXPECT_EQ(p.message(), "Report CONT, line 5: a division by zero");
+}
+
 TEST_F(RunnerTest, TheInterruptStopsARunningProgram) {
   script::program p;
   ASSERT_TRUE(p.load("TEST", numbered({"while 1 # 0", "endwhile"})));

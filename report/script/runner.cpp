@@ -36,31 +36,47 @@ bool real_kind(int16_t k) {
 }
 int rank_of(int16_t k) {
   switch (k) {
-    case kind_byte: return 1;
-    case kind_word: return 2;
-    case kind_date: return 3;
-    case kind_lword: case kind_four: return 4;
-    case kind_doubleint: return 5;
-    case kind_float: return 6;
-    case kind_double: return 7;
-    default: return 0;
+    case kind_byte:
+      return 1;
+    case kind_word:
+      return 2;
+    case kind_date:
+      return 3;
+    case kind_lword:
+    case kind_four:
+      return 4;
+    case kind_doubleint:
+      return 5;
+    case kind_float:
+      return 6;
+    case kind_double:
+      return 7;
+    default:
+      return 0;
   }
 }
 int16_t width_of_kind(int16_t k) {
   switch (k) {
-    case kind_byte: return 1;
-    case kind_word: case kind_date: return 2;
-    case kind_lword: case kind_float: case kind_four: return 4;
-    default: return 8;
+    case kind_byte:
+      return 1;
+    case kind_word:
+    case kind_date:
+      return 2;
+    case kind_lword:
+    case kind_float:
+    case kind_four:
+      return 4;
+    default:
+      return 8;
   }
 }
 struct type_name {
   const char *name;
   int16_t kind, width;
 };
-constexpr type_name types[] = {{"word", kind_word, 2},     {"unsigned", kind_date, 2},
-                               {"lword", kind_lword, 4},   {"doubleint", kind_doubleint, 8},
-                               {"float", kind_float, 4},   {"double", kind_double, 8},
+constexpr type_name types[] = {{"word", kind_word, 2},      {"unsigned", kind_date, 2},
+                               {"lword", kind_lword, 4},    {"doubleint", kind_doubleint, 8},
+                               {"float", kind_float, 4},    {"double", kind_double, 8},
                                {"string", kind_string, 80}, {"void", kind_none, 0}};
 const type_name *type_word_of(const token &t) {
   for (const type_name &n : types)
@@ -80,8 +96,8 @@ size_t skip_group(const std::vector<token> &t, size_t i) {
   return i;
 }
 size_t skip_expression(const std::vector<token> &t, size_t i) {
-  static const char *binary[] = {"=", "==", "#", "<", ">", "<=", ">=", "|", "&",
-                                 "<<", "+", "-", "*", "/", "%"};
+  static const char *binary[] = {"=", "==", "#", "<", ">", "<=", ">=", "|",
+                                 "&", "<<", "+", "-", "*", "/",  "%"};
   for (;;) {
     while (op_is(t[i], "-") || op_is(t[i], "+") || op_is(t[i], "#")) ++i;
     if (t[i].kind == tok::end) return i;
@@ -229,25 +245,38 @@ run_value stored(const run_value &v, int16_t k, int16_t w) {
   r.kind = k;
   r.width = w;
   switch (k) {
-    case kind_string: case kind_buffer:
+    case kind_string:
+    case kind_buffer:
       r.text = text_kind(v.kind) ? v.text : shown(v);
       if (r.text.size() > static_cast<size_t>(w)) r.text.resize(static_cast<size_t>(w));
       break;
     case kind_float: {
       const double d = as_real(v);
-      r.real = std::isfinite(d) ? static_cast<float>(std::clamp(d, -3.4028234663852886e38,
-                                                                3.4028234663852886e38))
-                                : d;
+      r.real =
+          std::isfinite(d)
+              ? static_cast<float>(std::clamp(d, -3.4028234663852886e38, 3.4028234663852886e38))
+              : d;
       break;
     }
-    case kind_double: r.real = as_real(v); break;
-    case kind_byte: r.whole = static_cast<uint8_t>(as_whole(v)); break;
-    case kind_word: r.whole = static_cast<int16_t>(static_cast<uint16_t>(as_whole(v))); break;
-    case kind_date: r.whole = static_cast<uint16_t>(as_whole(v)); break;
-    case kind_lword: case kind_four:
+    case kind_double:
+      r.real = as_real(v);
+      break;
+    case kind_byte:
+      r.whole = static_cast<uint8_t>(as_whole(v));
+      break;
+    case kind_word:
+      r.whole = static_cast<int16_t>(static_cast<uint16_t>(as_whole(v)));
+      break;
+    case kind_date:
+      r.whole = static_cast<uint16_t>(as_whole(v));
+      break;
+    case kind_lword:
+    case kind_four:
       r.whole = static_cast<int32_t>(static_cast<uint32_t>(as_whole(v)));
       break;
-    default: r.whole = as_whole(v); break;
+    default:
+      r.whole = as_whole(v);
+      break;
   }
   return r;
 }
@@ -285,8 +314,12 @@ class runner {
         size_t target = at + 1;
         const flow f = line_flow(l, at, &target);
         switch (f) {
-          case flow::next: at = target; break;
-          case flow::jump: at = target; break;
+          case flow::next:
+            at = target;
+            break;
+          case flow::jump:
+            at = target;
+            break;
           case flow::go_call:
             if (calls.size() >= 256)
               throw run_fault{"'call' goes more than 256 routines deep: expected a 'return'"};
@@ -298,8 +331,12 @@ class runner {
             at = calls.back();
             calls.pop_back();
             break;
-          case flow::end: return true;
-          case flow::brk: case flow::cont: at = target; break;
+          case flow::end:
+            return true;
+          case flow::brk:
+          case flow::cont:
+            at = target;
+            break;
         }
       }
     } catch (const run_fault &f) {
@@ -336,7 +373,9 @@ class runner {
         next();
         if (!truth(expression())) *target = l.match + 1;
         return flow::jump;
-      case 'W': *target = l.match; return flow::jump;
+      case 'W':
+        *target = l.match;
+        return flow::jump;
       case 'f': {
         next();
         run_value *v = target_ref();
@@ -369,9 +408,13 @@ class runner {
         next();
         if (!truth(expression())) *target = l.other + 1;
         return flow::jump;
-      case 'e': *target = l.match + 1; return flow::jump;
-      case 'I': return flow::next;
-      default: break;
+      case 'e':
+        *target = l.match + 1;
+        return flow::jump;
+      case 'I':
+        return flow::next;
+      default:
+        break;
     }
     const flow f = statements(false, target);
     if (f == flow::brk || f == flow::cont) {
@@ -384,7 +427,8 @@ class runner {
 
   static bool in_range(const run_value &v, const run_value &b, const run_value &s) {
     const bool down = real_kind(s.kind) ? s.real < 0 : s.whole < 0;
-    if (real_kind(v.kind) || real_kind(b.kind)) return down ? as_real(v) >= as_real(b) : as_real(v) <= as_real(b);
+    if (real_kind(v.kind) || real_kind(b.kind))
+      return down ? as_real(v) >= as_real(b) : as_real(v) <= as_real(b);
     return down ? as_whole(v) >= as_whole(b) : as_whole(v) <= as_whole(b);
   }
 
@@ -607,12 +651,18 @@ class runner {
         c = l.whole < r.whole ? -1 : l.whole > r.whole ? 1 : 0;
       }
       bool res;
-      if (o.text == "=" || o.text == "==") res = c == 0;
-      else if (o.text == "#") res = c != 0;
-      else if (o.text == "<") res = c < 0;
-      else if (o.text == ">") res = c > 0;
-      else if (o.text == "<=") res = c <= 0;
-      else res = c >= 0;
+      if (o.text == "=" || o.text == "==")
+        res = c == 0;
+      else if (o.text == "#")
+        res = c != 0;
+      else if (o.text == "<")
+        res = c < 0;
+      else if (o.text == ">")
+        res = c > 0;
+      else if (o.text == "<=")
+        res = c <= 0;
+      else
+        res = c >= 0;
       l = number(kind_word, res);
     }
   }
@@ -661,16 +711,24 @@ class runner {
     const uint64_t a = static_cast<uint64_t>(as_whole(l)), b = static_cast<uint64_t>(as_whole(r));
     const int64_t sa = as_whole(l), sb = as_whole(r);
     uint64_t res = 0;
-    if (o == "+") res = a + b;
-    else if (o == "-") res = a - b;
-    else if (o == "*") res = a * b;
-    else if (o == "|") res = a | b;
-    else if (o == "&") res = a & b;
-    else if (o == "<<") res = sb < 0 || sb > 63 ? 0 : a << sb;
+    if (o == "+")
+      res = a + b;
+    else if (o == "-")
+      res = a - b;
+    else if (o == "*")
+      res = a * b;
+    else if (o == "|")
+      res = a | b;
+    else if (o == "&")
+      res = a & b;
+    else if (o == "<<")
+      res = sb < 0 || sb > 63 ? 0 : a << sb;
     else {
       if (sb == 0) throw run_fault{"a division by zero"};
-      if (sa == INT64_MIN && sb == -1) res = o == "/" ? a : 0;
-      else res = static_cast<uint64_t>(o == "/" ? sa / sb : sa % sb);
+      if (sa == INT64_MIN && sb == -1)
+        res = o == "/" ? a : 0;
+      else
+        res = static_cast<uint64_t>(o == "/" ? sa / sb : sa % sb);
     }
     return number(real_kind(k) ? kind_doubleint : k, static_cast<int64_t>(res));
   }
@@ -680,8 +738,10 @@ class runner {
     if (op_is(peek(), "-")) {
       next();
       v = unary();
-      if (real_kind(v.kind)) v.real = -v.real;
-      else if (!text_kind(v.kind)) v.whole = static_cast<int64_t>(0 - static_cast<uint64_t>(v.whole));
+      if (real_kind(v.kind))
+        v.real = -v.real;
+      else if (!text_kind(v.kind))
+        v.whole = static_cast<int64_t>(0 - static_cast<uint64_t>(v.whole));
     } else if (op_is(peek(), "+")) {
       next();
       v = unary();
@@ -737,9 +797,14 @@ class runner {
       case tok::number:
         if (t.is_real) return real(kind_double, t.real);
         if (t.is_long) return number(t.whole > 0xFFFFFFFFLL ? kind_doubleint : kind_lword, t.whole);
-        return number(t.whole <= 0xFFFF ? kind_word : t.whole > 0xFFFFFFFFLL ? kind_doubleint : kind_lword, t.whole);
-      case tok::text: return text_value(std::string(t.text));
-      case tok::ref: return number(kind_word, 0);
+        return number(t.whole <= 0xFFFF        ? kind_word
+                      : t.whole > 0xFFFFFFFFLL ? kind_doubleint
+                                               : kind_lword,
+                      t.whole);
+      case tok::text:
+        return text_value(std::string(t.text));
+      case tok::ref:
+        return number(kind_word, 0);
       case tok::op:
         if (op_is(t, "(")) {
           run_value v = expression();
@@ -747,7 +812,8 @@ class runner {
           return v;
         }
         throw run_fault{"expected a value, found '" + std::string(t.text) + "'"};
-      default: break;
+      default:
+        break;
     }
     const std::string key = upper(t.text);
     const auto it = p_.vars_.find(key);
@@ -766,8 +832,8 @@ class runner {
   }
   // The names the generated programs declare that this run time gives a meaning.
   static bool generated(const std::string &key) {
-    static const char *names[] = {"USING", "WHICH1", "WHICH2", "WHICHN", "WHICHBIT",
-                                  "NONBLANK", "STODT", "DATEFUNC", "MSG_WINDOW"};
+    static const char *names[] = {"USING",    "WHICH1", "WHICH2",   "WHICHN",    "WHICHBIT",
+                                  "NONBLANK", "STODT",  "DATEFUNC", "MSG_WINDOW"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -830,7 +896,8 @@ class runner {
       need(1);
       if (a.size() > 1) {
         char b[400];
-        std::snprintf(b, sizeof b, "%.*f", static_cast<int>(std::clamp<int64_t>(as_whole(a[1]), 0, 30)), as_real(a[0]));
+        std::snprintf(b, sizeof b, "%.*f",
+                      static_cast<int>(std::clamp<int64_t>(as_whole(a[1]), 0, 30)), as_real(a[0]));
         return text_value(b);
       }
       return text_value(shown(a[0]));
@@ -845,8 +912,11 @@ class runner {
     if (key == "LTRIM" || key == "RTRIM") {
       need(1);
       std::string s = a[0].text;
-      if (key == "LTRIM") s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-      else while (!s.empty() && s.back() == ' ') s.pop_back();
+      if (key == "LTRIM")
+        s.erase(
+            0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+      else
+        while (!s.empty() && s.back() == ' ') s.pop_back();
       return text_value(s);
     }
     if (key == "MAX" || key == "MIN") {
@@ -859,8 +929,10 @@ class runner {
     if (key == "ABS") {
       need(1);
       run_value v = a[0];
-      if (real_kind(v.kind)) v.real = std::fabs(v.real);
-      else if (v.whole < 0 && v.whole != INT64_MIN) v.whole = -v.whole;
+      if (real_kind(v.kind))
+        v.real = std::fabs(v.real);
+      else if (v.whole < 0 && v.whole != INT64_MIN)
+        v.whole = -v.whole;
       return v;
     }
     if (key == "SIZEOF") {
@@ -869,12 +941,14 @@ class runner {
     }
     if (key == "EOR") return need(1), number(kind_word, 1);  // no record is selected here
     if (key == "JDATE" || key == "DATEFUNC")
-      return need(1), number(kind_date, text_kind(a[0].kind) ? day_number(a[0].text) : as_whole(a[0]));
+      return need(1),
+             number(kind_date, text_kind(a[0].kind) ? day_number(a[0].text) : as_whole(a[0]));
     if (key == "WHICH1" || key == "WHICH2" || key == "WHICHN") {
       need(1);
       const int64_t n = as_whole(a[0]);
-      return n >= 1 && n < static_cast<int64_t>(a.size()) ? text_value(shown(a[static_cast<size_t>(n)]))
-                                                         : text_value("");
+      return n >= 1 && n < static_cast<int64_t>(a.size())
+                 ? text_value(shown(a[static_cast<size_t>(n)]))
+                 : text_value("");
     }
     if (key == "WHICHBIT") {
       need(1);
@@ -892,7 +966,8 @@ class runner {
       need(1);
       std::string s = shown(a[0]);
       while (!s.empty() && s.back() == ' ') s.pop_back();
-      return text_value(s.substr(s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')));
+      return text_value(s.substr(
+          s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')));
     }
     if (key == "MSG_WINDOW") {
       for (const run_value &v : a) p_.output_ += shown(v);

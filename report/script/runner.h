@@ -51,10 +51,10 @@ class program {
     int32_t number;
     std::string text;
     std::vector<token> toks;
-    size_t start = 0;       // the first token after a label
-    int kind = 0;           // 'w','f','i' opener; 'e' else; 'W','F','I' closer; 0 statements
-    size_t match = 0;       // opener: its closer; else: its endif; closer: its opener
-    size_t other = 0;       // if opener: its else (or its closer)
+    size_t start = 0;        // the first token after a label
+    int kind = 0;            // 'w','f','i' opener; 'e' else; 'W','F','I' closer; 0 statements
+    size_t match = 0;        // opener: its closer; else: its endif; closer: its opener
+    size_t other = 0;        // if opener: its else (or its closer)
     size_t loop = SIZE_MAX;  // the innermost loop opener this line stands in
   };
 

@@ -26,8 +26,8 @@ class RunnerTest : public ScriptTest {};
 TEST_F(RunnerTest, ProgramsRunWithTheExpectedResults) {
   const run_case cases[] = {
       {"nested loops with break and continue",
-       {"word i,j", "for i = 1 to 4", "if i = 2 continue", "if i = 4 break", "j = 0",
-        "while 1 # 0", "j = j + 1", "if j = 3 break", "?? i;\",\";j", "endwhile", "next i"},
+       {"word i,j", "for i = 1 to 4", "if i = 2 continue", "if i = 4 break", "j = 0", "while 1 # 0",
+        "j = j + 1", "if j = 3 break", "?? i;\",\";j", "endwhile", "next i"},
        "1,1\n1,2\n3,1\n3,2\n"},
       {"call and return across routines",
        {"word n", "n = 1", "call twice", "call twice", "?? n", "end", "twice:", "call add",
@@ -38,11 +38,14 @@ TEST_F(RunnerTest, ProgramsRunWithTheExpectedResults) {
         "?? a;\" \";b", "if a = 0 b = 5 else b = 9 : a = 3", "?? a;\" \";b"},
        "3\n7 5\n3 9\n"},
       {"block if and else",
-       {"word a", "a = 2", "if a = 1", "?? \"one\"", "else", "?? \"other\"", "endif",
-        "if a = 2", "?? \"two\"", "endif"},
+       {"word a", "a = 2", "if a = 1", "?? \"one\"", "else", "?? \"other\"", "endif", "if a = 2",
+        "?? \"two\"", "endif"},
        "other\ntwo\n"},
-      {"a string cut to its length", {"string s[5]", "s = \"abcdefgh\"", "?? s;len(s)"}, "abcde5\n"},
-      {"substrings", {"string s[20]", "s = \"report\"", "?? s[1,-2]", "?? s[2;3]", "?? s[3,4]"},
+      {"a string cut to its length",
+       {"string s[5]", "s = \"abcdefgh\"", "?? s;len(s)"},
+       "abcde5\n"},
+      {"substrings",
+       {"string s[20]", "s = \"report\"", "?? s[1,-2]", "?? s[2;3]", "?? s[3,4]"},
        "repor\nepo\npo\n"},
       {"a doubleint at its limits",
        {"doubleint d", "d = 9223372036854775807L", "?? d", "d = d + 1", "?? d"},
@@ -62,14 +65,14 @@ TEST_F(RunnerTest, ProgramsRunWithTheExpectedResults) {
         "using(39,\"Name: '      '!\",e,\"Smithsonian\",0L)", "?? \"[\";e;\"]\""},
        "[  1,234,567.89]\n[        -12.50]\n[*****]\n[Name: Smithson!]\n"},
       {"the generated programs' helpers",
-       {"string which1(),whichbit(),nonblank(),stodt()", "unsigned datefunc()",
-        "void msg_window()", "?? which1(2,\"a\",\"b\");whichbit(4,\"x\",\"y\",\"z\")",
+       {"string which1(),whichbit(),nonblank(),stodt()", "unsigned datefunc()", "void msg_window()",
+        "?? which1(2,\"a\",\"b\");whichbit(4,\"x\",\"y\",\"z\")",
         "?? nonblank(\"  \",\"second\");stodt(\" 01/02/03 \")",
         "?? datefunc(\"01/01/1900\");\" \";datefunc(\"03/01/1904\");\" \";jdate(\"x\")",
         "msg_window(\"Done\")"},
        "bz\nsecond01/02/03\n1 1521 0\nDone\n"},
-      {"arrays", {"word a(3)", "word i", "for i = 1 to 3", "a(i) = i * i", "next",
-                  "?? a(1) + a(2) + a(3)"},
+      {"arrays",
+       {"word a(3)", "word i", "for i = 1 to 3", "a(i) = i * i", "next", "?? a(1) + a(2) + a(3)"},
        "14\n"},
   };
   for (const run_case &c : cases) {
@@ -85,10 +88,14 @@ TEST_F(RunnerTest, RunFaultsStopTheProgramNamingTheLine) {
       {"a subscript beyond its array",
        {"string hd_str(10)[60]", "hd_str(10) = \"x\"", "hd_str(11) = \"y\"", "?? \"after\""},
        "Report TEST, line 3: the subscript 11 of 'hd_str' is beyond its 10 elements"},
-      {"a division by zero", {"word a,b", "b = 0", "a = 5 / b"}, "Report TEST, line 3: a division by zero"},
-      {"too deep a call", {"deep:", "call deep"},
+      {"a division by zero",
+       {"word a,b", "b = 0", "a = 5 / b"},
+       "Report TEST, line 3: a division by zero"},
+      {"too deep a call",
+       {"deep:", "call deep"},
        "Report TEST, line 2: 'call' goes more than 256 routines deep: expected a 'return'"},
-      {"an endless loop spends the budget", {"while 1 # 0", "endwhile"},
+      {"an endless loop spends the budget",
+       {"while 1 # 0", "endwhile"},
        "Report TEST, line 1: the step budget is spent: the program runs too long"},
   };
   for (const run_case &c : cases) {
@@ -112,7 +119,8 @@ TEST_F(RunnerTest, ALineOutsideTheLanguageRefusesTheWholeProgram) {
 TEST_F(RunnerTest, ABlockLineThatCarriesMoreIsRefused) {
   script::program p;
   ASSERT_FALSE(p.load("LOOP", numbered({"word i", "for i = 1 to 3 : ?? i", "next"})));
-  EXPECT_EQ(p.message(), "Report LOOP, line 2: a 'while' or 'for' line holds nothing after its head");
+  EXPECT_EQ(p.message(),
+            "Report LOOP, line 2: a 'while' or 'for' line holds nothing after its head");
 }
 
 TEST_F(RunnerTest, ContinuedLinesRunAsOneStatementNumberedByTheFirst) {

@@ -132,6 +132,7 @@ constexpr builtin_fn builtin_fns[] = {
     {"unsigned", kind_date, 2, 1, 1, 0},
     {"eor", kind_word, 2, 1, 1, 0},
     {"old", kind_none, 0, 1, 2, fn_like_first},
+    {"using", kind_none, 0, 4, 5, 0},
 };
 const builtin_fn *builtin_of(std::string_view s) {
   for (const builtin_fn &f : builtin_fns)

@@ -2,6 +2,7 @@
 // file:line: text, nothing for a sound program. The $-references are resolved against a
 // dictionary given as a text file (report/script/dictionary.h describes its lines).
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,18 +12,21 @@
 
 #include "report/script/compiler.h"
 #include "report/script/dictionary.h"
+#include "report/script/runner.h"
 
 namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: scriptc [--dict DICTIONARY] FORM...\n"
+               "usage: scriptc [--dict DICTIONARY] [--run [--label LABEL]] FORM...\n"
                "  Checks the report program of each report-form file (.R$G) and reports its\n"
                "  faults as file:line: text; prints nothing for a sound program.\n"
                "  --dict  the dictionary the $-references are resolved against, one entry a\n"
                "          line: field|FILE|FIELD|TYPE|LENGTH|NUMBER|MULTI,\n"
                "          index|FILE|NAME|NUMBER, relation|FILE|NAME|NUMBER,\n"
                "          prompt|SCREEN|LABEL|NUMBER\n"
+               "  --run   runs each sound program (from LABEL with --label) and prints what it\n"
+               "          prints; a run fault is reported as file: message\n"
                "  Exit status: 0 every program sound, 1 a fault found, 2 a file unreadable.\n");
 }
 
@@ -53,6 +57,8 @@ bool check(const std::string &text, std::vector<script::fault> *faults) {
 int main(int argc, char **argv) {
   script::text_dictionary dictionary;
   std::vector<const char *> forms;
+  bool run = false;
+  std::string label;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dict") == 0 && i + 1 < argc) {
       std::string text, fault;
@@ -64,6 +70,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s:%s\n", argv[i], fault.c_str() + 4);  // "line N: ..." -> "N: ..."
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--run") == 0) {
+      run = true;
+    } else if (std::strcmp(argv[i], "--label") == 0 && i + 1 < argc) {
+      label = argv[++i];
     } else if (argv[i][0] == '-') {
       usage();
       return 2;
@@ -96,6 +106,22 @@ int main(int argc, char **argv) {
     for (const script::fault &f : faults)
       std::printf("%s:%d: column %d: %s\n", path, f.line, f.column, f.text.c_str());
     if (!faults.empty()) status = std::max(status, 1);
+    if (run && faults.empty()) {
+      std::vector<script::form_line> lines;
+      script::form_program(text, &lines);
+      std::string name = path;
+      if (const size_t slash = name.find_last_of('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
+      if (const size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+      for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      script::program p;
+      const bool ok = p.load(name, lines) && p.run(label);
+      std::fputs(p.output().c_str(), stdout);
+      if (!ok) {
+        std::printf("%s: %s\n", path, p.message().c_str());
+        status = std::max(status, 1);
+      }
+    }
   }
   script::set_dictionary(nullptr);
   return status;

@@ -34,3 +34,23 @@ rc=$?
 set -e
 [ $rc -eq 2 ] || fail "a missing file gave status $rc"
 echo "scriptc: sound, faulty, empty and missing forms as expected"
+
+# Running: a sound program prints its result; from a label, a subscript beyond its array stops
+# it with a message naming the line.
+cd "$expected"
+out=$("$scriptc" --run 'LOOPS.R$G') || fail "running LOOPS gave status $?"
+[ "$out" = "odd total 25" ] || fail "running LOOPS printed: $out"
+set +e
+out=$("$scriptc" --run --label overrun 'LOOPS.R$G')
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "the overrun gave status $rc"
+[ "$out" = "before
+LOOPS.R\$G: Report LOOPS, line 15: the subscript 11 of 'hd_str' is beyond its 10 elements" ] ||
+  fail "the overrun said: $out"
+set +e
+out=$("$scriptc" --dict "$data/dictionary.txt" --run "$data/faulty.R\$G")
+rc=$?
+set -e
+[ $rc -eq 1 ] && ! grep -q "Report" <<<"$out" || fail "a faulty program ran: $out"
+echo "scriptc --run: sound program, run fault and refused program as expected"

@@ -1,0 +1,1127 @@
+// The report language's run time: a program's logical lines kept as tokens, its blocks matched
+// once at load, its statements run by walking the tokens.
+#include "report/script/runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace script {
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char &c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+bool word_is(const token &t, const char *w) {
+  if (t.kind != tok::name) return false;
+  size_t i = 0;
+  for (; w[i]; ++i)
+    if (i >= t.text.size() || std::tolower(static_cast<unsigned char>(t.text[i])) != w[i])
+      return false;
+  return i == t.text.size();
+}
+bool op_is(const token &t, const char *o) {
+  return t.kind == tok::op && t.text == o;
+}
+bool text_kind(int16_t k) {
+  return k == kind_string || k == kind_buffer;
+}
+bool real_kind(int16_t k) {
+  return k == kind_float || k == kind_double;
+}
+int rank_of(int16_t k) {
+  switch (k) {
+    case kind_byte:
+      return 1;
+    case kind_word:
+      return 2;
+    case kind_date:
+      return 3;
+    case kind_lword:
+    case kind_four:
+      return 4;
+    case kind_doubleint:
+      return 5;
+    case kind_float:
+      return 6;
+    case kind_double:
+      return 7;
+    default:
+      return 0;
+  }
+}
+int16_t width_of_kind(int16_t k) {
+  switch (k) {
+    case kind_byte:
+      return 1;
+    case kind_word:
+    case kind_date:
+      return 2;
+    case kind_lword:
+    case kind_float:
+    case kind_four:
+      return 4;
+    default:
+      return 8;
+  }
+}
+struct type_name {
+  const char *name;
+  int16_t kind, width;
+};
+constexpr type_name types[] = {{"word", kind_word, 2},      {"unsigned", kind_date, 2},
+                               {"lword", kind_lword, 4},    {"doubleint", kind_doubleint, 8},
+                               {"float", kind_float, 4},    {"double", kind_double, 8},
+                               {"string", kind_string, 80}, {"void", kind_none, 0}};
+const type_name *type_word_of(const token &t) {
+  for (const type_name &n : types)
+    if (word_is(t, n.name)) return &n;
+  return nullptr;
+}
+
+// Where the expression that starts at token i ends (the index of the first token after it).
+size_t skip_group(const std::vector<token> &t, size_t i) {
+  int depth = 0;
+  for (; t[i].kind != tok::end; ++i) {
+    if (op_is(t[i], "(") || op_is(t[i], "[")) ++depth;
+    if (op_is(t[i], ")") || op_is(t[i], "]")) {
+      if (--depth == 0) return i + 1;
+    }
+  }
+  return i;
+}
+size_t skip_expression(const std::vector<token> &t, size_t i) {
+  static const char *binary[] = {"=", "==", "#", "<", ">", "<=", ">=", "|",
+                                 "&", "<<", "+", "-", "*", "/",  "%"};
+  for (;;) {
+    while (op_is(t[i], "-") || op_is(t[i], "+") || op_is(t[i], "#")) ++i;
+    if (t[i].kind == tok::end) return i;
+    if (op_is(t[i], "(")) {
+      i = skip_group(t, i);
+    } else {
+      const bool name = t[i].kind == tok::name;
+      ++i;
+      if (name && op_is(t[i], "(")) i = skip_group(t, i);
+    }
+    while (op_is(t[i], "[")) i = skip_group(t, i);
+    bool more = word_is(t[i], "and") || word_is(t[i], "or");
+    for (const char *b : binary) more = more || op_is(t[i], b);
+    if (!more) return i;
+    ++i;
+  }
+}
+
+// A value formatted through a picture: a number field is a run of '#', ',' and '^' (the decimal
+// point) begun by '#'; a text field runs from an apostrophe to the next one. The rest of the
+// picture stands as it is. A number too wide for its field fills it with '*'.
+std::string using_format(const std::string &mask, const std::string &value) {
+  std::string out;
+  size_t i = 0;
+  bool used = false;
+  while (i < mask.size()) {
+    const char c = mask[i];
+    if (!used && c == '#') {
+      size_t e = i;
+      while (e < mask.size() && (mask[e] == '#' || mask[e] == ',' || mask[e] == '^')) ++e;
+      const std::string field = mask.substr(i, e - i);
+      const size_t point = field.find('^');
+      int decimals = 0;
+      if (point != std::string::npos)
+        for (size_t k = point + 1; k < field.size(); ++k) decimals += field[k] == '#';
+      const double d = std::strtod(value.c_str(), nullptr);
+      char b[400];
+      std::snprintf(b, sizeof b, "%.*f", decimals, std::fabs(d) < 1e300 ? std::fabs(d) : 0.0);
+      std::string digits(b);
+      std::string frac;
+      if (const size_t dot = digits.find('.'); dot != std::string::npos) {
+        frac = digits.substr(dot + 1);
+        digits.resize(dot);
+      }
+      if (digits == "0" && point != std::string::npos && point > 0 && decimals > 0) digits = "0";
+      const bool negative = d < 0 && std::strtod(b, nullptr) != 0;
+      std::string f = field;
+      const size_t int_end = point == std::string::npos ? f.size() : point;
+      // The whole part, right to left.
+      size_t left = digits.size();
+      bool overflow = false;
+      for (size_t k = int_end; k-- > 0;) {
+        if (f[k] == '#') {
+          f[k] = left > 0 ? digits[--left] : ' ';
+        } else if (f[k] == ',') {
+          f[k] = left > 0 ? ',' : ' ';
+        }
+      }
+      if (left > 0) overflow = true;
+      if (negative && !overflow) {
+        const size_t first = f.find_first_not_of(' ');
+        if (first == 0 || first == std::string::npos || first > int_end) overflow = first == 0;
+        if (!overflow) f[(first == std::string::npos ? int_end : first) - 1] = '-';
+      }
+      if (point != std::string::npos) {
+        f[point] = '.';
+        size_t q = 0;
+        for (size_t k = point + 1; k < f.size(); ++k)
+          if (f[k] == '#') f[k] = q < frac.size() ? frac[q++] : '0';
+      }
+      if (overflow) f.assign(field.size(), '*');
+      out += f;
+      used = true;
+      i = e;
+    } else if (!used && c == '\'') {
+      const size_t close = mask.find('\'', i + 1);
+      const size_t e = close == std::string::npos ? mask.size() : close + 1;
+      std::string f = value.substr(0, e - i);
+      f.resize(e - i, ' ');
+      out += f;
+      used = true;
+      i = e;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return used ? out : mask + value;
+}
+
+// A run fault: the message without the line.
+struct run_fault {
+  std::string text;
+};
+
+run_value number(int16_t kind, int64_t w) {
+  run_value v;
+  v.kind = kind;
+  v.width = width_of_kind(kind);
+  v.whole = w;
+  return v;
+}
+run_value real(int16_t kind, double d) {
+  run_value v;
+  v.kind = kind;
+  v.width = width_of_kind(kind);
+  v.real = d;
+  return v;
+}
+run_value text_value(std::string s) {
+  run_value v;
+  v.kind = kind_string;
+  v.width = static_cast<int16_t>(std::min<size_t>(s.size(), 32767));
+  v.text = std::move(s);
+  return v;
+}
+double as_real(const run_value &v) {
+  if (text_kind(v.kind)) return std::strtod(v.text.c_str(), nullptr);
+  return real_kind(v.kind) ? v.real : static_cast<double>(v.whole);
+}
+int64_t as_whole(const run_value &v) {
+  if (text_kind(v.kind)) return std::strtoll(v.text.c_str(), nullptr, 10);
+  if (!real_kind(v.kind)) return v.whole;
+  const double d = v.real;
+  if (!(d == d)) return 0;
+  if (d >= 9.2233720368547758e18) return INT64_MAX;
+  if (d <= -9.2233720368547758e18) return INT64_MIN;
+  return static_cast<int64_t>(d);
+}
+bool truth(const run_value &v) {
+  if (text_kind(v.kind)) return !v.text.empty();
+  return real_kind(v.kind) ? v.real != 0 : v.whole != 0;
+}
+std::string shown(const run_value &v) {
+  if (text_kind(v.kind)) return v.text;
+  if (!real_kind(v.kind)) return std::to_string(v.whole);
+  char b[64];
+  std::snprintf(b, sizeof b, "%.15g", v.real);
+  return b;
+}
+// The value stored in a variable of kind k and width w: integers wrap at their width, a text is
+// cut to its length.
+run_value stored(const run_value &v, int16_t k, int16_t w) {
+  run_value r;
+  r.kind = k;
+  r.width = w;
+  switch (k) {
+    case kind_string:
+    case kind_buffer:
+      r.text = text_kind(v.kind) ? v.text : shown(v);
+      if (r.text.size() > static_cast<size_t>(w)) r.text.resize(static_cast<size_t>(w));
+      break;
+    case kind_float: {
+      const double d = as_real(v);
+      r.real =
+          std::isfinite(d)
+              ? static_cast<float>(std::clamp(d, -3.4028234663852886e38, 3.4028234663852886e38))
+              : d;
+      break;
+    }
+    case kind_double:
+      r.real = as_real(v);
+      break;
+    case kind_byte:
+      r.whole = static_cast<uint8_t>(as_whole(v));
+      break;
+    case kind_word:
+      r.whole = static_cast<int16_t>(static_cast<uint16_t>(as_whole(v)));
+      break;
+    case kind_date:
+      r.whole = static_cast<uint16_t>(as_whole(v));
+      break;
+    case kind_lword:
+    case kind_four:
+      r.whole = static_cast<int32_t>(static_cast<uint32_t>(as_whole(v)));
+      break;
+    default:
+      r.whole = as_whole(v);
+      break;
+  }
+  return r;
+}
+run_value zero_of(int16_t k, int16_t w) {
+  run_value z;
+  return stored(text_kind(k) ? text_value("") : z, k, w);
+}
+
+}  // namespace
+
+constexpr size_t max_output = size_t{16} << 20;  // characters "??" may print in one run
+
+enum class flow { next, jump, go_call, ret, end, brk, cont };
+
+class runner {
+ public:
+  explicit runner(program &p) : p_(p) {}
+
+  bool run(size_t from) {
+    size_t at = from;
+    std::vector<size_t> calls;
+    try {
+      // Declarations hold wherever the run starts.
+      for (const program::line &l : p_.lines_) {
+        if (!type_word_of(l.toks[l.start])) continue;
+        cur_ = &l;
+        toks_ = &l.toks;
+        at_ = l.start;
+        declaration();
+      }
+      while (at < p_.lines_.size()) {
+        program::line &l = p_.lines_[at];
+        cur_ = &l;
+        if (p_.interrupted_.exchange(false)) throw run_fault{"the report was interrupted"};
+        size_t target = at + 1;
+        const flow f = line_flow(l, at, &target);
+        switch (f) {
+          case flow::next:
+            at = target;
+            break;
+          case flow::jump:
+            at = target;
+            break;
+          case flow::go_call:
+            if (calls.size() >= 256)
+              throw run_fault{"'call' goes more than 256 routines deep: expected a 'return'"};
+            calls.push_back(at + 1);
+            at = target;
+            break;
+          case flow::ret:
+            if (calls.empty()) return true;
+            at = calls.back();
+            calls.pop_back();
+            break;
+          case flow::end:
+            return true;
+          case flow::brk:
+          case flow::cont:
+            at = target;
+            break;
+        }
+      }
+    } catch (const run_fault &f) {
+      p_.message_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) +
+                    ": " + f.text;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void step() {
+    if (p_.budget_ == 0) throw run_fault{"the step budget is spent: the program runs too long"};
+    --p_.budget_;
+  }
+  const token &peek() const { return toks_->at(at_); }
+  const token &next() { return toks_->at(at_++); }
+  bool at_end() const { return peek().kind == tok::end; }
+
+  size_t label_line(const token &t) {
+    const auto it = p_.labels_.find(upper(t.text));
+    if (it == p_.labels_.end())
+      throw run_fault{"the label '" + std::string(t.text) + "' is not defined"};
+    return it->second;
+  }
+
+  flow line_flow(program::line &l, size_t at, size_t *target) {
+    step();
+    toks_ = &l.toks;
+    at_ = l.start;
+    const auto &lines = p_.lines_;
+    switch (l.kind) {
+      case 'w':
+        next();
+        if (!truth(expression())) *target = l.match + 1;
+        return flow::jump;
+      case 'W':
+        *target = l.match;
+        return flow::jump;
+      case 'f': {
+        next();
+        run_value *v = target_ref();
+        expect("=");
+        const run_value a = expression();
+        next();  // to
+        const run_value b = expression();
+        run_value s = number(kind_word, 1);
+        if (word_is(peek(), "step")) {
+          next();
+          s = expression();
+        }
+        *v = stored(a, v->kind, v->width);
+        loops_[at] = {b, s};
+        if (!in_range(*v, b, s)) *target = l.match + 1;
+        return flow::jump;
+      }
+      case 'F': {
+        const program::line &o = lines[l.match];
+        toks_ = &o.toks;
+        at_ = o.start + 1;
+        run_value *v = target_ref();
+        const auto &lim = loops_[l.match];
+        run_value sum = arith("+", *v, lim.second);
+        *v = stored(sum, v->kind, v->width);
+        *target = in_range(*v, lim.first, lim.second) ? l.match + 1 : at + 1;
+        return flow::jump;
+      }
+      case 'i':
+        next();
+        if (!truth(expression())) *target = l.other + 1;
+        return flow::jump;
+      case 'e':
+        *target = l.match + 1;
+        return flow::jump;
+      case 'I':
+        return flow::next;
+      default:
+        break;
+    }
+    const flow f = statements(false, target);
+    if (f == flow::brk || f == flow::cont) {
+      if (l.loop == SIZE_MAX) throw run_fault{"'break' or 'continue' outside a loop"};
+      const program::line &o = lines[l.loop];
+      *target = f == flow::brk ? o.match + 1 : (o.kind == 'w' ? l.loop : o.match);
+    }
+    return f;
+  }
+
+  static bool in_range(const run_value &v, const run_value &b, const run_value &s) {
+    const bool down = real_kind(s.kind) ? s.real < 0 : s.whole < 0;
+    if (real_kind(v.kind) || real_kind(b.kind))
+      return down ? as_real(v) >= as_real(b) : as_real(v) <= as_real(b);
+    return down ? as_whole(v) >= as_whole(b) : as_whole(v) <= as_whole(b);
+  }
+
+  void expect(const char *o) {
+    if (!op_is(peek(), o)) throw run_fault{std::string("expected '") + o + "'"};
+    next();
+  }
+
+  // Statements separated by ":" up to the end (or, inside an "if", to "else").
+  flow statements(bool in_if, size_t *target) {
+    for (;;) {
+      if (at_end()) return flow::next;
+      if (in_if && word_is(peek(), "else")) return flow::next;
+      const flow f = statement(target);
+      if (f != flow::next) return f;
+      if (op_is(peek(), ":")) {
+        next();
+        continue;
+      }
+      return flow::next;
+    }
+  }
+
+  void skip_to_else_or_end() {
+    int depth = 0;
+    while (!at_end()) {
+      const token &t = peek();
+      if (op_is(t, "(") || op_is(t, "[")) ++depth;
+      if (op_is(t, ")") || op_is(t, "]")) --depth;
+      if (depth <= 0 && word_is(t, "else")) return;
+      next();
+    }
+  }
+
+  flow statement(size_t *target) {
+    const token &t = peek();
+    if (op_is(t, "??")) return print();
+    if (type_word_of(t)) {
+      declaration();
+      return flow::next;
+    }
+    if (word_is(t, "if")) {
+      next();
+      const bool c = truth(expression());
+      if (op_is(peek(), ":")) next();
+      if (c) {
+        const flow f = statements(true, target);
+        if (f != flow::next) return f;
+        skip_to_else_or_end();
+        if (word_is(peek(), "else")) {
+          while (!at_end()) next();
+        }
+        return flow::next;
+      }
+      skip_to_else_or_end();
+      if (word_is(peek(), "else")) {
+        next();
+        return statements(false, target);
+      }
+      return flow::next;
+    }
+    if (word_is(t, "break")) return next(), flow::brk;
+    if (word_is(t, "continue")) return next(), flow::cont;
+    if (word_is(t, "return")) return next(), flow::ret;
+    if (word_is(t, "end")) return next(), flow::end;
+    if (word_is(t, "goto") || word_is(t, "call")) {
+      const bool call = word_is(t, "call");
+      next();
+      *target = label_line(next());
+      return call ? flow::go_call : flow::jump;
+    }
+    if (t.kind == tok::name) {
+      const auto it = p_.vars_.find(upper(t.text));
+      if ((it != p_.vars_.end() && it->second.function) ||
+          (it == p_.vars_.end() && op_is(toks_->at(at_ + 1), "("))) {
+        primary();
+        return flow::next;
+      }
+    }
+    run_value *v = target_ref();
+    expect("=");
+    const run_value r = expression();
+    *v = stored(r, v->kind, v->width);
+    return flow::next;
+  }
+
+  flow print() {
+    next();
+    std::string outline;
+    if (op_is(peek(), "[")) {
+      next();
+      expression();
+      if (op_is(peek(), ",") || op_is(peek(), ";")) {
+        next();
+        expression();
+      }
+      expect("]");
+    }
+    bool newline = true;
+    while (!at_end() && !op_is(peek(), ":") && !word_is(peek(), "else")) {
+      if (op_is(peek(), ",") || op_is(peek(), ";")) {
+        next();
+        newline = false;
+        continue;
+      }
+      outline += shown(expression());
+      newline = true;
+    }
+    p_.output_ += outline;
+    if (newline) p_.output_ += '\n';
+    if (p_.output_.size() > max_output) throw run_fault{"the program printed more than 16 MB"};
+    return flow::next;
+  }
+
+  void declaration() {
+    const type_name *type = type_word_of(next());
+    for (;;) {
+      const token &n = next();
+      program::variable v;
+      v.kind = type->kind;
+      v.width = type->width;
+      if (op_is(peek(), "(")) {
+        next();
+        if (op_is(peek(), ")")) {
+          v.function = true;
+        } else {
+          v.elements = static_cast<int32_t>(next().whole);
+        }
+        next();
+      }
+      if (op_is(peek(), "[")) {
+        next();
+        v.width = static_cast<int16_t>(next().whole);
+        next();
+      }
+      const std::string key = upper(n.text);
+      if (!p_.vars_.count(key)) {
+        v.values.assign(static_cast<size_t>(std::max(1, v.elements)), zero_of(v.kind, v.width));
+        p_.vars_[key] = std::move(v);
+      }
+      if (!op_is(peek(), ",")) break;
+      next();
+    }
+  }
+
+  program::variable &system_word(std::string_view name) {
+    const std::string key = upper(name);
+    auto it = p_.vars_.find(key);
+    if (it != p_.vars_.end()) return it->second;
+    program::variable v;
+    v.kind = key == "_KEY" ? kind_string : kind_word;
+    v.width = key == "_KEY" ? 248 : 2;
+    v.values.assign(1, zero_of(v.kind, v.width));
+    return p_.vars_[key] = std::move(v);
+  }
+
+  run_value *target_ref() {
+    const token &t = next();
+    if (t.kind == tok::ref) {
+      scratch_ = run_value{};
+      return &scratch_;
+    }
+    const auto it = p_.vars_.find(upper(t.text));
+    program::variable &v = it != p_.vars_.end() ? it->second : system_word(t.text);
+    return element(v, t);
+  }
+
+  run_value *element(program::variable &v, const token &t) {
+    if (v.elements == 0) return &v.values[0];
+    if (!op_is(peek(), "(")) return &v.values[0];
+    next();
+    const int64_t n = as_whole(expression());
+    expect(")");
+    if (n < 1 || n > v.elements)
+      throw run_fault{"the subscript " + std::to_string(n) + " of '" + std::string(t.text) +
+                      "' is beyond its " + std::to_string(v.elements) + " elements"};
+    return &v.values[static_cast<size_t>(n - 1)];
+  }
+
+  // Expressions, loosest first.
+  run_value expression() {
+    if (++depth_ > 200) throw run_fault{"the expression is nested too deep"};
+    run_value l = and_expr();
+    while (word_is(peek(), "or")) {
+      next();
+      const run_value r = and_expr();
+      l = number(kind_word, truth(l) || truth(r));
+    }
+    --depth_;
+    return l;
+  }
+  run_value and_expr() {
+    run_value l = compare();
+    while (word_is(peek(), "and")) {
+      next();
+      const run_value r = compare();
+      l = number(kind_word, truth(l) && truth(r));
+    }
+    return l;
+  }
+  run_value compare() {
+    run_value l = bitwise(0);
+    for (;;) {
+      const token &o = peek();
+      if (!(op_is(o, "=") || op_is(o, "==") || op_is(o, "#") || op_is(o, "<") || op_is(o, ">") ||
+            op_is(o, "<=") || op_is(o, ">=")))
+        return l;
+      next();
+      const run_value r = bitwise(0);
+      int c;
+      if (text_kind(l.kind) && text_kind(r.kind)) {
+        std::string a = l.text, b = r.text;
+        while (!a.empty() && a.back() == ' ') a.pop_back();
+        while (!b.empty() && b.back() == ' ') b.pop_back();
+        c = a < b ? -1 : a > b ? 1 : 0;
+      } else if (real_kind(l.kind) || real_kind(r.kind) || text_kind(l.kind) || text_kind(r.kind)) {
+        const double a = as_real(l), b = as_real(r);
+        c = a < b ? -1 : a > b ? 1 : 0;
+      } else {
+        c = l.whole < r.whole ? -1 : l.whole > r.whole ? 1 : 0;
+      }
+      bool res;
+      if (o.text == "=" || o.text == "==")
+        res = c == 0;
+      else if (o.text == "#")
+        res = c != 0;
+      else if (o.text == "<")
+        res = c < 0;
+      else if (o.text == ">")
+        res = c > 0;
+      else if (o.text == "<=")
+        res = c <= 0;
+      else
+        res = c >= 0;
+      l = number(kind_word, res);
+    }
+  }
+  run_value bitwise(int level) {
+    static const char *ops[] = {"|", "&", "<<"};
+    if (level == 3) return sum();
+    run_value l = bitwise(level + 1);
+    while (op_is(peek(), ops[level])) {
+      const std::string o(next().text);
+      const run_value r = bitwise(level + 1);
+      l = arith(o, l, r);
+    }
+    return l;
+  }
+  run_value sum() {
+    run_value l = product();
+    while (op_is(peek(), "+") || op_is(peek(), "-")) {
+      const std::string o(next().text);
+      const run_value r = product();
+      if (o == "+" && text_kind(l.kind) && text_kind(r.kind)) {
+        l = text_value(l.text + r.text);
+        continue;
+      }
+      l = arith(o, l, r);
+    }
+    return l;
+  }
+  run_value product() {
+    run_value l = unary();
+    while (op_is(peek(), "*") || op_is(peek(), "/") || op_is(peek(), "%")) {
+      const std::string o(next().text);
+      const run_value r = unary();
+      l = arith(o, l, r);
+    }
+    return l;
+  }
+  run_value arith(const std::string &o, const run_value &l, const run_value &r) {
+    if (text_kind(l.kind) || text_kind(r.kind))
+      throw run_fault{"'" + o + "' takes numbers: found a text"};
+    const int16_t k = rank_of(r.kind) > rank_of(l.kind) ? r.kind : l.kind;
+    if (real_kind(k) && o != "|" && o != "&" && o != "<<" && o != "%") {
+      const double a = as_real(l), b = as_real(r);
+      if (o == "/" && b == 0) throw run_fault{"a division by zero"};
+      return real(k, o == "+" ? a + b : o == "-" ? a - b : o == "*" ? a * b : a / b);
+    }
+    const uint64_t a = static_cast<uint64_t>(as_whole(l)), b = static_cast<uint64_t>(as_whole(r));
+    const int64_t sa = as_whole(l), sb = as_whole(r);
+    uint64_t res = 0;
+    if (o == "+")
+      res = a + b;
+    else if (o == "-")
+      res = a - b;
+    else if (o == "*")
+      res = a * b;
+    else if (o == "|")
+      res = a | b;
+    else if (o == "&")
+      res = a & b;
+    else if (o == "<<")
+      res = sb < 0 || sb > 63 ? 0 : a << sb;
+    else {
+      if (sb == 0) throw run_fault{"a division by zero"};
+      if (sa == INT64_MIN && sb == -1)
+        res = o == "/" ? a : 0;
+      else
+        res = static_cast<uint64_t>(o == "/" ? sa / sb : sa % sb);
+    }
+    return number(real_kind(k) ? kind_doubleint : k, static_cast<int64_t>(res));
+  }
+  run_value unary() {
+    if (++depth_ > 200) throw run_fault{"the expression is nested too deep"};
+    run_value v;
+    if (op_is(peek(), "-")) {
+      next();
+      v = unary();
+      if (real_kind(v.kind))
+        v.real = -v.real;
+      else if (!text_kind(v.kind))
+        v.whole = static_cast<int64_t>(0 - static_cast<uint64_t>(v.whole));
+    } else if (op_is(peek(), "+")) {
+      next();
+      v = unary();
+    } else if (op_is(peek(), "#")) {
+      next();
+      v = number(kind_word, !truth(unary()));
+    } else {
+      v = postfix();
+    }
+    --depth_;
+    return v;
+  }
+  run_value postfix() {
+    run_value v = primary();
+    while (op_is(peek(), "[")) {
+      next();
+      const int64_t a = std::clamp<int64_t>(as_whole(expression()), -100000, 100000);
+      const bool length_form = op_is(peek(), ";");
+      next();
+      const int64_t b = std::clamp<int64_t>(as_whole(expression()), -100000, 100000);
+      expect("]");
+      const int64_t n = static_cast<int64_t>(v.text.size());
+      int64_t from = a < 0 ? n + a + 1 : a;
+      int64_t to = length_form ? from + b - 1 : (b < 0 ? n + b + 1 : b);
+      if (from < 1) from = 1;
+      if (to > n) to = n;
+      v = text_value(to >= from ? v.text.substr(static_cast<size_t>(from - 1),
+                                                static_cast<size_t>(to - from + 1))
+                                : std::string());
+    }
+    return v;
+  }
+  std::vector<run_value> arguments(std::vector<const token *> *names = nullptr) {
+    std::vector<run_value> args;
+    expect("(");
+    if (op_is(peek(), ")")) {
+      next();
+      return args;
+    }
+    for (;;) {
+      if (op_is(peek(), "&")) next();
+      if (names) names->push_back(&peek());
+      args.push_back(expression());
+      if (!op_is(peek(), ",")) break;
+      next();
+    }
+    expect(")");
+    return args;
+  }
+  run_value primary() {
+    const token &t = next();
+    switch (t.kind) {
+      case tok::number:
+        if (t.is_real) return real(kind_double, t.real);
+        if (t.is_long) return number(t.whole > 0xFFFFFFFFLL ? kind_doubleint : kind_lword, t.whole);
+        return number(t.whole <= 0xFFFF        ? kind_word
+                      : t.whole > 0xFFFFFFFFLL ? kind_doubleint
+                                               : kind_lword,
+                      t.whole);
+      case tok::text:
+        return text_value(std::string(t.text));
+      case tok::ref:
+        return number(kind_word, 0);
+      case tok::op:
+        if (op_is(t, "(")) {
+          run_value v = expression();
+          expect(")");
+          return v;
+        }
+        throw run_fault{"expected a value, found '" + std::string(t.text) + "'"};
+      default:
+        break;
+    }
+    const std::string key = upper(t.text);
+    const auto it = p_.vars_.find(key);
+    if (it != p_.vars_.end()) {
+      program::variable &v = it->second;
+      if (v.function) {
+        if (generated(key)) return builtin(t, key);
+        skip_arguments();
+        return zero_of(v.kind, v.width);
+      }
+      return *element(v, t);
+    }
+    if (!key.empty() && key[0] == '_') return system_word(key).values[0];
+    if (op_is(peek(), "(")) return builtin(t, key);
+    throw run_fault{"'" + std::string(t.text) + "' is not declared"};
+  }
+  // The names the generated programs declare that this run time gives a meaning.
+  static bool generated(const std::string &key) {
+    static const char *names[] = {"USING",    "WHICH1", "WHICH2",   "WHICHN",    "WHICHBIT",
+                                  "NONBLANK", "STODT",  "DATEFUNC", "MSG_WINDOW"};
+    for (const char *n : names)
+      if (key == n) return true;
+    return false;
+  }
+  // Day number of a date text "MM/DD/YY" or "MM/DD/YYYY" (1 = 1 January 1900); 0 when the
+  // text is no date.
+  static int64_t day_number(const std::string &s) {
+    int m = 0, d = 0, y = 0;
+    if (std::sscanf(s.c_str(), "%d/%d/%d", &m, &d, &y) != 3) return 0;
+    if (y < 100) y += y < 50 ? 2000 : 1900;
+    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900 || y > 2078) return 0;
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    int64_t n = 0;
+    for (int k = 1900; k < y; ++k) n += ((k % 4 == 0 && k % 100 != 0) || k % 400 == 0) ? 366 : 365;
+    return n + before[m - 1] + (leap && m > 2 ? 1 : 0) + d;
+  }
+  void skip_arguments() {
+    if (!op_is(peek(), "(")) return;
+    int depth = 0;
+    do {
+      if (op_is(peek(), "(")) ++depth;
+      if (op_is(peek(), ")")) --depth;
+      if (at_end()) throw run_fault{"expected ')'"};
+      next();
+    } while (depth > 0);
+  }
+  run_value builtin(const token &t, const std::string &key) {
+    // Functions that take names of files or routines rather than values.
+    if (key == "OPEN_SELECT" || key == "HEADER" || key == "FOOTER" || key == "FINISH" ||
+        key == "SCREEN" || key == "PAGELENGTH" || key == "BODYLENGTH" || key == "PAGEWIDTH" ||
+        key == "CLOSE_SELECT" || key == "RESTART" || key == "REVERSE" || key == "STRSIZ" ||
+        key == "CHANGED" || key == "LINEFEED" || key == "FORMFEED" || key == "DMA" ||
+        key == "SELECT" || key == "OLD") {
+      skip_arguments();
+      return number(kind_word, 0);
+    }
+    std::vector<const token *> names;
+    const std::vector<run_value> a = arguments(&names);
+    auto need = [&](size_t n) {
+      if (a.size() < n) throw run_fault{"'" + std::string(t.text) + "' takes more arguments"};
+    };
+    if (key == "USING") {
+      // using(limit, picture, text, value [, flags]): the value through the picture into text.
+      need(4);
+      if (names[2]->kind != tok::name) throw run_fault{"'using' puts its result in a variable"};
+      const auto it = p_.vars_.find(upper(names[2]->text));
+      if (it == p_.vars_.end() || it->second.function)
+        throw run_fault{"'using' puts its result in a variable"};
+      std::string r = using_format(a[1].text, a[3].text);
+      const int64_t limit = as_whole(a[0]);
+      if (limit >= 0 && r.size() > static_cast<size_t>(limit)) r.resize(static_cast<size_t>(limit));
+      program::variable &v = it->second;
+      v.values[0] = stored(text_value(r), v.kind, v.width);
+      return number(kind_word, 0);
+    }
+    if (key == "LEN") return need(1), number(kind_word, static_cast<int64_t>(a[0].text.size()));
+    if (key == "CHR") return need(1), text_value(std::string(1, static_cast<char>(as_whole(a[0]))));
+    if (key == "STR") {
+      need(1);
+      if (a.size() > 1) {
+        char b[400];
+        std::snprintf(b, sizeof b, "%.*f",
+                      static_cast<int>(std::clamp<int64_t>(as_whole(a[1]), 0, 30)), as_real(a[0]));
+        return text_value(b);
+      }
+      return text_value(shown(a[0]));
+    }
+    if (key == "INSTR") {
+      need(2);
+      const int64_t from = a.size() > 2 ? std::max<int64_t>(1, as_whole(a[2])) : 1;
+      if (from > static_cast<int64_t>(a[0].text.size()) + 1) return number(kind_word, 0);
+      const size_t f = a[0].text.find(a[1].text, static_cast<size_t>(from - 1));
+      return number(kind_word, f == std::string::npos ? 0 : static_cast<int64_t>(f + 1));
+    }
+    if (key == "LTRIM" || key == "RTRIM") {
+      need(1);
+      std::string s = a[0].text;
+      if (key == "LTRIM")
+        s.erase(
+            0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+      else
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+      return text_value(s);
+    }
+    if (key == "MAX" || key == "MIN") {
+      need(1);
+      run_value best = a[0];
+      for (const run_value &v : a)
+        if (key == "MAX" ? as_real(v) > as_real(best) : as_real(v) < as_real(best)) best = v;
+      return best;
+    }
+    if (key == "ABS") {
+      need(1);
+      run_value v = a[0];
+      if (real_kind(v.kind))
+        v.real = std::fabs(v.real);
+      else if (v.whole < 0 && v.whole != INT64_MIN)
+        v.whole = -v.whole;
+      return v;
+    }
+    if (key == "SIZEOF") {
+      need(1);
+      return number(kind_word, a[0].width);
+    }
+    if (key == "EOR") return need(1), number(kind_word, 1);  // no record is selected here
+    if (key == "JDATE" || key == "DATEFUNC")
+      return need(1),
+             number(kind_date, text_kind(a[0].kind) ? day_number(a[0].text) : as_whole(a[0]));
+    if (key == "WHICH1" || key == "WHICH2" || key == "WHICHN") {
+      need(1);
+      const int64_t n = as_whole(a[0]);
+      return n >= 1 && n < static_cast<int64_t>(a.size())
+                 ? text_value(shown(a[static_cast<size_t>(n)]))
+                 : text_value("");
+    }
+    if (key == "WHICHBIT") {
+      need(1);
+      const uint64_t bits = static_cast<uint64_t>(as_whole(a[0]));
+      for (size_t k = 1; k < a.size() && k <= 64; ++k)
+        if (bits & (uint64_t{1} << (k - 1))) return text_value(shown(a[k]));
+      return text_value("");
+    }
+    if (key == "NONBLANK") {
+      for (const run_value &v : a)
+        if (shown(v).find_first_not_of(' ') != std::string::npos) return text_value(shown(v));
+      return text_value("");
+    }
+    if (key == "STODT") {
+      need(1);
+      std::string s = shown(a[0]);
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      return text_value(s.substr(
+          s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')));
+    }
+    if (key == "MSG_WINDOW") {
+      for (const run_value &v : a) p_.output_ += shown(v);
+      p_.output_ += '\n';
+      return number(kind_word, 0);
+    }
+    for (const type_name &n : types)
+      if (n.kind != kind_none && n.kind != kind_string && key == upper(n.name))
+        return need(1), stored(a[0], n.kind, n.width);
+    return number(kind_word, 0);
+  }
+
+  program &p_;
+  const program::line *cur_ = nullptr;
+  const std::vector<token> *toks_ = nullptr;
+  size_t at_ = 0;
+  int depth_ = 0;
+  run_value scratch_;
+  std::map<size_t, std::pair<run_value, run_value>> loops_;
+};
+
+bool program::load(std::string_view name, const std::vector<form_line> &lines, int32_t db) {
+  name_ = std::string(name);
+  lines_.clear();
+  labels_.clear();
+  vars_.clear();
+  message_.clear();
+  loaded_ = false;
+  unit u(unit_program);
+  for (const form_line &l : lines) u.compile_line(db, l.text, l.number);
+  u.finish();
+  if (!u.faults().empty()) {
+    const fault &f = u.faults().front();
+    message_ = "Report " + name_ + ", line " + std::to_string(f.line) + ": " + f.text;
+    return false;
+  }
+  // The logical lines: tags and comments dropped, continued lines joined.
+  std::string pending;
+  int32_t first = 0;
+  for (const form_line &l : lines) {
+    std::string_view text = l.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    constexpr std::string_view tag = "{CODE    }";
+    if (text.substr(0, tag.size()) == tag) {
+      text.remove_prefix(tag.size());
+    } else if (text.size() >= 11 && text[0] == '{' && text[9] == '}' && text[10] == '!') {
+      continue;
+    }
+    std::string_view code = text.substr(0, code_end(text));
+    while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
+    const bool continued = !code.empty() && code.back() == '&';
+    if (continued) code.remove_suffix(1);
+    if (pending.empty()) first = l.number;
+    pending.append(code);
+    if (continued) {
+      pending += ' ';
+      continue;
+    }
+    if (pending.find_first_not_of(" \t") != std::string::npos) {
+      line ln;
+      ln.number = first;
+      ln.text = std::move(pending);
+      lines_.push_back(std::move(ln));
+    }
+    pending.clear();
+  }
+  // Tokens (after the texts stand still), labels and blocks.
+  std::vector<size_t> open;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    line &l = lines_[i];
+    lex_fault lf;
+    lex_line(l.text, l.toks, &lf);
+    if (l.toks.size() >= 2 && l.toks[0].kind == tok::name && op_is(l.toks[1], ":")) {
+      labels_[upper(l.toks[0].text)] = i;
+      l.start = 2;
+    }
+    for (size_t j = open.size(); j-- > 0;)
+      if (lines_[open[j]].kind != 'i') {
+        l.loop = open[j];
+        break;
+      }
+    const token &t = l.toks[l.start];
+    auto only = [&](size_t from) {
+      // A block line carries nothing after its head on this line.
+      for (size_t k = from; k < l.toks.size(); ++k)
+        if (op_is(l.toks[k], ":")) return false;
+      return true;
+    };
+    auto refuse = [&](const char *what) {
+      message_ = "Report " + name_ + ", line " + std::to_string(l.number) + ": " + what;
+      return false;
+    };
+    if (word_is(t, "while") || word_is(t, "for")) {
+      if (!only(l.start)) return refuse("a 'while' or 'for' line holds nothing after its head");
+      l.kind = word_is(t, "while") ? 'w' : 'f';
+      open.push_back(i);
+    } else if (word_is(t, "if")) {
+      // A block "if" when the condition takes the rest of the line.
+      const bool block = l.toks[skip_expression(l.toks, l.start + 1)].kind == tok::end;
+      if (block) {
+        l.kind = 'i';
+        l.other = i;
+        open.push_back(i);
+      }
+    } else if (word_is(t, "else") && l.toks[l.start + 1].kind == tok::end) {
+      if (open.empty() || lines_[open.back()].kind != 'i')
+        return refuse("'else' without an 'if' line of its own");
+      l.kind = 'e';
+      lines_[open.back()].other = i;
+    } else if (word_is(t, "endif") || word_is(t, "endwhile") || word_is(t, "next")) {
+      if (!only(l.start)) return refuse("a closing line holds nothing after it");
+      l.kind = word_is(t, "endif") ? 'I' : word_is(t, "endwhile") ? 'W' : 'F';
+      if (open.empty() || lines_[open.back()].kind != l.kind + ('a' - 'A'))
+        return refuse("the closing line does not match the block open before it");
+      const size_t o = open.back();
+      open.pop_back();
+      l.match = o;
+      lines_[o].match = i;
+      if (lines_[o].other == o) lines_[o].other = i;
+      if (lines_[o].kind == 'i' && lines_[o].other != i) lines_[lines_[o].other].match = i;
+    }
+  }
+  if (!open.empty()) {
+    message_ = "Report " + name_ + ", line " + std::to_string(lines_[open.back()].number) +
+               ": the block is not closed";
+    return false;
+  }
+  loaded_ = true;
+  return true;
+}
+
+bool program::run(std::string_view label) {
+  if (!loaded_) return false;
+  size_t from = 0;
+  if (!label.empty()) {
+    const auto it = labels_.find(upper(label));
+    if (it == labels_.end()) {
+      message_ = "Report " + name_ + ": the label '" + std::string(label) + "' is not defined";
+      return false;
+    }
+    from = it->second;
+  }
+  message_.clear();
+  runner r(*this);
+  return r.run(from);
+}
+
+bool program::value(std::string_view name, std::string *out, int32_t element) const {
+  const auto it = vars_.find(upper(name));
+  if (it == vars_.end()) return false;
+  const size_t i = element > 0 ? static_cast<size_t>(element - 1) : 0;
+  if (i >= it->second.values.size()) return false;
+  if (out) *out = shown(it->second.values[i]);
+  return true;
+}
+
+}  // namespace script

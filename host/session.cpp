@@ -189,6 +189,11 @@ bool idle_now(session *s, PWS *w) {
   // queue. A key moves window -> host thread -> key queue -> key wait, and each step puts it in
   // the next place before it leaves the last (the wait stops waiting before it takes a key), so
   // looking along that way, the wait last, never misses a key on its way.
+  // A handler may queue a key for itself and take it in a key wait of its own (the box
+  // invoice's line opening): the wait is read before the queues as well as after, so that a
+  // queue read before such a key was put and a wait read inside that inner wait never make a
+  // screen at work look at rest.
+  if (__atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) != 1) return false;
   if (host_input_pending(w) > 0) return false;
   if (inp_queue_count(w) > 0) return false;
   if (auto_queue_count(w) > 0) return false;

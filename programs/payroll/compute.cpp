@@ -18,6 +18,12 @@ void pj_calc_taxes(PWS *, int16_t) {}
 void pj_deduction_setup(PWS *, int16_t, int) {}
 void pj_deductions(PWS *, int16_t) {}
 
+int32_t pj_match_paycheck(PWS *w, int16_t db) {
+  (void)db;
+  const pj_block *b = pj_block_of(w);
+  return b && b->chk_rec && b->search.crit_count == 0 ? 1 : 0;
+}
+
 int64_t load_paycheck(PWS *w, int16_t db) {
   (void)db;
   pj_block *b = pj_block_of(w);

@@ -123,6 +123,33 @@ void year_to_date(pj_block *b, memory_module *e) {
   for (int i = 0; i < 5; ++i) b->ytd_pretax[i] = emp_i32(e, pretax[i]);
 }
 
+}  // namespace
+
+memory_module *pj_wage_table(int16_t db) {
+  const uint16_t file = dadfil(db, tt_wage_table_name);
+  memory_module *h = file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr;
+  if (!h) return nullptr;
+  memory_module *scratch = rctmp();
+  int64_t dma = 0;
+  if (scratch) {
+    fld_put(scratch, 1, 1, tt_wage_table_name);
+    uint8_t element[300] = {};
+    const uint16_t which = 1;
+    uint16_t repeat = 0;
+    char words[512];
+    if (bldkey(scratch, element, h, &which, &repeat, sizeof element, words, sizeof words) ==
+        ix_key_built) {
+      std::memset(element + index_sig(h), 0, 8);
+      dma = ixexac(db, h, element);
+    }
+    sb_free_module(scratch);
+  }
+  sb_free_module(h);
+  return dma ? rcredf(db, low_word(dma), high_word(dma), file) : nullptr;
+}
+
+namespace {
+
 // The wage-code list of "WC": the employee's own codes and descriptions, or the company's
 // "WAGETABLE" record.
 void wage_code_list(pj_block *b, int16_t db, memory_module *e) {
@@ -148,26 +175,7 @@ void wage_code_list(pj_block *b, int16_t db, memory_module *e) {
       row(text_of(e, emp_field::wage_descs, static_cast<int16_t>(i), 99));
     return;
   }
-  const uint16_t file = dadfil(db, tt_wage_table_name);
-  memory_module *h = file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr;
-  if (!h) return;
-  memory_module *scratch = rctmp();
-  int64_t dma = 0;
-  if (scratch) {
-    fld_put(scratch, 1, 1, tt_wage_table_name);
-    uint8_t element[300] = {};
-    const uint16_t which = 1;
-    uint16_t repeat = 0;
-    char words[512];
-    if (bldkey(scratch, element, h, &which, &repeat, sizeof element, words, sizeof words) ==
-        ix_key_built) {
-      std::memset(element + index_sig(h), 0, 8);
-      dma = ixexac(db, h, element);
-    }
-    sb_free_module(scratch);
-  }
-  sb_free_module(h);
-  memory_module *t = dma ? rcredf(db, low_word(dma), high_word(dma), file) : nullptr;
+  memory_module *t = pj_wage_table(db);
   if (!t) return;
   db_list_prompt(db_list_title, wc, "Wage Code - Desc");
   const int32_t n = fld_text_count(t, 6);

@@ -22,6 +22,11 @@ const sb_export exports[] = {
     {16, "flag", sb_as_export(pj_flag)},
     {17, "did_it_change", sb_as_export(pj_did_it_change)},
     {18, "account", sb_as_export(pj_account)},
+    {19, "pick_wage_code", sb_as_export(pj_pick_wage_code)},
+    {20, "date", sb_as_export(pj_date)},
+    {21, "superedit_tj", sb_as_export(pj_superedit_tj)},
+    {22, "say_void", sb_as_export(pj_say_void)},
+    {23, "pj_mmd", sb_as_export(pj_mmd)},
 };
 
 struct registrar {

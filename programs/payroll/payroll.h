@@ -8,6 +8,7 @@
 #include "pj_block.h"
 
 struct PWS;
+struct memory_module;
 
 // Handlers (the screen's function entries and calls by name).
 void *pj_version_info();
@@ -25,6 +26,11 @@ void pj_disbursements();
 void pj_flag();
 void pj_did_it_change();
 void pj_account();
+void pj_pick_wage_code();
+int32_t pj_date();
+memory_module *pj_mmd(uint16_t database, uint16_t restart);
+int32_t pj_superedit_tj();
+int32_t pj_say_void();
 
 int32_t payroll_entry();
 const sb_export *pj_export_table(uint32_t *count);
@@ -49,6 +55,11 @@ void pj_compute_wages(PWS *w, int16_t db);
 void pj_calc_taxes(PWS *w, int16_t db);
 void pj_deduction_setup(PWS *w, int16_t db, int pass);
 void pj_deductions(PWS *w, int16_t db);
+// The check in chk_rec against the search typed into the screen: nonzero when it matches. Until
+// the search criteria of checks are compared, only a search without criteria matches.
+int32_t pj_match_paycheck(PWS *w, int16_t db);
+// The company's "WAGETABLE" record (the caller frees it), or null.
+memory_module *pj_wage_table(int16_t db);
 
 // The check-number sequences: the paycheck sequence ("pj", then "cd", sequence 0 at this
 // workstation) and an alternate sequence v of "pj" (2 = direct deposit), kept for all

@@ -1,7 +1,7 @@
 // The wage lines of a check: `wages` computes every line's pay, the totals by kind, the
 // distribution of the gross pay and the gross shown; `disbursements` keeps an edited
 // distribution balanced; `get_tt` brings the employee's time ticket in; `flag` keeps the void
-// letter for the delete handler.
+// letter for the delete handler; `pick_wage_code` fills a line from a wage code.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -22,6 +22,7 @@
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "payroll.h"
+#include "programs/common/employee_payroll.h"
 #include "programs/common/ticket_record.h"
 
 namespace {
@@ -29,6 +30,8 @@ namespace {
 // Event codes of the current step (pmt_ctl.exit_code).
 constexpr uint16_t ev_line_deleted = 11, ev_line_inserted = 12;
 constexpr uint16_t lines_max = 500;
+// The employee's wage codes: field 55 element g is the "CM" text of wage code g.
+constexpr int16_t emp_wage_code_texts = 55;
 
 int16_t fnum(uint16_t p) {
   return static_cast<int16_t>(p);
@@ -53,25 +56,53 @@ int32_t count_of(uint16_t prompt) {
   return prompt ? fld_text_count(nullptr, fnum(prompt)) : 0;
 }
 
-// The distribution line's text and account elements, inserted or deleted with a wage line.
-// The screen's own line operation works on the current prompt after the handlers ran: that
-// one (own) is left to it, so that its line is not inserted or deleted twice.
-void insert_dist(const pj_block *b, uint16_t line, uint16_t own = 0) {
-  const uint16_t gp = b->pmt[pl_GP], ga = b->pmt[pl_GA];
-  if (gp && gp != own) fld_ins_text(nullptr, fnum(gp), fnum(line), "");
+// The distribution line's text, account elements and "LL" mark, inserted or deleted with a
+// wage line or a distribution line.
+void insert_dist(const pj_block *b, uint16_t line) {
+  const uint16_t gp = b->pmt[pl_GP], ga = b->pmt[pl_GA], ll = b->pmt[pl_LL];
+  if (gp) fld_ins_text(nullptr, fnum(gp), fnum(line), "");
+  if (ll) fld_ins_text(nullptr, fnum(ll), fnum(line), "");
   if (!ga) return;
-  if (ga != own) fld_ins_text(nullptr, fnum(ga), fnum(line), "");
-  for (uint16_t i = 0; i < 6; ++i)
-    if (ga + i != own) fld_ins_dint(nullptr, fnum(ga + i), fnum(line), 0, 0);
+  fld_ins_text(nullptr, fnum(ga), fnum(line), "");
+  for (uint16_t i = 0; i < 6; ++i) fld_ins_dint(nullptr, fnum(ga + i), fnum(line), 0, 0);
 }
 
-void delete_dist(const pj_block *b, uint16_t line, uint16_t own = 0) {
-  const uint16_t gp = b->pmt[pl_GP], ga = b->pmt[pl_GA];
-  if (gp && gp != own) fld_del_text(nullptr, fnum(gp), fnum(line));
+void delete_dist(const pj_block *b, uint16_t line) {
+  const uint16_t gp = b->pmt[pl_GP], ga = b->pmt[pl_GA], ll = b->pmt[pl_LL];
+  if (gp) fld_del_text(nullptr, fnum(gp), fnum(line));
+  if (ll) fld_del_text(nullptr, fnum(ll), fnum(line));
   if (!ga) return;
-  if (ga != own) fld_del_text(nullptr, fnum(ga), fnum(line));
-  for (uint16_t i = 0; i < 6; ++i)
-    if (ga + i != own) fld_del_dint(nullptr, fnum(ga + i), fnum(line));
+  fld_del_text(nullptr, fnum(ga), fnum(line));
+  for (uint16_t i = 0; i < 6; ++i) fld_del_dint(nullptr, fnum(ga + i), fnum(line));
+}
+
+// The columns of a wage line: the prompts from "UN" to "UD", and "MW". The wage-code list
+// "WC" stands among them on one line of its own: only its 64-bit element (link 3 of an Other
+// line's account) goes with the line.
+template <typename Fn>
+void for_wage_columns(const pj_block *b, Fn fn) {
+  const uint16_t un = b->pmt[pl_UN], ud = b->pmt[pl_UD], mw = b->pmt[pl_MW];
+  for (uint16_t p = un; un && ud && p <= ud; ++p) fn(p, p != b->pmt[pl_WC]);
+  if (mw && !(un && ud && mw >= un && mw <= ud)) fn(mw, true);
+}
+
+// A wage line inserted or deleted as one: every column's text and 64-bit element of the line.
+// The prompts are no coupled group on the screen, so the screen's own line operation (which
+// would work on the current prompt alone) is not run after it.
+void insert_wage_line(PWS *w, const pj_block *b, uint16_t line) {
+  for_wage_columns(b, [&](uint16_t p, bool has_text) {
+    if (has_text) fld_ins_text(nullptr, fnum(p), fnum(line), "");
+    fld_ins_dint(nullptr, fnum(p), fnum(line), 0, 0);
+  });
+  w->pmt_ctl.exit_code = 0;
+}
+
+void delete_wage_line(PWS *w, const pj_block *b, uint16_t line) {
+  for_wage_columns(b, [&](uint16_t p, bool has_text) {
+    if (has_text) fld_del_text(nullptr, fnum(p), fnum(line));
+    fld_del_dint(nullptr, fnum(p), fnum(line));
+  });
+  w->pmt_ctl.exit_code = 0;
 }
 
 bool in_range(uint16_t p, uint16_t first, uint16_t last) {
@@ -309,8 +340,9 @@ void pj_wages() {
   if (!b) return;
   const auto db = static_cast<int16_t>(w->db_number);
   const uint16_t event = w->pmt_ctl.exit_code;
-  const uint16_t p = w->cur_prompt, line = w->cur_line;
+  const uint16_t p = w->cur_prompt, line = std::max<uint16_t>(w->cur_line, 1);
   const bool wage_prompt = in_range(p, b->pmt[pl_UN], b->pmt[pl_UD]);
+  const bool line_op = wage_prompt && (event == ev_line_deleted || event == ev_line_inserted);
   if ((w->pws_flags1 & pws1_value_changed) || event == ev_line_deleted) {
     if (b->chk_rec && !b->for_change) b->redo_answer = 0;
     pj_did_it_change();
@@ -319,21 +351,26 @@ void pj_wages() {
     else if (b->redo_answer == 0)
       b->redo_answer =
           msg_choose(0x100420, "Recompute paycheck dollar amounts", 0, 0) == 1 ? 1 : -1;
-    if (b->redo_answer != 1) return;
+    if (b->redo_answer != 1) {
+      // The amounts stay as filed; the line goes or comes all the same.
+      if (line_op && event == ev_line_deleted) delete_wage_line(w, b, line);
+      if (line_op && event == ev_line_inserted) insert_wage_line(w, b, line);
+      return;
+    }
     b->wages_done = 0;
     if (event == ev_line_deleted && wage_prompt) {
-      pj_put(b->pmt[pl_RT], line, "0");
+      // The line is gone before its pay is summed: it pays nothing.
+      delete_wage_line(w, b, line);
       delete_dist(b, line);
     } else if (event == ev_line_deleted && in_range(p, b->pmt[pl_BT], b->pmt[pl_PC])) {
       pj_put(b->pmt[pl_BT], line, "0");
     }
   }
-  if (event == ev_line_inserted && wage_prompt) insert_dist(b, line);
 
   // The code letters: the description from the kinds, the accrual number kept only for an
   // accrual line; a changed line takes the employee's exemptions.
   const uint16_t cd = b->pmt[pl_CD];
-  if (cd && p == cd) {
+  if (cd && p == cd && !line_op) {
     const std::string letters = w->input_buf[0] ? std::string(w->input_buf) : pj_line(cd, line);
     const uint32_t k = kind_bits(letters);
     if (!(k & pj_kind::accrual)) pj_put(b->pmt[pl_MW], line, "");
@@ -341,11 +378,16 @@ void pj_wages() {
     if ((pj_line(ud, line).empty() || !(k & pj_kind::other)) &&
         !pj_line(b->pmt[pl_RT], line).empty())
       pj_put(ud, line, pj_kind_description(k));
-  } else if ((w->pws_flags1 & pws1_value_changed) && cd &&
+  } else if ((w->pws_flags1 & pws1_value_changed) && cd && !line_op &&
              (p == b->pmt[pl_UN] || p == b->pmt[pl_RT])) {
     pj_put(cd, line, letters_of(kind_bits(pj_line(cd, line)) | b->exempt_bits_a));
   }
   pj_compute_wages(w, db);
+  // An empty line inserted after the pay was summed, so that the lines after it still count.
+  if (event == ev_line_inserted && wage_prompt) {
+    insert_wage_line(w, b, line);
+    insert_dist(b, line);
+  }
 }
 
 int32_t get_tt(PWS *w, int16_t db, int mode) {
@@ -409,13 +451,15 @@ void pj_disbursements() {
     pj_put(b->pmt[pl_LL], line, "1");
     b->dist_edited = 1;
   }
+  // The distribution's prompts are no coupled group either: its line goes or comes whole
+  // here, and the screen's own line operation is not run after it.
   const uint16_t event = w->pmt_ctl.exit_code;
-  if (event == ev_line_deleted) {
-    delete_dist(b, line, w->cur_prompt);
-    return;
-  }
-  if (event == ev_line_inserted) {
-    insert_dist(b, line, w->cur_prompt);
+  if (event == ev_line_deleted || event == ev_line_inserted) {
+    if (event == ev_line_deleted)
+      delete_dist(b, std::max<uint16_t>(line, 1));
+    else
+      insert_dist(b, std::max<uint16_t>(line, 1));
+    w->pmt_ctl.exit_code = 0;
     return;
   }
   if (!gp || !line) return;
@@ -439,16 +483,6 @@ void pj_flag() {
   pj_put(fl, 1, kept);
   str_copy(kept.c_str(), w->input_buf, sizeof w->input_buf - 1);
   if (fl) prompt(8192, fl);
-}
-
-void pj_did_it_change() {
-  PWS *w = pws_preamble();
-  pj_block *b = pj_block_of(w);
-  if (!b) return;
-  const uint16_t key = w->pmt_ctl.end_key;
-  if (key == 312 || key == 313 || key == 314) return;
-  b->changed = 1;
-  // Taking a filed check back for change comes with loading a filed check.
 }
 
 void pj_account() {
@@ -497,4 +531,56 @@ void pj_account() {
   if (t.size() > 19) t.resize(19);
   pj_put(gp, line, t);
   rebalance_lines(b, line, amount, old);
+}
+
+void pj_pick_wage_code() {
+  PWS *w = pws_preamble();
+  pj_block *b = pj_block_of(w);
+  if (!b) return;
+  const auto db = static_cast<int16_t>(w->db_number);
+  const uint16_t line = std::max<uint16_t>(w->cur_line, 1);
+  // A row of the list is the code, "; - " and its description: the code chooses.
+  std::string typed = w->input_buf[0] ? std::string(w->input_buf) : pj_line(b->pmt[pl_WC], line);
+  if (const size_t gap = typed.find("; - "); gap != std::string::npos) typed.resize(gap);
+  if (typed.empty()) return;
+  auto fill = [&](pj_label label, const std::string &v) {
+    if (!v.empty()) pj_put(b->pmt[label], line, v);
+  };
+  const uint16_t emp_file = dadfil(db, get_employee_table);
+  memory_module *e = b->emp_mldma && emp_file ? rcredf(db, low_word(b->emp_mldma),
+                                                       high_word(b->emp_mldma), emp_file)
+                                              : nullptr;
+  if (e) {
+    auto element = [&](int16_t f, int32_t i) {
+      return pj_text_of(fld_text(e, f, static_cast<int16_t>(i)));
+    };
+    int32_t f = 0;
+    const int32_t codes = fld_text_count(e, emp_field::wage_codes);
+    for (int32_t i = 1; i <= codes && !f; ++i)
+      if (element(emp_field::wage_codes, i) == typed) f = i;
+    const int32_t descs = fld_text_count(e, emp_field::wage_descs);
+    for (int32_t i = 1; i <= descs && !f; ++i)
+      if (str_compare_nocase(element(emp_field::wage_descs, i).c_str(), typed.c_str()) == 0) f = i;
+    if (f) {
+      const std::string rate = element(emp_field::wage_rates, f);
+      if (!rate.empty()) pj_put(b->pmt[pl_RT], line, text(number(rate) / 100));
+      fill(pl_CM, element(emp_wage_code_texts, f));
+      fill(pl_UD, element(emp_field::wage_descs, f));
+      fill(pl_CD, element(emp_field::wage_pay_codes, f));
+    }
+    sb_free_module(e);
+    if (f) return;
+  }
+  // The company's wage codes.
+  memory_module *t = pj_wage_table(db);
+  if (!t) return;
+  const int32_t n = fld_text_count(t, 6);
+  for (int32_t m = 1; m <= n; ++m) {
+    if (pj_text_of(fld_text(t, 6, static_cast<int16_t>(m))) != typed) continue;
+    fill(pl_RT, pj_text_of(fld_text(t, 9, static_cast<int16_t>(m))));
+    fill(pl_CM, pj_text_of(fld_text(t, 8, static_cast<int16_t>(m))));
+    fill(pl_UD, pj_text_of(fld_text(t, 7, static_cast<int16_t>(m))));
+    break;
+  }
+  sb_free_module(t);
 }

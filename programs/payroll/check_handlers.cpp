@@ -7,6 +7,7 @@
 
 #include "common/bytes.h"
 #include "common/global_block.h"
+#include "common/input.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/record.h"
@@ -15,7 +16,6 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
-#include "common/input.h"
 #include "paycheck_record.h"
 #include "payroll.h"
 #include "platform/gfx/blit.h"

@@ -547,9 +547,9 @@ void pj_pick_wage_code() {
     if (!v.empty()) pj_put(b->pmt[label], line, v);
   };
   const uint16_t emp_file = dadfil(db, get_employee_table);
-  memory_module *e = b->emp_mldma && emp_file ? rcredf(db, low_word(b->emp_mldma),
-                                                       high_word(b->emp_mldma), emp_file)
-                                              : nullptr;
+  memory_module *e = b->emp_mldma && emp_file
+                         ? rcredf(db, low_word(b->emp_mldma), high_word(b->emp_mldma), emp_file)
+                         : nullptr;
   if (e) {
     auto element = [&](int16_t f, int32_t i) {
       return pj_text_of(fld_text(e, f, static_cast<int16_t>(i)));

@@ -32,6 +32,8 @@ constexpr uint16_t ev_line_deleted = 11, ev_line_inserted = 12;
 constexpr uint16_t lines_max = 500;
 // The employee's wage codes: field 55 element g is the "CM" text of wage code g.
 constexpr int16_t emp_wage_code_texts = 55;
+// 64-bit element g of fields 24 and 25: links 0 and 1 of wage code g's expense account.
+constexpr int16_t emp_code_link0 = 24, emp_code_link1 = 25;
 
 int16_t fnum(uint16_t p) {
   return static_cast<int16_t>(p);
@@ -193,6 +195,71 @@ void distribute(pj_block *b, const std::vector<std::pair<uint16_t, pj_wage_line>
   }
 }
 
+// The expense accounts of the employee's wage codes: a distribution line per account that a
+// line's wage code ("WC": the code or its description) has, holding the pay of every line of a
+// code with that account. An account already on a distribution line (links 0 and 1) is that
+// line; another is added after the last.
+void wage_code_accounts(pj_block *b, int16_t db,
+                        const std::vector<std::pair<uint16_t, pj_wage_line>> &lines,
+                        const std::vector<int64_t> &pay) {
+  const uint16_t wc = b->pmt[pl_WC], gp = b->pmt[pl_GP], ga = b->pmt[pl_GA];
+  if (!wc || !gp || !ga || !b->emp_mldma) return;
+  bool any = false;
+  for (const auto &l : lines) any = any || !pj_line(wc, l.first).empty();
+  if (!any) return;
+  const uint16_t file = dadfil(db, get_employee_table);
+  if (!b->emp_rec && file)
+    b->emp_rec = rcredf(db, low_word(b->emp_mldma), high_word(b->emp_mldma), file);
+  memory_module *e = b->emp_rec;
+  if (!e) return;
+  // The account (links 0 and 1) of each wage line's code; 0 when it has none.
+  const int32_t codes =
+      std::max(fld_text_count(e, emp_field::wage_codes), fld_text_count(e, emp_field::wage_descs));
+  std::vector<std::pair<int64_t, int64_t>> acct(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string code = pj_line(wc, lines[i].first);
+    if (code.empty()) continue;
+    for (int32_t g = 1; g <= codes && g <= lines_max; ++g) {
+      const auto ge = static_cast<int16_t>(g);
+      if (pj_text_of(fld_text(e, emp_field::wage_codes, ge)) != code &&
+          pj_text_of(fld_text(e, emp_field::wage_descs, ge)) != code)
+        continue;
+      const int64_t link0 = fld_dint(e, emp_code_link0, ge);
+      if (!link0) continue;
+      acct[i] = {link0, fld_dint(e, emp_code_link1, ge)};
+      break;
+    }
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!acct[i].first) continue;
+    bool first_of_account = true;
+    for (size_t j = 0; j < i; ++j) first_of_account = first_of_account && acct[j] != acct[i];
+    if (!first_of_account) continue;
+    int64_t total = 0;
+    for (size_t j = 0; j < lines.size(); ++j)
+      if (acct[j] == acct[i]) total += pay[j];
+    const auto count = static_cast<uint16_t>(std::min<int32_t>(count_of(ga), lines_max));
+    uint16_t at = 0;
+    for (uint16_t n = 1; n <= count && !at; ++n)
+      if (pj_link(ga, n) == acct[i].first &&
+          pj_link(static_cast<uint16_t>(ga + 1), n) == acct[i].second)
+        at = n;
+    if (!at) {
+      at = static_cast<uint16_t>(count + 1);
+      RelGL g{};
+      g.gl_account = acct[i].first;
+      g.center1 = acct[i].second;
+      char t[101] = {};
+      pj_put(ga, at, dspaccount(&g, t, 100));
+      pj_put_link(ga, at, acct[i].first);
+      pj_put_link(static_cast<uint16_t>(ga + 1), at, acct[i].second);
+    }
+    pj_put(gp, at, text(total));
+  }
+  sb_free_module(b->emp_rec);
+  b->emp_rec = nullptr;
+}
+
 // The balancing line after the lines that have an account; later lines are deleted.
 void balance(pj_block *b) {
   const uint16_t gp = b->pmt[pl_GP];
@@ -283,6 +350,7 @@ void pj_compute_wages(PWS *w, int16_t db) {
 
   const uint16_t un = b->pmt[pl_UN], rt = b->pmt[pl_RT], cd = b->pmt[pl_CD], cm = b->pmt[pl_CM];
   std::vector<std::pair<uint16_t, pj_wage_line>> lines;
+  std::vector<int64_t> pay;
   for (uint16_t n = 1; n <= lines_max; ++n) {
     const std::string u = pj_line(un, n), r = pj_line(rt, n);
     if (u.empty() && r.empty()) break;
@@ -293,10 +361,11 @@ void pj_compute_wages(PWS *w, int16_t db) {
     l.rate = number(r);
     l.kind = kind_bits(pj_line(cd, n));
     for (uint16_t i = 0; i < 5 && un; ++i) l.account[i] = pj_link(static_cast<uint16_t>(un + i), n);
-    pj_add_wage_line(t, l, b->rate_div);
+    pay.push_back(pj_add_wage_line(t, l, b->rate_div));
     lines.emplace_back(n, l);
   }
   copy_totals(b);
+  wage_code_accounts(b, db, lines, pay);
 
   const uint16_t p = w->cur_prompt;
   const bool on_pretax = p && (p == bt || p == b->pmt[pl_BA] || p == pc);

@@ -290,5 +290,41 @@ TEST_F(WageScreen, WithoutCodesOfHisOwnTheCompanysWageTableFillsTheLine) {
   leave();
 }
 
+TEST_F(WageScreen, AWageCodesAccountHoldsThePayOfItsLinesInAnEditedDistribution) {
+  const int64_t acct = account("6700");
+  employee_items("E1", "E1", {{emp_item::hourly_rate, 1000}, {emp_item::std_hours, 1000}},
+                 {{emp_field::wage_codes, {"C1"}}, {emp_field::wage_descs, {"Shop"}}},
+                 {{24, 1, acct}});
+  open();
+  choose("E1");
+  put("GA", 1, "6000");
+  put_link("GA", 1, 61);
+  // The user sets the first distribution line: the rest goes to the next one.
+  click("GP", 1);
+  keys("\b\b\b\b\b6000\r");
+  ASSERT_EQ(column("GP", 2), "6000|4000");
+  // Both wage lines of the code: its account gets a distribution line with their pay.
+  click("WC", 1);
+  keys("C1\r");
+  click("WC", 2);
+  keys("Shop\r");
+  click("UN", 2);
+  keys("100\r");
+  ASSERT_EQ(block()->gross_pay, 11500);
+  const int32_t n = fld_text_count(session_data(s_, w_), session_prompt(s_, w_, "GA"));
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(link("GA", 1), 61);
+  EXPECT_EQ(link("GA", n), acct);
+  EXPECT_EQ(value("GP", 1), "6000");
+  EXPECT_EQ(value("GP", n), "11500");
+  int64_t total = 0;
+  for (uint16_t l = 1; l <= n + 1; ++l) {
+    const std::string v = value("GP", l);
+    total += v.empty() ? 0 : std::stoll(v);
+  }
+  EXPECT_EQ(total, 11500) << column("GP", n + 1);
+  leave();
+}
+
 }  // namespace
 }  // namespace payroll_test

@@ -78,30 +78,29 @@ void delete_dist(const pj_block *b, uint16_t line) {
   for (uint16_t i = 0; i < 6; ++i) fld_del_dint(nullptr, fnum(ga + i), fnum(line));
 }
 
-// The columns of a wage line: the prompts from "UN" to "UD", and "MW". The wage-code list
-// "WC" stands among them on one line of its own: only its 64-bit element (link 3 of an Other
-// line's account) goes with the line.
+// The columns of a wage line: the prompts from "UN" to "UD" (the hidden one among them holds
+// link 4 of an Other line's account), and "MW".
 template <typename Fn>
 void for_wage_columns(const pj_block *b, Fn fn) {
   const uint16_t un = b->pmt[pl_UN], ud = b->pmt[pl_UD], mw = b->pmt[pl_MW];
-  for (uint16_t p = un; un && ud && p <= ud; ++p) fn(p, p != b->pmt[pl_WC]);
-  if (mw && !(un && ud && mw >= un && mw <= ud)) fn(mw, true);
+  for (uint16_t p = un; un && ud && p <= ud; ++p) fn(p);
+  if (mw && !(un && ud && mw >= un && mw <= ud)) fn(mw);
 }
 
 // A wage line inserted or deleted as one: every column's text and 64-bit element of the line.
 // The prompts are no coupled group on the screen, so the screen's own line operation (which
 // would work on the current prompt alone) is not run after it.
 void insert_wage_line(PWS *w, const pj_block *b, uint16_t line) {
-  for_wage_columns(b, [&](uint16_t p, bool has_text) {
-    if (has_text) fld_ins_text(nullptr, fnum(p), fnum(line), "");
+  for_wage_columns(b, [&](uint16_t p) {
+    fld_ins_text(nullptr, fnum(p), fnum(line), "");
     fld_ins_dint(nullptr, fnum(p), fnum(line), 0, 0);
   });
   w->pmt_ctl.exit_code = 0;
 }
 
 void delete_wage_line(PWS *w, const pj_block *b, uint16_t line) {
-  for_wage_columns(b, [&](uint16_t p, bool has_text) {
-    if (has_text) fld_del_text(nullptr, fnum(p), fnum(line));
+  for_wage_columns(b, [&](uint16_t p) {
+    fld_del_text(nullptr, fnum(p), fnum(line));
     fld_del_dint(nullptr, fnum(p), fnum(line));
   });
   w->pmt_ctl.exit_code = 0;

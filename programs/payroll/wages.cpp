@@ -409,7 +409,7 @@ void pj_wages() {
   const auto db = static_cast<int16_t>(w->db_number);
   const uint16_t event = w->pmt_ctl.exit_code;
   const uint16_t p = w->cur_prompt, line = std::max<uint16_t>(w->cur_line, 1);
-  const bool wage_prompt = in_range(p, b->pmt[pl_UN], b->pmt[pl_UD]);
+  const bool wage_prompt = in_range(p, b->pmt[pl_UN], b->pmt[pl_UD]) || (p && p == b->pmt[pl_MW]);
   const bool line_op = wage_prompt && (event == ev_line_deleted || event == ev_line_inserted);
   if ((w->pws_flags1 & pws1_value_changed) || event == ev_line_deleted) {
     if (b->chk_rec && !b->for_change) b->redo_answer = 0;

@@ -163,6 +163,14 @@ TEST_F(WageScreen, AWageLineDeletedOrInsertedTakesItsDistributionLineWithIt) {
   EXPECT_EQ(link("GA", 2), 62);
   EXPECT_EQ(column("GP", 2), "|1500");
   EXPECT_EQ(block()->gross_pay, 1500);
+
+  // Any column of the line deletes the whole line: here the wage code's.
+  click("CM", 1);
+  key(key_delete_line);
+  EXPECT_EQ(column("UN", 2), "100|");
+  EXPECT_EQ(column("RT", 2), overtime_rate + "|");
+  EXPECT_EQ(column("GA", 2), "6100|");
+  EXPECT_EQ(block()->gross_pay, 1500);
   leave();
 }
 

@@ -254,11 +254,14 @@ int32_t po_name() {
           acc_terms_code(n, t, 100);
           code = t;
         }
-      char terms[101] = {};
-      acc_terms(0, code.c_str(), &b->terms_block, terms, 100);
-      str_upper(terms);
-      po_put(r->pmt(ol_TR), terms);
-      b->third_account = (b->terms_block.flags & po_terms_third) ? 1 : 0;
+      // A vendor without terms of its own keeps the order's.
+      if (!trimmed(code).empty()) {
+        char terms[101] = {};
+        acc_terms(0, code.c_str(), &b->terms_block, terms, 100);
+        str_upper(terms);
+        po_put(r->pmt(ol_TR), terms);
+        b->third_account = (b->terms_block.flags & po_terms_third) ? 1 : 0;
+      }
 
       const uint16_t st = r->pmt(ol_ST);
       const int64_t to = fld_dint(vendor.get(), 4, 1);

@@ -190,8 +190,8 @@ TEST_F(OrderEntry, TheVendorFillsANewOrder) {
   const Case cases[] = {
       {"a vendor with two ship-to names lists them", "TWOSHIP", two, false, nullptr, "NET 10",
        "DOCK", "DOCK; - {Loading dock}|SHOP; - {Machine shop}", dock, supplies},
-      {"a vendor with one ship-to name fills it", "ONESHIP", one, false, nullptr, "", "DOCK", "",
-       dock, expense_},
+      {"a vendor with one ship-to name fills it and keeps the order's terms", "ONESHIP", one, false,
+       nullptr, "NET 30", "DOCK", "", dock, expense_},
       {"a name that is no vendor", "WALKIN", 0, true, "?Name must be a vendor", "NET 30", "", "", 0,
        expense_},
       {"a name not found", "NOBODY", 0, true, "?Name must be a vendor", "NET 30", "", "", 0,

@@ -227,8 +227,9 @@ int32_t po_name() {
   auto r = begin();
   if (!r) return 0;
   po_block *b = r->b;
-  b->no_vendor = 0;
   const bool ship_to = r->at(ol_ST);
+  // A ship-to name says nothing about the vendor: only the vendor's prompt clears its error.
+  if (!ship_to) b->no_vendor = 0;
   const uint16_t p = ship_to ? r->pmt(ol_ST) : r->pmt(ol_NM);
   const int64_t found = getnam(0x2000, ship_to ? get_kind_any : get_kind_vendor);
   const int64_t flags = ui_flags().load();

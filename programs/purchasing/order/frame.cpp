@@ -195,6 +195,12 @@ void po_reset_order_screen(PWS *w, int16_t db) {
   // The screen's stored defaults count from the second blank order of the work space on: the
   // first one shows the screen as it was opened.
   if (b->reset_count++ != 0) load_defaults(0);
+  // A blank order offers the screen's own ship-to choices again, not the last vendor's.
+  if (const uint16_t st = b->pmt[ol_ST]; st && w->screen_rec && b->ship_list_built) {
+    std::string list = b->ship_list;
+    if (!list.empty()) list.pop_back();
+    fld_put(w->screen_rec, scr_field::default_value, static_cast<int16_t>(st), list.c_str());
+  }
   po_put(b->pmt[ol_PO], next_number(db));
 
   b->memorize_request = b->copy_request = b->stay_request = 0;

@@ -254,11 +254,25 @@ TEST_F(OrderEntry, TheScreensShipToChoicesAreCheckedOnceAgainstTheNames) {
   EXPECT_EQ(link(w_, "NM"), two);
   EXPECT_EQ(ship_choices(w_), "DOCK; - {Loading dock}|YARD; - {Back yard}|GATE 4");
 
-  // The ship-to prompt takes any name.
+  // A blank order offers the screen's own choices again.
+  const int64_t shop = place("SHOP", "Machine shop");
+  vendor("SHOPSHIP", "Shop Places Inc", true, "", {dock, shop});
+  put(w_, "NM", "SHOPSHIP");
+  run(w_, "NM", po_name);
+  EXPECT_EQ(ship_choices(w_),
+            "DOCK; - {Loading dock}|YARD; - {Back yard}|GATE 4|SHOP; - {Machine shop}");
+  blank();
+  EXPECT_EQ(ship_choices(w_), "DOCK; - {Loading dock}|YARD; - {Back yard}|GATE 4");
+
+  // The ship-to prompt takes any name, and leaves the vendor's refusal as it was.
+  put(w_, "NM", "NOBODY");
+  run(w_, "NM", po_name, 1, ev_enter, 13, "", "N");
+  EXPECT_EQ(po_block_of(w_)->no_vendor, 1);
   put(w_, "ST", "GATE");
   const int64_t gate = place("GATE", "Gate 4");
   run(w_, "ST", po_name);
   EXPECT_EQ(link(w_, "ST"), gate);
+  EXPECT_EQ(po_block_of(w_)->no_vendor, 1);
 }
 
 TEST_F(OrderEntry, TheHeaderAccountMustSuitTheTerms) {

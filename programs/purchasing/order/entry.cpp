@@ -101,24 +101,6 @@ std::string choice_of(memory_module *name) {
   return element(name, 1, 1) + "; - {" + element(name, 2, 1) + "}";
 }
 
-// The name whose ID is exactly `id`, by the ID index's key rules (upper case, no blanks, the
-// index's width); 0 when none.
-int64_t name_by_id(int16_t db, const std::string &id) {
-  std::string key;
-  for (char c : id)
-    if (c != ' ') key += static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
-  if (key.empty() || key.size() > name_key_width) return 0;
-  const uint16_t file = dadfil(db, get_name_table);
-  module_ptr h(file ? idx_open(db, static_cast<int16_t>(file), name_id_index) : nullptr);
-  if (!h) return 0;
-  uint8_t found[64] = {};
-  std::memcpy(found, key.data(), key.size());
-  const int64_t dma = ixbest(db, h.get(), found);
-  if (!dma || std::memcmp(found, key.data(), key.size()) != 0) return 0;
-  if (key.size() < name_key_width && found[key.size()] != 0) return 0;
-  return dma;
-}
-
 // The screen's own ship-to choices, each checked once against the names: a line that names one
 // gets the name's first line beside it.
 void build_screen_choices(const run &r) {
@@ -140,7 +122,7 @@ void build_screen_choices(const run &r) {
     std::string id = line.substr(0, line.find(';'));
     if (!id.empty() && id.back() == ' ') id.pop_back();
     if (id.empty()) continue;
-    if (module_ptr name = read(r.db, name_by_id(r.db, id)))
+    if (module_ptr name = read(r.db, po_name_by_id(r.db, id)))
       line = id + "; - {" + element(name.get(), 2, 1) + "}";
     if (list.size() + line.size() + 1 > po_ship_list_room - 1) break;
     list += line + line_break;
@@ -155,6 +137,22 @@ void put_header(const run &r, const RelGL &gl, const char *text) {
 }
 
 }  // namespace
+
+int64_t po_name_by_id(int16_t db, const std::string &id) {
+  std::string key;
+  for (char c : id)
+    if (c != ' ') key += static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
+  if (key.empty() || key.size() > name_key_width) return 0;
+  const uint16_t file = dadfil(db, get_name_table);
+  module_ptr h(file ? idx_open(db, static_cast<int16_t>(file), name_id_index) : nullptr);
+  if (!h) return 0;
+  uint8_t found[64] = {};
+  std::memcpy(found, key.data(), key.size());
+  const int64_t dma = ixbest(db, h.get(), found);
+  if (!dma || std::memcmp(found, key.data(), key.size()) != 0) return 0;
+  if (key.size() < name_key_width && found[key.size()] != 0) return 0;
+  return dma;
+}
 
 void po_build_ship_to_list(PWS *w, int16_t db, int64_t name_dma, bool from_name) {
   po_block *b = po_block_of(w);

@@ -330,6 +330,18 @@ int32_t po_setkey() {
   srch_set_key(&b->search, key, flags, mode);
   char buffer[srch_key_max + 1] = {};
   int32_t rc = srch_find_key(&b->search, p, 0, buffer, flags, mode);
+  if (rc && (p == 10 || p == 13) && b->search.key_link_out) {
+    // A vendor or ship-to key is the name whose ID it is; a text that names none is compared
+    // with the name lines instead.
+    const int64_t name = po_name_by_id(db, b->search.key_ptr ? b->search.key_ptr : "");
+    *b->search.key_link_out = name;
+    if (name) {
+      b->search.key_resolved = 8;
+    } else {
+      for (uint16_t k = 1; k <= b->search.crit_count; ++k)
+        if (b->search.crit_prompt[k] == p) b->search.crit_type[k] = srch_type_text;
+    }
+  }
   while (rc && choice_prompt) {
     if (!srch_pick(&b->search, srch_pick_again, p, nullptr, 0)) b->search.choice = 0;
     rc = srch_find_key(&b->search, p, 1, buffer, flags, mode);

@@ -151,6 +151,9 @@ int64_t po_load_order(PWS *w, int16_t db);
 // choices (checked against the names once), then the vendor's ship-to names; a vendor with a
 // single one and no choices of the screen has it put straight into "ST" when from_name.
 void po_build_ship_to_list(PWS *w, int16_t db, int64_t name_dma, bool from_name);
+// The name whose ID is exactly id, by the ID index's key rules (upper case, no blanks, the
+// index's width); 0 when none.
+int64_t po_name_by_id(int16_t db, const std::string &id);
 // The order total "GT" from the lines' extended costs.
 void po_total(PWS *w);
 // The extended cost in hundredths of quantity (four decimals) x unit cost (four decimals);

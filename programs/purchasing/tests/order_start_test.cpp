@@ -183,3 +183,52 @@ TEST_F(OrderStart, TwoOrderScreensKeepTheirOwnValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shift+F3 makes the current prompt's value a search criterion; the prompt's number decides
+// its kind: the vendor and ship-to names are names, the user fields ask how they compare.
+TEST_F(OrderStart, SetkeyTakesTheKindOfKeyFromThePromptsNumber) {
+  start_orders("vanta_po_setkey");
+  ASSERT_FALSE(HasFatalFailure());
+  const int64_t acme = vendor("ACME", "Acme Supply");
+  PWS *w = open_order();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char *label, *key, *answer;
+    int64_t name;  // the record a name key resolves to (0: a text key)
+    uint32_t cmp;  // the comparison asked for
+  };
+  const Case cases[] = {
+      {"NM", "ACME", "N", acme, 0},
+      {"ST", "ACME", "N", acme, 0},
+      {"NM", "NOBODY", "N", 0, 0},  // names no name: compared as a text
+      {"OB", "BUYER", "3", 0, 0},
+      {"#0", "RUSH", "3", 0, srch_cmp_contains},
+      {"#9", "RUSH", "2", 0, srch_cmp_equals},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    as_screen(w, [] { po_clear(); });
+    put(w, c.label, c.key);
+    const uint16_t p = session_prompt(s_, w, c.label);
+    as_screen(
+        w,
+        [&] {
+          w->cur_prompt = p;
+          w->cur_line = 1;
+          po_setkey();
+        },
+        c.answer);
+    const srch_state &s = po_block_of(w)->search;
+    int k = 1;
+    while (k <= s.crit_count && s.crit_prompt[k] != p) ++k;
+    ASSERT_LE(k, s.crit_count) << "no criterion on prompt " << p;
+    EXPECT_EQ(s.crit_type[k] == srch_type_link, c.name != 0);
+    EXPECT_EQ(s.links[k], c.name);
+    EXPECT_EQ(s.crit_cmp[k], c.cmp);
+  }
+  leave(w);
+}
+
+}  // namespace

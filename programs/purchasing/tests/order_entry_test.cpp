@@ -350,3 +350,33 @@ TEST_F(OrderEntry, TermsBringTheirAccountAndALineAccountBecomesTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrderEntry, ChangingAShownOrderKeepsTheChange) {
+  const int64_t filed =
+      record(po_table_name, {{po_fld_number, "7001"}, {po_fld_description, "Old words"}});
+  ASSERT_NE(filed, 0);
+  as_screen(w_, [&] {
+    po_block_of(w_)->doc_dma = filed;
+    po_load_order(w_, db_);
+  });
+  ASSERT_NE(po_block_of(w_)->doc_rec, nullptr);
+  EXPECT_EQ(po_block_of(w_)->edit_mode, 0);
+
+  // The user types over a line's description: the order is taken for change, and what was
+  // typed stays.
+  put(w_, "DS", "New words", 1);
+  run(w_, "DS", po_did_it_change);
+  EXPECT_EQ(po_block_of(w_)->edit_mode, 1);
+  EXPECT_EQ(po_block_of(w_)->changed, 1);
+  EXPECT_EQ(value(w_, "DS", 1), "New words");
+  EXPECT_EQ(at_prompt(w_), "DS");
+
+  // Keys that only step through the orders change nothing.
+  po_block_of(w_)->changed = 0;
+  run(w_, "DS", po_did_it_change, 1, ev_enter, 313);
+  EXPECT_EQ(po_block_of(w_)->changed, 0);
+}
+
+}  // namespace

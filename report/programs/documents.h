@@ -63,8 +63,8 @@ using rpg_reader = int32_t (*)(char kind, const char *number, rpg_document *doc)
 
 // Forms of rpg_print_document.
 enum rpg_form : int32_t {
-  rpg_form_invoice = 1,  // "INVOICE", prices and totals
-  rpg_form_order = 2,    // "SALES ORDER"
+  rpg_form_invoice = 1,   // "INVOICE", prices and totals
+  rpg_form_order = 2,     // "SALES ORDER"
   rpg_form_purchase = 3,  // "PURCHASE INVOICE": the vendor's invoice, its costs and freight
 };
 

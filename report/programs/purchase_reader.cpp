@@ -98,8 +98,8 @@ void fill_purchase(int16_t db, memory_module *rec, rpg_document *doc) {
     rpg_line &l = doc->lines[doc->line_count++];
     if (module_ptr r = read_at(db, item)) put(l.item, text_of(r.get(), 1, 1));
     put(l.description, description);
-    l.quantity = received.empty() ? quantity_of(text_of(rec, pi_fld_ordered, n))
-                                  : quantity_of(received);
+    l.quantity =
+        received.empty() ? quantity_of(text_of(rec, pi_fld_ordered, n)) : quantity_of(received);
     l.price = number_of(cost);
     l.amount = amount(pi_fld_tj_line, n);
     subtotal += l.amount;

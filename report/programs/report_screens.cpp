@@ -40,10 +40,8 @@ struct program {
   char kind;           // documents it reads (ZRK155: typed into it)
 };
 constexpr program programs[] = {
-    {"zrk115", "ZRK115", rpg_invoice},
-    {"zrk185", "ZRK185", rpg_order},
-    {"zrk155", "ZRK155", rpg_invoice},
-    {"pos_40", "POS_40", rpg_invoice},
+    {"zrk115", "ZRK115", rpg_invoice},  {"zrk185", "ZRK185", rpg_order},
+    {"zrk155", "ZRK155", rpg_invoice},  {"pos_40", "POS_40", rpg_invoice},
     {"zrk134", "ZRK134", rpg_purchase},
 };
 

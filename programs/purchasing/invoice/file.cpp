@@ -366,9 +366,9 @@ bool post_invoice(PWS *w, pi_block *b, int16_t db, bool paid) {
     const int64_t added = pi_amount(pi_text(b->pmt[pl_AD], n));
     int64_t added_unit = received > 0 ? money_mul_div(added, 1000000, received).value_or(0) : 0;
     int64_t zero = 0;
-    const int64_t moved = invmod(stock_in, &item, &aux[0], &aux[1], &aux[2], &received,
-                                 &backordered, &zero, &unit_cost, &added_unit, nullptr,
-                                 low_word(b->doc_dma), high_word(b->doc_dma));
+    const int64_t moved =
+        invmod(stock_in, &item, &aux[0], &aux[1], &aux[2], &received, &backordered, &zero,
+               &unit_cost, &added_unit, nullptr, low_word(b->doc_dma), high_word(b->doc_dma));
     const auto e = static_cast<int16_t>(n);
     put_link(doc, pi_link_item, e, moved ? moved : pi_link(in, n));
     if (aux[0]) put_link(doc, pi_link_serial, e, aux[0]);
@@ -400,8 +400,7 @@ bool post_invoice(PWS *w, pi_block *b, int16_t db, bool paid) {
         met.push_back(center);
         int64_t sum = 0;
         for (int m = n; m <= last_line; ++m)
-          if (pi_link(next_prompt(ac, 1), m) == center)
-            sum += pi_amount(pi_text(b->pmt[pl_AM], m));
+          if (pi_link(next_prompt(ac, 1), m) == center) sum += pi_amount(pi_text(b->pmt[pl_AM], m));
         int64_t share = 0;
         if (split_freight) {
           share = money_mul_div(sum, split_freight, base).value_or(0);
@@ -466,8 +465,7 @@ void update_order(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &not
   const int32_t order_lines = po_line_count(o);
   for (int n = 1; n <= line_limit; ++n) {
     const std::string qr = pi_text(b->pmt[pl_QR], n);
-    if (qr.empty() && pi_text(b->pmt[pl_IN], n).empty() && pi_text(b->pmt[pl_UP], n).empty())
-      break;
+    if (qr.empty() && pi_text(b->pmt[pl_IN], n).empty() && pi_text(b->pmt[pl_UP], n).empty()) break;
     int64_t q = quantity_or_one(qr);
     const int64_t item = pi_link(b->pmt[pl_IN], n);
     const int64_t serial = pi_link(next_prompt(b->pmt[pl_IN], 1), n);
@@ -508,7 +506,8 @@ void update_order(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &not
       const po_line_links l = po_line(o, k);
       if (l.item) pur_remove_reference(db, l.item, item_file, pur_item_orders, 1, order_dma);
       for (int64_t a : l.aux)
-        if (a) pur_remove_reference(db, a, aux_file, pur_aux_orders, pur_aux_orders_first, order_dma);
+        if (a)
+          pur_remove_reference(db, a, aux_file, pur_aux_orders, pur_aux_orders_first, order_dma);
     }
   } else if (pi_link(b->pmt[pl_NM]) == fld_dint(o, po_fld_number, 1)) {
     notes.push_back("Purchase Order contains backordered items");
@@ -571,7 +570,8 @@ bool write_invoice(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &no
       lists = fld_dint(cd.get(), cd_fld_paid_docs, e) == dma;
     if (lists) put_link(doc, pi_link_disbursements, ++paid_by, v);
   }
-  if (const uint16_t due = day_of(pi_text(b->pmt[pl_DD]))) fld_put_dint(doc, pi_item_due, 2, due, 0);
+  if (const uint16_t due = day_of(pi_text(b->pmt[pl_DD])))
+    fld_put_dint(doc, pi_item_due, 2, due, 0);
 
   uint16_t flags = static_cast<uint16_t>(
       acc_flags_to_bits(pi_text(b->pmt[pl_FL]).substr(0, 19).c_str()) | backordered);
@@ -685,9 +685,8 @@ void pi_take_back(PWS *w, int16_t db, char mode, int64_t *voiding) {
   const int64_t me = b->doc_dma;
   if (!(fld_dint(b->tj_rec, trn_item_state, trn_item_width) & trn_state_voided)) {
     const int64_t order_dma = fld_dint(doc, pi_link_order, 0);
-    module_ptr order(order_dma
-                         ? rcredlf(db, low_word(order_dma), high_word(order_dma), po_file(db))
-                         : nullptr);
+    module_ptr order(order_dma ? rcredlf(db, low_word(order_dma), high_word(order_dma), po_file(db))
+                               : nullptr);
     if (order && !element(order.get(), po_fld_cycle_code, 0).empty()) order.reset();
     memory_module *o = order.get();
     const int32_t order_lines = o ? po_line_count(o) : 0;
@@ -827,8 +826,16 @@ int32_t pi_file_invoice() {
       rec_op_scope op(db);
       bool ok = true;
       if (shown) {
-        if (!b->doc_rec)
-          b->doc_rec = rcredf(db, low_word(shown_dma), high_word(shown_dma), pi_file(db));
+        // The record is rewritten from a copy read under its lock. Change mode may hold the
+        // record's lock without a buffer that carries it: that hold gives way to this one,
+        // which goes with the buffer.
+        if (memory_module *locked =
+                rcredlf(db, low_word(shown_dma), high_word(shown_dma), pi_file(db))) {
+          const bool bare = !b->doc_rec || !(b->doc_rec->flags & mmd_flag_locked_copy);
+          free_module(b->doc_rec);
+          b->doc_rec = locked;
+          if (bare) rcdunlok(db, low_word(shown_dma), high_word(shown_dma));
+        }
         before.reset(rctmp());
         ok = b->doc_rec && before && rccpy(b->doc_rec, before.get());
         const int64_t tj = ok ? fld_dint(b->doc_rec, pi_link_tj, 1) : 0;

@@ -6,6 +6,9 @@
 // of what was received.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -25,6 +28,12 @@
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "get/inv_adjust.h"
+#include "platform/print/print_job.h"
+#include "programs/common/doc_print.h"
+#include "report/printers/backend.h"
+#include "report/printers/definition.h"
+#include "report/printers/printer_list.h"
+#include "testsupport/pdf_tools.h"
 #include "purch_session.h"
 
 namespace {
@@ -474,6 +483,54 @@ TEST_F(InvoiceFiling, AJournalRefusalLeavesNothingWritten) {
   EXPECT_EQ(dues(po, 1), std::vector<std::string>{"6"});
   EXPECT_EQ(layers(), (std::vector<std::pair<int64_t, int64_t>>{{25 * one, 4 * one}}));
   expect_ledger();
+}
+
+// With "PIM" naming '4' the filed invoice prints through its report program: the PDF it makes
+// shows the vendor with the address, the lines at their costs, the freight and the total.
+TEST_F(InvoiceFiling, TheFiledInvoicePrintsThroughItsReportProgram) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("pi_print_pdf_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const int64_t vendor =
+      record(get_name_table,
+             {{1, "OAKS"}, {2, "Oak Street Lumber"}, {4, "12 Mill Road"}, {5, "Lincoln"},
+              {6, "NE"}, {7, "68508"}},
+             {}, {{-2, 2, get_name_vendor}});
+  char reader[260] = {};
+  acc_station_get("ACROBAT PATH", reader, sizeof reader);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);  // the PDF is not shown
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", folder.c_str()), up_ok);
+  ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", "A"), up_ok);
+  memory_module *defs = rconel(db_, ptr_definitions_slot);
+  ASSERT_NE(defs, nullptr);
+  fld_put(defs, ptr_def::windows_name, 1, prn_pdf_printer);
+  fld_put(defs, ptr_def::description, 1, "PDF");
+  fld_put(defs, ptr_def::id, 1, "4242");
+  ASSERT_NE(rcwrtd(db_, defs), 0);
+  ptr_set_backend(nullptr);
+  ASSERT_EQ(up_store_set(nullptr, "PIM", "4"), up_ok);
+
+  type(w_, "P-4401",
+       {{"3", "3", "Oak boards", "125000", "37500", true}, {"1", "1", "Delivery pallet", "", "900"}},
+       "1250", "", vendor);
+  const int64_t dma = file(w_);
+  up_store_set(nullptr, "PIM", "");
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  std::vector<fs::path> made;
+  for (const auto &f : fs::directory_iterator(folder))
+    if (f.path().extension() == ".pdf") made.push_back(f.path());
+  ASSERT_EQ(made.size(), 1u) << msg_log_text(0);
+  const std::string text = pdf_page_text(made[0].string(), 1);
+  const char *expected[] = {"PURCHASE INVOICE", "Invoice P-4401", "Date 12/28/2026",
+                            "Oak Street Lumber", "12 Mill Road", "Lincoln, NE 68508",
+                            "Vendor OAKS", "WIDGET", "Oak boards", "12.50", "375.00",
+                            "Delivery pallet", "9.00", "Freight", "12.50", "Total", "396.50"};
+  for (const char *s : expected) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+  acc_station_set("ACROBAT PATH", reader);
+  up_store_set(nullptr, "PDF FOLDER", "");
+  up_store_set(nullptr, "FORMS DESTINATION", "");
+  fs::remove_all(folder);
 }
 
 }  // namespace

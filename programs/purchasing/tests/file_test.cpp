@@ -30,11 +30,11 @@
 #include "get/inv_adjust.h"
 #include "platform/print/print_job.h"
 #include "programs/common/doc_print.h"
+#include "purch_session.h"
 #include "report/printers/backend.h"
 #include "report/printers/definition.h"
 #include "report/printers/printer_list.h"
 #include "testsupport/pdf_tools.h"
-#include "purch_session.h"
 
 namespace {
 
@@ -492,11 +492,14 @@ TEST_F(InvoiceFiling, TheFiledInvoicePrintsThroughItsReportProgram) {
   const fs::path folder = fs::temp_directory_path() / ("pi_print_pdf_" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const int64_t vendor =
-      record(get_name_table,
-             {{1, "OAKS"}, {2, "Oak Street Lumber"}, {4, "12 Mill Road"}, {5, "Lincoln"},
-              {6, "NE"}, {7, "68508"}},
-             {}, {{-2, 2, get_name_vendor}});
+  const int64_t vendor = record(get_name_table,
+                                {{1, "OAKS"},
+                                 {2, "Oak Street Lumber"},
+                                 {4, "12 Mill Road"},
+                                 {5, "Lincoln"},
+                                 {6, "NE"},
+                                 {7, "68508"}},
+                                {}, {{-2, 2, get_name_vendor}});
   char reader[260] = {};
   acc_station_get("ACROBAT PATH", reader, sizeof reader);
   ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);  // the PDF is not shown
@@ -511,9 +514,10 @@ TEST_F(InvoiceFiling, TheFiledInvoicePrintsThroughItsReportProgram) {
   ptr_set_backend(nullptr);
   ASSERT_EQ(up_store_set(nullptr, "PIM", "4"), up_ok);
 
-  type(w_, "P-4401",
-       {{"3", "3", "Oak boards", "125000", "37500", true}, {"1", "1", "Delivery pallet", "", "900"}},
-       "1250", "", vendor);
+  type(
+      w_, "P-4401",
+      {{"3", "3", "Oak boards", "125000", "37500", true}, {"1", "1", "Delivery pallet", "", "900"}},
+      "1250", "", vendor);
   const int64_t dma = file(w_);
   up_store_set(nullptr, "PIM", "");
   ASSERT_NE(dma, 0) << msg_log_text(0);
@@ -522,10 +526,23 @@ TEST_F(InvoiceFiling, TheFiledInvoicePrintsThroughItsReportProgram) {
     if (f.path().extension() == ".pdf") made.push_back(f.path());
   ASSERT_EQ(made.size(), 1u) << msg_log_text(0);
   const std::string text = pdf_page_text(made[0].string(), 1);
-  const char *expected[] = {"PURCHASE INVOICE", "Invoice P-4401", "Date 12/28/2026",
-                            "Oak Street Lumber", "12 Mill Road", "Lincoln, NE 68508",
-                            "Vendor OAKS", "WIDGET", "Oak boards", "12.50", "375.00",
-                            "Delivery pallet", "9.00", "Freight", "12.50", "Total", "396.50"};
+  const char *expected[] = {"PURCHASE INVOICE",
+                            "Invoice P-4401",
+                            "Date 12/28/2026",
+                            "Oak Street Lumber",
+                            "12 Mill Road",
+                            "Lincoln, NE 68508",
+                            "Vendor OAKS",
+                            "WIDGET",
+                            "Oak boards",
+                            "12.50",
+                            "375.00",
+                            "Delivery pallet",
+                            "9.00",
+                            "Freight",
+                            "12.50",
+                            "Total",
+                            "396.50"};
   for (const char *s : expected) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
   acc_station_set("ACROBAT PATH", reader);
   up_store_set(nullptr, "PDF FOLDER", "");

@@ -550,4 +550,142 @@ TEST_F(InvoiceFiling, TheFiledInvoicePrintsThroughItsReportProgram) {
   fs::remove_all(folder);
 }
 
+// Taking a filing back: the stock leaves, the order's due quantity comes back with its place in
+// the items' lists and is open again, and the entry is voided ('V') or deleted (any other
+// letter: a deleted invoice's postings never stay live).
+TEST_F(InvoiceFiling, TakingBackPutsTheOrderAndStockBackAndVoidsOrDeletesTheEntry) {
+  struct take_case {
+    char mode;
+    bool voided;  // else deleted
+  } const cases[] = {{'V', true}, {'D', false}, {'X', false}};
+  int number = 300;
+  for (const take_case &c : cases) {
+    SCOPED_TRACE(std::string(1, c.mode));
+    const int64_t po = order(("PT" + std::to_string(number)).c_str(), vendor_, {"4"});
+    type(w_, std::to_string(++number).c_str(), {{"4", "4", "Widget", "250000", "10000", true}});
+    put(w_, "PO", "PO");
+    put_link(w_, "PO", po);
+    const int64_t dma = file(w_);
+    ASSERT_NE(dma, 0) << msg_log_text(0);
+    ASSERT_NE(item(po, po_item_flags, 2) & po_flag_closed, 0);
+    const int64_t entry = entry_of(dma);
+    int64_t voiding = 0;
+    as_screen(w_, [&] {
+      pi_block *b = block(w_);
+      b->doc_dma = dma;
+      b->doc_rec = rcredlf(db_, low_word(dma), high_word(dma), pi_file(db_));
+      ASSERT_NE(b->doc_rec, nullptr);
+      pi_take_back(w_, db_, c.mode, &voiding);
+      for (memory_module **m : {&b->doc_rec, &b->tj_rec}) {
+        if (*m) sb_free_module(*m);
+        *m = nullptr;
+      }
+      b->doc_dma = 0;
+    });
+    invoices_[dma] = false;
+    EXPECT_EQ(dues(po, 1), std::vector<std::string>{"4"});
+    EXPECT_EQ(item(po, po_item_flags, 2) & po_flag_closed, 0);
+    const std::vector<int64_t> listed = links_of(item_, pur_item_orders);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), po), listed.end());
+    EXPECT_EQ(layers(), (std::vector<std::pair<int64_t, int64_t>>{}));
+    trn_entry head{};
+    if (c.voided) {
+      EXPECT_NE(voiding, 0);
+      ASSERT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
+      EXPECT_NE(head.state & trn_state_voided, 0);
+    } else {
+      EXPECT_EQ(voiding, 0);
+      EXPECT_NE(trn_read(db_, entry, &head, nullptr, 0), 0);
+    }
+    expect_ledger();
+  }
+}
+
+// What the check refuses, at its prompt, before anything is written; and the jobs of the lines:
+// a stock line loses its job, a job's line charges the job's work in progress and lists the
+// invoice on the job.
+TEST_F(InvoiceFiling, TheCheckRefusesAtThePromptBeforeAnythingIsWritten) {
+  const int64_t closed_job = record(get_job_table, {{1, "J-9"}}, {}, {{-2, 2, 0x0002}});
+  struct check_case {
+    const char *what;
+    const char *label, *text;  // typed over the good invoice
+    int64_t link;              // the label's link at line 1 (-1: left)
+    const char *message, *at;
+    uint16_t line;
+  } const cases[] = {
+      {"no vendor", "NM", "", 0, "Name error", "NM", 1},
+      {"no number", "PI", "", -1, "Control number error", "PI", 1},
+      {"the void letter", "FL", "0", -1, "", "", 1},
+  };
+  int number = 400;
+  for (const check_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    type(w_, std::to_string(++number).c_str(), {{"1", "1", "Paper", "", "1200"}});
+    put(w_, c.label, c.text);
+    if (c.link >= 0) put_link(w_, c.label, c.link);
+    EXPECT_EQ(file(w_), 0);
+    if (c.message[0]) {
+      EXPECT_TRUE(shown(c.message)) << msg_log_text(0);
+      EXPECT_EQ(w_->cur_prompt, session_prompt(s_, w_, c.at));
+    }
+    EXPECT_EQ(pi_find_number(db_, std::to_string(number).c_str(), 0), 0);
+  }
+  // A closed job on line 2 is named.
+  type(w_, "450", {{"1", "1", "Paper", "", "1200"}, {"1", "1", "Labour", "", "800"}});
+  const uint16_t job_p = static_cast<uint16_t>(session_prompt(s_, w_, "AC") + 5);
+  fld_put_dint(session_data(s_, w_), static_cast<int16_t>(job_p), 2, low_word(closed_job),
+               high_word(closed_job));
+  EXPECT_EQ(file(w_), 0);
+  EXPECT_TRUE(shown("Job J-9 is closed or voided. You can't file or change this purchase invoice"));
+  EXPECT_EQ(w_->cur_line, 2);
+  EXPECT_EQ(pi_find_number(db_, "450", 0), 0);
+
+  const int64_t wip = account("1400", "Work in progress");
+  names_[wip] = "wip";
+  const int64_t job = record(get_job_table, {{1, "J-10"}}, {{10, wip}});
+  type(w_, "451", {{"1", "1", "Widget", "10000", "100", true}, {"1", "1", "Labour", "", "800"}});
+  for (int16_t line : {1, 2})
+    fld_put_dint(session_data(s_, w_), static_cast<int16_t>(job_p), line, low_word(job),
+                 high_word(job));
+  const int64_t dma = file(w_);
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  EXPECT_EQ(links_of(job, 9), std::vector<int64_t>{dma});
+  trn_entry head{};
+  std::vector<trn_line> lines(8);
+  ASSERT_EQ(trn_read(db_, entry_of(dma), &head, lines.data(), 8), 0);
+  EXPECT_EQ(lines[0].job, 0);
+  EXPECT_EQ(lines[1].job, job);
+  EXPECT_EQ(lines[0].account, expense_);
+  EXPECT_EQ(lines[1].account, wip);  // a job's line charges its work in progress
+  expect_ledger();
+}
+
+// A line whose description names its serial number gets the serial record when filed: found
+// under the item, else made; its stock is received on it.
+TEST_F(InvoiceFiling, ASerialNumberInTheDescriptionIsFoundOrMade) {
+  ASSERT_EQ(up_store_set_right(purch_test::clerk, 8, 11, 3), up_ok);
+  const int64_t known = record(get_aux_table, {{1, "77"}}, {{2, item_}}, {{-2, 2, get_aux_serial}});
+  type(w_, "601",
+       {{"1", "1", "Widget, S/N: 77", "250000", "2500", true},
+        {"1", "1", "Widget, S/N: 78", "250000", "2500", true}});
+  put(w_, "IN", "WIDGET.77", 1);
+  put(w_, "IN", "WIDGET.78", 2);
+  const int64_t dma = file(w_);
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  const std::vector<int64_t> serials = links_of(dma, pi_link_serial);
+  ASSERT_EQ(serials.size(), 2u);
+  EXPECT_EQ(serials[0], known);
+  EXPECT_NE(serials[1], 0);
+  EXPECT_NE(serials[1], known);
+  EXPECT_EQ(text(serials[1], 1, 1), "78");
+  memory_module *r = rcred(db_, low_word(item_), high_word(item_));
+  ASSERT_NE(r, nullptr);
+  std::vector<int64_t> on;
+  for (const inv_layer &l : inv_read_layers(r))
+    if (l.quantity) on.push_back(l.serial);
+  sb_free_module(r);
+  EXPECT_EQ(on, serials);
+  expect_ledger();
+}
+
 }  // namespace

@@ -473,7 +473,7 @@ void update_order(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &not
     bool exact = false;
     for (int k = 1; item && k <= order_lines && !exact; ++k) {
       const po_line_links l = po_line(o, k);
-      exact = l.item == item && l.aux[0] == serial && serial;
+      exact = l.item == item && l.aux[0] == serial;
     }
     for (int k = 1; q > 0; ++k) {
       const std::string due_text = element(o, po_fld_due, static_cast<int16_t>(k));
@@ -734,8 +734,9 @@ void pi_take_back(PWS *w, int16_t db, char mode, int64_t *voiding) {
           if (due.empty() || due[0] == '-') return false;
           return order_line_matches(o, k, item, serial, description, false);
         };
-        int found = 0;
-        if (!element(o, po_fld_due, n).empty() && matches(n)) found = n;
+        // The order line of the same number first, then the order's lines from the first: the
+        // lines a serial entry made of one order line all go back to it.
+        int found = !element(o, po_fld_due, n).empty() && matches(n) ? n : 0;
         for (int k = 1; !found && k <= po_max_lines; ++k) {
           if (element(o, po_fld_due, static_cast<int16_t>(k)).empty()) break;
           if (matches(k)) found = k;

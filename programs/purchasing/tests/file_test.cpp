@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -147,7 +148,7 @@ class InvoiceFiling : public purch_session_test {
   int64_t center(const char *c) { return c[0] == 'A' ? center_a_ : center_b_; }
 
   // Files what w shows: -> the invoice filed (0 when none was).
-  int64_t file(PWS *w, bool split = false) {
+  int64_t file(PWS *w, bool split = false, const std::function<void(pi_block *)> &before = {}) {
     msg_log_clear();
     int64_t dma = 0;
     as_screen(
@@ -158,6 +159,7 @@ class InvoiceFiling : public purch_session_test {
           b->split_by_profit_center = split ? 1 : 0;
           w->pmt_ctl.end_key = 0;
           w->pws_flags1 &= ~pws1_stay;
+          if (before) before(b);
           pi_file_invoice();
           dma = pi_find_number(db_, w->last_doc_key, 0);
         },
@@ -557,16 +559,23 @@ TEST_F(InvoiceFiling, TakingBackPutsTheOrderAndStockBackAndVoidsOrDeletesTheEntr
   struct take_case {
     char mode;
     bool voided;  // else deleted
-  } const cases[] = {{'V', true}, {'D', false}, {'X', false}};
+    bool split;   // the order's line received on two lines (as serial numbers make them)
+  } const cases[] = {{'V', true, false}, {'D', false, true}, {'X', false, false}};
   int number = 300;
   for (const take_case &c : cases) {
     SCOPED_TRACE(std::string(1, c.mode));
     const int64_t po = order(("PT" + std::to_string(number)).c_str(), vendor_, {"4"});
-    type(w_, std::to_string(++number).c_str(), {{"4", "4", "Widget", "250000", "10000", true}});
+    if (c.split)
+      type(w_, std::to_string(++number).c_str(),
+           {{"2", "2", "Widget", "250000", "5000", true},
+            {"2", "2", "Widget", "250000", "5000", true}});
+    else
+      type(w_, std::to_string(++number).c_str(), {{"4", "4", "Widget", "250000", "10000", true}});
     put(w_, "PO", "PO");
     put_link(w_, "PO", po);
     const int64_t dma = file(w_);
     ASSERT_NE(dma, 0) << msg_log_text(0);
+    ASSERT_EQ(dues(po, 1), std::vector<std::string>{"0"});
     ASSERT_NE(item(po, po_item_flags, 2) & po_flag_closed, 0);
     const int64_t entry = entry_of(dma);
     int64_t voiding = 0;
@@ -685,6 +694,55 @@ TEST_F(InvoiceFiling, ASerialNumberInTheDescriptionIsFoundOrMade) {
     if (l.quantity) on.push_back(l.serial);
   sb_free_module(r);
   EXPECT_EQ(on, serials);
+  expect_ledger();
+}
+
+// After filing the screen starts the next invoice, keeps the lines as a new one (copy), or shows
+// the filed invoice again (reload).
+TEST_F(InvoiceFiling, AfterFilingTheScreenStartsCopiesOrShowsAgain) {
+  struct after_case {
+    const char *what;
+    uint16_t copy, reload;
+    const char *number, *mode, *line, *vendor_invoice, *flags;
+  } const cases[] = {
+      {"the next invoice", 0, 0, "2002", "Add:", "", "", ""},
+      {"a copy", 1, 0, "2003", "Add:", "Paper", "", ""},
+      {"shown again", 0, 1, "2003", "Select:", "Paper", "V-1", "6"},
+  };
+  smod_store_number(db_, "pi", "pi", 0, globals_block()->station_id, "2001");
+  std::string number = "2001";
+  for (const after_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    type(w_, number.c_str(), {{"1", "1", "Paper", "", "1200"}});
+    put(w_, "VI", "V-1");
+    put(w_, "FL", "6");
+    const int64_t dma = file(w_, false, [&](pi_block *b) {
+      b->copy_request = c.copy;
+      b->reload_request = c.reload;
+    });
+    ASSERT_NE(dma, 0) << msg_log_text(0);
+    EXPECT_EQ(value(w_, "PI"), c.number);
+    EXPECT_EQ(value(w_, "@"), c.mode);
+    EXPECT_EQ(value(w_, "DS", 1), c.line);
+    EXPECT_EQ(value(w_, "VI"), c.vendor_invoice);
+    EXPECT_EQ(value(w_, "FL"), c.flags);
+    EXPECT_EQ(block(w_)->changed, c.copy);
+    EXPECT_EQ(block(w_)->doc_dma, c.reload ? dma : 0);
+    number = value(w_, "PI");
+    if (c.reload) number = "2004";
+  }
+  expect_ledger();
+}
+
+// A line received 0 times with an added cost files: nothing is received, and the added cost is
+// not divided by the quantity.
+TEST_F(InvoiceFiling, NothingReceivedWithAnAddedCostFiles) {
+  type(w_, "611", {{"5", "0", "Widget", "250000", "0", true}, {"1", "1", "Paper", "", "300"}});
+  put(w_, "AD", "500", 1);
+  const int64_t dma = file(w_);
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  EXPECT_EQ(layers(), (std::vector<std::pair<int64_t, int64_t>>{}));
+  EXPECT_EQ(text(dma, pi_fld_added, 1), "500");
   expect_ledger();
 }
 

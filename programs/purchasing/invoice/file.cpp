@@ -303,7 +303,7 @@ bool has_marker(const std::string &text, const char *marker) {
 
 // The posting routine: the lines, the stock received, the freight, the payable, the split by
 // profit center, and the entry posted. False when the journal refused it.
-bool post_invoice(PWS *w, pi_block *b, int16_t db, bool paid) {
+bool post_invoice(pi_block *b, int16_t db, bool paid) {
   memory_module *doc = b->doc_rec;
   posting p;
   trn_block head{};
@@ -421,7 +421,6 @@ bool post_invoice(PWS *w, pi_block *b, int16_t db, bool paid) {
   if (!entry) return false;
   b->tj_dma = entry;
   put_link(doc, pi_link_tj, 1, entry);
-  (void)w;
   return true;
 }
 
@@ -438,7 +437,7 @@ bool order_line_matches(memory_module *order, int k, int64_t item, int64_t seria
 
 // The write routine's purchase order: its cycles, the quantities still due, the backorder and
 // its closing. Messages to show once filing is over go into notes.
-void update_order(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &notes) {
+void update_order(pi_block *b, int16_t db, std::vector<std::string> &notes) {
   const int64_t order_dma = pi_link(b->pmt[pl_PO]);
   if (!order_dma) return;
   module_ptr order(rcredlf(db, low_word(order_dma), high_word(order_dma), po_file(db)));
@@ -514,7 +513,6 @@ void update_order(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &not
   }
   fld_put_dint(o, po_item_flags, 2, flags, 0);
   rcwrt(db, o);
-  (void)w;
 }
 
 // The write routine: the screen into the invoice record, with everything it names.
@@ -545,7 +543,7 @@ bool write_invoice(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &no
     b->kept.memo_dma = 0;
   }
 
-  update_order(w, b, db, notes);
+  update_order(b, db, notes);
   uint16_t backordered = 0;
   if (!pi_link(b->pmt[pl_PO])) {
     for (int n = 1, last = screen_lines(b); n <= last && !backordered; ++n)
@@ -597,7 +595,7 @@ bool write_invoice(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &no
     put_link(doc, pi_link_psa, n, psa ? psa : b->psa_account.gl_account);
   }
 
-  if (!post_invoice(w, b, db, (flags & pi_flag_paid) != 0)) return false;
+  if (!post_invoice(b, db, (flags & pi_flag_paid) != 0)) return false;
 
   std::vector<int64_t> jobs;
   for (int n = 1; n <= lines; ++n) {

@@ -746,4 +746,22 @@ TEST_F(InvoiceFiling, NothingReceivedWithAnAddedCostFiles) {
   expect_ledger();
 }
 
+// The right to add an invoice holds for keys played into the screen too.
+TEST_F(InvoiceFiling, PlayedKeysNeedTheRightToAdd) {
+  ASSERT_EQ(up_store_set_right(purch_test::clerk, purch_test::invoice_class,
+                               purch_test::invoice_item, 0xFFFF & ~0x2u),
+            up_ok);
+  type(w_, "621", {{"1", "1", "Paper", "", "300"}});
+  EXPECT_EQ(file(w_, false, [&](pi_block *) { w_->auto_mode = 1; }), 0);
+  as_screen(w_, [&] { w_->auto_mode = 0; });
+  EXPECT_EQ(pi_find_number(db_, "621", 0), 0);
+  ASSERT_EQ(up_store_set_right(purch_test::clerk, purch_test::invoice_class,
+                               purch_test::invoice_item, 0xFFFF),
+            up_ok);
+  type(w_, "622", {{"1", "1", "Paper", "", "300"}});
+  EXPECT_NE(file(w_, false, [&](pi_block *) { w_->auto_mode = 1; }), 0) << msg_log_text(0);
+  as_screen(w_, [&] { w_->auto_mode = 0; });
+  expect_ledger();
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // "pos_40" the receipt): the documents they print as plain structs, the reader that fills them,
 // and the layouts that print a filled one through the report run time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int rpg_lines_max = 200;  // lines of one document
 constexpr int rpg_address_lines = 4;
@@ -29,6 +31,7 @@ struct rpg_line {
 // Document kinds.
 constexpr char rpg_invoice = 'I';
 constexpr char rpg_order = 'O';
+constexpr char rpg_purchase = 'P';  // read only: a purchase invoice is filled as an invoice
 
 // A sales invoice or sales order as its forms print it. Money in hundredths.
 struct rpg_document {
@@ -60,8 +63,9 @@ using rpg_reader = int32_t (*)(char kind, const char *number, rpg_document *doc)
 
 // Forms of rpg_print_document.
 enum rpg_form : int32_t {
-  rpg_form_invoice = 1,  // "INVOICE", prices and totals
-  rpg_form_order = 2,    // "SALES ORDER"
+  rpg_form_invoice = 1,   // "INVOICE", prices and totals
+  rpg_form_order = 2,     // "SALES ORDER"
+  rpg_form_purchase = 3,  // "PURCHASE INVOICE": the vendor's invoice, its costs and freight
 };
 
 extern "C" {
@@ -72,6 +76,10 @@ int32_t rpg_read_document(char kind, const char *number, rpg_document *doc);
 // Reads what the record engine holds of a document: found by its number in the document-number
 // index of the company's invoice (or order) file.
 int32_t rpg_read_records(char kind, const char *number, rpg_document *doc);
+// The purchase invoice of that number in the company's purchase-invoice file: the vendor (as
+// bill_to and customer), its lines at their unit costs and posted amounts, the freight, the
+// total payable and what was paid.
+int32_t rpg_read_purchase(const char *number, rpg_document *doc);
 
 // Layouts: each prints one document as a report of its own in the calling work space (begun,
 // printed and ended), through the report run time's page sink.
@@ -98,3 +106,9 @@ void rpg_money(int64_t hundredths, char *out, int32_t room);
 void rpg_quantity(int64_t scaled, char *out, int32_t room);
 
 }  // extern "C"
+
+// What the readers share: a name record's name and address (its number into number), the
+// company's own, and a day as the forms print it ("12/03/2026").
+void rpg_fill_address(int16_t db, int64_t name, rpg_address *out, char *number, size_t room);
+void rpg_fill_seller(int16_t db, rpg_address *out);
+std::string rpg_date_text(uint16_t day);

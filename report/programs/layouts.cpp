@@ -241,7 +241,7 @@ struct form_context {
 };
 
 bool priced(const form_context &c) {
-  return c.form == rpg_form_invoice || c.form == rpg_form_order;
+  return c.form == rpg_form_invoice || c.form == rpg_form_order || c.form == rpg_form_purchase;
 }
 
 // Item columns: the item, the description, and the right ends of the three number columns.
@@ -269,10 +269,10 @@ void title_rows(const form_context &c, int32_t page_no) {
   }
 }
 
-void address_rows(const rpg_address &bill, const rpg_address &ship) {
+void address_rows(const rpg_address &bill, const rpg_address &ship, const char *bill_title) {
   const std::vector<std::string> b = address_lines(bill);
   const std::vector<std::string> s = address_lines(ship.name[0] ? ship : bill);
-  print_row({{left, "Bill to:", align::left, 0, true}, {middle, "Ship to:", align::left, 0, true}});
+  print_row({{left, bill_title, align::left, 0, true}, {middle, "Ship to:", align::left, 0, true}});
   for (size_t i = 0; i < std::max(b.size(), s.size()); ++i) {
     row r;
     if (i < b.size()) r.push_back({left + 10, b[i], align::left, middle - left - 35});
@@ -298,10 +298,11 @@ void header(rpt_state *rs, int32_t section, void *data) {
     for (int i = margin_rows; i < top_rows; ++i) blank_row();
   title_rows(c, e->page_no);
   blank_row();
-  address_rows(d.bill_to, d.ship_to);
+  address_rows(d.bill_to, d.ship_to, c.form == rpg_form_purchase ? "Vendor:" : "Bill to:");
   blank_row();
   // A purchase order takes 20 characters: the terms stand past the longest.
-  print_row({{left, "Customer " + std::string(d.customer), align::left, 170},
+  const char *who = c.form == rpg_form_purchase ? "Vendor " : "Customer ";
+  print_row({{left, who + std::string(d.customer), align::left, 170},
              {225, "P.O. " + std::string(d.po), align::left, 200},
              {500, "Terms " + std::string(d.terms), align::left, 145},
              {650, "Ship via " + std::string(d.ship_via), align::left, right_edge - 650}});
@@ -426,7 +427,11 @@ void rpg_quantity(int64_t v, char *out, int32_t room) {
 
 void rpg_print_document(const rpg_document *doc, int32_t form) {
   if (!doc) return;
-  form_context c{doc, form == rpg_form_order ? "SALES ORDER" : "INVOICE", form};
+  form_context c{doc,
+                 form == rpg_form_order      ? "SALES ORDER"
+                 : form == rpg_form_purchase ? "PURCHASE INVOICE"
+                                             : "INVOICE",
+                 form};
   if (!begin_form(&c)) return;
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
     const rpg_line &l = doc->lines[i];

@@ -222,6 +222,7 @@ int32_t rpg_read_document(char kind, const char *number, rpg_document *doc) {
 
 int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
   if (!doc || !number || !*number) return rpg_read_missing;
+  if (kind == rpg_purchase) return rpg_read_purchase(number, doc);
   PWS *w = pws_preamble();
   global_block *gb = globals_block();
   const int16_t db = w ? int16_t(w->db_number) : 0;
@@ -245,3 +246,15 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
 }
 
 }  // extern "C"
+
+void rpg_fill_address(int16_t db, int64_t name, rpg_address *out, char *number, size_t room) {
+  address_of(db, name, out, number, room);
+}
+
+void rpg_fill_seller(int16_t db, rpg_address *out) {
+  seller_of(db, out);
+}
+
+std::string rpg_date_text(uint16_t day) {
+  return date_text(day);
+}

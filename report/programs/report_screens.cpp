@@ -40,10 +40,9 @@ struct program {
   char kind;           // documents it reads (ZRK155: typed into it)
 };
 constexpr program programs[] = {
-    {"zrk115", "ZRK115", rpg_invoice},
-    {"zrk185", "ZRK185", rpg_order},
-    {"zrk155", "ZRK155", rpg_invoice},
-    {"pos_40", "POS_40", rpg_invoice},
+    {"zrk115", "ZRK115", rpg_invoice},  {"zrk185", "ZRK185", rpg_order},
+    {"zrk155", "ZRK155", rpg_invoice},  {"pos_40", "POS_40", rpg_invoice},
+    {"zrk134", "ZRK134", rpg_purchase},
 };
 
 const program *program_of(const PWS *w) {
@@ -161,7 +160,9 @@ void show_panel(PWS *w, const program &p) {
   global_block *gb = globals_block();
   char date[16] = {};
   str_from_date8(gb->work_date, date, sizeof date);
-  const char *form = p.kind == rpg_order ? "Sales order" : "Invoice";
+  const char *form = p.kind == rpg_order      ? "Sales order"
+                     : p.kind == rpg_purchase ? "Purchase invoice"
+                                              : "Invoice";
   if (str_compare_nocase(p.name, "zrk155") == 0) form = "Picking list / packing slip";
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
   const bool receipt = str_compare_nocase(p.name, "pos_40") == 0;
@@ -204,7 +205,9 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
     else if (str_compare_nocase(p.name, "zrk155") == 0)
       rpg_print_list(doc.get(), variant);
     else
-      rpg_print_document(doc.get(), kind == rpg_order ? rpg_form_order : rpg_form_invoice);
+      rpg_print_document(doc.get(), kind == rpg_order      ? rpg_form_order
+                                    : kind == rpg_purchase ? rpg_form_purchase
+                                                           : rpg_form_invoice);
     if (rpg_last_failed()) {
       // Why was said as it failed; the screen does not say it was printed.
       *status =
@@ -400,6 +403,9 @@ int32_t zrk155(const char *a) {
 int32_t pos_40(const char *a) {
   return open_screen_of("pos_40", a);
 }
+int32_t zrk134(const char *a) {
+  return open_screen_of("zrk134", a);
+}
 
 // The handlers are the `run` library's: the first ordinal stays the platform's "RUN" entry.
 const sb_export handlers[] = {{10, "report_start", report_start},
@@ -414,6 +420,7 @@ struct registration {
     run_register_program("zrk185", zrk185);
     run_register_program("zrk155", zrk155);
     run_register_program("pos_40", pos_40);
+    run_register_program("zrk134", zrk134);
   }
   ~registration() {
     for (const program &p : programs) run_unregister_program(p.name);

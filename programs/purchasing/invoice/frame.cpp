@@ -438,10 +438,6 @@ int32_t pi_savefile() {
   return pi_file_invoice();
 }
 
-int32_t pi_file_invoice() {
-  return 0;
-}
-
 int32_t pi_view() {
   PWS *w = pws_preamble();
   pi_block *b = pi_block_of(w);

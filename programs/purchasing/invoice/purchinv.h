@@ -202,5 +202,9 @@ int32_t pi_se_lt_lc();
 int32_t pi_serial_bar_code();
 int32_t pi_serial_file();
 int32_t pi_serial_quit();
-// The filing handler `savefile` ends in; until filing is built here it files nothing.
+// The filing handler (`file`, and `savefile` ends in it).
 int32_t pi_file_invoice();
+// Takes back what the filing of the invoice in the block's doc_rec did: its stock, its order's
+// due quantities, cycles and lists, and its journal entry by mode: 'E' re-applied (a refile
+// posts over it), 'V' voided (*voiding gets the voiding entry), any other letter deleted.
+void pi_take_back(PWS *w, int16_t db, char mode, int64_t *voiding);

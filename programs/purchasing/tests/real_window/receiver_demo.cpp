@@ -1,6 +1,7 @@
 // receiver_demo: the receiving screen "RECEIVER" of the purchase invoice on a small company
 // (accounts payable 2000, freight 5100, terms "NET 30", the next invoice number 1040, a hand
-// scanner "SCANNER" at 125.00 received by serial number), for its real-window tests.
+// scanner "SCANNER" at 125.00 received by serial number, a bolt box "BOLTS" at 12.50 and the
+// vendor "ACME"), for its real-window tests.
 //
 //   receiver_demo --sdl | --headless WORK
 //
@@ -10,6 +11,10 @@
 //   subtype TEXT  the keys of TEXT into that screen ("\r" for Enter)
 //   subfile       F10 on that screen, and until it has ended
 //   lines FILE    the item, received quantity and amount of the invoice's lines 1 to 3
+//   file          F10 on the invoice, and until the screen waits for its keys again
+//   clock         the time of day the screen shows set again (filing shows the clock's)
+//   filed NUMBER FILE  the filed invoice of that number: its lines' items and quantities, and
+//                 its journal entry's lines (amount and account number)
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
@@ -26,6 +31,7 @@
 #include "common/rt/screenmods.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "host/session.h"
@@ -66,6 +72,28 @@ bool make_company(int16_t db) {
   fld_put_dint(item, -2, 2, get_item_aux_required, 0);
   fld_put_dint(item, get_item_cost, 8, 1250000, 0);
   if (!rcwrtd(db, item)) return false;
+  memory_module *bolts = rcalc(db, dadfil(db, get_item_table));
+  if (!bolts) return false;
+  fld_put(bolts, 1, 1, "BOLTS");
+  fld_put(bolts, 2, 1, "Box of bolts");
+  fld_put_dint(bolts, 1, 1, low_word(stock), high_word(stock));
+  fld_put_dint(bolts, get_item_cost, 8, 125000, 0);
+  if (!rcwrtd(db, bolts)) return false;
+  // The vendor: a name record that is a vendor, and its vendor record.
+  memory_module *name = rcalc(db, dadfil(db, get_name_table));
+  if (!name) return false;
+  fld_put(name, 1, 1, "ACME");
+  fld_put(name, 2, 1, "Acme Supply");
+  fld_put_dint(name, -2, 2, get_name_vendor, 0);
+  const int64_t name_dma = rcwrt(db, name);
+  memory_module *vendor = rcalc(db, dadfil(db, get_vendor_table));
+  if (!name_dma || !vendor) return false;
+  fld_put(vendor, 31, 1, "N");
+  fld_put_dint(vendor, 1, 1, low_word(name_dma), high_word(name_dma));
+  const int64_t vendor_dma = rcwrt(db, vendor);
+  sb_free_module(vendor);
+  fld_put_dint(name, 2, 1, low_word(vendor_dma), high_word(vendor_dma));
+  if (!vendor_dma || !rcwrtd(db, name)) return false;
   memory_module *d = rconel(db, 10);
   if (!d) return false;
   fld_put_dint(d, 1, 5, low_word(payable), high_word(payable));
@@ -113,9 +141,9 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
-  {
-    // The clock the screen shows is set, so that the headless and the window pictures agree
-    // whenever each is taken.
+  // The clock the screen shows is set, so that the headless and the window pictures agree
+  // whenever each is taken.
+  const auto set_clock = [&] {
     scr_drive_hold hold(w);
     if (const uint16_t t = pi_block_of(w)->pmt[pl_time];
         t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
@@ -125,7 +153,8 @@ int main(int argc, char **argv) {
       PutPWS(hold.get()->home);
       scr_handler_unlock(w);
     }
-  }
+  };
+  set_clock();
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");
   std::fflush(stdout);
@@ -154,6 +183,34 @@ int main(int argc, char **argv) {
         out << "\n";
       }
       *rc = session_ok;
+    } else if (command == "file") {
+      *rc = session_key(s, w, 320);
+      if (*rc == session_ok) *rc = session_wait(s, w, session_wait_ms);
+    } else if (command == "clock") {
+      set_clock();
+      *rc = session_wait(s, w, session_wait_ms) == session_idle ? session_ok : session_refused;
+    } else if (command == "filed") {
+      const std::string number = what.substr(0, what.find(' '));
+      std::ofstream out(what.substr(what.find(' ') + 1));
+      const int64_t dma = pi_find_number(db, number.c_str(), 0);
+      memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
+      *rc = r ? session_ok : session_refused;
+      if (!r) return true;
+      const auto number_of = [&](int64_t at) {
+        memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
+        std::string n = x ? fld_text(x, 1, 1) : "-";
+        if (x) sb_free_module(x);
+        return n;
+      };
+      for (int16_t n = 1; n <= fld_dint_count(r, pi_link_item); ++n)
+        out << number_of(fld_dint(r, pi_link_item, n)) << " " << fld_text(r, pi_fld_received, n)
+            << "\n";
+      trn_entry head{};
+      trn_line lines[20] = {};
+      if (trn_read(db, fld_dint(r, pi_link_tj, 1), &head, lines, 20) == 0)
+        for (int i = 0; i < head.line_count && i < 20; ++i)
+          out << lines[i].amount << " " << number_of(lines[i].account) << "\n";
+      sb_free_module(r);
     } else {
       return false;
     }

@@ -286,6 +286,9 @@ struct global_block {
   int32_t weights_lines;    // lines naming an item
   int32_t weights_missing;  // of them, those whose item has no weight
   int64_t weights_total;    // the total weight, four implied decimals
+  // The outcome of the last report form compiled or run (run_report_form): 0 when it was
+  // compiled (and ran without a fault when it was run), else what went wrong.
+  std::atomic<int64_t> run_result;
 };
 
 // Bits of global_block::screen_options.

@@ -26,7 +26,15 @@ int32_t run_unregister_program(const char *name);
 // The program of that name, null when none.
 run_program_entry run_find_program(const char *name);
 // Starts the program a command names: its first word is the name, the text after the blanks
-// that follow it the program's arguments. *result (may be null) gets the program's result.
+// that follow it the program's arguments. *result (may be null) gets the program's result. A
+// name no program is registered under goes to the fallback, when one is set.
 int32_t run_start(const char *command, int32_t *result);
+
+// The runner of the programs that are not registered (the report programs compiled into a
+// database's dictionary): runs the program of that name with its arguments -> run_ok (and
+// *result) when it had one, run_not_found when not. The report language sets it when its
+// library loads; null sets none.
+typedef int32_t (*run_fallback_fn)(const char *name, const char *arguments, int32_t *result);
+void run_set_fallback(run_fallback_fn fallback);
 
 }  // extern "C"

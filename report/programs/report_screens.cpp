@@ -407,8 +407,15 @@ int32_t zrk134(const char *a) {
   return open_screen_of("zrk134", a);
 }
 
-// The handlers are the `run` library's: the first ordinal stays the platform's "RUN" entry.
-const sb_export handlers[] = {{10, "report_start", report_start},
+// The platform's "RUN" entry ("run NAME" in an entry or the Task box): the report program
+// its argument (now func_arg) names, registered or compiled; "?Can't run" when there is none.
+int32_t run_named(const char *) {
+  return sb_run_program() == sb_ok ? 1 : 0;
+}
+
+// The handlers are the `run` library's: the first ordinal is the platform's "RUN" entry.
+const sb_export handlers[] = {{1, "run", run_named},
+                              {10, "report_start", report_start},
                               {11, "report_print", report_print},
                               {12, "report_answer", report_answer},
                               {13, "report_close", report_close}};

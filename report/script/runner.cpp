@@ -310,6 +310,7 @@ class runner {
       while (at < p_.lines_.size()) {
         program::line &l = p_.lines_[at];
         cur_ = &l;
+        if ((++lines_run_ & 1023) == 0 && p_.check_ && p_.check_()) p_.interrupted_ = true;
         if (p_.interrupted_.exchange(false)) throw run_fault{"the report was interrupted"};
         size_t target = at + 1;
         const flow f = line_flow(l, at, &target);
@@ -987,6 +988,7 @@ class runner {
   int depth_ = 0;
   run_value scratch_;
   std::map<size_t, std::pair<run_value, run_value>> loops_;
+  uint64_t lines_run_ = 0;
 };
 
 bool program::load(std::string_view name, const std::vector<form_line> &lines, int32_t db) {

@@ -39,6 +39,9 @@ class program {
   bool value(std::string_view name, std::string *out, int32_t element = 0) const;
   void set_step_budget(uint64_t steps) { budget_ = steps; }
   void interrupt() { interrupted_ = true; }
+  // Asked every 1,024 lines while the program runs (null: never): true stops it as interrupt()
+  // does.
+  void set_interrupt_check(bool (*check)()) { check_ = check; }
 
   struct variable {
     int16_t kind = kind_word;
@@ -67,6 +70,7 @@ class program {
   std::string message_, output_;
   uint64_t budget_ = 10'000'000;
   std::atomic<bool> interrupted_{false};
+  bool (*check_)() = nullptr;
   bool loaded_ = false;
 };
 

@@ -371,6 +371,12 @@ int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
     screen(scr_open_by_name, 1, 0, name.c_str());
     return 1;
   }
+  // The entry runs without an argument of its own; the platform's "RUN" entry reads the found
+  // text ("run monthly": the report's name) from func_arg.
+  if (e.numbers[1] == fn_f2_run) {
+    std::memset(w->func_arg, 0, sizeof w->func_arg);
+    std::strncpy(w->func_arg, e.argument, sizeof w->func_arg - 1);
+  }
   return run_entry(w, e, event);
 }
 

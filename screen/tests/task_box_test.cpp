@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/library_ids.h"
 #include "common/record.h"
 #include "global_block.h"
 #include "input/auto_keys.h"
@@ -28,6 +29,7 @@
 #include "screen/nav/nav_loop.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/prompt_paint.h"
+#include "screen/run/functions.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
 #include "screen/run/task_box.h"
@@ -160,6 +162,31 @@ TEST_F(TaskBox, RunsAFunctionEntryOnlyWithTheRight) {
   }
   EXPECT_EQ(logged_count(task_no_run_right), 2);
   EXPECT_EQ(pixels(), before);
+}
+
+// "run NAME": the platform's RUN entry runs with the report's name in func_arg.
+TEST_F(TaskBox, RunHandsTheReportsNameToTheRunEntry) {
+  global_block *gb = globals_block();
+  gb->run_entry_f2 = lib_run;
+  gb->run_entry_f3 = 1;
+  static std::string argument;
+  static int16_t numbers[3];
+  fn_services s{};
+  s.run_entry = [](PWS *p) {
+    argument = p->func_arg;
+    std::memcpy(numbers, p->func_num, sizeof numbers);
+    return 0;
+  };
+  fn_set_services(&s);
+  argument.clear();
+  type("run monthly");
+  jmpscreen(0, 0, 0, 0);
+  fn_set_services(nullptr);
+  gb->run_entry_f2 = gb->run_entry_f3 = 0;
+  EXPECT_EQ(argument, "monthly");
+  EXPECT_EQ(numbers[1], lib_run);
+  EXPECT_EQ(numbers[2], 1);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(TaskBox, CancelAndASecondBox) {

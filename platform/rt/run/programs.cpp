@@ -1,5 +1,6 @@
 // The registry of report programs: names and their entries, filled by the libraries that hold
 // the programs when they load, and the start of a program by a command's first word.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -17,6 +18,7 @@ struct program {
 
 std::shared_mutex lock;
 program programs[run_programs_max];
+std::atomic<run_fallback_fn> fallback{nullptr};
 
 bool sound_name(const char *name) {
   if (!name || !*name) return false;
@@ -79,11 +81,21 @@ int32_t run_start(const char *command, int32_t *result) {
   const std::string name(command, end);
   while (*end == ' ') ++end;
   const run_program_entry entry = run_find_program(name.c_str());
-  if (!entry) return run_not_found;
+  if (!entry) {
+    const run_fallback_fn f = fallback.load();
+    int32_t r = 0;
+    if (!f || f(name.c_str(), end, &r) != run_ok) return run_not_found;
+    if (result) *result = r;
+    return run_ok;
+  }
   // The program runs outside the lock: it may register others, or run another program.
   const int32_t r = entry(end);
   if (result) *result = r;
   return run_ok;
+}
+
+void run_set_fallback(run_fallback_fn f) {
+  fallback.store(f);
 }
 
 }  // extern "C"

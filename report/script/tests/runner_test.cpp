@@ -45,8 +45,9 @@ TEST_F(RunnerTest, ProgramsRunWithTheExpectedResults) {
        {"string s[5]", "s = \"abcdefgh\"", "?? s;len(s)"},
        "abcde5\n"},
       {"substrings",
-       {"string s[20]", "s = \"report\"", "?? s[1,-2]", "?? s[2;3]", "?? s[3,4]"},
-       "repor\nepo\npo\n"},
+       {"string s[20]", "s = \"report\"", "?? s[1,-2]", "?? s[2;3]", "?? s[3,4]",
+        "?? \"[\";s[1;14];\"]\""},
+       "repor\nepo\npo\n[report]\n"},
       {"a doubleint at its limits",
        {"doubleint d", "d = 9223372036854775807L", "?? d", "d = d + 1", "?? d"},
        "9223372036854775807\n-9223372036854775808\n"},
@@ -138,6 +139,23 @@ TEST_F(RunnerTest, TheInterruptStopsARunningProgram) {
   p.interrupt();
   EXPECT_FALSE(p.run());
   EXPECT_EQ(p.message(), "Report TEST, line 1: the report was interrupted");
+}
+
+// The interrupt key is asked while the program runs, not only before it starts.
+int checks = 0;
+bool key_on_third_check() {
+  return ++checks == 3;
+}
+
+TEST_F(RunnerTest, TheInterruptKeyIsAskedWhileTheProgramRuns) {
+  script::program p;
+  ASSERT_TRUE(p.load("KEY", numbered({"word i", "while 1 # 0", "i = i + 1", "endwhile"})));
+  checks = 0;
+  p.set_interrupt_check(key_on_third_check);
+  EXPECT_FALSE(p.run());
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(p.message().rfind("Report KEY, line ", 0), 0u) << p.message();
+  EXPECT_NE(p.message().find("the report was interrupted"), std::string::npos);
 }
 
 TEST_F(RunnerTest, AFormFileProgramRunsFromALabel) {

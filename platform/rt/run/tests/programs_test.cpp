@@ -78,4 +78,36 @@ TEST_F(programs, TheTableHoldsItsMostAndTakesAFreedPlace) {
   run_unregister_program("overflow");
 }
 
+// A name the table does not hold goes to the fallback; a registered one never does.
+int32_t compiled(const char *name, const char *arguments, int32_t *result) {
+  if (std::string(name) != "MONTHLY") return run_not_found;
+  got = std::string("compiled:") + name + ":" + arguments;
+  *result = 9;
+  return run_ok;
+}
+
+TEST_F(programs, ANameNotRegisteredGoesToTheFallback) {
+  ASSERT_EQ(run_register_program("zrk115", first), run_ok);
+  run_set_fallback(compiled);
+  struct Case {
+    const char *command;
+    int32_t rc, result;
+    const char *got;
+  };
+  const Case cases[] = {
+      {"zrk115 1", run_ok, 7, "first:1"},
+      {"MONTHLY  a b", run_ok, 9, "compiled:MONTHLY:a b"},
+      {"weekly", run_not_found, 0, ""},
+  };
+  for (const Case &c : cases) {
+    got.clear();
+    int32_t result = 0;
+    EXPECT_EQ(run_start(c.command, &result), c.rc) << c.command;
+    EXPECT_EQ(result, c.result) << c.command;
+    EXPECT_EQ(got, c.got) << c.command;
+  }
+  run_set_fallback(nullptr);
+  EXPECT_EQ(run_start("MONTHLY", nullptr), run_not_found);
+}
+
 }  // namespace

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Compiled reports run from the Task box in a real window: script_task_demo on the SDL back-end
+# under an Xvfb of the test's own, typed into with xdotool as a user types. Shift-F1 opens the
+# Task box over the main menu; "run monthly" runs the compiled fixture report, whose total comes
+# up in a box; "run overrun" stops on its line past the array's end, named in its box; "run
+# nothing" names no program and cannot run. The steps are first made headless (the boxes drawn
+# there too), a picture and the screen's text after each; under Xvfb the X window is grabbed
+# (xwd) after each step and must come to show that picture, its text read back the same.
+#   task_window_test.sh SCRIPT_TASK_DEMO WINDOW_COMPARE WORK
+set -euo pipefail
+demo=$1 compare=$2 work=$3
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool xwd
+trap stop_demo EXIT
+
+rm -rf "$work"
+mkdir -p "$work/headless/company" "$work/real/company"
+h="$work/headless"
+
+cat >"$h/commands" <<STEPS
+wait
+shot $h/01-menu.png
+text $h/01-menu.txt
+code 327
+wait
+shot $h/02-box.png
+text $h/02-box.txt
+type run monthly\r
+boxed Monthly total: 10
+shot $h/03-total.png
+text $h/03-total.txt
+key enter
+wait
+shot $h/04-back.png
+text $h/04-back.txt
+code 327
+wait
+type run overrun\r
+boxed Report OVERRUN, line 11
+shot $h/05-fault.png
+text $h/05-fault.txt
+key enter
+wait
+code 327
+wait
+type run nothing\r
+boxed Can't run nothing
+shot $h/06-unknown.png
+text $h/06-unknown.txt
+key enter
+wait
+STEPS
+timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
+  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+[ "$(grep -cx boxed "$h/said")" = 3 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+grep -q "Monthly total: 10" "$h/03-total.txt" || { echo "no total in the box:"; cat "$h/03-total.txt"; exit 1; }
+grep -q "Report OVERRUN, line 11: the subscript 11 of 'hd_str' is beyond its 10 elements" \
+  "$h/05-fault.txt" || { echo "the fault is not named:"; cat "$h/05-fault.txt"; exit 1; }
+! grep -q "not reached" "$h/05-fault.txt" || { echo "the faulty report ran on"; exit 1; }
+! grep -q "Monthly total" "$h/04-back.txt" || { echo "the box stayed up"; exit 1; }
+
+start_xvfb "$work"
+export DISPLAY=":$display"
+
+dir="$work/real"
+start_demo 180 "$dir" "$demo" --sdl "$dir/company"
+demo_window
+
+# step N COMMAND...: the demo runs the commands, then says N.
+step() {
+  local n=$1
+  shift
+  printf '%s\n' "$@" "say $n" >&7
+  demo_said "$n"
+}
+
+step 1 wait
+window_same 01-menu "$h"
+xdotool key --delay 40 shift+F1
+step 2 wait
+window_same 02-box "$h"
+xdotool type --delay 40 'run monthly'
+xdotool key --delay 40 Return
+step 3 'boxed Monthly total: 10'
+window_same 03-total "$h"
+xdotool key --delay 40 Return
+step 4 wait
+window_same 04-back "$h"
+xdotool key --delay 40 shift+F1
+step 5 wait
+xdotool type --delay 40 'run overrun'
+xdotool key --delay 40 Return
+step 6 'boxed Report OVERRUN, line 11'
+window_same 05-fault "$h"
+xdotool key --delay 40 Return
+step 7 wait
+xdotool key --delay 40 shift+F1
+step 8 wait
+xdotool type --delay 40 'run nothing'
+xdotool key --delay 40 Return
+step 9 "boxed Can't run nothing"
+window_same 06-unknown "$h"
+xdotool key --delay 40 Return
+step 10 wait
+end_demo script_task_demo
+echo "the real window ran the compiled reports typed into the Task box as headless: $work"

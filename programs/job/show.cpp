@@ -251,6 +251,7 @@ int32_t show_job(PWS *w, int16_t db) {
   job_put(jp(b, "AC"), std::to_string(totals.billable));
   job_put(jp(b, "AS"), std::to_string(totals.cost));
   job_put(jp(b, "AP"), std::to_string(totals.billed));
+  if (acc_goto_page(0) == 4 && !b->kept.deleting) job_build_bill_page();
   job_put(jp(b, "@"), b->edit_mode ? "Change:" : "Select:");
   const std::string number = first_text(r, job_fld_number);
   str_copy(number.c_str(), w->last_doc_key, 99);

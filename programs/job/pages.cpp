@@ -55,6 +55,13 @@ void put_account(uint16_t p, int n, int16_t db, int64_t link) {
   (void)db;
 }
 
+void put_cursor(PWS *w, uint16_t p, uint16_t line) {
+  if (!p) return;
+  w->cur_prompt = p;
+  w->cur_line = line;
+  w->pws_flags1 |= pws1_stay;
+}
+
 void set_shrunk(PWS *w, job_block *b) {
   acc_goto_page(page_sections);
   b->expanded_prompt = 0;
@@ -142,6 +149,8 @@ void expand(PWS *w, job_doc_kind kind) {
   job_put(jp(b, l.total_billing), std::to_string(billing));
   if (l.total_qty) job_put(jp(b, l.total_qty), std::to_string(qty_total));
   acc_goto_page(l.page);
+  // The cursor goes onto the page's list, where F7 takes the user back.
+  put_cursor(w, jp(b, l.doc), 1);
 }
 
 }  // namespace
@@ -195,7 +204,7 @@ int32_t job_expand_comments() {
   if (ptx) fld_put(nullptr, static_cast<int16_t>(ptx), 0, job_whole(pt).c_str());
   if (jp(b, "@T")) prompt(prompt_hide, jp(b, "@T"));
   acc_goto_page(page_comments);
-  w->cur_line = line;
+  put_cursor(w, ptx, line);
   if (ptx && top > 1) put_topline(ptx, top);
   return 0;
 }

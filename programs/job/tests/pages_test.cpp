@@ -12,9 +12,12 @@
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/screen.h"
 #include "job_documents.h"
 #include "job_session.h"
+#include "screen/drive/drive.h"
 
 namespace {
 
@@ -259,6 +262,45 @@ TEST_F(JobPages, AnEstimateItemFillsItsLine) {
   EXPECT_EQ(fld_dint(r, job_fld_items, 1), tile);
   EXPECT_EQ(fld_dint(r, job_fld_items, 2), labor);
   sb_free_module(r);
+  leave(w);
+}
+
+TEST_F(JobPages, RedisplayReadsTheJobAgainOnTheFirstFourPages) {
+  const int64_t job = charged_job();
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "P");
+  type(w, "TI", "Typed over");
+  ASSERT_EQ(value(w, "@"), "Change:");
+  auto redisplay = [&] {
+    scr_drive_hold hold(w);
+    ASSERT_TRUE(hold.held());
+    int32_t rc = 0;
+    ASSERT_EQ(scr_drive_call(hold.get(), "job", "redisplayjob", nullptr, &rc), drive_ok);
+  };
+  auto retitle = [&](const char *title) {
+    memory_module *r = job_read_locked(db_, job);
+    ASSERT_NE(r, nullptr);
+    fld_put(r, job_fld_title, 0, title);
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  };
+  // The change is given up and its lock let go: the job shows as filed.
+  redisplay();
+  EXPECT_EQ(value(w, "TI"), "Patio");
+  EXPECT_EQ(value(w, "@"), "Select:");
+  retitle("Patio renamed");
+  redisplay();
+  EXPECT_EQ(value(w, "TI"), "Patio renamed");
+  EXPECT_EQ(value(w, "AS"), "20000");
+  // On a page in full nothing changes.
+  page_key(w, key_next_page, 2);
+  page_key(w, key_next_page, 3);
+  go(w, "TT");
+  page_key(w, key_expand, 7);
+  retitle("Patio again");
+  redisplay();
+  EXPECT_EQ(value(w, "TI"), "Patio renamed");
+  EXPECT_EQ(w->cur_page, 7);
   leave(w);
 }
 

@@ -252,6 +252,11 @@ TEST_F(JobPages, AnEstimateItemFillsItsLine) {
   EXPECT_EQ(value(w, "XP", 2), "8000");
   EXPECT_EQ(value(w, "LAB"), "8000");
   EXPECT_EQ(value(w, "EST"), "9250");
+  // An item not on file: the cursor stays for another try.
+  type(w, "IN", "NOPE", 3);
+  EXPECT_EQ(link(w, "IN", 3), 0);
+  EXPECT_EQ(w->cur_prompt, session_prompt(s_, w, "IN")) << msg_log_text(0);
+  EXPECT_EQ(w->cur_line, 3);
   // A line without item is a text line: the cursor goes on to its description.
   type(w, "IN", "", 3);
   EXPECT_EQ(w->cur_prompt, session_prompt(s_, w, "DS"));

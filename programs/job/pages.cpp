@@ -181,8 +181,10 @@ int32_t job_shrink_comments() {
   job_block *b = job_of(w);
   if (!b) return 0;
   const uint16_t ptx = jp(b, "PTX");
+  // Only the comments come back from PTX: another section's page in full holds none.
   const auto target = static_cast<uint16_t>(b->expanded_prompt ? b->expanded_prompt : jp(b, "PT"));
-  if (target && ptx) fld_put(nullptr, static_cast<int16_t>(target), 0, job_whole(ptx).c_str());
+  if (target && ptx && target == jp(b, "PT"))
+    fld_put(nullptr, static_cast<int16_t>(target), 0, job_whole(ptx).c_str());
   if (jp(b, "@T")) prompt(prompt_unhide, jp(b, "@T"));
   acc_goto_page(page_job);
   b->expanded_prompt = 0;
@@ -213,6 +215,18 @@ int32_t job_pg_updn() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   const int32_t page = acc_goto_page(0);
+  const uint16_t ev = w->pmt_ctl.exit_code;
+  job_block *b = job_of(w);
+  if (b && b->expanded_prompt && (ev == event_next_page || ev == event_previous_page)) {
+    // A page in full holds only what its section put there: the page keys leave it as F7
+    // does (the comments go back into their prompt), never onto another page in full.
+    if (b->expanded_prompt == jp(b, "PT"))
+      job_shrink_comments();
+    else
+      set_shrunk(w, b);
+    w->pmt_ctl.exit_code = 0;
+    return 0;
+  }
   int32_t to;
   if (w->pmt_ctl.exit_code == event_next_page)
     to = page == page_billing ? page_job : page + 1;

@@ -175,8 +175,11 @@ TEST_F(JobPages, SectionsInFullAndBack) {
     for (const auto &[label, lines] : c.columns)
       for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(value(w, label, static_cast<uint16_t>(i + 1)), lines[i]) << label << " " << i;
-    // F7 again: back on page 3.
+    // F7 again: back on page 3; so do the page keys, which never show another page in full.
     page_key(w, key_expand, 3);
+    go(w, c.section);
+    page_key(w, key_expand, c.page);
+    page_key(w, c.page == 7 ? key_previous_page : key_next_page, 3);
   }
   EXPECT_EQ(link(w, "GJX"), tile_);
   leave(w);
@@ -195,6 +198,14 @@ TEST_F(JobPages, CommentsInFullComeBackToPageOne) {
   go(w, "PTX");
   page_key(w, key_expand, 1);
   EXPECT_EQ(value(w, "PT"), "Gate code 5522");
+  // The page keys leave the comments' page as F7 does, with what was typed.
+  go(w, "PT");
+  page_key(w, key_expand, 6);
+  type(w, "PTX", "Gate code 6633");
+  page_key(w, key_next_page, 1);
+  EXPECT_EQ(value(w, "PT"), "Gate code 6633");
+  EXPECT_EQ(value(w, "TT"), "");
+  type(w, "PT", "Gate code 5522");
   key(w, 320);
   memory_module *r = read(find("C"));
   ASSERT_NE(r, nullptr);

@@ -45,6 +45,14 @@ int64_t name(int16_t db, const char *id, const char *full_name) {
   });
 }
 
+int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
+  return file(db, get_gl_table, [&](memory_module *r) {
+    fld_put(r, 1, 1, number);
+    fld_put(r, 2, 1, name);
+    if (flags) fld_put_dint(r, -20, 4, flags & 0xFFFF, flags >> 16);
+  });
+}
+
 int64_t item(int16_t db, const char *number, const char *description, uint16_t flags) {
   return file(db, get_item_table, [&](memory_module *r) {
     fld_put(r, 1, 0, number);

@@ -17,6 +17,8 @@ struct ticket_line {
 
 // A name record with its ID (text 1) and name (text 2).
 int64_t name(int16_t db, const char *id, const char *full_name);
+// A G/L account (flags: its flag word, get_acct_*).
+int64_t account(int16_t db, const char *number, const char *name, uint32_t flags = 0);
 // An inventory item: its number, its description (text 2) and its flag word (item -2).
 int64_t item(int16_t db, const char *number, const char *description, uint16_t flags = 0);
 // A time ticket of `date` (month, day and year digits) for employee with its lines; flags are

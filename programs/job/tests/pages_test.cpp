@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/get.h"
 #include "common/library_ids.h"
 #include "common/pws.h"
 #include "common/record.h"
@@ -317,6 +318,37 @@ TEST_F(JobPages, RedisplayReadsTheJobAgainOnTheFirstFourPages) {
   redisplay();
   EXPECT_EQ(value(w, "TI"), "Patio renamed");
   EXPECT_EQ(w->cur_page, 7);
+  leave(w);
+}
+
+TEST_F(JobPages, AccountsAndCentersShowInTheirTextForm) {
+  const int64_t wip = job_docs::account(db_, "1300", "Work in progress");
+  const int64_t labor = job_docs::account(db_, "1310", "Labor in progress");
+  const int64_t east = job_docs::account(db_, ".10", "East", get_acct_center);
+  const int64_t yard = job_docs::account(db_, ".20", "Yard", get_acct_center);
+  const int64_t job = file_job({.number = "A", .title = "Accounts"});
+  {
+    memory_module *r = job_read_locked(db_, job);
+    ASSERT_NE(r, nullptr);
+    auto put = [&](int16_t f, int16_t e, int64_t v) {
+      fld_put_dint(r, f, e, low_word(v), high_word(v));
+    };
+    put(job_fld_wip, 0, wip);
+    put(job_fld_labor_wip, 0, labor);
+    put(job_fld_centers, 0, east);
+    put(job_fld_centers, 2, yard);
+    ASSERT_NE(rcwrtd(db_, r), 0);
+  }
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "A");
+  EXPECT_EQ(value(w, "GL"), "1300");
+  EXPECT_EQ(link(w, "GL"), wip);
+  EXPECT_EQ(value(w, "LG"), "1310");
+  EXPECT_EQ(value(w, "GP"), ".10.20");
+  EXPECT_EQ(link(w, "GP"), east);
+  EXPECT_EQ(link(w, "GP1"), yard);
+  EXPECT_EQ(link(w, "GP2"), 0);
   leave(w);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the small bitmaps the run time names (scroll-bar arrows, list-box buttons, radio buttons) as 24-bit
+"""Draws the small bitmaps the run time names (scroll-bar arrows, list-box buttons, radio buttons,
+the check mark) as 24-bit
 BMP files here, and writes a bitmap source for each into ../screens, so that screenc files them
 into the product library as bitmap records. Run it again after changing a shape:
 
@@ -90,6 +91,22 @@ def radio(size, chosen):
     return px
 
 
+def checkmark(w, h):
+    """A tick: a short stroke down to the bottom third, a long one up to the top right corner."""
+    px = canvas(w, h)
+    points = [(0.08 * w, 0.5 * h), (0.36 * w, 0.92 * h), (0.94 * w, 0.06 * h)]
+    thick = max(1.0, h / 6.0)
+    for y in range(h):
+        for x in range(w):
+            cx, cy = x + 0.5, y + 0.5
+            for (ax, ay), (bx, by) in zip(points, points[1:]):
+                dx, dy = bx - ax, by - ay
+                t = max(0.0, min(1.0, ((cx - ax) * dx + (cy - ay) * dy) / (dx * dx + dy * dy)))
+                if ((cx - ax - t * dx) ** 2 + (cy - ay - t * dy) ** 2) ** 0.5 <= thick / 2:
+                    px[y][x] = INK
+    return px
+
+
 def source(name, file_name):
     with open(os.path.join(SCREENS, "bm_%s.scr" % name), "w") as f:
         f.write("# %s: drawn by data/bitmaps/make_bitmaps.py; LtGray is left out.\n" % name)
@@ -106,6 +123,7 @@ def main():
         made.append((name, lbx_button(w, h)))
     made.append(("radio_black", radio(14, True)))
     made.append(("radio_clear", radio(14, False)))
+    made.append(("checkmark", checkmark(32, 16)))
     for name, px in made:
         file_name = name + ".bmp"
         write_bmp(os.path.join(HERE, file_name), px)

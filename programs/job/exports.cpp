@@ -27,7 +27,7 @@ const sb_export exports[] = {
     {18, "ExpandComments", sb_as_export(job_expand_comments)},
     {19, "ShrinkComments", sb_as_export(job_shrink_comments)},
     {20, "pg_updn", sb_as_export(job_pg_updn)},
-    {21, "inventory", sb_as_export(job_later)},
+    {21, "inventory", sb_as_export(job_inventory)},
     {22, "ExpandLabor", sb_as_export(job_expand_labor)},
     {23, "ShrinkLabor", sb_as_export(job_shrink)},
     {24, "ExpandInventory", sb_as_export(job_expand_inventory)},

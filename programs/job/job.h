@@ -153,6 +153,10 @@ int32_t job_expand_inventory();
 int32_t job_expand_pi();
 int32_t job_shrink();
 int32_t job_redisplay();
+int32_t job_inventory();
+// The billing page of the shown job built through the module's "LoadBillPage" export (nothing
+// while the page is already being built on this thread).
+void job_build_bill_page();
 // The estimate's extensions and its parts, labor, other and whole totals.
 void show_estimate(PWS *w, int16_t db);
 // Handlers of the job's pages, activity, billing and schedules that this build answers

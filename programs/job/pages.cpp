@@ -55,6 +55,13 @@ void put_account(uint16_t p, int n, int16_t db, int64_t link) {
   (void)db;
 }
 
+void put_cursor(PWS *w, uint16_t p, uint16_t line) {
+  if (!p) return;
+  w->cur_prompt = p;
+  w->cur_line = line;
+  w->pws_flags1 |= pws1_stay;
+}
+
 void set_shrunk(PWS *w, job_block *b) {
   acc_goto_page(page_sections);
   b->expanded_prompt = 0;
@@ -114,8 +121,9 @@ void expand(PWS *w, job_doc_kind kind) {
             job_put(p, text_at(it.get(), 1, 0), n);
             job_put_link(p, item, n);
             job_put(jp(b, l.desc), text_at(doc.get(), journal_fld_description, e), n);
-            // The quantity picture keeps four decimals: the moved quantity as it stands.
-            const int64_t q = -job_number_value(text_at(doc.get(), journal_fld_quantity, e));
+            // The entry keeps four decimals; the page shows the units moved in with two.
+            int64_t q = -job_number_value(text_at(doc.get(), journal_fld_quantity, e));
+            sb_div_round(&q, 100, 0);
             job_put(jp(b, l.qty), std::to_string(q), n);
             put_account(jp(b, l.cost_gl), n, db, fld_dint(doc.get(), 8, e));
             put_account(jp(b, l.sales_gl), n, db, fld_dint(doc.get(), 7, e));
@@ -141,44 +149,11 @@ void expand(PWS *w, job_doc_kind kind) {
   job_put(jp(b, l.total_billing), std::to_string(billing));
   if (l.total_qty) job_put(jp(b, l.total_qty), std::to_string(qty_total));
   acc_goto_page(l.page);
+  // The cursor goes onto the page's list, where F7 takes the user back.
+  put_cursor(w, jp(b, l.doc), 1);
 }
 
 }  // namespace
-
-void show_estimate(PWS *w, int16_t db) {
-  job_block *b = job_of(w);
-  if (!b) return;
-  const uint16_t up = jp(b, "UP"), qo = jp(b, "QO"), in = jp(b, "IN");
-  if (!up) return;
-  int64_t parts = 0, labor = 0, other = 0;
-  std::string ext;
-  const int32_t lines = fld_text_count(nullptr, static_cast<int16_t>(up));
-  for (int n = 1; n <= lines; ++n) {
-    const std::string price = job_text(up, n);
-    // Prompt texts hold their whole numbers in the picture's scaling (four decimals).
-    const std::string q = job_text(qo, n);
-    const int64_t qty = q.find_first_not_of(' ') == std::string::npos ? 10000 : job_number_value(q);
-    int64_t x = job_number_value(price) * qty;
-    sb_div_round(&x, 10000, 0);
-    if (n > 1) ext += '\xFF';
-    if (!price.empty()) ext += std::to_string(x);
-    const int64_t item = job_link(in, n);
-    module_ptr it(read_doc(db, item));
-    const int64_t flags = it ? fld_dint(it.get(), -2, 2) : 0x10;
-    if (flags & 0x100)
-      labor += x;
-    else if (flags & 0x10)
-      other += x;
-    else
-      parts += x;
-  }
-  while (!ext.empty() && static_cast<unsigned char>(ext.back()) == 0xFF) ext.pop_back();
-  if (const uint16_t xp = jp(b, "XP")) fld_put(nullptr, static_cast<int16_t>(xp), 0, ext.c_str());
-  job_put(jp(b, "PAR"), std::to_string(parts));
-  job_put(jp(b, "LAB"), std::to_string(labor));
-  job_put(jp(b, "OTH"), std::to_string(other));
-  job_put(jp(b, "EST"), std::to_string(parts + labor + other));
-}
 
 int32_t job_expand_labor() {
   PWS *w = pws_preamble();
@@ -206,8 +181,10 @@ int32_t job_shrink_comments() {
   job_block *b = job_of(w);
   if (!b) return 0;
   const uint16_t ptx = jp(b, "PTX");
+  // Only the comments come back from PTX: another section's page in full holds none.
   const auto target = static_cast<uint16_t>(b->expanded_prompt ? b->expanded_prompt : jp(b, "PT"));
-  if (target && ptx) fld_put(nullptr, static_cast<int16_t>(target), 0, job_whole(ptx).c_str());
+  if (target && ptx && target == jp(b, "PT"))
+    fld_put(nullptr, static_cast<int16_t>(target), 0, job_whole(ptx).c_str());
   if (jp(b, "@T")) prompt(prompt_unhide, jp(b, "@T"));
   acc_goto_page(page_job);
   b->expanded_prompt = 0;
@@ -229,7 +206,7 @@ int32_t job_expand_comments() {
   if (ptx) fld_put(nullptr, static_cast<int16_t>(ptx), 0, job_whole(pt).c_str());
   if (jp(b, "@T")) prompt(prompt_hide, jp(b, "@T"));
   acc_goto_page(page_comments);
-  w->cur_line = line;
+  put_cursor(w, ptx, line);
   if (ptx && top > 1) put_topline(ptx, top);
   return 0;
 }
@@ -238,6 +215,18 @@ int32_t job_pg_updn() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   const int32_t page = acc_goto_page(0);
+  const uint16_t ev = w->pmt_ctl.exit_code;
+  job_block *b = job_of(w);
+  if (b && b->expanded_prompt && (ev == event_next_page || ev == event_previous_page)) {
+    // A page in full holds only what its section put there: the page keys leave it as F7
+    // does (the comments go back into their prompt), never onto another page in full.
+    if (b->expanded_prompt == jp(b, "PT"))
+      job_shrink_comments();
+    else
+      set_shrunk(w, b);
+    w->pmt_ctl.exit_code = 0;
+    return 0;
+  }
   int32_t to;
   if (w->pmt_ctl.exit_code == event_next_page)
     to = page == page_billing ? page_job : page + 1;
@@ -247,10 +236,19 @@ int32_t job_pg_updn() {
     const int32_t n = static_cast<int32_t>(job_number_value(w->func_arg));
     to = n <= 0 ? page_job : n;
   }
-  // The billing rows are built by the billing page's own handler when it is shown.
+  if (to == page_billing) job_build_bill_page();
   acc_goto_page(to);
   w->pmt_ctl.exit_code = 0;
   return 0;
+}
+
+void job_build_bill_page() {
+  // LoadBillPage shows the job again, and showing a job on the billing page builds the page.
+  static thread_local bool building = false;
+  if (building) return;
+  building = true;
+  sb_call_export("job", "LoadBillPage", "");
+  building = false;
 }
 
 int32_t job_redisplay() {

@@ -3,10 +3,12 @@
 // accounts, dates, amounts and flag codes, and the documents that charged or billed the job,
 // so that filing the job again keeps every link it had.
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "common/bytes.h"
+#include "common/get.h"
 #include "common/global_block.h"
 #include "common/input.h"
 #include "common/pws.h"
@@ -51,6 +53,18 @@ void show_link(job_block *b, int16_t db, const char *label, int64_t v, bool with
   job_put(p, first_text(r.get(), 1));
   job_put_link(p, v);
   if (with_name) job_put(static_cast<uint16_t>(p + 1), first_text(r.get(), 2));
+}
+
+// An account prompt: the account's text form and its link.
+void show_account(job_block *b, const char *label, int64_t link) {
+  const uint16_t p = jp(b, label);
+  if (!p || !link) return;
+  RelGL gl{};
+  gl.gl_account = link;
+  char text[80] = {};
+  dspaccount(&gl, text, sizeof text);
+  job_put(p, text);
+  job_put_link(p, link);
 }
 
 // The title and the first description line, joined by ", " (a trailing comma dropped).
@@ -157,15 +171,15 @@ int32_t show_job(PWS *w, int16_t db) {
   if (b->job_rec) sb_free_module(b->job_rec);
   b->job_rec = r;
   w->pws_doc_word = 0;
-  const std::string heading = job_text(jp(b, "!")), day = job_text(jp(b, "@D")),
-                    now = job_text(jp(b, "@T")), message = job_text(jp(b, "#M"));
+  // The heading, date, clock and message line, and the billing page's options, outlast the
+  // emptied screen; the headings and the key line are the screen's defaults.
+  static const char *const kept_labels[] = {"!",   "@D",  "@T",  "#M", "BIR",
+                                            "INR", "LAR", "PUR", "SA", "IS"};
+  std::string kept[std::size(kept_labels)];
+  for (size_t i = 0; i < std::size(kept_labels); ++i) kept[i] = job_text(jp(b, kept_labels[i]));
   rcclr(nullptr);
-  // The headings and the key line are the screen's defaults.
   load_defaults(0);
-  job_put(jp(b, "!"), heading);
-  job_put(jp(b, "@D"), day);
-  job_put(jp(b, "@T"), now);
-  job_put(jp(b, "#M"), message);
+  for (size_t i = 0; i < std::size(kept_labels); ++i) job_put(jp(b, kept_labels[i]), kept[i]);
   unhelp();
   for (int i = 0; i < b->field_map_count; ++i) {
     const auto p = static_cast<int16_t>(b->field_map_prompt[i]);
@@ -183,8 +197,8 @@ int32_t show_job(PWS *w, int16_t db) {
     job_put(jp(b, "CL"), number_of(db, cls));
     job_put_link(jp(b, "CL"), cls);
   }
-  show_link(b, db, "GL", fld_dint(r, job_fld_wip, 0), false);
-  show_link(b, db, "LG", fld_dint(r, job_fld_labor_wip, 0), false);
+  show_account(b, "GL", fld_dint(r, job_fld_wip, 0));
+  show_account(b, "LG", fld_dint(r, job_fld_labor_wip, 0));
   if (const uint16_t sj = jp(b, "SJ")) {
     int line = 0;
     for (int16_t e = 1, n = static_cast<int16_t>(job_list_count(r, job_fld_subjobs)); e <= n; ++e) {
@@ -237,20 +251,28 @@ int32_t show_job(PWS *w, int16_t db) {
     acc_bits_to_flags(flags, letters, sizeof letters - 1);
     job_put(jp(b, "FL"), letters);
   }
-  if (const uint16_t gp = jp(b, "GP")) {
-    const int16_t elements[4] = {0, 2, 3, 4};
-    for (int i = 0; i < 4; ++i) {
-      const int64_t c = fld_dint(r, job_fld_centers, elements[i]);
-      if (!c) break;
-      job_put_link(static_cast<uint16_t>(gp + i), c);
-      job_put(static_cast<uint16_t>(gp + i), number_of(db, c));
-    }
+  // The job's own centers, each only while the one before it is there.
+  b->kept.job_gl = RelGL{};
+  int64_t *centers[4] = {&b->kept.job_gl.center1, &b->kept.job_gl.center2, &b->kept.job_gl.center3,
+                         &b->kept.job_gl.center4};
+  const int16_t center_elements[4] = {0, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) {
+    *centers[i] = fld_dint(r, job_fld_centers, center_elements[i]);
+    if (!*centers[i]) break;
+  }
+  if (const uint16_t gp = jp(b, "GP"); gp && b->kept.job_gl.center1) {
+    char text[80] = {};
+    dspaccount(&b->kept.job_gl, text, sizeof text);
+    job_put(gp, text);
+    for (int i = 0; i < 4 && *centers[i]; ++i)
+      job_put_link(static_cast<uint16_t>(gp + i), *centers[i]);
   }
   job_totals totals;
   rollup_job(w, db, totals, dma, r);
   job_put(jp(b, "AC"), std::to_string(totals.billable));
   job_put(jp(b, "AS"), std::to_string(totals.cost));
   job_put(jp(b, "AP"), std::to_string(totals.billed));
+  if (acc_goto_page(0) == 4 && !b->kept.deleting) job_build_bill_page();
   job_put(jp(b, "@"), b->edit_mode ? "Change:" : "Select:");
   const std::string number = first_text(r, job_fld_number);
   str_copy(number.c_str(), w->last_doc_key, 99);

@@ -14,6 +14,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "job_documents.h"
 #include "job_session.h"
 
 namespace {
@@ -21,70 +22,30 @@ namespace {
 using job_test::job_session_test;
 using job_test::job_spec;
 
-struct ticket_line {
-  int64_t job;
-  const char *hours, *rate, *cost, *billing;
-  bool billed;
-};
+using job_docs::ticket_line;
 
 class JobActivity : public job_session_test {
  protected:
-  int64_t doc(const std::function<void(memory_module *)> &fill) {
-    memory_module *r = rcalc(db_, dadfil(db_, get_journal_table));
-    EXPECT_NE(r, nullptr);
-    if (!r) return 0;
-    fill(r);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
+  int64_t ticket(const std::vector<ticket_line> &lines, uint16_t flags = 0) {
+    const int64_t dma = job_docs::ticket(db_, lines, flags);
     EXPECT_NE(dma, 0);
     return dma;
   }
-  static void put_link(memory_module *r, int16_t f, int16_t e, int64_t v) {
-    fld_put_dint(r, f, e, low_word(v), high_word(v));
-  }
-  int64_t ticket(const std::vector<ticket_line> &lines, uint16_t flags = 0,
-                 const char *date = "122926") {
-    return doc([&](memory_module *r) {
-      fld_put(r, ticket_fld_date, 0, date);
-      fld_put_dint(r, ticket_item_flags, 2, flags, 0);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const auto l = static_cast<int16_t>(i + 1);
-        put_link(r, ticket_fld_job, l, lines[i].job);
-        fld_put(r, ticket_fld_hours, l, lines[i].hours);
-        fld_put(r, ticket_fld_rate, l, lines[i].rate);
-        if (lines[i].cost) fld_put(r, ticket_fld_cost, l, lines[i].cost);
-        fld_put(r, ticket_fld_billing, l, lines[i].billing);
-        if (lines[i].billed) put_link(r, ticket_fld_billed_by, l, 1);
-      }
-    });
-  }
-  // A journal entry of one line whose transaction line 1 carries amount for job.
   int64_t journal(int64_t job, const char *amount, const char *number = "J1") {
-    const int64_t tj = doc([&](memory_module *r) {
-      fld_put(r, tj_fld_amount, 1, amount);
-      put_link(r, tj_fld_job, 1, job);
-    });
-    return doc([&](memory_module *r) {
-      fld_put(r, journal_fld_number, 0, number);
-      fld_put(r, journal_fld_description, 1, "Moved in");
-      fld_put(r, journal_fld_quantity, 1, "-30000");
-      fld_put(r, doc_fld_tj_line, 1, "1");
-      put_link(r, doc_fld_tj, 1, tj);
-    });
+    const int64_t dma = job_docs::journal(db_, job, amount, number);
+    EXPECT_NE(dma, 0);
+    return dma;
   }
   int64_t order(int64_t job, const char *number, uint16_t flags) {
-    return doc([&](memory_module *r) {
-      fld_put(r, order_fld_number, 0, number);
-      put_link(r, order_fld_job, 1, job);
-      fld_put_dint(r, order_item_flags, 2, flags, 0);
-    });
+    const int64_t dma = job_docs::order(db_, job, number, flags);
+    EXPECT_NE(dma, 0);
+    return dma;
   }
   void attach(int64_t job, int16_t field, const std::vector<int64_t> &docs) {
-    memory_module *j = job_read_locked(db_, job);
-    ASSERT_NE(j, nullptr);
-    for (size_t i = 0; i < docs.size(); ++i)
-      put_link(j, field, static_cast<int16_t>(i + 1), docs[i]);
-    ASSERT_NE(rcwrtd(db_, j), 0);
+    ASSERT_TRUE(job_docs::attach(db_, job, field, docs));
+  }
+  static void put_link(memory_module *r, int16_t f, int16_t e, int64_t v) {
+    fld_put_dint(r, f, e, low_word(v), high_word(v));
   }
   job_totals totals(int64_t job) {
     job_totals t;

@@ -5,6 +5,11 @@
 //   f10          the F10 key (headless)
 //   filed NUMBER says "filed NUMBER|TITLE|CUSTOMER" of the job filed under that number, read
 //                from the job file ("none" when there is none)
+//   documents NUMBER  files job NUMBER for the customer with the documents that charge it: a
+//                time ticket of two lines (one billed), a journal entry that moved 3 units of
+//                tile in for 45.00, a purchase invoice and two purchase orders (the first
+//                closed); says "documents NUMBER"
+//   f7, pgdn     the F7 and Ctrl+PgDn keys (headless)
 //
 //   job_demo --sdl | --headless WORK
 #include <cstdio>
@@ -27,17 +32,21 @@
 #include "common/screen.h"
 #include "host/session.h"
 #include "job.h"
+#include "job_documents.h"
 #include "screen/drive/drive.h"
 #include "testsupport/demo_commands.h"
 
 namespace {
 
 constexpr char clerk[] = "CLERK";
-constexpr uint16_t key_f10 = 320;
+constexpr uint16_t key_f7 = 317, key_f10 = 320, key_next_page = 459;
 
-void file_customer(int16_t db, const char *id, const char *name) {
+// The customer's name record.
+int64_t acme = 0;
+
+int64_t file_customer(int16_t db, const char *id, const char *name) {
   memory_module *n = rcalc(db, dadfil(db, get_name_table));
-  if (!n) return;
+  if (!n) return 0;
   fld_put(n, 1, 1, id);
   fld_put(n, 2, 1, name);
   fld_put_dint(n, -2, 2, get_name_customer, 0);
@@ -50,6 +59,7 @@ void file_customer(int16_t db, const char *id, const char *name) {
     rcwrt(db, n);
   }
   sb_free_module(n);
+  return name_dma;
 }
 
 std::string filed(int16_t db, const std::string &number) {
@@ -66,6 +76,36 @@ std::string filed(int16_t db, const std::string &number) {
   }
   sb_free_module(r);
   return out;
+}
+
+bool file_documents(int16_t db, const std::string &number) {
+  memory_module *r = rcalc(db, job_file_no(db));
+  if (!r) return false;
+  fld_put(r, job_fld_number, 0, number.c_str());
+  fld_put(r, job_fld_title, 0, "Patio and garden path");
+  fld_put(r, job_fld_description, 0, "Stone patio behind the house");
+  if (acme) fld_put_dint(r, job_fld_customer, 0, low_word(acme), high_word(acme));
+  const int64_t job = rcwrt(db, r);
+  sb_free_module(r);
+  if (!job) return false;
+  const int64_t ann = job_docs::name(db, "ANN", "Ann Baker");
+  const int64_t stone = job_docs::name(db, "STONE", "Stone Supply");
+  const int64_t tile = job_docs::item(db, "TILE", "Ceramic tile");
+  const int64_t ticket = job_docs::ticket(
+      db,
+      {{job, "800", "2500", nullptr, "30000", true}, {job, "400", "2500", nullptr, "15000", false}},
+      0, "122926", ann, "Laying the base");
+  const int64_t entry =
+      job_docs::journal(db, job, "-4500", "J7", tile, "-30000", "Tiles for the patio", "6000");
+  const int64_t invoice =
+      job_docs::purchase(db, job, "12000", "V-88", stone, "Sand and gravel", "15000");
+  const int64_t po1 = job_docs::order(db, job, "PO-301", 2, stone);
+  const int64_t po2 = job_docs::order(db, job, "PO-302", 0, stone);
+  return ticket && entry && invoice && po1 && po2 &&
+         job_docs::attach(db, job, job_fld_tickets, {ticket}) &&
+         job_docs::attach(db, job, job_fld_journal, {entry}) &&
+         job_docs::attach(db, job, job_fld_purchases, {invoice}) &&
+         job_docs::attach(db, job, job_fld_orders, {po1, po2});
 }
 
 // The screen's clock set to 09:00 and painted, on the screen's work space (scr_drive_call).
@@ -111,7 +151,7 @@ int main(int argc, char **argv) {
   const auto db = static_cast<int16_t>(db_current());
   up_define_store_tables(db);
   get_define_tables(db);
-  file_customer(db, "ACME", "Acme Builders");
+  acme = file_customer(db, "ACME", "Acme Builders");
   up_sign_on(clerk);
   up_store_set_right(clerk, 2048, 35, 0xFFFF);
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
@@ -142,6 +182,19 @@ int main(int argc, char **argv) {
       s, w, sdl, "", [&](const std::string &command, const std::string &what, int32_t *rc) {
         if (command == "f10") {
           *rc = sdl ? session_refused : session_key(s, w, key_f10);
+          return true;
+        }
+        if (command == "f7" || command == "pgdn") {
+          *rc = sdl ? session_refused : session_key(s, w, command == "f7" ? key_f7 : key_next_page);
+          return true;
+        }
+        if (command == "documents") {
+          const bool ok = file_documents(db, what);
+          if (ok) {
+            std::printf("documents %s\n", what.c_str());
+            std::fflush(stdout);
+          }
+          *rc = ok ? session_ok : session_refused;
           return true;
         }
         if (command == "clock") {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "programs/common/job_block.h"
 #include "screen/drive/drive.h"
 #include "ticket_session.h"
 
@@ -51,6 +53,10 @@ class TicketPrompts : public ticket_session_test {
     ASSERT_NE(p, nullptr);
     fld_put_dint(p, emp_rate, 4, static_cast<uint32_t>(cents), 0);
     ASSERT_NE(rcwrtd(db_, p), 0);
+  }
+  void leave_abandoning() {
+    msg_script_expect("Abandon your changes", "Y");
+    leave();
   }
   void type_at(const char *label, uint16_t line, const char *text) {
     click(label, line);
@@ -222,6 +228,26 @@ TEST_F(TicketPrompts, APayCodeOfSickPayAccruesTheEmployeesSickLeave) {
   // Another code accrues nothing more.
   type_at("CD", 1, "1");
   EXPECT_EQ(s->accruals, 1u);
+}
+
+TEST_F(TicketPrompts, ALineWrittenFromAJobScreenChargesThatJob) {
+  dana();
+  // The ticket opened from a "JOB" screen that shows a job.
+  PWS *home = pws_preamble();
+  ASSERT_NE(home, nullptr);
+  char kept_name[sizeof home->screen_name];
+  std::memcpy(kept_name, home->screen_name, sizeof kept_name);
+  void *kept_block = home->lib_data[lib_slot::job];
+  job_block_header job{};
+  job.job_dma = 0x123456;
+  std::snprintf(home->screen_name, sizeof home->screen_name, "JOB");
+  home->lib_data[lib_slot::job] = &job;
+  open_for("E100");
+  type_at("DT", 1, "122226");
+  EXPECT_EQ(link("GL5", 1), job.job_dma);
+  leave_abandoning();
+  std::memcpy(home->screen_name, kept_name, sizeof kept_name);
+  home->lib_data[lib_slot::job] = kept_block;
 }
 
 TEST_F(TicketPrompts, AnEmployeeWithATicketGetsItForChangeAtANewLine) {

@@ -19,6 +19,7 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/input.h"
 #include "common/library_ids.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
@@ -46,13 +47,15 @@ constexpr uint16_t key_group = 330;
 
 // The screen's clock set to 09:00 and the screen painted whole, on the screen's work space
 // (scr_drive_call): what a window repaints on its own (the marks of cells the cursor left) is
-// then the same in both pictures.
+// then the same in both pictures, and the caret is hidden until the next key.
 int32_t demo_clock(const char *) {
   PWS *w = pws_preamble();
   tt_block *b = tt_block_of(w);
   if (!b || !b->pmt[tt_time]) return 0;
   fld_put(nullptr, static_cast<int16_t>(b->pmt[tt_time]), 1, "0900a");
   scrndspl(7);
+  // The caret blinks in the window only: the pictures are compared without it.
+  ShowCaretInput(0);
   return 1;
 }
 

@@ -222,8 +222,11 @@ int32_t tt_account() {
   if (!b) return 1;
   const uint16_t p = w->cur_prompt, line = w->cur_line;
   RelGL g{};
-  getgl(0x2000, &g);
-  if (globals_block()->shared_result & get_ui_failed) {
+  const int64_t found = getgl(0x2000, &g);
+  // The lookup says nothing of a text it did not find: an account typed that is none is an
+  // error for filing all the same.
+  const bool unfound = !found && !tt_line(p, line).empty();
+  if ((globals_block()->shared_result & get_ui_failed) || unfound) {
     b->account_error = tt_mark{1, p, line};
     return 1;
   }

@@ -11,6 +11,7 @@
 
 #include "common/biz/withhold.h"
 #include "common/bytes.h"
+#include "common/get.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/error.h"
@@ -228,6 +229,20 @@ TEST_F(TicketPrompts, APayCodeOfSickPayAccruesTheEmployeesSickLeave) {
   // Another code accrues nothing more.
   type_at("CD", 1, "1");
   EXPECT_EQ(s->accruals, 1u);
+}
+
+TEST_F(TicketPrompts, TheLinesAccountAndAnAccountErrorForFiling) {
+  dana();
+  const int64_t wages = file(get_gl_table, {{1, "6000"}, {2, "Wages"}});
+  open_for("E100");
+  type_at("GL", 1, "6000");
+  EXPECT_EQ(link("GL", 1), wages);
+  EXPECT_EQ(block()->account_error.set, 0);
+  msg_script_expect("Account not found - add it now", "N");
+  type_at("GL", 1, "9999");
+  EXPECT_NE(block()->account_error.set, 0);
+  EXPECT_EQ(block()->account_error.line, 1);
+  leave_abandoning();
 }
 
 TEST_F(TicketPrompts, ALineWrittenFromAJobScreenChargesThatJob) {

@@ -110,6 +110,18 @@ TEST_F(TicketHandlers, TypingIntoAFiledTicketTakesItForChange) {
   leave();
 }
 
+TEST_F(TicketHandlers, WithoutTheRightToChangeTypingIsUndone) {
+  grant(0x1);
+  open_on();
+  msg_log_clear();
+  click("DS", 1);
+  keys("Painting\t");
+  EXPECT_GE(msg_log_find("You have insufficient privileges to edit this record."), 0);
+  EXPECT_EQ(block()->changed, 0);
+  EXPECT_EQ(value("DS"), "Framing");
+  EXPECT_EQ(value("@"), "Select:");
+}
+
 TEST_F(TicketHandlers, TypingIntoATicketAnotherUserHoldsShowsItAgainWithoutTheChange) {
   const int64_t filed = open_on();
   std::atomic<int> stage{0};

@@ -139,10 +139,10 @@ bool may_see(int64_t pay) {
   return !(globals_block()->privacy_flags & gb_privacy_employees) || acc_employee_visible(pay);
 }
 
-std::string name_block(memory_module *n, size_t piece, size_t whole) {
-  std::string t = element(n, 2, 1, piece) + ", " + element(n, 4, 1, piece) + ", " +
-                  element(n, 5, 1, piece) + " " + element(n, 6, 1, piece) + " " +
-                  element(n, 7, 1, piece);
+std::string name_block(memory_module *n, size_t each, size_t whole) {
+  std::string t = element(n, 2, 1, each) + ", " + element(n, 4, 1, each) + ", " +
+                  element(n, 5, 1, each) + " " + element(n, 6, 1, each) + " " +
+                  element(n, 7, 1, each);
   if (t.size() > whole) t.resize(whole);
   return t;
 }

@@ -1,6 +1,7 @@
 // The time-ticket program (`timecard`), screen program of the screen "TIMETICKET": its handlers,
-// the start and the new-ticket state, the totals and overtime split of the lines, and the wage
-// codes of a line.
+// the start and the new-ticket state, the prompts and the employee's pay values, the search
+// through the filed tickets and showing one, the totals and overtime split of the lines, and
+// the wage codes of a line.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct memory_module;
+struct PWS;
 
 constexpr int64_t wh_rate_one = 1000000;          // a rate of 1 (100 percent)
 constexpr char wh_table_file[] = "WITHHOLD.TXT";  // in the company's folder (db_folder)
@@ -103,6 +104,8 @@ struct wh_state {
   uint32_t paycheck_words[105];    // 1872: cleared by the caller for each paycheck; unused here
   const wh_accounts *ot_accounts;  // 2480: the accounts of the last OT1 or OT2 computed
   wh_accounts ot_block;            // what ot_accounts points at once set
+  uint32_t accruals;               // wh_accrual calls made for this work space
+  char accrual_code[16];           // the deduction code of the last of them
 };
 
 // Quantities of a deduction formula, in the order of wh_formula's array; amounts in cents,
@@ -163,5 +166,15 @@ int32_t wh_formula(const memory_module *employee, const int32_t quantities[wh_qu
 // The calling thread's work space's state block, made when it has none; null when there is no
 // work space.
 wh_state *wh_state_here();
+// The state block of work space w (made when it has none); null without w.
+wh_state *wh_state_of(PWS *w);
+
+// Accrues leave of the deduction code (a state sick-leave code such as "CA-SICK1") for the
+// employee's payroll record, on work space w: the time ticket asks for it when a line's pay
+// code is sick pay, with hours and amount 0 (the accrual works from the employee's record).
+// The accrual itself is outside this stand-in: it keeps the call (wh_state::accruals and
+// accrual_code) and changes nothing. 1 = taken, 0 = no work space or no code.
+int32_t wh_accrual(PWS *w, const memory_module *employee, int64_t hours, int64_t amount,
+                   const char *code);
 
 }  // extern "C"

@@ -12,14 +12,19 @@
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/access.h"
+#include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/ticket_record.h"
 #include "timecard.h"
 
 namespace {
+
+constexpr uint32_t rights_class = 16, rights_item = 14, right_edit = 0x4;
+constexpr uint32_t lock_test_tell = 0x2;  // the lock test names who holds the record
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -77,6 +82,12 @@ void show_lines(tt_block *b, memory_module *r, int16_t db) {
       fld_put_dint(nullptr, static_cast<int16_t>(b->pmt[tt_CA]), i, low_word(item),
                    high_word(item));
       tt_put(b->pmt[tt_CA], static_cast<uint16_t>(i), element(it.get(), 1, 1));
+      const std::string part = element(it.get(), 3, 1);
+      std::string labor_class = part == "LABOR" ? element(it.get(), 3, 2) : part;
+      if (labor_class.empty()) labor_class = element(it.get(), 1, 1);
+      tt_put(b->pmt[tt_WC], static_cast<uint16_t>(i), labor_class);
+      if (!b->pay_rate) b->pay_rate = tt_div(tt_item_cost(it.get()) * b->rate_divisor, 100);
+      if (!b->program.charge_in_use) b->program.charge_in_use = tt_item_charge(it.get());
     } else if (!tt_line(b->pmt[tt_WC], static_cast<uint16_t>(i)).empty()) {
       tt_put(b->pmt[tt_CA], static_cast<uint16_t>(i),
              tt_line(b->pmt[tt_WC], static_cast<uint16_t>(i)));
@@ -106,9 +117,24 @@ bool ticket_show(PWS *w) {
   const auto db = static_cast<int16_t>(w->db_number);
   const uint16_t file = tt_ticket_file(db);
   if (b->ticket_rec) sb_free_module(b->ticket_rec);
-  b->ticket_rec = file && b->ticket_dma > 0
-                      ? rcredf(db, low_word(b->ticket_dma), high_word(b->ticket_dma), file)
-                      : nullptr;
+  b->ticket_rec = nullptr;
+  if (!file || b->ticket_dma <= 0) return false;
+  const uint32_t lo = low_word(b->ticket_dma), hi = high_word(b->ticket_dma);
+  if (b->changed) {
+    // For change: the edit right, then the ticket read locked; another user holding it is
+    // said by the lock test and the ticket is shown as filed.
+    w->pws_flags1 |= pws1_quiet;
+    const bool may = up_has_right(rights_class, rights_item, right_edit) != 0;
+    w->pws_flags1 &= ~pws1_quiet;
+    if (!may) {
+      msg_show(0x2000000, "You have insufficient privileges to edit this record.");
+      b->changed = 0;
+    } else if (TestLock(db, lo, hi, lock_test_tell, nullptr, 0, nullptr) != 0 ||
+               !(b->ticket_rec = rcredlf(db, lo, hi, file))) {
+      b->changed = 0;
+    }
+  }
+  if (!b->changed) b->ticket_rec = rcredf(db, lo, hi, file);
   memory_module *r = b->ticket_rec;
   if (!r) return false;
 
@@ -154,6 +180,29 @@ bool ticket_show(PWS *w) {
   } else {
     b->name_error = tt_mark{1, b->pmt[tt_NM], 1};
   }
+  {
+    int64_t pay_dma = name ? fld_dint(name.get(), 3, 1) : 0;
+    if (!pay_dma && name) pay_dma = fld_dint(name.get(), 3, 0);
+    const uint16_t emp_file = dadfil(db, get_employee_table);
+    module_ptr pay(pay_dma > 0 && emp_file
+                       ? rcredf(db, low_word(pay_dma), high_word(pay_dma), emp_file)
+                       : nullptr);
+    const int64_t kept_charge = b->charge_rate;
+    tt_load_employee(b, pay.get());
+    if (!b->charge_rate) b->charge_rate = kept_charge;
+    if (!b->program.charge_in_use) b->program.charge_in_use = b->charge_rate;
+  }
+
+  // The labor posting's journal record.
+  const int64_t journal = fld_dint(r, tt_field::pay_codes, 0);
+  if (journal > 0 && b->pmt[tt_GJ]) {
+    module_ptr j(rcred(db, low_word(journal), high_word(journal)));
+    if (j) {
+      tt_put(b->pmt[tt_GJ], 1, element(j.get(), 1, 1));
+      fld_put_dint(nullptr, static_cast<int16_t>(b->pmt[tt_GJ]), 1, low_word(journal),
+                   high_word(journal));
+    }
+  }
 
   // The paycheck that used it.
   const int64_t check = fld_dint(r, tt_field::hours, 0);
@@ -196,6 +245,8 @@ bool ticket_show(PWS *w) {
 
   show_lines(b, r, db);
   ticket_check_overtime(w);
+  if (!b->burden_rate) b->burden_rate = b->pay_rate ? b->pay_rate : tt_salary_base(b);
+  if (!b->cost_rate) b->cost_rate = b->burden_rate;
 
   tt_put(b->pmt[tt_status], 1, b->changed ? "Change:" : "Select:");
   const std::string start = tt_line(b->pmt[tt_SD], 1);

@@ -172,6 +172,7 @@ void tt_ini() {
     return;
   }
 
+  b->program.leaving = false;
   w->date_prompt = static_cast<int16_t>(b->pmt[tt_DT]);
   if (b->ticket_rec) sb_free_module(b->ticket_rec);
   b->ticket_rec = nullptr;
@@ -246,10 +247,12 @@ void tt_quit() {
     const uint32_t normal_end = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~pws3_normal_end;
     const bool unsaved = b->changed || (!b->ticket_dma && !tt_line(b->pmt[tt_NM], 1).empty());
-    if (unsaved && !msg_ask(0x100400, "Abandon your changes", 10, 30)) {
+    if (unsaved && !b->program.leaving && !msg_ask(0x100400, "Abandon your changes", 10, 30)) {
       globals_block()->run_state = 0;
       return;
     }
+    // Esc asked; the end of the screen runs quit once more, which then asks nothing.
+    b->program.leaving = true;
     w->pws_flags3 |= normal_end;
     if (b->ticket_rec) sb_free_module(b->ticket_rec);
     b->ticket_rec = nullptr;

@@ -62,5 +62,6 @@ int32_t tt_times() {
     }
   }
   ticket_check_overtime(w);
+  tt_time_defaults(w, w->cur_line);
   return 0;
 }

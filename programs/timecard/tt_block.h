@@ -128,6 +128,7 @@ struct tt_block {
     char saved_doc_key[100];
     char saved_doc_key2[100];
     int16_t saved_doc_flag;
+    bool leaving;  // the user let the changes go: the end's quit asks nothing more
   } program;
 };
 

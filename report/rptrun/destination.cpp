@@ -22,10 +22,12 @@
 #include "platform/win/process.h"
 #include "preview.h"
 #include "pws.h"
+#include "record.h"
 #include "rptrun_internal.h"
 #include "rt/access.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "rt/memory_module.h"
 #include "rt/userprefs.h"
 #include "screen.h"
 #include "screen/upper.h"
@@ -330,11 +332,35 @@ uint32_t page_field(PWS *w, int16_t field) {
   return uint32_t(std::strtoul(fld_text(ps->page_record, field, 1), nullptr, 10));
 }
 
-// Page and font from the selected printer's page record.
+// One element's text of a record, without the elements after it.
+std::string element_text(memory_module *r, int16_t field, int16_t element) {
+  const char *t = fld_text(r, field, element);
+  return std::string(t, std::strcspn(t, "\xFF"));
+}
+
+// A setting text of the company's System Defaults record (field 2 element): "" when the work
+// space has no database open.
+std::string system_default(const PWS *w, int16_t element) {
+  constexpr int16_t system_defaults_slot = 10;
+  const uint16_t db = w->db_number;
+  if (db >= gb_databases || !globals_block()->db_handle[db]) return "";
+  memory_module *r = rcone(int16_t(db), system_defaults_slot);
+  if (!r) return "";
+  std::string text = element_text(r, 2, element);
+  sb_free_module(r);
+  return text;
+}
+
+// Page and font for a printer or a port: the company's report font and size (System Defaults
+// elements 50 and 51), then what the selected printer's page record says.
 void page_from_printer(PWS *w, rpt_state *rs, pg_env *e) {
+  const std::string company_font = system_default(w, 50);
+  if (!company_font.empty()) copy_text(e->env_font_name, sizeof e->env_font_name, company_font);
+  const unsigned long company_size = std::strtoul(system_default(w, 51).c_str(), nullptr, 10);
+  if (company_size > 0 && company_size <= 0xFFFF) e->env_font_size = uint16_t(company_size);
   const printer_state *ps = rpt::printers_of(w);
   if (!ps || !ps->page_record) return;
-  const std::string font = fld_text(ps->page_record, 7, 1);
+  const std::string font = element_text(ps->page_record, 7, 1);
   if (!font.empty()) copy_text(e->env_font_name, sizeof e->env_font_name, font);
   if (const uint32_t size = page_field(w, 8)) e->env_font_size = uint16_t(size);
   if (const uint32_t lines = page_field(w, 5)) {
@@ -614,7 +640,11 @@ void rpt_setup(const char *text_in) {
         rs->fixed_font = 1;
         std::strcpy(e->env_font_name, "COURIER NEW");
         copy_text(rs->font_face, sizeof rs->font_face, "COURIER NEW");
-        std::string path = d.file.empty() ? "REPORT.TXT" : d.file;
+        // No file named: the company's report file (System Defaults element 55), else
+        // "REPORT.TXT".
+        std::string path = d.file;
+        if (path.empty()) path = system_default(w, 55);
+        if (path.empty()) path = "REPORT.TXT";
         if (path.find_first_of(":/\\") == std::string::npos) {
           const global_block *gb = globals_block();
           const std::string base = gb->system_dir[0] ? gb->system_dir : documents_folder();

@@ -19,6 +19,8 @@
 #include "screen.h"
 #include "screen/paint/buttons.h"
 #include "screen/upper.h"
+#include "testsupport/company_db.h"
+#include "testsupport/db_fixture.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
 
@@ -227,6 +229,56 @@ TEST_F(destination, EscOrQuitInThePopupLeavesNothingToPrint) {
     EXPECT_LE(rs->out_file, 0) << "no file is made";
   }
   EXPECT_EQ(popups_run, (std::vector<std::string>{"printtofile", "printtofile", "printtofile"}));
+}
+
+// The company's own settings: a printer takes its report font and size (System Defaults
+// elements 50 and 51), a file named by nothing else is its report file (element 55); without
+// them the printer keeps the report's font and the file is "REPORT.TXT".
+TEST_F(destination, TheCompanysReportFontAndReportFileAreTaken) {
+  reset_engine_tables();
+  DbFolder folder;
+  const std::string db_path = folder.file("ACME.DB");
+  ASSERT_EQ(rec_create_database(db_path.c_str()), win_ok);
+  const int16_t db = toropen(db_path.c_str());
+  ASSERT_GT(db, 0);
+  PWS *w = pws_preamble();
+  w->db_number = uint16_t(db);
+  const std::string company_file = out_.file("company.txt");
+  struct Case {
+    const char *font, *size, *file;
+    const char *font_shown;
+    uint16_t size_shown;
+    std::string popup_path;
+  };
+  const std::string report_txt = std::string(docs_.path()) + "/REPORT.TXT";
+  const Case cases[] = {
+      {"TIMES NEW ROMAN", "9", company_file.c_str(), "TIMES NEW ROMAN", 9, company_file},
+      {"", "0", "", "ARIAL", 11, report_txt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.font);
+    ASSERT_TRUE(put_system_default(db, 50, c.font));
+    ASSERT_TRUE(put_system_default(db, 51, c.size));
+    ASSERT_TRUE(put_system_default(db, 55, c.file));
+    std::strcpy(env->env_font_name, "ARIAL");
+    env->env_font_size = 11;
+    msg_script_expect("Send Report To", "P");
+    rpt_setup("PS");
+    EXPECT_EQ(rs->to_printer, 1);
+    EXPECT_STREQ(env->env_font_name, c.font_shown);
+    EXPECT_EQ(env->env_font_size, c.size_shown);
+
+    popup_paths.clear();
+    replies.push_back({});
+    rpt_setup("F");
+    ASSERT_EQ(popup_paths.size(), 1u);
+    EXPECT_EQ(popup_paths[0], c.popup_path);
+    EXPECT_EQ(rs->out_path, c.popup_path);
+    if (rs->out_file > 0) close(rs->out_file);
+    rs->out_file = -1;
+  }
+  w->db_number = 0;
+  reset_engine_tables();
 }
 
 TEST_F(destination, APathErrorSaysSoAndAsksForThePathAgain) {

@@ -422,4 +422,87 @@ TEST_F(SeedLines, TermsSteps) {
   }
 }
 
+// A pty pair whose slave stands for the pole display's serial port; the test reads what the
+// display gets from the master.
+struct pty_pair {
+  pty_pair() {
+    char name[128] = "";
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+  }
+  ~pty_pair() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  pty_pair(const pty_pair &) = delete;
+  pty_pair &operator=(const pty_pair &) = delete;
+  // Up to n bytes, waiting at most ms for them.
+  std::string read(size_t n, int ms = 2000) const {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < n) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - std::chrono::steady_clock::now())
+                            .count();
+      pollfd p{master, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, int(left)) <= 0) break;
+      char buf[512];
+      const ssize_t r = ::read(master, buf, std::min(sizeof buf, n - got.size()));
+      if (r <= 0) break;
+      got.append(buf, size_t(r));
+    }
+    return got;
+  }
+  int master = -1, slave = -1;
+};
+
+// A display line of 20 characters.
+std::string row(const std::string &text) {
+  std::string s = text;
+  s.resize(20, ' ');
+  return s;
+}
+
+TEST_F(SeedLines, ThePoleDisplayGetsTheIdleLinesEachLineAndTheTotals) {
+  pty_pair pty;
+  ASSERT_GE(pty.slave, 0);
+  open();
+  corn_line();
+  printer_state *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
+  ASSERT_NE(ps, nullptr);
+  as_handler([&](seedinv_block *) {
+    ps->pole_port = pty.slave;
+    ps->pole_width = 20;
+    ps->pole_lines = 2;
+    ps->pole_seq1[0] = 0x0C;  // the display's clear code, sent before each update
+    ps->pole_seq1_len = 1;
+    std::strcpy(ps->pole_idle1, "WELCOME TO");
+    std::strcpy(ps->pole_idle2, "SEED CO");
+    ps->pole_shown1[0] = ps->pole_shown2[0] = 0;
+    struct c {
+      int16_t code;
+      std::string first, second;
+    } cases[] = {
+        {3, "WELCOME TO", "SEED CO"},
+        {1, "Seed corn", "         20 @ $25.00"},
+        {2, "    Sales Tax $35.00", "       Total $535.00"},
+    };
+    for (const c &k : cases) {
+      SCOPED_TRACE(k.code);
+      seedinv::pole_display(k.code);
+      EXPECT_EQ(pty.read(41), "\x0C" + row(k.first) + row(k.second));
+    }
+    // The same lines again are not sent again.
+    seedinv::pole_display(2);
+    EXPECT_EQ(pty.read(1, 200), "");
+    // Without a display nothing is written.
+    ps->pole_port = -1;
+    seedinv::pole_display(3);
+  });
+  EXPECT_EQ(pty.read(1, 200), "");
+}
+
 }  // namespace

@@ -38,7 +38,6 @@ constexpr uint16_t ev_enter = 1, ev_tab = 4, ev_back = 5;  // events of the step
 constexpr uint32_t msg_notice = 0x44;
 constexpr uint32_t msg_refusal = 0x800;
 constexpr uint32_t msg_yes_no = 0x420;
-constexpr uint32_t pws11_terms_lookup = 0x200;  // the terms are looked up whatever is current
 constexpr uint32_t doc_cash_65 = 0x1, doc_cash_81 = 0x8;  // the cash-clearing account's choice
 constexpr int32_t rate_decimals = 6;
 constexpr int32_t text_max = 100;
@@ -387,9 +386,9 @@ int16_t did_it_change() {
   if (!b) return 0;
   const uint16_t key = w->pmt_ctl.end_key;
   if (key >= key_f2 && key <= key_f4) return 0;
-  if (b->inv_dma <= 0) return 0;
+  // Something typed into a new invoice is kept from a quiet leaving too.
   b->entered = 1;
-  if (b->changed) return 0;
+  if (b->inv_dma <= 0 || b->changed) return 0;
 
   const int16_t db = static_cast<int16_t>(w->db_number);
   const bool paid =

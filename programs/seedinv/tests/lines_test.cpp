@@ -325,11 +325,18 @@ TEST_F(SeedLines, AChangeOfAnUnpaidInvoiceSaysNothing) {
   leave();
 }
 
-TEST_F(SeedLines, ChangesOfANewInvoiceMarkNothing) {
+TEST_F(SeedLines, ChangesOfANewInvoiceAreKeptFromLeaving) {
   open();
   keys("CORN.L1\t");
-  EXPECT_EQ(seedinv_of(w_)->changed, 0);
-  EXPECT_EQ(seedinv_of(w_)->entered, 0) << "no invoice loaded";
+  EXPECT_EQ(seedinv_of(w_)->changed, 0) << "no invoice loaded";
+  EXPECT_EQ(seedinv_of(w_)->entered, 1);
+  // Leaving asks before the line typed is let go.
+  session_answer("N");
+  ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_EQ(value("IN"), "CORN.L1");
+  leave();
 }
 
 // The steps of the terms handler, each case on a screen of its own.
@@ -341,7 +348,7 @@ TEST_F(SeedLines, TermsSteps) {
     bool keep_cc = false;     // terms_keep_cc set
     bool on_terms = true;     // the cursor on "TE"
     bool cash_sale = false;   // no customer account
-    bool lookup_bit = false;  // bit 0x200 of pws_flags11
+    bool lookup_bit = false;  // pws11_terms_lookup set
     bool changed = false;     // the invoice marked changed
     uint32_t doc_flags = 0;   // the document's flag bits
     const char *typed_terms = "NET 30";
@@ -388,7 +395,7 @@ TEST_F(SeedLines, TermsSteps) {
       const uint16_t kept = w_->cur_prompt;
       if (k.on_terms) w_->cur_prompt = b->pmt_cache[seedinv_TE];
       const uint32_t kept11 = w_->pws_flags11;
-      if (k.lookup_bit) w_->pws_flags11 |= 0x200;
+      if (k.lookup_bit) w_->pws_flags11 |= pws11_terms_lookup;
       b->terms_quiet = k.quiet;
       b->terms_keep_cc = k.keep_cc;
       b->cash_sale = k.cash_sale;

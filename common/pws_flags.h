@@ -293,6 +293,8 @@ constexpr uint32_t pws11_no_back_copy = 0x40;  // never copy window to back
 constexpr uint32_t pws11_no_target = 0x80;     // no wanted caret x
 constexpr uint32_t pws11_no_help_refresh = 0x100;  // help not refreshed
 constexpr uint32_t pws11_card_free = 0x200;        // card terms need no supervisor here
+// The same bit as the seed invoice reads it: its terms are looked up whatever prompt is current.
+constexpr uint32_t pws11_terms_lookup = pws11_card_free;
 constexpr uint32_t pws11_testing = 0x800;          // a lock test is running
 constexpr uint32_t pws11_zoom_mark = 0x1000;       // cleared when a zoom ends
 constexpr uint32_t pws11_bands = 0x2000;           // pictures appear in bands

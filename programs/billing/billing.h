@@ -1,7 +1,9 @@
 // The sales invoice's handlers and the routines its files share. The handlers are the
 // module's exports (exports.cpp); the rest stays inside the module.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pws.h"
 #include "si_block.h"
@@ -122,6 +124,17 @@ void si_pole_message(int16_t which);  // a pole-display message: pole_show(which
 // current line after the user changed it, 2 the tax and the amount due, 3 the idle message.
 // The same two lines are sent once; a write never holds the screen.
 void pole_show(int16_t type);
+// The pole code the seed invoice shows its own lines with. The width of a line on w's display
+// (0 when w has no display open); two lines sent to it, each cut to the width, unless it shows
+// them already; texts as the display shows them: an amount in hundredths ("$1,234.56"), a
+// price with four implied decimals shown with two, a text filled with blanks or cut to the
+// width, a text right-aligned in it.
+size_t pole_line_width(PWS *w);
+void pole_send_lines(PWS *w, const std::string &line1, const std::string &line2);
+std::string pole_amount_text(const std::string &hundredths);
+std::string pole_price4_text(const std::string &value);
+std::string pole_fill(const std::string &s, size_t width);
+std::string pole_right(const std::string &s, size_t width);
 // Leaving the screen: the idle message, then the pole display's port let go (nothing without
 // one).
 void si_pole_close();

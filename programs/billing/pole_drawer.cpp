@@ -102,9 +102,7 @@ std::string money(const std::string &value) {
 // dropped, not rounded.
 std::string unit_price(const si_block *b, const std::string &value) {
   if (b->up_mode == 2) return trimmed(through_mask(money_mask, value));
-  std::string s = through_mask(price4_mask, value);
-  s.resize(s.size() >= 2 ? s.size() - 2 : 0);
-  return trimmed(s);
+  return pole_price4_text(value);
 }
 
 // A whole-number text of hundredths above zero ("000" and "" are not).
@@ -202,17 +200,19 @@ void drawer_not_opened(const printer_state *ps, const char *why) {
 
 }  // namespace
 
-void pole_show(int16_t type) {
-  PWS *w = pws_preamble();
+size_t pole_line_width(PWS *w) {
   printer_state *ps = printers_of(w);
-  if (!ps || ps->pole_port == -1 || ps->pole_port == 0) return;
-  auto *b = static_cast<si_block *>(w->lib_data[lib_slot::billing]);
-  if (!b) return;
+  if (!ps || ps->pole_port == -1 || ps->pole_port == 0) return 0;
   // One limit for every line: the width set up, at most what the lines kept hold, so a line
   // kept always compares equal to the same line built again.
-  const size_t width = size_t(std::clamp<int16_t>(ps->pole_width, 0, pos_pole_width_max));
-  std::string line1, line2;
-  if (!pole_lines_of(w, b, ps, type, width, &line1, &line2)) return;
+  return size_t(std::clamp<int16_t>(ps->pole_width, 0, pos_pole_width_max));
+}
+
+void pole_send_lines(PWS *w, const std::string &first, const std::string &second) {
+  printer_state *ps = printers_of(w);
+  const size_t width = pole_line_width(w);
+  if (!ps || !width) return;
+  const std::string line1 = cut(first, width), line2 = cut(second, width);
   const int fd = int(ps->pole_port);
   if (line1 == ps->pole_shown1 && line2 == ps->pole_shown2 && !is_behind(fd)) return;
   keep(ps->pole_shown1, sizeof ps->pole_shown1, line1);
@@ -230,6 +230,36 @@ void pole_show(int16_t type) {
   for (int n = 3; n <= ps->pole_lines; ++n) bytes.append(width, ' ');
   // A display that is absent or does not read is not the user's concern at the counter.
   pole_write(fd, bytes);
+}
+
+std::string pole_amount_text(const std::string &hundredths) {
+  return money(hundredths);
+}
+
+std::string pole_price4_text(const std::string &value) {
+  std::string s = through_mask(price4_mask, value);
+  s.resize(s.size() >= 2 ? s.size() - 2 : 0);
+  return trimmed(s);
+}
+
+std::string pole_fill(const std::string &s, size_t width) {
+  return filled(s, width);
+}
+
+std::string pole_right(const std::string &s, size_t width) {
+  return right_aligned(s, width);
+}
+
+void pole_show(int16_t type) {
+  PWS *w = pws_preamble();
+  printer_state *ps = printers_of(w);
+  const size_t width = pole_line_width(w);
+  if (!width) return;
+  auto *b = static_cast<si_block *>(w->lib_data[lib_slot::billing]);
+  if (!b) return;
+  std::string line1, line2;
+  if (!pole_lines_of(w, b, ps, type, width, &line1, &line2)) return;
+  pole_send_lines(w, line1, line2);
 }
 
 void si_pole_message(int16_t which) {

@@ -216,6 +216,12 @@ void seed_load_invoice(PWS *w, int16_t db) {
     b->inv_dma = 0;
     return;
   }
+  seed_show_invoice(w, db);
+}
+
+void seed_show_invoice(PWS *w, int16_t) {
+  seedinv_block *b = seedinv_of(w);
+  if (!b || !b->inv_rec) return;
   for (uint16_t i = 0; i < b->map_count && i < seedinv_map_max; ++i) {
     if (!b->map_field[i] || !b->map_prompt[i]) continue;
     fld_put_copy(nullptr, static_cast<int16_t>(b->map_prompt[i]), 0,

@@ -38,6 +38,8 @@ void seed_start(PWS *w, seedinv_block *b);
 void seed_new_invoice(int16_t db);
 // The invoice at the block's inv_dma shown on the screen: its header fields through the map.
 void seed_load_invoice(PWS *w, int16_t db);
+// The invoice the block holds in inv_rec (as read, or read locked for a change) on the screen.
+void seed_show_invoice(PWS *w, int16_t db);
 // Leaves the screen (the handler `quit`): 0 when the user keeps it.
 int32_t seed_quit();
 // The scanner's prefix and suffix characters added to the exit keys (screen record field 30) of
@@ -57,3 +59,24 @@ void seed_put_link(const seedinv_block *b, seedinv_label label, int64_t value, i
 // An account prompt: its text and first link, the five prompts after it the other links.
 void seed_put_account(const seedinv_block *b, seedinv_label label, const char *text,
                       const RelGL &gl);
+
+// The line, total and terms handlers (lines.cpp), in the small form the start, the loader and
+// the filing rely on. did_it_change: the first change of a loaded invoice reads it again
+// locked. terms: the terms prompt, run also by the loader (terms_quiet) and the filing thread
+// (terms_keep_cc). calc_screen: the taxable lines' tax at cur_tax_rate into "TM" (mode 0; mode 1
+// keeps the "TM" typed) and the total "GT". pole_display: 3 the idle lines, 1 the current line,
+// 2 the tax and the total. CheckForEnough: each lot holding less than its line ships is named;
+// the number of such lines. inventory and quantity: the line prompts. In a namespace of their
+// own: the invoice core linked into the module has handlers of the same names; the export table
+// gives these theirs.
+namespace seedinv {
+int16_t did_it_change();
+int16_t terms();
+void calc_screen(uint16_t database, uint16_t mode);
+void pole_display(int16_t code);
+int16_t CheckForEnough();
+int16_t inventory();
+int16_t quantity();
+// Enter and Tab lead along the columns of a line (the amount on to the next line), Shift-Tab back.
+int16_t line_column();
+}  // namespace seedinv

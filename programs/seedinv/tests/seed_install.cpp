@@ -93,6 +93,49 @@ bool seed_install_fill(int16_t db, const char *user, seed_installation *out) {
   return true;
 }
 
+bool seed_install_corn(int16_t db, seed_corn *out) {
+  seed_corn c;
+  c.sales_account = file_record(db, get_gl_table, {{1, "4000"}, {2, "Seed sales"}});
+  c.cost_account = file_record(db, get_gl_table, {{1, "5000"}, {2, "Cost of seed"}});
+  c.inventory_account = file_record(db, get_gl_table, {{1, "1300"}, {2, "Seed inventory"}});
+  const uint16_t items = dadfil(db, get_item_table), lots = dadfil(db, "LOT");
+  memory_module *item = items ? rcalc(db, items) : nullptr;
+  if (!item || !lots || !c.sales_account || !c.cost_account || !c.inventory_account) return false;
+  for (const auto &[f, t] :
+       {std::pair<int16_t, const char *>{1, "CORN"}, {2, "Seed corn"}, {18, "50LB BAG"}, {71, "L"}})
+    fld_put(item, f, 0, t);
+  const int64_t accounts[] = {c.inventory_account, c.cost_account, c.sales_account};
+  for (int16_t e = 1; e <= 3; ++e)
+    fld_put_dint(item, 4, e, low_word(accounts[e - 1]), high_word(accounts[e - 1]));
+  c.item = rcwrt(db, item);
+  sb_free_module(item);
+  memory_module *lot = c.item ? rcalc(db, lots) : nullptr;
+  if (!lot) return false;
+  for (const auto &[f, t] : {std::pair<int16_t, const char *>{1, "L1"},
+                             {8, "4000"},
+                             {39, "50LB BAG"},
+                             {66, "L"},
+                             {90, "10000000"},
+                             {156, "L"}})
+    fld_put(lot, f, 0, t);
+  // The breaks: 0.60 a pound from nothing, 0.50 from 1,000 pounds.
+  fld_put(lot, 43, 1, "6000");
+  fld_put(lot, 43, 2, "5000");
+  fld_put(lot, 45, 1, "0");
+  fld_put(lot, 45, 2, "10000000");
+  fld_put(lot, 65, 1, "1LB");
+  fld_put(lot, 65, 2, "1LB");
+  fld_put_dint(lot, 2, 0, low_word(c.item), high_word(c.item));
+  c.lot = rcwrt(db, lot);
+  sb_free_module(lot);
+  memory_module *r = c.lot ? rcredl(db, low_word(c.item), high_word(c.item)) : nullptr;
+  if (!r) return false;
+  fld_put_dint(r, 1, 1, low_word(c.lot), high_word(c.lot));
+  if (!rcwrtd(db, r)) return false;
+  if (out) *out = c;
+  return true;
+}
+
 void seed_install_forget() {
   for (const auto &kv : settings) up_store_set(nullptr, kv[0], nullptr);
 }

@@ -32,5 +32,15 @@ bool seed_install_folder(const char *folder, const char *const *sources = nullpt
 // Once the session runs on the folder: the installation's settings and records into db, and
 // the rights of the seed invoice for user. False when any of it failed.
 bool seed_install_fill(int16_t db, const char *user, seed_installation *out);
+// A priced seed item for invoice lines: CORN ("Seed corn", unit L, package "50LB BAG", taxable,
+// its sales, cost-of-sales and inventory accounts 4000, 5000 and 1300) and its lot L1 (unit L,
+// package "50LB BAG", cost 0.40 a pound, 1,000 pounds in stock: 20 bags), priced 0.60 a pound
+// and 0.50 a pound from 1,000 pounds (30.00 and 25.00 a bag).
+struct seed_corn {
+  int64_t item = 0, lot = 0;
+  int64_t sales_account = 0, cost_account = 0, inventory_account = 0;
+};
+bool seed_install_corn(int16_t db, seed_corn *out);
+
 // Takes the installation's settings out of the process's settings store again.
 void seed_install_forget();

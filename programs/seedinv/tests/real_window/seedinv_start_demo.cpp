@@ -1,13 +1,15 @@
 // seedinv_start_demo: the seed invoice's screen opened on a seed installation (the fixture of
 // seed_install.h), for the real-window test of the invoice's start.
 //
-//   seedinv_start_demo --sdl | --headless WORK SCREEN
+//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines]
 //
 // WORK is an empty folder for the company; SCREEN the screen to open ("OBZ_SI", or the seed
 // library's "SI" or "POS"). The next invoice number stored is "S-1001", the work date 12/28/2026;
 // the time stamp of the new invoice is set to 9:00 a.m. so that two runs show the same screen.
 // Once the screen waits for its keys the program prints "open"; then it takes the commands of
-// testsupport/demo_commands.h. Exit 0 when every command did what it says, 1 otherwise.
+// testsupport/demo_commands.h. With --lines the installation also holds the seed item CORN and
+// its lot L1 (seed_install_corn) and the work space's sales-tax rate is 7%, for lines typed
+// into the invoice. Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,9 +54,10 @@ bool fix_time_stamp(PWS *w) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 4 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 4 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: seedinv_start_demo --sdl | --headless WORK SCREEN\n");
+  const bool lines = argc == 5 && std::strcmp(argv[4], "--lines") == 0;
+  const bool sdl = (argc == 4 || lines) && std::strcmp(argv[1], "--sdl") == 0;
+  if ((argc != 4 && !lines) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines]\n");
     return 2;
   }
   if (!seed_install_folder(argv[2])) {
@@ -76,11 +79,13 @@ int main(int argc, char **argv) {
   global_block *gb = globals_block();
   gb->work_date = str_date_from_ymd(2026, 12, 28);
   if (!seed_install_fill(db, user, &installation) ||
-      smod_store_number(db, "si", "si", 0, gb->station_id, "S-1001") != 0) {
+      smod_store_number(db, "si", "si", 0, gb->station_id, "S-1001") != 0 ||
+      (lines && !seed_install_corn(db, nullptr))) {
     std::fprintf(stderr, "the installation was not filed: %s\n", msg_log_text(0));
     session_stop(s);
     return 1;
   }
+  if (lines) gb->tax_rate = 0.07;
   PWS *w = nullptr;
   if (session_open(s, argv[3], &w) != session_ok || !fix_time_stamp(w)) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));

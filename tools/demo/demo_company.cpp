@@ -398,10 +398,7 @@ class reader {
       if (part(0).empty()) return fault(n, "a column has a heading");
       const std::string kind = part(1);
       if (kind != "balance" && kind != "period" && kind != "title")
-        return fault(n,
-                     "a column is a balance, period or title column, not "
-                     " + kind + "
-                     "");
+        return fault(n, "a column is a balance, period or title column, not \"" + kind + "\"");
       if (f.columns.size() == static_cast<size_t>(stmt_display_cols))
         return fault(n, "a form has at most " + std::to_string(stmt_display_cols) + " columns");
       f.columns.push_back({part(0),

@@ -58,6 +58,7 @@ struct piece {
   bool bold = false;
   int points = 0;     // 0: the form's size
   bool rule = false;  // a rule from x, limit long, in place of a text
+  bool twin = false;  // with rule: two rules close together
 };
 using row = std::vector<piece>;
 
@@ -82,7 +83,9 @@ std::string markup_of(const row &r) {
   for (const piece &p : r) {
     const int x = std::max(p.x - origin_x, 0);
     if (p.rule) {
-      out += "{{x" + inches(x) + ",hl" + inches(p.limit) + ",0.01}}";
+      // Two rules are a box of no sides.
+      out += p.twin ? "{{x" + inches(x) + ",bx" + inches(p.limit) + ",0.04,0.01,0}}"
+                    : "{{x" + inches(x) + ",hl" + inches(p.limit) + ",0.01}}";
       continue;
     }
     if (p.text.empty()) continue;
@@ -104,7 +107,8 @@ std::string markup_of(const row &r) {
 std::string plain_row(const row &r) {
   std::string out;
   for (const piece &p : r) {
-    std::string t = p.rule ? std::string(size_t(p.limit * text_cpi / 100), '-') : p.text;
+    std::string t =
+        p.rule ? std::string(size_t(p.limit * text_cpi / 100), p.twin ? '=' : '-') : p.text;
     if (p.limit > 0 && !p.rule)
       t.resize(std::min(t.size(), size_t((p.limit * text_cpi * 125 / 100 + 50) / 100)));
     int col = p.x * text_cpi / 100;
@@ -133,7 +137,7 @@ void print_row(const row &r) {
   if (rs && rs->to_file && std::any_of(r.begin(), r.end(), [](const piece &p) { return p.rule; })) {
     row dashes = r;
     for (piece &p : dashes)
-      if (p.rule) p = {p.x, std::string(size_t(p.limit * text_cpi / 100), '-')};
+      if (p.rule) p = {p.x, std::string(size_t(p.limit * text_cpi / 100), p.twin ? '=' : '-')};
     text = markup_of(dashes);
   } else {
     text = markup_of(r);
@@ -408,12 +412,13 @@ void statement_header(rpt_state *rs, int32_t section, void *data) {
   rule(left, right_edge);
 }
 
-void amount_rules(size_t n) {
+void amount_rules(size_t n, bool twin) {
   row r;
   for (size_t k = 0; k < n; ++k) {
     piece p{amount_right(k, n) - amount_width + 20, ""};
     p.limit = amount_width - 20;
     p.rule = true;
+    p.twin = twin;
     r.push_back(p);
   }
   print_row(r);
@@ -432,7 +437,7 @@ void rpg_print_statement(const rpg_statement &s) {
   const size_t n = s.headings.size();
   const int text_room = amount_right(0, n) - amount_width - left;
   for (const rpg_statement_row &r : s.rows) {
-    if (r.rule_above) amount_rules(n);
+    if (r.rule_above) amount_rules(n, false);
     row out;
     const int x = left + r.indent * 20;
     out.push_back({x, r.text, align::left, std::max(text_room - (x - left), 50), r.bold});
@@ -440,10 +445,7 @@ void rpg_print_statement(const rpg_statement &s) {
       if (!r.amounts[k].empty())
         out.push_back({amount_right(k, n), r.amounts[k], align::right, 0, r.bold});
     print_row(out);
-    if (r.double_rule_below) {
-      amount_rules(n);
-      amount_rules(n);
-    }
+    if (r.double_rule_below) amount_rules(n, true);
     if (r.blank_after) blank_row();
   }
   end_report();

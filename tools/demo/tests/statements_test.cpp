@@ -158,6 +158,14 @@ class Statements : public demo_env::menu_session_test<prefix> {
     return status;
   }
 
+  // A picture of the page is kept beside the test, with the PDF.
+  static void keep(const fs::path &pdf, const std::string &name) {
+    const fs::path kept = fs::current_path() / "printed-forms";
+    fs::create_directories(kept);
+    EXPECT_NE(pdf_page_png(pdf.string(), 1, (kept / (name + "_page1")).string(), 100), "");
+    fs::copy_file(pdf, kept / (name + ".pdf"), fs::copy_options::overwrite_existing);
+  }
+
   std::unique_ptr<CupsServer> cups_;
   fs::path stations_, config_;
   int16_t db_ = 0;
@@ -172,6 +180,7 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
   std::vector<fs::path> made = pdfs(1);
   ASSERT_EQ(made.size(), 1u);
   const std::string sheet = pdf_page_text(made[0].string(), 1);
+  keep(made[0], "statement_balance");
   const int64_t assets = sum("1000", "1999", 0, dec31);
   const int64_t liabilities = -sum("2000", "2999", 0, dec31);
   const int64_t equity = -sum("3000", "3999", 0, dec31);
@@ -203,6 +212,7 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
   made = pdfs(2);
   ASSERT_EQ(made.size(), 2u);
   const std::string income = pdf_page_text(made[1].string(), 1);
+  keep(made[1], "statement_income");
   const auto both = [&](const std::string &from, const std::string &to, int sign) {
     return std::vector<std::string>{money(sign * sum(from, to, dec1, dec31)),
                                     money(sign * sum(from, to, jan1, dec31))};

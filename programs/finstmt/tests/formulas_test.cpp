@@ -120,6 +120,34 @@ TEST_F(Formulas, RangesAndZRegisters) {
   EXPECT_EQ(cell('B', 12), 0 + 200);
 }
 
+// '^' n is line n of the screen's prompt 40; '%' n a unit amount, here the statement's unit
+// slot n when no record of the entry has one.
+TEST_F(Formulas, UserValuesAndUnits) {
+  lay_out({5, 20}, 1, form({}));
+  cell('A', 5) = 1000;
+  memory_module *values = rctmp();
+  ASSERT_NE(values, nullptr);
+  memory_module *had = pws_->screen_data;
+  pws_->screen_data = values;
+  fld_put(values, 40, 1, "3");
+  fld_put(values, 40, 2, "1.5");
+  block_->unit_total[4] = 25000;  // 2.5000
+  struct Case {
+    const char *formula;
+    int64_t result;
+  };
+  const Case cases[] = {
+      {"A5*@MULT(2)", 1500},  {"@MULT(1)+@MULT(2)", 450}, {"@MULT(7)", 0},
+      {"A5*@UNITS(4)", 2500}, {"@UNITS(5)", 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_TRUE(evaluate(c.formula)) << c.formula;
+    EXPECT_EQ(cell('A', 20), c.result) << c.formula;
+  }
+  pws_->screen_data = had;
+  sb_free_module(values);
+}
+
 TEST_F(Formulas, WhatIsRefusedLeavesTheCell) {
   lay_out({5, 20}, 1, form({}));
   cell('A', 5) = 1000;

@@ -233,4 +233,30 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
+// What the screen refuses, said in its status line; nothing is printed.
+TEST_F(Statements, TheScreenSaysWhatItCannotPrint) {
+  struct Case {
+    const char *keys, *status;
+  };
+  const Case cases[] = {
+      {"\t\t12312026", "Type the name of the form to print."},
+      {"NOSUCH\t\t12312026", "There is no form NOSUCH."},
+      {"BALANCE", "Type the last day of column 1."},
+      {"BALANCE\t\t13452026", "Column 1: 13452026 is no date (MMDDYYYY)."},
+      {"INCOME\t12312026\t12012026", "Column 1 ends before it begins."},
+      {"INCOME\t12012026\t12312026", "Type the last day of column 2."},
+  };
+  const auto made = [&] {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
+      n += f.path().extension() == ".pdf";
+    return n;
+  };
+  const size_t before = made();
+  for (const Case &c : cases) EXPECT_EQ(print(c.keys), c.status) << c.keys;
+  EXPECT_EQ(made(), before) << "nothing printed";
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -203,6 +203,48 @@ TEST_F(HandOut, HeadingsAndUnits) {
   EXPECT_EQ(get_units(21, unit), 0);
 }
 
+// With a companies record each entry's company gives the texts, "Combined" a combined line's.
+TEST_F(HandOut, CompanyTextsOfEachLine) {
+  memory_module *f = form({});
+  for (int16_t n = 1; n <= 3; ++n) fld_put(f, form_fld::line_flags, n, "2");
+  lay_out({{1, 1, 1}, {2, 1, 2}, {3, 1, 3}}, f);
+  memory_module *companies = rctmp();
+  ASSERT_NE(companies, nullptr);
+  // Names beginning with '!' open no database: the texts still come from fields 3 and 4.
+  const char *const rows[][3] = {{"!North", "North Co", "NORTH"}, {"!South", "South Co", "SOUTH"}};
+  for (int16_t k = 1; k <= 2; ++k) {
+    fld_put(companies, co_fld::name, k, rows[k - 1][0]);
+    fld_put(companies, co_fld::heading, k, rows[k - 1][1]);
+    fld_put(companies, co_fld::heading_db, k, rows[k - 1][2]);
+  }
+  block_->companies = companies;  // freed with the statement
+  block_->company_count = 2;
+  block_->cur_company = 1;
+  block_->lines[0].company = 2;
+  block_->lines[1].company = 0;
+  block_->lines[2].company = 1;
+  const char *const want[][2] = {
+      {"South Co", "SOUTH"}, {"Combined", "COMBINED"}, {"North Co", "NORTH"}};
+  for (const auto &w : want) {
+    char company[60] = "?", database[40] = "?";
+    int64_t amount = 0;
+    uint16_t level = 0;
+    ASSERT_EQ(get_famt(static_cast<uint16_t>(db_), &amount, nullptr, &level, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, company, database, nullptr),
+              1);
+    EXPECT_STREQ(company, w[0]);
+    EXPECT_STREQ(database, w[1]);
+  }
+  EXPECT_TRUE(all().empty());
+  EXPECT_EQ(block_->companies, companies) << "the end entry leaves the statement in place";
+  uint16_t end = 0xFFFF;
+  EXPECT_EQ(get_famt(static_cast<uint16_t>(db_), nullptr, nullptr, &end, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(block_->companies, nullptr);
+  EXPECT_EQ(releases, 1);
+}
+
 TEST_F(HandOut, LevelPartsOfTheLineFlags) {
   memory_module *values = rctmp();
   ASSERT_NE(values, nullptr);

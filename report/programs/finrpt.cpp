@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "common/get.h"
 #include "common/record.h"
 #include "common/rptrun.h"
+#include "common/rt/index.h"
 #include "common/screen.h"
 #include "documents.h"
 #include "finrpt.h"
 #include "finstmt.h"
-#include "get/accounts.h"
 #include "global_block.h"
 #include "pws.h"
+#include "record/index_key.h"
+#include "record/index_search.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/run.h"
@@ -57,6 +58,28 @@ std::string money(int64_t v) {
   char t[32];
   rpg_money(v, t, sizeof t);
   return t;
+}
+
+// The form of that name: the key as index 1 builds it (upper case, no blanks, cut at its
+// width) -> its address, 0 when there is none.
+int64_t form_at(int16_t db, uint16_t file, const std::string &name) {
+  if (!file) return 0;
+  memory_module *h = idx_open(db, static_cast<int16_t>(file), 1);
+  const uint8_t *desc = h ? ix_handle_desc(h) : nullptr;
+  int64_t at = 0;
+  if (desc) {
+    const uint32_t k = ix_desc_key_length(desc);
+    uint8_t element[ix_element_max + 16] = {};
+    uint32_t n = 0;
+    for (char c : name) {
+      if (c == ' ') continue;
+      if (n >= k || n >= 20) break;
+      element[n++] = static_cast<uint8_t>(str_upper_char(static_cast<unsigned char>(c)));
+    }
+    if (n) at = ixexac(db, h, element);
+  }
+  if (h) sb_free_module(h);
+  return at;
 }
 
 // The caller's end of a statement: the block goes with it.
@@ -105,7 +128,7 @@ int32_t finrpt_statement(int16_t db, const char *form_name, const finrpt_column 
     *status = "Type the name of the form to print.";
     return 0;
   }
-  const int64_t at = get_exact_number(db, file, name);
+  const int64_t at = form_at(db, file, name);
   memory_module *form = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
   if (!form) {
     *status = "There is no form " + name + ".";
@@ -251,7 +274,7 @@ void headings(PWS *w) {
   const int16_t db = static_cast<int16_t>(w->db_number);
   const uint16_t file = dadfil(db, finrpt_form_table);
   const std::string name = value(w, "FORM");
-  const int64_t at = file && !name.empty() ? get_exact_number(db, file, name) : 0;
+  const int64_t at = file && !name.empty() ? form_at(db, file, name) : 0;
   memory_module *form = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
   show(w, "!FT", form ? trimmed(element(form, finrpt_fld_title, 1)) : std::string());
   int data = 0;

@@ -684,7 +684,6 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
     ok = write_table(db, t, &accounts, error);
   }
   ok = ok && file_lookup_records(db, c, accounts, error);
-  ok = ok && write_forms(db, c, error);
   ok = ok && seed_defaults(db, c, accounts, error) && write_scheme(db, c, error);
   for (const auto &[k, v] : c.settings) {
     if (!ok) break;
@@ -700,6 +699,8 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
   }
   ok = ok && store_invoice_services(db, c, accounts, error);
   ok = ok && file_documents(db, c, accounts, error);
+  // The statement forms' table last: the files made before it keep their numbers.
+  ok = ok && write_forms(db, c, error);
   w->db_number = was;
   if (torclose(db) == 0 && ok) ok = false, *error = "the database could not be closed";
   return ok;

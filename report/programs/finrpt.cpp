@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/library_ids.h"
 #include "common/record.h"
 #include "common/rptrun.h"
 #include "common/rt/index.h"
@@ -351,3 +352,25 @@ int32_t finrpt_program(const char *) {
   screen(uint16_t(w->modal_flag == 1 ? 0x1 : 0x81), 1, 0, finrpt_screen);
   return 1;
 }
+
+namespace {
+
+// The screen's handlers are the financial-report library's ("finrpt" in the screen's entries),
+// and the program is started by its name; both register when the library loads.
+const sb_export handlers[] = {{1, "finrpt_start", finrpt_start},
+                              {2, "finrpt_print", finrpt_print},
+                              {3, "finrpt_close", finrpt_close}};
+
+struct registration {
+  registration() {
+    sb_register_exports(lib_finrpt, "finrpt", handlers, sizeof handlers / sizeof handlers[0]);
+    run_register_program("finrpt", finrpt_program);
+  }
+  ~registration() {
+    run_unregister_program("finrpt");
+    sb_unregister_exports(lib_finrpt);
+  }
+};
+const registration at_load;
+
+}  // namespace

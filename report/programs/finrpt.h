@@ -23,7 +23,7 @@ struct finrpt_column {
 int32_t finrpt_statement(int16_t db, const char *form_name, const finrpt_column *days,
                          int32_t count, std::string *status);
 
-// The program and its screen's handlers (of the `run` library's table).
+// The program and its screen's handlers (the exports of the library "finrpt").
 int32_t finrpt_program(const char *arguments);
 int32_t finrpt_start(const char *);
 int32_t finrpt_print(const char *);

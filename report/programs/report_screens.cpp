@@ -16,7 +16,6 @@
 #include "common/rt/access.h"
 #include "common/screen.h"
 #include "documents.h"
-#include "finrpt.h"
 #include "global_block.h"
 #include "pws.h"
 #include "rt/error.h"
@@ -403,11 +402,10 @@ int32_t pos_40(const char *a) {
 }
 
 // The handlers are the `run` library's: the first ordinal stays the platform's "RUN" entry.
-const sb_export handlers[] = {
-    {10, "report_start", report_start},   {11, "report_print", report_print},
-    {12, "report_answer", report_answer}, {13, "report_close", report_close},
-    {20, "finrpt_start", finrpt_start},   {21, "finrpt_print", finrpt_print},
-    {22, "finrpt_close", finrpt_close}};
+const sb_export handlers[] = {{10, "report_start", report_start},
+                              {11, "report_print", report_print},
+                              {12, "report_answer", report_answer},
+                              {13, "report_close", report_close}};
 
 struct registration {
   registration() {
@@ -416,11 +414,9 @@ struct registration {
     run_register_program("zrk185", zrk185);
     run_register_program("zrk155", zrk155);
     run_register_program("pos_40", pos_40);
-    run_register_program("finrpt", finrpt_program);
   }
   ~registration() {
     for (const program &p : programs) run_unregister_program(p.name);
-    run_unregister_program("finrpt");
     sb_unregister_exports(lib_run);
   }
 };

@@ -9,10 +9,10 @@
 namespace {
 
 const sb_export exports[] = {
-    {1, "fin_1", sb_as_export(fin_1)},
-    {2, "version_info", sb_as_export(fin_version_info)},
-    {3, "sel_match", sb_as_export(sel_match)},
-    {4, "line_flag", sb_as_export(line_flag)},
+    {1, "fin_1", sb_as_export(fin_1)},         {2, "version_info", sb_as_export(fin_version_info)},
+    {3, "sel_match", sb_as_export(sel_match)}, {4, "line_flag", sb_as_export(line_flag)},
+    {5, "get_famt", sb_as_export(get_famt)},   {6, "get_header_gl", sb_as_export(get_header_gl)},
+    {7, "get_units", sb_as_export(get_units)},
 };
 
 void *own_instance() {

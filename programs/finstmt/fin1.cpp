@@ -131,7 +131,7 @@ extern "C" void fin_1(uint16_t database, memory_module *form) {
     if (!b->gl_handle) {
       b->cur_db = 0;
       // Zeroed when made, so that a formula never reads what the memory held before.
-      b->zbank = new double[stmt_zregs]();
+      b->zbank = new int64_t[stmt_zregs]();
     }
     stmt_select_company(b, db, 0);
     stmt_select_centers(b, db);
@@ -157,6 +157,7 @@ extern "C" void fin_1(uint16_t database, memory_module *form) {
         b->form_flags |= str_to_int(fld_text(form, form_fld::number, 0)) < 5
                              ? stmt_form_low_number
                              : stmt_form_high_number;
+        stmt_formulas(b, db);
         b->line_cursor = -1;
       }
     }

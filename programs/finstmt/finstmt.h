@@ -5,6 +5,8 @@
 // tables that hang on it (stmt_release).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct memory_module;
 struct PWS;
@@ -14,6 +16,7 @@ constexpr int stmt_display_cols = 24;  // display columns
 constexpr int stmt_unit_slots = 20;    // unit slots 1..20
 constexpr int stmt_x_accounts = 100;   // 'X' accounts
 constexpr int stmt_levels = 20;        // print levels 0..19
+constexpr int stmt_header_text = 79;   // get_header_gl's name and description
 
 // One selected profit center (center_list, 1-based).
 struct stmt_center {
@@ -86,7 +89,7 @@ struct stmt_block {
   int32_t line_room;     // entries lines holds
   stmt_center *centers;  // center_list, 1-based (entry 0 unused)
   int32_t center_room;   // entries centers holds
-  double *zbank;         // Z0..Z1000, kept from one run to the next
+  int64_t *zbank;        // Z0..Z1000 (six decimals), kept from one run to the next
   // Columns. col_from, col_to and col_flags (but bit 1) are the caller's; fin_1 fills the rest.
   uint16_t col_from[stmt_display_cols];       // caller: first day of display column c - 1
   uint16_t col_to[stmt_display_cols];         // caller: last day of display column c - 1
@@ -105,6 +108,23 @@ struct stmt_block {
   uint16_t *acct_hash;       // stmt_hash_buckets chain heads over the line list, 1-based
   memory_module *tj_handle;  // day index of the journal of tj_db
   int16_t tj_db;             // database tj_handle was opened on
+  // Formulas: the cell being computed and the last cell reference decoded.
+  uint16_t cur_col;   // display column, 0-based
+  uint16_t cur_row;   // line entry (or Z-register) being computed
+  uint16_t ref_line;  // line number (or Z-register) of the last reference
+  uint16_t ref_col;   // data column of the last reference
+  uint16_t zref;      // the last reference was a Z-register
+  uint16_t ztarget;   // the conditional formula being applied writes a Z-register
+  // Handing the lines out (get_famt).
+  uint16_t hold_total;    // caller: a held line total is not handed out; get_famt clears it
+  uint16_t line_shown;    // the current form line has been handed out
+  uint16_t line_letters;  // 1 'W', 2 'X', 4 'Y', 8 'Z', 0x10 '@' of the current line
+  uint8_t level_seen[stmt_levels];  // the level was opened in the current group
+  uint32_t print_last;              // print flags of the line handed out last
+  uint32_t line_flags;              // flag word of the line being handed out
+  int64_t last_header;              // record handed out last
+  // The caller's end of a statement: called once the statement's tables are freed.
+  void (*frpt_release)(stmt_block *b);
 };
 constexpr int stmt_hash_buckets = 2048;
 // The bucket of an account in acct_hash.
@@ -138,8 +158,10 @@ constexpr int16_t flags = 3, number = 10, spec = 19, text = 20, level = 21, line
                   formula = 25, type_filters = 34, breakdown = 50, line_companies = 56,
                   centers = 57;
 // Per column.
-constexpr int16_t heading2 = 14, col_flags = 17, heading = 38, col_doctypes = 47,
+constexpr int16_t heading2 = 14, col_flags = 17, formula_col = 18, heading = 38, col_doctypes = 47,
                   line_doctypes = 48, col_centers = 49, col_companies = 55, schedule_name = 67;
+// Conditional formula n: its target cell, condition letters and formula.
+constexpr int16_t cond_target = 35, cond_condition = 36, cond_formula = 37;
 // Where a title column's headings go, per title bit 1, 2, 4, 8.
 constexpr int16_t title_fields[4][2] = {{4, 5}, {6, 7}, {60, 61}, {62, 63}};
 }  // namespace form_fld
@@ -160,6 +182,19 @@ extern "C" {
 // Exports
 // Evaluates the statement of form in the calling work space's statement block.
 void fin_1(uint16_t db, memory_module *form);
+// Hands out the next line of the statement: its amounts (hundredths, one per data column), the
+// record to print it with (the caller's to free), its level, form line, flag word, print flags,
+// marks and totals, the company texts (58 and 38 characters) and its parent link -> 1; 0 when
+// the statement has ended. A level of 0xFFFF passed in ends it at once and frees it.
+int32_t get_famt(uint16_t db, int64_t *amounts, memory_module **record, uint16_t *level,
+                 uint16_t *line, uint32_t *flags, uint16_t *print, uint16_t *marks,
+                 uint16_t *totals, char *company, char *database, int64_t *link);
+// The record of the line handed out last (which 1: its account, else its profit center), its
+// number and description (each at most stmt_header_text characters) and company texts.
+int32_t get_header_gl(uint16_t db, int32_t which, memory_module **record, char *name,
+                      char *description, char *company, char *database);
+// Unit slot n (four decimals) and its name (at most 19 characters; name may be null).
+int32_t get_units(int32_t n, char *name);
 // 0 when key is selected by selection, 1 when not.
 int32_t sel_match(const char *selection, const char *key);
 // The flag word of a line flag text.
@@ -225,6 +260,32 @@ int64_t paid_share(int16_t db, memory_module *tj, int64_t amount, uint16_t type,
 // Adds the schedule amounts of the days first to last in data column d (kind: its kind word).
 void schedule_column(stmt_block *b, int16_t db, uint32_t kind, uint16_t first, uint16_t last,
                      int d);
+// Formulas. Values carry six decimals (stmt_unit = 1); cells are hundredths.
+constexpr int64_t stmt_unit = 1000000;
+constexpr int stmt_formula_operands = 37;  // operands of one formula
+constexpr int stmt_formula_source = 80;    // characters of a formula's text
+constexpr int stmt_formula_work = 58;      // tokens of a formula, its brackets included
+// A compiled formula: one byte per token (operators as themselves, 'N' negation, 'A' absolute
+// value, 'm' MIN, 'M' MAX, ':' a range; any other byte the number of an operand, 1 and up) and
+// the operands' texts.
+struct stmt_formula {
+  std::string tokens;
+  std::vector<std::string> operands;  // operand k at k - 1
+};
+// Compiles source -> 0 when there is something to evaluate, 1 when there is not (no operand,
+// an unknown function, or a formula refused as too long or with too many operands; said with
+// where, "line 12", in the status text).
+int32_t compile_formula(stmt_block *b, const char *source, stmt_formula *out, const char *where);
+// Evaluates f for the cell (cur_col, cur_row) and stores the result there, or in Z-register
+// cur_row when ztarget is set. False when the result is refused (past 64 bits, a malformed
+// formula): the cell keeps its value and the status text names where.
+bool eval_formula(stmt_block *b, const stmt_formula &f, const char *where);
+// The value of f for the current cell without storing it (six decimals); false as above.
+bool formula_value(stmt_block *b, const stmt_formula &f, const char *where, int64_t *out);
+// The row, column and conditional formulas of the form, in that order (fin_1, after the
+// amounts).
+void stmt_formulas(stmt_block *b, int16_t db);
+
 // Opens the journal's day index of the block's current database as tj_handle; false when the
 // database has no journal.
 bool stmt_open_journal(stmt_block *b);

@@ -19,6 +19,7 @@
 #include "input/markup.h"
 #include "pws.h"
 #include "rt/userprefs.h"
+#include "statement.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ struct piece {
   bool bold = false;
   int points = 0;     // 0: the form's size
   bool rule = false;  // a rule from x, limit long, in place of a text
+  bool twin = false;  // with rule: two rules close together
 };
 using row = std::vector<piece>;
 
@@ -81,7 +83,9 @@ std::string markup_of(const row &r) {
   for (const piece &p : r) {
     const int x = std::max(p.x - origin_x, 0);
     if (p.rule) {
-      out += "{{x" + inches(x) + ",hl" + inches(p.limit) + ",0.01}}";
+      // Two rules are a box of no sides.
+      out += p.twin ? "{{x" + inches(x) + ",bx" + inches(p.limit) + ",0.04,0.01,0}}"
+                    : "{{x" + inches(x) + ",hl" + inches(p.limit) + ",0.01}}";
       continue;
     }
     if (p.text.empty()) continue;
@@ -103,7 +107,8 @@ std::string markup_of(const row &r) {
 std::string plain_row(const row &r) {
   std::string out;
   for (const piece &p : r) {
-    std::string t = p.rule ? std::string(size_t(p.limit * text_cpi / 100), '-') : p.text;
+    std::string t =
+        p.rule ? std::string(size_t(p.limit * text_cpi / 100), p.twin ? '=' : '-') : p.text;
     if (p.limit > 0 && !p.rule)
       t.resize(std::min(t.size(), size_t((p.limit * text_cpi * 125 / 100 + 50) / 100)));
     int col = p.x * text_cpi / 100;
@@ -132,7 +137,7 @@ void print_row(const row &r) {
   if (rs && rs->to_file && std::any_of(r.begin(), r.end(), [](const piece &p) { return p.rule; })) {
     row dashes = r;
     for (piece &p : dashes)
-      if (p.rule) p = {p.x, std::string(size_t(p.limit * text_cpi / 100), '-')};
+      if (p.rule) p = {p.x, std::string(size_t(p.limit * text_cpi / 100), p.twin ? '=' : '-')};
     text = markup_of(dashes);
   } else {
     text = markup_of(r);
@@ -378,7 +383,74 @@ void totals_row(const std::string &label, int64_t amount, bool bold = false) {
              {col_amount, money(amount), align::right, 0, bold}});
 }
 
+// The statement's amount columns: the right end of data column k of n, hundredths of an inch.
+constexpr int amount_width = 125;
+int amount_right(size_t k, size_t n) {
+  return right_edge - int(n - 1 - k) * amount_width;
+}
+
+// The statement's page header: the company, the title and the days centred, then the
+// headings of the columns over their amounts.
+void statement_header(rpt_state *rs, int32_t section, void *data) {
+  const auto &s = *static_cast<const rpg_statement *>(data);
+  pg_env *e = rpt_env_of(rs);
+  if (section == 1) {
+    print_row({{right_edge, "Page " + std::to_string(e->page_no), align::right}});
+    return;
+  }
+  if (section != 0) return;
+  if (!rs->to_screen)
+    for (int i = margin_rows; i < top_rows; ++i) blank_row();
+  print_row({{middle, s.company, align::centre, right_edge - left, true, 14}});
+  print_row({{middle, s.title, align::centre, right_edge - left, true, 12}});
+  print_row({{middle, s.days, align::centre, right_edge - left}});
+  blank_row();
+  row headings;
+  for (size_t k = 0; k < s.headings.size(); ++k)
+    headings.push_back(
+        {amount_right(k, s.headings.size()), s.headings[k], align::right, amount_width - 10, true});
+  print_row(headings);
+  rule(left, right_edge);
+}
+
+void amount_rules(size_t n, bool twin) {
+  row r;
+  for (size_t k = 0; k < n; ++k) {
+    piece p{amount_right(k, n) - amount_width + 20, ""};
+    p.limit = amount_width - 20;
+    p.rule = true;
+    p.twin = twin;
+    r.push_back(p);
+  }
+  print_row(r);
+}
+
 }  // namespace
+
+void rpg_print_statement(const rpg_statement &s) {
+  last_failed = true;
+  rpt_prog_begin(32 * 1024, statement_header, const_cast<rpg_statement *>(&s));
+  if (!page_set_up(page_lines, page_columns, body_points)) return;
+  rpt_state *rs = rpt_state_of(pws_preamble());
+  pg_env *e = rpt_env_of(rs);
+  rs->body_lines = e->env_body_lines = page_lines - footer_rows;
+  rpt_prog_sections(1, 2, 0);
+  const size_t n = s.headings.size();
+  const int text_room = amount_right(0, n) - amount_width - left;
+  for (const rpg_statement_row &r : s.rows) {
+    if (r.rule_above) amount_rules(n, false);
+    row out;
+    const int x = left + r.indent * 20;
+    out.push_back({x, r.text, align::left, std::max(text_room - (x - left), 50), r.bold});
+    for (size_t k = 0; k < r.amounts.size() && k < n; ++k)
+      if (!r.amounts[k].empty())
+        out.push_back({amount_right(k, n), r.amounts[k], align::right, 0, r.bold});
+    print_row(out);
+    if (r.double_rule_below) amount_rules(n, true);
+    if (r.blank_after) blank_row();
+  }
+  end_report();
+}
 
 extern "C" {
 

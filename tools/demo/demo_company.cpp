@@ -24,10 +24,12 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "programs/common/order_record.h"
+#include "programs/finstmt/finstmt.h"
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
+#include "report/programs/finrpt.h"
 #include "screen/paint/colours.h"
 #include "tools/demo/demo_records.h"
 
@@ -81,7 +83,7 @@ bool parse_int(const std::string &s, int64_t *out) {
 }
 
 // Which kind of source a file name says it is.
-enum class kind { company, defaults, scheme, orders, table };
+enum class kind { company, defaults, scheme, orders, forms, table };
 
 // A date written MM/DD/YYYY as its day number; 0 for a text that is no real date.
 uint16_t parse_date(const std::string &s) {
@@ -120,6 +122,7 @@ kind kind_of(const std::string &name) {
   if (base == "defaults.txt") return kind::defaults;
   if (base == "scheme.txt") return kind::scheme;
   if (base == "orders.txt") return kind::orders;
+  if (base == "finforms.txt") return kind::forms;
   return kind::table;
 }
 
@@ -146,6 +149,8 @@ class reader {
         return scheme_line(n, word, rest, l);
       case kind::orders:
         return orders_line(n, word, rest);
+      case kind::forms:
+        return form_line(n, word, rest);
       case kind::table:
         return table_line(n, word, rest);
     }
@@ -167,6 +172,10 @@ class reader {
     }
     if (kind_of(name_) == kind::table && !table_) fault(last, "no `table NAME LAYOUT` line");
     if (kind_of(name_) == kind::orders) end_document();
+    if (kind_of(name_) == kind::forms)
+      for (const statement_form &f : c_->forms)
+        if (f.columns.empty() || f.lines.empty())
+          errors_->push_back(f.origin + ": the form " + f.name + " needs a column and a line");
     if (kind_of(name_) == kind::company && c_->name.empty()) fault(last, "no `company NAME` line");
   }
 
@@ -362,6 +371,60 @@ class reader {
     table_->rows.push_back(std::move(row));
   }
 
+  // finforms.txt: `form NAME | TITLE | FLAGS`, then its `column`, `line` and `condition` lines.
+  void form_line(int n, const std::string &word, const std::string &rest) {
+    const std::vector<std::string> parts = split_columns(rest);
+    const auto at_most = [&](size_t most, const char *form) {
+      if (parts.size() <= most) return true;
+      fault(n, std::string("too many parts: ") + form);
+      return false;
+    };
+    const auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    if (word == "form") {
+      if (!at_most(3, "`form NAME | TITLE | FLAGS`")) return;
+      const std::string name = upper_text(part(0));
+      if (name.empty() || name.size() > 20 ||
+          name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+        return fault(n, "a form name has 1 to 20 letters, digits or _");
+      for (const statement_form &f : c_->forms)
+        if (f.name == name) return fault(n, "the form " + name + " is given twice");
+      c_->forms.push_back({name, part(1), part(2), {}, {}, {}, name_ + ":" + std::to_string(n)});
+      return;
+    }
+    if (c_->forms.empty()) return fault(n, "a `form NAME | TITLE | FLAGS` line must come first");
+    statement_form &f = c_->forms.back();
+    if (word == "column") {
+      if (!at_most(4, "`column HEADING | balance or period | FLAGS | FORMULA`")) return;
+      if (part(0).empty()) return fault(n, "a column has a heading");
+      const std::string kind = part(1);
+      if (kind != "balance" && kind != "period" && kind != "title")
+        return fault(n, "a column is a balance, period or title column, not \"" + kind + "\"");
+      if (f.columns.size() == static_cast<size_t>(stmt_display_cols))
+        return fault(n, "a form has at most " + std::to_string(stmt_display_cols) + " columns");
+      f.columns.push_back({part(0),
+                           kind == "balance"  ? "2"
+                           : kind == "period" ? "4"
+                                              : "",
+                           part(2), part(3)});
+    } else if (word == "line") {
+      if (!at_most(5, "`line ACCOUNTS | TEXT | LEVEL | FLAGS | FORMULA`")) return;
+      int64_t level = 0;
+      if (!part(2).empty() && (!parse_int(part(2), &level) || level < 1 || level > 9))
+        return fault(n, "a line's level is a number from 1 to 9");
+      if (part(0).size() > 199 || part(4).size() > stmt_formula_source)
+        return fault(n, "the accounts have at most 199 characters, a formula at most " +
+                            std::to_string(stmt_formula_source));
+      f.lines.push_back({part(0), part(1), part(2), part(3), part(4)});
+    } else if (word == "condition") {
+      if (!at_most(3, "`condition TARGET | CONDITION | FORMULA`")) return;
+      if (part(0).empty() || part(2).empty())
+        return fault(n, "a condition has a target cell and a formula");
+      f.conditions.push_back({part(0), part(1), part(2)});
+    } else {
+      return fault(n, "unknown line `" + word + "` (form, column, line or condition)");
+    }
+  }
+
   // A document that ends without a line is refused at its own first line.
   void end_document() {
     if (document_ && document_->lines.empty()) {
@@ -528,6 +591,45 @@ bool write_table(int16_t db, const table &t, account_map *accounts, std::string 
   return true;
 }
 
+// The statement forms into the table "FINFORM", each field element by element.
+bool write_forms(int16_t db, const company &c, std::string *error) {
+  if (c.forms.empty()) return true;
+  uint16_t file = 0;
+  if (up_define_table(db, finrpt_form_table, finrpt_form_layout, &file) != up_ok || !file)
+    return *error = std::string("the table ") + finrpt_form_table + " could not be defined", false;
+  for (const statement_form &f : c.forms) {
+    module_hold m(rcalc(db, file));
+    if (!m.m) return *error = "no memory for the form " + f.name, false;
+    const auto put = [&](int16_t field, size_t element, const std::string &v) {
+      if (!v.empty()) fld_put(m.m, field, static_cast<int16_t>(element), v.c_str());
+    };
+    put(finrpt_fld_name, 1, f.name);
+    put(finrpt_fld_title, 1, f.title);
+    put(form_fld::flags, 1, f.flags);
+    for (size_t k = 0; k < f.columns.size(); ++k) {
+      put(form_fld::heading, k + 1, f.columns[k][0]);
+      put(finrpt_fld_kind, k + 1, f.columns[k][1]);
+      put(form_fld::col_flags, k + 1, f.columns[k][2]);
+      put(form_fld::formula_col, k + 1, f.columns[k][3]);
+    }
+    for (size_t k = 0; k < f.lines.size(); ++k) {
+      // Every line has its account element, so that the line count is that of the form.
+      fld_put(m.m, form_fld::spec, static_cast<int16_t>(k + 1), f.lines[k][0].c_str());
+      put(form_fld::text, k + 1, f.lines[k][1]);
+      put(form_fld::level, k + 1, f.lines[k][2]);
+      put(form_fld::line_flags, k + 1, f.lines[k][3]);
+      put(form_fld::formula, k + 1, f.lines[k][4]);
+    }
+    for (size_t k = 0; k < f.conditions.size(); ++k) {
+      put(form_fld::cond_target, k + 1, f.conditions[k][0]);
+      put(form_fld::cond_condition, k + 1, f.conditions[k][1]);
+      put(form_fld::cond_formula, k + 1, f.conditions[k][2]);
+    }
+    if (rcwrt(db, m.m) == 0) return *error = "the form " + f.name + " could not be written", false;
+  }
+  return true;
+}
+
 // "{folder}" in a setting's value stands for the company folder where it ends up, so that a
 // setting can name a folder inside it (the PDF folder of the printed forms).
 constexpr char folder_mark[] = "{folder}";
@@ -597,6 +699,8 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
   }
   ok = ok && store_invoice_services(db, c, accounts, error);
   ok = ok && file_documents(db, c, accounts, error);
+  // The statement forms' table last: the files made before it keep their numbers.
+  ok = ok && write_forms(db, c, error);
   w->db_number = was;
   if (torclose(db) == 0 && ok) ok = false, *error = "the database could not be closed";
   return ok;

@@ -71,6 +71,18 @@ struct exchange_rate {
   int64_t rate = 0;
 };
 
+// A financial statement form (finforms.txt), filed into the table "FINFORM": its name, title and
+// flag letters, its columns (heading, kind "2" balance or "4" period, flag letters, formula), its
+// lines (account specification, text, level, flag letters, row formula) and its conditional
+// formulas (target, condition letters, formula).
+struct statement_form {
+  std::string name, title, flags;
+  std::vector<std::array<std::string, 4>> columns;
+  std::vector<std::array<std::string, 5>> lines;
+  std::vector<std::array<std::string, 3>> conditions;
+  std::string origin;  // "file:line" of its `form` line
+};
+
 struct company {
   std::string name;                                           // the database is name + ".DB"
   std::vector<std::pair<std::string, std::string>> settings;  // key, value
@@ -87,6 +99,7 @@ struct company {
   std::vector<std::string> scheme_colours;  // one per scheme element, in the elements' order
   std::vector<table> tables;
   std::vector<document> documents;  // in the order of their sources
+  std::vector<statement_form> forms;
 };
 
 // Most elements a System Defaults field takes from the sources.

@@ -235,10 +235,10 @@ TEST_F(Lines, ZRegistersStartZeroAndKeepTheirValues) {
   memory_module *f = form({{"1000", "", "", "0"}});
   fin_1(static_cast<uint16_t>(db_), f);
   ASSERT_NE(block_->zbank, nullptr);
-  for (int i = 0; i < stmt_zregs; ++i) ASSERT_EQ(block_->zbank[i], 0.0) << i;
-  block_->zbank[7] = 12.5;
+  for (int i = 0; i < stmt_zregs; ++i) ASSERT_EQ(block_->zbank[i], 0) << i;
+  block_->zbank[7] = 12500000;
   fin_1(static_cast<uint16_t>(db_), f);
-  EXPECT_EQ(block_->zbank[7], 12.5);
+  EXPECT_EQ(block_->zbank[7], 12500000);
   // The statement: the account's entry and the end entry.
   ASSERT_EQ(block_->line_last, 1);
   EXPECT_EQ(key_of(block_->lines[0].account), "1000");

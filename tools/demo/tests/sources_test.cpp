@@ -23,6 +23,10 @@ TEST(DemoSources, ShippedSourcesReadWhole) {
     EXPECT_FALSE(t.rows.empty()) << t.name;
     for (const auto &row : t.rows) EXPECT_EQ(row.size(), t.columns.size()) << t.name;
   }
+  // The statement forms: a balance sheet and an income statement.
+  ASSERT_EQ(c.forms.size(), 2u);
+  EXPECT_EQ(c.forms[0].name, "BALANCE");
+  EXPECT_EQ(c.forms[1].name, "INCOME");
   // No built-in password: the supervisor password (element 44) is the site's to set.
   for (const auto &[element, text] : c.defaults_texts) EXPECT_NE(element, 44);
 }
@@ -95,6 +99,22 @@ TEST(DemoSources, FaultsNamedWithFileAndLine) {
       {"names.txt", "table N 1/4008/12\ncolumns A | B\nrow  | y\n", ":3: the row has no A"},
       {"names.txt", "table N 1/4008/12\ncolumns A | B\nrow x | 1\nrow X | 2\n",
        ":4: a second row for X"},
+      {"finforms.txt", "line 1000 | Cash\n", "finforms.txt:1: a `form NAME | TITLE | FLAGS`"},
+      {"finforms.txt", "form B-S | Sheet\n", ":1: a form name has 1 to 20 letters"},
+      {"finforms.txt", "form B | S\ncolumn X | balance\nline 1\nform b | T\n",
+       ":4: the form B is given twice"},
+      {"finforms.txt", "form B | S\ncolumn X | monthly\n",
+       ":2: a column is a balance, period or title column, not \"monthly\""},
+      {"finforms.txt", "form B | S\ncolumn | balance\n", ":2: a column has a heading"},
+      {"finforms.txt", "form B | S\ncolumn X | balance\nline 1 | T | 12\n",
+       ":3: a line's level is a number from 1 to 9"},
+      {"finforms.txt", "form B | S\ncolumn X | balance\nline 1 | T | 1 | 2 | A1 | 9\n",
+       ":3: too many parts"},
+      {"finforms.txt", "form B | S\ncolumn X | balance\ncondition Z1 | 5\n",
+       ":3: a condition has a target cell and a formula"},
+      {"finforms.txt", "form B | S\nrow 1\n", ":2: unknown line `row`"},
+      {"finforms.txt", "form B | S\ncolumn X | balance\n",
+       "finforms.txt:1: the form B needs a column and a line"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.text);

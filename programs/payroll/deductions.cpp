@@ -233,9 +233,7 @@ void pj_deduction_setup(PWS *w, int16_t db, int pass) {
       pj_put(b->pmt[pl_BT], line, amount_text);
       b->net_before_ded -= amount;
       pj_put(b->pmt[pl_W21], line, w2);
-      const uint32_t bits =
-          static_cast<uint32_t>(sb_text_to_int64(element(e, ded::codes, l).c_str()));
-      const uint32_t own = acc_flags_to_bits(element(e, ded::codes, l).c_str()) | bits;
+      const uint32_t own = acc_flags_to_bits(element(e, ded::codes, l).c_str());
       pj_put(b->pmt[pl_PC], line,
              letters_of(((own == 0 && b->exempt_codes == 0) ? 1u : own) | b->exempt_codes));
       put_account(b->pmt[pl_BA], line, account(e, l, false), 6);

@@ -215,8 +215,8 @@ bool tax_run(int32_t db, const tax_step *steps, int count, const tax_inputs &in,
         r.ytd_wage = in.ytd_wages;
         hooks.before(s, r);
         wh_compute(db, &r);
-        if (s.op == tax_op::custom_first) custom_result = r.current;
         hooks.after(s, r, a);
+        if (s.op == tax_op::custom_first) custom_result = r.current;
         break;
       case tax_op::compute: {
         const int64_t wage = base - (s.exempt >= 0 ? in.exempt[s.exempt] : 0);

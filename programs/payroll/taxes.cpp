@@ -309,8 +309,8 @@ void pj_deductions(PWS *w, int16_t db) {
       pj_put(p, 1, "");
       w->pmt_ctl.exit_code = 0;
     }
-    const std::string typed = w->input_buf[0] ? std::string(w->input_buf) : pj_line(p, 1);
-    b->*(on->amount) = sb_text_to_int64(typed.c_str());
+    // The screen has stored the typed amount in the prompt by now.
+    b->*(on->amount) = sb_text_to_int64(pj_line(p, 1).c_str());
   } else if (p && event == ev_line_deleted) {
     w->input_buf[0] = 0;
     pj_put(p, std::max<uint16_t>(w->cur_line, 1), "");

@@ -183,6 +183,27 @@ TEST_F(TaxScreen, TheTaxesOfTheSampleTablesAreShownAndAStatesTableIsTakenOnce) {
   leave();
 }
 
+TEST_F(TaxScreen, ATypedTaxStaysUntilTheWagesAreComputedAgain) {
+  weekly("E1", {});
+  open();
+  choose("E1");
+  // No state: 1,000.00 less 76.15, 62.00 and 14.50.
+  EXPECT_EQ(value("NP"), "84735");
+  click("FI", 1);
+  keys("\b\b\b\b5000\r");
+  EXPECT_EQ(block()->fit_amt, 5000);
+  EXPECT_EQ(value("NP"), "87350");
+  EXPECT_EQ(value("CT"), "EIGHT HUNDRED SEVENTY-THREE AND 50/100");
+  click("OD", 1);
+  keys("1000\r");
+  EXPECT_EQ(value("NP"), "86350") << "an after-tax amount typed";
+  // 2.00 hours of overtime at 150.00: the wages and with them the taxes are computed again.
+  click("UN", 2);
+  keys("200\r");
+  EXPECT_EQ(block()->fit_amt, 11215) << "1,300.00 a week";
+  leave();
+}
+
 TEST_F(TaxScreen, TheEmployerShareOfFicaFollowsTheEmployees) {
   weekly("E1", {});
   open();

@@ -166,7 +166,13 @@ void pj_deduction_setup(PWS *w, int16_t db, int pass) {
   if (!b->emp_rec) return;
   const int32_t check = check_of_month(b->emp_rec, pj_line(b->pmt[pl_ED], 1));
 
-  if (pass == 2 && b->ded_lines_marked && w->pmt_ctl.exit_code != ev_line_inserted) {
+  // Only a wage line's own columns change it: the same line number of another prompt does not.
+  const uint16_t p = w->cur_prompt;
+  const bool on_wage_line =
+      p && ((b->pmt[pl_UN] && b->pmt[pl_UD] && p >= b->pmt[pl_UN] && p <= b->pmt[pl_UD]) ||
+            p == b->pmt[pl_MW]);
+  if (pass == 2 && b->ded_lines_marked && on_wage_line &&
+      w->pmt_ctl.exit_code != ev_line_inserted) {
     const uint16_t t1 = b->pmt[pl_T1], line = std::max<uint16_t>(w->cur_line, 1);
     const std::string v = pj_line(t1, line);
     if (t1 && !v.empty()) {

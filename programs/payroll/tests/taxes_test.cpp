@@ -204,6 +204,46 @@ TEST_F(TaxScreen, ATypedTaxStaysUntilTheWagesAreComputedAgain) {
   leave();
 }
 
+TEST_F(TaxScreen, WageItemsBecomeWageLinesOnceAndAreRefreshedAfter) {
+  using texts = std::vector<std::string>;
+  weekly("E1", {{f_formula, texts{"2500!Tool allowance", "400"}}, {f_kind, texts{"W", "S"}}});
+  open();
+  choose("E1");
+  // After the Regular and Overtime lines: other pay of 25.00 and 4.00 sick hours accrued.
+  EXPECT_EQ(column("UD", 4), "Regular|Overtime|Tool allowance|Sick Accrual Hours");
+  EXPECT_EQ(column("RT", 4), "10000|15000|2500|");
+  EXPECT_EQ(column("UN", 4), "1000|0||-400");
+  EXPECT_EQ(column("MW", 4), "||1|2");
+  EXPECT_EQ(column("T1", 4), "||1|2");
+  const int64_t gross = block()->gross_pay;
+  EXPECT_EQ(gross, 100000 + 2500) << "the accrued hours pay nothing";
+  // More hours: the items' lines are refreshed, not made again.
+  click("UN", 2);
+  keys("100\r");
+  EXPECT_EQ(column("UD", 5), "Regular|Overtime|Tool allowance|Sick Accrual Hours|");
+  EXPECT_EQ(block()->gross_pay, gross + 15000);
+  leave();
+}
+
+TEST_F(TaxScreen, WithoutTablesTheEmployerShareOfFicaIsZero) {
+  std::filesystem::remove(folder_ + "/" + wh_table_file);
+  weekly("E1", {});
+  open();
+  choose("E1");
+  EXPECT_EQ(value("FC"), "0");
+  click("FC", 1);
+  put("FC", 1, "1234");
+  {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    int32_t rc = -1;
+    EXPECT_EQ(scr_drive_call(hold.get(), "payroll", "match_fica", nullptr, &rc), drive_ok);
+  }
+  EXPECT_EQ(value("FC", 2), "0") << "no rate to scale by";
+  msg_log_clear();
+  leave();
+}
+
 TEST_F(TaxScreen, TheEmployerShareOfFicaFollowsTheEmployees) {
   weekly("E1", {});
   open();

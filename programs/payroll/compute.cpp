@@ -10,13 +10,11 @@
 void pj_compute(PWS *w, int16_t db) {
   pj_block *b = pj_block_of(w);
   if (!b) return;
+  for (int pass : {2, 0, 1, 3}) pj_deduction_setup(w, db, pass);
+  pj_deductions(w, db);
   b->wages_done = 0;
   pj_compute_wages(w, db);
 }
-
-void pj_calc_taxes(PWS *, int16_t) {}
-void pj_deduction_setup(PWS *, int16_t, int) {}
-void pj_deductions(PWS *, int16_t) {}
 
 int32_t pj_match_paycheck(PWS *w, int16_t db) {
   (void)db;

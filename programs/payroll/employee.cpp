@@ -283,8 +283,9 @@ void pj_name() {
   }
   for (const tax_group &g : tax_groups) {
     RelGL own = emp_tax_account(e, g.group);
-    if (own.gl_account && g.group == 5 && g.fallback == pj_acct::sdi)
-      b->def_acct[pj_acct::sdi] = own;
+    // His own groups of the state-disability line become its accounts: the taxes show the
+    // line's accounts again from these.
+    if (own.gl_account && g.label == pl_SD) b->def_acct[g.fallback] = own;
     pj_show_account(b->pmt[g.label], g.first, own.gl_account ? own : b->def_acct[g.fallback]);
   }
 

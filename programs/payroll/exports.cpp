@@ -27,6 +27,9 @@ const sb_export exports[] = {
     {21, "superedit_tj", sb_as_export(pj_superedit_tj)},
     {22, "say_void", sb_as_export(pj_say_void)},
     {23, "pj_mmd", sb_as_export(pj_mmd)},
+    {24, "calc_taxes", sb_as_export(pj_calc_taxes_handler)},
+    {25, "match_fica", sb_as_export(pj_match_fica)},
+    {26, "deductions", sb_as_export(pj_deductions_handler)},
 };
 
 struct registrar {

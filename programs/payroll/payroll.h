@@ -50,11 +50,21 @@ int32_t get_tt(PWS *w, int16_t db, int mode);
 void pj_compute(PWS *w, int16_t db);
 // The wage computation (the handler `wages` without its event part).
 void pj_compute_wages(PWS *w, int16_t db);
-// The tax cascade, the deduction setup's passes (0 to 3) and the deduction lines with the net
-// pay: they compute nothing yet.
+// The taxes of the check into the block (the cascade), and shown in their prompts with the net
+// pay (calc_taxes).
+void pj_tax_cascade(PWS *w, int16_t db);
 void pj_calc_taxes(PWS *w, int16_t db);
+// The deduction lines of one pass: 0 pre-tax, 1 after-tax, 2 wage items, 3 employer
+// contributions.
 void pj_deduction_setup(PWS *w, int16_t db, int pass);
+// A typed tax amount into its slot, and the net pay with the check's amount in words.
 void pj_deductions(PWS *w, int16_t db);
+// The handlers `calc_taxes`, `match_fica` and `deductions`.
+void pj_calc_taxes_handler();
+void pj_match_fica();
+void pj_deductions_handler();
+// How many times the check's state took another table (test support).
+int64_t pj_state_table_loads();
 // The check in chk_rec against the search typed into the screen: nonzero when it matches. Until
 // the search criteria of checks are compared, only a search without criteria matches.
 int32_t pj_match_paycheck(PWS *w, int16_t db);

@@ -145,6 +145,10 @@ struct pj_block {
   uint16_t reset_count;
   uint16_t void_shown, void_drawn;
   uint16_t ded_lines_marked;
+  uint16_t ded_busy;  // the deduction setup runs the wage computation
+  int64_t health_ins_amt;
+  uint16_t tax_date;   // day number of the check date
+  char pay_period[2];  // pay-period letter of the check
   int32_t vac_hours_neg, vac_hours_pos, sick_hours_neg, sick_hours_pos;
   uint32_t tax_flags, exempt_bits_a, exempt_codes;
   char fit_override[10], sit_override[10], lit_override[10];

@@ -330,6 +330,7 @@ void pj_compute_wages(PWS *w, int16_t db) {
   }
   const int64_t ticket = b->ticket_mldma;
   b->tot = pj_wage_totals{};
+  b->pretax_done = b->aftertax_done = b->contrib_done = 0;
   for (int64_t *v :
        {&b->fit_amt, &b->eic_amt, &b->fica_amt, &b->fica_er_amt, &b->medicare_amt,
         &b->medicare_er_amt, &b->tax16_amt, &b->sit_amt, &b->sdi_amt, &b->sdi_er_amt, &b->su_amt,

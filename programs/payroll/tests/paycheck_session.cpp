@@ -114,7 +114,8 @@ int64_t paycheck_session_test::employee_items(
   if (!p) return 0;
   for (const auto &[item, v] : items) {
     const int32_t width =
-        (item == -2 || item == -8 || item == -10 || item == -54 || item == -148) ? 2 : 4;
+        (item == -2 || item == -8 || item == -10 || item == -20 || item == -54 || item == -148) ? 2
+                                                                                                : 4;
     fld_put_dint(p, item, static_cast<int16_t>(width), static_cast<uint32_t>(v), 0);
   }
   for (const auto &[f, e, v] : links) fld_put_dint(p, f, e, low_word(v), high_word(v));

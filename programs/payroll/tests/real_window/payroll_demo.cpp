@@ -3,15 +3,19 @@
 // testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows;
 // "erase N" types N backspaces.
 //
-//   payroll_demo --sdl | --headless WORK
+//   payroll_demo --sdl | --headless WORK [TABLES]
 //
-// WORK is an empty folder for the company. Once the screen waits for its keys it prints "open".
+// WORK is an empty folder for the company. With TABLES (a withholding table file), the company
+// takes that file and the employee and the company are in Minnesota, so that the check's taxes
+// come from its tables. Once the screen waits for its keys it prints "open".
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "common/biz/withhold.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -51,7 +55,7 @@ int64_t account(int16_t db, const char *number, const char *name) {
 }
 
 // The payroll accounts of the System Defaults: wages, withholdings and the cash account.
-bool payroll_defaults(int16_t db) {
+bool payroll_defaults(int16_t db, const char *state) {
   const struct {
     int16_t element;
     const char *number, *name;
@@ -62,7 +66,7 @@ bool payroll_defaults(int16_t db) {
                   {39, "6100", "Payroll taxes"},
                   {29, "2200", "State withholding"},
                   {3, "1000", "Cash"}};
-  if (!put_system_default(db, 5, "CA")) return false;
+  if (!put_system_default(db, 5, state)) return false;
   memory_module *d = rconel(db, rec_slot_defaults);
   if (!d) return false;
   for (const auto &a : accounts) {
@@ -72,12 +76,13 @@ bool payroll_defaults(int16_t db) {
   return rcwrtd(db, d) != 0;
 }
 
-// Dana Fields, paid 20.00 an hour for 80 standard hours, wage code REG, in California.
-bool employee(int16_t db) {
+// Dana Fields, paid 20.00 an hour for 80 standard hours every other week, wage code REG, in
+// California (or the state given).
+bool employee(int16_t db, const char *state) {
   memory_module *p = rcalc(db, dadfil(db, get_employee_table));
   if (!p) return false;
   fld_put(p, emp_field::wage_code, 1, "REG");
-  fld_put(p, emp_field::state, 1, "CA");
+  fld_put(p, emp_field::state, 1, state);
   fld_put(p, emp_field::pay_period, 1, "B");
   fld_put(p, emp_field::department, 1, "SHOP");
   emp_put_i32(p, emp_item::hourly_rate, 2000);
@@ -98,11 +103,13 @@ bool employee(int16_t db) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: payroll_demo --sdl | --headless WORK\n");
+  const bool sdl = (argc == 3 || argc == 4) && std::strcmp(argv[1], "--sdl") == 0;
+  if ((argc != 3 && argc != 4) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+    std::fprintf(stderr, "usage: payroll_demo --sdl | --headless WORK [TABLES]\n");
     return 2;
   }
+  const bool tables = argc == 4;
+  const char *state = tables ? "MN" : "CA";
   if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
     std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
     return 1;
@@ -125,8 +132,18 @@ int main(int argc, char **argv) {
   up_store_set_right(clerk, 16, 17, 0x1);
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
   PWS *w = nullptr;
-  if (!payroll_defaults(db) || !employee(db) || session_open(s, "PJ", &w) != session_ok ||
-      !pj_block_of(w)) {
+  if (tables) {
+    std::error_code ec;
+    std::filesystem::copy_file(argv[3], std::string(argv[2]) + "/" + wh_table_file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "the tables were not copied: %s\n", ec.message().c_str());
+      session_stop(s);
+      return 1;
+    }
+  }
+  if (!payroll_defaults(db, state) || !employee(db, state) ||
+      session_open(s, "PJ", &w) != session_ok || !pj_block_of(w)) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
     session_stop(s);
     return 1;

@@ -73,7 +73,7 @@ struct exchange_rate {
 
 // A financial statement form (finforms.txt), filed into the table "FINFORM": its name, title and
 // flag letters, its columns (heading, kind "2" balance or "4" period, flag letters, formula), its
-// lines (account specification, text, level, flag letters, row formula) and its conditional
+// lines (accounts (one or a range), text, level, flag letters, row formula) and its conditional
 // formulas (target, condition letters, formula).
 struct statement_form {
   std::string name, title, flags;

@@ -252,6 +252,34 @@ TEST_F(TicketFiling, FilingAChangedTicketAgainReusesItsJournalNumber) {
   leave();
 }
 
+TEST_F(TicketFiling, DeletingATicketTakesBackItsPosting) {
+  const int64_t kitchen = job("KITCHEN", 0, wip_), porch = job("PORCH", 0, wip_);
+  open_for_dana();
+  line(1, "8.00", "6000", kitchen);
+  line(2, "4.00", "6000", porch);
+  file_it();
+  const int64_t ticket = filed_ticket();
+  const int64_t journal = journal_of(ticket);
+  ASSERT_NE(journal, 0) << msg_log_text(0);
+  memory_module *j = read(journal);
+  ASSERT_NE(j, nullptr);
+  const int64_t entry = fld_dint(j, jrn_fld_number, 1);
+  sb_free_module(j);
+  EXPECT_EQ(tickets_of(porch), std::vector<int64_t>{ticket});
+  leave();
+  pws_preamble()->handoff_dma = ticket;
+  open();
+  msg_script_expect("Delete this record", "Y");
+  key(318);
+  EXPECT_EQ(read(ticket), nullptr);
+  EXPECT_EQ(read(journal), nullptr);
+  trn_entry e{};
+  EXPECT_NE(trn_read(db_, entry, &e, nullptr, 0), 0) << "the entry is removed";
+  EXPECT_TRUE(tickets_of(kitchen).empty());
+  EXPECT_TRUE(tickets_of(porch).empty());
+  leave();
+}
+
 TEST_F(TicketFiling, ClosedJobsAndJobsWithoutWorkInProcessAreRefused) {
   struct Case {
     const char *name;

@@ -235,6 +235,7 @@ bool ticket_post_labor(PWS *w, int16_t db) {
   head.type = journal_code;
   head.lines = lines.data();
   head.previous = nullptr;
+  str_copy(number, head.reference, trn_reference_size - 1);
   const int64_t entry = trn_post(db, transactions_file(db), &head);
   if (!entry) return false;
   put_link(journal.get(), jrn_fld_number, 1, entry);

@@ -126,6 +126,18 @@ class TicketFiling : public ticket_session_test {
     trn_entry e{};
     std::vector<trn_line> lines(40);
     if (!entry || trn_read(db_, entry, &e, lines.data(), 40) != 0) return {};
+    // The entry's header as the posting gives it: the employee, the journal record, the
+    // journal number as its reference, the period's start.
+    EXPECT_EQ(e.name, dana_);
+    EXPECT_EQ(e.document, journal);
+    EXPECT_EQ(e.flags, trn_flag_posted);
+    EXPECT_EQ(e.type, trn_type_journal);
+    EXPECT_EQ(e.date, str_date_from_ymd(2026, 12, 21));
+    memory_module *again = read(journal);
+    if (again) {
+      EXPECT_EQ(std::string(e.reference), text_of(again, jrn_fld_number, 1));
+      sb_free_module(again);
+    }
     lines.resize(static_cast<size_t>(e.line_count));
     return lines;
   }

@@ -11,6 +11,7 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -401,13 +402,13 @@ TEST_F(TicketFiling, FilingATicketFromAnotherScreensPromptHandsItBack) {
   EXPECT_EQ(fld_dint(data, 5, 2), ticket);
   EXPECT_EQ(home->handoff_dma, ticket);
   EXPECT_STREQ(home->input_buf, "E100");
-  EXPECT_NE(home->pws_flags9 & 0x2000000u, 0u);
+  EXPECT_NE(home->pws_flags9 & pws9_force_changed, 0u);
   EXPECT_EQ(home->launch_prompt, 0);
   home->screen_data = kept_data;
   home->handoff_dma = 0;
   home->cur_prompt = 0;
   home->cur_line = 0;
-  home->pws_flags9 &= ~0x2000000u;
+  home->pws_flags9 &= ~pws9_force_changed;
   home->input_buf[0] = 0;
   sb_free_module(data);
 }

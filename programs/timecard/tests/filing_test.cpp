@@ -293,6 +293,29 @@ TEST_F(TicketFiling, DeletingATicketTakesBackItsPosting) {
   leave();
 }
 
+TEST_F(TicketFiling, AnEntryTheJournalRefusesFilesNothing) {
+  // No overhead account anywhere: the entry's overhead lines have none.
+  set("OVERHEAD GL", nullptr);
+  const int64_t kitchen = job("KITCHEN", 0, wip_);
+  open_for_dana();
+  line(1, "8.00", "6000", kitchen);
+  file_it();
+  EXPECT_GE(msg_log_find("Transaction not posted: one of its account lines has no account."), 0)
+      << msg_log_text(0);
+  EXPECT_EQ(filed_ticket(), 0) << "the ticket's first write is taken back";
+  EXPECT_EQ(block()->ticket_dma, 0);
+  EXPECT_TRUE(tickets_of(kitchen).empty());
+  EXPECT_EQ(counter(), "1001");
+  EXPECT_EQ(value("NM"), "E100") << "the ticket stays as typed";
+  EXPECT_EQ(value("UN"), "800");
+  EXPECT_EQ(value("@"), "Add:");
+  // With the account it files.
+  set("OVERHEAD GL", "5900");
+  file_it();
+  EXPECT_NE(journal_of(filed_ticket()), 0) << msg_log_text(0);
+  leave();
+}
+
 TEST_F(TicketFiling, ClosedJobsAndJobsWithoutWorkInProcessAreRefused) {
   struct Case {
     const char *name;

@@ -387,7 +387,7 @@ TEST_F(TicketFiling, TheRecordHoldsTheLinesButNotATrailingEmptyOne) {
   leave();
 }
 
-TEST_F(TicketFiling, AShownTicketFiledUnchangedWritesNothing) {
+TEST_F(TicketFiling, AShownTicketFiledUnchangedWritesNothingAndWarnsOnce) {
   const int64_t filed = file_ticket(dana_, {{"12222026", "800", "2000", "", "Framing"}}, 0x1);
   pws_preamble()->handoff_dma = filed;
   open();
@@ -402,6 +402,11 @@ TEST_F(TicketFiling, AShownTicketFiledUnchangedWritesNothing) {
   sb_free_module(r);
   EXPECT_GE(msg_log_find("You MUST refile the paycheck\nafter altering the timeticket"), 0)
       << "a paycheck used the ticket";
+  // Shown again on the same screen (F4) and filed: the warning is not repeated.
+  key(314);
+  ASSERT_EQ(block()->ticket_dma, filed);
+  file_it();
+  EXPECT_LT(msg_log_find("You MUST refile the paycheck\nafter altering the timeticket"), 0);
   leave();
 }
 

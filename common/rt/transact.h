@@ -27,6 +27,8 @@
 //   9  address (the entry's own mlDMA, written once the record has one)   10 link
 //   11 flags   12 journal file   13 line count
 //
+// and, as text element 1 of field 14 (absent when empty), the block's reference text.
+//
 // Index 1 runs over the address, so that an address is known to be an entry before its record
 // is read; index 2 over the posting day, for the scans of a period (a journal made before it
 // gets it when it is next opened). The ledger: every entry adds up to zero, and an account's
@@ -58,6 +60,8 @@ constexpr int16_t trn_fld_link = 10;
 constexpr int16_t trn_fld_flags = 11;
 constexpr int16_t trn_fld_journal_file = 12;
 constexpr int16_t trn_fld_line_count = 13;
+constexpr int16_t trn_fld_reference = 14;   // text element 1: the block's reference text
+constexpr int32_t trn_reference_size = 40;  // characters of a reference text, its NUL included
 
 // The G/L account record whose balance each posting keeps: its table, and its balance as a raw
 // 8-byte item in hundredths (debits positive). A line whose account is no record of that table
@@ -86,6 +90,7 @@ struct trn_block {
   uint16_t unused;          // 22: not read
   const trn_line *lines;    // 24: the first account line; the list ends with trn_end_of_lines
   memory_module *previous;  // 28: the document's previous entry's record when refiled, or null
+  char reference[trn_reference_size];  // the document's reference (a journal number), or ""
 };
 
 // Bits of trn_block::flags.
@@ -113,6 +118,7 @@ struct trn_entry {
   int64_t link;          // voided: the voiding entry; a voiding entry: the entry it voids
   int32_t line_count;    // account lines (end marker not counted)
   int32_t journal_file;  // journal file number the entry was posted to
+  char reference[trn_reference_size];  // as posted ("" when none)
 };
 
 // Bits of trn_entry::state.

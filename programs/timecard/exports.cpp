@@ -17,6 +17,7 @@ const sb_export exports[] = {
     {8, "view", sb_as_export(tt_view)},
     {9, "delet", sb_as_export(tt_delet)},
     {10, "quit", sb_as_export(tt_quit)},
+    {11, "file", sb_as_export(tt_file)},
     {12, "did_it_change", sb_as_export(tt_did_it_change)},
     {13, "tt_mmd", sb_as_export(tt_mmd)},
     {14, "names", sb_as_export(tt_names)},

@@ -1,5 +1,5 @@
 // The handlers of the whole ticket: taking a shown ticket for change when the user begins to
-// type into it (`did_it_change`), deleting it (`delet`), and taking back its labor posting.
+// type into it (`did_it_change`) and deleting it (`delet`).
 #include <cstring>
 #include <string>
 
@@ -117,11 +117,4 @@ int32_t tt_delet() {
   b->changed = kept;
   if (!kept) tt_put(b->pmt[tt_status], 1, "Select:");
   return 0;
-}
-
-void ticket_unpost(PWS *w, int16_t db) {
-  // A ticket's labor posting (its jobs' lists and its journal record) comes with filing; no
-  // ticket carries one before that, so there is nothing to take back yet.
-  (void)w;
-  (void)db;
 }

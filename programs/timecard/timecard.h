@@ -26,6 +26,7 @@ int32_t tt_group();
 int32_t tt_setkey();
 int32_t tt_view();
 int32_t tt_delet();
+int32_t tt_file();
 int32_t tt_did_it_change();
 memory_module *tt_mmd(int32_t restart);
 int32_t tt_names();
@@ -63,8 +64,21 @@ int32_t ticket_matches(PWS *w, memory_module *ticket, int32_t probe);
 // its lock), and what was typed into the current prompt put back; refused, it stays shown as
 // filed without the change.
 void ticket_begin_edit(PWS *w);
-// Takes back a filed ticket's labor posting (its jobs' lists, its journal record and entry).
+// Takes back a filed ticket's labor posting (its jobs' lists, its journal record and entry);
+// the journal number is kept for the next posting.
 void ticket_unpost(PWS *w, int16_t db);
+// 1 when the ticket on the screen may not be filed (said, the cursor on the prompt and line
+// that failed), else 0.
+int32_t ticket_check(PWS *w, int16_t db);
+// The screen into the record ticket_rec: written once (its address into ticket_dma), then its
+// line values, period and flag word, and the labor posting when a line has a job. False when a
+// write or the posting failed.
+bool ticket_build(PWS *w, int16_t db);
+// The labor of the ticket's job lines posted to the jobs: a journal record, one entry of three
+// lines per job line, the ticket on each job's list. False when a write or the entry failed.
+bool ticket_post_labor(PWS *w, int16_t db);
+// With work in process in use: true when neither the job nor a setting gives the account.
+bool tt_job_wip_missing(tt_block *b, int16_t db, int64_t job);
 
 // The employee's pay values from his payroll record (null: none) into the block.
 void tt_load_employee(tt_block *b, memory_module *pay);

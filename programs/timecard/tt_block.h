@@ -128,7 +128,8 @@ struct tt_block {
     char saved_doc_key[100];
     char saved_doc_key2[100];
     int16_t saved_doc_flag;
-    bool leaving;  // the user let the changes go: the end's quit asks nothing more
+    bool leaving;            // the user let the changes go: the end's quit asks nothing more
+    uint16_t flags_as_read;  // the flag word of the ticket being filed again, as it was read
   } program;
 };
 

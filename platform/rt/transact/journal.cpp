@@ -57,6 +57,7 @@ struct header {
   int64_t name = 0, document = 0, link = 0;
   uint32_t lines = 0;
   uint16_t file_no = 0;
+  std::string reference;         // the block's reference text, "" when none
   std::vector<int64_t> amounts;  // one per line, as read back
 };
 
@@ -225,6 +226,10 @@ bool decode_header(memory_module *m, int64_t entry, header *h) {
   h->link = value(m, trn_fld_link);
   h->lines = static_cast<uint32_t>(lines);
   h->file_no = static_cast<uint16_t>(value(m, trn_fld_journal_file));
+  const char *r = fld_text(m, trn_fld_reference, 1);
+  size_t n = 0;
+  while (n + 1 < trn_reference_size && r[n] && r[n] != '\xFF') ++n;
+  h->reference.assign(r, n);
   return true;
 }
 
@@ -260,13 +265,15 @@ memory_module *read_entry(const journal &j, int64_t entry, bool locked, header *
 int64_t append(const journal &j, const header &h, const std::vector<trn_line> &lines) {
   memory_module *m = rcalc(j.db, j.file);
   if (!m) return 0;
-  bool ok = put(m, trn_fld_address, 1, 0) && put(m, trn_fld_name, 1, h.name) &&
-            put(m, trn_fld_document, 1, h.document) && put(m, trn_fld_link, 1, h.link) &&
-            put(m, trn_fld_flags, 1, h.flags) && put_item(m, trn_item_date, h.date) &&
-            put_item(m, trn_item_type, h.type) && put_item(m, trn_item_state, h.state) &&
-            put(m, trn_fld_journal_file, 1, h.file_no) &&
-            put(m, trn_fld_line_count, 1, static_cast<int64_t>(lines.size())) &&
-            put_amounts(m, lines.data(), lines.size());
+  bool ok =
+      put(m, trn_fld_address, 1, 0) && put(m, trn_fld_name, 1, h.name) &&
+      put(m, trn_fld_document, 1, h.document) && put(m, trn_fld_link, 1, h.link) &&
+      put(m, trn_fld_flags, 1, h.flags) && put_item(m, trn_item_date, h.date) &&
+      put_item(m, trn_item_type, h.type) && put_item(m, trn_item_state, h.state) &&
+      put(m, trn_fld_journal_file, 1, h.file_no) &&
+      put(m, trn_fld_line_count, 1, static_cast<int64_t>(lines.size())) &&
+      put_amounts(m, lines.data(), lines.size()) &&
+      (h.reference.empty() || fld_put(m, trn_fld_reference, 1, h.reference.c_str()) == fld_ok);
   for (size_t i = 0; i < lines.size() && ok; ++i) {
     const int16_t e = static_cast<int16_t>(i + 1);
     const trn_line &l = lines[i];
@@ -443,6 +450,12 @@ int64_t trn_post(int32_t db, int32_t journal_file, trn_block *block) {
   h.document = block->document;
   h.lines = static_cast<uint32_t>(lines.size());
   h.file_no = static_cast<uint16_t>(journal_file);
+  {
+    // At most the field's characters, up to the first NUL; no element separator inside.
+    size_t n = 0;
+    while (n + 1 < trn_reference_size && block->reference[n] && block->reference[n] != '\xFF') ++n;
+    h.reference.assign(block->reference, n);
+  }
   int64_t entry = 0;
   {
     std::lock_guard<std::mutex> g(journal_mutex);
@@ -561,9 +574,10 @@ int32_t trn_read(int32_t db, int64_t entry, trn_entry *out, trn_line *lines, int
   module_ptr m(open_journal(db, &j) ? read_entry(j, entry, false, &h) : nullptr);
   if (!m) return 1;
   if (out) {
-    *out = trn_entry{h.name,   h.document, h.flags, h.date,
-                     h.type,   h.state,    h.link,  static_cast<int32_t>(h.lines),
-                     h.file_no};
+    *out = trn_entry{h.name,    h.document, h.flags, h.date,
+                     h.type,    h.state,    h.link,  static_cast<int32_t>(h.lines),
+                     h.file_no, {}};
+    std::memcpy(out->reference, h.reference.data(), h.reference.size());
   }
   for (uint32_t i = 0; lines && max_lines > 0 && i < h.lines && i < uint32_t(max_lines); ++i)
     lines[i] = decode_line(m.get(), h, i);

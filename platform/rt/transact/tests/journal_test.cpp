@@ -3,6 +3,8 @@
 // in the global block, spoilt amount texts, and two workstations posting and voiding at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <functional>
 #include <set>
@@ -79,6 +81,28 @@ TEST_F(Journal, PostedEntriesReadBackAsPosted) {
   EXPECT_EQ(lines[1].job, 7000);
   EXPECT_EQ(lines[1].center[3], -4);
   EXPECT_EQ(entries(), 2u);
+}
+
+// A block's reference text (a journal number) stays with its entry: at most the field's
+// characters, none when empty.
+TEST_F(Journal, TheReferenceTextStaysWithTheEntry) {
+  const struct {
+    const char *given, *kept;
+  } cases[] = {
+      {"GJ-1001", "GJ-1001"},
+      {"", ""},
+      {"0123456789012345678901234567890123456789XYZ", "012345678901234567890123456789012345678"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.given);
+    invoice_block inv;
+    std::snprintf(inv.block.reference, sizeof inv.block.reference, "%s", c.given);
+    const int64_t entry = trn_post(db_, 12, &inv.block);
+    ASSERT_NE(entry, 0);
+    reopen();
+    trn_entry e{};
+    ASSERT_EQ(trn_read(db_, entry, &e, nullptr, 0), 0);
+    EXPECT_STREQ(e.reference, c.kept);
+  }
 }
 
 // Only addresses the journal's index holds are read: other records of the company, freed or

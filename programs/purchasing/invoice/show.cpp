@@ -150,8 +150,16 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
       b->changed = b->edit_mode = 0;
       return 0;
     }
-    // The lock is ours: the record is read under it when the lock test did not read it.
-    if (!b->doc_rec) b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), file);
+    // The lock is ours: when the lock test did not read the record, it is read now and marked
+    // as the copy that carries the lock, as the lock test marks one it reads, so that writing
+    // it goes with the lock.
+    if (!b->doc_rec) {
+      b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), file);
+      if (b->doc_rec && b->doc_rec->block) {
+        b->doc_rec->block->dma_lo |= mmd_lock_mark;
+        b->doc_rec->flags |= mmd_flag_locked_copy;
+      }
+    }
     if (!b->doc_rec) {
       rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
       b->changed = b->edit_mode = 0;
@@ -220,7 +228,20 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
     acc_bits_to_flags(static_cast<uint32_t>(flags), letters, sizeof letters - 1);
     pi_put(b->pmt[pl_FL], letters);
   }
-  b->void_shown = (flags & pi_flag_void) ? 1 : 0;
+  if (flags & pi_flag_void) {
+    b->void_shown = 1;
+  } else if (b->void_shown) {
+    // The banner of the voided invoice shown before goes.
+    b->void_shown = 0;
+    if (b->void_painted) {
+      b->void_painted = 0;
+      if (b->pmt[pl_BV]) vanish(b->pmt[pl_BV], 1);
+      prompt(1, 0);
+      if (w->cur_prompt) prompt(0x24, w->cur_prompt);
+      pi_put(b->pmt[pl_date_display], b->work_date_text);
+      pi_put(b->pmt[pl_time], acc_time_text());
+    }
+  }
   b->kept.memo_dma = fld_dint(r, pi_link_memorized, 0);
 
   // The lists: ship-to names and disbursements, as address and number.
@@ -317,5 +338,6 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
   caption += ")";
   if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   menu_set_caption(caption.c_str());
+  if (b->void_shown) pi_say_void();
   return 1;
 }

@@ -290,13 +290,15 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
     std::memset(b->key_buffer, 0, sizeof b->key_buffer);
     std::memcpy(b->key_buffer, prefix.data(), prefix.size());
   } else {
-    bool empty = true;
-    for (int i = 0; i < n + 8 && empty; ++i) empty = b->key_buffer[i] == 0;
-    if (empty && (letter == browse_previous || b->doc_dma)) {
+    // No element reached yet (none, or only the key of a typed number): from the number on
+    // screen, before it for 'P', after the invoice shown for the others.
+    if (!browse_key_dma(b->key_buffer, n) && (letter == browse_previous || b->doc_dma)) {
       const std::string number = index_key(pi_text(b->pmt[pl_PI]), n);
+      std::memset(b->key_buffer, 0, sizeof b->key_buffer);
       if (!number.empty()) {
         std::memcpy(b->key_buffer, number.data(), number.size());
-        browse_set_key_dma(b->key_buffer, n, 1);
+        browse_set_key_dma(b->key_buffer, n,
+                           letter == browse_previous || !b->doc_dma ? 1 : b->doc_dma);
       } else if (letter == browse_previous) {
         // Back from nothing shown: from the last invoice.
         std::memset(b->key_buffer, 0xFF, static_cast<size_t>(n));

@@ -1,0 +1,163 @@
+// Pulling a purchase order into an invoice from the order prompt: the lines still due (the
+// zero-line setting, an empty due quantity amounted at one), the accounts of the order's lines,
+// the header alone into an invoice that has lines, the vendor checked or taken from the order,
+// and the refusals that leave the invoice as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/userprefs.h"
+#include "invoice_fixture.h"
+
+namespace {
+
+using purch_test::InvoiceFiling;
+
+// One order line: due text, description, unit cost (four decimals), with the test's item.
+struct order_line {
+  const char *due, *description, *cost;
+  bool item = true;
+};
+
+class InvoiceOrder : public InvoiceFiling {
+ protected:
+  void TearDown() override {
+    up_store_set("", "PI ZERO LINES", "");
+    InvoiceFiling::TearDown();
+  }
+  int64_t make_order(const char *number, int64_t vendor, const std::vector<order_line> &lines) {
+    memory_module *r = rcalc(db_, po_file(db_));
+    EXPECT_NE(r, nullptr);
+    fld_put(r, po_fld_number, 0, number);
+    fld_put_dint(r, po_fld_number, 0, low_word(vendor), high_word(vendor));
+    fld_put(r, po_fld_oo, 0, "ORDERED BY PAT");
+    fld_put(r, po_fld_ship_via, 0, "TRUCK");
+    fld_put(r, po_fld_ob, 0, "BOB");
+    fld_put(r, po_fld_terms, 0, "NET 30");
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const auto e = static_cast<int16_t>(k + 1);
+      fld_put(r, po_fld_ordered, e, lines[k].due);
+      if (lines[k].item) fld_put_dint(r, po_fld_ordered, e, low_word(item_), high_word(item_));
+      fld_put(r, po_fld_description, e, lines[k].description);
+      fld_put(r, po_fld_unit_cost, e, lines[k].cost);
+      fld_put(r, po_fld_due, e, lines[k].due);
+      // The line's account: the expense account with center A.
+      fld_put_dint(r, po_fld_description, static_cast<int16_t>(2 * e - 1), low_word(expense_),
+                   high_word(expense_));
+      fld_put_dint(r, po_fld_description, static_cast<int16_t>(2 * e), low_word(center_a_),
+                   high_word(center_a_));
+    }
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0);
+    return dma;
+  }
+  // The order number typed into "PO" of w.
+  void pull(PWS *w, const char *number) {
+    msg_log_clear();
+    as_screen(w, [&] {
+      w->cur_prompt = session_prompt(s_, w, "PO");
+      w->cur_line = 1;
+      fld_put(nullptr, static_cast<int16_t>(w->cur_prompt), 1, number);
+      w->pmt_ctl.exit_code = 1;
+      w->pmt_ctl.end_key = 0;
+      pi_order();
+    });
+  }
+  void blank(PWS *w) {
+    as_screen(w, [] { pi_clear(); });
+  }
+};
+
+// The lines still due come in with their costs, amounts and accounts; an explicit zero only
+// with "PI ZERO LINES", an empty due quantity with an empty quantity amounted at one.
+TEST_F(InvoiceOrder, TheLinesStillDueComeInByTheZeroLineSetting) {
+  const int64_t po = make_order("PO-1", vendor_,
+                                {{"3", "Widget", "250000"},
+                                 {"0", "Widget, none left", "250000"},
+                                 {"", "Setup charge", "150000", false}});
+  struct zero_case {
+    const char *setting;
+    std::string quantities, descriptions, amounts;
+  } const cases[] = {
+      {"N", "3||", "Widget|Setup charge|", "7500|1500|"},
+      {"Y", "3|0|", "Widget|Widget, none left|Setup charge", "7500|0|1500"},
+  };
+  for (const zero_case &c : cases) {
+    SCOPED_TRACE(c.setting);
+    ASSERT_EQ(up_store_set("", "PI ZERO LINES", c.setting), up_ok);
+    PWS *w = open("PI");
+    ASSERT_NE(w, nullptr);
+    blank(w);
+    put(w, "NM", "ACME");
+    put_link(w, "NM", vendor_);
+    pull(w, "PO-1");
+    EXPECT_EQ(column(w, "QR", 3), c.quantities) << msg_log_text(0);
+    EXPECT_EQ(column(w, "DS", 3), c.descriptions);
+    EXPECT_EQ(column(w, "AM", 3), c.amounts);
+    EXPECT_EQ(value(w, "IN"), "WIDGET");
+    EXPECT_EQ(link(w, "IN"), item_);
+    EXPECT_EQ(link(w, "AC"), expense_);
+    EXPECT_EQ(link(w, "AC", 1, 1), center_a_);
+    EXPECT_EQ(link(w, "AC", 2), expense_);
+    EXPECT_EQ(value(w, "PO"), "PO-1");
+    EXPECT_EQ(link(w, "PO"), po);
+    EXPECT_EQ(value(w, "OO"), "ORDERED BY PAT");
+    EXPECT_EQ(value(w, "SV"), "TRUCK");
+    EXPECT_EQ(value(w, "OB"), "BOB");
+    EXPECT_EQ(value(w, "TR"), "NET 30");
+    leave(w);
+  }
+}
+
+// An invoice that has lines takes only the order's header; one without a vendor takes the
+// order's; the refusals leave the lines and the vendor as they were.
+TEST_F(InvoiceOrder, TheHeaderAloneTheVendorAndTheRefusals) {
+  const int64_t mine = make_order("PO-2", vendor_, {{"5", "Widget", "250000"}});
+  const int64_t theirs = make_order("PO-3", other_vendor_, {{"7", "Widget", "100000"}});
+  ASSERT_TRUE(mine && theirs);
+
+  type(w_, "901", {{"1", "1", "Paper", "", "4000"}});
+  pull(w_, "PO-2");
+  EXPECT_EQ(column(w_, "DS", 2), "Paper|");
+  EXPECT_EQ(value(w_, "QR"), "1");
+  EXPECT_EQ(link(w_, "PO"), mine);
+  EXPECT_EQ(value(w_, "OO"), "ORDERED BY PAT");
+
+  struct refusal {
+    const char *number, *said;
+  } const refusals[] = {{"PO-99", "Order not found"}, {"PO-3", "Order does not belong to vendor"}};
+  for (const refusal &r : refusals) {
+    SCOPED_TRACE(r.number);
+    type(w_, "902", {{"1", "1", "Paper", "", "4000"}});
+    pull(w_, r.number);
+    EXPECT_TRUE(shown(r.said)) << msg_log_text(0);
+    EXPECT_EQ(column(w_, "DS", 2), "Paper|");
+    EXPECT_EQ(link(w_, "NM"), vendor_);
+    EXPECT_EQ(link(w_, "PO"), 0);
+  }
+
+  // No vendor yet: the order's comes in with its lines.
+  blank(w_);
+  put(w_, "PI", "903");
+  put(w_, "DT", "12282026");
+  pull(w_, "PO-3");
+  EXPECT_EQ(link(w_, "NM"), other_vendor_) << msg_log_text(0);
+  EXPECT_EQ(value(w_, "NM"), "BOLT");
+  EXPECT_EQ(value(w_, "QR"), "7");
+  EXPECT_EQ(value(w_, "AM"), "7000");
+  EXPECT_EQ(link(w_, "PO"), theirs);
+
+  // Filed, the invoice consumes the order's due quantity.
+  EXPECT_NE(file(w_), 0) << msg_log_text(0);
+  EXPECT_EQ(dues(theirs, 1), std::vector<std::string>{"0"});
+  expect_ledger();
+}
+
+}  // namespace

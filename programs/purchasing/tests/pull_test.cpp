@@ -31,7 +31,9 @@ class InvoiceOrder : public InvoiceFiling {
     up_store_set("", "PI ZERO LINES", "");
     InvoiceFiling::TearDown();
   }
-  int64_t make_order(const char *number, int64_t vendor, const std::vector<order_line> &lines) {
+  int64_t make_order(const char *number, int64_t vendor, const std::vector<order_line> &lines,
+                     int64_t item = 0) {
+    if (!item) item = item_;
     memory_module *r = rcalc(db_, po_file(db_));
     EXPECT_NE(r, nullptr);
     fld_put(r, po_fld_number, 0, number);
@@ -43,7 +45,7 @@ class InvoiceOrder : public InvoiceFiling {
     for (size_t k = 0; k < lines.size(); ++k) {
       const auto e = static_cast<int16_t>(k + 1);
       fld_put(r, po_fld_ordered, e, lines[k].due);
-      if (lines[k].item) fld_put_dint(r, po_fld_ordered, e, low_word(item_), high_word(item_));
+      if (lines[k].item) fld_put_dint(r, po_fld_ordered, e, low_word(item), high_word(item));
       fld_put(r, po_fld_description, e, lines[k].description);
       fld_put(r, po_fld_unit_cost, e, lines[k].cost);
       fld_put(r, po_fld_due, e, lines[k].due);
@@ -158,6 +160,41 @@ TEST_F(InvoiceOrder, TheHeaderAloneTheVendorAndTheRefusals) {
   EXPECT_NE(file(w_), 0) << msg_log_text(0);
   EXPECT_EQ(dues(theirs, 1), std::vector<std::string>{"0"});
   expect_ledger();
+}
+
+// A serialized item on an order line opens the serial entry as the order is typed in; every line
+// it makes carries the order line's account.
+TEST_F(InvoiceOrder, ASerializedLineOpensTheSerialEntry) {
+  ASSERT_EQ(up_store_set_right(purch_test::clerk, 8, 11, 3), up_ok);
+  const int64_t scanner =
+      record(get_item_table, {{1, "SCANNER"}, {2, "Hand scanner"}}, {}, {{-2, 2, 0x400}});
+  make_order("PO-S", vendor_, {{"2", "Hand scanner", "1250000"}}, scanner);
+  blank(w_);
+  put(w_, "NM", "ACME");
+  put_link(w_, "NM", vendor_);
+  const uint16_t po = session_prompt(s_, w_, "PO");
+  for (int i = 0; i < 40 && w_->cur_prompt != po; ++i) {
+    ASSERT_EQ(session_keys(s_, w_, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  }
+  ASSERT_EQ(w_->cur_prompt, po);
+  ASSERT_EQ(session_keys(s_, w_, "PO-S\r"), session_ok);
+  PWS *sub = nullptr;
+  ASSERT_EQ(session_follow(s_, w_, session_wait_ms, &sub), session_ok);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(session_keys(s_, sub, "100 TO 101\r"), session_ok);
+  ASSERT_EQ(session_wait(s_, sub, session_wait_ms), session_idle);
+  ASSERT_EQ(session_key(s_, sub, 320), session_ok);
+  ASSERT_EQ(session_wait(s_, sub, session_wait_ms), session_ended);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  EXPECT_EQ(column(w_, "IN", 3), "SCANNER.100|SCANNER.101|");
+  EXPECT_EQ(column(w_, "QR", 3), "1|1|");
+  for (uint16_t n : {1, 2}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(link(w_, "AC", n), expense_);
+    EXPECT_EQ(link(w_, "AC", n, 1), center_a_);
+  }
+  EXPECT_EQ(value(w_, "PO"), "PO-S");
 }
 
 }  // namespace

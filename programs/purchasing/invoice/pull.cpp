@@ -171,10 +171,12 @@ void pull_lines(PWS *w, pi_block *b, int16_t db, memory_module *o) {
   if (!terms[0])
     if (const auto number = static_cast<int32_t>(fld_dint(o, po_item_terms_number, 4)))
       acc_terms_code(number, terms, 100);
+  if (!terms[0]) return;  // the order names no terms: the invoice keeps its own
   char shown[101] = {};
   acc_terms(0, terms, &b->terms_block, shown, 100);
-  str_upper(terms);
-  pi_put(b->pmt[pl_TR], terms);
+  if (!shown[0]) str_copy(terms, shown, 100);
+  str_upper(shown);
+  pi_put(b->pmt[pl_TR], shown);
 }
 
 }  // namespace

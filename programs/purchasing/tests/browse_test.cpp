@@ -15,6 +15,7 @@
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/screenmods.h"
 #include "common/rt/search.h"
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
@@ -347,6 +348,64 @@ TEST_F(InvoiceBrowse, ADateAfterThePeriodEndAsksOrIsRefused) {
   }
   invoices_[a] = false;
   expect_ledger();
+}
+
+// The use count of the memorized invoice an invoice was made from: a void takes its use back,
+// an un-void counts it again, a delete takes it back.
+TEST_F(InvoiceBrowse, TheMemorizedCountFollowsVoidUnvoidAndDelete) {
+  uint16_t memorized_file = 0;
+  up_define_table(db_, "MEMORIZE", "1/4008/20", &memorized_file);
+  const int64_t memo = record("MEMORIZE", {{1, "MONTHLY"}});
+  ASSERT_NE(memo, 0);
+  const auto used = [&] { return item(memo, -6, 2); };
+  type(w_, "701", {{"4", "4", "Widget", "250000", "10000", true}});
+  const int64_t a = file(w_, false, [&](pi_block *b) { b->kept.memo_dma = memo; });
+  ASSERT_NE(a, 0);
+  EXPECT_EQ(links_of(a, pi_link_memorized), std::vector<int64_t>{memo});
+  EXPECT_EQ(used(), 1);
+  struct step {
+    const char *answer;
+    int64_t used;
+  } const steps[] = {{"V", 0}, {"U", 1}, {"D", 0}};
+  for (const step &st : steps) {
+    SCOPED_TRACE(st.answer);
+    change(w_, a);
+    run(w_, pi_delet, {st.answer});
+    EXPECT_EQ(used(), st.used) << msg_log_text(0);
+  }
+  EXPECT_EQ(text(a, pi_fld_number, 0), "?");
+  invoices_[a] = false;
+  expect_ledger();
+}
+
+// On idle turns a blank invoice takes the next stored number, at most every two seconds.
+TEST_F(InvoiceBrowse, TheIdleTurnKeepsTheNextNumber) {
+  static std::atomic<uint32_t> now{1000};
+  pi_clock.store([] { return now.load(); });
+  run(w_, pi_clear);
+  // The stored number as another station moves it, and the clock at each idle turn.
+  struct tick {
+    uint32_t at;
+    const char *stored, *shown;
+  } const ticks[] = {
+      {1000, "5001", "5001"}, {1001, "5002", "5001"}, {1002, "5002", "5002"},
+      {900, "5003", "5002"},  {902, "5003", "5003"},
+  };
+  for (const tick &t : ticks) {
+    SCOPED_TRACE(t.at);
+    now = t.at;
+    ASSERT_EQ(smod_store_number(db_, "pi", "pi", 0, globals_block()->station_id, t.stored), 0);
+    as_screen(w_, [] { update_pi_no(); });
+    EXPECT_EQ(value(w_, "PI"), t.shown);
+  }
+  // A shown invoice keeps its number.
+  const int64_t a = filed("801");
+  type_number("801");
+  ASSERT_EQ(on_screen(), a);
+  now = 2000;
+  as_screen(w_, [] { update_pi_no(); });
+  EXPECT_EQ(value(w_, "PI"), "801");
+  pi_clock.store(nullptr);
 }
 
 }  // namespace

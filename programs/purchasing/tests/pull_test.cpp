@@ -4,6 +4,7 @@
 // and the refusals that leave the invoice as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,66 @@ TEST_F(InvoiceOrder, ASerializedLineOpensTheSerialEntry) {
     EXPECT_EQ(link(w_, "AC", n, 1), center_a_);
   }
   EXPECT_EQ(value(w_, "PO"), "PO-S");
+}
+
+// '*' in the order prompt lists the vendor's open orders (closed ones and other vendors' left
+// out); the order chosen is pulled; a vendor without open orders is told so.
+TEST_F(InvoiceOrder, TheStarListsTheVendorsOpenOrders) {
+  const int64_t first = make_order("PO-11", vendor_, {{"2", "Widget", "250000"}});
+  const int64_t closed = make_order("PO-12", vendor_, {{"1", "Widget", "250000"}});
+  const int64_t second = make_order("PO-13", vendor_, {{"6", "Gadget", "100000", false}});
+  make_order("PO-14", other_vendor_, {{"1", "Widget", "250000"}});
+  memory_module *r = rcredl(db_, low_word(closed), high_word(closed));
+  ASSERT_NE(r, nullptr);
+  fld_put_dint(r, po_item_flags, 2, po_flag_closed, 0);
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  const auto star = [&](const char *answer) {
+    msg_log_clear();
+    msg_script_clear();
+    msg_script_answer(answer);
+    as_screen(w_, [&] {
+      w_->cur_prompt = session_prompt(s_, w_, "PO");
+      w_->cur_line = 1;
+      w_->pmt_ctl.exit_code = 13;
+      w_->pmt_ctl.end_key = '*';
+      pi_order();
+    });
+    msg_script_clear();
+  };
+  blank(w_);
+  put(w_, "NM", "ACME");
+  put_link(w_, "NM", vendor_);
+  star("1");
+  const db_pick_block &pb = w_->pick_list;
+  std::vector<std::string> rows;
+  for (int row = 0; row < db_pick_rows(&pb); ++row) {
+    char number[40] = {}, description[80] = {};
+    db_pick_cell(&pb, row, 0, number, sizeof number - 1);
+    db_pick_cell(&pb, row, 2, description, sizeof description - 1);
+    rows.push_back(std::string(number) + " " + description);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  // The first row chosen is the order pulled.
+  const bool gadget = rows[0] == "PO-13 Gadget";
+  std::sort(rows.begin(), rows.end());
+  const std::vector<std::string> want{"PO-11 Widget", "PO-13 Gadget"};
+  EXPECT_EQ(rows, want);
+  EXPECT_EQ(link(w_, "PO"), gadget ? second : first) << msg_log_text(0);
+  EXPECT_EQ(value(w_, "PO"), gadget ? "PO-13" : "PO-11");
+  EXPECT_EQ(value(w_, "DS"), gadget ? "Gadget" : "Widget");
+  EXPECT_EQ(value(w_, "AM"), gadget ? "6000" : "5000");
+
+  // A vendor with no open order.
+  const int64_t lone =
+      record(get_name_table, {{1, "LONE"}, {2, "Lone Vendor"}}, {}, {{-2, 2, get_name_vendor}});
+  blank(w_);
+  put(w_, "NM", "LONE");
+  put_link(w_, "NM", lone);
+  star("1");
+  EXPECT_TRUE(shown("Vendor has no open orders"));
+  EXPECT_EQ(value(w_, "PO"), "");
+  EXPECT_EQ(link(w_, "PO"), 0);
+  EXPECT_EQ(value(w_, "DS"), "");
 }
 
 }  // namespace

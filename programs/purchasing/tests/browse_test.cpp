@@ -279,6 +279,10 @@ TEST_F(InvoiceBrowse, AVoidTakesItBackAndAnUnvoidFilesItAgain) {
     EXPECT_EQ(journal, 0) << names_[account];
   }
   EXPECT_EQ(on_screen(), 0) << "the screen is reset";
+  // A new invoice has no journal entry to open.
+  int32_t opened = -1;
+  as_screen(w_, [&] { opened = pi_superedit_tj(); });
+  EXPECT_EQ(opened, 0);
 
   // Shown again, it is voided; voiding it again is refused.
   change(w_, a);

@@ -258,6 +258,22 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
     }
   }
 
+  // The lines' profit-center and sales accounts: one link each, shown by its account text.
+  const std::pair<uint16_t, int16_t> accounts[] = {{b->pmt[pl_PCS], pi_link_pcs},
+                                                   {b->pmt[pl_PSA], pi_link_psa}};
+  for (const auto &[p, field] : accounts) {
+    for (int16_t n = 1; p && n <= fld_dint_count(r, field); ++n) {
+      const int64_t at = fld_dint(r, field, n);
+      if (!at) continue;
+      RelGL gl{};
+      gl.gl_account = at;
+      char text[200] = {};
+      dspaccount(&gl, text, 199);
+      pi_put(p, text, n);
+      pi_put_link(p, at, n);
+    }
+  }
+
   // The transaction: the vendor, the date, the line amounts and accounts, freight and payable.
   b->tj_dma = fld_dint(r, pi_link_tj, 1);
   if (b->tj_dma)
@@ -325,6 +341,21 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
         put_chain(b->pmt[pl_TN], gl, text.c_str(), 1);
         b->header_account = gl;
         dspaccount(&gl, b->header_account_text, 40);
+        // The payable is the account of its kind the invoice goes on with: the card terms',
+        // a cash account, or the payables account.
+        if (b->terms_block.flags & acc_terms_card) {
+          b->alt_account = gl;
+        } else if (memory_module *a = rcredf(db, low_word(gl.gl_account), high_word(gl.gl_account),
+                                             dadfil(db, get_gl_table));
+                   a && (static_cast<uint32_t>(fld_dint(a, -20, 4)) & 0x400)) {
+          b->cash_account = gl;
+          dspaccount(&gl, b->cash_account_text, 40);
+          sb_free_module(a);
+        } else {
+          if (a) sb_free_module(a);
+          b->ap_account = gl;
+          dspaccount(&gl, b->ap_account_text, 40);
+        }
       }
     }
   }

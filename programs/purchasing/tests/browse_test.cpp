@@ -412,4 +412,28 @@ TEST_F(InvoiceBrowse, TheIdleTurnKeepsTheNextNumber) {
   pi_clock.store(nullptr);
 }
 
+// A shown invoice: its payable goes back to the payables account it goes on with, and the
+// lines' profit-center accounts come with their texts.
+TEST_F(InvoiceBrowse, AShownInvoiceBringsItsPayableAndLineAccounts) {
+  const int64_t a = filed("1101");
+  ASSERT_NE(a, 0);
+  memory_module *r = rcredl(db_, low_word(a), high_word(a));
+  ASSERT_NE(r, nullptr);
+  fld_put_dint(r, pi_link_pcs, 1, low_word(center_a_), high_word(center_a_));
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  as_screen(w_, [&] {
+    pi_block *b = block(w_);
+    b->ap_account = RelGL{};
+    b->doc_dma = a;
+    b->edit_mode = 0;
+    ASSERT_EQ(pi_show_invoice(w_, db_), 1);
+    EXPECT_EQ(b->ap_account.gl_account, payable_);
+    EXPECT_EQ(b->header_account.gl_account, payable_);
+  });
+  EXPECT_EQ(link(w_, "TN"), payable_);
+  EXPECT_EQ(value(w_, "TT"), "10000");
+  EXPECT_EQ(link(w_, "PCS"), center_a_);
+  EXPECT_NE(value(w_, "PCS").find('A'), std::string::npos) << value(w_, "PCS");
+}
+
 }  // namespace

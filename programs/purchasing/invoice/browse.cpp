@@ -270,7 +270,6 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
   if (b->edit_mode || b->changed) {
     if (!msg_ask(ask_abandon, "Abandon your changes", 0, 0)) return 0;
     if (b->edit_mode) {
-      if (b->doc_rec && b->doc_dma) rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
       free_module(b->doc_rec);
     }
     b->changed = b->edit_mode = 0;

@@ -159,7 +159,6 @@ int32_t pi_delet() {
   auto give_up = [&]() {
     // Refused or quit: the invoice stays on screen in the mode it had.
     if (!kept_edit && b->edit_mode) {
-      if (b->doc_rec) rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
       free_module(b->doc_rec);
       w->pws_flags2 |= pws2_no_start_repaint;
       b->edit_mode = 0;
@@ -196,7 +195,6 @@ int32_t pi_delet() {
   bool done = false;
   if (mismatch) {
     msg_show(msg_plain, voided ? "Document already voided" : "Document isn't voided");
-    if (b->doc_rec) rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
     free_module(b->doc_rec);
   } else {
     show_mode(b, w->auto_mode    ? ""

@@ -344,11 +344,24 @@ TEST_F(InvoiceBrowse, ADateAfterThePeriodEndAsksOrIsRefused) {
       globals_block()->system_flags |= gb_sys_refuse_outside_period;
     else
       globals_block()->system_flags &= ~gb_sys_refuse_outside_period;
-    change(w_, a);
+    type_number("601");
+    ASSERT_EQ(on_screen(), a);
     run(w_, pi_delet, c.answers);
     EXPECT_TRUE(shown(c.said)) << msg_log_text(0);
     EXPECT_EQ(text(a, pi_fld_number, 0) == "?", c.deleted);
-    if (!c.deleted) EXPECT_EQ(on_screen(), a) << "kept on screen";
+    if (!c.deleted) {
+      EXPECT_EQ(on_screen(), a) << "kept on screen";
+      EXPECT_EQ(block(w_)->edit_mode, 0) << "in select mode, as it was";
+      EXPECT_EQ(value(w_, "@"), "Select:");
+      // The refusal let go of the invoice: another screen takes it for change.
+      w2_ = open("PI");
+      ASSERT_NE(w2_, nullptr);
+      msg_log_clear();
+      change(w2_, a);
+      EXPECT_FALSE(shown("has this record locked"));
+      leave(w2_);
+      w2_ = nullptr;
+    }
   }
   invoices_[a] = false;
   expect_ledger();

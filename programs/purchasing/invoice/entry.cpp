@@ -786,8 +786,3 @@ int32_t pi_did_it_change() {
   }
   return 0;
 }
-
-// Until the browse routine is built, the pick list lists nothing.
-int64_t pi_browse(PWS *, int16_t, char) {
-  return 0;
-}

@@ -34,6 +34,15 @@ const sb_export exports[] = {
     {28, "serial_bar_code", sb_as_export(pi_serial_bar_code)},
     {29, "pi_serial_file", sb_as_export(pi_serial_file)},
     {30, "pi_serial_quit", sb_as_export(pi_serial_quit)},
+    {2, "next", sb_as_export(pi_next)},
+    {3, "previous", sb_as_export(pi_previous)},
+    {4, "group", sb_as_export(pi_group)},
+    {8, "delet", sb_as_export(pi_delet)},
+    {31, "order", sb_as_export(pi_order)},
+    {32, "say_void", sb_as_export(pi_say_void)},
+    {33, "superedit_tj", sb_as_export(pi_superedit_tj)},
+    {34, "pi_mmd", sb_as_export(pi_mmd)},
+    {35, "update_pi_no", sb_as_export(update_pi_no)},
 };
 
 struct registrar {

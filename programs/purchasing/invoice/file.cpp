@@ -921,3 +921,20 @@ int32_t pi_file_invoice() {
   after_filing(w, b, db);
   return done;
 }
+
+bool pi_write_again(PWS *w, int16_t db) {
+  pi_block *b = pi_block_of(w);
+  if (!b || !b->doc_rec) return false;
+  rcclr(b->doc_rec);
+  b->refiled = 1;
+  std::vector<std::string> notes;
+  bool ok = write_invoice(w, b, db, notes);
+  if (ok) {
+    memory_module *doc = b->doc_rec;
+    b->doc_rec = nullptr;
+    ok = rcwrtd(db, doc) != 0;
+  }
+  b->refiled = 0;
+  for (const std::string &n : notes) msg_show(msg_note, n.c_str());
+  return ok;
+}

@@ -189,6 +189,8 @@ void pi_reset_screen(PWS *w, int16_t db) {
   if (!b) return;
   unhelp();
   rcclr(nullptr);
+  // A blank invoice has no journal entry for the transaction key to open.
+  b->tj_dma = 0;
   if (const uint16_t today = acc_today(nullptr);
       today != b->work_date_day || !b->work_date_text[0]) {
     b->work_date_day = today;

@@ -2,6 +2,7 @@
 // "RECEIVER" on one program, with the same handlers. Its data block per work space, the prompt
 // labels it caches, the prompt readers and the routines that keep an invoice's money right.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -162,9 +163,17 @@ void pi_totals(PWS *w, int16_t db);
 // Whether the current prompt takes a search key: 0 when it does.
 int32_t pi_key_prompt(uint16_t p);
 
-// The invoice pick list over the invoice-number ('G' from "PI") or vendor-invoice index; the
-// browse routine answers it.
+// Steps ('N', 'P') through the invoice-number index or lists ('G') the invoices (list_kind 1:
+// numbers beginning with typed_number; 2: vendor invoices beginning with typed_vendor_invoice;
+// with vendor_preset only the vendor's on screen) and shows the one reached or chosen.
 int64_t pi_browse(PWS *w, int16_t db, char letter);
+// Whether the invoice in doc_rec passes the search criteria (1), or with key_mode whether the
+// current prompt takes a search key (0 = it does).
+int32_t pi_match(PWS *w, int16_t db, int32_t key_mode);
+// The next invoice (from the first with restart) that passes the criteria: the caller owns it.
+memory_module *pi_mmd(uint16_t database, uint16_t restart);
+// The clock update_pi_no reads (seconds; null: the system's).
+extern std::atomic<uint32_t (*)()> pi_clock;
 
 // The auxiliary record (serial number, lot or location: kind bits of get_aux_*) numbered
 // `number` of item: the one under the item, else the first of that number under any item, when
@@ -192,6 +201,17 @@ int32_t pi_quantity_handler();
 int32_t pi_flag();
 int32_t pi_checksum();
 int32_t pi_did_it_change();
+int32_t pi_next();
+int32_t pi_previous();
+int32_t pi_group();
+int32_t update_pi_no();
+// Void, un-void or delete the invoice shown; the void banner; the invoice's journal entry.
+int32_t pi_delet();
+int32_t pi_say_void();
+int32_t pi_superedit_tj();
+// The purchase order prompt: an order of the vendor's (or '*': a list of its open ones) pulled
+// into the invoice.
+int32_t pi_order();
 // The serial entry of the current line, and the "pi serial" screen's handlers.
 int32_t pi_serial();
 // What the sub-screen handed back (the block's serial_list, serial_kind and serial_cost) made
@@ -208,3 +228,6 @@ int32_t pi_file_invoice();
 // due quantities, cycles and lists, and its journal entry by mode: 'E' re-applied (a refile
 // posts over it), 'V' voided (*voiding gets the voiding entry), any other letter deleted.
 void pi_take_back(PWS *w, int16_t db, char mode, int64_t *voiding);
+// The screen written again into the invoice record doc_rec (emptied first) with a new posting,
+// and the record written: an un-voided invoice filed again. False when the journal refused.
+bool pi_write_again(PWS *w, int16_t db);

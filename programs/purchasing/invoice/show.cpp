@@ -150,8 +150,16 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
       b->changed = b->edit_mode = 0;
       return 0;
     }
-    // The lock is ours: the record is read under it when the lock test did not read it.
-    if (!b->doc_rec) b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), file);
+    // The lock is ours: when the lock test did not read the record, it is read now and marked
+    // as the copy that carries the lock, as the lock test marks one it reads, so that writing
+    // it goes with the lock.
+    if (!b->doc_rec) {
+      b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), file);
+      if (b->doc_rec && b->doc_rec->block) {
+        b->doc_rec->block->dma_lo |= mmd_lock_mark;
+        b->doc_rec->flags |= mmd_flag_locked_copy;
+      }
+    }
     if (!b->doc_rec) {
       rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
       b->changed = b->edit_mode = 0;
@@ -220,7 +228,20 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
     acc_bits_to_flags(static_cast<uint32_t>(flags), letters, sizeof letters - 1);
     pi_put(b->pmt[pl_FL], letters);
   }
-  b->void_shown = (flags & pi_flag_void) ? 1 : 0;
+  if (flags & pi_flag_void) {
+    b->void_shown = 1;
+  } else if (b->void_shown) {
+    // The banner of the voided invoice shown before goes.
+    b->void_shown = 0;
+    if (b->void_painted) {
+      b->void_painted = 0;
+      if (b->pmt[pl_BV]) vanish(b->pmt[pl_BV], 1);
+      prompt(1, 0);
+      if (w->cur_prompt) prompt(0x24, w->cur_prompt);
+      pi_put(b->pmt[pl_date_display], b->work_date_text);
+      pi_put(b->pmt[pl_time], acc_time_text());
+    }
+  }
   b->kept.memo_dma = fld_dint(r, pi_link_memorized, 0);
 
   // The lists: ship-to names and disbursements, as address and number.
@@ -234,6 +255,22 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
       pi_put(p, element(x, 1, 1), n);
       pi_put_link(p, at, n);
       sb_free_module(x);
+    }
+  }
+
+  // The lines' profit-center and sales accounts: one link each, shown by its account text.
+  const std::pair<uint16_t, int16_t> accounts[] = {{b->pmt[pl_PCS], pi_link_pcs},
+                                                   {b->pmt[pl_PSA], pi_link_psa}};
+  for (const auto &[p, field] : accounts) {
+    for (int16_t n = 1; p && n <= fld_dint_count(r, field); ++n) {
+      const int64_t at = fld_dint(r, field, n);
+      if (!at) continue;
+      RelGL gl{};
+      gl.gl_account = at;
+      char text[200] = {};
+      dspaccount(&gl, text, 199);
+      pi_put(p, text, n);
+      pi_put_link(p, at, n);
     }
   }
 
@@ -304,6 +341,21 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
         put_chain(b->pmt[pl_TN], gl, text.c_str(), 1);
         b->header_account = gl;
         dspaccount(&gl, b->header_account_text, 40);
+        // The payable is the account of its kind the invoice goes on with: the card terms',
+        // a cash account, or the payables account.
+        if (b->terms_block.flags & acc_terms_card) {
+          b->alt_account = gl;
+        } else if (memory_module *a = rcredf(db, low_word(gl.gl_account), high_word(gl.gl_account),
+                                             dadfil(db, get_gl_table));
+                   a && (static_cast<uint32_t>(fld_dint(a, -20, 4)) & 0x400)) {
+          b->cash_account = gl;
+          dspaccount(&gl, b->cash_account_text, 40);
+          sb_free_module(a);
+        } else {
+          if (a) sb_free_module(a);
+          b->ap_account = gl;
+          dspaccount(&gl, b->ap_account_text, 40);
+        }
       }
     }
   }
@@ -317,5 +369,6 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
   caption += ")";
   if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   menu_set_caption(caption.c_str());
+  if (b->void_shown) pi_say_void();
   return 1;
 }

@@ -1,7 +1,8 @@
 // receiver_demo: the receiving screen "RECEIVER" of the purchase invoice on a small company
 // (accounts payable 2000, freight 5100, terms "NET 30", the next invoice number 1040, a hand
-// scanner "SCANNER" at 125.00 received by serial number, a bolt box "BOLTS" at 12.50 and the
-// vendor "ACME"), for its real-window tests.
+// scanner "SCANNER" at 125.00 received by serial number, a bolt box "BOLTS" at 12.50, the
+// vendor "ACME" and its open order "PO-7" of 5 boxes of bolts and a set-up charge of 8.00), for
+// its real-window tests.
 //
 //   receiver_demo --sdl | --headless WORK
 //
@@ -78,7 +79,9 @@ bool make_company(int16_t db) {
   fld_put(bolts, 2, 1, "Box of bolts");
   fld_put_dint(bolts, 1, 1, low_word(stock), high_word(stock));
   fld_put_dint(bolts, get_item_cost, 8, 125000, 0);
-  if (!rcwrtd(db, bolts)) return false;
+  const int64_t bolts_dma = rcwrt(db, bolts);
+  sb_free_module(bolts);
+  if (!bolts_dma) return false;
   // The vendor: a name record that is a vendor, and its vendor record.
   memory_module *name = rcalc(db, dadfil(db, get_name_table));
   if (!name) return false;
@@ -94,6 +97,20 @@ bool make_company(int16_t db) {
   sb_free_module(vendor);
   fld_put_dint(name, 2, 1, low_word(vendor_dma), high_word(vendor_dma));
   if (!vendor_dma || !rcwrtd(db, name)) return false;
+  // An open order of the vendor: 5 boxes of bolts still due at 12.50, and a set-up charge.
+  memory_module *order = rcalc(db, po_file(db));
+  if (!order) return false;
+  fld_put(order, po_fld_number, 0, "PO-7");
+  fld_put_dint(order, po_fld_number, 0, low_word(name_dma), high_word(name_dma));
+  fld_put(order, po_fld_ordered, 1, "5");
+  fld_put_dint(order, po_fld_ordered, 1, low_word(bolts_dma), high_word(bolts_dma));
+  fld_put(order, po_fld_description, 1, "Box of bolts");
+  fld_put(order, po_fld_unit_cost, 1, "125000");
+  fld_put(order, po_fld_due, 1, "5");
+  fld_put(order, po_fld_description, 2, "Set-up charge");
+  fld_put(order, po_fld_unit_cost, 2, "80000");
+  fld_put_dint(order, po_item_date, 2, str_date_from_ymd(2026, 12, 20), 0);
+  if (!rcwrtd(db, order)) return false;
   memory_module *d = rconel(db, 10);
   if (!d) return false;
   fld_put_dint(d, 1, 5, low_word(payable), high_word(payable));

@@ -138,6 +138,10 @@ void put_header(const run &r, const RelGL &gl, const char *text) {
 
 }  // namespace
 
+std::string po_vendor_summary(memory_module *name) {
+  return vendor_summary(name);
+}
+
 int64_t po_name_by_id(int16_t db, const std::string &id) {
   std::string key;
   for (char c : id)

@@ -1,0 +1,430 @@
+// Filing, showing, browsing and deleting purchase orders in a running session: the number a new
+// order gets, the stored next number, the copy of a shown order, the document event of a refile,
+// the hand-back to the screen that opened the order, the items' lists, the memorized order's use
+// count, 'P' from a new screen, a group browse without a match, the caption, and the printed
+// order through "zrk173".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/prompt_record.h"
+#include "common/pws.h"
+#include "common/pws_flags.h"
+#include "common/record.h"
+#include "common/rt/access.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/screenmods.h"
+#include "common/rt/search.h"
+#include "common/rt/string.h"
+#include "common/rt/userprefs.h"
+#include "order_fixture.h"
+#include "platform/print/print_job.h"
+#include "report/printers/backend.h"
+#include "report/printers/definition.h"
+#include "report/printers/printer_list.h"
+#include "testsupport/pdf_tools.h"
+
+namespace {
+
+using order_test::order_test_base;
+
+struct event_seen {
+  std::string kind;
+  int32_t event;
+  bool had_old;
+};
+std::vector<event_seen> events;
+void listen(memory_module *, memory_module *old_record, const char *kind, int32_t event, void *) {
+  events.push_back({kind ? kind : "", event, old_record != nullptr});
+}
+
+class OrderFiling : public order_test_base {
+ protected:
+  void SetUp() override {
+    start_orders("vanta_po_file");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(up_define_table(db_, "MEMORIZE", "1/4008/20", nullptr), up_ok);
+    store_next("1001");
+    acme_ = vendor("ACME", "Acme Supply");
+    widget_ = item("WIDGET", "Widget", 25000);
+    w_ = open_order();
+    ASSERT_NE(w_, nullptr);
+    events.clear();
+    ASSERT_EQ(acc_listen_doc_events(listen, nullptr), 0);
+  }
+  void TearDown() override {
+    acc_unlisten_doc_events(listen, nullptr);
+    if (w_ && s_ && !(w_->pws_flags1 & pws1_end_screen)) leave(w_);
+    order_test_base::TearDown();
+  }
+  po_block *b() { return po_block_of(w_); }
+
+  // A new order typed: number, the vendor and one line of the widget.
+  void type(const char *number, const char *quantity = "3", const char *cost = "25000") {
+    as_screen(w_, [] { po_clear(); });
+    put(w_, "PO", number);
+    put(w_, "NM", "ACME");
+    put_link(w_, "NM", acme_);
+    put(w_, "QO", quantity);
+    put(w_, "ND", quantity);
+    put(w_, "IN", "WIDGET");
+    put_link(w_, "IN", widget_);
+    put(w_, "DS", "Widget");
+    put(w_, "UC", cost);
+  }
+  // Files what the screen holds (a typed change) -> the filed order's address.
+  int64_t file(uint16_t key = 0, const char *answer = "N") {
+    msg_log_clear();
+    int64_t dma = 0;
+    as_screen(
+        w_,
+        [&] {
+          b()->changed = 1;
+          w_->pmt_ctl.end_key = key;
+          w_->pws_flags1 &= ~pws1_stay;
+          po_file_order();
+          dma = po_find_number(db_, w_->last_doc_key, 0);
+        },
+        answer);
+    return dma;
+  }
+  // Shows the order at dma (for change with edit).
+  void show(int64_t dma, bool edit = false) {
+    as_screen(w_, [&] {
+      b()->doc_dma = dma;
+      b()->edit_mode = edit ? 1 : 0;
+      po_load_order(w_, db_);
+    });
+  }
+  std::string next_number() {
+    char out[40] = {};
+    smod_next_number(db_, "po", "po", 0, globals_block()->station_id, out, sizeof out - 1);
+    return out;
+  }
+  std::string today() {
+    char t[16] = {};
+    str_from_date8(acc_today(nullptr), t, sizeof t - 1);
+    return t;
+  }
+  int64_t browse(char letter) {
+    msg_log_clear();
+    int64_t shown = 0;
+    as_screen(w_, [&] {
+      po_browse_orders(w_, db_, letter);
+      shown = b()->doc_dma;
+    });
+    return shown;
+  }
+  uint16_t memo_count(int64_t memo) {
+    memory_module *m = rcred(db_, low_word(memo), high_word(memo));
+    EXPECT_NE(m, nullptr);
+    const auto n = m ? static_cast<uint16_t>(fld_dint(m, -6, 2)) : 0;
+    if (m) sb_free_module(m);
+    return n;
+  }
+  PWS *w_ = nullptr;
+  int64_t acme_ = 0, widget_ = 0;
+};
+
+// A new order whose number another holds gets the next free one, and the message names both
+// on two lines; the stored next number follows it.
+TEST_F(OrderFiling, ANewOrderWhoseNumberIsUsedGetsTheNextFree) {
+  type("1001");
+  const int64_t first = file();
+  ASSERT_NE(first, 0) << msg_log_text(0);
+  EXPECT_EQ(next_number(), "1002");
+  type("1001");
+  const int64_t second = file();
+  ASSERT_NE(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(std::string(w_->last_doc_key), "1002");
+  const int32_t said = msg_log_find("has been used");
+  ASSERT_GE(said, 0);
+  EXPECT_STREQ(msg_log_text(said), "Document number 1001 has been used.\rAssigning 1002 instead.");
+  EXPECT_EQ(next_number(), "1003");
+  // A filed order keeps what the screen held.
+  memory_module *r = rcred(db_, low_word(first), high_word(first));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(fld_dint(r, po_fld_number, 0), acme_);
+  EXPECT_EQ(fld_dint(r, po_fld_ordered, 1), widget_);
+  EXPECT_STREQ(fld_text(r, po_fld_cycles, 0), "-1") << "a first filing has no cycle limit";
+  EXPECT_EQ(fld_dint(r, po_item_date, 2), acc_today(nullptr));
+  sb_free_module(r);
+  EXPECT_TRUE(events.empty()) << "a new filing reports no event";
+}
+
+// The stored next number moves only for a filed number less than 100 above it.
+TEST_F(OrderFiling, TheNextNumberMovesOnlyWithin99) {
+  struct Case {
+    const char *stored, *typed, *after;
+  };
+  const Case cases[] = {{"2000", "2000", "2001"},
+                        {"2000", "2099", "2100"},
+                        {"2000", "2100", "2000"},
+                        {"2000", "1999", "2000"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    store_next(c.stored);
+    type(c.typed);
+    ASSERT_NE(file(), 0) << msg_log_text(0);
+    EXPECT_EQ(next_number(), c.after);
+  }
+}
+
+// A refile takes the order out of its items' lists and lists it again once, and reports the
+// document event with the earlier record.
+TEST_F(OrderFiling, ARefileIsReportedAndListedOnceInItsItems) {
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  EXPECT_EQ(links_of(widget_, pur_item_orders), std::vector<int64_t>{dma});
+  show(dma, true);
+  EXPECT_EQ(value(w_, "@"), "Change:");
+  put(w_, "QO", "5");
+  EXPECT_EQ(file(), dma) << msg_log_text(0);
+  EXPECT_EQ(links_of(widget_, pur_item_orders), std::vector<int64_t>{dma});
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, "PO");
+  EXPECT_EQ(events[0].event, acc_event_filed);
+  EXPECT_TRUE(events[0].had_old);
+  memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(fld_text(r, po_fld_ordered, 1), "5");
+  EXPECT_EQ(fld_dint(r, po_item_flags, 2) & po_flag_refiled, po_flag_refiled);
+  sb_free_module(r);
+}
+
+// The copy key on a shown, unchanged order keeps its lines as a new order with the next
+// number, the default date and no flags or ship date, and writes nothing.
+TEST_F(OrderFiling, TheCopyKeyOnAnUnchangedOrderWritesNothing) {
+  type("1001");
+  put(w_, "FL", "4");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  show(dma);
+  EXPECT_EQ(value(w_, "@"), "Select:");
+  put(w_, "DT", "01022026");
+  as_screen(w_, [&] {
+    b()->copy_request = 1;
+    b()->changed = 0;
+    po_file_order();
+  });
+  EXPECT_EQ(value(w_, "@"), "Add:");
+  EXPECT_EQ(value(w_, "PO"), "1002");
+  EXPECT_EQ(value(w_, "DT"), today());
+  EXPECT_EQ(value(w_, "FL"), "");
+  EXPECT_EQ(value(w_, "SD"), "");
+  EXPECT_EQ(value(w_, "DS"), "Widget");
+  EXPECT_EQ(po_find_number(db_, "1002", 0), 0) << "nothing written";
+  EXPECT_EQ(b()->doc_dma, 0);
+  EXPECT_EQ(b()->changed, 1);
+}
+
+// The check refuses before anything is written, in a box, the cursor on the prompt.
+TEST_F(OrderFiling, TheCheckRefusesAtThePrompt) {
+  struct Case {
+    const char *name, *message, *prompt;
+    int spoil;
+  };
+  const Case cases[] = {
+      {"no vendor", "?Name error", "NM", 0},
+      {"no number", "?Order number error", "PO", 1},
+      {"an item refused", "?Inventory error", "IN", 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    type("1001");
+    if (c.spoil == 0) put_link(w_, "NM", 0);
+    if (c.spoil == 1) put(w_, "PO", "");
+    if (c.spoil == 2) b()->inventory_error = 1;
+    EXPECT_EQ(file(), 0);
+    const int32_t said = msg_log_find(c.message);
+    ASSERT_GE(said, 0) << msg_log_text(0);
+    EXPECT_EQ(msg_log_kind(said), msg_kind_box);
+    EXPECT_EQ(w_->cur_prompt, session_prompt(s_, w_, c.prompt));
+    EXPECT_EQ(po_find_number(db_, "1001", 0), 0);
+    b()->inventory_error = 0;
+  }
+}
+
+// An order opened from another screen's prompt line goes back into that line (number and
+// address) and the order's screen closes.
+TEST_F(OrderFiling, AnOrderOpenedFromAPromptLineIsHandedBack) {
+  PWS *parent = w_->parent_pws;
+  ASSERT_NE(parent, nullptr);
+  memory_module *kept = parent->screen_data;
+  memory_module *lines = rctmp();
+  ASSERT_NE(lines, nullptr);
+  parent->screen_data = lines;
+  parent->launch_prompt = parent->cur_prompt = 5;
+  parent->launch_line = parent->cur_line = 2;
+  type("1001");
+  const int64_t dma = file();
+  parent->screen_data = kept;
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  EXPECT_STREQ(fld_text(lines, 5, 2), "1001");
+  EXPECT_EQ(fld_dint(lines, 5, 2), dma);
+  EXPECT_EQ(parent->handoff_dma, dma);
+  EXPECT_NE(w_->pws_flags1 & pws1_end_screen, 0u);
+  EXPECT_EQ(parent->launch_prompt, 0);
+  parent->handoff_dma = 0;
+  sb_free_module(lines);
+  session_wait(s_, w_, session_wait_ms);
+  w_ = nullptr;
+}
+
+// 'P' from a new screen starts just before the number it shows; past the first order it says
+// so and starts a new order.
+TEST_F(OrderFiling, PreviousStartsBeforeTheNumberShown) {
+  std::vector<int64_t> filed;
+  for (const char *n : {"1001", "1002", "1003"}) {
+    type(n);
+    filed.push_back(file());
+    ASSERT_NE(filed.back(), 0) << msg_log_text(0);
+  }
+  as_screen(w_, [] { po_clear(); });
+  put(w_, "PO", "1003");
+  EXPECT_EQ(browse('P'), filed[1]);
+  EXPECT_EQ(value(w_, "PO"), "1002");
+  EXPECT_EQ(value(w_, "@"), "Select:");
+  EXPECT_EQ(browse('P'), filed[0]);
+  EXPECT_EQ(browse('P'), 0);
+  EXPECT_GE(msg_log_find("At beginning of file - no more matches"), 0);
+  EXPECT_EQ(value(w_, "@"), "Add:");
+  EXPECT_EQ(browse('N'), filed[0]);
+  EXPECT_EQ(value(w_, "NM"), "ACME");
+  EXPECT_EQ(value(w_, "IN"), "WIDGET");
+  EXPECT_EQ(value(w_, "XC"), "750");
+  EXPECT_EQ(value(w_, "GT"), "750");
+}
+
+// A group browse whose criteria no order meets says the end of the file.
+TEST_F(OrderFiling, AGroupWithoutAMatchSaysTheEnd) {
+  type("1001");
+  ASSERT_NE(file(), 0) << msg_log_text(0);
+  as_screen(w_, [] { po_clear(); });
+  put(w_, "OB", "NOSUCH");
+  as_screen(w_, [&] {
+    w_->cur_prompt = session_prompt(s_, w_, "OB");
+    w_->cur_line = 1;
+    po_setkey();
+  });
+  ASSERT_GT(b()->search.crit_count, 0);
+  EXPECT_EQ(browse('G'), 0);
+  EXPECT_GE(msg_log_find("At end of file - no more matches"), 0) << msg_log_text(0);
+  EXPECT_EQ(value(w_, "@"), "Add:");
+}
+
+// A memorized order comes up new; filing it counts one use, deleting it takes that back, and
+// the count never goes below 0.
+TEST_F(OrderFiling, AMemorizedOrderIsCountedAndDeletingTakesItBack) {
+  type("1001");
+  put(w_, "SD", "01052027");
+  put(w_, "FL", "4");
+  const int64_t model = file();
+  ASSERT_NE(model, 0) << msg_log_text(0);
+  const int64_t memo = record("MEMORIZE", {{1, "MONTHLY"}}, {{1, model}});
+  leave(w_);
+  globals_block()->main_pws->handoff_dma = memo;
+  w_ = open_order();
+  ASSERT_NE(w_, nullptr);
+  EXPECT_EQ(value(w_, "@"), "Add:");
+  EXPECT_EQ(value(w_, "PO"), "1002");
+  EXPECT_EQ(value(w_, "DT"), today());
+  EXPECT_EQ(value(w_, "SD"), "");
+  EXPECT_EQ(value(w_, "FL"), "");
+  EXPECT_EQ(value(w_, "DS"), "Widget");
+  EXPECT_EQ(b()->kept.memo_dma, memo);
+
+  const int64_t made = file();
+  ASSERT_NE(made, 0) << msg_log_text(0);
+  EXPECT_EQ(memo_count(memo), 1);
+  auto remove = [&](int64_t dma) {
+    show(dma);
+    msg_log_clear();
+    as_screen(w_, [] { po_delet(); }, "D");
+  };
+  remove(made);
+  EXPECT_EQ(memo_count(memo), 0);
+  EXPECT_EQ(po_find_number(db_, "1002", 0), 0) << msg_log_text(0);
+  EXPECT_EQ(links_of(widget_, pur_item_orders), std::vector<int64_t>{model});
+  EXPECT_EQ(value(w_, "@"), "Add:");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().event, acc_event_deleted);
+
+  // Another order of the same memorized one, its count already 0.
+  type("1005");
+  b()->kept.memo_dma = memo;
+  const int64_t again = file();
+  ASSERT_NE(again, 0);
+  memory_module *m = rcredl(db_, low_word(memo), high_word(memo));
+  ASSERT_NE(m, nullptr);
+  fld_put_dint(m, -6, 2, 0, 0);
+  ASSERT_NE(rcwrtd(db_, m), 0);
+  remove(again);
+  EXPECT_EQ(memo_count(memo), 0);
+  EXPECT_EQ(po_find_number(db_, "1005", 0), 0);
+}
+
+// The caption names the order and the vendor summary, cut to 40 characters before ")".
+TEST_F(OrderFiling, TheCaptionIsCutBeforeItsParenthesis) {
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0);
+  show(dma);
+  const std::string caption = globals_block()->caption;
+  EXPECT_EQ(caption, "Purch Ord (1001, Acme Supply, 1 Main St,)");
+  EXPECT_EQ(caption.size(), 41u);
+}
+
+// With "PIM" naming '3' the filed order prints through "zrk173": the PDF shows the vendor, the
+// lines and the total.
+TEST_F(OrderFiling, TheFiledOrderPrintsThroughItsReportProgram) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("po_print_pdf_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  char reader[260] = {};
+  acc_station_get("ACROBAT PATH", reader, sizeof reader);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", folder.c_str()), up_ok);
+  ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", "A"), up_ok);
+  memory_module *defs = rconel(db_, ptr_definitions_slot);
+  ASSERT_NE(defs, nullptr);
+  fld_put(defs, ptr_def::windows_name, 1, prn_pdf_printer);
+  fld_put(defs, ptr_def::description, 1, "PDF");
+  fld_put(defs, ptr_def::id, 1, "4242");
+  ASSERT_NE(rcwrtd(db_, defs), 0);
+  ptr_set_backend(nullptr);
+  ASSERT_EQ(up_store_set(nullptr, "PIM", "3"), up_ok);
+  type("7001", "3", "125000");
+  put(w_, "QO", "2", 2);
+  put(w_, "DS", "Delivery pallet", 2);
+  put(w_, "UC", "45000", 2);
+  const int64_t dma = file();
+  up_store_set(nullptr, "PIM", "");
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  std::vector<fs::path> made;
+  for (const auto &f : fs::directory_iterator(folder))
+    if (f.path().extension() == ".pdf") made.push_back(f.path());
+  ASSERT_EQ(made.size(), 1u) << msg_log_text(0);
+  const std::string text = pdf_page_text(made[0].string(), 1);
+  for (const char *s : {"PURCHASE ORDER", "Order 7001", "Acme Supply", "1 Main St", "Vendor ACME",
+                        "WIDGET", "Widget", "375.00", "Delivery pallet", "9.00", "Total",
+                        "384.00"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+  acc_station_set("ACROBAT PATH", reader);
+  up_store_set(nullptr, "PDF FOLDER", "");
+  up_store_set(nullptr, "FORMS DESTINATION", "");
+  fs::remove_all(folder);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/input.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
@@ -267,7 +268,8 @@ TEST_F(OrderFiling, AnOrderOpenedFromAPromptLineIsHandedBack) {
   parent->launch_prompt = parent->cur_prompt = 5;
   parent->launch_line = parent->cur_line = 2;
   type("1001");
-  const int64_t dma = file();
+  file();
+  const int64_t dma = po_find_number(db_, "1001", 0);
   parent->screen_data = kept;
   ASSERT_NE(dma, 0) << msg_log_text(0);
   EXPECT_STREQ(fld_text(lines, 5, 2), "1001");
@@ -333,6 +335,7 @@ TEST_F(OrderFiling, AMemorizedOrderIsCountedAndDeletingTakesItBack) {
   ASSERT_NE(model, 0) << msg_log_text(0);
   const int64_t memo = record("MEMORIZE", {{1, "MONTHLY"}}, {{1, model}});
   leave(w_);
+  msg_script_clear();  // the answer to a question the unchanged order never asked
   globals_block()->main_pws->handoff_dma = memo;
   w_ = open_order();
   ASSERT_NE(w_, nullptr);
@@ -350,7 +353,10 @@ TEST_F(OrderFiling, AMemorizedOrderIsCountedAndDeletingTakesItBack) {
   auto remove = [&](int64_t dma) {
     show(dma);
     msg_log_clear();
-    as_screen(w_, [] { po_delet(); }, "D");
+    msg_script_expect("D = Delete, Q = Quit", "D");
+    as_screen(w_, [] { po_delet(); });
+    EXPECT_EQ(msg_script_pending(), 0) << "the question was not asked";
+    msg_script_clear();
   };
   remove(made);
   EXPECT_EQ(memo_count(memo), 0);
@@ -417,9 +423,9 @@ TEST_F(OrderFiling, TheFiledOrderPrintsThroughItsReportProgram) {
     if (f.path().extension() == ".pdf") made.push_back(f.path());
   ASSERT_EQ(made.size(), 1u) << msg_log_text(0);
   const std::string text = pdf_page_text(made[0].string(), 1);
-  for (const char *s : {"PURCHASE ORDER", "Order 7001", "Acme Supply", "1 Main St", "Vendor ACME",
-                        "WIDGET", "Widget", "375.00", "Delivery pallet", "9.00", "Total",
-                        "384.00"})
+  for (const char *s :
+       {"PURCHASE ORDER", "Order 7001", "Acme Supply", "1 Main St", "Vendor ACME", "WIDGET",
+        "Widget", "12.50", "37.50", "Delivery pallet", "4.50", "9.00", "Total", "46.50"})
     EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
   acc_station_set("ACROBAT PATH", reader);
   up_store_set(nullptr, "PDF FOLDER", "");

@@ -42,8 +42,9 @@ struct module_free {
 };
 using module_ptr = std::unique_ptr<memory_module, module_free>;
 
+// A record buffer let go, and with it the lock it carries.
 void free_module(memory_module *&m) {
-  if (m) sb_free_module(m);
+  if (m) rcdmp(m);
   m = nullptr;
 }
 
@@ -257,7 +258,7 @@ int32_t po_file_order() {
   // The rights hold for played keys too: a played key is no one's right.
   if (!up_has_right(po_class, po_item, shown ? right_change : right_add) ||
       (shown && WeBrokeLock(db, low_word(b->doc_dma), high_word(b->doc_dma)))) {
-    free_module(b->doc_rec);
+    free_module(b->doc_rec);  // the changes are given up, and with them the order's lock
     b->doc_dma = 0;
     po_reset_order_screen(w, db);
     b->stay_request = 0;
@@ -291,6 +292,16 @@ int32_t po_file_order() {
     // One operation of the record engine: a refusal part way puts back all it wrote.
     rec_op_scope op(db);
     if (shown) {
+      // The record is rewritten from a copy read under its lock. Change mode may hold the
+      // record's lock without a buffer that carries it: that hold gives way to this one, which
+      // goes with the buffer (and is let go with it).
+      if (memory_module *locked =
+              rcredlf(db, low_word(shown_dma), high_word(shown_dma), po_file(db))) {
+        const bool bare = !b->doc_rec || !(b->doc_rec->flags & mmd_flag_locked_copy);
+        free_module(b->doc_rec);
+        b->doc_rec = locked;
+        if (bare) rcdunlok(db, low_word(shown_dma), high_word(shown_dma));
+      }
       before.reset(rctmp());
       if (before && b->doc_rec) rccpy(b->doc_rec, before.get());
       po_unlink_order(db, b);

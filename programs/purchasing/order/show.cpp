@@ -48,8 +48,9 @@ struct module_free {
 };
 using module_ptr = std::unique_ptr<memory_module, module_free>;
 
+// A record buffer let go, and with it the lock it carries.
 void free_module(memory_module *&m) {
-  if (m) sb_free_module(m);
+  if (m) rcdmp(m);
   m = nullptr;
 }
 
@@ -291,9 +292,15 @@ int64_t po_load_order(PWS *w, int16_t db) {
       b->changed = b->edit_mode = 0;
       return 0;
     }
-    if (!b->doc_rec) b->doc_rec = rcredf(db, lo, hi, file);
-    if (!b->doc_rec) {
+    // The lock goes with the buffer, to be let go with it: a hold without a buffer that carries
+    // it gives way to a copy read under the lock.
+    if (!b->doc_rec || !(b->doc_rec->flags & mmd_flag_locked_copy)) {
+      memory_module *locked = rcredlf(db, lo, hi, file);
+      free_module(b->doc_rec);
+      b->doc_rec = locked;
       rcdunlok(db, lo, hi);
+    }
+    if (!b->doc_rec) {
       b->changed = b->edit_mode = 0;
       b->doc_dma = 0;
       return 0;
@@ -454,10 +461,7 @@ int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
   if (!b) return 0;
   if (b->edit_mode || b->changed) {
     if (!msg_ask(ask_abandon, "Abandon your changes", 0, 0)) return 0;
-    if (b->edit_mode) {
-      free_module(b->doc_rec);
-      if (b->doc_dma) rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
-    }
+    if (b->edit_mode) free_module(b->doc_rec);
     b->changed = b->edit_mode = 0;
   }
   po_put(b->pmt[ol_mode], "Searching...");
@@ -582,7 +586,6 @@ int32_t po_delet() {
     if (!kept_edit && b->edit_mode) {
       // The lock taken for the question goes: the order shows as it was.
       free_module(b->doc_rec);
-      rcdunlok(db, low_word(b->doc_dma), high_word(b->doc_dma));
       b->edit_mode = 0;
       b->doc_rec = rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), po_file(db));
     }

@@ -201,6 +201,10 @@ TEST_F(OrderFiling, ARefileIsReportedAndListedOnceInItsItems) {
   EXPECT_STREQ(fld_text(r, po_fld_ordered, 1), "5");
   EXPECT_EQ(fld_dint(r, po_item_flags, 2) & po_flag_refiled, po_flag_refiled);
   sb_free_module(r);
+  // The refile let go of the order: it can be taken for change again.
+  show(dma, true);
+  EXPECT_EQ(value(w_, "@"), "Change:") << msg_log_text(0);
+  EXPECT_EQ(value(w_, "QO"), "5");
 }
 
 // The copy key on a shown, unchanged order keeps its lines as a new order with the next
@@ -434,3 +438,150 @@ TEST_F(OrderFiling, TheFiledOrderPrintsThroughItsReportProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+using order_test::order_test_base;
+
+// The rights of filing, changing and deleting hold for played keys too; a number typed into
+// "PO" shows the order filed under it; a site of its own files and shows orders as any other.
+class OrderRights : public OrderFiling {
+ protected:
+  void rights(uint32_t r) {
+    ASSERT_EQ(
+        up_store_set_right(purch_test::clerk, order_test::order_class, order_test::order_item, r),
+        up_ok);
+  }
+};
+
+TEST_F(OrderRights, PlayedKeysNeedTheRights) {
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  struct Case {
+    const char *name;
+    uint32_t rights;
+    bool shown;  // the filed order on the screen for change, else a new one
+    bool filed;
+  };
+  const Case cases[] = {
+      {"a new order without the right to add", 0xFFFF & ~2u, false, false},
+      {"a new order with it", 0xFFFF & ~4u, false, true},
+      {"a change without the right to change", 0xFFFF & ~4u, true, false},
+      {"a change with it", 0xFFFF & ~2u, true, true},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    rights(0xFFFF);
+    std::string number = std::to_string(2001 + n++);
+    if (c.shown) {
+      show(dma, true);
+      ASSERT_EQ(value(w_, "@"), "Change:") << msg_log_text(0) << msg_log_count();
+      put(w_, "OB", number.c_str());
+    } else {
+      type(number.c_str());
+    }
+    rights(c.rights);
+    w_->auto_mode = 1;
+    file();
+    w_->auto_mode = 0;
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    const std::string ob = fld_text(r, po_fld_ob, 0) ? fld_text(r, po_fld_ob, 0) : "";
+    sb_free_module(r);
+    const bool written = c.shown ? ob == number : po_find_number(db_, number.c_str(), 0) != 0;
+    EXPECT_EQ(written, c.filed);
+    EXPECT_EQ(value(w_, "@"), "Add:") << "the screen starts a new order either way";
+  }
+  rights(0xFFFF & ~4u);
+  show(dma);
+  show(dma, true);
+  EXPECT_GE(msg_log_find("You have insufficient privileges to edit this record."), 0);
+  EXPECT_EQ(value(w_, "@"), "Select:");
+  EXPECT_EQ(b()->edit_mode, 0);
+  rights(0xFFFF & ~(8u | 16u));
+  msg_log_clear();
+  as_screen(w_, [] { po_delet(); });
+  EXPECT_EQ(msg_log_find("D = Delete"), -1) << "no right to delete: not even asked";
+  EXPECT_NE(po_find_number(db_, "1001", 0), 0);
+}
+
+TEST_F(OrderRights, ANumberTypedIntoTheOrderPromptShowsItsOrder) {
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  struct Case {
+    const char *typed;
+    int64_t shown;
+    const char *mode;
+  };
+  const Case cases[] = {{"1001", dma, "Select:"}, {"1099", 0, "Add:"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    as_screen(w_, [] { po_clear(); });
+    put(w_, "PO", c.typed);
+    run(w_, "PO", po_order);
+    EXPECT_EQ(b()->doc_dma, c.shown);
+    EXPECT_EQ(value(w_, "@"), c.mode);
+    EXPECT_EQ(value(w_, "NM"), c.shown ? "ACME" : "");
+  }
+}
+
+TEST_F(OrderRights, ASiteOfItsOwnLosesNoOrder) {
+  ASSERT_EQ(up_store_set(nullptr, "SITE KEY", "ASHCOMBE"), up_ok);
+  ASSERT_EQ(acc_site_is("ASHCOMBE"), 1);
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  show(dma);
+  EXPECT_EQ(value(w_, "@"), "Select:");
+  EXPECT_EQ(value(w_, "DS"), "Widget");
+  up_store_set(nullptr, "SITE KEY", "");
+}
+
+}  // namespace
+// Every way out of change mode lets go of the order's lock: the order can be taken for change
+// again at once.
+TEST_F(OrderFiling, LeavingChangeModeLetsGoOfTheOrder) {
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  struct Case {
+    const char *name;
+    int way;
+  };
+  const Case cases[] = {{"a new order", 0},
+                        {"a refile", 1},
+                        {"the delete question answered Q", 2},
+                        {"the changes abandoned for the next order", 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    show(dma, true);
+    ASSERT_EQ(value(w_, "@"), "Change:") << msg_log_text(0);
+    switch (c.way) {
+      case 0:
+        as_screen(w_, [] { po_clear(); });
+        break;
+      case 1:
+        put(w_, "OB", c.name);
+        ASSERT_EQ(file(), dma);
+        break;
+      case 2:
+        msg_script_expect("D = Delete, Q = Quit", "Q");
+        as_screen(w_, [] { po_delet(); });
+        EXPECT_EQ(msg_script_pending(), 0);
+        msg_script_clear();
+        EXPECT_EQ(value(w_, "@"), "Change:");
+        as_screen(w_, [] { po_clear(); });
+        break;
+      case 3:
+        b()->changed = 1;
+        as_screen(
+            w_, [&] { po_browse_orders(w_, db_, 'N'); }, "Y");
+        break;
+    }
+  }
+  show(dma, true);
+  EXPECT_EQ(value(w_, "@"), "Change:") << msg_log_text(0);
+}

@@ -585,3 +585,64 @@ TEST_F(OrderFiling, LeavingChangeModeLetsGoOfTheOrder) {
   show(dma, true);
   EXPECT_EQ(value(w_, "@"), "Change:") << msg_log_text(0);
 }
+
+namespace {
+
+// The search criteria typed into the order's prompts find the orders they name; the search
+// library's match handler walks the same orders.
+class OrderSearch : public OrderFiling {
+ protected:
+  void file_order(const char *number, int64_t vendor, const char *ob, const char *quantity,
+                  const char *description) {
+    type(number, quantity);
+    if (vendor) put_link(w_, "NM", vendor);
+    put(w_, "OB", ob);
+    put(w_, "DS", description);
+    ASSERT_NE(file(), 0) << msg_log_text(0);
+  }
+  // The numbers 'N' reaches from a new screen with the criterion typed into label.
+  std::string found(const char *label, const char *key) {
+    as_screen(w_, [] { po_clear(); });
+    put(w_, label, key);
+    as_screen(w_, [&] {
+      w_->cur_prompt = session_prompt(s_, w_, label);
+      w_->cur_line = 1;
+      po_setkey();
+    });
+    std::string out;
+    for (int n = 0; n < 5 && browse('N'); ++n) out += (out.empty() ? "" : " ") + value(w_, "PO");
+    return out;
+  }
+};
+
+TEST_F(OrderSearch, CriteriaFindTheOrdersTheyName) {
+  const int64_t bolt = vendor("BOLT", "Bolt Works");
+  file_order("1001", 0, "RUSH", "3", "Widget");
+  file_order("1002", bolt, "SLOW", "5", "Bolts");
+  file_order("1003", 0, "RUSH", "5", "Widget");
+  struct Case {
+    const char *label, *key, *orders;
+  };
+  const Case cases[] = {
+      {"OB", "SLOW", "1002"},      {"OB", "RUSH", "1001 1003"}, {"NM", "BOLT", "1002"},
+      {"NM", "ACME", "1001 1003"}, {"DS", "BOLT", "1002"},      {"QO", "5", "1002 1003"},
+      {"PO", "1003", "1003"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.key);
+    EXPECT_EQ(found(c.label, c.key), c.orders);
+  }
+  // The match handler: the orders the criterion holds for, first to last.
+  found("OB", "RUSH");
+  std::vector<std::string> walked;
+  as_screen(w_, [&] {
+    for (void *r = po_mmd(db_, 1); r; r = po_mmd(db_, 0)) {
+      auto *m = static_cast<memory_module *>(r);
+      walked.push_back(fld_text(m, po_fld_number, 1));
+      sb_free_module(m);
+    }
+  });
+  EXPECT_EQ(walked, (std::vector<std::string>{"1001", "1003"}));
+}
+
+}  // namespace

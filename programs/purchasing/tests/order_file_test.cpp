@@ -646,3 +646,76 @@ TEST_F(OrderSearch, CriteriaFindTheOrdersTheyName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The group list: a row an order (date, number, vendor, first description, amount), the row
+// chosen shown.
+TEST_F(OrderSearch, TheGroupListsTheOrdersAndShowsTheOneChosen) {
+  const int64_t bolt = vendor("BOLT", "Bolt Works");
+  file_order("1001", 0, "", "3", "Widget");
+  file_order("1002", bolt, "", "", "Bolts");
+  as_screen(w_, [] { po_clear(); });
+  msg_script_answer("2");
+  const int64_t chosen = browse('G');
+  msg_script_clear();
+  const db_pick_block &pb = w_->pick_list;
+  ASSERT_EQ(db_pick_rows(&pb), 2);
+  auto cell = [&](int row, int column) {
+    char t[100] = {};
+    db_pick_cell(&pb, row, column, t, sizeof t - 1);
+    std::string s = t;
+    return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
+  };
+  char day[12] = {};
+  str_from_date6(acc_today(nullptr), day, sizeof day - 1);
+  struct Row {
+    const char *number, *name, *description, *amount;
+  };
+  const Row rows[] = {{"1001", "Acme Supply", "Widget", "7.50"},
+                      {"1002", "Bolt Works", "Bolts", "2.50"}};
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(rows[r].number);
+    EXPECT_EQ(cell(r, 0), day);
+    EXPECT_EQ(cell(r, 1), rows[r].number);
+    EXPECT_EQ(cell(r, 2), rows[r].name);
+    EXPECT_EQ(cell(r, 3), rows[r].description);
+    EXPECT_EQ(cell(r, 4), rows[r].amount) << "no quantity counts one";
+  }
+  EXPECT_EQ(chosen, po_find_number(db_, "1002", 0));
+  EXPECT_EQ(value(w_, "PO"), "1002");
+  EXPECT_EQ(value(w_, "@"), "Select:");
+}
+
+}  // namespace
+
+namespace {
+
+// With the system's refile question on, a changed order is refiled only when the user says so.
+TEST_F(OrderFiling, TheRefileQuestionKeepsTheChangeOnNo) {
+  type("1001");
+  const int64_t dma = file();
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  global_block *gb = globals_block();
+  const uint32_t kept = gb->system_flags;
+  gb->system_flags |= 0x800;
+  struct Case {
+    const char *answer, *quantity, *filed, *mode;
+  };
+  const Case cases[] = {{"N", "7", "3", "Change:"}, {"Y", "8", "8", "Add:"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    if (!b()->edit_mode) show(dma, true);
+    put(w_, "QO", c.quantity);
+    file(0, c.answer);
+    EXPECT_GE(msg_log_find("You've altered this record - refile anyway"), 0);
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(fld_text(r, po_fld_ordered, 1), c.filed);
+    sb_free_module(r);
+    EXPECT_EQ(value(w_, "@"), c.mode);
+  }
+  gb->system_flags = kept;
+}
+
+}  // namespace

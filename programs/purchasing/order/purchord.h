@@ -167,6 +167,8 @@ bool po_extended(int64_t quantity, int64_t unit_cost, int64_t *out);
 // nonzero when doc_rec meets the criteria; mode 1 from setkey: nonzero when the prompt was
 // handled by the search library and setkey stops).
 int64_t po_browse_orders(PWS *w, int16_t db, char letter);
+// The browse position put at the order numbered `number` at dma: the next step goes on from it.
+void po_set_browse_key(po_block *b, int16_t db, const std::string &number, int64_t dma);
 uint16_t po_match_order(PWS *w, int16_t db, int32_t mode);
 
 // Takes the order in the block's doc_rec (at doc_dma) out of the lists of its items and their

@@ -426,6 +426,15 @@ int64_t po_load_order(PWS *w, int16_t db) {
   return 1;
 }
 
+void po_set_browse_key(po_block *b, int16_t db, const std::string &number, int64_t dma) {
+  std::memset(b->key_buffer, 0, sizeof b->key_buffer);
+  module_ptr index(po_open_index(db, po_ix_number));
+  const auto n = index ? static_cast<int32_t>(index_sig(index.get())) : 0;
+  if (n < 1 || n + 8 > po_key_room) return;
+  number_key(number, b->key_buffer, n);
+  browse_set_key_dma(b->key_buffer, n, dma);
+}
+
 uint16_t po_match_order(PWS *w, int16_t db, int32_t mode) {
   po_block *b = po_block_of(w);
   if (!b) return 0;

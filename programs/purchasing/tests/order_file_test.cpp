@@ -526,6 +526,15 @@ TEST_F(OrderRights, ANumberTypedIntoTheOrderPromptShowsItsOrder) {
     EXPECT_EQ(value(w_, "@"), c.mode);
     EXPECT_EQ(value(w_, "NM"), c.shown ? "ACME" : "");
   }
+  // The steps go on from the order typed.
+  type("1002");
+  const int64_t second = file();
+  ASSERT_NE(second, 0);
+  as_screen(w_, [] { po_clear(); });
+  put(w_, "PO", "1001");
+  run(w_, "PO", po_order);
+  EXPECT_EQ(browse('N'), second);
+  EXPECT_EQ(browse('P'), dma);
 }
 
 TEST_F(OrderRights, ASiteOfItsOwnLosesNoOrder) {

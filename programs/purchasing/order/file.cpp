@@ -312,18 +312,25 @@ int32_t po_file_order() {
       b->doc_rec = rcalc(db, po_file(db));
       b->refiled = 0;
     }
-    doc_filing_lock lock(db, po_file(db));
-    if (b->doc_rec && lock.held()) {
+    auto lock = std::make_unique<doc_filing_lock>(db, po_file(db));
+    if (b->doc_rec && lock->held()) {
       if (!shown) number_order(w, b, db);
-      int32_t site_result = 0;
-      // A site routine that files the order itself answers nonzero; an empty one answers 0
-      // and the order is filed here as at any site.
-      if (acc_site_is("ASHCOMBE") &&
-          sb_call_export_result("sitecode", "bldpo_ashcombe", "", &site_result) == sb_ok &&
-          site_result) {
-        site_filed = true;
-      } else if (write_order(w, b, db) && rcwrt(db, b->doc_rec)) {
-        if (b->refiled && before) acc_doc_event(before.get(), b->doc_rec, "PO", acc_event_filed);
+      if (acc_site_is("ASHCOMBE")) {
+        // The site's routine runs without the filing lock, and a routine that files the order
+        // itself answers nonzero. An empty one answers 0: the order is filed here as at any
+        // site, its number made free again under the lock taken anew.
+        lock->release();
+        int32_t site_result = 0;
+        site_filed =
+            sb_call_export_result("sitecode", "bldpo_ashcombe", "", &site_result) == sb_ok &&
+            site_result;
+        if (!site_filed) {
+          lock = std::make_unique<doc_filing_lock>(db, po_file(db));
+          if (lock->held() && !shown) number_order(w, b, db);
+        }
+      }
+      if (!site_filed && lock->held() && write_order(w, b, db) && rcwrt(db, b->doc_rec)) {
+        if (b->refiled && before) acc_doc_event(b->doc_rec, before.get(), "PO", acc_event_filed);
         const std::string number = po_text(b->pmt[ol_PO]);
         doc_keep_last_key(w, number);
         if (!shown && !number.empty()) doc_advance_next_number(db, "po", "po", number.c_str());

@@ -24,7 +24,9 @@
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
 #include "common/rt/search.h"
+#include "common/rt/sitecode.h"
 #include "common/rt/string.h"
+#include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "order_fixture.h"
 #include "platform/print/print_job.h"
@@ -37,14 +39,21 @@ namespace {
 
 using order_test::order_test_base;
 
+// A document event as reported: its kind, the event, and the first line's quantity of the
+// record and of its earlier copy ("-" none).
 struct event_seen {
   std::string kind;
   int32_t event;
-  bool had_old;
+  std::string now, before;
 };
 std::vector<event_seen> events;
-void listen(memory_module *, memory_module *old_record, const char *kind, int32_t event, void *) {
-  events.push_back({kind ? kind : "", event, old_record != nullptr});
+std::string quantity_of(memory_module *r) {
+  const char *t = r ? fld_text(r, po_fld_ordered, 1) : nullptr;
+  return r ? (t ? t : "") : "-";
+}
+void listen(memory_module *record, memory_module *old_record, const char *kind, int32_t event,
+            void *) {
+  events.push_back({kind ? kind : "", event, quantity_of(record), quantity_of(old_record)});
 }
 
 class OrderFiling : public order_test_base {
@@ -195,7 +204,8 @@ TEST_F(OrderFiling, ARefileIsReportedAndListedOnceInItsItems) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, "PO");
   EXPECT_EQ(events[0].event, acc_event_filed);
-  EXPECT_TRUE(events[0].had_old);
+  EXPECT_EQ(events[0].now, "5");
+  EXPECT_EQ(events[0].before, "3");
   memory_module *r = rcred(db_, low_word(dma), high_word(dma));
   ASSERT_NE(r, nullptr);
   EXPECT_STREQ(fld_text(r, po_fld_ordered, 1), "5");
@@ -540,6 +550,11 @@ TEST_F(OrderRights, ANumberTypedIntoTheOrderPromptShowsItsOrder) {
 TEST_F(OrderRights, ASiteOfItsOwnLosesNoOrder) {
   ASSERT_EQ(up_store_set(nullptr, "SITE KEY", "ASHCOMBE"), up_ok);
   ASSERT_EQ(acc_site_is("ASHCOMBE"), 1);
+  site_register();  // the site's routines, as the product's host has them
+  int32_t answered = -1;
+  ASSERT_EQ(sb_call_export_result("sitecode", "bldpo_ashcombe", "", &answered), sb_ok)
+      << "the site's routines are there";
+  EXPECT_EQ(answered, 0);
   type("1001");
   const int64_t dma = file();
   ASSERT_NE(dma, 0) << msg_log_text(0);

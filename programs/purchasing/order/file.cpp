@@ -286,6 +286,7 @@ int32_t po_file_order() {
   module_ptr before;
   const int64_t shown_dma = b->doc_dma;
   const std::string typed_number = po_text(b->pmt[ol_PO]);
+  const int64_t memo_dma = b->kept.memo_dma;
   bool filed = false, site_filed = false;
   {
     doc_delayed_write bracket;
@@ -350,6 +351,7 @@ int32_t po_file_order() {
     else
       free_module(b->doc_rec);
     b->doc_dma = shown_dma;
+    b->kept.memo_dma = memo_dma;
     b->refiled = 0;
     po_put(b->pmt[ol_PO], typed_number);
     msg_show(msg_plain,

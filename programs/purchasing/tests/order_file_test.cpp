@@ -1,8 +1,9 @@
 // Filing, showing, browsing and deleting purchase orders in a running session: the number a new
-// order gets, the stored next number, the copy of a shown order, the document event of a refile,
-// the hand-back to the screen that opened the order, the items' lists, the memorized order's use
-// count, 'P' from a new screen, a group browse without a match, the caption, and the printed
-// order through "zrk173".
+// order gets, the stored next number, the copy of a shown order, the document event of a refile
+// and its question, the hand-back to the screen that opened the order, the items' lists, the
+// memorized order's use count, the lock of change mode, 'P' from a new screen, the group list,
+// the search criteria, the caption, the rights of played keys, a site of its own, and the
+// printed order through "zrk173".
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -31,7 +31,8 @@ struct rpg_line {
 // Document kinds.
 constexpr char rpg_invoice = 'I';
 constexpr char rpg_order = 'O';
-constexpr char rpg_purchase = 'P';  // read only: a purchase invoice is filled as an invoice
+constexpr char rpg_purchase = 'P';        // read only: a purchase invoice is filled as an invoice
+constexpr char rpg_purchase_order = 'Q';  // read only: a purchase order is filled as an order
 
 // A sales invoice or sales order as its forms print it. Money in hundredths.
 struct rpg_document {
@@ -63,9 +64,10 @@ using rpg_reader = int32_t (*)(char kind, const char *number, rpg_document *doc)
 
 // Forms of rpg_print_document.
 enum rpg_form : int32_t {
-  rpg_form_invoice = 1,   // "INVOICE", prices and totals
-  rpg_form_order = 2,     // "SALES ORDER"
-  rpg_form_purchase = 3,  // "PURCHASE INVOICE": the vendor's invoice, its costs and freight
+  rpg_form_invoice = 1,         // "INVOICE", prices and totals
+  rpg_form_order = 2,           // "SALES ORDER"
+  rpg_form_purchase = 3,        // "PURCHASE INVOICE": the vendor's invoice, its costs and freight
+  rpg_form_purchase_order = 4,  // "PURCHASE ORDER": the vendor, the ship-to, the lines at cost
 };
 
 extern "C" {
@@ -80,6 +82,9 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc);
 // bill_to and customer), its lines at their unit costs and posted amounts, the freight, the
 // total payable and what was paid.
 int32_t rpg_read_purchase(const char *number, rpg_document *doc);
+// The purchase order of that number in the company's purchase-order file: the vendor (as
+// bill_to and customer), the ship-to name, its lines at their unit costs and its total.
+int32_t rpg_read_purchase_order(const char *number, rpg_document *doc);
 
 // Layouts: each prints one document as a report of its own in the calling work space (begun,
 // printed and ended), through the report run time's page sink.

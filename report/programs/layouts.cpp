@@ -246,7 +246,8 @@ struct form_context {
 };
 
 bool priced(const form_context &c) {
-  return c.form == rpg_form_invoice || c.form == rpg_form_order || c.form == rpg_form_purchase;
+  return c.form == rpg_form_invoice || c.form == rpg_form_order || c.form == rpg_form_purchase ||
+         c.form == rpg_form_purchase_order;
 }
 
 // Item columns: the item, the description, and the right ends of the three number columns.
@@ -303,10 +304,11 @@ void header(rpt_state *rs, int32_t section, void *data) {
     for (int i = margin_rows; i < top_rows; ++i) blank_row();
   title_rows(c, e->page_no);
   blank_row();
-  address_rows(d.bill_to, d.ship_to, c.form == rpg_form_purchase ? "Vendor:" : "Bill to:");
+  const bool vendor = c.form == rpg_form_purchase || c.form == rpg_form_purchase_order;
+  address_rows(d.bill_to, d.ship_to, vendor ? "Vendor:" : "Bill to:");
   blank_row();
   // A purchase order takes 20 characters: the terms stand past the longest.
-  const char *who = c.form == rpg_form_purchase ? "Vendor " : "Customer ";
+  const char *who = vendor ? "Vendor " : "Customer ";
   print_row({{left, who + std::string(d.customer), align::left, 170},
              {225, "P.O. " + std::string(d.po), align::left, 200},
              {500, "Terms " + std::string(d.terms), align::left, 145},
@@ -500,9 +502,10 @@ void rpg_quantity(int64_t v, char *out, int32_t room) {
 void rpg_print_document(const rpg_document *doc, int32_t form) {
   if (!doc) return;
   form_context c{doc,
-                 form == rpg_form_order      ? "SALES ORDER"
-                 : form == rpg_form_purchase ? "PURCHASE INVOICE"
-                                             : "INVOICE",
+                 form == rpg_form_order            ? "SALES ORDER"
+                 : form == rpg_form_purchase       ? "PURCHASE INVOICE"
+                 : form == rpg_form_purchase_order ? "PURCHASE ORDER"
+                                                   : "INVOICE",
                  form};
   if (!begin_form(&c)) return;
   for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {

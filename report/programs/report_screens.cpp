@@ -42,7 +42,7 @@ struct program {
 constexpr program programs[] = {
     {"zrk115", "ZRK115", rpg_invoice},  {"zrk185", "ZRK185", rpg_order},
     {"zrk155", "ZRK155", rpg_invoice},  {"pos_40", "POS_40", rpg_invoice},
-    {"zrk134", "ZRK134", rpg_purchase},
+    {"zrk134", "ZRK134", rpg_purchase}, {"zrk173", "ZRK173", rpg_purchase_order},
 };
 
 const program *program_of(const PWS *w) {
@@ -83,8 +83,12 @@ std::string trimmed(std::string s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+bool an_order(char kind) {
+  return kind == rpg_order || kind == rpg_purchase_order;
+}
+
 const char *kind_word(char kind, bool plural) {
-  if (kind == rpg_order) return plural ? "orders" : "order";
+  if (an_order(kind)) return plural ? "orders" : "order";
   return plural ? "invoices" : "invoice";
 }
 
@@ -160,9 +164,10 @@ void show_panel(PWS *w, const program &p) {
   global_block *gb = globals_block();
   char date[16] = {};
   str_from_date8(gb->work_date, date, sizeof date);
-  const char *form = p.kind == rpg_order      ? "Sales order"
-                     : p.kind == rpg_purchase ? "Purchase invoice"
-                                              : "Invoice";
+  const char *form = p.kind == rpg_order            ? "Sales order"
+                     : p.kind == rpg_purchase       ? "Purchase invoice"
+                     : p.kind == rpg_purchase_order ? "Purchase order"
+                                                    : "Invoice";
   if (str_compare_nocase(p.name, "zrk155") == 0) form = "Picking list / packing slip";
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
   const bool receipt = str_compare_nocase(p.name, "pos_40") == 0;
@@ -188,7 +193,7 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
   auto doc = std::make_unique<rpg_document>();
   const int32_t r = rpg_read_document(kind, number.c_str(), doc.get());
   if (r != rpg_read_ok) {
-    std::string text = std::string(kind == rpg_order ? "Order " : "Invoice ") + number +
+    std::string text = std::string(an_order(kind) ? "Order " : "Invoice ") + number +
                        (r == rpg_read_no_file ? " can't be printed: the company has no " +
                                                     std::string(kind_word(kind, true)) + " file."
                                               : " is not on file.");
@@ -205,13 +210,13 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
     else if (str_compare_nocase(p.name, "zrk155") == 0)
       rpg_print_list(doc.get(), variant);
     else
-      rpg_print_document(doc.get(), kind == rpg_order      ? rpg_form_order
-                                    : kind == rpg_purchase ? rpg_form_purchase
-                                                           : rpg_form_invoice);
+      rpg_print_document(doc.get(), kind == rpg_order            ? rpg_form_order
+                                    : kind == rpg_purchase       ? rpg_form_purchase
+                                    : kind == rpg_purchase_order ? rpg_form_purchase_order
+                                                                 : rpg_form_invoice);
     if (rpg_last_failed()) {
       // Why was said as it failed; the screen does not say it was printed.
-      *status =
-          std::string(kind == rpg_order ? "Order " : "Invoice ") + number + " was not printed.";
+      *status = std::string(an_order(kind) ? "Order " : "Invoice ") + number + " was not printed.";
       return false;
     }
   }
@@ -274,7 +279,7 @@ void print_all(PWS *w, const program &p, bool answered) {
       show(w, ("!R" + std::to_string(r + 1)).c_str(), at < rows.size() ? rows[at] : std::string());
     }
     show(w, "!NP", std::to_string(rpg_last_pages()));
-    show(w, "!MS", std::string(kind == rpg_order ? "Order " : "Invoice ") + last);
+    show(w, "!MS", std::string(an_order(kind) ? "Order " : "Invoice ") + last);
   }
   if (printed)
     status = "Printed " + std::to_string(printed) + " " + kind_word(kind, printed != 1) + ".";
@@ -406,6 +411,9 @@ int32_t pos_40(const char *a) {
 int32_t zrk134(const char *a) {
   return open_screen_of("zrk134", a);
 }
+int32_t zrk173(const char *a) {
+  return open_screen_of("zrk173", a);
+}
 
 // The platform's "RUN" entry ("run NAME" in an entry or the Task box): the report program
 // its argument (now func_arg) names, registered or compiled; "?Can't run" when there is none.
@@ -428,6 +436,7 @@ struct registration {
     run_register_program("zrk155", zrk155);
     run_register_program("pos_40", pos_40);
     run_register_program("zrk134", zrk134);
+    run_register_program("zrk173", zrk173);
   }
   ~registration() {
     for (const program &p : programs) run_unregister_program(p.name);

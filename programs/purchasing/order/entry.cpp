@@ -138,6 +138,10 @@ void put_header(const run &r, const RelGL &gl, const char *text) {
 
 }  // namespace
 
+std::string po_vendor_summary(memory_module *name) {
+  return vendor_summary(name);
+}
+
 int64_t po_name_by_id(int16_t db, const std::string &id) {
   std::string key;
   for (char c : id)
@@ -196,10 +200,10 @@ int32_t po_order() {
   po_block *b = r->b;
   const std::string typed = trimmed(po_text(r->w->cur_prompt, r->line()));
   if (typed.empty()) return 0;
-  std::memset(b->key_buffer, 0, sizeof b->key_buffer);
-  str_copy(typed.c_str(), reinterpret_cast<char *>(b->key_buffer), po_key_room - 1);
   const int64_t dma = po_find_number(r->db, typed.c_str(), 0);
   if (!dma || dma == b->doc_dma) return 0;
+  // F3 and F4 go on from the order typed.
+  po_set_browse_key(b, r->db, typed, dma);
   if (b->doc_rec) sb_free_module(b->doc_rec);
   b->doc_rec = nullptr;
   b->doc_dma = dma;

@@ -67,8 +67,9 @@ constexpr column_pair columns[po_columns] = {
     {ol_CC, po_fld_cycle_code},
 };
 
+// A record buffer let go, and with it the lock it carries.
 void free_module(memory_module *&m) {
-  if (m) sb_free_module(m);
+  if (m) rcdmp(m);
   m = nullptr;
 }
 

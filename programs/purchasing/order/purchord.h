@@ -151,6 +151,9 @@ int64_t po_load_order(PWS *w, int16_t db);
 // choices (checked against the names once), then the vendor's ship-to names; a vendor with a
 // single one and no choices of the screen has it put straight into "ST" when from_name.
 void po_build_ship_to_list(PWS *w, int16_t db, int64_t name_dma, bool from_name);
+// The vendor summary "#" of a name record: its first name line, first address line, city,
+// state and ZIP code.
+std::string po_vendor_summary(memory_module *name);
 // The name whose ID is exactly id, by the ID index's key rules (upper case, no blanks, the
 // index's width); 0 when none.
 int64_t po_name_by_id(int16_t db, const std::string &id);
@@ -164,7 +167,13 @@ bool po_extended(int64_t quantity, int64_t unit_cost, int64_t *out);
 // nonzero when doc_rec meets the criteria; mode 1 from setkey: nonzero when the prompt was
 // handled by the search library and setkey stops).
 int64_t po_browse_orders(PWS *w, int16_t db, char letter);
+// The browse position put at the order numbered `number` at dma: the next step goes on from it.
+void po_set_browse_key(po_block *b, int16_t db, const std::string &number, int64_t dma);
 uint16_t po_match_order(PWS *w, int16_t db, int32_t mode);
+
+// Takes the order in the block's doc_rec (at doc_dma) out of the lists of its items and their
+// auxiliary records, before it is refiled or deleted.
+void po_unlink_order(int16_t db, po_block *b);
 
 // Handlers (by ordinal, see exports.cpp)
 int32_t purchord_entry();

@@ -10,6 +10,10 @@
 //   where FILE    the label of the prompt the cursor is on and its line
 //   lines FILE    the item, quantity, open quantity, unit cost and extended cost of lines 1
 //                 and 2, then the total
+//   file          F10 (files the order), then wait
+//   previous      F3 (the order before the number shown), then wait
+//   clock         the time of day the screen shows set again (after a new order)
+//   filed N FILE  order N as filed: its vendor, then per line the item, quantity and unit cost
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
@@ -137,9 +141,9 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
-  {
-    // The clock the screen shows is set, so that the headless and the window pictures agree
-    // whenever each is taken.
+  // The clock the screen shows is set, so that the headless and the window pictures agree
+  // whenever each is taken.
+  const auto set_clock = [&] {
     scr_drive_hold hold(w);
     if (const uint16_t t = po_block_of(w)->pmt[ol_time];
         t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
@@ -149,7 +153,8 @@ int main(int argc, char **argv) {
       PutPWS(hold.get()->home);
       scr_handler_unlock(w);
     }
-  }
+  };
+  set_clock();
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");
   std::fflush(stdout);
@@ -166,6 +171,36 @@ int main(int argc, char **argv) {
         out << "\n";
       }
       out << session_value(s, w, session_prompt(s, w, "GT"), 1, v, sizeof v) << "\n";
+    } else if (command == "file" || command == "previous") {
+      *rc = session_key(s, w, command == "file" ? 320 : 313);
+      if (*rc == session_ok) *rc = session_wait(s, w, session_wait_ms);
+      *rc = *rc == session_idle ? session_ok : session_refused;
+      return true;
+    } else if (command == "clock") {
+      set_clock();
+      *rc = session_wait(s, w, session_wait_ms) == session_idle ? session_ok : session_refused;
+      return true;
+    } else if (command == "filed") {
+      const std::string number = what.substr(0, what.find(' '));
+      std::ofstream out(what.substr(what.find(' ') + 1));
+      const int64_t dma = po_find_number(db, number.c_str(), 0);
+      memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
+      *rc = r ? session_ok : session_refused;
+      if (!r) return true;
+      const auto number_of = [&](int64_t at) {
+        memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
+        std::string n = x ? fld_text(x, 1, 1) : "-";
+        if (x) sb_free_module(x);
+        return n;
+      };
+      out << number_of(fld_dint(r, po_fld_number, 0)) << "\n";
+      for (int32_t n = 1; n <= po_line_count(r); ++n) {
+        const auto e = static_cast<int16_t>(n);
+        out << number_of(fld_dint(r, po_fld_ordered, e)) << " " << fld_text(r, po_fld_ordered, e)
+            << " " << fld_text(r, po_fld_unit_cost, e) << "\n";
+      }
+      sb_free_module(r);
+      return true;
     } else {
       return false;
     }

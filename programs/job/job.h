@@ -170,6 +170,16 @@ int32_t job_toggle_bill();
 int32_t job_make_si();
 void job_clear_bill_selection(job_block *b);
 void job_free_bill_selection(job_block *b);
+// A sales order's center made a job (the work space's input: a dot and the order's number):
+// the new job gets the tickets, purchase-invoice lines and purchase-order lines charged to the
+// center, each moved ticket's work in progress posted again. "Can't find the job" without order
+// or center.
+void convert_order_to_job(PWS *w, int16_t db);
+// Posts the ticket's work-in-progress entry (numbered `number`, or the next journal number when
+// empty) and lists the ticket on each of its jobs; the ticket (read locked) gets the entry and is
+// left to the caller to write. False when nothing was posted.
+bool post_ticket_wip(const std::string &number, PWS *w, int16_t db, int64_t ticket_dma,
+                     memory_module *ticket);
 // The estimate's extensions and its parts, labor, other and whole totals.
 void show_estimate(PWS *w, int16_t db);
 // Handlers of the job's pages, activity, billing and schedules that this build answers

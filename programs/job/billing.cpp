@@ -26,6 +26,7 @@
 #include "invoice_prompts.h"
 #include "invoice_record.h"
 #include "job.h"
+#include "platform/ui/keys.h"
 #include "programs/common/doc_entry.h"
 #include "programs/common/doc_filing.h"
 
@@ -87,7 +88,8 @@ std::string number_text(int64_t v) {
   return t;
 }
 
-// A scaled whole number with a point `decimals` digits from the right, fraction zeros dropped.
+// A scaled whole number as a plain decimal text, `decimals` digits after the point, fraction
+// zeros dropped ("15000", 4: "1.5").
 std::string decimal_text(int64_t v, int decimals) {
   char t[48] = {};
   str_copy(number_text(v).c_str(), t, 40);
@@ -220,7 +222,7 @@ int load_rows(job_block *b, int16_t db, int made, bool billed_too, bool subjobs,
         if (l.billed && !billed_too) continue;
         const int64_t q = -job_number_value(text_at(doc.get(), journal_fld_quantity, l.line));
         put_row(b, ++made, kind_inventory, d, job_journal_text(doc.get()), l.line,
-                text_at(doc.get(), journal_fld_description, l.line), decimal_text(q, 4), l.cost,
+                text_at(doc.get(), journal_fld_description, l.line), number_text(q), l.cost,
                 l.billing, fld_dint(doc.get(), 8, l.line), fld_dint(doc.get(), 7, l.line), l.billed,
                 job_dma);
       }
@@ -242,13 +244,15 @@ int load_rows(job_block *b, int16_t db, int made, bool billed_too, bool subjobs,
       if (!doc) continue;
       int64_t flags = 0;
       fld_raw_copy(doc.get(), ticket_item_flags, &flags, 2);
-      const int decimals = (flags & 4) ? 4 : (flags & 2) ? 3 : 2;
+      // Hours carry two decimals (three or four with the ticket's rate bits); the page keeps
+      // quantities with four, as the invoice does.
+      const int64_t to_four = (flags & 4) ? 1 : (flags & 2) ? 10 : 100;
       for (const job_doc_line &l : job_doc_lines(db, doc.get(), job_doc_kind::ticket, job_dma)) {
         if (l.billed && !billed_too) continue;
         const int64_t hours = job_number_value(text_at(doc.get(), ticket_fld_hours, l.line));
         put_row(b, ++made, kind_labor, d, job_ticket_text(db, doc.get()), l.line,
-                text_at(doc.get(), ticket_fld_description, 0), decimal_text(hours, decimals),
-                l.cost, l.billing, fld_dint(doc.get(), 13, l.line), fld_dint(doc.get(), 12, l.line),
+                text_at(doc.get(), ticket_fld_description, 0), number_text(hours * to_four), l.cost,
+                l.billing, fld_dint(doc.get(), 13, l.line), fld_dint(doc.get(), 12, l.line),
                 l.billed, job_dma);
       }
     }
@@ -338,6 +342,8 @@ void unbill(PWS *w, job_block *b, int16_t db, const bill_row &row) {
 }
 
 void toggle(PWS *w, job_block *b, int16_t db) {
+  // The entry runs on the prompt's keys: only a press of the left button toggles.
+  if (w->pmt_ctl.end_key != ui_mouse_left_down) return;
   uint16_t p = w->click_prompt;
   if (p > 999) p = static_cast<uint16_t>(p - 1000);
   const int line = w->click_line ? w->click_line : 1;
@@ -411,8 +417,10 @@ RelGL setting_account(job_block *b, std::initializer_list<const char *> keys) {
   return gl;
 }
 
-void default_accounts(job_block *b) {
-  memory_module *d = b->kept.defaults_rec;
+void default_accounts(job_block *b, int16_t db) {
+  // The System Defaults as they stand now: set up after the screen was opened, they count.
+  module_ptr fresh(rcone(db, 10));
+  memory_module *d = fresh ? fresh.get() : b->kept.defaults_rec;
   const struct {
     RelGL *gl;
     int16_t first;
@@ -483,7 +491,7 @@ void make_invoice(PWS *w, job_block *b, int16_t db) {
   const int64_t typed = scaled(answer, 2);
 
   // Every line needs its account before anything is written.
-  default_accounts(b);
+  default_accounts(b, db);
   const RelGL &centers = b->kept.job_gl;
   for (const bill_row &r : rows) {
     const int64_t wip = r.kind == kind_labor ? b->wip_labor_gl.gl_account : b->wip_gl.gl_account;
@@ -524,6 +532,8 @@ void make_invoice(PWS *w, job_block *b, int16_t db) {
   global_block *gb = globals_block();
   char number[40] = {};
   smod_next_number(db, "si", "si", 0, gb->station_id, number, number_chars);
+  // No invoice series stored yet: the invoices made here start it at 1.
+  if (!number[0]) str_copy("1", number, number_chars);
   const std::string stored = number;
   const auto used = [&](const char *n) { return si_number_holder(db, index.get(), n) != 0; };
   if (doc_free_number(number, number_chars, used, number_steps_max) == doc_number_step::none) {
@@ -560,10 +570,11 @@ void make_invoice(PWS *w, job_block *b, int16_t db) {
   doc_entry entry;
   int64_t credits = 0;
   for (const bill_row &r : rows) {
-    int64_t qty = scaled(r.quantity, 4);
+    int64_t qty = job_number_value(r.quantity);
     // A line without a quantity bills its amounts once.
     if (qty == 0) qty = money_one_unit;
-    const std::string q = number_text(qty);
+    // The invoice keeps its quantities as plain decimals.
+    const std::string q = decimal_text(qty, 4);
     fld_put(inv.get(), inv_fld_ordered, n, q.c_str());
     fld_put(inv.get(), inv_fld_shipped, n, q.c_str());
     fld_put(inv.get(), inv_fld_describe, n, r.description.c_str());

@@ -14,6 +14,7 @@
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/screenmods.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
@@ -22,6 +23,7 @@
 #include "invoice_record.h"
 #include "job_documents.h"
 #include "job_session.h"
+#include "platform/ui/keys.h"
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 
@@ -64,6 +66,7 @@ class JobBilling : public job_session_test {
     ASSERT_EQ(up_store_set(nullptr, "WIP LABOR G/L", "1310"), up_ok);
     ann_ = job_docs::name(db_, "ANN", "Ann Baker");
     owner_ = customer("OWEN", "Owen Hall");
+    ASSERT_EQ(smod_store_number(db_, "si", "si", 0, globals_block()->station_id, "5001"), 0);
   }
 
   // A job of the customer with a ticket of labor lines (hours, billing, cost in hundredths).
@@ -88,12 +91,13 @@ class JobBilling : public job_session_test {
     return w;
   }
 
-  // A click on a prompt's line, as the run time hands it to ToggleBill.
+  // A press of the left button on a prompt's line, as the run time hands it to ToggleBill.
   void click(PWS *w, const char *label, uint16_t line = 1, const char *answer = "Y") {
     scr_drive_hold hold(w, answer);
     ASSERT_TRUE(hold.held());
     w->click_prompt = session_prompt(s_, w, label);
     w->click_line = line;
+    w->pmt_ctl.end_key = ui_mouse_left_down;
     int32_t rc = 0;
     ASSERT_EQ(scr_drive_call(hold.get(), "job", "ToggleBill", "", &rc), drive_ok);
   }
@@ -121,7 +125,7 @@ class JobBilling : public job_session_test {
 
 TEST_F(JobBilling, TickedRowsMakeAnInvoiceAndItsEntry) {
   struct Case {
-    const char *job, *answer;
+    const char *job, *answer, *number;
     std::vector<std::pair<int64_t, int64_t>> lines;  // amount, account
     std::vector<std::string> descriptions;
     int64_t receivable;
@@ -129,6 +133,7 @@ TEST_F(JobBilling, TickedRowsMakeAnInvoiceAndItsEntry) {
   const Case cases[] = {
       {"B1",
        "",
+       "5001",
        {{-15000, sales_},
         {-10000, wip_labor_},
         {10000, cost_},
@@ -140,6 +145,7 @@ TEST_F(JobBilling, TickedRowsMakeAnInvoiceAndItsEntry) {
        24000},
       {"B2",
        "300.00",
+       "5002",
        {{-15000, sales_},
         {-10000, wip_labor_},
         {10000, cost_},
@@ -162,7 +168,7 @@ TEST_F(JobBilling, TickedRowsMakeAnInvoiceAndItsEntry) {
     PWS *w = billing_page(c.job);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(column(w, "BDT"), (std::vector<std::string>{"Labr", "Labr"}));
-    EXPECT_EQ(column(w, "BHR"), (std::vector<std::string>{"1.5", "1"}));
+    EXPECT_EQ(column(w, "BHR"), (std::vector<std::string>{"15000", "10000"}));
     EXPECT_EQ(column(w, "BCS"), (std::vector<std::string>{"10000", "6000"}));
     EXPECT_EQ(column(w, "BBA"), (std::vector<std::string>{"15000", "9000"}));
     click(w, "BBL", 1);
@@ -182,11 +188,12 @@ TEST_F(JobBilling, TickedRowsMakeAnInvoiceAndItsEntry) {
     memory_module *inv = rcred(db_, low_word(invoice), high_word(invoice));
     ASSERT_NE(inv, nullptr);
     // The invoice screen shows the invoice handed over.
-    EXPECT_EQ(value(si, "SI"), text_of(inv, inv_fld_number, 0));
+    EXPECT_EQ(text_of(inv, inv_fld_number, 0), c.number);
+    EXPECT_EQ(value(si, "SI"), c.number);
     EXPECT_EQ(text_of(inv, inv_fld_describe, 1), "Job Number: " + std::string(c.job) + ", Porch");
     for (size_t i = 0; i < c.descriptions.size(); ++i)
       EXPECT_EQ(text_of(inv, inv_fld_describe, static_cast<int16_t>(i + 2)), c.descriptions[i]);
-    EXPECT_EQ(text_of(inv, inv_fld_shipped, 2), "15000");
+    EXPECT_EQ(text_of(inv, inv_fld_shipped, 2), "1.5");
     EXPECT_EQ(text_of(inv, inv_fld_price, 2), "1000000");  // 150.00 for 1.5 hours
     EXPECT_EQ(text_of(inv, 31, 2), "666667");
     EXPECT_EQ(fld_dint(inv, 16, 2), ticket);

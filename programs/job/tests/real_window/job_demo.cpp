@@ -12,12 +12,13 @@
 //   f7, pgdn     the F7 and Ctrl+PgDn keys (headless)
 //   bill NUMBER  files job NUMBER for the customer with a time ticket of two lines to bill
 //                (150.00 and 90.00, costs 100.00 and 60.00), the accounts the billing posts to
-//                and the rights to bill; says "bill NUMBER"
-//   where LABEL LINE  says "at X Y": the screen point of the middle of the prompt's line
+//                and the rights to bill; from then on questions wait in their box for the keys
+//                (`boxed` waits for the billing amount's); says "bill NUMBER"
+//   where LABEL LINE  says "at X Y": the middle of the prompt's line in the window
 //   click LABEL LINE  a left click there (headless)
 //   f9           the F9 key (headless)
-//   answer TEXT  the answer the next question gets (headless; empty: Enter alone)
-//   follow       waits for the screen the job screen opened (the sales invoice) to take keys
+//   follow       waits for the screen the job screen opened (the sales invoice) to take keys,
+//                its clock set to 09:00 as the job screen's
 //   sitext FILE  that screen's text per prompt and line, as `text` reads the job screen's
 //
 //   job_demo --sdl | --headless WORK
@@ -41,6 +42,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
 #include "invoice_record.h"
 #include "job.h"
@@ -155,7 +157,7 @@ bool file_billing(int16_t db, const std::string &number) {
   return job && ticket && job_docs::attach(db, job, job_fld_tickets, {ticket});
 }
 
-// The screen point of the middle of a prompt's line (0 0 when the screen lacks it).
+// The point of the middle of a prompt's line in its window (0 0 when the screen lacks it).
 std::pair<int32_t, int32_t> point_of(session *s, PWS *w, const std::string &what) {
   char label[20] = {};
   int line = 1;
@@ -163,12 +165,10 @@ std::pair<int32_t, int32_t> point_of(session *s, PWS *w, const std::string &what
   const uint16_t p = session_prompt(s, w, label);
   const prompt_rec *r = p ? w->prompt_recs[p] : nullptr;
   if (!r) return {0, 0};
-  ui_rect at{};
-  ui_window_geometry(static_cast<ui_window *>(w->hwnd.load()), &at);
   const int32_t lines = r->page_lines ? r->page_lines : 1;
   const int32_t inner = r->mask.height - r->mask.edge_top - r->mask.edge_bottom;
-  return {at.x + r->mask.x + r->mask.width / 2,
-          at.y + r->mask.y + r->mask.edge_top + inner / lines * (line - 1) + inner / lines / 2};
+  return {r->mask.x + r->mask.width / 2,
+          r->mask.y + r->mask.edge_top + inner / lines * (line - 1) + inner / lines / 2};
 }
 
 // The screen's clock set to 09:00 and painted, on the screen's work space (scr_drive_call).
@@ -180,6 +180,15 @@ int32_t demo_clock(const char *) {
     fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
     prompt(4, t);
   }
+  return 1;
+}
+
+// The same for the screen this one opened (the sales invoice), found by its prompt's label.
+int32_t demo_si_clock(const char *) {
+  const uint16_t t = pmtlbl("@T");
+  if (!t) return 0;
+  fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
+  prompt(4, t);
   return 1;
 }
 
@@ -198,6 +207,7 @@ int main(int argc, char **argv) {
   const sb_export *table = job_export_table(&n);
   exports.assign(table, table + n);
   exports.push_back({900, "demo_clock", demo_clock});
+  exports.push_back({901, "demo_si_clock", demo_si_clock});
   sb_register_exports(lib_job, "job", exports.data(), static_cast<uint32_t>(exports.size()));
   if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
     std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
@@ -243,7 +253,8 @@ int main(int argc, char **argv) {
 
   PWS *invoice_screen = nullptr;
   int faults = demo_command_loop(
-      s, w, sdl, "", [&](const std::string &command, const std::string &what, int32_t *rc) {
+      s, w, sdl, "Enter new billing amount",
+      [&](const std::string &command, const std::string &what, int32_t *rc) {
         if (command == "f10") {
           *rc = sdl ? session_refused : session_key(s, w, key_f10);
           return true;
@@ -262,6 +273,9 @@ int main(int argc, char **argv) {
           return true;
         }
         if (command == "bill") {
+          // A person at the window: the billing amount's question waits in its box for the
+          // keys, headless as in the window.
+          msg_set_backend(host_dialog_backend);
           const bool ok = file_billing(db, what);
           if (ok) {
             std::printf("bill %s\n", what.c_str());
@@ -280,19 +294,10 @@ int main(int argc, char **argv) {
         if (command == "click") {
           const auto [x, y] = point_of(s, w, what);
           auto *window = static_cast<ui_window *>(w->hwnd.load());
-          ui_rect at{};
-          ui_window_geometry(window, &at);
-          *rc = sdl || !x ? session_refused
-                          : ui_queue_mouse(window, ui_mouse_left_down, x - at.x, y - at.y, 0);
+          *rc = sdl || !x ? session_refused : ui_queue_mouse(window, ui_mouse_left_down, x, y, 0);
           if (*rc == ui_ok)
-            *rc = ui_queue_mouse(window, ui_mouse_left_up, x - at.x, y - at.y, 0) == ui_ok
-                      ? session_ok
-                      : session_refused;
-          return true;
-        }
-        if (command == "answer") {
-          msg_script_answer(what.c_str());
-          *rc = session_ok;
+            *rc = ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok ? session_ok
+                                                                             : session_refused;
           return true;
         }
         if (command == "f9") {
@@ -301,6 +306,16 @@ int main(int argc, char **argv) {
         }
         if (command == "follow") {
           *rc = session_follow(s, w, session_wait_ms, &invoice_screen);
+          if (*rc == session_ok) {
+            scr_drive_hold hold(invoice_screen);
+            int32_t done = 0;
+            *rc = hold.held() &&
+                          scr_drive_call(hold.get(), "job", "demo_si_clock", nullptr, &done) == 0 &&
+                          done == 1
+                      ? session_ok
+                      : session_refused;
+          }
+          if (*rc == session_ok) *rc = session_wait(s, invoice_screen, session_wait_ms);
           return true;
         }
         if (command == "sitext") {
@@ -325,6 +340,7 @@ int main(int argc, char **argv) {
         return false;
       });
   if (session_stop(s) != 0) ++faults;
+  msg_set_backend(nullptr);
   up_sign_on("");
   return faults ? 1 : 0;
 }

@@ -54,7 +54,6 @@ constexpr uint32_t msg_plain = 0x2000000, msg_line = 68, ask_flags = 0x100420,
 constexpr uint32_t right_unbill = 0x8000, right_bill = 2;
 constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint32_t paint_value = 0x2000, paint_option = 0x12000;
-constexpr uint32_t pws1_page_built = 0x4000;
 constexpr int page_billing = 4;
 constexpr int number_chars = 20, number_steps_max = 1000;
 constexpr int64_t money_one_unit = 10000;  // a quantity of 1 at four decimals
@@ -316,7 +315,6 @@ void load_page(PWS *w, job_block *b, int16_t db) {
     if (!is_gray(row.mark) && selected(b, row.doc, row.doc_line))
       job_put(jp(b, "BBL"), bill_ticked, r);
   }
-  w->pws_flags1 &= ~pws1_page_built;
   loading = false;
 }
 
@@ -391,7 +389,6 @@ void toggle(PWS *w, job_block *b, int16_t db) {
     return;
   }
   prompt(paint_value, p);
-  w->pws_flags1 &= ~pws1_page_built;
   w->pws_flags1 |= pws1_stay;
 }
 

@@ -316,6 +316,61 @@ TEST_F(JobBilling, SubJobsOpenOrdersSelectAllAndNoCustomer) {
   leave(w);
 }
 
+TEST_F(JobBilling, InventoryAndPurchaseRowsAndAUsedNumber) {
+  const int64_t job = file_job({.number = "IP", .title = "Shed", .customer = owner_});
+  const int64_t stone = job_docs::name(db_, "STONE", "Stone Supply");
+  const int64_t gj = job_docs::journal(db_, job, "-4500", "J7", 0, "-30000", "Tiles in", "6000");
+  const int64_t pi = job_docs::purchase(db_, job, "12000", "V-88", stone, "Sand", "15000");
+  ASSERT_TRUE(job_docs::attach(db_, job, job_fld_journal, {gj}));
+  ASSERT_TRUE(job_docs::attach(db_, job, job_fld_purchases, {pi}));
+  // Another invoice holds the stored next number.
+  memory_module *other = rcalc(db_, dadfil(db_, inv_table_name));
+  fld_put(other, inv_fld_number, 0, "5001");
+  ASSERT_NE(rcwrt(db_, other), 0);
+  sb_free_module(other);
+
+  PWS *w = billing_page("IP");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(column(w, "BDT"), (std::vector<std::string>{"Invt", "Prch"}));
+  EXPECT_EQ(column(w, "BDC"),
+            (std::vector<std::string>{"J7-Inventory allocation", "V-88-Stone Supply"}));
+  EXPECT_EQ(column(w, "BHR"), (std::vector<std::string>{"30000", ""}));
+  EXPECT_EQ(column(w, "BCS"), (std::vector<std::string>{"4500", "12000"}));
+  EXPECT_EQ(column(w, "BBA"), (std::vector<std::string>{"6000", "15000"}));
+  // "Inventory" off leaves the purchase line alone.
+  click(w, "INR");
+  EXPECT_EQ(column(w, "BDT"), (std::vector<std::string>{"Prch"}));
+  click(w, "BBL", 1);
+  msg_script_clear();
+  msg_script_expect(question, "");
+  ASSERT_EQ(session_key(s_, w, key_make_invoice), session_ok);
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, w, session_wait_ms, &si), session_ok) << msg_log_text(0);
+  EXPECT_TRUE(shown("Document number 5001 has been used.\rAssigning 5002 instead."));
+  memory_module *j = read(job);
+  const int64_t invoice = fld_dint(j, job_fld_invoices, 1);
+  sb_free_module(j);
+  memory_module *inv = rcred(db_, low_word(invoice), high_word(invoice));
+  ASSERT_NE(inv, nullptr);
+  EXPECT_EQ(text_of(inv, inv_fld_number, 0), "5002");
+  // A line without a quantity is billed once at its amounts.
+  EXPECT_EQ(text_of(inv, inv_fld_shipped, 2), "1");
+  EXPECT_EQ(text_of(inv, inv_fld_price, 2), "1500000");
+  EXPECT_EQ(text_of(inv, 31, 2), "1200000");
+  const std::vector<trn_line> lines = entry_lines(fld_dint(inv, inv_fld_number, 1));
+  sb_free_module(inv);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].amount, -12000);
+  EXPECT_EQ(lines[1].account, wip_);
+  EXPECT_EQ(lines[3].amount, 15000);
+  memory_module *p = rcred(db_, low_word(pi), high_word(pi));
+  EXPECT_EQ(fld_dint(p, purchase_fld_billed_by, 1), invoice);
+  EXPECT_EQ(text_of(p, 27, 1), "12282026");
+  sb_free_module(p);
+  leave(si);
+  leave(w);
+}
+
 TEST_F(JobBilling, AMissingAccountWritesNothing) {
   ASSERT_EQ(up_store_set(nullptr, "WIP LABOR G/L", ""), up_ok);
   ASSERT_EQ(up_store_set(nullptr, "WIP G/L", ""), up_ok);

@@ -371,6 +371,28 @@ TEST_F(JobBilling, InventoryAndPurchaseRowsAndAUsedNumber) {
   leave(w);
 }
 
+TEST_F(JobBilling, AChangedJobIsFiledQuietlyBeforeThePageIsBuilt) {
+  labor_job("CH", {{0, "100", "1000", "1000", "1500", false}});
+  globals_block()->system_flags |= 0x800;  // the refile question is asked elsewhere
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "CH");
+  type(w, "TI", "Porch and steps");
+  msg_log_clear();
+  ASSERT_EQ(session_step(s_, w, ev_previous_page, key_previous_page, nullptr), session_ok);
+  ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+  EXPECT_EQ(w->cur_page, 4);
+  EXPECT_FALSE(shown("refile anyway"));
+  EXPECT_EQ(globals_block()->system_flags & 0x800, 0x800u) << "the setting is given back";
+  memory_module *j = read(find("CH"));
+  ASSERT_NE(j, nullptr);
+  EXPECT_EQ(job_field_text(j, job_fld_title), "Porch and steps");
+  sb_free_module(j);
+  EXPECT_EQ(column(w, "BDT"), (std::vector<std::string>{"Labr"}));
+  globals_block()->system_flags &= ~0x800u;
+  leave(w);
+}
+
 TEST_F(JobBilling, AMissingAccountWritesNothing) {
   ASSERT_EQ(up_store_set(nullptr, "WIP LABOR G/L", ""), up_ok);
   ASSERT_EQ(up_store_set(nullptr, "WIP G/L", ""), up_ok);

@@ -132,7 +132,7 @@ void blank_job(PWS *w, int16_t db) {
   job_put(jp(b, "NU"), next);
   for (const char *l : {"BIR", "INR", "LAR", "PUR"}) job_put(jp(b, l), selected_option);
   for (const char *l : {"IS", "SA"}) job_put(jp(b, l), empty_box);
-  std::memset(b->kept.bill_selection, 0, sizeof b->kept.bill_selection);
+  job_clear_bill_selection(b);
   w->pws_doc_word = 0;
   b->reshow_mark = b->copy_mark = b->changed = b->edit_mode = 0;
   b->job_error = b->name_error = b->account_error = 0;
@@ -313,6 +313,7 @@ int32_t job_quit() {
     free_module(b->search_tmp);
     b->search.key_rec = nullptr;
     free_module(b->kept.defaults_rec);
+    job_free_bill_selection(b);
     WarnPWSLockSet();
     w->pws_flags2 &= ~pws2_no_add_name;
     if (b->kept.saved_doc_key[0]) {

@@ -16,8 +16,13 @@ constexpr int job_label_count = 127;
 extern const char *const job_labels[job_label_count];
 
 constexpr int job_field_map_max = 100;
-constexpr int job_bill_rows = 10000;
 constexpr int job_key_room = 260;
+
+// A line ticked on the billing page: its document and the document's line number.
+struct job_bill_entry {
+  int64_t doc;
+  int16_t line;
+};
 
 // What the program keeps once per work space (two job screens never share them: one screen's
 // delete does not skip the other's edit-right test, nor does its account reach the other).
@@ -26,9 +31,10 @@ struct job_kept {
   char saved_doc_key[100];  // the caller's last-document keys, put back by quit
   char saved_doc_key2[100];
   int16_t saved_doc_flag;
-  memory_module *defaults_rec;            // System Defaults, read by ini
-  uint16_t deleting;                      // delet runs: the loader skips the edit-right test
-  uint8_t bill_selection[job_bill_rows];  // the lines ticked on the billing page
+  memory_module *defaults_rec;  // System Defaults, read by ini
+  uint16_t deleting;            // delet runs: the loader skips the edit-right test
+  // The lines ticked on the billing page (made on the first tick, grown as needed).
+  std::vector<job_bill_entry> *bill_selection;
 };
 
 struct job_block {
@@ -157,6 +163,23 @@ int32_t job_inventory();
 // The billing page of the shown job built through the module's "LoadBillPage" export (nothing
 // while the page is already being built on this thread).
 void job_build_bill_page();
+// The billing page: built from the job's documents, a click on its ticks and options, and the
+// sales invoice made of the ticked lines.
+int32_t job_load_bill_page();
+int32_t job_toggle_bill();
+int32_t job_make_si();
+void job_clear_bill_selection(job_block *b);
+void job_free_bill_selection(job_block *b);
+// A sales order's center made a job (the work space's input: a dot and the order's number):
+// the new job gets the tickets, purchase-invoice lines and purchase-order lines charged to the
+// center, each moved ticket's work in progress posted again. "Can't find the job" without order
+// or center.
+void convert_order_to_job(PWS *w, int16_t db);
+// Posts the ticket's work-in-progress entry (numbered `number`, or the next journal number when
+// empty) and lists the ticket on each of its jobs; the ticket (read locked) gets the entry and is
+// left to the caller to write. False when nothing was posted.
+bool post_ticket_wip(const std::string &number, PWS *w, int16_t db, int64_t ticket_dma,
+                     memory_module *ticket);
 // The estimate's extensions and its parts, labor, other and whole totals.
 void show_estimate(PWS *w, int16_t db);
 // Handlers of the job's pages, activity, billing and schedules that this build answers

@@ -191,9 +191,10 @@ int32_t job_number() {
     return 0;
   }
   if (at_nu) {
-    if (acc_site_is("KORRIDGE") && in[0] == '.' && !job_find(db, in)) {
-      // The order-account conversion belongs to a later part of this program: the dot is
-      // taken off and the number stays the number of a new job.
+    if (acc_site_is("KORRIDGE") && in[0] == '.') {
+      // A dot and a sales order's number: the order's account becomes a job, which is then
+      // found by its number (a job made of it before is found without converting again).
+      if (!job_find(db, in.substr(1))) convert_order_to_job(w, db);
       in.erase(0, 1);
       job_put(p, in);
       set_input(w, in);

@@ -10,10 +10,21 @@
 //                tile in for 45.00, a purchase invoice and two purchase orders (the first
 //                closed); says "documents NUMBER"
 //   f7, pgdn     the F7 and Ctrl+PgDn keys (headless)
+//   bill NUMBER  files job NUMBER for the customer with a time ticket of two lines to bill
+//                (150.00 and 90.00, costs 100.00 and 60.00), the accounts the billing posts to
+//                and the rights to bill; from then on questions wait in their box for the keys
+//                (`boxed` waits for the billing amount's); says "bill NUMBER"
+//   where LABEL LINE  says "at X Y": the middle of the prompt's line in the window
+//   click LABEL LINE  a left click there (headless)
+//   f9           the F9 key (headless)
+//   follow       waits for the screen the job screen opened (the sales invoice) to take keys,
+//                its clock set to 09:00 as the job screen's
+//   sitext FILE  that screen's text per prompt and line, as `text` reads the job screen's
 //
 //   job_demo --sdl | --headless WORK
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +33,7 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/library_ids.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/error.h"
@@ -30,16 +42,22 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
+#include "invoice_record.h"
 #include "job.h"
 #include "job_documents.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window.h"
 #include "screen/drive/drive.h"
+#include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 
 constexpr char clerk[] = "CLERK";
-constexpr uint16_t key_f7 = 317, key_f10 = 320, key_next_page = 459;
+constexpr uint16_t key_f7 = 317, key_f9 = 319, key_f10 = 320, key_next_page = 459;
 
 // The customer's name record.
 int64_t acme = 0;
@@ -108,6 +126,51 @@ bool file_documents(int16_t db, const std::string &number) {
          job_docs::attach(db, job, job_fld_orders, {po1, po2});
 }
 
+bool file_billing(int16_t db, const std::string &number) {
+  if (si_define_invoice_table(db) != up_ok || !put_system_default(db, 1, "")) return false;
+  const int64_t sales = job_docs::account(db, "4000", "Sales");
+  const int64_t cost = job_docs::account(db, "5000", "Cost of sales");
+  const int64_t receivable = job_docs::account(db, "1100", "Receivables");
+  job_docs::account(db, "1310", "Labor in progress");
+  memory_module *d = rconel(db, 10);
+  if (!d) return false;
+  for (const auto &[e, dma] :
+       std::vector<std::pair<int16_t, int64_t>>{{13, sales}, {11, cost}, {7, receivable}})
+    fld_put_dint(d, 1, e, low_word(dma), high_word(dma));
+  if (!rcwrtd(db, d)) return false;
+  up_store_set(nullptr, "WIP G/L", "1310");
+  up_store_set(nullptr, "WIP LABOR G/L", "1310");
+  up_store_set_access(clerk, 4);
+  up_store_set_right(clerk, 4, 9, 0xFFFF);
+  memory_module *r = rcalc(db, job_file_no(db));
+  if (!r) return false;
+  fld_put(r, job_fld_number, 0, number.c_str());
+  fld_put(r, job_fld_title, 0, "Porch");
+  if (acme) fld_put_dint(r, job_fld_customer, 0, low_word(acme), high_word(acme));
+  const int64_t job = rcwrt(db, r);
+  sb_free_module(r);
+  const int64_t ann = job_docs::name(db, "ANN", "Ann Baker");
+  const int64_t ticket = job_docs::ticket(
+      db,
+      {{job, "150", "1000", "10000", "15000", false}, {job, "100", "1000", "6000", "9000", false}},
+      0, "122926", ann, "Framing");
+  return job && ticket && job_docs::attach(db, job, job_fld_tickets, {ticket});
+}
+
+// The point of the middle of a prompt's line in its window (0 0 when the screen lacks it).
+std::pair<int32_t, int32_t> point_of(session *s, PWS *w, const std::string &what) {
+  char label[20] = {};
+  int line = 1;
+  if (std::sscanf(what.c_str(), "%19s %d", label, &line) < 1) return {0, 0};
+  const uint16_t p = session_prompt(s, w, label);
+  const prompt_rec *r = p ? w->prompt_recs[p] : nullptr;
+  if (!r) return {0, 0};
+  const int32_t lines = r->page_lines ? r->page_lines : 1;
+  const int32_t inner = r->mask.height - r->mask.edge_top - r->mask.edge_bottom;
+  return {r->mask.x + r->mask.width / 2,
+          r->mask.y + r->mask.edge_top + inner / lines * (line - 1) + inner / lines / 2};
+}
+
 // The screen's clock set to 09:00 and painted, on the screen's work space (scr_drive_call).
 int32_t demo_clock(const char *) {
   PWS *w = pws_preamble();
@@ -117,6 +180,15 @@ int32_t demo_clock(const char *) {
     fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
     prompt(4, t);
   }
+  return 1;
+}
+
+// The same for the screen this one opened (the sales invoice), found by its prompt's label.
+int32_t demo_si_clock(const char *) {
+  const uint16_t t = pmtlbl("@T");
+  if (!t) return 0;
+  fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
+  prompt(4, t);
   return 1;
 }
 
@@ -135,6 +207,7 @@ int main(int argc, char **argv) {
   const sb_export *table = job_export_table(&n);
   exports.assign(table, table + n);
   exports.push_back({900, "demo_clock", demo_clock});
+  exports.push_back({901, "demo_si_clock", demo_si_clock});
   sb_register_exports(lib_job, "job", exports.data(), static_cast<uint32_t>(exports.size()));
   if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
     std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
@@ -178,8 +251,10 @@ int main(int argc, char **argv) {
   std::printf("open\n");
   std::fflush(stdout);
 
+  PWS *invoice_screen = nullptr;
   int faults = demo_command_loop(
-      s, w, sdl, "", [&](const std::string &command, const std::string &what, int32_t *rc) {
+      s, w, sdl, "Enter new billing amount",
+      [&](const std::string &command, const std::string &what, int32_t *rc) {
         if (command == "f10") {
           *rc = sdl ? session_refused : session_key(s, w, key_f10);
           return true;
@@ -197,6 +272,61 @@ int main(int argc, char **argv) {
           *rc = ok ? session_ok : session_refused;
           return true;
         }
+        if (command == "bill") {
+          // A person at the window: the billing amount's question waits in its box for the
+          // keys, headless as in the window.
+          msg_set_backend(host_dialog_backend);
+          const bool ok = file_billing(db, what);
+          if (ok) {
+            std::printf("bill %s\n", what.c_str());
+            std::fflush(stdout);
+          }
+          *rc = ok ? session_ok : session_refused;
+          return true;
+        }
+        if (command == "where") {
+          const auto [x, y] = point_of(s, w, what);
+          std::printf("at %d %d\n", x, y);
+          std::fflush(stdout);
+          *rc = x ? session_ok : session_refused;
+          return true;
+        }
+        if (command == "click") {
+          const auto [x, y] = point_of(s, w, what);
+          auto *window = static_cast<ui_window *>(w->hwnd.load());
+          *rc = sdl || !x ? session_refused : ui_queue_mouse(window, ui_mouse_left_down, x, y, 0);
+          if (*rc == ui_ok)
+            *rc = ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok ? session_ok
+                                                                             : session_refused;
+          return true;
+        }
+        if (command == "f9") {
+          *rc = sdl ? session_refused : session_key(s, w, key_f9);
+          return true;
+        }
+        if (command == "follow") {
+          *rc = session_follow(s, w, session_wait_ms, &invoice_screen);
+          if (*rc == session_ok) {
+            scr_drive_hold hold(invoice_screen);
+            int32_t done = 0;
+            *rc = hold.held() &&
+                          scr_drive_call(hold.get(), "job", "demo_si_clock", nullptr, &done) == 0 &&
+                          done == 1
+                      ? session_ok
+                      : session_refused;
+          }
+          if (*rc == session_ok) *rc = session_wait(s, invoice_screen, session_wait_ms);
+          return true;
+        }
+        if (command == "sitext") {
+          screen_text t;
+          *rc = invoice_screen && screen_text_read(invoice_screen, &t,
+                                                   sdl ? screen_text_shown : screen_text_drawn) == 0
+                    ? session_ok
+                    : session_refused;
+          std::ofstream(what) << screen_text_dump(t);
+          return true;
+        }
         if (command == "clock") {
           *rc = set_clock() ? session_ok : session_refused;
           return true;
@@ -210,6 +340,7 @@ int main(int argc, char **argv) {
         return false;
       });
   if (session_stop(s) != 0) ++faults;
+  msg_set_backend(nullptr);
   up_sign_on("");
   return faults ? 1 : 0;
 }

@@ -194,4 +194,9 @@ struct input_data {
   int32_t clip_right;                          // 5868
   int32_t clip_bottom;                         // 5872
   uint8_t reserved5876[36];                    // 5876: zero
+  // The template texts that go with the attribute buffer while a field is edited: the
+  // placeholder or fixed character of each position and the fixed characters in order. A
+  // repaint that keeps the attributes shows the fixed positions from them.
+  char placeholders[inp_work_text];
+  char literals[inp_work_text];
 };

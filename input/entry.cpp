@@ -279,17 +279,24 @@ void input(input_control *ic) {
     return;
   }
 
-  // The work texts live on this call's stack: the caller's pointers come back afterwards. The
-  // editor, and a display that keeps the last template, read them past their ends and get them
+  // The display text lives on this call's stack: the caller's pointers come back afterwards.
+  // The editor, and a display that keeps the last template, read it past its end and get it
   // cleared; a display that builds its template writes every position it reads, so a field
-  // shown on every paint does not clear three texts each time.
-  char display[inp_work_text], work2[inp_work_text], work3[inp_work_text];
-  if ((ic->options & inp_opt_display_only) && !(w->pws_flags8 & pws8_keep_attributes)) {
+  // shown on every paint does not clear its texts each time. A field being edited keeps its
+  // template texts with its attributes (the work space's input block), so that a repaint that
+  // keeps the attributes still shows the fixed characters of its picture.
+  const bool edits = !(ic->options & inp_opt_display_only);
+  char display[inp_work_text], shown_work2[inp_work_text], shown_work3[inp_work_text];
+  char *const work2 = edits ? d->placeholders : shown_work2;
+  char *const work3 = edits ? d->literals : shown_work3;
+  if (!edits && !(w->pws_flags8 & pws8_keep_attributes)) {
     display[0] = work2[0] = work3[0] = 0;
   } else {
     std::memset(display, 0, sizeof display);
-    std::memset(work2, 0, sizeof work2);
-    std::memset(work3, 0, sizeof work3);
+    if (!edits) {
+      std::memset(work2, 0, inp_work_text);
+      std::memset(work3, 0, inp_work_text);
+    }
   }
   char *const caller_display = ic->display, *const caller_work2 = ic->work2,
               *const caller_work3 = ic->work3;
@@ -306,7 +313,6 @@ void input(input_control *ic) {
   ic->display = display;
   ic->work2 = work2;
   ic->work3 = work3;
-  const bool edits = !(ic->options & inp_opt_display_only);
   input_colours colours;
 
   const bool full =
@@ -394,6 +400,8 @@ void input(input_control *ic) {
       d->markup_view_once = d->markup_view = 1;
     if (!(w->pws_flags8 & pws8_keep_attributes)) {
       std::memset(d->attributes, 0, sizeof d->attributes);
+      std::memset(d->placeholders, 0, sizeof d->placeholders);
+      std::memset(d->literals, 0, sizeof d->literals);
       build_field_template(ic, w);
       ic->edit_state |= inp_es_rebuilt;
     }

@@ -144,6 +144,33 @@ TEST_F(Entry, CompletesADateWhenTheInputEnds) {
   EXPECT_STREQ(value, "12032023");
 }
 
+// Once a mouse event was answered the editor goes on where it was, painting the field again with
+// the template it keeps: the picture's fixed characters show as they did at the first paint.
+TEST_F(Entry, ARepaintThatKeepsTheTemplateShowsTheFixedCharacters) {
+  const auto picture = [&] {
+    int stride = 0;
+    const uint8_t *bits = gfx_dc_pixels(page, &stride);
+    return bits ? std::vector<uint8_t>(bits, bits + size_t(stride) * gfx_dc_height(page))
+                : std::vector<uint8_t>();
+  };
+  const auto blank = [&] {
+    const gfx_rect r = {0, 0, gfx_dc_width(page), gfx_dc_height(page)};
+    gfx_brush *white = gfx_brush_create_solid(gfx_rgb(255, 255, 255));
+    gfx_fill_rect(page, &r, white);
+    gfx_brush_delete(white);
+  };
+  blank();
+  field("##/##/####", "12282026", inp_opt_date);
+  input(&ic);
+  const std::vector<uint8_t> first = picture();
+  ASSERT_FALSE(first.empty());
+  blank();
+  field("##/##/####", "12282026", inp_opt_date);
+  w->display_refresh = 1;
+  input(&ic);
+  EXPECT_TRUE(picture() == first) << "the repaint differs from the first paint";
+}
+
 TEST_F(Entry, TheInputColoursHoldForThePaintingOnly) {
   gb->display_mask_set[3] = 0x111111;
   gb->display_mask_set[1] = 0x222222;

@@ -13,13 +13,12 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/input.h"
-#include "common/rt/access.h"
-#include "common/rt/database.h"
-#include "record/index_key.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/report_blocks.h"
+#include "common/rt/access.h"
+#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
@@ -27,6 +26,7 @@
 #include "common/rt/userprefs.h"
 #include "common/rt/using.h"
 #include "common/screen.h"
+#include "record/index_key.h"
 #include "report/script/compiled.h"
 #include "report/script/script.h"
 #include "rptforms.h"
@@ -88,12 +88,12 @@ const tag_row subtotal_tags[] = {
     {"J3", "Justify:", 78, true},
 };
 const tag_row select_tags[] = {
-    {"S1-1", "Select file:", 80, true},      {"S6-1", "Autoselect file:", 81, true},
-    {"S2-1", "Select index:", 82, true},     {"S4-1", "Start Index Data:", 83, true},
-    {"E9-1", "Translation:", 84, false},     {"S5-1", "End Index Data:", 85, true},
-    {"EA-1", "Translation:", 86, false},     {"D6-1", "Index segments:", 88, true},
-    {"E6-1", "Translation:", 89, false},     {"TA-1", "Segment types:", 90, true},
-    {"SA-1", "Segment sizes:", 91, true},    {"S3-1", "Sort order:", 87, true},
+    {"S1-1", "Select file:", 80, true},   {"S6-1", "Autoselect file:", 81, true},
+    {"S2-1", "Select index:", 82, true},  {"S4-1", "Start Index Data:", 83, true},
+    {"E9-1", "Translation:", 84, false},  {"S5-1", "End Index Data:", 85, true},
+    {"EA-1", "Translation:", 86, false},  {"D6-1", "Index segments:", 88, true},
+    {"E6-1", "Translation:", 89, false},  {"TA-1", "Segment types:", 90, true},
+    {"SA-1", "Segment sizes:", 91, true}, {"S3-1", "Sort order:", 87, true},
 };
 const tag_row filter_tags[] = {
     {"D7-1", "Filter data:", 96, true},   {"E7-1", "Translation:", 97, false},
@@ -105,27 +105,38 @@ const tag_row variable_tags[] = {
     {"VN-1", "Variable names:", 94, true},
 };
 const tag_row launch_tags[] = {
-    {"NO-1", "Prompt number:", 104, true},     {"R3-1", "Patch row:", 105, true},
-    {"C3-1", "Patch col:", 106, true},         {"WP-1", "Patch width:", 107, true},
-    {"DP-1", "Patch depth:", 108, true},       {"M4-1", "Patch:", 109, true},
-    {"R4-1", "Mask row:", 110, true},          {"C4-1", "Mask col:", 111, true},
-    {"WM-1", "Mask width:", 112, true},        {"DM-1", "Mask depth:", 113, true},
-    {"M5-1", "Mask:", 114, true},              {"SW-1", "Scroll Width:", 115, true},
-    {"PD-1", "Patch display:", 116, true},     {"MD-1", "Mask display:", 117, true},
-    {"PA-1", "Prompt action:", 119, true},     {"AL-1", "Characters allowed:", 120, true},
-    {"DF-1", "Default value:", 121, true},     {"EF-1", "Translation:", 122, true},
-    {"PF-1", "Prompt function:", 123, true},   {"R5-1", "Help row:", 125, true},
-    {"C5-1", "Help col:", 126, true},          {"M6-1", "Help:", 127, true},
+    {"NO-1", "Prompt number:", 104, true},
+    {"R3-1", "Patch row:", 105, true},
+    {"C3-1", "Patch col:", 106, true},
+    {"WP-1", "Patch width:", 107, true},
+    {"DP-1", "Patch depth:", 108, true},
+    {"M4-1", "Patch:", 109, true},
+    {"R4-1", "Mask row:", 110, true},
+    {"C4-1", "Mask col:", 111, true},
+    {"WM-1", "Mask width:", 112, true},
+    {"DM-1", "Mask depth:", 113, true},
+    {"M5-1", "Mask:", 114, true},
+    {"SW-1", "Scroll Width:", 115, true},
+    {"PD-1", "Patch display:", 116, true},
+    {"MD-1", "Mask display:", 117, true},
+    {"PA-1", "Prompt action:", 119, true},
+    {"AL-1", "Characters allowed:", 120, true},
+    {"DF-1", "Default value:", 121, true},
+    {"EF-1", "Translation:", 122, true},
+    {"PF-1", "Prompt function:", 123, true},
+    {"R5-1", "Help row:", 125, true},
+    {"C5-1", "Help col:", 126, true},
+    {"M6-1", "Help:", 127, true},
 };
 const tag_row free_tags[] = {
     {"FF-1", "Code Section:", 129, true},
     {"FF-2", "Freeform Code:", 130, true},
 };
 
-const char *const attribute_names[30] = {
-    "IMG", "NIP", "NEC", "UCS", "ULC", "INS", "REQ", "DTE", "NRD", "YN",
-    "UNI", "KBL", "MSG", "EDT", "FIL", "NGP", "SKP", "VAN", "MUL", "TME",
-    "DC1", "DC2", "DC3", "DC4", "DC5", "GL",  "NSH", "UCL", "DIM", "NCR"};
+const char *const attribute_names[30] = {"IMG", "NIP", "NEC", "UCS", "ULC", "INS", "REQ", "DTE",
+                                         "NRD", "YN",  "UNI", "KBL", "MSG", "EDT", "FIL", "NGP",
+                                         "SKP", "VAN", "MUL", "TME", "DC1", "DC2", "DC3", "DC4",
+                                         "DC5", "GL",  "NSH", "UCL", "DIM", "NCR"};
 
 std::string without_trailing_slash(std::string dir) {
   while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
@@ -190,8 +201,8 @@ bool write_heading(PWS *) {
   if (heading(comment)) return false;
   std::string counter = "B3-0";
   const std::vector<std::string> authors = rg_lines(rg_pmt::authors);
-  if (heading(rg_tag_field(next_number(counter)) + "! Written By: " +
-              (authors.empty() ? std::string() : authors[0])))
+  if (heading(rg_tag_field(next_number(counter)) +
+              "! Written By: " + (authors.empty() ? std::string() : authors[0])))
     return false;
   for (size_t i = 1; i < authors.size(); ++i) {
     if (authors[i].empty()) continue;
@@ -224,8 +235,8 @@ std::string line_at(const std::string &text, size_t from, size_t max) {
 }
 
 // The value of the tag found at or after *position from the column'th character of its line.
-bool heading_value(const std::string &text, const std::string &tag, size_t column,
-                   size_t *position, std::string *value) {
+bool heading_value(const std::string &text, const std::string &tag, size_t column, size_t *position,
+                   std::string *value) {
   const size_t at = text.find(rg_tag_field(tag), *position);
   if (at == std::string::npos) return false;
   *position = at;
@@ -280,9 +291,8 @@ void update_menu_entry(PWS *w) {
     const std::string old = rg_text_of(fld_text(r, 2, 1));
     const std::string title = rg_line(rg_pmt::title);
     // A caption that already ends with the title keeps it: it does not grow at every run.
-    const bool has_title =
-        !title.empty() && old.size() >= title.size() &&
-        old.compare(old.size() - title.size(), title.size(), title) == 0;
+    const bool has_title = !title.empty() && old.size() >= title.size() &&
+                           old.compare(old.size() - title.size(), title.size(), title) == 0;
     if (!has_title) {
       const std::string caption = old.empty() ? title : old + " " + title;
       fld_put_copy(r, 2, 1, caption.c_str());
@@ -392,7 +402,8 @@ int32_t rg_write_tag(const char *label, const char *tag, uint16_t prompt) {
   if (out_line(comment + " " + label, tag_line_max + 1)) return 1;
   const std::string field = rg_tag_field(tag);
   if (std::strcmp(tag, "FF-2") == 0) {
-    for (const std::string &line : rg_lines(prompt)) out_line(field + "! " + line, tag_line_max + 1);
+    for (const std::string &line : rg_lines(prompt))
+      out_line(field + "! " + line, tag_line_max + 1);
     return 0;
   }
   std::string value = rg_value(prompt);
@@ -417,6 +428,9 @@ void rg_write_form(PWS *w) {
   if (!section("Body", true)) return;
   write_tags(body_tags);
   if (!section("Subtotals", true)) return;
+  // The subtotal on screen goes into the store first (the resolution of the data lines does
+  // the same for every subtotal).
+  rg_store_subtot();
   const int32_t count = fld_text_count(nullptr, rg_pmt::sub_store);
   for (int32_t k = 1; k <= count; ++k) {
     rg_load_subtot(static_cast<uint16_t>(k));
@@ -475,8 +489,8 @@ void rg_run_in_child(PWS *w, const std::string &argument) {
 void dbg_open(PWS *w) {
   // This system has no script debugger: the form file it would open is named.
   std::string path(w->func_arg, strnlen(w->func_arg, sizeof w->func_arg));
-  msg_box_at(0x100430, ("No script debugger is installed to open " + path + ".").c_str(), 16,
-             20, "", "");
+  msg_box_at(0x100430, ("No script debugger is installed to open " + path + ".").c_str(), 16, 20,
+             "", "");
   unhelp();
 }
 
@@ -781,11 +795,9 @@ int32_t pick_form(PWS *w, const std::vector<std::string> &names, int32_t from) {
     if (t.empty()) continue;
     std::string title, revised;
     const std::string b2 = rg_tag_field("B2") + "! ";
-    if (size_t at = t.find(b2); at != std::string::npos)
-      title = line_at(t, at + b2.size(), 159);
+    if (size_t at = t.find(b2); at != std::string::npos) title = line_at(t, at + b2.size(), 159);
     const std::string b6 = rg_tag_field("B6") + "! Revised:";
-    if (size_t at = t.find(b6); at != std::string::npos)
-      revised = line_at(t, at + b6.size(), 11);
+    if (size_t at = t.find(b6); at != std::string::npos) revised = line_at(t, at + b6.size(), 11);
     std::string file = std::filesystem::path(path).filename().string().substr(0, 119);
     pb.texts[0] = title.c_str();
     pb.texts[1] = file.c_str();

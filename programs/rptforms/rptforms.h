@@ -110,8 +110,8 @@ struct rg_state {
   int16_t compile_type = 0;  // value kind and size of the last test compile
   uint16_t compile_size = 0;
   // The form file.
-  int form_handle = -1;   // the scratch file, open from phase 0 of a save to the end of phase 1
-  int16_t capture = 0;    // the generator writes: rg2_out also keeps the lines in prompt 132
+  int form_handle = -1;  // the scratch file, open from phase 0 of a save to the end of phase 1
+  int16_t capture = 0;   // the generator writes: rg2_out also keeps the lines in prompt 132
   uint16_t code_lines = 0;
   bool write_failed = false;  // a line of the current save could not be written
 };

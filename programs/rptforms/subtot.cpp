@@ -192,8 +192,7 @@ void get_subtot(PWS *w, char letter) {
   if (n == 0) return;
   put_number(rg_pmt::sub_shown, static_cast<uint32_t>(n));
   put_number(rg_pmt::sub_count, static_cast<uint32_t>(c));
-  if (w && w->cur_prompt == rg_pmt::sub_shown)
-    str_copy(std::to_string(n).c_str(), w->input_buf, 4);
+  if (w && w->cur_prompt == rg_pmt::sub_shown) str_copy(std::to_string(n).c_str(), w->input_buf, 4);
   if (n > c)
     rg_clear_subtot();
   else

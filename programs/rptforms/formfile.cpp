@@ -253,11 +253,12 @@ void stay(PWS *w) {
   w->pws_flags1 |= pws1_stay;
 }
 
-// The form path with backslashes, as the report language is handed it: false when it does not
-// fit func_arg whole.
-bool put_arg(PWS *w, std::string arg) {
-  for (char &c : arg)
+// The form path with backslashes (and the suffix), as the report language is handed it: false
+// when it does not fit func_arg whole.
+bool put_arg(PWS *w, std::string path, const char *suffix = "") {
+  for (char &c : path)
     if (c == '/') c = '\\';
+  const std::string arg = path + suffix;
   if (arg.size() >= sizeof w->func_arg) {
     show_error("The path of the form is too long to run: " + arg, 0x100430);
     return false;
@@ -312,7 +313,7 @@ void prepare_run(PWS *w) {
 void follow_up(PWS *w, uint16_t key, const std::string &form_path) {
   global_block *g = globals_block();
   if (key == 352 || key == 336) {
-    if (!put_arg(w, key == 336 ? form_path + "/D" : form_path)) return;
+    if (!put_arg(w, form_path, key == 336 ? "/D" : "")) return;
     prepare_run(w);
     update_menu_entry(w);
     rg_compile_form(w);

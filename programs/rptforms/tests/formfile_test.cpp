@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "designer_fixture.h"
+#include "report/script/compiled.h"
 #include "report/script/script.h"
 
 namespace {
@@ -407,6 +408,42 @@ TEST(SegmentTypes, EveryValueKindHasItsSegmentTypeAndSize) {
     EXPECT_STREQ(s.type, c.type) << c.kind;
     EXPECT_EQ(s.size, c.size) << c.kind;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormFile, TheRunKeysSaveAndHandTheFormToTheReportLanguage) {
+  open();
+  heading("runme");
+  // The path goes over with backslashes; the check-only suffix "/D" stays as it is.
+  std::string want = forms_ + "/runme.R$G";
+  for (char &c : want)
+    if (c == '/') c = '\\';
+  for (const uint16_t k : {uint16_t(352), uint16_t(336)}) {
+    std::filesystem::remove(forms_ + "/runme.R$G");
+    msg_log_clear();
+    globals_block()->run_result = 99;
+    key(k);
+    EXPECT_TRUE(std::filesystem::exists(forms_ + "/runme.R$G")) << k;
+    EXPECT_LT(msg_log_find("Report Form Is Saved."), 0) << k;
+    // The report language compiled the form's program (the banner alone yet) into the entry.
+    EXPECT_EQ(globals_block()->run_result, report_compiled) << k << " " << msg_log_text(0);
+    script::compiled_report r;
+    ASSERT_TRUE(script::find_compiled(db_, "RUNME", &r)) << k;
+    EXPECT_EQ(r.form_path, want) << k;
+    EXPECT_EQ(value(rg_pmt::mode), "Change:");
+  }
+}
+
+TEST_F(FormFile, TheDebuggerKeyWithoutTheRightsOnlySaves) {
+  open();
+  heading("debugme");
+  msg_log_clear();
+  key(368);
+  EXPECT_TRUE(std::filesystem::exists(forms_ + "/debugme.R$G"));
+  EXPECT_LT(msg_log_find("debugger"), 0);
 }
 
 }  // namespace

@@ -277,6 +277,8 @@ void update_menu_entry(PWS *w) {
   char trimmed[64] = {};
   str_copy(rg_line(rg_pmt::file_name).c_str(), trimmed, 59);
   str_trim(trimmed);
+  // The name index holds names in capitals.
+  str_upper(trimmed);
   const size_t n = std::strlen(trimmed);
   if (!n) return;
   uint8_t element[ix_element_max + 16] = {};

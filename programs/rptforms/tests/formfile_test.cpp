@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/bytes.h"
+#include "common/record_image.h"
 #include "designer_fixture.h"
 #include "report/script/compiled.h"
 #include "report/script/script.h"
@@ -444,6 +446,67 @@ TEST_F(FormFile, TheDebuggerKeyWithoutTheRightsOnlySaves) {
   key(368);
   EXPECT_TRUE(std::filesystem::exists(forms_ + "/debugme.R$G"));
   EXPECT_LT(msg_log_find("debugger"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The caption of the menu entry of that name (kind 7 in the dictionary's name key).
+std::string caption(int16_t db, const char *name) {
+  auto *h = static_cast<memory_module *>(globals_block()->dd_name_index[db]);
+  uint8_t key[300] = {};
+  std::memcpy(key, name, std::strlen(name));
+  put_u16le(key + 30, 7);
+  const int64_t at = ixbest(db, h, key);
+  if (!at || std::strcmp(reinterpret_cast<const char *>(key), name) != 0) {
+    return "?";
+  }
+  memory_module *r = rcred(db, low_word(at), high_word(at));
+  if (!r) return "?";
+  std::string t = fld_text(r, 2, 1);
+  sb_free_module(r);
+  return t.substr(0, t.find('\xFF'));
+}
+
+class MenuEntry : public FormFile {
+ protected:
+  std::string shown_caption() {
+    scr_drive_hold hold(w_);
+    PutPWS(w_);
+    std::string c = caption(db_, "MENUFORM");
+    PutPWS(hold.get()->home);
+    return c;
+  }
+};
+
+TEST_F(MenuEntry, TheRunKeyPutsTheTitleIntoTheFormsMenuEntryOnce) {
+  open();
+  heading("menuform");
+  key(352);  // the first compile roots the dictionary's indexes
+  memory_module *m = sb_alloc_module(256);
+  ASSERT_NE(m, nullptr);
+  rec_set_file(m->record, 1);
+  uint8_t kind[2];
+  put_u16le(kind, 7);
+  fld_put(m, 1, 1, "menuform");
+  fld_put(m, 1, 4, "RG REPORT monthly");
+  fld_put(m, -2, 2, reinterpret_cast<const char *>(kind));
+  fld_put(m, 2, 1, "Sales");
+  {
+    // Filed from the screen's work space, as a menu editor would.
+    scr_drive_hold hold(w_);
+    PutPWS(w_);
+    EXPECT_NE(rcwrt(db_, m), 0);
+    PutPWS(hold.get()->home);
+  }
+  sb_free_module(m);
+  ASSERT_EQ(shown_caption(), "Sales");
+  key(352);
+  EXPECT_EQ(shown_caption(), "Sales Monthly Sales");
+  // A caption that already ends with the title keeps it.
+  key(352);
+  EXPECT_EQ(shown_caption(), "Sales Monthly Sales");
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
-#include "common/rt/using.h"
 #include "common/screen.h"
 #include "record/index_key.h"
 #include "report/script/compiled.h"
@@ -172,9 +171,18 @@ std::string next_number(std::string &counter) {
   return counter;
 }
 
+// A date MMDDYYYY through the picture "' /  /   '": its characters in the quote and blank
+// places, the slashes as they stand; an empty date leaves the picture blank.
 std::string formatted_date(const std::string &digits) {
-  char out[260] = {};
-  using_format(259, date_picture, out, digits.c_str(), static_cast<const char *>(nullptr));
+  if (digits.empty()) return std::string(std::strlen(date_picture), ' ');
+  std::string out;
+  size_t next = 0;
+  for (const char c : std::string(date_picture)) {
+    if (c == '\'' || c == ' ')
+      out += next < digits.size() ? digits[next++] : ' ';
+    else
+      out += c;
+  }
   return out;
 }
 

@@ -215,8 +215,6 @@ void test_compil(PWS *w);
 // Prompt functions of the screen: get_subtot with the letter of func_arg, and test_compil.
 void rg_get_subtot();
 void rg_test_compil();
-// pws_flags6 bit set while the designer test-compiles a line.
-constexpr uint32_t rg_compile_quiet = 0x200;
 // system_flags bit: a save asks before it files an altered record.
 constexpr uint32_t rg_sys_ask_refile = 0x800;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "report/script/script.h"
@@ -255,9 +256,9 @@ void test_compil(PWS *w) {
     s.compile_size = 0;
     return;
   }
-  w->pws_flags6 |= rg_compile_quiet;
+  w->pws_flags6 |= pws6_test_compile;
   bas_compile_line(static_cast<int16_t>(w->db_number), text.c_str(), 3);
-  w->pws_flags6 &= ~rg_compile_quiet;
+  w->pws_flags6 &= ~pws6_test_compile;
   int16_t kind = 0;
   uint16_t size = 0;
   bas_evaluate(&kind, &size);

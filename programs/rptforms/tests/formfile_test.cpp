@@ -510,3 +510,29 @@ TEST_F(MenuEntry, TheRunKeyPutsTheTitleIntoTheFormsMenuEntryOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormFile, ASaveRefusedOrImpossibleWritesNothing) {
+  open();
+  heading("refused");
+  // The user answers no to filing an altered record.
+  globals_block()->system_flags |= rg_sys_ask_refile;
+  msg_script_expect("You've altered this record - refile anyway", "N");
+  save();
+  globals_block()->system_flags &= ~rg_sys_ask_refile;
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_FALSE(std::filesystem::exists(forms_ + "/refused.R$G"));
+  EXPECT_FALSE(std::filesystem::exists(forms_ + "/refused.S$G"));
+  EXPECT_EQ(value(rg_pmt::mode), "Change:");
+  EXPECT_EQ(rg().form_handle, -1);
+  // A folder that is not there: the scratch file cannot be made.
+  msg_log_clear();
+  put(rg_pmt::directory, 1, forms_ + "/missing");
+  save();
+  EXPECT_GE(msg_log_find(("Can't create " + forms_ + "/missing/refused.S$G.").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(forms_ + "/missing"));
+  EXPECT_EQ(rg().form_handle, -1);
+}
+
+}  // namespace

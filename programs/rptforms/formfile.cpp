@@ -370,9 +370,8 @@ std::string rg_tag_field(const std::string &tag) {
 
 std::string rg_form_file(const char *extension) {
   const std::string dir = without_trailing_slash(local_path(rg_line(rg_pmt::directory)));
-  std::string path = dir + "/" + cut_at_point(rg_line(rg_pmt::file_name)) + extension;
-  if (path.size() > 99 + dir.size()) path.resize(99 + dir.size());
-  return path;
+  // The path is never cut short: a shorter one would name another file.
+  return dir + "/" + cut_at_point(rg_line(rg_pmt::file_name)) + extension;
 }
 
 int32_t rg2_out(const char *text) {

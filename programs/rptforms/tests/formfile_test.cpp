@@ -136,6 +136,11 @@ TEST_F(FormFile, AFormWithoutSubtotalsIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(text.find("{TN-"), std::string::npos);
   EXPECT_EQ(text.find("{FF-2    }"), std::string::npos);
   EXPECT_NE(text.find("{        }! Freeform Code:\r\n"), std::string::npos);
+  // While the program part is written its lines are also kept in prompt 132.
+  EXPECT_EQ(
+      lines(rg_pmt::program),
+      (std::vector<std::string>{"{        }!", "{        }!" + std::string(68, '*'),
+                                "{        }! *** Report code begins here. ***", "{        }!"}));
 
   key(332);  // new form
   put(rg_pmt::sub_shown, 1, "7");

@@ -541,3 +541,36 @@ TEST_F(FormFile, ASaveRefusedOrImpossibleWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormFile, TheGroupKeyListsTheFormsAndLoadsTheOneChosen) {
+  open();
+  heading("b");
+  save();
+  heading("a");
+  put(rg_pmt::title, 1, "Second");
+  put(rg_pmt::revised, 1, "01022027");
+  save();
+  directory(forms_);
+  rg().file_pos = 0;
+  msg_script_answer("2");
+  key(330);
+  EXPECT_EQ(msg_script_pending(), 0);
+  ASSERT_EQ(db_pick_rows(&w_->pick_list), 2);
+  const struct {
+    int32_t row, column;
+    const char *text;
+  } cells[] = {{0, 0, "Monthly Sales"}, {0, 1, "b.R$G"}, {0, 2, " 12/29/2026"},
+               {1, 0, "Second"},        {1, 1, "a.R$G"}, {1, 2, " 01/02/2027"}};
+  for (const auto &c : cells) {
+    char t[200] = {};
+    db_pick_cell(&w_->pick_list, c.row, c.column, t, sizeof t - 1);
+    EXPECT_STREQ(t, c.text) << c.row << "," << c.column;
+  }
+  EXPECT_EQ(value(rg_pmt::file_name), "a");
+  EXPECT_EQ(value(rg_pmt::title), "Second");
+  EXPECT_EQ(rg().file_pos, 2);
+}
+
+}  // namespace

@@ -594,7 +594,7 @@ void attribute_names_of_actions() {
   const std::vector<std::string> actions = rg_lines(rg_pmt::prompt_action);
   for (size_t m = 0; m < actions.size(); ++m) {
     const std::string &a = actions[m];
-    if (a.empty()) break;
+    if (a.empty()) continue;  // an empty line inside the list
     const auto bits = static_cast<uint32_t>(str_to_long(a.c_str()));
     std::string names;
     for (int n = 0; n < 30; ++n) {

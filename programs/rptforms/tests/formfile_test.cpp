@@ -574,3 +574,21 @@ TEST_F(FormFile, TheGroupKeyListsTheFormsAndLoadsTheOneChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormFile, LoadingNamesThePromptActionsBits) {
+  open();
+  heading("actions");
+  // Bits 0 and 2; an empty line; bit 0 with bit 30, which has no name; bits 9 and 29.
+  put(119, 0,
+      "5\xFF\xFF"
+      "1073741825\xFF"
+      "536871424");
+  save();
+  key(332);
+  load_next();
+  EXPECT_EQ(lines(118), (std::vector<std::string>{"IMG,NEC", "", "IMG", "YN,NCR"}));
+}
+
+}  // namespace

@@ -169,6 +169,7 @@ constexpr uint32_t pws6_dadname = 0x4;          // dadname is running in the wor
 constexpr uint32_t pws6_first = 0x8;            // the next search goes to the first element
 constexpr uint32_t pws6_last = 0x10;            // the next search goes to the last element
 constexpr uint32_t pws6_wild_skip = 0x80;       // a wildcard mismatch steps on instead of ending
+constexpr uint32_t pws6_test_compile = 0x200;   // the report designer test-compiles a line
 constexpr uint32_t pws6_new_space = 0x400;      // rcwrt puts an existing record into new space
 constexpr uint32_t pws6_hit_mark = 0x800;       // a big-prompt hit is reported with 0x10
 constexpr uint32_t pws6_pointer_kept = 0x1000;  // the mouse pointer is kept as it is

@@ -21,6 +21,8 @@ const sb_export exports[] = {
     {12, "working_dir", sb_as_export(rg_working_dir)},
     {13, "change_margins", sb_as_export(rg_change_margins)},
     {14, "plus_minus", sb_as_export(rg_plus_minus)},
+    {15, "get_subtot", sb_as_export(rg_get_subtot)},
+    {16, "test_compil", sb_as_export(rg_test_compil)},
 };
 
 struct registrar {

@@ -168,7 +168,6 @@ void rg_file() {
   // let quit leave the changes without asking.
   bool written = false;
   if (rptforms2_file(w, 0) == 0) {
-    written = true;
     fld_put(nullptr, rg_pmt::segment_types, 0, "");
     fld_put(nullptr, rg_pmt::segment_sizes, 0, "");
     const int32_t lines = fld_text_count(nullptr, rg_pmt::sort_segments);
@@ -181,6 +180,7 @@ void rg_file() {
     w->cur_prompt = at_prompt;
     w->cur_line = at_line;
     if (rptforms2_file(w, 1) == 0) {
+      written = true;
       rg_begin_script(static_cast<int16_t>(w->db_number));
       PutPWS(w);
       fld_put(nullptr, rg_pmt::declarations, 0, "");

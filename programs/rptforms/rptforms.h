@@ -25,6 +25,25 @@ constexpr uint16_t directory = 9;   // folder of the form files
 constexpr uint16_t file_name = 10;  // form file name without extension
 constexpr uint16_t db_dot = 12;     // database dot markup
 constexpr uint16_t db_names = 13;   // database paths
+constexpr uint16_t authors = 11;
+constexpr uint16_t version = 15;
+constexpr uint16_t written = 16;  // date written MMDDYYYY
+constexpr uint16_t revised = 17;  // date revised MMDDYYYY
+constexpr uint16_t comments = 32;
+constexpr uint16_t total_names = 45;
+constexpr uint16_t sub_shown = 52;   // number of the subtotal shown (edited by the user)
+constexpr uint16_t sub_loaded = 53;  // number of the subtotal loaded into prompts 62 to 78
+constexpr uint16_t sub_store = 54;   // line k: subtotal k packed
+constexpr uint16_t sub_count = 55;   // number of subtotals
+constexpr uint16_t sub_controls = 62;
+constexpr uint16_t sub_total_names = 75;
+constexpr uint16_t sub_justify = 78;
+constexpr uint16_t var_types = 93;
+constexpr uint16_t var_names = 94;
+constexpr uint16_t attribute_names = 118;
+constexpr uint16_t prompt_action = 119;
+constexpr uint16_t free_code = 130;
+constexpr uint16_t program = 132;  // the generated program's lines
 constexpr uint16_t sort_segments = 88;
 constexpr uint16_t segment_types = 90;
 constexpr uint16_t segment_sizes = 91;
@@ -85,6 +104,16 @@ struct rg_state {
   int16_t view_left = 0, view_top = 0, view_cols = 0, view_rows = 0;
   int16_t drag_x = 0, drag_y = 0;
   bool dragging = false;
+  // Subtotals and the test compile.
+  uint16_t subtot_copy = 0;  // the subtotal the copy command remembered (0 none)
+  int16_t page_request = 0;  // 4 = the subtotal page was asked for
+  int16_t compile_type = 0;  // value kind and size of the last test compile
+  uint16_t compile_size = 0;
+  // The form file.
+  int form_handle = -1;  // the scratch file, open from phase 0 of a save to the end of phase 1
+  int16_t capture = 0;   // the generator writes: rg2_out also keeps the lines in prompt 132
+  uint16_t code_lines = 0;
+  bool write_failed = false;  // a line of the current save could not be written
 };
 rg_state &rg();
 
@@ -158,6 +187,58 @@ int32_t rptforms2_file(PWS *w, int32_t mode);
 int32_t rptforms2_display(PWS *w, int32_t by_name);
 void rg_resolve_all(PWS *w);
 void doldol_res_line(PWS *w);
+
+// The text of one element (up to its 0xFF or NUL).
+std::string rg_text_of(const char *element);
+// Whole values of the running screen's prompts: the lines (elements) of a prompt, and the
+// value with its lines separated by 0xFF.
+std::vector<std::string> rg_lines(uint16_t prompt);
+std::string rg_value(uint16_t prompt);
+void rg_set_value(uint16_t prompt, const std::string &value);
+
+// Subtotals: k loaded into prompts 53 and 62 to 78 (0 does nothing); the loaded one packed
+// into its line of prompt 54; the shown one's prompts emptied; and the subtotal number
+// prompt's command by letter (N show, 1 next, 0 previous, I insert, D delete, C copy, P paste).
+void rg_load_subtot(uint16_t k);
+void rg_store_subtot();
+void rg_clear_subtot();
+void get_subtot(PWS *w, char letter);
+// The segment type and size of an index segment of value kind kind.
+struct rg_segment {
+  const char *type;
+  int32_t size;
+};
+rg_segment rg_segment_of(int16_t kind);
+// Test-compiles the current line of the current prompt (kind and size kept; for the index
+// segments also written into prompts 90 and 91).
 void test_compil(PWS *w);
+// Prompt functions of the screen: get_subtot with the letter of func_arg, and test_compil.
+void rg_get_subtot();
+void rg_test_compil();
+// system_flags bit: a save asks before it files an altered record.
+constexpr uint32_t rg_sys_ask_refile = 0x800;
+
+// The form file. rg2_out writes one text to the scratch file: 0 written, 1 failed (said once).
+int32_t rg2_out(const char *text);
+int32_t rg_write_tag(const char *label, const char *tag, uint16_t prompt);
+void rg_write_form(PWS *w);
+// The tag field of a tag: "{", the tag filled with blanks to 8 characters, "}".
+std::string rg_tag_field(const std::string &tag);
+// Reads one tag of text at or after *position into prompt: 1 found, 0 not.
+int32_t rg_read_tag(const std::string &text, const char *tag, uint16_t prompt, size_t *position);
+// The form file and the scratch file of the form on screen (prompts 9 and 10).
+std::string rg_form_file(const char *extension);
+// The generator's three steps; until the generator exists the first writes the banner that
+// opens the program part.
+void make_code1(int16_t db);
+void make_code2();
+void make_code3();
+// Compiles the form and, for "/D", checks it only; through the report language's
+// run_report_form. The result left in run_result.
+int32_t rg_compile_form(PWS *w);
+// Runs a checked report program in a child work space: the argument text "name" 0xFE "-L".
+void rg_run_in_child(PWS *w, const std::string &argument);
+// Opens the script debugger on a form file (no debugger in this system: says so).
+void dbg_open(PWS *w);
 // The four declarations every compilation of the designer's lines begins with.
 void rg_begin_script(int16_t db);

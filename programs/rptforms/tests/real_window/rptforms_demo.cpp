@@ -15,6 +15,8 @@
 //   shown LABEL  prints "shown LABEL text": line 1 of the prompt as the window shows it
 //   shot PATH    the main window as drawn, as a PNG
 //   say TEXT     prints TEXT at once
+//   said TEXT    prints "said yes" or "said no": whether a message holding TEXT was shown
+//   dir          prints "dir PATH": the directory prompt (where the forms are saved)
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
@@ -139,6 +141,14 @@ int main(int argc, char **argv) {
       std::fflush(stdout);
     } else if (command == "shot" && in >> what) {
       rc = session_screenshot(s, nullptr, what.c_str());
+    } else if (command == "said") {
+      std::getline(in >> std::ws, what);
+      std::printf("said %s\n", msg_log_find(what.c_str()) >= 0 ? "yes" : "no");
+      std::fflush(stdout);
+    } else if (command == "dir") {
+      char v[300] = {};
+      std::printf("dir %s\n", session_value(s, w, rg_pmt::directory, 1, v, sizeof v));
+      std::fflush(stdout);
     } else if (command == "say") {
       std::getline(in >> std::ws, what);
       std::printf("%s\n", what.c_str());

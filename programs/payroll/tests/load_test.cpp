@@ -12,6 +12,7 @@
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/menu.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "paycheck_record.h"
@@ -55,6 +56,7 @@ class LoadCheck : public paycheck_session_test {
     const char *number = "101";
     std::string gross = "100000", fit = "10000", eic, rate = "10000", units = "1000";
     uint16_t flags = 0;
+    int64_t name = 0;  // the employee's name record, none when 0
     std::vector<std::pair<int16_t, std::vector<std::string>>> older;
   };
   // Files a check: its lines posted from the screen, its texts and line numbers in its record.
@@ -73,6 +75,7 @@ class LoadCheck : public paycheck_session_test {
     pj_put(p(pl_EI), 0, c.eic);
     pj_put_link(p(pl_EI), 1, fit_);
     pj_put_link(p(pl_NA), 0, net_);
+    pj_put_link(p(pl_NM), 0, c.name);
     if (b->chk_rec) sb_free_module(b->chk_rec);
     b->chk_rec = rcalc(db_, pj_file(db_));
     memory_module *r = b->chk_rec;
@@ -131,6 +134,22 @@ TEST_F(LoadCheck, AFiledCheckShowsItsAmountsAndAccounts) {
   EXPECT_EQ(block()->fit_amt, 10000);
   EXPECT_FALSE(said(gross_message)) << msg_log_text(0);
   EXPECT_EQ(std::string(w_->last_doc_key), "101");
+}
+
+TEST_F(LoadCheck, TheCaptionNamesTheCheckAndItsEmployeeCutTo40) {
+  const int64_t name = employee_items("E2", "Margaret Featherstonehaugh", {});
+  open();
+  check c;
+  c.number = "1234567890";
+  c.name = name;
+  const int64_t dma = file_check(c);
+  load(dma);
+  EXPECT_EQ(value("#", 1), "Margaret Featherstonehaugh");
+  EXPECT_EQ(value("NM"), "E2");
+  EXPECT_EQ(block()->name_mldma, name);
+  char caption[80] = {};
+  menu_caption(caption, sizeof caption - 1);
+  EXPECT_EQ(std::string(caption), "Paycheck (1234567890, Margaret Featherst)");
 }
 
 TEST_F(LoadCheck, TheGrossPayPostedStopsAtTheFirstTaxLine) {

@@ -166,33 +166,35 @@ struct tax_row {
   int64_t pj_block::*ytd;
   int fallback;
   bool negate;
+  int16_t override_element;  // pair of the employee's field 4 (0: none)
 };
 
 const tax_row tax_rows[] = {
-    {16, 0, pl_FI, 0, 1, &pj_block::fit_amt, nullptr, pj_acct::fit, true},
-    {43, 0, pl_EI, 0, 1, &pj_block::eic_amt, nullptr, pj_acct::eic, false},
-    {13, 0, pl_FC, 0, 1, &pj_block::fica_amt, &pj_block::ytd_fica, pj_acct::fica, true},
-    {14, 0, pl_FC, 2, 7, &pj_block::fica_er_amt, nullptr, pj_acct::fica_er, true},
-    {22, 1, pl_FC, 0xFFFF, 13, nullptr, nullptr, pj_acct::fica_exp, true},
-    {30, 0, pl_ME, 0, 1, &pj_block::medicare_amt, &pj_block::ytd_medicare, pj_acct::medicare, true},
-    {31, 0, pl_ME, 2, 7, &pj_block::medicare_er_amt, nullptr, pj_acct::medicare_er, true},
-    {22, 2, pl_ME, 0xFFFF, 13, nullptr, nullptr, pj_acct::medicare_exp, true},
-    {20, 0, pl_FC, 3, 19, &pj_block::tax16_amt, &pj_block::ytd_tax16, pj_acct::tax16, true},
-    {22, 3, pl_FC, 0xFFFF, 25, nullptr, nullptr, pj_acct::tax16_exp, true},
-    {17, 0, pl_SI, 0, 1, &pj_block::sit_amt, nullptr, pj_acct::sit, true},
-    {15, 0, pl_SD, 0, 1, &pj_block::sdi_amt, &pj_block::ytd_sdi, pj_acct::sdi, true},
-    {42, 0, pl_SD, 2, 7, &pj_block::sdi_er_amt, nullptr, pj_acct::sdi_er, true},
-    {22, 6, pl_SD, 0xFFFF, 13, nullptr, nullptr, pj_acct::sdi_exp, true},
-    {21, 0, pl_SU, 0, 1, &pj_block::su_amt, &pj_block::ytd_su, pj_acct::su, true},
-    {34, 0, pl_SU, 2, 7, &pj_block::su_er_amt, &pj_block::ytd_su_er, pj_acct::su_er, true},
-    {22, 5, pl_SU, 0xFFFF, 13, nullptr, nullptr, pj_acct::su_exp, true},
-    {56, 0, pl_OT1, 0, 1, &pj_block::ot1_amt, &pj_block::ytd_ot1, pj_acct::ot1, true},
-    {57, 0, pl_OT1, 2, 7, &pj_block::ot1_er_amt, &pj_block::ytd_ot1_er, pj_acct::ot1_er, true},
-    {22, 7, pl_OT1, 0xFFFF, 13, nullptr, nullptr, pj_acct::su_exp, true},
-    {58, 0, pl_OT2, 0, 1, &pj_block::ot2_amt, &pj_block::ytd_ot2, pj_acct::ot2, true},
-    {59, 0, pl_OT2, 2, 7, &pj_block::ot2_er_amt, &pj_block::ytd_ot2_er, pj_acct::ot2_er, true},
-    {22, 8, pl_OT2, 0xFFFF, 13, nullptr, nullptr, pj_acct::su_exp, true},
-    {18, 0, pl_LI, 0, 1, &pj_block::lit_amt, nullptr, pj_acct::lit, true},
+    {16, 0, pl_FI, 0, 1, &pj_block::fit_amt, nullptr, pj_acct::fit, true, 11},
+    {43, 0, pl_EI, 0, 1, &pj_block::eic_amt, nullptr, pj_acct::eic, false, 0},
+    {13, 0, pl_FC, 0, 1, &pj_block::fica_amt, &pj_block::ytd_fica, pj_acct::fica, true, 3},
+    {14, 0, pl_FC, 2, 7, &pj_block::fica_er_amt, nullptr, pj_acct::fica_er, true, 1},
+    {22, 1, pl_FC, 0xFFFF, 13, nullptr, nullptr, pj_acct::fica_exp, true, 21},
+    {30, 0, pl_ME, 0, 1, &pj_block::medicare_amt, &pj_block::ytd_medicare, pj_acct::medicare, true,
+     7},
+    {31, 0, pl_ME, 2, 7, &pj_block::medicare_er_amt, nullptr, pj_acct::medicare_er, true, 5},
+    {22, 2, pl_ME, 0xFFFF, 13, nullptr, nullptr, pj_acct::medicare_exp, true, 23},
+    {20, 0, pl_FC, 3, 19, &pj_block::tax16_amt, &pj_block::ytd_tax16, pj_acct::tax16, true, 17},
+    {22, 3, pl_FC, 0xFFFF, 25, nullptr, nullptr, pj_acct::tax16_exp, true, 25},
+    {17, 0, pl_SI, 0, 1, &pj_block::sit_amt, nullptr, pj_acct::sit, true, 13},
+    {15, 0, pl_SD, 0, 1, &pj_block::sdi_amt, &pj_block::ytd_sdi, pj_acct::sdi, true, 9},
+    {42, 0, pl_SD, 2, 7, &pj_block::sdi_er_amt, nullptr, pj_acct::sdi_er, true, 0},
+    {22, 6, pl_SD, 0xFFFF, 13, nullptr, nullptr, pj_acct::sdi_exp, true, 29},
+    {21, 0, pl_SU, 0, 1, &pj_block::su_amt, &pj_block::ytd_su, pj_acct::su, true, 19},
+    {34, 0, pl_SU, 2, 7, &pj_block::su_er_amt, &pj_block::ytd_su_er, pj_acct::su_er, true, 19},
+    {22, 5, pl_SU, 0xFFFF, 13, nullptr, nullptr, pj_acct::su_exp, true, 27},
+    {56, 0, pl_OT1, 0, 1, &pj_block::ot1_amt, &pj_block::ytd_ot1, pj_acct::ot1, true, 31},
+    {57, 0, pl_OT1, 2, 7, &pj_block::ot1_er_amt, &pj_block::ytd_ot1_er, pj_acct::ot1_er, true, 31},
+    {22, 7, pl_OT1, 0xFFFF, 13, nullptr, nullptr, pj_acct::su_exp, true, 27},
+    {58, 0, pl_OT2, 0, 1, &pj_block::ot2_amt, &pj_block::ytd_ot2, pj_acct::ot2, true, 33},
+    {59, 0, pl_OT2, 2, 7, &pj_block::ot2_er_amt, &pj_block::ytd_ot2_er, pj_acct::ot2_er, true, 33},
+    {22, 8, pl_OT2, 0xFFFF, 13, nullptr, nullptr, pj_acct::su_exp, true, 27},
+    {18, 0, pl_LI, 0, 1, &pj_block::lit_amt, nullptr, pj_acct::lit, true, 15},
 };
 
 // The employee's figures: status flags, the income-tax overrides and the year-to-date figures
@@ -381,6 +383,9 @@ int64_t load_paycheck(PWS *w, int16_t db) {
     tj = b->for_change ? rcredlf(db, low_word(tj_addr), high_word(tj_addr), trn_file)
                        : rcredf(db, low_word(tj_addr), high_word(tj_addr), trn_file);
   b->tj_rec = tj;
+  int64_t overrides[35] = {};
+  if (tj && name && emp)
+    for (int16_t i = 1; i <= 34; ++i) overrides[i] = fld_dint(emp, emp_field::tax_accounts, i);
   RelGL fallback[pj_acct::count];
   for (int i = 0; i < pj_acct::count; ++i) {
     fallback[i] = RelGL{};
@@ -429,7 +434,12 @@ int64_t load_paycheck(PWS *w, int16_t db) {
   for (const tax_row &t : tax_rows) {
     const uint16_t p = b->pmt[t.label];
     const int64_t L = kept(r, t.field, t.element);
-    const RelGL &fb = fallback[t.fallback];
+    RelGL fb = fallback[t.fallback];
+    if (t.override_element && overrides[t.override_element]) {
+      fb = RelGL{};
+      fb.gl_account = overrides[t.override_element];
+      fb.center1 = overrides[t.override_element + 1];
+    }
     RelGL g{};
     if (L && tj) {
       const tj_line l = line_of(tj, L);

@@ -152,6 +152,20 @@ TEST_F(LoadCheck, TheCaptionNamesTheCheckAndItsEmployeeCutTo40) {
   EXPECT_EQ(std::string(caption), "Paycheck (1234567890, Margaret Featherst)");
 }
 
+TEST_F(LoadCheck, ATaxWithoutALineShowsTheEmployeesOverrideAccount) {
+  // Pair 2 of the employee's field 4 overrides the FICA account; FICA has no line.
+  const int64_t fica = account("2200"), center = account(".20");
+  const int64_t name = employee_items("E3", "E3", {}, {}, {{4, 3, fica}, {4, 4, center}});
+  open();
+  check c;
+  c.name = name;
+  const int64_t dma = file_check(c);
+  load(dma);
+  EXPECT_EQ(link(pl_FC, 0), fica);
+  EXPECT_EQ(link(pl_FC, 2), center);
+  EXPECT_EQ(link(pl_FI, 0), fit_) << "the line's own account";
+}
+
 TEST_F(LoadCheck, TheGrossPayPostedStopsAtTheFirstTaxLine) {
   // No federal tax: the credit is the entry's second line and is no wage.
   open();

@@ -9,6 +9,7 @@
 
 #include "common/bytes.h"
 #include "common/get.h"
+#include "common/global_block.h"
 #include "common/input.h"
 #include "common/pws.h"
 #include "common/pws_flags.h"
@@ -307,7 +308,8 @@ int64_t load_paycheck(PWS *w, int16_t db) {
   memory_module *name = name_dma ? rcred(db, low_word(name_dma), high_word(name_dma)) : nullptr;
   if (name) emp_dma = fld_dint(name, 3, 1);
   memory_module *emp = emp_dma ? rcred(db, low_word(emp_dma), high_word(emp_dma)) : nullptr;
-  if (emp_dma && !acc_employee_visible(emp_dma)) {
+  if (emp_dma && (globals_block()->privacy_flags & gb_privacy_employees) &&
+      !acc_employee_visible(emp_dma)) {
     release(name);
     release(emp);
     release(b->chk_rec);

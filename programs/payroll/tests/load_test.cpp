@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/menu.h"
@@ -164,6 +166,30 @@ TEST_F(LoadCheck, ATaxWithoutALineShowsTheEmployeesOverrideAccount) {
   EXPECT_EQ(link(pl_FC, 0), fica);
   EXPECT_EQ(link(pl_FC, 2), center);
   EXPECT_EQ(link(pl_FI, 0), fit_) << "the line's own account";
+}
+
+int32_t nobody_visible(int64_t) {
+  return 0;
+}
+
+TEST_F(LoadCheck, ACheckOfAnEmployeeHiddenFromTheUserIsNotShown) {
+  const int64_t name = employee_items("E4", "E4", {});
+  open();
+  check c;
+  c.name = name;
+  const int64_t dma = file_check(c);
+  acc_hooks kept{};
+  acc_get_hooks(&kept);
+  acc_hooks hidden = kept;
+  hidden.employee_visible = nobody_visible;
+  acc_set_hooks(&hidden);
+  globals_block()->privacy_flags |= gb_privacy_employees;
+  load(dma);
+  globals_block()->privacy_flags &= ~gb_privacy_employees;
+  acc_set_hooks(&kept);
+  EXPECT_EQ(block()->chk_rec, nullptr);
+  EXPECT_EQ(value("NO"), "");
+  EXPECT_EQ(msg_log_text(0), std::string()) << "no message";
 }
 
 TEST_F(LoadCheck, TheGrossPayPostedStopsAtTheFirstTaxLine) {

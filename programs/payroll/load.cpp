@@ -263,6 +263,65 @@ int64_t lines_total(pj_block *b, bool ticket) {
   return total;
 }
 
+// The check's own exempt wages and pre-tax deductions taken out of the year-to-date
+// exempt-wage figures, its prepaid wages out of the year-to-date wages.
+void exempt_ytd(pj_block *b) {
+  int64_t *figures[8] = {&b->ytd_fit_exempt,   &b->ytd_fica_exempt, &b->ytd_medicare_exempt,
+                         &b->ytd_tax16_exempt, &b->ytd_sit_exempt,  &b->ytd_sdi_exempt,
+                         &b->ytd_lit_exempt,   &b->ytd_su_exempt};
+  // Bits 2 to 0x100 name the eight figures.
+  auto reduce = [&](uint32_t bits, int64_t amount) {
+    for (int i = 0; i < 8; ++i)
+      if (bits & (2u << i)) *figures[i] -= amount;
+  };
+  if (b->tot.pretax_total) reduce(0x1FE, b->tot.pretax_total);
+  const uint16_t cd = b->pmt[pl_CD];
+  const int32_t lines = cd ? fld_text_count(nullptr, static_cast<int16_t>(cd)) : 0;
+  int64_t prepaid = 0, reimb = 0;
+  for (uint16_t n = 1; n <= lines; ++n) {
+    const std::string code = pj_line(cd, n);
+    if (code.empty()) continue;
+    const uint32_t c = acc_flags_to_bits(code.c_str());
+    const std::string units = pj_line(b->pmt[pl_UN], n);
+    const int64_t u = units.empty() ? 100 : value_of(units);
+    const int64_t amount =
+        div_round(div_round(u * value_of(pj_line(b->pmt[pl_RT], n)), 100), b->rate_div);
+    if (c & 0x800) prepaid += amount;
+    if (c & 0x100) {
+      reimb += amount;
+      b->ytd_wages += amount;
+    } else if (c > 4095) {
+      uint32_t mask = (c / 4096) & 15;
+      if (mask & 1) mask |= 0x1FE;
+      reduce(mask, amount);
+    }
+  }
+  b->tot.prepaid_wages = prepaid;
+  b->tot.reimb_wages += reimb;
+  b->ytd_wages -= prepaid;
+  // Pre-tax deductions, by their kind letters.
+  const uint16_t bt = b->pmt[pl_BT];
+  const int32_t deductions = bt ? fld_text_count(nullptr, static_cast<int16_t>(bt)) : 0;
+  for (uint16_t n = 1; n <= deductions; ++n) {
+    const int64_t amount = value_of(pj_line(bt, n));
+    if (!amount) continue;
+    uint32_t p = acc_flags_to_bits(pj_line(b->pmt[pl_PC], n).c_str());
+    static const std::pair<uint32_t, uint32_t> kinds[] = {
+        {0x400, 0x22}, {0x800, 0x3E}, {0x1000, 0x3E}, {0x2000, 0x32}, {0x4000, 0x3E}};
+    if (p == 0 || (p & 1)) {
+      p |= 0x1FE;
+    } else {
+      for (int k = 0; k < 5; ++k)
+        if (p & kinds[k].first) {
+          p |= kinds[k].second;
+          b->ytd_pretax[k] -= amount;
+          break;
+        }
+    }
+    reduce(p, amount);
+  }
+}
+
 }  // namespace
 
 int64_t load_paycheck(PWS *w, int16_t db) {
@@ -335,6 +394,9 @@ int64_t load_paycheck(PWS *w, int16_t db) {
         &pj_block::ot2_er_amt, &pj_block::lit_amt, &pj_block::net_pay, &pj_block::posted_gross,
         &pj_block::pretax_ded_total, &pj_block::aftertax_ded_total})
     b->*a = 0;
+  b->tot.pretax_total = b->tot.prepaid_wages = b->tot.reimb_wages = 0;
+  for (int64_t &x : b->tot.exempt) x = 0;
+  for (int64_t &x : b->tot.pretax_kind) x = 0;
 
   // The time ticket.
   b->ticket_mldma = fld_dint(r, pj_field::ticket, 1);
@@ -394,7 +456,9 @@ int64_t load_paycheck(PWS *w, int16_t db) {
     fallback[i].gl_account = b->def_acct[i].gl_account;
     fallback[i].center1 = b->def_acct[i].center1;
   }
+  int64_t emp_ytd_reimb = 0;
   if (tj) {
+    if (emp) emp_ytd_reimb = static_cast<int32_t>(emp_u32(emp, emp_item::ytd_reimbursed));
     if (name) {
       pj_put(b->pmt[pl_address], 1, elem(name, 2, 1));
       pj_put(b->pmt[pl_address], 2, elem(name, 4, 1));
@@ -429,8 +493,11 @@ int64_t load_paycheck(PWS *w, int16_t db) {
     pj_put(b->pmt[pl_GA], line, l.account);
     put_line_links(b->pmt[pl_GA], line, l.g);
   }
+  // The year-to-date wages before this check: less its reimbursed wages (the ticket's first)
+  // and its gross pay.
   b->gross_pay = b->posted_gross;
-  b->ytd_wages -= b->posted_gross;
+  int64_t ytd_reimb = emp_ytd_reimb - b->tot.reimb_wages;
+  b->ytd_wages -= ytd_reimb + b->posted_gross;
 
   // Taxes and the employer's shares.
   for (const tax_row &t : tax_rows) {
@@ -505,6 +572,7 @@ int64_t load_paycheck(PWS *w, int16_t db) {
     put_line_links(b->pmt[account], line, l.g);
   }
   pj_put(b->pmt[pl_GW], 0, text(b->posted_gross));
+  exempt_ytd(b);
 
   // Rates into the current scale.
   const int64_t scale = pj_rate_scale(flags);

@@ -60,6 +60,7 @@ class LoadCheck : public paycheck_session_test {
     uint16_t flags = 0;
     int64_t name = 0;  // the employee's name record, none when 0
     std::vector<std::pair<int16_t, std::vector<std::string>>> older;
+    std::string code;  // "CD" letters of the wage line
   };
   // Files a check: its lines posted from the screen, its texts and line numbers in its record.
   int64_t file_check(const check &c) {
@@ -85,6 +86,7 @@ class LoadCheck : public paycheck_session_test {
     fld_put(r, pj_field::rates, 1, c.rate.c_str());
     fld_put(r, pj_field::units, 1, c.units.c_str());
     fld_put(r, pj_field::wage_descs, 1, "Regular");
+    if (!c.code.empty()) fld_put(r, pj_field::wage_letters, 1, c.code.c_str());
     if (c.flags) fld_put_dint(r, pj_field::flag_word, 2, c.flags, 0);
     for (const auto &[f, texts] : c.older)
       for (size_t i = 0; i < texts.size(); ++i)
@@ -166,6 +168,23 @@ TEST_F(LoadCheck, ATaxWithoutALineShowsTheEmployeesOverrideAccount) {
   EXPECT_EQ(link(pl_FC, 0), fica);
   EXPECT_EQ(link(pl_FC, 2), center);
   EXPECT_EQ(link(pl_FI, 0), fit_) << "the line's own account";
+}
+
+TEST_F(LoadCheck, TheYearToDateFiguresStandAsBeforeTheCheck) {
+  // 1,000.00 of wages exempt from FICA this year before the check; the check's 1,000.00 are too.
+  const int64_t name = employee_items(
+      "E5", "E5", {{emp_item::ytd_gross, 500000}, {emp_item::ytd_fica_exempt, 150000}});
+  open();
+  check c;
+  c.name = name;
+  char letters[40] = {};
+  acc_bits_to_flags(uint32_t{0x4000}, letters, static_cast<int32_t>(sizeof letters - 1));
+  c.code = letters;
+  const int64_t dma = file_check(c);
+  load(dma);
+  EXPECT_EQ(block()->ytd_wages, 400000);
+  EXPECT_EQ(block()->ytd_fica_exempt, 50000);
+  EXPECT_EQ(block()->ytd_fit_exempt, 0);
 }
 
 int32_t nobody_visible(int64_t) {

@@ -334,9 +334,9 @@ int64_t load_paycheck(PWS *w, int16_t db) {
   // The check: locked when it is taken for change.
   memory_module *r = nullptr;
   if (b->for_change) {
-    w->pws_flags1 |= 0x20000000;
+    w->pws_flags1 |= pws1_quiet;
     const bool may = up_has_right(rights_class, rights_item, right_change) != 0;
-    w->pws_flags1 &= ~uint32_t(0x20000000);
+    w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
       msg_show(0x2000000, "You have insufficient privileges to edit this record.");
       b->for_change = b->changed = 0;
@@ -382,7 +382,7 @@ int64_t load_paycheck(PWS *w, int16_t db) {
                     now = pj_line(b->pmt[pl_time], 0), message = pj_line(b->pmt[pl_message], 0);
   rcclr(nullptr);
   unhelp();
-  w->pws_flags3 |= 0x4;
+  w->pws_flags3 |= pws3_recheck;
   pj_put(b->pmt[pl_bang], 0, bang);
   pj_put(b->pmt[pl_date], 0, day);
   pj_put(b->pmt[pl_time], 0, now);
@@ -611,6 +611,6 @@ int64_t load_paycheck(PWS *w, int16_t db) {
   if (caption.size() > 40) caption.resize(40);
   caption += ")";
   menu_set_caption(caption.c_str());
-  if (!(w->pws_flags2 & 0x8000)) scrndspl(7);
+  if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   return 1;
 }

@@ -22,14 +22,6 @@ int32_t pj_match_paycheck(PWS *w, int16_t db) {
   return b && b->chk_rec && b->search.crit_count == 0 ? 1 : 0;
 }
 
-int64_t load_paycheck(PWS *w, int16_t db) {
-  (void)db;
-  pj_block *b = pj_block_of(w);
-  if (!b) return 0;
-  // Showing a filed check comes with its amounts; until then the check stays as typed.
-  return 0;
-}
-
 int32_t pj_file(PWS *w) {
   pj_block *b = pj_block_of(w);
   if (!b) return 0;

@@ -41,6 +41,12 @@ const sb_export *pj_export_table(uint32_t *count);
 void reset_paycheck(PWS *w, int16_t db);
 // Filing: refused while the employee or an account was refused; 0 = not filed.
 int32_t pj_file(PWS *w);
+// The check on the screen posted as one journal entry (the previous one, tj_rec, replaced): the
+// entry's line numbers and its address go into chk_rec, the amounts into the block. -> the
+// entry, 0 when nothing was posted (said).
+int64_t post_paycheck(PWS *w, int16_t db);
+// Most lines a check's entry takes (its end marker not counted).
+constexpr int32_t pj_max_entry_lines = 2999;
 // Shows the check of chk_mldma; 0 when it could not be read.
 int64_t load_paycheck(PWS *w, int16_t db);
 // The employee's time ticket not yet paid (mode 0: find it; ticket_mldma, ticket_pay).

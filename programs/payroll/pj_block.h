@@ -163,6 +163,10 @@ struct pj_block {
   char emp_wage_code[20];
   memory_module *tj_rec;
   int64_t tj_mldma;
+  // What posting the check leaves for the year-to-date update: its date and the totals of its
+  // pre-tax and after-tax deductions.
+  uint16_t chk_date;
+  int64_t pretax_ded_total, aftertax_ded_total;
   struct {
     uint16_t count;
     uint16_t prompt[100];

@@ -86,18 +86,6 @@ TEST_F(CheckHandlers, TheSearchStepsThroughTheChecksByNumber) {
   use_thread_pws(home);
 }
 
-TEST_F(CheckHandlers, AFiledCheckIsTakenForChangeAndTheTypedValueStays) {
-  choose();
-  hold_a_check();
-  click("UN", 1);
-  keys("\b\b\b\b2000\r");
-  EXPECT_EQ(block()->for_change, 1);
-  EXPECT_EQ(block()->changed, 1);
-  EXPECT_EQ(value("UN", 1), "2000");
-  EXPECT_EQ(block()->gross_pay, 20000);
-  leave();
-}
-
 TEST_F(CheckHandlers, TheCheckDateBecomesTheDateOfTheNextCheck) {
   choose();
   click("DT", 1);

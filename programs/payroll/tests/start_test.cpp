@@ -144,7 +144,8 @@ TEST_F(PaycheckStart, AHandedOverCheckIsTakenAnythingElseLoadsNothingTheHandOver
     EXPECT_EQ(w_->parent_pws, home);
     EXPECT_EQ(block()->chk_mldma, c.taken);
     EXPECT_EQ(value("NM"), "");
-    EXPECT_EQ(value("@"), "Add:");
+    // The check taken is shown.
+    EXPECT_EQ(value("@"), c.taken ? "Select:" : "Add:");
     leave();
   }
 }

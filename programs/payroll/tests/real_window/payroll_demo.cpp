@@ -1,14 +1,17 @@
 // payroll_demo: the paycheck screen on a company with the System Defaults' payroll accounts and
 // one hourly employee, for its real-window test. The commands on the standard input are those of
 // testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows;
-// "erase N" types N backspaces.
+// "erase N" types N backspaces;
+// "where LABEL N" prints "at X Y", the middle of line N of the prompt in the window; "click
+// LABEL N" clicks there.
 //
 //   payroll_demo --sdl | --headless WORK [TABLES]
 //
 // WORK is an empty folder for the company. With TABLES (a withholding table file), the company
 // takes that file and the employee and the company are in Minnesota, so that the check's taxes
-// come from its tables. Once the screen waits for its keys it prints "open".
-// Exit 0 when every command did what it says, 1 otherwise.
+// come from its tables. The company also holds check 5001 of Dana Fields, filed with its
+// journal entry (1,600.00 wages, 106.15 federal tax, 1,493.85 net). Once the screen waits for its
+// keys it prints "open". Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,16 +22,21 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "paycheck_record.h"
 #include "payroll.h"
+#include "platform/ui/input.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window.h"
 #include "programs/common/employee_payroll.h"
 #include "programs/common/ticket_record.h"
 #include "record/reads.h"
@@ -78,6 +86,7 @@ bool payroll_defaults(int16_t db, const char *state) {
 
 // Dana Fields, paid 20.00 an hour for 80 standard hours every other week, wage code REG, in
 // California (or the state given).
+int64_t employee_name = 0;
 bool employee(int16_t db, const char *state) {
   memory_module *p = rcalc(db, dadfil(db, get_employee_table));
   if (!p) return false;
@@ -97,7 +106,51 @@ bool employee(int16_t db, const char *state) {
   fld_put(n, 6, 1, "CA");
   fld_put(n, 7, 1, "93650");
   fld_put_dint(n, 3, 1, low_word(pay), high_word(pay));
-  return write(db, n) != 0;
+  employee_name = write(db, n);
+  return employee_name != 0;
+}
+
+// Check 5001 as filing leaves it: its texts and line numbers in its record, its amounts in its
+// journal entry (wages, federal tax, net pay).
+bool filed_check(int16_t db) {
+  const int64_t wages = account(db, "6010", "Shop wages"), fit = account(db, "2101", "FIT held"),
+                cash = account(db, "1010", "Payroll cash");
+  memory_module *r = rcalc(db, pj_file(db));
+  if (!r) return false;
+  fld_put(r, pj_field::number, 1, "5001");
+  fld_put(r, pj_field::units, 1, "8000");
+  fld_put(r, pj_field::rates, 1, "2000");
+  fld_put(r, pj_field::wage_descs, 1, "Regular");
+  fld_put(r, pj_field::wage_lines, 1, "1");
+  fld_put(r, pj_field::fit_line, 0, "2");
+  fld_put(r, pj_field::net_line, 0, "3");
+  const int64_t check = rcwrt(db, r);
+  const trn_line lines[] = {{160000, wages, {}, 0},
+                            {-10615, fit, {}, 0},
+                            {-149385, cash, {}, 0},
+                            {0, trn_end_of_lines, {}, 0}};
+  trn_block b{};
+  b.name = employee_name;
+  b.document = check;
+  b.flags = trn_flag_posted;
+  b.date = str_date_from_ymd(2026, 12, 18);
+  b.type = trn_type_paycheck;
+  b.lines = lines;
+  const int64_t entry = check ? trn_post(db, dadfil(db, trn_table_name), &b) : 0;
+  fld_put_dint(r, pj_field::number, 1, low_word(entry), high_word(entry));
+  return entry && write(db, r) != 0;
+}
+
+// The middle of line `line` of the prompt labelled label, in the screen's coordinates.
+bool line_middle(session *s, PWS *w, const std::string &label, int line, int32_t *x, int32_t *y) {
+  const uint16_t n = session_prompt(s, w, label.c_str());
+  const prompt_rec *p = n ? w->prompt_recs[n] : nullptr;
+  if (!p || line < 1) return false;
+  const int32_t lines = p->page_lines ? p->page_lines : 1;
+  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+  *x = p->mask.x + p->mask.width / 2;
+  *y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
+  return true;
 }
 
 }  // namespace
@@ -142,7 +195,7 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  if (!payroll_defaults(db, state) || !employee(db, state) ||
+  if (!payroll_defaults(db, state) || !employee(db, state) || !filed_check(db) ||
       session_open(s, "PJ", &w) != session_ok || !pj_block_of(w)) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
     session_stop(s);
@@ -153,6 +206,29 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
   // "erase N": N backspaces, taking back what a prompt shows before a new value is typed.
   const demo_command erase = [&](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command == "where" || command == "click") {
+      const size_t gap = what.find(' ');
+      const int line = gap == std::string::npos ? 1 : std::atoi(what.c_str() + gap + 1);
+      int32_t x = 0, y = 0;
+      ui_rect at{};
+      ui_window_geometry(static_cast<ui_window *>(w->hwnd.load()), &at);
+      if (!line_middle(s, w, what.substr(0, gap), line, &x, &y)) {
+        *rc = session_refused;
+        return true;
+      }
+      if (command == "click") {
+        auto *window = static_cast<ui_window *>(w->hwnd.load());
+        *rc = ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
+                      ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok
+                  ? session_ok
+                  : session_refused;
+        return true;
+      }
+      std::printf("at %d %d\n", at.x + x, at.y + y);
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
     if (command != "erase") return false;
     *rc =
         session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());

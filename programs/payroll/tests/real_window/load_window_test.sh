@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A filed paycheck shown in a real window: payroll_demo on the SDL back-end under an Xvfb of the
+# test's own; the check number 5001 of the company's filed check typed with xdotool into the
+# check-number prompt shows the check's wages, tax, net pay and accounts from its journal entry.
+# The step is first made headless, a picture and the screen's text; under Xvfb the X window is
+# grabbed (xwd) and must come to show that picture, and its text read back must be the same.
+#   load_window_test.sh PAYROLL_DEMO WINDOW_COMPARE WORK
+set -euo pipefail
+demo=$1 compare=$2 work=$3
+
+# The screen shows the time of day to the minute, and the headless pictures are made before the
+# window's: a run during which the minute turns compares two times, and is made once more.
+if [ -z "${PAYROLL_WINDOW_RUN:-}" ]; then
+  minute=$(date +%H%M)
+  PAYROLL_WINDOW_RUN=1 "$0" "$@" && exit 0
+  [ "$(date +%H%M)" != "$minute" ] || exit 1
+  echo "the minute turned during the run; once more"
+  exec env PAYROLL_WINDOW_RUN=1 "$0" "$@"
+fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+need_tools Xvfb xdotool xwd
+trap stop_demo EXIT
+
+rm -rf "$work"
+mkdir -p "$work/headless/company" "$work/real/company"
+h="$work/headless"
+
+cat >"$h/commands" <<STEPS
+click NO 1
+wait
+type 5001\\r
+wait
+shot $h/01-loaded.png
+text $h/01-loaded.txt
+STEPS
+timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
+  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+for want in "@: Select:" "NO: 5001" "DT: 12/18/2026" "# 1: Dana Fields" "UN 1: 80.00" \
+  "RT 1: 20.00" "GP 1: 1600.00" "GA 1: 6010" "FI: 106.15" "NP: 1493.85" "NA: 1010" \
+  "GW: 1600.00" "CT: ONE THOUSAND FOUR HUNDRED NINETY-THREE AND 85/100"; do
+  grep -qxF "$want" "$h/01-loaded.txt" ||
+    { echo "headless, the check does not show \"$want\":"; cat "$h/01-loaded.txt"; exit 1; }
+done
+
+start_xvfb "$work"
+export DISPLAY=":$display"
+
+dir="$work/real"
+start_demo 180 "$dir" "$demo" --sdl "$dir/company"
+read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Payroll Check)$' | head -1)
+[ -n "$win" ] || { echo "no window"; exit 1; }
+xdotool windowfocus --sync "$win" || true
+
+printf 'wait\nwhere NO 1\n' >&7
+read -r -t 30 answer <&8 || { echo "the demo did not say where the check number is"; exit 1; }
+set -- $answer
+[ "$1" = at ] || { echo "where: $answer"; exit 1; }
+xdotool mousemove --window "$win" "$2" "$3" click 1
+printf 'wait\nsay 0\n' >&7
+demo_said 0
+xdotool type --delay 40 "5001"; xdotool key --delay 40 Return
+printf 'wait\nsay 1\n' >&7
+demo_said 1
+window_same 01-loaded "$h"
+end_demo payroll_demo
+echo "the real window showed the filed check typed by its number, as headless: pictures in $work"

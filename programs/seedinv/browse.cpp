@@ -135,10 +135,10 @@ struct text_key {
   uint8_t prompt;
   int16_t field;
 };
-constexpr text_key text_keys[] = {
-    {9, 1},   {12, 2},  {14, 17}, {15, 4},  {18, 3},  {19, 41},  {20, 42},  {25, 38},
-    {27, 36}, {28, 18}, {31, 43}, {33, 44}, {44, 30}, {62, 32},  {73, 34},  {110, 29},
-    {113, 84}, {134, 10}, {194, 133}, {206, 46}, {116, 40}};
+constexpr text_key text_keys[] = {{9, 1},     {12, 2},   {14, 17}, {15, 4},   {18, 3},   {19, 41},
+                                  {20, 42},   {25, 38},  {27, 36}, {28, 18},  {31, 43},  {33, 44},
+                                  {44, 30},   {62, 32},  {73, 34}, {110, 29}, {113, 84}, {134, 10},
+                                  {194, 133}, {206, 46}, {116, 40}};
 // Key prompts naming a name record through a link field.
 constexpr text_key name_keys[] = {{13, 6}, {16, 4}, {17, 11}, {53, 14}};
 // Key prompts whose elements are numbers (day numbers and the like).
@@ -157,8 +157,8 @@ const text_key *find(const text_key (&keys)[n], uint16_t p) {
 }
 
 bool is_key_prompt(uint16_t p) {
-  static const uint16_t others[] = {10, 11, 24, 35, 46, 56, 65, 75, 81, 135, 141,
-                                    143, 149, 151, 157, 159, 167, 168};
+  static const uint16_t others[] = {10,  11,  24,  35,  46,  56,  65,  75,  81,
+                                    135, 141, 143, 149, 151, 157, 159, 167, 168};
   if (find(text_keys, p) || find(name_keys, p) || find(number_keys, p) || find(amount_keys, p))
     return true;
   for (uint16_t o : others)

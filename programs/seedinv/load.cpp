@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "biz/seedget.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/input.h"
+#include "common/prompt_record.h"
 #include "common/record.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
@@ -23,9 +25,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
-#include "common/prompt_record.h"
 #include "common/screen.h"
-#include "biz/seedget.h"
 #include "invoice_record.h"
 #include "platform/win/thread.h"
 #include "pws_flags.h"
@@ -41,7 +41,6 @@ constexpr uint32_t msg_filing = 0x100c00;
 constexpr uint32_t msg_warn = 4;
 constexpr uint32_t prompt_show = 0x2000;
 constexpr uint32_t edit_class = 4, edit_item = 9, edit_bit = 4;
-constexpr uint32_t lock_read_keep = 3;  // tell the holder; keep the lock on the record read
 constexpr uint16_t memo_bits = 0x20 | 0x100;
 constexpr uint32_t pws4_kept_mark = 0x10000;
 constexpr int32_t account_width = 40;
@@ -51,9 +50,9 @@ constexpr int16_t lines_max = 500;
 namespace fld {
 constexpr int16_t entry = 1, items = 2, orders = 3, salesman = 4, receipts = 5, ship_to = 6,
                   to_links = 7, lots = 8, profit_center = 10, sales = 11, broker = 11, cost = 12,
-                  pi_links = 12, inventory = 13, gc = 13, tax = 14, end_users = 14,
-                  receivable = 15, pro = 15, cash = 16, memo = 16, terms = 18, cost_texts = 31,
-                  packages = 34, vat = 116, tax_code = 122, tf_price = 125, tf_extra = 126;
+                  pi_links = 12, inventory = 13, gc = 13, tax = 14, end_users = 14, receivable = 15,
+                  pro = 15, cash = 16, memo = 16, terms = 18, cost_texts = 31, packages = 34,
+                  vat = 116, tax_code = 122, tf_price = 125, tf_extra = 126;
 }
 namespace item {
 constexpr int16_t terms = -4, prepaid = -12, flags = -14, order_day = -16, tax_rate = -18,
@@ -367,8 +366,8 @@ void show_items(seedinv_block *b, int16_t db, memory_module *inv, const journal 
       const double q = qs.empty() ? 0 : std::atof(qs.c_str());
       if (q != 0)
         seed_put(b, seedinv_TFP,
-                 whole_text(static_cast<int64_t>(
-                                static_cast<double>(j.amount(e)) / q / -100.0 * 10000.0))
+                 whole_text(
+                     static_cast<int64_t>(static_cast<double>(j.amount(e)) / q / -100.0 * 10000.0))
                      .c_str(),
                  m);
       const RelGL gl = j.account(e, text);
@@ -402,14 +401,15 @@ void seed_load_invoice(PWS *w, int16_t db) {
       b->changed = b->entered = 0;
       return;
     }
-    memory_module *r = nullptr;
-    if (TestLock(db, low_word(b->inv_dma), high_word(b->inv_dma), lock_read_keep, nullptr, 0,
-                 &r) != 0) {
-      if (r) sb_free_module(r);
+    // The lock test tells the user who holds the record; a free one is read locked, the lock
+    // going with the record when it is released.
+    if (TestLock(db, low_word(b->inv_dma), high_word(b->inv_dma), lock_test_tell, nullptr, 0,
+                 nullptr) != 0) {
       b->changed = b->entered = 0;
       return;
     }
-    b->inv_rec = r;
+    if (file) b->inv_rec = rcredlf(db, low_word(b->inv_dma), high_word(b->inv_dma), file);
+    if (!b->inv_rec) b->changed = b->entered = 0;
   } else if (file) {
     b->inv_rec = rcredf(db, low_word(b->inv_dma), high_word(b->inv_dma), file);
   }
@@ -579,9 +579,8 @@ void seed_show_invoice(PWS *w, int16_t db) {
   if (b->tj_dma) {
     const uint16_t tj_file = dadfil(db, trn_table_name);
     if (tj_file)
-      b->tj_rec = b->changed
-                      ? rcredlf(db, low_word(b->tj_dma), high_word(b->tj_dma), tj_file)
-                      : rcredf(db, low_word(b->tj_dma), high_word(b->tj_dma), tj_file);
+      b->tj_rec = b->changed ? rcredlf(db, low_word(b->tj_dma), high_word(b->tj_dma), tj_file)
+                             : rcredf(db, low_word(b->tj_dma), high_word(b->tj_dma), tj_file);
     if (read_journal(db, b->tj_dma, &head, &j)) {
       show_customer(b, db, head.name, head.date);
       seed_put(b, seedinv_DT, date8(head.date).c_str());
@@ -667,8 +666,8 @@ void seed_show_invoice(PWS *w, int16_t db) {
     }
   }
 
-  std::string caption = "Sales Ivc (" + seed_text(b, seedinv_SI) + ", " +
-                        seed_text(b, seedinv_hash) + ")";
+  std::string caption =
+      "Sales Ivc (" + seed_text(b, seedinv_SI) + ", " + seed_text(b, seedinv_hash) + ")";
   if (caption.size() > 199) caption.resize(199);
   if (!(w->pws_flags2 & 0x8000)) scrndspl(7);
   menu_set_caption(caption.c_str());

@@ -442,6 +442,8 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
                 number.size() < static_cast<size_t>(key_length) ? number.size()
                                                                 : static_cast<size_t>(key_length));
   }
+  // The list holds every matching invoice, from the top whatever is shown.
+  if (letter == browse_group) std::memset(key, 0, key_size);
   reset_ctrlc();
 
   global_block *gb = globals_block();

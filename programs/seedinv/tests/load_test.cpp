@@ -2,19 +2,9 @@
 // entry, the void mark, an accounts-receivable memo handed to its own screen, the lock of a
 // change, the browse keys (F3, F4, Shift+F4) over the filed invoices and leaving the screen.
 //
-// The invoices are filed here as the filing thread files them:
-// - the invoice record (table "SI"): field 1 the number, with the journal entry's address as
-//   its link; field 2 per line the item's link, field 8 the lot's; fields 5, 6, 7, 9, 32 the
-//   line's ordered and shipped quantities, description, price and unit (through the header
-//   map); field 11 per line the number of the journal line of the line's sales amount and
-//   account; fields 14, 15, 16 the journal lines of the sales tax, the receivable and the cash
-//   received; field 4 the salesman's link; field 5's links the receipts applied; raw items
-//   -14 (the flag word: bit 0 voided, 0x20/0x100 a memo), -18 (the tax rate x 100,000) and -26
-//   (bit 0x10 a point-of-sale invoice);
-// - its journal entry (trn_post): line 1 the sale (a credit), line 2 the tax (a credit), line 3
-//   the receivable and line 4 the cash received (debits), named to the customer and dated;
-// - a receipt (table "CR"): field 1 its number with its own journal entry as link, field 2 the
-//   invoices it pays, field 5 per paid invoice the number of its journal line that pays it.
+// The invoices are filed as the filing thread files them (seed_install_file_invoice); a receipt
+// (table "CR") has field 1 its number with its own journal entry as link, field 2 the invoices
+// it pays and field 5 per paid invoice the number of its journal line that pays it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,13 +38,7 @@ constexpr char clerk[] = "CLERK";
 constexpr char screen_name[] = "OBZ_SI";
 constexpr uint16_t key_previous = 313, key_next = 314, key_group = 330;
 
-struct filed {
-  const char *number;
-  uint16_t flags = 0;   // item -14
-  uint16_t flags2 = 0;  // item -26
-  int64_t sale = 50000, tax = 3500, cash = 0;
-  bool receipt_twice = false;
-};
+using filed = seed_filed;
 
 class SeedLoad : public ::testing::Test {
  protected:
@@ -102,41 +86,9 @@ class SeedLoad : public ::testing::Test {
     return trn_post(db_, 0, &blk);
   }
 
-  static void raw16(memory_module *r, int16_t item, uint16_t v) {
-    uint8_t b[2];
-    put_u16le(b, v);
-    fld_put(r, item, 2, reinterpret_cast<const char *>(b));
-  }
-
-  // Files an invoice of one line of CORN.L1 (20 bags) with its journal entry.
   int64_t file_invoice(const filed &f) {
-    const int64_t receivable = f.sale + f.tax - f.cash;
-    const int64_t entry = post(install_.customer, {{-f.sale, corn_.sales_account},
-                                                   {-f.tax, install_.tax_account},
-                                                   {receivable, install_.ar_account},
-                                                   {f.cash, install_.cash_account}});
-    EXPECT_NE(entry, 0) << msg_log_text(0);
-    memory_module *r = rcalc(db_, dadfil(db_, inv_table_name));
-    fld_put(r, 1, 1, f.number);
-    fld_put_dint(r, 1, 1, low_word(entry), high_word(entry));
-    fld_put_dint(r, 2, 1, low_word(corn_.item), high_word(corn_.item));
-    fld_put_dint(r, 8, 1, low_word(corn_.lot), high_word(corn_.lot));
-    fld_put_dint(r, 4, 1, low_word(install_.salesman), high_word(install_.salesman));
-    fld_put(r, 6, 1, "20");
-    fld_put(r, 7, 1, "Seed corn");
-    fld_put(r, 9, 1, "250000");
-    fld_put(r, 32, 1, "U");
-    fld_put(r, 11, 1, "1");
-    fld_put(r, 14, 1, "2");
-    fld_put(r, 15, 1, "3");
-    if (f.cash) fld_put(r, 16, 1, "4");
-    fld_put(r, 18, 1, "NET30");
-    raw16(r, -14, f.flags);
-    raw16(r, -18, 7000);
-    raw16(r, -26, f.flags2);
-    const int64_t dma = rcwrt(db_, r);
-    sb_free_module(r);
-    EXPECT_NE(dma, 0);
+    const int64_t dma = seed_install_file_invoice(db_, install_, corn_, f);
+    EXPECT_NE(dma, 0) << msg_log_text(0);
     return dma;
   }
 
@@ -351,14 +303,7 @@ TEST_F(SeedLoad, CounterModeStepsOnlyToPointOfSaleInvoices) {
 
 TEST_F(SeedLoad, GroupListsTheInvoicesWithTheVoidOnesMarked) {
   file_invoice({"S-501"});
-  const int64_t voided = file_invoice({"S-502", seedinv_flag_void});
-  {
-    // The void filing voids the invoice's entry.
-    memory_module *r = rcred(db_, low_word(voided), high_word(voided));
-    ASSERT_NE(r, nullptr);
-    ASSERT_NE(trn_void(db_, fld_dint(r, 1, 1)), 0);
-    sb_free_module(r);
-  }
+  file_invoice({"S-502", seedinv_flag_void});
   open();
   msg_script_answer("2");
   key(key_group);

@@ -451,11 +451,12 @@ void seed_show_invoice(PWS *w, int16_t db) {
   const std::string mark = seed_text(b, seedinv_hash_M).substr(0, 39);
   const std::string stamp_t = seed_text(b, seedinv_at_T).substr(0, 19);
   const std::string stamp_d = seed_text(b, seedinv_at_D).substr(0, 19);
+  const std::string heading = seed_text(b, seedinv_bang);
   rcclr(nullptr);
   seed_put(b, seedinv_hash_M, mark.c_str());
   seed_put(b, seedinv_at_T, stamp_t.c_str());
   seed_put(b, seedinv_at_D, stamp_d.c_str());
-  seed_put(b, seedinv_bang, b->bang_text);
+  seed_put(b, seedinv_bang, b->bang_text[0] ? b->bang_text : heading.c_str());
   unhelp();
   acc_goto_page(0);
   null_pageline();

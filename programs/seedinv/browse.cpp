@@ -370,26 +370,39 @@ int32_t seed_number_key_length(int16_t db) {
   return n > 0 && n <= static_cast<int32_t>(key_size) - 8 ? n : 0;
 }
 
-// The money prompts of the seed invoice: each followed by its companion on the screen.
+// The money prompts of the seed invoice with their companions (the prompt labelled with "$"
+// after the label; a screen without one converts nothing for that prompt).
 namespace {
 constexpr seedinv_label money_labels[] = {seedinv_UP, seedinv_AM, seedinv_UC, seedinv_TM,
                                           seedinv_GT, seedinv_TT, seedinv_CA, seedinv_PA,
                                           seedinv_PD, seedinv_SU, seedinv_VT, seedinv_TFP};
-std::vector<uint16_t> money_prompts(const seedinv_block *b) {
-  std::vector<uint16_t> v;
-  for (seedinv_label l : money_labels)
-    if (b->pmt_cache[l]) v.push_back(b->pmt_cache[l]);
-  return v;
+struct money_pairs {
+  std::vector<uint16_t> prompts, companions;
+};
+money_pairs money_prompts(const seedinv_block *b) {
+  money_pairs m;
+  for (seedinv_label l : money_labels) {
+    const uint16_t p = b->pmt_cache[l];
+    const uint16_t c = p ? pmtlbl((std::string(seedinv_label_text[l]) + "$").c_str()) : 0;
+    if (!p || !c) continue;
+    m.prompts.push_back(p);
+    m.companions.push_back(c);
+  }
+  return m;
 }
 }  // namespace
 
 bool seed_to_document(const seedinv_block *b, int16_t db) {
-  const std::vector<uint16_t> p = money_prompts(b);
-  return xch_to_document(db, b->inv_day, p.data(), static_cast<int32_t>(p.size())) != 0;
+  const money_pairs m = money_prompts(b);
+  return m.prompts.empty() ||
+         xch_pairs_to_document(db, b->inv_day, m.prompts.data(), m.companions.data(),
+                               static_cast<int32_t>(m.prompts.size())) != 0;
 }
 bool seed_to_home(const seedinv_block *b, int16_t db) {
-  const std::vector<uint16_t> p = money_prompts(b);
-  return xch_to_home(db, b->inv_day, p.data(), static_cast<int32_t>(p.size())) != 0;
+  const money_pairs m = money_prompts(b);
+  return m.prompts.empty() ||
+         xch_pairs_to_home(db, b->inv_day, m.prompts.data(), m.companions.data(),
+                           static_cast<int32_t>(m.prompts.size())) != 0;
 }
 
 int16_t search_invoices(PWS *w, int16_t db, int16_t mode) {

@@ -380,6 +380,44 @@ void show_items(seedinv_block *b, int16_t db, memory_module *inv, const journal 
   }
 }
 
+// A decimal through "###,###,###,###.####" with its trailing zeros (and a bare point) left out.
+std::string pounds_text(double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, "%.4f", v < 0 ? -v : v);
+  std::string s = t;
+  const size_t point = s.find('.');
+  std::string whole = s.substr(0, point), frac = s.substr(point + 1);
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+    whole.insert(static_cast<size_t>(at), ",");
+  return (v < 0 ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+}
+
+// Site HALVERSEN: each line's pounds and price per pound, and the pounds of the invoice.
+void show_pounds(seedinv_block *b, int16_t db) {
+  double total = 0;
+  bool any = false;
+  for (int16_t n = 1; n <= line_rows(b, seedinv_QS); ++n) {
+    const std::string qs = trimmed(seed_text(b, seedinv_QS, n));
+    double quantity = qs.empty() ? 0 : std::atof(qs.c_str());
+    if (quantity == 0) continue;
+    const int64_t item_link = seed_link(b, seedinv_IN, n);
+    held itm(read_at(db, item_link));
+    if (itm.m && trimmed(text_of(itm.m, 36, 1)) == "NSD") continue;
+    const std::string up = trimmed(seed_text(b, seedinv_UP, n));
+    double price = up.empty() ? 0 : static_cast<double>(sb_text_to_int64(up.c_str())) / 10000.0;
+    const std::string unit = seed_text(b, seedinv_UM, n), package = seed_text(b, seedinv_PK, n);
+    const double pounds =
+        to_uomf(&quantity, unit.c_str(), "L", &price, low_word(item_link), high_word(item_link),
+                itm.m, nullptr, package.c_str(), package.c_str(), nullptr);
+    seed_put(b, seedinv_LB, pounds_text(pounds).c_str(), n);
+    seed_put(b, seedinv_PP, whole_text(static_cast<int64_t>(price * 10000.0 + 0.5)).c_str(), n);
+    total += pounds;
+    any = true;
+  }
+  if (any) seed_put(b, seedinv_TP, pounds_text(total).c_str());
+}
+
 }  // namespace
 
 void seed_load_invoice(PWS *w, int16_t db) {
@@ -615,6 +653,7 @@ void seed_show_invoice(PWS *w, int16_t db) {
     }
 
   show_items(b, db, inv, j);
+  if (acc_site_is("HALVERSEN")) show_pounds(b, db);
 
   // The profit center the invoice keeps.
   if (fld_dint(inv, fld::profit_center, 0)) {

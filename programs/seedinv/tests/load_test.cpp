@@ -197,6 +197,16 @@ TEST_F(SeedLoad, AFiledInvoiceLoadsWholeFromItsRecordAndJournalEntry) {
   EXPECT_TRUE(lock_free(dma)) << "shown, not locked";
 }
 
+TEST_F(SeedLoad, AtHalversenTheLinesShowTheirPounds) {
+  ASSERT_EQ(up_store_set(nullptr, "SITE KEY", "HALVERSEN"), up_ok);
+  const int64_t dma = file_invoice({"S-205"});
+  open(dma);
+  up_store_set(nullptr, "SITE KEY", nullptr);
+  EXPECT_EQ(value("LB"), "1,000") << "20 bags of 50 pounds";
+  EXPECT_EQ(value("PP"), "5000") << "25.00 a bag is 0.50 a pound";
+  EXPECT_EQ(value("TP"), "1,000");
+}
+
 TEST_F(SeedLoad, TheVoidMarkStandsOnAVoidedInvoiceAndGoesOnTheNext) {
   file_invoice({"S-201", seedinv_flag_void});
   file_invoice({"S-202"});

@@ -7,10 +7,14 @@
 // it pays and field 5 per paid invoice the number of its journal line that pays it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include "platform/win/thread.h"
 
 #include "common/bytes.h"
 #include "common/global_block.h"
@@ -354,6 +358,88 @@ TEST_F(SeedLoad, QuitAsksOnlyWhenSomethingChanged) {
   EXPECT_EQ(value("SI"), "S-601") << "no keeps everything";
   EXPECT_EQ(block()->entered, 1);
   EXPECT_NE(block()->inv_rec, nullptr);
+}
+
+// A filing thread that is still filing when the user leaves: it finishes, then ends when asked.
+struct slow_filer {
+  seedinv_block *b;
+  std::atomic<int> asked_to_end{0};
+  static uint32_t run(void *arg) {
+    auto *f = static_cast<slow_filer *>(arg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    win_event_set(f->b->ev_idle);
+    std::atomic_ref<uint16_t> stop(f->b->thread_stop);
+    while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    win_event_wait(f->b->ev_go, 0xFFFFFFFF);
+    f->asked_to_end = 1;
+    stop.store(0);
+    return 0;
+  }
+};
+
+TEST_F(SeedLoad, QuitWaitsForTheFilingThenEndsTheThread) {
+  open();
+  slow_filer filer{block()};
+  as_handler([&](seedinv_block *b) {
+    win_event_reset(b->ev_idle);
+    b->file_thread = win_thread_start(&slow_filer::run, &filer, 0);
+    ASSERT_NE(b->file_thread, nullptr);
+  });
+  msg_log_clear();
+  ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+  int shown = 0;
+  for (int i = 0; i < msg_log_count(); ++i)
+    if (std::string(msg_log_text(i)) == "The record is still filing...") ++shown;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(filer.asked_to_end.load(), 1) << "the screen ended after the thread";
+  EXPECT_EQ(block()->file_thread, nullptr);
+  EXPECT_EQ(block()->ev_idle, nullptr);
+  EXPECT_EQ(block()->ev_go, nullptr);
+  EXPECT_EQ(block()->thread_stop, 0);
+}
+
+TEST_F(SeedLoad, TheJournalKeyOpensTheEntryOfAFiledInvoiceOnly) {
+  open();
+  key(336);
+  PWS *child = nullptr;
+  EXPECT_NE(session_follow(s_, w_, 300, &child), session_ok) << "a new invoice has no entry";
+
+  file_invoice({"S-701"});
+  key(key_next);
+  ASSERT_EQ(value("SI"), "S-701");
+  ASSERT_NE(block()->tj_dma, 0);
+  ASSERT_EQ(session_key(s_, w_, 336), session_ok);
+  ASSERT_EQ(session_follow(s_, w_, 5000, &child), session_ok);
+  ASSERT_NE(child, nullptr);
+  EXPECT_STREQ(child->screen_name, "TJ");
+  ASSERT_EQ(session_keys(s_, child, "\x1b"), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+}
+
+TEST_F(SeedLoad, TheVoidMarkIsPaintedOnlyOnAVoidedInvoice) {
+  file_invoice({"S-801"});
+  open();
+  key(key_next);
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(static_cast<uint16_t>(seedinv::say_void()), 0xFFFE);
+    EXPECT_EQ(b->void_shown, 0);
+  });
+}
+
+TEST_F(SeedLoad, ClearForgetsTheInvoiceAndTheSearchPosition) {
+  file_invoice({"S-901"});
+  file_invoice({"S-902"});
+  open();
+  key(key_next);
+  ASSERT_EQ(value("SI"), "S-901");
+  key(332);
+  EXPECT_EQ(value("@"), "Add:");
+  EXPECT_EQ(block()->inv_dma, 0);
+  EXPECT_EQ(block()->inv_rec, nullptr);
+  EXPECT_EQ(w_->last_doc_key[0], 0);
+  key(key_next);
+  EXPECT_EQ(value("SI"), "S-901") << "from the first again";
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ constexpr uint32_t ask_flags = 0x100400;
 constexpr uint32_t msg_stop = 0x2000000;
 constexpr uint16_t event_interrupted = 14;
 constexpr uint32_t prompt_show = 0x2000, prompt_painted = 0x1000000;
-constexpr uint32_t pws1_loaded_mark = 0x80000000;
 constexpr uint16_t memo_bits = 0x20 | 0x100;
 constexpr uint16_t pos_bit = 0x10;  // second flag word: a point-of-sale invoice
 constexpr int16_t lines_max = 500;
@@ -500,7 +499,7 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
   if (letter == browse_group) std::memset(key, 0, key_size);
   if (res.dma) {
     b->changed = 0;
-    w->pws_flags1 &= ~pws1_loaded_mark;
+    w->pws_flags1 &= ~pws1_value_changed;
     b->inv_dma = res.dma;
     seed_load_invoice(w, db);
     return;
@@ -635,11 +634,7 @@ int16_t say_void() {
   seedinv_block *b = block_of(w);
   if (!b || !b->inv_rec || !b->voided) return static_cast<int16_t>(0xFFFE);
   // The mark is painted through its prompt; the screen's own painting keeps the back copy.
-  if (const uint16_t bv = b->pmt_cache[seedinv_BV]) {
-    w->pws_flags1 |= 0x2000;
-    prompt(prompt_painted, bv);
-    w->pws_flags1 &= ~(0x2000u | 0x4000u);
-  }
+  if (const uint16_t bv = b->pmt_cache[seedinv_BV]) prompt(prompt_painted, bv);
   b->void_shown = 1;
   return static_cast<int16_t>(0xFFFE);
 }

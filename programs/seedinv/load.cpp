@@ -42,7 +42,6 @@ constexpr uint32_t msg_warn = 4;
 constexpr uint32_t prompt_show = 0x2000;
 constexpr uint32_t edit_class = 4, edit_item = 9, edit_bit = 4;
 constexpr uint16_t memo_bits = 0x20 | 0x100;
-constexpr uint32_t pws4_kept_mark = 0x10000;
 constexpr int32_t account_width = 40;
 constexpr int16_t lines_max = 500;
 
@@ -469,7 +468,7 @@ void seed_show_invoice(PWS *w, int16_t db) {
   const uint16_t flags = raw16(inv, item::flags);
   if (flags & memo_bits) {
     release(&b->inv_rec);
-    const bool kept_mark = w->pws_flags4 & pws4_kept_mark;
+    const bool kept_mark = w->pws_flags4 & pws4_one_shot;
     gb->open_arg = 4;
     w->handoff_dma = b->inv_dma;
     char key[sizeof w->last_doc_key], key2[sizeof w->last_doc_key2];
@@ -480,7 +479,7 @@ void seed_show_invoice(PWS *w, int16_t db) {
     std::memcpy(w->last_doc_key2, key2, sizeof key2);
     w->pmt_ctl.exit_code = 0;
     w->pmt_ctl.end_key = 0;
-    if (kept_mark) w->pws_flags4 |= pws4_kept_mark;
+    if (kept_mark) w->pws_flags4 |= pws4_one_shot;
     b->inv_dma = 0;
     return;
   }
@@ -709,6 +708,6 @@ void seed_show_invoice(PWS *w, int16_t db) {
   std::string caption =
       "Sales Ivc (" + seed_text(b, seedinv_SI) + ", " + seed_text(b, seedinv_hash) + ")";
   if (caption.size() > 199) caption.resize(199);
-  if (!(w->pws_flags2 & 0x8000)) scrndspl(7);
+  if (!(w->pws_flags2 & pws2_no_start_repaint)) scrndspl(7);
   menu_set_caption(caption.c_str());
 }

@@ -548,7 +548,8 @@ int16_t setkey() {
 
   const prompt_rec *pr = pws_prompt_slot(w, p);
   uint32_t flags = pr ? (pr->flags & 0x1F00480) : 0;
-  if (p == 11 || p == 13 || p == 16 || p == 17 || p == 53) flags |= 0x2000000;
+  const bool name_prompt = p == 11 || p == 13 || p == 16 || p == 17 || p == 53;
+  if (name_prompt) flags |= 0x2000000;
   if (p == 35) flags |= 0x4000000;
   int32_t mode = 0;
   if (p == 34 || p == 67 || p == 143 || p == 151 || p == 159) mode = 128;
@@ -572,6 +573,17 @@ int16_t setkey() {
         std::memcpy(element, number, std::strlen(number));
         *s->key_link_out = ixexac(db, index.m, element);
         s->key_resolved = 8;
+      }
+    } else if (name_prompt && pass == 0 && s->key_link_out) {
+      // A name prompt's key is the name record whose ID it is (as the sales invoice reads it);
+      // a text that names none is compared with the name lines instead.
+      const int64_t name = browse_name_by_id(db, s->key_ptr);
+      *s->key_link_out = name;
+      if (name) {
+        s->key_resolved = 8;
+      } else {
+        for (uint16_t k = 1; k <= s->crit_count; ++k)
+          if (s->crit_prompt[k] == p) s->crit_type[k] = srch_type_text;
       }
     }
   }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/thread.h"
 
@@ -440,6 +441,38 @@ TEST_F(SeedLoad, ClearForgetsTheInvoiceAndTheSearchPosition) {
   EXPECT_EQ(w_->last_doc_key[0], 0);
   key(key_next);
   EXPECT_EQ(value("SI"), "S-901") << "from the first again";
+}
+
+TEST_F(SeedLoad, TheBrowseStepsOnlyToInvoicesMatchingTheKeys) {
+  for (const char *n : {"S-311", "S-312", "S-313"}) file_invoice({n});
+  open();
+  struct c {
+    const char *label, *key;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"SI", "S-312", {"S-312"}},
+      {"NA", "GREENACRES", {"S-311", "S-312", "S-313"}},
+      {"NA", "HILLSIDE", {}},
+  };
+  for (const c &k : cases) {
+    SCOPED_TRACE(std::string(k.label) + " " + k.key);
+    key(332);
+    as_handler([&](seedinv_block *b) {
+      w_->cur_prompt = session_prompt(s_, w_, k.label);
+      w_->cur_line = 1;
+      fld_put_copy(nullptr, static_cast<int16_t>(w_->cur_prompt.load()), 1, k.key);
+      EXPECT_EQ(search_invoices(w_, db_, 1), 0) << "a key prompt";
+      seedinv::setkey();
+      EXPECT_EQ(b->search.crit_count, 1);
+    });
+    std::vector<std::string> found;
+    msg_log_clear();
+    for (int i = 0; i < 5 && !said("At end of file - no more matches"); ++i) {
+      key(key_next);
+      if (block()->inv_dma) found.push_back(value("SI"));
+    }
+    EXPECT_EQ(found, k.found);
+  }
 }
 
 }  // namespace

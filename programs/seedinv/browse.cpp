@@ -669,6 +669,13 @@ int16_t StoreCurrency() {
   seedinv_block *b = block_of(w);
   if (!b) return 0;
   did_it_change();
+  // The home amount goes into the prompt's companion, the prompt after it labelled with "$":
+  // a prompt without one on this screen keeps only what was typed.
+  const uint16_t p = w->cur_prompt;
+  std::string label;
+  for (int l = 0; l < seedinv_label_count && label.empty(); ++l)
+    if (b->pmt_cache[l] == p && seedinv_label_text[l]) label = seedinv_label_text[l];
+  if (!p || label.empty() || pmtlbl((label + "$").c_str()) != p + 1) return 1;
   const int16_t db = static_cast<int16_t>(w->db_number);
   const uint16_t day = str_to_date(seed_text(b, seedinv_DT).c_str());
   const auto line = static_cast<int16_t>(w->cur_line ? w->cur_line.load() : 1);

@@ -475,4 +475,36 @@ TEST_F(SeedLoad, TheBrowseStepsOnlyToInvoicesMatchingTheKeys) {
   }
 }
 
+TEST_F(SeedLoad, ALinePricedWithoutAnAmountIsWarnedOfOnce) {
+  const int64_t dma = file_invoice({"S-321"});
+  memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, 11, 1, "");  // the line names no journal line: it shows no amount
+  fld_put(r, 6, 2, "5");
+  fld_put(r, 9, 2, "100000");
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  open(dma);
+  EXPECT_EQ(value("AM"), "");
+  int warned = 0;
+  for (int i = 0; i < msg_log_count(); ++i)
+    if (std::string(msg_log_text(i)) == "Price extension error") ++warned;
+  EXPECT_EQ(warned, 1) << "once, for the first such line";
+  EXPECT_EQ(value("SI"), "S-321") << "the invoice stays loaded";
+}
+
+TEST_F(SeedLoad, AnAmountTypedIsStoredOnlyWhereTheScreenHasItsCompanion) {
+  open();
+  as_handler([&](seedinv_block *b) {
+    w_->cur_prompt = b->pmt_cache[seedinv_AM];
+    w_->cur_line = 1;
+    const uint16_t next = static_cast<uint16_t>(b->pmt_cache[seedinv_AM] + 1);
+    fld_put_copy(nullptr, static_cast<int16_t>(next), 1, "kept");
+    seed_put(b, seedinv_AM, "12345");
+    EXPECT_EQ(seedinv::StoreCurrency(), 1);
+    EXPECT_STREQ(fld_text(nullptr, static_cast<int16_t>(next), 1), "kept")
+        << "the prompt after it is no companion";
+  });
+}
+
 }  // namespace

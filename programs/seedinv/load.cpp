@@ -153,22 +153,26 @@ bool put_record(const seedinv_block *b, int16_t db, seedinv_label l, int64_t lin
   return true;
 }
 
-// An account prompt's line: its text and first link, the five prompts after it the others.
+// An account prompt's line: its text and first link, and where the screen follows the prompt
+// with five hidden ones ("TG", "CC", "TN", "AC"), those the other links; the line accounts of
+// this screen keep the account alone.
 void put_account_line(const seedinv_block *b, seedinv_label l, int16_t line, const char *text,
                       const RelGL &gl) {
   const uint16_t p = b->pmt_cache[l];
   if (!p) return;
   fld_put_copy(nullptr, static_cast<int16_t>(p), line, text);
+  const bool followed = l == seedinv_TG || l == seedinv_CC || l == seedinv_TN || l == seedinv_AC;
   const int64_t links[6] = {gl.gl_account, gl.center1, gl.center2,
                             gl.center3,    gl.center4, gl.gl_job};
-  for (int k = 0; k < 6; ++k) {
+  for (int k = 0; k < (followed ? 6 : 1); ++k) {
     const int64_t v = (k == 0 || k == 5 || links[k - 1]) ? links[k] : 0;
     fld_put_dint(nullptr, static_cast<int16_t>(p + k), line, low_word(v), high_word(v));
   }
 }
 
+// The account prompt's line names no account yet.
 bool account_empty(const seedinv_block *b, seedinv_label l, int16_t line) {
-  return b->pmt_cache[l] && trimmed(seed_text(b, l, line)).empty();
+  return b->pmt_cache[l] && !seed_link(b, l, line);
 }
 
 // The one-line summary "#" of a customer: name, first address line, city, state, postal code.
@@ -255,7 +259,7 @@ void show_amounts(seedinv_block *b, const journal &j, memory_module *inv) {
       subtotal += amount;
     }
     if (const int32_t e = number_in(inv, fld::cost, i)) {
-      seed_put(b, seedinv_UC, text_of(inv, fld::cost_texts, i).c_str(), i);
+      // "UC" shows the line's cost; the account of the cost line is its links.
       const RelGL gl = j.account(e, text);
       put_account_line(b, seedinv_UC, i, text, gl);
       seed_put(b, seedinv_UC, text_of(inv, fld::cost_texts, i).c_str(), i);
@@ -349,7 +353,10 @@ void show_items(seedinv_block *b, int16_t db, memory_module *inv, const journal 
       gl.center1 = fld_dint(r, f2, element);
       if (!gl.gl_account) return;
       dspaccount(&gl, text, account_width);
+      // "UC" shows the line's cost: the account is its links only.
+      const std::string cost = seed_text(b, l, m);
       put_account_line(b, l, m, text, gl);
+      if (l == seedinv_UC) seed_put(b, l, cost.c_str(), m);
     };
     if (lot.m) {
       held parent(!fld_dint(lot.m, 5, 1) ? read_at(db, fld_dint(lot.m, 14, 1)) : nullptr);
@@ -668,11 +675,9 @@ void seed_show_invoice(PWS *w, int16_t db) {
     b->pc_relgl.center2 = pc.center2;
     b->pc_relgl.center3 = pc.center3;
     b->pc_relgl.center4 = pc.center4;
-    if (const uint16_t dp = b->pmt_cache[seedinv_DP])
-      for (int k = 0; k < 4; ++k) {
-        const int64_t v = fld_dint(inv, fld::profit_center, static_cast<int16_t>(2 + k));
-        fld_put_dint(nullptr, static_cast<int16_t>(dp + 1 + k), 1, low_word(v), high_word(v));
-      }
+    // This screen has no hidden prompts after "DP": the center is its link, as a new invoice
+    // keeps it.
+    seed_put_link(b, seedinv_DP, pc.center1);
   }
 
   if (w->pws_flags7 & pws7_foreign_currency) seed_to_document(b, db);

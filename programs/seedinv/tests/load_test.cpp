@@ -191,6 +191,10 @@ TEST_F(SeedLoad, AFiledInvoiceLoadsWholeFromItsRecordAndJournalEntry) {
     EXPECT_EQ(seed_link(b, seedinv_IN), corn_.item);
     EXPECT_EQ(fld_dint(nullptr, static_cast<int16_t>(b->pmt_cache[seedinv_IN] + 1), 1), corn_.lot);
     EXPECT_EQ(seed_link(b, seedinv_LG), corn_.sales_account);
+    // The entry names no cost or inventory line: the item's accounts.
+    EXPECT_EQ(seed_link(b, seedinv_HI), corn_.inventory_account);
+    EXPECT_EQ(seed_text(b, seedinv_HI), "1300");
+    EXPECT_EQ(seed_link(b, seedinv_UC), corn_.cost_account);
     EXPECT_EQ(seed_link(b, seedinv_CC), install_.cash_account);
     EXPECT_EQ(seed_link(b, seedinv_NA), install_.customer);
     EXPECT_EQ(b->tj_dma, fld_dint(b->inv_rec, 1, 1));

@@ -511,4 +511,21 @@ TEST_F(SeedLoad, AnAmountTypedIsStoredOnlyWhereTheScreenHasItsCompanion) {
   });
 }
 
+TEST_F(SeedLoad, ViewListsWhatTheKeysFindAndLoadsTheOneChosen) {
+  for (const char *n : {"S-331", "S-332"}) file_invoice({n});
+  open();
+  as_handler([&](seedinv_block *) {
+    w_->cur_prompt = session_prompt(s_, w_, "NA");
+    w_->cur_line = 1;
+    fld_put_copy(nullptr, static_cast<int16_t>(w_->cur_prompt.load()), 1, "GREENACRES");
+    seedinv::setkey();
+  });
+  msg_script_answer("2");
+  key(331);
+  msg_script_clear();
+  EXPECT_EQ(db_pick_rows(&w_->pick_list), 2);
+  EXPECT_EQ(value("SI"), "S-332");
+  EXPECT_EQ(value("@"), "Select:");
+}
+
 }  // namespace

@@ -528,4 +528,25 @@ TEST_F(SeedLoad, ViewListsWhatTheKeysFindAndLoadsTheOneChosen) {
   EXPECT_EQ(value("@"), "Select:");
 }
 
+TEST_F(SeedLoad, AnInvoiceBeingFiledIsLoadedOnceTheFilingHasEnded) {
+  const int64_t dma = file_invoice({"S-341"});
+  open();
+  msg_log_clear();
+  as_handler([&](seedinv_block *b) {
+    win_event_reset(b->ev_idle);
+    b->filing_dma = dma;
+    std::thread filer([b] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      win_event_set(b->ev_idle);
+    });
+    b->inv_dma = dma;
+    seed_load_invoice(w_, db_);
+    filer.join();
+    EXPECT_NE(b->inv_rec, nullptr);
+    b->filing_dma = 0;
+  });
+  EXPECT_TRUE(said("The record is still filing..."));
+  EXPECT_EQ(value("SI"), "S-341");
+}
+
 }  // namespace

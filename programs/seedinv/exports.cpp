@@ -7,6 +7,7 @@
 #include "price.h"
 #include "rt/sysbase.h"
 #include "seedinv.h"
+#include "seedinv_load.h"
 #include "seedinv_start.h"
 
 namespace {
@@ -51,6 +52,17 @@ const sb_export exports[] = {
     {73, "SeparateHowpak", sb_as_export(SeparateHowpak)},
     {74, "CombineHowpak", sb_as_export(CombineHowpak)},
     {77, "GetSeedPrice", sb_as_export(GetSeedPrice)},
+    {80, "next", sb_as_export(seedinv::next)},
+    {81, "previous", sb_as_export(seedinv::previous)},
+    {82, "group", sb_as_export(seedinv::group)},
+    {83, "setkey", sb_as_export(seedinv::setkey)},
+    {84, "clear", sb_as_export(seedinv::clear)},
+    {85, "QuikAdd", sb_as_export(seedinv::QuikAdd)},
+    {86, "view", sb_as_export(seedinv::view)},
+    {87, "superedit_tj", sb_as_export(seedinv::superedit_tj)},
+    {88, "say_void", sb_as_export(seedinv::say_void)},
+    {89, "show_inv", sb_as_export(seedinv::show_inv)},
+    {90, "StoreCurrency", sb_as_export(seedinv::StoreCurrency)},
 };
 
 void *own_instance() {

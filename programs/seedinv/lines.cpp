@@ -416,8 +416,8 @@ int16_t did_it_change() {
   }
   if (b->inv_rec) sb_free_module(b->inv_rec);
   b->inv_rec = locked;
-  seed_show_invoice(w, db);
   b->changed = 1;
+  seed_show_invoice(w, db);
   b->entered = 1;
   if (p) {
     fld_put_copy(nullptr, static_cast<int16_t>(p), 0, value.c_str());

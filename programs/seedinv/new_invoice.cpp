@@ -1,5 +1,6 @@
 // An empty seed invoice on the screen (new_invoice), the prompt values by label, the loading of
 // a stored invoice's header through the field map, and leaving the screen.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -205,38 +206,6 @@ void seed_new_invoice(int16_t db) {
   menu_set_caption(seed_profile().caption);
 }
 
-// The header of the stored invoice at inv_dma: each mapped field's whole value into its prompt.
-void seed_load_invoice(PWS *w, int16_t db) {
-  seedinv_block *b = seedinv_of(w);
-  if (!b || b->inv_dma <= 0) return;
-  release(&b->inv_rec);
-  b->inv_rec = rcred(db, static_cast<uint32_t>(b->inv_dma),
-                     static_cast<uint32_t>(static_cast<uint64_t>(b->inv_dma) >> 32));
-  if (!b->inv_rec) {
-    b->inv_dma = 0;
-    return;
-  }
-  seed_show_invoice(w, db);
-}
-
-void seed_show_invoice(PWS *w, int16_t) {
-  seedinv_block *b = seedinv_of(w);
-  if (!b || !b->inv_rec) return;
-  for (uint16_t i = 0; i < b->map_count && i < seedinv_map_max; ++i) {
-    if (!b->map_field[i] || !b->map_prompt[i]) continue;
-    fld_put_copy(nullptr, static_cast<int16_t>(b->map_prompt[i]), 0,
-                 fld_text(b->inv_rec, static_cast<int16_t>(b->map_field[i]), 0));
-  }
-  b->doc_flags = static_cast<uint16_t>(fld_dint(b->inv_rec, seedinv_item_flags, 2));
-  b->voided = (b->doc_flags & seedinv_flag_void) ? 1 : 0;
-  b->changed = b->entered = 0;
-  seed_put(b, seedinv_at, "");
-  char caption[60];
-  std::snprintf(caption, sizeof caption, "%s%s)", seed_profile().caption_shown,
-                seed_text(b, seedinv_SI).c_str());
-  menu_set_caption(caption);
-}
-
 int32_t seed_quit() {
   PWS *w = pws_preamble();
   if (!w) return 0;
@@ -245,6 +214,22 @@ int32_t seed_quit() {
     if ((b->changed || b->entered) && !msg_ask(0x100400, "Abandon your changes", 0, 0)) {
       globals_block()->run_state.store(gb_running);
       return 0;
+    }
+    // A filing still under way ends first; then the filing thread is asked to end, and it
+    // clears thread_stop on its way out.
+    if (b->ev_idle && win_event_wait(b->ev_idle, 1000) != win_wait_signalled) {
+      msg_box_at(0x100c00, "The record is still filing...", 0, 0, nullptr, nullptr);
+      w->pws_flags11 &= ~pws11_input;
+      win_event_wait(b->ev_idle, 0xFFFFFFFF);
+      unhelp();
+    }
+    if (b->file_thread) {
+      std::atomic_ref<uint16_t> stop(b->thread_stop);
+      stop.store(1);
+      if (b->ev_go) win_event_set(b->ev_go);
+      while (stop.load()) sb_sleep(1);
+      win_thread_close(b->file_thread);
+      b->file_thread = nullptr;
     }
     for (win_event **e : {&b->ev_taken, &b->ev_idle, &b->ev_go}) {
       if (*e) win_event_destroy(*e);
@@ -257,6 +242,7 @@ int32_t seed_quit() {
     b->changed = b->entered = 0;
     auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
     if (ps && ps->pole_port != 0 && ps->pole_port != -1) {
+      seedinv::pole_display(3);
       pos_close_pole_port(ps->pole_port);
       ps->pole_port = -1;
     }

@@ -361,9 +361,10 @@ TEST_F(SeedLines, TermsSteps) {
   const c cases[] = {
       {"the quiet run skips the change mark once", true, true, false, false, false, false, false, 8,
        "NET 30", "", "", nullptr, "NET 30", "", "1010", "", "", 0},
-      // Read again locked, the invoice brings its own flags: no cash-clearing account.
+      // Read again locked, the invoice brings its own flags; without a cash line of its own
+      // the loader shows the default cash-clearing account.
       {"a loaded invoice's terms typed mark it changed", true, false, false, false, false, false,
-       false, 8, "NET 30", "", "", nullptr, "NET 30", "", "", "", "", 1},
+       false, 8, "NET 30", "", "", nullptr, "NET 30", "", "1000", "", "", 1},
       {"a cash sale looks up CASH", false, false, false, true, true, false, false, 1, "NET 30", "",
        "", nullptr, "CASH", "12282026", "1000", "", "", 0},
       {"the lookup bit takes the terms typed, cash sale or not", false, false, false, false, true,

@@ -2,14 +2,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/record.h"
 #include "common/rt/field.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "host/session.h"
+#include "programs/billing/invoice_record.h"
 #include "testsupport/company_db.h"
 
 namespace {
@@ -134,6 +138,47 @@ bool seed_install_corn(int16_t db, seed_corn *out) {
   if (!rcwrtd(db, r)) return false;
   if (out) *out = c;
   return true;
+}
+
+int64_t seed_install_file_invoice(int16_t db, const seed_installation &in, const seed_corn &corn,
+                                  const seed_filed &f) {
+  uint16_t file = 0;
+  if (up_define_table(db, inv_table_name, inv_table_indexes[0], &file) != up_ok) return 0;
+  const int64_t receivable = f.sale + f.tax - f.cash;
+  const trn_line lines[] = {{-f.sale, corn.sales_account, {}, 0},
+                            {-f.tax, in.tax_account, {}, 0},
+                            {receivable, in.ar_account, {}, 0},
+                            {f.cash, in.cash_account, {}, 0},
+                            {0, trn_end_of_lines, {}, 0}};
+  trn_block blk{};
+  blk.name = in.customer;
+  blk.flags = trn_flag_posted;
+  blk.date = str_date_from_ymd(2026, 12, 20);
+  blk.type = trn_type_sales_invoice;
+  blk.lines = lines;
+  const int64_t entry = trn_post(db, 0, &blk);
+  if (!entry || ((f.flags & inv_flag_void) && !trn_void(db, entry))) return 0;
+  memory_module *r = rcalc(db, file);
+  if (!r) return 0;
+  fld_put(r, 1, 1, f.number);
+  const std::pair<int16_t, int64_t> links[] = {
+      {1, entry}, {2, corn.item}, {8, corn.lot}, {4, in.salesman}};
+  for (const auto &[field, link] : links)
+    fld_put_dint(r, field, 1, low_word(link), high_word(link));
+  const std::pair<int16_t, const char *> texts[] = {{6, "20"}, {7, "Seed corn"}, {9, "250000"},
+                                                    {32, "U"}, {11, "1"},        {14, "2"},
+                                                    {15, "3"}, {18, "NET30"}};
+  for (const auto &[field, text] : texts) fld_put(r, field, 1, text);
+  if (f.cash) fld_put(r, 16, 1, "4");
+  const std::pair<int16_t, uint16_t> items[] = {{-14, f.flags}, {-18, 7000}, {-26, f.flags2}};
+  for (const auto &[item, v] : items) {
+    uint8_t word[2];
+    put_u16le(word, v);
+    fld_put(r, item, 2, reinterpret_cast<const char *>(word));
+  }
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  return dma;
 }
 
 void seed_install_forget() {

@@ -42,5 +42,28 @@ struct seed_corn {
 };
 bool seed_install_corn(int16_t db, seed_corn *out);
 
+// A filed seed invoice of one line of CORN.L1 (20 bags at 25.00 a bag) to the first customer,
+// written with its journal entry as the filing thread writes them:
+// - the invoice record (table "SI", defined when missing): field 1 the number, with the journal
+//   entry's address as its link; field 2 per line the item's link, field 8 the lot's; fields 6,
+//   7, 9 and 32 the line's shipped quantity, description, price and unit (the header map's);
+//   field 11 per line the number of the journal line of the line's sales amount and account;
+//   fields 14, 15 and 16 the journal lines of the sales tax, the receivable and the cash
+//   received (16 only with cash); field 4 the salesman's link; field 18 the terms code; raw
+//   items -14 (the flag word: bit 0 voided, 0x20 and 0x100 a memo), -18 (the tax rate x
+//   100,000: 7%) and -26 (bit 0x10 a point-of-sale invoice);
+// - its journal entry (trn_post, dated 12/20/2026, named to the customer): line 1 the sale (a
+//   credit to the item's sales account), line 2 the tax (a credit to the tax account), line 3
+//   the receivable and line 4 the cash received (debits); a voided invoice's entry is voided.
+struct seed_filed {
+  const char *number;
+  uint16_t flags = 0;   // item -14
+  uint16_t flags2 = 0;  // item -26
+  int64_t sale = 50000, tax = 3500, cash = 0;
+};
+// The invoice's address, 0 when it was not filed.
+int64_t seed_install_file_invoice(int16_t db, const seed_installation &in, const seed_corn &corn,
+                                  const seed_filed &f);
+
 // Takes the installation's settings out of the process's settings store again.
 void seed_install_forget();

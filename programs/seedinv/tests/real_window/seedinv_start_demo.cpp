@@ -1,7 +1,7 @@
 // seedinv_start_demo: the seed invoice's screen opened on a seed installation (the fixture of
 // seed_install.h), for the real-window test of the invoice's start.
 //
-//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines]
+//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed]
 //
 // WORK is an empty folder for the company; SCREEN the screen to open ("OBZ_SI", or the seed
 // library's "SI" or "POS"). The next invoice number stored is "S-1001", the work date 12/28/2026;
@@ -9,7 +9,13 @@
 // Once the screen waits for its keys the program prints "open"; then it takes the commands of
 // testsupport/demo_commands.h. With --lines the installation also holds the seed item CORN and
 // its lot L1 (seed_install_corn) and the work space's sales-tax rate is 7%, for lines typed
-// into the invoice. Exit 0 when every command did what it says, 1 otherwise.
+// into the invoice. With --filed it holds those and two filed invoices before the next number
+// (seed_install_file_invoice): S-0999, voided, and S-1000; and the commands take also
+//   answer TEXT   the answer of the next question (headless: the row a list's window takes)
+//   previous      F3, the invoice before the one on the screen (headless only; the real
+//                 window gets the key from xdotool)
+//   group         Shift+F4, the list of the filed invoices (headless only, as previous)
+// Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +40,7 @@ namespace {
 
 constexpr char user[] = "CLERK";
 constexpr uint32_t prompt_redisplay = 4;
+constexpr uint16_t key_group = 330, key_previous = 313;  // Shift+F4, F3
 
 // The time stamp "@T" of the screen's new invoice, fixed.
 bool fix_time_stamp(PWS *w) {
@@ -54,10 +61,12 @@ bool fix_time_stamp(PWS *w) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool lines = argc == 5 && std::strcmp(argv[4], "--lines") == 0;
+  const bool filed = argc == 5 && std::strcmp(argv[4], "--filed") == 0;
+  const bool lines = argc == 5 && (std::strcmp(argv[4], "--lines") == 0 || filed);
   const bool sdl = (argc == 4 || lines) && std::strcmp(argv[1], "--sdl") == 0;
   if ((argc != 4 && !lines) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines]\n");
+    std::fprintf(stderr,
+                 "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed]\n");
     return 2;
   }
   if (!seed_install_folder(argv[2])) {
@@ -76,11 +85,14 @@ int main(int argc, char **argv) {
   const auto db = static_cast<int16_t>(db_current());
   up_sign_on(user);
   seed_installation installation;
+  seed_corn corn;
   global_block *gb = globals_block();
   gb->work_date = str_date_from_ymd(2026, 12, 28);
   if (!seed_install_fill(db, user, &installation) ||
       smod_store_number(db, "si", "si", 0, gb->station_id, "S-1001") != 0 ||
-      (lines && !seed_install_corn(db, nullptr))) {
+      (lines && !seed_install_corn(db, &corn)) ||
+      (filed && (!seed_install_file_invoice(db, installation, corn, {"S-0999", 1}) ||
+                 !seed_install_file_invoice(db, installation, corn, {"S-1000"})))) {
     std::fprintf(stderr, "the installation was not filed: %s\n", msg_log_text(0));
     session_stop(s);
     return 1;
@@ -95,7 +107,20 @@ int main(int argc, char **argv) {
   std::printf("open\n");
   std::fflush(stdout);
 
-  int faults = demo_command_loop(s, w, sdl, "");
+  const demo_command own = [&](const std::string &command, const std::string &what, int32_t *rc) {
+    if (command == "answer") {
+      msg_script_answer(what.c_str());
+      *rc = session_ok;
+      return true;
+    }
+    if (command == "group" || command == "previous") {
+      *rc =
+          sdl ? session_refused : session_key(s, w, command == "group" ? key_group : key_previous);
+      return true;
+    }
+    return false;
+  };
+  int faults = demo_command_loop(s, w, sdl, "", own);
   if (session_stop(s) != 0) ++faults;
   seed_install_forget();
   up_sign_on("");

@@ -22,6 +22,7 @@
 #include "common/rt/run.h"
 #include "common/trace_frame.h"
 #include "record/index_key.h"
+#include "report/script/engine_records.h"
 #include "report/script/runner.h"
 
 namespace {
@@ -145,6 +146,8 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
     return false;
   }
   p.set_interrupt_check(interrupt_key);
+  script::engine_records records(db);
+  p.set_records(&records);
   reset_ctrlc();
   const bool ran = p.run();
   show_output(p.output());

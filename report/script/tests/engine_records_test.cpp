@@ -1,0 +1,112 @@
+// Report programs on a company database: the selection through a file's index and the fields
+// of its records, a relation followed to another file, and the signed-on user's rights.
+#include <string>
+#include <vector>
+
+#include "common/rt/userprefs.h"
+#include "report/script/dictionary.h"
+#include "report/script/engine_records.h"
+#include "report/script/runner.h"
+#include "testsupport/name_company.h"
+
+namespace {
+
+constexpr const char *names_dictionary = R"(
+field | NAME     | ID        | STRING   | 10 | 1
+field | NAME     | NAME1     | STRING   | 30 | 2
+field | CUSTOMER | NAME LINK | RELATION |    | 1
+field | EMP      | NAME      | STRING   | 30 | 1
+)";
+
+class EngineRecordsTest : public NameCompany {
+ protected:
+  void SetUp() override {
+    NameCompany::SetUp();
+    std::string fault;
+    ASSERT_TRUE(dict_.read(names_dictionary, &fault)) << fault;
+    script::set_dictionary(&dict_);
+    up_sign_on("ANN");
+    ASSERT_NE(file_test_name(db_, {"BOLT", "Bolt and Nut Co", tn_customer}), 0);
+    ASSERT_NE(file_test_name(db_, {"ACME", "Acme Tools Ltd", tn_customer}), 0);
+    ASSERT_NE(file_test_name(db_, {"CART", "Cart Hire", 0}), 0);
+  }
+  void TearDown() override {
+    script::set_dictionary(nullptr);
+    up_sign_on("");
+    NameCompany::TearDown();
+  }
+  std::string run(const std::vector<std::string> &lines) {
+    std::vector<script::form_line> numbered;
+    int32_t n = 0;
+    for (const std::string &l : lines) numbered.push_back({++n, l});
+    script::program p;
+    if (!p.load("NAMES", numbered, db_)) return "load: " + p.message();
+    script::engine_records records(db_);
+    p.set_records(&records);
+    if (!p.run()) return "run: " + p.message();
+    return p.output();
+  }
+  script::text_dictionary dict_;
+};
+
+const std::vector<std::string> names_report = {
+    "word mod_ok(),priv_ok(),sel_handle,data_selected",
+    "void unhelp()",
+    "if mod_ok(1L<<0) = 0 or priv_ok(1L<<0,0,32) = 0 unhelp(): end",
+    "sel_handle = open_select(NAME)",
+    "restart(sel_handle)",
+    "data_selected = 0",
+    "while select(sel_handle) # 0",
+    "data_selected = 1",
+    "?? $ID OF NAME$;\" \";$NAME1 OF NAME$",
+    "endwhile",
+    "if #data_selected ?? \"Nothing to print\" else ?? \"Done\""};
+
+TEST_F(EngineRecordsTest, ASelectionReadsTheRecordsOfTheIndex) {
+  up_store_set_access("ANN", 1);
+  up_store_set_right("ANN", 1, 0, 32);
+  up_store_set_right("ANN", 2, 0, 32);
+  EXPECT_EQ(run(names_report), "ACME Acme Tools Ltd\nBOLT Bolt and Nut Co\nCART Cart Hire\nDone\n");
+
+  // The customers' names through the relation of each customer record.
+  const std::string customers =
+      run({"word sel_handle", "sel_handle = open_select(CUSTOMER)", "while select(sel_handle) # 0",
+           "?? $NAME LINK OF CUSTOMER->NAME1 OF NAME$", "endwhile"});
+  EXPECT_NE(customers.find("Acme Tools Ltd\n"), std::string::npos) << customers;
+  EXPECT_NE(customers.find("Bolt and Nut Co\n"), std::string::npos) << customers;
+  EXPECT_EQ(customers.find("Cart Hire"), std::string::npos) << customers;
+}
+
+TEST_F(EngineRecordsTest, RightsAreTheSignedOnUsers) {
+  // Without the module, or without its right, the program ends at its first line.
+  up_store_set_right("ANN", 2, 0, 32);
+  up_store_set_right("ANN", 1, 0, 32);
+  EXPECT_EQ(run(names_report), "");
+  up_store_set_access("ANN", 1);
+  up_store_set_right("ANN", 1, 0, 0);
+  EXPECT_EQ(run(names_report), "");
+  up_store_set_right("ANN", 1, 0, 32);
+  // Without the right to list names: the refusal names the file.
+  up_store_set_right("ANN", 2, 0, 0);
+  EXPECT_EQ(run(names_report), "run: Report NAMES, line 4: You may not report on file NAME");
+  // The customers' class serves as well for names.
+  up_store_set_right("ANN", 4, 0, 32);
+  EXPECT_EQ(run(names_report).substr(0, 5), "ACME ");
+  EXPECT_EQ(run({"word sel_handle", "sel_handle = open_select(EMP)"}),
+            "run: Report NAMES, line 2: You may not report on file EMP");
+}
+
+TEST(ListRights, TheClassOfEachFile) {
+  const struct {
+    const char *file;
+    uint32_t cls, other;
+  } cases[] = {{"AP", 2, 0}, {"ar", 4, 0},  {"EMP", 16, 0}, {"NAME", 2, 4}, {"INVENTORYAUX", 8, 0},
+               {"TJ", 1, 0}, {"EE", 64, 0}, {" SI ", 4, 0}, {"NOTES", 0, 0}};
+  for (const auto &c : cases) {
+    uint32_t other = 99;
+    EXPECT_EQ(script::list_right_class(c.file, &other), c.cls) << c.file;
+    EXPECT_EQ(other, c.other) << c.file;
+  }
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "common/rt/index.h"
 #include "common/rt/memory_module.h"
 #include "common/rt/run.h"
+#include "common/rt/runtime.h"
 #include "common/trace_frame.h"
 #include "record/index_key.h"
 #include "report/script/engine_records.h"
@@ -148,6 +149,7 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
   p.set_interrupt_check(interrupt_key);
   script::engine_records records(db);
   p.set_records(&records);
+  p.set_status(rt_status);
   reset_ctrlc();
   const bool ran = p.run();
   show_output(p.output());

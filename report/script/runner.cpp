@@ -836,10 +836,10 @@ class runner {
   // The names the generated programs declare that this run time gives a meaning.
   static bool generated(const std::string &key) {
     static const char *names[] = {
-        "USING",       "WHICH1", "WHICH2",        "WHICHN",         "WHICHBIT",
-        "NONBLANK",    "STODT",  "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
-        "GET_FILE_ID", "DADFIL", "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
-        "MOD_OK",      "PRIV_OK"};
+        "USING",       "WHICH1",  "WHICH2",        "WHICHN",         "WHICHBIT",
+        "NONBLANK",    "STODT",   "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
+        "GET_FILE_ID", "DADFIL",  "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
+        "MOD_OK",      "PRIV_OK", "PUT_STATUS"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -983,6 +983,12 @@ class runner {
       while (!s.empty() && s.back() == ' ') s.pop_back();
       return text_value(s.substr(
           s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')));
+    }
+    if (key == "PUT_STATUS") {
+      need(1);
+      p_.status_ = shown(a[0]);
+      if (p_.status_show_) p_.status_show_(p_.status_.c_str());
+      return number(kind_word, 0);
     }
     if (key == "MSG_WINDOW") {
       for (const run_value &v : a) p_.output_ += shown(v);
@@ -1499,6 +1505,7 @@ bool program::run(std::string_view label) {
     from = it->second;
   }
   message_.clear();
+  status_.clear();
   runner r(*this);
   return r.run(from);
 }

@@ -46,6 +46,9 @@ class program {
   // The records the program's selections and $-references read (null: none, every selection
   // is empty and a reference reads 0). r must stay alive while the program runs.
   void set_records(record_access *r) { records_ = r; }
+  // Where "put_status" shows its text (null: nowhere); status() is the last text it was given.
+  void set_status(void (*show)(const char *)) { status_show_ = show; }
+  const std::string &status() const { return status_; }
 
   struct variable {
     int16_t kind = kind_word;
@@ -76,6 +79,8 @@ class program {
   std::atomic<bool> interrupted_{false};
   bool (*check_)() = nullptr;
   record_access *records_ = nullptr;
+  void (*status_show_)(const char *) = nullptr;
+  std::string status_;
   bool loaded_ = false;
 };
 

@@ -204,11 +204,13 @@ class RecordsTest : public ::testing::Test {
     if (!p.load("FIXTURE", numbered)) return "load: " + p.message();
     p.set_records(&company_);
     if (!p.run()) return "run: " + p.message();
+    status_ = p.status();
     return p.output();
   }
 
   script::text_dictionary dict_;
   memory_company company_;
+  std::string status_;
 };
 
 const std::vector<std::string> declarations = {
@@ -261,8 +263,15 @@ TEST_F(RecordsTest, SelectionsGiveTheRecordsInTheirOrder) {
         "selDMA = select(sel_handle)", "selMMD = dma(sel_handle,selDMA)",
         "?? selDMA;\" \";get_file_id(selMMD);\" \";selfile_id;\" \";dadfil(_DBAPL,\"NOPE\")"},
        "4110 40 40 0\n"},
+      {"the status the generated closing lines leave",
+       {"void put_status()", "sel_handle = open_select(SI)", "data_selected = 0",
+        "while select(sel_handle) # 0", "data_selected = 1", "endwhile",
+        "if #data_selected put_status(\"Nothing to print\") else put_status(\"Done\")",
+        "?? \"status \";data_selected"},
+       "status 1\n"},
   };
   for (const report_case &c : cases) EXPECT_EQ(run(program_of(c.body)), c.printed) << c.what;
+  EXPECT_EQ(status_, "Done");
 }
 
 TEST_F(RecordsTest, TheTemporaryIndexSortsTheSelection) {

@@ -152,7 +152,13 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
   p.set_status(rt_status);
   reset_ctrlc();
   const bool ran = p.run();
-  show_output(p.output());
+  // The status the program left ("Done", "Nothing to print") is the last line shown.
+  std::string shown = p.output();
+  if (!p.status().empty()) {
+    if (!shown.empty() && shown.back() != '\n') shown += '\n';
+    shown += p.status();
+  }
+  show_output(shown);
   if (!ran) {
     show_fault(p.message());
     *outcome = report_run_fault;

@@ -1050,8 +1050,11 @@ class runner {
     return nullptr;
   }
   void check_list_right(const std::string &file) {
-    if (p_.records_ && !p_.records_->may_list(file))
-      throw run_fault{"You may not report on file " + file};
+    if (!p_.records_) return;
+    const auto it = listed_.find(file);
+    const bool may =
+        it != listed_.end() ? it->second : (listed_[file] = p_.records_->may_list(file));
+    if (!may) throw run_fault{"You may not report on file " + file};
   }
   void set_word(const char *name, int64_t v) {
     program::variable &w = system_word(name);
@@ -1379,6 +1382,7 @@ class runner {
   std::map<size_t, std::pair<run_value, run_value>> loops_;
   std::vector<selection> sels_;
   std::map<std::string, current_record> current_;
+  std::map<std::string, bool> listed_;  // the user's list right of each file, asked once a run
   run_value record_result_;
   uint64_t lines_run_ = 0;
 };

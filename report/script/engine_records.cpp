@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -243,6 +244,123 @@ bool engine_records::has_module(int64_t mask) {
 bool engine_records::has_right(int64_t mask, int32_t item, int32_t bit) {
   return up_has_right(static_cast<uint32_t>(mask), static_cast<uint32_t>(item),
                       static_cast<uint32_t>(bit)) != 0;
+}
+
+void engine_records::sort(const std::vector<int16_t> &types, const std::vector<int16_t> &sizes,
+                          std::vector<index_entry> *entries) {
+  // The layout: segment n over "field" n, of the kind the dictionary type asks for.
+  struct segment {
+    uint16_t kind, width;
+  };
+  std::vector<segment> segs;
+  std::string layout;
+  uint32_t k = 0;
+  for (size_t n = 0; n < types.size() && n < sizes.size(); ++n) {
+    segment s{ix_kind_int16, 2};
+    switch (types[n]) {
+      case dict_lword:
+        s = {ix_kind_int32, 4};
+        break;
+      case dict_doubleint:
+        s = {ix_kind_int64, 8};
+        break;
+      case dict_relation:
+        s = {ix_kind_link, 8};
+        break;
+      case dict_float:
+        s = {ix_kind_float, 4};
+        break;
+      case dict_double:
+        s = {ix_kind_double, 8};
+        break;
+      case dict_date:
+      case dict_subfield_date:
+        s = {ix_kind_date, 2};
+        break;
+      case dict_string:
+      case dict_buffer:
+        s = {ix_kind_text, static_cast<uint16_t>(std::clamp<int16_t>(sizes[n], 1, 248))};
+        break;
+      default:
+        break;
+    }
+    char seg[32];
+    std::snprintf(seg, sizeof seg, "%s%zu/%x/%u", layout.empty() ? "" : " ", n + 1, s.kind,
+                  s.width);
+    layout += seg;
+    segs.push_back(s);
+    k += s.width;
+  }
+  memory_module *h = segs.empty() || k > 240 ? nullptr : idx_temp_create(layout.c_str());
+  if (!h) {
+    record_access::sort(types, sizes, entries);
+    return;
+  }
+  const uint8_t *desc = ix_handle_desc(h);
+  const uint32_t key_len = desc ? desc[ix_desc_key_len] : 0;
+  // Each element's key bytes, then the element's number (1 first) as its address: the
+  // elements come back as numbers, in key order.
+  bool filed = key_len >= k && key_len + 16 <= key_room;
+  for (size_t i = 0; filed && i < entries->size(); ++i) {
+    uint8_t e[key_room] = {};
+    uint32_t at = 0;
+    const index_entry &x = (*entries)[i];
+    for (size_t n = 0; n < segs.size(); ++n) {
+      const run_value v = n < x.key.size() ? x.key[n] : run_value{};
+      uint8_t *p = e + at;
+      const bool text = v.kind == kind_string || v.kind == kind_buffer;
+      const int64_t w = text ? std::strtoll(v.text.c_str(), nullptr, 10)
+                        : (v.kind == kind_float || v.kind == kind_double)
+                            ? static_cast<int64_t>(v.real)
+                            : v.whole;
+      const double d = text ? std::strtod(v.text.c_str(), nullptr)
+                       : (v.kind == kind_float || v.kind == kind_double)
+                           ? v.real
+                           : static_cast<double>(v.whole);
+      switch (segs[n].kind) {
+        case ix_kind_text: {
+          std::string t = text ? v.text : std::to_string(w);
+          while (!t.empty() && t.back() == ' ') t.pop_back();
+          for (size_t c = 0; c < t.size() && c < segs[n].width; ++c)
+            p[c] = static_cast<uint8_t>(str_key_char(static_cast<unsigned char>(t[c])));
+          break;
+        }
+        case ix_kind_float: {
+          const float f = static_cast<float>(d);
+          std::memcpy(p, &f, 4);
+          break;
+        }
+        case ix_kind_double:
+          std::memcpy(p, &d, 8);
+          break;
+        default:
+          for (uint32_t b = 0; b < segs[n].width; ++b)
+            p[b] = static_cast<uint8_t>(static_cast<uint64_t>(w) >> (8 * b));
+          break;
+      }
+      at += segs[n].width;
+    }
+    const uint64_t number = (i + 1) * 2;  // an address's bit 0 is clear
+    for (uint32_t b = 0; b < 8; ++b) e[key_len + b] = static_cast<uint8_t>(number >> (8 * b));
+    filed = ixela(ix_temp_database, h, e) == 1;
+  }
+  std::vector<index_entry> sorted;
+  if (filed) {
+    uint8_t e[key_room] = {};
+    for (int64_t r = ixstep(ix_temp_database, h, e, 0); r; r = ixstep(ix_temp_database, h, e, 1)) {
+      const uint64_t i = static_cast<uint64_t>(r) / 2;
+      if (i < 1 || i > entries->size()) {
+        filed = false;
+        break;
+      }
+      sorted.push_back((*entries)[i - 1]);
+    }
+  }
+  idx_temp_release(h);
+  if (filed && sorted.size() == entries->size())
+    *entries = std::move(sorted);
+  else
+    record_access::sort(types, sizes, entries);
 }
 
 }  // namespace script

@@ -34,6 +34,10 @@ class engine_records : public record_access {
   bool may_list(const std::string &file) override;
   bool has_module(int64_t mask) override;
   bool has_right(int64_t mask, int32_t item, int32_t bit) override;
+  // Through a temporary index of the temporary index library (database 23); in memory when
+  // the keys do not fit one or the library cannot be had.
+  void sort(const std::vector<int16_t> &types, const std::vector<int16_t> &sizes,
+            std::vector<index_entry> *entries) override;
 
  private:
   int16_t db() { return static_cast<int16_t>(database()); }

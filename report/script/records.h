@@ -49,6 +49,11 @@ class record_access {
   virtual bool may_list(const std::string &file) = 0;
   virtual bool has_module(int64_t mask) = 0;
   virtual bool has_right(int64_t mask, int32_t item, int32_t bit) = 0;
+  // Puts the elements of a sort index into key order, its segments of the dictionary's types
+  // and sizes as tmpidx declared them (type 0: an element or database number). Elements of
+  // equal keys keep their order. This one sorts in memory.
+  virtual void sort(const std::vector<int16_t> &types, const std::vector<int16_t> &sizes,
+                    std::vector<index_entry> *entries);
 };
 
 }  // namespace script

@@ -293,6 +293,8 @@ constexpr size_t max_output = size_t{16} << 20;  // characters "??" may print in
 
 enum class flow { next, jump, go_call, ret, end, brk, cont };
 
+void sort_entries(std::vector<index_entry> *entries);
+
 class runner {
  public:
   explicit runner(program &p) : p_(p) {}
@@ -1009,7 +1011,8 @@ class runner {
     bool reversed = false;
     bool temp = false;
     bool sorted = false;
-    int subnum_seg = -1, dbnum_seg = -1;  // the sort index's element and database segments
+    int subnum_seg = -1, dbnum_seg = -1;        // the sort index's element and database segments
+    std::vector<int16_t> seg_types, seg_sizes;  // as tmpidx declared them
   };
   struct current_record {
     int64_t address = 0;
@@ -1036,6 +1039,7 @@ class runner {
     }
     return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;
   }
+  friend void sort_entries(std::vector<index_entry> *entries);
   static int compare_keys(const index_entry &a, const index_entry &b) {
     for (size_t k = 0; k < a.key.size() && k < b.key.size(); ++k)
       if (const int c = compare_values(a.key[k], b.key[k])) return c;
@@ -1094,14 +1098,14 @@ class runner {
     return number(kind_word, static_cast<int64_t>(sels_.size()));
   }
 
-  static void sort_temp(selection &s) {
+  void sort_temp(selection &s) {
     if (!s.temp || s.sorted) return;
-    std::stable_sort(
-        s.entries.begin(), s.entries.end(),
-        [](const index_entry &a, const index_entry &b) { return compare_keys(a, b) < 0; });
+    if (p_.records_)
+      p_.records_->sort(s.seg_types, s.seg_sizes, &s.entries);
+    else
+      sort_entries(&s.entries);
     s.sorted = true;
-  }
-  // The next entry's address (0 at the end); its record becomes its file's current one.
+  }  // The next entry's address (0 at the end); its record becomes its file's current one.
   run_value select_next(selection &s) {
     sort_temp(s);
     if (s.at >= s.entries.size()) {
@@ -1149,12 +1153,18 @@ class runner {
       s->at = 0;
       s->sorted = false;
       s->subnum_seg = s->dbnum_seg = -1;
+      s->seg_types.clear();
+      s->seg_sizes.clear();
       int seg = 0;
       for (size_t k = 1; k + 1 < a.size(); k += 2, ++seg) {
-        if (names[k]->kind != tok::name) continue;
-        const std::string n = upper(names[k]->text);
-        if (n == "_SUBNUM") s->subnum_seg = seg;
-        if (n == "_DBNUM") s->dbnum_seg = seg;
+        int16_t type = static_cast<int16_t>(as_whole(a[k]));
+        if (names[k]->kind == tok::name) {
+          const std::string n = upper(names[k]->text);
+          if (n == "_SUBNUM") s->subnum_seg = seg, type = 0;
+          if (n == "_DBNUM") s->dbnum_seg = seg, type = 0;
+        }
+        s->seg_types.push_back(type);
+        s->seg_sizes.push_back(static_cast<int16_t>(as_whole(a[k + 1])));
       }
       return;
     }
@@ -1386,6 +1396,17 @@ class runner {
   run_value record_result_;
   uint64_t lines_run_ = 0;
 };
+
+void sort_entries(std::vector<index_entry> *entries) {
+  std::stable_sort(
+      entries->begin(), entries->end(),
+      [](const index_entry &a, const index_entry &b) { return runner::compare_keys(a, b) < 0; });
+}
+
+void record_access::sort(const std::vector<int16_t> &, const std::vector<int16_t> &,
+                         std::vector<index_entry> *entries) {
+  sort_entries(entries);
+}
 
 bool program::load(std::string_view name, const std::vector<form_line> &lines, int32_t db) {
   name_ = std::string(name);

@@ -77,6 +77,32 @@ TEST_F(EngineRecordsTest, ASelectionReadsTheRecordsOfTheIndex) {
   EXPECT_EQ(customers.find("Cart Hire"), std::string::npos) << customers;
 }
 
+TEST_F(EngineRecordsTest, TheSortIndexOrdersTheSelection) {
+  up_store_set_right("ANN", 2, 0, 32);
+  ASSERT_NE(file_test_name(db_, {"DALE", "Aardvark Dale", 0}), 0);
+  ASSERT_NE(file_test_name(db_, {"EDGE", "Bolt and Nut Co", 0}), 0);
+  const auto sorted = [&](const std::string &segments, const std::string &key,
+                          const std::string &after) {
+    return run({"word sel_handle,tmp_handle", "doubleint selDMA", "void tmpidx()",
+                "sel_handle = open_select(NAME)", "tmp_handle = open_select(NAME by temp)",
+                "tmpidx(0L, " + segments + ", 0L)", "while 1 # 0", "selDMA = select(sel_handle)",
+                "if selDMA = 0 break", "tmpidx(" + key + ", &selDMA,8, 0L)", "endwhile",
+                "restart(tmp_handle)", after, "while select(tmp_handle) # 0",
+                "?? $NAME1 OF NAME$;\" \";$ID OF NAME$", "endwhile"});
+  };
+  // On the name: equal names keep the order they were selected in (by ID).
+  EXPECT_EQ(sorted("8,30", "&$NAME1 OF NAME$,30", ""),
+            "Aardvark Dale DALE\nAcme Tools Ltd ACME\nBolt and Nut Co BOLT\n"
+            "Bolt and Nut Co EDGE\nCart Hire CART\n");
+  EXPECT_EQ(sorted("8,30", "&$NAME1 OF NAME$,30", "reverse(tmp_handle)"),
+            "Cart Hire CART\nBolt and Nut Co EDGE\nBolt and Nut Co BOLT\n"
+            "Acme Tools Ltd ACME\nAardvark Dale DALE\n");
+  // On a number segment first: the length of the ID's name, then the ID.
+  EXPECT_EQ(sorted("3,4, 8,10", "&len($NAME1 OF NAME$),4, &$ID OF NAME$,10", ""),
+            "Cart Hire CART\nAardvark Dale DALE\nAcme Tools Ltd ACME\nBolt and Nut Co BOLT\n"
+            "Bolt and Nut Co EDGE\n");
+}
+
 TEST_F(EngineRecordsTest, RightsAreTheSignedOnUsers) {
   // Without the module, or without its right, the program ends at its first line.
   up_store_set_right("ANN", 2, 0, 32);

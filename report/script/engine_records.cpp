@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/global_block.h"
 #include "common/record.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
@@ -128,7 +129,7 @@ uint32_t list_right_class(const std::string &file, uint32_t *other) {
 
 int32_t engine_records::database() {
   if (used_) return used_;
-  return opened_.empty() ? first_ : opened_.back();
+  return opened_.empty() ? first_ : opened_.back().db;
 }
 
 bool engine_records::entries(const std::string &file, const std::string &index,
@@ -212,16 +213,28 @@ bool engine_records::field(int64_t address, const std::string &file, const std::
 
 int32_t engine_records::open_database(const std::string &path) {
   if (path.empty() || opened_.size() >= 24) return 0;
+  // A database open already (the company's own, say) is used as it is.
+  const std::string want = upper_trimmed(path);
+  if (memory_module *names = globals_block()->pathnames_mmd) {
+    for (int16_t n = 1; n < gb_databases; ++n) {
+      if (!get_hdl_number(n)) continue;
+      if (upper_trimmed(element_text(names, 1, n)) == want) {
+        opened_.push_back({n, false});
+        used_ = 0;
+        return n;
+      }
+    }
+  }
   const int16_t d = toropen(path.c_str());
   if (d <= 0) return 0;
-  opened_.push_back(d);
+  opened_.push_back({d, true});
   used_ = 0;
   return d;
 }
 
 void engine_records::close_database() {
   if (opened_.empty()) return;
-  torclose(opened_.back());
+  if (opened_.back().ours) torclose(opened_.back().db);
   opened_.pop_back();
   used_ = 0;
 }

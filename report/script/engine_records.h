@@ -43,7 +43,11 @@ class engine_records : public record_access {
   int16_t db() { return static_cast<int16_t>(database()); }
   int16_t first_;
   int16_t used_ = 0;
-  std::vector<int16_t> opened_;
+  struct opened {
+    int16_t db;
+    bool ours;  // opened here (closed again here), not a database that was open already
+  };
+  std::vector<opened> opened_;
 };
 
 }  // namespace script

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/global_block.h"
+#include "common/record.h"
+#include "common/rt/field.h"
 #include "common/rt/userprefs.h"
 #include "report/script/dictionary.h"
 #include "report/script/engine_records.h"
@@ -101,6 +104,23 @@ TEST_F(EngineRecordsTest, TheSortIndexOrdersTheSelection) {
   EXPECT_EQ(sorted("3,4, 8,10", "&len($NAME1 OF NAME$),4, &$ID OF NAME$,10", ""),
             "Cart Hire CART\nAardvark Dale DALE\nAcme Tools Ltd ACME\nBolt and Nut Co BOLT\n"
             "Bolt and Nut Co EDGE\n");
+}
+
+TEST_F(EngineRecordsTest, DatabasesOpenByTheirPaths) {
+  up_store_set_right("ANN", 2, 0, 32);
+  const std::string own = fld_text(globals_block()->pathnames_mmd, 1, db_);
+  const std::string own_path = own.substr(0, own.find('\xFF'));
+  ASSERT_FALSE(own_path.empty());
+  // The company's own database is read as it is open, and stays open after the loop.
+  EXPECT_EQ(
+      run({"word open_database(),sel_handle,db_id", "string scr[200]", "void close_all_databases()",
+           "for db_id = 1 to 1000", "if db_id == 1 scr = \"" + own_path + "\" else &",
+           "if db_id == 2 scr = \"/nowhere/none.db\" else &", "  break",
+           "if #open_database(scr,\"0\") break", "sel_handle = open_select(NAME)",
+           "while select(sel_handle) # 0", "?? db_id;\" \";$ID OF NAME$", "endwhile", "next",
+           "close_all_databases()", "?? \"after \";db_id"}),
+      "1 ACME\n1 BOLT\n1 CART\nafter 2\n");
+  EXPECT_NE(get_hdl_number(db_), nullptr);
 }
 
 TEST_F(EngineRecordsTest, RightsAreTheSignedOnUsers) {

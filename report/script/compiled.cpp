@@ -20,8 +20,10 @@
 #include "common/rt/index.h"
 #include "common/rt/memory_module.h"
 #include "common/rt/run.h"
+#include "common/rt/runtime.h"
 #include "common/trace_frame.h"
 #include "record/index_key.h"
+#include "report/script/engine_records.h"
 #include "report/script/runner.h"
 
 namespace {
@@ -145,9 +147,18 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
     return false;
   }
   p.set_interrupt_check(interrupt_key);
+  script::engine_records records(db);
+  p.set_records(&records);
+  p.set_status(rt_status);
   reset_ctrlc();
   const bool ran = p.run();
-  show_output(p.output());
+  // The status the program left ("Done", "Nothing to print") is the last line shown.
+  std::string shown = p.output();
+  if (!p.status().empty()) {
+    if (!shown.empty() && shown.back() != '\n') shown += '\n';
+    shown += p.status();
+  }
+  show_output(shown);
   if (!ran) {
     show_fault(p.message());
     *outcome = report_run_fault;

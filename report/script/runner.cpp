@@ -2,6 +2,8 @@
 // once at load, its statements run by walking the tokens.
 #include "report/script/runner.h"
 
+#include "report/script/dictionary.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -290,6 +292,8 @@ run_value zero_of(int16_t k, int16_t w) {
 constexpr size_t max_output = size_t{16} << 20;  // characters "??" may print in one run
 
 enum class flow { next, jump, go_call, ret, end, brk, cont };
+
+void sort_entries(std::vector<index_entry> *entries);
 
 class runner {
  public:
@@ -805,7 +809,7 @@ class runner {
       case tok::text:
         return text_value(std::string(t.text));
       case tok::ref:
-        return number(kind_word, 0);
+        return reference(t.text);
       case tok::op:
         if (op_is(t, "(")) {
           run_value v = expression();
@@ -833,8 +837,11 @@ class runner {
   }
   // The names the generated programs declare that this run time gives a meaning.
   static bool generated(const std::string &key) {
-    static const char *names[] = {"USING",    "WHICH1", "WHICH2",   "WHICHN",    "WHICHBIT",
-                                  "NONBLANK", "STODT",  "DATEFUNC", "MSG_WINDOW"};
+    static const char *names[] = {
+        "USING",       "WHICH1",  "WHICH2",        "WHICHN",         "WHICHBIT",
+        "NONBLANK",    "STODT",   "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
+        "GET_FILE_ID", "DADFIL",  "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
+        "MOD_OK",      "PRIV_OK", "PUT_STATUS"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -863,12 +870,11 @@ class runner {
     } while (depth > 0);
   }
   run_value builtin(const token &t, const std::string &key) {
+    if (const run_value *r = record_function(t, key)) return *r;
     // Functions that take names of files or routines rather than values.
-    if (key == "OPEN_SELECT" || key == "HEADER" || key == "FOOTER" || key == "FINISH" ||
-        key == "SCREEN" || key == "PAGELENGTH" || key == "BODYLENGTH" || key == "PAGEWIDTH" ||
-        key == "CLOSE_SELECT" || key == "RESTART" || key == "REVERSE" || key == "STRSIZ" ||
-        key == "CHANGED" || key == "LINEFEED" || key == "FORMFEED" || key == "DMA" ||
-        key == "SELECT" || key == "OLD") {
+    if (key == "HEADER" || key == "FOOTER" || key == "FINISH" || key == "SCREEN" ||
+        key == "PAGELENGTH" || key == "BODYLENGTH" || key == "PAGEWIDTH" || key == "STRSIZ" ||
+        key == "CHANGED" || key == "LINEFEED" || key == "FORMFEED" || key == "OLD") {
       skip_arguments();
       return number(kind_word, 0);
     }
@@ -892,7 +898,13 @@ class runner {
       return number(kind_word, 0);
     }
     if (key == "LEN") return need(1), number(kind_word, static_cast<int64_t>(a[0].text.size()));
-    if (key == "CHR") return need(1), text_value(std::string(1, static_cast<char>(as_whole(a[0]))));
+    if (key == "CHR") {
+      // A text gives its first character ("\0" when it is empty), as the element end tests ask.
+      need(1);
+      if (text_kind(a[0].kind))
+        return text_value(std::string(1, a[0].text.empty() ? '\0' : a[0].text[0]));
+      return text_value(std::string(1, static_cast<char>(as_whole(a[0]))));
+    }
     if (key == "STR") {
       need(1);
       if (a.size() > 1) {
@@ -940,7 +952,11 @@ class runner {
       need(1);
       return number(kind_word, a[0].width);
     }
-    if (key == "EOR") return need(1), number(kind_word, 1);  // no record is selected here
+    if (key == "EOR") {
+      need(1);
+      const selection *sel = selection_of(a[0], false);
+      return number(kind_word, !sel || sel->at >= sel->entries.size());
+    }
     if (key == "JDATE" || key == "DATEFUNC")
       return need(1),
              number(kind_date, text_kind(a[0].kind) ? day_number(a[0].text) : as_whole(a[0]));
@@ -970,6 +986,12 @@ class runner {
       return text_value(s.substr(
           s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')));
     }
+    if (key == "PUT_STATUS") {
+      need(1);
+      p_.status_ = shown(a[0]);
+      if (p_.status_show_) p_.status_show_(p_.status_.c_str());
+      return number(kind_word, 0);
+    }
     if (key == "MSG_WINDOW") {
       for (const run_value &v : a) p_.output_ += shown(v);
       p_.output_ += '\n';
@@ -981,6 +1003,386 @@ class runner {
     return number(kind_word, 0);
   }
 
+  // Selections, the temporary sort index, the current records and the databases.
+  struct selection {
+    std::string file;  // upper case; "" for a sort index of records of any file
+    std::vector<index_entry> entries;
+    size_t at = 0;  // the next entry handed out, counted in the selection's order
+    bool reversed = false;
+    bool temp = false;
+    bool sorted = false;
+    int subnum_seg = -1, dbnum_seg = -1;        // the sort index's element and database segments
+    std::vector<int16_t> seg_types, seg_sizes;  // as tmpidx declared them
+  };
+  struct current_record {
+    int64_t address = 0;
+    int32_t db = 0;
+  };
+
+  static std::string trimmed(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ') ++a;
+    while (b > a && s[b - 1] == ' ') --b;
+    return std::string(s.substr(a, b - a));
+  }
+  static int compare_values(const run_value &a, const run_value &b) {
+    if (text_kind(a.kind) || text_kind(b.kind)) {
+      std::string x = text_kind(a.kind) ? a.text : shown(a);
+      std::string y = text_kind(b.kind) ? b.text : shown(b);
+      while (!x.empty() && x.back() == ' ') x.pop_back();
+      while (!y.empty() && y.back() == ' ') y.pop_back();
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (real_kind(a.kind) || real_kind(b.kind)) {
+      const double x = as_real(a), y = as_real(b);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;
+  }
+  friend void sort_entries(std::vector<index_entry> *entries);
+  static int compare_keys(const index_entry &a, const index_entry &b) {
+    for (size_t k = 0; k < a.key.size() && k < b.key.size(); ++k)
+      if (const int c = compare_values(a.key[k], b.key[k])) return c;
+    return a.key.size() < b.key.size() ? -1 : a.key.size() > b.key.size() ? 1 : 0;
+  }
+
+  selection *selection_of(const run_value &h, bool required) {
+    const int64_t n = as_whole(h);
+    if (n >= 1 && n <= static_cast<int64_t>(sels_.size()))
+      return &sels_[static_cast<size_t>(n - 1)];
+    if (required) throw run_fault{"no selection is open under the handle " + std::to_string(n)};
+    return nullptr;
+  }
+  void check_list_right(const std::string &file) {
+    if (!p_.records_) return;
+    const auto it = listed_.find(file);
+    const bool may =
+        it != listed_.end() ? it->second : (listed_[file] = p_.records_->may_list(file));
+    if (!may) throw run_fault{"You may not report on file " + file};
+  }
+  void set_word(const char *name, int64_t v) {
+    program::variable &w = system_word(name);
+    w.values[0] = stored(number(kind_doubleint, v), w.kind, w.width);
+  }
+
+  // open_select(file), open_select(file by index), open_select(file by temp).
+  run_value open_select() {
+    expect("(");
+    std::string file, index;
+    bool by = false;
+    while (!at_end() && !op_is(peek(), ")")) {
+      const token &w = next();
+      if (!by && word_is(w, "by")) {
+        by = true;
+        continue;
+      }
+      std::string &to = by ? index : file;
+      if (!to.empty()) to += ' ';
+      to += w.text;
+    }
+    expect(")");
+    file = upper(trimmed(file));
+    index = upper(trimmed(index));
+    if (file.empty()) throw run_fault{"'open_select' names no file"};
+    check_list_right(file);
+    selection s;
+    s.file = file;
+    if (index == "TEMP") {
+      s.temp = true;
+    } else if (p_.records_ && !p_.records_->entries(file, index, &s.entries)) {
+      throw run_fault{"the file " + file + (index.empty() ? "" : " has no index " + index + " or") +
+                      " is not in the database"};
+    }
+    if (sels_.size() >= 1000) throw run_fault{"more than 1,000 selections are open"};
+    sels_.push_back(std::move(s));
+    return number(kind_word, static_cast<int64_t>(sels_.size()));
+  }
+
+  void sort_temp(selection &s) {
+    if (!s.temp || s.sorted) return;
+    if (p_.records_)
+      p_.records_->sort(s.seg_types, s.seg_sizes, &s.entries);
+    else
+      sort_entries(&s.entries);
+    s.sorted = true;
+  }  // The next entry's address (0 at the end); its record becomes its file's current one.
+  run_value select_next(selection &s) {
+    sort_temp(s);
+    if (s.at >= s.entries.size()) {
+      s.at = s.entries.size();
+      return number(kind_doubleint, 0);
+    }
+    const size_t i = s.reversed ? s.entries.size() - 1 - s.at : s.at;
+    ++s.at;
+    const index_entry &e = s.entries[i];
+    std::string key;
+    for (size_t k = 0; k < e.key.size(); ++k)
+      if (static_cast<int>(k) != s.subnum_seg && static_cast<int>(k) != s.dbnum_seg)
+        key += shown(e.key[k]);
+    program::variable &kv = system_word("_KEY");
+    kv.values[0] = stored(text_value(key), kv.kind, kv.width);
+    if (s.subnum_seg >= 0 && static_cast<size_t>(s.subnum_seg) < e.key.size())
+      set_word("_SUBFIELD", as_whole(e.key[static_cast<size_t>(s.subnum_seg)]));
+    int32_t db = e.db;
+    if (s.dbnum_seg >= 0 && static_cast<size_t>(s.dbnum_seg) < e.key.size())
+      db = static_cast<int32_t>(as_whole(e.key[static_cast<size_t>(s.dbnum_seg)]));
+    if (p_.records_) {
+      if (s.temp && db) {
+        p_.records_->use_database(db);
+        set_word("_DATABASE_ID", db);
+      }
+      const std::string file = s.temp ? upper(p_.records_->file_of(e.address)) : s.file;
+      current_[file] = {e.address, p_.records_->database()};
+    }
+    return number(kind_doubleint, e.address);
+  }
+
+  // tmpidx(0L, type, size, ..., 0L) declares the sort index of the selection opened "by temp"
+  // last, emptying it; tmpidx(&key, size, ..., &address, 8, 0L) adds an element.
+  void temp_index(const std::vector<run_value> &a, const std::vector<const token *> &names) {
+    selection *s = nullptr;
+    for (size_t k = sels_.size(); k-- > 0;)
+      if (sels_[k].temp) {
+        s = &sels_[k];
+        break;
+      }
+    if (!s) return;  // "tmpidx(0L,0L)" before the selection is opened
+    const bool declare = !a.empty() && names[0]->kind == tok::number && as_whole(a[0]) == 0;
+    if (declare) {
+      s->entries.clear();
+      s->at = 0;
+      s->sorted = false;
+      s->subnum_seg = s->dbnum_seg = -1;
+      s->seg_types.clear();
+      s->seg_sizes.clear();
+      int seg = 0;
+      for (size_t k = 1; k + 1 < a.size(); k += 2, ++seg) {
+        int16_t type = static_cast<int16_t>(as_whole(a[k]));
+        if (names[k]->kind == tok::name) {
+          const std::string n = upper(names[k]->text);
+          if (n == "_SUBNUM") s->subnum_seg = seg, type = 0;
+          if (n == "_DBNUM") s->dbnum_seg = seg, type = 0;
+        }
+        s->seg_types.push_back(type);
+        s->seg_sizes.push_back(static_cast<int16_t>(as_whole(a[k + 1])));
+      }
+      return;
+    }
+    if (a.size() < 3) throw run_fault{"'tmpidx' takes a key, its size and the record's address"};
+    if (s->entries.size() >= 5'000'000) throw run_fault{"the sort index holds 5,000,000 elements"};
+    index_entry e;
+    const size_t pairs = (a.size() - 1) / 2;  // the last pair is the address and its size
+    for (size_t k = 0; k + 1 < pairs; ++k) {
+      run_value v = a[2 * k];
+      const int64_t size = as_whole(a[2 * k + 1]);
+      if (text_kind(v.kind) && size > 0 && v.text.size() > static_cast<size_t>(size))
+        v.text.resize(static_cast<size_t>(size));
+      e.key.push_back(std::move(v));
+    }
+    e.address = as_whole(a[2 * (pairs - 1)]);
+    e.db = p_.records_ ? p_.records_->database() : 0;
+    s->entries.push_back(std::move(e));
+    s->sorted = false;
+  }
+
+  static int16_t kind_of_type(int16_t type) {
+    switch (type) {
+      case dict_byte:
+        return kind_byte;
+      case dict_word:
+        return kind_word;
+      case dict_lword:
+        return kind_lword;
+      case dict_doubleint:
+      case dict_relation:
+        return kind_doubleint;
+      case dict_float:
+        return kind_float;
+      case dict_double:
+        return kind_double;
+      case dict_buffer:
+        return kind_buffer;
+      case dict_string:
+        return kind_string;
+      default:
+        return kind_date;
+    }
+  }
+
+  // "$field OF file$", "$relation OF f->field OF g$", "$field(MULTI) OF file$", "$f(-1) OF g$":
+  // the field of the file's current record (following each relation to the next file's
+  // record), as the dictionary types it; 0 or "" when there is no record.
+  run_value reference(std::string_view body) {
+    std::vector<std::string> links;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= body.size(); ++i) {
+      if (i < body.size()) {
+        if (body[i] == '(' || body[i] == '[') ++depth;
+        if (body[i] == ')' || body[i] == ']') --depth;
+      }
+      if (i == body.size() ||
+          (depth == 0 && body[i] == '-' && i + 1 < body.size() && body[i + 1] == '>')) {
+        links.emplace_back(body.substr(start, i - start));
+        start = i + 2;
+        ++i;
+      }
+    }
+    int64_t address = 0;
+    run_value v = number(kind_word, 0);
+    for (size_t n = 0; n < links.size(); ++n) {
+      const std::string u = upper(links[n]);
+      const size_t of = u.rfind(" OF ");
+      if (of == std::string::npos) return number(kind_word, 0);
+      std::string field = trimmed(links[n].substr(0, of));
+      const std::string file = upper(trimmed(links[n].substr(of + 4)));
+      if (file == "RG_REPORT") return number(kind_word, 0);  // a launch prompt
+      std::string sub;
+      if (!field.empty() && field.back() == ')') {
+        const size_t open = field.find('(');
+        if (open != std::string::npos) {
+          sub = trimmed(field.substr(open + 1, field.size() - open - 2));
+          field = trimmed(field.substr(0, open));
+        }
+      }
+      dict_field f;
+      const dictionary *d = current_dictionary();
+      const bool known = d && d->field(p_.records_ ? p_.records_->database() : 1, file, field, &f);
+      v = known ? zero_of(kind_of_type(f.type), f.type == dict_string || f.type == dict_buffer
+                                                    ? f.length
+                                                    : width_of_kind(kind_of_type(f.type)))
+                : number(kind_word, 0);
+      if (!p_.records_) return v;
+      check_list_right(file);
+      if (n == 0) {
+        const auto it = current_.find(file);
+        if (it == current_.end()) return v;
+        p_.records_->use_database(it->second.db);
+        address = it->second.address;
+      }
+      if (address == 0) return v;
+      int32_t element = 0;
+      if (!sub.empty()) element = static_cast<int32_t>(subscript(sub, address, file, field));
+      run_value got;
+      if (element >= 0 && p_.records_->field(address, file, field, element, &got, nullptr))
+        v = known ? stored(got, v.kind, v.width) : got;
+      if (n + 1 < links.size()) address = as_whole(v);
+    }
+    return v;
+  }
+  // The element a subscript names: -1 the last one, else the value of the expression.
+  int64_t subscript(const std::string &sub, int64_t address, const std::string &file,
+                    const std::string &field) {
+    if (trimmed(sub) == "-1") {
+      int32_t count = 0;
+      run_value dummy;
+      p_.records_->field(address, file, field, 1, &dummy, &count);
+      return count;
+    }
+    std::vector<token> toks;
+    lex_fault lf;
+    if (!lex_line(sub, toks, &lf)) throw run_fault{"the subscript '" + sub + "' is not a value"};
+    const std::vector<token> *saved = toks_;
+    const size_t saved_at = at_;
+    toks_ = &toks;
+    at_ = 0;
+    const int64_t n = as_whole(expression());
+    toks_ = saved;
+    at_ = saved_at;
+    return n;
+  }
+
+  // The functions of selections, databases and rights; null for any other name.
+  const run_value *record_function(const token &t, const std::string &key) {
+    record_result_ = number(kind_word, 0);
+    if (key == "OPEN_SELECT") {
+      record_result_ = open_select();
+      return &record_result_;
+    }
+    if (key == "RESTART") {
+      expect("(");
+      selection *s = selection_of(bitwise(0), true);
+      s->at = 0;
+      if (op_is(peek(), ">=")) {
+        next();
+        const run_value from = expression();
+        sort_temp(*s);
+        while (s->at < s->entries.size()) {
+          const size_t i = s->reversed ? s->entries.size() - 1 - s->at : s->at;
+          const index_entry &e = s->entries[i];
+          if (!e.key.empty() && compare_values(e.key[0], from) >= 0) break;
+          ++s->at;
+        }
+      }
+      expect(")");
+      return &record_result_;
+    }
+    if (key != "REVERSE" && key != "CLOSE_SELECT" && key != "SELECT" && key != "DMA" &&
+        key != "TMPIDX" && key != "GET_FILE_ID" && key != "DADFIL" && key != "OPEN_DATABASE" &&
+        key != "CLOSE_DATABASE" && key != "CLOSE_ALL_DATABASES" && key != "MOD_OK" &&
+        key != "PRIV_OK")
+      return nullptr;
+    std::vector<const token *> names;
+    const std::vector<run_value> a = arguments(&names);
+    auto need = [&](size_t n) {
+      if (a.size() < n) throw run_fault{"'" + std::string(t.text) + "' takes more arguments"};
+    };
+    record_access *r = p_.records_;
+    if (key == "REVERSE") {
+      need(1);
+      selection *s = selection_of(a[0], true);
+      s->reversed = !s->reversed;
+      s->at = 0;
+    } else if (key == "CLOSE_SELECT") {
+      need(1);
+      if (selection *s = selection_of(a[0], false)) {
+        s->entries.clear();
+        s->at = 0;
+      }
+    } else if (key == "SELECT") {
+      need(1);
+      record_result_ = select_next(*selection_of(a[0], true));
+    } else if (key == "DMA") {
+      need(1);
+      record_result_ = number(kind_doubleint, a.size() > 1 ? as_whole(a[1]) : 0);
+      if (a.size() == 1)
+        if (selection *s = selection_of(a[0], false); s && s->at > 0 && s->at <= s->entries.size())
+          record_result_ =
+              number(kind_doubleint,
+                     s->entries[s->reversed ? s->entries.size() - s->at : s->at - 1].address);
+    } else if (key == "TMPIDX") {
+      temp_index(a, names);
+    } else if (key == "GET_FILE_ID") {
+      need(1);
+      record_result_ = number(kind_word, r ? r->file_number(r->file_of(as_whole(a[0]))) : 0);
+    } else if (key == "DADFIL") {
+      need(2);
+      record_result_ = number(kind_word, r ? r->file_number(upper(trimmed(shown(a[1])))) : 0);
+    } else if (key == "OPEN_DATABASE") {
+      need(1);
+      const int32_t db = r ? r->open_database(trimmed(shown(a[0]))) : 0;
+      if (db) set_word("_DATABASE_ID", db);
+      record_result_ = number(kind_word, db);
+    } else if (key == "CLOSE_DATABASE" || key == "CLOSE_ALL_DATABASES") {
+      if (r) {
+        if (key == "CLOSE_DATABASE")
+          r->close_database();
+        else
+          r->close_all_databases();
+        set_word("_DATABASE_ID", r->database());
+      }
+    } else if (key == "MOD_OK") {
+      need(1);
+      record_result_ = number(kind_word, r && r->has_module(as_whole(a[0])));
+    } else if (key == "PRIV_OK") {
+      need(3);
+      record_result_ =
+          number(kind_word, r && r->has_right(as_whole(a[0]), static_cast<int32_t>(as_whole(a[1])),
+                                              static_cast<int32_t>(as_whole(a[2]))));
+    }
+    return &record_result_;
+  }
+
   program &p_;
   const program::line *cur_ = nullptr;
   const std::vector<token> *toks_ = nullptr;
@@ -988,8 +1390,23 @@ class runner {
   int depth_ = 0;
   run_value scratch_;
   std::map<size_t, std::pair<run_value, run_value>> loops_;
+  std::vector<selection> sels_;
+  std::map<std::string, current_record> current_;
+  std::map<std::string, bool> listed_;  // the user's list right of each file, asked once a run
+  run_value record_result_;
   uint64_t lines_run_ = 0;
 };
+
+void sort_entries(std::vector<index_entry> *entries) {
+  std::stable_sort(
+      entries->begin(), entries->end(),
+      [](const index_entry &a, const index_entry &b) { return runner::compare_keys(a, b) < 0; });
+}
+
+void record_access::sort(const std::vector<int16_t> &, const std::vector<int16_t> &,
+                         std::vector<index_entry> *entries) {
+  sort_entries(entries);
+}
 
 bool program::load(std::string_view name, const std::vector<form_line> &lines, int32_t db) {
   name_ = std::string(name);
@@ -1113,6 +1530,7 @@ bool program::run(std::string_view label) {
     from = it->second;
   }
   message_.clear();
+  status_.clear();
   runner r(*this);
   return r.run(from);
 }

@@ -13,6 +13,7 @@
 
 #include "report/script/compiler.h"
 #include "report/script/lexer.h"
+#include "report/script/records.h"
 
 namespace script {
 
@@ -42,6 +43,12 @@ class program {
   // Asked every 1,024 lines while the program runs (null: never): true stops it as interrupt()
   // does.
   void set_interrupt_check(bool (*check)()) { check_ = check; }
+  // The records the program's selections and $-references read (null: none, every selection
+  // is empty and a reference reads 0). r must stay alive while the program runs.
+  void set_records(record_access *r) { records_ = r; }
+  // Where "put_status" shows its text (null: nowhere); status() is the last text it was given.
+  void set_status(void (*show)(const char *)) { status_show_ = show; }
+  const std::string &status() const { return status_; }
 
   struct variable {
     int16_t kind = kind_word;
@@ -71,6 +78,9 @@ class program {
   uint64_t budget_ = 10'000'000;
   std::atomic<bool> interrupted_{false};
   bool (*check_)() = nullptr;
+  record_access *records_ = nullptr;
+  void (*status_show_)(const char *) = nullptr;
+  std::string status_;
   bool loaded_ = false;
 };
 

@@ -22,13 +22,17 @@
 
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/memory_module.h"
 #include "common/rt/string.h"
 #include "common/rt/userprefs.h"
 #include "host/host_dialog.h"
 #include "host/session.h"
 #include "report/script/compiled.h"
+#include "report/script/dictionary.h"
 #include "screen/run/task_box.h"
 #include "testsupport/demo_commands.h"
 #include "testsupport/screen_text.h"
@@ -55,6 +59,19 @@ bool compile(const std::string &path) {
   std::memset(w->func_arg, 0, sizeof w->func_arg);
   std::snprintf(w->func_arg, sizeof w->func_arg, "%s/D", path.c_str());
   return run_report_form() == report_compiled;
+}
+
+// The table VISITS (index 1 over its customer, field 1) with three visits: true when filed.
+bool file_visits(int16_t db) {
+  uint16_t file = 0;
+  if (up_define_table(db, "VISITS", "1/4008/20", &file) != up_ok) return false;
+  for (const char *customer : {"BOLT", "ACME", "CART"}) {
+    memory_module *m = rcalc(db, file);
+    if (!m) return false;
+    fld_put(m, 1, 1, customer);
+    if (rcwrtd(db, m) == 0) return false;
+  }
+  return true;
 }
 
 // A box is up over the screen and a text drawn outside its prompts holds text.
@@ -99,13 +116,33 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  static script::text_dictionary dictionary;
+  dictionary.add_field("VISITS", "CUSTOMER", {script::dict_string, 20, 1, false});
+  script::set_dictionary(&dictionary);
+  if (!file_visits(static_cast<int16_t>(db_current()))) {
+    std::fprintf(stderr, "the visits were not filed: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  // The generated closing lines over a selection of the visits: from the start, and from a
+  // key past the last one.
+  for (const auto &[name, from] :
+       {std::pair<const char *, const char *>{"visits", "restart(sel_handle)"},
+        {"novisit", "restart(sel_handle >= str(\"ZZZ\"))"}})
+    write_form(
+        work + "/" + name + ".R$G", name,
+        {"word sel_handle,data_selected", "void put_status()", "sel_handle = open_select(VISITS)",
+         from, "data_selected = 0", "while select(sel_handle) # 0", "data_selected = 1",
+         "?? \"Visit \";$CUSTOMER OF VISITS$", "endwhile",
+         "if #data_selected put_status(\"Nothing to print\") else put_status(\"Done\")"});
   write_form(
       work + "/monthly.R$G", "monthly",
       {"word i,t", "t = 0", "for i = 1 to 4", "t = t + i", "next", "?? \"Monthly total: \";t"});
   write_form(work + "/overrun.R$G", "overrun",
              {"string hd_str(10)[60]", "word i", "for i = 1 to 11", "hd_str(i) = \"x\"", "next",
               "?? \"not reached\""});
-  if (!compile(work + "/monthly.R$G") || !compile(work + "/overrun.R$G")) {
+  if (!compile(work + "/monthly.R$G") || !compile(work + "/overrun.R$G") ||
+      !compile(work + "/visits.R$G") || !compile(work + "/novisit.R$G")) {
     std::fprintf(stderr, "the fixture reports were not compiled:\n");
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     session_stop(s);

@@ -50,15 +50,38 @@ shot $h/06-unknown.png
 text $h/06-unknown.txt
 key enter
 wait
+code 327
+wait
+type run visits\r
+boxed Done
+shot $h/07-done.png
+text $h/07-done.txt
+key enter
+wait
+code 327
+wait
+type run novisit\r
+boxed Nothing to print
+shot $h/08-nothing.png
+text $h/08-nothing.txt
+key enter
+wait
 STEPS
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
-[ "$(grep -cx boxed "$h/said")" = 3 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+[ "$(grep -cx boxed "$h/said")" = 5 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
 grep -q "Monthly total: 10" "$h/03-total.txt" || { echo "no total in the box:"; cat "$h/03-total.txt"; exit 1; }
 grep -q "Report OVERRUN, line 11: the subscript 11 of 'hd_str' is beyond its 10 elements" \
   "$h/05-fault.txt" || { echo "the fault is not named:"; cat "$h/05-fault.txt"; exit 1; }
 ! grep -q "not reached" "$h/05-fault.txt" || { echo "the faulty report ran on"; exit 1; }
 ! grep -q "Monthly total" "$h/04-back.txt" || { echo "the box stayed up"; exit 1; }
+# The selected records in index order, then the status the program ended with.
+for v in ACME BOLT CART Done; do
+  grep -q "$v" "$h/07-done.txt" || { echo "no $v in the box:"; cat "$h/07-done.txt"; exit 1; }
+done
+[ "$(grep -o 'Visit [A-Z]*' "$h/07-done.txt" | tr '\n' ' ')" = "Visit ACME Visit BOLT Visit CART " ] ||
+  { echo "the visits are not in index order:"; cat "$h/07-done.txt"; exit 1; }
+! grep -q "Visit" "$h/08-nothing.txt" || { echo "a visit past the last key was selected"; exit 1; }
 
 start_xvfb "$work"
 export DISPLAY=":$display"
@@ -103,5 +126,21 @@ step 9 "boxed Can't run nothing"
 window_same 06-unknown "$h"
 xdotool key --delay 40 Return
 step 10 wait
+xdotool key --delay 40 shift+F1
+step 11 wait
+xdotool type --delay 40 'run visits'
+xdotool key --delay 40 Return
+step 12 'boxed Done'
+window_same 07-done "$h"
+xdotool key --delay 40 Return
+step 13 wait
+xdotool key --delay 40 shift+F1
+step 14 wait
+xdotool type --delay 40 'run novisit'
+xdotool key --delay 40 Return
+step 15 'boxed Nothing to print'
+window_same 08-nothing "$h"
+xdotool key --delay 40 Return
+step 16 wait
 end_demo script_task_demo
 echo "the real window ran the compiled reports typed into the Task box as headless: $work"

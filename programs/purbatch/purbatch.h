@@ -108,6 +108,9 @@ int32_t pb_move_for(PWS *w, purbatch_block *b, uint16_t event);
 
 // Filing: one row's invoice built, posted and written under the invoice file's filing lock.
 // number is stepped past invoices that hold it. -> the invoice, 0 when none was filed.
+// The run after the question: every row filed, the stored next number advanced, the list
+// emptied and started again.
+void pb_file_run(PWS *w, purbatch_block *b);
 int64_t pb_file_row(PWS *w, purbatch_block *b, int16_t db, std::string &number);
 
 // Handlers.

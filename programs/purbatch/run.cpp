@@ -322,6 +322,14 @@ int32_t pb_file() {
     pb_mark_window_line(b, b->display_line);
     return 0;
   }
+  pb_file_run(w, b);
+  return 0;
+}
+
+void pb_file_run(PWS *w, purbatch_block *b) {
+  memory_module *screen = fld_slot_mmd(0, 0);
+  if (!screen) return;
+  const auto db = static_cast<int16_t>(w->db_number);
   show_mode(b, "Filing...");
   const std::string stored = [&] {
     char next[40] = {};
@@ -384,7 +392,7 @@ int32_t pb_file() {
     b->row_count = 0;
     pb_quit();
     show_mode(b, "");
-    return 0;
+    return;
   }
   char pim[40] = {};
   up_setting(nullptr, -1, "PIM", pim, sizeof pim - 1);
@@ -408,5 +416,4 @@ int32_t pb_file() {
   }
   w->pws_flags1 |= pws1_stay;
   show_mode(b, "");
-  return 0;
 }

@@ -9,6 +9,7 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/record.h"
+#include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
 #include "common/rt/string.h"
@@ -151,7 +152,14 @@ TEST_F(purbatch_test, FilingNumbersInvoicesAndUpdatesOrders) {
   const int64_t item = record(get_item_table, {{1, "BOLT"}, {2, "Bolt"}}, {{1, expense_}});
   const int64_t a = order("A", v, {{"5", "BOLTS", "10000", item}});
   const int64_t b = order("B", v, {{"5", "BOLTS", "10000", item}, {"10", "BOLTS", "10000", item}});
-  order("C", v, {{"2", "PAPER", "25000"}});
+  const int64_t c = order("C", v, {{"2", "PAPER", "25000"}});
+  {
+    // Order C is bought for cash.
+    memory_module *o = rcredl(db_, low_word(c), high_word(c));
+    ASSERT_NE(o, nullptr);
+    fld_put(o, po_fld_terms, 0, "CASH");
+    ASSERT_NE(rcwrtd(db_, o), 0);
+  }
   // Invoice 1002 is filed already.
   record(pi_table_name, {{10, "1002"}});
   ASSERT_EQ(smod_store_number(db_, "pi", "pi", 0, globals_block()->station_id, "1001"), 0);
@@ -170,10 +178,10 @@ TEST_F(purbatch_test, FilingNumbersInvoicesAndUpdatesOrders) {
             "800\xFE"
             "0");
   });
-  run(
-      w, [] { pb_file(); }, "YES");
+  as_screen(w, [&] { pb_file_run(w, pb_block(w)); });
+  EXPECT_TRUE(shown("Purchase Order contains backordered items"));
   const int64_t i1 = invoice("1001"), i3 = invoice("1003"), i4 = invoice("1004");
-  ASSERT_NE(i1, 0);
+  ASSERT_NE(i1, 0) << msg_log_text(0);
   ASSERT_NE(i3, 0);
   ASSERT_NE(i4, 0);
   EXPECT_EQ(invoice("1005"), 0);
@@ -186,6 +194,10 @@ TEST_F(purbatch_test, FilingNumbersInvoicesAndUpdatesOrders) {
   EXPECT_EQ(text(b, po_fld_due, 2), "7");
   EXPECT_FALSE(raw(b, po_item_flags, 2) & po_flag_closed);
   EXPECT_EQ(raw(a, po_item_last_invoiced, 2), today_);
+  EXPECT_EQ(text(i4, pi_fld_terms, 0), "CASH");
+  EXPECT_EQ(raw(i4, pi_item_paid, 8), 500);
+  EXPECT_TRUE(raw(i4, pi_item_flags, 2) & pi_flag_paid);
+  EXPECT_FALSE(raw(i1, pi_item_flags, 2) & pi_flag_paid);
   // Each invoice's journal entry: the lines' debits and the payable.
   int64_t ledger = 0;
   for (int64_t inv : {i1, i3, i4}) {

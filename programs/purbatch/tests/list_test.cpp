@@ -283,3 +283,24 @@ TEST_F(purbatch_test, EditingAmountsAndPaging) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(purbatch_test, RecurringOrderKeepsItsQuantitiesAndLosesACycle) {
+  const int64_t v = vendor("ACME", "Acme Parts", "ACME");
+  const int64_t item = record(get_item_table, {{1, "BOLT"}, {2, "Bolt"}}, {{1, expense_}});
+  const int64_t o = order("REC", v, {{"5", "BOLTS", "10000", item}}, today_ - 50, "45", "3");
+  PWS *w = open_list(">30");
+  ASSERT_NE(w, nullptr);
+  put(w, "SI", "2001");
+  run(w, pb_select);
+  ASSERT_EQ(rows(w), 1);
+  as_screen(w, [&] { pb_file_run(w, pb_block(w)); });
+  EXPECT_NE(invoice("2001"), 0);
+  EXPECT_EQ(text(o, po_fld_due, 1), "5");
+  EXPECT_EQ(text(o, po_fld_cycles, 0), "2");
+  EXPECT_EQ(raw(o, po_item_last_invoiced, 2), today_);
+  EXPECT_FALSE(raw(o, po_item_flags, 2) & po_flag_closed);
+}
+
+}  // namespace

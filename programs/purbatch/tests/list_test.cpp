@@ -224,9 +224,9 @@ TEST_F(purbatch_test, RemovingAndSortingMoveLinesWithTheirRows) {
   const int64_t a = vendor("ALF", "Alf Tools", "ALF");
   const int64_t m = vendor("MAX", "Max Paper", "MAX");
   const int64_t item = record(get_item_table, {{1, "BOLT"}, {2, "Bolt"}}, {{1, expense_}});
-  order("R1", z, {{"1", "ONE", "10000"}});
+  order("R1", z, {{"1", "ONE", "10000", item}});
   order("R2", a, {{"2", "TWO", "10000"}});
-  order("R3", m, {{"3", "THREE", "10000", item}});
+  order("R3", m, {{"3", "THREE", "10000"}});
   PWS *w = open_list();
   ASSERT_NE(w, nullptr);
   run(w, pb_select);
@@ -234,21 +234,24 @@ TEST_F(purbatch_test, RemovingAndSortingMoveLinesWithTheirRows) {
   run(w, pb_resort);
   EXPECT_EQ(row_text(w, pb_row::number, 1), "R2");
   EXPECT_EQ(row_text(w, pb_row::number, 2), "R3");
-  EXPECT_EQ(row_text(w, pb_row::total, 2), "300");
-  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(2, 0), 1), item);
-  // Row 1 (R2) out: R3 and its item line move up to row 1.
+  EXPECT_EQ(row_text(w, pb_row::number, 3), "R1");
+  EXPECT_EQ(row_text(w, pb_row::total, 3), "100");
+  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(3, 0), 1), item);
+  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(1, 0), 1), 0);
+  // Row 2 of 3 out: row 3 and its item line move up to row 2.
   as_screen(w, [&] {
     purbatch_block *b = pb_block(w);
-    b->current_row = 1;
-    b->display_line = 1;
+    b->current_row = 2;
+    b->display_line = 2;
     w->cur_prompt = b->pmt[pb_LD];
     pb_remov();
   });
   ASSERT_EQ(rows(w), 2);
-  EXPECT_EQ(row_text(w, pb_row::number, 1), "R3");
-  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(1, 0), 1), item);
+  EXPECT_EQ(row_text(w, pb_row::number, 1), "R2");
   EXPECT_EQ(row_text(w, pb_row::number, 2), "R1");
-  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(2, 0), 1), 0);
+  EXPECT_EQ(row_text(w, pb_row::descriptions, 2), "ONE");
+  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(2, 0), 1), item);
+  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::line(3, 0), 1), 0);
 }
 
 TEST_F(purbatch_test, EditingAmountsAndPaging) {

@@ -938,3 +938,25 @@ bool pi_write_again(PWS *w, int16_t db) {
   for (const std::string &n : notes) msg_show(msg_note, n.c_str());
   return ok;
 }
+
+int64_t pi_file_built(int16_t db, std::string &number,
+                      const std::function<bool(memory_module *)> &fill) {
+  doc_filing_lock lock(db, pi_file(db));
+  if (!lock.held()) return 0;
+  rec_op_scope op(db);
+  module_ptr doc(rcalc(db, pi_file(db)));
+  if (!doc) return 0;
+  char text[64] = {};
+  str_copy(number.c_str(), text, 19);
+  if (text[0])
+    doc_free_number(
+        text, 19, [db](const char *n) { return pi_find_number(db, n, 0) != 0; }, number_steps_max);
+  number = text;
+  int64_t dma = 0;
+  if (fill(doc.get())) {
+    fld_put(doc.get(), pi_fld_number, 0, text);
+    dma = rcwrt(db, doc.get());
+  }
+  if (!dma) op.fail();
+  return dma;
+}

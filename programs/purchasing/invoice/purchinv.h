@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/get.h"
@@ -231,3 +232,10 @@ void pi_take_back(PWS *w, int16_t db, char mode, int64_t *voiding);
 // The screen written again into the invoice record doc_rec (emptied first) with a new posting,
 // and the record written: an un-voided invoice filed again. False when the journal refused.
 bool pi_write_again(PWS *w, int16_t db);
+// Files an invoice that another program builds (the order-processing list): under the invoice
+// file's filing lock the number (at most 19 characters) is stepped past the invoices that hold
+// it, a new record is made and fill(record) builds and posts it (it may write the record to
+// give it an address); the record gets the number and is written. Everything it wrote is put
+// back when fill or the write fails. -> the invoice, 0 when nothing was filed.
+int64_t pi_file_built(int16_t db, std::string &number,
+                      const std::function<bool(memory_module *)> &fill);

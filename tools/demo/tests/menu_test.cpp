@@ -94,7 +94,8 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PJ", true},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RG_REPORT"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PO", true},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PURBATCH", true},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -170,10 +171,6 @@ bool seed_installations_only(const std::string &name) {
 }
 
 // Screens built before the menu gives them a line: the purchase-order processing list.
-bool no_menu_line_yet(const std::string &name) {
-  return name == "PURBATCH";
-}
-
 TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   // The screens filed into the product library: each one whose entries all resolve here, the
   // screen programs' through their modules, which a session loads.
@@ -191,8 +188,7 @@ TEST_F(DemoMenu, EveryScreenOfTheProductHasALine) {
   for (uint32_t i = 0; i < out.count; ++i)
     if (out.records[i].kind == scr_kind_screen && !waiting.count(i) &&
         std::string(out.records[i].name) != "MENU" && !opened_by_library(out.records[i].name) &&
-        !seed_installations_only(out.records[i].name) && !no_menu_line_yet(out.records[i].name) &&
-        !stand_ins.count(out.records[i].number))
+        !seed_installations_only(out.records[i].name) && !stand_ins.count(out.records[i].number))
       product[out.records[i].number] = out.records[i].name;
   scr_output_free(&out);
   ASSERT_FALSE(product.empty());

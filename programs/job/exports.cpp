@@ -37,9 +37,9 @@ const sb_export exports[] = {
     {28, "LoadBillPage", sb_as_export(job_load_bill_page)},
     {29, "ToggleBill", sb_as_export(job_toggle_bill)},
     {30, "MakeSI", sb_as_export(job_make_si)},
-    {31, "graphic", sb_as_export(job_later)},
+    {31, "graphic", sb_as_export(job_graphic)},
     {32, "redisplayjob", sb_as_export(job_redisplay)},
-    {33, "status", sb_as_export(job_later)},
+    {33, "status", sb_as_export(job_status)},
     {34, "SchedulePopup", sb_as_export(job_later)},
     {35, "LoadScheduleEmp", sb_as_export(job_later)},
     {36, "SaveScheduleEmp", sb_as_export(job_later)},
@@ -48,7 +48,7 @@ const sb_export exports[] = {
     {39, "LoadScheduleDesc", sb_as_export(job_later)},
     {40, "SaveScheduleDesc", sb_as_export(job_later)},
     {41, "GetJobPac", sb_as_export(job_get_job_pac)},
-    {42, "DoubleClick", sb_as_export(job_later)},
+    {42, "DoubleClick", sb_as_export(job_double_click)},
 };
 
 struct registrar {

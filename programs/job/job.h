@@ -201,6 +201,15 @@ job_open_result job_open_file(const job_paths &paths, const std::string &text);
 int32_t job_status();
 int32_t job_graphic();
 int32_t job_double_click();
+// A click on a schedule line opens its pop-up; the pop-ups' handlers run in the pop-up's work
+// space and read or write the line of the job screen that opened them.
+int32_t job_schedule_popup();
+int32_t job_load_schedule_emp();
+int32_t job_save_schedule_emp();
+int32_t job_load_schedule_eq();
+int32_t job_save_schedule_eq();
+int32_t job_load_schedule_desc();
+int32_t job_save_schedule_desc();
 // Handlers of the job's pages, activity, billing and schedules that this build answers
 // without doing anything.
 int32_t job_later();

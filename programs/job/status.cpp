@@ -33,7 +33,7 @@ namespace {
 
 constexpr uint32_t msg_line = 68, ask_flags = 0x100420;
 constexpr uint32_t sys_ask_refile = 0x800;
-constexpr uint16_t ev_exit = 13, ev_double_click = 33;
+constexpr uint16_t ev_exit = 13, ev_double_click = 33, key_double_click = 342;
 constexpr size_t path_room = 200;
 
 std::string input_text(PWS *w) {
@@ -222,7 +222,7 @@ int32_t job_graphic() {
     }
     return 0;
   }
-  if (event != ev_double_click && key != ui_mouse_left_double) return 0;
+  if (event != ev_double_click && key != ui_mouse_left_double && key != key_double_click) return 0;
   const std::string text = job_text(p, line);
   if (text.empty()) return 0;
   const job_open_result r = job_open_file(paths, text);
@@ -240,7 +240,8 @@ int32_t job_double_click() {
   if (p && p == jp(b, "GJ")) screen_name = "invjob";
   if (p && p == jp(b, "PI")) screen_name = "pi";
   if (!screen_name) return 0;
-  if (w->pmt_ctl.end_key != ui_mouse_left_double && w->pmt_ctl.exit_code != ev_double_click)
+  if (w->pmt_ctl.end_key != ui_mouse_left_double && w->pmt_ctl.end_key != key_double_click &&
+      w->pmt_ctl.exit_code != ev_double_click)
     return 0;
   if (b->edit_mode) {
     // The changed job is filed quietly first.

@@ -13,6 +13,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "job_documents.h"
 #include "job_session.h"
 #include "platform/ui/keys.h"
@@ -132,6 +133,40 @@ TEST_F(JobSchedule, ADescriptionOfThreeLinesBecomesOneLineWithTwoMarks) {
             "Frame\xFE"
             "Roof");
   sb_free_module(j);
+}
+
+}  // namespace
+
+namespace {
+
+using job_test::job_session_test;
+
+class JobDoubleClick : public job_session_test {};
+
+TEST_F(JobDoubleClick, APurchaseInvoiceLineOpensThatInvoice) {
+  // The clerk may open purchase invoices.
+  ASSERT_EQ(up_store_set_access(job_test::clerk, 0xFFFF), up_ok);
+  ASSERT_EQ(up_store_set_right(job_test::clerk, 2, 20, 0xFFFF), up_ok);
+  const int64_t vendor = job_docs::name(db_, "VEND", "Lumber Yard");
+  const int64_t job = file_job({.number = "D1", .title = "Porch"});
+  const int64_t other = job_docs::purchase(db_, job, "2000", "PI-7", vendor, "Nails", "2500");
+  const int64_t invoice = job_docs::purchase(db_, job, "5000", "PI-8", vendor, "Boards", "6000");
+  ASSERT_TRUE(job_docs::attach(db_, job, job_fld_purchases, {other, invoice}));
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "D1");
+  for (int page = 2; page <= 3; ++page) {
+    ASSERT_EQ(session_step(s_, w, 23, 459, nullptr), session_ok);
+    ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+  }
+  ASSERT_EQ(w->cur_page, 3);
+  go(w, "PI", 2);
+  ASSERT_EQ(link(w, "PI", 2), invoice);
+  ASSERT_EQ(session_key(s_, w, 342), session_ok);
+  ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+  // The search help was asked for the purchase-invoice screen on the line's invoice.
+  EXPECT_EQ(w->handoff_dma, invoice) << msg_log_text(0);
+  EXPECT_EQ(w->cur_page, 3);
 }
 
 }  // namespace

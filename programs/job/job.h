@@ -182,6 +182,34 @@ bool post_ticket_wip(const std::string &number, PWS *w, int16_t db, int64_t tick
                      memory_module *ticket);
 // The estimate's extensions and its parts, labor, other and whole totals.
 void show_estimate(PWS *w, int16_t db);
+// Where the job's picture or PDF file is looked for and what shows it: the PDF reader of the
+// station setting "ACROBAT PATH", the folder of "PDF FOLDER", the station's "PICTURE FOLDER".
+struct job_paths {
+  std::string pdf_program, pdf_folder, picture_folder, base_path, system_folder;
+  std::string picture_viewer = "xdg-open";  // also the PDF reader when none is set
+};
+job_paths job_paths_now();
+// The file a picture line names opened in its viewer (started, not waited for); the message
+// says what went wrong ("PDF file not found": nothing was started).
+struct job_open_result {
+  bool started = false;
+  std::string file, program, message;
+};
+job_open_result job_open_file(const job_paths &paths, const std::string &text);
+// The flag codes typed ("1" closes, refused with open sub-jobs), the picture prompt's file
+// pick and opening, the double click on a listed document.
+int32_t job_status();
+int32_t job_graphic();
+int32_t job_double_click();
+// A click on a schedule line opens its pop-up; the pop-ups' handlers run in the pop-up's work
+// space and read or write the line of the job screen that opened them.
+int32_t job_schedule_popup();
+int32_t job_load_schedule_emp();
+int32_t job_save_schedule_emp();
+int32_t job_load_schedule_eq();
+int32_t job_save_schedule_eq();
+int32_t job_load_schedule_desc();
+int32_t job_save_schedule_desc();
 // Handlers of the job's pages, activity, billing and schedules that this build answers
 // without doing anything.
 int32_t job_later();

@@ -161,7 +161,8 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
 bool opened_by_library(const std::string &name) {
   return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
          name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT" ||
-         name == "PI SERIAL";
+         name == "PI SERIAL" || name == "JOBEMP" || name == "JOBEQ" || name == "JOBDESC" ||
+         name == "JOBGP";
 }
 
 // The seed invoice's screen serves a seed installation only (whose folder carries it as "SI" in

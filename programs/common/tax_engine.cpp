@@ -83,6 +83,31 @@ void load_slots(wh_request &r, const tax_amounts &a) {
 
 }  // namespace
 
+int tax_result_slots(uint16_t selector, int64_t A::*slots[2]) {
+  struct entry {
+    uint16_t selector;
+    int64_t A::*first;
+    int64_t A::*second;
+  };
+  static const entry table[] = {
+      {8, &A::fit, nullptr},      {3, &A::eic, nullptr},
+      {5, &A::fica, &A::fica_er}, {15, &A::medicare, &A::medicare_er},
+      {9, &A::tax16, nullptr},    {38, &A::sit, nullptr},
+      {32, &A::sdi, nullptr},     {33, &A::sdi_er, nullptr},
+      {41, &A::su, nullptr},      {42, &A::su_er, nullptr},
+      {92, &A::ot1, nullptr},     {93, &A::ot1_er, nullptr},
+      {98, &A::ot2, nullptr},     {99, &A::ot2_er, nullptr},
+      {13, &A::lit, nullptr},
+  };
+  for (const entry &e : table) {
+    if (e.selector != selector) continue;
+    slots[0] = e.first;
+    slots[1] = e.second;
+    return e.second ? 2 : 1;
+  }
+  return 0;
+}
+
 int64_t tax_apply_override(int64_t amount, const std::string &text) {
   if (text.empty()) return amount;
   const char sign = text[0];
@@ -174,7 +199,7 @@ bool tax_run(int32_t db, const tax_step *steps, int count, const tax_inputs &in,
       case tax_op::custom_second:
         if (!in.custom) break;
         r.tax_code = wh_code_custom;
-        r.wage = in.taxable_wages;
+        r.wage = s.exempt >= 0 ? base - in.exempt[s.exempt] : in.taxable_wages;
         r.current = s.op == tax_op::custom_first ? 0 : custom_result;
         r.current_er = 0;
         r.ytd_wage = in.ytd_wages;

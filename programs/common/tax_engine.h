@@ -95,6 +95,10 @@ tax_step tax_compute_step(uint16_t code, uint32_t exempt_flag, int exempt,
 tax_step tax_op_step(tax_op o, int64_t tax_amounts::*employee = nullptr,
                      tax_net net = tax_net::none);
 
+// The amounts a selector of a result handed back by the withholding library goes into: their
+// count (0 for a selector of no tax, 2 where it sets both shares) and the members in slots.
+int tax_result_slots(uint16_t selector, int64_t tax_amounts::*slots[2]);
+
 // The percent or amount of an override text applied to amount (whole cents).
 int64_t tax_apply_override(int64_t amount, const std::string &override_text);
 

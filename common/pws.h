@@ -448,6 +448,11 @@ struct PWS {
   uint16_t key_prompt_save;           // cursor prompt kept while keypress entries run
   uint16_t key_line_save;             // its line; a handler may change both to move the cursor
   db_pick_block pick_list;            // pick-list block that the outside database library runs
+  // The exchange of the withholding library with the program computing a paycheck: the address
+  // of the values area it asks for, or a result's selector (low 16 bits) and its value in cents.
+  // Kept per work space, so that two screens computing at once keep their own.
+  int64_t run_result;
+  int32_t run_value;
   // The handler lock: this work space's handlers and its idle task run under it, on whatever
   // thread (scr_handler_lock in common/screen.h); its key wait lets it go.
   std::atomic<uint32_t> handler_owner;  // thread holding it; 0 = free

@@ -1,6 +1,6 @@
 // The batch paycheck module's export table, registered with sysbase under lib_paybatch when the
 // module loads, so that the screen's function entries and calls by name reach the core. The
-// handlers of the selection, the list and detail editor, the tax callbacks and the filing
+// handlers of the selection, the list and detail editor and the filing
 // answer with nothing done until they are built.
 #include "common/library_ids.h"
 #include "paybatch.h"
@@ -40,8 +40,8 @@ const sb_export exports[] = {
     {25, "otherded", sb_as_export(not_built)},
     {26, "employee", sb_as_export(not_built)},
     {27, "state", sb_as_export(not_built)},
-    {28, "get_ttf_values_hs", sb_as_export(not_built)},
-    {29, "put_ttf_result_hs", sb_as_export(not_built)},
+    {28, "get_ttf_values_hs", sb_as_export(get_ttf_values_hs)},
+    {29, "put_ttf_result_hs", sb_as_export(put_ttf_result_hs)},
     {30, "file", sb_as_export(not_built)},
     {31, "paybatch_quit", sb_as_export(paybatch_quit)},
 };

@@ -8,6 +8,7 @@
 #include "common/get.h"
 #include "common/rt/sysbase.h"
 #include "pb_image.h"
+#include "programs/common/tax_engine.h"
 
 struct PWS;
 struct memory_module;
@@ -57,7 +58,7 @@ struct pb_block {
   int64_t ytd[24];             // the employee's year-to-date quantities and limits
   int64_t regular_hours, overtime_hours, regular_amount, overtime_amount, salary_amount;
   int64_t ticket_wages;
-  int64_t tax_results[16];  // the cascade's results
+  tax_amounts taxes;  // the cascade's results
   int64_t taxable_gross;
   int32_t rate_divisor;                                 // 1, 10 or 100 ("PAY_RATE_DECIMAL")
   uint16_t account_refused;                             // the account prompt refused an account
@@ -90,7 +91,7 @@ struct pb_block {
   char wage_code[10];  // employee field 18
   char next_check[20], next_direct_check[20];
   int64_t batch_net;
-  int64_t exemption_sums[8];
+  int64_t exemption_sums[8];  // exemption bases: codes 2, 4, 8, 16, 32, 64, 256, 128
   int64_t kind_sums[5];
   int64_t formula_net;
   RelGL posting_accounts[21];      // the first is the cash account
@@ -101,7 +102,58 @@ struct pb_block {
   // whether the current employee is paid by salary after that question.
   uint16_t salaried_answer;
   uint16_t salaried_now;
+  // What the tax cascade and the withholding library's callbacks read besides the above.
+  int64_t ytd_base;     // year-to-date prepaid wages + wages - reimbursements
+  int64_t ytd_prepaid;  // employee item -64
+  int64_t hours_total, other_hours, other_amount;  // other pay: hours and amount
+  int64_t net_base, prepaid_wages, regular_rate;
+  int64_t custom_result;   // the first computation of the employee's own tax, for the second
+  char paycheck_state[3];  // employee field 12, first two characters
+  uint16_t custom_tax;     // employee field 34 element 0 is not empty
 };
+
+// The employee's year-to-date quantities in pb_block::ytd, by item.
+namespace pb_ytd {
+enum : int {
+  i28,
+  i32,
+  i36,
+  i40,
+  i44,
+  i48,
+  i52,
+  i60,
+  i68,
+  i76,
+  i80,
+  i84,
+  i88,
+  i92,
+  i96,
+  i100,
+  i104,
+  i108,
+  i120,
+  i124,
+  i156,
+  i160,
+  i164,
+  i168
+};
+}
+
+// The batch's seventeen tax steps: the paycheck program's, without a floor of the net, the
+// second and third other taxes on the taxable gross itself.
+extern const tax_step pb_tax_steps[17];
+// Computes the taxes of the paycheck in the block into its result slots; db its database.
+void pb_tax_cascade(PWS *w, int16_t db);
+// State tables loaded by the cascade in this process.
+int64_t pb_state_table_loads();
+// The withholding library's callbacks: the values area asked for (its address in the work
+// space's run_result) written from the block, the block's address answered; a result
+// (selector in run_result, value in run_value) stored in its slots.
+void *get_ttf_values_hs();
+int32_t put_ttf_result_hs();
 
 // The block of the work space's slot; null when none was made.
 pb_block *pb_block_of(PWS *w);

@@ -207,6 +207,7 @@ struct PWS {
   memory_module *help_window;    // 12356: that window (msg_help_window in its data); null none
   void *help_dc;                 // the help window's own context: pens and fonts go there too
   uint8_t alt_held;              // 12360: Alt was held with the last key
+  char alt_keys[40];             // the Alt letters the running screen's Alt-letter entry takes
   uint8_t ctrl_held;             // 12361: Ctrl was held with the last key
   uint8_t shift_held;            // 12362: Shift was held with the last key
   uint8_t input_aborted;         // 12363: the last input was aborted (exit code 51)

@@ -77,6 +77,10 @@ uint16_t idlefunc();
 uint16_t pmt_exec(uint16_t n, uint16_t line, uint32_t mask);
 // Runs the current prompt's entries for event. -> the runner's result; 1 without a list.
 uint16_t scr_exec(uint16_t event);
+// The running screen's Alt-letter entries (key entries of code 389), with last_key = letter.
+// Letter 0 is the set-up call, at which the entry puts the letters it takes into alt_keys.
+// -> 0 when the work space has no such entry or the letter is not among alt_keys, else 1.
+uint16_t scr_alt_key(uint16_t letter);
 // The same for the keypress entries (event 50); a handler may move the cursor through
 // key_prompt_save and key_line_save. -> keypress flags still set.
 uint16_t keypress_when();

@@ -630,6 +630,9 @@ bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     w->key_code = *key;
     if (r == 0) return true;
   }
+  // An Alt letter the screen takes goes to its Alt-letter entry, not into the field.
+  if (w->alt_held && !w->ctrl_held && *key < 0x80 && w->alt_keys[0] && scr_alt_key(*key))
+    return false;
   w->pws_flags3 &= ~pws3_link_declined;
   if (*key == kw_key_f9) sb_beep(1);
   *key = extend_selection(w, ic, *key);

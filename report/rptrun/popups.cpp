@@ -58,13 +58,13 @@ rpt_state *opener_report(PWS *w) {
 
 // A button of the answer box's protocol, in pixels.
 uint16_t make_button(int x, int y, int width, int height, char key, const char *caption,
-                     bool is_default) {
+                     bool is_default, uint16_t code = 0) {
   button_request b{};
   b.x = uint16_t(x);
   b.y = uint16_t(y);
   b.width = uint16_t(width);
   b.height = uint16_t(height);
-  b.code = uint16_t(key);
+  b.code = code ? code : uint16_t(key);
   b.style = is_default ? 2 : 1;
   b.flags = btn_pixels | btn_save_back | (is_default ? btn_mode4 : 0);
   b.captions[0] = caption;
@@ -81,6 +81,14 @@ bool take_buttons_down(rpt_state *rs) {
   if (!rs->button_cleanup) return false;
   rs->button_cleanup = 0;
   return true;
+}
+
+// The pop-up's two buttons, under its questions: each stands for the key that does what it says
+// (F10 writes the file, F9 gives the report up), so a click runs the screen's entry of that key.
+// They go with the pop-up's work space when its screen ends.
+void popup_buttons() {
+  make_button(300, 212, 120, 30, 'P', "[{P}]roceed", true, key_f10);
+  make_button(428, 212, 116, 30, 'C', "[{C}]ancel", false, key_f9);
 }
 
 // The screen ends from one of its handlers.
@@ -148,6 +156,7 @@ void load_disk_report() {
   show(popup_status, exists(path) ? exists_text : new_text);
   w->pws_flags1 |= pws1_stay;
   w->cur_prompt = popup_start;
+  popup_buttons();
 }
 
 void check_dup_filename() {
@@ -197,6 +206,10 @@ void process_altkeys() {
   if (!w) return;
   w->alt_held = 0;
   const uint16_t key = w->pmt_ctl.end_key;
+  if (key == 0) {
+    std::strncpy(w->alt_keys, "cp", sizeof w->alt_keys);
+    return;
+  }
   if (key != 'c' && key != 'C' && key != 'p' && key != 'P') return;
   w->pws_flags6 &= ~pws6_alt_pending;
   const bool quit = key == 'c' || key == 'C';

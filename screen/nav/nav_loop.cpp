@@ -244,6 +244,8 @@ go start(PWS *w, loop_state &st) {
   w->cur_line = 1;
   w->run_event = 1;
   if (fn_run_start() == 0 || (w->pws_flags1 & pws1_end_screen)) return go::end;
+  // The screen's Alt-letter entry says which letters it takes.
+  scr_alt_key(0);
 
   w->pws_flags3 |= pws3_no_paint;
   acc_goto_page(0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -767,6 +768,32 @@ uint16_t fn_run_end() {
   trace_scope trace(trace_id::end_entries);
   const screen_copy c(w);
   return run_picked(c.p, [](const entry &e) { return (e.mask & fn_mask_end) != 0; });
+}
+
+uint16_t scr_alt_key(uint16_t letter) {
+  PWS *w = pws_preamble();
+  if (!w) return 0;
+  if (letter) {
+    const char c = char(std::tolower(letter));
+    if (letter > 0x7F || !std::isalnum(static_cast<unsigned char>(c)) ||
+        !std::memchr(w->alt_keys, c, strnlen(w->alt_keys, sizeof w->alt_keys)))
+      return 0;
+    letter = static_cast<unsigned char>(c);
+  } else {
+    std::memset(w->alt_keys, 0, sizeof w->alt_keys);
+  }
+  const screen_copy c(w);
+  bool any = false;
+  const uint16_t saved = w->pmt_ctl.end_key;
+  w->pmt_ctl.end_key = letter;
+  run_picked(c.p, [&any](const entry &e) {
+    const bool alt = e.key && e.key_code == fn_key_alt;
+    any = any || alt;
+    return alt;
+  });
+  w->pmt_ctl.end_key = saved;
+  w->alt_keys[sizeof w->alt_keys - 1] = 0;
+  return any ? 1 : 0;
 }
 
 uint16_t fn_run_entering() {

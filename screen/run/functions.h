@@ -43,6 +43,7 @@ constexpr uint16_t fn_key_left = 372;     // run type 2: the prompt being left
 constexpr uint16_t fn_key_type3 = 373;    // run type 3
 constexpr uint16_t fn_key_type4 = 387;    // run type 4
 constexpr uint16_t fn_key_reentry = 375;  // sreentryfnc
+constexpr uint16_t fn_key_alt = 389;      // the screen's Alt-letter entry (scr_alt_key)
 
 // Run types (pmtfunc's sixth argument; run_type of the work space).
 constexpr int16_t fn_type_normal = 0;  // every entry the event selects

@@ -15,6 +15,8 @@
 
 #include "common/rptrun.h"
 #include "host/session.h"
+#include "input/key_wait.h"
+#include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
 #include "report/programs/tests/launcher_screen.h"
@@ -183,6 +185,30 @@ TEST_F(output_popups, ANameWithoutAPointGetsTheExtensionOfItsPopup) {
     end_with(w, ui_key_f1 + 8);
     EXPECT_EQ(last.print_error, 1) << "F9 gives the report up";
     EXPECT_FALSE(fs::exists(std::string(docs_.path()) + "/vanta_excel_00001.htm"));
+  }
+}
+
+// The pop-up's Alt letters: its entry names them at set-up; Alt+P writes the file, Alt+C gives
+// the report up, another Alt letter does nothing.
+TEST_F(output_popups, AltLettersGoOnOrGiveUp) {
+  struct alt_case {
+    char letter;
+    int print_error;
+  };
+  for (const alt_case c : {alt_case{'p', 0}, alt_case{'c', 1}}) {
+    SCOPED_TRACE(c.letter);
+    const std::string path = out_.file(std::string("alt_") + c.letter + ".txt");
+    PWS *w = popup(ui_key_f1 + 3, "PRINTTOFILE");
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->alt_keys, "cp");
+    type_path(w, path);
+    ASSERT_EQ(inp_queue_key(w, 'x', ui_mod_alt), 0);
+    ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_idle) << "Alt+X is no letter of it";
+    ASSERT_EQ(inp_queue_key(w, uint16_t(c.letter), ui_mod_alt), 0);
+    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+    EXPECT_EQ(session_wait(s_, launcher_, session_wait_ms), session_idle);
+    EXPECT_EQ(last.print_error, c.print_error);
+    EXPECT_EQ(fs::exists(path), c.print_error == 0);
   }
 }
 

@@ -310,7 +310,6 @@ int32_t pb_file() {
   purbatch_block *b = pb_block(w);
   memory_module *screen = fld_slot_mmd(0, 0);
   if (!b || !screen) return 0;
-  const auto db = static_cast<int16_t>(w->db_number);
   redisplay();
   w->pws_flags1 |= pws1_stay;
   if (!fld_dint(screen, pb_row::vendor, 1)) return 0;

@@ -623,6 +623,7 @@ int16_t view() {
   b->search.view_list = [](srch_state *, void *context) -> int32_t {
     PWS *pw = static_cast<PWS *>(context);
     seedinv_block *blk = seedinv_of(pw);
+    if (!blk) return 0;
     std::memset(blk->search.key_text, 0, key_size);
     seed_browse(pw, pw->db_number, browse_group);
     return blk->inv_dma != 0;

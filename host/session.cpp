@@ -190,14 +190,15 @@ bool idle_now(session *s, PWS *w) {
   // the next place before it leaves the last (the wait stops waiting before it takes a key), so
   // looking along that way, the wait last, never misses a key on its way.
   // A handler may queue a key for itself and take it in a key wait of its own (the box
-  // invoice's line opening): the wait is read before the queues as well as after, so that a
-  // queue read before such a key was put and a wait read inside that inner wait never make a
-  // screen at work look at rest.
+  // invoice's line opening), and then wait again: the wait is read before the queues as well as
+  // after, with the count of waits begun, so that a queue read before such a key was put and a
+  // wait read inside a later inner wait never make a screen at work look at rest.
+  const uint32_t waits = inp_key_waits_begun(w);
   if (__atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) != 1) return false;
   if (host_input_pending(w) > 0) return false;
   if (inp_queue_count(w) > 0) return false;
   if (auto_queue_count(w) > 0) return false;
-  return __atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) == 1;
+  return __atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) == 1 && inp_key_waits_begun(w) == waits;
 }
 
 // The first file of the folder with that name, letter case ignored; "" when none.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "common/pws_atomic.h"
 #include "common/screen.h"
@@ -37,6 +38,16 @@ std::mutex outside_lock;
 inp_outside_entries outside{};
 
 std::atomic<uint32_t> key_queue_lock{0};  // the host's thread and the consumer share the queue
+
+// Key waits begun per work space: a screen seen waiting twice with the same count was in one
+// wait all along, not in a second one begun between the two looks.
+std::mutex waits_lock;
+std::unordered_map<const PWS *, uint32_t> waits_begun;
+
+void key_wait_begins(const PWS *w) {
+  std::lock_guard<std::mutex> g(waits_lock);
+  ++waits_begun[w];
+}
 
 // The mouse handling in use (null: the screen library's own).
 std::atomic<uint16_t (*)(int16_t *, int16_t *)> mouse_fn{nullptr};
@@ -775,6 +786,9 @@ step keyboard_path(PWS *w, input_control *ic, input_data *d, uint16_t *key, bool
     // The window's painting may go on while this waits: the whole hold is let go (every
     // level, the callers' too) and taken back before the key goes out.
     wait_let_go += dc_lock_let_go(w);
+    // Counted before the wait shows, so that one who reads the count after seeing the wait
+    // sees this wait's count.
+    if (__atomic_load_n(&w->key_waiting, __ATOMIC_SEQ_CST) != 1) key_wait_begins(w);
     __atomic_store_n(&w->key_waiting, uint16_t{1}, __ATOMIC_SEQ_CST);
     // One slice of the wait.
     do {
@@ -1036,6 +1050,12 @@ int32_t inp_queue_key(PWS *w, uint16_t code, uint16_t mods) {
 
 int32_t inp_queue_count(PWS *w) {
   return w ? queued(w) : 0;
+}
+
+uint32_t inp_key_waits_begun(const PWS *w) {
+  std::lock_guard<std::mutex> g(waits_lock);
+  const auto it = waits_begun.find(w);
+  return it == waits_begun.end() ? 0 : it->second;
 }
 
 uint16_t inp_queue_head(PWS *w) {

@@ -55,6 +55,8 @@ uint32_t idle_task_thread(void *pws);
 int32_t inp_queue_key(PWS *pws, uint16_t code, uint16_t mods);
 // Keys waiting in pws's key queue.
 int32_t inp_queue_count(PWS *pws);
+// Key waits pws's screen has begun so far (each wait counts once, before it shows as waiting).
+uint32_t inp_key_waits_begun(const PWS *pws);
 // The code at the head of pws's key queue, 0 when it is empty.
 uint16_t inp_queue_head(PWS *pws);
 // Drops the head of pws's key queue (the rest moves up).

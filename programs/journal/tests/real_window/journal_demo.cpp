@@ -173,14 +173,18 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
-  {
-    // The clock the screen shows is set, so that the headless and the window pictures of a
-    // step agree whenever each is taken.
-    scr_drive_hold hold(w);
-    if (const uint16_t t = jrn_block(w)->pmt[jl_time])
-      fld_put(session_data(s, w), static_cast<int16_t>(t), 1, "0900a");
-  }
-  session_wait(s, w, session_wait_ms);
+  // The clock the screen shows is set, so that the headless and the window pictures of a
+  // step agree whenever each is taken; a new entry (after filing or voiding) shows the time of
+  // day again, so it is set after every step.
+  const auto set_clock = [&] {
+    {
+      scr_drive_hold hold(w);
+      if (const uint16_t t = jrn_block(w)->pmt[jl_time])
+        fld_put(session_data(s, w), static_cast<int16_t>(t), 1, "0900a");
+    }
+    return session_wait(s, w, session_wait_ms);
+  };
+  set_clock();
   std::printf("open\n");
   std::fflush(stdout);
 
@@ -196,6 +200,7 @@ int main(int argc, char **argv) {
       rc = sdl ? session_refused : type_keys(s, w, what);
     } else if (command == "wait") {
       rc = session_wait(s, w, session_wait_ms);
+      if (rc == session_idle) rc = set_clock();
     } else if (command == "shot" && in >> what) {
       rc = session_screenshot(s, nullptr, what.c_str());
     } else if (command == "text" && in >> what) {

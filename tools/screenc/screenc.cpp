@@ -132,10 +132,21 @@ int write_library(scr_output &out, const std::string &lib_path, bool system,
     rc = scr_lib_failed;
   if (db) torclose(db);
   for (uint32_t i = 0; i < out.error_count; ++i) std::fprintf(stderr, "%s\n", out.errors[i]);
+  // The library's journal goes with it: a journal left beside the new file
+  // from an older library must never be rolled back onto it.
+  const std::string tmp_journal = tmp + ".JNL";
   if (rc == scr_lib_ok) std::filesystem::rename(tmp, target, ec);
+  if (rc == scr_lib_ok && !ec) {
+    std::error_code jec;
+    if (std::filesystem::exists(tmp_journal, jec))
+      std::filesystem::rename(tmp_journal, lib_path + ".JNL", jec);
+    else
+      std::filesystem::remove(lib_path + ".JNL", jec);
+  }
   if (rc != scr_lib_ok || ec) {
     if (ec) std::fprintf(stderr, "%s: %s\n", lib_path.c_str(), ec.message().c_str());
     std::filesystem::remove(tmp, ec);
+    std::filesystem::remove(tmp_journal, ec);
     return 1;
   }
   std::printf("%s: %u records%s\n", lib_path.c_str(), out.count,

@@ -144,6 +144,54 @@ TEST_F(JobStatus, AStarOnThePictureLinePicksAFileFromThePdfElseThePictureFolder)
   acc_station_set("PICTURE FOLDER", "");
 }
 
+// The picture line on the screen: a double click opens its file in the reader "ACROBAT PATH"
+// names (a fixture that records its arguments), from the folder "PDF FOLDER" names; a missing
+// file says so and starts nothing.
+TEST_F(JobStatus, ADoubleClickOnThePictureLineOpensItsFile) {
+  const std::string dir = folders_.front();
+  const std::string viewer = dir + "/viewer.sh", log = dir + "/viewer.log";
+  std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log
+                        << "'\n";
+  ASSERT_EQ(chmod(viewer.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/pdf").c_str(), 0700), 0);
+  std::ofstream(dir + "/pdf/PLAN.PDF") << "x";
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", viewer.c_str()), 0);
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", (dir + "/pdf").c_str()), up_ok);
+  file_job({.number = "P2", .title = "Drawings"});
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "P2");
+  struct Case {
+    const char *line;
+    const char *opened;  // null: nothing starts
+  };
+  const Case cases[] = {{"PLAN", "/pdf/PLAN.PDF"}, {"GONE", nullptr}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove(log.c_str());
+    msg_log_clear();
+    type(w, "PDF", c.line, 1);
+    go(w, "PDF", 1);
+    ASSERT_EQ(session_key(s_, w, 342), session_ok);
+    ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+    std::string got;
+    for (int i = 0; i < 200 && c.opened && got.empty(); ++i) {
+      std::ifstream in(log);
+      std::getline(in, got);
+      if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (c.opened) {
+      EXPECT_EQ(got, dir + c.opened) << msg_log_text(0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE(std::ifstream(log).good()) << "nothing was started";
+      EXPECT_TRUE(shown("PDF file not found")) << msg_log_text(0);
+    }
+  }
+  acc_station_set("ACROBAT PATH", "");
+  up_store_set(nullptr, "PDF FOLDER", nullptr);
+}
+
 // A folder of the test's own with a viewer script that writes each argument on a line of its
 // log.
 class JobPicture : public ::testing::Test {

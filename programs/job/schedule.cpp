@@ -154,7 +154,10 @@ int32_t job_schedule_popup() {
   PWS *w = pws_preamble();
   job_block *b = job_of(w);
   if (!b) return 0;
-  const uint16_t p = w->click_prompt ? w->click_prompt : w->cur_prompt.load();
+  // A clicked prompt above 999 is kept as its number plus 1000.
+  uint16_t clicked = w->click_prompt;
+  if (clicked > 999) clicked = static_cast<uint16_t>(clicked - 1000);
+  const uint16_t p = clicked ? clicked : w->cur_prompt.load();
   const uint16_t j = w->click_prompt ? w->click_line : w->cur_line.load();
   const char *screen_name = nullptr;
   const kind *k = nullptr;
@@ -177,6 +180,9 @@ int32_t job_schedule_popup() {
   w->cur_prompt = kept_prompt;
   w->cur_line = j;
   if (k) show_line(w, b, *k, j);
+  // The pop-up lay over the screen, which changed under it (its mode, the line): all of it is
+  // painted again.
+  scrndspl(7);
   // The line as the pop-up left it is what the prompt's input holds from here on.
   if (w->cur_prompt == p) {
     const std::string now = job_text(p, j);

@@ -384,15 +384,17 @@ void pb_file_run(PWS *w, purbatch_block *b) {
       }
     }
   }
-  // The stored next number follows the run when it is at or a little below it.
-  if (!last_filed.empty()) doc_advance_next_number(db, "pi", "pi", last_filed.c_str());
   w->last_doc_flag = w->last_doc_key2[0] ? 1 : 0;
+  // An abandoned run leaves the stored next number alone; the next run steps over the
+  // numbers it used.
   if (interrupted) {
     b->row_count = 0;
     pb_quit();
     show_mode(b, "");
     return;
   }
+  // The stored next number follows the run when it is at or a little below it.
+  if (!last_filed.empty()) doc_advance_next_number(db, "pi", "pi", last_filed.c_str());
   char pim[40] = {};
   up_setting(nullptr, -1, "PIM", pim, sizeof pim - 1);
   if (std::strchr(pim, '4') && !last_filed.empty()) {

@@ -96,10 +96,10 @@ int64_t journal(int16_t db, int64_t job, const char *amount, const char *number,
 }
 
 int64_t purchase(int16_t db, int64_t job, const char *amount, const char *number, int64_t vendor,
-                 const char *description, const char *billing) {
+                 const char *description, const char *billing, const char *table) {
   const int64_t tj = transaction(db, job, amount, vendor);
   if (!tj) return 0;
-  return file(db, get_journal_table, [&](memory_module *r) {
+  return file(db, table ? table : get_journal_table, [&](memory_module *r) {
     fld_put(r, purchase_fld_number, 0, number);
     fld_put(r, purchase_fld_description, 1, description);
     if (billing) fld_put(r, purchase_fld_billing, 1, billing);

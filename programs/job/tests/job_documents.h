@@ -31,9 +31,10 @@ int64_t ticket(int16_t db, const std::vector<ticket_line> &lines, uint16_t flags
 int64_t journal(int16_t db, int64_t job, const char *amount, const char *number = "J1",
                 int64_t item = 0, const char *quantity = "-30000",
                 const char *description = "Moved in", const char *billing = nullptr);
-// A purchase invoice of one line whose transaction line 1 carries amount for job.
+// A purchase invoice of one line whose transaction line 1 carries amount for job, filed in
+// table (null: the journal's file, as the job's pages read it wherever it is filed).
 int64_t purchase(int16_t db, int64_t job, const char *amount, const char *number, int64_t vendor,
-                 const char *description, const char *billing);
+                 const char *description, const char *billing, const char *table = nullptr);
 // A purchase order with one line for job; flags 1 or 2 close it.
 int64_t order(int16_t db, int64_t job, const char *number, uint16_t flags, int64_t vendor = 0);
 // The job's list field set to docs (elements 1..), the job written back. -> true when written.

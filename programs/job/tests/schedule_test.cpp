@@ -17,6 +17,7 @@
 #include "job_documents.h"
 #include "job_session.h"
 #include "platform/ui/keys.h"
+#include "purchase_records.h"
 
 namespace {
 
@@ -108,6 +109,37 @@ TEST_F(JobSchedule, AnEmployeeTypedInThePopupShowsOnTheLine) {
   sb_free_module(j);
 }
 
+TEST_F(JobSchedule, EquipmentIsLookedUpByItemNumberAndAnUnknownItemClearsItsLine) {
+  const int64_t job = file_job({.number = "S4", .title = "Barn"});
+  const int64_t lift = job_docs::item(db_, "LIFT", "Scissor lift");
+  const int64_t saw = job_docs::item(db_, "SAW", "Table saw");
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "S4");
+  schedule_page(w);
+  type(w, "SDT", "12/30/2026", 1);
+  PWS *p = popup(w, "SEQ", 1, key_click);
+  ASSERT_NE(p, nullptr);
+  type(p, "EQ", "LIFT", 1);
+  EXPECT_EQ(value(p, "EQN", 1), "Scissor lift") << msg_log_text(0);
+  // An item not on file: the lookup offers to add it, and no clears the line.
+  session_answer("N");
+  type(p, "EQ", "NOSUCH", 2);
+  EXPECT_EQ(value(p, "EQ", 2), "");
+  EXPECT_EQ(value(p, "EQN", 2), "");
+  type(p, "EQ", "SAW", 2);
+  EXPECT_EQ(value(p, "EQN", 2), "Table saw");
+  close_popup(w, p);
+  EXPECT_EQ(value(w, "SEQ", 1), "LIFT, Scissor lift + more...");
+  key(w, key_file);
+  memory_module *j = read(job);
+  ASSERT_NE(j, nullptr);
+  EXPECT_EQ(fld_dint(j, job_fld_sched_equip, 1), lift) << msg_log_text(0);
+  EXPECT_EQ(fld_dint(j, job_fld_sched_equip, 2), saw);
+  EXPECT_EQ(fld_dint(j, job_fld_sched_equip, 3), 0);
+  sb_free_module(j);
+}
+
 TEST_F(JobSchedule, ADescriptionOfThreeLinesBecomesOneLineWithTwoMarks) {
   const int64_t job = file_job({.number = "S3", .title = "Shed"});
   PWS *w = open();
@@ -149,8 +181,12 @@ TEST_F(JobDoubleClick, APurchaseInvoiceLineOpensThatInvoice) {
   ASSERT_EQ(up_store_set_right(job_test::clerk, 2, 20, 0xFFFF), up_ok);
   const int64_t vendor = job_docs::name(db_, "VEND", "Lumber Yard");
   const int64_t job = file_job({.number = "D1", .title = "Porch"});
-  const int64_t other = job_docs::purchase(db_, job, "2000", "PI-7", vendor, "Nails", "2500");
-  const int64_t invoice = job_docs::purchase(db_, job, "5000", "PI-8", vendor, "Boards", "6000");
+  // The invoices filed in the purchase-invoice file, whose screen the double click opens.
+  ASSERT_EQ(pi_define_table(db_), up_ok);
+  const int64_t other =
+      job_docs::purchase(db_, job, "2000", "PI-7", vendor, "Nails", "2500", pi_table_name);
+  const int64_t invoice =
+      job_docs::purchase(db_, job, "5000", "PI-8", vendor, "Boards", "6000", pi_table_name);
   ASSERT_TRUE(job_docs::attach(db_, job, job_fld_purchases, {other, invoice}));
   PWS *w = open();
   ASSERT_NE(w, nullptr);
@@ -163,9 +199,17 @@ TEST_F(JobDoubleClick, APurchaseInvoiceLineOpensThatInvoice) {
   go(w, "PI", 2);
   ASSERT_EQ(link(w, "PI", 2), invoice);
   ASSERT_EQ(session_key(s_, w, 342), session_ok);
+  // The purchase-invoice screen opens on the line's invoice, and the job's page is back when
+  // it is left.
+  PWS *pi = nullptr;
+  ASSERT_EQ(session_follow(s_, w, session_wait_ms, &pi), session_ok) << msg_log_text(0);
+  ASSERT_NE(pi, nullptr);
+  EXPECT_STREQ(pi->screen_name, "PI");
+  EXPECT_EQ(value(pi, "PI", 1), "PI-8");
+  EXPECT_EQ(value(pi, "DS", 1), "Boards");
+  ASSERT_EQ(session_keys(s_, pi, "\x1b"), session_ok);
+  ASSERT_EQ(session_wait(s_, pi, session_wait_ms), session_ended);
   ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
-  // The search help was asked for the purchase-invoice screen on the line's invoice.
-  EXPECT_EQ(w->handoff_dma, invoice) << msg_log_text(0);
   EXPECT_EQ(w->cur_page, 3);
 }
 

@@ -15,9 +15,11 @@
 
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "job_documents.h"
 #include "job_session.h"
 
@@ -99,6 +101,95 @@ TEST_F(JobStatus, AClosedJobIsReopenedByRemovingTheCode) {
   key(w, key_file);
   EXPECT_EQ(stored_flags(job) & job_flag_closed, 0) << msg_log_text(0);
   leave(w);
+}
+
+TEST_F(JobStatus, AStarOnThePictureLinePicksAFileFromThePdfElseThePictureFolder) {
+  struct Case {
+    const char *name;
+    const char *pdf_folder, *picture_folder;
+    const char *asked;  // the pick starts there, in this mode
+    const char *picked;
+  };
+  const Case cases[] = {
+      {"the PDF folder first", "/srv/pdf", "/srv/pictures", "/srv/pdf [mode 1]",
+       "/srv/pdf/PLAN.PDF"},
+      {"the picture folder without one", "", "/srv/pictures", "/srv/pictures [mode 1]",
+       "/srv/pictures/front.jpg"},
+      {"no folder at all", "", "", "Select file [mode 2]", "/home/clerk/site.png"},
+  };
+  file_job({.number = "P1", .title = "Plans"});
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "P1");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", c.pdf_folder), up_ok);
+    ASSERT_EQ(acc_station_set("PICTURE FOLDER", c.picture_folder), 0);
+    go(w, "PDF", 1);
+    msg_script_clear();
+    msg_script_expect(c.asked, c.picked);
+    ASSERT_EQ(session_step(s_, w, 13, '*', nullptr), session_ok);
+    ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+    EXPECT_EQ(value(w, "PDF", 1), c.picked) << msg_log_text(0);
+  }
+  // A cancelled pick leaves the line as it was.
+  msg_script_clear();
+  msg_script_answer(msg_cancel);
+  go(w, "PDF", 1);
+  ASSERT_EQ(session_step(s_, w, 13, '*', nullptr), session_ok);
+  ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+  EXPECT_EQ(value(w, "PDF", 1), "/home/clerk/site.png");
+  msg_script_clear();
+  up_store_set(nullptr, "PDF FOLDER", nullptr);
+  acc_station_set("PICTURE FOLDER", "");
+}
+
+// The picture line on the screen: a double click opens its file in the reader "ACROBAT PATH"
+// names (a fixture that records its arguments), from the folder "PDF FOLDER" names; a missing
+// file says so and starts nothing.
+TEST_F(JobStatus, ADoubleClickOnThePictureLineOpensItsFile) {
+  const std::string dir = folders_.front();
+  const std::string viewer = dir + "/viewer.sh", log = dir + "/viewer.log";
+  std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log
+                        << "'\n";
+  ASSERT_EQ(chmod(viewer.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/pdf").c_str(), 0700), 0);
+  std::ofstream(dir + "/pdf/PLAN.PDF") << "x";
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", viewer.c_str()), 0);
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", (dir + "/pdf").c_str()), up_ok);
+  file_job({.number = "P2", .title = "Drawings"});
+  PWS *w = open();
+  ASSERT_NE(w, nullptr);
+  type(w, "NU", "P2");
+  struct Case {
+    const char *line;
+    const char *opened;  // null: nothing starts
+  };
+  const Case cases[] = {{"PLAN", "/pdf/PLAN.PDF"}, {"GONE", nullptr}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove(log.c_str());
+    msg_log_clear();
+    type(w, "PDF", c.line, 1);
+    go(w, "PDF", 1);
+    ASSERT_EQ(session_key(s_, w, 342), session_ok);
+    ASSERT_NE(session_wait(s_, w, session_wait_ms), session_timeout);
+    std::string got;
+    for (int i = 0; i < 200 && c.opened && got.empty(); ++i) {
+      std::ifstream in(log);
+      std::getline(in, got);
+      if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (c.opened) {
+      EXPECT_EQ(got, dir + c.opened) << msg_log_text(0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE(std::ifstream(log).good()) << "nothing was started";
+      EXPECT_TRUE(shown("PDF file not found")) << msg_log_text(0);
+    }
+  }
+  acc_station_set("ACROBAT PATH", "");
+  up_store_set(nullptr, "PDF FOLDER", nullptr);
 }
 
 // A folder of the test's own with a viewer script that writes each argument on a line of its

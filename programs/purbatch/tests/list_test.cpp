@@ -2,17 +2,20 @@
 // the run that files them as purchase invoices, read back from the company's records.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
 #include "common/rt/string.h"
+#include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "purbatch.h"
 #include "purch_session.h"
@@ -109,6 +112,46 @@ class purbatch_test : public purch_test::purch_session_test {
     return b ? b->row_count : -1;
   }
   int64_t invoice(const char *number) { return pi_find_number(db_, number, 0); }
+  // The accounts' balances, as the journal sums them and as their records keep them, are the
+  // test's own sum of the invoices' entries; each entry balances.
+  void expect_ledger(const std::vector<int64_t> &invoices) {
+    std::map<int64_t, int64_t> sum;
+    for (int64_t inv : invoices) {
+      trn_entry head{};
+      std::vector<trn_line> lines(60);
+      ASSERT_EQ(trn_read(db_, first_link(inv), &head, lines.data(), 60), 0);
+      int64_t total = 0;
+      for (int i = 0; i < head.line_count; ++i) {
+        sum[lines[size_t(i)].account] += lines[size_t(i)].amount;
+        total += lines[size_t(i)].amount;
+      }
+      EXPECT_EQ(total, 0) << "entry of invoice " << inv;
+    }
+    for (int64_t account : {payable_, cash_, expense_}) {
+      int64_t journal = 0;
+      EXPECT_EQ(trn_balance(db_, account, &journal), 0);
+      EXPECT_EQ(journal, sum[account]) << account;
+      EXPECT_EQ(raw(account, trn_gl_item_balance, trn_gl_balance_width), sum[account]) << account;
+    }
+  }
+  int64_t first_link(int64_t inv) {
+    memory_module *r = read(inv);
+    const int64_t t = r ? fld_dint(r, pi_link_tj, 1) : 0;
+    if (r) sb_free_module(r);
+    return t;
+  }
+  // Rows of three orders of one vendor, numbered from 1001.
+  PWS *three_rows() {
+    const int64_t v = vendor("ACME", "Acme Parts", "ACME");
+    for (const char *n : {"Q1", "Q2", "Q3"}) order(n, v, {{"2", "PAPER", "25000"}});
+    PWS *w = open_list();
+    if (!w) return nullptr;
+    put(w, "SI", "1001");
+    run(w, pb_select);
+    EXPECT_EQ(rows(w), 3);
+    return w;
+  }
+  bool screen_ends(PWS *w) { return (w->pws_flags1 & pws1_end_screen) != 0; }
 
   uint16_t today_ = 0;
 };
@@ -217,6 +260,7 @@ TEST_F(purbatch_test, FilingNumbersInvoicesAndUpdatesOrders) {
     sb_free_module(e);
   }
   EXPECT_EQ(ledger, -(500 + 800 + 500));
+  expect_ledger({i1, i3, i4});
 }
 
 TEST_F(purbatch_test, RemovingAndSortingMoveLinesWithTheirRows) {
@@ -304,6 +348,149 @@ TEST_F(purbatch_test, RecurringOrderKeepsItsQuantitiesAndLosesACycle) {
   EXPECT_EQ(text(o, po_fld_cycles, 0), "2");
   EXPECT_EQ(raw(o, po_item_last_invoiced, 2), today_);
   EXPECT_FALSE(raw(o, po_item_flags, 2) & po_flag_closed);
+}
+
+}  // namespace
+
+namespace {
+
+// F10's question: only "YES" as typed files; another answer that begins with Y says so.
+TEST_F(purbatch_test, OnlyYesToTheQuestionFilesTheList) {
+  PWS *w = three_rows();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char *answer;
+    bool files, told;
+  };
+  const Case cases[] = {
+      {"NO", false, false}, {"Y", false, true}, {"yes", false, true}, {"YES", true, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    msg_log_clear();
+    session_answer(c.answer);
+    run(w, [] { pb_file(); });
+    EXPECT_TRUE(shown("File now (YES/NO)"));
+    EXPECT_EQ(shown("Invoices were not created."), c.told) << msg_log_text(0);
+    EXPECT_EQ(invoice("1001") != 0, c.files);
+    EXPECT_EQ(invoice("1003") != 0, c.files);
+    EXPECT_EQ(rows(w), c.files ? 0 : 3);
+  }
+  EXPECT_EQ(value(w, "SI"), "1004");
+  // An empty list asks nothing.
+  msg_log_clear();
+  run(
+      w, [] { pb_file(); }, "YES");
+  EXPECT_FALSE(shown("File now (YES/NO)"));
+  EXPECT_EQ(invoice("1004"), 0);
+}
+
+// The interrupt key during the run: yes keeps the invoices filed so far, files no more, leaves
+// the stored next number alone and ends the screen; no goes on with every row.
+TEST_F(purbatch_test, AnInterruptedRunKeepsWhatItFiled) {
+  struct Case {
+    const char *answer;
+    std::vector<bool> filed;  // 1001, 1002, 1003
+    const char *stored;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"Y", {true, false, false}, "1001", true},
+      {"N", {true, true, true}, "1004", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    stop();
+    start("purbatch");
+    ASSERT_EQ(up_store_set_access(purch_test::clerk, list_access | purch_test::invoice_access),
+              up_ok);
+    ASSERT_EQ(up_store_set_right(purch_test::clerk, list_class, list_item, 0xFFFF), up_ok);
+    ASSERT_EQ(smod_store_number(db_, "pi", "pi", 0, globals_block()->station_id, "1001"), 0);
+    PWS *w = three_rows();
+    ASSERT_NE(w, nullptr);
+    msg_log_clear();
+    pb_set_interrupt_before(2);
+    session_answer(c.answer);
+    as_screen(w, [&] { pb_file_run(w, pb_block(w)); });
+    pb_set_interrupt_before(0);
+    EXPECT_TRUE(shown("^C interrupt - abort")) << msg_log_text(0);
+    for (size_t i = 0; i < c.filed.size(); ++i)
+      EXPECT_EQ(invoice(std::to_string(1001 + i).c_str()) != 0, c.filed[i]) << i;
+    char next[40] = {};
+    smod_next_number(db_, "pi", "pi", 0, globals_block()->station_id, next, sizeof next - 1);
+    EXPECT_STREQ(next, c.stored);
+    EXPECT_EQ(screen_ends(w), c.ends);
+  }
+}
+
+// A typed invoice number already on file is refused; a free one passes.
+TEST_F(purbatch_test, ATypedInvoiceNumberOnFileIsRefused) {
+  record(pi_table_name, {{10, "1002"}});
+  PWS *w = open_list();
+  ASSERT_NE(w, nullptr);
+  for (const char *typed : {"1002", "1003", ""}) {
+    SCOPED_TRACE(typed);
+    msg_log_clear();
+    as_screen(w, [&] {
+      w->cur_prompt = pb_block(w)->pmt[pb_SI];
+      str_copy(typed, w->input_buf, sizeof w->input_buf - 1);
+      pb_number();
+    });
+    EXPECT_EQ(shown("?Invoice number has been used"), std::string(typed) == "1002");
+  }
+}
+
+// The vendor prompt: a vendor's name filters the selection, a name not on file empties it.
+TEST_F(purbatch_test, TheVendorFilterTakesOnlyThatVendorsOrders) {
+  const int64_t acme = vendor("ACME", "Acme Parts", "ACME");
+  const int64_t zed = vendor("ZED", "Zed Supply", "ZED");
+  order("V1", acme, {{"1", "ONE", "10000"}});
+  order("V2", zed, {{"1", "TWO", "10000"}});
+  PWS *w = open_list();
+  ASSERT_NE(w, nullptr);
+  const auto type_vendor = [&](const char *name) {
+    as_screen(
+        w,
+        [&] {
+          purbatch_block *b = pb_block(w);
+          w->cur_prompt = b->pmt[pb_ID];
+          w->cur_line = 1;
+          pb_put(b->pmt[pb_ID], name);
+          str_copy(name, w->input_buf, sizeof w->input_buf - 1);
+          pb_vendor();
+        },
+        "N");
+  };
+  type_vendor("NOBODY");
+  EXPECT_EQ(pb_block(w)->vendor_filter, 0);
+  EXPECT_EQ(value(w, "ID"), "");
+  type_vendor("ZED");
+  EXPECT_EQ(pb_block(w)->vendor_filter, zed);
+  run(w, pb_select);
+  ASSERT_EQ(rows(w), 1);
+  EXPECT_EQ(row_text(w, pb_row::number, 1), "V2");
+}
+
+// Clear empties the list and its totals and starts again at the vendor prompt.
+TEST_F(purbatch_test, ClearEmptiesTheListAndStartsAgain) {
+  ASSERT_EQ(smod_store_number(db_, "pi", "pi", 0, globals_block()->station_id, "3001"), 0);
+  PWS *w = three_rows();
+  ASSERT_NE(w, nullptr);
+  const std::string heading = value(w, "!");
+  put(w, "ED", "01012020");
+  run(w, pb_clear);
+  purbatch_block *b = pb_block(w);
+  EXPECT_EQ(rows(w), 0);
+  EXPECT_EQ(b->grand_total, 0);
+  EXPECT_EQ(b->current_row, 0);
+  EXPECT_EQ(fld_dint(session_data(s_, w), pb_row::vendor, 1), 0);
+  EXPECT_EQ(row_text(w, pb_row::number, 1), "");
+  EXPECT_EQ(value(w, "!"), heading);
+  EXPECT_EQ(value(w, "SI"), "3001");
+  EXPECT_NE(value(w, "ED"), "01012020");
+  EXPECT_EQ(w->cur_prompt, b->pmt[pb_ID]);
+  // The list is selected again from the start.
+  run(w, pb_select);
+  EXPECT_EQ(rows(w), 3);
 }
 
 }  // namespace

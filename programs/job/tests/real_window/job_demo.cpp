@@ -2,7 +2,7 @@
 // commands on the standard input (testsupport/demo_commands.h) stand in for the user's keys
 // headless, wait for the screen, take pictures and read back what the window shows; two of its
 // own:
-//   f10          the F10 key (headless)
+//   f10, f11     the F10 and F11 keys (headless)
 //   filed NUMBER says "filed NUMBER|TITLE|CUSTOMER" of the job filed under that number, read
 //                from the job file ("none" when there is none)
 //   documents NUMBER  files job NUMBER for the customer with the documents that charge it: a
@@ -20,6 +20,15 @@
 //   follow       waits for the screen the job screen opened (the sales invoice) to take keys,
 //                its clock set to 09:00 as the job screen's
 //   sitext FILE  that screen's text per prompt and line, as `text` reads the job screen's
+//   staff NUMBER files job NUMBER with a schedule line dated 12/30/2026 and the employee ANN
+//                (Ann Baker) on file; says "staff NUMBER"
+//   popup        waits for the pop-up the job screen opened to take keys (`sitext` reads it)
+//   ptype TEXT   the keys of TEXT into the pop-up ("\t" for Tab; headless)
+//   pwait        until the pop-up waits for a key again
+//   pesc         Esc into the pop-up (headless)
+//   gone         until the pop-up has ended and the job screen waits for a key again
+//   staffed NUMBER  says "staffed NUMBER|ID" of the first employee of the job's first
+//                schedule line, read from the job file
 //
 //   job_demo --sdl | --headless WORK
 #include <cstdio>
@@ -57,7 +66,7 @@
 namespace {
 
 constexpr char clerk[] = "CLERK";
-constexpr uint16_t key_f7 = 317, key_f9 = 319, key_f10 = 320, key_next_page = 459;
+constexpr uint16_t key_f7 = 317, key_f9 = 319, key_f10 = 320, key_f11 = 321, key_next_page = 459;
 
 // The customer's name record.
 int64_t acme = 0;
@@ -155,6 +164,35 @@ bool file_billing(int16_t db, const std::string &number) {
       {{job, "150", "1000", "10000", "15000", false}, {job, "100", "1000", "6000", "9000", false}},
       0, "122926", ann, "Framing");
   return job && ticket && job_docs::attach(db, job, job_fld_tickets, {ticket});
+}
+
+bool file_staff(int16_t db, const std::string &number) {
+  if (!job_docs::name(db, "ANN", "Ann Baker")) return false;
+  memory_module *r = rcalc(db, job_file_no(db));
+  if (!r) return false;
+  fld_put(r, job_fld_number, 0, number.c_str());
+  fld_put(r, job_fld_title, 0, "Garden wall");
+  constexpr int16_t sched_date = 24, sched_desc = 25;  // "SDT", "SDS" per schedule line
+  fld_put(r, sched_date, 1, "12302026");
+  fld_put(r, sched_desc, 1, "Footings");
+  if (acme) fld_put_dint(r, job_fld_customer, 0, low_word(acme), high_word(acme));
+  const int64_t job = rcwrt(db, r);
+  sb_free_module(r);
+  return job != 0;
+}
+
+std::string staffed(int16_t db, const std::string &number) {
+  memory_module *r = job_read(db, job_find(db, number));
+  if (!r) return "none";
+  std::string out = "staffed " + number + "|";
+  if (const int64_t e = fld_dint(r, job_fld_sched_emp, 1)) {
+    if (memory_module *n = rcred(db, low_word(e), high_word(e))) {
+      out += job_field_text(n, 1);
+      sb_free_module(n);
+    }
+  }
+  sb_free_module(r);
+  return out;
 }
 
 // The point of the middle of a prompt's line in its window (0 0 when the screen lacks it).
@@ -255,8 +293,8 @@ int main(int argc, char **argv) {
   int faults = demo_command_loop(
       s, w, sdl, "Enter new billing amount",
       [&](const std::string &command, const std::string &what, int32_t *rc) {
-        if (command == "f10") {
-          *rc = sdl ? session_refused : session_key(s, w, key_f10);
+        if (command == "f10" || command == "f11") {
+          *rc = sdl ? session_refused : session_key(s, w, command == "f10" ? key_f10 : key_f11);
           return true;
         }
         if (command == "f7" || command == "pgdn") {
@@ -316,6 +354,46 @@ int main(int argc, char **argv) {
                       : session_refused;
           }
           if (*rc == session_ok) *rc = session_wait(s, invoice_screen, session_wait_ms);
+          return true;
+        }
+        if (command == "staff") {
+          const bool ok = file_staff(db, what);
+          if (ok) {
+            std::printf("staff %s\n", what.c_str());
+            std::fflush(stdout);
+          }
+          *rc = ok ? session_ok : session_refused;
+          return true;
+        }
+        if (command == "popup") {
+          *rc = session_follow(s, w, session_wait_ms, &invoice_screen);
+          return true;
+        }
+        if (command == "ptype" || command == "pesc") {
+          std::string keys;
+          for (size_t i = 0; i < what.size(); ++i)
+            keys += what[i] == '\\' && i + 1 < what.size() && what[i + 1] == 't' ? (++i, '\t')
+                                                                                 : what[i];
+          if (command == "pesc") keys = "\x1b";
+          *rc = sdl || !invoice_screen ? session_refused
+                                       : session_keys(s, invoice_screen, keys.c_str());
+          return true;
+        }
+        if (command == "pwait") {
+          *rc = invoice_screen ? session_wait(s, invoice_screen, session_wait_ms) : session_refused;
+          return true;
+        }
+        if (command == "gone") {
+          *rc = invoice_screen && session_wait(s, invoice_screen, session_wait_ms) == session_ended
+                    ? session_wait(s, w, session_wait_ms)
+                    : session_refused;
+          invoice_screen = nullptr;
+          return true;
+        }
+        if (command == "staffed") {
+          std::printf("%s\n", staffed(db, what).c_str());
+          std::fflush(stdout);
+          *rc = session_ok;
           return true;
         }
         if (command == "sitext") {

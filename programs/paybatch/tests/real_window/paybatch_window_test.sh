@@ -31,6 +31,10 @@ h="$work/headless"
 cat >"$h/commands" <<STEPS
 shot $h/01-open.png
 text $h/01-open.txt
+f4
+wait
+shot $h/02-batch.png
+text $h/02-batch.txt
 batch 2
 key esc
 boxed
@@ -49,6 +53,11 @@ for want in "CK: 12/28/2026" "PE: 12/28/2026" "NO: 5001" "ST: MN" "PF: W"; do
   grep -qx "$want" "$h/01-open.txt" || { echo "the screen does not show \"$want\":"; cat "$h/01-open.txt"; exit 1; }
 done
 grep -q "^CA: 1010" "$h/01-open.txt" || { echo "no cash account:"; cat "$h/01-open.txt"; exit 1; }
+# F4: one list line per paycheck with its gross, taxes and net, and the batch's net.
+for want in "LE 1: Ann Baker" "LG 1: 800.00" "LN 1: 703.65" "LE 2: Carl Diaz" "LG 2: 1500.00" \
+  "BN: 2029.21"; do
+  grep -qx "$want" "$h/02-batch.txt" || { echo "the list does not show \"$want\":"; cat "$h/02-batch.txt"; exit 1; }
+done
 grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the box:"; cat "$h/02-asked.txt"; exit 1; }
 ! grep -q "There are item lines" "$h/03-kept.txt" || { echo "the box stayed up"; exit 1; }
 grep -qx kept "$h/said" || { echo "the work file went after \"n\""; exit 1; }
@@ -63,6 +72,10 @@ demo_window
 printf 'wait\nsay 1\n' >&7
 demo_said 1
 window_same 01-open "$h"
+xdotool key --delay 40 F4
+printf 'wait\nsay 1b\n' >&7
+demo_said 1b
+window_same 02-batch "$h"
 printf 'batch 2\nsay 2\n' >&7
 demo_said 2
 xdotool key --delay 40 Escape

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The batch paycheck screen in a real window: paybatch_demo on the SDL back-end under an Xvfb of
 # the test's own. The screen opens with the work date as check and pay end date, the next check
-# number, the company's state and its cash account; with paychecks in the batch Esc asks
+# number, the company's state and its cash account; F4 makes the batch of its two employees and
+# the list shows a line per paycheck (gross, taxes, net) and the batch's net; with paychecks in
+# the batch Esc asks
 # "There are item lines" in a box over the screen: "n" typed keeps the screen and its work file,
 # Esc and "y" then end it and the work file goes. The steps are first made headless (the box
 # drawn there too), a picture and the screen's text after each; under Xvfb the X window is
@@ -54,8 +56,8 @@ for want in "CK: 12/28/2026" "PE: 12/28/2026" "NO: 5001" "ST: MN" "PF: W"; do
 done
 grep -q "^CA: 1010" "$h/01-open.txt" || { echo "no cash account:"; cat "$h/01-open.txt"; exit 1; }
 # F4: one list line per paycheck with its gross, taxes and net, and the batch's net.
-for want in "LE 1: Ann Baker" "LG 1: 800.00" "LN 1: 703.65" "LE 2: Carl Diaz" "LG 2: 1500.00" \
-  "BN: 2029.21"; do
+for want in "LE 1: Ann Baker" "LG 1: 800.00" "LF 1: 53.08" "LS 1: 61.20" "LN 1: 646.86" \
+  "LE 2: Carl Diaz" "LG 2: 1500.00" "LN 2: 1164.04" "BN: 1810.90"; do
   grep -qx "$want" "$h/02-batch.txt" || { echo "the list does not show \"$want\":"; cat "$h/02-batch.txt"; exit 1; }
 done
 grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the box:"; cat "$h/02-asked.txt"; exit 1; }

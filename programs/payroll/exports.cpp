@@ -30,6 +30,7 @@ const sb_export exports[] = {
     {24, "calc_taxes", sb_as_export(pj_calc_taxes_handler)},
     {25, "match_fica", sb_as_export(pj_match_fica)},
     {26, "deductions", sb_as_export(pj_deductions_handler)},
+    {27, "pretax_ded_flag", sb_as_export(pj_pretax_ded_flag)},
 };
 
 struct registrar {

@@ -24,6 +24,8 @@ void pj_set_checkno();
 void pj_wages();
 void pj_disbursements();
 void pj_flag();
+// The flags of a pre-tax deduction line: a deduction kind adds the exemptions it implies.
+void pj_pretax_ded_flag();
 void pj_did_it_change();
 void pj_account();
 void pj_pick_wage_code();

@@ -23,8 +23,6 @@ constexpr int16_t formula = 9, periods = 10, kind = 19, limit = 20, taken = 21, 
                   description = 36, code = 52, wage_account = 3, account = 5;
 }
 
-constexpr uint32_t pws11_units_of_one = 0x400;
-
 // A field's element, or with m null a prompt's line.
 std::string text(memory_module *m, int16_t field, int16_t element) {
   const char *t = fld_text(m, field, element);
@@ -197,18 +195,7 @@ void pb_deductions(PWS *w, pb_block *b, int pass) {
           str_to_scaled(t, divisor == 100 ? 2 : divisor == 10 ? 1 : 0, sizeof t - 1);
           rate = sb_text_to_int64(t);
         }
-        if (w->pws_flags11 & pws11_units_of_one) {
-          units = 100;
-          units_shown = true;
-        }
-        if (kind == 'P') {
-          type = 0x800;
-        } else if (w->pws_flags11 & pws11_units_of_one) {
-          type = 0x20;
-          w->pws_flags11 &= ~pws11_units_of_one;
-        } else {
-          type = 0x200;
-        }
+        type = kind == 'P' ? 0x800 : 0x200;
         if (shown.empty()) shown = kind == 'P' ? "Pre-paid Wages" : "Other";
         b->gross += amount;
         b->taxable_gross += amount;

@@ -359,6 +359,19 @@ TEST_F(BatchCompute, DeductionFormulas) {
   }
 }
 
+// An after-tax deduction lowers the base of the formulas after it: a second one of "NET" takes
+// what is left, and the net comes to 0.
+TEST_F(BatchCompute, AnAfterTaxDeductionLowersTheNetOfTheFormulasAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const int64_t e = employee("Garnished", {{-14, 2500}, {-54, 4000}},
+                             {{9, {"1000", "NET"}}, {19, {"A", "H"}}, {36, {"Regular", "Other"}}});
+  const pb_image im = compute(e);
+  EXPECT_EQ(im.after_tax_amount[0], 1000);
+  EXPECT_EQ(im.after_tax_amount[1], im.gross - employee_taxes(im) + im.tax_512 - 1000);
+  EXPECT_EQ(im.net, 0);
+  EXPECT_EQ(im.wage_rate[0], 2500) << "the wage line of the same description is left alone";
+}
+
 // A twenty-first after-tax deduction ends the second pass: the twenty lines stay, nothing
 // after them is made.
 TEST_F(BatchCompute, TheTwentyFirstAfterTaxDeductionEndsThePass) {

@@ -31,6 +31,8 @@ const sb_export exports[] = {
     {25, "match_fica", sb_as_export(pj_match_fica)},
     {26, "deductions", sb_as_export(pj_deductions_handler)},
     {27, "pretax_ded_flag", sb_as_export(pj_pretax_ded_flag)},
+    {28, "get_ttf_values", sb_as_export(pj_get_ttf_values)},
+    {29, "put_ttf_result", sb_as_export(pj_put_ttf_result)},
 };
 
 struct registrar {

@@ -22,6 +22,7 @@
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "screen/paint/buttons.h"
 #include "texts.h"
 #include "trace_frame.h"
 
@@ -127,6 +128,11 @@ bool host_dialog_key(host_dialog *d, uint16_t code) {
         finish(d, 0);
       } else if (code == ui_key_backspace) {
         if (!d->typed.empty()) d->typed.pop_back();
+      } else if (printable && d->max == 1 && !d->allowed.empty() &&
+                 allowed_char(d->allowed, static_cast<unsigned char>(code))) {
+        // A one-letter answer from a set of letters is taken as typed, over the one preset.
+        d->typed.assign(1, static_cast<char>(code));
+        finish(d, 1);
       } else if (printable && allowed_char(d->allowed, static_cast<unsigned char>(code)) &&
                  static_cast<int32_t>(d->typed.size()) < d->max) {
         d->typed += static_cast<char>(code);
@@ -357,6 +363,15 @@ struct box_shown {
   }
 };
 
+// The key of the work space's button under (x, y) of its window; 0 for none.
+uint16_t button_at(PWS *pws, int32_t x, int32_t y) {
+  for (const button_rec *b : pws->buttons)
+    if (b && !(b->flags & btn_list) && x >= b->cell.x && x < b->cell.x + b->cell.width &&
+        y >= b->cell.y && y < b->cell.y + b->cell.height)
+      return b->code;
+  return 0;
+}
+
 bool going_on() {
   return host_window_running() && globals_block()->run_state.load() == gb_running &&
          !host_close_requested();
@@ -375,6 +390,10 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
   dialog_box box(pws, *r, d);
   if (!box.put_up()) return is_question(r->kind) ? msg_backend_declined : 0;
   const box_shown shown(pws, box.place());
+  // The asking program's buttons for the question (its painter of extra controls): put up over
+  // the box now, taken down before it goes; a click on one answers with its key.
+  void (*const buttons)() = pws->msg_callback;
+  if (buttons) buttons();
   host_present_windows();
   bool marked = false;  // a key that sets an interrupt mark was taken by the box
   while (!d.done) {
@@ -387,8 +406,9 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
       win_sleep(poll_ms);
       continue;
     }
-    const uint16_t code = inp_queue_head(pws);
+    uint16_t code = inp_queue_head(pws);
     inp_queue_drop_head(pws);
+    if (buttons && code == ui_mouse_left_up) code = button_at(pws, pws->mouse_x, pws->mouse_y);
     if (code == ui_key_escape || (code >= 312 && code <= 314) || code == kw_key_f9) marked = true;
     // A key changes the field by one character at most, so its length says whether it changed.
     const size_t before = d.typed.size();
@@ -398,6 +418,7 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
       host_present_windows();
     }
   }
+  if (buttons) buttons();
   box.take_down();
   host_present_windows();
   // The box's Esc is no break of the screen's work.

@@ -1,5 +1,6 @@
 // popup_demo: a screen whose F4 sends a report to a text file, so that the destination set-up
-// opens the output-file pop-up ("printtofile") over it, for the pop-up's real-window test. The
+// opens the output-file pop-up ("printtofile") over it, and whose F5 lets the user choose where
+// the report goes, for the pop-up's and the question box's real-window test. The
 // commands on the standard input stand in for what the test reads off the screens.
 //
 //   popup_demo --sdl | --headless WORK
@@ -16,6 +17,12 @@
 //   gone       until the pop-up ended and the screen waits again; prints "last ERROR WRITTEN":
 //              the set-up's print error and whether the file the pop-up named was made (it
 //              is then removed)
+//   f5         F5 on the screen: the set-up asks where the report goes (a question box, which
+//              only the window shows: --sdl)
+//   asked      once the question's buttons are up: "button LETTER X Y" for each (in the
+//              screen's pixels)
+//   chosen     once the set-up is done: "chosen LETTER ERROR", where the report went (F, P, S;
+//              "-" given up) and the set-up's print error
 //   say TEXT   prints TEXT at once
 // exit 0 when every command did what it says, 1 otherwise.
 #include <sys/stat.h>
@@ -30,6 +37,7 @@
 #include <string>
 
 #include "common/rptrun.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
@@ -45,6 +53,7 @@ const char launcher_screen[] = R"(screen Launcher
 number 9393
 libraries probe
 when (key:314) probe,to_file
+when (key:315) probe,to_any
 prompt NAME
   text "Name"
   patch 10 10 60 18
@@ -62,7 +71,20 @@ int32_t to_file(const char *) {
   rpt_prog_release();
   return 0;
 }
-const sb_export probe_exports[] = {{1, "to_file", to_file}};
+// F5: a report that may go to a file, a printer or the screen; the set-up asks where.
+char chosen = 0;  // 'F', 'P' or 'S': where it went; '-' given up
+int32_t to_any(const char *) {
+  chosen = 0;
+  rpt_setup("0");
+  rpt_state *rs = rpt_state_of(pws_preamble());
+  print_error = rs ? int(rs->print_error.load()) : -1;
+  chosen = !rs || rs->print_error ? '-' : rs->to_file ? 'F' : rs->to_printer ? 'P' : 'S';
+  if (rs && rs->out_file > 0) close(rs->out_file);
+  if (rs) rs->out_file = -1;
+  rpt_prog_release();
+  return 0;
+}
+const sb_export probe_exports[] = {{1, "to_file", to_file}, {2, "to_any", to_any}};
 
 std::string source(const char *name) {
   std::ifstream in(std::string(VANTA_SOURCE_DIR) + "/data/screens/" + name, std::ios::binary);
@@ -82,7 +104,7 @@ int main(int argc, char **argv) {
   const std::string docs = std::string(argv[2]) + "/docs";
   mkdir(docs.c_str(), 0700);
   setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
-  if (sb_register_exports(lib_probe, "probe", probe_exports, 1) != sb_ok) return 1;
+  if (sb_register_exports(lib_probe, "probe", probe_exports, 2) != sb_ok) return 1;
   const std::string popup_source = source("printtofile.scr");
   const char *sources[] = {launcher_screen, popup_source.c_str()};
   if (popup_source.empty() || session_make_company(argv[2], "ACME", sources, 2) != session_ok) {
@@ -99,6 +121,8 @@ int main(int argc, char **argv) {
     if (s) session_stop(s);
     return 1;
   }
+  // The window asks its questions in its own box.
+  if (sdl) msg_set_backend(host_dialog_backend);
   std::printf("open\n");
   std::fflush(stdout);
   int faults = 0;
@@ -119,6 +143,33 @@ int main(int argc, char **argv) {
       auto *win = static_cast<ui_window *>(popup->hwnd.load());
       rc = ui_queue_mouse(win, ui_mouse_left_down, x, y, 0);
       if (rc == ui_ok) rc = ui_queue_mouse(win, ui_mouse_left_up, x, y, 0);
+    } else if (command == "f5") {
+      rc = session_key(s, w, uint16_t(ui_key_f1 + 4));  // the question comes: no wait here
+    } else if (command == "asked") {
+      // The question's buttons on the screen, once they are up: as many for 100 ms.
+      auto count = [&] {
+        int n = 0;
+        for (const button_rec *b : w->buttons) n += b != nullptr;
+        return n;
+      };
+      int shown = 0, same = 0;
+      for (int i = 0; i < 500 && (!shown || same < 10); ++i) {
+        usleep(10000);
+        const int now = count();
+        same = now == shown ? same + 1 : 0;
+        shown = now;
+      }
+      for (const button_rec *b : w->buttons)
+        if (b)
+          std::printf("button %c %d %d\n", b->hot_key, b->cell.x + b->cell.width / 2,
+                      b->cell.y + b->cell.height / 2);
+      std::fflush(stdout);
+      if (!shown) rc = session_timeout;
+    } else if (command == "chosen") {
+      for (int i = 0; i < 500 && !chosen; ++i) usleep(10000);
+      rc = session_wait(s, w, session_wait_ms);
+      std::printf("chosen %c %d\n", chosen ? chosen : '?', print_error);
+      std::fflush(stdout);
     } else if (command == "wait") {
       rc = session_wait(s, w, session_wait_ms);
     } else if (command == "popup") {
@@ -161,6 +212,7 @@ int main(int argc, char **argv) {
       ++faults;
     }
   }
+  if (sdl) msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   return faults ? 1 : 0;
 }

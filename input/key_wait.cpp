@@ -572,9 +572,6 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     if (code != ui_mouse_right_down) sb_beep(1);
   }
   if (code == ui_mouse_left_down) {
-    // The button is held from its press until its release (above): a scroll bar's thumb and
-    // arrows follow it meanwhile.
-    w->button_held = 1;
     if (w->sel_start_col) {
       if (w->drag_prompt) prompt(0x2004, w->drag_prompt);
       w->sel_start_col = 0;
@@ -584,6 +581,9 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   }
   *key = code;
   if (w->mouse_mode == 1 || (d && d->key_check)) return false;
+  // A press the key wait's own mouse handling takes holds the button until its release
+  // (above): a scroll bar's thumb and arrows follow it meanwhile.
+  if (code == ui_mouse_left_down) w->button_held = 1;
   w->mouse_code = code;
   int16_t p = 0, l = 0;
   uint16_t r = mouse_none;

@@ -2,8 +2,10 @@
 // and refusals before anything is written, a check filed again and a voided one un-voided,
 // and the employee's year-to-date figures, deduction entries, W-2 totals and accruals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,8 +24,13 @@
 #include "common/rt/userprefs.h"
 #include "paycheck_record.h"
 #include "paycheck_session.h"
+#include "platform/print/print_job.h"
 #include "programs/common/employee_payroll.h"
+#include "report/printers/backend.h"
+#include "report/printers/definition.h"
+#include "report/printers/printer_list.h"
 #include "screen/drive/drive.h"
+#include "testsupport/pdf_tools.h"
 #include "testsupport/use_pws.h"
 
 namespace payroll_test {
@@ -65,11 +72,13 @@ class Filing : public paycheck_session_test {
 
   // A weekly employee: 10.00 hours at 100.00 (1,000.00) paid into the wage account.
   int64_t hourly(const char *id, std::vector<std::pair<int16_t, int64_t>> items = {},
-                 std::vector<std::pair<int16_t, std::vector<std::string>>> texts = {}) {
+                 std::vector<std::pair<int16_t, std::vector<std::string>>> texts = {},
+                 const char *name = nullptr) {
     items.push_back({emp_item::hourly_rate, 10000});
     items.push_back({emp_item::std_hours, 1000});
     texts.push_back({emp_field::pay_period, {"W"}});
-    return employee_items(id, id, items, texts, {{emp_field::wage_account, 0, wages_}});
+    return employee_items(id, name ? name : id, items, texts,
+                          {{emp_field::wage_account, 0, wages_}});
   }
   // The employee's payroll record (the caller frees it).
   memory_module *payroll_of(int64_t name) {
@@ -437,6 +446,51 @@ TEST_F(Filing, AFigurePastThe32BitRangeRefusesTheUpdateWhole) {
   ASSERT_EQ(trn_balance(db_, wages_, &balance), 0);
   EXPECT_EQ(balance, 0);
   leave();
+}
+
+// With "PIM" naming '2' the filed check prints through "zrk106": the PDF it makes shows the
+// employee, the check's number, its lines, the net pay and the amount in words.
+TEST_F(Filing, TheFiledCheckPrintsThroughItsReportProgram) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("pj_print_pdf_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  hourly("E1", {}, {}, "Pat Smith");
+  char reader[260] = {};
+  acc_station_get("ACROBAT PATH", reader, sizeof reader);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);  // the PDF is not shown
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", folder.c_str()), up_ok);
+  ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", "A"), up_ok);
+  memory_module *defs = rconel(db_, ptr_definitions_slot);
+  ASSERT_NE(defs, nullptr);
+  fld_put(defs, ptr_def::windows_name, 1, prn_pdf_printer);
+  fld_put(defs, ptr_def::description, 1, "PDF");
+  fld_put(defs, ptr_def::id, 1, "4242");
+  ASSERT_NE(rcwrtd(db_, defs), 0);
+  ptr_set_backend(nullptr);
+  set("PIM", "2");
+
+  open();
+  choose("E1");
+  put("NO", 1, "1234");
+  key(key_file);
+  up_store_set(nullptr, "PIM", "");
+  ASSERT_NE(pj_find_number(db_, "1234"), 0) << msg_log_text(0);
+  std::vector<fs::path> made;
+  for (const auto &f : fs::directory_iterator(folder))
+    if (f.path().extension() == ".pdf") made.push_back(f.path());
+  ASSERT_EQ(made.size(), 1u) << msg_log_text(0);
+  const std::string text = pdf_page_text(made[0].string(), 1);
+  const char *expected[] = {
+      "PAYCHECK",  "Check 1234",  "Date 12/28/2026", "Pay to the order of",
+      "Pat Smith", "Employee E1", "Regular",         "10.00",
+      "1,000.00",  "Net pay",     "$1,000.00",       "ONE THOUSAND AND 00/100"};
+  for (const char *s : expected) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+  leave();
+  acc_station_set("ACROBAT PATH", reader);
+  up_store_set(nullptr, "PDF FOLDER", "");
+  up_store_set(nullptr, "FORMS DESTINATION", "");
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -448,6 +448,35 @@ TEST_F(Filing, AFigurePastThe32BitRangeRefusesTheUpdateWhole) {
   leave();
 }
 
+// A check opened from another screen's prompt line goes back into that line (its number and
+// address) and the check's screen closes after filing.
+TEST_F(Filing, ACheckOpenedFromAPromptLineIsHandedBack) {
+  hourly("E1");
+  open();
+  choose("E1");
+  put("NO", 1, "1401");
+  PWS *parent = w_->parent_pws;
+  ASSERT_NE(parent, nullptr);
+  memory_module *kept = parent->screen_data;
+  memory_module *lines = rctmp();
+  ASSERT_NE(lines, nullptr);
+  parent->screen_data = lines;
+  parent->launch_prompt = parent->cur_prompt = 5;
+  parent->launch_line = parent->cur_line = 2;
+  ASSERT_EQ(session_key(s_, w_, key_file), session_ok);
+  EXPECT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+  w_ = nullptr;
+  parent->screen_data = kept;
+  const int64_t dma = pj_find_number(db_, "1401");
+  ASSERT_NE(dma, 0) << msg_log_text(0);
+  EXPECT_EQ(pj_text_of(fld_text(lines, 5, 2)), "1401");
+  EXPECT_EQ(fld_dint(lines, 5, 2), dma);
+  EXPECT_EQ(parent->handoff_dma, dma);
+  EXPECT_EQ(parent->launch_prompt, 0);
+  parent->handoff_dma = 0;
+  sb_free_module(lines);
+}
+
 // With "PIM" naming '2' the filed check prints through "zrk106": the PDF it makes shows the
 // employee, the check's number, its lines, the net pay and the amount in words.
 TEST_F(Filing, TheFiledCheckPrintsThroughItsReportProgram) {

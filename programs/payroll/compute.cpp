@@ -15,9 +15,3 @@ void pj_compute(PWS *w, int16_t db) {
   b->wages_done = 0;
   pj_compute_wages(w, db);
 }
-
-int32_t pj_match_paycheck(PWS *w, int16_t db) {
-  (void)db;
-  const pj_block *b = pj_block_of(w);
-  return b && b->chk_rec && b->search.crit_count == 0 ? 1 : 0;
-}

@@ -30,6 +30,9 @@ const sb_export exports[] = {
     {24, "calc_taxes", sb_as_export(pj_calc_taxes_handler)},
     {25, "match_fica", sb_as_export(pj_match_fica)},
     {26, "deductions", sb_as_export(pj_deductions_handler)},
+    {27, "next", sb_as_export(pj_next)},
+    {28, "previous", sb_as_export(pj_previous)},
+    {29, "group", sb_as_export(pj_group)},
 };
 
 struct registrar {

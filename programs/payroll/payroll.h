@@ -89,9 +89,17 @@ void pj_match_fica();
 void pj_deductions_handler();
 // How many times the check's state took another table (test support).
 int64_t pj_state_table_loads();
-// The check in chk_rec against the search typed into the screen: nonzero when it matches. Until
-// the search criteria of checks are compared, only a search without criteria matches.
+// The check in chk_rec against the search typed into the screen: nonzero when it matches (mode
+// 0, also pj_match_paycheck). Mode 1 (a search key on the prompt under the cursor): 0 for a
+// prompt the check's values answer, else 1 when the search library offers nothing for it.
 int32_t pj_match_paycheck(PWS *w, int16_t db);
+int32_t match_paycheck(PWS *w, int16_t db, int mode);
+// The next ('N') or previous ('P') matching check shown, or ('G') the list of them and the one
+// chosen shown; the end said and the screen cleared when there is none.
+int64_t browse_paychecks(PWS *w, int16_t db, char letter);
+int64_t pj_next();
+int64_t pj_previous();
+int64_t pj_group();
 // The company's "WAGETABLE" record (the caller frees it), or null.
 memory_module *pj_wage_table(int16_t db);
 

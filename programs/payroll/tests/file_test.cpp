@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,9 +16,11 @@
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/access.h"
+#include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
+#include "common/rt/search.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
@@ -520,6 +523,213 @@ TEST_F(Filing, TheFiledCheckPrintsThroughItsReportProgram) {
   up_store_set(nullptr, "PDF FOLDER", "");
   up_store_set(nullptr, "FORMS DESTINATION", "");
   fs::remove_all(folder);
+}
+
+// Browsing ------------------------------------------------------------------------------------
+
+int64_t hidden_employee = 0;
+int32_t all_but_hidden(int64_t employee) {
+  return employee == hidden_employee ? 0 : 1;
+}
+
+class Browse : public Filing {
+ protected:
+  using strings = std::vector<std::string>;
+  // Files a check of the employee id numbered number, changed before filing as asked.
+  int64_t file_new(const char *id, const char *number,
+                   const std::function<void(Browse &)> &change = {}) {
+    open();
+    choose(id);
+    put("NO", 1, number);
+    if (change) change(*this);
+    key(key_file);
+    leave();
+    const int64_t dma = pj_find_number(db_, number);
+    EXPECT_NE(dma, 0) << number << msg_log_text(0);
+    return dma;
+  }
+  int32_t call(const char *handler) {
+    scr_drive_hold hold(w_);
+    if (!hold.held()) return hold.result();
+    int32_t rc = 0;
+    return scr_drive_call(hold.get(), "payroll", handler, nullptr, &rc);
+  }
+  strings walk(const char *handler, int most = 10) {
+    strings seen;
+    for (int i = 0; i < most; ++i) {
+      msg_log_clear();
+      EXPECT_EQ(call(handler), drive_ok);
+      if (msg_log_find("no more matches") >= 0) break;
+      seen.push_back(value("NO"));
+    }
+    return seen;
+  }
+  void criterion(uint16_t p, const char *key) {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    srch_set_key(&block()->search, key, 0, 0);
+    srch_find_key(&block()->search, p, 0, nullptr, 0, 0);
+  }
+  void forget_criteria() {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    srch_reset(&block()->search);
+  }
+  void void_check(int64_t dma) {
+    memory_module *r = rcred(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(trn_void(db_, fld_dint(r, pj_field::number, 1)), 0);
+    fld_put_dint(r, pj_field::flag_word, 2, pj_flag_void, 0);
+    EXPECT_NE(rcwrtd(db_, r), 0);
+  }
+  std::string cell(int row, int column) {
+    char t[100] = {};
+    db_pick_cell(&w_->pick_list, row, column, t, sizeof t - 1);
+    std::string v = t;
+    const size_t a = v.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : v.substr(a, v.find_last_not_of(' ') - a + 1);
+  }
+};
+
+TEST_F(Browse, StepsAndListsTheChecks) {
+  hourly("E1");
+  hourly("E2", {}, {}, "Bob Jones");
+  file_new("E1", "101");
+  const int64_t second = file_new("E2", "102");
+  const int64_t third = file_new("E1", "103");
+  void_check(second);
+  open();
+
+  // Previous from the check shown: the ones below it, never the check itself.
+  show(third, 0);
+  EXPECT_EQ(walk("previous"), (strings{"102", "101"}));
+  EXPECT_GE(msg_log_find("At beginning of file - no more matches"), 0);
+
+  // Next after the last: said, the screen emptied, the criteria kept.
+  criterion(9, "10");
+  EXPECT_EQ(walk("next"), (strings{"101", "102", "103"}));
+  EXPECT_GE(msg_log_find("At end of file - no more matches"), 0);
+  EXPECT_EQ(value("@"), "Add:") << "the screen is emptied";
+  EXPECT_EQ(value("NM"), "");
+  EXPECT_EQ(block()->search.crit_count, 1) << "the end keeps the criteria";
+  forget_criteria();
+
+  // The group list: each check once, the voided one marked; the row chosen is shown.
+  struct Case {
+    bool no_net;
+    const char *net_first, *net_voided;
+  };
+  const Case cases[] = {{false, "1,000.00", "**VOID**"}, {true, "", ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.no_net ? "without the net pay" : "with the net pay");
+    if (c.no_net) w_->pws_flags4 |= 0x10000;
+    {
+      // From the first check again (a list goes on from where the last walk stopped).
+      scr_drive_hold hold(w_);
+      ASSERT_TRUE(hold.held());
+      std::memset(block()->search.key_text, 0, sizeof block()->search.key_text);
+    }
+    msg_script_clear();
+    msg_script_answer("2");
+    ASSERT_EQ(call("group"), drive_ok);
+    msg_script_clear();
+    w_->pws_flags4 &= ~uint32_t{0x10000};
+    ASSERT_EQ(db_pick_rows(&w_->pick_list), 3);
+    EXPECT_EQ(cell(0, 0), "12/28/26");
+    EXPECT_EQ(cell(0, 1), "101");
+    EXPECT_EQ(cell(1, 2), "Bob Jones");
+    EXPECT_EQ(cell(0, 3), c.net_first);
+    EXPECT_EQ(cell(1, 3), c.net_voided);
+    EXPECT_EQ(value("NO"), "102") << "the second row is shown";
+    EXPECT_EQ(block()->chk_mldma, second);
+  }
+  leave();
+}
+
+TEST_F(Browse, TheCriteriaOfACheck) {
+  hourly("E1");
+  const int64_t other_net = account("1010"), deduction = account("2300"), credit = account("2400");
+  file_new("E1", "201");
+  file_new("E1", "202", [&](Browse &t) {
+    t.put_text("EI", "5000");
+    t.put_account("EI", credit);
+  });
+  file_new("E1", "203", [&](Browse &t) {
+    t.put_text("OD", "2500");
+    t.put_account("OA", deduction);
+  });
+  file_new("E1", "204", [&](Browse &t) { t.put_text("CD", "4"); });
+  file_new("E1", "205", [&](Browse &t) { t.put_account("NA", other_net); });
+  file(pj_table_name, {{pj_field::number, "206"}});  // no entry
+  struct Case {
+    uint16_t prompt;
+    const char *key;
+    strings found;
+  };
+  const Case cases[] = {
+      {54, "50.00", {"202"}},  // the earned-income credit
+      {74, "25.00", {"203"}},  // an after-tax deduction
+      {35, "4", {"204"}},      // the code bits of a wage line
+      {23, "1010", {"205"}},   // the net-pay account
+      {86, "0", {"206"}},      // a value of the entry: 0 without one
+      {9, "20", {"201", "202", "203", "204", "205", "206"}},
+  };
+  open();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.prompt);
+    criterion(c.prompt, c.key);
+    EXPECT_EQ(walk("next"), c.found);
+    forget_criteria();
+  }
+  // The search library's match handler steps through the matching checks alone.
+  criterion(54, "50.00");
+  {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    PWS *home = pws_preamble();
+    use_thread_pws(w_);
+    strings seen;
+    for (uint16_t restart : {1, 0}) {
+      memory_module *r = pj_mmd(static_cast<uint16_t>(db_), restart);
+      seen.push_back(r ? pj_text_of(fld_text(r, pj_field::number, 1)) : "");
+      if (r) sb_free_module(r);
+    }
+    EXPECT_EQ(seen, (strings{"202", ""}));
+    use_thread_pws(home);
+  }
+  forget_criteria();
+  leave();
+}
+
+TEST_F(Browse, AnEmployeeHiddenFromTheUserIsNeverReached) {
+  hourly("E1");
+  const int64_t e2 = hourly("E2");
+  file_new("E1", "301");
+  file_new("E2", "302");
+  file_new("E1", "303");
+  memory_module *n = rcred(db_, low_word(e2), high_word(e2));
+  ASSERT_NE(n, nullptr);
+  hidden_employee = fld_dint(n, 3, 0);
+  sb_free_module(n);
+  acc_hooks kept{};
+  acc_get_hooks(&kept);
+  acc_hooks hidden = kept;
+  hidden.employee_visible = all_but_hidden;
+  acc_set_hooks(&hidden);
+  globals_block()->privacy_flags |= gb_privacy_employees;
+  open();
+  EXPECT_EQ(walk("next"), (strings{"301", "303"}));
+  EXPECT_EQ(walk("previous"), (strings{"303", "301"}));
+  msg_script_clear();
+  msg_script_answer("0");
+  EXPECT_EQ(call("group"), drive_ok);
+  msg_script_clear();
+  EXPECT_EQ(db_pick_rows(&w_->pick_list), 2);
+  EXPECT_EQ(cell(0, 1), "301");
+  EXPECT_EQ(cell(1, 1), "303");
+  globals_block()->privacy_flags &= ~gb_privacy_employees;
+  acc_set_hooks(&kept);
+  leave();
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ namespace {
 constexpr uint32_t ask_flags = 0x100400;
 constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
-constexpr uint32_t pws4_no_net = 0x10000;  // the list leaves the net pay out
 constexpr uint16_t tj_voided = 0x1;
 
 struct module_free {
@@ -268,7 +267,7 @@ void list_row(PWS *w, int16_t db, memory_module *r, std::string texts[4]) {
     module_ptr n(rcred(db, low_word(name), high_word(name)));
     if (n) texts[2] = element(n.get(), 2, 1).substr(0, 31);
   }
-  if (w->pws_flags4 & pws4_no_net) return;
+  if (w->pws_flags4 & pws4_one_shot) return;  // the list leaves the net pay out
   if (fld_dint(tj.get(), trn_item_state, trn_item_width) & tj_voided) {
     texts[3] = "**VOID**";
   } else {

@@ -52,8 +52,6 @@ constexpr int32_t pj_max_entry_lines = 2999;
 // entry). Refused whole, with "Can't adjust YTD totals", when the employee cannot be read
 // locked or a figure would pass the 32-bit range.
 int32_t update_employee_ytd(PWS *w, int16_t db, int sign);  // 1 done, 0 refused
-// While set (pws_flags13), a void, un-void or delete takes a check's accruals back.
-constexpr uint32_t pj_pws13_takeback = 0x20;
 // 0 when the check on the screen may be filed, 1 when refused (said, the cursor placed).
 int32_t check_paycheck(PWS *w, int16_t db);
 // The screen copied into chk_rec, written, its ticket marked used.

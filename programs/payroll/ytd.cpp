@@ -16,6 +16,7 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
@@ -356,7 +357,7 @@ int32_t update_employee_ytd(PWS *w, int16_t db, int sign) {
 
   // The vacation and sick accrual entries. A check taken back (sign -1, or the take-back of a
   // void or delete) gives back what its filing took.
-  const bool takeback = sign < 0 || (w->pws_flags13 & pj_pws13_takeback);
+  const bool takeback = sign < 0 || (w->pws_flags13 & pws13_takeback);
   auto accrual = [&](const char *kind, int32_t neg, int32_t pos, const char *key) {
     const int64_t a = s * neg, bb = s * pos;
     const bool all = setting_yes(b, key);

@@ -14,6 +14,7 @@
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/access.h"
 #include "common/rt/database.h"
@@ -622,7 +623,7 @@ TEST_F(Browse, StepsAndListsTheChecks) {
   const Case cases[] = {{false, "1,000.00", "**VOID**"}, {true, "", ""}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.no_net ? "without the net pay" : "with the net pay");
-    if (c.no_net) w_->pws_flags4 |= 0x10000;
+    if (c.no_net) w_->pws_flags4 |= pws4_one_shot;
     {
       // From the first check again (a list goes on from where the last walk stopped).
       scr_drive_hold hold(w_);
@@ -633,7 +634,7 @@ TEST_F(Browse, StepsAndListsTheChecks) {
     msg_script_answer("2");
     ASSERT_EQ(call("group"), drive_ok);
     msg_script_clear();
-    w_->pws_flags4 &= ~uint32_t{0x10000};
+    w_->pws_flags4 &= ~pws4_one_shot;
     ASSERT_EQ(db_pick_rows(&w_->pick_list), 3);
     EXPECT_EQ(cell(0, 0), "12/28/26");
     EXPECT_EQ(cell(0, 1), "101");

@@ -334,6 +334,8 @@ constexpr uint32_t pws13_dc_wait = 0x100;      // waiting for the paint lock to 
 
 // The paycheck asks the user for a next check number.
 constexpr uint32_t pws13_asking_number = 0x10;
+// A void, un-void or delete takes a paycheck back: its accruals are given back too.
+constexpr uint32_t pws13_takeback = 0x20;
 
 // pws_flags14 (work-space byte 36008)
 constexpr uint32_t pws14_only_29_30 = 0x4;          // only events 29 and 30 run entries

@@ -15,24 +15,3 @@ void pj_compute(PWS *w, int16_t db) {
   b->wages_done = 0;
   pj_compute_wages(w, db);
 }
-
-int32_t pj_match_paycheck(PWS *w, int16_t db) {
-  (void)db;
-  const pj_block *b = pj_block_of(w);
-  return b && b->chk_rec && b->search.crit_count == 0 ? 1 : 0;
-}
-
-int32_t pj_file(PWS *w) {
-  pj_block *b = pj_block_of(w);
-  if (!b) return 0;
-  if (b->name_err) {
-    msg_show(0x44, "Name error");
-    return 0;
-  }
-  if (b->acct_err) {
-    msg_show(0x44, "Account error");
-    return 0;
-  }
-  w->pws_flags1 |= pws1_stay;
-  return 0;
-}

@@ -44,11 +44,14 @@ memory_module *pj_open_number_index(int16_t db) {
   return file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr;
 }
 
-int64_t pj_find_number(int16_t db, const char *number) {
+namespace {
+
+// The record of a number in index 1 of file (numbers keyed as the checks keep them).
+int64_t find_in(int16_t db, uint16_t file, const char *number) {
   std::string key = trimmed(number);
   if (key.size() > pj_number_length) key = trimmed(key.substr(0, pj_number_length).c_str());
-  if (key.empty()) return 0;
-  memory_module *h = pj_open_number_index(db);
+  if (key.empty() || !file) return 0;
+  memory_module *h = idx_open(db, static_cast<int16_t>(file), 1);
   if (!h) return 0;
   memory_module *scratch = rctmp();
   int64_t dma = 0;
@@ -68,6 +71,20 @@ int64_t pj_find_number(int16_t db, const char *number) {
   if (scratch) sb_free_module(scratch);
   sb_free_module(h);
   return dma;
+}
+
+}  // namespace
+
+int64_t pj_find_number(int16_t db, const char *number) {
+  return find_in(db, pj_file(db), number);
+}
+
+int32_t pj_define_disbursement_table(int16_t db) {
+  return up_define_table(db, cd_table_name, pj_number_layout, nullptr);
+}
+
+int64_t pj_find_disbursement(int16_t db, const char *number) {
+  return db > 0 && db < gb_databases ? find_in(db, dadfil(db, cd_table_name), number) : 0;
 }
 
 int64_t pj_rate_scale(uint16_t flags) {

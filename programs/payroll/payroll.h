@@ -54,6 +54,22 @@ int32_t pj_file(PWS *w);
 int64_t post_paycheck(PWS *w, int16_t db);
 // Most lines a check's entry takes (its end marker not counted).
 constexpr int32_t pj_max_entry_lines = 2999;
+// The check carried into its employee's year-to-date figures (sign +1: as the screen and the
+// block hold it after posting; -1: the filed check taken back, its lines from chk_rec and its
+// entry). Refused whole, with "Can't adjust YTD totals", when the employee cannot be read
+// locked or a figure would pass the 32-bit range.
+int32_t update_employee_ytd(PWS *w, int16_t db, int sign);  // 1 done, 0 refused
+// 0 when the check on the screen may be filed, 1 when refused (said, the cursor placed).
+int32_t check_paycheck(PWS *w, int16_t db);
+// The screen copied into chk_rec, written, its ticket marked used.
+void write_paycheck(PWS *w, int16_t db);
+// The filed check's entry taken back: 'D' deleted, 'V' voided (*voiding its voiding entry),
+// another mode re-applied; the year-to-date figures taken back first unless it was voided.
+void unpost_paycheck(PWS *w, int16_t db, char mode, memory_module **tj, int64_t *voiding);
+// The disbursements table ("CD", keyed by its number like the checks) and the disbursement
+// filed under a number; 0 when none or the table is not defined.
+int32_t pj_define_disbursement_table(int16_t db);
+int64_t pj_find_disbursement(int16_t db, const char *number);
 // Shows the check of chk_mldma; 0 when it could not be read.
 int64_t load_paycheck(PWS *w, int16_t db);
 // The employee's time ticket not yet paid (mode 0: find it; ticket_mldma, ticket_pay).
@@ -78,9 +94,17 @@ void pj_match_fica();
 void pj_deductions_handler();
 // How many times the check's state took another table (test support).
 int64_t pj_state_table_loads();
-// The check in chk_rec against the search typed into the screen: nonzero when it matches. Until
-// the search criteria of checks are compared, only a search without criteria matches.
+// The check in chk_rec against the search typed into the screen: nonzero when it matches (mode
+// 0, also pj_match_paycheck). Mode 1 (a search key on the prompt under the cursor): 0 for a
+// prompt the check's values answer, else 1 when the search library offers nothing for it.
 int32_t pj_match_paycheck(PWS *w, int16_t db);
+int32_t match_paycheck(PWS *w, int16_t db, int mode);
+// The next ('N') or previous ('P') matching check shown, or ('G') the list of them and the one
+// chosen shown; the end said and the screen cleared when there is none.
+int64_t browse_paychecks(PWS *w, int16_t db, char letter);
+int64_t pj_next();
+int64_t pj_previous();
+int64_t pj_group();
 // The company's "WAGETABLE" record (the caller frees it), or null.
 memory_module *pj_wage_table(int16_t db);
 

@@ -167,6 +167,8 @@ struct pj_block {
   // pre-tax and after-tax deductions.
   uint16_t chk_date;
   int64_t pretax_ded_total, aftertax_ded_total;
+  // 1 while (and after) a check filed before is filed again, 0 after a new check's filing.
+  uint16_t refile_flag;
   struct {
     uint16_t count;
     uint16_t prompt[100];

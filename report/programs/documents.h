@@ -33,6 +33,10 @@ constexpr char rpg_invoice = 'I';
 constexpr char rpg_order = 'O';
 constexpr char rpg_purchase = 'P';        // read only: a purchase invoice is filled as an invoice
 constexpr char rpg_purchase_order = 'Q';  // read only: a purchase order is filled as an order
+// A paycheck: the employee in bill_to (his ID as customer), its stub lines (wages with hours
+// and rate, taxes and deductions as amounts taken off), the gross pay as subtotal, the net pay
+// as total and the amount in words as note[0].
+constexpr char rpg_paycheck = 'K';
 
 // A sales invoice or sales order as its forms print it. Money in hundredths.
 struct rpg_document {
@@ -68,6 +72,7 @@ enum rpg_form : int32_t {
   rpg_form_order = 2,           // "SALES ORDER"
   rpg_form_purchase = 3,        // "PURCHASE INVOICE": the vendor's invoice, its costs and freight
   rpg_form_purchase_order = 4,  // "PURCHASE ORDER": the vendor, the ship-to, the lines at cost
+  rpg_form_paycheck = 5,        // "PAYCHECK": the check and its stub
 };
 
 extern "C" {
@@ -85,12 +90,18 @@ int32_t rpg_read_purchase(const char *number, rpg_document *doc);
 // The purchase order of that number in the company's purchase-order file: the vendor (as
 // bill_to and customer), the ship-to name, its lines at their unit costs and its total.
 int32_t rpg_read_purchase_order(const char *number, rpg_document *doc);
+// The paycheck of that number in the company's paycheck file: its employee, date, stub lines
+// and net pay, read back through its journal entry.
+int32_t rpg_read_paycheck(const char *number, rpg_document *doc);
 
 // Layouts: each prints one document as a report of its own in the calling work space (begun,
 // printed and ended), through the report run time's page sink.
 void rpg_print_document(const rpg_document *doc, int32_t form);
 // Variant 1 the picking list, 2 the packing slip.
 void rpg_print_list(const rpg_document *doc, int32_t variant);
+// A paycheck: the check's face (the employee, its number and date, the net pay in figures and
+// in words) over its stub (its lines, the gross and the net pay).
+void rpg_print_paycheck(const rpg_document *doc);
 // The narrow receipt of the point of sale.
 void rpg_print_receipt(const rpg_document *doc);
 

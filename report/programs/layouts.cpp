@@ -260,7 +260,7 @@ void title_rows(const form_context &c, int32_t page_no) {
   const rpg_document &d = *c.doc;
   std::vector<std::string> seller = address_lines(d.seller);
   if (d.seller.phone[0]) seller.push_back("Phone " + plain(d.seller.phone));
-  const char *what = d.kind == rpg_order ? "Order" : "Invoice";
+  const char *what = d.kind == rpg_order ? "Order" : d.kind == rpg_paycheck ? "Check" : "Invoice";
   const std::string right_side[] = {c.title, std::string(what) + " " + d.number,
                                     "Date " + std::string(d.date),
                                     "Page " + std::to_string(page_no)};
@@ -304,6 +304,20 @@ void header(rpt_state *rs, int32_t section, void *data) {
     for (int i = margin_rows; i < top_rows; ++i) blank_row();
   title_rows(c, e->page_no);
   blank_row();
+  if (c.form == rpg_form_paycheck) {
+    // The employee paid, and the stub's columns.
+    print_row({{left, "Pay to the order of", align::left, 0, true},
+               {middle, "Employee " + std::string(d.customer), align::left, right_edge - middle}});
+    for (const std::string &l : address_lines(d.bill_to))
+      print_row({{left + 10, l, align::left, middle - left - 35}});
+    blank_row();
+    print_row({{col_item, "Description", align::left, 0, true},
+               {col_quantity, "Hours", align::right, 0, true},
+               {col_price, "Rate", align::right, 0, true},
+               {col_amount, "Amount", align::right, 0, true}});
+    rule(left, right_edge);
+    return;
+  }
   const bool vendor = c.form == rpg_form_purchase || c.form == rpg_form_purchase_order;
   address_rows(d.bill_to, d.ship_to, vendor ? "Vendor:" : "Bill to:");
   blank_row();
@@ -535,6 +549,28 @@ void rpg_print_document(const rpg_document *doc, int32_t form) {
   if (doc->terms[0]) print_row({{left, "Terms: " + plain(doc->terms)}});
   for (const char *note : doc->note)
     if (note[0]) print_row({{left, plain(note), align::left, right_edge - left}});
+  end_report();
+}
+
+void rpg_print_paycheck(const rpg_document *doc) {
+  if (!doc) return;
+  form_context c{doc, "PAYCHECK", rpg_form_paycheck};
+  if (!begin_form(&c)) return;
+  for (int32_t i = 0; i < std::min(doc->line_count, rpg_lines_max); ++i) {
+    const rpg_line &l = doc->lines[i];
+    row r{{col_item, plain(l.description), align::left, col_quantity - col_item - 120}};
+    if (l.quantity) r.push_back({col_quantity, money(l.quantity / 100), align::right});
+    if (l.price) r.push_back({col_price, price(l.price), align::right});
+    r.push_back({col_amount, money(l.amount), align::right});
+    print_row(r);
+  }
+  blank_row();
+  totals_row("Gross pay", doc->subtotal);
+  totals_row("Net pay", doc->total, true);
+  blank_row();
+  print_row({{left, "Pay " + plain(doc->note[0]), align::left, col_price - left - 120, true},
+             {col_amount, "$" + money(doc->total), align::right, 0, true}});
+  if (doc->note[1][0]) print_row({{left, plain(doc->note[1]), align::left, 0, true}});
   end_report();
 }
 

@@ -224,6 +224,7 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
   if (!doc || !number || !*number) return rpg_read_missing;
   if (kind == rpg_purchase) return rpg_read_purchase(number, doc);
   if (kind == rpg_purchase_order) return rpg_read_purchase_order(number, doc);
+  if (kind == rpg_paycheck) return rpg_read_paycheck(number, doc);
   PWS *w = pws_preamble();
   global_block *gb = globals_block();
   const int16_t db = w ? int16_t(w->db_number) : 0;

@@ -43,6 +43,7 @@ constexpr program programs[] = {
     {"zrk115", "ZRK115", rpg_invoice},  {"zrk185", "ZRK185", rpg_order},
     {"zrk155", "ZRK155", rpg_invoice},  {"pos_40", "POS_40", rpg_invoice},
     {"zrk134", "ZRK134", rpg_purchase}, {"zrk173", "ZRK173", rpg_purchase_order},
+    {"zrk106", "ZRK106", rpg_paycheck},
 };
 
 const program *program_of(const PWS *w) {
@@ -89,7 +90,13 @@ bool an_order(char kind) {
 
 const char *kind_word(char kind, bool plural) {
   if (an_order(kind)) return plural ? "orders" : "order";
+  if (kind == rpg_paycheck) return plural ? "checks" : "check";
   return plural ? "invoices" : "invoice";
+}
+
+// The word a message names a document by.
+const char *doc_word(char kind) {
+  return an_order(kind) ? "Order " : kind == rpg_paycheck ? "Check " : "Invoice ";
 }
 
 // The numbers from the first to the last: a numeric range counts up, any other the two alone.
@@ -167,6 +174,7 @@ void show_panel(PWS *w, const program &p) {
   const char *form = p.kind == rpg_order            ? "Sales order"
                      : p.kind == rpg_purchase       ? "Purchase invoice"
                      : p.kind == rpg_purchase_order ? "Purchase order"
+                     : p.kind == rpg_paycheck       ? "Paycheck"
                                                     : "Invoice";
   if (str_compare_nocase(p.name, "zrk155") == 0) form = "Picking list / packing slip";
   if (str_compare_nocase(p.name, "pos_40") == 0) form = "Receipt";
@@ -193,7 +201,7 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
   auto doc = std::make_unique<rpg_document>();
   const int32_t r = rpg_read_document(kind, number.c_str(), doc.get());
   if (r != rpg_read_ok) {
-    std::string text = std::string(an_order(kind) ? "Order " : "Invoice ") + number +
+    std::string text = std::string(doc_word(kind)) + number +
                        (r == rpg_read_no_file ? " can't be printed: the company has no " +
                                                     std::string(kind_word(kind, true)) + " file."
                                               : " is not on file.");
@@ -209,6 +217,8 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
       rpg_print_receipt(doc.get());
     else if (str_compare_nocase(p.name, "zrk155") == 0)
       rpg_print_list(doc.get(), variant);
+    else if (kind == rpg_paycheck)
+      rpg_print_paycheck(doc.get());
     else
       rpg_print_document(doc.get(), kind == rpg_order            ? rpg_form_order
                                     : kind == rpg_purchase       ? rpg_form_purchase
@@ -216,7 +226,7 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
                                                                  : rpg_form_invoice);
     if (rpg_last_failed()) {
       // Why was said as it failed; the screen does not say it was printed.
-      *status = std::string(an_order(kind) ? "Order " : "Invoice ") + number + " was not printed.";
+      *status = std::string(doc_word(kind)) + number + " was not printed.";
       return false;
     }
   }
@@ -279,7 +289,7 @@ void print_all(PWS *w, const program &p, bool answered) {
       show(w, ("!R" + std::to_string(r + 1)).c_str(), at < rows.size() ? rows[at] : std::string());
     }
     show(w, "!NP", std::to_string(rpg_last_pages()));
-    show(w, "!MS", std::string(an_order(kind) ? "Order " : "Invoice ") + last);
+    show(w, "!MS", std::string(doc_word(kind)) + last);
   }
   if (printed)
     status = "Printed " + std::to_string(printed) + " " + kind_word(kind, printed != 1) + ".";
@@ -414,6 +424,9 @@ int32_t zrk134(const char *a) {
 int32_t zrk173(const char *a) {
   return open_screen_of("zrk173", a);
 }
+int32_t zrk106(const char *a) {
+  return open_screen_of("zrk106", a);
+}
 
 // The platform's "RUN" entry ("run NAME" in an entry or the Task box): the report program
 // its argument (now func_arg) names, registered or compiled; "?Can't run" when there is none.
@@ -437,6 +450,7 @@ struct registration {
     run_register_program("pos_40", pos_40);
     run_register_program("zrk134", zrk134);
     run_register_program("zrk173", zrk173);
+    run_register_program("zrk106", zrk106);
   }
   ~registration() {
     for (const program &p : programs) run_unregister_program(p.name);

@@ -37,6 +37,7 @@ when (key:313) #1,73,0 zrk115 1001 1003
 when (key:314) probe,file_invoice
 when (key:315) probe,file_lists
 when (key:316) #1,73,0 pos_40 1001
+when (key:317) #1,73,0 zrk106 1301 1303
 prompt NAME
   text "Name"
   patch 10 10 60 18
@@ -71,8 +72,22 @@ int32_t file_lists(const char *) {
 const sb_export probe_exports[] = {{1, "file_invoice", file_invoice},
                                    {2, "file_lists", file_lists}};
 
-// Invoices 1001 and 1003 are on file; 1002 is not.
+// Invoices 1001 and 1003 are on file; 1002 is not. Checks 1301 and 1303 too, 1302 not.
 int32_t reader(char kind, const char *number, rpg_document *doc) {
+  if (kind == rpg_paycheck) {
+    if (std::strcmp(number, "1301") && std::strcmp(number, "1303")) return rpg_read_missing;
+    *doc = rpg_document{};
+    doc->kind = rpg_paycheck;
+    std::strcpy(doc->number, number);
+    std::strcpy(doc->date, "12/28/2026");
+    std::strcpy(doc->customer, "E1");
+    std::strcpy(doc->bill_to.name, "Pat Smith");
+    doc->line_count = 1;
+    doc->lines[0] = {"", "Regular", 100000, 1000000, 100000};
+    doc->subtotal = doc->total = 100000;
+    std::strcpy(doc->note[0], "ONE THOUSAND AND 00/100");
+    return rpg_read_ok;
+  }
   if (kind != rpg_invoice || (std::strcmp(number, "1001") && std::strcmp(number, "1003")))
     return rpg_read_missing;
   fill_sample_invoice(doc, number);
@@ -101,10 +116,11 @@ class report_programs : public ::testing::Test {
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
     const std::string zrk115 = source("zrk115.scr"), zrk155 = source("zrk155.scr"),
-                      pos_40 = source("pos_40.scr");
-    ASSERT_FALSE(zrk115.empty() || zrk155.empty() || pos_40.empty());
-    const char *sources[] = {launcher_screen, zrk115.c_str(), zrk155.c_str(), pos_40.c_str()};
-    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 4), session_ok)
+                      pos_40 = source("pos_40.scr"), zrk106 = source("zrk106.scr");
+    ASSERT_FALSE(zrk115.empty() || zrk155.empty() || pos_40.empty() || zrk106.empty());
+    const char *sources[] = {launcher_screen, zrk115.c_str(), zrk155.c_str(), pos_40.c_str(),
+                             zrk106.c_str()};
+    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", sources, 5), session_ok)
         << msg_log_text(0);
     rpg_set_reader(reader);
     const rpt_page_sink sink{keep, nullptr};
@@ -196,6 +212,34 @@ TEST_F(report_programs, AClassOneEntryStartsTheInvoiceFormUnderItsScreen) {
   EXPECT_EQ(session_wait(s_, form, session_wait_ms), session_ended);
   EXPECT_EQ(session_wait(s_, launcher, session_wait_ms), session_idle);
   EXPECT_FALSE(session_has_ended(s_, launcher));
+}
+
+// The paychecks' program prints a range of check numbers as the invoice form prints invoices:
+// one check after the other, a missing one said, the screen's status counting them.
+TEST_F(report_programs, TheChecksProgramPrintsARangeOfCheckNumbers) {
+  PWS *launcher = nullptr;
+  ASSERT_EQ(session_open(s_, "Launcher", &launcher), session_ok);
+  ASSERT_EQ(session_key(s_, launcher, ui_key_f1 + 6), session_ok);
+  PWS *form = follow(launcher, "ZRK106");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(value(form, "FROM"), "1301");
+  EXPECT_EQ(value(form, "TO"), "1303");
+  EXPECT_EQ(value(form, "!F"), "Paycheck");
+  key(form, ui_key_f1 + 2);
+  EXPECT_EQ(value(form, "!ST"), "Print 3 checks?");
+  type(form, "Y");
+  {
+    std::lock_guard<std::mutex> g(pages_lock);
+    ASSERT_EQ(first_rows.size(), 2u);
+    EXPECT_NE(first_rows[0].find("Check 1301"), std::string::npos) << first_rows[0];
+    EXPECT_NE(first_rows[0].find("PAYCHECK"), std::string::npos) << first_rows[0];
+    EXPECT_NE(first_rows[1].find("Check 1303"), std::string::npos) << first_rows[1];
+  }
+  EXPECT_NE(msg_log_find("Check 1302 is not on file."), -1);
+  EXPECT_EQ(value(form, "!ND"), "2 of 3");
+  EXPECT_EQ(value(form, "!ST"), "Printed 2 checks.");
+  ASSERT_EQ(session_key(s_, form, ui_key_f1 + 8), session_ok);
+  EXPECT_EQ(session_wait(s_, form, session_wait_ms), session_ended);
 }
 
 }  // namespace

@@ -237,6 +237,17 @@ int main(int argc, char **argv) {
       *rc = session_ok;
       return true;
     }
+    // "answer TEXT": the answer of the next question (headless: the row a list's window takes);
+    // "group": the group key, the list of the filed checks (headless only).
+    if (command == "answer") {
+      msg_script_answer(what.c_str());
+      *rc = session_ok;
+      return true;
+    }
+    if (command == "group") {
+      *rc = sdl ? session_refused : session_key(s, w, 330);
+      return true;
+    }
     if (command != "erase") return false;
     *rc =
         session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());

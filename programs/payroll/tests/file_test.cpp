@@ -702,6 +702,37 @@ TEST_F(Browse, TheCriteriaOfACheck) {
   leave();
 }
 
+// An interrupt key ends the search library's step at once; a restart forgets it and begins
+// again at the first matching check.
+TEST_F(Browse, AnInterruptKeyStopsTheMatchStep) {
+  hourly("E1");
+  for (const char *n : {"211", "212", "213"}) file_new("E1", n);
+  open();
+  criterion(9, "21");
+  {
+    scr_drive_hold hold(w_);
+    ASSERT_TRUE(hold.held());
+    PWS *home = pws_preamble();
+    use_thread_pws(w_);
+    auto step = [&](uint16_t restart) {
+      memory_module *r = pj_mmd(static_cast<uint16_t>(db_), restart);
+      std::string number = r ? pj_text_of(fld_text(r, pj_field::number, 1)) : "";
+      if (r) sb_free_module(r);
+      return number;
+    };
+    strings seen;
+    seen.push_back(step(1));
+    w_->interrupt_code = 27;
+    seen.push_back(step(0));
+    seen.push_back(step(1));
+    seen.push_back(step(0));
+    EXPECT_EQ(seen, (strings{"211", "", "211", "212"}));
+    use_thread_pws(home);
+  }
+  forget_criteria();
+  leave();
+}
+
 TEST_F(Browse, AnEmployeeHiddenFromTheUserIsNeverReached) {
   hourly("E1");
   const int64_t e2 = hourly("E2");

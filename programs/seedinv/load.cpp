@@ -31,6 +31,7 @@
 #include "pws_flags.h"
 #include "record/lock.h"
 #include "seedinv.h"
+#include "seedinv_header.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
 
@@ -230,6 +231,7 @@ void show_customer(seedinv_block *b, int16_t db, int64_t name_link, uint16_t ent
   seed_put_link(b, seedinv_NA, name_link);
   str_copy(text_of(name.m, 1, 1).c_str(), b->last_name_text, 39);
   seed_put(b, seedinv_hash, summary_of(name.m).c_str());
+  if (PWS *w = pws_preamble()) build_ship_to_choices(name.m, w, 1);
   held cust(read_at(db, fld_dint(name.m, 1, 1)));
   if (!cust.m) return;
   b->cash_sale = 0;

@@ -1,0 +1,533 @@
+// The seed invoice's header prompts on a seed installation: customers typed into "NA" (status
+// codes, holds and the supervisor's password, cash sales, ship-tos, the address line, the
+// counter's display, the recall of the last customer), a filed invoice's number typed into "SI",
+// and the open sales-order balance of a customer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/get.h"
+#include "common/global_block.h"
+#include "common/prompt_record.h"
+#include "common/pws.h"
+#include "common/record.h"
+#include "common/rt/access.h"
+#include "common/rt/database.h"
+#include "common/rt/error.h"
+#include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
+#include "host/session.h"
+#include "invoice_record.h"
+#include "screen/drive/drive.h"
+#include "seed_install.h"
+#include "seed_orders.h"
+#include "seedinv.h"
+#include "seedinv_header.h"
+#include "seedinv_load.h"
+#include "seedinv_start.h"
+
+namespace {
+
+constexpr char clerk[] = "CLERK";
+constexpr char screen_name[] = "OBZ_SI";
+constexpr char password[] = "Rosebud";
+
+class SeedHeader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = "/tmp/seedhead_XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder_ = name;
+    msg_log_clear();
+    msg_script_clear();
+    ASSERT_TRUE(seed_install_folder(name.c_str())) << msg_log_text(0);
+    session_options so{};
+    so.company = name.c_str();
+    ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
+    db_ = static_cast<int16_t>(db_current());
+    ASSERT_GT(db_, 0);
+    up_sign_on(clerk);
+    ASSERT_TRUE(seed_install_fill(db_, clerk, &install_)) << msg_log_text(0);
+    ASSERT_TRUE(seed_install_corn(db_, &corn_)) << msg_log_text(0);
+    globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+    // Terms without a description.
+    ASSERT_EQ(up_store_set(nullptr, "TERMS NODESC", ";0;0;0;0"), up_ok);
+  }
+
+  void TearDown() override {
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
+    s_ = nullptr;
+    up_sign_on("");
+    for (const char *k :
+         {"ALLOWCASHSALES", "CUSTOMERHOLDPASSWORD", "FORCESHIPTODROPBOX", "TERMS NODESC"})
+      up_store_set(nullptr, k, nullptr);
+    acc_set_supervisor_password(nullptr);
+    seed_install_forget();
+    msg_script_clear();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  // A name record (kind customer) linked to a customer record with the given texts.
+  int64_t customer(const char *id, std::vector<std::pair<int16_t, const char *>> name_texts,
+                   std::vector<std::pair<int16_t, const char *>> customer_texts,
+                   std::vector<int64_t> ship_tos = {}) {
+    memory_module *c = rcalc(db_, dadfil(db_, get_customer_table));
+    EXPECT_NE(c, nullptr);
+    if (!c) return 0;
+    for (const auto &[f, t] : customer_texts) fld_put(c, f, 1, t);
+    for (size_t i = 0; i < ship_tos.size(); ++i)
+      fld_put_dint(c, 2, static_cast<int16_t>(i + 1), low_word(ship_tos[i]),
+                   high_word(ship_tos[i]));
+    const int64_t cust = rcwrt(db_, c);
+    sb_free_module(c);
+    memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+    fld_put(n, 1, 1, id);
+    for (const auto &[f, t] : name_texts) fld_put(n, f, 1, t);
+    fld_put_dint(n, 1, 1, low_word(cust), high_word(cust));
+    uint8_t word[2];
+    put_u16le(word, get_name_customer);
+    fld_put(n, -2, 2, reinterpret_cast<const char *>(word));
+    const int64_t dma = rcwrt(db_, n);
+    sb_free_module(n);
+    EXPECT_NE(dma, 0);
+    return dma;
+  }
+  // A plain name record (a ship-to address).
+  int64_t plain_name(const char *id, const char *name) {
+    memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+    fld_put(n, 1, 1, id);
+    fld_put(n, 2, 1, name);
+    fld_put(n, 4, 1, "9 Dock Rd");
+    fld_put(n, 5, 1, "Ames");
+    fld_put(n, 6, 1, "IA");
+    const int64_t dma = rcwrt(db_, n);
+    sb_free_module(n);
+    return dma;
+  }
+
+  void open() {
+    ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+    for (int n = 0; n < 5 && label_at() != "NA"; ++n) keys("\t");
+    ASSERT_EQ(label_at(), "NA");
+  }
+  void leave() {
+    session_answer("Y");
+    ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+    EXPECT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+    w_ = nullptr;
+  }
+  void keys(const char *k) {
+    ASSERT_EQ(session_keys(s_, w_, k), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  }
+  // The customer typed as the user types it: the text, then Tab (or an exit key of the prompt).
+  void enter_customer(const char *text, char end = '\t') {
+    keys((std::string(text) + end).c_str());
+  }
+  std::string value(const char *label, uint16_t line = 1) {
+    const uint16_t p = session_prompt(s_, w_, label);
+    if (!p) return "(no prompt)";
+    char out[200];
+    return session_value(s_, w_, p, line, out, sizeof out);
+  }
+  std::string label_at() {
+    const seedinv_block *b = seedinv_of(w_);
+    if (!b) return "";
+    const uint16_t p = w_->cur_prompt.load();
+    for (int i = 0; i < seedinv_label_count; ++i)
+      if (b->pmt_cache[i] == p && seedinv_label_text[i]) return seedinv_label_text[i];
+    return "#" + std::to_string(p);
+  }
+  template <class F>
+  void as_handler(F f, const char *answer = "N") {
+    scr_drive_hold hold(w_, answer);
+    ASSERT_TRUE(hold.held());
+    ASSERT_EQ(scr_handler_lock(w_, 5000), 1);
+    PutPWS(w_);
+    f(seedinv_of(w_));
+    PutPWS(hold.get()->home);
+    scr_handler_unlock(w_);
+  }
+  std::string stored_default(seedinv_label label) {
+    std::string t;
+    as_handler([&](seedinv_block *b) {
+      t = fld_text(w_->screen_rec, scr_field::default_value,
+                   static_cast<int16_t>(b->pmt_cache[label]));
+    });
+    return t.substr(0, t.find('\xFF'));
+  }
+  bool said(const char *text) { return msg_log_find(text) >= 0; }
+
+  std::string folder_;
+  session *s_ = nullptr;
+  PWS *w_ = nullptr;
+  int16_t db_ = 0;
+  seed_installation install_;
+  seed_corn corn_;
+};
+
+TEST_F(SeedHeader, CustomerEntriesGiveThePromptsAndMessagesOfTheirCustomer) {
+  const int64_t ship_a = plain_name("DOCKA", "Dock A");
+  const int64_t ship_b = plain_name("DOCKB", "Dock B");
+  const std::vector<std::pair<int16_t, const char *>> address = {
+      {2, "Acme Seed"}, {4, "1 Main St"}, {5, "Ames"}, {6, "IA"}, {7, "500101234"}};
+  const int64_t acme = customer("ACME", address, {{8, "NET30"}, {3, "500000"}});
+  const int64_t canuck =
+      customer("CANUCK", {{2, "Maple Farm"}, {4, "2 Rue"}, {5, "Ottawa"}, {6, "ON"}, {7, "K1A0B1"}},
+               {{8, "NET30"}});
+  const int64_t gone = customer("GONE", {{2, "Gone Farm"}}, {{8, "NET30"}, {63, "0"}});
+  const int64_t held_c = customer("HELD", {{2, "Held Farm"}}, {{8, "NET30"}, {63, "1,2"}});
+  const int64_t odd = customer("ODD", {{2, "Odd Terms"}}, {{8, "NODESC"}});
+  const int64_t cashonly = customer("CASHONLY", {{2, "Cash Only"}}, {{8, "NET30"}, {63, "3,4"}});
+  const int64_t one = customer("ONESHIP", {{2, "One Ship"}}, {{8, "NET30"}}, {ship_a});
+  const int64_t two = customer("TWOSHIP", {{2, "Two Ship"}}, {{8, "NET30"}}, {ship_a, ship_b});
+  (void)gone;
+  (void)odd;
+  (void)cashonly;
+
+  struct Case {
+    const char *what;
+    const char *typed;
+    std::vector<std::pair<const char *, const char *>> settings;
+    uint32_t hold_right;                                         // right (4, 27, 4) given
+    bool supervisor_password;                                    // a supervisor password is set
+    std::vector<std::pair<const char *, const char *>> answers;  // question part, answer
+    int64_t taken;                                               // the value of "NA" after
+    std::vector<std::pair<const char *, std::string>> shown;     // prompt values
+    std::vector<const char *> messages;
+    std::function<void(seedinv_block *)> more;
+    bool stays = false;  // refused: the cursor stays on "NA"
+  };
+  const std::string two_list =
+      ";\xFE"
+      "DOCKA; - {Dock A, 9 Dock Rd, Ames, IA}\xFE"
+      "DOCKB; - {Dock B, 9 Dock Rd, Ames, IA}";
+  const Case cases[] = {
+      {"a customer on terms: terms, due date and the address line with a 9-digit postal code",
+       "ACME",
+       {},
+       0,
+       false,
+       {},
+       acme,
+       {{"NA", "ACME"},
+        {"TE", "NET30"},
+        {"DU", "01272027"},
+        {"#", "ACME, 1 Main St, Ames IA 50010-1234"}},
+       {},
+       [](seedinv_block *b) {
+         EXPECT_EQ(b->cash_sale, 0);
+         EXPECT_DOUBLE_EQ(b->credit_limit, 5000.0);
+         EXPECT_STREQ(b->last_name_text, "ACME");
+       }},
+      {"a 6-character postal code gets its blank",
+       "CANUCK",
+       {},
+       0,
+       false,
+       {},
+       canuck,
+       {{"#", "CANUCK, 2 Rue, Ottawa ON K1A 0B1"}},
+       {},
+       nullptr},
+      {"an inactive customer is refused",
+       "GONE",
+       {},
+       0,
+       false,
+       {},
+       0,
+       {{"NA", ""}},
+       {"Customer is inactive"},
+       nullptr,
+       true},
+      {"a hold without the right is refused",
+       "HELD",
+       {},
+       0,
+       false,
+       {},
+       0,
+       {{"NA", ""}, {"#", ""}},
+       {"You are not authorized to proceed."},
+       nullptr,
+       true},
+      {"a hold with the right is asked and taken on yes",
+       "HELD",
+       {},
+       4,
+       false,
+       {{"authorized to proceed", "Y"}},
+       held_c,
+       {{"NA", "HELD"}},
+       {},
+       nullptr},
+      {"a hold with the right refused on no",
+       "HELD",
+       {},
+       4,
+       false,
+       {{"authorized to proceed", "N"}},
+       0,
+       {{"NA", ""}},
+       {},
+       nullptr,
+       true},
+      {"with the password setting two wrong passwords refuse",
+       "HELD",
+       {{"CUSTOMERHOLDPASSWORD", "Y"}},
+       4,
+       true,
+       {{"authorized to proceed", "Y"},
+        {"supervisor password", "guess"},
+        {"supervisor password", "again"}},
+       0,
+       {{"NA", ""}},
+       {},
+       nullptr,
+       true},
+      {"with the password setting the supervisor's password lets the hold through",
+       "HELD",
+       {{"CUSTOMERHOLDPASSWORD", "Y"}},
+       4,
+       true,
+       {{"authorized to proceed", "Y"},
+        {"supervisor password", "guess"},
+        {"supervisor password", password}},
+       held_c,
+       {{"NA", "HELD"}},
+       {},
+       nullptr},
+      {"with the password setting and no password set nobody passes",
+       "HELD",
+       {{"CUSTOMERHOLDPASSWORD", "Y"}},
+       4,
+       false,
+       {{"authorized to proceed", "Y"}},
+       0,
+       {{"NA", ""}},
+       {},
+       nullptr,
+       true},
+      {"terms without a description make a new invoice a cash sale",
+       "ODD",
+       {},
+       0,
+       false,
+       {},
+       0,
+       {{"NA", "ODD"}, {"TE", "CASH"}},
+       {},
+       [](seedinv_block *b) {
+         EXPECT_EQ(b->cash_sale, 1);
+         EXPECT_DOUBLE_EQ(b->credit_limit, 0);
+       }},
+      {"and are refused when cash sales are off",
+       "ODD",
+       {{"ALLOWCASHSALES", "N"}},
+       0,
+       false,
+       {},
+       0,
+       {},
+       {"Sales to CASH customers not allowed"},
+       [](seedinv_block *b) { EXPECT_EQ(b->cash_sale, 0); },
+       true},
+      {"a customer who may not charge: cash, and the purchase order noted",
+       "CASHONLY",
+       {},
+       0,
+       false,
+       {},
+       0,
+       {{"TE", "CASH"}},
+       {"Customer is prohibited from charging on account.", "Customer requires Purchase Order"},
+       [](seedinv_block *b) {
+         EXPECT_EQ(b->cash_sale, 1);
+         EXPECT_EQ(b->po_required, 1);
+       }},
+      {"one ship-to fills the ship-to prompt",
+       "ONESHIP",
+       {},
+       0,
+       false,
+       {},
+       one,
+       {{"ST", "DOCKA"}},
+       {},
+       nullptr},
+      {"two ship-tos store a choice list",
+       "TWOSHIP",
+       {},
+       0,
+       false,
+       {},
+       two,
+       {{"ST", ""}},
+       {},
+       nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto &[k, v] : c.settings) ASSERT_EQ(up_store_set(nullptr, k, v), up_ok);
+    ASSERT_EQ(acc_set_supervisor_password(c.supervisor_password ? password : nullptr), 0);
+    ASSERT_EQ(up_store_set_right(clerk, 4, 27, c.hold_right), up_ok);
+    open();
+    msg_log_clear();
+    for (const auto &[q, a] : c.answers) msg_script_expect(q, a);
+    enter_customer(c.typed);
+    EXPECT_EQ(msg_script_pending(), 0);
+    as_handler([&](seedinv_block *b) {
+      EXPECT_EQ(seed_link(b, seedinv_NA), c.taken);
+      if (c.more) c.more(b);
+    });
+    for (const auto &[label, v] : c.shown) EXPECT_EQ(value(label), v) << label;
+    for (const char *m : c.messages) EXPECT_TRUE(said(m)) << m;
+    if (c.stays) {
+      EXPECT_EQ(label_at(), "NA") << "the cursor stays on the customer";
+    }
+    if (c.typed == std::string("TWOSHIP")) {
+      EXPECT_EQ(stored_default(seedinv_ST), two_list);
+      EXPECT_EQ(stored_default(seedinv_EU), two_list);
+    }
+    if (c.typed == std::string("ONESHIP")) {
+      EXPECT_EQ(stored_default(seedinv_ST), "");
+    }
+    leave();
+    msg_script_clear();
+    for (const auto &[k, v] : c.settings) up_store_set(nullptr, k, nullptr);
+  }
+}
+
+TEST_F(SeedHeader, PlusRecallsTheLastCustomerAndWithNoneIsAnEmptyPrompt) {
+  customer("ACME", {{2, "Acme Seed"}}, {{8, "NET30"}});
+  open();
+  // Nothing remembered: "+" is an empty prompt, a cash sale going on to the order number.
+  enter_customer("", '+');
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(b->cash_sale, 1);
+    EXPECT_EQ(seed_link(b, seedinv_NA), 0);
+  });
+  EXPECT_EQ(value("TE"), "CASH");
+  EXPECT_EQ(label_at(), "OO");
+  leave();
+
+  open();
+  enter_customer("ACME");
+  leave();
+  open();
+  as_handler([&](seedinv_block *b) { b->last_name_text[0] = 0; });
+  as_handler([&](seedinv_block *b) { std::strcpy(b->last_name_text, "ACME"); });
+  enter_customer("", '+');
+  EXPECT_EQ(value("NA"), "ACME");
+  EXPECT_EQ(value("TE"), "NET30");
+  leave();
+}
+
+TEST_F(SeedHeader, TheCounterFillsItsDisplay) {
+  customer(
+      "ACME",
+      {{2, "Acme Seed"}, {4, "1 Main St"}, {5, "Ames"}, {6, "IA"}, {7, "50010"}, {9, "5155550100"}},
+      {{8, "NET30"}});
+  open();
+  as_handler([](seedinv_block *b) { b->counter_mode = 1; });
+  enter_customer("ACME");
+  EXPECT_EQ(value("DN", 1), "Acme Seed");
+  EXPECT_EQ(value("DN", 3), "1 Main St");
+  EXPECT_EQ(value("DN", 4), "Ames, IA 50010");
+  EXPECT_EQ(value("DN", 5), "(515)555-0100");
+  EXPECT_EQ(value("DN", 7), "Terms: {{c=iblue}}CASH");
+  EXPECT_EQ(value("DN", 8).substr(0, 27), "Sales tax rate: {{c=iblue}}");
+  leave();
+}
+
+TEST_F(SeedHeader, AFiledNumberLoadsItsInvoiceAndTheOneShownStays) {
+  ASSERT_EQ(si_define_invoice_table(db_), up_ok);
+  const int64_t first = seed_install_file_invoice(db_, install_, corn_, {"S-300"});
+  const int64_t second = seed_install_file_invoice(db_, install_, corn_, {"S-301"});
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  pws_preamble()->handoff_dma = first;
+  ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+  ASSERT_EQ(value("SI"), "S-300");
+  const auto type_number = [&](const char *number) {
+    as_handler([&](seedinv_block *b) {
+      str_copy(number, w_->input_buf, sizeof w_->input_buf - 1);
+      w_->cur_prompt = b->pmt_cache[seedinv_SI];
+      seedinv::invoice();
+    });
+  };
+  as_handler([](seedinv_block *b) { seed_put(b, seedinv_PO, "KEEP"); });
+  type_number("S-300");
+  EXPECT_EQ(value("PO"), "KEEP") << "the invoice shown is not loaded again";
+  as_handler([&](seedinv_block *b) { EXPECT_EQ(b->inv_dma, first); });
+  type_number("S-9");
+  as_handler([&](seedinv_block *b) { EXPECT_EQ(b->inv_dma, first) << "no such invoice"; });
+  type_number("S-301");
+  as_handler([&](seedinv_block *b) { EXPECT_EQ(b->inv_dma, second); });
+  EXPECT_EQ(value("SI"), "S-301");
+  EXPECT_EQ(value("PO"), "");
+  leave();
+}
+
+TEST_F(SeedHeader, OpenSalesOrdersAddUpTheirOpenLines) {
+  ASSERT_EQ(seed_define_order_table(db_), up_ok);
+  const uint16_t file = dadfil(db_, seed_order_table);
+  ASSERT_NE(file, 0);
+  struct line {
+    const char *quantity, *price, *codes;
+  };
+  const auto order = [&](int64_t cust, const char *status, std::vector<line> lines) {
+    memory_module *r = rcalc(db_, file);
+    fld_put_dint(r, 1, 1, low_word(cust), high_word(cust));
+    if (status[0]) fld_put(r, 83, 1, status);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto e = static_cast<int16_t>(i + 1);
+      if (lines[i].quantity) fld_put(r, 17, e, lines[i].quantity);
+      if (lines[i].price) fld_put(r, 9, e, lines[i].price);
+      fld_put(r, 62, e, lines[i].codes);
+    }
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(dma, 0);
+    return dma;
+  };
+  const int64_t cust = install_.customer;
+  // 2 x 25.00, and a line without price counted at 1.0: 50.0000 + 0.0003.
+  order(cust, "3",
+        {{"20000", "250000", ""},
+         {"30000", "400000", "C"},
+         {"3", nullptr, ""},
+         {"10000", "0", ""},
+         {nullptr, "100", ""}});
+  order(cust, "5", {{"10000", "10000", ""}});
+  order(cust, "1,A", {{"10000", "10000", ""}});
+  const int64_t edited = order(cust, "", {{"10000", "10000", ""}});
+  order(install_.customer2, "", {{"10000", "10000", ""}});
+  ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+  double amount = -1;
+  as_handler([&](seedinv_block *) {
+    GetOpenSalesOrderBalance(low_word(cust), high_word(cust), &amount, low_word(edited),
+                             high_word(edited));
+  });
+  EXPECT_DOUBLE_EQ(amount, 20000.0 * 250000.0 / 10000.0 + 3.0 / 10000.0);
+  as_handler([&](seedinv_block *) {
+    GetOpenSalesOrderBalance(low_word(cust), high_word(cust), &amount, 0, 0);
+  });
+  EXPECT_DOUBLE_EQ(amount, 20000.0 * 250000.0 / 10000.0 + 3.0 / 10000.0 + 10000.0)
+      << "the order not excluded counts";
+  leave();
+}
+
+}  // namespace

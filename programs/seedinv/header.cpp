@@ -731,17 +731,12 @@ int16_t fill_name_blocks() {
   seedinv_block *b = seedinv_of(w);
   if (!w || !b || acc_goto_page(0) != 3) return 0;
   const int16_t db = static_cast<int16_t>(w->db_number);
+  // The postal code written as on the address line: the masks of a 6- and a 9-character code
+  // place fewer characters than the codes have.
   const auto fill = [&](seedinv_label label, memory_module *n) {
-    std::string zip = trimmed(text_of(n, 7, 1));
-    char z[40] = "";
-    if (zip.size() == 6)
-      using_format(39, "  -  ", z, zip.c_str(), static_cast<const char *>(nullptr));
-    else if (zip.size() == 9)
-      using_format(39, "    -   ", z, zip.c_str(), static_cast<const char *>(nullptr));
-    else
-      str_copy(zip.c_str(), z, 39);
+    const std::string zip = postal_text(text_of(n, 7, 1));
     const std::string place =
-        text_of(n, 5, 1) + ", " + text_of(n, 6, 1) + (z[0] ? std::string(" ") + z : "");
+        text_of(n, 5, 1) + ", " + text_of(n, 6, 1) + (zip.empty() ? "" : " " + zip);
     seed_put(b, label, text_of(n, 2, 1).c_str(), 1);
     seed_put(b, label, text_of(n, 4, 1).c_str(), 2);
     seed_put(b, label, place.c_str(), 3);

@@ -33,6 +33,7 @@
 #include "seedinv_header.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
+#include "testsupport/company_db.h"
 
 namespace {
 
@@ -527,6 +528,73 @@ TEST_F(SeedHeader, OpenSalesOrdersAddUpTheirOpenLines) {
   });
   EXPECT_DOUBLE_EQ(amount, 20000.0 * 250000.0 / 10000.0 + 3.0 / 10000.0 + 10000.0)
       << "the order not excluded counts";
+  leave();
+}
+
+TEST_F(SeedHeader, TheDateKeepsTheDocumentDateAndWarnsOfAnEntryOutsideThePeriod) {
+  ASSERT_EQ(si_define_invoice_table(db_), up_ok);
+  // The current period is January 2027; the filed invoice's entry is dated 12/20/2026.
+  ASSERT_TRUE(put_system_default(db_, 24, "01012027"));
+  ASSERT_TRUE(put_system_default(db_, 25, "01312027"));
+  const int64_t dma = seed_install_file_invoice(db_, install_, corn_, {"S-400"});
+  ASSERT_NE(dma, 0);
+  struct Case {
+    const char *what;
+    bool loaded;
+    const char *flags;
+    bool noted, warned;
+  };
+  const Case cases[] = {
+      {"a new invoice's date is kept", false, "", true, false},
+      {"a loaded invoice's entry outside the period is warned of", true, "", true, true},
+      {"flag 7 keeps the date from being taken", true, "7", false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    acc_note_date("");
+    pws_preamble()->handoff_dma = c.loaded ? dma : 0;
+    ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+    msg_log_clear();
+    as_handler([&](seedinv_block *b) {
+      seed_put(b, seedinv_FL, c.flags);
+      seed_put(b, seedinv_DU, "");
+      seed_put(b, seedinv_DT, "12282026");
+      str_copy("12282026", w_->input_buf, sizeof w_->input_buf - 1);
+      w_->cur_prompt = b->pmt_cache[seedinv_DT];
+      b->date_text[0] = 0;
+      seedinv::date();
+      EXPECT_STREQ(b->date_text, c.noted ? "12282026" : "");
+      EXPECT_STREQ(acc_noted_date(), c.noted ? "12282026" : "");
+    });
+    EXPECT_EQ(said("Original document date is outside current period"), c.warned);
+    EXPECT_EQ(value("DU"), "01272027") << "the due date under NET30";
+    leave();
+  }
+}
+
+TEST_F(SeedHeader, PageThreeFillsTheCustomerAndCompanyBlocks) {
+  customer("ACME", {{2, "Acme Seed"}, {4, "1 Main St"}, {5, "Ames"}, {6, "IA"}, {7, "500101234"}},
+           {{8, "NET30"}});
+  customer("OWNCO", {{2, "Own Seed Co"}, {4, "5 Mill Rd"}, {5, "Ottawa"}, {6, "ON"}, {7, "K1A0B1"}},
+           {});
+  ASSERT_TRUE(put_system_default(db_, 40, "OWNCO"));
+  open();
+  enter_customer("ACME");
+  as_handler([&](seedinv_block *) {
+    acc_goto_page(3);
+    seedinv::fill_name_blocks();
+  });
+  EXPECT_EQ(value("CU", 1), "Acme Seed");
+  EXPECT_EQ(value("CU", 2), "1 Main St");
+  EXPECT_EQ(value("CU", 3), "Ames, IA 50010-1234");
+  EXPECT_EQ(value("US", 1), "Own Seed Co");
+  EXPECT_EQ(value("US", 3), "Ottawa, ON K1A 0B1");
+  as_handler([&](seedinv_block *b) {
+    seed_put(b, seedinv_CU, "");
+    acc_goto_page(1);
+    seedinv::fill_name_blocks();
+  });
+  EXPECT_EQ(value("CU", 1), "") << "only on page 3";
   leave();
 }
 

@@ -352,6 +352,34 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
 
 }  // namespace
 
+void seed_take_customer(seedinv_block *b, memory_module *c, bool keep_account) {
+  str_copy(cut(text_of(c, 2, 1), 9).c_str(), b->cust_f2, sizeof b->cust_f2 - 1);
+  str_copy(cut(text_of(c, 34, 1), 19).c_str(), b->cust_f34, sizeof b->cust_f34 - 1);
+  str_copy(cut(text_of(c, 35, 1), 19).c_str(), b->cust_f35, sizeof b->cust_f35 - 1);
+  if (keep_account && b->cust_acct.gl_account) return;
+  const RelGL acct = account_of(c, 4);
+  str_copy(account_text(acct).c_str(), b->cust_acct_text, sizeof b->cust_acct_text - 1);
+  // An account text with a center ("4000.10"): the center alone, the account moved into the
+  // center's place when the customer names no center.
+  std::string center_text;
+  if (std::strchr(b->cust_acct_text, '.')) {
+    RelGL pc = acct;
+    if (!pc.center1) pc.center1 = pc.gl_account;
+    pc.gl_account = 0;
+    center_text = account_text(pc);
+  }
+  b->cust_acct = acct;
+  if (!b->dflt_acct_13.gl_account) {
+    b->dflt_acct_13 = acct;
+    str_copy(b->cust_acct_text, b->dflt_acct_13_text, sizeof b->dflt_acct_13_text - 1);
+  }
+  if (!has_center(b->pc_relgl)) {
+    seed_put(b, seedinv_DP, center_text.c_str());
+    b->pc_relgl.center1 = acct.center1;
+    seed_put_link(b, seedinv_DP, acct.center1);
+  }
+}
+
 void build_ship_to_choices(memory_module *name, PWS *w, int16_t mode) {
   seedinv_block *b = seedinv_of(w);
   if (!b) return;
@@ -512,26 +540,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
       b->doc_flags &= ~doc_no_terms;
     seed_put(b, seedinv_DU, due_text(b).c_str());
     // Accounts.
-    str_copy(cut(text_of(cr, 2, 1), 9).c_str(), b->cust_f2, sizeof b->cust_f2 - 1);
-    const RelGL acct = account_of(cr, 4);
-    str_copy(account_text(acct).c_str(), b->cust_acct_text, sizeof b->cust_acct_text - 1);
-    std::string center_text;
-    if (std::strchr(b->cust_acct_text, '.')) {
-      RelGL pc = acct;
-      if (!pc.center1) pc.center1 = pc.gl_account;
-      pc.gl_account = 0;
-      center_text = account_text(pc);
-    }
-    b->cust_acct = acct;
-    if (!b->dflt_acct_13.gl_account) {
-      b->dflt_acct_13 = acct;
-      str_copy(b->cust_acct_text, b->dflt_acct_13_text, sizeof b->dflt_acct_13_text - 1);
-    }
-    if (!has_center(b->pc_relgl)) {
-      seed_put(b, seedinv_DP, center_text.c_str());
-      b->pc_relgl.center1 = acct.center1;
-      seed_put_link(b, seedinv_DP, acct.center1);
-    }
+    seed_take_customer(b, cr, false);
     // Salesman.
     if (!b->inv_dma) {
       const int64_t rep = fld_dint(cr, 3, 1);
@@ -547,8 +556,6 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
     std::memcpy(&balance, fld_text(cr, -16, 8), 8);
     b->cust_balance = static_cast<double>(balance) / 100.0;
     b->credit_limit = static_cast<double>(sb_text_to_int64(text_of(cr, 3, 1).c_str())) / 100.0;
-    str_copy(cut(text_of(cr, 34, 1), 19).c_str(), b->cust_f34, sizeof b->cust_f34 - 1);
-    str_copy(cut(text_of(cr, 35, 1), 19).c_str(), b->cust_f35, sizeof b->cust_f35 - 1);
     second = account_of(cr, 9);
     has_second = second.gl_account != 0;
     b->line_work2 = static_cast<double>(sb_text_to_int64(text_of(cr, 9, 1).c_str())) / 1000000.0;

@@ -11,6 +11,13 @@ struct memory_module;
 // with one and mode 0 that ship-to goes into "ST". Mode 1 is the loader's.
 void build_ship_to_choices(memory_module *name, PWS *w, int16_t mode);
 
+// The customer record's short texts (fields 2, 34, 35), its account (field 4 links, kept as
+// cust_acct with its text; the invoice's default receivable when that is empty) and its profit
+// center into "DP" when the invoice has none. keep_account: an account already taken stays
+// (the loader's).
+struct seedinv_block;
+void seed_take_customer(seedinv_block *b, memory_module *c, bool keep_account);
+
 namespace seedinv {
 int16_t invoice();
 int16_t date();

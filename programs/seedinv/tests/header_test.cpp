@@ -598,4 +598,40 @@ TEST_F(SeedHeader, PageThreeFillsTheCustomerAndCompanyBlocks) {
   leave();
 }
 
+TEST_F(SeedHeader, ALoadedInvoiceTakesItsCustomersAccountAndKeepsItsTaxWithoutARate) {
+  ASSERT_EQ(si_define_invoice_table(db_), up_ok);
+  // GREENACRES linked to a customer record with its own account.
+  memory_module *c = rcalc(db_, dadfil(db_, get_customer_table));
+  ASSERT_NE(c, nullptr);
+  fld_put(c, 2, 1, "K");
+  fld_put(c, 34, 1, "F34");
+  fld_put_dint(c, 4, 1, low_word(install_.ar_account), high_word(install_.ar_account));
+  const int64_t cust = rcwrt(db_, c);
+  sb_free_module(c);
+  memory_module *n = rcredl(db_, low_word(install_.customer), high_word(install_.customer));
+  ASSERT_NE(n, nullptr);
+  fld_put_dint(n, 1, 1, low_word(cust), high_word(cust));
+  ASSERT_NE(rcwrtd(db_, n), 0);
+  // An invoice that keeps no tax rate (item -18 is 0) though its entry has the tax.
+  const int64_t dma = seed_install_file_invoice(db_, install_, corn_, {"S-500"});
+  ASSERT_NE(dma, 0);
+  memory_module *inv = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(inv, nullptr);
+  const char zero[2] = {0, 0};
+  fld_put(inv, -18, 2, zero);
+  ASSERT_NE(rcwrtd(db_, inv), 0);
+  pws_preamble()->handoff_dma = dma;
+  ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(b->inv_dma, dma);
+    EXPECT_EQ(b->cust_acct.gl_account, install_.ar_account);
+    EXPECT_STREQ(b->cust_acct_text, seed_install_ar);
+    EXPECT_STREQ(b->cust_f2, "K");
+    EXPECT_STREQ(b->cust_f34, "F34");
+  });
+  EXPECT_EQ(value("TM"), "3500") << "the entry's tax stays";
+  EXPECT_EQ(value("GT"), "53500");
+  leave();
+}
+
 }  // namespace

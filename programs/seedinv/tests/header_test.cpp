@@ -16,6 +16,7 @@
 #include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/access.h"
 #include "common/rt/database.h"
@@ -29,6 +30,7 @@
 #include "screen/drive/drive.h"
 #include "seed_install.h"
 #include "seed_orders.h"
+#include "seed_validate.h"
 #include "seedinv.h"
 #include "seedinv_header.h"
 #include "seedinv_load.h"
@@ -632,6 +634,160 @@ TEST_F(SeedHeader, ALoadedInvoiceTakesItsCustomersAccountAndKeepsItsTaxWithoutAR
   EXPECT_EQ(value("TM"), "3500") << "the entry's tax stays";
   EXPECT_EQ(value("GT"), "53500");
   leave();
+}
+
+TEST_F(SeedHeader, EachCheckBeforeFilingRefusesAloneWithItsMessageAndCursor) {
+  const auto item = [&](const char *number, const char *classes) {
+    memory_module *r = rcalc(db_, dadfil(db_, get_item_table));
+    fld_put(r, 1, 1, number);
+    fld_put(r, 36, 1, classes);
+    const int64_t dma = rcwrt(db_, r);
+    sb_free_module(r);
+    return dma;
+  };
+  const int64_t nsd = item("BAGS", "NSD"), mix = item("MIX", "OSM");
+  const int64_t limited = customer("LIMITED", {{2, "Limited Farm"}}, {{3, "10000"}});
+  using setup = std::function<void(seedinv_block *)>;
+  const auto line = [](seedinv_block *b, int16_t n, int64_t item_link, int64_t lot, const char *qs,
+                       const char *up, const char *am) {
+    seed_put(b, seedinv_IN, "X", n);
+    seed_put_link(b, seedinv_IN, item_link, n);
+    fld_put_dint(nullptr, static_cast<int16_t>(b->pmt_cache[seedinv_IN] + 1), n, low_word(lot),
+                 high_word(lot));
+    seed_put(b, seedinv_QS, qs, n);
+    seed_put(b, seedinv_UP, up, n);
+    seed_put(b, seedinv_AM, am, n);
+  };
+  struct Case {
+    const char *what;
+    setup set;
+    const char *message;  // null: passes (or refused without a message with refused)
+    seedinv_label cursor;
+    int16_t cursor_line;
+    bool refused;
+    std::vector<std::pair<const char *, const char *>> answers = {};
+  };
+  const Case cases[] = {
+      {"a valid invoice passes", [](seedinv_block *) {}, nullptr, seedinv_NA, 1, false},
+      {"a name error left by a prompt",
+       [](seedinv_block *b) { b->name_error_prompt = b->pmt_cache[seedinv_SA]; }, "Name error",
+       seedinv_SA, 1, true},
+      {"no customer and no order", [](seedinv_block *b) { seed_put_link(b, seedinv_NA, 0); },
+       "Name error", seedinv_NA, 1, true},
+      {"an account error",
+       [](seedinv_block *b) {
+         b->acct_error_prompt = b->pmt_cache[seedinv_LG];
+         b->acct_error_line = 3;
+       },
+       "Account error", seedinv_LG, 3, true},
+      {"an inventory error",
+       [](seedinv_block *b) {
+         b->inv_error_prompt = b->pmt_cache[seedinv_IN];
+         b->inv_error_line = 2;
+       },
+       "Inventory error", seedinv_IN, 2, true},
+      {"no number", [](seedinv_block *b) { seed_put(b, seedinv_SI, ""); }, "Invoice number error",
+       seedinv_SI, 1, true},
+      {"the void flag typed", [](seedinv_block *b) { seed_put(b, seedinv_FL, "0"); },
+       "You must use F8 to void a document", seedinv_FL, 1, true},
+      {"a seed line without lot",
+       [&](seedinv_block *b) {
+         line(b, 1, nsd, 0, "5", "", "");
+         line(b, 2, corn_.item, 0, "5", "", "");
+       },
+       "Lot number required.\r(Non-seed items without lots\rrequire a variety status of NSD.)",
+       seedinv_IN, 2, true},
+      {"flag 7 leaves the lots alone",
+       [&](seedinv_block *b) {
+         seed_put(b, seedinv_FL, "7");
+         line(b, 1, corn_.item, 0, "5", "", "");
+       },
+       nullptr, seedinv_NA, 1, false},
+      {"a purchase order required", [](seedinv_block *b) { b->po_required = 1; },
+       "Customer requires purchase order", seedinv_PR, 1, true},
+      {"a priced line without amount",
+       [&](seedinv_block *b) { line(b, 1, corn_.item, corn_.lot, "20", "250000", ""); },
+       "Price extension error", seedinv_UP, 1, true},
+      {"the lines after a mix line are not extended but their quantity is tested",
+       [&](seedinv_block *b) {
+         line(b, 1, mix, corn_.lot, "1", "10000", "10000");
+         line(b, 2, corn_.item, corn_.lot, "20", "250000", "");
+         line(b, 3, corn_.item, corn_.lot, "0", "250000", "500");
+       },
+       "Quantity Shipped is zero but line has an extended price", seedinv_QS, 3, true},
+      {"a profit center that names none",
+       [](seedinv_block *b) {
+         seed_put(b, seedinv_DP, "ZZ");
+         b->pc_relgl = RelGL{};
+       },
+       "Default Profit Center invalid", seedinv_DP, 1, true},
+      {"a location outside the limit",
+       [&](seedinv_block *b) {
+         std::strcpy(b->limit_location, "WEST");
+         line(b, 1, corn_.item, corn_.lot, "20", "250000", "500000");
+         seed_put(b, seedinv_PK, "50LB BAG EAST", 1);
+       },
+       "You are limited to location(s) WEST", seedinv_PK, 1, true},
+      {"over the credit limit, answered no",
+       [&](seedinv_block *b) {
+         seed_put_link(b, seedinv_NA, limited);
+         seed_put(b, seedinv_TT, "20000");
+       },
+       nullptr,
+       seedinv_NA,
+       1,
+       true,
+       {{"credit limit", "N"}}},
+      {"over the credit limit, filed anyway",
+       [&](seedinv_block *b) {
+         seed_put_link(b, seedinv_NA, limited);
+         seed_put(b, seedinv_TT, "20000");
+       },
+       nullptr,
+       seedinv_NA,
+       1,
+       false,
+       {{"credit limit", "Y"}}},
+      {"within the limit no question",
+       [&](seedinv_block *b) {
+         seed_put_link(b, seedinv_NA, limited);
+         seed_put(b, seedinv_TT, "5000");
+       },
+       nullptr, seedinv_NA, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    msg_log_clear();
+    for (const auto &[q, a] : c.answers) msg_script_expect(q, a);
+    int32_t result = -1;
+    uint16_t cursor = 0, cursor_line = 0, expected = 0;
+    as_handler([&](seedinv_block *b) {
+      seed_put(b, seedinv_SI, "S-700");
+      seed_put_link(b, seedinv_NA, install_.customer);
+      c.set(b);
+      w_->cur_prompt = b->pmt_cache[seedinv_NA];
+      w_->cur_line = 1;
+      w_->pws_flags1 &= ~pws1_stay;
+      result = seed_validate(w_, 0, db_);
+      cursor = w_->cur_prompt.load();
+      cursor_line = w_->cur_line.load();
+      expected = b->pmt_cache[c.cursor];
+      // What the case typed goes with the screen.
+      for (seedinv_label l : {seedinv_IN, seedinv_QS, seedinv_UP, seedinv_AM})
+        for (int16_t n = 1; n <= 3; ++n) seed_put(b, l, "", n);
+      b->name_error_prompt = b->acct_error_prompt = b->inv_error_prompt = 0;
+    });
+    EXPECT_EQ(result, c.refused ? 1 : 0);
+    EXPECT_EQ(msg_script_pending(), 0);
+    if (c.message) {
+      EXPECT_TRUE(said(c.message)) << c.message;
+      EXPECT_EQ(cursor, expected);
+      EXPECT_EQ(cursor_line, c.cursor_line);
+    }
+    leave();
+    msg_script_clear();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -800,7 +801,8 @@ int32_t GetOpenSalesOrderBalance(uint32_t cust_lo, uint32_t cust_hi, double *amo
       const std::string qty = trimmed(text_of(order.m, 17, i));
       if (qty.empty()) continue;
       const std::string price = trimmed(text_of(order.m, 9, i));
-      const double q = static_cast<double>(sb_text_to_int64(qty.c_str()));
+      // The quantity a decimal text, the price with four implied decimals: money units.
+      const double q = std::strtod(qty.c_str(), nullptr);
       double p = 1.0;
       if (!price.empty()) {
         p = static_cast<double>(sb_text_to_int64(price.c_str()));

@@ -179,6 +179,10 @@ int32_t seed_validate(PWS *w, int16_t slot, int16_t db) {
   const bool voided = b->inv_rec && (raw16(b->inv_rec, -14) & inv_flag_voided);
   if (voided) return refuse("Can't alter voided document");
 
+  // The screen's lines all go into the posting.
+  if (line_rows(b, seedinv_IN) > lines_max)
+    return refuse("An invoice holds at most 500 lines", pmt(seedinv_IN));
+
   // 7: the credit limit.
   if (!credit_passes(w, b, db)) return refuse(nullptr);
 

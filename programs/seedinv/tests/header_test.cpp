@@ -509,27 +509,26 @@ TEST_F(SeedHeader, OpenSalesOrdersAddUpTheirOpenLines) {
   const int64_t cust = install_.customer;
   // 2 x 25.00, and a line without price counted at 1.0: 50.0000 + 0.0003.
   order(cust, "3",
-        {{"20000", "250000", ""},
-         {"30000", "400000", "C"},
+        {{"2", "250000", ""},
+         {"3", "400000", "C"},
          {"3", nullptr, ""},
-         {"10000", "0", ""},
+         {"1", "0", ""},
          {nullptr, "100", ""}});
-  order(cust, "5", {{"10000", "10000", ""}});
-  order(cust, "1,A", {{"10000", "10000", ""}});
-  const int64_t edited = order(cust, "", {{"10000", "10000", ""}});
-  order(install_.customer2, "", {{"10000", "10000", ""}});
+  order(cust, "5", {{"1", "10000", ""}});
+  order(cust, "1,A", {{"1", "10000", ""}});
+  const int64_t edited = order(cust, "", {{"1", "10000", ""}});
+  order(install_.customer2, "", {{"1", "10000", ""}});
   ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
   double amount = -1;
   as_handler([&](seedinv_block *) {
     GetOpenSalesOrderBalance(low_word(cust), high_word(cust), &amount, low_word(edited),
                              high_word(edited));
   });
-  EXPECT_DOUBLE_EQ(amount, 20000.0 * 250000.0 / 10000.0 + 3.0 / 10000.0);
+  EXPECT_DOUBLE_EQ(amount, 50.0 + 3.0 / 10000.0);
   as_handler([&](seedinv_block *) {
     GetOpenSalesOrderBalance(low_word(cust), high_word(cust), &amount, 0, 0);
   });
-  EXPECT_DOUBLE_EQ(amount, 20000.0 * 250000.0 / 10000.0 + 3.0 / 10000.0 + 10000.0)
-      << "the order not excluded counts";
+  EXPECT_DOUBLE_EQ(amount, 50.0 + 3.0 / 10000.0 + 1.0) << "the order not excluded counts";
   leave();
 }
 
@@ -647,6 +646,15 @@ TEST_F(SeedHeader, EachCheckBeforeFilingRefusesAloneWithItsMessageAndCursor) {
   };
   const int64_t nsd = item("BAGS", "NSD"), mix = item("MIX", "OSM");
   const int64_t limited = customer("LIMITED", {{2, "Limited Farm"}}, {{3, "10000"}});
+  // An open order of 80.00 for the limited customer.
+  ASSERT_EQ(seed_define_order_table(db_), up_ok);
+  memory_module *o = rcalc(db_, dadfil(db_, seed_order_table));
+  ASSERT_NE(o, nullptr);
+  fld_put_dint(o, 1, 1, low_word(limited), high_word(limited));
+  fld_put(o, 17, 1, "1");
+  fld_put(o, 9, 1, "800000");
+  ASSERT_NE(rcwrt(db_, o), 0);
+  sb_free_module(o);
   using setup = std::function<void(seedinv_block *)>;
   const auto line = [](seedinv_block *b, int16_t n, int64_t item_link, int64_t lot, const char *qs,
                        const char *up, const char *am) {
@@ -748,8 +756,25 @@ TEST_F(SeedHeader, EachCheckBeforeFilingRefusesAloneWithItsMessageAndCursor) {
        1,
        false,
        {{"credit limit", "Y"}}},
-      {"within the limit no question",
+      {"within the limit with its open orders no question",
        [&](seedinv_block *b) {
+         seed_put_link(b, seedinv_NA, limited);
+         seed_put(b, seedinv_TT, "1000");
+       },
+       nullptr, seedinv_NA, 1, false},
+      {"open orders count against the limit",
+       [&](seedinv_block *b) {
+         seed_put_link(b, seedinv_NA, limited);
+         seed_put(b, seedinv_TT, "5000");
+       },
+       nullptr,
+       seedinv_NA,
+       1,
+       true,
+       {{"credit limit", "N"}}},
+      {"at DUNMERE open orders do not count",
+       [&](seedinv_block *b) {
+         up_store_set(nullptr, "SITE KEY", "DUNMERE");
          seed_put_link(b, seedinv_NA, limited);
          seed_put(b, seedinv_TT, "5000");
        },
@@ -778,6 +803,7 @@ TEST_F(SeedHeader, EachCheckBeforeFilingRefusesAloneWithItsMessageAndCursor) {
         for (int16_t n = 1; n <= 3; ++n) seed_put(b, l, "", n);
       b->name_error_prompt = b->acct_error_prompt = b->inv_error_prompt = 0;
     });
+    up_store_set(nullptr, "SITE KEY", nullptr);
     EXPECT_EQ(result, c.refused ? 1 : 0);
     EXPECT_EQ(msg_script_pending(), 0);
     if (c.message) {

@@ -24,10 +24,12 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "invoice_record.h"
 #include "screen/drive/drive.h"
+#include "seed_gl.h"
 #include "seed_install.h"
 #include "seed_orders.h"
 #include "seed_validate.h"
@@ -813,6 +815,121 @@ TEST_F(SeedHeader, EachCheckBeforeFilingRefusesAloneWithItsMessageAndCursor) {
     }
     leave();
     msg_script_clear();
+  }
+}
+
+TEST_F(SeedHeader, TheGlTransactionOfAnInvoiceBalancesLineByLine) {
+  ASSERT_EQ(si_define_invoice_table(db_), up_ok);
+  const int64_t freight = install_.card_account;  // an account of its own for the line without item
+  memory_module *mix_item = rcalc(db_, dadfil(db_, get_item_table));
+  fld_put(mix_item, 1, 1, "MIX");
+  fld_put(mix_item, 36, 1, "OSM");
+  const int64_t mix = rcwrt(db_, mix_item);
+  sb_free_module(mix_item);
+  struct Case {
+    const char *what;
+    bool with_mix;
+  };
+  for (const Case &c :
+       {Case{"a seed line, a line without item, tax with VAT, a rounding rest", false},
+        Case{"a mix: sales on the mix line, the cost on its component", true}}) {
+    SCOPED_TRACE(c.what);
+    open();
+    memory_module *inv = rcalc(db_, dadfil(db_, inv_table_name));
+    ASSERT_NE(inv, nullptr);
+    int64_t entry = 0;
+    as_handler([&](seedinv_block *b) {
+      const auto put_line = [&](int16_t n, int64_t item, const char *qs, const char *up,
+                                const char *am, const char *uc, int64_t sales) {
+        seed_put(b, seedinv_DE, "line", n);
+        seed_put_link(b, seedinv_IN, item, n);
+        if (item == corn_.item)
+          fld_put_dint(nullptr, static_cast<int16_t>(b->pmt_cache[seedinv_IN] + 1), n,
+                       low_word(corn_.lot), high_word(corn_.lot));
+        seed_put(b, seedinv_QS, qs, n);
+        seed_put(b, seedinv_QO, qs, n);
+        seed_put(b, seedinv_UP, up, n);
+        seed_put(b, seedinv_AM, am, n);
+        seed_put(b, seedinv_UC, uc, n);
+        seed_put_link(b, seedinv_LG, sales, n);
+        if (uc[0]) {
+          seed_put_link(b, seedinv_UC, corn_.cost_account, n);
+          seed_put_link(b, seedinv_HI, corn_.inventory_account, n);
+        }
+      };
+      seed_put(b, seedinv_DT, "12282026");
+      seed_put_link(b, seedinv_NA, install_.customer);
+      seed_put_link(b, seedinv_TG, install_.tax_account);
+      seed_put_link(b, seedinv_TN, install_.ar_account);
+      seed_put_link(b, seedinv_CC, install_.cash_account);
+      b->tax_acct = RelGL{install_.tax_account + 0, 0, 0, 0, 0, 0};
+      if (c.with_mix) {
+        put_line(1, mix, "1", "500000", "50000", "", corn_.sales_account);
+        put_line(2, corn_.item, "20", "0", "0", "4000", corn_.sales_account);
+        seed_put(b, seedinv_TM, "");
+        seed_put(b, seedinv_TT, "50000");
+      } else {
+        put_line(1, corn_.item, "20", "250000", "50000", "4000", corn_.sales_account);
+        put_line(2, 0, "", "1000", "1000", "", freight);
+        // 35.00 of tax, 5.00 of it VAT on the freight line.
+        seed_put(b, seedinv_VX, "N", 1);
+        seed_put(b, seedinv_VX, "Y", 2);
+        seed_put(b, seedinv_VT, "500", 2);
+        seed_put(b, seedinv_TM, "3500");
+        seed_put(b, seedinv_TT, "54499");  // a cent short of the parts
+      }
+      seed_gl_posting p{w_, db_, false, inv, nullptr, nullptr, 0, RelGL{}, 0};
+      entry = seed_gl_transaction(p);
+    });
+    EXPECT_NE(entry, 0) << msg_log_text(msg_log_count() - 1);
+    struct expected {
+      int64_t amount, account;
+    };
+    std::vector<expected> want;
+    std::vector<std::pair<int16_t, const char *>> numbers;
+    if (c.with_mix) {
+      want = {{-50000, corn_.sales_account},
+              {0, corn_.sales_account},
+              {800, corn_.cost_account},
+              {-800, corn_.inventory_account},
+              {50000, install_.ar_account}};
+      numbers = {{11, "1"}, {31, "0"}};
+    } else {
+      want = {{-50000, corn_.sales_account},   {800, corn_.cost_account},
+              {-800, corn_.inventory_account}, {-1000, freight},
+              {-500, install_.tax_account},    {-3000, install_.tax_account},
+              {54499, install_.ar_account},    {1, install_.cash_account}};
+      numbers = {{11, "1"}, {12, "2"}, {13, "3"}, {116, "5"}, {14, "6"}, {15, "7"}, {16, "8"}};
+    }
+    const trn_line *l = seed_gl_last_lines();
+    int64_t sum = 0;
+    size_t k = 0;
+    for (; l[k].account != trn_end_of_lines && k < 20; ++k) {
+      sum += l[k].amount;
+      ASSERT_LT(k, want.size());
+      EXPECT_EQ(l[k].amount, want[k].amount) << "line " << k + 1;
+      EXPECT_EQ(l[k].account, want[k].account) << "line " << k + 1;
+      for (int64_t center : l[k].center) EXPECT_EQ(center, 0) << "line " << k + 1;
+      EXPECT_EQ(l[k].job, 0);
+    }
+    EXPECT_EQ(k, want.size());
+    EXPECT_EQ(sum, 0) << "the block balances";
+    for (const auto &[field, n] : numbers) {
+      const int16_t element = field == 11 || field == 12 || field == 13 || field == 31 ? 1 : 0;
+      const std::string got = fld_text(inv, field, element);
+      EXPECT_EQ(got.substr(0, got.find('\xFF')), n) << "field " << field;
+    }
+    EXPECT_EQ(fld_dint(inv, 1, 1), entry);
+    if (!entry) {
+      sb_free_module(inv);
+      leave();
+      continue;
+    }
+    trn_entry head{};
+    EXPECT_EQ(trn_read(db_, entry, &head, nullptr, 0), 0);
+    EXPECT_EQ(head.name, install_.customer);
+    sb_free_module(inv);
+    leave();
   }
 }
 

@@ -933,4 +933,44 @@ TEST_F(SeedHeader, TheGlTransactionOfAnInvoiceBalancesLineByLine) {
   }
 }
 
+TEST_F(SeedHeader, RefilingDoesNotCountTheInvoicesOwnAmountAgainstTheLimit) {
+  ASSERT_EQ(si_define_invoice_table(db_), up_ok);
+  // GREENACRES: a limit of 600.00 and a balance of 535.00, the filed invoice's receivable.
+  memory_module *c = rcalc(db_, dadfil(db_, get_customer_table));
+  ASSERT_NE(c, nullptr);
+  fld_put(c, 3, 1, "60000");
+  uint8_t balance[8];
+  put_i64le(balance, 53500);
+  fld_put(c, -16, 8, reinterpret_cast<const char *>(balance));
+  const int64_t cust = rcwrt(db_, c);
+  sb_free_module(c);
+  memory_module *n = rcredl(db_, low_word(install_.customer), high_word(install_.customer));
+  ASSERT_NE(n, nullptr);
+  fld_put_dint(n, 1, 1, low_word(cust), high_word(cust));
+  ASSERT_NE(rcwrtd(db_, n), 0);
+  const int64_t dma = seed_install_file_invoice(db_, install_, corn_, {"S-800"});
+  ASSERT_NE(dma, 0);
+  for (const bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded ? "the filed invoice refiled" : "a new invoice of the same amount");
+    pws_preamble()->handoff_dma = loaded ? dma : 0;
+    ASSERT_EQ(session_open(s_, screen_name, &w_), session_ok) << msg_log_text(0);
+    msg_script_clear();  // no answer left over from leaving the screen before
+    msg_script_expect("credit limit", "N");
+    int32_t result = -1;
+    as_handler([&](seedinv_block *b) {
+      seed_put(b, seedinv_SI, "S-800");
+      seed_put_link(b, seedinv_NA, install_.customer);
+      seed_put(b, seedinv_TT, "53500");
+      b->doc_flags = 0;  // terms on account: the limit is checked
+      result = seed_validate(w_, 0, db_);
+      EXPECT_DOUBLE_EQ(b->credit_limit, 600.0);
+      EXPECT_DOUBLE_EQ(b->cust_balance, 535.0);
+    });
+    EXPECT_EQ(result, loaded ? 0 : 1);
+    EXPECT_EQ(msg_script_pending(), loaded ? 1 : 0) << "asked only for the new invoice";
+    msg_script_clear();
+    leave();
+  }
+}
+
 }  // namespace

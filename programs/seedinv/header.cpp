@@ -409,10 +409,10 @@ void build_ship_to_choices(memory_module *name, PWS *w, int16_t mode) {
       put_name(b, db, seedinv_ST, first);
     }
   }
+  // Stored as the prompts' default, shown as their choice list.
   for (seedinv_label l : {seedinv_ST, seedinv_EU})
     if (const uint16_t p = b->pmt_cache[l]; p && w->screen_rec)
-      fld_put_copy(w->screen_rec, scr_field::default_value, static_cast<int16_t>(p),
-                   choices.c_str());
+      cust_put_choices(w, p, choices, choices.empty() ? "" : cust_choice_list);
 }
 
 namespace {

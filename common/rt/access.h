@@ -183,6 +183,11 @@ uint16_t acc_period_start(uint16_t *end);
 uint16_t acc_check_date(const char *text);
 // A date typed at a document's date prompt, told to the library: it keeps nothing of it.
 void acc_entry_note(const char *text);
+// The date of the document being entered, as the seed invoice's date prompt took it: kept for
+// the calling thread (at most 49 characters); nothing else follows from it. acc_noted_date
+// gives the last one kept ("" when none).
+void acc_note_date(const char *text);
+const char *acc_noted_date();
 // The date an invoice's date prompt kept (after acc_check_docno passed it), handed on: 0 when
 // it is taken, as the prompt handler returns it. The library keeps nothing of it.
 int32_t acc_docno_accept(const char *date_text);

@@ -6,7 +6,9 @@
 #include "common/library_ids.h"
 #include "price.h"
 #include "rt/sysbase.h"
+#include "seed_orders.h"
 #include "seedinv.h"
+#include "seedinv_header.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
 
@@ -63,6 +65,11 @@ const sb_export exports[] = {
     {88, "say_void", sb_as_export(seedinv::say_void)},
     {89, "show_inv", sb_as_export(seedinv::show_inv)},
     {90, "StoreCurrency", sb_as_export(seedinv::StoreCurrency)},
+    {91, "invoice", sb_as_export(seedinv::invoice)},
+    {92, "date", sb_as_export(seedinv::date)},
+    {93, "name", sb_as_export(seedinv::name)},
+    {94, "fill_name_blocks", sb_as_export(seedinv::fill_name_blocks)},
+    {95, "GetOpenSalesOrderBalance", sb_as_export(GetOpenSalesOrderBalance)},
 };
 
 void *own_instance() {

@@ -31,6 +31,7 @@
 #include "pws_flags.h"
 #include "record/lock.h"
 #include "seedinv.h"
+#include "seedinv_header.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
 
@@ -44,6 +45,7 @@ constexpr uint32_t edit_class = 4, edit_item = 9, edit_bit = 4;
 constexpr uint16_t memo_bits = 0x20 | 0x100;
 constexpr int32_t account_width = 40;
 constexpr int16_t lines_max = 500;
+constexpr uint32_t doc_totals_kept = 0x80000;  // document flag: the totals are not figured again
 
 // Invoice fields the loader reads (the rest reach the screen through the header map).
 namespace fld {
@@ -230,6 +232,7 @@ void show_customer(seedinv_block *b, int16_t db, int64_t name_link, uint16_t ent
   seed_put_link(b, seedinv_NA, name_link);
   str_copy(text_of(name.m, 1, 1).c_str(), b->last_name_text, 39);
   seed_put(b, seedinv_hash, summary_of(name.m).c_str());
+  if (PWS *w = pws_preamble()) build_ship_to_choices(name.m, w, 1);
   held cust(read_at(db, fld_dint(name.m, 1, 1)));
   if (!cust.m) return;
   b->cash_sale = 0;
@@ -239,6 +242,7 @@ void show_customer(seedinv_block *b, int16_t db, int64_t name_link, uint16_t ent
   b->cust_balance = static_cast<double>(raw64(cust.m, -16)) / 100.0;
   b->credit_limit = static_cast<double>(number_in(cust.m, 3, 1)) / 100.0;
   b->po_required = (raw16(cust.m, -22) & 0x10) ? 1 : 0;
+  seed_take_customer(b, cust.m, true);
 }
 
 // The lines' accounts and amounts from the journal, and the totals.
@@ -659,6 +663,20 @@ void seed_show_invoice(PWS *w, int16_t db) {
     }
 
   show_items(b, db, inv, j);
+
+  // The totals: figured again when the invoice keeps no rate but a tax (the tax its entry gives
+  // kept: a rate of 0 would figure none), or through the terms when a line's amount comes from
+  // its discount text ("DS").
+  bool discounted = false;
+  for (int16_t n = 1; n <= line_rows(b, seedinv_DS) && !discounted; ++n)
+    discounted = !trimmed(seed_text(b, seedinv_DS, n)).empty();
+  if (!discounted || (b->doc_flags & doc_totals_kept)) {
+    if (b->cur_tax_rate == 0 && !trimmed(seed_text(b, seedinv_TM)).empty())
+      seedinv::calc_screen(static_cast<uint16_t>(db), 1);
+  } else {
+    b->terms_quiet = 1;
+    seedinv::terms();
+  }
   if (acc_site_is("HALVERSEN")) show_pounds(b, db);
 
   // The profit center the invoice keeps.

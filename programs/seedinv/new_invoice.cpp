@@ -23,6 +23,7 @@
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws_flags.h"
+#include "seed_lots.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
 #include "si_block.h"
@@ -239,6 +240,7 @@ int32_t seed_quit() {
     release(&b->inv_rec);
     release(&b->search.key_rec);
     release(&b->sys_defaults);
+    seed_lots_release(w);
     b->changed = b->entered = 0;
     auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
     if (ps && ps->pole_port != 0 && ps->pole_port != -1) {

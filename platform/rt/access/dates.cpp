@@ -63,6 +63,20 @@ uint16_t acc_check_date(const char *text) {
 
 void acc_entry_note(const char *) {}
 
+namespace {
+thread_local char noted_date[50];
+}
+
+void acc_note_date(const char *text) {
+  size_t n = 0;
+  for (; text && text[n] && n + 1 < sizeof noted_date; ++n) noted_date[n] = text[n];
+  noted_date[n] = 0;
+}
+
+const char *acc_noted_date() {
+  return noted_date;
+}
+
 int32_t acc_docno_accept(const char *date_text) {
   acc_entry_note(date_text);
   return 0;

@@ -1,7 +1,7 @@
 // seedinv_start_demo: the seed invoice's screen opened on a seed installation (the fixture of
 // seed_install.h), for the real-window test of the invoice's start.
 //
-//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed]
+//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed | --customers]
 //
 // WORK is an empty folder for the company; SCREEN the screen to open ("OBZ_SI", or the seed
 // library's "SI" or "POS"). The next invoice number stored is "S-1001", the work date 12/28/2026;
@@ -15,14 +15,23 @@
 //   previous      F3, the invoice before the one on the screen (headless only; the real
 //                 window gets the key from xdotool)
 //   group         Shift+F4, the list of the filed invoices (headless only, as previous)
+// With --customers it holds two customers linked to customer records: ACME (Acme Seed, 1 Main
+// St, Ames IA, postal code 500101234, terms NET30) and GONE (Gone Farm, inactive: status "0");
+// messages wait in their box for Enter, headless as in the window, and `boxed` waits for
+// "Customer is inactive".
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "common/bytes.h"
+#include "common/get.h"
 #include "common/global_block.h"
 #include "common/library_ids.h"
 #include "common/pws.h"
+#include "common/record.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
@@ -31,6 +40,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "common/seedinv.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
 #include "screen/drive/drive.h"
 #include "seed_install.h"
@@ -58,15 +68,37 @@ bool fix_time_stamp(PWS *w) {
   return t != 0;
 }
 
+// A name record of kind customer linked to a customer record.
+bool file_customer(int16_t db, std::initializer_list<std::pair<int16_t, const char *>> name_texts,
+                   std::initializer_list<std::pair<int16_t, const char *>> customer_texts) {
+  memory_module *c = rcalc(db, dadfil(db, get_customer_table));
+  if (!c) return false;
+  for (const auto &[f, t] : customer_texts) fld_put(c, f, 1, t);
+  const int64_t cust = rcwrt(db, c);
+  sb_free_module(c);
+  memory_module *n = cust ? rcalc(db, dadfil(db, get_name_table)) : nullptr;
+  if (!n) return false;
+  for (const auto &[f, t] : name_texts) fld_put(n, f, 1, t);
+  fld_put_dint(n, 1, 1, static_cast<uint32_t>(cust), static_cast<uint32_t>(cust >> 32));
+  uint8_t word[2];
+  put_u16le(word, get_name_customer);
+  fld_put(n, -2, 2, reinterpret_cast<const char *>(word));
+  const int64_t dma = rcwrt(db, n);
+  sb_free_module(n);
+  return dma != 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   const bool filed = argc == 5 && std::strcmp(argv[4], "--filed") == 0;
+  const bool customers = argc == 5 && std::strcmp(argv[4], "--customers") == 0;
   const bool lines = argc == 5 && (std::strcmp(argv[4], "--lines") == 0 || filed);
-  const bool sdl = (argc == 4 || lines) && std::strcmp(argv[1], "--sdl") == 0;
-  if ((argc != 4 && !lines) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
+  const bool sdl = (argc == 4 || lines || customers) && std::strcmp(argv[1], "--sdl") == 0;
+  if ((argc != 4 && !lines && !customers) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
     std::fprintf(stderr,
-                 "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed]\n");
+                 "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | "
+                 "--filed | --customers]\n");
     return 2;
   }
   if (!seed_install_folder(argv[2])) {
@@ -98,6 +130,24 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (lines) gb->tax_rate = 0.07;
+  if (customers &&
+      (!file_customer(db,
+                      {{1, "ACME"},
+                       {2, "Acme Seed"},
+                       {4, "1 Main St"},
+                       {5, "Ames"},
+                       {6, "IA"},
+                       {7, "500101234"}},
+                      {{8, "NET30"}}) ||
+       !file_customer(db, {{1, "GONE"}, {2, "Gone Farm"}}, {{8, "NET30"}, {63, "0"}}))) {
+    std::fprintf(stderr, "the customers were not filed: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  if (customers) {
+    msg_set_backend(host_dialog_backend);
+    host_dialog_show_messages(1);
+  }
   PWS *w = nullptr;
   if (session_open(s, argv[3], &w) != session_ok || !fix_time_stamp(w)) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
@@ -120,7 +170,8 @@ int main(int argc, char **argv) {
     }
     return false;
   };
-  int faults = demo_command_loop(s, w, sdl, "", own);
+  int faults = demo_command_loop(s, w, sdl, customers ? "Customer is inactive" : "", own);
+  if (customers) msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   seed_install_forget();
   up_sign_on("");

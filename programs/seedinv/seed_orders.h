@@ -1,0 +1,24 @@
+// The seed sales-order table as the seed invoice reads it: the orders of a customer through
+// the orders-by-customer index, with their status codes (field 83, comma-separated), and per
+// line the quantity (field 17, a decimal text), the price (field 9, 4 implied decimals) and the
+// line codes
+// (field 62, "C" a closed line).
+#pragma once
+#include <cstdint>
+
+constexpr char seed_order_table[] = "SO";
+// Index 1 the order number; index 2 the orders of a customer: the customer's link, then the
+// order's purge word (fixed item -14), 0 while the order is kept with the customer's orders.
+constexpr const char *seed_order_indexes[] = {"1/4008/20", "1/800B/8 -14/2/2"};
+constexpr int16_t seed_order_ix_customer = 2;
+
+// Defines the table and its indexes in db (kept when it is defined so already): up_ok or the
+// settings store's failure.
+int32_t seed_define_order_table(int16_t db);
+
+// The open sales-order amount of a customer (name record's mlDMA low, high) into *amount,
+// leaving out the order at the excluded mlDMA: each open order's lines that are not closed,
+// quantity x price / 10,000 in money units (a line without price counts 1.0 for it). The result
+// carries no meaning.
+int32_t GetOpenSalesOrderBalance(uint32_t cust_lo, uint32_t cust_hi, double *amount,
+                                 uint32_t skip_lo, uint32_t skip_hi);

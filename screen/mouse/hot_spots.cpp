@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
@@ -23,8 +25,6 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/buttons.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
 
 namespace {

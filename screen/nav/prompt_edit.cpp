@@ -8,13 +8,13 @@
 #include <string>
 
 #include "common/input.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "screen/mouse/mouse.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/run/functions.h"
@@ -80,7 +80,7 @@ void paint_line_copy(PWS *w, input_control &ic, uint16_t n, uint16_t row) {
   const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key, keep_state = w->edit_state;
   ic.value = copy;
   ic.row = row;
-  scr_input().input(&ic);
+  input(&ic);
   ic.value = value;
   ic.exit_code = keep_exit;
   ic.end_key = keep_key;
@@ -175,7 +175,7 @@ bool pp_after_input(PWS *w, uint32_t mode, input_control *icp, const char *layou
     w->edit_state &= ~inp_es_frame_kept;
   if (ic.exit_code != 35 && (w->handled_line == 0 || w->handled_line == w->cur_line)) {
     const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key;
-    scr_input().input(&ic);
+    input(&ic);
     ic.exit_code = keep_exit;
     ic.end_key = keep_key;
     if (cp->group) {
@@ -377,7 +377,7 @@ bool take_input(edit_loop &s) {
   w->pws_flags10 &= ~pws10_no_files;
   w->pws_flags2 &= ~pws2_skip_funcs_once;
   w->pws_flags11 &= ~pws11_input;
-  scr_input().input(&ic);
+  input(&ic);
   w->pws_flags11 &= ~pws11_input;
   if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = s.entered;
   if (w->cur_prompt != s.entered) {
@@ -620,7 +620,7 @@ pass_step edit_pass(edit_loop &s) {
   ic.row = static_cast<uint16_t>(w->cur_line >= row_top ? w->cur_line - row_top + 1 : 1);
   if (!(w->pws_flags3 & pws3_button_only)) w->mouse_mode = 1;
   if (w->close_popup) {
-    scr_input().jiggle_mouse();
+    jiggle_mouse();
     w->mouse_code = mouse_press;
     w->close_popup = 0;
     ic.exit_code = 27;

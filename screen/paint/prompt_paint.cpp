@@ -10,6 +10,9 @@
 #include <string>
 
 #include "common/input.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "pws.h"
 #include "rt/access.h"
@@ -23,9 +26,6 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/upper.h"
 
@@ -150,7 +150,7 @@ void draw_text(PWS *w, input_control *ic, const char *layout, char *value, promp
   ic->row = row;
   ic->options |= inp_opt_display_only;
   ic->exit_code = 0;
-  scr_input().input(ic);
+  input(ic);
 }
 
 // Fills a control block for painting prompt p.
@@ -459,7 +459,7 @@ bool worker_caption(worker_call &c) {
     if (!w->big_prompt && w->big_measured != n) {
       std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       prompt_cell cell = p->mask;
-      const uint16_t width = scr_input().measure_text_xyz(1, v.c_str(), &cell);
+      const uint16_t width = measure_text_xyz(1, v.c_str(), &cell);
       if (width <= p->input_width && !(w->pws_flags4 & pws4_enlarge)) {
         w->fit_width = width;
         w->fit_prompt = n;

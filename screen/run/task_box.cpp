@@ -14,6 +14,7 @@
 #include "bytes.h"
 #include "common/input.h"
 #include "common/record.h"
+#include "draw/colours.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input_block.h"
@@ -34,7 +35,6 @@
 #include "screen/nav/nav_loop.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
-#include "screen/paint/colours.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/run/functions.h"
 #include "screen/run/open_screen.h"
@@ -200,7 +200,7 @@ uint16_t take_input(PWS *w, work_block &b, uint16_t input_width) {
   w->pws_flags12 = (w->pws_flags12 & ~pws12_reentry_key) | pws12_task_input;
   do {
     ic.exit_code = 0;
-    scr_input().input(&ic);
+    input(&ic);
   } while (globals_block()->run_state.load() == gb_running &&
            (ic.end_key == key_task || ic.exit_code == ev_again));
   w->pws_flags2 &= ~pws2_task_input;
@@ -311,7 +311,7 @@ uint16_t use_library(PWS *w, work_block &b, const std::string &name) {
 int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   input_control &ic = w->pmt_ctl;
   if (result == 0 || result == inp_exit_esc || result == 28) {
-    if (w->help_shown) scr_input().unhelp();
+    if (w->help_shown) unhelp();
     put_back(w, b);
     return 1;
   }

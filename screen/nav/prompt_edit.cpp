@@ -281,12 +281,13 @@ void edit_prepare(edit_loop &s) {
   const uint16_t top = pp_top_line(w, painted);
   w->list_top = top;
   if (s.list && !(s.mode & (ppm_whole_list | ppm_body_done)))
-    DisplayPrompt((s.mode & 0xDFBFu) | ppm_frame_only, ic.position,
-                  reinterpret_cast<const uint32_t *>(ic.colours), "", painted, 0);
+    DisplayPrompt((s.mode & ppm_mode_bits & ~(ppm_one_line | ppm_body_only)) | ppm_frame_only,
+                  ic.position, reinterpret_cast<const uint32_t *>(ic.colours), "", painted, 0);
   if (!(s.mode & ppm_body_done)) {
     const int32_t row = w->cur_line >= top ? w->cur_line - top + 1 : 1;
-    DisplayPrompt((s.mode & 0xDFBFu) | line_bits | ppm_frame_only, ic.position,
-                  reinterpret_cast<const uint32_t *>(ic.colours), "", painted, row);
+    DisplayPrompt(
+        (s.mode & ppm_mode_bits & ~(ppm_one_line | ppm_body_only)) | line_bits | ppm_frame_only,
+        ic.position, reinterpret_cast<const uint32_t *>(ic.colours), "", painted, row);
   }
   w->display_refresh = 0;
   w->pws_flags3 &= ~(pws3_no_paint | pws3_no_box);

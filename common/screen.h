@@ -15,6 +15,28 @@ struct gfx_dc;
 struct memory_module;
 struct prompt_cell;
 
+// Results of standard_mouse.
+constexpr uint16_t mouse_none = 0;     // nothing to do
+constexpr uint16_t mouse_goto = 1;     // go to the prompt and line written back
+constexpr uint16_t mouse_repaint = 2;  // as 1 after a scroll-bar action or a closed list
+constexpr uint16_t mouse_asked = 3;    // the code was 530 or 531
+
+// Ids of is_hot_spot: 1..510 prompts, buttons from 1000 (1000 + slot), help window from 10000.
+constexpr uint16_t mouse_button_base = 1000;
+constexpr uint16_t mouse_button_last = 1039;
+constexpr uint16_t mouse_help_base = 10000;
+// Parts of a hit.
+constexpr int32_t hit_none = 0;          // nothing, or a button
+constexpr int32_t hit_patch_edge = 1;    // the patch cell outside its edges
+constexpr int32_t hit_mask_edge = 2;     // the mask cell outside its edges
+constexpr int32_t hit_patch_inside = 3;  // the patch cell inside its edges
+constexpr int32_t hit_mask_inside = 4;   // the mask cell inside its edges
+
+// Results of lock_DC.
+constexpr int32_t lockdc_taken = 0;  // taken now (or going on without it while shutting down)
+constexpr int32_t lockdc_mine = -1;  // the calling thread holds it already
+constexpr int32_t lockdc_busy = 1;   // another thread holds it: sleep 1 ms and try again
+
 extern "C" {
 
 // Starting a work space

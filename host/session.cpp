@@ -18,6 +18,7 @@
 
 #include "common/record.h"
 #include "common/screen.h"
+#include "draw/colours.h"
 #include "global_block.h"
 #include "host/host_window.h"
 #include "input/auto_keys.h"
@@ -39,7 +40,6 @@
 #include "rt/userprefs.h"
 #include "screen/defs/screen_source.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/colours.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
 

@@ -1,6 +1,7 @@
 // Automatic keystrokes: the per-work-space queue of 16-bit key codes that the key wait reads
 // before the keyboard, its producers (texts, special keys, cursor requests) and the consumer.
 #include "input/auto_keys.h"
+#include "input/upper.h"
 
 #include <atomic>
 #include <cstring>
@@ -123,7 +124,7 @@ int32_t queue_goto(PWS *w, uint16_t code) {
     if (arrived()) {
       if (is_prompt) {
         w->pws_flags12 |= pws12_goto_prompt;
-        prompt(8, target);
+        inp_screen().prompt(8, target);
         w->pws_flags12 &= ~pws12_goto_prompt;
       }
       return ak_ok;

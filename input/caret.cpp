@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "draw/draw.h"
 #include "global_block.h"
 #include "host.h"
 #include "input_block.h"
@@ -15,7 +16,6 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
 
 // The saves of one work space (from its private heap, made on the first push).
 struct inp_save_stack {

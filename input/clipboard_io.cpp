@@ -2,6 +2,7 @@
 // selection of the work space (start and end column and line, possibly several list lines).
 // Every clipboard use of the process runs under the global block's clipboard lock.
 #include "input/clipboard_io.h"
+#include "input/upper.h"
 
 #include <string>
 #include <vector>
@@ -147,7 +148,7 @@ int32_t copy_to_clipboard(input_control *ic, int32_t mode) {
     ic->sel_first_row = ic->sel_last_row = 0;
     w->sel_start_col = 0;
     uint16_t state = ic->edit_state, left = ic->left_offset;
-    prompt(repaint_selection, s.prompt_no);
+    inp_screen().prompt(repaint_selection, s.prompt_no);
     ic->edit_state = state;
     ic->left_offset = left;
     ic->caret = static_cast<uint16_t>(s.col1 + fixed1);
@@ -187,7 +188,7 @@ int32_t copy_from_clipboard(int32_t mode) {
   if (w->pws_flags1 & pws1_value_changed) {
     fld_put(nullptr, static_cast<int16_t>(w->cur_prompt), static_cast<int16_t>(w->cur_line),
             value_of(w, ic));
-    _did_it_change();
+    inp_screen().did_it_change();
   }
   prompt_rec *pr = w->cur_prompt <= pws_prompts ? w->prompt_recs[w->cur_prompt] : nullptr;
   bool list_editing = pr && (pr->flags & pr_multi_list) && (pr->flags2 & pr2_list_editing);
@@ -241,7 +242,7 @@ int32_t copy_from_clipboard(int32_t mode) {
   ic->caret = static_cast<uint16_t>(caret);
   ic->sel_first_row = ic->sel_last_row = 0;
   w->sel_start_col = 0;
-  if (!(w->pws_flags9 & pws9_paste_no_store)) prompt(repaint_line, w->cur_prompt);
+  if (!(w->pws_flags9 & pws9_paste_no_store)) inp_screen().prompt(repaint_line, w->cur_prompt);
   return clip_ok;
 }
 

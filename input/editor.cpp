@@ -2,6 +2,7 @@
 // or an ordinary character), and the rules for ordinary characters: the allowed list and the
 // template's character classes, case rules, yes/no, time and implied-decimal fields.
 #include "input/editor.h"
+#include "input/upper.h"
 
 #include <algorithm>
 #include <cstring>
@@ -495,7 +496,7 @@ int32_t edit_key(input_control *ic, PWS *w) {
     case 454:
       if (ic->options & inp_opt_list_button) {
         if (w->lbx_held) return inp_exit_esc;
-        paint_lbx_button(1, w->cur_prompt, w->cur_line);
+        inp_screen().paint_lbx_button(1, w->cur_prompt, w->cur_line);
         return 52;
       }
       [[fallthrough]];

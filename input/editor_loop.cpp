@@ -12,6 +12,7 @@
 #include "input/field_display.h"
 #include "input/help.h"
 #include "input/markup.h"
+#include "input/upper.h"
 #include "input_block.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -101,7 +102,7 @@ void select_on_entry(input_control *ic, PWS *w) {
       w->sel_end_line = static_cast<uint16_t>(std::max<int32_t>(lines, 1));
       w->sel_end_col = static_cast<uint16_t>(inp_free_text);
       w->pws_flags8 |= pws8_busy;
-      prompt(whole_repaint, w->cur_prompt);
+      inp_screen().prompt(whole_repaint, w->cur_prompt);
       w->pws_flags8 &= ~pws8_busy;
       ic->edit_state &= ~(inp_es_word_select | inp_es_line_select | inp_es_all_select);
     }
@@ -200,7 +201,7 @@ uint16_t mouse_exit(input_control *ic, PWS *w) {
       else
         ic->edit_state &= ~(inp_es_word_select | inp_es_line_select | inp_es_all_select);
       w->pws_flags4 |= pws4_lbx_only;
-      prompt(click_repaint, w->cur_prompt);
+      inp_screen().prompt(click_repaint, w->cur_prompt);
       w->pws_flags4 &= ~pws4_lbx_only;
       return 27;
     }
@@ -260,7 +261,7 @@ void grow_field(input_control *ic, PWS *w) {
   const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   fld_put(nullptr, n, line, ic->value);
   show_caret(w, 0);
-  display_prompt(grow_mode);
+  inp_screen().display_prompt(grow_mode);
   str_copy(fld_text(nullptr, n, line), ic->value, std::max<int>(ic->maximum, value_length(ic)));
   if (w->screen_rec) {
     const int pct_x = w->x_scale_pct ? w->x_scale_pct : 100;
@@ -277,8 +278,9 @@ void grow_field(input_control *ic, PWS *w) {
       grown.y = static_cast<uint16_t>(y * pct_y / 100);
       grown.width = static_cast<uint16_t>(wide ? (x + wide) * pct_x / 100 : 0);
       grown.height = static_cast<uint16_t>(high ? (y + high - 1) * pct_y / 100 : 0);
-      get_display_xywd(64, 0, &grown, static_cast<int16_t>(ic->rows_shown ? ic->rows_shown : 1),
-                       static_cast<uint16_t>(ic->row ? ic->row : 1), ic->position);
+      inp_screen().get_display_xywd(64, 0, &grown,
+                                    static_cast<int16_t>(ic->rows_shown ? ic->rows_shown : 1),
+                                    static_cast<uint16_t>(ic->row ? ic->row : 1), ic->position);
     }
   }
   ic->first_shown = 1;
@@ -548,7 +550,7 @@ void edit_field(input_control *ic, PWS *w) {
     }
     grow_field(ic, w);
     if (!(w->pws_flags2 & pws2_lookup) && !(gb->host_flags.load() & gb_host_stop_key_loop)) {
-      keypress_when();
+      inp_screen().keypress_when();
       display_field(w, ic);
       if ((w->pws_flags3 & pws3_quit_now) || (w->pws_flags1 & pws1_end_screen)) break;
     }

@@ -10,6 +10,7 @@
 #include "input/editor.h"
 #include "input/entry.h"
 #include "input/help.h"
+#include "input/upper.h"
 #include "input_block.h"
 #include "pws.h"
 #include "rt/error.h"
@@ -396,7 +397,7 @@ int32_t backspace_key(input_control *ic, PWS *w) {
     --w->cur_line;
     if (ic->row > 1) --ic->row;
     ic->caret = static_cast<uint16_t>(caret);
-    prompt(join_repaint, w->cur_prompt);
+    inp_screen().prompt(join_repaint, w->cur_prompt);
     after_change(ic, w);
     return ed_changed;
   }
@@ -431,7 +432,7 @@ int32_t delete_key(input_control *ic, PWS *w) {
       fld_del_text(nullptr, p, static_cast<int16_t>(line + 1));
       str_copy(joined, ic->value, value_limit(ic));
       fld_put(nullptr, p, line, ic->value);
-      prompt(join_repaint, w->cur_prompt);
+      inp_screen().prompt(join_repaint, w->cur_prompt);
       after_change(ic, w);
       return ed_changed;
     }

@@ -2,6 +2,7 @@
 // list's selection painted, runs the field editor unless the call only displays, and completes
 // typed dates. Also the input library's data block of a work space and the library's start.
 #include "input/entry.h"
+#include "input/upper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 
 #include "common/record.h"
 #include "common/screen.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "input/editor.h"
 #include "input/field_display.h"
@@ -24,7 +26,6 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void repaint_selection(PWS *w, input_control *ic, input_data *d) {
     ic->value = text;
     w->cur_line = static_cast<uint16_t>(l);
     const uint16_t end_col = w->sel_end_col, end_line = w->sel_end_line;
-    prompt(sel_repaint_flags, sel_prompt);
+    inp_screen().prompt(sel_repaint_flags, sel_prompt);
     w->sel_end_col = end_col;
     w->sel_end_line = end_line;
   }

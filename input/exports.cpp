@@ -17,8 +17,6 @@
 #include "input/markup.h"
 #include "pws.h"
 #include "record/upper.h"
-#include "screen/paint/bitmaps.h"
-#include "screen/upper.h"
 
 namespace {
 
@@ -93,31 +91,14 @@ struct library_start {
     const export_table &t = table();
     sb_register_exports(lib_input, "input", t.rows, t.count);
     pws_register_service(pws_svc_input, ini_G_input, sizeof(input_data));
-    // The screen library and the record engine lie below this one and call it through these.
-    const scr_input_entries screen{input,
-                                   wait_for_key,
-                                   jiggle_mouse,
-                                   help,
-                                   unhelp,
-                                   measure_text,
-                                   measure_text_xyz,
-                                   print_text_xyz,
-                                   markup_set_hooks,
-                                   put_auto_spec_key,
-                                   put_auto_data,
-                                   put_auto_wait,
-                                   SetCursorInput,
-                                   ShowCaretInput};
-    scr_set_input_entries(&screen);
+    // The record engine lies below this one and calls it through these.
     const rec_input_entries engine{unhelp};
     rec_set_input_entries(&engine);
-    bitmaps_install();  // the markup renderer draws the screens' bitmaps
   }
   ~library_start() {
     // The registries outlive the library's tables: take them back first.
     sb_unregister_exports(lib_input);
     rec_set_input_entries(nullptr);
-    scr_set_input_entries(nullptr);
     pws_register_service(pws_svc_input, nullptr, 0);
   }
 };

@@ -9,9 +9,13 @@
 #include <string>
 
 #include "common/screen.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "input/caret.h"
 #include "input/markup.h"
+#include "input/upper.h"
 #include "input_block.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
@@ -22,10 +26,6 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/sysbase.h"
-#include "screen/mouse/mouse.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 
@@ -556,7 +556,7 @@ void display_field(PWS *w, input_control *ic) {
     ic->row = static_cast<uint16_t>(-static_cast<int16_t>(ic->row));
   if (ic->rows_shown == 0) ic->rows_shown = 1;
   prompt_cell line = {};
-  get_display_xywd_for(w, pos, static_cast<int16_t>(ic->rows_shown), ic->row, &line);
+  inp_screen().get_display_xywd_for(w, pos, static_cast<int16_t>(ic->rows_shown), ic->row, &line);
 
   const bool no_paint = measure || ic->quiet || empty_cell;
   gfx_brush *brush = nullptr;

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "common/screen.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input/key_wait.h"
+#include "input/upper.h"
 #include "input_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
@@ -21,9 +23,6 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/memory_module.h"
-#include "screen/nav/nav_loop.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/screen_paint.h"
 
 namespace {
 
@@ -113,12 +112,6 @@ struct copy_dc {
   }
 };
 
-void unhelp_install_now() {
-  nav_services s = nav_current_services();
-  s.unhelp = unhelp;
-  nav_set_services(&s);
-}
-
 }  // namespace
 
 extern "C" {
@@ -160,7 +153,7 @@ void unhelp() {
         win_spin_unlock(&help_lock);
         break;
       }
-      const int32_t dc = lock_DC(w);
+      const int32_t dc = inp_screen().lock_DC(w);
       if (dc > 0) {
         // The painter holds the context: let it finish first.
         win_spin_unlock(&help_lock);
@@ -259,7 +252,7 @@ void restorehelp(void *saved) {
 int32_t mousehelp() {
   PWS *w = pws_preamble();
   if (!w) return 0;
-  const int32_t hot = is_hot_spot(nullptr);
+  const int32_t hot = inp_screen().is_hot_spot(nullptr);
   if (hot && !(w->pws_flags8 & pws8_next_tip)) {
     const uint16_t prompt = w->cur_prompt;
     w->cur_prompt = 1;
@@ -281,13 +274,4 @@ void put_message(uint32_t flags, const char *text) {
   msg_show(flags, text);
 }
 
-void help_install() {
-  unhelp_install_now();
-}
-
 }  // extern "C"
-
-namespace {
-// The input library has no start function the screen library calls: it registers when it loads.
-const int installed = (unhelp_install_now(), 1);
-}  // namespace

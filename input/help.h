@@ -6,10 +6,4 @@
 
 #include "common/input.h"
 
-extern "C" {
-
-// Makes unhelp the navigation loop's help-window service (nav_services.unhelp). Runs when the
-// input library loads; calling it again does no harm.
-void help_install();
-
-}  // extern "C"
+extern "C" {}  // extern "C"

@@ -13,10 +13,12 @@
 
 #include "common/pws_atomic.h"
 #include "common/screen.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "input/auto_keys.h"
 #include "input/entry.h"
 #include "input/outside.h"
+#include "input/upper.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
@@ -27,9 +29,6 @@
 #include "rt/memory_module.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/mouse/mouse.h"
-#include "screen/paint/draw.h"
-#include "screen/run/task_box.h"
 #include "trace_frame.h"
 
 namespace {
@@ -171,22 +170,22 @@ bool run_system_request(PWS *w) {
   }
   gb->system_request = 0;
   // The set-up screens change the whole system: only a user with the right opens them.
-  if (r >= kw_req_fonts && r <= kw_req_colours && !task_setup_allowed(r)) r = 0;
+  if (r >= kw_req_fonts && r <= kw_req_colours && !inp_screen().task_setup_allowed(r)) r = 0;
   switch (r) {
     case kw_req_printer_setup:
       if (const auto setup = inp_outside_now().ptr_setup) setup();
       break;
     case kw_req_fonts:
-      screen(1, 0, 0, "fonts");
+      inp_screen().screen(1, 0, 0, "fonts");
       break;
     case kw_req_defaults:
-      screen(1, 0, 0, "DEFAULTS");
+      inp_screen().screen(1, 0, 0, "DEFAULTS");
       break;
     case kw_req_preferences:
-      screen(1, 0, 0, "PREFERENCES");
+      inp_screen().screen(1, 0, 0, "PREFERENCES");
       break;
     case kw_req_colours:
-      screen(1, 0, 0, "COLORS");
+      inp_screen().screen(1, 0, 0, "COLORS");
       break;
     default:
       break;
@@ -227,7 +226,7 @@ char *field_text(PWS *w, input_control *ic) {
 
 void store_field(PWS *w, const char *text, uint32_t repaint) {
   fld_put(nullptr, static_cast<int16_t>(w->cur_prompt), static_cast<int16_t>(w->cur_line), text);
-  if (w->cur_prompt) prompt(repaint, w->cur_prompt);
+  if (w->cur_prompt) inp_screen().prompt(repaint, w->cur_prompt);
 }
 
 void put_field(PWS *w, input_control *ic, const char *text) {
@@ -467,12 +466,12 @@ bool take_button_code(PWS *w, input_control *ic, int16_t code, uint16_t *key) {
 
 uint16_t call_standard_mouse(int16_t *p, int16_t *l) {
   const auto fn = mouse_fn.load();
-  return fn ? fn(p, l) : standard_mouse(p, l);
+  return fn ? fn(p, l) : inp_screen().standard_mouse(p, l);
 }
 
 int32_t call_is_hot_spot(int32_t *part) {
   const auto fn = hot_spot_fn.load();
-  return fn ? fn(part) : is_hot_spot(part);
+  return fn ? fn(part) : inp_screen().is_hot_spot(part);
 }
 
 // What hot-spot mode (mouse_mode 2) makes of a mouse code before the mouse handling sees it.
@@ -548,7 +547,7 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     w->button_held = 0;
     w->scroll_repeat = 0;
     if (w->thumb_prompt) {
-      set_thumb_position(w->thumb_prompt, -1, -1);
+      inp_screen().set_thumb_position(w->thumb_prompt, -1, -1);
       w->thumb_prompt = 0;
     }
   }
@@ -573,11 +572,11 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   }
   if (code == ui_mouse_left_down) {
     if (w->sel_start_col) {
-      if (w->drag_prompt) prompt(0x2004, w->drag_prompt);
+      if (w->drag_prompt) inp_screen().prompt(0x2004, w->drag_prompt);
       w->sel_start_col = 0;
     }
     // A press on a hot bitmap ends it; a bitmap that is not shown-only gives its own code.
-    if (w->hot_bitmap_prompt && unhot_bitmap()) code = kw_mouse_hot_bitmap;
+    if (w->hot_bitmap_prompt && inp_screen().unhot_bitmap()) code = kw_mouse_hot_bitmap;
   }
   *key = code;
   if (w->mouse_mode == 1 || (d && d->key_check)) return false;
@@ -602,7 +601,9 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   }
   // A release over a prompt that is a hot spot runs that prompt's functions there.
   if (code == ui_mouse_left_up && w->mouse_mode == 2 && p >= 1 && p <= 999) {
-    if (pmt_exec(static_cast<uint16_t>(p), static_cast<uint16_t>(l > 0 ? l : 1), 0x4000)) *key = 0;
+    if (inp_screen().pmt_exec(static_cast<uint16_t>(p), static_cast<uint16_t>(l > 0 ? l : 1),
+                              0x4000))
+      *key = 0;
     if (w->pmt_ctl.exit_code != pmt_event_hot_release) {
       if (d) d->wait_word = 1;
       w->pws_flags1 |= pws1_stay;
@@ -631,7 +632,7 @@ bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     uint16_t saved = w->pmt_ctl.exit_code;
     w->pmt_ctl.exit_code = pmt_event_key_hook;
     w->func_num[2] = static_cast<int16_t>(*key & 0xFF);
-    scr_exec(pmt_event_key_hook);
+    inp_screen().scr_exec(pmt_event_key_hook);
     d->event_request = 0;
     w->pws_flags7 &= ~pws7_hook_pending;
     w->pmt_ctl.exit_code = saved;
@@ -645,7 +646,8 @@ bool post_process(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
     if (r == 0) return true;
   }
   // An Alt letter the screen takes goes to its Alt-letter entry, not into the field.
-  if (w->alt_held && !w->ctrl_held && *key < 0x80 && w->alt_keys[0] && scr_alt_key(*key))
+  if (w->alt_held && !w->ctrl_held && *key < 0x80 && w->alt_keys[0] &&
+      inp_screen().scr_alt_key(*key))
     return false;
   w->pws_flags3 &= ~pws3_link_declined;
   if (*key == kw_key_f9) sb_beep(1);
@@ -843,7 +845,7 @@ uint16_t getachar(input_control *ic) {
   wait_let_go = 0;
   // A driver may call the work space's handlers while it waits: the handler lock is let go
   // (every level) and taken back before the key goes out, ahead of the paint lock.
-  const uint32_t handler_levels = scr_handler_let_go(w);
+  const uint32_t handler_levels = inp_screen().scr_handler_let_go(w);
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) win_sleep(1);
   if (!idle_of(w) && w->parent_pws && (w->parent_pws->pws_flags10 & pws10_inherit_idle))
     w->lib_data[lib_slot::deferred_fn] = w->parent_pws->lib_data[lib_slot::deferred_fn];
@@ -896,7 +898,7 @@ uint16_t getachar(input_control *ic) {
     w->key_code = key;
     if (post_process(w, ic, d, &key)) break;
   }
-  scr_handler_take_back(w, handler_levels);
+  inp_screen().scr_handler_take_back(w, handler_levels);
   while (w->dc_lock.load() && w->dc_owner.load() != me && !going_away(w)) {
     w->pws_flags13 |= pws13_dc_wait;
     win_sleep(1);
@@ -999,14 +1001,14 @@ uint32_t idle_task_thread(void *arg) {
   PutPWS(w);
   if (kw_idle_fn fn = idle_of(w)) {
     // Never beside one of the work space's handlers (its screen's or a driver's).
-    scr_handler_lock(w, pws_wait_forever);
+    inp_screen().scr_handler_lock(w, pws_wait_forever);
     // A fault in the task ends only this thread, reported like any thread's exception.
     try {
       fn();
     } catch (...) {
       msg_exception(0xE06D7363, nullptr);
     }
-    scr_handler_unlock(w);
+    inp_screen().scr_handler_unlock(w);
   }
   globals_block()->host_flags.fetch_and(~gb_host_idle_task);
   PutPWS(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/screen.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "input/markup.h"
 #include "input_block.h"
@@ -21,7 +22,6 @@
 #include "rt/error.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

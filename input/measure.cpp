@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/screen.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input/markup.h"
@@ -17,8 +19,6 @@
 #include "platform/win/heap.h"
 #include "prompt_record.h"
 #include "pws.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

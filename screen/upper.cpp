@@ -23,23 +23,6 @@ void fill(F &f) {
 }
 
 // Every empty entry of the table becomes its stand-in.
-void complete(scr_input_entries &e) {
-  fill(e.input);
-  fill(e.wait_for_key);
-  fill(e.jiggle_mouse);
-  fill(e.help);
-  fill(e.unhelp);
-  fill(e.measure_text);
-  fill(e.measure_text_xyz);
-  fill(e.print_text_xyz);
-  fill(e.markup_set_hooks);
-  fill(e.put_auto_spec_key);
-  fill(e.put_auto_data);
-  fill(e.put_auto_wait);
-  fill(e.SetCursorInput);
-  fill(e.ShowCaretInput);
-}
-
 void complete(scr_printer_entries &e) {
   fill(e.release_printer_driver);
   fill(e.ini_G_printers);
@@ -62,10 +45,6 @@ T stand_ins() {
 // Each table is written while its library loads or goes, before and after any screen runs;
 // readers take the pointer of the one in force.
 std::mutex set_lock;
-const scr_input_entries input_none = stand_ins<scr_input_entries>();
-scr_input_entries input_filled{};
-std::atomic<const scr_input_entries *> input_now{&input_none};
-
 const scr_printer_entries printer_none = stand_ins<scr_printer_entries>();
 scr_printer_entries printer_filled{};
 std::atomic<const scr_printer_entries *> printer_now{&printer_none};
@@ -77,19 +56,6 @@ std::atomic<const scr_report_entries *> report_now{&report_none};
 }  // namespace
 
 extern "C" {
-
-void scr_set_input_entries(const scr_input_entries *e) {
-  std::lock_guard<std::mutex> hold(set_lock);
-  input_now.store(&input_none);
-  if (!e) return;
-  input_filled = *e;
-  complete(input_filled);
-  input_now.store(&input_filled);
-}
-
-const scr_input_entries &scr_input() {
-  return *input_now.load();
-}
 
 void scr_set_printer_entries(const scr_printer_entries *e) {
   std::lock_guard<std::mutex> hold(set_lock);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/colours.h"
+#include "draw/pens_fonts.h"
 #include "platform/gfx/dc.h"
 #include "prompt_record.h"
 #include "pws.h"
@@ -22,8 +24,6 @@
 #include "screen/defs/screen_source.h"
 #include "screen/nav/input_seam.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/run/screen_library.h"
 #include "testsupport/db_fixture.h"

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Keeps the work-space flag bits named once: every bit of pws_flags1 .. pws_flags14 is named in
 common/pws_flags.h only, no two names there share a word and a bit, and no expression over a
-pws_flagsN word uses a bare literal mask or a constant named elsewhere.
+pws_flagsN word uses a bare literal mask or a constant named elsewhere. The display modes of the
+prompt painters (ppm_*) keep theirs in screen/paint/prompt_paint.h the same way: one name a bit,
+masks made of those names, and no mode handed to DisplayPrompt with a bare literal or a constant
+named elsewhere.
 
 Usage: check_flags.py <source root>. Prints one line per fault and exits 1 when there is any.
 """
@@ -82,6 +85,62 @@ def read_registry(root, faults):
     return names
 
 
+PAINT_REGISTRY = os.path.join('screen', 'paint', 'prompt_paint.h')
+
+
+def read_paint_registry(root, faults):
+    """The ppm_* names: one bit each, or a mask made of them (ppm_mode_bits: the mode word)."""
+    names = set()
+    bits = {}
+    text = strip(open(os.path.join(root, PAINT_REGISTRY), encoding='latin-1').read())
+    for m in re.finditer(r'\bconstexpr\s+uint32_t\s+(ppm_\w+)\s*=\s*([^;]+);', text):
+        name, value = m.group(1), ' '.join(m.group(2).split())
+        where = f'{PAINT_REGISTRY}:{text.count(chr(10), 0, m.start()) + 1}'
+        if name in names:
+            faults.append(f'{where}: {name} is named twice')
+        names.add(name)
+        if name == 'ppm_mode_bits':
+            continue
+        if re.fullmatch(r'0x[0-9A-Fa-f]+', value):
+            v = int(value, 16)
+            if v == 0 or v & (v - 1):
+                faults.append(f'{where}: {name} is not one bit ({value})')
+            elif v in bits:
+                faults.append(f'{where}: {name} and {bits[v]} name bit {value}')
+            else:
+                bits[v] = name
+        else:
+            for part in IDENT.findall(value):
+                if part not in names:
+                    faults.append(f'{where}: {name} is made of {part}, not a display mode bit')
+    return names
+
+
+def paint_modes(rel, text, names, constants, faults):
+    """The mode argument of every DisplayPrompt call: names of the registry only."""
+    for m in re.finditer(r'\bDisplayPrompt\s*\(', text):
+        depth, j = 0, m.end()
+        while j < len(text) and not (depth == 0 and text[j] in ',)'):
+            depth += text[j] in '(['
+            depth -= text[j] in ')]'
+            j += 1
+        part = text[m.end():j]
+        line = text.count('\n', 0, m.start()) + 1
+        if re.match(r'\s*uint32_t\b', part):
+            continue  # the declaration or the definition
+        for n in NUMBER.finditer(part):
+            if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
+                faults.append(f'{rel}:{line}: bare mask {n.group(0)} in a DisplayPrompt mode')
+        for im in IDENT.finditer(part):
+            ident = im.group(0)
+            if part[:im.start()].rstrip().endswith(('.', '->', '::')) or ident in names:
+                continue  # a member, or a name of the registry
+            if ident in constants and not re.search(
+                    r'(?<!constexpr )\b(?:u?int\d+_t|unsigned|int|auto)\s*&?\s*' + ident + r'\b', text):
+                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) in a DisplayPrompt '
+                              f'mode is not a name of {PAINT_REGISTRY}')
+
+
 def group_start(text, pos):
     """Where the innermost parenthesised group around pos opens (-1: none)."""
     depth = 0
@@ -152,6 +211,7 @@ def extents(text, pos):
 def main(root):
     faults = []
     names = read_registry(root, faults)
+    paint_names = read_paint_registry(root, faults)
     sources = {}
     for top, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if not d.startswith(('.', 'build'))]
@@ -173,6 +233,7 @@ def main(root):
                 faults.append(f'{where}: {m.group(1)} is named outside {REGISTRY}')
     for rel, text in sorted(sources.items()):
         constants = dict(shared, **own.get(rel, {}))
+        paint_modes(rel, text, paint_names, constants, faults)
         for m in WORD.finditer(text):
             a, b, holes = extents(text, m.start())
             line = text.count('\n', 0, m.start()) + 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The libraries link in one direction: every symbol a shared library of the build leaves open
 is defined by a library it links (directly or through those), never by one above it that the
-process merely happens to load; and no source declares a weak symbol to reach one.
+process merely happens to load; no source declares a weak symbol to reach one, and no product
+source looks a function up by name (dlsym): programs are called through their export tables.
 
   check_links.py BUILD_DIR SOURCE_DIR
 """
@@ -43,16 +44,20 @@ def upward_references(build):
 
 
 WEAK = re.compile(r'#\s*pragma\s+weak\b|__attribute__\s*\(\(\s*weak\b|\[\[\s*gnu::weak\b')
+BY_NAME = re.compile(r'\bdl(v)?sym\s*\(')
 
 
 def weak_symbols(source):
     files = tool('git', '-C', source, 'ls-files', '*.cpp', '*.h', '*.c').split()
     faults = []
     for f in files:
+        product = '/tests/' not in '/' + f and not f.startswith(('testsupport/', 'bench/'))
         with open(os.path.join(source, f), encoding='latin-1') as text:
             for number, line in enumerate(text, 1):
                 if WEAK.search(line):
                     faults.append(f'{f}:{number}: a weak symbol: {line.strip()}')
+                if product and BY_NAME.search(line.split('//')[0]):
+                    faults.append(f'{f}:{number}: a function looked up by name: {line.strip()}')
     return faults
 
 
@@ -67,7 +72,7 @@ def main():
         print(f'{len(faults)} fault(s): a lower library reaches an upper one only through an '
               'interface it declares and the upper one fills when it loads')
         return 1
-    print('links: every shared library resolves downward; no weak symbols')
+    print('links: every shared library resolves downward; no weak symbols, no lookups by name')
     return 0
 
 

@@ -13,6 +13,7 @@
 #include "common/record_image.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "draw/colours.h"
 #include "get/get.h"
 #include "get/item_dir.h"
 #include "get/tests/item_display_company.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
 #include "platform/win/heap.h"
-#include "screen/paint/colours.h"
 #include "screen/pick/pick_window.h"
 
 namespace {

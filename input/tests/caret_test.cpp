@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "draw/draw.h"
 #include "host.h"
 #include "input/tests/key_env.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw.h"
 #include "input/field_display.h"
 #include "input/tests/markup_env.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

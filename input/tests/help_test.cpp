@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "draw/draw.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input/help.h"
@@ -20,9 +21,6 @@
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/memory_module.h"
-#include "screen/defs/screen_source.h"
-#include "screen/nav/nav_loop.h"
-#include "screen/paint/draw.h"
 #include "testsupport/screen_env.h"
 
 namespace {
@@ -300,12 +298,6 @@ TEST_F(Help, MessagesPassThrough) {
   EXPECT_EQ(msg_log_kind(0), msg_kind_show);
   EXPECT_EQ(msg_log_flags(0), 0x410u);
   EXPECT_STREQ(msg_log_text(0), "!Restart is not allowed.");
-}
-
-TEST_F(Help, TheNavigationLoopTakesDownWindowsThroughUnhelp) {
-  nav_set_services(nullptr);
-  help_install();
-  EXPECT_EQ(nav_current_services().unhelp, &unhelp);
 }
 
 }  // namespace

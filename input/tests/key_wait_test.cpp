@@ -5,11 +5,11 @@
 #include <string>
 #include <thread>
 
+#include "draw/draw.h"
 #include "input/tests/key_env.h"
 #include "platform/win/thread.h"
 #include "pws_flags.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
 #include "trace_frame.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "draw/colours.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "input/markup.h"
 #include "input_block.h"
@@ -18,8 +20,6 @@
 #include "pws.h"
 #include "report_blocks.h"
 #include "rt/memory_module.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/pens_fonts.h"
 
 // Font numbers of the table the fixture fills.
 constexpr int f_arial = 0;

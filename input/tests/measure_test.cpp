@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/screen.h"
+#include "draw/draw.h"
 #include "input/tests/markup_env.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "common/rt/runtime.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "draw/draw.h"
 #include "finstmt.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstring>
 
+#include "draw/draw.h"
 #include "input.h"
 #include "pdf_output.h"
 #include "platform/win/thread.h"
 #include "preview.h"
 #include "pws.h"
 #include "rptrun_internal.h"
-#include "screen/paint/draw.h"
 #include "spooler.h"
 
 namespace {

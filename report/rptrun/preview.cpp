@@ -17,6 +17,7 @@
 #include "common/input.h"
 #include "common/library_ids.h"
 #include "common/texts.h"
+#include "draw/draw.h"
 #include "input/entry.h"
 #include "input/key_wait.h"
 #include "input/markup.h"
@@ -32,7 +33,6 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen.h"
-#include "screen/paint/draw.h"
 #include "spooler.h"
 
 namespace rpt {

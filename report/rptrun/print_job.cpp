@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "draw/draw.h"
 #include "input.h"
 #include "platform/gfx/dc.h"
 #include "platform/print/print_job.h"
@@ -20,7 +21,6 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/input.h"
 #include "common/pws_atomic.h"
 #include "common/screen.h"
 #include "global_block.h"
+#include "input/auto_keys.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "rt/error.h"
@@ -74,7 +76,7 @@ int32_t go_to(scr_drive *d, uint16_t code) {
   int32_t r;
   {
     as_target in(d);
-    r = scr_input().put_auto_spec_key(t, code);
+    r = put_auto_spec_key(t, code);
   }
   if (r != auto_ok) return from_auto(r);
   auto arrived = [&] { return (to_prompt ? t->cur_prompt.load() : t->cur_line.load()) == target; };
@@ -169,14 +171,14 @@ int32_t scr_drive_type(scr_drive *d, const char *text) {
   if (!d || !d->target) return drive_no_target;
   // The input library's own waits are long: the screen's key wait is waited for here first.
   if (scr_drive_wait_key(d) != drive_ok) return drive_no_key_wait;
-  return from_auto(scr_input().put_auto_data(d->target, text ? text : ""));
+  return from_auto(put_auto_data(d->target, text ? text : ""));
 }
 
 int32_t scr_drive_key(scr_drive *d, uint16_t code) {
   if (!d || !d->target) return drive_no_target;
   if (scr_drive_wait_key(d) != drive_ok) return drive_no_key_wait;
   if (code >= ak_goto_prompt) return go_to(d, code);
-  return from_auto(scr_input().put_auto_spec_key(d->target, code));
+  return from_auto(put_auto_spec_key(d->target, code));
 }
 
 int32_t scr_drive_call(scr_drive *d, const char *library, const char *handler, const char *input,

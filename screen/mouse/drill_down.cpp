@@ -107,7 +107,7 @@ void print_line(PWS *w, const std::string &text, size_t marker_at, bool marker) 
   const uint32_t f3 = w->pws_flags3, f5 = w->pws_flags5;
   w->pws_flags3 |= pws3_sel_repaint | pws3_no_box;
   w->pws_flags5 |= pws5_link_print;
-  scr_input().print_text_xyz(t.c_str(), text_colour, back, &cell);
+  print_text_xyz(t.c_str(), text_colour, back, &cell);
   w->pws_flags3 = f3;
   w->pws_flags5 = f5;
   print_unlock(w);
@@ -137,13 +137,11 @@ bool measure_link(PWS *w, prompt_rec *p, const std::string &text, size_t item, f
     break;
   }
   prompt_cell cell = p->mask;
-  const int left =
-      scr_input().measure_text_xyz(1, text.substr(0, brace).c_str(), &cell) + p->mask.edge_left;
-  int right =
-      scr_input().measure_text_xyz(1, text.substr(0, close + 1).c_str(), &cell) + p->mask.edge_left;
+  const int left = measure_text_xyz(1, text.substr(0, brace).c_str(), &cell) + p->mask.edge_left;
+  int right = measure_text_xyz(1, text.substr(0, close + 1).c_str(), &cell) + p->mask.edge_left;
   int l = left;
   if (left == right)
-    l -= scr_input().measure_text_xyz(1, text.substr(brace + 1, close - brace - 1).c_str(), &cell);
+    l -= measure_text_xyz(1, text.substr(brace + 1, close - brace - 1).c_str(), &cell);
   out->item = v;
   out->brace = brace;
   out->end = close + 1;

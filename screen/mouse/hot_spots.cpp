@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
@@ -23,9 +25,8 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/buttons.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
+#include "screen/paint/prompt_paint.h"
 
 namespace {
 
@@ -521,7 +522,7 @@ uint16_t paint_lbx_button(uint16_t down, uint16_t prompt, uint16_t line) {
   prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p) return 0xFFFE;
   w->pws_flags4 |= pws4_lbx_only;
-  DisplayPrompt(down ? 0x08 : 0x800, &p->mask, w->prompt_mask_set, "", prompt, line);
+  DisplayPrompt(down ? ppm_current : ppm_row, &p->mask, w->prompt_mask_set, "", prompt, line);
   w->pws_flags4 &= ~pws4_lbx_only;
   if (down)
     w->pws_flags4 |= pws4_lbx_down;

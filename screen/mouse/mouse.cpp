@@ -419,7 +419,7 @@ bool mouse_lists_and_bars(mouse_call &s, bool is_press) {
     s.result = mouse_repaint;
     set_pmt_event(w, code == mouse_double ? 33 : 6);
     w->button_held = 0;
-    if (w->pws_flags12 & pws12_self_queue) scr_input().put_auto_spec_key(w, mouse_press);
+    if (w->pws_flags12 & pws12_self_queue) put_auto_spec_key(w, mouse_press);
     w->lbx_closed_prompt = w->lbx_prompt;
     w->lbx_closed_line = w->lbx_line;
     if (!(w->pws_flags4 & pws4_keep_list)) w->lbx_prompt = w->lbx_line = 0;
@@ -493,7 +493,7 @@ void mouse_links(mouse_call &s) {
       const uint32_t f5 = w->pws_flags5 & pws5_show_again, f2 = w->pws_flags2 & pws2_wait_shown;
       w->pws_flags5 |= pws5_show_again;
       w->pws_flags2 |= pws2_wait_shown;
-      scr_input().help();
+      help();
       w->pws_flags5 = (w->pws_flags5 & ~pws5_show_again) | f5;
       w->pws_flags2 = (w->pws_flags2 & ~pws2_wait_shown) | f2;
       if (id >= help_first || !(w->pws_flags7 & pws7_link_hot)) break;

@@ -27,23 +27,6 @@ constexpr uint16_t mouse_key_right = 301;
 constexpr uint16_t mouse_key_up = 302;
 constexpr uint16_t mouse_key_down = 303;
 
-// Results of standard_mouse.
-constexpr uint16_t mouse_none = 0;     // nothing to do
-constexpr uint16_t mouse_goto = 1;     // go to the prompt and line written back
-constexpr uint16_t mouse_repaint = 2;  // as 1 after a scroll-bar action or a closed list
-constexpr uint16_t mouse_asked = 3;    // the code was 530 or 531
-
-// Ids of is_hot_spot: 1..510 prompts, buttons from 1000 (1000 + slot), help window from 10000.
-constexpr uint16_t mouse_button_base = 1000;
-constexpr uint16_t mouse_button_last = 1039;
-constexpr uint16_t mouse_help_base = 10000;
-// Parts of a hit.
-constexpr int32_t hit_none = 0;          // nothing, or a button
-constexpr int32_t hit_patch_edge = 1;    // the patch cell outside its edges
-constexpr int32_t hit_mask_edge = 2;     // the mask cell outside its edges
-constexpr int32_t hit_patch_inside = 3;  // the patch cell inside its edges
-constexpr int32_t hit_mask_inside = 4;   // the mask cell inside its edges
-
 // What lies under a point, as is_hot_spot answers it: low 16 bits the id, high 16 bits (signed)
 // the line; *part gets the part hit (may be null).
 typedef int32_t (*mouse_hit_fn)(int16_t x, int16_t y, int32_t *part);

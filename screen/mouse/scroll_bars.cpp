@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/draw.h"
@@ -18,8 +20,6 @@
 #include "rt/sysbase.h"
 #include "screen/nav/nav_loop.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

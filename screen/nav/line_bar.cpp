@@ -9,6 +9,8 @@
 
 #include "common/input.h"
 #include "common/rt/access.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "platform/gfx/region.h"
 #include "prompt_record.h"
@@ -18,8 +20,6 @@
 #include "screen/mouse/hot_spots.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
 #include "screen/paint/screen_paint.h"
 #include "screen/upper.h"
 #include "trace_frame.h"
@@ -201,7 +201,7 @@ void swap_page_3(uint16_t page) {
     w->page_prompt[w->cur_page - 1] = w->cur_prompt;
     w->page_line[w->cur_page - 1] = w->cur_line;
   }
-  if (w->help_shown) scr_input().unhelp();
+  if (w->help_shown) unhelp();
   dc_guard lock(w);
 
   w->cur_page = static_cast<uint8_t>(page > 255 ? 255 : page);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "draw/draw.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
@@ -24,7 +25,6 @@
 #include "screen/nav/line_bar.h"
 #include "screen/nav/nav_step.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/draw.h"
 #include "screen/run/functions.h"
 #include "screen/run/open_screen.h"
 #include "trace_frame.h"

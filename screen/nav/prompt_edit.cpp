@@ -8,13 +8,13 @@
 #include <string>
 
 #include "common/input.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "screen/mouse/mouse.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/run/functions.h"
@@ -80,7 +80,7 @@ void paint_line_copy(PWS *w, input_control &ic, uint16_t n, uint16_t row) {
   const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key, keep_state = w->edit_state;
   ic.value = copy;
   ic.row = row;
-  scr_input().input(&ic);
+  input(&ic);
   ic.value = value;
   ic.exit_code = keep_exit;
   ic.end_key = keep_key;
@@ -175,7 +175,7 @@ bool pp_after_input(PWS *w, uint32_t mode, input_control *icp, const char *layou
     w->edit_state &= ~inp_es_frame_kept;
   if (ic.exit_code != 35 && (w->handled_line == 0 || w->handled_line == w->cur_line)) {
     const uint16_t keep_exit = ic.exit_code, keep_key = ic.end_key;
-    scr_input().input(&ic);
+    input(&ic);
     ic.exit_code = keep_exit;
     ic.end_key = keep_key;
     if (cp->group) {
@@ -281,12 +281,13 @@ void edit_prepare(edit_loop &s) {
   const uint16_t top = pp_top_line(w, painted);
   w->list_top = top;
   if (s.list && !(s.mode & (ppm_whole_list | ppm_body_done)))
-    DisplayPrompt((s.mode & 0xDFBFu) | ppm_frame_only, ic.position,
-                  reinterpret_cast<const uint32_t *>(ic.colours), "", painted, 0);
+    DisplayPrompt((s.mode & ppm_mode_bits & ~(ppm_one_line | ppm_body_only)) | ppm_frame_only,
+                  ic.position, reinterpret_cast<const uint32_t *>(ic.colours), "", painted, 0);
   if (!(s.mode & ppm_body_done)) {
     const int32_t row = w->cur_line >= top ? w->cur_line - top + 1 : 1;
-    DisplayPrompt((s.mode & 0xDFBFu) | line_bits | ppm_frame_only, ic.position,
-                  reinterpret_cast<const uint32_t *>(ic.colours), "", painted, row);
+    DisplayPrompt(
+        (s.mode & ppm_mode_bits & ~(ppm_one_line | ppm_body_only)) | line_bits | ppm_frame_only,
+        ic.position, reinterpret_cast<const uint32_t *>(ic.colours), "", painted, row);
   }
   w->display_refresh = 0;
   w->pws_flags3 &= ~(pws3_no_paint | pws3_no_box);
@@ -377,7 +378,7 @@ bool take_input(edit_loop &s) {
   w->pws_flags10 &= ~pws10_no_files;
   w->pws_flags2 &= ~pws2_skip_funcs_once;
   w->pws_flags11 &= ~pws11_input;
-  scr_input().input(&ic);
+  input(&ic);
   w->pws_flags11 &= ~pws11_input;
   if (!pws_prompt_of(w, w->cur_prompt)) w->cur_prompt = s.entered;
   if (w->cur_prompt != s.entered) {
@@ -625,7 +626,7 @@ pass_step edit_pass(edit_loop &s) {
   ic.row = static_cast<uint16_t>(w->cur_line >= row_top ? w->cur_line - row_top + 1 : 1);
   if (!(w->pws_flags3 & pws3_button_only)) w->mouse_mode = 1;
   if (w->close_popup) {
-    scr_input().jiggle_mouse();
+    jiggle_mouse();
     w->mouse_code = mouse_press;
     w->close_popup = 0;
     ic.exit_code = 27;

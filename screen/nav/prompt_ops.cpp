@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bytes.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "platform/ui/keys.h"
 #include "prompt_record.h"
@@ -18,8 +20,6 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

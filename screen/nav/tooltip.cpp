@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/input.h"
+#include "draw/draw.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
@@ -22,7 +23,6 @@
 #include "rt/sysbase.h"
 #include "screen/mouse/mouse.h"
 #include "screen/nav/line_bar.h"
-#include "screen/paint/draw.h"
 #include "screen/run/run_outside.h"
 #include "screen/upper.h"
 
@@ -233,7 +233,7 @@ void tooltip() {
   w->mouse_mode = 1;
   uint16_t key = 0;
   do {
-    key = scr_input().wait_for_key();
+    key = wait_for_key();
   } while (key != 0 && !ends_tip(key));
   w->mouse_code = key;
 

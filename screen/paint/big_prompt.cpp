@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/input.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/ui/caret.h"
@@ -19,7 +20,6 @@
 #include "screen/mouse/scroll_bars.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/buttons.h"
-#include "screen/paint/draw.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/upper.h"
 
@@ -130,7 +130,7 @@ void set_pointer(PWS *w, uint16_t hit, int32_t part) {
     w->pointer_shape = ui_cursor_ibeam;
     return;
   }
-  scr_input().SetCursorInput(reinterpret_cast<void *>(static_cast<intptr_t>(ui_cursor_arrow)));
+  SetCursorInput(reinterpret_cast<void *>(static_cast<intptr_t>(ui_cursor_arrow)));
   w->pointer_shape = ui_cursor_arrow;
 }
 
@@ -207,7 +207,7 @@ void shrink_big_prompt() {
   dc_guard lock(w);
   const uint16_t big = w->big_prompt;
   prompt_rec *p = pws_prompt_of(w, big);
-  if (w->cur_prompt != big) scr_input().unhelp();
+  if (w->cur_prompt != big) unhelp();
   w->big_tile_data = nullptr;
   w->big_tile_patch = nullptr;
   w->pws_flags10 |= pws10_shrinking;
@@ -306,7 +306,7 @@ void display_patch_text(uint16_t n) {
   ic.row = 1;
   w->patch_width = p->patch.width > 4 ? static_cast<uint16_t>(p->patch.width - 4) : 0;
   w->patch_text = text;
-  scr_input().input(&ic);
+  input(&ic);
   w->patch_width = 0;
   w->patch_text = nullptr;
 }

@@ -12,6 +12,8 @@
 
 #include "bytes.h"
 #include "common/record.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/picture.h"
@@ -30,8 +32,6 @@
 #include "rt/sysbase.h"
 #include "screen/defs/screen_source.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 std::atomic<uint32_t> bitmap_lock{0};
 thread_local bool bm_outside_name = false;

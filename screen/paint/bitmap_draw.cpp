@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/input.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "host.h"
 #include "input/markup.h"
@@ -24,8 +27,6 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/upper.h"
 
 namespace {
@@ -608,5 +609,5 @@ int bm_markup_bitmap(PWS *pws, void *dc, const char *name, int x, int y, int wid
 extern "C" void bitmaps_install() {
   markup_hooks h{};
   h.paint_bitmap = bm_markup_bitmap;
-  scr_input().markup_set_hooks(&h);
+  markup_set_hooks(&h);
 }

@@ -10,6 +10,8 @@
 #include "common/input.h"
 #include "common/printers.h"
 #include "common/record.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
@@ -26,8 +28,6 @@
 #include "screen/mouse/hot_spots_internal.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/upper.h"
 
@@ -145,7 +145,7 @@ void paint(PWS *w, button_rec *b, int slot) {
   const prompt_cell saved = b->cell;
   char text[caption_max + 1];
   std::snprintf(text, sizeof text, "%s", caption.c_str());
-  int tw = scr_input().measure_text_xyz(1, text, &b->cell);
+  int tw = measure_text_xyz(1, text, &b->cell);
   tw = std::min<int>(tw, b->cell.width);
   const int nx = (b->cell.width - tw) / 2 + b->cell.x - b->cell.edge_left - 1;
   b->cell.width = static_cast<uint16_t>(b->cell.width + (nx - b->cell.x));
@@ -166,7 +166,7 @@ void paint(PWS *w, button_rec *b, int slot) {
   ic.width_budget = -1;
   const uint32_t flags3 = w->pws_flags3;
   w->pws_flags3 |= pws3_no_box;
-  scr_input().input(&ic);
+  input(&ic);
   w->pws_flags3 = (w->pws_flags3 & ~pws3_no_box) | (flags3 & pws3_no_box);
   b->cell.shift_x = saved.shift_x;
   b->cell.shift_y = saved.shift_y;
@@ -325,7 +325,7 @@ void kill_button(uint16_t id) {
   if (!b) return;
   b->cell.width = 0;
   if (b->tile) {
-    scr_input().unhelp();
+    unhelp();
     tile_restore(w, b);
     tile_free(b);
   }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/blit.h"
@@ -20,9 +23,6 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "common/input.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "pws.h"
 #include "rt/access.h"
@@ -23,9 +26,6 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/upper.h"
 
@@ -150,7 +150,7 @@ void draw_text(PWS *w, input_control *ic, const char *layout, char *value, promp
   ic->row = row;
   ic->options |= inp_opt_display_only;
   ic->exit_code = 0;
-  scr_input().input(ic);
+  input(ic);
 }
 
 // Fills a control block for painting prompt p.
@@ -207,7 +207,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
     // face and fill from: the current prompt's set has none there, and its body went black.
     if (!current_body) adjust_mask_set(w, q, q->flags, body);
     if (!((mode & ppm_body_done) && (w->pws_flags3 & pws3_no_box)))
-      DisplayPrompt((mode & ~0x41u) | ppm_body_only, &q->mask, body, "", m, 0);
+      DisplayPrompt((mode & ~(ppm_patch | ppm_one_line)) | ppm_body_only, &q->mask, body, "", m, 0);
     w->pws_flags3 |= pws3_no_box;
     uint32_t disp[16];
     std::memcpy(disp, w->display_mask_set, sizeof disp);
@@ -419,7 +419,10 @@ void worker_paint_patch(worker_call &c) {
        ((p->patch.style & 0x1E0000) == 0x1E0000 && (p->patch.style2 & 0x40001) == 0x40001)))
     extra |= ppm_gradient;
   pp_take_overlay(w, patch, true);
-  DisplayPrompt((mode & 0xD7A7u) | extra | ppm_patch, &p->patch, cs, "", n, 0);
+  DisplayPrompt(
+      (mode & ppm_mode_bits & ~(ppm_current | ppm_edit | ppm_one_line | ppm_row | ppm_body_only)) |
+          extra | ppm_patch,
+      &p->patch, cs, "", n, 0);
   w->pws_flags3 |= pws3_no_box;
   const uint16_t state = (mode & ppm_any_current)                                           ? 3
                          : (w->hot_bitmap_prompt == n || (w->pws_flags5 & pws5_hot_bitmap)) ? 2
@@ -459,7 +462,7 @@ bool worker_caption(worker_call &c) {
     if (!w->big_prompt && w->big_measured != n) {
       std::string v = value_line(w, n, std::max<uint16_t>(w->cur_line, 1));
       prompt_cell cell = p->mask;
-      const uint16_t width = scr_input().measure_text_xyz(1, v.c_str(), &cell);
+      const uint16_t width = measure_text_xyz(1, v.c_str(), &cell);
       if (width <= p->input_width && !(w->pws_flags4 & pws4_enlarge)) {
         w->fit_width = width;
         w->fit_prompt = n;
@@ -613,7 +616,8 @@ void worker_show_data(worker_call &c) {
     DisplayPrompt(body, cell, cs, "", n, row);
     if (!had) w->pws_flags4 &= ~pws4_bar_paint;
   } else {
-    DisplayPrompt(mode & 0xDFBEu & ~ppm_patch, cell, cs, "", n, 0);
+    DisplayPrompt(mode & ppm_mode_bits & ~(ppm_patch | ppm_one_line | ppm_body_only), cell, cs, "",
+                  n, 0);
   }
   if (!(w->cur_line == 0 && (frame & 0x10) && !(w->pws_flags10 & pws10_no_groups))) {
     const uint16_t click = w->click_prompt;

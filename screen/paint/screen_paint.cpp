@@ -11,6 +11,9 @@
 
 #include "common/input.h"
 #include "common/pws_atomic.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/blit.h"
@@ -33,9 +36,6 @@
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/buttons.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/paint/zoom.h"
@@ -190,7 +190,7 @@ void draw_value(PWS *w, const std::string &layout, char *value, prompt_cell *cel
   ic.rows_shown = rows;
   ic.row = row;
   ic.exit_code = 0;
-  scr_input().input(&ic);
+  input(&ic);
 }
 
 void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint32_t dflags,
@@ -651,7 +651,7 @@ void redisplay() {
     } else {
       const prompt_rec *bp = pws_prompt_slot(w, w->big_prompt);
       const bool in_bar = bp && w->bar_group && bp->group == std::abs(w->bar_group);
-      scr_input().unhelp();
+      unhelp();
       shrink_big_prompt();
       if (in_bar) {
         const uint32_t keep8 = w->pws_flags8;

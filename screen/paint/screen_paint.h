@@ -20,11 +20,6 @@ constexpr uint32_t sd_row = 0x800;        // current colours for the patch, list
 constexpr uint32_t sd_page_switch = 0x3;  // what the page switch paints
 constexpr uint32_t sd_nav_repaint = 0x7;  // what the navigation loop paints
 
-// Results of lock_DC.
-constexpr int32_t lockdc_taken = 0;  // taken now (or going on without it while shutting down)
-constexpr int32_t lockdc_mine = -1;  // the calling thread holds it already
-constexpr int32_t lockdc_busy = 1;   // another thread holds it: sleep 1 ms and try again
-
 // The most prompts one paint walks (the prompt arrays' cap) and the most redisplay reaches.
 constexpr int sd_max_prompts = 512;
 constexpr int sd_redisplay_bytes = 40;  // bytes of changed_map redisplay walks (prompts 1..319)

@@ -4,6 +4,8 @@
 #include "screen/paint/zoom.h"
 
 #include "common/input.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/dc.h"
@@ -14,8 +16,6 @@
 #include "rt/access.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
 #include "screen/paint/screen_paint.h"
 #include "screen/upper.h"
 
@@ -27,9 +27,9 @@ constexpr uint32_t measure_height = 0x10000;  // measure_text: the height
 constexpr int paint_wait_ms = 100;            // a paint that runs longer drops the resize
 
 int32_t measure_ref(PWS *w) {
-  int32_t m = scr_input().measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
+  int32_t m = measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
   if (m == 0 && host_refresh_dc(w))
-    m = scr_input().measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
+    m = measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
   return m;
 }
 
@@ -40,11 +40,10 @@ void measure_reference(PWS *w, bool height) {
   w->x_scale_pct = w->y_scale_pct = 100;
   w->font_zoom_pct = 100;
   if (!w->zoom_ref_width)
-    w->zoom_ref_width =
-        scr_input().measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
+    w->zoom_ref_width = measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, 0);
   if (height && !w->zoom_ref_height)
     w->zoom_ref_height =
-        scr_input().measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, measure_height);
+        measure_text(1, zoom_ref_text, zoom_ref_font, 0, zoom_ref_size, measure_height);
   w->x_scale_pct = x;
   w->y_scale_pct = y;
   w->font_zoom_pct = zoom;
@@ -129,7 +128,7 @@ void locked_title(PWS *w) {
       scr_report_present()) {
     // The report run time draws them (its entries stay empty until it exists: the title is left).
     scr_report().show_locked_title(1);
-    scr_input().put_auto_spec_key(w, key_locked_title);
+    put_auto_spec_key(w, key_locked_title);
   }
   report_use(rs, -1);
 }
@@ -164,11 +163,11 @@ uint16_t resize_repaint(uint16_t mode) {
     if (w->rebuild_request) {
       w->rebuild_request = 0;
       gb->resize_busy.store(1);
-      scr_input().unhelp();
+      unhelp();
       w->pws_flags3 |= pws3_no_caret;
       w->pws_flags2 &= ~pws2_no_start_repaint;
       w->font_w_pct = w->font_h_pct = 100;
-      if (!w->resize_caret_shown) scr_input().ShowCaretInput(0);
+      if (!w->resize_caret_shown) ShowCaretInput(0);
       shrink_big_prompt();
       if (!w->hdc_draw) w->hdc_draw = w->hdc_window;
       if (!w->hdc_measure) w->hdc_measure = gfx_dc_create_memory(nullptr);
@@ -201,14 +200,14 @@ uint16_t resize_repaint(uint16_t mode) {
     if (!w->resize_word1) w->resize_word1 = 1;
     if (!w->resize_word2) w->resize_word2 = 1;
     w->pws_flags2 &= ~pws2_no_caret;
-    scr_input().ShowCaretInput(0);
+    ShowCaretInput(0);
   }
   w->resizing = 0;
   locked_title(w);
   {
     const uint32_t keep12 = w->pws_flags12 & pws12_self_queue;
     w->pws_flags12 |= pws12_self_queue;
-    scr_input().put_auto_spec_key(w, key_resize);
+    put_auto_spec_key(w, key_resize);
     w->pws_flags12 = (w->pws_flags12 & ~pws12_self_queue) | keep12;
   }
 end:

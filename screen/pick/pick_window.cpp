@@ -2,6 +2,7 @@
 // the markup the input library renders), its keys and mouse, and the entries that the
 // database library calls to open, feed and close it.
 #include "screen/pick/pick_window.h"
+#include "common/input.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "draw/pens_fonts.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
 #include "platform/ui/input.h"
@@ -21,7 +23,6 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/error.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/upper.h"
 
 namespace {
@@ -332,13 +333,13 @@ void put_text(const std::string &text, int32_t x, int32_t y, int32_t width, int3
   cell.width = static_cast<uint16_t>(width - 2 * cell_pad);
   cell.height = static_cast<uint16_t>(height - 2);
   if (attributes & (db_pick_col_right | db_pick_col_centre)) {
-    const int32_t used = scr_input().measure_text_xyz(1, text.c_str(), &cell);
+    const int32_t used = measure_text_xyz(1, text.c_str(), &cell);
     const int32_t room = std::max(0, cell.width - used);
     const int32_t shift = attributes & db_pick_col_right ? room : room / 2;
     cell.x = static_cast<uint16_t>(cell.x + shift);
     cell.width = static_cast<uint16_t>(cell.width - shift);
   }
-  scr_input().print_text_xyz(text.c_str(), ink, back, &cell);
+  print_text_xyz(text.c_str(), ink, back, &cell);
 }
 
 // The tick of a marked row, drawn whatever its cell's markup shows.

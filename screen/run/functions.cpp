@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/pws_atomic.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
@@ -23,7 +24,6 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
-#include "screen/paint/draw.h"
 #include "trace_frame.h"
 
 namespace {

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "common/input.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
+#include "input/upper.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/picture.h"
 #include "platform/gfx/text.h"
@@ -22,8 +24,10 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"
+#include "screen/mouse/mouse.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/pens_fonts.h"
+#include "screen/paint/bitmaps.h"
+#include "screen/run/task_box.h"
 #include "screen/upper.h"
 #include "trace_frame.h"
 
@@ -94,7 +98,7 @@ registered_table &registered() {
 // The pointer shapes the navigation loop asks for: 0 the arrow, 1 the wait cursor.
 void nav_pointer(int32_t kind) {
   const intptr_t shape = kind == 1 ? ui_cursor_wait : ui_cursor_arrow;
-  scr_input().SetCursorInput(reinterpret_cast<void *>(shape));
+  SetCursorInput(reinterpret_cast<void *>(shape));
 }
 
 struct library_start {
@@ -103,10 +107,35 @@ struct library_start {
     const registered_table &t = registered();
     sb_register_exports(lib_screen, "screen", t.rows, t.count);
     scr_nav_input_install();
+    // The input library lies below this one and calls it through these.
+    const inp_screen_entries input{screen,
+                                   prompt,
+                                   display_prompt,
+                                   _did_it_change,
+                                   get_display_xywd,
+                                   is_hot_spot,
+                                   standard_mouse,
+                                   keypress_when,
+                                   lock_DC,
+                                   paint_lbx_button,
+                                   pmt_exec,
+                                   scr_alt_key,
+                                   scr_exec,
+                                   set_thumb_position,
+                                   unhot_bitmap,
+                                   scr_handler_lock,
+                                   scr_handler_unlock,
+                                   scr_handler_let_go,
+                                   scr_handler_take_back,
+                                   get_display_xywd_for,
+                                   task_setup_allowed};
+    inp_set_screen_entries(&input);
+    bitmaps_install();  // the markup renderer draws the screens' bitmaps
   }
   ~library_start() {
     // The registry outlives the library's table: take it back first.
     sb_unregister_exports(lib_screen);
+    inp_set_screen_entries(nullptr);
     free_shared();
   }
 };
@@ -210,7 +239,7 @@ void parse_colour_option(const char *text, PWS *w) {
 
 void scr_nav_input_install() {
   nav_services s = nav_current_services();
-  s.unhelp = [] { scr_input().unhelp(); };  // the input library fills it when it loads
+  s.unhelp = unhelp;
   s.set_cursor = nav_pointer;
   nav_set_services(&s);
 }

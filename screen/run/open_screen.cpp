@@ -15,6 +15,7 @@
 
 #include "bytes.h"
 #include "common/record.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/rt/workspace/workspace.h"
@@ -35,7 +36,6 @@
 #include "screen/defs/screen_source.h"
 #include "screen/mouse/hot_spots_internal.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/draw.h"
 #include "screen/run/functions.h"
 #include "screen/run/module.h"
 #include "screen/upper.h"

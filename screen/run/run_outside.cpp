@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/draw.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "screen/nav/nav_loop.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/draw.h"
 #include "screen/run/functions.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "bytes.h"
 #include "common/input.h"
 #include "common/record.h"
+#include "draw/colours.h"
 #include "global_block.h"
 #include "input/entry.h"
 #include "input_block.h"
@@ -34,8 +35,8 @@
 #include "screen/nav/nav_loop.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
-#include "screen/paint/colours.h"
 #include "screen/paint/prompt_cell.h"
+#include "screen/paint/prompt_paint.h"
 #include "screen/run/functions.h"
 #include "screen/run/open_screen.h"
 #include "screen/upper.h"
@@ -53,7 +54,6 @@ constexpr uint16_t ev_restart = 26;
 constexpr uint16_t box_edge = 3;
 constexpr int64_t box_colour2 = 488;
 constexpr uint8_t box_font_size = 16;
-constexpr uint32_t box_paint_mode = 8;
 constexpr uint32_t help_box_flags = 0x100C00;
 constexpr uint32_t restart_flags = 0x410;
 constexpr uint32_t refusal_flags = 0x10;
@@ -200,7 +200,7 @@ uint16_t take_input(PWS *w, work_block &b, uint16_t input_width) {
   w->pws_flags12 = (w->pws_flags12 & ~pws12_reentry_key) | pws12_task_input;
   do {
     ic.exit_code = 0;
-    scr_input().input(&ic);
+    input(&ic);
   } while (globals_block()->run_state.load() == gb_running &&
            (ic.end_key == key_task || ic.exit_code == ev_again));
   w->pws_flags2 &= ~pws2_task_input;
@@ -311,7 +311,7 @@ uint16_t use_library(PWS *w, work_block &b, const std::string &name) {
 int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   input_control &ic = w->pmt_ctl;
   if (result == 0 || result == inp_exit_esc || result == 28) {
-    if (w->help_shown) scr_input().unhelp();
+    if (w->help_shown) unhelp();
     put_back(w, b);
     return 1;
   }
@@ -497,7 +497,7 @@ uint16_t jmpscreen(uint16_t y, uint16_t x, uint16_t width, uint16_t event) {
   while (result < 0) {
     const uint16_t input_width = set_up_cell(w, *b, y, x, width);
     save_area(w, *b);
-    DisplayPrompt(box_paint_mode, &b->cell, w->prompt_patch_set, nullptr, 1, 0);
+    DisplayPrompt(ppm_current, &b->cell, w->prompt_patch_set, nullptr, 1, 0);
     const uint16_t r = take_input(w, *b, input_width);
     w->pmt_ctl.exit_code = r;
     if (gb->run_state.load() != gb_running) {

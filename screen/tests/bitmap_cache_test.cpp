@@ -4,9 +4,9 @@
 #include <string>
 
 #include "bitmap_env.h"
+#include "draw/pens_fonts.h"
 #include "rt/error.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

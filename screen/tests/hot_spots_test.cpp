@@ -3,11 +3,11 @@
 // of a hot bitmap, the automatic list box with the list it opens, the list-button rows and the
 // hooks the library registers.
 #include "screen/mouse/hot_spots.h"
+#include "draw/draw.h"
 #include "screen/mouse/hot_spots_internal.h"
 #include "screen/nav/nav_loop.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/draw.h"
 #include "screen/tests/mouse_env.h"
 
 #include <cstring>

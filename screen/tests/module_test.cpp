@@ -7,12 +7,12 @@
 #include <string>
 
 #include "common/record.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/run/module.h"
 #include "testsupport/pws_env.h"
 

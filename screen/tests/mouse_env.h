@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/colours.h"
+#include "draw/pens_fonts.h"
 #include "prompt_record.h"
 #include "record/reads.h"
 #include "rt/field.h"
@@ -14,8 +16,6 @@
 #include "screen/mouse/mouse.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/buttons.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/pens_fonts.h"
 #include "testsupport/pixels.h"
 #include "testsupport/screen_env.h"
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "draw/draw.h"
 #include "global_block.h"
 #include "platform/win/thread.h"
 #include "prompt_record.h"
@@ -23,7 +24,6 @@
 #include "screen/defs/screen_source.h"
 #include "screen/nav/input_seam.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/draw.h"
 #include "screen/run/functions.h"
 #include "screen/run/open_screen.h"
 #include "testsupport/pws_env.h"

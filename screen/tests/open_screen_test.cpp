@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/input.h"
 #include "common/record.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/ui/caret.h"
@@ -26,7 +28,7 @@
 #include "rt/field.h"
 #include "screen/defs/screen_source.h"
 #include "screen/nav/input_seam.h"
-#include "screen/paint/draw.h"
+#include "screen/nav/nav_loop.h"
 #include "screen/run/module.h"
 #include "screen/run/open_screen.h"
 #include "screen/run/screen_library.h"
@@ -213,6 +215,14 @@ TEST_F(open_screen, AnEntryOpensAScreenByNumberThatRunsAndMovesOnItsOwn) {
   EXPECT_EQ(calls,
             (strings{"start@0.1", "head_enter@2.1", "pop_start@0.1", "pop_end@1.1", "end@2.1"}));
   EXPECT_EQ(seen_all(), (strings{"2.1", "2.1", "1.1", "2.1"}));
+}
+
+// The navigation loop takes help and message windows down through the input library's unhelp,
+// which the screen library calls directly.
+TEST_F(open_screen, TheNavigationLoopTakesDownWindowsThroughUnhelp) {
+  nav_set_services(nullptr);
+  scr_nav_input_install();
+  EXPECT_EQ(nav_current_services().unhelp, &unhelp);
 }
 
 // The pointer while a screen starts is the wait cursor, and the arrow once it has ended.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "draw/colours.h"
 #include "global_block.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw.h"
@@ -16,7 +17,6 @@
 #include "screen/defs/screen_source.h"
 #include "screen/mouse/hot_spots.h"
 #include "screen/nav/prompt_ops.h"
-#include "screen/paint/colours.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/paint/screen_paint.h"
 #include "testsupport/pws_env.h"

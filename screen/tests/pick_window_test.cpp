@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "draw/colours.h"
 #include "platform/gfx/dc.h"
 #include "platform/ui/input.h"
-#include "screen/paint/colours.h"
 #include "testsupport/pixels.h"
 #include "testsupport/pws_env.h"
 #include "testsupport/script_guard.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "prompt_record.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_cell.h"
 #include "testsupport/pixels.h"
 #include "testsupport/screen_env.h"

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "prompt_record.h"
 #include "rt/access.h"
@@ -14,8 +16,6 @@
 #include "screen/nav/nav_loop.h"
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "screen/paint/prompt_paint.h"
 #include "testsupport/screen_env.h"
 

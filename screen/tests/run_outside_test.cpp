@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw.h"
 #include "library_ids.h"
 #include "paint_env.h"
-#include "screen/paint/draw.h"
 #include "screen/run/functions.h"
 #include "screen/run/run_outside.h"
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "draw/draw.h"
 #include "paint_env.h"
 #include "record_image.h"
 #include "rt/string.h"
-#include "screen/paint/draw.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "common/library_ids.h"
 #include "common/record.h"
+#include "draw/colours.h"
 #include "global_block.h"
 #include "input/auto_keys.h"
 #include "platform/gfx/dc.h"
@@ -27,7 +28,6 @@
 #include "screen/defs/screen_source.h"
 #include "screen/nav/input_seam.h"
 #include "screen/nav/nav_loop.h"
-#include "screen/paint/colours.h"
 #include "screen/paint/prompt_paint.h"
 #include "screen/run/functions.h"
 #include "screen/run/open_screen.h"

@@ -23,6 +23,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
+#include "draw/colours.h"
 #include "programs/common/order_record.h"
 #include "programs/finstmt/finstmt.h"
 #include "record/format.h"
@@ -30,7 +31,6 @@
 #include "record/record.h"
 #include "record/writes.h"
 #include "report/programs/finrpt.h"
-#include "screen/paint/colours.h"
 #include "tools/demo/demo_records.h"
 
 namespace fs = std::filesystem;

@@ -22,10 +22,10 @@
 #include <string>
 #include <thread>
 
+#include "draw/colours.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
 #include "rt/database.h"
-#include "screen/paint/colours.h"
 #include "screen/pick/pick_window.h"
 
 namespace {

@@ -93,6 +93,11 @@ void pws_set_linked_init(int service, pws_init_fn init) {
   linked[service].store(init);
 }
 
+void pws_init_service(int service) {
+  if (service < 0 || service >= pws_svc_count) return;
+  run(service);
+}
+
 void pws_set_linked_release(int service, pws_release_fn release) {
   if (service < 0 || service >= pws_svc_count) return;
   releases[service].store(release);

@@ -14,7 +14,7 @@ struct pws_links_guard {
   pws_links_guard &operator=(const pws_links_guard &) = delete;
 };
 
-// What the work-space library calls above it (the screen library fills it when it loads).
+// What the work-space library calls above it (the drawing library fills it when it loads).
 struct pws_hooks {
   void (*new_pws)(PWS *pws);  // gives a new work space the colour sets in force
 };
@@ -29,6 +29,9 @@ void pws_hooks_now(pws_hooks *out);
 // when it loads and cleared when it goes: it stands where this library would call it by name,
 // so emptying the registry (pws_register_service) leaves it in place. Null clears it.
 void pws_set_linked_init(int service, pws_init_fn init);
+// Runs the initialiser of that service for the calling thread's work space (registered, linked or
+// by name, as a new work space would): for a lower library that finds a block still missing.
+void pws_init_service(int service);
 // What a service library above this one lets go of when a work space ends (what its block holds
 // outside the work space's heap: an open printer, a device context), set and cleared as its
 // initialiser is. DestroyPWS calls it with the work space, once nothing can take it up again

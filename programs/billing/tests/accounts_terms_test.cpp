@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
@@ -17,6 +16,7 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/name_company.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "card_pending.h"
 #include "common/biz/cardpay.h"
 #include "common/bytes.h"
@@ -37,6 +36,7 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/item_company.h"
 #include "testsupport/png_image.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "card_payments.h"
 #include "card_pending.h"
 #include "common/biz/cardpay.h"
@@ -22,7 +21,8 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
-#include "seedinv_standin.h"
+#include "testsupport/billing_session.h"
+#include "testsupport/seedinv_standin.h"
 
 namespace billing_test {
 namespace {

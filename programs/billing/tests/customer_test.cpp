@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -24,6 +23,7 @@
 #include "rt/taxrate.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/name_company.h"
 
 namespace {

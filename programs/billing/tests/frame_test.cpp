@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "prompt_record.h"
@@ -18,6 +17,7 @@
 #include "rt/screenmods.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/name_company.h"
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "pws.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/screenmods.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -23,6 +22,7 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
 

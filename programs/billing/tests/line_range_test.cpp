@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "line_range.h"
 #include "pws_flags.h"
 #include "rt/field.h"
 #include "screen/defs/screen_source.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 

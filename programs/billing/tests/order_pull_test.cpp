@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -26,6 +25,7 @@
 #include "rt/string.h"
 #include "rt/sysbase.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 
 namespace {

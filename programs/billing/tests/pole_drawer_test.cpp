@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "common/printers.h"
 #include "common/report_blocks.h"
@@ -31,6 +30,7 @@
 #include "rt/access.h"
 #include "rt/field.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/temp_folder.h"
 

@@ -13,7 +13,6 @@
 
 #include <unistd.h>
 
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -26,6 +25,7 @@
 #include "rt/string.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/png_image.h"
 

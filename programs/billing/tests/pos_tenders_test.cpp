@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
@@ -21,6 +20,7 @@
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/name_company.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -34,6 +33,7 @@
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
 #include "si_prompt.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 
 namespace {

@@ -18,7 +18,6 @@
 
 #include <unistd.h>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "common/report_blocks.h"
@@ -40,6 +39,7 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
 #include "testsupport/page_rows.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -26,6 +25,7 @@
 #include "rt/sysbase.h"
 #include "screen/defs/screen_source.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 

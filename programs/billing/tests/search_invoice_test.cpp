@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "invoice_record.h"
@@ -16,6 +15,7 @@
 #include "rt/string.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "common/bytes.h"
 #include "common/record.h"
 #include "common/screen.h"
@@ -24,6 +23,7 @@
 #include "rt/transact.h"
 #include "rt/userprefs.h"
 #include "screen/defs/screen_source.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 #include "testsupport/thread_pws.h"

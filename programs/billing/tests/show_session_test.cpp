@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "invoice_record.h"
 #include "rt/error.h"
 #include "rt/string.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 
 namespace {

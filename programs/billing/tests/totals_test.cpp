@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "billing_session.h"
 #include "common/global_block.h"
 #include "pws.h"
 #include "pws_flags.h"
@@ -17,6 +16,7 @@
 #include "rt/string.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 
 namespace {

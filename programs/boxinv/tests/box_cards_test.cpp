@@ -16,7 +16,7 @@
 #include "common/printers.h"
 #include "common/seedinv.h"
 #include "platform/biz/cardpay/test_processor.h"
-#include "seedinv_standin.h"
+#include "testsupport/seedinv_standin.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "pws_flags.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
 #include "screen/defs/screen_source.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "billing.h"
-#include "billing_session.h"
 #include "boxinv.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
@@ -25,6 +24,7 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "screen/defs/screen_source.h"
+#include "testsupport/billing_session.h"
 #include "testsupport/invoice_company.h"
 #include "testsupport/screen_env.h"
 

@@ -22,8 +22,8 @@
 #include "report/printers/tests/screen_fixture.h"
 #include "rt/error.h"
 #include "rt/field.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

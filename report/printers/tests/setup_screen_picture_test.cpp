@@ -13,8 +13,8 @@
 #include "report/printers/tests/screen_fixture.h"
 #include "report_blocks.h"
 #include "rt/error.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

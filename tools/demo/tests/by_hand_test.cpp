@@ -15,8 +15,8 @@
 #include "host/session.h"
 #include "rt/error.h"
 #include "rt/userprefs.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

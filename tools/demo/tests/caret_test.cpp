@@ -9,8 +9,8 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

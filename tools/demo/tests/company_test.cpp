@@ -18,6 +18,7 @@
 #include "common/get.h"
 #include "common/record.h"
 #include "common/record_image.h"
+#include "draw/colours.h"
 #include "get/accounts.h"
 #include "get/inv_adjust.h"
 #include "programs/common/order_record.h"
@@ -35,10 +36,9 @@
 #include "rt/taxrate.h"
 #include "rt/userprefs.h"
 #include "screen/drive/drive.h"
-#include "screen/paint/colours.h"
 #include "testsupport/company_db.h"
+#include "testsupport/demo_env.h"
 #include "tools/demo/demo_company.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

@@ -26,8 +26,8 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/screen_text.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/win/thread.h"
-#include "tools/demo/tests/demo_env.h"
+#include "testsupport/demo_env.h"
 
 namespace fs = std::filesystem;
 

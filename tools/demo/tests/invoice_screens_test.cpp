@@ -14,8 +14,8 @@
 #include "common/rt/field.h"
 #include "host/session.h"
 #include "rt/error.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

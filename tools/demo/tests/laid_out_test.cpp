@@ -11,8 +11,8 @@
 #include "common/pws.h"
 #include "host/session.h"
 #include "rt/error.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/screen_text.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "screen/pick/pick_window.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
 #include "testsupport/screen_text.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

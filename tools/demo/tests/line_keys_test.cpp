@@ -17,7 +17,7 @@
 #include "record/reads.h"
 #include "rt/error.h"
 #include "rt/field.h"
-#include "tools/demo/tests/demo_env.h"
+#include "testsupport/demo_env.h"
 
 namespace {
 

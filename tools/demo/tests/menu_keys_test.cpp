@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/ui/keys.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/win/thread.h"
 #include "rt/sysbase.h"
 #include "screen/defs/screen_source.h"
-#include "tools/demo/tests/demo_env.h"
+#include "testsupport/demo_env.h"
 
 namespace fs = std::filesystem;
 

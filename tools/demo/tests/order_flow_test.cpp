@@ -30,7 +30,7 @@
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/sysbase.h"
-#include "tools/demo/tests/demo_env.h"
+#include "testsupport/demo_env.h"
 
 namespace {
 

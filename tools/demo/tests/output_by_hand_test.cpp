@@ -25,7 +25,7 @@
 #include "rt/error.h"
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
-#include "tools/demo/tests/demo_env.h"
+#include "testsupport/demo_env.h"
 
 namespace fs = std::filesystem;
 

@@ -42,10 +42,10 @@
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/pdf_tools.h"
 #include "testsupport/screen_text.h"
 #include "tools/demo/tests/demo_entries.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

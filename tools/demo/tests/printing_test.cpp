@@ -17,9 +17,9 @@
 #include "rt/error.h"
 #include "rt/userprefs.h"
 #include "testsupport/cups_server.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/pdf_tools.h"
 #include "testsupport/png_image.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "pws.h"
-#include "tools/demo/tests/demo_env.h"
+#include "testsupport/demo_env.h"
 
 namespace {
 

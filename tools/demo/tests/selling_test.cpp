@@ -36,8 +36,8 @@
 #include "rt/field.h"
 #include "rt/string.h"
 #include "rt/sysbase.h"
+#include "testsupport/demo_env.h"
 #include "tools/demo/tests/demo_entries.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

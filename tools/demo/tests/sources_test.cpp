@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/paint/colours.h"
+#include "draw/colours.h"
 #include "tools/demo/demo_company.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "platform/print/print_job.h"
 #include "report/programs/documents.h"
 #include "testsupport/cups_server.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/pdf_tools.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

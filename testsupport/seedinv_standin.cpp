@@ -1,5 +1,5 @@
 // The seed invoice's stand-in: a block made by ini, and handlers that note their runs.
-#include "seedinv_standin.h"
+#include "testsupport/seedinv_standin.h"
 
 #include <mutex>
 

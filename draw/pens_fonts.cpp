@@ -1,7 +1,7 @@
 // Pens, brushes and fonts: the per-work-space pen and brush caches with their restart rule, the
 // process-wide font cache with the screen and printer size rules and least-recently-used
 // eviction, the font-name table, the saved pen and font, and colour texts.
-#include "screen/paint/pens_fonts.h"
+#include "draw/pens_fonts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,19 +11,19 @@
 
 #include "bytes.h"
 #include "common/printers.h"
+#include "draw/colours.h"
+#include "draw/draw.h"
 #include "global_block.h"
 #include "host.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/text.h"
+#include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "report_blocks.h"
 #include "rt/error.h"
 #include "rt/string.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/upper.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ void printer_size(PWS *w, gfx_dc *&dc, gfx_dc *dc_arg, int32_t size, font_reques
   }
   auto *pd = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   if (!pd) {
-    scr_printers().ini_G_printers();
+    pws_init_service(pws_svc_printers);
     pd = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
   }
   if (pd) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "common/record.h"
+#include "draw/colours.h"
+#include "draw/pens_fonts.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
 #include "record/lock_registry.h"
 #include "record/record.h"
 #include "record/writes.h"
 #include "rt/field.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/pens_fonts.h"
 #include "testsupport/pws_env.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The invoice's session fixture (billing_session.h).
-#include "billing_session.h"
+#include "testsupport/billing_session.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Colour schemes and colour names: the named colours, lightening and darkening, the default
 // scheme, applying scheme elements to the colour sets, the colour-scheme records of the
 // databases with the "Color Palette" pick list, and the gradients and brushes derived from them.
-#include "screen/paint/colours.h"
+#include "draw/colours.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/record.h"
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
@@ -23,7 +24,6 @@
 #include "rt/field.h"
 #include "rt/memory_module.h"
 #include "rt/string.h"
-#include "screen/paint/pens_fonts.h"
 
 const char *const scheme_elements[scheme_element_count] = {"Display patch top",
                                                            "Display patch bottom",

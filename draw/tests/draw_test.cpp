@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "platform/win/thread.h"
 #include "rt/memory_module.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "testsupport/pixels.h"
 #include "testsupport/screen_env.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "draw/colours.h"
+#include "draw/draw.h"
+#include "draw/pens_fonts.h"
 #include "platform/gfx/text.h"
 #include "report_blocks.h"
-#include "screen/paint/colours.h"
-#include "screen/paint/draw.h"
-#include "screen/paint/pens_fonts.h"
 #include "testsupport/pixels.h"
 #include "testsupport/pws_env.h"
 

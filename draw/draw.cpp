@@ -1,18 +1,18 @@
 // The device-context lock of a work space and the drawing primitives every painting part uses:
 // pattern-rectangle lines, 3-D edge lines, translucent lines and rectangles, mirrored into the
 // background copy; and the release of the hot bitmap's tile.
-#include "screen/paint/draw.h"
+#include "draw/draw.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "draw/pens_fonts.h"
 #include "global_block.h"
 #include "platform/gfx/draw.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
 #include "pws.h"
 #include "rt/memory_module.h"
-#include "screen/paint/pens_fonts.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+// The upper library of the layer check's tree.
+#pragma once
+int high_value();

@@ -295,7 +295,8 @@ const char *const formula_tables =
     "local employee 1\n"
     "formula local V89 * 0.02\n"
     "sdi employee 0.5\n"
-    "formula sdi employer V91 + 1\n";
+    "formula sdi employer V91 + 1\n"
+    "formula sit 10 / V31\n";
 
 class PaybatchFormulaTaxes : public PaybatchTaxes {
  protected:
@@ -318,6 +319,7 @@ TEST_F(PaybatchFormulaTaxes, AFormulaTaxLandsInItsSlotThroughTheCallbacks) {
   b()->regular_amount = 80000;
   b()->overtime_amount = 10000;
   b()->other_amount = 2550;
+  msg_log_clear();
   const tax_amounts a = compute();
   EXPECT_EQ(a.fit, 8000 + 5000);
   EXPECT_EQ(a.medicare, 2550);  // one formula, both shares
@@ -328,13 +330,21 @@ TEST_F(PaybatchFormulaTaxes, AFormulaTaxLandsInItsSlotThroughTheCallbacks) {
   EXPECT_EQ(a.fica, 6200);
   EXPECT_EQ(pws_->run_result, 0);  // the exchange words as they were
   EXPECT_EQ(pws_->run_value, 0);
+  EXPECT_EQ(a.sit, 0);  // no salary: nothing to divide by
+  ASSERT_EQ(msg_log_count(), 1);
+  EXPECT_STREQ(
+      msg_log_text(0),
+      "Withholding: the formula \"10 / V31\" of the MN table: division by zero; its tax is 0");
+  b()->salary_amount = 200000;
+  EXPECT_EQ(compute().sit, 1);  // half a cent, rounded away from zero
+  EXPECT_EQ(msg_log_count(), 1);
 
   // Another program's work space computes nothing from the batch's values.
   msg_log_clear();
   pws_->prog_name = "OTHER";
   EXPECT_EQ(compute().fit, 0);
   EXPECT_EQ(compute().fica, 6200);
-  EXPECT_EQ(msg_log_count(), 4);  // each of the four formulas said once
+  EXPECT_EQ(msg_log_count(), 5);  // each of the five formulas said once
   pws_->prog_name = nullptr;
 }
 

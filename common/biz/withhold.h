@@ -5,7 +5,9 @@
 // bracket and wage base comes from the file.
 //
 // Amounts are 64-bit cents; rates are fractions with six decimals (wh_rate_one = 100 percent);
-// every division rounds half away from zero (rt/rounding.h). No floating point.
+// every division rounds half away from zero (rt/rounding.h). No floating point, but for the
+// values area of a formula tax, which the paycheck programs fill with floats (taken back to
+// whole cents at once).
 #pragma once
 #include <cstdint>
 
@@ -145,9 +147,13 @@ int32_t wh_load_table(int32_t db, const char *jurisdiction, const memory_module 
 
 // Computes the tax of request->tax_code on request->wage with request->cur_table (a null
 // table computes 0) and writes the code's result slots; codes the table has no line for give
-// 0. Also keeps the federal table's FICA and Medicare rates in the calling work space's
-// wh_state, and for OT1 and OT2 the line's accounts (wh_state::ot_accounts). 1 = computed,
-// 0 = nothing to compute from (no request, an unknown code), the slots then untouched.
+// 0. A tax the table gives as a formula is computed from the values of the program computing
+// the paycheck (the work space's prog_name: "PJ" or "PAYBATCH"), asked for through its get
+// callback and handed back through its put callback, on the calling thread (run_result and
+// run_value of its work space). Also keeps the federal table's FICA and Medicare rates in the
+// calling work space's wh_state, and for OT1 and OT2 the line's accounts
+// (wh_state::ot_accounts). 1 = computed, 0 = nothing to compute from (no request, an unknown
+// code), the slots then untouched.
 int32_t wh_compute(int32_t db, wh_request *request);
 
 // Evaluates a deduction formula: decimal numbers, the names of wh_quantity_names (any case),

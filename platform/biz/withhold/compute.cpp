@@ -151,6 +151,7 @@ int32_t wh_compute(int32_t db, wh_request *request) {
     default:
       return 0;
   }
+  wh_formula_taxes(t, r);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "biz/withhold.h"
+#include "platform/biz/withhold/table.h"
 #include "rt/error.h"
 #include "rt/rounding.h"
 
@@ -21,7 +22,8 @@ struct formula_fault {
 
 class evaluator {
  public:
-  evaluator(const std::string &text, const int32_t *quantities) : s_(text), q_(quantities) {}
+  evaluator(const std::string &text, const wh_name_lookup &lookup, bool checking)
+      : s_(text), lookup_(lookup), checking_(checking) {}
 
   int64_t run() {
     int64_t v = sum(0);
@@ -44,6 +46,7 @@ class evaluator {
 
   int64_t divide(__int128 num, __int128 den) {
     int64_t q;
+    if (den == 0 && checking_) return 0;  // the values are not known yet
     if (den == 0) fail("division by zero");
     if (!sb_div_round_wide(num, den, &q)) fail("the value is too large");
     return q;
@@ -130,14 +133,14 @@ class evaluator {
     const size_t start = i_;
     while (i_ < s_.size() && (is_letter(s_[i_]) || (s_[i_] >= '0' && s_[i_] <= '9'))) ++i_;
     const std::string n = s_.substr(start, i_ - start);
-    for (int k = 0; k < wh_quantity_count; ++k)
-      if (strcasecmp(n.c_str(), wh_quantity_names[k]) == 0)
-        return narrow(static_cast<__int128>(q_ ? q_[k] : 0) * one);
-    fail("unknown name " + n);
+    int64_t v = 0;
+    if (!lookup_(n, &v)) fail("unknown name " + n);
+    return v;
   }
 
   const std::string &s_;
-  const int32_t *q_;
+  const wh_name_lookup &lookup_;
+  bool checking_;
   size_t i_ = 0;
 };
 
@@ -169,6 +172,17 @@ void put(char *result, int32_t max, const std::string &text) {
 
 }  // namespace
 
+bool wh_evaluate(const std::string &expression, const wh_name_lookup &lookup, bool checking,
+                 int64_t *value, std::string *fault) {
+  try {
+    *value = evaluator(expression, lookup, checking).run();
+    return true;
+  } catch (const formula_fault &f) {
+    if (fault) *fault = f.text;
+    return false;
+  }
+}
+
 extern "C" int32_t wh_formula(const memory_module *employee,
                               const int32_t quantities[wh_quantity_count], const char *formula,
                               const char *copy, char *result, int32_t max) {
@@ -179,12 +193,20 @@ extern "C" int32_t wh_formula(const memory_module *employee,
   const size_t bang = whole.find('!');
   const std::string expression = whole.substr(0, bang);
   if (expression.find_first_not_of(" \t") == std::string::npos || accrual_kind(whole)) return 0;
-  try {
-    int64_t v = evaluator(expression, quantities).run();
-    put(result, max, value_text(v) + (bang == std::string::npos ? "" : whole.substr(bang)));
-    return 1;
-  } catch (const formula_fault &f) {
-    msg_show(0x44, ("Formula \"" + whole + "\": " + f.text).c_str());
+  auto quantity = [quantities](const std::string &n, int64_t *v) {
+    for (int k = 0; k < wh_quantity_count; ++k)
+      if (strcasecmp(n.c_str(), wh_quantity_names[k]) == 0) {
+        *v = (quantities ? quantities[k] : 0) * one;  // 32 bits by six decimals fit in 64
+        return true;
+      }
+    return false;
+  };
+  int64_t v = 0;
+  std::string fault;
+  if (!wh_evaluate(expression, quantity, false, &v, &fault)) {
+    msg_show(0x44, ("Formula \"" + whole + "\": " + fault).c_str());
     return 0;
   }
+  put(result, max, value_text(v) + (bang == std::string::npos ? "" : whole.substr(bang)));
+  return 1;
 }

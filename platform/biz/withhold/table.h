@@ -3,13 +3,18 @@
 // module form of a table.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 struct memory_module;
+struct wh_request;
 
 constexpr int wh_max_periods = 26;   // pay-period codes of one jurisdiction
 constexpr int wh_max_brackets = 40;  // brackets of one jurisdiction
+constexpr int wh_max_formulas = 16;  // taxes given as formulas in one jurisdiction
+constexpr int wh_formula_chars = 200;
+constexpr int wh_values_count = 100;  // floats of the values area a formula reads (V0 to V99)
 
 // A rate line: employee and employer rates (six decimals) and the annual wage base (cents).
 struct wh_rate_line {
@@ -30,6 +35,14 @@ struct wh_bracket {
   int64_t over;  // cents
   int64_t rate;  // six decimals
   int64_t tax;   // cents: tax of the brackets below
+};
+
+// A tax given as a formula of the computing program's values (line "formula"): computed by
+// asking that program for its values and handing the result back to it (wh_compute).
+struct wh_tax_formula {
+  uint16_t code;      // wh_code_* of the tax
+  uint16_t selector;  // which result it hands back (the employee share, or the employer's)
+  char text[wh_formula_chars + 1];
 };
 
 // Income-tax method of a table.
@@ -55,6 +68,8 @@ struct wh_table {
   uint8_t has_eic;
   int64_t eic_rate;     // six decimals
   int64_t eic_ceiling;  // annual, cents
+  int32_t formula_count;
+  wh_tax_formula formulas[wh_max_formulas];
 };
 constexpr uint32_t wh_table_magic = 0x54485752;  // "RWHT"
 
@@ -80,6 +95,22 @@ bool wh_table_of(const memory_module *module, wh_table *out);
 
 // Pay periods per year of code (first letter, any case) in table, 0 when not there.
 int32_t wh_periods_per_year(const wh_table &table, char code);
+
+// A name of an expression: its value at six decimals into *value; false for a name not known.
+using wh_name_lookup = std::function<bool(const std::string &name, int64_t *value)>;
+// Evaluates expression (the syntax of wh_formula, names by lookup) at six decimals into *value;
+// false with *fault saying why not. checking: only the syntax counts (a division by zero gives
+// 0), for a formula read before its values are known.
+bool wh_evaluate(const std::string &expression, const wh_name_lookup &lookup, bool checking,
+                 int64_t *value, std::string *fault);
+// The slot of the values area a formula's name reads ("V0" to "V99", any case), or -1.
+int wh_value_slot(const std::string &name);
+
+// The tax of a request given as a formula by table: for each of its formulas of the request's
+// tax code, the computing program's values are asked for (its get callback), the formula
+// evaluated on them, and the result written to the request's slots and handed to the program
+// (its put callback), on the calling thread. Faults are said once; the tax is then 0.
+void wh_formula_taxes(const wh_table &table, wh_request &request);
 
 // Says text (msg_show) unless the same key was said before in this process.
 void wh_say_once(const std::string &key, const std::string &text);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "biz/withhold.h"
 #include "platform/biz/withhold/table.h"
 
 namespace {
@@ -110,6 +111,54 @@ void finish(const wh_table &t, int32_t line) {
     throw fault{std::string(t.code) + ": brackets need pay periods (\"period\" lines)", line};
 }
 
+// "formula TAX [employee|employer] EXPRESSION": the tax computed from the computing program's
+// values. Taxes of one amount take no share; fica and medicare give both shares in one.
+void formula_line(const std::vector<std::string> &w, wh_table *t) {
+  struct tax {
+    const char *name;
+    uint16_t code, employee, employer;  // selectors; employer 0: one amount
+  };
+  static const tax taxes[] = {
+      {"fit", wh_code_fit, 8, 0},     {"eic", wh_code_eic, 3, 0},
+      {"fica", wh_code_fica, 5, 0},   {"medicare", wh_code_medicare, 15, 0},
+      {"tax16", wh_code_tax16, 9, 0}, {"sit", wh_code_sit, 38, 0},
+      {"sdi", wh_code_sdi, 32, 33},   {"su", wh_code_su, 41, 42},
+      {"ot1", wh_code_ot1, 92, 93},   {"ot2", wh_code_ot2, 98, 99},
+      {"local", wh_code_lit, 13, 0},
+  };
+  if (w.size() < 3) throw fault{"formula needs a tax and an expression"};
+  const tax *x = nullptr;
+  for (const tax &k : taxes)
+    if (w[1] == k.name) x = &k;
+  if (!x) throw fault{"formula: \"" + w[1] + "\" is not a tax"};
+  size_t from = 2;
+  uint16_t selector = x->employee;
+  if (w[2] == "employee" || w[2] == "employer") {
+    if (!x->employer) throw fault{"formula " + w[1] + ": one formula gives its whole amount"};
+    if (w[2] == "employer") selector = x->employer;
+    from = 3;
+  }
+  std::string text;
+  for (size_t i = from; i < w.size(); ++i) text += (text.empty() ? "" : " ") + w[i];
+  const std::string what = "formula " + w[1] + (from == 3 ? " " + w[2] : "");
+  if (text.empty()) throw fault{what + " has no expression"};
+  if (text.size() > size_t(wh_formula_chars)) throw fault{what + " is too long"};
+  for (int i = 0; i < t->formula_count; ++i)
+    if (t->formulas[i].selector == selector) throw fault{what + " given twice"};
+  if (t->formula_count == wh_max_formulas) throw fault{"too many formulas"};
+  auto known = [](const std::string &n, int64_t *v) {
+    *v = 0;
+    return wh_value_slot(n) >= 0;
+  };
+  int64_t v;
+  std::string why;
+  if (!wh_evaluate(text, known, true, &v, &why)) throw fault{what + ": " + why};
+  wh_tax_formula &f = t->formulas[t->formula_count++];
+  f.code = x->code;
+  f.selector = selector;
+  std::memcpy(f.text, text.c_str(), text.size() + 1);
+}
+
 std::string upper(std::string s) {
   for (char &c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -187,6 +236,8 @@ void read_line(const std::vector<std::string> &w, wh_file *file, int32_t *block_
     t.has_eic = 1;
     t.eic_rate = rate(*r);
     t.eic_ceiling = amount(*ceiling);
+  } else if (k == "formula") {
+    formula_line(w, &t);
   } else {
     throw fault{"unknown keyword \"" + k + "\""};
   }

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/biz/withhold.h"
 #include "paybatch.h"
 #include "rt/database.h"
+#include "rt/error.h"
 #include "rt/memory_module.h"
 #include "tax_cascade.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/temp_folder.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -277,6 +281,105 @@ TEST_F(PaybatchTaxes, TheValuesAreaIsWrittenFromTheBlock) {
   EXPECT_EQ(v[2], -1) << "slots not listed are not written";
   EXPECT_EQ(v[17], -1);
   EXPECT_EQ(v[65], -1);
+}
+
+// Tables whose taxes are formulas of the values area: the regular amount (slot 89), the
+// overtime amount (90) and the other pay (91).
+const char *const formula_tables =
+    "jurisdiction FED\n"
+    "period W 52\n"
+    "formula fit V89 * 0.1 + V90 / 2\n"
+    "fica employee 6.2 employer 6.2 base 150000.00\n"
+    "formula medicare V91\n"
+    "jurisdiction MN\n"
+    "local employee 1\n"
+    "formula local V89 * 0.02\n"
+    "sdi employee 0.5\n"
+    "formula sdi employer V91 + 1\n"
+    "formula sit 10 / V31\n";
+
+class PaybatchFormulaTaxes : public PaybatchTaxes {
+ protected:
+  void SetUp() override {
+    PaybatchTaxes::SetUp();
+    std::ofstream(folder_.file(wh_table_file)) << formula_tables;
+    db_set_folder(db, folder_.path());
+    sb_free_module(b()->state_table);
+    b()->state_table = nullptr;
+    ASSERT_EQ(wh_load_table(db, "MN", &fed_, &b()->state_table), 1);
+    b()->federal_table = fed_;
+  }
+  TempFolder folder_;
+};
+
+// Each formula tax computed from the batch's values and handed back into its slots; the taxes
+// of rate lines are as before.
+TEST_F(PaybatchFormulaTaxes, AFormulaTaxLandsInItsSlotThroughTheCallbacks) {
+  pws_->prog_name = "PAYBATCH";
+  b()->regular_amount = 80000;
+  b()->overtime_amount = 10000;
+  b()->other_amount = 2550;
+  msg_log_clear();
+  const tax_amounts a = compute();
+  EXPECT_EQ(a.fit, 8000 + 5000);
+  EXPECT_EQ(a.medicare, 2550);  // one formula, both shares
+  EXPECT_EQ(a.medicare_er, 2550);
+  EXPECT_EQ(a.lit, 1600);
+  EXPECT_EQ(a.sdi, 500);      // the rate line
+  EXPECT_EQ(a.sdi_er, 2650);  // the formula of the employer share
+  EXPECT_EQ(a.fica, 6200);
+  EXPECT_EQ(pws_->run_result, 0);  // the exchange words as they were
+  EXPECT_EQ(pws_->run_value, 0);
+  EXPECT_EQ(a.sit, 0);  // no salary: nothing to divide by
+  ASSERT_EQ(msg_log_count(), 1);
+  EXPECT_STREQ(
+      msg_log_text(0),
+      "Withholding: the formula \"10 / V31\" of the MN table: division by zero; its tax is 0");
+  b()->salary_amount = 200000;
+  EXPECT_EQ(compute().sit, 1);  // half a cent, rounded away from zero
+  EXPECT_EQ(msg_log_count(), 1);
+
+  // Another program's work space computes nothing from the batch's values.
+  msg_log_clear();
+  pws_->prog_name = "OTHER";
+  EXPECT_EQ(compute().fit, 0);
+  EXPECT_EQ(compute().fica, 6200);
+  EXPECT_EQ(msg_log_count(), 5);  // each of the five formulas said once
+  pws_->prog_name = nullptr;
+}
+
+// Two work spaces computing at once, each on its own thread: each formula tax comes from its
+// own thread's values and lands in its own block.
+TEST_F(PaybatchFormulaTaxes, TwoThreadsComputingAtOnceKeepTheirOwnValues) {
+  auto run = [this](int64_t regular, int64_t *wrong) {
+    ThreadPws pws;
+    pws->prog_name = "PAYBATCH";
+    auto block = std::make_unique<pb_block>();
+    std::memset(block.get(), 0, sizeof(pb_block));
+    block->file_handle = -1;
+    block->federal_table = fed_;
+    ASSERT_EQ(wh_load_table(db, "MN", &block->federal_table, &block->state_table), 1);
+    std::memcpy(block->loaded_state, "MN", 2);
+    std::memcpy(block->paycheck_state, "MN", 2);
+    block->pay_frequency = 'W';
+    block->taxable_gross = 100000;
+    block->regular_amount = regular;
+    pws->lib_data[lib_slot::paybatch] = block.get();
+    for (int i = 0; i < 300; ++i) {
+      block->other_amount = i;
+      pb_tax_cascade(pws.get(), db);
+      const tax_amounts &a = block->taxes;
+      if (a.fit != regular / 10 || a.lit != regular / 50 || a.medicare != i) ++*wrong;
+    }
+    pws->lib_data[lib_slot::paybatch] = nullptr;
+    sb_free_module(block->state_table);
+  };
+  int64_t wrong_a = 0, wrong_b = 0;
+  std::thread a(run, 50000, &wrong_a), c(run, 120000, &wrong_b);
+  a.join();
+  c.join();
+  EXPECT_EQ(wrong_a, 0);
+  EXPECT_EQ(wrong_b, 0);
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "common/biz/withhold.h"
 #include "common/pws.h"
 #include "common/rt/field.h"
 #include "paycheck_session.h"
+#include "rt/database.h"
 #include "screen/drive/drive.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/thread_pws.h"
 #include "testsupport/use_pws.h"
 
 namespace payroll_test {
@@ -100,6 +107,42 @@ TEST_F(TaxCallbacks, AResultGoesIntoItsSlotAndItsTaxPrompt) {
   EXPECT_EQ(b->lit_amt, lit);
   w_->run_result = 0;
   w_->run_value = 0;
+}
+
+// Two checks computed at once, each on its own thread and work space, with taxes the table
+// gives as formulas of the regular pay (slot 89) and the overtime pay (90): each tax comes from
+// its own thread's check and lands in its own block.
+TEST(TaxCallbacksOnThreads, TwoChecksComputingAtOnceKeepTheirOwnValues) {
+  constexpr int16_t db = 4;
+  ScriptGuard script;
+  TempFolder folder;
+  std::ofstream(folder.file(wh_table_file))
+      << "jurisdiction FED\nperiod W 52\nformula fit V89 * 0.1\nformula medicare V90\n";
+  db_set_folder(db, folder.path());
+  auto run = [](int64_t regular, int64_t *wrong) {
+    ThreadPws pws;
+    pws->prog_name = "PJ";
+    auto b = std::make_unique<pj_block>();
+    ASSERT_EQ(wh_load_table(db, "FED", &b->fed_table, &b->state_table), 1);
+    b->regular_pay = regular;
+    b->tot.taxable_wages = 100000;
+    b->pay_period[0] = 'W';
+    pws->lib_data[lib_slot::payroll] = b.get();
+    for (int i = 0; i < 300; ++i) {
+      b->overtime_pay = i;
+      pj_tax_cascade(pws.get(), db);
+      if (b->fit_amt != regular / 10 || b->medicare_amt != i || b->medicare_er_amt != i) ++*wrong;
+    }
+    pws->lib_data[lib_slot::payroll] = nullptr;
+    if (b->state_table) sb_free_module(b->state_table);
+  };
+  int64_t wrong_a = 0, wrong_b = 0;
+  std::thread a(run, 50000, &wrong_a), c(run, 120000, &wrong_b);
+  a.join();
+  c.join();
+  EXPECT_EQ(wrong_a, 0);
+  EXPECT_EQ(wrong_b, 0);
+  db_set_folder(db, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/biz/withhold.h"
@@ -269,6 +270,24 @@ TEST_F(TaxScreen, TheEmployerShareOfFicaFollowsTheEmployees) {
     EXPECT_EQ(value("FC", 2), "1234") << "equal rates: the same amount";
     EXPECT_EQ(s->fica_rate, 62000);
   }
+  leave();
+}
+
+// Taxes the table gives as formulas of the check's values (slot 89: the regular pay), asked
+// for and handed back through the paycheck's callbacks while the check is computed.
+TEST_F(TaxScreen, AFormulaTaxIsComputedFromTheChecksValuesThroughItsCallbacks) {
+  std::ofstream(folder_ + "/" + wh_table_file, std::ios::trunc)
+      << "jurisdiction FED\nperiod W 52\nformula fit V89 * 0.1 + 0.5\n"
+         "fica employee 6.2 employer 6.2 base 150000.00\nformula medicare V89 / 100 + 1\n";
+  weekly("E1", {});
+  open();
+  choose("E1");
+  EXPECT_EQ(block()->fit_amt, 10050);
+  EXPECT_EQ(value("FI"), "10050");
+  EXPECT_EQ(value("ME"), "1100");  // one formula, both shares
+  EXPECT_EQ(value("ME", 2), "1100");
+  EXPECT_EQ(value("FC"), "6200");  // the rate line as before
+  EXPECT_EQ(w_->run_result, 0);    // the exchange words as they were
   leave();
 }
 

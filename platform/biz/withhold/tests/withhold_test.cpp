@@ -284,6 +284,19 @@ TEST_F(WithholdFile, RefusesAFaultyFileWholeWithItsFileAndLine) {
       {"bad jurisdiction", "jurisdiction M1\n", 1,
        "jurisdiction \"M1\" is not FED or a state's two letters"},
       {"empty file", "# nothing\n", 1, "no jurisdiction in the file"},
+      {"formula of no tax", fed + "formula fut V89\n", 3, "formula: \"fut\" is not a tax"},
+      {"formula without expression", fed + "formula fit\n", 3,
+       "formula needs a tax and an expression"},
+      {"formula of an unknown value", fed + "formula fit V89 * GROSS\n", 3,
+       "formula fit: unknown name GROSS"},
+      {"formula past the values area", fed + "formula fit V100\n", 3,
+       "formula fit: unknown name V100"},
+      {"formula that does not read", fed + "formula sdi employer (V89 + 1\n", 3,
+       "formula sdi employer: has a bracket that is not closed"},
+      {"share of a tax of one amount", fed + "formula fica employer V89\n", 3,
+       "formula fica: one formula gives its whole amount"},
+      {"formula twice", fed + "formula local V1\nformula local V2\n", 4,
+       "formula local given twice"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,6 +351,36 @@ TEST_F(WithholdFile, ReadsAnUnchangedFileOnce) {
   sb_free_module(again);
   sb_free_module(state);
   EXPECT_TRUE(said().empty());
+}
+
+// A tax given as a formula is computed by the program computing the paycheck; with none
+// there is nothing to compute it from: 0, said once.
+TEST_F(WithholdFile, AFormulaTaxWithoutAComputingProgramIsZero) {
+  write(path(), std::string(good_table) + "local employee 1\nformula local v89 * 0.02  # 2 %\n");
+  const memory_module *federal = nullptr;
+  memory_module *state = nullptr;
+  ASSERT_EQ(wh_load_table(db, "MN", &federal, &state), 1);
+  wh_table t;
+  ASSERT_TRUE(wh_table_of(state, &t));
+  ASSERT_EQ(t.formula_count, 1);
+  EXPECT_EQ(t.formulas[0].code, wh_code_lit);
+  EXPECT_EQ(t.formulas[0].selector, 13);
+  EXPECT_STREQ(t.formulas[0].text, "v89 * 0.02");
+  wh_request r{};
+  r.cur_table = state;
+  r.fed_table = federal;
+  r.tax_code = wh_code_lit;
+  r.wage = 100000;
+  for (int i = 0; i < 2; ++i) {
+    r.lit_amt = 77;
+    ASSERT_EQ(wh_compute(db, &r), 1);
+    EXPECT_EQ(r.lit_amt, 0);  // the formula, not the rate line, gives the tax
+  }
+  ASSERT_EQ(said().size(), 1u);
+  EXPECT_EQ(said()[0],
+            "Withholding: the formula \"v89 * 0.02\" of the MN table has no paycheck program to "
+            "compute it for; its tax is 0");
+  sb_free_module(state);
 }
 
 TEST_F(WithholdFile, SaysAnUnknownJurisdictionOnceAndComputesZero) {

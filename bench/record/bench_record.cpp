@@ -27,9 +27,18 @@
 
 namespace {
 
-enum bench_op : int { op_insert, op_lookup, op_step, op_rewrite, op_grow, op_delete, op_count };
-const char *const op_names[op_count] = {"insert",           "lookup",       "step",
-                                        "rewrite_in_place", "rewrite_grow", "delete"};
+enum bench_op : int {
+  op_insert,
+  op_lookup,
+  op_step,
+  op_rewrite,
+  op_grow,
+  op_delete,
+  op_batch,
+  op_count
+};
+const char *const op_names[op_count] = {
+    "insert", "lookup", "step", "rewrite_in_place", "rewrite_grow", "delete", "insert_batch100"};
 
 enum bench_side : int { side_ours, side_sqlite, side_ours_sync, side_sqlite_sync, side_count };
 const char *const side_names[side_count] = {"ours", "sqlite", "ours_sync", "sqlite_sync"};
@@ -115,7 +124,7 @@ std::string remake(bench_side side, size_t n) {
 // stored for everything else.
 std::string prepare(bench_op op, bench_side side, size_t n) {
   world &w = ctx->worlds[side];
-  if (op == op_insert) return remake(side, n);
+  if (op == op_insert || op == op_batch) return remake(side, n);
   if (w.store && w.n == n && w.shape.full) return "";
   std::string fault = remake(side, n);
   if (fault.empty()) fault = w.store->insert(work_of(n), fresh_shape);
@@ -150,6 +159,10 @@ std::string run_op(bench_op op, world &w, const bench_work &work) {
     case op_delete:
       after.full = false;
       fault = w.store->remove(work);
+      break;
+    case op_batch:
+      after = fresh_shape;
+      fault = w.store->insert_batched(work, after, bench_batch);
       break;
     default:
       break;

@@ -18,7 +18,9 @@ constexpr size_t bench_payload_start = 40;    // payload bytes of a new record
 constexpr size_t bench_payload_growth = 200;  // bytes a growing rewrite adds
 constexpr size_t bench_payload_max = 4096;    // room of a payload buffer
 constexpr uint32_t bench_seed = 20240611;     // the same shuffles in every run
-constexpr uint32_t bench_cache_kib = 65533;   // page cache of each store: the engine's full one
+constexpr uint32_t bench_cache_kib = 65533;
+constexpr size_t bench_batch = 100;  // records of one batch of the batched insert   // page cache
+                                     // of each store: the engine's full one
 
 // The records of one size: record r (0..n-1) has the key keys[r] and is touched at step i of a
 // shuffled pass by order[i]. Keys are distinct and inserted in random key order, so that the
@@ -53,6 +55,9 @@ class bench_store {
   virtual std::string create(const std::string &folder) = 0;
   // Stores every record, in record order (keys in random order), each write on its own.
   virtual std::string insert(const bench_work &w, const bench_shape &shape) = 0;
+  // The same, batch records at a time as one unit (ours a bracket, SQLite a transaction).
+  virtual std::string insert_batched(const bench_work &w, const bench_shape &shape,
+                                     size_t batch) = 0;
   // Finds each record by its key through the index, in touch order, and reads its payload.
   virtual std::string lookup(const bench_work &w, const bench_shape &shape) = 0;
   // Steps the index from its first key to its last, reading each record's payload.

@@ -80,21 +80,43 @@ class record_store : public bench_store {
   }
 
   std::string insert(const bench_work &w, const bench_shape &shape) override {
+    return insert_batched(w, shape, 1);
+  }
+
+  std::string insert_batched(const bench_work &w, const bench_shape &shape, size_t batch) override {
     ml_.assign(w.n, 0);
     char payload[bench_payload_max + 1];
+    bool open = false;
+    auto end_batch = [&] {
+      open = false;
+      return end_delayed_write() == 0;
+    };
     for (uint32_t r = 0; r < w.n; ++r) {
+      if (batch > 1 && r % batch == 0) {
+        start_delayed_write();
+        open = true;
+      }
       memory_module *m = rcalc(db_, key_file);
-      if (!m) return "no module for a new record: " + unexpected_messages();
+      if (!m) {
+        if (open) end_batch();
+        return "no module for a new record: " + unexpected_messages();
+      }
       bench_payload(r, shape, payload);
       if (fld_put(m, key_field, 0, w.keys[r].data()) != fld_ok ||
           fld_put(m, payload_field, 0, payload) != fld_ok) {
         sb_free_module(m);
+        if (open) end_batch();
         return "cannot fill record " + key_text(w, r);
       }
       const int64_t ml = rcwrtd(db_, m);
-      if (ml < db_header_bytes)
+      if (ml < db_header_bytes) {
+        if (open) end_batch();
         return "record " + key_text(w, r) + " not written: " + unexpected_messages();
+      }
       ml_[r] = ml;
+      if (open && (r % batch == batch - 1 || r + 1 == w.n) && !end_batch())
+        return "the batch up to record " + key_text(w, r) +
+               " did not hold: " + unexpected_messages();
     }
     return unexpected_messages();
   }

@@ -61,16 +61,22 @@ class sqlite_store : public bench_store {
   }
 
   std::string insert(const bench_work &w, const bench_shape &shape) override {
+    return insert_batched(w, shape, 1);
+  }
+
+  std::string insert_batched(const bench_work &w, const bench_shape &shape, size_t batch) override {
     statement s(db_, "INSERT INTO rec(id, key, payload) VALUES(?1, ?2, ?3)");
     if (!s) return error();
     char payload[bench_payload_max + 1];
     for (uint32_t r = 0; r < w.n; ++r) {
+      if (batch > 1 && r % batch == 0 && !exec("BEGIN")) return error();
       bench_payload(r, shape, payload);
       sqlite3_bind_int64(s.get(), 1, r + 1);
       sqlite3_bind_text(s.get(), 2, w.keys[r].data(), -1, SQLITE_STATIC);
       sqlite3_bind_text(s.get(), 3, payload, -1, SQLITE_STATIC);
       if (sqlite3_step(s.get()) != SQLITE_DONE) return "record " + key_text(w, r) + ": " + error();
       sqlite3_reset(s.get());
+      if (batch > 1 && (r % batch == batch - 1 || r + 1 == w.n) && !exec("COMMIT")) return error();
     }
     return "";
   }

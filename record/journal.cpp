@@ -21,6 +21,7 @@
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
 #include "record/format.h"
+#include "record/page_cache.h"
 #include "record/record.h"
 #include "record/writes.h"
 
@@ -306,6 +307,10 @@ bool try_lock(jnl_db &j) {
 // holds it (a writer that dies lets it go); false only when the lock call itself failed.
 bool wait_lock(jnl_db &j) {
   for (;;) {
+    // Another workstation's operation has the journal, and it may be waiting for the page
+    // cache's batch byte, which this process keeps between its operations: the batch is
+    // announced first, so that the other goes on while this one waits.
+    cache_end_idle_batch(0);
     const int rc = win_file_lock_wait(j.f, jnl_lock_pos, 1, 1, lock_wait_ms);
     if (rc == win_ok) return true;
     if (rc != win_err_lock) return false;
@@ -523,9 +528,11 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
     return;
   }
   if (!j.f || !db_file(db)) return;
-  if (!wait_lock(j)) {
-    // The kernel refused the lock outright: polled as before rather than written unguarded.
-    while (!try_lock(j)) win_sleep(1);
+  if (!try_lock(j)) {
+    if (!wait_lock(j)) {
+      // The kernel refused the lock outright: polled rather than written unguarded.
+      while (!try_lock(j)) win_sleep(1);
+    }
   }
   uint64_t counter = 0;
   int64_t start = 0;

@@ -271,7 +271,10 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   // --small is ours; everything else goes to the benchmark library. The library's colour flag
   // only reaches its own reporter, so ours looks at it too: colour on a terminal unless refused.
-  bool small = false, cached = true;
+  // A child of the multi-process pass.
+  if (argc > 1 && std::strcmp(argv[1], "--mp-child") == 0)
+    return bench_process_child(argc - 2, argv + 2);
+  bool small = false, cached = true, processes = true;
   int repetitions = 1;
   bool colour = isatty(STDOUT_FILENO) != 0;
   std::vector<char *> args;
@@ -283,6 +286,10 @@ int main(int argc, char **argv) {
     }
     if (i > 0 && std::strcmp(a, "--no-cache") == 0) {
       cached = false;
+      continue;
+    }
+    if (i > 0 && std::strcmp(a, "--no-processes") == 0) {
+      processes = false;
       continue;
     }
     // Repetitions are ours: each round runs both sides, the side that goes first alternating,
@@ -311,8 +318,8 @@ int main(int argc, char **argv) {
   setenv("TMPDIR", folder.path().c_str(), 1);
   ThreadPws pws;
   // The engine's page cache, as the host runs it: full size, its shared files beside the stores.
+  const std::string inval = folder.path() + "/CACHE.INV", lock = folder.path() + "/CACHE.LCK";
   if (cached) {
-    const std::string inval = folder.path() + "/CACHE.INV", lock = folder.path() + "/CACHE.LCK";
     const cache_config cache{inval.c_str(), lock.c_str(), bench_cache_kib, 1};
     if (cache_start(&cache) != 0) {
       std::fprintf(stderr, "bench_record: the page cache did not start\n");
@@ -383,6 +390,12 @@ int main(int argc, char **argv) {
         std::cout << line << '\n';
       }
   std::cout.flush();
+  if (processes) {
+    char exe[4096] = {};
+    const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0 || bench_process_pass(pws.get(), folder.path(), exe, cached, inval, lock) != 0)
+      status = 1;
+  }
   benchmark::Shutdown();
   ctx = nullptr;
   return status;

@@ -42,10 +42,19 @@ int32_t WarnPWSLockSet();
 // The table definition (a record of file 1; released by the caller) and *file its file number;
 // null and *file 0 when the dictionary does not hold the table. Never loads. file may be null.
 memory_module *dadfilEX(int16_t db, const char *name, uint16_t *file);
-// Placeholders: one function under the names start_delayed_write, end_delayed_write,
-// server_report_data and spare4 to spare26. Nothing is delayed; it returns 0 at once.
+// A bracket of operations of the calling thread: from start_delayed_write to its
+// end_delayed_write (brackets nest; the outermost counts) every write, delete and index change
+// of a data database is one atomic unit with one journal: a kill leaves all of them or none,
+// and synced mode syncs the database once for the whole (the journal as each operation goes
+// out, ahead of its database writes). A failed operation inside it takes the bracket's
+// earlier ones back with it and every later one of that database fails. The bracket keeps the
+// process's write lock and the journal lock of each database it wrote. start gives 0;
+// end gives 0 when everything held, 1 when the bracket's writes were rolled back, 0 for an end
+// with no bracket open.
 int32_t start_delayed_write();
 int32_t end_delayed_write();
+// Placeholder: one function under the names server_report_data and spare4 to spare26; it
+// returns 0 at once.
 int32_t server_report_data();
 
 // Records read: images, fields and their comparisons

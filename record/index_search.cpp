@@ -313,6 +313,7 @@ class read_guard {
   // An entry that a cache batch keeps after its release holds nothing: no screen of this
   // process is inside the tree under it.
   bool locked_here(uint16_t file) {
+    if (!lock_table_may_hold_tree(db_)) return false;
     cache_hold t;
     return lock_table_holds_either(db_, lock_key_index(file), lock_key_database);
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
 #include "record/format.h"
+#include "record/page_cache.h"
 #include "record/record.h"
 #include "record/writes.h"
 
@@ -31,7 +33,8 @@ constexpr uint32_t version = 2;  // written; a journal of version 1 is still rol
 constexpr uint32_t version_bytewise = 1;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
-constexpr int read_waits = 20000;                   // 1 ms each: a live writer ends long before
+constexpr uint32_t lock_wait_ms = 1000;  // one blocked wait for the journal lock, then again
+constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
 
 // Bytes that are written over right after they are made room for: growing leaves them as
 // they come, where a std::vector<uint8_t> would clear them first (an index block's worth, several
@@ -87,6 +90,8 @@ struct jnl_db {
   std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
   uint64_t base = 0;                               // the counter the operation began on
   bool header_out = false;                         // the operation's odd header is in the file
+  bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
+  bool bracketed = false;     // the operation stays open until its thread's bracket ends
   // The operation's writes not yet in the file, in the order made: kept in memory so that one
   // journal write and as few database writes as the ranges allow go out together. Changed by
   // the owner under stage_word; any thread's torin reads them there.
@@ -113,6 +118,19 @@ constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as on
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
 // since the cached copy may be older than the file there.
 constexpr int64_t gap_unsafe_from = hdr_text, gap_unsafe_to = hdr_ml_head_base;
+
+// The calling thread's bracket (start_delayed_write ... end_delayed_write).
+struct bracket_state {
+  int depth = 0;
+  std::vector<int16_t> open;           // databases whose operation the bracket keeps open
+  std::vector<int16_t> broken;         // databases whose bracketed operation failed and went back
+  std::optional<rec_write_hold> hold;  // the process's write lock, for the whole bracket
+};
+thread_local bracket_state bracket;
+
+bool listed(const std::vector<int16_t> &v, int16_t db) {
+  return std::find(v.begin(), v.end(), db) != v.end();
+}
 
 class stage_hold {
  public:
@@ -269,13 +287,13 @@ void roll_back(int16_t db, jnl_db &j) {
     for (auto it = images.rbegin(); it != images.rend(); ++it)
       win_file_write_at(f, it->pos, it->bytes.data(), it->bytes.size());
     if (start >= db_header_bytes && file_size(f) != start) win_file_set_size(f, start);
-    if (sync_on.load()) win_file_flush(f);
+    if (sync_on.load()) win_file_flush_data(f);
     if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(db);
     globals_block()->db_pos[db] = 0;
   }
   write_header(j, (counter | 1) + 1, 0);
   win_file_set_size(j.f, header_bytes);
-  if (sync_on.load()) win_file_flush(j.f);
+  if (sync_on.load()) win_file_flush_data(j.f);
   j.trusted.store((counter | 1) + 1);
   j.foreign.fetch_add(1);  // bytes went back behind every cached copy
 }
@@ -283,6 +301,23 @@ void roll_back(int16_t db, jnl_db &j) {
 // Takes the journal lock of db without waiting; false when a live writer holds it.
 bool try_lock(jnl_db &j) {
   return win_file_lock(j.f, jnl_lock_pos, 1, 1) == win_ok;
+}
+
+// Takes the journal lock of db, waiting in the kernel while another workstation's operation
+// holds it (a writer that dies lets it go); false only when the lock call itself failed.
+bool wait_lock(jnl_db &j) {
+  for (;;) {
+    // Another workstation's operation has the journal, and it may be waiting for the page
+    // cache's batch byte, which this process keeps between its operations: the batch is
+    // announced first, so that the other goes on while this one waits.
+    cache_end_idle_batch(0);
+    const int rc = win_file_lock_wait(j.f, jnl_lock_pos, 1, 1, lock_wait_ms);
+    if (rc == win_ok) return true;
+    if (rc != win_err_lock) return false;
+    // Held by this handle, that is by another thread of this process (ending its operation
+    // needs no lock this one holds): given way to.
+    if (j.owner.load() != 0) win_sleep(1);
+  }
 }
 
 void unlock(jnl_db &j) {
@@ -421,7 +456,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
   }
   if (!out.empty()) {
     if (win_file_write_at(j.f, at, out.data(), out.size()) != win_ok) return false;
-    if (sync_on.load()) win_file_flush(j.f);
+    if (sync_on.load()) win_file_flush_data(j.f);
+    j.unsynced_end = false;
     if (!j.header_out) map_header(j);
     j.end += static_cast<int64_t>(j.entries.size());
     j.header_out = true;
@@ -473,16 +509,31 @@ uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
   return h;
 }
 
+namespace {
+bool end_operation(int16_t db, jnl_db &j);
+}  // namespace
+
 rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   if (!journalled(db)) return;
   jnl_db &j = journals[db];
   const uint32_t me = win_thread_id();
   if (j.owner.load() == me) {
+    if (j.bracketed && j.depth == 0) {
+      // The next operation of a bracket: it joins the bracket's, and may fail it.
+      j.depth = 1;
+      outer_ = true;
+      return;
+    }
     ++j.depth;
     return;
   }
   if (!j.f || !db_file(db)) return;
-  while (!try_lock(j)) win_sleep(1);
+  if (!try_lock(j)) {
+    if (!wait_lock(j)) {
+      // The kernel refused the lock outright: polled rather than written unguarded.
+      while (!try_lock(j)) win_sleep(1);
+    }
+  }
   uint64_t counter = 0;
   int64_t start = 0;
   if (!read_header(j, &counter, &start)) {
@@ -507,6 +558,14 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   // goes out with the first before-images, ahead of the first change to the database.
   j.owner.store(me);
   outer_ = true;
+  if (bracket.depth > 0) {
+    if (listed(bracket.broken, db)) {
+      j.failed = true;  // an earlier operation of the bracket failed: nothing more is written
+    } else {
+      j.bracketed = true;
+      bracket.open.push_back(db);
+    }
+  }
 }
 
 rec_op_scope::~rec_op_scope() {
@@ -516,10 +575,33 @@ rec_op_scope::~rec_op_scope() {
     if (j.owner.load() == win_thread_id() && j.depth > 1) --j.depth;
     return;
   }
+  if (j.bracketed) {
+    // Each operation of a bracket goes to the file as it ends (its before-images first), so
+    // that what waits in memory stays small; the even header waits for the bracket's end.
+    if (!j.failed && !flush_staged(db_, j)) {
+      report_flush_failure(db_);
+      j.failed = true;
+    }
+    if (!j.failed) {
+      j.depth = 0;  // open until the bracket ends
+      return;
+    }
+    j.bracketed = false;
+    bracket.broken.push_back(db_);
+  }
+  end_operation(db_, j);
+}
+
+namespace {
+
+// Ends the operation of db that this thread owns: written and made dead (even header), or
+// rolled back when it failed. True when it stands.
+bool end_operation(int16_t db_, jnl_db &j) {
   if (!j.failed && !flush_staged(db_, j)) {
     report_flush_failure(db_);
     j.failed = true;
   }
+  const bool held = !j.failed;
   if (j.failed) {
     drop_staged(j);
     // Space the operation took above the mark goes back with it: the process's own mark must
@@ -532,10 +614,13 @@ rec_op_scope::~rec_op_scope() {
       j.trusted.store(j.base);
   } else if (j.header_out) {
     // Synced data first: the journal may go only once what it guards is on the disk.
-    if (sync_on.load() && db_file(db_)) win_file_flush(db_file(db_));
-    // One header write ends it: an even counter makes the entries behind it dead.
+    if (sync_on.load() && db_file(db_)) win_file_flush_data(db_file(db_));
+    // One header write ends it: an even counter makes the entries behind it dead. It is not
+    // synced: should the power fail before it reaches the disk, the odd header that did
+    // (synced ahead of the first database write) puts the database back as it was before this
+    // operation, whole; the next operation's synced header, or the close, makes it last.
     write_header(j, j.counter + 1, 0);
-    if (sync_on.load()) win_file_flush(j.f);
+    j.unsynced_end = sync_on.load() != 0;
     j.trusted.store(j.counter + 1);  // before the owner goes: our own change, not another's
   } else {
     j.trusted.store(j.base);  // it changed nothing: the header still holds the counter it found
@@ -545,7 +630,10 @@ rec_op_scope::~rec_op_scope() {
   j.kept.clear();
   j.owner.store(0);
   unlock(j);
+  return held;
 }
+
+}  // namespace
 
 bool rec_op_scope::flush() {
   if (!outer_) return true;
@@ -599,6 +687,9 @@ void jnl_close(int16_t db) {
   if (!j.f) return;
   if (j.owner.load() == win_thread_id() && !flush_staged(db, j)) report_flush_failure(db);
   drop_staged(j);
+  if (j.unsynced_end) win_file_flush_data(j.f);
+  j.unsynced_end = false;
+  j.bracketed = false;  // an unended bracket is not filed: the next opener rolls it back
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
@@ -742,6 +833,32 @@ uint32_t jnl_foreign_changes(int16_t db) {
 }
 
 extern "C" {
+
+int32_t start_delayed_write() {
+  if (bracket.depth++ == 0) {
+    bracket.hold.emplace();
+    bracket.open.clear();
+    bracket.broken.clear();
+  }
+  return 0;
+}
+
+int32_t end_delayed_write() {
+  if (bracket.depth == 0) return 0;
+  if (--bracket.depth > 0) return 0;
+  bool held = bracket.broken.empty();
+  const uint32_t me = win_thread_id();
+  for (int16_t db : bracket.open) {
+    jnl_db &j = journals[db];
+    if (j.owner.load() != me || !j.bracketed) continue;
+    j.bracketed = false;
+    if (!end_operation(db, j)) held = false;
+  }
+  bracket.open.clear();
+  bracket.broken.clear();
+  bracket.hold.reset();
+  return held ? 0 : 1;
+}
 
 void rec_journal_set_sync(int32_t on) {
   sync_on.store(on ? 1 : 0);

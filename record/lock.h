@@ -149,6 +149,9 @@ lock_entry *lock_table_find(int16_t db, int64_t key);
 // True when a screen of this process holds key a or key b of db (an entry with holds, not one
 // only kept for the cache batch after its release); one pass over the table.
 bool lock_table_holds_either(int16_t db, int64_t a, int64_t b);
+// False when no entry of db's whole-database or index keys stands in the table: then
+// lock_table_holds_either of those keys is false, and the table needs no look (nor its lock).
+bool lock_table_may_hold_tree(int16_t db);
 // Frees every entry that only pws holds and takes pws's holds off the others; the file locks of
 // the freed entries are released. Other work spaces' locks stay.
 void lock_table_release_all(PWS *pws);

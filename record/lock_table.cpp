@@ -34,6 +34,19 @@ struct entry_side {
 win_owned_spin cache_lock_word;
 std::atomic<lock_announce_fn> announce_hook{nullptr};
 entry_side side[gb_lock_entries];
+// Per database, the entries (not index entries) whose key is the whole database or a file's
+// index: while there are none, a lock-free search needs not look through the table.
+std::atomic<int32_t> tree_entries[gb_databases];
+
+bool tree_key(int64_t key) {
+  return key == lock_key_database || (key >= lock_key_index(0) && key < lock_key_first_record &&
+                                      (key - lock_key_index(0)) % 8 == 0);
+}
+
+void count_entry(const lock_entry &e, int delta) {
+  if (e.db >= 0 && e.db < gb_databases && tree_key(e.key))
+    tree_entries[e.db].fetch_add(delta, std::memory_order_acq_rel);
+}
 
 bool is_free(const lock_entry &e) {
   return e.key == lock_key_free;
@@ -84,6 +97,7 @@ void take_slot(lock_entry *t, int i) {
 // entries just before it then join the end), else a free entry.
 void lock_free_entry(int i) {
   lock_entry *t = globals_block()->locks;
+  if (!side[i].index && !is_free(t[i]) && !is_end(t[i])) count_entry(t[i], -1);
   side[i] = entry_side{};
   if (i == gb_lock_entries - 1 || is_end(t[i + 1])) {
     t[i].key = lock_key_end;
@@ -227,6 +241,7 @@ int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file) {
   e.registered = 0;
   side[i] = entry_side{};
   side[i].holders.push_back({pws, 1});
+  count_entry(e, +1);
   return 1;
 }
 
@@ -287,6 +302,10 @@ lock_entry *lock_table_find(int16_t db, int64_t key) {
   for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
     if (t[i].key == key && t[i].db == db && !side[i].index) return &t[i];
   return nullptr;
+}
+
+bool lock_table_may_hold_tree(int16_t db) {
+  return db < 0 || db >= gb_databases || tree_entries[db].load(std::memory_order_acquire) != 0;
 }
 
 bool lock_table_holds_either(int16_t db, int64_t a, int64_t b) {
@@ -352,6 +371,7 @@ void lock_table_reset() {
     t[i].key = lock_key_end;
     side[i] = entry_side{};
   }
+  for (auto &n : tree_entries) n.store(0, std::memory_order_relaxed);
 }
 
 }  // extern "C"

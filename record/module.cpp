@@ -168,29 +168,29 @@ export_tables &exports() {
         {81, "mlChangeFile", sb_as_export(mlChangeFile)},
         {82, "WeBrokeLock", sb_as_export(WeBrokeLock)},
         {83, "dadfilEX", sb_as_export(dadfilEX)},
-        {84, "spare4", sb_as_export(start_delayed_write)},
-        {85, "spare5", sb_as_export(start_delayed_write)},
-        {86, "spare6", sb_as_export(start_delayed_write)},
-        {87, "spare7", sb_as_export(start_delayed_write)},
-        {88, "spare8", sb_as_export(start_delayed_write)},
-        {89, "spare9", sb_as_export(start_delayed_write)},
-        {90, "spare10", sb_as_export(start_delayed_write)},
-        {91, "spare11", sb_as_export(start_delayed_write)},
-        {92, "spare12", sb_as_export(start_delayed_write)},
-        {93, "spare13", sb_as_export(start_delayed_write)},
-        {94, "spare14", sb_as_export(start_delayed_write)},
-        {95, "spare15", sb_as_export(start_delayed_write)},
-        {96, "spare16", sb_as_export(start_delayed_write)},
-        {97, "spare17", sb_as_export(start_delayed_write)},
-        {98, "spare18", sb_as_export(start_delayed_write)},
-        {99, "spare19", sb_as_export(start_delayed_write)},
-        {100, "spare20", sb_as_export(start_delayed_write)},
-        {101, "spare21", sb_as_export(start_delayed_write)},
-        {102, "spare22", sb_as_export(start_delayed_write)},
-        {103, "spare23", sb_as_export(start_delayed_write)},
-        {104, "spare24", sb_as_export(start_delayed_write)},
-        {105, "spare25", sb_as_export(start_delayed_write)},
-        {106, "spare26", sb_as_export(start_delayed_write)},
+        {84, "spare4", sb_as_export(server_report_data)},
+        {85, "spare5", sb_as_export(server_report_data)},
+        {86, "spare6", sb_as_export(server_report_data)},
+        {87, "spare7", sb_as_export(server_report_data)},
+        {88, "spare8", sb_as_export(server_report_data)},
+        {89, "spare9", sb_as_export(server_report_data)},
+        {90, "spare10", sb_as_export(server_report_data)},
+        {91, "spare11", sb_as_export(server_report_data)},
+        {92, "spare12", sb_as_export(server_report_data)},
+        {93, "spare13", sb_as_export(server_report_data)},
+        {94, "spare14", sb_as_export(server_report_data)},
+        {95, "spare15", sb_as_export(server_report_data)},
+        {96, "spare16", sb_as_export(server_report_data)},
+        {97, "spare17", sb_as_export(server_report_data)},
+        {98, "spare18", sb_as_export(server_report_data)},
+        {99, "spare19", sb_as_export(server_report_data)},
+        {100, "spare20", sb_as_export(server_report_data)},
+        {101, "spare21", sb_as_export(server_report_data)},
+        {102, "spare22", sb_as_export(server_report_data)},
+        {103, "spare23", sb_as_export(server_report_data)},
+        {104, "spare24", sb_as_export(server_report_data)},
+        {105, "spare25", sb_as_export(server_report_data)},
+        {106, "spare26", sb_as_export(server_report_data)},
         {107, "close_handle", sb_as_export(close_handle)},
         {108, "start_delayed_write", sb_as_export(start_delayed_write)},
         {109, "end_delayed_write", sb_as_export(end_delayed_write)},
@@ -275,35 +275,34 @@ const sb_export *rec_export_table(uint32_t *count) {
   return t.registered;
 }
 
-// The placeholders: one function under every placeholder name.
-int32_t start_delayed_write() {
+// The placeholders: one function under every placeholder name (start_delayed_write and
+// end_delayed_write are the journal's).
+int32_t server_report_data() {
   return 0;
 }
-int32_t end_delayed_write() __attribute__((alias("start_delayed_write")));
-int32_t server_report_data() __attribute__((alias("start_delayed_write")));
-int32_t spare4() __attribute__((alias("start_delayed_write")));
-int32_t spare5() __attribute__((alias("start_delayed_write")));
-int32_t spare6() __attribute__((alias("start_delayed_write")));
-int32_t spare7() __attribute__((alias("start_delayed_write")));
-int32_t spare8() __attribute__((alias("start_delayed_write")));
-int32_t spare9() __attribute__((alias("start_delayed_write")));
-int32_t spare10() __attribute__((alias("start_delayed_write")));
-int32_t spare11() __attribute__((alias("start_delayed_write")));
-int32_t spare12() __attribute__((alias("start_delayed_write")));
-int32_t spare13() __attribute__((alias("start_delayed_write")));
-int32_t spare14() __attribute__((alias("start_delayed_write")));
-int32_t spare15() __attribute__((alias("start_delayed_write")));
-int32_t spare16() __attribute__((alias("start_delayed_write")));
-int32_t spare17() __attribute__((alias("start_delayed_write")));
-int32_t spare18() __attribute__((alias("start_delayed_write")));
-int32_t spare19() __attribute__((alias("start_delayed_write")));
-int32_t spare20() __attribute__((alias("start_delayed_write")));
-int32_t spare21() __attribute__((alias("start_delayed_write")));
-int32_t spare22() __attribute__((alias("start_delayed_write")));
-int32_t spare23() __attribute__((alias("start_delayed_write")));
-int32_t spare24() __attribute__((alias("start_delayed_write")));
-int32_t spare25() __attribute__((alias("start_delayed_write")));
-int32_t spare26() __attribute__((alias("start_delayed_write")));
+int32_t spare4() __attribute__((alias("server_report_data")));
+int32_t spare5() __attribute__((alias("server_report_data")));
+int32_t spare6() __attribute__((alias("server_report_data")));
+int32_t spare7() __attribute__((alias("server_report_data")));
+int32_t spare8() __attribute__((alias("server_report_data")));
+int32_t spare9() __attribute__((alias("server_report_data")));
+int32_t spare10() __attribute__((alias("server_report_data")));
+int32_t spare11() __attribute__((alias("server_report_data")));
+int32_t spare12() __attribute__((alias("server_report_data")));
+int32_t spare13() __attribute__((alias("server_report_data")));
+int32_t spare14() __attribute__((alias("server_report_data")));
+int32_t spare15() __attribute__((alias("server_report_data")));
+int32_t spare16() __attribute__((alias("server_report_data")));
+int32_t spare17() __attribute__((alias("server_report_data")));
+int32_t spare18() __attribute__((alias("server_report_data")));
+int32_t spare19() __attribute__((alias("server_report_data")));
+int32_t spare20() __attribute__((alias("server_report_data")));
+int32_t spare21() __attribute__((alias("server_report_data")));
+int32_t spare22() __attribute__((alias("server_report_data")));
+int32_t spare23() __attribute__((alias("server_report_data")));
+int32_t spare24() __attribute__((alias("server_report_data")));
+int32_t spare25() __attribute__((alias("server_report_data")));
+int32_t spare26() __attribute__((alias("server_report_data")));
 
 int32_t WarnPWSLockSet() {
   PWS *w = rec_pws();

@@ -296,13 +296,22 @@ bool locking_off(const global_block *g) {
   return g->cache_mode > 0 && (g->cache_flags & cache_flag_batch);
 }
 
-// Takes the batch byte (waiting, in 1 ms steps, while another workstation holds it) unless an
+constexpr uint32_t batch_wait_ms = 1000;  // one blocked wait for the batch byte, then again
+
+// Takes the batch byte (waiting in the kernel while another workstation holds it) unless an
 // explicit batch has switched locking off; the batch is then open.
 void take_batch_lock(global_block *g) {
   if (!locking_off(g) && g->batch_lock_file && !state.byte_held) {
     for (;;) {
       const int rc = win_file_lock(g->batch_lock_file, lock_batch_pos, 1, 1);
       if (rc == win_ok) {
+        state.byte_held = true;
+        break;
+      }
+      // Held by another workstation: waited for in the kernel (it announces its batch when it
+      // waits for the journal this one holds, when its batch grows long or once it is idle).
+      if (rc == win_err_lock &&
+          win_file_lock_wait(g->batch_lock_file, lock_batch_pos, 1, 1, batch_wait_ms) == win_ok) {
         state.byte_held = true;
         break;
       }
@@ -313,7 +322,6 @@ void take_batch_lock(global_block *g) {
                                .c_str());
         break;
       }
-      win_sleep(1);
     }
   }
   g->cache_batch_state = cache_batch_open;

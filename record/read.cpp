@@ -121,7 +121,7 @@ memory_module *reader::take_buffer(uint32_t size) {
   const uint32_t want = cache + size + rec_read_slack;
   if (reuse && sb_module_check(reuse) != mmd_ok) reuse = nullptr;
   // The record's bytes are read over at once: only what lies behind them is cleared.
-  if (!reuse) return sb_alloc_module_to_fill(static_cast<int32_t>(want), cache != 0, size);
+  if (!reuse) return sb_alloc_module_to_read(static_cast<int32_t>(want), cache != 0, size);
   const bool cached = reuse->cache != nullptr;
   if (cached == (cache != 0)) {
     if (reuse->block->capacity >= want) return reuse;
@@ -336,7 +336,7 @@ outcome reader::attempt(memory_module **out) {
 memory_module *reader::hand_out(memory_module *m) {
   if (lock && !(w->pws_flags7 & pws7_no_copy)) {
     const uint32_t want = cache + used + rec_read_slack;
-    memory_module *copy = sb_alloc_module_to_fill(static_cast<int32_t>(want), cache != 0, used);
+    memory_module *copy = sb_alloc_module_to_read(static_cast<int32_t>(want), cache != 0, used);
     if (copy) {
       std::memcpy(copy->record, m->record, used);
       copy->db = m->db;

@@ -391,10 +391,14 @@ void rec_adjust_count(int16_t db, int file, int delta) {
   if (held) rcdunlok(db, low_word(key), high_word(key));
 }
 
-extern "C" {
+extern "C" {}  // extern "C"
 
-int64_t rcwrt(int16_t db, memory_module *mmd) {
-  trace_scope trace(rec_write_trace::rcwrt);
+namespace {
+
+// rcwrt, and rcwrtd with released set: the module is freed right after, so a new record takes
+// no lock of its own (no other process can reach it before the operation ends, and nobody
+// holds it after) and no before-image is made for a next write that never comes.
+int64_t write_record(int16_t db, memory_module *mmd, bool released) {
   rec_write_hold hold;
   PWS *w = rec_pws();
   if (db == 0 && w) db = static_cast<int16_t>(w->db_number);
@@ -426,14 +430,28 @@ int64_t rcwrt(int16_t db, memory_module *mmd) {
     wr.stored = false;
   }
   if (wr.index_failed) msg_show(msg_damage, msg_cant_write);
-  wr.refresh();
+  if (!released) wr.refresh();
   if (w) w->pws_flags1 &= ~pws1_new_record;
   return result;
 }
 
+}  // namespace
+
+extern "C" {
+
+int64_t rcwrt(int16_t db, memory_module *mmd) {
+  trace_scope trace(rec_write_trace::rcwrt);
+  return write_record(db, mmd, false);
+}
+
 int64_t rcwrtd(int16_t db, memory_module *mmd) {
   trace_scope trace(rec_write_trace::write_release);
-  const int64_t result = rcwrt(db, mmd);
+  // A new record written and let go of at once: nobody is to hold its lock afterwards.
+  PWS *w = rec_pws();
+  if (w && mmd && sb_module_check(mmd) == mmd_ok && rec_mldma(mmd->record) < db_header_bytes &&
+      !(mmd->flags & mmd_flag_locked_copy))
+    w->pws_flags1 &= ~pws1_new_record;
+  const int64_t result = write_record(db, mmd, mmd != nullptr);
   if (mmd) sb_free_module(mmd);
   return result;
 }

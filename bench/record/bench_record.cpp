@@ -27,9 +27,18 @@
 
 namespace {
 
-enum bench_op : int { op_insert, op_lookup, op_step, op_rewrite, op_grow, op_delete, op_count };
-const char *const op_names[op_count] = {"insert",           "lookup",       "step",
-                                        "rewrite_in_place", "rewrite_grow", "delete"};
+enum bench_op : int {
+  op_insert,
+  op_lookup,
+  op_step,
+  op_rewrite,
+  op_grow,
+  op_delete,
+  op_batch,
+  op_count
+};
+const char *const op_names[op_count] = {
+    "insert", "lookup", "step", "rewrite_in_place", "rewrite_grow", "delete", "insert_batch100"};
 
 enum bench_side : int { side_ours, side_sqlite, side_ours_sync, side_sqlite_sync, side_count };
 const char *const side_names[side_count] = {"ours", "sqlite", "ours_sync", "sqlite_sync"};
@@ -115,7 +124,7 @@ std::string remake(bench_side side, size_t n) {
 // stored for everything else.
 std::string prepare(bench_op op, bench_side side, size_t n) {
   world &w = ctx->worlds[side];
-  if (op == op_insert) return remake(side, n);
+  if (op == op_insert || op == op_batch) return remake(side, n);
   if (w.store && w.n == n && w.shape.full) return "";
   std::string fault = remake(side, n);
   if (fault.empty()) fault = w.store->insert(work_of(n), fresh_shape);
@@ -150,6 +159,10 @@ std::string run_op(bench_op op, world &w, const bench_work &work) {
     case op_delete:
       after.full = false;
       fault = w.store->remove(work);
+      break;
+    case op_batch:
+      after = fresh_shape;
+      fault = w.store->insert_batched(work, after, bench_batch);
       break;
     default:
       break;
@@ -258,7 +271,10 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   // --small is ours; everything else goes to the benchmark library. The library's colour flag
   // only reaches its own reporter, so ours looks at it too: colour on a terminal unless refused.
-  bool small = false, cached = true;
+  // A child of the multi-process pass.
+  if (argc > 1 && std::strcmp(argv[1], "--mp-child") == 0)
+    return bench_process_child(argc - 2, argv + 2);
+  bool small = false, cached = true, processes = true;
   int repetitions = 1;
   bool colour = isatty(STDOUT_FILENO) != 0;
   std::vector<char *> args;
@@ -270,6 +286,10 @@ int main(int argc, char **argv) {
     }
     if (i > 0 && std::strcmp(a, "--no-cache") == 0) {
       cached = false;
+      continue;
+    }
+    if (i > 0 && std::strcmp(a, "--no-processes") == 0) {
+      processes = false;
       continue;
     }
     // Repetitions are ours: each round runs both sides, the side that goes first alternating,
@@ -298,8 +318,8 @@ int main(int argc, char **argv) {
   setenv("TMPDIR", folder.path().c_str(), 1);
   ThreadPws pws;
   // The engine's page cache, as the host runs it: full size, its shared files beside the stores.
+  const std::string inval = folder.path() + "/CACHE.INV", lock = folder.path() + "/CACHE.LCK";
   if (cached) {
-    const std::string inval = folder.path() + "/CACHE.INV", lock = folder.path() + "/CACHE.LCK";
     const cache_config cache{inval.c_str(), lock.c_str(), bench_cache_kib, 1};
     if (cache_start(&cache) != 0) {
       std::fprintf(stderr, "bench_record: the page cache did not start\n");
@@ -370,6 +390,12 @@ int main(int argc, char **argv) {
         std::cout << line << '\n';
       }
   std::cout.flush();
+  if (processes) {
+    char exe[4096] = {};
+    const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0 || bench_process_pass(pws.get(), folder.path(), exe, cached, inval, lock) != 0)
+      status = 1;
+  }
   benchmark::Shutdown();
   ctx = nullptr;
   return status;

@@ -1,6 +1,8 @@
 // The record engine as a benchmark store: one database with file 5 and its key index, written
 // through rcwrtd and rcdel and read through ixexac, ixstep and rcred, exactly as a screen
 // program stores and finds its records. Nothing is flushed beyond what the engine does itself.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,25 +78,96 @@ class record_store : public bench_store {
     pws_->db_number = static_cast<uint16_t>(db_);
     if (!make_index()) return "cannot make the key index: " + unexpected_messages();
     ml_.clear();
+    // Where the index's root is, for the processes that open the store beside this one.
+    if (FILE *f = std::fopen((folder + "/INDEX.ROOT").c_str(), "w")) {
+      std::fprintf(f, "%lld\n", static_cast<long long>(root_));
+      std::fclose(f);
+    }
     return unexpected_messages();
   }
 
+  std::string open(const std::string &folder) override {
+    close();
+    msg_set_failure_hook(on_message_failure, nullptr);
+    path_ = folder + "/BENCH.DB";
+    long long root = 0;
+    if (FILE *f = std::fopen((folder + "/INDEX.ROOT").c_str(), "r")) {
+      if (std::fscanf(f, "%lld", &root) != 1) root = 0;
+      std::fclose(f);
+    }
+    if (root <= 0) return "no index root beside " + path_;
+    db_ = toropen(path_.c_str());
+    if (db_ < 1) return "cannot open " + path_ + ": " + unexpected_messages();
+    pws_->db_number = static_cast<uint16_t>(db_);
+    if (!list_index(root)) return "cannot list the key index";
+    return unexpected_messages();
+  }
+
+  std::string insert_one(const char *key, const char *payload) override {
+    memory_module *m = rcalc(db_, key_file);
+    if (!m) return "no module for a new record: " + unexpected_messages();
+    if (fld_put(m, key_field, 0, key) != fld_ok ||
+        fld_put(m, payload_field, 0, payload) != fld_ok) {
+      sb_free_module(m);
+      return "cannot fill record " + std::string(key);
+    }
+    if (rcwrtd(db_, m) < db_header_bytes)
+      return "record " + std::string(key) + " not written: " + unexpected_messages();
+    msg_log_clear();
+    return message_failure;
+  }
+
+  std::string find_one(const char *key, bool *found) override {
+    uint8_t e[element_room] = {};
+    std::memcpy(e, key, std::min(std::strlen(key), bench_key_chars));
+    const int64_t ml = ixexac(db_, index_, e);
+    *found = false;
+    if (ml == 0) return "";
+    memory_module *m = rcred(db_, low_word(ml), high_word(ml));
+    if (!m) return "record of " + std::string(key) + " unreadable: " + unexpected_messages();
+    *found = fld_text(m, payload_field, 0)[0] != 0;
+    sb_free_module(m);
+    return "";
+  }
+
   std::string insert(const bench_work &w, const bench_shape &shape) override {
+    return insert_batched(w, shape, 1);
+  }
+
+  std::string insert_batched(const bench_work &w, const bench_shape &shape, size_t batch) override {
     ml_.assign(w.n, 0);
     char payload[bench_payload_max + 1];
+    bool open = false;
+    auto end_batch = [&] {
+      open = false;
+      return end_delayed_write() == 0;
+    };
     for (uint32_t r = 0; r < w.n; ++r) {
+      if (batch > 1 && r % batch == 0) {
+        start_delayed_write();
+        open = true;
+      }
       memory_module *m = rcalc(db_, key_file);
-      if (!m) return "no module for a new record: " + unexpected_messages();
+      if (!m) {
+        if (open) end_batch();
+        return "no module for a new record: " + unexpected_messages();
+      }
       bench_payload(r, shape, payload);
       if (fld_put(m, key_field, 0, w.keys[r].data()) != fld_ok ||
           fld_put(m, payload_field, 0, payload) != fld_ok) {
         sb_free_module(m);
+        if (open) end_batch();
         return "cannot fill record " + key_text(w, r);
       }
       const int64_t ml = rcwrtd(db_, m);
-      if (ml < db_header_bytes)
+      if (ml < db_header_bytes) {
+        if (open) end_batch();
         return "record " + key_text(w, r) + " not written: " + unexpected_messages();
+      }
       ml_[r] = ml;
+      if (open && (r % batch == batch - 1 || r + 1 == w.n) && !end_batch())
+        return "the batch up to record " + key_text(w, r) +
+               " did not hold: " + unexpected_messages();
     }
     return unexpected_messages();
   }
@@ -179,6 +252,12 @@ class record_store : public bench_store {
     ix_block_set_used(block, ix_block_first);
     ix_block_set_info(block, false, bench_key_width);
     if (torout(db_, low_word(root), high_word(root), ix_block_size, block) != 1) return false;
+    return list_index(root);
+  }
+
+  // A handle of the key index whose root is at root, listed where the writer finds it.
+  bool list_index(int64_t root) {
+    root_ = root;
     index_ = ix_handle_new();
     uint8_t *d = ix_handle_desc(index_);
     if (!d) return false;
@@ -217,6 +296,7 @@ class record_store : public bench_store {
   int16_t db_ = 0;                  // its number, 0 = none open
   memory_module *index_ = nullptr;  // the key index
   int group_ = gb_std_groups;       // standard-file group that lists it
+  int64_t root_ = 0;                // its root block
   std::vector<int64_t> ml_;         // mlDMA of each record
 };
 

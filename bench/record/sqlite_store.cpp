@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "bench/record/bench_store.h"
@@ -60,17 +61,60 @@ class sqlite_store : public bench_store {
     return "";
   }
 
+  std::string open(const std::string &folder) override {
+    close();
+    path_ = folder + "/bench.sqlite";
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      return "cannot open " + path_ + ": " + error();
+    // Writers of other processes: waited for rather than failed.
+    sqlite3_busy_timeout(db_, 30000);
+    if (!exec(synced_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF"))
+      return "cannot set up: " + error();
+    return "";
+  }
+
+  std::string insert_one(const char *key, const char *payload) override {
+    if (!insert_one_)
+      insert_one_ =
+          std::make_unique<statement>(db_, "INSERT INTO rec(key, payload) VALUES(?1, ?2)");
+    sqlite3_stmt *s = insert_one_->get();
+    if (!s) return error();
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, payload, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? "" : "record " + std::string(key) + ": " + error();
+  }
+
+  std::string find_one(const char *key, bool *found) override {
+    if (!find_one_)
+      find_one_ = std::make_unique<statement>(db_, "SELECT id, payload FROM rec WHERE key = ?1");
+    sqlite3_stmt *s = find_one_->get();
+    if (!s) return error();
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    *found = rc == SQLITE_ROW && sqlite3_column_text(s, 1) != nullptr;
+    sqlite3_reset(s);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : "key " + std::string(key) + ": " + error();
+  }
+
   std::string insert(const bench_work &w, const bench_shape &shape) override {
+    return insert_batched(w, shape, 1);
+  }
+
+  std::string insert_batched(const bench_work &w, const bench_shape &shape, size_t batch) override {
     statement s(db_, "INSERT INTO rec(id, key, payload) VALUES(?1, ?2, ?3)");
     if (!s) return error();
     char payload[bench_payload_max + 1];
     for (uint32_t r = 0; r < w.n; ++r) {
+      if (batch > 1 && r % batch == 0 && !exec("BEGIN")) return error();
       bench_payload(r, shape, payload);
       sqlite3_bind_int64(s.get(), 1, r + 1);
       sqlite3_bind_text(s.get(), 2, w.keys[r].data(), -1, SQLITE_STATIC);
       sqlite3_bind_text(s.get(), 3, payload, -1, SQLITE_STATIC);
       if (sqlite3_step(s.get()) != SQLITE_DONE) return "record " + key_text(w, r) + ": " + error();
       sqlite3_reset(s.get());
+      if (batch > 1 && (r % batch == batch - 1 || r + 1 == w.n) && !exec("COMMIT")) return error();
     }
     return "";
   }
@@ -153,13 +197,16 @@ class sqlite_store : public bench_store {
   std::string error() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
 
   void close() {
+    insert_one_.reset();
+    find_one_.reset();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
   }
 
   std::string path_;       // the database file (its -wal and -shm beside it)
   sqlite3 *db_ = nullptr;  // the open connection, null = none
-  bool synced_;            // synchronous=FULL: every commit waits for the disk
+  std::unique_ptr<statement> insert_one_, find_one_;  // prepared at their first use
+  bool synced_;  // synchronous=FULL: every commit waits for the disk
 };
 
 }  // namespace

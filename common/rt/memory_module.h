@@ -72,6 +72,11 @@ memory_module *sb_alloc_module_cached(int32_t bytes);
 // sb_alloc_module leaves it; no empty record is written (head 0: as sb_alloc_module). A record
 // read clears only what it does not read over.
 memory_module *sb_alloc_module_to_fill(int32_t bytes, int32_t cached, uint32_t head);
+// The same for a record read: of the room behind the head bytes (where the record grows when
+// its fields do, every byte written before it counts) only the first mmd_read_cleared bytes are
+// cleared, the rest left as they come. The cache is zero.
+constexpr uint32_t mmd_read_cleared = 64;
+memory_module *sb_alloc_module_to_read(int32_t bytes, int32_t cached, uint32_t head);
 
 // Grows the data area by bytes (>= 0), keeping its contents and zero-filling the new part. The
 // data always moves: pointers into it must be taken again. 1 = done; 0 = refused (not a sound

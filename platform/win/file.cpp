@@ -3,8 +3,12 @@
 #include "platform/win/file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +93,79 @@ int set_lock(int fd, short type, off_t pos, off_t len) {
     return win_err_lock;
   }
   return fail(e);
+}
+
+// The wait of win_file_lock_wait: F_OFD_SETLKW, ended at the deadline by a timer signal sent
+// to this thread alone (its handler does nothing: the call returns EINTR).
+constexpr int lock_deadline_signal_offset = 7;  // SIGRTMIN + this
+
+void on_lock_deadline(int) {}
+
+int lock_deadline_signal() {
+  static const int sig = [] {
+    const int s = SIGRTMIN + lock_deadline_signal_offset;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_lock_deadline;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the wait must end
+    sigaction(s, &sa, nullptr);
+    return s;
+  }();
+  return sig;
+}
+
+int64_t monotonic_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int wait_lock(int fd, short type, off_t pos, off_t len, uint32_t timeout_ms) {
+  const int sig = lock_deadline_signal();
+  sigevent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.sigev_notify = SIGEV_THREAD_ID;
+  ev.sigev_signo = sig;
+  ev._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+  timer_t timer;
+  if (timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) return fail(errno);
+  // The signal may be blocked in this thread: it is let through for the wait only.
+  sigset_t only, was;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, &was);
+  const int64_t deadline = monotonic_ms() + timeout_ms;
+  int rc = win_err_lock;
+  for (;;) {
+    const int64_t left = deadline - monotonic_ms();
+    if (left <= 0) break;
+    itimerspec at{};
+    at.it_value.tv_sec = left / 1000;
+    at.it_value.tv_nsec = (left % 1000) * 1000000;
+    timer_settime(timer, 0, &at, nullptr);
+    struct flock fl;
+    memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = pos;
+    fl.l_len = len;
+    const int r = fcntl(fd, F_OFD_SETLKW, &fl);
+    const int e = errno;
+    itimerspec off{};
+    timer_settime(timer, 0, &off, nullptr);
+    if (r == 0) {
+      rc = win_ok;
+      break;
+    }
+    if (e == EINTR) continue;  // the deadline (looked at again), or another signal
+    rc = is_lock_conflict(e) ? win_err_lock : fail(e);
+    if (rc == win_err_lock) last_errno = e;
+    break;
+  }
+  timer_delete(timer);
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  return rc;
 }
 
 int take_share_lock(win_file *f, bool exclusive) {
@@ -343,6 +420,11 @@ int win_file_flush(win_file *f) {
   return fsync(f->fd) == 0 ? win_ok : fail(errno);
 }
 
+int win_file_flush_data(win_file *f) {
+  if (!f) return win_err_invalid;
+  return fdatasync(f->fd) == 0 ? win_ok : fail(errno);
+}
+
 const volatile uint8_t *win_file_map_view(win_file *f, size_t n) {
   if (!f || n == 0) return nullptr;
   void *p = mmap(nullptr, n, PROT_READ, MAP_SHARED, f->fd, 0);
@@ -371,6 +453,31 @@ int win_file_lock(win_file *f, int64_t pos, int64_t len, int exclusive) {
   if (rc != win_ok) return rc;
   f->locks.push_back({pos, len, exclusive != 0});
   return win_ok;
+}
+
+int win_file_lock_wait(win_file *f, int64_t pos, int64_t len, int exclusive, uint32_t timeout_ms) {
+  if (!f || !valid_range(pos, len)) return win_err_invalid;
+  const short type = kernel_type(f, exclusive);
+  {
+    std::lock_guard<std::mutex> g(f->lock_mutex);
+    for (const held_lock &l : f->locks)
+      if (overlaps(l, pos, len) && (exclusive || l.exclusive)) return win_err_lock;
+    const int rc = set_lock(f->fd, type, pos, len);
+    if (rc == win_ok) f->locks.push_back({pos, len, exclusive != 0});
+    if (rc != win_err_lock) return rc;
+    // Ours while the wait lasts, so that another thread of this process, whose lock the kernel
+    // would merge with this one, is refused meanwhile.
+    f->locks.push_back({pos, len, exclusive != 0});
+  }
+  const int rc = wait_lock(f->fd, type, pos, len, timeout_ms ? timeout_ms : 1);
+  std::lock_guard<std::mutex> g(f->lock_mutex);
+  if (rc != win_ok) {
+    auto it = std::find_if(f->locks.rbegin(), f->locks.rend(), [&](const held_lock &l) {
+      return l.pos == pos && l.len == len && l.exclusive == (exclusive != 0);
+    });
+    if (it != f->locks.rend()) f->locks.erase(std::next(it).base());
+  }
+  return rc;
 }
 
 int win_file_unlock(win_file *f, int64_t pos, int64_t len) {

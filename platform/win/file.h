@@ -1,7 +1,7 @@
 // Files with 64-bit positions: shared or exclusive opening, delete-on-close, positioned reads
 // and writes, growing and truncating, and byte-range locks that belong to one open handle (an
-// open file description) the way Windows locks belong to a file handle. Locks never block:
-// a caller that must wait polls.
+// open file description) the way Windows locks belong to a file handle. Locks never block,
+// except win_file_lock_wait, which waits in the kernel up to a deadline.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +60,9 @@ int win_file_write_at(win_file *f, int64_t pos, const void *buf, size_t n);
 int win_file_size(win_file *f, int64_t *size);
 int win_file_set_size(win_file *f, int64_t size);  // grows with zeros or truncates
 int win_file_flush(win_file *f);
+// The file's data on the disk (and what is needed to read it back, such as its size), not
+// its times: fdatasync.
+int win_file_flush_data(win_file *f);
 // A read-only view of the first n bytes of the file that follows every write to it, of this
 // process and of others on the machine, with no call per look: for a word that many readers
 // poll. Bytes past the end of the file read as 0 within its last page (touching a page wholly
@@ -75,6 +78,10 @@ void win_file_unmap_view(const volatile uint8_t *view, size_t n);
 // pos >= 0, len > 0 and pos + len <= win_lock_limit, else win_err_invalid.
 int win_file_lock(win_file *f, int64_t pos, int64_t len, int exclusive);
 int win_file_unlock(win_file *f, int64_t pos, int64_t len);
+// win_file_lock that waits, blocked in the kernel, while another handle holds a conflicting
+// lock, up to timeout_ms (at least 1): win_ok once granted, win_err_lock when the time ran out
+// or a lock of this handle overlaps (those are never waited for: the wait would be on itself).
+int win_file_lock_wait(win_file *f, int64_t pos, int64_t len, int exclusive, uint32_t timeout_ms);
 // Whether a range could be locked now (nothing taken); win_ok or win_err_lock.
 int win_file_lock_test(win_file *f, int64_t pos, int64_t len, int exclusive);
 

@@ -83,6 +83,24 @@ bool run_operation(int16_t db, memory_module *by_name, const std::string &what) 
   return rcwrtd(db, m) != 0;
 }
 
+// A document filed in one bracket: the new record, the rewrite of N005 and a second new
+// record, as a filing program files a document's record, its lines and a total.
+const fields second_record = {"N998", "LINE ONE", "BB", std::string(40, 'l')};
+
+bool run_document(int16_t db, memory_module *by_name) {
+  start_delayed_write();
+  bool ok = run_operation(db, by_name, "insert") && run_operation(db, by_name, "rewrite");
+  if (ok) {
+    memory_module *m = rcalc(db, file_no);
+    ok = m != nullptr;
+    if (m) {
+      for (int16_t i = 1; i <= 4; ++i) fld_put(m, i, 0, second_record[i - 1].c_str());
+      ok = rcwrtd(db, m) != 0;
+    }
+  }
+  return end_delayed_write() == 0 && ok;
+}
+
 // A child's start: the database opened as its work space's current one (the work space lives
 // for the whole child), with the test file's indexes listed.
 std::vector<memory_module *> open_in_child(const char *db_path, const long long r[3], int16_t *db) {
@@ -110,7 +128,8 @@ void run_atomic_peer(const char *arg) {
   std::vector<memory_module *> hs = open_in_child(db_path, r, &db);
   const int64_t before = rec_test_journal_writes();
   rec_test_kill_at_write(kill_at < 0 ? -kill_at : kill_at, kill_at < 0);
-  const bool ok = run_operation(db, hs[0], what);
+  const bool ok =
+      std::string(what) == "document" ? run_document(db, hs[0]) : run_operation(db, hs[0], what);
   std::ofstream(out) << (rec_test_journal_writes() - before) << '\n';
   _exit(ok ? 0 : 1);
 }
@@ -247,6 +266,44 @@ TEST_F(AtomicWrite, EveryKillPointOfAnInsertThatSplitsALeafLeavesTheOldState) {
 
 TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
   every_kill_point("rewrite", rewritten_from, rewritten);
+}
+
+// A bracketed filing of three writes is one unit: killed before or inside any of its database
+// writes it leaves the file as it was; not killed, all three are there.
+TEST_F(AtomicWrite, EveryKillPointOfABracketedDocumentLeavesItWholeOrAbsent) {
+  std::map<std::string, fields> filed = base_;
+  filed.erase(rewritten_from);
+  filed[rewritten[0]] = rewritten;
+  filed[new_record[0]] = new_record;
+  filed[second_record[0]] = second_record;
+  auto state = [&](const char *where) {
+    SCOPED_TRACE(where);
+    const int16_t db = toropen(path("WORK.DB").c_str());
+    EXPECT_GT(db, 0);
+    std::vector<memory_module *> hs = file_indexes(roots_);
+    EXPECT_TRUE(list_test_indexes(db, file_no, hs));
+    EXPECT_TRUE(integrity_sound(db));
+    const std::map<std::string, fields> now = records_by_name(db, hs[0]);
+    EXPECT_EQ(count_of_db(db), static_cast<int64_t>(now.size()));
+    for (memory_module *h : hs) sb_free_module(h);
+    clear_test_indexes();
+    torclose(db);
+    return now == base_ ? std::string("absent") : now == filed ? "whole" : "torn";
+  };
+  fresh_copy();
+  int64_t writes = 0;
+  ASSERT_EQ(run_child("document", 0, &writes), 0);
+  ASSERT_GT(writes, 3);
+  EXPECT_EQ(state("not killed"), "whole");
+  for (int64_t k = 1; k <= writes; ++k)
+    for (const int64_t kill_at : {k, -k}) {
+      fresh_copy();
+      int64_t seen = 0;
+      const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
+                                std::to_string(k) + " of " + std::to_string(writes);
+      EXPECT_EQ(run_child("document", kill_at, &seen), -1) << where;
+      EXPECT_EQ(state(where.c_str()), "absent") << where;
+    }
 }
 
 // Random writes and deletes of the names of one process ("C" the child's, "P" the parent's),

@@ -383,10 +383,11 @@ TEST(RecordExports, EveryOrdinalIsBoundToItsExport) {
   if (!list.empty()) RecordProperty("not_yet_in_the_library", list);
   dlclose(lib);
 
-  // The placeholders are one function.
-  const sb_export_fn placeholder = by_ordinal.at(108)->fn;
-  for (uint16_t ord : {84, 95, 106, 109, 111})
-    EXPECT_EQ(by_ordinal.at(ord)->fn, placeholder) << ord;
+  // The placeholders are one function; the bracket's two ends are functions of their own.
+  const sb_export_fn placeholder = by_ordinal.at(111)->fn;
+  for (uint16_t ord : {84, 95, 106}) EXPECT_EQ(by_ordinal.at(ord)->fn, placeholder) << ord;
+  EXPECT_NE(by_ordinal.at(108)->fn, placeholder);
+  EXPECT_NE(by_ordinal.at(109)->fn, by_ordinal.at(108)->fn);
 }
 
 TEST(RecordExports, SysbaseCallsThemByNumberAndByName) {
@@ -399,8 +400,10 @@ TEST(RecordExports, SysbaseCallsThemByNumberAndByName) {
     int32_t result;
   };
   const Case cases[] = {
-      {108, "", 0},  // start_delayed_write: nothing is delayed
-      {109, "", 0}, {111, "x", 0}, {95, "", 0}, {76, "", 0},  // WarnPWSLockSet, nothing locked
+      {108, "", 0},                             // start_delayed_write: a bracket opens
+      {109, "", 0},                             // end_delayed_write: it ends with nothing written
+      {109, "", 0},                             // an end with no bracket open
+      {111, "x", 0}, {95, "", 0}, {76, "", 0},  // WarnPWSLockSet, nothing locked
   };
   for (const Case &c : cases) {
     int32_t r = -1;

@@ -164,8 +164,10 @@ mmd_block *new_block(uint32_t capacity) {
 }
 
 // A block whose data bytes [skip_from, skip_from + skip) are left as they come, for the caller
-// to write over; everything else is zero.
-mmd_block *new_block_to_fill(uint32_t capacity, uint32_t skip_from, uint32_t skip) {
+// to write over; everything else is zero, or with a limit only that many bytes behind them (the
+// room further behind left as it comes).
+mmd_block *new_block_to_fill(uint32_t capacity, uint32_t skip_from, uint32_t skip,
+                             size_t cleared_behind = SIZE_MAX) {
   const size_t bytes = block_bytes(capacity);
   void *p = stash.take(bytes);
   if (!p) p = std::malloc(bytes);
@@ -173,7 +175,7 @@ mmd_block *new_block_to_fill(uint32_t capacity, uint32_t skip_from, uint32_t ski
   auto *raw = static_cast<uint8_t *>(p);
   const size_t from = sizeof(mmd_block) + skip_from;
   std::memset(raw, 0, from);
-  std::memset(raw + from + skip, 0, bytes - from - skip);
+  std::memset(raw + from + skip, 0, std::min(cleared_behind, bytes - from - skip));
   return static_cast<mmd_block *>(p);
 }
 
@@ -193,8 +195,9 @@ void attach(memory_module *m, mmd_block *b, bool cached) {
 }
 
 // head: bytes at the record header the caller fills itself (none: an empty record is written
-// there).
-memory_module *alloc_module(int32_t bytes, bool cached, uint32_t head = 0) {
+// there); behind: bytes cleared behind them (SIZE_MAX: all).
+memory_module *alloc_module(int32_t bytes, bool cached, uint32_t head = 0,
+                            size_t behind = SIZE_MAX) {
   const uint32_t least = rec_empty_size + (cached ? mmd_cache_size : 0);
   if (bytes < 0 || static_cast<uint32_t>(bytes) > mmd_max_capacity) return nullptr;
   const uint32_t capacity = std::max(static_cast<uint32_t>(bytes), least);
@@ -202,7 +205,7 @@ memory_module *alloc_module(int32_t bytes, bool cached, uint32_t head = 0) {
   head = std::min(head, capacity - record_at);
   auto *m = new (std::nothrow) memory_module{};
   if (!m) return nullptr;
-  mmd_block *b = head ? new_block_to_fill(capacity, record_at, head) : new_block(capacity);
+  mmd_block *b = head ? new_block_to_fill(capacity, record_at, head, behind) : new_block(capacity);
   if (!b) {
     delete m;
     return nullptr;
@@ -244,6 +247,9 @@ memory_module *sb_alloc_module_cached(int32_t bytes) {
 }
 memory_module *sb_alloc_module_to_fill(int32_t bytes, int32_t cached, uint32_t head) {
   return alloc_module(bytes, cached != 0, head);
+}
+memory_module *sb_alloc_module_to_read(int32_t bytes, int32_t cached, uint32_t head) {
+  return alloc_module(bytes, cached != 0, head, mmd_read_cleared);
 }
 
 int sb_resize_module(memory_module *m, int32_t bytes) {

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/win/file.h"
 #include "platform/win/process.h"
@@ -194,6 +196,36 @@ TEST_F(FileLockTest, ReadOnlyHandleLocksExclusively) {
   ASSERT_EQ(win_file_lock(ro, record_base + 102, 1, 1), win_ok);
   EXPECT_EQ(win_file_lock(a_, record_base + 102, 1, 0), win_err_lock);
   win_file_close(ro);
+}
+
+// A waiting lock blocks while another handle holds the range: granted as soon as that handle
+// lets go, refused once its deadline passes, and never waited for against its own handle.
+TEST_F(FileLockTest, WaitingLockIsGrantedAtTheReleaseOrRefusedAtItsDeadline) {
+  using clock = std::chrono::steady_clock;
+  ASSERT_EQ(win_file_lock(a_, record_base, 1, 1), win_ok);
+  auto t0 = clock::now();
+  EXPECT_EQ(win_file_lock_wait(b_, record_base, 1, 1, 150), win_err_lock);
+  const auto waited = clock::now() - t0;
+  EXPECT_GE(waited, std::chrono::milliseconds(140));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_EQ(win_file_lock_test(b_, record_base, 1, 1), win_err_lock) << "nothing was taken";
+
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    win_file_unlock(a_, record_base, 1);
+  });
+  t0 = clock::now();
+  EXPECT_EQ(win_file_lock_wait(b_, record_base, 1, 1, 10000), win_ok);
+  EXPECT_LT(clock::now() - t0, std::chrono::seconds(5)) << "granted at the release";
+  releaser.join();
+  EXPECT_EQ(win_file_lock(a_, record_base, 1, 0), win_err_lock) << "b holds it now";
+  // Its own lock: refused at once, as win_file_lock refuses it.
+  t0 = clock::now();
+  EXPECT_EQ(win_file_lock_wait(b_, record_base, 1, 1, 10000), win_err_lock);
+  EXPECT_LT(clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_EQ(win_file_unlock(b_, record_base, 1), win_ok);
+  EXPECT_EQ(win_file_lock_wait(a_, record_base, 1, 1, 10), win_ok) << "free: at once";
+  EXPECT_EQ(win_file_unlock(a_, record_base, 1), win_ok);
 }
 
 TEST_F(FileLockTest, ClosingAHandleFreesItsLocks) {

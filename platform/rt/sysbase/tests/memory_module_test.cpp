@@ -135,6 +135,25 @@ TEST(MemoryModule, ModuleToFillIsClearBehindTheBytesItsCallerWrites) {
   }
 }
 
+// A record read's module: its cache and what lies in front of the record are clear, and so are
+// the first bytes behind the part the read fills; the room further behind is not cleared.
+TEST(MemoryModule, ModuleToReadClearsOnlyTheStartOfTheRoomBehind) {
+  for (bool cached : {false, true}) {
+    memory_module *dirty = sb_alloc_module(2600);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty->data, 0xA5, dirty->block->capacity);
+    ASSERT_EQ(sb_free_module(dirty), 1);
+    module_ptr m(sb_alloc_module_to_read(2600, cached, 300));
+    ASSERT_NE(m.m, nullptr);
+    EXPECT_EQ(sb_module_check(m.m), mmd_ok);
+    const size_t at = static_cast<size_t>(m->record - m->data);
+    EXPECT_TRUE(all_zero(m->data, at));
+    EXPECT_TRUE(all_zero(m->record + 300, mmd_read_cleared));
+    std::memset(m->record, 0x3C, 300);
+    EXPECT_EQ(sb_module_check(m.m), mmd_ok) << "the guard word is whole";
+  }
+}
+
 TEST(MemoryModule, ResizeMovesTheDataAndKeepsIt) {
   for (bool cached : {false, true}) {
     module_ptr m(cached ? sb_alloc_module_cached(200) : sb_alloc_module(200));

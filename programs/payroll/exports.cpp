@@ -36,6 +36,7 @@ const sb_export exports[] = {
     {30, "pretax_ded_flag", sb_as_export(pj_pretax_ded_flag)},
     {31, "get_ttf_values", sb_as_export(pj_get_ttf_values)},
     {32, "put_ttf_result", sb_as_export(pj_put_ttf_result)},
+    {33, "delet", sb_as_export(pj_delet)},
 };
 
 struct registrar {

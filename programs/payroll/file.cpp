@@ -485,6 +485,17 @@ int32_t closing_steps(PWS *w, pj_block *b, int16_t db) {
 
 }  // namespace
 
+void pj_stored_totals(PWS *w, int16_t db) {
+  pj_block *b = pj_block_of(w);
+  if (!b) return;
+  clear_amounts(b);
+  stored_values(b, db);
+}
+
+void pj_screen_totals(PWS *w, int16_t db) {
+  if (pj_block *b = pj_block_of(w)) screen_values(b, db);
+}
+
 int32_t check_paycheck(PWS *w, int16_t db) {
   (void)db;
   pj_block *b = pj_block_of(w);

@@ -66,6 +66,13 @@ void write_paycheck(PWS *w, int16_t db);
 // The filed check's entry taken back: 'D' deleted, 'V' voided (*voiding its voiding entry),
 // another mode re-applied; the year-to-date figures taken back first unless it was voided.
 void unpost_paycheck(PWS *w, int16_t db, char mode, memory_module **tj, int64_t *voiding);
+// The block's totals cleared and filled again from the filed check in chk_rec and its entry
+// (what its filing carried into the employee's figures), and the hours, exempt amounts and
+// pre-tax totals of the check on the screen.
+void pj_stored_totals(PWS *w, int16_t db);
+void pj_screen_totals(PWS *w, int16_t db);
+// The handler `delet`: the check shown voided, un-voided or deleted.
+void pj_delet();
 // The disbursements table ("CD", keyed by its number like the checks) and the disbursement
 // filed under a number; 0 when none or the table is not defined.
 int32_t pj_define_disbursement_table(int16_t db);

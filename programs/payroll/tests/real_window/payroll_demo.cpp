@@ -2,7 +2,8 @@
 // one hourly employee, for its real-window test. The commands on the standard input are those of
 // testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows;
 // "erase N" types N backspaces; "notes" shows the screen's notes in boxes over it (as the host
-// does), so that "boxed" can wait for the note on a pre-tax line's flags;
+// does), so that "boxed" can wait for the note on a pre-tax line's flags (or, after "boxtext
+// TEXT", for a box holding TEXT); "f8" presses the void key headless;
 // "where LABEL N" prints "at X Y", the middle of line N of the prompt in the window; "click
 // LABEL N" clicks there.
 //
@@ -184,7 +185,7 @@ int main(int argc, char **argv) {
   pj_define_table(db);
   up_sign_on(clerk);
   up_store_set_access(clerk, 16);
-  up_store_set_right(clerk, 16, 17, 0x1);
+  up_store_set_right(clerk, 16, 17, 0x1 | 0x4 | 0x8);
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
   PWS *w = nullptr;
   if (tables) {
@@ -206,6 +207,7 @@ int main(int argc, char **argv) {
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");
   std::fflush(stdout);
+  std::string boxed = "If your locality exempts";
   // "erase N": N backspaces, taking back what a prompt shows before a new value is typed.
   const demo_command erase = [&](const std::string &command, const std::string &what, int32_t *rc) {
     if (command == "where" || command == "click") {
@@ -248,12 +250,22 @@ int main(int argc, char **argv) {
       *rc = sdl ? session_refused : session_key(s, w, 330);
       return true;
     }
+    // "boxtext TEXT": the text the next "boxed" waits for; "f8": the void key (headless only).
+    if (command == "boxtext") {
+      boxed = what;
+      *rc = session_ok;
+      return true;
+    }
+    if (command == "f8") {
+      *rc = sdl ? session_refused : session_key(s, w, 318);
+      return true;
+    }
     if (command != "erase") return false;
     *rc =
         session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());
     return true;
   };
-  int faults = demo_command_loop(s, w, sdl, "If your locality exempts", erase);
+  int faults = demo_command_loop(s, w, sdl, boxed, erase);
   msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   up_sign_on("");

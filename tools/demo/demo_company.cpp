@@ -237,6 +237,15 @@ class reader {
       in >> code >> currency;
       if (currency.empty() || (in >> more)) return fault(n, "a currency is `currency NAME CODE`");
       c_->name_currencies.emplace_back(code, currency);
+    } else if (word == "file") {
+      // file NAME = PATH: the file PATH (beside the sources) goes into the company folder as NAME.
+      const size_t eq = rest.find('=');
+      const std::string file = trim(rest.substr(0, eq)),
+                        from = eq == std::string::npos ? "" : trim(rest.substr(eq + 1));
+      if (file.empty() || from.empty() || file.find_first_of("/\\") != std::string::npos ||
+          file == "." || file == "..")
+        return fault(n, "a copied file is `file NAME = PATH`, NAME a plain file name");
+      c_->files.push_back({file, from, name_ + ":" + std::to_string(n)});
     } else if (word == "next") {
       std::istringstream in(rest);
       next_number x;
@@ -801,6 +810,14 @@ bool read_sources(const std::string &folder, company *out, std::vector<std::stri
     }
     read_source(p.string(), text.str(), out, errors);
   }
+  for (company::copied_file &f : out->files) {
+    const fs::path from = fs::path(folder) / f.source;
+    if (!fs::is_regular_file(from, ec)) {
+      errors->push_back(f.origin + ": " + from.string() + " is no file");
+      continue;
+    }
+    f.source = from.string();
+  }
   check_documents(*out, errors);
   return errors->size() == before;
 }
@@ -815,6 +832,12 @@ bool make_company(const company &c, const std::string &folder, bool replace, std
   fs::remove_all(building, ec);
   if (!fs::create_directories(building, ec))
     return *error = building.string() + ": " + ec.message(), false;
+  for (const company::copied_file &f : c.files)
+    if (!fs::copy_file(f.source, building / f.name, fs::copy_options::overwrite_existing, ec)) {
+      *error = f.source + ": " + ec.message();
+      fs::remove_all(building, ec);
+      return false;
+    }
   if (!make_named_folders(c, building, error) ||
       !fill_database(c, (building / (c.name + ".DB")).string(), target, error)) {
     fs::remove_all(building, ec);

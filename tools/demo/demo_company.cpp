@@ -591,8 +591,22 @@ bool write_table(int16_t db, const table &t, account_map *accounts, std::string 
   if (up_define_table(db, t.name.c_str(), t.layout.c_str(), &file) != up_ok || file == 0)
     return *error = "the table " + t.name + " could not be defined", false;
   const bool gl = strcasecmp(t.name.c_str(), get_gl_table) == 0;
-  for (const auto &row : t.rows) {
-    const int64_t dma = file_row(db, file, row);
+  // An account's TYPE column (hexadecimal: 400 cash, 100 accounts payable) is no field of its
+  // own: the type goes into field 20, element 4, where the programs read it.
+  size_t type_column = t.columns.size();
+  for (size_t i = 0; gl && i < t.columns.size(); ++i)
+    if (strcasecmp(t.columns[i].c_str(), "TYPE") == 0) type_column = i;
+  for (auto row : t.rows) {
+    uint32_t type = 0;
+    if (type_column < row.size()) {
+      char *end = nullptr;
+      type = static_cast<uint32_t>(std::strtoul(row[type_column].c_str(), &end, 16));
+      if (!row[type_column].empty() && *end)
+        return *error = "the account " + row[0] + " has a TYPE that is no hexadecimal number",
+               false;
+      row.resize(type_column);
+    }
+    const int64_t dma = type ? file_row(db, file, row, type) : file_row(db, file, row);
     if (dma == 0)
       return *error = "the record " + row[0] + " of " + t.name + " could not be written", false;
     if (gl) (*accounts)[row[0]] = dma;

@@ -25,6 +25,9 @@
 #include "common/rt/userprefs.h"
 #include "programs/common/order_record.h"
 #include "programs/finstmt/finstmt.h"
+#include "programs/journal/entry_record.h"
+#include "programs/payroll/paycheck_record.h"
+#include "programs/purchasing/records/purchase_records.h"
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
@@ -700,6 +703,14 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
     ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
   if (ok && ord_define_table(db) != up_ok)
     ok = false, *error = "the table of the orders and quotations could not be defined";
+  // The purchase orders, the purchase invoices, the disbursements, the journal entries and the
+  // paychecks: the tables their screens file into.
+  if (ok && (po_define_table(db) != up_ok || pi_define_table(db) != up_ok ||
+             cd_define_table(db) != up_ok ||
+             up_define_table(db, jrn_table_name, jrn_number_layout, nullptr) != up_ok ||
+             up_define_table(db, pj_table_name, pj_number_layout, nullptr) != up_ok))
+    ok = false,
+    *error = "the tables of the purchases, the journal and the paychecks could not be defined";
   // The accounts come first: the System Defaults, the items and the tax name them.
   account_map accounts;
   for (const table &t : c.tables) {

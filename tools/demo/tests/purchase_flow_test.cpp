@@ -1,0 +1,39 @@
+// The purchasing of the demo company from its menu: a purchase order for a vendor's item typed
+// and filed on the demo's own accounts, terms and next numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/demo/tests/demo_env.h"
+
+namespace {
+
+constexpr uint16_t key_f3 = 313, key_f10 = 320;
+constexpr char prefix[] = "demo_purchase_";
+
+class PurchaseFlow : public demo_env::menu_session_test<prefix> {};
+
+TEST_F(PurchaseFlow, APurchaseOrderForAVendorsItemIsFiledUnderTheNextNumber) {
+  PWS *po = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PO");
+  ASSERT_NE(po, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(po, "PIONEER\t"));
+  // The vendor's terms, the payable account of System Defaults and the next number.
+  EXPECT_EQ(value(po, "PO"), "3001");
+  EXPECT_EQ(value(po, "TR"), "NET30");
+  EXPECT_EQ(value(po, "TA"), "2000");
+  ASSERT_NO_FATAL_FAILURE(keys(po, "\t\t\t\t\t\t\t\t\t\t\t\t\t\t4\t\tBOLT-10\r"));
+  EXPECT_EQ(value(po, "GT"), "3280");
+  ASSERT_NO_FATAL_FAILURE(key(po, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(po, "PO"), "3002") << "the next order comes up once 3001 is filed";
+  ASSERT_NO_FATAL_FAILURE(key(po, key_f3));
+  EXPECT_EQ(value(po, "PO"), "3001");
+  EXPECT_EQ(value(po, "NM"), "PIONEER");
+  EXPECT_EQ(value(po, "IN"), "BOLT-10");
+  EXPECT_EQ(value(po, "QO"), "4");
+  EXPECT_EQ(value(po, "GT"), "3280");
+  leave(po);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/input.h"
+#include "common/screen.h"
 #include "global_block.h"
 #include "host/host_window.h"
 #include "input/key_wait.h"
@@ -22,6 +23,7 @@
 #include "platform/win/thread.h"
 #include "prompt_record.h"
 #include "pws.h"
+#include "screen/paint/buttons.h"
 #include "texts.h"
 #include "trace_frame.h"
 
@@ -127,6 +129,11 @@ bool host_dialog_key(host_dialog *d, uint16_t code) {
         finish(d, 0);
       } else if (code == ui_key_backspace) {
         if (!d->typed.empty()) d->typed.pop_back();
+      } else if (printable && d->max == 1 && !d->allowed.empty() &&
+                 allowed_char(d->allowed, static_cast<unsigned char>(code))) {
+        // A one-letter answer from a set of letters is taken as typed, over the one preset.
+        d->typed.assign(1, static_cast<char>(code));
+        finish(d, 1);
       } else if (printable && allowed_char(d->allowed, static_cast<unsigned char>(code)) &&
                  static_cast<int32_t>(d->typed.size()) < d->max) {
         d->typed += static_cast<char>(code);
@@ -295,7 +302,23 @@ class dialog_box {
       text(host_dialog_field(d_) + "_", x, y, field_w_, colour_text, colour_field);
       y += line_height_;
     }
-    text(hint_, x, y + margin / 2, w, colour_hint, colour_face);
+    text(hint_, x, y + buttons_h_ + margin / 2, w, colour_hint, colour_face);
+  }
+
+  // The buttons the asking program put up (their box b) get a row of their own above the hint:
+  // the box is moved and widened to hold them where they stand.
+  void make_room(const gfx_rect &b) {
+    const int pad = margin + border;
+    buttons_h_ = b.bottom - b.top + margin;
+    height_ = std::min(page_h_, height_ + buttons_h_);
+    const int row_top =
+        border + margin +
+        (static_cast<int>(lines_.size()) + (typed_kind(d_.kind) ? 1 : 0)) * line_height_;
+    const int left = std::max(0, std::min(x_, b.left - pad));
+    const int right = std::min(page_w_, std::max(x_ + width_, b.right + pad));
+    x_ = left;
+    width_ = right - left;
+    y_ = std::clamp(b.top - row_top, 0, std::max(0, page_h_ - height_));
   }
 
   gfx_rect place() const { return {x_, y_, x_ + width_, y_ + height_}; }
@@ -332,7 +355,7 @@ class dialog_box {
   const host_dialog &d_;  // the caller's, as it is typed
   gfx_dc *window_ = nullptr;
   int font_size_ = 10, line_height_ = 20, page_w_ = 0, page_h_ = 0;
-  int x_ = 0, y_ = 0, width_ = 0, height_ = 0, field_w_ = 0;
+  int x_ = 0, y_ = 0, width_ = 0, height_ = 0, field_w_ = 0, buttons_h_ = 0;
   std::vector<std::string> lines_;
   std::string hint_;
   saved_area under_, under_back_;
@@ -357,6 +380,39 @@ struct box_shown {
   }
 };
 
+// The box that holds the work space's buttons; false when it has none.
+bool buttons_box(PWS *pws, gfx_rect *out) {
+  bool any = false;
+  for (const button_rec *b : pws->buttons) {
+    if (!b || (b->flags & btn_list)) continue;
+    const gfx_rect r = {b->cell.x, b->cell.y, b->cell.x + b->cell.width,
+                        b->cell.y + b->cell.height};
+    if (!any) *out = r;
+    out->left = std::min(out->left, r.left);
+    out->top = std::min(out->top, r.top);
+    out->right = std::max(out->right, r.right);
+    out->bottom = std::max(out->bottom, r.bottom);
+    any = true;
+  }
+  return any;
+}
+
+// The work space's buttons painted again, over the box.
+void repaint_buttons(PWS *pws) {
+  for (int slot = 0; slot < button_slots; ++slot)
+    if (const button_rec *b = pws->buttons[slot]; b && !(b->flags & btn_list))
+      display_button(static_cast<uint16_t>(button_id_base + slot), b->style);
+}
+
+// The key of the work space's button under (x, y) of its window; 0 for none.
+uint16_t button_at(PWS *pws, int32_t x, int32_t y) {
+  for (const button_rec *b : pws->buttons)
+    if (b && !(b->flags & btn_list) && x >= b->cell.x && x < b->cell.x + b->cell.width &&
+        y >= b->cell.y && y < b->cell.y + b->cell.height)
+      return b->code;
+  return 0;
+}
+
 bool going_on() {
   return host_window_running() && globals_block()->run_state.load() == gb_running &&
          !host_close_requested();
@@ -373,7 +429,20 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
   if (!pws || !host_window_of(pws) || !pws->hdc_window) return msg_backend_declined;
   host_dialog d = host_dialog_for(*r);
   dialog_box box(pws, *r, d);
-  if (!box.put_up()) return is_question(r->kind) ? msg_backend_declined : 0;
+  // The asking program's buttons for the question (its painter of extra controls): put up with
+  // the box, which makes room for them, and taken down after it; a click on one answers with
+  // its key.
+  void (*const buttons)() = pws->msg_callback;
+  gfx_rect room{};
+  if (buttons) {
+    buttons();
+    if (buttons_box(pws, &room)) box.make_room(room);
+  }
+  if (!box.put_up()) {
+    if (buttons) buttons();
+    return is_question(r->kind) ? msg_backend_declined : 0;
+  }
+  if (buttons) repaint_buttons(pws);
   const box_shown shown(pws, box.place());
   host_present_windows();
   bool marked = false;  // a key that sets an interrupt mark was taken by the box
@@ -387,8 +456,9 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
       win_sleep(poll_ms);
       continue;
     }
-    const uint16_t code = inp_queue_head(pws);
+    uint16_t code = inp_queue_head(pws);
     inp_queue_drop_head(pws);
+    if (buttons && code == ui_mouse_left_up) code = button_at(pws, pws->mouse_x, pws->mouse_y);
     if (code == ui_key_escape || (code >= 312 && code <= 314) || code == kw_key_f9) marked = true;
     // A key changes the field by one character at most, so its length says whether it changed.
     const size_t before = d.typed.size();
@@ -398,7 +468,10 @@ extern "C" int32_t host_dialog_backend(msg_request *r) {
       host_present_windows();
     }
   }
+  // The box gives back what was under it, the buttons among it; then the buttons go, giving
+  // back what was under them.
   box.take_down();
+  if (buttons) buttons();
   host_present_windows();
   // The box's Esc is no break of the screen's work.
   if (marked) reset_ctrlc();

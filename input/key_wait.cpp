@@ -581,6 +581,9 @@ bool handle_mouse(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   }
   *key = code;
   if (w->mouse_mode == 1 || (d && d->key_check)) return false;
+  // A press the key wait's own mouse handling takes holds the button until its release
+  // (above): a scroll bar's thumb and arrows follow it meanwhile.
+  if (code == ui_mouse_left_down) w->button_held = 1;
   w->mouse_code = code;
   int16_t p = 0, l = 0;
   uint16_t r = mouse_none;

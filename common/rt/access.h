@@ -199,6 +199,18 @@ int32_t acc_employee_allowed(int64_t employee);
 // gb_privacy_employees.
 int32_t acc_employee_visible(int64_t employee);
 
+// Nonzero when the signed-on user may use the record at address in a walk over employees (a
+// batch of paychecks): the rule of acc_employee_visible. The callers ask only while the global
+// block's privacy_flags has gb_privacy_employees, which acc_restrictions_load sets.
+int32_t acc_may_use_record(int64_t address);
+// Sets gb_privacy_employees of the global block when the signed-on user's setting "RESTRICT
+// EMPLOYEES" begins with "Y" and clears it otherwise: off unless that setting turns it on.
+void acc_restrictions_load();
+
+// A number or date the user typed that acc_check_docno refused: the cursor stays on the
+// prompt (pws1_stay of the calling work space) to have it typed again. 1 = refused.
+int32_t acc_refuse_input(const char *text);
+
 // Installation
 void acc_defaults_loaded(memory_module *system_defaults);  // kept for later reads
 int32_t acc_site_is(const char *site_key);

@@ -1,7 +1,7 @@
 // The batch paycheck module's export table, registered with sysbase under lib_paybatch when the
 // module loads, so that the screen's function entries and calls by name reach the core. The
-// handlers of the selection, the list and detail editor and the filing
-// answer with nothing done until they are built.
+// handlers of the list and detail editor and the filing answer with nothing done until they
+// are built.
 #include "common/library_ids.h"
 #include "paybatch.h"
 #include "rt/sysbase.h"
@@ -15,16 +15,16 @@ int32_t not_built() {
 const sb_export exports[] = {
     {1, "paybatch_ini", sb_as_export(paybatch_ini)},
     {2, "version_info", sb_as_export(pb_version_info)},
-    {3, "select", sb_as_export(not_built)},
-    {4, "checknumber", sb_as_export(not_built)},
-    {5, "enddate", sb_as_export(not_built)},
-    {6, "include_dirdep", sb_as_export(not_built)},
-    {7, "final_paycheck", sb_as_export(not_built)},
+    {3, "select", sb_as_export(pb_select)},
+    {4, "checknumber", sb_as_export(pb_checknumber)},
+    {5, "enddate", sb_as_export(pb_enddate)},
+    {6, "include_dirdep", sb_as_export(pb_include_dirdep)},
+    {7, "final_paycheck", sb_as_export(pb_final_paycheck)},
     {8, "paybatch_edit", sb_as_export(not_built)},
     {9, "paybatch_toggle", sb_as_export(not_built)},
     {10, "move", sb_as_export(not_built)},
     {11, "paybatch_shift_line", sb_as_export(not_built)},
-    {12, "paybatch_fill_lines", sb_as_export(not_built)},
+    {12, "paybatch_fill_lines", sb_as_export(pb_fill_lines)},
     {13, "paybatch_putline", sb_as_export(not_built)},
     {14, "paybatch_hilit", sb_as_export(not_built)},
     {15, "paybatch_lolit", sb_as_export(not_built)},

@@ -110,6 +110,11 @@ struct pb_block {
   int64_t custom_result;   // the first computation of the employee's own tax, for the second
   char paycheck_state[3];  // employee field 12, first two characters
   uint16_t custom_tax;     // employee field 34 element 0 is not empty
+  // The paycheck being computed besides the above.
+  int64_t reimbursements;
+  int64_t sick_hours[2], vacation_hours[2];  // negative and positive apart
+  int64_t gross;                             // the gross while it is computed
+  int16_t db;                                // the database of the computation
 };
 
 // The employee's year-to-date quantities in pb_block::ytd, by item.
@@ -154,6 +159,38 @@ int64_t pb_state_table_loads();
 // (selector in run_result, value in run_value) stored in its slots.
 void *get_ttf_values_hs();
 int32_t put_ttf_result_hs();
+
+// Computing one paycheck of the employee in employee_rec into the image (cleared by the
+// caller): its quantities loaded, its default lines, one unpaid time ticket, the gross, both
+// passes of its deductions, its taxes and its net. false when no paycheck was computed (no
+// name record, or a salaried employee without a ticket not to be paid by salary).
+bool pb_compute_paycheck(PWS *w, int16_t db);
+// Copies the employee's quantities, status and exemption words, overrides, pay frequency,
+// state and wage code into the block.
+void pb_load_employee(pb_block *b, memory_module *employee);
+// One pass (1 before the taxes, 2 after them) of the employee's deduction list.
+void pb_deductions(PWS *w, pb_block *b, int pass);
+// The exemption word's amount added to the exemption bases and the kind totals: bit 0x1 all
+// eight bases, else one base per tax-code bit; kind letters A to E (0x400 to 0x4000) their
+// totals, with the exemptions their kind implies.
+void pb_add_exemptions(pb_block *b, int64_t amount, uint32_t word);
+// The wage line n (0-based) into the image and its prompt lines.
+void pb_put_wage_line(pb_block *b, int n, int64_t units, bool units_shown, int64_t rate,
+                      uint32_t flags, const char *code, const char *description,
+                      const RelGL *account);
+// The number of wage lines of the image (the lines up to the last with a description).
+int pb_wage_line_count(const pb_image &image);
+// The batch's handlers.
+void pb_select();
+void pb_checknumber();
+void pb_enddate();
+void pb_include_dirdep();
+void pb_final_paycheck();
+// Paints the batch list from the work file: func_arg "0" or empty all visible lines, n line n
+// from the image in memory.
+void pb_fill_lines();
+// The warning about a ticket and default hours on one paycheck was shown in this process.
+bool pb_ticket_warning_shown();
 
 // The block of the work space's slot; null when none was made.
 pb_block *pb_block_of(PWS *w);

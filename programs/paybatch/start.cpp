@@ -167,6 +167,7 @@ void paybatch_ini() {
   const auto db = static_cast<int16_t>(w->db_number);
   if (!b->system_defaults) b->system_defaults = rcone(db, 10);
   acc_defaults_loaded(b->system_defaults);
+  acc_restrictions_load();
   db_set_current(1);
 
   if (b->ini_count++ == 0 && !first_start(w, b, db)) {

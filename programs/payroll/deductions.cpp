@@ -17,6 +17,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "payroll.h"
+#include "programs/common/deduction_formula.h"
 #include "wage_calc.h"
 
 namespace {
@@ -84,12 +85,7 @@ std::string account_names(int16_t db, const RelGL &g) {
 
 // A formula's value: cents with up to six decimals, read exactly; rounded to whole cents.
 int64_t cents_of(const std::string &result) {
-  if (result.empty()) return 0;
-  char t[120] = {};
-  str_copy(result.c_str(), t, sizeof t - 1);
-  str_to_scaled(t, 6, sizeof t - 1);
-  int64_t q = 0;
-  return sb_div_round_wide(sb_text_to_int64(t), wh_rate_one, &q) ? q : 0;
+  return ded_value_cents(result);
 }
 
 // The check of the month this check is: the count of the last check's month goes on when the
@@ -104,16 +100,7 @@ int32_t check_of_month(memory_module *e, const std::string &period_end) {
 }
 
 bool on_this_check(const std::string &checks, int32_t check) {
-  if (checks.empty()) return true;
-  size_t at = 0;
-  while (at <= checks.size()) {
-    const size_t comma = std::min(checks.find(',', at), checks.size());
-    const std::string n = checks.substr(at, comma - at);
-    if (n.find_first_not_of(" ") != std::string::npos && sb_text_to_int64(n.c_str()) == check)
-      return true;
-    at = comma + 1;
-  }
-  return false;
+  return ded_on_period(checks, check);
 }
 
 int pass_of(const std::string &kind, const std::string &w2) {
@@ -191,11 +178,8 @@ void pj_deduction_setup(PWS *w, int16_t db, int pass) {
     if (formula.empty()) break;
     const std::string kind = element(e, ded::kind, l), w2 = element(e, ded::w2, l);
     if (pass_of(kind, w2) != pass) continue;
-    const std::string limit_text = element(e, ded::limit, l);
-    const int64_t left = limit_text.empty()
-                             ? no_limit
-                             : sb_text_to_int64(limit_text.c_str()) -
-                                   sb_text_to_int64(element(e, ded::taken, l).c_str());
+    const int64_t left =
+        ded_limit_left(element(e, ded::limit, l), element(e, ded::taken, l)).value_or(no_limit);
     if (left <= 0) continue;
     if (!on_this_check(element(e, ded::checks, l), check)) continue;
 
@@ -213,11 +197,7 @@ void pj_deduction_setup(PWS *w, int16_t db, int pass) {
                                             t.other_hours};
     int32_t q[wh_quantity_count];
     for (int i = 0; i < wh_quantity_count; ++i) q[i] = static_cast<int32_t>(q64[i]);
-    char result[100] = {}, copy[100] = {};
-    str_copy(formula.c_str(), result, 99);
-    str_copy(formula.c_str(), copy, 99);
-    wh_formula(e, q, result, copy, result, 99);
-    std::string value = result, description;
+    std::string value = ded_formula_value(e, q, formula, 99), description;
     if (const size_t bang = value.find('!'); bang != std::string::npos) {
       description = value.substr(bang + 1, 39);
       value.resize(bang);

@@ -30,6 +30,9 @@ const sb_export exports[] = {
     {24, "calc_taxes", sb_as_export(pj_calc_taxes_handler)},
     {25, "match_fica", sb_as_export(pj_match_fica)},
     {26, "deductions", sb_as_export(pj_deductions_handler)},
+    {27, "pretax_ded_flag", sb_as_export(pj_pretax_ded_flag)},
+    {28, "get_ttf_values", sb_as_export(pj_get_ttf_values)},
+    {29, "put_ttf_result", sb_as_export(pj_put_ttf_result)},
 };
 
 struct registrar {

@@ -24,6 +24,13 @@ void pj_set_checkno();
 void pj_wages();
 void pj_disbursements();
 void pj_flag();
+// The flags of a pre-tax deduction line: a deduction kind adds the exemptions it implies.
+void pj_pretax_ded_flag();
+// The withholding library's callbacks: the values area asked for (its address in the work
+// space's run_result) written from the check, the block's address answered; a result
+// (selector in run_result, value in run_value) stored in its slots and shown in its tax prompt.
+void *pj_get_ttf_values();
+int32_t pj_put_ttf_result();
 void pj_did_it_change();
 void pj_account();
 void pj_pick_wage_code();

@@ -521,8 +521,17 @@ void rpt_setup(const char *text_in) {
     const bool three = offered.size() == 3;
     const std::string q = std::string(" Send Report To: *") + std::string(three ? 24 : 100, ' ');
     char answer[4] = {preset, 0};
-    if (!msg_input(flags, q.c_str(), three ? 160 : 14, three ? 260 : 323, answer, offered.c_str(),
-                   1)) {
+    // The box shows a button for each letter, the preset one the default.
+    void (*const painter)() = w->msg_callback;
+    w->msg_callback = rpt::destination_box_buttons;
+    const int32_t answered = msg_input(flags, q.c_str(), three ? 160 : 14, three ? 260 : 323,
+                                       answer, offered.c_str(), 1);
+    w->msg_callback = painter;
+    if (rs->button1 || rs->button2 || rs->button3) {
+      rs->button_cleanup = 1;  // a box that put them up and left them
+      destination_buttons();
+    }
+    if (!answered) {
       rs->to_screen = was_screen;
       rs->to_printer = was_printer;
       rs->section_mark = 0;

@@ -109,6 +109,13 @@ uint16_t cancel_button(PWS *w) {
                      "{{s20,a=07a,c=dkgray,v-1}}[{{v2}}{C}{{v-2}}]{{v1}}ancel Printing", true);
 }
 
+void destination_box_buttons() {
+  rpt_state *rs = rpt_state_of(pws_preamble());
+  if (!rs) return;
+  if (rs->button1 || rs->button2 || rs->button3) rs->button_cleanup = 1;
+  destination_buttons();
+}
+
 }  // namespace rpt
 
 extern "C" {

@@ -377,10 +377,11 @@ void show_bars(preview_view &v) {
 void fill_list(preview_view &v) {
   rpt_state *rs = v.rs;
   PWS *w = v.w;
-  uint16_t list;
+  uint16_t list, title;
   {
     std::lock_guard<std::mutex> g(rs->layout_lock);
     list = rs->list_prompt;
+    title = rs->title_prompt;
   }
   if (!list || !w->screen_data || !report_spooled(rs)) return;
   const uint32_t depth = dc_lock_take(w) ? 1 : 0;
@@ -388,6 +389,16 @@ void fill_list(preview_view &v) {
   for (size_t r = 0; r < lines; ++r)
     fld_put(w->screen_data, int16_t(list), int16_t(r + 1),
             r < v.rows.size() ? v.rows[r].c_str() : "");
+  // The "@s" prompt's lines are the locked title lines painted above the rows; without any it
+  // is empty.
+  if (title && title != list && (!v.titles_given || v.titles != v.title_lines)) {
+    const size_t n = std::max(v.titles.size(), v.title_lines.size());
+    for (size_t r = 0; r < std::max<size_t>(n, 1); ++r)
+      fld_put(w->screen_data, int16_t(title), int16_t(r + 1),
+              r < v.titles.size() ? v.titles[r].c_str() : "");
+    v.title_lines = v.titles;
+    v.titles_given = true;
+  }
   if (depth) dc_lock_release(w);
   v.list_lines = v.rows;
   v.list_prompt = list;

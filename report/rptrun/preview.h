@@ -56,12 +56,14 @@ struct preview_view {
   std::atomic<bool> relayout{false};  // the area is to be laid out again first
   std::chrono::steady_clock::time_point last_bar_step{};  // the last arrow or track step
   int32_t bar_steps = 0;
-  bool bar_held = false;                // the button stayed down on a bar since its first step
-  uint16_t list_prompt = 0;             // the "@r" prompt whose lines hold the rows, 0 none yet
-  int32_t list_top = 0;                 // report line of its first line
-  std::vector<std::string> list_lines;  // what its lines were given
-  int32_t edits = 0;                    // changes of its lines taken into the report
-  std::vector<std::string> titles;      // the locked title lines last painted
+  bool bar_held = false;                 // the button stayed down on a bar since its first step
+  uint16_t list_prompt = 0;              // the "@r" prompt whose lines hold the rows, 0 none yet
+  int32_t list_top = 0;                  // report line of its first line
+  std::vector<std::string> list_lines;   // what its lines were given
+  int32_t edits = 0;                     // changes of its lines taken into the report
+  std::vector<std::string> titles;       // the locked title lines last painted
+  std::vector<std::string> title_lines;  // what the "@s" prompt's lines were given
+  bool titles_given = false;             // they were given once
   int32_t repaints = 0;
   preview_seen seen;  // published after each key
 };

@@ -473,6 +473,21 @@ bool page_renderer::render_lines() {
 
 void page_renderer::end_printed_page() {
   while (rs->dc_lock.fetch_or(1) & 1) sleep_ms(1);
+  if (rs->rerun) {
+    // A page the preview sends on: while the report rejects its pages, the sheet stays open
+    // and the next page is drawn on it; a sheet that does not end gives the job up.
+    if (rs->page_started && rs->doc_started && !(w->pws_flags8 & pws8_drop_page)) {
+      if (prn_end_page(printer_dc(rs)) != prn_ok) {
+        rpt::status("Printer Error");
+        rpt::say(msg_printer_error, "?Printer Error");
+        rs->print_error = 1;
+      }
+      rs->page_started = 0;
+    }
+    if (gfx_dc *dc = printer_dc(rs)) gfx_set_bk_mode(dc, 1);
+    rs->dc_lock.fetch_and(~1u);
+    return;
+  }
   if (rs->page_started && rs->doc_started) {
     prn_end_page(printer_dc(rs));
     const int load = memory_load();

@@ -94,6 +94,9 @@ rpt_popup_fn popup_runner();
 // The Cancel Printing button at the top right of the work space's window (popups.cpp) -> its
 // handle, 0 when it could not be made.
 uint16_t cancel_button(PWS *w);
+// The question box's painter of the destination question's buttons (the work space's
+// msg_callback while it asks): its first call puts them up, the next takes them down.
+void destination_box_buttons();
 
 // A value in hundredths as text with two decimals ("12.50"); "0" for 0 when zero_plain.
 std::string hundredths(int64_t v, bool zero_plain);

@@ -429,6 +429,11 @@ bool mouse_answer(edit_loop &s) {
   s.pa = static_cast<uint16_t>(s.ap);
   s.la = static_cast<uint16_t>(s.al);
   if (s.pa >= 1000) {
+    // A button a program made, let go of while a prompt takes input: its key comes next, as
+    // though typed, so that the screen's entry of that key runs.
+    if (s.pa < mouse_help_base && s.la && s.answer == mouse_goto &&
+        w->mouse_code == mouse_release && !(w->pws_flags3 & pws3_button_only))
+      scr_input().put_auto_spec_key(w, s.la);
     s.pa = 0;
     s.la = 0;
     if (ev == 27) {

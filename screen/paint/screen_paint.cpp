@@ -32,6 +32,7 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
+#include "screen/paint/buttons.h"
 #include "screen/paint/colours.h"
 #include "screen/paint/draw.h"
 #include "screen/paint/pens_fonts.h"
@@ -595,6 +596,12 @@ uint16_t scr_disply(uint32_t mode) {
       w->paint_done = 1;
       result = std::max<uint16_t>(pp.count, w->maxprompt);
       painted = true;
+      // Buttons the screen's programs made (its start entries among them) stand over it again.
+      for (int slot = 0; slot < button_slots; ++slot)
+        if (const button_rec *b = w->buttons[slot];
+            b && !(b->flags & (btn_list | btn_no_redraw | btn_db_painted)) &&
+            b->generation == static_cast<uint8_t>(w->screen_generation))
+          display_button(static_cast<uint16_t>(button_id_base + slot), b->style);
     }
     if (!painted && r == -1) w->paint_done = 1;
     if (!(w->pws_flags7 & pws7_keep_no_paint)) w->pws_flags3 &= ~pws3_no_paint;

@@ -1,5 +1,6 @@
 // Who may see employees: the payroll right or the supervisor, and the hook of a library that
 // knows more of the employee.
+#include "global_block.h"
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/userprefs.h"
@@ -25,6 +26,24 @@ int32_t acc_employee_visible(int64_t employee) {
   acc_hooks h{};
   acc_get_hooks(&h);
   if (employee && h.employee_visible && h.employee_visible(employee) == 0) return 0;
+  return 1;
+}
+
+int32_t acc_may_use_record(int64_t address) {
+  return acc_employee_visible(address);
+}
+
+void acc_restrictions_load() {
+  char v[8] = {};
+  up_setting(nullptr, -1, "RESTRICT EMPLOYEES", v, sizeof v - 1);
+  if (v[0] == 'Y')
+    globals_block()->privacy_flags.fetch_or(gb_privacy_employees);
+  else
+    globals_block()->privacy_flags.fetch_and(~gb_privacy_employees);
+}
+
+int32_t acc_refuse_input(const char *) {
+  if (PWS *w = trace_current_pws()) w->pws_flags1.fetch_or(pws1_stay);
   return 1;
 }
 

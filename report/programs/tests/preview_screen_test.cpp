@@ -409,6 +409,9 @@ TEST_F(preview_area, TheRowsAreTheAreasLinesAndAChangedLineGoesIntoTheReport) {
   };
   EXPECT_EQ(line(1), "p1 l1");
   EXPECT_EQ(line(9), "p1 l9");
+  char title[64];
+  EXPECT_STREQ(session_value(s_, w_, session_prompt(s_, w_, "@S"), 1, title, sizeof title), "")
+      << "a report without title lines leaves the title prompt empty";
   ASSERT_EQ(fld_put(w_->screen_data, int16_t(s.list_prompt), 2, "p1 l2 changed"), fld_ok);
   w_->pws_flags1 |= pws1_value_changed;
   key(ui_key_down, "taken");
@@ -490,6 +493,17 @@ TEST_F(preview_area, LockedTitleLinesStayAboveTheRows) {
   EXPECT_EQ(s.titles.size(), 2u);
   EXPECT_EQ(box(down, 10, 40, 150, 72), box(first, 10, 40, 150, 72)) << "the titles stay";
   EXPECT_NE(box(down, 10, 72, 150, 200), box(first, 10, 72, 150, 200)) << "the rows moved";
+  // Once the report is spooled the "@s" prompt's lines are the title lines, and "@r"'s the rows.
+  s = spooled_preview();
+  key(ui_key_page_up, "up");
+  char line[64];
+  const uint16_t titles = session_prompt(s_, w_, "@S"), rows = session_prompt(s_, w_, "@R");
+  ASSERT_NE(titles, 0);
+  EXPECT_STREQ(session_value(s_, w_, titles, 1, line, sizeof line), "Title one");
+  EXPECT_STREQ(session_value(s_, w_, titles, 2, line, sizeof line), "Title two");
+  s = rpt::preview_seen_of(w_);
+  ASSERT_FALSE(s.rows.empty());
+  EXPECT_EQ(session_value(s_, w_, rows, 1, line, sizeof line), s.rows[0]);
   key(ui_key_escape, "left");
 }
 

@@ -23,6 +23,7 @@
 #include "common/texts.h"
 #include "input/entry.h"
 #include "input/key_wait.h"
+#include "platform/print/print_job.h"
 #include "platform/ui/keys.h"
 #include "pws.h"
 #include "report_fixture.h"
@@ -32,6 +33,8 @@
 #include "rt/scriptfn.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
+#include "screen/upper.h"
+#include "testsupport/pdf_tools.h"
 #include "testsupport/screen_env.h"
 #include "testsupport/script_guard.h"
 #include "testsupport/temp_folder.h"
@@ -346,6 +349,62 @@ TEST_F(preview, ChosenPagesGoOutWhileTheReportGoesOnSpooling) {
   EXPECT_EQ(s.lines, made * 10);
   ASSERT_EQ(s.rows.size(), 4u);
   EXPECT_EQ(s.rows.back(), "p" + std::to_string(made) + " l9");
+}
+
+// Pages sent on to the PDF printer: each on a sheet of its own, but while the report rejects
+// its pages every page is drawn on the sheet still open.
+TEST_F(preview, ChosenPagesGoToThePdfPrinterAndARejectedPageEndsNoSheet) {
+  const scr_printer_entries kept = scr_printers();
+  scr_printer_entries e = kept;
+  e.ptr_select = [](char *text, uint32_t, uint32_t, uint32_t) -> int32_t {
+    auto *ps = static_cast<printer_state *>(pws_preamble()->lib_data[lib_slot::printers]);
+    if (!ps) return 0;
+    std::snprintf(ps->printer_name, sizeof ps->printer_name, "%s", prn_pdf_printer);
+    std::snprintf(ps->device_name, sizeof ps->device_name, "%s", prn_pdf_printer);
+    std::snprintf(text, 260, "%s", prn_pdf_printer);
+    return 1;
+  };
+  scr_set_printer_entries(&e);
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", out_.path()), up_ok);
+  ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);
+  struct Case {
+    bool rejected;
+    int sheets;
+  };
+  const Case cases[] = {{false, 3}, {true, 1}};
+  int n = 0;
+  for (const Case &c : cases) {
+    spool(3, 4);
+    PWS *w = pws_preamble();
+    if (!w->lib_data[lib_slot::printers]) {
+      printer = new printer_state();
+      w->lib_data[lib_slot::printers] = printer;
+    }
+    seen();
+    press(ui_key_end);
+    RejectPage(c.rejected ? 1 : 0);
+    msg_script_answer("(ALL)");
+    const rpt::preview_seen s = press(ui_key_f1 + 10);  // F11: the PDF printer
+    RejectPage(0);
+    EXPECT_TRUE(s.running);
+    char name[32];
+    std::snprintf(name, sizeof name, "vanta_pdf_%05d.pdf", ++n);
+    const std::string pdf = out_.file(name);
+    ASSERT_EQ(pdf_pages(pdf), c.sheets) << (c.rejected ? "rejected" : "kept");
+    std::string all;
+    for (int p = 1; p <= c.sheets; ++p) all += pdf_page_text(pdf, p);
+    // On one sheet the pages' lines stand over each other.
+    for (const char *t : {"p1 l0", "p2", "p3", "l9"})
+      EXPECT_NE(all.find(t), std::string::npos) << t << " in " << all;
+    if (!c.rejected) EXPECT_NE(pdf_page_text(pdf, 3).find("p3 l9"), std::string::npos);
+    press_to_leave();
+    rpt_prog_end();
+    rpt_prog_release();
+    rs = nullptr;
+    keys_ = 0;
+    pages_seen_reset();
+  }
+  scr_set_printer_entries(&kept);
 }
 
 TEST_F(preview, ARepaintAskedFromOutsidePaintsThePageAgain) {

@@ -6,8 +6,10 @@
 //   paybatch_demo --sdl | --headless WORK
 //
 // WORK is an empty folder for the company. Once "PAYBATCH" waits for its keys it prints
-// "open". Commands, one a line: those of testsupport/demo_commands ("boxed" waits for the
-// question about the batch's paychecks), and
+// "open". The company has two employees: Ann Baker, 20.00 an hour for 40 hours, and Carl Diaz,
+// salaried at 1,500.00. Commands, one a line: those of testsupport/demo_commands ("boxed"
+// waits for the question about the batch's paychecks), and
+//   f4           the key F4 (the batch made of the employees)
 //   batch N      N paychecks in the batch, as a selection leaves them in the work file
 //   gone         says "gone" once the work file is no longer there, else "kept"
 // Exit 0 when every command did what it says, 1 otherwise.
@@ -32,6 +34,8 @@
 #include "host/host_dialog.h"
 #include "host/session.h"
 #include "paybatch.h"
+#include "platform/ui/keys.h"
+#include "programs/common/ticket_record.h"
 #include "record/reads.h"
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
@@ -41,9 +45,34 @@ namespace {
 
 constexpr char clerk[] = "CLERK";
 
+// An employee: his name record and his payroll record with the raw items given.
+bool employee(int16_t db, const char *name,
+              std::initializer_list<std::pair<int16_t, int64_t>> items) {
+  memory_module *n = rcalc(db, dadfil(db, get_name_table));
+  if (!n) return false;
+  fld_put(n, 1, 1, name);
+  fld_put(n, 2, 1, name);
+  const int64_t name_dma = rcwrt(db, n);
+  sb_free_module(n);
+  memory_module *p = rcalc(db, dadfil(db, get_employee_table));
+  if (!p || !name_dma) return false;
+  fld_put_dint(p, 1, 0, low_word(name_dma), high_word(name_dma));
+  fld_put(p, 11, 1, "W");
+  fld_put(p, 12, 1, "MN");
+  for (const auto &[item, v] : items)
+    fld_put_dint(p, item, item == -54 ? 2 : 4, static_cast<uint32_t>(v), 0);
+  const int64_t dma = rcwrt(db, p);
+  sb_free_module(p);
+  return dma != 0;
+}
+
 bool make_company(int16_t db) {
   up_define_store_tables(db);
   get_define_tables(db);
+  tt_define_tables(db);
+  if (!employee(db, "Ann Baker", {{-14, 2000}, {-54, 4000}}) ||
+      !employee(db, "Carl Diaz", {{-18, 150000}}))
+    return false;
   up_sign_on(clerk);
   up_store_set_access(clerk, 0x800000);
   up_store_set_right(clerk, 16, 8, 0x2);
@@ -125,6 +154,10 @@ int main(int argc, char **argv) {
       }
       if (ok) b->image_count = static_cast<uint16_t>(n);
       *rc = ok ? session_ok : session_refused;
+      return true;
+    }
+    if (command == "f4") {
+      *rc = session_key(s, w, ui_key_f1 + 3);
       return true;
     }
     if (command == "gone") {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The batch paycheck screen in a real window: paybatch_demo on the SDL back-end under an Xvfb of
 # the test's own. The screen opens with the work date as check and pay end date, the next check
-# number, the company's state and its cash account; with paychecks in the batch Esc asks
+# number, the company's state and its cash account; F4 makes the batch of its two employees and
+# the list shows a line per paycheck (gross, taxes, net) and the batch's net; with paychecks in
+# the batch Esc asks
 # "There are item lines" in a box over the screen: "n" typed keeps the screen and its work file,
 # Esc and "y" then end it and the work file goes. The steps are first made headless (the box
 # drawn there too), a picture and the screen's text after each; under Xvfb the X window is
@@ -31,6 +33,10 @@ h="$work/headless"
 cat >"$h/commands" <<STEPS
 shot $h/01-open.png
 text $h/01-open.txt
+f4
+wait
+shot $h/02-batch.png
+text $h/02-batch.txt
 batch 2
 key esc
 boxed
@@ -49,6 +55,11 @@ for want in "CK: 12/28/2026" "PE: 12/28/2026" "NO: 5001" "ST: MN" "PF: W"; do
   grep -qx "$want" "$h/01-open.txt" || { echo "the screen does not show \"$want\":"; cat "$h/01-open.txt"; exit 1; }
 done
 grep -q "^CA: 1010" "$h/01-open.txt" || { echo "no cash account:"; cat "$h/01-open.txt"; exit 1; }
+# F4: one list line per paycheck with its gross, taxes and net, and the batch's net.
+for want in "LE 1: Ann Baker" "LG 1: 800.00" "LF 1: 53.08" "LS 1: 61.20" "LN 1: 646.86" \
+  "LE 2: Carl Diaz" "LG 2: 1500.00" "LN 2: 1164.04" "BN: 1810.90"; do
+  grep -qx "$want" "$h/02-batch.txt" || { echo "the list does not show \"$want\":"; cat "$h/02-batch.txt"; exit 1; }
+done
 grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the box:"; cat "$h/02-asked.txt"; exit 1; }
 ! grep -q "There are item lines" "$h/03-kept.txt" || { echo "the box stayed up"; exit 1; }
 grep -qx kept "$h/said" || { echo "the work file went after \"n\""; exit 1; }
@@ -63,6 +74,10 @@ demo_window
 printf 'wait\nsay 1\n' >&7
 demo_said 1
 window_same 01-open "$h"
+xdotool key --delay 40 F4
+printf 'wait\nsay 1b\n' >&7
+demo_said 1b
+window_same 02-batch "$h"
 printf 'batch 2\nsay 2\n' >&7
 demo_said 2
 xdotool key --delay 40 Escape

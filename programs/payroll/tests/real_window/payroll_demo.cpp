@@ -1,7 +1,8 @@
 // payroll_demo: the paycheck screen on a company with the System Defaults' payroll accounts and
 // one hourly employee, for its real-window test. The commands on the standard input are those of
 // testsupport/demo_commands.h: keys headless, waits, pictures and the text the window shows;
-// "erase N" types N backspaces;
+// "erase N" types N backspaces; "notes" shows the screen's notes in boxes over it (as the host
+// does), so that "boxed" can wait for the note on a pre-tax line's flags;
 // "where LABEL N" prints "at X Y", the middle of line N of the prompt in the window; "click
 // LABEL N" clicks there.
 //
@@ -31,6 +32,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
+#include "host/host_dialog.h"
 #include "host/session.h"
 #include "paycheck_record.h"
 #include "payroll.h"
@@ -229,12 +231,19 @@ int main(int argc, char **argv) {
       *rc = session_ok;
       return true;
     }
+    if (command == "notes") {
+      msg_set_backend(host_dialog_backend);
+      host_dialog_show_messages(1);
+      *rc = session_ok;
+      return true;
+    }
     if (command != "erase") return false;
     *rc =
         session_keys(s, w, std::string(static_cast<size_t>(std::atoi(what.c_str())), '\b').c_str());
     return true;
   };
-  int faults = demo_command_loop(s, w, sdl, "", erase);
+  int faults = demo_command_loop(s, w, sdl, "If your locality exempts", erase);
+  msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   up_sign_on("");
   return faults ? 1 : 0;

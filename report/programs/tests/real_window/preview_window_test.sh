@@ -3,6 +3,8 @@
 # of the test's own, its report started with F3 and moved with the keys as a user would with
 # xdotool. The steps are first made headless, a picture of the main window after each; then
 # under Xvfb the X window is grabbed (xwd) after each step and must come to show that picture.
+# Under Xvfb the report area's and the title prompt's lines are read back against what the
+# window shows in them, and the vertical bar's thumb is dragged with the mouse.
 #   preview_window_test.sh PREVIEW_DEMO WINDOW_COMPARE WORK
 set -euo pipefail
 demo=$1 compare=$2 work=$3
@@ -52,6 +54,22 @@ dir="$work/real"
 mkdir -p "$dir/company"
 start_demo 120 "$dir" "$demo" --sdl "$dir/company"
 demo_window
+# ask COMMAND...: the demo's answer to the commands (their lines before "say").
+asked=0
+ask() {
+  asked=$((asked + 1))
+  local c line
+  for c in "$@"; do printf '%s\n' "$c" >&7; done
+  printf 'say asked-%s\n' "$asked" >&7
+  answer=
+  while read -r -t 30 line <&8; do
+    [ "$line" = "asked-$asked" ] && return 0
+    answer+="$line"$'\n'
+  done
+  echo "the demo did not answer \"$*\""
+  cat "$dir/demo.log"
+  exit 1
+}
 n=0
 for step in "${steps[@]}"; do
   key=${step%|*} shot=${step#*|} n=$((n + 1))
@@ -59,6 +77,50 @@ for step in "${steps[@]}"; do
   printf 'wait\nsay %s\n' "$n" >&7
   demo_said "$n"
   window_shows "$work/headless/$shot.png" "$shot"
+  if [ "$shot" = 06-home ]; then
+    # The report spooled, the title prompt holds the heading's two lines and the window shows
+    # them there; the report area's lines are its rows, which the window shows in it.
+    ask spooled "lines @S 2" "shown @S 2" "lines @R 3" "shown @R 1"
+    grep -qx '@S: Three pages|-----------' <<<"$answer" || { echo "@S holds: $answer"; exit 1; }
+    grep -qx 'shown @S: Three pages|-----------' <<<"$answer" ||
+      { echo "the window's @S: $answer"; exit 1; }
+    rows=$(sed -n 's/^@R: //p' <<<"$answer")
+    shown=$(sed -n 's/^shown @R: //p' <<<"$answer")
+    IFS='|' read -r -a row <<<"$rows"
+    [ "${#row[@]}" -eq 3 ] && [ "${row[2]}" = "Page 1 line 0" ] || { echo "@R holds: $rows"; exit 1; }
+    for r in "${row[@]}"; do
+      [[ "$shown" == *"$r"* ]] || { echo "the window's @R shows \"$shown\", not \"$r\""; exit 1; }
+    done
+    # The vertical bar's thumb dragged half-way down its track: the report moves with it, and
+    # the window shows the rows it moved to.
+    ask thumb
+    read -r _ tx ty bottom <<<"$answer"
+    to=$(((ty + bottom) / 2))
+    xdotool mousemove --window "$win" "$tx" "$ty" mousedown 1
+    for ((y = ty + 4; y <= to; y += 4)); do
+      xdotool mousemove --window "$win" "$tx" "$y"
+      sleep 0.02
+    done
+    xdotool mouseup 1
+    ask wait seen
+    top=$(sed -n 's/^top //p' <<<"$answer")
+    [ -n "$top" ] && [ "$top" -gt 5 ] && [ "$top" -lt 26 ] ||
+      { echo "the thumb dragged half-way left the report at line ${top:-?}"; exit 1; }
+    ask "lines @R 3" "shown @R 1"
+    rows=$(sed -n 's/^@R: //p' <<<"$answer")
+    shown=$(sed -n 's/^shown @R: //p' <<<"$answer")
+    IFS='|' read -r -a row <<<"$rows"
+    [ "${row[0]}" != "Three pages" ] || [ "$top" -eq 12 ] || { echo "@R after the drag: $rows"; exit 1; }
+    for r in "${row[@]}"; do
+      [[ "$shown" == *"$r"* ]] ||
+        { echo "after the drag the window's @R shows \"$shown\", not \"$r\""; exit 1; }
+    done
+    [[ "$shown" != *"Page 1 line 0"* ]] || { echo "the first rows still show: $shown"; exit 1; }
+    # Home again: the steps go on from where the headless run stands.
+    xdotool key --delay 30 Home
+    ask wait
+    window_shows "$work/headless/$shot.png" "$shot-again"
+  fi
 done
 end_demo preview_demo
 echo "the real window showed every step of the preview as headless: pictures in $work"

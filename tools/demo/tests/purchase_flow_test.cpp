@@ -34,6 +34,21 @@ TEST_F(PurchaseFlow, APurchaseOrderForAVendorsItemIsFiledUnderTheNextNumber) {
   EXPECT_EQ(value(po, "QO"), "4");
   EXPECT_EQ(value(po, "GT"), "3280");
   leave(po);
+
+  // Receiving (the menu's line 23, five lines above the purchase order's, where the menu stays):
+  // the order pulled in by its number, then filed as the vendor's invoice.
+  PWS *rc = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RECEIVER");
+  ASSERT_NE(rc, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(rc, "\tPIONEER\t\t3001\r"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(rc, "PI"), "8001");
+  EXPECT_EQ(value(rc, "PO"), "3001");
+  EXPECT_EQ(value(rc, "IN"), "BOLT-10");
+  EXPECT_EQ(value(rc, "QO"), "4");
+  ASSERT_NO_FATAL_FAILURE(key(rc, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(rc, "PI"), "8002") << "the next invoice comes up once 8001 is filed";
+  leave(rc);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The purchasing of the demo company from its menu: a purchase order for a vendor's item typed
-// and filed on the demo's own accounts, terms and next numbers.
+// and filed on the demo's own accounts, terms and next numbers, received on the receiving
+// screen as the vendor's invoice, and that invoice shown on the purchase invoice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,19 @@ TEST_F(PurchaseFlow, APurchaseOrderForAVendorsItemIsFiledUnderTheNextNumber) {
   EXPECT_EQ(said(), std::vector<std::string>{});
   EXPECT_EQ(value(rc, "PI"), "8002") << "the next invoice comes up once 8001 is filed";
   leave(rc);
+
+  // The purchase invoice, a line down: F3 steps back to the invoice receiving filed.
+  PWS *pi = open_from_menu("\t\r", "PI");
+  ASSERT_NE(pi, nullptr);
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f3));
+  EXPECT_EQ(value(pi, "PI"), "8001");
+  EXPECT_EQ(value(pi, "NM"), "PIONEER");
+  EXPECT_EQ(value(pi, "PO"), "3001");
+  EXPECT_EQ(value(pi, "IN"), "BOLT-10");
+  EXPECT_EQ(value(pi, "QR"), "4");
+  EXPECT_EQ(value(pi, "TN"), "2000");
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  leave(pi);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@
 #include "draw/colours.h"
 #include "programs/common/order_record.h"
 #include "programs/finstmt/finstmt.h"
+#include "programs/journal/entry_record.h"
+#include "programs/payroll/paycheck_record.h"
+#include "programs/purchasing/records/purchase_records.h"
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
@@ -237,6 +240,15 @@ class reader {
       in >> code >> currency;
       if (currency.empty() || (in >> more)) return fault(n, "a currency is `currency NAME CODE`");
       c_->name_currencies.emplace_back(code, currency);
+    } else if (word == "file") {
+      // file NAME = PATH: the file PATH (beside the sources) goes into the company folder as NAME.
+      const size_t eq = rest.find('=');
+      const std::string file = trim(rest.substr(0, eq)),
+                        from = eq == std::string::npos ? "" : trim(rest.substr(eq + 1));
+      if (file.empty() || from.empty() || file.find_first_of("/\\") != std::string::npos ||
+          file == "." || file == "..")
+        return fault(n, "a copied file is `file NAME = PATH`, NAME a plain file name");
+      c_->files.push_back({file, from, name_ + ":" + std::to_string(n)});
     } else if (word == "next") {
       std::istringstream in(rest);
       next_number x;
@@ -582,8 +594,22 @@ bool write_table(int16_t db, const table &t, account_map *accounts, std::string 
   if (up_define_table(db, t.name.c_str(), t.layout.c_str(), &file) != up_ok || file == 0)
     return *error = "the table " + t.name + " could not be defined", false;
   const bool gl = strcasecmp(t.name.c_str(), get_gl_table) == 0;
-  for (const auto &row : t.rows) {
-    const int64_t dma = file_row(db, file, row);
+  // An account's TYPE column (hexadecimal: 400 cash, 100 accounts payable) is no field of its
+  // own: the type goes into field 20, element 4, where the programs read it.
+  size_t type_column = t.columns.size();
+  for (size_t i = 0; gl && i < t.columns.size(); ++i)
+    if (strcasecmp(t.columns[i].c_str(), "TYPE") == 0) type_column = i;
+  for (auto row : t.rows) {
+    uint32_t type = 0;
+    if (type_column < row.size()) {
+      char *end = nullptr;
+      type = static_cast<uint32_t>(std::strtoul(row[type_column].c_str(), &end, 16));
+      if (!row[type_column].empty() && *end)
+        return *error = "the account " + row[0] + " has a TYPE that is no hexadecimal number",
+               false;
+      row.resize(type_column);
+    }
+    const int64_t dma = type ? file_row(db, file, row, type) : file_row(db, file, row);
     if (dma == 0)
       return *error = "the record " + row[0] + " of " + t.name + " could not be written", false;
     if (gl) (*accounts)[row[0]] = dma;
@@ -677,6 +703,14 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
     ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
   if (ok && ord_define_table(db) != up_ok)
     ok = false, *error = "the table of the orders and quotations could not be defined";
+  // The purchase orders, the purchase invoices, the disbursements, the journal entries and the
+  // paychecks: the tables their screens file into.
+  if (ok && (po_define_table(db) != up_ok || pi_define_table(db) != up_ok ||
+             cd_define_table(db) != up_ok ||
+             up_define_table(db, jrn_table_name, jrn_number_layout, nullptr) != up_ok ||
+             up_define_table(db, pj_table_name, pj_number_layout, nullptr) != up_ok))
+    ok = false,
+    *error = "the tables of the purchases, the journal and the paychecks could not be defined";
   // The accounts come first: the System Defaults, the items and the tax name them.
   account_map accounts;
   for (const table &t : c.tables) {
@@ -801,6 +835,14 @@ bool read_sources(const std::string &folder, company *out, std::vector<std::stri
     }
     read_source(p.string(), text.str(), out, errors);
   }
+  for (company::copied_file &f : out->files) {
+    const fs::path from = fs::path(folder) / f.source;
+    if (!fs::is_regular_file(from, ec)) {
+      errors->push_back(f.origin + ": " + from.string() + " is no file");
+      continue;
+    }
+    f.source = from.string();
+  }
   check_documents(*out, errors);
   return errors->size() == before;
 }
@@ -815,6 +857,12 @@ bool make_company(const company &c, const std::string &folder, bool replace, std
   fs::remove_all(building, ec);
   if (!fs::create_directories(building, ec))
     return *error = building.string() + ": " + ec.message(), false;
+  for (const company::copied_file &f : c.files)
+    if (!fs::copy_file(f.source, building / f.name, fs::copy_options::overwrite_existing, ec)) {
+      *error = f.source + ": " + ec.message();
+      fs::remove_all(building, ec);
+      return false;
+    }
   if (!make_named_folders(c, building, error) ||
       !fill_database(c, (building / (c.name + ".DB")).string(), target, error)) {
     fs::remove_all(building, ec);

@@ -100,6 +100,12 @@ struct company {
   std::vector<table> tables;
   std::vector<document> documents;  // in the order of their sources
   std::vector<statement_form> forms;
+  // Files copied into the company folder: the name there, the source's path (relative to the
+  // sources' folder until read_sources resolves it) and where it was given.
+  struct copied_file {
+    std::string name, source, origin;
+  };
+  std::vector<copied_file> files;
 };
 
 // Most elements a System Defaults field takes from the sources.

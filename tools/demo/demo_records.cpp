@@ -435,11 +435,13 @@ bool file_documents(int16_t db, const company &c, const account_map &accounts, s
   return true;
 }
 
-int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row) {
+int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row,
+                 uint32_t account_type) {
   module_hold m(rcalc(db, file));
   if (!m.m) return 0;
   for (size_t i = 0; i < row.size(); ++i)
     fld_put(m.m, static_cast<int16_t>(i + 1), 1, row[i].c_str());
+  if (account_type) fld_put_dint(m.m, -20, 4, account_type & 0xFFFF, account_type >> 16);
   return rcwrt(db, m.m);
 }
 

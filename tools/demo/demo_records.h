@@ -26,8 +26,10 @@ struct module_hold {
 };
 
 // Files one record of the table file with the row's values (column i is field i + 1, element
-// 1); its address, 0 when it could not be written.
-int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row);
+// 1), and an account type (field 20, element 4) when one is given; its address, 0 when it
+// could not be written.
+int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row,
+                 uint32_t account_type = 0);
 
 // Files the names of "NAMES" (with a customer or vendor record by their KIND, C or V) and the
 // items of "ITEMS" into the lookups' tables, the items with the System Defaults' inventory,

@@ -6,6 +6,9 @@
 sources="$5-sources"
 rm -rf "$sources"
 cp -r "$4" "$sources"
+# The withholding tables company.txt copies in lie beside the sources, as in data/.
+mkdir -p "$(dirname "$sources")/withhold"
+cp "$4/../withhold/WITHHOLD.TXT" "$(dirname "$sources")/withhold/"
 access=$(sed -n 's/^user DEMO access \([0-9a-fA-F]*\)$/\1/p' "$sources/company.txt")
 [ -n "$access" ] || { echo "the demo's user has no access line"; exit 1; }
 sed -i "s/^user DEMO access $access\$/user DEMO access $(printf '%x' $((0x$access | 0x10000)))/" \

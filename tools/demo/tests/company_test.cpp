@@ -670,9 +670,9 @@ TEST_F(DemoCompany, OrdersTheSourcesGetWrongAreRefusedByTheirLine) {
        "orders.txt:2: unknown line `deliver`"},
       // company.txt stores the next order number 5003 and quotation number 7002.
       {"order 5003 ACME 12/01/2026\n  line BOLT-10 1\n",
-       "company.txt:37: the next number of so (5003) is not past order 5003"},
+       "company.txt:41: the next number of so (5003) is not past order 5003"},
       {"quote 7002 ACME 12/01/2026\n  line BOLT-10 1\n",
-       "company.txt:38: the next number of quote (7002) is not past quotation 7002"},
+       "company.txt:42: the next number of quote (7002) is not past quotation 7002"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.text);
@@ -692,6 +692,10 @@ TEST_F(DemoCompany, OrdersTheSourcesGetWrongAreRefusedByTheirLine) {
   fs::create_directories(sources);
   for (const auto &e : fs::directory_iterator(DEMO_SOURCES))
     if (e.path().extension() == ".txt") fs::copy_file(e.path(), sources / e.path().filename());
+  // The withholding tables company.txt copies in, beside the sources as in data/.
+  fs::create_directories(dir_ / "withhold");
+  fs::copy_file(fs::path(DEMO_SOURCES) / ".." / "withhold" / "WITHHOLD.TXT",
+                dir_ / "withhold" / "WITHHOLD.TXT", fs::copy_options::overwrite_existing);
   std::ofstream(sources / "orders.txt", std::ios::app) << "order 4001 ACME 12/01/2026\n"
                                                        << "  line WRENCH 2\n";
   demo::company c;

@@ -64,7 +64,7 @@ TEST_F(MenuKeys, DownAndUpMoveALine) {
     const char *to;
   };
   const Step walk[] = {{ui_key_down, "STEP"}, {ui_key_down, "ADDAR"}, {ui_key_up, "STEP"},
-                       {ui_key_up, "PAINT"},  {ui_key_up, "PB"},      {ui_key_down, "PAINT"}};
+                       {ui_key_up, "PAINT"},  {ui_key_up, "FINRPT"},  {ui_key_down, "PAINT"}};
   for (const Step &s : walk) {
     key(s.key);
     EXPECT_EQ(menu_->cur_prompt, session_prompt(s_, menu_, s.to))

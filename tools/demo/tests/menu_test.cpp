@@ -85,17 +85,18 @@ TEST_F(DemoMenu, KeysOnTheMenuOpenTheScreenOfTheLine) {
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "ORDBATCH"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RATES"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "TIMETICKET"},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "GJ", true},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "GJ"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "IC"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "INVJOB"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RECEIVER"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PI"},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAYBATCH", true},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PJ", true},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAYBATCH"},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PJ"},
       {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RG_REPORT"},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PO", true},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PURBATCH", true},
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PO"},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PURBATCH"},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "FINRPT"},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PAINTDEMO"}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.screen);
@@ -157,8 +158,11 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
 // the printer set-up, which the key wait's printer request opens (ptr_setup) for a user with
 // its right, and the report run time's output-file pop-ups, which a report's destination set-up
 // opens (rpt_setup); and the serial numbers of a line, which the sales invoice and the purchase
-// invoice open over their lines.
+// invoice open over their lines; and the report programs' screens, which a program run by its
+// name opens (the forms' reprints).
 bool opened_by_library(const std::string &name) {
+  for (const char *report : {"ZRK115", "ZRK155", "ZRK185", "ZRK134", "ZRK173", "POS_40"})
+    if (name == report) return true;
   return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
          name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT" ||
          name == "PI SERIAL" || name == "JOBEMP" || name == "JOBEQ" || name == "JOBDESC" ||

@@ -17,6 +17,8 @@ source "$(dirname "$0")/../../../testsupport/xvfb.sh"
 host_setup xvfb "$work" shots here config
 # The demo company, its user a system operator (who alone may set the station id).
 cp -r "$sources" "$work/sources"
+mkdir -p "$work/withhold"
+cp "$sources/../withhold/WITHHOLD.TXT" "$work/withhold/"
 printf 'user DEMO right 64 0 8000\n' >>"$work/sources/company.txt"
 timeout 60 "$builder" "$work/sources" "$work/company" >/dev/null
 # The station's settings go into a folder of the test's.

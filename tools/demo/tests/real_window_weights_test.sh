@@ -17,6 +17,8 @@ host_setup xvfb "$work" shots
 # The demo's sources, with a weight for the bolts (2.25 a box) and, when kept, the setting.
 rm -rf "$work/sources"
 cp -r "$sources" "$work/sources"
+mkdir -p "$work/withhold"
+cp "$sources/../withhold/WITHHOLD.TXT" "$work/withhold/"
 awk -F'|' -v OFS='|' '/^row BOLT-10 / { $11 = " 2.25 " } { print }' "$sources/items.txt" \
   >"$work/sources/items.txt"
 if [ "$case_name" = kept ]; then echo "setting INVOICE WEIGHTS = Y" >>"$work/sources/company.txt"; fi

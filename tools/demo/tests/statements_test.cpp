@@ -176,7 +176,7 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
   const uint16_t dec1 = day(2026, 12, 1), dec31 = day(2026, 12, 31), jan1 = day(2026, 1, 1);
 
   // The balance sheet at the end of December.
-  EXPECT_EQ(print("BALANCE\t\t12312026"), "Printed Balance sheet: 13 lines.");
+  EXPECT_EQ(print("BALANCE\t\t12312026"), "Printed Balance sheet: 18 lines.");
   std::vector<fs::path> made = pdfs(1);
   ASSERT_EQ(made.size(), 1u);
   const std::string sheet = pdf_page_text(made[0].string(), 1);
@@ -193,8 +193,9 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
       {"Total assets", assets},
       {"Accounts payable", -sum("2000", "2000", 0, dec31)},
       {"Total liabilities", liabilities},
-      // A line of one account prints no total of its own.
-      {"Owner's equity", equity},
+      {"Owner's equity", -sum("3000", "3000", 0, dec31)},
+      {"Current earnings", -sum("3900", "3900", 0, dec31)},
+      {"Total equity", equity},
       {"Earnings of the period", earnings},
       {"Total liabilities and equity", liabilities + equity + earnings},
   };
@@ -203,12 +204,12 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
                                                                                  << sheet;
   for (const char *s : {"Balance sheet", "ASSETS", "LIABILITIES AND EQUITY", "Balance"})
     EXPECT_NE(sheet.find(s), std::string::npos) << s << " in\n" << sheet;
-  for (const char *s : {"Cost of goods sold", "Total equity"})
+  for (const char *s : {"Cost of goods sold", "Total revenue"})
     EXPECT_EQ(sheet.find(s), std::string::npos) << s << ": the earnings show their total alone";
 
   // The income statement of December beside the year to date.
   EXPECT_EQ(print("INCOME\t12012026\t12312026\t\t01012026\t12312026"),
-            "Printed Income statement: 9 lines.");
+            "Printed Income statement: 12 lines.");
   made = pdfs(2);
   ASSERT_EQ(made.size(), 2u);
   const std::string income = pdf_page_text(made[1].string(), 1);

@@ -8,6 +8,8 @@ builder=$1 host=$2 sources=$3 work=$4
 source "$(dirname "$0")/../../../testsupport/xvfb.sh"
 host_setup headless "$work" shots
 cp -r "$sources" "$work/sources"
+mkdir -p "$work/withhold"
+cp "$sources/../withhold/WITHHOLD.TXT" "$work/withhold/"
 grep -q '^row BOLT-10  | Hex bolt M10 x 50, box of 50 | BOX  | 14.95 |' "$work/sources/items.txt" ||
   { echo "the demo's bolts changed"; exit 1; }
 sed -i 's/^\(row BOLT-10  | Hex bolt M10 x 50, box of 50 | BOX  | \)14.95 |/\115.95 |/' \

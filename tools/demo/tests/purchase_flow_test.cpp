@@ -1,0 +1,187 @@
+// The demo company from its menu, end to end: a purchase order for a vendor's item typed and
+// filed on the demo's own accounts, terms and next numbers, received on the receiving screen as
+// the vendor's invoice, that invoice shown on the purchase invoice, an accrual filed on the
+// general journal with its reversing date, and the balance sheet and the income statement
+// printed (pdftotext), whose amounts are what the flow posted.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/rt/access.h"
+#include "platform/print/print_job.h"
+#include "testsupport/cups_server.h"
+#include "testsupport/pdf_tools.h"
+#include "tools/demo/tests/demo_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t key_f3 = 313, key_f10 = 320;
+constexpr char prefix[] = "demo_purchase_";
+
+// The amounts printed on the row of the page that holds label.
+std::vector<std::string> amounts_on(const std::string &page, const std::string &label) {
+  std::istringstream in(page);
+  std::string row;
+  const std::regex amount("-?[0-9][0-9,]*\\.[0-9][0-9]");
+  while (std::getline(in, row)) {
+    const size_t at = row.find(label);
+    if (at == std::string::npos) continue;
+    std::vector<std::string> out;
+    const std::string rest = row.substr(at + label.size());
+    for (std::sregex_iterator i(rest.begin(), rest.end(), amount), e; i != e; ++i)
+      out.push_back(i->str());
+    return out;
+  }
+  return {"(no row " + label + ")"};
+}
+
+// The statements print as PDFs into the company's folder "printed", on a print server of the
+// test's own.
+class PurchaseFlow : public demo_env::menu_session_test<prefix> {
+ protected:
+  void SetUp() override {
+    own_config_folder();
+    cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"office"});
+    ASSERT_TRUE(cups_->running());
+    prn_set_server(cups_->address().c_str());
+    fs::create_directories(dir_ / "stations");
+    acc_set_station_folder((dir_ / "stations").c_str());
+    ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);
+    demo_env::menu_session_test<prefix>::SetUp();
+  }
+  void TearDown() override {
+    demo_env::menu_session_test<prefix>::TearDown();
+    acc_set_station_folder(nullptr);
+    prn_set_server("");
+    cups_.reset();
+  }
+  // The text of the nth statement, printed on the menu's line the menu keys open with the keys
+  // typed, once its PDF is whole.
+  std::string statement(const char *menu_keys, const std::string &typed, size_t nth) {
+    PWS *w = open_from_menu(menu_keys, "FINRPT");
+    if (!w) return "";
+    keys(w, typed);
+    key(w, 313);  // F3
+    EXPECT_EQ(value(w, "!ST").rfind("Printed ", 0), 0u) << value(w, "!ST");
+    EXPECT_EQ(session_key(s_, w, 319), session_ok);  // F9 closes it
+    EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+    std::vector<fs::path> out;
+    uintmax_t last = 0;
+    for (int i = 0; i < 150; ++i) {
+      out.clear();
+      std::error_code ec;
+      for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
+        if (f.path().extension() == ".pdf") out.push_back(f.path());
+      std::sort(out.begin(), out.end());
+      const uintmax_t size = out.size() == nth ? fs::file_size(out.back(), ec) : 0;
+      if (size && size == last) break;
+      last = size;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return out.size() == nth ? pdf_page_text(out.back().string(), 1) : "";
+  }
+  std::unique_ptr<CupsServer> cups_;
+};
+
+TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
+  PWS *po = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "PO");
+  ASSERT_NE(po, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(po, "PIONEER\t"));
+  // The vendor's terms, the payable account of System Defaults and the next number.
+  EXPECT_EQ(value(po, "PO"), "3001");
+  EXPECT_EQ(value(po, "TR"), "NET30");
+  EXPECT_EQ(value(po, "TA"), "2000");
+  ASSERT_NO_FATAL_FAILURE(keys(po, "\t\t\t\t\t\t\t\t\t\t\t\t\t\t4\t\tBOLT-10\r"));
+  EXPECT_EQ(value(po, "GT"), "3280");  // hundredths
+  ASSERT_NO_FATAL_FAILURE(key(po, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(po, "PO"), "3002") << "the next order comes up once 3001 is filed";
+  ASSERT_NO_FATAL_FAILURE(key(po, key_f3));
+  EXPECT_EQ(value(po, "PO"), "3001");
+  EXPECT_EQ(value(po, "NM"), "PIONEER");
+  EXPECT_EQ(value(po, "IN"), "BOLT-10");
+  EXPECT_EQ(value(po, "QO"), "4");
+  EXPECT_EQ(value(po, "GT"), "3280");  // hundredths
+  leave(po);
+
+  // Receiving (the menu's line 23, five lines above the purchase order's, where the menu stays):
+  // the order pulled in by its number, then filed as the vendor's invoice.
+  PWS *rc = open_from_menu("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r", "RECEIVER");
+  ASSERT_NE(rc, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(rc, "\tPIONEER\t\t3001\r"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(rc, "PI"), "8001");
+  EXPECT_EQ(value(rc, "PO"), "3001");
+  EXPECT_EQ(value(rc, "IN"), "BOLT-10");
+  EXPECT_EQ(value(rc, "QO"), "4");
+  ASSERT_NO_FATAL_FAILURE(key(rc, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(rc, "PI"), "8002") << "the next invoice comes up once 8001 is filed";
+  leave(rc);
+
+  // The purchase invoice, a line down: F3 steps back to the invoice receiving filed.
+  PWS *pi = open_from_menu("\t\r", "PI");
+  ASSERT_NE(pi, nullptr);
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f3));
+  EXPECT_EQ(value(pi, "PI"), "8001");
+  EXPECT_EQ(value(pi, "NM"), "PIONEER");
+  EXPECT_EQ(value(pi, "PO"), "3001");
+  EXPECT_EQ(value(pi, "IN"), "BOLT-10");
+  EXPECT_EQ(value(pi, "QR"), "4");
+  EXPECT_EQ(value(pi, "TN"), "2000");
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  leave(pi);
+
+  // The general journal, four lines up: an accrual reversed on the first of next year.
+  PWS *gj = open_from_menu(std::string(26, '\t').append("\r").c_str(), "GJ");
+  ASSERT_NE(gj, nullptr);
+  EXPECT_EQ(value(gj, "NO"), "101");
+  ASSERT_NO_FATAL_FAILURE(keys(gj,
+                               "\t\t12302026\t01012027\t\t\t\t\t\t\t6000\t250.00\t\tUtilities "
+                               "accrued\r2050\t\t250.00\tUtilities accrued\r"));
+  EXPECT_EQ(value(gj, "TD"), "25000");  // hundredths
+  EXPECT_EQ(value(gj, "TC"), "25000");
+  ASSERT_NO_FATAL_FAILURE(key(gj, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(gj, "NO"), "102") << "the next entry comes up once 101 is filed";
+  ASSERT_NO_FATAL_FAILURE(key(gj, key_f3));
+  EXPECT_EQ(value(gj, "NO"), "101");
+  EXPECT_EQ(value(gj, "RE"), "01012027");
+  EXPECT_EQ(value(gj, "AC", 1), "6000");
+  EXPECT_EQ(value(gj, "AC", 2), "2050");
+  leave(gj);
+
+  // The statements, ten lines down: the ledger the flow posted is the received stock owed to
+  // the vendor (32.80) and the accrual (250.00), reversed only next year.
+  const std::string sheet =
+      statement(std::string(10, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 1);
+  const std::map<std::string, std::string> sheet_rows = {
+      {"Inventory", "32.80"},
+      {"Total assets", "32.80"},
+      {"Accounts payable", "32.80"},
+      {"Accrued expenses", "250.00"},
+      {"Total liabilities", "282.80"},
+      {"Earnings of the period", "-250.00"},
+      {"Total liabilities and equity", "32.80"},
+  };
+  for (const auto &[label, amount] : sheet_rows)
+    EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"
+                                                                          << sheet;
+  const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 2);
+  for (const auto &[label, amounts] : std::map<std::string, std::vector<std::string>>{
+           {"Operating expenses", {"250.00", "250.00"}}, {"Net income", {"-250.00", "-250.00"}}})
+    EXPECT_EQ(amounts_on(income, label), amounts) << label << " in\n" << income;
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+}
+
+}  // namespace

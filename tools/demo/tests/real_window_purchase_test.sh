@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Buying on the demo company by hand in the real window: vanta_host on the SDL back-end under an
+# Xvfb of the test's own, typed into with xdotool from the main menu, beside the same steps
+# headless; after each step the X window is grabbed and compared with the headless picture of
+# that step, and what the screens show is read back as text against what was filed. A purchase
+# order for four boxes of bolts from PIONEER (3001), received on the receiving screen (the order
+# pulled in by its number, filed as invoice 8001), shown on the purchase invoice; an accrual on
+# the general journal with its reversing date (entry 101); the balance sheet printed.
+#   real_window_purchase_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
+host_timeout=380
+source "$(dirname "$0")/real_window_lib.sh"
+up_lines() { local i; for ((i = 0; i < $1; i++)); do key '\{up}' Up; done; }
+# is LABEL [LINE] WANT: the prompt shows WANT in the text last read.
+is() {
+  local want=${*: -1} got
+  got=$(cell "${@:1:$#-1}")
+  [ "$got" = "$want" ] || { echo "$(basename "$shown" .txt): $1 ${2:-} shows \"$got\", not \"$want\""; exit 1; }
+}
+
+check menu
+# The menu's line 28, the purchase order, on a new order: the vendor, then fourteen Tabs down
+# into the first line, the quantity and the item.
+tabs 27; key '\r' Return; tell follow; check purchase-order
+type_text PIONEER; tabs 15; type_text 4; tabs 2; type_text BOLT-10; key '\r' Return
+check purchase-order-typed
+text_of purchase-order-typed
+is PO 3001; is NM PIONEER; is TR NET30; is TA 2000; is IN 1 BOLT-10; is QO 1 4; is GT '32.80'
+key '\{f10}' F10; check purchase-order-filed
+text_of purchase-order-filed
+is PO 3002
+key '\e' Escape; tell wait; check menu-after-purchase-order
+
+# Five lines up, receiving: the vendor, then the order's number pulls in its lines.
+up_lines 5; key '\r' Return; tell follow; check receiving
+tabs 1; type_text PIONEER; tabs 2; type_text 3001; key '\r' Return; check receiving-order-pulled
+text_of receiving-order-pulled
+is PI 8001; is PO 3001; is IN 1 BOLT-10; is QR 1 4; is AM 1 '32.80'; is TN 2000
+key '\{f10}' F10; check receiving-filed
+text_of receiving-filed
+is PI 8002
+key '\e' Escape; tell wait; check menu-after-receiving
+
+# A line down, the purchase invoice: F3 steps back to the invoice receiving filed.
+key '\{down}' Down; key '\r' Return; tell follow; check purchase-invoice
+key '\{f3}' F3; check purchase-invoice-shown
+text_of purchase-invoice-shown
+is PI 8001; is NM PIONEER; is PO 3001; is IN 1 BOLT-10; is QR 1 4; is TT '32.80'
+key '\e' Escape; tell wait; check menu-after-purchase-invoice
+
+# Four lines up, the general journal on entry 101: an accrual reversed on the first of next year.
+up_lines 4; key '\r' Return; tell follow; check general-journal
+tabs 2; type_text 12302026; tabs 1; type_text 01012027; tabs 7; type_text 6000; tabs 1
+type_text 250.00; tabs 2; type_text 'Utilities accrued'; key '\r' Return
+type_text 2050; tabs 2; type_text 250.00; tabs 1; type_text 'Utilities accrued'; key '\r' Return
+check general-journal-typed
+text_of general-journal-typed
+is NO 101; is RE 01/01/2027; is AC 1 6000; is DR 1 '250.00'; is AC 2 2050; is CR 2 '250.00'
+key '\{f10}' F10; check general-journal-filed
+text_of general-journal-filed
+is NO 102
+key '\e' Escape; tell wait; check menu-after-general-journal
+
+# Ten lines down, the statements: the balance sheet at the end of the year.
+tabs 10; key '\r' Return; tell follow; check statements
+type_text BALANCE; tabs 2; type_text 12312026; key '\{f3}' F3; check balance-printed
+pdf_made vanta_pdf_00001.pdf
+key '\{f9}' F9; tell wait
+finish
+
+form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00001.pdf" -)
+for row in "Inventory +32\.80" "Total assets +32\.80" "Accounts payable +32\.80" \
+  "Accrued expenses +250\.00" "Total liabilities and equity +32\.80"; do
+  grep -E "$row\$" <<<"$form" >/dev/null || { echo "no row \"$row\" in:"; echo "$form"; exit 1; }
+done
+echo "the window ordered, received, showed the invoice, filed the accrual and printed the balance sheet as headless: $work/real/shots"

@@ -140,9 +140,38 @@ TEST_F(Prompts, HeaderItemDataFillsAnEmptyRowAndColumnAndTheDotToggles) {
   leave();
 }
 
-// The fixture form of the golden picture: a header, a title bar and three columns.
-void fill_layout(Prompts *t) {
-  (void)t;
+TEST_F(Prompts, TheFileNameOpensAFormCreatesANewOneOrRefusesAPath) {
+  std::filesystem::copy_file(std::string(RPTFORMS_GOLDEN) + "/plain.R$G", forms_ + "/plain.R$G");
+  open();
+  directory(forms_);
+  auto name = [&](const char *text) {
+    put(rg_pmt::file_name, 1, text);
+    {
+      scr_drive_hold hold(w_);
+      w_->cur_prompt = rg_pmt::file_name;
+      w_->cur_line = 1;
+    }
+    call("filename");
+  };
+  // An unchanged screen loads the form of that name (the extension typed is dropped).
+  name("plain.old");
+  EXPECT_EQ(value(rg_pmt::title), "Monthly Sales");
+  // A name with a folder is refused before any path is made of it.
+  name("../plain");
+  EXPECT_GE(msg_log_find("The File Name must be a name alone"), 0);
+  // No such file: the user is asked, and yes starts a new form.
+  msg_script_expect("File does not exist - Create it", "Y");
+  name("fresh");
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_EQ(value(rg_pmt::mode), "Add:");
+  // Changed, and the file exists: no keeps the screen and says the file will be replaced.
+  rg().changed = 1;
+  msg_script_expect("That file exists. Retrieve it", "N");
+  name("plain");
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_GE(msg_log_find("This report will replace existing one."), 0);
+  msg_script_answer("Y");
+  leave();
 }
 
 TEST_F(Prompts, ThePaintedLayoutPageMatchesItsGoldenPicture) {

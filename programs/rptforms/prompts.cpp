@@ -102,7 +102,7 @@ void rg_paint_help() {
   PWS *w = pws_preamble();
   if (!w) return;
   rg_state &s = rg();
-  w->pws_flags2 |= 0x40000;  // the help text is being previewed
+  w->pws_flags2 |= pws2_no_task_box;  // the help text is being previewed
   std::string t = w->input_buf;
   if (t.size() > 999) t.resize(999);
   const auto len = static_cast<int16_t>(t.size());
@@ -112,13 +112,13 @@ void rg_paint_help() {
   } else {
     const uint16_t total = byte_total(t);
     if (total != s.help_total) {
-      w->pws_flags2 |= 0x20000000;
+      w->pws_flags2 |= pws2_wait_shown;
       s.help_total = total;
       show_help(t);
     }
   }
   stay(w);
-  w->pws_flags2 &= ~uint32_t(0x20000000);
+  w->pws_flags2 &= ~pws2_wait_shown;
   w->pmt_ctl.exit_code = 1;
 }
 
@@ -127,7 +127,7 @@ void rg_enter_help() {
   if (!w) return;
   unhelp();
   leave_prompt(w);
-  w->pws_flags2 &= ~uint32_t(0x40000);
+  w->pws_flags2 &= ~pws2_no_task_box;
 }
 
 void rg_did_help_chg() {
@@ -253,7 +253,7 @@ void rg_db_dot() {
       rg_put(rg_pmt::db_dot, line, gray_dot);
     else
       rg_put(rg_pmt::db_dot, line, rg_green_dot);
-  } else if (w->cur_prompt == rg_pmt::db_names && (w->pws_flags1 & 0x80000000u)) {
+  } else if (w->cur_prompt == rg_pmt::db_names && (w->pws_flags1 & pws1_value_changed)) {
     rg_put(rg_pmt::db_dot, line, rg_green_dot);
   }
 }

@@ -142,7 +142,8 @@ void rg_load_screen() {
   memory_module *rec = w->screen_rec;
   memory_module *form = w->parent_pws ? w->parent_pws->screen_data : nullptr;
   if (!rec || !form) return;
-  w->pws_flags4 |= 0x2000;  // the screen is the launch-screen sample
+  // The screen is the launch-screen sample from here on (sample_loaded; the work-space bit of
+  // the original would abort this screen's next key here).
   s.sample_loaded = 1;
   const size_t n = static_cast<size_t>(fld_text_count(form, 109));
   std::map<uint16_t, std::vector<std::string>> launch;
@@ -213,9 +214,9 @@ void rg_load_screen() {
   g->screen_options &= ~gb_scropt_launch_sample;
   acc_screen_notice();
   g->screen_options |= gb_scropt_launch_sample;
-  w->pws_flags3 |= 0x8000000;
+  w->pws_flags3 |= pws3_popup_computed;
   nullscreenarrays(rec);
-  w->pws_flags3 &= ~uint32_t(0x8000000);
+  w->pws_flags3 &= ~pws3_popup_computed;
   stop_funcs();
 }
 

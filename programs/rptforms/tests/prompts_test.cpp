@@ -275,13 +275,8 @@ TEST_F(Prompts, TheSampleScreenShowsTheLaunchPromptsAndArrowKeysMoveThem) {
   call("arrow_keys", 14, 466, sample);  // Alt-down: the mask alone one row lower
   EXPECT_EQ(value(110, 1), "226");
   EXPECT_EQ(value(105, 1), "225");
-  // The sample's Esc entry ends it as popscreen does.
-  {
-    scr_drive_hold hold(sample);
-    int32_t rc = 0;
-    ASSERT_EQ(scr_drive_call(hold.get(), "screen", "popscreen", nullptr, &rc), drive_ok);
-  }
-  ASSERT_EQ(session_key(s_, sample, 13), session_ok);
+  // Esc ends the sample through its own entry (popscreen).
+  ASSERT_EQ(session_keys(s_, sample, "\x1b"), session_ok);
   EXPECT_EQ(session_wait(s_, sample, session_wait_ms), session_ended);
   ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
   EXPECT_EQ(rg().sample_wanted, 0);

@@ -132,6 +132,9 @@ const char *acc_number_text(int32_t width, const char *low, const char *high);
 // letter k of "0123456789ABCDEFGHIJKLMNOPQRSTUV" for bit 1 << k); other letters have no bit.
 // A caller keeping a 16-bit word takes the low half: the letters '0'-'F', as always.
 uint32_t acc_flags_to_bits(const char *letters);
+// Told that a screen's prompts were rebuilt from its record (the designer's launch-screen
+// sample); nothing needs doing here.
+void acc_screen_notice();
 // buf (a text: the document's letters, or "") := the letters of mask's bits in ascending
 // order, then buf's other letters as they stood. max is what buf holds; nullptr and buf
 // unchanged when the result would not fit.

@@ -64,6 +64,10 @@ void sb_beep(int32_t n);
 uint32_t sb_beep_count(int32_t n);  // signals n sounded since the last reset
 void sb_beep_reset();
 void sb_set_beep_backend(sb_beep_fn fn);
+// The outside text output's position (column, line): -1 keeps that coordinate. sb_getxy reads
+// it back (either pointer may be null).
+void sb_gotoxy(int32_t column, int32_t line);
+void sb_getxy(int32_t *column, int32_t *line);
 // Nonzero when the data folder (set by the record engine when it opens a database) can be
 // read and written; nonzero too while none is set.
 int sb_net_ok();

@@ -23,6 +23,21 @@ const sb_export exports[] = {
     {14, "plus_minus", sb_as_export(rg_plus_minus)},
     {15, "get_subtot", sb_as_export(rg_get_subtot)},
     {16, "test_compil", sb_as_export(rg_test_compil)},
+    {17, "paint_page", sb_as_export(rg_paint_page)},
+    {18, "paint_help", sb_as_export(rg_paint_help)},
+    {19, "enter_help", sb_as_export(rg_enter_help)},
+    {20, "did_help_chg", sb_as_export(rg_did_help_chg)},
+    {21, "show_screen", sb_as_export(rg_show_screen)},
+    {22, "load_screen", sb_as_export(rg_load_screen)},
+    {23, "arrow_keys", sb_as_export(rg_arrow_keys)},
+    {24, "drag_window", sb_as_export(rg_drag_window)},
+    {25, "load_sample_screen", sb_as_export(rg_load_sample_screen)},
+    {26, "prompt_action", sb_as_export(rg_prompt_action)},
+    {27, "filename", sb_as_export(rg_filename)},
+    {28, "nextpage", sb_as_export(rg_nextpage)},
+    {29, "chk_row_col", sb_as_export(rg_chk_row_col)},
+    {30, "idle_paint", sb_as_export(rg_idle_paint)},
+    {31, "green_dot", sb_as_export(rg_db_dot)},
 };
 
 struct registrar {

@@ -2,8 +2,6 @@
 // until then they leave the form as it is.
 #include "rptforms.h"
 
-void rg_paint_layout(PWS *, int32_t) {}
-
 void rg_resolve_all(PWS *) {}
 
 void doldol_res_line(PWS *) {}

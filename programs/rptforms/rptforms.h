@@ -10,6 +10,7 @@
 
 #include "common/rt/search.h"
 #include "common/rt/sysbase.h"
+#include "layout.h"
 
 struct PWS;
 struct memory_module;
@@ -104,6 +105,28 @@ struct rg_state {
   int16_t view_left = 0, view_top = 0, view_cols = 0, view_rows = 0;
   int16_t drag_x = 0, drag_y = 0;
   bool dragging = false;
+  // The layout page (paint.cpp): the view, its scroll and what the last paint left.
+  int16_t view_set = 0;       // the view was taken from the screen
+  int16_t col_offset = 0;     // horizontal scroll in columns, 0 to rg_col_offset_max
+  int16_t row_offset = 0;     // vertical scroll in rows
+  bool drag_only = false;     // the margin loop paints only while a drag moves the view
+  int16_t repaint = 1;        // a full repaint was asked for
+  int16_t grid_drawn = 0;     // the grid was drawn since the last request
+  int16_t paint_pending = 0;  // a paint was refused while a help window was up
+  int16_t page = 0;           // page shown when the last paint began
+  int16_t first_output = 0;
+  int16_t page_last_col = 0;  // page width - 1
+  int16_t title_row = 0, title_col = 1, last_row = 0, data_row = 0;
+  std::vector<rg_header_item> header;  // the header table in full (the module keeps 86)
+  int16_t header_last = -1;            // index of the last header item, -1 none
+  // The launch-screen sample and the help preview (prompts.cpp).
+  int16_t sample_wanted = 0;  // the nested designer runs as the launch-screen sample
+  int16_t sample_loaded = 0;  // the sample screen has been built
+  int16_t sample_drag = 0;    // sample prompts move by mouse deltas
+  int16_t help_len = 0;       // length and byte total of the help text last shown
+  uint16_t help_total = 0;
+  std::string idle_copy;  // the input text last painted by the idle painter
+  bool idle_copy_made = false;
   // Subtotals and the test compile.
   uint16_t subtot_copy = 0;  // the subtotal the copy command remembered (0 none)
   int16_t page_request = 0;  // 4 = the subtotal page was asked for
@@ -133,7 +156,36 @@ void rg_did_it_change();
 void rg_working_dir();
 void rg_change_margins();
 void rg_plus_minus();
+// The prompt handlers (prompts.cpp) and the launch-screen sample (sample.cpp).
+void rg_paint_page();
+void rg_paint_help();
+void rg_enter_help();
+void rg_did_help_chg();
+void rg_prompt_action();
+void rg_filename();
+void rg_nextpage();
+void rg_chk_row_col();
+void rg_idle_paint();
+void rg_db_dot();
+void rg_load_sample_screen();
+void rg_show_screen();
+void rg_load_screen();
+void rg_arrow_keys();
+void rg_drag_window();
 const sb_export *rg_export_table(uint32_t *count);
+
+// The launch-screen sample: the frame around the patches and masks (row, column, width, depth
+// each), a default value as the sample shows it (only a value in double quotes, without them),
+// and the title patch under "Print Report" measured with measure (text, n) -> pixels.
+struct rg_sample_box {
+  int32_t row = 0, col = 0, width = 0, depth = 0;
+};
+rg_sample_box rg_sample_frame(const std::vector<rg_sample_box> &boxes);
+std::string rg_sample_default(const std::string &value);
+std::string rg_title_patch(const std::string &title, int (*measure)(const char *text, int n));
+
+// The prompt-flag word of an action text: one bit per code found in its first 99 characters.
+uint32_t rg_action_mask(const char *text);
 
 // Inside the program
 //
@@ -181,7 +233,10 @@ std::vector<std::string> rg_file_list_names();
 
 // The later steps of the designer: the layout page, the form search, reader and writer, the
 // resolution of data lines and the test compile.
+// Paints the layout page: mode 0 a paint, 1 a full repaint, 2 only while a drag moves the view.
 void rg_paint_layout(PWS *w, int32_t mode);
+// The view of the last paint.
+rg_view rg_current_view();
 void rptforms2_search(PWS *w, int16_t db, int32_t key);
 int32_t rptforms2_file(PWS *w, int32_t mode);
 int32_t rptforms2_display(PWS *w, int32_t by_name);

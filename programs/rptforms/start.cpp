@@ -161,11 +161,21 @@ void rg_ini() {
     return;
   }
   const bool nested = state.owner && state.owner != w;
+  // The launch-screen sample is the designer screen again: its own entry builds it.
+  if (nested && state.sample_wanted) return;
   if (!state.started) one_time(w);
   if (!nested) state.owner = w;
   const auto db = static_cast<int16_t>(w->db_number);
 
   state.painted = 0;
+  state.view_left = state.view_top = state.view_cols = state.view_rows = 0;
+  state.view_set = 0;
+  state.col_offset = state.row_offset = 0;
+  state.grid_drawn = 0;
+  state.margin_mode = 0;
+  state.header_last = -1;
+  state.header.clear();
+  state.repaint = 1;
   state.file_pos = 0;
   state.compiling = 0;
   state.select_file[0] = 0;

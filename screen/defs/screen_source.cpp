@@ -62,7 +62,15 @@ constexpr mnemonic mnemonics[] = {
     {"sn", 0x400000},
     {"se", 0x800000},
     {"pe", 0x1000000},
+    {"es", 0x20},  // the launch-screen sample's short names: Esc,
+    {"ar", 0x1E},  // and the arrow keys' events 2 to 5
 };
+// Short names of key entries: F9 and the left-button drag (the click key).
+struct key_alias {
+  const char *name;
+  const char *key;
+};
+constexpr key_alias key_aliases[] = {{"fn9", "key:319"}, {"ldr", "key:358"}};
 constexpr uint32_t mask_key = 0x2000;
 constexpr int key_first = 311, key_last = 311 + 127;
 
@@ -742,9 +750,11 @@ bool compiler::events(int line, const std::string &list, int32_t *mask) {
     size_t end = at;
     while (end < list.size() && !is_blank(list[end]) && list[end] != ',') ++end;
     if (end == at) break;
-    const std::string w = list.substr(at, end - at);
+    std::string w = list.substr(at, end - at);
     at = end;
     ++words;
+    for (const key_alias &a : key_aliases)
+      if (w == a.name) w = a.key;
     int64_t v;
     bool found = false;
     for (const mnemonic &m : mnemonics)

@@ -105,4 +105,6 @@ int32_t acc_rec_is(uint32_t dma_lo, uint32_t dma_hi, memory_module *record, cons
   return file && want == file ? 1 : 0;
 }
 
+void acc_screen_notice() {}
+
 }  // extern "C"

@@ -33,6 +33,20 @@ void sb_sleep(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+namespace {
+std::atomic<int32_t> out_column{0}, out_line{0};
+}  // namespace
+
+void sb_gotoxy(int32_t column, int32_t line) {
+  if (column != -1) out_column = column;
+  if (line != -1) out_line = line;
+}
+
+void sb_getxy(int32_t *column, int32_t *line) {
+  if (column) *column = out_column;
+  if (line) *line = out_line;
+}
+
 void sb_pause(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

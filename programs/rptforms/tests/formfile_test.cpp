@@ -308,6 +308,7 @@ TEST_F(FormFile, NextAfterTheLastFormClearsItAndNextAgainLoadsTheFirst) {
   put(rg_pmt::title, 1, "Second");
   save();
   directory(forms_);
+  key(332);  // the save showed the layout page; clear brings page 1 back with no form chosen
   rg().file_pos = 0;
   key(key_f4);
   EXPECT_EQ(value(rg_pmt::file_name), "b");
@@ -553,6 +554,7 @@ TEST_F(FormFile, TheGroupKeyListsTheFormsAndLoadsTheOneChosen) {
   put(rg_pmt::revised, 1, "01022027");
   save();
   directory(forms_);
+  key(332);  // the save showed the layout page; clear brings page 1 back with no form chosen
   rg().file_pos = 0;
   msg_script_answer("2");
   key(330);

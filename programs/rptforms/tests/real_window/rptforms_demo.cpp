@@ -17,6 +17,8 @@
 //   say TEXT     prints TEXT at once
 //   said TEXT    prints "said yes" or "said no": whether a message holding TEXT was shown
 //   dir          prints "dir PATH": the directory prompt (where the forms are saved)
+//   where L N    prints "where X Y": the middle of line N of prompt L's input
+//   layout       prints "layout ROW P": the layout's data row and the painted state
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
@@ -144,6 +146,16 @@ int main(int argc, char **argv) {
     } else if (command == "said") {
       std::getline(in >> std::ws, what);
       std::printf("said %s\n", msg_log_find(what.c_str()) >= 0 ? "yes" : "no");
+      std::fflush(stdout);
+    } else if (command == "where" && in >> what >> x) {
+      // The middle of line x of a prompt's input, in main-window points.
+      const prompt_rec *p = w->prompt_recs[session_prompt(s, w, what.c_str())];
+      const int32_t lines = p && p->page_lines ? p->page_lines : 1;
+      std::printf("where %d %d\n", p ? at.x + p->mask.x + p->mask.width / 2 : 0,
+                  p ? at.y + p->mask.y + p->mask.height * (2 * x - 1) / (2 * lines) : 0);
+      std::fflush(stdout);
+    } else if (command == "layout") {
+      std::printf("layout %d %d\n", rg().data_row, rg().painted);
       std::fflush(stdout);
     } else if (command == "dir") {
       char v[300] = {};

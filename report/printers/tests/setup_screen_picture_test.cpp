@@ -6,13 +6,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "common/rt/database.h"
+#include "common/screen.h"
 #include "host/session.h"
+#include "platform/print/print_job.h"
+#include "prompt_record.h"
 #include "pws.h"
+#include "report/printers/backend.h"
 #include "report/printers/tests/screen_fixture.h"
 #include "report_blocks.h"
 #include "rt/error.h"
+#include "testsupport/cups_server.h"
 #include "testsupport/demo_env.h"
 #include "testsupport/png_image.h"
 
@@ -115,6 +123,67 @@ TEST_F(setup_screen_picture, HotKeysHighlightAButtonAndNClearsIt) {
   EXPECT_GE(msg_log_find("Printer Settings Did Not Change"), 0);
   EXPECT_EQ(msg_log_find("SYSOP"), -1);
   EXPECT_EQ(block()->hot_button, 0);
+}
+
+// The paper bin is a drop-down list of the chosen queue's trays, each with its number after its
+// name as the print job reads it back.
+class setup_screen_bins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cups_ = std::make_unique<CupsServer>(std::vector<std::string>{"office"});
+    ASSERT_TRUE(cups_->running());
+    prn_set_server(cups_->address().c_str());
+    ptr_set_backend(nullptr);  // the list is made from the server
+    dir_ = demo_env::make_company_folder("printer_bins_");
+    msg_log_clear();
+    ASSERT_NE(demo_env::start_session(dir_, &s_), nullptr);
+    ASSERT_EQ(session_open(s_, "PRINTERS", &w_), session_ok) << msg_log_text(0);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
+  }
+  void TearDown() override {
+    if (s_) EXPECT_EQ(session_stop(s_), 0);
+    prn_set_server(nullptr);
+    ptr_set_backend(nullptr);
+    cups_.reset();
+    fs::remove_all(dir_);
+  }
+  std::string value(const char *label) {
+    char v[400] = "";
+    return session_value(s_, w_, session_prompt(s_, w_, label), 1, v, sizeof v);
+  }
+  std::unique_ptr<CupsServer> cups_;
+  fs::path dir_;
+  session *s_ = nullptr;
+  PWS *w_ = nullptr;
+};
+
+TEST_F(setup_screen_bins, ThePaperBinIsADropDownListOfTheQueuesTrays) {
+  ASSERT_EQ(value("DEVICE"), "office") << "the server's only queue is the current printer";
+  ptr_bin bins[60];
+  const int32_t n = ptr_print_job_driver()->bins("office", bins, 60);
+  ASSERT_GE(n, 2);
+  std::string trays;
+  for (int32_t i = 0; i < n; ++i)
+    trays +=
+        std::string(i ? "\xFF" : "") + bins[i].name + "[[" + std::to_string(bins[i].number) + "]]";
+  const uint16_t bin = session_prompt(s_, w_, "BIN");
+  ASSERT_EQ(bin, 39) << "the set-up's table reaches it by number";
+  // A list-box prompt that opens its list as it is entered.
+  const prompt_rec *p = pws_prompt_of(w_, bin);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->flags & 0x2080000u, 0x2080000u) << std::hex << p->flags;
+  EXPECT_GE(p->mask.edge_right, 10) << "room for its button";
+  // Its rows are the queue's trays, each with its number as the print job reads it back.
+  ASSERT_EQ(scr_handler_lock(w_, 5000), 1);
+  PWS *home = pws_preamble();
+  PutPWS(w_);
+  const std::string rows = db_list_rows(bin);
+  PutPWS(home);
+  scr_handler_unlock(w_);
+  EXPECT_EQ(rows, trays);
+  const std::string second =
+      std::string(bins[1].name) + "[[" + std::to_string(bins[1].number) + "]]";
+  EXPECT_EQ(ptr_bin_number(second.c_str(), bins, n, 7), bins[1].number);
 }
 
 }  // namespace

@@ -260,6 +260,14 @@ TEST_F(PrintingByHand, AnInvoicePreviewedIsShownUntilEscClosesItAndTheInvoiceGoe
   EXPECT_EQ(rows.find("{{"), std::string::npos) << "markup shown in\n" << rows;
   for (const char *s : {"Subtotal", "Total", "32.07"})
     EXPECT_NE(rows.find(s), std::string::npos) << s << " in\n" << rows;
+  // The report area's lines and its title prompt, read back from the screen: the rows as the
+  // area's lines, and no locked titles over them (the form's header scrolls with its page).
+  ASSERT_NE(session_prompt(s_, form, "@S"), 0) << "the program's screen has its title prompt";
+  EXPECT_NE(session_prompt(s_, form, "@S"), session_prompt(s_, form, "@R"));
+  EXPECT_TRUE(seen.titles.empty());
+  for (uint16_t l = 1; l <= 3; ++l) EXPECT_EQ(value(form, "@S", l), "") << "title line " << l;
+  for (size_t r = 0; r < 3 && r < seen.rows.size(); ++r)
+    EXPECT_EQ(value(form, "@R", uint16_t(r + 1)), seen.rows[r]) << "row " << r + 1;
   const std::string picture = (dir_ / "preview.png").string();
   ASSERT_EQ(session_screenshot(s_, form, picture.c_str()), session_ok);
   const png_image shown(picture);

@@ -18,8 +18,8 @@
 #include "common/rt/access.h"
 #include "platform/print/print_job.h"
 #include "testsupport/cups_server.h"
+#include "testsupport/demo_env.h"
 #include "testsupport/pdf_tools.h"
-#include "tools/demo/tests/demo_env.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,6 @@
 // The paycheck table, its check-number index and the rate scale of its flag word.
 #include "paycheck_record.h"
+#include "purchase_records.h"
 
 #include <cstring>
 #include <string>
@@ -79,8 +80,9 @@ int64_t pj_find_number(int16_t db, const char *number) {
   return find_in(db, pj_file(db), number);
 }
 
+// The disbursements are the purchasing programs' table: a check number must be free there too.
 int32_t pj_define_disbursement_table(int16_t db) {
-  return up_define_table(db, cd_table_name, pj_number_layout, nullptr);
+  return cd_define_table(db);
 }
 
 int64_t pj_find_disbursement(int16_t db, const char *number) {

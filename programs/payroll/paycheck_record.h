@@ -10,8 +10,6 @@
 struct memory_module;
 
 constexpr char pj_table_name[] = "PJ";
-// The disbursements: one record per check written by hand, keyed by its number in field 1.
-constexpr char cd_table_name[] = "CD";
 // Index 1: the check number (field 1), blanks trimmed at both ends.
 constexpr char pj_number_layout[] = "1/4008/12";
 constexpr uint32_t pj_number_length = 10;  // a typed check number is cut to this

@@ -30,6 +30,7 @@
 #include "paycheck_session.h"
 #include "platform/print/print_job.h"
 #include "programs/common/employee_payroll.h"
+#include "purchase_records.h"
 #include "report/printers/backend.h"
 #include "report/printers/definition.h"
 #include "report/printers/printer_list.h"

@@ -1,6 +1,6 @@
 // The batch paycheck module's export table, registered with sysbase under lib_paybatch when the
 // module loads, so that the screen's function entries and calls by name reach the core. The
-// handlers of the list and detail editor and the filing answer with nothing done until they
+// detail prompts' handlers and the filing answer with nothing done until they
 // are built.
 #include "common/library_ids.h"
 #include "paybatch.h"
@@ -20,20 +20,20 @@ const sb_export exports[] = {
     {5, "enddate", sb_as_export(pb_enddate)},
     {6, "include_dirdep", sb_as_export(pb_include_dirdep)},
     {7, "final_paycheck", sb_as_export(pb_final_paycheck)},
-    {8, "paybatch_edit", sb_as_export(not_built)},
-    {9, "paybatch_toggle", sb_as_export(not_built)},
-    {10, "move", sb_as_export(not_built)},
-    {11, "paybatch_shift_line", sb_as_export(not_built)},
+    {8, "paybatch_edit", sb_as_export(pb_edit)},
+    {9, "paybatch_toggle", sb_as_export(pb_toggle)},
+    {10, "move", sb_as_export(pb_move)},
+    {11, "paybatch_shift_line", sb_as_export(pb_shift_line)},
     {12, "paybatch_fill_lines", sb_as_export(pb_fill_lines)},
-    {13, "paybatch_putline", sb_as_export(not_built)},
-    {14, "paybatch_hilit", sb_as_export(not_built)},
-    {15, "paybatch_lolit", sb_as_export(not_built)},
-    {16, "leave_hilited", sb_as_export(not_built)},
-    {17, "mouse_click", sb_as_export(not_built)},
-    {18, "stayfield", sb_as_export(not_built)},
-    {19, "addemp", sb_as_export(not_built)},
-    {20, "removeemp", sb_as_export(not_built)},
-    {21, "swap", sb_as_export(not_built)},
+    {13, "paybatch_putline", sb_as_export(pb_putline)},
+    {14, "paybatch_hilit", sb_as_export(pb_hilit)},
+    {15, "paybatch_lolit", sb_as_export(pb_lolit)},
+    {16, "leave_hilited", sb_as_export(pb_leave_hilited)},
+    {17, "mouse_click", sb_as_export(pb_mouse_click)},
+    {18, "stayfield", sb_as_export(pb_stayfield)},
+    {19, "addemp", sb_as_export(pb_addemp)},
+    {20, "removeemp", sb_as_export(pb_removeemp)},
+    {21, "swap", sb_as_export(pb_swap)},
     {22, "units", sb_as_export(not_built)},
     {23, "amount", sb_as_export(not_built)},
     {24, "account", sb_as_export(not_built)},

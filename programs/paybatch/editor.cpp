@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t op_hide = 0x200;
 constexpr uint32_t op_show = 0x1000000;
 constexpr uint32_t msg_warning = 0x2000000;
-constexpr uint16_t mouse_release = 504;
+constexpr uint16_t mouse_press = 501, mouse_release = 504;
 constexpr uint16_t list_first = pb_prompt::list, list_last = pb_prompt::list_net;
 constexpr uint16_t list_indicator = 88, detail_indicator = 89;
 constexpr uint16_t detail_default = pb_prompt::wage_units;
@@ -407,6 +407,16 @@ int32_t move_for(PWS *w, pb_block *b, uint16_t event) {
   const bool keep =
       event == 6 || (event == 14 && (key == 312 || key == 315 || (key >= 317 && key <= 320)));
   if (keep) return 0;
+  // A click on another line of the list ends the list's input with the button's code: the
+  // line under the mouse is the one clicked.
+  uint16_t clicked = w->cur_line;
+  if ((event == 14 || event == 27) && (key == mouse_press || key == mouse_release)) {
+    const auto spot = static_cast<uint32_t>(is_hot_spot(nullptr));
+    if ((spot & 0xFFFF) >= list_first && (spot & 0xFFFF) <= list_last && (spot >> 16) > 0) {
+      event = 28;
+      clicked = static_cast<uint16_t>(spot >> 16);
+    }
+  }
   if (b->current_image) {
     if (b->account_refused) {
       b->current_image = b->account_refused;
@@ -465,7 +475,7 @@ int32_t move_for(PWS *w, pb_block *b, uint16_t event) {
       repaint(w, b);
       break;
     case 28:
-      to_line(w, b, w->cur_line);
+      to_line(w, b, clicked);
       repaint(w, b);
       break;
     case 40:

@@ -210,6 +210,16 @@ void pb_stayfield();
 void pb_addemp();
 void pb_removeemp();
 void pb_swap();
+// The detail prompts' handlers.
+void pb_otherded();
+void pb_amount();
+void pb_state();
+// The net of an image: the earned-income credit and the gross less the employee's taxes and
+// every deduction line.
+int32_t pb_image_net(const pb_image &image);
+// The open paycheck's list line painted again from the image in memory: its deduction totals
+// and net formed again, the batch's net, the paycheck's net and the highlight.
+void pb_repaint_open_line(PWS *w, pb_block *b);
 // The most images a batch holds.
 constexpr uint32_t pb_images_max = 50000;
 // The warning about a ticket and default hours on one paycheck was shown in this process.

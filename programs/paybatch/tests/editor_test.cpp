@@ -134,12 +134,23 @@ class BatchEditor : public ::testing::Test {
               drive_ok);
     ASSERT_EQ(scr_drive_call(hold.get(), "paybatch", "paybatch_edit", nullptr, nullptr), drive_ok);
   }
-  void run(const char *handler, uint16_t event = 0) {
+  void run(const char *handler, uint16_t event = 0, const char *input = nullptr) {
     scr_drive_hold hold(w_);
     ASSERT_TRUE(hold.held());
     use_thread_pws(w_);
     w_->pmt_ctl.exit_code = event;
-    ASSERT_EQ(scr_drive_call(hold.get(), "paybatch", handler, nullptr, nullptr), drive_ok);
+    ASSERT_EQ(scr_drive_call(hold.get(), "paybatch", handler, input, nullptr), drive_ok);
+  }
+  // A detail prompt's line typed: the cursor put there and the handler run.
+  void typed(const char *handler, uint16_t prompt, uint16_t line, const char *input,
+             uint16_t event = 1) {
+    {
+      scr_drive_hold hold(w_);
+      ASSERT_TRUE(hold.held());
+      w_->cur_prompt = prompt;
+      w_->cur_line = line;
+    }
+    run(handler, event, input);
   }
   std::string text(uint16_t prompt, uint16_t line = 1) {
     scr_drive_hold hold(w_);
@@ -335,6 +346,103 @@ TEST_F(BatchEditor, ListLinesWithAndWithoutEmployee) {
   EXPECT_EQ(text(pb_prompt::list_gross, 2), "2000");
   EXPECT_EQ(text(pb_prompt::list_net, 2), "200");
   for (uint16_t p = pb_prompt::list; p <= pb_prompt::list_net; ++p) EXPECT_EQ(text(p, 3), "") << p;
+}
+
+// A typed tax or deduction amount goes into the open paycheck: an employer's share leaves the
+// net, an employee's share or a deduction changes it, and the list's net, the paycheck's and
+// the batch's agree; a deleted deduction line closes up through line 6 only.
+TEST_F(BatchEditor, TypedTaxesAndDeductions) {
+  ASSERT_NO_FATAL_FAILURE(batch(2));
+  pb_image im = numbered(1);
+  im.gross = 60000;
+  im.tax_4_employee = 3720;
+  im.tax_4_employer = 3720;
+  for (int i = 0; i < 4; ++i) im.flagged_amount[i] = 100 * (i + 1);
+  for (int i = 0; i < 9; ++i) im.after_tax_amount[i] = 10 * (i + 1);
+  im.flagged_total = 1000;
+  im.after_tax_total = 450;
+  im.net = pb_image_net(im);
+  EXPECT_EQ(im.net, 60000 - 3720 - 1000 - 450);
+  ASSERT_TRUE(pb_image_write(block(), 1, im));
+  block()->batch_net = im.net + 200;
+  ASSERT_NO_FATAL_FAILURE(at(1, 1));
+  const auto agree = [&](int32_t net) {
+    EXPECT_EQ(block()->image.net, net);
+    EXPECT_EQ(text(pb_prompt::list_net, 1), std::to_string(net));
+    EXPECT_EQ(text(pb_prompt::net), std::to_string(net));
+    EXPECT_EQ(block()->batch_net, net + 200);
+    EXPECT_EQ(text(pb_prompt::batch_net), std::to_string(net + 200));
+  };
+  const int32_t net = im.net;
+
+  ASSERT_NO_FATAL_FAILURE(typed("otherded", pb_prompt::tax_4, 2, "1234"));
+  EXPECT_EQ(block()->image.tax_4_employer, 1234);
+  EXPECT_EQ(block()->image.tax_4_employee, 3720);
+  agree(net);
+  ASSERT_NO_FATAL_FAILURE(typed("otherded", pb_prompt::tax_4, 1, "4000"));
+  EXPECT_EQ(block()->image.tax_4_employee, 4000);
+  agree(net - 280);
+
+  struct Case {
+    const char *what;
+    uint16_t prompt, line;
+    std::vector<int32_t> flagged, after_tax;  // the first nine lines after it
+  };
+  const Case cases[] = {
+      {"flagged 2 of 4 deleted",
+       pb_prompt::flagged_amount,
+       2,
+       {100, 300, 400, 0, 0, 0, 0, 0, 0},
+       {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+      {"after-tax 8 of 9 cleared, 9 kept",
+       pb_prompt::after_tax_amount,
+       8,
+       {100, 300, 400, 0, 0, 0, 0, 0, 0},
+       {10, 20, 30, 40, 50, 60, 70, 0, 90}},
+      {"after-tax 2 of 9: up to line 6",
+       pb_prompt::after_tax_amount,
+       2,
+       {100, 300, 400, 0, 0, 0, 0, 0, 0},
+       {10, 30, 40, 50, 60, 0, 70, 0, 90}},
+  };
+  int32_t left = net - 280;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(typed("otherded", c.prompt, c.line, "", 11));
+    int64_t deductions = 0;
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(block()->image.flagged_amount[i], c.flagged[i]) << i + 1;
+      EXPECT_EQ(block()->image.after_tax_amount[i], c.after_tax[i]) << i + 1;
+      deductions += c.flagged[i] + c.after_tax[i];
+    }
+    left = static_cast<int32_t>(60000 - 4000 - deductions);
+    agree(left);
+  }
+}
+
+// The distribution's first line balances the gross against the other lines.
+TEST_F(BatchEditor, TheDistributionBalances) {
+  ASSERT_NO_FATAL_FAILURE(batch(1));
+  pb_image im = numbered(1);
+  im.gross = 67500;
+  ASSERT_TRUE(pb_image_write(block(), 1, im));
+  ASSERT_NO_FATAL_FAILURE(at(1, 1));
+  put(pb_prompt::distribution_amount, 2, "5000");
+  put(pb_prompt::distribution_amount, 3, "2500");
+  ASSERT_NO_FATAL_FAILURE(typed("amount", pb_prompt::distribution_amount, 2, "5000"));
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 1), "60000");
+  EXPECT_EQ(block()->image.distribution_amount[0], 60000);
+  EXPECT_NE(block()->changed, 0);
+}
+
+// The state prompt says once how a batch starts, while no batch is listed.
+TEST_F(BatchEditor, TheStateReminderIsShownOnce) {
+  ASSERT_NO_FATAL_FAILURE(typed("state", pb_prompt::state, 1, "MN"));
+  ASSERT_NO_FATAL_FAILURE(typed("state", pb_prompt::state, 1, "MN"));
+  int said = 0;
+  for (int32_t i = 0; i < msg_log_count(); ++i)
+    said += std::string(msg_log_text(i)).find("You must press [F4]") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 // Toggling between list and detail, and the detail lines' own up and down.

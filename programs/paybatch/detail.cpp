@@ -67,7 +67,7 @@ void pb_otherded() {
   PWS *w = pws_preamble();
   pb_block *b = pb_block_of(w);
   if (!b) return;
-  b->changed = static_cast<uint16_t>((w->pws_flags1 >> 31) & 1u);
+  b->changed = (w->pws_flags1 & pws1_value_changed) ? 1 : 0;
   if (!b->current_image) b->current_image = 1;
   const bool deleted = w->pmt_ctl.exit_code == line_deleted;
   const int32_t v = deleted ? 0 : static_cast<int32_t>(sb_text_to_int64(w->input_buf));

@@ -190,8 +190,8 @@ void edit(PWS *w, pb_block *b) {
 
   // 6. The time ticket.
   clear(pb_prompt::ticket_wages);
+  b->ticket_wages = im.ticket ? im.ticket_wages : 0;
   if (im.ticket) {
-    b->ticket_wages = im.ticket_wages;
     put(pb_prompt::ticket_wages, 1, amount_text(im.ticket_wages));
     put_hidden(pb_prompt::ticket_wages, 1, im.ticket);
   }

@@ -33,7 +33,9 @@ std::string name_of(int16_t db, int64_t employee) {
   return s.substr(0, 99);
 }
 
-void paint(int16_t db, uint16_t line, const pb_image &im) {
+}  // namespace
+
+void pb_paint_line(int16_t db, uint16_t line, const pb_image &im) {
   const auto l = static_cast<int16_t>(line);
   if (im.employee) {
     const std::string name = name_of(db, im.employee);
@@ -53,10 +55,23 @@ void paint(int16_t db, uint16_t line, const pb_image &im) {
                               im.net};
   for (uint16_t c = 0; c < 8; ++c)
     fld_put(nullptr, static_cast<int16_t>(pb_prompt::list_gross + c), l,
-            im.employee ? amount_text(columns[c]).c_str() : "");
+            amount_text(columns[c]).c_str());
 }
 
-}  // namespace
+uint16_t pb_visible_lines(PWS *w, pb_block *b) {
+  const prompt_rec *p = pb_prompt::list < pws_prompts ? w->prompt_recs[pb_prompt::list] : nullptr;
+  b->visible_lines = p && p->page_lines ? p->page_lines : 7;
+  return b->visible_lines;
+}
+
+void pb_paint_from_file(PWS *w, pb_block *b, uint16_t line) {
+  const uint32_t first =
+      b->current_image > b->list_line ? b->current_image - b->list_line + 1u : 1u;
+  pb_image im{};
+  const uint32_t n = first + line - 1u;
+  if (n <= b->image_count && !pb_image_read(b, n, &im)) im = pb_image{};
+  pb_paint_line(static_cast<int16_t>(w->db_number), line, im);
+}
 
 void pb_fill_lines() {
   PWS *w = pws_preamble();
@@ -66,18 +81,10 @@ void pb_fill_lines() {
   const char *arg = w->func_arg;
   const int64_t start = arg && arg[0] ? sb_text_to_int64(arg) : 0;
   if (start > 0) {
-    paint(db, static_cast<uint16_t>(start), b->image);
+    pb_paint_line(db, static_cast<uint16_t>(start), b->image);
   } else {
-    const prompt_rec *p = pb_prompt::list < pws_prompts ? w->prompt_recs[pb_prompt::list] : nullptr;
-    const uint16_t visible = p && p->page_lines ? p->page_lines : 7;
-    b->visible_lines = visible;
-    const uint32_t first =
-        b->current_image > b->list_line ? b->current_image - b->list_line + 1u : 1u;
-    for (uint16_t j = 1; j <= visible; ++j) {
-      pb_image im{};
-      if (first + j - 1 <= b->image_count && !pb_image_read(b, first + j - 1, &im)) im = pb_image{};
-      paint(db, j, im);
-    }
+    const uint16_t visible = pb_visible_lines(w, b);
+    for (uint16_t j = 1; j <= visible; ++j) pb_paint_from_file(w, b, j);
   }
   redisplay();
 }

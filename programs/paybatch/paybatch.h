@@ -189,6 +189,39 @@ void pb_final_paycheck();
 // Paints the batch list from the work file: func_arg "0" or empty all visible lines, n line n
 // from the image in memory.
 void pb_fill_lines();
+// One list line painted from an image: the employee's name (none without an employee) and
+// the columns of gross, taxes, deductions and net (0 shown empty).
+void pb_paint_line(int16_t db, uint16_t line, const pb_image &image);
+// List line `line` painted from the work file's image on it (past the last image: empty).
+void pb_paint_from_file(PWS *w, pb_block *b, uint16_t line);
+// The list's visible lines, kept in the block.
+uint16_t pb_visible_lines(PWS *w, pb_block *b);
+// The list and detail editor (the handlers run on the calling thread's work space).
+void pb_edit();
+void pb_putline();
+void pb_toggle();
+int32_t pb_move();
+void pb_shift_line();
+void pb_hilit();
+void pb_lolit();
+void pb_leave_hilited();
+void pb_mouse_click();
+void pb_stayfield();
+void pb_addemp();
+void pb_removeemp();
+void pb_swap();
+// The detail prompts' handlers.
+void pb_otherded();
+void pb_amount();
+void pb_state();
+// The net of an image: the earned-income credit and the gross less the employee's taxes and
+// every deduction line.
+int32_t pb_image_net(const pb_image &image);
+// The open paycheck's list line painted again from the image in memory: its deduction totals
+// and net formed again, the batch's net, the paycheck's net and the highlight.
+void pb_repaint_open_line(PWS *w, pb_block *b);
+// The most images a batch holds.
+constexpr uint32_t pb_images_max = 50000;
 // The warning about a ticket and default hours on one paycheck was shown in this process.
 bool pb_ticket_warning_shown();
 
@@ -215,6 +248,8 @@ bool pb_image_read(pb_block *b, uint32_t n, pb_image *out);
 bool pb_image_write(pb_block *b, uint32_t n, const pb_image &image);
 // Empties the work file (size 0), for a new batch.
 bool pb_work_file_empty(pb_block *b);
+// Cuts the work file to its first count images.
+bool pb_work_file_cut(pb_block *b, uint32_t count);
 // Closes and deletes the work file.
 void pb_work_file_remove(pb_block *b);
 // Where image n begins.

@@ -114,6 +114,13 @@ bool pb_work_file_empty(pb_block *b) {
   return ftruncate(b->file_handle, 0) == 0;
 }
 
+bool pb_work_file_cut(pb_block *b, uint32_t count) {
+  if (!b || b->file_handle < 0) return false;
+  if (b->file_position > pb_image_offset(count + 1))
+    b->file_position = static_cast<uint32_t>(pb_image_offset(count + 1));
+  return ftruncate(b->file_handle, pb_image_offset(count + 1)) == 0;
+}
+
 void pb_work_file_remove(pb_block *b) {
   if (!b) return;
   if (b->file_handle >= 0) close(b->file_handle);

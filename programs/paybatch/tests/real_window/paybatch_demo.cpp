@@ -12,6 +12,10 @@
 //   f4           the key F4 (the batch made of the employees)
 //   batch N      N paychecks in the batch, as a selection leaves them in the work file
 //   gone         says "gone" once the work file is no longer there, else "kept"
+//   code N       the key of code N (as platform/ui/keys.h numbers them)
+//   spot L       says "spot X Y": the middle of list line L, in the window
+//   click X Y    a click of the left button at X Y in the window
+//   where        says "at N H": the paycheck opened and its list line
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/database.h"
@@ -34,7 +39,9 @@
 #include "host/host_dialog.h"
 #include "host/session.h"
 #include "paybatch.h"
+#include "platform/ui/input.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/window.h"
 #include "programs/common/ticket_record.h"
 #include "record/reads.h"
 #include "screen/drive/drive.h"
@@ -158,6 +165,36 @@ int main(int argc, char **argv) {
     }
     if (command == "f4") {
       *rc = session_key(s, w, ui_key_f1 + 3);
+      return true;
+    }
+    if (command == "code") {
+      *rc = session_key(s, w, static_cast<uint16_t>(std::atoi(what.c_str())));
+      return true;
+    }
+    if (command == "spot") {
+      const prompt_rec *list = w->prompt_recs[pb_prompt::list];
+      const int32_t lines = list->page_lines ? list->page_lines : 1;
+      const int32_t inner = list->mask.height - list->mask.edge_top - list->mask.edge_bottom;
+      const int32_t l = std::atoi(what.c_str());
+      std::printf("spot %d %d\n", list->mask.x + list->mask.width / 2,
+                  list->mask.y + list->mask.edge_top + inner * (2 * l - 1) / lines / 2);
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
+    if (command == "click") {
+      auto *window = static_cast<ui_window *>(w->hwnd.load());
+      int x = 0, y = 0;
+      *rc = std::sscanf(what.c_str(), "%d %d", &x, &y) == 2 && window
+                ? ui_queue_mouse(window, ui_mouse_left_down, x, y, 0)
+                : session_refused;
+      if (*rc == ui_ok) *rc = ui_queue_mouse(window, ui_mouse_left_up, x, y, 0);
+      return true;
+    }
+    if (command == "where") {
+      std::printf("at %u %u\n", pb_block_of(w)->current_image, pb_block_of(w)->list_line);
+      std::fflush(stdout);
+      *rc = session_ok;
       return true;
     }
     if (command == "gone") {

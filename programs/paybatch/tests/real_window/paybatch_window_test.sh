@@ -2,8 +2,9 @@
 # The batch paycheck screen in a real window: paybatch_demo on the SDL back-end under an Xvfb of
 # the test's own. The screen opens with the work date as check and pay end date, the next check
 # number, the company's state and its cash account; F4 makes the batch of its two employees and
-# the list shows a line per paycheck (gross, taxes, net) and the batch's net; with paychecks in
-# the batch Esc asks
+# the list shows a line per paycheck (gross, taxes, net) and the batch's net; Down, Up, Page
+# Down and a click on a list line move the highlight and open that line's paycheck below the
+# list; with paychecks in the batch Esc asks
 # "There are item lines" in a box over the screen: "n" typed keeps the screen and its work file,
 # Esc and "y" then end it and the work file goes. The steps are first made headless (the box
 # drawn there too), a picture and the screen's text after each; under Xvfb the X window is
@@ -27,7 +28,7 @@ need_tools Xvfb xdotool xwd
 trap stop_demo EXIT
 
 rm -rf "$work"
-mkdir -p "$work/headless/company" "$work/real/company"
+mkdir -p "$work/headless/company" "$work/real/company" "$work/spot"
 h="$work/headless"
 
 cat >"$h/commands" <<STEPS
@@ -37,6 +38,28 @@ f4
 wait
 shot $h/02-batch.png
 text $h/02-batch.txt
+where
+code 303
+wait
+where
+shot $h/02-down.png
+text $h/02-down.txt
+code 302
+wait
+where
+shot $h/02-up.png
+text $h/02-up.txt
+code 307
+wait
+where
+shot $h/02-pgdn.png
+text $h/02-pgdn.txt
+spot 2
+click SPOT2
+wait
+where
+shot $h/02-click.png
+text $h/02-click.txt
 batch 2
 key esc
 boxed
@@ -48,6 +71,10 @@ shot $h/03-kept.png
 text $h/03-kept.txt
 gone
 STEPS
+# Where list line 2 lies in the window, for the click.
+spot2=$(printf 'spot 2\n' | timeout 60 "$demo" --headless "$work/spot" | sed -n 's/^spot //p')
+[ -n "$spot2" ] || { echo "no place of list line 2"; exit 1; }
+sed -i "s/SPOT2/$spot2/" "$h/commands"
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
 # What the screen shows of the batch's header, per prompt.
@@ -59,6 +86,15 @@ grep -q "^CA: 1010" "$h/01-open.txt" || { echo "no cash account:"; cat "$h/01-op
 for want in "LE 1: Ann Baker" "LG 1: 800.00" "LF 1: 53.08" "LS 1: 61.20" "LN 1: 646.86" \
   "LE 2: Carl Diaz" "LG 2: 1500.00" "LN 2: 1164.04" "BN: 1810.90"; do
   grep -qx "$want" "$h/02-batch.txt" || { echo "the list does not show \"$want\":"; cat "$h/02-batch.txt"; exit 1; }
+done
+# The highlight's way: image and list line after F4, Down, Up, Page Down and the click, and the
+# paycheck opened below the list.
+[ "$(grep '^at ' "$h/said" | tr '\n' ' ')" = "at 1 1 at 2 2 at 1 1 at 3 3 at 2 2 " ] ||
+  { echo "the highlight went elsewhere: $(grep '^at ' "$h/said" | tr '\n' ' ')"; exit 1; }
+for step in down:"Carl Diaz - Carl Diaz" up:"Ann Baker - Ann Baker" pgdn:"" click:"Carl Diaz - Carl Diaz"; do
+  want="EM: ${step#*:}"
+  grep -qx "${want% }" "$h/02-${step%%:*}.txt" ||
+    { echo "step ${step%%:*}: the detail does not show \"$want\""; exit 1; }
 done
 grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the box:"; cat "$h/02-asked.txt"; exit 1; }
 ! grep -q "There are item lines" "$h/03-kept.txt" || { echo "the box stayed up"; exit 1; }
@@ -78,6 +114,24 @@ xdotool key --delay 40 F4
 printf 'wait\nsay 1b\n' >&7
 demo_said 1b
 window_same 02-batch "$h"
+real_step() {
+  printf 'wait\nwhere\nsay %s\n' "$1" >&7
+  local line at=
+  while read -r -t 30 line <&8; do
+    case "$line" in "at "*) at=$line ;; "$1") break ;; esac
+  done
+  [ "$at" = "$2" ] || { echo "step $1: the list stands $at, headless $2"; exit 1; }
+  window_same "02-$1" "$h"
+}
+xdotool key --delay 40 Down
+real_step down "at 2 2"
+xdotool key --delay 40 Up
+real_step up "at 1 1"
+xdotool key --delay 40 Next
+real_step pgdn "at 3 3"
+set -- $spot2
+xdotool mousemove --window "$win" "$1" "$2" click 1
+real_step click "at 2 2"
 printf 'batch 2\nsay 2\n' >&7
 demo_said 2
 xdotool key --delay 40 Escape

@@ -7,6 +7,7 @@
 #include "price.h"
 #include "rt/sysbase.h"
 #include "seed_orders.h"
+#include "seed_stock.h"
 #include "seedinv.h"
 #include "seedinv_header.h"
 #include "seedinv_load.h"
@@ -70,6 +71,7 @@ const sb_export exports[] = {
     {93, "name", sb_as_export(seedinv::name)},
     {94, "fill_name_blocks", sb_as_export(seedinv::fill_name_blocks)},
     {95, "GetOpenSalesOrderBalance", sb_as_export(GetOpenSalesOrderBalance)},
+    {96, "CustAllocation", sb_as_export(CustAllocation)},
 };
 
 void *own_instance() {

@@ -434,7 +434,7 @@ bool mouse_answer(edit_loop &s) {
     // though typed, so that the screen's entry of that key runs.
     if (s.pa < mouse_help_base && s.la && s.answer == mouse_goto &&
         w->mouse_code == mouse_release && !(w->pws_flags3 & pws3_button_only))
-      scr_input().put_auto_spec_key(w, s.la);
+      put_auto_spec_key(w, s.la);
     s.pa = 0;
     s.la = 0;
     if (ev == 27) {

@@ -30,7 +30,7 @@ constexpr uint16_t seed_flag_no_lines = 0x800;    // no line stock
 constexpr uint16_t seed_flag_kept_stock = 0xc80;  // any of them: no line reversal
 
 // The open-order links (run by the reversal in direction 1 with the operation, after posting in
-// direction -1); none until one is set.
+// direction -1); seed_open_order_links unless another is set (null: restores it).
 using seed_order_links_fn = void (*)(int16_t db, int direction, memory_module *invoice,
                                      int64_t invoice_dma, char operation);
 void seed_set_order_links(seed_order_links_fn fn);

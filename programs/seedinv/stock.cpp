@@ -16,12 +16,13 @@
 #include "common/rt/transact.h"
 #include "common/seedinv.h"
 #include "seed_lots.h"
+#include "seed_orders.h"
 #include "seed_stock.h"
 #include "seedinv.h"
 
 namespace {
 
-seed_order_links_fn order_links = nullptr;
+seed_order_links_fn order_links = seed_open_order_links;
 
 constexpr char invoice_table[] = "SI";
 
@@ -104,7 +105,7 @@ void release_paying_document(int16_t db, memory_module *invoice, int64_t invoice
 }  // namespace
 
 void seed_set_order_links(seed_order_links_fn fn) {
-  order_links = fn;
+  order_links = fn ? fn : seed_open_order_links;
 }
 
 void seed_lot_update(PWS *w, int16_t db, int32_t update, int64_t item, int64_t lot, double quantity,

@@ -28,6 +28,7 @@
 #include "screen/drive/drive.h"
 #include "seed_install.h"
 #include "seed_lots.h"
+#include "seed_orders.h"
 #include "seed_stock.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
@@ -307,6 +308,157 @@ TEST_F(SeedStock, AllocationsFollowTheFiscalYearAndTheirUnit) {
   seed_fiscal_year(&start, &end);
   EXPECT_EQ(end, str_date_from_ymd(2026, 12, 31));
   EXPECT_EQ(start, str_date_from_ymd(2026, 1, 1)) << "360 days back, the first of that month";
+}
+
+// A sales order of CORN lines: per line the lot, what is left, the line codes; unit L, package
+// "50LB BAG".
+struct order_line {
+  bool lot;
+  const char *left;
+  const char *codes;
+};
+class SeedOrders : public SeedStock {
+ protected:
+  int64_t order(std::initializer_list<order_line> lines, const char *status = "") {
+    EXPECT_EQ(seed_define_order_table(db_), up_ok);
+    memory_module *o = rcalc(db_, dadfil(db_, seed_order_table));
+    EXPECT_NE(o, nullptr);
+    if (!o) return 0;
+    int16_t k = 0;
+    for (const order_line &l : lines) {
+      ++k;
+      fld_put_dint(o, 5, k, low_word(corn_.item), high_word(corn_.item));
+      fld_put(o, 5, k, "50LB BAG:Seed corn");
+      if (l.lot) fld_put_dint(o, 6, k, low_word(corn_.lot), high_word(corn_.lot));
+      fld_put(o, 9, k, l.left);
+      fld_put(o, 29, k, "30");
+      fld_put(o, 22, k, "L");
+      fld_put(o, 62, k, l.codes);
+    }
+    fld_put(o, 83, 1, status);
+    const int64_t dma = rcwrt(db_, o);
+    sb_free_module(o);
+    return dma;
+  }
+  std::string left(int64_t o, int16_t k) {
+    memory_module *r = read(o);
+    if (!r) return "(none)";
+    std::string t = fld_text(r, 9, k);
+    sb_free_module(r);
+    return t.substr(0, t.find('\xFF'));
+  }
+  seed_order_draw_line line(double q, int16_t hint = 0) {
+    seed_order_draw_line l;
+    l.item = corn_.item;
+    l.lot = corn_.lot;
+    l.quantity = q;
+    l.unit = "L";
+    l.package = "50LB BAG";
+    l.hint = hint;
+    return l;
+  }
+};
+
+TEST_F(SeedOrders, InvoiceLinesDrawOffTheirOrderLines) {
+  struct Case {
+    const char *what;
+    std::initializer_list<order_line> lines;
+    double quantity;
+    int16_t hint;
+    const char *left1, *left2;
+    double rest;
+    bool over;
+  };
+  for (const Case &c :
+       {Case{"part of a line", {{true, "30", ""}, {true, "30", ""}}, 20, 0, "10", "30", 0, false},
+        Case{"over two lines", {{true, "30", ""}, {true, "30", ""}}, 40, 0, "0", "20", 0, false},
+        Case{"more than ordered", {{true, "30", ""}, {true, "5", ""}}, 40, 0, "0", "0", 5, true},
+        Case{"a closed line is never drawn",
+             {{true, "30", "C"}, {true, "10", ""}},
+             20,
+             0,
+             "30",
+             "0",
+             10,
+             true},
+        Case{"the hint line first",
+             {{true, "30", ""}, {true, "30", ""}},
+             20,
+             2,
+             "30",
+             "10",
+             0,
+             false},
+        Case{"an order line without lot",
+             {{false, "30", ""}, {true, "30", ""}},
+             20,
+             0,
+             "10",
+             "30",
+             0,
+             false}}) {
+    SCOPED_TRACE(c.what);
+    const int64_t o = order(c.lines);
+    msg_log_clear();
+    double rest = -1;
+    as_handler([&](seedinv_block *) {
+      memory_module *r = rcredl(db_, low_word(o), high_word(o));
+      ASSERT_NE(r, nullptr);
+      rest = seed_order_match(db_, r, line(c.quantity, c.hint), false);
+      rcwrtd(db_, r);
+    });
+    EXPECT_DOUBLE_EQ(rest, c.rest);
+    EXPECT_EQ(left(o, 1), c.left1);
+    EXPECT_EQ(left(o, 2), c.left2);
+    int said = 0;
+    for (int i = 0; msg_log_text(i)[0]; ++i)
+      if (std::strstr(msg_log_text(i), "Quantity of CORN.L1 on invoice greater than order")) ++said;
+    EXPECT_EQ(said, c.over ? 1 : 0);
+  }
+}
+
+TEST_F(SeedOrders, ReversalGivesTheQuantityBackAndReopensTheOrder) {
+  const int64_t o = order({{true, "30", ""}}, "3,1");
+  const int64_t inv = filed("O1", 0, 0);
+  // Filed from the order: 20 drawn, the invoice listed on the order.
+  memory_module *r = rcredl(db_, low_word(o), high_word(o));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, 9, 1, "10");
+  fld_put_dint(r, 13, 1, low_word(inv), high_word(inv));
+  ASSERT_NE(rcwrtd(db_, r), 0);
+  memory_module *iv = read(inv);
+  ASSERT_NE(iv, nullptr);
+  fld_put_dint(iv, 3, 1, low_word(o), high_word(o));
+  seed_set_order_links(nullptr);
+  int64_t journal = 0, voiding = 0;
+  as_handler(
+      [&](seedinv_block *) { seed_reverse(w_, db_, &journal, iv, 'V', nullptr, inv, &voiding); });
+  sb_free_module(iv);
+  EXPECT_EQ(left(o, 1), "30") << "the shipped 20 given back";
+  r = read(o);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(fld_dint_count(r, 13), 0) << "the invoice is off the order's list";
+  EXPECT_STREQ(std::string(fld_text(r, 83, 1)).substr(0, 1).c_str(), "3") << "\"1\" removed";
+  EXPECT_EQ(std::string(fld_text(r, 83, 1)).find('1'), std::string::npos);
+  sb_free_module(r);
+  memory_module *lot = read(corn_.lot);
+  ASSERT_NE(lot, nullptr);
+  EXPECT_EQ(fld_dint(lot, 4, 1), o) << "the lot lists the open order";
+  sb_free_module(lot);
+}
+
+TEST_F(SeedOrders, RefilingAnUnchangedInvoiceLeavesTheOrderAsItWas) {
+  const int64_t o = order({{true, "30", ""}, {true, "30", ""}});
+  as_handler([&](seedinv_block *) {
+    memory_module *r = rcredl(db_, low_word(o), high_word(o));
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(seed_order_match(db_, r, line(40), false), 0);
+    EXPECT_DOUBLE_EQ(seed_order_match(db_, r, line(40), true), 0) << "given back";
+    EXPECT_DOUBLE_EQ(seed_order_match(db_, r, line(40), false), 0) << "drawn again";
+    rcwrtd(db_, r);
+  });
+  EXPECT_EQ(left(o, 1), "0");
+  EXPECT_EQ(left(o, 2), "20");
 }
 
 }  // namespace

@@ -24,3 +24,11 @@ std::string seed_next_pallet_tag(const std::string &tag);
 // mark (nonzero at the site HALVERSEN): the third character of the first tag ('1' pallets, '0'
 // cases). At most 100, the lines of the tag page.
 std::vector<std::string> seed_pallet_tags(const std::string &first, int64_t count, char mark);
+
+// A line's "PT" as its tags (comma-separated, trimmed).
+std::vector<std::string> seed_line_tags(const std::string &pt);
+// The tag page of the current line (run from the line's function list) and the page's own
+// handler: the tags of the line, new ones numbered from the counter, and, on leaving, the tags
+// back into "PT" and the counter's next value stored (exported).
+extern "C" int16_t GetPalletTags();
+extern "C" int16_t PutPalletTags();

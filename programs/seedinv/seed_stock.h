@@ -67,3 +67,8 @@ extern "C" void CustAllocation(uint32_t item_lo, uint32_t item_hi, uint32_t cust
 // The fiscal year the allocations use (day numbers), worked out once; forgotten for a test.
 void seed_fiscal_year(uint16_t *start, uint16_t *end);
 void seed_forget_fiscal_year();
+
+// The line posting in the form the G/L transaction calls it (seed_set_line_posting): the line's
+// item and lot from "IN" of the posting image.
+struct seed_gl_posting;
+void seed_gl_line_posting(const seed_gl_posting &p, int16_t line, double shipped);

@@ -15,6 +15,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
 #include "common/seedinv.h"
+#include "seed_gl.h"
 #include "seed_lots.h"
 #include "seed_orders.h"
 #include "seed_stock.h"
@@ -209,4 +210,14 @@ int64_t seed_reverse(PWS *w, int16_t db, int64_t *journal, memory_module *invoic
     }
   }
   return amount;
+}
+
+void seed_gl_line_posting(const seed_gl_posting &p, int16_t line, double shipped) {
+  const seedinv_block *b = seedinv_of(p.w);
+  const uint16_t in = b ? b->pmt_cache[seedinv_IN] : 0;
+  if (!in) return;
+  const int64_t item = fld_dint(p.image, static_cast<int16_t>(in), line);
+  const int64_t lot = fld_dint(p.image, static_cast<int16_t>(in + 1), line);
+  if (!item && !lot) return;
+  seed_line_posting(p.w, p.db, p.image, item, lot, line, p.invoice, p.invoice_dma, shipped);
 }

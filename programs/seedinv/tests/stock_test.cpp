@@ -19,6 +19,7 @@
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/screenmods.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
@@ -29,6 +30,7 @@
 #include "seed_install.h"
 #include "seed_lots.h"
 #include "seed_orders.h"
+#include "seed_post.h"
 #include "seed_stock.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
@@ -459,6 +461,49 @@ TEST_F(SeedOrders, RefilingAnUnchangedInvoiceLeavesTheOrderAsItWas) {
   });
   EXPECT_EQ(left(o, 1), "0");
   EXPECT_EQ(left(o, 2), "20");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeedStock, TheTagPageShowsALinesTagsAndStoresTheNextCounterValue) {
+  ASSERT_EQ(smod_store_number(db_, "so", "pt", 0, globals_block()->station_id, "20000"), 0);
+  const auto counter = [&] {
+    char out[100] = "";
+    smod_next_number(db_, "so", "pt", 0, globals_block()->station_id, out, sizeof out - 1);
+    return std::string(out);
+  };
+  as_handler([&](seedinv_block *b) {
+    ASSERT_NE(b->pmt_cache[seedinv_P1], 0);
+    // A line with tags: shown as they are, no number taken.
+    seed_put(b, seedinv_PT, "A17, B26", 2);
+    w_->cur_line = 2;
+    GetPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_P1, 1), "A17");
+    EXPECT_EQ(seed_text(b, seedinv_P1, 2), "B26");
+    EXPECT_EQ(seed_text(b, seedinv_P2, 3), "3.");
+    EXPECT_EQ(w_->cur_line.load(), 2);
+    EXPECT_EQ(counter(), "20000") << "no number taken";
+    // Entering an empty third line numbers on from the second; leaving joins them into "PT".
+    w_->cur_line = 3;
+    w_->input_buf[0] = 0;
+    w_->pmt_ctl.exit_code = 1;
+    PutPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_P1, 3), "B34");
+    w_->pmt_ctl.exit_code = 0;
+    PutPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_PT, 2), "A17,B26,B34");
+    EXPECT_EQ(w_->cur_prompt.load(), b->pmt_cache[seedinv_PT]);
+    EXPECT_EQ(w_->cur_line.load(), 2);
+  });
+  EXPECT_EQ(counter(), "B42") << "the tag after the last one";
+  as_handler([&](seedinv_block *b) {
+    // A line without tags takes its first from the counter.
+    w_->cur_line = 1;
+    GetPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_P1, 1), "B42");
+  });
 }
 
 }  // namespace

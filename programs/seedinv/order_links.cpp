@@ -274,3 +274,119 @@ void seed_open_order_links(int16_t db, int direction, memory_module *invoice, in
     if (direction == 1) rcwrtd(db, order.release());
   }
 }
+
+#include <chrono>
+#include <thread>
+
+#include "common/rt/access.h"
+#include "common/seedinv.h"
+
+namespace {
+
+std::string image_text(const seedinv_block *b, memory_module *image, seedinv_label l,
+                       int16_t line) {
+  const uint16_t p = b->pmt_cache[l];
+  return p ? text_of(image, static_cast<int16_t>(p), line) : std::string();
+}
+int64_t image_link(const seedinv_block *b, memory_module *image, uint16_t p, int16_t line) {
+  return p ? fld_dint(image, static_cast<int16_t>(p), line) : 0;
+}
+
+std::string with_code(const std::string &status, const char *code, bool add) {
+  std::string out;
+  bool there = false;
+  size_t p = 0;
+  while (p <= status.size()) {
+    const size_t comma = std::min(status.find(',', p), status.size());
+    const std::string c = status.substr(p, comma - p);
+    p = comma + 1;
+    if (c.empty()) continue;
+    if (trimmed_upper(c) == code) {
+      there = true;
+      if (!add) continue;
+    }
+    out += (out.empty() ? "" : ",") + c;
+  }
+  if (add && !there) out += (out.empty() ? "" : ",") + std::string(code);
+  return out;
+}
+
+}  // namespace
+
+uint16_t seed_draw_orders(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
+                          int64_t invoice_dma, bool *asked, int32_t *reopen) {
+  const seedinv_block *b = seedinv_of(w);
+  if (!b || !invoice) return 0;
+  const uint16_t so = b->pmt_cache[seedinv_SO], in = b->pmt_cache[seedinv_IN];
+  int16_t lines = 0;
+  for (int16_t n = 1; n <= 4000; ++n) {
+    const int64_t o = image_link(b, image, so, n);
+    if (!o && image_text(b, image, seedinv_QO, n).empty() &&
+        image_text(b, image, seedinv_DE, n).empty())
+      break;
+    fld_put_dint(invoice, 3, n, low_word(o), high_word(o));
+    lines = n;
+  }
+  const std::string flags = image_text(b, image, seedinv_FL, 1);
+  if (flags.find('7') != std::string::npos || flags.find('A') != std::string::npos) return 0;
+  uint16_t order_date = acc_check_date(image_text(b, image, seedinv_OD, 1).c_str());
+  const uint16_t file = dadfil(db, seed_order_table);
+  std::set<int64_t> done;
+  for (int16_t n = 1; n <= lines && file; ++n) {
+    const int64_t at = fld_dint(invoice, 3, n);
+    if (at <= 0 || !done.insert(at).second) continue;
+    held order(rcredlf(db, low_word(at), high_word(at), file));
+    if (!order.m) continue;
+    if (!order_date) order_date = static_cast<uint16_t>(fld_dint(order.m, -2, 2));
+    fld_ins_dint(order.m, so_invoices, 1, low_word(invoice_dma), high_word(invoice_dma));
+    const bool shipped = seed_order_status_has(order.m, "3");
+    for (int16_t i = n; i <= lines; ++i) {
+      if (fld_dint(invoice, 3, i) != at) continue;
+      std::string qty = image_text(b, image, shipped ? seedinv_QS : seedinv_QO, i);
+      if (qty.empty() && !image_text(b, image, seedinv_UP, i).empty()) qty = "1";
+      const std::string unit = image_text(b, image, seedinv_UM, i),
+                        pk = image_text(b, image, seedinv_PK, i),
+                        de = image_text(b, image, seedinv_DE, i);
+      seed_order_draw_line l;
+      l.item = image_link(b, image, in, i);
+      l.lot = in ? image_link(b, image, static_cast<uint16_t>(in + 1), i) : 0;
+      l.quantity = std::strtod(qty.c_str(), nullptr);
+      l.unit = unit.c_str();
+      l.package = pk.c_str();
+      l.description = de.c_str();
+      l.hint = static_cast<int16_t>(std::atoi(image_text(b, image, seedinv_SL, i).c_str()));
+      l.pls = std::strtod(image_text(b, image, seedinv_PS, i).c_str(), nullptr) / 10000.0;
+      seed_order_match(db, order.m, l, false);
+    }
+    bool all_shipped = true;
+    for (int16_t k = 1; !line_end(order.m, k); ++k)
+      if (fld_dint(order.m, so_item, k) &&
+          (text_of(order.m, so_left, k).empty() ||
+           std::strtod(text_of(order.m, so_left, k).c_str(), nullptr) > 0))
+        all_shipped = false;
+    std::string status = text_of(order.m, so_status, 1);
+    const bool keep_open =
+        seed_order_status_has(order.m, "7") || seed_order_status_has(order.m, "A");
+    if (!shipped || all_shipped) {
+      if (!keep_open) status = with_code(status, "1", true);
+    } else if (seed_order_status_has(order.m, "1")) {
+      if (asked && !*asked) {
+        *asked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        *reopen = msg_ask(0x100400,
+                          "Closed sales order(s) on this invoice contain unshipped lines. Re-open "
+                          "order(s)",
+                          0, 0);
+      }
+      if (reopen && *reopen == 1) status = with_code(status, "1", false);
+    }
+    fld_put(order.m, so_status, 1, status.c_str());
+    if (!fld_dint(order.m, -4, 2)) {
+      uint16_t first = acc_check_date(image_text(b, image, seedinv_SD, 1).c_str());
+      if (!first) first = acc_check_date(image_text(b, image, seedinv_DT, 1).c_str());
+      fld_put_dint(order.m, -4, 2, first, 0);
+    }
+    rcwrtd(db, order.release());
+  }
+  return order_date;
+}

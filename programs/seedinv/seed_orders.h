@@ -46,3 +46,12 @@ bool seed_order_status_has(memory_module *order, const char *code);
 // directions keep the orders on the open-order lists of their lots and items.
 void seed_open_order_links(int16_t db, int direction, memory_module *invoice, int64_t invoice_dma,
                            char operation);
+
+// The sales orders of a filing (the invoice's flags "FL" without "7" and "A"): each line's order
+// of "SO" into invoice field 3, then per order the invoice at the head of its field 13, each
+// line's quantity ("QS" when the order's status has "3", else "QO") drawn off, the status filled
+// ("1") or, asked once per filing (*asked), re-opened, and the first invoice date. The image is
+// the posting image (null: the screen's record). The order date: "OD", else the first order's.
+struct PWS;
+uint16_t seed_draw_orders(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
+                          int64_t invoice_dma, bool *asked, int32_t *reopen);

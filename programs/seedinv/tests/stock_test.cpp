@@ -85,8 +85,8 @@ class SeedStock : public ::testing::Test {
   }
 
   template <class F>
-  void as_handler(F f) {
-    scr_drive_hold hold(w_, "N");
+  void as_handler(F f, const char *answer = "N") {
+    scr_drive_hold hold(w_, answer);
     ASSERT_TRUE(hold.held());
     ASSERT_EQ(scr_handler_lock(w_, 5000), 1);
     PutPWS(w_);
@@ -504,6 +504,76 @@ TEST_F(SeedStock, TheTagPageShowsALinesTagsAndStoresTheNextCounterValue) {
     GetPalletTags();
     EXPECT_EQ(seed_text(b, seedinv_P1, 1), "B42");
   });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeedOrders, AFilingDrawsItsOrdersAndFillsOrReopensThem) {
+  struct Case {
+    const char *what, *flags, *status;
+    const char *left;  // order line 1 afterwards
+    const char *status_after;
+    bool listed;  // the invoice heads the order's list
+    const char *answer;
+    int asked;
+  };
+  for (const Case &c :
+       {Case{"flags 7 leave the order alone", "7", "", "30", "", false, "N", 0},
+        Case{"flags A too", "A", "", "30", "", false, "N", 0},
+        Case{"the ordered quantity drawn, the order filled", "", "", "20", "1", true, "N", 0},
+        Case{"status 3 draws the shipped quantity", "", "3", "25", "3", true, "N", 0},
+        Case{"a filled order with lines left: kept filled on no", "", "3,1", "25", "3,1", true, "N",
+             1},
+        Case{"re-opened on yes", "", "3,1", "25", "3", true, "Y", 1}}) {
+    SCOPED_TRACE(c.what);
+    const int64_t o = order({{true, "30", ""}, {true, "30", ""}}, c.status);
+    const int64_t o2 = order({{true, "30", ""}}, c.status);
+    const int64_t inv = filed("F1", 0, 0);
+    memory_module *iv = read(inv);
+    ASSERT_NE(iv, nullptr);
+    msg_log_clear();
+    bool asked = false;
+    int32_t reopen = 0;
+    as_handler(
+        [&](seedinv_block *b) {
+          const uint16_t in = b->pmt_cache[seedinv_IN];
+          for (int16_t n = 1; n <= 2; ++n) {
+            seed_put_link(b, seedinv_SO, n == 1 ? o : o2, n);
+            seed_put_link(b, seedinv_IN, corn_.item, n);
+            fld_put_dint(nullptr, static_cast<int16_t>(in + 1), n, low_word(corn_.lot),
+                         high_word(corn_.lot));
+            seed_put(b, seedinv_QO, "10", n);
+            seed_put(b, seedinv_QS, "5", n);
+            seed_put(b, seedinv_UM, "L", n);
+            seed_put(b, seedinv_PK, "50LB BAG", n);
+            seed_put(b, seedinv_DE, "Seed corn", n);
+          }
+          seed_put(b, seedinv_FL, c.flags);
+          seed_put(b, seedinv_DT, "12282026");
+          seed_draw_orders(w_, db_, iv, nullptr, inv, &asked, &reopen);
+        },
+        c.answer);
+    EXPECT_EQ(fld_dint(iv, 3, 1), o) << "the line's order into field 3";
+    sb_free_module(iv);
+    EXPECT_EQ(left(o, 1), c.left);
+    memory_module *r = read(o);
+    ASSERT_NE(r, nullptr);
+    std::string st = fld_text(r, 83, 1);
+    EXPECT_EQ(st.substr(0, st.find('\xFF')), c.status_after);
+    EXPECT_EQ(fld_dint(r, 13, 1) == inv, c.listed);
+    if (c.listed) {
+      EXPECT_EQ(fld_dint(r, -4, 2), str_date_from_ymd(2026, 12, 28)) << "the first invoice date";
+    }
+    sb_free_module(r);
+    int questions = 0;
+    for (int i = 0; msg_log_text(i)[0]; ++i)
+      if (msg_log_kind(i) == msg_kind_ask &&
+          std::strstr(msg_log_text(i), "contain unshipped lines"))
+        ++questions;
+    EXPECT_EQ(questions, c.asked) << "asked once for both orders";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "price.h"
 #include "rt/sysbase.h"
 #include "seed_orders.h"
+#include "seed_post.h"
+#include "seed_stock.h"
 #include "seedinv.h"
 #include "seedinv_header.h"
 #include "seedinv_load.h"
@@ -70,6 +72,9 @@ const sb_export exports[] = {
     {93, "name", sb_as_export(seedinv::name)},
     {94, "fill_name_blocks", sb_as_export(seedinv::fill_name_blocks)},
     {95, "GetOpenSalesOrderBalance", sb_as_export(GetOpenSalesOrderBalance)},
+    {96, "CustAllocation", sb_as_export(CustAllocation)},
+    {97, "GetPalletTags", sb_as_export(GetPalletTags)},
+    {98, "PutPalletTags", sb_as_export(PutPalletTags)},
 };
 
 void *own_instance() {

@@ -22,3 +22,36 @@ int32_t seed_define_order_table(int16_t db);
 // carries no meaning.
 int32_t GetOpenSalesOrderBalance(uint32_t cust_lo, uint32_t cust_hi, double *amount,
                                  uint32_t skip_lo, uint32_t skip_hi);
+
+// An invoice line as it is drawn off (or given back to) a sales order.
+struct memory_module;
+struct seed_order_draw_line {
+  int64_t item = 0, lot = 0;
+  double quantity = 0;           // in the invoice line's unit
+  const char *unit = "";         // "UM"
+  const char *package = "";      // "PK"
+  const char *description = "";  // "DE"
+  int16_t hint = 0;              // "SL": the order line it came from, 0 none
+  double pls = 0;                // "PS" / 10000
+};
+// Draws the line's quantity off the order's lines (give_back: adds it back, each line capped
+// at its ordered quantity) in the four matching passes; the quantity not placed, in the
+// invoice line's unit. Drawing more than the order holds says so once for the line.
+double seed_order_match(int16_t db, memory_module *order, const seed_order_draw_line &line,
+                        bool give_back);
+// The order's status (field 83) holds code.
+bool seed_order_status_has(memory_module *order, const char *code);
+// The open-order links of a filed invoice: direction 1 gives the invoice's quantities back to
+// its orders (operation 'V' or 'D' re-opens them) and takes the invoice off their lists; both
+// directions keep the orders on the open-order lists of their lots and items.
+void seed_open_order_links(int16_t db, int direction, memory_module *invoice, int64_t invoice_dma,
+                           char operation);
+
+// The sales orders of a filing (the invoice's flags "FL" without "7" and "A"): each line's order
+// of "SO" into invoice field 3, then per order the invoice at the head of its field 13, each
+// line's quantity ("QS" when the order's status has "3", else "QO") drawn off, the status filled
+// ("1") or, asked once per filing (*asked), re-opened, and the first invoice date. The image is
+// the posting image (null: the screen's record). The order date: "OD", else the first order's.
+struct PWS;
+uint16_t seed_draw_orders(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
+                          int64_t invoice_dma, bool *asked, int32_t *reopen);

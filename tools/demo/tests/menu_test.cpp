@@ -161,7 +161,7 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
 // invoice open over their lines; and the report programs' screens, which a program run by its
 // name opens (the forms' reprints).
 bool opened_by_library(const std::string &name) {
-  for (const char *report : {"ZRK115", "ZRK155", "ZRK185", "ZRK134", "ZRK173", "POS_40"})
+  for (const char *report : {"ZRK106", "ZRK115", "ZRK155", "ZRK185", "ZRK134", "ZRK173", "POS_40"})
     if (name == report) return true;
   return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
          name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT" ||

@@ -11,15 +11,9 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-# The screen shows the time of day to the minute, and the headless pictures are made before the
-# window's: a run during which the minute turns compares two times, and is made once more.
-if [ -z "${JOURNAL_WINDOW_RUN:-}" ]; then
-  minute=$(date +%H%M)
-  JOURNAL_WINDOW_RUN=1 "$0" "$@" && exit 0
-  [ "$(date +%H%M)" != "$minute" ] || exit 1
-  echo "the minute turned during the run; once more"
-  exec env JOURNAL_WINDOW_RUN=1 "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+# Made once more when the minute turns during the run (the screen shows the time of day).
+rerun_if_the_minute_turns "$@"
 
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
@@ -85,7 +79,6 @@ for step in "${steps[@]}"; do
 done
 check_text "$work/headless/entry.txt" entry
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 

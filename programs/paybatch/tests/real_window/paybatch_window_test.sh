@@ -13,17 +13,10 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-# The screen shows the time of day to the minute, and the headless pictures are made before the
-# window's: a run during which the minute turns compares two times, and is made once more.
-if [ -z "${PAYBATCH_WINDOW_RUN:-}" ]; then
-  minute=$(date +%H%M)
-  PAYBATCH_WINDOW_RUN=1 "$0" "$@" && exit 0
-  [ "$(date +%H%M)" != "$minute" ] || exit 1
-  echo "the minute turned during the run; once more"
-  exec env PAYBATCH_WINDOW_RUN=1 "$0" "$@"
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+# Made once more when the minute turns during the run (the screen shows the time of day).
+rerun_if_the_minute_turns "$@"
+
 need_tools Xvfb xdotool xwd
 trap stop_demo EXIT
 

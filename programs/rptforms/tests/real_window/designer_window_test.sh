@@ -7,16 +7,9 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-# The screen shows the time of day to the minute until its first repaint, and the headless
-# pictures are made before the window's: a run during which the minute turns compares two
-# times, and is made once more.
-if [ -z "${DESIGNER_WINDOW_RUN:-}" ]; then
-  minute=$(date +%H%M)
-  DESIGNER_WINDOW_RUN=1 "$0" "$@" && exit 0
-  [ "$(date +%H%M)" != "$minute" ] || exit 1
-  echo "the minute turned during the run; once more"
-  exec env DESIGNER_WINDOW_RUN=1 "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+# Made once more when the minute turns during the run (the screen shows the time of day).
+rerun_if_the_minute_turns "$@"
 
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
@@ -66,7 +59,6 @@ grep -qx 'shown FN monthly' "$h/said" || { echo "headless, no file name:"; cat "
 grep -qx 'page 2' "$h/said" || { echo "headless, Ctrl-Tab did not show page 2:"; cat "$h/said"; exit 1; }
 rm -rf "$company" && mkdir -p "$company"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 

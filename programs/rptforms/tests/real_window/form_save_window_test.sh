@@ -8,16 +8,9 @@
 set -euo pipefail
 demo=$1 compare=$2 golden=$3 work=$4
 
-# The screen shows the time of day to the minute until its first repaint, and the headless
-# pictures are made before the window's: a run during which the minute turns compares two
-# times, and is made once more.
-if [ -z "${FORM_SAVE_RUN:-}" ]; then
-  minute=$(date +%H%M)
-  FORM_SAVE_RUN=1 "$0" "$@" && exit 0
-  [ "$(date +%H%M)" != "$minute" ] || exit 1
-  echo "the minute turned during the run; once more"
-  exec env FORM_SAVE_RUN=1 "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+# Made once more when the minute turns during the run (the screen shows the time of day).
+rerun_if_the_minute_turns "$@"
 
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
@@ -74,7 +67,6 @@ headless_dir=$(saved_in "$h/said")
 cmp "$expected" "$headless_dir/monthly.R\$G" || { echo "headless, the form file differs from the golden one"; exit 1; }
 rm -rf "$company" && mkdir -p "$company"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 

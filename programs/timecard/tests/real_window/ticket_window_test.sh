@@ -9,16 +9,9 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-# The screen shows the time of day to the minute until its first repaint, and the headless
-# pictures are made before the window's: a run during which the minute turns compares two
-# times, and is made once more.
-if [ -z "${TICKET_WINDOW_RUN:-}" ]; then
-  minute=$(date +%H%M)
-  TICKET_WINDOW_RUN=1 "$0" "$@" && exit 0
-  [ "$(date +%H%M)" != "$minute" ] || exit 1
-  echo "the minute turned during the run; once more"
-  exec env TICKET_WINDOW_RUN=1 "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+# Made once more when the minute turns during the run (the screen shows the time of day).
+rerun_if_the_minute_turns "$@"
 
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
@@ -64,7 +57,6 @@ grep -qx 'shown UN 12.00|1.00|' "$h/lines" ||
 grep -qx 'shown RT 20.00|40.00|' "$h/lines" ||
   { echo "headless, the double-time line is not at twice the rate:"; cat "$h/lines"; exit 1; }
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 export DISPLAY=":$display"
 

@@ -140,9 +140,12 @@ int wait_lock(int fd, short type, off_t pos, off_t len, uint32_t timeout_ms) {
   for (;;) {
     const int64_t left = deadline - monotonic_ms();
     if (left <= 0) break;
+    // Sent again every few milliseconds after the deadline: a signal that comes before the
+    // wait has begun would otherwise leave it waiting past the deadline.
     itimerspec at{};
     at.it_value.tv_sec = left / 1000;
     at.it_value.tv_nsec = (left % 1000) * 1000000;
+    at.it_interval.tv_nsec = 5 * 1000000;
     timer_settime(timer, 0, &at, nullptr);
     struct flock fl;
     memset(&fl, 0, sizeof fl);

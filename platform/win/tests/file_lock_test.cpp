@@ -228,6 +228,15 @@ TEST_F(FileLockTest, WaitingLockIsGrantedAtTheReleaseOrRefusedAtItsDeadline) {
   EXPECT_EQ(win_file_unlock(a_, record_base, 1), win_ok);
 }
 
+// Waits of a millisecond, whose deadline signal can come before the wait has begun, all end
+// refused: none waits on for the holder.
+TEST_F(FileLockTest, AWaitWhoseDeadlineComesFirstStillEnds) {
+  ASSERT_EQ(win_file_lock(a_, record_base, 1, 1), win_ok);
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(win_file_lock_wait(b_, record_base, 1, 1, 1), win_err_lock) << i;
+  EXPECT_EQ(win_file_unlock(a_, record_base, 1), win_ok);
+}
+
 TEST_F(FileLockTest, ClosingAHandleFreesItsLocks) {
   ASSERT_EQ(win_file_lock(a_, record_base + 4096, 1, 1), win_ok);
   ASSERT_EQ(win_file_lock(a_, whole_db_pos + whole_db_len + 10, 5, 0), win_ok);

@@ -159,7 +159,7 @@ void pay_wage_lines(PWS *w, pb_block *b) {
       put(pb_prompt::wage_description, l, description);
     }
     std::string code = text_of(pb_prompt::wage_code, l);
-    if (code.empty() && (!kinds || (kinds & (wt_salary | wt_overtime))) &&
+    if (code.empty() && (!kinds || kinds == wt_piece || (kinds & (wt_salary | wt_overtime))) &&
         w->cur_prompt != pb_prompt::wage_code && b->wage_code[0]) {
       code = b->wage_code;
       put(pb_prompt::wage_code, l, code);

@@ -165,7 +165,9 @@ int64_t ticket_of(pb_block *b, int16_t db) {
   return found[0];
 }
 
-void clear_totals(pb_block *b) {
+}  // namespace
+
+void pb_clear_totals(pb_block *b) {
   b->regular_hours = b->overtime_hours = b->regular_amount = b->overtime_amount = 0;
   b->salary_amount = b->ticket_wages = b->hours_total = b->other_hours = b->other_amount = 0;
   b->net_base = b->prepaid_wages = b->reimbursements = b->gross = 0;
@@ -173,6 +175,8 @@ void clear_totals(pb_block *b) {
   std::memset(b->exemption_sums, 0, sizeof b->exemption_sums);
   std::memset(b->kind_sums, 0, sizeof b->kind_sums);
 }
+
+namespace {
 
 void clear_wage_prompts() {
   for (uint16_t p = pb_prompt::wage_units; p <= pb_prompt::wage_description; ++p)
@@ -230,7 +234,9 @@ int default_lines(pb_block *b, memory_module *e, bool allowed) {
 }
 
 // The ticket's lines into the totals. false when it cannot be read.
-bool pay_ticket(pb_block *b, int16_t db, int64_t dma) {
+}  // namespace
+
+bool pb_pay_ticket(pb_block *b, int16_t db, int64_t dma) {
   const uint16_t file = tt_ticket_file(db);
   memory_module *t = file ? rcredf(db, low_word(dma), high_word(dma), file) : nullptr;
   if (!t) return false;
@@ -289,6 +295,13 @@ bool pay_ticket(pb_block *b, int16_t db, int64_t dma) {
   sb_free_module(t);
   return true;
 }
+
+int64_t pb_first_unpaid_ticket(int16_t db, int64_t name_dma) {
+  const std::vector<int64_t> found = unpaid_tickets(db, name_dma);
+  return found.empty() ? 0 : found[0];
+}
+
+namespace {
 
 // The salaried employee without a ticket: whether he is paid by salary.
 bool pay_by_salary(pb_block *b) {
@@ -351,7 +364,9 @@ void distribution(pb_block *b, memory_module *e) {
       }
 }
 
-void taxes_into_image(pb_block *b) {
+}  // namespace
+
+void pb_taxes_into_image(pb_block *b) {
   pb_image &im = b->image;
   const tax_amounts &t = b->taxes;
   auto i32 = [](int64_t v) { return static_cast<int32_t>(v); };
@@ -376,11 +391,9 @@ void taxes_into_image(pb_block *b) {
   for (int i = 0; i < pb_deduction_kinds; ++i) im.kind_total[i] = i32(b->kind_sums[i]);
 }
 
-int64_t employee_taxes(const tax_amounts &t) {
+int64_t pb_employee_taxes(const tax_amounts &t) {
   return t.fit + t.sit + t.lit + t.fica + t.medicare + t.sdi + t.su + t.ot1 + t.ot2;
 }
-
-}  // namespace
 
 bool pb_ticket_warning_shown() {
   return ticket_warned;
@@ -468,7 +481,7 @@ bool pb_compute_paycheck(PWS *w, int16_t db) {
   b->name_dma = name_dma;
   pb_load_employee(b, e);
   // 2, 3.
-  clear_totals(b);
+  pb_clear_totals(b);
   load_accounts(b, e);
   ++b->current_image;
   b->image.employee = b->cursor;
@@ -481,7 +494,7 @@ bool pb_compute_paycheck(PWS *w, int16_t db) {
     const bool defaults = !b->only_tickets || b->salaried_now;
     default_lines(b, e, defaults);
     const int64_t ticket = ticket_of(b, db);
-    if (ticket && pay_ticket(b, db, ticket)) {
+    if (ticket && pb_pay_ticket(b, db, ticket)) {
       b->image.ticket = ticket;
       b->ticket_dma = ticket;
       b->image.ticket_wages = static_cast<int32_t>(b->ticket_wages);
@@ -501,11 +514,11 @@ bool pb_compute_paycheck(PWS *w, int16_t db) {
       clear_wage_prompts();
       b->image = pb_image{};
       b->image.employee = b->cursor;
-      clear_totals(b);
+      pb_clear_totals(b);
       return true;
     }
     b->salaried_now = 1;
-    clear_totals(b);
+    pb_clear_totals(b);
     clear_wage_prompts();
   }
 
@@ -528,9 +541,9 @@ bool pb_compute_paycheck(PWS *w, int16_t db) {
   b->taxable_gross = b->gross - b->reimbursements;
   b->net_base = b->gross;
   pb_tax_cascade(w, db);
-  taxes_into_image(b);
+  pb_taxes_into_image(b);
   // 13. The deductions after the taxes.
-  const int64_t taxes = employee_taxes(b->taxes);
+  const int64_t taxes = pb_employee_taxes(b->taxes);
   b->net_base = b->taxes.eic + b->gross - b->prepaid_wages - taxes;
   pb_deductions(w, b, 2);
   // 14. Net.

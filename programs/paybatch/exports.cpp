@@ -1,7 +1,6 @@
 // The batch paycheck module's export table, registered with sysbase under lib_paybatch when the
 // module loads, so that the screen's function entries and calls by name reach the core. The
-// detail prompts' handlers and the filing answer with nothing done until they
-// are built.
+// filing answers with nothing done until it is built.
 #include "common/library_ids.h"
 #include "paybatch.h"
 #include "rt/sysbase.h"
@@ -34,11 +33,11 @@ const sb_export exports[] = {
     {19, "addemp", sb_as_export(pb_addemp)},
     {20, "removeemp", sb_as_export(pb_removeemp)},
     {21, "swap", sb_as_export(pb_swap)},
-    {22, "units", sb_as_export(not_built)},
+    {22, "units", sb_as_export(pb_units)},
     {23, "amount", sb_as_export(pb_amount)},
-    {24, "account", sb_as_export(not_built)},
+    {24, "account", sb_as_export(pb_account)},
     {25, "otherded", sb_as_export(pb_otherded)},
-    {26, "employee", sb_as_export(not_built)},
+    {26, "employee", sb_as_export(pb_employee)},
     {27, "state", sb_as_export(pb_state)},
     {28, "get_ttf_values_hs", sb_as_export(get_ttf_values_hs)},
     {29, "put_ttf_result_hs", sb_as_export(put_ttf_result_hs)},

@@ -165,6 +165,20 @@ int32_t put_ttf_result_hs();
 // passes of its deductions, its taxes and its net. false when no paycheck was computed (no
 // name record, or a salaried employee without a ticket not to be paid by salary).
 bool pb_compute_paycheck(PWS *w, int16_t db);
+// One paycheck of the employee in employee_rec computed at the image after the current one and
+// written there (the current image number then is its number), its net added to the batch's;
+// or dropped (nothing written, the number as it was). false when the work file refused it.
+bool pb_compute_and_write(PWS *w, pb_block *b, int16_t db);
+// The paycheck's totals, exemption bases, kind totals, prepaid wages and reimbursements cleared.
+void pb_clear_totals(pb_block *b);
+// The time ticket's lines paid into the totals. false when it cannot be read or is paid.
+bool pb_pay_ticket(pb_block *b, int16_t db, int64_t dma);
+// The first unpaid time ticket of the employee of the name record; 0 none.
+int64_t pb_first_unpaid_ticket(int16_t db, int64_t name_dma);
+// The cascade's results, the exemption bases and the kind totals into the image.
+void pb_taxes_into_image(pb_block *b);
+// The employee's shares of the taxes.
+int64_t pb_employee_taxes(const tax_amounts &t);
 // Copies the employee's quantities, status and exemption words, overrides, pay frequency,
 // state and wage code into the block.
 void pb_load_employee(pb_block *b, memory_module *employee);
@@ -212,6 +226,9 @@ void pb_removeemp();
 void pb_swap();
 // The detail prompts' handlers.
 void pb_otherded();
+void pb_units();
+void pb_account();
+void pb_employee();
 void pb_amount();
 void pb_state();
 // The net of an image: the earned-income credit and the gross less the employee's taxes and

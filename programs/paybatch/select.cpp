@@ -100,8 +100,9 @@ std::vector<int64_t> employees_in_order(int16_t db, uint16_t file, bool by_depar
   return out;
 }
 
-// One paycheck computed and written (or dropped). false when the work file refused it.
-bool compute_and_write(PWS *w, pb_block *b, int16_t db) {
+}  // namespace
+
+bool pb_compute_and_write(PWS *w, pb_block *b, int16_t db) {
   b->image = pb_image{};
   const uint16_t before = b->current_image;
   if (!pb_compute_paycheck(w, db)) return true;
@@ -119,8 +120,6 @@ bool compute_and_write(PWS *w, pb_block *b, int16_t db) {
   }
   return true;
 }
-
-}  // namespace
 
 void pb_select() {
   PWS *w = pws_preamble();
@@ -172,7 +171,7 @@ void pb_select() {
       b->employee_rec = e;
       b->cursor = dma;
       fld_del_dint(nullptr, static_cast<int16_t>(pb_prompt::check_date), 0);
-      bool written = compute_and_write(w, b, db);
+      bool written = pb_compute_and_write(w, b, db);
       if (written && b->image.employee && b->image.net < 0) {
         memory_module *name =
             b->name_dma ? rcred(db, low_word(b->name_dma), high_word(b->name_dma)) : nullptr;
@@ -184,7 +183,7 @@ void pb_select() {
       const auto list = static_cast<int16_t>(pb_prompt::check_date);
       for (int32_t left = fld_dint_count(nullptr, list);
            written && left > 0 && b->current_image < images_max && fld_dint(nullptr, list, 1);) {
-        written = compute_and_write(w, b, db);
+        written = pb_compute_and_write(w, b, db);
         const int32_t now = fld_dint_count(nullptr, list);
         if (now >= left) break;  // the ticket was not taken: no paycheck of it again
         left = now;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +165,12 @@ class BatchEditor : public ::testing::Test {
     ASSERT_TRUE(hold.held());
     use_thread_pws(w_);
     fld_put(nullptr, static_cast<int16_t>(prompt), static_cast<int16_t>(line), t);
+  }
+  int64_t hidden_of(uint16_t prompt, uint16_t line) {
+    scr_drive_hold hold(w_);
+    EXPECT_TRUE(hold.held());
+    use_thread_pws(w_);
+    return fld_dint(nullptr, static_cast<int16_t>(prompt), static_cast<int16_t>(line));
   }
   pb_image image(uint32_t n) {
     pb_image im{};
@@ -473,6 +480,238 @@ TEST_F(BatchEditor, ToggleAndStayfield) {
   EXPECT_EQ(w_->cur_line, 3) << "past the last line";
   ASSERT_NO_FATAL_FAILURE(run("stayfield", 3));
   EXPECT_EQ(w_->cur_line, 2);
+}
+
+// The opened paycheck's wage lines, written straight into the image of an employee of rate
+// 15.00: line 1 regular 40.00 hours, further lines as given; the distribution's first line
+// the gross less a second line of 50.00.
+class OpenedPaycheck : public BatchEditor {
+ protected:
+  // An employee whose name record links him (field 3), with the raw items given.
+  int64_t payee(const char *name, std::initializer_list<std::pair<int16_t, int64_t>> items = {}) {
+    memory_module *n = rcalc(db_, dadfil(db_, get_name_table));
+    EXPECT_NE(n, nullptr);
+    fld_put(n, 1, 1, name);
+    fld_put(n, 2, 1, name);
+    const int64_t name_dma = rcwrt(db_, n);
+    sb_free_module(n);
+    memory_module *p = rcalc(db_, dadfil(db_, get_employee_table));
+    EXPECT_NE(p, nullptr);
+    fld_put_dint(p, 1, 0, low_word(name_dma), high_word(name_dma));
+    fld_put(p, 11, 1, "W");
+    fld_put(p, 18, 1, "REG");
+    for (const auto &[item, v] : items)
+      fld_put_dint(p, item, (item == -2 || item == -8 || item == -148 || item == -54) ? 2 : 4,
+                   static_cast<uint32_t>(v), 0);
+    const int64_t dma = rcwrt(db_, p);
+    sb_free_module(p);
+    n = rcred(db_, low_word(name_dma), high_word(name_dma));
+    EXPECT_NE(n, nullptr);
+    fld_put_dint(n, 3, 0, low_word(dma), high_word(dma));
+    EXPECT_NE(rcwrt(db_, n), 0);
+    sb_free_module(n);
+    return dma;
+  }
+  void paycheck(int64_t employee_dma) {
+    ASSERT_NO_FATAL_FAILURE(batch(2));
+    pb_image im{};
+    im.employee = employee_dma;
+    im.wage_units[0] = 4000;
+    im.wage_rate[0] = 1500;
+    std::strcpy(im.wage_description[0], "Regular");
+    im.gross = 60000;
+    im.distribution_amount[0] = 55000;
+    im.distribution_amount[1] = 5000;
+    im.net = 60000;
+    ASSERT_TRUE(pb_image_write(block(), 1, im));
+    block()->batch_net = 60000 + 200;
+    ASSERT_NO_FATAL_FAILURE(at(1, 1));
+  }
+  // The list's net, the paycheck's and the batch's agree.
+  void nets_agree() {
+    const int32_t net = block()->image.net;
+    EXPECT_EQ(net, pb_image_net(block()->image));
+    EXPECT_EQ(text(pb_prompt::list_net, 1), net ? std::to_string(net) : "");
+    EXPECT_EQ(text(pb_prompt::net), std::to_string(net));
+    EXPECT_EQ(block()->batch_net, net + 200);
+    EXPECT_EQ(text(pb_prompt::batch_net), std::to_string(net + 200));
+  }
+  bool said(const std::string &what) {
+    for (int32_t i = 0; i < msg_log_count(); ++i)
+      if (std::string(msg_log_text(i)).find(what) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// More units on the regular line raise the regular amount, the gross and the distribution's
+// first line by their pay; the nets follow.
+TEST_F(OpenedPaycheck, UnitsRaiseTheRegularAmount) {
+  ASSERT_NO_FATAL_FAILURE(paycheck(payee("Ann Able")));
+  EXPECT_EQ(text(pb_prompt::wage_description, 2), "Overtime") << "the overtime line put in";
+  put(pb_prompt::wage_units, 1, "4500");
+  ASSERT_NO_FATAL_FAILURE(typed("units", pb_prompt::wage_units, 1, "4500"));
+  EXPECT_EQ(block()->regular_amount, 67500);
+  EXPECT_EQ(block()->image.gross, 67500);
+  EXPECT_EQ(block()->image.distribution_amount[0], 62500);
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 1), "62500");
+  EXPECT_EQ(text(pb_prompt::total_earnings), "67500");
+  EXPECT_EQ(text(pb_prompt::wage_code, 1), "REG") << "the employee's wage code";
+  EXPECT_NE(block()->changed, 0);
+  nets_agree();
+  // Moving on writes the paycheck back as computed.
+  {
+    scr_drive_hold hold(w_);
+    w_->cur_prompt = pb_prompt::list;
+  }
+  ASSERT_NO_FATAL_FAILURE(run("move", 2));
+  const pb_image im = image(1);
+  EXPECT_EQ(im.wage_units[0], 4500);
+  EXPECT_EQ(im.gross, 67500);
+  EXPECT_EQ(im.distribution_amount[0], 62500);
+}
+
+// A line's description from its kinds, when empty or "regular"; the pay of each kind.
+TEST_F(OpenedPaycheck, LinesTakeTheirKindsWords) {
+  struct Case {
+    const char *flags, *description, *units, *rate;
+    const char *becomes;
+    int32_t gross;  // with the regular line's 60000
+  };
+  const Case cases[] = {
+      {"5", "regular", "800", "1500", "Vacation", 72000},
+      {"", "", "800", "1500", "Regular", 72000},
+      {"45", "REGULAR", "800", "1500", "Sick,Vacation", 72000},
+      {"7", "", "", "5000", "Bonus", 65000},
+      {"0", "", "", "100000", "Salary", 160000},
+      {"8", "", "100", "2500", "", 62500},
+      {"5", "Paid leave", "800", "1500", "Paid leave", 72000},
+  };
+  ASSERT_NO_FATAL_FAILURE(paycheck(payee("Ann Able")));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + " " + c.description);
+    put(pb_prompt::wage_units, 3, c.units);
+    put(pb_prompt::wage_rate, 3, c.rate);
+    put(pb_prompt::wage_flags, 3, c.flags);
+    put(pb_prompt::wage_description, 3, c.description);
+    ASSERT_NO_FATAL_FAILURE(typed("units", pb_prompt::wage_rate, 3, c.rate));
+    EXPECT_EQ(text(pb_prompt::wage_description, 3), c.becomes);
+    EXPECT_EQ(block()->image.gross, c.gross);
+    nets_agree();
+  }
+}
+
+// A deleted wage line takes its units and rate away and the distribution lines after it up.
+TEST_F(OpenedPaycheck, ADeletedLine) {
+  ASSERT_NO_FATAL_FAILURE(paycheck(payee("Ann Able")));
+  ASSERT_NO_FATAL_FAILURE(typed("units", pb_prompt::wage_units, 1, "", 11));
+  EXPECT_EQ(text(pb_prompt::wage_units, 1), "");
+  EXPECT_EQ(text(pb_prompt::wage_rate, 1), "");
+  EXPECT_EQ(block()->image.distribution_amount[1], 0);
+  EXPECT_EQ(block()->image.gross, 0);
+  nets_agree();
+}
+
+// The flags typed on a line must hold the employee's exemptions.
+TEST_F(OpenedPaycheck, ExemptionsAgainstTheFilingStatus) {
+  ASSERT_NO_FATAL_FAILURE(paycheck(payee("Ann Able", {{-10, 0x20}})));  // exempt from code 2
+  put(pb_prompt::wage_flags, 1, "");
+  ASSERT_NO_FATAL_FAILURE(typed("units", pb_prompt::wage_flags, 1, ""));
+  EXPECT_TRUE(said("Tax exemptions don't match employee filing status"));
+  msg_log_clear();
+  put(pb_prompt::wage_flags, 1, pb_flags_text(0x2000).c_str());
+  ASSERT_NO_FATAL_FAILURE(typed("units", pb_prompt::wage_flags, 1, "D"));
+  EXPECT_FALSE(said("Tax exemptions don't match"));
+}
+
+// G/L accounts: the cash account must be a cash account; a distribution line without an amount
+// takes its wage line's pay, a prepaid line none; an account not found holds the list.
+TEST_F(OpenedPaycheck, AccountsTyped) {
+  const auto account = [&](const char *number, uint32_t flags) {
+    memory_module *gl = rcalc(db_, dadfil(db_, get_gl_table));
+    EXPECT_NE(gl, nullptr);
+    fld_put(gl, 1, 1, number);
+    fld_put(gl, 2, 1, number);
+    fld_put_dint(gl, -20, 4, flags, 0);
+    const int64_t dma = rcwrtd(db_, gl);
+    EXPECT_NE(dma, 0);
+  };
+  account("1010", 0x400);
+  account("6000", 0);
+  ASSERT_NO_FATAL_FAILURE(paycheck(payee("Ann Able")));
+
+  put(pb_prompt::cash_account, 1, "6000");
+  ASSERT_NO_FATAL_FAILURE(typed("account", pb_prompt::cash_account, 1, "6000"));
+  EXPECT_TRUE(said("Account type must be CASH"));
+  msg_log_clear();
+  put(pb_prompt::cash_account, 1, "1010");
+  ASSERT_NO_FATAL_FAILURE(typed("account", pb_prompt::cash_account, 1, "1010"));
+  EXPECT_FALSE(said("Account type must be CASH"));
+  EXPECT_NE(block()->posting_accounts[0].gl_account, 0);
+
+  put(pb_prompt::wage_units, 3, "800");
+  put(pb_prompt::wage_rate, 3, "1500");
+  put(pb_prompt::wage_flags, 3, "5");
+  ASSERT_NO_FATAL_FAILURE(typed("units", pb_prompt::wage_units, 3, "800"));
+  put(pb_prompt::distribution_amount, 2, "");
+  put(pb_prompt::distribution_account, 3, "6000");
+  ASSERT_NO_FATAL_FAILURE(typed("account", pb_prompt::distribution_account, 3, "6000"));
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 3), "12000");
+  EXPECT_EQ(block()->image.distribution_amount[2], 12000);
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 1), "72000") << "line 2 empty: line 3 not counted";
+  EXPECT_NE(hidden_of(pb_prompt::distribution_account, 3), 0);
+  put(pb_prompt::distribution_amount, 2, "1");
+  put(pb_prompt::distribution_account, 3, "6000");
+  ASSERT_NO_FATAL_FAILURE(typed("account", pb_prompt::distribution_account, 3, "6000"));
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 3), "12000") << "an amount is kept";
+  ASSERT_NO_FATAL_FAILURE(typed("amount", pb_prompt::distribution_amount, 2, "1"));
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 1), "59999");
+
+  put(pb_prompt::wage_flags, 4, "B");
+  put(pb_prompt::wage_rate, 4, "100");
+  put(pb_prompt::distribution_account, 4, "6000");
+  ASSERT_NO_FATAL_FAILURE(typed("account", pb_prompt::distribution_account, 4, "6000"));
+  EXPECT_TRUE(said("Prepaid wages can't be disbursed on paycheck"));
+  EXPECT_EQ(text(pb_prompt::distribution_amount, 4), "");
+
+  // A set refusal is lifted by an account taken; one not on file is no refusal.
+  block()->account_refused = 1;
+  put(pb_prompt::distribution_account, 3, "9999");
+  ASSERT_NO_FATAL_FAILURE(typed("account", pb_prompt::distribution_account, 3, "9999"));
+  EXPECT_EQ(block()->account_refused, 0);
+}
+
+// Another employee typed into the paycheck: his own paycheck over it, or a reason why not.
+TEST_F(OpenedPaycheck, AnotherEmployee) {
+  const int64_t ann = payee("Ann Able");
+  payee("Bob Brown", {{-14, 2000}, {-54, 4000}});
+  payee("Cy Gone", {{-14, 2000}, {-54, 4000}, {-2, str_date_from_ymd(2026, 3, 1)}});
+  payee("Di Paid", {{-14, 2000}, {-54, 4000}, {-8, str_date_from_ymd(2026, 12, 28)}});
+  ASSERT_NO_FATAL_FAILURE(paycheck(ann));
+  put(pb_prompt::check_date, 1, "12/28/2026");
+  const struct {
+    const char *name, *message;
+  } refused[] = {{"Cy Gone", "Employee terminated"},
+                 {"Di Paid", "Employee already paid for this period"}};
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.name);
+    msg_log_clear();
+    put(pb_prompt::employee, 1, r.name);
+    ASSERT_NO_FATAL_FAILURE(typed("employee", pb_prompt::employee, 1, r.name));
+    EXPECT_TRUE(said(r.message)) << msg_log_text(0);
+    EXPECT_EQ(image(1).employee, ann);
+    EXPECT_EQ(text(pb_prompt::list, 1), "Ann Able");
+  }
+  put(pb_prompt::employee, 1, "Bob Brown");
+  ASSERT_NO_FATAL_FAILURE(typed("employee", pb_prompt::employee, 1, "Bob Brown"));
+  const pb_image im = image(1);
+  EXPECT_NE(im.employee, ann);
+  EXPECT_EQ(im.gross, 80000);
+  EXPECT_EQ(text(pb_prompt::list, 1), "Bob Brown");
+  EXPECT_EQ(text(pb_prompt::employee), "Bob Brown - Bob Brown");
+  EXPECT_EQ(block()->image_count, 2);
+  EXPECT_EQ(block()->batch_net, im.net + 200);
+  EXPECT_EQ(text(pb_prompt::list_net, 1), std::to_string(im.net));
+  EXPECT_EQ(text(pb_prompt::batch_net), std::to_string(im.net + 200));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 # number, the company's state and its cash account; F4 makes the batch of its two employees and
 # the list shows a line per paycheck (gross, taxes, net) and the batch's net; Down, Up, Page
 # Down and a click on a list line move the highlight and open that line's paycheck below the
-# list; with paychecks in the batch Esc asks
+# list; F2 and 45 hours typed over a paycheck's 40 compute it again, its line's gross and net
+# and the batch's net changing with it; with paychecks in the batch Esc asks
 # "There are item lines" in a box over the screen: "n" typed keeps the screen and its work file,
 # Esc and "y" then end it and the work file goes. The steps are first made headless (the box
 # drawn there too), a picture and the screen's text after each; under Xvfb the X window is
@@ -53,6 +54,19 @@ wait
 where
 shot $h/02-click.png
 text $h/02-click.txt
+code 302
+wait
+where
+shot $h/02-back.png
+text $h/02-back.txt
+code 312
+wait
+type 4500
+key enter
+wait
+where
+shot $h/02-edit.png
+text $h/02-edit.txt
 batch 2
 key esc
 boxed
@@ -82,12 +96,18 @@ for want in "LE 1: Ann Baker" "LG 1: 800.00" "LF 1: 53.08" "LS 1: 61.20" "LN 1: 
 done
 # The highlight's way: image and list line after F4, Down, Up, Page Down and the click, and the
 # paycheck opened below the list.
-[ "$(grep '^at ' "$h/said" | tr '\n' ' ')" = "at 1 1 at 2 2 at 1 1 at 3 3 at 2 2 " ] ||
+[ "$(grep '^at ' "$h/said" | tr '\n' ' ')" = "at 1 1 at 2 2 at 1 1 at 3 3 at 2 2 at 1 1 at 1 1 " ] ||
   { echo "the highlight went elsewhere: $(grep '^at ' "$h/said" | tr '\n' ' ')"; exit 1; }
 for step in down:"Carl Diaz - Carl Diaz" up:"Ann Baker - Ann Baker" pgdn:"" click:"Carl Diaz - Carl Diaz"; do
   want="EM: ${step#*:}"
   grep -qx "${want% }" "$h/02-${step%%:*}.txt" ||
     { echo "step ${step%%:*}: the detail does not show \"$want\""; exit 1; }
+done
+# 45 hours typed over Ann Baker's 40 at 20.00: her paycheck is computed again, its gross and
+# net on her list line and below the list, the batch's net with it; Carl Diaz's line as it was.
+for want in "UN 1: 45.00" "DA 1: 900.00" "LG 1: 900.00" "LN 1: 721.54" "NT: 721.54" "TE: 900.00" \
+  "LN 2: 1164.04" "BN: 1885.58"; do
+  grep -qx "$want" "$h/02-edit.txt" || { echo "after the edit the screen does not show \"$want\":"; cat "$h/02-edit.txt"; exit 1; }
 done
 grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the box:"; cat "$h/02-asked.txt"; exit 1; }
 ! grep -q "There are item lines" "$h/03-kept.txt" || { echo "the box stayed up"; exit 1; }
@@ -125,6 +145,14 @@ real_step pgdn "at 3 3"
 set -- $spot2
 xdotool mousemove --window "$win" "$1" "$2" click 1
 real_step click "at 2 2"
+xdotool key --delay 40 Up
+real_step back "at 1 1"
+xdotool key --delay 40 F2
+printf 'wait\nsay 1c\n' >&7
+demo_said 1c
+xdotool type --delay 40 4500
+xdotool key --delay 40 Return
+real_step edit "at 1 1"
 printf 'batch 2\nsay 2\n' >&7
 demo_said 2
 xdotool key --delay 40 Escape

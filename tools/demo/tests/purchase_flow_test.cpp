@@ -1,8 +1,9 @@
 // The demo company from its menu, end to end: a purchase order for a vendor's item typed and
 // filed on the demo's own accounts, terms and next numbers, received on the receiving screen as
-// the vendor's invoice, that invoice shown on the purchase invoice, an accrual filed on the
-// general journal with its reversing date, and the balance sheet and the income statement
-// printed (pdftotext), whose amounts are what the flow posted.
+// the vendor's invoice, that invoice shown on the purchase invoice, the vendor's invoice number
+// and freight typed on it, the freight spread and the invoice filed again, then paid, an accrual
+// filed on the general journal with its reversing date, and the balance sheet and the income
+// statement printed (pdftotext), whose amounts are what the flow posted.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f10 = 320;
+constexpr uint16_t key_f3 = 313, key_f6 = 316, key_f10 = 320;
 constexpr char prefix[] = "demo_purchase_";
 
 // The amounts printed on the row of the page that holds label.
@@ -140,6 +141,37 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(value(pi, "QR"), "4");
   EXPECT_EQ(value(pi, "TN"), "2000");
   EXPECT_EQ(said(), std::vector<std::string>{});
+  // The vendor's invoice number typed (two prompts on), the freight (twenty more, past the
+  // line) spread over the bolts by their weight with F6, and the invoice filed again.
+  ASSERT_NO_FATAL_FAILURE(keys(pi, "\t\tV-5521\t" + std::string(20, '\t') + "500\t"));
+  EXPECT_EQ(value(pi, "FA"), "500");
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f6));
+  EXPECT_EQ(value(pi, "FA"), "") << "the freight lies in the line";
+  EXPECT_EQ(value(pi, "AD"), "500");
+  EXPECT_EQ(value(pi, "AM"), "3780");
+  EXPECT_EQ(value(pi, "TT"), "3780");
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f3));
+  EXPECT_EQ(value(pi, "PI"), "8001");
+  EXPECT_EQ(value(pi, "VI"), "V-5521");
+  EXPECT_EQ(value(pi, "AD"), "500");
+  EXPECT_EQ(value(pi, "AM"), "3780");
+  EXPECT_EQ(value(pi, "TT"), "3780");
+  // Then its paid amount (three prompts past the freight), filed again: paid.
+  ASSERT_NO_FATAL_FAILURE(keys(pi, std::string(26, '\t') + "3780\t"));
+  EXPECT_EQ(value(pi, "PD"), "3780");
+  EXPECT_EQ(said(), std::vector<std::string>{"Computed Paid Amount is $0.00."})
+      << "no check pays it yet";
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(pi, "PI"), "8002");
+  // The number typed shows it again, paid.
+  ASSERT_NO_FATAL_FAILURE(keys(pi, "8001\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(pi, "PI"), "8001");
+  EXPECT_EQ(value(pi, "PD"), "3780");
+  EXPECT_EQ(value(pi, "TT"), "3780");
   leave(pi);
 
   // The general journal, four lines up: an accrual reversed on the first of next year.
@@ -161,18 +193,19 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(value(gj, "AC", 2), "2050");
   leave(gj);
 
-  // The statements, ten lines down: the ledger the flow posted is the received stock owed to
-  // the vendor (32.80) and the accrual (250.00), reversed only next year.
+  // The statements, ten lines down: the ledger the flow posted is the received stock and its
+  // freight owed to the vendor (37.80; the check that pays it is not written here) and the accrual
+  // (250.00), reversed only next year.
   const std::string sheet =
       statement(std::string(10, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 1);
   const std::map<std::string, std::string> sheet_rows = {
-      {"Inventory", "32.80"},
-      {"Total assets", "32.80"},
-      {"Accounts payable", "32.80"},
+      {"Inventory", "37.80"},
+      {"Total assets", "37.80"},
+      {"Accounts payable", "37.80"},
       {"Accrued expenses", "250.00"},
-      {"Total liabilities", "282.80"},
+      {"Total liabilities", "287.80"},
       {"Earnings of the period", "-250.00"},
-      {"Total liabilities and equity", "32.80"},
+      {"Total liabilities and equity", "37.80"},
   };
   for (const auto &[label, amount] : sheet_rows)
     EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"

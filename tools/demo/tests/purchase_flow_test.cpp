@@ -1,11 +1,16 @@
 // The demo company from its menu, end to end: a purchase order for a vendor's item typed and
 // filed on the demo's own accounts, terms and next numbers, received on the receiving screen as
-// the vendor's invoice, that invoice shown on the purchase invoice, an accrual filed on the
-// general journal with its reversing date, and the balance sheet and the income statement
-// printed (pdftotext), whose amounts are what the flow posted.
+// the vendor's invoice, that invoice shown on the purchase invoice, the vendor's invoice number
+// and freight typed on it, the freight spread and the invoice filed again, then paid, an accrual
+// filed on the general journal with its reversing date, and the balance sheet and the income
+// statement printed (pdftotext), whose amounts are what the flow posted. After each step every
+// account's balance is the test's own sum of the journal, and the records pass the integrity
+// check.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,10 +18,20 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "common/global_block.h"
+#include "common/record.h"
 #include "common/rt/access.h"
+#include "common/rt/database.h"
+#include "common/rt/field.h"
+#include "common/rt/index.h"
+#include "common/rt/string.h"
+#include "common/rt/transact.h"
+#include "get/accounts.h"
 #include "platform/print/print_job.h"
+#include "record/integrity.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/demo_env.h"
 #include "testsupport/pdf_tools.h"
@@ -25,7 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f10 = 320;
+constexpr uint16_t key_f3 = 313, key_f6 = 316, key_f10 = 320;
 constexpr char prefix[] = "demo_purchase_";
 
 // The amounts printed on the row of the page that holds label.
@@ -90,6 +105,70 @@ class PurchaseFlow : public demo_env::menu_session_test<prefix> {
     }
     return out.size() == nth ? pdf_page_text(out.back().string(), 1) : "";
   }
+  // The ledger summed by the test itself: every entry of the journal that counts (voided and
+  // voiding ones do not), its lines by account number, up to the day `through` (0: all).
+  std::map<std::string, int64_t> ledger(uint16_t through = 0) {
+    const auto db = static_cast<int16_t>(globals_block()->current_db);
+    std::map<int64_t, std::string> numbers;
+    std::map<std::string, int64_t> sum;
+    for_each(db, get_gl_table, [&](memory_module *r, int64_t dma) {
+      const std::string n = fld_text(r, 1, 1);
+      numbers[dma] = n.substr(0, n.find('\xFF'));
+    });
+    for_each(db, trn_table_name, [&](memory_module *, int64_t dma) {
+      trn_entry head{};
+      std::vector<trn_line> lines(trn_max_lines + 1);
+      if (trn_read(db, dma, &head, lines.data(), trn_max_lines) != 0) return;
+      if (head.state & trn_state_voided || (through && head.date > through)) return;
+      for (int32_t i = 0; i < head.line_count; ++i) {
+        const auto a = numbers.find(lines[static_cast<size_t>(i)].account);
+        sum[a == numbers.end() ? "?" : a->second] += lines[static_cast<size_t>(i)].amount;
+      }
+    });
+    return sum;
+  }
+  // Every account's balance (the G/L record's balance item, and the journal's own sum) is the
+  // test's sum of the ledger, the ledger balances, the accounts with an amount are the wanted
+  // ones, and the records pass the integrity check.
+  void ledger_ties(const std::map<std::string, int64_t> &want) {
+    const auto db = static_cast<int16_t>(globals_block()->current_db);
+    const std::map<std::string, int64_t> sum = ledger();
+    std::map<std::string, int64_t> nonzero;
+    int64_t total = 0;
+    for (const auto &[number, amount] : sum) {
+      total += amount;
+      if (amount) nonzero[number] = amount;
+    }
+    EXPECT_EQ(total, 0) << "the ledger balances";
+    EXPECT_EQ(nonzero, want);
+    for_each(db, get_gl_table, [&](memory_module *r, int64_t dma) {
+      std::string n = fld_text(r, 1, 1);
+      n = n.substr(0, n.find('\xFF'));
+      const auto s = sum.find(n);
+      const int64_t of_ledger = s == sum.end() ? 0 : s->second;
+      EXPECT_EQ(fld_dint(r, trn_gl_item_balance, trn_gl_balance_width), of_ledger) << n;
+      int64_t journal = -1;
+      EXPECT_EQ(trn_balance(db, dma, &journal), 0) << n;
+      EXPECT_EQ(journal, of_ledger) << n;
+    });
+    auto report = std::make_unique<rec_integrity_report>();
+    EXPECT_EQ(rec_check_integrity(db, report.get()), 0) << report->text;
+  }
+  // Each record of the table, through its first index.
+  template <typename F>
+  static void for_each(int16_t db, const char *table, F f) {
+    const int16_t file = static_cast<int16_t>(dadfil(db, table));
+    memory_module *index = file ? idx_open(db, file, 1) : nullptr;
+    ASSERT_NE(index, nullptr) << table;
+    uint8_t key[256] = {};
+    for (int64_t dma = ixbest(db, index, key); dma; dma = ixstep(db, index, key, 1)) {
+      memory_module *r = rcred(db, low_word(dma), high_word(dma));
+      if (!r) continue;
+      f(r, dma);
+      sb_free_module(r);
+    }
+    sb_free_module(index);
+  }
   std::unique_ptr<CupsServer> cups_;
 };
 
@@ -113,6 +192,7 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(value(po, "QO"), "4");
   EXPECT_EQ(value(po, "GT"), "3280");  // hundredths
   leave(po);
+  ASSERT_NO_FATAL_FAILURE(ledger_ties({})) << "an order posts nothing";
 
   // Receiving (the menu's line 23, five lines above the purchase order's, where the menu stays):
   // the order pulled in by its number, then filed as the vendor's invoice.
@@ -128,6 +208,7 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(said(), std::vector<std::string>{});
   EXPECT_EQ(value(rc, "PI"), "8002") << "the next invoice comes up once 8001 is filed";
   leave(rc);
+  ASSERT_NO_FATAL_FAILURE(ledger_ties({{"1200", 3280}, {"2000", -3280}}));
 
   // The purchase invoice, a line down: F3 steps back to the invoice receiving filed.
   PWS *pi = open_from_menu("\t\r", "PI");
@@ -140,6 +221,41 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(value(pi, "QR"), "4");
   EXPECT_EQ(value(pi, "TN"), "2000");
   EXPECT_EQ(said(), std::vector<std::string>{});
+  // The vendor's invoice number typed (two prompts on), the freight (twenty more, past the
+  // line) spread over the bolts by their weight with F6, and the invoice filed again.
+  ASSERT_NO_FATAL_FAILURE(keys(pi, "\t\tV-5521\t" + std::string(20, '\t') + "500\t"));
+  EXPECT_EQ(value(pi, "FA"), "500");
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f6));
+  EXPECT_EQ(value(pi, "FA"), "") << "the freight lies in the line";
+  EXPECT_EQ(value(pi, "AD"), "500");
+  EXPECT_EQ(value(pi, "AM"), "3780");
+  EXPECT_EQ(value(pi, "TT"), "3780");
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f3));
+  EXPECT_EQ(value(pi, "PI"), "8001");
+  EXPECT_EQ(value(pi, "VI"), "V-5521");
+  EXPECT_EQ(value(pi, "AD"), "500");
+  EXPECT_EQ(value(pi, "AM"), "3780");
+  EXPECT_EQ(value(pi, "TT"), "3780");
+  ASSERT_NO_FATAL_FAILURE(ledger_ties({{"1200", 3780}, {"2000", -3780}}))
+      << "the old entry gave way to the landed cost";
+  // Then its paid amount (three prompts past the freight), filed again: paid.
+  ASSERT_NO_FATAL_FAILURE(keys(pi, std::string(26, '\t') + "3780\t"));
+  EXPECT_EQ(value(pi, "PD"), "3780");
+  EXPECT_EQ(said(), std::vector<std::string>{"Computed Paid Amount is $0.00."})
+      << "no check pays it yet";
+  ASSERT_NO_FATAL_FAILURE(key(pi, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(pi, "PI"), "8002");
+  ASSERT_NO_FATAL_FAILURE(ledger_ties({{"1200", 3780}, {"2000", -3780}}))
+      << "paid here, the check that pays it is another document";
+  // The number typed shows it again, paid.
+  ASSERT_NO_FATAL_FAILURE(keys(pi, "8001\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(pi, "PI"), "8001");
+  EXPECT_EQ(value(pi, "PD"), "3780");
+  EXPECT_EQ(value(pi, "TT"), "3780");
   leave(pi);
 
   // The general journal, four lines up: an accrual reversed on the first of next year.
@@ -160,23 +276,43 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(value(gj, "AC", 1), "6000");
   EXPECT_EQ(value(gj, "AC", 2), "2050");
   leave(gj);
+  ASSERT_NO_FATAL_FAILURE(ledger_ties({{"1200", 3780}, {"2000", -3780}}))
+      << "the accrual and its reversal";
+  const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
+  EXPECT_EQ(this_year, (std::map<std::string, int64_t>{
+                           {"1200", 3780}, {"2000", -3780}, {"2050", -25000}, {"6000", 25000}}));
 
-  // The statements, ten lines down: the ledger the flow posted is the received stock owed to
-  // the vendor (32.80) and the accrual (250.00), reversed only next year.
+  // The statements, ten lines down: the ledger the flow posted is the received stock and its
+  // freight owed to the vendor (37.80; the check that pays it is not written here) and the accrual
+  // (250.00), reversed only next year.
   const std::string sheet =
       statement(std::string(10, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 1);
   const std::map<std::string, std::string> sheet_rows = {
-      {"Inventory", "32.80"},
-      {"Total assets", "32.80"},
-      {"Accounts payable", "32.80"},
+      {"Inventory", "37.80"},
+      {"Total assets", "37.80"},
+      {"Accounts payable", "37.80"},
       {"Accrued expenses", "250.00"},
-      {"Total liabilities", "282.80"},
+      {"Total liabilities", "287.80"},
       {"Earnings of the period", "-250.00"},
-      {"Total liabilities and equity", "32.80"},
+      {"Total liabilities and equity", "37.80"},
   };
   for (const auto &[label, amount] : sheet_rows)
     EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"
                                                                           << sheet;
+  // And they are the test's own sum of this year's ledger.
+  auto money = [](int64_t cents) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100,
+                  std::llabs(cents) % 100);
+    return std::string(t);
+  };
+  for (const auto &[label, number, sign] :
+       std::vector<std::tuple<std::string, std::string, int>>{{"Inventory", "1200", 1},
+                                                              {"Accounts payable", "2000", -1},
+                                                              {"Accrued expenses", "2050", -1}})
+    EXPECT_EQ(amounts_on(sheet, label),
+              std::vector<std::string>{money(sign * this_year.at(number))})
+        << label;
   const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 2);
   for (const auto &[label, amounts] : std::map<std::string, std::vector<std::string>>{
            {"Operating expenses", {"250.00", "250.00"}}, {"Net income", {"-250.00", "-250.00"}}})

@@ -4,7 +4,8 @@
 # headless; after each step the X window is grabbed and compared with the headless picture of
 # that step, and what the screens show is read back as text against what was filed. A purchase
 # order for four boxes of bolts from PIONEER (3001), received on the receiving screen (the order
-# pulled in by its number, filed as invoice 8001), shown on the purchase invoice; an accrual on
+# pulled in by its number, filed as invoice 8001), shown on the purchase invoice, its vendor's
+# invoice number and freight typed, the freight spread, filed again and then filed paid; an accrual on
 # the general journal with its reversing date (entry 101); the balance sheet printed.
 #   real_window_purchase_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 host_timeout=380
@@ -45,6 +46,18 @@ key '\{down}' Down; key '\r' Return; tell follow; check purchase-invoice
 key '\{f3}' F3; check purchase-invoice-shown
 text_of purchase-invoice-shown
 is PI 8001; is NM PIONEER; is PO 3001; is IN 1 BOLT-10; is QR 1 4; is TT '32.80'
+# The vendor's invoice number, the freight (in cents) past the line, spread by F6 over the
+# bolts; filed again and shown again, then filed paid and shown by its number.
+tabs 2; type_text V-5521; tabs 21; type_text 500; tabs 1; key '\{f6}' F6
+check purchase-invoice-freight-spread
+text_of purchase-invoice-freight-spread
+is VI V-5521; is AD 1 '5.00'; is AM 1 '37.80'; is TT '37.80'
+key '\{f10}' F10; check purchase-invoice-refiled
+key '\{f3}' F3; check purchase-invoice-shown-again
+tabs 26; type_text 3780; tabs 1; key '\{f10}' F10; check purchase-invoice-paid-filed
+type_text 8001; tabs 1; check purchase-invoice-paid
+text_of purchase-invoice-paid
+is PI 8001; is VI V-5521; is AM 1 '37.80'; is TT '37.80'; is PD '37.80'
 key '\e' Escape; tell wait; check menu-after-purchase-invoice
 
 # Four lines up, the general journal on entry 101: an accrual reversed on the first of next year.
@@ -68,8 +81,8 @@ key '\{f9}' F9; tell wait
 finish
 
 form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00001.pdf" -)
-for row in "Inventory +32\.80" "Total assets +32\.80" "Accounts payable +32\.80" \
-  "Accrued expenses +250\.00" "Total liabilities and equity +32\.80"; do
+for row in "Inventory +37\.80" "Total assets +37\.80" "Accounts payable +37\.80" \
+  "Accrued expenses +250\.00" "Total liabilities and equity +37\.80"; do
   grep -E "$row\$" <<<"$form" >/dev/null || { echo "no row \"$row\" in:"; echo "$form"; exit 1; }
 done
-echo "the window ordered, received, showed the invoice, filed the accrual and printed the balance sheet as headless: $work/real/shots"
+echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual and printed the balance sheet as headless: $work/real/shots"

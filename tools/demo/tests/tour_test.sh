@@ -149,6 +149,10 @@ for label in "IN 1" "DS 1" "UP 1" "AM 1" "TA" "GT"; do
   fi
 done
 says 19b-sales-invoice-stored "SI: 1001" "IN 1: BOLT-10" "GT: 32.07" "IN 2:"
+# The purchase invoice: the freight spread into the bolts' line, then filed paid and shown again.
+says 67a-purchase-invoice-freight-spread "PI: 8001" "VI: V-5521" "AD 1: 5.00" "AM 1: 37.80" \
+  "TT: 37.80" "PD: .00"
+says 67b-purchase-invoice-paid "PI: 8001" "VI: V-5521" "AM 1: 37.80" "TT: 37.80" "PD: 37.80"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)

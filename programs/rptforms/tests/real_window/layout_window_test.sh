@@ -123,7 +123,13 @@ tell wait
 xdotool mousemove --window "$win" "$mx" "$my" click 1
 xdotool type --delay 30 '######'
 xdotool key --delay 30 Tab
-tell wait layout "shown M2"
+# The keys reach the demo through the X server, later than the commands on its input: ask again
+# until the last of them has been read.
+for ((i = 0; i < 50; i++)); do
+  tell wait layout "shown M2"
+  grep -qx 'shown M2 ######' "$r/said-$step" && break
+  sleep 0.2
+done
 grep -qx 'shown M2 ######' "$r/said-$step" || { echo "the window shows no mask"; cat "$r/said-$step"; exit 1; }
 grep -qx 'layout 1 1' "$r/said-$step" || { echo "the window's layout differs"; cat "$r/said-$step"; exit 1; }
 same 02-mask

@@ -17,6 +17,7 @@
 
 #include "platform/win/thread.h"
 
+#include "common/biz/seedget.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
@@ -495,6 +496,100 @@ TEST_F(SeedLoad, ALinePricedWithoutAnAmountIsWarnedOfOnce) {
     if (std::string(msg_log_text(i)) == "Price extension error") ++warned;
   EXPECT_EQ(warned, 1) << "once, for the first such line";
   EXPECT_EQ(value("SI"), "S-321") << "the invoice stays loaded";
+}
+
+// Lines kept in pure live seed are shown in the lot's own terms again: the quantities, the
+// price and the cost times the line's factor (the lot's when the line keeps none); "." and
+// unmarked lines stay as filed, and so does a line without a lot.
+TEST_F(SeedLoad, PureLiveSeedLinesShowTheLotsOwnQuantitiesAndPrices) {
+  // The lot is 80% pure live seed: the factor of a line that keeps none.
+  memory_module *lot = rcredl(db_, low_word(corn_.lot), high_word(corn_.lot));
+  ASSERT_NE(lot, nullptr);
+  fld_put(lot, sg_fld_pls, 0, "80");
+  ASSERT_NE(rcwrt(db_, lot), 0);
+  sb_free_module(lot);
+  const int64_t dma = file_invoice({"S-351"});
+  struct line {
+    const char *mark, *factor;
+    bool lot;
+    const char *qo, *qs, *up, *uc;  // shown after loading
+    const char *shown_mark;
+  } lines[] = {
+      {"Y", "8500", true, "17", "17", "212500", "3400", "{{b=checkmark,w.16,d.08}}"},
+      {".", "8500", true, "20", "20", "250000", "4000", "."},
+      {"Y", "", true, "16", "16", "200000", "3200", "{{b=checkmark,w.16,d.08}}"},
+      {"Y", "8500", false, "20", "20", "250000", "4000", "{{b=checkmark,w.16,d.08}}"},
+      {"", "8500", true, "20", "20", "250000", "4000", ""},
+  };
+  memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  for (int16_t n = 1; n <= 5; ++n) {
+    const line &l = lines[n - 1];
+    fld_put_dint(r, 2, n, low_word(corn_.item), high_word(corn_.item));
+    fld_put_dint(r, 8, n, l.lot ? low_word(corn_.lot) : 0, l.lot ? high_word(corn_.lot) : 0);
+    for (const auto &[field, text] : {std::pair<int16_t, const char *>{5, "20"},
+                                      {6, "20"},
+                                      {9, "250000"},
+                                      {31, "4000"},
+                                      {32, "L"},
+                                      {47, l.mark},
+                                      {49, l.factor}})
+      fld_put(r, field, n, text);
+    fld_put(r, 11, n, "1");
+  }
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  open(dma);
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(b->name_error_prompt, 0);
+    for (int16_t n = 1; n <= 5; ++n) {
+      const line &l = lines[n - 1];
+      SCOPED_TRACE(n);
+      EXPECT_EQ(seed_text(b, seedinv_QO, n), l.qo);
+      EXPECT_EQ(seed_text(b, seedinv_QS, n), l.qs);
+      EXPECT_EQ(seed_text(b, seedinv_UP, n), l.up);
+      EXPECT_EQ(seed_text(b, seedinv_UC, n), l.uc);
+      EXPECT_EQ(seed_text(b, seedinv_PL, n), l.shown_mark);
+    }
+  });
+}
+
+// The lines after an on-screen mix line have their amount on the mix line: only a line outside
+// the mix (after a line without an item) is warned of.
+TEST_F(SeedLoad, AMixsComponentLinesAreNotWarnedOfAMissingAmount) {
+  memory_module *item = rcredl(db_, low_word(corn_.item), high_word(corn_.item));
+  ASSERT_NE(item, nullptr);
+  fld_put(item, 36, 0, "OSM");
+  ASSERT_NE(rcwrt(db_, item), 0);
+  sb_free_module(item);
+  const int64_t soy = install_.seeds["SOYBEAN"];
+  ASSERT_NE(soy, 0);
+  struct c {
+    const char *name;
+    bool outside;  // a line without an item ends the mix before the unextended line
+  } cases[] = {{"S-361", false}, {"S-362", true}};
+  for (const c &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int64_t dma = file_invoice({k.name});
+    memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    // Line 1 the mix (CORN, with the amount), then a comment line or none, then a component
+    // of soybeans priced and shipped without an amount.
+    const int16_t component = k.outside ? 3 : 2;
+    if (k.outside) fld_put(r, 7, 2, "a comment");
+    fld_put_dint(r, 2, component, low_word(soy), high_word(soy));
+    fld_put(r, 6, component, "5");
+    fld_put(r, 9, component, "100000");
+    ASSERT_NE(rcwrt(db_, r), 0);
+    sb_free_module(r);
+    msg_log_clear();
+    open(dma);
+    EXPECT_EQ(value("SI"), k.name);
+    EXPECT_EQ(said("Price extension error"), k.outside);
+    session_answer("Y");
+    ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+  }
 }
 
 TEST_F(SeedLoad, AnAmountTypedIsStoredOnlyWhereTheScreenHasItsCompanion) {

@@ -713,6 +713,8 @@ void seed_show_invoice(PWS *w, int16_t db) {
       b->inv_day = head.date;
     }
   }
+  // The invoice is in the currency its customer is billed in.
+  seed_open_currency(w, db, b->tj_dma ? head.name : 0);
   show_amounts(b, j, inv);
 
   if (!b->pc_relgl.center1 && gb->default_profit_center) {

@@ -20,7 +20,9 @@
 #include "common/biz/seedget.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
@@ -36,6 +38,7 @@
 #include "seedinv.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
+#include "testsupport/company_db.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -592,18 +595,62 @@ TEST_F(SeedLoad, AMixsComponentLinesAreNotWarnedOfAMissingAmount) {
   }
 }
 
-TEST_F(SeedLoad, AnAmountTypedIsStoredOnlyWhereTheScreenHasItsCompanion) {
-  open();
+// An invoice to a customer billed in another currency (0.75 home units a unit): the record
+// and the entry keep home amounts, the screen shows the invoice's with each companion the home
+// one; an amount typed gets its home companion; a new invoice is home again, companions hidden.
+TEST_F(SeedLoad, ACustomerBilledInAnotherCurrencySeesItsAmountsWithHomeCompanions) {
+  ASSERT_TRUE(bill_in_currency(db_, "USD", install_.customer, "CAD", str_date_from_ymd(2026, 11, 1),
+                               750000));
+  const int64_t dma = file_invoice({"S-371", 0, 0, 50000, 3500, 10000});
+  open(dma);
+  ASSERT_EQ(value("SI"), "S-371");
+  EXPECT_TRUE(w_->pws_flags7 & pws7_foreign_currency);
+  struct c {
+    const char *label, *shown, *home;
+  } cases[] = {
+      {"UP", "333333", "250000"}, {"AM", "66667", "50000"}, {"TM", "4667", "3500"},
+      {"GT", "71333", "53500"},   {"CA", "13333", "10000"}, {"TT", "58000", "43500"},
+  };
+  for (const c &k : cases) {
+    EXPECT_EQ(value(k.label), k.shown) << k.label;
+    EXPECT_EQ(value((std::string(k.label) + "$").c_str()), k.home) << k.label << "$";
+  }
+  auto shown = [&](const char *label) {
+    const uint16_t p = session_prompt(s_, w_, label);
+    const std::string v = p ? fld_text(w_->screen_rec, scr_field::visibility, p) : "";
+    return v.substr(0, v.find('\xFF')) == "-";
+  };
+  EXPECT_TRUE(shown("AM$"));
+  EXPECT_TRUE(shown("GT$"));
+
+  // 75.00 typed as the line's amount (the invoice already being changed): 56.25 at home, and
+  // the total's companion adds it up.
+  as_handler([&](seedinv_block *b) {
+    b->changed = 1;
+    w_->cur_prompt = b->pmt_cache[seedinv_AM];
+    w_->cur_line = 1;
+    seed_put(b, seedinv_AM, "7500");
+    EXPECT_EQ(seedinv::StoreCurrency(), 1);
+  });
+  EXPECT_EQ(value("AM$"), "5625");
+  EXPECT_EQ(value("GT$"), "9125") << "56.25 and the tax's 35.00";
+
+  as_handler([&](seedinv_block *b) { b->changed = 0; });
+  key(332);
+  EXPECT_FALSE(w_->pws_flags7 & pws7_foreign_currency);
+  EXPECT_FALSE(shown("AM$"));
+  EXPECT_EQ(value("AM$"), "");
+  // A home invoice: an amount typed has no companion value, and the prompt after it is left be.
   as_handler([&](seedinv_block *b) {
     w_->cur_prompt = b->pmt_cache[seedinv_AM];
     w_->cur_line = 1;
-    const uint16_t next = static_cast<uint16_t>(b->pmt_cache[seedinv_AM] + 1);
-    fld_put_copy(nullptr, static_cast<int16_t>(next), 1, "kept");
+    const auto next = static_cast<int16_t>(b->pmt_cache[seedinv_AM] + 1);
+    fld_put_copy(nullptr, next, 1, "kept");
     seed_put(b, seedinv_AM, "12345");
     EXPECT_EQ(seedinv::StoreCurrency(), 1);
-    EXPECT_STREQ(fld_text(nullptr, static_cast<int16_t>(next), 1), "kept")
-        << "the prompt after it is no companion";
+    EXPECT_STREQ(fld_text(nullptr, next, 1), "kept");
   });
+  EXPECT_EQ(value("AM$"), "");
 }
 
 TEST_F(SeedLoad, ViewListsWhatTheKeysFindAndLoadsTheOneChosen) {

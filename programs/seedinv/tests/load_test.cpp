@@ -653,6 +653,79 @@ TEST_F(SeedLoad, ACustomerBilledInAnotherCurrencySeesItsAmountsWithHomeCompanion
   EXPECT_EQ(value("AM$"), "");
 }
 
+// The records the invoice lists in its field 12 show in "PI": their number, and the name their
+// first record leads to when there is one.
+TEST_F(SeedLoad, TheListedRecordsShowTheirNumberAndTheNameTheyLeadTo) {
+  const uint16_t file = dadfil(db_, "CR");
+  auto record = [&](std::initializer_list<std::pair<int16_t, const char *>> texts, int16_t field,
+                    int64_t link) {
+    memory_module *r = rcalc(db_, file);
+    for (const auto &[f, t] : texts) fld_put(r, f, 1, t);
+    if (link) fld_put_dint(r, field, 1, low_word(link), high_word(link));
+    const int64_t at = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(at, 0);
+    return at;
+  };
+  const int64_t leads = record({}, 2, install_.customer);  // its field 2 names the customer
+  const int64_t named = record({{10, "P-77"}}, 1, leads);
+  const int64_t plain = record({{10, "P-78"}}, 1, 0);
+  const int64_t astray = record({{10, "P-79"}}, 1, record({}, 2, 0));  // leads to no name
+  const int64_t dma = file_invoice({"S-381"});
+  memory_module *inv = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(inv, nullptr);
+  int16_t n = 0;
+  for (int64_t at : {named, plain, astray}) fld_put_dint(inv, 12, ++n, low_word(at), high_word(at));
+  ASSERT_NE(rcwrt(db_, inv), 0);
+  sb_free_module(inv);
+  open(dma);
+  EXPECT_EQ(value("PI", 1), "P-77 - Green Acres Farm");
+  EXPECT_EQ(value("PI", 2), "P-78");
+  EXPECT_EQ(value("PI", 3), "P-79");
+  EXPECT_EQ(value("PI", 4), "");
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(seed_link(b, seedinv_PI, 1), named);
+    EXPECT_EQ(seed_link(b, seedinv_PI, 2), plain);
+    EXPECT_EQ(seed_link(b, seedinv_PI, 3), astray);
+  });
+}
+
+// The inventory window key (F7) of a line hands the seed lookups the line's unit (2 characters)
+// and package text (96 at most, from the fourth byte on).
+TEST_F(SeedLoad, TheInventoryKeyHandsOnTheLinesUnitAndPackage) {
+  const std::string long_package(120, 'P');
+  const int64_t dma = file_invoice({"S-391"});
+  memory_module *inv = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(inv, nullptr);
+  fld_put(inv, 32, 1, "L");
+  fld_put(inv, 34, 1, "50LB BAG");
+  fld_put_dint(inv, 2, 2, low_word(corn_.item), high_word(corn_.item));
+  fld_put(inv, 6, 2, "4");
+  fld_put(inv, 32, 2, "KGX");
+  fld_put(inv, 34, 2, long_package.c_str());
+  ASSERT_NE(rcwrt(db_, inv), 0);
+  sb_free_module(inv);
+  open(dma);
+  // From the number down to the line's item, as the user tabs there.
+  for (int i = 0; i < 40 && w_->cur_prompt != block()->pmt_cache[seedinv_IN]; ++i) {
+    ASSERT_EQ(session_keys(s_, w_, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  }
+  ASSERT_EQ(w_->cur_prompt, block()->pmt_cache[seedinv_IN]);
+  msg_log_clear();
+  key(317);
+  EXPECT_TRUE(said("No seed inventory window here: L 50LB BAG")) << msg_log_text(0);
+
+  as_handler([&](seedinv_block *) {
+    w_->cur_line = 2;
+    msg_log_clear();
+    EXPECT_EQ(seedinv::show_inv(), 0);
+    EXPECT_EQ(std::string(w_->func_arg, 3), std::string("KG\0", 3));
+    EXPECT_EQ(std::string(w_->func_arg + 3), long_package.substr(0, 96));
+    EXPECT_EQ(w_->func_arg[99], 0);
+  });
+}
+
 TEST_F(SeedLoad, ViewListsWhatTheKeysFindAndLoadsTheOneChosen) {
   for (const char *n : {"S-331", "S-332"}) file_invoice({n});
   open();

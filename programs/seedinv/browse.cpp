@@ -2,6 +2,7 @@
 // with the criteria typed into the key prompts; setkey, view) and its thin document handlers
 // (clear, QuikAdd, the journal screen, the void mark, the inventory window, the currency of a
 // typed amount).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "common/screen.h"
 #include "invoice_record.h"
 #include "programs/common/browse.h"
+#include "programs/common/companions.h"
 #include "pws_flags.h"
 #include "seedinv.h"
 #include "seedinv_load.h"
@@ -375,21 +377,135 @@ namespace {
 constexpr seedinv_label money_labels[] = {seedinv_UP, seedinv_AM, seedinv_UC, seedinv_TM,
                                           seedinv_GT, seedinv_TT, seedinv_CA, seedinv_PA,
                                           seedinv_PD, seedinv_SU, seedinv_VT, seedinv_TFP};
+// The line prompts with companions, and the totals' (in the order their home amounts add up).
+constexpr seedinv_label line_money[] = {seedinv_UP, seedinv_AM};
+constexpr seedinv_label total_money[] = {seedinv_TM, seedinv_GT, seedinv_CA, seedinv_TT,
+                                         seedinv_PD};
+
+// The companion of the label's prompt, asked quietly: 0 when the screen has none.
+uint16_t companion_of(const seedinv_block *b, seedinv_label l) {
+  const uint16_t p = b->pmt_cache[l];
+  PWS *w = pws_preamble();
+  if (!p || !w || !seedinv_label_text[l]) return 0;
+  const uint32_t quiet = w->pws_flags6 & pws6_quiet_labels;
+  w->pws_flags6 |= pws6_quiet_labels;
+  const uint16_t c = pmtlbl((std::string(seedinv_label_text[l]) + "$").c_str());
+  if (!quiet) w->pws_flags6 &= ~pws6_quiet_labels;
+  return c != p ? c : 0;
+}
+
 struct money_pairs {
   std::vector<uint16_t> prompts, companions;
 };
 money_pairs money_prompts(const seedinv_block *b) {
   money_pairs m;
   for (seedinv_label l : money_labels) {
-    const uint16_t p = b->pmt_cache[l];
-    const uint16_t c = p ? pmtlbl((std::string(seedinv_label_text[l]) + "$").c_str()) : 0;
-    if (!p || !c) continue;
-    m.prompts.push_back(p);
+    const uint16_t c = companion_of(b, l);
+    if (!c) continue;
+    m.prompts.push_back(b->pmt_cache[l]);
     m.companions.push_back(c);
   }
   return m;
 }
+
+// An element of the running screen's prompt p, without its blanks.
+std::string element_text(uint16_t p, int16_t n) {
+  std::string s;
+  for (const char *t = fld_text(nullptr, static_cast<int16_t>(p), n);
+       *t && static_cast<unsigned char>(*t) != 0xFF; ++t)
+    s += *t;
+  return trimmed(s);
+}
+
+// The home value of a prompt's element; false when it is empty or cannot be converted.
+bool home_of(int16_t db, uint16_t day, uint16_t p, int16_t n, int64_t *home) {
+  const std::string t = element_text(p, n);
+  if (t.empty()) return false;
+  int64_t v = sb_text_to_int64(t.c_str());
+  if (!xch_convert(db, day, &v, xch_document_to_home)) return false;
+  *home = v;
+  return true;
+}
+
+void put_if_changed(uint16_t c, int16_t n, const std::string &text) {
+  if (element_text(c, n) != text) fld_put_copy(nullptr, static_cast<int16_t>(c), n, text.c_str());
+}
 }  // namespace
+
+bool seed_foreign(const PWS *w) {
+  return w && (w->pws_flags7 & pws7_foreign_currency);
+}
+
+void seed_open_currency(PWS *w, int16_t db, int64_t name) {
+  if (!w) return;
+  const bool was = seed_foreign(w);
+  if (name)
+    xch_open_document(w, db, name);
+  else
+    xch_close_document(w);
+  // The home companions show on the screen while the invoice is foreign.
+  if (seed_foreign(w) != was && w == pws_preamble()) doc_show_companions(w, seed_foreign(w));
+}
+
+bool seed_companions(const seedinv_block *b, int16_t db, uint16_t prompt, int16_t line) {
+  const bool foreign = seed_foreign(pws_preamble());
+  const uint16_t day = str_to_date(seed_text(b, seedinv_DT).c_str());
+  bool converted = true;
+  int64_t lines_home = 0;
+  for (seedinv_label l : line_money) {
+    const uint16_t c = companion_of(b, l);
+    const uint16_t p = c ? b->pmt_cache[l] : 0;
+    if (!p) continue;
+    const int32_t count = std::max(fld_text_count(nullptr, static_cast<int16_t>(p)),
+                                   fld_text_count(nullptr, static_cast<int16_t>(c)));
+    for (int16_t n = 1; n <= count && n <= lines_max; ++n) {
+      int64_t home = 0;
+      const bool has = foreign && home_of(db, day, p, n, &home);
+      if (p == prompt && n == line && foreign && !has && !element_text(p, n).empty())
+        converted = false;
+      if (has && l == seedinv_AM) lines_home += home;
+      put_if_changed(c, n, has ? std::to_string(home) : std::string());
+    }
+  }
+  // The totals: the tax, cash and prepaid amounts convert; the total is the lines' and the
+  // tax's home amounts, and what is posted the total less the cash.
+  int64_t tax_home = 0, cash_home = 0, total_home = 0;
+  for (seedinv_label l : total_money) {
+    const uint16_t c = companion_of(b, l);
+    const uint16_t p = c ? b->pmt_cache[l] : 0;
+    if (!p) continue;
+    int64_t home = 0;
+    bool has = false;
+    if (foreign && !element_text(p, 1).empty()) {
+      switch (l) {
+        case seedinv_GT:
+          home = total_home = lines_home + tax_home;
+          has = true;
+          break;
+        case seedinv_CA:
+          // A cash sale takes the whole total.
+          if (element_text(p, 1) == element_text(b->pmt_cache[seedinv_GT], 1)) {
+            home = total_home;
+            has = true;
+          } else {
+            has = home_of(db, day, p, 1, &home);
+          }
+          cash_home = has ? home : 0;
+          break;
+        case seedinv_TT:
+          home = total_home - cash_home;
+          has = true;
+          break;
+        default:
+          has = home_of(db, day, p, 1, &home);
+          if (l == seedinv_TM) tax_home = has ? home : 0;
+      }
+      if (p == prompt && !has) converted = false;
+    }
+    put_if_changed(c, 1, has ? std::to_string(home) : std::string());
+  }
+  return converted;
+}
 
 bool seed_to_document(const seedinv_block *b, int16_t db) {
   const money_pairs m = money_prompts(b);
@@ -670,17 +786,10 @@ int16_t StoreCurrency() {
   seedinv_block *b = block_of(w);
   if (!b) return 0;
   did_it_change();
-  // The home amount goes into the prompt's companion, the prompt after it labelled with "$":
-  // a prompt without one on this screen keeps only what was typed.
-  const uint16_t p = w->cur_prompt;
-  std::string label;
-  for (int l = 0; l < seedinv_label_count && label.empty(); ++l)
-    if (b->pmt_cache[l] == p && seedinv_label_text[l]) label = seedinv_label_text[l];
-  if (!p || label.empty() || pmtlbl((label + "$").c_str()) != p + 1) return 1;
-  const int16_t db = static_cast<int16_t>(w->db_number);
-  const uint16_t day = str_to_date(seed_text(b, seedinv_DT).c_str());
+  // The amount typed is the document's: its companion (and the totals' that add up from it)
+  // gets it in home currency. 0 when it could not be converted (its companion emptied).
   const auto line = static_cast<int16_t>(w->cur_line ? w->cur_line.load() : 1);
-  return static_cast<int16_t>(xch_store_amount(db, day, w->cur_prompt, line));
+  return seed_companions(b, static_cast<int16_t>(w->db_number), w->cur_prompt, line) ? 1 : 0;
 }
 
 }  // namespace seedinv

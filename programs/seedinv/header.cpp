@@ -292,9 +292,11 @@ void account_step(seedinv_block *b, const RelGL &second, bool has_second) {
 
 // The final step of every customer entry. A refused cash sale keeps "NA" without a value (and
 // is not remembered as the last customer accepted).
-void final_step(seedinv_block *b, int64_t name, bool refused) {
+void final_step(PWS *w, seedinv_block *b, int16_t db, int64_t name, bool refused) {
   if (!refused) {
     seed_put_link(b, seedinv_NA, b->cash_sale ? 0 : name);
+    // The invoice is in the currency its customer is billed in.
+    seed_open_currency(w, db, b->cash_sale ? 0 : name);
     str_copy(cut(seed_text(b, seedinv_NA), name_text_max).c_str(), b->last_name_text,
              static_cast<int32_t>(name_text_max));
   }
@@ -432,7 +434,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
     }
     const bool refused = !cash_sale_step(w, b);
     if (!refused) account_step(b, RelGL{}, false);
-    final_step(b, 0, refused);
+    final_step(w, b, db, 0, refused);
     return;
   }
   b->cust_acct = RelGL{};
@@ -450,7 +452,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
     seed_put_link(b, seedinv_NA, 0);
     const bool refused = !cash_sale_step(w, b);
     if (!refused) account_step(b, RelGL{}, false);
-    final_step(b, 0, refused);
+    final_step(w, b, db, 0, refused);
     return;
   }
   const seed_settings &set = seed_current_settings();
@@ -579,7 +581,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
   } else {
     account_step(b, second, has_second);
   }
-  final_step(b, found, refused);
+  final_step(w, b, db, found, refused);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // links the invoice keeps (orders, receipts, names, lots), and the amounts and accounts taken
 // from its journal entry, which the invoice does not keep itself.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -344,9 +345,11 @@ void show_items(seedinv_block *b, int16_t db, memory_module *inv, const journal 
       fld_put_dint(nullptr, static_cast<int16_t>(in + 1), m, low_word(lot_link),
                    high_word(lot_link));
       line += "." + text_of(lot.m, 1, 1);
+      // A line without its pure-live-seed factor takes the lot's (its percentage as a
+      // fraction, x 10,000), the factor the lot prices below are shown with.
       if (trimmed(seed_text(b, seedinv_PS, m)).empty()) {
-        const double q = sg_lot_quantity(low_word(lot_link), high_word(lot_link), lot.m);
-        if (q != 0) seed_put(b, seedinv_PS, whole_text(static_cast<int64_t>(q * 10000)).c_str(), m);
+        const double pls = str_to_double(fld_text(lot.m, sg_fld_pls, 0));
+        if (pls > 0) seed_put(b, seedinv_PS, whole_text(std::llround(pls * 100.0)).c_str(), m);
       }
     }
     // Accounts the journal left empty come from the lot (or its parent), then the item.
@@ -426,6 +429,80 @@ void show_pounds(seedinv_block *b, int16_t db) {
     any = true;
   }
   if (any) seed_put(b, seedinv_TP, pounds_text(total).c_str());
+}
+
+// A decimal text without trailing zeros (and without a bare point).
+std::string decimal_text(double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, "%.4f", v);
+  std::string s = t;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+double decimal_of(const std::string &t) {
+  const std::string s = trimmed(t);
+  return s.empty() ? 0 : std::atof(s.c_str());
+}
+
+// A line's quantity and its price (x 10,000 on the screen) through the seed lookups' lot price
+// adjustment with the line's pure-live-seed factor, each written back when it is not 0.
+void lot_adjust(seedinv_block *b, int16_t n, int64_t lot, double factor, seedinv_label quantity,
+                seedinv_label price) {
+  double q = decimal_of(seed_text(b, quantity, n));
+  const std::string pt = trimmed(seed_text(b, price, n));
+  double p = pt.empty() ? 0 : static_cast<double>(sb_text_to_int64(pt.c_str())) / 10000.0;
+  // The lookups adjust one value a call: the quantity, then the price of the pair.
+  sg_lot_price(low_word(lot), high_word(lot), nullptr, &q, nullptr, factor);
+  sg_lot_price(low_word(lot), high_word(lot), nullptr, &p, nullptr, factor);
+  if (q != 0) seed_put(b, quantity, decimal_text(q).c_str(), n);
+  if (p != 0) seed_put(b, price, whole_text(std::llround(p * 10000.0)).c_str(), n);
+}
+
+// The lines kept in pure live seed ("PL" marked, "PS" the factor x 10,000) shown again in the
+// lot's own terms: the ordered quantity with the price, the shipped quantity with the cost.
+void show_lot_prices(seedinv_block *b) {
+  b->name_error_prompt = 0;
+  const uint16_t in = b->pmt_cache[seedinv_IN];
+  for (int16_t n = 1; n <= line_rows(b, seedinv_PL); ++n) {
+    const std::string mark = trimmed(seed_text(b, seedinv_PL, n));
+    // A line without a mark was never converted when it was filed.
+    if (mark.empty() || mark == ".") continue;
+    const std::string ps = trimmed(seed_text(b, seedinv_PS, n));
+    const double factor =
+        ps.empty() ? 0 : static_cast<double>(sb_text_to_int64(ps.c_str())) / 10000.0;
+    const int64_t lot = in ? fld_dint(nullptr, static_cast<int16_t>(in + 1), n) : 0;
+    if (factor != 0 && lot) {
+      lot_adjust(b, n, lot, factor, seedinv_QO, seedinv_UP);
+      lot_adjust(b, n, lot, factor, seedinv_QS, seedinv_UC);
+    }
+    seed_put(b, seedinv_PL, "{{b=checkmark,w.16,d.08}}", n);
+  }
+}
+
+// The first line priced with a quantity but without an amount, 0 when none; the lines after an
+// on-screen mix ("OSM") line, up to the next line without an item, have their amount on the mix
+// line and are passed over.
+int16_t unextended_line(const seedinv_block *b, int16_t db) {
+  int state = 0;
+  for (int16_t n = 1; n <= line_rows(b, seedinv_UP); ++n) {
+    const int64_t item = seed_link(b, seedinv_IN, n);
+    held itm(read_at(db, item));
+    if (itm.m && str_list_has(text_of(itm.m, 36, 0).c_str(), "OSM"))
+      state = 1;
+    else if (!item)
+      state = 0;
+    std::string qs = trimmed(seed_text(b, seedinv_QS, n));
+    qs.erase(std::remove(qs.begin(), qs.end(), '.'), qs.end());
+    const std::string up = trimmed(seed_text(b, seedinv_UP, n));
+    const std::string am = trimmed(seed_text(b, seedinv_AM, n));
+    if (state != 2 && !up.empty() && sb_text_to_int64(up.c_str()) && !qs.empty() &&
+        sb_text_to_int64(qs.c_str()) && (am.empty() || !sb_text_to_int64(am.c_str())))
+      return n;
+    if (state == 1) state = 2;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -636,6 +713,8 @@ void seed_show_invoice(PWS *w, int16_t db) {
       b->inv_day = head.date;
     }
   }
+  // The invoice is in the currency its customer is billed in.
+  seed_open_currency(w, db, b->tj_dma ? head.name : 0);
   show_amounts(b, j, inv);
 
   if (!b->pc_relgl.center1 && gb->default_profit_center) {
@@ -678,6 +757,7 @@ void seed_show_invoice(PWS *w, int16_t db) {
     seedinv::terms();
   }
   if (acc_site_is("HALVERSEN")) show_pounds(b, db);
+  show_lot_prices(b);
 
   // The profit center the invoice keeps.
   if (fld_dint(inv, fld::profit_center, 0)) {
@@ -716,17 +796,7 @@ void seed_show_invoice(PWS *w, int16_t db) {
   w->last_doc_flag = w->last_doc_key[0] ? 1 : 0;
 
   // A line priced with a quantity but without an amount.
-  for (int16_t n = 1; n <= line_rows(b, seedinv_UP); ++n) {
-    std::string qs = trimmed(seed_text(b, seedinv_QS, n));
-    qs.erase(std::remove(qs.begin(), qs.end(), '.'), qs.end());
-    const std::string up = trimmed(seed_text(b, seedinv_UP, n));
-    const std::string am = trimmed(seed_text(b, seedinv_AM, n));
-    if (!up.empty() && sb_text_to_int64(up.c_str()) && !qs.empty() &&
-        sb_text_to_int64(qs.c_str()) && (am.empty() || !sb_text_to_int64(am.c_str()))) {
-      msg_show(msg_warn, "Price extension error");
-      break;
-    }
-  }
+  if (unextended_line(b, db)) msg_show(msg_warn, "Price extension error");
 
   std::string caption =
       "Sales Ivc (" + seed_text(b, seedinv_SI) + ", " + seed_text(b, seedinv_hash) + ")";

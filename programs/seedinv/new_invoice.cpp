@@ -12,6 +12,7 @@
 #include "common/report_blocks.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
+#include "common/rt/exchange.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/menu.h"
@@ -25,6 +26,7 @@
 #include "pws_flags.h"
 #include "seed_lots.h"
 #include "seedinv.h"
+#include "seedinv_load.h"
 #include "seedinv_start.h"
 #include "si_block.h"
 
@@ -203,6 +205,7 @@ void seed_new_invoice(int16_t db) {
   w->cur_prompt = 1;
   w->cur_line = 1;
   b->memo_dma = 0;
+  seed_open_currency(w, db, 0);
   seed_put(b, seedinv_at, "Add:");
   menu_set_caption(seed_profile().caption);
 }
@@ -249,6 +252,7 @@ int32_t seed_quit() {
       ps->pole_port = -1;
     }
     WarnPWSLockSet();
+    xch_close_document(w);
     trn_pending_text()[0] = 0;
     w->last_doc_key2[0] = 0;
     w->last_doc_key[0] = 0;

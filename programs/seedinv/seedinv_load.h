@@ -16,6 +16,14 @@ int32_t seed_number_key_length(int16_t db);
 // for the posting. False when an amount could not be converted.
 bool seed_to_document(const seedinv_block *b, int16_t db);
 bool seed_to_home(const seedinv_block *b, int16_t db);
+// Whether w's invoice is in a foreign currency (its customer's).
+bool seed_foreign(const PWS *w);
+// The invoice of w is billed to name (0: nobody yet, home currency): the companions show while
+// that is a foreign currency, and are hidden again when it is not.
+void seed_open_currency(PWS *w, int16_t db, int64_t name);
+// Every companion made the home amount of its prompt's value (emptied for a home invoice); the
+// totals' add up from the lines'. False when the value at prompt and line could not be converted.
+bool seed_companions(const seedinv_block *b, int16_t db, uint16_t prompt = 0, int16_t line = 0);
 // Steps ('N', 'P') to the next matching invoice and loads it, or lists ('G') them and loads the
 // one chosen; at either end a new invoice.
 void seed_browse(PWS *w, uint16_t database, char letter);

@@ -440,6 +440,29 @@ TEST_F(SeedHeader, PlusRecallsTheLastCustomerAndWithNoneIsAnEmptyPrompt) {
   leave();
 }
 
+// A customer billed in another currency makes the invoice that currency's: the home companions
+// show; a new invoice hides them again.
+TEST_F(SeedHeader, ACustomerInAnotherCurrencyShowsTheHomeCompanions) {
+  const int64_t acme = customer("ACME", {{2, "Acme Seed"}}, {{8, "NET30"}});
+  ASSERT_TRUE(bill_in_currency(db_, "USD", acme, "CAD", str_date_from_ymd(2026, 11, 1), 750000));
+  auto shown = [&](const char *label) {
+    const uint16_t p = session_prompt(s_, w_, label);
+    const std::string v = p ? fld_text(w_->screen_rec, scr_field::visibility, p) : "";
+    return v.substr(0, v.find('\xFF')) == "-";
+  };
+  open();
+  EXPECT_FALSE(shown("AM$")) << "a new invoice is in home currency";
+  enter_customer("ACME");
+  EXPECT_TRUE(w_->pws_flags7 & pws7_foreign_currency);
+  for (const char *l : {"UP$", "AM$", "TM$", "CA$", "GT$"}) EXPECT_TRUE(shown(l)) << l;
+  // Cleared: a new invoice, nobody's yet, in home currency again.
+  ASSERT_EQ(session_key(s_, w_, 332), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  EXPECT_FALSE(w_->pws_flags7 & pws7_foreign_currency);
+  EXPECT_FALSE(shown("AM$"));
+  leave();
+}
+
 TEST_F(SeedHeader, TheCounterFillsItsDisplay) {
   customer(
       "ACME",

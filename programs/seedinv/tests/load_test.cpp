@@ -17,9 +17,12 @@
 
 #include "platform/win/thread.h"
 
+#include "common/biz/seedget.h"
 #include "common/bytes.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
@@ -35,6 +38,7 @@
 #include "seedinv.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
+#include "testsupport/company_db.h"
 #include "testsupport/thread_pws.h"
 
 namespace {
@@ -497,17 +501,228 @@ TEST_F(SeedLoad, ALinePricedWithoutAnAmountIsWarnedOfOnce) {
   EXPECT_EQ(value("SI"), "S-321") << "the invoice stays loaded";
 }
 
-TEST_F(SeedLoad, AnAmountTypedIsStoredOnlyWhereTheScreenHasItsCompanion) {
-  open();
+// Lines kept in pure live seed are shown in the lot's own terms again: the quantities, the
+// price and the cost times the line's factor (the lot's when the line keeps none); "." and
+// unmarked lines stay as filed, and so does a line without a lot.
+TEST_F(SeedLoad, PureLiveSeedLinesShowTheLotsOwnQuantitiesAndPrices) {
+  // The lot is 80% pure live seed: the factor of a line that keeps none.
+  memory_module *lot = rcredl(db_, low_word(corn_.lot), high_word(corn_.lot));
+  ASSERT_NE(lot, nullptr);
+  fld_put(lot, sg_fld_pls, 0, "80");
+  ASSERT_NE(rcwrt(db_, lot), 0);
+  sb_free_module(lot);
+  const int64_t dma = file_invoice({"S-351"});
+  struct line {
+    const char *mark, *factor;
+    bool lot;
+    const char *qo, *qs, *up, *uc;  // shown after loading
+    const char *shown_mark;
+  } lines[] = {
+      {"Y", "8500", true, "17", "17", "212500", "3400", "{{b=checkmark,w.16,d.08}}"},
+      {".", "8500", true, "20", "20", "250000", "4000", "."},
+      {"Y", "", true, "16", "16", "200000", "3200", "{{b=checkmark,w.16,d.08}}"},
+      {"Y", "8500", false, "20", "20", "250000", "4000", "{{b=checkmark,w.16,d.08}}"},
+      {"", "8500", true, "20", "20", "250000", "4000", ""},
+  };
+  memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(r, nullptr);
+  for (int16_t n = 1; n <= 5; ++n) {
+    const line &l = lines[n - 1];
+    fld_put_dint(r, 2, n, low_word(corn_.item), high_word(corn_.item));
+    fld_put_dint(r, 8, n, l.lot ? low_word(corn_.lot) : 0, l.lot ? high_word(corn_.lot) : 0);
+    for (const auto &[field, text] : {std::pair<int16_t, const char *>{5, "20"},
+                                      {6, "20"},
+                                      {9, "250000"},
+                                      {31, "4000"},
+                                      {32, "L"},
+                                      {47, l.mark},
+                                      {49, l.factor}})
+      fld_put(r, field, n, text);
+    fld_put(r, 11, n, "1");
+  }
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  open(dma);
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(b->name_error_prompt, 0);
+    for (int16_t n = 1; n <= 5; ++n) {
+      const line &l = lines[n - 1];
+      SCOPED_TRACE(n);
+      EXPECT_EQ(seed_text(b, seedinv_QO, n), l.qo);
+      EXPECT_EQ(seed_text(b, seedinv_QS, n), l.qs);
+      EXPECT_EQ(seed_text(b, seedinv_UP, n), l.up);
+      EXPECT_EQ(seed_text(b, seedinv_UC, n), l.uc);
+      EXPECT_EQ(seed_text(b, seedinv_PL, n), l.shown_mark);
+    }
+  });
+}
+
+// The lines after an on-screen mix line have their amount on the mix line: only a line outside
+// the mix (after a line without an item) is warned of.
+TEST_F(SeedLoad, AMixsComponentLinesAreNotWarnedOfAMissingAmount) {
+  memory_module *item = rcredl(db_, low_word(corn_.item), high_word(corn_.item));
+  ASSERT_NE(item, nullptr);
+  fld_put(item, 36, 0, "OSM");
+  ASSERT_NE(rcwrt(db_, item), 0);
+  sb_free_module(item);
+  const int64_t soy = install_.seeds["SOYBEAN"];
+  ASSERT_NE(soy, 0);
+  struct c {
+    const char *name;
+    bool outside;  // a line without an item ends the mix before the unextended line
+  } cases[] = {{"S-361", false}, {"S-362", true}};
+  for (const c &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int64_t dma = file_invoice({k.name});
+    memory_module *r = rcredl(db_, low_word(dma), high_word(dma));
+    ASSERT_NE(r, nullptr);
+    // Line 1 the mix (CORN, with the amount), then a comment line or none, then a component
+    // of soybeans priced and shipped without an amount.
+    const int16_t component = k.outside ? 3 : 2;
+    if (k.outside) fld_put(r, 7, 2, "a comment");
+    fld_put_dint(r, 2, component, low_word(soy), high_word(soy));
+    fld_put(r, 6, component, "5");
+    fld_put(r, 9, component, "100000");
+    ASSERT_NE(rcwrt(db_, r), 0);
+    sb_free_module(r);
+    msg_log_clear();
+    open(dma);
+    EXPECT_EQ(value("SI"), k.name);
+    EXPECT_EQ(said("Price extension error"), k.outside);
+    session_answer("Y");
+    ASSERT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+  }
+}
+
+// An invoice to a customer billed in another currency (0.75 home units a unit): the record
+// and the entry keep home amounts, the screen shows the invoice's with each companion the home
+// one; an amount typed gets its home companion; a new invoice is home again, companions hidden.
+TEST_F(SeedLoad, ACustomerBilledInAnotherCurrencySeesItsAmountsWithHomeCompanions) {
+  ASSERT_TRUE(bill_in_currency(db_, "USD", install_.customer, "CAD", str_date_from_ymd(2026, 11, 1),
+                               750000));
+  const int64_t dma = file_invoice({"S-371", 0, 0, 50000, 3500, 10000});
+  open(dma);
+  ASSERT_EQ(value("SI"), "S-371");
+  EXPECT_TRUE(w_->pws_flags7 & pws7_foreign_currency);
+  struct c {
+    const char *label, *shown, *home;
+  } cases[] = {
+      {"UP", "333333", "250000"}, {"AM", "66667", "50000"}, {"TM", "4667", "3500"},
+      {"GT", "71333", "53500"},   {"CA", "13333", "10000"}, {"TT", "58000", "43500"},
+  };
+  for (const c &k : cases) {
+    EXPECT_EQ(value(k.label), k.shown) << k.label;
+    EXPECT_EQ(value((std::string(k.label) + "$").c_str()), k.home) << k.label << "$";
+  }
+  auto shown = [&](const char *label) {
+    const uint16_t p = session_prompt(s_, w_, label);
+    const std::string v = p ? fld_text(w_->screen_rec, scr_field::visibility, p) : "";
+    return v.substr(0, v.find('\xFF')) == "-";
+  };
+  EXPECT_TRUE(shown("AM$"));
+  EXPECT_TRUE(shown("GT$"));
+
+  // 75.00 typed as the line's amount (the invoice already being changed): 56.25 at home, and
+  // the total's companion adds it up.
+  as_handler([&](seedinv_block *b) {
+    b->changed = 1;
+    w_->cur_prompt = b->pmt_cache[seedinv_AM];
+    w_->cur_line = 1;
+    seed_put(b, seedinv_AM, "7500");
+    EXPECT_EQ(seedinv::StoreCurrency(), 1);
+  });
+  EXPECT_EQ(value("AM$"), "5625");
+  EXPECT_EQ(value("GT$"), "9125") << "56.25 and the tax's 35.00";
+
+  as_handler([&](seedinv_block *b) { b->changed = 0; });
+  key(332);
+  EXPECT_FALSE(w_->pws_flags7 & pws7_foreign_currency);
+  EXPECT_FALSE(shown("AM$"));
+  EXPECT_EQ(value("AM$"), "");
+  // A home invoice: an amount typed has no companion value, and the prompt after it is left be.
   as_handler([&](seedinv_block *b) {
     w_->cur_prompt = b->pmt_cache[seedinv_AM];
     w_->cur_line = 1;
-    const uint16_t next = static_cast<uint16_t>(b->pmt_cache[seedinv_AM] + 1);
-    fld_put_copy(nullptr, static_cast<int16_t>(next), 1, "kept");
+    const auto next = static_cast<int16_t>(b->pmt_cache[seedinv_AM] + 1);
+    fld_put_copy(nullptr, next, 1, "kept");
     seed_put(b, seedinv_AM, "12345");
     EXPECT_EQ(seedinv::StoreCurrency(), 1);
-    EXPECT_STREQ(fld_text(nullptr, static_cast<int16_t>(next), 1), "kept")
-        << "the prompt after it is no companion";
+    EXPECT_STREQ(fld_text(nullptr, next, 1), "kept");
+  });
+  EXPECT_EQ(value("AM$"), "");
+}
+
+// The records the invoice lists in its field 12 show in "PI": their number, and the name their
+// first record leads to when there is one.
+TEST_F(SeedLoad, TheListedRecordsShowTheirNumberAndTheNameTheyLeadTo) {
+  const uint16_t file = dadfil(db_, "CR");
+  auto record = [&](std::initializer_list<std::pair<int16_t, const char *>> texts, int16_t field,
+                    int64_t link) {
+    memory_module *r = rcalc(db_, file);
+    for (const auto &[f, t] : texts) fld_put(r, f, 1, t);
+    if (link) fld_put_dint(r, field, 1, low_word(link), high_word(link));
+    const int64_t at = rcwrt(db_, r);
+    sb_free_module(r);
+    EXPECT_NE(at, 0);
+    return at;
+  };
+  const int64_t leads = record({}, 2, install_.customer);  // its field 2 names the customer
+  const int64_t named = record({{10, "P-77"}}, 1, leads);
+  const int64_t plain = record({{10, "P-78"}}, 1, 0);
+  const int64_t astray = record({{10, "P-79"}}, 1, record({}, 2, 0));  // leads to no name
+  const int64_t dma = file_invoice({"S-381"});
+  memory_module *inv = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(inv, nullptr);
+  int16_t n = 0;
+  for (int64_t at : {named, plain, astray}) fld_put_dint(inv, 12, ++n, low_word(at), high_word(at));
+  ASSERT_NE(rcwrt(db_, inv), 0);
+  sb_free_module(inv);
+  open(dma);
+  EXPECT_EQ(value("PI", 1), "P-77 - Green Acres Farm");
+  EXPECT_EQ(value("PI", 2), "P-78");
+  EXPECT_EQ(value("PI", 3), "P-79");
+  EXPECT_EQ(value("PI", 4), "");
+  as_handler([&](seedinv_block *b) {
+    EXPECT_EQ(seed_link(b, seedinv_PI, 1), named);
+    EXPECT_EQ(seed_link(b, seedinv_PI, 2), plain);
+    EXPECT_EQ(seed_link(b, seedinv_PI, 3), astray);
+  });
+}
+
+// The inventory window key (F7) of a line hands the seed lookups the line's unit (2 characters)
+// and package text (96 at most, from the fourth byte on).
+TEST_F(SeedLoad, TheInventoryKeyHandsOnTheLinesUnitAndPackage) {
+  const std::string long_package(120, 'P');
+  const int64_t dma = file_invoice({"S-391"});
+  memory_module *inv = rcredl(db_, low_word(dma), high_word(dma));
+  ASSERT_NE(inv, nullptr);
+  fld_put(inv, 32, 1, "L");
+  fld_put(inv, 34, 1, "50LB BAG");
+  fld_put_dint(inv, 2, 2, low_word(corn_.item), high_word(corn_.item));
+  fld_put(inv, 6, 2, "4");
+  fld_put(inv, 32, 2, "KGX");
+  fld_put(inv, 34, 2, long_package.c_str());
+  ASSERT_NE(rcwrt(db_, inv), 0);
+  sb_free_module(inv);
+  open(dma);
+  // From the number down to the line's item, as the user tabs there.
+  for (int i = 0; i < 40 && w_->cur_prompt != block()->pmt_cache[seedinv_IN]; ++i) {
+    ASSERT_EQ(session_keys(s_, w_, "\t"), session_ok);
+    ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  }
+  ASSERT_EQ(w_->cur_prompt, block()->pmt_cache[seedinv_IN]);
+  msg_log_clear();
+  key(317);
+  EXPECT_TRUE(said("No seed inventory window here: L 50LB BAG")) << msg_log_text(0);
+
+  as_handler([&](seedinv_block *) {
+    w_->cur_line = 2;
+    msg_log_clear();
+    EXPECT_EQ(seedinv::show_inv(), 0);
+    EXPECT_EQ(std::string(w_->func_arg, 3), std::string("KG\0", 3));
+    EXPECT_EQ(std::string(w_->func_arg + 3), long_package.substr(0, 96));
+    EXPECT_EQ(w_->func_arg[99], 0);
   });
 }
 

@@ -299,6 +299,21 @@ TEST_F(SeedStock, TheTagPageShowsALinesTagsAndStoresTheNextCounterValue) {
     w_->cur_line = 1;
     GetPalletTags();
     EXPECT_EQ(seed_text(b, seedinv_P1, 1), "B42");
+    EXPECT_EQ(seed_text(b, seedinv_P1, 2), "") << "a line without pallets: one tag";
+    // A line of 3 pallets (24 pounds, 8 a pallet) gets 3 tags.
+    seed_put_link(b, seedinv_IN, corn_.item, 3);
+    fld_put_dint(nullptr, static_cast<int16_t>(b->pmt_cache[seedinv_IN] + 1), 3,
+                 low_word(corn_.lot), high_word(corn_.lot));
+    seed_put(b, seedinv_QS, "24", 3);
+    seed_put(b, seedinv_UM, "L", 3);
+    seed_put(b, seedinv_PK, "1LB;EP8", 3);
+    w_->cur_line = 3;
+    GetPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_P1, 1), "B42");
+    EXPECT_EQ(seed_text(b, seedinv_P1, 2), "B59");
+    EXPECT_EQ(seed_text(b, seedinv_P1, 4), "");
+    EXPECT_EQ(w_->cur_line.load(), 3) << "on the last tag";
+    EXPECT_EQ(w_->cur_prompt.load(), b->pmt_cache[seedinv_P1]);
   });
 }
 

@@ -235,6 +235,75 @@ TEST_F(SeedPost, ThePostingWritesTheInvoiceRecord) {
   sb_free_module(r);
 }
 
+// The flags of "FL" through the posting: 7 and A (0x80, 0x400) leave the orders, the line stock
+// and the open-order links alone; B (0x800) the line stock only.
+TEST_F(SeedPost, TheFlagsSayWhatThePostingLeavesAlone) {
+  struct Case {
+    const char *what, *flags;
+    const char *left;
+    bool stock_taken, links;
+  };
+  filed("X0", 0, 0);
+  for (const Case &c :
+       {Case{"a plain invoice", "", "10", true, true}, Case{"flags 7", "7", "30", false, false},
+        Case{"flags A", "A", "30", false, false},
+        Case{"flags B: no line stock", "B", "10", false, true}}) {
+    SCOPED_TRACE(c.what);
+    const int64_t o = order({{true, "30", ""}});
+    memory_module *inv = rcalc(db_, dadfil(db_, "SI"));
+    ASSERT_NE(inv, nullptr);
+    const int64_t dma = rcwrt(db_, inv);
+    const int64_t before = stock();
+    links_run = 0;
+    as_handler([&](seedinv_block *b) {
+      fill_screen(b, o);
+      seed_put(b, seedinv_FL, c.flags);
+      seed_post(w_, db_, inv, nullptr, dma, nullptr);
+    });
+    EXPECT_EQ(fld_dint(inv, 3, 1), o) << "the line's order is kept in any case";
+    sb_free_module(inv);
+    EXPECT_EQ(left(o, 1), c.left);
+    EXPECT_EQ(stock() - before, c.stock_taken ? -200000 : 0);
+    EXPECT_EQ(links_run, c.links ? 1 : 0);
+  }
+}
+
+TEST_F(SeedPost, RefilingAnUnchangedInvoiceLeavesItsOrderAsItWas) {
+  seed_set_order_links(nullptr);  // the open-order links themselves
+  filed("X0", 0, 0);
+  const int64_t o = order({{true, "30", ""}}, "3");
+  memory_module *inv = rcalc(db_, dadfil(db_, "SI"));
+  ASSERT_NE(inv, nullptr);
+  const int64_t dma = rcwrt(db_, inv);
+  const int64_t before = stock();
+  as_handler([&](seedinv_block *b) {
+    fill_screen(b, o);
+    seed_post(w_, db_, inv, nullptr, dma, nullptr);
+  });
+  EXPECT_EQ(left(o, 1), "10") << "the first filing draws the shipped 20";
+  // The refiling: the invoice as filed reversed, then posted again into an emptied record.
+  memory_module *again = rcalc(db_, dadfil(db_, "SI"));
+  ASSERT_NE(again, nullptr);
+  as_handler([&](seedinv_block *b) {
+    int64_t journal = 0, voiding = 0;
+    seed_reverse(w_, db_, &journal, inv, 'E', nullptr, dma, &voiding);
+    EXPECT_EQ(left(o, 1), "30") << "given back";
+    b->refiling = 1;
+    seed_post(w_, db_, again, nullptr, dma, nullptr);
+    b->refiling = 0;
+  });
+  EXPECT_EQ(left(o, 1), "10") << "drawn again: as after the first filing";
+  EXPECT_EQ(stock(), before - 200000) << "the stock as after the first filing";
+  EXPECT_EQ(fld_dint(again, -14, 2) & 0x4, 0x4) << "marked refiled";
+  memory_module *r = read(o);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(fld_dint(r, 13, 1), dma) << "the order lists the invoice";
+  EXPECT_EQ(fld_dint_count(r, 13), 1) << "once";
+  sb_free_module(r);
+  sb_free_module(again);
+  sb_free_module(inv);
+}
+
 // The trace frame while posting: the posting's number on the stack, the step markers in order,
 // the caller's marker back afterwards.
 int posting_marker = 0, links_marker = 0;

@@ -30,7 +30,8 @@ constexpr uint16_t seed_trace_post = 726;
 // values, the links and dates, the stamp, the rate, the paid state and flag words, the paying
 // documents that still list it; then its G/L transaction (previous: the old journal entry's
 // record, or null) and, unless the flag word has 0x480, the open-order links (direction -1).
-// "AUTORECEIVE" checks the lots first (CheckForEnough).
+// "AUTORECEIVE" checks the lots first (CheckForEnough). The G/L transaction's line postings are
+// seed_gl_line_posting unless another was set (seed_set_line_posting).
 void seed_post(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
                int64_t invoice_dma, memory_module *previous);
 // The lots of the invoice on the calling thread's screen against what its lines ship: each lot

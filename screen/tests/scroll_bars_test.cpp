@@ -445,6 +445,10 @@ TEST_F(scroll_bars, the_block_handler_ignores_a_bar_of_another_group) {
 // whose button is already up again, or one on a list line, holds nothing.
 class scroll_bars_pressed : public scroll_bars {
  protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(scroll_bars::SetUp());
+    mouse_set_hit_test(nullptr);  // what lies under the mouse as the screen's prompts say
+  }
   // The mouse at (x, y) with code as the edit loop passes it; -> standard_mouse's answer.
   uint16_t mouse(uint16_t code, int x, int y) {
     w->mouse_x = static_cast<int16_t>(x);

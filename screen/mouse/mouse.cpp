@@ -11,6 +11,7 @@
 #include "global_block.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/region.h"
+#include "platform/ui/keys.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/error.h"
@@ -49,6 +50,12 @@ bool scroll_bar(PWS *w, int32_t id) {
 bool counts_lines(PWS *w, int32_t id) {
   prompt_rec *p = pws_prompt_of(w, id);
   return p && (p->flags & pr_bitmap);
+}
+// The left button as the window last saw it.
+bool left_button_is_down() {
+  pmt_paint_hooks h{};
+  pmt_paint_hooks_now(&h);
+  return h.key_state && (h.key_state(ui_vk_lbutton) & 0x8000);
 }
 bool same_group(PWS *w, int32_t a, int32_t b) {
   prompt_rec *p = pws_prompt_of(w, a), *q = pws_prompt_of(w, b);
@@ -444,7 +451,11 @@ bool mouse_lists_and_bars(mouse_call &s, bool is_press) {
     s.next = mouse_step::final_step;
     return true;
   }
-  // Step 8: scroll bars.
+  // Step 8: scroll bars. The key wait marks the button held only for the presses it answers
+  // itself; a press that ended a prompt's input comes here unmarked. On a bar, with the button
+  // still down, it is held from here until the key wait takes the release: the bar's event goes
+  // to the prompt's functions and a thumb drag follows the mouse meanwhile.
+  if (is_press && !w->button_held && scroll_bar(w, id) && left_button_is_down()) w->button_held = 1;
   if (w->button_held && (scroll_bar(w, id) || w->thumb_prompt) && code != mouse_before_input) {
     if (w->thumb_prompt) id = w->thumb_prompt;
     const int32_t before = get_thumb_position(static_cast<uint16_t>(id));

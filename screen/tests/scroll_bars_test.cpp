@@ -3,6 +3,7 @@
 // vertical bar kept in step with its coupled group's lines.
 #include "screen/mouse/scroll_bars.h"
 #include "paint_env.h"
+#include "screen/mouse/mouse.h"
 #include "screen/nav/nav_loop.h"
 
 namespace {
@@ -436,6 +437,107 @@ TEST_F(scroll_bars, the_block_handler_ignores_a_bar_of_another_group) {
   vert_scrollbar_block();
   EXPECT_EQ(w->cur_line, 4);
   EXPECT_EQ(get_thumb_position(BACK), 50);
+}
+
+// The edit loop hands the mouse handling a press as input left it: the button not yet marked
+// held. A press on a bar with the left button still down holds it, so that the bar's event
+// goes to the prompt's functions and the thumb follows the mouse until the release; a press
+// whose button is already up again, or one on a list line, holds nothing.
+class scroll_bars_pressed : public scroll_bars {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(scroll_bars::SetUp());
+    mouse_set_hit_test(nullptr);  // what lies under the mouse as the screen's prompts say
+  }
+  // The mouse at (x, y) with code as the edit loop passes it; -> standard_mouse's answer.
+  uint16_t mouse(uint16_t code, int x, int y) {
+    w->mouse_x = static_cast<int16_t>(x);
+    w->mouse_y = static_cast<int16_t>(y);
+    if (code == mouse_press) {
+      w->press_x = w->mouse_x;
+      w->press_y = w->mouse_y;
+    }
+    w->mouse_code = code;
+    w->pmt_ctl.exit_code = 0;
+    int16_t id = static_cast<int16_t>(w->cur_prompt), line = 0;
+    return standard_mouse(&id, &line);
+  }
+  // The release as input takes it before the mouse handling sees it.
+  void release(int x, int y) {
+    left_down = false;
+    w->button_held = 0;
+    w->scroll_repeat = 0;
+    if (w->thumb_prompt) set_thumb_position(w->thumb_prompt, -1, -1);
+    w->thumb_prompt = 0;
+    mouse(mouse_release, x, y);
+  }
+};
+
+TEST_F(scroll_bars_pressed, a_press_on_a_bar_gives_its_event_while_the_button_is_down) {
+  struct Case {
+    const char *what;
+    int x, y;
+    bool down;       // the left button still down when the press is handled
+    uint16_t event;  // 0: none
+  };
+  const Case cases[] = {
+      {"the thumb", 178, vtrack + 5, true, sbar_ev_drag},
+      {"the track below the thumb", 178, vtrack + 40, true, sbar_ev_page_down},
+      {"the top arrow", 178, 52, true, sbar_ev_up},
+      {"the bottom arrow", 178, 144, true, sbar_ev_down},
+      {"the thumb, the button up again", 178, vtrack + 5, false, 0},
+      {"the track, the button up again", 178, vtrack + 40, false, 0},
+      {"a list line", 50, 60, true, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    place(VBAR, 0, 100);
+    w->cur_prompt = ITEM;
+    w->cur_line = 1;
+    w->scroll_stop = scroll_stop_none;
+    left_down = c.down;
+    const uint16_t answer = mouse(mouse_press, c.x, c.y);
+    EXPECT_EQ(w->pmt_ctl.exit_code, c.event);
+    EXPECT_EQ(w->button_held, c.event ? 1 : 0);
+    if (c.event) {
+      EXPECT_EQ(answer, mouse_repaint);
+      EXPECT_EQ(w->last_scroll_bar, VBAR);
+    }
+    EXPECT_EQ(w->thumb_prompt, c.event == sbar_ev_drag ? VBAR : 0);
+    release(c.x, c.y);
+    EXPECT_EQ(w->button_held, 0);
+    EXPECT_EQ(w->thumb_prompt, 0);
+  }
+}
+
+TEST_F(scroll_bars_pressed, the_dragged_thumb_follows_the_mouse_and_stays_where_let_go) {
+  place(VBAR, 0, 100);
+  w->cur_prompt = ITEM;
+  w->cur_line = 1;
+  left_down = true;
+  mouse(mouse_press, 178, vtrack + 5);
+  ASSERT_EQ(w->thumb_prompt, VBAR);
+  struct Step {
+    int y;
+    int32_t position;
+  };
+  // Grabbed 5 pixels into the thumb: each move drags it, past the track's end too (up to 30
+  // pixels off the bar), where the grab moves down the thumb, to its foot at most.
+  const Step steps[] = {
+      {vtrack + 5 + 12, 25}, {vtrack + 5 + 24, 50}, {148 + 25, 100}, {vtrack + 20 + 36, 75}};
+  for (const Step &s : steps) {
+    EXPECT_EQ(mouse(mouse_nudge_list, 178, s.y), mouse_repaint) << s.y;
+    EXPECT_EQ(w->pmt_ctl.exit_code, sbar_ev_drag) << s.y;
+    EXPECT_EQ(get_thumb_position(VBAR), s.position) << s.y;
+    EXPECT_EQ(rec(VBAR)->mask.y, vtrack + vlength * s.position / 100) << s.y;
+  }
+  release(178, vtrack + 20 + 36);
+  EXPECT_EQ(get_thumb_position(VBAR), 75);
+  EXPECT_EQ(rec(VBAR)->mask.y, vtrack + vlength * 3 / 4);
+  // Moves after the release drag nothing.
+  mouse(mouse_nudge_list, 178, vtrack);
+  EXPECT_EQ(w->pmt_ctl.exit_code, 0);
+  EXPECT_EQ(get_thumb_position(VBAR), 75);
 }
 
 TEST_F(scroll_bars, the_navigation_loop_reads_thumbs_through_its_service) {

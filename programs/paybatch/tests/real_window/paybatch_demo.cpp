@@ -15,6 +15,10 @@
 //   code N       the key of code N (as platform/ui/keys.h numbers them)
 //   spot L       says "spot X Y": the middle of list line L, in the window
 //   click X Y    a click of the left button at X Y in the window
+//   thumb        says "thumb X Y BOTTOM": the list bar's thumb centre and the bottom of its
+//                track, in the window
+//   press X Y, drag X Y, release X Y  the left button pressed, the mouse moved with it held,
+//                the button let go, at X Y in the window
 //   where        says "at N H": the paycheck opened and its list line
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <unistd.h>
@@ -189,6 +193,26 @@ int main(int argc, char **argv) {
                 ? ui_queue_mouse(window, ui_mouse_left_down, x, y, 0)
                 : session_refused;
       if (*rc == ui_ok) *rc = ui_queue_mouse(window, ui_mouse_left_up, x, y, 0);
+      return true;
+    }
+    if (command == "thumb") {
+      const prompt_rec *bar = w->prompt_recs[pb_prompt::list_bar];
+      std::printf("thumb %d %d %d\n", bar->mask.x + bar->mask.width / 2,
+                  bar->mask.y + bar->mask.height / 2,
+                  bar->patch.y + bar->patch.height - bar->patch.edge_bottom);
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
+    if (command == "press" || command == "drag" || command == "release") {
+      auto *window = static_cast<ui_window *>(w->hwnd.load());
+      const uint16_t code = command == "press"  ? ui_mouse_left_down
+                            : command == "drag" ? ui_mouse_move
+                                                : ui_mouse_left_up;
+      int x = 0, y = 0;
+      *rc = std::sscanf(what.c_str(), "%d %d", &x, &y) == 2 && window
+                ? ui_queue_mouse(window, code, x, y, 0)
+                : session_refused;
       return true;
     }
     if (command == "where") {

@@ -3,8 +3,8 @@
 # the test's own. The screen opens with the work date as check and pay end date, the next check
 # number, the company's state and its cash account; F4 makes the batch of its two employees and
 # the list shows a line per paycheck (gross, taxes, net) and the batch's net; Down, Up, Page
-# Down and a click on a list line move the highlight and open that line's paycheck below the
-# list; F2 and 45 hours typed over a paycheck's 40 compute it again, its line's gross and net
+# Down, a click on a list line and the list's scroll thumb dragged down its track and back up
+# move the highlight and open that line's paycheck below the list; F2 and 45 hours typed over a paycheck's 40 compute it again, its line's gross and net
 # and the batch's net changing with it; with paychecks in the batch Esc asks
 # "There are item lines" in a box over the screen: "n" typed keeps the screen and its work file,
 # Esc and "y" then end it and the work file goes. The steps are first made headless (the box
@@ -59,6 +59,14 @@ wait
 where
 shot $h/02-back.png
 text $h/02-back.txt
+DRAGDOWN
+where
+shot $h/02-thumb.png
+text $h/02-thumb.txt
+DRAGUP
+where
+shot $h/02-thumbup.png
+text $h/02-thumbup.txt
 code 312
 wait
 type 4500
@@ -82,6 +90,27 @@ STEPS
 spot2=$(printf 'spot 2\n' | timeout 60 "$demo" --headless "$work/spot" | sed -n 's/^spot //p')
 [ -n "$spot2" ] || { echo "no place of list line 2"; exit 1; }
 sed -i "s/SPOT2/$spot2/" "$h/commands"
+# Where the list bar's thumb stands with the batch made (at the top of its track, 130 pixels
+# long for the batch's two paychecks): dragged half-way down it, the thumb shows the second.
+thumb=$(printf 'f4\nwait\nthumb\n' | timeout 60 "$demo" --headless "$work/thumb" | sed -n 's/^thumb //p')
+read -r tx ty _ <<<"$thumb"
+[ -n "${ty:-}" ] || { echo "no place of the list's thumb"; exit 1; }
+half=$((ty + 65))
+# drag_steps FROM TO: the headless demo's commands of a drag from y FROM to y TO at x tx, the
+# button pressed and let go there, in steps of 16 pixels.
+drag_steps() {
+  local y=$1 to=$2 step=16
+  [ "$to" -lt "$y" ] && step=-16
+  printf 'press %s %s\\nwait\\n' "$tx" "$y"
+  while [ "$y" -ne "$to" ]; do
+    y=$((y + step))
+    [ $(((to - y) * step)) -lt 0 ] && y=$to
+    printf 'drag %s %s\\nwait\\n' "$tx" "$y"
+  done
+  printf 'release %s %s\\nwait' "$tx" "$to"
+}
+sed -i -e "s/^DRAGDOWN\$/$(drag_steps "$ty" "$half")/" -e "s/^DRAGUP\$/$(drag_steps "$half" "$ty")/" \
+  "$h/commands"
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
 # What the screen shows of the batch's header, per prompt.
@@ -96,9 +125,10 @@ for want in "LE 1: Ann Baker" "LG 1: 800.00" "LF 1: 53.08" "LS 1: 61.20" "LN 1: 
 done
 # The highlight's way: image and list line after F4, Down, Up, Page Down and the click, and the
 # paycheck opened below the list.
-[ "$(grep '^at ' "$h/said" | tr '\n' ' ')" = "at 1 1 at 2 2 at 1 1 at 3 3 at 2 2 at 1 1 at 1 1 " ] ||
+[ "$(grep '^at ' "$h/said" | tr '\n' ' ')" = "at 1 1 at 2 2 at 1 1 at 3 3 at 2 2 at 1 1 at 2 2 at 1 1 at 1 1 " ] ||
   { echo "the highlight went elsewhere: $(grep '^at ' "$h/said" | tr '\n' ' ')"; exit 1; }
-for step in down:"Carl Diaz - Carl Diaz" up:"Ann Baker - Ann Baker" pgdn:"" click:"Carl Diaz - Carl Diaz"; do
+for step in down:"Carl Diaz - Carl Diaz" up:"Ann Baker - Ann Baker" pgdn:"" click:"Carl Diaz - Carl Diaz" \
+  thumb:"Carl Diaz - Carl Diaz" thumbup:"Ann Baker - Ann Baker"; do
   want="EM: ${step#*:}"
   grep -qx "${want% }" "$h/02-${step%%:*}.txt" ||
     { echo "step ${step%%:*}: the detail does not show \"$want\""; exit 1; }
@@ -147,6 +177,23 @@ xdotool mousemove --window "$win" "$1" "$2" click 1
 real_step click "at 2 2"
 xdotool key --delay 40 Up
 real_step back "at 1 1"
+# xdrag FROM TO: the thumb dragged with the left button from y FROM to y TO, 4 pixels a move.
+xdrag() {
+  local y=$1 to=$2 step=4
+  [ "$to" -lt "$y" ] && step=-4
+  xdotool mousemove --window "$win" "$tx" "$y" mousedown 1
+  while [ "$y" -ne "$to" ]; do
+    y=$((y + step))
+    [ $(((to - y) * step)) -lt 0 ] && y=$to
+    xdotool mousemove --window "$win" "$tx" "$y"
+    sleep 0.02
+  done
+  xdotool mouseup 1
+}
+xdrag "$ty" "$half"
+real_step thumb "at 2 2"
+xdrag "$half" "$ty"
+real_step thumbup "at 1 1"
 xdotool key --delay 40 F2
 printf 'wait\nsay 1c\n' >&7
 demo_said 1c

@@ -8,7 +8,7 @@
 //
 // WORK is an empty folder for the company. Once the screen waits for its keys it prints
 // "open". Commands, one a line:
-//   key NAME     f3, up, down, pgup, pgdn, home, end, tab, esc
+//   key NAME     f3, f11, up, down, pgup, pgdn, home, end, tab, esc
 //   wait         until the screen waits for its keys again
 //   spooled      until the whole report is spooled (its rows are then the area's lines)
 //   shot PATH    the main window as drawn, as a PNG
@@ -17,6 +17,8 @@
 //   shown LABEL N  prints "shown LABEL: a|b|..." of the first N rows the window shows there
 //   thumb        prints "thumb X Y BOTTOM": the vertical bar's thumb centre and the bottom of
 //                its track, in the window's pixels
+//   pdf FOLDER keep|reject  the next pages sent on to the PDF printer go into FOLDER, the pages
+//                to print answered "(ALL)", and the report rejects its pages (reject) or not
 //   say TEXT     prints TEXT at once
 // At the end of the input a preview still running is left; exit 0 when every command did what
 // it says, 1 otherwise.
@@ -36,8 +38,11 @@
 #include "prompt_record.h"
 #include "pws.h"
 #include "report/rptrun/preview.h"
+#include "rt/access.h"
+#include "rt/database.h"
 #include "rt/error.h"
 #include "rt/sysbase.h"
+#include "rt/userprefs.h"
 #include "testsupport/screen_text.h"
 
 namespace {
@@ -107,6 +112,7 @@ const sb_export probe_exports[] = {{1, "three_pages", three_pages}};
 
 uint16_t key_code(const std::string &name) {
   static const std::map<std::string, uint16_t> names = {{"f3", uint16_t(ui_key_f1 + 2)},
+                                                        {"f11", uint16_t(ui_key_f1 + 10)},
                                                         {"up", ui_key_up},
                                                         {"down", ui_key_down},
                                                         {"pgup", ui_key_page_up},
@@ -143,13 +149,15 @@ int main(int argc, char **argv) {
     if (s) session_stop(s);
     return 1;
   }
+  // The company's settings table, for the PDF folder.
+  up_define_store_tables(static_cast<int16_t>(db_current()));
   std::printf("open\n");
   std::fflush(stdout);
   int faults = 0;
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);
-    std::string command, what;
+    std::string command, what, mode;
     int n = 0;
     in >> command;
     int32_t rc = session_ok;
@@ -188,6 +196,16 @@ int main(int argc, char **argv) {
                   bar->mask.y + bar->mask.height / 2,
                   bar->patch.y + bar->patch.height - bar->patch.edge_bottom);
       std::fflush(stdout);
+    } else if (command == "pdf" && in >> what >> mode && (mode == "keep" || mode == "reject")) {
+      // No viewer is started for the PDF made.
+      if (up_store_set(nullptr, "PDF FOLDER", what.c_str()) != up_ok ||
+          acc_station_set("ACROBAT PATH", "/bin/true") != 0)
+        rc = session_refused;
+      if (mode == "reject")
+        w->pws_flags8.fetch_or(pws8_drop_page);
+      else
+        w->pws_flags8.fetch_and(~pws8_drop_page);
+      msg_script_answer("(ALL)");
     } else if (command == "shot" && in >> what) {
       rc = session_screenshot(s, nullptr, what.c_str());
     } else if (command == "say") {

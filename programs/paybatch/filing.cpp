@@ -360,12 +360,14 @@ void file_batch(PWS *w, pb_block *b) {
     return;
   }
   rcclr(nullptr);
+  load_defaults(0);  // the keys' line
   set_thumb_position(pb_prompt::list_bar, 0, 0);
   pb_work_file_empty(b);
   paybatch_ini();
   repaint(w, b);
   w->cur_prompt = pb_prompt::check_date;
   w->cur_line = 1;
+  redisplay();
   msg_show(2048, message.c_str());
 }
 

@@ -140,7 +140,7 @@ memory_module *write_paycheck(pb_block *b, int16_t db, memory_module *emp,
   fld_put(r, pj_field::department, 1, text_of(fld_text(emp, emp_field::department, 1)).c_str());
   fld_put(r, pj_field::job_text, 1, text_of(fld_text(emp, emp_field::job_text, 1)).c_str());
   if (with_ticket) {
-    fld_put_dint(r, pj_field::ticket, 0, low_word(im.ticket), high_word(im.ticket));
+    fld_put_dint(r, pj_field::ticket, 1, low_word(im.ticket), high_word(im.ticket));
     b->ticket_wages = im.ticket_wages;
   } else {
     b->ticket_wages = 0;

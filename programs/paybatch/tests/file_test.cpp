@@ -22,6 +22,7 @@
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "paybatch.h"
+#include "payroll.h"
 #include "programs/common/employee_payroll.h"
 #include "programs/common/paycheck_record.h"
 #include "programs/common/ticket_record.h"
@@ -105,7 +106,6 @@ class BatchFile : public ::testing::Test {
     fld_put(n, 1, 1, name);
     fld_put(n, 2, 1, name);
     const int64_t name_dma = rcwrt(db_, n);
-    sb_free_module(n);
     memory_module *p = rcalc(db_, dadfil(db_, get_employee_table));
     fld_put_dint(p, 1, 0, low_word(name_dma), high_word(name_dma));
     fld_put(p, emp_field::department, 1, name);
@@ -124,6 +124,9 @@ class BatchFile : public ::testing::Test {
     const int64_t dma = rcwrt(db_, p);
     sb_free_module(p);
     EXPECT_NE(dma, 0);
+    // The name record leads to the payroll record.
+    fld_put_dint(n, 3, 0, low_word(dma), high_word(dma));
+    EXPECT_NE(rcwrtd(db_, n), 0);
     return dma;
   }
   memory_module *read(int64_t dma) { return rcred(db_, low_word(dma), high_word(dma)); }
@@ -357,6 +360,30 @@ TEST_F(BatchFile, PostingTheTaxes) {
     EXPECT_EQ(field(pj, at.first, at.second), number) << at.first << "/" << at.second;
   EXPECT_EQ(entry_of("101"), (std::vector<line>{{50000, wages}, {-3100, 102}, {-46900, cash}}));
 
+  // The paycheck program shows the check with the amounts filed.
+  // The paycheck program's own access and right.
+  ASSERT_EQ(up_store_set_access(clerk, 0x800000 | 16), up_ok);
+  ASSERT_EQ(up_store_set_right(clerk, 16, 17, 0x1), up_ok);
+  PWS *shown_on = nullptr;
+  ASSERT_EQ(session_open(s_, "PJ", &shown_on), session_ok) << msg_log_text(0);
+  {
+    scr_drive_hold hold(shown_on);
+    ASSERT_TRUE(hold.held());
+    use_thread_pws(shown_on);
+    pj_block *b = pj_block_of(shown_on);
+    ASSERT_NE(b, nullptr);
+    b->chk_mldma = pj_find_number(db_, "100");
+    ASSERT_NE(load_paycheck(shown_on, db_), 0);
+    const std::pair<std::pair<pj_label, uint16_t>, const char *> shown[] = {
+        {{pl_NO, 1}, "100"},   {{pl_GP, 1}, "100000"}, {{pl_FI, 1}, "12000"},
+        {{pl_FC, 1}, "6200"},  {{pl_FC, 2}, "6200"},   {{pl_NP, 1}, "81800"},
+        {{pl_DP, 1}, "TAXES"}, {{pl_GW, 1}, "100000"}};
+    for (const auto &[at, want] : shown)
+      EXPECT_EQ(pj_line(b->pmt[at.first], at.second), want) << at.first << " line " << at.second;
+  }
+  EXPECT_EQ(session_keys(s_, shown_on, "\x1b"), session_ok);
+  EXPECT_EQ(session_wait(s_, shown_on, session_wait_ms), session_ended);
+
   // The year-to-date items of the first.
   EXPECT_EQ(item(e, emp_item::ytd_gross), 100000);
   EXPECT_EQ(item(e, emp_item::ytd_fit), 12000);
@@ -396,7 +423,7 @@ TEST_F(BatchFile, TicketLines) {
   const int64_t pj = pj_find_number(db_, "200");
   EXPECT_EQ(item(pj, pj_field::period_end, 2), day(2026, 3, 1));
   memory_module *r = read(pj);
-  EXPECT_EQ(fld_dint(r, pj_field::ticket, 0), ticket);
+  EXPECT_EQ(fld_dint(r, pj_field::ticket, 1), ticket);
   sb_free_module(r);
   EXPECT_EQ(item(ticket, tt_field::flag_word, 2) & tt_flag_paid, tt_flag_paid);
   r = read(ticket);

@@ -391,8 +391,27 @@ TEST_F(BatchFile, PostingTheTaxes) {
   EXPECT_EQ(item(e, emp_item::ytd_net), 81800);
 }
 
-// A ticket's three lines of 33.33 on wages of 100.00: the last posts 33.34. The ticket is
-// marked paid by the paycheck, whose pay end date is the ticket's.
+// The earned-income credit is paid out of each paycheck's own account 6.
+TEST_F(BatchFile, TheCreditOnEachPaychecksAccount) {
+  std::vector<pb_image> images;
+  for (int64_t a : {106, 206}) {
+    pb_image im = paycheck(employee(("EIC" + std::to_string(a)).c_str(), {}, {}, {{6, a}}), 1000);
+    im.tax_512 = 500;
+    im.net = 1500;
+    images.push_back(im);
+  }
+  ASSERT_NO_FATAL_FAILURE(open());
+  put(pb_prompt::check_number, "150");
+  ASSERT_NO_FATAL_FAILURE(batch(images));
+  file();
+  EXPECT_EQ(entry_of("150"), (std::vector<line>{{1000, wages}, {500, 106}, {-1500, cash}}));
+  EXPECT_EQ(entry_of("151"), (std::vector<line>{{1000, wages}, {500, 206}, {-1500, cash}}));
+  EXPECT_EQ(field(pj_find_number(db_, "151"), pj_field::eic_line, 0), "2");
+}
+
+// A ticket's three lines of 33.33 on wages of 100.00: the last posts 33.34; a line of kind
+// "B" posts nothing. The ticket is marked paid by the paycheck, whose pay end date is the
+// ticket's.
 TEST_F(BatchFile, TicketLines) {
   const int64_t e = employee("TICKET", {}, {}, {{6, 600}});
   memory_module *name = read(e);
@@ -405,6 +424,11 @@ TEST_F(BatchFile, TicketLines) {
     fld_put_dint(t, tt_field::times_from, static_cast<int16_t>(2 * i - 1),
                  static_cast<uint32_t>(700 + i), 0);
   }
+  // A line of kind "B" is not posted.
+  fld_put(t, tt_field::hours, 4, "100");
+  fld_put(t, tt_field::rates, 4, "5000");
+  fld_put(t, tt_field::pay_codes, 4, "B");
+  fld_put_dint(t, tt_field::times_from, 7, 704, 0);
   fld_put_dint(t, tt_field::dates, 0, low_word(name_dma), high_word(name_dma));
   fld_put_dint(t, tt_field::period_end, 2, day(2026, 3, 1), 0);
   const int64_t ticket = rcwrt(db_, t);

@@ -653,4 +653,24 @@ TEST_F(BatchFile, QuestionsBeforeFiling) {
   EXPECT_EQ(entry_of("700"), (std::vector<line>{{1000, wages}, {-1000, cash}}));
 }
 
+// An image whose employee cannot be read is said and passed over without a number; the others
+// are filed.
+TEST_F(BatchFile, AnUnreadableEmployeeIsPassedOver) {
+  const int64_t first = employee("FIRST", {}, {}, {{6, 600}});
+  const int64_t last = employee("LAST", {}, {}, {{6, 600}});
+  // The name record is no employee record.
+  memory_module *r = read(first);
+  const int64_t name = fld_dint(r, 1, 0);
+  sb_free_module(r);
+  ASSERT_NO_FATAL_FAILURE(open());
+  put(pb_prompt::check_number, "800");
+  ASSERT_NO_FATAL_FAILURE(
+      batch({paycheck(first, 1000), paycheck(name, 1000), paycheck(last, 1000)}));
+  file();
+  EXPECT_GE(msg_log_find("Can't read employee "), 0);
+  EXPECT_EQ(field(pj_find_number(db_, "800"), pj_field::department, 1), "FIRST");
+  EXPECT_EQ(field(pj_find_number(db_, "801"), pj_field::department, 1), "LAST");
+  EXPECT_EQ(pj_find_number(db_, "802"), 0);
+}
+
 }  // namespace

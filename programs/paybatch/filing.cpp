@@ -313,6 +313,8 @@ void file_batch(PWS *w, pb_block *b) {
                                 : nullptr;
     if (ticket) pay_end = static_cast<uint16_t>(fld_dint(ticket, tt_field::period_end, 2));
 
+    // Asked before the paycheck is written: no question waits while its records are held.
+    const bool terminate = im.final_paycheck && pb_terminate_now(db, emp);
     start_delayed_write();
     pb_paid paid{};
     memory_module *pj = write_paycheck(b, db, emp, number, pay_end, ticket != nullptr, &paid);
@@ -328,17 +330,25 @@ void file_batch(PWS *w, pb_block *b) {
       stopped = true;
       break;
     }
+    bool written = true;
     if (ticket) {
       const auto flags = static_cast<uint32_t>(fld_dint(ticket, tt_field::flag_word, 2));
       fld_put_dint(ticket, tt_field::flag_word, 2, flags | tt_flag_paid, 0);
       fld_put_dint(ticket, tt_field::hours, 0, low_word(b->paycheck_dma),
                    high_word(b->paycheck_dma));
-      rcwrtd(db, ticket);
+      written = rcwrtd(db, ticket) != 0;
     }
-    rcwrtd(db, pj);
-    pb_update_ytd(b, db, emp, check_day, paid);
-    rcwrtd(db, emp);
-    end_delayed_write();
+    written = rcwrtd(db, pj) != 0 && written;
+    pb_update_ytd(b, emp, check_day, paid, terminate);
+    written = rcwrtd(db, emp) != 0 && written;
+    // A write refused takes the whole paycheck back.
+    if (end_delayed_write() != 0 || !written) {
+      std::string m = "Check " + number + " could not be filed. Filing stopped.";
+      msg_show(msg_warning, m.c_str());
+      lowlight(b);
+      stopped = true;
+      break;
+    }
 
     if (s.first.empty()) s.first = number;
     s.last = number;

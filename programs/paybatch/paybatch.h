@@ -306,9 +306,11 @@ RelGL pb_employee_account(memory_module *employee, int a, bool *present);
 // adds to the employee's figures into *paid. -> the entry, 0 when the journal refused it.
 int64_t pb_post_paycheck(pb_block *b, int16_t db, memory_module *employee, memory_module *paycheck,
                          uint16_t check_day, pb_paid *paid);
-// The posted paycheck carried into the employee record (not written here); the final
-// paycheck's question asked.
-void pb_update_ytd(pb_block *b, int16_t db, memory_module *employee, uint16_t check_day,
-                   const pb_paid &paid);
+// The posted paycheck carried into the employee record (not written here); a final paycheck
+// terminates the employee when terminate is set.
+void pb_update_ytd(pb_block *b, memory_module *employee, uint16_t check_day, const pb_paid &paid,
+                   bool terminate);
+// Asks whether the employee of a final paycheck is terminated now.
+bool pb_terminate_now(int16_t db, memory_module *employee);
 // The file key: every image of the work file filed as a paycheck.
 void pb_file();

@@ -92,8 +92,20 @@ void hours_balance(memory_module *emp, const int64_t hours[2], const char *kind,
 
 }  // namespace
 
-void pb_update_ytd(pb_block *b, int16_t db, memory_module *emp, uint16_t check_day,
-                   const pb_paid &paid) {
+bool pb_terminate_now(int16_t db, memory_module *emp) {
+  const int64_t name = fld_dint(emp, 1, 0);
+  std::string who;
+  if (memory_module *n = name ? rcred(db, low_word(name), high_word(name)) : nullptr) {
+    who = text_of(fld_text(n, 2, 1));
+    sb_free_module(n);
+  }
+  std::string q = "!!! Final paycheck for " + who + " !!! Terminate now";
+  if (q.size() > 199) q.resize(199);
+  return msg_ask(0x100400, q.c_str(), 0, 0) != 0;
+}
+
+void pb_update_ytd(pb_block *b, memory_module *emp, uint16_t check_day, const pb_paid &paid,
+                   bool terminate) {
   const pb_image &im = b->image;
 
   // 1. The checks of the month: a check of another month (or year) than the last one begins
@@ -149,19 +161,9 @@ void pb_update_ytd(pb_block *b, int16_t db, memory_module *emp, uint16_t check_d
   hours_balance(emp, paid.vacation_hours, "V", f_vacation);
   hours_balance(emp, paid.sick_hours, "S", f_sick);
 
-  // 7. A final paycheck: terminate the employee now?
-  if (im.final_paycheck) {
-    const int64_t name = fld_dint(emp, 1, 0);
-    std::string who;
-    if (memory_module *n = name ? rcred(db, low_word(name), high_word(name)) : nullptr) {
-      who = text_of(fld_text(n, 2, 1));
-      sb_free_module(n);
-    }
-    std::string q = "!!! Final paycheck for " + who + " !!! Terminate now";
-    if (q.size() > 199) q.resize(199);
-    if (msg_ask(0x100400, q.c_str(), 0, 0)) {
-      emp_put_u16(emp, emp_item::termination, check_day);
-      emp_put_u16(emp, emp_item::rehire, 0);
-    }
+  // 7. A final paycheck: the employee terminated when the user said so.
+  if (im.final_paycheck && terminate) {
+    emp_put_u16(emp, emp_item::termination, check_day);
+    emp_put_u16(emp, emp_item::rehire, 0);
   }
 }

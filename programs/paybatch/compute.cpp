@@ -556,3 +556,7 @@ bool pb_compute_paycheck(PWS *w, int16_t db) {
       static_cast<int32_t>(b->taxes.eic + b->gross - im.flagged_total - im.after_tax_total - taxes);
   return true;
 }
+
+RelGL pb_employee_account(memory_module *employee, int a, bool *present) {
+  return employee_account(employee, a, present);
+}

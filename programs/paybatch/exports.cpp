@@ -1,15 +1,10 @@
 // The batch paycheck module's export table, registered with sysbase under lib_paybatch when the
-// module loads, so that the screen's function entries and calls by name reach the core. The
-// filing answers with nothing done until it is built.
+// module loads, so that the screen's function entries and calls by name reach the core.
 #include "common/library_ids.h"
 #include "paybatch.h"
 #include "rt/sysbase.h"
 
 namespace {
-
-int32_t not_built() {
-  return 0;
-}
 
 const sb_export exports[] = {
     {1, "paybatch_ini", sb_as_export(paybatch_ini)},
@@ -41,7 +36,7 @@ const sb_export exports[] = {
     {27, "state", sb_as_export(pb_state)},
     {28, "get_ttf_values_hs", sb_as_export(get_ttf_values_hs)},
     {29, "put_ttf_result_hs", sb_as_export(put_ttf_result_hs)},
-    {30, "file", sb_as_export(not_built)},
+    {30, "file", sb_as_export(pb_file)},
     {31, "paybatch_quit", sb_as_export(paybatch_quit)},
 };
 

@@ -277,3 +277,40 @@ constexpr int64_t pb_image_offset(uint32_t n) {
 // Flag texts of wage lines and deductions: one base-36 letter a set bit, no commas.
 std::string pb_flags_text(uint32_t bits);
 uint32_t pb_flags_bits(const char *text);
+
+// Filing the batch.
+//
+// The employee's year-to-date flagged deductions (4-byte item).
+constexpr int16_t pb_ytd_flagged = -72;
+// What one paycheck adds to its employee's figures, gathered while it is posted.
+struct pb_paid {
+  int64_t items[90];  // by 4-byte item: items[-item / 2 - 1] (item -2 to -180)
+  int64_t sick_hours[2], vacation_hours[2];  // negative and positive apart
+  struct limit_line {
+    uint16_t element;  // the employee's deduction element
+    int64_t amount;
+    int64_t account;  // the line's account (link 1); 0 none
+  };
+  limit_line limit_lines[2 * pb_wage_lines];  // the flagged lines, then the after-tax ones
+  int limit_count;
+  int64_t health;  // employer-paid "DD" lines: employee item -172
+  void add(int16_t item, int64_t v) { items[-item / 2 - 1] += v; }
+  int64_t of(int16_t item) const { return items[-item / 2 - 1]; }
+};
+// The employee's 21 posting accounts of the image (element a - 1: account a).
+void pb_filing_accounts(pb_block *b, memory_module *employee, const pb_image &im, RelGL out[21]);
+// Account a (1 to 21) of the employee (fields 4, 7, 8, 9 and 16); *present whether he has it.
+RelGL pb_employee_account(memory_module *employee, int a, bool *present);
+// The paycheck of the image posted as one journal entry: its line numbers and the entry's
+// address go into the paycheck record, deduction codes into the employee's code list, what it
+// adds to the employee's figures into *paid. -> the entry, 0 when the journal refused it.
+int64_t pb_post_paycheck(pb_block *b, int16_t db, memory_module *employee, memory_module *paycheck,
+                         uint16_t check_day, pb_paid *paid);
+// The posted paycheck carried into the employee record (not written here); a final paycheck
+// terminates the employee when terminate is set.
+void pb_update_ytd(pb_block *b, memory_module *employee, uint16_t check_day, const pb_paid &paid,
+                   bool terminate);
+// Asks whether the employee of a final paycheck is terminated now.
+bool pb_terminate_now(int16_t db, memory_module *employee);
+// The file key: every image of the work file filed as a paycheck.
+void pb_file();

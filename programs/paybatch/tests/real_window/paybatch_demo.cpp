@@ -20,6 +20,11 @@
 //   press X Y, drag X Y, release X Y  the left button pressed, the mouse moved with it held,
 //                the button let go, at X Y in the window
 //   where        says "at N H": the paycheck opened and its list line
+//   payable      the employees given their wage and tax accounts, the company its tax accounts
+//                and its paycheck table, so that their paychecks can be filed
+//   f10          the key F10 (the batch filed)
+//   showing TEXT says "showing" once a box over the screen shows TEXT
+//   paid N       says "paid" and the check numbers filed from N on, one after the other
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <unistd.h>
 
@@ -27,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/get.h"
@@ -34,6 +40,7 @@
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -46,15 +53,20 @@
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
+#include "programs/common/employee_payroll.h"
+#include "programs/common/paycheck_record.h"
 #include "programs/common/ticket_record.h"
 #include "record/reads.h"
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 
 constexpr char clerk[] = "CLERK";
+// The employees' records, as they were made.
+std::vector<int64_t> employees_made;
 
 // An employee: his name record and his payroll record with the raw items given.
 bool employee(int16_t db, const char *name,
@@ -74,6 +86,7 @@ bool employee(int16_t db, const char *name,
     fld_put_dint(p, item, item == -54 ? 2 : 4, static_cast<uint32_t>(v), 0);
   const int64_t dma = rcwrt(db, p);
   sb_free_module(p);
+  employees_made.push_back(dma);
   return dma != 0;
 }
 
@@ -98,6 +111,55 @@ bool make_company(int16_t db) {
   fld_put_dint(d, 1, 3, low_word(bank), high_word(bank));
   return rcwrtd(db, d) != 0 &&
          smod_store_number(db, "pj", "no", 0, globals_block()->station_id, "5001") == 0;
+}
+
+// A G/L account record; its address.
+int64_t gl_account(int16_t db, const char *number, const char *name) {
+  memory_module *gl = rcalc(db, dadfil(db, get_gl_table));
+  if (!gl) return 0;
+  fld_put(gl, 1, 1, number);
+  fld_put(gl, 2, 1, name);
+  return rcwrtd(db, gl);
+}
+
+// Every employee's wages on one account and his taxes on the payable and expense accounts;
+// the other taxes' accounts of System Defaults; the paycheck table.
+bool make_payable(int16_t db) {
+  if (pj_define_table(db) != up_ok) return false;
+  const int64_t wages = gl_account(db, "5000", "Wages");
+  const int64_t payable = gl_account(db, "2100", "Payroll taxes payable");
+  const int64_t expense = gl_account(db, "5100", "Payroll tax expense");
+  if (!wages || !payable || !expense) return false;
+  const uint16_t file = dadfil(db, get_employee_table);
+  for (const int64_t dma : employees_made) {
+    memory_module *e = rcredlf(db, low_word(dma), high_word(dma), file);
+    if (!e) return false;
+    fld_put_dint(e, emp_field::wage_account, 0, low_word(wages), high_word(wages));
+    // Accounts 1 to 10 are liabilities, 11 to 15 expenses.
+    for (int a = 1; a <= 15; ++a) {
+      const int64_t g = a <= 10 ? payable : expense;
+      fld_put_dint(e, emp_field::tax_accounts, static_cast<int16_t>(2 * a - 1), low_word(g),
+                   high_word(g));
+    }
+    if (!rcwrtd(db, e)) return false;
+  }
+  memory_module *d = rconel(db, rec_slot_defaults);
+  if (!d) return false;
+  for (int16_t el : {89, 91, 93, 95})
+    fld_put_dint(d, 1, el, low_word(el == 93 ? expense : payable),
+                 high_word(el == 93 ? expense : payable));
+  return rcwrtd(db, d) != 0;
+}
+
+// The box over the screen shows text.
+bool box_shows(PWS *w, const std::string &text) {
+  screen_text t;
+  gfx_rect box{};
+  if (!host_dialog_box_on(w, &box) || screen_text_read(w, &t, screen_text_drawn, &box) != 0)
+    return false;
+  for (const screen_text_loose &l : t.outside)
+    if (l.text.find(text) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -217,6 +279,49 @@ int main(int argc, char **argv) {
     }
     if (command == "where") {
       std::printf("at %u %u\n", pb_block_of(w)->current_image, pb_block_of(w)->list_line);
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
+    if (command == "payable") {
+      scr_drive_hold hold(w);
+      const auto db = static_cast<int16_t>(w->db_number);
+      pb_block *b = pb_block_of(w);
+      *rc = hold.held() && b && make_payable(db) ? session_ok : session_refused;
+      // The screen's copy of System Defaults read again.
+      if (*rc == session_ok) {
+        if (b->system_defaults) sb_free_module(b->system_defaults);
+        b->system_defaults = rcone(db, rec_slot_defaults);
+      }
+      return true;
+    }
+    if (command == "f10") {
+      *rc = session_key(s, w, ui_key_f1 + 9);
+      return true;
+    }
+    if (command == "showing") {
+      *rc = session_timeout;
+      for (int i = 0; i < 300 && *rc != session_ok; ++i) {
+        if (box_shows(w, what))
+          *rc = session_ok;
+        else
+          usleep(50000);
+      }
+      if (*rc == session_ok) {
+        std::printf("showing\n");
+        std::fflush(stdout);
+      }
+      return true;
+    }
+    if (command == "paid") {
+      std::string said = "paid";
+      char n[40] = {};
+      str_copy(what.c_str(), n, 19);
+      while (pj_find_number(static_cast<int16_t>(w->db_number), n)) {
+        said += std::string(" ") + n;
+        if (acc_next_number(n, 19)) break;
+      }
+      std::printf("%s\n", said.c_str());
       std::fflush(stdout);
       *rc = session_ok;
       return true;

@@ -2,7 +2,8 @@
 // filed on the demo's own accounts, terms and next numbers, received on the receiving screen as
 // the vendor's invoice, that invoice shown on the purchase invoice, the vendor's invoice number
 // and freight typed on it, the freight spread and the invoice filed again, then paid, an accrual
-// filed on the general journal with its reversing date, and the balance sheet and the income
+// filed on the general journal with its reversing date, a paycheck filed and printed for the
+// demo's employee (his year-to-date figures follow it), and the balance sheet and the income
 // statement printed (pdftotext), whose amounts are what the flow posted. After each step every
 // account's balance is the test's own sum of the journal, and the records pass the integrity
 // check.
@@ -31,6 +32,7 @@
 #include "common/rt/transact.h"
 #include "get/accounts.h"
 #include "platform/print/print_job.h"
+#include "programs/common/employee_payroll.h"
 #include "record/integrity.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/demo_env.h"
@@ -90,6 +92,11 @@ class PurchaseFlow : public demo_env::menu_session_test<prefix> {
     EXPECT_EQ(value(w, "!ST").rfind("Printed ", 0), 0u) << value(w, "!ST");
     EXPECT_EQ(session_key(s_, w, 319), session_ok);  // F9 closes it
     EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+    return printed(nth);
+  }
+  // The first page of the nth PDF of the company's folder "printed", once it is whole; "" when
+  // there are not n.
+  std::string printed(size_t nth) {
     std::vector<fs::path> out;
     uintmax_t last = 0;
     for (int i = 0; i < 150; ++i) {
@@ -104,6 +111,22 @@ class PurchaseFlow : public demo_env::menu_session_test<prefix> {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return out.size() == nth ? pdf_page_text(out.back().string(), 1) : "";
+  }
+  // Raw item `item` of the payroll record of the employee whose name's code is code (-1 when
+  // there is none), as the signed figure it holds.
+  int64_t payroll_item(const char *code, int16_t item) {
+    const auto db = static_cast<int16_t>(globals_block()->current_db);
+    int64_t out = -1;
+    for_each(db, get_name_table, [&](memory_module *n, int64_t) {
+      const std::string id = fld_text(n, 1, 1);
+      if (id.substr(0, id.find('\xFF')) != code) return;
+      const int64_t pay = fld_dint(n, 3, 1);
+      memory_module *p = pay ? rcred(db, low_word(pay), high_word(pay)) : nullptr;
+      if (!p) return;
+      out = item == emp_item::last_paid ? emp_u16(p, item) : emp_i32(p, item);
+      sb_free_module(p);
+    });
+    return out;
   }
   // The ledger summed by the test itself: every entry of the journal that counts (voided and
   // voiding ones do not), its lines by account number, up to the day `through` (0: all).
@@ -278,44 +301,111 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   leave(gj);
   ASSERT_NO_FATAL_FAILURE(ledger_ties({{"1200", 3780}, {"2000", -3780}}))
       << "the accrual and its reversal";
-  const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
-  EXPECT_EQ(this_year, (std::map<std::string, int64_t>{
-                           {"1200", 3780}, {"2000", -3780}, {"2050", -25000}, {"6000", 25000}}));
+  EXPECT_EQ(ledger(str_to_date("12312026")),
+            (std::map<std::string, int64_t>{
+                {"1200", 3780}, {"2000", -3780}, {"2050", -25000}, {"6000", 25000}}));
 
-  // The statements, ten lines down: the ledger the flow posted is the received stock and its
-  // freight owed to the vendor (37.80; the check that pays it is not written here) and the accrual
-  // (250.00), reversed only next year.
+  // The paycheck, six lines down: Dana Fields (data/demo/employees.txt) paid his 80 hours at
+  // 18.50, less his pre-tax deduction (5 % of the gross, owed to the plan) and the taxes of the
+  // sample tables of his state (WI). Filing prints it ("PIM" names the paychecks).
+  PWS *pj = open_from_menu("\t\t\t\t\t\t\r", "PJ");
+  ASSERT_NE(pj, nullptr);
+  EXPECT_EQ(value(pj, "NO"), "2001");
+  ASSERT_NO_FATAL_FAILURE(keys(pj, "E100\r"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  // Amounts in cents, hours in hundredths.
+  const std::vector<std::pair<const char *, const char *>> check = {
+      {"ST", "WI"},   {"PE", "B"},      {"NA", "1000"}, {"UN", "8000"}, {"RT", "1850"},
+      {"GA", "6100"}, {"GW", "148000"}, {"BT", "7400"}, {"BA", "2200"}, {"PC", "15A"},
+      {"FI", "8675"}, {"FC", "9176"},   {"ME", "2146"}, {"SI", "6327"}, {"NP", "114276"}};
+  for (const auto &[label, want] : check) EXPECT_EQ(value(pj, label), want) << label;
+  EXPECT_EQ(value(pj, "SU", 2), "4440") << "the employer's unemployment tax";
+  ASSERT_NO_FATAL_FAILURE(key(pj, key_f10));
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  EXPECT_EQ(value(pj, "NO"), "2002") << "the next check comes up once 2001 is filed";
+  const std::string paycheck = printed(1);
+  for (const char *part : {"PAYCHECK", "Check 2001", "Dana Fields", "Employee E100", "Regular",
+                           "1,480.00", "$1,142.76"})
+    EXPECT_NE(paycheck.find(part), std::string::npos) << part << " in\n" << paycheck;
+  ASSERT_NO_FATAL_FAILURE(key(pj, key_f3));
+  EXPECT_EQ(value(pj, "NO"), "2001");
+  EXPECT_EQ(value(pj, "NM"), "E100");
+  EXPECT_EQ(value(pj, "NP"), "114276");
+  ASSERT_NO_FATAL_FAILURE(close_screen(pj)) << "nothing changed on the check shown";
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  // His year to date is this check.
+  for (const auto &[item, want] :
+       std::vector<std::pair<int16_t, int64_t>>{{emp_item::ytd_gross, 148000},
+                                                {emp_item::ytd_net, 114276},
+                                                {emp_item::ytd_fit, 8675},
+                                                {emp_item::ytd_sit, 6327},
+                                                {emp_item::ytd_fica, 9176},
+                                                {emp_item::ytd_medicare, 2146},
+                                                {emp_item::ytd_su_er, 4440},
+                                                {emp_item::ytd_pretax_a, 7400},
+                                                {emp_item::last_paid, str_to_date("12302026")}})
+    EXPECT_EQ(payroll_item("E100", item), want) << "item " << item;
+  // Wages and the employer's taxes (FICA, Medicare and unemployment: 91.76 + 21.46 + 44.40)
+  // charged, the net paid from the bank and the rest owed: the withholdings, both shares of
+  // FICA and Medicare, the unemployment tax and the deduction.
+  const std::map<std::string, int64_t> after_pay = {{"1000", -114276}, {"1200", 3780},
+                                                    {"2000", -3780},   {"2200", -49486},
+                                                    {"6100", 148000},  {"6200", 15762}};
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_pay));
+
+  // The statements, four lines down: the ledger the flow posted is the received stock and its
+  // freight owed to the vendor (37.80; the check that pays it is not written here), the accrual
+  // (250.00), reversed only next year, and the paycheck: the bank paid out its net, the payroll
+  // liabilities owed, the wages and the employer's taxes spent. The company has no opening
+  // balances: its cash is what the paycheck took out.
+  const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
+  EXPECT_EQ(this_year.at("2050"), -25000);
+  EXPECT_EQ(this_year.at("6000"), 25000);
   const std::string sheet =
-      statement(std::string(10, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 1);
+      statement(std::string(4, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 2);
   const std::map<std::string, std::string> sheet_rows = {
+      {"Cash in bank", "-1,142.76"},
       {"Inventory", "37.80"},
-      {"Total assets", "37.80"},
+      {"Total assets", "-1,104.96"},
       {"Accounts payable", "37.80"},
       {"Accrued expenses", "250.00"},
-      {"Total liabilities", "287.80"},
-      {"Earnings of the period", "-250.00"},
-      {"Total liabilities and equity", "37.80"},
+      {"Payroll liabilities", "494.86"},
+      {"Total liabilities", "782.66"},
+      {"Earnings of the period", "-1,887.62"},
+      {"Total liabilities and equity", "-1,104.96"},
   };
   for (const auto &[label, amount] : sheet_rows)
     EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"
                                                                           << sheet;
   // And they are the test's own sum of this year's ledger.
   auto money = [](int64_t cents) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100,
-                  std::llabs(cents) % 100);
-    return std::string(t);
+    std::string whole = std::to_string(std::llabs(cents) / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ",");
+    char t[8];
+    std::snprintf(t, sizeof t, ".%02lld", std::llabs(cents) % 100);
+    return (cents < 0 ? "-" : "") + whole + t;
   };
   for (const auto &[label, number, sign] :
-       std::vector<std::tuple<std::string, std::string, int>>{{"Inventory", "1200", 1},
+       std::vector<std::tuple<std::string, std::string, int>>{{"Cash in bank", "1000", 1},
+                                                              {"Inventory", "1200", 1},
                                                               {"Accounts payable", "2000", -1},
-                                                              {"Accrued expenses", "2050", -1}})
+                                                              {"Accrued expenses", "2050", -1},
+                                                              {"Payroll liabilities", "2200", -1}})
     EXPECT_EQ(amounts_on(sheet, label),
               std::vector<std::string>{money(sign * this_year.at(number))})
         << label;
-  const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 2);
+  int64_t earnings = 0;
+  for (const auto &[number, cents] : this_year)
+    if (number >= "4000") earnings -= cents;
+  EXPECT_EQ(amounts_on(sheet, "Earnings of the period"), std::vector<std::string>{money(earnings)});
+  // The income statement's net income is the balance sheet's earnings, in December and the year.
+  const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 3);
   for (const auto &[label, amounts] : std::map<std::string, std::vector<std::string>>{
-           {"Operating expenses", {"250.00", "250.00"}}, {"Net income", {"-250.00", "-250.00"}}})
+           {"Operating expenses", {"250.00", "250.00"}},
+           {"Wages", {"1,480.00", "1,480.00"}},
+           {"Payroll taxes", {"157.62", "157.62"}},
+           {"Total expenses", {"1,887.62", "1,887.62"}},
+           {"Net income", {money(earnings), money(earnings)}}})
     EXPECT_EQ(amounts_on(income, label), amounts) << label << " in\n" << income;
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 }

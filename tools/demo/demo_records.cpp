@@ -113,7 +113,7 @@ using code_map = std::map<std::string, int64_t>;
 // balance are kept in cents, its hold as flag 0x4 of raw item -22 and its ship-tos as the
 // 64-bit elements of field 2.
 bool file_name(int16_t db, const table &t, const std::vector<std::string> &row, code_map *ship_tos,
-               std::string *error) {
+               code_map *names, std::string *error) {
   const std::string code = column(t, row, "CODE"), kind = upper(column(t, row, "KIND"));
   if (kind != "C" && kind != "V" && kind != "S" && !kind.empty())
     return *error = "the name " + code + " is of kind " + kind + " (C, V or S)", false;
@@ -157,6 +157,7 @@ bool file_name(int16_t db, const table &t, const std::vector<std::string> &row, 
   const int64_t name = rcwrt(db, n.m);
   if (!name) return *error = "the name " + code + " could not be written", false;
   if (kind == "S") (*ship_tos)[upper(code)] = name;
+  (*names)[upper(code)] = name;
   if (!customer && !vendor) return true;
   module_hold own(rcalc(db, dadfil(db, customer ? get_customer_table : get_vendor_table)));
   if (!own.m) return *error = "no memory for the record of " + code, false;
@@ -416,6 +417,30 @@ bool file_employee(int16_t db, const table &t, const std::vector<std::string> &r
   return true;
 }
 
+// One job of "JOBS" into the lookups' job file: its number and title (text fields 1 and 2),
+// the customer it is done for (64-bit field 1: the customer's name) and its work-in-progress
+// account (64-bit field 10), which the job journal and the billing of the job post to.
+bool file_job(int16_t db, const table &t, const std::vector<std::string> &row,
+              const code_map &names, const account_map &accounts, std::string *error) {
+  const std::string number = column(t, row, "NUMBER"), customer = column(t, row, "CUSTOMER");
+  const auto name = names.find(upper(customer));
+  if (!customer.empty() && name == names.end())
+    return *error = "the job " + number + " is for " + customer + ", no name of names.txt", false;
+  const std::string wip = column(t, row, "WIP");
+  const auto account = accounts.find(upper(wip));
+  if (!wip.empty() && account == accounts.end())
+    return *error = "the WIP account of the job " + number + " is no G/L account: " + wip, false;
+  module_hold j(rcalc(db, dadfil(db, get_job_table)));
+  if (!j.m) return *error = "no memory for the job " + number, false;
+  fld_put(j.m, 1, 0, number.c_str());
+  if (const std::string title = column(t, row, "TITLE"); !title.empty())
+    fld_put(j.m, 2, 0, title.c_str());
+  if (name != names.end()) put_link(j.m, 1, 0, name->second);
+  if (account != accounts.end()) put_link(j.m, 10, 0, account->second);
+  if (!rcwrt(db, j.m)) return *error = "the job " + number + " could not be written", false;
+  return true;
+}
+
 // A quantity of four implied decimals as the order keeps it: "2.5", "10".
 std::string quantity_text(int64_t q) {
   std::string t = std::to_string(q / one_unit);
@@ -531,12 +556,12 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row,
 bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
                          std::string *error) {
   // The ship-tos first: the customers link them.
-  code_map ship_tos;
+  code_map ship_tos, all_names;
   if (const table *names = table_named(c, "NAMES")) {
     for (const bool ship_to : {true, false})
       for (const auto &row : names->rows)
         if ((upper(column(*names, row, "KIND")) == "S") == ship_to &&
-            !file_name(db, *names, row, &ship_tos, error))
+            !file_name(db, *names, row, &ship_tos, &all_names, error))
           return false;
   }
 
@@ -560,6 +585,9 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
   if (const table *t = table_named(c, "EMPLOYEES"))
     for (const auto &row : t->rows)
       if (!file_employee(db, *t, row, accounts, error)) return false;
+  if (const table *t = table_named(c, "JOBS"))
+    for (const auto &row : t->rows)
+      if (!file_job(db, *t, row, all_names, accounts, error)) return false;
   return true;
 }
 

@@ -3,9 +3,10 @@
 // the vendor's invoice, that invoice shown on the purchase invoice, the vendor's invoice number
 // and freight typed on it, the freight spread and the invoice filed again, then paid, an accrual
 // filed on the general journal with its reversing date, a paycheck filed and printed for the
-// demo's employee (his year-to-date figures follow it), and the balance sheet and the income
-// statement printed (pdftotext), whose amounts are what the flow posted. After each step every
-// account's balance is the test's own sum of the journal, and the records pass the integrity
+// demo's employee (his year-to-date figures follow it), stock taken into the demo's job on the
+// job journal and billed from the job's billing page as a sales invoice, and the balance sheet and
+// the income statement printed (pdftotext), whose amounts are what the flow posted. After each step
+// every account's balance is the test's own sum of the journal, and the records pass the integrity
 // check.
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 #include "common/rt/transact.h"
 #include "get/accounts.h"
 #include "platform/print/print_job.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window.h"
 #include "programs/common/employee_payroll.h"
 #include "record/integrity.h"
 #include "testsupport/cups_server.h"
@@ -353,26 +356,118 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
                                                     {"6100", 148000},  {"6200", 15762}};
   ASSERT_NO_FATAL_FAILURE(ledger_ties(after_pay));
 
-  // The statements, four lines down: the ledger the flow posted is the received stock and its
+  // The job journal, four lines up: ten boxes of bolts taken out of stock into job 90 (the
+  // shelving for RIVERS, data/demo/jobs.txt), the account typed with the job after a "+".
+  // The item brings its cost (8.20 a box) and its price (14.95): the inventory credited 82.00
+  // and the job's work in progress charged, its amount at price 149.50 kept for the billing.
+  PWS *ij = open_from_menu(std::string(26, '\t').append("\r").c_str(), "INVJOB");
+  ASSERT_NE(ij, nullptr);
+  EXPECT_EQ(value(ij, "NO"), "701");
+  ASSERT_NO_FATAL_FAILURE(keys(ij, std::string(10, '\t') + "1200+90\t\t\t\t10\tBOLT-10\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"AC", "1200"},
+                                                          {"QU", "10"},
+                                                          {"IN", "BOLT-10"},
+                                                          {"CR", "8200"},
+                                                          {"UP", "82000"},
+                                                          {"JAM", "-14950"},
+                                                          {"TC", "8200"}})
+    EXPECT_EQ(value(ij, label), want) << label;
+  ASSERT_NO_FATAL_FAILURE(key(ij, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(ij, "NO"), "702") << "the next entry comes up once 701 is filed";
+  leave(ij);
+  std::map<std::string, int64_t> after_job = after_pay;
+  after_job["1200"] -= 8200;
+  after_job["1300"] += 8200;
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job));
+
+  // The job, fourteen lines up (the menu's "Jobs" line): job 90 typed, Ctrl+PgDn three times
+  // to its billing page, where the bolts are a row to bill; a click ticks it, F9 makes the
+  // sales invoice for the job's customer (Enter keeps the billing amount) and opens it on the
+  // invoice screen.
+  PWS *jb = open_from_menu(std::string(16, '\t').append("\r").c_str(), "JOB");
+  ASSERT_NE(jb, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(jb, "90\t"));
+  EXPECT_EQ(value(jb, "TI"), "Riverside yard shelving");
+  constexpr uint16_t key_next_page = 459;
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
+  EXPECT_EQ(jb->cur_page, 4);
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"BDT", "Invt"},
+                                                          {"BDC", "701-Inventory allocation"},
+                                                          {"BHR", "100000"},
+                                                          {"BCS", "8200"},
+                                                          {"BBA", "14950"}})
+    EXPECT_EQ(value(jb, label), want) << label;
+  EXPECT_EQ(value(jb, "BDT", 2), "") << "one row";
+  {
+    const uint16_t n = session_prompt(s_, jb, "BBL");
+    ASSERT_NE(n, 0);
+    const prompt_rec *p = jb->prompt_recs[n];
+    const int32_t lines = p->page_lines ? p->page_lines : 1;
+    const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+    auto *window = static_cast<ui_window *>(jb->hwnd.load());
+    const int32_t x = p->mask.x + p->mask.width / 2,
+                  y = p->mask.y + p->mask.edge_top + inner / lines / 2;
+    ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_down, x, y, 0), ui_ok);
+    ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_up, x, y, 0), ui_ok);
+    ASSERT_EQ(session_wait(s_, jb, session_wait_ms), session_idle);
+  }
+  EXPECT_NE(value(jb, "BBL").find("b=checkmark,"), std::string::npos) << value(jb, "BBL");
+  msg_script_expect("[Q]uit, Enter new billing amount", "");
+  ASSERT_EQ(session_key(s_, jb, 319), session_ok);  // F9
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, jb, session_wait_ms, &si), session_ok);
+  ASSERT_EQ(demo_env::name_of(si), "SI");
+  for (const auto &[label, line, want] :
+       std::vector<std::tuple<const char *, uint16_t, std::string>>{
+           {"SI", 1, "1001"},
+           {"NM", 1, "RIVERS"},
+           {"DS", 1, "Job Number: 90, Riverside yard shelving"},
+           {"DS", 2, "Hex bolt M10 x 50, box of 50"},
+           {"QS", 2, "10"},
+           {"UP", 2, "1495"},
+           {"AM", 2, "14950"},
+           {"GT", 1, "14950"}})
+    EXPECT_EQ(value(si, label, line), want) << label << " " << line;
+  leave(si);
+  EXPECT_NE(value(jb, "BBL").find("checkmark_lightgray"), std::string::npos)
+      << "billed: " << value(jb, "BBL");
+  leave(jb);
+  // The sale owed by the customer, the work in progress taken out into the cost of sales.
+  std::map<std::string, int64_t> after_billing = after_job;
+  after_billing["1100"] += 14950;
+  after_billing["4000"] -= 14950;
+  after_billing["1300"] -= 8200;
+  after_billing["5000"] += 8200;
+  std::erase_if(after_billing, [](const auto &a) { return a.second == 0; });
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_billing));
+
+  // The statements, eight lines up: the ledger the flow posted is the received stock and its
   // freight owed to the vendor (37.80; the check that pays it is not written here), the accrual
-  // (250.00), reversed only next year, and the paycheck: the bank paid out its net, the payroll
-  // liabilities owed, the wages and the employer's taxes spent. The company has no opening
-  // balances: its cash is what the paycheck took out.
+  // (250.00), reversed only next year, the paycheck (the bank paid out its net, the payroll
+  // liabilities owed, the wages and the employer's taxes spent) and the job: its bolts out of
+  // stock at cost and billed to the customer. The company has no opening balances: its cash
+  // is what the paycheck took out, its stock (on hand before the flow) what the flow moved.
   const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
   EXPECT_EQ(this_year.at("2050"), -25000);
   EXPECT_EQ(this_year.at("6000"), 25000);
   const std::string sheet =
-      statement(std::string(4, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 2);
+      statement(std::string(22, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 2);
   const std::map<std::string, std::string> sheet_rows = {
       {"Cash in bank", "-1,142.76"},
-      {"Inventory", "37.80"},
-      {"Total assets", "-1,104.96"},
+      {"Accounts receivable", "149.50"},
+      {"Inventory", "-44.20"},
+      {"Work in progress", "0.00"},
+      {"Total assets", "-1,037.46"},
       {"Accounts payable", "37.80"},
       {"Accrued expenses", "250.00"},
       {"Payroll liabilities", "494.86"},
       {"Total liabilities", "782.66"},
-      {"Earnings of the period", "-1,887.62"},
-      {"Total liabilities and equity", "-1,104.96"},
+      {"Earnings of the period", "-1,820.12"},
+      {"Total liabilities and equity", "-1,037.46"},
   };
   for (const auto &[label, amount] : sheet_rows)
     EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"
@@ -387,6 +482,7 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   };
   for (const auto &[label, number, sign] :
        std::vector<std::tuple<std::string, std::string, int>>{{"Cash in bank", "1000", 1},
+                                                              {"Accounts receivable", "1100", 1},
                                                               {"Inventory", "1200", 1},
                                                               {"Accounts payable", "2000", -1},
                                                               {"Accrued expenses", "2050", -1},
@@ -401,10 +497,12 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   // The income statement's net income is the balance sheet's earnings, in December and the year.
   const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 3);
   for (const auto &[label, amounts] : std::map<std::string, std::vector<std::string>>{
+           {"Sales", {"149.50", "149.50"}},
+           {"Cost of goods sold", {"82.00", "82.00"}},
            {"Operating expenses", {"250.00", "250.00"}},
            {"Wages", {"1,480.00", "1,480.00"}},
            {"Payroll taxes", {"157.62", "157.62"}},
-           {"Total expenses", {"1,887.62", "1,887.62"}},
+           {"Total expenses", {"1,969.62", "1,969.62"}},
            {"Net income", {money(earnings), money(earnings)}}})
     EXPECT_EQ(amounts_on(income, label), amounts) << label << " in\n" << income;
   EXPECT_EQ(complaints(), std::vector<std::string>{});

@@ -412,6 +412,8 @@ TEST_F(JobBilling, StockTakenInOnTheJobJournalBillsAsACharge) {
   EXPECT_EQ(lines.front().amount, -14950) << "the sale";
   EXPECT_EQ(lines.back().amount, 14950) << "owed by the customer";
   leave(si);
+  // The job lists the invoice with what it billed: ten boxes at 14.95.
+  EXPECT_EQ(value(w, "BA"), "14950");  // hundredths
   leave(w);
 }
 

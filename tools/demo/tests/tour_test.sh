@@ -184,6 +184,12 @@ for name in 72-paycheck-computed 73-paycheck-filed; do
   says $name "NM: E100" "UN 1: 80.00" "GW: 1480.00" "BT 1: 74.00" "FI: 86.75" "NP: 1142.76"
 done
 says 73-paycheck-filed "NO: 2001"
+# The job: the bolts taken into it on the job journal (credited to the inventory at cost), the
+# row on its billing page, and the sales invoice the billing made for its customer.
+says 75-job-journal-typed "NO: 701" "QU 1: 10" "IN 1: BOLT-10" "CR 1: 82.00" "TC: 82.00"
+says 76-job-billing-page "BDT 1: Invt" "BHR 1: 10.0000" "BCS 1: 82.00" "BBA 1: 149.50"
+says 78-job-invoice "SI: 1007" "NM: RIVERS" "DS 1: Job Number: 90, Riverside yard shelving" \
+  "QS 2: 10" "UP 2: 14.95" "AM 2: 149.50" "GT: 149.50"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
@@ -201,9 +207,9 @@ if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/20c-point-of-sale-type
 # The pole display: cleared and the idle message on the new sale, then the item with its price
 # and its quantity at the price, the tax and the amount due while the card is charged, and the
 # idle message again once the sale was filed. Leaving the
-# point of sale on the idle message sends nothing; the sales invoice made from the order and the
-# box invoice later in the tour, sales invoices of this station too, each take the display's port
-# anew and show the idle message once on their new invoice.
+# point of sale on the idle message sends nothing; the sales invoice made from the order, the
+# box invoice and the invoice the job's billing opens later in the tour, sales invoices of this
+# station too, each take the display's port anew and show the idle message once.
 # Each frame: a form feed and two lines of 20, the idle message's left-aligned, an amount right.
 printf -v idle '\f%-20.20s%-20.20s' "Demo Hardware" "Thank you!"
 printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 50" '$14.95' \
@@ -211,7 +217,7 @@ printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 5
 printf -v totals '\f%20.20s%20.20s' 'Sales Tax $2.17' 'Total $32.07'
 pole=$(cat "$work/shots/20a-pole-display.txt" 2>/dev/null; echo .)
 pole=${pole%.}
-if [ "$pole" != "$idle$item$totals$idle$idle$idle" ]; then
+if [ "$pole" != "$idle$item$totals$idle$idle$idle$idle" ]; then
   echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
 fi
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"

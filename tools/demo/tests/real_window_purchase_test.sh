@@ -6,9 +6,10 @@
 # order for four boxes of bolts from PIONEER (3001), received on the receiving screen (the order
 # pulled in by its number, filed as invoice 8001), shown on the purchase invoice, its vendor's
 # invoice number and freight typed, the freight spread, filed again and then filed paid; an accrual on
-# the general journal with its reversing date (entry 101); the balance sheet printed.
+# the general journal with its reversing date (entry 101); a paycheck for the demo's employee,
+# filed and printed (check 2001); the balance sheet printed.
 #   real_window_purchase_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
-host_timeout=380
+host_timeout=440
 source "$(dirname "$0")/real_window_lib.sh"
 up_lines() { local i; for ((i = 0; i < $1; i++)); do key '\{up}' Up; done; }
 # is LABEL [LINE] WANT: the prompt shows WANT in the text last read.
@@ -73,16 +74,32 @@ text_of general-journal-filed
 is NO 102
 key '\e' Escape; tell wait; check menu-after-general-journal
 
-# Ten lines down, the statements: the balance sheet at the end of the year.
-tabs 10; key '\r' Return; tell follow; check statements
-type_text BALANCE; tabs 2; type_text 12312026; key '\{f3}' F3; check balance-printed
+# Six lines down, the paycheck: the employee E100 brings his hours, rate, pre-tax deduction and
+# taxes; F10 files check 2001 and prints it (the company's "PIM" names the paychecks).
+tabs 6; key '\r' Return; tell follow; check paycheck
+type_text E100; key '\r' Return; check paycheck-computed
+text_of paycheck-computed
+is NO 2001; is NM E100; is ST WI; is UN 1 '80.00'; is GW '1480.00'; is BT 1 '74.00'
+is FI '86.75'; is SI '63.27'; is NP '1142.76'
+key '\{f10}' F10; check paycheck-filed
 pdf_made vanta_pdf_00001.pdf
+text_of paycheck-filed
+is NO 2002
+key '\e' Escape; tell wait; check menu-after-paycheck
+printed vanta_pdf_00001.pdf "PAYCHECK" "Check 2001" "Dana Fields" "Employee E100" "1,480.00" \
+  '$1,142.76'
+
+# Four lines down, the statements: the balance sheet at the end of the year.
+tabs 4; key '\r' Return; tell follow; check statements
+type_text BALANCE; tabs 2; type_text 12312026; key '\{f3}' F3; check balance-printed
+pdf_made vanta_pdf_00002.pdf
 key '\{f9}' F9; tell wait
 finish
 
-form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00001.pdf" -)
-for row in "Inventory +37\.80" "Total assets +37\.80" "Accounts payable +37\.80" \
-  "Accrued expenses +250\.00" "Total liabilities and equity +37\.80"; do
+form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00002.pdf" -)
+for row in "Cash in bank +-1,142\.76" "Inventory +37\.80" "Total assets +-1,104\.96" \
+  "Accounts payable +37\.80" "Accrued expenses +250\.00" "Payroll liabilities +494\.86" \
+  "Earnings of the period +-1,887\.62" "Total liabilities and equity +-1,104\.96"; do
   grep -E "$row\$" <<<"$form" >/dev/null || { echo "no row \"$row\" in:"; echo "$form"; exit 1; }
 done
-echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual and printed the balance sheet as headless: $work/real/shots"
+echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual, filed and printed the paycheck and printed the balance sheet as headless: $work/real/shots"

@@ -37,9 +37,11 @@
 #include "input/key_wait.h"
 #include "platform/biz/cardpay/test_processor.h"
 #include "platform/gfx/text_record.h"
+#include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "platform/win/thread.h"
+#include "prompt_record.h"
 #include "pws.h"
 #include "record/damage.h"
 #include "record/integrity.h"
@@ -946,6 +948,26 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       r = cur ? session_ok : session_refused;
       for (size_t i = 0; i < codes.size() && r == session_ok; ++i)
         r = session_key(s, cur, codes[i]);
+    } else if (word == "click") {
+      // "click LABEL [LINE]": the left button pressed and let go in the middle of that line
+      // (1 unless given) of the prompt on the current screen's window, as a user's mouse does.
+      const size_t gap = arg.find(' ');
+      const std::string label = arg.substr(0, gap);
+      const int line = gap == std::string::npos ? 1 : std::atoi(arg.c_str() + gap + 1);
+      const uint16_t n = cur && !label.empty() ? session_prompt(s, cur, label.c_str()) : 0;
+      const prompt_rec *p = n ? cur->prompt_recs[n] : nullptr;
+      auto *window = cur ? static_cast<ui_window *>(cur->hwnd.load()) : nullptr;
+      r = session_refused;
+      if (p && window && line >= 1) {
+        const int32_t lines = p->page_lines ? p->page_lines : 1;
+        const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+        const int32_t x = p->mask.x + p->mask.width / 2;
+        const int32_t y =
+            p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
+        if (ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
+            ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok)
+          r = session_ok;
+      }
     } else if (word == "wait") {
       r = cur ? session_wait(s, cur, tour_wait_ms) : session_refused;
       while (r == session_ended && !parents.empty()) {

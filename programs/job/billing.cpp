@@ -219,11 +219,16 @@ int load_rows(job_block *b, int16_t db, int made, bool billed_too, bool subjobs,
       module_ptr doc(read_doc(db, d));
       for (const job_doc_line &l : job_doc_lines(db, doc.get(), job_doc_kind::journal, job_dma)) {
         if (l.billed && !billed_too) continue;
-        const int64_t q = -job_number_value(text_at(doc.get(), journal_fld_quantity, l.line));
+        // The job journal files a quantity taken into the job as it was typed ("Qty in", above
+        // zero) with its amount at price as a credit, below zero, as the line's amount is: it
+        // bills as that quantity at that amount turned round. A quantity stored below zero
+        // bills as it stands, at its amount.
+        const int64_t stored = job_number_value(text_at(doc.get(), journal_fld_quantity, l.line));
+        const bool taken_in = stored > 0;
         put_row(b, ++made, kind_inventory, d, job_journal_text(doc.get()), l.line,
-                text_at(doc.get(), journal_fld_description, l.line), number_text(q), l.cost,
-                l.billing, fld_dint(doc.get(), 8, l.line), fld_dint(doc.get(), 7, l.line), l.billed,
-                job_dma);
+                text_at(doc.get(), journal_fld_description, l.line),
+                number_text(taken_in ? stored : -stored), l.cost, taken_in ? -l.billing : l.billing,
+                fld_dint(doc.get(), 8, l.line), fld_dint(doc.get(), 7, l.line), l.billed, job_dma);
       }
     }
   if (option_set(b, "PUR"))

@@ -113,8 +113,9 @@ void blank_job(PWS *w, int16_t db) {
   if (!b) return;
   unhelp();
   rcclr(nullptr);
-  global_block *gb = globals_block();
-  b->job_date = gb->work_date;
+  // The work date, else (none set) today: the date of a new job and of its billing's invoice
+  // and journal entry, which a statement's period finds by it.
+  b->job_date = acc_today(nullptr);
   job_put(jp(b, "!"), b->saved_key_text);
   char day[12] = {};
   str_from_date8(static_cast<uint16_t>(b->job_date), day, sizeof day - 1);
@@ -128,7 +129,7 @@ void blank_job(PWS *w, int16_t db) {
   }
   load_defaults(0);
   char next[40] = {};
-  smod_next_number(db, "job", "nu", 0, gb->station_id, next, sizeof next - 1);
+  smod_next_number(db, "job", "nu", 0, globals_block()->station_id, next, sizeof next - 1);
   job_put(jp(b, "NU"), next);
   for (const char *l : {"BIR", "INR", "LAR", "PUR"}) job_put(jp(b, l), selected_option);
   for (const char *l : {"IS", "SA"}) job_put(jp(b, l), empty_box);

@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "common/record.h"
 #include "common/rt/field.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "job.h"
 
@@ -175,8 +176,13 @@ void show_sections(PWS *w, int16_t db, memory_module *job) {
       int64_t total = 0;
       const int32_t lines = fld_text_count(si.get(), invoice_fld_price);
       for (int16_t l = 1; l <= lines; ++l) {
+        // The quantity is a decimal text ("10", "1.5"): read with four decimals.
         const std::string q = text_of(si.get(), invoice_fld_quantity, l);
-        const int64_t qty = q.empty() ? 10000 : job_number_value(q);
+        char scaled[64] = {};
+        str_copy(q.c_str(), scaled, sizeof scaled - 1);
+        str_trim(scaled);
+        const int64_t qty =
+            scaled[0] ? sb_text_to_int64(str_to_scaled(scaled, 4, sizeof scaled - 1)) : 10000;
         total += job_number_value(text_of(si.get(), invoice_fld_price, l)) * qty;
       }
       sb_div_round(&total, 1000000, 0);

@@ -22,6 +22,7 @@
 #include "common/rt/userprefs.h"
 #include "get/accounts.h"
 #include "programs/billing/invoice_record.h"
+#include "programs/common/employee_payroll.h"
 #include "programs/common/order_record.h"
 
 namespace demo {
@@ -112,7 +113,7 @@ using code_map = std::map<std::string, int64_t>;
 // balance are kept in cents, its hold as flag 0x4 of raw item -22 and its ship-tos as the
 // 64-bit elements of field 2.
 bool file_name(int16_t db, const table &t, const std::vector<std::string> &row, code_map *ship_tos,
-               std::string *error) {
+               code_map *names, std::string *error) {
   const std::string code = column(t, row, "CODE"), kind = upper(column(t, row, "KIND"));
   if (kind != "C" && kind != "V" && kind != "S" && !kind.empty())
     return *error = "the name " + code + " is of kind " + kind + " (C, V or S)", false;
@@ -156,6 +157,7 @@ bool file_name(int16_t db, const table &t, const std::vector<std::string> &row, 
   const int64_t name = rcwrt(db, n.m);
   if (!name) return *error = "the name " + code + " could not be written", false;
   if (kind == "S") (*ship_tos)[upper(code)] = name;
+  (*names)[upper(code)] = name;
   if (!customer && !vendor) return true;
   module_hold own(rcalc(db, dadfil(db, customer ? get_customer_table : get_vendor_table)));
   if (!own.m) return *error = "no memory for the record of " + code, false;
@@ -333,6 +335,112 @@ bool file_serial(int16_t db, const table &t, const std::vector<std::string> &row
   return true;
 }
 
+// One employee of "EMPLOYEES": a name (flagged an employee) whose field 3 links the payroll
+// record, which links it back. The payroll record holds the tax state, the pay period, the
+// wage code, the hourly rate or salary (cents) and the standard hours (hundredths), the wage
+// account, the accounts of every tax line (groups 1 to 10 the withholdings and the employer's
+// shares owed, 11 to 15 the employer's tax expense) and one deduction: its description,
+// formula, kind ("B" pre-tax), code letters and the account it is owed to.
+bool file_employee(int16_t db, const table &t, const std::vector<std::string> &row,
+                   const account_map &accounts, std::string *error) {
+  const std::string code = column(t, row, "CODE");
+  const auto amount = [&](const char *col, int decimals, int64_t *out) {
+    const std::string v = column(t, row, col);
+    *out = 0;
+    if (v.empty() || (parse_decimal(v, decimals, out) && *out >= 0)) return true;
+    *error = "the " + upper(col) + " of " + code + " is no amount: " + v;
+    return false;
+  };
+  int64_t hourly = 0, salary = 0, hours = 0;
+  if (!amount("HOURLY", 2, &hourly) || !amount("SALARY", 2, &salary) || !amount("HOURS", 2, &hours))
+    return false;
+  if ((hourly == 0) == (salary == 0))
+    return *error = "the employee " + code + " has an HOURLY rate or a SALARY (one of them)", false;
+  if (hours > 0xFFFF) return *error = "the HOURS of " + code + " are too many", false;
+  const auto account = [&](const char *col, int64_t *out) {
+    const std::string n = column(t, row, col);
+    *out = 0;
+    if (n.empty()) return true;
+    const auto it = accounts.find(upper(n));
+    if (it != accounts.end()) return *out = it->second, true;
+    *error = "the " + upper(col) + " account of " + code + " is no G/L account: " + n;
+    return false;
+  };
+  int64_t wages = 0, withheld = 0, expense = 0, owed = 0;
+  if (!account("WAGES", &wages) || !account("WITHHELD", &withheld) ||
+      !account("TAX EXPENSE", &expense) || !account("DEDUCTION ACCOUNT", &owed))
+    return false;
+  const std::string formula = column(t, row, "FORMULA");
+  if (formula.empty() != column(t, row, "DEDUCTION").empty())
+    return *error = "a deduction of " + code + " has its DEDUCTION and its FORMULA", false;
+
+  module_hold p(rcalc(db, dadfil(db, get_employee_table)));
+  if (!p.m) return *error = "no memory for the employee " + code, false;
+  fld_put(p.m, emp_field::state, 1, upper(column(t, row, "STATE")).c_str());
+  fld_put(p.m, emp_field::pay_period, 1, upper(column(t, row, "PERIOD")).c_str());
+  fld_put(p.m, emp_field::wage_code, 1, upper(column(t, row, "WAGE CODE")).c_str());
+  if (const std::string d = column(t, row, "DEPARTMENT"); !d.empty())
+    fld_put(p.m, emp_field::department, 1, d.c_str());
+  if (hourly) emp_put_i32(p.m, emp_item::hourly_rate, hourly);
+  if (salary) emp_put_i32(p.m, emp_item::salary, salary);
+  emp_put_u16(p.m, emp_item::std_hours, static_cast<uint16_t>(hours));
+  if (wages) put_link(p.m, emp_field::wage_account, 0, wages);
+  for (int16_t k = 1; k <= 15; ++k)
+    if (const int64_t a = k <= 10 ? withheld : expense)
+      put_link(p.m, emp_field::tax_accounts, static_cast<int16_t>(2 * k - 1), a);
+  if (!formula.empty()) {
+    fld_put(p.m, 36, 1, column(t, row, "DEDUCTION").c_str());
+    fld_put(p.m, 9, 1, formula.c_str());
+    fld_put(p.m, 19, 1, upper(column(t, row, "DEDUCTION KIND")).c_str());
+    fld_put(p.m, 22, 1, upper(column(t, row, "DEDUCTION CODES")).c_str());
+    if (owed) put_link(p.m, 5, 1, owed);
+  }
+  const int64_t pay = rcwrt(db, p.m);
+  if (!pay) return *error = "the payroll record of " + code + " could not be written", false;
+
+  module_hold n(rcalc(db, dadfil(db, get_name_table)));
+  if (!n.m) return *error = "no memory for the name " + code, false;
+  fld_put(n.m, 1, 1, code.c_str());
+  fld_put(n.m, 2, 1, column(t, row, "NAME").c_str());
+  fld_put(n.m, 4, 1, column(t, row, "ADDRESS").c_str());
+  fld_put(n.m, 5, 1, column(t, row, "CITY").c_str());
+  fld_put(n.m, 6, 1, upper(column(t, row, "STATE")).c_str());
+  if (const std::string zip = column(t, row, "ZIP"); !zip.empty()) fld_put(n.m, 7, 1, zip.c_str());
+  fld_put(n.m, 9, 1, column(t, row, "PHONE").c_str());
+  put_raw(n.m, -2, 2, get_name_employee);
+  put_link(n.m, 3, 1, pay);
+  const int64_t name = rcwrt(db, n.m);
+  module_hold again(name ? rcredl(db, low_word(pay), high_word(pay)) : nullptr);
+  if (!again.m) return *error = "the employee " + code + " could not be written", false;
+  put_link(again.m, 1, 1, name);
+  if (!rcwrtd(db, again.m)) return *error = "the employee " + code + " could not be linked", false;
+  return true;
+}
+
+// One job of "JOBS" into the lookups' job file: its number and title (text fields 1 and 2),
+// the customer it is done for (64-bit field 1: the customer's name) and its work-in-progress
+// account (64-bit field 10), which the job journal and the billing of the job post to.
+bool file_job(int16_t db, const table &t, const std::vector<std::string> &row,
+              const code_map &names, const account_map &accounts, std::string *error) {
+  const std::string number = column(t, row, "NUMBER"), customer = column(t, row, "CUSTOMER");
+  const auto name = names.find(upper(customer));
+  if (!customer.empty() && name == names.end())
+    return *error = "the job " + number + " is for " + customer + ", no name of names.txt", false;
+  const std::string wip = column(t, row, "WIP");
+  const auto account = accounts.find(upper(wip));
+  if (!wip.empty() && account == accounts.end())
+    return *error = "the WIP account of the job " + number + " is no G/L account: " + wip, false;
+  module_hold j(rcalc(db, dadfil(db, get_job_table)));
+  if (!j.m) return *error = "no memory for the job " + number, false;
+  fld_put(j.m, 1, 0, number.c_str());
+  if (const std::string title = column(t, row, "TITLE"); !title.empty())
+    fld_put(j.m, 2, 0, title.c_str());
+  if (name != names.end()) put_link(j.m, 1, 0, name->second);
+  if (account != accounts.end()) put_link(j.m, 10, 0, account->second);
+  if (!rcwrt(db, j.m)) return *error = "the job " + number + " could not be written", false;
+  return true;
+}
+
 // A quantity of four implied decimals as the order keeps it: "2.5", "10".
 std::string quantity_text(int64_t q) {
   std::string t = std::to_string(q / one_unit);
@@ -448,12 +556,12 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row,
 bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
                          std::string *error) {
   // The ship-tos first: the customers link them.
-  code_map ship_tos;
+  code_map ship_tos, all_names;
   if (const table *names = table_named(c, "NAMES")) {
     for (const bool ship_to : {true, false})
       for (const auto &row : names->rows)
         if ((upper(column(*names, row, "KIND")) == "S") == ship_to &&
-            !file_name(db, *names, row, &ship_tos, error))
+            !file_name(db, *names, row, &ship_tos, &all_names, error))
           return false;
   }
 
@@ -474,6 +582,12 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
   if (const table *t = table_named(c, "SERIALS"))
     for (const auto &row : t->rows)
       if (!file_serial(db, *t, row, items, error)) return false;
+  if (const table *t = table_named(c, "EMPLOYEES"))
+    for (const auto &row : t->rows)
+      if (!file_employee(db, *t, row, accounts, error)) return false;
+  if (const table *t = table_named(c, "JOBS"))
+    for (const auto &row : t->rows)
+      if (!file_job(db, *t, row, all_names, accounts, error)) return false;
   return true;
 }
 

@@ -33,7 +33,9 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row,
 
 // Files the names of "NAMES" (with a customer or vendor record by their KIND, C or V) and the
 // items of "ITEMS" into the lookups' tables, the items with the System Defaults' inventory,
-// cost and sales accounts. true on success; else the fault is in *error.
+// cost and sales accounts, and the employees of "EMPLOYEES" (a name with its payroll record:
+// rate, hours, state, accounts, a deduction; data/demo/README.md). true on success; else the fault
+// is in *error.
 bool file_lookup_records(int16_t db, const company &c, const account_map &accounts,
                          std::string *error);
 

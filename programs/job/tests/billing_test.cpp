@@ -12,6 +12,7 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
@@ -368,6 +369,51 @@ TEST_F(JobBilling, InventoryAndPurchaseRowsAndAUsedNumber) {
   EXPECT_EQ(text_of(p, 27, 1), "12282026");
   sb_free_module(p);
   leave(si);
+  leave(w);
+}
+
+// The job journal files stock taken into a job as the quantity typed ("Qty in", above zero)
+// with its amount at price as a credit, as its line is: billed, the row and the invoice line
+// are that quantity at that amount turned round, a charge to the customer. Without a work date
+// the billing is dated today, so a statement over the days finds it.
+TEST_F(JobBilling, StockTakenInOnTheJobJournalBillsAsACharge) {
+  globals_block()->work_date = 0;
+  const uint16_t today = acc_today(nullptr);
+  ASSERT_NE(today, 0);
+  const int64_t job = file_job({.number = "TI", .title = "Shelving", .customer = owner_});
+  const int64_t gj = job_docs::journal(db_, job, "-8200", "701", 0, "100000", "Bolts", "-14950");
+  ASSERT_TRUE(job_docs::attach(db_, job, job_fld_journal, {gj}));
+  PWS *w = billing_page("TI");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(column(w, "BHR"), (std::vector<std::string>{"100000"}));
+  EXPECT_EQ(column(w, "BCS"), (std::vector<std::string>{"8200"}));
+  EXPECT_EQ(column(w, "BBA"), (std::vector<std::string>{"14950"}));
+  click(w, "BBL", 1);
+  msg_script_clear();
+  msg_script_expect(question, "");
+  ASSERT_EQ(session_key(s_, w, key_make_invoice), session_ok);
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, w, session_wait_ms, &si), session_ok) << msg_log_text(0);
+  memory_module *j = read(job);
+  const int64_t invoice = fld_dint(j, job_fld_invoices, 1);
+  sb_free_module(j);
+  memory_module *inv = rcred(db_, low_word(invoice), high_word(invoice));
+  ASSERT_NE(inv, nullptr);
+  EXPECT_EQ(text_of(inv, inv_fld_shipped, 2), "10");
+  EXPECT_EQ(text_of(inv, inv_fld_price, 2), "149500");  // 14.95 a box
+  const int64_t entry = fld_dint(inv, inv_fld_number, 1);
+  sb_free_module(inv);
+  trn_entry head{};
+  std::vector<trn_line> lines(50);
+  ASSERT_EQ(trn_read(db_, entry, &head, lines.data(), 50), 0);
+  EXPECT_EQ(head.date, today);
+  lines.resize(static_cast<size_t>(head.line_count));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().amount, -14950) << "the sale";
+  EXPECT_EQ(lines.back().amount, 14950) << "owed by the customer";
+  leave(si);
+  // The job lists the invoice with what it billed: ten boxes at 14.95.
+  EXPECT_EQ(value(w, "BA"), "14950");  // hundredths
   leave(w);
 }
 

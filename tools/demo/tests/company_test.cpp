@@ -403,6 +403,14 @@ TEST_F(DemoCompany, SalesRecordsTheSourcesGetWrongAreRefused) {
       {"ITEMS", "SAW-24", "KIND", "BUNDLE", "the item SAW-24 is of kind BUNDLE (KIT or SERIAL)"},
       {"SERIALS", "MW21-0481", "ITEM", "HAMMER", "names HAMMER, which is no serial item"},
       {"SERIALS", "MW21-0481", "ITEM", "NOPE", "the serial MW21-0481 names no item NOPE"},
+      {"EMPLOYEES", "E100", "HOURLY", "", "the employee E100 has an HOURLY rate or a SALARY"},
+      {"EMPLOYEES", "E100", "SALARY", "1200.00",
+       "the employee E100 has an HOURLY rate or a SALARY"},
+      {"EMPLOYEES", "E100", "HOURS", "eighty", "the HOURS of E100 is no amount"},
+      {"EMPLOYEES", "E100", "WITHHELD", "2999", "the WITHHELD account of E100 is no G/L account"},
+      {"EMPLOYEES", "E100", "FORMULA", "", "a deduction of E100 has its DEDUCTION and its"},
+      {"JOBS", "90", "CUSTOMER", "NOBODY", "the job 90 is for NOBODY, no name of names.txt"},
+      {"JOBS", "90", "WIP", "1999", "the WIP account of the job 90 is no G/L account: 1999"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(std::string(k.row) + " " + k.column + " = " + k.value);

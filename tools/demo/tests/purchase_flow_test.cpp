@@ -2,9 +2,11 @@
 // filed on the demo's own accounts, terms and next numbers, received on the receiving screen as
 // the vendor's invoice, that invoice shown on the purchase invoice, the vendor's invoice number
 // and freight typed on it, the freight spread and the invoice filed again, then paid, an accrual
-// filed on the general journal with its reversing date, and the balance sheet and the income
-// statement printed (pdftotext), whose amounts are what the flow posted. After each step every
-// account's balance is the test's own sum of the journal, and the records pass the integrity
+// filed on the general journal with its reversing date, a paycheck filed and printed for the
+// demo's employee (his year-to-date figures follow it), stock taken into the demo's job on the
+// job journal and billed from the job's billing page as a sales invoice, and the balance sheet and
+// the income statement printed (pdftotext), whose amounts are what the flow posted. After each step
+// every account's balance is the test's own sum of the journal, and the records pass the integrity
 // check.
 #include <gtest/gtest.h>
 
@@ -31,6 +33,9 @@
 #include "common/rt/transact.h"
 #include "get/accounts.h"
 #include "platform/print/print_job.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window.h"
+#include "programs/common/employee_payroll.h"
 #include "record/integrity.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/demo_env.h"
@@ -90,6 +95,11 @@ class PurchaseFlow : public demo_env::menu_session_test<prefix> {
     EXPECT_EQ(value(w, "!ST").rfind("Printed ", 0), 0u) << value(w, "!ST");
     EXPECT_EQ(session_key(s_, w, 319), session_ok);  // F9 closes it
     EXPECT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
+    return printed(nth);
+  }
+  // The first page of the nth PDF of the company's folder "printed", once it is whole; "" when
+  // there are not n.
+  std::string printed(size_t nth) {
     std::vector<fs::path> out;
     uintmax_t last = 0;
     for (int i = 0; i < 150; ++i) {
@@ -104,6 +114,22 @@ class PurchaseFlow : public demo_env::menu_session_test<prefix> {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return out.size() == nth ? pdf_page_text(out.back().string(), 1) : "";
+  }
+  // Raw item `item` of the payroll record of the employee whose name's code is code (-1 when
+  // there is none), as the signed figure it holds.
+  int64_t payroll_item(const char *code, int16_t item) {
+    const auto db = static_cast<int16_t>(globals_block()->current_db);
+    int64_t out = -1;
+    for_each(db, get_name_table, [&](memory_module *n, int64_t) {
+      const std::string id = fld_text(n, 1, 1);
+      if (id.substr(0, id.find('\xFF')) != code) return;
+      const int64_t pay = fld_dint(n, 3, 1);
+      memory_module *p = pay ? rcred(db, low_word(pay), high_word(pay)) : nullptr;
+      if (!p) return;
+      out = item == emp_item::last_paid ? emp_u16(p, item) : emp_i32(p, item);
+      sb_free_module(p);
+    });
+    return out;
   }
   // The ledger summed by the test itself: every entry of the journal that counts (voided and
   // voiding ones do not), its lines by account number, up to the day `through` (0: all).
@@ -278,44 +304,206 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   leave(gj);
   ASSERT_NO_FATAL_FAILURE(ledger_ties({{"1200", 3780}, {"2000", -3780}}))
       << "the accrual and its reversal";
-  const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
-  EXPECT_EQ(this_year, (std::map<std::string, int64_t>{
-                           {"1200", 3780}, {"2000", -3780}, {"2050", -25000}, {"6000", 25000}}));
+  EXPECT_EQ(ledger(str_to_date("12312026")),
+            (std::map<std::string, int64_t>{
+                {"1200", 3780}, {"2000", -3780}, {"2050", -25000}, {"6000", 25000}}));
 
-  // The statements, ten lines down: the ledger the flow posted is the received stock and its
-  // freight owed to the vendor (37.80; the check that pays it is not written here) and the accrual
-  // (250.00), reversed only next year.
+  // The paycheck, six lines down: Dana Fields (data/demo/employees.txt) paid his 80 hours at
+  // 18.50, less his pre-tax deduction (5 % of the gross, owed to the plan) and the taxes of the
+  // sample tables of his state (WI). Filing prints it ("PIM" names the paychecks).
+  PWS *pj = open_from_menu("\t\t\t\t\t\t\r", "PJ");
+  ASSERT_NE(pj, nullptr);
+  EXPECT_EQ(value(pj, "NO"), "2001");
+  ASSERT_NO_FATAL_FAILURE(keys(pj, "E100\r"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  // Amounts in cents, hours in hundredths.
+  const std::vector<std::pair<const char *, const char *>> check = {
+      {"ST", "WI"},   {"PE", "B"},      {"NA", "1000"}, {"UN", "8000"}, {"RT", "1850"},
+      {"GA", "6100"}, {"GW", "148000"}, {"BT", "7400"}, {"BA", "2200"}, {"PC", "15A"},
+      {"FI", "8675"}, {"FC", "9176"},   {"ME", "2146"}, {"SI", "6327"}, {"NP", "114276"}};
+  for (const auto &[label, want] : check) EXPECT_EQ(value(pj, label), want) << label;
+  EXPECT_EQ(value(pj, "SU", 2), "4440") << "the employer's unemployment tax";
+  ASSERT_NO_FATAL_FAILURE(key(pj, key_f10));
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+  EXPECT_EQ(value(pj, "NO"), "2002") << "the next check comes up once 2001 is filed";
+  const std::string paycheck = printed(1);
+  for (const char *part : {"PAYCHECK", "Check 2001", "Dana Fields", "Employee E100", "Regular",
+                           "1,480.00", "$1,142.76"})
+    EXPECT_NE(paycheck.find(part), std::string::npos) << part << " in\n" << paycheck;
+  ASSERT_NO_FATAL_FAILURE(key(pj, key_f3));
+  EXPECT_EQ(value(pj, "NO"), "2001");
+  EXPECT_EQ(value(pj, "NM"), "E100");
+  EXPECT_EQ(value(pj, "NP"), "114276");
+  ASSERT_NO_FATAL_FAILURE(close_screen(pj)) << "nothing changed on the check shown";
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  // His year to date is this check.
+  for (const auto &[item, want] :
+       std::vector<std::pair<int16_t, int64_t>>{{emp_item::ytd_gross, 148000},
+                                                {emp_item::ytd_net, 114276},
+                                                {emp_item::ytd_fit, 8675},
+                                                {emp_item::ytd_sit, 6327},
+                                                {emp_item::ytd_fica, 9176},
+                                                {emp_item::ytd_medicare, 2146},
+                                                {emp_item::ytd_su_er, 4440},
+                                                {emp_item::ytd_pretax_a, 7400},
+                                                {emp_item::last_paid, str_to_date("12302026")}})
+    EXPECT_EQ(payroll_item("E100", item), want) << "item " << item;
+  // Wages and the employer's taxes (FICA, Medicare and unemployment: 91.76 + 21.46 + 44.40)
+  // charged, the net paid from the bank and the rest owed: the withholdings, both shares of
+  // FICA and Medicare, the unemployment tax and the deduction.
+  const std::map<std::string, int64_t> after_pay = {{"1000", -114276}, {"1200", 3780},
+                                                    {"2000", -3780},   {"2200", -49486},
+                                                    {"6100", 148000},  {"6200", 15762}};
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_pay));
+
+  // The job journal, four lines up: ten boxes of bolts taken out of stock into job 90 (the
+  // shelving for RIVERS, data/demo/jobs.txt), the account typed with the job after a "+".
+  // The item brings its cost (8.20 a box) and its price (14.95): the inventory credited 82.00
+  // and the job's work in progress charged, its amount at price 149.50 kept for the billing.
+  PWS *ij = open_from_menu(std::string(26, '\t').append("\r").c_str(), "INVJOB");
+  ASSERT_NE(ij, nullptr);
+  EXPECT_EQ(value(ij, "NO"), "701");
+  ASSERT_NO_FATAL_FAILURE(keys(ij, std::string(10, '\t') + "1200+90\t\t\t\t10\tBOLT-10\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"AC", "1200"},
+                                                          {"QU", "10"},
+                                                          {"IN", "BOLT-10"},
+                                                          {"CR", "8200"},
+                                                          {"UP", "82000"},
+                                                          {"JAM", "-14950"},
+                                                          {"TC", "8200"}})
+    EXPECT_EQ(value(ij, label), want) << label;
+  ASSERT_NO_FATAL_FAILURE(key(ij, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(ij, "NO"), "702") << "the next entry comes up once 701 is filed";
+  leave(ij);
+  std::map<std::string, int64_t> after_job = after_pay;
+  after_job["1200"] -= 8200;
+  after_job["1300"] += 8200;
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job));
+
+  // The job, fourteen lines up (the menu's "Jobs" line): job 90 typed, Ctrl+PgDn three times
+  // to its billing page, where the bolts are a row to bill; a click ticks it, F9 makes the
+  // sales invoice for the job's customer (Enter keeps the billing amount) and opens it on the
+  // invoice screen.
+  PWS *jb = open_from_menu(std::string(16, '\t').append("\r").c_str(), "JOB");
+  ASSERT_NE(jb, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(jb, "90\t"));
+  EXPECT_EQ(value(jb, "TI"), "Riverside yard shelving");
+  constexpr uint16_t key_next_page = 459;
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
+  EXPECT_EQ(jb->cur_page, 4);
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"BDT", "Invt"},
+                                                          {"BDC", "701-Inventory allocation"},
+                                                          {"BHR", "100000"},
+                                                          {"BCS", "8200"},
+                                                          {"BBA", "14950"}})
+    EXPECT_EQ(value(jb, label), want) << label;
+  EXPECT_EQ(value(jb, "BDT", 2), "") << "one row";
+  {
+    const uint16_t n = session_prompt(s_, jb, "BBL");
+    ASSERT_NE(n, 0);
+    const prompt_rec *p = jb->prompt_recs[n];
+    const int32_t lines = p->page_lines ? p->page_lines : 1;
+    const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+    auto *window = static_cast<ui_window *>(jb->hwnd.load());
+    const int32_t x = p->mask.x + p->mask.width / 2,
+                  y = p->mask.y + p->mask.edge_top + inner / lines / 2;
+    ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_down, x, y, 0), ui_ok);
+    ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_up, x, y, 0), ui_ok);
+    ASSERT_EQ(session_wait(s_, jb, session_wait_ms), session_idle);
+  }
+  EXPECT_NE(value(jb, "BBL").find("b=checkmark,"), std::string::npos) << value(jb, "BBL");
+  msg_script_expect("[Q]uit, Enter new billing amount", "");
+  ASSERT_EQ(session_key(s_, jb, 319), session_ok);  // F9
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, jb, session_wait_ms, &si), session_ok);
+  ASSERT_EQ(demo_env::name_of(si), "SI");
+  for (const auto &[label, line, want] :
+       std::vector<std::tuple<const char *, uint16_t, std::string>>{
+           {"SI", 1, "1001"},
+           {"NM", 1, "RIVERS"},
+           {"DS", 1, "Job Number: 90, Riverside yard shelving"},
+           {"DS", 2, "Hex bolt M10 x 50, box of 50"},
+           {"QS", 2, "10"},
+           {"UP", 2, "1495"},
+           {"AM", 2, "14950"},
+           {"GT", 1, "14950"}})
+    EXPECT_EQ(value(si, label, line), want) << label << " " << line;
+  leave(si);
+  EXPECT_NE(value(jb, "BBL").find("checkmark_lightgray"), std::string::npos)
+      << "billed: " << value(jb, "BBL");
+  leave(jb);
+  // The sale owed by the customer, the work in progress taken out into the cost of sales.
+  std::map<std::string, int64_t> after_billing = after_job;
+  after_billing["1100"] += 14950;
+  after_billing["4000"] -= 14950;
+  after_billing["1300"] -= 8200;
+  after_billing["5000"] += 8200;
+  std::erase_if(after_billing, [](const auto &a) { return a.second == 0; });
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_billing));
+
+  // The statements, eight lines up: the ledger the flow posted is the received stock and its
+  // freight owed to the vendor (37.80; the check that pays it is not written here), the accrual
+  // (250.00), reversed only next year, the paycheck (the bank paid out its net, the payroll
+  // liabilities owed, the wages and the employer's taxes spent) and the job: its bolts out of
+  // stock at cost and billed to the customer. The company has no opening balances: its cash
+  // is what the paycheck took out, its stock (on hand before the flow) what the flow moved.
+  const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
+  EXPECT_EQ(this_year.at("2050"), -25000);
+  EXPECT_EQ(this_year.at("6000"), 25000);
   const std::string sheet =
-      statement(std::string(10, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 1);
+      statement(std::string(22, '\t').append("\r").c_str(), "BALANCE\t\t12312026", 2);
   const std::map<std::string, std::string> sheet_rows = {
-      {"Inventory", "37.80"},
-      {"Total assets", "37.80"},
+      {"Cash in bank", "-1,142.76"},
+      {"Accounts receivable", "149.50"},
+      {"Inventory", "-44.20"},
+      {"Work in progress", "0.00"},
+      {"Total assets", "-1,037.46"},
       {"Accounts payable", "37.80"},
       {"Accrued expenses", "250.00"},
-      {"Total liabilities", "287.80"},
-      {"Earnings of the period", "-250.00"},
-      {"Total liabilities and equity", "37.80"},
+      {"Payroll liabilities", "494.86"},
+      {"Total liabilities", "782.66"},
+      {"Earnings of the period", "-1,820.12"},
+      {"Total liabilities and equity", "-1,037.46"},
   };
   for (const auto &[label, amount] : sheet_rows)
     EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"
                                                                           << sheet;
   // And they are the test's own sum of this year's ledger.
   auto money = [](int64_t cents) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100,
-                  std::llabs(cents) % 100);
-    return std::string(t);
+    std::string whole = std::to_string(std::llabs(cents) / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ",");
+    char t[8];
+    std::snprintf(t, sizeof t, ".%02lld", std::llabs(cents) % 100);
+    return (cents < 0 ? "-" : "") + whole + t;
   };
   for (const auto &[label, number, sign] :
-       std::vector<std::tuple<std::string, std::string, int>>{{"Inventory", "1200", 1},
+       std::vector<std::tuple<std::string, std::string, int>>{{"Cash in bank", "1000", 1},
+                                                              {"Accounts receivable", "1100", 1},
+                                                              {"Inventory", "1200", 1},
                                                               {"Accounts payable", "2000", -1},
-                                                              {"Accrued expenses", "2050", -1}})
+                                                              {"Accrued expenses", "2050", -1},
+                                                              {"Payroll liabilities", "2200", -1}})
     EXPECT_EQ(amounts_on(sheet, label),
               std::vector<std::string>{money(sign * this_year.at(number))})
         << label;
-  const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 2);
+  int64_t earnings = 0;
+  for (const auto &[number, cents] : this_year)
+    if (number >= "4000") earnings -= cents;
+  EXPECT_EQ(amounts_on(sheet, "Earnings of the period"), std::vector<std::string>{money(earnings)});
+  // The income statement's net income is the balance sheet's earnings, in December and the year.
+  const std::string income = statement("\r", "INCOME\t12012026\t12312026\t\t01012026\t12312026", 3);
   for (const auto &[label, amounts] : std::map<std::string, std::vector<std::string>>{
-           {"Operating expenses", {"250.00", "250.00"}}, {"Net income", {"-250.00", "-250.00"}}})
+           {"Sales", {"149.50", "149.50"}},
+           {"Cost of goods sold", {"82.00", "82.00"}},
+           {"Operating expenses", {"250.00", "250.00"}},
+           {"Wages", {"1,480.00", "1,480.00"}},
+           {"Payroll taxes", {"157.62", "157.62"}},
+           {"Total expenses", {"1,969.62", "1,969.62"}},
+           {"Net income", {money(earnings), money(earnings)}}})
     EXPECT_EQ(amounts_on(income, label), amounts) << label << " in\n" << income;
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 }

@@ -6,9 +6,11 @@
 # order for four boxes of bolts from PIONEER (3001), received on the receiving screen (the order
 # pulled in by its number, filed as invoice 8001), shown on the purchase invoice, its vendor's
 # invoice number and freight typed, the freight spread, filed again and then filed paid; an accrual on
-# the general journal with its reversing date (entry 101); the balance sheet printed.
+# the general journal with its reversing date (entry 101); a paycheck for the demo's employee,
+# filed and printed (check 2001); bolts taken into the demo's job on the job journal (entry 701)
+# and billed from the job's billing page into a sales invoice (1001); the balance sheet printed.
 #   real_window_purchase_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
-host_timeout=380
+host_timeout=440
 source "$(dirname "$0")/real_window_lib.sh"
 up_lines() { local i; for ((i = 0; i < $1; i++)); do key '\{up}' Up; done; }
 # is LABEL [LINE] WANT: the prompt shows WANT in the text last read.
@@ -73,16 +75,65 @@ text_of general-journal-filed
 is NO 102
 key '\e' Escape; tell wait; check menu-after-general-journal
 
-# Ten lines down, the statements: the balance sheet at the end of the year.
-tabs 10; key '\r' Return; tell follow; check statements
-type_text BALANCE; tabs 2; type_text 12312026; key '\{f3}' F3; check balance-printed
+# Six lines down, the paycheck: the employee E100 brings his hours, rate, pre-tax deduction and
+# taxes; F10 files check 2001 and prints it (the company's "PIM" names the paychecks).
+tabs 6; key '\r' Return; tell follow; check paycheck
+type_text E100; key '\r' Return; check paycheck-computed
+text_of paycheck-computed
+is NO 2001; is NM E100; is ST WI; is UN 1 '80.00'; is GW '1480.00'; is BT 1 '74.00'
+is FI '86.75'; is SI '63.27'; is NP '1142.76'
+key '\{f10}' F10; check paycheck-filed
 pdf_made vanta_pdf_00001.pdf
+text_of paycheck-filed
+is NO 2002
+key '\e' Escape; tell wait; check menu-after-paycheck
+printed vanta_pdf_00001.pdf "PAYCHECK" "Check 2001" "Dana Fields" "Employee E100" "1,480.00" \
+  '$1,142.76'
+
+# Four lines up, the job journal on entry 701: ten boxes of bolts into job 90, the account typed
+# with the job after a "+"; the item brings its cost and its amount at price.
+up_lines 4; key '\r' Return; tell follow; check job-journal
+tabs 10; type_text 1200+90; tabs 4; type_text 10; tabs 1; type_text BOLT-10; tabs 1
+check job-journal-typed
+text_of job-journal-typed
+is NO 701; is QU 1 10; is IN 1 BOLT-10; is CR 1 '82.00'; is TC '82.00'
+key '\{f10}' F10; check job-journal-filed
+text_of job-journal-filed
+is NO 702
+key '\e' Escape; tell wait; check menu-after-job-journal
+
+# Fourteen lines up, the jobs: job 90, Ctrl+PgDn three times to its billing page; a click on the
+# row's bill box (the job screen stands at the window's top left: the box's middle is at
+# 792,133) ticks it, F9 and Enter at the billing amount make the sales invoice for RIVERS.
+up_lines 14; key '\r' Return; tell follow; check job
+type_text 90; tabs 1; check job-typed
+key '\{ctrl-pgdn}\{ctrl-pgdn}\{ctrl-pgdn}' ctrl+Next ctrl+Next ctrl+Next; check job-billing
+text_of job-billing
+is BDT 1 Invt; is BHR 1 '10.0000'; is BCS 1 '82.00'; is BBA 1 '149.50'
+printf 'click BBL 1\n' >&5
+xdotool mousemove --window "$win" 792 133 click 1
+check job-billing-ticked
+tell answer
+key '\{f9}' F9; tell follow; check job-invoice
+text_of job-invoice
+is SI 1001; is NM RIVERS; is DS 1 'Job Number: 90, Riverside yard shelving'; is QS 2 10
+is UP 2 '14.95'; is AM 2 '149.50'; is GT '149.50'
+key '\e' Escape; tell wait; check job-billed
+key '\e' Escape; tell wait; check menu-after-job
+
+# Eight lines up (round past the first line), the statements: the balance sheet at the end of
+# the year.
+tabs 22; key '\r' Return; tell follow; check statements
+type_text BALANCE; tabs 2; type_text 12312026; key '\{f3}' F3; check balance-printed
+pdf_made vanta_pdf_00002.pdf
 key '\{f9}' F9; tell wait
 finish
 
-form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00001.pdf" -)
-for row in "Inventory +37\.80" "Total assets +37\.80" "Accounts payable +37\.80" \
-  "Accrued expenses +250\.00" "Total liabilities and equity +37\.80"; do
+form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00002.pdf" -)
+for row in "Cash in bank +-1,142\.76" "Accounts receivable +149\.50" "Inventory +-44\.20" \
+  "Total assets +-1,037\.46" "Accounts payable +37\.80" "Accrued expenses +250\.00" \
+  "Payroll liabilities +494\.86" "Earnings of the period +-1,820\.12" \
+  "Total liabilities and equity +-1,037\.46"; do
   grep -E "$row\$" <<<"$form" >/dev/null || { echo "no row \"$row\" in:"; echo "$form"; exit 1; }
 done
-echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual and printed the balance sheet as headless: $work/real/shots"
+echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual, filed and printed the paycheck, billed the job and printed the balance sheet as headless: $work/real/shots"

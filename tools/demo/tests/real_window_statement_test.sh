@@ -16,7 +16,7 @@ tabs 2; type_text 12312026; check last-day
 key '\{f3}' F3; check printed
 text_of printed
 status=$(cell '!ST')
-[ "$status" = "Printed Balance sheet: 18 lines." ] || { echo "the status says \"$status\""; exit 1; }
+[ "$status" = "Printed Balance sheet: 19 lines." ] || { echo "the status says \"$status\""; exit 1; }
 for row in "2:Balance sheet" "7:ASSETS" "14:Total assets                                                         0.00"; do
   got=$(cell "!R${row%%:*}")
   [ "$(echo "$got" | sed 's/^ *//')" = "${row#*:}" ] || { echo "row ${row%%:*} shows \"$got\""; exit 1; }

@@ -18,7 +18,8 @@ TEST(DemoSources, ShippedSourcesReadWhole) {
   EXPECT_FALSE(c.scheme_name.empty());
   ASSERT_EQ(c.scheme_colours.size(), static_cast<size_t>(scheme_element_count));
   for (const std::string &colour : c.scheme_colours) EXPECT_FALSE(colour.empty());
-  ASSERT_EQ(c.tables.size(), 4u);  // the accounts, the names, the items, the serials
+  // The accounts, the employees, the jobs, the names, the items, the serials.
+  ASSERT_EQ(c.tables.size(), 6u);
   for (const demo::table &t : c.tables) {
     EXPECT_FALSE(t.rows.empty()) << t.name;
     for (const auto &row : t.rows) EXPECT_EQ(row.size(), t.columns.size()) << t.name;

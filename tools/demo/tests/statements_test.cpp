@@ -176,7 +176,7 @@ TEST_F(Statements, TheBalanceSheetAndTheIncomeStatementAreTheLedgersSums) {
   const uint16_t dec1 = day(2026, 12, 1), dec31 = day(2026, 12, 31), jan1 = day(2026, 1, 1);
 
   // The balance sheet at the end of December.
-  EXPECT_EQ(print("BALANCE\t\t12312026"), "Printed Balance sheet: 18 lines.");
+  EXPECT_EQ(print("BALANCE\t\t12312026"), "Printed Balance sheet: 19 lines.");
   std::vector<fs::path> made = pdfs(1);
   ASSERT_EQ(made.size(), 1u);
   const std::string sheet = pdf_page_text(made[0].string(), 1);

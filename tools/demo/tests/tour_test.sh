@@ -3,8 +3,10 @@
 # checked: each `shot` and `window` of the tour wrote a PNG that is not one flat colour, the
 # screens the tour follows are pictured themselves, not the screen that opened them, the invoices
 # it filed and printed are in their PDFs (the one typed, the one made from the order its
-# quotation became, order processing's and the box invoice), the point of sale's card sale is in the test processor's ledger and the
-# pole display showed the idle message, the line and the totals.
+# quotation became, order processing's and the box invoice), the paycheck and the statements are
+# in theirs (the balance sheet balances, the income statement's net income is its earnings), the
+# point of sale's card sale is in the test processor's ledger and the pole display showed the
+# idle message, the line and the totals.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
 # test fails without it).
@@ -101,7 +103,7 @@ pdf_has() {
   done
 }
 pdfs=("$work"/shots/*.pdf)
-if [ ${#pdfs[@]} -ne 5 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 5: ${pdfs[*]}"; faults=1; fi
+if [ ${#pdfs[@]} -ne 8 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 8: ${pdfs[*]}"; faults=1; fi
 pdf_has vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" \
   "Terms NET 30" "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"
 pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.17" "32.07"
@@ -110,6 +112,29 @@ pdf_has vanta_pdf_00003.pdf "Invoice 1004" "Customer ACME" "P.O. A-4410" "DRILL-
 pdf_has vanta_pdf_00004.pdf "Invoice 1005" "Customer ACME" "BOLT-10" "14.95" "1.08" "16.03"
 pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "GLOVE-L" "26.00" \
   "CTN-24" "BOX 2" "HAMMER" "Claw hammer 16 oz" "39.98" "70.73" "5.13" "75.86"
+# The paycheck filed: the employee, his wages, the net pay; then the balance sheet, which
+# balances (the assets are the liabilities and equity), and the income statement, whose net
+# income is the balance sheet's earnings of the period.
+pdf_has vanta_pdf_00006.pdf "PAYCHECK" "Check 2001" "Dana Fields" "Employee E100" "Regular" \
+  "1,480.00" "\$1,142.76"
+pdf_has vanta_pdf_00007.pdf "Balance sheet" "Cash in bank" "-1,142.76" "Payroll liabilities" \
+  "494.86" "Total assets" "Total liabilities and equity"
+pdf_has vanta_pdf_00008.pdf "Income statement" "Wages" "1,480.00" "Payroll taxes" "157.62"
+sheet=$(pdftotext -layout "$work/shots/vanta_pdf_00007.pdf" - 2>/dev/null || true)
+income=$(pdftotext -layout "$work/shots/vanta_pdf_00008.pdf" - 2>/dev/null || true)
+row_amount() { sed -n "s/^ *$1  *\(-\?[0-9,.]*\)\( .*\)\?$/\1/p" | head -1; }
+assets=$(row_amount "Total assets" <<<"$sheet")
+total=$(row_amount "Total liabilities and equity" <<<"$sheet")
+earnings=$(row_amount "Earnings of the period" <<<"$sheet")
+net=$(row_amount "Net income" <<<"$income")
+if [ -z "$assets" ] || [ "$assets" != "$total" ]; then
+  echo "the balance sheet does not balance: assets '$assets', liabilities and equity '$total'"
+  faults=1
+fi
+if [ -z "$net" ] || [ "$net" != "$earnings" ]; then
+  echo "the income statement's net income '$net' is not the balance sheet's earnings '$earnings'"
+  faults=1
+fi
 # A box line prints the box and its size, not the screen's separator, and its amount whole.
 box_form=$(pdftotext -layout "$work/shots/vanta_pdf_00005.pdf" - 2>/dev/null || true)
 for want in 'CTN-12 +BOX 1 12 x 10 x 8 in +1 +1\.50 +1\.50$' 'CTN-24 +BOX 2 24 x 18 x 12 in +1 +3\.25 +3\.25$'; do
@@ -153,6 +178,18 @@ says 19b-sales-invoice-stored "SI: 1001" "IN 1: BOLT-10" "GT: 32.07" "IN 2:"
 says 67a-purchase-invoice-freight-spread "PI: 8001" "VI: V-5521" "AD 1: 5.00" "AM 1: 37.80" \
   "TT: 37.80" "PD: .00"
 says 67b-purchase-invoice-paid "PI: 8001" "VI: V-5521" "AM 1: 37.80" "TT: 37.80" "PD: 37.80"
+# The paycheck computed and shown again once filed: the employee, his hours and rate, the
+# deduction, the taxes and the net pay.
+for name in 72-paycheck-computed 73-paycheck-filed; do
+  says $name "NM: E100" "UN 1: 80.00" "GW: 1480.00" "BT 1: 74.00" "FI: 86.75" "NP: 1142.76"
+done
+says 73-paycheck-filed "NO: 2001"
+# The job: the bolts taken into it on the job journal (credited to the inventory at cost), the
+# row on its billing page, and the sales invoice the billing made for its customer.
+says 75-job-journal-typed "NO: 701" "QU 1: 10" "IN 1: BOLT-10" "CR 1: 82.00" "TC: 82.00"
+says 76-job-billing-page "BDT 1: Invt" "BHR 1: 10.0000" "BCS 1: 82.00" "BBA 1: 149.50"
+says 78-job-invoice "SI: 1007" "NM: RIVERS" "DS 1: Job Number: 90, Riverside yard shelving" \
+  "QS 2: 10" "UP 2: 14.95" "AM 2: 149.50" "GT: 149.50"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)
@@ -170,9 +207,9 @@ if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/20c-point-of-sale-type
 # The pole display: cleared and the idle message on the new sale, then the item with its price
 # and its quantity at the price, the tax and the amount due while the card is charged, and the
 # idle message again once the sale was filed. Leaving the
-# point of sale on the idle message sends nothing; the sales invoice made from the order and the
-# box invoice later in the tour, sales invoices of this station too, each take the display's port
-# anew and show the idle message once on their new invoice.
+# point of sale on the idle message sends nothing; the sales invoice made from the order, the
+# box invoice and the invoice the job's billing opens later in the tour, sales invoices of this
+# station too, each take the display's port anew and show the idle message once.
 # Each frame: a form feed and two lines of 20, the idle message's left-aligned, an amount right.
 printf -v idle '\f%-20.20s%-20.20s' "Demo Hardware" "Thank you!"
 printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 50" '$14.95' \
@@ -180,7 +217,7 @@ printf -v item '\f%-20.20s%20.20s\f%-20.20s%20.20s' "Hex bolt M10 x 50, box of 5
 printf -v totals '\f%20.20s%20.20s' 'Sales Tax $2.17' 'Total $32.07'
 pole=$(cat "$work/shots/20a-pole-display.txt" 2>/dev/null; echo .)
 pole=${pole%.}
-if [ "$pole" != "$idle$item$totals$idle$idle$idle" ]; then
+if [ "$pole" != "$idle$item$totals$idle$idle$idle$idle" ]; then
   echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
 fi
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"

@@ -16,6 +16,10 @@
 //   shot PATH    the main window as drawn, as a PNG
 //   say TEXT     prints TEXT at once
 //   said TEXT    prints "said yes" or "said no": whether a message holding TEXT was shown
+//   answer TEXT  the answer the next question gets (headless; in the window the user types it
+//                into the question's box)
+//   asking       prints "asking yes" or "asking no": whether a box of the window waits for the
+//                user on the designer's thread
 //   dir          prints "dir PATH": the directory prompt (where the forms are saved)
 //   where L N    prints "where X Y": the middle of line N of prompt L's input
 //   layout       prints "layout ROW P": the layout's data row and the painted state
@@ -63,6 +67,17 @@ std::string unescape(const std::string &s) {
     }
   }
   return out;
+}
+
+// A box of the window (a message, a question) waits for the user on the work space's thread.
+bool box_up(const PWS *w) {
+  const global_block *gb = globals_block();
+  for (int i = 0; i < gb_threads; ++i) {
+    const uint32_t id = gb->thread_ids[i].load();
+    if (id == 0xFFFFFFFFu) break;
+    if (id && gb->thread_pws[i].load() == w && msg_box_waiting(id)) return true;
+  }
+  return false;
 }
 
 bool put(session *s, PWS *w, uint16_t prompt, const char *text) {
@@ -204,6 +219,11 @@ int main(int argc, char **argv) {
       char v[300] = {};
       std::printf("dir %s\n", session_value(s, w, rg_pmt::directory, 1, v, sizeof v));
       std::fflush(stdout);
+    } else if (command == "asking") {
+      std::printf("asking %s\n", box_up(w) ? "yes" : "no");
+      std::fflush(stdout);
+    } else if (command == "answer" && in >> what) {
+      msg_script_answer(what.c_str());
     } else if (command == "say") {
       std::getline(in >> std::ws, what);
       std::printf("%s\n", what.c_str());

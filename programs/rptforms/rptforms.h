@@ -283,6 +283,19 @@ std::string rg_tag_field(const std::string &tag);
 int32_t rg_read_tag(const std::string &text, const char *tag, uint16_t prompt, size_t *position);
 // The form file and the scratch file of the form on screen (prompts 9 and 10).
 std::string rg_form_file(const char *extension);
+// A condition line of the generated program ("if " condition " &") written as program lines:
+// one piece after each " AND " and " OR ", each but the last continued with "&"; a line that
+// mixes the two first gets its halves bracketed (rg_bracket_line). 0 written, 1 a write failed.
+void rg_bracket_line(std::string *line);
+int16_t rg2_breakup_line(std::string *line);
+// The relation path from one record file to another in the dictionary's chains (at most 79
+// characters): the file itself when both are the same, "" when no chain leads there.
+// path_between writes it into out (80 bytes of room).
+std::string rg_path_between(const std::string &from, const std::string &to);
+void path_between(const char *from, const char *to, char *out);
+// rg2_breakup_line as the export table takes it: the line text (kept as it was) and a work
+// buffer (not used).
+int16_t rg2_breakup_line_export(char *line, char *work);
 // The generator's three steps; until the generator exists the first writes the banner that
 // opens the program part.
 void make_code1(int16_t db);

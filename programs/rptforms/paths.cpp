@@ -1,0 +1,142 @@
+// Two services of the report-program generator: a long condition line written as several
+// program lines of the form file (broken after each AND and OR), and the relation path that
+// leads from one record file to another in the dictionary's chains.
+#include <cstring>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/record.h"
+#include "common/rt/field.h"
+#include "common/rt/index.h"
+#include "common/rt/string.h"
+#include "common/rt/sysbase.h"
+#include "record/index_key.h"
+#include "record/record.h"
+#include "rptforms.h"
+
+namespace {
+
+constexpr char and_op[] = " AND ";
+constexpr char or_op[] = " OR ";
+constexpr char crlf[] = "\r\n";
+constexpr int16_t relation_kind = 11;
+constexpr size_t search_max = 59;
+constexpr size_t path_max = 79;
+
+std::string capitals_trimmed(const char *t) {
+  std::string s = t ? t : "";
+  const size_t a = s.find_first_not_of(' ');
+  s = a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
+  for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The key bytes of index 2 as the index makes them: the 2-byte kind as stored, then the file
+// name without blanks in capitals, cut at 20 characters.
+void kind_key(uint8_t *element, int16_t kind, const std::string &file) {
+  put_u16le(element, static_cast<uint16_t>(kind));
+  int n = 0;
+  for (unsigned char c : file) {
+    if (c == ' ') continue;
+    if (n == rg_vars_file_chars) break;
+    element[2 + n++] = static_cast<uint8_t>(str_upper_char(c));
+  }
+}
+
+}  // namespace
+
+void rg_bracket_line(std::string *line) {
+  std::string &l = *line;
+  const size_t a = l.find(and_op), o = l.find(or_op);
+  if (a == std::string::npos || o == std::string::npos || l.size() < 4) return;
+  const bool or_later = o > a;
+  const size_t at = or_later ? o : a;
+  const size_t len = or_later ? std::strlen(or_op) : std::strlen(and_op);
+  // The line's end: before the " &" that continues the condition, else before its last
+  // character.
+  const size_t end =
+      l.size() >= 2 && l.compare(l.size() - 2, 2, " &") == 0 ? l.size() - 2 : l.size() - 1;
+  if (end < at + len) return;
+  l.insert(end, ")");
+  l.insert(at + len, "(");
+  l.insert(at, ")");
+  l.insert(3, "(");
+}
+
+int16_t rg2_breakup_line(std::string *line) {
+  rg_bracket_line(line);
+  const std::string prefix = rg_tag_field("CODE") + " ";
+  std::string rest = *line;
+  bool first = true;
+  for (;;) {
+    const size_t a = rest.find(and_op), o = rest.find(or_op);
+    size_t cut = std::string::npos;
+    if (a != std::string::npos && (o == std::string::npos || a < o))
+      cut = a + std::strlen(and_op);
+    else if (o != std::string::npos)
+      cut = o + std::strlen(or_op);
+    const std::string piece = cut == std::string::npos ? rest : rest.substr(0, cut);
+    const bool last = cut == std::string::npos || cut >= rest.size();
+    const std::string out = prefix + (first ? "" : "  ") + piece + (last ? crlf : "&\r\n");
+    if (rg2_out(out.c_str())) return 1;
+    if (last) return 0;
+    rest = rest.substr(cut);
+    first = false;
+  }
+}
+
+std::string rg_path_between(const std::string &from, const std::string &to) {
+  if (str_compare_nocase(from.c_str(), to.c_str()) == 0) return from.substr(0, path_max);
+  rg_state &s = rg();
+  if (!s.vars_idx2) return "";
+  std::string search = " OF " + to;
+  if (search.size() > search_max) search.resize(search_max);
+  const std::string file = capitals_trimmed(from.c_str());
+  uint8_t element[ix_element_max + 16] = {};
+  kind_key(element, relation_kind, file);
+  uint8_t want[2 + rg_vars_file_chars] = {};
+  kind_key(want, relation_kind, file);
+  size_t name_bytes = 0;
+  while (name_bytes < static_cast<size_t>(rg_vars_file_chars) && want[2 + name_bytes]) ++name_bytes;
+  const uint16_t table = dadfil(rec_db_tmpidx, rg_vars_table);
+  int16_t step = 0;
+  for (int64_t at = ixbest(rec_db_tmpidx, s.vars_idx2, element); at;
+       at = ixstep(rec_db_tmpidx, s.vars_idx2, element, step)) {
+    step = 1;
+    // Entries of kind 11 whose name begins with the file's.
+    if (std::memcmp(element, want, 2 + name_bytes) != 0) break;
+    memory_module *r = rcredf(rec_db_tmpidx, low_word(at), high_word(at), table);
+    if (!r) continue;
+    std::string found;
+    const int32_t n = fld_text_count(r, 3);
+    for (int32_t e = 1; e <= n && found.empty(); ++e) {
+      const char *t = fld_text(r, 3, static_cast<int16_t>(e));
+      if (static_cast<unsigned char>(t[0]) == 0xFF) continue;
+      const std::string chain = rg_text_of(t);
+      const size_t hit = chain.find(search);
+      if (hit == std::string::npos) continue;
+      size_t start = chain.find_first_not_of("| $");
+      if (start == std::string::npos) continue;
+      // The path ends before the "->" that leads into the file searched for.
+      const size_t arrow = chain.rfind("->", hit);
+      if (arrow == std::string::npos || arrow == 0 || arrow < start) continue;
+      found = chain.substr(start, arrow - start);
+    }
+    sb_free_module(r);
+    if (!found.empty()) return found.size() > path_max ? found.substr(0, path_max) : found;
+  }
+  return "";
+}
+
+void path_between(const char *from, const char *to, char *out) {
+  if (!out) return;
+  const std::string p = rg_path_between(from ? from : "", to ? to : "");
+  std::memcpy(out, p.c_str(), p.size() + 1);
+}
+
+int16_t rg2_breakup_line_export(char *line, char *) {
+  if (!line) return 0;
+  // The caller's buffer is not grown: the bracketed line is written, the text stays as it was.
+  std::string l = rg_text_of(line);
+  return rg2_breakup_line(&l);
+}

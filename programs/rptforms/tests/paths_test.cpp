@@ -1,0 +1,93 @@
+// The generator's line breaking written into a form file, and the relation path between two
+// files found in the merged dictionary's chains.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "designer_fixture.h"
+
+namespace {
+
+using namespace rg_test;
+
+// What rg2_breakup_line writes, read back from a file of the test's own.
+struct written {
+  int16_t rc = 0;
+  std::string text;
+};
+written broken(const std::string &folder, const std::string &line) {
+  const std::string path = folder + "/lines.txt";
+  rg_state &s = rg();
+  s.form_handle = ::open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR, 0600);
+  written w;
+  std::string l = line;
+  w.rc = rg2_breakup_line(&l);
+  ::close(s.form_handle);
+  s.form_handle = -1;
+  std::ifstream in(path, std::ios::binary);
+  w.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return w;
+}
+
+class Paths : public Designer {};
+
+TEST_F(Paths, ConditionLinesBreakAfterEachOperatorAndMixedOnesAreBracketed) {
+  const std::string c = "{CODE    } ";
+  const struct {
+    const char *line, *want;
+  } cases[] = {
+      // Only AND: one piece per operator, no brackets.
+      {"if A AND B AND C &", "if A AND &\r\n|  B AND &\r\n|  C &\r\n"},
+      // Neither: one program line.
+      {"if A = 1 &", "if A = 1 &\r\n"},
+      // AND before OR: the split is at the OR, both halves bracketed.
+      {"if A AND B OR C &", "if (A AND &\r\n|  B) OR &\r\n|  (C) &\r\n"},
+      // OR before AND: the split is at the AND.
+      {"if A OR B AND C &", "if (A OR &\r\n|  B) AND &\r\n|  (C) &\r\n"},
+  };
+  for (const auto &k : cases) {
+    std::string want;
+    for (std::string rest = k.want; !rest.empty();) {
+      const size_t bar = rest.find('|');
+      want += c + rest.substr(0, bar);
+      rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+    }
+    const written w = broken(folder_, k.line);
+    EXPECT_EQ(w.rc, 0) << k.line;
+    EXPECT_EQ(w.text, want) << k.line;
+  }
+  std::string bracketed = "if A AND B OR C &";
+  rg_bracket_line(&bracketed);
+  EXPECT_EQ(bracketed, "if (A AND B) OR (C) &");
+  // No file to write into: the failure is reported once and answered with 1.
+  std::string l = "if A AND B &";
+  EXPECT_EQ(rg2_breakup_line(&l), 1);
+  EXPECT_GE(msg_log_find("Error writing to disk file."), 0);
+  rg().write_failed = false;
+}
+
+TEST_F(Paths, ThePathBetweenTwoFilesComesFromTheFirstFilesChains) {
+  // A file of the company's own whose first chain names GL with no link in front of it.
+  own_vars(
+      "WIDGET | MAKER | RELATION | 1 | | Maker | | The maker | | | | | Q OF GL->ALL OF X;NAME\n");
+  open();
+  const struct {
+    const char *from, *to, *want;
+  } cases[] = {
+      {"CUSTOMER", "NAME", "NAME LINK OF CUSTOMER"},
+      {"customer", "Customer", "customer"},  // the file itself
+      {"JOURNAL", "GL", "ACCOUNT OF JOURNAL"},
+      {"CUSTOMER", "GL", ""},  // no chain of CUSTOMER leads there
+      {"GL", "NAME", ""},      // a file without relations
+      {"WIDGET", "NAME", "MAKER OF WIDGET"},
+      {"WIDGET", "GL", ""},  // its only match stands in front of every "->"
+  };
+  for (const auto &k : cases) {
+    EXPECT_EQ(rg_path_between(k.from, k.to), k.want) << k.from << " to " << k.to;
+    char out[80] = "x";
+    path_between(k.from, k.to, out);
+    EXPECT_STREQ(out, k.want);
+  }
+  leave();
+}
+
+}  // namespace

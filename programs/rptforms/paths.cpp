@@ -140,3 +140,69 @@ int16_t rg2_breakup_line_export(char *line, char *) {
   std::string l = rg_text_of(line);
   return rg2_breakup_line(&l);
 }
+
+namespace {
+
+// Whether name occurs in text as a declared name: followed by the end, a blank, a comma or a
+// line mark, or by "(" for a function and "[" for an array.
+bool declared_in(const std::string &text, const std::string &name, bool function, bool array) {
+  if (name.empty()) return false;
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const size_t after = at + name.size();
+    if (after >= text.size()) return true;
+    const char c = text[after];
+    if (c == ' ' || c == ',' || c == '\xFF' || (function && c == '(') || (array && c == '['))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string rg_drop_declared(const std::string &line, const std::vector<std::string> &known) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string::npos) return line;
+  const std::string type = line.substr(0, blank);
+  size_t at = line.find_first_not_of(' ', blank);
+  // The names as they stand between the commas, and whether each one stays.
+  std::vector<std::string> kept;
+  while (at != std::string::npos && at < line.size()) {
+    const size_t comma = line.find(',', at);
+    const std::string item =
+        line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const size_t first = item.find_first_not_of(' ');
+    std::string name = first == std::string::npos ? "" : item.substr(first, 39);
+    bool function = false, array = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      if (c == '[' || c == ' ') {
+        array = true;
+        name.resize(i);
+        break;
+      }
+      if (c == '(' && (i + 1 >= name.size() || name[i + 1] != ')')) {
+        function = true;
+        name.resize(i);
+        break;
+      }
+    }
+    bool found = false;
+    for (const std::string &k : known)
+      if (declared_in(k, name, function, array)) {
+        found = true;
+        break;
+      }
+    if (!found) kept.push_back(item);
+    at = comma == std::string::npos ? std::string::npos : comma + 1;
+  }
+  if (kept.empty()) return "";
+  std::string out = type + line.substr(blank, line.find_first_not_of(' ', blank) - blank);
+  for (size_t i = 0; i < kept.size(); ++i) out += (i ? "," : "") + kept[i];
+  return out;
+}
+
+void rg_drop_declared(std::string *line) {
+  std::vector<std::string> known = rg_lines(rg_pmt::declarations);
+  for (const std::string &v : rg_lines(rg_pmt::var_names)) known.push_back(v);
+  *line = rg_drop_declared(*line, known);
+}

@@ -293,6 +293,11 @@ int16_t rg2_breakup_line(std::string *line);
 // path_between writes it into out (80 bytes of room).
 std::string rg_path_between(const std::string &from, const std::string &to);
 void path_between(const char *from, const char *to, char *out);
+// A declaration line ("type name,name[10],fn()") without the names that a line of known
+// already declares (the declarations collected in prompt 103 and the variables of prompt 94 for
+// the second form); "" when no name is left.
+std::string rg_drop_declared(const std::string &line, const std::vector<std::string> &known);
+void rg_drop_declared(std::string *line);
 // rg2_breakup_line as the export table takes it: the line text (kept as it was) and a work
 // buffer (not used).
 int16_t rg2_breakup_line_export(char *line, char *work);

@@ -90,4 +90,26 @@ TEST_F(Paths, ThePathBetweenTwoFilesComesFromTheFirstFilesChains) {
   leave();
 }
 
+TEST(DeclaredNames, NamesAlreadyDeclaredLeaveTheLine) {
+  const struct {
+    const char *line;
+    std::vector<std::string> known;
+    const char *want;
+  } cases[] = {
+      {"lword find_gl(),find_inv()", {"lword find_gl()"}, "lword find_inv()"},
+      // An array is known by its name before the bracket.
+      {"string data[10],name", {"string data[10]"}, "string name"},
+      // The last name goes with the comma and the blanks in front of it.
+      {"word a, b", {"word b"}, "word a"},
+      {"word TITLE,BAR", {"word TITLE,BAR,MULTI"}, ""},
+      // A function with arguments is known by its name before "(".
+      {"unsigned datefunc(x)", {"unsigned datefunc()"}, ""},
+      // Only whole names count, with their letter case.
+      {"word TOT", {"word TOTAL"}, "word TOT"},
+      {"word total", {"word TOTAL"}, "word total"},
+      {"word x", {}, "word x"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(rg_drop_declared(c.line, c.known), c.want) << c.line;
+}
+
 }  // namespace

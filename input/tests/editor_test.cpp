@@ -253,10 +253,10 @@ TEST_F(Editor, FunctionKeysEndTheInputWithTheKey) {
 }
 
 TEST_F(Editor, AScreenThatTakesTheArrowKeysGetsThemAsKeysOfTheirOwn) {
-  // Without the work space's mark Ctrl-right is the word move and right the caret move.
+  // Without the work space's mark Ctrl-right is the word move and left the caret move.
   field("one two");
   EXPECT_EQ(key(452), ed_moved);
-  EXPECT_EQ(key(301), ed_moved);
+  EXPECT_EQ(key(300), ed_moved);
   w->pws_flags4 |= pws4_arrows_out;
   for (uint16_t k : {300, 303, 440, 451, 452, 453, 454, 463, 466}) {
     field("one two");

@@ -40,6 +40,7 @@ const sb_export exports[] = {
     {31, "green_dot", sb_as_export(rg_db_dot)},
     {32, "rg2_breakup_line", sb_as_export(rg2_breakup_line_export)},
     {33, "path_between", sb_as_export(path_between)},
+    {34, "resolve_index", sb_as_export(rg_resolve_index)},
 };
 
 struct registrar {

@@ -2,10 +2,14 @@
 // program lines of the form file (broken after each AND and OR), and the relation path that
 // leads from one record file to another in the dictionary's chains.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/bytes.h"
+#include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/basic.h"
+#include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/string.h"
@@ -29,18 +33,6 @@ std::string capitals_trimmed(const char *t) {
   s = a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
   for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
   return s;
-}
-
-// The key bytes of index 2 as the index makes them: the 2-byte kind as stored, then the file
-// name without blanks in capitals, cut at 20 characters.
-void kind_key(uint8_t *element, int16_t kind, const std::string &file) {
-  put_u16le(element, static_cast<uint16_t>(kind));
-  int n = 0;
-  for (unsigned char c : file) {
-    if (c == ' ') continue;
-    if (n == rg_vars_file_chars) break;
-    element[2 + n++] = static_cast<uint8_t>(str_upper_char(c));
-  }
 }
 
 }  // namespace
@@ -88,34 +80,33 @@ int16_t rg2_breakup_line(std::string *line) {
 std::string rg_path_between(const std::string &from, const std::string &to) {
   if (str_compare_nocase(from.c_str(), to.c_str()) == 0) return from.substr(0, path_max);
   rg_state &s = rg();
-  if (!s.vars_idx2) return "";
+  if (!s.vars_idx1) return "";
   std::string search = " OF " + to;
   if (search.size() > search_max) search.resize(search_max);
-  const std::string file = capitals_trimmed(from.c_str());
+  // The relation fields of the file, as the dictionary's first index lists its fields (file,
+  // then field name).
+  const std::vector<uint8_t> key = rg_vars_key(capitals_trimmed(from.c_str()).c_str(), "");
   uint8_t element[ix_element_max + 16] = {};
-  kind_key(element, relation_kind, file);
-  uint8_t want[2 + rg_vars_file_chars] = {};
-  kind_key(want, relation_kind, file);
-  size_t name_bytes = 0;
-  while (name_bytes < static_cast<size_t>(rg_vars_file_chars) && want[2 + name_bytes]) ++name_bytes;
+  std::memcpy(element, key.data(), rg_vars_file_chars);
   const uint16_t table = dadfil(rec_db_tmpidx, rg_vars_table);
-  int16_t step = 0;
-  for (int64_t at = ixbest(rec_db_tmpidx, s.vars_idx2, element); at;
-       at = ixstep(rec_db_tmpidx, s.vars_idx2, element, step)) {
-    step = 1;
-    // Entries of kind 11 whose name begins with the file's.
-    if (std::memcmp(element, want, 2 + name_bytes) != 0) break;
+  for (int64_t at = ixbest(rec_db_tmpidx, s.vars_idx1, element);
+       at && std::memcmp(element, key.data(), rg_vars_file_chars) == 0;
+       at = ixstep(rec_db_tmpidx, s.vars_idx1, element, 1)) {
     memory_module *r = rcredf(rec_db_tmpidx, low_word(at), high_word(at), table);
     if (!r) continue;
+    const auto *raw = reinterpret_cast<const uint8_t *>(fld_text(r, rg_vars_type_item, 2));
+    const auto *flags = reinterpret_cast<const uint8_t *>(fld_text(r, rg_vars_flag_item, 2));
     std::string found;
-    const int32_t n = fld_text_count(r, 3);
+    const int32_t n = get_u16le(raw) == relation_kind && !(get_u16le(flags) & rg_vars_hidden)
+                          ? fld_text_count(r, 3)
+                          : 0;
     for (int32_t e = 1; e <= n && found.empty(); ++e) {
       const char *t = fld_text(r, 3, static_cast<int16_t>(e));
       if (static_cast<unsigned char>(t[0]) == 0xFF) continue;
       const std::string chain = rg_text_of(t);
       const size_t hit = chain.find(search);
       if (hit == std::string::npos) continue;
-      size_t start = chain.find_first_not_of("| $");
+      const size_t start = chain.find_first_not_of("| $");
       if (start == std::string::npos) continue;
       // The path ends before the "->" that leads into the file searched for.
       const size_t arrow = chain.rfind("->", hit);
@@ -205,4 +196,48 @@ void rg_drop_declared(std::string *line) {
   std::vector<std::string> known = rg_lines(rg_pmt::declarations);
   for (const std::string &v : rg_lines(rg_pmt::var_names)) known.push_back(v);
   *line = rg_drop_declared(*line, known);
+}
+
+std::string rg_index_message(const std::string &typed, const std::string &select_file,
+                             bool sort_set, const std::function<bool(const std::string &)> &known,
+                             const std::function<std::string(const std::string &)> &path_to) {
+  std::string index = typed, file = select_file;
+  const size_t comma = typed.find(',');
+  const size_t of = typed.find(" OF ");
+  if (comma != std::string::npos) {
+    file = typed.substr(0, comma);
+    const size_t name = typed.find_first_not_of(' ', comma + 1);
+    index = name == std::string::npos ? "" : typed.substr(name);
+  } else if (of != std::string::npos) {
+    index = typed.substr(0, of);
+    file = typed.substr(of + 4);
+  }
+  // The texts made with the typed names are held to 79 characters; the fixed one stays whole.
+  if (!known("INDEX " + index + " OF " + file))
+    return ("Index " + index + " of file " + file + " Doesn't exist.").substr(0, 79);
+  if (path_to(file).empty())
+    return ("No path between " + file + " and " + select_file + ".").substr(0, 79);
+  if (file != select_file && !sort_set)
+    return "Index file is different from select\xFE"
+           "file, so you must also set a sort\xFE"
+           "value in {Sort Data On}.";
+  return "";
+}
+
+void rg_resolve_index() {
+  PWS *w = pws_preamble();
+  if (!w) return;
+  const std::string typed = rg_line(82);
+  if (typed.empty()) return;
+  rg_state &s = rg();
+  if (!s.select_file[0]) str_copy(rg_line(80).substr(0, 39).c_str(), s.select_file, 39);
+  const std::string select = s.select_file;
+  const int16_t db = w->db_number;
+  bool sort_set = false;
+  for (const std::string &l : rg_lines(rg_pmt::sort_segments)) sort_set = sort_set || !l.empty();
+  const std::string text = rg_index_message(
+      typed, select, sort_set,
+      [&](const std::string &name) { return bas_lookup_name(db, name.c_str()) != 0; },
+      [&](const std::string &file) { return rg_path_between(file, select); });
+  if (!text.empty()) msg_box_at(0x410, text.c_str(), 0, 0, "", "");
 }

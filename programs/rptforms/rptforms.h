@@ -5,6 +5,7 @@
 // at a time), held in rg_state.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,14 @@ void path_between(const char *from, const char *to, char *out);
 // the second form); "" when no name is left.
 std::string rg_drop_declared(const std::string &line, const std::vector<std::string> &known);
 void rg_drop_declared(std::string *line);
+// The check of a typed select index ("FILE,INDEX", "INDEX OF FILE" or an index of the select
+// file): the message it gives, "" when none. known answers whether the script library knows
+// "INDEX x OF f", path_to the relation path from a file to the select file.
+std::string rg_index_message(const std::string &typed, const std::string &select_file,
+                             bool sort_set, const std::function<bool(const std::string &)> &known,
+                             const std::function<std::string(const std::string &)> &path_to);
+// After the select-index prompt: the check above, its message shown.
+void rg_resolve_index();
 // rg2_breakup_line as the export table takes it: the line text (kept as it was) and a work
 // buffer (not used).
 int16_t rg2_breakup_line_export(char *line, char *work);

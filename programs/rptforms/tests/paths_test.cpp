@@ -112,4 +112,34 @@ TEST(DeclaredNames, NamesAlreadyDeclaredLeaveTheLine) {
   for (const auto &c : cases) EXPECT_EQ(rg_drop_declared(c.line, c.known), c.want) << c.line;
 }
 
+TEST(SelectIndex, TheTypedIndexIsCheckedAgainstTheScriptLibraryAndThePaths) {
+  // The script library knows three indexes; CUSTOMER reaches the select file NAME, GL does not.
+  const auto known = [](const std::string &n) {
+    return n == "INDEX ID OF NAME" || n == "INDEX BY CODE OF CUSTOMER" || n == "INDEX NO OF GL";
+  };
+  const auto path = [](const std::string &f) {
+    return f == "NAME" ? std::string("NAME") : f == "CUSTOMER" ? "NAME LINK OF CUSTOMER" : "";
+  };
+  const std::string other =
+      "Index file is different from select\xFE"
+      "file, so you must also set a sort\xFE"
+      "value in {Sort Data On}.";
+  const struct {
+    std::string typed;
+    bool sort_set;
+    std::string want;
+  } cases[] = {
+      {"ID", false, ""},  // an index of the select file
+      {"BY CODE OF CUSTOMER", true, ""},
+      {"CUSTOMER,  BY CODE", true, ""},  // file, comma, index; blanks after the comma skipped
+      {"BY CODE OF CUSTOMER", false, other},
+      {"ZIP", false, "Index ZIP of file NAME Doesn't exist."},
+      {"NO OF GL", true, "No path between GL and NAME."},
+      // A text with the typed names is held to 79 characters.
+      {std::string(90, 'Z'), false, ("Index " + std::string(90, 'Z')).substr(0, 79)},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(rg_index_message(c.typed, "NAME", c.sort_set, known, path), c.want) << c.typed;
+}
+
 }  // namespace

@@ -138,6 +138,8 @@ struct rg_state {
   int16_t capture = 0;   // the generator writes: rg2_out also keeps the lines in prompt 132
   uint16_t code_lines = 0;
   bool write_failed = false;  // a line of the current save could not be written
+  // The resolution of data lines.
+  int16_t of_quiet = 0;  // " OF " phrases are present: a reference without one is not reported
 };
 rg_state &rg();
 
@@ -307,6 +309,14 @@ std::string rg_index_message(const std::string &typed, const std::string &select
                              const std::function<std::string(const std::string &)> &path_to);
 // After the select-index prompt: the check above, its message shown.
 void rg_resolve_index();
+// A data line with "$" around each field phrase ("FIELD OF FILE", chains with "->" kept in
+// one); a line without " OF " is one field name of the autoselect file when that file has it
+// (field_of_autoselect), else it stays as it was.
+std::string rg_insert_delims(const std::string &text,
+                             const std::function<bool(const std::string &)> &field_of_autoselect,
+                             const std::string &autoselect_file);
+// The same on the running form: the autoselect file of prompt 81, the dictionary of db.
+void rg_insert_delims(int16_t db, std::string *text);
 // rg2_breakup_line as the export table takes it: the line text (kept as it was) and a work
 // buffer (not used).
 int16_t rg2_breakup_line_export(char *line, char *work);

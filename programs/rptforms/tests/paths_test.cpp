@@ -142,4 +142,32 @@ TEST(SelectIndex, TheTypedIndexIsCheckedAgainstTheScriptLibraryAndThePaths) {
     EXPECT_EQ(rg_index_message(c.typed, "NAME", c.sort_set, known, path), c.want) << c.typed;
 }
 
+TEST(Delimiters, FieldPhrasesAreEnclosedInDollars) {
+  const auto has = [](const std::string &f) { return f == "BALANCE"; };
+  const struct {
+    const char *text, *want;
+  } cases[] = {
+      {"NAME OF CUSTOMER", "$NAME OF CUSTOMER$"},
+      {"ID OF NAME + BALANCE OF CUSTOMER", "$ID OF NAME$ + $BALANCE OF CUSTOMER$"},
+      {"if TOTAL OF SI > 100", "if $TOTAL OF SI$ > 100"},
+      {"X OF A ELSE Y OF B", "$X OF A$ ELSE $Y OF B$"},
+      {"ID OF NAME,ZIP OF NAME", "$ID OF NAME$,$ZIP OF NAME$"},
+      // A chain is one phrase; a bracketed subscript stays inside it.
+      {"NAME LINK OF CUSTOMER->ID OF NAME", "$NAME LINK OF CUSTOMER->ID OF NAME$"},
+      {"ADDRESS(2) OF NAME", "$ADDRESS(2) OF NAME$"},
+      // The hyphen of a field name is no minus; another one is.
+      {"TIME-OFF NAME OF EMP", "$TIME-OFF NAME OF EMP$"},
+      {"A-B OF X", "A-$B OF X$"},
+      // Delimited or finished references are left as they are.
+      {"$ID OF NAME$", "$ID OF NAME$"},
+      {"\x05ID OF NAME\x05", "\x05ID OF NAME\x05"},
+      // Without " OF ": a field of the autoselect file, else the text as it was.
+      {"BALANCE", "$BALANCE of CUSTOMER$"},
+      {"LIMIT", "LIMIT"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(rg_insert_delims(c.text, has, "CUSTOMER"), c.want) << c.text;
+  EXPECT_EQ(rg_insert_delims("BALANCE", has, ""), "BALANCE") << "no autoselect file";
+}
+
 }  // namespace

@@ -116,6 +116,7 @@ constexpr uint32_t pws4_category_arg = 0x20;        // the item directory lists 
 constexpr uint32_t pws4_no_wait = 0x40;             // wait_for_key does not wait
 constexpr uint32_t pws4_reload_names = 0x100;       // add_font reloads 0, 1
 constexpr uint32_t pws4_drill_cursor = 0x400;       // a drill-down set the arrow cursor
+constexpr uint32_t pws4_arrows_out = 0x1000;        // arrow keys end the input as keys of their own
 constexpr uint32_t pws4_keep_list = 0x800;          // a list stays; Cancel Printing is up
 constexpr uint32_t pws4_abort = 0x2000;             // abort at the next key
 constexpr uint32_t pws4_leave_lookup = 0x4000;      // leaving keys still run the name lookup

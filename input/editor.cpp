@@ -351,6 +351,11 @@ uint16_t mapped(const input_control *ic, uint16_t key) {
   return key;
 }
 
+bool arrow_key(uint16_t k) {
+  return (k >= 300 && k <= 303) || (k >= 439 && k <= 442) || (k >= 451 && k <= 454) ||
+         (k >= 463 && k <= 466);
+}
+
 bool in_list(const char *list, uint16_t key) {
   if (!list || key == 0 || key > 255) return false;
   for (const auto *p = reinterpret_cast<const unsigned char *>(list); *p && *p < 128; ++p)
@@ -375,6 +380,12 @@ int32_t edit_key(input_control *ic, PWS *w) {
     w->caret_x_kept = 0;
   }
   if (key == 443) return ed_exit_previous;
+  // A screen whose prompts are moved rather than typed into (the report designer's
+  // launch-screen sample) takes every arrow key itself, with or without Shift, Ctrl or Alt.
+  if ((w->pws_flags4 & pws4_arrows_out) && arrow_key(key)) {
+    ic->end_key = key;
+    return ed_exit_function_key;
+  }
   if (!ic->value) return ed_none;
   w->shown_length = static_cast<uint16_t>(value_length(ic));
   const bool read_only = ic->options & inp_opt_read_only;

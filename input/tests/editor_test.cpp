@@ -252,6 +252,25 @@ TEST_F(Editor, FunctionKeysEndTheInputWithTheKey) {
   EXPECT_STREQ(value, "abc");
 }
 
+TEST_F(Editor, AScreenThatTakesTheArrowKeysGetsThemAsKeysOfTheirOwn) {
+  // Without the work space's mark Ctrl-right is the word move and left the caret move.
+  field("one two");
+  EXPECT_EQ(key(452), ed_moved);
+  EXPECT_EQ(key(300), ed_moved);
+  w->pws_flags4 |= pws4_arrows_out;
+  for (uint16_t k : {300, 303, 440, 451, 452, 453, 454, 463, 466}) {
+    field("one two");
+    EXPECT_EQ(key(k), ed_exit_function_key) << k;
+    EXPECT_EQ(ic.end_key, k);
+    EXPECT_STREQ(value, "one two");
+  }
+  // Other keys are edited as ever.
+  field("one");
+  EXPECT_NE(key('x'), ed_exit_function_key);
+  EXPECT_NE(key(305), ed_exit_function_key);
+  w->pws_flags4 &= ~pws4_arrows_out;
+}
+
 TEST_F(Editor, KeyMapReplacesCharactersOnly) {
   field("");
   ic.key_map = "ab";

@@ -38,6 +38,9 @@ const sb_export exports[] = {
     {29, "chk_row_col", sb_as_export(rg_chk_row_col)},
     {30, "idle_paint", sb_as_export(rg_idle_paint)},
     {31, "green_dot", sb_as_export(rg_db_dot)},
+    {32, "rg2_breakup_line", sb_as_export(rg2_breakup_line_export)},
+    {33, "path_between", sb_as_export(path_between)},
+    {34, "resolve_index", sb_as_export(rg_resolve_index)},
 };
 
 struct registrar {

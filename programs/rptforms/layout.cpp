@@ -644,13 +644,17 @@ rg_layout rg_compose(const rg_form_lines &form, const rg_view &view, bool data_e
 
   // The body rows drawn: titles, then the data line with its samples.
   const int16_t body_x = static_cast<int16_t>(12 + 8 * std::max(out.title_col - off, 1));
+  // The positions inside the body lines move by the part of the scroll that the box's start
+  // does not take up already: the whole scroll for a title bar at column 1, none while the
+  // title bar's column is still in view.
+  const auto body_off = static_cast<int16_t>(std::max(0, off - (out.title_col - 1)));
   int16_t row = out.title_row;
   for (int k = 1; k <= 3 && out.body_composed; ++k) {
     if (lines[k].empty()) continue;
     ++row;
     out.last_row = std::max(out.last_row, row);
     if (visible(view, row))
-      out.texts.push_back({row, body_x, body_pixels(merge_blocks(lines[k]), off), 0});
+      out.texts.push_back({row, body_x, body_pixels(merge_blocks(lines[k]), body_off), 0});
   }
 
   // Header items: by column, then row; a group of one row and placement is one text.
@@ -707,7 +711,7 @@ rg_layout rg_compose(const rg_form_lines &form, const rg_view &view, bool data_e
       const int32_t l = width_in_front(merged, at);
       return l >= 0 ? l + 1 : 1;
     });
-    out.texts.push_back({out.data_row, body_x, body_pixels(filled, off), 0});
+    out.texts.push_back({out.data_row, body_x, body_pixels(filled, body_off), 0});
   }
 
   // Subtotals: a separator row each; only the shown one's items are drawn.

@@ -15,6 +15,8 @@
 #include "common/rt/field.h"
 #include "common/screen.h"
 #include "layout.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/region.h"
 #include "rptforms.h"
 
 namespace {
@@ -196,9 +198,19 @@ void rg_paint_layout(PWS *w, int32_t mode) {
     const auto font = static_cast<uint8_t>(add_font(s.font[0] ? s.font : "ARIAL"));
     const int32_t right = s.view_left + cell_w * s.view_cols;
     const int32_t bottom = s.view_top + cell_h * s.view_rows;
-    // The rows' texts go over the grid: several texts may share a row.
+    // The rows' texts go over the grid: several texts may share a row. They keep to the view
+    // below the ruler, rules and boxes of their markup too.
     const uint32_t had_box = w->pws_flags3 & pws3_no_box;
     w->pws_flags3 |= pws3_no_box;
+    auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
+    if (gfx_region *clip =
+            dc ? gfx_region_create_rect(s.view_left, s.view_top + cell_h, right, bottom + 1)
+               : nullptr) {
+      gfx_select_clip(dc, clip);
+      gfx_region_delete(clip);
+    } else {
+      dc = nullptr;
+    }
     for (const rg_row_text &t : l.texts) {
       const int32_t y = s.view_top + (t.row - s.row_offset) * cell_h;
       const int32_t x = s.view_left + t.x;
@@ -206,6 +218,7 @@ void rg_paint_layout(PWS *w, int32_t mode) {
       const uint32_t colour = t.colour ? t.colour : globals_block()->out_text_colour;
       text_at(t.text, colour, cell_at(x, y + 1, right - x, cell_h - 1, font, 10));
     }
+    if (dc) gfx_select_clip(dc, nullptr);
     w->pws_flags3 = (w->pws_flags3 & ~pws3_no_box) | had_box;
     if (s.margin_mode)
       text_at("{{f=MS SANS SERIF,s=18,c=black,a=0}}[Esc] to Continue", 0,

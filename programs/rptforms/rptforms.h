@@ -5,6 +5,7 @@
 // at a time), held in rg_state.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ struct rg_state {
   int16_t capture = 0;   // the generator writes: rg2_out also keeps the lines in prompt 132
   uint16_t code_lines = 0;
   bool write_failed = false;  // a line of the current save could not be written
+  // The resolution of data lines.
+  int16_t of_quiet = 0;  // " OF " phrases are present: a reference without one is not reported
 };
 rg_state &rg();
 
@@ -283,6 +286,40 @@ std::string rg_tag_field(const std::string &tag);
 int32_t rg_read_tag(const std::string &text, const char *tag, uint16_t prompt, size_t *position);
 // The form file and the scratch file of the form on screen (prompts 9 and 10).
 std::string rg_form_file(const char *extension);
+// A condition line of the generated program ("if " condition " &") written as program lines:
+// one piece after each " AND " and " OR ", each but the last continued with "&"; a line that
+// mixes the two first gets its halves bracketed (rg_bracket_line). 0 written, 1 a write failed.
+void rg_bracket_line(std::string *line);
+int16_t rg2_breakup_line(std::string *line);
+// The relation path from one record file to another in the dictionary's chains (at most 79
+// characters): the file itself when both are the same, "" when no chain leads there.
+// path_between writes it into out (80 bytes of room).
+std::string rg_path_between(const std::string &from, const std::string &to);
+void path_between(const char *from, const char *to, char *out);
+// A declaration line ("type name,name[10],fn()") without the names that a line of known
+// already declares (the declarations collected in prompt 103 and the variables of prompt 94 for
+// the second form); "" when no name is left.
+std::string rg_drop_declared(const std::string &line, const std::vector<std::string> &known);
+void rg_drop_declared(std::string *line);
+// The check of a typed select index ("FILE,INDEX", "INDEX OF FILE" or an index of the select
+// file): the message it gives, "" when none. known answers whether the script library knows
+// "INDEX x OF f", path_to the relation path from a file to the select file.
+std::string rg_index_message(const std::string &typed, const std::string &select_file,
+                             bool sort_set, const std::function<bool(const std::string &)> &known,
+                             const std::function<std::string(const std::string &)> &path_to);
+// After the select-index prompt: the check above, its message shown.
+void rg_resolve_index();
+// A data line with "$" around each field phrase ("FIELD OF FILE", chains with "->" kept in
+// one); a line without " OF " is one field name of the autoselect file when that file has it
+// (field_of_autoselect), else it stays as it was.
+std::string rg_insert_delims(const std::string &text,
+                             const std::function<bool(const std::string &)> &field_of_autoselect,
+                             const std::string &autoselect_file);
+// The same on the running form: the autoselect file of prompt 81, the dictionary of db.
+void rg_insert_delims(int16_t db, std::string *text);
+// rg2_breakup_line as the export table takes it: the line text (kept as it was) and a work
+// buffer (not used).
+int16_t rg2_breakup_line_export(char *line, char *work);
 // The generator's three steps; until the generator exists the first writes the banner that
 // opens the program part.
 void make_code1(int16_t db);

@@ -16,6 +16,7 @@
 #include "common/rt/string.h"
 #include "common/rt/using.h"
 #include "common/screen.h"
+#include "platform/ui/keys.h"
 #include "rptforms.h"
 
 namespace {
@@ -145,6 +146,8 @@ void rg_load_screen() {
   // The screen is the launch-screen sample from here on (sample_loaded; the work-space bit of
   // the original would abort this screen's next key here).
   s.sample_loaded = 1;
+  // Its prompts are moved, not typed into: the arrow keys end the input for arrow_keys.
+  w->pws_flags4 |= pws4_arrows_out;
   const size_t n = static_cast<size_t>(fld_text_count(form, 109));
   std::map<uint16_t, std::vector<std::string>> launch;
   for (uint16_t p = 104; p <= 127; ++p) launch[p] = lines_in(form, p);
@@ -194,6 +197,9 @@ void rg_load_screen() {
         fld_put(rec, f::visibility, static_cast<int16_t>(e), "1");
     put_entries(rec);
     loadscrfuncs(rec);
+    // The designer's own first prompt is hidden here: the cursor goes to the first launch
+    // prompt once the screen takes its keys.
+    put_auto_spec_key(w, static_cast<uint16_t>(ui_key_goto_prompt + first_sample + 1));
   }
   // The title under "Print Report".
   fld_put(rec, f::patch_text, 3, rg_title_patch(text_of(form, 8, 1), screen_measure).c_str());
@@ -267,6 +273,7 @@ void rg_arrow_keys() {
   PWS *w = pws_preamble();
   if (!w) return;
   rg_state &s = rg();
+  // The key that ended the input: the sample's prompts take the arrow keys as keys of their own.
   const uint16_t c = w->pmt_ctl.end_key;
   if (((c >= 300 && c <= 303) || (c >= 439 && c <= 442)) && !s.sample_drag) {
     static const uint16_t events[] = {5, 4, 3, 2};
@@ -275,7 +282,9 @@ void rg_arrow_keys() {
     ShowCaretInput(0);
     return;
   }
-  rg_sample_move(w, c);
+  // The entry also runs for other keys that end the input and for every key press: only the
+  // Ctrl and Alt arrows move the prompt.
+  if ((c >= 451 && c <= 454) || (c >= 463 && c <= 466)) rg_sample_move(w, c);
 }
 
 void rg_drag_window() {

@@ -111,9 +111,16 @@ int32_t rg_file_vars_text(int16_t db, const std::string &text, std::string *faul
     str_upper(upper_field.data());
     fld_put(r, 1, 1, upper_file.c_str());
     fld_put(r, 2, 1, upper_field.c_str());
+    // The relation chains: a file name alone is the one link of this field to that file.
     const std::vector<std::string> relations = split(col(12), ';');
-    for (size_t i = 0; i < relations.size(); ++i)
-      if (!relations[i].empty()) fld_put(r, 3, static_cast<int16_t>(i + 1), relations[i].c_str());
+    for (size_t i = 0; i < relations.size(); ++i) {
+      if (relations[i].empty()) continue;
+      std::string chain = relations[i];
+      str_upper(chain.data());
+      if (chain.find("->") == std::string::npos)
+        chain = upper_field + " OF " + upper_file + "->ALL OF " + chain;
+      fld_put(r, 3, static_cast<int16_t>(i + 1), chain.c_str());
+    }
     fld_put(r, 4, 1, number[0].c_str());
     if (number.size() > 1) fld_put(r, 4, 2, number[1].c_str());
     const struct {

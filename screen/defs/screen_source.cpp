@@ -62,15 +62,15 @@ constexpr mnemonic mnemonics[] = {
     {"sn", 0x400000},
     {"se", 0x800000},
     {"pe", 0x1000000},
-    {"es", 0x20},  // the launch-screen sample's short names: Esc,
-    {"ar", 0x1E},  // and the arrow keys' events 2 to 5
+    {"es", 0x20},  // the launch-screen sample's short name of Esc
 };
-// Short names of key entries: F9 and the left-button drag (the click key).
+// Short names of key entries: F9, the left-button drag (the click key) and the arrow keys (the
+// key-press entry, which also runs for a key that ended the input on its own).
 struct key_alias {
   const char *name;
   const char *key;
 };
-constexpr key_alias key_aliases[] = {{"fn9", "key:319"}, {"ldr", "key:358"}};
+constexpr key_alias key_aliases[] = {{"fn9", "key:319"}, {"ldr", "key:358"}, {"ar", "key:380"}};
 constexpr uint32_t mask_key = 0x2000;
 constexpr int key_first = 311, key_last = 311 + 127;
 

@@ -53,6 +53,13 @@ class Designer : public ::testing::Test {
     ASSERT_EQ(up_define_store_tables(db_), up_ok);
     // Each test merges into a temporary database of its own.
     rg_forget_vars();
+    // A fresh temporary database: the dictionary handles of the one before are let go too,
+    // so that the start makes the new one's dictionary and merges into it.
+    global_block *g = globals_block();
+    for (void **h : {&g->dd_name_index[rec_db_tmpidx], &g->dd_number_index[rec_db_tmpidx]}) {
+      sb_free_module(static_cast<memory_module *>(*h));
+      *h = nullptr;
+    }
     make_tmpidx_lib();
     forms_ = folder_ + "/forms";
     std::filesystem::create_directory(forms_);

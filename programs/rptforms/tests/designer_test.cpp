@@ -56,13 +56,17 @@ TEST_F(Designer, FormsOfTheDirectoryAreListedInDescendingOrder) {
   leave();
 }
 
-TEST_F(Designer, DeletingSalesOldOffersToRemoveTheFormFileWhenNoReportHasTheName) {
+TEST_F(Designer, SalesOldTypedLoadsTheFormAndDeletingItOffersToRemoveItsFile) {
   std::ofstream(forms_ + "/SALES.R$G") << "! form\n";
   open();
   directory(forms_);
   click("FN");
+  // The name typed leaves the prompt through the file-name handler: the extension is dropped
+  // and the form of that name (its file is SALES.R$G) is loaded.
   keys("Sales.old\r");
-  msg_script_expect("Delete Sales.old", "Y");
+  EXPECT_EQ(value(rg_pmt::file_name), "Sales");
+  EXPECT_EQ(value(rg_pmt::mode), "Select:");
+  msg_script_expect("Delete Sales", "Y");
   msg_script_expect("Delete source file from hard disk", "Y");
   key(key_f8);
   EXPECT_EQ(msg_script_pending(), 0);
@@ -96,7 +100,9 @@ TEST_F(Designer, SavingNeedsAFileNameAndADirectoryAndAWrittenFormIsNoLongerChang
   msg_log_clear();
   directory(forms_);
   click("FN");
+  msg_script_expect("File does not exist - Create it", "Y");
   keys("monthly\r");
+  EXPECT_EQ(msg_script_pending(), 0);
   key(320);
   EXPECT_LT(msg_log_find("You must specify"), 0);
   EXPECT_GE(msg_log_find("Report Form Is Saved."), 0);
@@ -142,7 +148,9 @@ TEST_F(Designer, BrowseDeleteAndMarginsDoNothingOnTheWrongPage) {
   click("CM");
   keys("a comment\r");
   click("FN");
+  msg_script_expect("File does not exist - Create it", "Y");
   keys("Sales\r");
+  EXPECT_EQ(msg_script_pending(), 0);
   key(key_next_page);  // page 2: the layout page
   ASSERT_EQ(w_->cur_page, 2);
   const int32_t logged = msg_log_count();

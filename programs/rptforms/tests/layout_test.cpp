@@ -156,6 +156,17 @@ TEST(LayoutCompose, ScrolledViewsShowOnlyTheirRowsAndAPageLeftOfTheViewComposesN
   l = rg_compose(f, v, false);
   EXPECT_FALSE(l.body_composed);
   EXPECT_EQ(l.big, "");
+  // A title bar at column 314 under a scroll of 310 columns: the body box starts at column 4 of
+  // the view and the lines inside it are not moved by the scroll a second time; scrolled past
+  // the title bar the box stays at the view's first column and the lines move by the rest.
+  f = form_of("200", {{"1", "400", "TITLE BAR", ""}}, {{"1", "##", "No"}, {"5", "###", "Qty"}});
+  v = wide_view();
+  v.col_offset = 310;
+  EXPECT_EQ(texts_of(rg_compose(f, v, false)),
+            (std::vector<std::string>{"2@44 {{x0}}No{{x32}}Qty", "3@44 {{x0}}1x{{x32}}2xx"}));
+  v.col_offset = 320;
+  EXPECT_EQ(texts_of(rg_compose(f, v, false)),
+            (std::vector<std::string>{"2@20 {{x-56}}No{{x-24}}Qty", "3@20 {{x-56}}1x{{x-24}}2xx"}));
 }
 
 TEST(LayoutCompose, SubtotalsTakeTheirRowsAndOnlyTheShownOneDrawsItsItems) {

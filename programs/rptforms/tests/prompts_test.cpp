@@ -174,56 +174,164 @@ TEST_F(Prompts, TheFileNameOpensAFormCreatesANewOneOrRefusesAPath) {
   leave();
 }
 
-TEST_F(Prompts, ThePaintedLayoutPageMatchesItsGoldenPicture) {
-  open();
-  put(18, 1, "80");
-  for (auto [p, v] : std::vector<std::pair<uint16_t, const char *>>{
-           {34,
-            "1\xFF"
-            "1\xFF"
-            "3"},
-           {35,
-            "L\xFF"
-            "R\xFF"
-            "1"},
-           {36, "\xFF\xFFTITLE BAR"},
-           {38, "ACME SEED CO.\xFFPage ###\xFF"},
-           {40,
-            "1\xFF"
-            "12\xFF"
-            "40"},
-           {46, "######\xFF'                    '\xFF$$###.##"},
-           {47, "\xFF\xFFR"},
-           {49,
-            "Item\\Number\xFF"
-            "Description\xFF"
-            "Amount"},
-       }) {
-    scr_drive_hold hold(w_);
-    fld_put(session_data(s_, w_), static_cast<int16_t>(p), 0, v);
+// The fixture forms of the layout page, each painted headless and compared with its golden
+// picture inside the view's rectangle (the clock above it changes).
+struct painted_form {
+  const char *golden;  // file under tests/golden
+  int page;            // 2 and 3 show the view "W1", 4 "W2"
+  std::vector<std::pair<uint16_t, const char *>> values;
+  int16_t col_offset, row_offset;
+  int16_t data_row;
+};
+
+const painted_form painted_forms[] = {
+    // Header items left and right, a title bar at row 3, three body columns with split titles.
+    {"layout_page.png",
+     2,
+     {{18, "80"},
+      {34,
+       "1\xFF"
+       "1\xFF"
+       "3"},
+      {35,
+       "L\xFF"
+       "R\xFF"
+       "1"},
+      {36, "\xFF\xFFTITLE BAR"},
+      {38, "ACME SEED CO.\xFFPage ###\xFF"},
+      {40,
+       "1\xFF"
+       "12\xFF"
+       "40"},
+      {46, "######\xFF'                    '\xFF$$###.##"},
+      {47, "\xFF\xFFR"},
+      {49,
+       "Item\\Number\xFF"
+       "Description\xFF"
+       "Amount"}},
+     0,
+     0,
+     6},
+    // No title bar: no titles, the data line after the last header row; L, L and C at one row
+    // (two texts), an item at a numeric column, a double line; a column with column text 0 is
+    // left out and a column without title shows its mask.
+    {"layout_no_title_bar.png",
+     3,
+     {{18, "60"},
+      {34,
+       "1\xFF"
+       "1\xFF"
+       "1\xFF"
+       "2\xFF"
+       "3"},
+      {35,
+       "L\xFF"
+       "L\xFF"
+       "C\xFF"
+       "20\xFF"
+       "1"},
+      {36, "\xFF\xFF\xFF\xFF"},
+      {38,
+       "Weekly\xFFSales\xFFREPORT\xFF"
+       "Dated ##/##/####\xFF"
+       "DOUBLELINE(60)"},
+      {40,
+       "1\xFF"
+       "0\xFF"
+       "20"},
+      {46,
+       "'          '\xFF"
+       "xx\xFF"
+       "###,###.##"},
+      {49, "Name\xFFGone\xFF"}},
+     0,
+     0,
+     4},
+    // A 200-column page whose title bar stands at column 400 starts at 314; the view scrolled
+    // right to it and two rows down.
+    {"layout_wide_scrolled.png",
+     2,
+     {{18, "200"},
+      {34,
+       "1\xFF"
+       "4"},
+      {35,
+       "1\xFF"
+       "400"},
+      {36, "\xFFTITLE BAR"},
+      {38, "Far left\xFF"},
+      {40,
+       "1\xFF"
+       "30"},
+      {46, "####\xFF'        '"},
+      {49, "No\xFFName"}},
+     310,
+     2,
+     6},
+    // The subtotal page: subtotal 1 shown with an item one row below its separator, subtotal 2
+    // taking its rows only.
+    {"layout_subtotals.png",
+     4,
+     {{18, "80"},
+      {34, "1"},
+      {35, "1"},
+      {36, "TITLE BAR"},
+      {40, "1"},
+      {46, "####"},
+      {49, "Qty"},
+      {53, "1"},
+      {54,
+       "1\xFE...\xFF"
+       "2\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE"
+       "2\xFE"
+       "5\xFE\xFE\xFE\xFE\xFE$$###\xFE\xFE"},
+      {70, "1"},
+      {71, "5"},
+      {76, "####"}},
+     0,
+     0,
+     3},
+};
+
+TEST_F(Prompts, ThePaintedLayoutPageOfEachFixtureFormMatchesItsGoldenPicture) {
+  for (const painted_form &form : painted_forms) {
+    SCOPED_TRACE(form.golden);
+    open();
+    for (const auto &[p, v] : form.values) {
+      scr_drive_hold hold(w_);
+      fld_put(session_data(s_, w_), static_cast<int16_t>(p), 0, v);
+    }
+    to_page(form.page);
+    {
+      scr_drive_hold hold(w_);
+      rg().col_offset = form.col_offset;
+      rg().row_offset = form.row_offset;
+    }
+    call("paint_page");
+    EXPECT_EQ(rg().data_row, form.data_row);
+    const rg_view view = rg_current_view();
+    EXPECT_EQ(view.cols, 120);
+    EXPECT_EQ(view.col_offset, form.col_offset);
+    const std::string shot = folder_ + "/" + form.golden;
+    ASSERT_EQ(session_screenshot(s_, w_, shot.c_str()), session_ok);
+    const std::string golden = std::string(RPTFORMS_GOLDEN) + "/" + form.golden;
+    if (getenv("RPTFORMS_UPDATE_GOLDEN"))
+      std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+    const png_image got(shot), want(golden);
+    ASSERT_GT(want.width, 0) << golden;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    // The view's rectangle holds the page.
+    int differ = 0;
+    for (int y = view.top; y < view.top + 14 * view.rows && y < got.height; ++y)
+      for (int x = view.left; x < view.left + 8 * view.cols && x < got.width; ++x)
+        differ += got.at(x, y) != want.at(x, y);
+    EXPECT_EQ(differ, 0);
+    // The grid is there: the ruler's background.
+    EXPECT_EQ(got.at(view.left + 280, view.top + 5), 0xDCECFFu);
+    msg_script_answer("Y");
+    leave();
   }
-  to_page(2);
-  call("paint_page");
-  EXPECT_EQ(rg().data_row, 6);
-  EXPECT_EQ(rg().view_cols, 120);
-  const std::string shot = folder_ + "/layout.png";
-  ASSERT_EQ(session_screenshot(s_, w_, shot.c_str()), session_ok);
-  const std::string golden = std::string(RPTFORMS_GOLDEN) + "/layout_page.png";
-  if (getenv("RPTFORMS_UPDATE_GOLDEN"))
-    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-  const png_image got(shot), want(golden);
-  ASSERT_GT(want.width, 0) << golden;
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  // The view's rectangle (the W1 prompt) holds the page.
-  int differ = 0;
-  for (int y = 200; y < 200 + 490 && y < got.height; ++y)
-    for (int x = 20; x < 20 + 960 && x < got.width; ++x) differ += got.at(x, y) != want.at(x, y);
-  EXPECT_EQ(differ, 0);
-  // The grid is there: the ruler's background and a dark line every sixth row.
-  EXPECT_EQ(got.at(300, 205), 0xDCECFFu);
-  msg_script_answer("Y");
-  leave();
 }
 
 TEST_F(Prompts, TheSampleScreenShowsTheLaunchPromptsAndArrowKeysMoveThem) {
@@ -262,19 +370,33 @@ TEST_F(Prompts, TheSampleScreenShowsTheLaunchPromptsAndArrowKeysMoveThem) {
   EXPECT_EQ(field(48, 32), "270");
   EXPECT_EQ(field(49, 32), "150");  // four prompts: rows 225 to 300
   EXPECT_NE(field(8, 3).find("Sales by discount"), std::string::npos);
-  // Ctrl-right moves the first prompt one column; the form's patch and mask columns follow.
-  {
-    scr_drive_hold hold(sample);
-    sample->cur_prompt = 33;
-    sample->cur_line = 1;
-  }
-  call("arrow_keys", 14, 452, sample);
-  EXPECT_EQ(field(10, 33), "293");
-  EXPECT_EQ(value(106, 1), "293");
-  EXPECT_EQ(value(111, 1), "433");
-  call("arrow_keys", 14, 466, sample);  // Alt-down: the mask alone one row lower
-  EXPECT_EQ(value(110, 1), "226");
-  EXPECT_EQ(value(105, 1), "225");
+  // The keys typed on the sample: its prompts take the arrow keys themselves. Ctrl-right moves
+  // the current prompt's patch and mask one column; the form's patch and mask columns follow.
+  auto typed = [&](uint16_t code) {
+    ASSERT_EQ(session_key(s_, sample, code), session_ok);
+    ASSERT_EQ(session_wait(s_, sample, session_wait_ms), session_idle);
+  };
+  ASSERT_EQ(session_wait(s_, sample, session_wait_ms), session_idle);
+  const uint16_t first = sample->cur_prompt;
+  ASSERT_GE(first, 33);
+  const uint16_t line = static_cast<uint16_t>(first - 32);
+  const std::string col = value(106, line), mask_col = value(111, line);
+  typed(452);
+  EXPECT_EQ(sample->cur_prompt, first) << "the prompt moved, the cursor stays";
+  EXPECT_EQ(field(10, static_cast<int16_t>(first)), std::to_string(std::stoi(col) + 1));
+  EXPECT_EQ(value(106, line), std::to_string(std::stoi(col) + 1));
+  EXPECT_EQ(value(111, line), std::to_string(std::stoi(mask_col) + 1));
+  const int32_t row0 = std::stoi(value(105, line)), mask_row0 = std::stoi(value(110, line));
+  typed(453);  // Ctrl-up: patch and mask one row higher
+  EXPECT_EQ(value(105, line), std::to_string(row0 - 1));
+  EXPECT_EQ(value(110, line), std::to_string(mask_row0 - 1));
+  const std::string row = value(105, line);
+  typed(466);  // Alt-down: the mask alone one row lower
+  EXPECT_EQ(value(110, line), std::to_string(std::stoi(row) + 1));
+  EXPECT_EQ(value(105, line), row);
+  // A plain arrow goes to the next prompt; what the editor would do with it is not done.
+  typed(303);
+  EXPECT_NE(sample->cur_prompt, first);
   // Esc ends the sample through its own entry (popscreen).
   ASSERT_EQ(session_keys(s_, sample, "\x1b"), session_ok);
   EXPECT_EQ(session_wait(s_, sample, session_wait_ms), session_ended);

@@ -42,6 +42,7 @@ rm -rf "$company" && mkdir -p "$company"
   echo "wait"
   echo "shot $h/01-title.png"
   echo "click $fx $fy"
+  echo "answer Y"
   echo 'type monthly\t'
   echo "wait"
   echo "shown TI"
@@ -108,6 +109,22 @@ same 01-title
 xdotool mousemove --window "$win" "$wfx" "$wfy" click 1
 xdotool type --delay 30 'monthly'
 xdotool key --delay 30 Tab
+# No form has that name: the window asks whether to create it, "Y" is typed into its box.
+asked=
+for ((i = 0; i < 50; i++)); do
+  tell asking
+  grep -qx 'asking yes' "$r/said-$step" && { asked=1; break; }
+  sleep 0.2
+done
+[ -n "$asked" ] || { echo "the window did not ask to create the form"; cat "$r/said-$step"; exit 1; }
+xdotool type --delay 30 Y
+answered=
+for ((i = 0; i < 50; i++)); do
+  tell "said File does not exist - Create it"
+  grep -qx 'said yes' "$r/said-$step" && { answered=1; break; }
+  sleep 0.2
+done
+[ -n "$answered" ] || { echo "the window's question was not answered"; exit 1; }
 tell wait "shown TI" "shown FN"
 grep '^shown ' "$r/said-$step" >"$r/texts"
 grep '^shown ' "$h/said" >"$h/texts"

@@ -16,9 +16,21 @@
 //   shot PATH    the main window as drawn, as a PNG
 //   say TEXT     prints TEXT at once
 //   said TEXT    prints "said yes" or "said no": whether a message holding TEXT was shown
+//   answer TEXT  the answer the next question gets (headless; in the window the user types it
+//                into the question's box)
+//   asking       prints "asking yes" or "asking no": whether a box of the window waits for the
+//                user on the designer's thread
 //   dir          prints "dir PATH": the directory prompt (where the forms are saved)
 //   where L N    prints "where X Y": the middle of line N of prompt L's input
 //   layout       prints "layout ROW P": the layout's data row and the painted state
+//   sample       follows the launch-screen sample the designer opened: type, key, wait and
+//                prompt act on it from here on, until it ends; prints "sample N" (its prompt)
+//   prompt       prints "prompt N": the current prompt of the screen the keys go to
+//   value P N    prints "value P N TEXT": line N of the designer's prompt P
+//   field F      prints "field F TEXT": field F of the screen record for the current prompt of
+//                the screen the keys go to (9, 10 patch row, column; 14, 15 mask row, column)
+//   ended        waits until the sample has ended, then acts on the designer again; prints
+//                "ended"
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstring>
@@ -55,6 +67,17 @@ std::string unescape(const std::string &s) {
     }
   }
   return out;
+}
+
+// A box of the window (a message, a question) waits for the user on the work space's thread.
+bool box_up(const PWS *w) {
+  const global_block *gb = globals_block();
+  for (int i = 0; i < gb_threads; ++i) {
+    const uint32_t id = gb->thread_ids[i].load();
+    if (id == 0xFFFFFFFFu) break;
+    if (id && gb->thread_pws[i].load() == w && msg_box_waiting(id)) return true;
+  }
+  return false;
 }
 
 bool put(session *s, PWS *w, uint16_t prompt, const char *text) {
@@ -114,6 +137,7 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
 
   int faults = 0;
+  PWS *at_screen = w;  // where keys go: the designer, or the sample it opened
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);
@@ -123,14 +147,14 @@ int main(int argc, char **argv) {
     int32_t x = 0, y = 0;
     if (command == "type") {
       std::getline(in >> std::ws, what);
-      rc = session_keys(s, w, unescape(what).c_str());
+      rc = session_keys(s, at_screen, unescape(what).c_str());
     } else if (command == "key" && in >> x) {
-      rc = session_key(s, w, static_cast<uint16_t>(x));
+      rc = session_key(s, at_screen, static_cast<uint16_t>(x));
     } else if (command == "click" && in >> x >> y) {
       rc = ui_queue_mouse(window, ui_mouse_left_down, x - at.x, y - at.y, 0);
       if (rc == ui_ok) rc = ui_queue_mouse(window, ui_mouse_left_up, x - at.x, y - at.y, 0);
     } else if (command == "wait") {
-      rc = session_wait(s, w, session_wait_ms);
+      rc = session_wait(s, at_screen, session_wait_ms);
     } else if (command == "page") {
       std::printf("page %d\n", w->cur_page);
       std::fflush(stdout);
@@ -157,10 +181,49 @@ int main(int argc, char **argv) {
     } else if (command == "layout") {
       std::printf("layout %d %d\n", rg().data_row, rg().painted);
       std::fflush(stdout);
+    } else if (command == "sample") {
+      PWS *sample = nullptr;
+      rc = session_follow(s, w, session_wait_ms, &sample);
+      if (rc == session_ok && sample) at_screen = sample;
+      std::printf("sample %d\n", sample ? sample->cur_prompt.load() : 0);
+      std::fflush(stdout);
+    } else if (command == "prompt") {
+      std::printf("prompt %d\n", at_screen->cur_prompt.load());
+      std::fflush(stdout);
+    } else if (command == "value" && in >> x >> y) {
+      char v[300] = {};
+      std::printf(
+          "value %d %d %s\n", x, y,
+          session_value(s, w, static_cast<uint16_t>(x), static_cast<uint16_t>(y), v, sizeof v));
+      std::fflush(stdout);
+    } else if (command == "field" && in >> x) {
+      std::string text;
+      {
+        scr_drive_hold hold(at_screen);
+        if (hold.held() && at_screen->screen_rec)
+          text = rg_text_of(fld_text(at_screen->screen_rec, static_cast<int16_t>(x),
+                                     static_cast<int16_t>(at_screen->cur_prompt.load())));
+      }
+      std::printf("field %d %s\n", x, text.c_str());
+      std::fflush(stdout);
+    } else if (command == "ended") {
+      if (at_screen != w) {
+        rc = session_wait(s, at_screen, session_wait_ms) == session_ended ? session_ok
+                                                                          : session_refused;
+        at_screen = w;
+        if (rc == session_ok) rc = session_wait(s, w, session_wait_ms);
+      }
+      std::printf("ended\n");
+      std::fflush(stdout);
     } else if (command == "dir") {
       char v[300] = {};
       std::printf("dir %s\n", session_value(s, w, rg_pmt::directory, 1, v, sizeof v));
       std::fflush(stdout);
+    } else if (command == "asking") {
+      std::printf("asking %s\n", box_up(w) ? "yes" : "no");
+      std::fflush(stdout);
+    } else if (command == "answer" && in >> what) {
+      msg_script_answer(what.c_str());
     } else if (command == "say") {
       std::getline(in >> std::ws, what);
       std::printf("%s\n", what.c_str());

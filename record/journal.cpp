@@ -91,7 +91,7 @@ struct jnl_db {
   uint64_t base = 0;                               // the counter the operation began on
   bool header_out = false;                         // the operation's odd header is in the file
   bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
-  bool bracketed = false;     // the operation stays open until its thread's bracket ends
+  std::atomic<bool> bracketed{false};  // the operation stays open until its thread's bracket ends
   // The operation's writes not yet in the file, in the order made: kept in memory so that one
   // journal write and as few database writes as the ranges allow go out together. Changed by
   // the owner under stage_word; any thread's torin reads them there.
@@ -127,6 +127,18 @@ struct bracket_state {
   std::optional<rec_write_hold> hold;  // the process's write lock, for the whole bracket
 };
 thread_local bracket_state bracket;
+
+// File locks given up while a bracket keeps an operation of their database open: released when
+// that bracket ends. Guarded by release_word, which is also held while they are released, so that
+// a lock asked for again either takes its waiting release back or finds it gone from the file.
+struct held_release {
+  uint32_t owner;  // the bracket's thread
+  int16_t db;
+  win_file *f;
+  int64_t pos, len;
+};
+std::vector<held_release> held_releases;
+std::atomic<uint32_t> release_word{0};
 
 bool listed(const std::vector<int16_t> &v, int16_t db) {
   return std::find(v.begin(), v.end(), db) != v.end();
@@ -501,6 +513,21 @@ void report_flush_failure(int16_t db) {
                          .c_str());
 }
 
+// The locks whose release waited for the bracket of thread owner: released now.
+void release_held_locks(uint32_t owner) {
+  win_spin_lock(&release_word);
+  auto keep = held_releases.begin();
+  for (const held_release &r : held_releases) {
+    if (r.owner != owner) {
+      *keep++ = r;
+      continue;
+    }
+    if (db_file(r.db) == r.f) win_file_unlock(r.f, r.pos, r.len);
+  }
+  held_releases.erase(keep, held_releases.end());
+  win_spin_unlock(&release_word);
+}
+
 }  // namespace
 
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
@@ -690,6 +717,12 @@ void jnl_close(int16_t db) {
   if (j.unsynced_end) win_file_flush_data(j.f);
   j.unsynced_end = false;
   j.bracketed = false;  // an unended bracket is not filed: the next opener rolls it back
+  {
+    // Its file locks go with the handle.
+    win_spin_lock(&release_word);
+    std::erase_if(held_releases, [&](const held_release &r) { return r.db == db; });
+    win_spin_unlock(&release_word);
+  }
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
@@ -763,6 +796,36 @@ void jnl_flush_before_unlock(int16_t db) {
     report_flush_failure(db);
     j.failed = true;
   }
+}
+
+int jnl_release_lock(int16_t db, win_file *f, int64_t pos, int64_t len) {
+  if (journalled(db) && f) {
+    jnl_db &j = journals[db];
+    win_spin_lock(&release_word);
+    const uint32_t owner = j.owner.load();
+    if (owner != 0 && j.bracketed.load()) {
+      held_releases.push_back({owner, db, f, pos, len});
+      win_spin_unlock(&release_word);
+      return win_ok;
+    }
+    win_spin_unlock(&release_word);
+  }
+  return win_file_unlock(f, pos, len);
+}
+
+bool jnl_take_back_lock(int16_t db, int64_t pos, int64_t len) {
+  if (!journalled(db)) return false;
+  win_spin_lock(&release_word);
+  bool found = false;
+  for (auto it = held_releases.begin(); it != held_releases.end(); ++it) {
+    if (it->db == db && it->pos == pos && it->len == len) {
+      held_releases.erase(it);
+      found = true;
+      break;
+    }
+  }
+  win_spin_unlock(&release_word);
+  return found;
 }
 
 uint64_t jnl_stage_mark(int16_t db) {
@@ -856,6 +919,7 @@ int32_t end_delayed_write() {
   }
   bracket.open.clear();
   bracket.broken.clear();
+  release_held_locks(me);
   bracket.hold.reset();
   return held ? 0 : 1;
 }

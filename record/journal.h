@@ -38,6 +38,8 @@
 
 #include "record/writes.h"
 
+struct win_file;
+
 // One operation on db for its scope: takes the process's write lock and, for a data database
 // opened for writing, the journal lock (rolling back a journal left by a dead writer first).
 // Nested scopes join the outer one. An operation that failed calls fail(): in the outermost
@@ -78,6 +80,15 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
 // to the file first, so that whoever takes the lock next reads them there. A failure fails
 // the operation (message shown). No I/O or stage lock may be held; any other may.
 void jnl_flush_before_unlock(int16_t db);
+// A file lock of db given up while an operation of db is open in a bracket stays in the file
+// until the bracket has ended (filed whole or gone back), so that no other workstation takes
+// it and reads what the bracket wrote before that: jnl_release_lock then releases it (f, pos,
+// len) at the bracket's end and gives win_ok at once; outside a bracket it releases it now,
+// with win_file_unlock's result. jnl_take_back_lock is for a lock asked for again meanwhile:
+// true when such a release of db at [pos, pos+len) waited, and it is dropped (the lock is still
+// ours in the file).
+int jnl_release_lock(int16_t db, win_file *f, int64_t pos, int64_t len);
+bool jnl_take_back_lock(int16_t db, int64_t pos, int64_t len);
 // A lock of db let go of but kept in the file for the page cache's batch: its mark, 0 when no
 // write of db is staged; jnl_mark_flushed tells when those writes have reached the file (or
 // were dropped), and the file lock may go.

@@ -245,6 +245,12 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     }
   }
 
+  // Given up inside a bracket still open: the release waits for its end, the lock is ours.
+  if (jnl_take_back_lock(db, pos, len)) {
+    ++g->rec_locks_taken;
+    return lock_granted;
+  }
+
   quiet_aside quiet(w);
   w->pws_flags5 &= ~pws5_refused;
   lock_wait wait(w, db, key, svc);
@@ -342,7 +348,7 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     }
   }
   jnl_flush_before_unlock(db);
-  if (win_file_unlock(f, pos, len) != win_ok) {
+  if (jnl_release_lock(db, f, pos, len) != win_ok) {
     if (!(w->pws_flags3 & pws3_quit_now))
       msg_show(0x2800000, ("Record unlocking failed, record " + key_text(key)).c_str());
     return 0;

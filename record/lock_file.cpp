@@ -77,6 +77,9 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
     msg_show(0x800004, "DMA size is invalid");
     return 0;
   }
+  // Given up inside a bracket still open: still ours in the file (as strong as it was taken;
+  // a shared hold asked to be exclusive is made so below).
+  if (jnl_take_back_lock(db_of_handle(handle, w), pos, len) && !exclusive) return 1;
   for (;;) {
     int rc = win_file_lock(handle, pos, len, exclusive ? 1 : 0);
     if (rc == win_ok) break;
@@ -128,8 +131,9 @@ int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t 
   }
   const int64_t pos = lock_high_pos(key);
   if (!handle || !valid_high(pos, len)) return 0;
-  jnl_flush_before_unlock(db_of_handle(handle, w));
-  return win_file_unlock(handle, pos, len) == win_ok;
+  const int16_t db = db_of_handle(handle, w);
+  jnl_flush_before_unlock(db);
+  return jnl_release_lock(db, handle, pos, len) == win_ok;
 }
 
 }  // extern "C"

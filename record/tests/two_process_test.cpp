@@ -320,4 +320,25 @@ TEST_F(two_processes, AStepFindsTheTreeAsItIsAfterWritesBetweenSteps) {
   EXPECT_EQ(peer_->ask("check"), "0 9");
 }
 
+// A record's lock given up inside a bracket (each rewrite ends as a screen's change does: its
+// locks let go of, its batch announced) stays in the file until the bracket ends: the other
+// workstation finds the record locked, so it cannot read what the bracket wrote before the
+// bracket is filed; once it is, the lock is free and the other reads the last rewrite.
+TEST_F(two_processes, ALockGivenUpInsideABracketIsHeldUntilTheBracketEnds) {
+  const int64_t ml = add_record("BEFORE");
+  ASSERT_GT(ml, 0);
+  const std::string at = std::to_string(ml);
+  start_delayed_write();
+  ASSERT_EQ(put_record(ml, "FIRST"), ml);
+  EXPECT_EQ(peer_->ask_number("test " + at), 1) << "free inside the bracket";
+  // Taken again by us and given up again: still ours in the file.
+  ASSERT_EQ(put_record(ml, "SECOND"), ml);
+  EXPECT_EQ(peer_->ask_number("test " + at), 1) << "free after it was taken again";
+  ASSERT_EQ(end_delayed_write(), 0);
+  EXPECT_EQ(peer_->ask_number("test " + at), 0) << "still held after the bracket";
+  EXPECT_EQ(peer_->ask("getlocked " + at), "SECOND");
+  EXPECT_EQ(peer_->ask("check"), "0 1");
+  EXPECT_EQ(get_locked(ml), "SECOND");  // and ours again
+}
+
 }  // namespace

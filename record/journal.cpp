@@ -109,11 +109,13 @@ struct jnl_db {
 jnl_db journals[rec_db_last_data + 1];
 std::atomic<int32_t> sync_on{0};
 std::atomic<int64_t> writes_seen{0};
+std::atomic<int64_t> syncs_made{0};
 std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
 constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as one, the gap read
+constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
 // Header bytes that other workstations write outside an operation (the open stamp, the word a
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
 // since the cached copy may be older than the file there.
@@ -158,6 +160,12 @@ bool journalled(int16_t db) {
 
 win_file *db_file(int16_t db) {
   return globals_block()->db_handle[db];
+}
+
+// Makes what was written to f last (synced mode; counted for the tests).
+void sync_file(win_file *f) {
+  syncs_made.fetch_add(1, std::memory_order_relaxed);
+  win_file_flush_data(f);
 }
 
 bool read_exact(win_file *f, int64_t pos, void *buf, size_t n) {
@@ -299,13 +307,13 @@ void roll_back(int16_t db, jnl_db &j) {
     for (auto it = images.rbegin(); it != images.rend(); ++it)
       win_file_write_at(f, it->pos, it->bytes.data(), it->bytes.size());
     if (start >= db_header_bytes && file_size(f) != start) win_file_set_size(f, start);
-    if (sync_on.load()) win_file_flush_data(f);
+    if (sync_on.load()) sync_file(f);
     if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(db);
     globals_block()->db_pos[db] = 0;
   }
   write_header(j, (counter | 1) + 1, 0);
   win_file_set_size(j.f, header_bytes);
-  if (sync_on.load()) win_file_flush_data(j.f);
+  if (sync_on.load()) sync_file(j.f);
   j.trusted.store((counter | 1) + 1);
   j.foreign.fetch_add(1);  // bytes went back behind every cached copy
 }
@@ -342,6 +350,11 @@ void recover_if_dead(int16_t db, jnl_db &j) {
   if (!j.f || !try_lock(j)) return;
   if (hot(j)) roll_back(db, j);
   unlock(j);
+}
+
+// The bytes an operation keeps in memory: its writes and their before-images.
+size_t staged_size(const jnl_db &j) {
+  return j.staged_bytes.size() + j.entries.size();
 }
 
 // The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
@@ -468,7 +481,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
   }
   if (!out.empty()) {
     if (win_file_write_at(j.f, at, out.data(), out.size()) != win_ok) return false;
-    if (sync_on.load()) win_file_flush_data(j.f);
+    if (sync_on.load()) sync_file(j.f);
     j.unsynced_end = false;
     if (!j.header_out) map_header(j);
     j.end += static_cast<int64_t>(j.entries.size());
@@ -603,9 +616,11 @@ rec_op_scope::~rec_op_scope() {
     return;
   }
   if (j.bracketed) {
-    // Each operation of a bracket goes to the file as it ends (its before-images first), so
-    // that what waits in memory stays small; the even header waits for the bracket's end.
-    if (!j.failed && !flush_staged(db_, j)) {
+    // The operations of a bracket wait in memory and go to the file together as it ends (in
+    // synced mode with one sync of the journal and one of the database); only a bracket that
+    // has gathered more than bracket_stage_max bytes writes them out (with their before-images
+    // first) as an operation ends. The even header waits for the bracket's end.
+    if (!j.failed && staged_size(j) > bracket_stage_max && !flush_staged(db_, j)) {
       report_flush_failure(db_);
       j.failed = true;
     }
@@ -641,7 +656,7 @@ bool end_operation(int16_t db_, jnl_db &j) {
       j.trusted.store(j.base);
   } else if (j.header_out) {
     // Synced data first: the journal may go only once what it guards is on the disk.
-    if (sync_on.load() && db_file(db_)) win_file_flush_data(db_file(db_));
+    if (sync_on.load() && db_file(db_)) sync_file(db_file(db_));
     // One header write ends it: an even counter makes the entries behind it dead. It is not
     // synced: should the power fail before it reaches the disk, the odd header that did
     // (synced ahead of the first database write) puts the database back as it was before this
@@ -666,6 +681,8 @@ bool rec_op_scope::flush() {
   if (!outer_) return true;
   jnl_db &j = journals[db_];
   if (j.failed) return false;
+  // In a bracket the writes reach the file at its end, or none does: end_delayed_write tells.
+  if (j.bracketed) return true;
   if (flush_staged(db_, j)) return true;
   report_flush_failure(db_);
   j.failed = true;
@@ -714,7 +731,7 @@ void jnl_close(int16_t db) {
   if (!j.f) return;
   if (j.owner.load() == win_thread_id() && !flush_staged(db, j)) report_flush_failure(db);
   drop_staged(j);
-  if (j.unsynced_end) win_file_flush_data(j.f);
+  if (j.unsynced_end) sync_file(j.f);
   j.unsynced_end = false;
   j.bracketed = false;  // an unended bracket is not filed: the next opener rolls it back
   {
@@ -792,6 +809,9 @@ void jnl_flush_before_unlock(int16_t db) {
   jnl_db &j = journals[db];
   if (!j.has_staged.load(std::memory_order_acquire) || j.owner.load() != win_thread_id()) return;
   if (j.failed) return;
+  // Inside a bracket every lock of db given up stays in the file until the bracket ends
+  // (jnl_release_lock), which writes them.
+  if (j.bracketed) return;
   if (!flush_staged(db, j)) {
     report_flush_failure(db);
     j.failed = true;
@@ -831,6 +851,7 @@ bool jnl_take_back_lock(int16_t db, int64_t pos, int64_t len) {
 uint64_t jnl_stage_mark(int16_t db) {
   if (!journalled(db)) return 0;
   jnl_db &j = journals[db];
+  if (j.bracketed.load()) return 0;  // its release waits for the bracket (jnl_release_lock)
   return j.has_staged.load(std::memory_order_acquire) ? j.flushes.load() + 1 : 0;
 }
 
@@ -934,6 +955,10 @@ int32_t rec_journal_sync() {
 
 int64_t rec_test_journal_writes() {
   return writes_seen.load();
+}
+
+int64_t rec_test_journal_syncs() {
+  return syncs_made.load();
 }
 
 void rec_test_kill_at_write(int64_t n, int32_t torn) {

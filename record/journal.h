@@ -128,6 +128,8 @@ int32_t rec_journal_sync();
 // (when the write needs one).
 int64_t rec_test_journal_writes();
 void rec_test_kill_at_write(int64_t n, int32_t torn);
+// The number of syncs (journal or database) since the process started.
+int64_t rec_test_journal_syncs();
 // With us > 0 every journalled write waits that many microseconds first, so that another
 // process meets the operation half done.
 void rec_test_pause_before_writes(uint32_t us);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ struct jnl_db {
   uint64_t base = 0;                               // the counter the operation began on
   bool header_out = false;                         // the operation's odd header is in the file
   bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
+  // On a network file system (or so forced): no shared view of the header, and the counter
+  // is read at each lock grant and lock-free search rather than at every read.
+  std::atomic<bool> network{false};
   std::atomic<bool> bracketed{false};  // the operation stays open until its thread's bracket ends
   // The operation's writes not yet in the file, in the order made: kept in memory so that one
   // journal write and as few database writes as the ranges allow go out together. Changed by
@@ -237,8 +241,23 @@ int64_t file_size(win_file *f) {
 // The header seen through a shared view, once the file holds one: a journal never becomes
 // shorter than its header again (a view over no bytes would fault).
 void map_header(jnl_db &j) {
-  if (j.view.load() || file_size(j.f) < header_bytes) return;
+  if (j.network.load() || j.view.load() || file_size(j.f) < header_bytes) return;
   j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
+}
+
+// A counter read from the file: a change since the last one seen makes the cached pages old.
+void note_counter(jnl_db &j, uint64_t seen) {
+  if (seen == j.trusted.load()) return;
+  j.foreign.fetch_add(1);
+  if (!(seen & 1)) j.trusted.store(seen);  // odd: still changing, looked at again later
+}
+
+// Whether the database's files lie where the shared view cannot be relied on: a network file
+// system, or the environment's VANTA_NETWORK_FILES=1 (as the tests run it on one machine).
+bool on_network(win_file *f) {
+  const char *forced = std::getenv("VANTA_NETWORK_FILES");
+  if (forced && forced[0] == '1') return true;
+  return win_file_on_network(f);
 }
 
 bool hot(jnl_db &j) {
@@ -707,6 +726,7 @@ void jnl_open(int16_t db) {
     msg_show(0x800004, ("Can't open the journal " + path).c_str());
     return;
   }
+  j.network.store(on_network(j.f));
   char text[8] = "";
   up_setting(nullptr, 0, "DATABASE SYNC", text, sizeof text - 1);
   if (text[0] == 'Y' || text[0] == 'y' || text[0] == '1') sync_on.store(1);
@@ -743,6 +763,7 @@ void jnl_close(int16_t db) {
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
+  j.network.store(false);
   j.owner.store(0);
   j.depth = 0;
 }
@@ -870,6 +891,7 @@ bool jnl_read_begin(int16_t db, uint64_t *counter) {
   if (owner != 0) return false;               // another thread of ours is writing
   uint64_t seen = 0;
   if (!counter_now(j, &seen)) return true;
+  if (j.network.load()) note_counter(j, seen);
   if (!(seen & 1)) {
     *counter = seen;
     return true;
@@ -907,13 +929,19 @@ uint32_t jnl_foreign_changes(int16_t db) {
   if (!journalled(db)) return 0;
   jnl_db &j = journals[db];
   // Inside an operation of ours the counter is our own; its start looked for others' changes.
-  if (j.owner.load() != 0) return j.foreign.load();
+  // On a network file system the lock grants and searches look (jnl_lock_granted).
+  if (j.owner.load() != 0 || j.network.load()) return j.foreign.load();
   uint64_t seen = 0;
-  if (counter_now(j, &seen) && seen != j.trusted.load()) {
-    j.foreign.fetch_add(1);
-    if (!(seen & 1)) j.trusted.store(seen);  // odd: still changing, looked at again later
-  }
+  if (counter_now(j, &seen)) note_counter(j, seen);
   return j.foreign.load();
+}
+
+void jnl_lock_granted(int16_t db) {
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  if (!j.network.load() || !j.f.load() || j.owner.load() != 0) return;
+  uint64_t seen = 0;
+  if (counter_now(j, &seen)) note_counter(j, seen);
 }
 
 extern "C" {
@@ -955,6 +983,10 @@ int32_t rec_journal_sync() {
 
 int64_t rec_test_journal_writes() {
   return writes_seen.load();
+}
+
+int32_t rec_journal_network(int16_t db) {
+  return journalled(db) && journals[db].network.load() ? 1 : 0;
 }
 
 int64_t rec_test_journal_syncs() {

@@ -111,6 +111,12 @@ void jnl_read_locked(int16_t db);
 // system call. 0 for a database without a journal.
 uint32_t jnl_foreign_changes(int16_t db);
 
+// A lock of db granted to this process (record, area, index or whole database): on a network
+// file system, where the counter cannot be looked at through a shared view of the journal, it
+// is read here (one read), so that what this process cached of db since another workstation
+// changed it is no longer trusted. Elsewhere nothing.
+void jnl_lock_granted(int16_t db);
+
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);
 
@@ -121,6 +127,11 @@ extern "C" {
 // turns it on when a database opens; this call sets it for the process.
 void rec_journal_set_sync(int32_t on);
 int32_t rec_journal_sync();
+
+// 1 when db's journal is kept as on a network file system (the file system found by statfs,
+// or forced by the environment's VANTA_NETWORK_FILES=1 when the database opened): no shared
+// view of its header, the change counter read at each lock grant.
+int32_t rec_journal_network(int16_t db);
 
 // Test hooks: the number of journalled database writes since the process started, and a
 // countdown: with n > 0 the process kills itself (SIGKILL) just before its n-th next such write,

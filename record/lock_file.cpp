@@ -63,6 +63,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
       if (lock_is_index_entry(i) && e[i].key == key && e[i].pws == w &&
           e[i].holds == static_cast<int16_t>(len) && e[i].deferred == lock_deferred_index) {
         e[i].deferred = lock_in_use;  // still held in the file
+        jnl_lock_granted(db_of_handle(handle, w));
         return 1;
       }
     }
@@ -79,7 +80,11 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
   }
   // Given up inside a bracket still open: still ours in the file (as strong as it was taken;
   // a shared hold asked to be exclusive is made so below).
-  if (jnl_take_back_lock(db_of_handle(handle, w), pos, len) && !exclusive) return 1;
+  const int16_t db = db_of_handle(handle, w);
+  if (jnl_take_back_lock(db, pos, len) && !exclusive) {
+    jnl_lock_granted(db);
+    return 1;
+  }
   for (;;) {
     int rc = win_file_lock(handle, pos, len, exclusive ? 1 : 0);
     if (rc == win_ok) break;
@@ -90,6 +95,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
     win_sleep(index_retry_ms);
   }
   if (g->cache_mode > 0) g->cache_flags |= cache_flag_deferred;
+  jnl_lock_granted(db);
   return 1;
 }
 

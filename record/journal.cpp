@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,12 +69,15 @@ void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
   if (n) std::memcpy(b.data() + at, p, n);
 }
 
-// One write of an operation that is not in the file yet.
-struct staged_write {
-  int64_t pos;   // position in the database file
-  uint32_t off;  // its bytes in jnl_db::staged_bytes
-  uint32_t len;  // byte count
+// Bytes of an operation that are not in the file yet: len bytes at off in
+// jnl_db::staged_bytes, for the database range that starts at the key of its place in
+// jnl_db::staged. The ranges there never overlap: a later write takes its bytes out of the
+// earlier ones it covers.
+struct staged_range {
+  uint32_t off;
+  uint32_t len;
 };
+using staged_map = std::map<int64_t, staged_range>;
 
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
@@ -88,24 +93,24 @@ struct jnl_db {
   int64_t start_size = 0;            // the database's size then
   int64_t start_mark = 0;            // the process's high-water mark of the database then
   int64_t end = header_bytes;        // where the next entry goes
-  std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
-  uint64_t base = 0;                               // the counter the operation began on
-  bool header_out = false;                         // the operation's odd header is in the file
-  bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
+  std::map<int64_t, int64_t> kept;   // ranges whose before-image is kept: start -> end, apart
+  uint64_t base = 0;                 // the counter the operation began on
+  bool header_out = false;           // the operation's odd header is in the file
+  bool unsynced_end = false;         // synced mode: the last operation's even header not yet synced
   // On a network file system (or so forced): no shared view of the header, and the counter
   // is read at each lock grant and lock-free search rather than at every read.
   std::atomic<bool> network{false};
   std::atomic<bool> bracketed{false};  // the operation stays open until its thread's bracket ends
-  // The operation's writes not yet in the file, in the order made: kept in memory so that one
-  // journal write and as few database writes as the ranges allow go out together. Changed by
-  // the owner under stage_word; any thread's torin reads them there.
-  std::vector<staged_write> staged;
+  // The operation's writes not yet in the file, in file order: kept in memory so that one
+  // journal write and as few database writes as the ranges allow go out together (a bracket's
+  // for all its operations). Changed by the owner under stage_word; any thread's torin reads
+  // them there.
+  staged_map staged;
   byte_buffer staged_bytes;             // their bytes, staged_write::off into it
   byte_buffer entries;                  // journal entries of their before-images, not yet out
   byte_buffer scratch;                  // the owner's: bytes as they are, compared with a write
   byte_buffer out;                      // the owner's, for a flush: the journal write,
   byte_buffer run_bytes;                // the bytes of the database ranges
-  std::vector<uint32_t> order;          // and the staged writes in file order
   std::atomic<bool> has_staged{false};  // staged is not empty
   std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
 };
@@ -380,18 +385,69 @@ size_t staged_size(const jnl_db &j) {
 // The stage lock is held, or the caller is the owner.
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
   const int64_t end = pos + count;
-  for (const staged_write &w : j.staged) {
-    const int64_t from = std::max(pos, w.pos), to = std::min(end, w.pos + w.len);
+  auto it = j.staged.upper_bound(pos);
+  if (it != j.staged.begin()) --it;
+  for (; it != j.staged.end() && it->first < end; ++it) {
+    const int64_t from = std::max(pos, it->first), to = std::min(end, it->first + it->second.len);
     if (from < to)
-      std::memcpy(buf + (from - pos), j.staged_bytes.data() + w.off + (from - w.pos),
+      std::memcpy(buf + (from - pos), j.staged_bytes.data() + it->second.off + (from - it->first),
                   static_cast<size_t>(to - from));
   }
 }
 
+// Adds the write of len bytes at off of staged_bytes to [pos, pos+len): the parts of earlier
+// ones that it covers go. The stage lock is held.
+void put_staged(staged_map &m, int64_t pos, uint32_t off, uint32_t len) {
+  const int64_t end = pos + len;
+  auto it = m.lower_bound(pos);
+  if (it != m.begin()) {
+    auto before = std::prev(it);
+    const int64_t before_end = before->first + before->second.len;
+    if (before_end > pos) {  // it begins below pos and reaches into the write
+      if (before_end > end)
+        m.emplace_hint(it, end,
+                       staged_range{before->second.off + static_cast<uint32_t>(end - before->first),
+                                    static_cast<uint32_t>(before_end - end)});
+      before->second.len = static_cast<uint32_t>(pos - before->first);
+      it = std::next(before);
+    }
+  }
+  while (it != m.end() && it->first < end) {
+    const int64_t it_end = it->first + it->second.len;
+    if (it_end > end) {  // its tail lies past the write
+      const staged_range rest{it->second.off + static_cast<uint32_t>(end - it->first),
+                              static_cast<uint32_t>(it_end - end)};
+      it = m.erase(it);
+      it = m.emplace_hint(it, end, rest);
+      break;
+    }
+    it = m.erase(it);
+  }
+  m.emplace_hint(it, pos, staged_range{off, len});
+}
+
 bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
-  for (const auto &k : j.kept)
-    if (pos >= k.first && pos + count <= k.first + k.second) return true;
-  return false;
+  auto it = j.kept.upper_bound(pos);
+  if (it == j.kept.begin()) return false;
+  --it;
+  return pos + count <= it->second;
+}
+
+// [pos, pos+count) joins the kept ranges, merged with those it touches.
+void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
+  int64_t from = pos, to = pos + count;
+  auto it = j.kept.upper_bound(pos);
+  if (it != j.kept.begin() && std::prev(it)->second >= pos) {
+    --it;
+    from = it->first;
+    to = std::max(to, it->second);
+    it = j.kept.erase(it);
+  }
+  while (it != j.kept.end() && it->first <= to) {
+    to = std::max(to, it->second);
+    it = j.kept.erase(it);
+  }
+  j.kept.emplace_hint(it, from, to);
 }
 
 // The first and one past the last byte where a and b differ (from == to: none).
@@ -417,6 +473,13 @@ void drop_staged(jnl_db &j) {
   j.has_staged.store(false, std::memory_order_release);
 }
 
+// One staged range, as a flush takes it.
+struct staged_write {
+  int64_t pos;
+  uint32_t off;
+  uint32_t len;
+};
+
 // One range of the database written by a flush: staged writes that touch or lie close, the
 // bytes between them read from the cache.
 struct flush_run {
@@ -437,17 +500,12 @@ bool flush_staged(int16_t db, jnl_db &j) {
 
   // The ranges in file order, joined where they touch or a small gap the cache holds lies
   // between (bytes written again as they are, so a kill inside them changes nothing).
-  std::vector<uint32_t> &order = j.order;
-  order.resize(j.staged.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return j.staged[a].pos < j.staged[b].pos; });
   std::vector<flush_run> runs;
   runs.reserve(8);
   byte_buffer &bytes = j.run_bytes;
   bytes.clear();
-  for (uint32_t i : order) {
-    const staged_write &w = j.staged[i];
+  for (const auto &[w_pos, w_range] : j.staged) {
+    const staged_write w{w_pos, w_range.off, w_range.len};
     if (!runs.empty()) {
       flush_run &r = runs.back();
       const int64_t end = r.pos + r.len;
@@ -473,11 +531,13 @@ bool flush_staged(int16_t db, jnl_db &j) {
     bytes.resize(bytes.size() + w.len);
   }
   // The bytes of each run, later writes over earlier ones.
-  for (const staged_write &w : j.staged) {
-    auto it = std::upper_bound(runs.begin(), runs.end(), w.pos,
-                               [](int64_t p, const flush_run &r) { return p < r.pos; });
-    const flush_run &r = *(it - 1);
-    std::memcpy(bytes.data() + r.off + (w.pos - r.pos), j.staged_bytes.data() + w.off, w.len);
+  {
+    size_t r = 0;
+    for (const auto &[w_pos, w] : j.staged) {
+      while (r + 1 < runs.size() && runs[r + 1].pos <= w_pos) ++r;
+      std::memcpy(bytes.data() + runs[r].off + (w_pos - runs[r].pos), j.staged_bytes.data() + w.off,
+                  w.len);
+    }
   }
 
   // Test hooks: a kill due at one of these writes.
@@ -808,10 +868,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     put_i64le(e, pos);
     put_u32le(e + 8, n);
     put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
-    j.kept.emplace_back(pos, count);
+    keep_range(j, pos, count);
   }
   stage_hold hold;
-  j.staged.push_back({pos, static_cast<uint32_t>(j.staged_bytes.size()), count});
+  put_staged(j.staged, pos, static_cast<uint32_t>(j.staged_bytes.size()), count);
   append_bytes(j.staged_bytes, src, count);
   j.has_staged.store(true, std::memory_order_release);
   return true;

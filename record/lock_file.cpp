@@ -34,16 +34,29 @@ extern "C" {
 
 int32_t lock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo, uint32_t len_hi) {
   if (lock_is_off()) return 1;
-  return win_file_lock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi), 1) == win_ok;
+  const int64_t pos = join_i64(pos_lo, pos_hi), len = join_i64(len_lo, len_hi);
+  const global_block *g = globals_block();
+  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n) {
+    if (handle && g->db_handle[n] == handle) {
+      if (jnl_take_back_lock(n, pos, len)) return 1;  // its release waits for a bracket
+      break;
+    }
+  }
+  return win_file_lock(handle, pos, len, 1) == win_ok;
 }
 
 int32_t unlock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo,
                uint32_t len_hi) {
   if (lock_is_off()) return 1;
   const global_block *g = globals_block();
-  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
-    if (handle && g->db_handle[n] == handle) jnl_flush_before_unlock(n);
-  return win_file_unlock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi)) == win_ok;
+  const int64_t pos = join_i64(pos_lo, pos_hi), len = join_i64(len_lo, len_hi);
+  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n) {
+    if (handle && g->db_handle[n] == handle) {
+      jnl_flush_before_unlock(n);
+      return jnl_release_lock(n, handle, pos, len) == win_ok;
+    }
+  }
+  return win_file_unlock(handle, pos, len) == win_ok;
 }
 
 int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t len_lo,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "platform/win/file.h"
 #include "record/journal.h"
 #include "record/lock.h"
 #include "record/page_cache.h"
@@ -129,9 +130,17 @@ TEST_F(JournalStaging, ABracketsOperationsReachTheFileTogetherAtItsEndSyncedOnce
   }
   EXPECT_EQ(read(at_, 80), expect) << "the bracket reads what it wrote";
   EXPECT_EQ(on_disk(at_, 80), before) << "nothing in the file before the bracket ends";
+  // Another handle of the file (as another workstation) finds the lock given up still held.
+  int err = 0;
+  win_file *other = win_file_open(db_path_.c_str(), win_open_read | win_open_write, &err);
+  ASSERT_NE(other, nullptr);
+  const int64_t space_at = lock_record_pos(lock_key_space);
+  EXPECT_EQ(win_file_lock(other, space_at, 1, 1), win_err_lock) << "free inside the bracket";
   EXPECT_EQ(end_delayed_write(), 0);
   EXPECT_EQ(on_disk(at_, 80), expect);
   EXPECT_EQ(rec_test_journal_syncs() - syncs, 2);
+  EXPECT_EQ(win_file_lock(other, space_at, 1, 1), win_ok) << "still held after the bracket";
+  win_file_close(other);
   rec_journal_set_sync(0);
 }
 

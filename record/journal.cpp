@@ -840,7 +840,9 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (j.scratch.size() < count) j.scratch.resize(count);
   uint8_t *now = j.scratch.data();
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
-  bool have = h.cache_read && h.cache_read(db, pos, count, now);
+  // Space above the operation's starting size needs no before-image: its bytes are not looked
+  // at (nor the write cut down to what changes).
+  bool have = pos < j.start_size && h.cache_read && h.cache_read(db, pos, count, now);
   if (!have && pos < j.start_size && !covered(j, pos, count)) {
     size_t got = 0;
     have = win_file_read_at(db_file(db), pos, now, count, &got) == win_ok && got == count;

@@ -2,13 +2,16 @@
 // pushes its contents one level down and keeps its DMA), replacing the separators above a
 // block whose last element changed, and returning emptied blocks to free chain 7; the one-level
 // step of the outside index library and the workstation-wide index lock.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/rt/error.h"
+#include "platform/win/thread.h"
 #include "record/format.h"
 #include "record/index_search.h"
 #include "record/journal.h"
@@ -29,12 +32,37 @@ constexpr char msg_no_block[] = "Can't allocate index block";
 constexpr uint32_t work_size = 300;  // element buffers: K + 16 bytes at most
 constexpr int32_t mode_insert = 2;   // putkey: insert; any other mode replaces
 
+// The tests' count of element changes per index, kept once rec_test_index_changes was called.
+struct index_changes {
+  int16_t db;
+  int64_t root;
+  int64_t n;
+};
+std::atomic<bool> counting{false};
+std::atomic<uint32_t> counts_word{0};
+std::vector<index_changes> counts;
+
+int64_t &count_of(int16_t db, int64_t root) {
+  for (index_changes &c : counts)
+    if (c.db == db && c.root == root) return c.n;
+  counts.push_back({db, root, 0});
+  return counts.back().n;
+}
+
+void count_change(int16_t db, const uint8_t *d) {
+  if (!counting.load(std::memory_order_relaxed)) return;
+  win_spin_lock(&counts_word);
+  ++count_of(db, ix_desc_root_dma(d));
+  win_spin_unlock(&counts_word);
+}
+
 // One change of one index: the handle, its descriptor and the database its blocks are in.
 struct tree {
   int16_t db;
   memory_module *h;
   uint8_t *d;
   uint32_t K;
+  mutable bool reshaped = false;  // a block was split, added or given back
 };
 
 void report(const tree &t, const char *text, int64_t dma = ix_report_no_block,
@@ -60,8 +88,10 @@ uint8_t *checked_desc(int16_t db, memory_module *h, uint32_t key_max) {
   return d;
 }
 
-// Every insert and delete raises the root's change counter, so that steps in other handles
-// find their place again.
+// An insert or delete that changed the tree's shape (a block split, added or given back)
+// raises the root's change counter, so that steps in other handles find their place again. One
+// that stayed within its leaf leaves it: a step finds such a change by the leaf's used bytes
+// and the element at its place.
 bool bump_counter(const tree &t) {
   const int64_t pos = ix_desc_root_dma(t.d) + ix_block_counter;
   uint8_t b[4];
@@ -156,6 +186,7 @@ bool step(const tree &t, int level, uint8_t *element, bool insert, uint8_t *read
 // Splits the full block of level (image blk, used bytes, element size l) to take element at
 // the path offset.
 bool split(const tree &t, int level, uint8_t *blk, uint32_t used, uint32_t l, uint8_t *element) {
+  t.reshaped = true;
   ix_path_level at = ix_path_get(t.d, level);
   const int64_t n_dma = bktalc(t.db);
   if (!n_dma) {
@@ -175,11 +206,13 @@ bool split(const tree &t, int level, uint8_t *blk, uint32_t used, uint32_t l, ui
       report(t, msg_no_block);
       return false;
     }
+    // The root's counter stays with the root (the insert raises it once it is done).
+    const uint32_t counter = ix_block_change_counter(blk);
     ix_block_set_change_counter(blk, 0);
     if (!write_block(t, d_dma, blk)) return false;
     uint8_t root[ix_block_size] = {};
     root_over(t, root, blk + used - l, d_dma);
-    ix_block_set_change_counter(root, 0);
+    ix_block_set_change_counter(root, counter);
     if (!write_block(t, at.dma, root)) return false;
     path_grown(t, &at, d_dma);
     level = 1;
@@ -281,8 +314,7 @@ static int16_t insert_element(int16_t db, memory_module *h, void *element) {
   if (!d || !element) return 0;
   const tree t{ix_database(db, d), h, d, ix_desc_key_length(d)};
   const uint32_t e = t.K + ix_mldma_size;
-  if (!(ix_desc_flag_bits(d) & ix_flag_temp_lib) && ix_desc_file_no(d) != 0 && !bump_counter(t))
-    return 0;
+  const bool counted = !(ix_desc_flag_bits(d) & ix_flag_temp_lib) && ix_desc_file_no(d) != 0;
   // The first search runs on a copy: the caller's element stays as it was.
   uint8_t found[work_size] = {};
   std::memcpy(found, element, e);
@@ -298,7 +330,8 @@ static int16_t insert_element(int16_t db, memory_module *h, void *element) {
   // The leaf the search ended in is the block the element goes into: nothing was written since
   // it was read, and the operation keeps other writers out.
   const bool have_leaf = leaf.dma != 0 && leaf.dma == ix_path_get(d, level).dma;
-  return step(t, level, work, true, have_leaf ? leaf.image : nullptr) ? 1 : 0;
+  if (!step(t, level, work, true, have_leaf ? leaf.image : nullptr)) return 0;
+  return !t.reshaped || !counted || bump_counter(t) ? 1 : 0;
 }
 
 static int16_t delete_element(int16_t db, memory_module *h, void *element, int16_t file,
@@ -307,7 +340,7 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
   if (!d || !element) return 0;
   const tree t{ix_database(db, d), h, d, ix_desc_key_length(d)};
   const uint32_t e = t.K + ix_mldma_size;
-  if (!(ix_desc_flag_bits(d) & ix_flag_temp_lib) && !bump_counter(t)) return 0;
+  const bool counted = !(ix_desc_flag_bits(d) & ix_flag_temp_lib);
   uint8_t *buf = static_cast<uint8_t *>(element);
   uint8_t kept[work_size];
   std::memcpy(kept, buf, e);
@@ -344,10 +377,11 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
         ix_element_set_child(buf, t.K, at.dma);
         if (!step(t, level - 1, buf, false)) return 0;
       }
-      return 1;
+      return !t.reshaped || !counted || bump_counter(t) ? 1 : 0;
     }
     if (level > 0) {
       release_block(t, at.dma, blk);
+      t.reshaped = true;
       ix_path_put(d, level, {0, 0, 0});
       continue;
     }
@@ -356,9 +390,9 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
     put_u16le(head, ix_block_first);
     put_u16le(head + 2, static_cast<uint16_t>(ix_block_key_length(blk) & ix_block_key_mask));
     if (torout(t.db, low_word(at.dma), high_word(at.dma), sizeof head, head) != 1) return 0;
-    return 1;
+    return !t.reshaped || !counted || bump_counter(t) ? 1 : 0;
   }
-  return 1;
+  return !t.reshaped || !counted || bump_counter(t) ? 1 : 0;
 }
 
 int16_t putkey(int16_t db, int16_t mode, void *element, memory_module *h, int16_t *level) {
@@ -492,6 +526,7 @@ int16_t ixela(int16_t db, memory_module *h, void *element) {
   int16_t done = insert_element(db, h, element);
   if (done && !op.flush()) done = 0;
   if (!done) op.fail();
+  if (done) count_change(ix_database(db, d), d);
   return done;
 }
 
@@ -502,7 +537,16 @@ int16_t ixeld(int16_t db, memory_module *h, void *element, int16_t file, int16_t
   int16_t done = delete_element(db, h, element, file, index);
   if (done && !op.flush()) done = 0;
   if (!done) op.fail();
+  if (done) count_change(ix_database(db, d), d);
   return done;
+}
+
+int64_t rec_test_index_changes(int16_t db, int64_t root) {
+  counting.store(true);
+  win_spin_lock(&counts_word);
+  const int64_t n = count_of(db, root);
+  win_spin_unlock(&counts_word);
+  return n;
 }
 
 }  // extern "C"

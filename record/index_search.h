@@ -58,6 +58,10 @@ int32_t ix_search_status();
 // pressed) and its reset; a wildcard search ends at an interrupt. Null = none.
 void ix_set_interrupt_hooks(int32_t (*pressed)(), void (*reset)());
 
+// Test hook: the element inserts and deletes (ixela, ixeld) made in the index whose root is
+// at root of db since the first call of this hook in the process (which gives 0).
+int64_t rec_test_index_changes(int16_t db, int64_t root);
+
 }  // extern "C"
 
 // Shared by the index sources only.

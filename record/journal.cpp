@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,12 +69,15 @@ void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
   if (n) std::memcpy(b.data() + at, p, n);
 }
 
-// One write of an operation that is not in the file yet.
-struct staged_write {
-  int64_t pos;   // position in the database file
-  uint32_t off;  // its bytes in jnl_db::staged_bytes
-  uint32_t len;  // byte count
+// Bytes of an operation that are not in the file yet: len bytes at off in
+// jnl_db::staged_bytes, for the database range that starts at the key of its place in
+// jnl_db::staged. The ranges there never overlap: a later write takes its bytes out of the
+// earlier ones it covers.
+struct staged_range {
+  uint32_t off;
+  uint32_t len;
 };
+using staged_map = std::map<int64_t, staged_range>;
 
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
@@ -87,21 +93,24 @@ struct jnl_db {
   int64_t start_size = 0;            // the database's size then
   int64_t start_mark = 0;            // the process's high-water mark of the database then
   int64_t end = header_bytes;        // where the next entry goes
-  std::vector<std::pair<int64_t, uint32_t>> kept;  // ranges whose before-image is kept
-  uint64_t base = 0;                               // the counter the operation began on
-  bool header_out = false;                         // the operation's odd header is in the file
-  bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
-  bool bracketed = false;     // the operation stays open until its thread's bracket ends
-  // The operation's writes not yet in the file, in the order made: kept in memory so that one
-  // journal write and as few database writes as the ranges allow go out together. Changed by
-  // the owner under stage_word; any thread's torin reads them there.
-  std::vector<staged_write> staged;
+  std::map<int64_t, int64_t> kept;   // ranges whose before-image is kept: start -> end, apart
+  uint64_t base = 0;                 // the counter the operation began on
+  bool header_out = false;           // the operation's odd header is in the file
+  bool unsynced_end = false;         // synced mode: the last operation's even header not yet synced
+  // On a network file system (or so forced): no shared view of the header, and the counter
+  // is read at each lock grant and lock-free search rather than at every read.
+  std::atomic<bool> network{false};
+  std::atomic<bool> bracketed{false};  // the operation stays open until its thread's bracket ends
+  // The operation's writes not yet in the file, in file order: kept in memory so that one
+  // journal write and as few database writes as the ranges allow go out together (a bracket's
+  // for all its operations). Changed by the owner under stage_word; any thread's torin reads
+  // them there.
+  staged_map staged;
   byte_buffer staged_bytes;             // their bytes, staged_write::off into it
   byte_buffer entries;                  // journal entries of their before-images, not yet out
   byte_buffer scratch;                  // the owner's: bytes as they are, compared with a write
   byte_buffer out;                      // the owner's, for a flush: the journal write,
   byte_buffer run_bytes;                // the bytes of the database ranges
-  std::vector<uint32_t> order;          // and the staged writes in file order
   std::atomic<bool> has_staged{false};  // staged is not empty
   std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
 };
@@ -109,11 +118,13 @@ struct jnl_db {
 jnl_db journals[rec_db_last_data + 1];
 std::atomic<int32_t> sync_on{0};
 std::atomic<int64_t> writes_seen{0};
+std::atomic<int64_t> syncs_made{0};
 std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
 constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as one, the gap read
+constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
 // Header bytes that other workstations write outside an operation (the open stamp, the word a
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
 // since the cached copy may be older than the file there.
@@ -127,6 +138,18 @@ struct bracket_state {
   std::optional<rec_write_hold> hold;  // the process's write lock, for the whole bracket
 };
 thread_local bracket_state bracket;
+
+// File locks given up while a bracket keeps an operation of their database open: released when
+// that bracket ends. Guarded by release_word, which is also held while they are released, so that
+// a lock asked for again either takes its waiting release back or finds it gone from the file.
+struct held_release {
+  uint32_t owner;  // the bracket's thread
+  int16_t db;
+  win_file *f;
+  int64_t pos, len;
+};
+std::vector<held_release> held_releases;
+std::atomic<uint32_t> release_word{0};
 
 bool listed(const std::vector<int16_t> &v, int16_t db) {
   return std::find(v.begin(), v.end(), db) != v.end();
@@ -146,6 +169,12 @@ bool journalled(int16_t db) {
 
 win_file *db_file(int16_t db) {
   return globals_block()->db_handle[db];
+}
+
+// Makes what was written to f last (synced mode; counted for the tests).
+void sync_file(win_file *f) {
+  syncs_made.fetch_add(1, std::memory_order_relaxed);
+  win_file_flush_data(f);
 }
 
 bool read_exact(win_file *f, int64_t pos, void *buf, size_t n) {
@@ -217,8 +246,23 @@ int64_t file_size(win_file *f) {
 // The header seen through a shared view, once the file holds one: a journal never becomes
 // shorter than its header again (a view over no bytes would fault).
 void map_header(jnl_db &j) {
-  if (j.view.load() || file_size(j.f) < header_bytes) return;
+  if (j.network.load() || j.view.load() || file_size(j.f) < header_bytes) return;
   j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
+}
+
+// A counter read from the file: a change since the last one seen makes the cached pages old.
+void note_counter(jnl_db &j, uint64_t seen) {
+  if (seen == j.trusted.load()) return;
+  j.foreign.fetch_add(1);
+  if (!(seen & 1)) j.trusted.store(seen);  // odd: still changing, looked at again later
+}
+
+// Whether the database's files lie where the shared view cannot be relied on: a network file
+// system, or the environment's VANTA_NETWORK_FILES=1 (as the tests run it on one machine).
+bool on_network(win_file *f) {
+  const char *forced = std::getenv("VANTA_NETWORK_FILES");
+  if (forced && forced[0] == '1') return true;
+  return win_file_on_network(f);
 }
 
 bool hot(jnl_db &j) {
@@ -287,13 +331,13 @@ void roll_back(int16_t db, jnl_db &j) {
     for (auto it = images.rbegin(); it != images.rend(); ++it)
       win_file_write_at(f, it->pos, it->bytes.data(), it->bytes.size());
     if (start >= db_header_bytes && file_size(f) != start) win_file_set_size(f, start);
-    if (sync_on.load()) win_file_flush_data(f);
+    if (sync_on.load()) sync_file(f);
     if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(db);
     globals_block()->db_pos[db] = 0;
   }
   write_header(j, (counter | 1) + 1, 0);
   win_file_set_size(j.f, header_bytes);
-  if (sync_on.load()) win_file_flush_data(j.f);
+  if (sync_on.load()) sync_file(j.f);
   j.trusted.store((counter | 1) + 1);
   j.foreign.fetch_add(1);  // bytes went back behind every cached copy
 }
@@ -332,22 +376,78 @@ void recover_if_dead(int16_t db, jnl_db &j) {
   unlock(j);
 }
 
+// The bytes an operation keeps in memory: its writes and their before-images.
+size_t staged_size(const jnl_db &j) {
+  return j.staged_bytes.size() + j.entries.size();
+}
+
 // The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
 // The stage lock is held, or the caller is the owner.
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
   const int64_t end = pos + count;
-  for (const staged_write &w : j.staged) {
-    const int64_t from = std::max(pos, w.pos), to = std::min(end, w.pos + w.len);
+  auto it = j.staged.upper_bound(pos);
+  if (it != j.staged.begin()) --it;
+  for (; it != j.staged.end() && it->first < end; ++it) {
+    const int64_t from = std::max(pos, it->first), to = std::min(end, it->first + it->second.len);
     if (from < to)
-      std::memcpy(buf + (from - pos), j.staged_bytes.data() + w.off + (from - w.pos),
+      std::memcpy(buf + (from - pos), j.staged_bytes.data() + it->second.off + (from - it->first),
                   static_cast<size_t>(to - from));
   }
 }
 
+// Adds the write of len bytes at off of staged_bytes to [pos, pos+len): the parts of earlier
+// ones that it covers go. The stage lock is held.
+void put_staged(staged_map &m, int64_t pos, uint32_t off, uint32_t len) {
+  const int64_t end = pos + len;
+  auto it = m.lower_bound(pos);
+  if (it != m.begin()) {
+    auto before = std::prev(it);
+    const int64_t before_end = before->first + before->second.len;
+    if (before_end > pos) {  // it begins below pos and reaches into the write
+      if (before_end > end)
+        m.emplace_hint(it, end,
+                       staged_range{before->second.off + static_cast<uint32_t>(end - before->first),
+                                    static_cast<uint32_t>(before_end - end)});
+      before->second.len = static_cast<uint32_t>(pos - before->first);
+      it = std::next(before);
+    }
+  }
+  while (it != m.end() && it->first < end) {
+    const int64_t it_end = it->first + it->second.len;
+    if (it_end > end) {  // its tail lies past the write
+      const staged_range rest{it->second.off + static_cast<uint32_t>(end - it->first),
+                              static_cast<uint32_t>(it_end - end)};
+      it = m.erase(it);
+      it = m.emplace_hint(it, end, rest);
+      break;
+    }
+    it = m.erase(it);
+  }
+  m.emplace_hint(it, pos, staged_range{off, len});
+}
+
 bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
-  for (const auto &k : j.kept)
-    if (pos >= k.first && pos + count <= k.first + k.second) return true;
-  return false;
+  auto it = j.kept.upper_bound(pos);
+  if (it == j.kept.begin()) return false;
+  --it;
+  return pos + count <= it->second;
+}
+
+// [pos, pos+count) joins the kept ranges, merged with those it touches.
+void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
+  int64_t from = pos, to = pos + count;
+  auto it = j.kept.upper_bound(pos);
+  if (it != j.kept.begin() && std::prev(it)->second >= pos) {
+    --it;
+    from = it->first;
+    to = std::max(to, it->second);
+    it = j.kept.erase(it);
+  }
+  while (it != j.kept.end() && it->first <= to) {
+    to = std::max(to, it->second);
+    it = j.kept.erase(it);
+  }
+  j.kept.emplace_hint(it, from, to);
 }
 
 // The first and one past the last byte where a and b differ (from == to: none).
@@ -373,6 +473,13 @@ void drop_staged(jnl_db &j) {
   j.has_staged.store(false, std::memory_order_release);
 }
 
+// One staged range, as a flush takes it.
+struct staged_write {
+  int64_t pos;
+  uint32_t off;
+  uint32_t len;
+};
+
 // One range of the database written by a flush: staged writes that touch or lie close, the
 // bytes between them read from the cache.
 struct flush_run {
@@ -393,17 +500,12 @@ bool flush_staged(int16_t db, jnl_db &j) {
 
   // The ranges in file order, joined where they touch or a small gap the cache holds lies
   // between (bytes written again as they are, so a kill inside them changes nothing).
-  std::vector<uint32_t> &order = j.order;
-  order.resize(j.staged.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return j.staged[a].pos < j.staged[b].pos; });
   std::vector<flush_run> runs;
   runs.reserve(8);
   byte_buffer &bytes = j.run_bytes;
   bytes.clear();
-  for (uint32_t i : order) {
-    const staged_write &w = j.staged[i];
+  for (const auto &[w_pos, w_range] : j.staged) {
+    const staged_write w{w_pos, w_range.off, w_range.len};
     if (!runs.empty()) {
       flush_run &r = runs.back();
       const int64_t end = r.pos + r.len;
@@ -429,11 +531,13 @@ bool flush_staged(int16_t db, jnl_db &j) {
     bytes.resize(bytes.size() + w.len);
   }
   // The bytes of each run, later writes over earlier ones.
-  for (const staged_write &w : j.staged) {
-    auto it = std::upper_bound(runs.begin(), runs.end(), w.pos,
-                               [](int64_t p, const flush_run &r) { return p < r.pos; });
-    const flush_run &r = *(it - 1);
-    std::memcpy(bytes.data() + r.off + (w.pos - r.pos), j.staged_bytes.data() + w.off, w.len);
+  {
+    size_t r = 0;
+    for (const auto &[w_pos, w] : j.staged) {
+      while (r + 1 < runs.size() && runs[r + 1].pos <= w_pos) ++r;
+      std::memcpy(bytes.data() + runs[r].off + (w_pos - runs[r].pos), j.staged_bytes.data() + w.off,
+                  w.len);
+    }
   }
 
   // Test hooks: a kill due at one of these writes.
@@ -456,7 +560,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
   }
   if (!out.empty()) {
     if (win_file_write_at(j.f, at, out.data(), out.size()) != win_ok) return false;
-    if (sync_on.load()) win_file_flush_data(j.f);
+    if (sync_on.load()) sync_file(j.f);
     j.unsynced_end = false;
     if (!j.header_out) map_header(j);
     j.end += static_cast<int64_t>(j.entries.size());
@@ -499,6 +603,21 @@ void report_flush_failure(int16_t db) {
   msg_show(0x800004, ("Error writing record\r" + std::string(rec_db_path(db)) +
                       "\rFile=" + std::to_string(db) + " Error=" + win_last_error_text())
                          .c_str());
+}
+
+// The locks whose release waited for the bracket of thread owner: released now.
+void release_held_locks(uint32_t owner) {
+  win_spin_lock(&release_word);
+  auto keep = held_releases.begin();
+  for (const held_release &r : held_releases) {
+    if (r.owner != owner) {
+      *keep++ = r;
+      continue;
+    }
+    if (db_file(r.db) == r.f) win_file_unlock(r.f, r.pos, r.len);
+  }
+  held_releases.erase(keep, held_releases.end());
+  win_spin_unlock(&release_word);
 }
 
 }  // namespace
@@ -576,9 +695,11 @@ rec_op_scope::~rec_op_scope() {
     return;
   }
   if (j.bracketed) {
-    // Each operation of a bracket goes to the file as it ends (its before-images first), so
-    // that what waits in memory stays small; the even header waits for the bracket's end.
-    if (!j.failed && !flush_staged(db_, j)) {
+    // The operations of a bracket wait in memory and go to the file together as it ends (in
+    // synced mode with one sync of the journal and one of the database); only a bracket that
+    // has gathered more than bracket_stage_max bytes writes them out (with their before-images
+    // first) as an operation ends. The even header waits for the bracket's end.
+    if (!j.failed && staged_size(j) > bracket_stage_max && !flush_staged(db_, j)) {
       report_flush_failure(db_);
       j.failed = true;
     }
@@ -614,7 +735,7 @@ bool end_operation(int16_t db_, jnl_db &j) {
       j.trusted.store(j.base);
   } else if (j.header_out) {
     // Synced data first: the journal may go only once what it guards is on the disk.
-    if (sync_on.load() && db_file(db_)) win_file_flush_data(db_file(db_));
+    if (sync_on.load() && db_file(db_)) sync_file(db_file(db_));
     // One header write ends it: an even counter makes the entries behind it dead. It is not
     // synced: should the power fail before it reaches the disk, the odd header that did
     // (synced ahead of the first database write) puts the database back as it was before this
@@ -639,6 +760,8 @@ bool rec_op_scope::flush() {
   if (!outer_) return true;
   jnl_db &j = journals[db_];
   if (j.failed) return false;
+  // In a bracket the writes reach the file at its end, or none does: end_delayed_write tells.
+  if (j.bracketed) return true;
   if (flush_staged(db_, j)) return true;
   report_flush_failure(db_);
   j.failed = true;
@@ -663,6 +786,7 @@ void jnl_open(int16_t db) {
     msg_show(0x800004, ("Can't open the journal " + path).c_str());
     return;
   }
+  j.network.store(on_network(j.f));
   char text[8] = "";
   up_setting(nullptr, 0, "DATABASE SYNC", text, sizeof text - 1);
   if (text[0] == 'Y' || text[0] == 'y' || text[0] == '1') sync_on.store(1);
@@ -687,12 +811,19 @@ void jnl_close(int16_t db) {
   if (!j.f) return;
   if (j.owner.load() == win_thread_id() && !flush_staged(db, j)) report_flush_failure(db);
   drop_staged(j);
-  if (j.unsynced_end) win_file_flush_data(j.f);
+  if (j.unsynced_end) sync_file(j.f);
   j.unsynced_end = false;
   j.bracketed = false;  // an unended bracket is not filed: the next opener rolls it back
+  {
+    // Its file locks go with the handle.
+    win_spin_lock(&release_word);
+    std::erase_if(held_releases, [&](const held_release &r) { return r.db == db; });
+    win_spin_unlock(&release_word);
+  }
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;
+  j.network.store(false);
   j.owner.store(0);
   j.depth = 0;
 }
@@ -709,7 +840,9 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (j.scratch.size() < count) j.scratch.resize(count);
   uint8_t *now = j.scratch.data();
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
-  bool have = h.cache_read && h.cache_read(db, pos, count, now);
+  // Space above the operation's starting size needs no before-image: its bytes are not looked
+  // at (nor the write cut down to what changes).
+  bool have = pos < j.start_size && h.cache_read && h.cache_read(db, pos, count, now);
   if (!have && pos < j.start_size && !covered(j, pos, count)) {
     size_t got = 0;
     have = win_file_read_at(db_file(db), pos, now, count, &got) == win_ok && got == count;
@@ -737,10 +870,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     put_i64le(e, pos);
     put_u32le(e + 8, n);
     put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
-    j.kept.emplace_back(pos, count);
+    keep_range(j, pos, count);
   }
   stage_hold hold;
-  j.staged.push_back({pos, static_cast<uint32_t>(j.staged_bytes.size()), count});
+  put_staged(j.staged, pos, static_cast<uint32_t>(j.staged_bytes.size()), count);
   append_bytes(j.staged_bytes, src, count);
   j.has_staged.store(true, std::memory_order_release);
   return true;
@@ -759,15 +892,49 @@ void jnl_flush_before_unlock(int16_t db) {
   jnl_db &j = journals[db];
   if (!j.has_staged.load(std::memory_order_acquire) || j.owner.load() != win_thread_id()) return;
   if (j.failed) return;
+  // Inside a bracket every lock of db given up stays in the file until the bracket ends
+  // (jnl_release_lock), which writes them.
+  if (j.bracketed) return;
   if (!flush_staged(db, j)) {
     report_flush_failure(db);
     j.failed = true;
   }
 }
 
+int jnl_release_lock(int16_t db, win_file *f, int64_t pos, int64_t len) {
+  if (journalled(db) && f) {
+    jnl_db &j = journals[db];
+    win_spin_lock(&release_word);
+    const uint32_t owner = j.owner.load();
+    if (owner != 0 && j.bracketed.load()) {
+      held_releases.push_back({owner, db, f, pos, len});
+      win_spin_unlock(&release_word);
+      return win_ok;
+    }
+    win_spin_unlock(&release_word);
+  }
+  return win_file_unlock(f, pos, len);
+}
+
+bool jnl_take_back_lock(int16_t db, int64_t pos, int64_t len) {
+  if (!journalled(db)) return false;
+  win_spin_lock(&release_word);
+  bool found = false;
+  for (auto it = held_releases.begin(); it != held_releases.end(); ++it) {
+    if (it->db == db && it->pos == pos && it->len == len) {
+      held_releases.erase(it);
+      found = true;
+      break;
+    }
+  }
+  win_spin_unlock(&release_word);
+  return found;
+}
+
 uint64_t jnl_stage_mark(int16_t db) {
   if (!journalled(db)) return 0;
   jnl_db &j = journals[db];
+  if (j.bracketed.load()) return 0;  // its release waits for the bracket (jnl_release_lock)
   return j.has_staged.load(std::memory_order_acquire) ? j.flushes.load() + 1 : 0;
 }
 
@@ -786,6 +953,7 @@ bool jnl_read_begin(int16_t db, uint64_t *counter) {
   if (owner != 0) return false;               // another thread of ours is writing
   uint64_t seen = 0;
   if (!counter_now(j, &seen)) return true;
+  if (j.network.load()) note_counter(j, seen);
   if (!(seen & 1)) {
     *counter = seen;
     return true;
@@ -823,13 +991,19 @@ uint32_t jnl_foreign_changes(int16_t db) {
   if (!journalled(db)) return 0;
   jnl_db &j = journals[db];
   // Inside an operation of ours the counter is our own; its start looked for others' changes.
-  if (j.owner.load() != 0) return j.foreign.load();
+  // On a network file system the lock grants and searches look (jnl_lock_granted).
+  if (j.owner.load() != 0 || j.network.load()) return j.foreign.load();
   uint64_t seen = 0;
-  if (counter_now(j, &seen) && seen != j.trusted.load()) {
-    j.foreign.fetch_add(1);
-    if (!(seen & 1)) j.trusted.store(seen);  // odd: still changing, looked at again later
-  }
+  if (counter_now(j, &seen)) note_counter(j, seen);
   return j.foreign.load();
+}
+
+void jnl_lock_granted(int16_t db) {
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  if (!j.network.load() || !j.f.load() || j.owner.load() != 0) return;
+  uint64_t seen = 0;
+  if (counter_now(j, &seen)) note_counter(j, seen);
 }
 
 extern "C" {
@@ -856,6 +1030,7 @@ int32_t end_delayed_write() {
   }
   bracket.open.clear();
   bracket.broken.clear();
+  release_held_locks(me);
   bracket.hold.reset();
   return held ? 0 : 1;
 }
@@ -870,6 +1045,14 @@ int32_t rec_journal_sync() {
 
 int64_t rec_test_journal_writes() {
   return writes_seen.load();
+}
+
+int32_t rec_journal_network(int16_t db) {
+  return journalled(db) && journals[db].network.load() ? 1 : 0;
+}
+
+int64_t rec_test_journal_syncs() {
+  return syncs_made.load();
 }
 
 void rec_test_kill_at_write(int64_t n, int32_t torn) {

@@ -38,6 +38,8 @@
 
 #include "record/writes.h"
 
+struct win_file;
+
 // One operation on db for its scope: takes the process's write lock and, for a data database
 // opened for writing, the journal lock (rolling back a journal left by a dead writer first).
 // Nested scopes join the outer one. An operation that failed calls fail(): in the outermost
@@ -78,6 +80,15 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
 // to the file first, so that whoever takes the lock next reads them there. A failure fails
 // the operation (message shown). No I/O or stage lock may be held; any other may.
 void jnl_flush_before_unlock(int16_t db);
+// A file lock of db given up while an operation of db is open in a bracket stays in the file
+// until the bracket has ended (filed whole or gone back), so that no other workstation takes
+// it and reads what the bracket wrote before that: jnl_release_lock then releases it (f, pos,
+// len) at the bracket's end and gives win_ok at once; outside a bracket it releases it now,
+// with win_file_unlock's result. jnl_take_back_lock is for a lock asked for again meanwhile:
+// true when such a release of db at [pos, pos+len) waited, and it is dropped (the lock is still
+// ours in the file).
+int jnl_release_lock(int16_t db, win_file *f, int64_t pos, int64_t len);
+bool jnl_take_back_lock(int16_t db, int64_t pos, int64_t len);
 // A lock of db let go of but kept in the file for the page cache's batch: its mark, 0 when no
 // write of db is staged; jnl_mark_flushed tells when those writes have reached the file (or
 // were dropped), and the file lock may go.
@@ -100,6 +111,12 @@ void jnl_read_locked(int16_t db);
 // system call. 0 for a database without a journal.
 uint32_t jnl_foreign_changes(int16_t db);
 
+// A lock of db granted to this process (record, area, index or whole database): on a network
+// file system, where the counter cannot be looked at through a shared view of the journal, it
+// is read here (one read), so that what this process cached of db since another workstation
+// changed it is no longer trusted. Elsewhere nothing.
+void jnl_lock_granted(int16_t db);
+
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);
 
@@ -111,12 +128,19 @@ extern "C" {
 void rec_journal_set_sync(int32_t on);
 int32_t rec_journal_sync();
 
+// 1 when db's journal is kept as on a network file system (the file system found by statfs,
+// or forced by the environment's VANTA_NETWORK_FILES=1 when the database opened): no shared
+// view of its header, the change counter read at each lock grant.
+int32_t rec_journal_network(int16_t db);
+
 // Test hooks: the number of journalled database writes since the process started, and a
 // countdown: with n > 0 the process kills itself (SIGKILL) just before its n-th next such write,
 // its before-image kept; with torn nonzero it dies halfway through keeping that before-image
 // (when the write needs one).
 int64_t rec_test_journal_writes();
 void rec_test_kill_at_write(int64_t n, int32_t torn);
+// The number of syncs (journal or database) since the process started.
+int64_t rec_test_journal_syncs();
 // With us > 0 every journalled write waits that many microseconds first, so that another
 // process meets the operation half done.
 void rec_test_pause_before_writes(uint32_t us);

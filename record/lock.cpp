@@ -238,11 +238,22 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   if (tabled) {
     int32_t n = hold();
     if (n == 0) return lock_refused;  // table full: never locked without its entry
-    if (n >= 2) return static_cast<int16_t>(n);
+    if (n >= 2) {
+      jnl_lock_granted(db);
+      return static_cast<int16_t>(n);
+    }
     if (in_file) {
       ++g->rec_locks_taken;
+      jnl_lock_granted(db);
       return lock_granted;  // still ours in the file: taken again with no call
     }
+  }
+
+  // Given up inside a bracket still open: the release waits for its end, the lock is ours.
+  if (jnl_take_back_lock(db, pos, len)) {
+    ++g->rec_locks_taken;
+    jnl_lock_granted(db);
+    return lock_granted;
   }
 
   quiet_aside quiet(w);
@@ -286,6 +297,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
       }
       if (n >= 2) {  // another screen of this process got it meanwhile
         wait.end();
+        jnl_lock_granted(db);
         return static_cast<int16_t>(n);
       }
       if (in_file) break;  // got and let go of meanwhile: kept in the file for the batch
@@ -299,6 +311,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   }
   wait.end();
   ++g->rec_locks_taken;
+  jnl_lock_granted(db);
   return lock_granted;
 }
 
@@ -342,7 +355,7 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     }
   }
   jnl_flush_before_unlock(db);
-  if (win_file_unlock(f, pos, len) != win_ok) {
+  if (jnl_release_lock(db, f, pos, len) != win_ok) {
     if (!(w->pws_flags3 & pws3_quit_now))
       msg_show(0x2800000, ("Record unlocking failed, record " + key_text(key)).c_str());
     return 0;

@@ -34,16 +34,29 @@ extern "C" {
 
 int32_t lock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo, uint32_t len_hi) {
   if (lock_is_off()) return 1;
-  return win_file_lock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi), 1) == win_ok;
+  const int64_t pos = join_i64(pos_lo, pos_hi), len = join_i64(len_lo, len_hi);
+  const global_block *g = globals_block();
+  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n) {
+    if (handle && g->db_handle[n] == handle) {
+      if (jnl_take_back_lock(n, pos, len)) return 1;  // its release waits for a bracket
+      break;
+    }
+  }
+  return win_file_lock(handle, pos, len, 1) == win_ok;
 }
 
 int32_t unlock(win_file *handle, uint32_t pos_lo, uint32_t pos_hi, uint32_t len_lo,
                uint32_t len_hi) {
   if (lock_is_off()) return 1;
   const global_block *g = globals_block();
-  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)
-    if (handle && g->db_handle[n] == handle) jnl_flush_before_unlock(n);
-  return win_file_unlock(handle, join_i64(pos_lo, pos_hi), join_i64(len_lo, len_hi)) == win_ok;
+  const int64_t pos = join_i64(pos_lo, pos_hi), len = join_i64(len_lo, len_hi);
+  for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n) {
+    if (handle && g->db_handle[n] == handle) {
+      jnl_flush_before_unlock(n);
+      return jnl_release_lock(n, handle, pos, len) == win_ok;
+    }
+  }
+  return win_file_unlock(handle, pos, len) == win_ok;
 }
 
 int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t len_lo,
@@ -63,6 +76,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
       if (lock_is_index_entry(i) && e[i].key == key && e[i].pws == w &&
           e[i].holds == static_cast<int16_t>(len) && e[i].deferred == lock_deferred_index) {
         e[i].deferred = lock_in_use;  // still held in the file
+        jnl_lock_granted(db_of_handle(handle, w));
         return 1;
       }
     }
@@ -77,6 +91,13 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
     msg_show(0x800004, "DMA size is invalid");
     return 0;
   }
+  // Given up inside a bracket still open: still ours in the file (as strong as it was taken;
+  // a shared hold asked to be exclusive is made so below).
+  const int16_t db = db_of_handle(handle, w);
+  if (jnl_take_back_lock(db, pos, len) && !exclusive) {
+    jnl_lock_granted(db);
+    return 1;
+  }
   for (;;) {
     int rc = win_file_lock(handle, pos, len, exclusive ? 1 : 0);
     if (rc == win_ok) break;
@@ -87,6 +108,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
     win_sleep(index_retry_ms);
   }
   if (g->cache_mode > 0) g->cache_flags |= cache_flag_deferred;
+  jnl_lock_granted(db);
   return 1;
 }
 
@@ -128,8 +150,9 @@ int32_t UnlockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t 
   }
   const int64_t pos = lock_high_pos(key);
   if (!handle || !valid_high(pos, len)) return 0;
-  jnl_flush_before_unlock(db_of_handle(handle, w));
-  return win_file_unlock(handle, pos, len) == win_ok;
+  const int16_t db = db_of_handle(handle, w);
+  jnl_flush_before_unlock(db);
+  return jnl_release_lock(db, handle, pos, len) == win_ok;
 }
 
 }  // extern "C"

@@ -157,12 +157,12 @@ int lock_table_release_kept() {
     if (!jnl_mark_flushed(e.db, side[i].staged_mark)) continue;
     if (side[i].index) {
       if (e.deferred != lock_deferred_index) continue;  // taken back, in use again
-      if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
+      if (!off && f) jnl_release_lock(e.db, f, lock_high_pos(e.key), e.holds);
     } else {
       // Released by every screen that took it: only the batch kept it.
       // (Its release counted it off the locks taken already.)
       if (e.deferred != lock_deferred_record || e.holds > 0) continue;
-      if (!off && f) win_file_unlock(f, lock_record_pos(e.key), 1);
+      if (!off && f) jnl_release_lock(e.db, f, lock_record_pos(e.key), 1);
     }
     lock_free_entry(i);
     ++released;
@@ -336,7 +336,7 @@ void lock_table_release_all(PWS *pws) {
     if (side[i].index) {
       if (e.pws != pws) continue;
       // A released index lock kept for the cache batch: its file lock goes now.
-      if (!off && f) win_file_unlock(f, lock_high_pos(e.key), e.holds);
+      if (!off && f) jnl_release_lock(e.db, f, lock_high_pos(e.key), e.holds);
       lock_free_entry(i);
       if (is_end(t[i])) break;
       continue;
@@ -353,8 +353,8 @@ void lock_table_release_all(PWS *pws) {
     // Nobody else holds it: ours, or a deferred release last made by us.
     if (mine == 0 && e.pws != pws) continue;
     // A lock kept for the batch was counted off when it was let go of.
-    if (!off && f && win_file_unlock(f, lock_record_pos(e.key), 1) == win_ok && e.holds > 0 &&
-        g->rec_locks_taken > 0)
+    if (!off && f && jnl_release_lock(e.db, f, lock_record_pos(e.key), 1) == win_ok &&
+        e.holds > 0 && g->rec_locks_taken > 0)
       --g->rec_locks_taken;
     e.pws = pws;
     lock_free_entry(i);

@@ -4,6 +4,7 @@
 // come back on each child's standard output.
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <cstdio>
@@ -37,6 +38,7 @@ struct pass_result {
   double writes_per_s = 0;
   double reads_per_s = 0;
   bool failed = false;
+  std::string why;  // what failed first
 };
 
 // One count of writers for one side: a fresh store with the known records, then the children.
@@ -50,6 +52,7 @@ pass_result run_side(PWS *pws, bool ours, int writers, const std::string &folder
     const bench_shape shape{true, 0, bench_payload_start};
     if (!store->create(folder).empty() || !store->insert(*work, shape).empty()) {
       out.failed = true;
+      out.why = "the known records could not be made";
       return out;
     }
   }
@@ -70,10 +73,20 @@ pass_result run_side(PWS *pws, bool ours, int writers, const std::string &folder
     }
     children.push_back({p, writer});
   }
-  for (const child &c : children) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    const child &c = children[i];
     double count = 0, seconds = 0;
-    if (std::fscanf(c.pipe, "%lf %lf", &count, &seconds) != 2 || seconds <= 0) out.failed = true;
-    if (pclose(c.pipe) != 0) out.failed = true;
+    const bool counted = std::fscanf(c.pipe, "%lf %lf", &count, &seconds) == 2 && seconds > 0;
+    const int st = pclose(c.pipe);
+    if ((!counted || st != 0) && !out.failed) {
+      const std::string who = std::string(c.writer ? "writer " : "reader ") + std::to_string(i);
+      out.why =
+          who + (st == -1               ? " not waited for"
+                 : WIFSIGNALED(st)      ? " killed by signal " + std::to_string(WTERMSIG(st))
+                 : WEXITSTATUS(st) != 0 ? " ended with status " + std::to_string(WEXITSTATUS(st))
+                                        : " gave no count");
+    }
+    if (!counted || st != 0) out.failed = true;
     if (seconds > 0) (c.writer ? out.writes_per_s : out.reads_per_s) += count / seconds;
   }
   return out;
@@ -94,10 +107,13 @@ int bench_process_pass(PWS *pws, const std::string &folder, const std::string &e
       std::error_code ec;
       std::filesystem::remove_all(f, ec);
     }
-    char line[200];
+    char line[300];
     if (side[0].failed || side[1].failed || side[1].writes_per_s <= 0) {
-      std::snprintf(line, sizeof line, "processes writers=%d ratio_vs_sqlite=n/a (a side failed)",
-                    writers);
+      const pass_result &bad = side[0].failed ? side[0] : side[1];
+      std::snprintf(line, sizeof line,
+                    "processes writers=%d ratio_vs_sqlite=n/a (a side failed: %s, %s)", writers,
+                    side[0].failed ? "ours" : "sqlite",
+                    bad.why.empty() ? "no writes" : bad.why.c_str());
       status = 1;
     } else {
       std::snprintf(line, sizeof line,

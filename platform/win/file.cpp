@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -440,6 +441,15 @@ const volatile uint8_t *win_file_map_view(win_file *f, size_t n) {
 
 void win_file_unmap_view(const volatile uint8_t *view, size_t n) {
   if (view) munmap(const_cast<uint8_t *>(view), n);
+}
+
+bool win_file_on_network(win_file *f) {
+  struct statfs st {};
+  if (!f || fstatfs(f->fd, &st) != 0) return false;
+  // The file systems' magic numbers (linux/magic.h).
+  constexpr unsigned long nfs = 0x6969, smb = 0x517B, cifs = 0xFF534D42, smb2 = 0xFE534D42;
+  const unsigned long type = static_cast<unsigned long>(st.f_type) & 0xFFFFFFFFul;
+  return type == nfs || type == smb || type == cifs || type == smb2;
 }
 
 // Byte-range locks

@@ -69,6 +69,10 @@ int win_file_flush_data(win_file *f);
 // past the end faults). Null on failure; unmap with the same n.
 const volatile uint8_t *win_file_map_view(win_file *f, size_t n);
 void win_file_unmap_view(const volatile uint8_t *view, size_t n);
+// True when the file lies on a network file system (NFS, SMB/CIFS), where such a view is
+// not kept in step with the writes of other machines, and the byte-range locks are what
+// machines share.
+bool win_file_on_network(win_file *f);
 
 // Byte-range locks: exclusive (write) or shared (read), any range up to 2^62, also far past
 // the end of the file. win_err_lock at once when another handle holds a conflicting lock.

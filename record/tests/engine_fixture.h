@@ -17,6 +17,7 @@
 #include "common/rt/field.h"
 #include "common/rt/memory_module.h"
 #include "record/index_key.h"
+#include "record/index_search.h"
 #include "record/integrity.h"
 #include "record/lock.h"
 #include "record/reads.h"
@@ -106,12 +107,9 @@ inline std::vector<test_element> test_index_elements(int16_t db, memory_module *
   return out;
 }
 
-// The change counter of h's root block: it rises with every insert and delete.
-inline uint32_t test_root_counter(int16_t db, memory_module *h) {
-  const int64_t pos = ix_desc_root_dma(ix_handle_desc(h)) + ix_block_counter;
-  uint8_t b[4] = {};
-  torin(db, low_word(pos), high_word(pos), sizeof b, b);
-  return get_u32le(b);
+// The element inserts and deletes made in h's index so far (counted from the first look).
+inline int64_t test_index_changes(int16_t db, memory_module *h) {
+  return rec_test_index_changes(db, ix_desc_root_dma(ix_handle_desc(h)));
 }
 
 // Success when the integrity check finds nothing; else the check's report.

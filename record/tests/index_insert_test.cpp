@@ -99,18 +99,18 @@ class IndexInsert : public DbFixture {
 // Ascending inserts fill the root leaf with 204 elements; the 205th pushes the root down into
 // a branch with two children: all 204 on the left, the new one alone on the right.
 TEST_F(IndexInsert, RootLeafSplitsAtTheBlockBoundary) {
+  const uint32_t counter = ix_block_change_counter(block(root_).data());
   for (int i = 0; i < leaf_capacity; ++i) insert(i);
   auto r = block(root_);
   EXPECT_FALSE(ix_block_is_branch(r.data()));
   EXPECT_EQ(ix_block_used_bytes(r.data()), 4084);
-  const uint32_t counter = ix_block_change_counter(r.data());
-  EXPECT_EQ(counter, uint32_t(leaf_capacity)) << "every insert raised the root's counter";
+  EXPECT_EQ(ix_block_change_counter(r.data()), counter) << "inserts within the leaf leave it";
 
   insert(leaf_capacity);
   r = block(root_);
   EXPECT_TRUE(ix_block_is_branch(r.data()));
   EXPECT_EQ(ix_block_key_length(r.data()), split_key_len);
-  EXPECT_EQ(ix_block_change_counter(r.data()), 0u) << "a root split starts the counter again";
+  EXPECT_EQ(ix_block_change_counter(r.data()), counter + 1) << "a root split raises the counter";
   const auto kids = root_children();
   ASSERT_EQ(kids.size(), 2u);
   EXPECT_EQ(count_in(kids[0]), leaf_capacity);

@@ -374,6 +374,26 @@ TEST_F(IndexSearch, FullWalksAndWorkSpaceRequests) {
   EXPECT_EQ(ixbest(db_, h, buf.data()), 0x10000) << "an ordinary search of ADAMS again";
 }
 
+// Another handle puts an equal key in below the element a step stands on and deletes one above
+// it, in the one leaf: the leaf's used bytes are as they were, and the root's counter too (no
+// block was split or given back), yet the next step goes on from the caller's element.
+TEST_F(IndexSearch, AnInsertAndADeleteInTheLeafSinceTheLastStepAreFound) {
+  build(true);
+  memory_module *a = a_.get(), *b = b_.get();
+  for (const named_key &n : named_keys) {
+    element e = make_element(a, n.key, n.ml);
+    ASSERT_EQ(ixela(db_, a, e.data()), 1);
+  }
+  element buf = make_element(a, "SMITH", 0x10012);
+  ASSERT_NE(ixexac(db_, a, buf.data()), 0);
+  element in = make_element(b, "SMITH", 0x1000E), out = make_element(b, "SOTHEBY", 0x10014);
+  ASSERT_EQ(ixela(db_, b, in.data()), 1);
+  ASSERT_EQ(ixeld(db_, b, out.data(), 5, 1), 1);
+  ix_outcome o{};
+  EXPECT_EQ(ixstep_ex(db_, a, buf.data(), 1, &o), 0x10016);
+  EXPECT_EQ(key_text(a, buf.data()), "STONE");
+}
+
 // Each thread keeps its own exact flag: a thread that keeps finding its key exactly is never
 // told otherwise by a thread that keeps missing.
 TEST_F(IndexSearch, ExactFlagIsPerThread) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "platform/win/file.h"
 #include "record/journal.h"
 #include "record/lock.h"
 #include "record/page_cache.h"
@@ -106,6 +107,55 @@ TEST_F(JournalStaging, ALockGivenBackInTheFileCarriesTheWritesMadeUnderIt) {
   EXPECT_NE(on_disk(at_, 32), bytes);
   EXPECT_EQ(rcdunlok(db_, low_word(lock_key_space), high_word(lock_key_space)), 1);
   EXPECT_EQ(on_disk(at_, 32), bytes) << "whoever takes the lock next reads them in the file";
+}
+
+// A bracket's operations wait in memory: each reads what the earlier ones wrote, a lock given
+// back inside it carries nothing to the file, and at its end all of them go out together, in
+// synced mode with one sync of the journal and one of the database.
+TEST_F(JournalStaging, ABracketsOperationsReachTheFileTogetherAtItsEndSyncedOnce) {
+  rec_journal_set_sync(1);
+  const std::vector<uint8_t> before = read(at_, 80);
+  std::vector<uint8_t> expect = before;
+  const int64_t syncs = rec_test_journal_syncs();
+  start_delayed_write();
+  for (int i = 0; i < 10; ++i) {
+    rec_op_scope op(db_);
+    const std::vector<uint8_t> bytes(8, static_cast<uint8_t>(0x31 + i));
+    write(at_ + 8 * i, bytes);
+    std::memcpy(expect.data() + 8 * i, bytes.data(), bytes.size());
+    if (i == 5) {
+      ASSERT_GT(rcdlok(db_, low_word(lock_key_space), high_word(lock_key_space)), 0);
+      EXPECT_EQ(rcdunlok(db_, low_word(lock_key_space), high_word(lock_key_space)), 1);
+    }
+  }
+  EXPECT_EQ(read(at_, 80), expect) << "the bracket reads what it wrote";
+  EXPECT_EQ(on_disk(at_, 80), before) << "nothing in the file before the bracket ends";
+  // Another handle of the file (as another workstation) finds the lock given up still held.
+  int err = 0;
+  win_file *other = win_file_open(db_path_.c_str(), win_open_read | win_open_write, &err);
+  ASSERT_NE(other, nullptr);
+  const int64_t space_at = lock_record_pos(lock_key_space);
+  EXPECT_EQ(win_file_lock(other, space_at, 1, 1), win_err_lock) << "free inside the bracket";
+  EXPECT_EQ(end_delayed_write(), 0);
+  EXPECT_EQ(on_disk(at_, 80), expect);
+  EXPECT_EQ(rec_test_journal_syncs() - syncs, 2);
+  EXPECT_EQ(win_file_lock(other, space_at, 1, 1), win_ok) << "still held after the bracket";
+  win_file_close(other);
+  rec_journal_set_sync(0);
+}
+
+// One operation of a bracket fails: none of the bracket's writes, before or after it, stands.
+TEST_F(JournalStaging, ABracketWithAFailedOperationLeavesNothingOfItsWrites) {
+  const std::vector<uint8_t> before = read(at_, 32);
+  start_delayed_write();
+  for (int i = 0; i < 4; ++i) {
+    rec_op_scope op(db_);
+    write(at_ + 8 * i, std::vector<uint8_t>(8, static_cast<uint8_t>(0x41 + i)));
+    if (i == 2) op.fail();
+  }
+  EXPECT_EQ(end_delayed_write(), 1);
+  EXPECT_EQ(read(at_, 32), before);
+  EXPECT_EQ(on_disk(at_, 32), before);
 }
 
 TEST_F(JournalStaging, AFailedOperationLeavesNothingOfItsWrites) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -27,6 +28,7 @@
 #include "record/index_key.h"
 #include "record/index_search.h"
 #include "record/integrity.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
@@ -114,10 +116,13 @@ std::string step_key(memory_module *h, uint8_t *e) {
 // The peer: this program started again with the test folder in its environment. It turns the
 // cache on over the same shared files, opens the database as number 1 and answers one command
 // per line (fd 3) with one line (fd 4) until its input ends.
-void run_peer(const char *folder) {
+void run_peer(const char *value) {
   static ThreadPws pws;
-  if (start_cache(folder) != win_ok) _exit(2);
-  if (toropen((std::string(folder) + "/ACME.DB").c_str()) != 1) _exit(3);
+  // "folder" or "folder|cache folder": a page cache of its own, as on another machine.
+  const std::string v = value, folder = v.substr(0, v.find('|'));
+  const std::string cache = v.find('|') == std::string::npos ? folder : v.substr(v.find('|') + 1);
+  if (start_cache(cache) != win_ok) _exit(2);
+  if (toropen((folder + "/ACME.DB").c_str()) != 1) _exit(3);
   pws->db_number = 1;
   FILE *in, *out;
   if (!peer_open_channel(&in, &out)) _exit(4);
@@ -129,6 +134,7 @@ void run_peer(const char *folder) {
         if (cmd == "getlocked") *reply = get_locked(a);
         if (cmd == "check") *reply = check_text();
         if (cmd == "index") *reply = key_index(a) ? "1" : "0";
+        if (cmd == "network") *reply = std::to_string(rec_journal_network(1));
       });
   cache_stop();
   _exit(0);
@@ -166,9 +172,29 @@ class two_processes : public DbFixture {
   }
   // A reply within 20 seconds, else peer_no_reply (a number then reads as 0).
   std::unique_ptr<peer_process> start_peer() {
-    return std::make_unique<peer_process>(peer_env, folder_.path(), 20000, 0);
+    return std::make_unique<peer_process>(
+        peer_env, peer_value_.empty() ? folder_.path() : peer_value_, 20000, 0);
   }
   std::unique_ptr<peer_process> peer_;
+  std::string peer_value_;  // the peer's folder and cache folder; empty: the test's folder
+};
+
+// The two as workstations on two machines sharing the database over a network file system:
+// each its own page cache (no announcement of one reaches the other), no shared view of the
+// journal's header (forced by the environment, which the peer inherits).
+class two_machines : public two_processes {
+ protected:
+  void SetUp() override {
+    setenv("VANTA_NETWORK_FILES", "1", 1);
+    const std::string other = std::string(folder_.path()) + "/OTHER";
+    std::filesystem::create_directory(other);
+    peer_value_ = std::string(folder_.path()) + "|" + other;
+    two_processes::SetUp();
+  }
+  void TearDown() override {
+    two_processes::TearDown();
+    unsetenv("VANTA_NETWORK_FILES");
+  }
 };
 
 // Polls the message log for a text; an upper bound for a fault, not a pace the test needs.
@@ -318,6 +344,51 @@ TEST_F(two_processes, AStepFindsTheTreeAsItIsAfterWritesBetweenSteps) {
   EXPECT_EQ(step_key(h, e), "");
   drop_key_index(h);
   EXPECT_EQ(peer_->ask("check"), "0 9");
+}
+
+// A record's lock given up inside a bracket (each rewrite ends as a screen's change does: its
+// locks let go of, its batch announced) stays in the file until the bracket ends: the other
+// workstation finds the record locked, so it cannot read what the bracket wrote before the
+// bracket is filed; once it is, the lock is free and the other reads the last rewrite.
+TEST_F(two_processes, ALockGivenUpInsideABracketIsHeldUntilTheBracketEnds) {
+  const int64_t ml = add_record("BEFORE");
+  ASSERT_GT(ml, 0);
+  const std::string at = std::to_string(ml);
+  start_delayed_write();
+  ASSERT_EQ(put_record(ml, "FIRST"), ml);
+  EXPECT_EQ(peer_->ask_number("test " + at), 1) << "free inside the bracket";
+  // Taken again by us and given up again: still ours in the file.
+  ASSERT_EQ(put_record(ml, "SECOND"), ml);
+  EXPECT_EQ(peer_->ask_number("test " + at), 1) << "free after it was taken again";
+  ASSERT_EQ(end_delayed_write(), 0);
+  EXPECT_EQ(peer_->ask_number("test " + at), 0) << "still held after the bracket";
+  EXPECT_EQ(peer_->ask("getlocked " + at), "SECOND");
+  EXPECT_EQ(peer_->ask("check"), "0 1");
+  EXPECT_EQ(get_locked(ml), "SECOND");  // and ours again
+}
+
+// Both keep the record's pages cached and rewrite it in place; nothing but the journal's
+// change counter, read as each lock is granted, tells either that the other changed it.
+TEST_F(two_machines, EachSeesTheOthersCommittedWritesAtItsNextLockGrant) {
+  ASSERT_EQ(rec_journal_network(1), 1);
+  ASSERT_EQ(peer_->ask("network"), "1");
+  const int64_t ml = add_record("ROUND-00");
+  ASSERT_GT(ml, 0);
+  const std::string at = std::to_string(ml);
+  ASSERT_EQ(get_record(ml), "ROUND-00");
+  ASSERT_EQ(peer_->ask("get " + at), "ROUND-00");
+  for (int round = 1; round <= 6; ++round) {
+    char text[16];
+    std::snprintf(text, sizeof text, "ROUND-%02d", round);
+    if (round % 2) {
+      ASSERT_EQ(peer_->ask_number("put " + at + " " + text), ml) << text;
+      EXPECT_EQ(get_locked(ml), text) << "ours after theirs";
+    } else {
+      ASSERT_EQ(put_record(ml, text), ml) << text;
+      EXPECT_EQ(peer_->ask("getlocked " + at), text) << "theirs after ours";
+    }
+  }
+  EXPECT_EQ(peer_->ask("check"), "0 1");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(RecordWrite, SameSizeRewriteStaysInPlaceWithoutIndexWork) {
   const int64_t dma = mlpdma(db_, ml);
   const auto chains = file_bytes(path("ACME.DB"), 0, hdr_chains_end);
   const auto mle = file_bytes(path("ACME.DB"), ml, db_mle_bytes);
-  const uint32_t n1 = test_root_counter(db_, name5_), n2 = test_root_counter(db_, code5_);
+  const int64_t n1 = test_index_changes(db_, name5_), n2 = test_index_changes(db_, code5_);
 
   memory_module *m = read_locked(ml);
   ASSERT_EQ(fld_put(m, 2, 0, "bbbb"), fld_ok);
@@ -113,12 +113,12 @@ TEST_F(RecordWrite, SameSizeRewriteStaysInPlaceWithoutIndexWork) {
   EXPECT_EQ(mlpdma(db_, ml), dma);
   EXPECT_EQ(file_bytes(path("ACME.DB"), 0, hdr_chains_end), chains) << "no space taken or freed";
   EXPECT_EQ(file_bytes(path("ACME.DB"), ml, db_mle_bytes), mle) << "the MLE is not touched";
-  EXPECT_EQ(test_root_counter(db_, name5_), n1) << "unchanged keys cost no index work";
-  EXPECT_EQ(test_root_counter(db_, code5_), n2);
+  EXPECT_EQ(test_index_changes(db_, name5_), n1) << "unchanged keys cost no index work";
+  EXPECT_EQ(test_index_changes(db_, code5_), n2);
 
   // Written again unchanged: nothing at all happens to the indexes.
   EXPECT_EQ(rcwrt(db_, m), ml);
-  EXPECT_EQ(test_root_counter(db_, name5_), n1);
+  EXPECT_EQ(test_index_changes(db_, name5_), n1);
   sb_free_module(m);
 
   memory_module *back = rcred(db_, low_word(ml), high_word(ml));
@@ -154,12 +154,12 @@ TEST_F(RecordWrite, KeyChangeTouchesOnlyTheIndexWhoseKeyChanged) {
   const int64_t ml = write_new(5, {"ACME", filler,
                                    "AA\xFF"
                                    "BB"});
-  const uint32_t codes = test_root_counter(db_, code5_);
+  const int64_t codes = test_index_changes(db_, code5_);
   memory_module *m = read_locked(ml);
   ASSERT_EQ(fld_put(m, 1, 0, "BETA"), fld_ok);
   ASSERT_EQ(rcwrt(db_, m), ml);
   EXPECT_EQ(elements(name5_), (elems{{"BETA", ml}}));
-  EXPECT_EQ(test_root_counter(db_, code5_), codes);
+  EXPECT_EQ(test_index_changes(db_, code5_), codes);
 
   // One code replaced: one delete and one insert, the other code stays.
   ASSERT_EQ(fld_put(m, 3, 0,
@@ -168,7 +168,7 @@ TEST_F(RecordWrite, KeyChangeTouchesOnlyTheIndexWhoseKeyChanged) {
             fld_ok);
   ASSERT_EQ(rcwrt(db_, m), ml);
   EXPECT_EQ(elements(code5_), (elems{{"AA", ml}, {"CC", ml}}));
-  EXPECT_EQ(test_root_counter(db_, code5_), codes + 2);
+  EXPECT_EQ(test_index_changes(db_, code5_), codes + 2);
   sb_free_module(m);
   EXPECT_TRUE(integrity_sound(db_));
 }
@@ -547,11 +547,11 @@ TEST_F(RecordWrite, WordIndexKeepsOneElementPerDistinctWord) {
   const int64_t ml = write_new(7, {"W1", "RED BLUE, red car"});
   EXPECT_EQ(elements(words), (elems{{"BLUE", ml}, {"CAR", ml}, {"RED", ml}}));
   memory_module *m = read_locked(ml);
-  const uint32_t n = test_root_counter(db_, words);
+  const int64_t n = test_index_changes(db_, words);
   ASSERT_EQ(fld_put(m, 2, 0, "blue sky"), fld_ok);
   ASSERT_EQ(rcwrt(db_, m), ml);
   EXPECT_EQ(elements(words), (elems{{"BLUE", ml}, {"SKY", ml}}));
-  EXPECT_EQ(test_root_counter(db_, words), n + 3) << "BLUE stays: two deletes and one insert";
+  EXPECT_EQ(test_index_changes(db_, words), n + 3) << "BLUE stays: two deletes and one insert";
   EXPECT_TRUE(integrity_sound(db_));
   EXPECT_EQ(rcdel(db_, m), 1);
   EXPECT_TRUE(elements(words).empty()) << "every word leaves with the record";

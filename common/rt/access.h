@@ -178,6 +178,9 @@ char *acc_terms_text(const acc_terms_block *block, char *date_text);
 // Today: the work date of the global block, else the system date; buf (9 bytes, may be null)
 // gets it as MMDDYYYY.
 uint16_t acc_today(char *buf);
+// The stamp a filed document keeps of the day it was filed on: the work date's day number (the
+// system date's when no work date is set).
+uint16_t acc_stamp();
 const char *acc_time_text();  // the time of day as "HHMMa"/"HHMMp", in a per-thread buffer
 // First day of the current accounting period, 0 = none; *end (may be null) its last, 0 = none.
 uint16_t acc_period_start(uint16_t *end);

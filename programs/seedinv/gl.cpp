@@ -159,6 +159,10 @@ void seed_set_line_posting(seed_line_post_fn fn) {
   line_posting = fn;
 }
 
+bool seed_line_posting_set() {
+  return line_posting != nullptr;
+}
+
 const trn_line *seed_gl_last_lines() {
   return last_lines.data();
 }

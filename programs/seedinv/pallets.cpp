@@ -73,13 +73,14 @@ extern "C" int16_t GetPalletTags() {
                 static_cast<uint32_t>(at), static_cast<uint32_t>(static_cast<uint64_t>(at) >> 32),
                 nullptr, &quantity, &each, &per_case, &cases, &weight, &total, &pallets, &ev,
                 description, unit, &per_pallet, nullptr, 0);
-    int64_t n = pallets / 10000;
+    // The counts are whole packages, cases and pallets.
+    int64_t n = pallets;
     char mark = 0;
     if (acc_site_is("HALVERSEN")) {
       if (seed_text(b, seedinv_SV).find('[') != std::string::npos) {
         mark = '1';
       } else {
-        n = cases / 10000;
+        n = cases;
         mark = '0';
       }
     }
@@ -92,8 +93,9 @@ extern "C" int16_t GetPalletTags() {
       fld_put(nullptr, static_cast<int16_t>(p2), k, (std::to_string(k) + ".").c_str());
   for (seedinv_label l : {seedinv_P3, seedinv_P2, seedinv_P1})
     if (b->pmt_cache[l]) show_prompt(b->pmt_cache[l]);
-  w->cur_prompt = p1;
+  // The page shown first (it puts the cursor on its first prompt), then the cursor on "P1".
   acc_goto_page(3);
+  w->cur_prompt = p1;
   w->cur_line = static_cast<uint16_t>(tags.size());
   w->pws_flags1 |= pws1_stay | pws1_keep_line;
   return 0;

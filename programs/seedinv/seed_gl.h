@@ -26,6 +26,8 @@ struct seed_gl_posting {
 // none until it is set.
 using seed_line_post_fn = void (*)(const seed_gl_posting &p, int16_t line, double shipped);
 void seed_set_line_posting(seed_line_post_fn fn);
+// Whether a line posting is set.
+bool seed_line_posting_set();
 
 // Most account lines before "Too many transaction lines" ends the line loop.
 constexpr int32_t seed_gl_line_limit = 2981;

@@ -1,5 +1,6 @@
-// Pieces of the posting of a seed invoice: its paid state and flag words, and the numbering of
-// a line's pallet tags.
+// The posting of a seed invoice: the invoice record filled from the posting image, its sales
+// orders, paid state and flag words, G/L transaction and open-order links; the numbering of a
+// line's pallet tags.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +17,27 @@ struct seed_paid_state {
 };
 seed_paid_state seed_invoice_paid_state(const char *flags, const char *total, const char *cash,
                                         const char *paid, bool refiling, bool counter_mode);
+
+struct PWS;
+struct memory_module;
+
+// The posting step's function number in the trace frame; its step markers run 1 to 16.
+constexpr uint16_t seed_trace_post = 726;
+// Posts a filing: the invoice record (new, or emptied by the reversal) is filled from the
+// posting image (null: the screen's record) of the invoice screen's work space w: the line
+// numbers of "WV", the comments of "SC", the header map, the lines' orders (drawn unless the
+// flags "FL" have "7" or "A"), the memorized document's use, package texts, pure-live-seed
+// values, the links and dates, the stamp, the rate, the paid state and flag words, the paying
+// documents that still list it; then its G/L transaction (previous: the old journal entry's
+// record, or null) and, unless the flag word has 0x480, the open-order links (direction -1).
+// "AUTORECEIVE" checks the lots first (CheckForEnough). The G/L transaction's line postings are
+// seed_gl_line_posting unless another was set (seed_set_line_posting).
+void seed_post(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
+               int64_t invoice_dma, memory_module *previous);
+// The lots of the invoice on the calling thread's screen against what its lines ship: each lot
+// that has too little is named ("Insufficient quantity of lot #" and its name). The number of
+// such lots.
+int32_t CheckForEnough();
 
 // The tag after tag: without its last character (the check digit), advanced by one, with its
 // check digit put back. "" when tag cannot be advanced.

@@ -34,6 +34,9 @@ constexpr uint16_t seed_flag_kept_stock = 0xc80;  // any of them: no line revers
 using seed_order_links_fn = void (*)(int16_t db, int direction, memory_module *invoice,
                                      int64_t invoice_dma, char operation);
 void seed_set_order_links(seed_order_links_fn fn);
+// Runs the open-order links that are set.
+void seed_run_order_links(int16_t db, int direction, memory_module *invoice, int64_t invoice_dma,
+                          char operation);
 
 // Changes the stock of the lot (the item when lot is 0) by quantity in unit (with its unit value
 // and package text): the figures, converted into the record's own unit, go through the current

@@ -109,6 +109,11 @@ void seed_set_order_links(seed_order_links_fn fn) {
   order_links = fn ? fn : seed_open_order_links;
 }
 
+void seed_run_order_links(int16_t db, int direction, memory_module *invoice, int64_t invoice_dma,
+                          char operation) {
+  if (order_links) order_links(db, direction, invoice, invoice_dma, operation);
+}
+
 void seed_lot_update(PWS *w, int16_t db, int32_t update, int64_t item, int64_t lot, double quantity,
                      double unit_value, const char *unit, const char *package) {
   const int64_t at = lot ? lot : item;

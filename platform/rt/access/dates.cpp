@@ -35,6 +35,10 @@ uint16_t acc_today(char *buf) {
   return day;
 }
 
+uint16_t acc_stamp() {
+  return acc_today(nullptr);
+}
+
 const char *acc_time_text() {
   thread_local char text[8];
   std::tm tm = local_now();

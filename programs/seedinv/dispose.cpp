@@ -2,6 +2,7 @@
 // voiding entry), un-voided (posted again from the screen) or deleted (its postings reversed and
 // the record removed), with the use count of the memorized document it was made from.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "biz/seedget.h"
@@ -177,6 +178,9 @@ int16_t delet() {
     return 1;
 
   const uint16_t kept_changed = b->changed, kept_entered = b->entered;
+  // The question follows the invoice as the user sees it; what is done follows the record as
+  // it is stored now, read again (and locked) for the change.
+  const bool shown_void = b->voided != 0;
   did_it_change();
   const auto nothing_done = [&] {
     if (!kept_changed && b->changed) {
@@ -194,7 +198,7 @@ int16_t delet() {
   if (!b->inv_rec || !b->changed) return nothing_done();
   const bool was_void = word_of(b->inv_rec, seedinv_item_flags) & seedinv_flag_void;
   char answer[2] = {do_quit, 0};
-  const char chosen = static_cast<char>(was_void ? acc_ask_unvoid(answer) : acc_ask_void(answer));
+  const char chosen = static_cast<char>(shown_void ? acc_ask_unvoid(answer) : acc_ask_void(answer));
   if (chosen == do_quit) return nothing_done();
   if (!period_allows(b, chosen)) return nothing_done();
 

@@ -53,7 +53,7 @@ constexpr int32_t number_steps_max = 1000;
 constexpr size_t number_chars = 39;
 constexpr uint32_t wait_forever = 0xFFFFFFFF;
 
-std::atomic<seed_filing_fault_fn> filing_fault{nullptr};
+std::atomic<seed_filing_hook_fn> filing_hook{nullptr};
 
 void release(memory_module **m) {
   if (*m) sb_free_module(*m);
@@ -327,8 +327,8 @@ void filing::run() {
     rcclr(inv_);
   }
   trace_.step(9);
-  const seed_filing_fault_fn fault = filing_fault.load();
-  if (fault && fault(dma)) {
+  const seed_filing_hook_fn hook = filing_hook.load();
+  if (hook && hook(1, dma)) {
     // Written with its number but not posted: the screen keeps the invoice, which now names
     // that record, and filing it again posts it whole.
     release(&inv_);
@@ -363,6 +363,7 @@ void filing::run() {
   release(&inv_);
   bracket_.reset();
   trace_.step(11);
+  if (hook) hook(2, dma);
 
   b_->filing_dma = 0;
   release(&image_);
@@ -378,8 +379,9 @@ void filing::run() {
 
 uint32_t filing_thread(void *arg) {
   PWS *w = static_cast<PWS *>(arg);
-  PutPWS(w);
   trace_frame *frame = trace_thread_begin(trace_filing_thread);
+  // The screen's work space is the thread's: screen, field and record services act on it.
+  PutPWS(w);
   seedinv_block *b = seedinv_of(w);
   std::atomic_ref<uint16_t> stop(b->thread_stop);
   while (!stop.load()) {
@@ -470,8 +472,8 @@ void after_filing(PWS *w, seedinv_block *b, int16_t db) {
 
 }  // namespace
 
-void seed_set_filing_fault(seed_filing_fault_fn fn) {
-  filing_fault.store(fn);
+void seed_set_filing_hook(seed_filing_hook_fn fn) {
+  filing_hook.store(fn);
 }
 
 namespace seedinv {

@@ -22,10 +22,11 @@ void seed_delete_entries(int16_t db, memory_module *invoice, int16_t from);
 // 0. Nothing when it cannot be read.
 void seed_memorized_use(int16_t db, int64_t memo, int step);
 
-// A failure injected into the filing thread after the invoice's first write and before its
-// postings (a test's): returning true stops the thread there as a failure would.
-using seed_filing_fault_fn = bool (*)(int64_t invoice_dma);
-void seed_set_filing_fault(seed_filing_fault_fn fn);
+// A test's hook into the filing thread: run after the invoice's first write and before its
+// postings (phase 1: returning true stops the filing there, as a failure would), and after the
+// record was written, where the automatic print runs (phase 2: the answer is not used).
+using seed_filing_hook_fn = bool (*)(int phase, int64_t invoice_dma);
+void seed_set_filing_hook(seed_filing_hook_fn fn);
 
 namespace seedinv {
 // The file key: the invoice handed to the filing thread; the screen waits until it has been

@@ -124,7 +124,10 @@ void unvoid_invoice(PWS *w, seedinv_block *b, int16_t db) {
   if (seed_foreign(w)) seed_to_home(b, db);
   rcclr(b->inv_rec);
   // The posting counts the memorized document's use as it clears memo_dma.
-  seed_post(w, db, b->inv_rec, nullptr, b->inv_dma, b->tj_rec);
+  // The old entry is handed to the journal with the posting, which releases it.
+  memory_module *previous = b->tj_rec;
+  b->tj_rec = nullptr;
+  seed_post(w, db, b->inv_rec, nullptr, b->inv_dma, previous);
   rcwrtd(db, b->inv_rec);
   b->inv_rec = nullptr;
   b->memo_dma = 0;

@@ -313,9 +313,10 @@ void filing::run() {
     inv_ = b_->inv_rec;
     b_->inv_rec = nullptr;
   }
-  memory_module *previous = b_->tj_rec;
+  // The old journal entry goes to the posting, which hands it to the journal (the journal
+  // releases it, posted or not); until then it is the filing's.
+  held old_journal(b_->tj_rec);
   b_->tj_rec = nullptr;
-  held old_journal(previous);
   const int64_t dma = b_->inv_dma;
   b_->filing_dma = dma;
   trace_.step(8);
@@ -341,7 +342,7 @@ void filing::run() {
     msg_show(msg_placed, message.c_str());
     return refuse();
   }
-  seed_post(w_, db_, inv_, image_, dma, old_journal.m);
+  seed_post(w_, db_, inv_, image_, dma, old_journal.release());
   // The posting reads the invoice's values kept in the data block (its memorized document,
   // tax code, profit center, flags): only now may the screen go on to the next invoice.
   const PWS *caller = w_->parent_pws;

@@ -457,9 +457,9 @@ void after_filing(PWS *w, seedinv_block *b, int16_t db) {
     if (b->ev_idle) win_event_wait(b->ev_idle, wait_forever);
     release(&b->inv_rec);
     release(&b->tj_rec);
-    w->pws_flags1 &= ~0x80000000u;
+    w->pws_flags1 &= ~pws1_value_changed;
     seed_load_invoice(w, db);
-    w->pws_flags1 |= 0x60;
+    w->pws_flags1 |= pws1_stay | pws1_keep_line;
     return;
   } else {
     seed_new_invoice(db);

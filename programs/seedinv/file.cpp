@@ -12,6 +12,7 @@
 #include "common/input.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/report_blocks.h"
 #include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/exchange.h"
@@ -169,6 +170,7 @@ class filing {
   bool number();
   bool first_write();
   void make_image();
+  void print();
 
   PWS *w_;
   seedinv_block *b_;
@@ -294,6 +296,31 @@ void filing::make_image() {
   if (converted && typed.m) rccpy(typed.m, nullptr);
 }
 
+// The automatic print the "PIM" setting asks for: the letters "I" (the invoice form, "8", of a
+// counter sale), "P" (the picking list, "9") and "A" (the packing slip). A station that prints
+// point-of-sale receipts prints the receipt "pos_40" instead, which prints as it starts.
+void filing::print() {
+  if (!b_->pim[0] || !image_) return;
+  std::string letters;
+  const uint16_t fl = b_->pmt_cache[seedinv_FL];
+  const std::string flags = fl ? fld_text(image_, static_cast<int16_t>(fl), 1) : "";
+  if (std::strchr(b_->pim, '8') && str_list_has(flags.c_str(), "K")) letters += "I";
+  if (std::strchr(b_->pim, '9')) letters += "P";
+  if (std::strchr(b_->pim, 'A')) letters += "A";
+  if (letters.empty()) return;
+  const uint16_t si = b_->pmt_cache[seedinv_SI];
+  const std::string number = si ? fld_text(image_, static_cast<int16_t>(si), 1) : "";
+  doc_keep_last_key(w_, trimmed(number.substr(0, number.find('\xFF'))));
+  const auto *ps = static_cast<const printer_state *>(w_->lib_data[lib_slot::printers]);
+  if (ps && ps->receipt_invoice) {
+    w_->modal_flag = 0;
+    str_copy("pos_40", w_->func_arg, sizeof w_->func_arg - 1);
+    sb_run_program();
+    PutPWS(w_);
+  }
+  // The invoice form, picking list and packing slip typed into "zrk115" are not built.
+}
+
 void filing::run() {
   b_->file_refused = 0;
   if (!check()) return refuse();
@@ -347,8 +374,8 @@ void filing::run() {
   // tax code, profit center, flags): only now may the screen go on to the next invoice.
   const PWS *caller = w_->parent_pws;
   const bool from_line = caller && caller->launch_prompt != 0;
-  const bool print = std::strpbrk(b_->pim, "89A") != nullptr;
-  if (!from_line && w_->pmt_ctl.end_key != key_journal && !print) let_go();
+  const bool prints = str_has_any_char(b_->pim, "89A") != 0;
+  if (!from_line && w_->pmt_ctl.end_key != key_journal && !prints) let_go();
   trace_.step(10);
   rcwrt(db_, inv_);
 
@@ -365,6 +392,7 @@ void filing::run() {
   bracket_.reset();
   trace_.step(11);
   if (hook) hook(2, dma);
+  print();
 
   b_->filing_dma = 0;
   release(&image_);

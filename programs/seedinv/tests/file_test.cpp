@@ -5,7 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#include "common/report_blocks.h"
+#include "common/rt/run.h"
 #include "common/rt/screenmods.h"
+#include "common/trace_frame.h"
 #include "platform/win/thread.h"
 #include "rt/index.h"
 #include "seed_file.h"
@@ -251,6 +254,48 @@ TEST_F(SeedFile, APureLiveSeedLineIsPostedConvertedOnlyWithItsLot) {
     EXPECT_EQ(seed_text(b, seedinv_UP, 1), "312500");
     EXPECT_EQ(seed_text(b, seedinv_PL, 1), "Y");
   });
+}
+
+std::atomic<int> receipts{0};
+std::string receipt_number;
+int32_t count_receipt(const char *) {
+  ++receipts;
+  receipt_number = trace_current_pws() ? trace_current_pws()->last_doc_key : "";
+  return 0;
+}
+
+TEST_F(SeedFile, TheReceiptStationPrintsPos40AndNoPimPrintsNothing) {
+  ASSERT_EQ(run_register_program("pos_40", count_receipt), run_ok);
+  struct Case {
+    const char *what, *pim, *flags;
+    bool receipt_station;
+    int prints;
+  };
+  int k = 0;
+  for (const Case &c : {Case{"no \"PIM\": nothing", "", "K", true, 0},
+                        Case{"a counter sale's form at a receipt station", "8", "K", true, 1},
+                        Case{"the form of an invoice that is no counter sale", "8", "", true, 0},
+                        Case{"a packing slip at a receipt station", "A", "", true, 1},
+                        Case{"a form elsewhere: the receipt is not printed", "8", "K", false, 0}}) {
+    SCOPED_TRACE(c.what);
+    receipts = 0;
+    const std::string number = "T-" + std::to_string(++k);
+    as_handler([&](seedinv_block *b) {
+      fill(b, number.c_str());
+      seed_put(b, seedinv_FL, c.flags);
+      seed_put(b, seedinv_BY, "CASH");
+      std::snprintf(b->pim, sizeof b->pim, "%s", c.pim);
+      auto *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
+      ASSERT_NE(ps, nullptr);
+      ps->receipt_invoice = c.receipt_station ? 1 : 0;
+    });
+    file_key();
+    wait_idle();
+    ASSERT_NE(filed_as(number.c_str()), 0) << msg_log_text(msg_log_count() - 1);
+    EXPECT_EQ(receipts.load(), c.prints);
+    if (c.prints) EXPECT_EQ(receipt_number, number) << "the program reads the filed number";
+  }
+  run_unregister_program("pos_40");
 }
 
 TEST_F(SeedFile, ARefusalKeepsTheInvoiceOnTheScreen) {

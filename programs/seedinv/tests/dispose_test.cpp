@@ -218,6 +218,16 @@ TEST_F(SeedDispose, QuitAndAPaidInvoiceAnsweredNoTouchNothing) {
   EXPECT_EQ(flags(paid) & seedinv_flag_void, seedinv_flag_void);
 }
 
+TEST_F(SeedDispose, F8OnTheScreenVoidsTheInvoiceShown) {
+  const int64_t inv = filed("K-1", 0, 0);
+  show(inv);
+  session_answer("V");
+  ASSERT_EQ(session_key(s_, w_, 318), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  EXPECT_EQ(flags(inv) & seedinv_flag_void, seedinv_flag_void);
+  EXPECT_EQ(shown(), 0);
+}
+
 class SeedDisposeNoRight : public SeedDispose {
  protected:
   void before_open() override {

@@ -89,6 +89,7 @@ int32_t str_find_exact(const char *s, const char *sub);  // case-sensitive
 // Case-sensitive, from position start on; the position counts from the start of s.
 int32_t str_find_from(const char *s, const char *sub, int32_t start);
 int32_t str_find_any(const char *s, const char *set);  // any one character of set
+int str_has_any_char(const char *s, const char *set);  // 1 when s holds a character of set
 int32_t str_count_char(const char *s, int ch);
 
 // In-place edits, returning s

@@ -6,6 +6,7 @@
 #include "common/library_ids.h"
 #include "price.h"
 #include "rt/sysbase.h"
+#include "seed_file.h"
 #include "seed_orders.h"
 #include "seed_post.h"
 #include "seed_stock.h"
@@ -75,6 +76,8 @@ const sb_export exports[] = {
     {96, "CustAllocation", sb_as_export(CustAllocation)},
     {97, "GetPalletTags", sb_as_export(GetPalletTags)},
     {98, "PutPalletTags", sb_as_export(PutPalletTags)},
+    {99, "file", sb_as_export(seedinv::file)},
+    {100, "delet", sb_as_export(seedinv::delet)},
 };
 
 void *own_instance() {

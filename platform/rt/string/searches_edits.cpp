@@ -86,6 +86,10 @@ int32_t str_find_any(const char *s, const char *set) {
   return s[n] ? static_cast<int32_t>(n) + 1 : 0;
 }
 
+int str_has_any_char(const char *s, const char *set) {
+  return str_find_any(s, set) != 0 ? 1 : 0;
+}
+
 int32_t str_count_char(const char *s, int ch) {
   char c = static_cast<char>(ch);
   if (!s || !c) return 0;

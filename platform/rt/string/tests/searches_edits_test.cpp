@@ -68,6 +68,10 @@ TEST(StrFind, CharactersSetsAndCounts) {
   EXPECT_EQ(str_find_last_char("ABC", ',', 0), 0);
   EXPECT_EQ(str_find_any("12.50", ".,"), 3);
   EXPECT_EQ(str_find_any("1250", ".,"), 0);
+  EXPECT_EQ(str_has_any_char("8A", "89A"), 1);
+  EXPECT_EQ(str_has_any_char("BC", "89A"), 0);
+  EXPECT_EQ(str_has_any_char("", "89A"), 0);
+  EXPECT_EQ(str_has_any_char("8", ""), 0);
   EXPECT_EQ(str_find_any("1250", ""), 0);
   EXPECT_EQ(str_count_char("A\xFF"
                            "B\xFF"

@@ -4,20 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "msg_styles.h"
 #include "texts.h"
 
 // Texts are Windows-1252 and are kept exactly as given: byte 0xFE (text_sep_line) and '\r'
 // break lines.
 
-// Flag bits with a meaning to this library; every other bit selects a box style and is passed
-// on to the back-end untouched.
-constexpr uint32_t msg_input_hidden = 0x80000000;  // msg_input: echo '*', never log the answer
-// A box style bit that the window back-end reads: msg_ask and msg_choose with the second answer
-// (No) as the default, which Enter gives ("Abandon your changes", "Copy this record").
-constexpr uint32_t msg_default_no = 0x100000;
-
-// msg_box_at with these flags: the help window of the current prompt.
-constexpr uint32_t msg_help_box = 0x20000D04;
+// The flag word of every message and question: the bits of rt/msg_styles.h. The library reads
+// msg_input_hidden and msg_help_box; every other bit is passed on to the back-end untouched.
 
 struct PWS;
 struct memory_module;

@@ -4,9 +4,14 @@ common/pws_flags.h only, no two names there share a word and a bit, and no expre
 pws_flagsN word uses a bare literal mask or a constant named elsewhere. The display modes of the
 prompt painters (ppm_*) keep theirs in screen/paint/prompt_paint.h the same way: one name a bit,
 masks made of those names, and no mode handed to DisplayPrompt with a bare literal or a constant
-named elsewhere.
+named elsewhere. The message-box styles keep theirs in common/rt/msg_styles.h: one name a bit,
+words made of those names, and no flag word handed to msg_show, msg_show_at, msg_box_at, msg_ask,
+msg_choose, msg_input or msg_answer as a bare literal or a constant named elsewhere (tests, which
+read the exact words back, may spell them out).
 
-Usage: check_flags.py <source root>. Prints one line per fault and exits 1 when there is any.
+Usage: check_flags.py <source root> [planted source ...]. A planted source is read as one more
+file of the tree (the check's own tests plant faults that way). Prints one line per fault and
+exits 1 when there is any.
 """
 import os
 import re
@@ -141,6 +146,80 @@ def paint_modes(rel, text, names, constants, faults):
                               f'mode is not a name of {PAINT_REGISTRY}')
 
 
+MSG_REGISTRY = os.path.join('common', 'rt', 'msg_styles.h')
+PLANTS = os.path.join('tools', 'tests', 'flag_check')
+MSG_CALL = re.compile(
+    r'\b(msg_show_at|msg_show|msg_box_at|msg_ask|msg_choose|msg_input|msg_answer)\s*\(')
+
+
+def read_msg_registry(root, faults):
+    """The msg_* style names: one bit each, or a word made of them."""
+    names = set()
+    bits = {}
+    text = strip(open(os.path.join(root, MSG_REGISTRY), encoding='latin-1').read())
+    for m in re.finditer(r'\bconstexpr\s+uint32_t\s+(\w+)\s*=\s*([^;]+);', text):
+        name, value = m.group(1), ' '.join(m.group(2).split())
+        where = f'{MSG_REGISTRY}:{text.count(chr(10), 0, m.start()) + 1}'
+        if not name.startswith('msg_'):
+            faults.append(f'{where}: {name} is not a msg_ name')
+        if name in names:
+            faults.append(f'{where}: {name} is named twice')
+        names.add(name)
+        if re.fullmatch(r'0x[0-9A-Fa-f]+', value):
+            v = int(value, 16)
+            if v == 0 or v & (v - 1):
+                faults.append(f'{where}: {name} is not one bit ({value})')
+            elif v in bits:
+                faults.append(f'{where}: {name} and {bits[v]} name bit {value}')
+            else:
+                bits[v] = name
+        else:
+            for part in IDENT.findall(value):
+                if part not in names:
+                    faults.append(f'{where}: {name} is made of {part}, not a message style')
+    return names
+
+
+def is_test_source(rel):
+    rel = rel.replace(os.sep, '/')
+    return '/tests/' in '/' + rel or rel.startswith('testsupport/')
+
+
+def msg_flags(rel, text, names, constants, faults):
+    """The flag word of every message call: names of the registry only."""
+    for m in MSG_CALL.finditer(text):
+        want = 1 if m.group(1) == 'msg_answer' else 0
+        depth, j, index, start = 0, m.end(), 0, m.end()
+        part = None
+        while j < len(text):
+            c = text[j]
+            if depth == 0 and c in ',)':
+                if index == want:
+                    part = text[start:j]
+                    break
+                if c == ')':
+                    break
+                index, start = index + 1, j + 1
+            depth += c in '([{'
+            depth -= c in ')]}'
+            j += 1
+        if part is None or re.match(r'\s*(?:const\s+)?u?int\d+_t\b', part):
+            continue  # a declaration, or a call without its flags
+        line = text.count('\n', 0, m.start()) + 1
+        for n in NUMBER.finditer(part):
+            if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
+                faults.append(f'{rel}:{line}: bare flag word {n.group(0)} in a {m.group(1)} call')
+        for im in IDENT.finditer(part):
+            ident = im.group(0)
+            if part[:im.start()].rstrip().endswith(('.', '->')) or ident in names or \
+                    part[im.end():].lstrip().startswith(('(', '::')):
+                continue  # a member, a call, a scope, or a name of the registry
+            if ident in constants and not re.search(
+                    r'(?<!constexpr )\b(?:u?int\d+_t|unsigned|int|auto)\s*&?\s*' + ident + r'\b', text):
+                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) in a {m.group(1)} call '
+                              f'is not a name of {MSG_REGISTRY}')
+
+
 def group_start(text, pos):
     """Where the innermost parenthesised group around pos opens (-1: none)."""
     depth = 0
@@ -208,19 +287,25 @@ def extents(text, pos):
     return i, j, holes
 
 
-def main(root):
+def main(root, planted):
     faults = []
     names = read_registry(root, faults)
     paint_names = read_paint_registry(root, faults)
+    msg_names = read_msg_registry(root, faults)
     sources = {}
     for top, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if not d.startswith(('.', 'build'))]
+        if os.path.relpath(top, root) == PLANTS:
+            continue  # the check's own planted faults
         for f in files:
             if f.endswith(('.h', '.hpp', '.cpp', '.cc')):
                 path = os.path.join(top, f)
                 rel = os.path.relpath(path, root)
-                if rel != REGISTRY:
+                if rel not in (REGISTRY, MSG_REGISTRY):
                     sources[rel] = strip(open(path, encoding='latin-1').read())
+    for path in planted:
+        sources[os.path.join('planted', os.path.basename(path))] = \
+            strip(open(path, encoding='latin-1').read())
     # Constants defined outside the registry: none may be a pws flag bit's second name.
     # A header's constants count everywhere, a source file's only in that file.
     shared, own = {}, {}
@@ -231,9 +316,13 @@ def main(root):
             table.setdefault(m.group(1), where)
             if re.match(r'pws\d+_', m.group(1)):
                 faults.append(f'{where}: {m.group(1)} is named outside {REGISTRY}')
+            if m.group(1) in msg_names:
+                faults.append(f'{where}: {m.group(1)} is named outside {MSG_REGISTRY}')
     for rel, text in sorted(sources.items()):
         constants = dict(shared, **own.get(rel, {}))
         paint_modes(rel, text, paint_names, constants, faults)
+        if not is_test_source(rel):
+            msg_flags(rel, text, msg_names, constants, faults)
         for m in WORD.finditer(text):
             a, b, holes = extents(text, m.start())
             line = text.count('\n', 0, m.start()) + 1
@@ -262,4 +351,4 @@ def main(root):
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else '.'))
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else '.', sys.argv[2:]))

@@ -11,27 +11,27 @@
 #include <cstdint>
 
 // The small code of an engine message (with msg_engine): which kind of failure it reports.
-constexpr uint32_t msg_code1 = 0x1;  // code bit 1 (the file outgrew its high-water mark ...)
-constexpr uint32_t msg_code2 = 0x2;  // code bit 2 (a file is reopened ...); alone: information
-constexpr uint32_t msg_notice = 0x4;  // a notice: the user reads it and acknowledges it
-constexpr uint32_t msg_caution = 0x10;  // a caution sign: go on with care
-constexpr uint32_t msg_query = 0x20;    // a question sign
-constexpr uint32_t msg_stop = 0x40;     // a stop sign: what was typed is refused
-constexpr uint32_t msg_wide = 0x100;    // as wide as the window
-constexpr uint32_t msg_typed = 0x200;   // an answer line the user types into
-constexpr uint32_t msg_framed = 0x400;  // a framed box with its answer buttons
-constexpr uint32_t msg_note = 0x800;    // a note about the entry in hand
-constexpr uint32_t msg_letters = 0x1000;      // the answer is one of the letters offered
-constexpr uint32_t msg_beep = 0x4000;         // sounds the bell as it comes up
-constexpr uint32_t msg_capitals = 0x80000;    // the typed answer is taken in capitals
+constexpr uint32_t msg_code1 = 0x1;       // code bit 1 (the file outgrew its high-water mark ...)
+constexpr uint32_t msg_code2 = 0x2;       // code bit 2 (a file is reopened ...); alone: information
+constexpr uint32_t msg_notice = 0x4;      // a notice: the user reads it and acknowledges it
+constexpr uint32_t msg_caution = 0x10;    // a caution sign: go on with care
+constexpr uint32_t msg_query = 0x20;      // a question sign
+constexpr uint32_t msg_stop = 0x40;       // a stop sign: what was typed is refused
+constexpr uint32_t msg_wide = 0x100;      // as wide as the window
+constexpr uint32_t msg_typed = 0x200;     // an answer line the user types into
+constexpr uint32_t msg_framed = 0x400;    // a framed box with its answer buttons
+constexpr uint32_t msg_note = 0x800;      // a note about the entry in hand
+constexpr uint32_t msg_letters = 0x1000;  // the answer is one of the letters offered
+constexpr uint32_t msg_beep = 0x4000;     // sounds the bell as it comes up
+constexpr uint32_t msg_capitals = 0x80000;     // the typed answer is taken in capitals
 constexpr uint32_t msg_default_no = 0x100000;  // ask, choose: Enter gives the second answer (No)
 constexpr uint32_t msg_wait = 0x200000;        // the box stays up while the work waits
 constexpr uint32_t msg_engine = 0x800000;      // from the record engine: file and engine failures
-constexpr uint32_t msg_account = 0x1000000;  // about the document's customer or account
-constexpr uint32_t msg_plain = 0x2000000;    // a program's own message; with msg_engine: damage
-constexpr uint32_t msg_repeat = 0x4000000;   // asked again until the answer is one offered
-constexpr uint32_t msg_help = 0x20000000;    // the help window of the current prompt
-constexpr uint32_t msg_choice = 0x40000000;  // choose: answers beyond yes and no are offered
+constexpr uint32_t msg_account = 0x1000000;    // about the document's customer or account
+constexpr uint32_t msg_plain = 0x2000000;      // a program's own message; with msg_engine: damage
+constexpr uint32_t msg_repeat = 0x4000000;     // asked again until the answer is one offered
+constexpr uint32_t msg_help = 0x20000000;      // the help window of the current prompt
+constexpr uint32_t msg_choice = 0x40000000;    // choose: answers beyond yes and no are offered
 // msg_input: echo '*', never log the answer (the error library and the window box read it).
 constexpr uint32_t msg_input_hidden = 0x80000000;
 

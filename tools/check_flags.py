@@ -7,7 +7,10 @@ masks made of those names, and no mode handed to DisplayPrompt with a bare liter
 named elsewhere. The message-box styles keep theirs in common/rt/msg_styles.h: one name a bit,
 words made of those names, and no flag word handed to msg_show, msg_show_at, msg_box_at, msg_ask,
 msg_choose, msg_input or msg_answer as a bare literal or a constant named elsewhere (tests, which
-read the exact words back, may spell them out).
+read the exact words back, may spell them out). The two flag words of a prompt record
+(prompt_rec::flags, pr_*; flags2, pr2_*) keep theirs in common/prompt_record.h, and in the prompt
+run time (screen/, input/, draw/) no expression over a prompt record's flags or flags2 uses a bare
+mask, a pr name of the other word, or a pr name made elsewhere.
 
 Usage: check_flags.py <source root> [planted source ...]. A planted source is read as one more
 file of the tree (the check's own tests plant faults that way). Prints one line per fault and
@@ -220,6 +223,92 @@ def msg_flags(rel, text, names, constants, faults):
                               f'is not a name of {MSG_REGISTRY}')
 
 
+PROMPT_REGISTRY = os.path.join('common', 'prompt_record.h')
+PROMPT_DIRS = ('screen', 'input', 'draw')
+PROMPT_WORD = re.compile(r'\b(\w+)\s*(?:->|\.)\s*(flags2?)\b')
+
+
+def prompt_word_of(name):
+    """Which word a pr name belongs to: 'flags', 'flags2', or None (style and mark bits)."""
+    if name.startswith('pr2_'):
+        return 'flags2'
+    if name.startswith(('pr_style_', 'pr_mark_', 'pr_is_')):
+        return None
+    return 'flags' if name.startswith('pr_') else None
+
+
+def read_prompt_registry(root, faults):
+    names = {}  # name -> word
+    bits = {}
+    text = strip(open(os.path.join(root, PROMPT_REGISTRY), encoding='latin-1').read())
+    for m in re.finditer(r'\bconstexpr\s+uint32_t\s+(pr2?_\w+)\s*=\s*([^;]+);', text):
+        name, value = m.group(1), ' '.join(m.group(2).split())
+        word = prompt_word_of(name)
+        if not word:
+            continue
+        where = f'{PROMPT_REGISTRY}:{text.count(chr(10), 0, m.start()) + 1}'
+        if name in names:
+            faults.append(f'{where}: {name} is named twice')
+        names[name] = word
+        if re.fullmatch(r'0x[0-9A-Fa-f]+', value):
+            v = int(value, 16)
+            if v == 0 or v & (v - 1):
+                faults.append(f'{where}: {name} is not one bit ({value})')
+            elif (word, v) in bits:
+                faults.append(f'{where}: {name} and {bits[(word, v)]} name bit {value} of {word}')
+            else:
+                bits[(word, v)] = name
+        else:
+            for part in IDENT.findall(value):
+                if names.get(part) != word:
+                    faults.append(f'{where}: {name} is made of {part}, not a bit of {word}')
+    return names
+
+
+def compared(text, pos):
+    """The number a parenthesised mask around pos is compared with ("(p->flags & m) == 0x..."):
+    its match, or None."""
+    g = group_start(text, pos)
+    if g < 0:
+        return None
+    depth, j = 0, g
+    while j < len(text):
+        depth += text[j] in '(['
+        depth -= text[j] in ')]'
+        if depth == 0:
+            break
+        j += 1
+    return re.compile(r'\s*[=!]=\s*(' + NUMBER.pattern + ')').match(text, j + 1)
+
+
+def prompt_masks(rel, text, names, faults):
+    """Expressions over a prompt record's flag words: names of the registry only."""
+    records = set(re.findall(r'\bprompt_rec\s*(?:const\s*)?[*&]\s*(?:const\s+)?(\w+)', text))
+    for m in PROMPT_WORD.finditer(text):
+        if m.group(1) not in records:
+            continue
+        a, b, holes = extents(text, m.start())
+        line = text.count('\n', 0, m.start()) + 1
+        part = text[a:b]
+        c = compared(text, m.start())
+        if c:
+            part += ' ' * (c.start(1) - b) + c.group(1)
+        for n in NUMBER.finditer(part):
+            if part[:n.start()].rstrip().endswith(('<<', '>>')):
+                continue  # a shift count
+            if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
+                faults.append(f'{rel}:{line}: bare mask {n.group(0)} with a prompt\'s {m.group(2)}')
+        for im in IDENT.finditer(part):
+            ident = im.group(0)
+            if part[:im.start()].rstrip().endswith(('.', '->', '::')) or \
+                    part[im.end():].lstrip().startswith(('.', '->', '::', '(', '[')):
+                continue
+            if ident in names:
+                if names[ident] != m.group(2) and len(set(PROMPT_WORD.findall(part))) == 1:
+                    faults.append(f'{rel}:{line}: {ident} is a bit of {names[ident]}, used with '
+                                  f'a prompt\'s {m.group(2)}')
+
+
 def group_start(text, pos):
     """Where the innermost parenthesised group around pos opens (-1: none)."""
     depth = 0
@@ -292,6 +381,7 @@ def main(root, planted):
     names = read_registry(root, faults)
     paint_names = read_paint_registry(root, faults)
     msg_names = read_msg_registry(root, faults)
+    prompt_names = read_prompt_registry(root, faults)
     sources = {}
     for top, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if not d.startswith(('.', 'build'))]
@@ -318,11 +408,16 @@ def main(root, planted):
                 faults.append(f'{where}: {m.group(1)} is named outside {REGISTRY}')
             if m.group(1) in msg_names:
                 faults.append(f'{where}: {m.group(1)} is named outside {MSG_REGISTRY}')
+            if rel != PROMPT_REGISTRY and prompt_word_of(m.group(1)) and \
+                    (rel.startswith(PROMPT_DIRS) or m.group(1) in prompt_names):
+                faults.append(f'{where}: {m.group(1)} is named outside {PROMPT_REGISTRY}')
     for rel, text in sorted(sources.items()):
         constants = dict(shared, **own.get(rel, {}))
         paint_modes(rel, text, paint_names, constants, faults)
         if not is_test_source(rel):
             msg_flags(rel, text, msg_names, constants, faults)
+            if rel.startswith(PROMPT_DIRS) or rel.startswith('planted'):
+                prompt_masks(rel, text, prompt_names, faults)
         for m in WORD.finditer(text):
             a, b, holes = extents(text, m.start())
             line = text.count('\n', 0, m.start()) + 1

@@ -143,7 +143,7 @@ struct prompt_rec {
 // here are carried unchanged. The painter and the editor hand several of them on to the field
 // editor as the input_control::options bit of the same place (inp_opt_* in input_block.h).
 constexpr uint32_t pr_no_drag = 0x1;         // with pr_control: a drag neither starts nor leaves it
-constexpr uint32_t pr_no_auto_place = 0x2;   // not placed on by page changes, menu letters
+constexpr uint32_t pr_no_auto_place = 0x2;   // not placed on by page changes, menu letters, cursor
 constexpr uint32_t pr_input_colours = 0x4;   // editor paints in the input colours
 constexpr uint32_t pr_upper = 0x8;           // upper case; a press cycles its choice list
 constexpr uint32_t pr_words = 0x10;          // capitalise words (wallpaper: see pr_wallpaper)
@@ -156,19 +156,20 @@ constexpr uint32_t pr_no_redisplay = 0x100;  // skipped by the prompt redisplay
 constexpr uint32_t pr_yes_no = 0x200;
 constexpr uint32_t pr_read_only = 0x800;       // editor: navigation keys only
 constexpr uint32_t pr_start_at_mark = 0x2000;  // entered as it is clicked, the caret at the mark
-constexpr uint32_t pr_bitmap = 0x4000;         // bitmap prompt; on a bar: vertical
+constexpr uint32_t pr_bitmap = 0x4000;         // bitmap prompt, shown only; on a bar: vertical
 constexpr uint32_t pr_free_bar = 0x8000;       // vertical bar not tied to its group's lines
-constexpr uint32_t pr_backwards = 0x10000;     // the scroll bar counts backwards
-constexpr uint32_t pr_hidden = 0x20000;        // hidden
-constexpr uint32_t pr_multi_line = 0x40000;    // a prompt of several lines
-constexpr uint32_t pr_no_default = 0x80000;    // no default value; with pr_no_stored see there
+// The scroll bar counts backwards; on another prompt: entered only when asked for (pws1_moved).
+constexpr uint32_t pr_backwards = 0x10000;
+constexpr uint32_t pr_hidden = 0x20000;      // hidden
+constexpr uint32_t pr_multi_line = 0x40000;  // a prompt of several lines: Enter goes down them
+constexpr uint32_t pr_no_default = 0x80000;  // no default value; with pr_no_stored see there
 // No default and no stored default; the cell paints it as a list box (with pr_no_default too: one
 // that opens by itself, no buttons drawn).
 constexpr uint32_t pr_no_stored = 0x2000000;
 // Editor: '*' for each character. The first prompt of a group with it and pr2_list_editing
 // is painted alone when the group is hit.
 constexpr uint32_t pr_stars = 0x4000000;
-constexpr uint32_t pr_editor = 0x10000000;      // handed to the field editor
+constexpr uint32_t pr_editor = 0x10000000;      // handed to the field editor; menu letters pass it
 constexpr uint32_t pr_no_caret = 0x20000000;    // editor: no caret
 constexpr uint32_t pr_no_row_bar = 0x40000000;  // first of a group: its current row is not barred
 constexpr uint32_t pr_control = 0x80000000;     // control prompt (with pr2_scroll_bar a bar)
@@ -179,12 +180,13 @@ constexpr uint32_t pr_vbar = pr_control | pr_bitmap;      // with pr2_scroll_bar
 constexpr uint32_t pr_auto_list = pr_no_stored | pr_no_default;  // a list box opening by itself
 
 // Bits of prompt_rec::flags2, one name a bit.
-constexpr uint32_t pr2_scroll_bar = 0x2;           // with pr_control: a scroll bar
-constexpr uint32_t pr2_markup_view = 0x8;          // editor: markup view (inp_opt2_markup_view)
-constexpr uint32_t pr2_supervisor = 0x10;          // a change asks for the supervisor password
-constexpr uint32_t pr2_release_mark = 0x40;        // painting it sets pws5_release_mark
-constexpr uint32_t pr2_keep_look = 0x8000;         // keeps its look while another prompt is hit
-constexpr uint32_t pr2_one_shot = 0x80000;         // input colours only under pws4_one_shot
+constexpr uint32_t pr2_scroll_bar = 0x2;     // with pr_control: a scroll bar
+constexpr uint32_t pr2_markup_view = 0x8;    // editor: markup view (inp_opt2_markup_view)
+constexpr uint32_t pr2_supervisor = 0x10;    // a change asks for the supervisor password
+constexpr uint32_t pr2_release_mark = 0x40;  // painting it sets pws5_release_mark
+constexpr uint32_t pr2_keep_look = 0x8000;   // keeps its look while another prompt is hit
+// Only while the work space has pws4_one_shot: input colours, and the cursor passes it over.
+constexpr uint32_t pr2_one_shot = 0x80000;
 constexpr uint32_t pr2_grow_lines = 0x200000;      // page_lines follows the window height
 constexpr uint32_t pr2_list_editing = 0x10000000;  // editor: list-line editing
 // Handed to the field editor.

@@ -10,7 +10,7 @@ msg_choose, msg_input or msg_answer as a bare literal or a constant named elsewh
 read the exact words back, may spell them out). The two flag words of a prompt record
 (prompt_rec::flags, pr_*; flags2, pr2_*) keep theirs in common/prompt_record.h, and in the prompt
 run time (screen/, input/, draw/) no expression over a prompt record's flags or flags2 uses a bare
-mask, a pr name of the other word, or a pr name made elsewhere.
+mask, a constant named elsewhere or a pr name of the other word.
 
 Usage: check_flags.py <source root> [planted source ...]. A planted source is read as one more
 file of the tree (the check's own tests plant faults that way). Prints one line per fault and
@@ -281,11 +281,20 @@ def compared(text, pos):
     return re.compile(r'\s*[=!]=\s*(' + NUMBER.pattern + ')').match(text, j + 1)
 
 
-def prompt_masks(rel, text, names, faults):
+def prompt_record_at(text, name, pos):
+    """Whether the variable name used at pos is a prompt record: its last declaration before pos
+    (a pointer or a reference) is of type prompt_rec."""
+    last = None
+    for d in re.finditer(r'\b([A-Za-z_]\w*)\s*(?:const\s*)?[*&]\s*(?:const\s+)?' + name +
+                         r'\s*[=;,)]', text[:pos]):
+        last = d.group(1)
+    return last == 'prompt_rec'
+
+
+def prompt_masks(rel, text, names, constants, faults):
     """Expressions over a prompt record's flag words: names of the registry only."""
-    records = set(re.findall(r'\bprompt_rec\s*(?:const\s*)?[*&]\s*(?:const\s+)?(\w+)', text))
     for m in PROMPT_WORD.finditer(text):
-        if m.group(1) not in records:
+        if not prompt_record_at(text, m.group(1), m.start()):
             continue
         a, b, holes = extents(text, m.start())
         line = text.count('\n', 0, m.start()) + 1
@@ -307,6 +316,10 @@ def prompt_masks(rel, text, names, faults):
                 if names[ident] != m.group(2) and len(set(PROMPT_WORD.findall(part))) == 1:
                     faults.append(f'{rel}:{line}: {ident} is a bit of {names[ident]}, used with '
                                   f'a prompt\'s {m.group(2)}')
+            elif ident in constants and not re.search(
+                    r'(?<!constexpr )\b(?:u?int\d+_t|unsigned|int|auto)\s*&?\s*' + ident + r'\b', text):
+                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) used with a prompt\'s '
+                              f'{m.group(2)} is not a name of {PROMPT_REGISTRY}')
 
 
 def group_start(text, pos):
@@ -417,7 +430,7 @@ def main(root, planted):
         if not is_test_source(rel):
             msg_flags(rel, text, msg_names, constants, faults)
             if rel.startswith(PROMPT_DIRS) or rel.startswith('planted'):
-                prompt_masks(rel, text, prompt_names, faults)
+                prompt_masks(rel, text, prompt_names, constants, faults)
         for m in WORD.finditer(text):
             a, b, holes = extents(text, m.start())
             line = text.count('\n', 0, m.start()) + 1

@@ -13,7 +13,7 @@
 
 int64_t get_add_now(PWS *w, uint32_t flags, const char *question, const char *screen_name) {
   if ((w->pws_flags2 & pws2_no_add_name) || (w->pws_flags7 & pws7_unattended)) return 0;
-  if (!msg_ask(flags | 0x420, question, 0, 0)) return 0;
+  if (!msg_ask(flags | msg_yes_no, question, 0, 0)) return 0;
   global_block *g = globals_block();
   g->open_arg = 2;
   w->pws_flags1 |= pws1_adding_name;

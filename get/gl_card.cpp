@@ -44,5 +44,6 @@ void get_gl_card(gl_lookup &l, const RelGL &gl) {
     card += get_element(chain[0].get(), 2, 1) + line_break;
   }
   if (!note.empty()) card += note + line_break;
-  if (!card.empty()) msg_box_at(l.flags | 0xC00, card.c_str(), 0, 0, nullptr, nullptr);
+  if (!card.empty())
+    msg_box_at(l.flags | msg_note | msg_framed, card.c_str(), 0, 0, nullptr, nullptr);
 }

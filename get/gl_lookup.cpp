@@ -172,7 +172,7 @@ int64_t getgl(uint32_t flags, RelGL *out) {
       if (out) *out = gl;
       if (!(flags & get_gl_no_fail)) get_ui_set(get_ui_failed);
     } else if (parts p = split(text); const char *m = too_long(p)) {
-      msg_show(68, m);
+      msg_show(msg_refusal, m);
       l.stay = true;
       if (out) *out = gl;
     } else {
@@ -203,7 +203,7 @@ int64_t getgl(uint32_t flags, RelGL *out) {
         } else if ((get_job_flags(job.get()) & get_job_closed) && !(flags & get_gl_closed_ok)) {
           std::string m = "Job " + p.job + " is closed. Select a different job";
           if (m.size() > message_max) m.resize(message_max);
-          msg_show(68, m.c_str());
+          msg_show(msg_refusal, m.c_str());
           gl.gl_job = 0;
           p.job.clear();
           l.stay = true;
@@ -221,7 +221,7 @@ int64_t getgl(uint32_t flags, RelGL *out) {
       bool refused = false;
       if (rebuilt.size() > get_account_text_max) {
         // The numbers found do not fit the prompt: refused rather than cut.
-        msg_show(68, "The account and its centers are too long: at most 101 characters.");
+        msg_show(msg_refusal, "The account and its centers are too long: at most 101 characters.");
         refused = true;
         l.stay = true;
       } else {

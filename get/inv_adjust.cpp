@@ -487,7 +487,7 @@ int64_t inv_modify(int16_t db, const inv_options &o, inv_move &m) {
   get_data *g = get_block();
   if (!g) return 0;
   if (seed_install(g)) {
-    msg_show(4,
+    msg_show(msg_notice,
              "Attempt to adjust a seed variety record with invmod(). Please report this to "
              "Quintera Research now.");
     m.cost = 0;
@@ -541,7 +541,7 @@ int64_t inv_modify(int16_t db, const inv_options &o, inv_move &m) {
   m.cost = (o.keep_cost_in && cost_in) ? cost_in : work;
   if (work < 0) {
     const std::string text = "?Item " + std::string(fld_text(r, 1, 1)) + " has a negative cost";
-    msg_show(0x800030, text.c_str());
+    msg_show(msg_engine | msg_query | msg_caution, text.c_str());
   }
   if (o.cost_only) return 0;
   net_layers(it.layers);

@@ -248,5 +248,6 @@ void get_item_card(int16_t db, uint32_t flags, int64_t item, const int64_t aux[3
   if (!pws_preamble()) return;
   trace_scope t(get_trace::item_card);
   const std::string text = get_item_card_text(db, item, aux);
-  if (!text.empty()) msg_box_at(flags | 0xC00, text.c_str(), 0, 0, nullptr, nullptr);
+  if (!text.empty())
+    msg_box_at(flags | msg_note | msg_framed, text.c_str(), 0, 0, nullptr, nullptr);
 }

@@ -31,7 +31,7 @@ get_pipe_service current_service() {
 
 void release_reply(void *reply) {
   if (reply && !win_heap_free(globals_block()->process_heap, reply))
-    msg_show(4, "HeapFree memory error.");
+    msg_show(msg_notice, "HeapFree memory error.");
 }
 
 // The reply as a record buffer of our own (file 0, no address), null when it is not one

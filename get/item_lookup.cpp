@@ -143,7 +143,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
       if (!(flags & get_inv_no_fail)) get_ui_set(get_ui_failed);
     } else if (text.size() > get_item_text_max) {
       // Longer than any number the files hold with its records: refused, never cut.
-      msg_show(68, "The item number is too long: at most 199 characters.");
+      msg_show(msg_refusal, "The item number is too long: at most 199 characters.");
       l.stay = true;
     } else {
       get_open_inventory(db, &l.f);
@@ -198,7 +198,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
             m += ". This serial number" + std::string(1, static_cast<char>(text_sep_line)) +
                  "belongs to item " + owner;
           if (m.size() > message_max) m.resize(message_max);
-          msg_show(68, m.c_str());
+          msg_show(msg_refusal, m.c_str());
           result = 0;
           refused = true;
           l.stay = true;
@@ -228,18 +228,18 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
         module_ptr r = get_read_aux(l.f, aux[last]);
         const int64_t of = r ? get_aux_item(r.get()) : 0;
         if (of && of != result && !quiet_aux) {
-          msg_show(0x800, "Auxiliary record may not be used with this item");
+          msg_show(msg_note, "Auxiliary record may not be used with this item");
           refused = true;
         }
       }
       if (!refused && aux_typed && !last_found && result &&
           (static_cast<uint16_t>(b->name_kind) & get_item_aux_required) && !quiet_aux) {
-        msg_show(1024, "Auxiliary record required");
+        msg_show(msg_framed, "Auxiliary record required");
         refused = true;
       }
       if (!refused && !item_typed && !result && last >= 0 &&
           !(flags & (get_inv_aux_alone | get_inv_no_aux_checks))) {
-        msg_show(0x800, "Auxiliary record may not be used alone");
+        msg_show(msg_note, "Auxiliary record may not be used alone");
         refused = true;
       }
       if (refused) {
@@ -248,7 +248,7 @@ int64_t getinv(uint32_t flags, int64_t *item_io, int64_t *aux1, int64_t *aux2, i
       }
       if (rebuilt.size() > get_item_rebuilt_max) {
         // The numbers found do not fit the prompt: refused rather than cut.
-        msg_show(68, "The item and its records are too long: at most 81 characters.");
+        msg_show(msg_refusal, "The item and its records are too long: at most 81 characters.");
         result = 0;
         l.stay = true;
       } else if (!(flags & get_inv_keep_prompt)) {

@@ -234,7 +234,7 @@ int64_t get_item_search(item_lookup &l, std::string &text) {
   s.item = aux ? b->inv_dma[0] : 0;
   int64_t dma = passes(l, s, category);
   if (!dma && get_on_screen(w, {"PI"})) {
-    if (s.mismatch) msg_show(68, "Item number doesn't match");
+    if (s.mismatch) msg_show(msg_refusal, "Item number doesn't match");
     if (aux && b->inv_dma[0]) {
       search again;
       again.pattern = text;

@@ -175,12 +175,14 @@ void show(name_lookup &l, const card &c) {
     const std::string q = c.body + line_break + "Press {Y} to continue.";
     for (;;) {
       char answer[2] = "Y";
-      if (!msg_input(l.flags | 0x4000E00, q.c_str(), 0, 0, answer, "Y", 1)) break;
+      if (!msg_input(l.flags | msg_repeat | msg_note | msg_framed | msg_typed, q.c_str(), 0, 0,
+                     answer, "Y", 1))
+        break;
       if (answer[0] == 'Y' || answer[0] == 'y') break;
     }
     return;
   }
-  msg_box_at(l.flags | 0xC00, c.body.c_str(), 0, 0, nullptr, nullptr);
+  msg_box_at(l.flags | msg_note | msg_framed, c.body.c_str(), 0, 0, nullptr, nullptr);
 }
 
 const char *add_screen(int32_t kind) {

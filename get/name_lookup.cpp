@@ -65,7 +65,7 @@ int64_t typed_lookup(int32_t kind, const char *not_of_kind) {
   if (get_ui_has(get_ui_wrong_kind)) {
     std::string m = get_prompt_text(w) + not_of_kind;
     if (m.size() > get_pattern_max) m.resize(get_pattern_max);
-    msg_show(0x800, m.c_str());
+    msg_show(msg_note, m.c_str());
   }
   fld_put_dint(running_screen, static_cast<int16_t>(w->cur_prompt.load()),
                static_cast<int16_t>(w->cur_line.load()), low_word(r), high_word(r));
@@ -189,7 +189,7 @@ int64_t getnam(uint32_t flags, int32_t kind) {
         if (l.kind != get_kind_any && !get_name_is(name, l.kind))
           get_ui_set(get_ui_wrong_kind | get_ui_failed);
         if (!b->show_dormant) {
-          if (const char *m = dormant_warning(name, l.kind)) msg_show(4, m);
+          if (const char *m = dormant_warning(name, l.kind)) msg_show(msg_notice, m);
         }
       }
     } else if ((flags & no_hold) != no_hold) {

@@ -100,7 +100,7 @@ void scan(const scan_args &a) {
   list.resize(list.size() >= 2 ? list.size() - 2 : 0);
   std::string m = "Customer has prepayments on receipt(s) " + list;
   if (m.size() > message_max) m.resize(message_max);
-  msg_show(0x44, m.c_str());
+  msg_show(msg_refusal, m.c_str());
 }
 
 uint32_t scan_thread(void *arg) {

@@ -166,7 +166,7 @@ int32_t get_quantity_pick(int16_t db, uint32_t flags, int64_t item_dma, int64_t 
   if (location) *location = l.location;
   if (quantity && *quantity > row_totals[row - 1]) {
     *quantity = row_totals[row - 1];
-    msg_show(68, "Insufficient quantity");
+    msg_show(msg_refusal, "Insufficient quantity");
   }
   return e;
 }

@@ -138,13 +138,13 @@ char *dspaccount(const RelGL *in, char *out, int32_t width) {
     module_ptr c = get_read_account(db, link(gl, i));
     if (!c) {
       if (i == 1 && gl.center1)
-        msg_show(68, "A GL account in this record references an invalid profit center.");
+        msg_show(msg_refusal, "A GL account in this record references an invalid profit center.");
       for (int j = i; j < 5; ++j) link(gl, j) = 0;
       break;
     }
     t += get_element(c.get(), 1, 1);
     if (!(get_account_flags(c.get()) & get_acct_center))
-      msg_show(0x2000000, "GL can't be used as a profit center.");
+      msg_show(msg_plain, "GL can't be used as a profit center.");
   }
   if (module_ptr j = get_read_job(db, gl.gl_job)) t += "+" + get_element(j.get(), 1, 1);
   put_text(out, width, t);

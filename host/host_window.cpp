@@ -38,7 +38,6 @@ constexpr uint32_t msg_drop_window = ui_msg_user + 5;  // wparam a window whose 
 
 constexpr uint32_t cmd_screen_ended = 202;
 constexpr uint32_t cmd_activate = 206;
-constexpr uint32_t msg_host = 4;  // box style of the host's own notices
 
 struct host_state {
   std::mutex m;
@@ -67,9 +66,9 @@ PWS *pws_of(ui_window *w) {
 
 void said_unanswered(const char *what) {
   host.unanswered.fetch_add(1);
-  msg_show(msg_host, (std::string("The Vanta window did not answer in time (") + what +
-                      "); the screen goes on without it.")
-                         .c_str());
+  msg_show(msg_notice, (std::string("The Vanta window did not answer in time (") + what +
+                        "); the screen goes on without it.")
+                           .c_str());
 }
 
 // Keys and mouse codes of a screen window go to its work space. An event is counted in hand

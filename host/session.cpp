@@ -306,7 +306,7 @@ int32_t session_make_company(const char *folder, const char *name, const char *c
   fs::create_directories(folder, ec);
   const std::string path = std::string(folder) + "/" + name + ".DB";
   if (scr_library_create(path.c_str()) != scr_lib_ok) {
-    msg_show(4, ("?Can't make the company database " + path).c_str());
+    msg_show(msg_notice, ("?Can't make the company database " + path).c_str());
     return session_no_company;
   }
   if (count == 0) return session_ok;
@@ -323,7 +323,8 @@ int32_t session_make_company(const char *folder, const char *name, const char *c
   }
   if (result == session_ok && scr_library_write(&out, db) != scr_lib_ok)
     result = session_no_company;
-  for (uint32_t i = 0; result != session_ok && i < out.error_count; ++i) msg_show(4, out.errors[i]);
+  for (uint32_t i = 0; result != session_ok && i < out.error_count; ++i)
+    msg_show(msg_notice, out.errors[i]);
   scr_output_free(&out);
   torclose(db);
   return result;
@@ -339,7 +340,7 @@ int32_t session_start(const session_options *o, session **out) {
   const std::string company = o->company;
   const std::vector<std::string> dbs = databases_in(company);
   if (dbs.empty()) {
-    msg_show(4, ("?No company database in " + company).c_str());
+    msg_show(msg_notice, ("?No company database in " + company).c_str());
     delete s;
     return session_no_company;
   }
@@ -348,7 +349,8 @@ int32_t session_start(const session_options *o, session **out) {
   const std::string product = file_in(libs, "QUINTERA.LIB");
   const std::string system = file_in(libs, "RVXWIN.LIB");
   if (product.empty() || system.empty()) {
-    msg_show(4, libs.empty() ? "?QUINTERA.LIB and RVXWIN.LIB are not beside the program"
+    msg_show(msg_notice, libs.empty()
+                             ? "?QUINTERA.LIB and RVXWIN.LIB are not beside the program"
                              : ("?QUINTERA.LIB and RVXWIN.LIB are not both in " + libs).c_str());
     delete s;
     return session_no_library;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t bc_msg_flags = 0x44;
-
 // The data as the symbology reads it: at most barcode_data_max characters; a numeric
 // symbology's blanks around the digits are not part of the number.
 std::string data_text(const char *data, bool trim) {
@@ -37,12 +35,12 @@ int numeric_data(const std::string &s, size_t length, const char *name) {
   if (!all_digits(s) || (s.size() != length && s.size() != length + 1)) {
     std::string m = std::string(name) + " code must be " + std::to_string(length) +
                     " digits to print as a barcode";
-    msg_show(bc_msg_flags, m.c_str());
+    msg_show(msg_refusal, m.c_str());
     return -1;
   }
   int check = barcode_check_digit(s.c_str(), static_cast<int>(length));
   if (s.size() == length + 1 && s[length] - '0' != check) {
-    msg_show(bc_msg_flags, (std::string(name) + " code has a wrong check digit").c_str());
+    msg_show(msg_refusal, (std::string(name) + " code has a wrong check digit").c_str());
     return -1;
   }
   return check;
@@ -81,12 +79,12 @@ std::string upc_e(const std::string &d, int check) {
                                          "eooeeo", "eoooee", "eoeoeo", "eoeooe", "eooeoe"};
   int ns = d[0] - '0';
   if (ns > 1) {
-    msg_show(bc_msg_flags, "UPC-A code must have number system 0 or 1 to print as UPC-E");
+    msg_show(msg_refusal, "UPC-A code must have number system 0 or 1 to print as UPC-E");
     return {};
   }
   std::string six = upc_e_digits(d);
   if (six.empty()) {
-    msg_show(bc_msg_flags, "UPC-A code (product part) too long to print as UPC-E");
+    msg_show(msg_refusal, "UPC-A code (product part) too long to print as UPC-E");
     return {};
   }
   std::string o(1, ns == 0 ? 'v' : 'w');
@@ -148,9 +146,9 @@ void refuse_character(const char *name, const std::string &s, size_t at) {
   const unsigned char c = static_cast<unsigned char>(s[at]);
   std::string what = c >= 33 && c <= 126 ? std::string("\"") + static_cast<char>(c) + "\""
                                          : "code " + std::to_string(c);
-  msg_show(bc_msg_flags, (std::string(name) + " code cannot carry the character " + what +
-                          " (position " + std::to_string(at + 1) + ") to print as a barcode")
-                             .c_str());
+  msg_show(msg_refusal, (std::string(name) + " code cannot carry the character " + what +
+                         " (position " + std::to_string(at + 1) + ") to print as a barcode")
+                            .c_str());
 }
 
 // Code 39 in its full-ASCII form: the characters Code 39 has stand as they are, the others as
@@ -255,7 +253,7 @@ std::string code128(const std::string &s) {
 // count gets a leading 0, as the symbology carries pairs only.
 std::string two_of_five(const std::string &s) {
   if (!all_digits(s)) {
-    msg_show(bc_msg_flags, "2 of 5 code must be digits only to print as a barcode");
+    msg_show(msg_refusal, "2 of 5 code must be digits only to print as a barcode");
     return {};
   }
   std::string d = s.size() % 2 ? "0" + s : s;
@@ -273,7 +271,7 @@ std::string postnet(const std::string &s) {
   for (char c : s)
     if (c != '-') d += c;
   if (!all_digits(d) || (d.size() != 5 && d.size() != 9 && d.size() != 11)) {
-    msg_show(bc_msg_flags, "POSTNET code must be 5, 9 or 11 digits to print as a barcode");
+    msg_show(msg_refusal, "POSTNET code must be 5, 9 or 11 digits to print as a barcode");
     return {};
   }
   int total = 0;
@@ -301,9 +299,9 @@ void encode_barcode(const char *data, char *out, int size, int variant, int kind
   if (!data) return;
   if (strnlen(data, barcode_data_max + 1) > static_cast<size_t>(barcode_data_max)) {
     // cut, it would print as a shorter code than the field holds
-    msg_show(bc_msg_flags, ("Barcode data is longer than " + std::to_string(barcode_data_max) +
-                            " characters: not printed")
-                               .c_str());
+    msg_show(msg_refusal, ("Barcode data is longer than " + std::to_string(barcode_data_max) +
+                           " characters: not printed")
+                              .c_str());
     return;
   }
   bool numeric = kind == bc_kind_upc_ean || kind == bc_kind_2of5 || kind == bc_kind_postnet;
@@ -336,7 +334,7 @@ void encode_barcode(const char *data, char *out, int size, int variant, int kind
   }
   if (o.empty()) return;                        // refused, with its message
   if (o.size() >= static_cast<size_t>(size)) {  // does not fit: no partial barcode
-    msg_show(bc_msg_flags, "Barcode too long for its output: not printed");
+    msg_show(msg_refusal, "Barcode too long for its output: not printed");
     return;
   }
   memcpy(out, o.c_str(), o.size() + 1);

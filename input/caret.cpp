@@ -26,13 +26,12 @@ struct inp_save_stack {
 namespace {
 
 constexpr uint32_t paint_giveup_ms = 10;
-constexpr uint32_t msg_host_notice = 4;  // message box style of the host's own notices
 
 std::atomic<uint32_t> answer_limit{caret_answer_ms};
 
 // The wait for the host's window thread ran out: the screen goes on without the caret.
 void said_unanswered() {
-  msg_show(msg_host_notice,
+  msg_show(msg_notice,
            "The Vanta window did not answer in time (caret); the screen goes on without it.");
 }
 

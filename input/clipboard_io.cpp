@@ -22,8 +22,6 @@ namespace {
 
 constexpr uint32_t repaint_line = 0x2004;
 constexpr uint32_t repaint_selection = 8196;
-constexpr uint32_t pr_multi_list = 0x80000000;     // prompt flags: a multi-line list
-constexpr uint32_t pr2_list_editing = 0x10000000;  // second flags: list-line editing
 
 struct clip_guard {
   std::atomic<uint32_t> *word;
@@ -191,7 +189,7 @@ int32_t copy_from_clipboard(int32_t mode) {
     inp_screen().did_it_change();
   }
   prompt_rec *pr = w->cur_prompt <= pws_prompts ? w->prompt_recs[w->cur_prompt] : nullptr;
-  bool list_editing = pr && (pr->flags & pr_multi_list) && (pr->flags2 & pr2_list_editing);
+  bool list_editing = pr && (pr->flags & pr_control) && (pr->flags2 & pr2_list_editing);
 
   // Work the result out first: a line over its limit refuses the whole paste.
   struct result_line {

@@ -154,7 +154,7 @@ int32_t refuse_longer(const input_control *ic, char ch, int limit) {
                   "This number is too long: the field takes at most %d characters. The digit "
                   "typed was not taken.",
                   limit);
-    msg_show(0x44, text);
+    msg_show(msg_refusal, text);
   }
   return ed_refused;
 }

@@ -246,7 +246,7 @@ void complete_date(PWS *w, input_control *ic) {
       else
         --day;
       if (day < 28) {
-        msg_box_at(1024, inp_date_error, 0, 0, "", "");
+        msg_box_at(msg_framed, inp_date_error, 0, 0, "", "");
         break;
       }
       date[2] = static_cast<char>('0' + day / 10);

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr uint32_t msg_memory = 0x800004;   // lack of memory, file failures
-constexpr uint32_t msg_damage = 0x2800000;  // damage found in data
-constexpr uint32_t msg_engine = 0x800000;   // engine failures
-
 bool is_slot(const memory_module *r) {
   const intptr_t v = reinterpret_cast<intptr_t>(r);
   return v >= -9 && v <= 1;
@@ -106,7 +102,7 @@ memory_module *rcalc(int16_t db, uint16_t file) {
   memory_module *m = large ? sb_alloc_module_cached(rec_large_module_bytes + mmd_cache_size)
                            : sb_alloc_module(rec_new_module_bytes);
   if (!m) {
-    msg_show(msg_memory, "Insufficient memory");
+    msg_show(msg_engine_fault, "Insufficient memory");
     return nullptr;
   }
   rec_init_empty(m->record, file, 0);
@@ -172,7 +168,7 @@ int32_t rccpy(memory_module *src_in, memory_module *dst_in) {
   if (dst->block->capacity < static_cast<uint64_t>(record_offset(dst)) + room) {
     memory_module *fresh = module_like(src, room);
     if (!fresh) {
-      msg_show(msg_memory, "Can't copy record");
+      msg_show(msg_engine_fault, "Can't copy record");
       return 0;
     }
     sb_module_swap_blocks(dst, fresh);
@@ -263,7 +259,7 @@ char *rcxpd(uint16_t mode, memory_module *m, char *position, int32_t delta, char
         static_cast<uint64_t>(record_offset(m)) + new_size + rec_xpd_slack - m->block->capacity;
     const uint64_t grow = (want + rec_xpd_step - 1) / rec_xpd_step * rec_xpd_step;
     if (grow > mmd_max_capacity || !sb_resize_module(m, static_cast<int32_t>(grow))) {
-      msg_show(msg_memory, "Insufficient memory");
+      msg_show(msg_engine_fault, "Insufficient memory");
       return nullptr;
     }
     if (sb_module_check(m) != mmd_ok) msg_show(msg_engine, "Memory module overflow in RCXPD");

@@ -77,9 +77,9 @@ int32_t append_locked(const uint32_t *pages, uint32_t n) {
     win_file_unlock(f, cache_append_lock_pos, 1);
   }
   if (rc == win_ok) return 1;
-  msg_show(0x800004, (std::string("Error writing cache invalidation file ") + win_file_path(f) +
-                      ", error=" + win_error_text(rc))
-                         .c_str());
+  msg_show(msg_engine_fault, (std::string("Error writing cache invalidation file ") +
+                              win_file_path(f) + ", error=" + win_error_text(rc))
+                                 .c_str());
   return 0;
 }
 

@@ -24,12 +24,12 @@ bool rec_damage_report(int16_t db, int64_t dma, const std::string &what,
     ++count;
   }
   const std::string path = rec_db_path(db);
-  msg_show(0x2800000, ("The database " + (path.empty() ? "number " + std::to_string(db) : path) +
-                       " is damaged: " + what +
-                       " can't be read. Restore the database from a backup, or run the "
-                       "integrity check on it." +
-                       (detail.empty() ? "" : " (" + detail + ")"))
-                          .c_str());
+  msg_show(msg_damage, ("The database " + (path.empty() ? "number " + std::to_string(db) : path) +
+                        " is damaged: " + what +
+                        " can't be read. Restore the database from a backup, or run the "
+                        "integrity check on it." +
+                        (detail.empty() ? "" : " (" + detail + ")"))
+                           .c_str());
   return true;
 }
 

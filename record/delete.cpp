@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr uint32_t msg_engine = 0x800004;   // engine failures
-constexpr uint32_t msg_damage = 0x2800000;  // damage found in data, refusals
-
 constexpr char msg_no_mle[] = "Record doesn't reference its MLE";
 
 // The live MLE at mldma, or false when there is none: a record deleted before (through another
@@ -57,7 +54,7 @@ int32_t rcdel(int16_t db, memory_module *mmd) {
     return 0;
   }
   if (db < 1 || db > rec_db_highest) {
-    msg_show(msg_engine, "Database number (dbcur) is invalid");
+    msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
     return 0;
   }
   // File 1000 is slot 0's: every number from 1000 on is a one-of-a-kind record.

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t msg_damage = 0x2800000;
 constexpr char msg_not_open[] = "Index not open";
 constexpr char msg_no_index[] = "Index doesn't exist";
 constexpr char msg_read_error[] = "Can't read index block";
@@ -348,10 +347,10 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
   ixexac_ex(t.db, h, buf, &o);
   if (o.status != ix_status_ok) return 0;
   if (!o.mldma) {
-    msg_show(4, ("Can't delete index element - key not found (file " + std::to_string(file) +
-                 ", index " + std::to_string(index) + ")")
-                    .c_str());
-    msg_show(2, ("Key was: " + hex_bytes(kept, e)).c_str());
+    msg_show(msg_notice, ("Can't delete index element - key not found (file " +
+                          std::to_string(file) + ", index " + std::to_string(index) + ")")
+                             .c_str());
+    msg_show(msg_code2, ("Key was: " + hex_bytes(kept, e)).c_str());
     return 0;
   }
   for (int level = deepest_level(d); level >= 0; --level) {

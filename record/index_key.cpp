@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t msg_damage = 0x2800000;
 constexpr char msg_not_open[] = "Index not open";
 constexpr char msg_size_error[] = "Index element size error";
 constexpr char msg_bad_handle[] = "Invalid access handle";

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr uint32_t msg_damage = 0x2800000;
-constexpr uint32_t msg_engine = 0x800004;
 constexpr char msg_not_open[] = "Index not open";
 constexpr char msg_no_index[] = "Index doesn't exist";
 constexpr char msg_read_error[] = "Can't read index block";
@@ -242,7 +240,7 @@ bool search_once(int16_t db, memory_module *h, uint8_t *element, place where, ix
     const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
     std::string m = std::string(msg_busy) + " file=" + path_of(db);
     if (d) m += ", index= " + std::to_string(ix_desc_index_no(d));
-    msg_show(msg_engine, m.c_str());
+    msg_show(msg_engine_fault, m.c_str());
     return false;
   }
   uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr uint32_t msg_engine = 0x800004;   // engine failures
-constexpr uint32_t msg_damage = 0x2800000;  // damage found in data
-
 std::string num(int64_t v) {
   return std::to_string(v);
 }
@@ -86,7 +83,7 @@ int32_t update_file(int16_t db, uint16_t file, memory_module *old_rec, memory_mo
     memory_module *h = set.handle(k);
     if (!h) break;
     if (ix_desc_index_no(ix_handle_desc(h)) != k) {
-      msg_show(msg_engine, "Index number mismatch");
+      msg_show(msg_engine_fault, "Index number mismatch");
       continue;
     }
     failed +=
@@ -164,22 +161,22 @@ extern "C" {
 int32_t rcix(PWS *, int16_t db, memory_module *old_rec, memory_module *new_rec) {
   // The self-checks come first: the headers of a module that fails them are not read.
   if (new_rec && sb_module_check(new_rec) == mmd_bad_handle) {
-    msg_show(msg_engine, "?Invalid record in rcix()");
+    msg_show(msg_engine_fault, "?Invalid record in rcix()");
     return 0;
   }
   if (old_rec && sb_module_check(old_rec) == mmd_bad_handle) {
     if (!new_rec) {
-      msg_show(msg_engine, "?Invalid original record in rcix()");
+      msg_show(msg_engine_fault, "?Invalid original record in rcix()");
       return 0;
     }
     old_rec = nullptr;  // its keys cannot be built: the new record's are inserted
   }
   if (!old_rec && !new_rec) {
-    msg_show(msg_engine, "?Invalid original record in rcix()");
+    msg_show(msg_engine_fault, "?Invalid original record in rcix()");
     return 0;
   }
   if (old_rec && new_rec && rec_mldma(old_rec->record) != rec_mldma(new_rec->record)) {
-    msg_show(msg_engine, "Original and new record mlDMAs aren't the same in rcix()");
+    msg_show(msg_engine_fault, "Original and new record mlDMAs aren't the same in rcix()");
     return 0;
   }
   if (old_rec && new_rec && rccmp(old_rec, new_rec) == 0) return 0;

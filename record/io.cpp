@@ -129,7 +129,7 @@ extern "C" {
 void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf) {
   trace_scope trace(rec_trace::torin);
   if (!valid_db(n)) {
-    msg_show(0x800004, "Database number (handle) is invalid");
+    msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return nullptr;
   }
   global_block *g = globals_block();
@@ -139,10 +139,11 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
   io_hold io;
   io.take();
   if (pos > db_max_position || pos < 0) {
-    msg_show(0x800004, ((pos < 0 ? "Attempt to read from negative file position, file="
-                                 : "Attempt to read from position greater than 16 GBytes, file=") +
-                        num(n))
-                           .c_str());
+    msg_show(msg_engine_fault,
+             ((pos < 0 ? "Attempt to read from negative file position, file="
+                       : "Attempt to read from position greater than 16 GBytes, file=") +
+              num(n))
+                 .c_str());
     blank(buf, count);
     return nullptr;
   }
@@ -158,7 +159,7 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
     // Never another database's file in place of one that is not open.
     win_file *f = g->db_handle[n];
     if (!f) {
-      msg_show(0x800004, not_open_text(n).c_str());
+      msg_show(msg_engine_fault, not_open_text(n).c_str());
       blank(buf, count);
       return nullptr;
     }
@@ -197,7 +198,7 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
         "\rFile pointer=" + num(bad_buffer ? pos : g->db_pos[n]) +
         ", File size=" + num(bad_buffer ? 0 : measured_size(f)) + ", Read error=" + read_error +
         ", Seek error=" + win_last_error_text() + net_text();
-    msg_show(0x800004, report.c_str());
+    msg_show(msg_engine_fault, report.c_str());
     g->db_pos[n] = pos + static_cast<int64_t>(got);
     blank(buf, count);
     return nullptr;
@@ -214,7 +215,7 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
   const int64_t pos = join_i64(pos_lo, pos_hi);
 
   if (!(n >= 1 && n <= rec_db_tmpidx) && !((n == rec_db_product || n == rec_db_system) && lib_ok)) {
-    msg_show(0x800004, "Database number (handle) is invalid");
+    msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return 0;
   }
   io_hold io;
@@ -223,20 +224,21 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     win_sleep(round < io_yields ? 0 : 1);  // a hold lasts one file call: give way first
   }
   if (read_only_file(n) && !lib_ok) {
-    msg_show(0x800004,
+    msg_show(msg_engine_fault,
              ("Attempt to write to .LIB file!\nFile=" + num(n) + ", " + rec_db_path(n)).c_str());
     return 0;
   }
   if (pos > db_max_position) {
-    msg_show(0x800004, "Attempt to write to position greater than 16 GBytes");
+    msg_show(msg_engine_fault, "Attempt to write to position greater than 16 GBytes");
     return 0;
   }
   if (pos < 0) {
-    msg_show(0x800004, "Attempt to write to negative file position");
+    msg_show(msg_engine_fault, "Attempt to write to negative file position");
     return 0;
   }
   if (pos < db_header_bytes && !header_ok) {
-    msg_show(0xA00006, "Unauhorized attempt to write to database header");
+    msg_show(msg_wait | msg_code2 | msg_engine_fault,
+             "Unauhorized attempt to write to database header");
     return 0;
   }
 
@@ -250,7 +252,7 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
   for (int attempt = 0;; ++attempt) {
     win_file *f = g->db_handle[n];
     if (!f) {
-      msg_show(0x800004, not_open_text(n).c_str());
+      msg_show(msg_engine_fault, not_open_text(n).c_str());
       return 0;
     }
     if (pos == 0 || pos != g->db_pos[n]) g->db_pos[n] = pos;
@@ -268,7 +270,7 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     const char *reason = bad_buffer ? "Write to bad buffer\r" : "Error writing record\r";
     if (!bad_buffer && n != 1 && !g->writable[n]) {
       // A library that cannot be written will not become writable by waiting.
-      msg_show(0x800005, "Fatal attempt to write to .LIB file (read only)");
+      msg_show(msg_code1 | msg_engine_fault, "Fatal attempt to write to .LIB file (read only)");
       return 0;
     }
     if (!bad_buffer && attempt < reopen_tries) {
@@ -277,9 +279,9 @@ int16_t torout(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, cons
     }
     const std::string error =
         bad_buffer ? "Invalid access to memory location" : win_last_error_text();
-    msg_show(0x800004, (std::string(reason) + rec_db_path(n) + "\rFile=" + num(n) +
-                        ", File pointer=" + num(pos) + " Error=" + error + net_text())
-                           .c_str());
+    msg_show(msg_engine_fault, (std::string(reason) + rec_db_path(n) + "\rFile=" + num(n) +
+                                ", File pointer=" + num(pos) + " Error=" + error + net_text())
+                                   .c_str());
     g->db_pos[n] = pos;
     return 0;
   }
@@ -309,7 +311,7 @@ void reopen_file(int16_t n) {
     const bool gone = path.empty() || err == win_err_not_found || e == ENOENT || e == ENOTDIR ||
                       e == ESTALE || e == ENOTCONN || e == EHOSTDOWN || e == ENAMETOOLONG;
     if (gone) text += "\r\rVanta can't continue. Press [Enter] to exit now.";
-    msg_show(4, text.c_str());
+    msg_show(msg_notice, text.c_str());
     if (gone) g->run_state.store(1);
   }
   rec_set_db_file(n, f, write);
@@ -324,16 +326,16 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
   permission_scope clear(w, false);
   global_block *g = globals_block();
   if (!valid_db(n)) {
-    msg_show(0x800000, "Invalid TORVAL file handle");
+    msg_show(msg_engine, "Invalid TORVAL file handle");
     return 0;
   }
   win_file *f = g->db_handle[n];
   if (!f) {
-    msg_show(0x800004, ("Database file (" + num(n) + ") not open").c_str());
+    msg_show(msg_engine_fault, ("Database file (" + num(n) + ") not open").c_str());
     return 0;
   }
   if (read_only_file(n) && !lib_ok) {
-    msg_show(0x800005,
+    msg_show(msg_code1 | msg_engine_fault,
              ("Attempt to expand system library!\nFile=" + num(n) + ", " + file_name(n)).c_str());
     return 0;
   }
@@ -348,12 +350,12 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
   const std::string invalid = "Database file handle for (" + num(n) + ") is invalid";
   const int64_t measured = measured_size(f);
   if (measured == 0) {
-    msg_show(0x800004, invalid.c_str());
+    msg_show(msg_engine_fault, invalid.c_str());
     return 0;
   }
   if (size != 0 && size != measured) {
     msg_show(
-        0x800004,
+        msg_engine_fault,
         ("Database size error, DB size:" + num(size) + ", measured size:" + num(measured)).c_str());
     return 0;
   }
@@ -368,7 +370,7 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
         const char *what = n == rec_db_tmpidx  ? "Error expanding temporary index file "
                            : read_only_file(n) ? "Error expanding library "
                                                : "Error expanding database ";
-        msg_show(0x800004, (what + num(n) + ", " + file_name(n)).c_str());
+        msg_show(msg_engine_fault, (what + num(n) + ", " + file_name(n)).c_str());
         break;
       }
       amount = (amount + 1023) / 1024 * 1024;
@@ -378,7 +380,7 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
       if (win_file_set_size(f, end) == win_ok) {
         new_size = measured_size(f);
         if (new_size == 0) {
-          msg_show(0x800004, invalid.c_str());
+          msg_show(msg_engine_fault, invalid.c_str());
           return 0;
         }
         if (new_size != measured) {
@@ -391,7 +393,7 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
     }
     const int64_t after = measured_size(f);
     if (after < measured) {
-      msg_show(0x800004, invalid.c_str());
+      msg_show(msg_engine_fault, invalid.c_str());
       return 0;
     }
     g->db_pos[n] = 0;
@@ -403,14 +405,15 @@ int64_t torexpand(int16_t n, uint32_t size_lo, uint32_t size_hi, uint32_t needed
       if (n != rec_db_tmpidx) {
         const uint32_t quiet = w ? w->pws_flags1 & pws1_quiet : 0;
         if (w) w->pws_flags1 |= pws1_quiet;
-        msg_show(0x800006, ("Expand database, file=" + num(n) + ": \rOrig size=" + num(measured) +
-                            ", Add bytes=" + num(amount) + ", New size=" + num(new_size))
-                               .c_str());
+        msg_show(msg_code2 | msg_engine_fault,
+                 ("Expand database, file=" + num(n) + ": \rOrig size=" + num(measured) +
+                  ", Add bytes=" + num(amount) + ", New size=" + num(new_size))
+                     .c_str());
         if (w) w->pws_flags1 = (w->pws_flags1 & ~pws1_quiet) | quiet;
       }
       return new_size;
     }
-    msg_show(4,
+    msg_show(msg_notice,
              "You are almost out of room on the Vanta drive!\nMAKE MORE SPACE NOW! DON'T CLOSE "
              "VANTA!\nMinimize Vanta and free as much space as possible\non the drive where Vanta "
              "is installed!\nDelete unneeded large files or other temporary\nfiles. When you have "

@@ -600,9 +600,9 @@ int64_t size_at_start(int16_t db) {
 }
 
 void report_flush_failure(int16_t db) {
-  msg_show(0x800004, ("Error writing record\r" + std::string(rec_db_path(db)) +
-                      "\rFile=" + std::to_string(db) + " Error=" + win_last_error_text())
-                         .c_str());
+  msg_show(msg_engine_fault, ("Error writing record\r" + std::string(rec_db_path(db)) +
+                              "\rFile=" + std::to_string(db) + " Error=" + win_last_error_text())
+                                 .c_str());
 }
 
 // The locks whose release waited for the bracket of thread owner: released now.
@@ -783,7 +783,7 @@ void jnl_open(int16_t db) {
   int err = 0;
   j.f = win_file_open(path.c_str(), win_open_read | win_open_write | win_open_create, &err);
   if (!j.f) {
-    msg_show(0x800004, ("Can't open the journal " + path).c_str());
+    msg_show(msg_engine_fault, ("Can't open the journal " + path).c_str());
     return;
   }
   j.network.store(on_network(j.f));

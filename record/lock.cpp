@@ -29,7 +29,6 @@ constexpr uint32_t wait_step_ms = 5;         // between two tries of a refused l
 constexpr uint32_t first_message_ms = 5000;  // no message before this much waiting...
 constexpr uint32_t message_lead_ms = 750;    // ...less this lead
 constexpr uint32_t message_every_ms = 1000;  // the message is shown again this often
-constexpr uint32_t wait_box_flags = 0x300c00;
 
 // A spin word of this library, held for a scope that may give it up while it sleeps.
 class spin_hold {
@@ -144,7 +143,7 @@ struct lock_wait {
       ours = lock_our_locks(key);
     }
     lock_wait_view v{key, user.c_str(), reason.c_str(), holder, ours.c_str()};
-    msg_box_at(wait_box_flags, lock_wait_text(v, shown).c_str(), 0, 0, "", "");
+    msg_box_at(msg_wait | msg_note | msg_ask_no, lock_wait_text(v, shown).c_str(), 0, 0, "", "");
     ++shown;
     last_shown = win_time_ms();
   }
@@ -210,12 +209,12 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   if (db == -1) db = static_cast<int16_t>(w->db_number);
   const int64_t pos = key == lock_key_database ? lock_database_pos : lock_record_pos(key);
   if (pos < 0) {
-    msg_show(0x800004, "DMA size is invalid");
+    msg_show(msg_engine_fault, "DMA size is invalid");
     return lock_refused;
   }
   win_file *f = db_file(db);
   if (!f) {
-    msg_show(0x800004, "Invalid file handle");
+    msg_show(msg_engine_fault, "Invalid file handle");
     return lock_refused;
   }
   if (w->pws_flags5 & pws5_whole_db) return lock_granted;
@@ -266,7 +265,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     if (rc != win_err_lock) {
       if (tabled) unhold();
       wait.end();
-      msg_show(0x800004, ("Record locking failed, record " + key_text(key)).c_str());
+      msg_show(msg_engine_fault, ("Record locking failed, record " + key_text(key)).c_str());
       return lock_refused;
     }
     if (win_thread_id() == g->no_wait_thread) {
@@ -334,12 +333,12 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   }
   const int64_t pos = key == lock_key_database ? lock_database_pos : lock_record_pos(key);
   if (pos < 0) {
-    msg_show(0x800004, "DMA size is invalid");
+    msg_show(msg_engine_fault, "DMA size is invalid");
     return 1;
   }
   win_file *f = db_file(db);
   if (!f) {
-    msg_show(0x2800000, "Invalid file handle");
+    msg_show(msg_damage, "Invalid file handle");
     return 1;
   }
   if (w->pws_flags5 & pws5_whole_db) return 1;
@@ -357,7 +356,7 @@ int16_t rcdunlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
   jnl_flush_before_unlock(db);
   if (jnl_release_lock(db, f, pos, len) != win_ok) {
     if (!(w->pws_flags3 & pws3_quit_now))
-      msg_show(0x2800000, ("Record unlocking failed, record " + key_text(key)).c_str());
+      msg_show(msg_damage, ("Record unlocking failed, record " + key_text(key)).c_str());
     return 0;
   }
   if (g->rec_locks_taken > 0) --g->rec_locks_taken;
@@ -402,7 +401,7 @@ int32_t TestLock(int16_t db, uint32_t key_lo, uint32_t key_hi, uint32_t flags, c
       name[n] = '\0';
     }
     msg_show(
-        0x2000000,
+        msg_plain,
         (std::string("User ") + holder + " has this record locked. Try editing later.").c_str());
   }
   w->pws_flags5 = (w->pws_flags5 & ~pws5_no_wait) | saved5;
@@ -425,7 +424,7 @@ int32_t WeBrokeLock(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     broken = e && (e->flags & lock_entry_broken);
   }
   if (!broken) return 0;
-  msg_show(68,
+  msg_show(msg_refusal,
            "You changed this record on another screen. The current changes will not be saved. "
            "Re-edit now.");
   return 1;

@@ -84,11 +84,11 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
 
   const int64_t pos = lock_high_pos(key);
   if (!handle) {
-    msg_show(0x800004, "Invalid file handle");
+    msg_show(msg_engine_fault, "Invalid file handle");
     return 0;
   }
   if (!valid_high(pos, len)) {
-    msg_show(0x800004, "DMA size is invalid");
+    msg_show(msg_engine_fault, "DMA size is invalid");
     return 0;
   }
   // Given up inside a bracket still open: still ours in the file (as strong as it was taken;
@@ -102,7 +102,7 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
     int rc = win_file_lock(handle, pos, len, exclusive ? 1 : 0);
     if (rc == win_ok) break;
     if (rc != win_err_lock) {
-      msg_show(0x800004, ("Index locking failed, block " + std::to_string(key)).c_str());
+      msg_show(msg_engine_fault, ("Index locking failed, block " + std::to_string(key)).c_str());
       return 0;
     }
     win_sleep(index_retry_ms);

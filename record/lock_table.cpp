@@ -227,7 +227,7 @@ int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file) {
     i = lock_take_free_entry();
   }
   if (i < 0) {
-    msg_show(0x2800000, "Lock table is full");
+    msg_show(msg_damage, "Lock table is full");
     return 0;
   }
   lock_entry &e = t[i];
@@ -278,7 +278,7 @@ int32_t lock_table_let_go(int16_t db, int64_t key, PWS *pws, bool *kept) {
     return 0;
   }
   if (!(pws->pws_flags3 & pws3_quit_now))
-    msg_show(0x2800000,
+    msg_show(msg_damage,
              ("Record lock absent from lock table, record " + std::to_string(key)).c_str());
   return 0;
 }

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr uint32_t msg_notice = 4;
-constexpr uint32_t credits_box = 0x100400;
 constexpr int32_t credits_row = 7;
 constexpr int32_t credits_column = 14;
 constexpr uint32_t credits_ms = 3000;
@@ -336,7 +334,7 @@ int32_t ststs(char *text) {
   if (std::strcmp(given, phrase) != 0) return 1;
   char credits[sizeof credits_text.bytes];
   credits_text.reveal(credits);
-  msg_box_at(credits_box, credits, credits_row, credits_column, "", "");
+  msg_box_at(msg_ask_no, credits, credits_row, credits_column, "", "");
   sb_pause(credits_ms);
   text[0] = 0;
   if (const auto unhelp = rec_input_entries_now().unhelp) unhelp();

@@ -174,10 +174,11 @@ void report_refused(int16_t n, header_state state, const std::string &why) {
       what = "has a damaged header (" + why + ")";
       break;
   }
-  msg_show(0x800004, ("The database " + path + " " + what +
-                      ". It was not opened and nothing in it was changed. Restore it from a "
-                      "backup, or run the integrity check on it.")
-                         .c_str());
+  msg_show(msg_engine_fault,
+           ("The database " + path + " " + what +
+            ". It was not opened and nothing in it was changed. Restore it from a "
+            "backup, or run the integrity check on it.")
+               .c_str());
 }
 
 // The version text up to its first NUL, at most 10 characters.
@@ -398,7 +399,7 @@ int16_t toropen(const char *given) {
   global_block *g = globals_block();
   if (!given || !*given) return 0;
   if (std::strlen(given) > path_max) {
-    msg_show(4,
+    msg_show(msg_notice,
              (std::string("CreateFile() failed for ") + given + "\rwith error File name too long")
                  .c_str());
     return 0;
@@ -425,7 +426,7 @@ int16_t toropen(const char *given) {
   int err = 0;
   win_file *f = open_db(path, write, &err);
   while (!f) {
-    msg_show(4, create_failed("CreateFile() failed for ", path).c_str());
+    msg_show(msg_notice, create_failed("CreateFile() failed for ", path).c_str());
     if (lib && !write &&
         (g->lib_write_retry || (names_product && g->db_handle[rec_db_product]) ||
          (names_system && g->db_handle[rec_db_system])))
@@ -444,7 +445,7 @@ int16_t toropen(const char *given) {
       continue;
     }
     if (!(lib && !names_product && !names_system))
-      msg_show(4, create_failed("CreateFile() failed for ", path).c_str());
+      msg_show(msg_notice, create_failed("CreateFile() failed for ", path).c_str());
     return 0;
   }
 
@@ -452,7 +453,7 @@ int16_t toropen(const char *given) {
   if (g->cache_mode != 0) {
     cache = open_db(path, write, &err);
     if (!cache) {
-      msg_show(4, create_failed("CreateFile() (cache read) failed for ", path).c_str());
+      msg_show(msg_notice, create_failed("CreateFile() (cache read) failed for ", path).c_str());
       win_file_close(f);
       return 0;
     }
@@ -468,7 +469,7 @@ int16_t toropen(const char *given) {
       if (!g->db_handle[i]) n = i;
   }
   if (!n) {  // never under another database's number
-    msg_show(0x800004, ("No free database number for " + path).c_str());
+    msg_show(msg_engine_fault, ("No free database number for " + path).c_str());
     win_file_close(f);
     if (cache) win_file_close(cache);
     return 0;
@@ -504,11 +505,12 @@ int16_t toropen(const char *given) {
 void tordad(int16_t n) {
   trace_scope trace(rec_trace::tordad);
   if (!valid_db(n)) {
-    msg_show(0x800004, "Database number (handle) is invalid");
+    msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return;
   }
   if (!globals_block()->db_handle[n]) {
-    msg_show(0x800004, ("Database is not open.\nFile=" + num(n) + ", " + rec_db_path(n)).c_str());
+    msg_show(msg_engine_fault,
+             ("Database is not open.\nFile=" + num(n) + ", " + rec_db_path(n)).c_str());
     return;
   }
   load_header(n, false);
@@ -518,7 +520,7 @@ int32_t torclose(int16_t n) {
   trace_scope trace(rec_trace::torclose);
   global_block *g = globals_block();
   if (!valid_db(n)) {
-    msg_show(0x800000, "Invalid TORVAL file handle in TORCLOSE");
+    msg_show(msg_engine, "Invalid TORVAL file handle in TORCLOSE");
     return 0;
   }
   jnl_close(n);
@@ -586,7 +588,8 @@ void make_tmpidx_lib() {
     if (f) break;
   }
   if (!f) {
-    msg_show(0x800004, (path + "\rTemp index database (tixlib) could not be created").c_str());
+    msg_show(msg_engine_fault,
+             (path + "\rTemp index database (tixlib) could not be created").c_str());
     return;
   }
   g->db_handle[n] = f;
@@ -615,7 +618,7 @@ int32_t same_size(int16_t n) {
   trace_scope trace(rec_trace::same_size);
   global_block *g = globals_block();
   if (!valid_db(n) || !g->db_handle[n]) {
-    msg_show(0x800004, "Database number (handle) is invalid");
+    msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return 0;
   }
   const std::string path = rec_db_path(n);
@@ -627,12 +630,12 @@ int32_t same_size(int16_t n) {
     if (!f) f = open_db(path, false, &err);
     if (!f) {
       const std::string why = create_failed("CreateFile() failed for ", path);
-      msg_show(0x800,
+      msg_show(msg_note,
                ("PathnamesMMD: " + num(reinterpret_cast<intptr_t>(g->pathnames_mmd))).c_str());
-      msg_show(0x800, ("Client_ID: " + num(g->client_id)).c_str());
-      msg_show(0x800, ("Database No.: " + num(n)).c_str());
-      msg_show(0x800, ("File Name: " + path).c_str());
-      msg_show(4, why.c_str());
+      msg_show(msg_note, ("Client_ID: " + num(g->client_id)).c_str());
+      msg_show(msg_note, ("Database No.: " + num(n)).c_str());
+      msg_show(msg_note, ("File Name: " + path).c_str());
+      msg_show(msg_notice, why.c_str());
       return 0;
     }
     int64_t real = -1;

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t msg_file = 0x800004;    // file failures
-constexpr uint32_t msg_reopen = 0x800002;  // a page read that reopens its handle
 constexpr uint32_t no_stamp = 0xFFFFFFFF;  // above every use stamp
 
 // What the running cache keeps beside its tables in the global block (guarded by the cache
@@ -255,9 +253,9 @@ bool read_page(global_block *g, int16_t db, uint32_t page, uint8_t *mem) {
     if (rc == win_ok && got == cache_page_bytes) return true;
     if (rc == win_ok || rc == win_err_short) return false;
     if (!second || attempt >= cache_reopen_tries) return false;
-    msg_show(msg_reopen, ("Reopen database or library, file=" + num(db)).c_str());
+    msg_show(msg_engine | msg_code2, ("Reopen database or library, file=" + num(db)).c_str());
     if (!reopen_second(g, db)) {
-      msg_show(msg_reopen,
+      msg_show(msg_engine | msg_code2,
                (std::string("Still error after reopen, error=") + win_last_error_text()).c_str());
       return false;
     }
@@ -317,9 +315,9 @@ void take_batch_lock(global_block *g) {
       }
       if (rc != win_err_lock) {
         // Waiting would never end: the batch goes on without the byte.
-        msg_show(msg_file, (std::string("Cache batch lock failed, error=") + win_error_text(rc) +
-                            ", " + win_file_path(g->batch_lock_file))
-                               .c_str());
+        msg_show(msg_engine_fault, (std::string("Cache batch lock failed, error=") +
+                                    win_error_text(rc) + ", " + win_file_path(g->batch_lock_file))
+                                       .c_str());
         break;
       }
     }

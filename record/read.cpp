@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr uint32_t msg_file = 0x800004;     // file and memory failures
-constexpr uint32_t msg_damage = 0x2800000;  // damage found in data
-
 std::atomic<const char *(*)(int16_t, uint16_t)> table_name_fn{nullptr};
 std::atomic<int64_t (*)(int16_t, memory_module *)> write_record_fn{nullptr};
 
@@ -215,7 +212,7 @@ outcome reader::attempt(memory_module **out) {
     if (lock && !take_lock(lock_key_slot(static_cast<int>(where)))) return outcome::stop;
     uint8_t word[8];
     if (!read_at(db, hdr_slot(static_cast<int>(where)), 8, word)) {
-      report(msg_file, "Can't read record, ");
+      report(msg_engine_fault, "Can't read record, ");
       return outcome::failed;
     }
     dma = get_i64le(word);
@@ -244,7 +241,7 @@ outcome reader::attempt(memory_module **out) {
   if (hint == 0 || hint > rec_max_size) {
     uint8_t head[rec_header_size];
     if (!read_at(db, dma, rec_header_size, head)) {
-      report(msg_file, "Can't read record, ");
+      report(msg_engine_fault, "Can't read record, ");
       return outcome::failed;
     }
     size = rec_size(head);
@@ -267,7 +264,7 @@ outcome reader::attempt(memory_module **out) {
 
   memory_module *m = take_buffer(static_cast<uint32_t>(size));
   if (!m) {
-    report(msg_file, "Insufficient memory, ");
+    report(msg_engine_fault, "Insufficient memory, ");
     return outcome::failed;
   }
   *out = m;
@@ -284,7 +281,7 @@ outcome reader::attempt(memory_module **out) {
     // A buffer made to be read over holds what its memory held before: it may still go out
     // (no retries asked for), cleared.
     std::memset(rec, 0, used);
-    report(msg_file, "Can't read record, ");
+    report(msg_engine_fault, "Can't read record, ");
     return outcome::failed;
   }
 
@@ -326,7 +323,7 @@ outcome reader::attempt(memory_module **out) {
   if (first_bad) rec_set_first_text(rec, rec_header_size);
   if (first_bad || rec_bin_offset(rec) > used) {
     rec_set_bin_offset(rec, 0);
-    report(msg_file, "Record header invalid, ");
+    report(msg_engine_fault, "Record header invalid, ");
   }
   return outcome::found;
 }
@@ -441,12 +438,12 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
   if (!pws) return nullptr;
   if (db == 0) db = static_cast<int16_t>(pws->db_number);
   if (db < 1 || db > rec_db_highest) {
-    msg_show(msg_file, "Database number (handle) is invalid");
+    msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return nullptr;
   }
   reader r{pws, db, where, file, (mode & rec_read_lock) != 0, (mode & rec_read_slot) != 0};
   if (r.slot && (where < 0 || where >= db_slots)) {
-    msg_show(msg_file, ("Invalid one-of-a-kind slot, " + r.parts()).c_str());
+    msg_show(msg_engine_fault, ("Invalid one-of-a-kind slot, " + r.parts()).c_str());
     return nullptr;
   }
 

@@ -187,7 +187,7 @@ int64_t take_from_chains(int16_t db, chain_header *hd, int64_t u, int64_t mark, 
         *restart = true;
         return 0;
       }
-      msg_show(0x2800000, bad);
+      msg_show(msg_damage, bad);
       set_chain_head(db, hd, i, 0);
       continue;
     }
@@ -197,8 +197,8 @@ int64_t take_from_chains(int16_t db, chain_header *hd, int64_t u, int64_t mark, 
     const int c = fmt_chain_of_size(rest);
     const int64_t g = hd->head[c];
     if (g > mark || (g != 0 && g < db_header_bytes)) {
-      msg_show(0x2800000, g > mark ? "Free record next pointer too high[2]"
-                                   : "Free record next pointer within header[2]");
+      msg_show(msg_damage, g > mark ? "Free record next pointer too high[2]"
+                                    : "Free record next pointer within header[2]");
       set_chain_head(db, hd, c, 0);  // the front part is left out of every chain
     } else {
       fmt_free_encode(db_free_block{db_free_marker, g, static_cast<uint32_t>(rest), 0}, raw);
@@ -221,7 +221,7 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
     if (header_mark >= g->high_water[db]) {
       g->high_water[db] = header_mark;
     } else {
-      msg_show(0x800001,
+      msg_show(msg_engine | msg_code1,
                ("Database new high water is less than old (1), file=" + num(db) +
                 "\rNew hiwater=" + num(header_mark) + ", Old hiwater=" + num(g->high_water[db]))
                    .c_str());
@@ -233,7 +233,7 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
     if (restart) continue;
     if (dma) {
       if (dma & 1) {
-        msg_show(0x2800000, "DMA odd");
+        msg_show(msg_damage, "DMA odd");
         return 0;
       }
       return dma;
@@ -243,11 +243,11 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
 
   // Space at the high-water mark.
   if (mark < db_header_bytes) {  // the header is never handed out
-    msg_show(0x800001, "Database high water mark pointing within header");
+    msg_show(msg_engine | msg_code1, "Database high water mark pointing within header");
     return 0;
   }
   if (mark > db_max_position - u) {
-    msg_show(0x800004, "Attempt to write to position greater than 16 GBytes");
+    msg_show(msg_engine_fault, "Attempt to write to position greater than 16 GBytes");
     return 0;
   }
   int64_t new_mark = mark + u;
@@ -257,12 +257,12 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
     read_i64(db, hdr_file_size, &hd.file_size);
   }
   if (new_mark & 1) {
-    msg_show(0x2800000, "Database high water mark is odd");
+    msg_show(msg_damage, "Database high water mark is odd");
     ++new_mark;
   }
   if (header_mark < g->high_water[db] || new_mark < header_mark) {
     // The mark did not move: giving its old value would hand the same space out twice.
-    msg_show(0x800001,
+    msg_show(msg_engine | msg_code1,
              ("Database new high water is less than old (2), file=" + num(db) +
               "\rNew hiwater=" + num(header_mark) + ", Old hiwater=" + num(g->high_water[db]))
                  .c_str());
@@ -270,16 +270,16 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
   }
   int64_t again = 0;
   if (read_i64(db, hdr_high_water, &again) && again != header_mark)
-    msg_show(0x800001, "High water mark changed unexpectedly");
+    msg_show(msg_engine | msg_code1, "High water mark changed unexpectedly");
   if (!write_i64(db, hdr_high_water, new_mark)) return 0;
   g->high_water[db] = new_mark;
   const int64_t dma = mark;
   if (dma & 1) {
-    msg_show(0x2800000, "DMA odd");
+    msg_show(msg_damage, "DMA odd");
     return 0;
   }
   if (dma + u > g->high_water[db]) {
-    msg_show(0x800001, "Attempting to write record above high water mark");
+    msg_show(msg_engine | msg_code1, "Attempting to write record above high water mark");
     return 0;
   }
   return dma;
@@ -287,11 +287,11 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
 
 bool valid_request(int16_t db, int32_t bytes) {
   if (db <= 0 || db > rec_db_highest) {
-    msg_show(0x800004, "Database number (dbcur) is invalid");
+    msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
     return false;
   }
   if (bytes < 1 || bytes > db_max_alloc) {
-    msg_show(0x800004, "Invalid allocation request size");
+    msg_show(msg_engine_fault, "Invalid allocation request size");
     return false;
   }
   return true;
@@ -299,7 +299,7 @@ bool valid_request(int16_t db, int32_t bytes) {
 
 bool valid_file(int file) {
   if (db_file_has_chain(file)) return true;
-  msg_show(0x800004, ("Invalid file number " + num(file)).c_str());
+  msg_show(msg_engine_fault, ("Invalid file number " + num(file)).c_str());
   return false;
 }
 
@@ -308,7 +308,7 @@ bool unlink_mle(int16_t db, int64_t mldma, const db_mle &m, bool report) {
   bool ok = true;
   auto fault = [&](const char *text) {
     ok = false;
-    if (report) msg_show(0x2800000, text);
+    if (report) msg_show(msg_damage, text);
   };
   const int64_t p = m.prev;
   int64_t v = 0;
@@ -379,7 +379,7 @@ int64_t dbalc(int16_t db, int32_t whole_new, int32_t bytes) {
 int64_t bktalc(int16_t db) {
   trace_scope trace(rec_trace::bktalc);
   if (db < 1 || db > rec_db_highest || !globals_block()->db_handle[db]) {
-    msg_show(0x800004, "Database (dbcur) not set");
+    msg_show(msg_engine_fault, "Database (dbcur) not set");
     return 0;
   }
   alloc_hold lock;
@@ -395,7 +395,7 @@ int64_t bktalc(int16_t db) {
 int64_t mlalc(int16_t db, memory_module *mmd) {
   trace_scope trace(rec_trace::mlalc);
   if (!mmd || sb_module_check(mmd) != mmd_ok || !mmd->record) {
-    msg_show(0x800004, "Invalid access handle");
+    msg_show(msg_engine_fault, "Invalid access handle");
     return 0;
   }
   const int file = rec_file(mmd->record);
@@ -410,11 +410,11 @@ int64_t mlalc(int16_t db, memory_module *mmd) {
 
   int64_t head = 0, count = 0;
   if (!read_i64(db, hdr_ml_head(file), &head) || !read_i64(db, hdr_count(file), &count)) return 0;
-  if (size == -1) msg_show(4, "ML_rcdsiz is -1 in mlalc()");
+  if (size == -1) msg_show(msg_notice, "ML_rcdsiz is -1 in mlalc()");
   const db_mle m{head, hdr_ml_head(file), 0, size, db_mle_tag_base + uint32_t(file)};
   // The entry first, then the links to it: a chain never points at an unwritten entry.
   if (mldma < db_header_bytes) {
-    msg_show(0x800004, "DMA is within database header");
+    msg_show(msg_engine_fault, "DMA is within database header");
     return 0;
   }
   if (!write_mle(db, mldma, m)) return 0;
@@ -422,7 +422,7 @@ int64_t mlalc(int16_t db, memory_module *mmd) {
     if (head >= db_header_bytes)
       write_i64(db, head + 8, mldma);
     else
-      msg_show(0x800004, "DMA1 is within database header");
+      msg_show(msg_engine_fault, "DMA1 is within database header");
   }
   if (!write_i64(db, hdr_ml_head(file), mldma)) return 0;
   write_i64(db, hdr_count(file), count + 1);
@@ -433,11 +433,11 @@ int64_t mlalc(int16_t db, memory_module *mmd) {
 
 void rcfre(int16_t db, int64_t dma) {
   trace_scope trace(rec_trace::rcfre);
-  if (dma == 0) return msg_show(0x2800000, "Attempt to delete a record with zero DMA");
+  if (dma == 0) return msg_show(msg_damage, "Attempt to delete a record with zero DMA");
   if (dma < db_header_bytes)
-    return msg_show(0x2800000, "Attempt to delete a record within database header");
-  if (dma & 1) return msg_show(0x2800000, "Attempt to delete a record with odd DMA");
-  if (!valid_db(db)) return msg_show(0x800004, "Database number (dbcur) is invalid");
+    return msg_show(msg_damage, "Attempt to delete a record within database header");
+  if (dma & 1) return msg_show(msg_damage, "Attempt to delete a record with odd DMA");
+  if (!valid_db(db)) return msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
   alloc_hold lock;
   rec_op_scope op(db);  // the chains change as one, or not at all
   key_hold key(db, lock_key_space);
@@ -452,9 +452,9 @@ void rcfre(int16_t db, int64_t dma) {
   // A size word that does not describe space below the mark would put other records' space,
   // or space never handed out, into a chain.
   if (size > rec_max_size || dma + int64_t(size) > hd.high_water) {
-    msg_show(0x2800000, ("Attempt to delete a record with invalid size, DMA=" + num(dma) +
-                         ", size=" + num(size))
-                            .c_str());
+    msg_show(msg_damage, ("Attempt to delete a record with invalid size, DMA=" + num(dma) +
+                          ", size=" + num(size))
+                             .c_str());
     return;
   }
   const int c = fmt_chain_of_size(size);
@@ -464,7 +464,7 @@ void rcfre(int16_t db, int64_t dma) {
 
 int32_t test_freechains(int16_t db) {
   if (!valid_db(db)) {
-    msg_show(0x800004, "Database number (dbcur) is invalid");
+    msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
     return 0;
   }
   alloc_hold lock;
@@ -475,9 +475,9 @@ int32_t test_freechains(int16_t db) {
   if (!read_chain_header(db, &hd)) return 0;
   const int64_t mark = hd.high_water;
   if (mark < g->high_water[db]) {
-    msg_show(0x2800000, ("Database new high water is less than old (3), file=" + num(db) +
-                         "\rNew hiwater=" + num(mark) + ", Old hiwater=" + num(g->high_water[db]))
-                            .c_str());
+    msg_show(msg_damage, ("Database new high water is less than old (3), file=" + num(db) +
+                          "\rNew hiwater=" + num(mark) + ", Old hiwater=" + num(g->high_water[db]))
+                             .c_str());
     return 0;
   }
   // No chain can hold more distinct blocks than fit below the mark.
@@ -512,7 +512,7 @@ int32_t test_freechains(int16_t db) {
           bad = "Free chain is circular";
       }
       if (bad) {
-        msg_show(0x2800000, bad);
+        msg_show(msg_damage, bad);
         return 0;
       }
       h = fb.next;
@@ -524,7 +524,7 @@ int32_t test_freechains(int16_t db) {
 int32_t mlfre(int16_t db, int64_t mldma) {
   trace_scope trace(rec_trace::mlfre);
   if (!valid_db(db)) {
-    msg_show(0x800004, "Database number (dbcur) is invalid");
+    msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
     return 0;
   }
   alloc_hold lock;
@@ -533,7 +533,7 @@ int32_t mlfre(int16_t db, int64_t mldma) {
   if (!key.held()) return 0;
   db_mle m{};
   if (mldma < db_header_bytes || (mldma & 1) || !read_mle(db, mldma, &m)) {
-    msg_show(0x2800000, "Can't free MLE");
+    msg_show(msg_damage, "Can't free MLE");
     return 0;
   }
   if (fmt_mle_is_freed(m)) return 1;  // freed before: its links are gone already
@@ -546,7 +546,7 @@ int32_t mlfre(int16_t db, int64_t mldma) {
 
 int32_t mlChangeFile(int16_t db, int64_t mldma, int16_t, int16_t new_file) {
   if (!valid_db(db)) {
-    msg_show(0x800004, "Database number (dbcur) is invalid");
+    msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
     return 0;
   }
   if (!valid_file(new_file)) return 0;
@@ -556,7 +556,7 @@ int32_t mlChangeFile(int16_t db, int64_t mldma, int16_t, int16_t new_file) {
   if (!key.held()) return 0;
   db_mle m{};
   if (mldma < db_header_bytes || (mldma & 1) || !read_mle(db, mldma, &m) || fmt_mle_is_freed(m)) {
-    msg_show(0x2800000, "Can't read MLE");
+    msg_show(msg_damage, "Can't read MLE");
     return 0;
   }
   const bool matched = unlink_mle(db, mldma, m, false);
@@ -587,10 +587,10 @@ int64_t mlput(int16_t db, uint32_t rec_lo, uint32_t rec_hi, uint32_t ml_lo, uint
   const int64_t rec = join_i64(rec_lo, rec_hi);
   const int64_t mldma = join_i64(ml_lo, ml_hi);
   if (mldma & 1) {
-    msg_show(0x2800000, "mlDMA odd");
+    msg_show(msg_damage, "mlDMA odd");
     return rec;
   }
-  if (size == -1) msg_show(4, "ML_rcdsiz is -1 in mlput()");
+  if (size == -1) msg_show(msg_notice, "ML_rcdsiz is -1 in mlput()");
   uint8_t b[12];
   put_i64le(b, rec);
   put_i32le(b + 8, size);
@@ -618,7 +618,7 @@ int64_t mlpdma(int16_t db, int64_t mldma) {
                     : (mldma & 1)             ? "mlDMA odd"
                                               : nullptr;
   if (bad) {
-    msg_show(0x2800000, (std::string(bad) + " file=" + num(db)).c_str());
+    msg_show(msg_damage, (std::string(bad) + " file=" + num(db)).c_str());
     set_size_hint(0);
     return 0;
   }
@@ -628,7 +628,7 @@ int64_t mlpdma(int16_t db, int64_t mldma) {
     return 0;
   }
   if (m.record & 1) {
-    if (!fmt_mle_is_freed(m)) msg_show(0x2800000, ("rcdDMA odd file=" + num(db)).c_str());
+    if (!fmt_mle_is_freed(m)) msg_show(msg_damage, ("rcdDMA odd file=" + num(db)).c_str());
     return 0;
   }
   set_size_hint(static_cast<uint32_t>(m.size));
@@ -638,11 +638,11 @@ int64_t mlpdma(int16_t db, int64_t mldma) {
 int64_t dmamlp(int16_t db, int64_t dma) {
   trace_scope trace(rec_trace::dmamlp);
   if (dma < db_header_bytes) {
-    msg_show(0x2800000, "DMA too low");
+    msg_show(msg_damage, "DMA too low");
     return 0;
   }
   if (dma & 1) {
-    msg_show(0x2800000, "rcdDMA odd");
+    msg_show(msg_damage, "rcdDMA odd");
     return 0;
   }
   uint8_t raw[db_free_head_bytes];
@@ -650,7 +650,7 @@ int64_t dmamlp(int16_t db, int64_t dma) {
   set_size_hint(get_u32le(raw));
   const int64_t mldma = get_i32le(raw) == db_free_marker ? get_i64le(raw + 24) : rec_mldma(raw);
   if (mldma & 1) {
-    msg_show(0x2800000, ("mlDMA odd, rcdDMA=" + num(dma)).c_str());
+    msg_show(msg_damage, ("mlDMA odd, rcdDMA=" + num(dma)).c_str());
     return 0;
   }
   return mldma;

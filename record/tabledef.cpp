@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t msg_notice = 4;
 constexpr char seed_library[] = "$seed$.lib";
 // Element buffers: a key, its mlDMA, and the room a search may use behind them.
 constexpr uint32_t element_room = ix_element_max + 16;

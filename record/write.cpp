@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr uint32_t msg_engine = 0x800004;      // engine failures
-constexpr uint32_t msg_damage = 0x2800000;     // damage found in data, refusals
-constexpr uint32_t msg_high_water = 0x800001;  // the high-water mark does not cover a record
-
 constexpr char msg_cant_write[] = "Can't write record";
 
 win_owned_spin write_spin;  // the process's write lock
@@ -137,7 +133,8 @@ int64_t store_bytes(int16_t db, memory_module *m, int64_t dma, int32_t size_know
       in_place = dma + size <= hw;
       // Space above the mark is handed out again by the next allocation: a record there would
       // be overwritten, so it goes to new space instead.
-      if (!in_place) msg_show(msg_high_water, "Attempting to write record above high water mark");
+      if (!in_place)
+        msg_show(msg_engine | msg_code1, "Attempting to write record above high water mark");
     }
   }
   int64_t at = dma;
@@ -182,7 +179,7 @@ bool writer::prepare() {
   if (size & 1) {
     if (static_cast<uint64_t>(size) + 1 > room_of(m)) {
       if (!sb_resize_module(m, 256)) {
-        msg_show(msg_engine, "Insufficient memory");
+        msg_show(msg_engine_fault, "Insufficient memory");
         return false;
       }
       rec = m->record;
@@ -405,7 +402,7 @@ int64_t write_record(int16_t db, memory_module *mmd, bool released) {
   writer wr{w, db, mmd};
   if (!wr.prepare()) return 0;
   if (db < 1 || db > rec_db_highest) {
-    msg_show(msg_engine, "Database number (dbcur) is invalid");
+    msg_show(msg_engine_fault, "Database number (dbcur) is invalid");
     return 0;
   }
   rec_op_scope op(db);

@@ -30,9 +30,6 @@ constexpr uint32_t acct_receivable = 0x200, acct_cash_in_bank = 0x400;
 // Document flags the terms set.
 constexpr uint16_t doc_credit = 0x20, doc_customer_terms = 0x80, doc_invoice_kind = 0x100;
 
-constexpr uint32_t msg_warn = 0x1000800, msg_notice = 0x1000044, msg_refuse = 0x44;
-constexpr uint32_t msg_yes_no = 0x420;
-
 uint32_t account_flags(int16_t db, int64_t dma, bool *read) {
   *read = false;
   const uint16_t file = dadfil(db, get_gl_table);
@@ -114,9 +111,9 @@ int16_t account() {
       b->acct_def_d = r;
       str_copy(si_text(b, si_AC, line).c_str(), b->acct_def_d_text, 39);
     } else if (p == si_pmt(b, si_TN) && !(flags & acct_receivable)) {
-      msg_show(msg_warn, "Account is not accounts receivable");
+      msg_show(msg_account | msg_note, "Account is not accounts receivable");
     } else if (p == si_pmt(b, si_CC) && !(flags & acct_cash_in_bank)) {
-      msg_show(si_styled(msg_notice), "Account must be cash in bank");
+      msg_show(si_styled(msg_account | msg_refusal), "Account must be cash in bank");
       return mark_error(w, b);
     }
   }
@@ -149,7 +146,7 @@ int16_t terms() {
   const uint32_t flags = si_terms_flags(b);
   if (flags & acc_terms_customers_only) {
     if (b->cash_sale) {
-      msg_show(msg_refuse, "Name must be a customer");
+      msg_show(msg_refusal, "Name must be a customer");
       return 0;
     }
     change_flags(b, doc_customer_terms, 0);

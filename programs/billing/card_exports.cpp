@@ -28,11 +28,7 @@
 
 namespace {
 
-constexpr uint32_t msg_refusal = 68;
-constexpr uint32_t msg_placed = 0x2000000;  // said at the prompt the cursor is on
-constexpr uint32_t msg_declined = 0x4044;   // the debit card's refusal
-constexpr uint32_t msg_cash_back = 0x4840;  // the cash to hand back
-constexpr uint32_t access_cards = 0x4;      // the card terminal's set-up: access and right
+constexpr uint32_t access_cards = 0x4;  // the card terminal's set-up: access and right
 constexpr uint32_t rights_class = 4, invoice_item = 9, pos_item = 22, right_setup = 0x8000;
 constexpr uint16_t file_mode_refile = 1, file_mode_void = 2;
 constexpr uint16_t save_request_void = 2;  // the box build's filing keeps the invoice for delet
@@ -171,7 +167,7 @@ bool ready_to_charge(card_call &c) {
   if (b->doc_dma && !b->edit_mode) {
     card_run(c.inv, "did_it_change");
     if (!b->edit_mode) {
-      msg_show(msg_placed, "The invoice cannot be changed now; nothing was charged.");
+      msg_show(msg_plain, "The invoice cannot be changed now; nothing was charged.");
       return false;
     }
     // Taken for change, the invoice was read again.
@@ -222,7 +218,7 @@ bool pos_amount(card_call &c, const char *code, bool sale, const char *nothing) 
   write_tenders(inv, list);
   if (total <= 0) {
     c.charged.clear();
-    msg_show(msg_placed, nothing);
+    msg_show(msg_plain, nothing);
     return false;
   }
   set_card_amount(c, total);
@@ -547,14 +543,14 @@ void void_or_adjust(bool is_void) {
     for (const tender &t : list)
       if (t.code.starts_with("2")) total += hundredths_of(t.amount);
     if (total == 0) {
-      msg_show(msg_placed, not_card_paid);
+      msg_show(msg_plain, not_card_paid);
       return;
     }
     set_card_amount(c, total);
   }
   if (card_prompt_text(inv.CTR, 1).empty()) {
     clear_card_amount(c);
-    msg_show(msg_placed, not_card_paid);
+    msg_show(msg_plain, not_card_paid);
     return;
   }
   if (!ready_to_charge(c)) {
@@ -626,7 +622,7 @@ int16_t credit_authorize() {
   if (!card_request_setup(inv, &r.block)) return 0;
   // Less than a whole unit of money is not pre-authorised.
   if (reply_amount(&r.block) < 100) {
-    msg_show(msg_placed, pre_auth_words.nothing);
+    msg_show(msg_plain, pre_auth_words.nothing);
     return 0;
   }
   card_put(&r.block, card_transaction, "PREAUTH");
@@ -685,7 +681,7 @@ int16_t debit_sale() {
   if (!card_request_setup(inv, &r.block)) return 0;
   const int64_t charge = reply_amount(&r.block);
   if (charge <= 0) {
-    msg_show(msg_placed, debit_words.nothing);
+    msg_show(msg_plain, debit_words.nothing);
     return 0;
   }
   int64_t cash_back = 0;
@@ -706,7 +702,7 @@ int16_t debit_sale() {
     if (card_get(&r.block, card_status) == "NO LINK")
       say_not_charged(&r.block, "debit card");
     else
-      msg_show(msg_declined, "Debit card transaction was declined");
+      msg_show(msg_beep | msg_refusal, "Debit card transaction was declined");
     return 0;
   }
 
@@ -732,7 +728,7 @@ int16_t debit_sale() {
   card_prompt_put(inv.TR, "CC", 1);
   set_file_mode(c, file_mode_refile);
   price_and_file(c, &r.block, true);
-  if (cash_back) msg_show(msg_cash_back, ("Cash Back Due:\r\r$" + back).c_str());
+  if (cash_back) msg_show(msg_beep | msg_note | msg_stop, ("Cash Back Due:\r\r$" + back).c_str());
   return 0;
 }
 
@@ -751,7 +747,7 @@ int16_t cc_setup() {
   card_put(&r.block, card_transaction, "SETUP");
   card_setup(&r.block);
   if (!card_approved(&r.block))
-    msg_show(msg_placed,
+    msg_show(msg_plain,
              ("The card terminal was not set up: " + card_get(&r.block, card_status)).c_str());
   return 0;
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t show_flags = 68;
 constexpr size_t field_max = 60;    // characters kept of one text
 constexpr int old_field_count = 7;  // a log of before states: kept charges only
 constexpr int field_count = 11;
@@ -93,7 +92,7 @@ void tell(const card_pending_entry &e, bool kept) {
                      " could not be filed.\r";
   text += kept ? "The charge is kept in the pending card log."
                : "The pending card log could not be written: note this charge now.";
-  msg_show(show_flags, text.c_str());
+  msg_show(msg_refusal, text.c_str());
 }
 
 // This station and process, as the log names the owner of a charge.
@@ -282,7 +281,7 @@ bool card_pending_watch::on_send(void *context, const card_request *block, uint3
   e.owner = this_owner();
   // Not written, not asked: a charge the log does not hold could be lost with the station.
   if (!write_state(db_current(), e)) {
-    msg_show(show_flags, "The pending card log could not be written: the card was not charged.");
+    msg_show(msg_refusal, "The pending card log could not be written: the card was not charged.");
     return false;
   }
   self->sequence_ = sequence;
@@ -349,12 +348,12 @@ void card_pending_recover(int32_t db,
         // Still not known: asked again at the next start; the user is told now.
         e.state = card_state_no_answer;
         write_state(db, e);
-        msg_show(show_flags, ("A card charge of $" + e.amount + " on " + e.card_type + " ending " +
-                              e.last_four + " for invoice " + e.invoice +
-                              " was not answered before this station stopped, and the card "
-                              "processor cannot be asked now.\rIt is asked again when the "
-                              "invoice screen is next opened.")
-                                 .c_str());
+        msg_show(msg_refusal, ("A card charge of $" + e.amount + " on " + e.card_type + " ending " +
+                               e.last_four + " for invoice " + e.invoice +
+                               " was not answered before this station stopped, and the card "
+                               "processor cannot be asked now.\rIt is asked again when the "
+                               "invoice screen is next opened.")
+                                  .c_str());
         card_wipe(&block);
         continue;
       }
@@ -376,6 +375,6 @@ void card_pending_recover(int32_t db,
                        " was not filed with it.\r";
     text += kept ? "The charge is kept in the pending card log."
                  : "The pending card log could not be written: note this charge now.";
-    msg_show(show_flags, text.c_str());
+    msg_show(msg_refusal, text.c_str());
   }
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t msg_refusal = 0x44;
-
 // An element of a prompt into a field of the block.
 void from_prompt(card_request *block, card_field field, uint16_t prompt) {
   card_put(block, field, card_prompt_text(prompt, 1).c_str());

@@ -42,8 +42,6 @@ constexpr uint16_t cust_hold = 0x4, cust_no_charge = 0x8, cust_po_required = 0x1
 constexpr uint32_t rights_class = 4, right_release_hold = 0x8000;
 constexpr int32_t hold_attempts = 2;
 
-constexpr uint32_t msg_notice = 0x1000044, msg_adding = 0x430;
-
 si_module_ptr read_record(int16_t db, int64_t dma) {
   if (dma <= 0) return nullptr;
   return si_module_ptr(rcred(db, low_word(dma), high_word(dma)));
@@ -157,12 +155,13 @@ bool hold_released(PWS *w, si_block *b, const char *notice) {
   w->pws_flags1 &= ~pws1_quiet;
   if (may) return true;
   if (!supervisor_password_set()) {
-    msg_show(si_styled(msg_notice), (std::string(notice) + "\xFE"
-                                                           "A supervisor must release the hold.")
-                                        .c_str());
+    msg_show(si_styled(msg_account | msg_refusal),
+             (std::string(notice) + "\xFE"
+                                    "A supervisor must release the hold.")
+                 .c_str());
     return false;
   }
-  msg_show(si_styled(msg_notice), notice);
+  msg_show(si_styled(msg_account | msg_refusal), notice);
   for (int32_t i = 0; i < hold_attempts; ++i)
     if (acc_ask_supervisor()) return true;
   return false;
@@ -270,7 +269,9 @@ int64_t pos_cash_name(PWS *w, int16_t db) {
   fld_put(r, 3, 1, "CASH");
   dma = rcwrt(db, r);
   sb_free_module(r);
-  if (dma) msg_box_at(msg_adding, "Adding a CASH SALE name record...", 0, 0, nullptr, nullptr);
+  if (dma)
+    msg_box_at(msg_caution | msg_yes_no, "Adding a CASH SALE name record...", 0, 0, nullptr,
+               nullptr);
   return dma;
 }
 
@@ -510,7 +511,7 @@ extern "C" int16_t name() {
 
       const uint16_t flags = static_cast<uint16_t>(si_raw_item(cr, -22, 2));
       if (flags & cust_no_charge) {
-        msg_show(si_styled(msg_notice),
+        msg_show(si_styled(msg_account | msg_refusal),
                  "Customer may not charge on account.\nThis will be a CASH sale.");
         make_cash_sale(b);
         return finish(w, b, found, changed, from_ship_to);

@@ -36,9 +36,6 @@
 
 namespace {
 
-constexpr uint32_t msg_placed = 0x2000000;  // said at the prompt the cursor goes to
-constexpr uint32_t ask_yes_no = 0x420;
-constexpr uint32_t ask_refile = 0x100c20;
 constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
 constexpr uint32_t prompt_reshow = 4, prompt_value = 0x2000, prompt_screen = 1;
 constexpr uint16_t key_print = 320;
@@ -72,7 +69,7 @@ void show_mode(const si_block *b, const char *text) {
 // The first failed check: its message, the cursor on its prompt and line (the box build moves
 // the cursor there and lets it go on from it).
 bool refuse(PWS *w, const char *message, uint16_t p, uint16_t line = 1) {
-  msg_show(msg_placed, message);
+  msg_show(msg_plain, message);
   if (p) {
     w->cur_prompt = p;
     w->cur_line = line ? line : 1;
@@ -157,7 +154,7 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
     if (balance >= b->credit_limit) {
       if (!has_right(w, credit_item, right_over_limit))
         return refuse(w, "Customer exceeds credit limit. Redo as {CASH} sale", 0);
-      if (!msg_ask(ask_yes_no, "Customer exceeds credit limit - file anyway", 0, 0)) {
+      if (!msg_ask(msg_yes_no, "Customer exceeds credit limit - file anyway", 0, 0)) {
         w->pws_flags1 |= pws1_stay;
         return true;
       }
@@ -180,7 +177,7 @@ bool refused_by_checks(PWS *w, si_block *b, int16_t db) {
   if (box_filing()) return false;  // the box build files an exported entry without asking
   if (const si_module_ptr tj = stored_entry(b, db);
       tj && (item16(tj.get(), trn_item_state) & trn_state_exported) &&
-      !msg_ask(ask_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
+      !msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
     return true;
   }
@@ -211,7 +208,7 @@ bool in_period(PWS *w, si_block *b, int16_t db) {
     return false;
   }
   const std::string question = std::string(outside) + " - file anyway";
-  if (msg_ask(ask_yes_no, question.c_str(), 0, 0)) return true;
+  if (msg_ask(msg_yes_no, question.c_str(), 0, 0)) return true;
   w->pws_flags1 |= pws1_stay;
   return false;
 }
@@ -245,7 +242,7 @@ bool free_invoice_number(PWS *w, si_block *b, int16_t db) {
   si_put(b, si_SI, number);
   prompt(prompt_value, si_pmt(b, si_SI));
   if (!(w->pws_flags7 & pws7_unattended))
-    msg_show(msg_placed, doc_number_used_message(typed, number, number_message_max).c_str());
+    msg_show(msg_plain, doc_number_used_message(typed, number, number_message_max).c_str());
   return true;
 }
 
@@ -454,7 +451,8 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
 
   const bool stored = b->doc_rec != nullptr;
   if (stored && (globals_block()->system_flags & sys_ask_refile) && !b->card_file_mode &&
-      !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
+               0, 0)) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     return false;
@@ -462,7 +460,7 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
   show_mode(b, "Filing...");
   screen_copy typed;
   auto not_filed = [&](const char *message) {
-    if (message) msg_show(msg_placed, message);
+    if (message) msg_show(msg_plain, message);
     typed.put_back();
     show_mode(b, stored ? "Change:" : "Add:");
     w->pws_flags1 |= pws1_stay;
@@ -505,7 +503,7 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
   }
 
   if (!si_post_invoice(w, static_cast<uint16_t>(db))) {
-    msg_show(msg_placed,
+    msg_show(msg_plain,
              "The invoice could not be filed: nothing of it was posted, and it is kept on the "
              "screen to be filed again.");
     const put_back back =

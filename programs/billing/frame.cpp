@@ -342,7 +342,7 @@ void quit() {
     const uint32_t normal_end = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~(pws3_normal_end | pws3_quit_now);
     unhelp();
-    if ((b->edit_mode || b->entered) && !msg_ask(0x100400, "Abandon your changes", 0, 0)) {
+    if ((b->edit_mode || b->entered) && !msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) {
       globals_block()->run_state.store(gb_running);
       w->pws_flags8 &= ~pws8_quitting;
       return;

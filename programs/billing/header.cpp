@@ -271,7 +271,7 @@ int16_t invoice() {
   }
   // Tested before the invoice is shown, so that nothing of one the user may not see is painted.
   if (!salesman_may_view(b, db, found)) {
-    msg_show(0x44, "This invoice belongs to another\rsalesman. You may not view it.");
+    msg_show(msg_refusal, "This invoice belongs to another\rsalesman. You may not view it.");
     // What clearing the screen does: a new invoice in its place.
     for (memory_module **m : {&b->doc_rec, &b->tj_rec}) {
       if (*m) sb_free_module(*m);
@@ -317,7 +317,7 @@ int16_t savefile() {
       if (memorize) b->memorize_req = 1;
       break;
     case key_copy:
-      if (msg_ask(0x100420, "Copy this record", 10, 20)) b->copy_req = 1;
+      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_req = 1;
       break;
     case key_file_321:
       b->savefile_321 = 1;

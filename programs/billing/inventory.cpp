@@ -59,8 +59,6 @@ constexpr uint32_t item_description_typed = 0x40000;  // item -50 0x8
 constexpr uint32_t item_no_stock_test_b = 0x200000;   // item -50 0x40
 constexpr int16_t aux_on_hand = -6;                   // signed 32 bits, four decimals
 
-constexpr uint32_t msg_refusal = 0x800, msg_required = 0x44, msg_short = 0x2000000;
-
 constexpr char kit_cost[] =
     "Kit has a cost which will NOT be used.\xFE"
     "Cost of individual items will be used.";
@@ -282,7 +280,7 @@ aux_result required_records(run &r, uint32_t flags) {
     redisplay();
     si_serial();
     if (!r.link(1, at) && !r.link(2, at) && !r.link(3, at)) {
-      msg_show(si_styled(msg_required), "Auxiliary record required");
+      msg_show(si_styled(msg_refusal), "Auxiliary record required");
       r.mark_error();
       r.b->keep_price = 0;
       if (box_build()) place_box_cursor(r, from::plain);
@@ -303,7 +301,7 @@ aux_result required_records(run &r, uint32_t flags) {
   const std::string shipped = r.text(si_QS);
   const int64_t wanted = shipped.empty() ? one : si_scaled_quantity(shipped);
   if (si_raw_item(a, aux_on_hand, 4) < wanted) {
-    msg_show(msg_short, "Insufficient quantity of Lot/Location");
+    msg_show(msg_plain, "Insufficient quantity of Lot/Location");
     unhelp();
     r.stay();
     r.b->keep_price = 0;
@@ -381,7 +379,7 @@ bool spread_kit(run &r, memory_module *kit_in) {
   };
   int16_t i = 1;
   if (empty_at(i)) {
-    msg_show(msg_refusal, "Not a kit");
+    msg_show(msg_note, "Not a kit");
     return false;
   }
   // The kit entered again: its old components go first.
@@ -411,7 +409,7 @@ bool spread_kit(run &r, memory_module *kit_in) {
     // A full invoice has no room: a component line would push its last line past the limit,
     // where filing would leave it out.
     if (si_line_in_use(r.w, r.b, lines_max)) {
-      msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       break;
     }
     si_line_insert_after(r.w, r.b, last);
@@ -468,7 +466,7 @@ void special_price_notice(run &r) {
   r.w->pws_flags5 |= pws5_special_card;
   showinv();
   r.w->pws_flags5 &= ~pws5_special_card;
-  msg_show(msg_refusal, "Using Special Price for this customer");
+  msg_show(msg_note, "Using Special Price for this customer");
 }
 
 // An installation's own item entry replaces the whole handler when its routine is there.

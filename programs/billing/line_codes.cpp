@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int16_t lines_max = 500;  // the most lines an invoice holds
-constexpr uint32_t ask_flags = 0x100420, input_flags = 0x100a00;
-constexpr uint32_t msg_full = 0x800, msg_refusal = 0x44;
 // Painting: one prompt's value at the current line; every value of the screen.
 constexpr uint32_t redraw = 0x2000, redraw_values = 0x1 | 0x2000;
 constexpr size_t description_max = 1999;
@@ -179,7 +177,9 @@ std::optional<group_price> box_group_price(const si_block *b, int16_t first, int
 int64_t ask_groups(const std::string &question, bool zero_stops) {
   for (;;) {
     char answer[64] = "";
-    if (!msg_input(input_flags, question.c_str(), 0, 0, answer, "", sizeof answer - 1)) return -1;
+    if (!msg_input(msg_default_no | msg_note | msg_typed, question.c_str(), 0, 0, answer, "",
+                   sizeof answer - 1))
+      return -1;
     const int64_t n = si_scaled_quantity(answer);
     // No group stands for a negative number of items either.
     if (n > 0) return n;
@@ -219,7 +219,7 @@ void hide_detail(PWS *w, const si_block *b) {
         static_cast<int16_t>(line_group_end(static_cast<uint16_t>(i), lines_max, separator));
     // The group's two lines must fit: the walk stops before it marks anything of this group.
     if (s + 1 > lines_max || si_line_in_use(w, b, lines_max)) {
-      msg_show(msg_full, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       break;
     }
     // A group whose price or amount does not fit cannot be summed up: the walk stops before
@@ -273,7 +273,9 @@ void click_title(PWS *w, const si_block *b) {
   if (!b->allow_order_summary) return;
   const bool hidden = line_codes_hidden(all_codes(b));
   w->button_held = 0;
-  if (!msg_ask(ask_flags, hidden ? "Show invoice detail" : "Hide invoice detail", 10, 20)) return;
+  if (!msg_ask(msg_default_no | msg_yes_no, hidden ? "Show invoice detail" : "Hide invoice detail",
+               10, 20))
+    return;
   did_it_change();
   if (hidden)
     show_detail(w, b);

@@ -417,7 +417,7 @@ bool stock_test(line_run &r, int64_t quantity) {
   if (on_hand >= quantity) return false;
   bool handed = false;
   if (stop) {
-    msg_show(si_styled(0x44), stock_cut);
+    msg_show(si_styled(msg_refusal), stock_cut);
     // Stock owed is no stock to ship: the line ships nothing rather than a return.
     const std::string shipped = decimal_text(on_hand > 0 ? on_hand : 0);
     r.put(si_QS, shipped);
@@ -432,7 +432,7 @@ bool stock_test(line_run &r, int64_t quantity) {
     r.put(si_QO, ordered);
   } else if (!(r.w->pws_flags7 & pws7_unattended)) {
     // The counter's warning is a refusal's box in the build's style.
-    msg_show(b->pos_mode ? si_styled(0x1000044) : 0x2000000, stock_short);
+    msg_show(b->pos_mode ? si_styled(msg_account | msg_refusal) : msg_plain, stock_short);
   }
   unhelp();
   return handed;

@@ -36,8 +36,6 @@
 namespace {
 
 constexpr uint16_t ev_next = 1, ev_up = 3, ev_back = 5, ev_exit = 13;
-constexpr uint32_t msg_refused = 0x2000000, msg_warning = 0x800, msg_line_error = 0x44;
-constexpr uint32_t msg_ask_flags = 0x400;
 constexpr int32_t account_width = 100;
 constexpr int64_t one = 10000;  // a quantity of 1 (four decimals)
 
@@ -114,7 +112,7 @@ void put_name(const pull &p, si_label label, int64_t dma) {
 
 // The document is not pulled in: "SO" keeps no link.
 void refuse(si_block *b, const char *message) {
-  if (message) msg_show(msg_refused, message);
+  if (message) msg_show(msg_plain, message);
   si_put_link(b, si_SO, 0);
 }
 
@@ -425,7 +423,7 @@ void pull_lines(pull &p) {
           for (int n = 2; n <= 3; ++n)
             if (si_prompt_link(static_cast<uint16_t>(in + n), i) != 0) missing = false;
         if (missing) {
-          msg_show(si_styled(msg_line_error), "Auxiliary record required");
+          msg_show(si_styled(msg_refusal), "Auxiliary record required");
           b->inv_error = w->cur_prompt;
           b->inv_error_line = static_cast<uint16_t>(i);
         }
@@ -589,8 +587,8 @@ void pull_order(PWS *w, si_block *b) {
     bool listed = false;
     dma = pick_document(w, b, db, mode, &listed);
     if (!listed) {
-      msg_show(msg_warning, mode == pull_mode::quotes ? "Customer has no open quotes"
-                                                      : "Customer has no open orders");
+      msg_show(msg_note, mode == pull_mode::quotes ? "Customer has no open quotes"
+                                                   : "Customer has no open orders");
       w->pws_flags1 |= pws1_stay;
       si_put(b, si_SO, "", w->cur_line ? static_cast<int16_t>(w->cur_line) : 1);
       return;
@@ -638,7 +636,7 @@ void pull_order(PWS *w, si_block *b) {
     }
   } else if (curc && curc != ordc) {
     if (quote && ordc) {
-      if (msg_ask(msg_ask_flags, "Quote does not belong to customer. Use anyway", 0, 0) != 1) {
+      if (msg_ask(msg_framed, "Quote does not belong to customer. Use anyway", 0, 0) != 1) {
         refuse(b, nullptr);
         return;
       }
@@ -651,13 +649,13 @@ void pull_order(PWS *w, si_block *b) {
 
   const uint16_t flags = ord_flags(doc);
   if (flags & ord_flag_complete) {
-    msg_show(msg_warning,
+    msg_show(msg_note,
              quote ? "This quote has been completed" : "This sales order has been completed");
     unhelp();
   }
   const uint16_t last_day = ord_date(doc, ord_item_date_10);
   if (quote && last_day && last_day < b->doc_date) {
-    msg_show(msg_warning, "This quote has expired");
+    msg_show(msg_note, "This quote has expired");
     unhelp();
   }
 

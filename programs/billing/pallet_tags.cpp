@@ -25,9 +25,6 @@
 namespace {
 
 constexpr int16_t lines_max = 500;  // the most lines an invoice holds
-constexpr uint32_t msg_refusal = 68;
-constexpr uint32_t msg_empty = 0x2000000;
-constexpr uint32_t msg_full = 0x800;
 constexpr uint16_t ev_entered = 1;
 // A pallet index key: the tag in its first 10 bytes, then the element number (2 bytes).
 constexpr size_t key_tag_bytes = 10;
@@ -147,7 +144,7 @@ int64_t fill_line(PWS *w, si_block *b, int16_t line, int64_t p, int64_t whole) {
   const bool taken = !si_text(b, si_QS, next).empty() || !si_text(b, si_DS, next).empty() ||
                      si_link(b, si_IN, next) != 0;
   if (next > lines_max || (taken && si_line_in_use(w, b, lines_max))) {
-    msg_show(msg_full, "Invoice can't have more than 500 lines");
+    msg_show(msg_note, "Invoice can't have more than 500 lines");
     return 0;
   }
   if (taken) si_line_insert_after(w, b, line);
@@ -195,7 +192,7 @@ extern "C" int16_t PalletTag() {
   const std::vector<on_pallet> items =
       on_tag(db, item_file, get_item_by_pallet, get_item_pallet_tags, get_item_pallet_quantities,
              e.tag, entries_max);
-  if (items.empty()) return refuse(w, msg_empty, "Pallet is empty");
+  if (items.empty()) return refuse(w, msg_plain, "Pallet is empty");
   const on_pallet *item = line_item ? find(items, line_item) : &items.front();
   if (!item) return refuse(w, msg_refusal, "Pallet doesn't contain this item");
   const on_pallet pallet_item = *item;
@@ -206,7 +203,7 @@ extern "C" int16_t PalletTag() {
   if (line_item && line_lot) {
     const on_pallet *lot = find(lots, line_lot);
     if (!lot) return refuse(w, msg_refusal, "Pallet doesn't contain this lot");
-    if (q <= 0) return refuse(w, msg_empty, "Pallet is empty");
+    if (q <= 0) return refuse(w, msg_plain, "Pallet is empty");
     if (lot->quantity <= 0) return refuse(w, msg_refusal, "Pallet doesn't contain this lot");
     if (lot->quantity > q) return refuse(w, msg_refusal, "Pallet tag has invalid lot quantity");
     did_it_change();
@@ -229,7 +226,7 @@ extern "C" int16_t PalletTag() {
     return refuse(w, msg_refusal,
                   "This pallet tag's lot quantities\rdon't equal its item quantity"),
            0;
-  if (q <= 0) return refuse(w, msg_empty, "Pallet is empty");
+  if (q <= 0) return refuse(w, msg_plain, "Pallet is empty");
 
   did_it_change();
   // The line for the next pallet asks for the item again, whichever lot that pallet holds.

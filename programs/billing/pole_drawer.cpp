@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int pole_wait_ms = 200;  // what one update waits at most for a line that is slow
-constexpr uint32_t msg_drawer = 4;
 
 constexpr char money_mask[] = "$$###,###,###^##";
 constexpr char price4_mask[] = "$$#########^####";  // two of its decimals are dropped
@@ -193,7 +192,7 @@ bool on_receipt_printer(const printer_state *ps) {
 }
 
 void drawer_not_opened(const printer_state *ps, const char *why) {
-  msg_show(msg_drawer, (std::string("The cash drawer was not opened: the receipt printer ") +
+  msg_show(msg_notice, (std::string("The cash drawer was not opened: the receipt printer ") +
                         ps->receipt_printer + " " + why + ".")
                            .c_str());
 }
@@ -288,7 +287,7 @@ extern "C" int16_t OpenDrawer() {
   if (!ps) return 0;
   // An empty job opens nothing (and a print server refuses it): the user is told why instead.
   if (!ps->drawer_len) {
-    msg_show(msg_drawer,
+    msg_show(msg_notice,
              "The cash drawer was not opened: this station has no drawer codes set up.");
     return 0;
   }

@@ -34,8 +34,7 @@ constexpr uint16_t ev_back = 5;      // Shift-Tab: the prompt before
 constexpr uint16_t ev_cleared = 11;  // the line was cleared
 constexpr uint16_t ev_exit = 13;     // an exit key ended the input (end_key names it)
 
-constexpr int16_t lines_max = 500;       // the most lines an invoice holds
-constexpr uint32_t msg_refusal = 0x800;  // a refused entry
+constexpr int16_t lines_max = 500;  // the most lines an invoice holds
 constexpr int16_t tender_lines_max = 20;
 constexpr int32_t terms_max = 99;
 constexpr uint16_t pole_line = 1;   // the pole shows the current line
@@ -275,7 +274,7 @@ void si_pos_line_entry(PWS *w) {
   }
   if (r.at(si_QS)) {
     if (const int16_t limit = pos_line_limit(); line > limit) {
-      msg_show(msg_refusal,
+      msg_show(msg_note,
                ("Invoice can't have more than " + std::to_string(limit) + " lines").c_str());
       r.put(si_QS, "", line);
       r.put(si_TX, "", line);

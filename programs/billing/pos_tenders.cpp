@@ -28,7 +28,6 @@ constexpr uint16_t ev_delete_line = 11;         // the line is being deleted
 constexpr int64_t rate_scale = money_rate_one;  // rates as "XR" holds them: 6 decimals
 constexpr int32_t rate_decimals = 6;
 constexpr int32_t terms_max = 100;
-constexpr uint32_t msg_cash_customer = 0x2000000;
 constexpr char approved_reply[] = "ACCEPT";  // the card processor's approval
 
 // Tender codes of "BY".
@@ -179,7 +178,7 @@ void settle_tenders(PWS *w, si_block *b, int64_t total) {
       show_terms(b, text);
     }
     if (si_terms_flags(b) & acc_terms_cash) {
-      msg_show(msg_cash_customer, "This is a CASH customer");
+      msg_show(msg_plain, "This is a CASH customer");
     } else {
       if (!code.empty()) si_put(b, si_TR, text.c_str());
       reset_tenders(b, std::nullopt);

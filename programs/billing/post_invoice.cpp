@@ -37,8 +37,6 @@ namespace {
 si_post_fault post_fault = si_post_fault::none;
 
 constexpr int16_t lines_max = 500;           // the most lines an invoice files
-constexpr uint32_t msg_cost = 48;            // a warning the posting goes on after
-constexpr uint32_t msg_refuse = 0x44;        // a refusal the user acknowledges
 constexpr int64_t no_cost_account = 10;      // a cost account of 10: the line posts no cost
 constexpr uint16_t kit_costed = 0x8;         // "KT" letters: the line is costed without an item
 constexpr int64_t one = 10000;               // a quantity of 1 (four decimals)
@@ -533,7 +531,7 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
       if (b->refiling) costed = false;
     }
     if (costed) {
-      if (unit < 0) msg_show(msg_cost, "?Negative cost encountered (SI)");
+      if (unit < 0) msg_show(msg_query | msg_caution, "?Negative cost encountered (SI)");
       // Units and unit cost have four decimals each; the entry takes hundredths.
       const std::optional<int64_t> c = money_mul_div(quantity, unit, 1000000);
       if (!c) {
@@ -554,7 +552,8 @@ int64_t post_transaction(PWS *w, si_block *b, int16_t db, memory_module *doc, ui
   }
   if (too_large) {
     // A cost past what an amount holds would post a wrapped amount: nothing is posted.
-    msg_show(msg_refuse, "A line's cost is too large for an amount: the invoice cannot be posted.");
+    msg_show(msg_refusal,
+             "A line's cost is too large for an amount: the invoice cannot be posted.");
     stock.take_back();
     return 0;
   }

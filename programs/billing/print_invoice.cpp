@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t msg_refused = 0x44;  // a refusal the user acknowledges
-
 bool receipt_invoice(const PWS *w) {
   const auto *ps = static_cast<const printer_state *>(w->lib_data[lib_slot::printers]);
   return ps && ps->receipt_invoice;
@@ -62,7 +60,7 @@ extern "C" int16_t print() {
   // A new invoice is not on file yet: its number is only the next one, which the form would
   // look for in vain.
   if (!b->doc_dma) {
-    msg_show(si_styled(msg_refused), "There is nothing to print: the invoice is not filed.");
+    msg_show(si_styled(msg_refusal), "There is nothing to print: the invoice is not filed.");
     return 0;
   }
   si_print_runs(w, true);

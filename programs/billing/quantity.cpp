@@ -34,10 +34,8 @@ constexpr uint16_t ev_back = 5;      // Shift-Tab: the prompt before
 constexpr uint16_t ev_cleared = 11;  // the line was cleared
 constexpr uint16_t ev_exit = 13;     // an exit key ended the input (end_key names it)
 
-constexpr int16_t lines_max = 500;       // the most lines an invoice holds
-constexpr uint32_t msg_refusal = 0x800;  // a refused entry
-constexpr uint32_t msg_notice = 0x44;    // a notice the entry goes on after
-constexpr int16_t item_flags_b = -50;    // item: 2 bytes of flags
+constexpr int16_t lines_max = 500;     // the most lines an invoice holds
+constexpr int16_t item_flags_b = -50;  // item: 2 bytes of flags
 constexpr uint16_t item_gift_certificate = 0x80;
 constexpr int16_t aux_remaining = -6;        // lot: 4 bytes, a certificate's value left (4 dec.)
 constexpr uint16_t kit_cost_typed = 1 << 8;  // "KT" flag 8: the unit cost was typed
@@ -170,7 +168,7 @@ void line_split(const run &r) {
   // A full invoice has no line to spare: the copy would push its last line past the limit,
   // where filing would leave it out.
   if (si_line_in_use(r.w, r.b, lines_max)) {
-    msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+    msg_show(msg_note, "Invoice can't have more than 500 lines");
     return;
   }
   si_line_copy_after(r.w, r.b, r.line);
@@ -220,7 +218,7 @@ void gift_certificate_limit(const run &r, si_label price) {
   str_trim(shown);
   char message[200];
   std::snprintf(message, sizeof message, "Gift Certificate has only $%s remaining", shown);
-  msg_show(si_styled(msg_notice), message);
+  msg_show(si_styled(msg_refusal), message);
 }
 
 int16_t run_quantity();
@@ -323,7 +321,7 @@ bool prompt_step(run &r, next_step *next) {
   if (r.at(si_QO)) {
     r.mode = 0;
     if (r.line > lines_max) {
-      msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       r.put(si_QO, "");
       r.w->cur_line = static_cast<uint16_t>(r.line - 1);
       r.put(si_TX, "");

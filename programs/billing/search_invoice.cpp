@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400;
-constexpr uint32_t msg_stop = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 constexpr size_t key_size = sizeof(srch_state::key_text);
 constexpr int16_t lines_max = 500;  // the most lines an invoice files
@@ -503,7 +501,7 @@ void si_browse(PWS *w, uint16_t database, char letter) {
   si_block *b = si_block_of(w);
   if (!b) return;
   if (b->edit_mode || b->entered) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return;
     // What a refile that failed undid goes back before its invoice is let go.
     si_restore_reversed(w, w->db_number);
     if (b->edit_mode) release(&b->doc_rec);
@@ -576,8 +574,8 @@ void si_browse(PWS *w, uint16_t database, char letter) {
     si_show_invoice(w, database);
     return;
   }
-  msg_show(msg_stop, letter == browse_previous ? "At beginning of file - no more matches"
-                                               : "At end of file - no more matches");
+  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
+                                                : "At end of file - no more matches");
   w->pws_flags9 |= pws9_keep_search;
   clear_screen(w, b);
   std::memset(key, 0, key_size);

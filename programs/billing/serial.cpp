@@ -35,9 +35,6 @@ namespace {
 
 constexpr int16_t lines_max = 500;  // the most lines an invoice holds
 constexpr int used_max = 500;       // records already on the invoice that are looked at
-constexpr uint32_t msg_refusal = 0x800;
-constexpr uint32_t msg_notice = 0x44;
-constexpr uint32_t hint_box = 0x100c00;  // the hint box beside the list
 constexpr size_t hint_width = 45;
 constexpr size_t item_text_max = 39;
 constexpr uint8_t auto_keys_wait = 0xFF;  // auto_mode: automatic keys wait to be played
@@ -171,7 +168,7 @@ records_held records_elsewhere(const si_block *b, int16_t line) {
 void show_hint(const si_block *b, int16_t line, const std::string &tail) {
   std::string head = si_text(b, si_IN, line) + " - " + si_text(b, si_DS, line);
   head.resize(hint_width, ' ');
-  msg_box_at(hint_box, (head + "\rSelect " + tail).c_str(), 2, 35, nullptr, nullptr);
+  msg_box_at(msg_note | msg_ask_no, (head + "\rSelect " + tail).c_str(), 2, 35, nullptr, nullptr);
 }
 
 std::string whole_units(int64_t quantity) {
@@ -249,7 +246,7 @@ class invoice_lines : public serial_line_target {
   bool open_line(int16_t from, int16_t after) override {
     // A full invoice keeps its last line rather than push it past the end.
     if (!si_line_range(w_, b_).first || si_line_in_use(w_, b_, lines_max)) {
-      msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       return false;
     }
     si_line_insert_after(w_, b_, after);
@@ -310,7 +307,7 @@ int16_t si_serial() {
   const int16_t db = static_cast<int16_t>(w->db_number);
   const int64_t item = si_link(b, si_IN, line);
   if (!item) {
-    msg_show(2048, "You must specify an item first");
+    msg_show(msg_note, "You must specify an item first");
     return 0;
   }
   records_held held;
@@ -336,7 +333,7 @@ int16_t si_serial() {
   uint8_t key[256] = {};
   put_i64le(key, item);
   if (!index || !ixbest(db, index.get(), key) || get_i64le(key) != item) {
-    msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");
+    msg_show(si_styled(msg_refusal), "No serial/lot/location numbers found");
     return 0;
   }
 
@@ -351,7 +348,7 @@ int16_t si_serial() {
   if (!feed_rows(w, db, index.get(), aux_file, item, held, si_link(b, si_NM), &rows)) {
     db_cancel();
     w->help_window = help;
-    if (box) msg_show(si_styled(msg_notice), "No serial/lot/location numbers found");
+    if (box) msg_show(si_styled(msg_refusal), "No serial/lot/location numbers found");
     return 0;
   }
   // The feed ends; while the list runs, each change of the marks shows how many are still to

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int32_t account_width = 40;
-constexpr uint32_t msg_stop = 0x2000000;        // a message the user must take in before going on
 constexpr uint16_t key_f2 = 312, key_f4 = 314;  // keys that leave a prompt without a change
 constexpr int16_t lines_max = 500;              // the most lines an invoice files
 constexpr size_t kept_line_max = 511;           // the box build keeps this much of a changed line
@@ -452,7 +451,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
     const bool may_edit = up_has_right(4, 9, 4) != 0;
     w->pws_flags1 &= ~pws1_quiet;
     if (!may_edit) {
-      msg_show(msg_stop, "You have insufficient privileges to edit this record.");
+      msg_show(msg_plain, "You have insufficient privileges to edit this record.");
       b->edit_mode = 0;
       b->entered = 0;
       return;
@@ -473,7 +472,7 @@ void si_show_invoice(PWS *w, uint16_t database) {
     return;
   }
   if ((item16(b->doc_rec, inv_item_flags) & inv_flag_memo) == inv_flag_memo) {
-    msg_show(msg_stop, "Can't select a debit/credit memo with this screen");
+    msg_show(msg_plain, "Can't select a debit/credit memo with this screen");
     sb_free_module(b->doc_rec);
     b->doc_rec = nullptr;
     b->doc_dma = 0;

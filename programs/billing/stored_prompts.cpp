@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr uint32_t msg_stop = 0x2000000;
-constexpr uint32_t msg_notice = 0x800;
-constexpr uint32_t msg_warn = 0x44;
 constexpr uint16_t event_enter = 13;  // input ended with Enter or an exit key
 constexpr uint16_t event_again = 1;   // the prompt takes input again
 constexpr uint16_t flags_max = 40;
@@ -87,12 +84,12 @@ extern "C" int16_t credit_invoice() {
   const int64_t found = index ? ixexac(db, index.get(), key) : 0;
   si_module_ptr invoice = found > 0 ? si_read(db, found, file) : nullptr;
   if (!invoice) {
-    msg_show(si_styled(msg_warn), "Invoice not found");
+    msg_show(si_styled(msg_refusal), "Invoice not found");
     return 0;
   }
   const int64_t customer = si_prompt_link(si_pmt(b, si_NM), 1);
   if (!customer || customer_of(db, invoice.get()) != customer) {
-    msg_show(msg_notice, "Invoice doesn't belong to customer");
+    msg_show(msg_note, "Invoice doesn't belong to customer");
     return 0;
   }
   if (!(flags_of(invoice.get()) & inv_flag_credit)) {
@@ -127,11 +124,11 @@ extern "C" int16_t flag() {
   if (!added) return 0;
   // Each is refused on its own, so that typing both letters does not slip the credit past.
   if (added & inv_flag_void) {
-    msg_show(msg_stop, "You must use F8 to void a document");
+    msg_show(msg_plain, "You must use F8 to void a document");
     mask &= ~inv_flag_void;
   }
   if (added & inv_flag_credit) {
-    msg_show(msg_stop, "You must use Invc to CR field to make credit invoice");
+    msg_show(msg_plain, "You must use Invc to CR field to make credit invoice");
     mask &= ~inv_flag_credit;
   }
   // The letters other than the flag digits stay as they were typed.
@@ -210,7 +207,7 @@ int64_t pick_po(PWS *w, int16_t db, memory_module *index, uint16_t file, int64_t
   }
   if (!rows) {
     db_cancel();
-    msg_show(msg_notice, "No unpaid orders");
+    msg_show(msg_note, "No unpaid orders");
     return 0;
   }
   return db_pick_finish(&pb, 1);
@@ -238,7 +235,7 @@ extern "C" int16_t purchase_invoice() {
   if (input.find('*') != std::string::npos) {
     const int64_t customer = si_prompt_link(si_pmt(b, si_NM), 1);
     if (!customer) {
-      msg_show(si_styled(msg_warn), "Customer must be specified");
+      msg_show(si_styled(msg_refusal), "Customer must be specified");
       return 0;
     }
     std::string po = input;
@@ -260,7 +257,7 @@ extern "C" int16_t purchase_invoice() {
       if (chosen <= 0 || !same_po(key, wanted)) return 0;
     }
     if (chosen == b->doc_dma) return 0;
-    if (!msg_ask(0x420,
+    if (!msg_ask(msg_yes_no,
                  "Customer PO number has been used.\xFE"
                  "Examine it.",
                  0, 0))

@@ -28,7 +28,6 @@ namespace {
 constexpr int64_t one_unit = 10000;             // a quantity of 1 with its 4 decimals
 constexpr int64_t rate_scale = money_rate_one;  // "XR" and the rates: 6 decimals
 constexpr int32_t rate_decimals = 6;
-constexpr uint32_t msg_warn_box = 0x10;  // the credit-limit warning's box
 constexpr char credit_warning[] = "Customer exceeds credit limit. Redo as CASH sale";
 
 // A rate as its 6-decimal whole number ("XR"); a rate that is no number counts as none.
@@ -255,7 +254,7 @@ void si_totals(uint16_t database, int16_t mode) {
 
   if ((b->edit_mode || b->entered) && !b->credit_warned && b->credit_limit != 0 &&
       !(w->pws_flags7 & pws7_unattended) && si_over_credit_limit(b, database)) {
-    msg_show(msg_warn_box, credit_warning);
+    msg_show(msg_caution, credit_warning);
     b->credit_warned = 1;
   }
 }

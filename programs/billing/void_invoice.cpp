@@ -32,9 +32,6 @@ namespace {
 
 constexpr uint32_t rights_class = 4, invoice_item = 9;
 constexpr uint32_t right_void = 0x8, right_delete = 0x80;
-constexpr uint32_t ask_yes_no = 0x420;
-constexpr uint32_t msg_stop = 0x44;         // a refusal the user acknowledges
-constexpr uint32_t msg_placed = 0x2000000;  // said at the prompt the cursor is on
 constexpr uint32_t prompt_value = 0x2000, prompt_mark = 0x1000000;
 constexpr int16_t defaults_period_end = 25;  // System Defaults field 2: the period's last date
 constexpr uint16_t trace_say_void = 598;
@@ -123,13 +120,13 @@ bool period_allows(si_block *b, char answer) {
   const global_block *gb = globals_block();
   if ((gb->system_flags & gb_sys_refuse_outside_period) &&
       !(gb->option_word & gb_opt_ask_outside_period) && !b->any_period_right) {
-    msg_show(si_styled(msg_stop), "Date is outside current period");
+    msg_show(si_styled(msg_refusal), "Date is outside current period");
     return false;
   }
   const char *question = answer == do_void     ? "Date is outside current period - void anyway"
                          : answer == do_unvoid ? "Date is outside current period - unvoid anyway"
                                                : "Date is outside current period - delete anyway";
-  return msg_ask(ask_yes_no, question, 0, 0) != 0;
+  return msg_ask(msg_yes_no, question, 0, 0) != 0;
 }
 
 // Void: the invoice stays on file flagged void, its journal entry voided by a negated one (kept
@@ -159,7 +156,7 @@ void unvoid_invoice(PWS *w, si_block *b, int16_t db) {
   memory_module *doc = b->doc_rec;
   si_module_ptr stored(rctmp());
   if (!stored || !rccpy(doc, stored.get())) {
-    msg_show(msg_placed, "The invoice could not be un-voided; it stays voided.");
+    msg_show(msg_plain, "The invoice could not be un-voided; it stays voided.");
     return;
   }
   delete_entries(db, further_entries(doc, 2));
@@ -194,7 +191,7 @@ void unvoid_invoice(PWS *w, si_block *b, int16_t db) {
   }
   if (!posted) {
     // Back as it stood: voided, with a new voiding entry in place of the one deleted above.
-    msg_show(msg_placed, "The invoice could not be un-voided; it stays voided.");
+    msg_show(msg_plain, "The invoice could not be un-voided; it stays voided.");
     if (b->tj_dma && b->tj_dma != first) trn_delete(db, b->tj_dma);
     b->doc_dma = dma;
     if (!doc || !rccpy(stored.get(), doc)) return;
@@ -246,7 +243,7 @@ extern "C" int16_t delet() {
   if (b->refile_reversed_dma && b->refile_reversed_dma == b->doc_dma) {
     // A refile that failed has given its stock and order back already, with its entry still in
     // force: undoing its postings once more would give them back twice.
-    msg_show(msg_placed,
+    msg_show(msg_plain,
              "The invoice's last filing did not finish: file it again before voiding or deleting "
              "it.");
     return 0;
@@ -255,7 +252,7 @@ extern "C" int16_t delet() {
   // record of the payment and of its refund stays.
   const bool card_void = b->card_file_mode == 2;
   if ((flags_of(b->doc_rec) & inv_flag_paid) && !card_void &&
-      !msg_ask(ask_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
+      !msg_ask(msg_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
     return 0;
 
   const uint16_t kept_mode = b->edit_mode;
@@ -292,10 +289,10 @@ extern "C" int16_t delet() {
   if (chosen == do_void || chosen == do_unvoid) {
     if (!has_right(w, right_void)) return nothing_done();
     if (chosen == do_void && was_void) {
-      msg_show(msg_placed, "Document already voided");
+      msg_show(msg_plain, "Document already voided");
       act = false;
     } else if (chosen == do_unvoid && !was_void) {
-      msg_show(msg_placed, "Document isn't voided");
+      msg_show(msg_plain, "Document isn't voided");
       act = false;
     }
   } else if (!has_right(w, right_delete) && !b->order_automation) {

@@ -35,8 +35,6 @@ constexpr int16_t item_category_index = 4;  // "INVENTORY" index 4: category, th
 constexpr size_t category_key_bytes = 12;
 constexpr size_t code_max = 39;  // a category's code and a price text as the line keeps them
 constexpr uint16_t ev_next = 1;
-constexpr uint32_t msg_refusal = 0x800;
-constexpr uint32_t msg_plain = 0;
 
 std::atomic<bool> stock_check_on{false};
 std::atomic<bool> stock_check_played{false};
@@ -155,8 +153,7 @@ void lower_to(PWS *w, const si_block *b, int16_t db, int16_t line, int64_t avail
   const si_module_ptr item = si_read(db, si_link(b, si_IN, line), item_file(db));
   const std::string code = item ? si_field_text(item.get(), 1, 1) : si_text(b, si_IN, line);
   const std::string description = item ? si_field_text(item.get(), 2, 1) : si_text(b, si_DS, line);
-  msg_show(msg_plain,
-           (code + " - " + description + "\rNot enough of this item in inventory").c_str());
+  msg_show(0, (code + " - " + description + "\rNot enough of this item in inventory").c_str());
 }
 
 // Each share: the member's part of the stock, as a fraction with four decimals, of the
@@ -236,11 +233,11 @@ bool share_category(PWS *w, int16_t line) {
     si_put(b, si_QS, si_quantity_text(stock).c_str(), line);
   }
   if (stock <= 0 || wanted <= 0 || !work_out_shares(members, stock, wanted)) {
-    msg_show(msg_refusal, ("Category " + category + " has no stock to share out").c_str());
+    msg_show(msg_note, ("Category " + category + " has no stock to share out").c_str());
     return false;
   }
   if (si_last_line(w, b) + static_cast<int>(members.size()) > lines_max) {
-    msg_show(msg_refusal, "Invoice can't have more than 500 lines");
+    msg_show(msg_note, "Invoice can't have more than 500 lines");
     return false;
   }
 

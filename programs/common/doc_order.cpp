@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t msg_notice = 0x800;  // said, and filing goes on
 constexpr int64_t count_open_ended = 65535;
 constexpr char backordered_text[] = "Sales Order contains backordered items";
 
@@ -213,7 +212,7 @@ doc_order_outcome doc_order_invoiced(int16_t db, memory_module *order, int64_t o
       flags |= ord_flag_complete;
       out.complete = true;
     }
-    if (out.short_shipped || open) msg_show(msg_notice, backordered_text);
+    if (out.short_shipped || open) msg_show(msg_note, backordered_text);
   }
   ord_set_flags(order, flags);
   if (out.complete) unlink_order(db, order, order_dma);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr uint16_t key_f3 = 313, key_f9 = 319;
-constexpr uint32_t msg_print = 2;       // as the drive says a program that did not start
 constexpr int question_pause_ms = 100;  // the program puts its question up after F3
 constexpr int settle_poll_ms = 10;
 constexpr int settled_polls = 3;  // seen at rest this many polls running
@@ -120,7 +119,7 @@ int32_t doc_print_through(const doc_print_run &run) {
   if (r == drive_ok) r = closed;
   const int32_t gone = scr_drive_wait_closed(d);
   if (gone != drive_ok) {
-    msg_show(msg_print, (std::string("Report program ") + run.program + " did not close.").c_str());
+    msg_show(msg_code2, (std::string("Report program ") + run.program + " did not close.").c_str());
     if (r == drive_ok) r = gone;
   } else {
     pause(run.settle_ms);

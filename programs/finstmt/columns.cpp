@@ -41,7 +41,7 @@ bool setup_columns(stmt_block *b, std::vector<data_column> *cols) {
   int c = 1;
   for (; *fld_text(form, form_fld::heading, static_cast<int16_t>(c)); ++c) {
     if (c > stmt_display_cols) {
-      msg_show(0x420,
+      msg_show(msg_yes_no,
                ("This form has more than " + std::to_string(stmt_display_cols) +
                 " columns; a statement shows at most " + std::to_string(stmt_display_cols) + ".")
                    .c_str());

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int gb_instance_finstmt = 0;  // byte 16284 of the instance table
-constexpr uint32_t stmt_box_flags = 0x100C10;
 
 std::atomic<global_block *> library_globals{nullptr};
 
@@ -46,7 +45,7 @@ void heading_names(stmt_block *b, int16_t db) {
 void form_message(const char *text, int32_t column) {
   // The box waits for the user here: a box that only stays up would be taken down by the
   // unhelp at once, before anyone could read it.
-  msg_show_at(stmt_box_flags, 16, column, text, "", "");
+  msg_show_at(msg_note | msg_caution | msg_ask_no, 16, column, text, "", "");
   unhelp();
 }
 

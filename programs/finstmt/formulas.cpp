@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t z_row_box = 0x430;
 constexpr char z_row_message[] = "Can't use {$} for row in Z-register";
 constexpr int64_t cell_unit = 10000;  // a cell's hundredth in formula units
 
@@ -242,7 +241,7 @@ bool load(evaluation &e, signed char tok, int64_t *out) {
   }
   if (r.z) {
     if (r.row_here) {
-      msg_show(z_row_box, z_row_message);
+      msg_show(msg_caution | msg_yes_no, z_row_message);
       return true;  // the register keeps what it held
     }
     if (r.line < 0 || r.line >= stmt_zregs) {

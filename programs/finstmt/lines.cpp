@@ -151,7 +151,7 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t,
         const std::string m = "Line " + std::to_string(n) + " asks for level " + level_text +
                               "; a statement has at most " + std::to_string(stmt_levels - 9) +
                               " levels.";
-        msg_show(0x420, m.c_str());
+        msg_show(msg_yes_no, m.c_str());
         return false;
       }
       level = static_cast<uint8_t>(number + 9);
@@ -251,7 +251,8 @@ bool stmt_lines_entries(stmt_block *b, int16_t db, const acct_table *t,
   }
   return true;
 too_many:
-  msg_show(0x420, "This form lists more than 100 'X' accounts; a statement keeps at most 100.");
+  msg_show(msg_yes_no,
+           "This form lists more than 100 'X' accounts; a statement keeps at most 100.");
   return false;
 }
 
@@ -368,7 +369,7 @@ void stmt_lines_breakdown(stmt_block *b, int16_t db, std::vector<stmt_line> *lis
       company = l[i].company;
       uint16_t k = company ? company : 1;
       if (b->company_count && k > b->company_count) {
-        msg_box_at(0x420, stmt_bad_company, 0, 0, "", "");
+        msg_box_at(msg_yes_no, stmt_bad_company, 0, 0, "", "");
         k = 1;
       }
       stmt_select_company(b, db, b->company_count ? k : 0);

@@ -49,8 +49,6 @@ constexpr char box_on[] = "{{c=black,bx16,14}}{{h-15,v7,b=checkmark,w.16,d.08}}"
 constexpr char schedule_on[] = "{{v3,b=checkmark,w.16,d.08}}";
 constexpr char kind_inventory[] = "Invt", kind_purchase[] = "Prch", kind_labor[] = "Labr";
 
-constexpr uint32_t msg_plain = 0x2000000, msg_line = 68, ask_flags = 0x100420,
-                   input_flags = 0x100600;
 constexpr uint32_t right_unbill = 0x8000, right_bill = 2;
 constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint32_t paint_value = 0x2000, paint_option = 0x12000;
@@ -271,7 +269,8 @@ int load_rows(job_block *b, int16_t db, int made, bool billed_too, bool subjobs,
     int64_t flags = 0;
     fld_raw_copy(po.get(), order_item_flags, &flags, 2);
     if (!(flags & 3)) {
-      msg_show(msg_line, ("Job " + job_field_text(job, job_fld_number) + " has open POs").c_str());
+      msg_show(msg_refusal,
+               ("Job " + job_field_text(job, job_fld_number) + " has open POs").c_str());
       break;
     }
   }
@@ -332,8 +331,10 @@ void unbill(PWS *w, job_block *b, int16_t db, const bill_row &row) {
     msg_show(msg_plain, "You must have full privileges to un-bill a line");
     return;
   }
-  if (!msg_ask(ask_flags, "Do you want to un-bill this line", 10, 20)) return;
-  if (!msg_ask(ask_flags, "This line will be un-billed immediately! Continue", 10, 20)) return;
+  if (!msg_ask(msg_default_no | msg_yes_no, "Do you want to un-bill this line", 10, 20)) return;
+  if (!msg_ask(msg_default_no | msg_yes_no, "This line will be un-billed immediately! Continue", 10,
+               20))
+    return;
   module_ptr doc(read_doc_locked(db, row.doc));
   if (!doc) return;
   const bill_fields f = fields_of(row.kind);
@@ -472,8 +473,8 @@ void make_invoice(PWS *w, job_block *b, int16_t db) {
     bill_row row = row_at(b, r);
     if (is_ticked(row.mark)) rows.push_back(row);
   }
-  if (rows.empty() &&
-      !msg_ask(ask_flags, "You haven't selected anything to bill. Continue anyway", 10, 20))
+  if (rows.empty() && !msg_ask(msg_default_no | msg_yes_no,
+                               "You haven't selected anything to bill. Continue anyway", 10, 20))
     return;
   int64_t selected_total = 0;
   for (const bill_row &r : rows) selected_total += r.billing;
@@ -487,7 +488,7 @@ void make_invoice(PWS *w, job_block *b, int16_t db) {
   if (!question.empty()) question += "\r\r";
   question += "[Q]uit, Enter new billing amount or [Enter] without changing";
   char answer[40] = {};
-  msg_input(input_flags, question.c_str(), 10, 20, answer, "Q0123456789.", 30);
+  msg_input(msg_typed | msg_ask_no, question.c_str(), 10, 20, answer, "Q0123456789.", 30);
   if (answer[0] == 'Q' || answer[0] == 'q') return;
   // The typed amount is read in hundredths, as every amount of the invoice is.
   const int64_t typed = scaled(answer, 2);

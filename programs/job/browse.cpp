@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400, msg_plain = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 constexpr char mark[] = "{{v4,b=checkmark,w.16,d.08}}";
 
@@ -150,7 +149,7 @@ int64_t browse_jobs(PWS *w, int16_t db, char letter) {
   job_block *b = job_of(w);
   if (!b) return 0;
   if (b->edit_mode || b->changed) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return 0;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
     b->changed = b->edit_mode = 0;
   }
   job_put(jp(b, "@"), "Searching...");

@@ -54,7 +54,7 @@ void refuse_at(PWS *w, uint16_t p, int line, const char *text) {
     w->cur_line = static_cast<uint16_t>(std::max(line, 1));
   }
   w->pws_flags1 |= pws1_stay;
-  msg_box_at(0x410, text, 0, 0, "", "");
+  msg_box_at(msg_framed | msg_caution, text, 0, 0, "", "");
 }
 
 void put_link(memory_module *r, int16_t field, int16_t e, int64_t v) {
@@ -376,7 +376,7 @@ int32_t job_file() {
     w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
       // The screen keeps what was typed: the user may ask someone with the right to file it.
-      msg_show(0x2000000, "You have insufficient privileges to file this job.");
+      msg_show(msg_plain, "You have insufficient privileges to file this job.");
       w->pws_flags1 |= pws1_stay;
       return 0;
     }
@@ -393,7 +393,8 @@ int32_t job_file() {
     int64_t old_master = 0;
     if (b->head.job_dma && b->job_rec) {
       if ((gb->system_flags & sys_ask_refile) &&
-          !msg_ask(0x100C20, "You've altered this record - refile anyway", 0, 0)) {
+          !msg_ask(msg_default_no | msg_note | msg_yes_no,
+                   "You've altered this record - refile anyway", 0, 0)) {
         job_put(jp(b, "@"), "Change:");
         return 0;
       }
@@ -421,7 +422,7 @@ int32_t job_file() {
     rcdlok(db, low_word(key), high_word(key));
     const std::string number = job_key_text(job_text(jp(b, "NU")));
     if (const int64_t hit = job_find(db, number); hit && hit != b->head.job_dma) {
-      msg_show_at(0x400, 0, 0, "?Job number has been used", "", "");
+      msg_show_at(msg_framed, 0, 0, "?Job number has been used", "", "");
       rcdunlok(db, low_word(key), high_word(key));
       if (old_image) {
         // The record goes back as it was read: a later filing starts from it again.
@@ -549,12 +550,12 @@ int32_t job_delet() {
   const char *question = job_has_activity(w, db, b->job_rec)
                              ? "This job has activity and should not be deleted! Delete anyway"
                              : "Delete this record";
-  if (!msg_ask(0x100400, question, 10, 20)) return stop();
+  if (!msg_ask(msg_ask_no, question, 10, 20)) return stop();
   bool with_subjobs = false;
   if (fld_dint(b->job_rec, job_fld_subjobs, 0)) {
-    if (msg_ask(0x100400, "This job has sub-jobs. Delete all sub-jobs too", 10, 20))
+    if (msg_ask(msg_ask_no, "This job has sub-jobs. Delete all sub-jobs too", 10, 20))
       with_subjobs = true;
-    else if (!msg_ask(0x100400, "Continue deleting the job", 10, 20))
+    else if (!msg_ask(msg_ask_no, "Continue deleting the job", 10, 20))
       return stop();
   }
   job_put(jp(b, "@"), "Deleting...");

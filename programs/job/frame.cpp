@@ -214,7 +214,7 @@ int32_t job_ini() {
     show_job(w, db);
     if (cls) {
       redisplay();
-      msg_show(0x2000000, "You have selected a job class");
+      msg_show(msg_plain, "You have selected a job class");
     }
   }
   parent->handoff_dma = 0;
@@ -285,7 +285,7 @@ int32_t job_savefile() {
   job_block *b = job_of(w);
   if (!b) return 0;
   if (w->pmt_ctl.end_key == key_copy) {
-    if (msg_ask(0x100420, "Copy this record", 10, 20)) b->copy_mark = 1;
+    if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_mark = 1;
   } else if (w->pmt_ctl.end_key == key_stay) {
     b->reshow_mark = 1;
   }
@@ -304,7 +304,7 @@ int32_t job_quit() {
   if (job_block *b = job_of(w)) {
     const uint32_t kept = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~pws3_normal_end;
-    if ((b->edit_mode || b->changed) && !msg_ask(0x100400, "Abandon your changes", 10, 20)) {
+    if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
       w->pws_flags1 &= ~pws1_end_screen;
       globals_block()->run_state = 0;
       return 0;

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr uint16_t ev_enter = 1, ev_exit_key = 13, ev_activated = 33;
-constexpr uint32_t msg_line = 68, msg_plain = 0x2000000;
 constexpr uint32_t lookup_job = 0x60000000, lookup_class = 0xA0000000, lookup_subjob = 0x40000000,
                    lookup_subjob_activated = 0x40200000;
 
@@ -179,13 +178,13 @@ int32_t job_number() {
     }
   }
   if (in.find('+') != std::string::npos) {
-    msg_show(msg_line, "Plus is not allowed in the job number");
+    msg_show(msg_refusal, "Plus is not allowed in the job number");
     b->job_error = 1;
     stay_here(w);
     return 0;
   }
   if (in.find('.') != std::string::npos && !acc_site_is("KORRIDGE")) {
-    msg_show(msg_line, "Dot is not allowed in the job number");
+    msg_show(msg_refusal, "Dot is not allowed in the job number");
     b->job_error = 1;
     stay_here(w);
     return 0;
@@ -212,7 +211,7 @@ int32_t job_number() {
     // A number typed without the lookup: the exact job, when there is one.
     chosen = job_find(db, in);
     if (!chosen) {
-      msg_show(msg_line, at_cl ? "No such job class" : "No such job");
+      msg_show(msg_refusal, at_cl ? "No such job class" : "No such job");
       job_put(p, "", w->cur_line);
       job_put_link(p, 0, w->cur_line);
       b->job_error = 1;
@@ -225,14 +224,14 @@ int32_t job_number() {
     const int64_t shown = b->head.job_dma;
     // The job itself, and any job below it, would close a loop of masters.
     if (!m || (shown && (chosen == shown || below(db, shown, chosen)))) {
-      msg_show(msg_line, "You can't reference this job. Select a different job number");
+      msg_show(msg_refusal, "You can't reference this job. Select a different job number");
       job_put(p, "");
       job_put_link(p, 0);
       stay_here(w);
       return 0;
     }
     if (job_flags(m.get()) & job_flag_closed) {
-      msg_show(msg_line, "You can't reference a closed job.");
+      msg_show(msg_refusal, "You can't reference a closed job.");
       b->job_error = 1;
       stay_here(w);
       return 0;
@@ -287,7 +286,7 @@ int32_t job_get_job_pac() {
     return 0;
   }
   if (const char *m = subjob_refusal(b, db, chosen)) {
-    msg_show(msg_line, m);
+    msg_show(msg_refusal, m);
     job_put(p, "", line);
     job_put(title, "", line);
     job_put_link(p, 0, line);
@@ -330,23 +329,23 @@ int32_t job_names() {
     const int64_t customer = n ? fld_dint(n.get(), 1, 0) : 0;
     module_ptr c(customer ? rcred(db, low_word(customer), high_word(customer)) : nullptr);
     if (at_ow && !c) {
-      msg_show(0x3000000, "Name is not a customer");
+      msg_show(msg_plain | msg_account, "Name is not a customer");
       error = true;
     } else if (c) {
       const uint32_t cflags = static_cast<uint32_t>(fld_dint(c.get(), -22, 4));
       if (cflags & 0x8)
-        msg_show_at(0x1000044, 0, 0, "Customer may not charge on account.",
+        msg_show_at(msg_account | msg_refusal, 0, 0, "Customer may not charge on account.",
                     "This will be a CASH sale.", "");
       if (cflags & 0x4) {
         w->pws_flags1 |= pws1_quiet;
         const bool may = up_has_right(4, 35, 0x8000) != 0;
         w->pws_flags1 &= ~pws1_quiet;
         if (!may && !w->hold_override) {
-          msg_show_at(0x1000044, 0, 0, "Customer has a hold on all activity.",
+          msg_show_at(msg_account | msg_refusal, 0, 0, "Customer has a hold on all activity.",
                       "Type the supervisor password to proceed.", "");
           if (!acc_ask_supervisor()) {
             error = true;
-          } else if (!msg_ask(0x1000420,
+          } else if (!msg_ask(msg_account | msg_yes_no,
                               "?Customer has a hold on all activity.\xFE"
                               "Are you authorized to proceed?",
                               0, 0)) {

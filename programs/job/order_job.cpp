@@ -37,7 +37,6 @@ struct module_free {
 };
 using module_ptr = std::unique_ptr<memory_module, module_free>;
 
-constexpr uint32_t msg_plain = 0x2000000;
 constexpr int number_chars = 30, number_steps_max = 1000;
 constexpr char entry_table[] = "GJ", purchase_table[] = "PI", order_table[] = "PO";
 constexpr int16_t ticket_fld_accounts = 2;  // 64-bit 2n-1 labor account, 2n center 1

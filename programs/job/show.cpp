@@ -145,7 +145,7 @@ int32_t show_job(PWS *w, int16_t db) {
     const bool may = up_has_right(rights_class, rights_item, right_edit) != 0;
     w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
-      msg_show(0x2000000, "You have insufficient privileges to edit this record.");
+      msg_show(msg_plain, "You have insufficient privileges to edit this record.");
       b->changed = b->edit_mode = 0;
       return 0;
     }

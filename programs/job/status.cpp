@@ -31,7 +31,6 @@ extern char **environ;
 
 namespace {
 
-constexpr uint32_t msg_line = 68, ask_flags = 0x100420;
 constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t ev_exit = 13, ev_double_click = 33, key_double_click = 342;
 constexpr size_t path_room = 200;
@@ -75,7 +74,7 @@ bool may_close(job_block *b, int16_t db) {
                                                                     if (m) sb_free_module(m);
                                                                   });
     if (sub && !(job_flags(sub.get()) & job_flag_closed)) {
-      msg_show(msg_line, "This job has open sub-jobs. It can't be closed.");
+      msg_show(msg_refusal, "This job has open sub-jobs. It can't be closed.");
       return false;
     }
   }
@@ -85,7 +84,8 @@ bool may_close(job_block *b, int16_t db) {
       const std::string billed = job_text(p, line);
       if (billed.empty()) break;
       if (upper(billed) != "YES")
-        return msg_ask(ask_flags, "This job has un-billed items. Close anyway", 10, 20) != 0;
+        return msg_ask(msg_default_no | msg_yes_no, "This job has un-billed items. Close anyway",
+                       10, 20) != 0;
     }
   }
   return true;
@@ -226,7 +226,7 @@ int32_t job_graphic() {
   const std::string text = job_text(p, line);
   if (text.empty()) return 0;
   const job_open_result r = job_open_file(paths, text);
-  if (!r.message.empty()) msg_show(msg_line, r.message.c_str());
+  if (!r.message.empty()) msg_show(msg_refusal, r.message.c_str());
   return 0;
 }
 

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400;
-constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 constexpr char void_amount[] = "         **VOID**";
 
@@ -262,7 +260,7 @@ int32_t browse_entries(PWS *w, int16_t db, char mode) {
   journal_block *b = jrn_block(w);
   if (!b) return 0;
   if (b->edit_mode || b->changed) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return 0;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
     if (b->edit_mode) free_module(b->doc_rec);
     b->changed = b->edit_mode = 0;
   }

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000;
-constexpr uint32_t ask_yes_no = 0x420, ask_refile = 0x100C20;
 constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint32_t sys_no_journal_numbers = 0x1000000;
 constexpr uint16_t key_file = 320;
@@ -121,7 +119,7 @@ bool in_period(PWS *w, journal_block *b, int16_t db) {
     w->pws_flags1 |= pws1_stay;
     return false;
   }
-  if (msg_ask(ask_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
+  if (msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
   b->stay_request = 0;
   w->pws_flags1 |= pws1_stay;
   return false;
@@ -259,7 +257,7 @@ int32_t check_entry(PWS *w, int16_t db) {
       !b->void_shown)
     return refused("You must use F8 to void a document", b->pmt[jl_FL]);
   if (b->doc_dma && b->doc_rec && (tj_state(db, b) & trn_state_exported) &&
-      !msg_ask(ask_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
+      !msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
     b->stay_request = 0;
     return 1;
   }
@@ -371,7 +369,8 @@ int32_t gj_file() {
   if (!in_period(w, b, db)) return 0;
   show_mode(b, "Filing...");
   if (shown && (gb->system_flags & sys_ask_refile) &&
-      !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
+               0, 0)) {
     show_mode(b, "Change:");
     b->stay_request = 0;
     w->pws_flags1 |= pws1_stay;

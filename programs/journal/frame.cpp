@@ -321,7 +321,7 @@ int32_t gj_clear() {
   free_module(b->old_tj);
   b->doc_dma = 0;
   acc_goto_page(1);
-  if (b->import.running && !msg_ask(0x100400, "Continue processing import file", 10, 20))
+  if (b->import.running && !msg_ask(msg_ask_no, "Continue processing import file", 10, 20))
     jrn_import_end(b);
   reset_entry_screen(w, static_cast<int16_t>(w->db_number));
   w->last_doc_key[0] = 0;
@@ -339,7 +339,7 @@ int32_t gj_savefile() {
       b->memorize_request = 1;
       break;
     case key_copy:
-      if (msg_ask(0x100420, "Copy this record", 10, 20)) b->copy_request = 1;
+      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_request = 1;
       break;
     case key_stay:
       b->stay_request = 1;
@@ -362,7 +362,7 @@ int32_t gj_quit() {
   if (journal_block *b = jrn_block(w)) {
     const uint32_t kept = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~pws3_normal_end;
-    if ((b->edit_mode || b->changed) && !msg_ask(0x100400, "Abandon your changes", 10, 20)) {
+    if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
       w->pws_flags3 |= kept;
       w->pws_flags1 &= ~pws1_end_screen;
       globals_block()->run_state = 0;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, msg_missing = 68;
 constexpr uint16_t ev_exit_key = 13;
 constexpr char no_group[] = "ZZZZ";
 
@@ -175,7 +174,7 @@ bool open_file(PWS *w, jrn_import &im, layout l) {
   str_trim(typed);
   const std::string path = find_file(typed);
   if (path.empty()) {
-    msg_show(msg_missing, "Import file not found");
+    msg_show(msg_refusal, "Import file not found");
     return false;
   }
   const int32_t h = seq_open(path.c_str());

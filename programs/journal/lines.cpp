@@ -28,7 +28,6 @@ namespace {
 constexpr uint16_t ev_enter = 1, ev_down = 2, ev_delete_line = 11, ev_insert_line = 12,
                    ev_exit_key = 13, ev_key = 14, ev_dup_line = 21;
 constexpr uint16_t key_f3 = 313, key_f4 = 314, key_f5 = 315, key_step_first = 312;
-constexpr uint32_t msg_plain = 0x2000000, msg_last_line = 68;
 
 // The lookups' '*': the text opens the pick list.
 void star_opens_list(PWS *w) {
@@ -270,7 +269,7 @@ int32_t gj_account() {
   if (ev == ev_delete_line) return 1;
   const int count = ev == ev_insert_line || ev == ev_dup_line ? jrn_lines(b->pmt[jl_AC]) : line;
   if (count >= jrn_max_lines) {
-    msg_show(msg_last_line, "This is the last line allowed");
+    msg_show(msg_refusal, "This is the last line allowed");
     stay_at(w, b->pmt[jl_DS], 1);
   }
   return 1;

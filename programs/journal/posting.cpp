@@ -27,7 +27,6 @@ namespace {
 constexpr int max_job_lines = 500;
 constexpr int max_posted_lines = 1002;
 constexpr uint32_t unit_factor_mode = 4;
-constexpr uint32_t msg_plain = 0x2000000;
 
 std::atomic<jrn_stock_mover> stock_mover{nullptr};
 

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint32_t right_change = 0x4;
 
 struct module_free {

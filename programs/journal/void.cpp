@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, msg_period = 0x44, ask_yes_no = 0x420;
 constexpr uint32_t right_void = 0x8, right_delete = 0x80;
 constexpr uint32_t gj_class = 1, gj_item = 7, ic_class = 8, ic_item = 41;
 constexpr uint32_t show_banner = 0x1000000;  // prompt(): show the prompt again
@@ -78,11 +77,11 @@ bool period_allows(journal_block *b, char answer) {
   const global_block *gb = globals_block();
   if ((gb->system_flags & gb_sys_refuse_outside_period) &&
       !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_period, "Date is outside current period");
+    msg_show(msg_refusal, "Date is outside current period");
     return false;
   }
   const char *what = answer == 'V' ? "void" : answer == 'U' ? "unvoid" : "delete";
-  return msg_ask(ask_yes_no,
+  return msg_ask(msg_yes_no,
                  (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
                  0) != 0;
 }

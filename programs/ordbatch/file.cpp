@@ -41,11 +41,6 @@
 
 namespace {
 
-constexpr uint32_t ask_file = 0x100600;
-constexpr uint32_t ask_abort = 0x400;
-constexpr uint32_t msg_notice = 0x800;
-constexpr uint32_t msg_refuse = 0x44;
-constexpr uint32_t msg_placed = 0x2000000;
 constexpr uint32_t status_paint = 0x2000;
 constexpr uint16_t list_paint = 10;
 constexpr char line_break = '\xFE';
@@ -370,7 +365,8 @@ filed file_row(PWS *w, ordbatch_block *b, memory_module *screen, int16_t db, int
   if (!dma) return undo();
   doc_entry entry;
   if (!journal_lines(w, b, screen, inv.get(), r, lines, &entry)) {
-    msg_show(msg_refuse, "A line's cost is too large for an amount: the invoice cannot be posted.");
+    msg_show(msg_refusal,
+             "A line's cost is too large for an amount: the invoice cannot be posted.");
     return undo();
   }
   trn_block block{};
@@ -495,10 +491,10 @@ void ob_file() {
   if (!link_of(screen, ob_row::name, 1)) return stay(w, b);
 
   char answer[8] = {};
-  msg_input(ask_file, "File now (YES/NO)", 10, 30, answer, "YESNO", 3);
+  msg_input(msg_typed | msg_ask_no, "File now (YES/NO)", 10, 30, answer, "YESNO", 3);
   if (std::strcmp(answer, "YES") != 0) {
     if (std::toupper(static_cast<unsigned char>(answer[0])) == 'Y')
-      msg_show(msg_notice, "Invoices were not created.\rType \"YES\" to create invoices.");
+      msg_show(msg_note, "Invoices were not created.\rType \"YES\" to create invoices.");
     ob_highlight_list_line(w, b);
     return stay(w, b);
   }
@@ -521,7 +517,7 @@ void ob_file() {
   for (int32_t r = 1; r <= rows; ++r) {
     const std::string date = text_of(screen, ob_row::invoice_date, r);
     if (date.empty() || static_cast<unsigned char>(date[0]) == 0) {
-      msg_show(msg_refuse, "Date is missing from some invoice lines");
+      msg_show(msg_refusal, "Date is missing from some invoice lines");
       w->pws_flags1 |= pws1_stay;
       w->cur_prompt = si;
       w->cur_line = 1;
@@ -531,7 +527,7 @@ void ob_file() {
 
   // Invoices without a number could not be found again.
   if (!si || trimmed(ob_text(nullptr, static_cast<int16_t>(si), 1)).empty()) {
-    msg_show(msg_placed, "The first invoice number is missing.");
+    msg_show(msg_plain, "The first invoice number is missing.");
     w->pws_flags1 |= pws1_stay;
     w->cur_prompt = si ? si : w->cur_prompt.load();
     w->cur_line = 1;
@@ -547,7 +543,7 @@ void ob_file() {
     doc_filing_lock lock(db, si_invoice_file(db));
     si_module_ptr index = si_number_index(db);
     if (!lock.held() || !index) {
-      msg_show(msg_refuse, "The invoices could not be filed: the invoice file is not available.");
+      msg_show(msg_refusal, "The invoices could not be filed: the invoice file is not available.");
       return stay(w, b);
     }
     char number[40] = {};
@@ -558,11 +554,11 @@ void ob_file() {
     bool numbered =
         doc_free_number(number, number_chars, used, number_steps_max) != doc_number_step::none;
     if (!numbered)
-      msg_show(msg_placed, ("Document number " + typed +
-                            " has been used, and no free number follows it: nothing was filed.")
-                               .c_str());
+      msg_show(msg_plain, ("Document number " + typed +
+                           " has been used, and no free number follows it: nothing was filed.")
+                              .c_str());
     else if (typed != number)
-      msg_show(msg_placed, doc_number_used_message(typed, number, number_message_max).c_str());
+      msg_show(msg_plain, doc_number_used_message(typed, number, number_message_max).c_str());
     str_copy(number, b->invoice_number, sizeof b->invoice_number - 1);
     str_copy(number, w->last_doc_key, sizeof w->last_doc_key - 1);
 
@@ -573,7 +569,7 @@ void ob_file() {
         continue;
       }
       const bool pressed = ctrlc() != 0 || r == interrupt_before;
-      if (pressed && msg_ask(ask_abort, "\\^C interrupt - abort", 10, 30)) {
+      if (pressed && msg_ask(msg_framed, "\\^C interrupt - abort", 10, 30)) {
         interrupted = true;
         break;
       }
@@ -586,7 +582,7 @@ void ob_file() {
       if (outcome != filed::yes) {
         kept.push_back(r);
         const std::string order = text_of(screen, ob_row::number, r);
-        msg_show(msg_notice,
+        msg_show(msg_note,
                  (outcome == filed::skipped
                       ? "Sales order " + order +
                             " could not be read or is in use: no invoice was made of it; it "
@@ -603,7 +599,7 @@ void ob_file() {
           acc_next_number(number, number_chars) == 0 &&
           doc_free_number(number, number_chars, used, number_steps_max) != doc_number_step::none;
       if (!numbered && r < rows)
-        msg_show(msg_refuse, "No further invoice number is free: the rows left stay on the list.");
+        msg_show(msg_refusal, "No further invoice number is free: the rows left stay on the list.");
     }
     if (!last.empty()) {
       char after[40] = {};
@@ -646,5 +642,5 @@ void ob_number() {
   str_trim(number);
   si_module_ptr index = si_number_index(db);
   if (index && si_number_holder(db, index.get(), number))
-    msg_show(msg_refuse, "Invoice number has been used");
+    msg_show(msg_refusal, "Invoice number has been used");
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t msg_notice = 0x800;
-constexpr uint32_t msg_placed = 0x2000000;
 constexpr uint32_t item_lookup = 0x90002000;
 constexpr uint32_t account_lookup = 0x2000;
 constexpr int16_t lines_max = 500;
@@ -212,7 +210,7 @@ int32_t explode_kit(PWS *w, ordbatch_block *b, memory_module *kit, int32_t line)
     }
     line_amount(b, at);
   }
-  if (at == line) msg_show(msg_placed, "Not a kit");
+  if (at == line) msg_show(msg_plain, "Not a kit");
   return at;
 }
 
@@ -262,7 +260,7 @@ void enter_line_item(PWS *w, ordbatch_block *b, int32_t line) {
     if (line == 1) list_column(b, ob_DE, ob_text(item.get(), 2, 1));
     reprice_line(w, b, line);
     if (b->special_price[0]) {
-      msg_show(msg_notice, "Using Special Price for this customer.");
+      msg_show(msg_note, "Using Special Price for this customer.");
       sb_pause(100);
       showinv();
     }
@@ -306,7 +304,7 @@ void ob_amount() {
     list_column(b, ob_LD, text(b, ob_DA, 1));
   } else if (at(ob_QO)) {
     if (line > lines_max) {
-      msg_show(msg_notice, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       put(b, ob_QO, line, "");
       to_prompt(w, b, ob_QO, line - 1);
       w->pws_flags1 |= pws1_stay;

@@ -20,7 +20,6 @@ constexpr char line_break = '\xFE';
 constexpr uint16_t paint_all_lines = 0x4002;  // the value, every line shown
 constexpr int32_t account_width = 60;
 constexpr int16_t item_flags = -2;  // raw item of the item record: its flag word (4 bytes)
-constexpr uint32_t question_flags = 0x100400;
 constexpr char serial_question[] = "This invoice requires serial numbers. Select them now";
 
 struct module_free {
@@ -168,7 +167,7 @@ void ob_show_order_lines(PWS *w, ordbatch_block *b) {
   const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
   if (!ask) return;
   redisplay();
-  if (msg_choose(question_flags, serial_question, 19, 20) != 1) return;
+  if (msg_choose(msg_ask_no, serial_question, 19, 20) != 1) return;
   // Each line that still needs them picks its records; the lines it fills are passed over.
   const auto db = static_cast<int16_t>(w->db_number);
   for (int32_t i = 1; line_held(b, i); ++i) {

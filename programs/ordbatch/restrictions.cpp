@@ -15,7 +15,8 @@ void ob_customer() {
   if (!b) return;
   b->customer_restriction = getnam(get_nam_no_fail, get_kind_customer);
   if (globals_block()->shared_result & get_ui_wrong_kind) {
-    msg_show(0x1000044, "This name is not a customer.\nOnly a customer name may be used.");
+    msg_show(msg_account | msg_refusal,
+             "This name is not a customer.\nOnly a customer name may be used.");
     unhelp();
     ob_put(w->cur_prompt, "");
     b->customer_restriction = 0;

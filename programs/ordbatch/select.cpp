@@ -33,7 +33,6 @@ constexpr int64_t percent_one = 10000;  // margins: 10,000 = 100 %
 constexpr uint16_t skipped_flags = ord_flag_complete | ord_flag_quote | ord_flag_keep_open;
 constexpr uint16_t item_aux_required = get_item_aux_required;
 constexpr uint32_t status_paint = 0x2000;  // paint the prompt's value
-constexpr uint32_t serial_warning_flags = 0x800;
 constexpr char serial_warning[] =
     "There are invoices which require serial numbers.\rEnter them as you edit the invoice "
     "lines.";
@@ -248,7 +247,7 @@ void store_line(PWS *w, ordbatch_block *b, memory_module *screen, memory_module 
     if (!b->serial_warned && (fld_dint(item.get(), item_flags, 4) & item_aux_required) && !serial &&
         !lot && !location) {
       b->serial_warned = 1;
-      msg_show(serial_warning_flags, serial_warning);
+      msg_show(msg_note, serial_warning);
     }
   }
   const RelGL gl = ord_line_account(order, i);
@@ -307,7 +306,7 @@ std::string shipped_of(PWS *w, memory_module *order, int32_t i, stock_hold *hold
   if (ships == q) return open;
   if (!hold->said) {
     hold->said = true;
-    msg_show(0x44, stock_cut);
+    msg_show(msg_refusal, stock_cut);
   }
   return ob_quantity_text(ships);
 }

@@ -29,9 +29,6 @@ namespace {
 constexpr int32_t lines_max = 500;  // the most lines an invoice holds
 constexpr size_t used_max = 500;    // records of other lines that are looked at
 constexpr int64_t one_unit = 10000;
-constexpr uint32_t msg_refusal = 0x800;
-constexpr uint32_t msg_notice = 0x44;
-constexpr uint32_t hint_box = 0x100c00;
 
 // The item's records, by index 4 of the auxiliary file: the item's address (8 bytes), the
 // record's flag word (2 bytes) and its quantity (4 bytes, 4 decimals).
@@ -163,7 +160,7 @@ class detail_lines : public serial_line_target {
   bool open_line(int16_t from, int16_t after) override {
     const int32_t n = count();
     if (n >= lines_max) {
-      msg_show(msg_refusal, "Invoice may contain no more than 500 lines");
+      msg_show(msg_note, "Invoice may contain no more than 500 lines");
       return false;
     }
     // The lines below move down by one and the new line is a copy of `from`.
@@ -272,7 +269,7 @@ void ob_pick_serials(PWS *w, ordbatch_block *b) {
   const uint16_t in = b->pmt[ob_IN];
   const int64_t item = line_value(in, 0, line);
   if (!item) {
-    msg_show(msg_refusal, "You must specify an item first");
+    msg_show(msg_note, "You must specify an item first");
     return;
   }
   const auto db = static_cast<int16_t>(db_current());
@@ -281,14 +278,15 @@ void ob_pick_serials(PWS *w, ordbatch_block *b) {
   table_ptr table(idx_temp_create(table_layout));
   if (!table) return;
   if (!fill_table(db, table.get(), item, records_in_use(b, item, line, count))) {
-    msg_show(msg_notice, "No serial numbers found");
+    msg_show(msg_refusal, "No serial numbers found");
     return;
   }
 
   const std::string item_text = line_text(in, line);
   const std::string description = line_text(b->pmt[ob_DS], line);
-  msg_box_at(hint_box, (item_text + " - " + description + std::string(30, ' ')).c_str(), 2, 38,
-             nullptr, nullptr);
+  msg_box_at(msg_note | msg_ask_no,
+             (item_text + " - " + description + std::string(30, ' ')).c_str(), 2, 38, nullptr,
+             nullptr);
 
   db_pick_block &pb = w->pick_list;
   std::memset(static_cast<void *>(&pb), 0, sizeof pb);
@@ -332,7 +330,7 @@ void ob_pick_serials(PWS *w, ordbatch_block *b) {
         std::find_if(now.begin(), now.end(), [&](const entry &x) { return x.record == dma; });
     if (it == now.end()) continue;
     if (count - 1 + taken >= lines_max) {
-      msg_show(msg_notice, "Invoice may contain no more than 500 lines");
+      msg_show(msg_refusal, "Invoice may contain no more than 500 lines");
       break;
     }
     const int64_t q = std::min<int64_t>(it->available, needed);

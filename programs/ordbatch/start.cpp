@@ -202,7 +202,7 @@ void ob_quit() {
   if (!b) return;
   if (b->row_count > 0) {
     const std::string question = std::string("There are item lines!") + '\xFE' + "Quit anyway";
-    if (!msg_ask(0x100400, question.c_str(), 10, 30)) {
+    if (!msg_ask(msg_ask_no, question.c_str(), 10, 30)) {
       w->pws_flags1 |= pws1_stay;
       if (b->pmt[ob_LD] && w->cur_prompt == b->pmt[ob_LD]) ob_highlight_list_line(w, b);
       globals_block()->run_state = 0;

@@ -26,8 +26,6 @@ namespace {
 // Wage types of a line's flag word.
 constexpr uint32_t wt_salary = 0x1, wt_overtime = 0xE, wt_sick = 0x10, wt_vacation = 0x20,
                    wt_reimbursement = 0x100, wt_prepaid = 0x800;
-constexpr uint32_t msg_once = 4;
-constexpr uint32_t msg_salary_question = 0x40100000, msg_all_question = 0x100000;
 
 bool ticket_warned = false;  // once while the module is loaded
 
@@ -308,11 +306,12 @@ bool pay_by_salary(pb_block *b) {
   if (b->salaried_answer == 2) return false;
   if (b->salaried_answer == 1) return true;
   const std::string name = text_of(fld_text(nullptr, pb_prompt::status, 1));
-  const int32_t answer = msg_choose(
-      msg_salary_question, (name + " has salary but no timeticket. Pay by salary").c_str(), 0, 0);
+  const int32_t answer =
+      msg_choose(msg_choice | msg_default_no,
+                 (name + " has salary but no timeticket. Pay by salary").c_str(), 0, 0);
   if (answer == 1) return true;
   if (answer != 3) return false;
-  if (msg_choose(msg_all_question,
+  if (msg_choose(msg_default_no,
                  "Salaried without timeticket - Select Yes to include all or No to skip all.", 0,
                  0) == 1) {
     b->salaried_answer = 1;
@@ -500,7 +499,7 @@ bool pb_compute_paycheck(PWS *w, int16_t db) {
       b->image.ticket_wages = static_cast<int32_t>(b->ticket_wages);
       if (b->image.wage_units[0] && !ticket_warned) {
         ticket_warned = true;
-        msg_show(msg_once,
+        msg_show(msg_notice,
                  "Some employees have BOTH a timeticket AND default hours or salary.\rThis may "
                  "cause overpayment. Examine paychecks carefully!");
       }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t msg_warning = 0x2000000;
 constexpr uint16_t line_deleted = 11;
 constexpr int moved_lines = 6;  // deduction lines that move up over a deleted one
 
@@ -145,6 +144,6 @@ void pb_state() {
   std::string list = fld_text(nullptr, pb_prompt::list, 0);
   if (list.find_first_not_of("\xFF ") != std::string::npos) return;
   if (w->pmt_ctl.exit_code == 14 && w->pmt_ctl.end_key == 314) return;
-  msg_show(msg_warning, "You must press [F4] to select employees to pay");
+  msg_show(msg_plain, "You must press [F4] to select employees to pay");
   b->state_reminded = 1;
 }

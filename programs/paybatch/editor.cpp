@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t op_hide = 0x200;
 constexpr uint32_t op_show = 0x1000000;
-constexpr uint32_t msg_warning = 0x2000000;
 constexpr uint16_t mouse_press = 501, mouse_release = 504;
 constexpr uint16_t list_first = pb_prompt::list, list_last = pb_prompt::list_net;
 constexpr uint16_t list_indicator = 88, detail_indicator = 89;
@@ -286,7 +285,7 @@ void putline(pb_block *b) {
   im.tax_128 = number_of(pb_prompt::tax_128, 1);
   copy_cut(text_of(pb_prompt::memo, 1), im.memo, 49);
   if (!pb_image_write(b, b->current_image, im))
-    msg_show(msg_warning, "Can't write the batch work file");
+    msg_show(msg_plain, "Can't write the batch work file");
 }
 
 void hilit(PWS *w, pb_block *b) {
@@ -422,7 +421,7 @@ int32_t move_for(PWS *w, pb_block *b, uint16_t event) {
       b->current_image = b->account_refused;
       repaint(w, b);
       redisplay();
-      msg_show(msg_warning, "Incorrect G/L account number");
+      msg_show(msg_plain, "Incorrect G/L account number");
       return 0;
     }
     release_employee(b);
@@ -609,7 +608,7 @@ void pb_addemp() {
   if (!b->current_image) b->current_image = 1;
   if (!b->list_line) b->list_line = 1;
   if (b->image_count >= pb_images_max) {
-    msg_show(msg_warning, "Screen is full");
+    msg_show(msg_plain, "Screen is full");
     hilit(w, b);
     return;
   }
@@ -623,7 +622,7 @@ void pb_addemp() {
     ok = pb_image_read(b, k, &im) && pb_image_write(b, k + 1, im);
   ok = ok && pb_image_write(b, b->current_image, pb_image{});
   if (!ok) {
-    msg_show(msg_warning, "Can't write the batch work file");
+    msg_show(msg_plain, "Can't write the batch work file");
     return;
   }
   b->changed = 1;
@@ -650,7 +649,7 @@ void pb_removeemp() {
   for (uint32_t k = n + 1; ok && k <= b->image_count; ++k)
     ok = pb_image_read(b, k, &im) && pb_image_write(b, k - 1, im);
   ok = ok && pb_work_file_cut(b, b->image_count - 1u);
-  if (!ok) msg_show(msg_warning, "Can't write the batch work file");
+  if (!ok) msg_show(msg_plain, "Can't write the batch work file");
   --b->image_count;
   release_employee(b);
   b->cursor = 0;
@@ -685,7 +684,7 @@ void pb_swap() {
       edit(w, b);
       redisplay();
     } else {
-      msg_show(msg_warning, "Can't write the batch work file");
+      msg_show(msg_plain, "Can't write the batch work file");
     }
   }
   hilit(w, b);

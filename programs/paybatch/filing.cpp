@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr uint32_t msg_warning = 0x2000000;
 constexpr uint16_t list_first = pb_prompt::list, list_last = pb_prompt::list_net;
 
 std::string text_of(const char *t) {
@@ -161,7 +160,7 @@ bool ready(PWS *w, pb_block *b) {
       b->current_image = b->account_refused;
       pb_edit();
       highlight(w, b);
-      msg_show(msg_warning, "Incorrect G/L account number");
+      msg_show(msg_plain, "Incorrect G/L account number");
       return false;
     }
     sb_free_module(b->employee_rec);
@@ -171,12 +170,12 @@ bool ready(PWS *w, pb_block *b) {
     str_copy(line_text(pb_prompt::check_number).c_str(), w->input_buf, 199);
     pb_checknumber();
     if (b->check_used) {
-      msg_show(msg_warning, "Check number has been used");
+      msg_show(msg_plain, "Check number has been used");
       highlight(w, b);
       return false;
     }
   } else if (b->date_error) {
-    msg_show(msg_warning, "Date error");
+    msg_show(msg_plain, "Date error");
     highlight(w, b);
     return false;
   }
@@ -190,7 +189,7 @@ bool ready(PWS *w, pb_block *b) {
     if (im.employee && im.net < 0) {
       show_image(w, b, n);
       highlight(w, b);
-      msg_show(msg_warning, "Check amount is less than zero. Correct all negative checks first");
+      msg_show(msg_plain, "Check amount is less than zero. Correct all negative checks first");
       return false;
     }
   }
@@ -244,7 +243,7 @@ void file_batch(PWS *w, pb_block *b) {
   const auto db = static_cast<int16_t>(w->db_number);
   redisplay();
   char answer[8] = {};
-  if (!msg_input(0x100600, "File now? ({YES}/{NO})", 10, 25, answer, "YESNO", 3) ||
+  if (!msg_input(msg_typed | msg_ask_no, "File now? ({YES}/{NO})", 10, 25, answer, "YESNO", 3) ||
       std::strcmp(answer, "YES") != 0) {
     highlight(w, b);
     return;
@@ -278,9 +277,9 @@ void file_batch(PWS *w, pb_block *b) {
     b->cursor = im.employee;
     if (!im.employee) continue;
     if (im.net == 0 &&
-        !msg_ask(0x420, "?Check amount is less than or equal to zero - file anyway", 0, 0))
+        !msg_ask(msg_yes_no, "?Check amount is less than or equal to zero - file anyway", 0, 0))
       continue;
-    if (ctrlc() && msg_ask(1024, "\\^C interrupt - abort", 0, 0)) {
+    if (ctrlc() && msg_ask(msg_framed, "\\^C interrupt - abort", 0, 0)) {
       b->image_count = 0;
       paybatch_quit();
       return;
@@ -293,7 +292,7 @@ void file_batch(PWS *w, pb_block *b) {
         emp_file ? rcredlf(db, low_word(im.employee), high_word(im.employee), emp_file) : nullptr;
     if (!emp) {
       std::string m = "Can't read employee " + line_text(pb_prompt::list, b->list_line);
-      msg_show(msg_warning, m.c_str());
+      msg_show(msg_plain, m.c_str());
       lowlight(b);
       continue;
     }
@@ -325,7 +324,7 @@ void file_batch(PWS *w, pb_block *b) {
       if (ticket) sb_free_module(ticket);
       sb_free_module(emp);
       std::string m = "Check " + number + " could not be posted. Filing stopped.";
-      msg_show(msg_warning, m.c_str());
+      msg_show(msg_plain, m.c_str());
       lowlight(b);
       stopped = true;
       break;
@@ -344,7 +343,7 @@ void file_batch(PWS *w, pb_block *b) {
     // A write refused takes the whole paycheck back.
     if (end_delayed_write() != 0 || !written) {
       std::string m = "Check " + number + " could not be filed. Filing stopped.";
-      msg_show(msg_warning, m.c_str());
+      msg_show(msg_plain, m.c_str());
       lowlight(b);
       stopped = true;
       break;
@@ -366,7 +365,7 @@ void file_batch(PWS *w, pb_block *b) {
     b->current_image = b->image_count ? 1 : 0;
     b->list_line = b->current_image;
     repaint(w, b);
-    if (!filed.empty()) msg_show(2048, message.c_str());
+    if (!filed.empty()) msg_show(msg_note, message.c_str());
     return;
   }
   rcclr(nullptr);
@@ -378,7 +377,7 @@ void file_batch(PWS *w, pb_block *b) {
   w->cur_prompt = pb_prompt::check_date;
   w->cur_line = 1;
   redisplay();
-  msg_show(2048, message.c_str());
+  msg_show(msg_note, message.c_str());
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t msg_warning = 0x2000000;
 constexpr uint16_t line_deleted = 11;
 constexpr uint32_t wt_salary = 0x1, wt_overtime = 0xE, wt_sick = 0x10, wt_vacation = 0x20,
                    wt_other = 0x2F0, wt_reimbursement = 0x100, wt_piece = 0x400, wt_prepaid = 0x800,
@@ -283,7 +282,7 @@ void recompute(PWS *w, pb_block *b) {
   if (cur == pb_prompt::wage_flags) {
     const uint32_t flags = acc_flags_to_bits(text_of(pb_prompt::wage_flags, line).c_str());
     if (b->exemptions & ~flags)
-      msg_show(msg_warning, "Tax exemptions don't match employee filing status");
+      msg_show(msg_plain, "Tax exemptions don't match employee filing status");
   }
 
   // The gross, the distribution's first line against it.
@@ -335,7 +334,7 @@ void cash_account(PWS *w, pb_block *b) {
   const uint32_t type = r ? static_cast<uint32_t>(fld_dint(r, -20, 4)) : 0;
   if (r) sb_free_module(r);
   if (type & gl_cash) return;
-  msg_show(msg_warning, "Account type must be CASH");
+  msg_show(msg_plain, "Account type must be CASH");
   w->pws_flags1 |= pws1_stay;
 }
 
@@ -345,7 +344,7 @@ void distribution_from_wage_line(pb_block *b, uint16_t line) {
   if (number(text_of(pb_prompt::distribution_amount, line))) return;
   const uint32_t flags = acc_flags_to_bits(text_of(pb_prompt::wage_flags, line).c_str());
   if (flags & wt_prepaid) {
-    msg_show(msg_warning, "Prepaid wages can't be disbursed on paycheck");
+    msg_show(msg_plain, "Prepaid wages can't be disbursed on paycheck");
     return;
   }
   const std::string units_text = text_of(pb_prompt::wage_units, line);
@@ -372,13 +371,13 @@ bool payable(int16_t db, memory_module *e) {
   const uint16_t check_day = check_date.empty() ? 0 : acc_check_date(check_date.c_str());
   const auto last_paid = static_cast<uint16_t>(fld_dint(e, -8, 2));
   if (check_day && last_paid == check_day) {
-    msg_show(msg_warning, "Employee already paid for this period");
+    msg_show(msg_plain, "Employee already paid for this period");
     return false;
   }
   const auto terminated = static_cast<uint16_t>(fld_dint(e, -2, 2));
   const auto rehired = static_cast<uint16_t>(fld_dint(e, -148, 2));
   if (terminated && (!rehired || rehired < terminated)) {
-    msg_show(msg_warning, "Employee terminated");
+    msg_show(msg_plain, "Employee terminated");
     return false;
   }
   for (int16_t d = 1; d <= 500; ++d) {
@@ -387,7 +386,8 @@ bool payable(int16_t db, memory_module *e) {
     const char *kind = fld_text(e, 19, d);
     if (kind && kind[0] == 'E') {
       const std::string who = name_of(db, fld_dint(e, 1, 0));
-      msg_show(68, (who + " has employer-only\rdeductions - use Add/Change Paycheck").c_str());
+      msg_show(msg_refusal,
+               (who + " has employer-only\rdeductions - use Add/Change Paycheck").c_str());
       return false;
     }
   }
@@ -457,7 +457,7 @@ void pb_employee() {
     }
   }
   if (!cursor) {
-    msg_show(msg_warning, "Not an employee");
+    msg_show(msg_plain, "Not an employee");
     return;
   }
   if ((globals_block()->privacy_flags & gb_privacy_employees) && !acc_may_use_record(cursor))
@@ -470,7 +470,7 @@ void pb_employee() {
   if (old.employee == cursor) return;
   const uint16_t file = dadfil(db, get_employee_table);
   memory_module *e = file ? rcredf(db, low_word(cursor), high_word(cursor), file) : nullptr;
-  if (!e) msg_show(msg_warning, "Can't read employee record");
+  if (!e) msg_show(msg_plain, "Can't read employee record");
   if (e && payable(db, e)) {
     // His new paycheck over image n, its net in place of the old one's in the batch's.
     if (b->employee_rec) sb_free_module(b->employee_rec);

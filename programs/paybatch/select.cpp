@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t msg_warning = 0x2000000;
 constexpr uint32_t images_max = 50000;
 constexpr int64_t exact_match = 0x40000000;
 constexpr char paycheck_table[] = "PJ";
@@ -142,7 +141,7 @@ void pb_select() {
                                 upper(setting(b, "PAYBATCH BY DEPARTMENT")).starts_with("Y"))
            : std::vector<int64_t>();
   if (order.empty()) {
-    msg_show(msg_warning, "No employees found");
+    msg_show(msg_plain, "No employees found");
     return;
   }
   // 4. A new batch.
@@ -177,7 +176,7 @@ void pb_select() {
             b->name_dma ? rcred(db, low_word(b->name_dma), high_word(b->name_dma)) : nullptr;
         const std::string who = name ? element(name, 2, 1) : std::string();
         if (name) sb_free_module(name);
-        msg_show(msg_warning, (who + " has a Net Amount less than 0").c_str());
+        msg_show(msg_plain, (who + " has a Net Amount less than 0").c_str());
       }
       // Each further unpaid ticket: a paycheck of its own.
       const auto list = static_cast<int16_t>(pb_prompt::check_date);
@@ -226,7 +225,7 @@ void pb_checknumber() {
     used = (globals_block()->shared_result & exact_match) != 0;
   }
   if (h) sb_free_module(h);
-  if (used) msg_show(msg_warning, "Check has been used");
+  if (used) msg_show(msg_plain, "Check has been used");
   b->check_used = used ? 1 : 0;
 }
 
@@ -239,7 +238,7 @@ void pb_enddate() {
   const uint16_t end = acc_check_date(line_text(pb_prompt::pay_end, 1).c_str());
   const uint16_t check = acc_check_date(line_text(pb_prompt::check_date, 1).c_str());
   if (end > check) {
-    msg_show(msg_warning, "Pay end date can't be beyond current date");
+    msg_show(msg_plain, "Pay end date can't be beyond current date");
     b->date_error = 1;
   } else {
     b->date_error = 0;

@@ -33,9 +33,6 @@ constexpr uint32_t rate_decimals_mask = 0x01F00000;
 constexpr uint32_t rate_decimals3 = 0x400000;
 constexpr uint32_t rate_decimals4 = 0x800000;
 
-constexpr uint32_t msg_warning = 0x2000000;
-constexpr uint32_t msg_notice = 0x44;
-
 std::string setting(pb_block *b, const char *key) {
   char v[120] = {};
   up_setting(b->system_defaults, -1, key, v, sizeof v - 1);
@@ -100,7 +97,7 @@ bool repost_current(pb_block *b, const std::string &work_date) {
                      year +
                      " now. Otherwise, withholdings based on\rcutoffs reached last year may be "
                      "incorrect.";
-  msg_show(msg_notice, text.c_str());
+  msg_show(msg_refusal, text.c_str());
   return false;
 }
 
@@ -116,7 +113,7 @@ bool first_start(PWS *w, pb_block *b, int16_t db) {
   str_copy(state.substr(0, 2).c_str(), b->company_state, 2);
   w->pws_flags2 |= pws2_payroll_batch;
   if (!pb_work_file_make(b)) {
-    msg_show(msg_warning, "Can't open temp file");
+    msg_show(msg_plain, "Can't open temp file");
     return false;
   }
   rate_decimals(w, b);
@@ -224,7 +221,8 @@ void paybatch_quit() {
   if (!w) return;
   const uint32_t normal_end = w->pws_flags3 & pws3_normal_end;
   w->pws_flags3 &= ~pws3_normal_end;
-  if (b && b->image_count > 0 && !msg_ask(1024, "!There are item lines!\xFEQuit anyway", 0, 0)) {
+  if (b && b->image_count > 0 &&
+      !msg_ask(msg_framed, "!There are item lines!\xFEQuit anyway", 0, 0)) {
     // The screen stays.
     w->pws_flags3 |= normal_end;
     w->pws_flags1 &= ~pws1_end_screen;

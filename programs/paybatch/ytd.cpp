@@ -101,7 +101,7 @@ bool pb_terminate_now(int16_t db, memory_module *emp) {
   }
   std::string q = "!!! Final paycheck for " + who + " !!! Terminate now";
   if (q.size() > 199) q.resize(199);
-  return msg_ask(0x100400, q.c_str(), 0, 0) != 0;
+  return msg_ask(msg_ask_no, q.c_str(), 0, 0) != 0;
 }
 
 void pb_update_ytd(pb_block *b, memory_module *emp, uint16_t check_day, const pb_paid &paid,

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400;
-constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 constexpr uint16_t tj_voided = 0x1;
 
@@ -324,7 +322,7 @@ int64_t browse_paychecks(PWS *w, int16_t db, char letter) {
   pj_block *b = pj_block_of(w);
   if (!b) return 0;
   if (b->for_change || b->changed) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return 0;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
     if (b->for_change) free_module(b->chk_rec);
     b->for_change = b->changed = 0;
   }

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, ask_yes_no = 0x420;
 constexpr uint32_t rights_class = 16, rights_item = 17, right_void = 0x8, right_delete = 0x80;
 constexpr int16_t defaults_dates = 2, defaults_period_end = 25;
 
@@ -74,7 +73,7 @@ bool period_allows(pj_block *b, char answer) {
     return false;
   }
   const char *what = answer == 'V' ? "void" : answer == 'U' ? "unvoid" : "delete";
-  return msg_ask(ask_yes_no,
+  return msg_ask(msg_yes_no,
                  (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
                  0) != 0;
 }
@@ -99,7 +98,7 @@ void offer_ticket(int16_t db, memory_module *chk) {
   const uint16_t file = t ? tt_ticket_file(db) : 0;
   memory_module *tt = file ? rcredlf(db, low_word(t), high_word(t), file) : nullptr;
   if (!tt) return;
-  if (msg_ask(ask_yes_no, "Reopen the timeticket for this paycheck", 0, 0)) {
+  if (msg_ask(msg_yes_no, "Reopen the timeticket for this paycheck", 0, 0)) {
     fld_put_dint(tt, tt_field::flag_word, 2, u16_item(tt, tt_field::flag_word) & ~tt_flag_paid, 0);
     rcwrtd(db, tt);
   } else {

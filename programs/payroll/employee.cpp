@@ -210,7 +210,7 @@ void pj_name() {
     return;
   }
   if (globals_block()->shared_result & get_ui_wrong_kind) {
-    msg_show(0x44, "Must be an employee");
+    msg_show(msg_refusal, "Must be an employee");
     refuse(w, b);
     return;
   }
@@ -242,7 +242,7 @@ void pj_name() {
   if (b->emp_mldma && emp_file)
     b->emp_rec = rcredf(db, low_word(b->emp_mldma), high_word(b->emp_mldma), emp_file);
   if (!b->emp_rec) {
-    msg_show(4, "Can't read employee record");
+    msg_show(msg_notice, "Can't read employee record");
     refuse(w, b);
     return;
   }
@@ -299,13 +299,13 @@ void pj_name() {
   const uint16_t terminated = emp_u16(e, emp_item::termination);
   const uint16_t rehired = emp_u16(e, emp_item::rehire);
   if (terminated && !(w->pws_flags8 & pws8_rehire_ok) && (!rehired || rehired < terminated)) {
-    msg_show(0x44, "Employee is terminated");
+    msg_show(msg_refusal, "Employee is terminated");
     free_module(b->emp_rec);
     refuse(w, b);
     return;
   }
   if (emp_u16(e, emp_item::last_paid) == str_to_date(b->work_date_text) && !w->auto_mode.load())
-    msg_show(0x44, "Employee already paid this period");
+    msg_show(msg_refusal, "Employee already paid this period");
 
   pj_put(b->pmt[pl_ST], 1, text_of(e, emp_field::state, 0, 99));
   pj_put(b->pmt[pl_PE], 1, text_of(e, emp_field::pay_period, 0, 99));
@@ -421,7 +421,7 @@ void pj_set_checkno() {
   const uint16_t event = w->pmt_ctl.exit_code;
   w->pws_flags13 |= pws13_asking_number;
   const int32_t answered =
-      msg_input(0x180A00,
+      msg_input(msg_default_no | msg_capitals | msg_note | msg_typed,
                 paychecks ? "Enter Check No.: ~                "
                           : "Enter Direct Deposit Check No.: ~                ",
                 0, 0, answer, "", 20);

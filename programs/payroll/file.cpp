@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint32_t rights_class = 16, rights_item = 17, right_add = 2, right_change = 0x40;
 constexpr uint16_t key_file = 320;
 constexpr uint16_t tj_voided = 0x1, tj_exported = 0x4000;
@@ -348,7 +347,7 @@ int32_t period_test(pj_block *b, uint16_t day, const char *refused, const char *
     msg_show(msg_plain, refused);
     return 1;
   }
-  return msg_ask(0x420, ask, 0, 0) ? 0 : 1;
+  return msg_ask(msg_yes_no, ask, 0, 0) ? 0 : 1;
 }
 
 // The number walk of a new check: a number another check (or, with the disbursements numbered
@@ -532,10 +531,10 @@ int32_t check_paycheck(PWS *w, int16_t db) {
   if ((f & pj_flag_void) && !voided)
     return refuse(w, "You must use F8 to void a document", b->pmt[pl_FL]);
   if (b->chk_rec && b->for_change && (f & 0x48) &&
-      !msg_ask(0x420, "?Check has been printed or reconciled - proceed with change", 0, 0))
+      !msg_ask(msg_yes_no, "?Check has been printed or reconciled - proceed with change", 0, 0))
     return 1;
   if (b->chk_rec && b->tj_rec && (u16_item(b->tj_rec, trn_item_state) & tj_exported) &&
-      !msg_ask(0x420, "Transaction has been exported - change anyway", 0, 0))
+      !msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0))
     return 1;
   return 0;
 }
@@ -627,7 +626,7 @@ int32_t pj_file(PWS *w) {
   }
   if (check_paycheck(w, db)) return done(0);
   if (value_of(pj_line(b->pmt[pl_NP], 1)) <= 0 &&
-      !msg_ask(0x420, "?Check amount is less than or equal to zero - file anyway", 0, 0))
+      !msg_ask(msg_yes_no, "?Check amount is less than or equal to zero - file anyway", 0, 0))
     return done(0);
   const uint16_t date = day_of(pj_line(b->pmt[pl_DT], 1));
   if (period_test(b, date, "Document date is outside current period",
@@ -648,7 +647,8 @@ int32_t pj_file(PWS *w) {
   memory_module *old_copy = nullptr, *old_tj = nullptr;
   const bool refile = b->chk_rec != nullptr;
   if (refile && (globals_block()->system_flags & 0x800) &&
-      !msg_ask(0x100c20, "You've altered this record - refile anyway", 0, 0)) {
+      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
+               0, 0)) {
     show_mode(b, "Change:");
     return done(0);
   }

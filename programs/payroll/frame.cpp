@@ -99,7 +99,7 @@ bool repost_current(pj_block *b) {
                      " now. Otherwise, withholdings based on\rcutoffs reached last year may be "
                      "incorrect.";
   if (text.size() > 399) text.resize(399);
-  msg_show(0x44, text.c_str());
+  msg_show(msg_refusal, text.c_str());
   return false;
 }
 
@@ -531,7 +531,7 @@ int32_t pj_savefile() {
   pj_block *b = pj_block_of(w);
   if (!b) return 0;
   const uint16_t key = w->pmt_ctl.end_key;
-  if (key == key_copy && msg_ask(0x100420, "Copy this record", 10, 20))
+  if (key == key_copy && msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20))
     b->copy_req = 1;
   else if (key == key_stay)
     b->reload_req = 1;
@@ -551,7 +551,7 @@ void pj_quit() {
   if (b) {
     const uint32_t normal_end = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~pws3_normal_end;
-    if ((b->for_change || b->changed) && !msg_ask(0x100400, "Abandon your changes", 0, 0)) {
+    if ((b->for_change || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) {
       globals_block()->run_state = 0;
       return;
     }

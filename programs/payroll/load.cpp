@@ -338,7 +338,7 @@ int64_t load_paycheck(PWS *w, int16_t db) {
     const bool may = up_has_right(rights_class, rights_item, right_change) != 0;
     w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
-      msg_show(0x2000000, "You have insufficient privileges to edit this record.");
+      msg_show(msg_plain, "You have insufficient privileges to edit this record.");
       b->for_change = b->changed = 0;
       return 0;
     }
@@ -596,7 +596,7 @@ int64_t load_paycheck(PWS *w, int16_t db) {
         posted += line_of(tj, L).amount;
     if (lines_total(b, b->ticket_mldma != 0) + b->ticket_pay != posted) {
       redisplay();
-      msg_show(68, gross_changed);
+      msg_show(msg_refusal, gross_changed);
     }
   }
 

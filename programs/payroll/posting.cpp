@@ -256,7 +256,7 @@ int64_t post_paycheck(PWS *w, int16_t db) {
   }
 
   if (static_cast<int32_t>(e.entry.size()) > pj_max_entry_lines) {
-    msg_show(0x44, "This check has too many lines to post.");
+    msg_show(msg_refusal, "This check has too many lines to post.");
     return 0;
   }
 

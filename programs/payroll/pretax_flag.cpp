@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t msg_warning = 0x2000000;
 constexpr uint32_t exempt_lit = 0x80;
 
 std::string letters_of(uint32_t bits) {
@@ -46,9 +45,9 @@ void pj_pretax_ded_flag() {
     const uint32_t before = acc_flags_to_bits(flags.c_str());
     flags = letters_of(before | s.bits);
     if (!(before & exempt_lit))
-      msg_show(msg_warning, (std::string("If your locality exempts local income tax from ") +
-                             s.plan + "\rdeductions, set status flag #7 (exempt from LIT)")
-                                .c_str());
+      msg_show(msg_plain, (std::string("If your locality exempts local income tax from ") + s.plan +
+                           "\rdeductions, set status flag #7 (exempt from LIT)")
+                              .c_str());
   }
   if (flags == typed) return;
   pj_put(prompt, line, flags);

@@ -419,7 +419,9 @@ void pj_wages() {
       b->redo_answer = 1;
     else if (b->redo_answer == 0)
       b->redo_answer =
-          msg_choose(0x100420, "Recompute paycheck dollar amounts", 0, 0) == 1 ? 1 : -1;
+          msg_choose(msg_default_no | msg_yes_no, "Recompute paycheck dollar amounts", 0, 0) == 1
+              ? 1
+              : -1;
     if (b->redo_answer != 1) {
       // The amounts stay as filed; the line goes or comes all the same.
       if (line_op && event == ev_line_deleted) delete_wage_line(w, b, line);
@@ -545,7 +547,7 @@ void pj_flag() {
   if (!(bits & 0x1)) return;
   const bool held_void = b->chk_rec && (fld_dint(b->chk_rec, -4, 2) & 0x1);
   if (held_void) return;
-  msg_show(2048, "You must use F8 to void a document");
+  msg_show(msg_note, "You must use F8 to void a document");
   std::string kept;
   for (char c : typed)
     if (c != '0') kept += c;

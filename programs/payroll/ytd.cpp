@@ -265,7 +265,7 @@ int32_t update_employee_ytd(PWS *w, int16_t db, int sign) {
                            ? rcredlf(db, low_word(b->emp_mldma), high_word(b->emp_mldma), emp_file)
                            : nullptr;
   if (!emp) {
-    msg_show(4, cant_adjust);
+    msg_show(msg_notice, cant_adjust);
     return 0;
   }
   if (b->emp_rec && b->emp_rec != emp) sb_free_module(b->emp_rec);
@@ -371,7 +371,7 @@ int32_t update_employee_ytd(PWS *w, int16_t db, int sign) {
   if (!p.check()) {
     sb_free_module(emp);
     b->emp_rec = nullptr;
-    msg_show(4, cant_adjust);
+    msg_show(msg_notice, cant_adjust);
     return 0;
   }
   p.apply();
@@ -388,14 +388,14 @@ int32_t update_employee_ytd(PWS *w, int16_t db, int sign) {
     }
     std::string q = "!!! Final paycheck for " + who + " !!! Terminate now";
     if (q.size() > 199) q.resize(199);
-    if (msg_ask(0x100400, q.c_str(), 0, 0)) {
+    if (msg_ask(msg_ask_no, q.c_str(), 0, 0)) {
       emp_put_u16(emp, emp_item::termination, b->chk_date);
       emp_put_u16(emp, emp_item::rehire, 0);
     }
   }
   b->emp_rec = nullptr;
   if (!rcwrtd(db, emp)) {
-    msg_show(4, cant_adjust);
+    msg_show(msg_notice, cant_adjust);
     return 0;
   }
   return 1;

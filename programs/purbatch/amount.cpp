@@ -108,7 +108,7 @@ void pb_amount() {
     pb_put(b->pmt[pb_LD], pb_text(p), b->display_line ? b->display_line : 1);
   } else if (p == b->pmt[pb_QO] && !b->empty_line) {
     if (n > pi_max_lines) {
-      msg_show(16, "Invoice can't have more than 500 lines");
+      msg_show(msg_caution, "Invoice can't have more than 500 lines");
       pb_put(b->pmt[pb_QO], "", n);
       w->cur_line = static_cast<uint16_t>(n - 1);
       w->pws_flags1 |= pws1_stay;

@@ -513,7 +513,7 @@ int32_t pb_quit() {
   if (!b) return 0;
   if (b->row_count > 0) {
     const std::string q = std::string("There are item lines!") + line_break + "Quit anyway";
-    if (!msg_ask(0x100400, q.c_str(), 10, 30)) {
+    if (!msg_ask(msg_ask_no, q.c_str(), 10, 30)) {
       w->pws_flags1 |= pws1_stay;
       if (b->pmt[pb_LD] && w->cur_prompt == b->pmt[pb_LD]) pb_mark_window_line(b, b->display_line);
       globals_block()->run_state = 0;

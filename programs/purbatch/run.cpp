@@ -145,7 +145,7 @@ void update_order(row_invoice &ri, memory_module *doc, memory_module *o, int64_t
     due.push_back(pb_element(o, po_fld_due, static_cast<int16_t>(k)));
   }
   if (pb_still_open(due)) {
-    msg_show(2048, "Purchase Order contains backordered items");
+    msg_show(msg_note, "Purchase Order contains backordered items");
   } else {
     flags |= po_flag_closed;
     const uint16_t aux_file = dadfil(ri.db, get_aux_table),
@@ -301,7 +301,7 @@ int32_t pb_number() {
   char key[40] = {};
   str_copy(w->input_buf, key, 20);
   if (key[0] && pi_find_number(db, key, 0))
-    return msg_box_at(1024, "?Invoice number has been used", 0, 0, "", "");
+    return msg_box_at(msg_framed, "?Invoice number has been used", 0, 0, "", "");
   return 0;
 }
 
@@ -314,10 +314,10 @@ int32_t pb_file() {
   w->pws_flags1 |= pws1_stay;
   if (!fld_dint(screen, pb_row::vendor, 1)) return 0;
   char answer[8] = {};
-  msg_input(0x100600, "File now (YES/NO)", 10, 30, answer, "YESNO", 3);
+  msg_input(msg_typed | msg_ask_no, "File now (YES/NO)", 10, 30, answer, "YESNO", 3);
   if (std::strcmp(answer, "YES") != 0) {
     if (std::toupper(static_cast<unsigned char>(answer[0])) == 'Y')
-      msg_show(0x800, "Invoices were not created.\rType \"YES\" to create invoices.");
+      msg_show(msg_note, "Invoices were not created.\rType \"YES\" to create invoices.");
     pb_mark_window_line(b, b->display_line);
     return 0;
   }
@@ -356,7 +356,7 @@ void pb_file_run(PWS *w, purbatch_block *b) {
     for (int32_t r = 1; fld_dint(screen, pb_row::vendor, static_cast<int16_t>(r)); ++r) {
       b->current_row = static_cast<uint16_t>(r);
       if ((ctrlc() != 0 || r == interrupt_before) &&
-          msg_ask(0x400, "\\^C interrupt - abort", 10, 30)) {
+          msg_ask(msg_framed, "\\^C interrupt - abort", 10, 30)) {
         interrupted = true;
         break;
       }
@@ -369,7 +369,7 @@ void pb_file_run(PWS *w, purbatch_block *b) {
         last_filed = number;
         str_copy(number.c_str(), w->last_doc_key2, sizeof w->last_doc_key2 - 1);
       } else {
-        msg_show(0x2000000, ("The invoice of order " +
+        msg_show(msg_plain, ("The invoice of order " +
                              pb_element(screen, pb_row::number, static_cast<int16_t>(r)) +
                              " could not be filed: nothing of it was written.")
                                 .c_str());

@@ -20,7 +20,6 @@
 namespace {
 
 memory_module *const running_screen = nullptr;
-constexpr uint32_t msg_placed = 0x2000000;
 constexpr uint32_t op_screen = 0x1;  // prompt(): repaint the whole screen
 constexpr int32_t list_max = xch_rates_max;
 
@@ -124,7 +123,7 @@ bool foreign_currency(PWS *w, const prompts &p, int16_t db, std::string *code) {
   else if (xch_rate_list(db, code->c_str(), nullptr, nullptr, 0) < 0)
     why = "A currency code is at most 8 letters or digits";
   if (!why) return true;
-  msg_show(msg_placed, why);
+  msg_show(msg_plain, why);
   w->cur_prompt = p.currency;
   w->cur_line = 1;
   w->pws_flags1 |= pws1_stay;
@@ -171,7 +170,7 @@ int16_t rates_file() {
   if (!foreign_currency(w, p, db, &code)) return 0;
   const uint16_t day = str_to_date(text_of(p.date).c_str());
   auto refuse = [&](const char *why, uint16_t at) {
-    msg_show(msg_placed, why);
+    msg_show(msg_plain, why);
     w->cur_prompt = at;
     w->cur_line = 1;
     w->pws_flags1 |= pws1_stay;
@@ -191,7 +190,7 @@ int16_t rates_file() {
   put(p.rate, "");
   show_rates(p, db, code);
   prompt(op_screen, 0);
-  msg_show(msg_placed, rate ? "Rate stored" : "Rate removed");
+  msg_show(msg_plain, rate ? "Rate stored" : "Rate removed");
   w->cur_prompt = p.rate;
   w->cur_line = 1;
   w->pws_flags1 |= pws1_stay;

@@ -499,8 +499,8 @@ void rg_run_in_child(PWS *w, const std::string &argument) {
 void dbg_open(PWS *w) {
   // This system has no script debugger: the form file it would open is named.
   std::string path(w->func_arg, strnlen(w->func_arg, sizeof w->func_arg));
-  msg_box_at(0x100430, ("No script debugger is installed to open " + path + ".").c_str(), 16, 20,
-             "", "");
+  msg_box_at(msg_default_no | msg_caution | msg_yes_no,
+             ("No script debugger is installed to open " + path + ".").c_str(), 16, 20, "", "");
   unhelp();
 }
 
@@ -514,7 +514,8 @@ int32_t rptforms2_file(PWS *w, int32_t phase) {
     rg_put(rg_pmt::mode, 1, "Filing...");
     prompt(0x2000, rg_pmt::mode);
     if ((globals_block()->system_flags & rg_sys_ask_refile) &&
-        !msg_ask(0x100C20, "You've altered this record - refile anyway", 0, 0)) {
+        !msg_ask(msg_default_no | msg_note | msg_yes_no,
+                 "You've altered this record - refile anyway", 0, 0)) {
       rg_put(rg_pmt::mode, 1, "Change:");
       stay(w);
       return 1;
@@ -555,7 +556,7 @@ int32_t rptforms2_file(PWS *w, int32_t phase) {
   s.form_handle = -1;
   const uint16_t key = w->pmt_ctl.end_key;
   if (key == 320 && !s.write_failed) {
-    msg_box_at(0x100C00, "Report Form Is Saved.", 13, 24, "", "");
+    msg_box_at(msg_note | msg_ask_no, "Report Form Is Saved.", 13, 24, "", "");
     sb_pause(100);
     unhelp();
   }
@@ -857,7 +858,7 @@ void rptforms2_search(PWS *w, int16_t, int32_t key) {
     rptforms2_display(w, 0);
     return;
   }
-  msg_show_at(0xC30, 8, 0, "", "", "");
+  msg_show_at(msg_note | msg_caution | msg_yes_no, 8, 0, "", "", "");
   const std::string dir = rg_line(rg_pmt::directory);
   rcclr(nullptr);
   rg_put(rg_pmt::directory, 1, dir);

@@ -34,7 +34,8 @@ void stay(PWS *w, uint16_t prompt, uint16_t line) {
 // A form name that is no single file name is refused with a message: true when it is one.
 bool name_accepted(const std::string &name) {
   if (rg_form_name_ok(name)) return true;
-  msg_box_at(0x100430, "The File Name must be a name alone, without a folder.", 16, 18, "", "");
+  msg_box_at(msg_default_no | msg_caution | msg_yes_no,
+             "The File Name must be a name alone, without a folder.", 16, 18, "", "");
   unhelp();
   return false;
 }
@@ -46,7 +47,7 @@ void browse(int32_t key) {
   if (page != 0 && page != 1) return;
   rg_state &s = rg();
   s.in_handler = 1;
-  if (s.changed && !msg_ask(0x400, "Screen changed - Continue without saving", 0, 0)) {
+  if (s.changed && !msg_ask(msg_framed, "Screen changed - Continue without saving", 0, 0)) {
     s.in_handler = 0;
     return;
   }
@@ -106,21 +107,23 @@ void rg_delet() {
   rg_state &s = rg();
   const std::string file = rg_line(rg_pmt::file_name);
   if (file.empty()) {
-    msg_box_at(0x100430, "You must specify the File Name to delete.", 16, 18, "", "");
+    msg_box_at(msg_default_no | msg_caution | msg_yes_no,
+               "You must specify the File Name to delete.", 16, 18, "", "");
     unhelp();
     return;
   }
   if (!name_accepted(file)) return;
-  if (!msg_choose(0x400, ("Delete " + file).c_str(), 0, 0)) return;
+  if (!msg_choose(msg_framed, ("Delete " + file).c_str(), 0, 0)) return;
   rg_put(rg_pmt::mode, 1, "Deleting...");
   prompt(0x2000, rg_pmt::mode);
   rg_did_it_change();
   const std::string name = rg_report_name(file);
   const auto db = static_cast<int16_t>(w->db_number);
   if (!delete_compiled(db, name)) {
-    msg_box_at(0x100430, "No report found to delete.", 16, 20, "", "");
+    msg_box_at(msg_default_no | msg_caution | msg_yes_no, "No report found to delete.", 16, 20, "",
+               "");
     unhelp();
-    if (msg_ask(0x100400, "Delete source file from hard disk", 16, 20)) {
+    if (msg_ask(msg_ask_no, "Delete source file from hard disk", 16, 20)) {
       // A removal that fails is not reported.
       std::remove(rg_form_path(rg_line(rg_pmt::directory), name).c_str());
       rg().file_count = -1;  // the list is made again
@@ -141,7 +144,8 @@ void rg_file() {
   rg_state &s = rg();
   const std::string file = rg_line(rg_pmt::file_name);
   if (file.empty() || rg_line(rg_pmt::directory).empty()) {
-    msg_box_at(0x100430, "You must specify the File Name and Directory.", 16, 18, "", "");
+    msg_box_at(msg_default_no | msg_caution | msg_yes_no,
+               "You must specify the File Name and Directory.", 16, 18, "", "");
     unhelp();
     acc_goto_page(1);
     stay(w, rg_pmt::file_name, 1);

@@ -239,5 +239,5 @@ void rg_resolve_index() {
       typed, select, sort_set,
       [&](const std::string &name) { return bas_lookup_name(db, name.c_str()) != 0; },
       [&](const std::string &file) { return rg_path_between(file, select); });
-  if (!text.empty()) msg_box_at(0x410, text.c_str(), 0, 0, "", "");
+  if (!text.empty()) msg_box_at(msg_framed | msg_caution, text.c_str(), 0, 0, "", "");
 }

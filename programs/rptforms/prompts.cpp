@@ -76,7 +76,7 @@ void show_help(const std::string &text) {
   for (char &c : t)
     if (c == '\\') c = '\xFE';
   sb_gotoxy(-1, 29);
-  msg_box_at(0x100C00, t.c_str(), 2, 2, "", "");
+  msg_box_at(msg_note | msg_ask_no, t.c_str(), 2, 2, "", "");
   sb_gotoxy(-1, 28);
 }
 
@@ -156,7 +156,8 @@ void rg_filename() {
   name = name.substr(0, name.find('.'));
   // The name goes into a path: a folder or ".." in it is refused.
   if (!rg_form_name_ok(name) || name.empty()) {
-    msg_box_at(0x100430, "The File Name must be a name alone, without a folder.", 16, 18, "", "");
+    msg_box_at(msg_default_no | msg_caution | msg_yes_no,
+               "The File Name must be a name alone, without a folder.", 16, 18, "", "");
     unhelp();
     return;
   }
@@ -168,8 +169,8 @@ void rg_filename() {
     return;
   }
   if (s.changed && seq_exists(path.c_str())) {
-    if (!msg_choose(0x400, "That file exists. Retrieve it", 0, 0)) {
-      msg_box_at(0x410, "This report will replace existing one.", 0, 0, "", "");
+    if (!msg_choose(msg_framed, "That file exists. Retrieve it", 0, 0)) {
+      msg_box_at(msg_framed | msg_caution, "This report will replace existing one.", 0, 0, "", "");
       leave_prompt(w);
       return;
     }
@@ -179,7 +180,7 @@ void rg_filename() {
       return;
     }
   }
-  if (msg_choose(0x400, "File does not exist - Create it", 0, 0)) {
+  if (msg_choose(msg_framed, "File does not exist - Create it", 0, 0)) {
     unhelp();
     rg_put(rg_pmt::keep_name, 1, s.keep_name);
     rg_put(rg_pmt::mode, 1, "Add:");
@@ -262,7 +263,7 @@ void rg_load_sample_screen() {
   PWS *w = pws_preamble();
   if (!w) return;
   if (!rg_line(105).empty() &&
-      !msg_ask(0x400, "Existing screen will be {overwritten}. Continue", 0, 0))
+      !msg_ask(msg_framed, "Existing screen will be {overwritten}. Continue", 0, 0))
     return;
   struct fill {
     uint16_t prompt;

@@ -155,7 +155,7 @@ void rg_ini() {
   if (!w) return;
   // The state is one per process: a second designer in another window is refused.
   if (state.owner && !designer_of(w)) {
-    msg_show(0x44, "The report designer is already open");
+    msg_show(msg_refusal, "The report designer is already open");
     w->pws_flags1 |= pws1_end_screen;
     w->pws_flags2 |= pws2_removing;
     return;
@@ -250,7 +250,7 @@ void rg_quit() {
   w->pws_flags3 &= ~pws3_normal_end;
   if (state.changed) {
     state.in_handler = 1;
-    if (!msg_ask(0x100400, "Abandon your changes", 0, 0)) {
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) {
       state.in_handler = 0;
       globals_block()->run_state = 0;
       return;

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400;
-constexpr uint32_t msg_refusal = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 
 memory_module *const running_screen = nullptr;
@@ -93,8 +91,8 @@ void release_doc(memory_module **rec) {
 // Nothing more to reach: the message, a new document, the position forgotten.
 void at_the_end(const program_view &v, char letter) {
   std::memset(v.key, 0, 260);
-  msg_show(msg_refusal, letter == browse_previous ? "At beginning of file - no more matches"
-                                                  : "At end of file - no more matches");
+  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
+                                                : "At end of file - no more matches");
   release_doc(v.doc_rec);
   *v.doc_dma = 0;
   sales_new_document(*v.profile, static_cast<uint16_t>(v.db));
@@ -286,7 +284,7 @@ void sales_browse(const sales_profile &P, PWS *w, uint16_t database, char letter
   const uint16_t mode = sales_prompt(b, P, sl_mode);
   // A document opened for change, or changed since it was loaded, is given up only when asked.
   if (b->edit_mode || (sales_has(P, sales_feature_changed_word) && b->changed)) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return;
     if (quote || b->edit_mode) release_doc(&b->doc_rec);
     b->edit_mode = b->changed = 0;
   }

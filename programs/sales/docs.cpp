@@ -21,7 +21,6 @@ constexpr uint32_t rights_class = 4;
 constexpr uint32_t right_ask_delete = 0x0008;  // may be asked
 constexpr uint32_t right_delete = 0x0010;      // may delete
 constexpr uint16_t key_memorize = 352, key_save = 321, key_copy = 368;
-constexpr uint32_t copy_ask_flags = 0x100420;
 constexpr int32_t doc_event_deleted = 2;
 
 struct module_free {
@@ -82,7 +81,7 @@ bool delete_record(int16_t db, sales_block *b, uint16_t mode_prompt, module_ptr 
   copy->reset(rcredf(db, low_word(b->doc_dma), high_word(b->doc_dma), ord_file(db)));
   memory_module *r = b->doc_rec;
   if (!*copy || !r || !rcdel(db, r)) {
-    msg_show(0x2000000, "The document could not be deleted; it is kept as it was.");
+    msg_show(msg_plain, "The document could not be deleted; it is kept as it was.");
     sales_put(mode_prompt, b->edit_mode ? "Change:" : "Select:");
     return false;
   }
@@ -111,7 +110,7 @@ int16_t sales_savefile(const sales_profile &P) {
       b->save_req[1] = 1;
       break;
     case key_copy:
-      if (msg_ask(copy_ask_flags, "Copy this record", 10, 20)) b->save_req[2] = 1;
+      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->save_req[2] = 1;
       break;
     default:
       break;

@@ -28,9 +28,6 @@
 namespace {
 
 memory_module *const running_screen = nullptr;
-constexpr uint32_t msg_placed = 0x2000000;
-constexpr uint32_t ask_credit = 0x420;
-constexpr uint32_t ask_refile = 0x100c20;
 constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
 constexpr uint16_t key_print = 320;
 constexpr int32_t doc_event_changed = 1;
@@ -58,7 +55,7 @@ void release(memory_module **m) {
 
 // The first failed check: its message, the cursor on its prompt.
 int32_t refuse(PWS *w, const char *message, uint16_t p) {
-  msg_show(msg_placed, message);
+  msg_show(msg_plain, message);
   if (p) {
     w->cur_prompt = p;
     w->cur_line = 1;
@@ -91,7 +88,7 @@ void free_number(int16_t db, uint16_t p, int64_t self, int32_t chars) {
   if (doc_free_number(number, chars, used, 100000) != doc_number_step::assigned) return;
   sales_put(p, number);
   prompt(0x2000, p);
-  msg_show(msg_placed, doc_number_used_message(typed, number, 139).c_str());
+  msg_show(msg_plain, doc_number_used_message(typed, number, 139).c_str());
 }
 
 // Runs report program `program` (screen `screen`) and prints the order through it; fill puts
@@ -161,7 +158,7 @@ int32_t check_order(const sales_profile &P, PWS *w, sales_block *b) {
   if (b->credit_limit > 0) {
     const int64_t total = sales_to_home(P, b, db, sb_text_to_int64(first_line(pm(sl_GT)).c_str()));
     if (b->cust_balance + total > b->credit_limit &&
-        !msg_ask(ask_credit, "?Customer exceeds credit limit - file anyway", 0, 0)) {
+        !msg_ask(msg_yes_no, "?Customer exceeds credit limit - file anyway", 0, 0)) {
       w->pws_flags1 |= pws1_stay;
       return 1;
     }
@@ -197,7 +194,8 @@ bool number_and_write(const sales_profile &P, PWS *w, sales_block *b) {
   if (loaded) {
     const bool ask =
         (globals_block()->system_flags & sys_ask_refile) && (ask_always || !w->auto_mode.load());
-    if (ask && !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+    if (ask && !msg_ask(msg_default_no | msg_note | msg_yes_no,
+                        "You've altered this record - refile anyway", 0, 0)) {
       show_mode(mode, "Change:");
       w->pws_flags1 |= pws1_stay;
       return false;
@@ -209,7 +207,7 @@ bool number_and_write(const sales_profile &P, PWS *w, sales_block *b) {
   if (loaded) {
     old.reset(rctmp());
     if (!old || !b->doc_rec || !rccpy(b->doc_rec, old.get())) {
-      msg_show(msg_placed, "The document could not be filed; it is kept on the screen.");
+      msg_show(msg_plain, "The document could not be filed; it is kept on the screen.");
       show_mode(mode, "Change:");
       return false;
     }
@@ -228,7 +226,7 @@ bool number_and_write(const sales_profile &P, PWS *w, sales_block *b) {
     else
       sb_free_module(r);
     b->refiling = 0;
-    msg_show(msg_placed, "The document could not be filed; it is kept on the screen.");
+    msg_show(msg_plain, "The document could not be filed; it is kept on the screen.");
     show_mode(mode, loaded ? "Change:" : "Add:");
     w->pws_flags1 |= pws1_stay;
     return false;

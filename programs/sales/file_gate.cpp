@@ -8,7 +8,6 @@ namespace {
 constexpr uint32_t rights_class = 4;
 constexpr uint32_t right_add = 0x0002;   // file a new document
 constexpr uint32_t right_edit = 0x0004;  // file a change to a stored one
-constexpr uint32_t msg_refusal = 0x2000000;
 
 }  // namespace
 
@@ -20,8 +19,8 @@ bool sales_may_file(PWS *w, uint32_t rights_item, bool editing) {
   w->pws_flags1 &= ~pws1_quiet;
   // A refusal says so and keeps what was typed, so that a user with the right can file it.
   if (!allowed) {
-    msg_show(msg_refusal, editing ? "You have insufficient privileges to edit this record."
-                                  : "You have insufficient privileges to add this record.");
+    msg_show(msg_plain, editing ? "You have insufficient privileges to edit this record."
+                                : "You have insufficient privileges to add this record.");
     w->pws_flags1 |= pws1_stay;
     return false;
   }

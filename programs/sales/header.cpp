@@ -45,9 +45,6 @@ constexpr uint32_t acct_receivable = 0x200;
 // getgl's flags for the receivable prompt and for the line accounts.
 constexpr uint32_t gl_receivable_lookup = 0x10;
 
-constexpr uint32_t msg_customer = 0x1000044, msg_ask_customer = 0x1000420, msg_refuse = 0x44,
-                   msg_note = 0x800, msg_quote = 0x2000000, msg_question = 0x420;
-
 memory_module *const running_screen = nullptr;
 
 struct module_free {
@@ -166,10 +163,10 @@ bool hold_released(PWS *w) {
   const bool may = up_has_right(rights_class, rights_item, right_hold) != 0;
   w->pws_flags1 &= ~pws1_quiet;
   if (may)
-    return msg_ask(msg_ask_customer,
+    return msg_ask(msg_account | msg_yes_no,
                    "?Customer has a hold on all activity.\376Are you authorized to proceed?", 0,
                    0) == 1;
-  msg_show(msg_customer,
+  msg_show(msg_account | msg_refusal,
            "Customer has a hold on all activity.\nYou are not authorized to proceed.");
   char hash[8] = "";
   up_setting(nullptr, 0, "SUPERVISOR PASSWORD", hash, sizeof hash - 1);
@@ -274,7 +271,7 @@ void copy_quote(const sales_profile &P, PWS *w, so_block *b, int16_t db, int64_t
     module_ptr q = read_document(db, dma);
     if (!q) return;
     if (expired(q.get(), b->work_date))
-      msg_show(msg_quote, "Quote has expired. You may still use it");
+      msg_show(msg_plain, "Quote has expired. You may still use it");
   }
   b->edit_mode = 0;
   w->pws_flags1 &= ~pws1_value_changed;
@@ -339,7 +336,7 @@ void not_a_customer(PWS *w, so_block *b, bool tell) {
     w->pws_flags1 &= ~pws1_stay;
   } else if (tell && w->input_buf[0]) {
     w->pws_flags1 |= pws1_stay;
-    msg_show(msg_refuse, "Name must be a customer");
+    msg_show(msg_refusal, "Name must be a customer");
   }
   b->no_customer = 1;
   b->tax_letter[0] = 'Y';
@@ -398,7 +395,8 @@ void ship_to_ship_via(uint16_t sv, int16_t db, int64_t ship) {
 bool order_customer(PWS *w, so_block *b, int16_t db, int64_t name, memory_module *c) {
   const uint16_t flags = static_cast<uint16_t>(raw_item(c, -22, 2));
   if (flags & cust_cash_only)
-    msg_show(msg_customer, "Customer may not charge on account.\nThis will be a CASH sale.");
+    msg_show(msg_account | msg_refusal,
+             "Customer may not charge on account.\nThis will be a CASH sale.");
   else
     b->customer_word = flags & cust_po_required;
   // A hold stops a cash-only customer as well.
@@ -471,7 +469,7 @@ struct po_view {
 int64_t choose_unpaid(const po_view &v, const std::string &typed) {
   const int64_t customer = link_of(v.NM);
   if (!customer) {
-    msg_show(msg_refuse, "Customer must be specified");
+    msg_show(msg_refusal, "Customer must be specified");
     return 0;
   }
   std::string po;
@@ -530,7 +528,7 @@ int16_t purchase_order(const po_view &v) {
     dma = choose_unpaid(v, typed);
   } else {
     dma = po_used_elsewhere(v.db, cut(typed, 20), *v.doc_dma);
-    if (dma && msg_ask(msg_question, "Customer PO number has been used.\376Examine it.", 0, 0) != 1)
+    if (dma && msg_ask(msg_yes_no, "Customer PO number has been used.\376Examine it.", 0, 0) != 1)
       dma = 0;
   }
   if (!dma) return 0;
@@ -574,7 +572,7 @@ int16_t sales_quote(const sales_profile &P) {
     dma = choose_quote(w, b, db, link_of(b->pmt[so_NM]));
   } else {
     dma = find_number(db, typed.c_str(), ord_find_quotes);
-    if (!dma) msg_show(msg_quote, "Quote not found");
+    if (!dma) msg_show(msg_plain, "Quote not found");
   }
   if (dma) copy_quote(P, w, b, db, dma);
   return 0;

@@ -44,8 +44,6 @@ constexpr uint32_t access_lines = 0x8;
 constexpr uint16_t item_not_taxable = 0x0008, item_kit = 0x0800, item_stop_at_price = 0x1000;
 constexpr uint32_t option_stop_at_description = 0x0008;
 
-constexpr uint32_t msg_note = 0x800;
-
 // Kit price states of an exploded kit.
 enum kit_state : int { kit_zero = 0, kit_priced = 1, kit_unpriced = 2, kit_none = -1 };
 

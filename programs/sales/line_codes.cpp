@@ -27,7 +27,6 @@ namespace {
 
 memory_module *const running_screen = nullptr;
 
-constexpr uint32_t ask_flags = 0x100420, input_flags = 0x100a00;
 // Painting: one prompt's value at the current line; every value of the screen.
 constexpr uint32_t redraw = 0x2000, redraw_values = 0x1 | 0x2000;
 constexpr int32_t max_lines = 500;
@@ -258,7 +257,9 @@ void hide_detail(PWS *w, const line_columns &c) {
     const std::string question = "How many items does the " + std::to_string(count) +
                                  line_group_ordinal(count) + " group represent (0 to stop): ";
     char answer[64] = "";
-    if (!msg_input(input_flags, question.c_str(), 0, 0, answer, "", sizeof answer - 1)) break;
+    if (!msg_input(msg_default_no | msg_note | msg_typed, question.c_str(), 0, 0, answer, "",
+                   sizeof answer - 1))
+      break;
     const int64_t n = scaled(answer, 4);
     // No group is a negative number of items either.
     if (n <= 0) break;
@@ -302,7 +303,9 @@ void click_title(const sales_profile &P, PWS *w, const line_columns &c) {
   if (!b->shared.allow_order_summary) return;
   const bool hidden = line_codes_hidden(all_codes(c));
   w->button_held = 0;
-  if (!msg_ask(ask_flags, hidden ? "Show order detail" : "Hide order detail", 10, 20)) return;
+  if (!msg_ask(msg_default_no | msg_yes_no, hidden ? "Show order detail" : "Hide order detail", 10,
+               20))
+    return;
   sales_did_it_change(P);
   if (hidden)
     show_detail(c);

@@ -23,7 +23,6 @@ namespace {
 
 memory_module *const running_screen = nullptr;
 constexpr uint32_t number_poll_seconds = 3;
-constexpr uint32_t ask_flags = 0x100400;
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -81,7 +80,7 @@ int64_t find_typed(int16_t db, const std::string &typed, bool quote, char *key_b
 // Another document over one being changed only when the user gives the changes up, as the
 // browse keys ask; false keeps the screen and the cursor.
 bool may_leave(PWS *w, bool changing) {
-  if (!changing || msg_ask(ask_flags, "Abandon your changes", 0, 0)) return true;
+  if (!changing || msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return true;
   w->pws_flags1 |= pws1_stay;
   return false;
 }
@@ -124,7 +123,7 @@ int16_t sales_order(const sales_profile &P) {
   const int64_t found = find_typed(db, typed, quote, b->search_key, &other_only);
   if (quote && !found && other_only) {
     w->pws_flags1 |= pws1_stay;
-    msg_show(0x44, "That is a Sales Order number.\nThis screen can only display Quotes.");
+    msg_show(msg_refusal, "That is a Sales Order number.\nThis screen can only display Quotes.");
     w->input_buf[0] = 0;
     if (const uint16_t p = sales_prompt(b, P, sl_number)) {
       fld_put(running_screen, static_cast<int16_t>(p),
@@ -140,8 +139,8 @@ int16_t sales_order(const sales_profile &P) {
   if (!may_leave(w, b->edit_mode || (sales_has(P, sales_feature_changed_word) && b->changed)))
     return 0;
   if (!may_view(w, db, found, b->lsv != 0)) {
-    msg_show(0x44, quote ? "This quote belongs to another\rsalesman. You may not view it."
-                         : "This order belongs to another\rsalesman. You may not view it.");
+    msg_show(msg_refusal, quote ? "This quote belongs to another\rsalesman. You may not view it."
+                                : "This order belongs to another\rsalesman. You may not view it.");
     sales_clear(P);
     return 0;
   }

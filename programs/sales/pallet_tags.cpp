@@ -16,7 +16,6 @@ namespace {
 
 memory_module *const running_screen = nullptr;
 
-constexpr uint32_t msg_refusal = 0x44;
 constexpr uint16_t ev_entered = 1;
 constexpr int32_t tag_max = 99;
 

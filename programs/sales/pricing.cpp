@@ -49,10 +49,7 @@ constexpr int64_t average_none = -1;
 constexpr uint32_t sys_check_stock = 0x10000000;
 
 constexpr char stock_short[] = "Insufficient quantity on hand";
-constexpr uint32_t msg_stock = 0x3000000;
 constexpr char over_credit[] = "Customer exceeds credit limit. Redo as CASH sale";
-constexpr uint32_t msg_credit = 0x10;
-constexpr uint32_t msg_line_limit = 0x800;
 constexpr int max_lines = 500;
 constexpr int account_width = 600;
 
@@ -313,7 +310,7 @@ void stock_check(line_pricing &p) {
   for (int e = 1; e <= fld_text_count(p.item, 8); ++e)
     on_hand += sb_text_to_int64(pricing_text(p.item, 8, e).c_str());
   if (quantity_or_one(text(p.c.QO, p.line)) > on_hand) {
-    msg_show(msg_stock, stock_short);
+    msg_show(msg_plain | msg_account, stock_short);
     unhelp();
   }
 }
@@ -532,7 +529,7 @@ void credit_check(PWS *w, sales_block *b, const columns &c, int64_t grand) {
   grand = sales_to_home(*c.profile, b, static_cast<int16_t>(w->db_number), grand);
   if (static_cast<money_wide>(b->cust_balance) + grand <= b->credit_limit) return;
   if ((w->pws_flags7 & pws7_unattended) || (w->pws_flags12 & pws12_load_only)) return;
-  msg_show(msg_credit, over_credit);
+  msg_show(msg_caution, over_credit);
   b->credit_warned = 1;
 }
 
@@ -574,7 +571,7 @@ int16_t quantity_pass(PWS *w, const columns &c, uint16_t *guard, uint16_t db) {
     if (w->pws_flags1 & pws1_value_changed) sales_did_it_change(*c.profile);
     if (p && p == c.QO) {
       if (c.quote && line > max_lines) {
-        msg_show(msg_line_limit, c.profile->too_many_lines);
+        msg_show(msg_note, c.profile->too_many_lines);
         put(c.QO, line, "");
         w->cur_line = static_cast<uint16_t>(max_lines);
         *guard = 0;

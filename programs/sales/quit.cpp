@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400;
-
 void restore_keys(PWS *w, const sales_shared &s) {
   std::memcpy(w->last_doc_key, s.saved_doc_key, sizeof w->last_doc_key);
   std::memcpy(w->last_doc_key2, s.saved_doc_key2, sizeof w->last_doc_key2);
@@ -56,7 +54,7 @@ int16_t sales_quit(const sales_profile &P) {
   } else {
     ask = (b->edit_mode || b->changed) && !(w->pws_flags12 & pws12_load_only);
   }
-  if (ask && !msg_ask(ask_flags, "Abandon your changes", 0, 0)) {
+  if (ask && !msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) {
     w->pws_flags3 |= kept;
     w->pws_flags1 &= ~pws1_end_screen;
     return 0;

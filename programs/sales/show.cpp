@@ -133,7 +133,7 @@ memory_module *open_document(PWS *w, uint16_t database, int64_t dma, uint32_t ri
   const bool may = up_has_right(rights_class, rights_item, right_edit) != 0;
   w->pws_flags1 &= ~pws1_quiet;
   if (!may) {
-    msg_show(0x2000000, "You have insufficient privileges to edit this record.");
+    msg_show(msg_plain, "You have insufficient privileges to edit this record.");
     *edit = 0;
     if (changed) *changed = 0;
     return nullptr;

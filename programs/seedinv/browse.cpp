@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400;
-constexpr uint32_t msg_stop = 0x2000000;
 constexpr uint16_t event_interrupted = 14;
 constexpr uint32_t prompt_show = 0x2000, prompt_painted = 0x1000000;
 constexpr uint16_t memo_bits = 0x20 | 0x100;
@@ -548,7 +546,7 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
   seedinv_block *b = block_of(w);
   if (!b) return;
   if (b->changed || b->entered) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return;
     if (b->changed) release(&b->inv_rec);
     b->changed = b->entered = 0;
   }
@@ -624,8 +622,8 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
     put_mode(b, b->inv_dma ? "Select:" : "Add:");
     return;
   }
-  msg_show(msg_stop, letter == browse_previous ? "At beginning of file - no more matches"
-                                               : "At end of file - no more matches");
+  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
+                                                : "At end of file - no more matches");
   forget_document(w, b);
   std::memset(key, 0, key_size);
 }

@@ -314,7 +314,7 @@ struct conversion {
       text += static_cast<char>(text_sep_line);
       text += text_of(it, item::name) + "." + text_of(rec, lot::number);
     }
-    msg_show(0x44, text.c_str());
+    msg_show(msg_refusal, text.c_str());
   }
 
   // The whole conversion; false when it failed for want of a seed count. q and p are the

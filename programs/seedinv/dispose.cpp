@@ -29,9 +29,6 @@ namespace {
 
 constexpr uint32_t rights_class = 4, invoice_item = 9;
 constexpr uint32_t right_any = 0x88, right_void = 0x8, right_delete = 0x80;
-constexpr uint32_t ask_yes_no = 0x420;
-constexpr uint32_t msg_placed = 0x2000000;
-constexpr uint32_t msg_period = 0x800;
 constexpr uint32_t prompt_show = 0x2000;
 constexpr int16_t defaults_period_end = 25;  // System Defaults field 2: the period's last date
 constexpr int16_t memo_item_uses = -6;
@@ -82,9 +79,9 @@ bool period_allows(const seedinv_block *b, char answer) {
     const char *question = answer == do_void     ? "Date is outside current period - void anyway"
                            : answer == do_unvoid ? "Date is outside current period - unvoid anyway"
                                                  : "Date is outside current period - delete anyway";
-    return msg_ask(ask_yes_no, question, 0, 0) != 0;
+    return msg_ask(msg_yes_no, question, 0, 0) != 0;
   }
-  msg_show(msg_period, "Date is outside current period");
+  msg_show(msg_note, "Date is outside current period");
   return false;
 }
 
@@ -177,7 +174,7 @@ int16_t delet() {
   const auto db = static_cast<int16_t>(w->db_number);
   if (!has_right(w, right_any) || !b->inv_rec) return 1;
   if ((word_of(b->inv_rec, seedinv_item_flags) & seedinv_flag_paid) &&
-      !msg_ask(ask_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
+      !msg_ask(msg_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
     return 1;
 
   const uint16_t kept_changed = b->changed, kept_entered = b->entered;
@@ -209,10 +206,10 @@ int16_t delet() {
   if (chosen == do_void || chosen == do_unvoid) {
     if (!has_right(w, right_void)) return nothing_done();
     if (chosen == do_void && was_void) {
-      msg_show(msg_placed, "Document already voided");
+      msg_show(msg_plain, "Document already voided");
       act = false;
     } else if (chosen == do_unvoid && !was_void) {
-      msg_show(msg_placed, "Document isn't voided");
+      msg_show(msg_plain, "Document isn't voided");
       act = false;
     }
   } else if (!has_right(w, right_delete)) {

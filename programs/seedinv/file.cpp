@@ -42,9 +42,6 @@ namespace {
 constexpr uint32_t rights_class = 4, invoice_item = 9;
 constexpr uint32_t right_new = 0x2, right_change = 0x40;
 constexpr uint16_t key_file = 320, key_journal = 336;
-constexpr uint32_t msg_filing = 0x100c00;
-constexpr uint32_t msg_placed = 0x2000000;
-constexpr uint32_t ask_yes_no = 0x420, ask_refile = 0x100c20;
 constexpr uint32_t prompt_show = 0x2000, prompt_redisplay = 4;
 constexpr uint32_t gb_sys_ask_refile = 0x800;
 constexpr uint16_t trace_filing_thread = 253;
@@ -139,9 +136,9 @@ bool period_allows(const seedinv_block *b, uint16_t day, const char *outside) {
   if (!(gb->system_flags & gb_sys_refuse_outside_period) ||
       (gb->option_word & gb_opt_ask_outside_period) || b->may_post_outside_period) {
     const std::string question = std::string(outside) + " - file anyway";
-    return msg_ask(ask_yes_no, question.c_str(), 0, 0) != 0;
+    return msg_ask(msg_yes_no, question.c_str(), 0, 0) != 0;
   }
-  msg_show(msg_placed, outside);
+  msg_show(msg_plain, outside);
   return false;
 }
 
@@ -186,7 +183,8 @@ class filing {
 bool filing::check() {
   if (seed_validate(w_, 0, db_) != 0) return false;
   if (b_->inv_rec && (globals_block()->system_flags & gb_sys_ask_refile) &&
-      !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
+               0, 0)) {
     show_status(b_, "Change:");
     return false;
   }
@@ -234,7 +232,7 @@ bool filing::number() {
     case doc_number_step::none: {
       const std::string message =
           "Document number " + typed + " has been used, and no free number follows it.";
-      msg_show(msg_placed, message.c_str());
+      msg_show(msg_plain, message.c_str());
       w_->pws_flags1 |= pws1_stay;
       w_->cur_prompt = b_->pmt_cache[seedinv_SI];
       w_->cur_line = 1;
@@ -245,7 +243,7 @@ bool filing::number() {
   }
   seed_put(b_, seedinv_SI, number);
   if (const uint16_t p = b_->pmt_cache[seedinv_SI]) prompt(prompt_show, p);
-  msg_show(msg_placed, doc_number_used_message(typed, number, 200).c_str());
+  msg_show(msg_plain, doc_number_used_message(typed, number, 200).c_str());
   return true;
 }
 
@@ -263,7 +261,7 @@ bool filing::first_write() {
   const uint16_t file = dadfil(db_, inv_table_name);
   inv_ = file ? rcalc(db_, file) : nullptr;
   if (!inv_) {
-    msg_show(msg_placed, "The invoice could not be filed: its record could not be made.");
+    msg_show(msg_plain, "The invoice could not be filed: its record could not be made.");
     return false;
   }
   release(&b_->tj_rec);
@@ -275,7 +273,7 @@ bool filing::first_write() {
   w_->pws_flags1 |= pws1_new_record;
   const int64_t dma = rcwrt(db_, inv_);
   if (!dma) {
-    msg_show(msg_placed, "The invoice could not be filed: its record could not be written.");
+    msg_show(msg_plain, "The invoice could not be filed: its record could not be written.");
     return false;
   }
   b_->inv_dma = dma;
@@ -366,7 +364,7 @@ void filing::run() {
     win_event_set(b_->ev_idle);
     const std::string message = "Invoice " + trimmed(seed_text(b_, seedinv_SI)) +
                                 " was written but not posted. File it again to post it.";
-    msg_show(msg_placed, message.c_str());
+    msg_show(msg_plain, message.c_str());
     return refuse();
   }
   seed_post(w_, db_, inv_, image_, dma, old_journal.release());
@@ -532,7 +530,8 @@ int16_t file() {
   for (win_event **e : {&b->ev_go, &b->ev_taken, &b->ev_idle})
     if (!*e) *e = win_event_create(1, 1);
   if (win_event_wait(b->ev_idle, 1000) != win_wait_signalled) {
-    msg_box_at(msg_filing, "The previous record is still filing...", 0, 0, nullptr, nullptr);
+    msg_box_at(msg_note | msg_ask_no, "The previous record is still filing...", 0, 0, nullptr,
+               nullptr);
     w->pws_flags11 &= ~pws11_input;
     win_event_wait(b->ev_idle, wait_forever);
     unhelp();

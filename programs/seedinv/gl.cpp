@@ -26,7 +26,6 @@ constexpr uint16_t cost_none_bits = 0xc80;  // flag word bits: no cost posted
 constexpr uint16_t update_bit = 0x80;       // flag word bit: the entry is applied again
 constexpr uint16_t short_shipped = 0x10;    // flag word bit written: shipped less than ordered
 constexpr uint32_t doc_totals_kept = 0x80000;
-constexpr uint32_t msg_warn = 4;
 
 seed_line_post_fn line_posting = nullptr;
 thread_local std::vector<trn_line> last_lines;
@@ -265,7 +264,7 @@ int64_t seed_gl_transaction(const seed_gl_posting &p) {
     }
     if (state == 1) state = 2;
     if (out.count() > seed_gl_line_limit) {
-      msg_show(msg_warn, "Too many transaction lines");
+      msg_show(msg_notice, "Too many transaction lines");
       break;
     }
   }

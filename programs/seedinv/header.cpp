@@ -36,12 +36,6 @@
 
 namespace {
 
-constexpr uint32_t msg_refuse = 0x44;
-constexpr uint32_t msg_info = 0x2000000;
-constexpr uint32_t msg_warn = 4;
-constexpr uint32_t msg_hold_refused = 0x1000004;
-constexpr uint32_t msg_hold_question = 0x1000420;
-constexpr uint32_t msg_no_charge = 0x3000000;
 constexpr uint32_t hold_class = 4, hold_item = 27, hold_bit = 4;
 constexpr int32_t hold_attempts = 2;
 constexpr uint32_t doc_no_terms = 0x1;  // the terms have no description: a cash sale
@@ -237,11 +231,11 @@ bool hold_released(PWS *w) {
   const bool may = up_has_right(hold_class, hold_item, hold_bit) != 0;
   w->pws_flags1 &= ~pws1_quiet;
   if (!may) {
-    msg_show(msg_hold_refused,
+    msg_show(msg_account | msg_notice,
              "Customer has a hold on all activity.\nYou are not authorized to proceed.");
     return false;
   }
-  if (msg_ask(msg_hold_question,
+  if (msg_ask(msg_account | msg_yes_no,
               "Customer has a hold on all activity.\376Are you authorized to proceed", 0, 0) != 1)
     return false;
   if (!seed_current_settings().hold_password) return true;
@@ -254,9 +248,9 @@ bool hold_released(PWS *w) {
 bool cash_sale_step(PWS *w, seedinv_block *b) {
   b->cust_balance = b->credit_limit = 0;
   if (!seed_current_settings().allow_cash_sales) {
-    msg_show(msg_refuse, (globals_block()->shared_result & get_ui_wrong_kind)
-                             ? "Name must be a customer"
-                             : "Sales to CASH customers not allowed");
+    msg_show(msg_refusal, (globals_block()->shared_result & get_ui_wrong_kind)
+                              ? "Name must be a customer"
+                              : "Sales to CASH customers not allowed");
     w->pws_flags1 |= pws1_stay;
     w->cur_prompt = b->pmt_cache[seedinv_NA];
     seed_put_link(b, seedinv_NA, 0);
@@ -301,7 +295,7 @@ void final_step(PWS *w, seedinv_block *b, int16_t db, int64_t name, bool refused
              static_cast<int32_t>(name_text_max));
   }
   if (!trimmed(seed_text(b, seedinv_DP)).empty() && !has_center(b->pc_relgl))
-    msg_show(msg_warn, "Default Profit Center invalid");
+    msg_show(msg_notice, "Default Profit Center invalid");
 }
 
 // The profit center of the salesman's record: links 2 to 5 of field `field` of the record.
@@ -477,7 +471,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
     const std::string status = text_of(c.m, 63, 0);
     if (has_code(status, "0")) {
       clear_name(b, seedinv_NA);
-      msg_show(msg_refuse, "Customer is inactive");
+      msg_show(msg_refusal, "Customer is inactive");
       stay(w, b);
       return;
     }
@@ -489,7 +483,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
       return;
     }
     if (has_code(status, "3")) {
-      msg_show(msg_no_charge,
+      msg_show(msg_plain | msg_account,
                "Customer is prohibited from charging on account.\nThis must be a CASH or "
                "CREDIT/DEBIT CARD sale.");
       if (!acc_site_is("TIMBRO")) to_cash = true;
@@ -502,7 +496,7 @@ void customer_name(PWS *w, seedinv_block *b, int16_t db, uint16_t event, uint16_
     for (const auto &[code, text] : notes) {
       if (!has_code(status, code)) continue;
       if (code[0] == 'E' && acc_site_is("HALVERSEN")) continue;
-      msg_show(msg_info, text);
+      msg_show(msg_plain, text);
     }
   }
   if (c.m && !to_cash) {
@@ -623,7 +617,7 @@ int16_t invoice() {
     for (int16_t i = 1; i <= n && !listed; ++i)
       listed = user[0] && trimmed(text_of(rep.m, 3, i)) == user;
     if (!listed) {
-      msg_show(msg_refuse, "This invoice belongs to another\rsalesman. You may not view it.");
+      msg_show(msg_refusal, "This invoice belongs to another\rsalesman. You may not view it.");
       clear();
     }
   }
@@ -649,7 +643,7 @@ int16_t date() {
         const uint16_t first = acc_check_date(text_of(b->sys_defaults, 2, 24).c_str());
         const uint16_t last = acc_check_date(text_of(b->sys_defaults, 2, 25).c_str());
         if ((first && entry_day < first) || (last && entry_day > last))
-          msg_show(msg_info, "Original document date is outside current period");
+          msg_show(msg_plain, "Original document date is outside current period");
       }
     }
   }

@@ -33,7 +33,6 @@ constexpr uint32_t option_class = 1, option_seed = 0x80;
 constexpr uint32_t rights_class = 4, rights_item = 9, right_open = 1, right_hold = 0x8000,
                    right_restricted = 0x100;
 constexpr uint32_t period_class = 1, period_item = 15, period_right = 0x8000;
-constexpr uint32_t refusal_flags = 0x44;
 constexpr int barcode_text_max = 999;
 
 seed_settings settings{};
@@ -279,7 +278,7 @@ void hand_over(PWS *w, seedinv_block *b, int16_t db) {
     if (b->own_invoices_only && !own_invoice(db, handed)) {
       sb_free_module(handed);
       b->inv_dma = 0;
-      msg_show(refusal_flags, "This invoice belongs to another\rsalesman. You may not view it.");
+      msg_show(msg_refusal, "This invoice belongs to another\rsalesman. You may not view it.");
       seed_quit();
       if (parent) parent->handoff_dma = 0;
       return;

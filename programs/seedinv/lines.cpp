@@ -35,10 +35,7 @@ namespace {
 
 constexpr uint16_t key_f2 = 312, key_f4 = 314;  // the browse keys: no change of the invoice
 constexpr uint16_t ev_enter = 1, ev_tab = 4, ev_back = 5;  // events of the step (pmt_ctl.exit_code)
-constexpr uint32_t msg_notice = 0x44;
-constexpr uint32_t msg_refusal = 0x800;
-constexpr uint32_t msg_yes_no = 0x420;
-constexpr uint32_t doc_cash_65 = 0x1, doc_cash_81 = 0x8;  // the cash-clearing account's choice
+constexpr uint32_t doc_cash_65 = 0x1, doc_cash_81 = 0x8;   // the cash-clearing account's choice
 constexpr int32_t rate_decimals = 6;
 constexpr int32_t text_max = 100;
 
@@ -356,14 +353,14 @@ void item_entered(PWS *w, seedinv_block *b, int16_t db, int16_t line) {
       item.m = find_item(db, trim(typed.substr(0, dot)), &item_at);
       if (item.m) lot.m = find_lot(db, item.m, typed.substr(dot + 1), &lot_at);
       if (item.m && !lot.m) {
-        msg_show(msg_refusal, ("Lot not found: " + trim(typed.substr(dot + 1))).c_str());
+        msg_show(msg_note, ("Lot not found: " + trim(typed.substr(dot + 1))).c_str());
         w->pws_flags1 |= pws1_stay;
         return;
       }
     }
   }
   if (!item.m) {
-    msg_show(msg_refusal, ("Item not found: " + typed).c_str());
+    msg_show(msg_note, ("Item not found: " + typed).c_str());
     w->pws_flags1 |= pws1_stay;
     return;
   }
@@ -394,7 +391,7 @@ int16_t did_it_change() {
   const bool paid =
       b->inv_rec &&
       (static_cast<uint16_t>(fld_dint(b->inv_rec, seedinv_item_flags, 2)) & seedinv_flag_paid);
-  if (paid) msg_show(msg_notice, paid_warning);
+  if (paid) msg_show(msg_refusal, paid_warning);
 
   // What the user typed survives the reading again: the prompt's whole value and its link.
   const uint16_t p = w->cur_prompt.load();
@@ -544,7 +541,7 @@ int16_t CheckForEnough() {
   for (int16_t l = 1; l <= last; ++l) {
     std::string lot;
     if (!lot_short(b, db, l, &lot)) continue;
-    msg_show(msg_refusal, (std::string(short_lot) + lot).c_str());
+    msg_show(msg_note, (std::string(short_lot) + lot).c_str());
     ++short_lines;
   }
   return short_lines;
@@ -576,7 +573,7 @@ int16_t quantity() {
       on(w, b, seedinv_PK)) {
     std::string lot;
     if (!seed_current_settings().allow_negative && lot_short(b, db, line, &lot)) {
-      msg_show(msg_refusal, (std::string(short_lot) + lot).c_str());
+      msg_show(msg_note, (std::string(short_lot) + lot).c_str());
       seed_put(b, seedinv_QS, "", line);
       w->pws_flags1 |= pws1_stay;
     }
@@ -586,7 +583,7 @@ int16_t quantity() {
     }
     price_line(w, b, db, line);
   } else if (on(w, b, seedinv_UP) && seed_current_settings().price_locked) {
-    msg_show(msg_refusal, price_refused);
+    msg_show(msg_note, price_refused);
     price_line(w, b, db, line);
     w->pws_flags1 |= pws1_stay;
   }

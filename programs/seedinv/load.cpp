@@ -38,9 +38,6 @@
 
 namespace {
 
-constexpr uint32_t msg_stop = 0x2000000;
-constexpr uint32_t msg_filing = 0x100c00;
-constexpr uint32_t msg_warn = 4;
 constexpr uint32_t prompt_show = 0x2000;
 constexpr uint32_t edit_class = 4, edit_item = 9, edit_bit = 4;
 constexpr uint16_t memo_bits = 0x20 | 0x100;
@@ -189,7 +186,7 @@ std::string summary_of(memory_module *name) {
 
 void wait_for_filing(PWS *w, seedinv_block *b) {
   if (!b->ev_idle || win_event_wait(b->ev_idle, 1000) == win_wait_signalled) return;
-  msg_box_at(msg_filing, "The record is still filing...", 0, 0, nullptr, nullptr);
+  msg_box_at(msg_note | msg_ask_no, "The record is still filing...", 0, 0, nullptr, nullptr);
   w->pws_flags11 &= ~pws11_input;
   win_event_wait(b->ev_idle, 0xFFFFFFFF);
   unhelp();
@@ -522,7 +519,7 @@ void seed_load_invoice(PWS *w, int16_t db) {
     const bool may = up_has_right(edit_class, edit_item, edit_bit) != 0;
     w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
-      msg_show(msg_stop, "You have insufficient privileges to edit this record.");
+      msg_show(msg_plain, "You have insufficient privileges to edit this record.");
       b->changed = b->entered = 0;
       return;
     }
@@ -796,7 +793,7 @@ void seed_show_invoice(PWS *w, int16_t db) {
   w->last_doc_flag = w->last_doc_key[0] ? 1 : 0;
 
   // A line priced with a quantity but without an amount.
-  if (unextended_line(b, db)) msg_show(msg_warn, "Price extension error");
+  if (unextended_line(b, db)) msg_show(msg_notice, "Price extension error");
 
   std::string caption =
       "Sales Ivc (" + seed_text(b, seedinv_SI) + ", " + seed_text(b, seedinv_hash) + ")";

@@ -215,14 +215,14 @@ int32_t seed_quit() {
   if (!w) return 0;
   seedinv_block *b = seedinv_of(w);
   if (b) {
-    if ((b->changed || b->entered) && !msg_ask(0x100400, "Abandon your changes", 0, 0)) {
+    if ((b->changed || b->entered) && !msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) {
       globals_block()->run_state.store(gb_running);
       return 0;
     }
     // A filing still under way ends first; then the filing thread is asked to end, and it
     // clears thread_stop on its way out.
     if (b->ev_idle && win_event_wait(b->ev_idle, 1000) != win_wait_signalled) {
-      msg_box_at(0x100c00, "The record is still filing...", 0, 0, nullptr, nullptr);
+      msg_box_at(msg_note | msg_ask_no, "The record is still filing...", 0, 0, nullptr, nullptr);
       w->pws_flags11 &= ~pws11_input;
       win_event_wait(b->ev_idle, 0xFFFFFFFF);
       unhelp();

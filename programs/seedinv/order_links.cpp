@@ -24,7 +24,6 @@ namespace {
 constexpr int16_t so_item = 5, so_lot = 6, so_left = 9, so_desc = 10, so_invoices = 13,
                   so_flag_qty = 17, so_unit = 22, so_ordered = 29, so_pls = 35, so_codes = 62,
                   so_status = 83;
-constexpr uint32_t msg_over = 0x2000000;
 
 struct held {
   explicit held(memory_module *r) : m(r) {}
@@ -190,7 +189,7 @@ double seed_order_match(int16_t db, memory_module *order, const seed_order_draw_
   if (q > 1e-9 && !give_back) {
     const std::string text = "Quantity of " + field_text(db, l.item, 1) + "." +
                              field_text(db, l.lot, 1) + " on invoice greater than order";
-    msg_show(msg_over, text.c_str());
+    msg_show(msg_plain, text.c_str());
   }
   return q;
 }
@@ -373,7 +372,7 @@ uint16_t seed_draw_orders(PWS *w, int16_t db, memory_module *invoice, memory_mod
       if (asked && !*asked) {
         *asked = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        *reopen = msg_ask(0x100400,
+        *reopen = msg_ask(msg_ask_no,
                           "Closed sales order(s) on this invoice contain unshipped lines. Re-open "
                           "order(s)",
                           0, 0);

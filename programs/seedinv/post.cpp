@@ -77,7 +77,6 @@ std::vector<std::string> seed_pallet_tags(const std::string &first, int64_t coun
 namespace {
 
 constexpr int16_t lines_max = 4000;
-constexpr uint32_t msg_warn = 4;
 
 struct held {
   explicit held(memory_module *r) : m(r) {}
@@ -286,7 +285,7 @@ int32_t CheckForEnough() {
       held r(rcred(db, low_word(lot), high_word(lot)));
       name = r.m ? cut(fld_text(r.m, 1, 1), 99) : std::string();
     }
-    msg_show(msg_warn, ("Insufficient quantity of lot #" + name).c_str());
+    msg_show(msg_notice, ("Insufficient quantity of lot #" + name).c_str());
   }
   return short_lots;
 }

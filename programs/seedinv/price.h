@@ -42,7 +42,6 @@ namespace seed_price {
 constexpr char site_file_name[] = "prices-kyv.csv";
 constexpr int32_t table_line_max = 2000;
 constexpr int32_t site_line_max = 499;
-constexpr uint32_t message_flags = 0x2000000;
 
 // One line of a file: its number (from 1) and its fields, unquoted, trimmed and upper-cased.
 struct row {

@@ -180,7 +180,7 @@ namespace {
 void refuse(const std::string &file, const std::string &why) {
   const bool row_named = why.compare(0, 4, "row ") == 0;
   const std::string text = file + (row_named ? ", " : " ") + why;
-  msg_show(message_flags, text.c_str());
+  msg_show(msg_plain, text.c_str());
 }
 
 // The first cell of fields [from, to) of r that is no number, or -1.
@@ -230,7 +230,7 @@ load read_table(int16_t db, const std::string &table, std::vector<row> *rows) {
       table.find("..") != std::string::npos) {
     const std::string text =
         "Price table " + table + " refused: a table name may not name a folder";
-    msg_show(message_flags, text.c_str());
+    msg_show(msg_plain, text.c_str());
     return load::refused;
   }
   const std::string file = table + ".CSV";

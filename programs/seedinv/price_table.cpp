@@ -88,7 +88,7 @@ void GetPriceFromTable(const char *table, memory_module *item, memory_module *lo
   }
   if (!column) {
     const std::string text = "Variety " + variety + " not found in price table";
-    msg_show(seed_price::message_flags, text.c_str());
+    msg_show(msg_plain, text.c_str());
     return;
   }
 
@@ -108,7 +108,7 @@ void GetPriceFromTable(const char *table, memory_module *item, memory_module *lo
   }
   if (!found) {
     const std::string text = "Coating type " + coating + " not found in price table";
-    msg_show(seed_price::message_flags, text.c_str());
+    msg_show(msg_plain, text.c_str());
     return;
   }
 

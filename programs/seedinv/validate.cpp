@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr uint32_t msg_refusal = 0x2000000;
-constexpr uint32_t msg_over_limit = 0x100400;
-constexpr uint32_t msg_exported = 0x420;
 constexpr uint16_t inv_flag_voided = seedinv_flag_void;  // the invoice's flag word (item -14)
 constexpr uint32_t flag_void_bit = seedinv_flag_void;    // "0" among the flag letters
 constexpr uint32_t flag_no_lots = 0x80;                  // "7": the lots are not checked
@@ -99,7 +96,7 @@ uint32_t account_flags(int16_t db, int64_t account) {
 struct refusal {
   PWS *w;
   int32_t operator()(const char *text, uint16_t prompt = 0, uint16_t line = 1) const {
-    if (text) msg_show(msg_refusal, text);
+    if (text) msg_show(msg_plain, text);
     w->pws_flags1 |= pws1_stay;
     if (prompt) {
       w->cur_prompt = prompt;
@@ -151,7 +148,7 @@ bool credit_passes(PWS *w, seedinv_block *b, int16_t db) {
     GetOpenSalesOrderBalance(low_word(name), high_word(name), &open, low_word(b->inv_dma),
                              high_word(b->inv_dma));
   if (b->credit_limit >= b->cust_balance + amount + open - prior) return true;
-  if (msg_ask(msg_over_limit, "Sale will exceed customer's credit limit - file anyway", 0, 0) != 1)
+  if (msg_ask(msg_ask_no, "Sale will exceed customer's credit limit - file anyway", 0, 0) != 1)
     return false;
   (void)w;
   return !seed_current_settings().over_limit_password || acc_ask_supervisor() != 0;
@@ -191,7 +188,7 @@ int32_t seed_validate(PWS *w, int16_t slot, int16_t db) {
     const uint16_t file = dadfil(db, seed_order_table);
     held o(file ? rcredf(db, low_word(so), high_word(so), file) : nullptr);
     if (o.m && fld_dint(o.m, 1, 1) != seed_link(b, seedinv_NA))
-      msg_show(msg_refusal, "Sales order doesn't belong to customer");
+      msg_show(msg_plain, "Sales order doesn't belong to customer");
   }
 
   // 9: voiding is the void key's.
@@ -306,7 +303,7 @@ int32_t seed_validate(PWS *w, int16_t slot, int16_t db) {
 
   // 18: an entry already handed to another system.
   if (b->inv_rec && b->tj_rec && (raw16(b->tj_rec, -6) & trn_state_exported) &&
-      msg_ask(msg_exported, "Transaction has been exported - change anyway", 0, 0) != 1)
+      msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0) != 1)
     return refuse(nullptr);
 
   // 19: the prompts the screen requires.

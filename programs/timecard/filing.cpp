@@ -29,7 +29,6 @@
 namespace {
 
 constexpr uint32_t rights_class = 16, rights_item = 14, right_add = 0x2, right_change = 0x4;
-constexpr uint32_t msg_plain = 0x2000000, msg_warn = 0x44;
 constexpr uint16_t job_closed_or_voided = 0x1 | 0x2;
 constexpr int16_t defaults_wage_account = 21;  // System Defaults field 1
 
@@ -162,7 +161,7 @@ int32_t ticket_check(PWS *w, int16_t db) {
     }
     if (flag_word_of(r) & tt_flag_paid) {
       ++b->refile_warned;
-      msg_show(msg_warn, "You MUST refile the paycheck\nafter altering the timeticket");
+      msg_show(msg_refusal, "You MUST refile the paycheck\nafter altering the timeticket");
     }
   }
   const uint16_t nm = b->pmt[tt_NM], gl = b->pmt[tt_GL];

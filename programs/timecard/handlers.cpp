@@ -92,9 +92,10 @@ int32_t tt_delet() {
     flags = get_u16le(raw);
   }
   if (flags & tt_flag_paid)
-    msg_show(0x44, "You MUST refile the paycheck\nafter deleting the timeticket");
+    msg_show(msg_refusal, "You MUST refile the paycheck\nafter deleting the timeticket");
   // Only a ticket held for change can go: another user holding it keeps it.
-  if (b->ticket_dma && b->ticket_rec && b->changed && msg_ask(0x400, "Delete this record", 0, 0)) {
+  if (b->ticket_dma && b->ticket_rec && b->changed &&
+      msg_ask(msg_framed, "Delete this record", 0, 0)) {
     const uint16_t at = b->pmt[tt_status];
     tt_put(at, 1, "Deleting...");
     if (at) prompt(0x2000, at);

@@ -148,7 +148,7 @@ bool ticket_post_labor(PWS *w, int16_t db) {
   const uint16_t jfile = journal_file(db);
   if (!ticket) return false;
   if (!jfile) {
-    msg_show(0x2000000, "The company has no journal file: the ticket's labor cannot be posted.");
+    msg_show(msg_plain, "The company has no journal file: the ticket's labor cannot be posted.");
     return false;
   }
 

@@ -181,7 +181,7 @@ void ticket_check_overtime(PWS *w) {
   const int64_t day_total = s.day_regular + s.day_overtime;
   if (exceeds(day_total, b->dt_day_limit)) {
     const int64_t moved = movable(day_total - b->dt_day_limit);
-    if (moved > 0 && msg_ask(0x400, "Doubletime this date - make O/T line", 10, 30)) {
+    if (moved > 0 && msg_ask(msg_framed, "Doubletime this date - make O/T line", 10, 30)) {
       s.week_regular -= moved;
       s.day_regular -= day_total;
       ticket_split_line(w, moved, 20, tt_letters(b->base_code_bits | code_double).c_str());
@@ -190,7 +190,7 @@ void ticket_check_overtime(PWS *w) {
   }
   if (exceeds(s.day_regular, b->ot_day_limit)) {
     const int64_t moved = movable(s.day_regular - b->ot_day_limit);
-    if (moved > 0 && msg_ask(0x400, "Overtime this date - make O/T line", 10, 30)) {
+    if (moved > 0 && msg_ask(msg_framed, "Overtime this date - make O/T line", 10, 30)) {
       s.week_regular -= moved;
       ticket_split_line(w, moved, 15, tt_letters(b->base_code_bits | code_overtime).c_str());
       made = true;
@@ -198,7 +198,7 @@ void ticket_check_overtime(PWS *w) {
   }
   if (exceeds(s.week_regular, b->ot_week_limit)) {
     const int64_t moved = movable(s.week_regular - b->ot_week_limit);
-    if (moved > 0 && msg_ask(0x400, "Overtime this week - make O/T line", 10, 30)) {
+    if (moved > 0 && msg_ask(msg_framed, "Overtime this week - make O/T line", 10, 30)) {
       ticket_split_line(w, moved, 15, tt_letters(b->base_code_bits | code_overtime).c_str());
       made = true;
     }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000;
 constexpr uint16_t event_exit_key = 13;
 constexpr uint16_t item_labor_type = 0x100;
 constexpr char sick_code[] = "CA-SICK1";
@@ -317,7 +316,7 @@ int32_t tt_category() {
     module_ptr item = read_item(db, item_dma);
     const uint16_t type = item ? static_cast<uint16_t>(fld_dint(item.get(), -2, 2)) : 0;
     if (!(type & item_labor_type)) {
-      msg_show(0x800, "Category must have type of LABOR");
+      msg_show(msg_note, "Category must have type of LABOR");
       tt_put(ca, line, "");
       put_link(ca, line, 0);
       tt_put(wc, line, "");

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t ask_flags = 0x100400, msg_plain = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 
 struct module_free {
@@ -267,7 +266,7 @@ int32_t ticket_search_step(PWS *w, char letter) {
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
   if (b->changed) {
-    if (!msg_ask(ask_flags, "Abandon your changes", 0, 0)) return 0;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
     if (b->ticket_rec) sb_free_module(b->ticket_rec);
     b->ticket_rec = nullptr;
     b->changed = 0;

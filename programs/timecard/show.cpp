@@ -127,7 +127,7 @@ bool ticket_show(PWS *w) {
     const bool may = up_has_right(rights_class, rights_item, right_edit) != 0;
     w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
-      msg_show(0x2000000, "You have insufficient privileges to edit this record.");
+      msg_show(msg_plain, "You have insufficient privileges to edit this record.");
       b->changed = 0;
     } else if (TestLock(db, lo, hi, lock_test_tell, nullptr, 0, nullptr) != 0 ||
                !(b->ticket_rec = rcredlf(db, lo, hi, file))) {

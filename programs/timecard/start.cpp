@@ -86,7 +86,7 @@ bool repost_current(tt_block *b) {
                      " now. Otherwise, withholdings based on\rcutoffs reached last year may be "
                      "incorrect.";
   if (text.size() > 239) text.resize(239);
-  msg_show(0x44, text.c_str());
+  msg_show(msg_refusal, text.c_str());
   return false;
 }
 
@@ -247,7 +247,7 @@ void tt_quit() {
     const uint32_t normal_end = w->pws_flags3 & pws3_normal_end;
     w->pws_flags3 &= ~pws3_normal_end;
     const bool unsaved = b->changed || (!b->ticket_dma && !tt_line(b->pmt[tt_NM], 1).empty());
-    if (unsaved && !b->program.leaving && !msg_ask(0x100400, "Abandon your changes", 10, 30)) {
+    if (unsaved && !b->program.leaving && !msg_ask(msg_ask_no, "Abandon your changes", 10, 30)) {
       globals_block()->run_state = 0;
       return;
     }

@@ -51,7 +51,7 @@ int32_t tt_times() {
     const int16_t to = p == tt ? at : str_to_time(other_text.c_str());
     if (changed) {
       if (p == tt && (from || to) && to - from < 1) {
-        msg_show(0x2000000, "Time To must be later than Time From");
+        msg_show(msg_plain, "Time To must be later than Time From");
         b->time_error = tt_mark{1, p, line};
         return 0;
       }

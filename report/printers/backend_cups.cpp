@@ -18,7 +18,8 @@ class cups_backend : public ptr_backend {
     int32_t no_server = 0;
     const int32_t n = prn_list(list.data(), most_printers, &no_server);
     if (no_server)
-      msg_show(4, "No print server answers: only the PDF and file printers can be chosen.");
+      msg_show(msg_notice,
+               "No print server answers: only the PDF and file printers can be chosen.");
     out->clear();
     for (int32_t i = 0; i < n; ++i) {
       const prn_printer &p = list[size_t(i)];

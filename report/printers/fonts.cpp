@@ -24,7 +24,6 @@ constexpr int16_t el_font1 = 47, el_font2 = 48, el_sizes = 49, el_report_font = 
 constexpr uint16_t p_font1 = 4, p_size1 = 5, p_font2 = 6, p_size2 = 7, p_report_font = 8,
                    p_report_size = 9, p_samples = 10;
 constexpr int32_t handled = 0xfffe;
-constexpr uint32_t msg_not_filed = 4;
 constexpr char sample_text[] = "0123,AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPp";
 
 struct held_record {
@@ -122,7 +121,7 @@ int32_t file_fonts() {
   memory_module *r = defaults.get();
   if (!r) {
     // Ending the screen would tell the user the fonts were kept.
-    msg_show(msg_not_filed, "The System Defaults could not be read: the fonts were not filed.");
+    msg_show(msg_notice, "The System Defaults could not be read: the fonts were not filed.");
     return handled;
   }
   std::string sizes = s1 + "," + s2;

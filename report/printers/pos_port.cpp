@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t msg_port = 4;
 constexpr int close_wait_ms = 200;  // what a port let go waits at most for its last bytes
 
 // The ports this process opened, so that a second set-up of the same device (another work
@@ -40,7 +39,7 @@ bool still_that_device(int fd, dev_t rdev) {
 
 void refuse(const std::string &name, const char *why) {
   msg_show(
-      msg_port,
+      msg_notice,
       ("The pole display port " + name + " " + why + ": the pole display is not used.").c_str());
 }
 

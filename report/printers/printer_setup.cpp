@@ -43,7 +43,7 @@ int32_t ptr_setup() {
     }
   }
   if (!current_printer()) {
-    msg_show(0x2000000,
+    msg_show(msg_plain,
              "No printers are set up. You must\nuse Windows Print Manager to\ndefine printers "
              "before you can print.");
     return 0;

@@ -128,7 +128,7 @@ void build_show_all(ptr_run &r) {
   printer_list &l = ptr_list_now();
   if (!l.show_all_warned) {
     l.show_all_warned = 1;
-    msg_show(ptr_msg_notice,
+    msg_show(msg_refusal,
              "You have checked the Show All Printers checkbox.\rYou will see ALL Vanta printer "
              "definitions for all users\rand workstations. Some of these printers don't\rbelong "
              "to you, and they will fail if you attempt to\rprint to them.");
@@ -242,7 +242,7 @@ int choose(ptr_run &r) {
       if (r.options & ptr_opt_say_missing) {
         const std::string said = "Vanta could not find the printer named\r\t" + text +
                                  "\rDefine a Vanta printer of that name.";
-        msg_show(ptr_msg_notice, said.c_str());
+        msg_show(msg_refusal, said.c_str());
       }
       if (!valid(l.cur_printer)) return 0;
     }

@@ -18,10 +18,6 @@ constexpr uint16_t sort_list = 522;
 constexpr uint16_t lookup = 528;  // getprinter, PrinterDirectory
 }  // namespace ptr_trace
 
-// Message flags of the selection's messages.
-constexpr uint32_t ptr_msg_failure = 4;
-constexpr uint32_t ptr_msg_notice = 0x44;
-
 // One ptr_select call.
 struct ptr_run {
   PWS *w;

@@ -21,7 +21,7 @@ constexpr int32_t info_room = 410;           // room the information module keep
 
 void say_open_failure(const char *device, const char *how) {
   const std::string text = std::string("Printer ") + device + how;
-  msg_show(ptr_msg_failure, text.c_str());
+  msg_show(msg_notice, text.c_str());
 }
 
 bool is_setup_screen_name(const char *name) {

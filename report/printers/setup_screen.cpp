@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int32_t handled = 0xfffe;
-constexpr uint32_t msg_refusal = 0x2000040;
 constexpr int password_attempts = 3;  // wrong answers before SAVE stops asking
 constexpr uint32_t sysop_bit = 0x8000;
 
@@ -235,7 +234,7 @@ void do_save(PWS *w, printer_state *ps) {
         "Vanta.";
     if (!password_set())
       m += "\r\rSet a supervisor password in Defaults to allow non-SYSOP to save.";
-    msg_show(msg_refusal, m.c_str());
+    msg_show(msg_plain | msg_stop, m.c_str());
     return;
   }
   w->pws_flags1.fetch_and(~pws1_quiet);
@@ -431,7 +430,7 @@ void do_delete(PWS *w, printer_state *ps) {
     reset(w, ps);
     return;
   }
-  if (!msg_ask(0x400, "Delete this printer description", 0, 0)) {
+  if (!msg_ask(msg_framed, "Delete this printer description", 0, 0)) {
     sb_free_module(defs);
     return;
   }
@@ -481,7 +480,7 @@ void do_delete(PWS *w, printer_state *ps) {
 
 void set_station(printer_state *) {
   if (!is_sysop()) {
-    msg_show(msg_refusal,
+    msg_show(msg_plain | msg_stop,
              "You can't set or change Workstation ID unless you have SYSOP privilege.");
     return;
   }
@@ -490,7 +489,7 @@ void set_station(printer_state *) {
   const std::string q = "Current ID is {" + (now.empty() ? std::string("blank") : now) +
                         "}. Set the ID of this computer to {" +
                         (next.empty() ? std::string("blank") : next) + "}";
-  if (msg_choose(0x100420, q.c_str(), 10, 4) != 1) return;
+  if (msg_choose(msg_default_no | msg_yes_no, q.c_str(), 10, 4) != 1) return;
   // The station settings are kept per station id: the id goes where the new id's settings are
   // read from, and stays as it was when it cannot be stored.
   ptr_copy(g->station_id, sizeof g->station_id, next);

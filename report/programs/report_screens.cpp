@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t msg_report = 0x2000000;
 constexpr int range_max = 100;    // documents one print takes
 constexpr int preview_rows = 13;  // rows of the last page the screen shows
 
@@ -206,7 +205,7 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
                                                     std::string(kind_word(kind, true)) + " file."
                                               : " is not on file.");
     text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    msg_show(msg_report, text.c_str());
+    msg_show(msg_plain, text.c_str());
     *status = text;
     return false;
   }

@@ -34,11 +34,6 @@
 
 namespace {
 
-constexpr uint32_t msg_path_error = 16;
-constexpr uint32_t msg_refused = 0x2000000;
-constexpr uint32_t ask_three = 0x4181B02;  // the question's box style
-constexpr uint32_t ask_style2 = 0x400;     // env_ask_style adds this
-
 constexpr char path_error[] = "File path or directory error.\rClick [OK] to type correct path.";
 
 std::mutex runner_lock;
@@ -255,13 +250,13 @@ bool take_pdf_name(rpt_state *rs) {
   const std::string folder = rpt::pdf_folder();
   const std::string name = rpt::pdf_new_name(folder);
   if (name.empty() || name.size() >= sizeof rs->out_path) {
-    rpt::say(msg_refused, ("No PDF file can be made in the folder " + folder + ".").c_str());
+    rpt::say(msg_plain, ("No PDF file can be made in the folder " + folder + ".").c_str());
     rs->section_mark = 0;
     rs->print_error = 1;
     return false;
   }
   if (!rpt::pdf_point_driver(name))
-    rpt::say(msg_refused, "The PDF printer's settings file cannot be written.");
+    rpt::say(msg_plain, "The PDF printer's settings file cannot be written.");
   copy_text(rs->out_path, sizeof rs->out_path, name);
   copy_text(rs->doc_name, sizeof rs->doc_name, name);
   rs->to_pdf = 1;
@@ -274,7 +269,7 @@ bool take_file_printer_name(rpt_state *rs) {
   const std::string folder = rpt::pdf_folder();
   const std::string name = rpt::pdf_new_name(folder);
   if (name.empty() || name.size() >= sizeof rs->out_path) {
-    rpt::say(msg_refused,
+    rpt::say(msg_plain,
              ("No file can be made for the report in the folder " + folder + ".").c_str());
     rs->section_mark = 0;
     rs->print_error = 1;
@@ -300,7 +295,7 @@ bool take_port(PWS *w, rpt_state *rs, int kind) {
                           " is not set up on this workstation: give it a device or a printer "
                           "queue in the station setting \"" +
                           key + "\".";
-    rpt::say(msg_refused, m.c_str());
+    rpt::say(msg_plain, m.c_str());
     return false;
   }
   copy_text(rs->port_name, sizeof rs->port_name, port);
@@ -310,7 +305,7 @@ bool take_port(PWS *w, rpt_state *rs, int kind) {
     if (fd < 0) {
       const std::string m =
           std::string("The device ") + t + " of port " + port + " cannot be opened.";
-      rpt::say(msg_refused, m.c_str());
+      rpt::say(msg_plain, m.c_str());
       rs->port_name[0] = 0;
       return false;
     }
@@ -517,7 +512,9 @@ void rpt_setup(const char *text_in) {
     copy_text(rs->dest_letters, sizeof rs->dest_letters, offered);
     const char preset = s && !was_screen ? 'S' : p ? 'P' : 'F';
     rs->answer_key = uint16_t(preset);
-    const uint32_t flags = ask_three | ((e->env_flags & env_ask_style) ? ask_style2 : 0);
+    const uint32_t flags = msg_repeat | msg_default_no | msg_capitals | msg_letters | msg_note |
+                           msg_typed | msg_wide | msg_code2 |
+                           ((e->env_flags & env_ask_style) ? msg_framed : 0);
     const bool three = offered.size() == 3;
     const std::string q = std::string(" Send Report To: *") + std::string(three ? 24 : 100, ' ');
     char answer[4] = {preset, 0};
@@ -586,7 +583,7 @@ void rpt_setup(const char *text_in) {
                                   : "No print server answers: the printers it has are not there.";
       rpt::status("Report not printed");
       rpt::say(
-          msg_refused,
+          msg_plain,
           ("The printer " + named + " is not there: the report was not printed.\r" + why).c_str());
       rs->to_screen = was_screen;
       rs->to_printer = was_printer;
@@ -612,7 +609,7 @@ void rpt_setup(const char *text_in) {
       if (want_pdf && !pdf_printer) {
         rs->to_screen = was_screen;
         rs->to_mail = 0;
-        rpt::say(msg_refused, ("The printer " + name + " makes no PDF files.").c_str());
+        rpt::say(msg_plain, ("The printer " + name + " makes no PDF files.").c_str());
         rs->section_mark = 0;
         rs->print_error = 1;
         return;
@@ -715,7 +712,7 @@ void rpt_setup(const char *text_in) {
         if (ours && path == made && path.size() < sizeof rs->out_path) {
           rs->out_file = open(made.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
           if (rs->out_file < 0) {
-            rpt::say(msg_path_error, path_error);
+            rpt::say(msg_caution, path_error);
             return give_up(w, rs, previous_path);
           }
           copy_text(rs->output_name, sizeof rs->output_name, path + "  ");
@@ -752,13 +749,13 @@ void rpt_setup(const char *text_in) {
       break;
     }
     if (file_path.size() >= sizeof rs->out_path)
-      rpt::say(msg_path_error, (file_path + "\rThis path is too long: at most " +
-                                std::to_string(sizeof rs->out_path - 1) +
-                                " characters.\rClick [OK] to type a "
-                                "shorter one.")
-                                   .c_str());
+      rpt::say(msg_caution, (file_path + "\rThis path is too long: at most " +
+                             std::to_string(sizeof rs->out_path - 1) +
+                             " characters.\rClick [OK] to type a "
+                             "shorter one.")
+                                .c_str());
     else if (!declined)
-      rpt::say(msg_path_error, path_error);
+      rpt::say(msg_caution, path_error);
     const rpt_popup a = run_popup(w, rs, "printtofile", file_path);
     if (given_up(a)) return give_up(w, rs, previous_path);
     file_path = a.path;

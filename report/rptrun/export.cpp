@@ -23,7 +23,6 @@ namespace {
 constexpr int max_cols = rpt_export_columns;
 constexpr uint8_t col_settled = 0x10;
 constexpr uint8_t col_hidden = 0x40;
-constexpr uint32_t msg_plain = 0;
 constexpr uint32_t msg_write_error = 0x800004;
 
 // The columns in position order while the layout runs (index 1 .. n).
@@ -582,7 +581,7 @@ bool export_save_as(rpt_state *rs, const char *extension) {
       }
       if (m != moved::refused) break;
     }
-    rpt::say(msg_plain, why.c_str());
+    rpt::say(0, why.c_str());
   }
   // Kept under the new name, or where it was.
   if (access(rs->out_path, F_OK) == 0) return true;
@@ -639,7 +638,7 @@ bool export_finish(PWS *, rpt_state *rs) {
               "but Vanta can't find it. Open Microsoft EXCEL, then\rrun the report again."
             : "In order to print to WORD, Microsoft WORD must be installed on\rthis computer, "
               "but Vanta can't find it. Open Microsoft WORD, then\rrun the report again.";
-  rpt::say(msg_plain, m.c_str());
+  rpt::say(0, m.c_str());
   return false;
 }
 

@@ -23,8 +23,6 @@ std::mutex config_lock;  // guards metrics and sink
 rpt_metrics metrics{};
 rpt_page_sink sink{};
 
-constexpr uint32_t msg_report = 0x2000000;  // the report messages' box style
-
 void copy_text(char *dst, size_t room, const char *src) {
   const size_t n = src ? strnlen(src, room - 1) : 0;
   std::memcpy(dst, src ? src : "", n);
@@ -47,7 +45,7 @@ void say_too_large(uint32_t lines, uint32_t columns) {
                 "A report page of %u lines by %u characters is too large (at most %u lines by %u "
                 "characters).",
                 lines, columns, unsigned(rpt_max_lines), unsigned(rpt_max_columns));
-  msg_show(msg_report, text);
+  msg_show(msg_plain, text);
 }
 
 }  // namespace
@@ -223,7 +221,7 @@ void pagesize() {
     // Nothing is printed into a page that is not there.
     free_buffers(rs);
     rs->print_error = 1;
-    msg_show(msg_report, "Not enough memory for the report page.");
+    msg_show(msg_plain, "Not enough memory for the report page.");
     return;
   }
   rs->page_text = reinterpret_cast<char *>(rs->page_text_module->data);

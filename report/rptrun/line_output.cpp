@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t msg_report = 0x2000000;
-
 char *row_of(rpt_state *rs, int32_t row) {
   return rs->page_text + 1 + static_cast<size_t>(row) * rs->page_width;
 }
@@ -472,7 +470,7 @@ void placer::print_item(bool positioned_row, uint16_t row_before) {
       text.resize(size_t(rs->page_width - s));
       if (!rs->too_long_shown) {
         rs->too_long_shown = 1;
-        msg_show(msg_report, "Report line too long for page buffer!");
+        msg_show(msg_plain, "Report line too long for page buffer!");
       }
     }
     char *row = row_of(rs, e->cur_row);

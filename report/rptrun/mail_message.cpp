@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr uint32_t msg_failed = 0x2000000;
-
 std::string setting(const char *key) {
   char v[512] = {};
   up_setting(nullptr, -1, key, v, sizeof v);
@@ -323,7 +321,7 @@ bool mail_report(PWS *w, rpt_state *rs, const std::string &path) {
   }
   for (const std::string &a : to)
     if (!plain_address(a)) {
-      say(msg_failed, ("The report was not mailed: \"" + a + "\" is not a mail address.").c_str());
+      say(msg_plain, ("The report was not mailed: \"" + a + "\" is not a mail address.").c_str());
       return false;
     }
   mail_message m;
@@ -336,7 +334,7 @@ bool mail_report(PWS *w, rpt_state *rs, const std::string &path) {
   m.attachment = path;
   std::string text;
   if (!mail_compose(m, &text)) {
-    say(msg_failed, ("The report was not mailed: " + path + " cannot be read.").c_str());
+    say(msg_plain, ("The report was not mailed: " + path + " cannot be read.").c_str());
     return false;
   }
   std::string folder = setting("EMAIL FOLDER");
@@ -347,19 +345,19 @@ bool mail_report(PWS *w, rpt_state *rs, const std::string &path) {
   }
   const std::string eml = mail_write_file(folder, text);
   if (eml.empty()) {
-    say(msg_failed, ("The mail message cannot be written in " + folder + ".").c_str());
+    say(msg_plain, ("The mail message cannot be written in " + folder + ".").c_str());
     return false;
   }
   if (!s.server.empty()) {
     if (!plain_address(s.from)) {
       // The sender goes into the server's dialogue as it is: only a plain address may.
-      say(msg_failed,
+      say(msg_plain,
           "The report was not mailed: the setting \"MAIL FROM\" names no sender address.");
       return false;
     }
     const std::string why = smtp_send(s, to, text);
     if (!why.empty()) {
-      say(msg_failed,
+      say(msg_plain,
           ("The report was not mailed: " + why + "\rThe message is kept in " + eml + ".").c_str());
       return false;
     }
@@ -371,7 +369,7 @@ bool mail_report(PWS *w, rpt_state *rs, const std::string &path) {
   int pid = 0, status = 0;
   if (win_spawn(argv, &pid) != win_ok || win_process_wait(pid, 60000, &status) != win_ok ||
       status != 0) {
-    say(msg_failed,
+    say(msg_plain,
         ("The report was not mailed: the mail program could not be started.\rThe message is "
          "kept in " +
          eml + ".")

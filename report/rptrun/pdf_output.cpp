@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t msg_failed = 0x2000000;
 constexpr char reader_key[] = "ACROBAT PATH";
 constexpr char section[] = "Parameters";
 constexpr char station_key[] = "PDF995 PATH";
@@ -208,7 +207,7 @@ bool pdf_finish(PWS *w, rpt_state *rs, bool *shown) {
           "email page.\rWait for it again?";
       // Without mail there is no one to wait for: the PDF printer failed.
       if (!mail || !msg_ask(0, q.c_str(), 0, 0)) {
-        say(msg_failed, ("The PDF file " + path + " was not made.").c_str());
+        say(msg_plain, ("The PDF file " + path + " was not made.").c_str());
         ok = false;
         break;
       }

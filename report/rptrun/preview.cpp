@@ -41,7 +41,6 @@ namespace {
 
 // A document whose output may not go anywhere else (env_flags).
 constexpr uint32_t env_no_redirect = 0x4;
-constexpr uint32_t msg_redirect_refused = 32;
 // The report area's insets at the screen's scale (100): horizontally scale / 20, its bottom
 // raised by scale / 50.
 constexpr int32_t body_inset_side = 100 / 20;
@@ -436,7 +435,7 @@ void take_edits(preview_view &v) {
   }
   if (changed.empty()) return;
   if (v.rs->env_flags_copy & env_no_redirect) {
-    say(msg_redirect_refused, "This document can't be changed.");
+    say(msg_query, "This document can't be changed.");
     for (const auto &[r, text] : changed)
       fld_put(w->screen_data, int16_t(v.list_prompt), int16_t(r + 1), v.list_lines[r].c_str());
     return;
@@ -535,7 +534,7 @@ void output_page(preview_view &v, int32_t page) {
 
 bool redirect_refused(preview_view &v) {
   if (!(v.rs->env_flags_copy & env_no_redirect)) return false;
-  say(msg_redirect_refused, "This document can't be redirected.");
+  say(msg_query, "This document can't be redirected.");
   return true;
 }
 
@@ -709,8 +708,8 @@ void reoutput(preview_view &v, char letter) {
                             "page range separated by a hypen, in any combination.\xFE"
                             "Press {[Esc]} to quit without printing.\xFE"
                             "Page(s) to Print: ~";
-    chosen = msg_input(0x180E00, ask.c_str(), 22, 0, rs->page_list, "",
-                       int32_t(sizeof rs->page_list - 1)) == 1 &&
+    chosen = msg_input(msg_capitals | msg_note | msg_typed | msg_ask_no, ask.c_str(), 22, 0,
+                       rs->page_list, "", int32_t(sizeof rs->page_list - 1)) == 1 &&
              rs->page_list[0];
   }
   if (chosen) {
@@ -1052,8 +1051,8 @@ bool preview_key(preview_view &v, uint16_t key) {
       break;
     case 316: {
       char key_text[sizeof rs->search_key] = {};
-      if (msg_input(0x180300, "Search for? ~", 246, 9, key_text, "",
-                    int32_t(sizeof key_text) - 1) != 1 ||
+      if (msg_input(msg_default_no | msg_capitals | msg_typed | msg_wide, "Search for? ~", 246, 9,
+                    key_text, "", int32_t(sizeof key_text) - 1) != 1 ||
           !key_text[0])
         break;
       std::memcpy(rs->search_key, key_text, sizeof key_text);

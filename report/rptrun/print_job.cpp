@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr uint32_t msg_printer_error = 0x800004;
-constexpr uint32_t msg_job = 4;
-
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -163,7 +160,7 @@ std::string sentence(const std::string &why) {
 
 void say_printer_error(const std::string &text) {
   rpt::status("Printer Error");
-  rpt::say(msg_printer_error, text.c_str());
+  rpt::say(msg_engine_fault, text.c_str());
 }
 
 // The screen's vertical resolution (96 when it tells none).
@@ -238,10 +235,10 @@ void say_job_failed(PWS *w) {
   const std::string device = device_of(w);
   status("Report not printed");
   if (why.empty()) {
-    say(msg_job, "Print job can't finish - EndDoc() failed");
+    say(msg_notice, "Print job can't finish - EndDoc() failed");
     return;
   }
-  say(msg_printer_error,
+  say(msg_engine_fault,
       ("The report was not printed on " + device + ":\r" + sentence(why)).c_str());
 }
 
@@ -279,13 +276,13 @@ int32_t setup_printer(int32_t mode) {
         // The old context's document is ended first.
         gfx_dc *dc = printer_dc(rs);
         if (prn_end_doc(dc) != prn_ok && rs->doc_started)
-          rpt::say(msg_job, "Print job can't finish - EndDoc() failed");
+          rpt::say(msg_notice, "Print job can't finish - EndDoc() failed");
         started = start_doc(rs) > 0;
       }
       if (!started) {
         if (device.empty()) {
           rpt::status("No printer selected");
-          rpt::say(msg_printer_error, "No printer selected");
+          rpt::say(msg_engine_fault, "No printer selected");
           return 0;
         }
         if (printer_dc(rs)) prn_delete_dc(printer_dc(rs));
@@ -329,7 +326,7 @@ int32_t setup_printer(int32_t mode) {
         rs->doc_started = rs->page_started = 1;
       } else if (device.empty()) {
         rpt::status("No printer selected");
-        rpt::say(msg_printer_error, "No printer selected");
+        rpt::say(msg_engine_fault, "No printer selected");
         return 0;
       } else {
         say_printer_error(
@@ -415,7 +412,7 @@ void end_print() {
       sleep_ms(1);
       if (rounds % 10000 == 0) {
         if (rs->pages_queued == remembered) {
-          rpt::say(msg_job, "Print job stalled while spooling");
+          rpt::say(msg_notice, "Print job stalled while spooling");
           break;
         }
         remembered = rs->pages_queued;
@@ -520,7 +517,7 @@ int32_t rpt_list_printers(prn_printer *out, int32_t max) {
   int32_t no_server = 0;
   const int32_t n = prn_list(out, max, &no_server);
   if (no_server)
-    rpt::say(msg_job, "No print server answers: only the PDF and file printers can be chosen.");
+    rpt::say(msg_notice, "No print server answers: only the PDF and file printers can be chosen.");
   return n;
 }
 

@@ -32,7 +32,6 @@ constexpr uint16_t dictionary_file = 1;
 constexpr int16_t kind_item = -2;          // u16 kind of a dictionary record's name key
 constexpr size_t key_room = 300;           // one key element with its address, and room
 constexpr size_t output_shown_max = 1999;  // characters of the printed lines shown at the end
-constexpr uint32_t fault_flags = 4;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -117,7 +116,7 @@ int16_t database_of(const PWS *w) {
 }
 
 void show_fault(const std::string &text) {
-  msg_show(fault_flags, text.c_str());
+  msg_show(msg_notice, text.c_str());
 }
 
 // What the program printed, shown as one message (its lines as the box's lines).

@@ -167,7 +167,7 @@ uint16_t ck_required() {
   w->cur_prompt = first;
   w->cur_line = 1;
   paint(dft_mode_marked);
-  msg_box_at(dft_required_flags, dft_required_text, 0, 0, nullptr, nullptr);
+  msg_box_at(msg_framed, dft_required_text, 0, 0, nullptr, nullptr);
   return first;
 }
 

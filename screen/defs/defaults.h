@@ -11,7 +11,6 @@ struct memory_module;
 
 // The message of ck_required.
 constexpr char dft_required_text[] = "Highlighted field(s) require data";
-constexpr uint32_t dft_required_flags = 0x400;  // message box flags
 
 constexpr int32_t dft_value_max = 9999;   // characters of a default put into a value
 constexpr uint16_t dft_mode_marked = 11;  // display mode: highlighted as the current prompt

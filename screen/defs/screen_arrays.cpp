@@ -288,7 +288,7 @@ prompt_rec *fresh_slot(PWS *w, int k, bar_state *saved, int *nsaved) {
 }
 
 void out_of_memory() {
-  msg_show(4, "Out of prompt memory in NULLSCREENARRAYS");
+  msg_show(msg_notice, "Out of prompt memory in NULLSCREENARRAYS");
 }
 
 bool holds_data(memory_module *r) {

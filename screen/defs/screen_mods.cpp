@@ -26,8 +26,6 @@ constexpr int key_kind_at = 30;  // the name fills bytes 0-29, the kind 30-31
 // Room for any key element of the name index with its mlDMA, and then some.
 constexpr int key_room = 300;
 
-constexpr uint32_t msg_label_missing = 0x30;
-
 // Fields of a modification record; element b of each belongs to the prompt of element b of
 // field 2.
 namespace mod_field {
@@ -119,7 +117,7 @@ int prompt_by_label(PWS *w, memory_module *def, const char *label) {
   if (!(w->pws_flags6 & pws6_quiet_labels)) {
     char text[40];
     std::snprintf(text, sizeof text, "?Screen label %s not found", want);
-    msg_show(msg_label_missing, text);
+    msg_show(msg_query | msg_caution, text);
   }
   return 0;
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t msg_drive = 2;  // the messages of a drive
-
 // Results of the input library's producers.
 constexpr int32_t auto_ok = 0;
 constexpr int32_t auto_no_pws = -2;
@@ -216,7 +214,7 @@ int32_t scr_drive_run_program(const char *program, const char *screen_name, cons
     return true;
   };
   if (!wait_until(ms, ready) || scr_drive_take(child, found, answer, ms) != drive_ok) {
-    msg_show(msg_drive, (std::string("Report program ") + program + " did not start.").c_str());
+    msg_show(msg_code2, (std::string("Report program ") + program + " did not start.").c_str());
     return drive_not_started;
   }
   return drive_ok;

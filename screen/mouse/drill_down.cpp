@@ -316,7 +316,7 @@ int32_t dd_run_do(const char *command) {
     std::string shown = action.substr(0, 30);
     for (char &ch : shown)
       if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
-    msg_show(48, ("?Unknown link action " + shown).c_str());
+    msg_show(msg_query | msg_caution, ("?Unknown link action " + shown).c_str());
     return 0;
   }
   fn(action.c_str(), argument.c_str());
@@ -450,13 +450,14 @@ bool drill_accepted(drill_call &c, const std::string &value, char *rest, size_t 
   }
   // Links come from the text a prompt shows: only document types, only open databases.
   if (!dd_type_allowed(type.c_str())) {
-    msg_show(48, ("?Can't open a link of type " + type.substr(0, 19)).c_str());
+    msg_show(msg_query | msg_caution, ("?Can't open a link of type " + type.substr(0, 19)).c_str());
     w->pws_flags3 &= ~pws3_link_armed;
     return false;
   }
   if (c.v.db != 0) {
     if (c.v.db < 1 || c.v.db > 22 || !globals_block()->db_handle[c.v.db]) {
-      msg_show(48, ("?Can't open a link into database " + std::to_string(c.v.db)).c_str());
+      msg_show(msg_query | msg_caution,
+               ("?Can't open a link into database " + std::to_string(c.v.db)).c_str());
       w->pws_flags3 &= ~pws3_link_armed;
       return false;
     }

@@ -89,7 +89,7 @@ void hot_tiles_drop_all(prompt_rec *p) {
 namespace {
 
 bool shown_only(const prompt_rec *p) {
-  return p && (p->flags & hot_pr_shown_only);
+  return p && (p->flags & pr_bitmap);
 }
 
 uint32_t low(int64_t c) {
@@ -164,7 +164,7 @@ void look_range(PWS *w, uint16_t id, uint16_t *from, uint16_t *to) {
   for (uint16_t n = p->group; n <= w->maxprompt; ++n) {
     prompt_rec *q = pws_prompt_of(w, n);
     if (!q || q->group != p->group) break;
-    if ((q->flags & (pr_hidden | hot_pr_shown_only)) || pr_is_scroll_bar(q)) continue;
+    if ((q->flags & (pr_hidden | pr_bitmap)) || pr_is_scroll_bar(q)) continue;
     if (!first) first = n;
     last = n;
   }
@@ -298,7 +298,8 @@ uint16_t prompt_mouse_turnon(uint16_t flags, uint16_t id) {
   // The current prompt keeps its look while another one is hovered.
   if (!(flags & (2 | hot_on)) && id != w->cur_prompt) {
     prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
-    if (cur && !(cur->group && cur->group == p->group) && !(cur->flags & 0x20002))
+    if (cur && !(cur->group && cur->group == p->group) &&
+        !(cur->flags & (pr_hidden | pr_no_auto_place)))
       prompt_mouse_turnon(hot_on, w->cur_prompt);
     if (w->keep_hot_prompt && w->keep_hot_prompt != id)
       prompt_mouse_turnon(hot_on, w->keep_hot_prompt);
@@ -540,7 +541,7 @@ uint16_t auto_list_box() {
   pmt_paint_hooks_now(&h);
   uint16_t (*key_state)(uint16_t) = s.key_state ? s.key_state : h.key_state;
   const bool button_down = key_state && (key_state(1) & 0x8000);
-  if (p && (p->flags & hot_pr_list_box) && (p->flags & hot_pr_auto_list) && w->lbx_prompt == 0 &&
+  if (p && (p->flags & pr_no_stored) && (p->flags & pr_no_default) && w->lbx_prompt == 0 &&
       (shown_only(p) || !button_down)) {
     w->lbx_prompt = w->cur_prompt;
     w->lbx_line = w->cur_line;

@@ -26,11 +26,6 @@ constexpr uint16_t hso_ignore_big = 0x20;  // ignore the enlarged prompt
 
 constexpr uint32_t hot_style_hover = 0x40000;  // high word of colour1: the hover look
 
-// Prompt flags.
-constexpr uint32_t hot_pr_list_box = 0x2000000;  // list-box prompt (flags)
-constexpr uint32_t hot_pr_auto_list = 0x80000;   // with hot_pr_list_box: opens by itself
-constexpr uint32_t hot_pr_shown_only = 0x4000;   // shown-only prompt (flags)
-
 extern "C" {
 
 // Hot bitmaps: evaluates the prompt under the mouse (id, part of the hit) as the mouse moves.

@@ -40,7 +40,7 @@ button_rec *button_of(PWS *w, int32_t id) {
 }
 bool shown_only(PWS *w, int32_t id) {
   prompt_rec *p = pws_prompt_of(w, id);
-  return p && (p->flags & hot_pr_shown_only);
+  return p && (p->flags & pr_bitmap);
 }
 bool scroll_bar(PWS *w, int32_t id) {
   prompt_rec *p = pws_prompt_of(w, id);
@@ -107,7 +107,7 @@ uint16_t drag_key(PWS *w) {
 // A press on a choice prompt: its one-character value moves on through its choice list.
 void cycle_choice(PWS *w, int32_t id, int32_t line) {
   prompt_rec *p = pws_prompt_of(w, id);
-  if (!p || !(p->flags & 0x208) || !w->screen_rec || !w->screen_data) return;
+  if (!p || !(p->flags & (pr_yes_no | pr_upper)) || !w->screen_rec || !w->screen_data) return;
   const char *mask = fld_text(w->screen_rec, scr_field::mask, static_cast<int16_t>(id));
   if (!(std::strcmp(mask, "*") == 0 || mask[0] == '@')) return;
   const char *list = fld_text(w->screen_rec, scr_field::allowed_chars, static_cast<int16_t>(id));
@@ -126,7 +126,7 @@ void cycle_choice(PWS *w, int32_t id, int32_t line) {
       if (std::tolower(static_cast<unsigned char>(ch)) ==
           std::tolower(static_cast<unsigned char>(skip)))
         continue;
-      if ((p->flags & 0x200) && ch >= '0' && ch <= '9') {
+      if ((p->flags & pr_yes_no) && ch >= '0' && ch <= '9') {
         skip = ch;
         continue;
       }
@@ -331,7 +331,7 @@ void mouse_release_step(mouse_call &s) {
     }
     if (!shown_only(w, id) && !same_group(w, id, w->cur_prompt)) {
       prompt_rec *cur = pws_prompt_of(w, w->cur_prompt);
-      if (cur && !(cur->flags2 & 0x8000)) painter(w, 3, w->cur_prompt, w->cur_line);
+      if (cur && !(cur->flags2 & pr2_keep_look)) painter(w, 3, w->cur_prompt, w->cur_line);
       w->group_hit = 0;
     }
     if (w->pressed_id >= w->maxprompt && w->pressed_id) w->pressed_id = 1;
@@ -407,8 +407,7 @@ bool mouse_lists_and_bars(mouse_call &s, bool is_press) {
   const int32_t part = s.part;
   // Step 6: list-box buttons.
   prompt_rec *p = pws_prompt_of(w, id);
-  if (is_press && w->lbx_prompt == 0 && p && (p->flags & hot_pr_list_box) &&
-      part == hit_mask_edge) {
+  if (is_press && w->lbx_prompt == 0 && p && (p->flags & pr_no_stored) && part == hit_mask_edge) {
     prompt_rec *lead = p->group ? pws_prompt_of(w, p->group) : p;
     const int top = lead ? lead->top_line : 0;
     const int rel = top ? line - top + 1 : line;
@@ -437,7 +436,7 @@ bool mouse_lists_and_bars(mouse_call &s, bool is_press) {
   // Step 7: a drag leaving its prompt becomes a cursor key.
   if (code != mouse_press && code != mouse_before_input && w->button_held && w->drag_prompt &&
       is_prompt(w, id) && id != w->cur_prompt && !shown_only(w, id) &&
-      (p->flags & 0x80000001) != 0x80000001) {
+      (p->flags & (pr_control | pr_no_drag)) != pr_control | pr_no_drag) {
     id = w->drag_prompt;
     line = w->drag_line;
     if (const uint16_t key = drag_key(w)) w->mouse_code = key;
@@ -607,7 +606,7 @@ void mouse_looks(mouse_call &s, bool is_press) {
     w->hot_id = w->last_hot_id = static_cast<uint16_t>(id);
     w->last_hot_line = static_cast<uint16_t>(line);
     if (w->maxprompt == 0) {
-      msg_show(4, "PWS->maxprompt is 0");
+      msg_show(msg_notice, "PWS->maxprompt is 0");
       w->maxprompt = static_cast<uint16_t>(id);
     }
   }

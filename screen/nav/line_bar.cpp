@@ -26,11 +26,9 @@
 
 namespace {
 
-constexpr uint16_t bar_frame = 0x48;            // hot_spot_onoff: one line, full right edge
-constexpr uint16_t bar_show_mode = 0x404A;      // display_prompt: the bar's line painted current
-constexpr uint16_t bar_down_mode = 0x4042;      // display_prompt: painted normal
-constexpr uint32_t page_skip_flags = 0x24002;   // not placed on by a switch within a group
-constexpr uint32_t first_skip_flags = 0x34002;  // not taken as a page's first prompt
+constexpr uint16_t bar_frame = 0x48;        // hot_spot_onoff: one line, full right edge
+constexpr uint16_t bar_show_mode = 0x404A;  // display_prompt: the bar's line painted current
+constexpr uint16_t bar_down_mode = 0x4042;  // display_prompt: painted normal
 
 bool hidden(const prompt_rec *p) {
   if (p->shown == 1) return true;
@@ -222,7 +220,8 @@ void swap_page_3(uint16_t page) {
       uint16_t best = 0;
       for (uint16_t n = 1; n <= w->maxprompt; ++n) {
         const prompt_rec *q = pws_prompt_slot(w, n);
-        if (!q || !in_group(q, n, group) || q->page != page || (q->flags & page_skip_flags))
+        if (!q || !in_group(q, n, group) || q->page != page ||
+            (q->flags & (pr_hidden | pr_bitmap | pr_no_auto_place)))
           continue;
         const int d = std::abs(static_cast<int>(q->mask.x) - static_cast<int>(cur->mask.x));
         if (d < best_d) {
@@ -253,7 +252,9 @@ void swap_page_3(uint16_t page) {
     uint16_t first = 0;
     for (uint16_t n = 1; n <= w->maxprompt && !first; ++n) {
       const prompt_rec *q = pws_prompt_slot(w, n);
-      if (!q || (q->flags & first_skip_flags) || q->shown == 1) continue;
+      if (!q || (q->flags & (pr_hidden | pr_backwards | pr_bitmap | pr_no_auto_place)) ||
+          q->shown == 1)
+        continue;
       if (q->page == 0 || on_page(w, n, q, page)) first = n;
     }
     if (first) {

@@ -31,10 +31,6 @@
 
 namespace {
 
-// Prompt flag bits the loop tests.
-constexpr uint32_t pr_multi_line = 0x40000;  // a prompt of several lines
-constexpr uint32_t pr_auto_list = pr_no_stored | pr_no_default;
-
 // Mouse codes of the input library.
 constexpr uint16_t mouse_click = 501;
 constexpr uint16_t mouse_release = 504;
@@ -537,7 +533,7 @@ std::optional<go> enter_input(PWS *w, loop_state &st) {
     return go::end;
   nav_input_fn input = nav_current_input();
   if (!input) {
-    msg_show(48, "?No prompt input is installed");
+    msg_show(msg_query | msg_caution, "?No prompt input is installed");
     w->pws_flags3 |= pws3_quit_now;
     return go::out;
   }

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t flags_display_only = 0x80000000;  // with flags2 bit 0x2
-constexpr uint32_t flags2_display_only = 0x2;
 constexpr uint16_t key_stay = 311;         // event 13 with this key stays
 constexpr int32_t best_start = 10000;      // a search takes only distances below this
 constexpr uint16_t whole_prompt = 0xFFFF;  // hot_spot_onoff: the frame of the whole prompt
@@ -46,15 +44,15 @@ uint32_t seen_flags(const prompt_rec *p) {
 }
 
 bool display_only(const prompt_rec *p) {
-  return (p->flags & flags_display_only) && (p->flags2 & flags2_display_only);
+  return (p->flags & pr_control) && (p->flags2 & pr2_scroll_bar);
 }
 
 bool not_enterable(const prompt_rec *p) {
-  return !p || (seen_flags(p) & nav_pr_not_enterable) || display_only(p);
+  return !p || (seen_flags(p) & (pr_hidden | pr_bitmap | pr_no_auto_place)) || display_only(p);
 }
 
 bool multi_line(const prompt_rec *p) {
-  return (p->flags & nav_pr_multi_line) || (display_only(p) && (p->flags & pr_bitmap));
+  return (p->flags & pr_multi_line) || (display_only(p) && (p->flags & pr_bitmap));
 }
 
 bool on_page(const PWS *w, int n, const prompt_rec *p, int page) {
@@ -176,9 +174,8 @@ bool stepper::acceptable(nav_pos c) const {
   const prompt_rec *p = rec(w_, c.prompt);
   if (not_enterable(p)) return false;
   const uint32_t f1 = w_->pws_flags1;
-  if ((p->flags & nav_pr_on_request) && (!(f1 & pws1_tab_skip) || (f1 & pws1_skip_turn)))
-    return false;
-  if ((p->flags2 & nav_pr2_skippable) && (w_->pws_flags4 & pws4_one_shot)) return false;
+  if ((p->flags & pr_backwards) && (!(f1 & pws1_tab_skip) || (f1 & pws1_skip_turn))) return false;
+  if ((p->flags2 & pr2_one_shot) && (w_->pws_flags4 & pws4_one_shot)) return false;
   return true;
 }
 
@@ -193,8 +190,7 @@ nav_pos stepper::move_next(nav_pos c) const {
     return {static_cast<uint16_t>(last + 1), 1};
   }
   const prompt_rec *p = rec(w_, c.prompt);
-  if (p && (p->flags & nav_pr_multi_line) && has_text(c.prompt, line) &&
-      within_max(c.prompt, line + 1))
+  if (p && (p->flags & pr_multi_line) && has_text(c.prompt, line) && within_max(c.prompt, line + 1))
     return {c.prompt, static_cast<uint16_t>(line + 1)};
   return {static_cast<uint16_t>(c.prompt + 1), 1};
 }
@@ -260,7 +256,7 @@ nav_pos stepper::move(uint16_t ev, nav_pos c) const {
   const uint16_t g = group_of(c.prompt);
   switch (ev) {
     case 0:
-      if (not_enterable(p) && !(p && (p->flags & nav_pr_on_request))) return move_next(c);
+      if (not_enterable(p) && !(p && (p->flags & pr_backwards))) return move_next(c);
       return c;
     case 1:
       return move_next(c);
@@ -369,7 +365,7 @@ void stepper::moved_mark(uint16_t ev, int start_prompt) {
         w_->pws_flags1 |= pws1_moved;
       } else {
         const prompt_rec *p = rec(w_, start_prompt);
-        if (!(p && (p->flags & nav_pr_on_request))) w_->pws_flags6 &= ~pws6_stay_quiet;
+        if (!(p && (p->flags & pr_backwards))) w_->pws_flags6 &= ~pws6_stay_quiet;
       }
       break;
     default:
@@ -474,7 +470,7 @@ void stepper::run() {
     if (c && (!(c->flags & pr_bitmap) || c->shown == 1)) {
       t.prompt = clicked;
       if (!(w->pws_flags1 & pws1_keep_line)) t.line = w->click_line ? w->click_line : 1;
-      if ((c->flags & (nav_pr_on_request | pr_bitmap)) != (nav_pr_on_request | pr_bitmap))
+      if ((c->flags & (pr_backwards | pr_bitmap)) != (pr_backwards | pr_bitmap))
         w->pws_flags1 |= pws1_stay;
     }
   }
@@ -493,7 +489,7 @@ void stepper::run() {
     if (p->page && !on_page(w, t.prompt, p, w->cur_page))
       acc_goto_page(p->page == 255 ? first_listed_page(w, t.prompt) : p->page);
     // A scroll bar stays one: its bit 0x2 of flags2 is what makes it a bar.
-    if (!(p->flags & pr_control)) p->flags2 &= ~flags2_display_only;
+    if (!(p->flags & pr_control)) p->flags2 &= ~pr2_scroll_bar;
     if (!(seen_flags(p) & pr_hidden)) {
       w->pws_flags1 |= pws1_moved;
       done = true;
@@ -569,7 +565,7 @@ int32_t inner_height(const prompt_cell &m) {
 }
 
 bool searchable(const prompt_rec *p, bool by_x) {
-  if (!p || p->shown == 1 || (p->flags & nav_pr_not_enterable)) return false;
+  if (!p || p->shown == 1 || (p->flags & (pr_hidden | pr_bitmap | pr_no_auto_place))) return false;
   return by_x ? p->mask.x != 0 : p->mask.y != 0;
 }
 

@@ -7,14 +7,6 @@
 
 struct PWS;
 
-// A prompt with this flags2 bit is passed over while the work space has pws4_one_shot.
-constexpr uint32_t nav_pr2_skippable = 0x80000;
-
-// Prompt flags the step tests.
-constexpr uint32_t nav_pr_not_enterable = 0x24002;  // any of these: the cursor never lands here
-constexpr uint32_t nav_pr_on_request = 0x10000;     // entered only when asked for (pws1_moved)
-constexpr uint32_t nav_pr_multi_line = 0x40000;     // Enter goes down the prompt's lines
-
 // Limits of one step.
 constexpr int nav_max_wraps = 4;       // one wrap more ends the screen
 constexpr int nav_as_tab_after = 200;  // repetitions after which an event without a move tabs

@@ -337,7 +337,7 @@ bool take_input(edit_loop &s) {
   if ((w->pws_flags4 & pws4_auto_list) && !(w->pws_flags6 & pws6_pressed)) {
     prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
     char d[4];
-    if (cp && (cp->flags & 0x2080000) == 0x2080000 &&
+    if (cp && (cp->flags & pr_auto_list) == pr_auto_list &&
         pp_field_text(w, scr_field::default_value, w->cur_prompt, d, sizeof d))
       ic.options |= inp_opt_display_only;
   } else if (w->pws_flags6 & pws6_pressed) {
@@ -362,7 +362,7 @@ bool take_input(edit_loop &s) {
     w->pws_flags11 |= pws11_no_target;
     w->return_prompt = w->cur_prompt;
     prompt_rec *cp = pws_prompt_of(w, w->cur_prompt);
-    if (cp && (cp->flags & 0x2000)) {
+    if (cp && (cp->flags & pr_start_at_mark)) {
       w->edit_state |= inp_es_entered;
     } else {
       w->edit_state &= ~inp_es_entered;
@@ -454,7 +454,7 @@ bool run_mouse_event(edit_loop &s, uint16_t e) {
   if (e == 35 || e == 36) {
     if (pa && !w->drag_prompt && !w->popup_active && !bitmap_prompt(w, pa)) {
       prompt_rec *q = pws_prompt_of(w, pa);
-      if (q && (q->flags & 0x80000001u) != 0x80000001u) {
+      if (q && (q->flags & (pr_control | pr_no_drag)) != pr_control | pr_no_drag) {
         w->drag_prompt = pa;
         w->drag_line = la;
         w->drag_started = 0;
@@ -485,7 +485,7 @@ bool run_mouse_event(edit_loop &s, uint16_t e) {
   }
   if (!to_h7) {
     prompt_rec *q = pws_prompt_of(w, pa);
-    if (w->popup_active && q && (q->flags & 0xC000) != 0xC000) {
+    if (w->popup_active && q && (q->flags & (pr_free_bar | pr_bitmap)) != pr_free_bar | pr_bitmap) {
       run_prompt(w, pa, la);
     } else if (e == 35) {
       if (s.st->event35) {
@@ -677,7 +677,7 @@ void edit_store(edit_loop &s) {
       prompt_rec *ep = pws_prompt_of(w, s.entered);
       const bool keep_out = ((w->pws_flags4 & pws4_clicked) && w->cur_prompt == s.entered) ||
                             (w->cur_prompt == s.entered && ep && (ep->flags & pr_control) &&
-                             (ep->flags2 & 0x10000000) && w->cur_line != s.entered_line);
+                             (ep->flags2 & pr2_list_editing) && w->cur_line != s.entered_line);
       if (!keep_out && w->screen_data && s.entered_line)
         fld_put_copy(w->screen_data, static_cast<int16_t>(s.entered),
                      static_cast<int16_t>(s.entered_line), w->input_buf);

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t menu_never = 0x10004002;  // menu letters never land on these
 constexpr uint8_t shown_hidden = 1;
 constexpr uint8_t shown_visible = 255;
 constexpr int label_misses_kept = 1000;
@@ -109,7 +108,7 @@ uint16_t find_label(const PWS *caller, memory_module *screen_rec, const char *la
   } else {
     std::string text = std::string(pmt_label_missing) + want + " not found";
     if (text.size() > pmt_label_message_max) text.resize(pmt_label_message_max);
-    msg_show(0x30, text.c_str());
+    msg_show(msg_query | msg_caution, text.c_str());
   }
   return 0;
 }
@@ -519,7 +518,7 @@ void menu() {
   for (int i = 1; i <= n && w->screen_rec; ++i) {
     const int k = (cur + i - 1) % n + 1;  // after the current one, wrapping, up to it
     const prompt_rec *p = rec(w, k);
-    if (!p || hidden(p) || (p->flags & menu_never)) continue;
+    if (!p || hidden(p) || (p->flags & (pr_editor | pr_bitmap | pr_no_auto_place))) continue;
     if (!menu_matches(fld_text(w->screen_rec, scr_field::patch_text, static_cast<int16_t>(k)), key))
       continue;
     if (k != cur) {

@@ -262,7 +262,8 @@ void paint_under_msg(int16_t top, int16_t bottom, int16_t left, int16_t right) {
   };
   for (uint16_t k = 1; k <= w->maxprompt; ++k) {
     prompt_rec *q = pws_prompt_of(w, k);
-    if (!q || hidden(q) || (q->flags & 0x20100) || pr_is_scroll_bar(q)) continue;
+    if (!q || hidden(q) || (q->flags & (pr_hidden | pr_no_redisplay)) || pr_is_scroll_bar(q))
+      continue;
     if (!q->patch.y && !q->mask.y) continue;
     const bool patch_hit = (q->patch.width || q->patch.height) && !outside(q->patch);
     const bool mask_hit = (q->mask.width || q->mask.height) && !outside(q->mask);

@@ -38,7 +38,6 @@ thread_local bool bm_outside_name = false;
 
 namespace {
 
-constexpr uint32_t msg_heap = 4;          // flags of the heap messages
 constexpr size_t name_max = 259;          // characters of a name the resolver copies
 constexpr size_t key_room = 300;          // an element of the screen-name index
 constexpr int key_kind_at = 30;           // u16 kind in the name key
@@ -122,7 +121,7 @@ void empty_list(PWS *w) {
     if (!e) continue;
     const std::string n = e->name;
     if (!bm_free_entry(e, w->priv_heap))
-      msg_show(msg_heap, ("HeapFree memory error resolving " + n).c_str());
+      msg_show(msg_notice, ("HeapFree memory error resolving " + n).c_str());
     w->bitmap_list[i] = nullptr;
   }
   w->bitmap_count = 0;
@@ -136,7 +135,7 @@ void drop_from_list(PWS *w, int i, const char *message) {
   bitmap_entry *e = w->bitmap_list[i];
   for (int j = i; j + 1 < w->bitmap_count; ++j) w->bitmap_list[j] = w->bitmap_list[j + 1];
   w->bitmap_list[--w->bitmap_count] = nullptr;
-  if (!bm_free_entry(e, w->priv_heap)) msg_show(msg_heap, message);
+  if (!bm_free_entry(e, w->priv_heap)) msg_show(msg_notice, message);
 }
 
 // Places a new entry: the picture cache (null when full) or the work-space list (a 31st entry
@@ -624,7 +623,7 @@ bitmap_entry *use_cached(const bitmap_request &r, bitmap_entry *e, int list_at) 
         break;
       }
     if (!bm_free_entry(e, gb->process_heap))
-      msg_show(msg_heap, ("HeapFree memory error resolving " + base).c_str());
+      msg_show(msg_notice, ("HeapFree memory error resolving " + base).c_str());
   }
   return nullptr;
 }
@@ -919,7 +918,7 @@ uint16_t release_bitmaps() {
   }
   for (int i = 0; i < w->bitmap_count && i < bm_list_max; ++i) {
     if (!bm_free_entry(w->bitmap_list[i], w->priv_heap))
-      msg_show(msg_heap, "HeapFree memory error.");
+      msg_show(msg_notice, "HeapFree memory error.");
     w->bitmap_list[i] = nullptr;
   }
   w->bitmap_count = 0;

@@ -198,7 +198,7 @@ bitmap_entry *reload_picture(PWS *w, bitmap_entry *e, int slot) {
         for (void *&ref : r->bitmaps)
           if (ref == old) ref = nullptr;
   (void)w;
-  if (!bm_free_entry(old, gb->process_heap)) msg_show(4, "HeapFree memory error.");
+  if (!bm_free_entry(old, gb->process_heap)) msg_show(msg_notice, "HeapFree memory error.");
   return bitmap_cache_load(w, name.c_str(), 1, slot, 0, 0, 0, 0, 0);
 }
 

@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr uint32_t msg_button = 0x800004;  // flags of the button messages
-constexpr uint32_t msg_kill = 0x30;
-constexpr uint32_t msg_heap = 4;
 constexpr int caption_max = 79;
 constexpr uint32_t list_row_set_at = 21816;  // global colour set of a pressed list button
 
@@ -183,7 +180,7 @@ void free_button(PWS *w, int slot) {
   tile_free(b);
   if (b->captions) sb_free_module(b->captions);
   b->captions = nullptr;
-  if (!win_heap_free(w->priv_heap, b)) msg_show(msg_heap, "HeapFree memory error.");
+  if (!win_heap_free(w->priv_heap, b)) msg_show(msg_notice, "HeapFree memory error.");
   w->buttons[slot] = nullptr;
 }
 
@@ -216,7 +213,7 @@ uint16_t button(const button_request *rq) {
     slot = 0;
     while (slot < button_slots && w->buttons[slot]) ++slot;
     if (slot == button_slots) {
-      msg_show(msg_button, "Out of BUTTON handles");
+      msg_show(msg_engine_fault, "Out of BUTTON handles");
       return 0;
     }
     b = static_cast<button_rec *>(win_heap_alloc(w->priv_heap, sizeof(button_rec), 1));
@@ -255,7 +252,7 @@ uint16_t button(const button_request *rq) {
     slot = slot_of(rq->handle);
     b = slot >= 0 ? w->buttons[slot] : nullptr;
     if (!b || b->cell.width == 0) {
-      msg_show(msg_button, "Invalid handle sent to BUTTON");
+      msg_show(msg_engine_fault, "Invalid handle sent to BUTTON");
       return 0;
     }
     if (!b->captions) b->captions = rctmp();
@@ -313,12 +310,12 @@ void kill_button(uint16_t id) {
   PWS *w = pws_preamble();
   if (!w) return;
   if (id < button_id_base) {
-    msg_show(msg_kill, "Invalid handle sent to KILL_BUTTON");
+    msg_show(msg_query | msg_caution, "Invalid handle sent to KILL_BUTTON");
     return;
   }
   const int slot = slot_of(id);
   if (slot < 0) {
-    msg_show(msg_kill, "Invalid handle sent to KILL_BUTTON");
+    msg_show(msg_query | msg_caution, "Invalid handle sent to KILL_BUTTON");
     return;
   }
   button_rec *b = w->buttons[slot];
@@ -335,7 +332,7 @@ void kill_button(uint16_t id) {
     sb_free_module(b->captions);
     b->captions = nullptr;
   }
-  if (!win_heap_free(w->priv_heap, b)) msg_show(msg_heap, "HeapFree memory error.");
+  if (!win_heap_free(w->priv_heap, b)) msg_show(msg_notice, "HeapFree memory error.");
   w->buttons[slot] = nullptr;
   w->exclude_rect[2] = 0;
 }
@@ -353,14 +350,14 @@ uint16_t make_scrollbar(uint16_t on, uint16_t horizontal, uint16_t x, uint16_t y
   if (!on) {
     // The strips the mouse-over look saved of the bar are of no use any more.
     hot_tiles_drop_all(p);
-    p->flags = 0x20002;
+    p->flags = pr_hidden | pr_no_auto_place;
     p->flags2 = 0;
     p->shown = 1;
     return 0;
   }
   p->shown = 0;
-  p->flags = 0x80004000;
-  p->flags2 = 0x2;
+  p->flags = pr_vbar;
+  p->flags2 = pr2_scroll_bar;
   p->page = w->cur_page;
   prompt_cell &c = p->patch;
   prompt_cell &m = p->mask;
@@ -421,7 +418,7 @@ void release_prompt_tools() {
     for (int p = 1; p <= pws_prompts && w->prompt_recs[p]; ++p) {
       hot_tiles_drop_all(w->prompt_recs[p]);
       if (!win_heap_free(w->priv_heap, w->prompt_recs[p]))
-        msg_show(msg_heap, "HeapFree memory error.");
+        msg_show(msg_notice, "HeapFree memory error.");
       w->prompt_recs[p] = nullptr;
     }
   }

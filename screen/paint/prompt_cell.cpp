@@ -31,8 +31,6 @@ prompt_cell_services services = {};
 // Events of a pressed scroll-bar arrow and of a pressed list-box button.
 constexpr uint16_t ev_arrow_up = 41, ev_arrow_down = 42, ev_arrow_left = 43, ev_arrow_right = 44;
 constexpr uint16_t ev_lbx_press = 52;
-constexpr uint32_t pr_lbx = 0x2000000;     // prompt flags: list-box prompt
-constexpr uint32_t pr_lbx_auto = 0x80000;  // with it: opens by itself (no buttons drawn)
 
 uint32_t lo_of(int64_t c) {
   return static_cast<uint32_t>(static_cast<uint64_t>(c));
@@ -431,7 +429,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   }
 
   if (c.scroll && !(w->pws_flags4 & pws4_bar_paint)) scroll_arrows(*cell, rec, prompt);
-  if (rec && (rec->flags & pr_lbx) && !(rec->flags & pr_lbx_auto) && !lbx_button)
+  if (rec && (rec->flags & pr_no_stored) && !(rec->flags & pr_no_default) && !lbx_button)
     lbx_buttons(*cell, c.set, rec, prompt, line, c.page_lines);
 
   // The focus rectangle of a current button.
@@ -530,7 +528,7 @@ void painter::lbx_buttons(const prompt_cell &c, const uint32_t *set, prompt_rec 
   const int bh = column_h / lines;
   if (bh <= 0) return;
   const uint32_t saved_flags = rec->flags;
-  rec->flags &= ~pr_lbx;
+  rec->flags &= ~pr_no_stored;
   const bool live = prompt == w->cur_prompt || (prompt == w->drag_prompt && w->button_held);
   const bool only = w->pws_flags4 & pws4_lbx_only;
   for (int k = 1; k <= lines; ++k) {

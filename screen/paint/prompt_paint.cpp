@@ -86,7 +86,7 @@ void adjust_mask_set(PWS *w, const prompt_rec *p, uint32_t flags, uint32_t *cs) 
   const bool prot = protected_prompt(flags);
   cs[cs_face] = cs[prot ? cs_back_prot : cs_back];
   cs[cs_fill] = cs[prot ? cs_fill_prot : cs_fill_norm];
-  if ((p->flags & pr_control) && (p->flags2 & pr_editor)) cs[cs_fill] = cs[cs_face];
+  if ((p->flags & pr_control) && (p->flags2 & pr2_list_editing)) cs[cs_fill] = cs[cs_face];
   if (w->pws_flags3 & pws3_report_view) {
     const uint32_t white = globals_block()->named_colours[nc_white];
     if (w->pws_flags3 & pws3_no_box) cs[cs_fill] = cs[cs_face] = white;
@@ -157,8 +157,8 @@ void draw_text(PWS *w, input_control *ic, const char *layout, char *value, promp
 void local_block(input_control *ic, const prompt_rec *p, uint32_t flags) {
   std::memset(static_cast<void *>(ic), 0, sizeof *ic);
   ic->options = (flags & 0xB40A0804u) | inp_opt_display_only;
-  ic->options2 = p->flags2 & 0x80002u;
-  if (p->flags2 & 0x8) ic->options2 |= 0x8;
+  ic->options2 = p->flags2 & (pr2_one_shot | pr2_scroll_bar);
+  if (p->flags2 & pr2_markup_view) ic->options2 |= 0x8;
   ic->width_hint = p->input_width;
   ic->fill_char = p->fill_char;
 }
@@ -357,7 +357,7 @@ bool worker_shown(worker_call &c) {
     flags &= ~pr_no_auto_place;  // editable this once
     w->pws_flags1 &= ~pws1_moved;
   }
-  if ((p->flags2 & 0x80000) && (w->pws_flags4 & pws4_one_shot)) {
+  if ((p->flags2 & pr2_one_shot) && (w->pws_flags4 & pws4_one_shot)) {
     p->flags |= pr_no_auto_place;
     flags |= pr_no_auto_place;
   }
@@ -556,7 +556,7 @@ data_step worker_prepare_data(worker_call &c) {
     prompt_rec *first = pws_prompt_of(w, g);
     const bool on_row =
         std::abs(w->bar_group) == g && (w->cur_line == 0 || w->cur_line == w->bar_line);
-    if (!on_row && (mode & ppm_any_current) && first && !(first->flags & 0x40000000) &&
+    if (!on_row && (mode & ppm_any_current) && first && !(first->flags & pr_no_row_bar) &&
         !(w->pws_flags3 & pws3_report_view) && !(w->pws_flags8 & pws8_busy) &&
         !(w->button_held && w->drag_started)) {
       pmt_paint_hooks h = hooks();
@@ -725,7 +725,7 @@ uint16_t display_prompt(uint16_t mode16) {
         step = 3;
       } else if (group == w->painted_group) {
         w->group_hit = 1;
-      } else if (pf && (pf->flags & 0x4000000) && (pf->flags2 & 0x10000000)) {
+      } else if (pf && (pf->flags & pr_stars) && (pf->flags2 & pr2_list_editing)) {
       } else if ((mode & ppm_current) && !(p->flags & pr_bitmap)) {
         step = 3;
       }
@@ -785,7 +785,7 @@ uint16_t display_prompt(uint16_t mode16) {
     if (w->cur_line == 0) w->cur_line = 1;
   }
   uint16_t r;
-  if (p->flags2 & 0x8000) {
+  if (p->flags2 & pr2_keep_look) {
     const uint32_t k3 = w->pws_flags3, k4 = w->pws_flags4;
     w->pws_flags3 |= pws3_report_view;
     w->pws_flags4 |= pws4_list_box;

@@ -319,7 +319,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     const uint32_t slot2 = w->display_mask_set[cs_top];
     w->display_mask_set[cs_top] = w->display_mask_set[cs_face];
     const uint32_t keep5 = w->pws_flags5 & pws5_release_mark;
-    if (p->flags2 & 0x40) w->pws_flags5 |= pws5_release_mark;
+    if (p->flags2 & pr2_release_mark) w->pws_flags5 |= pws5_release_mark;
     const bool down = templates;
     for (int k = 0; k < p->page_lines; ++k) {
       const uint16_t j = static_cast<uint16_t>(down ? k + 1 : p->page_lines - k);
@@ -474,7 +474,7 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
         (pp.mode & (sd_patch | sd_mask)) != (sd_patch | sd_mask))
       continue;
     ic.options = (flags & 0x10000004u) | inp_opt_display_only;
-    ic.options2 = p->flags2 & 0x280008u;
+    ic.options2 = p->flags2 & pr2_editor_bits;
     const std::string label = screen_field(w, scr_field::label, i, 40);
     if (pp.mode & sd_patch) paint_patch(pp, i, p, flags, dflags, label);
     if (pp.mode & sd_mask) paint_mask(pp, i, p, flags, dflags, label);

@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr uint32_t msg_screen_fault = 0x30;  // a fault in a screen definition
-constexpr uint32_t msg_notice = 4;
-
 constexpr uint32_t no_mask_all = 0xFFFFFFFF;  // a mask of -1: an entry without mask
 constexpr int arg_max = static_cast<int>(sizeof(PWS::func_arg)) - 1;
 
@@ -367,7 +364,7 @@ void report_long_argument(const entry &e) {
   std::snprintf(text, sizeof text,
                 "?Function %d,%d,%d not run: its argument is longer than %d characters", e.f1, e.f2,
                 e.f3, arg_max);
-  msg_show(msg_screen_fault, text);
+  msg_show(msg_query | msg_caution, text);
 }
 
 // Puts the entry's argument into func_arg, '/' turned into the element separator.
@@ -625,7 +622,7 @@ void report_cut(memory_module *r, uint16_t prompt, size_t from) {
     std::snprintf(text, sizeof text,
                   "?Function lists of screen %s are too long: entries from %zu on will not run",
                   name, from);
-  msg_show(msg_screen_fault, text);
+  msg_show(msg_query | msg_caution, text);
 }
 
 // Copies of the work-space lists for one run.

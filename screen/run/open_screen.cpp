@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr uint32_t msg_open = 48;  // the messages of opening a screen
 constexpr uint32_t cmd_screen_ended = 202;
 constexpr uint32_t cmd_activate = 206;
 
@@ -279,9 +278,9 @@ void start_program(const std::string &line) {
       if (same_nocase(name.c_str(), words[0].c_str())) path = file;
   }
   if (path.empty()) {
-    msg_show(msg_open, ("?Can't start program " + words[0] +
-                        ": it is not among the programs screens may start")
-                           .c_str());
+    msg_show(msg_query | msg_caution, ("?Can't start program " + words[0] +
+                                       ": it is not among the programs screens may start")
+                                          .c_str());
     return;
   }
   std::vector<const char *> argv{path.c_str()};
@@ -289,7 +288,7 @@ void start_program(const std::string &line) {
   argv.push_back(nullptr);
   int pid = 0;
   if (win_spawn(argv.data(), &pid) != win_ok) {
-    msg_show(msg_open, ("?Can't start program " + words[0]).c_str());
+    msg_show(msg_query | msg_caution, ("?Can't start program " + words[0]).c_str());
     return;
   }
   // Started to be shown, not waited for; its end is collected so that nothing lingers.
@@ -327,7 +326,7 @@ void check_libraries(memory_module *r) {
       "your computer\rfound only standard (uncustomized) .DLL files. You\rshould exit now and "
       "reinstall your custom programs.\rThe following file(s) should be installed:" +
       missing;
-  msg_show(msg_open, text.substr(0, 399).c_str());
+  msg_show(msg_query | msg_caution, text.substr(0, 399).c_str());
 }
 
 // Pop-up geometry: the window's size from the prompts' cells, centred on the calling window.
@@ -450,7 +449,7 @@ memory_module *find_record(open_call &c) {
                                               rec_size(c.given->record) + rec_read_slack);
     if (m) std::memcpy(m->record, c.given->record, static_cast<size_t>(rec_size(c.given->record)));
     w->screen_dma = 0;
-    if (!m) msg_show(msg_open, ("?Can't read screen " + c.name).c_str());
+    if (!m) msg_show(msg_query | msg_caution, ("?Can't read screen " + c.name).c_str());
     return m;
   }
   std::string typed = upper(trimmed(c.name.substr(0, typed_name_max)));
@@ -467,16 +466,17 @@ memory_module *find_record(open_call &c) {
       r = find_by_name(d, typed, &ml);
       if (!r) {
         if (data_first || d != gb->system_lib_db) continue;
-        if (!quiet) msg_show(msg_open, ("?Can't find screen " + c.name).c_str());
+        if (!quiet) msg_show(msg_query | msg_caution, ("?Can't find screen " + c.name).c_str());
         return nullptr;
       }
     } else if (c.flags & scr_open_by_number) {
       if (!find_by_number(d, static_cast<uint16_t>(c.number), &ml)) {
         if (data_first || d != gb->system_lib_db) continue;
         if (!quiet)
-          msg_show(msg_open, ("?Can't find screen " + std::to_string(c.number & 0xFFFF) +
-                              " in db " + std::to_string(d))
-                                 .c_str());
+          msg_show(msg_query | msg_caution,
+                   ("?Can't find screen " + std::to_string(c.number & 0xFFFF) + " in db " +
+                    std::to_string(d))
+                       .c_str());
         return nullptr;
       }
     } else if (c.flags & scr_open_by_address) {
@@ -494,14 +494,14 @@ memory_module *find_record(open_call &c) {
       w->screen_dma = 0;
       if (!quiet) {
         const std::string what = c.name.empty() ? std::to_string(c.number) : c.name;
-        msg_show(msg_open, ("?Can't read screen " + what).c_str());
+        msg_show(msg_query | msg_caution, ("?Can't read screen " + what).c_str());
       }
       return nullptr;
     }
     r = with_field_cache(r);
     if (!r) {
       w->screen_dma = 0;
-      if (!quiet) msg_show(msg_open, ("?Can't read screen " + c.name).c_str());
+      if (!quiet) msg_show(msg_query | msg_caution, ("?Can't read screen " + c.name).c_str());
     }
     return r;
   }
@@ -868,7 +868,7 @@ void open_screen(PWS *w, uint16_t flags, int16_t data_first, uint32_t number, co
   then after = then::finish;
   const int depth = std::max<int>(w->screen_depth, static_cast<int>(running_here.size()) - 1);
   if (depth + 1 >= scr_max_depth) {
-    msg_show(msg_open, "Maximum number of screens already open");
+    msg_show(msg_query | msg_caution, "Maximum number of screens already open");
   } else {
     for (;;) {
       const open_pass r = open_once(c, s, ns, &after);
@@ -945,7 +945,7 @@ void launch(const char *name, int16_t kind, int16_t modal) {
   if (s.run_program)
     s.run_program();
   else
-    msg_show(msg_open, (std::string("?Can't run ") + (name ? name : "")).c_str());
+    msg_show(msg_query | msg_caution, (std::string("?Can't run ") + (name ? name : "")).c_str());
 }
 
 void push_ovl_screen(void *tile) {

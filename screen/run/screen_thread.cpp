@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t wait_step_ms = 100;  // a thread's wait between rounds of message pumping
 constexpr uint16_t marker_waiting = 0xFFFF;
 constexpr uint16_t marker_woken = 100;
-constexpr uint32_t msg_pool = 4;
 
 // The pool's own state beside the global words (threads_made, idle_threads, thread_events,
 // thread_idle), all under pool_lock.
@@ -242,7 +241,7 @@ void scr_pool_hand_over(scr_handover *h) {
   }
   if (run_here) {
     // No thread could be started: the screen runs here rather than not at all.
-    msg_show(msg_pool, "A screen thread could not be started; the screen runs in its caller.");
+    msg_show(msg_notice, "A screen thread could not be started; the screen runs in its caller.");
     scr_run_handover(h);
     return;
   }
@@ -280,7 +279,7 @@ int32_t scr_pool_shutdown() {
     // end in time is left to the process's end rather than holding the host for ever.
     if (win_thread_wait(t, scr_pool_join_ms, nullptr) != 0) {
       ++stuck;
-      msg_show(msg_pool,
+      msg_show(msg_notice,
                ("Screen thread " + std::to_string(i) + " did not end when Vanta was shut down.")
                    .c_str());
     }

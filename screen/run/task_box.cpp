@@ -54,9 +54,6 @@ constexpr uint16_t ev_restart = 26;
 constexpr uint16_t box_edge = 3;
 constexpr int64_t box_colour2 = 488;
 constexpr uint8_t box_font_size = 16;
-constexpr uint32_t help_box_flags = 0x100C00;
-constexpr uint32_t restart_flags = 0x410;
-constexpr uint32_t refusal_flags = 0x10;
 constexpr int help_text_max = 999;
 
 // The help text of key 311, one line each (joined by 0xFE).
@@ -215,7 +212,7 @@ void show_task_help() {
     text += line;
   }
   if (text.size() > static_cast<size_t>(help_text_max)) text.resize(help_text_max);
-  msg_box_at(help_box_flags, text.c_str(), 10, 25, "", "");
+  msg_box_at(msg_note | msg_ask_no, text.c_str(), 10, 25, "", "");
 }
 
 std::string upper_cut(const char *text, size_t max) {
@@ -281,14 +278,14 @@ uint16_t run_entry(PWS *w, const sfn_entry &e, uint16_t event) {
 // USE: the library opened when the path is allowed. -> the box's result.
 uint16_t use_library(PWS *w, work_block &b, const std::string &name) {
   if (!has_right(task_right_use)) {
-    msg_show(refusal_flags, task_no_use_right);
+    msg_show(msg_caution, task_no_use_right);
     put_back(w, b);
     return 1;
   }
   char path[task_path_max + 1];
   const int32_t r = task_use_path(name.c_str(), path, sizeof path - 1);
   if (r != task_use_ok) {
-    msg_show(refusal_flags, r == task_use_outside_folders ? task_use_outside : task_use_bad_name);
+    msg_show(msg_caution, r == task_use_outside_folders ? task_use_outside : task_use_bad_name);
     put_back(w, b);
     return 1;
   }
@@ -300,7 +297,7 @@ uint16_t use_library(PWS *w, work_block &b, const std::string &name) {
   }
   std::string message = "Opening {" + shown + "} for use...";
   if (message.size() > static_cast<size_t>(task_command_max)) message.resize(task_command_max);
-  msg_box_at(help_box_flags, message.c_str(), 15, 20, "", "");
+  msg_box_at(msg_note | msg_ask_no, message.c_str(), 15, 20, "", "");
   toropen(path);
   sb_pause(100);
   put_back(w, b);
@@ -334,7 +331,7 @@ int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   if (word == "GO" || word == "LOGIN") {
     run_restart_functions(w);
     if (w->pws_flags2 & pws2_no_restart) {
-      msg_show(restart_flags, task_restart_refused);
+      msg_show(msg_framed | msg_caution, task_restart_refused);
       put_back(w, b);
       return 0;
     }
@@ -359,7 +356,7 @@ int32_t act(PWS *w, work_block &b, uint16_t result, uint16_t event) {
   }
   put_back(w, b);
   if (!has_right(task_right_run)) {
-    msg_show(refusal_flags, task_no_run_right);
+    msg_show(msg_caution, task_no_run_right);
     return 1;
   }
   w->handoff_dma = 0;
@@ -552,7 +549,7 @@ void run_restart_functions(PWS *pws) {
 int32_t task_setup_allowed(uint16_t request) {
   if (request < 2 || request > 6) return 1;
   if (has_right(task_right_setup)) return 1;
-  msg_show(refusal_flags, task_no_setup_right);
+  msg_show(msg_caution, task_no_setup_right);
   return 0;
 }
 

@@ -174,7 +174,7 @@ TEST_F(defaults_test, RequiredPromptsLeftEmptyAreMarkedAndTheFirstIsTheAnswer) {
   const int said = msg_log_find(dft_required_text);
   ASSERT_GE(said, 0);
   EXPECT_EQ(msg_log_kind(said), msg_kind_box);
-  EXPECT_EQ(msg_log_flags(said), dft_required_flags);
+  EXPECT_EQ(msg_log_flags(said), msg_framed);
 
   put(2, 0, "n");
   put(4, 0, "z");

@@ -46,7 +46,7 @@ TEST_F(hot_spots, TheListBoxButtonLiesInTheWiderEdge) {
       {12, 2, false, 33, false},
   };
   for (const Case &c : cases) {
-    prompt_rec *p = add_prompt(1, 20, 40, 100, 20, hot_pr_list_box);
+    prompt_rec *p = add_prompt(1, 20, 40, 100, 20, pr_no_stored);
     p->mask.edge_left = c.edge_left;
     p->mask.edge_right = c.edge_right;
     p->group = 0;
@@ -158,7 +158,7 @@ TEST_F(hot_spots, UnhotBitmapAnswersOneOnlyForAPromptThatIsNotShownOnly) {
     uint16_t shown_for;  // hot_bitmap_prompt
     uint16_t answer;
   };
-  const Case cases[] = {{0, 1, 1}, {hot_pr_shown_only, 1, 0}, {0, 0, 0}};
+  const Case cases[] = {{0, 1, 1}, {pr_bitmap, 1, 0}, {0, 0, 0}};
   for (const Case &c : cases) {
     add_prompt(1, 10, 10, 40, 20, c.flags);
     w_->hot_bitmap_prompt = c.shown_for;
@@ -231,10 +231,10 @@ TEST_F(hot_spots, TheAutomaticListBoxOpensOnlyWhenTheButtonIsUp) {
     uint16_t button;
     bool opens;
   };
-  const Case cases[] = {{hot_pr_list_box | hot_pr_auto_list, 0, true},
-                        {hot_pr_list_box | hot_pr_auto_list, 0x8000, false},
-                        {hot_pr_list_box | hot_pr_auto_list | hot_pr_shown_only, 0x8000, true},
-                        {hot_pr_list_box, 0, false}};
+  const Case cases[] = {{pr_no_stored | pr_no_default, 0, true},
+                        {pr_no_stored | pr_no_default, 0x8000, false},
+                        {pr_no_stored | pr_no_default | pr_bitmap, 0x8000, true},
+                        {pr_no_stored, 0, false}};
   for (const Case &c : cases) {
     add_prompt(1, 10, 10, 40, 20, c.flags);
     w_->cur_prompt = 1;
@@ -263,7 +263,7 @@ class auto_list : public hot_spots {
     hot_set_services(&s);
     hot_spots_install();
     left_button_state = 0;
-    add_prompt(3, 10, 10, 60, 40, hot_pr_list_box | hot_pr_auto_list);
+    add_prompt(3, 10, 10, 60, 40, pr_no_stored | pr_no_default);
     w_->cur_prompt = 3;
     w_->cur_line = 2;
     w_->lbx_prompt = 0;

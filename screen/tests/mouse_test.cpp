@@ -69,7 +69,7 @@ TEST_F(standard_mouse_test, ADragLeavingItsPromptBecomesACursorKey) {
 TEST_F(standard_mouse_test, APressOnTheListBoxButtonOpensItsListUpToTheEdgePixel) {
   // Mask 100 wide from x 20, right edge 12: the button runs from x 108 to 117 (12 - 3 wide),
   // from y 51 to 69.
-  prompt_rec *p = add_prompt(1, 20, 50, 100, 20, hot_pr_list_box);
+  prompt_rec *p = add_prompt(1, 20, 50, 100, 20, pr_no_stored);
   p->mask.edge_right = 12;
   add_prompt(2, 20, 90, 100, 20);
   struct Case {
@@ -90,7 +90,7 @@ TEST_F(standard_mouse_test, APressOnTheListBoxButtonOpensItsListUpToTheEdgePixel
 }
 
 TEST_F(standard_mouse_test, APressElsewhereClosesTheOpenList) {
-  prompt_rec *p = add_prompt(1, 20, 50, 100, 20, hot_pr_list_box);
+  prompt_rec *p = add_prompt(1, 20, 50, 100, 20, pr_no_stored);
   p->mask.edge_right = 12;
   add_prompt(2, 20, 90, 100, 20);
   w_->cur_prompt = 1;

@@ -262,7 +262,7 @@ TEST_F(nav_step_test, MovesThatAreNotEnterKeepTheMovedMark) {
 }
 
 TEST_F(nav_step_test, APromptEnteredOnRequestIsTakenOnlyByAMoveThatAsks) {
-  w->prompt_recs[DATE]->flags |= nav_pr_on_request;
+  w->prompt_recs[DATE]->flags |= pr_backwards;
   EXPECT_EQ(step(1, CUST, 1).prompt, ITEM) << "Enter passes it";
   w->pws_flags1 = 0;
   EXPECT_EQ(step(4, CUST, 1).prompt, DATE) << "tab asks for it";

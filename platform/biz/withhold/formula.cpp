@@ -204,7 +204,7 @@ extern "C" int32_t wh_formula(const memory_module *employee,
   int64_t v = 0;
   std::string fault;
   if (!wh_evaluate(expression, quantity, false, &v, &fault)) {
-    msg_show(0x44, ("Formula \"" + whole + "\": " + fault).c_str());
+    msg_show(msg_refusal, ("Formula \"" + whole + "\": " + fault).c_str());
     return 0;
   }
   put(result, max, value_text(v) + (bang == std::string::npos ? "" : whole.substr(bang)));

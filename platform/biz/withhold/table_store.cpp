@@ -166,7 +166,7 @@ void wh_say_once(const std::string &key, const std::string &text) {
     std::lock_guard<std::mutex> g(store_lock);
     if (!said.insert(key).second) return;
   }
-  msg_show(0x44, text.c_str());
+  msg_show(msg_refusal, text.c_str());
 }
 
 extern "C" int32_t wh_load_table(int32_t db, const char *jurisdiction,
@@ -200,6 +200,6 @@ extern "C" int32_t wh_load_table(int32_t db, const char *jurisdiction,
       if (said.insert(std::to_string(e.serial) + ":" + n).second) notes.push_back(n);
     }
   }
-  for (const std::string &n : notes) msg_show(0x44, n.c_str());
+  for (const std::string &n : notes) msg_show(msg_refusal, n.c_str());
   return found;
 }

@@ -20,7 +20,7 @@ listener listeners[listener_max];
 int32_t ask_letter(char *answer, const char *question, const char *letters) {
   if (!answer) return 'Q';
   char typed[2] = "";
-  if (msg_input(0x100400, question, 0, 0, typed, letters, 1) && typed[0]) {
+  if (msg_input(msg_ask_no, question, 0, 0, typed, letters, 1) && typed[0]) {
     answer[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
     answer[1] = 0;
   }

@@ -26,17 +26,18 @@ int32_t acc_ask_supervisor() {
   char hash[crypto_pwhash_STRBYTES + 1];
   up_setting(nullptr, 0, setting_key, hash, crypto_pwhash_STRBYTES);
   if (!hash[0]) {
-    msg_show(0x2000040, "No supervisor password has been set.");
+    msg_show(msg_plain | msg_stop, "No supervisor password has been set.");
     return 0;
   }
   if (!sodium_ready() || std::strncmp(hash, "$argon2", 7) != 0) {
     // Anything but a hash (a password typed into the setting by hand, say) is never compared.
-    msg_show(0x2000040, "The supervisor password setting is not usable. Set the password again.");
+    msg_show(msg_plain | msg_stop,
+             "The supervisor password setting is not usable. Set the password again.");
     return 0;
   }
   char typed[typed_max + 1] = "";
-  int32_t answered = msg_input(0x100602 | msg_input_hidden, "Enter supervisor password:", 10, 20,
-                               typed, "", typed_max);
+  int32_t answered = msg_input(msg_typed | msg_code2 | msg_ask_no | msg_input_hidden,
+                               "Enter supervisor password:", 10, 20, typed, "", typed_max);
   bool right =
       answered && typed[0] && crypto_pwhash_str_verify(hash, typed, std::strlen(typed)) == 0;
   sodium_memzero(typed, sizeof typed);

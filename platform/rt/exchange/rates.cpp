@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t msg_placed = 0x2000000;  // said at the prompt the cursor is on
 constexpr char line_break = '\xFF';
 
 // A currency code as it is kept: trimmed, upper case; false when it cannot be one.
@@ -346,7 +345,7 @@ int32_t xch_file_check(int32_t db, uint16_t day) {
       rc == xch_not_found ? "No exchange rate for " + k + " on " +
                                 (when.empty() ? "no date" : when) + " - enter one in Exchange Rates"
                           : "The exchange rates of " + k + " could not be read";
-  msg_show(msg_placed, text.c_str());
+  msg_show(msg_plain, text.c_str());
   return 0;
 }
 

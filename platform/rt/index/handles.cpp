@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t msg_engine = 0x800004;
 constexpr uint16_t kind_table_definition = 2;  // record kind of a table definition
 constexpr int16_t kind_item = -2;              // raw items of a definition's dictionary keys
 constexpr int16_t variant_item = -8;
@@ -149,9 +148,9 @@ memory_module *idx_file_index(int16_t db, memory_module *definition, int16_t k) 
   if (text.empty()) return nullptr;
   idx_layout layout;
   if (!idx_parse_layout(text.c_str(), &layout)) {
-    msg_show(msg_engine, ("Index " + std::to_string(k) + " of table " + table_name_of(definition) +
-                          " has an invalid description")
-                             .c_str());
+    msg_show(msg_engine_fault, ("Index " + std::to_string(k) + " of table " +
+                                table_name_of(definition) + " has an invalid description")
+                                   .c_str());
     return nullptr;
   }
   memory_module *h = ix_handle_new();

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t msg_engine = 0x800004;
 constexpr int32_t key_buffer = 300;  // as the record writer builds keys
 constexpr int32_t word_buffer = 9999;
 
@@ -102,7 +101,7 @@ int32_t idx_setup(int16_t db, int32_t file32, memory_module *definition, int16_t
       "Can't rebuild index " + num(index) + " of table " + (name ? name : "") + ", file=" + num(db);
   global_block *g = globals_block();
   if (db < 1 || db > rec_db_highest || !g->db_handle[db] || file == 0) {
-    msg_show(msg_engine, what.c_str());
+    msg_show(msg_engine_fault, what.c_str());
     return idx_failed;
   }
   const bool dictionary = file == 1;
@@ -118,7 +117,7 @@ int32_t idx_setup(int16_t db, int32_t file32, memory_module *definition, int16_t
   }
   uint8_t *d = h ? ix_handle_desc(h) : nullptr;
   if (!d || ix_desc_key_length(d) == 0 || ix_desc_key_length(d) > ix_key_max) {
-    msg_show(msg_engine, what.c_str());
+    msg_show(msg_engine_fault, what.c_str());
     return idx_failed;
   }
   const uint32_t K = ix_desc_key_length(d);
@@ -134,7 +133,7 @@ int32_t idx_setup(int16_t db, int32_t file32, memory_module *definition, int16_t
                    : fld_put_dint(definition, idx_def_field, index, low_word(root),
                                   high_word(root)) == fld_ok;
     if (!stored) {
-      msg_show(msg_engine, what.c_str());
+      msg_show(msg_engine_fault, what.c_str());
       return idx_failed;
     }
   }
@@ -167,7 +166,7 @@ int32_t idx_setup(int16_t db, int32_t file32, memory_module *definition, int16_t
   ixunlok(db, h);
   if (idx_state *s = idx_state_get()) ++s->indexes_rebuilt;
   if (failed) {
-    msg_show(msg_engine, (what + ", keys not stored: " + num(failed)).c_str());
+    msg_show(msg_engine_fault, (what + ", keys not stored: " + num(failed)).c_str());
     return idx_failed;
   }
   return idx_ok;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t msg_engine = 0x800004;
-
 // The temporary indexes alive in the process, each with the library file it was made in: a
 // library closed or made again since holds other blocks at its places.
 std::mutex live_lock;
@@ -75,7 +73,7 @@ extern "C" {
 memory_module *idx_temp_create(const char *layout) {
   idx_layout parsed;
   if (!idx_parse_layout(layout, &parsed)) {
-    msg_show(msg_engine, "Temporary index has an invalid description");
+    msg_show(msg_engine_fault, "Temporary index has an invalid description");
     return nullptr;
   }
   if (!library_open()) return nullptr;
@@ -111,7 +109,7 @@ int32_t idx_temp_release(memory_module *h) {
     const auto it = live.find(h);
     if (it == live.end()) {
       // Not one of ours: a table's index is never taken apart here.
-      msg_show(msg_engine, "Not a temporary index");
+      msg_show(msg_engine_fault, "Not a temporary index");
       return 0;
     }
     made_in = it->second;

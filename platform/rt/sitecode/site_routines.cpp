@@ -22,7 +22,7 @@ const sb_export routines[] = {
 };
 
 void missing(const char *name) {
-  msg_show(4,
+  msg_show(msg_notice,
            (std::string("Site routine \"") + (name ? name : "") + "\" is not available.").c_str());
 }
 

@@ -168,7 +168,7 @@ int sb_call_number(int16_t entry_class, int16_t library, int16_t ordinal, const 
     char text[160];
     std::snprintf(text, sizeof text, "Report program \"%s\" is not available (function %d,%d,%d).",
                   name, entry_class, library, ordinal);
-    msg_show(4, text);
+    msg_show(msg_notice, text);
     return sb_refused;
   }
   if (entry_class != lib_class_export) return sb_no_library;
@@ -240,7 +240,7 @@ int sb_run_function(PWS *pws) {
   if (r == sb_no_library || r == sb_no_export) {
     char text[80];
     std::snprintf(text, sizeof text, "Function %d,%d,%d is not available.", f1, f2, f3);
-    msg_show(4, text);
+    msg_show(msg_notice, text);
   }
   pws->func_busy = 0;
   return r;
@@ -253,7 +253,7 @@ int sb_run_program() {
   std::memcpy(command, pws->func_arg, sizeof command);
   command[sizeof command - 1] = 0;
   if (run_start(command, nullptr) == run_ok) return sb_ok;
-  msg_show(4, (std::string("?Can't run ") + command).c_str());
+  msg_show(msg_notice, (std::string("?Can't run ") + command).c_str());
   return sb_refused;
 }
 

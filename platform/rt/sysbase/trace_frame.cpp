@@ -150,7 +150,7 @@ void trace_thread_end(trace_frame *frame) {
     }
   }
   if (this_frame == frame) this_frame = implicit.frame;
-  if (!free_frame(frame)) msg_show(4, "HeapFree memory error.");
+  if (!free_frame(frame)) msg_show(msg_notice, "HeapFree memory error.");
 }
 
 // Work spaces seen from the frames

@@ -297,7 +297,7 @@ std::vector<trn_line> all_lines(memory_module *m, const header &h) {
 }
 
 void say(const char *text) {
-  msg_show(4, text);
+  msg_show(msg_notice, text);
 }
 
 // True when the amounts add up to zero without passing the 64-bit range on the way, and each

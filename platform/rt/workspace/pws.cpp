@@ -293,7 +293,7 @@ PWS *CreatePWS(PWS *parent) {
   }
   // A thread that cannot be registered would make a new work space at every call.
   if (!thread_registered(gb) && used_slots(gb) >= gb_threads) {
-    msg_show(4, "PWS thread array full");
+    msg_show(msg_notice, "PWS thread array full");
     return nullptr;
   }
   void *mem = win_heap_alloc(gb->process_heap, sizeof(PWS), 1);
@@ -336,7 +336,7 @@ void PutPWS(PWS *pws) {
   trace_scope t(trace_id::put_pws);
   if (pws && pws != pws_minus_one) {
     ws_guard g;
-    if (!register_thread(gb, pws)) msg_show(4, "PWS thread array full");
+    if (!register_thread(gb, pws)) msg_show(msg_notice, "PWS thread array full");
   }
   set_frame_pws(t.frame(), pws == pws_minus_one ? nullptr : pws);
 }
@@ -415,7 +415,7 @@ void CleanupPWS() {
         win_spin_lock(&gb->use_count_lock);
         w->use_count.store(1);
         win_spin_unlock(&gb->use_count_lock);
-        msg_show(0x800004, "PWS use count >100");
+        msg_show(msg_engine_fault, "PWS use count >100");
       }
       if (w->use_count.load() > 0) {
         prev = w;
@@ -467,7 +467,7 @@ void CleanupPWS() {
     if (count <= pws_live_limit) break;
     if ((gb->host_flags.load() & gb_host_repeat_reap) && walk < 9) continue;
     if (!live_notice_shown.exchange(true))
-      msg_show(0x800004, "More than 100 active PWS structs. Exit Vanta now.");
+      msg_show(msg_engine_fault, "More than 100 active PWS structs. Exit Vanta now.");
     break;
   }
 }

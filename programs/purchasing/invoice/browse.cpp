@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t ask_abandon = 0x100400, msg_plain = 0x2000000;
 constexpr uint16_t event_keys_handed_on = 14;
 constexpr char void_amount[] = "  **VOID.**";
 
@@ -268,7 +267,7 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
   if (b->edit_mode || b->changed) {
-    if (!msg_ask(ask_abandon, "Abandon your changes", 0, 0)) return 0;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
     if (b->edit_mode) {
       free_module(b->doc_rec);
     }

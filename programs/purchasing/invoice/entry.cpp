@@ -278,7 +278,7 @@ int32_t pi_invoice() {
     b->new_number = 1;
   } else if (module_ptr rec = read(r->db, dma, pi_file(r->db))) {
     if (static_cast<uint16_t>(fld_dint(rec.get(), pi_item_flags, 2)) & pi_flag_specialized)
-      msg_show(0x2000000,
+      msg_show(msg_plain,
                "This invoice may only be displayed with a specialized purchase invoice screen.");
     else
       show_found(*r, dma, key);
@@ -371,7 +371,7 @@ int32_t pi_name() {
         if (!vendor) {
           refused = true;
         } else if (std::strchr(fld_text(vendor.get(), 31, 0), 'A') &&
-                   !msg_ask(0x1000420,
+                   !msg_ask(msg_account | msg_yes_no,
                             ("?All invoices for this vendor will be flagged 'Hold for" +
                              line_break + "authorization'. Continue with this vendor")
                                 .c_str(),
@@ -515,14 +515,14 @@ int32_t pi_account() {
         // Card terms take any account.
       } else if (terms & acc_terms_cash) {
         if (!(type & type_cash)) {
-          msg_show(0x1000800, "Account type must be CASH");
+          msg_show(msg_account | msg_note, "Account type must be CASH");
           refused = true;
         } else {
           b->cash_account = gl;
           dspaccount(&gl, b->cash_account_text, sizeof b->cash_account_text);
         }
       } else if (!(type & type_payable)) {
-        msg_show(0x1000800, "Account type must be ACCOUNTS PAYABLE");
+        msg_show(msg_account | msg_note, "Account type must be ACCOUNTS PAYABLE");
         refused = true;
       } else {
         b->ap_account = gl;
@@ -661,7 +661,7 @@ int32_t pi_quantity_handler() {
   }
   if (r->at(pl_QO)) {
     if (n > pi_max_lines) {
-      msg_show(0x800, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       pi_put(r->pmt(pl_QO), "", n);
       w->cur_line = static_cast<uint16_t>(n - 1);
     } else {
@@ -723,7 +723,7 @@ int32_t pi_flag() {
       r->b->doc_rec &&
       (static_cast<uint16_t>(fld_dint(r->b->doc_rec, pi_item_flags, 2)) & pi_flag_void);
   if ((bits & pi_flag_void) && !void_shown) {
-    msg_show(0x2000000, "You must use F8 to void a document");
+    msg_show(msg_plain, "You must use F8 to void a document");
     char letters[40] = {};
     acc_bits_to_flags(bits & ~uint32_t{pi_flag_void}, letters, sizeof letters - 1);
     r->put(pl_FL, letters, 1);

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, msg_note = 0x800;
-constexpr uint32_t ask_yes_no = 0x420, ask_refile = 0x100C20, ask_cash = 0x100400;
 constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t pi_class = 2, pi_item = 20, right_add = 2, right_change = 0x40;
@@ -180,7 +178,8 @@ int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
   const uint32_t typed = acc_flags_to_bits(pi_text(b->pmt[pl_FL]).substr(0, 19).c_str());
   if ((typed & pi_flag_void) && (!shown || !(flags & pi_flag_void)))
     return refuse(w, "You must use F8 to void a document", b->pmt[pl_FL]);
-  if ((typed & 0x01) && !msg_ask(ask_cash, "This is a CASH purchase invoice. File anyway", 0, 0)) {
+  if ((typed & 0x01) &&
+      !msg_ask(msg_ask_no, "This is a CASH purchase invoice. File anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
     return 1;
   }
@@ -224,7 +223,7 @@ int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
     return refuse(w, "Account error", b->pmt[pl_FC]);
   if (!pi_link(b->pmt[pl_TN])) return refuse(w, "Account error", b->pmt[pl_TN]);
   if (shown && (tj_state(db, b) & trn_state_exported) &&
-      !msg_ask(ask_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
+      !msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
     return 1;
   }
@@ -253,7 +252,7 @@ bool in_period(PWS *w, pi_block *b, int16_t db) {
     w->pws_flags1 |= pws1_stay;
     return false;
   }
-  if (msg_ask(ask_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
+  if (msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
   w->pws_flags1 |= pws1_stay;
   return false;
 }
@@ -796,7 +795,8 @@ int32_t pi_file_invoice() {
   if (!in_period(w, b, db)) return done;
   show_mode(b, "Filing...");
   if (shown && (gb->system_flags & sys_ask_refile) && !w->auto_mode &&
-      !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
+               0, 0)) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     return done;

@@ -429,7 +429,7 @@ int32_t pi_savefile() {
       b->memorize_request = 1;
       break;
     case key_copy:
-      if (msg_ask(0x100420, "Copy this record", 10, 20)) b->copy_request = 1;
+      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_request = 1;
       break;
     case key_reload:
       b->reload_request = 1;
@@ -456,7 +456,7 @@ int32_t pi_quit() {
   }
   const uint32_t kept = w->pws_flags3 & pws3_normal_end;
   w->pws_flags3 &= ~pws3_normal_end;
-  if ((b->edit_mode || b->changed) && !msg_ask(0x100400, "Abandon your changes", 10, 20)) {
+  if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
     w->pws_flags3 |= kept;
     w->pws_flags1 &= ~pws1_end_screen;
     globals_block()->run_state = 0;

@@ -90,7 +90,7 @@ int64_t computed_paid(int16_t db, memory_module *invoice, int64_t invoice_dma) {
                                  " which pays" + line_break +
                                  "this invoice is not an A/P check. Its amount" + line_break +
                                  "s not included in the Paid Amount.";
-        msg_show(0x800, text.c_str());
+        msg_show(msg_note, text.c_str());
         continue;
       }
       paid = money_add(paid, pi_amount(element(tj.get(), 1, line))).value_or(paid);
@@ -165,7 +165,7 @@ void pi_totals(PWS *w, int16_t db) {
   }
   if (paid_is_total) {
     if (on_paid)
-      msg_show(0x800,
+      msg_show(msg_note,
                ("Can't change the paid amount on" + line_break + "cash or credit card invoice.")
                    .c_str());
     pi_put(pd, std::to_string(total));
@@ -180,12 +180,13 @@ void pi_totals(PWS *w, int16_t db) {
   const int64_t shown = pi_amount(pi_text(pd));
   if (paid == shown) return;
   if (on_paid && shown) {
-    msg_show(0x800, ("Computed Paid Amount is $" + money_text(paid) + ".").c_str());
+    msg_show(msg_note, ("Computed Paid Amount is $" + money_text(paid) + ".").c_str());
     return;
   }
   const std::string question =
       "Computed {Paid Amount} is different than" + line_break + "amount displayed. Change it";
-  if (msg_choose(0xC30, question.c_str(), 10, 20) == 1) put_amount(pd, 1, paid);
+  if (msg_choose(msg_note | msg_caution | msg_yes_no, question.c_str(), 10, 20) == 1)
+    put_amount(pd, 1, paid);
 }
 
 int32_t pi_allocate_freight() {
@@ -236,9 +237,9 @@ int32_t pi_allocate_freight() {
   if (!fits || total_weight == 0) {
     // The lines weigh nothing in all (or more than a number holds): no share can be worked out,
     // so the freight stays where it was typed.
-    msg_show(0x800, ("The freight can't be allocated:" + line_break +
-                     "the received lines weigh nothing in all.")
-                        .c_str());
+    msg_show(msg_note, ("The freight can't be allocated:" + line_break +
+                        "the received lines weigh nothing in all.")
+                           .c_str());
     return 0;
   }
   int64_t remaining = freight;

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr uint16_t ev_up = 3, ev_back = 5, ev_exit = 13;
-constexpr uint32_t msg_refused = 0x2000000, msg_note = 0x800;
 constexpr uint32_t item_serialized = 0x400;
 constexpr int64_t one = 10000;
 
@@ -213,21 +212,21 @@ int32_t pi_order() {
   } else {
     dma = po_find_number(db, typed.c_str(), 0);
     if (!dma) {
-      msg_show(msg_refused, "Order not found");
+      msg_show(msg_plain, "Order not found");
       w->pws_flags1 |= pws1_stay;
       return 0;
     }
   }
   module_ptr o = read(db, dma, po_file(db));
   if (!o) {
-    msg_show(msg_refused, "Order not found");
+    msg_show(msg_plain, "Order not found");
     return 0;
   }
   const int64_t vendor = pi_link(b->pmt[pl_NM]);
   const int64_t order_vendor = fld_dint(o.get(), po_fld_number, 0);
   if (vendor || !order_vendor) {
     if (order_vendor != vendor) {
-      msg_show(msg_refused, "Order does not belong to vendor");
+      msg_show(msg_plain, "Order does not belong to vendor");
       pi_put_link(po, 0);
       w->pws_flags1 |= pws1_stay;
       return 0;

@@ -124,7 +124,7 @@ std::vector<std::string> numbers_of(const std::string &typed) {
     const std::string first = trimmed(e.substr(0, to));
     const std::string last = cut(trimmed(e.substr(to + 4)), last_room);
     if (first.empty() || last.empty() || after(first, last)) {
-      msg_show(0x44, "Range error");
+      msg_show(msg_refusal, "Range error");
       return true;
     }
     char n[64] = {};
@@ -268,7 +268,7 @@ int32_t pi_serial_take(PWS *w) {
     if (found) {
       module_ptr a(rcredf(db, low_word(found), high_word(found), aux_file));
       if (a && static_cast<int32_t>(fld_dint(a.get(), -6, 4)) > 0) {
-        msg_show(0x2000000, ("Serial Number " + n + " already has a quantity").c_str());
+        msg_show(msg_plain, ("Serial Number " + n + " already has a quantity").c_str());
         continue;
       }
     }
@@ -292,7 +292,7 @@ int32_t pi_serial_take(PWS *w) {
       continue;
     }
     if (invoice_lines(b) >= pi_max_lines || at >= pi_max_lines) {
-      msg_show(0x800, "Invoice can't have more than 500 lines");
+      msg_show(msg_note, "Invoice can't have more than 500 lines");
       taken -= 1;
       break;
     }
@@ -323,7 +323,7 @@ int32_t pi_serial_take(PWS *w) {
   if (taken < received && kind == get_aux_serial) {
     const std::string t = "You entered only " + std::to_string(taken) + " Serial/Lot/Loc Number" +
                           (taken == 1 ? "" : "s");
-    msg_show(0x44, t.c_str());
+    msg_show(msg_refusal, t.c_str());
   }
   if (kind != get_aux_serial)
     msg_show(0, "Carefully check invoice quantities before you continue.");
@@ -385,7 +385,7 @@ int32_t pi_serial_file() {
                         : chosen(sp_location) ? get_aux_location
                                               : 0;
   if (!kind) {
-    msg_show(0x44, "You must set Serial, Lot or Location.");
+    msg_show(msg_refusal, "You must set Serial, Lot or Location.");
     w->pws_flags1 |= pws1_stay;
     return 0;
   }

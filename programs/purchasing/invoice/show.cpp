@@ -137,7 +137,7 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
     const bool may = up_has_right(2, 20, 4) != 0;
     w->pws_flags1 &= ~pws1_quiet;
     if (!may) {
-      msg_show(0x2000000, "You have insufficient privileges to edit this record.");
+      msg_show(msg_plain, "You have insufficient privileges to edit this record.");
       b->changed = b->edit_mode = 0;
       return 0;
     }
@@ -177,7 +177,7 @@ int32_t pi_show_invoice(PWS *w, int16_t db) {
   }
   const auto flags = static_cast<uint16_t>(fld_dint(r, pi_item_flags, 2));
   if (flags & (pi_flag_debit_memo | pi_flag_credit_memo)) {
-    msg_show(0x800, "Can't select a debit/credit memo with this screen");
+    msg_show(msg_note, "Can't select a debit/credit memo with this screen");
     sb_free_module(b->doc_rec);
     b->doc_rec = nullptr;
     b->doc_dma = 0;

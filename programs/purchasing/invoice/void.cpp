@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, msg_period = 0x44, ask_yes_no = 0x420;
 constexpr uint32_t pi_class = 2, pi_item = 20, right_void = 0x8, right_delete = 0x80;
 constexpr uint32_t show_banner = 0x1000000;
 constexpr uint32_t pws1_banner_due = 0x4000, pws1_banner_back = 0x2000;
@@ -77,11 +76,11 @@ bool period_allows(pi_block *b, char answer) {
   const global_block *gb = globals_block();
   if ((gb->system_flags & gb_sys_refuse_outside_period) &&
       !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_period, "Date is outside current period");
+    msg_show(msg_refusal, "Date is outside current period");
     return false;
   }
   const char *what = answer == 'V' ? "void" : answer == 'U' ? "unvoid" : "delete";
-  return msg_ask(ask_yes_no,
+  return msg_ask(msg_yes_no,
                  (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
                  0) != 0;
 }
@@ -152,7 +151,7 @@ int32_t pi_delet() {
     const bool paid = static_cast<uint16_t>(fld_dint(r, pi_item_flags, 2)) & pi_flag_paid;
     sb_free_module(r);
     if (paid &&
-        !msg_ask(ask_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
+        !msg_ask(msg_yes_no, "Document is paid. You should un-pay it first. Continue", 0, 0))
       return 0;
   }
   const uint16_t kept_edit = b->edit_mode, kept_changed = b->changed;

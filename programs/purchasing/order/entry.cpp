@@ -295,7 +295,7 @@ int32_t po_name() {
     if (ev == ev_up || ev == ev_keys) {
       r->w->pws_flags1 &= ~pws1_stay;
     } else if (!typed.empty() && typed[0] != '*') {
-      msg_box_at(1040, "?Name must be a vendor", 0, 0, "", "");
+      msg_box_at(msg_framed | msg_caution, "?Name must be a vendor", 0, 0, "", "");
       r->refuse();
     }
     b->no_vendor = 1;
@@ -356,14 +356,14 @@ int32_t po_account() {
       // The third account's terms take any account.
     } else if (terms & po_terms_cash) {
       if (!(type & type_cash)) {
-        msg_show(0x1000800, "Account type must be CASH");
+        msg_show(msg_account | msg_note, "Account type must be CASH");
         refused = true;
       } else {
         b->cash_account = gl;
         dspaccount(&gl, b->cash_account_text, sizeof b->cash_account_text);
       }
     } else if (!(type & type_payable)) {
-      msg_show(0x1000800, "Account type must be ACCOUNTS PAYABLE");
+      msg_show(msg_account | msg_note, "Account type must be ACCOUNTS PAYABLE");
       refused = true;
     } else {
       b->ap_account = gl;

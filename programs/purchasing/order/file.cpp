@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, ask_refile = 0x100C20, sys_ask_refile = 0x800;
+constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t po_class = 2, po_item = 26, right_add = 2, right_change = 4;
 constexpr int number_steps_max = 100000;
@@ -63,7 +63,7 @@ void show_mode(po_block *b, const char *mode) {
 
 // A refusal of the check: said in a box, the cursor on the prompt's first line.
 int32_t refuse(PWS *w, const char *message, uint16_t p) {
-  msg_box_at(1040, message, 0, 0, "", "");
+  msg_box_at(msg_framed | msg_caution, message, 0, 0, "", "");
   if (p) {
     w->cur_prompt = p;
     w->cur_line = 1;
@@ -276,7 +276,8 @@ int32_t po_file_order() {
   }
   show_mode(b, "Filing...");
   if (shown && (gb->system_flags & sys_ask_refile) && !w->auto_mode &&
-      !msg_ask(ask_refile, "You've altered this record - refile anyway", 0, 0)) {
+      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
+               0, 0)) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     b->stay_request = 0;

@@ -278,7 +278,7 @@ int32_t po_quantity_handler() {
   }
   if (r->at(ol_QO)) {
     if (n > po_max_lines) {
-      msg_show(0x800, "Order can't have more than 500 lines");
+      msg_show(msg_note, "Order can't have more than 500 lines");
       w->cur_line = static_cast<uint16_t>(n - 1);
       po_put(r->pmt(ol_QO), "", n);
       return 0;

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t msg_plain = 0x2000000, ask_abandon = 0x100400;
 constexpr uint32_t po_class = 2, po_item = 26, right_change = 4, right_delete = 8,
                    right_delete_any = 16;
 constexpr uint32_t type_cash = 0x400;
@@ -469,7 +468,7 @@ int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
   po_block *b = po_block_of(w);
   if (!b) return 0;
   if (b->edit_mode || b->changed) {
-    if (!msg_ask(ask_abandon, "Abandon your changes", 0, 0)) return 0;
+    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
     if (b->edit_mode) free_module(b->doc_rec);
     b->changed = b->edit_mode = 0;
   }

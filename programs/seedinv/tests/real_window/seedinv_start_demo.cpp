@@ -1,7 +1,8 @@
 // seedinv_start_demo: the seed invoice's screen opened on a seed installation (the fixture of
 // seed_install.h), for the real-window test of the invoice's start.
 //
-//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed | --customers]
+//   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed | --customers |
+//                                                      --refusals]
 //
 // WORK is an empty folder for the company; SCREEN the screen to open ("OBZ_SI", or the seed
 // library's "SI" or "POS"). The next invoice number stored is "S-1001", the work date 12/28/2026;
@@ -19,11 +20,20 @@
 // St, Ames IA, postal code 500101234, terms NET30) and GONE (Gone Farm, inactive: status "0");
 // messages wait in their box for Enter, headless as in the window, and `boxed` waits for
 // "Customer is inactive".
+// With --refusals it holds what --filed does, the clerk has every right to the invoices, messages
+// wait in their box as with --customers, it holds the customers of --customers, and the commands
+// take also
+//   boxed TEXT    until the message box shows TEXT, then says "boxed"
+//   fkey N        the key numbered N (headless only, as previous)
+//   cursor        says "cursor LABEL LINE": the label of the prompt with the cursor and its line
+//   filed         says "filed NUMBER": the number of the invoice filed last
 // Exit 0 when every command did what it says, 1 otherwise.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "common/bytes.h"
@@ -45,6 +55,7 @@
 #include "screen/drive/drive.h"
 #include "seed_install.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 
@@ -88,17 +99,29 @@ bool file_customer(int16_t db, std::initializer_list<std::pair<int16_t, const ch
   return dma != 0;
 }
 
+// The account's flags (field -20) with the bit of an inventory account, as the filing checks
+// the cost of a stocked item's line against.
+bool mark_inventory_account(int16_t db, int64_t account) {
+  memory_module *r = rcredl(db, low_word(account), high_word(account));
+  if (!r) return false;
+  uint8_t flags[4];
+  put_u32le(flags, get_u32le(reinterpret_cast<const uint8_t *>(fld_text(r, -20, 4))) | 0x20000000);
+  fld_put(r, -20, 4, reinterpret_cast<const char *>(flags));
+  return rcwrtd(db, r) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool filed = argc == 5 && std::strcmp(argv[4], "--filed") == 0;
+  const bool refusals = argc == 5 && std::strcmp(argv[4], "--refusals") == 0;
+  const bool filed = argc == 5 && (std::strcmp(argv[4], "--filed") == 0 || refusals);
   const bool customers = argc == 5 && std::strcmp(argv[4], "--customers") == 0;
   const bool lines = argc == 5 && (std::strcmp(argv[4], "--lines") == 0 || filed);
   const bool sdl = (argc == 4 || lines || customers) && std::strcmp(argv[1], "--sdl") == 0;
   if ((argc != 4 && !lines && !customers) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
     std::fprintf(stderr,
                  "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | "
-                 "--filed | --customers]\n");
+                 "--filed | --customers | --refusals]\n");
     return 2;
   }
   if (!seed_install_folder(argv[2])) {
@@ -130,7 +153,13 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (lines) gb->tax_rate = 0.07;
-  if (customers &&
+  if (refusals && (up_store_set_right(user, 4, 9, 0x1 | 0x2 | 0x4 | 0x8 | 0x40 | 0x80) != up_ok ||
+                   !mark_inventory_account(db, corn.inventory_account))) {
+    std::fprintf(stderr, "the clerk's rights were not stored: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  if ((customers || refusals) &&
       (!file_customer(db,
                       {{1, "ACME"},
                        {2, "Acme Seed"},
@@ -144,7 +173,7 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
-  if (customers) {
+  if (customers || refusals) {
     msg_set_backend(host_dialog_backend);
     host_dialog_show_messages(1);
   }
@@ -168,10 +197,46 @@ int main(int argc, char **argv) {
           sdl ? session_refused : session_key(s, w, command == "group" ? key_group : key_previous);
       return true;
     }
+    if (refusals && command == "boxed" && !what.empty()) {
+      *rc = session_timeout;
+      for (int i = 0; i < 300 && *rc != session_ok; ++i) {
+        screen_text t;
+        gfx_rect box{};
+        if (screen_text_read(w, &t, screen_text_drawn,
+                             host_dialog_box_on(w, &box) ? &box : nullptr) == 0)
+          for (const screen_text_loose &l : t.outside)
+            if (l.text.find(what) != std::string::npos) *rc = session_ok;
+        if (*rc != session_ok) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (*rc == session_ok) std::printf("boxed\n");
+      std::fflush(stdout);
+      return true;
+    }
+    if (refusals && command == "fkey") {
+      *rc = sdl ? session_refused : session_key(s, w, static_cast<uint16_t>(std::stoi(what)));
+      return true;
+    }
+    if (refusals && command == "cursor") {
+      const seedinv_block *b = seedinv_of(w);
+      const char *label = "?";
+      for (uint16_t i = 0; b && i < seedinv_label_count; ++i)
+        if (b->pmt_cache[i] && b->pmt_cache[i] == w->cur_prompt && seedinv_label_text[i])
+          label = seedinv_label_text[i];
+      std::printf("cursor %s %u\n", label, static_cast<unsigned>(w->cur_line));
+      std::fflush(stdout);
+      *rc = b ? session_ok : session_refused;
+      return true;
+    }
+    if (refusals && command == "filed") {
+      std::printf("filed %s\n", w->last_doc_key);
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
     return false;
   };
   int faults = demo_command_loop(s, w, sdl, customers ? "Customer is inactive" : "", own);
-  if (customers) msg_set_backend(nullptr);
+  if (customers || refusals) msg_set_backend(nullptr);
   if (session_stop(s) != 0) ++faults;
   seed_install_forget();
   up_sign_on("");

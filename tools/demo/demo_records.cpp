@@ -38,6 +38,10 @@ constexpr int64_t one_unit = 10000;
 // decimals), which the box list shows.
 constexpr int16_t item_category = 26;
 constexpr int16_t item_weight = 22;
+// The weight of the packing a number of units ships in (4 decimals) and that number: the
+// purchase invoice spreads freight by each unit's weight and its share of the packing's.
+constexpr int16_t item_pack_weight = 23;
+constexpr int16_t item_per_pack = 24;
 // The inventory record's quantity on sales orders (a decimal text), which invoicing from an
 // order takes down again.
 constexpr int16_t item_on_sales_orders = 35;
@@ -237,7 +241,8 @@ std::map<std::string, on_orders> ordered_items(const company &c) {
 // accounts as the account pairs of field 1 (links 1, 3 and 5). A kit (KIND KIT) names its
 // components and their quantity per kit in PARTS ("HAMMER * 1; BOLT-10 * 2"); a serial item
 // (KIND SERIAL) needs a serial record on every line and has the stock of its serials. CATEGORY
-// and WEIGHT go into the record as they are (the weight with 4 decimals).
+// and WEIGHT go into the record as they are (the weight with 4 decimals), as do PACK WEIGHT (4
+// decimals) and PER PACK (whole units), which come together.
 bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
                const int64_t accounts[3], const std::map<std::string, on_orders> &ordered,
                code_map *items, std::string *error) {
@@ -266,6 +271,15 @@ bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
   int64_t weight = 0;
   if (!weight_text.empty() && (!parse_decimal(weight_text, 4, &weight) || weight < 0))
     return *error = "the weight of " + number + " is no number: " + weight_text, false;
+  const std::string pack_text = column(t, row, "PACK WEIGHT"),
+                    per_text = column(t, row, "PER PACK");
+  int64_t pack = 0, per = 0;
+  if (!pack_text.empty() && (!parse_decimal(pack_text, 4, &pack) || pack < 0))
+    return *error = "the packing weight of " + number + " is no number: " + pack_text, false;
+  if (!per_text.empty() && (!parse_decimal(per_text, 0, &per) || per <= 0))
+    return *error = "the units per pack of " + number + " are no whole number: " + per_text, false;
+  if (pack_text.empty() != per_text.empty())
+    return *error = "PACK WEIGHT and PER PACK of " + number + " come together", false;
 
   module_hold r(rcalc(db, dadfil(db, get_item_table)));
   if (!r.m) return *error = "no memory for the item " + number, false;
@@ -273,6 +287,10 @@ bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
   fld_put(r.m, 2, 1, column(t, row, "DESCRIPTION").c_str());
   if (!price_text.empty()) fld_put(r.m, 9, 1, std::to_string(price).c_str());
   if (!weight_text.empty()) fld_put(r.m, item_weight, 1, std::to_string(weight).c_str());
+  if (!pack_text.empty()) {
+    fld_put(r.m, item_pack_weight, 1, std::to_string(pack).c_str());
+    fld_put(r.m, item_per_pack, 1, std::to_string(per).c_str());
+  }
   if (!category.empty()) fld_put(r.m, item_category, 1, upper(category).c_str());
   for (int k = 0; k < 3; ++k)
     if (accounts[k]) put_link(r.m, 1, static_cast<int16_t>(2 * k + 1), accounts[k]);

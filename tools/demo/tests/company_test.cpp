@@ -617,7 +617,7 @@ TEST_F(DemoCompany, HoldsTheBoxesAndTheCategoryTheBoxInvoicePacksWith) {
     int64_t stock;
   } boxes[] = {{"CTN-12", "12 x 10 x 8 in", "15000", "4000", "BOX", 2000000},
                {"CTN-24", "24 x 18 x 12 in", "32500", "11000", "BOX", 1000000},
-               {"GLOVES", "Work gloves, any size", "65000", "", "GLOVES", 0}};
+               {"GLOVES", "Work gloves, any size", "65000", "3000", "GLOVES", 0}};
   for (const auto &b : boxes) {
     SCOPED_TRACE(b.item);
     const int64_t dma = get_exact_number(db_, file, b.item);

@@ -14,12 +14,13 @@ for tool in Xvfb xdotool; do
 done
 source "$(dirname "$0")/../../../testsupport/xvfb.sh"
 host_setup xvfb "$work" shots
-# The demo's sources, with a weight for the bolts (2.25 a box) and, when kept, the setting.
+# The demo's sources, with a weight for the bolts (2.25 a box), none for the drill (an item
+# without a weight) and, when kept, the setting.
 rm -rf "$work/sources"
 cp -r "$sources" "$work/sources"
 mkdir -p "$work/withhold"
 cp "$sources/../withhold/WITHHOLD.TXT" "$work/withhold/"
-awk -F'|' -v OFS='|' '/^row BOLT-10 / { $11 = " 2.25 " } { print }' "$sources/items.txt" \
+awk -F"|" -v OFS="|" '/^row BOLT-10 / { $11 = " 2.25 " } /^row DRILL-18 / { $11 = " " } { print }' "$sources/items.txt" \
   >"$work/sources/items.txt"
 if [ "$case_name" = kept ]; then echo "setting INVOICE WEIGHTS = Y" >>"$work/sources/company.txt"; fi
 timeout 60 "$builder" "$work/sources" "$work/company" >/dev/null

@@ -15,6 +15,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/seedinv.h"
+#include "seed_held.h"
 #include "seed_stock.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
@@ -30,21 +31,6 @@ constexpr int16_t acct_fld_unit = 30;   // text per element: the allocation's un
 constexpr int16_t sysdef_slot = 10;
 constexpr int16_t sysdef_fld_dates = 2;
 constexpr int16_t sysdef_year_end = 41;
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *release() {
-    memory_module *r = m;
-    m = nullptr;
-    return r;
-  }
-  memory_module *m;
-};
 
 std::string text_of(memory_module *r, int16_t field, int16_t element) {
   const char *t = fld_text(r, field, element);

@@ -28,6 +28,7 @@
 #include "programs/common/browse.h"
 #include "programs/common/companions.h"
 #include "pws_flags.h"
+#include "seed_held.h"
 #include "seedinv.h"
 #include "seedinv_load.h"
 #include "seedinv_start.h"
@@ -77,16 +78,6 @@ void release(memory_module **m) {
   if (*m) sb_free_module(*m);
   *m = nullptr;
 }
-
-struct held {
-  memory_module *m = nullptr;
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-};
 
 memory_module *read_at(int16_t db, int64_t at) {
   return at > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;

@@ -30,6 +30,7 @@
 #include "pws_flags.h"
 #include "rt/index.h"
 #include "seed_file.h"
+#include "seed_held.h"
 #include "seed_lots.h"
 #include "seed_post.h"
 #include "seed_stock.h"
@@ -57,21 +58,6 @@ void release(memory_module **m) {
   if (*m) sb_free_module(*m);
   *m = nullptr;
 }
-
-struct held {
-  memory_module *m = nullptr;
-  explicit held(memory_module *p = nullptr) : m(p) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *release() {
-    memory_module *r = m;
-    m = nullptr;
-    return r;
-  }
-};
 
 // A scratch copy of a record (null when none or it cannot be copied).
 memory_module *copy_of(memory_module *src) {

@@ -17,6 +17,7 @@
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
 #include "seed_gl.h"
+#include "seed_held.h"
 #include "seedinv.h"
 
 namespace {
@@ -29,16 +30,6 @@ constexpr uint32_t doc_totals_kept = 0x80000;
 
 seed_line_post_fn line_posting = nullptr;
 thread_local std::vector<trn_line> last_lines;
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *m;
-};
 
 memory_module *read_at(int16_t db, int64_t at) {
   return at > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;

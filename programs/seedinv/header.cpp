@@ -28,6 +28,7 @@
 #include "invoice_record.h"
 #include "programs/common/customer.h"
 #include "pws_flags.h"
+#include "seed_held.h"
 #include "seed_orders.h"
 #include "seedinv.h"
 #include "seedinv_header.h"
@@ -43,16 +44,6 @@ constexpr uint16_t key_first_skipped = 312, key_last_skipped = 316, key_318 = 31
 constexpr uint16_t ev_entering = 0, ev_page = 6, ev_exit = 13, ev_27 = 27;
 constexpr int32_t account_width = 40;
 constexpr size_t name_text_max = 39;
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *m;
-};
 
 memory_module *read_at(int16_t db, int64_t at) {
   return at > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;

@@ -27,6 +27,7 @@
 #include "programs/common/money.h"
 #include "pws_flags.h"
 #include "record/lock.h"
+#include "seed_held.h"
 #include "seedinv.h"
 #include "seedinv_start.h"
 #include "si_prompt.h"
@@ -56,17 +57,6 @@ constexpr int16_t number = 1, package_alt = 2, item = 2, accounts = 5, accounts2
 }
 // Elements of the account links of items and lots.
 constexpr int16_t acct_inventory = 1, acct_cost = 2, acct_sales = 3;
-
-struct held {
-  memory_module *m = nullptr;
-  held() = default;
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-};
 
 memory_module *read_at(int16_t db, int64_t at) {
   return at > 0 && db > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;

@@ -31,6 +31,7 @@
 #include "platform/win/thread.h"
 #include "pws_flags.h"
 #include "record/lock.h"
+#include "seed_held.h"
 #include "seedinv.h"
 #include "seedinv_header.h"
 #include "seedinv_load.h"
@@ -99,16 +100,6 @@ std::string date8(uint16_t day) {
   if (day) str_from_date8(day, t, sizeof t - 1);
   return t;
 }
-
-struct held {
-  memory_module *m = nullptr;
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-};
 
 memory_module *read_at(int16_t db, int64_t at) {
   return at > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;

@@ -16,6 +16,7 @@
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
+#include "seed_held.h"
 #include "seed_orders.h"
 #include "seedinv.h"
 
@@ -24,21 +25,6 @@ namespace {
 constexpr int16_t so_item = 5, so_lot = 6, so_left = 9, so_desc = 10, so_invoices = 13,
                   so_flag_qty = 17, so_unit = 22, so_ordered = 29, so_pls = 35, so_codes = 62,
                   so_status = 83;
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *release() {
-    memory_module *r = m;
-    m = nullptr;
-    return r;
-  }
-  memory_module *m;
-};
 
 std::string text_of(memory_module *r, int16_t field, int16_t element) {
   const char *t = fld_text(r, field, element);

@@ -19,6 +19,7 @@
 #include "common/seedinv.h"
 #include "common/trace_frame.h"
 #include "seed_gl.h"
+#include "seed_held.h"
 #include "seed_lots.h"
 #include "seed_orders.h"
 #include "seed_post.h"
@@ -77,21 +78,6 @@ std::vector<std::string> seed_pallet_tags(const std::string &first, int64_t coun
 namespace {
 
 constexpr int16_t lines_max = 4000;
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *release() {
-    memory_module *r = m;
-    m = nullptr;
-    return r;
-  }
-  memory_module *m;
-};
 
 std::string cut(const char *t, size_t max = 1999) {
   std::string s = t ? t : "";

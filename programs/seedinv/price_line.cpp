@@ -15,6 +15,7 @@
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "price.h"
+#include "seed_held.h"
 #include "seedinv.h"
 
 namespace {
@@ -44,17 +45,6 @@ memory_module *read_at(int16_t db, int64_t at) {
 }
 
 // A module read here, released when it goes.
-struct held {
-  memory_module *m = nullptr;
-  held() = default;
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-};
-
 // One quantity break as the passes see it.
 struct price_break {
   double price = 0;

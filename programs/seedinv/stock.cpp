@@ -16,6 +16,7 @@
 #include "common/rt/transact.h"
 #include "common/seedinv.h"
 #include "seed_gl.h"
+#include "seed_held.h"
 #include "seed_lots.h"
 #include "seed_orders.h"
 #include "seed_stock.h"
@@ -26,21 +27,6 @@ namespace {
 seed_order_links_fn order_links = seed_open_order_links;
 
 constexpr char invoice_table[] = "SI";
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *release() {
-    memory_module *r = m;
-    m = nullptr;
-    return r;
-  }
-  memory_module *m;
-};
 
 // The text of an element, cut at the record's end mark; at most max characters.
 std::string text_of(memory_module *r, int16_t field, int16_t element, size_t max = 1999) {

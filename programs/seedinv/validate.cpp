@@ -18,6 +18,7 @@
 #include "common/rt/transact.h"
 #include "common/screen.h"
 #include "pws_flags.h"
+#include "seed_held.h"
 #include "seed_orders.h"
 #include "seed_validate.h"
 #include "seedinv.h"
@@ -31,16 +32,6 @@ constexpr uint32_t flag_void_bit = seedinv_flag_void;    // "0" among the flag l
 constexpr uint32_t flag_no_lots = 0x80;                  // "7": the lots are not checked
 constexpr uint32_t acct_inventory = 0x20000000;
 constexpr int16_t lines_max = 500;
-
-struct held {
-  explicit held(memory_module *r) : m(r) {}
-  ~held() {
-    if (m) sb_free_module(m);
-  }
-  held(const held &) = delete;
-  held &operator=(const held &) = delete;
-  memory_module *m;
-};
 
 memory_module *read_at(int16_t db, int64_t at) {
   return at > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "batch_company.h"
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -35,23 +36,8 @@ constexpr char clerk[] = "CLERK";
 class BatchStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = "/tmp/paybatch_start_XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    for (const char *v : {"TMPDIR", "XDG_RUNTIME_DIR"}) setenv(v, folder_.c_str(), 1);
-    msg_log_clear();
-    msg_script_clear();
-    ASSERT_EQ(session_make_company(folder_.c_str(), "ACME", nullptr, 0), session_ok)
-        << msg_log_text(0);
-    session_options so{};
-    so.company = folder_.c_str();
-    ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-    db_ = static_cast<int16_t>(db_current());
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
-    ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on(clerk);
-    ASSERT_EQ(up_store_set_access(clerk, 0x800000), up_ok);
-    ASSERT_EQ(up_store_set_right(clerk, 16, 8, 0x2), up_ok);
+    ASSERT_NO_FATAL_FAILURE(
+        open_batch_company("/tmp/paybatch_start_XXXXXX", clerk, folder_, s_, db_));
     globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
     // The company: Colorado, paid weekly, its bank account, the next paycheck number.
     ASSERT_TRUE(put_system_default(db_, 5, "co"));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -27,8 +28,10 @@ constexpr int16_t lot_factor_item = -8, item_factor_item = -16;
 constexpr double scale = 10000.0;
 
 std::mutex tables_lock;
-std::unordered_map<PWS *, seed_lot_table *> &tables() {
-  static std::unordered_map<PWS *, seed_lot_table *> t;
+// A work space's table lives until the invoice screen quits; one whose screen never quit (the
+// process ended first) is freed with the map.
+std::unordered_map<PWS *, std::unique_ptr<seed_lot_table>> &tables() {
+  static std::unordered_map<PWS *, std::unique_ptr<seed_lot_table>> t;
   return t;
 }
 
@@ -58,20 +61,18 @@ void keep_once(char *out, size_t size, const std::string &value) {
 seed_lot_table *seed_lots_of(PWS *w) {
   if (!w) return nullptr;
   std::lock_guard<std::mutex> hold(tables_lock);
-  seed_lot_table *&t = tables()[w];
+  std::unique_ptr<seed_lot_table> &t = tables()[w];
   if (!t) {
-    t = new (std::nothrow) seed_lot_table{};
+    t.reset(new (std::nothrow) seed_lot_table{});
     if (t) t->current = -1;
   }
-  return t;
+  return t.get();
 }
 
 void seed_lots_release(PWS *w) {
   std::lock_guard<std::mutex> hold(tables_lock);
   auto it = tables().find(w);
-  if (it == tables().end()) return;
-  delete it->second;
-  tables().erase(it);
+  if (it != tables().end()) tables().erase(it);
 }
 
 void seed_lots_empty(PWS *w) {

@@ -211,6 +211,7 @@ class vars_dictionary : public script::dictionary {
   }
   int32_t number(int32_t db, script::dict_name kind, std::string_view name,
                  std::string_view file) const override {
+    if (kind == script::dict_name::index) return index_number(file, name);
     if (kind != script::dict_name::field && kind != script::dict_name::relation) return 0;
     script::dict_field f;
     if (!field(db, file, name, &f)) return 0;
@@ -219,6 +220,27 @@ class vars_dictionary : public script::dictionary {
   }
 
  private:
+  // The number of a named index of file: its entry of type 13 (a data database's own first),
+  // 0 when the dictionary names no such index.
+  static int32_t index_number(std::string_view file, std::string_view name) {
+    rg_state &s = rg();
+    if (!s.vars_idx1) return 0;
+    const uint16_t table = dadfil(tmp_db, rg_vars_table);
+    const std::vector<uint8_t> key =
+        rg_vars_key(std::string(file).c_str(), std::string(name).c_str());
+    int32_t found = 0;
+    for (int64_t at : entries_of(key.data())) {
+      memory_module *r = rcredf(tmp_db, low_word(at), high_word(at), table);
+      if (!r) continue;
+      if (type_of(r) == rg_vars_index_type && (!found || (flag_word(r) & rg_vars_from_data)))
+        found = str_to_long(trimmed(fld_text(r, 4, 1)).c_str());
+      sb_free_module(r);
+    }
+    return found;
+  }
+  static uint16_t type_of(memory_module *r) {
+    return get_u16le(reinterpret_cast<const uint8_t *>(fld_text(r, rg_vars_type_item, 2)));
+  }
   // The entry of file and field that is not hidden; null when there is none.
   static memory_module *find(std::string_view file, std::string_view field) {
     rg_state &s = rg();
@@ -229,7 +251,7 @@ class vars_dictionary : public script::dictionary {
     for (int64_t at : entries_of(key.data())) {
       memory_module *r = rcredf(tmp_db, low_word(at), high_word(at), table);
       if (!r) continue;
-      if (!(flag_word(r) & rg_vars_hidden)) return r;
+      if (!(flag_word(r) & rg_vars_hidden) && type_of(r) != rg_vars_index_type) return r;
       sb_free_module(r);
     }
     return nullptr;

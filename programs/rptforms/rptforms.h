@@ -60,6 +60,8 @@ constexpr uint16_t rg_vars_from_data = 0x1;  // taken from a data database
 constexpr uint16_t rg_vars_hidden = 0x2;     // a data database has its own record for it
 constexpr int16_t rg_vars_flag_item = -4;
 constexpr int16_t rg_vars_type_item = -2;
+// An entry of type 13 names an index of its file (field 4 its number); it is hidden as a field.
+constexpr uint16_t rg_vars_index_type = 13;
 // The dictionary keys: file name (20), field name (30), flag word; and kind, file name.
 constexpr int rg_vars_file_chars = 20;
 constexpr int rg_vars_field_chars = 30;
@@ -96,6 +98,18 @@ struct rg_state {
   srch_state search{};
   int16_t compiling = 0;
   char select_file[40] = {};
+  // The choice of the selection file and its relation paths (resolve.cpp).
+  char prev_select[21] = {};           // selection file of the previous pass ("z" forces one)
+  std::string candidates;              // "FILE," for each candidate, at most 119 characters
+  std::string unreached;               // "FILE," for each file that failed to reach a file
+  uint8_t miss_counts[40] = {};        // per try: the texts that met an unreachable file
+  int16_t candidate_pos = 0;           // the current try, 0 to 39
+  uint16_t type_prompt = 0;            // prompt of the value types of the current pair (43)
+  std::vector<std::string> paths;      // the relation-path table: up to 24 chain rows
+  std::string resolving;               // the source line last taken by the resolution
+  uint16_t multi_seen = 0;             // a reference to a field with subfields was expanded
+  int16_t ref_type = 0, ref_size = 0;  // code and size of the last dictionary field expanded
+  int16_t in_eof_test = 0;             // get_eof_test is resolving
   int16_t decl_count = 0;
   uint16_t w1_prompt = 0, w2_prompt = 0;
   int16_t margin_mode = 0;
@@ -245,6 +259,26 @@ int32_t rptforms2_file(PWS *w, int32_t mode);
 int32_t rptforms2_display(PWS *w, int32_t by_name);
 void rg_resolve_all(PWS *w);
 void doldol_res_line(PWS *w);
+// Expands the "$" references of text in place (mode 0 a translation, 1 a hot-spot
+// translation) through the dictionary of database db.
+void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode);
+// The selection file: from prompt 80, else the next file of the dictionary's relation files;
+// its relation paths loaded, prompt 81 written.
+void rg_choose_select();
+// Puts the relation path from the selection file in front of each reference of text to
+// another file; a text that meets an unreachable file counts as a miss of the current try.
+void rg_relation_paths(int16_t db, std::string *text);
+// Checks each "->" link of a chain as the user wrote it ("A OF F->B OF G->..."): 0 sound, 1
+// a message was shown. The head file becomes a candidate selection file.
+int16_t rg_check_relations(const std::string &chain, int16_t db);
+// The value type text of a body column's translation ("9256" for a text of 256 characters).
+std::string rg_value_type(const std::string &translation, int16_t dict_type, int16_t dict_size,
+                          int16_t compiled_type, int32_t compiled_size);
+// The end-of-data test of a data line: its translation by the end-of-data expressions; "" when
+// the line has no reference. get_eof_test writes it into out (rg_eof_test_max bytes of room).
+constexpr size_t rg_eof_test_max = 1000;
+std::string rg_eof_test(PWS *w, int16_t db, uint16_t prompt, uint16_t line);
+void get_eof_test(uint16_t db, char *out, uint16_t prompt, uint16_t line);
 
 // The text of one element (up to its 0xFF or NUL).
 std::string rg_text_of(const char *element);

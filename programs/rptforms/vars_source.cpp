@@ -37,9 +37,9 @@ int16_t type_code(const std::string &name) {
   static const struct {
     const char *name;
     int16_t code;
-  } types[] = {{"BYTE", 1},  {"WORD", 2},      {"LWORD", 3},   {"DOUBLEINT", 4},
-               {"FLOAT", 5}, {"DOUBLE", 6},    {"BUFFER", 7},  {"STRING", 8},
-               {"DATE", 10}, {"RELATION", 11}, {"SUBDATE", 12}};
+  } types[] = {{"BYTE", 1},  {"WORD", 2},      {"LWORD", 3},    {"DOUBLEINT", 4},
+               {"FLOAT", 5}, {"DOUBLE", 6},    {"BUFFER", 7},   {"STRING", 8},
+               {"DATE", 10}, {"RELATION", 11}, {"SUBDATE", 12}, {"INDEX", rg_vars_index_type}};
   for (const auto &t : types)
     if (str_compare_nocase(name.c_str(), t.name) == 0) return t.code;
   return 0;
@@ -135,7 +135,8 @@ int32_t rg_file_vars_text(int16_t db, const std::string &text, std::string *faul
     uint8_t b[2];
     put_u16le(b, static_cast<uint16_t>(type));
     fld_put(r, rg_vars_type_item, 2, reinterpret_cast<const char *>(b));
-    put_u16le(b, 0);
+    // An index is no field: the lookup lists do not show it.
+    put_u16le(b, type == rg_vars_index_type ? rg_vars_hidden : 0);
     fld_put(r, rg_vars_flag_item, 2, reinterpret_cast<const char *>(b));
     if (!rcwrtd(db, r)) return fail("not written");
     ++filed;

@@ -118,6 +118,44 @@ TEST_F(Resolve, WhenNoFileReachesEveryLineTheBestTryNamesTheLineItCannotReach) {
   EXPECT_EQ(value(37), "");
 }
 
+TEST_F(Resolve, SubtotalsAreResolvedInTheirStoreAndTheTotalsDeclaredForATestCompile) {
+  start();
+  put(80, 1, "CUSTOMER");
+  put(rg_pmt::total_names, 1, "TOT");
+  // Subtotal 1 packed: break on the name's ID, print its city, total STOT.
+  const std::string sep = "\xFE";
+  std::string packed = "1" + sep;  // the number, then the controls' line
+  const std::vector<std::string> items = {"ID OF NAME",   "", "", "",     "", "", "", "",
+                                          "CITY OF NAME", "", "", "STOT", "", "", ""};
+  for (const std::string &i : items) packed += sep + i;
+  put(rg_pmt::sub_store, 1, packed);
+  rg().compiling = 1;
+  rg().decl_count = 0;
+  resolve_all();
+  rg().compiling = 0;
+  const std::string stored = value(rg_pmt::sub_store, 1);
+  EXPECT_NE(stored.find("\xFE$NAME LINK OF CUSTOMER->ID OF NAME$\xFE"), std::string::npos);
+  EXPECT_NE(stored.find("\xFE$NAME LINK OF CUSTOMER->CITY OF NAME$\xFE"), std::string::npos);
+  EXPECT_EQ(value(rg_pmt::declarations, 1), "double TOT,STOT");
+  EXPECT_LT(msg_log_find("Can't resolve"), 0);
+}
+
+TEST_F(Resolve, TheSelectIndexTypedOnItsPromptIsChecked) {
+  start();
+  for (int page = 1; page < 5; ++page) key(key_next_page);
+  ASSERT_EQ(w_->cur_page, 5);
+  click("S1");
+  keys("NAME\r");
+  click("S2");
+  keys("ZIP\r");
+  EXPECT_GE(msg_log_find("Index ZIP of file NAME Doesn't exist."), 0);
+  const int32_t logged = msg_log_count();
+  click("S2");
+  keys("BY ID\r");  // the text typed replaces the one there
+  EXPECT_EQ(value(82), "BY ID");
+  EXPECT_EQ(msg_log_count(), logged) << msg_log_text(msg_log_count() - 1);
+}
+
 TEST_F(Resolve, ANamedSelectFileThatFailedLeavesNoSelection) {
   start();
   put(80, 1, "SI");

@@ -7,6 +7,5 @@
 void doldol_res_line(PWS *) {}
 
 // Until the expansion of references is built, a reference stays as the user wrote it (as one
-// whose dictionary entry has no expression does). The expansion's own definition replaces this
-// one.
-__attribute__((weak)) void rg_expand_refs(PWS *, int16_t, std::string *, int16_t) {}
+// whose dictionary entry has no expression does).
+void rg_expand_refs(PWS *, int16_t, std::string *, int16_t) {}

@@ -32,7 +32,6 @@ constexpr size_t rows_max = 24;
 constexpr int16_t tries_max = 39;
 constexpr uint16_t body_data = 41, body_types = 43;
 constexpr char done_mark = '\x05';
-constexpr uint32_t check_flags = msg_default_no | msg_yes_no | msg_caution;
 
 std::string upper(std::string s) {
   for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
@@ -135,7 +134,8 @@ void add_rows(memory_module *r) {
 void kind_key(uint8_t *element, uint16_t kind, const std::string &name) {
   std::memset(element, 0, ix_element_max + 16);
   put_u16le(element, kind);
-  std::memcpy(element + 2, name.data(), name.size());
+  const std::string k = key_name(name);
+  std::memcpy(element + 2, k.data(), k.size());
 }
 std::string name_of(const uint8_t *element) {
   size_t n = 0;
@@ -342,7 +342,8 @@ void count_miss() {
 }
 
 void show_check(const std::string &text, int32_t column) {
-  msg_box_at(check_flags, text.substr(0, 99).c_str(), 16, column, "", "");
+  msg_box_at(msg_default_no | msg_yes_no | msg_caution, text.substr(0, 99).c_str(), 16, column, "",
+             "");
   unhelp();
   rg().repaint = 1;
 }
@@ -733,8 +734,10 @@ void rg_resolve_all(PWS *w) {
       final = true;
     }
     if (!s.select_file[0] && !s.candidates.empty()) {
-      std::string text = "Can't resolve:\xFE{" + s.resolving + "}\xFEwhen selecting from file: {" +
-                         s.prev_select + "}";
+      const std::string line = s.resolving;
+      s.resolving.clear();
+      std::string text =
+          "Can't resolve:\xFE{" + line + "}\xFEwhen selecting from file: {" + s.prev_select + "}";
       if (text.size() > 999) text.resize(999);
       msg_box_at(msg_yes_no | msg_caution, text.c_str(), 0, 0, "", "");
       unhelp();
@@ -745,6 +748,7 @@ void rg_resolve_all(PWS *w) {
     }
     rg_load_subtot(shown);
   }
+  s.resolving.clear();
 }
 
 std::string rg_eof_test(PWS *w, int16_t db, uint16_t prompt, uint16_t line) {
@@ -758,8 +762,10 @@ std::string rg_eof_test(PWS *w, int16_t db, uint16_t prompt, uint16_t line) {
     return "";
   }
   s.in_eof_test = 1;
+  s.resolving = text;
   rg_expand_refs(w, db, &text, 0);
   if (!text.empty()) rg_relation_paths(db, &text);
+  s.resolving.clear();
   s.in_eof_test = 0;
   s.multi_seen = multi;
   return text;

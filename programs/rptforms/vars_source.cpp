@@ -117,6 +117,8 @@ int32_t rg_file_vars_text(int16_t db, const std::string &text, std::string *faul
       if (relations[i].empty()) continue;
       std::string chain = relations[i];
       str_upper(chain.data());
+      // "~" marks an alternative chain, kept with the "|" the designer knows it by.
+      if (chain[0] == '~') chain[0] = '|';
       if (chain.find("->") == std::string::npos)
         chain = upper_field + " OF " + upper_file + "->ALL OF " + chain;
       fld_put(r, 3, static_cast<int16_t>(i + 1), chain.c_str());

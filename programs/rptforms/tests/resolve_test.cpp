@@ -208,7 +208,7 @@ TEST_F(Resolve, ASelectionFileWithThirtyPathsUsesTheFirstTwentyFour) {
 TEST_F(Resolve, RelationPathsAreBuiltFromTheTableRows) {
   own_vars(
       "ORDERX | CUST | RELATION | 1 | | | | | | | | | CUSTOMER;"
-      "|CUST OF ORDERX->NAME LINK OF CUSTOMER->ALL OF NAME\n"
+      "~CUST OF ORDERX->NAME LINK OF CUSTOMER->ALL OF NAME\n"
       "ORDERX | LINES | RELATION | 2 | Y | | | | | | | | INVENTORY\n");
   start();
   put(80, 1, "ORDERX");
@@ -255,6 +255,32 @@ TEST_F(Resolve, RelationPathsAreBuiltFromTheTableRows) {
   EXPECT_EQ(paths("$CITY OF NAME$"), "$CITY OF NAME$");
   EXPECT_EQ(miss(), 1);
   EXPECT_EQ(s.unreached, "");
+}
+
+TEST_F(Resolve, AnAlternativeRowServesALineThatNamesItsChain) {
+  // ORDERX reaches NAME only through its alternative row.
+  own_vars(
+      "ORDERX | CUST | RELATION | 1 | | | | | | | | | CUSTOMER;"
+      "~CUST OF ORDERX->NAME LINK OF CUSTOMER->ALL OF NAME\n");
+  start();
+  put(80, 1, "ORDERX");
+  on_screen([] { rg_choose_select(); });
+  ASSERT_EQ(rg().paths.size(), 2u);
+  EXPECT_EQ(rg().paths[1], "|CUST OF ORDERX->NAME LINK OF CUSTOMER->ALL OF NAME");
+  const std::string want = "$CUST OF ORDERX->NAME LINK OF CUSTOMER->ID OF NAME$";
+  // The line names the row's chain: the row counts at once.
+  rg_state &s = rg();
+  s.resolving = "CUST OF ORDERX->NAME LINK OF CUSTOMER->CITY OF NAME + ID OF NAME";
+  EXPECT_EQ(paths("$ID OF NAME$"), want);
+  EXPECT_EQ(miss(), 0);
+  EXPECT_EQ(s.unreached, "");
+  // Another line: the reference misses once, the file is marked as failed, and the second try
+  // with every alternative finds it.
+  s.resolving = "ID OF NAME";
+  EXPECT_EQ(paths("$ID OF NAME$"), want);
+  EXPECT_EQ(miss(), 0);
+  EXPECT_EQ(s.unreached, "ORDERX,");
+  s.resolving.clear();
 }
 
 TEST_F(Resolve, ChainsTheUserWroteAreCheckedLinkByLink) {

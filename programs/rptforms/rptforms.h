@@ -99,7 +99,7 @@ struct rg_state {
   int16_t compiling = 0;
   char select_file[40] = {};
   // The choice of the selection file and its relation paths (resolve.cpp).
-  char prev_select[21] = {};           // selection file of the previous pass ("z" forces one)
+  char prev_select[40] = {};           // selection file of the previous pass ("z" forces one)
   std::string candidates;              // "FILE," for each candidate, at most 119 characters
   std::string unreached;               // "FILE," for each file that failed to reach a file
   uint8_t miss_counts[40] = {};        // per try: the texts that met an unreachable file

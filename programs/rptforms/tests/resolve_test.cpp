@@ -81,6 +81,20 @@ TEST_F(Resolve, AFormNamingOnlyTheSelectionFileResolvesInOnePass) {
   EXPECT_LT(msg_log_find("Can't resolve"), 0);
 }
 
+TEST_F(Resolve, SavingAFormResolvesItsLinesFirst) {
+  start();
+  directory(forms_);
+  put(rg_pmt::file_name, 1, "names");
+  lines(36, {"ID OF NAME"});
+  key(320);  // F10
+  EXPECT_GE(msg_log_find("Report Form Is Saved."), 0);
+  EXPECT_EQ(value(81), "CUSTOMER");
+  EXPECT_EQ(value(37), "$NAME LINK OF CUSTOMER->ID OF NAME$");
+  std::ifstream in(forms_ + "/names.R$G", std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(saved.find("{E1-1    }! $NAME LINK OF CUSTOMER->ID OF NAME$\r\n"), std::string::npos);
+}
+
 TEST_F(Resolve, WithoutASelectFileTheRelationFilesAreTriedInIndexOrder) {
   start();
   // CUSTOMER and EMPLOYEE reach NAME but not GL; JOURNAL, the third file with relation fields

@@ -147,7 +147,6 @@ struct rg_state {
   int16_t in_eof_test = 0;  // the end-of-data test is being resolved
   char last_file[40] = {};  // file and field of the last lookup choice
   char last_field[40] = {};
-  int32_t file_name_count = -1;  // entries of file_names (-1: not built)
 };
 rg_state &rg();
 

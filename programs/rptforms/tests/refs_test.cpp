@@ -18,6 +18,7 @@ constexpr char widget_vars[] =
     "WIDGET | PARTS | STRING | 4/20 | Y | Parts | | Parts | which1($FIELD$) | lastpart($FIELD$)"
     " | | | | string which1(),lastpart()\n"
     "WIDGET | MADE | DATE | -2 | | Made on | | Made | stodt($FIELD$)\n"
+    "WIDGET | NOTES | STRING | 6/20 | Y | Notes | | Notes | | lastnote(NOTES OF WIDGET)\n"
     "WIDGET | MAKER | RELATION | 5 | | Maker | | The maker | | | MAKER ID OF WIDGET | MAKERS\n";
 
 class Refs : public Designer {
@@ -46,6 +47,9 @@ class Refs : public Designer {
 
 TEST_F(Refs, DataLinesTranslateThroughTheDictionary) {
   start();
+  // NAME is listed with the rights of class 2 or 4.
+  up_sign_on("ANN");
+  ASSERT_EQ(up_store_set_right("ANN", 2, 0, 32), up_ok);
   const struct {
     const char *line, *want, *message;
   } cases[] = {
@@ -71,6 +75,12 @@ TEST_F(Refs, DataLinesTranslateThroughTheDictionary) {
       {"PRICE OF WIDGET % 7", "$PRICE OF WIDGET$/100 % 7", nullptr},
       // The last subfield: field 11, the text the expression alone.
       {"PARTS(-1) OF WIDGET + 1", "lastpart($PARTS(-1) OF WIDGET$)", nullptr},
+      // An expression that names no "(-1)" gets it before its " OF ".
+      {"NOTES(-1) OF WIDGET", "lastnote($NOTES(-1) OF WIDGET$)", nullptr},
+      // Without a last-subfield expression the text ends before the reference.
+      {"1 + NAME(-1) OF WIDGET", "1 + ", nullptr},
+      // A chain stays whole while no selection file is assumed.
+      {"NAME LINK OF CUSTOMER->CITY OF NAME", "$NAME LINK OF CUSTOMER->CITY OF NAME$", nullptr},
       // Unknown fields stay and are said, with "()" for a subscript.
       {"COLOUR OF WIDGET", "$COLOUR OF WIDGET$", "Field not found; $COLOUR OF WIDGET$."},
       {"COLOUR(2) OF WIDGET", "$COLOUR(2) OF WIDGET$", "Field not found; $COLOUR() OF WIDGET$."},
@@ -97,6 +107,7 @@ TEST_F(Refs, DataLinesTranslateThroughTheDictionary) {
     PutPWS(hold.get()->home);
   }
   EXPECT_GE(msg_log_find("FIELD OF FILE not properly specified."), 0);
+  up_sign_on("");
   leave();
 }
 

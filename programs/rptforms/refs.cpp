@@ -20,8 +20,6 @@ namespace {
 
 constexpr char done_mark = '\x05';     // a reference already expanded
 constexpr char percent_mark = '\x06';  // a "%" while the references are expanded
-constexpr uint32_t box_flags = 0x430;
-constexpr uint32_t field_box_flags = 0x100430;
 constexpr size_t file_max = 19, phrase_max = 79, subscript_max = 59, hot_id_max = 39;
 constexpr int16_t tmp_db = rec_db_tmpidx;
 
@@ -217,7 +215,9 @@ size_t rg_find_of(const std::string &text, size_t end, size_t back) {
     }
   for (size_t i = end; i-- > first;)
     if (i + 4 <= end && !quoted[i] && starts_nocase(text, i, " OF ")) return i;
-  if (!rg().of_quiet) msg_box_at(box_flags, "FIELD OF FILE not properly specified.", 0, 0, "", "");
+  if (!rg().of_quiet)
+    msg_box_at(msg_framed | msg_query | msg_caution, "FIELD OF FILE not properly specified.", 0, 0,
+               "", "");
   return std::string::npos;
 }
 
@@ -383,7 +383,7 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
     if (!rg_may_report_on(file)) {
       // A file the user may not list stays unresolved, as in the lookup window.
       const std::string m = "You may not report on file " + file;
-      msg_box_at(field_box_flags, m.c_str(), 16, 20, "", "");
+      msg_box_at(msg_default_no | msg_framed | msg_query | msg_caution, m.c_str(), 16, 20, "", "");
       s.repaint = 1;
       from = close + 1;
       continue;
@@ -393,7 +393,8 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
       if (!known_to_databases(db, file, phrase)) {
         const std::string m =
             "Field not found; $" + phrase + (subscript.empty() ? "" : "()") + " OF " + file + "$.";
-        msg_box_at(field_box_flags, m.c_str(), 16, 20, "", "");
+        msg_box_at(msg_default_no | msg_framed | msg_query | msg_caution, m.c_str(), 16, 20, "",
+                   "");
         s.repaint = 1;
       }
       from = close + 1;

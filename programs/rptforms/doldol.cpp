@@ -47,6 +47,11 @@ std::string trim_upper(const std::string &s) {
 // The hot-spot translation of a body line or a subtotal's data item.
 void hot_spot(PWS *w, const data_prompt &d, uint16_t line, const std::string &input) {
   if (!d.hot_spot || (d.data == 72 && input.empty())) return;
+  if (input.empty()) {
+    // An emptied column has no hot spot (rather than a lone ",").
+    if (!rg_line(d.hot_spot, line).empty()) rg_put(d.hot_spot, line, "");
+    return;
+  }
   std::string text = input.substr(0, line_max);
   rg_insert_delims(static_cast<int16_t>(w->db_number), &text);
   rg_expand_refs(w, rec_db_tmpidx, &text, 1);

@@ -211,6 +211,11 @@ TEST_F(Refs, LeavingADataLineFillsItsMaskTitleAndHotSpotLine) {
   keys("A DATE OF SCREEN\t");
   EXPECT_EQ(value(46, 4), "' /  / '");
   EXPECT_EQ(value(49, 4), "");
+  // An empty column has no hot-spot line.
+  put(44, 5, "$OLD OF WIDGET$,WIDGET");
+  click("D2", 5);
+  keys("\t");
+  EXPECT_EQ(value(44, 5), "");
   // Header data "TITLEBAR": the line and its mask become "TITLE BAR", with no translation.
   to_page(2);
   put(37, 1, "old");

@@ -41,6 +41,7 @@ const sb_export exports[] = {
     {32, "rg2_breakup_line", sb_as_export(rg2_breakup_line_export)},
     {33, "path_between", sb_as_export(path_between)},
     {34, "resolve_index", sb_as_export(rg_resolve_index)},
+    {35, "doldol_res", sb_as_export(doldol_res)},
 };
 
 struct registrar {

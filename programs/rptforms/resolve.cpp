@@ -559,6 +559,24 @@ void rg_choose_select() {
   rg_put(81, 1, s.select_file);
 }
 
+void rg_clear_selection() {
+  rg_state &s = rg();
+  s.unreached.clear();
+  s.candidates.clear();
+  s.select_file[0] = 0;
+}
+
+void rg_reset_tries() {
+  rg_state &s = rg();
+  s.candidate_pos = 0;
+  s.miss_counts[0] = 0;
+}
+
+int32_t rg_current_misses() {
+  const rg_state &s = rg();
+  return s.miss_counts[s.candidate_pos];
+}
+
 void rg_relation_paths(int16_t db, std::string *text) {
   if (!text) return;
   rg_state &s = rg();

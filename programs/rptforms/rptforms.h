@@ -154,6 +154,9 @@ struct rg_state {
   bool write_failed = false;  // a line of the current save could not be written
   // The resolution of data lines.
   int16_t of_quiet = 0;  // " OF " phrases are present: a reference without one is not reported
+  int16_t lookup_inserted = 0;  // the lookup window has just inserted a field phrase
+  char last_file[40] = {};      // file and field of the last lookup choice
+  char last_field[40] = {};
 };
 rg_state &rg();
 
@@ -258,6 +261,8 @@ void rptforms2_search(PWS *w, int16_t db, int32_t key);
 int32_t rptforms2_file(PWS *w, int32_t mode);
 int32_t rptforms2_display(PWS *w, int32_t by_name);
 void rg_resolve_all(PWS *w);
+// Resolves the current line of the current data prompt, as leaving it does (the file handler
+// runs it for the index segments).
 void doldol_res_line(PWS *w);
 // Expands the "$" references of text in place (mode 0 a translation, 1 a hot-spot
 // translation) through the dictionary of database db.
@@ -279,6 +284,39 @@ std::string rg_value_type(const std::string &translation, int16_t dict_type, int
 constexpr size_t rg_eof_test_max = 1000;
 std::string rg_eof_test(PWS *w, int16_t db, uint16_t prompt, uint16_t line);
 void get_eof_test(uint16_t db, char *out, uint16_t prompt, uint16_t line);
+// The prompt function of the data prompts: the lookup request, the hot-spot line, the checks
+// of the line and the resolution of the form when the line names a field.
+void doldol_res();
+// The selection state of the resolution (resolve.cpp): emptied (the unreached files, the
+// candidates and the selection file); the try counters reset (the current try and its miss
+// count); the miss count of the current try.
+void rg_clear_selection();
+void rg_reset_tries();
+int32_t rg_current_misses();
+
+// References of a data line. The dictionary entry of a file's field that is not hidden (the
+// caller releases it), null when there is none.
+memory_module *rg_vars_entry(const std::string &file, const std::string &field);
+// The scanners: the nearest " OF " before end looking back at most back characters (case-blind,
+// outside quotes; npos, said unless of_quiet, when none); the 1-based place of c outside
+// brackets (0 none); the 1-based place of the first "->" before the next "$" outside brackets
+// and quotes (0 none); the length up to the closing character of the one text starts with (0
+// none); 1 when position stands inside an open "$" reference.
+size_t rg_find_of(const std::string &text, size_t end, size_t back);
+size_t rg_find_outside(char c, const std::string &text);
+size_t rg_find_arrow(const std::string &text);
+size_t rg_match_pair(const char *text);
+int rg_in_reference(const std::string &text, size_t position);
+// The references of text to the field itself (file and field of the dictionary record) marked
+// as finished, so that they are not expanded again.
+void rg_mark_self(const std::string &file, const std::string &field, std::string *text);
+void rg_mark_self(memory_module *record, std::string *text);
+// The lookup window: a file, then one of its fields, chosen and inserted into input at the
+// 0-based place at; true when a field was inserted (input and *at, the end of the phrase, set).
+bool rg_lookup(PWS *w, std::string *input, size_t *at);
+// Whether the user may report on a file (list it in the lookup, name it in a data line): the
+// right bit 32 of item 0 of the file's rights class; files without a class always.
+bool rg_may_report_on(const std::string &file);
 
 // The text of one element (up to its 0xFF or NUL).
 std::string rg_text_of(const char *element);

@@ -179,6 +179,11 @@ void rg_ini() {
   state.file_pos = 0;
   state.compiling = 0;
   state.select_file[0] = 0;
+  // The resolution of data lines starts afresh.
+  state.of_quiet = state.lookup_inserted = state.ref_type = state.ref_size = 0;
+  state.in_eof_test = 0;
+  state.multi_seen = 0;
+  state.last_file[0] = state.last_field[0] = 0;
   read_font(db);
   const int16_t lib = static_cast<int16_t>(globals_block()->product_lib_db);
   open_library_vars(lib);

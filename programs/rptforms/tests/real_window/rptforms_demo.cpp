@@ -12,7 +12,8 @@
 //   click X Y    a press and release of the left button at X, Y of the main window (headless)
 //   wait         until the screen waits for its keys again
 //   page         prints "page N": the page shown
-//   shown LABEL  prints "shown LABEL text": line 1 of the prompt as the window shows it
+//   shown LABEL [N]  prints "shown LABEL text": line 1 of the prompt as the window shows it
+//                (line N: "shown LABEL N text")
 //   shot PATH    the main window as drawn, as a PNG
 //   say TEXT     prints TEXT at once
 //   said TEXT    prints "said yes" or "said no": whether a message holding TEXT was shown
@@ -163,7 +164,13 @@ int main(int argc, char **argv) {
       rc = screen_text_read(w, &t, sdl ? screen_text_shown : screen_text_drawn) == 0
                ? session_ok
                : session_refused;
-      std::printf("shown %s %s\n", what.c_str(), screen_text_cell(t, what.c_str(), 1).c_str());
+      int32_t n = 1;
+      if (!(in >> n)) n = 1;
+      if (n == 1)
+        std::printf("shown %s %s\n", what.c_str(), screen_text_cell(t, what.c_str(), 1).c_str());
+      else
+        std::printf("shown %s %d %s\n", what.c_str(), n,
+                    screen_text_cell(t, what.c_str(), n).c_str());
       std::fflush(stdout);
     } else if (command == "shot" && in >> what) {
       rc = session_screenshot(s, nullptr, what.c_str());

@@ -397,9 +397,11 @@ void filing::run() {
 
   b_->filing_dma = 0;
   release(&image_);
-  globals_block()->open_arg = 0;
   if (!released_) {
     // The screen still waits on this invoice: what belongs to it is cleared for the next one.
+    // (A screen let go early owns the open argument: it may be handing the invoice's day to
+    // the screen that memorizes it.)
+    globals_block()->open_arg = 0;
     b_->pc_relgl.center1 = 0;
     b_->cust_f34[0] = b_->cust_f35[0] = 0;
   }

@@ -335,6 +335,7 @@ TEST_F(SeedFile, WhatFilingPrintsFollowsPimAndTheStation) {
       seed_put(b, seedinv_TT, "53500");
       seed_put(b, seedinv_FL, c.flags);
       seed_put(b, seedinv_BY, "CASH");
+      seed_put(b, seedinv_PO, "GA-77");
       std::snprintf(b->pim, sizeof b->pim, "%s", c.pim);
       auto *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
       ASSERT_NE(ps, nullptr);
@@ -354,7 +355,7 @@ TEST_F(SeedFile, WhatFilingPrintsFollowsPimAndTheStation) {
     if (!got.empty() && std::string(c.forms[0]) == "INVOICE") {
       // The seed invoice as filed: its customer, its line, the tax and the total.
       for (const char *shown : {"Green Acres Farm", "Seed corn", "}}20{", "}}25.00{", "}}500.00\n",
-                                "Tax{{r8.00}}35.00", "Total{{r8.00}}535.00"})
+                                "Tax{{r8.00}}35.00", "Total{{r8.00}}535.00", "P.O. GA-77"})
         EXPECT_NE(got[0].find(shown), std::string::npos) << shown << " in\n" << got[0];
     }
   }

@@ -390,6 +390,45 @@ TEST_F(SeedFile, AFormsProgramThatNeverComesUpIsSaidAndTheInvoiceStaysFiled) {
   EXPECT_EQ(screen_text(seedinv_DE), "") << "the screen went on to the next invoice";
 }
 
+// The invoice form's program comes up but takes no key (its handlers held by another thread):
+// the filing waits for it to print and to close only until the deadlines, says it did not
+// close, and the invoice stays filed and posted; the program stays for the user to close.
+TEST_F(SeedFile, AFormsProgramThatNeverClosesIsSaidAndTheInvoiceStaysFiled) {
+  doc_print_set_deadline(1500);
+  seedinv_block *b = seedinv_of(w_);
+  std::atomic<bool> held{false};
+  std::atomic<PWS *> form{nullptr};
+  std::thread holder([&] {
+    for (int i = 0; i < 10000 && !form.load(); ++i) {
+      PWS *c = w_->child_pws.load();
+      if (c && c->hwnd.load() && std::strcmp(c->screen_name, "ZRK115") == 0) form = c;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!form.load() || scr_handler_lock(form.load(), 5000) != 1) return;
+    held = true;
+    win_event_wait(b->ev_idle, 30000);  // the filing is over
+    scr_handler_unlock(form.load());
+  });
+  as_handler([&](seedinv_block *b) {
+    fill(b, "P-2");
+    seed_put(b, seedinv_FL, "K");
+    seed_put(b, seedinv_BY, "CASH");
+    std::snprintf(b->pim, sizeof b->pim, "%s", "8");
+  });
+  msg_log_clear();
+  file_key();
+  wait_idle();
+  holder.join();
+  doc_print_set_deadline(0);
+  ASSERT_TRUE(held.load()) << "the program came up";
+  EXPECT_TRUE(said("Report program zrk115 did not close."));
+  const int64_t inv = filed_as("P-2");
+  ASSERT_NE(inv, 0);
+  EXPECT_NE(link(inv, 1, 1), 0) << "posted";
+  EXPECT_EQ(screen_text(seedinv_DE), "") << "the screen went on to the next invoice";
+  EXPECT_NE(form.load()->hwnd.load(), nullptr) << "still open, for the user to close";
+}
+
 TEST_F(SeedFile, ARefusalKeepsTheInvoiceOnTheScreen) {
   as_handler([&](seedinv_block *b) {
     fill(b, "R-1");

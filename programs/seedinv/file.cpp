@@ -4,6 +4,7 @@
 // copied it. The thread then posts and writes it while the screen takes the next invoice.
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "invoice_record.h"
 #include "platform/win/thread.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_print.h"
 #include "pws_flags.h"
 #include "rt/index.h"
 #include "seed_file.h"
@@ -42,7 +44,8 @@ namespace {
 
 constexpr uint32_t rights_class = 4, invoice_item = 9;
 constexpr uint32_t right_new = 0x2, right_change = 0x40;
-constexpr uint16_t key_file = 320, key_journal = 336;
+constexpr uint16_t key_file = 320, key_journal = 336, key_down = 303;
+constexpr uint32_t print_settle_ms = 250;  // after the print program's window closed
 constexpr uint32_t prompt_show = 0x2000, prompt_redisplay = 4;
 constexpr uint32_t gb_sys_ask_refile = 0x800;
 constexpr uint16_t trace_filing_thread = 253;
@@ -283,6 +286,10 @@ void filing::make_image() {
 // The automatic print the "PIM" setting asks for: the letters "I" (the invoice form, "8", of a
 // counter sale), "P" (the picking list, "9") and "A" (the packing slip). A station that prints
 // point-of-sale receipts prints the receipt "pos_40" instead, which prints as it starts.
+// Otherwise the letters are typed into the invoice form's program "zrk115" (two Down keys to its
+// forms), which prints on F3, asks before more than one invoice, and closes on F9; each wait for
+// it has a deadline: a program that never opens or never closes is said, and the invoice stays
+// filed.
 void filing::print() {
   if (!b_->pim[0] || !image_) return;
   std::string letters;
@@ -301,8 +308,18 @@ void filing::print() {
     str_copy("pos_40", w_->func_arg, sizeof w_->func_arg - 1);
     sb_run_program();
     PutPWS(w_);
+    return;
   }
-  // The invoice form, picking list and packing slip typed into "zrk115" are not built.
+  w_->modal_flag = 1;
+  const doc_print_step steps[] = {{key_down, nullptr}, {key_down, nullptr}, {0, letters.c_str()}};
+  doc_print_run run;
+  run.program = "zrk115";
+  run.screen = "ZRK115";
+  run.steps = steps;
+  run.step_count = std::size(steps);
+  run.settle_ms = print_settle_ms;
+  doc_print_through(run);
+  PutPWS(w_);
 }
 
 void filing::run() {
@@ -380,9 +397,11 @@ void filing::run() {
 
   b_->filing_dma = 0;
   release(&image_);
-  globals_block()->open_arg = 0;
   if (!released_) {
     // The screen still waits on this invoice: what belongs to it is cleared for the next one.
+    // (A screen let go early owns the open argument: it may be handing the invoice's day to
+    // the screen that memorizes it.)
+    globals_block()->open_arg = 0;
     b_->pc_relgl.center1 = 0;
     b_->cust_f34[0] = b_->cust_f35[0] = 0;
   }

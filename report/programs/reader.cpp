@@ -2,7 +2,9 @@
 // its document-number index, read back as the invoice program files it: the record's number,
 // PO, terms, ship via and lines (item, description, quantity shipped, price), its journal
 // entry's date, customer and amounts (each line's sales, the tax; in the customer's currency),
-// the customer's and ship-to's names and addresses, and the company's own.
+// the customer's and ship-to's names and addresses, and the company's own. On a seed
+// installation the invoices are the seed invoice's: the same lines, their tax and total read
+// from the journal lines the record names (fields 11, 14 and 15).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "programs/billing/invoice_record.h"
 #include "programs/common/order_record.h"
 #include "pws.h"
+#include "rt/access.h"
 #include "rt/exchange.h"
 #include "rt/field.h"
 #include "rt/index.h"
@@ -138,11 +141,16 @@ std::string date_text(uint16_t day) {
   return t;
 }
 
+// A seed invoice (the invoice file of a seed installation) keeps its customer PO in a field of
+// its own, the VAT part of its tax apart, and its total as the receivable line of its entry.
+constexpr int16_t seed_fld_po = 37, seed_fld_vat = 116;
+
 // The invoice record and its journal entry into doc.
 void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
+  const bool seed = acc_is_seed_install(0) != 0;
   doc->kind = rpg_invoice;
   put(doc->number, text_of(rec, inv_fld_number, 1));
-  put(doc->po, text_of(rec, inv_fld_po, 1));
+  put(doc->po, text_of(rec, seed ? seed_fld_po : inv_fld_po, 1));
   put(doc->terms, text_of(rec, inv_fld_terms, 1));
   put(doc->ship_via, text_of(rec, inv_fld_ship_via, 1));
   if (!doc->ship_via[0]) put(doc->ship_via, order_ship_via(db, rec));
@@ -195,8 +203,12 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
     subtotal += l.amount;
   }
   doc->subtotal = subtotal;
-  doc->tax = in_document(-amount(inv_fld_tax, 1));
+  doc->tax = in_document(-amount(inv_fld_tax, 1) - (seed ? amount(seed_fld_vat, 1) : 0));
   doc->total = subtotal + doc->tax;
+  // A seed invoice's total is what it charged the customer: its receivable line (a discount
+  // and fees leave it apart from the lines and the tax).
+  if (seed && number_of(text_of(rec, inv_fld_receivable, 1)) > 0)
+    doc->total = in_document(amount(inv_fld_receivable, 1));
   uint8_t paid[8] = {};
   fld_raw_copy(rec, inv_item_paid, paid, 8);
   doc->paid = in_document(get_i64le(paid));
@@ -231,7 +243,16 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
   if (kind != rpg_invoice || db <= 0 || db >= gb_databases) return rpg_read_no_file;
   const std_file_group &g = gb->std_files[gb_std_sales_inv];
   auto *index = static_cast<memory_module *>(g.index[0][db]);
-  if (!g.file_no[db] || !index) return rpg_read_no_file;
+  uint16_t file = g.file_no[db];
+  // A company whose invoice file the global block does not name (a seed installation opens
+  // its own): the invoice table of the database, by its number index.
+  module_ptr own_index;
+  if (!file || !index) {
+    file = dadfil(db, inv_table_name);
+    if (file) own_index.reset(idx_open(db, int16_t(file), 1));
+    index = own_index.get();
+  }
+  if (!file || !index) return rpg_read_no_file;
   // The key as the invoice keeps it: blanks dropped, upper case, cut to the index's width.
   uint8_t key[300] = {};
   const size_t width = std::min<size_t>(index_sig(index), inv_number_max);
@@ -240,7 +261,7 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
     if (*c != ' ') key[n++] = uint8_t(std::toupper(static_cast<unsigned char>(*c)));
   const int64_t at = ixexac(db, index, key);
   if (at <= 0) return rpg_read_missing;
-  module_ptr rec(rcredf(db, uint32_t(at), uint32_t(uint64_t(at) >> 32), g.file_no[db]));
+  module_ptr rec(rcredf(db, uint32_t(at), uint32_t(uint64_t(at) >> 32), file));
   if (!rec) return rpg_read_missing;
   fill_invoice(db, rec.get(), doc);
   if (!doc->number[0]) std::snprintf(doc->number, sizeof doc->number, "%s", number);

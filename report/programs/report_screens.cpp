@@ -193,10 +193,25 @@ void show_panel(PWS *w, const program &p) {
   show(w, "!WD", date);
 }
 
+// The forms the invoice form's screen prints of each invoice, from the letters of its "FORMS"
+// prompt in their own order: 'I' the invoice form, 'P' the picking list, 'A' the packing slip
+// (each once). None of those: the invoice form alone.
+std::string forms_of(const std::string &letters) {
+  std::string out;
+  for (const char want : {'I', 'P', 'A'})
+    for (const char c : letters)
+      if (char(std::toupper(static_cast<unsigned char>(c))) == want) {
+        out += want;
+        break;
+      }
+  return out.empty() ? "I" : out;
+}
+
 // Prints one document as its screen's form -> the rows of its last page for the preview.
+// forms: the invoice form's letters (forms_of), "" for the other screens.
 bool print_one(const program &p, char kind, const std::string &number, int32_t variant,
-               const std::string &note, int32_t copies, std::string *status,
-               std::vector<std::string> *last_rows) {
+               const std::string &forms, const std::string &note, int32_t copies,
+               std::string *status, std::vector<std::string> *last_rows) {
   auto doc = std::make_unique<rpg_document>();
   const int32_t r = rpg_read_document(kind, number.c_str(), doc.get());
   if (r != rpg_read_ok) {
@@ -211,22 +226,28 @@ bool print_one(const program &p, char kind, const std::string &number, int32_t v
   }
   if (!note.empty() && !doc->note[0][0])
     std::snprintf(doc->note[0], sizeof doc->note[0], "%s", note.c_str());
+  // Each print of the copy, as its form letter; 0 the screen's own form.
+  std::string prints = forms.empty() ? std::string(1, '\0') : forms;
   for (int32_t c = 0; c < copies; ++c) {
-    if (str_compare_nocase(p.name, "pos_40") == 0)
-      rpg_print_receipt(doc.get());
-    else if (str_compare_nocase(p.name, "zrk155") == 0)
-      rpg_print_list(doc.get(), variant);
-    else if (kind == rpg_paycheck)
-      rpg_print_paycheck(doc.get());
-    else
-      rpg_print_document(doc.get(), kind == rpg_order            ? rpg_form_order
-                                    : kind == rpg_purchase       ? rpg_form_purchase
-                                    : kind == rpg_purchase_order ? rpg_form_purchase_order
-                                                                 : rpg_form_invoice);
-    if (rpg_last_failed()) {
-      // Why was said as it failed; the screen does not say it was printed.
-      *status = std::string(doc_word(kind)) + number + " was not printed.";
-      return false;
+    for (const char form : prints) {
+      if (str_compare_nocase(p.name, "pos_40") == 0)
+        rpg_print_receipt(doc.get());
+      else if (str_compare_nocase(p.name, "zrk155") == 0)
+        rpg_print_list(doc.get(), variant);
+      else if (form == 'P' || form == 'A')
+        rpg_print_list(doc.get(), form == 'P' ? 1 : 2);
+      else if (kind == rpg_paycheck)
+        rpg_print_paycheck(doc.get());
+      else
+        rpg_print_document(doc.get(), kind == rpg_order            ? rpg_form_order
+                                      : kind == rpg_purchase       ? rpg_form_purchase
+                                      : kind == rpg_purchase_order ? rpg_form_purchase_order
+                                                                   : rpg_form_invoice);
+      if (rpg_last_failed()) {
+        // Why was said as it failed; the screen does not say it was printed.
+        *status = std::string(doc_word(kind)) + number + " was not printed.";
+        return false;
+      }
     }
   }
   // From the page's first printed row: the paper's top margin is not shown.
@@ -249,6 +270,8 @@ void print_all(PWS *w, const program &p, bool answered) {
                     : char(std::toupper(kind_text[0])) == 'O' ? rpg_order
                                                               : rpg_invoice;
   const int32_t variant = lists && trimmed(value(w, "VARIANT")) == "2" ? 2 : 1;
+  // The invoice form's screen: the forms each invoice prints.
+  const std::string forms = label_of(w, "FORMS") ? forms_of(value(w, "FORMS")) : std::string();
   const std::vector<std::string> numbers =
       range(trimmed(value(w, "FROM")), trimmed(value(w, "TO")));
   if (numbers.empty()) {
@@ -275,7 +298,7 @@ void print_all(PWS *w, const program &p, bool answered) {
   std::vector<std::string> rows;
   std::string last;
   for (const std::string &n : numbers) {
-    if (!print_one(p, kind, n, variant, note, copies, &status, &rows)) continue;
+    if (!print_one(p, kind, n, variant, forms, note, copies, &status, &rows)) continue;
     ++printed;
     last = n;
   }

@@ -5,11 +5,16 @@
 #include <atomic>
 #include <thread>
 
+#include <mutex>
+#include <vector>
+
 #include "common/report_blocks.h"
+#include "common/rptrun.h"
 #include "common/rt/run.h"
 #include "common/rt/screenmods.h"
 #include "common/trace_frame.h"
 #include "platform/win/thread.h"
+#include "programs/common/doc_print.h"
 #include "rt/index.h"
 #include "seed_file.h"
 #include "seedinv_load.h"
@@ -264,26 +269,73 @@ int32_t count_receipt(const char *) {
   return 0;
 }
 
-TEST_F(SeedFile, TheReceiptStationPrintsPos40AndNoPimPrintsNothing) {
+// The pages the report programs print, each as its rows (trailing blanks cut), a line feed
+// after each.
+std::mutex pages_lock;
+std::vector<std::string> pages;
+void keep_page(void *, PWS *, const rpt_state *, const char *text, int32_t rows, int32_t width) {
+  std::string page;
+  for (int32_t r = 0; r < rows; ++r) {
+    std::string row(text + size_t(r) * size_t(width),
+                    strnlen(text + size_t(r) * size_t(width), size_t(width)));
+    row.erase(row.find_last_not_of(' ') + 1);
+    page += row + "\n";
+  }
+  std::lock_guard<std::mutex> g(pages_lock);
+  pages.push_back(page);
+}
+std::vector<std::string> printed() {
+  std::lock_guard<std::mutex> g(pages_lock);
+  return pages;
+}
+
+// What filing prints: nothing without "PIM"; the receipt "pos_40" at a receipt station; else
+// the forms "PIM" names, typed into the invoice form's program "zrk115" as letters (I the
+// form of a counter sale, P the picking list, A the packing slip), which reads the seed invoice
+// back from its record and journal entry.
+TEST_F(SeedFile, WhatFilingPrintsFollowsPimAndTheStation) {
   ASSERT_EQ(run_register_program("pos_40", count_receipt), run_ok);
+  ASSERT_EQ(up_store_set(nullptr, "FORMS DESTINATION", ""), up_ok);
+  const rpt_page_sink sink{keep_page, nullptr};
+  rpt_set_page_sink(&sink);
   struct Case {
     const char *what, *pim, *flags;
     bool receipt_station;
     int prints;
+    std::vector<const char *> forms;  // the title of each page zrk115 printed, in order
   };
   int k = 0;
-  for (const Case &c : {Case{"no \"PIM\": nothing", "", "K", true, 0},
-                        Case{"a counter sale's form at a receipt station", "8", "K", true, 1},
-                        Case{"the form of an invoice that is no counter sale", "8", "", true, 0},
-                        Case{"a packing slip at a receipt station", "A", "", true, 1},
-                        Case{"a form elsewhere: the receipt is not printed", "8", "K", false, 0}}) {
+  for (const Case &c :
+       {Case{"no \"PIM\": nothing", "", "K", true, 0, {}},
+        Case{"a counter sale's form at a receipt station", "8", "K", true, 1, {}},
+        Case{"the form of an invoice that is no counter sale", "8", "", true, 0, {}},
+        Case{"a packing slip at a receipt station", "A", "", true, 1, {}},
+        Case{"a counter sale's form elsewhere: the invoice form", "8", "K", false, 0, {"INVOICE"}},
+        Case{"all three", "89A", "K", false, 0, {"INVOICE", "PICKING LIST", "PACKING SLIP"}},
+        Case{"the lists of an invoice that is no counter sale",
+             "98A",
+             "",
+             false,
+             0,
+             {"PICKING LIST", "PACKING SLIP"}}}) {
     SCOPED_TRACE(c.what);
     receipts = 0;
+    {
+      std::lock_guard<std::mutex> g(pages_lock);
+      pages.clear();
+    }
     const std::string number = "T-" + std::to_string(++k);
     as_handler([&](seedinv_block *b) {
       fill(b, number.c_str());
+      // Taxed at 7%: filing figures the totals again.
+      b->cur_tax_rate = 0.07;
+      seed_put(b, seedinv_TA, "Y", 1);
+      seed_put(b, seedinv_TM, "3500");
+      seed_put_link(b, seedinv_TG, install_.tax_account);
+      seed_put(b, seedinv_TT, "53500");
       seed_put(b, seedinv_FL, c.flags);
       seed_put(b, seedinv_BY, "CASH");
+      seed_put(b, seedinv_PO, "GA-77");
       std::snprintf(b->pim, sizeof b->pim, "%s", c.pim);
       auto *ps = static_cast<printer_state *>(w_->lib_data[lib_slot::printers]);
       ASSERT_NE(ps, nullptr);
@@ -294,8 +346,87 @@ TEST_F(SeedFile, TheReceiptStationPrintsPos40AndNoPimPrintsNothing) {
     ASSERT_NE(filed_as(number.c_str()), 0) << msg_log_text(msg_log_count() - 1);
     EXPECT_EQ(receipts.load(), c.prints);
     if (c.prints) EXPECT_EQ(receipt_number, number) << "the program reads the filed number";
+    const std::vector<std::string> got = printed();
+    ASSERT_EQ(got.size(), c.forms.size()) << msg_log_text(msg_log_count() - 1);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NE(got[i].find(c.forms[i]), std::string::npos) << got[i];
+      EXPECT_NE(got[i].find(number), std::string::npos) << got[i];
+    }
+    if (!got.empty() && std::string(c.forms[0]) == "INVOICE") {
+      // The seed invoice as filed: its customer, its line, the tax and the total.
+      for (const char *shown : {"Green Acres Farm", "Seed corn", "}}20{", "}}25.00{", "}}500.00\n",
+                                "Tax{{r8.00}}35.00", "Total{{r8.00}}535.00", "P.O. GA-77"})
+        EXPECT_NE(got[0].find(shown), std::string::npos) << shown << " in\n" << got[0];
+    }
   }
+  rpt_set_page_sink(nullptr);
   run_unregister_program("pos_40");
+}
+
+// The invoice form's program never comes up: the filing waits for it only until its deadline,
+// says so, and the invoice stays filed and posted.
+int32_t never_opens(const char *) {
+  return 1;
+}
+
+TEST_F(SeedFile, AFormsProgramThatNeverComesUpIsSaidAndTheInvoiceStaysFiled) {
+  const run_program_entry form = run_find_program("zrk115");
+  ASSERT_EQ(run_register_program("zrk115", never_opens), run_ok);
+  doc_print_set_deadline(1500);
+  as_handler([&](seedinv_block *b) {
+    fill(b, "P-1");
+    seed_put(b, seedinv_FL, "K");
+    std::snprintf(b->pim, sizeof b->pim, "%s", "8");
+  });
+  msg_log_clear();
+  file_key();
+  wait_idle();
+  doc_print_set_deadline(0);
+  if (form) run_register_program("zrk115", form);
+  EXPECT_TRUE(said("Report program zrk115 did not start."));
+  const int64_t inv = filed_as("P-1");
+  ASSERT_NE(inv, 0);
+  EXPECT_NE(link(inv, 1, 1), 0) << "posted";
+  EXPECT_EQ(screen_text(seedinv_DE), "") << "the screen went on to the next invoice";
+}
+
+// The invoice form's program comes up but takes no key (its handlers held by another thread):
+// the filing waits for it to print and to close only until the deadlines, says it did not
+// close, and the invoice stays filed and posted; the program stays for the user to close.
+TEST_F(SeedFile, AFormsProgramThatNeverClosesIsSaidAndTheInvoiceStaysFiled) {
+  doc_print_set_deadline(1500);
+  seedinv_block *b = seedinv_of(w_);
+  std::atomic<bool> held{false};
+  std::atomic<PWS *> form{nullptr};
+  std::thread holder([&] {
+    for (int i = 0; i < 10000 && !form.load(); ++i) {
+      PWS *c = w_->child_pws.load();
+      if (c && c->hwnd.load() && std::strcmp(c->screen_name, "ZRK115") == 0) form = c;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!form.load() || scr_handler_lock(form.load(), 5000) != 1) return;
+    held = true;
+    win_event_wait(b->ev_idle, 30000);  // the filing is over
+    scr_handler_unlock(form.load());
+  });
+  as_handler([&](seedinv_block *b) {
+    fill(b, "P-2");
+    seed_put(b, seedinv_FL, "K");
+    seed_put(b, seedinv_BY, "CASH");
+    std::snprintf(b->pim, sizeof b->pim, "%s", "8");
+  });
+  msg_log_clear();
+  file_key();
+  wait_idle();
+  holder.join();
+  doc_print_set_deadline(0);
+  ASSERT_TRUE(held.load()) << "the program came up";
+  EXPECT_TRUE(said("Report program zrk115 did not close."));
+  const int64_t inv = filed_as("P-2");
+  ASSERT_NE(inv, 0);
+  EXPECT_NE(link(inv, 1, 1), 0) << "posted";
+  EXPECT_EQ(screen_text(seedinv_DE), "") << "the screen went on to the next invoice";
+  EXPECT_NE(form.load()->hwnd.load(), nullptr) << "still open, for the user to close";
 }
 
 TEST_F(SeedFile, ARefusalKeepsTheInvoiceOnTheScreen) {

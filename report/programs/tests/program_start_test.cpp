@@ -186,7 +186,8 @@ TEST_F(report_programs, AClassOneEntryStartsTheInvoiceFormUnderItsScreen) {
   EXPECT_EQ(value(form, "FROM"), "1001");
   EXPECT_EQ(value(form, "TO"), "1003");
   EXPECT_EQ(session_prompt(s_, form, "FROM"), 34) << "the filing programs reach it by number";
-  EXPECT_EQ(session_prompt(s_, form, "TO"), 36);
+  EXPECT_EQ(session_prompt(s_, form, "TO"), 35);
+  EXPECT_EQ(session_prompt(s_, form, "FORMS"), 36) << "two Down keys from the first invoice";
 
   // F3 asks first for three invoices; Y answers and prints.
   key(form, ui_key_f1 + 2);
@@ -260,6 +261,46 @@ TEST_F(report_programs, FilingTypesIntoTheProgramsItStartsByName) {
   EXPECT_EQ(pages(), 1u);
   ASSERT_EQ(session_key(s_, form, ui_key_f1 + 8), session_ok);
   EXPECT_EQ(session_wait(s_, form, session_wait_ms), session_ended);
+
+  // The seed invoice's letters: Down, Down to the forms, then "IPA" prints the invoice form, the
+  // picking list and the packing slip of the invoice, in that order; a letter the prompt does
+  // not take leaves it at the invoice form.
+  struct Forms {
+    const char *typed;
+    std::vector<const char *> printed;  // a title on each page, in order
+    const char *status;
+  };
+  const Forms forms[] = {{"IPA", {"INVOICE", "PICKING LIST", "PACKING SLIP"}, "Printed 1 invoice."},
+                         {"A", {"PACKING SLIP"}, "Printed 1 invoice."},
+                         {"PI", {"INVOICE", "PICKING LIST"}, "Printed 1 invoice."},
+                         {"x", {"INVOICE"}, "Printed 1 invoice."}};
+  for (const Forms &f : forms) {
+    SCOPED_TRACE(f.typed);
+    ASSERT_EQ(session_wait(s_, launcher, session_wait_ms), session_idle);
+    ASSERT_EQ(session_key(s_, launcher, ui_key_f1 + 3), session_ok);
+    PWS *seed = follow(launcher, "ZRK115");
+    ASSERT_NE(seed, nullptr);
+    {
+      std::lock_guard<std::mutex> g(pages_lock);
+      first_rows.clear();
+    }
+    key(seed, ui_key_down);
+    key(seed, ui_key_down);
+    EXPECT_EQ(seed->cur_prompt, 36);
+    type(seed, f.typed);
+    key(seed, ui_key_f1 + 2);
+    {
+      std::lock_guard<std::mutex> g(pages_lock);
+      ASSERT_EQ(first_rows.size(), f.printed.size());
+      for (size_t i = 0; i < f.printed.size(); ++i) {
+        EXPECT_NE(first_rows[i].find(f.printed[i]), std::string::npos) << first_rows[i];
+        EXPECT_NE(first_rows[i].find("1003"), std::string::npos) << first_rows[i];
+      }
+    }
+    EXPECT_EQ(value(seed, "!ST"), f.status);
+    ASSERT_EQ(session_key(s_, seed, ui_key_f1 + 8), session_ok);
+    EXPECT_EQ(session_wait(s_, seed, session_wait_ms), session_ended);
+  }
 
   // The lists: Down, Down, "I", Down, "1", then 313 and 319, as the filing programs type them.
   ASSERT_EQ(session_wait(s_, launcher, session_wait_ms), session_idle);

@@ -2,7 +2,7 @@
 // seed_install.h), for the real-window test of the invoice's start.
 //
 //   seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | --filed | --customers |
-//                                                      --refusals]
+//                                                      --refusals | --print]
 //
 // WORK is an empty folder for the company; SCREEN the screen to open ("OBZ_SI", or the seed
 // library's "SI" or "POS"). The next invoice number stored is "S-1001", the work date 12/28/2026;
@@ -27,10 +27,19 @@
 //   fkey N        the key numbered N (headless only, as previous)
 //   cursor        says "cursor LABEL LINE": the label of the prompt with the cursor and its line
 //   filed         says "filed NUMBER": the number of the invoice filed last
+// With --print it holds what --refusals does, the invoice prints the invoice form of a counter
+// sale after filing ("PIM" 8) into a PDF file in WORK/pdf through the PDF printer (nothing
+// opens it), and the commands take also
+//   where LABEL N says "at X Y": the middle of line N of the prompt in the window, on the screen
+//   click LABEL N a click there (headless only; the real window gets it from xdotool)
+//   voided        says "voided NUMBER 1" when the invoice filed last is voided, else "... 0"
 // Exit 0 when every command did what it says, 1 otherwise.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -40,8 +49,10 @@
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/library_ids.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/screenmods.h"
@@ -52,6 +63,10 @@
 #include "common/seedinv.h"
 #include "host/host_dialog.h"
 #include "host/session.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window.h"
+#include "report/printers/printer_list.h"
+#include "rt/index.h"
 #include "screen/drive/drive.h"
 #include "seed_install.h"
 #include "testsupport/demo_commands.h"
@@ -110,10 +125,52 @@ bool mark_inventory_account(int16_t db, int64_t account) {
   return rcwrtd(db, r) != 0;
 }
 
+// The middle of line `line` of the prompt labelled label, in the window's coordinates.
+bool line_middle(session *s, PWS *w, const std::string &label, int line, int32_t *x, int32_t *y) {
+  const uint16_t n = session_prompt(s, w, label.c_str());
+  const prompt_rec *p = n ? w->prompt_recs[n] : nullptr;
+  if (!p || line < 1) return false;
+  const int32_t lines = p->page_lines ? p->page_lines : 1;
+  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+  *x = p->mask.x + p->mask.width / 2;
+  *y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
+  return true;
+}
+
+// The flag word of the invoice of that number has its void bit: 1, 0, or -1 when not filed.
+int voided(int16_t db, const char *number) {
+  const uint16_t file = dadfil(db, "SI");
+  memory_module *index = file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr;
+  if (!index) return -1;
+  uint8_t element[300] = {};
+  std::memcpy(element, number, std::min<size_t>(std::strlen(number), 20));
+  const int64_t at = ixexac(db, index, element);
+  sb_free_module(index);
+  memory_module *r = at > 0 ? rcred(db, low_word(at), high_word(at)) : nullptr;
+  if (!r) return -1;
+  uint8_t word[2] = {};
+  fld_raw_copy(r, -14, word, 2);
+  sb_free_module(r);
+  return (get_u16le(word) & 0x1) ? 1 : 0;
+}
+
+// What printing after filing needs: the invoice form of a counter sale, to a PDF file in
+// folder, which nothing opens.
+bool print_settings(const char *user_name, const std::string &folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return !ec && up_store_set(nullptr, "PIM", "8") == up_ok &&
+         up_store_set(nullptr, "FORMS DESTINATION", "A P;Vanta PDF") == up_ok &&
+         up_store_set(user_name, "FORMS DESTINATION", "A P;Vanta PDF") == up_ok &&
+         up_store_set(user_name, "PDF FOLDER", folder.c_str()) == up_ok &&
+         acc_station_set("ACROBAT PATH", "/bin/true") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool refusals = argc == 5 && std::strcmp(argv[4], "--refusals") == 0;
+  const bool print = argc == 5 && std::strcmp(argv[4], "--print") == 0;
+  const bool refusals = argc == 5 && (std::strcmp(argv[4], "--refusals") == 0 || print);
   const bool filed = argc == 5 && (std::strcmp(argv[4], "--filed") == 0 || refusals);
   const bool customers = argc == 5 && std::strcmp(argv[4], "--customers") == 0;
   const bool lines = argc == 5 && (std::strcmp(argv[4], "--lines") == 0 || filed);
@@ -121,7 +178,7 @@ int main(int argc, char **argv) {
   if ((argc != 4 && !lines && !customers) || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
     std::fprintf(stderr,
                  "usage: seedinv_start_demo --sdl | --headless WORK SCREEN [--lines | "
-                 "--filed | --customers | --refusals]\n");
+                 "--filed | --customers | --refusals | --print]\n");
     return 2;
   }
   if (!seed_install_folder(argv[2])) {
@@ -159,6 +216,11 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
+  if (print && !print_settings(user, std::string(argv[2]) + "/pdf")) {
+    std::fprintf(stderr, "the print settings were not stored: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
   if ((customers || refusals) &&
       (!file_customer(db,
                       {{1, "ACME"},
@@ -172,6 +234,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "the customers were not filed: %s\n", msg_log_text(0));
     session_stop(s);
     return 1;
+  }
+  // The printers are listed before messages go to boxes: a machine without a print server
+  // says so once, as the list is first made, and the test's machines differ in that.
+  if (print) {
+    ptr_list_guard g;
+    ptr_list_now();
   }
   if (customers || refusals) {
     msg_set_backend(host_dialog_backend);
@@ -225,6 +293,36 @@ int main(int argc, char **argv) {
       std::printf("cursor %s %u\n", label, static_cast<unsigned>(w->cur_line));
       std::fflush(stdout);
       *rc = b ? session_ok : session_refused;
+      return true;
+    }
+    if (print && (command == "where" || command == "click")) {
+      const size_t gap = what.find(' ');
+      const int line = gap == std::string::npos ? 1 : std::atoi(what.c_str() + gap + 1);
+      int32_t x = 0, y = 0;
+      if (!line_middle(s, w, what.substr(0, gap), line, &x, &y)) {
+        *rc = session_refused;
+        return true;
+      }
+      auto *window = static_cast<ui_window *>(w->hwnd.load());
+      if (command == "click") {
+        *rc = !sdl && ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
+                      ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok
+                  ? session_ok
+                  : session_refused;
+        return true;
+      }
+      ui_rect at{};
+      ui_window_geometry(window, &at);
+      std::printf("at %d %d\n", at.x + x, at.y + y);
+      std::fflush(stdout);
+      *rc = session_ok;
+      return true;
+    }
+    if (print && command == "voided") {
+      const int v = voided(db, w->last_doc_key);
+      std::printf("voided %s %d\n", w->last_doc_key, v);
+      std::fflush(stdout);
+      *rc = v >= 0 ? session_ok : session_refused;
       return true;
     }
     if (refusals && command == "filed") {

@@ -416,7 +416,11 @@ uint32_t filing_thread(void *arg) {
   PutPWS(w);
   seedinv_block *b = seedinv_of(w);
   std::atomic_ref<uint16_t> stop(b->thread_stop);
+  // Each filing the screen asks for (ev_go, set before the thread starts) is taken as the run
+  // begins: the screen asks for the next one once this one has said it is idle, which may be
+  // before the thread is asleep again, and that request must not be lost.
   while (!stop.load()) {
+    win_event_reset(b->ev_go);
     {
       trace_scope trace(trace_filing_thread);
       trace.step(2);
@@ -432,7 +436,6 @@ uint32_t filing_thread(void *arg) {
       }
     }
     if (stop.load()) break;
-    win_event_reset(b->ev_go);
     w->pws_flags11 &= ~pws11_input;
     if (frame) frame->marker = marker_sleeping;
     win_event_wait(b->ev_go, wait_forever);
@@ -546,8 +549,8 @@ int16_t file() {
   show_status(b, "Filing...");
 
   win_event_reset(b->ev_taken);
-  if (!b->file_thread) b->file_thread = win_thread_start(filing_thread, w, thread_stack);
   win_event_set(b->ev_go);
+  if (!b->file_thread) b->file_thread = win_thread_start(filing_thread, w, thread_stack);
   w->pws_flags11 &= ~pws11_input;
   win_event_wait(b->ev_taken, wait_forever);
 

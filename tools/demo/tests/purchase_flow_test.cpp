@@ -456,6 +456,7 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
        std::vector<std::pair<const char *, const char *>>{{"BDT", "Prch"},
                                                           {"BDC", "8002-Pioneer Tools Ltd"},
                                                           {"BDS", "Delivery to Riverside yard"},
+                                                          {"BHR", "10000"},
                                                           {"BCS", "6000"},
                                                           {"BBA", "0"}})
     EXPECT_EQ(value(jb, label, 2), want) << label << " 2";

@@ -5,7 +5,8 @@
 // filed on the general journal with its reversing date, a paycheck filed and printed for the
 // demo's employee (his year-to-date figures follow it), stock taken into the demo's job on the
 // job journal, a purchase-invoice line charged to the job (its cost in the job's work in
-// progress, the invoice listed by the job), the stock billed from the job's billing page as a
+// progress, the invoice listed by the job), the freight of an unfiled invoice of two items
+// spread by their weights, the stock billed from the job's billing page as a
 // sales invoice, and the balance sheet and
 // the income statement printed (pdftotext), whose amounts are what the flow posted. After each step
 // every account's balance is the test's own sum of the journal, and the records pass the integrity
@@ -423,6 +424,41 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   after_job["1300"] += 6000;
   after_job["2000"] -= 6000;
   ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job));
+
+  // The freight of a new invoice spread by the items' weights (item fields 22 to 24: a unit's
+  // weight, its pack's weight and the units a pack holds): four boxes of bolts weigh
+  // 4 x (2.25 + 1.50 / 10) = 9.6000, two hammers 2 x (1.25 + 2.00 / 12) = 2.8334, so of 10.00
+  // the bolts take 7.72 and the hammers 2.28 (by units alone it would be 6.67 and 3.33, by the
+  // units' weights alone 7.83 and 2.17). The second line: Down from the first line's
+  // description, three Shift+Tabs back to its "Ordered"; five Tabs on from its description to
+  // the freight. Left unfiled.
+  jp = open_from_menu("\r", "PI");
+  ASSERT_NE(jp, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(jp, "\tPIONEER" + std::string(14, '\t') + "4\t4\tBOLT-10\t"));
+  ASSERT_NO_FATAL_FAILURE(key(jp, ui_key_down));
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(key(jp, ui_key_shift_block + ui_kb_tab));
+  ASSERT_NO_FATAL_FAILURE(keys(jp, "2\t2\tHAMMER\t\t\t\t\t\t1000\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  for (const auto &[label, line, want] :
+       std::vector<std::tuple<const char *, uint16_t, const char *>>{{"IN", 1, "BOLT-10"},
+                                                                     {"QR", 1, "4"},
+                                                                     {"AM", 1, "3280"},
+                                                                     {"IN", 2, "HAMMER"},
+                                                                     {"QR", 2, "2"},
+                                                                     {"AM", 2, "2220"},
+                                                                     {"FA", 1, "1000"}})
+    EXPECT_EQ(value(jp, label, line), want) << label << " " << line;
+  ASSERT_NO_FATAL_FAILURE(key(jp, key_f6));
+  for (const auto &[label, line, want] :
+       std::vector<std::tuple<const char *, uint16_t, const char *>>{{"AD", 1, "772"},
+                                                                     {"AM", 1, "4052"},
+                                                                     {"AD", 2, "228"},
+                                                                     {"AM", 2, "2448"},
+                                                                     {"FA", 1, ""},
+                                                                     {"TT", 1, "6500"}})
+    EXPECT_EQ(value(jp, label, line), want) << label << " " << line;
+  leave(jp);
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job)) << "nothing filed";
 
   // The job, fourteen lines up (the menu's "Jobs" line): job 90 typed, Ctrl+PgDn twice to the
   // documents charged to it, where the delivery's invoice is listed, and once more to its

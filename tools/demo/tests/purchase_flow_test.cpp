@@ -605,4 +605,63 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
+// A purchase invoice opened from the job's purchases (the screen's double-click key on the
+// list's first empty line) charges its new lines to the job it was opened from: the vendor's
+// line account comes up with the job after a "+", filing posts the line to the job's work in
+// progress and hands the invoice back to the job's line.
+TEST_F(PurchaseFlow, AnInvoiceOpenedFromTheJobChargesItsLinesToTheJob) {
+  PWS *jb = open_from_menu(std::string(7, '\t').append("\r").c_str(), "JOB");
+  ASSERT_NE(jb, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(jb, "90\t"));
+  constexpr uint16_t key_next_page = 459, key_double_click = 342;
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
+  uint16_t line = 1;
+  while (!value(jb, "PI", line).empty()) ++line;
+  const uint16_t n = session_prompt(s_, jb, "PI");
+  ASSERT_NE(n, 0);
+  const prompt_rec *p = jb->prompt_recs[n];
+  ASSERT_LE(line, p->page_lines);
+  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+  auto *window = static_cast<ui_window *>(jb->hwnd.load());
+  const int32_t x = p->mask.x + p->mask.width / 2, y = p->mask.y + p->mask.edge_top +
+                                                       inner * (line - 1) / p->page_lines +
+                                                       inner / p->page_lines / 2;
+  ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_down, x, y, 0), ui_ok);
+  ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_up, x, y, 0), ui_ok);
+  ASSERT_EQ(session_wait(s_, jb, session_wait_ms), session_idle);
+  ASSERT_EQ(jb->cur_line, line);
+  ASSERT_EQ(session_key(s_, jb, key_double_click), session_ok);
+  PWS *pi = nullptr;
+  ASSERT_EQ(session_follow(s_, jb, session_wait_ms, &pi), session_ok);
+  ASSERT_EQ(demo_env::name_of(pi), "PI");
+  const std::string number = value(pi, "PI");
+  ASSERT_NO_FATAL_FAILURE(keys(
+      pi, "\tPIONEER" + std::string(14, '\t') + "1\t1\t\tFasteners for the racks\t\t\t4500\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(pi, "AC"), "6000+90") << "the vendor's line account and the job";
+  const std::map<std::string, int64_t> before = ledger();
+  ASSERT_EQ(session_key(s_, pi, key_f10), session_ok);
+  EXPECT_EQ(session_wait(s_, pi, session_wait_ms), session_ended) << "handed back";
+  ASSERT_EQ(session_wait(s_, jb, session_wait_ms), session_idle);
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(jb, "PI", line), number) << "the job's line";
+  std::map<std::string, int64_t> want = before;
+  want["1300"] += 4500;
+  want["2000"] -= 4500;
+  std::erase_if(want, [](const auto &a) { return a.second == 0; });
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(want)) << "the job's work in progress, not 6000";
+  // The job lists the invoice.
+  const auto db = static_cast<int16_t>(globals_block()->current_db);
+  bool listed = false;
+  for_each(db, get_job_table, [&](memory_module *j, int64_t) {
+    if (!std::string(fld_text(j, 1, 1)).starts_with("90")) return;
+    const int64_t invoice = fld_dint(j, 9, line);
+    memory_module *r = invoice ? rcred(db, low_word(invoice), high_word(invoice)) : nullptr;
+    listed = r != nullptr;
+    if (r) sb_free_module(r);
+  });
+  EXPECT_TRUE(listed);
+  leave(jb);
+}
+
 }  // namespace

@@ -195,8 +195,9 @@ says 75a-purchase-invoice-job-line "PI: 8002" "NM: PIONEER" "DS 1: Delivery to R
 says 75b-purchase-invoice-job-line-filed "PI: 8002" "AM 1: 60.00" "AC 1: 1300+90" "TT: 60.00"
 says 75c-job-documents "PI 1: 8002-Pioneer Tools Ltd" "PID 1: Delivery to Riverside yard" \
   "PIC 1: 60.00" "PIB 1: No"
-says 76-job-billing-page "BDT 1: Invt" "BHR 1: 10.0000" "BCS 1: 82.00" "BBA 1: 149.50" \
-  "BDT 2: Prch" "BDS 2: Delivery to Riverside yard" "BHR 2: 1.0000" "BCS 2: 60.00" "BBA 2: .00"
+says 76-job-billing-page "BDT 1: Invt" "BDC 1: 701-Inventory allocation" "BHR 1: 10.0000" \
+  "BCS 1: 82.00" "BBA 1: 149.50" "BDT 2: Prch" "BDC 2: 8002-Pioneer Tools Ltd" \
+  "BDS 2: Delivery to Riverside yard" "BHR 2: 1.0000" "BCS 2: 60.00" "BBA 2: .00"
 says 78-job-invoice "SI: 1007" "NM: RIVERS" "DS 1: Job Number: 90, Riverside yard shelving" \
   "QS 2: 10" "UP 2: 14.95" "AM 2: 149.50" "GT: 149.50"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on

@@ -78,6 +78,9 @@ bool doc_hand_back(PWS *w, int64_t dma, const std::string &number) {
   const int16_t line = static_cast<int16_t>(caller->launch_line);
   if (fld_dint(caller->screen_data, p, line)) return false;
   str_copy(number.c_str(), caller->input_buf, sizeof caller->input_buf - 1);
+  // A help that opened this screen writes the key text it finds in the caller's argument
+  // into the prompt once the screen has ended.
+  str_copy(number.c_str(), caller->func_arg, sizeof caller->func_arg - 1);
   fld_put(caller->screen_data, p, line, number.c_str());
   fld_put_dint(caller->screen_data, p, line, low_word(dma), high_word(dma));
   caller->handoff_dma = dma;

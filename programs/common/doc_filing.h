@@ -67,7 +67,7 @@ void doc_keep_last_key(PWS *w, const std::string &number);
 // True when w's screen was opened from the prompt and line its parent is on now.
 bool doc_opened_from_line(PWS *w);
 // A filed document on a screen that another opened goes back to the caller's launch prompt and
-// line when that line holds no record yet: its number into the line and the caller's input
-// buffer, its address into the line and the caller's handoff_dma, the prompt shown again. True
-// when it was handed back.
+// line when that line holds no record yet: its number into the line, the caller's input
+// buffer and argument text (func_arg, which a help writes back), its address into the line and
+// the caller's handoff_dma, the prompt shown again. True when it was handed back.
 bool doc_hand_back(PWS *w, int64_t dma, const std::string &number);

@@ -234,10 +234,14 @@ int load_rows(job_block *b, int16_t db, int made, bool billed_too, bool subjobs,
       module_ptr doc(read_doc(db, d));
       for (const job_doc_line &l : job_doc_lines(db, doc.get(), job_doc_kind::purchase, job_dma)) {
         if (l.billed && !billed_too) continue;
+        // The invoice keeps the quantity received as it was typed ("2.5"); the page keeps it
+        // with four decimals, as it does the journal's.
+        const std::string received = text_at(doc.get(), 3, l.line);
         put_row(b, ++made, kind_purchase, d, job_purchase_text(db, doc.get()), l.line,
-                text_at(doc.get(), purchase_fld_description, l.line), text_at(doc.get(), 3, l.line),
-                l.cost, l.billing, fld_dint(doc.get(), 12, l.line), fld_dint(doc.get(), 11, l.line),
-                l.billed, job_dma);
+                text_at(doc.get(), purchase_fld_description, l.line),
+                received.empty() ? "" : number_text(scaled(received, 4)), l.cost, l.billing,
+                fld_dint(doc.get(), 12, l.line), fld_dint(doc.get(), 11, l.line), l.billed,
+                job_dma);
       }
     }
   if (option_set(b, "LAR"))

@@ -372,6 +372,39 @@ TEST_F(JobBilling, InventoryAndPurchaseRowsAndAUsedNumber) {
   leave(w);
 }
 
+TEST_F(JobBilling, APurchaseLinesQuantityIsTheOneReceived) {
+  const int64_t job = file_job({.number = "PQ", .title = "Path", .customer = owner_});
+  const int64_t stone = job_docs::name(db_, "STONE", "Stone Supply");
+  const int64_t pi = job_docs::purchase(db_, job, "12000", "V-89", stone, "Gravel", "15000");
+  // The invoice keeps the quantity received as typed.
+  memory_module *r = rcredl(db_, low_word(pi), high_word(pi));
+  ASSERT_NE(r, nullptr);
+  fld_put(r, 3, 1, "2.5");
+  ASSERT_NE(rcwrt(db_, r), 0);
+  sb_free_module(r);
+  ASSERT_TRUE(job_docs::attach(db_, job, job_fld_purchases, {pi}));
+  PWS *w = billing_page("PQ");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(column(w, "BHR"), (std::vector<std::string>{"25000"}));
+  click(w, "BBL", 1);
+  msg_script_clear();
+  msg_script_expect(question, "");
+  ASSERT_EQ(session_key(s_, w, key_make_invoice), session_ok);
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, w, session_wait_ms, &si), session_ok) << msg_log_text(0);
+  memory_module *j = read(job);
+  const int64_t invoice = fld_dint(j, job_fld_invoices, 1);
+  sb_free_module(j);
+  memory_module *inv = rcred(db_, low_word(invoice), high_word(invoice));
+  ASSERT_NE(inv, nullptr);
+  EXPECT_EQ(text_of(inv, inv_fld_shipped, 2), "2.5");
+  EXPECT_EQ(text_of(inv, inv_fld_price, 2), "600000") << "150.00 for 2.5";
+  EXPECT_EQ(text_of(inv, 31, 2), "480000") << "120.00 for 2.5";
+  sb_free_module(inv);
+  leave(si);
+  leave(w);
+}
+
 // The job journal files stock taken into a job as the quantity typed ("Qty in", above zero)
 // with its amount at price as a credit, as its line is: billed, the row and the invoice line
 // are that quantity at that amount turned round, a charge to the customer. Without a work date

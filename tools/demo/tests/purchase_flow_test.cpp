@@ -4,7 +4,10 @@
 // and freight typed on it, the freight spread and the invoice filed again, then paid, an accrual
 // filed on the general journal with its reversing date, a paycheck filed and printed for the
 // demo's employee (his year-to-date figures follow it), stock taken into the demo's job on the
-// job journal and billed from the job's billing page as a sales invoice, and the balance sheet and
+// job journal, a purchase-invoice line charged to the job (its cost in the job's work in
+// progress, the invoice listed by the job), the freight of an unfiled invoice of two items
+// spread by their weights, the stock billed from the job's billing page as a
+// sales invoice, and the balance sheet and
 // the income statement printed (pdftotext), whose amounts are what the flow posted. After each step
 // every account's balance is the test's own sum of the journal, and the records pass the integrity
 // check.
@@ -383,16 +386,100 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   after_job["1300"] += 8200;
   ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job));
 
-  // The job, fourteen lines up (the menu's "Jobs" line): job 90 typed, Ctrl+PgDn three times
-  // to its billing page, where the bolts are a row to bill; a click ticks it, F9 makes the
-  // sales invoice for the job's customer (Enter keeps the billing amount) and opens it on the
-  // invoice screen.
-  PWS *jb = open_from_menu(std::string(16, '\t').append("\r").c_str(), "JOB");
+  // The purchase invoice, two lines down, on a new invoice (8002): a delivery to the job's yard
+  // billed by PIONEER, a line without an item, its amount typed (60.00, in cents) and its
+  // account typed with the job after a "+" (5100+90). Filed, its cost goes to the job's work in
+  // progress (the job's own account, 1300) in place of the account typed, owed to the vendor.
+  PWS *jp = open_from_menu("\t\t\r", "PI");
+  ASSERT_NE(jp, nullptr);
+  EXPECT_EQ(value(jp, "PI"), "8002");
+  ASSERT_NO_FATAL_FAILURE(keys(jp, "\tPIONEER" + std::string(14, '\t') +
+                                       "1\t1\t\tDelivery to Riverside yard\t\t\t6000\t5100+90\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"NM", "PIONEER"},
+                                                          {"DS", "Delivery to Riverside yard"},
+                                                          {"AM", "6000"},
+                                                          {"AC", "5100+90"},
+                                                          {"TT", "6000"}})
+    EXPECT_EQ(value(jp, label), want) << label;
+  int64_t job90 = 0;
+  for_each(static_cast<int16_t>(globals_block()->current_db), get_job_table,
+           [&](memory_module *j, int64_t dma) {
+             if (std::string(fld_text(j, 1, 1)).starts_with("90")) job90 = dma;
+           });
+  ASSERT_NE(job90, 0);
+  EXPECT_EQ(
+      fld_dint(session_data(s_, jp), static_cast<int16_t>(session_prompt(s_, jp, "AC") + 5), 1),
+      job90)
+      << "the line's job";
+  ASSERT_NO_FATAL_FAILURE(key(jp, key_f10));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(jp, "PI"), "8003");
+  ASSERT_NO_FATAL_FAILURE(key(jp, key_f3));
+  EXPECT_EQ(value(jp, "PI"), "8002");
+  EXPECT_EQ(value(jp, "AC"), "1300+90") << "the job's work in progress, the job kept";
+  EXPECT_EQ(value(jp, "AM"), "6000");
+  leave(jp);
+  after_job["1300"] += 6000;
+  after_job["2000"] -= 6000;
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job));
+
+  // The freight of a new invoice spread by the items' weights (item fields 22 to 24: a unit's
+  // weight, its pack's weight and the units a pack holds): four boxes of bolts weigh
+  // 4 x (2.25 + 1.50 / 10) = 9.6000, two hammers 2 x (1.25 + 2.00 / 12) = 2.8334, so of 10.00
+  // the bolts take 7.72 and the hammers 2.28 (by units alone it would be 6.67 and 3.33, by the
+  // units' weights alone 7.83 and 2.17). The second line: Down from the first line's
+  // description, three Shift+Tabs back to its "Ordered"; five Tabs on from its description to
+  // the freight. Left unfiled.
+  jp = open_from_menu("\r", "PI");
+  ASSERT_NE(jp, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(jp, "\tPIONEER" + std::string(14, '\t') + "4\t4\tBOLT-10\t"));
+  ASSERT_NO_FATAL_FAILURE(key(jp, ui_key_down));
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(key(jp, ui_key_shift_block + ui_kb_tab));
+  ASSERT_NO_FATAL_FAILURE(keys(jp, "2\t2\tHAMMER\t\t\t\t\t\t1000\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  for (const auto &[label, line, want] :
+       std::vector<std::tuple<const char *, uint16_t, const char *>>{{"IN", 1, "BOLT-10"},
+                                                                     {"QR", 1, "4"},
+                                                                     {"AM", 1, "3280"},
+                                                                     {"IN", 2, "HAMMER"},
+                                                                     {"QR", 2, "2"},
+                                                                     {"AM", 2, "2220"},
+                                                                     {"FA", 1, "1000"}})
+    EXPECT_EQ(value(jp, label, line), want) << label << " " << line;
+  ASSERT_NO_FATAL_FAILURE(key(jp, key_f6));
+  for (const auto &[label, line, want] :
+       std::vector<std::tuple<const char *, uint16_t, const char *>>{{"AD", 1, "772"},
+                                                                     {"AM", 1, "4052"},
+                                                                     {"AD", 2, "228"},
+                                                                     {"AM", 2, "2448"},
+                                                                     {"FA", 1, ""},
+                                                                     {"TT", 1, "6500"}})
+    EXPECT_EQ(value(jp, label, line), want) << label << " " << line;
+  leave(jp);
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(after_job)) << "nothing filed";
+
+  // The job, fourteen lines up (the menu's "Jobs" line): job 90 typed, Ctrl+PgDn twice to the
+  // documents charged to it, where the delivery's invoice is listed, and once more to its
+  // billing page, where the bolts and the delivery are rows to bill; a click ticks the bolts,
+  // F9 makes the sales invoice for the job's customer (Enter keeps the billing amount) and
+  // opens it on the invoice screen. The delivery stays in work in progress, unbilled.
+  PWS *jb = open_from_menu(std::string(14, '\t').append("\r").c_str(), "JOB");
   ASSERT_NE(jb, nullptr);
   ASSERT_NO_FATAL_FAILURE(keys(jb, "90\t"));
   EXPECT_EQ(value(jb, "TI"), "Riverside yard shelving");
   constexpr uint16_t key_next_page = 459;
-  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
+  EXPECT_EQ(jb->cur_page, 3);
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"PI", "8002-Pioneer Tools Ltd"},
+                                                          {"PID", "Delivery to Riverside yard"},
+                                                          {"PIC", "6000"},
+                                                          {"PIB", "No"}})
+    EXPECT_EQ(value(jb, label), want) << label;
+  EXPECT_EQ(value(jb, "PI", 2), "") << "one invoice charged to the job";
+  ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
   EXPECT_EQ(jb->cur_page, 4);
   for (const auto &[label, want] :
        std::vector<std::pair<const char *, const char *>>{{"BDT", "Invt"},
@@ -401,7 +488,15 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
                                                           {"BCS", "8200"},
                                                           {"BBA", "14950"}})
     EXPECT_EQ(value(jb, label), want) << label;
-  EXPECT_EQ(value(jb, "BDT", 2), "") << "one row";
+  for (const auto &[label, want] :
+       std::vector<std::pair<const char *, const char *>>{{"BDT", "Prch"},
+                                                          {"BDC", "8002-Pioneer Tools Ltd"},
+                                                          {"BDS", "Delivery to Riverside yard"},
+                                                          {"BHR", "10000"},
+                                                          {"BCS", "6000"},
+                                                          {"BBA", "0"}})
+    EXPECT_EQ(value(jb, label, 2), want) << label << " 2";
+  EXPECT_EQ(value(jb, "BDT", 3), "") << "two rows";
   {
     const uint16_t n = session_prompt(s_, jb, "BBL");
     ASSERT_NE(n, 0);
@@ -449,7 +544,8 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
   // freight owed to the vendor (37.80; the check that pays it is not written here), the accrual
   // (250.00), reversed only next year, the paycheck (the bank paid out its net, the payroll
   // liabilities owed, the wages and the employer's taxes spent) and the job: its bolts out of
-  // stock at cost and billed to the customer. The company has no opening balances: its cash
+  // stock at cost and billed to the customer, the delivery charged to it owed to the vendor and
+  // still in work in progress (60.00). The company has no opening balances: its cash
   // is what the paycheck took out, its stock (on hand before the flow) what the flow moved.
   const std::map<std::string, int64_t> this_year = ledger(str_to_date("12312026"));
   EXPECT_EQ(this_year.at("2050"), -25000);
@@ -460,14 +556,14 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
       {"Cash in bank", "-1,142.76"},
       {"Accounts receivable", "149.50"},
       {"Inventory", "-44.20"},
-      {"Work in progress", "0.00"},
-      {"Total assets", "-1,037.46"},
-      {"Accounts payable", "37.80"},
+      {"Work in progress", "60.00"},
+      {"Total assets", "-977.46"},
+      {"Accounts payable", "97.80"},
       {"Accrued expenses", "250.00"},
       {"Payroll liabilities", "494.86"},
-      {"Total liabilities", "782.66"},
+      {"Total liabilities", "842.66"},
       {"Earnings of the period", "-1,820.12"},
-      {"Total liabilities and equity", "-1,037.46"},
+      {"Total liabilities and equity", "-977.46"},
   };
   for (const auto &[label, amount] : sheet_rows)
     EXPECT_EQ(amounts_on(sheet, label), std::vector<std::string>{amount}) << label << " in\n"
@@ -484,6 +580,7 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
        std::vector<std::tuple<std::string, std::string, int>>{{"Cash in bank", "1000", 1},
                                                               {"Accounts receivable", "1100", 1},
                                                               {"Inventory", "1200", 1},
+                                                              {"Work in progress", "1300", 1},
                                                               {"Accounts payable", "2000", -1},
                                                               {"Accrued expenses", "2050", -1},
                                                               {"Payroll liabilities", "2200", -1}})
@@ -506,6 +603,65 @@ TEST_F(PurchaseFlow, OrderedReceivedAccruedAndTheStatementsShowTheLedger) {
            {"Net income", {money(earnings), money(earnings)}}})
     EXPECT_EQ(amounts_on(income, label), amounts) << label << " in\n" << income;
   EXPECT_EQ(complaints(), std::vector<std::string>{});
+}
+
+// A purchase invoice opened from the job's purchases (the screen's double-click key on the
+// list's first empty line) charges its new lines to the job it was opened from: the vendor's
+// line account comes up with the job after a "+", filing posts the line to the job's work in
+// progress and hands the invoice back to the job's line.
+TEST_F(PurchaseFlow, AnInvoiceOpenedFromTheJobChargesItsLinesToTheJob) {
+  PWS *jb = open_from_menu(std::string(7, '\t').append("\r").c_str(), "JOB");
+  ASSERT_NE(jb, nullptr);
+  ASSERT_NO_FATAL_FAILURE(keys(jb, "90\t"));
+  constexpr uint16_t key_next_page = 459, key_double_click = 342;
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(key(jb, key_next_page));
+  uint16_t line = 1;
+  while (!value(jb, "PI", line).empty()) ++line;
+  const uint16_t n = session_prompt(s_, jb, "PI");
+  ASSERT_NE(n, 0);
+  const prompt_rec *p = jb->prompt_recs[n];
+  ASSERT_LE(line, p->page_lines);
+  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
+  auto *window = static_cast<ui_window *>(jb->hwnd.load());
+  const int32_t x = p->mask.x + p->mask.width / 2, y = p->mask.y + p->mask.edge_top +
+                                                       inner * (line - 1) / p->page_lines +
+                                                       inner / p->page_lines / 2;
+  ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_down, x, y, 0), ui_ok);
+  ASSERT_EQ(ui_queue_mouse(window, ui_mouse_left_up, x, y, 0), ui_ok);
+  ASSERT_EQ(session_wait(s_, jb, session_wait_ms), session_idle);
+  ASSERT_EQ(jb->cur_line, line);
+  ASSERT_EQ(session_key(s_, jb, key_double_click), session_ok);
+  PWS *pi = nullptr;
+  ASSERT_EQ(session_follow(s_, jb, session_wait_ms, &pi), session_ok);
+  ASSERT_EQ(demo_env::name_of(pi), "PI");
+  const std::string number = value(pi, "PI");
+  ASSERT_NO_FATAL_FAILURE(keys(
+      pi, "\tPIONEER" + std::string(14, '\t') + "1\t1\t\tFasteners for the racks\t\t\t4500\t"));
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(pi, "AC"), "6000+90") << "the vendor's line account and the job";
+  const std::map<std::string, int64_t> before = ledger();
+  ASSERT_EQ(session_key(s_, pi, key_f10), session_ok);
+  EXPECT_EQ(session_wait(s_, pi, session_wait_ms), session_ended) << "handed back";
+  ASSERT_EQ(session_wait(s_, jb, session_wait_ms), session_idle);
+  EXPECT_EQ(said(), std::vector<std::string>{});
+  EXPECT_EQ(value(jb, "PI", line), number) << "the job's line";
+  std::map<std::string, int64_t> want = before;
+  want["1300"] += 4500;
+  want["2000"] -= 4500;
+  std::erase_if(want, [](const auto &a) { return a.second == 0; });
+  ASSERT_NO_FATAL_FAILURE(ledger_ties(want)) << "the job's work in progress, not 6000";
+  // The job lists the invoice.
+  const auto db = static_cast<int16_t>(globals_block()->current_db);
+  bool listed = false;
+  for_each(db, get_job_table, [&](memory_module *j, int64_t) {
+    if (!std::string(fld_text(j, 1, 1)).starts_with("90")) return;
+    const int64_t invoice = fld_dint(j, 9, line);
+    memory_module *r = invoice ? rcred(db, low_word(invoice), high_word(invoice)) : nullptr;
+    listed = r != nullptr;
+    if (r) sb_free_module(r);
+  });
+  EXPECT_TRUE(listed);
+  leave(jb);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 # pulled in by its number, filed as invoice 8001), shown on the purchase invoice, its vendor's
 # invoice number and freight typed, the freight spread, filed again and then filed paid; an accrual on
 # the general journal with its reversing date (entry 101); a paycheck for the demo's employee,
-# filed and printed (check 2001); bolts taken into the demo's job on the job journal (entry 701)
-# and billed from the job's billing page into a sales invoice (1001); the balance sheet printed.
+# filed and printed (check 2001); bolts taken into the demo's job on the job journal (entry 701);
+# a delivery charged to the job on a purchase invoice (8002), its cost in the job's work in
+# progress and the invoice on the job's pages; the bolts billed from the job's billing page into
+# a sales invoice (1001); the balance sheet printed.
 #   real_window_purchase_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 host_timeout=440
 source "$(dirname "$0")/real_window_lib.sh"
@@ -102,14 +104,40 @@ text_of job-journal-filed
 is NO 702
 key '\e' Escape; tell wait; check menu-after-job-journal
 
-# Fourteen lines up, the jobs: job 90, Ctrl+PgDn three times to its billing page; a click on the
-# row's bill box (the job screen stands at the window's top left: the box's middle is at
-# 792,133) ticks it, F9 and Enter at the billing amount make the sales invoice for RIVERS.
-up_lines 14; key '\r' Return; tell follow; check job
+# Two lines down, the purchase invoice on a new invoice (8002): PIONEER's delivery to the job's
+# yard, a line without an item, its amount (in cents) and its account typed with the job after
+# a "+"; filed, its cost goes to the job's work in progress (1300), as F3 shows.
+key '\{down}\{down}' Down Down; key '\r' Return; tell follow; check job-purchase-invoice
+tabs 1; type_text PIONEER; tabs 14; type_text 1; tabs 1; type_text 1; tabs 2
+type_text 'Delivery to Riverside yard'; tabs 3; type_text 6000; tabs 1; type_text 5100+90; tabs 1
+check job-purchase-invoice-typed
+text_of job-purchase-invoice-typed
+is PI 8002; is NM PIONEER; is DS 1 'Delivery to Riverside yard'; is AM 1 '60.00'
+is AC 1 5100+90; is TT '60.00'
+key '\{f10}' F10; check job-purchase-invoice-filed
+text_of job-purchase-invoice-filed
+is PI 8003
+key '\{f3}' F3; check job-purchase-invoice-shown
+text_of job-purchase-invoice-shown
+is PI 8002; is AM 1 '60.00'; is AC 1 1300+90
+key '\e' Escape; tell wait; check menu-after-job-purchase-invoice
+
+# Sixteen lines up, the jobs: job 90, Ctrl+PgDn twice to the documents charged to it (the
+# delivery's invoice among the purchases), once more to its billing page; a click on the
+# bolts' bill box (the job screen stands at the window's top left: the box's middle is at
+# 792,133) ticks them, F9 and Enter at the billing amount make the sales invoice for RIVERS.
+# The delivery's row stays unbilled.
+up_lines 16; key '\r' Return; tell follow; check job
 type_text 90; tabs 1; check job-typed
-key '\{ctrl-pgdn}\{ctrl-pgdn}\{ctrl-pgdn}' ctrl+Next ctrl+Next ctrl+Next; check job-billing
+key '\{ctrl-pgdn}\{ctrl-pgdn}' ctrl+Next ctrl+Next; check job-documents
+text_of job-documents
+is PI 1 '8002-Pioneer Tools Ltd'; is PID 1 'Delivery to Riverside yard'; is PIC 1 '60.00'
+is PIB 1 No
+key '\{ctrl-pgdn}' ctrl+Next; check job-billing
 text_of job-billing
 is BDT 1 Invt; is BHR 1 '10.0000'; is BCS 1 '82.00'; is BBA 1 '149.50'
+is BDT 2 Prch; is BDS 2 'Delivery to Riverside yard'; is BHR 2 '1.0000'; is BCS 2 '60.00'
+is BBA 2 '.00'
 printf 'click BBL 1\n' >&5
 xdotool mousemove --window "$win" 792 133 click 1
 check job-billing-ticked
@@ -131,9 +159,9 @@ finish
 
 form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00002.pdf" -)
 for row in "Cash in bank +-1,142\.76" "Accounts receivable +149\.50" "Inventory +-44\.20" \
-  "Total assets +-1,037\.46" "Accounts payable +37\.80" "Accrued expenses +250\.00" \
-  "Payroll liabilities +494\.86" "Earnings of the period +-1,820\.12" \
-  "Total liabilities and equity +-1,037\.46"; do
+  "Work in progress +60\.00" "Total assets +-977\.46" "Accounts payable +97\.80" \
+  "Accrued expenses +250\.00" "Payroll liabilities +494\.86" \
+  "Earnings of the period +-1,820\.12" "Total liabilities and equity +-977\.46"; do
   grep -E "$row\$" <<<"$form" >/dev/null || { echo "no row \"$row\" in:"; echo "$form"; exit 1; }
 done
-echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual, filed and printed the paycheck, billed the job and printed the balance sheet as headless: $work/real/shots"
+echo "the window ordered, received, showed, spread freight on and paid the invoice, filed the accrual, filed and printed the paycheck, charged a delivery to the job, billed the job and printed the balance sheet as headless: $work/real/shots"

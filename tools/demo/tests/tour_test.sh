@@ -118,7 +118,8 @@ pdf_has vanta_pdf_00005.pdf "Invoice 1006" "Customer ACME" "CTN-12" "BOX 1" "GLO
 pdf_has vanta_pdf_00006.pdf "PAYCHECK" "Check 2001" "Dana Fields" "Employee E100" "Regular" \
   "1,480.00" "\$1,142.76"
 pdf_has vanta_pdf_00007.pdf "Balance sheet" "Cash in bank" "-1,142.76" "Payroll liabilities" \
-  "494.86" "Total assets" "Total liabilities and equity"
+  "494.86" "Work in progress" "60.00" "Accounts payable" "97.80" "Total assets" \
+  "Total liabilities and equity"
 pdf_has vanta_pdf_00008.pdf "Income statement" "Wages" "1,480.00" "Payroll taxes" "157.62"
 sheet=$(pdftotext -layout "$work/shots/vanta_pdf_00007.pdf" - 2>/dev/null || true)
 income=$(pdftotext -layout "$work/shots/vanta_pdf_00008.pdf" - 2>/dev/null || true)
@@ -187,7 +188,16 @@ says 73-paycheck-filed "NO: 2001"
 # The job: the bolts taken into it on the job journal (credited to the inventory at cost), the
 # row on its billing page, and the sales invoice the billing made for its customer.
 says 75-job-journal-typed "NO: 701" "QU 1: 10" "IN 1: BOLT-10" "CR 1: 82.00" "TC: 82.00"
-says 76-job-billing-page "BDT 1: Invt" "BHR 1: 10.0000" "BCS 1: 82.00" "BBA 1: 149.50"
+# The delivery's invoice line charged to the job: typed on the job's account, filed on its
+# work in progress, listed among the job's purchases and a row of its billing page (unbilled).
+says 75a-purchase-invoice-job-line "PI: 8002" "NM: PIONEER" "DS 1: Delivery to Riverside yard" \
+  "AM 1: 60.00" "AC 1: 5100+90" "TT: 60.00"
+says 75b-purchase-invoice-job-line-filed "PI: 8002" "AM 1: 60.00" "AC 1: 1300+90" "TT: 60.00"
+says 75c-job-documents "PI 1: 8002-Pioneer Tools Ltd" "PID 1: Delivery to Riverside yard" \
+  "PIC 1: 60.00" "PIB 1: No"
+says 76-job-billing-page "BDT 1: Invt" "BDC 1: 701-Inventory allocation" "BHR 1: 10.0000" \
+  "BCS 1: 82.00" "BBA 1: 149.50" "BDT 2: Prch" "BDC 2: 8002-Pioneer Tools Ltd" \
+  "BDS 2: Delivery to Riverside yard" "BHR 2: 1.0000" "BCS 2: 60.00" "BBA 2: .00"
 says 78-job-invoice "SI: 1007" "NM: RIVERS" "DS 1: Job Number: 90, Riverside yard shelving" \
   "QS 2: 10" "UP 2: 14.95" "AM 2: 149.50" "GT: 149.50"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on

@@ -25,7 +25,7 @@ struct db_pick_block {
   uint16_t word18;                      // 18: not read here
   uint16_t word20;                      // 20: not read here
   uint16_t handshake;                   // 22: db_hs_* bits between feeder and list window
-  uint16_t word24;                      // 24: not read here
+  uint16_t start_row;                   // 24: the row the list starts on (1 = the first; 0 too)
   uint16_t rows_shown;                  // 26: visible rows (0: 22)
   uint8_t layout[36];                   // further layout words of the list window
   const char *titles[db_pick_columns];  // 64: column titles
@@ -132,8 +132,10 @@ void db_cancel();
 // listed. db_pick_cell: the text of a cell (markup kept) into out (max characters), "" out of
 // range; returns its length. db_pick_row_dma: the row's address (0 out of range). db_pick_chosen:
 // the marked rows of a several-rows list (i from 0, in list order; the address into *dma), or
-// the chosen row of another; returns how many there are.
+// the chosen row of another; returns how many there are. db_pick_start_row: the row the list
+// starts on as its feeder last named it (block's start_row when a row was added; 0 none).
 int32_t db_pick_rows(const db_pick_block *block);
+int32_t db_pick_start_row(const db_pick_block *block);
 int32_t db_pick_cell(const db_pick_block *block, int32_t row, int32_t column, char *out,
                      int32_t max);
 int64_t db_pick_row_dma(const db_pick_block *block, int32_t row);

@@ -103,9 +103,14 @@ std::string choose_file(PWS *w) {
   db_pick_block &pb = w->pick_list;
   set_columns(pb, file_list_flags, {"Filename"}, {160});
   db_pick_start(&pb);
+  // The list starts on the file chosen last.
+  pb.start_row = 0;
+  uint16_t listed = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     if (pb.handshake & db_hs_no_more) break;
     if (!rg_may_report_on(files[i])) continue;
+    ++listed;
+    if (files[i] == rg().last_file) pb.start_row = listed;
     pb.texts[0] = files[i].c_str();
     pb.row_dma = static_cast<int64_t>(i + 1);
     db_pick_add(&pb);
@@ -113,6 +118,7 @@ std::string choose_file(PWS *w) {
   }
   const int64_t chosen = db_pick_finish(&pb, 1);
   pb.flags = 0;
+  pb.start_row = 0;
   if (chosen < 1 || chosen > static_cast<int64_t>(files.size())) return "";
   return files[static_cast<size_t>(chosen - 1)];
 }
@@ -123,6 +129,7 @@ std::string choose_field(PWS *w, const std::string &file) {
   db_pick_block &pb = w->pick_list;
   set_columns(pb, field_list_flags, {"Field", "File", "Type", "Description"}, {160, 80, 80, 200});
   db_pick_start(&pb);
+  pb.start_row = 0;  // then on the field chosen last
   const uint16_t table = dadfil(tmp_db, rg_vars_table);
   const std::vector<uint8_t> key = rg_vars_key(file.c_str(), "");
   uint8_t element[ix_element_max + 16] = {};
@@ -143,6 +150,7 @@ std::string choose_field(PWS *w, const std::string &file) {
       const std::string own_file = rg_text_of(fld_text(r, 1, 1));
       const std::string about = rg_text_of(fld_text(r, 9, 1));
       fields.push_back(field);
+      if (field == s.last_field) pb.start_row = static_cast<uint16_t>(fields.size());
       pb.texts[0] = field.c_str();
       pb.texts[1] = own_file.c_str();
       pb.texts[2] = type_name(type);
@@ -155,6 +163,7 @@ std::string choose_field(PWS *w, const std::string &file) {
   }
   const int64_t chosen = db_pick_finish(&pb, 1);
   pb.flags = 0;
+  pb.start_row = 0;
   if (chosen < 1 || chosen > static_cast<int64_t>(fields.size())) return "";
   return fields[static_cast<size_t>(chosen - 1)];
 }

@@ -72,6 +72,7 @@ struct session {
   PWS *pws = nullptr;  // the thread's work space, drawing into the window
   int32_t width = 0, height = 0;
   int32_t rows = 0, top = 0, current = -1;
+  bool moved = false;  // the user has moved in the list: the feeder's start row no longer counts
   int32_t type_column = 0;  // the column type-ahead searches
   std::string typed;        // letters typed so far
   uint32_t typed_at = 0;    // when the last one came
@@ -297,6 +298,7 @@ void on_mouse(session &s, const ui_input_event &e) {
 void take_input(session &s, ui_window *w) {
   ui_input_event e;
   while (!s.finished && ui_input_next(w, &e) == ui_ok) {
+    s.moved = true;
     if (e.kind == ui_event_key) on_key(s, e.code);
     if (e.kind == ui_event_mouse) on_mouse(s, e);
   }
@@ -306,6 +308,8 @@ void take_rows(session &s) {
   s.rows_posted = false;
   s.rows = db_pick_rows(s.key);
   if (s.current < 0 && s.rows > 0) s.current = 0;
+  const int32_t start = s.moved ? 0 : db_pick_start_row(s.key);
+  if (start > 1 && s.rows >= start) s.current = start - 1;
   keep_in_view(s);
 }
 

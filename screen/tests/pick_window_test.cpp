@@ -148,6 +148,36 @@ TEST_F(PickWindow, KeysMoveAndChoose) {
   }
 }
 
+TEST_F(PickWindow, AListStartsOnTheRowItsFeederNames) {
+  struct Case {
+    const char *what;
+    uint16_t start_row;
+    std::vector<uint16_t> keys;  // before Enter
+    int64_t chosen;
+    int32_t top;  // the first row shown at the start
+  };
+  const Case cases[] = {
+      {"no start row: the first", 0, {}, 1000, 0},
+      {"row 9 of 12, scrolled into view", 9, {}, 1008, 4},
+      {"keys move from the start row", 9, {down, down}, 1010, 4},
+      {"a start past the rows: the first", 20, {}, 1000, 0},
+  };
+  for (const auto &c : cases) {
+    set_up();
+    b_->start_row = c.start_row;
+    add_rows(0, 12);
+    end_feed();
+    ui_window *w = window();
+    ASSERT_NE(w, nullptr);
+    const pick_window_view v = sync(w);
+    EXPECT_EQ(v.current, c.chosen - 1000 - static_cast<int64_t>(c.keys.size())) << c.what;
+    EXPECT_EQ(v.top, c.top) << c.what;
+    for (uint16_t k : c.keys) ASSERT_EQ(ui_queue_key(w, k, 0), ui_ok);
+    ASSERT_EQ(ui_queue_key(w, enter, 0), ui_ok);
+    EXPECT_EQ(finish(), c.chosen) << c.what;
+  }
+}
+
 TEST_F(PickWindow, TheViewScrollsWithTheCurrentRow) {
   set_up();
   add_rows(0, 12);

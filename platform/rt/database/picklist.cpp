@@ -32,6 +32,7 @@ struct pick_list {
   bool windowed = false;                        // a window shows it
   bool ended = false;                           // chosen, left or cancelled: no more rows wanted
   bool window_gone = false;                     // its window has reported and gone
+  int32_t start_row = 0;                        // the row to start on, as last fed
   int32_t chosen_row = 0;                       // 1 = first row; 0 none
   bool changed = false;                         // marks changed (several rows)
   bool ran = false;                             // it ran: a row fed next starts a new list
@@ -273,6 +274,7 @@ int32_t db_pick_add(db_pick_block *block) {
     l.cells.push_back(std::move(cells));
     l.unmarked.emplace_back();
     l.marked.push_back(0);
+    l.start_row = block->start_row;
     count = static_cast<int32_t>(l.dmas.size());
     first = !l.window_tried;
     windowed = l.windowed && !l.window_gone;
@@ -348,6 +350,12 @@ int32_t db_pick_rows(const db_pick_block *block) {
   std::lock_guard<std::mutex> g(lock);
   pick_list *l = list_of(block);
   return l ? static_cast<int32_t>(l->dmas.size()) : 0;
+}
+
+int32_t db_pick_start_row(const db_pick_block *block) {
+  std::lock_guard<std::mutex> g(lock);
+  pick_list *l = list_of(block);
+  return l ? l->start_row : 0;
 }
 
 int32_t db_pick_cell(const db_pick_block *block, int32_t row, int32_t column, char *out,

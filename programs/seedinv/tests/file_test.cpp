@@ -153,6 +153,23 @@ TEST_F(SeedFile, ANewInvoiceIsFiledAndPosted) {
   EXPECT_EQ(b->file_refused, 0);
 }
 
+// A memorize request opens the memorized-document screen on the invoice just filed, as the
+// sales invoice does (no such screen is installed here: it is asked for by name and missed).
+TEST_F(SeedFile, AMemorizeRequestOpensTheMemorizeScreenOnTheFiledInvoice) {
+  msg_log_clear();
+  as_handler([&](seedinv_block *b) {
+    fill(b, "M-100");
+    b->then_memorize = 1;
+  });
+  file_key();
+  wait_idle();
+  const int64_t inv = filed_as("M-100");
+  ASSERT_NE(inv, 0) << msg_log_text(msg_log_count() - 1);
+  EXPECT_EQ(said_count("Can't find screen MEMDOCSAVE"), 1);
+  EXPECT_EQ(w_->handoff_dma, inv) << "the screen is handed the filed invoice";
+  EXPECT_EQ(seedinv_of(w_)->then_memorize, 0) << "the request is done";
+}
+
 TEST_F(SeedFile, AnUnchangedLoadedInvoiceFilesNothing) {
   const int64_t inv = filed("L-1", 0, 0);
   const int64_t entry = link(inv, 1, 1);

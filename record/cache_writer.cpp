@@ -14,6 +14,7 @@
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
 #include "record/lock.h"
+#include "record/journal.h"
 #include "record/page_cache.h"
 
 namespace {
@@ -101,7 +102,8 @@ uint32_t writer_main(void *) {
     win_event_wait(wake, poll_ms);
     if (stopping.load() || paused.load()) continue;
     drain();
-    cache_end_idle_batch(cache_writer_idle_ms);
+    // Another process waits for a lock this one keeps for its batch: the batch ends now.
+    cache_end_idle_batch(jnl_waiter_marked(-1) ? 0 : cache_writer_idle_ms);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 // searches over text keys.
 #include "record/index_search.h"
 #include "record/journal.h"
+#include "record/page_cache.h"
 #include "record/lock.h"
 
 #include <algorithm>
@@ -321,7 +322,12 @@ class read_guard {
     locked_ = rcdlok(db_, low_word(key_), high_word(key_)) > 0;
   }
   void unlock() {
-    if (locked_) rcdunlok(db_, low_word(key_), high_word(key_));
+    if (locked_) {
+      rcdunlok(db_, low_word(key_), high_word(key_));
+      // The grant opened a cache batch, which would keep the lock and the batch byte from the
+      // writers that this search waited for: a search writes nothing, and ends it at once.
+      cache_end_idle_batch(0);
+    }
     locked_ = false;
   }
 

@@ -35,6 +35,7 @@ constexpr uint32_t entry_head = 16;
 constexpr uint32_t version = 2;  // written; a journal of version 1 is still rolled back
 constexpr uint32_t version_bytewise = 1;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
+constexpr uint32_t waiter_word = 28;  // the header's waiter mark, written by other processes
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 constexpr uint32_t lock_wait_ms = 1000;  // one blocked wait for the journal lock, then again
 constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
@@ -191,10 +192,21 @@ void make_header(uint8_t *h, uint64_t counter, int64_t start_size) {
   put_u32le(h + 24, jnl_sum(h, 24));
 }
 
+// Once the file holds a header (it has a view then), its waiter mark is left as another
+// process wrote it.
 bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
   uint8_t h[header_bytes];
   make_header(h, counter, start_size);
-  return win_file_write_at(j.f, 0, h, sizeof h) == win_ok;
+  const size_t n = j.view.load() ? waiter_word : sizeof h;
+  return win_file_write_at(j.f, 0, h, n) == win_ok;
+}
+
+// The waiter mark as the view shows it (0 without a view), for a header written whole.
+uint32_t waiter_mark_now(const jnl_db &j) {
+  const volatile uint8_t *v = j.view.load(std::memory_order_acquire);
+  if (!v) return 0;
+  return __atomic_load_n(reinterpret_cast<const volatile uint32_t *>(v + waiter_word),
+                         __ATOMIC_RELAXED);
 }
 
 // The header's counter and start size (and format version); false when there is no sound
@@ -355,6 +367,7 @@ bool wait_lock(jnl_db &j) {
     // cache's batch byte, which this process keeps between its operations: the batch is
     // announced first, so that the other goes on while this one waits.
     cache_end_idle_batch(0);
+    jnl_mark_waiter(static_cast<int16_t>(&j - journals));
     const int rc = win_file_lock_wait(j.f, jnl_lock_pos, 1, 1, lock_wait_ms);
     if (rc == win_ok) return true;
     if (rc != win_err_lock) return false;
@@ -551,6 +564,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
   if (!j.header_out) {
     out.resize(header_bytes);
     make_header(out.data(), j.counter, j.start_size);
+    const uint32_t mark = waiter_mark_now(j);  // written in the byte order it was read in
+    std::memcpy(out.data() + waiter_word, &mark, sizeof mark);
     at = 0;
   }
   append_bytes(out, j.entries.data(), j.entries.size());
@@ -621,6 +636,35 @@ void release_held_locks(uint32_t owner) {
 }
 
 }  // namespace
+
+void jnl_mark_waiter(int16_t db) {
+  if (db < 0) {
+    for (int16_t d = rec_db_first_data; d <= rec_db_last_data; ++d) jnl_mark_waiter(d);
+    return;
+  }
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  win_file *f = j.f.load();
+  if (!f || j.network.load() || !j.view.load()) return;
+  uint8_t b[4];
+  put_u32le(b, win_time_ms() | 1);
+  win_file_write_at(f, waiter_word, b, sizeof b);
+}
+
+bool jnl_waiter_marked(int16_t db) {
+  if (db < 0) {
+    for (int16_t d = rec_db_first_data; d <= rec_db_last_data; ++d)
+      if (jnl_waiter_marked(d)) return true;
+    return false;
+  }
+  if (!journalled(db)) return false;
+  const jnl_db &j = journals[db];
+  uint32_t raw = waiter_mark_now(j);
+  uint8_t b[4];
+  std::memcpy(b, &raw, sizeof b);
+  const uint32_t mark = get_u32le(b);
+  return mark != 0 && win_time_ms() - mark < jnl_waiter_fresh_ms;
+}
 
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -751,6 +795,8 @@ bool end_operation(int16_t db_, jnl_db &j) {
   j.kept.clear();
   j.owner.store(0);
   unlock(j);
+  // Another process waits for what this one keeps between its operations: given up now.
+  if (jnl_waiter_marked(db_)) cache_end_idle_batch(0);
   return held;
 }
 

@@ -13,7 +13,8 @@
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
-//    28  u32      0
+//    28  u32      waiter mark: the time (ms, odd) at which a process last asked for a lock of
+//                 the database that another may keep between its operations; 0 = none
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file
 //     8  u32      byte count n (only the part below the size at the start is kept)
@@ -116,6 +117,18 @@ uint32_t jnl_foreign_changes(int16_t db);
 // is read here (one read), so that what this process cached of db since another workstation
 // changed it is no longer trusted. Elsewhere nothing.
 void jnl_lock_granted(int16_t db);
+
+// A process waiting for a lock of db that another process may keep between its operations (a
+// record, area or index lock kept for the page cache's batch, the batch byte itself, the journal
+// lock) marks db's journal header (db < 0: every open journal), again at least every
+// jnl_waiter_fresh_ms / 2 while it waits. The keeper sees the mark with no system call at the
+// end of its next operation (or its cache writer does, when it is idle) and gives up what it
+// keeps at once. A mark older than jnl_waiter_fresh_ms has gone (its waiter got the lock or
+// died). Not on a network file system, where there is no shared view of the header.
+constexpr uint32_t jnl_waiter_fresh_ms = 100;
+void jnl_mark_waiter(int16_t db);
+// Whether some process has marked db's journal within jnl_waiter_fresh_ms (db < 0: any open one).
+bool jnl_waiter_marked(int16_t db);
 
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);

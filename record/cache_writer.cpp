@@ -13,8 +13,8 @@
 #include "common/rt/error.h"
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
-#include "record/lock.h"
 #include "record/journal.h"
+#include "record/lock.h"
 #include "record/page_cache.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // searches over text keys.
 #include "record/index_search.h"
 #include "record/journal.h"
-#include "record/page_cache.h"
 #include "record/lock.h"
+#include "record/page_cache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -319,13 +319,15 @@ class read_guard {
   void lock(uint16_t file) {
     if (!rec_pws()) return;
     key_ = lock_key_index(file);
+    lock_set_search_grants(true);
     locked_ = rcdlok(db_, low_word(key_), high_word(key_)) > 0;
+    lock_set_search_grants(false);
   }
   void unlock() {
     if (locked_) {
       rcdunlok(db_, low_word(key_), high_word(key_));
-      // The grant opened a cache batch, which would keep the lock and the batch byte from the
-      // writers that this search waited for: a search writes nothing, and ends it at once.
+      // A cache batch would keep the lock in the file, from the writers that this search
+      // waited for: a search writes nothing, and lets it go at once.
       cache_end_idle_batch(0);
     }
     locked_ = false;

@@ -647,7 +647,8 @@ void jnl_mark_waiter(int16_t db) {
   win_file *f = j.f.load();
   if (!f || j.network.load() || !j.view.load()) return;
   uint8_t b[4];
-  put_u32le(b, win_time_ms() | 1);
+  const uint32_t now = win_time_ms();
+  put_u32le(b, now ? now : 1);  // 0 is no mark
   win_file_write_at(f, waiter_word, b, sizeof b);
 }
 

@@ -13,7 +13,8 @@
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
-//    28  u32      waiter mark: the time (ms, odd) at which a process last asked for a lock of
+//    28  u32      waiter mark: the time (ms of the machine's clock) at which a process last asked
+//    for a lock of
 //                 the database that another may keep between its operations; 0 = none
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file

@@ -15,6 +15,7 @@
 #include "record/format.h"
 #include "record/journal.h"
 #include "record/lock.h"
+#include "record/page_cache.h"
 #include "record/record.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::atomic<uint32_t> request_lock_word{0};  // one rcdlok at a time (not while 
 std::atomic<uint32_t> unlock_lock_word{0};   // one rcdunlok at a time
 std::atomic<int (*)()> cancel_check{nullptr};
 lock_services services{};
+__attribute__((tls_model("initial-exec"))) thread_local bool search_grants = false;
 std::atomic<uint32_t> services_word{0};  // guards services while they are copied
 
 constexpr uint32_t wait_step_ms = 5;  // between two tries of a lock this process holds itself
@@ -178,6 +180,10 @@ struct quiet_aside {
 
 }  // namespace
 
+void lock_set_search_grants(bool on) {
+  search_grants = on;
+}
+
 bool lock_is_off() {
   global_block *g = globals_block();
   return g->cache_mode > 0 && (g->cache_flags & cache_flag_batch);
@@ -330,7 +336,10 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
 
   if (g->cache_mode > 0 && g->cache_batch_state == 0 && svc.open_cache_batch) {
     cache_hold t;
-    svc.open_cache_batch();
+    if (search_grants)
+      cache_refresh_now();
+    else
+      svc.open_cache_batch();
   }
   wait.end();
   ++g->rec_locks_taken;

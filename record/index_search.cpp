@@ -295,8 +295,13 @@ class read_guard {
       counter_ = 0;
       return true;
     }
-    if (jnl_read_begin(db_, &counter_)) return true;
-    win_sleep(0);
+    // A writer's operation in another process is putting its changes out: they take a few
+    // microseconds, waited for here without counting as a try (only a try that the writer
+    // overlapped counts towards the lock).
+    for (int wait = 0; wait < writer_waits; ++wait) {
+      if (jnl_read_begin(db_, &counter_)) return true;
+      win_sleep(0);
+    }
     return false;
   }
   // After the try: true when it stands.
@@ -307,6 +312,7 @@ class read_guard {
 
  private:
   static constexpr int optimistic_tries = 8;
+  static constexpr int writer_waits = 256;  // yields for a writer's changes to go out
 
   // This process holds the index lock of file (or the whole database) for its own reasons.
   // An entry that a cache batch keeps after its release holds nothing: no screen of this

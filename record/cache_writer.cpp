@@ -100,6 +100,7 @@ void set_wake(win_event *ev) {
 uint32_t writer_main(void *) {
   while (!stopping.load()) {
     win_event_wait(wake, poll_ms);
+    jnl_give_up_leases(!stopping.load());  // a waiter is never kept waiting by an idle process
     if (stopping.load() || paused.load()) continue;
     drain();
     // Another process waits for a lock this one keeps for its batch: the batch ends now.

@@ -126,10 +126,22 @@ void jnl_lock_granted(int16_t db);
 // end of its next operation (or its cache writer does, when it is idle) and gives up what it
 // keeps at once. A mark older than jnl_waiter_fresh_ms has gone (its waiter got the lock or
 // died). Not on a network file system, where there is no shared view of the header.
+// Bit 0 of the mark tells that a search waits (for a lock that keeps writers off the tree, which
+// a writer would take again at once): writers then pause a moment after giving it up. A waiter
+// that got its lock withdraws its mark (unmark), unless another's mark has replaced it.
 constexpr uint32_t jnl_waiter_fresh_ms = 100;
-void jnl_mark_waiter(int16_t db);
-// Whether some process has marked db's journal within jnl_waiter_fresh_ms (db < 0: any open one).
+void jnl_mark_waiter(int16_t db, bool search = false);
+void jnl_unmark_waiter(int16_t db);
+bool jnl_search_waits(int16_t db);
+// Whether another process has marked db's journal within jnl_waiter_fresh_ms (db < 0: any open
+// one); this process's own mark does not count.
 bool jnl_waiter_marked(int16_t db);
+// The journal locks this process keeps between its operations (while its page cache runs) are
+// given up: those of the journals a waiter marked, or all. Never waits for the process's write
+// lock: while an operation holds it, nothing is given up (that operation's end looks itself).
+void jnl_give_up_leases(bool waited_only);
+// All of them, waiting for the write lock (the page cache stops: nobody would give them up).
+void jnl_drop_leases();
 
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);

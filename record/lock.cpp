@@ -84,7 +84,7 @@ void note_cache_mode(global_block *g) {
 // most wait_slice_ms. win_ok when it is ours in the file now. A lock that another thread of
 // this process holds through the same handle is not waited for there: a short sleep instead.
 int wait_in_kernel(int16_t db, win_file *f, int64_t pos, int64_t len) {
-  jnl_mark_waiter(db);
+  jnl_mark_waiter(db, search_grants);
   if (lock_is_off()) return win_err_lock;  // the next try takes it as granted
   const uint32_t start = win_time_ms();
   const int rc = win_file_lock_wait(f, pos, len, 1, wait_slice_ms);
@@ -341,6 +341,7 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     else
       svc.open_cache_batch();
   }
+  if (wait.started) jnl_unmark_waiter(db);  // no longer waiting
   wait.end();
   ++g->rec_locks_taken;
   jnl_lock_granted(db);

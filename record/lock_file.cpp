@@ -111,7 +111,10 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
     // (a hold of this process's own handle is not waited for there: a short sleep instead).
     jnl_mark_waiter(db);
     const uint32_t start = win_time_ms();
-    if (win_file_lock_wait(handle, pos, len, exclusive ? 1 : 0, index_wait_ms) == win_ok) break;
+    if (win_file_lock_wait(handle, pos, len, exclusive ? 1 : 0, index_wait_ms) == win_ok) {
+      jnl_unmark_waiter(db);
+      break;
+    }
     if (win_time_ms() - start < 1) win_sleep(index_retry_ms);
   }
   if (g->cache_mode > 0) g->cache_flags |= cache_flag_deferred;

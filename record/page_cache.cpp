@@ -532,6 +532,7 @@ void cache_stop() {
     state.running = false;
   }
   cache_writer_stop();
+  jnl_drop_leases();  // the writer gave them up to waiters; nothing would now
   set_engine_hooks(false);
   cache_hold hold;
   free_tables(g);

@@ -13,6 +13,7 @@
 #include "common/rt/error.h"
 #include "platform/win/file.h"
 #include "platform/win/thread.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/page_cache.h"
 
@@ -99,9 +100,11 @@ void set_wake(win_event *ev) {
 uint32_t writer_main(void *) {
   while (!stopping.load()) {
     win_event_wait(wake, poll_ms);
+    jnl_give_up_leases(!stopping.load());  // a waiter is never kept waiting by an idle process
     if (stopping.load() || paused.load()) continue;
     drain();
-    cache_end_idle_batch(cache_writer_idle_ms);
+    // Another process waits for a lock this one keeps for its batch: the batch ends now.
+    cache_end_idle_batch(jnl_waiter_marked(-1) ? 0 : cache_writer_idle_ms);
   }
   return 0;
 }

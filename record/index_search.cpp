@@ -5,6 +5,7 @@
 #include "record/index_search.h"
 #include "record/journal.h"
 #include "record/lock.h"
+#include "record/page_cache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -294,8 +295,13 @@ class read_guard {
       counter_ = 0;
       return true;
     }
-    if (jnl_read_begin(db_, &counter_)) return true;
-    win_sleep(0);
+    // A writer's operation in another process is putting its changes out: they take a few
+    // microseconds, waited for here without counting as a try (only a try that the writer
+    // overlapped counts towards the lock).
+    for (int wait = 0; wait < writer_waits; ++wait) {
+      if (jnl_read_begin(db_, &counter_)) return true;
+      win_sleep(0);
+    }
     return false;
   }
   // After the try: true when it stands.
@@ -306,6 +312,7 @@ class read_guard {
 
  private:
   static constexpr int optimistic_tries = 8;
+  static constexpr int writer_waits = 256;  // yields for a writer's changes to go out
 
   // This process holds the index lock of file (or the whole database) for its own reasons.
   // An entry that a cache batch keeps after its release holds nothing: no screen of this
@@ -318,10 +325,17 @@ class read_guard {
   void lock(uint16_t file) {
     if (!rec_pws()) return;
     key_ = lock_key_index(file);
+    lock_set_search_grants(true);
     locked_ = rcdlok(db_, low_word(key_), high_word(key_)) > 0;
+    lock_set_search_grants(false);
   }
   void unlock() {
-    if (locked_) rcdunlok(db_, low_word(key_), high_word(key_));
+    if (locked_) {
+      rcdunlok(db_, low_word(key_), high_word(key_));
+      // A cache batch would keep the lock in the file, from the writers that this search
+      // waited for: a search writes nothing, and lets it go at once.
+      cache_end_idle_batch(0);
+    }
     locked_ = false;
   }
 

@@ -35,9 +35,12 @@ constexpr uint32_t entry_head = 16;
 constexpr uint32_t version = 2;  // written; a journal of version 1 is still rolled back
 constexpr uint32_t version_bytewise = 1;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
+constexpr uint32_t waiter_word = 28;       // the header's waiter mark, written by other processes
+constexpr uint32_t search_pause_us = 200;  // a writer's pause while a search waits for a lock
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
-constexpr uint32_t lock_wait_ms = 1000;  // one blocked wait for the journal lock, then again
-constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
+// One blocked wait for the journal lock, then the waiter mark is renewed and it waits again.
+constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
+constexpr int read_waits = 20000;  // 1 ms each: a live writer ends long before
 
 // Bytes that are written over right after they are made room for: growing leaves them as
 // they come, where a std::vector<uint8_t> would clear them first (an index block's worth, several
@@ -101,6 +104,10 @@ struct jnl_db {
   // is read at each lock grant and lock-free search rather than at every read.
   std::atomic<bool> network{false};
   std::atomic<bool> bracketed{false};  // the operation stays open until its thread's bracket ends
+  // The journal lock is kept by this process between its operations (a lease): no other
+  // process waited for it when the last one ended. Given up to the first waiter's mark.
+  bool leased = false;
+  std::atomic<uint32_t> own_mark{0};  // the last waiter mark this process wrote: not another's
   // The operation's writes not yet in the file, in file order: kept in memory so that one
   // journal write and as few database writes as the ranges allow go out together (a bracket's
   // for all its operations). Changed by the owner under stage_word; any thread's torin reads
@@ -191,10 +198,21 @@ void make_header(uint8_t *h, uint64_t counter, int64_t start_size) {
   put_u32le(h + 24, jnl_sum(h, 24));
 }
 
+// Once the file holds a header (it has a view then), its waiter mark is left as another
+// process wrote it.
 bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
   uint8_t h[header_bytes];
   make_header(h, counter, start_size);
-  return win_file_write_at(j.f, 0, h, sizeof h) == win_ok;
+  const size_t n = j.view.load() ? waiter_word : sizeof h;
+  return win_file_write_at(j.f, 0, h, n) == win_ok;
+}
+
+// The waiter mark as the view shows it (0 without a view), for a header written whole.
+uint32_t waiter_mark_now(const jnl_db &j) {
+  const volatile uint8_t *v = j.view.load(std::memory_order_acquire);
+  if (!v) return 0;
+  return __atomic_load_n(reinterpret_cast<const volatile uint32_t *>(v + waiter_word),
+                         __ATOMIC_RELAXED);
 }
 
 // The header's counter and start size (and format version); false when there is no sound
@@ -355,8 +373,12 @@ bool wait_lock(jnl_db &j) {
     // cache's batch byte, which this process keeps between its operations: the batch is
     // announced first, so that the other goes on while this one waits.
     cache_end_idle_batch(0);
+    jnl_mark_waiter(static_cast<int16_t>(&j - journals));
     const int rc = win_file_lock_wait(j.f, jnl_lock_pos, 1, 1, lock_wait_ms);
-    if (rc == win_ok) return true;
+    if (rc == win_ok) {
+      jnl_unmark_waiter(static_cast<int16_t>(&j - journals));
+      return true;
+    }
     if (rc != win_err_lock) return false;
     // Held by this handle, that is by another thread of this process (ending its operation
     // needs no lock this one holds): given way to.
@@ -366,6 +388,13 @@ bool wait_lock(jnl_db &j) {
 
 void unlock(jnl_db &j) {
   win_file_unlock(j.f, jnl_lock_pos, 1);
+}
+
+// Whether the journal lock may be kept between operations: a shared view of the header shows
+// the waiters' marks, and the page cache's writer is there to give the lock up while this
+// process does nothing.
+bool lease_allowed(const jnl_db &j) {
+  return !j.network.load() && j.view.load() && globals_block()->cache_mode > 0;
 }
 
 // Rolls back a journal whose writer is gone; the process's write lock is held, no operation of
@@ -551,6 +580,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
   if (!j.header_out) {
     out.resize(header_bytes);
     make_header(out.data(), j.counter, j.start_size);
+    const uint32_t mark = waiter_mark_now(j);  // written in the byte order it was read in
+    std::memcpy(out.data() + waiter_word, &mark, sizeof mark);
     at = 0;
   }
   append_bytes(out, j.entries.data(), j.entries.size());
@@ -622,6 +653,93 @@ void release_held_locks(uint32_t owner) {
 
 }  // namespace
 
+namespace {
+void give_up_leases(bool waited_only);
+}  // namespace
+
+void jnl_give_up_leases(bool waited_only) {
+  rec_write_try_hold hold;  // busy: an operation is under way, and its end looks itself
+  if (hold.held()) give_up_leases(waited_only);
+}
+
+void jnl_drop_leases() {
+  rec_write_hold hold;
+  give_up_leases(false);
+}
+
+namespace {
+void give_up_leases(bool waited_only) {
+  for (int16_t d = rec_db_first_data; d <= rec_db_last_data; ++d) {
+    jnl_db &j = journals[d];
+    if (!j.leased || j.owner.load() != 0 || (waited_only && !jnl_waiter_marked(d))) continue;
+    j.leased = false;
+    unlock(j);
+  }
+}
+}  // namespace
+
+namespace {
+
+// Another process's fresh mark on db's journal, 0 when there is none. Our own mark is no other's
+// wait (a mark made in the same millisecond by another is taken for ours once: it is renewed
+// within a wait's slice). Bit 0 of a mark: a search waits.
+uint32_t foreign_mark(int16_t db) {
+  if (!journalled(db)) return 0;
+  const jnl_db &j = journals[db];
+  uint32_t raw = waiter_mark_now(j);
+  uint8_t b[4];
+  std::memcpy(b, &raw, sizeof b);
+  const uint32_t mark = get_u32le(b);
+  if (mark == 0 || mark == j.own_mark.load()) return 0;
+  const uint32_t age = win_time_ms() - (mark & ~1u);
+  // Its low bit may put it a millisecond ahead of our clock.
+  return age < jnl_waiter_fresh_ms || age >= ~1u ? mark : 0;
+}
+
+void write_mark(jnl_db &j, uint32_t mark) {
+  win_file *f = j.f.load();
+  if (!f || j.network.load() || !j.view.load()) return;
+  uint8_t b[4];
+  put_u32le(b, mark);
+  win_file_write_at(f, waiter_word, b, sizeof b);
+}
+
+}  // namespace
+
+void jnl_mark_waiter(int16_t db, bool search) {
+  if (db < 0) {
+    for (int16_t d = rec_db_first_data; d <= rec_db_last_data; ++d) jnl_mark_waiter(d, search);
+    return;
+  }
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  uint32_t mark = (win_time_ms() & ~1u) | (search ? 1u : 0u);
+  if (mark == 0) mark = 2;  // 0 is no mark
+  j.own_mark.store(mark);
+  write_mark(j, mark);
+}
+
+void jnl_unmark_waiter(int16_t db) {
+  if (!journalled(db)) return;
+  jnl_db &j = journals[db];
+  const uint32_t own = j.own_mark.exchange(0);
+  // Another's mark written over ours stays (it is someone else's wait).
+  if (own != 0 && waiter_mark_now(j) == own) write_mark(j, 0);
+}
+
+bool jnl_waiter_marked(int16_t db) {
+  if (db < 0) {
+    for (int16_t d = rec_db_first_data; d <= rec_db_last_data; ++d)
+      if (foreign_mark(d)) return true;
+    return false;
+  }
+  return foreign_mark(db) != 0;
+}
+
+bool jnl_search_waits(int16_t db) {
+  return (foreign_mark(db) & 1) != 0;
+}
+
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
@@ -647,7 +765,9 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
     return;
   }
   if (!j.f || !db_file(db)) return;
-  if (!try_lock(j)) {
+  const bool leased = j.leased;
+  j.leased = false;
+  if (!leased && !try_lock(j)) {
     if (!wait_lock(j)) {
       // The kernel refused the lock outright: polled rather than written unguarded.
       while (!try_lock(j)) win_sleep(1);
@@ -750,7 +870,22 @@ bool end_operation(int16_t db_, jnl_db &j) {
   j.depth = 0;
   j.kept.clear();
   j.owner.store(0);
-  unlock(j);
+  // Another process waits for what this one keeps between its operations: given up now.
+  // Else the journal lock is kept for the next operation, while the page cache's writer runs
+  // to give it up as soon as someone asks for it (it needs a shared view to see the mark).
+  const bool waited = jnl_waiter_marked(db_);
+  if (!waited && lease_allowed(j)) {
+    j.leased = true;
+  } else {
+    unlock(j);
+  }
+  if (waited) {
+    cache_end_idle_batch(0);
+    // A search waits for a lock that this process takes again at once in its next operation,
+    // before the kernel has woken the search: a moment's pause lets it in (it withdraws its
+    // mark once it has the lock).
+    if (jnl_search_waits(db_)) usleep(search_pause_us);
+  }
   return held;
 }
 
@@ -820,6 +955,8 @@ void jnl_close(int16_t db) {
     std::erase_if(held_releases, [&](const held_release &r) { return r.db == db; });
     win_spin_unlock(&release_word);
   }
+  if (j.leased) unlock(j);
+  j.leased = false;
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_close(j.f);
   j.f = nullptr;

@@ -13,7 +13,9 @@
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
-//    28  u32      0
+//    28  u32      waiter mark: the time (ms of the machine's clock) at which a process last asked
+//    for a lock of
+//                 the database that another may keep between its operations; 0 = none
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file
 //     8  u32      byte count n (only the part below the size at the start is kept)
@@ -29,7 +31,8 @@
 // stay behind it, dead, until the next operation writes over them (their checksums name their
 // operation, so one of an earlier operation is never taken for one of this). A journal is hot when
 // its counter is odd and no live process holds its lock (one byte at 2^40 of the journal file, held
-// by the writer for the whole operation). Rolling back writes the entries of the counter back last
+// by the writer for the whole operation, and kept by it between its operations until another
+// process marks the header). Rolling back writes the entries of the counter back last
 // first (the first entry cut short by the kill, or of another operation, ends them: its
 // database write never came), sets the database back to its size, raises the counter to the
 // next even value and empties the journal to its header.
@@ -116,6 +119,30 @@ uint32_t jnl_foreign_changes(int16_t db);
 // is read here (one read), so that what this process cached of db since another workstation
 // changed it is no longer trusted. Elsewhere nothing.
 void jnl_lock_granted(int16_t db);
+
+// A process waiting for a lock of db that another process may keep between its operations (a
+// record, area or index lock kept for the page cache's batch, the batch byte itself, the journal
+// lock) marks db's journal header (db < 0: every open journal), again at least every
+// jnl_waiter_fresh_ms / 2 while it waits. The keeper sees the mark with no system call at the
+// end of its next operation (or its cache writer does, when it is idle) and gives up what it
+// keeps at once. A mark older than jnl_waiter_fresh_ms has gone (its waiter got the lock or
+// died). Not on a network file system, where there is no shared view of the header.
+// Bit 0 of the mark tells that a search waits (for a lock that keeps writers off the tree, which
+// a writer would take again at once): writers then pause a moment after giving it up. A waiter
+// that got its lock withdraws its mark (unmark), unless another's mark has replaced it.
+constexpr uint32_t jnl_waiter_fresh_ms = 100;
+void jnl_mark_waiter(int16_t db, bool search = false);
+void jnl_unmark_waiter(int16_t db);
+bool jnl_search_waits(int16_t db);
+// Whether another process has marked db's journal within jnl_waiter_fresh_ms (db < 0: any open
+// one); this process's own mark does not count.
+bool jnl_waiter_marked(int16_t db);
+// The journal locks this process keeps between its operations (while its page cache runs) are
+// given up: those of the journals a waiter marked, or all. Never waits for the process's write
+// lock: while an operation holds it, nothing is given up (that operation's end looks itself).
+void jnl_give_up_leases(bool waited_only);
+// All of them, waiting for the write lock (the page cache stops: nobody would give them up).
+void jnl_drop_leases();
 
 // The checksum of the journal's records.
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);

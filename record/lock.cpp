@@ -15,6 +15,7 @@
 #include "record/format.h"
 #include "record/journal.h"
 #include "record/lock.h"
+#include "record/page_cache.h"
 #include "record/record.h"
 
 namespace {
@@ -23,9 +24,13 @@ std::atomic<uint32_t> request_lock_word{0};  // one rcdlok at a time (not while 
 std::atomic<uint32_t> unlock_lock_word{0};   // one rcdunlok at a time
 std::atomic<int (*)()> cancel_check{nullptr};
 lock_services services{};
+__attribute__((tls_model("initial-exec"))) thread_local bool search_grants = false;
 std::atomic<uint32_t> services_word{0};  // guards services while they are copied
 
-constexpr uint32_t wait_step_ms = 5;         // between two tries of a refused lock
+constexpr uint32_t wait_step_ms = 5;  // between two tries of a lock this process holds itself
+// A refused lock is waited for in the kernel this long at a time (shorter than the waiter mark
+// lasts, so that it stays fresh), then the wait's message and interrupt keys are looked at.
+constexpr uint32_t wait_slice_ms = jnl_waiter_fresh_ms / 4;
 constexpr uint32_t first_message_ms = 5000;  // no message before this much waiting...
 constexpr uint32_t message_lead_ms = 750;    // ...less this lead
 constexpr uint32_t message_every_ms = 1000;  // the message is shown again this often
@@ -72,6 +77,20 @@ win_file *db_file(int db) {
 // stay in the file until the batch has been announced.
 void note_cache_mode(global_block *g) {
   if (g->cache_mode > 0) g->cache_flags |= cache_flag_deferred;
+}
+
+// One slice of the wait for a refused lock: the holder's process is told (it may only be
+// keeping the lock between its operations) and the lock is waited for in the kernel, for at
+// most wait_slice_ms. win_ok when it is ours in the file now. A lock that another thread of
+// this process holds through the same handle is not waited for there: a short sleep instead.
+int wait_in_kernel(int16_t db, win_file *f, int64_t pos, int64_t len) {
+  jnl_mark_waiter(db, search_grants);
+  if (lock_is_off()) return win_err_lock;  // the next try takes it as granted
+  const uint32_t start = win_time_ms();
+  const int rc = win_file_lock_wait(f, pos, len, 1, wait_slice_ms);
+  if (rc == win_ok) return rc;
+  if (win_time_ms() - start < 1) win_sleep(wait_step_ms);
+  return win_err_lock;
 }
 
 // The state of one wait for a refused lock.
@@ -160,6 +179,10 @@ struct quiet_aside {
 };
 
 }  // namespace
+
+void lock_set_search_grants(bool on) {
+  search_grants = on;
+}
 
 bool lock_is_off() {
   global_block *g = globals_block();
@@ -281,15 +304,21 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
     }
     wait.begin();
 
-    // Sleep without the request lock and without our entry: other screens of this process may
+    // Wait without the request lock and without our entry: other screens of this process may
     // lock and unlock meanwhile, and none of them takes our not-yet-granted entry for a hold.
     if (tabled) unhold();
     request.give();
-    win_sleep(wait_step_ms);
-    if (wait.cancelled()) return lock_refused;
+    const int got = wait_in_kernel(db, f, pos, len);
+    if (wait.cancelled()) {
+      if (got == win_ok) win_file_unlock(f, pos, len);
+      return lock_refused;
+    }
     request.take();
     if (tabled) {
       int32_t n = hold();
+      // Taken in the file by the wait while the table says another hold has it too: ours is
+      // the second hold of one lock, and the file lock the wait added goes again.
+      if (got == win_ok && (n == 0 || n >= 2 || in_file)) win_file_unlock(f, pos, len);
       if (n == 0) {
         wait.end();
         return lock_refused;
@@ -301,13 +330,18 @@ int16_t rcdlok(int16_t db, uint32_t key_lo, uint32_t key_hi) {
       }
       if (in_file) break;  // got and let go of meanwhile: kept in the file for the batch
     }
+    if (got == win_ok) break;
     wait.tick();
   }
 
   if (g->cache_mode > 0 && g->cache_batch_state == 0 && svc.open_cache_batch) {
     cache_hold t;
-    svc.open_cache_batch();
+    if (search_grants)
+      cache_refresh_now();
+    else
+      svc.open_cache_batch();
   }
+  if (wait.started) jnl_unmark_waiter(db);  // no longer waiting
   wait.end();
   ++g->rec_locks_taken;
   jnl_lock_granted(db);

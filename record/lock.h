@@ -163,6 +163,10 @@ int32_t lock_table_holds_of(int16_t db, int64_t key, PWS *pws);
 
 }  // extern "C"
 
+// While on, the calling thread's granted locks are for a search, which writes nothing: a grant
+// refreshes the page cache without opening a batch (whose batch byte would hold up writers).
+void lock_set_search_grants(bool on);
+
 // Shared by the lock sources only.
 bool lock_is_off();                 // an explicit cache batch is open while the cache is on
 int lock_entry_count();             // entries before the end mark

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint32_t index_retry_ms = 1;
+// One wait in the kernel, shorter than a waiter's mark lasts, so that it is renewed in time.
+constexpr uint32_t index_wait_ms = jnl_waiter_fresh_ms / 4;
 
 // The database whose file handle is f (the entry remembers it for a later release), else the
 // work space's own.
@@ -105,7 +107,15 @@ int32_t LockWait(win_file *handle, uint32_t key_lo, uint32_t key_hi, uint32_t le
       msg_show(msg_engine_fault, ("Index locking failed, block " + std::to_string(key)).c_str());
       return 0;
     }
-    win_sleep(index_retry_ms);
+    // Its holder may only be keeping it for a cache batch: told, and waited for in the kernel
+    // (a hold of this process's own handle is not waited for there: a short sleep instead).
+    jnl_mark_waiter(db);
+    const uint32_t start = win_time_ms();
+    if (win_file_lock_wait(handle, pos, len, exclusive ? 1 : 0, index_wait_ms) == win_ok) {
+      jnl_unmark_waiter(db);
+      break;
+    }
+    if (win_time_ms() - start < 1) win_sleep(index_retry_ms);
   }
   if (g->cache_mode > 0) g->cache_flags |= cache_flag_deferred;
   jnl_lock_granted(db);

@@ -215,12 +215,27 @@ void convert_old_format(int16_t n, uint8_t *buf) {
 
 // Loads the header of n. With refuse_bad a damaged or cut-short header is reported and
 // nothing is changed (false); without it the tables are loaded as from an empty header.
+constexpr int header_read_tries = 20000;  // a live writer's operation ends long before
+
 bool load_header(int16_t n, bool refuse_bad) {
   global_block *g = globals_block();
   static thread_local uint8_t buf[db_header_bytes];
   std::memset(buf, 0, sizeof buf);
   std::string why;
-  const header_state state = read_header(n, buf, &why);
+  // Another workstation may be changing the header meanwhile: it is read again until no
+  // operation overlapped the read, as the lock-free searches read, so that a half-written
+  // header is never taken for a damaged one.
+  header_state state = header_unreadable;
+  for (int attempt = 0;; ++attempt) {
+    uint64_t counter = 0;
+    if (!jnl_read_begin(n, &counter) && attempt < header_read_tries) {
+      win_sleep(attempt < 50 ? 0 : 1);
+      continue;
+    }
+    why.clear();
+    state = read_header(n, buf, &why);
+    if (jnl_read_settled(n, counter) || attempt >= header_read_tries) break;
+  }
   if (state == header_damaged || state == header_short || state == header_truncated)
     report_refused(n, state, why);
   if (state != header_sound) {

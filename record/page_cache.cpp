@@ -36,6 +36,11 @@ struct cache_state {
   bool exit_hooked = false;
   uint32_t reads_unclocked = 0;                    // refresh checks since the clock was last asked
   uint32_t foreign_seen[rec_db_highest + 1] = {};  // jnl_foreign_changes when pages were trusted
+  // A database's pages are given up as a whole by raising its generation: an entry loaded under
+  // an older one is stale, and is freed when a lookup meets it (or evicted), so that another
+  // workstation's write costs no sweep of the whole table.
+  uint32_t db_gen[rec_db_highest + 1] = {};
+  uint32_t entry_gen[cache_max_entries + 1] = {};  // the generation each entry was loaded under
 };
 cache_state state;
 std::atomic<int64_t (*)()> clock_fn{nullptr};
@@ -126,13 +131,25 @@ void free_entry(global_block *g, uint16_t e) {
   if (g->cache_used > 0) --g->cache_used;
 }
 
-// The first entry of page in the bucket's chain for db (db < 0: any database), or 0.
+bool stale(const cache_entry &c, uint16_t e) {
+  return state.entry_gen[e] != state.db_gen[c.db < rec_db_highest + 1 ? c.db : 0];
+}
+
+// The first entry of page in the bucket's chain for db (db < 0: any database), or 0. Stale
+// entries met on the way are freed.
 uint16_t find_entry(global_block *g, int16_t db, uint32_t page) {
   cache_entry *t = entry_table(g);
-  uint16_t e = g->cache_hash[page & cache_bucket_mask];
-  for (uint32_t steps = 0; steps <= state.capacity && !chain_end(e); ++steps, e = t[e].next) {
-    if (t[e].db == 0) break;
-    if (t[e].page == page && (db < 0 || t[e].db == db)) return e;
+  for (bool again = true; again;) {
+    again = false;
+    uint16_t e = g->cache_hash[page & cache_bucket_mask];
+    for (uint32_t steps = 0; steps <= state.capacity && !chain_end(e); ++steps, e = t[e].next) {
+      if (t[e].db == 0) break;
+      if (t[e].page != page || (db >= 0 && t[e].db != db)) continue;
+      if (!stale(t[e], e)) return e;
+      free_entry(g, e);
+      again = true;  // the chain changed under the walk
+      break;
+    }
   }
   return 0;
 }
@@ -140,6 +157,11 @@ uint16_t find_entry(global_block *g, int16_t db, uint32_t page) {
 // Drops every cached copy of page (db < 0: in every database).
 void drop_page(global_block *g, uint32_t page, int16_t db) {
   while (uint16_t e = find_entry(g, db, page)) free_entry(g, e);
+}
+
+// Every cached page of db is stale from now on (freed lazily).
+void stale_db_pages(int16_t db) {
+  if (valid_db(db)) ++state.db_gen[db];
 }
 
 void forget_db_pages(global_block *g, int16_t db) {
@@ -275,6 +297,7 @@ uint16_t load_page(global_block *g, int16_t db, uint32_t page) {
   uint16_t &head = g->cache_hash[page & cache_bucket_mask];
   t[e].page = page;
   t[e].db = static_cast<uint16_t>(db);
+  state.entry_gen[e] = state.db_gen[db];
   t[e].next = chain_end(head) ? cache_link_end : head;
   head = e;
   give_stamp(g, t[e]);
@@ -294,7 +317,8 @@ bool locking_off(const global_block *g) {
   return g->cache_mode > 0 && (g->cache_flags & cache_flag_batch);
 }
 
-constexpr uint32_t batch_wait_ms = 1000;  // one blocked wait for the batch byte, then again
+// One blocked wait for the batch byte, then the waiter mark is renewed and it waits again.
+constexpr uint32_t batch_wait_ms = jnl_waiter_fresh_ms / 4;
 
 // Takes the batch byte (waiting in the kernel while another workstation holds it) unless an
 // explicit batch has switched locking off; the batch is then open.
@@ -308,6 +332,7 @@ void take_batch_lock(global_block *g) {
       }
       // Held by another workstation: waited for in the kernel (it announces its batch when it
       // waits for the journal this one holds, when its batch grows long or once it is idle).
+      if (rc == win_err_lock) jnl_mark_waiter(-1);  // its holder may only be keeping it
       if (rc == win_err_lock &&
           win_file_lock_wait(g->batch_lock_file, lock_batch_pos, 1, 1, batch_wait_ms) == win_ok) {
         state.byte_held = true;
@@ -507,6 +532,7 @@ void cache_stop() {
     state.running = false;
   }
   cache_writer_stop();
+  jnl_drop_leases();  // the writer gave them up to waiters; nothing would now
   set_engine_hooks(false);
   cache_hold hold;
   free_tables(g);
@@ -577,7 +603,7 @@ int32_t cache_read(int16_t db, int64_t pos, uint32_t count, void *buf) {
   if (const uint32_t f = jnl_foreign_changes(db); f != state.foreign_seen[db]) {
     // Another workstation wrote the database: its announcement may still be on the way, so
     // none of the database's pages is trusted.
-    forget_db_pages(g, db);
+    stale_db_pages(db);
     refresh(g);
     state.foreign_seen[db] = f;
   } else if (refresh_due(g)) {

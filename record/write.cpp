@@ -375,6 +375,12 @@ rec_write_hold::~rec_write_hold() {
   win_owned_unlock(&write_spin);
 }
 
+rec_write_try_hold::rec_write_try_hold() : held_(win_owned_try(&write_spin) != 0) {}
+
+rec_write_try_hold::~rec_write_try_hold() {
+  if (held_) win_owned_unlock(&write_spin);
+}
+
 void rec_adjust_count(int16_t db, int file, int delta) {
   if (!db_file_has_chain(file)) return;
   const int64_t key = lock_key_space;

@@ -61,6 +61,20 @@ class rec_write_hold {
   rec_write_hold &operator=(const rec_write_hold &) = delete;
 };
 
+// The process's write lock when it is free at once, for a thread that must never wait for it
+// (the page cache's writer, which the holder may be waiting for): held() tells.
+class rec_write_try_hold {
+ public:
+  rec_write_try_hold();
+  ~rec_write_try_hold();
+  rec_write_try_hold(const rec_write_try_hold &) = delete;
+  rec_write_try_hold &operator=(const rec_write_try_hold &) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
 // Holds lock key 4 (the space lock) of db for a stretch of one operation on this thread: the
 // allocator calls inside it (mlalc, dbalc, mlfre, rcfre, the record count) find it held and
 // take it no more, so a write or delete locks the space once. A stretch never reaches an index

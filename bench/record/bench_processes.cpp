@@ -143,7 +143,10 @@ int bench_process_child(int argc, char **argv) {
   int status = 0;
   {
     std::unique_ptr<bench_store> store = make_store(ours, pws.get());
-    if (!store->open(folder).empty()) return 4;
+    if (const std::string why = store->open(folder); !why.empty()) {
+      std::fprintf(stderr, "bench_record child: %s\n", why.c_str());
+      return 4;
+    }
     std::unique_ptr<bench_work> work = bench_make_work(known_records);
     char key[32], payload[bench_payload_max + 1];
     const bench_shape shape{true, 0, bench_payload_start};

@@ -18,6 +18,7 @@
 
 #include "record/index_search.h"
 #include "record/journal.h"
+#include "record/page_cache.h"
 #include "record/tests/engine_fixture.h"
 #include "record/tests/peer_process.h"
 
@@ -38,12 +39,14 @@ std::string stable_name(int i) {
   return b;
 }
 
-// The child: "path|root|stop file". Inserts and deletes keys "S...5" beside the stable ones
-// until the stop file appears.
+// The child: "path|root|stop file[|pause]". Inserts and deletes keys "S...5" beside the stable
+// ones until the stop file appears; pause 0 writes at full speed (else each change stays half
+// done a while).
 void run_reader_peer(const char *arg) {
   char db_path[512] = "", stop[512] = "";
   long long root = 0;
-  if (std::sscanf(arg, "%511[^|]|%lld|%511[^|]", db_path, &root, stop) != 3) _exit(2);
+  unsigned pause = 100;
+  if (std::sscanf(arg, "%511[^|]|%lld|%511[^|]|%u", db_path, &root, stop, &pause) < 3) _exit(2);
   static ThreadPws pws;
   const int16_t db = toropen(db_path);
   if (db < 1) _exit(3);
@@ -51,8 +54,8 @@ void run_reader_peer(const char *arg) {
   memory_module *h = name_index(root);
   list_test_indexes(db, file_no, {h});
   std::mt19937 rng(3);
-  std::map<int, int64_t> mine;        // key number -> mlDMA
-  rec_test_pause_before_writes(100);  // each change stays half done a while
+  std::map<int, int64_t> mine;  // key number -> mlDMA
+  rec_test_pause_before_writes(pause);
   std::ofstream(std::string(stop) + ".ready").put('1');
   for (int n = 0; !std::filesystem::exists(stop); ++n) {
     // Runs of inserts, then runs of deletes: leaves fill, split, empty and go.
@@ -141,6 +144,42 @@ TEST_F(ConcurrentRead, SearchesWithoutTheLockWhileAnotherProcessWritesAreNeverWr
   EXPECT_EQ(repeats, 0) << first_wrong;
   EXPECT_EQ(skips, 0) << first_wrong;
   EXPECT_LT(failed, lookups / 100) << "searches that gave up";
+  EXPECT_TRUE(integrity_sound(db_));
+}
+
+// Opening the database while the other process writes: its header may be half written by an
+// operation under way, and must never be taken for a damaged one.
+TEST_F(ConcurrentRead, OpeningWhileAnotherProcessWritesNeverFindsTheHeaderDamaged) {
+  memory_module *h = index_file(file_no, {{{{1, ix_kind_text, key_len}}, key_len}})[0];
+  for (int i = 0; i < stable_keys; ++i) write_new(file_no, {stable_name(i)});
+  const int64_t root = ix_desc_root_dma(ix_handle_desc(h));
+  const std::string stop = path("stop"), db_path = path("ACME.DB");
+  const pid_t pid =
+      peer_spawn(reader_peer_env, db_path + "|" + std::to_string(root) + "|" + stop + "|0");
+  ASSERT_GT(pid, 0);
+  // With the page cache on, as the host runs: the header's pages are read one by one.
+  const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
+  const cache_config cache{inval.c_str(), lock.c_str(), 0, 1};
+  ASSERT_EQ(cache_start(&cache), 0);
+  for (int i = 0; i < 3000 && !std::filesystem::exists(stop + ".ready"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  msg_log_clear();
+  int refused = 0;
+  for (int n = 0; n < 2000; ++n) {
+    torclose(db_);
+    db_ = toropen(db_path.c_str());
+    if (db_ < 1) {
+      ++refused;
+      break;
+    }
+    pws_->db_number = static_cast<uint16_t>(db_);
+  }
+  cache_stop();
+  std::ofstream(stop).put('1');
+  EXPECT_EQ(peer_wait(pid, 30), 0) << "the writer kept writing";
+  EXPECT_EQ(refused, 0);
+  EXPECT_LT(msg_log_find("damaged"), 0) << "a sound header was reported damaged";
+  ASSERT_GT(db_, 0);
   EXPECT_TRUE(integrity_sound(db_));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "common/bytes.h"
 #include "platform/win/file.h"
+#include "platform/win/thread.h"
 #include "record/journal.h"
 #include "record/lock.h"
 #include "record/page_cache.h"
@@ -145,6 +147,50 @@ TEST_F(JournalStaging, ABracketsOperationsReachTheFileTogetherAtItsEndSyncedOnce
 }
 
 // One operation of a bracket fails: none of the bracket's writes, before or after it, stands.
+// The word another process marks while it waits for a lock this one keeps: our own mark does
+// not count, the header writes of an operation, a failed one's rollback included, leave it as
+// it was, a marked header is still sound, and a mark goes stale once no waiter renews it.
+TEST_F(JournalStaging, AWaitersMarkOutlivesTheHeaderWritesAndGoesStale) {
+  {
+    rec_op_scope op(db_);  // the journal gets its header, and with it the shared view
+    write(at_, std::vector<uint8_t>(8, 0x11));
+  }
+  EXPECT_FALSE(jnl_waiter_marked(db_));
+  jnl_mark_waiter(db_);
+  const uint32_t own = get_u32le(file_bytes(db_path_ + ".JNL", 28, 4).data());
+  EXPECT_NE(own, 0u);
+  EXPECT_FALSE(jnl_waiter_marked(db_)) << "our own mark is nobody's wait";
+  // Another process's mark, as it writes it.
+  uint32_t when = win_time_ms() - 1;
+  if (when == own) --when;
+  uint8_t other[4];
+  put_u32le(other, when);
+  write_bytes(db_path_ + ".JNL", 28, other, sizeof other);
+  EXPECT_TRUE(jnl_waiter_marked(db_));
+  EXPECT_TRUE(jnl_waiter_marked(-1));
+  const std::vector<uint8_t> mark = file_bytes(db_path_ + ".JNL", 28, 4);
+  ASSERT_EQ(mark.size(), 4u);
+  {
+    rec_op_scope op(db_);
+    write(at_, std::vector<uint8_t>(8, 0x22));
+  }
+  {
+    rec_op_scope op(db_);
+    write(at_, std::vector<uint8_t>(8, 0x33));
+    EXPECT_TRUE(op.fail());
+  }
+  EXPECT_EQ(file_bytes(db_path_ + ".JNL", 28, 4), mark);
+  EXPECT_TRUE(jnl_waiter_marked(db_));
+  EXPECT_EQ(on_disk(at_, 8), std::vector<uint8_t>(8, 0x22));
+  {
+    rec_op_scope op(db_);  // the marked header is taken as sound: the operation stands
+    write(at_, std::vector<uint8_t>(8, 0x44));
+  }
+  EXPECT_EQ(read(at_, 8), std::vector<uint8_t>(8, 0x44));
+  std::this_thread::sleep_for(std::chrono::milliseconds(jnl_waiter_fresh_ms + 50));
+  EXPECT_FALSE(jnl_waiter_marked(db_));
+}
+
 TEST_F(JournalStaging, ABracketWithAFailedOperationLeavesNothingOfItsWrites) {
   const std::vector<uint8_t> before = read(at_, 32);
   start_delayed_write();

@@ -24,6 +24,7 @@
 #include "common/rt/field.h"
 #include "common/rt/memory_module.h"
 #include "common/trace_frame.h"
+#include "platform/win/file.h"
 #include "record/format.h"
 #include "record/index_key.h"
 #include "record/index_search.h"
@@ -365,6 +366,31 @@ TEST_F(two_processes, ALockGivenUpInsideABracketIsHeldUntilTheBracketEnds) {
   EXPECT_EQ(peer_->ask("getlocked " + at), "SECOND");
   EXPECT_EQ(peer_->ask("check"), "0 1");
   EXPECT_EQ(get_locked(ml), "SECOND");  // and ours again
+}
+
+// The journal lock stays with the workstation that wrote last, for its next operation, until
+// another asks for it: then it goes at once, whether its keeper is idle or writing again.
+TEST_F(two_processes, TheJournalLockKeptBetweenOperationsGoesToTheNextWriter) {
+  const int64_t ml = add_record("OURS-0");
+  ASSERT_GT(ml, 0);
+  const std::string at = std::to_string(ml);
+  int err = 0;
+  win_file *jnl = win_file_open(path("ACME.DB.JNL").c_str(), win_open_read, &err);
+  ASSERT_NE(jnl, nullptr);
+  constexpr int64_t journal_lock = int64_t(1) << 40;
+  for (int round = 1; round <= 4; ++round) {
+    const std::string theirs = "THEIRS-" + std::to_string(round);
+    ASSERT_EQ(peer_->ask_number("put " + at + " " + theirs), ml);
+    EXPECT_EQ(win_file_lock_test(jnl, journal_lock, 1, 1), win_err_lock)
+        << "kept by the other after its write, round " << round;
+    const std::string ours = "OURS-" + std::to_string(round);
+    ASSERT_EQ(put_record(ml, ours), ml) << "the other gave it up, round " << round;
+    EXPECT_EQ(win_file_lock_test(jnl, journal_lock, 1, 1), win_err_lock)
+        << "kept by us after our write, round " << round;
+    EXPECT_EQ(peer_->ask("getlocked " + at), ours);
+  }
+  win_file_close(jnl);
+  EXPECT_EQ(peer_->ask("check"), "0 1");
 }
 
 // Both keep the record's pages cached and rewrite it in place; nothing but the journal's

@@ -85,13 +85,13 @@ set(VANTA_LAYERS
 # of the record engine's entries names the engine's own declarations, and its sources use the
 # engine's key and lock constants through it; they go when those move to common/record.h.
 set(VANTA_LAYER_EXCEPTIONS
-  platform/rt/userprefs/engine.h=record/index_key.h
-  platform/rt/userprefs/engine.h=record/index_search.h
-  platform/rt/userprefs/engine.h=record/lock.h
-  platform/rt/userprefs/engine.h=record/reads.h
-  platform/rt/userprefs/engine.h=record/record.h
-  platform/rt/userprefs/engine.h=record/record_block.h
-  platform/rt/userprefs/engine.h=record/writes.h
+  platform/rt/userprefs/upper.h=record/index_key.h
+  platform/rt/userprefs/upper.h=record/index_search.h
+  platform/rt/userprefs/upper.h=record/lock.h
+  platform/rt/userprefs/upper.h=record/reads.h
+  platform/rt/userprefs/upper.h=record/record.h
+  platform/rt/userprefs/upper.h=record/record_block.h
+  platform/rt/userprefs/upper.h=record/writes.h
   platform/rt/userprefs/work_space_marks.h=record/reads.h
   platform/rt/userprefs/work_space_marks.h=record/record.h)
 

@@ -205,7 +205,7 @@ void swap_page_3(uint16_t page) {
   w->cur_page = static_cast<uint8_t>(page > 255 ? 255 : page);
   {
     const uint16_t prompt = w->cur_prompt, line = w->cur_line;
-    scr_disply(sd_page_switch);
+    scr_disply(ppm_page_switch);
     w->cur_prompt = prompt;
     w->cur_line = line;
   }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "paint_modes.h"
 #include "pws.h"
 
 struct bitmap_entry;

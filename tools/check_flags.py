@@ -4,10 +4,10 @@ common/pws_flags.h only, no two names there share a word and a bit, and no expre
 pws_flagsN word uses a bare literal mask or a constant named elsewhere.
 
 The display modes of the prompt painters (ppm_*; the screen painter's and the cell painter's
-modes are the same word) keep theirs in screen/paint/prompt_paint.h the same way: one name a
-bit, masks made of those names, and neither a mode handed to DisplayPrompt nor a painter's mode
-word in screen/paint/ (a variable or member named mode) used with a bare literal or a constant
-named elsewhere.
+modes are the same word) keep theirs in common/paint_modes.h the same way: one name a bit, masks
+made of those names, and neither a mode handed to DisplayPrompt, display_prompt or
+display_prompt_for nor a painter's mode word in screen/paint/ (a variable or member named mode)
+used with a bare literal or a constant named elsewhere.
 
 The message-box styles keep theirs in common/rt/msg_styles.h: one name a bit, words made of
 those names, and no flag word handed to msg_show, msg_show_at, msg_box_at, msg_ask, msg_choose,
@@ -101,7 +101,7 @@ def read_registry(root, faults):
     return names
 
 
-PAINT_REGISTRY = os.path.join('screen', 'paint', 'prompt_paint.h')
+PAINT_REGISTRY = os.path.join('common', 'paint_modes.h')
 
 
 def read_paint_registry(root, faults):
@@ -132,28 +132,40 @@ def read_paint_registry(root, faults):
     return names
 
 
+PAINT_CALL = re.compile(r'\b(DisplayPrompt|display_prompt|display_prompt_for)\s*\(')
+
+
 def paint_modes(rel, text, names, constants, faults):
-    """The mode argument of every DisplayPrompt call: names of the registry only."""
-    for m in re.finditer(r'\bDisplayPrompt\s*\(', text):
-        depth, j = 0, m.end()
+    """The mode argument of every DisplayPrompt, display_prompt and display_prompt_for call:
+    names of the registry only."""
+    for m in PAINT_CALL.finditer(text):
+        depth, j, start = 0, m.end(), m.end()
+        if m.group(1) == 'display_prompt_for':  # (w, mode, ...)
+            while j < len(text) and not (depth == 0 and text[j] in ',)'):
+                depth += text[j] in '(['
+                depth -= text[j] in ')]'
+                j += 1
+            if j >= len(text) or text[j] != ',':
+                continue
+            j = start = j + 1
         while j < len(text) and not (depth == 0 and text[j] in ',)'):
             depth += text[j] in '(['
             depth -= text[j] in ')]'
             j += 1
-        part = text[m.end():j]
+        part = text[start:j]
         line = text.count('\n', 0, m.start()) + 1
-        if re.match(r'\s*uint32_t\b', part):
+        if re.match(r'\s*(?:u?int\d+_t|PWS)\b', part):
             continue  # the declaration or the definition
         for n in NUMBER.finditer(part):
             if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
-                faults.append(f'{rel}:{line}: bare mask {n.group(0)} in a DisplayPrompt mode')
+                faults.append(f'{rel}:{line}: bare mask {n.group(0)} in a {m.group(1)} mode')
         for im in IDENT.finditer(part):
             ident = im.group(0)
             if part[:im.start()].rstrip().endswith(('.', '->', '::')) or ident in names:
                 continue  # a member, or a name of the registry
             if ident in constants and not re.search(
                     r'(?<!constexpr )\b(?:u?int\d+_t|unsigned|int|auto)\s*&?\s*' + ident + r'\b', text):
-                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) in a DisplayPrompt '
+                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) in a {m.group(1)} '
                               f'mode is not a name of {PAINT_REGISTRY}')
 
 

@@ -29,7 +29,6 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/bitmaps.h"
 #include "screen/paint/prompt_cell.h"
-#include "screen/paint/prompt_paint.h"
 #include "screen/upper.h"
 
 namespace {

@@ -23,7 +23,6 @@
 #include "screen/nav/prompt_ops.h"
 #include "screen/paint/big_prompt.h"
 #include "screen/paint/bitmaps.h"
-#include "screen/paint/prompt_paint.h"
 
 namespace {
 

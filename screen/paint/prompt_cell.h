@@ -10,7 +10,7 @@
 struct PWS;
 struct prompt_cell;
 
-// The mode bits of DisplayPrompt are the display modes of prompt_paint.h (ppm_*).
+// The mode bits of DisplayPrompt are the display modes of common/paint_modes.h (ppm_*).
 
 // Bits of the low half of a cell's colour word.
 constexpr uint32_t cl_vanish = 0x1;       // with cl_vanish2: a vanishing cell

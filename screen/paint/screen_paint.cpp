@@ -692,7 +692,7 @@ void redisplay() {
         if (w->hdc_back) gfx_select_clip(dc_of(w->hdc_back), nullptr);
       }
       if (pr_is_scroll_bar(p)) {
-        if (n != w->last_scroll_bar && h.display_prompt) h.display_prompt(3);
+        if (n != w->last_scroll_bar && h.display_prompt) h.display_prompt(ppm_patch | ppm_data);
         continue;
       }
       bool clipped = false;
@@ -849,7 +849,7 @@ void repaint_screen(PWS *w) {
   hook_copy_to_window(nullptr);
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);
-  if (w->cur_prompt && h.display_prompt) h.display_prompt(nav_mode_repaint_current);
+  if (w->cur_prompt && h.display_prompt) h.display_prompt(ppm_repaint_current);
 }
 
 void nav_stop_funcs() {

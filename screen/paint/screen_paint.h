@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "common/screen.h"
-#include "screen/paint/prompt_paint.h"
 
 struct PWS;
 

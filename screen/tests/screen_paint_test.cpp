@@ -554,7 +554,7 @@ TEST_F(screen_paint_written, AListWrittenWholeIsPaintedOnEveryLine) {
   const std::string filled = snapshot();
   for (int16_t line = 1; line <= 3; ++line) fld_put(running, IN, line, "");
   w->cur_prompt = IN;
-  display_prompt(3);  // the cursor's line only
+  display_prompt(ppm_patch | ppm_data);  // the cursor's line only
   w->cur_prompt = GT;
   w->cur_line = 1;
   redisplay();

@@ -2,8 +2,6 @@
 // handle of a table's index) and the input library (taking message boxes down). Each library
 // fills its own entries when it loads and clears them when it goes; an entry left empty makes
 // the engine do without (no outside indexes, a box stays until replaced).
-// Like every upper.h, it declares the calls a library makes into libraries it may not link
-// (they lie above it) as entries, which those libraries fill when they load.
 #pragma once
 #include <cstdint>
 

@@ -6,7 +6,7 @@ pws_flagsN word uses a bare literal mask or a constant named elsewhere.
 The display modes of the prompt painters (ppm_*; the screen painter's and the cell painter's
 modes are the same word) keep theirs in common/paint_modes.h the same way: one name a bit, masks
 made of those names, and neither a mode handed to DisplayPrompt, display_prompt or
-display_prompt_for nor a painter's mode word in screen/paint/ (a variable or member named mode)
+display_prompt_for nor a painter's mode word in screen/ (a variable or member named mode)
 used with a bare literal or a constant named elsewhere.
 
 The message-box styles keep theirs in common/rt/msg_styles.h: one name a bit, words made of
@@ -169,16 +169,17 @@ def paint_modes(rel, text, names, constants, faults):
                               f'mode is not a name of {PAINT_REGISTRY}')
 
 
-PAINT_DIRS = (os.path.join('screen', 'paint') + os.sep,)
-# The bitmap painters' mode is a word of their own (bm_mode_*, screen/paint/bitmaps.h).
-PAINT_OTHER_MODES = re.compile(r'bitmap_\w+\.cpp$')
+PAINT_DIRS = ('screen' + os.sep,)
+# Modes that are words of their own: the bitmap painters' (bm_mode_*, screen/paint/bitmaps.h)
+# and the pick-list window's (pick_window_*).
+PAINT_OTHER_MODES = re.compile(r'(?:bitmap_\w+|pick_window)\.cpp$')
 MODE_WORD = re.compile(r'\bmode\b')
 ASSIGNED = re.compile(r'(?<![=!<>])[|&^]?=(?!=)')
 
 
 def paint_mode_masks(rel, text, names, constants, faults):
-    """Expressions over a painter's mode word (a variable or member named mode in the painters'
-    sources): names of the registry only."""
+    """Expressions over a painter's mode word (a variable or member named mode in the screen
+    library's sources): names of the registry only."""
     if PAINT_OTHER_MODES.search(rel):
         return
     for m in MODE_WORD.finditer(text):

@@ -254,7 +254,7 @@ go start(PWS *w, loop_state &st) {
     w->pws_flags11 |= pws11_painted;
   }
   if (!(w->pws_flags2 & pws2_no_start_repaint)) {
-    const int16_t mode = (w->pws_flags1 & pws1_first_paint_bare) ? 0 : 7;
+    const int16_t mode = (w->pws_flags1 & pws1_first_paint_bare) ? 0 : ppm_nav_repaint;
     w->pws_flags1 &= ~pws1_first_paint_bare;
     if (st.paint.scrndspl) st.paint.scrndspl(mode);
     w->pws_flags1 &= ~pws1_repaint;

@@ -143,15 +143,15 @@ void change_flags(PWS *w, uint32_t flags, uint16_t n) {
 
 void paint_screen(PWS *w, const pmt_paint_hooks &h, uint32_t flags) {
   int16_t mode = 0;
-  if (flags & pmt_op_patch) mode += 1;
-  if (flags & pmt_op_mask) mode += 2;
-  if (mode == 0) mode = 3;
-  if (flags & 0x8) mode += 0x4000;
+  if (flags & pmt_op_patch) mode |= ppm_patch;
+  if (flags & pmt_op_mask) mode |= ppm_data;
+  if (mode == 0) mode = ppm_page_switch;
+  if (flags & 0x8) mode |= ppm_whole_list;
   if (w->pws_flags10 & pws10_next_bare) {
     w->pws_flags10 &= ~pws10_next_bare;
-    mode += 4;
+    mode |= ppm_default;
   } else if (flags & pmt_op_hide) {
-    mode += 4;
+    mode |= ppm_default;
   }
   if (h.scrndspl) h.scrndspl(mode);
 }

@@ -82,18 +82,17 @@ set(VANTA_LAYERS
   testsupport_invoice=25)
 
 # Includes the check lets pass for now, each "file=header": the sectioned-file library's table
-# of the record engine's entries names the engine's own declarations, and its sources use the
-# engine's key and lock constants through it; they go when those move to common/record.h.
+# of the record engine's entries (userprefs/upper.h) names the engine's own declarations, and
+# its sources use the engine's key, lock and index-descriptor constants through it; they go when
+# those move to common/record.h.
 set(VANTA_LAYER_EXCEPTIONS
-  platform/rt/userprefs/engine.h=record/index_key.h
-  platform/rt/userprefs/engine.h=record/index_search.h
-  platform/rt/userprefs/engine.h=record/lock.h
-  platform/rt/userprefs/engine.h=record/reads.h
-  platform/rt/userprefs/engine.h=record/record.h
-  platform/rt/userprefs/engine.h=record/record_block.h
-  platform/rt/userprefs/engine.h=record/writes.h
-  platform/rt/userprefs/work_space_marks.h=record/reads.h
-  platform/rt/userprefs/work_space_marks.h=record/record.h)
+  platform/rt/userprefs/upper.h=record/index_key.h
+  platform/rt/userprefs/upper.h=record/index_search.h
+  platform/rt/userprefs/upper.h=record/lock.h
+  platform/rt/userprefs/upper.h=record/reads.h
+  platform/rt/userprefs/upper.h=record/record.h
+  platform/rt/userprefs/upper.h=record/record_block.h
+  platform/rt/userprefs/upper.h=record/writes.h)
 
 # vanta_check_layers(): fails the configuration, naming all it found, on
 # - a library (shared, static or module) without a layer; a library built only from tests/

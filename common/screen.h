@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "paint_modes.h"
 #include "pws.h"
 
 struct bitmap_entry;
@@ -224,7 +225,7 @@ void DupCoupledLine(PWS *pws, uint16_t line);
 void DupCoupledKDL(uint16_t line);
 
 // Painting the screen and its prompts
-// Paints the prompts of the shown page as mode (sd_*) says. -> the number of prompts (0 when
+// Paints the prompts of the shown page as mode (ppm_*) says. -> the number of prompts (0 when
 // nothing was painted: shutting down, no screen record, the screen ended).
 uint16_t scr_disply(uint32_t mode);
 // Repaints the whole screen from the first prompt, cur_prompt and cur_line kept; nothing while

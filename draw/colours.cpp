@@ -17,7 +17,7 @@
 #include "global_block.h"
 #include "platform/gfx/blit.h"
 #include "platform/gfx/dc.h"
-#include "platform/rt/workspace/workspace.h"
+#include "platform/rt/workspace/upper.h"
 #include "prompt_record.h"
 #include "pws.h"
 #include "rt/database.h"

@@ -3,7 +3,7 @@
 
 #include "get.h"
 #include "global_block.h"
-#include "platform/rt/workspace/workspace.h"
+#include "platform/rt/workspace/upper.h"
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "rt/error.h"

@@ -27,7 +27,6 @@ namespace {
 
 constexpr uint32_t whole_repaint = 8192;      // prompt(): all lines of the prompt
 constexpr uint32_t click_repaint = 0x402004;  // prompt(): the current prompt after a click
-constexpr uint16_t grow_mode = 1035;          // display_prompt(): the larger shape
 constexpr int max_passes = 100000;            // a runaway key source cannot hang the editor
 
 std::atomic<editor_key_source> key_source{nullptr};
@@ -261,7 +260,8 @@ void grow_field(input_control *ic, PWS *w) {
   const int16_t line = static_cast<int16_t>(std::max<uint16_t>(w->cur_line, 1));
   fld_put(nullptr, n, line, ic->value);
   show_caret(w, 0);
-  inp_screen().display_prompt(grow_mode);
+  // The larger shape, painted once.
+  inp_screen().display_prompt(ppm_one_pass | ppm_current | ppm_data | ppm_patch);
   str_copy(fld_text(nullptr, n, line), ic->value, std::max<int>(ic->maximum, value_length(ic)));
   if (w->screen_rec) {
     const int pct_x = w->x_scale_pct ? w->x_scale_pct : 100;

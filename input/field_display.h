@@ -53,9 +53,8 @@ void display_field(PWS *pws, input_control *ic);
 // Paints the field's background and frame in the line cell with brush.
 void paint_field_box(PWS *pws, input_control *ic, const prompt_cell *line, gfx_brush *brush);
 
-// Hooks (copied; null clears them).
+// Hooks (copied; null clears them). The report run time sets its hook alone when it loads
+// (field_display_set_report_clip, upper.h).
 void field_display_set_hooks(const field_display_hooks *hooks);
-// Sets the set_clip_rgn_report hook alone (the report run time fills it when it loads).
-void field_display_set_report_clip(void (*set_clip_rgn_report)(PWS *pws));
 
 }  // extern "C"

@@ -17,7 +17,6 @@
 #include "global_block.h"
 #include "input/auto_keys.h"
 #include "input/entry.h"
-#include "input/outside.h"
 #include "input/upper.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"

@@ -1,6 +1,12 @@
-// What the input library calls in the screen library above it. The screen library fills the
-// entries when it loads; until then an entry does nothing and gives 0, as input without screens
-// would (no prompt painted, no mouse hit, no handler lock to let go).
+// What the input library calls in the libraries above it. Like every upper.h, it declares the
+// calls a library makes into libraries it may not link (they lie above it) as tables of
+// entries, which those libraries fill when they load.
+// The screen library fills its entries; until then an entry does nothing and gives 0, as input
+// without screens would (no prompt painted, no mouse hit, no handler lock to let go). The
+// printers library fills the printer set-up (not among its exports); a character-cell console's
+// output, which no library provides yet, stays empty: the request to set up a printer does
+// nothing until then, and character-cell text is not shown. The report run time fills the
+// report view's clip region of a field's display.
 #pragma once
 #include <cstdint>
 
@@ -40,5 +46,25 @@ extern "C" {
 // entries in force, every field callable.
 void inp_set_screen_entries(const inp_screen_entries *entries);
 const inp_screen_entries &inp_screen();
+
+}  // extern "C"
+
+// Filled by the printers library (ptr_setup) and by a character-cell console.
+struct inp_outside_entries {
+  int32_t (*ptr_setup)();                // the printer set-up of the printers library
+  void (*gotoxy)(int32_t x, int32_t y);  // moves the character-cell cursor
+  void (*puts)(const char *text);        // writes text at the character-cell cursor
+};
+
+extern "C" {
+
+// Copied whole; null clears them. inp_outside_now copies out the entries in force.
+void inp_set_outside_entries(const inp_outside_entries *entries);
+inp_outside_entries inp_outside_now();
+
+// Filled by the report run time: the report view's clip region a field's display makes in the
+// work space (set_clip_rgn_report, report_clip_rgn); null clears it. The field display's other
+// hooks are in field_display.h.
+void field_display_set_report_clip(void (*set_clip_rgn_report)(PWS *pws));
 
 }  // extern "C"

@@ -13,7 +13,7 @@
 #include "common/rt/error.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
-#include "platform/rt/userprefs/engine.h"
+#include "platform/rt/userprefs/upper.h"
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"
 #include "record/index_key.h"

@@ -1,6 +1,8 @@
 // What the screen library calls in the libraries above it: the printers library and the report
 // run time fill their entries when they load. Until an entry is filled it does
 // nothing and gives 0, as a screen without printers or report output would.
+// Like every upper.h, it declares the calls a library makes into libraries it may not link
+// (they lie above it) as entries, which those libraries fill when they load.
 #pragma once
 #include <cstdint>
 

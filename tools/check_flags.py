@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
 """Keeps the work-space flag bits named once: every bit of pws_flags1 .. pws_flags14 is named in
 common/pws_flags.h only, no two names there share a word and a bit, and no expression over a
-pws_flagsN word uses a bare literal mask or a constant named elsewhere. The display modes of the
-prompt painters (ppm_*) keep theirs in screen/paint/prompt_paint.h the same way: one name a bit,
-masks made of those names, and no mode handed to DisplayPrompt with a bare literal or a constant
-named elsewhere. The message-box styles keep theirs in common/rt/msg_styles.h: one name a bit,
-words made of those names, and no flag word handed to msg_show, msg_show_at, msg_box_at, msg_ask,
-msg_choose, msg_input or msg_answer as a bare literal or a constant named elsewhere (tests, which
-read the exact words back, may spell them out). The two flag words of a prompt record
-(prompt_rec::flags, pr_*; flags2, pr2_*) keep theirs in common/prompt_record.h, and in the prompt
-run time (screen/, input/, draw/) no expression over a prompt record's flags or flags2 uses a bare
-mask, a constant named elsewhere or a pr name of the other word.
+pws_flagsN word uses a bare literal mask or a constant named elsewhere.
+
+The display modes of the prompt painters (ppm_*; the screen painter's and the cell painter's
+modes are the same word) keep theirs in common/paint_modes.h the same way: one name a bit, masks
+made of those names, and neither a mode handed to DisplayPrompt, display_prompt or
+display_prompt_for nor a painter's mode word in screen/ (a variable or member named mode)
+used with a bare literal or a constant named elsewhere.
+
+The message-box styles keep theirs in common/rt/msg_styles.h: one name a bit, words made of
+those names, and no flag word handed to msg_show, msg_show_at, msg_box_at, msg_ask, msg_choose,
+msg_input or msg_answer as a bare literal or a constant named elsewhere (tests, which read the
+exact words back, may spell them out), nor to a wrapper of its folder that hands a parameter of
+its own on as such a flag word (a program's refuse, the report run time's rpt::say).
+
+The two flag words of a prompt record (prompt_rec::flags, pr_*; flags2, pr2_*) keep theirs in
+common/prompt_record.h, and in the prompt run time (screen/, input/, draw/) no expression over a
+prompt record's flags or flags2, or over a local copy of one (uint32_t f = p->flags;), uses a
+bare mask, a constant named elsewhere or a pr name of the other word.
 
 Usage: check_flags.py <source root> [planted source ...]. A planted source is read as one more
 file of the tree (the check's own tests plant faults that way). Prints one line per fault and
@@ -93,7 +101,7 @@ def read_registry(root, faults):
     return names
 
 
-PAINT_REGISTRY = os.path.join('screen', 'paint', 'prompt_paint.h')
+PAINT_REGISTRY = os.path.join('common', 'paint_modes.h')
 
 
 def read_paint_registry(root, faults):
@@ -124,28 +132,82 @@ def read_paint_registry(root, faults):
     return names
 
 
+PAINT_CALL = re.compile(r'\b(DisplayPrompt|display_prompt|display_prompt_for)\s*\(')
+
+
 def paint_modes(rel, text, names, constants, faults):
-    """The mode argument of every DisplayPrompt call: names of the registry only."""
-    for m in re.finditer(r'\bDisplayPrompt\s*\(', text):
-        depth, j = 0, m.end()
+    """The mode argument of every DisplayPrompt, display_prompt and display_prompt_for call:
+    names of the registry only."""
+    for m in PAINT_CALL.finditer(text):
+        depth, j, start = 0, m.end(), m.end()
+        if m.group(1) == 'display_prompt_for':  # (w, mode, ...)
+            while j < len(text) and not (depth == 0 and text[j] in ',)'):
+                depth += text[j] in '(['
+                depth -= text[j] in ')]'
+                j += 1
+            if j >= len(text) or text[j] != ',':
+                continue
+            j = start = j + 1
         while j < len(text) and not (depth == 0 and text[j] in ',)'):
             depth += text[j] in '(['
             depth -= text[j] in ')]'
             j += 1
-        part = text[m.end():j]
+        part = text[start:j]
         line = text.count('\n', 0, m.start()) + 1
-        if re.match(r'\s*uint32_t\b', part):
+        if re.match(r'\s*(?:u?int\d+_t|PWS)\b', part):
             continue  # the declaration or the definition
         for n in NUMBER.finditer(part):
             if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
-                faults.append(f'{rel}:{line}: bare mask {n.group(0)} in a DisplayPrompt mode')
+                faults.append(f'{rel}:{line}: bare mask {n.group(0)} in a {m.group(1)} mode')
         for im in IDENT.finditer(part):
             ident = im.group(0)
             if part[:im.start()].rstrip().endswith(('.', '->', '::')) or ident in names:
                 continue  # a member, or a name of the registry
             if ident in constants and not re.search(
                     r'(?<!constexpr )\b(?:u?int\d+_t|unsigned|int|auto)\s*&?\s*' + ident + r'\b', text):
-                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) in a DisplayPrompt '
+                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) in a {m.group(1)} '
+                              f'mode is not a name of {PAINT_REGISTRY}')
+
+
+PAINT_DIRS = ('screen' + os.sep,)
+# Modes that are words of their own: the bitmap painters' (bm_mode_*, screen/paint/bitmaps.h)
+# and the pick-list window's (pick_window_*).
+PAINT_OTHER_MODES = re.compile(r'(?:bitmap_\w+|pick_window)\.cpp$')
+MODE_WORD = re.compile(r'\bmode\b')
+ASSIGNED = re.compile(r'(?<![=!<>])[|&^]?=(?!=)')
+
+
+def paint_mode_masks(rel, text, names, constants, faults):
+    """Expressions over a painter's mode word (a variable or member named mode in the screen
+    library's sources): names of the registry only."""
+    if PAINT_OTHER_MODES.search(rel):
+        return
+    for m in MODE_WORD.finditer(text):
+        a, b, holes = extents(text, m.start())
+        before = list(ASSIGNED.finditer(text, a, m.start()))
+        if before:
+            a = before[-1].end()  # what is assigned to, not what it is assigned in
+        line = text.count('\n', 0, m.start()) + 1
+        part = text[a:b]
+        for h0, h1 in reversed(holes):
+            if h0 >= a:
+                part = part[:h0 - a] + ' ' * (h1 - h0) + part[h1 - a:]
+        c = compared(text, m.start())
+        if c:
+            part += ' ' + c.group(1)
+        for n in NUMBER.finditer(part):
+            if part[:n.start()].rstrip().endswith(('<<', '>>', '[')):
+                continue  # a shift count or an index
+            if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
+                faults.append(f'{rel}:{line}: bare mask {n.group(0)} with a painter\'s mode')
+        for im in IDENT.finditer(part):
+            ident = im.group(0)
+            if part[:im.start()].rstrip().endswith(('.', '->', '::')) or ident in names or \
+                    part[im.end():].lstrip().startswith(('.', '->', '::', '(', '[')):
+                continue
+            if ident in constants and not re.search(
+                    r'(?<!constexpr )\b(?:u?int\d+_t|unsigned|int|auto)\s*&?\s*' + ident + r'\b', text):
+                faults.append(f'{rel}:{line}: {ident} ({constants[ident]}) used with a painter\'s '
                               f'mode is not a name of {PAINT_REGISTRY}')
 
 
@@ -188,26 +250,95 @@ def is_test_source(rel):
     return '/tests/' in '/' + rel or rel.startswith('testsupport/')
 
 
-def msg_flags(rel, text, names, constants, faults):
-    """The flag word of every message call: names of the registry only."""
-    for m in MSG_CALL.finditer(text):
-        want = 1 if m.group(1) == 'msg_answer' else 0
+DEFINITION = re.compile(r'\b([A-Za-z_]\w*)\s*\(([^(){};]*)\)\s*(?:const\s*)?\{')
+
+
+def msg_wrappers(sources):
+    """Functions that hand one of their parameters on as a message call's flag word (a program's
+    refuse(w, flags, text), the report run time's rpt::say(flags, text)): name -> (folder,
+    index of that parameter, least and most arguments). Their calls in the same folder are
+    checked as message calls are."""
+    found = {}
+    for rel, text in sources.items():
+        for d in DEFINITION.finditer(text):
+            name = d.group(1)
+            if name in ('if', 'for', 'while', 'switch', 'catch') or name.startswith('msg_'):
+                continue
+            params = [p.strip() for p in d.group(2).split(',')] if d.group(2).strip() else []
+            depth, j = 1, d.end()
+            while j < len(text) and depth:
+                depth += text[j] == '{'
+                depth -= text[j] == '}'
+                j += 1
+            body = text[d.end():j]
+            for k, param in enumerate(params):
+                pm = re.fullmatch(r'(?:const\s+)?u?int\d+_t\s+(\w+)(?:\s*=.*)?', param)
+                if not pm:
+                    continue
+                for call, part in msg_flag_parts(body):
+                    if re.search(r'(?<![\w.>])' + pm.group(1) + r'\b', part):
+                        least = sum('=' not in p for p in params)
+                        folder = os.path.dirname(rel)
+                        if (folder, name) not in NOT_WRAPPERS:
+                            found[(folder, name)] = (k, least, len(params))
+    return found
+
+
+def msg_flag_parts(text, calls=None):
+    """(call match, flag-word text) of every message call in text (calls: a pattern of other
+    calls and, per name, the flag word's index and the argument counts)."""
+    for m in (calls or MSG_CALL).finditer(text):
+        if calls is None:
+            want, counts = (1 if m.group(1) == 'msg_answer' else 0), None
+        else:
+            want, least, most = calls.wants[m.group(1)]
+            counts = (least, most)
         depth, j, index, start = 0, m.end(), 0, m.end()
-        part = None
+        args = []
         while j < len(text):
             c = text[j]
             if depth == 0 and c in ',)':
-                if index == want:
-                    part = text[start:j]
-                    break
+                args.append(text[start:j])
                 if c == ')':
                     break
                 index, start = index + 1, j + 1
             depth += c in '([{'
             depth -= c in ')]}'
             j += 1
-        if part is None or re.match(r'\s*(?:const\s+)?u?int\d+_t\b', part):
-            continue  # a declaration, or a call without its flags
+        if counts and not counts[0] <= len(args) <= counts[1]:
+            continue  # another function of that name
+        if len(args) > want:
+            yield m, args[want]
+
+
+class WrapperCalls:
+    def __init__(self, wants):
+        self.wants = wants
+        self.pattern = re.compile(r'(?<![\w.>])(?:\w+::)?(' + '|'.join(map(re.escape, wants)) +
+                                  r')\s*\(') if wants else None
+
+    def finditer(self, text):
+        return self.pattern.finditer(text) if self.pattern else iter(())
+
+
+# Functions that hand a word of another registry on to a question: the lookups' "add it now"
+# asks with the lookup's own flag word (common/get.h), so its callers pass lookup bits.
+NOT_WRAPPERS = {('get', 'get_add_now')}
+
+# Files whose message wrappers still hand on bare flag words: the wrapper check passes them by
+# until the report designer's form-file messages are converted with its next change.
+WRAPPERS_PENDING = {os.path.join('programs', 'rptforms', 'formfile.cpp')}
+
+
+def msg_flags(rel, text, names, constants, faults, wrappers=None):
+    """The flag word of every message call, and of every call of a wrapper of the same folder:
+    names of the registry only."""
+    folder = os.path.dirname(rel)
+    wants = {} if rel in WRAPPERS_PENDING else \
+        {n: v for (f, n), v in (wrappers or {}).items() if f == folder}
+    for m, part in list(msg_flag_parts(text)) + list(msg_flag_parts(text, WrapperCalls(wants))):
+        if re.match(r'\s*(?:const\s+)?u?int\d+_t\b', part):
+            continue  # a declaration
         line = text.count('\n', 0, m.start()) + 1
         for n in NUMBER.finditer(part):
             if int(n.group(0).rstrip('uUlL').replace("'", ''), 0) != 0:
@@ -291,11 +422,41 @@ def prompt_record_at(text, name, pos):
     return last == 'prompt_rec'
 
 
-def prompt_masks(rel, text, names, constants, faults):
-    """Expressions over a prompt record's flag words: names of the registry only."""
+COPY = re.compile(r'\b(?:const\s+)?uint32_t\s+(\w+)\s*=\s*(\w+)\s*(?:->|\.)\s*(flags2?)\s*;')
+
+
+class _Word:
+    """A stand-in for a match of PROMPT_WORD: a local copy of a prompt record's flag word."""
+
+    def __init__(self, start, word):
+        self._start, self._word = start, word
+
+    def start(self):
+        return self._start
+
+    def group(self, i):
+        return self._word
+
+
+def prompt_words(text):
+    """Every use of a prompt record's flag word: the word itself (p->flags) and, up to the end of
+    the function, each local copy of it (uint32_t f = p->flags;)."""
     for m in PROMPT_WORD.finditer(text):
-        if not prompt_record_at(text, m.group(1), m.start()):
+        if prompt_record_at(text, m.group(1), m.start()):
+            yield m
+    for c in COPY.finditer(text):
+        if not prompt_record_at(text, c.group(2), c.start(2)):
             continue
+        end = text.find('\n}', c.end())
+        end = len(text) if end < 0 else end
+        for u in re.finditer(r'(?<![\w.>])' + c.group(1) + r'\b', text[c.end():end]):
+            yield _Word(c.end() + u.start(), c.group(3))
+
+
+def prompt_masks(rel, text, names, constants, faults):
+    """Expressions over a prompt record's flag words and their local copies: names of the
+    registry only."""
+    for m in prompt_words(text):
         a, b, holes = extents(text, m.start())
         line = text.count('\n', 0, m.start()) + 1
         part = text[a:b]
@@ -424,13 +585,16 @@ def main(root, planted):
             if rel != PROMPT_REGISTRY and prompt_word_of(m.group(1)) and \
                     (rel.startswith(PROMPT_DIRS) or m.group(1) in prompt_names):
                 faults.append(f'{where}: {m.group(1)} is named outside {PROMPT_REGISTRY}')
+    wrappers = msg_wrappers({r: t for r, t in sources.items() if not is_test_source(r)})
     for rel, text in sorted(sources.items()):
         constants = dict(shared, **own.get(rel, {}))
         paint_modes(rel, text, paint_names, constants, faults)
         if not is_test_source(rel):
-            msg_flags(rel, text, msg_names, constants, faults)
+            msg_flags(rel, text, msg_names, constants, faults, wrappers)
             if rel.startswith(PROMPT_DIRS) or rel.startswith('planted'):
                 prompt_masks(rel, text, prompt_names, constants, faults)
+            if rel.startswith(PAINT_DIRS) or rel.startswith('planted'):
+                paint_mode_masks(rel, text, paint_names, constants, faults)
         for m in WORD.finditer(text):
             a, b, holes = extents(text, m.start())
             line = text.count('\n', 0, m.start()) + 1

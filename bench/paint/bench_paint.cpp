@@ -257,7 +257,7 @@ void show(loaded_screen &s) {
 
 void bm_ours(benchmark::State &state, loaded_screen *s) {
   show(*s);
-  for (auto _ : state) scrndspl(sd_nav_repaint);
+  for (auto _ : state) scrndspl(ppm_nav_repaint);
   state.counters["rects"] = s->rec.rects;
   state.counters["gradients"] = s->rec.gradients;
   state.counters["runs"] = s->rec.runs;
@@ -324,7 +324,7 @@ int main(int argc, char **argv) {
     s.rec.window = s.window;
     const gfx_draw_listener listener{&s.rec, on_rect, on_gradient, on_glyphs, on_copy};
     gfx_set_draw_listener(&listener);
-    scrndspl(sd_nav_repaint);
+    scrndspl(ppm_nav_repaint);
     gfx_set_draw_listener(nullptr);
     const std::string base = std::string("paint/") + s.what.name;
     benchmark::RegisterBenchmark((base + "/ours").c_str(), bm_ours, &s)

@@ -42,7 +42,6 @@
 namespace {
 
 constexpr uint32_t status_paint = 0x2000;
-constexpr uint16_t list_paint = 10;
 constexpr char line_break = '\xFE';
 constexpr char element_break = '\xFF';
 constexpr int64_t one_unit = 10000;
@@ -418,7 +417,7 @@ void light(PWS *w, ordbatch_block *b, bool on) {
   }
   if (!on) return;
   w->cur_line = d;
-  display_prompt(list_paint);
+  display_prompt(ppm_current | ppm_data);
 }
 
 void next_display_line(PWS *w, ordbatch_block *b) {

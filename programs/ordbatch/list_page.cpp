@@ -24,7 +24,6 @@ constexpr int status_max = 299;
 
 // The list columns in their order after "LD": date, name, description, tax, total.
 constexpr int column_count = 5;
-constexpr uint16_t paint_all_lines = 0x4002;  // the value, every line shown
 
 memory_module *screen_data() {
   return fld_slot_mmd(0, 0);
@@ -53,7 +52,7 @@ void paint_columns(PWS *w, const ordbatch_block *b) {
   for (int c = 0; c < column_count; ++c) {
     w->cur_prompt = column(b, c);
     w->cur_line = 1;
-    display_prompt(paint_all_lines);
+    display_prompt(ppm_all_lines);
   }
   w->cur_prompt = prompt_was;
   w->cur_line = line_was;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr char line_break = '\xFE';
-constexpr uint16_t paint_all_lines = 0x4002;  // the value, every line shown
 constexpr int32_t account_width = 60;
 constexpr int16_t item_flags = -2;  // raw item of the item record: its flag word (4 bytes)
 constexpr char serial_question[] = "This invoice requires serial numbers. Select them now";
@@ -115,7 +114,7 @@ void paint_every_line(PWS *w, const ordbatch_block *b, std::initializer_list<ob_
     if (!b->pmt[l]) continue;
     w->cur_prompt = b->pmt[l];
     w->cur_line = 1;
-    display_prompt(paint_all_lines);
+    display_prompt(ppm_all_lines);
   }
   w->cur_prompt = prompt_was;
   w->cur_line = line_was;

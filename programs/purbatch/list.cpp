@@ -29,7 +29,6 @@ namespace {
 constexpr char line_break = '\xFE';
 constexpr char element_sep = '\xFF';
 constexpr uint32_t op_hide = 0x200, op_show = 0x1000000, op_paint_value = 0x2000;
-constexpr uint16_t paint_all_lines = 0x4002;
 constexpr uint16_t mouse_release = 504;
 constexpr int column_count = 5;  // "LD", "VN", "NA", "DE", "IT"
 
@@ -109,7 +108,7 @@ void paint_columns(PWS *w, const purbatch_block *b) {
   for (int c = 0; c < column_count; ++c) {
     w->cur_prompt = column(b, c);
     w->cur_line = 1;
-    display_prompt(paint_all_lines);
+    display_prompt(ppm_all_lines);
   }
   w->cur_prompt = prompt_was;
   w->cur_line = line_was;

@@ -3,7 +3,7 @@
 // the report's page size taken again afterwards.
 #include "common/input.h"
 #include "common/screen.h"
-#include "input/outside.h"
+#include "input/upper.h"
 #include "printer_list.h"
 #include "printers.h"
 #include "pws.h"

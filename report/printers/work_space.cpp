@@ -2,7 +2,7 @@
 // it holds open.
 #include "device.h"
 #include "global_block.h"
-#include "platform/rt/workspace/workspace.h"
+#include "platform/rt/workspace/upper.h"
 #include "platform/win/heap.h"
 #include "printers.h"
 #include "pws.h"

@@ -14,6 +14,7 @@
 
 #include "rptrun_internal.h"
 #include "rt/access.h"
+#include "rt/msg_styles.h"
 #include "rt/sysbase.h"
 #include "rt/userprefs.h"
 #include "viewer.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int max_cols = rpt_export_columns;
 constexpr uint8_t col_settled = 0x10;
 constexpr uint8_t col_hidden = 0x40;
-constexpr uint32_t msg_write_error = 0x800004;
 
 // The columns in position order while the layout runs (index 1 .. n).
 struct layout {
@@ -555,7 +555,7 @@ bool export_write(rpt_state *rs, const std::string &text, bool line_end) {
   }
   close(rs->out_file);
   rs->out_file = -1;
-  rpt::say(msg_write_error, "?Disk full writing the report file");
+  rpt::say(msg_engine_fault, "?Disk full writing the report file");
   rs->print_error = 1;
   return false;
 }
@@ -585,7 +585,8 @@ bool export_save_as(rpt_state *rs, const char *extension) {
   }
   // Kept under the new name, or where it was.
   if (access(rs->out_path, F_OK) == 0) return true;
-  rpt::say(msg_write_error, ("The report file " + std::string(rs->out_path) + " is gone.").c_str());
+  rpt::say(msg_engine_fault,
+           ("The report file " + std::string(rs->out_path) + " is gone.").c_str());
   return false;
 }
 
@@ -604,7 +605,7 @@ bool export_finish(PWS *, rpt_state *rs) {
     }
     if (rs->out_file > 0) {
       if (close(rs->out_file) != 0 && ok) {
-        rpt::say(msg_write_error, "?Disk full writing the report file");
+        rpt::say(msg_engine_fault, "?Disk full writing the report file");
         rs->print_error = 1;
         ok = false;
       }

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint32_t msg_printer_error = 0x800004;
 constexpr uint16_t page_return = 0xFFFE;
 constexpr uint32_t style_fixed = 0x8000;
 
@@ -479,7 +478,7 @@ void page_renderer::end_printed_page() {
     if (rs->page_started && rs->doc_started && !(w->pws_flags8 & pws8_drop_page)) {
       if (prn_end_page(printer_dc(rs)) != prn_ok) {
         rpt::status("Printer Error");
-        rpt::say(msg_printer_error, "?Printer Error");
+        rpt::say(msg_engine_fault, "?Printer Error");
         rs->print_error = 1;
       }
       rs->page_started = 0;
@@ -517,7 +516,7 @@ void end_report(PWS *w, rpt_state *rs) {
     }
     if (!ended) {
       rpt::status("Printer Error");
-      rpt::say(msg_printer_error, dc ? "Printer Error 0" : "Printer Error 0\rPrinter DC is zero");
+      rpt::say(msg_engine_fault, dc ? "Printer Error 0" : "Printer Error 0\rPrinter DC is zero");
       rs->print_error = 1;
     }
     rs->page_started = 0;

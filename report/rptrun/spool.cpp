@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t msg_spool_error = 0x800004;
 constexpr int write_tries = 50;   // a page write is tried this often before the disk counts full
 constexpr int create_tries = 20;  // new names tried in each folder
 
@@ -113,7 +112,7 @@ bool write_page(rpt_state *rs, const std::string &image) {
 }
 
 void disk_full(rpt_state *rs) {
-  rpt::say(msg_spool_error, "?Disk full spooling report printer file");
+  rpt::say(msg_engine_fault, "?Disk full spooling report printer file");
   rs->print_error = 1;
 }
 

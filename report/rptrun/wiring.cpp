@@ -1,7 +1,7 @@
 // What the screen run time and the field display call in the report run time: the preview's
 // locked title lines drawn again and the report list's clip region, filled into their entries
 // when the library loads.
-#include "input/field_display.h"
+#include "input/upper.h"
 #include "platform/gfx/region.h"
 #include "preview.h"
 #include "prompt_record.h"

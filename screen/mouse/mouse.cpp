@@ -436,7 +436,7 @@ bool mouse_lists_and_bars(mouse_call &s, bool is_press) {
   // Step 7: a drag leaving its prompt becomes a cursor key.
   if (code != mouse_press && code != mouse_before_input && w->button_held && w->drag_prompt &&
       is_prompt(w, id) && id != w->cur_prompt && !shown_only(w, id) &&
-      (p->flags & (pr_control | pr_no_drag)) != pr_control | pr_no_drag) {
+      (p->flags & (pr_control | pr_no_drag)) != (pr_control | pr_no_drag)) {
     id = w->drag_prompt;
     line = w->drag_line;
     if (const uint16_t key = drag_key(w)) w->mouse_code = key;

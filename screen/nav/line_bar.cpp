@@ -26,9 +26,7 @@
 
 namespace {
 
-constexpr uint16_t bar_frame = 0x48;        // hot_spot_onoff: one line, full right edge
-constexpr uint16_t bar_show_mode = 0x404A;  // display_prompt: the bar's line painted current
-constexpr uint16_t bar_down_mode = 0x4042;  // display_prompt: painted normal
+constexpr uint16_t bar_frame = 0x48;  // hot_spot_onoff: one line, full right edge
 
 bool hidden(const prompt_rec *p) {
   if (p->shown == 1) return true;
@@ -151,7 +149,8 @@ void hi_lo_bar(int16_t show, int16_t flags) {
           const uint16_t prompt = w->cur_prompt, line = w->cur_line;
           w->cur_prompt = n;
           w->cur_line = w->bar_line;
-          if (h.display_prompt) h.display_prompt(show ? bar_show_mode : bar_down_mode);
+          if (h.display_prompt)
+            h.display_prompt(ppm_whole_list | ppm_one_line | ppm_data | (show ? ppm_current : 0));
           w->cur_prompt = prompt;
           w->cur_line = line;
         } else if (show) {
@@ -205,7 +204,7 @@ void swap_page_3(uint16_t page) {
   w->cur_page = static_cast<uint8_t>(page > 255 ? 255 : page);
   {
     const uint16_t prompt = w->cur_prompt, line = w->cur_line;
-    scr_disply(sd_page_switch);
+    scr_disply(ppm_page_switch);
     w->cur_prompt = prompt;
     w->cur_line = line;
   }

@@ -254,7 +254,7 @@ go start(PWS *w, loop_state &st) {
     w->pws_flags11 |= pws11_painted;
   }
   if (!(w->pws_flags2 & pws2_no_start_repaint)) {
-    const int16_t mode = (w->pws_flags1 & pws1_first_paint_bare) ? 0 : 7;
+    const int16_t mode = (w->pws_flags1 & pws1_first_paint_bare) ? 0 : ppm_nav_repaint;
     w->pws_flags1 &= ~pws1_first_paint_bare;
     if (st.paint.scrndspl) st.paint.scrndspl(mode);
     w->pws_flags1 &= ~pws1_repaint;
@@ -361,7 +361,7 @@ go turn(PWS *w, loop_state &st) {
       const uint16_t keep_prompt = w->cur_prompt, keep_line = w->cur_line;
       w->cur_prompt = rp;
       w->cur_line = 1;
-      if (!w->popup_active || w->ovl_depth) paint_prompt(st, nav_mode_repaint_left);
+      if (!w->popup_active || w->ovl_depth) paint_prompt(st, ppm_page_switch);
       if (w->popup_active) {
         w->pws_flags7 |= pws7_prompt_op;
         prompt(pmt_op_patch, 2);
@@ -541,7 +541,7 @@ std::optional<go> enter_input(PWS *w, loop_state &st) {
     // Other threads may paint while the input waits for a key, and the key wait gives back
     // only the level the input took: the loop's own levels are let go of here.
     const uint32_t depth = dc_lock_let_go(w);
-    input(w, w->group_hit ? nav_mode_input_again : nav_mode_input);
+    input(w, w->group_hit ? ppm_input_again : ppm_input);
     dc_lock_take_back(w, depth);
   }
 

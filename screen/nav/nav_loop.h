@@ -23,11 +23,8 @@ constexpr uint16_t nav_ev_dup_prompt = 22;   // duplicate the line in the curren
 constexpr uint16_t nav_ev_start = 55;        // start of the screen
 constexpr uint16_t nav_key_task_box = 327;   // event 14 with this key opens the Task box
 
-// Display modes handed to the prompt input (display_prompt's mode word).
-constexpr uint16_t nav_mode_input = 0x5B;            // paint the prompt and take its input
-constexpr uint16_t nav_mode_input_again = 0x405B;    // the same, the painter's group mode kept
-constexpr uint16_t nav_mode_repaint_left = 3;        // repaint the prompt being left
-constexpr uint16_t nav_mode_repaint_current = 0x4B;  // repaint the current prompt
+// The display modes handed to the prompt input are display_prompt's (ppm_input,
+// ppm_input_again, ppm_repaint_current; the prompt being left: ppm_page_switch).
 
 // The prompt input: paints the current prompt, takes its input and hands the result over in
 // pmt_event, last_key, input_buf (and the prompt's line in the screen's data record), as the

@@ -28,7 +28,6 @@ constexpr uint16_t frame_left = 8;
 constexpr uint16_t frame_line = 72;
 constexpr uint16_t frame_target = 0;
 constexpr int16_t repaint_screen = 7;
-constexpr uint16_t repaint_current = 0x4B;
 
 prompt_rec *rec(const PWS *w, int n) {
   if (n < 1 || n > w->maxprompt || n > pws_prompts) return nullptr;
@@ -480,7 +479,8 @@ void stepper::run() {
   bool done = false;
   if (repaint) {
     if (h.scrndspl) h.scrndspl(repaint_screen);
-    if (!(w->pws_flags1 & pws1_page_mode) && h.display_prompt) h.display_prompt(repaint_current);
+    if (!(w->pws_flags1 & pws1_page_mode) && h.display_prompt)
+      h.display_prompt(ppm_repaint_current);
     w->pws_flags1 &= ~pws1_repaint;
   }
   if (repaint || (w->pws_flags1 & pws1_stay)) {

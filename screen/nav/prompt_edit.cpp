@@ -454,7 +454,7 @@ bool run_mouse_event(edit_loop &s, uint16_t e) {
   if (e == 35 || e == 36) {
     if (pa && !w->drag_prompt && !w->popup_active && !bitmap_prompt(w, pa)) {
       prompt_rec *q = pws_prompt_of(w, pa);
-      if (q && (q->flags & (pr_control | pr_no_drag)) != pr_control | pr_no_drag) {
+      if (q && (q->flags & (pr_control | pr_no_drag)) != (pr_control | pr_no_drag)) {
         w->drag_prompt = pa;
         w->drag_line = la;
         w->drag_started = 0;
@@ -485,7 +485,8 @@ bool run_mouse_event(edit_loop &s, uint16_t e) {
   }
   if (!to_h7) {
     prompt_rec *q = pws_prompt_of(w, pa);
-    if (w->popup_active && q && (q->flags & (pr_free_bar | pr_bitmap)) != pr_free_bar | pr_bitmap) {
+    if (w->popup_active && q &&
+        (q->flags & (pr_free_bar | pr_bitmap)) != (pr_free_bar | pr_bitmap)) {
       run_prompt(w, pa, la);
     } else if (e == 35) {
       if (s.st->event35) {

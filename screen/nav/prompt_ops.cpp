@@ -143,15 +143,15 @@ void change_flags(PWS *w, uint32_t flags, uint16_t n) {
 
 void paint_screen(PWS *w, const pmt_paint_hooks &h, uint32_t flags) {
   int16_t mode = 0;
-  if (flags & pmt_op_patch) mode += 1;
-  if (flags & pmt_op_mask) mode += 2;
-  if (mode == 0) mode = 3;
-  if (flags & 0x8) mode += 0x4000;
+  if (flags & pmt_op_patch) mode |= ppm_patch;
+  if (flags & pmt_op_mask) mode |= ppm_data;
+  if (mode == 0) mode = ppm_page_switch;
+  if (flags & 0x8) mode |= ppm_whole_list;
   if (w->pws_flags10 & pws10_next_bare) {
     w->pws_flags10 &= ~pws10_next_bare;
-    mode += 4;
+    mode |= ppm_default;
   } else if (flags & pmt_op_hide) {
-    mode += 4;
+    mode |= ppm_default;
   }
   if (h.scrndspl) h.scrndspl(mode);
 }
@@ -160,17 +160,19 @@ void paint_prompt_n(PWS *w, const pmt_paint_hooks &h, uint32_t flags, uint16_t n
   const prompt_rec *np = rec(w, n);
   const prompt_rec *cp = rec(w, w->cur_prompt);
   const int16_t bar_group = w->bar_group;
-  uint16_t d = 0;
+  uint16_t mode = 0;
   if ((flags & pmt_op_current) || ((flags & pmt_op_bar_down) && bar_group > 0 && cp &&
                                    cp->group == bar_group && np->group == bar_group))
-    d = 8;
+    mode = ppm_current;
   if (flags != pmt_op_patch_screen) {
-    if (!(flags & (pmt_op_patch | pmt_op_mask)))
-      d |= 3;
-    else
-      d |= ((flags & pmt_op_patch) ? 1 : 0) | ((flags & pmt_op_mask) ? 2 : 0);
+    if (!(flags & (pmt_op_patch | pmt_op_mask))) {
+      mode |= ppm_patch | ppm_data;
+    } else {
+      if (flags & pmt_op_patch) mode |= ppm_patch;
+      if (flags & pmt_op_mask) mode |= ppm_data;
+    }
   }
-  if (flags & pmt_op_patch_screen) d |= 0x8000;
+  if (flags & pmt_op_patch_screen) mode |= ppm_body_done;
   // A prompt lit in the current colours while the cursor is on another (a status line its
   // program shows) gets no focus frame: the frame marks the cursor's prompt, and no move of the
   // cursor would take it off this one again. The frame is the set's top colour: it takes the
@@ -181,7 +183,7 @@ void paint_prompt_n(PWS *w, const pmt_paint_hooks &h, uint32_t flags, uint16_t n
   if (lit_elsewhere) *frame = w->prompt_mask_set[cs_face];
   cursor_save cursor(w);
   if (flags & pmt_op_keep_line) {
-    d |= 0x4040;
+    mode |= ppm_whole_list | ppm_one_line;
     w->cur_prompt = n;
   } else if (n != w->cur_prompt) {
     if (w->cur_line != 0) w->cur_line = 1;
@@ -196,13 +198,13 @@ void paint_prompt_n(PWS *w, const pmt_paint_hooks &h, uint32_t flags, uint16_t n
       if (k == n) continue;
       w->cur_prompt = static_cast<uint16_t>(k);
       w->cur_line = 0;
-      paint(h, d);
+      paint(h, mode);
     }
     w->cur_prompt = n;
     w->cur_line = line;
   }
   if (!g || g != (w->bar_group < 0 ? -w->bar_group : w->bar_group)) w->bar_group = 0;
-  paint(h, d);
+  paint(h, mode);
   flush(h);
   if ((flags & pmt_op_row) && g) bar(h, 1);
   if (w->bar_group && (flags & pmt_op_bar_down)) {

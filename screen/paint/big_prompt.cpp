@@ -272,10 +272,10 @@ void paint_under_msg(int16_t top, int16_t bottom, int16_t left, int16_t right) {
     w->cur_prompt = k;
     if (k == saved || (w->paint_current && k == w->paint_current) || in_group) {
       w->cur_line = (w->pmt_ctl.exit_code == 6 && k == saved) ? saved_line : 0;
-      display_prompt(0x0B);
+      display_prompt(ppm_current | ppm_data | ppm_patch);
     } else {
       w->cur_line = 1;
-      display_prompt(3);
+      display_prompt(ppm_patch | ppm_data);
     }
     if (in_group) {
       pmt_paint_hooks h{};

@@ -119,12 +119,12 @@ void paint(PWS *w, button_rec *b, int slot) {
   } else {
     tile_free(b);
   }
-  uint32_t mode = 0x20;
+  uint32_t mode = ppm_design;
   if (b->hot_key) {
-    mode |= 0x2000;
+    mode |= ppm_body_only;
     w->button_hot_key = b->hot_key;
   }
-  if (b->flags & btn_mode4) mode |= 4;
+  if (b->flags & btn_mode4) mode |= ppm_default;
   const uint16_t drag = w->drag_prompt;
   w->drag_prompt = 0;
   reset_clip(w->hdc_window);

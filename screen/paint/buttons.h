@@ -44,7 +44,7 @@ constexpr uint32_t btn_list = 0x10;         // list button (rows)
 constexpr uint32_t btn_save_back = 0x100;   // save the background under it
 constexpr uint32_t btn_db_painted = 0x200;  // painted by the database library's list painter
 constexpr uint32_t btn_no_redraw = 0x400;   // not redrawn by display_button
-constexpr uint32_t btn_mode4 = 0x1000;      // adds mode bit 4 to the paint
+constexpr uint32_t btn_mode4 = 0x1000;      // adds ppm_default (bit 4) to the paint
 constexpr uint32_t btn_pixels = 0x8000;     // coordinates are pixels (else scaled percentages)
 
 // Default style word pair of a button cell.

@@ -169,7 +169,7 @@ void painter::fill_cell(cell_paint &c, uint16_t prompt) {
   if (scroll) fill_colour = -static_cast<int32_t>(set[cs_fill] ? set[cs_fill] : colour_null_brush);
   const bool gradients_off = gb->paint_options & pc_no_gradients;
   bool want_gradient =
-      (mode & pc_gradient) || ((hi & ch_gradient) && (!(hi & ch_hot) || !hovered(prompt)));
+      (mode & ppm_any_gradient) || ((hi & ch_gradient) && (!(hi & ch_hot) || !hovered(prompt)));
   if (gradients_off && want_gradient) {
     want_gradient = false;
     if (!(hi & ch_plain)) c.lo |= cl_raise_sides;
@@ -177,23 +177,23 @@ void painter::fill_cell(cell_paint &c, uint16_t prompt) {
   if (c.one_line) return;
   const uint32_t face = (hi & ch_dark_face) ? scale_colour(set[cs_fill], 3, 4) : set[cs_face];
   if (want_gradient) {
-    const uint32_t *g = (mode & pc_grad_back)         ? gb->bg_border_set
-                        : (mode & pc_grad_veneer)     ? gb->veneer_set
+    const uint32_t *g = (mode & ppm_gradient)         ? gb->bg_border_set
+                        : (mode & ppm_grad_veneer)    ? gb->veneer_set
                         : scroll || w->arrow_painting ? gb->scroll_set
                         : button                      ? gb->button_set
                         : !current                    ? w->display_patch_set
                                                       : w->prompt_patch_set;
     gradient(x, y, cwid, chgt, g[cs_top], g[cs_face]);
     overlay(x, y, cwid, chgt);
-    if (mode & pc_face_after)
+    if (mode & ppm_body_only)
       fill_band(x + bl, y + bt, cwid - bl - br, chgt - bt - bb, static_cast<int32_t>(set[cs_face]));
-  } else if (set[cs_face] != set[cs_fill] || (mode & pc_frame_only) || (hi & ch_dark_face)) {
+  } else if (set[cs_face] != set[cs_fill] || (mode & ppm_frame_only) || (hi & ch_dark_face)) {
     if (scroll) {
       if (c.rec->flags & pr_horizontal)
         fill_band(x + bl, y, cwid - bl - br, chgt, fill_colour);
       else
         fill_band(x, y + bt, cwid, chgt - bt - bb, fill_colour);
-    } else if (mode & pc_whole_face) {
+    } else if (mode & ppm_whole_face) {
       fill_band(x, y, cwid, chgt, static_cast<int32_t>(face));
     } else {
       fill_band(x, y, cwid, bt, fill_colour);
@@ -201,13 +201,13 @@ void painter::fill_cell(cell_paint &c, uint16_t prompt) {
       fill_band(x + cwid - br, y + bt, br, chgt - bt - bb, fill_colour);
       fill_band(x, y + chgt - bb, cwid, bb, fill_colour);
       const int iw = cwid - bl - br, ih = chgt - bt - bb;
-      if (!(mode & pc_frame_only) && iw > 0 && ih > 0) {
+      if (!(mode & ppm_frame_only) && iw > 0 && ih > 0) {
         const bool plain = set[cs_face] == set[cs_top] ||
                            ((w->pws_flags3 & pws3_plain_face) && !button && !(hi & ch_hot));
         fill_band(x + bl, y + bt, iw, ih, static_cast<int32_t>(face));
         if (!plain) {
           // The face's 1-pixel frame: the face colour, or the edge line of a current button.
-          const uint32_t pen = (button && current && (mode & pc_current_pen)) ? set[7] : face;
+          const uint32_t pen = (button && current && (mode & ppm_edit)) ? set[7] : face;
           hline(x + bl, y + bt, iw, pen);
           hline(x + bl, y + bt + ih - 1, iw, pen);
           vline(x + bl, y + bt, ih, pen);
@@ -242,7 +242,7 @@ void painter::bevel(const cell_paint &c) {
     hline(x + 2, y + chgt - 3, cwid - 4, set[cs_dark]);
     vline(x + cwid - 3, y + 2, chgt - 4, set[cs_dark]);
   }
-  if ((c.mode & pc_focus_ring) && !(w->pws_flags3 & pws3_row_current) && !(lo & cl_vanish2)) {
+  if ((c.mode & ppm_default) && !(w->pws_flags3 & pws3_row_current) && !(lo & cl_vanish2)) {
     const int in = w->button_pressed ? 5 : 3;
     const uint32_t g = gb->named_colours[nc_igreen];
     hline(x + in, y + in, cwid - 2 * in, g);
@@ -348,12 +348,12 @@ void painter::side_edges(const cell_paint &c) {
 void painter::caption_text(const cell_paint &c, const char *caption) {
   const prompt_cell *cell = c.cell;
   const uint32_t mode = c.mode;
-  const uint32_t style = (mode & pc_pressed) ? cell->style2 : cell->style;
+  const uint32_t style = (mode & ppm_current) ? cell->style2 : cell->style;
   const int fh = want_font_for(w, d, c.set[cs_text], cell->font, style, cell->font_size, 0);
-  int margin = (mode & pc_caption_line) ? (c.lr.height - fh) / 2 : (c.chgt - fh - c.bt - c.bb) / 2;
+  int margin = (mode & ppm_caption_line) ? (c.lr.height - fh) / 2 : (c.chgt - fh - c.bt - c.bb) / 2;
   if (margin < 1) margin = 1;
   int tx = c.x + c.bl, ty = c.y + c.bt;
-  if (mode & pc_caption_line) {
+  if (mode & ppm_caption_line) {
     tx = c.lr.x;
     ty = c.lr.y;
   }
@@ -374,7 +374,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   c.page_lines = rec && rec->page_lines ? rec->page_lines : 1;
   if (cell->width == 0 || cell->height == 0) return;
 
-  c.current = mode & pc_current;
+  c.current = mode & ppm_any_current;
   const int64_t cw = c.current ? cell->colour2 : cell->colour1;
   w->current_cell = c.current ? 1 : 0;
   c.lo = lo_of(cw);
@@ -387,7 +387,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   const uint32_t *src = caller_set;
   if (c.scroll || w->arrow_painting) {
     src = gb->scroll_set;
-    mode &= ~pc_frame_only;
+    mode &= ~ppm_frame_only;
   } else if (c.button) {
     src = gb->button_set;
   } else if (c.hi & ch_hot) {
@@ -405,7 +405,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   c.lr = *cell;
   if (!(w->pws_flags4 & pws4_lbx_only)) {
     get_display_xywd_for(w, cell, static_cast<int16_t>(c.page_lines),
-                         static_cast<uint16_t>((mode & pc_one_line) ? line : 1), &c.lr);
+                         static_cast<uint16_t>((mode & ppm_one_line) ? line : 1), &c.lr);
     if ((w->pws_flags8 & pws8_note_rect) && services.note_rect)
       services.note_rect(c.lr.x, c.lr.y, c.lr.width, c.lr.height);
   }
@@ -419,7 +419,7 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
   }
   if (vanishing(c.lo, c.hi)) return;  // DisplayPrompt erases the prompt instead
 
-  c.one_line = mode & pc_one_line;
+  c.one_line = mode & ppm_one_line;
   fill_cell(c, prompt);
   if (c.hi & ch_plain) return;
   if (c.button) bevel(c);
@@ -441,8 +441,8 @@ void painter::paint(uint32_t mode, const prompt_cell *cell, const uint32_t *call
     vline(x + cwid - 2, y + 1, chgt - 2, c.set[cs_light]);
   }
 
-  if (first_pass && (!c.button || w->button_pressed) && !(mode & pc_patch) &&
-      ((mode & pc_current) || (c.lo & cl_hot_spot)))
+  if (first_pass && (!c.button || w->button_pressed) && !(mode & ppm_patch) &&
+      ((mode & ppm_any_current) || (c.lo & cl_hot_spot)))
     hot_spot_onoff(static_cast<uint16_t>(mode), cell, c.set, prompt, line, c.page_lines);
 
   if (caption && caption[0]) caption_text(c, caption);
@@ -478,7 +478,7 @@ void painter::scroll_arrows(const prompt_cell &c, prompt_rec *rec, uint16_t prom
     n.colour1 = static_cast<int64_t>(static_cast<uint64_t>(ch_gradient) << 32 |
                                      (cl_button | cl_deep_button));
     const bool pressed = w->button_held && w->pmt_ctl.exit_code == b.event;
-    paint(pressed ? pc_pressed : 0, &n, globals_block()->scroll_set, "", prompt, 1, false);
+    paint(pressed ? ppm_current : 0, &n, globals_block()->scroll_set, "", prompt, 1, false);
     char name[8];
     const bool updown = b.dir == 'u' || b.dir == 'd';
     arrow_bitmap_name(b.dir, updown ? b.width : b.height, updown ? b.height : b.width, name);
@@ -542,7 +542,7 @@ void painter::lbx_buttons(const prompt_cell &c, const uint32_t *set, prompt_rec 
     b.colour1 = live ? (cl_button | cl_deep_button) : cl_button;
     const bool pressed = only || (w->pmt_ctl.exit_code == ev_lbx_press && w->button_held &&
                                   prompt == w->lbx_prompt && k == line);
-    paint(pressed ? pc_pressed : pc_lbx_up, &b, set, "", prompt, k, true);
+    paint(pressed ? ppm_current : ppm_lbx_up, &b, set, "", prompt, k, true);
     const char *name;
     int ox, oy;
     if (width < pct / 10) {
@@ -626,11 +626,11 @@ void display_prompt_for(PWS *w, uint32_t mode, const prompt_cell *cell, const ui
   if (!cell) return;
 
   // A vanishing cell takes its prompt off the screen.
-  const int64_t cw = (mode & pc_current) ? cell->colour2 : cell->colour1;
+  const int64_t cw = (mode & ppm_any_current) ? cell->colour2 : cell->colour1;
   const uint32_t lo = lo_of(cw), hi = hi_of(cw);
   if (vanishing(lo, hi)) {
     const uint8_t held = w->button_held;
-    w->pws_flags13 |= (mode & pc_patch) ? pws13_vanish_patch : pws13_vanish_mask;
+    w->pws_flags13 |= (mode & ppm_patch) ? pws13_vanish_patch : pws13_vanish_mask;
     VanishPrompt(prompt);
     w->pws_flags13 &= ~(pws13_vanish_patch | pws13_vanish_mask);
     w->button_held = held;

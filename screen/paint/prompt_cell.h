@@ -10,21 +10,7 @@
 struct PWS;
 struct prompt_cell;
 
-// Mode bits of DisplayPrompt besides the prompt painter's display modes.
-constexpr uint32_t pc_patch = 0x1;             // the cell is the prompt's patch
-constexpr uint32_t pc_focus_ring = 0x4;        // a button gets the extra ring inside
-constexpr uint32_t pc_pressed = 0x8;           // pressed look (also: use colour2 and style2)
-constexpr uint32_t pc_current = 0x0818;        // any: colour2 (the prompt is current)
-constexpr uint32_t pc_current_pen = 0x10;      // a current button's face pen is slot 7
-constexpr uint32_t pc_one_line = 0x40;         // one line of a list: its rectangle, no fill
-constexpr uint32_t pc_frame_only = 0x1000;     // no face fill
-constexpr uint32_t pc_face_after = 0x2000;     // after a gradient also fill the face with slot 1
-constexpr uint32_t pc_caption_line = 0x2040;   // any: the caption is placed in the line rectangle
-constexpr uint32_t pc_lbx_up = 0x20000;        // a list-box button that is not pressed
-constexpr uint32_t pc_grad_back = 0x40000;     // gradient from the background set
-constexpr uint32_t pc_whole_face = 0x80000;    // the face fill covers the whole cell
-constexpr uint32_t pc_grad_veneer = 0x100000;  // gradient from the veneer set
-constexpr uint32_t pc_gradient = 0x160000;     // any: gradient
+// The mode bits of DisplayPrompt are the display modes of common/paint_modes.h (ppm_*).
 
 // Bits of the low half of a cell's colour word.
 constexpr uint32_t cl_vanish = 0x1;       // with cl_vanish2: a vanishing cell

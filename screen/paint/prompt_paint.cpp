@@ -70,7 +70,7 @@ const uint32_t *data_set(PWS *w, const prompt_rec *p, uint32_t mode) {
   if (mode & ppm_current) {
     if (w->pws_flags5 & pws5_border_colours) return gb->bg_border_set;
     if (w->pws_flags5 & pws5_veneer_colours) return gb->veneer_set;
-    if (((mode & ppm_row) && !(mode & 0x10)) || (w->pws_flags10 & pws10_row_members))
+    if (((mode & ppm_row) && !(mode & ppm_edit)) || (w->pws_flags10 & pws10_row_members))
       return gb->list_row_set;
     return w->prompt_mask_set;
   }
@@ -156,7 +156,9 @@ void draw_text(PWS *w, input_control *ic, const char *layout, char *value, promp
 // Fills a control block for painting prompt p.
 void local_block(input_control *ic, const prompt_rec *p, uint32_t flags) {
   std::memset(static_cast<void *>(ic), 0, sizeof *ic);
-  ic->options = (flags & 0xB40A0804u) | inp_opt_display_only;
+  ic->options = (flags & (pr_control | pr_no_caret | pr_editor | pr_stars | pr_no_default |
+                          pr_hidden | pr_read_only | pr_input_colours)) |
+                inp_opt_display_only;
   ic->options2 = p->flags2 & (pr2_one_shot | pr2_scroll_bar);
   if (p->flags2 & pr2_markup_view) ic->options2 |= 0x8;
   ic->width_hint = p->input_width;
@@ -220,8 +222,8 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
       input_control ic;
       local_block(&ic, q, q->flags);
       uint32_t line_cs[16];
-      const bool cur =
-          m == n && vl == w->cur_line && (mode & 0x0808) && !(w->pws_flags3 & pws3_report_view);
+      const bool cur = m == n && vl == w->cur_line && (mode & ppm_current_row) &&
+                       !(w->pws_flags3 & pws3_report_view);
       std::memcpy(
           line_cs,
           cur ? ((mode & ppm_current) ? w->prompt_mask_set : globals_block()->list_row_set) : disp,
@@ -234,7 +236,7 @@ uint16_t scroll_list(PWS *w, uint16_t n, prompt_rec *p, uint32_t mode) {
   if (mode & ppm_whole_list) {
     pmt_paint_hooks h = hooks();
     if (h.hot_spot_onoff)
-      h.hot_spot_onoff(static_cast<uint16_t>((mode & ppm_any_current) | 0x2000), &p->mask,
+      h.hot_spot_onoff(static_cast<uint16_t>((mode & ppm_any_current) | ppm_body_only), &p->mask,
                        w->display_mask_set, n, 0xFFFF, 0);
   }
   return top;
@@ -401,10 +403,12 @@ void worker_paint_patch(worker_call &c) {
   std::memcpy(cs, patch_set(w, p, mode), sizeof cs);
   uint32_t extra = 0;
   if ((c.flags & pr_bitmap) && !w->popup_active && (!w->button_held || w->pressed_id == n))
-    extra = mode & 0x1818;
+    extra = mode & (ppm_any_current | ppm_frame_only);
   const uint32_t low =
       static_cast<uint32_t>(((mode & ppm_any_current) ? p->patch.colour2 : p->patch.colour1));
-  if ((low & cl_button) && (extra & 0x18) && !(w->button_held && w->hot_id == n)) extra &= ~0x10u;
+  if ((low & cl_button) && (extra & (ppm_current | ppm_edit)) &&
+      !(w->button_held && w->hot_id == n))
+    extra &= ~ppm_edit;
   const std::string label = screen_field(w, scr_field::label, n, 40);
   if (w->popup_active && (label.rfind("!D", 0) == 0 || label.rfind("!E", 0) == 0)) {
     const uint32_t b = globals_block()->bg_border_set[0];
@@ -538,7 +542,8 @@ data_step worker_prepare_data(worker_call &c) {
     w->enlarging = 1;
     const uint16_t caret = w->caret_pos;
     const uint32_t f5 = w->pws_flags5 & pws5_help_up;
-    const uint16_t r = display_prompt(0x44B);
+    const uint16_t r =
+        display_prompt(ppm_one_pass | ppm_one_line | ppm_current | ppm_data | ppm_patch);
     w->caret_pos = caret;
     w->enlarging = 0;
     if (r == pp_passed) {
@@ -566,7 +571,7 @@ data_step worker_prepare_data(worker_call &c) {
       if (h.hi_lo_bar) {
         const uint32_t keep8 = w->pws_flags8;
         w->pws_flags8 |= pws8_group_bar;
-        h.hi_lo_bar(1, static_cast<int16_t>(mode | 0x1A00));
+        h.hi_lo_bar(1, static_cast<int16_t>(mode | ppm_frame_only | ppm_row | ppm_label));
         w->pws_flags8 = keep8;
       }
       w->caret_pos = w->pmt_ctl.caret;
@@ -602,10 +607,11 @@ void worker_show_data(worker_call &c) {
   const bool list = p->page_lines >= 2 || p->group;
   uint32_t frame = 0;
   if (list && !(mode & (ppm_whole_list | ppm_body_done))) {
-    frame = (mode & 0xDFBEu) | ppm_frame_only;
+    frame = (mode & ppm_mode_bits & ~(ppm_patch | ppm_one_line | ppm_body_only)) | ppm_frame_only;
     DisplayPrompt(frame, cell, cs, "", n, 0);
   }
-  uint32_t body = (mode & 0xDFBEu) | ((mode & ppm_whole_list) ? 0x2040u : 0x0040u);
+  uint32_t body = (mode & ppm_mode_bits & ~(ppm_patch | ppm_one_line | ppm_body_only)) |
+                  ((mode & ppm_whole_list) ? ppm_body_only | ppm_one_line : ppm_one_line);
   if (!(static_cast<uint32_t>(cell->colour1) & cl_button)) body |= ppm_frame_only;
   const uint16_t row = (mode & ppm_design) && (mode & ppm_current)
                            ? p->page_lines
@@ -619,7 +625,7 @@ void worker_show_data(worker_call &c) {
     DisplayPrompt(mode & ppm_mode_bits & ~(ppm_patch | ppm_one_line | ppm_body_only), cell, cs, "",
                   n, 0);
   }
-  if (!(w->cur_line == 0 && (frame & 0x10) && !(w->pws_flags10 & pws10_no_groups))) {
+  if (!(w->cur_line == 0 && (frame & ppm_edit) && !(w->pws_flags10 & pws10_no_groups))) {
     const uint16_t click = w->click_prompt;
     w->click_prompt = 0;
     draw_text(w, &c.local, mask.c_str(), buf, cell, cs, p->page_lines, row);
@@ -670,7 +676,7 @@ uint16_t pp_worker(PWS *w, uint32_t mode) {
   st.cell = c.cell;
   st.colours = c.cs;
   uint16_t result = (mode & ppm_one_pass) ? pp_passed : pp_painted;
-  if ((mode & ppm_edit) && (mode & 0x1200) != 0x1200) {
+  if ((mode & ppm_edit) && (mode & (ppm_frame_only | ppm_label)) != (ppm_frame_only | ppm_label)) {
     st.mask_text = c.mask.c_str();
     result = pp_edit_loop(w, mode, &st);
   } else {
@@ -708,9 +714,9 @@ uint16_t display_prompt(uint16_t mode16) {
       w->cur_prompt = k;
       uint32_t mm = m;
       if (skip_own) {
-        mm = ((protected_prompt(q->flags) || (mode & 0x0808) == 0x0808)
-                  ? ((mode & 0x4040) | 2)
-                  : ((mode & 0x4040) | 0x080A));
+        mm = ((protected_prompt(q->flags) || (mode & ppm_current_row) == ppm_current_row)
+                  ? ((mode & (ppm_whole_list | ppm_one_line)) | ppm_data)
+                  : ((mode & (ppm_whole_list | ppm_one_line)) | ppm_current_row | ppm_data));
       }
       pp_worker(w, mm);
       if (skip_own) w->pws_flags3 |= pws3_no_paint | pws3_row_current;
@@ -721,7 +727,7 @@ uint16_t display_prompt(uint16_t mode16) {
   if (!w->bar_busy && !(w->pws_flags10 & pws10_no_groups)) {
     if (group && w->painted_group) {
       prompt_rec *pf = pws_prompt_of(w, w->painted_group);
-      if ((mode & 0x0808) == 0x0808) {
+      if ((mode & ppm_current_row) == ppm_current_row) {
         step = 3;
       } else if (group == w->painted_group) {
         w->group_hit = 1;
@@ -730,7 +736,7 @@ uint16_t display_prompt(uint16_t mode16) {
         step = 3;
       }
     } else if (group && !w->painted_group) {
-      if (mode & 0x0808) step = 4;
+      if (mode & ppm_current_row) step = 4;
     } else if (!group && w->painted_group && (mode & ppm_current) && !(p->flags & pr_bitmap)) {
       step = 3;
     }
@@ -743,7 +749,7 @@ uint16_t display_prompt(uint16_t mode16) {
     if (!(mode & ppm_whole_list)) {
       w->group_hit = 0;
       w->cur_line = w->return_line;
-      m = 3;
+      m = ppm_patch | ppm_data;
     }
     w->pws_flags3 |= pws3_no_paint;
     prompt_rec *bp = pws_prompt_of(w, w->big_prompt);
@@ -751,7 +757,7 @@ uint16_t display_prompt(uint16_t mode16) {
     const uint16_t pg = w->painted_group;
     w->painted_group = 0;
     paint_members(pg, m, false);
-    if ((mode & 0x0808) == 0x0808 && (mode & ppm_row)) {
+    if ((mode & ppm_current_row) == ppm_current_row && (mode & ppm_row)) {
       w->cur_prompt = own;
       w->cur_line = own_line;
       w->pws_flags3 = (w->pws_flags3 & ~pws3_press_bits & ~pws3_no_paint) | saved3;
@@ -770,7 +776,7 @@ uint16_t display_prompt(uint16_t mode16) {
     w->pws_flags4 |= pws4_row;
     w->pws_flags10 |= pws10_row_pass;
     paint_members(group, 0, true);
-    mode |= 0x0808;
+    mode |= ppm_current_row;
     w->pws_flags10 &= ~pws10_row_pass;
     w->pws_flags4 &= ~pws4_row;
     w->cur_prompt = own;

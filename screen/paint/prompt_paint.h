@@ -12,30 +12,6 @@
 
 struct PWS;
 
-// Display modes of display_prompt (bits above 0xFFFF pass only from the painter to the cell
-// painter).
-constexpr uint32_t ppm_patch = 0x0001;       // paint the patch cell (caption)
-constexpr uint32_t ppm_data = 0x0002;        // paint the mask cell (data)
-constexpr uint32_t ppm_default = 0x0004;     // apply the default first (line 1, empty value)
-constexpr uint32_t ppm_current = 0x0008;     // the current prompt: prompt colour sets
-constexpr uint32_t ppm_edit = 0x0010;        // after painting, take the prompt's input
-constexpr uint32_t ppm_design = 0x0020;      // design view: the prompt number for the value
-constexpr uint32_t ppm_one_line = 0x0040;    // one line of a list only
-constexpr uint32_t ppm_hide = 0x0080;        // hide the prompt and paint it away
-constexpr uint32_t ppm_show = 0x0100;        // show the prompt again
-constexpr uint32_t ppm_label = 0x0200;       // with ppm_design: the label for the number
-constexpr uint32_t ppm_one_pass = 0x0400;    // one pass: no enlarging, no list scrolling
-constexpr uint32_t ppm_row = 0x0800;         // current row of a coupled group
-constexpr uint32_t ppm_frame_only = 0x1000;  // cell painter: frame only
-constexpr uint32_t ppm_body_only = 0x2000;   // cell painter: body only
-constexpr uint32_t ppm_whole_list = 0x4000;  // repaint every visible line
-constexpr uint32_t ppm_body_done = 0x8000;   // the list body is painted already in this pass
-constexpr uint32_t ppm_gradient = 0x40000;   // cell painter: gradient look
-// Any of these: painted as current.
-constexpr uint32_t ppm_any_current = ppm_current | ppm_edit | ppm_row;
-// The mode word proper: what a painter hands on to the cell painter of its own bits.
-constexpr uint32_t ppm_mode_bits = 0xFFFF;
-
 // Results of display_prompt.
 constexpr uint16_t pp_nothing = 0;  // nothing painted
 constexpr uint16_t pp_painted = 1;  // painted, edited, or skipped as hidden

@@ -49,13 +49,6 @@ constexpr int template_len = 299;
 constexpr uint16_t host_cmd_activate_screen = 206;
 constexpr int window_wait_ms = 2000;  // a host that never answers must not hang the screen
 
-// Display flags the painter adds to the mode handed to the cell painter.
-constexpr uint32_t df_current = 0x8;
-constexpr uint32_t df_protected = 0x10000;
-constexpr uint32_t df_border = 0x40000;
-constexpr uint32_t df_centre = 0x80000;
-constexpr uint32_t df_veneer = 0x100000;
-
 // A label marks its prompt with a character at its first or second place.
 bool label_mark(const std::string &label, char c) {
   return (!label.empty() && label[0] == c) || (label.size() > 1 && label[1] == c);
@@ -207,15 +200,15 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
   } else if (label_mark(label, '!') ||
              ((style & 0x1E0000) == 0x1E0000 && (style2 & 0x40001) == 0x40001)) {
     set = gb->bg_border_set;
-    dflags |= df_border;
+    dflags |= ppm_gradient;
   } else if (label_mark(label, '^')) {
     set = gb->veneer_set;
-    dflags |= df_veneer;
+    dflags |= ppm_grad_veneer;
   } else if (style2 & ch_hot) {
     set = gb->hot_set;
   } else if (pr_is_scroll_bar(p)) {
     set = gb->scroll_set;
-  } else if ((pp.mode | dflags) & 0x808) {
+  } else if ((pp.mode | dflags) & ppm_current_row) {
     set = w->prompt_patch_set;
   } else {
     set = w->display_patch_set;
@@ -224,7 +217,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
   if (w->pws_flags10 & pws10_keep_cursor) {
     const prompt_rec *kept = pws_prompt_slot(w, w->paint_saved_prompt);
     if (w->paint_saved_prompt == i || (kept && kept->group && kept->group == p->group))
-      dflags |= df_current;
+      dflags |= ppm_current;
   }
   uint32_t cs[16];
   std::memcpy(cs, set, sizeof cs);
@@ -233,7 +226,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
                            (label.size() > 1 && (label[1] == '0' || label[1] == '!'))))
     cs[0] = cs[1] = gb->bg_border_set[1];
   pp_take_overlay(w, text, false);
-  display_prompt_for(w, (pp.mode | dflags) & ~0x24u, &p->patch, cs, "", i, 0);
+  display_prompt_for(w, (pp.mode | dflags) & ~(ppm_default | ppm_design), &p->patch, cs, "", i, 0);
   if ((flags & pr_wallpaper) == pr_wallpaper) {
     display_wallpaper_for(w, i, 0);
     if (pmtlbl_quiet(w, "!B") == i && gb->wallpaper_bitmap[1]) gb->wallpaper_erase = 1;
@@ -255,7 +248,7 @@ void paint_patch(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint
 std::string template_of(uint16_t i, const prompt_rec *p, uint32_t flags, const std::string &mask,
                         const std::string &label) {
   const char fill = p->input_width ? '|' : (mask[0] == '>' || mask[0] == '#') ? '9' : 'X';
-  std::string t = (flags & 0x200) && !label.empty() ? label : std::to_string(i);
+  std::string t = (flags & pr_yes_no) && !label.empty() ? label : std::to_string(i);
   if (static_cast<int>(t.size()) < template_len) t.append(template_len - t.size(), fill);
   return t;
 }
@@ -295,7 +288,7 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
   input_control &ic = w->display_ctl;
   ic.fill_char = p->fill_char;
   ic.width_hint = p->input_width;
-  const bool templates = pp.mode & sd_templates;
+  const bool templates = pp.mode & ppm_design;
   const std::string layout = templates ? template_of(i, p, flags, mask, label) : mask;
   char buf[record_text_max + 1];
 
@@ -311,10 +304,13 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
     const uint16_t last = static_cast<uint16_t>(top + p->page_lines - 1);
     w->cur_line = std::clamp<uint16_t>(w->cur_line, top, last);
     uint32_t cs[16];
-    std::memcpy(cs, (pp.mode & 0x818) ? w->prompt_mask_set : w->display_mask_set, sizeof cs);
+    std::memcpy(cs, (pp.mode & ppm_any_current) ? w->prompt_mask_set : w->display_mask_set,
+                sizeof cs);
     if (w->pws_flags8 & pws8_group_bar) cs[cs_light] = w->display_mask_set[cs_separator];
     pp_take_overlay(w, mask, false);
-    display_prompt_for(w, (((pp.mode | dflags) & ~0x25u) | 0x2000), &p->mask, cs, "", i, 0);
+    display_prompt_for(
+        w, (((pp.mode | dflags) & ~(ppm_patch | ppm_default | ppm_design)) | ppm_body_only),
+        &p->mask, cs, "", i, 0);
     display_wallpaper_for(w, i, 1);
     const uint32_t slot2 = w->display_mask_set[cs_top];
     w->display_mask_set[cs_top] = w->display_mask_set[cs_face];
@@ -325,8 +321,8 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
       const uint16_t j = static_cast<uint16_t>(down ? k + 1 : p->page_lines - k);
       const uint16_t line = static_cast<uint16_t>(top + j - 1);
       const uint32_t *set = w->display_mask_set;
-      if (line == w->cur_line && (pp.mode & 0x808))
-        set = (pp.mode & sd_current) ? w->prompt_mask_set : gb->list_row_set;
+      if (line == w->cur_line && (pp.mode & ppm_current_row))
+        set = (pp.mode & ppm_current) ? w->prompt_mask_set : gb->list_row_set;
       put_text(buf, sizeof buf, templates ? std::string() : value_line(w, i, line));
       ic.first_shown = 1;
       ic.caret = 1;
@@ -342,19 +338,21 @@ void paint_mask(paint_pass &pp, uint16_t i, prompt_rec *p, uint32_t flags, uint3
 
   const uint32_t *set = w->display_mask_set;
   if (label_mark(label, '!')) {
-    dflags |= df_centre;
+    dflags |= ppm_whole_face;
     set = gb->bg_centre_set;
   } else if (label_mark(label, '^')) {
-    dflags |= df_veneer;
+    dflags |= ppm_grad_veneer;
     set = gb->bg_centre_set;
   }
-  if (pp.mode & 0x808) set = (pp.mode & sd_current) ? w->prompt_mask_set : gb->list_row_set;
+  if (pp.mode & ppm_current_row)
+    set = (pp.mode & ppm_current) ? w->prompt_mask_set : gb->list_row_set;
   if (pr_is_scroll_bar(p)) {
     set_thumb_position(i, get_thumb_position(i), -1);
     return;
   }
   pp_take_overlay(w, mask, false);
-  display_prompt_for(w, (pp.mode | dflags) & ~0x25u, &p->mask, set, "", i, 0);
+  display_prompt_for(w, (pp.mode | dflags) & ~(ppm_patch | ppm_default | ppm_design), &p->mask, set,
+                     "", i, 0);
   display_wallpaper_for(w, i, 1);
   if (label_mark(label, '%')) return;  // the value is not shown
   put_text(buf, sizeof buf,
@@ -374,7 +372,7 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
       // Another thread asks the paint to stop: it gives up when the asker takes the request
       // back within 110 ms, else the paint goes on.
       w->paint_done = 1;
-      if (pp.mode & sd_defaults) w->pws_flags10 |= pws10_next_bare;
+      if (pp.mode & ppm_default) w->pws_flags10 |= pws10_next_bare;
       w->cur_prompt = 0;
       const uint32_t depth = dc_lock_let_go(w);
       for (int k = 0; k < 11 && (w->pws_flags10 & pws10_stop); ++k) win_sleep(10);
@@ -429,7 +427,7 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
     if (flags & pr_no_auto_place) {
       w->display_mask_set[0] = w->display_mask_set[cs_fill_prot];
       w->display_mask_set[1] = w->display_mask_set[cs_back_prot];
-      dflags |= df_protected;
+      dflags |= ppm_protected;
     } else {
       w->display_mask_set[0] = w->display_mask_set[cs_fill_norm];
       w->display_mask_set[1] = w->display_mask_set[cs_back];
@@ -454,13 +452,13 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
         hidden = false;
       }
     }
-    if ((pp.mode & sd_entering) && (w->pws_flags1 & pws1_moved)) {
+    if ((pp.mode & ppm_edit) && (w->pws_flags1 & pws1_moved)) {
       flags &= ~pr_no_auto_place;
       w->pws_flags1 &= ~pws1_moved;
     }
 
     // The screen's default for an empty value.
-    if ((pp.mode & sd_defaults) && !(flags & pr_no_stored) && w->cur_line == 1 && w->screen_data) {
+    if ((pp.mode & ppm_default) && !(flags & pr_no_stored) && w->cur_line == 1 && w->screen_data) {
       std::string d = screen_field(w, scr_field::default_value, i, text_max);
       if (!d.empty() && value_line(w, i, 1).empty() &&
           fld_text_count(w->screen_data, static_cast<int16_t>(i)) <= 1) {
@@ -471,13 +469,13 @@ int paint_prompts(paint_pass &pp, const uint32_t saved_slots[2]) {
     }
     if (hidden) continue;
     if ((flags & pr_no_redisplay) && (flags & pr_no_auto_place) &&
-        (pp.mode & (sd_patch | sd_mask)) != (sd_patch | sd_mask))
+        (pp.mode & (ppm_patch | ppm_data)) != (ppm_patch | ppm_data))
       continue;
-    ic.options = (flags & 0x10000004u) | inp_opt_display_only;
+    ic.options = (flags & (pr_editor | pr_input_colours)) | inp_opt_display_only;
     ic.options2 = p->flags2 & pr2_editor_bits;
     const std::string label = screen_field(w, scr_field::label, i, 40);
-    if (pp.mode & sd_patch) paint_patch(pp, i, p, flags, dflags, label);
-    if (pp.mode & sd_mask) paint_mask(pp, i, p, flags, dflags, label);
+    if (pp.mode & ppm_patch) paint_patch(pp, i, p, flags, dflags, label);
+    if (pp.mode & ppm_data) paint_mask(pp, i, p, flags, dflags, label);
   }
   return 0;
 }
@@ -694,7 +692,7 @@ void redisplay() {
         if (w->hdc_back) gfx_select_clip(dc_of(w->hdc_back), nullptr);
       }
       if (pr_is_scroll_bar(p)) {
-        if (n != w->last_scroll_bar && h.display_prompt) h.display_prompt(3);
+        if (n != w->last_scroll_bar && h.display_prompt) h.display_prompt(ppm_patch | ppm_data);
         continue;
       }
       bool clipped = false;
@@ -711,14 +709,14 @@ void redisplay() {
         if (h.select_clip) h.select_clip(rect);
         clipped = true;
       }
-      uint16_t m = 0x8002;
-      if (w->button_held && n == prompt) m |= 0x4048;
+      uint16_t m = ppm_body_done | ppm_data;
+      if (w->button_held && n == prompt) m |= ppm_whole_list | ppm_one_line | ppm_current;
       int32_t r = 1;
       if (p->page_lines >= 2 && !p->group) {
         // A box of several lines that is no list (an address, a customer display) holds one
         // text a line: every line of it may have changed, so it is painted whole.
-        r = h.display_prompt ? h.display_prompt(static_cast<uint16_t>(m | 0x4000)) : 1;
-      } else if (p->page_lines > 1 && !(m & 0x40)) {
+        r = h.display_prompt ? h.display_prompt(static_cast<uint16_t>(m | ppm_whole_list)) : 1;
+      } else if (p->page_lines > 1 && !(m & ppm_one_line)) {
         // A list's value changed as a whole (a record loaded, the screen cleared): every line
         // shown is painted again, not only the cursor's, or the other lines keep what they held.
         const uint16_t top = pp_top_line(w, n);
@@ -846,12 +844,12 @@ void repaint_screen(PWS *w) {
   dc_guard lock(w);
   void *draw = w->hdc_draw;
   if (w->hdc_back && w->hdc_draw == w->hdc_window) w->hdc_draw = w->hdc_back;
-  scrndspl(sd_page_switch);
+  scrndspl(ppm_page_switch);
   w->hdc_draw = draw;
   hook_copy_to_window(nullptr);
   pmt_paint_hooks h{};
   pmt_paint_hooks_now(&h);
-  if (w->cur_prompt && h.display_prompt) h.display_prompt(nav_mode_repaint_current);
+  if (w->cur_prompt && h.display_prompt) h.display_prompt(ppm_repaint_current);
 }
 
 void nav_stop_funcs() {

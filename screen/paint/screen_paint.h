@@ -9,16 +9,12 @@
 
 struct PWS;
 
-// Mode bits of scr_disply (scrndspl passes its mode through).
-constexpr uint32_t sd_patch = 0x1;        // patch cells and captions
-constexpr uint32_t sd_mask = 0x2;         // mask cells and values
-constexpr uint32_t sd_defaults = 0x4;     // empty values take the screen's defaults
-constexpr uint32_t sd_current = 0x8;      // current-prompt colours (prompt patch / mask sets)
-constexpr uint32_t sd_entering = 0x10;    // the cursor prompt is being entered
-constexpr uint32_t sd_templates = 0x20;   // values as filler templates instead of data
-constexpr uint32_t sd_row = 0x800;        // current colours for the patch, list row for the value
-constexpr uint32_t sd_page_switch = 0x3;  // what the page switch paints
-constexpr uint32_t sd_nav_repaint = 0x7;  // what the navigation loop paints
+// The mode of scr_disply (scrndspl passes its mode through) is the prompt painter's: patch
+// cells and captions (ppm_patch), mask cells and values (ppm_data), empty values taking the
+// screen's defaults (ppm_default), current-prompt colours (ppm_current), the cursor prompt being
+// entered (ppm_edit), values as filler templates instead of data (ppm_design), current colours
+// for the patch and the list row's for the value (ppm_row); ppm_page_switch and ppm_nav_repaint
+// are what the page switch and the navigation loop paint.
 
 // The most prompts one paint walks (the prompt arrays' cap) and the most redisplay reaches.
 constexpr int sd_max_prompts = 512;

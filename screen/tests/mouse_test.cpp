@@ -66,6 +66,29 @@ TEST_F(standard_mouse_test, ADragLeavingItsPromptBecomesACursorKey) {
   }
 }
 
+TEST_F(standard_mouse_test, ADragOntoAControlThatTakesNoDragIsNoCursorKey) {
+  add_prompt(1, 50, 50, 60, 20);
+  add_prompt(2, 150, 50, 40, 20, pr_control | pr_no_drag);  // right of it: takes no drag
+  add_prompt(3, 50, 100, 60, 16, pr_control);               // below it: a control that does
+  struct Case {
+    int x, y;
+    uint16_t key;
+    bool becomes;  // the drag becomes that cursor key
+  };
+  const Case cases[] = {{160, 60, mouse_key_right, false}, {70, 105, mouse_key_down, true}};
+  for (const Case &c : cases) {
+    w_->cur_prompt = 1;
+    w_->cur_line = 1;
+    w_->mouse_code = 0;
+    act(mouse_press, 70, 60);
+    act(mouse_nudge, 80, 60);
+    ASSERT_EQ(w_->drag_prompt, 1);
+    act(mouse_nudge, c.x, c.y);
+    EXPECT_EQ(w_->mouse_code == c.key, c.becomes) << c.x << "," << c.y;
+    act(mouse_release, 70, 60);
+  }
+}
+
 TEST_F(standard_mouse_test, APressOnTheListBoxButtonOpensItsListUpToTheEdgePixel) {
   // Mask 100 wide from x 20, right edge 12: the button runs from x 108 to 117 (12 - 3 wide),
   // from y 51 to 69.

@@ -161,7 +161,7 @@ TEST_F(paint_sample, PaintsTheSampleScreenToPng) {
   w->cur_prompt = note;
   w->cur_line = 1;
   w->pws_flags4 |= pws4_enlarge;
-  display_prompt(0x44B);
+  display_prompt(ppm_one_pass | ppm_one_line | ppm_current | ppm_data | ppm_patch);
   w->pws_flags4 &= ~pws4_enlarge;
   EXPECT_EQ(w->big_prompt, note);
   ASSERT_EQ(gfx_dc_write_png(window, SCREEN_SAMPLE_DIR "/paintdemo.png"), 0);

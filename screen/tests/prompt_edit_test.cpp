@@ -60,7 +60,7 @@ class prompt_edit_test : public screen_env {
     auto_mode_on(w);
     w->cur_prompt = n;
     w->cur_line = 1;
-    return display_prompt(nav_mode_input);
+    return display_prompt(ppm_input);
   }
   std::string value(uint16_t n) {
     const char *t = fld_text(w->screen_data, static_cast<int16_t>(n), 1);
@@ -159,7 +159,7 @@ class prompt_edit_list : public paint_env {
     auto_mode_on(w);
     w->cur_prompt = LIST;
     w->cur_line = 3;
-    EXPECT_EQ(display_prompt(nav_mode_input), pp_painted);
+    EXPECT_EQ(display_prompt(ppm_input), pp_painted);
   }
   // The pixels inside row r (away from the list's frame and separators); row 6 lies under it.
   std::string row_pixels(int r) const {
@@ -218,7 +218,7 @@ TEST_F(prompt_edit_list, a_selection_over_several_lines_is_painted_again) {
     ic.value = w->input_buf;
     ic.exit_code = 1;
     ic.end_key = key_enter;
-    EXPECT_FALSE(pp_after_input(w, nav_mode_input, &ic, "**********", true)) << c.what;
+    EXPECT_FALSE(pp_after_input(w, ppm_input, &ic, "**********", true)) << c.what;
     EXPECT_EQ(painted_rows(), c.rows) << c.what;
     EXPECT_EQ(w->sel_start_line, c.want_start) << c.what;
     EXPECT_EQ(w->sel_end_line, c.want_end) << c.what;
@@ -289,8 +289,7 @@ TEST_F(prompt_edit_list, a_drag_out_of_the_list_grows_the_selection) {
     ic.exit_code = 35;
     ic.options = inp_opt_display_only;  // as a display-only pass left it
     const std::string mask = "**********";
-    EXPECT_EQ(pp_after_input(w, nav_mode_input, &ic, mask.c_str(), c.passes_left), c.again)
-        << c.what;
+    EXPECT_EQ(pp_after_input(w, ppm_input, &ic, mask.c_str(), c.passes_left), c.again) << c.what;
     EXPECT_EQ(w->cur_line, c.want_line) << c.what;
     EXPECT_EQ(w->sel_start_line, c.want_start) << c.what;
     EXPECT_EQ(w->sel_end_line, c.want_end) << c.what;
@@ -310,7 +309,7 @@ TEST_F(prompt_edit_list, a_drag_out_of_the_list_grows_the_selection) {
   w->mouse_code = mouse_key_down;
   w->pmt_ctl.value = w->input_buf;
   w->pmt_ctl.exit_code = 35;
-  EXPECT_FALSE(pp_after_input(w, nav_mode_input, &w->pmt_ctl, "**********", true));
+  EXPECT_FALSE(pp_after_input(w, ppm_input, &w->pmt_ctl, "**********", true));
   EXPECT_EQ(w->cur_line, 4);
   EXPECT_EQ(w->sel_end_line, 0);
 }
@@ -365,7 +364,7 @@ TEST_F(prompt_edit_row, TheLineLeftIsFramedInTheRowsColours) {
   input_control &ic = w->pmt_ctl;
   ic.value = w->input_buf;
   ic.exit_code = 4;
-  EXPECT_FALSE(pp_after_input(w, nav_mode_input, &ic, "**********", false));
+  EXPECT_FALSE(pp_after_input(w, ppm_input, &ic, "**********", false));
   pmt_set_paint_hooks(&kept);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].flags, 72);

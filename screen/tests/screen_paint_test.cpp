@@ -149,7 +149,7 @@ TEST_F(screen_paint, APageListIsFoundAsTheDecimalTextOfThePage) {
 TEST_F(screen_paint, DefaultsFillOnlyEmptyValues) {
   load(small_screen);
   put_value(CITY, 1, "Boone");
-  scrndspl(sd_nav_repaint);
+  scrndspl(ppm_nav_repaint);
   EXPECT_STREQ(fld_text(w->screen_data, NAME, 1), "ACME");
   EXPECT_STREQ(fld_text(w->screen_data, CITY, 1), "Boone");
 }
@@ -238,12 +238,12 @@ TEST_F(screen_paint, PutPatchReplacesThePatchText) {
 TEST_F(screen_paint, PaintAfterTheRecordMovesShowsTheNewTexts) {
   load(small_screen);
   ASSERT_NE(w->screen_rec->cache, nullptr);
-  scrndspl(sd_nav_repaint);
+  scrndspl(ppm_nav_repaint);
   const std::string before = snapshot();
   for (const char *text : {"Company", "N"}) {
     PutPatch(NAME, text);
     clear_window();
-    scrndspl(sd_nav_repaint);
+    scrndspl(ppm_nav_repaint);
     const std::string cached = snapshot();
     EXPECT_NE(cached, before) << text;
 
@@ -255,7 +255,7 @@ TEST_F(screen_paint, PaintAfterTheRecordMovesShowsTheNewTexts) {
     w->screen_rec = plain;
     nullscreenarrays(plain);
     clear_window();
-    scrndspl(sd_nav_repaint);
+    scrndspl(ppm_nav_repaint);
     EXPECT_EQ(snapshot(), cached) << text;
     w->screen_rec = rec;
     nullscreenarrays(rec);
@@ -365,7 +365,7 @@ TEST_F(screen_paint_list, APromptAfterAListKeepsToItsFirstLine) {
   put_value(1, 3, "C-3");
   w->cur_prompt = 1;
   w->cur_line = 3;
-  scrndspl(sd_nav_repaint);
+  scrndspl(ppm_nav_repaint);
   EXPECT_STREQ(fld_text(w->screen_data, 2, 1), "ACME");
   EXPECT_EQ(fld_text_count(w->screen_data, 2), 1) << "no value was put at the list's line";
   EXPECT_EQ(w->cur_line, 3) << "the cursor's line comes back";
@@ -554,7 +554,7 @@ TEST_F(screen_paint_written, AListWrittenWholeIsPaintedOnEveryLine) {
   const std::string filled = snapshot();
   for (int16_t line = 1; line <= 3; ++line) fld_put(running, IN, line, "");
   w->cur_prompt = IN;
-  display_prompt(3);  // the cursor's line only
+  display_prompt(ppm_patch | ppm_data);  // the cursor's line only
   w->cur_prompt = GT;
   w->cur_line = 1;
   redisplay();

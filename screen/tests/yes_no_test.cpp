@@ -224,7 +224,7 @@ TEST_F(yes_no_edit, a_click_on_nothing_answers_and_ends_the_input) {
     auto_mode_on(w);
     w->cur_prompt = ASK;
     w->cur_line = 1;
-    EXPECT_EQ(display_prompt(nav_mode_input), pp_painted) << what;
+    EXPECT_EQ(display_prompt(ppm_input), pp_painted) << what;
     EXPECT_EQ(value(), c.answer) << what;
     EXPECT_STREQ(w->input_buf, c.answer) << what;
     EXPECT_EQ(w->pmt_ctl.exit_code, 1) << what;

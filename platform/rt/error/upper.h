@@ -1,6 +1,8 @@
 // What the message library calls in the libraries above it (they report through it): the
 // field services and memory modules that the help window reads its text with. The field library
 // fills them when it loads; left empty, no help window is shown.
+// Like every upper.h, it declares the calls a library makes into libraries it may not link
+// (they lie above it) as entries, which those libraries fill when they load.
 #pragma once
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
-#include "engine.h"
+#include "platform/rt/userprefs/upper.h"
 #include "rt/userprefs.h"
 #include "work_space_marks.h"
 

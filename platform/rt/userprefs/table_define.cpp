@@ -10,7 +10,7 @@
 #include "common/rt/field.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
-#include "engine.h"
+#include "platform/rt/userprefs/upper.h"
 #include "rt/screenmods.h"
 #include "rt/transact.h"
 #include "rt/userprefs.h"

@@ -5,8 +5,6 @@
 
 #include "common/pws.h"
 #include "common/trace_frame.h"
-#include "record/reads.h"
-#include "record/record.h"
 
 // While it lives: the caller's rcalc marks (the next write locks a new MLE, the next module
 // gets a field cache) and its request to refill the reuse buffer are set aside, so that they

@@ -11,6 +11,7 @@
 #include "host.h"
 #include "platform/gfx/dc.h"
 #include "platform/rt/workspace/pws_internal.h"
+#include "platform/rt/workspace/upper.h"
 #include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "platform/win/thread.h"

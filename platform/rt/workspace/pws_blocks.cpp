@@ -7,6 +7,7 @@
 
 #include "global_block.h"
 #include "platform/rt/workspace/pws_internal.h"
+#include "platform/rt/workspace/upper.h"
 #include "platform/rt/workspace/workspace.h"
 #include "platform/win/heap.h"
 #include "pws.h"

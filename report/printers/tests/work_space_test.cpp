@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/global_block.h"
-#include "input/outside.h"
+#include "input/upper.h"
 #include "report/printers/backend.h"
 #include "report/printers/device.h"
 #include "report/printers/printers.h"

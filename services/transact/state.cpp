@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/rt/workspace/workspace.h"
+#include "platform/rt/workspace/upper.h"
 #include "platform/win/heap.h"
 #include "pws.h"
 #include "rt/transact.h"

@@ -2,6 +2,8 @@
 // engine imports the access library, which imports this one), so each fills its entries here
 // when it loads: a process without them (a tool, a test of a lower library) has no company
 // tables, only the sectioned files.
+// Like every upper.h, it declares the calls a library makes into libraries it may not link
+// (they lie above it) as entries, which those libraries fill when they load.
 #pragma once
 #include "common/rt/index.h"
 #include "record/index_key.h"

@@ -5,7 +5,7 @@
 #include "common/pws.h"
 #include "common/rt/index.h"
 #include "common/trace_frame.h"
-#include "platform/rt/userprefs/engine.h"
+#include "platform/rt/userprefs/upper.h"
 #include "platform/win/heap.h"
 #include "record/record.h"
 #include "record/upper.h"

@@ -1,7 +1,7 @@
 // The record engine's and the index library's entries, as they filled them when they loaded.
 #include <mutex>
 
-#include "engine.h"
+#include "platform/rt/userprefs/upper.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "programs/journal/entry_record.h"
 #include "programs/payroll/paycheck_record.h"
 #include "programs/purchasing/records/purchase_records.h"
+#include "programs/reports/finrpt.h"
 #include "record/format.h"
 #include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
-#include "report/programs/finrpt.h"
 #include "tools/demo/demo_records.h"
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include "invoicing_session.h"
 #include "platform/win/file.h"
 #include "programs/common/doc_print.h"
+#include "programs/reports/documents.h"
 #include "record/lock.h"
-#include "report/programs/documents.h"
 #include "testsupport/page_rows.h"
 
 namespace ordbatch_test {

@@ -30,7 +30,7 @@
 #include "common/rt/userprefs.h"
 #include "host/session.h"
 #include "programs/common/order_record.h"
-#include "report/programs/documents.h"
+#include "programs/reports/documents.h"
 #include "sales.h"
 #include "sales_session.h"
 #include "screen/drive/drive.h"

@@ -1,7 +1,7 @@
 // The destination set-up: the destination texts with their question, file and page metrics,
 // giving up a pop-up, the path asked again after an error, the output file made without
 // following a link or emptying a file unasked, the ports, the buttons and page rejection. The
-// pop-ups are answered by a runner of the test's (the real screens: report/programs/tests).
+// pop-ups are answered by a runner of the test's (the real screens: programs/reports/tests).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

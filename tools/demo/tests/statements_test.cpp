@@ -23,7 +23,7 @@
 #include "common/rt/transact.h"
 #include "get/accounts.h"
 #include "platform/print/print_job.h"
-#include "report/programs/documents.h"
+#include "programs/reports/documents.h"
 #include "testsupport/cups_server.h"
 #include "testsupport/demo_env.h"
 #include "testsupport/pdf_tools.h"

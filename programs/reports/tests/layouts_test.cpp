@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/rptrun.h"
-#include "report/programs/tests/sample_documents.h"
+#include "programs/reports/tests/sample_documents.h"
 #include "testsupport/pws_env.h"
 
 namespace {

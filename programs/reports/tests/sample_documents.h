@@ -2,7 +2,7 @@
 #pragma once
 #include <cstring>
 
-#include "report/programs/documents.h"
+#include "programs/reports/documents.h"
 
 inline void fill_sample_invoice(rpg_document *d, const char *number) {
   *d = rpg_document{};

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/pws.h"
@@ -572,7 +574,10 @@ void make_tmpidx_lib() {
     g->db_cache_handle[n] = nullptr;
   }
   forget_cached(n);
-  const std::string name = "TIX" + num(g->client_id) + ".TIX";
+  // The workstation's number and the process's: two processes of one workstation (two sessions
+  // of one user) must not open, and truncate, each other's temporary database.
+  const std::string name =
+      "TIX" + num(g->client_id) + "-" + std::to_string(static_cast<long>(getpid())) + ".TIX";
   char temp[512] = "";
   win_special_folder(win_folder_temp, temp, sizeof temp);
   const std::string places[2] = {with_slash(temp), with_slash(g->data_dir)};

@@ -2,6 +2,7 @@
 // permission, databases that are not open, reopening, the page-cache hooks and torexpand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -113,6 +114,28 @@ TEST_F(IoTest, WriteRangeAndNumbers) {
   }
   make_tmpidx_lib();  // the temporary index library needs no permission
   EXPECT_EQ(torout(rec_db_tmpidx, 8192, 0, 2, data), 1);
+}
+
+// Another process of the same workstation keeps its own temporary index database: making ours
+// leaves its file as it was.
+TEST_F(IoTest, TheTemporaryIndexLibraryLeavesAnotherProcesssOneAlone) {
+  const std::string other = path("TIX" + std::to_string(globals_block()->client_id) + ".TIX");
+  {
+    FILE *f = std::fopen(other.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("another session's indexes", f);
+    std::fclose(f);
+  }
+  make_tmpidx_lib();
+  ASSERT_NE(globals_block()->db_handle[rec_db_tmpidx], nullptr);
+  const uint8_t data[2] = {1, 2};
+  EXPECT_EQ(torout(rec_db_tmpidx, 8192, 0, 2, data), 1);
+  FILE *f = std::fopen(other.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char back[64] = {};
+  EXPECT_NE(std::fgets(back, sizeof back, f), nullptr);
+  std::fclose(f);
+  EXPECT_STREQ(back, "another session's indexes");
 }
 
 TEST_F(IoTest, LibraryWritesNeedLibraryPermission) {

@@ -1,6 +1,7 @@
 // Opening and closing databases: numbers, the global block's tables, header loading and the
 // old-format conversion, refusing damaged files, the temporary index library, the size check.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -306,7 +307,7 @@ TEST_F(OpenTest, TemporaryIndexLibrary) {
   global_block *g = globals_block();
   g->client_id = 17;
   make_tmpidx_lib();
-  const std::string p = path("TIX17.TIX");
+  const std::string p = path("TIX17-" + std::to_string(static_cast<long>(getpid())) + ".TIX");
   ASSERT_NE(g->db_handle[rec_db_tmpidx], nullptr);
   EXPECT_EQ(file_size(p), 4096);
   EXPECT_EQ(file_i64(p, 0), 4096);

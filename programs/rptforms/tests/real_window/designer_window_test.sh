@@ -7,21 +7,11 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless" "$work/real"
@@ -60,45 +50,10 @@ grep -qx 'shown FN monthly' "$h/said" || { echo "headless, no file name:"; cat "
 grep -qx 'page 2' "$h/said" || { echo "headless, Ctrl-Tab did not show page 2:"; cat "$h/said"; exit 1; }
 rm -rf "$company" && mkdir -p "$company"
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-mkfifo "$r/in" "$r/out"
-timeout 180 "$demo" --sdl "$company" <"$r/in" >"$r/out" 2>"$r/demo.log" &
-demo_pid=$!
-exec 7>"$r/in" 8<"$r/out"
-read -r -t 30 open <&8 || { echo "the window did not open"; cat "$r/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+open_window
 set -- $open
 wtx=$2 wty=$3 wfx=$4 wfy=$5
 
-# tell COMMAND...: the demo runs the commands, then says the step's number; its lines are kept.
-step=0
-tell() {
-  step=$((step + 1))
-  local c
-  for c in "$@"; do printf '%s\n' "$c" >&7; done
-  printf 'say %s\n' "$step" >&7
-  heard=
-  : >"$r/said-$step"
-  while read -r -t 30 line <&8; do
-    [ "$line" = "$step" ] && { heard=1; break; }
-    echo "$line" >>"$r/said-$step"
-  done
-  [ -n "$heard" ] || { echo "step $step: the demo did not answer"; cat "$r/demo.log"; exit 1; }
-}
-# same SHOT: the X window comes to show the headless picture SHOT.
-same() {
-  local shot=$1 tries=0
-  until xwd -silent -id "$win" -out "$r/$shot.xwd" &&
-    "$compare" "$h/$shot.png" "$r/$shot.xwd" "$r/$shot-window.png" >"$r/$shot.txt" 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 25 ] || { echo "$shot: $(cat "$r/$shot.txt")"; exit 1; }
-    sleep 0.2
-  done
-}
 
 xdotool mousemove --window "$win" "$wtx" "$wty" click 1
 xdotool type --delay 30 'Monthly sales'

@@ -7,17 +7,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless" "$work/real"
@@ -63,52 +54,8 @@ grep -qx 'shown M2 ######' "$h/said" || { echo "headless, no mask:"; cat "$h/sai
 grep -qx 'layout 1 1' "$h/said" || { echo "headless, the layout was not painted:"; cat "$h/said"; exit 1; }
 rm -rf "$company" && mkdir -p "$company"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-start_xvfb "$work"
-export DISPLAY=":$display"
+open_window
 
-mkfifo "$r/in" "$r/out"
-timeout 180 "$demo" --sdl "$company" <"$r/in" >"$r/out" 2>"$r/demo.log" &
-demo_pid=$!
-exec 7>"$r/in" 8<"$r/out"
-read -r -t 30 open <&8 || { echo "the window did not open"; cat "$r/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-
-step=0
-tell() {
-  step=$((step + 1))
-  local c
-  for c in "$@"; do printf '%s\n' "$c" >&7; done
-  printf 'say %s\n' "$step" >&7
-  heard=
-  : >"$r/said-$step"
-  while read -r -t 30 line <&8; do
-    [ "$line" = "$step" ] && { heard=1; break; }
-    echo "$line" >>"$r/said-$step"
-  done
-  [ -n "$heard" ] || { echo "step $step: the demo did not answer"; cat "$r/demo.log"; exit 1; }
-}
-same() {
-  local shot=$1 tries=0
-  until xwd -silent -id "$win" -out "$r/$shot.xwd" &&
-    "$compare" "$h/$shot.png" "$r/$shot.xwd" "$r/$shot-window.png" >"$r/$shot.txt" 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 25 ] || { echo "$shot: $(cat "$r/$shot.txt")"; exit 1; }
-    sleep 0.2
-  done
-}
-# until_page N: Ctrl-Tab has shown page N.
-until_page() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    tell wait page
-    grep -qx "page $1" "$r/said-$step" && return 0
-    sleep 0.2
-  done
-  echo "the window did not come to page $1"; exit 1
-}
 
 xdotool key --delay 30 ctrl+Tab
 until_page 2

@@ -9,17 +9,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless" "$work/real"
@@ -103,42 +94,8 @@ expect 4 'shown E2 $BALANCE OF CUSTOMER$'
 expect 4 'value 44 1 $BALANCE OF CUSTOMER$,CUSTOMER'
 rm -rf "$company" && mkdir -p "$company"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-start_xvfb "$work"
-export DISPLAY=":$display"
+open_window
 
-mkfifo "$r/in" "$r/out"
-timeout 180 "$demo" --sdl "$company" <"$r/in" >"$r/out" 2>"$r/demo.log" &
-demo_pid=$!
-exec 7>"$r/in" 8<"$r/out"
-read -r -t 30 open <&8 || { echo "the window did not open"; cat "$r/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-
-step=0
-tell() {
-  step=$((step + 1))
-  local c
-  for c in "$@"; do printf '%s\n' "$c" >&7; done
-  printf 'say %s\n' "$step" >&7
-  heard=
-  : >"$r/said-$step"
-  while IFS= read -r -t 30 line <&8; do
-    [ "$line" = "$step" ] && { heard=1; break; }
-    echo "$line" >>"$r/said-$step"
-  done
-  [ -n "$heard" ] || { echo "step $step: the demo did not answer"; cat "$r/demo.log"; exit 1; }
-}
-same() {
-  local shot=$1 tries=0
-  until xwd -silent -id "$win" -out "$r/$shot.xwd" &&
-    "$compare" "$h/$shot.png" "$r/$shot.xwd" "$r/$shot-window.png" >"$r/$shot.txt" 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 25 ] || { echo "$shot: $(cat "$r/$shot.txt")"; exit 1; }
-    sleep 0.2
-  done
-}
 # until_said N TEXT...: the window's step said every TEXT as headless step N did (the keys reach
 # the demo through the X server, later than the commands on its input: asked again until then).
 until_said() {
@@ -155,15 +112,6 @@ until_said() {
   done
   echo "the window's step $n differs from headless:"; diff <(step_of "$n") "$r/said-$step" || true
   exit 1
-}
-until_page() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    tell wait page
-    grep -qx "page $1" "$r/said-$step" && return 0
-    sleep 0.2
-  done
-  echo "the window did not come to page $1"; exit 1
 }
 # pick_list KEYS...: waits for a list window (not the one gone before), types the keys into it
 # and waits until it is gone.

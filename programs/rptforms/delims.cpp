@@ -7,6 +7,7 @@
 #include "common/rt/string.h"
 #include "report/script/dictionary.h"
 #include "rptforms.h"
+#include "text.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ constexpr char operators[] = "(+-*/$><,|&=%";
 // Field names whose hyphen or slash is no operator.
 constexpr const char *name_endings[] = {"E-OFF NAME", "R-ONLY ", "L/LOT NUMB"};
 
-bool same_nocase(const std::string &t, size_t at, const char *word) {
-  const size_t n = std::char_traits<char>::length(word);
-  if (at + n > t.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (str_upper_char(static_cast<unsigned char>(t[at + i])) !=
-        str_upper_char(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
-}
-
 // The "-" or "/" at p belongs to a field name ending, or "-" and ">" to a chain's "->".
 bool kept_in_name(const std::string &t, size_t p) {
   const char c = t[p];
@@ -32,7 +23,7 @@ bool kept_in_name(const std::string &t, size_t p) {
   if (c == '>' && p > 0 && t[p - 1] == '-') return true;
   if (c != '-' && c != '/') return false;
   for (const char *e : name_endings)
-    if (p >= 1 && same_nocase(t, p - 1, e)) return true;
+    if (p >= 1 && rg_same_nocase(t, p - 1, e)) return true;
   return false;
 }
 
@@ -41,7 +32,7 @@ size_t of_before(const std::string &t, size_t end) {
   if (end > t.size()) end = t.size();
   if (end < 4) return std::string::npos;
   for (size_t i = end - 3; i-- > 0;)
-    if (same_nocase(t, i, " OF ")) return i;
+    if (rg_same_nocase(t, i, " OF ")) return i;
   return std::string::npos;
 }
 
@@ -71,7 +62,7 @@ size_t phrase_start(std::string &t, size_t end) {
     }
     for (const char *w : {" AND ", " OR ", " IF ", ":IF ", " ELSE "}) {
       const size_t n = std::char_traits<char>::length(w);
-      if (i >= n && same_nocase(t, i - n, w)) return i;
+      if (i >= n && rg_same_nocase(t, i - n, w)) return i;
     }
     if (std::char_traits<char>::find(operators, sizeof operators - 1, c) && !kept_in_name(t, p))
       return i;
@@ -99,7 +90,7 @@ std::string delimit(std::string t) {
     }
     size_t start = phrase_start(t, of);
     while (start < of && t[start] == ' ') ++start;
-    if (start == 0 && same_nocase(t, 0, "IF ")) start = 3;
+    if (start == 0 && rg_same_nocase(t, 0, "IF ")) start = 3;
     while (start < of && t[start] == ' ') ++start;
     const bool opened = (start > 0 && t[start - 1] == '$') || t[start] == done_mark;
     if (!opened) t.insert(start, "$");

@@ -15,6 +15,7 @@
 #include "common/rt/string.h"
 #include "record/record.h"
 #include "rptforms.h"
+#include "text.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ const data_prompt *data_prompt_of(uint16_t p) {
   for (const data_prompt &d : data_prompts)
     if (d.data == p) return &d;
   return nullptr;
-}
-
-std::string trim_upper(const std::string &s) {
-  const size_t a = s.find_first_not_of(' ');
-  std::string t = a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
-  for (char &c : t) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
-  return t;
 }
 
 // The hot-spot translation of a body line or a subtotal's data item.
@@ -106,7 +100,7 @@ void resolve(PWS *w, std::string input, bool as_prompt, bool forced) {
     return;
   }
   s.lookup_inserted = 0;
-  if (d->data == 36 && trim_upper(input) == "TITLEBAR") {
+  if (d->data == 36 && rg_upper(rg_trim(input)) == "TITLEBAR") {
     rg_put(36, line, "TITLE BAR");
     rg_put(38, line, "TITLE BAR");
     db_set_current(db);

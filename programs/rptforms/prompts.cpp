@@ -20,6 +20,7 @@
 #include "common/rt/sysbase.h"
 #include "common/screen.h"
 #include "rptforms.h"
+#include "text.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ uint16_t byte_total(const std::string &t) {
   uint16_t sum = 0;
   for (unsigned char c : t) sum = static_cast<uint16_t>(sum + c);
   return sum;
-}
-
-std::string upper(std::string t) {
-  for (char &c : t) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
-  return t;
 }
 
 // The help text shown in the help window at row 2, column 2.
@@ -247,7 +243,7 @@ void rg_db_dot() {
   if (w->cur_prompt == rg_pmt::db_dot) {
     stay(w);
     w->cur_prompt = rg_pmt::db_names;
-    const std::string u = upper(rg_line(rg_pmt::db_dot, line));
+    const std::string u = rg_upper(rg_line(rg_pmt::db_dot, line));
     if (u.find("GRAY") != std::string::npos)
       rg_put(rg_pmt::db_dot, line, rg_green_dot);
     else if (u.find("GREEN") != std::string::npos)

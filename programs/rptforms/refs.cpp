@@ -15,6 +15,7 @@
 #include "record/record.h"
 #include "report/script/script.h"
 #include "rptforms.h"
+#include "text.h"
 
 namespace {
 
@@ -22,33 +23,6 @@ constexpr char done_mark = '\x05';     // a reference already expanded
 constexpr char percent_mark = '\x06';  // a "%" while the references are expanded
 constexpr size_t file_max = 19, phrase_max = 79, subscript_max = 59, hot_id_max = 39;
 constexpr int16_t tmp_db = rec_db_tmpidx;
-
-std::string upper(std::string s) {
-  for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string &s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-bool starts_nocase(const std::string &t, size_t at, const char *word) {
-  const size_t n = std::strlen(word);
-  if (at + n > t.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (str_upper_char(static_cast<unsigned char>(t[at + i])) !=
-        str_upper_char(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
-}
-
-size_t find_nocase(const std::string &t, const char *word, size_t from = 0) {
-  for (size_t i = from; i < t.size(); ++i)
-    if (starts_nocase(t, i, word)) return i;
-  return std::string::npos;
-}
 
 void replace_all(std::string &t, const std::string &from, const std::string &to) {
   if (from.empty()) return;
@@ -110,14 +84,14 @@ size_t last_arrow(const std::string &t) {
 // A field phrase split into the phrase and its bracketed subscript at the end.
 void split_subscript(std::string *phrase, std::string *subscript) {
   subscript->clear();
-  std::string p = trim(*phrase);
+  std::string p = rg_trim(*phrase);
   if (p.empty() || p.back() != ')') return;
   int depth = 0;
   for (size_t i = p.size(); i-- > 0;) {
     if (p[i] == ')') ++depth;
     if (p[i] == '(' && --depth == 0) {
       *subscript = p.substr(i, subscript_max);
-      *phrase = trim(p.substr(0, i));
+      *phrase = rg_trim(p.substr(0, i));
       return;
     }
   }
@@ -149,7 +123,7 @@ bool defined_in(int16_t db, const std::string &file, const std::string &field) {
   bool found = false;
   const int32_t n = fld_text_count(def, 2);
   for (int32_t e = 1; e <= n && !found; ++e)
-    found = str_compare_nocase(trim(element_text(def, 2, static_cast<int16_t>(e))).c_str(),
+    found = str_compare_nocase(rg_trim(element_text(def, 2, static_cast<int16_t>(e))).c_str(),
                                field.c_str()) == 0;
   sb_free_module(def);
   return found;
@@ -214,7 +188,7 @@ size_t rg_find_of(const std::string &text, size_t end, size_t back) {
       i = e - 1;
     }
   for (size_t i = end; i-- > first;)
-    if (i + 4 <= end && !quoted[i] && starts_nocase(text, i, " OF ")) return i;
+    if (i + 4 <= end && !quoted[i] && rg_same_nocase(text, i, " OF ")) return i;
   if (!rg().of_quiet)
     msg_box_at(msg_framed | msg_query | msg_caution, "FIELD OF FILE not properly specified.", 0, 0,
                "", "");
@@ -291,21 +265,21 @@ int rg_in_reference(const std::string &text, size_t position) {
 
 void rg_mark_self(const std::string &file, const std::string &field, std::string *text) {
   std::string &t = *text;
-  const std::string want_file = upper(trim(file)), want_field = upper(trim(field));
+  const std::string want_file = rg_upper(rg_trim(file)), want_field = rg_upper(rg_trim(field));
   size_t open = 0, close = 0;
   for (size_t from = 0; next_reference(t, from, &open, &close);) {
-    const std::string ref = upper(t.substr(open + 1, close - open - 1));
+    const std::string ref = rg_upper(t.substr(open + 1, close - open - 1));
     from = close + 1;
     size_t of = std::string::npos;
     for (size_t i = ref.size(); i-- > 0;)
-      if (starts_nocase(ref, i, " OF ")) {
+      if (rg_same_nocase(ref, i, " OF ")) {
         of = i;
         break;
       }
     if (of == std::string::npos) continue;
     std::string phrase = ref.substr(0, of), subscript;
     split_subscript(&phrase, &subscript);
-    if (trim(ref.substr(of + 4)) != want_file || trim(phrase) != want_field) continue;
+    if (rg_trim(ref.substr(of + 4)) != want_file || rg_trim(phrase) != want_field) continue;
     t[open] = t[close] = done_mark;
   }
 }
@@ -330,12 +304,12 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
     // The script's own references stay; "$DATA " loses its word.
     bool own = false;
     for (const char *word : {"FIELD ", "RELATION ", "PROMPT ", "INDEX "})
-      own = own || starts_nocase(ref, 0, word);
+      own = own || rg_same_nocase(ref, 0, word);
     if (own) {
       from = close + 1;
       continue;
     }
-    if (starts_nocase(ref, 0, "DATA ")) {
+    if (rg_same_nocase(ref, 0, "DATA ")) {
       t.erase(open + 1, 5);
       from = close + 1 - 5;
       if (inserted_end > open) inserted_end -= 5;
@@ -347,7 +321,7 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
       continue;
     }
     const std::string before = t.substr(0, open), after = t.substr(close + 1);
-    const std::string whole = upper(ref);
+    const std::string whole = rg_upper(ref);
     const size_t arrow = last_arrow(whole);
     const std::string prefix = arrow == std::string::npos ? "" : whole.substr(0, arrow);
     const std::string link = arrow == std::string::npos ? whole : whole.substr(arrow + 2);
@@ -357,8 +331,8 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
       ended = true;
       break;
     }
-    const std::string file = trim(link.substr(of + 4)).substr(0, file_max);
-    std::string phrase = trim(link.substr(0, of)).substr(0, phrase_max), subscript;
+    const std::string file = rg_trim(link.substr(of + 4)).substr(0, file_max);
+    std::string phrase = rg_trim(link.substr(0, of)).substr(0, phrase_max), subscript;
     split_subscript(&phrase, &subscript);
     // The subscript written on the chain's last relation field.
     std::string chain_subscript;
@@ -366,7 +340,7 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
       rg_check_relations(prefix, db);
       const size_t last = last_arrow(prefix);
       std::string chain_link = last == std::string::npos ? prefix : prefix.substr(last + 2);
-      const size_t chain_of = find_nocase(chain_link, " OF ");
+      const size_t chain_of = rg_find_nocase(chain_link, " OF ");
       std::string chain_field =
           chain_of == std::string::npos ? chain_link : chain_link.substr(0, chain_of);
       split_subscript(&chain_field, &chain_subscript);
@@ -416,14 +390,14 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
       value_type(type, &s.ref_type, &s.ref_size);
     }
     // Subscripts.
-    const std::string multi = trim(element_text(r, 8));
-    const bool subfields = !multi.empty() && upper(multi) != "N";
-    const bool selected = s.select_file[0] && upper(trim(s.select_file)) == file;
+    const std::string multi = rg_trim(element_text(r, 8));
+    const bool subfields = !multi.empty() && rg_upper(multi) != "N";
+    const bool selected = s.select_file[0] && rg_upper(rg_trim(s.select_file)) == file;
     if (subfields) {
       s.multi_seen = 1;
       if (selected && chain_subscript.empty() && !prefix.empty()) chain_subscript = "(MULTI)";
       if (selected && subscript.empty()) subscript = chain_subscript;
-      const std::string written = upper(subscript);
+      const std::string written = rg_upper(subscript);
       if (written.empty() || written == "(MULTI)" || written == "($SUBFIELD$)" ||
           written == "$SUBFIELD$")
         subscript = "(MULTI)";
@@ -488,7 +462,7 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
     if (!prefix.empty() && !subscript.empty() && expr.find(subscript) == std::string::npos) {
       size_t last_of = std::string::npos;
       for (size_t i = expr.size(); i-- > 0;)
-        if (starts_nocase(expr, i, " OF ")) {
+        if (rg_same_nocase(expr, i, " OF ")) {
           last_of = i;
           break;
         }
@@ -527,7 +501,7 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
     if (c == done_mark) c = '$';
   }
   if (x.last_expanded && t.find("(-1)") == std::string::npos) {
-    const size_t of = find_nocase(t, " OF ");
+    const size_t of = rg_find_nocase(t, " OF ");
     if (of != std::string::npos) {
       size_t at = of;
       if (at > 0 && t[at - 1] == ')') {
@@ -548,9 +522,9 @@ void rg_expand_refs(PWS *w, int16_t db, std::string *text, int16_t mode) {
   *text = t;
 
   // The default mask and title of the line being edited.
-  const std::string mask = x.mask_set                                    ? x.mask
-                           : find_nocase(t, "DATE") != std::string::npos ? "' /  / '"
-                                                                         : "#,###,###.##";
+  const std::string mask = x.mask_set                                       ? x.mask
+                           : rg_find_nocase(t, "DATE") != std::string::npos ? "' /  / '"
+                                                                            : "#,###,###.##";
   // Only the line being left fills them: the expansion of the other lines while the whole form
   // is resolved would otherwise give this line their masks and titles.
   if (!w || !w->input_buf[0] || !rg().resolving.empty()) return;

@@ -20,6 +20,7 @@
 #include "report/script/dictionary.h"
 #include "report/script/script.h"
 #include "rptforms.h"
+#include "text.h"
 
 namespace {
 
@@ -33,20 +34,10 @@ constexpr int16_t tries_max = 39;
 constexpr uint16_t body_data = 41, body_types = 43;
 constexpr char done_mark = '\x05';
 
-std::string upper(std::string s) {
-  for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string &s) {
-  const size_t a = s.find_first_not_of(' ');
-  return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // A file name as a key of the dictionary's indexes holds it: no blanks, capitals, 20 bytes.
 std::string key_name(const std::string &file) {
   std::string out;
-  for (char c : upper(file))
+  for (char c : rg_upper(file))
     if (c != ' ' && out.size() < static_cast<size_t>(rg_vars_file_chars)) out += c;
   return out;
 }
@@ -76,16 +67,6 @@ std::string entry(const std::string &list, int i) {
 void add_to(std::string *list, const std::string &name) {
   if (name.empty() || listed(*list, name) || list->size() + name.size() + 1 > list_max) return;
   *list += name + ",";
-}
-
-bool same_nocase(const std::string &t, size_t at, const char *word) {
-  const size_t n = std::strlen(word);
-  if (at + n > t.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (str_upper_char(static_cast<unsigned char>(t[at + i])) !=
-        str_upper_char(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
 }
 
 uint16_t flag_word(memory_module *r) {
@@ -164,7 +145,7 @@ std::string walk(const std::string &name, const std::string &pass_over, bool own
     if (!(flag_word(r) & rg_vars_hidden)) {
       if (fixed.empty()) {
         fixed = file;
-        fixed_name = upper(trim(rg_text_of(fld_text(r, 1, 1))));
+        fixed_name = rg_upper(rg_trim(rg_text_of(fld_text(r, 1, 1))));
         if (fixed_name.empty()) fixed_name = file;
       }
       add_rows(r);
@@ -235,7 +216,7 @@ bool references(const std::string &t, std::vector<span> *out) {
 // References the script resolves to numbers: they name no data to reach.
 bool script_own(const std::string &content) {
   for (const char *w : {"FIELD ", "RELATION ", "PROMPT ", "INDEX "})
-    if (same_nocase(content, 0, w)) return true;
+    if (rg_same_nocase(content, 0, w)) return true;
   return false;
 }
 
@@ -285,7 +266,7 @@ size_t last_of(const std::string &link) {
       ++depth;
     } else if ((ch == ')' || ch == ']') && depth > 0) {
       --depth;
-    } else if (depth == 0 && same_nocase(link, i, " OF ")) {
+    } else if (depth == 0 && rg_same_nocase(link, i, " OF ")) {
       found = i;
     }
   }
@@ -302,7 +283,7 @@ std::string file_of(const std::string &link) {
     if (!(std::isalnum(c) || c == '_' || c >= 0x80)) break;
     f += static_cast<char>(c);
   }
-  return upper(f);
+  return rg_upper(f);
 }
 
 // The path from the selection file to file in the table: the text of the row that names the
@@ -312,14 +293,14 @@ bool path_in_table(const std::string &file, bool alternatives, const std::string
                    std::string *path) {
   rg_state &s = rg();
   const std::string search = " OF " + file;
-  const bool named = upper(trim(rg_line(80))) == upper(s.select_file) && s.select_file[0];
+  const bool named = rg_upper(rg_trim(rg_line(80))) == rg_upper(s.select_file) && s.select_file[0];
   for (const std::string &row : s.paths) {
     const bool alt = row[0] == '|';
     const std::string text = alt ? row.substr(1) : row;
     if (alt && !alternatives) {
       const size_t all = text.find("->ALL OF");
       const std::string compared = text.substr(0, all);
-      if (!named || upper(line).find(compared) == std::string::npos) continue;
+      if (!named || rg_upper(line).find(compared) == std::string::npos) continue;
     }
     for (size_t hit = text.find(search); hit != std::string::npos;
          hit = text.find(search, hit + 1)) {
@@ -351,7 +332,7 @@ void show_check(const std::string &text, int32_t column) {
 // Every field of the selection file that has subfields and no subscript gets "(MULTI)".
 void mark_multi(int16_t db, std::string *text) {
   rg_state &s = rg();
-  const std::string select = upper(s.select_file);
+  const std::string select = rg_upper(s.select_file);
   const script::dictionary *d = script::current_dictionary();
   std::vector<span> refs;
   if (!d || select.empty() || !references(*text, &refs)) return;
@@ -365,7 +346,7 @@ void mark_multi(int16_t db, std::string *text) {
       std::string link = links[i];
       const size_t of = last_of(link);
       if (of != std::string::npos && file_of(link) == select) {
-        const std::string field = trim(link.substr(0, of));
+        const std::string field = rg_trim(link.substr(0, of));
         script::dict_field f;
         if (!field.empty() && field.back() != ')' && d->field(db, select, field, &f) && f.multi) {
           link.insert(of, "(MULTI)");
@@ -411,7 +392,7 @@ constexpr pair subtotal_pairs[] = {{63, 64, 0, 0}, {66, 67, 0, 0}, {72, 73, 0, 0
 
 bool is_if(const std::string &t) {
   for (size_t i = 0; i + 3 <= t.size(); ++i)
-    if (same_nocase(t, i, "IF ")) return i == 0 || t[i - 1] == ' ' || t[i - 1] == ':';
+    if (rg_same_nocase(t, i, "IF ")) return i == 0 || t[i - 1] == ' ' || t[i - 1] == ':';
   return false;
 }
 
@@ -514,7 +495,7 @@ void declare_totals(std::vector<std::string> totals) {
 void rg_choose_select() {
   rg_state &s = rg();
   s.paths.clear();
-  const std::string named = upper(trim(rg_line(80).substr(0, 39)));
+  const std::string named = rg_upper(rg_trim(rg_line(80).substr(0, 39)));
   if (!named.empty()) {
     if (listed(s.unreached, named)) {
       s.select_file[0] = 0;
@@ -537,7 +518,7 @@ void rg_choose_select() {
       }
   }
   std::string key = key_name(start);
-  if (!start.empty() && listed(s.unreached, upper(start)) && !key.empty())
+  if (!start.empty() && listed(s.unreached, rg_upper(start)) && !key.empty())
     key.back() = static_cast<char>(key.back() + 1);
   const std::string fixed = walk(key, start, false);
   if (!fixed.empty()) {
@@ -551,7 +532,7 @@ void rg_choose_select() {
     const int64_t at = s.vars_idx2 ? ixbest(dict_db, s.vars_idx2, element) : 0;
     if (at && get_u16le(element) == text_kind && !start.empty() &&
         name_of(element) == key_name(start)) {
-      if (!s.select_file[0]) set_select(upper(start));
+      if (!s.select_file[0]) set_select(rg_upper(start));
     } else {
       s.select_file[0] = 0;
     }
@@ -587,7 +568,7 @@ void rg_relation_paths(int16_t db, std::string *text) {
     show_check("Missing ending '$'.", 20);
     return;
   }
-  const std::string select = upper(s.select_file);
+  const std::string select = rg_upper(s.select_file);
   bool missed = false, alternatives = false;
   for (size_t k = refs.size(); k-- > 0;) {
     const span r = refs[k];
@@ -639,23 +620,23 @@ void rg_relation_paths(int16_t db, std::string *text) {
 
 int16_t rg_check_relations(const std::string &chain, int16_t) {
   rg_state &s = rg();
-  std::string c = trim(chain);
+  std::string c = rg_trim(chain);
   while (!c.empty() && (c.front() == '$' || c.front() == ' ')) c.erase(0, 1);
   while (!c.empty() && (c.back() == '$' || c.back() == ' ')) c.pop_back();
-  c = upper(c);
+  c = rg_upper(c);
   const std::vector<std::string> links = links_of(c);
   add_to(&s.candidates, file_of(links.front()));
   for (size_t i = 0; i + 1 < links.size(); ++i) {
     const std::string &link = links[i];
     const size_t of = last_of(link);
     if (of == std::string::npos) continue;
-    std::string field = trim(link.substr(0, of));
+    std::string field = rg_trim(link.substr(0, of));
     const std::string file = file_of(link), next = file_of(links[i + 1]);
     std::string sub;
     if (!field.empty() && field.back() == ')') {
       const size_t open = field.rfind('(');
       if (open != std::string::npos) {
-        field = trim(field.substr(0, open));
+        field = rg_trim(field.substr(0, open));
         sub = "()";
       }
     }
@@ -673,7 +654,7 @@ int16_t rg_check_relations(const std::string &chain, int16_t) {
     bool points = false;
     const int32_t n = fld_text_count(r, 3);
     for (int32_t e = 1; e <= n && !points; ++e)
-      points = upper(rg_text_of(fld_text(r, 3, static_cast<int16_t>(e)))).find(" OF " + next) !=
+      points = rg_upper(rg_text_of(fld_text(r, 3, static_cast<int16_t>(e)))).find(" OF " + next) !=
                std::string::npos;
     sb_free_module(r);
     if (!points) {
@@ -706,7 +687,7 @@ void rg_resolve_all(PWS *w) {
     s.candidates.clear();
     s.unreached.clear();
     std::memset(s.miss_counts, 0, sizeof s.miss_counts);
-    const std::string named = upper(trim(rg_line(80).substr(0, 39)));
+    const std::string named = rg_upper(rg_trim(rg_line(80).substr(0, 39)));
     if (!named.empty()) s.candidates = named + ",";
     rg_choose_select();
   }

@@ -1,0 +1,35 @@
+// The text helpers the designer's scanners share: capitals as the string library makes them,
+// blanks cut at both ends, and comparisons of a word at a place regardless of letter case.
+#pragma once
+#include <cstring>
+#include <string>
+
+#include "common/rt/string.h"
+
+inline std::string rg_upper(std::string s) {
+  for (char &c : s) c = static_cast<char>(str_upper_char(static_cast<unsigned char>(c)));
+  return s;
+}
+
+inline std::string rg_trim(const std::string &s) {
+  const size_t a = s.find_first_not_of(' ');
+  return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// Whether word stands at position at of t, letter case aside.
+inline bool rg_same_nocase(const std::string &t, size_t at, const char *word) {
+  const size_t n = std::strlen(word);
+  if (at + n > t.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (str_upper_char(static_cast<unsigned char>(t[at + i])) !=
+        str_upper_char(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
+
+// The first place of word in t from position from on, letter case aside; npos when none.
+inline size_t rg_find_nocase(const std::string &t, const char *word, size_t from = 0) {
+  for (size_t i = from; i < t.size(); ++i)
+    if (rg_same_nocase(t, i, word)) return i;
+  return std::string::npos;
+}

@@ -220,56 +220,51 @@ bool script_own(const std::string &content) {
   return false;
 }
 
-// The top-level positions of a reference's text: "->" links and the " OF " of a link, outside
-// brackets, quotes and inner references.
-std::vector<std::string> links_of(const std::string &c) {
-  std::vector<std::string> out;
+// Calls at(i) for each position i of t outside brackets, quotes and inner references; at
+// gives how many characters past i it has taken.
+template <typename At>
+void walk_top_level(const std::string &t, At at) {
   int depth = 0;
-  size_t from = 0;
-  for (size_t i = 0; i < c.size(); ++i) {
-    const char ch = c[i];
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char ch = t[i];
     if (ch == '"') {
-      const size_t q = c.find('"', i + 1);
+      const size_t q = t.find('"', i + 1);
       if (q == std::string::npos) break;
       i = q;
     } else if (ch == '$' || ch == done_mark) {
-      const size_t e = ref_close(c, i);
+      const size_t e = ref_close(t, i);
       if (e == std::string::npos) break;
       i = e;
     } else if (ch == '(' || ch == '[') {
       ++depth;
     } else if ((ch == ')' || ch == ']') && depth > 0) {
       --depth;
-    } else if (depth == 0 && ch == '-' && i + 1 < c.size() && c[i + 1] == '>') {
-      out.push_back(c.substr(from, i - from));
-      from = i + 2;
-      ++i;
+    } else if (depth == 0) {
+      i += at(i);
     }
   }
+}
+
+// The top-level positions of a reference's text: "->" links and the " OF " of a link, outside
+// brackets, quotes and inner references.
+std::vector<std::string> links_of(const std::string &c) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  walk_top_level(c, [&](size_t i) -> size_t {
+    if (c[i] != '-' || i + 1 >= c.size() || c[i + 1] != '>') return 0;
+    out.push_back(c.substr(from, i - from));
+    from = i + 2;
+    return 1;
+  });
   out.push_back(c.substr(from));
   return out;
 }
 size_t last_of(const std::string &link) {
   size_t found = std::string::npos;
-  int depth = 0;
-  for (size_t i = 0; i < link.size(); ++i) {
-    const char ch = link[i];
-    if (ch == '"') {
-      const size_t q = link.find('"', i + 1);
-      if (q == std::string::npos) break;
-      i = q;
-    } else if (ch == '$' || ch == done_mark) {
-      const size_t e = ref_close(link, i);
-      if (e == std::string::npos) break;
-      i = e;
-    } else if (ch == '(' || ch == '[') {
-      ++depth;
-    } else if ((ch == ')' || ch == ']') && depth > 0) {
-      --depth;
-    } else if (depth == 0 && rg_same_nocase(link, i, " OF ")) {
-      found = i;
-    }
-  }
+  walk_top_level(link, [&](size_t i) -> size_t {
+    if (rg_same_nocase(link, i, " OF ")) found = i;
+    return 0;
+  });
   return found;
 }
 // The file a link names ("" when it has no " OF "), in capitals.

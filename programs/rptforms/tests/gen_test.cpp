@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "designer_fixture.h"
+#include "report/script/compiler.h"
+#include "report/script/runner.h"
 
 namespace {
 
@@ -265,6 +267,26 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
   key(key_f10);
   EXPECT_EQ(lines(rg_pmt::program).size(), all_lines);
   EXPECT_FALSE(rg().write_failed);
+}
+
+TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
+  open();
+  for (const char *name : {"plain.txt", "several.txt"}) {
+    std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
+    ASSERT_FALSE(text.empty()) << name;
+    // The routines of the later steps, which this step's main loop calls.
+    for (const char *label : {"header:", "screen:", "print_data:"})
+      text += code(label) + code("return");
+    std::vector<script::form_line> program;
+    ASSERT_TRUE(script::form_program(text, &program)) << name;
+    script::unit u(script::unit_program);
+    for (const script::form_line &l : program) u.compile_line(db_, l.text, l.number);
+    u.finish();
+    EXPECT_TRUE(u.faults().empty())
+        << name << ": line " << u.faults().front().line << " " << u.faults().front().text;
+    script::program loaded;
+    EXPECT_TRUE(loaded.load("GOLDEN", program, db_)) << name << ": " << loaded.message();
+  }
 }
 
 TEST(MultiToMult1, TheSubscriptOfEachReferenceIsRenamed) {

@@ -174,6 +174,25 @@ TEST_F(Generator, SeveralDatabasesNumberOnlyTheGreenOnes) {
   EXPECT_NE(program.find(code("close_all_databases()")), std::string::npos);
 }
 
+TEST_F(Generator, ASortedFormOnSeveralDatabasesFillsATemporaryIndex) {
+  open();
+  form("sorted");
+  lines(rg_pmt::db_names, {"/data/north.db", "/data/south.db"});
+  lines(rg_pmt::db_dot, {rg_green_dot, rg_green_dot});
+  lines(rg_pmt::var_types, {"word"});
+  lines(rg_pmt::var_names, {"region"});
+  lines(rg_pmt::sort_segments, {"region"});
+  put(87, 1, "D");
+  const std::string program = save("sorted");
+  expect_golden(program, "sorted.txt");
+  EXPECT_NE(program.find(code("tmp_handle = open_select(CUSTOMER by temp)")), std::string::npos);
+  EXPECT_NE(program.find(code("tmpidx(0L,0L)")), std::string::npos);
+  EXPECT_NE(program.find(code("for db_id = 1 to 1001")), std::string::npos);
+  EXPECT_NE(program.find(code("while 1 # 0")), std::string::npos);
+  EXPECT_NE(program.find(code("reverse(tmp_handle)")), std::string::npos);
+  EXPECT_NE(program.find(code("while select(tmp_handle) # 0")), std::string::npos);
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");
@@ -271,7 +290,7 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
-  for (const char *name : {"plain.txt", "several.txt"}) {
+  for (const char *name : {"plain.txt", "several.txt", "sorted.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

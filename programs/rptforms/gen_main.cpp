@@ -253,6 +253,44 @@ const char *key_conversion(uint16_t type) {
   }
 }
 
+// The select index: its number and file from prompt 82 (the first index of the select file
+// without it); whether one of its first 16 segments is the element number, and its first
+// segment's type.
+struct select_index {
+  bool subfield = false;
+  uint16_t first_type = 0;
+  bool tj_gl = false;
+};
+select_index look_up_select_index(uint16_t db, const std::string &select) {
+  select_index out;
+  const std::string typed = rg_line(82);
+  std::string file, index;
+  int32_t number_of_index = 1;
+  if (!typed.empty()) {
+    split_index(typed, select, true, &file, &index);
+    const std::string phrase = "INDEX " + index + " OF " + file;
+    out.tj_gl = upper(phrase) == "INDEX GL OF TJ";
+    number_of_index = bas_lookup_name(db, phrase.c_str());
+  } else {
+    file = select.empty() ? "AP" : select;
+  }
+  const uint16_t file_number = dadfil(static_cast<int16_t>(db), file.c_str());
+  memory_module *handle =
+      file_number && number_of_index > 0
+          ? idx_open(static_cast<int16_t>(db), static_cast<int16_t>(file_number),
+                     static_cast<int16_t>(number_of_index))
+          : nullptr;
+  if (handle) {
+    for (uint32_t k = 0; k < 16; ++k) {
+      const uint16_t kind = ix_segment_kind(ix_segment_get(handle->data, k));
+      if (k == 0) out.first_type = kind;
+      if (kind == ix_kind_element) out.subfield = true;
+    }
+    sb_free_module(handle);
+  }
+  return out;
+}
+
 struct generator {
   uint16_t db;
   rg_state &s = rg();
@@ -411,7 +449,13 @@ void generator::emit_declarations() {
   out.line(
       "word mod_ok(),priv_ok(),get_file_id(),srhs(),rpt_dest(),sel_handle,idx_handle,tmp_handle");
   out.line("word reject_data,prompts_loaded,group_headings,data_selected,gb_row,device");
-  if (s.rg_multi_seen || s.rg_several_dbs)
+  // A sorted report on a subfield index sets MULTI from the element number: it is declared
+  // then too.
+  std::string select = s.select_file;
+  if (select.empty()) select = rg_line(81);
+  const bool sorted_on_subfield = !select.empty() && !rg_line(rg_pmt::sort_segments).empty() &&
+                                  look_up_select_index(db, select).subfield;
+  if (s.rg_multi_seen || s.rg_several_dbs || sorted_on_subfield)
     out.line("word open_database(),dadfil(),selfile_id,db_id,MULTI,MULT1");
   out.line("unsigned datefunc()");
   out.line("lword selMMD,find_mmd()");
@@ -615,35 +659,11 @@ void generator::emit_main() {
 }
 
 void generator::index_lookup() {
-  const std::string select = s.select_file;
-  s.rg_of_select = ") OF " + select;
-  const std::string typed = rg_line(82);
-  std::string file, index;
-  int32_t number_of_index = 1;
-  s.rg_tj_gl = 0;
-  if (!typed.empty()) {
-    split_index(typed, select, true, &file, &index);
-    const std::string phrase = "INDEX " + index + " OF " + file;
-    s.rg_tj_gl = upper(phrase) == "INDEX GL OF TJ";
-    number_of_index = bas_lookup_name(db, phrase.c_str());
-  } else {
-    file = select.empty() ? "AP" : select;
-  }
-  first_type = 0;
-  const uint16_t file_number = dadfil(static_cast<int16_t>(db), file.c_str());
-  memory_module *handle =
-      file_number && number_of_index > 0
-          ? idx_open(static_cast<int16_t>(db), static_cast<int16_t>(file_number),
-                     static_cast<int16_t>(number_of_index))
-          : nullptr;
-  if (handle) {
-    for (uint32_t k = 0; k < 16; ++k) {
-      const uint16_t kind = ix_segment_kind(ix_segment_get(handle->data, k));
-      if (k == 0) first_type = kind;
-      if (kind == ix_kind_element) s.rg_index_mode |= 0x2;
-    }
-    sb_free_module(handle);
-  }
+  s.rg_of_select = ") OF " + std::string(s.select_file);
+  const select_index found = look_up_select_index(db, s.select_file);
+  s.rg_tj_gl = found.tj_gl;
+  first_type = found.first_type;
+  if (found.subfield) s.rg_index_mode |= 0x2;
   h = s.rg_idx_used ? "idx_handle" : "sel_handle";
 }
 

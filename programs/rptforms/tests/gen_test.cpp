@@ -193,6 +193,30 @@ TEST_F(Generator, ASortedFormOnSeveralDatabasesFillsATemporaryIndex) {
   EXPECT_NE(program.find(code("while select(tmp_handle) # 0")), std::string::npos);
 }
 
+TEST_F(Generator, ASubfieldIndexWithStartAndEndDataSkipsTheFurtherElements) {
+  // The select file's first index has the element number as its second segment.
+  uint16_t file = 0;
+  ASSERT_EQ(up_define_table(db_, "ORDERS", "1/4008/20 0/c/2", &file), up_ok);
+  open();
+  form("subfield");
+  put(80, 1, "ORDERS");
+  lines(rg_pmt::var_types, {"string"});
+  lines(rg_pmt::var_names, {"first_code[20],last_code[20]"});
+  lines(rg_pmt::sort_segments, {"first_code"});
+  put(83, 1, "first_code");
+  put(85, 1, "last_code");
+  const std::string program = save("subfield");
+  expect_golden(program, "subfield.txt");
+  EXPECT_NE(program.find(code("restart(sel_handle >= str(first_code))")), std::string::npos);
+  EXPECT_NE(program.find(code("if str(_KEY[1;14]) > str(last_code) break")), std::string::npos);
+  EXPECT_NE(program.find(code("if (first_code = \"(FIRST)\" or first_code = \"\") and &") +
+                         code("  (last_code = \"(LAST)\" or last_code = \"\") &") +
+                         code("  if _SUBFIELD > 1 continue")),
+            std::string::npos);
+  EXPECT_NE(program.find(code("tmpidx(&first_code,14, &_SUBFIELD,2, &selDMA,8, 0L)")),
+            std::string::npos);
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");
@@ -290,7 +314,7 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
-  for (const char *name : {"plain.txt", "several.txt", "sorted.txt"}) {
+  for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

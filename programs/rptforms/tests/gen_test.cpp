@@ -217,6 +217,33 @@ TEST_F(Generator, ASubfieldIndexWithStartAndEndDataSkipsTheFurtherElements) {
             std::string::npos);
 }
 
+TEST_F(Generator, SubtotalControlsGiveTheFooterFinishAndGroupHeadingLines) {
+  open();
+  form("controls");
+  lines(rg_pmt::var_types, {"word"});
+  lines(rg_pmt::var_names, {"region"});
+  put(rg_pmt::sub_shown, 1, "1");
+  put(rg_pmt::sub_loaded, 1, "1");
+  // '1', '2' and '7' are the footer, finish and group-heading bits.
+  put(62, 1, "127");
+  put(63, 1, "OLD(region) # region");
+  lines(70, {"1"});
+  lines(71, {"5"});
+  lines(72, {"region"});
+  lines(76, {"#####"});
+  const std::string program = save("controls");
+  for (const char *l : {"footer(footer)", "finish(finish)", "group_headings = 0",
+                        "if group_headings = 0 call print_gheadings: group_headings = 1",
+                        "call test_subtots", "call test_gheadings", "_SUBFIELD = 1", "changed(1)",
+                        "if data_selected = 1 call test_subtots"})
+    EXPECT_NE(program.find(code(l)), std::string::npos) << l;
+  EXPECT_EQ(rg().rg_footer_subtotal, 1);
+  EXPECT_EQ(rg().rg_finish_subtotal, 1);
+  EXPECT_EQ(rg().rg_heading_subtotals, std::vector<uint16_t>{1});
+  EXPECT_EQ(rg().rg_heading_last, 0);
+  EXPECT_NE(rg().rg_old_list.find("OLD(region,0)\xFE"), std::string::npos) << rg().rg_old_list;
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");

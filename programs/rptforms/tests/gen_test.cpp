@@ -244,6 +244,33 @@ TEST_F(Generator, SubtotalControlsGiveTheFooterFinishAndGroupHeadingLines) {
   EXPECT_NE(rg().rg_old_list.find("OLD(region,0)\xFE"), std::string::npos) << rg().rg_old_list;
 }
 
+TEST_F(Generator, FiltersAreTestedForEachRecordSortedOrNot) {
+  open();
+  for (const char *name : {"filters", "sortfilters"}) {
+    form(name);
+    lines(rg_pmt::var_types, {"word"});
+    lines(rg_pmt::var_names, {"region"});
+    lines(96, {"region"});
+    lines(98, {"="});
+    lines(99, {"1"});
+    const bool sorted = std::string(name) == "sortfilters";
+    lines(rg_pmt::sort_segments, {sorted ? "region" : ""});
+    const std::string program = save(name);
+    expect_golden(program, std::string(name) + ".txt");
+    EXPECT_EQ(occurrences(program, code("call test_filter")), 1u) << name;
+    EXPECT_NE(program.find(code("rr10:")), std::string::npos) << name;
+    const std::string skip =
+        sorted ? "if reject_data == 1 continue" : "if reject_data = 1 goto rr10";
+    EXPECT_NE(
+        program.find(code("call test_filter") +
+                     code(std::string(49, ' ') + "! KDL Freeform (9) - your code goes here. " +
+                          std::string(23, '<') + " Section 9") +
+                     code(skip)),
+        std::string::npos)
+        << name;
+  }
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");
@@ -341,11 +368,12 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
-  for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt"}) {
+  for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt",
+                           "sortfilters.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.
-    for (const char *label : {"header:", "screen:", "print_data:"})
+    for (const char *label : {"header:", "screen:", "print_data:", "test_filter:"})
       text += code(label) + code("return");
     std::vector<script::form_line> program;
     ASSERT_TRUE(script::form_program(text, &program)) << name;

@@ -335,7 +335,11 @@ void generator::prepare() {
   s.rg_db_loop_closed = 0;
   s.rg_idx_used = 0;
   s.rg_tj_gl = 0;
+  // The resolution's mark of element subscripts, else the resolved lines themselves.
   s.rg_multi_seen = s.multi_seen;
+  for (uint16_t p : {37, 42, 44, 84, 86, 89, 97, 100})
+    for (const std::string &l : rg_lines(p))
+      if (contains_blind(l, "(MULTI")) s.rg_multi_seen = 1;
   subtotals = subtotal_count();
   if (first_is(28, 'Y')) {
     s.rg_export = 1;
@@ -351,6 +355,9 @@ void generator::prepare() {
       if (bits & 0x02) s.rg_footer_subtotal = static_cast<int16_t>(n);
       if (bits & 0x04) s.rg_finish_subtotal = static_cast<int16_t>(n);
       if (bits & 0x80) s.rg_heading_subtotals.push_back(static_cast<uint16_t>(n));
+      for (uint16_t p : {64, 67, 73})
+        for (const std::string &l : rg_lines(p))
+          if (contains_blind(l, "(MULTI")) s.rg_multi_seen = 1;
       collect_old_values(s, &hot);
     }
     if (!s.rg_heading_subtotals.empty())

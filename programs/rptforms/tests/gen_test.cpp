@@ -271,6 +271,23 @@ TEST_F(Generator, FiltersAreTestedForEachRecordSortedOrNot) {
   }
 }
 
+TEST_F(Generator, AColumnOfAFieldWithSubfieldsPrintsItsFurtherElements) {
+  open();
+  form("multi");
+  put(36, 0, "");
+  put(34, 0, "");
+  put(35, 0, "");
+  // The journal reaches the account: its account field has subfields.
+  lines(41, {"ACCOUNT NUMBER OF GL"});
+  const std::string program = save("multi");
+  expect_golden(program, "multi.txt");
+  EXPECT_NE(program.find(code("word open_database(),dadfil(),selfile_id,db_id,MULTI,MULT1")),
+            std::string::npos);
+  EXPECT_NE(program.find(code("MULTI = 1") + code("MULT1 = 1")), std::string::npos);
+  EXPECT_NE(program.find(code("for MULT1 = 2 to 32000")), std::string::npos);
+  EXPECT_NE(program.find(code("call print_multi_data") + code("next")), std::string::npos);
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");
@@ -369,11 +386,12 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
   for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt",
-                           "sortfilters.txt"}) {
+                           "sortfilters.txt", "multi.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.
-    for (const char *label : {"header:", "screen:", "print_data:", "test_filter:"})
+    for (const char *label :
+         {"header:", "screen:", "print_data:", "test_filter:", "print_multi_data:"})
       text += code(label) + code("return");
     std::vector<script::form_line> program;
     ASSERT_TRUE(script::form_program(text, &program)) << name;

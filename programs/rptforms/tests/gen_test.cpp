@@ -288,6 +288,23 @@ TEST_F(Generator, AColumnOfAFieldWithSubfieldsPrintsItsFurtherElements) {
   EXPECT_NE(program.find(code("call print_multi_data") + code("next")), std::string::npos);
 }
 
+TEST_F(Generator, SortingOnAnElementOfTheSelectFileLoopsOverTheElements) {
+  open();
+  form("sortmulti");
+  put(36, 0, "");
+  put(34, 0, "");
+  put(35, 0, "");
+  lines(41, {"ACCOUNT NUMBER OF GL"});
+  lines(rg_pmt::sort_segments, {"ACCOUNT NUMBER OF GL"});
+  const std::string program = save("sortmulti");
+  expect_golden(program, "sortmulti.txt");
+  EXPECT_NE(program.find(code("tmpidx(0L, _STRING,14, _SUBNUM,2, 0L)")), std::string::npos);
+  EXPECT_NE(program.find("_SUBNUM,2, 0L)"), std::string::npos);
+  EXPECT_NE(program.find(code("for MULT1 = 1 to 32000")), std::string::npos);
+  EXPECT_NE(program.find("&MULT1,2, &selDMA,8, 0L)"), std::string::npos);
+  EXPECT_NE(program.find(code("MULT1 = max(_SUBFIELD,1)")), std::string::npos);
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");
@@ -386,7 +403,7 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
   for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt",
-                           "sortfilters.txt", "multi.txt"}) {
+                           "sortfilters.txt", "multi.txt", "sortmulti.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

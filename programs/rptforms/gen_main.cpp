@@ -456,13 +456,18 @@ void generator::emit_declarations() {
   out.line(
       "word mod_ok(),priv_ok(),get_file_id(),srhs(),rpt_dest(),sel_handle,idx_handle,tmp_handle");
   out.line("word reject_data,prompts_loaded,group_headings,data_selected,gb_row,device");
-  // A sorted report on a subfield index sets MULTI from the element number: it is declared
-  // then too.
+  // A sorted report on a subfield index sets MULTI from the element number: these words are
+  // declared then too.
   std::string select = s.select_file;
   if (select.empty()) select = rg_line(81);
   const bool sorted_on_subfield = !select.empty() && !rg_line(rg_pmt::sort_segments).empty() &&
                                   look_up_select_index(db, select).subfield;
-  if (s.rg_multi_seen || s.rg_several_dbs || sorted_on_subfield)
+  // So does a selection through an index of another file (selfile_id).
+  std::string index_file, index_name;
+  split_index(rg_line(82), select, false, &index_file, &index_name);
+  const bool other_file =
+      !select.empty() && !index_name.empty() && upper(index_file) != upper(select);
+  if (s.rg_multi_seen || s.rg_several_dbs || sorted_on_subfield || other_file)
     out.line("word open_database(),dadfil(),selfile_id,db_id,MULTI,MULT1");
   out.line("unsigned datefunc()");
   out.line("lword selMMD,find_mmd()");
@@ -759,6 +764,8 @@ void generator::sorted() {
   if (s.rg_index_on_select == 0) {
     const std::string typed = rg_line(82);
     path = rg_path_between(trim(typed.substr(0, typed.find(','))), s.select_file);
+    // The path is a chain of field phrases: a reference of the program.
+    if (!path.empty() && path[0] != '$') path = "$" + path + "$";
     out.line("if " + path + " = 0 continue");
     out.line("selMMD = dma(sel_handle," + path + ")");
     out.line("if get_file_id(selMMD) # selfile_id continue");

@@ -158,6 +158,37 @@ TEST_F(Generator, PageWidthModuleAndSubtotalSettingsDecideTheirLines) {
       EXPECT_EQ(program.find(a), std::string::npos) << r.prompt << "=" << r.value << ": " << a;
     put(r.prompt, 0, "");
   }
+  // A spreadsheet export: the wide page and long texts.
+  form("export");
+  put(28, 1, "Y");
+  put(29, 1, "C");
+  const std::string program = save("export");
+  EXPECT_NE(program.find(code("pagewidth(4000)")), std::string::npos);
+  EXPECT_NE(program.find(code("strsiz(256)")), std::string::npos);
+}
+
+TEST_F(Generator, AnIndexOfAnotherFileIsReadThroughItsOwnHandle) {
+  own_vars("CUSTOMER | BY CODE | INDEX | 2\n");
+  open();
+  form("other");
+  put(36, 0, "");
+  put(34, 0, "");
+  put(35, 0, "");
+  put(80, 1, "NAME");
+  put(82, 1, "CUSTOMER, BY CODE");
+  lines(41, {"ID OF NAME"});
+  lines(rg_pmt::sort_segments, {"ID OF NAME"});
+  const std::string program = save("other");
+  expect_golden(program, "other.txt");
+  EXPECT_NE(program.find(code("sel_handle = open_select(NAME)") +
+                         code("idx_handle = open_select(CUSTOMER by BY CODE)") +
+                         code("selfile_id = dadfil(_DBAPL,\"NAME\")")),
+            std::string::npos);
+  EXPECT_NE(program.find(code("selDMA = select(idx_handle)")), std::string::npos);
+  EXPECT_NE(program.find(code("if $NAME LINK OF CUSTOMER$ = 0 continue") +
+                         code("selMMD = dma(sel_handle,$NAME LINK OF CUSTOMER$)") +
+                         code("if get_file_id(selMMD) # selfile_id continue")),
+            std::string::npos);
 }
 
 TEST_F(Generator, SeveralDatabasesNumberOnlyTheGreenOnes) {
@@ -403,7 +434,7 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
   for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt",
-                           "sortfilters.txt", "multi.txt", "sortmulti.txt"}) {
+                           "sortfilters.txt", "multi.txt", "sortmulti.txt", "other.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

@@ -260,9 +260,17 @@ TEST_F(Generator, SubtotalControlsGiveTheFooterFinishAndGroupHeadingLines) {
   put(63, 1, "OLD(region) # region");
   lines(70, {"1"});
   lines(71, {"5"});
-  lines(72, {"region"});
+  lines(72, {"OLD(region)"});
   lines(76, {"#####"});
+  lines(77, {"Y"});
   const std::string program = save("controls");
+  // The hot spot of the subtotal's item (its hot-spot data the item's, from the resolution).
+  EXPECT_NE(program.find(code("void get_hotspot(),get_hotspot_ex()")), std::string::npos);
+  EXPECT_NE(program.find(code("string hot_var(1)[40]")), std::string::npos);
+  EXPECT_NE(rg().rg_old_list.find(
+                "OLD(region,0)\xFEofd_str(1) = find_dma(OLD(region))): old(ofd_str(1),0)\xFE"),
+            std::string::npos)
+      << rg().rg_old_list;
   for (const char *l : {"footer(footer)", "finish(finish)", "group_headings = 0",
                         "if group_headings = 0 call print_gheadings: group_headings = 1",
                         "call test_subtots", "call test_gheadings", "_SUBFIELD = 1", "changed(1)",

@@ -344,6 +344,29 @@ TEST_F(Generator, SortingOnAnElementOfTheSelectFileLoopsOverTheElements) {
   EXPECT_NE(program.find(code("MULT1 = max(_SUBFIELD,1)")), std::string::npos);
 }
 
+TEST_F(Generator, AFilterOnAnElementTestsEveryElement) {
+  open();
+  form("multifilter");
+  put(36, 0, "");
+  put(34, 0, "");
+  put(35, 0, "");
+  lines(41, {"ACCOUNT NUMBER OF GL"});
+  lines(96, {"ACCOUNT NUMBER OF GL"});
+  lines(98, {"="});
+  lines(99, {"\"1000\""});
+  const std::string program = save("multifilter");
+  expect_golden(program, "multifilter.txt");
+  // The condition follows a line end without a tag.
+  EXPECT_NE(program.find(code("reject_data = -1") + code("for MULT1 = 1 to 32100") + "\r\n" +
+                         code("if chr($ACCOUNT(MULT1) OF JOURNAL->ACCOUNT NUMBER OF GL$) = "
+                              "chr(0) break") +
+                         code("call test_filter")),
+            std::string::npos);
+  EXPECT_NE(program.find(code("if reject_data = 1 goto rr10") + code("if reject_data = 0 break") +
+                         code("next") + code("if reject_data < 0 continue") + code("MULT1 = 1")),
+            std::string::npos);
+}
+
 TEST_F(Generator, FreeFormCodeGoesIntoItsSectionAndAnUnplacedSectionIsNeverWritten) {
   open();
   form("free");
@@ -441,8 +464,9 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
 
 TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
-  for (const char *name : {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt",
-                           "sortfilters.txt", "multi.txt", "sortmulti.txt", "other.txt"}) {
+  for (const char *name :
+       {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt", "sortfilters.txt",
+        "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

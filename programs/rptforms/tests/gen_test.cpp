@@ -246,6 +246,17 @@ TEST_F(Generator, ASubfieldIndexWithStartAndEndDataSkipsTheFurtherElements) {
             std::string::npos);
   EXPECT_NE(program.find(code("tmpidx(&first_code,14, &_SUBFIELD,2, &selDMA,8, 0L)")),
             std::string::npos);
+
+  // On several databases each one's selection starts again at the start data.
+  lines(rg_pmt::db_names, {"/data/north.db", "/data/south.db"});
+  lines(rg_pmt::db_dot, {rg_green_dot, rg_green_dot});
+  const std::string several = save("subfield");
+  EXPECT_NE(several.find(code("sel_handle = open_select(ORDERS)") +
+                         code("restart(sel_handle >= str(first_code))")),
+            std::string::npos);
+  EXPECT_NE(several.find(code("if (first_code = \"(FIRST)\" or first_code = \"\") and &")),
+            std::string::npos);
+  EXPECT_NE(several.find("_SUBNUM,2, _DBNUM,2, 0L)"), std::string::npos);
 }
 
 TEST_F(Generator, SubtotalControlsGiveTheFooterFinishAndGroupHeadingLines) {

@@ -369,7 +369,6 @@ void generator::prepare() {
 }
 
 void generator::emit_head() {
-  const std::string comment = "{        }!";
   out.raw(rg_comment_line(""));
   out.raw(rg_comment_line(std::string(68, '*')));
   out.raw(rg_comment_line(" *** Report code begins here. ***"));

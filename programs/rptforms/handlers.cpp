@@ -157,8 +157,7 @@ void rg_file() {
     return;
   }
   // The program puts these texts inside literals: a double quote in one is refused first.
-  uint16_t quote_prompt = 0, quote_line = 0;
-  const std::string quote = rg_quote_check(&quote_prompt, &quote_line);
+  const std::string quote = rg_quote_check();
   if (!quote.empty()) {
     msg_box_at(msg_default_no | msg_caution | msg_yes_no, quote.c_str(), 16, 18, "", "");
     unhelp();

@@ -436,6 +436,19 @@ TEST_F(Generator, ADoubleQuoteInALiteralTextRefusesTheSave) {
     EXPECT_FALSE(std::filesystem::exists(forms_ + "/quoted.S$G")) << r.name;
     put(r.prompt, 0, "");
   }
+  // A stored subtotal's mask.
+  form("quoted");
+  put(rg_pmt::sub_shown, 1, "1");
+  put(rg_pmt::sub_loaded, 1, "1");
+  lines(70, {"1"});
+  lines(71, {"5"});
+  lines(72, {"region"});
+  lines(76, {"#\"#"});
+  msg_log_clear();
+  key(key_f10);
+  EXPECT_GE(msg_log_find("The Subtotal Mask holds a double quote"), 0) << msg_log_text(0);
+  EXPECT_FALSE(std::filesystem::exists(forms_ + "/quoted.R$G"));
+  lines(76, {"###"});
   // Without the quote the same form is saved.
   form("quoted");
   key(key_f10);

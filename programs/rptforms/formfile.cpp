@@ -461,13 +461,6 @@ void rg_write_form(PWS *w) {
   write_tags(free_tags);
 }
 
-void make_code1(int16_t) {
-  if (rg2_out((comment + crlf).c_str())) return;
-  if (rg2_out((stars + crlf).c_str())) return;
-  if (rg2_out((comment + " *** Report code begins here. ***" + crlf).c_str())) return;
-  rg2_out((comment + crlf).c_str());
-}
-
 void make_code2() {}
 
 void make_code3() {}
@@ -544,7 +537,7 @@ int32_t rptforms2_file(PWS *w, int32_t phase) {
   s.capture = 1;
   s.code_lines = 0;
   fld_put(nullptr, rg_pmt::program, 0, "");
-  make_code1(static_cast<int16_t>(w->db_number));
+  make_code1(static_cast<uint16_t>(w->db_number));
   make_code2();
   make_code3();
   s.capture = 0;

@@ -156,6 +156,14 @@ void rg_file() {
     stay(w, rg_pmt::file_name, 1);
     return;
   }
+  // The program puts these texts inside literals: a double quote in one is refused first.
+  const std::string quote = rg_quote_check();
+  if (!quote.empty()) {
+    msg_box_at(msg_default_no | msg_caution | msg_yes_no, quote.c_str(), 16, 18, "", "");
+    unhelp();
+    stay(w, w->cur_prompt, w->cur_line);
+    return;
+  }
   s.select_file[0] = 0;
   s.decl_count = 0;
   s.compiling = 1;

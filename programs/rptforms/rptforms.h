@@ -157,6 +157,30 @@ struct rg_state {
   int16_t lookup_inserted = 0;  // the lookup window has just inserted a field phrase
   char last_file[40] = {};      // file and field of the last lookup choice
   char last_field[40] = {};
+  // The report-program generator (gen_*.cpp): what its three steps share. The select file is
+  // select_file above (the resolution sets it; prompt 81 when it is empty at generation).
+  std::string rg_of_select;    // ") OF " and the select file
+  uint16_t rg_multi_seen = 0;  // see multi_seen; when sorting, the segments on the file
+  uint16_t rg_index_mode = 0;  // 0x1 sorted through a temporary index, 0x2 subfield segment
+  int16_t rg_several_dbs = 0;  // the report reads several databases
+  int16_t rg_export = 0;       // data export
+  int16_t rg_export_type = 0;  // first letter of the export type ('F' when empty), 0 none
+  int16_t rg_wrap = 0, rg_doublespace = 0, rg_graybar = 0;
+  int16_t rg_has_filters = 0;      // 0 none, 1 filters, 2 test_filter called in the element loop
+  int16_t rg_filter_form = 0;      // how the main loop tests the filter result: 0 to 3, -1
+  int16_t rg_end_test = 0;         // 0 none, 1 from segments or columns, 2 from filters
+  int16_t rg_multi_print = 0;      // the element loop of print_multi_data may be written
+  int16_t rg_footer_subtotal = 0;  // last subtotal with the footer control, 0 none
+  int16_t rg_finish_subtotal = 0;  // last subtotal with the finish control, 0 none
+  std::vector<uint16_t> rg_heading_subtotals;  // subtotals with the group-heading control
+  uint16_t rg_heading_last = 0xFFFF;           // their count minus one, 0xFFFF none
+  int16_t rg_changed_used = 0;                 // a break condition uses "CHANGED("
+  int16_t rg_header_used = 0;                  // the program has a header routine
+  std::string rg_old_list;         // old-value statements, each ended by 0xFE (no length bound)
+  int16_t rg_index_on_select = 0;  // the select index is the select file's own
+  int16_t rg_idx_used = 0;         // the program reads through "idx_handle"
+  int16_t rg_tj_gl = 0;            // the select index is "INDEX GL OF TJ"
+  int16_t rg_db_loop_closed = 0;   // the database loop was closed after the selection
 };
 rg_state &rg();
 
@@ -392,11 +416,30 @@ void rg_insert_delims(int16_t db, std::string *text);
 // rg2_breakup_line as the export table takes it: the line text (kept as it was) and a work
 // buffer (not used).
 int16_t rg2_breakup_line_export(char *line, char *work);
-// The generator's three steps; until the generator exists the first writes the banner that
-// opens the program part.
-void make_code1(int16_t db);
+// The generator's three steps, which append the report program to the form file through
+// rg2_out: make_code1 the opening, declarations and main loop (0 written, else the result of
+// the write that failed; nothing further is written then).
+int16_t make_code1(uint16_t db);
 void make_code2();
 void make_code3();
+// The program's line format: a comment line ("{        }!" and the text) and a program line
+// ("{CODE    } " and the statement; an empty statement gives an empty program line), each with
+// CR LF.
+std::string rg_comment_line(const std::string &text);
+std::string rg_code_line(const std::string &statement);
+// Writes free-form section n: its marker line, then the code lines of prompts 129 and 130 that
+// belong to it. 0 written, else the failed write's result.
+int16_t emit_freeform_section(uint16_t n);
+// In a resolved expression: with normalise every "MULT1" first becomes "MULTI"; then the
+// "(MULTI" of each $-reference becomes "(MULT1". 1 when a reference was changed.
+int16_t multi_to_mult1(char *text, int16_t normalise);
+int16_t multi_to_mult1(std::string *text, int16_t normalise);
+// Compiles an expression (at most 199 characters) and gives its value kind and width.
+void var_type_size(uint16_t db, const char *expression, int16_t *kind_out, void *value_out);
+// The check before saving: a form text that the program puts inside a literal may hold no
+// double quote. "" when the form passes, else the message naming the prompt; *prompt and
+// *line (when given) name the offending line.
+std::string rg_quote_check(uint16_t *prompt = nullptr, uint16_t *line = nullptr);
 // Compiles the form and, for "/D", checks it only; through the report language's
 // run_report_form. The result left in run_result.
 int32_t rg_compile_form(PWS *w);

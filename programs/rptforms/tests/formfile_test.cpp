@@ -137,10 +137,14 @@ TEST_F(FormFile, AFormWithoutSubtotalsIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(text.find("{FF-2    }"), std::string::npos);
   EXPECT_NE(text.find("{        }! Freeform Code:\r\n"), std::string::npos);
   // While the program part is written its lines are also kept in prompt 132.
+  const std::vector<std::string> kept = lines(rg_pmt::program);
+  ASSERT_GE(kept.size(), 5u);
   EXPECT_EQ(
-      lines(rg_pmt::program),
+      std::vector<std::string>(kept.begin(), kept.begin() + 4),
       (std::vector<std::string>{"{        }!", "{        }!" + std::string(68, '*'),
                                 "{        }! *** Report code begins here. ***", "{        }!"}));
+  EXPECT_EQ(kept[4], "{CODE    } pagelength(66)");
+  EXPECT_EQ(kept.back(), "{CODE    } return");
 
   key(332);  // new form
   put(rg_pmt::sub_shown, 1, "7");
@@ -425,6 +429,10 @@ namespace {
 TEST_F(FormFile, TheRunKeysSaveAndHandTheFormToTheReportLanguage) {
   open();
   heading("runme");
+  // Until the header, printing and launch-screen routines are generated the form brings them
+  // in its own code, so that the program compiles.
+  lines(129, {"20"});
+  lines(rg_pmt::free_code, {"return", "header:", "screen:", "print_data:"});
   // The path goes over with backslashes; the check-only suffix "/D" stays as it is.
   std::string want = forms_ + "/runme.R$G";
   for (char &c : want)
@@ -436,8 +444,10 @@ TEST_F(FormFile, TheRunKeysSaveAndHandTheFormToTheReportLanguage) {
     key(k);
     EXPECT_TRUE(std::filesystem::exists(forms_ + "/runme.R$G")) << k;
     EXPECT_LT(msg_log_find("Report Form Is Saved."), 0) << k;
-    // The report language compiled the form's program (the banner alone yet) into the entry.
-    EXPECT_EQ(globals_block()->run_result, report_compiled) << k << " " << msg_log_text(0);
+    // The report language compiled the form's program into the entry; the run key also runs
+    // it, which stops at the selection: the test company has no customer table.
+    EXPECT_EQ(globals_block()->run_result, k == 352 ? report_run_fault : report_compiled)
+        << k << " " << msg_log_text(0);
     script::compiled_report r;
     ASSERT_TRUE(script::find_compiled(db_, "RUNME", &r)) << k;
     EXPECT_EQ(r.form_path, want) << k;

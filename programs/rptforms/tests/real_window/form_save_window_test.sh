@@ -39,17 +39,32 @@ rm -rf "$company" && mkdir -p "$company"
   echo "shown TI"
   echo "shown FN"
   echo "shot $h/02-name.png"
+  # A double quote typed into the title: F10 refuses the save with its message and writes
+  # nothing; the title typed again without it is saved.
+  echo "click $tx $ty"
+  echo 'type Monthly "sales"\t'
+  echo "wait"
+  echo "answer N"
+  echo "key 320"
+  echo "wait"
+  echo "said The Report Title holds a double quote"
+  echo "shown TI"
+  echo "shot $h/03-refused.png"
+  echo "click $tx $ty"
+  echo 'type Monthly sales\t'
+  echo "wait"
   echo "key 320"
   echo "wait"
   echo "said Report Form Is Saved."
   echo "dir"
-  echo "shot $h/03-saved.png"
+  echo "shot $h/04-saved.png"
 } >"$h/commands"
 timeout 120 "$demo" --headless "$company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
 grep -qx 'shown TI Monthly sales' "$h/said" || { echo "headless, no title:"; cat "$h/said"; exit 1; }
 grep -qx 'shown FN monthly' "$h/said" || { echo "headless, no file name:"; cat "$h/said"; exit 1; }
-grep -qx 'said yes' "$h/said" || { echo "headless, the form was not saved:"; cat "$h/said"; exit 1; }
+grep -qx 'shown TI Monthly "sales"' "$h/said" || { echo "headless, no quote in the title:"; cat "$h/said"; exit 1; }
+[ "$(grep -cx 'said yes' "$h/said")" = 2 ] || { echo "headless, the quote was not refused or the form not saved:"; cat "$h/said"; exit 1; }
 # The saved form equals the golden one, with the company's folder where it names the database.
 saved_in() { sed -n 's/^dir //p' "$1"; }
 expected="$work/expected.R\$G"
@@ -90,9 +105,43 @@ done
 [ -n "$answered" ] || { echo "the window's question was not answered"; exit 1; }
 tell wait "shown TI" "shown FN"
 grep '^shown ' "$r/said-$step" >"$r/texts"
-grep '^shown ' "$h/said" >"$h/texts"
+grep '^shown ' "$h/said" | head -2 >"$h/texts"
 diff "$h/texts" "$r/texts" || { echo "the window shows other texts than headless"; exit 1; }
 same 02-name
+
+# The title with a double quote: F10 shows the refusal, which is answered, and writes nothing.
+xdotool mousemove --window "$win" "$wtx" "$wty" click 1
+xdotool type --delay 30 'Monthly "sales"'
+xdotool key --delay 30 Tab
+tell wait
+xdotool key --delay 30 F10
+refused=
+for ((i = 0; i < 50; i++)); do
+  tell asking "said The Report Title holds a double quote"
+  grep -qx 'said yes' "$r/said-$step" && { refused=1; break; }
+  sleep 0.2
+done
+[ -n "$refused" ] || { echo "the window did not refuse the quote"; cat "$r/said-$step"; exit 1; }
+# The message box waits for its answer.
+if grep -qx 'asking yes' "$r/said-$step"; then
+  xdotool type --delay 30 N
+  for ((i = 0; i < 50; i++)); do
+    tell asking
+    grep -qx 'asking no' "$r/said-$step" && break
+    sleep 0.2
+  done
+fi
+tell wait "shown TI"
+grep -qx 'shown TI Monthly "sales"' "$r/said-$step" || { echo "the window lost the title"; cat "$r/said-$step"; exit 1; }
+same 03-refused
+tell dir
+refused_dir=$(saved_in "$r/said-$step")
+[ ! -e "$refused_dir/monthly.R\$G" ] && [ ! -e "$refused_dir/monthly.S\$G" ] ||
+  { echo "the refused save wrote a form file"; exit 1; }
+xdotool mousemove --window "$win" "$wtx" "$wty" click 1
+xdotool type --delay 30 'Monthly sales'
+xdotool key --delay 30 Tab
+tell wait
 
 xdotool key --delay 30 F10
 saved=
@@ -102,7 +151,7 @@ for ((i = 0; i < 50; i++)); do
   sleep 0.2
 done
 [ -n "$saved" ] || { echo "F10 did not save the form in the window"; cat "$r/said-$step"; exit 1; }
-same 03-saved
+same 04-saved
 real_dir=$(saved_in "$r/said-$step")
 cmp "$expected" "$real_dir/monthly.R\$G" || { echo "the form saved in the window differs from the golden one"; exit 1; }
 [ ! -e "$real_dir/monthly.S\$G" ] || { echo "the scratch file was left"; exit 1; }

@@ -325,9 +325,8 @@ class WrapperCalls:
 # asks with the lookup's own flag word (common/get.h), so its callers pass lookup bits.
 NOT_WRAPPERS = {('get', 'get_add_now')}
 
-# Files whose message wrappers still hand on bare flag words: the wrapper check passes them by
-# until the report designer's form-file messages are converted with its next change.
-WRAPPERS_PENDING = {os.path.join('programs', 'rptforms', 'formfile.cpp')}
+# Files whose message wrappers still hand on bare flag words (none now).
+WRAPPERS_PENDING = set()
 
 
 def msg_flags(rel, text, names, constants, faults, wrappers=None):

@@ -268,7 +268,8 @@ bool put_arg(PWS *w, std::string path, const char *suffix = "") {
     if (c == '/') c = '\\';
   const std::string arg = path + suffix;
   if (arg.size() >= sizeof w->func_arg) {
-    show_error("The path of the form is too long to run: " + arg, 0x100430);
+    show_error("The path of the form is too long to run: " + arg,
+               msg_default_no | msg_framed | msg_query | msg_caution);
     return false;
   }
   std::memset(w->func_arg, 0, sizeof w->func_arg);
@@ -350,7 +351,8 @@ void replace_form_file(const std::string &scratch, const std::string &form) {
   std::filesystem::rename(scratch, form, ec);
   if (ec) {
     std::remove(scratch.c_str());
-    show_error("Error writing to disk file.", 0x100430);
+    show_error("Error writing to disk file.",
+               msg_default_no | msg_framed | msg_query | msg_caution);
   }
 }
 
@@ -386,7 +388,9 @@ int32_t rg2_out(const char *text) {
   }
   if (done < n) {
     // Said once: the rest of the save is not written into a file that will not be used.
-    if (!s.write_failed) show_error("Error writing to disk file.", 0x100430);
+    if (!s.write_failed)
+      show_error("Error writing to disk file.",
+                 msg_default_no | msg_framed | msg_query | msg_caution);
     s.write_failed = true;
     return 1;
   }
@@ -522,7 +526,7 @@ int32_t rptforms2_file(PWS *w, int32_t phase) {
         shown += c;
         if (c == '\\') shown += c;
       }
-      show_error("Can't create " + shown + ".", 0x100410);
+      show_error("Can't create " + shown + ".", msg_default_no | msg_framed | msg_caution);
       stay(w);
       return 1;
     }
@@ -543,7 +547,8 @@ int32_t rptforms2_file(PWS *w, int32_t phase) {
   s.capture = 0;
   if (!shown.empty()) rg_load_subtot(static_cast<uint16_t>(str_to_int(shown.c_str())));
   if (s.form_handle >= 0 && ::close(s.form_handle) != 0 && !s.write_failed) {
-    show_error("Error writing to disk file.", 0x100430);
+    show_error("Error writing to disk file.",
+               msg_default_no | msg_framed | msg_query | msg_caution);
     s.write_failed = true;
   }
   s.form_handle = -1;

@@ -81,19 +81,6 @@ set(VANTA_LAYERS
   testsupport_names=24
   testsupport_invoice=25)
 
-# Includes the check lets pass for now, each "file=header": the sectioned-file library's table
-# of the record engine's entries (userprefs/upper.h) names the engine's own declarations, and
-# its sources use the engine's key, lock and index-descriptor constants through it; they go when
-# those move to common/record.h.
-set(VANTA_LAYER_EXCEPTIONS
-  platform/rt/userprefs/upper.h=record/index_key.h
-  platform/rt/userprefs/upper.h=record/index_search.h
-  platform/rt/userprefs/upper.h=record/lock.h
-  platform/rt/userprefs/upper.h=record/reads.h
-  platform/rt/userprefs/upper.h=record/record.h
-  platform/rt/userprefs/upper.h=record/record_block.h
-  platform/rt/userprefs/upper.h=record/writes.h)
-
 # vanta_check_layers(): fails the configuration, naming all it found, on
 # - a library (shared, static or module) without a layer; a library built only from tests/
 #   sources (a stand-in module of a test) needs none;
@@ -246,9 +233,6 @@ function(vanta_check_layers)
         continue()
       endif()
       set(owner ${owner_${d}})
-      if("${shown_f}=${shown_h}" IN_LIST VANTA_LAYER_EXCEPTIONS)
-        continue()
-      endif()
       if(NOT owner STREQUAL t AND NOT layer_${owner} LESS layer_${t})
         list(APPEND faults "${shown_f} (${t}, layer ${layer_${t}}) includes ${shown_h} (${owner}, layer ${layer_${owner}}): a library includes only headers of lower layers and common/")
       endif()

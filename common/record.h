@@ -2,14 +2,121 @@
 // positioned reads and writes, the master list and free space, record images read and written,
 // indexes searched and kept, record and database locks between workstations, the page cache,
 // and plain files. Programs and the other libraries call them by number through sysbase.
+// With them the numbers, keys and layouts their callers pass and read: database numbers, lock
+// keys, an index handle's descriptor, key segments, and what a search found.
 #pragma once
 #include <cstdint>
+
+#include "bytes.h"
 
 struct PWS;
 struct file_handle;
 struct ix_wild_block;
 struct memory_module;
 struct win_file;
+
+// Database numbers.
+constexpr int16_t rec_db_first_data = 1;  // 1..22: data databases
+constexpr int16_t rec_db_last_data = 22;
+constexpr int16_t rec_db_tmpidx = 23;   // this workstation's temporary index library
+constexpr int16_t rec_db_product = 24;  // "QUINTERA.LIB"
+constexpr int16_t rec_db_system = 25;   // "RVXWIN.LIB", read-only
+constexpr int16_t rec_db_highest = 25;
+
+// The characters of a table name that the dictionary's name key holds (and dadfil compares).
+constexpr uint32_t rec_name_key_chars = 30;
+
+// Lock keys (64-bit). A record's mlDMA (even, 4096 or more) locks that record; keys below 4096
+// lock areas of the database.
+constexpr int64_t lock_key_database = 2;         // the whole database
+constexpr int64_t lock_key_space = 4;            // the space allocator
+constexpr int64_t lock_key_header_mark = 8;      // its waiters mark the database header (word 540)
+constexpr int64_t lock_key_growth = 20;          // file growth
+constexpr int64_t lock_key_registry = 102;       // the lock registry (one-of-a-kind slot 1)
+constexpr int64_t lock_key_defaults = 120;       // the System Defaults record (slot 10)
+constexpr int64_t lock_key_first_record = 4096;  // keys from here on are records
+inline constexpr int64_t lock_key_slot(int slot) {
+  return 100 + 2 * int64_t(slot);
+}
+inline constexpr int64_t lock_key_filing(int file) {
+  return 8 * int64_t(file) + 1016;
+}
+inline constexpr int64_t lock_key_index(int file) {
+  return 8 * int64_t(file) + 1018;
+}
+
+// Results of rcdlok.
+constexpr int16_t lock_refused = 0;  // bad arguments, the user stopped waiting, or no-wait thread
+constexpr int16_t lock_granted = 1;  // locked (or nothing needed locking)
+constexpr int16_t lock_held_elsewhere = -1;  // held elsewhere and the work space asked not to wait
+
+// Index descriptor: the 792-byte data area of an index handle (a memory module). The outside
+// index library and the data-dictionary loader fill handles too, so every offset stays. The
+// layout of its key segments, search path and index blocks is the engine's (record/index_key.h).
+constexpr uint32_t ix_desc_size = 792;
+constexpr uint32_t ix_desc_file = 0;       // u16 file number (0: the index has no file)
+constexpr uint32_t ix_desc_index = 2;      // u16 index number within the file
+constexpr uint32_t ix_desc_sig = 4;        // u16 key length cached by index_sig, 0 = not yet
+constexpr uint32_t ix_desc_root = 8;       // i64 DMA of the root block, 0 = no index
+constexpr uint32_t ix_desc_key_len = 16;   // byte K: elements are K + 8 bytes
+constexpr uint32_t ix_desc_stored = 17;    // byte copied from the stored descriptor, unused
+constexpr uint32_t ix_desc_segments = 18;  // 20 key segments of 26 bytes
+constexpr uint32_t ix_desc_path = 544;     // 15 search-path levels of 16 bytes, 0 = the root
+constexpr uint32_t ix_desc_flags = 784;    // byte ix_flag_* bits
+constexpr uint32_t ix_desc_counter = 788;  // u32 root change counter as last seen
+
+// Descriptor fields.
+inline uint16_t ix_desc_file_no(const uint8_t *d) {
+  return get_u16le(d + ix_desc_file);
+}
+inline uint16_t ix_desc_index_no(const uint8_t *d) {
+  return get_u16le(d + ix_desc_index);
+}
+inline int64_t ix_desc_root_dma(const uint8_t *d) {
+  return get_i64le(d + ix_desc_root);
+}
+inline void ix_desc_set_root_dma(uint8_t *d, int64_t dma) {
+  put_i64le(d + ix_desc_root, dma);
+}
+inline uint8_t ix_desc_key_length(const uint8_t *d) {
+  return d[ix_desc_key_len];
+}
+inline uint8_t ix_desc_flag_bits(const uint8_t *d) {
+  return d[ix_desc_flags];
+}
+inline uint32_t ix_desc_root_counter(const uint8_t *d) {
+  return get_u32le(d + ix_desc_counter);
+}
+inline void ix_desc_set_root_counter(uint8_t *d, uint32_t n) {
+  put_u32le(d + ix_desc_counter, n);
+}
+
+// A key segment as decoded from the descriptor (its flag bits and kinds: record/index_key.h).
+constexpr uint32_t ix_seg_codes_size = 20;  // bytes of the code list of kind 18
+struct ix_segment {
+  int16_t field;                      // field number; 0 or below: raw item
+  uint16_t flags;                     // kind and ix_seg_* bits
+  uint16_t width;                     // width in the key, or the bit number of a bit kind
+  char codes[ix_seg_codes_size + 1];  // kind 18 code list, always NUL-ended here
+};
+
+// Results of bldkey.
+constexpr uint16_t ix_key_none = 0;      // no key, and nothing more to build for this record
+constexpr uint16_t ix_key_built = 1;     // a key element was built
+constexpr uint16_t ix_key_required = 2;  // no key for this element: a required segment is empty
+constexpr int32_t rec_key_buffer_bytes = 300;  // one key element as bldkey builds it
+
+// What a search call found, besides the mlDMA it returns. Each search also keeps these for the
+// calling thread (ix_exact_match, ix_search_status): the exact-match bit of the global block is
+// shared by every thread of the process and is only kept up for outside readers.
+struct ix_outcome {
+  int64_t mldma;   // the element reached, 0 = none
+  int32_t exact;   // 1 when that element equals the searched one (a zero mlDMA matches any)
+  int32_t status;  // ix_status_*
+};
+constexpr int32_t ix_status_ok = 0;      // searched: mldma is the element, or 0 for none there
+constexpr int32_t ix_status_failed = 1;  // refused, or damage found (reported)
+constexpr int32_t ix_status_busy = 2;    // the process's index lock stayed taken (reported)
 
 extern "C" {
 
@@ -159,6 +266,11 @@ int64_t ixstep(int16_t db, memory_module *h, void *element, int16_t step);
 // The element equal to the given one (a zero mlDMA matches any); on a miss 0 and the buffer
 // as it was.
 int64_t ixexac(int16_t db, memory_module *h, void *element);
+// The same searches, also telling whether the element found is the searched one and whether
+// the search failed (out may be null).
+int64_t ixbest_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
+int64_t ixexac_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
+int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_outcome *out);
 // Workstation-wide lock of one index (a byte of the database file at the complement of the
 // root's DMA): 1, or 0 when refused. ixlok waits until it is granted.
 int16_t ixlok(int16_t db, memory_module *h);
@@ -230,6 +342,14 @@ int32_t test_freechains(int16_t db);
 int32_t mlChangeFile(int16_t db, int64_t mldma, int16_t old_file, int16_t new_file);
 int32_t close_handle(file_handle *h);  // nonzero on success
 
+// Index handles
+// ix_handle_new makes a handle with an all-zero descriptor (release it with sb_free_module).
+// ix_handle_open: 1 when h is a sound module whose data area can hold a descriptor.
+// ix_handle_desc: the descriptor of an open handle, null otherwise.
+memory_module *ix_handle_new();
+int ix_handle_open(const memory_module *h);
+uint8_t *ix_handle_desc(memory_module *h);
+
 // Index keys
 // bldkey builds the key element of record (a memory module) for the element *element into key
 // (key_size bytes, zero-filled first): the segments of handle h in order, padded to an even
@@ -287,3 +407,6 @@ void end_cache_batch();
 int32_t setup_cache(int32_t ignored);
 
 }  // extern "C"
+
+// The calling thread's work space, made when it has none (pws_preamble).
+PWS *rec_pws();

@@ -9,19 +9,8 @@
 #include "common/record.h"
 #include "rt/memory_module.h"
 
-// Index descriptor: the 792-byte data area of an index handle (a memory module). The outside
-// index library and the data-dictionary loader fill handles too, so every offset stays.
-constexpr uint32_t ix_desc_size = 792;
-constexpr uint32_t ix_desc_file = 0;       // u16 file number (0: the index has no file)
-constexpr uint32_t ix_desc_index = 2;      // u16 index number within the file
-constexpr uint32_t ix_desc_sig = 4;        // u16 key length cached by index_sig, 0 = not yet
-constexpr uint32_t ix_desc_root = 8;       // i64 DMA of the root block, 0 = no index
-constexpr uint32_t ix_desc_key_len = 16;   // byte K: elements are K + 8 bytes
-constexpr uint32_t ix_desc_stored = 17;    // byte copied from the stored descriptor, unused
-constexpr uint32_t ix_desc_segments = 18;  // 20 key segments of 26 bytes
-constexpr uint32_t ix_desc_path = 544;     // 15 search-path levels of 16 bytes, 0 = the root
-constexpr uint32_t ix_desc_flags = 784;    // byte ix_flag_* bits
-constexpr uint32_t ix_desc_counter = 788;  // u32 root change counter as last seen
+// The descriptor's key segments and search path (its offsets, the descriptor fields and
+// struct ix_segment are the engine's exports: common/record.h).
 constexpr uint32_t ix_segment_count = 20;
 constexpr uint32_t ix_segment_size = 26;
 constexpr uint32_t ix_path_levels = 15;
@@ -37,7 +26,6 @@ constexpr uint32_t ix_seg_field = 0;  // i16 field number; 0 or below: a raw ite
 constexpr uint32_t ix_seg_flags = 2;  // u16 kind and ix_seg_* bits
 constexpr uint32_t ix_seg_width = 4;  // u16 width in the key; the bit number of bit kinds
 constexpr uint32_t ix_seg_codes = 6;  // 20 bytes, NUL-ended code list of kind 18
-constexpr uint32_t ix_seg_codes_size = 20;
 
 // Bits of a segment's flag word.
 constexpr uint16_t ix_seg_kind_mask = 0x7F;   // the segment kind (ix_kind_*)
@@ -91,14 +79,6 @@ constexpr uint32_t ix_child_size = 8;           // child DMA behind a branch ele
 constexpr uint32_t ix_element_max = 256;        // largest element, child DMA included
 constexpr uint32_t ix_key_max = 248;            // largest K
 
-// A key segment as decoded from the descriptor.
-struct ix_segment {
-  int16_t field;                      // field number; 0 or below: raw item
-  uint16_t flags;                     // kind and ix_seg_* bits
-  uint16_t width;                     // width in the key, or the bit number of a bit kind
-  char codes[ix_seg_codes_size + 1];  // kind 18 code list, always NUL-ended here
-};
-
 // One level of the search path.
 struct ix_path_level {
   int64_t dma;      // the block, 0 = level not in use
@@ -106,31 +86,6 @@ struct ix_path_level {
   uint16_t used;    // bytes in use of the block when it was read
 };
 
-// Descriptor fields.
-inline uint16_t ix_desc_file_no(const uint8_t *d) {
-  return get_u16le(d + ix_desc_file);
-}
-inline uint16_t ix_desc_index_no(const uint8_t *d) {
-  return get_u16le(d + ix_desc_index);
-}
-inline int64_t ix_desc_root_dma(const uint8_t *d) {
-  return get_i64le(d + ix_desc_root);
-}
-inline void ix_desc_set_root_dma(uint8_t *d, int64_t dma) {
-  put_i64le(d + ix_desc_root, dma);
-}
-inline uint8_t ix_desc_key_length(const uint8_t *d) {
-  return d[ix_desc_key_len];
-}
-inline uint8_t ix_desc_flag_bits(const uint8_t *d) {
-  return d[ix_desc_flags];
-}
-inline uint32_t ix_desc_root_counter(const uint8_t *d) {
-  return get_u32le(d + ix_desc_counter);
-}
-inline void ix_desc_set_root_counter(uint8_t *d, uint32_t n) {
-  put_u32le(d + ix_desc_counter, n);
-}
 // Two descriptors name the same index: file, index number, root, key length and segments
 // (what a cached handle must still match before it is reused; the search path may differ).
 inline bool ix_desc_same_index(const uint8_t *a, const uint8_t *b) {
@@ -233,21 +188,7 @@ struct ix_word_state {
   const char *next_word;     // the next word in the caller's word buffer
 };
 
-// Results of bldkey.
-constexpr uint16_t ix_key_none = 0;      // no key, and nothing more to build for this record
-constexpr uint16_t ix_key_built = 1;     // a key element was built
-constexpr uint16_t ix_key_required = 2;  // no key for this element: a required segment is empty
-
 extern "C" {
-
-// Index handles.
-//
-// ix_handle_new makes a handle with an all-zero descriptor (release it with sb_free_module).
-// ix_handle_open: 1 when h is a sound module whose data area can hold a descriptor.
-// ix_handle_desc: the descriptor of an open handle, null otherwise.
-memory_module *ix_handle_new();
-int ix_handle_open(const memory_module *h);
-uint8_t *ix_handle_desc(memory_module *h);
 
 // Key layout.
 //

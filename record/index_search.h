@@ -8,18 +8,6 @@
 #include "common/record.h"
 #include "record/index_key.h"
 
-// What a search call found, besides the mlDMA it returns. Each search also keeps these for the
-// calling thread (ix_exact_match, ix_search_status): the exact-match bit of the global block is
-// shared by every thread of the process and is only kept up for outside readers.
-struct ix_outcome {
-  int64_t mldma;   // the element reached, 0 = none
-  int32_t exact;   // 1 when that element equals the searched one (a zero mlDMA matches any)
-  int32_t status;  // ix_status_*
-};
-constexpr int32_t ix_status_ok = 0;      // searched: mldma is the element, or 0 for none there
-constexpr int32_t ix_status_failed = 1;  // refused, or damage found (reported)
-constexpr int32_t ix_status_busy = 2;    // the process's index lock stayed taken (reported)
-
 // The exact-match bit of the global block's shared result word.
 constexpr int64_t ix_exact_bit = 0x40000000;
 
@@ -42,12 +30,6 @@ struct ix_wild_block {
 };
 
 extern "C" {
-
-// The same searches, also telling whether the element found is the searched one and whether
-// the search failed (out may be null).
-int64_t ixbest_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
-int64_t ixexac_ex(int16_t db, memory_module *h, void *element, ix_outcome *out);
-int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_outcome *out);
 
 // What the calling thread's last search call found: 1 when it ended on an element equal to the
 // searched one; its ix_status_*.

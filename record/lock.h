@@ -14,26 +14,8 @@ struct memory_module;
 struct win_file;
 struct win_owned_spin;
 
-// Lock keys (64-bit). A record's mlDMA (even, 4096 or more) locks that record; keys below 4096
-// lock areas of the database.
-constexpr int64_t lock_key_database = 2;         // the whole database
-constexpr int64_t lock_key_space = 4;            // the space allocator
-constexpr int64_t lock_key_header_mark = 8;      // its waiters mark the database header (word 540)
-constexpr int64_t lock_key_growth = 20;          // file growth
-constexpr int64_t lock_key_registry = 102;       // the lock registry (one-of-a-kind slot 1)
-constexpr int64_t lock_key_defaults = 120;       // the System Defaults record (slot 10)
-constexpr int64_t lock_key_first_record = 4096;  // keys from here on are records
-inline constexpr int64_t lock_key_slot(int slot) {
-  return 100 + 2 * int64_t(slot);
-}
-inline constexpr int64_t lock_key_filing(int file) {
-  return 8 * int64_t(file) + 1016;
-}
-inline constexpr int64_t lock_key_index(int file) {
-  return 8 * int64_t(file) + 1018;
-}
-
-// Where the keys lie in the database file.
+// Where the keys lie in the database file (the keys and the results of rcdlok are the
+// engine's exports: common/record.h).
 //
 // Record and area key k: one byte at lock_record_base + k. Key 2 (the whole database) covers
 // lock_record_base bytes from lock_record_base + 2, so it overlaps every record and area lock.
@@ -66,11 +48,6 @@ inline constexpr int64_t lock_high_pos(int64_t key) {
 // Bits of TestLock's flags.
 constexpr uint32_t lock_test_keep = 0x1;  // keep the lock when the record was free
 constexpr uint32_t lock_test_tell = 0x2;  // tell the user who holds it
-
-// Results of rcdlok.
-constexpr int16_t lock_refused = 0;  // bad arguments, the user stopped waiting, or no-wait thread
-constexpr int16_t lock_granted = 1;  // locked (or nothing needed locking)
-constexpr int16_t lock_held_elsewhere = -1;  // held elsewhere and the work space asked not to wait
 
 // Deferred states of a lock-table entry (lock_entry::deferred).
 constexpr int16_t lock_in_use = 0;

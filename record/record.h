@@ -11,14 +11,6 @@ struct memory_module;
 struct win_file;
 struct PWS;
 
-// Database numbers.
-constexpr int16_t rec_db_first_data = 1;  // 1..22: data databases
-constexpr int16_t rec_db_last_data = 22;
-constexpr int16_t rec_db_tmpidx = 23;   // this workstation's temporary index library
-constexpr int16_t rec_db_product = 24;  // "QUINTERA.LIB"
-constexpr int16_t rec_db_system = 25;   // "RVXWIN.LIB", read-only
-constexpr int16_t rec_db_highest = 25;
-
 // Work-space flag bits that the engine sets or tests.
 //
 // A caller sets a permission bit immediately before the one torout (or torexpand) that needs
@@ -111,7 +103,6 @@ struct rec_path_parts {
 };
 rec_path_parts rec_split_path(const char *given);
 
-PWS *rec_pws();                           // the calling thread's work space, or null
 rec_hooks rec_current_hooks();            // a copy of the registered services
 const char *rec_db_path(int16_t db);      // the path db was opened by ("" when none)
 bool rec_db_handle_writable(int16_t db);  // its handle was opened with write access

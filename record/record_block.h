@@ -27,14 +27,13 @@ inline rec_block *rec_block_of(PWS *w) {
 
 // The dictionary's keys: a table definition is a record of file 1 with its name in field 1
 // and the raw items of its keys.
-constexpr uint16_t rec_kind_tabledef = 2;    // kind word of a table definition's keys
-constexpr uint32_t rec_name_key_len = 36;    // name index: name, kind, u16, file number
-constexpr uint32_t rec_name_key_chars = 30;  // characters of the name in the key
-constexpr uint32_t rec_name_key_kind = 30;   // u16 kind in the name key
-constexpr uint32_t rec_name_key_file = 34;   // u16 file number in the name key
-constexpr uint32_t rec_number_key_len = 6;   // number index: kind, variant, file number
-constexpr int32_t rec_name_max = 99;         // characters of a table name a lookup takes
-constexpr int32_t rec_dadname_max = 499;     // characters of the name dadname gives
+constexpr uint16_t rec_kind_tabledef = 2;   // kind word of a table definition's keys
+constexpr uint32_t rec_name_key_len = 36;   // name index: name, kind, u16, file number
+constexpr uint32_t rec_name_key_kind = 30;  // u16 kind in the name key
+constexpr uint32_t rec_name_key_file = 34;  // u16 file number in the name key
+constexpr uint32_t rec_number_key_len = 6;  // number index: kind, variant, file number
+constexpr int32_t rec_name_max = 99;        // characters of a table name a lookup takes
+constexpr int32_t rec_dadname_max = 499;    // characters of the name dadname gives
 
 // Trace function numbers of the module's exports.
 namespace rec_module_trace {

@@ -14,7 +14,6 @@ struct PWS;
 
 // Limits of the writer.
 constexpr int32_t rec_defaults_min_size = 124;   // a smaller System Defaults record is refused
-constexpr int32_t rec_key_buffer_bytes = 300;    // one key element as bldkey builds it
 constexpr int32_t rec_word_buffer_bytes = 9999;  // the word list of a word index
 constexpr int16_t rec_max_file_indexes = 12;     // most indexes kept for one file
 

@@ -1,10 +1,10 @@
 // Index handles of tables (`index`): opens the handle of a table's index from its table
 // definition, rebuilds an index from the records of its file, and keeps the library's state
-// block in each work space. The handle layout is record/index_key.h's.
+// block in each work space. The handle's descriptor is common/record.h's.
 #pragma once
 #include <cstdint>
 
-#include "record/index_key.h"
+#include "common/record.h"
 #include "rt/memory_module.h"
 
 // How a table definition describes its indexes: element k of field 11 (text) describes index

@@ -16,6 +16,7 @@
 #include "line_range.h"
 #include "programs/common/pallet_tags.h"
 #include "pws_flags.h"
+#include "record/index_key.h"
 #include "rt/error.h"
 #include "rt/field.h"
 #include "rt/string.h"

@@ -5,14 +5,8 @@
 // Like every upper.h, it declares the calls a library makes into libraries it may not link
 // (they lie above it) as entries, which those libraries fill when they load.
 #pragma once
+#include "common/record.h"
 #include "common/rt/index.h"
-#include "record/index_key.h"
-#include "record/index_search.h"
-#include "record/lock.h"
-#include "record/reads.h"
-#include "record/record.h"
-#include "record/record_block.h"
-#include "record/writes.h"
 
 // Filled by the record engine when it loads.
 struct up_engine_entries {

@@ -24,6 +24,7 @@
 #include "common/screen.h"
 #include "common/texts.h"
 #include "purchinv.h"
+#include "record/index_key.h"
 
 namespace {
 

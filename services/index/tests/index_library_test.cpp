@@ -15,6 +15,7 @@
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "platform/win/heap.h"
+#include "record/index_key.h"
 #include "testsupport/db_fixture.h"
 
 namespace {

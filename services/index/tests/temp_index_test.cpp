@@ -15,6 +15,7 @@
 #include "common/global_block.h"
 #include "common/record.h"
 #include "common/rt/index.h"
+#include "record/index_key.h"
 #include "testsupport/db_fixture.h"
 
 namespace {

@@ -490,7 +490,8 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
   for (const char *name :
        {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt", "sortfilters.txt",
-        "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt"}) {
+        "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt", "sub_filters.txt",
+        "sub_footer.txt", "sub_totals.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

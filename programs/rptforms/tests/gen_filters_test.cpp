@@ -220,4 +220,75 @@ TEST_F(RecordRoutines, PrintDetailTotalsPrintsOnlyTheFinish) {
       << finish;
 }
 
+TEST_F(RecordRoutines, GroupHeadingsTestTheirBreaksAndPrintHotSpots) {
+  open();
+  form("sub_headings");
+  put(rg_pmt::sub_shown, 1, "1");
+  put(rg_pmt::sub_loaded, 1, "1");
+  // A heading whose second test may be passed over by the "OR": it is run again.
+  subtotal("7", {"region", "CHANGED(city)"},
+           {{"0", "0", "IF region = 0 amount = 1", "", "L"},
+            {"2", "5", "OLD(region)", "####", "L"},
+            {"1", "5", "OLD(amount)", "####", "L"},
+            {"1", "20", "city", "/--------/", "L"}});
+  lines(65, {"=", ""});
+  lines(66, {"1", ""});
+  lines(68, {"OR", ""});
+  lines(77, {"", "Y", "Y", "Y"});
+  subtot("1");
+  subtotal("7", {"amount"}, {{"1", "1", "amount", "###", "L"}});
+  const std::string program = save("sub_headings");
+  expect_golden(program, "sub_headings.txt");
+  EXPECT_EQ(routine(program, "test_gheadings:"),
+            code("test_gheadings:") + section_mark(35) + code("if region == 1 OR &") +
+                code("  CHANGED(city) # 0 &") + code("  CHANGED(city): &") +
+                code("  call print_ghead1") + code("if amount # 0 &") +
+                code("  call print_ghead2") + section_mark(36) + code("return"));
+  EXPECT_EQ(routine(program, "print_gheadings:"), code("print_gheadings:") +
+                                                      code("  call print_ghead1") +
+                                                      code("  call print_ghead2") + code("return"));
+  const std::string first = routine(program, "print_ghead1:");
+  // The statement of row 0 by itself; the hot spots of old values numbered in printed order.
+  EXPECT_NE(first.find(code("IF region = 0 amount = 1")), std::string::npos) << first;
+  // Row 1 sorts column "20" before "5": its old value is the first.
+  EXPECT_NE(first.find(code("get_hotspot(hot_var(1),find_dma(city),\"\")") +
+                       code("get_hotspot(hot_var(2),doubleint(old(ofd_str(1))),\"\")")),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find(code("get_hotspot(hot_var(1),doubleint(old(ofd_str(2))),\"\")")),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("{{l10}}{~}"), std::string::npos) << first;
+  EXPECT_NE(rg().rg_old_list.find("ofd_str(1) = find_dma(OLD(amount)"), std::string::npos)
+      << rg().rg_old_list;
+}
+
+TEST_F(RecordRoutines, ALongFilterIsWrittenWhole) {
+  open();
+  form("sub_long");
+  std::vector<std::string> data, ops, targets, joins;
+  for (int i = 0; i < 60; ++i) {
+    data.push_back("region");
+    ops.push_back("=");
+    targets.push_back(std::to_string(1000 + i));
+    joins.push_back(i < 59 ? "AND" : "");
+  }
+  lines(96, data);
+  lines(98, ops);
+  lines(99, targets);
+  lines(101, joins);
+  const std::string program = save("sub_long");
+  const std::string filter = routine(program, "test_filter:");
+  EXPECT_NE(filter.find(code("if region == 1000 AND &")), std::string::npos) << filter;
+  EXPECT_NE(filter.find(code("  region == 1059 &") +
+                        code("  reject_data = 2 else reject_data = 1: return")),
+            std::string::npos)
+      << filter;
+  size_t terms = 0;
+  for (size_t at = filter.find("region == "); at != std::string::npos;
+       at = filter.find("region == ", at + 1))
+    ++terms;
+  EXPECT_EQ(terms, 60u);
+}
+
 }  // namespace

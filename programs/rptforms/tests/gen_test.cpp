@@ -491,7 +491,7 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   for (const char *name :
        {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt", "sortfilters.txt",
         "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt", "sub_filters.txt",
-        "sub_footer.txt", "sub_totals.txt"}) {
+        "sub_footer.txt", "sub_totals.txt", "sub_headings.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.

@@ -118,7 +118,7 @@ class step {
   rg_state &s = rg();
   piece_out out;
   int32_t count = subtotal_count();
-  bool detail_totals = rg_line(detail) == "T" || rg_line(detail).rfind("T", 0) == 0;
+  bool detail_totals = rg_line(detail).rfind("T", 0) == 0;  // print detail "T": totals only
   std::vector<bool> marked = std::vector<bool>(static_cast<size_t>(count) + 1, false);
   int32_t old_items = 0;  // hot-spot items that use old values, over the whole step
 

@@ -467,8 +467,6 @@ void rg_write_form(PWS *w) {
 
 void make_code2() {}
 
-void make_code3() {}
-
 int32_t rg_compile_form(PWS *) {
   return run_report_form();
 }

@@ -348,6 +348,8 @@ void generator::prepare() {
       for (uint16_t p : {64, 67, 73})
         for (const std::string &l : rg_lines(p))
           if (contains_blind(l, "(MULTI")) s.rg_multi_seen = 1;
+      // The hot spots count their old values in the printed order of the items.
+      sort_subtotal_items();
       collect_old_values(s, &hot);
     }
     if (!s.rg_heading_subtotals.empty())

@@ -422,6 +422,10 @@ int16_t rg2_breakup_line_export(char *line, char *work);
 int16_t make_code1(uint16_t db);
 void make_code2();
 void make_code3();
+// The second half of make_code3, the page header routine: 0 written, else the failed write's.
+int16_t make_code3_header();
+// Sorts the items of the loaded subtotal (prompts 70 to 78) by row and column: the item count.
+uint16_t sort_subtotal_items();
 // The program's line format: a comment line ("{        }!" and the text) and a program line
 // ("{CODE    } " and the statement; an empty statement gives an empty program line), each with
 // CR LF.

@@ -490,12 +490,12 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
   open();
   for (const char *name :
        {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt", "sortfilters.txt",
-        "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt"}) {
+        "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt", "sub_filters.txt",
+        "sub_footer.txt", "sub_totals.txt", "sub_headings.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.
-    for (const char *label :
-         {"header:", "screen:", "print_data:", "test_filter:", "print_multi_data:"})
+    for (const char *label : {"header:", "screen:", "print_data:", "print_multi_data:"})
       text += code(label) + code("return");
     std::vector<script::form_line> program;
     ASSERT_TRUE(script::form_program(text, &program)) << name;

@@ -494,8 +494,7 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.
-    for (const char *label :
-         {"header:", "screen:", "print_data:", "test_filter:", "print_multi_data:"})
+    for (const char *label : {"header:", "screen:", "test_filter:"})
       text += code(label) + code("return");
     std::vector<script::form_line> program;
     ASSERT_TRUE(script::form_program(text, &program)) << name;

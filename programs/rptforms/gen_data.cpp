@@ -606,7 +606,18 @@ int16_t multi_data(program_out &out, std::vector<column> cols, const std::string
   for (size_t i = 0; i < m.size(); ++i)
     if (!drop[i]) element_mask += m[i];
   element_mask = trim_right(element_mask);
-  if (element_mask.size() <= 1) {
+  // Only layout markup and blanks left: there is nothing to print for an element.
+  std::string visible;
+  for (size_t i = 0; i < element_mask.size();) {
+    if (element_mask.compare(i, 2, "{{") == 0) {
+      const size_t close = element_mask.find("}}", i + 2);
+      i = close == std::string::npos ? element_mask.size() : close + 2;
+      continue;
+    }
+    if (element_mask[i] != '{' && element_mask[i] != '}') visible += element_mask[i];
+    ++i;
+  }
+  if (element_mask.size() <= 1 || rg_trim(visible).empty()) {
     out.line("return");
     return out.write();
   }

@@ -161,4 +161,37 @@ TEST_F(PrintData, ADelimiterIsACharacterOrItsDecimalCode) {
   }
 }
 
+TEST_F(PrintData, TheFurtherElementsPrintOnlyTheElementColumns) {
+  open();
+  form("elements");
+  lines(40, {"1", "20"});
+  lines(41, {"ACCOUNT NUMBER OF GL", "2 * 3"});
+  lines(46, {"'XXXXXXXXXX'", "####"});
+  lines(rg_pmt::total_names, {"", "tot1"});
+  const std::string program = save("elements");
+  expect_golden(program, "data_elements.txt");
+  // Without a numbered element column the element mask keeps only markup and blanks: the
+  // routine prints nothing and returns.
+  form("noelements");
+  lines(40, {"0", "20"});
+  const std::string bare = save("noelements");
+  expect_golden(bare, "data_noelements.txt");
+  const size_t multi = bare.find(code("print_multi_data:"));
+  ASSERT_NE(multi, std::string::npos);
+  EXPECT_EQ(bare.find("??", multi), std::string::npos);
+  EXPECT_EQ(bare.substr(bare.size() - code("return").size()), code("return"));
+}
+
+TEST_F(PrintData, AWrappingFieldPrintsTheRestOfItsTextLineByLine) {
+  open();
+  form("wrap");
+  put(80, 1, "SI");
+  lines(40, {"1", "30"});
+  lines(41, {"PO NUMBER OF SI", "2 * 3"});
+  lines(46, {"/XXXXXXXXXXXXXXXXXXXXXXXXXX/", "####"});
+  lines(48, {"Y"});
+  const std::string program = save("wrap");
+  expect_golden(program, "data_wrap.txt");
+}
+
 }  // namespace

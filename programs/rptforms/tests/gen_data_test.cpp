@@ -194,4 +194,43 @@ TEST_F(PrintData, AWrappingFieldPrintsTheRestOfItsTextLineByLine) {
   expect_golden(program, "data_wrap.txt");
 }
 
+TEST_F(PrintData, AnElementColumnIsExportedElementByElement) {
+  open();
+  for (const char *type : {"F", "Q"}) {
+    const std::string name = std::string("export") + type;
+    form(name.c_str());
+    put(28, 1, "Y");
+    put(29, 1, type);
+    put(30, 1, "124");
+    put(31, 1, "59");
+    lines(40, {"1", "20"});
+    lines(41, {"ACCOUNT NUMBER OF GL", "2 * 3"});
+    lines(46, {"'XXXXXXXXXX'", "####"});
+    const std::string program = save(name.c_str());
+    expect_golden(program, "data_" + name + ".txt");
+    EXPECT_NE(program.find(code("for MULT1 = 1 to 32200")), std::string::npos) << type;
+  }
+}
+
+TEST_F(PrintData, ALongValueListGoesOnInTheNextLine) {
+  open();
+  form("wide");
+  std::vector<std::string> cols, data, masks;
+  for (int k = 0; k < 9; ++k) {
+    cols.push_back(std::to_string(1 + 6 * k));
+    data.push_back("2 * " + std::to_string(k + 1));
+    masks.push_back("####");
+  }
+  lines(40, cols);
+  lines(41, data);
+  lines(46, masks);
+  const std::string program = save("wide");
+  // Past 20 characters a variable that would take the line past 70 begins a new one.
+  EXPECT_NE(program.find(
+                code("word_var(1),word_var(2),word_var(3),word_var(4),word_var(5),word_var(6), &") +
+                code("word_var(7),word_var(8),word_var(9)")),
+            std::string::npos)
+      << program;
+}
+
 }  // namespace

@@ -152,12 +152,18 @@ TEST_F(PrintData, ADelimiterIsACharacterOrItsDecimalCode) {
     put(28, 1, "Y");
     put(29, 1, "C");
     put(30, 1, delim);
-    lines(40, {"1", "12", "20"});
-    lines(41, {"PO NUMBER OF SI", "IF TERMS OF SI = \"NET\" DATA = \"A\"", "_DATABASE_ID"});
-    lines(46, {"'XXXXXXXXXX'", "'XXXXX'", "#####"});
+    lines(rg_pmt::var_types, {"word"});
+    lines(rg_pmt::var_names, {"return_data"});
+    lines(40, {"1", "12", "20", "30"});
+    lines(41, {"PO NUMBER OF SI", "IF TERMS OF SI = \"NET\" DATA = \"A\"", "_DATABASE_ID",
+               "return_data + 1"});
+    lines(46, {"'XXXXXXXXXX'", "'XXXXX'", "#####", "#####"});
     const std::string program = save("export");
     expect_golden(program, "data_export.txt");
     EXPECT_NE(program.find(code("??\",\";")), std::string::npos) << delim;
+    // DATABASE and RETURN_DATA hold no DATA of their own: those translations stay plain.
+    EXPECT_NE(program.find("str(_DATABASE_ID)"), std::string::npos);
+    EXPECT_NE(program.find("str(return_data + 1)"), std::string::npos);
   }
 }
 

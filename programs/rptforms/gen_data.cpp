@@ -211,6 +211,12 @@ struct column {
   int32_t field = -1;     // its field of the mask, -1 none
 };
 
+// A column's item in a print list: its variable, or an empty text for a column without one, so
+// that the values after it stay in their own fields of the mask.
+std::string value_of(const column &c) {
+  return c.v.empty() ? quoted("") : c.v;
+}
+
 struct program_out {
   std::string piece;
   int16_t failed = 0;
@@ -373,17 +379,17 @@ void wrapped_print(program_out &out, const std::string &mask, const std::vector<
   out.section(sections[0]);
   std::vector<list_item> items;
   for (const column *c : cols) {
-    if (c->v.empty() || !c->numbered) continue;
+    if (!c->numbered) continue;
     const bool wraps = wrap_of(c) != nullptr;
     if (c->hot) {
       if (wraps) {
         items.push_back({"hot_var(" + std::to_string(c->hot_k) + ")", true});
         items.push_back({lb(c) + "_str2"});
       } else {
-        items.push_back({"hot_var(" + std::to_string(c->hot_k) + ")," + c->v});
+        items.push_back({"hot_var(" + std::to_string(c->hot_k) + ")," + value_of(*c)});
       }
     } else {
-      items.push_back({wraps ? lb(c) + "_str2" : c->v});
+      items.push_back({wraps ? lb(c) + "_str2" : value_of(*c)});
     }
   }
   print_statement(out, mask, items);
@@ -403,16 +409,12 @@ void wrapped_print(program_out &out, const std::string &mask, const std::vector<
   const std::string rest = continuation_mask(mask, &any_wrap);
   std::vector<list_item> more;
   for (const column *c : cols) {
-    if (c->v.empty() || !c->numbered) continue;
+    if (!c->numbered) continue;
     const bool wraps = wrap_of(c) != nullptr;
     if (!wraps && !blank_others) continue;
-    if (!wraps) out.line(c->v + " = " + quoted(""));
-    if (c->hot) {
-      more.push_back({"hot_var(" + std::to_string(c->hot_k) + ")", true});
-      more.push_back({wraps ? lb(c) + "_str2" : c->v});
-    } else {
-      more.push_back({wraps ? lb(c) + "_str2" : c->v});
-    }
+    if (!wraps && !c->v.empty()) out.line(c->v + " = " + quoted(""));
+    if (c->hot) more.push_back({"hot_var(" + std::to_string(c->hot_k) + ")", true});
+    more.push_back({wraps ? lb(c) + "_str2" : value_of(*c)});
   }
   print_statement(out, rest, more);
   out.write();
@@ -710,8 +712,9 @@ int16_t make_code2(uint16_t db) {
   if (!printed && detail == 'D') {
     std::vector<list_item> items;
     for (const column &c : cols) {
-      if (c.v.empty() || !c.numbered) continue;
-      items.push_back({c.hot ? "hot_var(" + std::to_string(c.hot_k) + ")," + c.v : c.v});
+      if (!c.numbered) continue;
+      const std::string v = value_of(c);
+      items.push_back({c.hot ? "hot_var(" + std::to_string(c.hot_k) + ")," + v : v});
     }
     print_statement(out, mask, items);
     out.write();

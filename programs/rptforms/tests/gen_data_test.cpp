@@ -110,7 +110,7 @@ TEST_F(PrintData, ColumnValuesHotSpotsAndTotalsFillTheBodyLine) {
   body();
   const std::string program = save("body");
   expect_golden(program, "data_body.txt");
-  // The empty data line gets no assignment; the others keep their order in the list.
+  // The empty data line gets no assignment but keeps its place in the list: an empty text.
   EXPECT_NE(program.find(code("str_var(1) = $PO NUMBER OF SI$") +
                          code("get_hotspot(hot_var(1),find_dma($PO NUMBER OF SI$),\"SI\")") +
                          code("IF $TERMS OF SI$ = \"NET\" str_var(2) = \"A\"") +
@@ -118,7 +118,7 @@ TEST_F(PrintData, ColumnValuesHotSpotsAndTotalsFillTheBodyLine) {
                          code("get_hotspot(hot_var(2),find_dma(2 * 3),\"\")") +
                          code("tot1 = tot1 + word_var(1)")),
             std::string::npos);
-  EXPECT_NE(program.find(code("hot_var(1),str_var(1),str_var(2),hot_var(2),word_var(1)")),
+  EXPECT_NE(program.find(code("hot_var(1),str_var(1),\"\",str_var(2),hot_var(2),word_var(1)")),
             std::string::npos);
 }
 

@@ -465,8 +465,6 @@ void rg_write_form(PWS *w) {
   write_tags(free_tags);
 }
 
-void make_code2() {}
-
 int32_t rg_compile_form(PWS *) {
   return run_report_form();
 }
@@ -540,7 +538,7 @@ int32_t rptforms2_file(PWS *w, int32_t phase) {
   s.code_lines = 0;
   fld_put(nullptr, rg_pmt::program, 0, "");
   make_code1(static_cast<uint16_t>(w->db_number));
-  make_code2();
+  make_code2(static_cast<uint16_t>(w->db_number));
   make_code3();
   s.capture = 0;
   if (!shown.empty()) rg_load_subtot(static_cast<uint16_t>(str_to_int(shown.c_str())));

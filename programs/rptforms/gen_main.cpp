@@ -141,8 +141,10 @@ void collect_old_values(rg_state &s, int32_t *hot) {
     if (data.empty()) continue;
     data = data.substr(0, data.find(','));
     if (s.rg_multi_seen) multi_to_mult1(&data, static_cast<int16_t>(s.rg_index_mode));
+    // One closing bracket after the data (the statement as once given had two, which no
+    // program compiles).
     s.rg_old_list +=
-        "ofd_str(" + k + ") = find_dma(" + data + ")): old(ofd_str(" + k + ")" + ",0)\xFE";
+        "ofd_str(" + k + ") = find_dma(" + data + "): old(ofd_str(" + k + ")" + ",0)\xFE";
   }
 }
 

@@ -420,7 +420,8 @@ int16_t rg2_breakup_line_export(char *line, char *work);
 // rg2_out: make_code1 the opening, declarations and main loop (0 written, else the result of
 // the write that failed; nothing further is written then).
 int16_t make_code1(uint16_t db);
-void make_code2();
+// make_code2 print_data: and print_multi_data: (the same results).
+int16_t make_code2(uint16_t db);
 void make_code3();
 // The second half of make_code3, the page header routine: 0 written, else the failed write's.
 int16_t make_code3_header();

@@ -279,7 +279,7 @@ TEST_F(Generator, SubtotalControlsGiveTheFooterFinishAndGroupHeadingLines) {
   EXPECT_NE(program.find(code("void get_hotspot(),get_hotspot_ex()")), std::string::npos);
   EXPECT_NE(program.find(code("string hot_var(1)[40]")), std::string::npos);
   EXPECT_NE(rg().rg_old_list.find(
-                "OLD(region,0)\xFEofd_str(1) = find_dma(OLD(region))): old(ofd_str(1),0)\xFE"),
+                "OLD(region,0)\xFEofd_str(1) = find_dma(OLD(region)): old(ofd_str(1),0)\xFE"),
             std::string::npos)
       << rg().rg_old_list;
   for (const char *l : {"footer(footer)", "finish(finish)", "group_headings = 0",
@@ -495,8 +495,7 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
     // The routines of the later steps, which this step's main loop calls.
-    for (const char *label : {"header:", "screen:", "print_data:", "print_multi_data:"})
-      text += code(label) + code("return");
+    for (const char *label : {"header:", "screen:"}) text += code(label) + code("return");
     std::vector<script::form_line> program;
     ASSERT_TRUE(script::form_program(text, &program)) << name;
     script::unit u(script::unit_program);

@@ -1,0 +1,242 @@
+// The routines print_data: and print_multi_data: of the report program: fixture forms saved
+// with F10, the routines compared byte for byte with golden files (tests/golden/gen/data_*.txt).
+#include <fstream>
+#include <sstream>
+
+#include "designer_fixture.h"
+#include "report/script/compiler.h"
+#include "report/script/runner.h"
+
+namespace {
+
+using namespace rg_test;
+
+constexpr uint16_t key_f10 = 320;
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string code(const std::string &statement) {
+  return "{CODE    } " + statement + "\r\n";
+}
+
+class PrintData : public Designer {
+ protected:
+  void TearDown() override {
+    if (w_) {
+      msg_script_expect("Abandon your changes", "Y");
+      session_keys(s_, w_, "\x1b");
+      session_wait(s_, w_, session_wait_ms);
+      w_ = nullptr;
+    }
+    Designer::TearDown();
+  }
+  void lines(uint16_t prompt, const std::vector<std::string> &v) {
+    std::string whole;
+    for (size_t i = 0; i < v.size(); ++i) whole += (i ? "\xFF" : "") + v[i];
+    put(prompt, 0, whole);
+  }
+  void form(const char *name) {
+    directory(forms_);
+    put(rg_pmt::file_name, 1, name);
+    put(rg_pmt::title, 1, "Customers");
+  }
+  // Saves with F10, checks that the whole program compiles and loads, and gives the routines
+  // print_data: and print_multi_data: ("" when there is no print_data:).
+  std::string save(const char *name) {
+    key(key_f10);
+    const std::string text = slurp(forms_ + "/" + name + ".R$G");
+    expect_loads(text, name);
+    const size_t at = text.find(code("print_data:"));
+    if (at == std::string::npos) return "";
+    // Each routine ends with its only "return".
+    size_t end = text.find(code("return"), at);
+    if (end == std::string::npos) return text.substr(at);
+    end += code("return").size();
+    const std::string multi = code("") + code("print_multi_data:");
+    if (text.compare(end, multi.size(), multi) == 0) {
+      end = text.find(code("return"), end);
+      end = end == std::string::npos ? text.size() : end + code("return").size();
+    }
+    return text.substr(at, end - at);
+  }
+  // The program part of a form file, with an empty routine for each routine that the main
+  // loop calls and the file does not hold, compiled and loaded.
+  void expect_loads(const std::string &file, const char *name) {
+    const size_t at = file.find("{        }!");
+    ASSERT_NE(at, std::string::npos) << name;
+    std::string text = file.substr(at);
+    for (const char *label : {"header:", "screen:", "test_filter:", "test_subtots:",
+                              "test_gheadings:", "print_gheadings:", "footer:", "finish:"})
+      if (text.find(code(label)) == std::string::npos) text += code(label) + code("return");
+    std::vector<script::form_line> program;
+    ASSERT_TRUE(script::form_program(text, &program)) << name;
+    script::unit u(script::unit_program);
+    for (const script::form_line &l : program) u.compile_line(db_, l.text, l.number);
+    u.finish();
+    EXPECT_TRUE(u.faults().empty())
+        << name << ": line " << u.faults().front().line << " " << u.faults().front().text;
+    script::program loaded;
+    EXPECT_TRUE(loaded.load("GOLDEN", program, db_)) << name << ": " << loaded.message();
+  }
+  void expect_golden(const std::string &program, const std::string &name) {
+    const std::string path = std::string(RPTFORMS_GOLDEN) + "/gen/" + name;
+    if (getenv("RPTFORMS_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << program;
+    EXPECT_EQ(program, slurp(path)) << name;
+  }
+  // Four body columns on the invoice file: a field with a hot spot, an empty data line, an IF
+  // statement that assigns DATA, and a constant with a total and a hot spot without a file name.
+  void body() {
+    put(80, 1, "SI");
+    lines(40, {"1", "12", "20", "30"});
+    lines(41, {"PO NUMBER OF SI", "", "IF TERMS OF SI = \"NET\" DATA = \"A\"", "2 * 3"});
+    lines(46, {"'XXXXXXXXXX'", "'XXXXX'", "'XXXXX'", "####"});
+    lines(rg_pmt::total_names, {"", "", "", "tot1"});
+    lines(48, {"Y", "", "", "Y"});
+  }
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintData, ColumnValuesHotSpotsAndTotalsFillTheBodyLine) {
+  open();
+  form("body");
+  body();
+  const std::string program = save("body");
+  expect_golden(program, "data_body.txt");
+  // The empty data line gets no assignment but keeps its place in the list: an empty text.
+  EXPECT_NE(program.find(code("str_var(1) = $PO NUMBER OF SI$") +
+                         code("get_hotspot(hot_var(1),find_dma($PO NUMBER OF SI$),\"SI\")") +
+                         code("IF $TERMS OF SI$ = \"NET\" str_var(2) = \"A\"") +
+                         code("word_var(1) = 2 * 3") +
+                         code("get_hotspot(hot_var(2),find_dma(2 * 3),\"\")") +
+                         code("tot1 = tot1 + word_var(1)")),
+            std::string::npos);
+  EXPECT_NE(program.find(code("hot_var(1),str_var(1),\"\",str_var(2),hot_var(2),word_var(1)")),
+            std::string::npos);
+}
+
+TEST_F(PrintData, APrintDetailOtherThanDComputesWithoutPrinting) {
+  open();
+  form("summary");
+  body();
+  put(24, 1, "S");
+  lines(rg_pmt::var_types, {"word"});
+  lines(rg_pmt::var_names, {"region"});
+  put(rg_pmt::sub_shown, 1, "1");
+  put(rg_pmt::sub_loaded, 1, "1");
+  put(62, 1, "1");
+  put(63, 1, "OLD(region) # region");
+  lines(70, {"1"});
+  lines(71, {"5"});
+  lines(72, {"region"});
+  lines(76, {"#####"});
+  const std::string program = save("summary");
+  expect_golden(program, "data_summary.txt");
+  EXPECT_EQ(program.find("??"), std::string::npos);
+  EXPECT_NE(program.find(code("tot1 = tot1 + word_var(1)") + code("OLD(region,0)")),
+            std::string::npos);
+}
+
+TEST_F(PrintData, ADelimiterIsACharacterOrItsDecimalCode) {
+  open();
+  for (const char *delim : {"44", ","}) {
+    form("export");
+    put(80, 1, "SI");
+    put(28, 1, "Y");
+    put(29, 1, "C");
+    put(30, 1, delim);
+    lines(rg_pmt::var_types, {"word"});
+    lines(rg_pmt::var_names, {"return_data"});
+    lines(40, {"1", "12", "20", "30"});
+    lines(41, {"PO NUMBER OF SI", "IF TERMS OF SI = \"NET\" DATA = \"A\"", "_DATABASE_ID",
+               "return_data + 1"});
+    lines(46, {"'XXXXXXXXXX'", "'XXXXX'", "#####", "#####"});
+    const std::string program = save("export");
+    expect_golden(program, "data_export.txt");
+    EXPECT_NE(program.find(code("??\",\";")), std::string::npos) << delim;
+    // DATABASE and RETURN_DATA hold no DATA of their own: those translations stay plain.
+    EXPECT_NE(program.find("str(_DATABASE_ID)"), std::string::npos);
+    EXPECT_NE(program.find("str(return_data + 1)"), std::string::npos);
+  }
+}
+
+TEST_F(PrintData, TheFurtherElementsPrintOnlyTheElementColumns) {
+  open();
+  form("elements");
+  lines(40, {"1", "20"});
+  lines(41, {"ACCOUNT NUMBER OF GL", "2 * 3"});
+  lines(46, {"'XXXXXXXXXX'", "####"});
+  lines(rg_pmt::total_names, {"", "tot1"});
+  const std::string program = save("elements");
+  expect_golden(program, "data_elements.txt");
+  // Without a numbered element column the element mask keeps only markup and blanks: the
+  // routine prints nothing and returns.
+  form("noelements");
+  lines(40, {"0", "20"});
+  const std::string bare = save("noelements");
+  expect_golden(bare, "data_noelements.txt");
+  const size_t multi = bare.find(code("print_multi_data:"));
+  ASSERT_NE(multi, std::string::npos);
+  EXPECT_EQ(bare.find("??", multi), std::string::npos);
+  EXPECT_EQ(bare.substr(bare.size() - code("return").size()), code("return"));
+}
+
+TEST_F(PrintData, AWrappingFieldPrintsTheRestOfItsTextLineByLine) {
+  open();
+  form("wrap");
+  put(80, 1, "SI");
+  lines(40, {"1", "30"});
+  lines(41, {"PO NUMBER OF SI", "2 * 3"});
+  lines(46, {"/XXXXXXXXXXXXXXXXXXXXXXXXXX/", "####"});
+  lines(48, {"Y"});
+  const std::string program = save("wrap");
+  expect_golden(program, "data_wrap.txt");
+}
+
+TEST_F(PrintData, AnElementColumnIsExportedElementByElement) {
+  open();
+  for (const char *type : {"F", "Q"}) {
+    const std::string name = std::string("export") + type;
+    form(name.c_str());
+    put(28, 1, "Y");
+    put(29, 1, type);
+    put(30, 1, "124");
+    put(31, 1, "59");
+    lines(40, {"1", "20"});
+    lines(41, {"ACCOUNT NUMBER OF GL", "2 * 3"});
+    lines(46, {"'XXXXXXXXXX'", "####"});
+    const std::string program = save(name.c_str());
+    expect_golden(program, "data_" + name + ".txt");
+    EXPECT_NE(program.find(code("for MULT1 = 1 to 32200")), std::string::npos) << type;
+  }
+}
+
+TEST_F(PrintData, ALongValueListGoesOnInTheNextLine) {
+  open();
+  form("wide");
+  std::vector<std::string> cols, data, masks;
+  for (int k = 0; k < 9; ++k) {
+    cols.push_back(std::to_string(1 + 6 * k));
+    data.push_back("2 * " + std::to_string(k + 1));
+    masks.push_back("####");
+  }
+  lines(40, cols);
+  lines(41, data);
+  lines(46, masks);
+  const std::string program = save("wide");
+  // Past 20 characters a variable that would take the line past 70 begins a new one.
+  EXPECT_NE(program.find(
+                code("word_var(1),word_var(2),word_var(3),word_var(4),word_var(5),word_var(6), &") +
+                code("word_var(7),word_var(8),word_var(9)")),
+            std::string::npos)
+      << program;
+}
+
+}  // namespace

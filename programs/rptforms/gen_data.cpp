@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/rt/string.h"
+#include "gen_out.h"
 #include "rptforms.h"
 #include "text.h"
 
@@ -217,35 +218,7 @@ std::string value_of(const column &c) {
   return c.v.empty() ? quoted("") : c.v;
 }
 
-struct program_out {
-  std::string piece;
-  int16_t failed = 0;
-
-  void line(const std::string &statement) { piece += rg_code_line(statement); }
-  int16_t write() {
-    if (failed) {
-      piece.clear();
-      return failed;
-    }
-    size_t at = 0;
-    while (at < piece.size()) {
-      size_t end = piece.find('\n', at);
-      end = end == std::string::npos ? piece.size() : end + 1;
-      if (const int32_t rc = rg2_out(piece.substr(at, end - at).c_str())) {
-        failed = static_cast<int16_t>(rc);
-        break;
-      }
-      at = end;
-    }
-    piece.clear();
-    return failed;
-  }
-  int16_t section(uint16_t n) {
-    if (failed) return failed;
-    if (const int16_t rc = emit_freeform_section(n)) failed = rc;
-    return failed;
-  }
-};
+using program_out = rg_program_out;
 
 // An item of a print list; alone: the hot-spot item of a wrapping column, which only breaks
 // the line when it already passes 70 characters.

@@ -13,6 +13,7 @@
 #include "common/rt/access.h"
 #include "common/rt/string.h"
 #include "common/rt/using.h"
+#include "gen_out.h"
 #include "layout.h"
 #include "rptforms.h"
 #include "text.h"
@@ -28,31 +29,7 @@ constexpr uint16_t detail = 24;
 constexpr uint32_t marked_max = 15;
 
 // A piece of program lines; after a failed write nothing more is written.
-struct piece_out {
-  std::string piece;
-  int16_t failed = 0;
-
-  void line(const std::string &statement) { piece += rg_code_line(statement); }
-  int16_t write() {
-    if (failed) return failed;
-    size_t at = 0;
-    while (at < piece.size()) {
-      size_t end = piece.find('\n', at);
-      end = end == std::string::npos ? piece.size() : end + 1;
-      if (const int32_t rc = rg2_out(piece.substr(at, end - at).c_str())) {
-        failed = static_cast<int16_t>(rc);
-        break;
-      }
-      at = end;
-    }
-    piece.clear();
-    return failed;
-  }
-  int16_t section(uint16_t n) {
-    if (failed) return failed;
-    if (const int16_t rc = emit_freeform_section(n)) failed = rc;
-    return failed;
-  }
+struct piece_out : rg_program_out {
   // A finished condition group: " &" appended, written broken at its connectors.
   int16_t condition(std::string d) {
     if (write()) return failed;

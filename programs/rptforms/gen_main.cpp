@@ -17,6 +17,7 @@
 #include "common/rt/index.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "gen_out.h"
 #include "record/index_key.h"
 #include "rptforms.h"
 #include "text.h"
@@ -57,34 +58,7 @@ int32_t number(const std::string &t) {
 
 // The pieces of the program: lines collected, then handed to rg2_out line by line. After a
 // failed write nothing more is written and every later write reports the same result.
-struct program_out {
-  std::string piece;
-  int16_t failed = 0;
-
-  void line(const std::string &statement) { piece += rg_code_line(statement); }
-  void raw(const std::string &text) { piece += text; }
-  void discard() { piece.clear(); }
-  int16_t write() {
-    if (failed) return failed;
-    size_t at = 0;
-    while (at < piece.size()) {
-      size_t end = piece.find('\n', at);
-      end = end == std::string::npos ? piece.size() : end + 1;
-      if (const int32_t rc = rg2_out(piece.substr(at, end - at).c_str())) {
-        failed = static_cast<int16_t>(rc);
-        break;
-      }
-      at = end;
-    }
-    piece.clear();
-    return failed;
-  }
-  int16_t section(uint16_t n) {
-    if (failed) return failed;
-    if (const int16_t rc = emit_freeform_section(n)) failed = rc;
-    return failed;
-  }
-};
+using program_out = rg_program_out;
 
 // The path of the current database as the form names it: the data folder and the file name.
 std::string current_database_path(uint16_t db) {

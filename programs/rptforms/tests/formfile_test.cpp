@@ -4,27 +4,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "common/bytes.h"
 #include "common/record_image.h"
-#include "designer_fixture.h"
+#include "gen_fixture.h"
 #include "report/script/compiled.h"
 #include "report/script/script.h"
 
 namespace {
 
 using namespace rg_test;
-
-constexpr uint16_t key_f10 = 320;
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string golden(const std::string &name) {
   return slurp(std::string(RPTFORMS_GOLDEN) + "/" + name);
@@ -43,50 +31,8 @@ std::string first_difference(const std::string &got, const std::string &want) {
   }
 }
 
-class FormFile : public Designer {
+class FormFile : public FormFixture {
  protected:
-  // The designer is left, so that the next case in the same process may start one.
-  void TearDown() override {
-    if (w_) {
-      msg_script_expect("Abandon your changes", "Y");
-      session_keys(s_, w_, "\x1b");
-      session_wait(s_, w_, session_wait_ms);
-      w_ = nullptr;
-    }
-    Designer::TearDown();
-  }
-  // The form's prompts as lines.
-  void lines(uint16_t prompt, const std::vector<std::string> &v) {
-    std::string whole;
-    for (size_t i = 0; i < v.size(); ++i) whole += (i ? "\xFF" : "") + v[i];
-    put(prompt, 0, whole);
-  }
-  std::vector<std::string> lines(uint16_t prompt) {
-    scr_drive_hold hold(w_);
-    std::vector<std::string> out;
-    memory_module *r = session_data(s_, w_);
-    const int32_t n = fld_text_count(r, static_cast<int16_t>(prompt));
-    for (int32_t i = 1; i <= n; ++i) {
-      const char *t = fld_text(r, static_cast<int16_t>(prompt), static_cast<int16_t>(i));
-      size_t k = 0;
-      while (t[k] && static_cast<unsigned char>(t[k]) != 0xFF) ++k;
-      out.emplace_back(t, k);
-    }
-    return out;
-  }
-  // A handler of the designer called by name on the screen's work space with its argument.
-  void call(const char *handler, const char *arg = "") {
-    scr_drive_hold hold(w_);
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, session_wait_ms));
-    PutPWS(w_);
-    int32_t r = 0;
-    const int rc = sb_call_export_result("rptforms", handler, arg, &r);
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-    ASSERT_EQ(rc, sb_ok) << handler;
-  }
-  void subtot(const char *letter) { call("get_subtot", letter); }
   // The heading block and page parameters every fixture has.
   void heading(const char *name) {
     directory(forms_);

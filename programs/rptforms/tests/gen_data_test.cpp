@@ -1,45 +1,13 @@
 // The routines print_data: and print_multi_data: of the report program: fixture forms saved
 // with F10, the routines compared byte for byte with golden files (tests/golden/gen/data_*.txt).
-#include <fstream>
-#include <sstream>
-
-#include "designer_fixture.h"
-#include "report/script/compiler.h"
-#include "report/script/runner.h"
+#include "gen_fixture.h"
 
 namespace {
 
 using namespace rg_test;
 
-constexpr uint16_t key_f10 = 320;
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string code(const std::string &statement) {
-  return "{CODE    } " + statement + "\r\n";
-}
-
-class PrintData : public Designer {
+class PrintData : public FormFixture {
  protected:
-  void TearDown() override {
-    if (w_) {
-      msg_script_expect("Abandon your changes", "Y");
-      session_keys(s_, w_, "\x1b");
-      session_wait(s_, w_, session_wait_ms);
-      w_ = nullptr;
-    }
-    Designer::TearDown();
-  }
-  void lines(uint16_t prompt, const std::vector<std::string> &v) {
-    std::string whole;
-    for (size_t i = 0; i < v.size(); ++i) whole += (i ? "\xFF" : "") + v[i];
-    put(prompt, 0, whole);
-  }
   void form(const char *name) {
     directory(forms_);
     put(rg_pmt::file_name, 1, name);
@@ -48,8 +16,7 @@ class PrintData : public Designer {
   // Saves with F10, checks that the whole program compiles and loads, and gives the routines
   // print_data: and print_multi_data: ("" when there is no print_data:).
   std::string save(const char *name) {
-    key(key_f10);
-    const std::string text = slurp(forms_ + "/" + name + ".R$G");
+    const std::string text = save_file(name);
     expect_loads(text, name);
     const size_t at = text.find(code("print_data:"));
     if (at == std::string::npos) return "";
@@ -63,30 +30,6 @@ class PrintData : public Designer {
       end = end == std::string::npos ? text.size() : end + code("return").size();
     }
     return text.substr(at, end - at);
-  }
-  // The program part of a form file, with an empty routine for each routine that the main
-  // loop calls and the file does not hold, compiled and loaded.
-  void expect_loads(const std::string &file, const char *name) {
-    const size_t at = file.find("{        }!");
-    ASSERT_NE(at, std::string::npos) << name;
-    std::string text = file.substr(at);
-    for (const char *label : {"header:", "screen:", "test_filter:", "test_subtots:",
-                              "test_gheadings:", "print_gheadings:", "footer:", "finish:"})
-      if (text.find(code(label)) == std::string::npos) text += code(label) + code("return");
-    std::vector<script::form_line> program;
-    ASSERT_TRUE(script::form_program(text, &program)) << name;
-    script::unit u(script::unit_program);
-    for (const script::form_line &l : program) u.compile_line(db_, l.text, l.number);
-    u.finish();
-    EXPECT_TRUE(u.faults().empty())
-        << name << ": line " << u.faults().front().line << " " << u.faults().front().text;
-    script::program loaded;
-    EXPECT_TRUE(loaded.load("GOLDEN", program, db_)) << name << ": " << loaded.message();
-  }
-  void expect_golden(const std::string &program, const std::string &name) {
-    const std::string path = std::string(RPTFORMS_GOLDEN) + "/gen/" + name;
-    if (getenv("RPTFORMS_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << program;
-    EXPECT_EQ(program, slurp(path)) << name;
   }
   // Four body columns on the invoice file: a field with a hot spot, an empty data line, an IF
   // statement that assigns DATA, and a constant with a total and a hot spot without a file name.

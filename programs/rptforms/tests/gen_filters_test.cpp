@@ -3,69 +3,14 @@
 // byte for byte with golden files (tests/golden/gen/sub_*.txt) or searched for their lines.
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "designer_fixture.h"
+#include "gen_fixture.h"
 
 namespace {
 
 using namespace rg_test;
 
-constexpr uint16_t key_f10 = 320;
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string code(const std::string &statement) {
-  return "{CODE    } " + statement + "\r\n";
-}
-
-// The routine that begins with label: from its label line up to the next empty line.
-std::string routine(const std::string &program, const std::string &label) {
-  const size_t at = program.find(code("") + code(label));
-  if (at == std::string::npos) return "";
-  const size_t from = at + code("").size();
-  const size_t end = program.find(code(""), from);
-  return program.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
-
-const std::string section_mark(int n) {
-  return code(std::string(49, ' ') + "! KDL Freeform (" + std::to_string(n) +
-              ") - your code goes here. " + std::string(23, '<') + " Section " + std::to_string(n));
-}
-
-class RecordRoutines : public Designer {
+class RecordRoutines : public FormFixture {
  protected:
-  void TearDown() override {
-    if (w_) {
-      msg_script_expect("Abandon your changes", "Y");
-      session_keys(s_, w_, "\x1b");
-      session_wait(s_, w_, session_wait_ms);
-      w_ = nullptr;
-    }
-    Designer::TearDown();
-  }
-  void lines(uint16_t prompt, const std::vector<std::string> &v) {
-    std::string whole;
-    for (size_t i = 0; i < v.size(); ++i) whole += (i ? "\xFF" : "") + v[i];
-    put(prompt, 0, whole);
-  }
-  void subtot(const char *letter) {
-    scr_drive_hold hold(w_);
-    ASSERT_TRUE(hold.held());
-    ASSERT_TRUE(scr_handler_lock(w_, session_wait_ms));
-    PutPWS(w_);
-    int32_t r = 0;
-    const int rc = sb_call_export_result("rptforms", "get_subtot", letter, &r);
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w_);
-    ASSERT_EQ(rc, sb_ok);
-  }
   void form(const char *name) {
     directory(forms_);
     put(rg_pmt::file_name, 1, name);
@@ -76,17 +21,7 @@ class RecordRoutines : public Designer {
     lines(rg_pmt::var_types, {"word", "string"});
     lines(rg_pmt::var_names, {"region,amount", "city[20]"});
   }
-  std::string save(const char *name) {
-    key(key_f10);
-    const std::string text = slurp(forms_ + "/" + name + ".R$G");
-    const size_t at = text.find("{        }! *** Report code begins here. ***");
-    return at == std::string::npos ? "" : text.substr(at);
-  }
-  void expect_golden(const std::string &program, const std::string &name) {
-    const std::string path = std::string(RPTFORMS_GOLDEN) + "/gen/" + name;
-    if (getenv("RPTFORMS_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << program;
-    EXPECT_EQ(program, slurp(path)) << name;
-  }
+  std::string save(const char *name) { return program_of(save_file(name)); }
   // One subtotal in the shown prompts: controls, break condition, items (row, column, data,
   // mask, justification).
   struct item {

@@ -8,64 +8,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "designer_fixture.h"
-#include "report/script/compiler.h"
-#include "report/script/runner.h"
+#include "gen_fixture.h"
 
 namespace {
 
 using namespace rg_test;
 
-constexpr uint16_t key_f10 = 320;
 const std::string banner = "{        }!\r\n{        }!" + std::string(68, '*') +
                            "\r\n{        }! *** Report code begins here. ***\r\n";
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-size_t occurrences(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-std::string code(const std::string &statement) {
-  return "{CODE    } " + statement + "\r\n";
-}
-
-class Generator : public Designer {
+class Generator : public FormFixture {
  protected:
-  void TearDown() override {
-    if (w_) {
-      msg_script_expect("Abandon your changes", "Y");
-      session_keys(s_, w_, "\x1b");
-      session_wait(s_, w_, session_wait_ms);
-      w_ = nullptr;
-    }
-    Designer::TearDown();
-  }
-  void lines(uint16_t prompt, const std::vector<std::string> &v) {
-    std::string whole;
-    for (size_t i = 0; i < v.size(); ++i) whole += (i ? "\xFF" : "") + v[i];
-    put(prompt, 0, whole);
-  }
-  std::vector<std::string> lines(uint16_t prompt) {
-    scr_drive_hold hold(w_);
-    std::vector<std::string> out;
-    memory_module *r = session_data(s_, w_);
-    const int32_t n = fld_text_count(r, static_cast<int16_t>(prompt));
-    for (int32_t i = 1; i <= n; ++i) {
-      const char *t = fld_text(r, static_cast<int16_t>(prompt), static_cast<int16_t>(i));
-      size_t k = 0;
-      while (t[k] && static_cast<unsigned char>(t[k]) != 0xFF) ++k;
-      out.emplace_back(t, k);
-    }
-    return out;
-  }
   // A form on one database (no database lines) reading the customer file.
   void form(const char *name) {
     directory(forms_);
@@ -77,15 +30,9 @@ class Generator : public Designer {
   }
   // Saves with F10 and gives the program part of the form file ("" when none was written).
   std::string save(const char *name) {
-    key(key_f10);
-    const std::string text = slurp(forms_ + "/" + name + ".R$G");
+    const std::string text = save_file(name);
     const size_t at = text.find(banner);
     return at == std::string::npos ? "" : text.substr(at);
-  }
-  void expect_golden(const std::string &program, const std::string &name) {
-    const std::string path = std::string(RPTFORMS_GOLDEN) + "/gen/" + name;
-    if (getenv("RPTFORMS_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << program;
-    EXPECT_EQ(program, slurp(path)) << name;
   }
 };
 

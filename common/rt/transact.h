@@ -90,7 +90,7 @@ struct trn_block {
   uint16_t unused;          // 22: not read
   const trn_line *lines;    // 24: the first account line; the list ends with trn_end_of_lines
   memory_module *previous;  // 28: the document's previous entry's record when refiled, or null
-  char reference[trn_reference_size];  // the document's reference (a journal number), or ""
+  char reference[trn_reference_size] = {};  // the document's reference (a journal number), or ""
 };
 
 // Bits of trn_block::flags.

@@ -61,10 +61,10 @@ std::string rec_text(memory_module *r, int16_t field, int16_t element) {
 // The changes of one update, gathered before any is made.
 struct plan {
   memory_module *emp;
-  std::map<int16_t, int64_t> items;                      // 4-byte item -> amount added
-  std::map<std::pair<int16_t, int16_t>, int64_t> texts;  // (field, element) -> amount added
-  std::vector<std::pair<std::string, int64_t>> codes;    // W-2 code, amount, in order
-  std::vector<std::pair<int64_t, int64_t>> accounts;     // deduction account, amount, in order
+  std::map<int16_t, int64_t> items = {};                      // 4-byte item -> amount added
+  std::map<std::pair<int16_t, int16_t>, int64_t> texts = {};  // (field, element) -> amount added
+  std::vector<std::pair<std::string, int64_t>> codes = {};    // W-2 code, amount, in order
+  std::vector<std::pair<int64_t, int64_t>> accounts = {};     // deduction account, amount, in order
   bool overflow = false;
 
   void item(int16_t i, int64_t v) { items[i] += v; }
@@ -111,8 +111,8 @@ struct plan {
       if (at + 1 == held.size()) new_accounts[at] = a;
     }
   }
-  std::vector<std::string> new_codes;
-  std::vector<int64_t> new_accounts;
+  std::vector<std::string> new_codes = {};
+  std::vector<int64_t> new_accounts = {};
 
   // Whether every figure stays within 32 bits.
   bool check() const {

@@ -117,7 +117,7 @@ extern "C" void CustAllocation(uint32_t item_lo, uint32_t item_hi, uint32_t cust
   const uint16_t date = document_date(w, db, doc, document != nullptr);
   if (!date || date < start || date > end) return;
   std::string kept = text_of(acct.m, acct_fld_unit, k);
-  if (kept.empty()) kept = "L";
+  if (kept.empty()) kept.push_back('L');
   const std::string given = unit ? unit : "";
   double q = quantity;
   if (kept.compare(0, 2, given, 0, 2) != 0)

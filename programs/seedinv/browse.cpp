@@ -89,7 +89,7 @@ struct candidate {
   memory_module *inv;
   bool read = false, has = false;
   trn_entry head{};
-  std::vector<trn_line> lines;
+  std::vector<trn_line> lines = {};
   const trn_entry &entry() {
     if (!read) {
       read = true;

@@ -198,7 +198,9 @@ TEST_F(JobBilling, TickedRowsMakeAnInvoiceAndItsEntry) {
     EXPECT_EQ(text_of(inv, inv_fld_price, 2), "1000000");  // 150.00 for 1.5 hours
     EXPECT_EQ(text_of(inv, 31, 2), "666667");
     EXPECT_EQ(fld_dint(inv, 16, 2), ticket);
-    if (c.descriptions.size() == 3) EXPECT_EQ(text_of(inv, inv_fld_price, 4), "600000");
+    if (c.descriptions.size() == 3) {
+      EXPECT_EQ(text_of(inv, inv_fld_price, 4), "600000");
+    }
     const int64_t entry = fld_dint(inv, inv_fld_number, 1);
     sb_free_module(inv);
     const std::vector<trn_line> lines = entry_lines(entry);

@@ -19,8 +19,8 @@ constexpr uint32_t job_class = 2048, job_item = 35;
 
 // A job filed straight into the job file.
 struct job_spec {
-  std::string number;
-  std::string title;
+  std::string number = {};
+  std::string title = {};
   uint16_t flags = 0;
   int64_t master = 0;
   std::vector<int64_t> subjobs = {};

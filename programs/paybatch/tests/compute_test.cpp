@@ -53,7 +53,9 @@ class BatchCompute : public ::testing::Test {
   }
   void TearDown() override {
     if (w_) leave();
-    if (s_) EXPECT_EQ(session_stop(s_), 0);
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
     msg_script_clear();
     up_sign_on("");
     for (const char *k : {"PJ DISB DETAIL", "RESTRICT EMPLOYEES"})

@@ -70,7 +70,9 @@ class BatchFile : public ::testing::Test {
       EXPECT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
       EXPECT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
     }
-    if (s_) EXPECT_EQ(session_stop(s_), 0);
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
     msg_script_clear();
     up_sign_on("");
     for (const char *v : {"TMPDIR", "XDG_RUNTIME_DIR"}) unsetenv(v);

@@ -217,8 +217,12 @@ TEST_F(Dispose, ThePeriodAndTheChecksStateComeFirst) {
     const std::vector<int64_t> before = figures(e1);
     show(c.check);
     f8(c.answers);
-    if (c.said) EXPECT_TRUE(said(c.said)) << msg_log_text(0);
-    if (c.changes) EXPECT_FALSE(said("outside current period")) << msg_log_text(0);
+    if (c.said) {
+      EXPECT_TRUE(said(c.said)) << msg_log_text(0);
+    }
+    if (c.changes) {
+      EXPECT_FALSE(said("outside current period")) << msg_log_text(0);
+    }
     const uint16_t now = flags_of(c.check) & pj_flag_void;
     EXPECT_EQ(now != was, c.changes);
     if (!c.changes) {

@@ -251,7 +251,9 @@ TEST_F(Filing, QuestionsAndRefusalsComeBeforeAnythingIsWritten) {
     if (c.question) msg_script_expect(c.question, "N");
     key(key_file);
     EXPECT_EQ(msg_script_pending(), 0);
-    if (c.refusal) EXPECT_TRUE(said(c.refusal)) << msg_log_text(0);
+    if (c.refusal) {
+      EXPECT_TRUE(said(c.refusal)) << msg_log_text(0);
+    }
     EXPECT_EQ(pj_find_number(db_, number.c_str()), 0) << "nothing filed";
     EXPECT_EQ(value("NO"), number) << "the check stays on the screen";
     leave();

@@ -155,7 +155,9 @@ TEST_F(TaxCascade, EachStatusBitExemptsItsTaxOnly) {
     test_hooks h(state_);
     EXPECT_TRUE(run(in, a, h));
     EXPECT_EQ(a.*c.employee, 0);
-    if (c.employer) EXPECT_EQ(a.*c.employer, 0);
+    if (c.employer) {
+      EXPECT_EQ(a.*c.employer, 0);
+    }
     EXPECT_EQ(a.fit, 7615);
   }
 }

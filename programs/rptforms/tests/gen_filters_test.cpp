@@ -88,7 +88,9 @@ TEST_F(RecordRoutines, FilterOperatorsGiveTheirTerms) {
     const std::string program = save(name.c_str());
     const std::string filter = routine(program, "test_filter:");
     EXPECT_NE(filter.find(code(r.term)), std::string::npos) << r.op << "\n" << filter;
-    if (*r.decide) EXPECT_NE(filter.find(r.decide), std::string::npos) << r.op << "\n" << filter;
+    if (*r.decide) {
+      EXPECT_NE(filter.find(r.decide), std::string::npos) << r.op << "\n" << filter;
+    }
   }
 }
 

@@ -109,7 +109,9 @@ TEST(LayoutCompose, FixtureFormsGiveTheirBodyLinesHeaderTablesAndRows) {
     EXPECT_EQ(l.title_row, c.title_row) << c.what;
     EXPECT_EQ(l.title_col, c.title_col) << c.what;
     EXPECT_EQ(l.data_row, c.data_row) << c.what;
-    if (!c.texts.empty()) EXPECT_EQ(texts_of(l), c.texts) << c.what;
+    if (!c.texts.empty()) {
+      EXPECT_EQ(texts_of(l), c.texts) << c.what;
+    }
   }
 }
 

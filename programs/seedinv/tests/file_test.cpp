@@ -362,7 +362,9 @@ TEST_F(SeedFile, WhatFilingPrintsFollowsPimAndTheStation) {
     wait_idle();
     ASSERT_NE(filed_as(number.c_str()), 0) << msg_log_text(msg_log_count() - 1);
     EXPECT_EQ(receipts.load(), c.prints);
-    if (c.prints) EXPECT_EQ(receipt_number, number) << "the program reads the filed number";
+    if (c.prints) {
+      EXPECT_EQ(receipt_number, number) << "the program reads the filed number";
+    }
     const std::vector<std::string> got = printed();
     ASSERT_EQ(got.size(), c.forms.size()) << msg_log_text(msg_log_count() - 1);
     for (size_t i = 0; i < got.size(); ++i) {

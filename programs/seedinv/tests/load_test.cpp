@@ -73,7 +73,9 @@ class SeedLoad : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (s_) EXPECT_EQ(session_stop(s_), 0);
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
     s_ = nullptr;
     up_sign_on("");
     seed_install_forget();

@@ -81,7 +81,9 @@ class SeedStock : public ::testing::Test {
       session_keys(s_, w_, "\x1b");
       session_wait(s_, w_, session_wait_ms);
     }
-    if (s_) EXPECT_EQ(session_stop(s_), 0);
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
     msg_script_clear();  // an answer the quit did not take
     up_sign_on("");
     seed_install_forget();

@@ -256,7 +256,9 @@ TEST_F(TicketFiling, FilingAChangedTicketAgainReusesItsJournalNumber) {
   sb_free_module(j);
   EXPECT_EQ(counter(), "1002") << "the counter stays";
   memory_module *gone = read(first);
-  if (first != second) EXPECT_EQ(gone, nullptr) << "the old journal record is deleted";
+  if (first != second) {
+    EXPECT_EQ(gone, nullptr) << "the old journal record is deleted";
+  }
   if (gone) sb_free_module(gone);
   const std::vector<trn_line> l = entry_lines(second);
   ASSERT_EQ(l.size(), 3u);

@@ -68,7 +68,9 @@ TEST_F(TicketHandlers, DeleteAsksAndWarnsFirstWhenAPaycheckUsedTheTicket) {
     const int32_t warning =
         msg_log_find("You MUST refile the paycheck\nafter deleting the timeticket");
     EXPECT_EQ(warning >= 0, c.warned);
-    if (c.warned) EXPECT_LT(warning, msg_log_find("Delete this record"));
+    if (c.warned) {
+      EXPECT_LT(warning, msg_log_find("Delete this record"));
+    }
     EXPECT_EQ(on_file(filed), !c.deleted);
     EXPECT_EQ(block()->ticket_dma, c.deleted ? 0 : filed);
     EXPECT_EQ(value("@"), c.deleted ? "Add:" : "Select:");

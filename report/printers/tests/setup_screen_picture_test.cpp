@@ -141,7 +141,9 @@ class setup_screen_bins : public ::testing::Test {
     ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_idle);
   }
   void TearDown() override {
-    if (s_) EXPECT_EQ(session_stop(s_), 0);
+    if (s_) {
+      EXPECT_EQ(session_stop(s_), 0);
+    }
     prn_set_server(nullptr);
     ptr_set_backend(nullptr);
     cups_.reset();

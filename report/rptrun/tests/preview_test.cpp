@@ -396,7 +396,9 @@ TEST_F(preview, ChosenPagesGoToThePdfPrinterAndARejectedPageEndsNoSheet) {
     // On one sheet the pages' lines stand over each other.
     for (const char *t : {"p1 l0", "p2", "p3", "l9"})
       EXPECT_NE(all.find(t), std::string::npos) << t << " in " << all;
-    if (!c.rejected) EXPECT_NE(pdf_page_text(pdf, 3).find("p3 l9"), std::string::npos);
+    if (!c.rejected) {
+      EXPECT_NE(pdf_page_text(pdf, 3).find("p3 l9"), std::string::npos);
+    }
     press_to_leave();
     rpt_prog_end();
     rpt_prog_release();

@@ -78,7 +78,8 @@ void add_thickness(std::string *block, const char *key, const char *add) {
   }
 }
 
-// The numbers of the items' values: one counter over the routine, each use the next number.
+// The routine's writer. One counter over the whole routine numbers the header values: every
+// use takes the next number.
 class header_routine {
  public:
   // counting: nothing is written, only the values are numbered.

@@ -1,6 +1,11 @@
 // The page header routine of the report program: fixture forms saved with F10, the routine
 // compared byte for byte with golden files (tests/golden/gen/head_*.txt), the programs compiled
 // and loaded; and the rules that take a translation apart and convert the markup of a line.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+
 #include "gen_fixture.h"
 
 namespace {
@@ -106,12 +111,11 @@ TEST_F(HeaderRoutine, AHeaderOfATitleBarOnlyHoldsTheTitlesTheBarsAndTheClosingLi
   // The three titles from the title bar's column, one row each; the bars from the data row.
   EXPECT_EQ(header_.find("hd_str"), std::string::npos) << header_;
   EXPECT_NE(header_.find(section_mark(41) + section_mark(42) + code("string title1[16]") +
-                             code("title1 = \"    {{x0}}Number\"")),
+                         code("title1 = \"    {{x0}}Number\"")),
             std::string::npos)
       << header_;
   for (const char *title : {"title1,1)", "title2,2)", "title3,3)"})
-    EXPECT_NE(header_.find(code(std::string("lock_title(") + title)), std::string::npos)
-        << header_;
+    EXPECT_NE(header_.find(code(std::string("lock_title(") + title)), std::string::npos) << header_;
   EXPECT_NE(header_.find(code("??[1,4]title1")), std::string::npos) << header_;
   EXPECT_NE(header_.find(code("??[3,4]title3")), std::string::npos) << header_;
   EXPECT_NE(header_.find(code("next") + code("_ROW = 5") + section_mark(43) + code("return")),
@@ -145,11 +149,21 @@ TEST_F(HeaderRoutine, AStatementAssignsItsDataToTheNextHeaderValue) {
   form("if");
   lines(rg_pmt::var_types, {"word"});
   lines(rg_pmt::var_names, {"mydata"});
+  // A statement that grows past 259 characters as its DATA are replaced.
+  std::string sum;
+  for (int k = 0; k < 27; ++k) sum += "_PAGE + ";
+  const std::string long_statement = "IF _PAGE > 1 DATA = str(" + sum + "1): DATA = \"x\"";
+  ASSERT_LT(long_statement.size(), 259u);
   items({{"1", "R", "IF _PAGE > 1 DATA = \"more\"", "'XXXX'"},
          {"2", "C", "IF _PAGE > 1 mydata = 2: DATA = str(mydata)", "'XXXX'"},
          {"4", "12", "IF _PAGE > 1 DATA = \"on\"", "'XX'"},
-         {"5", "12", "mydata", "###"}});
+         {"5", "12", "mydata", "###"},
+         {"6", "12", long_statement.c_str(), "'XXX'"}});
   save("if");
+  const std::string grown = "IF _PAGE > 1 hd_str(4) = str(" + sum + "1): hd_str(5) = \"x\"";
+  ASSERT_GT(grown.size(), 259u);
+  EXPECT_NE(header_.find(code(grown) + code("??[5,11]\"'XXX'\",hd_str(5)")), std::string::npos)
+      << header_;
   EXPECT_NE(header_.find(code("IF _PAGE > 1 hd_str(1) = \"more\"") +
                          code("??[0,0]\"{{r79}}'XXXX'\",hd_str(1)")),
             std::string::npos)
@@ -252,9 +266,9 @@ TEST_F(HeaderRoutine, MoreThanTenHeaderValuesAreAllDeclared) {
     const std::string text = save_file(name.c_str());
     expect_loads(text, name.c_str());
     const std::string program = program_of(text);
-    EXPECT_NE(program.find(code("string export_type[1]," + std::string(r.declared) +
-                                ",ofd_str(10)[20]")),
-              std::string::npos)
+    EXPECT_NE(
+        program.find(code("string export_type[1]," + std::string(r.declared) + ",ofd_str(10)[20]")),
+        std::string::npos)
         << name;
     const std::string header = routine(program, "header:");
     if (r.values) {
@@ -265,6 +279,45 @@ TEST_F(HeaderRoutine, MoreThanTenHeaderValuesAreAllDeclared) {
         << header;
     if (r.values == 12) expect_golden(header, "head_twelve.txt");
   }
+}
+
+TEST_F(HeaderRoutine, AWriteFailingInTheHeaderStopsIt) {
+  open();
+  form("cut");
+  std::vector<std::string> r, c, d, m;
+  for (int v = 1; v <= 8; ++v) {
+    r.push_back(std::to_string(v));
+    c.push_back("L");
+    d.push_back("_PAGE,_ROW");
+    m.push_back("### ###");
+  }
+  lines(34, r);
+  lines(35, c);
+  lines(36, d);
+  lines(38, m);
+  key(key_f10);
+  const std::string whole = slurp(forms_ + "/cut.R$G");
+  const size_t header_at = whole.find(code("header:"));
+  ASSERT_NE(header_at, std::string::npos);
+  const std::vector<std::string> all = lines(rg_pmt::program);
+  msg_log_clear();
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto *was = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = header_at + 400;
+  setrlimit(RLIMIT_FSIZE, &small);
+  key(key_f10);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, was);
+  // The routine's lines before the failure are kept, nothing after it; the form file saved
+  // before stays.
+  const std::vector<std::string> kept = lines(rg_pmt::program);
+  ASSERT_LT(kept.size(), all.size());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "{CODE    } header:"), kept.end());
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + long(kept.size())), kept);
+  EXPECT_EQ(slurp(forms_ + "/cut.R$G"), whole);
+  EXPECT_GE(msg_log_find("Error writing to disk file."), 0) << msg_log_text(0);
 }
 
 }  // namespace

@@ -533,11 +533,6 @@ uint16_t sort_subtotal_items() {
   return static_cast<uint16_t>(n);
 }
 
-// The page header routine and the launch screen follow the subtotal routines.
-int16_t make_code3_header() {
-  return 0;
-}
-
 void make_code3() {
   step g;
   g.test_filter();

@@ -442,7 +442,10 @@ void generator::emit_declarations() {
   out.line("doubleint find_ap(),find_ar(),find_emp(),find_dma()");
   out.line("string which1(),which2(),whichn(),whichbit(),nonblank(),stodt(),date_scr[10]");
   out.line("string print_detail[1],field_del[10],subfield_del[10],scr[200]");
-  out.line("string export_type[1],hd_str(10)[60],ofd_str(10)[20]");
+  // Ten header texts at the least, more when the header routine numbers more values.
+  const int32_t header_values = std::max(rg_header_value_count(), 10);
+  out.line("string export_type[1],hd_str(" + std::to_string(header_values) +
+           ")[60],ofd_str(10)[20]");
   for (const std::string &d : rg_lines(rg_pmt::declarations))
     if (!d.empty()) out.line(d);
   if (s.rg_wrap) out.line("string linebreakxc(),lb_test[10]");

@@ -29,9 +29,11 @@ constexpr uint32_t line_dark = 0xA0A0A0, line_light = 0xC8C8C8;
 constexpr uint16_t form_prompts[] = {18, 28, 34, 35, 36, 38, 40, 46, 47,
                                      48, 49, 50, 53, 54, 70, 71, 76, 78};
 
-rg_form_lines snapshot(PWS *w) {
+// typed: the input buffer holds the text being typed into the current line.
+rg_form_lines snapshot(PWS *w, bool typed) {
   rg_form_lines f;
   for (uint16_t p : form_prompts) f.prompts[p] = rg_lines(p);
+  if (!typed) return f;
   // The text being typed stands in for the stored line.
   const uint16_t cp = w->cur_prompt, cl = w->cur_line ? w->cur_line.load() : uint16_t(1);
   auto it = f.prompts.find(cp);
@@ -156,8 +158,12 @@ void rg_paint_layout(PWS *w, int32_t mode) {
   rg_state &s = rg();
   if (mode == 1) s.repaint = 1;
   s.drag_only = mode == 2;
+  const uint16_t typed_prompt = w->cur_prompt, typed_line = w->cur_line;
   int32_t page = acc_goto_page(0);
   if (s.painted == -1) page = acc_goto_page(2);
+  // Going to the layout page moves the cursor: the text being typed then belongs to the prompt
+  // it left, not to the line the cursor now stands on.
+  const bool typed = w->cur_prompt == typed_prompt && w->cur_line == typed_line;
   const bool compiling = s.compiling != 0;
   if (!(page == 0 || (page >= 2 && page <= 4) || compiling)) return;
   if (!compiling && (s.in_handler || (w->pws_flags1 & pws1_help_up))) {
@@ -189,7 +195,7 @@ void rg_paint_layout(PWS *w, int32_t mode) {
   }
   if (s.drag_only && !s.dragging) return;
 
-  const rg_layout l = rg_compose(snapshot(w), rg_current_view(), data_export);
+  const rg_layout l = rg_compose(snapshot(w, typed), rg_current_view(), data_export);
   keep_results(s, l);
   if (!compiling && s.view_cols > 0 && s.view_rows > 0) {
     draw_grid(w, s);

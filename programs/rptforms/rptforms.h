@@ -425,6 +425,15 @@ int16_t make_code2(uint16_t db);
 void make_code3();
 // The second half of make_code3, the page header routine: 0 written, else the failed write's.
 int16_t make_code3_header();
+// The number of header values (hd_str texts) the header routine will use, counted by the same
+// code before make_code1 declares them (after its page settings and event routines).
+int32_t rg_header_value_count();
+// A header item's plain translation taken apart into its expressions: cut at each comma outside
+// a quoted text after which the brackets balance; nothing for "TITLE BAR".
+std::vector<std::string> rg_header_expressions(const std::string &translation);
+// The markup of a header print line: each "<<" ... ">>" block becomes "{{" ... "}}", a line
+// width after "hl" or "vl" without its own thickness gets ",.05" or ",.1".
+std::string rg_header_markup(std::string line);
 // Sorts the items of the loaded subtotal (prompts 70 to 78) by row and column: the item count.
 uint16_t sort_subtotal_items();
 // The program's line format: a comment line ("{        }!" and the text) and a program line

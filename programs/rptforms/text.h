@@ -1,6 +1,8 @@
 // The text helpers the designer's scanners share: capitals as the string library makes them,
-// blanks cut at both ends, and comparisons of a word at a place regardless of letter case.
+// blanks cut at both ends, comparisons of a word at a place regardless of letter case, the
+// letters of a name and the test for an "IF " statement.
 #pragma once
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -32,4 +34,19 @@ inline size_t rg_find_nocase(const std::string &t, const char *word, size_t from
   for (size_t i = from; i < t.size(); ++i)
     if (rg_same_nocase(t, i, word)) return i;
   return std::string::npos;
+}
+
+// A letter of a name: ASCII letters and digits, '_', and the letters of code page 437.
+inline bool rg_name_char(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return (c < 0x80 && (std::isalnum(c) || c == '_')) || (c >= 0x80 && c <= 0x9A) ||
+         (c >= 0xA0 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEF);
+}
+
+// "IF " at the start of e or after a blank or ':', letter case aside.
+inline bool rg_has_if(const std::string &e) {
+  for (size_t at = rg_find_nocase(e, "IF "); at != std::string::npos;
+       at = rg_find_nocase(e, "IF ", at + 1))
+    if (at == 0 || e[at - 1] == ' ' || e[at - 1] == ':') return true;
+  return false;
 }

@@ -375,10 +375,10 @@ namespace {
 TEST_F(FormFile, TheRunKeysSaveAndHandTheFormToTheReportLanguage) {
   open();
   heading("runme");
-  // Until the header and launch-screen routines are generated the form brings them in its own
-  // code, so that the program compiles.
+  // Until the launch-screen routines are generated the form brings them in its own code, so
+  // that the program compiles.
   lines(129, {"20"});
-  lines(rg_pmt::free_code, {"return", "header:", "screen:"});
+  lines(rg_pmt::free_code, {"return", "screen:"});
   // The path goes over with backslashes; the check-only suffix "/D" stays as it is.
   std::string want = forms_ + "/runme.R$G";
   for (char &c : want)

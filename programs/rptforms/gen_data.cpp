@@ -25,37 +25,9 @@ int32_t number(const std::string &t) {
   return str_to_long(t.c_str());
 }
 
-// A letter of a name: ASCII letters and digits, '_', and the letters of code page 437.
-bool name_char(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  return std::isalnum(c) || c == '_' || (c >= 0x80 && c <= 0x9A) || (c >= 0xA0 && c <= 0xA5) ||
-         (c >= 0xE0 && c <= 0xEF);
-}
-
-// "IF " at the start of e or after a blank or ':', letter case aside.
-bool has_if(const std::string &e) {
-  for (size_t at = rg_find_nocase(e, "IF "); at != std::string::npos;
-       at = rg_find_nocase(e, "IF ", at + 1))
-    if (at == 0 || e[at - 1] == ' ' || e[at - 1] == ':') return true;
-  return false;
-}
-
-// Every "DATA" standing alone (no letter of a name on either side) becomes by; true when one
-// did.
+// Every "DATA" standing alone becomes by; true when one did.
 bool replace_data(std::string *e, const std::string &by) {
-  std::string &t = *e;
-  bool replaced = false;
-  for (size_t at = rg_find_nocase(t, "DATA"); at != std::string::npos;
-       at = rg_find_nocase(t, "DATA", at)) {
-    if ((at > 0 && name_char(t[at - 1])) || (at + 4 < t.size() && name_char(t[at + 4]))) {
-      at += 4;
-      continue;
-    }
-    t.replace(at, 4, by);
-    at += by.size();
-    replaced = true;
-  }
-  return replaced;
+  return rg_replace_data(e, [&] { return by; }) > 0;
 }
 
 // A delimiter prompt: its single character, or the character whose decimal code it gives.
@@ -446,7 +418,7 @@ int16_t export_line(program_out &out, uint16_t db, const rg_state &s) {
     skip_separator = false;
     out.write();
     std::string x = translation;
-    const bool statement = has_if(x) || (rg_find_nocase(x, "DATA") != std::string::npos &&
+    const bool statement = rg_has_if(x) || (rg_find_nocase(x, "DATA") != std::string::npos &&
                                          rg_find_nocase(x, "DATABASE") == std::string::npos &&
                                          rg_find_nocase(x, "RETURN_DATA") == std::string::npos);
     if (statement) {
@@ -543,7 +515,7 @@ int16_t multi_data(program_out &out, std::vector<column> cols, const std::string
     std::string e = c.e;
     multi_to_mult1(&e, static_cast<int16_t>(s.rg_index_mode & 0x2));
     std::string st = e;
-    const bool statement = has_if(e) || rg_find_nocase(e, "DATA") != std::string::npos;
+    const bool statement = rg_has_if(e) || rg_find_nocase(e, "DATA") != std::string::npos;
     if (statement && replace_data(&st, c.v))
       out.line(st);
     else
@@ -642,7 +614,7 @@ int16_t make_code2(uint16_t db) {
     std::string e = c.e;
     if (s.rg_multi_seen) multi_to_mult1(&e, static_cast<int16_t>(s.rg_index_mode));
     if (!e.empty()) {
-      const bool statement = has_if(e) || rg_find_nocase(e, "DATA=") != std::string::npos ||
+      const bool statement = rg_has_if(e) || rg_find_nocase(e, "DATA=") != std::string::npos ||
                              rg_find_nocase(e, "DATA =") != std::string::npos;
       if (statement) {
         replace_data(&e, c.v);

@@ -118,17 +118,7 @@ std::string header_routine::value(const std::string &e, bool first_pass) {
   if (rg_has_if(e) || rg_find_nocase(e, "DATA") != std::string::npos) {
     std::string t = e;
     std::string last;
-    for (size_t at = rg_find_nocase(t, "DATA"); at != std::string::npos;
-         at = rg_find_nocase(t, "DATA", at)) {
-      if ((at > 0 && rg_name_char(t[at - 1])) || (at + 4 < t.size() && rg_name_char(t[at + 4]))) {
-        at += 4;
-        continue;
-      }
-      last = next_value();
-      t.replace(at, 4, last);
-      at += last.size();
-    }
-    if (!last.empty()) {
+    if (rg_replace_data(&t, [&] { return last = next_value(); })) {
       out_.line(t);
       write();
       return "," + last;

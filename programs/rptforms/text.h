@@ -50,3 +50,23 @@ inline bool rg_has_if(const std::string &e) {
     if (at == 0 || e[at - 1] == ' ' || e[at - 1] == ':') return true;
   return false;
 }
+
+// Every "DATA" standing alone in e (no letter of a name on either side), letter case aside,
+// becomes what by() gives, asked once for each; how many were replaced.
+template <class By>
+int rg_replace_data(std::string *e, By by) {
+  std::string &t = *e;
+  int replaced = 0;
+  for (size_t at = rg_find_nocase(t, "DATA"); at != std::string::npos;
+       at = rg_find_nocase(t, "DATA", at)) {
+    if ((at > 0 && rg_name_char(t[at - 1])) || (at + 4 < t.size() && rg_name_char(t[at + 4]))) {
+      at += 4;
+      continue;
+    }
+    const std::string with = by();
+    t.replace(at, 4, with);
+    at += with.size();
+    ++replaced;
+  }
+  return replaced;
+}

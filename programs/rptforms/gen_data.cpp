@@ -419,8 +419,8 @@ int16_t export_line(program_out &out, uint16_t db, const rg_state &s) {
     out.write();
     std::string x = translation;
     const bool statement = rg_has_if(x) || (rg_find_nocase(x, "DATA") != std::string::npos &&
-                                         rg_find_nocase(x, "DATABASE") == std::string::npos &&
-                                         rg_find_nocase(x, "RETURN_DATA") == std::string::npos);
+                                            rg_find_nocase(x, "DATABASE") == std::string::npos &&
+                                            rg_find_nocase(x, "RETURN_DATA") == std::string::npos);
     if (statement) {
       std::string st = x;
       if (s.rg_multi_seen) multi_to_mult1(&st, static_cast<int16_t>(s.rg_index_mode));

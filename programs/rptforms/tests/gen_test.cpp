@@ -59,7 +59,7 @@ TEST_F(Generator, AFormOnOneDatabaseWithoutSortOrFiltersReadsTheSelectFileOnce) 
   // The program's lines are kept in prompt 132 as they were written.
   const std::vector<std::string> kept = lines(rg_pmt::program);
   ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(kept.back(), "{CODE    } return");
+  EXPECT_EQ(kept.back(), "{CODE    } ");
 }
 
 TEST_F(Generator, PageWidthModuleAndSubtotalSettingsDecideTheirLines) {
@@ -441,8 +441,10 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
         "sub_footer.txt", "sub_totals.txt", "sub_headings.txt"}) {
     std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
-    // The routines of the later steps, which this step's main loop calls.
-    for (const char *label : {"header:", "screen:"}) text += code(label) + code("return");
+    // The routines of the later steps that the program does not hold yet, which this step's
+    // main loop calls.
+    for (const char *label : {"header:", "screen:"})
+      if (text.find(code(label)) == std::string::npos) text += code(label) + code("return");
     std::vector<script::form_line> program;
     ASSERT_TRUE(script::form_program(text, &program)) << name;
     script::unit u(script::unit_program);

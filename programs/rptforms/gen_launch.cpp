@@ -3,6 +3,7 @@
 // computed defaults once per run, screen: is the screen's event routine (its jump list) and
 // each scr_pmt n routine runs its prompt's function. Lines are collected into pieces and handed
 // to rg2_out; no line is ever cut short, however many prompts the form has.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ std::string quoted(const std::string &text) {
 
 // The default a launch prompt shows from the translation e of its default: a quoted text
 // without its quotes, a bracketed text or a single character as it stands; else nothing, and
-// the prompt needs a computed default.
+// the prompt counts as needing a computed default (an empty e too, though nothing is loaded
+// for it).
 std::string shown_default(const std::string &e, bool *computed) {
   *computed = false;
   if (!e.empty() && e[0] == q) {
@@ -39,8 +41,9 @@ std::string shown_default(const std::string &e, bool *computed) {
   return "";
 }
 
-// A computed default is assigned by fdput: a text longer than one character that is neither
-// bracketed nor begun by a character of the upper half.
+// Once any default is computed, preload_pmts: assigns through fdput every default longer than
+// one character that is neither bracketed nor begun by a character of the upper half (quoted
+// texts too).
 bool assigned_by_fdput(const std::string &e) {
   return e.size() > 1 && e[0] != '(' && static_cast<unsigned char>(e[0]) < 0x80;
 }

@@ -140,11 +140,12 @@ TEST_F(LaunchRoutines, FixtureFormsGiveTheirGoldenRoutines) {
   }
 }
 
-// The form sets no bound on its launch prompts: a jump list longer than one piece is written
-// whole, and the program still loads.
-TEST_F(LaunchRoutines, FortyPromptsKeepTheirWholeJumpList) {
+// The form sets no bound on its launch prompts nor on their texts: a jump list and a prompt
+// line longer than one piece are written whole, and the program still loads.
+TEST_F(LaunchRoutines, FortyPromptsAndALongHelpAreWrittenWhole) {
   std::vector<launch_prompt> forty;
   for (int k = 1; k <= 40; ++k) forty.push_back(numbered(k));
+  forty.back().help = std::string(1100, 'h') + " end";
   open();
   form("launch_forty");
   launch(forty);
@@ -158,6 +159,7 @@ TEST_F(LaunchRoutines, FortyPromptsKeepTheirWholeJumpList) {
             std::string::npos);
   EXPECT_EQ(occurrences(routines, "put_scr_pmt("), 40u);
   EXPECT_EQ(occurrences(routines, "put_scr_pmt(-"), 1u);
+  EXPECT_NE(routines.find("\"20\",\"2\",\"" + forty.back().help + "\")\r\n"), std::string::npos);
 }
 
 // A form without a title gives the screen the generator's own; a write that fails inside the

@@ -540,5 +540,5 @@ void make_code3() {
   if (!g.out.failed) g.test_subtots();
   if (!g.out.failed) g.print_gheadings();
   if (!g.out.failed) g.print_routines();
-  if (!g.out.failed) make_code3_header();
+  if (!g.out.failed && make_code3_header() == 0) make_code3_launch();
 }

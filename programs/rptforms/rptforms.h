@@ -181,6 +181,7 @@ struct rg_state {
   int16_t rg_idx_used = 0;         // the program reads through "idx_handle"
   int16_t rg_tj_gl = 0;            // the select index is "INDEX GL OF TJ"
   int16_t rg_db_loop_closed = 0;   // the database loop was closed after the selection
+  int16_t rg_preload_needed = 0;   // a launch prompt's default is computed by preload_pmts:
 };
 rg_state &rg();
 
@@ -434,6 +435,11 @@ std::vector<std::string> rg_header_expressions(const std::string &translation);
 // The markup of a header print line: each "<<" ... ">>" block becomes "{{" ... "}}", a line
 // width after "hl" or "vl" without its own thickness gets ",.05" or ",.1".
 std::string rg_header_markup(std::string line);
+// The last part of make_code3, the launch screen's routines (build_screen:, preload_pmts:,
+// screen: and one scr_pmt n per launch prompt): 0 written, else the failed write's result.
+int16_t make_code3_launch();
+// The reference of launch prompt l in the report program: "$prompt 01 of rg_report$", ...
+std::string rg_launch_ref(uint16_t l);
 // Sorts the items of the loaded subtotal (prompts 70 to 78) by row and column: the item count.
 uint16_t sort_subtotal_items();
 // The program's line format: a comment line ("{        }!" and the text) and a program line

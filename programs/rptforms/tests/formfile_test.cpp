@@ -90,7 +90,7 @@ TEST_F(FormFile, AFormWithoutSubtotalsIsWrittenByteForByteAndReadBack) {
       (std::vector<std::string>{"{        }!", "{        }!" + std::string(68, '*'),
                                 "{        }! *** Report code begins here. ***", "{        }!"}));
   EXPECT_EQ(kept[4], "{CODE    } pagelength(66)");
-  EXPECT_EQ(kept.back(), "{CODE    } return");
+  EXPECT_EQ(kept.back(), "{CODE    } ");
 
   key(332);  // new form
   put(rg_pmt::sub_shown, 1, "7");
@@ -375,10 +375,6 @@ namespace {
 TEST_F(FormFile, TheRunKeysSaveAndHandTheFormToTheReportLanguage) {
   open();
   heading("runme");
-  // Until the launch-screen routines are generated the form brings them in its own code, so
-  // that the program compiles.
-  lines(129, {"20"});
-  lines(rg_pmt::free_code, {"return", "screen:"});
   // The path goes over with backslashes; the check-only suffix "/D" stays as it is.
   std::string want = forms_ + "/runme.R$G";
   for (char &c : want)

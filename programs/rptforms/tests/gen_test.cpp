@@ -59,7 +59,7 @@ TEST_F(Generator, AFormOnOneDatabaseWithoutSortOrFiltersReadsTheSelectFileOnce) 
   // The program's lines are kept in prompt 132 as they were written.
   const std::vector<std::string> kept = lines(rg_pmt::program);
   ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(kept.back(), "{CODE    } return");
+  EXPECT_EQ(kept.back(), "{CODE    } ");
 }
 
 TEST_F(Generator, PageWidthModuleAndSubtotalSettingsDecideTheirLines) {

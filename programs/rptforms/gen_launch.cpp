@@ -25,11 +25,14 @@ std::string quoted(const std::string &text) {
   return q + text + q;
 }
 
+}  // namespace
+
 // The default a launch prompt shows from the translation e of its default: a quoted text
 // without its quotes, a bracketed text or a single character as it stands; else nothing, and
 // the prompt counts as needing a computed default (an empty e too, though nothing is loaded
 // for it).
-std::string shown_default(const std::string &e, bool *computed) {
+
+std::string rg_launch_default(const std::string &e, bool *computed) {
   *computed = false;
   if (!e.empty() && e[0] == q) {
     std::string d = e.substr(1);
@@ -40,6 +43,8 @@ std::string shown_default(const std::string &e, bool *computed) {
   *computed = true;
   return "";
 }
+
+namespace {
 
 // Once any default is computed, preload_pmts: assigns through fdput every default longer than
 // one character that is neither bracketed nor begun by a character of the upper half (quoted
@@ -79,7 +84,7 @@ void launch_step::build_screen() {
       if (k) pmt += ',';
       if (screen_texts[k] == 0) {
         bool computed = false;
-        pmt += quoted(shown_default(default_of(l), &computed));
+        pmt += quoted(rg_launch_default(default_of(l), &computed));
         if (computed) s.rg_preload_needed = 1;
       } else {
         pmt += quoted(rg_line(screen_texts[k], line));

@@ -127,10 +127,26 @@ const quoted_prompt quoted_prompts[] = {
     {rg_pmt::db_names, "Database Name"},
     {38, "Header Mask"},
     {46, "Body Mask"},
+    {105, "Launch Prompt Patch Row"},
+    {106, "Launch Prompt Patch Column"},
+    {107, "Launch Prompt Patch Width"},
+    {108, "Launch Prompt Patch Depth"},
     {109, "Launch Prompt Patch"},
+    {110, "Launch Prompt Mask Row"},
+    {111, "Launch Prompt Mask Column"},
+    {112, "Launch Prompt Mask Width"},
+    {113, "Launch Prompt Mask Depth"},
     {114, "Launch Prompt Mask"},
+    {115, "Launch Prompt Scroll Width"},
+    {116, "Launch Prompt Patch Display"},
+    {117, "Launch Prompt Mask Display"},
+    {119, "Launch Prompt Action"},
+    {120, "Launch Prompt Characters Allowed"},
+    {125, "Launch Prompt Help Row"},
+    {126, "Launch Prompt Help Column"},
     {127, "Launch Prompt Help"},
 };
+constexpr uint16_t launch_default = 122;
 constexpr uint16_t subtotal_mask = 76;
 
 std::string refusal(const char *name) {
@@ -153,6 +169,16 @@ std::string rg_quote_check(uint16_t *prompt, uint16_t *line) {
       found(q.prompt, l + 1);
       return refusal(q.name);
     }
+  }
+  // A launch prompt's default that the screen gets as a literal (an expression is computed and
+  // its quotes are its own).
+  const std::vector<std::string> defaults = rg_lines(launch_default);
+  for (size_t l = 0; l < defaults.size(); ++l) {
+    bool computed = false;
+    const std::string shown = rg_launch_default(defaults[l], &computed);
+    if (computed || shown.find('"') == std::string::npos) continue;
+    found(launch_default, l + 1);
+    return refusal("Launch Prompt Default");
   }
   // The subtotal masks: the one on screen, then the stored ones.
   const std::vector<std::string> shown = rg_lines(subtotal_mask);

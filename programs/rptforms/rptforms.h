@@ -440,6 +440,9 @@ std::string rg_header_markup(std::string line);
 int16_t make_code3_launch();
 // The reference of launch prompt l in the report program: "$prompt 01 of rg_report$", ...
 std::string rg_launch_ref(uint16_t l);
+// The default a launch prompt's screen line shows for the translation e: a quoted text without
+// its quotes, a bracketed text or a single character as it stands; else "" and computed is set.
+std::string rg_launch_default(const std::string &e, bool *computed);
 // Sorts the items of the loaded subtotal (prompts 70 to 78) by row and column: the item count.
 uint16_t sort_subtotal_items();
 // The program's line format: a comment line ("{        }!" and the text) and a program line

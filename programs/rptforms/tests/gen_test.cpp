@@ -370,7 +370,9 @@ TEST_F(Generator, ADoubleQuoteInALiteralTextRefusesTheSave) {
                       {21, "Printer Setup"},
                       {rg_pmt::db_names, "Database Name"},
                       {46, "Body Mask"},
-                      {109, "Launch Prompt Patch"}};
+                      {109, "Launch Prompt Patch"},
+                      {120, "Launch Prompt Characters Allowed"},
+                      {126, "Launch Prompt Help Column"}};
   open();
   for (const row &r : rows) {
     form("quoted");
@@ -383,6 +385,27 @@ TEST_F(Generator, ADoubleQuoteInALiteralTextRefusesTheSave) {
     EXPECT_FALSE(std::filesystem::exists(forms_ + "/quoted.S$G")) << r.name;
     put(r.prompt, 0, "");
   }
+  // A launch prompt's default shown as a literal; an expression keeps its quotes.
+  for (const char *literal : {"\"say \"hi\"\"", "(say \"hi\")"}) {
+    form("quoted");
+    put(122, 0, literal);
+    msg_log_clear();
+    key(key_f10);
+    EXPECT_GE(msg_log_find("The Launch Prompt Default holds a double quote"), 0)
+        << literal << " " << msg_log_text(0);
+    EXPECT_FALSE(std::filesystem::exists(forms_ + "/quoted.R$G")) << literal;
+    put(122, 0, "");
+  }
+  form("quoted");
+  lines(105, {"225"});
+  put(122, 0, "str(\"hi\")");
+  msg_log_clear();
+  key(key_f10);
+  EXPECT_LT(msg_log_find("holds a double quote"), 0) << msg_log_text(0);
+  EXPECT_TRUE(std::filesystem::exists(forms_ + "/quoted.R$G"));
+  std::filesystem::remove(forms_ + "/quoted.R$G");
+  lines(105, {});
+  put(122, 0, "");
   // A stored subtotal's mask.
   form("quoted");
   put(rg_pmt::sub_shown, 1, "1");

@@ -366,13 +366,11 @@ TEST_F(Generator, ADoubleQuoteInALiteralTextRefusesTheSave) {
     uint16_t prompt;
     const char *name;
   };
-  const row rows[] = {{rg_pmt::title, "Report Title"},
-                      {21, "Printer Setup"},
-                      {rg_pmt::db_names, "Database Name"},
-                      {46, "Body Mask"},
-                      {109, "Launch Prompt Patch"},
-                      {120, "Launch Prompt Characters Allowed"},
-                      {126, "Launch Prompt Help Column"}};
+  const row rows[] = {
+      {rg_pmt::title, "Report Title"},     {21, "Printer Setup"},
+      {rg_pmt::db_names, "Database Name"}, {46, "Body Mask"},
+      {109, "Launch Prompt Patch"},        {120, "Launch Prompt Characters Allowed"},
+      {126, "Launch Prompt Help Column"}};
   open();
   for (const row &r : rows) {
     form("quoted");

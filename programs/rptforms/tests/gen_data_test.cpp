@@ -143,6 +143,21 @@ TEST_F(PrintData, AWrappingFieldPrintsTheRestOfItsTextLineByLine) {
   expect_golden(program, "data_wrap.txt");
 }
 
+TEST_F(PrintData, AWrappingElementColumnWrapsInTheFurtherElements) {
+  open();
+  form("multiwrap");
+  lines(40, {"1", "14", "30"});
+  lines(41, {"ACCOUNT NUMBER OF GL", "ACCOUNT NUMBER OF GL", "2 * 3"});
+  lines(46, {"/XXXXXXXXXX/", "'XXXXXXXXXX'", "####"});
+  lines(48, {"Y"});
+  const std::string program = save("multiwrap");
+  expect_golden(program, "data_multiwrap.txt");
+  const std::string multi = program.substr(program.find(code("print_multi_data:")));
+  for (int section : {28, 29, 30, 31})
+    EXPECT_NE(multi.find(section_mark(section)), std::string::npos) << section;
+  EXPECT_NE(multi.find(code("endwhile")), std::string::npos);
+}
+
 TEST_F(PrintData, AnElementColumnIsExportedElementByElement) {
   open();
   for (const char *type : {"F", "Q"}) {

@@ -274,6 +274,10 @@ void rg_plus_minus() {
   const int32_t v = rg_step_value(rg_line(p, line).c_str(), step);
   rg_put(p, line, std::to_string(v));
   str_copy(std::to_string(v).c_str(), w->input_buf, sizeof w->input_buf - 1);
+  // The subtotal number stepped shows that subtotal at once: its value is now the record's, so
+  // leaving the prompt would not run the number's own function, and the prompts below would
+  // keep the subtotal before, which the next store would then write over.
+  if (p == rg_pmt::sub_shown) get_subtot(w, 'N');
   w->pws_flags1 |= pws1_stay;
   rg_paint_layout(w, 1);
 }

@@ -130,6 +130,36 @@ TEST_F(Designer, PlusAndMinusStepANumericPromptNeverBelowOne) {
   leave();
 }
 
+// '+' and '-' on the subtotal number show the subtotal they step to: what is typed below goes
+// into that one, and the subtotal stepped from keeps its own.
+TEST_F(Designer, PlusAndMinusOnTheSubtotalNumberShowThatSubtotal) {
+  open();
+  directory(forms_);
+  click("FN");
+  msg_script_answer("Y");  // a new form: subtotal 1 is shown
+  keys("monthly\t");
+  for (int i = 0; i < 3; ++i) key(key_next_page);
+  click("D3");
+  keys("region\t");
+  click("TN");
+  keys("+");
+  EXPECT_EQ(value(rg_pmt::sub_shown), "2");
+  EXPECT_EQ(value(rg_pmt::sub_loaded), "2");
+  EXPECT_EQ(value(63), "");
+  keys("\t");
+  click("D3");
+  keys("city\t");
+  click("TN");
+  keys("-");
+  EXPECT_EQ(value(rg_pmt::sub_shown), "1");
+  EXPECT_EQ(value(63), "region");
+  keys("+");
+  EXPECT_EQ(value(63), "city");
+  EXPECT_EQ(value(rg_pmt::sub_count), "2");
+  msg_script_answer("Y");  // the changes are abandoned
+  leave();
+}
+
 TEST_F(Designer, BrowsingWithUnsavedChangesAndNoKeepsTheForm) {
   open();
   click("CM");

@@ -10,6 +10,7 @@
 //   type TEXT    keys typed (headless; "\t" is Tab)
 //   key CODE     one key code (headless; 455 is Ctrl-Tab, the next page)
 //   click X Y    a press and release of the left button at X, Y of the main window (headless)
+//   move X Y     the mouse moved to X, Y of the main window, no button held (headless)
 //   wait         until the screen waits for its keys again
 //   page         prints "page N": the page shown
 //   shown LABEL [N]  prints "shown LABEL text": line 1 of the prompt as the window shows it
@@ -27,7 +28,11 @@
 //   sample       follows the launch-screen sample the designer opened: type, key, wait and
 //                prompt act on it from here on, until it ends; prints "sample N" (its prompt)
 //   prompt       prints "prompt N": the current prompt of the screen the keys go to
+//   on LABEL     prints "on LABEL yes" or "on LABEL no": whether the prompt of that label is the
+//                current prompt of the screen the keys go to
 //   value P N    prints "value P N TEXT": line N of the designer's prompt P
+//   stored LABEL N  prints "stored LABEL N TEXT": line N of the value the designer's record
+//                holds for the prompt of that label (what was typed, once the input has ended)
 //   field F      prints "field F TEXT": field F of the screen record for the current prompt of
 //                the screen the keys go to (9, 10 patch row, column; 14, 15 mask row, column)
 //   ended        waits until the sample has ended, then acts on the designer again; prints
@@ -154,6 +159,8 @@ int main(int argc, char **argv) {
     } else if (command == "click" && in >> x >> y) {
       rc = ui_queue_mouse(window, ui_mouse_left_down, x - at.x, y - at.y, 0);
       if (rc == ui_ok) rc = ui_queue_mouse(window, ui_mouse_left_up, x - at.x, y - at.y, 0);
+    } else if (command == "move" && in >> x >> y) {
+      rc = ui_queue_mouse(window, ui_mouse_move, x - at.x, y - at.y, 0);
     } else if (command == "wait") {
       rc = session_wait(s, at_screen, session_wait_ms);
     } else if (command == "page") {
@@ -197,11 +204,21 @@ int main(int argc, char **argv) {
     } else if (command == "prompt") {
       std::printf("prompt %d\n", at_screen->cur_prompt.load());
       std::fflush(stdout);
+    } else if (command == "on" && in >> what) {
+      const uint16_t n = session_prompt(s, at_screen, what.c_str());
+      std::printf("on %s %s\n", what.c_str(), n && at_screen->cur_prompt == n ? "yes" : "no");
+      std::fflush(stdout);
     } else if (command == "value" && in >> x >> y) {
       char v[300] = {};
       std::printf(
           "value %d %d %s\n", x, y,
           session_value(s, w, static_cast<uint16_t>(x), static_cast<uint16_t>(y), v, sizeof v));
+      std::fflush(stdout);
+    } else if (command == "stored" && in >> what >> x) {
+      char v[300] = {};
+      const uint16_t n = session_prompt(s, w, what.c_str());
+      std::printf("stored %s %d %s\n", what.c_str(), x,
+                  n ? session_value(s, w, n, static_cast<uint16_t>(x), v, sizeof v) : "");
       std::fflush(stdout);
     } else if (command == "field" && in >> x) {
       std::string text;

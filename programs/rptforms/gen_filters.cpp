@@ -508,17 +508,15 @@ uint16_t sort_subtotal_items() {
   while (n > 0 && at(0, n - 1).empty() && at(1, n - 1).empty()) --n;
   for (auto &c : cells)
     if (c.size() < n) c.resize(n);
+  // By row, then column, as numbers: as texts row 10 would come before row 3.
   const auto key = [&](size_t i) {
-    char out[64] = {};
-    using_format(sizeof out - 1, "' '' '", out, cells[0][i].c_str(), cells[1][i].c_str(),
-                 static_cast<const char *>(nullptr));
-    return std::string(out);
+    return std::pair(str_to_long(cells[0][i].c_str()), str_to_long(cells[1][i].c_str()));
   };
   bool swapped_any = false;
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (size_t i = 0; i + 1 < n; ++i) {
-      if (std::strcmp(key(i).c_str(), key(i + 1).c_str()) <= 0) continue;
+      if (key(i) <= key(i + 1)) continue;
       for (auto &c : cells) std::swap(c[i], c[i + 1]);
       swapped = swapped_any = true;
     }

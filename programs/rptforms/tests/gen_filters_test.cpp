@@ -131,6 +131,27 @@ TEST_F(RecordRoutines, AFooterThatIsAlsoAHeadingPrintsOnlyAsTheFooter) {
   EXPECT_NE(footer.find(code("amount,city") + code("return")), std::string::npos) << footer;
 }
 
+TEST_F(RecordRoutines, SubtotalItemsPrintByRowAndColumnAsNumbers) {
+  open();
+  form("sub_order");
+  put(rg_pmt::sub_shown, 1, "1");
+  put(rg_pmt::sub_loaded, 1, "1");
+  subtotal("1", {"region"},
+           {{"10", "5", "region", "#", "L"},
+            {"3", "20", "amount", "##", "L"},
+            {"3", "5", "city", "###", "L"}});
+  const std::string footer = routine(save("sub_order"), "footer:");
+  // Row 3 before row 10, column 5 before column 20 on it.
+  const size_t city = footer.find("{{x4}}###"), amount = footer.find("{{x19}}##"),
+               region = footer.find("{{x4}}#\"");
+  ASSERT_NE(city, std::string::npos) << footer;
+  ASSERT_NE(amount, std::string::npos) << footer;
+  ASSERT_NE(region, std::string::npos) << footer;
+  EXPECT_LT(city, amount) << footer;
+  EXPECT_LT(amount, region) << footer;
+  EXPECT_NE(footer.find(code("city,amount") + code("linefeed(6)")), std::string::npos) << footer;
+}
+
 TEST_F(RecordRoutines, PrintDetailTotalsPrintsOnlyTheFinish) {
   open();
   form("sub_totals");
@@ -151,7 +172,7 @@ TEST_F(RecordRoutines, PrintDetailTotalsPrintsOnlyTheFinish) {
   EXPECT_EQ(first.find(code("sum1 = 0")), std::string::npos) << first;
   const std::string finish = routine(program, "finish:");
   // The items in the order of their row and column texts; the printed total reset.
-  EXPECT_NE(finish.find(code("??\"{{x24,y.4,hl10,.05}}{{x24,y.6,hl}}{{x4}}#####\", &") +
+  EXPECT_NE(finish.find(code("??\"{{x4}}#####{{x24,y.4,hl10,.05}}{{x24,y.6,hl}}\", &") +
                         code("sum1") + code("linefeed(1)") + code("sum1 = 0") + code("return")),
             std::string::npos)
       << finish;
@@ -187,9 +208,9 @@ TEST_F(RecordRoutines, GroupHeadingsTestTheirBreaksAndPrintHotSpots) {
   const std::string first = routine(program, "print_ghead1:");
   // The statement of row 0 by itself; the hot spots of old values numbered in printed order.
   EXPECT_NE(first.find(code("IF region = 0 amount = 1")), std::string::npos) << first;
-  // Row 1 sorts column "20" before "5": its old value is the first.
-  EXPECT_NE(first.find(code("get_hotspot(hot_var(1),find_dma(city),\"\")") +
-                       code("get_hotspot(hot_var(2),doubleint(old(ofd_str(1))),\"\")")),
+  // Row 1 sorts column 5 before 20: its old value is the first.
+  EXPECT_NE(first.find(code("get_hotspot(hot_var(1),doubleint(old(ofd_str(1))),\"\")") +
+                       code("get_hotspot(hot_var(2),find_dma(city),\"\")")),
             std::string::npos)
       << first;
   EXPECT_NE(first.find(code("get_hotspot(hot_var(1),doubleint(old(ofd_str(2))),\"\")")),

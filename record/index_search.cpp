@@ -463,8 +463,7 @@ bool step_in_kept_leaf(int16_t db, memory_module *h, uint8_t *d, uint8_t *buf, i
   // Two elements of one index differ unless one of them has no mlDMA and the keys are equal.
   o.exact = from && to && from != to ? 0 : str_compare_key(e, buf, h) == 0;
   std::memcpy(buf, e, l);
-  ix_path_put(d, static_cast<uint32_t>(level),
-              {p.dma, static_cast<uint16_t>(next), p.used});
+  ix_path_put(d, static_cast<uint32_t>(level), {p.dma, static_cast<uint16_t>(next), p.used});
   o.mldma = to;
   o.status = ix_status_ok;
   return true;

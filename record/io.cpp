@@ -22,7 +22,7 @@
 namespace {
 
 std::atomic<uint32_t> io_word{0};  // the I/O lock: one torin or torout at a time
-std::atomic<uint64_t> write_epochs[rec_db_highest + 1];  // rec_db_write_epoch
+std::atomic<uint64_t> write_epochs[rec_db_highest + 1];   // rec_db_write_epoch
 std::atomic<uint64_t> handle_epochs[rec_db_highest + 1];  // raised when a file is (re)opened
 
 constexpr int io_yields =
@@ -44,8 +44,8 @@ constexpr int64_t map_min_bytes = int64_t(cache_max_entries) * cache_page_bytes;
 struct file_map {
   uint64_t handle_epoch = 0;  // handle_epochs[n] when looked at; 0 = never
   const volatile uint8_t *view = nullptr;
-  int64_t bytes = 0;       // the map's length: the file's size then
-  bool network = false;    // never mapped
+  int64_t bytes = 0;        // the map's length: the file's size then
+  bool network = false;     // never mapped
   uint32_t reads_left = 0;  // reads past the map before the file's size is asked again
 };
 constexpr uint32_t map_size_interval = 1024;
@@ -79,8 +79,7 @@ const volatile uint8_t *mapped(int16_t n, win_file *f, int64_t pos, uint32_t cou
   }
   m.reads_left = map_size_interval;
   int64_t size = 0;
-  if (win_file_size(f, &size) != win_ok || size < map_min_bytes || size <= m.bytes ||
-      end > size) {
+  if (win_file_size(f, &size) != win_ok || size < map_min_bytes || size <= m.bytes || end > size) {
     return nullptr;
   }
   unmap(m);

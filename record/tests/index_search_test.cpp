@@ -417,12 +417,10 @@ TEST_F(IndexSearch, StepsFromTheKeptLeafFindWritesMadeSinceByAnotherThread) {
     const char *key;
   };
   const Case cases[] = {
-      {1, 0x10016, "STONE"},   // past the deleted one
-      {-1, 0x10012, "SMITH"},  // back again
-      {-1, 0x10010, "SMITH"},
-      {-1, 0x1000E, "SMITH"},  // the inserted one
-      {-1, 0x10006, "SITH"},
-      {1, 0x1000E, "SMITH"},
+      {1, 0x10016, "STONE"},                           // past the deleted one
+      {-1, 0x10012, "SMITH"},                          // back again
+      {-1, 0x10010, "SMITH"}, {-1, 0x1000E, "SMITH"},  // the inserted one
+      {-1, 0x10006, "SITH"},  {1, 0x1000E, "SMITH"},
   };
   for (const Case &c : cases) {
     ix_outcome o{};

@@ -412,9 +412,62 @@ struct leaf_memo {
   int64_t root_dma = 0;  // the root whose counter is kept
   uint32_t root_counter = 0;
   bool has_leaf = false;
-  uint8_t leaf[ix_block_size];
+  uint8_t leaf[ix_block_size] = {};
 };
-__attribute__((tls_model("initial-exec"))) thread_local leaf_memo memo;
+// Constant-initialised: a step reaches it with no guard or TLS call of its own.
+constinit __attribute__((tls_model("initial-exec"))) thread_local leaf_memo memo;
+
+// A step of one that stays inside the leaf kept by this thread's last step: answered from the
+// kept image when the journal and this process's writes show that nothing was written since
+// it was read, the caller's element is the one the cursor stands on and the tree's shape is
+// the one the descriptor last saw. False leaves the step to the full path (nothing changed).
+bool step_in_kept_leaf(int16_t db, memory_module *h, uint8_t *d, uint8_t *buf, int16_t step,
+                       ix_outcome &o) {
+  if (memo.db != db || !memo.has_leaf || (step != 1 && step != -1)) return false;
+  int level = -1;
+  for (uint32_t i = 0; i < ix_path_levels; ++i) {
+    if (ix_path_get(d, i).dma == 0) break;
+    level = static_cast<int>(i);
+  }
+  if (level < 0) return false;
+  const ix_path_level p = ix_path_get(d, static_cast<uint32_t>(level));
+  const int64_t root_dma = ix_desc_root_dma(d);
+  if (p.dma != memo.dma || !root_dma || memo.root_dma != root_dma ||
+      memo.root_counter != ix_desc_root_counter(d)) {
+    return false;
+  }
+  const uint32_t K = key_length(d);
+  const uint32_t l = ix_element_size(K, false);
+  const uint8_t *leaf = memo.leaf;
+  const uint16_t used = ix_block_used_bytes(leaf);
+  if (ix_block_is_branch(leaf) || ix_block_key_length(leaf) != K || used != p.used ||
+      !ix_block_used_sound(used)) {
+    return false;
+  }
+  const int64_t off = p.offset;
+  const int64_t next = off + step * static_cast<int64_t>(l);
+  if (off < ix_block_first || off + l > used || next < ix_block_first || next + l > used)
+    return false;
+  // The cursor's own element, as the last step handed it out.
+  if (std::memcmp(leaf + off, buf, l) != 0) return false;
+  // The kept image is the file's only while nothing was written meanwhile: no operation of
+  // any process (the journal's counter, even and the same) and none of this process.
+  uint64_t counter = 0;
+  if (!jnl_read_begin(db, &counter) || counter == 0 || counter != memo.counter ||
+      memo.epoch != rec_db_write_epoch(db)) {
+    return false;
+  }
+  const uint8_t *e = leaf + next;
+  const int64_t from = ix_element_mldma(buf, K);
+  const int64_t to = ix_element_mldma(e, K);
+  // Two elements of one index differ unless one of them has no mlDMA and the keys are equal.
+  o.exact = from && to && from != to ? 0 : str_compare_key(e, buf, h) == 0;
+  std::memcpy(buf, e, l);
+  ix_path_put(d, static_cast<uint32_t>(level), {p.dma, static_cast<uint16_t>(next), p.used});
+  o.mldma = to;
+  o.status = ix_status_ok;
+  return true;
+}
 
 // One ixstep: the caller's element, its re-finds and its moves. A cursor stands on a leaf
 // element (or past the end of a leaf after a re-find above every element) and every block it
@@ -940,6 +993,10 @@ int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_
   const uint32_t e = key_length(d) + ix_mldma_size;
   if (step >= -1 && step <= 1 && all_zero(buf, e)) {
     return best(db, h, buf, step < 0 ? place::last : place::first, out);
+  }
+  if (step_in_kept_leaf(db, h, d, buf, step, o)) {
+    publish(o, out);
+    return o.mldma;
   }
   uint8_t saved[work_size];
   std::memcpy(saved, buf, e);

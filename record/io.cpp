@@ -16,12 +16,14 @@
 #include "platform/win/thread.h"
 #include "record/format.h"
 #include "record/journal.h"
+#include "record/page_cache.h"
 #include "record/record.h"
 
 namespace {
 
 std::atomic<uint32_t> io_word{0};  // the I/O lock: one torin or torout at a time
-std::atomic<uint64_t> write_epochs[rec_db_highest + 1];  // rec_db_write_epoch
+std::atomic<uint64_t> write_epochs[rec_db_highest + 1];   // rec_db_write_epoch
+std::atomic<uint64_t> handle_epochs[rec_db_highest + 1];  // raised when a file is (re)opened
 
 constexpr int io_yields =
     50;  // a busy I/O lock is waited for by giving way this often, then sleeping
@@ -30,6 +32,62 @@ constexpr int64_t growth_min = 1'048'576;    // smallest growth step
 constexpr int64_t growth_max = 104'857'600;  // largest growth step
 constexpr int64_t growth_floor = 100'000;    // less than this is not worth growing
 constexpr int64_t growth_halve_stop = 19'999;
+
+// Reads of a file too large for the page cache (it would only churn its pages) are copied out
+// of a read-only shared map of the file, which the kernel keeps in step with every write to it
+// on this machine: no system call and no cache page per read. Not on a network file system,
+// whose maps do not follow other machines' writes. A map covers the file as it was when made
+// (it only grows: torexpand), and is made again when a read goes past it and the file grew;
+// it is dropped when its database's file is closed or replaced. Under the I/O lock.
+constexpr int64_t map_min_bytes = int64_t(cache_max_entries) * cache_page_bytes;
+
+struct file_map {
+  uint64_t handle_epoch = 0;  // handle_epochs[n] when looked at; 0 = never
+  const volatile uint8_t *view = nullptr;
+  int64_t bytes = 0;        // the map's length: the file's size then
+  bool network = false;     // never mapped
+  uint32_t reads_left = 0;  // reads past the map before the file's size is asked again
+};
+constexpr uint32_t map_size_interval = 1024;
+file_map maps[rec_db_highest + 1];
+
+void unmap(file_map &m) {
+  if (m.view) win_file_unmap_view(m.view, static_cast<size_t>(m.bytes));
+  m.view = nullptr;
+  m.bytes = 0;
+}
+
+// The map of database n covering count bytes at pos, or null when such a read goes the usual
+// way.
+const volatile uint8_t *mapped(int16_t n, win_file *f, int64_t pos, uint32_t count) {
+  file_map &m = maps[n];
+  const uint64_t epoch = handle_epochs[n].load(std::memory_order_acquire) + 1;
+  if (m.handle_epoch != epoch) {
+    unmap(m);
+    m.handle_epoch = epoch;
+    m.network = win_file_on_network(f);
+    m.reads_left = 0;
+  }
+  if (m.network) return nullptr;
+  const int64_t end = pos + static_cast<int64_t>(count);
+  if (end <= m.bytes) return m.view;
+  // Past the map (or none yet): the file's size is asked now and then, and only a file that
+  // has grown past the map is mapped again.
+  if (m.reads_left > 0) {
+    --m.reads_left;
+    return nullptr;
+  }
+  m.reads_left = map_size_interval;
+  int64_t size = 0;
+  if (win_file_size(f, &size) != win_ok || size < map_min_bytes || size <= m.bytes || end > size) {
+    return nullptr;
+  }
+  unmap(m);
+  m.view = win_file_map_view(f, static_cast<size_t>(size));
+  if (!m.view) return nullptr;
+  m.bytes = size;
+  return m.view;
+}
 
 // Holds the I/O lock for a scope.
 class io_hold {
@@ -121,7 +179,9 @@ uint64_t rec_db_write_epoch(int16_t db) {
 }
 
 void rec_note_db_changed(int16_t db) {
-  if (valid_db(db)) write_epochs[db].fetch_add(1, std::memory_order_release);
+  if (!valid_db(db)) return;
+  write_epochs[db].fetch_add(1, std::memory_order_release);
+  handle_epochs[db].fetch_add(1, std::memory_order_release);
 }
 
 extern "C" {
@@ -148,6 +208,14 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
     return nullptr;
   }
   if (g->cache_mode > 0) {
+    if (win_file *f = g->db_handle[n]; f && buf && count) {
+      if (const volatile uint8_t *v = mapped(n, f, pos, count)) {
+        std::memcpy(buf, const_cast<const uint8_t *>(v) + pos, count);
+        g->db_pos[n] = pos + static_cast<int64_t>(count);
+        jnl_overlay(n, pos, count, buf);
+        return buf;
+      }
+    }
     rec_hooks h = rec_current_hooks();
     if (h.cache_read && buf && h.cache_read(n, pos, count, buf)) {
       jnl_overlay(n, pos, count, buf);

@@ -394,6 +394,54 @@ TEST_F(IndexSearch, AnInsertAndADeleteInTheLeafSinceTheLastStepAreFound) {
   EXPECT_EQ(key_text(a, buf.data()), "STONE");
 }
 
+// Steps of one answered from the leaf the last step kept: an insert behind the cursor and a
+// delete ahead of it, made by another thread through another handle between two steps, are
+// both found, forwards and back; and a step that leaves the kept leaf still arrives.
+TEST_F(IndexSearch, StepsFromTheKeptLeafFindWritesMadeSinceByAnotherThread) {
+  build(false);
+  memory_module *a = a_.get(), *b = b_.get();
+  element buf = make_element(a, "SITH", 0x10006);
+  ASSERT_NE(ixexac(db_, a, buf.data()), 0);
+  ASSERT_EQ(ixstep(db_, a, buf.data(), 1), 0x10010);  // the leaf is kept from here on
+  ASSERT_EQ(ixstep(db_, a, buf.data(), 1), 0x10012);
+  std::thread writer([&] {
+    ThreadPws own;
+    element in = make_element(b, "SMITH", 0x1000E), out = make_element(b, "SOTHEBY", 0x10014);
+    EXPECT_EQ(ixela(db_, b, in.data()), 1);
+    EXPECT_EQ(ixeld(db_, b, out.data(), 5, 1), 1);
+  });
+  writer.join();
+  struct Case {
+    int16_t step;
+    int64_t ml;
+    const char *key;
+  };
+  const Case cases[] = {
+      {1, 0x10016, "STONE"},                           // past the deleted one
+      {-1, 0x10012, "SMITH"},                          // back again
+      {-1, 0x10010, "SMITH"}, {-1, 0x1000E, "SMITH"},  // the inserted one
+      {-1, 0x10006, "SITH"},  {1, 0x1000E, "SMITH"},
+  };
+  for (const Case &c : cases) {
+    ix_outcome o{};
+    EXPECT_EQ(ixstep_ex(db_, a, buf.data(), c.step, &o), c.ml) << c.key << " " << c.step;
+    EXPECT_EQ(key_text(a, buf.data()), c.key);
+    EXPECT_EQ(o.exact, 0) << c.key;
+  }
+  // A full walk from the first element through every leaf gives the index in order.
+  element walk = make_element(a, "", 0);
+  std::memset(walk.data(), 0, walk.size());
+  int count = 0;
+  std::string last;
+  for (int64_t ml = ixstep(db_, a, walk.data(), 1); ml; ml = ixstep(db_, a, walk.data(), 1)) {
+    const std::string k = key_text(a, walk.data());
+    EXPECT_LE(last, k);
+    last = k;
+    ++count;
+  }
+  EXPECT_EQ(count, fillers + static_cast<int>(std::size(named_keys)));
+}
+
 // Each thread keeps its own exact flag: a thread that keeps finding its key exactly is never
 // told otherwise by a thread that keeps missing.
 TEST_F(IndexSearch, ExactFlagIsPerThread) {

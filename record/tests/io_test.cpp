@@ -211,6 +211,76 @@ TEST_F(IoTest, PageCacheIsAskedFirstAndToldOfWrites) {
   globals_block()->cache_mode = 0;
 }
 
+// A database file larger than the page cache can hold is read through a map of the file:
+// the cache is not asked, and what is read is the file's bytes after every write to it, ours
+// through torout and another workstation's behind our back; past its end a read fails as
+// before; a file that grew is mapped again; the next file opened under the number is read,
+// never the old one's map.
+TEST_F(IoTest, ReadsOfAFileLargerThanTheCacheFollowEveryWriteWithoutAskingTheCache) {
+  constexpr int64_t big = 72 * 1024 * 1024;  // more than a full-size cache of 65533 pages
+  auto make_big = [&](const std::string &name, int64_t size, const std::string &mark) {
+    const std::string p = make_db(name);
+    int err = 0;
+    win_file *f = win_file_open(p.c_str(), win_open_read | win_open_write, &err);
+    EXPECT_NE(f, nullptr);
+    EXPECT_EQ(win_file_set_size(f, size), win_ok);
+    EXPECT_EQ(win_file_write_at(f, size - 64, mark.data(), mark.size()), win_ok);
+    win_file_close(f);
+    return p;
+  };
+  auto raw_write = [](const std::string &p, int64_t pos, const std::string &text) {
+    int err = 0;
+    win_file *f = win_file_open(p.c_str(), win_open_read | win_open_write, &err);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(win_file_write_at(f, pos, text.data(), text.size()), win_ok);
+    win_file_close(f);
+  };
+  auto read4 = [](int16_t n, int64_t pos) {
+    std::string s(4, 'q');
+    return torin(n, low_word(pos), high_word(pos), 4, s.data()) ? s : "<failed> " + s;
+  };
+  const std::string p = make_big("ACME.DB", big, "MINE");
+  const int16_t n = toropen(p.c_str());
+  ASSERT_GT(n, 0);
+  rec_hooks h{};
+  h.cache_read = serve_from_cache;
+  h.cache_write = take_write;
+  rec_set_hooks(&h);
+  globals_block()->cache_mode = 1;
+  cache_reads = cache_writes = 0;
+  msg_log_clear();
+
+  EXPECT_EQ(read4(n, big - 64), "MINE");
+  EXPECT_EQ(read4(n, 8192), std::string(4, '\0')) << "not the hook's 'C's";
+  raw_write(p, big / 2, "THRS");
+  EXPECT_EQ(read4(n, big / 2), "THRS");
+  raw_write(p, big / 2, "AGAN");
+  EXPECT_EQ(read4(n, big / 2), "AGAN") << "the other side's second write";
+  EXPECT_EQ(torout(n, low_word(big / 2 + 8), high_word(big / 2 + 8), 4, "OURS"), 1);
+  EXPECT_EQ(read4(n, big / 2 + 8), "OURS");
+  EXPECT_EQ(cache_writes, 1) << "our write still reaches the cache";
+  EXPECT_EQ(cache_reads, 0);
+
+  EXPECT_EQ(read4(n, big - 2), "<failed>     ") << "past the end";
+  EXPECT_EQ(log_count(), 0);
+
+  // Grown behind our back: its new end is read at once, and soon from a new map.
+  raw_write(p, big + 4096, "GREW");
+  EXPECT_EQ(read4(n, big + 4096), "GREW");
+  for (int i = 0; i < 1100; ++i) read4(n, big + 4096);
+  const int asked = cache_reads;
+  EXPECT_EQ(read4(n, big + 4096), "GREW");
+  EXPECT_EQ(cache_reads, asked) << "mapped again";
+
+  ASSERT_EQ(torclose(n), 1);
+  const std::string other = make_big("OTHER.DB", big, "THEM");
+  ASSERT_EQ(toropen(other.c_str()), n);
+  EXPECT_EQ(read4(n, big - 64), "THEM");
+  EXPECT_EQ(read4(n, big / 2), std::string(4, '\0'));
+  globals_block()->cache_mode = 0;
+  rec_set_hooks(nullptr);
+}
+
 TEST_F(IoTest, GrowthSteps) {
   struct Case {
     int64_t size;    // file size before

@@ -120,13 +120,19 @@ std::string without_tag(const std::string &t) {
 }
 
 // A program line as the list shows it: the screen paints "{" as the start of markup, so each
-// one stands behind a backslash, which shows it as it is written.
+// "{" or "{{" stands behind a backslash, which makes it painted as it is written (the backslash
+// shows before it).
 std::string shown_code(const std::string &t) {
+  const std::string e = element(t);
   std::string out;
-  out.reserve(t.size() + 8);
-  for (char c : element(t)) {
-    if (c == '{') out += '\\';
-    out += c;
+  out.reserve(e.size() + 8);
+  for (size_t i = 0; i < e.size(); ++i) {
+    if (e[i] == '{') {
+      // "\{{" is an ordinary pair: one backslash serves both.
+      out += '\\';
+      if (i + 1 < e.size() && e[i + 1] == '{') out += e[i++];
+    }
+    out += e[i];
   }
   return out;
 }

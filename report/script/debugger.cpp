@@ -42,6 +42,13 @@ bool is_file(const std::string &path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+// A statement line without its "{CODE    } " tag; a comment line of the program part whole.
+std::string without_tag(const std::string &t) {
+  constexpr std::string_view tag = "{CODE    }";
+  if (t.compare(0, tag.size(), tag) != 0) return t;
+  return t.substr(t.size() > tag.size() && t[tag.size()] == ' ' ? tag.size() + 1 : tag.size());
+}
+
 }  // namespace
 
 int32_t debug_view_of(std::string_view arg, int16_t db, debug_view *out, std::string *why) {
@@ -87,13 +94,17 @@ int32_t debug_view_of(std::string_view arg, int16_t db, debug_view *out, std::st
   if (!u.faults().empty()) {
     const fault &f = u.faults().front();
     out->fault_line = f.line;
-    out->fault =
-        "Line " + std::to_string(f.line) + ", column " + std::to_string(f.column) + ": " + f.text;
+    int32_t column = f.column;
     for (size_t i = 0; i < out->lines.size(); ++i)
       if (out->lines[i].number == f.line) {
         out->fault_row = static_cast<int32_t>(i + 1);
+        // The column counts in the line as the list shows it, without its tag.
+        const size_t tag = out->lines[i].text.size() - without_tag(out->lines[i].text).size();
+        column = std::max<int32_t>(1, column - static_cast<int32_t>(tag));
         break;
       }
+    out->fault =
+        "Line " + std::to_string(f.line) + ", column " + std::to_string(column) + ": " + f.text;
   }
   return dbg_shown;
 }
@@ -110,13 +121,6 @@ std::string element(std::string t) {
   for (char &c : t)
     if (c == '\xFF' || c == '\xFE' || c == '\0') c = ' ';
   return t;
-}
-
-// A statement line without its "{CODE    } " tag; a comment line of the program part whole.
-std::string without_tag(const std::string &t) {
-  constexpr std::string_view tag = "{CODE    }";
-  if (t.compare(0, tag.size(), tag) != 0) return t;
-  return t.substr(t.size() > tag.size() && t[tag.size()] == ' ' ? tag.size() + 1 : tag.size());
 }
 
 // A program line as the list shows it: the screen paints "{" as the start of markup, so each

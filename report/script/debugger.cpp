@@ -149,17 +149,18 @@ void put_whole(const char *label, const std::string &value) {
 void dbg_start() {
   PWS *w = pws_preamble();
   if (!w) return;
-  const debug_view *v = nullptr;
-  {
-    std::lock_guard<std::mutex> g(views_lock);
-    if (auto it = views.find(w->parent_pws); it != views.end()) v = it->second;
-  }
-  if (!v) return;
+  // Held while the values are filled: the view stays its opener's until then.
+  std::lock_guard<std::mutex> g(views_lock);
+  const auto it = views.find(w->parent_pws);
+  if (it == views.end()) return;
+  const debug_view *v = it->second;
   put_whole("!W", "Report program " + v->name);
   put_whole("FILE", shown_code(v->path));
   put_whole("FAULT", v->fault.empty() ? "No fault found." : shown_code(v->fault));
   std::string marks, numbers, code;
-  for (size_t i = 0; i < v->lines.size(); ++i) {
+  // A list holds as many lines as a compiled program.
+  const size_t count = std::min<size_t>(v->lines.size(), compiled_lines_max);
+  for (size_t i = 0; i < count; ++i) {
     const char *sep = i ? "\xFF" : "";
     marks += sep;
     if (static_cast<int32_t>(i + 1) == v->fault_row) marks += ">";
@@ -172,10 +173,10 @@ void dbg_start() {
   // The cursor stands on the marked line, painted as the current row, in the middle of the list.
   const uint16_t list = pmtlbl("CODE");
   if (!list) return;
-  const int32_t row = v->fault_row ? v->fault_row : 1;
+  const int32_t row =
+      v->fault_row > 0 && static_cast<size_t>(v->fault_row) <= count ? v->fault_row : 1;
   w->cur_line = static_cast<uint16_t>(row);
-  const int32_t last_top =
-      std::max<int32_t>(1, static_cast<int32_t>(v->lines.size()) - rows_shown + 1);
+  const int32_t last_top = std::max<int32_t>(1, static_cast<int32_t>(count) - rows_shown + 1);
   put_topline(list, static_cast<uint16_t>(std::clamp(row - rows_shown / 2, 1, last_top)));
 }
 

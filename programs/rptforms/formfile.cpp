@@ -27,6 +27,7 @@
 #include "common/screen.h"
 #include "record/index_key.h"
 #include "report/script/compiled.h"
+#include "report/script/debugger.h"
 #include "report/script/script.h"
 #include "rptforms.h"
 
@@ -336,7 +337,9 @@ void follow_up(PWS *w, uint16_t key, const std::string &form_path) {
     }
   } else if (key == 368) {
     if (up_has_access(0x6000000) && up_has_right(0x10000000, 0, 0x8000)) {
-      if (put_arg(w, form_path)) dbg_open(w);
+      // The debugger is named the scratch file, which is the form file by now: it reads the
+      // form file when the scratch file is gone.
+      if (put_arg(w, rg_form_file(".S$G"))) dbg_open();
     }
   }
 }
@@ -487,14 +490,6 @@ void rg_run_in_child(PWS *w, const std::string &argument) {
   PutPWS(w);
   DestroyPWS(child, nullptr);
   PutPWS(w);
-}
-
-void dbg_open(PWS *w) {
-  // This system has no script debugger: the form file it would open is named.
-  std::string path(w->func_arg, strnlen(w->func_arg, sizeof w->func_arg));
-  msg_box_at(msg_default_no | msg_caution | msg_yes_no,
-             ("No script debugger is installed to open " + path + ".").c_str(), 16, 20, "", "");
-  unhelp();
 }
 
 int32_t rptforms2_file(PWS *w, int32_t phase) {

@@ -468,7 +468,5 @@ std::string rg_quote_check(uint16_t *prompt = nullptr, uint16_t *line = nullptr)
 int32_t rg_compile_form(PWS *w);
 // Runs a checked report program in a child work space: the argument text "name" 0xFE "-L".
 void rg_run_in_child(PWS *w, const std::string &argument);
-// Opens the script debugger on a form file (no debugger in this system: says so).
-void dbg_open(PWS *w);
 // The four declarations every compilation of the designer's lines begins with.
 void rg_begin_script(int16_t db);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,27 @@ TEST_F(LaunchScreenTest, WithoutTheScreenRoutineNothingIsEntered) {
   EXPECT_EQ(var("loads"), "0");
   EXPECT_TRUE(keys.seen.back().prompts().empty());
   EXPECT_EQ(keys.seen.back().runs(), 1);
+}
+
+// The generator's whole programs run their launch screen: F10 enters run_report, Esc leaves
+// before it.
+TEST_F(LaunchScreenTest, GeneratedProgramsRunFromTheirScreen) {
+  company_.indexes["CUSTOMER|"] = {"CODE"};  // a file of no records
+  for (const char *name : {"plain.txt", "filters.txt", "sorted.txt", "several.txt"}) {
+    std::ifstream in(std::string(GENERATED_GOLDEN) + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    scripted_keys run_it({f10, esc});
+    EXPECT_EQ(run(lines, &run_it), "") << name;
+    EXPECT_EQ(p_.status(), "Nothing to print") << name;
+    ASSERT_FALSE(run_it.seen.empty());
+    EXPECT_EQ(run_it.seen.back().title(), "Customers") << name;
+    EXPECT_EQ(run_it.seen.back().runs(), 1) << name;
+    scripted_keys leave({esc});
+    EXPECT_EQ(run(lines, &leave), "") << name;
+    EXPECT_EQ(p_.status(), "") << name;
+  }
 }
 
 // The screen record: a title prompt, then the launch prompts labelled with their NN, each

@@ -134,8 +134,8 @@ const std::string &launch_screen::value(std::string_view label) const {
 void launch_screen::type(std::string_view text) {
   const launch_prompt &p = prompts_[cursor_];
   for (char c : text) {
-    const bool in_mask = p.texts[lt_mask].find('#') != std::string::npos &&
-                         c != '#' && p.texts[lt_mask].find(c) != std::string::npos;
+    const bool in_mask = p.texts[lt_mask].find('#') != std::string::npos && c != '#' &&
+                         p.texts[lt_mask].find(c) != std::string::npos;
     if (!in_mask && !allowed(p.texts[lt_allowed], c)) continue;
     typing_ += c;
   }

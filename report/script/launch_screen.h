@@ -15,33 +15,33 @@ namespace script {
 
 // The texts of a launch prompt, in the order put_scr_pmt gives them after the prompt's reference.
 enum launch_text : int {
-  lt_patch_row,      // the prompt text's cell
+  lt_patch_row,  // the prompt text's cell
   lt_patch_col,
   lt_patch_width,
   lt_patch_depth,
-  lt_patch_text,     // the prompt text
-  lt_mask_row,       // the input's cell
+  lt_patch_text,  // the prompt text
+  lt_mask_row,    // the input's cell
   lt_mask_col,
   lt_mask_width,
   lt_mask_depth,
-  lt_mask,           // the input picture: '#' a digit's place, other characters stand as given
+  lt_mask,  // the input picture: '#' a digit's place, other characters stand as given
   lt_scroll_width,
   lt_patch_display,  // display flags of the text and of the input
   lt_mask_display,
-  lt_action,         // the prompt action
-  lt_allowed,        // characters that may be typed ("0-9" a range); empty: any
-  lt_default,        // the default shown when the screen opens
+  lt_action,   // the prompt action
+  lt_allowed,  // characters that may be typed ("0-9" a range); empty: any
+  lt_default,  // the default shown when the screen opens
   lt_help_row,
   lt_help_col,
   lt_help_text,
-  lt_count           // 19
+  lt_count  // 19
 };
 
 struct launch_prompt {
-  std::string label;                 // "01", "02", ...: the NN of "$prompt NN of rg_report$"
-  std::string texts[lt_count];       // as put_scr_pmt gave them
-  std::string value;                 // what the prompt holds now
-  bool last = false;                 // marked "-" in put_scr_pmt: Enter here runs the report
+  std::string label;            // "01", "02", ...: the NN of "$prompt NN of rg_report$"
+  std::string texts[lt_count];  // as put_scr_pmt gave them
+  std::string value;            // what the prompt holds now
+  bool last = false;            // marked "-" in put_scr_pmt: Enter here runs the report
 };
 
 // A key the launch screen takes. Text is typed into the prompt under the cursor.
@@ -109,9 +109,9 @@ class launch_screen {
   std::string title_;
   std::vector<launch_prompt> prompts_;
   size_t cursor_ = 0;
-  std::string typing_;   // typed into the prompt under the cursor since it was entered
-  bool typed_ = false;   // something was typed (or rubbed out) there
-  int32_t runs_ = 0;     // times the report was run from the screen
+  std::string typing_;  // typed into the prompt under the cursor since it was entered
+  bool typed_ = false;  // something was typed (or rubbed out) there
+  int32_t runs_ = 0;    // times the report was run from the screen
 };
 
 // Name of the record the launch screen is built under.

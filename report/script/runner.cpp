@@ -383,7 +383,6 @@ class runner {
     depth_ = depth;
   }
 
-#include "report/script/launch_screen.inc"
   void step() {
     if (p_.budget_ == 0) throw run_fault{"the step budget is spent: the program runs too long"};
     --p_.budget_;
@@ -1430,6 +1429,8 @@ class runner {
   run_value record_result_;
   uint64_t lines_run_ = 0;
   int nesting_ = 0;  // routines entered from inside a statement, open now
+
+#include "report/script/launch_screen.inc"
 };
 
 void sort_entries(std::vector<index_entry> *entries) {

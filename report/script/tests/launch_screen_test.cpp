@@ -213,9 +213,25 @@ TEST_F(LaunchScreenTest, GeneratedProgramsRunFromTheirScreen) {
 TEST(LaunchScreenRecord, IsCompiledUnderItsNameFromThePrompts) {
   script::launch_screen s;
   s.put_title("Invoices \"by\" date");
-  std::vector<std::string> texts = {"40", "20", "100", "20", "Start date", "40", "130",
-                                    "90", "20", "##/##/##", "8", "B", "BU", "N", "0-9",
-                                    "", "240", "20", "The first\\date"};
+  std::vector<std::string> texts = {"40",
+                                    "20",
+                                    "100",
+                                    "20",
+                                    "Start date",
+                                    "40",
+                                    "130",
+                                    "90",
+                                    "20",
+                                    "##/##/##",
+                                    "8",
+                                    "B",
+                                    "BU",
+                                    "N",
+                                    "0-9",
+                                    "",
+                                    "240",
+                                    "20",
+                                    "The first\\date"};
   ASSERT_TRUE(s.put_prompt("01", false, texts));
   texts[script::lt_patch_text] = "End \xFE date";
   texts[0] = "seventy";
@@ -237,13 +253,21 @@ TEST(LaunchScreenRecord, IsCompiledUnderItsNameFromThePrompts) {
   };
   const field_case cases[] = {
       {f::patch_text, 1, "Invoices \"by\" date"},
-      {f::label, 2, "01"},          {f::label, 3, "02"},
-      {f::patch_text, 2, "Start date"}, {f::patch_text, 3, "End  date"},
-      {f::patch_x, 2, "20"},        {f::patch_y, 2, "40"},
-      {f::patch_y, 3, ""},          {f::mask, 2, "##/##/##"},
-      {f::mask_x, 2, "130"},        {f::mask_y, 2, "40"},
-      {f::default_value, 2, "01/01/26"}, {f::default_value, 3, ""},
-      {f::help, 2, "The first\xFE" "date"},  // a backslash breaks the help's line
+      {f::label, 2, "01"},
+      {f::label, 3, "02"},
+      {f::patch_text, 2, "Start date"},
+      {f::patch_text, 3, "End  date"},
+      {f::patch_x, 2, "20"},
+      {f::patch_y, 2, "40"},
+      {f::patch_y, 3, ""},
+      {f::mask, 2, "##/##/##"},
+      {f::mask_x, 2, "130"},
+      {f::mask_y, 2, "40"},
+      {f::default_value, 2, "01/01/26"},
+      {f::default_value, 3, ""},
+      {f::help, 2,
+       "The first\xFE"
+       "date"},  // a backslash breaks the help's line
       {f::input_width, 2, "8"},
   };
   for (const field_case &c : cases) {

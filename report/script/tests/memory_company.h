@@ -152,7 +152,7 @@ class memory_company : public script::record_access {
 inline constexpr int64_t jan_5_2026 = 46026, feb_1_2026 = 46053, mar_3_2026 = 46083;
 
 inline void add_invoice(memory_company::data &db, int64_t address, int64_t no, int64_t date,
-                 const std::string &customer, int64_t cust, std::vector<std::string> items) {
+                        const std::string &customer, int64_t cust, std::vector<std::string> items) {
   memory_company::record r;
   r.file = "SI";
   r.fields["INVOICE NO"] = {whole(script::kind_lword, no)};
@@ -166,7 +166,7 @@ inline void add_invoice(memory_company::data &db, int64_t address, int64_t no, i
   db.records[address] = r;
 }
 inline void add_customer(memory_company::data &db, int64_t address, const std::string &code,
-                  const std::string &name) {
+                         const std::string &name) {
   memory_company::record r;
   r.file = "AR";
   r.fields["CODE"] = {text(code)};

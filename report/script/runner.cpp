@@ -3,6 +3,7 @@
 #include "report/script/runner.h"
 
 #include "report/script/dictionary.h"
+#include "report/script/launch_screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -300,8 +301,6 @@ class runner {
   explicit runner(program &p) : p_(p) {}
 
   bool run(size_t from) {
-    size_t at = from;
-    std::vector<size_t> calls;
     try {
       // Declarations hold wherever the run starts.
       for (const program::line &l : p_.lines_) {
@@ -311,6 +310,27 @@ class runner {
         at_ = l.start;
         declaration();
       }
+      lines_from(from);
+    } catch (const program_ended &) {
+      return true;
+    } catch (const run_fault &f) {
+      p_.message_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) +
+                    ": " + f.text;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // "end" in a routine that the run time entered (an event) ends the whole program.
+  struct program_ended {};
+
+  // Runs the lines from line `from` until "end", the last line or a "return" with no "call"
+  // open; nested: a routine entered from inside a statement, whose "end" ends the program.
+  void lines_from(size_t from, bool nested = false) {
+    size_t at = from;
+    std::vector<size_t> calls;
+    {
       while (at < p_.lines_.size()) {
         program::line &l = p_.lines_[at];
         cur_ = &l;
@@ -332,27 +352,37 @@ class runner {
             at = target;
             break;
           case flow::ret:
-            if (calls.empty()) return true;
+            if (calls.empty()) return;
             at = calls.back();
             calls.pop_back();
             break;
           case flow::end:
-            return true;
+            if (nested) throw program_ended{};
+            return;
           case flow::brk:
           case flow::cont:
             at = target;
             break;
         }
       }
-    } catch (const run_fault &f) {
-      p_.message_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) +
-                    ": " + f.text;
-      return false;
     }
-    return true;
   }
 
- private:
+  // The routine at line `from` run from inside the current statement, which goes on after it.
+  void routine(size_t from) {
+    const program::line *cur = cur_;
+    const std::vector<token> *toks = toks_;
+    const size_t at = at_;
+    const int depth = depth_;
+    if (++nesting_ > 64) throw run_fault{"the screen's routines are entered more than 64 deep"};
+    lines_from(from, true);
+    --nesting_;
+    cur_ = cur;
+    toks_ = toks;
+    at_ = at;
+    depth_ = depth;
+  }
+
   void step() {
     if (p_.budget_ == 0) throw run_fault{"the step budget is spent: the program runs too long"};
     --p_.budget_;
@@ -841,7 +871,8 @@ class runner {
         "USING",       "WHICH1",  "WHICH2",        "WHICHN",         "WHICHBIT",
         "NONBLANK",    "STODT",   "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
         "GET_FILE_ID", "DADFIL",  "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
-        "MOD_OK",      "PRIV_OK", "PUT_STATUS"};
+        "MOD_OK",      "PRIV_OK", "PUT_STATUS",    "SCREEN",         "PUT_SCR_TITLE",
+        "PUT_SCR_PMT", "FDPUT"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -871,6 +902,7 @@ class runner {
   }
   run_value builtin(const token &t, const std::string &key) {
     if (const run_value *r = record_function(t, key)) return *r;
+    if (launch_builtin(key)) return number(kind_word, 0);
     // Functions that take names of files or routines rather than values.
     if (key == "HEADER" || key == "FOOTER" || key == "FINISH" || key == "SCREEN" ||
         key == "PAGELENGTH" || key == "BODYLENGTH" || key == "PAGEWIDTH" || key == "STRSIZ" ||
@@ -1213,6 +1245,7 @@ class runner {
   // the field of the file's current record (following each relation to the next file's
   // record), as the dictionary types it; 0 or "" when there is no record.
   run_value reference(std::string_view body) {
+    bool launch = false;
     std::vector<std::string> links;
     int depth = 0;
     size_t start = 0;
@@ -1236,7 +1269,7 @@ class runner {
       if (of == std::string::npos) return number(kind_word, 0);
       std::string field = trimmed(links[n].substr(0, of));
       const std::string file = upper(trimmed(links[n].substr(of + 4)));
-      if (file == "RG_REPORT") return number(kind_word, 0);  // a launch prompt
+      if (file == launch_screen_name) return launch_value(links[n], &launch);
       std::string sub;
       if (!field.empty() && field.back() == ')') {
         const size_t open = field.find('(');
@@ -1395,6 +1428,9 @@ class runner {
   std::map<std::string, bool> listed_;  // the user's list right of each file, asked once a run
   run_value record_result_;
   uint64_t lines_run_ = 0;
+  int nesting_ = 0;  // routines entered from inside a statement, open now
+
+#include "report/script/launch_screen.inc"
 };
 
 void sort_entries(std::vector<index_entry> *entries) {

@@ -17,6 +17,8 @@
 
 namespace script {
 
+class launch_keys;
+
 struct run_value {
   int16_t kind = kind_word;
   int16_t width = 2;
@@ -49,6 +51,9 @@ class program {
   // Where "put_status" shows its text (null: nowhere); status() is the last text it was given.
   void set_status(void (*show)(const char *)) { status_show_ = show; }
   const std::string &status() const { return status_; }
+  // Where the keys of the program's launch screen come from (null: none, the screen closes at
+  // once after its defaults are loaded). keys must stay alive while the program runs.
+  void set_launch_keys(launch_keys *keys) { launch_keys_ = keys; }
 
   struct variable {
     int16_t kind = kind_word;
@@ -80,6 +85,7 @@ class program {
   bool (*check_)() = nullptr;
   record_access *records_ = nullptr;
   void (*status_show_)(const char *) = nullptr;
+  launch_keys *launch_keys_ = nullptr;
   std::string status_;
   bool loaded_ = false;
 };

@@ -1,8 +1,6 @@
 // The report-form file: fixture forms saved with F10 are compared byte for byte with golden
 // files and read back into the same prompts; subtotals, the test compile, a failed write, a
 // large form and stepping through the forms of the folder.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "common/bytes.h"
 #include "common/record_image.h"
@@ -232,15 +230,7 @@ TEST_F(FormFile, AWriteFailingHalfWayKeepsTheOldFormFile) {
   std::vector<std::string> code(300, std::string(60, 'x'));
   lines(rg_pmt::free_code, code);
   msg_log_clear();
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto *was = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 6000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  save();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, was);
+  save_within(6000);
   EXPECT_EQ(slurp(forms_ + "/keep.R$G"), before);
   EXPECT_FALSE(std::filesystem::exists(forms_ + "/keep.S$G"));
   int said = 0;

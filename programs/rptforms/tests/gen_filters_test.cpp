@@ -1,7 +1,6 @@
 // The record routines of the report program: the filter test, the break tests of group headings
 // and subtotals and the subtotals' print routines, from fixture forms saved with F10 and compared
 // byte for byte with golden files (tests/golden/gen/sub_*.txt) or searched for their lines.
-#include <signal.h>
 
 #include "gen_fixture.h"
 

@@ -2,6 +2,9 @@
 // company of the test's own, prompts filled as lines, handlers called by name, the form file
 // read back after F10, the program compared with golden files and compiled and loaded.
 #pragma once
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,6 +99,18 @@ class FormFixture : public Designer {
   std::string save_file(const char *name) {
     key(key_f10);
     return slurp(forms_ + "/" + name + ".R$G");
+  }
+  // F10 with the files this process writes limited to bytes, as a full disk would stop them.
+  void save_within(rlim_t bytes) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto *was = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+    key(key_f10);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, was);
   }
   // The program part of a form file, from its banner ("" when there is none).
   static std::string program_of(const std::string &file) {

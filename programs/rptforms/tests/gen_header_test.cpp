@@ -1,8 +1,6 @@
 // The page header routine of the report program: fixture forms saved with F10, the routine
 // compared byte for byte with golden files (tests/golden/gen/head_*.txt), the programs compiled
 // and loaded; and the rules that take a translation apart and convert the markup of a line.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -301,15 +299,7 @@ TEST_F(HeaderRoutine, AWriteFailingInTheHeaderStopsIt) {
   ASSERT_NE(header_at, std::string::npos);
   const std::vector<std::string> all = lines(rg_pmt::program);
   msg_log_clear();
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto *was = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = header_at + 400;
-  setrlimit(RLIMIT_FSIZE, &small);
-  key(key_f10);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, was);
+  save_within(header_at + 400);
   // The routine's lines before the failure are kept, nothing after it; the form file saved
   // before stays.
   const std::vector<std::string> kept = lines(rg_pmt::program);

@@ -1,8 +1,6 @@
 // The launch screen's routines of the report program (build_screen:, preload_pmts:, screen:
 // and the prompt routines): fixture forms saved with F10, the routines compared byte for byte
 // with golden files (tests/golden/gen/launch_*.txt), and the whole program compiled and loaded.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "gen_fixture.h"
 
@@ -174,15 +172,7 @@ TEST_F(LaunchRoutines, AWriteFailingInTheLaunchRoutinesStopsThem) {
   EXPECT_NE(whole.find(code("put_scr_title(\"Report Generator\")")), std::string::npos);
   const size_t all_lines = lines(rg_pmt::program).size();
   msg_log_clear();
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto *was = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = second + 20;
-  setrlimit(RLIMIT_FSIZE, &small);
-  key(key_f10);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, was);
+  save_within(second + 20);
   const std::vector<std::string> kept = lines(rg_pmt::program);
   EXPECT_LT(kept.size(), all_lines);
   ASSERT_FALSE(kept.empty());

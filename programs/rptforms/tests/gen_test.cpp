@@ -2,8 +2,6 @@
 // program parts compared byte for byte with golden files (tests/golden/gen) or searched for the
 // lines a setting decides; the free-form sections, the MULTI subscripts, the refusal of double
 // quotes in literal texts and a write failing half way.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -430,15 +428,7 @@ TEST_F(Generator, AWriteFailingInTheProgramStopsIt) {
   const size_t form_bytes = slurp(forms_ + "/cut.R$G").size() - whole.size();
   const size_t all_lines = lines(rg_pmt::program).size();
   msg_log_clear();
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto *was = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = form_bytes + 600;
-  setrlimit(RLIMIT_FSIZE, &small);
-  key(key_f10);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, was);
+  save_within(form_bytes + 600);
   // The lines written before the failure are kept; nothing after it.
   const std::vector<std::string> kept = lines(rg_pmt::program);
   EXPECT_GT(kept.size(), 4u);
@@ -460,21 +450,9 @@ TEST_F(Generator, TheGoldenProgramsCompileAndLoad) {
        {"plain.txt", "several.txt", "sorted.txt", "subfield.txt", "filters.txt", "sortfilters.txt",
         "multi.txt", "sortmulti.txt", "other.txt", "multifilter.txt", "sub_filters.txt",
         "sub_footer.txt", "sub_totals.txt", "sub_headings.txt"}) {
-    std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
+    const std::string text = slurp(std::string(RPTFORMS_GOLDEN) + "/gen/" + name);
     ASSERT_FALSE(text.empty()) << name;
-    // The routines of the later steps that the program does not hold yet, which this step's
-    // main loop calls.
-    for (const char *label : {"header:", "screen:"})
-      if (text.find(code(label)) == std::string::npos) text += code(label) + code("return");
-    std::vector<script::form_line> program;
-    ASSERT_TRUE(script::form_program(text, &program)) << name;
-    script::unit u(script::unit_program);
-    for (const script::form_line &l : program) u.compile_line(db_, l.text, l.number);
-    u.finish();
-    EXPECT_TRUE(u.faults().empty())
-        << name << ": line " << u.faults().front().line << " " << u.faults().front().text;
-    script::program loaded;
-    EXPECT_TRUE(loaded.load("GOLDEN", program, db_)) << name << ": " << loaded.message();
+    expect_loads(text, name);
   }
 }
 

@@ -21,6 +21,13 @@ open_window() {
   open=$demo_open
 }
 
+# run_headless COMPANY: the demo run headless for the company folder COMPANY on the commands of
+# $h/commands, its answers kept in $h/said; the test ends when the run fails.
+run_headless() {
+  timeout 120 "$demo" --headless "$1" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
+    { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+}
+
 # tell COMMAND...: the commands given to the demo as the next step; what it says is kept in
 # $r/said-STEP.
 step=0
@@ -41,6 +48,17 @@ tell() {
 # it does, five seconds at most).
 same() {
   window_shows "$h/$1.png" "$1"
+}
+# box_over PICTURE WHAT: the X window comes to show something over the headless PICTURE that it
+# showed (a question's box), twenty seconds at most; else the test ends: WHAT brought no question.
+box_over() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xwd -silent -id "$win" -out "$r/question.xwd"
+    "$compare" "$1" "$r/question.xwd" "$r/question.png" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  echo "$2 brought no question into the window"; exit 1
 }
 # shows FILE LINE...: each LINE is a whole line of FILE (a screen's text, what the demo said).
 shows() {

@@ -39,8 +39,7 @@ journal_headless() {
     done
     [ -z "$entry" ] || printf 'entry %s %s\n' "$entry" "$h/entry.txt"
   } >"$h/commands"
-  (cd "$h" && timeout 120 "$demo" --headless "$h/company") <"$h/commands" >"$h/said" \
-    2>"$h/demo.log" || { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+  (cd "$h" && run_headless "$h/company")
   for one in "${steps[@]}"; do
     shot=${one#*|}
     check_text "$h/$shot.txt" "$shot"
@@ -51,7 +50,7 @@ journal_headless() {
 # xtype KEYS: the keys of a step through xdotool: runs of characters typed, the others as keys.
 # prev is the shot of the step before, which the window shows until F8's question comes up.
 xtype() {
-  local rest=$1 run i asked
+  local rest=$1 run
   while [ -n "$rest" ]; do
     case "$rest" in
       '\t'*) xdotool key --delay 30 Tab; rest=${rest:2} ;;
@@ -60,16 +59,7 @@ xtype() {
       '\V'*)
         # F8 brings the question's box over the screen; "V" typed into it voids the entry.
         xdotool key --delay 30 F8
-        asked=
-        for ((i = 0; i < 100; i++)); do
-          xwd -silent -id "$win" -out "$r/question.xwd"
-          if ! "$compare" "$h/$prev.png" "$r/question.xwd" "$r/question.png" >/dev/null 2>&1; then
-            asked=1
-            break
-          fi
-          sleep 0.2
-        done
-        [ -n "$asked" ] || { echo "F8 brought no question into the window"; exit 1; }
+        box_over "$h/$prev.png" F8
         xdotool type --delay 30 V
         rest=${rest:2}
         ;;

@@ -60,6 +60,28 @@ box_over() {
   done
   echo "$2 brought no question into the window"; exit 1
 }
+# pick_first KEY WHAT: KEY brings a list window up over the screen (twenty seconds at most; else
+# the test ends: KEY brought no list of WHAT), Enter takes its first row, and once the list is
+# gone the focus is back on the window win.
+pick_first() {
+  local before list i
+  before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
+  xdotool key --delay 40 "$1"
+  list=
+  for ((i = 0; i < 100; i++)); do
+    list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 || true)
+    [ -n "$list" ] && break
+    sleep 0.2
+  done
+  [ -n "$list" ] || { echo "$1 brought no list of $2"; exit 1; }
+  xdotool windowfocus --sync "$list" 2>/dev/null || true
+  xdotool key --delay 40 Return
+  for ((i = 0; i < 100; i++)); do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
+    sleep 0.2
+  done
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+}
 # shows FILE LINE...: each LINE is a whole line of FILE (a screen's text, what the demo said).
 shows() {
   local file=$1 want

@@ -11,7 +11,7 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 need_tools Xvfb xdotool xwd
 trap stop_demo EXIT
 
@@ -66,22 +66,7 @@ demo_said 2
 window_same 02-previous "$h"
 
 # Shift+F4: the list comes up over the screen; Enter takes its first row.
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
-xdotool key --delay 40 shift+F4
-list=
-for ((i = 0; i < 100; i++)); do
-  list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 || true)
-  [ -n "$list" ] && break
-  sleep 0.2
-done
-[ -n "$list" ] || { echo "Shift+F4 brought no list of the invoices"; exit 1; }
-xdotool windowfocus --sync "$list" 2>/dev/null || true
-xdotool key --delay 40 Return
-for ((i = 0; i < 100; i++)); do
-  xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+pick_first shift+F4 "the invoices"
 printf 'wait\nsay 3\n' >&7
 demo_said 3
 window_same 03-group "$h"

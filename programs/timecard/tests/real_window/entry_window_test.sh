@@ -17,30 +17,13 @@ rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
 h="$work/headless" r="$work/real"
 
-# The line's cells are clicked, as a user goes to them.
-cat >"$h/commands" <<STEPS
-type E100\\t
-wait
-type 12212026\\t
-wait
-type 12272026\\t
-wait
-click DT 1
-wait
-type 122226\\t
-wait
-click CA 1
-wait
-type LAB1\\t
-wait
-click TF 1
-wait
-type 0800\\t
-wait
-click TT 1
-wait
-type 1600\\t
-wait
+# The employee, the pay period and the first line; the line's cells are clicked, as a user goes
+# to them.
+line=("type E100" "type 12212026" "type 12272026" "click DT 1" "type 122226" "click CA 1"
+  "type LAB1" "click TF 1" "type 0800" "click TT 1" "type 1600")
+{
+  step_commands "${line[@]}"
+  cat <<STEPS
 clock
 wait
 shot $h/01-line.png
@@ -53,6 +36,7 @@ wait
 shot $h/02-list.png
 text $h/02-list.txt
 STEPS
+} >"$h/commands"
 run_headless "$h/company"
 
 shows "$h/01-line.txt" "NM: E100" "DT 1: 12/22/26" "CA 1: LAB1" "WC 1: CARP" "TF 1: 0800a" \
@@ -63,37 +47,12 @@ shows "$h/02-list.txt" "NM: E200" "UN 1: 6.00" "RT 1: 18.00" "DS 1: Roofing" "TH
 company="$r/company"
 open_window
 
-typed E100
-typed 12212026
-typed 12272026
-click_at DT 1
-typed 122226
-click_at CA 1
-typed LAB1
-click_at TF 1
-typed 0800
-click_at TT 1
-typed 1600
+step_typed "${line[@]}"
 settle
 window_same 01-line "$h"
 
 # Shift+F4: the list comes up over the screen; Enter takes its first row.
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
-xdotool key --delay 40 shift+F4
-list=
-for ((i = 0; i < 100; i++)); do
-  list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 || true)
-  [ -n "$list" ] && break
-  sleep 0.2
-done
-[ -n "$list" ] || { echo "Shift+F4 brought no list of the tickets"; exit 1; }
-xdotool windowfocus --sync "$list" 2>/dev/null || true
-xdotool key --delay 40 Return
-for ((i = 0; i < 100; i++)); do
-  xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+pick_first shift+F4 "the tickets"
 settle
 window_same 02-list "$h"
 

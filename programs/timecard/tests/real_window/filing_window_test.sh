@@ -17,25 +17,13 @@ rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
 h="$work/headless" r="$work/real"
 
-cat >"$h/commands" <<STEPS
-type E100\\t
-wait
-type 12212026\\t
-wait
-type 12272026\\t
-wait
-click DT 1
-wait
-type 122226\\t
-wait
-click UN 1
-wait
-type 8.00\\t
-wait
-click GL 1
-wait
-type 6000+KITCHEN\\t
-wait
+# The employee, the pay period and the line; the line's cells are clicked, as a user goes to
+# them.
+line=("type E100" "type 12212026" "type 12272026" "click DT 1" "type 122226" "click UN 1"
+  "type 8.00" "click GL 1" "type 6000+KITCHEN")
+{
+  step_commands "${line[@]}"
+  cat <<STEPS
 clock
 wait
 shot $h/01-line.png
@@ -48,6 +36,7 @@ shot $h/02-filed.png
 text $h/02-filed.txt
 posted
 STEPS
+} >"$h/commands"
 run_headless "$h/company"
 
 # 8 hours at 20.00 cost 200.00 with the burden: 160.00 of labor, 40.00 of overhead.
@@ -61,15 +50,7 @@ shows "$h/said" "${posting[@]}"
 company="$r/company"
 open_window
 
-typed E100
-typed 12212026
-typed 12272026
-click_at DT 1
-typed 122226
-click_at UN 1
-typed 8.00
-click_at GL 1
-typed 6000+KITCHEN
+step_typed "${line[@]}"
 settle
 window_same 01-line "$h"
 

@@ -33,3 +33,27 @@ click_at() {
   printf 'wait\nsay clicked\n' >&7
   demo_said clicked
 }
+
+# A test's line steps are words: "type TEXT" (TEXT typed, then Tab) or "click LABEL LINE".
+# step_commands STEP...: the steps as commands of the headless run.
+step_commands() {
+  local one
+  for one in "$@"; do
+    case "$one" in
+      "type "*) printf 'type %s\\t\nwait\n' "${one#type }" ;;
+      "click "*) printf '%s\nwait\n' "$one" ;;
+      *) echo "not a step: $one" >&2; exit 1 ;;
+    esac
+  done
+}
+# step_typed STEP...: the same steps typed and clicked into the window.
+step_typed() {
+  local one
+  for one in "$@"; do
+    case "$one" in
+      "type "*) typed "${one#type }" ;;
+      "click "*) click_at ${one#click } ;;
+      *) echo "not a step: $one"; exit 1 ;;
+    esac
+  done
+}

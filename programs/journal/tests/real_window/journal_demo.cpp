@@ -21,7 +21,6 @@
 //   say TEXT     prints TEXT at once
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,6 +43,7 @@
 #include "host/session.h"
 #include "journal.h"
 #include "screen/drive/drive.h"
+#include "testsupport/demo_start.h"
 #include "testsupport/screen_text.h"
 
 namespace {
@@ -137,26 +137,13 @@ bool write_text(PWS *w, const std::string &path, int source) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: journal_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "journal_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
   // In the window the questions are asked there, in a box the user types the answer into.
   if (sdl) msg_set_backend(host_dialog_backend);
-  const auto db = static_cast<int16_t>(db_current());
   up_define_store_tables(db);
   get_define_tables(db);
   jrn_define_table(db);

@@ -16,7 +16,6 @@
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -39,6 +38,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "screen/drive/drive.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -105,24 +105,10 @@ bool put_rows(session *s, PWS *w, int16_t db) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: ordbatch_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "ordbatch_demo", &d)) return rc;
+  session *s = d.s;
+  const int16_t db = d.db;
   up_define_store_tables(db);
   get_define_tables(db);
   up_sign_on(clerk);

@@ -18,7 +18,6 @@
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -39,9 +38,9 @@
 #include "host/session.h"
 #include "purbatch.h"
 #include "purchase_records.h"
-#include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -143,24 +142,11 @@ std::string number_of(int16_t db, int64_t at) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: purbatch_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "purbatch_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
   if (!make_company(db)) {
     std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
     session_stop(s);
@@ -182,17 +168,7 @@ int main(int argc, char **argv) {
   }
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
-  const auto set_clock = [&] {
-    scr_drive_hold hold(w);
-    if (const uint16_t t = pb_block(w)->pmt[pb_time];
-        t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
-      PutPWS(w);
-      fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
-      prompt(4, t);
-      PutPWS(hold.get()->home);
-      scr_handler_unlock(w);
-    }
-  };
+  const auto set_clock = [&] { demo_clock_at_nine(w, pb_block(w)->pmt[pb_time]); };
   set_clock();
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");

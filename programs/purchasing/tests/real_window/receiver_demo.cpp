@@ -18,7 +18,6 @@
 //                 its journal entry's lines (amount and account number)
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -37,9 +36,9 @@
 #include "common/screen.h"
 #include "host/session.h"
 #include "purchinv.h"
-#include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -123,24 +122,11 @@ bool make_company(int16_t db) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: receiver_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "receiver_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
   if (!make_company(db)) {
     std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
     session_stop(s);
@@ -160,17 +146,7 @@ int main(int argc, char **argv) {
   }
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
-  const auto set_clock = [&] {
-    scr_drive_hold hold(w);
-    if (const uint16_t t = pi_block_of(w)->pmt[pl_time];
-        t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
-      PutPWS(w);
-      fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
-      prompt(4, t);
-      PutPWS(hold.get()->home);
-      scr_handler_unlock(w);
-    }
-  };
+  const auto set_clock = [&] { demo_clock_at_nine(w, pi_block_of(w)->pmt[pl_time]); };
   set_clock();
   session_wait(s, w, session_wait_ms);
   std::printf("open\n");

@@ -17,7 +17,6 @@
 //   say TEXT     prints TEXT at once
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -37,6 +36,7 @@
 #include "platform/ui/window.h"
 #include "programs/common/ticket_record.h"
 #include "screen/drive/drive.h"
+#include "testsupport/demo_start.h"
 #include "testsupport/screen_text.h"
 #include "timecard.h"
 
@@ -68,26 +68,13 @@ bool put(session *s, PWS *w, const char *label, uint16_t line, const char *text)
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: timecard_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "timecard_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
   // In the window the questions are asked there, in a box the user types the answer into.
   if (sdl) msg_set_backend(host_dialog_backend);
-  const auto db = static_cast<int16_t>(db_current());
   up_define_store_tables(db);
   get_define_tables(db);
   tt_define_tables(db);

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/string.h"
+#include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "host/session.h"
 #include "platform/ui/input.h"
@@ -53,6 +56,26 @@ int demo_begin(int argc, char **argv, const char *name, demo_start *out) {
   out->s = s;
   out->db = static_cast<int16_t>(db_current());
   return 0;
+}
+
+void demo_sign_on(uint32_t access, std::initializer_list<demo_right> rights) {
+  static constexpr char clerk[] = "CLERK";
+  up_sign_on(clerk);
+  up_store_set_access(clerk, access);
+  for (const demo_right &r : rights) up_store_set_right(clerk, r.rights_class, r.item, r.bits);
+  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+}
+
+int demo_fail(session *s, const char *what) {
+  std::fprintf(stderr, "%s: %s\n", what, msg_log_text(0));
+  session_stop(s);
+  return 1;
+}
+
+void demo_ready(session *s, PWS *w) {
+  session_wait(s, w, session_wait_ms);
+  std::printf("open\n");
+  std::fflush(stdout);
 }
 
 void demo_clock_at_nine(PWS *w, uint16_t t) {

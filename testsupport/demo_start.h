@@ -3,6 +3,7 @@
 // session on it, on the SDL back-end (a real window) or headless.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "common/pws.h"
@@ -10,15 +11,28 @@
 struct session;
 
 struct demo_start {
-  bool sdl = false;       // the screens in real windows (SDL back-end), else headless
-  session *s = nullptr;   // the session on the company; the program stops it
-  int16_t db = 0;         // the company's database, current once the session started
+  bool sdl = false;      // the screens in real windows (SDL back-end), else headless
+  session *s = nullptr;  // the session on the company; the program stops it
+  int16_t db = 0;        // the company's database, current once the session started
 };
 
 // Reads the command line of the program name, makes the company and starts the session. Answers
 // 0 with *out filled; else what the program ends with, the reason said on the standard error: 2
 // for a wrong command line, 1 when the company was not made or the session did not start.
 int demo_begin(int argc, char **argv, const char *name, demo_start *out);
+
+// A right of the clerk: the rights class, the item and its bits.
+struct demo_right {
+  uint32_t rights_class, item, bits;
+};
+// The clerk "CLERK" signed on with the access mask and the rights, the work date 12/28/2026.
+void demo_sign_on(uint32_t access, std::initializer_list<demo_right> rights);
+
+// What a program ends with when its start failed after the session started: what failed (and
+// the first message logged) said on the standard error, the session stopped. -> 1.
+int demo_fail(session *s, const char *what);
+// The screen of w waited for and "open" printed: the test may begin.
+void demo_ready(session *s, PWS *w);
 
 // The time-of-day prompt t of the screen of w set to 09:00 and shown again, under the screen's
 // handler lock, so that the headless and the window pictures agree whenever each is taken.

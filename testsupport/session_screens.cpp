@@ -34,4 +34,6 @@ std::string session_screens::column(PWS *w, const char *label, uint16_t lines) {
   return out;
 }
 
-bool session_screens::shown(const char *part) { return msg_log_find(part) >= 0; }
+bool session_screens::shown(const char *part) {
+  return msg_log_find(part) >= 0;
+}

@@ -26,7 +26,9 @@ void journal_session_test::start(const char *prefix, const start_options &o) {
                                       {inventory_class, inventory_item, o.inventory_rights}});
 }
 
-void journal_session_test::stop() { company_session::stop(&s_); }
+void journal_session_test::stop() {
+  company_session::stop(&s_);
+}
 
 void journal_session_test::TearDown() {
   company_.end(&s_);

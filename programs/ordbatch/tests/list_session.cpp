@@ -31,7 +31,9 @@ void list_session_test::SetUp() {
   company_session::sign_on(access_orders, {{rights_class, rights_item, right_start}});
 }
 
-void list_session_test::TearDown() { company_.end(&s_); }
+void list_session_test::TearDown() {
+  company_.end(&s_);
+}
 
 int64_t list_session_test::customer(const char *name, const char *sort) {
   memory_module *r = rcalc(db_, dadfil(db_, get_name_table));

@@ -42,9 +42,13 @@ void purch_session_test::start(const char *prefix, const start_options &o) {
   company_session::sign_on(o.access, {{invoice_class, invoice_item, o.rights}});
 }
 
-void purch_session_test::stop() { company_session::stop(&s_); }
+void purch_session_test::stop() {
+  company_session::stop(&s_);
+}
 
-void purch_session_test::TearDown() { company_.end(&s_); }
+void purch_session_test::TearDown() {
+  company_.end(&s_);
+}
 
 void purch_session_test::put(PWS *w, const char *label, const char *text, uint16_t line) {
   const uint16_t p = session_prompt(s_, w, label);

@@ -48,8 +48,6 @@
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
-
 int64_t account(int16_t db, const char *number, const char *name) {
   memory_module *r = rcalc(db, dadfil(db, get_gl_table));
   if (!r) return 0;
@@ -149,17 +147,11 @@ int main(int argc, char **argv) {
   jrn_define_table(db);
   account(db, "1000", "Cash");
   account(db, "2000", "Rent");
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x1);
-  up_store_set_right(clerk, 1, 7, 0xFFFF);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x1, {{1, 7, 0xFFFF}});
   smod_store_number(db, "gj", "no", 0, globals_block()->station_id, "1001");
   PWS *w = nullptr;
-  if (session_open(s, "GJ", &w) != session_ok || !jrn_block(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "GJ", &w) != session_ok || !jrn_block(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures of a
   // step agree whenever each is taken; a new entry (after filing or voiding) shows the time of
   // day again, so it is set after every step.

@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
 constexpr int32_t rows = 500;
 
 uint16_t key_code(const std::string &name) {
@@ -111,16 +110,10 @@ int main(int argc, char **argv) {
   const int16_t db = d.db;
   up_define_store_tables(db);
   get_define_tables(db);
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x200000);
-  up_store_set_right(clerk, 4, 28, 0x2);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x200000, {{4, 28, 0x2}});
   PWS *w = nullptr;
-  if (session_open(s, "ORDBATCH", &w) != session_ok || !put_rows(s, w, db)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "ORDBATCH", &w) != session_ok || !put_rows(s, w, db))
+    return demo_fail(s, "the screen did not open");
   auto *window = static_cast<ui_window *>(w->hwnd.load());
   ui_rect at{};
   ui_window_geometry(window, &at);

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
-
 int64_t put_record(int16_t db, const char *table, const char *f1, const char *f2) {
   memory_module *r = rcalc(db, dadfil(db, table));
   if (!r) return 0;
@@ -112,28 +110,16 @@ int main(int argc, char **argv) {
   const bool sdl = d.sdl;
   session *s = d.s;
   const int16_t db = d.db;
-  if (!make_company(db)) {
-    std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x100000);
-  up_store_set_right(clerk, 2, 26, 0xFFFF);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  if (!make_company(db)) return demo_fail(s, "the company's records were not filed");
+  demo_sign_on(0x100000, {{2, 26, 0xFFFF}});
   PWS *w = nullptr;
-  if (session_open(s, "PO", &w) != session_ok || !po_block_of(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "PO", &w) != session_ok || !po_block_of(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
   const auto set_clock = [&] { demo_clock_at_nine(w, po_block_of(w)->pmt[ol_time]); };
   set_clock();
-  session_wait(s, w, session_wait_ms);
-  std::printf("open\n");
-  std::fflush(stdout);
+  demo_ready(s, w);
   const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
     char v[200];
     if (command == "where") {

@@ -42,8 +42,6 @@
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
-
 int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
   memory_module *r = rcalc(db, dadfil(db, get_gl_table));
   if (!r) return 0;
@@ -127,30 +125,17 @@ int main(int argc, char **argv) {
   const bool sdl = d.sdl;
   session *s = d.s;
   const int16_t db = d.db;
-  if (!make_company(db)) {
-    std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
-  up_sign_on(clerk);
+  if (!make_company(db)) return demo_fail(s, "the company's records were not filed");
   // The invoice's access and right, and those of serial numbers (entering and making them).
-  up_store_set_access(clerk, 0x2 | 0x400000);
-  up_store_set_right(clerk, 2, 20, 0xFFFF);
-  up_store_set_right(clerk, 8, 11, 0x3);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x2 | 0x400000, {{2, 20, 0xFFFF}, {8, 11, 0x3}});
   PWS *w = nullptr;
-  if (session_open(s, "RECEIVER", &w) != session_ok || !pi_block_of(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "RECEIVER", &w) != session_ok || !pi_block_of(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
   const auto set_clock = [&] { demo_clock_at_nine(w, pi_block_of(w)->pmt[pl_time]); };
   set_clock();
-  session_wait(s, w, session_wait_ms);
-  std::printf("open\n");
-  std::fflush(stdout);
+  demo_ready(s, w);
   PWS *sub = nullptr;
   const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
     if (command == "follow") {

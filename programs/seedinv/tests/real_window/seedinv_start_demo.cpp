@@ -126,7 +126,6 @@ bool mark_inventory_account(int16_t db, int64_t account) {
   return rcwrtd(db, r) != 0;
 }
 
-
 // The flag word of the invoice of that number has its void bit: 1, 0, or -1 when not filed.
 int voided(int16_t db, const char *number) {
   const uint16_t file = dadfil(db, "SI");

@@ -68,11 +68,7 @@ int main(int argc, char **argv) {
     return rc;
   session *s = d.s;
   PWS *w = nullptr;
-  if (!make_company(d.db)) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (!make_company(d.db)) return demo_fail(s, "the company was not made");
   if (!ticket_demo_open(s, &w)) {
     session_stop(s);
     return 1;

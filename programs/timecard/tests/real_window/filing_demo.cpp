@@ -123,11 +123,7 @@ int main(int argc, char **argv) {
     return rc;
   session *s = d.s;
   company c{};
-  if (!make_company(d.db, &c)) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (!make_company(d.db, &c)) return demo_fail(s, "the company was not made");
   PWS *w = nullptr;
   if (!ticket_demo_open(s, &w)) {
     session_stop(s);

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
-
 // The screen's clock set to 09:00 and the screen painted whole, on the screen's work space
 // (scr_drive_call): what a window repaints on its own (the marks of cells the cursor left) is
 // then the same in both pictures, and the caret is hidden until the next key.
@@ -43,8 +41,8 @@ std::vector<sb_export> exports;
 bool set_clock(PWS *w) {
   scr_drive_hold hold(w);
   int32_t done = 0;
-  return hold.held() &&
-         scr_drive_call(hold.get(), "timecard", "demo_clock", nullptr, &done) == 0 && done == 1;
+  return hold.held() && scr_drive_call(hold.get(), "timecard", "demo_clock", nullptr, &done) == 0 &&
+         done == 1;
 }
 
 }  // namespace
@@ -61,10 +59,7 @@ int ticket_demo_begin(int argc, char **argv, const char *name, uint32_t rights, 
   up_define_store_tables(d->db);
   get_define_tables(d->db);
   tt_define_tables(d->db);
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x800000);
-  up_store_set_right(clerk, 16, 14, rights);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x800000, {{16, 14, rights}});
   return 0;
 }
 

@@ -42,8 +42,6 @@
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
-
 std::string unescape(const std::string &s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -78,19 +76,12 @@ int main(int argc, char **argv) {
   up_define_store_tables(db);
   get_define_tables(db);
   tt_define_tables(db);
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x800000);
-  up_store_set_right(clerk, 16, 14, 0x1);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x800000, {{16, 14, 0x1}});
   PWS *w = nullptr;
   // The clock the screen shows is set, so that the headless and the window pictures of a step
   // agree whenever each is taken.
   const bool ready = session_open(s, "TIMETICKET", &w) == session_ok && put(s, w, "@T", 1, "0900a");
-  if (!ready) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (!ready) return demo_fail(s, "the screen did not open");
   auto *window = static_cast<ui_window *>(w->hwnd.load());
   ui_rect at{};
   ui_window_geometry(window, &at);

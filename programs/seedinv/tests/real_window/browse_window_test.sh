@@ -35,17 +35,10 @@ STEPS
 timeout 120 "$demo" --headless "$h/company" OBZ_SI --filed <"$h/commands" >"$h/said" \
   2>"$h/demo.log" || { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
-expect "$h/01-open.txt" "SI: S-1001" "@: Add:"
-expect "$h/02-previous.txt" "!: Seed Sales Invoice" "SI: S-1000" "@: Select:" "NA: GREENACRES" "IN 1: CORN.L1" \
+shows "$h/01-open.txt" "SI: S-1001" "@: Add:"
+shows "$h/02-previous.txt" "!: Seed Sales Invoice" "SI: S-1000" "@: Select:" "NA: GREENACRES" "IN 1: CORN.L1" \
   "DE 1: Seed corn" "QS 1: 20" "UP 1: 25.0000" "AM 1: 500.00" "TM: 35.00" "GT: 535.00"
-expect "$h/03-group.txt" "!: Seed Sales Invoice" "SI: S-0999" "@: Select:" "BV: VOID" "GT: 535.00"
+shows "$h/03-group.txt" "!: Seed Sales Invoice" "SI: S-0999" "@: Select:" "BV: VOID" "GT: 535.00"
 
 start_xvfb "$work"
 export DISPLAY=":$display"

@@ -35,7 +35,9 @@ void company_session::start(const char *prefix, session **s, int16_t *db,
   *db = static_cast<int16_t>(db_current());
   ASSERT_GT(*db, 0);
   ASSERT_EQ(up_define_store_tables(*db), up_ok);
-  ASSERT_EQ(get_define_tables(*db), up_ok);
+  if (o.lookup_tables) {
+    ASSERT_EQ(get_define_tables(*db), up_ok);
+  }
 }
 
 void company_session::sign_on(uint32_t access, std::initializer_list<clerk_right> rights) {

@@ -17,6 +17,7 @@ struct company_session_options {
   const char *const *sources = nullptr;  // screen sources the company is made with
   uint32_t source_count = 0;             // (see session_make_company); none by default
   int32_t input = 0;                     // session_input_mode
+  bool lookup_tables = true;             // the lookups' tables (get_define_tables) defined
 };
 
 // A right of the clerk: the rights class, the item and its bits.
@@ -27,7 +28,8 @@ struct clerk_right {
 class company_session {
  public:
   // Makes the company in a folder named after prefix, starts the session (*s) and defines the
-  // store and lookup tables in its database (*db); the message log and script start empty.
+  // store and (unless o says not) the lookup tables in its database (*db); the message log and
+  // script start empty.
   // Fatal failures when any of it fails (ASSERT_NO_FATAL_FAILURE in the caller).
   void start(const char *prefix, session **s, int16_t *db, const company_session_options &o = {});
   // The clerk "CLERK" signed on with the access mask and the rights, and the work date set to

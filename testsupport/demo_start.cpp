@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/bytes.h"
+#include "common/get.h"
 #include "common/global_block.h"
 #include "common/prompt_record.h"
+#include "common/record.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/string.h"
+#include "common/rt/sysbase.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "host/session.h"
@@ -112,4 +116,22 @@ bool demo_where_or_click(session *s, PWS *w, const std::string &command, const s
   std::fflush(stdout);
   *rc = session_ok;
   return true;
+}
+
+int64_t demo_account(int16_t db, const char *number, const char *name, uint32_t flags) {
+  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
+  if (!r) return 0;
+  fld_put(r, 1, 1, number);
+  fld_put(r, 2, 1, name);
+  if (flags) fld_put_dint(r, -20, 4, flags, 0);
+  const int64_t dma = rcwrt(db, r);
+  sb_free_module(r);
+  return dma;
+}
+
+std::string demo_number_of(int16_t db, int64_t at) {
+  memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
+  std::string n = x ? fld_text(x, 1, 1) : "-";
+  if (x) sb_free_module(x);
+  return n;
 }

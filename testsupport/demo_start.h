@@ -45,3 +45,9 @@ void demo_clock_at_nine(PWS *w, uint16_t t);
 // when command is one of them, with its result in *rc; false for any other.
 bool demo_where_or_click(session *s, PWS *w, const std::string &command, const std::string &what,
                          int32_t *rc);
+
+// Records the demo companies are made of, and read back. demo_account: a G/L account (its flag
+// word, when not 0, at item -20); its address, or 0 when it was not filed. demo_number_of: the
+// number (field 1, element 1) of the record at `at`; "-" when there is none.
+int64_t demo_account(int16_t db, const char *number, const char *name, uint32_t flags = 0);
+std::string demo_number_of(int16_t db, int64_t at);

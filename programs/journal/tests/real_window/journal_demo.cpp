@@ -48,16 +48,6 @@
 
 namespace {
 
-int64_t account(int16_t db, const char *number, const char *name) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  return dma;
-}
-
 std::string unescape(const std::string &s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -145,8 +135,8 @@ int main(int argc, char **argv) {
   up_define_store_tables(db);
   get_define_tables(db);
   jrn_define_table(db);
-  account(db, "1000", "Cash");
-  account(db, "2000", "Rent");
+  demo_account(db, "1000", "Cash");
+  demo_account(db, "2000", "Rent");
   demo_sign_on(0x1, {{1, 7, 0xFFFF}});
   smod_store_number(db, "gj", "no", 0, globals_block()->station_id, "1001");
   PWS *w = nullptr;

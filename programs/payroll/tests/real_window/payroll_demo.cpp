@@ -58,14 +58,6 @@ int64_t write(int16_t db, memory_module *r) {
   return dma;
 }
 
-int64_t account(int16_t db, const char *number, const char *name) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  return write(db, r);
-}
-
 // The payroll accounts of the System Defaults: wages, withholdings and the cash account.
 bool payroll_defaults(int16_t db, const char *state) {
   const struct {
@@ -82,7 +74,7 @@ bool payroll_defaults(int16_t db, const char *state) {
   memory_module *d = rconel(db, rec_slot_defaults);
   if (!d) return false;
   for (const auto &a : accounts) {
-    const int64_t dma = account(db, a.number, a.name);
+    const int64_t dma = demo_account(db, a.number, a.name);
     fld_put_dint(d, 1, a.element, low_word(dma), high_word(dma));
   }
   return rcwrtd(db, d) != 0;
@@ -117,8 +109,9 @@ bool employee(int16_t db, const char *state) {
 // Check 5001 as filing leaves it: its texts and line numbers in its record, its amounts in its
 // journal entry (wages, federal tax, net pay).
 bool filed_check(int16_t db) {
-  const int64_t wages = account(db, "6010", "Shop wages"), fit = account(db, "2101", "FIT held"),
-                cash = account(db, "1010", "Payroll cash");
+  const int64_t wages = demo_account(db, "6010", "Shop wages"),
+                fit = demo_account(db, "2101", "FIT held"),
+                cash = demo_account(db, "1010", "Payroll cash");
   memory_module *r = rcalc(db, pj_file(db));
   if (!r) return false;
   fld_put(r, pj_field::number, 1, "5001");

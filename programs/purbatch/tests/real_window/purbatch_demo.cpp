@@ -44,17 +44,6 @@
 
 namespace {
 
-int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  if (flags) fld_put_dint(r, -20, 4, flags, 0);
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  return dma;
-}
-
 int64_t vendor(int16_t db, const char *id, const char *name) {
   memory_module *n = rcalc(db, dadfil(db, get_name_table));
   if (!n) return 0;
@@ -108,8 +97,8 @@ bool make_company(int16_t db) {
   if (up_define_store_tables(db) != up_ok || get_define_tables(db) != up_ok ||
       pi_define_table(db) != up_ok || po_define_table(db) != up_ok || cd_define_table(db) != up_ok)
     return false;
-  const int64_t payable = account(db, "2000", "Accounts payable", 0x100);
-  const int64_t expense = account(db, "6000", "Supplies", 0);
+  const int64_t payable = demo_account(db, "2000", "Accounts payable", 0x100);
+  const int64_t expense = demo_account(db, "6000", "Supplies", 0);
   if (!payable || !expense || !put_system_default(db, 1, "NET 30")) return false;
   const int64_t acme = vendor(db, "ACME", "Acme Supply");
   const int64_t zed = vendor(db, "ZED", "Zed Paper");
@@ -128,13 +117,6 @@ bool make_company(int16_t db) {
   fld_put(d, 2, 1, "NET 30");
   if (!rcwrtd(db, d)) return false;
   return smod_store_number(db, "pi", "pi", 0, globals_block()->station_id, "1040") == 0;
-}
-
-std::string number_of(int16_t db, int64_t at) {
-  memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
-  std::string n = x ? fld_text(x, 1, 1) : "-";
-  if (x) sb_free_module(x);
-  return n;
 }
 
 }  // namespace
@@ -177,14 +159,14 @@ int main(int argc, char **argv) {
       out << "invoice " << number << " order "
           << (order ? pb_element(order, po_fld_number, 0) : "-") << "\n";
       for (int16_t n = 1; n <= fld_dint_count(r, pi_link_item); ++n)
-        out << number_of(db, fld_dint(r, pi_link_item, n)) << " "
+        out << demo_number_of(db, fld_dint(r, pi_link_item, n)) << " "
             << pb_element(r, pi_fld_received, n) << " " << pb_element(r, pi_fld_description, n)
             << "\n";
       trn_entry head{};
       trn_line lines[20] = {};
       if (trn_read(db, fld_dint(r, pi_link_tj, 1), &head, lines, 20) == 0)
         for (int i = 0; i < head.line_count && i < 20; ++i)
-          out << lines[i].amount << " " << number_of(db, lines[i].account) << "\n";
+          out << lines[i].amount << " " << demo_number_of(db, lines[i].account) << "\n";
       if (order) {
         out << "open";
         for (int16_t n = 1; n <= fld_dint_count(order, po_fld_ordered); ++n)

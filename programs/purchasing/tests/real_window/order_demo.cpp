@@ -149,17 +149,11 @@ int main(int argc, char **argv) {
       memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
       *rc = r ? session_ok : session_refused;
       if (!r) return true;
-      const auto number_of = [&](int64_t at) {
-        memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
-        std::string n = x ? fld_text(x, 1, 1) : "-";
-        if (x) sb_free_module(x);
-        return n;
-      };
-      out << number_of(fld_dint(r, po_fld_number, 0)) << "\n";
+      out << demo_number_of(db, fld_dint(r, po_fld_number, 0)) << "\n";
       for (int32_t n = 1; n <= po_line_count(r); ++n) {
         const auto e = static_cast<int16_t>(n);
-        out << number_of(fld_dint(r, po_fld_ordered, e)) << " " << fld_text(r, po_fld_ordered, e)
-            << " " << fld_text(r, po_fld_unit_cost, e) << "\n";
+        out << demo_number_of(db, fld_dint(r, po_fld_ordered, e)) << " "
+            << fld_text(r, po_fld_ordered, e) << " " << fld_text(r, po_fld_unit_cost, e) << "\n";
       }
       sb_free_module(r);
       return true;

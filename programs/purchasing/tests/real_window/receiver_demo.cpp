@@ -42,24 +42,13 @@
 
 namespace {
 
-int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  if (flags) fld_put_dint(r, -20, 4, flags, 0);
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  return dma;
-}
-
 bool make_company(int16_t db) {
   if (up_define_store_tables(db) != up_ok || get_define_tables(db) != up_ok ||
       pi_define_table(db) != up_ok || po_define_table(db) != up_ok || cd_define_table(db) != up_ok)
     return false;
-  const int64_t payable = account(db, "2000", "Accounts payable", 0x100);
-  const int64_t freight = account(db, "5100", "Freight in", 0);
-  const int64_t stock = account(db, "1300", "Inventory", 0);
+  const int64_t payable = demo_account(db, "2000", "Accounts payable", 0x100);
+  const int64_t freight = demo_account(db, "5100", "Freight in", 0);
+  const int64_t stock = demo_account(db, "1300", "Inventory", 0);
   if (!payable || !freight || !stock || !put_system_default(db, 1, "NET 30")) return false;
   // The serialized item: flag 0x400 asks for its serial numbers, lots or locations.
   memory_module *item = rcalc(db, dadfil(db, get_item_table));
@@ -174,20 +163,14 @@ int main(int argc, char **argv) {
       memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
       *rc = r ? session_ok : session_refused;
       if (!r) return true;
-      const auto number_of = [&](int64_t at) {
-        memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
-        std::string n = x ? fld_text(x, 1, 1) : "-";
-        if (x) sb_free_module(x);
-        return n;
-      };
       for (int16_t n = 1; n <= fld_dint_count(r, pi_link_item); ++n)
-        out << number_of(fld_dint(r, pi_link_item, n)) << " " << fld_text(r, pi_fld_received, n)
-            << "\n";
+        out << demo_number_of(db, fld_dint(r, pi_link_item, n)) << " "
+            << fld_text(r, pi_fld_received, n) << "\n";
       trn_entry head{};
       trn_line lines[20] = {};
       if (trn_read(db, fld_dint(r, pi_link_tj, 1), &head, lines, 20) == 0)
         for (int i = 0; i < head.line_count && i < 20; ++i)
-          out << lines[i].amount << " " << number_of(lines[i].account) << "\n";
+          out << lines[i].amount << " " << demo_number_of(db, lines[i].account) << "\n";
       sb_free_module(r);
     } else {
       return false;

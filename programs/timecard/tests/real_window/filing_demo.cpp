@@ -41,23 +41,15 @@ namespace {
 
 constexpr uint16_t key_file = 320;
 
-int64_t account(int16_t db, const char *number, const char *name) {
-  memory_module *a = rcalc(db, dadfil(db, get_gl_table));
-  if (!a) return 0;
-  fld_put(a, 1, 1, number);
-  fld_put(a, 2, 1, name);
-  return ticket_demo_write(a, db);
-}
-
 struct company {
   int64_t dana, wages, wip, overhead, kitchen;
 };
 
 bool make_company(int16_t db, company *c) {
   c->dana = ticket_demo_employee(db, "E100", "Dana Fields", 2000, "+5.00");
-  c->wages = account(db, "6000", "Wages");
-  c->wip = account(db, "1400", "Work in process");
-  c->overhead = account(db, "5900", "Overhead");
+  c->wages = demo_account(db, "6000", "Wages");
+  c->wip = demo_account(db, "1400", "Work in process");
+  c->overhead = demo_account(db, "5900", "Overhead");
   if (!c->dana || !c->wages || !c->wip || !c->overhead) return false;
   if (up_define_table(db, jrn_table_name, jrn_number_layout, nullptr) != up_ok) return false;
   if (up_store_set(nullptr, "OVERHEAD GL", "5900") != up_ok) return false;

@@ -73,11 +73,11 @@ stop_demo() {
   stop_xvfb
 }
 
-# demo_window: waits for the demo's first answer (kept in demo_open) and its window "Vanta";
-# sets win and gives it the focus.
+# demo_window [TITLE]: waits for the demo's first answer (kept in demo_open) and its window,
+# whose title matches the pattern TITLE ('^Vanta$' unless given); sets win and gives it the focus.
 demo_window() {
   read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$demo_dir/demo.log"; exit 1; }
-  win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "${1:-^Vanta\$}" | head -1)
   [ -n "$win" ] || { echo "no window"; exit 1; }
   xdotool windowfocus --sync "$win" || true
 }

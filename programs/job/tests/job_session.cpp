@@ -1,8 +1,5 @@
 #include "job_session.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -23,40 +20,17 @@ constexpr uint16_t ev_enter = 1, ev_down = 2, ev_up = 3, ev_tab = 4;
 }
 
 void job_session_test::SetUp() {
-  std::string name = "/tmp/vanta_job_XXXXXX";
-  ASSERT_NE(mkdtemp(name.data()), nullptr);
-  folders_.push_back(name);
-  if (const char *tmp = getenv("TMPDIR")) old_tmpdir_ = tmp;
-  setenv("TMPDIR", name.c_str(), 1);
-  msg_log_clear();
-  msg_script_clear();
-  ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok) << msg_log_text(0);
-  session_options so{};
-  so.company = name.c_str();
-  so.input = session_input_steps;
-  ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-  db_ = static_cast<int16_t>(db_current());
-  ASSERT_GT(db_, 0);
-  ASSERT_EQ(up_define_store_tables(db_), up_ok);
-  ASSERT_EQ(get_define_tables(db_), up_ok);
+  company_session_options co;
+  co.input = session_input_steps;
+  ASSERT_NO_FATAL_FAILURE(company_.start("vanta_job", &s_, &db_, co));
+  // The clerk has the job's rights and no access bits.
   up_sign_on(clerk);
   ASSERT_EQ(up_store_set_right(clerk, job_class, job_item, 0xFFFF), up_ok);
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
 }
 
 void job_session_test::TearDown() {
-  if (s_) {
-    EXPECT_EQ(session_stop(s_), 0);
-  }
-  s_ = nullptr;
-  msg_script_clear();
-  up_sign_on("");
-  if (!old_tmpdir_.empty())
-    setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  std::error_code ec;
-  for (const std::string &f : folders_) std::filesystem::remove_all(f, ec);
+  company_.end(&s_);
 }
 
 PWS *job_session_test::open() {

@@ -11,6 +11,7 @@
 
 #include "host/session.h"
 #include "job.h"
+#include "testsupport/company_session.h"
 
 namespace job_test {
 
@@ -57,8 +58,7 @@ class job_session_test : public ::testing::Test {
 
   static bool shown(const char *part);
 
-  std::vector<std::string> folders_;
-  std::string old_tmpdir_;
+  company_session company_;
   session *s_ = nullptr;
   int16_t db_ = 0;
 };

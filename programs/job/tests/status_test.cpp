@@ -148,7 +148,7 @@ TEST_F(JobStatus, AStarOnThePictureLinePicksAFileFromThePdfElseThePictureFolder)
 // names (a fixture that records its arguments), from the folder "PDF FOLDER" names; a missing
 // file says so and starts nothing.
 TEST_F(JobStatus, ADoubleClickOnThePictureLineOpensItsFile) {
-  const std::string dir = folders_.front();
+  const std::string dir = company_.folder();
   const std::string viewer = dir + "/viewer.sh", log = dir + "/viewer.log";
   std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log
                         << "'\n";

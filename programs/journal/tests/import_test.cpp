@@ -37,7 +37,7 @@ class JournalImport : public journal_test::journal_entry_test {
   }
   // A file of the test's folder with these lines (TAB-separated fields): its path.
   std::string write(const char *name, const std::vector<std::string> &lines) {
-    const std::string path = folders_.back() + "/" + name;
+    const std::string path = company_.folder() + "/" + name;
     std::ofstream out(path);
     for (const std::string &l : lines) out << l << "\r\n";
     return path;
@@ -165,7 +165,7 @@ TEST_F(JournalImport, ABadLineOrAMissingFileImportsNothing) {
   }
   PWS *w = open("GJ");
   ASSERT_NE(w, nullptr);
-  import(w, folders_.back() + "/none.txt");
+  import(w, company_.folder() + "/none.txt");
   EXPECT_GE(msg_log_find("Import file not found"), 0);
   EXPECT_EQ(value(w, "AC"), "");
   leave(w);

@@ -10,11 +10,13 @@
 
 #include "host/session.h"
 #include "journal.h"
+#include "testsupport/company_session.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/session_screens.h"
 
 namespace journal_test {
 
-constexpr char clerk[] = "CLERK";
+constexpr const char *clerk = company_session::clerk;
 // Access bits and rights (class, item) of the general journal and of the other two.
 constexpr uint32_t general_access = 0x1, inventory_access = 0x8;
 constexpr uint32_t general_class = 1, general_item = 7, inventory_class = 8, inventory_item = 41;
@@ -30,35 +32,21 @@ struct start_options {
   uint32_t source_count = 0;
 };
 
-class journal_session_test : public ::testing::Test {
+class journal_session_test : public ::testing::Test, protected session_screens {
  protected:
   void start(const char *prefix, const start_options &o = {});
   void stop();
   void TearDown() override;
 
-  // Opens the screen ("GJ", "IC", "INVJOB"); null when it did not open.
-  PWS *open(const char *screen);
-  // Esc leaves the screen (a question answered yes); waits until it has gone.
-  void leave(PWS *w);
-
-  std::string value(PWS *w, const char *label, uint16_t line = 1);
-  int64_t link(PWS *w, const char *label, uint16_t line = 1);
-  // Lines 1..lines of the prompt joined by "|".
-  std::string column(PWS *w, const char *label, uint16_t lines);
+  // The screens ("GJ", "IC", "INVJOB") open, leave and are read through session_screens.
 
   // A G/L account record numbered number.
   int64_t account(const char *number, const char *name);
   // A journal entry filed straight into the journal-entry file.
   int64_t file_entry(const char *number, uint16_t flags, const char *description = "");
 
-  static bool shown(const char *part);
-
   ScriptGuard guard_;
-  std::vector<std::string> folders_;
-  std::string old_tmpdir_;
-  bool tmpdir_kept_ = false;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
+  company_session company_;
 };
 
 }  // namespace journal_test

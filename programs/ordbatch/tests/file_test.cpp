@@ -478,7 +478,7 @@ TEST_F(OrdbatchFile, RowWhoseOrderAnotherWorkstationHoldsStaysOnTheList) {
   // the company's file), and the user gives up waiting for it.
   int err = 0;
   win_file *other =
-      win_file_open((folder_ + "/ACME.DB").c_str(), win_open_read | win_open_write, &err);
+      win_file_open((company_.folder() + "/ACME.DB").c_str(), win_open_read | win_open_write, &err);
   ASSERT_NE(other, nullptr) << err;
   ASSERT_EQ(win_file_lock(other, lock_record_pos(held), 1, 1), win_ok);
   w->pws_flags5 |= pws5_no_wait;

@@ -37,6 +37,7 @@
 #include "record/index_key.h"
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
+#include "testsupport/company_session.h"
 #include "testsupport/item_company.h"
 #include "testsupport/name_company.h"
 #include "testsupport/script_guard.h"
@@ -68,9 +69,9 @@ struct test_order {
 class OrdbatchInvoicing : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        start_company("/tmp/ordbatch_file_XXXXXX", folder_, old_tmpdir_, s_, db_));
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
+    company_session_options co;
+    co.lookup_tables = false;
+    ASSERT_NO_FATAL_FAILURE(company_.start("ordbatch_file", &s_, &db_, co));
     ASSERT_EQ(ord_define_table(db_), up_ok);
     ASSERT_EQ(get_define_tables(db_), up_ok);
     ASSERT_EQ(si_define_invoice_table(db_), up_ok);
@@ -87,18 +88,7 @@ class OrdbatchInvoicing : public ::testing::Test {
   }
   void TearDown() override {
     ob_set_interrupt_before(0);
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    s_ = nullptr;
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    company_.end(&s_);
   }
 
   RelGL gl(const char *number) {
@@ -323,7 +313,7 @@ class OrdbatchInvoicing : public ::testing::Test {
   }
 
   ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
+  company_session company_;
   session *s_ = nullptr;
   int16_t db_ = 0;
   uint16_t run_day_ = 0;

@@ -10,6 +10,7 @@
 
 #include "host/session.h"
 #include "list.h"
+#include "testsupport/company_session.h"
 #include "testsupport/script_guard.h"
 
 namespace ordbatch_test {
@@ -55,8 +56,7 @@ class list_session_test : public ::testing::Test {
   memory_module *data() { return session_data(s_, w_); }
 
   ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  bool had_tmpdir_ = false;
+  company_session company_;
   session *s_ = nullptr;
   PWS *w_ = nullptr;
   int16_t db_ = 0;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/record.h"
@@ -13,24 +11,6 @@
 #include "common/rt/sysbase.h"
 
 namespace ordbatch_test {
-
-void start_company(const char *pattern, std::string &folder, std::string &old_tmpdir, session *&s,
-                   int16_t &db) {
-  std::string name = pattern;
-  ASSERT_NE(mkdtemp(name.data()), nullptr);
-  folder = name;
-  if (const char *tmp = getenv("TMPDIR")) old_tmpdir = tmp;
-  setenv("TMPDIR", folder.c_str(), 1);
-  msg_log_clear();
-  msg_script_clear();
-  ASSERT_EQ(session_make_company(folder.c_str(), "ACME", nullptr, 0), session_ok)
-      << msg_log_text(0);
-  session_options so{};
-  so.company = folder.c_str();
-  ASSERT_EQ(session_start(&so, &s), session_ok) << msg_log_text(0);
-  db = static_cast<int16_t>(db_current());
-  ASSERT_GT(db, 0);
-}
 
 int64_t linked_customer(int16_t db, const char *id, std::initializer_list<test_field> name_texts,
                         std::initializer_list<test_field> texts,

@@ -28,15 +28,14 @@
 #include "programs/common/order_record.h"
 #include "record/index_key.h"
 #include "screen/drive/drive.h"
+#include "testsupport/company_session.h"
 #include "testsupport/name_company.h"
 #include "testsupport/script_guard.h"
 
 namespace {
 
 using ordbatch_test::linked_customer;
-using ordbatch_test::start_company;
 
-constexpr char clerk[] = "CLERK";
 constexpr uint16_t key_tab = 9;
 constexpr uint16_t key_select = 315;  // F5: the screen's selection key
 constexpr uint32_t list_access = 0x200000;
@@ -65,31 +64,18 @@ struct order {
 class OrdbatchSelect : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        start_company("/tmp/ordbatch_select_XXXXXX", folder_, old_tmpdir_, s_, db_));
-    ASSERT_EQ(up_define_store_tables(db_), up_ok);
+    company_session_options co;
+    co.lookup_tables = false;
+    ASSERT_NO_FATAL_FAILURE(company_.start("ordbatch_select", &s_, &db_, co));
     ASSERT_EQ(ord_define_table(db_), up_ok);
     ASSERT_EQ(get_define_tables(db_), up_ok);
-    up_sign_on(clerk);
-    ASSERT_EQ(up_store_set_access(clerk, list_access), up_ok);
-    ASSERT_EQ(up_store_set_right(clerk, list_rights_class, list_right_item, list_right), up_ok);
+    company_session::sign_on(list_access, {{list_rights_class, list_right_item, list_right}});
     run_day_ = str_date_from_ymd(2026, 12, 28);
     globals_block()->work_date = run_day_;
   }
   void TearDown() override {
-    if (s_) {
-      EXPECT_EQ(session_stop(s_), 0);
-    }
-    s_ = nullptr;
+    company_.end(&s_);
     globals_block()->marked_lines = 0;
-    msg_script_clear();
-    up_sign_on("");
-    if (!old_tmpdir_.empty())
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
   }
 
   // A customer: its name record (found by id) linked both ways with a customer record holding
@@ -206,7 +192,7 @@ class OrdbatchSelect : public ::testing::Test {
   }
 
   ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
+  company_session company_;
   session *s_ = nullptr;
   int16_t db_ = 0;
   uint16_t run_day_ = 0;

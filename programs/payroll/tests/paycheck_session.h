@@ -11,6 +11,7 @@
 
 #include "host/session.h"
 #include "payroll.h"
+#include "testsupport/company_session.h"
 #include "testsupport/screen_steps.h"
 #include "testsupport/script_guard.h"
 
@@ -43,8 +44,7 @@ class paycheck_session_test : public ::testing::Test, protected screen_steps {
   pj_block *block() const { return pj_block_of(w_); }
 
   ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  bool had_tmpdir_ = false;
+  company_session company_;
 };
 
 }  // namespace payroll_test

@@ -31,7 +31,7 @@ class TaxScreen : public paycheck_session_test {
   void SetUp() override {
     paycheck_session_test::SetUp();
     std::filesystem::copy_file(std::string(VANTA_SOURCE_DIR) + "/data/withhold/" + wh_table_file,
-                               folder_ + "/" + wh_table_file);
+                               company_.folder() + "/" + wh_table_file);
   }
   void choose(const char *id) {
     ASSERT_EQ(w_->cur_prompt, session_prompt(s_, w_, "NM"));
@@ -227,7 +227,7 @@ TEST_F(TaxScreen, WageItemsBecomeWageLinesOnceAndAreRefreshedAfter) {
 }
 
 TEST_F(TaxScreen, WithoutTablesTheEmployerShareOfFicaIsZero) {
-  std::filesystem::remove(folder_ + "/" + wh_table_file);
+  std::filesystem::remove(company_.folder() + "/" + wh_table_file);
   weekly("E1", {});
   open();
   choose("E1");
@@ -276,7 +276,7 @@ TEST_F(TaxScreen, TheEmployerShareOfFicaFollowsTheEmployees) {
 // Taxes the table gives as formulas of the check's values (slot 89: the regular pay), asked
 // for and handed back through the paycheck's callbacks while the check is computed.
 TEST_F(TaxScreen, AFormulaTaxIsComputedFromTheChecksValuesThroughItsCallbacks) {
-  std::ofstream(folder_ + "/" + wh_table_file, std::ios::trunc)
+  std::ofstream(company_.folder() + "/" + wh_table_file, std::ios::trunc)
       << "jurisdiction FED\nperiod W 52\nformula fit V89 * 0.1 + 0.5\n"
          "fica employee 6.2 employer 6.2 base 150000.00\nformula medicare V89 / 100 + 1\n";
   weekly("E1", {});

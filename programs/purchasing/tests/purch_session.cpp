@@ -1,8 +1,5 @@
 #include "purch_session.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -20,25 +17,10 @@
 namespace purch_test {
 
 void purch_session_test::start(const char *prefix, const start_options &o) {
-  std::string name = std::string("/tmp/") + prefix + "_XXXXXX";
-  ASSERT_NE(mkdtemp(name.data()), nullptr);
-  folders_.push_back(name);
-  if (!tmpdir_kept_) {
-    if (const char *tmp = getenv("TMPDIR")) old_tmpdir_ = tmp;
-    tmpdir_kept_ = true;
-  }
-  setenv("TMPDIR", name.c_str(), 1);
-  msg_log_clear();
-  msg_script_clear();
-  ASSERT_EQ(session_make_company(name.c_str(), "ACME", o.sources, o.source_count), session_ok)
-      << msg_log_text(0);
-  session_options so{};
-  so.company = name.c_str();
-  ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-  db_ = static_cast<int16_t>(db_current());
-  ASSERT_GT(db_, 0);
-  ASSERT_EQ(up_define_store_tables(db_), up_ok);
-  ASSERT_EQ(get_define_tables(db_), up_ok);
+  company_session_options co;
+  co.sources = o.sources;
+  co.source_count = o.source_count;
+  ASSERT_NO_FATAL_FAILURE(company_.start(prefix, &s_, &db_, co));
   ASSERT_EQ(pi_define_table(db_), up_ok);
   ASSERT_EQ(po_define_table(db_), up_ok);
   ASSERT_EQ(cd_define_table(db_), up_ok);
@@ -57,51 +39,15 @@ void purch_session_test::start(const char *prefix, const start_options &o) {
   fld_put(d, 2, 13, "UPS");
   fld_put(d, 2, 45, o.company_text);
   ASSERT_NE(rcwrtd(db_, d), 0);
-  up_sign_on(clerk);
-  ASSERT_EQ(up_store_set_access(clerk, o.access), up_ok);
-  ASSERT_EQ(up_store_set_right(clerk, invoice_class, invoice_item, o.rights), up_ok);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  company_session::sign_on(o.access, {{invoice_class, invoice_item, o.rights}});
 }
 
 void purch_session_test::stop() {
-  if (s_) {
-    EXPECT_EQ(session_stop(s_), 0);
-  }
-  s_ = nullptr;
+  company_session::stop(&s_);
 }
 
 void purch_session_test::TearDown() {
-  stop();
-  msg_script_clear();
-  up_sign_on("");
-  if (!old_tmpdir_.empty())
-    setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  std::error_code ec;
-  for (const std::string &f : folders_) std::filesystem::remove_all(f, ec);
-}
-
-PWS *purch_session_test::open(const char *screen) {
-  PWS *w = nullptr;
-  EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
-  return w;
-}
-
-void purch_session_test::leave(PWS *w) {
-  session_answer("Y");
-  ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
-  ASSERT_EQ(session_wait(s_, w, session_wait_ms), session_ended);
-}
-
-std::string purch_session_test::value(PWS *w, const char *label, uint16_t line) {
-  char v[2100] = {};
-  return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-}
-
-int64_t purch_session_test::link(PWS *w, const char *label, uint16_t line, int after) {
-  return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label) + after),
-                  static_cast<int16_t>(line));
+  company_.end(&s_);
 }
 
 void purch_session_test::put(PWS *w, const char *label, const char *text, uint16_t line) {
@@ -116,12 +62,6 @@ void purch_session_test::put_link(PWS *w, const char *label, int64_t v, uint16_t
   ASSERT_NE(p, 0) << label;
   fld_put_dint(session_data(s_, w), static_cast<int16_t>(p), static_cast<int16_t>(line),
                low_word(v), high_word(v));
-}
-
-std::string purch_session_test::column(PWS *w, const char *label, uint16_t lines) {
-  std::string out;
-  for (uint16_t l = 1; l <= lines; ++l) out += (l > 1 ? "|" : "") + value(w, label, l);
-  return out;
 }
 
 void purch_session_test::as_screen(PWS *w, const std::function<void()> &fn, const char *answer) {
@@ -165,10 +105,6 @@ std::vector<int64_t> purch_session_test::links_of(int64_t dma, int16_t field) {
   for (int16_t e = 1; e <= fld_dint_count(r, field); ++e) out.push_back(fld_dint(r, field, e));
   sb_free_module(r);
   return out;
-}
-
-bool purch_session_test::shown(const char *part) {
-  return msg_log_find(part) >= 0;
 }
 
 }  // namespace purch_test

@@ -13,11 +13,13 @@
 
 #include "host/session.h"
 #include "purchinv.h"
+#include "testsupport/company_session.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/session_screens.h"
 
 namespace purch_test {
 
-constexpr char clerk[] = "CLERK";
+constexpr const char *clerk = company_session::clerk;
 constexpr uint32_t invoice_access = 0x2, invoice_class = 2, invoice_item = 20;
 
 struct start_options {
@@ -29,21 +31,16 @@ struct start_options {
   uint32_t source_count = 0;
 };
 
-class purch_session_test : public ::testing::Test {
+class purch_session_test : public ::testing::Test, protected session_screens {
  protected:
   void start(const char *prefix, const start_options &o = {});
   void stop();
   void TearDown() override;
 
-  PWS *open(const char *screen);
-  void leave(PWS *w);
-
-  std::string value(PWS *w, const char *label, uint16_t line = 1);
-  int64_t link(PWS *w, const char *label, uint16_t line = 1, int after = 0);
+  // The screens open, leave and are read through session_screens; put and put_link write a
+  // prompt line's text and 64-bit value.
   void put(PWS *w, const char *label, const char *text, uint16_t line = 1);
   void put_link(PWS *w, const char *label, int64_t v, uint16_t line = 1);
-  // Lines 1..lines of the prompt joined by "|".
-  std::string column(PWS *w, const char *label, uint16_t lines);
   // Runs fn on the test's thread with the screen's work space as its own (the screen held);
   // questions are answered with `answer`.
   void as_screen(PWS *w, const std::function<void()> &fn, const char *answer = "N");
@@ -55,14 +52,8 @@ class purch_session_test : public ::testing::Test {
                  std::initializer_list<std::tuple<int16_t, int32_t, int64_t>> raws = {});
   std::vector<int64_t> links_of(int64_t dma, int16_t field);
 
-  static bool shown(const char *part);
-
   ScriptGuard guard_;
-  std::vector<std::string> folders_;
-  std::string old_tmpdir_;
-  bool tmpdir_kept_ = false;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
+  company_session company_;
   // The System Defaults' accounts.
   int64_t payable_ = 0, cash_ = 0, freight_ = 0, expense_ = 0;
 };

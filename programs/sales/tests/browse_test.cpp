@@ -228,7 +228,7 @@ TEST_F(SalesBrowse, DeleteAsksAndOnlyTheRightToDeleteDeletes) {
     EXPECT_EQ(session_stop(s_), 0);
     s_ = nullptr;
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    std::filesystem::remove_all(company_.folder(), ec);
   }
 }
 

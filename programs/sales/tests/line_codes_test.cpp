@@ -83,7 +83,7 @@ class OrderLineCodes : public sales_test::sales_session_test {
   // Rows of text painted in the description cell of a shown line (the grid starts at y 272,
   // 22 pixels a line).
   int description_ink(PWS *w, uint16_t line) {
-    const std::string path = folder_ + "/so.png";
+    const std::string path = company_.folder() + "/so.png";
     if (session_screenshot(s_, w, path.c_str()) != session_ok) return -1;
     const png_image p(path);
     if (!p.width) return -1;

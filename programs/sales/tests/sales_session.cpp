@@ -1,8 +1,5 @@
 #include "sales_session.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
@@ -19,55 +16,28 @@
 namespace sales_test {
 
 void sales_session_test::start(const char *prefix, uint32_t rights, const start_options &o) {
-  std::string name = std::string("/tmp/") + prefix + "_XXXXXX";
-  ASSERT_NE(mkdtemp(name.data()), nullptr);
-  folder_ = name;
-  folders_.push_back(name);
-  if (!tmpdir_kept_) {
-    if (const char *tmp = getenv("TMPDIR")) old_tmpdir_ = tmp;
-    tmpdir_kept_ = true;
-  }
-  setenv("TMPDIR", name.c_str(), 1);
-  msg_log_clear();
-  msg_script_clear();
-  ASSERT_EQ(session_make_company(name.c_str(), "ACME", o.sources, o.source_count), session_ok)
-      << msg_log_text(0);
-  session_options so{};
-  so.company = name.c_str();
-  ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-  db_ = static_cast<int16_t>(db_current());
-  ASSERT_GT(db_, 0);
-  ASSERT_EQ(up_define_store_tables(db_), up_ok);
+  company_session_options co;
+  co.sources = o.sources;
+  co.source_count = o.source_count;
+  co.lookup_tables = false;
+  ASSERT_NO_FATAL_FAILURE(company_.start(prefix, &s_, &db_, co));
   ASSERT_EQ(ord_define_table(db_), up_ok);
   if (o.lookup_tables) {
     ASSERT_EQ(get_define_tables(db_), up_ok);
   }
-  up_sign_on(clerk);
-  ASSERT_EQ(up_store_set_access(clerk, o.access), up_ok);
-  ASSERT_EQ(up_store_set_right(clerk, sales_rights_class, order_right_item, rights), up_ok);
-  if (o.quote_rights) {
-    ASSERT_EQ(up_store_set_right(clerk, sales_rights_class, quote_right_item, rights), up_ok);
-  }
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  if (o.quote_rights)
+    company_session::sign_on(o.access, {{sales_rights_class, order_right_item, rights},
+                                        {sales_rights_class, quote_right_item, rights}});
+  else
+    company_session::sign_on(o.access, {{sales_rights_class, order_right_item, rights}});
 }
 
 void sales_session_test::stop() {
-  if (s_) {
-    EXPECT_EQ(session_stop(s_), 0);
-  }
-  s_ = nullptr;
+  company_session::stop(&s_);
 }
 
 void sales_session_test::TearDown() {
-  stop();
-  msg_script_clear();
-  up_sign_on("");
-  if (!old_tmpdir_.empty())
-    setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  std::error_code ec;
-  for (const std::string &f : folders_) std::filesystem::remove_all(f, ec);
+  company_.end(&s_);
 }
 
 int64_t sales_session_test::file_doc(const char *number, const std::vector<doc_line> &lines,
@@ -103,29 +73,6 @@ void sales_session_test::put(PWS *w, const char *label, uint16_t line, const cha
                  high_word(link));
 }
 
-std::string sales_session_test::value(PWS *w, const char *label, uint16_t line) {
-  // Long enough for a line's description of several text lines.
-  char v[2100] = {};
-  return session_value(s_, w, session_prompt(s_, w, label), line, v, sizeof v);
-}
-
-int64_t sales_session_test::link(PWS *w, const char *label, uint16_t line) {
-  return fld_dint(session_data(s_, w), static_cast<int16_t>(session_prompt(s_, w, label)),
-                  static_cast<int16_t>(line));
-}
-
-std::string sales_session_test::column(PWS *w, const char *label, uint16_t lines) {
-  std::string out;
-  for (uint16_t l = 1; l <= lines; ++l) out += (l > 1 ? "|" : "") + value(w, label, l);
-  return out;
-}
-
-PWS *sales_session_test::open(const char *screen) {
-  PWS *w = nullptr;
-  EXPECT_EQ(session_open(s_, screen, &w), session_ok) << msg_log_text(0);
-  return w;
-}
-
 void sales_session_test::escape(PWS *w) {
   ASSERT_EQ(session_keys(s_, w, "\x1b"), session_ok);
   session_wait(s_, w, session_wait_ms);
@@ -148,10 +95,6 @@ sales_session_test::salesmen sales_session_test::start_limited(const char *prefi
   if (HasFatalFailure()) return {};
   EXPECT_EQ(up_store_set(nullptr, "LSV", "Y"), up_ok);
   return {salesman("SAM", clerk), salesman("OTTO", "OTHER")};
-}
-
-bool sales_session_test::shown(const char *part) {
-  return msg_log_find(part) >= 0;
 }
 
 }  // namespace sales_test

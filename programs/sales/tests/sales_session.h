@@ -12,12 +12,14 @@
 
 #include "host/session.h"
 #include "sales.h"
+#include "testsupport/company_session.h"
 #include "testsupport/script_guard.h"
+#include "testsupport/session_screens.h"
 
 namespace sales_test {
 
 // The user the fixture signs on.
-constexpr char clerk[] = "CLERK";
+constexpr const char *clerk = company_session::clerk;
 // Rights class and items of the order and the quotation program.
 constexpr uint16_t sales_rights_class = 4, order_right_item = 27, quote_right_item = 42;
 // The access bits a clerk gets unless a suite asks for others.
@@ -41,7 +43,7 @@ struct doc_line {
   const char *quantity, *price, *tax = nullptr, *open = nullptr;
 };
 
-class sales_session_test : public ::testing::Test {
+class sales_session_test : public ::testing::Test, protected session_screens {
  protected:
   // Makes the company in a new folder named from prefix ("/tmp/<prefix>_XXXXXX"), starts the
   // session and signs the clerk on with `rights` on the order program (and the quotation
@@ -63,14 +65,11 @@ class sales_session_test : public ::testing::Test {
   void put(PWS *w, const char *label, const char *text, int64_t link = -1, uint16_t line = 1) {
     put(w, label, line, text, link);
   }
-  // Line `line` of the prompt's value as shown, its 64-bit link, and lines 1..lines joined
-  // by "|".
-  std::string value(PWS *w, const char *label, uint16_t line = 1);
-  int64_t link(PWS *w, const char *label, uint16_t line = 1);
-  std::string column(PWS *w, const char *label, uint16_t lines);
+  // A prompt line's value as shown, its 64-bit link and a column are read through
+  // session_screens.
 
   // Opens the screen ("SO" the order, "QUOTE" the quotation); null when it did not open.
-  PWS *open(const char *screen = "SO");
+  PWS *open(const char *screen = "SO") { return session_screens::open(screen); }
   // Esc leaves the screen; waits until it has gone.
   void escape(PWS *w);
   // A salesman's name record naming the users who sell as him.
@@ -89,16 +88,8 @@ class sales_session_test : public ::testing::Test {
   static quote_block *quote_block_of(PWS *w) {
     return static_cast<quote_block *>(w->lib_data[lib_slot::quote]);
   }
-  // The message log holds a message with that part.
-  static bool shown(const char *part);
-
   ScriptGuard guard_;
-  std::string folder_;  // the latest company's
-  std::vector<std::string> folders_;
-  std::string old_tmpdir_;
-  bool tmpdir_kept_ = false;
-  session *s_ = nullptr;
-  int16_t db_ = 0;
+  company_session company_;
 };
 
 }  // namespace sales_test

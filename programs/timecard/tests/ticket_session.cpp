@@ -24,53 +24,19 @@ namespace timecard_test {
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
 constexpr uint32_t rights_class = 16, rights_item = 14, right_start = 0x1,
                    access_payroll = 0x800000;
 
 }  // namespace
 
 void ticket_session_test::SetUp() {
-  std::string name = "/tmp/timecard_XXXXXX";
-  ASSERT_NE(mkdtemp(name.data()), nullptr);
-  folder_ = name;
-  if (const char *tmp = getenv("TMPDIR")) {
-    old_tmpdir_ = tmp;
-    had_tmpdir_ = true;
-  }
-  setenv("TMPDIR", name.c_str(), 1);
-  msg_log_clear();
-  msg_script_clear();
-  ASSERT_EQ(session_make_company(name.c_str(), "ACME", nullptr, 0), session_ok) << msg_log_text(0);
-  session_options so{};
-  so.company = name.c_str();
-  ASSERT_EQ(session_start(&so, &s_), session_ok) << msg_log_text(0);
-  db_ = static_cast<int16_t>(db_current());
-  ASSERT_GT(db_, 0);
-  ASSERT_EQ(up_define_store_tables(db_), up_ok);
-  ASSERT_EQ(get_define_tables(db_), up_ok);
+  ASSERT_NO_FATAL_FAILURE(company_.start("timecard", &s_, &db_));
   ASSERT_EQ(tt_define_tables(db_), up_ok);
-  up_sign_on(clerk);
-  ASSERT_EQ(up_store_set_access(clerk, access_payroll), up_ok);
-  ASSERT_EQ(up_store_set_right(clerk, rights_class, rights_item, right_start), up_ok);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  company_session::sign_on(access_payroll, {{rights_class, rights_item, right_start}});
 }
 
 void ticket_session_test::TearDown() {
-  if (s_) {
-    EXPECT_EQ(session_stop(s_), 0);
-  }
-  s_ = nullptr;
-  msg_script_clear();
-  up_sign_on("");
-  for (const char *k : {"OVE", "PAY_RATE_DECIMAL", "TIMETICKET DECIMAL TIME"})
-    up_store_set(nullptr, k, nullptr);
-  if (had_tmpdir_)
-    setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  company_.end(&s_, {"OVE", "PAY_RATE_DECIMAL", "TIMETICKET DECIMAL TIME"});
 }
 
 void ticket_session_test::set(const char *key, const char *value) {
@@ -82,7 +48,7 @@ void ticket_session_test::set_reposted(const char *date) {
 }
 
 void ticket_session_test::grant(uint32_t rights) {
-  ASSERT_EQ(up_store_set_right(clerk, rights_class, rights_item, rights), up_ok);
+  ASSERT_EQ(up_store_set_right(company_session::clerk, rights_class, rights_item, rights), up_ok);
 }
 
 int64_t ticket_session_test::file_ticket(int64_t name, const std::vector<line_of> &lines,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "testsupport/company_session.h"
 #include "testsupport/screen_steps.h"
 #include "testsupport/script_guard.h"
 #include "timecard.h"
@@ -49,8 +50,7 @@ class ticket_session_test : public ::testing::Test, protected screen_steps {
   tt_block *block() const { return tt_block_of(w_); }
 
   ScriptGuard guard_;
-  std::string folder_, old_tmpdir_;
-  bool had_tmpdir_ = false;
+  company_session company_;
 };
 
 }  // namespace timecard_test

@@ -10,9 +10,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -31,8 +30,7 @@ wait
 shot $h/03-answered.png
 text $h/03-answered.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 # The box says so, and once it is down the screen shows a statement without lines.
 grep -qx "outside: No G/L Accounts Selected." "$h/02-box.txt" ||
   { echo "no message in the box:"; cat "$h/02-box.txt"; exit 1; }
@@ -40,23 +38,18 @@ grep -qx "RS: none" "$h/03-answered.txt" ||
   { echo "the screen does not say the statement has no lines:"; cat "$h/03-answered.txt"; exit 1; }
 ! grep -q "No G/L Accounts" "$h/03-answered.txt" || { echo "the box stayed up"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
-
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-open "$h"
 xdotool type --delay 40 "INCOME"; xdotool key --delay 40 Tab
 printf 'boxed\n' >&7
 demo_said boxed
 window_same 02-box "$h"
 xdotool key --delay 40 Return
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 03-answered "$h"
 end_demo findemo
 echo "the real window showed the statement message as headless: pictures in $work"

@@ -11,9 +11,8 @@ set -euo pipefail
 demo=$1 compare=$2 work=$3
 
 # Both screens show the time of day to the minute: the demo sets each one's clock to 09:00.
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -46,35 +45,21 @@ follow
 shot $h/04-invoice.png
 sitext $h/04-invoice.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
-expect "$h/01-page4.txt" "NU: B1" "BDT 1: Labr" "BDT 2: Labr" "BDS 1: Framing" "BHR 1: 1.5000" \
+shows "$h/01-page4.txt" "NU: B1" "BDT 1: Labr" "BDT 2: Labr" "BDS 1: Framing" "BHR 1: 1.5000" \
   "BCS 1: 100.00" "BBA 1: 150.00" "BHR 2: 1.0000" "BCS 2: 60.00" "BBA 2: 90.00"
 # The invoice: the job's line, the two labor lines and their total.
-expect "$h/04-invoice.txt" "SI: 1" "NM: ACME" "DS 1: Job Number: B1, Porch" "DS 2: Framing" \
+shows "$h/04-invoice.txt" "SI: 1" "NM: ACME" "DS 1: Job Number: B1, Porch" "DS 2: Framing" \
   "QS 2: 1.5" "UP 2: 100.00" "AM 2: 150.00" "DS 3: Framing" "QS 3: 1" "UP 3: 90.00" \
   "AM 3: 90.00" "TT: 240.00"
 cmp -s "$h/01-page4.png" "$h/02-ticked.png" && { echo "the clicks ticked nothing"; exit 1; }
 grep -q "Selected for this billing: \$240.00" "$h/03-question.txt" ||
   { echo "the question does not give the selected total:"; cat "$h/03-question.txt"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^(Vanta|Job.*)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Job.*)$'
 
 printf 'bill B1\n' >&7
 demo_said "bill B1"

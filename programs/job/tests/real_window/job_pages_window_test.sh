@@ -13,9 +13,8 @@ demo=$1 compare=$2 work=$3
 
 # The screen shows the time of day to the minute: the demo's clock command sets it to 09:00 and
 # showing the job and its pages keeps it.
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -41,56 +40,37 @@ wait
 shot $h/03-page8.png
 text $h/03-page8.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
 # The screen text names each cell by its label and line ("GJ 1: ...").
 # Page 1: cost 300.00 + 45.00 + 120.00, billable 450.00 + 60.00 + 150.00, billed 300.00.
-expect "$h/01-page1.txt" "NU: J20" "TI: Patio and garden path" "OW: ACME" "OWN: Acme Builders" \
+shows "$h/01-page1.txt" "NU: J20" "TI: Patio and garden path" "OW: ACME" "OWN: Acme Builders" \
   "AS: 465.00" "AC: 660.00" "AP: 300.00" "@: Select:"
-expect "$h/02-page3.txt" "TT 1: 12/29/26-Ann Baker" "TTH 1: 12.00" "TTC 1: 300.00" \
+shows "$h/02-page3.txt" "TT 1: 12/29/26-Ann Baker" "TTH 1: 12.00" "TTC 1: 300.00" \
   "TTA 1: 450.00" "TTB 1: Part" "GJ 1: J7-Inventory allocation" "GJC 1: 45.00" "GJB 1: No" \
   "PI 1: V-88-Stone Supply" "PIC 1: 120.00" "PO 1: PO-302-Stone Supply" \
   "PO 2: PO-301-Stone Supply"
-expect "$h/03-page8.txt" "GJX 1: TILE" "GXD 1: Tiles for the patio" "GXQ 1: 3.00" \
+shows "$h/03-page8.txt" "GJX 1: TILE" "GXD 1: Tiles for the patio" "GXQ 1: 3.00" \
   "GXC 1: 45.00" "GXA 1: 60.00" "GXL 1: 1" "GTC: 45.00" "GTA: 60.00"
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^(Vanta|Job.*)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Job.*)$'
 
 printf 'documents J20\n' >&7
 demo_said "documents J20"
 xdotool type --delay 40 "J20"; xdotool key --delay 40 Tab
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-page1 "$h"
 xdotool key --delay 40 ctrl+Next
-printf 'wait\nsay 2a\n' >&7
-demo_said 2a
+tell wait
 xdotool key --delay 40 ctrl+Next
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 window_same 02-page3 "$h"
 for _ in 1 2 3 4 5 6 7 8; do xdotool key --delay 40 Tab; done
-printf 'wait\nsay 3a\n' >&7
-demo_said 3a
+tell wait
 xdotool key --delay 40 F7
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 03-page8 "$h"
 end_demo job_demo
 echo "the real window showed the job's pages 1, 3 and 8 as headless: pictures in $work"

@@ -13,9 +13,8 @@ demo=$1 compare=$2 work=$3
 
 # The job screen shows the time of day to the minute: the demo's clock command sets it to 09:00
 # again once the pop-up has gone.
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -50,40 +49,25 @@ shot $h/05-filed.png
 text $h/05-filed.txt
 staffed W1
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
-expect "$h/01-schedule.txt" "NU: W1" "SDT 1: 12/30/2026" "SDS 1: Footings" "SEM 1:"
-expect "$h/02-popup.txt" "!W: Employees on this schedule line" "EM 1:" "EMN 1:"
-expect "$h/03-typed.txt" "EM 1: ANN" "EMN 1: Ann Baker"
-expect "$h/04-line.txt" "SEM 1: ANN, Ann Baker" "@: Change:"
-expect "$h/05-filed.txt" "NU: W1" "SEM 1: ANN, Ann Baker"
+shows "$h/01-schedule.txt" "NU: W1" "SDT 1: 12/30/2026" "SDS 1: Footings" "SEM 1:"
+shows "$h/02-popup.txt" "!W: Employees on this schedule line" "EM 1:" "EMN 1:"
+shows "$h/03-typed.txt" "EM 1: ANN" "EMN 1: Ann Baker"
+shows "$h/04-line.txt" "SEM 1: ANN, Ann Baker" "@: Change:"
+shows "$h/05-filed.txt" "NU: W1" "SEM 1: ANN, Ann Baker"
 grep -qxF "staffed W1|ANN" "$h/said" || { echo "the job was not filed with ANN:"; cat "$h/said"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^(Vanta|Job.*)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Job.*)$'
 
 printf 'staff W1\n' >&7
 demo_said "staff W1"
 xdotool type --delay 40 "W1"; xdotool key --delay 40 Tab
 printf 'wait\n' >&7
 xdotool key --delay 40 ctrl+Next
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-schedule "$h"
 
 click() {  # LABEL LINE: a left click on the middle of the prompt's line
@@ -99,30 +83,24 @@ click SEM 1
 printf 'wait\n' >&7
 sleep 1
 click SEM 1
-printf 'popup\nsay 2\n' >&7
-demo_said 2
+tell popup
 window_shows "$h/02-popup.png" 02-popup 50
-printf 'sitext %s\nsay 2t\n' "$dir/02-popup.txt" >&7
-demo_said 2t
+tell "sitext $dir/02-popup.txt"
 diff -u "$h/02-popup.txt" "$dir/02-popup.txt" || { echo "the pop-up's text differs"; exit 1; }
 
 xdotool type --delay 40 "ANN"; xdotool key --delay 40 Tab
-printf 'pwait\nsay 3\n' >&7
-demo_said 3
+tell pwait
 window_shows "$h/03-typed.png" 03-typed 50
-printf 'sitext %s\nsay 3t\n' "$dir/03-typed.txt" >&7
-demo_said 3t
+tell "sitext $dir/03-typed.txt"
 diff -u "$h/03-typed.txt" "$dir/03-typed.txt" || { echo "the pop-up's text differs"; exit 1; }
 
 # Back on the job its text is read back (the line under the cursor is framed as the window
 # paints it); F11 shows the filed job again, picture and text.
 xdotool key --delay 40 Escape
-printf 'gone\nclock\ntext %s\nsay 4\n' "$dir/04-line.txt" >&7
-demo_said 4
+tell gone clock "text $dir/04-line.txt"
 diff -u "$h/04-line.txt" "$dir/04-line.txt" || { echo "the job's text differs"; exit 1; }
 xdotool key --delay 40 F11
-printf 'wait\nclock\nsay 5\n' >&7
-demo_said 5
+tell wait clock
 window_same 05-filed "$h"
 printf 'staffed W1\n' >&7
 demo_said "staffed W1|ANN"

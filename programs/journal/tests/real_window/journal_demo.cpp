@@ -21,7 +21,6 @@
 //   say TEXT     prints TEXT at once
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,21 +43,10 @@
 #include "host/session.h"
 #include "journal.h"
 #include "screen/drive/drive.h"
+#include "testsupport/demo_start.h"
 #include "testsupport/screen_text.h"
 
 namespace {
-
-constexpr char clerk[] = "CLERK";
-
-int64_t account(int16_t db, const char *number, const char *name) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  return dma;
-}
 
 std::string unescape(const std::string &s) {
   std::string out;
@@ -137,42 +125,23 @@ bool write_text(PWS *w, const std::string &path, int source) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: journal_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "journal_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
   // In the window the questions are asked there, in a box the user types the answer into.
   if (sdl) msg_set_backend(host_dialog_backend);
-  const auto db = static_cast<int16_t>(db_current());
   up_define_store_tables(db);
   get_define_tables(db);
   jrn_define_table(db);
-  account(db, "1000", "Cash");
-  account(db, "2000", "Rent");
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x1);
-  up_store_set_right(clerk, 1, 7, 0xFFFF);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_account(db, "1000", "Cash");
+  demo_account(db, "2000", "Rent");
+  demo_sign_on(0x1, {{1, 7, 0xFFFF}});
   smod_store_number(db, "gj", "no", 0, globals_block()->station_id, "1001");
   PWS *w = nullptr;
-  if (session_open(s, "GJ", &w) != session_ok || !jrn_block(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "GJ", &w) != session_ok || !jrn_block(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures of a
   // step agree whenever each is taken; a new entry (after filing or voiding) shows the time of
   // day again, so it is set after every step.

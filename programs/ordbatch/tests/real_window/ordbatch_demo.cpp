@@ -16,7 +16,6 @@
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -39,10 +38,10 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "screen/drive/drive.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
-constexpr char clerk[] = "CLERK";
 constexpr int32_t rows = 500;
 
 uint16_t key_code(const std::string &name) {
@@ -105,36 +104,16 @@ bool put_rows(session *s, PWS *w, int16_t db) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: ordbatch_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "ordbatch_demo", &d)) return rc;
+  session *s = d.s;
+  const int16_t db = d.db;
   up_define_store_tables(db);
   get_define_tables(db);
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x200000);
-  up_store_set_right(clerk, 4, 28, 0x2);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x200000, {{4, 28, 0x2}});
   PWS *w = nullptr;
-  if (session_open(s, "ORDBATCH", &w) != session_ok || !put_rows(s, w, db)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "ORDBATCH", &w) != session_ok || !put_rows(s, w, db))
+    return demo_fail(s, "the screen did not open");
   auto *window = static_cast<ui_window *>(w->hwnd.load());
   ui_rect at{};
   ui_window_geometry(window, &at);

@@ -12,11 +12,9 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 rerun_if_the_minute_turns "$@"
-
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -43,8 +41,7 @@ shot $h/04-new.png
 text $h/04-new.txt
 paid 5001
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for want in "LE 1: Ann Baker" "LE 2: Carl Diaz" "BN: 1810.90"; do
   grep -qx "$want" "$h/01-batch.txt" || { echo "the batch does not show \"$want\":"; cat "$h/01-batch.txt"; exit 1; }
 done
@@ -61,18 +58,13 @@ grep -q "^!K: .*F10: file" "$h/04-new.txt" || { echo "the keys' line went"; exit
 ! grep -q "These check numbers" "$h/04-new.txt" || { echo "the box stayed up"; exit 1; }
 grep -qx "paid 5001 5002" "$h/said" || { echo "headless filed: $(grep '^paid' "$h/said")"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
-
-printf 'payable\nwait\nsay 1\n' >&7
-demo_said 1
+tell payable wait
 xdotool key --delay 40 F4
-printf 'wait\nsay 1b\n' >&7
-demo_said 1b
+tell wait
 window_same 01-batch "$h"
 xdotool key --delay 40 F10
 printf 'showing File now?\n' >&7
@@ -84,8 +76,7 @@ printf 'showing These check numbers were assigned\n' >&7
 demo_said showing
 window_same 03-numbers "$h"
 xdotool key --delay 40 Return
-printf 'wait\nsay 4\n' >&7
-demo_said 4
+tell wait
 window_same 04-new "$h"
 printf 'paid 5001\n' >&7
 demo_said "paid 5001 5002"

@@ -14,12 +14,10 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
-
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company" "$work/spot"
@@ -111,8 +109,7 @@ drag_steps() {
 }
 sed -i -e "s/^DRAGDOWN\$/$(drag_steps "$ty" "$half")/" -e "s/^DRAGUP\$/$(drag_steps "$half" "$ty")/" \
   "$h/commands"
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 # What the screen shows of the batch's header, per prompt.
 for want in "CK: 12/28/2026" "PE: 12/28/2026" "NO: 5001" "ST: MN" "PF: W"; do
   grep -qx "$want" "$h/01-open.txt" || { echo "the screen does not show \"$want\":"; cat "$h/01-open.txt"; exit 1; }
@@ -143,12 +140,9 @@ grep -q "There are item lines" "$h/02-asked.txt" || { echo "no question in the b
 ! grep -q "There are item lines" "$h/03-kept.txt" || { echo "the box stayed up"; exit 1; }
 grep -qx kept "$h/said" || { echo "the work file went after \"n\""; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
 printf 'wait\nsay 1\n' >&7
 demo_said 1

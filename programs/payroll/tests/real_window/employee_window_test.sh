@@ -10,12 +10,10 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
-
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -35,8 +33,7 @@ wait
 shot $h/03-hours.png
 text $h/03-hours.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for want in "UD 1: Regular" "UD 2: Overtime" "UN 1: 80.00" "UN 2: .00" "RT 1: 20.00" \
   "RT 2: 30.00" "GA 1: 6000" "NA: 1000" "# 1: Dana Fields" "ST: CA"; do
   grep -qxF "$want" "$h/02-employee.txt" ||
@@ -52,30 +49,21 @@ for want in "GP 1: 1600.00" "GW: 1600.00"; do
 done
 ! grep -qx "UD 1: Regular" "$h/01-open.txt" || { echo "the blank check has lines"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
+r="$work/real" company="$work/real/company"
+dir=$r
 # The window's title is the screen's caption once the screen has started.
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Payroll Check)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+open_window '^(Vanta|Payroll Check)$'
 
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-open "$h"
 xdotool type --delay 40 "E100"; xdotool key --delay 40 Return
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 window_same 02-employee "$h"
 # Seven tabs from the employee to the first line's hours; 40.00 hours typed over the 80.00 halve
 # the line's pay, its distribution amount and the gross.
 xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab BackSpace BackSpace BackSpace BackSpace
 xdotool type --delay 40 "4000"; xdotool key --delay 40 Return
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 03-hours "$h"
 end_demo payroll_demo
 echo "the real window showed the chosen employee's lines and accounts, and the typed hours' gross, as headless: pictures in $work"

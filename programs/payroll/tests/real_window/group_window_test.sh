@@ -9,7 +9,7 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
 
@@ -47,22 +47,7 @@ printf 'wait\nsay 0\n' >&7
 demo_said 0
 
 # Shift+F4: the list comes up over the screen; Enter takes its first row.
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
-xdotool key --delay 40 shift+F4
-list=
-for ((i = 0; i < 100; i++)); do
-  list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 || true)
-  [ -n "$list" ] && break
-  sleep 0.2
-done
-[ -n "$list" ] || { echo "Shift+F4 brought no list of the checks"; exit 1; }
-xdotool windowfocus --sync "$list" 2>/dev/null || true
-xdotool key --delay 40 Return
-for ((i = 0; i < 100; i++)); do
-  xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+pick_first shift+F4 "the checks"
 printf 'wait\nsay 1\n' >&7
 demo_said 1
 window_same 01-chosen "$h"

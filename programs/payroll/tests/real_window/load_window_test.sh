@@ -8,12 +8,10 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
-
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -27,8 +25,7 @@ wait
 shot $h/01-loaded.png
 text $h/01-loaded.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for want in "@: Select:" "NO: 5001" "DT: 12/18/2026" "# 1: Dana Fields" "UN 1: 80.00" \
   "RT 1: 20.00" "GP 1: 1600.00" "GA 1: 6010" "FI: 106.15" "NP: 1493.85" "NA: 1010" \
   "GW: 1600.00" "CT: ONE THOUSAND FOUR HUNDRED NINETY-THREE AND 85/100"; do
@@ -36,26 +33,18 @@ for want in "@: Select:" "NO: 5001" "DT: 12/18/2026" "# 1: Dana Fields" "UN 1: 8
     { echo "headless, the check does not show \"$want\":"; cat "$h/01-loaded.txt"; exit 1; }
 done
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Payroll Check)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Payroll Check)$'
 
 printf 'wait\nwhere NO 1\n' >&7
 read -r -t 30 answer <&8 || { echo "the demo did not say where the check number is"; exit 1; }
 set -- $answer
 [ "$1" = at ] || { echo "where: $answer"; exit 1; }
 xdotool mousemove --window "$win" "$2" "$3" click 1
-printf 'wait\nsay 0\n' >&7
-demo_said 0
+tell wait
 xdotool type --delay 40 "5001"; xdotool key --delay 40 Return
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-loaded "$h"
 end_demo payroll_demo
 echo "the real window showed the filed check typed by its number, as headless: pictures in $work"

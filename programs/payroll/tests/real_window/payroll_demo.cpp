@@ -45,6 +45,7 @@
 #include "record/reads.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -55,14 +56,6 @@ int64_t write(int16_t db, memory_module *r) {
   const int64_t dma = rcwrt(db, r);
   sb_free_module(r);
   return dma;
-}
-
-int64_t account(int16_t db, const char *number, const char *name) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  return write(db, r);
 }
 
 // The payroll accounts of the System Defaults: wages, withholdings and the cash account.
@@ -81,7 +74,7 @@ bool payroll_defaults(int16_t db, const char *state) {
   memory_module *d = rconel(db, rec_slot_defaults);
   if (!d) return false;
   for (const auto &a : accounts) {
-    const int64_t dma = account(db, a.number, a.name);
+    const int64_t dma = demo_account(db, a.number, a.name);
     fld_put_dint(d, 1, a.element, low_word(dma), high_word(dma));
   }
   return rcwrtd(db, d) != 0;
@@ -116,8 +109,9 @@ bool employee(int16_t db, const char *state) {
 // Check 5001 as filing leaves it: its texts and line numbers in its record, its amounts in its
 // journal entry (wages, federal tax, net pay).
 bool filed_check(int16_t db) {
-  const int64_t wages = account(db, "6010", "Shop wages"), fit = account(db, "2101", "FIT held"),
-                cash = account(db, "1010", "Payroll cash");
+  const int64_t wages = demo_account(db, "6010", "Shop wages"),
+                fit = demo_account(db, "2101", "FIT held"),
+                cash = demo_account(db, "1010", "Payroll cash");
   memory_module *r = rcalc(db, pj_file(db));
   if (!r) return false;
   fld_put(r, pj_field::number, 1, "5001");
@@ -142,18 +136,6 @@ bool filed_check(int16_t db) {
   const int64_t entry = check ? trn_post(db, dadfil(db, trn_table_name), &b) : 0;
   fld_put_dint(r, pj_field::number, 1, low_word(entry), high_word(entry));
   return entry && write(db, r) != 0;
-}
-
-// The middle of line `line` of the prompt labelled label, in the screen's coordinates.
-bool line_middle(session *s, PWS *w, const std::string &label, int line, int32_t *x, int32_t *y) {
-  const uint16_t n = session_prompt(s, w, label.c_str());
-  const prompt_rec *p = n ? w->prompt_recs[n] : nullptr;
-  if (!p || line < 1) return false;
-  const int32_t lines = p->page_lines ? p->page_lines : 1;
-  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
-  *x = p->mask.x + p->mask.width / 2;
-  *y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
-  return true;
 }
 
 }  // namespace
@@ -210,29 +192,7 @@ int main(int argc, char **argv) {
   std::string boxed = "If your locality exempts";
   // "erase N": N backspaces, taking back what a prompt shows before a new value is typed.
   const demo_command erase = [&](const std::string &command, const std::string &what, int32_t *rc) {
-    if (command == "where" || command == "click") {
-      const size_t gap = what.find(' ');
-      const int line = gap == std::string::npos ? 1 : std::atoi(what.c_str() + gap + 1);
-      int32_t x = 0, y = 0;
-      ui_rect at{};
-      ui_window_geometry(static_cast<ui_window *>(w->hwnd.load()), &at);
-      if (!line_middle(s, w, what.substr(0, gap), line, &x, &y)) {
-        *rc = session_refused;
-        return true;
-      }
-      if (command == "click") {
-        auto *window = static_cast<ui_window *>(w->hwnd.load());
-        *rc = ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
-                      ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok
-                  ? session_ok
-                  : session_refused;
-        return true;
-      }
-      std::printf("at %d %d\n", at.x + x, at.y + y);
-      std::fflush(stdout);
-      *rc = session_ok;
-      return true;
-    }
+    if (demo_where_or_click(s, w, command, what, rc)) return true;
     if (command == "notes") {
       msg_set_backend(host_dialog_backend);
       host_dialog_show_messages(1);

@@ -9,12 +9,10 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
-
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -33,37 +31,28 @@ wait
 shot $h/02-flags.png
 text $h/02-flags.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 grep -q "local income tax from 401K" "$h/01-note.txt" ||
   { echo "headless, no note in the box:"; cat "$h/01-note.txt"; exit 1; }
 grep -qx "PC 1: 15A" "$h/02-flags.txt" ||
   { echo "headless, the flags are not 15A:"; cat "$h/02-flags.txt"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Payroll Check)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Payroll Check)$'
 
 printf 'notes\nwait\nwhere PC 1\n' >&7
 read -r -t 30 answer <&8 || { echo "the demo did not say where the flags are"; exit 1; }
 set -- $answer
 [ "$1" = at ] || { echo "where: $answer"; exit 1; }
 xdotool mousemove --window "$win" "$2" "$3" click 1
-printf 'wait\nsay 0\n' >&7
-demo_said 0
+tell wait
 xdotool type --delay 40 "A"; xdotool key --delay 40 Tab
 printf 'boxed\n' >&7
 demo_said boxed
 window_same 01-note "$h"
 xdotool key --delay 40 Return
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 window_same 02-flags "$h"
 end_demo payroll_demo
 echo "the real window showed the note and the flags 15A, as headless: pictures in $work"

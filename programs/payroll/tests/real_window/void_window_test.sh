@@ -8,12 +8,10 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
-
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -40,8 +38,7 @@ wait
 shot $h/02-voided.png
 text $h/02-voided.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 grep -q "V = Void, D = Delete, Q = Quit" "$h/01-question.txt" ||
   { echo "headless, no question in the box:"; cat "$h/01-question.txt"; exit 1; }
 grep -qxF "NO: 5001" "$h/02-voided.txt" ||
@@ -51,15 +48,9 @@ grep -qxF "FL: 0" "$h/02-voided.txt" ||
   { echo "headless, the check is not shown voided:"; cat "$h/02-voided.txt"; exit 1; }
 [ "${VOID_HEADLESS_ONLY:-}" = 1 ] && exit 0
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Payroll Check)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Payroll Check)$'
 
 click_number() {
   printf 'wait\nwhere NO 1\n' >&7
@@ -70,26 +61,21 @@ click_number() {
 }
 printf 'notes\nboxtext V = Void\n' >&7
 click_number
-printf 'wait\nsay 0\n' >&7
-demo_said 0
+tell wait
 xdotool type --delay 40 "5001"; xdotool key --delay 40 Return
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 xdotool key --delay 40 F8
 printf 'boxed\n' >&7
 demo_said boxed
 window_same 01-question "$h"
 xdotool type --delay 40 "V"; xdotool key --delay 40 Return
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 click_number
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace \
   BackSpace BackSpace BackSpace
 xdotool type --delay 40 "5001"; xdotool key --delay 40 Return
-printf 'wait\nsay 4\n' >&7
-demo_said 4
+tell wait
 window_same 02-voided "$h"
 end_demo payroll_demo
 echo "the real window voided the check with F8 and V and showed it voided, as headless: pictures in $work"

@@ -18,7 +18,6 @@
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -39,24 +38,11 @@
 #include "host/session.h"
 #include "purbatch.h"
 #include "purchase_records.h"
-#include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
-
-constexpr char clerk[] = "CLERK";
-
-int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  if (flags) fld_put_dint(r, -20, 4, flags, 0);
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  return dma;
-}
 
 int64_t vendor(int16_t db, const char *id, const char *name) {
   memory_module *n = rcalc(db, dadfil(db, get_name_table));
@@ -111,8 +97,8 @@ bool make_company(int16_t db) {
   if (up_define_store_tables(db) != up_ok || get_define_tables(db) != up_ok ||
       pi_define_table(db) != up_ok || po_define_table(db) != up_ok || cd_define_table(db) != up_ok)
     return false;
-  const int64_t payable = account(db, "2000", "Accounts payable", 0x100);
-  const int64_t expense = account(db, "6000", "Supplies", 0);
+  const int64_t payable = demo_account(db, "2000", "Accounts payable", 0x100);
+  const int64_t expense = demo_account(db, "6000", "Supplies", 0);
   if (!payable || !expense || !put_system_default(db, 1, "NET 30")) return false;
   const int64_t acme = vendor(db, "ACME", "Acme Supply");
   const int64_t zed = vendor(db, "ZED", "Zed Paper");
@@ -133,70 +119,27 @@ bool make_company(int16_t db) {
   return smod_store_number(db, "pi", "pi", 0, globals_block()->station_id, "1040") == 0;
 }
 
-std::string number_of(int16_t db, int64_t at) {
-  memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
-  std::string n = x ? fld_text(x, 1, 1) : "-";
-  if (x) sb_free_module(x);
-  return n;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: purbatch_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
-  if (!make_company(db)) {
-    std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
-  up_sign_on(clerk);
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "purbatch_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
+  if (!make_company(db)) return demo_fail(s, "the company's records were not filed");
   // The list's access and right, and the purchase invoice's.
-  up_store_set_access(clerk, 0x100000 | 0x2);
-  up_store_set_right(clerk, 2, 29, 0xFFFF);
-  up_store_set_right(clerk, 2, 20, 0xFFFF);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x100000 | 0x2, {{2, 29, 0xFFFF}, {2, 20, 0xFFFF}});
   // A person at the window: the filing question waits in its box for the keys.
   msg_set_backend(host_dialog_backend);
   PWS *w = nullptr;
-  if (session_open(s, "PURBATCH", &w) != session_ok || !pb_block(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "PURBATCH", &w) != session_ok || !pb_block(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
-  const auto set_clock = [&] {
-    scr_drive_hold hold(w);
-    if (const uint16_t t = pb_block(w)->pmt[pb_time];
-        t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
-      PutPWS(w);
-      fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
-      prompt(4, t);
-      PutPWS(hold.get()->home);
-      scr_handler_unlock(w);
-    }
-  };
+  const auto set_clock = [&] { demo_clock_at_nine(w, pb_block(w)->pmt[pb_time]); };
   set_clock();
-  session_wait(s, w, session_wait_ms);
-  std::printf("open\n");
-  std::fflush(stdout);
+  demo_ready(s, w);
   const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
     if (command == "press") {
       *rc = sdl ? session_refused
@@ -216,14 +159,14 @@ int main(int argc, char **argv) {
       out << "invoice " << number << " order "
           << (order ? pb_element(order, po_fld_number, 0) : "-") << "\n";
       for (int16_t n = 1; n <= fld_dint_count(r, pi_link_item); ++n)
-        out << number_of(db, fld_dint(r, pi_link_item, n)) << " "
+        out << demo_number_of(db, fld_dint(r, pi_link_item, n)) << " "
             << pb_element(r, pi_fld_received, n) << " " << pb_element(r, pi_fld_description, n)
             << "\n";
       trn_entry head{};
       trn_line lines[20] = {};
       if (trn_read(db, fld_dint(r, pi_link_tj, 1), &head, lines, 20) == 0)
         for (int i = 0; i < head.line_count && i < 20; ++i)
-          out << lines[i].amount << " " << number_of(db, lines[i].account) << "\n";
+          out << lines[i].amount << " " << demo_number_of(db, lines[i].account) << "\n";
       if (order) {
         out << "open";
         for (int16_t n = 1; n <= fld_dint_count(order, po_fld_ordered); ++n)

@@ -13,9 +13,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -47,38 +46,24 @@ text $h/05-filed.txt
 filed 1040 $h/1040.invoice
 filed 1041 $h/1041.invoice
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
-expect "$h/01-selected.txt" "VN 1: 1040" "NA 1: Acme Supply" "DE 1: Box of bolts" "IT 1: 33.00" \
+shows "$h/01-selected.txt" "VN 1: 1040" "NA 1: Acme Supply" "DE 1: Box of bolts" "IT 1: 33.00" \
   "VN 2: 1041" "NA 2: Zed Paper" "DE 2: Ream of paper" "IT 2: 21.00" "GT: 54.00" "PO: PO-7" \
   "QO 1: 2" "UC 1: 12.5000" "LA 1: 25.00" "IN 1: BOLTS" "QO 2: 10" "LA 2: 8.00" "IN 2: NUTS"
-expect "$h/02-detail.txt" "PO: PO-8" "QO 1: 4" "DS 1: Ream of paper" "UC 1: 5.2500" "LA 1: 21.00" \
+shows "$h/02-detail.txt" "PO: PO-8" "QO 1: 4" "DS 1: Ream of paper" "UC 1: 5.2500" "LA 1: 21.00" \
   "IN 1: PAPER" "AC 1: 6000"
-expect "$h/03-list.txt" "@: Order No.: PO-8   12/28/2026   Zed Paper   Ream of paper"
-expect "$h/05-filed.txt" "SI: 1042" "VN 1:" "NA 1:" "GT: .00"
+shows "$h/03-list.txt" "@: Order No.: PO-8   12/28/2026   Zed Paper   Ream of paper"
+shows "$h/05-filed.txt" "SI: 1042" "VN 1:" "NA 1:" "GT: .00"
 printf 'invoice 1040 order PO-7\nBOLTS 2 Box of bolts\nNUTS 10 Bag of nuts\n2500 6000\n800 6000\n-3300 2000\nopen 0 0 closed\n' |
   diff -u - "$h/1040.invoice" || { echo "invoice 1040 is not order PO-7 received"; exit 1; }
 printf 'invoice 1041 order PO-8\nPAPER 4 Ream of paper\n2100 6000\n-2100 2000\nopen 0 closed\n' |
   diff -u - "$h/1041.invoice" || { echo "invoice 1041 is not order PO-8 received"; exit 1; }
 cmp -s "$h/01-selected.png" "$h/03-list.png" && { echo "Down moved nothing"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase.*)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window '^(Vanta|Purchase.*)$'
 printf 'wait\nsay 0\n' >&7
 demo_said 0
 

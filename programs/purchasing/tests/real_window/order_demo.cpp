@@ -16,7 +16,6 @@
 //   filed N FILE  order N as filed: its vendor, then per line the item, quantity and unit cost
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -34,13 +33,11 @@
 #include "common/screen.h"
 #include "host/session.h"
 #include "purchord.h"
-#include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
-
-constexpr char clerk[] = "CLERK";
 
 int64_t put_record(int16_t db, const char *table, const char *f1, const char *f2) {
   memory_module *r = rcalc(db, dadfil(db, table));
@@ -108,56 +105,21 @@ std::string label_of(session *s, PWS *w, uint16_t p) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: order_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
-  if (!make_company(db)) {
-    std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x100000);
-  up_store_set_right(clerk, 2, 26, 0xFFFF);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "order_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
+  if (!make_company(db)) return demo_fail(s, "the company's records were not filed");
+  demo_sign_on(0x100000, {{2, 26, 0xFFFF}});
   PWS *w = nullptr;
-  if (session_open(s, "PO", &w) != session_ok || !po_block_of(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "PO", &w) != session_ok || !po_block_of(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
-  const auto set_clock = [&] {
-    scr_drive_hold hold(w);
-    if (const uint16_t t = po_block_of(w)->pmt[ol_time];
-        t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
-      PutPWS(w);
-      fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
-      prompt(4, t);
-      PutPWS(hold.get()->home);
-      scr_handler_unlock(w);
-    }
-  };
+  const auto set_clock = [&] { demo_clock_at_nine(w, po_block_of(w)->pmt[ol_time]); };
   set_clock();
-  session_wait(s, w, session_wait_ms);
-  std::printf("open\n");
-  std::fflush(stdout);
+  demo_ready(s, w);
   const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
     char v[200];
     if (command == "where") {
@@ -187,17 +149,11 @@ int main(int argc, char **argv) {
       memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
       *rc = r ? session_ok : session_refused;
       if (!r) return true;
-      const auto number_of = [&](int64_t at) {
-        memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
-        std::string n = x ? fld_text(x, 1, 1) : "-";
-        if (x) sb_free_module(x);
-        return n;
-      };
-      out << number_of(fld_dint(r, po_fld_number, 0)) << "\n";
+      out << demo_number_of(db, fld_dint(r, po_fld_number, 0)) << "\n";
       for (int32_t n = 1; n <= po_line_count(r); ++n) {
         const auto e = static_cast<int16_t>(n);
-        out << number_of(fld_dint(r, po_fld_ordered, e)) << " " << fld_text(r, po_fld_ordered, e)
-            << " " << fld_text(r, po_fld_unit_cost, e) << "\n";
+        out << demo_number_of(db, fld_dint(r, po_fld_ordered, e)) << " "
+            << fld_text(r, po_fld_ordered, e) << " " << fld_text(r, po_fld_unit_cost, e) << "\n";
       }
       sb_free_module(r);
       return true;

@@ -10,13 +10,12 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
 # From the date, where the vendor leaves the cursor, to the first line's quantity are 14
 # prompts.
@@ -35,8 +34,7 @@ previous
 shot $h/02-shown.png
 text $h/02-shown.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for cell in "PO: 5002" "NM:" "IN 1:" "@: Add:"; do
   grep -qxF -- "$cell" "$h/01-filed.txt" ||
     { echo "the screen after filing does not show \"$cell\":"; cat "$h/01-filed.txt"; exit 1; }
@@ -49,22 +47,13 @@ for cell in "PO: 5001" "NM: ACME" "ST: DOCK" "@: Select:" "IN 1: WIDGET" "DS 1: 
     { echo "the order shown again does not show \"$cell\":"; cat "$h/02-shown.txt"; exit 1; }
 done
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase Order)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+dir="$r" company="$r/company"
+open_window '^(Vanta|Purchase Order)$'
+tell wait
 
 xdotool type --window "$win" --delay 40 "ACME"
 xdotool key --window "$win" Tab
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 keys=()
 for _ in $(seq 14); do keys+=(Tab); done
 xdotool key --window "$win" --delay 40 "${keys[@]}"
@@ -72,21 +61,17 @@ xdotool type --window "$win" --delay 40 "4"
 xdotool key --window "$win" --delay 40 Tab Tab
 xdotool type --window "$win" --delay 40 "WIDGET"
 xdotool key --window "$win" Return
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 
 xdotool key --window "$win" F10
-printf 'wait\nclock\nsay 4\n' >&7
-demo_said 4
+tell wait clock
 window_same 01-filed "$h"
-printf 'filed 5001 %s\nsay 5\n' "$dir/01-filed.order" >&7
-demo_said 5
+tell "filed 5001 $dir/01-filed.order"
 diff -u "$h/01-filed.order" "$dir/01-filed.order" ||
   { echo "the order filed in the window differs from headless"; exit 1; }
 
 xdotool key --window "$win" F3
-printf 'wait\nsay 6\n' >&7
-demo_said 6
+tell wait
 window_same 02-shown "$h"
 end_demo order_demo
 echo "the real window filed the order and showed it again as headless: pictures in $work"

@@ -11,13 +11,12 @@ set -euo pipefail
 demo=$1 compare=$2 work=$3
 
 # The demo sets the time of day the screen shows, so that both pictures agree.
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
 # From the date, where the vendor leaves the cursor, to the first line's quantity are 14
 # prompts.
@@ -32,8 +31,7 @@ text $h/01-line.txt
 lines $h/01-line.lines
 where $h/01-line.where
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 printf 'WIDGET 4 4 12500 500\n    \n500\n' | diff -u - "$h/01-line.lines" ||
   { echo "the headless line is not 4 widgets at 1.2500"; exit 1; }
 echo "QO 2" | diff -u - "$h/01-line.where" || { echo "the cursor is not on the next line"; exit 1; }
@@ -44,25 +42,16 @@ for cell in "PO: 5001" "NM: ACME" "ST: DOCK" "SV: FREIGHT" "TR: NET 30" "TA: 200
     { echo "the order does not show \"$cell\":"; cat "$h/01-line.txt"; exit 1; }
 done
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
+dir="$r" company="$r/company"
 # The window's title is the caption the program set once the screen started.
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase Order)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+open_window '^(Vanta|Purchase Order)$'
+tell wait
 title=$(xdotool getwindowname "$win")
 [ "$title" = "Purchase Order" ] || { echo "the window's title is \"$title\""; exit 1; }
 
 xdotool type --window "$win" --delay 40 "ACME"
 xdotool key --window "$win" Tab
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 keys=()
 for _ in $(seq 14); do keys+=(Tab); done
 xdotool key --window "$win" --delay 40 "${keys[@]}"
@@ -70,11 +59,9 @@ xdotool type --window "$win" --delay 40 "4"
 xdotool key --window "$win" --delay 40 Tab Tab
 xdotool type --window "$win" --delay 40 "WIDGET"
 xdotool key --window "$win" Return
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 01-line "$h"
-printf 'lines %s\nwhere %s\nsay 4\n' "$dir/01-line.lines" "$dir/01-line.where" >&7
-demo_said 4
+tell "lines $dir/01-line.lines" "where $dir/01-line.where"
 diff -u "$h/01-line.lines" "$dir/01-line.lines" ||
   { echo "the window's lines differ from headless"; exit 1; }
 diff -u "$h/01-line.where" "$dir/01-line.where" ||

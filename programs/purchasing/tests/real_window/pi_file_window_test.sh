@@ -10,13 +10,12 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
 # From the vendor to the first line's quantity ordered are 14 prompts.
 tabs=$(for _ in $(seq 14); do printf '\\t'; done)
@@ -31,8 +30,7 @@ shot $h/02-filed.png
 text $h/02-filed.txt
 filed 1040 $h/02-filed.invoice
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for cell in "NM: ACME" "IN 1: BOLTS" "QR 1: 3" "DS 1: Box of bolts" "UP 1: 12.5000" "AM 1: 37.50" \
   "TT: 37.50"; do
   grep -qxF -- "$cell" "$h/01-typed.txt" ||
@@ -45,17 +43,9 @@ done
 printf 'BOLTS 3\n3750 1300\n-3750 2000\n' | diff -u - "$h/02-filed.invoice" ||
   { echo "the filed invoice is not the bolts received and their entry"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase Invoice)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+dir="$r" company="$r/company"
+open_window '^(Vanta|Purchase Invoice)$'
+tell wait
 
 xdotool key --window "$win" --delay 40 Tab
 xdotool type --window "$win" --delay 40 "ACME"
@@ -66,16 +56,13 @@ xdotool type --window "$win" --delay 40 "3"
 xdotool key --window "$win" --delay 40 Tab Tab
 xdotool type --window "$win" --delay 40 "BOLTS"
 xdotool key --window "$win" Return
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 window_same 01-typed "$h"
 
 xdotool key --window "$win" F10
-printf 'wait\nclock\nsay 3\n' >&7
-demo_said 3
+tell wait clock
 window_same 02-filed "$h"
-printf 'filed 1040 %s\nsay 4\n' "$dir/02-filed.invoice" >&7
-demo_said 4
+tell "filed 1040 $dir/02-filed.invoice"
 diff -u "$h/02-filed.invoice" "$dir/02-filed.invoice" ||
   { echo "the invoice filed in the window differs from headless"; exit 1; }
 end_demo receiver_demo

@@ -9,13 +9,12 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
 # From the vendor to the order prompt are 2 prompts.
 cat >"$h/commands" <<STEPS
@@ -26,8 +25,7 @@ shot $h/01-pulled.png
 text $h/01-pulled.txt
 lines $h/01-pulled.lines
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for cell in "NM: ACME" "PO: PO-7" "IN 1: BOLTS" "QR 1: 5" "DS 1: Box of bolts" "AM 1: 62.50" \
   "DS 2: Set-up charge" "QR 2:" "AM 2: 8.00"; do
   grep -qxF -- "$cell" "$h/01-pulled.txt" ||
@@ -36,28 +34,18 @@ done
 printf 'BOLTS 5 6250\n  800\n  \n' | diff -u - "$h/01-pulled.lines" ||
   { echo "the invoice's lines are not the order's"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase Invoice)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+dir="$r" company="$r/company"
+open_window '^(Vanta|Purchase Invoice)$'
+tell wait
 
 xdotool key --window "$win" --delay 40 Tab
 xdotool type --window "$win" --delay 40 "ACME"
 xdotool key --window "$win" --delay 40 Tab Tab
 xdotool type --window "$win" --delay 40 "PO-7"
 xdotool key --window "$win" Return
-printf 'wait\nclock\nsay 2\n' >&7
-demo_said 2
+tell wait clock
 window_same 01-pulled "$h"
-printf 'lines %s\nsay 3\n' "$dir/01-pulled.lines" >&7
-demo_said 3
+tell "lines $dir/01-pulled.lines"
 diff -u "$h/01-pulled.lines" "$dir/01-pulled.lines" ||
   { echo "the lines pulled in the window differ from headless"; exit 1; }
 end_demo receiver_demo

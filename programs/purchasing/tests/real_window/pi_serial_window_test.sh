@@ -10,13 +10,12 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
 # From the invoice number to the first line's quantity ordered are 15 prompts.
 tabs=$(for _ in $(seq 15); do printf '\\t'; done)
@@ -31,22 +30,13 @@ shot $h/03-lines.png
 text $h/03-lines.txt
 lines $h/03-lines.lines
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 printf 'SCANNER.100 1 12500\nSCANNER.101 1 12500\n  \n' | diff -u - "$h/03-lines.lines" ||
   { echo "the headless lines are not one scanner a number"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase Invoice)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+dir="$r" company="$r/company"
+open_window '^(Vanta|Purchase Invoice)$'
+tell wait
 
 keys=()
 for _ in $(seq 15); do keys+=(Tab); done
@@ -55,17 +45,14 @@ xdotool type --window "$win" --delay 40 "2"
 xdotool key --window "$win" --delay 40 Tab Tab
 xdotool type --window "$win" --delay 40 "SCANNER"
 xdotool key --window "$win" Return
-printf 'follow\nsay 2\n' >&7
-demo_said 2
+tell follow
 window_shows "$h/02-serial.png" 02-serial 50
 
 xdotool type --window "$win" --delay 40 "100 TO 101"
 xdotool key --window "$win" --delay 40 Return F10
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 03-lines "$h"
-printf 'lines %s\nsay 4\n' "$dir/03-lines.lines" >&7
-demo_said 4
+tell "lines $dir/03-lines.lines"
 diff -u "$h/03-lines.lines" "$dir/03-lines.lines" ||
   { echo "the window's lines differ from headless"; exit 1; }
 end_demo receiver_demo

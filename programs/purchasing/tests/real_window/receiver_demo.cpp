@@ -18,7 +18,6 @@
 //                 its journal entry's lines (amount and account number)
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -37,32 +36,19 @@
 #include "common/screen.h"
 #include "host/session.h"
 #include "purchinv.h"
-#include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
-
-constexpr char clerk[] = "CLERK";
-
-int64_t account(int16_t db, const char *number, const char *name, uint32_t flags) {
-  memory_module *r = rcalc(db, dadfil(db, get_gl_table));
-  if (!r) return 0;
-  fld_put(r, 1, 1, number);
-  fld_put(r, 2, 1, name);
-  if (flags) fld_put_dint(r, -20, 4, flags, 0);
-  const int64_t dma = rcwrt(db, r);
-  sb_free_module(r);
-  return dma;
-}
 
 bool make_company(int16_t db) {
   if (up_define_store_tables(db) != up_ok || get_define_tables(db) != up_ok ||
       pi_define_table(db) != up_ok || po_define_table(db) != up_ok || cd_define_table(db) != up_ok)
     return false;
-  const int64_t payable = account(db, "2000", "Accounts payable", 0x100);
-  const int64_t freight = account(db, "5100", "Freight in", 0);
-  const int64_t stock = account(db, "1300", "Inventory", 0);
+  const int64_t payable = demo_account(db, "2000", "Accounts payable", 0x100);
+  const int64_t freight = demo_account(db, "5100", "Freight in", 0);
+  const int64_t stock = demo_account(db, "1300", "Inventory", 0);
   if (!payable || !freight || !stock || !put_system_default(db, 1, "NET 30")) return false;
   // The serialized item: flag 0x400 asks for its serial numbers, lots or locations.
   memory_module *item = rcalc(db, dadfil(db, get_item_table));
@@ -123,58 +109,22 @@ bool make_company(int16_t db) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: receiver_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
-  const auto db = static_cast<int16_t>(db_current());
-  if (!make_company(db)) {
-    std::fprintf(stderr, "the company's records were not filed: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
-  up_sign_on(clerk);
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "receiver_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
+  if (!make_company(db)) return demo_fail(s, "the company's records were not filed");
   // The invoice's access and right, and those of serial numbers (entering and making them).
-  up_store_set_access(clerk, 0x2 | 0x400000);
-  up_store_set_right(clerk, 2, 20, 0xFFFF);
-  up_store_set_right(clerk, 8, 11, 0x3);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x2 | 0x400000, {{2, 20, 0xFFFF}, {8, 11, 0x3}});
   PWS *w = nullptr;
-  if (session_open(s, "RECEIVER", &w) != session_ok || !pi_block_of(w)) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (session_open(s, "RECEIVER", &w) != session_ok || !pi_block_of(w))
+    return demo_fail(s, "the screen did not open");
   // The clock the screen shows is set, so that the headless and the window pictures agree
   // whenever each is taken.
-  const auto set_clock = [&] {
-    scr_drive_hold hold(w);
-    if (const uint16_t t = pi_block_of(w)->pmt[pl_time];
-        t && hold.held() && scr_handler_lock(w, scr_drive_default_ms)) {
-      PutPWS(w);
-      fld_put(nullptr, static_cast<int16_t>(t), 1, "0900a");
-      prompt(4, t);
-      PutPWS(hold.get()->home);
-      scr_handler_unlock(w);
-    }
-  };
+  const auto set_clock = [&] { demo_clock_at_nine(w, pi_block_of(w)->pmt[pl_time]); };
   set_clock();
-  session_wait(s, w, session_wait_ms);
-  std::printf("open\n");
-  std::fflush(stdout);
+  demo_ready(s, w);
   PWS *sub = nullptr;
   const auto own = [&](const std::string &command, const std::string &what, int32_t *rc) {
     if (command == "follow") {
@@ -213,20 +163,14 @@ int main(int argc, char **argv) {
       memory_module *r = dma ? rcred(db, low_word(dma), high_word(dma)) : nullptr;
       *rc = r ? session_ok : session_refused;
       if (!r) return true;
-      const auto number_of = [&](int64_t at) {
-        memory_module *x = at ? rcred(db, low_word(at), high_word(at)) : nullptr;
-        std::string n = x ? fld_text(x, 1, 1) : "-";
-        if (x) sb_free_module(x);
-        return n;
-      };
       for (int16_t n = 1; n <= fld_dint_count(r, pi_link_item); ++n)
-        out << number_of(fld_dint(r, pi_link_item, n)) << " " << fld_text(r, pi_fld_received, n)
-            << "\n";
+        out << demo_number_of(db, fld_dint(r, pi_link_item, n)) << " "
+            << fld_text(r, pi_fld_received, n) << "\n";
       trn_entry head{};
       trn_line lines[20] = {};
       if (trn_read(db, fld_dint(r, pi_link_tj, 1), &head, lines, 20) == 0)
         for (int i = 0; i < head.line_count && i < 20; ++i)
-          out << lines[i].amount << " " << number_of(lines[i].account) << "\n";
+          out << lines[i].amount << " " << demo_number_of(db, lines[i].account) << "\n";
       sb_free_module(r);
     } else {
       return false;

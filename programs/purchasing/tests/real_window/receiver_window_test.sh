@@ -10,38 +10,28 @@ set -euo pipefail
 demo=$1 compare=$2 work=$3
 
 # The demo sets the time of day the screen shows, so that both pictures agree.
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
 cat >"$h/commands" <<STEPS
 shot $h/01-blank.png
 text $h/01-blank.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 for cell in "PI: 1040" "DT: 12/28/2026" "@D: 12/28/2026" "DD: 01/27/2027" "TR: NET 30" \
   "TN: 2000" "FC: 5100" "SV: UPS" "@: Add:" "!: Receiving"; do
   grep -qxF -- "$cell" "$h/01-blank.txt" ||
     { echo "the blank invoice does not show \"$cell\":"; cat "$h/01-blank.txt"; exit 1; }
 done
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-read -r -t 30 demo_open <&8 || { echo "the window did not open"; cat "$dir/demo.log"; exit 1; }
+dir="$r" company="$r/company"
 # The window's title is the caption the program set once the screen started.
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Vanta|Purchase Invoice)$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+open_window '^(Vanta|Purchase Invoice)$'
+tell wait
 title=$(xdotool getwindowname "$win")
 [ "$title" = "Purchase Invoice" ] || { echo "the window's title is \"$title\""; exit 1; }
 window_same 01-blank "$h"

@@ -11,7 +11,7 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 need_tools Xvfb xdotool xwd
 trap stop_demo EXIT
 
@@ -35,17 +35,10 @@ STEPS
 timeout 120 "$demo" --headless "$h/company" OBZ_SI --filed <"$h/commands" >"$h/said" \
   2>"$h/demo.log" || { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
-expect "$h/01-open.txt" "SI: S-1001" "@: Add:"
-expect "$h/02-previous.txt" "!: Seed Sales Invoice" "SI: S-1000" "@: Select:" "NA: GREENACRES" "IN 1: CORN.L1" \
+shows "$h/01-open.txt" "SI: S-1001" "@: Add:"
+shows "$h/02-previous.txt" "!: Seed Sales Invoice" "SI: S-1000" "@: Select:" "NA: GREENACRES" "IN 1: CORN.L1" \
   "DE 1: Seed corn" "QS 1: 20" "UP 1: 25.0000" "AM 1: 500.00" "TM: 35.00" "GT: 535.00"
-expect "$h/03-group.txt" "!: Seed Sales Invoice" "SI: S-0999" "@: Select:" "BV: VOID" "GT: 535.00"
+shows "$h/03-group.txt" "!: Seed Sales Invoice" "SI: S-0999" "@: Select:" "BV: VOID" "GT: 535.00"
 
 start_xvfb "$work"
 export DISPLAY=":$display"
@@ -66,22 +59,7 @@ demo_said 2
 window_same 02-previous "$h"
 
 # Shift+F4: the list comes up over the screen; Enter takes its first row.
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
-xdotool key --delay 40 shift+F4
-list=
-for ((i = 0; i < 100; i++)); do
-  list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 || true)
-  [ -n "$list" ] && break
-  sleep 0.2
-done
-[ -n "$list" ] || { echo "Shift+F4 brought no list of the invoices"; exit 1; }
-xdotool windowfocus --sync "$list" 2>/dev/null || true
-xdotool key --delay 40 Return
-for ((i = 0; i < 100; i++)); do
-  xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+pick_first shift+F4 "the invoices"
 printf 'wait\nsay 3\n' >&7
 demo_said 3
 window_same 03-group "$h"

@@ -12,9 +12,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 # The mod-10 check of a tag's digits, its last digit the check digit.
 check_digit_ok() {
@@ -56,8 +55,7 @@ wait
 shot $h/05-back.png
 text $h/05-back.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 
 # Three tags: the counter's value first, then each the one before advanced, with check digits.
 tags=()
@@ -90,38 +88,29 @@ done
 grep -qx "PT 2: A17,B26" "$h/05-back.txt" ||
   { echo "the second line's tags changed:"; cat "$h/05-back.txt"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
-
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-lines "$h"
 xdotool key --delay 40 F9
-printf 'wait\nsay 2\n' >&7
-demo_said 2
+tell wait
 window_same 02-new-tags "$h"
 xdotool key --delay 40 Tab
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 03-taken "$h"
 printf 'counter\n' >&7
 demo_said "counter $next"
 xdotool key --delay 40 Down
-printf 'wait\nsay 4\n' >&7
-demo_said 4
+tell wait
 xdotool key --delay 40 F9
-printf 'wait\nsay 5\n' >&7
-demo_said 5
+tell wait
 window_same 04-kept-tags "$h"
 printf 'counter\n' >&7
 demo_said "counter $next"
 xdotool key --delay 40 Tab
-printf 'wait\nsay 6\n' >&7
-demo_said 6
+tell wait
 window_same 05-back "$h"
 end_demo seedtags_demo
 echo "the real window numbered and showed the pallet tags as headless: pictures in $work"

@@ -11,9 +11,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company" "$work/sound/company"
@@ -41,8 +40,7 @@ wait
 shot $h/03-answered.png
 text $h/03-answered.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 # The box names the table and its row; once answered the screen shows no price.
 grep -qx "outside: Price table BROKEN.CSV, row 4: price is not a number" "$h/02-box.txt" ||
   { echo "no refusal naming the table and row in the box:"; cat "$h/02-box.txt"; exit 1; }
@@ -50,15 +48,11 @@ grep -qx "PR: no price" "$h/03-answered.txt" ||
   { echo "the screen does not say there is no price:"; cat "$h/03-answered.txt"; exit 1; }
 ! grep -q "BROKEN.CSV" "$h/03-answered.txt" || { echo "the box stayed up"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
-
-printf 'wait\nsay 1\n' >&7
-demo_said 1
+tell wait
 window_same 01-open "$h"
 xdotool type --delay 40 "BROKEN"; xdotool key --delay 40 Tab
 xdotool type --delay 40 "CLOV2"; xdotool key --delay 40 Tab
@@ -67,8 +61,7 @@ printf 'boxed\n' >&7
 demo_said boxed
 window_same 02-box "$h"
 xdotool key --delay 40 Return
-printf 'wait\nsay 3\n' >&7
-demo_said 3
+tell wait
 window_same 03-answered "$h"
 end_demo seedprice_demo
 echo "the real window showed the refused price table as headless: pictures in $work"

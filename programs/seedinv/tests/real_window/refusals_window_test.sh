@@ -13,10 +13,9 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 rerun_if_the_minute_turns "$@"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"

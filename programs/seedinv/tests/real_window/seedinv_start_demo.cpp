@@ -70,6 +70,7 @@
 #include "screen/drive/drive.h"
 #include "seed_install.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 #include "testsupport/screen_text.h"
 
 namespace {
@@ -123,18 +124,6 @@ bool mark_inventory_account(int16_t db, int64_t account) {
   put_u32le(flags, get_u32le(reinterpret_cast<const uint8_t *>(fld_text(r, -20, 4))) | 0x20000000);
   fld_put(r, -20, 4, reinterpret_cast<const char *>(flags));
   return rcwrtd(db, r) != 0;
-}
-
-// The middle of line `line` of the prompt labelled label, in the window's coordinates.
-bool line_middle(session *s, PWS *w, const std::string &label, int line, int32_t *x, int32_t *y) {
-  const uint16_t n = session_prompt(s, w, label.c_str());
-  const prompt_rec *p = n ? w->prompt_recs[n] : nullptr;
-  if (!p || line < 1) return false;
-  const int32_t lines = p->page_lines ? p->page_lines : 1;
-  const int32_t inner = p->mask.height - p->mask.edge_top - p->mask.edge_bottom;
-  *x = p->mask.x + p->mask.width / 2;
-  *y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
-  return true;
 }
 
 // The flag word of the invoice of that number has its void bit: 1, 0, or -1 when not filed.
@@ -296,27 +285,12 @@ int main(int argc, char **argv) {
       return true;
     }
     if (print && (command == "where" || command == "click")) {
-      const size_t gap = what.find(' ');
-      const int line = gap == std::string::npos ? 1 : std::atoi(what.c_str() + gap + 1);
-      int32_t x = 0, y = 0;
-      if (!line_middle(s, w, what.substr(0, gap), line, &x, &y)) {
+      // The window takes a person's clicks, not queued ones.
+      if (command == "click" && sdl) {
         *rc = session_refused;
         return true;
       }
-      auto *window = static_cast<ui_window *>(w->hwnd.load());
-      if (command == "click") {
-        *rc = !sdl && ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
-                      ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok
-                  ? session_ok
-                  : session_refused;
-        return true;
-      }
-      ui_rect at{};
-      ui_window_geometry(window, &at);
-      std::printf("at %d %d\n", at.x + x, at.y + y);
-      std::fflush(stdout);
-      *rc = session_ok;
-      return true;
+      return demo_where_or_click(s, w, command, what, rc);
     }
     if (print && command == "voided") {
       const int v = voided(db, w->last_doc_key);

@@ -11,9 +11,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -39,8 +38,7 @@ weigh
 wait
 text $h/04-silent.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 expect() {
   grep -qx "$2" "$h/$1.txt" || { echo "step $1 does not show \"$2\":"; cat "$h/$1.txt"; exit 1; }
 }
@@ -53,12 +51,9 @@ expect 03-converted "UM: L"
 # A scale that does not answer leaves the quantity as it was.
 expect 04-silent "QT: 11.0231"
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
 printf 'wait\nsay 1\n' >&7
 demo_said 1

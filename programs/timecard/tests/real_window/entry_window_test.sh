@@ -10,38 +10,20 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/ticket_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
-h="$work/headless"
+h="$work/headless" r="$work/real"
 
-# The line's cells are clicked, as a user goes to them.
-cat >"$h/commands" <<STEPS
-type E100\\t
-wait
-type 12212026\\t
-wait
-type 12272026\\t
-wait
-click DT 1
-wait
-type 122226\\t
-wait
-click CA 1
-wait
-type LAB1\\t
-wait
-click TF 1
-wait
-type 0800\\t
-wait
-click TT 1
-wait
-type 1600\\t
-wait
+# The employee, the pay period and the first line; the line's cells are clicked, as a user goes
+# to them.
+line=("type E100" "type 12212026" "type 12272026" "click DT 1" "type 122226" "click CA 1"
+  "type LAB1" "click TF 1" "type 0800" "click TT 1" "type 1600")
+{
+  step_commands "${line[@]}"
+  cat <<STEPS
 clock
 wait
 shot $h/01-line.png
@@ -54,87 +36,23 @@ wait
 shot $h/02-list.png
 text $h/02-list.txt
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+} >"$h/commands"
+run_headless "$h/company"
 
-expect() {  # FILE LINE...: each line is what the screen text shows
-  local file=$1 want
-  shift
-  for want in "$@"; do
-    grep -qxF -- "$want" "$file" || { echo "$file does not show \"$want\":"; cat "$file"; exit 1; }
-  done
-}
-expect "$h/01-line.txt" "NM: E100" "DT 1: 12/22/26" "CA 1: LAB1" "WC 1: CARP" "TF 1: 0800a" \
+shows "$h/01-line.txt" "NM: E100" "DT 1: 12/22/26" "CA 1: LAB1" "WC 1: CARP" "TF 1: 0800a" \
   "TT 1: 0400p" "UN 1: 8.00" "RT 1: 20.00" "TH: 8.00" "TW: 160.00" "@: Add:"
-expect "$h/02-list.txt" "NM: E200" "UN 1: 6.00" "RT 1: 18.00" "DS 1: Roofing" "TH: 6.00" \
+shows "$h/02-list.txt" "NM: E200" "UN 1: 6.00" "RT 1: 18.00" "DS 1: Roofing" "TH: 6.00" \
   "@: Select:"
 
-start_xvfb "$work"
-export DISPLAY=":$display"
+company="$r/company"
+open_window
 
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
-
-# where LABEL LINE: the window point of a prompt's line, from the demo.
-where() {
-  local answer
-  printf 'where %s %s\n' "$1" "$2" >&7
-  read -r -t 30 answer <&8 || { echo "the demo did not say where $1 is"; exit 1; }
-  set -- $answer
-  [ "$1" = at ] || { echo "where: $answer"; exit 1; }
-  point="$2 $3"
-}
-step=0
-settle() {  # the screen waits again and its clock is set; then says the step
-  step=$((step + 1))
-  printf 'wait\nclock\nwait\nsay step %s\n' "$step" >&7
-  demo_said "step $step"
-}
-typed() {  # TEXT: typed, then Tab
-  xdotool type --delay 40 "$1"
-  xdotool key --delay 40 Tab
-  printf 'wait\nsay typed\n' >&7
-  demo_said typed
-}
-click_at() {  # LABEL LINE
-  where "$1" "$2"
-  xdotool mousemove --window "$win" $point click 1
-  printf 'wait\nsay clicked\n' >&7
-  demo_said clicked
-}
-
-typed E100
-typed 12212026
-typed 12272026
-click_at DT 1
-typed 122226
-click_at CA 1
-typed LAB1
-click_at TF 1
-typed 0800
-click_at TT 1
-typed 1600
+step_typed "${line[@]}"
 settle
 window_same 01-line "$h"
 
 # Shift+F4: the list comes up over the screen; Enter takes its first row.
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null || true)
-xdotool key --delay 40 shift+F4
-list=
-for ((i = 0; i < 100; i++)); do
-  list=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vxF "$before" | head -1 || true)
-  [ -n "$list" ] && break
-  sleep 0.2
-done
-[ -n "$list" ] || { echo "Shift+F4 brought no list of the tickets"; exit 1; }
-xdotool windowfocus --sync "$list" 2>/dev/null || true
-xdotool key --delay 40 Return
-for ((i = 0; i < 100; i++)); do
-  xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$list" || break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+pick_first shift+F4 "the tickets"
 settle
 window_same 02-list "$h"
 

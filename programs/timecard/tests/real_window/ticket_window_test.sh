@@ -9,21 +9,11 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
 # Made once more when the minute turns during the run (the screen shows the time of day).
 rerun_if_the_minute_turns "$@"
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (./run installs it)"; exit 1; }
-done
-
-xvfb_pid= demo_pid=
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -48,8 +38,7 @@ un_x=$2 un_y=$3 rt_x=$(($2 + $4))
   for c in "${columns[@]}"; do echo "shown $c 3"; done
   echo "shot $h/02-split.png"
 } >"$h/commands"
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 grep -qx 'asked yes' "$h/said" || { echo "headless, 13.00 hours asked no double-time question"; exit 1; }
 grep '^shown ' "$h/said" >"$h/lines"
 grep -qx 'shown UN 12.00|1.00|' "$h/lines" ||
@@ -57,46 +46,11 @@ grep -qx 'shown UN 12.00|1.00|' "$h/lines" ||
 grep -qx 'shown RT 20.00|40.00|' "$h/lines" ||
   { echo "headless, the double-time line is not at twice the rate:"; cat "$h/lines"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-mkfifo "$r/in" "$r/out"
-timeout 180 "$demo" --sdl "$r/company" <"$r/in" >"$r/out" 2>"$r/demo.log" &
-demo_pid=$!
-exec 7>"$r/in" 8<"$r/out"
-read -r -t 30 open <&8 || { echo "the window did not open"; cat "$r/demo.log"; exit 1; }
-win=$(xdotool search --sync --onlyvisible --name '^Vanta$' | head -1)
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowfocus --sync "$win" || true
+company="$r/company"
+open_window
 # Window points: the demo's are the main window's, whose client area the X window is.
 set -- $open
 wx=$2 wy=$3 wrt=$(($2 + $4))
-
-# tell WORD...: the demo runs the commands, then says the step's number; its lines are kept.
-step=0
-tell() {
-  step=$((step + 1))
-  local c
-  for c in "$@"; do printf '%s\n' "$c" >&7; done
-  printf 'say %s\n' "$step" >&7
-  heard=
-  : >"$r/said-$step"
-  while read -r -t 30 line <&8; do
-    [ "$line" = "$step" ] && { heard=1; break; }
-    echo "$line" >>"$r/said-$step"
-  done
-  [ -n "$heard" ] || { echo "step $step: the demo did not answer"; cat "$r/demo.log"; exit 1; }
-}
-# same SHOT: the X window comes to show the headless picture SHOT.
-same() {
-  local shot=$1 tries=0
-  until xwd -silent -id "$win" -out "$r/$shot.xwd" &&
-    "$compare" "$h/$shot.png" "$r/$shot.xwd" "$r/$shot-window.png" >"$r/$shot.txt" 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 25 ] || { echo "$shot: $(cat "$r/$shot.txt")"; exit 1; }
-    sleep 0.2
-  done
-}
 
 # The rate typed into the first line.
 xdotool mousemove --window "$win" "$wrt" "$wy" click 1
@@ -110,16 +64,7 @@ same 01-rate
 xdotool mousemove --window "$win" "$wx" "$wy" click 1
 xdotool type --delay 30 '13.00'
 xdotool key --delay 30 Tab
-asked=
-for ((i = 0; i < 100; i++)); do
-  xwd -silent -id "$win" -out "$r/question.xwd"
-  if ! "$compare" "$h/01-rate.png" "$r/question.xwd" "$r/question.png" >/dev/null 2>&1; then
-    asked=1
-    break
-  fi
-  sleep 0.2
-done
-[ -n "$asked" ] || { echo "13.00 hours brought no question into the window"; exit 1; }
+box_over "$h/01-rate.png" "13.00 hours"
 xdotool type --delay 30 y
 # The screen waits in the box until the key reaches it: the lines are read until they show what
 # the answer made, or the time is up.
@@ -135,9 +80,5 @@ diff "$h/lines" "$r/lines" ||
   { echo "the window shows other lines than the headless screen after the answer"; exit 1; }
 same 02-split
 
-exec 7>&-
-rc=0
-wait "$demo_pid" || rc=$?
-demo_pid=
-[ $rc -eq 0 ] || { echo "timecard_demo ended with $rc"; cat "$r/demo.log"; exit 1; }
+end_demo timecard_demo
 echo "the real window asked the double-time question and showed the split as headless: $work"

@@ -17,7 +17,6 @@
 //   say TEXT     prints TEXT at once
 // Exit 0 when every command did what it says, 1 otherwise.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -37,12 +36,11 @@
 #include "platform/ui/window.h"
 #include "programs/common/ticket_record.h"
 #include "screen/drive/drive.h"
+#include "testsupport/demo_start.h"
 #include "testsupport/screen_text.h"
 #include "timecard.h"
 
 namespace {
-
-constexpr char clerk[] = "CLERK";
 
 std::string unescape(const std::string &s) {
   std::string out;
@@ -68,42 +66,22 @@ bool put(session *s, PWS *w, const char *label, uint16_t line, const char *text)
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool sdl = argc == 3 && std::strcmp(argv[1], "--sdl") == 0;
-  if (argc != 3 || (!sdl && std::strcmp(argv[1], "--headless") != 0)) {
-    std::fprintf(stderr, "usage: timecard_demo --sdl | --headless WORK\n");
-    return 2;
-  }
-  if (session_make_company(argv[2], "ACME", nullptr, 0) != session_ok) {
-    std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
-    return 1;
-  }
-  session_options o{};
-  o.company = argv[2];
-  o.backend = sdl ? "sdl" : "headless";
-  session *s = nullptr;
-  if (session_start(&o, &s) != session_ok) {
-    std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
-    return 1;
-  }
+  demo_start d;
+  if (const int rc = demo_begin(argc, argv, "timecard_demo", &d)) return rc;
+  const bool sdl = d.sdl;
+  session *s = d.s;
+  const int16_t db = d.db;
   // In the window the questions are asked there, in a box the user types the answer into.
   if (sdl) msg_set_backend(host_dialog_backend);
-  const auto db = static_cast<int16_t>(db_current());
   up_define_store_tables(db);
   get_define_tables(db);
   tt_define_tables(db);
-  up_sign_on(clerk);
-  up_store_set_access(clerk, 0x800000);
-  up_store_set_right(clerk, 16, 14, 0x1);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_sign_on(0x800000, {{16, 14, 0x1}});
   PWS *w = nullptr;
   // The clock the screen shows is set, so that the headless and the window pictures of a step
   // agree whenever each is taken.
   const bool ready = session_open(s, "TIMETICKET", &w) == session_ok && put(s, w, "@T", 1, "0900a");
-  if (!ready) {
-    std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));
-    session_stop(s);
-    return 1;
-  }
+  if (!ready) return demo_fail(s, "the screen did not open");
   auto *window = static_cast<ui_window *>(w->hwnd.load());
   ui_rect at{};
   ui_window_geometry(window, &at);

@@ -10,9 +10,8 @@
 set -euo pipefail
 demo=$1 compare=$2 work=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-need_tools Xvfb xdotool xwd
-trap stop_demo EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
+begin_window_test
 
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
@@ -67,8 +66,7 @@ text $h/08-nothing.txt
 key enter
 wait
 STEPS
-timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
-  { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
+run_headless "$h/company"
 [ "$(grep -cx boxed "$h/said")" = 5 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
 grep -q "Monthly total: 10" "$h/03-total.txt" || { echo "no total in the box:"; cat "$h/03-total.txt"; exit 1; }
 grep -q "Report OVERRUN, line 11: the subscript 11 of 'hd_str' is beyond its 10 elements" \
@@ -83,12 +81,9 @@ done
   { echo "the visits are not in index order:"; cat "$h/07-done.txt"; exit 1; }
 ! grep -q "Visit" "$h/08-nothing.txt" || { echo "a visit past the last key was selected"; exit 1; }
 
-start_xvfb "$work"
-export DISPLAY=":$display"
-
-dir="$work/real"
-start_demo 180 "$dir" "$demo" --sdl "$dir/company"
-demo_window
+r="$work/real" company="$work/real/company"
+dir=$r
+open_window
 
 # step N COMMAND...: the demo runs the commands, then says N.
 step() {

@@ -48,21 +48,6 @@ void free_module(memory_module *&m) {
   m = nullptr;
 }
 
-void stay_at(PWS *w, uint16_t p, int line) {
-  if (p) {
-    w->cur_prompt = p;
-    w->cur_line = static_cast<uint16_t>(std::max(line, 1));
-  }
-  w->pws_flags1 |= pws1_stay;
-}
-
-// A refusal of check_entry: said, the cursor on the prompt (0: where it is).
-int32_t refuse(PWS *w, const char *message, uint16_t p, int line = 1) {
-  msg_show(msg_plain, message);
-  stay_at(w, p, line);
-  return 1;
-}
-
 void show_mode(journal_block *b, const char *mode) {
   jrn_put(b->pmt[jl_mode], mode);
   if (b->pmt[jl_mode]) prompt(8192, b->pmt[jl_mode]);
@@ -198,7 +183,7 @@ int32_t check_entry(PWS *w, int16_t db) {
   if (!b) return 1;
   auto refused = [&](const char *message, uint16_t p, int line = 1) {
     b->stay_request = 0;
-    return refuse(w, message, p, line);
+    return doc_refuse(w, message, p, line);
   };
   if (ck_required()) {
     b->stay_request = 0;
@@ -379,7 +364,7 @@ int32_t gj_file() {
 
   const std::string typed_number = jrn_text(b->pmt[jl_NO]);
   const int64_t shown_dma = b->doc_dma;
-  module_ptr before, tj_before;
+  doc_refile_copy before;
   std::string renumbered;
   bool filed = false;
   {
@@ -392,14 +377,7 @@ int32_t gj_file() {
       if (shown) {
         if (!b->doc_rec)
           b->doc_rec = rcredf(db, low_word(shown_dma), high_word(shown_dma), jrn_file(db));
-        before.reset(rctmp());
-        ok = b->doc_rec && before && rccpy(b->doc_rec, before.get());
-        const int64_t tj = ok ? fld_dint(b->doc_rec, jrn_fld_number, 1) : 0;
-        if (tj) {
-          module_ptr now(rcredf(db, low_word(tj), high_word(tj), jrn_journal_file(db)));
-          if (now && (tj_before = module_ptr(rctmp())) && !rccpy(now.get(), tj_before.get()))
-            tj_before.reset();
-        }
+        ok = before.take(db, b->doc_rec, jrn_fld_number, jrn_journal_file(db));
         if (ok) {
           unpost_entry(w, db, 'E', nullptr, nullptr);
           rcclr(b->doc_rec);
@@ -443,11 +421,7 @@ int32_t gj_file() {
   if (!filed) {
     // Nothing of it stays written: the screen keeps what was typed, to be filed again.
     free_module(b->old_tj);
-    if (shown && before && b->doc_rec) {
-      rccpy(before.get(), b->doc_rec);
-    } else {
-      free_module(b->doc_rec);
-    }
+    before.put_back(b->doc_rec, shown);
     b->doc_dma = shown_dma;
     if (const uint16_t n = b->balance_line) {
       jrn_put_link(b->pmt[jl_AC], 0, n);
@@ -467,16 +441,8 @@ int32_t gj_file() {
     return 0;
   }
   if (!renumbered.empty()) msg_show(msg_plain, renumbered.c_str());
-  if (b->refiled) {
-    acc_doc_event(b->doc_rec, before.get(), "GJ", acc_event_filed);
-    const int64_t tj = fld_dint(b->doc_rec, jrn_fld_number, 1);
-    if (tj_before && tj) {
-      module_ptr now(rcredf(db, low_word(tj), high_word(tj), jrn_journal_file(db)));
-      if (now) acc_doc_event(now.get(), tj_before.get(), "TJ of GJ", acc_event_filed);
-    }
-  }
-  before.reset();
-  tj_before.reset();
+  if (b->refiled) before.report_filed(db, b->doc_rec, jrn_fld_number, jrn_journal_file(db), "GJ");
+  before.release();
   free_module(b->doc_rec);
   return after_filing(w, b, db);
 }

@@ -117,20 +117,6 @@ int32_t screen_lines(const pi_block *b) {
   return std::min(n, line_limit);
 }
 
-void stay_at(PWS *w, uint16_t p, int line) {
-  if (p) {
-    w->cur_prompt = p;
-    w->cur_line = static_cast<uint16_t>(std::max(line, 1));
-  }
-  w->pws_flags1 |= pws1_stay;
-}
-
-int32_t refuse(PWS *w, const char *message, uint16_t p, int line = 1) {
-  msg_show(msg_plain, message);
-  stay_at(w, p, line);
-  return 1;
-}
-
 void show_mode(pi_block *b, const char *mode) {
   pi_put(b->pmt[pl_mode], mode);
   redisplay();
@@ -167,17 +153,17 @@ uint16_t tj_day(int16_t db, pi_block *b) {
 // The check of the entry: 0 to file, 1 refused (said, the cursor on the prompt).
 int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
   const bool shown = b->doc_dma != 0;
-  if (b->name_error || !pi_link(b->pmt[pl_NM])) return refuse(w, "Name error", b->pmt[pl_NM]);
-  if (b->account_error) return refuse(w, "Account error", b->account_error_prompt);
+  if (b->name_error || !pi_link(b->pmt[pl_NM])) return doc_refuse(w, "Name error", b->pmt[pl_NM]);
+  if (b->account_error) return doc_refuse(w, "Account error", b->account_error_prompt);
   if (b->inventory_error_prompt)
-    return refuse(w, "Inventory error", b->inventory_error_prompt, b->inventory_error_line);
-  if (pi_text(b->pmt[pl_PI]).empty()) return refuse(w, "Control number error", b->pmt[pl_PI]);
+    return doc_refuse(w, "Inventory error", b->inventory_error_prompt, b->inventory_error_line);
+  if (pi_text(b->pmt[pl_PI]).empty()) return doc_refuse(w, "Control number error", b->pmt[pl_PI]);
   const uint16_t flags =
       b->doc_rec ? static_cast<uint16_t>(fld_dint(b->doc_rec, pi_item_flags, 2)) : 0;
-  if (shown && (flags & pi_flag_void)) return refuse(w, "Can't alter voided document", 0);
+  if (shown && (flags & pi_flag_void)) return doc_refuse(w, "Can't alter voided document", 0);
   const uint32_t typed = acc_flags_to_bits(pi_text(b->pmt[pl_FL]).substr(0, 19).c_str());
   if ((typed & pi_flag_void) && (!shown || !(flags & pi_flag_void)))
-    return refuse(w, "You must use F8 to void a document", b->pmt[pl_FL]);
+    return doc_refuse(w, "You must use F8 to void a document", b->pmt[pl_FL]);
   if ((typed & 0x01) &&
       !msg_ask(msg_ask_no, "This is a CASH purchase invoice. File anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
@@ -190,11 +176,11 @@ int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
     if (!job) continue;
     module_ptr r(rcredf(db, low_word(job), high_word(job), dadfil(db, get_job_table)));
     if (r && (fld_dint(r.get(), -2, 2) & job_closed))
-      return refuse(w,
-                    ("Job " + element(r.get(), 1, 1) +
-                     " is closed or voided. You can't file or change this purchase invoice")
-                        .c_str(),
-                    ac, n);
+      return doc_refuse(w,
+                        ("Job " + element(r.get(), 1, 1) +
+                         " is closed or voided. You can't file or change this purchase invoice")
+                            .c_str(),
+                        ac, n);
   }
   for (int n = 1; n <= lines; ++n) {
     const int64_t job = pi_link(job_p, n);
@@ -217,11 +203,11 @@ int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
         pi_text(b->pmt[pl_JAM], n).empty())
       break;
     if (pi_amount(pi_text(b->pmt[pl_AM], n)) && !pi_link(ac, n))
-      return refuse(w, "Account error", ac, n);
+      return doc_refuse(w, "Account error", ac, n);
   }
   if (pi_amount(pi_text(b->pmt[pl_FA])) && !pi_link(b->pmt[pl_FC]))
-    return refuse(w, "Account error", b->pmt[pl_FC]);
-  if (!pi_link(b->pmt[pl_TN])) return refuse(w, "Account error", b->pmt[pl_TN]);
+    return doc_refuse(w, "Account error", b->pmt[pl_FC]);
+  if (!pi_link(b->pmt[pl_TN])) return doc_refuse(w, "Account error", b->pmt[pl_TN]);
   if (shown && (tj_state(db, b) & trn_state_exported) &&
       !msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
@@ -813,7 +799,7 @@ int32_t pi_file_invoice() {
       aux_links[a].push_back(pi_link(next_prompt(b->pmt[pl_IN], 1 + a), n));
   std::vector<int64_t> jobs;
   for (int n = 1; n <= lines; ++n) jobs.push_back(pi_link(next_prompt(b->pmt[pl_AC], 5), n));
-  module_ptr before, tj_before;
+  doc_refile_copy before;
   std::vector<std::string> notes;
   std::string renumbered;
   bool filed = false;
@@ -835,14 +821,7 @@ int32_t pi_file_invoice() {
           b->doc_rec = locked;
           if (bare) rcdunlok(db, low_word(shown_dma), high_word(shown_dma));
         }
-        before.reset(rctmp());
-        ok = b->doc_rec && before && rccpy(b->doc_rec, before.get());
-        const int64_t tj = ok ? fld_dint(b->doc_rec, pi_link_tj, 1) : 0;
-        if (tj) {
-          module_ptr now(rcredf(db, low_word(tj), high_word(tj), journal_file(db)));
-          if (now && (tj_before = module_ptr(rctmp())) && !rccpy(now.get(), tj_before.get()))
-            tj_before.reset();
-        }
+        ok = before.take(db, b->doc_rec, pi_link_tj, journal_file(db));
         if (ok) {
           pi_take_back(w, db, 'E', nullptr);
           rcclr(b->doc_rec);
@@ -885,11 +864,7 @@ int32_t pi_file_invoice() {
   if (!filed) {
     // Nothing of it stays written: the screen keeps what was typed, to be filed again.
     free_module(b->tj_rec);
-    if (shown && before && b->doc_rec) {
-      rccpy(before.get(), b->doc_rec);
-    } else {
-      free_module(b->doc_rec);
-    }
+    before.put_back(b->doc_rec, shown);
     b->doc_dma = shown_dma;
     for (int a = 0; a < 3; ++a)
       for (int n = 1; n <= lines; ++n)
@@ -907,16 +882,8 @@ int32_t pi_file_invoice() {
   }
   if (!renumbered.empty()) msg_show(msg_plain, renumbered.c_str());
   for (const std::string &n : notes) msg_show(msg_note, n.c_str());
-  if (b->refiled) {
-    acc_doc_event(b->doc_rec, before.get(), "PI", acc_event_filed);
-    const int64_t tj = fld_dint(b->doc_rec, pi_link_tj, 1);
-    if (tj_before && tj) {
-      module_ptr now(rcredf(db, low_word(tj), high_word(tj), journal_file(db)));
-      if (now) acc_doc_event(now.get(), tj_before.get(), "TJ of PI", acc_event_filed);
-    }
-  }
-  before.reset();
-  tj_before.reset();
+  if (b->refiled) before.report_filed(db, b->doc_rec, pi_link_tj, journal_file(db), "PI");
+  before.release();
   free_module(b->doc_rec);
   after_filing(w, b, db);
   return done;

@@ -3,12 +3,15 @@
 #include "programs/common/browse.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/input.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
+#include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/sysbase.h"
@@ -32,6 +35,39 @@ void browse_list_start(db_pick_block *pb, const browse_column *columns, int coun
     pb->attributes[i] = columns[i].attributes;
   }
   db_pick_start(pb);
+}
+
+bool browse_changes_given_up(bool changed) {
+  return !changed || msg_ask(msg_ask_no, "Abandon your changes", 0, 0);
+}
+
+void browse_list_rows(PWS *w, browse_walk &wk, const browse_column *columns, int count,
+                      const std::string *texts, std::function<void(int64_t dma)> fill) {
+  if (wk.letter != browse_group) {
+    w->pick_list.flags = 0;
+    return;
+  }
+  browse_list_start(&w->pick_list, columns, count);
+  wk.pick = &w->pick_list;
+  wk.add_row = [w, count, texts, fill = std::move(fill)](int64_t dma) {
+    fill(dma);
+    for (int i = 0; i < count; ++i) w->pick_list.texts[i] = texts[i].c_str();
+  };
+}
+
+void browse_hand_on_interrupt(PWS *w, const browse_result &res, uint16_t event) {
+  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more)) w->pmt_ctl.exit_code = event;
+}
+
+void browse_say_no_more(char letter) {
+  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
+                                                : "At end of file - no more matches");
+}
+
+void browse_no_more(PWS *w, char letter, const std::function<void()> &clear) {
+  browse_say_no_more(letter);
+  w->pws_flags9 |= pws9_keep_search;
+  clear();
 }
 
 int64_t browse_key_dma(const uint8_t *key, int32_t key_length) {

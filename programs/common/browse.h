@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/rt/database.h"
 #include "common/rt/memory_module.h"
@@ -54,6 +55,26 @@ struct browse_result {
 // nothing has been reached), until an element is accepted ('N', 'P') or the index ends; 'G'
 // lists every accepted document and lets the user choose from the list.
 browse_result browse_run(const browse_walk &walk);
+
+// Before and after a browse routine's walk, the steps every document screen takes.
+
+// A document in change or changed is left by a browse key only when the user gives up its
+// changes ("Abandon your changes"). -> false: the user keeps them (the browse stops).
+bool browse_changes_given_up(bool changed);
+// The walk's list: for 'G' the columns (count of them) started in w's pick list and the walk
+// feeding it a row an accepted document, fill putting the texts of the document at dma into
+// texts[0 .. count - 1] (alive while the walk runs); for 'N' and 'P' the pick list marked unused.
+void browse_list_rows(PWS *w, browse_walk &wk, const browse_column *columns, int count,
+                      const std::string *texts, std::function<void(int64_t dma)> fill);
+// An interrupt key that ended the walk, unless the list took it, handed on to the screen as
+// its exit code event.
+void browse_hand_on_interrupt(PWS *w, const browse_result &res, uint16_t event);
+// Nothing more to reach: "At beginning of file - no more matches" ('P') or "At end of file -
+// no more matches" said.
+void browse_say_no_more(char letter);
+// As browse_say_no_more, then the screen emptied by the program's clear, which keeps the
+// search for the next step.
+void browse_no_more(PWS *w, char letter, const std::function<void()> &clear);
 
 // The address part of a key element.
 int64_t browse_key_dma(const uint8_t *key, int32_t key_length);

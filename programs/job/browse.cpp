@@ -148,10 +148,8 @@ int32_t match_job(memory_module *r, PWS *w, int16_t db, int32_t mode) {
 int64_t browse_jobs(PWS *w, int16_t db, char letter) {
   job_block *b = job_of(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  b->changed = b->edit_mode = 0;
   job_put(jp(b, "@"), "Searching...");
   if (jp(b, "@")) prompt(0x2000, jp(b, "@"));
   const uint16_t file = job_file_no(db);
@@ -193,31 +191,22 @@ int64_t browse_jobs(PWS *w, int16_t db, char letter) {
   static const browse_column columns[4] = {
       {"Number", 80, 0x812}, {"Class", 40, 18}, {"Sub", 40, 18}, {"Description", 300, 18}};
   std::string texts[4];
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, columns, 4);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      texts[0] = text1(cand, job_fld_number);
-      texts[1] = job_is_class(cand) ? mark : "";
-      texts[2] = job_master(cand) ? mark : "";
-      texts[3] = list_description(db, cand);
-      for (int i = 0; i < 4; ++i) w->pick_list.texts[i] = texts[i].c_str();
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 4, texts, [&](int64_t) {
+    texts[0] = text1(cand, job_fld_number);
+    texts[1] = job_is_class(cand) ? mark : "";
+    texts[2] = job_master(cand) ? mark : "";
+    texts[3] = list_description(db, cand);
+  });
   const browse_result res = browse_run(wk);
   if (cand) sb_free_module(cand);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->head.job_dma = res.dma;
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     return show_job(w, db);
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   str_copy(job_text(jp(b, "!")).c_str(), b->saved_key_text, sizeof b->saved_key_text - 1);
   b->head.job_dma = 0;
   blank_job(w, db);

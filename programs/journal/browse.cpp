@@ -259,11 +259,9 @@ memory_module *gj_mmd(uint16_t database, uint16_t restart) {
 int32_t browse_entries(PWS *w, int16_t db, char mode) {
   journal_block *b = jrn_block(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    if (b->edit_mode) free_module(b->doc_rec);
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  if (b->edit_mode) free_module(b->doc_rec);
+  b->changed = b->edit_mode = 0;
   show_mode(b, "Searching...");
   module_ptr index(jrn_open_number_index(db));
   if (!index) return 0;
@@ -308,21 +306,13 @@ int32_t browse_entries(PWS *w, int16_t db, char mode) {
   static const browse_column columns[6] = {{"Date", 60, 0x1022}, {"No.", 70, 0x812},
                                            {"Name", 110, 18},    {"Description", 150, 18},
                                            {"Account", 80, 18},  {"Amount", 120, 0x4882}};
-  if (mode == browse_group) {
-    browse_list_start(&w->pick_list, columns, 6);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      list_row(db, b->doc_rec, texts);
-      for (int i = 0; i < 6; ++i) w->pick_list.texts[i] = texts[i].c_str();
-      free_module(b->doc_rec);
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 6, texts, [&](int64_t) {
+    list_row(db, b->doc_rec, texts);
+    free_module(b->doc_rec);
+  });
   const browse_result res = browse_run(wk);
   free_module(b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->doc_dma = res.dma;
     b->edit_mode = 0;
@@ -330,10 +320,7 @@ int32_t browse_entries(PWS *w, int16_t db, char mode) {
     return load_entry(w, db);
   }
   // Nothing more: said, the screen emptied, the search kept for the next step.
-  msg_show(msg_plain, mode == browse_previous ? "At beginning of file - no more matches"
-                                              : "At end of file - no more matches");
-  w->pws_flags9 |= pws9_keep_search;
-  gj_clear();
+  browse_no_more(w, mode, [] { gj_clear(); });
   std::memset(b->key, 0, sizeof b->key);
   return 0;
 }

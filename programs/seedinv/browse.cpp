@@ -599,8 +599,7 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
   }
   const browse_result res = browse_run(walk);
   release(&b->inv_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_interrupted;
+  browse_hand_on_interrupt(w, res, event_interrupted);
   if (letter == browse_group) std::memset(key, 0, key_size);
   if (res.dma) {
     b->changed = 0;
@@ -613,8 +612,7 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
     put_mode(b, b->inv_dma ? "Select:" : "Add:");
     return;
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   forget_document(w, b);
   std::memset(key, 0, key_size);
 }

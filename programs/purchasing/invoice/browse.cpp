@@ -266,13 +266,9 @@ int32_t pi_match(PWS *w, int16_t db, int32_t key_mode) {
 int64_t pi_browse(PWS *w, int16_t db, char letter) {
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    if (b->edit_mode) {
-      free_module(b->doc_rec);
-    }
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  if (b->edit_mode) free_module(b->doc_rec);
+  b->changed = b->edit_mode = 0;
   show_mode(b, "Searching...");
   free_module(b->doc_rec);
   const int64_t vendor = b->vendor_preset ? pi_link(b->pmt[pl_NM]) : 0;
@@ -336,21 +332,13 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
     }
     return pi_match(w, db, 0) != 0;
   };
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, cols, 5);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      list_row(db, b, b->doc_rec, texts);
-      for (int i = 0; i < 5; ++i) w->pick_list.texts[i] = texts[i].c_str();
-      free_module(b->doc_rec);
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, cols, 5, texts, [&](int64_t) {
+    list_row(db, b, b->doc_rec, texts);
+    free_module(b->doc_rec);
+  });
   const browse_result res = browse_run(wk);
   free_module(b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->doc_dma = res.dma;
     b->edit_mode = 0;
@@ -369,10 +357,7 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
       return 0;
     }
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
-  w->pws_flags9 |= pws9_keep_search;
-  pi_clear();
+  browse_no_more(w, letter, [] { pi_clear(); });
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
   return 0;
 }

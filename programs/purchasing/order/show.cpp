@@ -508,31 +508,23 @@ int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
                                            {"Description", 190, 18},
                                            {"Amount", 90, 0x4882}};
   std::string texts[5];
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, columns, 5);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      memory_module *r = b->doc_rec;
-      char day[12] = {};
-      str_from_date6(static_cast<uint16_t>(fld_dint(r, po_item_date, 2)), day, sizeof day - 1);
-      texts[0] = day;
-      texts[1] = element(r, po_fld_number, 1);
-      module_ptr name = read(db, fld_dint(r, po_fld_number, 0));
-      texts[2] = name ? cut(element(name.get(), 2, 1), 30) : "";
-      texts[3] = element(r, po_fld_description, 1);
-      char amount[24] = {};
-      using_format(19, "#########^##", amount, std::to_string(order_amount(r)).c_str(),
-                   static_cast<const char *>(nullptr));
-      texts[4] = amount;
-      for (int i = 0; i < 5; ++i) w->pick_list.texts[i] = texts[i].c_str();
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 5, texts, [&](int64_t) {
+    memory_module *r = b->doc_rec;
+    char day[12] = {};
+    str_from_date6(static_cast<uint16_t>(fld_dint(r, po_item_date, 2)), day, sizeof day - 1);
+    texts[0] = day;
+    texts[1] = element(r, po_fld_number, 1);
+    module_ptr name = read(db, fld_dint(r, po_fld_number, 0));
+    texts[2] = name ? cut(element(name.get(), 2, 1), 30) : "";
+    texts[3] = element(r, po_fld_description, 1);
+    char amount[24] = {};
+    using_format(19, "#########^##", amount, std::to_string(order_amount(r)).c_str(),
+                 static_cast<const char *>(nullptr));
+    texts[4] = amount;
+  });
   const browse_result res = browse_run(wk);
   free_module(b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->doc_dma = res.dma;
     b->edit_mode = 0;
@@ -540,8 +532,7 @@ int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
     return po_load_order(w, db);
   }
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   str_copy(po_text(b->pmt[ol_bang]).c_str(), b->saved_mark, sizeof b->saved_mark - 1);
   b->doc_dma = 0;
   po_reset_order_screen(w, db);

@@ -20,6 +20,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "platform/win/heap.h"
+#include "programs/common/list_focus.h"
 #include "programs/common/stay_lines.h"
 #include "purbatch.h"
 #include "rules.h"
@@ -28,8 +29,7 @@ namespace {
 
 constexpr char line_break = '\xFE';
 constexpr char element_sep = '\xFF';
-constexpr uint32_t op_hide = 0x200, op_show = 0x1000000, op_paint_value = 0x2000;
-constexpr uint16_t mouse_release = 504;
+constexpr uint32_t op_paint_value = 0x2000;
 constexpr int column_count = 5;  // "LD", "VN", "NA", "DE", "IT"
 
 const char *const labels[pb_label_count] = {"!",  "@",  "@D", "@T", "#M", "ID", "ED", "SI", "IV",
@@ -85,9 +85,9 @@ RelGL default_account(memory_module *d, int16_t first) {
   return gl;
 }
 
-void show_pages(const purbatch_block *b, bool in_list) {
-  prompt(op_hide, in_list ? b->pmt[pb_F2] : b->pmt[pb_F1]);
-  prompt(op_show, in_list ? b->pmt[pb_F1] : b->pmt[pb_F2]);
+// The list's focus: its prompt, the entry prompt it goes back to and the key-help pages.
+list_focus focus_of(purbatch_block *b) {
+  return {b->pmt[pb_LD], b->pmt[pb_QO], b->pmt[pb_F1], b->pmt[pb_F2], &b->return_prompt};
 }
 
 bool vendor_at(int32_t row) {
@@ -535,20 +535,12 @@ void pb_toggle() {
   if (!b || !b->pmt[pb_LD]) return;
   w->pws_flags1 |= pws1_stay;
   if (w->cur_prompt == b->pmt[pb_LD]) {
-    w->cur_prompt = b->return_prompt ? b->return_prompt : b->pmt[pb_QO];
-    b->return_prompt = b->pmt[pb_LD];
-    w->pws_flags2 &= ~pws2_keep_across_open;
-    w->cur_line = 1;
-    show_pages(b, false);
+    list_focus_leave(w, focus_of(b));
     return;
   }
   if (!b->row_count) return;
   pb_mark_window_line(b, b->display_line);
-  b->return_prompt = w->cur_prompt ? w->cur_prompt.load() : b->pmt[pb_QO];
-  w->pws_flags2 |= pws2_keep_across_open;
-  w->cur_line = static_cast<uint16_t>(b->display_line ? b->display_line : 1);
-  w->cur_prompt = b->pmt[pb_LD];
-  show_pages(b, true);
+  list_focus_enter(w, focus_of(b), b->display_line);
 }
 
 int32_t pb_move_for(PWS *w, purbatch_block *b, uint16_t event) {
@@ -677,31 +669,14 @@ void pb_leave_hilited() {
   PWS *w = pws_preamble();
   purbatch_block *b = pb_block(w);
   if (!b || !b->pmt[pb_LD]) return;
-  if (w->mouse_code == mouse_release) {
-    const uint16_t event = w->pmt_ctl.exit_code;
-    pb_move_for(w, b, 28);
-    w->pmt_ctl.exit_code = event;
-  }
-  if (b->return_prompt != b->pmt[pb_QO]) {
-    b->return_prompt = b->pmt[pb_QO];
-    w->pws_flags2 |= pws2_keep_across_open;
-    show_pages(b, true);
-    w->pws_flags1 |= pws1_stay;
-  }
-  w->pws_flags2 |= pws2_displaying;
+  list_focus_leave_hilited(w, focus_of(b), [&](uint16_t event) { pb_move_for(w, b, event); });
 }
 
 void pb_mouse_click() {
   PWS *w = pws_preamble();
   purbatch_block *b = pb_block(w);
   if (!b || !b->pmt[pb_LD]) return;
-  if (w->cur_prompt == b->pmt[pb_LD] || w->mouse_code != mouse_release ||
-      b->return_prompt == b->pmt[pb_LD])
-    return;
-  b->return_prompt = b->pmt[pb_LD];
-  w->pws_flags2 &= ~pws2_keep_across_open;
-  show_pages(b, false);
-  w->pws_flags1 |= pws1_stay;
+  list_focus_click(w, focus_of(b));
 }
 
 void pb_remov() {

@@ -394,11 +394,7 @@ short si_match(PWS *w, si_block *b, int16_t db, bool start) {
       s->text_pos = static_cast<uint16_t>(s->text_pos + s->crit_len[k]);
       continue;
     }
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     const key_prompt kp = key_prompt_of(b, p);
     int16_t r = 0;
     if (kp.how == kind::none) {

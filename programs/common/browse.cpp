@@ -3,6 +3,7 @@
 #include "programs/common/browse.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "common/bytes.h"
@@ -16,6 +17,18 @@
 #include "common/rt/index.h"
 #include "common/rt/sysbase.h"
 #include "record/index_key.h"
+
+namespace {
+
+// The first element of the record's field up to its separator ("" without a record).
+std::string first_line(memory_module *r, int16_t field) {
+  const char *t = r ? fld_text(r, field, 1) : nullptr;
+  size_t n = 0;
+  while (t && t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
+  return t ? std::string(t, n) : std::string();
+}
+
+}  // namespace
 
 int16_t browse_handler(browse_routine routine, char letter) {
   PWS *w = pws_preamble();
@@ -68,6 +81,31 @@ void browse_no_more(PWS *w, char letter, const std::function<void()> &clear) {
   browse_say_no_more(letter);
   w->pws_flags9 |= pws9_keep_search;
   clear();
+}
+
+void browse_criterion_start(srch_state *s, uint16_t k) {
+  s->key_type = s->crit_type[k];
+  s->crit_index = k;
+  s->val_mode = 0;
+  s->val_text_mode = 0;
+  s->val_text = "";
+}
+
+int16_t browse_compare_name(int16_t db, srch_state *s, int64_t name) {
+  if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
+    s->val_link = name;
+    return srch_step(s, srch_link);
+  }
+  memory_module *n = name > 0 ? rcred(db, low_word(name), high_word(name)) : nullptr;
+  const std::string t2 = first_line(n, 2), t3 = first_line(n, 3);
+  if (n) sb_free_module(n);
+  s->val_text = t2.c_str();
+  int16_t a = srch_step(s, srch_text);
+  if (a != srch_matches) {
+    s->val_text = t3.c_str();
+    a = srch_step(s, srch_text);
+  }
+  return a;
 }
 
 int64_t browse_key_dma(const uint8_t *key, int32_t key_length) {

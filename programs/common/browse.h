@@ -8,6 +8,7 @@
 
 #include "common/rt/database.h"
 #include "common/rt/memory_module.h"
+#include "common/rt/search.h"
 
 struct PWS;
 
@@ -75,6 +76,15 @@ void browse_say_no_more(char letter);
 // As browse_say_no_more, then the screen emptied by the program's clear, which keeps the
 // search for the next step.
 void browse_no_more(PWS *w, char letter, const std::function<void()> &clear);
+
+// Criterion k (1-based) of the search made the one to compare: its key type and index set, the
+// candidate's values emptied.
+void browse_criterion_start(srch_state *s, uint16_t k);
+
+// A name criterion on the name record name (0 or less: none): by address for a link key, else
+// the name's first line (field 2), then its second (field 3) when the first does not match.
+// -> srch_step's answer.
+int16_t browse_compare_name(int16_t db, srch_state *s, int64_t name);
 
 // The address part of a key element.
 int64_t browse_key_dma(const uint8_t *key, int32_t key_length);

@@ -35,32 +35,16 @@ std::string text1(memory_module *r, int16_t field) {
   return r ? job_field_text(r, field) : "";
 }
 
-int16_t compare_names(int16_t db, srch_state *s, int64_t link) {
-  if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-    s->val_link = link;
-    return srch_step(s, srch_link);
-  }
-  module_ptr n(link ? rcred(db, low_word(link), high_word(link)) : nullptr);
-  const std::string t2 = text1(n.get(), 2), t3 = text1(n.get(), 3);
-  s->val_text = t2.c_str();
-  int16_t a = srch_step(s, srch_text);
-  if (a != srch_matches) {
-    s->val_text = t3.c_str();
-    a = srch_step(s, srch_text);
-  }
-  return a;
-}
-
 int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r) {
   switch (p) {
     case 15:
-      return compare_names(db, s, fld_dint(r, job_fld_customer, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_customer, 0));
     case 19:
-      return compare_names(db, s, fld_dint(r, job_fld_location, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_location, 0));
     case 27:
-      return compare_names(db, s, fld_dint(r, job_fld_name3, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_name3, 0));
     case 29:
-      return compare_names(db, s, fld_dint(r, job_fld_name4, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_name4, 0));
     case 23:
       s->val_flags = job_flags(r);
       return srch_step(s, srch_flags);
@@ -133,11 +117,7 @@ int32_t match_job(memory_module *r, PWS *w, int16_t db, int32_t mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     const int16_t a = compare(db, s, p, r);
     if (a == 0 || a == 1 || a == srch_fails) return 0;
     compared = true;

@@ -69,22 +69,8 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r, memory_m
       s->val_text = t.c_str();
       return srch_step(s, srch_text);
     }
-    case 10: {
-      const int64_t name = tj ? fld_dint(tj, trn_fld_name, 0) : 0;
-      if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-        s->val_link = name;
-        return srch_step(s, srch_link);
-      }
-      module_ptr n(name ? rcred(db, low_word(name), high_word(name)) : nullptr);
-      const std::string t2 = n ? element(n.get(), 2, 1) : "", t3 = n ? element(n.get(), 3, 1) : "";
-      s->val_text = t2.c_str();
-      int16_t a = srch_step(s, srch_text);
-      if (a != srch_matches) {
-        s->val_text = t3.c_str();
-        a = srch_step(s, srch_text);
-      }
-      return a;
-    }
+    case 10:
+      return browse_compare_name(db, s, tj ? fld_dint(tj, trn_fld_name, 0) : 0);
     case 11:
       s->val_num = tj ? static_cast<int32_t>(fld_dint(tj, trn_item_date, trn_item_width)) : 0;
       return srch_step(s, srch_number);
@@ -212,11 +198,7 @@ int32_t match_entry(PWS *w, int16_t db, bool prompt_mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
     const int16_t a = compare(db, s, p, r, tj.get());
     if (a == 0 || a == 1 || a == srch_fails) return 0;

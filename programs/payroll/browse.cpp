@@ -307,11 +307,7 @@ int32_t match_paycheck(PWS *w, int16_t db, int mode) {
     if (!p) break;
     if (p == last) continue;  // the prompt was just tested
     last = p;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     if (compare(w, b, db, s, p, r, tj.get()) != srch_matches) return 0;
     compared = true;
   }

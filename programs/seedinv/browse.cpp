@@ -522,11 +522,7 @@ int16_t search_invoices(PWS *w, int16_t db, int16_t mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->crit_index = k;
-    s->key_type = s->crit_type[k];
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     r = compare(s, p, s->crit_type[k], c);
     if (r == -1 || r == 1) return 0;
   }

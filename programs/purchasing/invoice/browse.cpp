@@ -68,23 +68,6 @@ int64_t tj_line_amount(memory_module *r, memory_module *tj, int16_t field) {
   return t.empty() ? 0 : sb_text_to_int64(t.c_str());
 }
 
-// The text of a name criterion: the name's field 2, then its field 3; by address for a link.
-int16_t compare_name(int16_t db, srch_state *s, int64_t name) {
-  if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-    s->val_link = name;
-    return srch_step(s, srch_link);
-  }
-  module_ptr n(name > 0 ? rcred(db, low_word(name), high_word(name)) : nullptr);
-  const std::string t2 = element(n.get(), 2, 1), t3 = element(n.get(), 3, 1);
-  s->val_text = t2.c_str();
-  int16_t a = srch_step(s, srch_text);
-  if (a != srch_matches) {
-    s->val_text = t3.c_str();
-    a = srch_step(s, srch_text);
-  }
-  return a;
-}
-
 int16_t compare_text(srch_state *s, const std::string &t) {
   s->val_text = t.c_str();
   return srch_step(s, srch_text);
@@ -119,7 +102,7 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r, memory_m
     case 9:
       return compare_text(s, element(r, pi_fld_number, 1));
     case 10:
-      return compare_name(db, s, tj ? fld_dint(tj, trn_fld_name, 0) : 0);
+      return browse_compare_name(db, s, tj ? fld_dint(tj, trn_fld_name, 0) : 0);
     case 11:
       return compare_text(s, element(r, pi_fld_vendor_invoice, 1));
     case 12:
@@ -131,7 +114,7 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r, memory_m
       s->val_num = static_cast<int32_t>(fld_dint(r, pi_item_due, 2));
       return srch_step(s, srch_number);
     case 15:
-      return compare_name(db, s, fld_dint(r, pi_link_ship_to, 1));
+      return browse_compare_name(db, s, fld_dint(r, pi_link_ship_to, 1));
     case 16:
       return compare_text(s, element(r, pi_fld_oo, 1));
     case 18:
@@ -253,11 +236,7 @@ int32_t pi_match(PWS *w, int16_t db, int32_t key_mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     if (compare(db, s, p, r, tj.get()) != srch_matches) return 0;
   }
   return 1;

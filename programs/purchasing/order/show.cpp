@@ -452,11 +452,7 @@ uint16_t po_match_order(PWS *w, int16_t db, int32_t mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     const int16_t a = compare(db, s, p, r);
     if (a == 0 || a == 1 || a == srch_fails) return 0;
     compared = true;

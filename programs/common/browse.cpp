@@ -91,6 +91,20 @@ void browse_criterion_start(srch_state *s, uint16_t k) {
   s->val_text = "";
 }
 
+int32_t browse_match_criteria(srch_state *s, const std::function<int16_t(uint8_t p)> &compare) {
+  srch_step(s, srch_begin);
+  bool compared = false;
+  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
+    const uint8_t p = s->crit_prompt[k];
+    if (!p) break;
+    browse_criterion_start(s, k);
+    const int16_t a = compare(p);
+    if (a == 0 || a == 1 || a == srch_fails) return 0;
+    compared = true;
+  }
+  return compared ? 1 : 0;
+}
+
 int16_t browse_compare_name(int16_t db, srch_state *s, int64_t name) {
   if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
     s->val_link = name;

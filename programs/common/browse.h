@@ -81,6 +81,12 @@ void browse_no_more(PWS *w, char letter, const std::function<void()> &clear);
 // candidate's values emptied.
 void browse_criterion_start(srch_state *s, uint16_t k);
 
+// The candidate against every criterion of the search, compare answering for the criterion of
+// prompt p (started by browse_criterion_start): srch_step's answer, 0 when the search library
+// leaves it undecided. -> 1 when one was compared at least and none failed, was undecided or
+// answered 1; else 0.
+int32_t browse_match_criteria(srch_state *s, const std::function<int16_t(uint8_t p)> &compare);
+
 // A name criterion on the name record name (0 or less: none): by address for a link key, else
 // the name's first line (field 2), then its second (field 3) when the first does not match.
 // -> srch_step's answer.

@@ -112,17 +112,8 @@ int32_t match_job(memory_module *r, PWS *w, int16_t db, int32_t mode) {
   }
   if (!s->crit_count) return 1;
   if (!r) return 0;
-  srch_step(s, srch_begin);
-  bool compared = false;
-  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
-    const uint8_t p = s->crit_prompt[k];
-    if (!p) break;
-    browse_criterion_start(s, k);
-    const int16_t a = compare(db, s, p, r);
-    if (a == 0 || a == 1 || a == srch_fails) return 0;
-    compared = true;
-  }
-  return compared ? 1 : 0;
+  // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
+  return browse_match_criteria(s, [&](uint8_t p) { return compare(db, s, p, r); });
 }
 
 int64_t browse_jobs(PWS *w, int16_t db, char letter) {

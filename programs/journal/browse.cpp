@@ -193,18 +193,8 @@ int32_t match_entry(PWS *w, int16_t db, bool prompt_mode) {
   memory_module *r = b->doc_rec;
   if (!r) return 0;
   module_ptr tj = first_transaction(db, r);
-  srch_step(s, srch_begin);
-  bool compared = false;
-  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
-    const uint8_t p = s->crit_prompt[k];
-    if (!p) break;
-    browse_criterion_start(s, k);
-    // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
-    const int16_t a = compare(db, s, p, r, tj.get());
-    if (a == 0 || a == 1 || a == srch_fails) return 0;
-    compared = true;
-  }
-  return compared ? 1 : 0;
+  // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
+  return browse_match_criteria(s, [&](uint8_t p) { return compare(db, s, p, r, tj.get()); });
 }
 
 memory_module *gj_mmd(uint16_t database, uint16_t restart) {

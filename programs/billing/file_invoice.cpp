@@ -200,9 +200,7 @@ bool in_period(PWS *w, si_block *b, int16_t db) {
     outside = "Original document date is outside current period";
   }
   if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->any_period_right) {
+  if (doc_period_refuses(b->any_period_right != 0)) {
     refuse(w, outside, 0);
     w->pws_flags1 |= pws1_stay;
     return false;

@@ -145,3 +145,17 @@ void doc_refile_copy::release() {
   if (tj_before_) sb_free_module(tj_before_);
   before_ = tj_before_ = nullptr;
 }
+
+bool doc_period_refuses(bool period_override) {
+  const global_block *gb = globals_block();
+  return (gb->system_flags & gb_sys_refuse_outside_period) &&
+         !(gb->option_word & gb_opt_ask_outside_period) && !period_override;
+}
+
+bool doc_outside_period_files(const char *outside, bool period_override) {
+  if (doc_period_refuses(period_override)) {
+    msg_show(msg_plain, outside);
+    return false;
+  }
+  return msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0) != 0;
+}

@@ -66,6 +66,16 @@ std::string doc_number_used_message(const std::string &typed, const std::string 
 // off, or below it (a typed one from another series, or an old one), leaves it.
 void doc_advance_next_number(int16_t db, const char *screen, const char *label, const char *filed);
 
+// The accounting period
+
+// A date outside the current period is refused, neither asked nor let through: the system
+// refuses such dates, does not ask about them, and the user has no right (period_override) to
+// override it.
+bool doc_period_refuses(bool period_override);
+// A document to be filed with a date outside the current period (outside says which date):
+// refused with outside as said, else asked "<outside> - file anyway". -> the filing may go on.
+bool doc_outside_period_files(const char *outside, bool period_override);
+
 // A filed document being filed again: copies of the record and of its journal entry as they
 // were before, so that a failed filing puts the record back and a done one tells what changed.
 // Owns the copies.

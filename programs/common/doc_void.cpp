@@ -2,6 +2,8 @@
 // banner of a voided document and the transaction screen.
 #include "doc_void.h"
 
+#include "doc_filing.h"
+
 #include <cstring>
 #include <string>
 
@@ -24,9 +26,23 @@ constexpr char memorized_table[] = "MEMORIZE";
 
 }  // namespace
 
+memory_module *doc_memorized_locked(int16_t db, int64_t memo) {
+  return rcredlf(db, low_word(memo), high_word(memo), dadfil(db, memorized_table));
+}
+
+void doc_memorized_used(int16_t db, memory_module *m, uint16_t day) {
+  const int64_t used = fld_dint(m, -6, 2) + 1;
+  fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
+  const int64_t limit = fld_dint(m, -4, 2);
+  if (limit && used >= limit)
+    fld_put_dint(m, -2, 2, static_cast<uint32_t>(fld_dint(m, -2, 2) | 1), 0);
+  fld_put_dint(m, -10, 2, day, 0);
+  rcwrtd(db, m);
+}
+
 void doc_count_memorized(int16_t db, int64_t memo, int delta) {
   if (!memo) return;
-  memory_module *m = rcredlf(db, low_word(memo), high_word(memo), dadfil(db, memorized_table));
+  memory_module *m = doc_memorized_locked(db, memo);
   if (!m) return;
   int64_t used = fld_dint(m, -6, 2) + delta;
   if (used < 0) used = 0;
@@ -35,9 +51,7 @@ void doc_count_memorized(int16_t db, int64_t memo, int delta) {
 }
 
 bool doc_outside_period_allows(char answer, bool period_override, uint32_t style) {
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !period_override) {
+  if (doc_period_refuses(period_override)) {
     msg_show(style, "Date is outside current period");
     return false;
   }

@@ -12,6 +12,12 @@ struct PWS;
 // The MEMORIZE record memo's use count moved by delta (never below 0), under its lock; no
 // record (0) or none read does nothing.
 void doc_count_memorized(int16_t db, int64_t memo, int delta);
+// The MEMORIZE record memo read under its lock (null when it cannot be).
+memory_module *doc_memorized_locked(int16_t db, int64_t memo);
+// A filing used the memorized record m (read under its lock): its use counted, its used-up mark
+// set when the count reaches its limit, day kept as the day of its last use; m is written and
+// let go.
+void doc_memorized_used(int16_t db, memory_module *m, uint16_t day);
 
 // A document dated outside the current period, to be voided ('V'), un-voided ('U') or deleted
 // (any other answer): refused with "Date is outside current period" (in message style style)

@@ -24,6 +24,7 @@
 #include "common/screen.h"
 #include "journal.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "programs/common/money.h"
 #include "record/journal.h"
 
@@ -95,16 +96,7 @@ bool in_period(PWS *w, journal_block *b, int16_t db) {
     const uint16_t day = tj_day(db, b->doc_rec);
     if (day && !inside(day)) outside = "Original document date is outside current period";
   }
-  if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_plain, outside);
-    b->stay_request = 0;
-    w->pws_flags1 |= pws1_stay;
-    return false;
-  }
-  if (msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
+  if (!outside || doc_outside_period_files(outside, b->period_override != 0)) return true;
   b->stay_request = 0;
   w->pws_flags1 |= pws1_stay;
   return false;
@@ -271,18 +263,8 @@ bool write_entry(PWS *w, int16_t db) {
   if (const int64_t memo = b->kept.memo_dma) {
     // A refile keeps the link; only a new use of the memorized entry counts.
     fld_put_dint(doc, jrn_fld_memorized, 0, low_word(memo), high_word(memo));
-    memory_module *m = b->memo_counted ? nullptr
-                                       : rcredlf(db, low_word(memo), high_word(memo),
-                                                 dadfil(db, jrn_memorized_table));
-    if (m) {
-      const int64_t used = fld_dint(m, -6, 2) + 1;
-      fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
-      const int64_t limit = fld_dint(m, -4, 2);
-      if (limit && used >= limit)
-        fld_put_dint(m, -2, 2, static_cast<uint32_t>(fld_dint(m, -2, 2) | 1), 0);
-      fld_put_dint(m, -10, 2, str_to_date(jrn_text(b->pmt[jl_DT]).c_str()), 0);
-      rcwrtd(db, m);
-    }
+    if (memory_module *m = b->memo_counted ? nullptr : doc_memorized_locked(db, memo))
+      doc_memorized_used(db, m, str_to_date(jrn_text(b->pmt[jl_DT]).c_str()));
     b->kept.memo_dma = 0;
   }
   if (const uint16_t qo = b->pmt[jl_QO]) {

@@ -120,15 +120,7 @@ bool period_passes(uint16_t day) {
 // A date outside the current period: asked when the user may file there anyway, else refused.
 // True when the filing goes on.
 bool period_allows(const seedinv_block *b, uint16_t day, const char *outside) {
-  if (period_passes(day)) return true;
-  const global_block *gb = globals_block();
-  if (!(gb->system_flags & gb_sys_refuse_outside_period) ||
-      (gb->option_word & gb_opt_ask_outside_period) || b->may_post_outside_period) {
-    const std::string question = std::string(outside) + " - file anyway";
-    return msg_ask(msg_yes_no, question.c_str(), 0, 0) != 0;
-  }
-  msg_show(msg_plain, outside);
-  return false;
+  return period_passes(day) || doc_outside_period_files(outside, b->may_post_outside_period != 0);
 }
 
 // One filing of the invoice on the screen of w, run by the filing thread. The screen waits on

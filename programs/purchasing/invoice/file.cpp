@@ -27,6 +27,7 @@
 #include "common/screen.h"
 #include "programs/common/doc_filing.h"
 #include "programs/common/doc_print.h"
+#include "programs/common/doc_void.h"
 #include "programs/common/money.h"
 #include "purchinv.h"
 #include "record/journal.h"
@@ -44,7 +45,6 @@ constexpr uint16_t aux_kind_serial = 0x02, aux_kind_lot = 0x04, aux_kind_pallet_
                    aux_kind_location = 0x08;
 constexpr uint32_t item_type_lot_kind = 0x80;
 constexpr int number_steps_max = 100000;
-constexpr char memorized_table[] = "MEMORIZE";
 constexpr int line_limit = pi_max_lines + 2;
 constexpr uint16_t order_backordered = 0x08;
 
@@ -230,15 +230,7 @@ bool in_period(PWS *w, pi_block *b, int16_t db) {
     const uint16_t day = tj_day(db, b);
     if (day && !inside(day)) outside = "Original document date is outside current period";
   }
-  if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_plain, outside);
-    w->pws_flags1 |= pws1_stay;
-    return false;
-  }
-  if (msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
+  if (!outside || doc_outside_period_files(outside, b->period_override != 0)) return true;
   w->pws_flags1 |= pws1_stay;
   return false;
 }
@@ -514,16 +506,9 @@ bool write_invoice(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &no
   b->doc_dma = dma;
 
   if (const int64_t memo = b->kept.memo_dma) {
-    if (memory_module *m =
-            rcredlf(db, low_word(memo), high_word(memo), dadfil(db, memorized_table))) {
+    if (memory_module *m = doc_memorized_locked(db, memo)) {
       put_link(doc, pi_link_memorized, 0, memo);
-      const int64_t used = fld_dint(m, -6, 2) + 1;
-      fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
-      const int64_t limit = fld_dint(m, -4, 2);
-      if (limit && used >= limit)
-        fld_put_dint(m, -2, 2, static_cast<uint32_t>(fld_dint(m, -2, 2) | 1), 0);
-      fld_put_dint(m, -10, 2, day_of(pi_text(b->pmt[pl_DT])), 0);
-      rcwrtd(db, m);
+      doc_memorized_used(db, m, day_of(pi_text(b->pmt[pl_DT])));
     }
     b->kept.memo_dma = 0;
   }

@@ -9,7 +9,7 @@
 #include "common/rt/field.h"
 #include "common/screen.h"
 #include "list.h"
-#include "programs/common/list_focus.h"
+#include "programs/common/list_window.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "platform/win/heap.h"
-#include "programs/common/list_focus.h"
+#include "programs/common/list_window.h"
 #include "programs/common/stay_lines.h"
 #include "purbatch.h"
 #include "rules.h"
@@ -103,19 +103,8 @@ std::string vendor_text(int16_t db, int64_t name, int16_t field) {
   return t;
 }
 
-void paint_columns(PWS *w, const purbatch_block *b) {
-  const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
-  for (int c = 0; c < column_count; ++c) {
-    w->cur_prompt = column(b, c);
-    w->cur_line = 1;
-    display_prompt(ppm_all_lines);
-  }
-  w->cur_prompt = prompt_was;
-  w->cur_line = line_was;
-}
-
 int32_t first_shown(const purbatch_block *b) {
-  return std::max(b->current_row - b->display_line + 1, 1);
+  return list_window_first_row(b->current_row, b->display_line);
 }
 
 void fill_line(PWS *w, purbatch_block *b, int32_t d, int32_t row) {
@@ -191,13 +180,7 @@ void pb_put_link(uint16_t p, int64_t v, int line) {
 }
 
 int32_t pb_window_lines(PWS *w, purbatch_block *b) {
-  if (!b->display_lines && b->pmt[pb_LD] && w->screen_rec) {
-    const auto ld = static_cast<int16_t>(b->pmt[pb_LD]);
-    int32_t n = std::atoi(pb_element(w->screen_rec, scr_field::page_lines, ld).c_str());
-    if (n <= 0) n = static_cast<int32_t>(fld_dint(w->screen_rec, scr_field::page_lines, ld));
-    b->display_lines = static_cast<uint16_t>(std::clamp(n, 1, 500));
-  }
-  return b->display_lines ? b->display_lines : 1;
+  return list_window_lines(w, b->pmt[pb_LD], &b->display_lines);
 }
 
 void pb_fill_list_window(PWS *w, purbatch_block *b, int32_t line) {
@@ -207,13 +190,9 @@ void pb_fill_list_window(PWS *w, purbatch_block *b, int32_t line) {
     fill_line(w, b, line, first + line - 1);
   } else {
     for (int32_t d = 1; d <= lines; ++d) fill_line(w, b, d, first + d - 1);
-    for (int c = 0; c < column_count; ++c) {
-      const auto p = static_cast<int16_t>(column(b, c));
-      while (fld_text_count(nullptr, p) > lines)
-        fld_del_text(nullptr, p, static_cast<int16_t>(fld_text_count(nullptr, p)));
-    }
+    list_window_trim(b->pmt[pb_LD], column_count, lines);
   }
-  paint_columns(w, b);
+  list_window_paint(w, b->pmt[pb_LD], column_count);
 }
 
 void pb_mark_window_line(purbatch_block *b, int32_t line) {
@@ -225,16 +204,7 @@ void pb_mark_window_line(purbatch_block *b, int32_t line) {
 void pb_scroll_window(PWS *w, purbatch_block *b, int32_t step) {
   if (!b->pmt[pb_LD]) return;
   const int32_t lines = pb_window_lines(w, b);
-  for (int c = 0; c < column_count; ++c) {
-    const auto p = static_cast<int16_t>(column(b, c));
-    if (step > 0) {
-      fld_del_text(nullptr, p, 1);
-    } else {
-      if (fld_text_count(nullptr, p) >= lines)
-        fld_del_text(nullptr, p, static_cast<int16_t>(lines));
-      fld_ins_text(nullptr, p, 1, "");
-    }
-  }
+  list_window_shift(b->pmt[pb_LD], column_count, lines, step > 0 ? 1 : -1);
   pb_fill_list_window(w, b, step > 0 ? lines : 1);
 }
 

@@ -1,6 +1,7 @@
-// The list window of a batch screen (order processing, batch purchases) and the prompts around
-// it: the cursor taken into the list and back, a click on the list, the list left by the mouse,
-// and the two key-help pages that tell which of them has the cursor.
+// The list window of a batch screen (order processing, batch purchases): its columns (prompts
+// side by side, from the list's prompt on) filled line by line, scrolled and painted; and the
+// prompts around it: the cursor taken into the list and back, a click on the list, the list left
+// by the mouse, and the two key-help pages that tell which of them has the cursor.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,3 +33,20 @@ void list_focus_click(PWS *w, const list_focus &f);
 // shown as displaying.
 void list_focus_leave_hilited(PWS *w, const list_focus &f,
                               const std::function<void(uint16_t event)> &move);
+
+// The window's lines and columns
+
+// The lines the list window shows: its prompt's page lines in the screen definition (1 to 500),
+// cached in *display_lines; at least 1.
+int32_t list_window_lines(PWS *w, uint16_t list, uint16_t *display_lines);
+// The first row shown: the current row on display line display_line, at least 1.
+int32_t list_window_first_row(int32_t current_row, int32_t display_line);
+// The count columns from prompt list on, every line of them painted again (not as the current
+// prompt: the run time lights the current line itself when the list takes input again).
+void list_window_paint(PWS *w, uint16_t list, int count);
+// Lines below lines (left by an earlier, longer list) taken out of the columns.
+void list_window_trim(uint16_t list, int count, int32_t lines);
+// The columns' lines moved for a scroll by one row: step > 0 up (the first line goes), < 0
+// down (a blank first line, the line at lines going first when the columns reach it), 0 the
+// line at lines taken out when the columns reach it.
+void list_window_shift(uint16_t list, int count, int32_t lines, int32_t step);

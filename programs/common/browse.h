@@ -6,11 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "common/pws.h"
 #include "common/rt/database.h"
 #include "common/rt/memory_module.h"
 #include "common/rt/search.h"
-
-struct PWS;
 
 constexpr char browse_next = 'N', browse_previous = 'P', browse_group = 'G';
 
@@ -19,6 +18,14 @@ constexpr char browse_next = 'N', browse_previous = 'P', browse_group = 'G';
 using browse_routine = void (*)(PWS *w, uint16_t database, char letter);
 // The handlers: the routine with the calling thread's work space and its database. 0.
 int16_t browse_handler(browse_routine routine, char letter);
+
+// A handler that answers with its browse routine's result: the routine (w, database, letter)
+// with the calling thread's work space and its database; 0 without a work space.
+template <class R, class Routine>
+R browse_answer(Routine routine, char letter) {
+  PWS *w = pws_preamble();
+  return w ? static_cast<R>(routine(w, static_cast<int16_t>(w->db_number), letter)) : R{};
+}
 
 // One column of a `group` list.
 struct browse_column {

@@ -186,14 +186,11 @@ int64_t browse_jobs(PWS *w, int16_t db, char letter) {
 }
 
 int32_t job_next() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(browse_jobs(w, static_cast<int16_t>(w->db_number), 'N')) : 0;
+  return browse_answer<int32_t>(browse_jobs, 'N');
 }
 int32_t job_previous() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(browse_jobs(w, static_cast<int16_t>(w->db_number), 'P')) : 0;
+  return browse_answer<int32_t>(browse_jobs, 'P');
 }
 int32_t job_group() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(browse_jobs(w, static_cast<int16_t>(w->db_number), 'G')) : 0;
+  return browse_answer<int32_t>(browse_jobs, 'G');
 }

@@ -298,14 +298,11 @@ int32_t browse_entries(PWS *w, int16_t db, char mode) {
 }
 
 int32_t gj_next() {
-  PWS *w = pws_preamble();
-  return w ? browse_entries(w, static_cast<int16_t>(w->db_number), browse_next) : 0;
+  return browse_answer<int32_t>(browse_entries, browse_next);
 }
 int32_t gj_previous() {
-  PWS *w = pws_preamble();
-  return w ? browse_entries(w, static_cast<int16_t>(w->db_number), browse_previous) : 0;
+  return browse_answer<int32_t>(browse_entries, browse_previous);
 }
 int32_t gj_group() {
-  PWS *w = pws_preamble();
-  return w ? browse_entries(w, static_cast<int16_t>(w->db_number), browse_group) : 0;
+  return browse_answer<int32_t>(browse_entries, browse_group);
 }

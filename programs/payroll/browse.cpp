@@ -378,14 +378,11 @@ int64_t browse_paychecks(PWS *w, int16_t db, char letter) {
 }
 
 int64_t pj_next() {
-  PWS *w = pws_preamble();
-  return w ? browse_paychecks(w, static_cast<int16_t>(w->db_number), browse_next) : 0;
+  return browse_answer<int64_t>(browse_paychecks, browse_next);
 }
 int64_t pj_previous() {
-  PWS *w = pws_preamble();
-  return w ? browse_paychecks(w, static_cast<int16_t>(w->db_number), browse_previous) : 0;
+  return browse_answer<int64_t>(browse_paychecks, browse_previous);
 }
 int64_t pj_group() {
-  PWS *w = pws_preamble();
-  return w ? browse_paychecks(w, static_cast<int16_t>(w->db_number), browse_group) : 0;
+  return browse_answer<int64_t>(browse_paychecks, browse_group);
 }

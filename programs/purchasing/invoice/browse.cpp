@@ -342,19 +342,13 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
 }
 
 int32_t pi_next() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(pi_browse(w, static_cast<int16_t>(w->db_number), browse_next))
-           : 0;
+  return browse_answer<int32_t>(pi_browse, browse_next);
 }
 int32_t pi_previous() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(pi_browse(w, static_cast<int16_t>(w->db_number), browse_previous))
-           : 0;
+  return browse_answer<int32_t>(pi_browse, browse_previous);
 }
 int32_t pi_group() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(pi_browse(w, static_cast<int16_t>(w->db_number), browse_group))
-           : 0;
+  return browse_answer<int32_t>(pi_browse, browse_group);
 }
 
 memory_module *pi_mmd(uint16_t database, uint16_t restart) {

@@ -21,6 +21,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "platform/win/heap.h"
+#include "programs/common/browse.h"
 #include "programs/common/doc_frame.h"
 #include "purchord.h"
 
@@ -382,16 +383,13 @@ int32_t po_quit() {
 }
 
 int32_t po_next() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(po_browse_orders(w, static_cast<int16_t>(w->db_number), 'N')) : 0;
+  return browse_answer<int32_t>(po_browse_orders, 'N');
 }
 
 int32_t po_previous() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(po_browse_orders(w, static_cast<int16_t>(w->db_number), 'P')) : 0;
+  return browse_answer<int32_t>(po_browse_orders, 'P');
 }
 
 int32_t po_group() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(po_browse_orders(w, static_cast<int16_t>(w->db_number), 'G')) : 0;
+  return browse_answer<int32_t>(po_browse_orders, 'G');
 }

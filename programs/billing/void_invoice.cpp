@@ -300,9 +300,7 @@ extern "C" int16_t delet() {
     doc_delayed_write bracket;
     // Another workstation's filing (numbering, its postings) waits while this one posts.
     doc_filing_lock lock(db, si_invoice_file(db));
-    const int32_t event = chosen == do_void     ? acc_event_voided
-                          : chosen == do_unvoid ? acc_event_unvoided
-                                                : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     acc_doc_event(b->doc_rec, nullptr, "SI", event);
     if (b->tj_rec) acc_doc_event(b->tj_rec, nullptr, "TJ of SI", event);
     if (chosen == do_void)

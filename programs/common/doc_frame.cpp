@@ -33,6 +33,13 @@ std::string prompt_line(uint16_t p, int line) {
 
 }  // namespace
 
+void doc_search_init(srch_state *s, uint16_t bang, uint16_t mode, memory_module *key_rec) {
+  srch_init(s);
+  s->bang_pmt = bang;
+  s->at_pmt = mode;
+  s->key_rec = key_rec;
+}
+
 int32_t doc_setkey(PWS *w, srch_state *s, memory_module *key_rec, const doc_key &k,
                    const std::function<void()> &found) {
   const uint16_t p = w->cur_prompt;

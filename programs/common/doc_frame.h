@@ -13,6 +13,10 @@ struct PWS;
 
 // Searching by a prompt's key
 
+// The search made anew: its bang and mode prompts (where it says what it finds and does) and
+// the record of its kept key texts (field 1, element = prompt).
+void doc_search_init(srch_state *s, uint16_t bang, uint16_t mode, memory_module *key_rec);
+
 // What a program says of its key prompt.
 struct doc_key {
   uint32_t flags = 0;   // key flags of its own (srch_flags_link bits), beside the prompt's

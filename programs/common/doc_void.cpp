@@ -12,6 +12,7 @@
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/sysbase.h"
@@ -59,6 +60,10 @@ bool doc_outside_period_allows(char answer, bool period_override, uint32_t style
   return msg_ask(msg_yes_no,
                  (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
                  0) != 0;
+}
+
+int32_t doc_void_event(char answer) {
+  return answer == 'V' ? acc_event_voided : answer == 'U' ? acc_event_unvoided : acc_event_deleted;
 }
 
 void doc_void_banner_text(PWS *w, uint16_t bv) {

@@ -25,6 +25,10 @@ void doc_memorized_used(int16_t db, memory_module *m, uint16_t day);
 // override it, else asked. -> the change may go ahead.
 bool doc_outside_period_allows(char answer, bool period_override, uint32_t style);
 
+// The document event of the answer to the void question: voided ('V'), un-voided ('U'), else
+// deleted (acc_event_*).
+int32_t doc_void_event(char answer);
+
 // The banner prompt bv of a voided document shown without a text of its own: what its
 // default says, "VOID" when that is empty too.
 void doc_void_banner_text(PWS *w, uint16_t bv);

@@ -188,10 +188,7 @@ int32_t job_ini() {
   if (!b->search_tmp) b->search_tmp = rctmp();
   str_copy(job_text(jp(b, "!")).c_str(), b->saved_key_text, 99);
   std::memset(b->key, 0, sizeof b->key);
-  srch_init(&b->search);
-  b->search.bang_pmt = jp(b, "!");
-  b->search.at_pmt = jp(b, "@");
-  b->search.key_rec = b->search_tmp;
+  doc_search_init(&b->search, jp(b, "!"), jp(b, "@"), b->search_tmp);
 
   w->pws_flags2 |= pws2_no_add_name;  // lookups here offer no "add it now"
   blank_job(w, db);

@@ -207,10 +207,7 @@ int32_t gj_ini() {
   b->search_bang = b->pmt[jl_bang];
   b->search_mode = b->pmt[jl_mode];
   std::memset(b->key, 0, sizeof b->key);
-  srch_init(&b->search);
-  b->search.bang_pmt = b->search_bang;
-  b->search.at_pmt = b->search_mode;
-  b->search.key_rec = b->search_tmp;
+  doc_search_init(&b->search, b->search_bang, b->search_mode, b->search_tmp);
   b->tj_dma = 0;
   reset_entry_screen(w, db);
   if (globals_block()->system_flags & gb_sys_open_transact) trn_open_screen(db);

@@ -177,9 +177,7 @@ int32_t gj_delet() {
     msg_show(msg_plain, voided ? "Document already voided" : "Document isn't voided");
   } else {
     show_mode(b, chosen == 'V' ? "Voiding..." : chosen == 'U' ? "Un-Voiding..." : "Deleting...");
-    const int32_t event = chosen == 'V'   ? acc_event_voided
-                          : chosen == 'U' ? acc_event_unvoided
-                                          : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     doc_delayed_write bracket;
     // One operation of the record engine: a failure part way leaves the entry as it was.
     rec_op_scope op(db);

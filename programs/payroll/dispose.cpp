@@ -244,9 +244,7 @@ void pj_delet() {
   show_mode(b, chosen == 'V' ? "Voiding..." : chosen == 'U' ? "Un-Voiding..." : "Deleting...");
   {
     doc_delayed_write bracket;
-    const int32_t event = chosen == 'V'   ? acc_event_voided
-                          : chosen == 'U' ? acc_event_unvoided
-                                          : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     acc_doc_event(b->chk_rec, nullptr, "PJ", event);
     const int64_t e = fld_dint(b->chk_rec, pj_field::number, 1);
     const uint16_t file = dadfil(db, trn_table_name);

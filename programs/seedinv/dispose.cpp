@@ -213,9 +213,7 @@ int16_t delet() {
                    : chosen == do_unvoid ? "Un-Voiding..."
                                          : "Deleting...");
     doc_delayed_write bracket;
-    const int32_t event = chosen == do_void     ? acc_event_voided
-                          : chosen == do_unvoid ? acc_event_unvoided
-                                                : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     acc_doc_event(b->inv_rec, nullptr, "SI", event);
     if (b->tj_rec) acc_doc_event(b->tj_rec, nullptr, "TJ of SI", event);
     if (chosen == do_void)

@@ -324,10 +324,7 @@ int32_t pi_ini() {
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
   b->search_bang = b->pmt[pl_bang];
   b->search_mode = b->pmt[pl_mode];
-  srch_init(&b->search);
-  b->search.bang_pmt = b->search_bang;
-  b->search.at_pmt = b->search_mode;
-  b->search.key_rec = b->key_texts;
+  doc_search_init(&b->search, b->search_bang, b->search_mode, b->key_texts);
   b->tj_dma = 0;
   pi_reset_screen(w, db);
   if (globals_block()->system_flags & gb_sys_open_transact) trn_open_screen(db);

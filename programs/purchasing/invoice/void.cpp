@@ -178,9 +178,7 @@ int32_t pi_delet() {
                  : chosen == 'V' ? "Voiding..."
                  : chosen == 'U' ? "Un-Voiding..."
                                  : "Deleting...");
-    const int32_t event = chosen == 'V'   ? acc_event_voided
-                          : chosen == 'U' ? acc_event_unvoided
-                                          : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     doc_delayed_write bracket;
     // One operation of the record engine: a failure part way leaves the invoice as it was.
     rec_op_scope op(db);

@@ -265,10 +265,7 @@ int32_t po_ini() {
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
   b->search_bang = b->pmt[ol_bang];
   b->search_mode = b->pmt[ol_mode];
-  srch_init(&b->search);
-  b->search.bang_pmt = b->search_bang;
-  b->search.at_pmt = b->search_mode;
-  b->search.key_rec = b->key_texts;
+  doc_search_init(&b->search, b->search_bang, b->search_mode, b->key_texts);
   po_reset_order_screen(w, db);
   b->kept.saved = 0;
   b->kept.saved_doc_key[0] = b->kept.saved_doc_key2[0] = 0;

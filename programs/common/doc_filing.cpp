@@ -159,3 +159,10 @@ bool doc_outside_period_files(const char *outside, bool period_override) {
   }
   return msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0) != 0;
 }
+
+bool doc_refile_declined() {
+  constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
+  return (globals_block()->system_flags & sys_ask_refile) &&
+         !msg_ask(msg_default_no | msg_note | msg_yes_no,
+                  "You've altered this record - refile anyway", 0, 0);
+}

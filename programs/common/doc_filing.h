@@ -66,6 +66,10 @@ std::string doc_number_used_message(const std::string &typed, const std::string 
 // off, or below it (a typed one from another series, or an old one), leaves it.
 void doc_advance_next_number(int16_t db, const char *screen, const char *label, const char *filed);
 
+// A changed document filed again: where the system asks before it (bit 0x800 of its flags),
+// "You've altered this record - refile anyway" answered no. -> true: the refile is declined.
+bool doc_refile_declined();
+
 // The accounting period
 
 // A date outside the current period is refused, neither asked nor let through: the system

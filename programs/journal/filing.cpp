@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint32_t sys_no_journal_numbers = 0x1000000;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t right_add = 2, right_change = 0x40;
@@ -307,7 +306,6 @@ int32_t gj_file() {
   journal_block *b = jrn_block(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  global_block *gb = globals_block();
   const bool shown = b->doc_dma != 0;
   if (shown && !b->edit_mode) {
     if (b->copy_request || b->stay_request || w->pmt_ctl.end_key == key_file)
@@ -335,9 +333,7 @@ int32_t gj_file() {
   if (!b->changed) return after_filing(w, b, db);
   if (!in_period(w, b, db)) return 0;
   show_mode(b, "Filing...");
-  if (shown && (gb->system_flags & sys_ask_refile) &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (shown && doc_refile_declined()) {
     show_mode(b, "Change:");
     b->stay_request = 0;
     w->pws_flags1 |= pws1_stay;

@@ -644,9 +644,7 @@ int32_t pj_file(PWS *w) {
 
   memory_module *old_copy = nullptr, *old_tj = nullptr;
   const bool refile = b->chk_rec != nullptr;
-  if (refile && (globals_block()->system_flags & 0x800) &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (refile && doc_refile_declined()) {
     show_mode(b, "Change:");
     return done(0);
   }

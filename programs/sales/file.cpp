@@ -28,7 +28,6 @@
 namespace {
 
 memory_module *const running_screen = nullptr;
-constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
 constexpr uint16_t key_print = 320;
 constexpr int32_t doc_event_changed = 1;
 constexpr uint16_t key_next = 303;
@@ -181,10 +180,7 @@ bool number_and_write(const sales_profile &P, PWS *w, sales_block *b) {
   const int16_t db = static_cast<int16_t>(w->db_number);
   const bool loaded = b->doc_dma != 0;
   if (loaded) {
-    const bool ask =
-        (globals_block()->system_flags & sys_ask_refile) && (ask_always || !w->auto_mode.load());
-    if (ask && !msg_ask(msg_default_no | msg_note | msg_yes_no,
-                        "You've altered this record - refile anyway", 0, 0)) {
+    if ((ask_always || !w->auto_mode.load()) && doc_refile_declined()) {
       show_mode(mode, "Change:");
       w->pws_flags1 |= pws1_stay;
       return false;

@@ -47,7 +47,6 @@ constexpr uint32_t right_new = 0x2, right_change = 0x40;
 constexpr uint16_t key_file = 320, key_journal = 336, key_down = 303;
 constexpr uint32_t print_settle_ms = 250;  // after the print program's window closed
 constexpr uint32_t prompt_show = 0x2000, prompt_redisplay = 4;
-constexpr uint32_t gb_sys_ask_refile = 0x800;
 constexpr uint16_t trace_filing_thread = 253;
 constexpr uint16_t marker_sleeping = 0xFFFF;
 constexpr uint32_t thread_stack = 16000;
@@ -163,9 +162,7 @@ class filing {
 
 bool filing::check() {
   if (seed_validate(w_, 0, db_) != 0) return false;
-  if (b_->inv_rec && (globals_block()->system_flags & gb_sys_ask_refile) &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (b_->inv_rec && doc_refile_declined()) {
     show_status(b_, "Change:");
     return false;
   }

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t pi_class = 2, pi_item = 20, right_add = 2, right_change = 0x40;
 constexpr uint32_t access_make_aux = 0x400000;
@@ -740,7 +739,6 @@ int32_t pi_file_invoice() {
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  global_block *gb = globals_block();
   const bool shown = b->doc_dma != 0;
   constexpr int32_t done = 0xFFFE;
   if (shown && !b->edit_mode) {
@@ -765,9 +763,7 @@ int32_t pi_file_invoice() {
   }
   if (!in_period(w, b, db)) return done;
   show_mode(b, "Filing...");
-  if (shown && (gb->system_flags & sys_ask_refile) && !w->auto_mode &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (shown && !w->auto_mode && doc_refile_declined()) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     return done;

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t po_class = 2, po_item = 26, right_add = 2, right_change = 4;
 constexpr int number_steps_max = 100000;
@@ -247,7 +246,6 @@ int32_t po_file_order() {
   po_block *b = po_block_of(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  global_block *gb = globals_block();
   const bool shown = b->doc_rec != nullptr || b->doc_dma != 0;
   if (shown && !b->edit_mode) {
     if (b->copy_request || b->stay_request || w->pmt_ctl.end_key == key_file)
@@ -275,9 +273,7 @@ int32_t po_file_order() {
     return 0;
   }
   show_mode(b, "Filing...");
-  if (shown && (gb->system_flags & sys_ask_refile) && !w->auto_mode &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (shown && !w->auto_mode && doc_refile_declined()) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     b->stay_request = 0;

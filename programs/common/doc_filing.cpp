@@ -166,3 +166,12 @@ bool doc_refile_declined() {
          !msg_ask(msg_default_no | msg_note | msg_yes_no,
                   "You've altered this record - refile anyway", 0, 0);
 }
+
+void doc_put_columns(memory_module *doc, const uint16_t *prompts, const uint16_t *fields,
+                     int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!prompts[i] || !fields[i]) continue;
+    const char *t = fld_text(nullptr, static_cast<int16_t>(prompts[i]), 0);
+    if (t && t[0]) fld_put(doc, static_cast<int16_t>(fields[i]), 0, t);
+  }
+}

@@ -66,6 +66,11 @@ std::string doc_number_used_message(const std::string &typed, const std::string 
 // off, or below it (a typed one from another series, or an old one), leaves it.
 void doc_advance_next_number(int16_t db, const char *screen, const char *label, const char *filed);
 
+// The document's columns: the whole value of each header prompt prompts[i] that holds one put
+// into element 0 of the record's field fields[i] (a 0 prompt or field is passed over).
+void doc_put_columns(memory_module *doc, const uint16_t *prompts, const uint16_t *fields,
+                     int count);
+
 // A changed document filed again: where the system asks before it (bit 0x800 of its flags),
 // "You've altered this record - refile anyway" answered no. -> true: the refile is declined.
 bool doc_refile_declined();

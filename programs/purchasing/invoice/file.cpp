@@ -494,11 +494,7 @@ void update_order(pi_block *b, int16_t db, std::vector<std::string> &notes) {
 // The write routine: the screen into the invoice record, with everything it names.
 bool write_invoice(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &notes) {
   memory_module *doc = b->doc_rec;
-  for (int i = 0; i < b->column_count; ++i) {
-    if (!b->column_prompt[i] || !b->column_field[i]) continue;
-    const char *t = fld_text(nullptr, static_cast<int16_t>(b->column_prompt[i]), 0);
-    if (t && t[0]) fld_put(doc, static_cast<int16_t>(b->column_field[i]), 0, t);
-  }
+  doc_put_columns(doc, b->column_prompt, b->column_field, b->column_count);
   w->pws_flags1 |= pws1_new_record;
   const int64_t dma = rcwrt(db, doc);
   if (!dma) return false;

@@ -103,11 +103,7 @@ int32_t screen_lines(const po_block *b) {
 // have its address, and listed in its items, auxiliary records and jobs.
 bool write_order(PWS *w, po_block *b, int16_t db) {
   memory_module *doc = b->doc_rec;
-  for (int i = 0; i < b->column_count; ++i) {
-    if (!b->column_prompt[i] || !b->column_field[i]) continue;
-    const char *t = fld_text(nullptr, static_cast<int16_t>(b->column_prompt[i]), 0);
-    if (t && t[0]) fld_put(doc, static_cast<int16_t>(b->column_field[i]), 0, t);
-  }
+  doc_put_columns(doc, b->column_prompt, b->column_field, b->column_count);
   w->pws_flags1 |= pws1_new_record;
   const int64_t dma = rcwrt(db, doc);
   if (!dma) return false;

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
 constexpr uint32_t prompt_reshow = 4, prompt_value = 0x2000, prompt_screen = 1;
 constexpr uint16_t key_print = 320;
 constexpr uint32_t rights_class = 4, invoice_item = 9, credit_item = 5;
@@ -200,9 +199,7 @@ bool in_period(PWS *w, si_block *b, int16_t db) {
     outside = "Original document date is outside current period";
   }
   if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->any_period_right) {
+  if (doc_period_refuses(b->any_period_right != 0)) {
     refuse(w, outside, 0);
     w->pws_flags1 |= pws1_stay;
     return false;
@@ -450,9 +447,7 @@ bool file_changes(PWS *w, si_block *b, int16_t db, filed_as *how) {
   }
 
   const bool stored = b->doc_rec != nullptr;
-  if (stored && (globals_block()->system_flags & sys_ask_refile) && !b->card_file_mode &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (stored && !b->card_file_mode && doc_refile_declined()) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     return false;

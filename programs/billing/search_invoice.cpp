@@ -394,11 +394,7 @@ short si_match(PWS *w, si_block *b, int16_t db, bool start) {
       s->text_pos = static_cast<uint16_t>(s->text_pos + s->crit_len[k]);
       continue;
     }
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     const key_prompt kp = key_prompt_of(b, p);
     int16_t r = 0;
     if (kp.how == kind::none) {
@@ -544,28 +540,20 @@ void si_browse(PWS *w, uint16_t database, char letter) {
   };
   row_texts row;
   bool first_row = true;
-  if (letter == browse_group) {
-    static const browse_column columns[5] = {{"Date", 60, 4130},
-                                             {"Invoice", 90, 18},
-                                             {"Name", 140, 18},
-                                             {"Description", 190, 18},
-                                             {"Amount", 90, 18562}};
-    browse_list_start(&w->pick_list, columns, 5);
-    walk.pick = &w->pick_list;
-    walk.add_row = [&](int64_t) {
-      list_row(db, b->doc_rec, &row);
-      for (int i = 0; i < 5; ++i) w->pick_list.texts[i] = row.cells[i].c_str();
-      if (first_row) put_mode(b, "Add:");
-      first_row = false;
-      release(&b->doc_rec);
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  static const browse_column columns[5] = {{"Date", 60, 4130},
+                                           {"Invoice", 90, 18},
+                                           {"Name", 140, 18},
+                                           {"Description", 190, 18},
+                                           {"Amount", 90, 18562}};
+  browse_list_rows(w, walk, columns, 5, row.cells, [&](int64_t) {
+    list_row(db, b->doc_rec, &row);
+    if (first_row) put_mode(b, "Add:");
+    first_row = false;
+    release(&b->doc_rec);
+  });
   const browse_result res = browse_run(walk);
   release(&b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (letter == browse_group) std::memset(key, 0, key_size);
   if (res.dma) {
     b->edit_mode = 0;
@@ -574,10 +562,7 @@ void si_browse(PWS *w, uint16_t database, char letter) {
     si_show_invoice(w, database);
     return;
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
-  w->pws_flags9 |= pws9_keep_search;
-  clear_screen(w, b);
+  browse_no_more(w, letter, [&] { clear_screen(w, b); });
   std::memset(key, 0, key_size);
 }
 

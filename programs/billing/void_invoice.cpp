@@ -17,6 +17,7 @@
 #include "platform/gfx/dc.h"
 #include "post_invoice.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "programs/common/order_record.h"
 #include "pws_flags.h"
 #include "rt/access.h"
@@ -117,16 +118,7 @@ bool period_allows(si_block *b, char answer) {
   const char *last_text = si_defaults_text(b, defaults_period_end);
   const uint16_t last = last_text[0] ? str_to_date(last_text) : 0;
   if (!((first && day < first) || (last && day > last))) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->any_period_right) {
-    msg_show(si_styled(msg_refusal), "Date is outside current period");
-    return false;
-  }
-  const char *question = answer == do_void     ? "Date is outside current period - void anyway"
-                         : answer == do_unvoid ? "Date is outside current period - unvoid anyway"
-                                               : "Date is outside current period - delete anyway";
-  return msg_ask(msg_yes_no, question, 0, 0) != 0;
+  return doc_outside_period_allows(answer, b->any_period_right != 0, si_styled(msg_refusal));
 }
 
 // Void: the invoice stays on file flagged void, its journal entry voided by a negated one (kept
@@ -308,9 +300,7 @@ extern "C" int16_t delet() {
     doc_delayed_write bracket;
     // Another workstation's filing (numbering, its postings) waits while this one posts.
     doc_filing_lock lock(db, si_invoice_file(db));
-    const int32_t event = chosen == do_void     ? acc_event_voided
-                          : chosen == do_unvoid ? acc_event_unvoided
-                                                : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     acc_doc_event(b->doc_rec, nullptr, "SI", event);
     if (b->tj_rec) acc_doc_event(b->tj_rec, nullptr, "TJ of SI", event);
     if (chosen == do_void)

@@ -3,16 +3,32 @@
 #include "programs/common/browse.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/input.h"
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/record.h"
+#include "common/rt/error.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/sysbase.h"
 #include "record/index_key.h"
+
+namespace {
+
+// The first element of the record's field up to its separator ("" without a record).
+std::string first_line(memory_module *r, int16_t field) {
+  const char *t = r ? fld_text(r, field, 1) : nullptr;
+  size_t n = 0;
+  while (t && t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
+  return t ? std::string(t, n) : std::string();
+}
+
+}  // namespace
 
 int16_t browse_handler(browse_routine routine, char letter) {
   PWS *w = pws_preamble();
@@ -32,6 +48,78 @@ void browse_list_start(db_pick_block *pb, const browse_column *columns, int coun
     pb->attributes[i] = columns[i].attributes;
   }
   db_pick_start(pb);
+}
+
+bool browse_changes_given_up(bool changed) {
+  return !changed || msg_ask(msg_ask_no, "Abandon your changes", 0, 0);
+}
+
+void browse_list_rows(PWS *w, browse_walk &wk, const browse_column *columns, int count,
+                      const std::string *texts, std::function<void(int64_t dma)> fill) {
+  if (wk.letter != browse_group) {
+    w->pick_list.flags = 0;
+    return;
+  }
+  browse_list_start(&w->pick_list, columns, count);
+  wk.pick = &w->pick_list;
+  wk.add_row = [w, count, texts, fill = std::move(fill)](int64_t dma) {
+    fill(dma);
+    for (int i = 0; i < count; ++i) w->pick_list.texts[i] = texts[i].c_str();
+  };
+}
+
+void browse_hand_on_interrupt(PWS *w, const browse_result &res, uint16_t event) {
+  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more)) w->pmt_ctl.exit_code = event;
+}
+
+void browse_say_no_more(char letter) {
+  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
+                                                : "At end of file - no more matches");
+}
+
+void browse_no_more(PWS *w, char letter, const std::function<void()> &clear) {
+  browse_say_no_more(letter);
+  w->pws_flags9 |= pws9_keep_search;
+  clear();
+}
+
+void browse_criterion_start(srch_state *s, uint16_t k) {
+  s->key_type = s->crit_type[k];
+  s->crit_index = k;
+  s->val_mode = 0;
+  s->val_text_mode = 0;
+  s->val_text = "";
+}
+
+int32_t browse_match_criteria(srch_state *s, const std::function<int16_t(uint8_t p)> &compare) {
+  srch_step(s, srch_begin);
+  bool compared = false;
+  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
+    const uint8_t p = s->crit_prompt[k];
+    if (!p) break;
+    browse_criterion_start(s, k);
+    const int16_t a = compare(p);
+    if (a == 0 || a == 1 || a == srch_fails) return 0;
+    compared = true;
+  }
+  return compared ? 1 : 0;
+}
+
+int16_t browse_compare_name(int16_t db, srch_state *s, int64_t name) {
+  if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
+    s->val_link = name;
+    return srch_step(s, srch_link);
+  }
+  memory_module *n = name > 0 ? rcred(db, low_word(name), high_word(name)) : nullptr;
+  const std::string t2 = first_line(n, 2), t3 = first_line(n, 3);
+  if (n) sb_free_module(n);
+  s->val_text = t2.c_str();
+  int16_t a = srch_step(s, srch_text);
+  if (a != srch_matches) {
+    s->val_text = t3.c_str();
+    a = srch_step(s, srch_text);
+  }
+  return a;
 }
 
 int64_t browse_key_dma(const uint8_t *key, int32_t key_length) {

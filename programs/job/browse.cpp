@@ -35,32 +35,16 @@ std::string text1(memory_module *r, int16_t field) {
   return r ? job_field_text(r, field) : "";
 }
 
-int16_t compare_names(int16_t db, srch_state *s, int64_t link) {
-  if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-    s->val_link = link;
-    return srch_step(s, srch_link);
-  }
-  module_ptr n(link ? rcred(db, low_word(link), high_word(link)) : nullptr);
-  const std::string t2 = text1(n.get(), 2), t3 = text1(n.get(), 3);
-  s->val_text = t2.c_str();
-  int16_t a = srch_step(s, srch_text);
-  if (a != srch_matches) {
-    s->val_text = t3.c_str();
-    a = srch_step(s, srch_text);
-  }
-  return a;
-}
-
 int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r) {
   switch (p) {
     case 15:
-      return compare_names(db, s, fld_dint(r, job_fld_customer, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_customer, 0));
     case 19:
-      return compare_names(db, s, fld_dint(r, job_fld_location, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_location, 0));
     case 27:
-      return compare_names(db, s, fld_dint(r, job_fld_name3, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_name3, 0));
     case 29:
-      return compare_names(db, s, fld_dint(r, job_fld_name4, 0));
+      return browse_compare_name(db, s, fld_dint(r, job_fld_name4, 0));
     case 23:
       s->val_flags = job_flags(r);
       return srch_step(s, srch_flags);
@@ -128,30 +112,15 @@ int32_t match_job(memory_module *r, PWS *w, int16_t db, int32_t mode) {
   }
   if (!s->crit_count) return 1;
   if (!r) return 0;
-  srch_step(s, srch_begin);
-  bool compared = false;
-  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
-    const uint8_t p = s->crit_prompt[k];
-    if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
-    const int16_t a = compare(db, s, p, r);
-    if (a == 0 || a == 1 || a == srch_fails) return 0;
-    compared = true;
-  }
-  return compared ? 1 : 0;
+  // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
+  return browse_match_criteria(s, [&](uint8_t p) { return compare(db, s, p, r); });
 }
 
 int64_t browse_jobs(PWS *w, int16_t db, char letter) {
   job_block *b = job_of(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  b->changed = b->edit_mode = 0;
   job_put(jp(b, "@"), "Searching...");
   if (jp(b, "@")) prompt(0x2000, jp(b, "@"));
   const uint16_t file = job_file_no(db);
@@ -193,31 +162,22 @@ int64_t browse_jobs(PWS *w, int16_t db, char letter) {
   static const browse_column columns[4] = {
       {"Number", 80, 0x812}, {"Class", 40, 18}, {"Sub", 40, 18}, {"Description", 300, 18}};
   std::string texts[4];
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, columns, 4);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      texts[0] = text1(cand, job_fld_number);
-      texts[1] = job_is_class(cand) ? mark : "";
-      texts[2] = job_master(cand) ? mark : "";
-      texts[3] = list_description(db, cand);
-      for (int i = 0; i < 4; ++i) w->pick_list.texts[i] = texts[i].c_str();
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 4, texts, [&](int64_t) {
+    texts[0] = text1(cand, job_fld_number);
+    texts[1] = job_is_class(cand) ? mark : "";
+    texts[2] = job_master(cand) ? mark : "";
+    texts[3] = list_description(db, cand);
+  });
   const browse_result res = browse_run(wk);
   if (cand) sb_free_module(cand);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->head.job_dma = res.dma;
     b->edit_mode = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     return show_job(w, db);
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   str_copy(job_text(jp(b, "!")).c_str(), b->saved_key_text, sizeof b->saved_key_text - 1);
   b->head.job_dma = 0;
   blank_job(w, db);
@@ -226,14 +186,11 @@ int64_t browse_jobs(PWS *w, int16_t db, char letter) {
 }
 
 int32_t job_next() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(browse_jobs(w, static_cast<int16_t>(w->db_number), 'N')) : 0;
+  return browse_answer<int32_t>(browse_jobs, 'N');
 }
 int32_t job_previous() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(browse_jobs(w, static_cast<int16_t>(w->db_number), 'P')) : 0;
+  return browse_answer<int32_t>(browse_jobs, 'P');
 }
 int32_t job_group() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(browse_jobs(w, static_cast<int16_t>(w->db_number), 'G')) : 0;
+  return browse_answer<int32_t>(browse_jobs, 'G');
 }

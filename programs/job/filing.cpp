@@ -24,13 +24,13 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "job.h"
+#include "programs/common/doc_filing.h"
 
 namespace {
 
 constexpr uint32_t rights_class = 2048, rights_item = 35;
 constexpr uint32_t right_add = 0x2, right_edit = 0x4, right_delete = 0x10;
 constexpr uint16_t key_file_only = 320;
-constexpr uint32_t sys_ask_refile = 0x800;
 
 struct module_free {
   void operator()(memory_module *m) const {
@@ -392,9 +392,7 @@ int32_t job_file() {
     memory_module *old_image = nullptr;
     int64_t old_master = 0;
     if (b->head.job_dma && b->job_rec) {
-      if ((gb->system_flags & sys_ask_refile) &&
-          !msg_ask(msg_default_no | msg_note | msg_yes_no,
-                   "You've altered this record - refile anyway", 0, 0)) {
+      if (doc_refile_declined()) {
         job_put(jp(b, "@"), "Change:");
         return 0;
       }

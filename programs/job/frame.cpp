@@ -20,12 +20,12 @@
 #include "common/screen.h"
 #include "job.h"
 #include "platform/win/heap.h"
+#include "programs/common/doc_frame.h"
 
 namespace {
 
 constexpr uint32_t rights_class = 2048, rights_item = 35;
 constexpr uint32_t right_start = 0x1, right_hold = 0x8000;
-constexpr uint16_t key_stay = 321, key_copy = 368;
 
 // The prompts whose whole value a text field of the record holds.
 struct map_pair {
@@ -188,10 +188,7 @@ int32_t job_ini() {
   if (!b->search_tmp) b->search_tmp = rctmp();
   str_copy(job_text(jp(b, "!")).c_str(), b->saved_key_text, 99);
   std::memset(b->key, 0, sizeof b->key);
-  srch_init(&b->search);
-  b->search.bang_pmt = jp(b, "!");
-  b->search.at_pmt = jp(b, "@");
-  b->search.key_rec = b->search_tmp;
+  doc_search_init(&b->search, jp(b, "!"), jp(b, "@"), b->search_tmp);
 
   w->pws_flags2 |= pws2_no_add_name;  // lookups here offer no "add it now"
   blank_job(w, db);
@@ -227,56 +224,24 @@ int32_t job_setkey() {
   if (!b) return 0;
   std::memset(b->key, 0, sizeof b->key);
   const uint16_t p = w->cur_prompt;
-  char key[102] = {};
-  str_copy(fld_text(b->search_tmp, 1, static_cast<int16_t>(p)), key, 101);
-  if (!key[0]) {
-    const std::string line = job_text(p, w->cur_line);
-    if (!line.empty() && static_cast<unsigned char>(line[0]) != 0xFF) {
-      str_copy(line.c_str(), key, 101);
-      str_upper(key);
-    } else if (srch_pick(&b->search, srch_pick_key, p, key, 101)) {
-      str_copy(fld_text(b->search_tmp, 1, static_cast<int16_t>(p)), key, 101);
-    }
-  }
-  uint32_t flags = 0;
-  if (p && p < pws_prompts && w->prompt_recs[p])
-    flags = static_cast<uint32_t>(action(p)) & 0x1F00480;
-  int32_t mode = 0;
-  if (p == 15 || p == 19 || p == 27 || p == 29) flags |= 0x2000000;
-  if (p == 23) flags |= 0x4000000;
-  if (p == 49) mode = 128;
-  const bool choice_prompt = p >= 152 && p <= 161;
-  if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
-    const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
-    if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
-  }
-  srch_set_key(&b->search, key, flags, mode);
-  char buffer[srch_key_max + 1] = {};
-  int32_t rc = srch_find_key(&b->search, p, 0, buffer, flags, mode);
-  while (rc && choice_prompt) {
-    if (!srch_pick(&b->search, srch_pick_again, p, nullptr, 0)) b->search.choice = 0;
-    rc = srch_find_key(&b->search, p, 1, buffer, flags, mode);
-  }
-  return rc;
+  doc_key k;
+  if (p == 15 || p == 19 || p == 27 || p == 29) k.flags |= 0x2000000;
+  if (p == 23) k.flags |= 0x4000000;
+  if (p == 49) k.mode = 128;
+  k.choice = p >= 152 && p <= 161;
+  return doc_setkey(w, &b->search, b->search_tmp, k);
 }
 
 int32_t job_clear() {
   PWS *w = pws_preamble();
   job_block *b = job_of(w);
   if (!b) return 0;
-  if (!(w->pws_flags9 & pws9_keep_search)) {
-    srch_reset(&b->search);
-    w->pick_list.flags &= ~0x08000000u;
-  }
-  w->pws_flags9 &= ~pws9_keep_search;
+  doc_clear_search(w, &b->search);
   free_module(b->job_rec);
   b->head.job_dma = 0;
   acc_goto_page(1);
   blank_job(w, static_cast<int16_t>(w->db_number));
-  w->last_doc_key[0] = 0;
-  w->last_doc_key2[0] = 0;
-  w->last_doc_flag = 0;
+  doc_forget_last(w);
   return 0;
 }
 
@@ -284,11 +249,8 @@ int32_t job_savefile() {
   PWS *w = pws_preamble();
   job_block *b = job_of(w);
   if (!b) return 0;
-  if (w->pmt_ctl.end_key == key_copy) {
-    if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_mark = 1;
-  } else if (w->pmt_ctl.end_key == key_stay) {
-    b->reshow_mark = 1;
-  }
+  // The job has no memorized documents: the memorize key asks nothing of the filing.
+  doc_mark_file_request<int32_t>(w, nullptr, &b->copy_mark, &b->reshow_mark);
   return job_file();
 }
 
@@ -302,14 +264,8 @@ int32_t job_quit() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   if (job_block *b = job_of(w)) {
-    const uint32_t kept = w->pws_flags3 & pws3_normal_end;
-    w->pws_flags3 &= ~pws3_normal_end;
-    if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
-      w->pws_flags1 &= ~pws1_end_screen;
-      globals_block()->run_state = 0;
-      return 0;
-    }
-    w->pws_flags3 |= kept;
+    // Kept by the user, the screen does not end the normal way.
+    if (!doc_quit_confirmed(w, b->edit_mode || b->changed, false)) return 0;
     free_module(b->job_rec);
     free_module(b->search_tmp);
     b->search.key_rec = nullptr;
@@ -327,9 +283,6 @@ int32_t job_quit() {
     }
   }
   w->pws_flags1 |= pws1_end_screen;
-  if (PWS *parent = w->parent_pws) {
-    parent->launch_line = 0;
-    parent->launch_prompt = 0;
-  }
+  doc_release_parent(w);
   return 1;
 }

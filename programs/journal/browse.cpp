@@ -69,22 +69,8 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r, memory_m
       s->val_text = t.c_str();
       return srch_step(s, srch_text);
     }
-    case 10: {
-      const int64_t name = tj ? fld_dint(tj, trn_fld_name, 0) : 0;
-      if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-        s->val_link = name;
-        return srch_step(s, srch_link);
-      }
-      module_ptr n(name ? rcred(db, low_word(name), high_word(name)) : nullptr);
-      const std::string t2 = n ? element(n.get(), 2, 1) : "", t3 = n ? element(n.get(), 3, 1) : "";
-      s->val_text = t2.c_str();
-      int16_t a = srch_step(s, srch_text);
-      if (a != srch_matches) {
-        s->val_text = t3.c_str();
-        a = srch_step(s, srch_text);
-      }
-      return a;
-    }
+    case 10:
+      return browse_compare_name(db, s, tj ? fld_dint(tj, trn_fld_name, 0) : 0);
     case 11:
       s->val_num = tj ? static_cast<int32_t>(fld_dint(tj, trn_item_date, trn_item_width)) : 0;
       return srch_step(s, srch_number);
@@ -207,22 +193,8 @@ int32_t match_entry(PWS *w, int16_t db, bool prompt_mode) {
   memory_module *r = b->doc_rec;
   if (!r) return 0;
   module_ptr tj = first_transaction(db, r);
-  srch_step(s, srch_begin);
-  bool compared = false;
-  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
-    const uint8_t p = s->crit_prompt[k];
-    if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
-    // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
-    const int16_t a = compare(db, s, p, r, tj.get());
-    if (a == 0 || a == 1 || a == srch_fails) return 0;
-    compared = true;
-  }
-  return compared ? 1 : 0;
+  // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
+  return browse_match_criteria(s, [&](uint8_t p) { return compare(db, s, p, r, tj.get()); });
 }
 
 memory_module *gj_mmd(uint16_t database, uint16_t restart) {
@@ -259,11 +231,9 @@ memory_module *gj_mmd(uint16_t database, uint16_t restart) {
 int32_t browse_entries(PWS *w, int16_t db, char mode) {
   journal_block *b = jrn_block(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    if (b->edit_mode) free_module(b->doc_rec);
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  if (b->edit_mode) free_module(b->doc_rec);
+  b->changed = b->edit_mode = 0;
   show_mode(b, "Searching...");
   module_ptr index(jrn_open_number_index(db));
   if (!index) return 0;
@@ -308,21 +278,13 @@ int32_t browse_entries(PWS *w, int16_t db, char mode) {
   static const browse_column columns[6] = {{"Date", 60, 0x1022}, {"No.", 70, 0x812},
                                            {"Name", 110, 18},    {"Description", 150, 18},
                                            {"Account", 80, 18},  {"Amount", 120, 0x4882}};
-  if (mode == browse_group) {
-    browse_list_start(&w->pick_list, columns, 6);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      list_row(db, b->doc_rec, texts);
-      for (int i = 0; i < 6; ++i) w->pick_list.texts[i] = texts[i].c_str();
-      free_module(b->doc_rec);
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 6, texts, [&](int64_t) {
+    list_row(db, b->doc_rec, texts);
+    free_module(b->doc_rec);
+  });
   const browse_result res = browse_run(wk);
   free_module(b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->doc_dma = res.dma;
     b->edit_mode = 0;
@@ -330,23 +292,17 @@ int32_t browse_entries(PWS *w, int16_t db, char mode) {
     return load_entry(w, db);
   }
   // Nothing more: said, the screen emptied, the search kept for the next step.
-  msg_show(msg_plain, mode == browse_previous ? "At beginning of file - no more matches"
-                                              : "At end of file - no more matches");
-  w->pws_flags9 |= pws9_keep_search;
-  gj_clear();
+  browse_no_more(w, mode, [] { gj_clear(); });
   std::memset(b->key, 0, sizeof b->key);
   return 0;
 }
 
 int32_t gj_next() {
-  PWS *w = pws_preamble();
-  return w ? browse_entries(w, static_cast<int16_t>(w->db_number), browse_next) : 0;
+  return browse_answer<int32_t>(browse_entries, browse_next);
 }
 int32_t gj_previous() {
-  PWS *w = pws_preamble();
-  return w ? browse_entries(w, static_cast<int16_t>(w->db_number), browse_previous) : 0;
+  return browse_answer<int32_t>(browse_entries, browse_previous);
 }
 int32_t gj_group() {
-  PWS *w = pws_preamble();
-  return w ? browse_entries(w, static_cast<int16_t>(w->db_number), browse_group) : 0;
+  return browse_answer<int32_t>(browse_entries, browse_group);
 }

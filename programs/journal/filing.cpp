@@ -24,12 +24,12 @@
 #include "common/screen.h"
 #include "journal.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "programs/common/money.h"
 #include "record/journal.h"
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint32_t sys_no_journal_numbers = 0x1000000;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t right_add = 2, right_change = 0x40;
@@ -46,21 +46,6 @@ using module_ptr = std::unique_ptr<memory_module, module_free>;
 void free_module(memory_module *&m) {
   if (m) sb_free_module(m);
   m = nullptr;
-}
-
-void stay_at(PWS *w, uint16_t p, int line) {
-  if (p) {
-    w->cur_prompt = p;
-    w->cur_line = static_cast<uint16_t>(std::max(line, 1));
-  }
-  w->pws_flags1 |= pws1_stay;
-}
-
-// A refusal of check_entry: said, the cursor on the prompt (0: where it is).
-int32_t refuse(PWS *w, const char *message, uint16_t p, int line = 1) {
-  msg_show(msg_plain, message);
-  stay_at(w, p, line);
-  return 1;
 }
 
 void show_mode(journal_block *b, const char *mode) {
@@ -110,16 +95,7 @@ bool in_period(PWS *w, journal_block *b, int16_t db) {
     const uint16_t day = tj_day(db, b->doc_rec);
     if (day && !inside(day)) outside = "Original document date is outside current period";
   }
-  if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_plain, outside);
-    b->stay_request = 0;
-    w->pws_flags1 |= pws1_stay;
-    return false;
-  }
-  if (msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
+  if (!outside || doc_outside_period_files(outside, b->period_override != 0)) return true;
   b->stay_request = 0;
   w->pws_flags1 |= pws1_stay;
   return false;
@@ -198,7 +174,7 @@ int32_t check_entry(PWS *w, int16_t db) {
   if (!b) return 1;
   auto refused = [&](const char *message, uint16_t p, int line = 1) {
     b->stay_request = 0;
-    return refuse(w, message, p, line);
+    return doc_refuse(w, message, p, line);
   };
   if (ck_required()) {
     b->stay_request = 0;
@@ -286,18 +262,8 @@ bool write_entry(PWS *w, int16_t db) {
   if (const int64_t memo = b->kept.memo_dma) {
     // A refile keeps the link; only a new use of the memorized entry counts.
     fld_put_dint(doc, jrn_fld_memorized, 0, low_word(memo), high_word(memo));
-    memory_module *m = b->memo_counted ? nullptr
-                                       : rcredlf(db, low_word(memo), high_word(memo),
-                                                 dadfil(db, jrn_memorized_table));
-    if (m) {
-      const int64_t used = fld_dint(m, -6, 2) + 1;
-      fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
-      const int64_t limit = fld_dint(m, -4, 2);
-      if (limit && used >= limit)
-        fld_put_dint(m, -2, 2, static_cast<uint32_t>(fld_dint(m, -2, 2) | 1), 0);
-      fld_put_dint(m, -10, 2, str_to_date(jrn_text(b->pmt[jl_DT]).c_str()), 0);
-      rcwrtd(db, m);
-    }
+    if (memory_module *m = b->memo_counted ? nullptr : doc_memorized_locked(db, memo))
+      doc_memorized_used(db, m, str_to_date(jrn_text(b->pmt[jl_DT]).c_str()));
     b->kept.memo_dma = 0;
   }
   if (const uint16_t qo = b->pmt[jl_QO]) {
@@ -340,7 +306,6 @@ int32_t gj_file() {
   journal_block *b = jrn_block(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  global_block *gb = globals_block();
   const bool shown = b->doc_dma != 0;
   if (shown && !b->edit_mode) {
     if (b->copy_request || b->stay_request || w->pmt_ctl.end_key == key_file)
@@ -368,9 +333,7 @@ int32_t gj_file() {
   if (!b->changed) return after_filing(w, b, db);
   if (!in_period(w, b, db)) return 0;
   show_mode(b, "Filing...");
-  if (shown && (gb->system_flags & sys_ask_refile) &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (shown && doc_refile_declined()) {
     show_mode(b, "Change:");
     b->stay_request = 0;
     w->pws_flags1 |= pws1_stay;
@@ -379,7 +342,7 @@ int32_t gj_file() {
 
   const std::string typed_number = jrn_text(b->pmt[jl_NO]);
   const int64_t shown_dma = b->doc_dma;
-  module_ptr before, tj_before;
+  doc_refile_copy before;
   std::string renumbered;
   bool filed = false;
   {
@@ -392,14 +355,7 @@ int32_t gj_file() {
       if (shown) {
         if (!b->doc_rec)
           b->doc_rec = rcredf(db, low_word(shown_dma), high_word(shown_dma), jrn_file(db));
-        before.reset(rctmp());
-        ok = b->doc_rec && before && rccpy(b->doc_rec, before.get());
-        const int64_t tj = ok ? fld_dint(b->doc_rec, jrn_fld_number, 1) : 0;
-        if (tj) {
-          module_ptr now(rcredf(db, low_word(tj), high_word(tj), jrn_journal_file(db)));
-          if (now && (tj_before = module_ptr(rctmp())) && !rccpy(now.get(), tj_before.get()))
-            tj_before.reset();
-        }
+        ok = before.take(db, b->doc_rec, jrn_fld_number, jrn_journal_file(db));
         if (ok) {
           unpost_entry(w, db, 'E', nullptr, nullptr);
           rcclr(b->doc_rec);
@@ -443,11 +399,7 @@ int32_t gj_file() {
   if (!filed) {
     // Nothing of it stays written: the screen keeps what was typed, to be filed again.
     free_module(b->old_tj);
-    if (shown && before && b->doc_rec) {
-      rccpy(before.get(), b->doc_rec);
-    } else {
-      free_module(b->doc_rec);
-    }
+    before.put_back(b->doc_rec, shown);
     b->doc_dma = shown_dma;
     if (const uint16_t n = b->balance_line) {
       jrn_put_link(b->pmt[jl_AC], 0, n);
@@ -467,16 +419,8 @@ int32_t gj_file() {
     return 0;
   }
   if (!renumbered.empty()) msg_show(msg_plain, renumbered.c_str());
-  if (b->refiled) {
-    acc_doc_event(b->doc_rec, before.get(), "GJ", acc_event_filed);
-    const int64_t tj = fld_dint(b->doc_rec, jrn_fld_number, 1);
-    if (tj_before && tj) {
-      module_ptr now(rcredf(db, low_word(tj), high_word(tj), jrn_journal_file(db)));
-      if (now) acc_doc_event(now.get(), tj_before.get(), "TJ of GJ", acc_event_filed);
-    }
-  }
-  before.reset();
-  tj_before.reset();
+  if (b->refiled) before.report_filed(db, b->doc_rec, jrn_fld_number, jrn_journal_file(db), "GJ");
+  before.release();
   free_module(b->doc_rec);
   return after_filing(w, b, db);
 }

@@ -21,6 +21,7 @@
 #include "common/screen.h"
 #include "journal.h"
 #include "platform/win/heap.h"
+#include "programs/common/doc_frame.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr uint32_t sys_no_journal_numbers = 0x1000000;  // general-journal numbe
 constexpr uint32_t gj_class = 1, gj_item = 7, ic_access = 8, ic_class = 8, ic_item = 41;
 constexpr uint32_t right_start = 0x1, right_hold = 0x8000;
 constexpr uint32_t period_class = 1, period_item = 15;
-
-constexpr uint16_t key_memorize = 352, key_copy = 368, key_stay = 321;
 
 // The column table: header prompts and the record fields they are filed in.
 struct column_pair {
@@ -208,10 +207,7 @@ int32_t gj_ini() {
   b->search_bang = b->pmt[jl_bang];
   b->search_mode = b->pmt[jl_mode];
   std::memset(b->key, 0, sizeof b->key);
-  srch_init(&b->search);
-  b->search.bang_pmt = b->search_bang;
-  b->search.at_pmt = b->search_mode;
-  b->search.key_rec = b->search_tmp;
+  doc_search_init(&b->search, b->search_bang, b->search_mode, b->search_tmp);
   b->tj_dma = 0;
   reset_entry_screen(w, db);
   if (globals_block()->system_flags & gb_sys_open_transact) trn_open_screen(db);
@@ -271,39 +267,13 @@ int32_t gj_setkey() {
   if (const int32_t rc = match_entry(w, db, true)) return rc;
   std::memset(b->key, 0, sizeof b->key);
   const uint16_t p = w->cur_prompt;
-  char key[102] = {};
-  str_copy(fld_text(b->search_tmp, 1, static_cast<int16_t>(p)), key, 101);
-  if (!key[0]) {
-    const std::string line = jrn_text(p, w->cur_line);
-    if (!line.empty() && static_cast<unsigned char>(line[0]) != 0xFF) {
-      str_copy(line.c_str(), key, 101);
-      str_upper(key);
-    } else if (srch_pick(&b->search, srch_pick_key, p, key, 101)) {
-      str_copy(fld_text(b->search_tmp, 1, static_cast<int16_t>(p)), key, 101);
-    }
-  }
-  uint32_t flags = 0;
-  if (p && p < pws_prompts && w->prompt_recs[p])
-    flags = static_cast<uint32_t>(action(p)) & 0x1F00480;
-  int32_t mode = 0;
-  if (p == 10) flags |= 0x2000000;
-  if (p == 13) flags |= 0x4000000;
-  if (p == 20) mode = 0x80;
-  if (p == 30) mode = 0x400;
-  const bool choice_prompt = p >= 50 && p <= 59;
-  if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
-    const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
-    if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
-  }
-  srch_set_key(&b->search, key, flags, mode);
-  char buffer[srch_key_max + 1] = {};
-  int32_t rc = srch_find_key(&b->search, p, 0, buffer, flags, mode);
-  while (rc && choice_prompt) {
-    if (!srch_pick(&b->search, srch_pick_again, p, nullptr, 0)) b->search.choice = 0;
-    rc = srch_find_key(&b->search, p, 1, buffer, flags, mode);
-  }
-  return rc;
+  doc_key k;
+  if (p == 10) k.flags |= 0x2000000;
+  if (p == 13) k.flags |= 0x4000000;
+  if (p == 20) k.mode = 0x80;
+  if (p == 30) k.mode = 0x400;
+  k.choice = p >= 50 && p <= 59;
+  return doc_setkey(w, &b->search, b->search_tmp, k);
 }
 
 int32_t gj_clear() {
@@ -311,11 +281,7 @@ int32_t gj_clear() {
   journal_block *b = jrn_block(w);
   if (!b) return 0;
   const std::string seven = jrn_text(7).substr(0, 99);
-  if (!(w->pws_flags9 & pws9_keep_search)) {
-    srch_reset(&b->search);
-    w->pick_list.flags &= ~0x08000000u;
-  }
-  w->pws_flags9 &= ~pws9_keep_search;
+  doc_clear_search(w, &b->search);
   jrn_put(7, seven);
   free_module(b->doc_rec);
   free_module(b->old_tj);
@@ -324,9 +290,7 @@ int32_t gj_clear() {
   if (b->import.running && !msg_ask(msg_ask_no, "Continue processing import file", 10, 20))
     jrn_import_end(b);
   reset_entry_screen(w, static_cast<int16_t>(w->db_number));
-  w->last_doc_key[0] = 0;
-  w->last_doc_key2[0] = 0;
-  w->last_doc_flag = 0;
+  doc_forget_last(w);
   return 1;
 }
 
@@ -334,19 +298,7 @@ int32_t gj_savefile() {
   PWS *w = pws_preamble();
   journal_block *b = jrn_block(w);
   if (!b) return 0;
-  switch (w->pmt_ctl.end_key) {
-    case key_memorize:
-      b->memorize_request = 1;
-      break;
-    case key_copy:
-      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_request = 1;
-      break;
-    case key_stay:
-      b->stay_request = 1;
-      break;
-    default:
-      break;
-  }
+  doc_mark_file_request(w, &b->memorize_request, &b->copy_request, &b->stay_request);
   return gj_file();
 }
 
@@ -360,15 +312,7 @@ int32_t gj_quit() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   if (journal_block *b = jrn_block(w)) {
-    const uint32_t kept = w->pws_flags3 & pws3_normal_end;
-    w->pws_flags3 &= ~pws3_normal_end;
-    if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
-      w->pws_flags3 |= kept;
-      w->pws_flags1 &= ~pws1_end_screen;
-      globals_block()->run_state = 0;
-      return 0;
-    }
-    w->pws_flags3 |= kept;
+    if (!doc_quit_confirmed(w, b->edit_mode || b->changed)) return 0;
     jrn_import_end(b);
     free_module(b->old_tj);
     free_module(b->doc_rec);
@@ -378,10 +322,7 @@ int32_t gj_quit() {
     WarnPWSLockSet();
     if (char *pending = trn_pending_text()) pending[0] = 0;
     w->pws_flags1 |= pws1_end_screen;
-    if (PWS *parent = w->parent_pws) {
-      parent->launch_line = 0;
-      parent->launch_prompt = 0;
-    }
+    doc_release_parent(w);
     if (b->kept.keys_saved) {
       str_copy(b->kept.saved_key, w->last_doc_key, 99);
       str_copy(b->kept.saved_key2, w->last_doc_key2, 99);

@@ -20,16 +20,14 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "journal.h"
-#include "platform/gfx/blit.h"
-#include "platform/gfx/dc.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "record/journal.h"
 
 namespace {
 
 constexpr uint32_t right_void = 0x8, right_delete = 0x80;
 constexpr uint32_t gj_class = 1, gj_item = 7, ic_class = 8, ic_item = 41;
-constexpr uint32_t show_banner = 0x1000000;  // prompt(): show the prompt again
 constexpr uint32_t pws1_banner_due = 0x4000, pws1_banner_back = 0x2000;
 constexpr int16_t defaults_fld_dates = 2, defaults_period_end = 25;
 
@@ -50,17 +48,6 @@ void show_mode(journal_block *b, const char *mode) {
   if (b->pmt[jl_mode]) prompt(0x2000, b->pmt[jl_mode]);
 }
 
-// The MEMORIZE record's use count moved by one (never below 0), under its lock.
-void count_memorized(int16_t db, int64_t memo, int delta) {
-  if (!memo) return;
-  memory_module *m = rcredlf(db, low_word(memo), high_word(memo), dadfil(db, jrn_memorized_table));
-  if (!m) return;
-  int64_t used = fld_dint(m, -6, 2) + delta;
-  if (used < 0) used = 0;
-  fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
-  rcwrtd(db, m);
-}
-
 // Whether the entry may be changed in its period: said or asked as the user's right says.
 bool period_allows(journal_block *b, char answer) {
   uint16_t last = 0;
@@ -74,16 +61,7 @@ bool period_allows(journal_block *b, char answer) {
     if (!end.empty()) closes = str_to_date(end.c_str());
   }
   if (day >= first && (!closes || day <= closes)) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_refusal, "Date is outside current period");
-    return false;
-  }
-  const char *what = answer == 'V' ? "void" : answer == 'U' ? "unvoid" : "delete";
-  return msg_ask(msg_yes_no,
-                 (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
-                 0) != 0;
+  return doc_outside_period_allows(answer, b->period_override != 0, msg_refusal);
 }
 
 // The further transactions of the entry (field 1 from element 2 on) that are still there,
@@ -112,7 +90,7 @@ bool void_entry(PWS *w, journal_block *b, int16_t db) {
     if (v) fld_put_dint(doc, jrn_fld_number, ++e, low_word(v), high_word(v));
   b->doc_rec = nullptr;
   if (!rcwrtd(db, doc)) return false;
-  count_memorized(db, b->kept.memo_dma, -1);
+  doc_count_memorized(db, b->kept.memo_dma, -1);
   return true;
 }
 
@@ -147,7 +125,7 @@ bool delete_entry(PWS *w, journal_block *b, int16_t db) {
   unpost_entry(w, db, 'D', nullptr, nullptr);
   delete_further(db, b->doc_rec);
   const std::string letters = jrn_text(b->pmt[jl_FL]);
-  if (!str_list_has(letters.c_str(), "0")) count_memorized(db, b->kept.memo_dma, -1);
+  if (!str_list_has(letters.c_str(), "0")) doc_count_memorized(db, b->kept.memo_dma, -1);
   memory_module *doc = b->doc_rec;
   if (!rcdel(db, doc)) return false;
   b->doc_rec = nullptr;
@@ -199,9 +177,7 @@ int32_t gj_delet() {
     msg_show(msg_plain, voided ? "Document already voided" : "Document isn't voided");
   } else {
     show_mode(b, chosen == 'V' ? "Voiding..." : chosen == 'U' ? "Un-Voiding..." : "Deleting...");
-    const int32_t event = chosen == 'V'   ? acc_event_voided
-                          : chosen == 'U' ? acc_event_unvoided
-                                          : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     doc_delayed_write bracket;
     // One operation of the record engine: a failure part way leaves the entry as it was.
     rec_op_scope op(db);
@@ -227,11 +203,7 @@ int32_t gj_superedit_tj() {
   PWS *w = pws_preamble();
   journal_block *b = jrn_block(w);
   if (!b) return 0;
-  w->handoff_dma = b->tj_dma;
-  if (!b->tj_dma) return 0;
-  globals_block()->open_arg = 4;
-  screen(1, 1, 0, "tj");
-  return 1;
+  return doc_open_transaction(w, b->tj_dma);
 }
 
 int32_t gj_say_void() {
@@ -242,34 +214,16 @@ int32_t gj_say_void() {
   const uint16_t bv = b->pmt[jl_BV];
   if (!bv) return done;
   // The banner says what its prompt's default says: an entry keeps no text for it.
-  if (jrn_text(bv).empty() && w->screen_rec) {
-    const char *t = fld_text(w->screen_rec, scr_field::default_value, static_cast<int16_t>(bv));
-    const std::string mark(t, std::strcspn(t, "\xFF"));
-    jrn_put(bv, mark.empty() ? "VOID" : mark);
-  }
+  doc_void_banner_text(w, bv);
   const global_block *gb = globals_block();
   if (gb->version_major > 5 && gb->version_minor != 0) {
     if (!(w->pws_flags1 & pws1_banner_due)) return done;
     w->pws_flags1 |= pws1_banner_back;
     vanish(bv, -1);
-    prompt(show_banner, bv);
+    prompt(doc_show_banner, bv);
     w->pws_flags1 &= ~(pws1_banner_due | pws1_banner_back);
-  } else if (w->hdc_back && w->hdc_window && gb->mem_dc) {
-    // The banner painted into a copy of the background, shown in one piece.
-    auto *window = static_cast<gfx_dc *>(w->hdc_window);
-    auto *draw = static_cast<gfx_dc *>(gb->mem_dc);
-    const int width = gfx_dc_width(window), height = gfx_dc_height(window);
-    void *kept = w->hdc_draw;
-    w->hdc_draw = gb->mem_dc;
-    gfx_bit_blt(draw, 0, 0, width, height, static_cast<gfx_dc *>(w->hdc_back), 0, 0,
-                gfx_rop_srccopy);
-    vanish(bv, -1);
-    prompt(show_banner, bv);
-    gfx_bit_blt(window, 0, 0, width, height, draw, 0, 0, gfx_rop_srccopy);
-    w->hdc_draw = kept;
   } else {
-    vanish(bv, -1);
-    prompt(show_banner, bv);
+    doc_paint_banner(w, bv, true);
   }
   b->void_banner = 1;
   return done;

@@ -14,6 +14,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "list.h"
+#include "programs/common/list_window.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ void paint_columns(PWS *w, const ordbatch_block *b) {
     w->sel_start_col = w->sel_end_col = 0;
     w->sel_start_line = w->sel_end_line = 0;
   }
-  const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
-  for (int c = 0; c < column_count; ++c) {
-    w->cur_prompt = column(b, c);
-    w->cur_line = 1;
-    display_prompt(ppm_all_lines);
-  }
-  w->cur_prompt = prompt_was;
-  w->cur_line = line_was;
+  list_window_paint(w, b->pmt[ob_LD], column_count);
 }
 
 }  // namespace
@@ -68,18 +62,11 @@ std::string ob_text(memory_module *r, int16_t field, int16_t element) {
 }
 
 int32_t ob_window_lines(PWS *w, ordbatch_block *b) {
-  if (!b->display_lines && b->pmt[ob_LD] && w->screen_rec) {
-    const int16_t ld = static_cast<int16_t>(b->pmt[ob_LD]);
-    int32_t n = std::atoi(ob_text(w->screen_rec, scr_field::page_lines, ld).c_str());
-    if (n <= 0) n = static_cast<int32_t>(fld_dint(w->screen_rec, scr_field::page_lines, ld));
-    b->display_lines = static_cast<uint16_t>(std::clamp(n, 1, 500));
-  }
-  return b->display_lines ? b->display_lines : 1;
+  return list_window_lines(w, b->pmt[ob_LD], &b->display_lines);
 }
 
 int32_t ob_first_shown(const ordbatch_block *b) {
-  const int32_t first = b->current_row - b->display_line + 1;
-  return first < 1 ? 1 : first;
+  return list_window_first_row(b->current_row, b->display_line);
 }
 
 std::string ob_customer_name(PWS *w, memory_module *screen, int32_t row) {
@@ -124,11 +111,7 @@ void ob_show_list_page(PWS *w, ordbatch_block *b, int32_t display_line) {
   } else {
     for (int32_t d = 1; d <= lines; ++d) ob_fill_list_line(w, b, d, first + d - 1);
     // Lines below the window (left by an earlier, longer list) go too.
-    for (int c = 0; c < column_count; ++c) {
-      const auto p = static_cast<int16_t>(column(b, c));
-      while (fld_text_count(nullptr, p) > lines)
-        fld_del_text(nullptr, p, static_cast<int16_t>(fld_text_count(nullptr, p)));
-    }
+    list_window_trim(b->pmt[ob_LD], column_count, lines);
   }
   paint_columns(w, b);
 }
@@ -136,18 +119,7 @@ void ob_show_list_page(PWS *w, ordbatch_block *b, int32_t display_line) {
 void ob_scroll_list(PWS *w, ordbatch_block *b, int32_t direction) {
   if (!w || !b || !b->pmt[ob_LD]) return;
   const int32_t lines = ob_window_lines(w, b);
-  for (int c = 0; c < column_count; ++c) {
-    const auto p = static_cast<int16_t>(column(b, c));
-    if (direction > 0) {
-      fld_del_text(nullptr, p, 1);
-    } else if (direction < 0) {
-      if (fld_text_count(nullptr, p) >= lines)
-        fld_del_text(nullptr, p, static_cast<int16_t>(lines));
-      fld_ins_text(nullptr, p, 1, "");
-    } else if (fld_text_count(nullptr, p) >= lines) {
-      fld_del_text(nullptr, p, static_cast<int16_t>(lines));
-    }
-  }
+  list_window_shift(b->pmt[ob_LD], column_count, lines, direction);
   ob_show_list_page(w, b, direction < 0 ? 1 : lines);
 }
 

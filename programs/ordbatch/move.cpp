@@ -9,11 +9,10 @@
 #include "common/rt/field.h"
 #include "common/screen.h"
 #include "list.h"
+#include "programs/common/list_window.h"
 
 namespace {
 
-constexpr uint32_t op_hide = 0x200;
-constexpr uint32_t op_show = 0x1000000;
 constexpr uint32_t op_paint_value = 0x2000;
 constexpr uint16_t mouse_press = 501;
 constexpr uint16_t mouse_release = 504;
@@ -119,9 +118,9 @@ void to_thumb(PWS *w, ordbatch_block *b) {
 
 // While the cursor is in the list, flag word 2 carries pws2_keep_across_open (so that the
 // run time keeps the list's events over a page change); leaving it lit, pws2_displaying.
-void show_pages(const ordbatch_block *b, bool in_list) {
-  prompt(op_hide, in_list ? b->pmt[ob_F2] : b->pmt[ob_F1]);
-  prompt(op_show, in_list ? b->pmt[ob_F1] : b->pmt[ob_F2]);
+// The list's focus: its prompt, the entry prompt it goes back to and the key-help pages.
+list_focus focus_of(ordbatch_block *b) {
+  return {b->pmt[ob_LD], b->pmt[ob_QO], b->pmt[ob_F1], b->pmt[ob_F2], &b->return_prompt};
 }
 
 // The list's move for one event; the work space's event word is the caller's.
@@ -227,49 +226,24 @@ void ob_toggle() {
   if (!b || !b->pmt[ob_LD]) return;
   w->pws_flags1 |= pws1_stay;
   if (w->cur_prompt == b->pmt[ob_LD]) {
-    w->cur_prompt = b->return_prompt ? b->return_prompt : b->pmt[ob_QO];
-    b->return_prompt = b->pmt[ob_LD];
-    w->pws_flags2 &= ~pws2_keep_across_open;
-    w->cur_line = 1;
-    show_pages(b, false);
+    list_focus_leave(w, focus_of(b));
     return;
   }
   if (!customer_at(1)) return;
   ob_highlight_list_line(w, b);
-  b->return_prompt = w->cur_prompt ? w->cur_prompt.load() : b->pmt[ob_QO];
-  w->pws_flags2 |= pws2_keep_across_open;
-  w->cur_line = static_cast<uint16_t>(b->display_line ? b->display_line : 1);
-  w->cur_prompt = b->pmt[ob_LD];
-  show_pages(b, true);
+  list_focus_enter(w, focus_of(b), b->display_line);
 }
 
 void ob_mouse_click() {
   PWS *w = pws_preamble();
   ordbatch_block *b = ob_block(w);
   if (!b || !b->pmt[ob_LD]) return;
-  if (w->cur_prompt == b->pmt[ob_LD] || w->mouse_code != mouse_release ||
-      b->return_prompt == b->pmt[ob_LD])
-    return;
-  b->return_prompt = b->pmt[ob_LD];
-  w->pws_flags2 &= ~pws2_keep_across_open;
-  show_pages(b, false);
-  w->pws_flags1 |= pws1_stay;
+  list_focus_click(w, focus_of(b));
 }
 
 void ob_leave_hilited() {
   PWS *w = pws_preamble();
   ordbatch_block *b = ob_block(w);
   if (!b || !b->pmt[ob_LD]) return;
-  if (w->mouse_code == mouse_release) {
-    const uint16_t event = w->pmt_ctl.exit_code;
-    move_for(w, b, 28);
-    w->pmt_ctl.exit_code = event;
-  }
-  if (b->return_prompt != b->pmt[ob_QO]) {
-    b->return_prompt = b->pmt[ob_QO];
-    w->pws_flags2 |= pws2_keep_across_open;
-    show_pages(b, true);
-    w->pws_flags1 |= pws1_stay;
-  }
-  w->pws_flags2 |= pws2_displaying;
+  list_focus_leave_hilited(w, focus_of(b), [&](uint16_t event) { move_for(w, b, event); });
 }

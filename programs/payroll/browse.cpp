@@ -307,11 +307,7 @@ int32_t match_paycheck(PWS *w, int16_t db, int mode) {
     if (!p) break;
     if (p == last) continue;  // the prompt was just tested
     last = p;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     if (compare(w, b, db, s, p, r, tj.get()) != srch_matches) return 0;
     compared = true;
   }
@@ -321,11 +317,9 @@ int32_t match_paycheck(PWS *w, int16_t db, int mode) {
 int64_t browse_paychecks(PWS *w, int16_t db, char letter) {
   pj_block *b = pj_block_of(w);
   if (!b) return 0;
-  if (b->for_change || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    if (b->for_change) free_module(b->chk_rec);
-    b->for_change = b->changed = 0;
-  }
+  if (!browse_changes_given_up(b->for_change || b->changed)) return 0;
+  if (b->for_change) free_module(b->chk_rec);
+  b->for_change = b->changed = 0;
   show_mode(b, "Searching...");
   module_ptr index(pj_open_number_index(db));
   if (!index) return 0;
@@ -365,44 +359,30 @@ int64_t browse_paychecks(PWS *w, int16_t db, char letter) {
   };
   static const browse_column columns[4] = {
       {"Date", 70, 0x1022}, {"Check", 90, 0x12}, {"Name", 180, 0x12}, {"Net", 90, 0x4882}};
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, columns, 4);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      list_row(w, db, b->chk_rec, texts);
-      for (int i = 0; i < 4; ++i) w->pick_list.texts[i] = texts[i].c_str();
-      free_module(b->chk_rec);
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 4, texts, [&](int64_t) {
+    list_row(w, db, b->chk_rec, texts);
+    free_module(b->chk_rec);
+  });
   const browse_result res = browse_run(wk);
   free_module(b->chk_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->chk_mldma = res.dma;
     b->for_change = 0;
     w->pws_flags1 &= ~pws1_value_changed;
     return load_paycheck(w, db);
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
-  w->pws_flags9 |= pws9_keep_search;
-  pj_clear();
+  browse_no_more(w, letter, [] { pj_clear(); });
   std::memset(b->search.key_text, 0, sizeof b->search.key_text);
   return 0;
 }
 
 int64_t pj_next() {
-  PWS *w = pws_preamble();
-  return w ? browse_paychecks(w, static_cast<int16_t>(w->db_number), browse_next) : 0;
+  return browse_answer<int64_t>(browse_paychecks, browse_next);
 }
 int64_t pj_previous() {
-  PWS *w = pws_preamble();
-  return w ? browse_paychecks(w, static_cast<int16_t>(w->db_number), browse_previous) : 0;
+  return browse_answer<int64_t>(browse_paychecks, browse_previous);
 }
 int64_t pj_group() {
-  PWS *w = pws_preamble();
-  return w ? browse_paychecks(w, static_cast<int16_t>(w->db_number), browse_group) : 0;
+  return browse_answer<int64_t>(browse_paychecks, browse_group);
 }

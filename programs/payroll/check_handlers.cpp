@@ -18,12 +18,10 @@
 #include "common/screen.h"
 #include "paycheck_record.h"
 #include "payroll.h"
-#include "platform/gfx/blit.h"
-#include "platform/gfx/dc.h"
+#include "programs/common/doc_void.h"
 
 namespace {
 
-constexpr uint32_t show_banner = 0x1000000;  // prompt(): show the prompt again
 constexpr uint32_t pws1_banner_due = 0x4000, pws1_banner_back = 0x2000;
 constexpr int32_t say_void_done = 0xFFFE;
 constexpr size_t saved_text_max = 9999;
@@ -134,11 +132,7 @@ int32_t pj_superedit_tj() {
   PWS *w = pws_preamble();
   pj_block *b = pj_block_of(w);
   if (!b) return 0;
-  w->handoff_dma = b->tj_mldma;
-  if (!b->tj_mldma) return 0;
-  globals_block()->open_arg = 4;
-  screen(1, 1, 0, "tj");
-  return 1;
+  return doc_open_transaction(w, b->tj_mldma);
 }
 
 int32_t pj_say_void() {
@@ -151,22 +145,10 @@ int32_t pj_say_void() {
   if (gb->version_major > 5 && gb->version_minor != 0) {
     if (!(w->pws_flags1 & pws1_banner_due)) return say_void_done;
     w->pws_flags1 |= pws1_banner_back;
-    prompt(show_banner, bv);
+    prompt(doc_show_banner, bv);
     w->pws_flags1 &= ~(pws1_banner_due | pws1_banner_back);
-  } else if (w->hdc_back && w->hdc_window && gb->mem_dc) {
-    // The banner painted into a copy of the background, shown in one piece.
-    auto *window = static_cast<gfx_dc *>(w->hdc_window);
-    auto *draw = static_cast<gfx_dc *>(gb->mem_dc);
-    const int width = gfx_dc_width(window), height = gfx_dc_height(window);
-    void *kept = w->hdc_draw;
-    w->hdc_draw = gb->mem_dc;
-    gfx_bit_blt(draw, 0, 0, width, height, static_cast<gfx_dc *>(w->hdc_back), 0, 0,
-                gfx_rop_srccopy);
-    prompt(show_banner, bv);
-    gfx_bit_blt(window, 0, 0, width, height, draw, 0, 0, gfx_rop_srccopy);
-    w->hdc_draw = kept;
   } else {
-    prompt(show_banner, bv);
+    doc_paint_banner(w, bv, false);
   }
   b->void_drawn = 1;
   return say_void_done;

@@ -22,6 +22,7 @@
 #include "paycheck_record.h"
 #include "payroll.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "programs/common/employee_payroll.h"
 #include "programs/common/ticket_record.h"
 
@@ -66,16 +67,7 @@ bool period_allows(pj_block *b, char answer) {
     if (!end.empty()) outside = day > str_to_date(end.c_str());
   }
   if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_plain, "Date is outside current period");
-    return false;
-  }
-  const char *what = answer == 'V' ? "void" : answer == 'U' ? "unvoid" : "delete";
-  return msg_ask(msg_yes_no,
-                 (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
-                 0) != 0;
+  return doc_outside_period_allows(answer, b->period_override != 0, msg_plain);
 }
 
 // The entries the check's voids made (field 1 from element 2 on) that are still there, removed.
@@ -252,9 +244,7 @@ void pj_delet() {
   show_mode(b, chosen == 'V' ? "Voiding..." : chosen == 'U' ? "Un-Voiding..." : "Deleting...");
   {
     doc_delayed_write bracket;
-    const int32_t event = chosen == 'V'   ? acc_event_voided
-                          : chosen == 'U' ? acc_event_unvoided
-                                          : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     acc_doc_event(b->chk_rec, nullptr, "PJ", event);
     const int64_t e = fld_dint(b->chk_rec, pj_field::number, 1);
     const uint16_t file = dadfil(db, trn_table_name);

@@ -341,9 +341,7 @@ bool in_period(uint16_t day) {
 // The date against the period: 0 go on, 1 refused or not confirmed.
 int32_t period_test(pj_block *b, uint16_t day, const char *refused, const char *ask) {
   if (in_period(day)) return 0;
-  global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
+  if (doc_period_refuses(b->period_override != 0)) {
     msg_show(msg_plain, refused);
     return 1;
   }
@@ -646,9 +644,7 @@ int32_t pj_file(PWS *w) {
 
   memory_module *old_copy = nullptr, *old_tj = nullptr;
   const bool refile = b->chk_rec != nullptr;
-  if (refile && (globals_block()->system_flags & 0x800) &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (refile && doc_refile_declined()) {
     show_mode(b, "Change:");
     return done(0);
   }

@@ -22,6 +22,7 @@
 #include "paycheck_record.h"
 #include "payroll.h"
 #include "platform/win/heap.h"
+#include "programs/common/doc_frame.h"
 
 namespace {
 
@@ -357,10 +358,7 @@ void pj_ini() {
   str_from_date8(acc_today(nullptr), b->ed_text, sizeof b->ed_text - 1);
   str_copy(b->ed_text, b->work_date_text, 8);
   str_copy(std::string(b->work_date_text).substr(4, 4).c_str(), b->year_text, 4);
-  srch_init(&b->search);
-  b->search.bang_pmt = b->pmt[pl_bang];
-  b->search.at_pmt = b->pmt[pl_mode];
-  b->search.key_rec = b->scratch;
+  doc_search_init(&b->search, b->pmt[pl_bang], b->pmt[pl_mode], b->scratch);
 
   if (!repost_current(b)) {
     refuse(w, b);

@@ -20,6 +20,7 @@
 #include "common/rt/using.h"
 #include "common/screen.h"
 #include "platform/win/heap.h"
+#include "programs/common/list_window.h"
 #include "programs/common/stay_lines.h"
 #include "purbatch.h"
 #include "rules.h"
@@ -28,8 +29,7 @@ namespace {
 
 constexpr char line_break = '\xFE';
 constexpr char element_sep = '\xFF';
-constexpr uint32_t op_hide = 0x200, op_show = 0x1000000, op_paint_value = 0x2000;
-constexpr uint16_t mouse_release = 504;
+constexpr uint32_t op_paint_value = 0x2000;
 constexpr int column_count = 5;  // "LD", "VN", "NA", "DE", "IT"
 
 const char *const labels[pb_label_count] = {"!",  "@",  "@D", "@T", "#M", "ID", "ED", "SI", "IV",
@@ -85,9 +85,9 @@ RelGL default_account(memory_module *d, int16_t first) {
   return gl;
 }
 
-void show_pages(const purbatch_block *b, bool in_list) {
-  prompt(op_hide, in_list ? b->pmt[pb_F2] : b->pmt[pb_F1]);
-  prompt(op_show, in_list ? b->pmt[pb_F1] : b->pmt[pb_F2]);
+// The list's focus: its prompt, the entry prompt it goes back to and the key-help pages.
+list_focus focus_of(purbatch_block *b) {
+  return {b->pmt[pb_LD], b->pmt[pb_QO], b->pmt[pb_F1], b->pmt[pb_F2], &b->return_prompt};
 }
 
 bool vendor_at(int32_t row) {
@@ -103,19 +103,8 @@ std::string vendor_text(int16_t db, int64_t name, int16_t field) {
   return t;
 }
 
-void paint_columns(PWS *w, const purbatch_block *b) {
-  const uint16_t prompt_was = w->cur_prompt, line_was = w->cur_line;
-  for (int c = 0; c < column_count; ++c) {
-    w->cur_prompt = column(b, c);
-    w->cur_line = 1;
-    display_prompt(ppm_all_lines);
-  }
-  w->cur_prompt = prompt_was;
-  w->cur_line = line_was;
-}
-
 int32_t first_shown(const purbatch_block *b) {
-  return std::max(b->current_row - b->display_line + 1, 1);
+  return list_window_first_row(b->current_row, b->display_line);
 }
 
 void fill_line(PWS *w, purbatch_block *b, int32_t d, int32_t row) {
@@ -191,13 +180,7 @@ void pb_put_link(uint16_t p, int64_t v, int line) {
 }
 
 int32_t pb_window_lines(PWS *w, purbatch_block *b) {
-  if (!b->display_lines && b->pmt[pb_LD] && w->screen_rec) {
-    const auto ld = static_cast<int16_t>(b->pmt[pb_LD]);
-    int32_t n = std::atoi(pb_element(w->screen_rec, scr_field::page_lines, ld).c_str());
-    if (n <= 0) n = static_cast<int32_t>(fld_dint(w->screen_rec, scr_field::page_lines, ld));
-    b->display_lines = static_cast<uint16_t>(std::clamp(n, 1, 500));
-  }
-  return b->display_lines ? b->display_lines : 1;
+  return list_window_lines(w, b->pmt[pb_LD], &b->display_lines);
 }
 
 void pb_fill_list_window(PWS *w, purbatch_block *b, int32_t line) {
@@ -207,13 +190,9 @@ void pb_fill_list_window(PWS *w, purbatch_block *b, int32_t line) {
     fill_line(w, b, line, first + line - 1);
   } else {
     for (int32_t d = 1; d <= lines; ++d) fill_line(w, b, d, first + d - 1);
-    for (int c = 0; c < column_count; ++c) {
-      const auto p = static_cast<int16_t>(column(b, c));
-      while (fld_text_count(nullptr, p) > lines)
-        fld_del_text(nullptr, p, static_cast<int16_t>(fld_text_count(nullptr, p)));
-    }
+    list_window_trim(b->pmt[pb_LD], column_count, lines);
   }
-  paint_columns(w, b);
+  list_window_paint(w, b->pmt[pb_LD], column_count);
 }
 
 void pb_mark_window_line(purbatch_block *b, int32_t line) {
@@ -225,16 +204,7 @@ void pb_mark_window_line(purbatch_block *b, int32_t line) {
 void pb_scroll_window(PWS *w, purbatch_block *b, int32_t step) {
   if (!b->pmt[pb_LD]) return;
   const int32_t lines = pb_window_lines(w, b);
-  for (int c = 0; c < column_count; ++c) {
-    const auto p = static_cast<int16_t>(column(b, c));
-    if (step > 0) {
-      fld_del_text(nullptr, p, 1);
-    } else {
-      if (fld_text_count(nullptr, p) >= lines)
-        fld_del_text(nullptr, p, static_cast<int16_t>(lines));
-      fld_ins_text(nullptr, p, 1, "");
-    }
-  }
+  list_window_shift(b->pmt[pb_LD], column_count, lines, step > 0 ? 1 : -1);
   pb_fill_list_window(w, b, step > 0 ? lines : 1);
 }
 
@@ -535,20 +505,12 @@ void pb_toggle() {
   if (!b || !b->pmt[pb_LD]) return;
   w->pws_flags1 |= pws1_stay;
   if (w->cur_prompt == b->pmt[pb_LD]) {
-    w->cur_prompt = b->return_prompt ? b->return_prompt : b->pmt[pb_QO];
-    b->return_prompt = b->pmt[pb_LD];
-    w->pws_flags2 &= ~pws2_keep_across_open;
-    w->cur_line = 1;
-    show_pages(b, false);
+    list_focus_leave(w, focus_of(b));
     return;
   }
   if (!b->row_count) return;
   pb_mark_window_line(b, b->display_line);
-  b->return_prompt = w->cur_prompt ? w->cur_prompt.load() : b->pmt[pb_QO];
-  w->pws_flags2 |= pws2_keep_across_open;
-  w->cur_line = static_cast<uint16_t>(b->display_line ? b->display_line : 1);
-  w->cur_prompt = b->pmt[pb_LD];
-  show_pages(b, true);
+  list_focus_enter(w, focus_of(b), b->display_line);
 }
 
 int32_t pb_move_for(PWS *w, purbatch_block *b, uint16_t event) {
@@ -677,31 +639,14 @@ void pb_leave_hilited() {
   PWS *w = pws_preamble();
   purbatch_block *b = pb_block(w);
   if (!b || !b->pmt[pb_LD]) return;
-  if (w->mouse_code == mouse_release) {
-    const uint16_t event = w->pmt_ctl.exit_code;
-    pb_move_for(w, b, 28);
-    w->pmt_ctl.exit_code = event;
-  }
-  if (b->return_prompt != b->pmt[pb_QO]) {
-    b->return_prompt = b->pmt[pb_QO];
-    w->pws_flags2 |= pws2_keep_across_open;
-    show_pages(b, true);
-    w->pws_flags1 |= pws1_stay;
-  }
-  w->pws_flags2 |= pws2_displaying;
+  list_focus_leave_hilited(w, focus_of(b), [&](uint16_t event) { pb_move_for(w, b, event); });
 }
 
 void pb_mouse_click() {
   PWS *w = pws_preamble();
   purbatch_block *b = pb_block(w);
   if (!b || !b->pmt[pb_LD]) return;
-  if (w->cur_prompt == b->pmt[pb_LD] || w->mouse_code != mouse_release ||
-      b->return_prompt == b->pmt[pb_LD])
-    return;
-  b->return_prompt = b->pmt[pb_LD];
-  w->pws_flags2 &= ~pws2_keep_across_open;
-  show_pages(b, false);
-  w->pws_flags1 |= pws1_stay;
+  list_focus_click(w, focus_of(b));
 }
 
 void pb_remov() {

@@ -14,6 +14,7 @@
 #include "global_block.h"
 #include "programs/payroll/paycheck_record.h"
 #include "pws.h"
+#include "record_fields.h"
 #include "rt/field.h"
 #include "rt/index.h"
 #include "rt/string.h"
@@ -22,35 +23,11 @@
 
 namespace {
 
-struct module_free {
-  void operator()(memory_module *m) const {
-    if (m) sb_free_module(m);
-  }
-};
-using module_ptr = std::unique_ptr<memory_module, module_free>;
-
-std::string text_of(memory_module *r, int16_t field, int16_t element) {
-  const char *t = fld_text(r, field, element);
-  size_t n = 0;
-  while (t && t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
-  return t ? std::string(t, n) : std::string();
-}
-
-int64_t number_of(const std::string &t) {
-  if (t.empty() || static_cast<unsigned char>(t[0]) >= 0x80) return 0;
-  return sb_text_to_int64(t.c_str());
-}
-
-template <size_t N>
-void put(char (&dst)[N], const std::string &src) {
-  std::snprintf(dst, N, "%s", src.c_str());
-}
-
 // The check of that number: its number trimmed and cut as the paycheck index keeps it.
-module_ptr find_check(int16_t db, const char *number, int32_t *result) {
+rpg_module_ptr find_check(int16_t db, const char *number, int32_t *result) {
   *result = rpg_read_no_file;
   const uint16_t file = dadfil(db, pj_table_name);
-  module_ptr index(file ? idx_open(db, int16_t(file), 1) : nullptr);
+  rpg_module_ptr index(file ? idx_open(db, int16_t(file), 1) : nullptr);
   if (!index) return nullptr;
   *result = rpg_read_missing;
   std::string key = number;
@@ -59,7 +36,7 @@ module_ptr find_check(int16_t db, const char *number, int32_t *result) {
   while (!key.empty() && key.back() == ' ') key.pop_back();
   if (key.size() > pj_number_length) key.resize(pj_number_length);
   if (key.empty()) return nullptr;
-  module_ptr scratch(rctmp());
+  rpg_module_ptr scratch(rctmp());
   const uint8_t *d = ix_handle_desc(index.get());
   if (!scratch || !d) return nullptr;
   fld_put(scratch.get(), pj_field::number, 1, key.c_str());
@@ -73,7 +50,7 @@ module_ptr find_check(int16_t db, const char *number, int32_t *result) {
   std::memset(element + ix_desc_key_length(d), 0, 8);
   const int64_t at = ixexac(db, index.get(), element);
   if (at <= 0) return nullptr;
-  module_ptr rec(rcredf(db, low_word(at), high_word(at), file));
+  rpg_module_ptr rec(rcredf(db, low_word(at), high_word(at), file));
   if (rec) *result = rpg_read_ok;
   return rec;
 }
@@ -86,26 +63,20 @@ extern "C" int32_t rpg_read_paycheck(const char *number, rpg_document *doc) {
   const int16_t db = w ? int16_t(w->db_number) : 0;
   if (db <= 0 || db >= gb_databases) return rpg_read_no_file;
   int32_t result = rpg_read_missing;
-  module_ptr rec = find_check(db, number, &result);
+  rpg_module_ptr rec = find_check(db, number, &result);
   if (!rec) return result;
   memory_module *r = rec.get();
   doc->kind = rpg_paycheck;
-  put(doc->number, text_of(r, pj_field::number, 1));
-  if (!doc->number[0]) put(doc->number, number);
+  rpg_put(doc->number, rpg_text_of(r, pj_field::number, 1));
+  if (!doc->number[0]) rpg_put(doc->number, number);
   rpg_fill_seller(db, &doc->seller);
 
   trn_entry head{};
-  std::vector<trn_line> lines;
-  const int64_t entry = fld_dint(r, pj_field::number, 1);
-  if (entry && trn_read(db, entry, &head, nullptr, 0) == 0 && head.line_count > 0) {
-    lines.resize(size_t(head.line_count));
-    if (trn_read(db, entry, &head, lines.data(), head.line_count) != 0) lines.clear();
-  }
-  auto amount = [&](int16_t field, int16_t element) -> int64_t {
-    const int64_t n = number_of(text_of(r, field, element));
-    return n >= 1 && n <= int64_t(lines.size()) ? lines[size_t(n - 1)].amount : 0;
+  const std::vector<trn_line> lines = rpg_entry_lines(db, fld_dint(r, pj_field::number, 1), &head);
+  auto amount = [&](int16_t field, int16_t element) {
+    return rpg_entry_amount(lines, r, field, element);
   };
-  if (head.date) put(doc->date, rpg_date_text(head.date));
+  if (head.date) rpg_put(doc->date, rpg_date_text(head.date));
   rpg_fill_address(db, head.name, &doc->bill_to, doc->customer, sizeof doc->customer);
 
   uint8_t raw[2] = {};
@@ -115,7 +86,7 @@ extern "C" int32_t rpg_read_paycheck(const char *number, rpg_document *doc) {
   auto add = [&](const std::string &description, int64_t hours, int64_t rate, int64_t value) {
     if (doc->line_count >= rpg_lines_max) return;
     rpg_line &l = doc->lines[doc->line_count++];
-    put(l.description, description);
+    rpg_put(l.description, description);
     l.quantity = hours * 100;      // hundredths of an hour, shown with four decimals
     l.price = rate * 100 / scale;  // cents times the rate scale
     l.amount = value;
@@ -124,14 +95,14 @@ extern "C" int32_t rpg_read_paycheck(const char *number, rpg_document *doc) {
   // The wage lines: the gross pay.
   int64_t gross = 0;
   for (int16_t n = 1; n <= rpg_lines_max; ++n) {
-    const std::string line = text_of(r, pj_field::wage_lines, n);
-    const std::string description = text_of(r, pj_field::wage_descs, n);
-    const std::string rate = text_of(r, pj_field::rates, n);
+    const std::string line = rpg_text_of(r, pj_field::wage_lines, n);
+    const std::string description = rpg_text_of(r, pj_field::wage_descs, n);
+    const std::string rate = rpg_text_of(r, pj_field::rates, n);
     if (line.empty() && description.empty() && rate.empty()) break;
     const int64_t a = amount(pj_field::wage_lines, n);
-    const int64_t hours = number_of(text_of(r, pj_field::units, n));
+    const int64_t hours = rpg_number_of(rpg_text_of(r, pj_field::units, n));
     if (!a && !hours) continue;  // a line of the check that paid nothing
-    add(description.empty() ? "Wages" : description, hours, number_of(rate), a);
+    add(description.empty() ? "Wages" : description, hours, rpg_number_of(rate), a);
     gross += a;
   }
   doc->subtotal = gross;
@@ -147,11 +118,11 @@ extern "C" int32_t rpg_read_paycheck(const char *number, rpg_document *doc) {
   for (const auto &[field, name] : taxes)
     if (const int64_t a = amount(field, 0)) add(name, 0, 0, a);
   for (int16_t n = 1; n <= rpg_lines_max; ++n) {
-    if (text_of(r, pj_field::pretax_lines, n).empty()) break;
+    if (rpg_text_of(r, pj_field::pretax_lines, n).empty()) break;
     if (const int64_t a = amount(pj_field::pretax_lines, n)) add("Pre-tax deduction", 0, 0, a);
   }
   for (int16_t n = 1; n <= rpg_lines_max; ++n) {
-    if (text_of(r, pj_field::aftertax_lines, n).empty()) break;
+    if (rpg_text_of(r, pj_field::aftertax_lines, n).empty()) break;
     if (const int64_t a = amount(pj_field::aftertax_lines, n)) add("Deduction", 0, 0, a);
   }
 
@@ -160,7 +131,7 @@ extern "C" int32_t rpg_read_paycheck(const char *number, rpg_document *doc) {
   char point[40] = {}, words[200] = {};
   std::snprintf(point, sizeof point, "%lld", static_cast<long long>(doc->total));
   str_insert_point(point, 2, 39);
-  if (str_check_amount_text(point, words, 199)) put(doc->note[0], words);
-  if (flags & pj_flag_void) put(doc->note[1], "VOID");
+  if (str_check_amount_text(point, words, 199)) rpg_put(doc->note[0], words);
+  if (flags & pj_flag_void) rpg_put(doc->note[1], "VOID");
   return rpg_read_ok;
 }

@@ -22,6 +22,7 @@
 #include "programs/billing/invoice_record.h"
 #include "programs/common/order_record.h"
 #include "pws.h"
+#include "record_fields.h"
 #include "rt/access.h"
 #include "rt/exchange.h"
 #include "rt/field.h"
@@ -35,13 +36,6 @@ namespace {
 std::mutex reader_lock;
 rpg_reader reader = nullptr;
 
-struct module_free {
-  void operator()(memory_module *m) const {
-    if (m) sb_free_module(m);
-  }
-};
-using module_ptr = std::unique_ptr<memory_module, module_free>;
-
 // Name-record fields (the names file every program shares): the name's two lines are elements 1
 // and 2 of its name field, the street's two lines those of its street field.
 constexpr int16_t name_fld_number = 1, name_fld_name = 2, name_fld_street = 4, name_fld_city = 5,
@@ -52,85 +46,49 @@ constexpr int16_t inv_fld_ship_via = 3;  // "SV"; its link 0 is the order the in
 constexpr int16_t defaults_slot = 10, defaults_texts = 2, defaults_company = 18,
                   defaults_own_name = 40;
 
-std::string text_of(memory_module *r, int16_t field, int16_t element) {
-  const char *t = fld_text(r, field, element);
-  size_t n = 0;
-  while (t[n] && static_cast<unsigned char>(t[n]) != 0xFF) ++n;
-  return std::string(t, n);
-}
-
-template <size_t N>
-void put(char (&dst)[N], const std::string &src) {
-  std::snprintf(dst, N, "%s", src.c_str());
-}
-
-module_ptr read_at(int16_t db, int64_t dma) {
-  if (dma <= 0) return nullptr;
-  return module_ptr(rcred(db, low_word(dma), high_word(dma)));
-}
-
-// A scaled number as its field keeps it; a list marker (a byte from 0x80) or nothing is 0.
-int64_t number_of(const std::string &t) {
-  if (t.empty() || static_cast<unsigned char>(t[0]) >= 0x80) return 0;
-  return sb_text_to_int64(t.c_str());
-}
-
-// A quantity as the invoice keeps it, a plain decimal ("2.5"), with four implied decimals.
-int64_t quantity_of(const std::string &t) {
-  if (t.empty() || static_cast<unsigned char>(t[0]) >= 0x80) return 0;
-  char s[64];
-  str_copy(t.c_str(), s, sizeof s - 1);
-  str_trim(s);
-  if (!s[0] || !str_to_scaled(s, 4, sizeof s - 1)) return 0;
-  return sb_text_to_int64(s);
-}
-
 // The name and postal address of a name record.
 void address_of(int16_t db, int64_t name, rpg_address *out, char *number, size_t room) {
-  module_ptr n = read_at(db, name);
+  rpg_module_ptr n = rpg_read_at(db, name);
   if (!n) return;
-  if (number) std::snprintf(number, room, "%s", text_of(n.get(), name_fld_number, 1).c_str());
-  put(out->name, text_of(n.get(), name_fld_name, 1));
-  put(out->name2, text_of(n.get(), name_fld_name, 2));
-  put(out->phone, text_of(n.get(), name_fld_phone, 1));
+  if (number) std::snprintf(number, room, "%s", rpg_text_of(n.get(), name_fld_number, 1).c_str());
+  rpg_put(out->name, rpg_text_of(n.get(), name_fld_name, 1));
+  rpg_put(out->name2, rpg_text_of(n.get(), name_fld_name, 2));
+  rpg_put(out->phone, rpg_text_of(n.get(), name_fld_phone, 1));
   int at = 0;
   for (int16_t e = 1; e <= 2; ++e) {
-    const std::string street = text_of(n.get(), name_fld_street, e);
-    if (!street.empty()) put(out->line[at++], street);
+    const std::string street = rpg_text_of(n.get(), name_fld_street, e);
+    if (!street.empty()) rpg_put(out->line[at++], street);
   }
-  std::string place = text_of(n.get(), name_fld_city, 1);
-  const std::string state = text_of(n.get(), name_fld_state, 1),
-                    zip = text_of(n.get(), name_fld_zip, 1);
+  std::string place = rpg_text_of(n.get(), name_fld_city, 1);
+  const std::string state = rpg_text_of(n.get(), name_fld_state, 1),
+                    zip = rpg_text_of(n.get(), name_fld_zip, 1);
   if (!state.empty()) place += (place.empty() ? "" : ", ") + state;
   if (!zip.empty()) place += (place.empty() ? "" : " ") + zip;
-  if (!place.empty()) put(out->line[at++], place);
+  if (!place.empty()) rpg_put(out->line[at++], place);
 }
 
 // The company that sends the document: its own name record (System Defaults text 40, looked up
 // by number in the name index), else the company's name alone (text 18).
 void seller_of(int16_t db, rpg_address *out) {
-  module_ptr defaults(rcone(db, defaults_slot));
+  rpg_module_ptr defaults(rcone(db, defaults_slot));
   if (!defaults) return;
-  const std::string own = text_of(defaults.get(), defaults_texts, defaults_own_name);
-  const std::string company = text_of(defaults.get(), defaults_texts, defaults_company);
+  const std::string own = rpg_text_of(defaults.get(), defaults_texts, defaults_own_name);
+  const std::string company = rpg_text_of(defaults.get(), defaults_texts, defaults_company);
   const uint16_t file = dadfil(db, get_name_table);
-  module_ptr index(file && !own.empty() ? idx_open(db, int16_t(file), 1) : nullptr);
+  rpg_module_ptr index(file && !own.empty() ? idx_open(db, int16_t(file), 1) : nullptr);
   if (index) {
     uint8_t key[300] = {};
-    const size_t width = std::min<size_t>(index_sig(index.get()), sizeof key - 1);
-    size_t n = 0;
-    for (const char *c = own.c_str(); *c && n < width; ++c)
-      if (*c != ' ') key[n++] = uint8_t(std::toupper(static_cast<unsigned char>(*c)));
+    rpg_index_key(own.c_str(), size_t(index_sig(index.get())), key, sizeof key);
     if (const int64_t at = ixexac(db, index.get(), key); at > 0)
       address_of(db, at, out, nullptr, 0);
   }
-  if (!out->name[0]) put(out->name, company);
+  if (!out->name[0]) rpg_put(out->name, company);
 }
 
 // The ship via of the order an invoice was made from, "" when none.
 std::string order_ship_via(int16_t db, memory_module *invoice) {
-  module_ptr order = read_at(db, fld_dint(invoice, inv_fld_order, 0));
-  return order ? text_of(order.get(), ord_fld_ship_via, 1) : std::string();
+  rpg_module_ptr order = rpg_read_at(db, fld_dint(invoice, inv_fld_order, 0));
+  return order ? rpg_text_of(order.get(), ord_fld_ship_via, 1) : std::string();
 }
 
 std::string date_text(uint16_t day) {
@@ -149,26 +107,20 @@ constexpr int16_t seed_fld_po = 37, seed_fld_vat = 116;
 void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
   const bool seed = acc_is_seed_install(0) != 0;
   doc->kind = rpg_invoice;
-  put(doc->number, text_of(rec, inv_fld_number, 1));
-  put(doc->po, text_of(rec, seed ? seed_fld_po : inv_fld_po, 1));
-  put(doc->terms, text_of(rec, inv_fld_terms, 1));
-  put(doc->ship_via, text_of(rec, inv_fld_ship_via, 1));
-  if (!doc->ship_via[0]) put(doc->ship_via, order_ship_via(db, rec));
+  rpg_put(doc->number, rpg_text_of(rec, inv_fld_number, 1));
+  rpg_put(doc->po, rpg_text_of(rec, seed ? seed_fld_po : inv_fld_po, 1));
+  rpg_put(doc->terms, rpg_text_of(rec, inv_fld_terms, 1));
+  rpg_put(doc->ship_via, rpg_text_of(rec, inv_fld_ship_via, 1));
+  if (!doc->ship_via[0]) rpg_put(doc->ship_via, order_ship_via(db, rec));
   seller_of(db, &doc->seller);
 
   trn_entry head{};
-  std::vector<trn_line> lines;
-  const int64_t entry = fld_dint(rec, inv_fld_number, 1);
-  if (entry && trn_read(db, entry, &head, nullptr, 0) == 0 && head.line_count > 0) {
-    lines.resize(size_t(head.line_count));
-    if (trn_read(db, entry, &head, lines.data(), head.line_count) != 0) lines.clear();
-  }
+  const std::vector<trn_line> lines = rpg_entry_lines(db, fld_dint(rec, inv_fld_number, 1), &head);
   // An entry line the record names by number (its text), 0 when none.
-  auto amount = [&](int16_t field, int16_t element) -> int64_t {
-    const int64_t e = number_of(text_of(rec, field, element));
-    return e >= 1 && e <= int64_t(lines.size()) ? lines[size_t(e - 1)].amount : 0;
+  auto amount = [&](int16_t field, int16_t element) {
+    return rpg_entry_amount(lines, rec, field, element);
   };
-  if (head.date) put(doc->date, date_text(head.date));
+  if (head.date) rpg_put(doc->date, date_text(head.date));
   address_of(db, head.name, &doc->bill_to, doc->customer, sizeof doc->customer);
   if (const int64_t ship_to = fld_dint(rec, inv_fld_ship_to, 1))
     address_of(db, ship_to, &doc->ship_to, nullptr, 0);
@@ -177,7 +129,7 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
   char currency[xch_code_max + 1] = {};
   if (head.name) xch_name_currency(db, head.name, currency);
   const bool foreign = currency[0] != 0;
-  if (foreign) put(doc->currency, currency);
+  if (foreign) rpg_put(doc->currency, currency);
   auto in_document = [&](int64_t home) {
     int64_t v = home;
     if (foreign &&
@@ -188,17 +140,17 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
 
   int64_t subtotal = 0;
   for (int16_t n = 1; n <= rpg_lines_max; ++n) {
-    const std::string description = text_of(rec, inv_fld_describe, n);
-    const std::string shipped = text_of(rec, inv_fld_shipped, n);
-    const std::string sales = text_of(rec, inv_fld_sales, n);
+    const std::string description = rpg_text_of(rec, inv_fld_describe, n);
+    const std::string shipped = rpg_text_of(rec, inv_fld_shipped, n);
+    const std::string sales = rpg_text_of(rec, inv_fld_sales, n);
     const int64_t item = fld_dint(rec, inv_fld_items, n);
     if (description.empty() && shipped.empty() && sales.empty() && !item) break;
     rpg_line &l = doc->lines[doc->line_count++];
-    if (module_ptr r = read_at(db, item)) put(l.item, text_of(r.get(), 1, 1));
-    put(l.description, description);
-    l.quantity =
-        shipped.empty() ? quantity_of(text_of(rec, inv_fld_ordered, n)) : quantity_of(shipped);
-    l.price = number_of(text_of(rec, inv_fld_price, n));
+    if (rpg_module_ptr r = rpg_read_at(db, item)) rpg_put(l.item, rpg_text_of(r.get(), 1, 1));
+    rpg_put(l.description, description);
+    l.quantity = shipped.empty() ? rpg_quantity_of(rpg_text_of(rec, inv_fld_ordered, n))
+                                 : rpg_quantity_of(shipped);
+    l.price = rpg_number_of(rpg_text_of(rec, inv_fld_price, n));
     l.amount = in_document(-amount(inv_fld_sales, n));  // sales post as credits
     subtotal += l.amount;
   }
@@ -207,7 +159,7 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
   doc->total = subtotal + doc->tax;
   // A seed invoice's total is what it charged the customer: its receivable line (a discount
   // and fees leave it apart from the lines and the tax).
-  if (seed && number_of(text_of(rec, inv_fld_receivable, 1)) > 0)
+  if (seed && rpg_number_of(rpg_text_of(rec, inv_fld_receivable, 1)) > 0)
     doc->total = in_document(amount(inv_fld_receivable, 1));
   uint8_t paid[8] = {};
   fld_raw_copy(rec, inv_item_paid, paid, 8);
@@ -246,7 +198,7 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
   uint16_t file = g.file_no[db];
   // A company whose invoice file the global block does not name (a seed installation opens
   // its own): the invoice table of the database, by its number index.
-  module_ptr own_index;
+  rpg_module_ptr own_index;
   if (!file || !index) {
     file = dadfil(db, inv_table_name);
     if (file) own_index.reset(idx_open(db, int16_t(file), 1));
@@ -255,13 +207,10 @@ int32_t rpg_read_records(char kind, const char *number, rpg_document *doc) {
   if (!file || !index) return rpg_read_no_file;
   // The key as the invoice keeps it: blanks dropped, upper case, cut to the index's width.
   uint8_t key[300] = {};
-  const size_t width = std::min<size_t>(index_sig(index), inv_number_max);
-  size_t n = 0;
-  for (const char *c = number; *c && n < width; ++c)
-    if (*c != ' ') key[n++] = uint8_t(std::toupper(static_cast<unsigned char>(*c)));
+  rpg_index_key(number, std::min<size_t>(index_sig(index), inv_number_max), key, sizeof key);
   const int64_t at = ixexac(db, index, key);
   if (at <= 0) return rpg_read_missing;
-  module_ptr rec(rcredf(db, uint32_t(at), uint32_t(uint64_t(at) >> 32), file));
+  rpg_module_ptr rec(rcredf(db, uint32_t(at), uint32_t(uint64_t(at) >> 32), file));
   if (!rec) return rpg_read_missing;
   fill_invoice(db, rec.get(), doc);
   if (!doc->number[0]) std::snprintf(doc->number, sizeof doc->number, "%s", number);

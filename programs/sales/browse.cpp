@@ -91,8 +91,7 @@ void release_doc(memory_module **rec) {
 // Nothing more to reach: the message, a new document, the position forgotten.
 void at_the_end(const program_view &v, char letter) {
   std::memset(v.key, 0, 260);
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   release_doc(v.doc_rec);
   *v.doc_dma = 0;
   sales_new_document(*v.profile, static_cast<uint16_t>(v.db));
@@ -131,17 +130,10 @@ browse_result walk(const program_view &v, browse_walk &wk, const char *number_ti
                                     {"Name", 160, 18},
                                     {"Description", 240, 18},
                                     {"Amount", 90, 0x4882}};
-  if (wk.letter == browse_group) {
-    browse_list_start(&v.w->pick_list, columns, 5);
-    wk.pick = &v.w->pick_list;
-    wk.add_row = [&](int64_t dma) {
-      list_row(v, dma, texts);
-      for (int i = 0; i < 5; ++i) v.w->pick_list.texts[i] = texts[i].c_str();
-      release_doc(v.doc_rec);
-    };
-  } else {
-    v.w->pick_list.flags = 0;
-  }
+  browse_list_rows(v.w, wk, columns, 5, texts, [&](int64_t dma) {
+    list_row(v, dma, texts);
+    release_doc(v.doc_rec);
+  });
   return browse_run(wk);
 }
 
@@ -316,8 +308,7 @@ void sales_browse(const sales_profile &P, PWS *w, uint16_t database, char letter
   wk.accept = [&](int64_t dma) { return acceptable(v, dma, quote); };
   std::string texts[5];
   const browse_result res = walk(v, wk, P.number_title, texts);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     release_doc(&b->doc_rec);
     b->edit_mode = 0;

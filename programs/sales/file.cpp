@@ -28,7 +28,6 @@
 namespace {
 
 memory_module *const running_screen = nullptr;
-constexpr uint32_t sys_ask_refile = 0x800;  // the system asks before a change is filed again
 constexpr uint16_t key_print = 320;
 constexpr int32_t doc_event_changed = 1;
 constexpr uint16_t key_next = 303;
@@ -51,17 +50,6 @@ std::string first_line(uint16_t p, int16_t line = 1) {
 void release(memory_module **m) {
   if (*m) sb_free_module(*m);
   *m = nullptr;
-}
-
-// The first failed check: its message, the cursor on its prompt.
-int32_t refuse(PWS *w, const char *message, uint16_t p) {
-  msg_show(msg_plain, message);
-  if (p) {
-    w->cur_prompt = p;
-    w->cur_line = 1;
-  }
-  w->pws_flags1 |= pws1_stay;
-  return 1;
 }
 
 void show_mode(uint16_t mode, const char *text) {
@@ -136,24 +124,24 @@ int32_t check_order(const sales_profile &P, PWS *w, sales_block *b) {
     // A quotation may go to the address lines typed for it instead of a customer.
     if (first_line(pm(sl_OO)).empty() &&
         (b->no_customer || !fld_dint(running_screen, static_cast<int16_t>(pm(sl_NM)), 1)))
-      return refuse(w, "Name error", pm(sl_NM));
+      return doc_refuse(w, "Name error", pm(sl_NM));
   } else {
     if (ck_required()) return 1;
     if (b->no_customer || (first_line(pm(sl_OO)).empty() &&
                            !fld_dint(running_screen, static_cast<int16_t>(pm(sl_NM)), 1)))
-      return refuse(w, "Name error", pm(sl_NM));
-    if (b->cust_state) return refuse(w, "Account error", b->account_state);
+      return doc_refuse(w, "Name error", pm(sl_NM));
+    if (b->cust_state) return doc_refuse(w, "Account error", b->account_state);
   }
   if (b->line_state) {
     b->line_state = 0;
-    return refuse(w, "Inventory error", pm(sl_IN));
+    return doc_refuse(w, "Inventory error", pm(sl_IN));
   }
-  if (first_line(pm(sl_number)).empty()) return refuse(w, P.number_error, pm(sl_number));
+  if (first_line(pm(sl_number)).empty()) return doc_refuse(w, P.number_error, pm(sl_number));
   // A document in a foreign currency needs the rate of its date (the library says which).
   const int16_t db = static_cast<int16_t>(w->db_number);
   if (!sales_currency_check(P, b, db)) return 1;
   if (quote) return 0;
-  if (first_line(pm(sl_SD)).empty()) return refuse(w, "Ship date error", pm(sl_SD));
+  if (first_line(pm(sl_SD)).empty()) return doc_refuse(w, "Ship date error", pm(sl_SD));
   // The balance and the grand total are both in cents.
   if (b->credit_limit > 0) {
     const int64_t total = sales_to_home(P, b, db, sb_text_to_int64(first_line(pm(sl_GT)).c_str()));
@@ -164,7 +152,7 @@ int32_t check_order(const sales_profile &P, PWS *w, sales_block *b) {
     }
   }
   if (b->customer_word && first_line(pm(sl_PO)).empty())
-    return refuse(w, "Customer requires a purchase order", pm(sl_PO));
+    return doc_refuse(w, "Customer requires a purchase order", pm(sl_PO));
   return 0;
 }
 
@@ -192,10 +180,7 @@ bool number_and_write(const sales_profile &P, PWS *w, sales_block *b) {
   const int16_t db = static_cast<int16_t>(w->db_number);
   const bool loaded = b->doc_dma != 0;
   if (loaded) {
-    const bool ask =
-        (globals_block()->system_flags & sys_ask_refile) && (ask_always || !w->auto_mode.load());
-    if (ask && !msg_ask(msg_default_no | msg_note | msg_yes_no,
-                        "You've altered this record - refile anyway", 0, 0)) {
+    if ((ask_always || !w->auto_mode.load()) && doc_refile_declined()) {
       show_mode(mode, "Change:");
       w->pws_flags1 |= pws1_stay;
       return false;

@@ -522,11 +522,7 @@ int16_t search_invoices(PWS *w, int16_t db, int16_t mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->crit_index = k;
-    s->key_type = s->crit_type[k];
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     r = compare(s, p, s->crit_type[k], c);
     if (r == -1 || r == 1) return 0;
   }
@@ -599,8 +595,7 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
   }
   const browse_result res = browse_run(walk);
   release(&b->inv_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_interrupted;
+  browse_hand_on_interrupt(w, res, event_interrupted);
   if (letter == browse_group) std::memset(key, 0, key_size);
   if (res.dma) {
     b->changed = 0;
@@ -613,8 +608,7 @@ void seed_browse(PWS *w, uint16_t database, char letter) {
     put_mode(b, b->inv_dma ? "Select:" : "Add:");
     return;
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   forget_document(w, b);
   std::memset(key, 0, key_size);
 }

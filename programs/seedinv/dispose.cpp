@@ -18,6 +18,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "pws_flags.h"
 #include "seed_file.h"
 #include "seed_post.h"
@@ -73,16 +74,7 @@ bool period_allows(const seedinv_block *b, char answer) {
       b->sys_defaults ? fld_text(b->sys_defaults, 2, defaults_period_end) : "";
   const uint16_t last = last_text.empty() ? 0 : str_to_date(last_text.c_str());
   if (!((first && day < first) || (last && day > last))) return true;
-  const global_block *gb = globals_block();
-  if (!(gb->system_flags & gb_sys_refuse_outside_period) ||
-      (gb->option_word & gb_opt_ask_outside_period) || b->may_post_outside_period) {
-    const char *question = answer == do_void     ? "Date is outside current period - void anyway"
-                           : answer == do_unvoid ? "Date is outside current period - unvoid anyway"
-                                                 : "Date is outside current period - delete anyway";
-    return msg_ask(msg_yes_no, question, 0, 0) != 0;
-  }
-  msg_show(msg_note, "Date is outside current period");
-  return false;
+  return doc_outside_period_allows(answer, b->may_post_outside_period != 0, msg_note);
 }
 
 void void_invoice(PWS *w, seedinv_block *b, int16_t db) {
@@ -221,9 +213,7 @@ int16_t delet() {
                    : chosen == do_unvoid ? "Un-Voiding..."
                                          : "Deleting...");
     doc_delayed_write bracket;
-    const int32_t event = chosen == do_void     ? acc_event_voided
-                          : chosen == do_unvoid ? acc_event_unvoided
-                                                : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     acc_doc_event(b->inv_rec, nullptr, "SI", event);
     if (b->tj_rec) acc_doc_event(b->tj_rec, nullptr, "TJ of SI", event);
     if (chosen == do_void)

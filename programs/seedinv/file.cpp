@@ -47,7 +47,6 @@ constexpr uint32_t right_new = 0x2, right_change = 0x40;
 constexpr uint16_t key_file = 320, key_journal = 336, key_down = 303;
 constexpr uint32_t print_settle_ms = 250;  // after the print program's window closed
 constexpr uint32_t prompt_show = 0x2000, prompt_redisplay = 4;
-constexpr uint32_t gb_sys_ask_refile = 0x800;
 constexpr uint16_t trace_filing_thread = 253;
 constexpr uint16_t marker_sleeping = 0xFFFF;
 constexpr uint32_t thread_stack = 16000;
@@ -120,15 +119,7 @@ bool period_passes(uint16_t day) {
 // A date outside the current period: asked when the user may file there anyway, else refused.
 // True when the filing goes on.
 bool period_allows(const seedinv_block *b, uint16_t day, const char *outside) {
-  if (period_passes(day)) return true;
-  const global_block *gb = globals_block();
-  if (!(gb->system_flags & gb_sys_refuse_outside_period) ||
-      (gb->option_word & gb_opt_ask_outside_period) || b->may_post_outside_period) {
-    const std::string question = std::string(outside) + " - file anyway";
-    return msg_ask(msg_yes_no, question.c_str(), 0, 0) != 0;
-  }
-  msg_show(msg_plain, outside);
-  return false;
+  return period_passes(day) || doc_outside_period_files(outside, b->may_post_outside_period != 0);
 }
 
 // One filing of the invoice on the screen of w, run by the filing thread. The screen waits on
@@ -171,9 +162,7 @@ class filing {
 
 bool filing::check() {
   if (seed_validate(w_, 0, db_) != 0) return false;
-  if (b_->inv_rec && (globals_block()->system_flags & gb_sys_ask_refile) &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (b_->inv_rec && doc_refile_declined()) {
     show_status(b_, "Change:");
     return false;
   }

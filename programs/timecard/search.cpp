@@ -85,22 +85,8 @@ int16_t compare_text_lines(srch_state *s, memory_module *r, int16_t field) {
 int16_t compare(PWS *w, srch_state *s, uint8_t p, memory_module *r) {
   const auto db = static_cast<int16_t>(w->db_number);
   switch (p) {
-    case tt_prompt::NM: {
-      const int64_t name = fld_dint(r, tt_field::dates, 0);
-      if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-        s->val_link = name;
-        return srch_step(s, srch_link);
-      }
-      module_ptr n(name > 0 ? rcred(db, low_word(name), high_word(name)) : nullptr);
-      const std::string t2 = element(n.get(), 2, 1), t3 = element(n.get(), 3, 1);
-      s->val_text = t2.c_str();
-      int16_t a = srch_step(s, srch_text);
-      if (a != srch_matches) {
-        s->val_text = t3.c_str();
-        a = srch_step(s, srch_text);
-      }
-      return a;
-    }
+    case tt_prompt::NM:
+      return browse_compare_name(db, s, fld_dint(r, tt_field::dates, 0));
     case tt_prompt::SD:
     case tt_prompt::ED:
       s->val_num = raw16(r, p == tt_prompt::SD ? tt_field::period_start : tt_field::period_end);
@@ -250,11 +236,7 @@ int32_t ticket_matches(PWS *w, memory_module *ticket, int32_t probe) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     const int16_t a = compare(w, s, p, ticket);
     if (a == -1 || a == 1) return 0;
   }

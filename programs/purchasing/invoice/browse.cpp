@@ -68,23 +68,6 @@ int64_t tj_line_amount(memory_module *r, memory_module *tj, int16_t field) {
   return t.empty() ? 0 : sb_text_to_int64(t.c_str());
 }
 
-// The text of a name criterion: the name's field 2, then its field 3; by address for a link.
-int16_t compare_name(int16_t db, srch_state *s, int64_t name) {
-  if (s->key_type == srch_type_link || s->key_type == srch_type_link2) {
-    s->val_link = name;
-    return srch_step(s, srch_link);
-  }
-  module_ptr n(name > 0 ? rcred(db, low_word(name), high_word(name)) : nullptr);
-  const std::string t2 = element(n.get(), 2, 1), t3 = element(n.get(), 3, 1);
-  s->val_text = t2.c_str();
-  int16_t a = srch_step(s, srch_text);
-  if (a != srch_matches) {
-    s->val_text = t3.c_str();
-    a = srch_step(s, srch_text);
-  }
-  return a;
-}
-
 int16_t compare_text(srch_state *s, const std::string &t) {
   s->val_text = t.c_str();
   return srch_step(s, srch_text);
@@ -119,7 +102,7 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r, memory_m
     case 9:
       return compare_text(s, element(r, pi_fld_number, 1));
     case 10:
-      return compare_name(db, s, tj ? fld_dint(tj, trn_fld_name, 0) : 0);
+      return browse_compare_name(db, s, tj ? fld_dint(tj, trn_fld_name, 0) : 0);
     case 11:
       return compare_text(s, element(r, pi_fld_vendor_invoice, 1));
     case 12:
@@ -131,7 +114,7 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r, memory_m
       s->val_num = static_cast<int32_t>(fld_dint(r, pi_item_due, 2));
       return srch_step(s, srch_number);
     case 15:
-      return compare_name(db, s, fld_dint(r, pi_link_ship_to, 1));
+      return browse_compare_name(db, s, fld_dint(r, pi_link_ship_to, 1));
     case 16:
       return compare_text(s, element(r, pi_fld_oo, 1));
     case 18:
@@ -253,11 +236,7 @@ int32_t pi_match(PWS *w, int16_t db, int32_t key_mode) {
   for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
     const uint8_t p = s->crit_prompt[k];
     if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
+    browse_criterion_start(s, k);
     if (compare(db, s, p, r, tj.get()) != srch_matches) return 0;
   }
   return 1;
@@ -266,13 +245,9 @@ int32_t pi_match(PWS *w, int16_t db, int32_t key_mode) {
 int64_t pi_browse(PWS *w, int16_t db, char letter) {
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    if (b->edit_mode) {
-      free_module(b->doc_rec);
-    }
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  if (b->edit_mode) free_module(b->doc_rec);
+  b->changed = b->edit_mode = 0;
   show_mode(b, "Searching...");
   free_module(b->doc_rec);
   const int64_t vendor = b->vendor_preset ? pi_link(b->pmt[pl_NM]) : 0;
@@ -336,21 +311,13 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
     }
     return pi_match(w, db, 0) != 0;
   };
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, cols, 5);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      list_row(db, b, b->doc_rec, texts);
-      for (int i = 0; i < 5; ++i) w->pick_list.texts[i] = texts[i].c_str();
-      free_module(b->doc_rec);
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, cols, 5, texts, [&](int64_t) {
+    list_row(db, b, b->doc_rec, texts);
+    free_module(b->doc_rec);
+  });
   const browse_result res = browse_run(wk);
   free_module(b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->doc_dma = res.dma;
     b->edit_mode = 0;
@@ -369,28 +336,19 @@ int64_t pi_browse(PWS *w, int16_t db, char letter) {
       return 0;
     }
   }
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
-  w->pws_flags9 |= pws9_keep_search;
-  pi_clear();
+  browse_no_more(w, letter, [] { pi_clear(); });
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
   return 0;
 }
 
 int32_t pi_next() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(pi_browse(w, static_cast<int16_t>(w->db_number), browse_next))
-           : 0;
+  return browse_answer<int32_t>(pi_browse, browse_next);
 }
 int32_t pi_previous() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(pi_browse(w, static_cast<int16_t>(w->db_number), browse_previous))
-           : 0;
+  return browse_answer<int32_t>(pi_browse, browse_previous);
 }
 int32_t pi_group() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(pi_browse(w, static_cast<int16_t>(w->db_number), browse_group))
-           : 0;
+  return browse_answer<int32_t>(pi_browse, browse_group);
 }
 
 memory_module *pi_mmd(uint16_t database, uint16_t restart) {

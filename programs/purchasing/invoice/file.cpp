@@ -27,13 +27,13 @@
 #include "common/screen.h"
 #include "programs/common/doc_filing.h"
 #include "programs/common/doc_print.h"
+#include "programs/common/doc_void.h"
 #include "programs/common/money.h"
 #include "purchinv.h"
 #include "record/journal.h"
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t pi_class = 2, pi_item = 20, right_add = 2, right_change = 0x40;
 constexpr uint32_t access_make_aux = 0x400000;
@@ -44,7 +44,6 @@ constexpr uint16_t aux_kind_serial = 0x02, aux_kind_lot = 0x04, aux_kind_pallet_
                    aux_kind_location = 0x08;
 constexpr uint32_t item_type_lot_kind = 0x80;
 constexpr int number_steps_max = 100000;
-constexpr char memorized_table[] = "MEMORIZE";
 constexpr int line_limit = pi_max_lines + 2;
 constexpr uint16_t order_backordered = 0x08;
 
@@ -117,20 +116,6 @@ int32_t screen_lines(const pi_block *b) {
   return std::min(n, line_limit);
 }
 
-void stay_at(PWS *w, uint16_t p, int line) {
-  if (p) {
-    w->cur_prompt = p;
-    w->cur_line = static_cast<uint16_t>(std::max(line, 1));
-  }
-  w->pws_flags1 |= pws1_stay;
-}
-
-int32_t refuse(PWS *w, const char *message, uint16_t p, int line = 1) {
-  msg_show(msg_plain, message);
-  stay_at(w, p, line);
-  return 1;
-}
-
 void show_mode(pi_block *b, const char *mode) {
   pi_put(b->pmt[pl_mode], mode);
   redisplay();
@@ -167,17 +152,17 @@ uint16_t tj_day(int16_t db, pi_block *b) {
 // The check of the entry: 0 to file, 1 refused (said, the cursor on the prompt).
 int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
   const bool shown = b->doc_dma != 0;
-  if (b->name_error || !pi_link(b->pmt[pl_NM])) return refuse(w, "Name error", b->pmt[pl_NM]);
-  if (b->account_error) return refuse(w, "Account error", b->account_error_prompt);
+  if (b->name_error || !pi_link(b->pmt[pl_NM])) return doc_refuse(w, "Name error", b->pmt[pl_NM]);
+  if (b->account_error) return doc_refuse(w, "Account error", b->account_error_prompt);
   if (b->inventory_error_prompt)
-    return refuse(w, "Inventory error", b->inventory_error_prompt, b->inventory_error_line);
-  if (pi_text(b->pmt[pl_PI]).empty()) return refuse(w, "Control number error", b->pmt[pl_PI]);
+    return doc_refuse(w, "Inventory error", b->inventory_error_prompt, b->inventory_error_line);
+  if (pi_text(b->pmt[pl_PI]).empty()) return doc_refuse(w, "Control number error", b->pmt[pl_PI]);
   const uint16_t flags =
       b->doc_rec ? static_cast<uint16_t>(fld_dint(b->doc_rec, pi_item_flags, 2)) : 0;
-  if (shown && (flags & pi_flag_void)) return refuse(w, "Can't alter voided document", 0);
+  if (shown && (flags & pi_flag_void)) return doc_refuse(w, "Can't alter voided document", 0);
   const uint32_t typed = acc_flags_to_bits(pi_text(b->pmt[pl_FL]).substr(0, 19).c_str());
   if ((typed & pi_flag_void) && (!shown || !(flags & pi_flag_void)))
-    return refuse(w, "You must use F8 to void a document", b->pmt[pl_FL]);
+    return doc_refuse(w, "You must use F8 to void a document", b->pmt[pl_FL]);
   if ((typed & 0x01) &&
       !msg_ask(msg_ask_no, "This is a CASH purchase invoice. File anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
@@ -190,11 +175,11 @@ int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
     if (!job) continue;
     module_ptr r(rcredf(db, low_word(job), high_word(job), dadfil(db, get_job_table)));
     if (r && (fld_dint(r.get(), -2, 2) & job_closed))
-      return refuse(w,
-                    ("Job " + element(r.get(), 1, 1) +
-                     " is closed or voided. You can't file or change this purchase invoice")
-                        .c_str(),
-                    ac, n);
+      return doc_refuse(w,
+                        ("Job " + element(r.get(), 1, 1) +
+                         " is closed or voided. You can't file or change this purchase invoice")
+                            .c_str(),
+                        ac, n);
   }
   for (int n = 1; n <= lines; ++n) {
     const int64_t job = pi_link(job_p, n);
@@ -217,11 +202,11 @@ int32_t check_invoice(PWS *w, pi_block *b, int16_t db) {
         pi_text(b->pmt[pl_JAM], n).empty())
       break;
     if (pi_amount(pi_text(b->pmt[pl_AM], n)) && !pi_link(ac, n))
-      return refuse(w, "Account error", ac, n);
+      return doc_refuse(w, "Account error", ac, n);
   }
   if (pi_amount(pi_text(b->pmt[pl_FA])) && !pi_link(b->pmt[pl_FC]))
-    return refuse(w, "Account error", b->pmt[pl_FC]);
-  if (!pi_link(b->pmt[pl_TN])) return refuse(w, "Account error", b->pmt[pl_TN]);
+    return doc_refuse(w, "Account error", b->pmt[pl_FC]);
+  if (!pi_link(b->pmt[pl_TN])) return doc_refuse(w, "Account error", b->pmt[pl_TN]);
   if (shown && (tj_state(db, b) & trn_state_exported) &&
       !msg_ask(msg_yes_no, "Transaction has been exported - change anyway", 0, 0)) {
     w->pws_flags1 |= pws1_stay;
@@ -244,15 +229,7 @@ bool in_period(PWS *w, pi_block *b, int16_t db) {
     const uint16_t day = tj_day(db, b);
     if (day && !inside(day)) outside = "Original document date is outside current period";
   }
-  if (!outside) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_plain, outside);
-    w->pws_flags1 |= pws1_stay;
-    return false;
-  }
-  if (msg_ask(msg_yes_no, (std::string(outside) + " - file anyway").c_str(), 0, 0)) return true;
+  if (!outside || doc_outside_period_files(outside, b->period_override != 0)) return true;
   w->pws_flags1 |= pws1_stay;
   return false;
 }
@@ -517,27 +494,16 @@ void update_order(pi_block *b, int16_t db, std::vector<std::string> &notes) {
 // The write routine: the screen into the invoice record, with everything it names.
 bool write_invoice(PWS *w, pi_block *b, int16_t db, std::vector<std::string> &notes) {
   memory_module *doc = b->doc_rec;
-  for (int i = 0; i < b->column_count; ++i) {
-    if (!b->column_prompt[i] || !b->column_field[i]) continue;
-    const char *t = fld_text(nullptr, static_cast<int16_t>(b->column_prompt[i]), 0);
-    if (t && t[0]) fld_put(doc, static_cast<int16_t>(b->column_field[i]), 0, t);
-  }
+  doc_put_columns(doc, b->column_prompt, b->column_field, b->column_count);
   w->pws_flags1 |= pws1_new_record;
   const int64_t dma = rcwrt(db, doc);
   if (!dma) return false;
   b->doc_dma = dma;
 
   if (const int64_t memo = b->kept.memo_dma) {
-    if (memory_module *m =
-            rcredlf(db, low_word(memo), high_word(memo), dadfil(db, memorized_table))) {
+    if (memory_module *m = doc_memorized_locked(db, memo)) {
       put_link(doc, pi_link_memorized, 0, memo);
-      const int64_t used = fld_dint(m, -6, 2) + 1;
-      fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
-      const int64_t limit = fld_dint(m, -4, 2);
-      if (limit && used >= limit)
-        fld_put_dint(m, -2, 2, static_cast<uint32_t>(fld_dint(m, -2, 2) | 1), 0);
-      fld_put_dint(m, -10, 2, day_of(pi_text(b->pmt[pl_DT])), 0);
-      rcwrtd(db, m);
+      doc_memorized_used(db, m, day_of(pi_text(b->pmt[pl_DT])));
     }
     b->kept.memo_dma = 0;
   }
@@ -769,7 +735,6 @@ int32_t pi_file_invoice() {
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  global_block *gb = globals_block();
   const bool shown = b->doc_dma != 0;
   constexpr int32_t done = 0xFFFE;
   if (shown && !b->edit_mode) {
@@ -794,9 +759,7 @@ int32_t pi_file_invoice() {
   }
   if (!in_period(w, b, db)) return done;
   show_mode(b, "Filing...");
-  if (shown && (gb->system_flags & sys_ask_refile) && !w->auto_mode &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (shown && !w->auto_mode && doc_refile_declined()) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     return done;
@@ -813,7 +776,7 @@ int32_t pi_file_invoice() {
       aux_links[a].push_back(pi_link(next_prompt(b->pmt[pl_IN], 1 + a), n));
   std::vector<int64_t> jobs;
   for (int n = 1; n <= lines; ++n) jobs.push_back(pi_link(next_prompt(b->pmt[pl_AC], 5), n));
-  module_ptr before, tj_before;
+  doc_refile_copy before;
   std::vector<std::string> notes;
   std::string renumbered;
   bool filed = false;
@@ -835,14 +798,7 @@ int32_t pi_file_invoice() {
           b->doc_rec = locked;
           if (bare) rcdunlok(db, low_word(shown_dma), high_word(shown_dma));
         }
-        before.reset(rctmp());
-        ok = b->doc_rec && before && rccpy(b->doc_rec, before.get());
-        const int64_t tj = ok ? fld_dint(b->doc_rec, pi_link_tj, 1) : 0;
-        if (tj) {
-          module_ptr now(rcredf(db, low_word(tj), high_word(tj), journal_file(db)));
-          if (now && (tj_before = module_ptr(rctmp())) && !rccpy(now.get(), tj_before.get()))
-            tj_before.reset();
-        }
+        ok = before.take(db, b->doc_rec, pi_link_tj, journal_file(db));
         if (ok) {
           pi_take_back(w, db, 'E', nullptr);
           rcclr(b->doc_rec);
@@ -885,11 +841,7 @@ int32_t pi_file_invoice() {
   if (!filed) {
     // Nothing of it stays written: the screen keeps what was typed, to be filed again.
     free_module(b->tj_rec);
-    if (shown && before && b->doc_rec) {
-      rccpy(before.get(), b->doc_rec);
-    } else {
-      free_module(b->doc_rec);
-    }
+    before.put_back(b->doc_rec, shown);
     b->doc_dma = shown_dma;
     for (int a = 0; a < 3; ++a)
       for (int n = 1; n <= lines; ++n)
@@ -907,16 +859,8 @@ int32_t pi_file_invoice() {
   }
   if (!renumbered.empty()) msg_show(msg_plain, renumbered.c_str());
   for (const std::string &n : notes) msg_show(msg_note, n.c_str());
-  if (b->refiled) {
-    acc_doc_event(b->doc_rec, before.get(), "PI", acc_event_filed);
-    const int64_t tj = fld_dint(b->doc_rec, pi_link_tj, 1);
-    if (tj_before && tj) {
-      module_ptr now(rcredf(db, low_word(tj), high_word(tj), journal_file(db)));
-      if (now) acc_doc_event(now.get(), tj_before.get(), "TJ of PI", acc_event_filed);
-    }
-  }
-  before.reset();
-  tj_before.reset();
+  if (b->refiled) before.report_filed(db, b->doc_rec, pi_link_tj, journal_file(db), "PI");
+  before.release();
   free_module(b->doc_rec);
   after_filing(w, b, db);
   return done;

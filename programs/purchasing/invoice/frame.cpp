@@ -21,6 +21,7 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "platform/win/heap.h"
+#include "programs/common/doc_frame.h"
 #include "purchinv.h"
 
 namespace {
@@ -33,8 +34,6 @@ constexpr uint32_t access_split = 0x8000000;
 
 // The memorized documents' table: the record kinds of the access library do not name it.
 constexpr char memorized_table[] = "MEMORIZE";
-
-constexpr uint16_t key_memorize = 352, key_copy = 368, key_reload = 321;
 
 // The System Defaults record: account links (field 1) and setting texts (field 2).
 constexpr int16_t defaults_links = 1, defaults_texts = 2;
@@ -325,10 +324,7 @@ int32_t pi_ini() {
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
   b->search_bang = b->pmt[pl_bang];
   b->search_mode = b->pmt[pl_mode];
-  srch_init(&b->search);
-  b->search.bang_pmt = b->search_bang;
-  b->search.at_pmt = b->search_mode;
-  b->search.key_rec = b->key_texts;
+  doc_search_init(&b->search, b->search_bang, b->search_mode, b->key_texts);
   b->tj_dma = 0;
   pi_reset_screen(w, db);
   if (globals_block()->system_flags & gb_sys_open_transact) trn_open_screen(db);
@@ -365,58 +361,26 @@ int32_t pi_setkey() {
   const uint16_t p = w->cur_prompt;
   if (const int32_t rc = pi_key_prompt(p)) return rc;
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
-  char key[102] = {};
-  str_copy(fld_text(b->key_texts, 1, static_cast<int16_t>(p)), key, 101);
-  if (!key[0]) {
-    const std::string line = pi_text(p, w->cur_line);
-    if (!line.empty() && static_cast<unsigned char>(line[0]) != 0xFF) {
-      str_copy(line.c_str(), key, 101);
-      str_upper(key);
-    } else if (srch_pick(&b->search, srch_pick_key, p, key, 101)) {
-      str_copy(fld_text(b->key_texts, 1, static_cast<int16_t>(p)), key, 101);
-    }
-  }
-  uint32_t flags = 0;
-  if (p && p < pws_prompts && w->prompt_recs[p])
-    flags = static_cast<uint32_t>(action(p)) & 0x1F00480;
-  int32_t mode = 0;
-  if (p == 10 || p == 15) flags |= 0x2000000;
-  if (p == 26) flags |= 0x4000000;
-  if (p == 30) mode = 0x400;
-  if (p == 42 || p == 51 || p == 59) mode = 0x80;
-  const bool choice_prompt = p >= 79 && p <= 88;
-  if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
-    const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
-    if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
-  }
-  srch_set_key(&b->search, key, flags, mode);
-  char buffer[srch_key_max + 1] = {};
-  int32_t rc = srch_find_key(&b->search, p, 0, buffer, flags, mode);
-  while (rc && choice_prompt) {
-    if (!srch_pick(&b->search, srch_pick_again, p, nullptr, 0)) b->search.choice = 0;
-    rc = srch_find_key(&b->search, p, 1, buffer, flags, mode);
-  }
-  return rc;
+  doc_key k;
+  if (p == 10 || p == 15) k.flags |= 0x2000000;
+  if (p == 26) k.flags |= 0x4000000;
+  if (p == 30) k.mode = 0x400;
+  if (p == 42 || p == 51 || p == 59) k.mode = 0x80;
+  k.choice = p >= 79 && p <= 88;
+  return doc_setkey(w, &b->search, b->key_texts, k);
 }
 
 int32_t pi_clear() {
   PWS *w = pws_preamble();
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
-  if (!(w->pws_flags9 & pws9_keep_search)) {
-    srch_reset(&b->search);
-    w->pick_list.flags &= ~0x08000000u;
-  }
-  w->pws_flags9 &= ~pws9_keep_search;
+  doc_clear_search(w, &b->search);
   free_module(b->doc_rec);
   free_module(b->tj_rec);
   b->doc_dma = 0;
   acc_goto_page(1);
   pi_reset_screen(w, static_cast<int16_t>(w->db_number));
-  w->last_doc_key[0] = 0;
-  w->last_doc_key2[0] = 0;
-  w->last_doc_flag = 0;
+  doc_forget_last(w);
   return 1;
 }
 
@@ -424,19 +388,7 @@ int32_t pi_savefile() {
   PWS *w = pws_preamble();
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
-  switch (w->pmt_ctl.end_key) {
-    case key_memorize:
-      b->memorize_request = 1;
-      break;
-    case key_copy:
-      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_request = 1;
-      break;
-    case key_reload:
-      b->reload_request = 1;
-      break;
-    default:
-      break;
-  }
+  doc_mark_file_request(w, &b->memorize_request, &b->copy_request, &b->reload_request);
   return pi_file_invoice();
 }
 
@@ -454,15 +406,7 @@ int32_t pi_quit() {
     w->pws_flags1 |= pws1_end_screen;
     return 1;
   }
-  const uint32_t kept = w->pws_flags3 & pws3_normal_end;
-  w->pws_flags3 &= ~pws3_normal_end;
-  if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
-    w->pws_flags3 |= kept;
-    w->pws_flags1 &= ~pws1_end_screen;
-    globals_block()->run_state = 0;
-    return 0;
-  }
-  w->pws_flags3 |= kept;
+  if (!doc_quit_confirmed(w, b->edit_mode || b->changed)) return 0;
   // The changes are given up: the screen's end, which runs quit again, asks no more.
   b->changed = 0;
   b->edit_mode = 0;
@@ -476,10 +420,7 @@ int32_t pi_quit() {
   w->last_doc_key2[0] = 0;
   if (char *pending = trn_pending_text()) pending[0] = 0;
   w->pws_flags1 |= pws1_end_screen;
-  if (PWS *parent = w->parent_pws) {
-    parent->launch_prompt = 0;
-    parent->launch_line = 0;
-  }
+  doc_release_parent(w);
   if (b->kept.saved_doc_key[0]) {
     str_copy(b->kept.saved_doc_key, w->last_doc_key, 99);
     str_copy(b->kept.saved_doc_key2, w->last_doc_key2, 99);

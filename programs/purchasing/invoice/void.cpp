@@ -20,19 +20,16 @@
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
-#include "platform/gfx/blit.h"
-#include "platform/gfx/dc.h"
 #include "programs/common/doc_filing.h"
+#include "programs/common/doc_void.h"
 #include "purchinv.h"
 #include "record/journal.h"
 
 namespace {
 
 constexpr uint32_t pi_class = 2, pi_item = 20, right_void = 0x8, right_delete = 0x80;
-constexpr uint32_t show_banner = 0x1000000;
 constexpr uint32_t pws1_banner_due = 0x4000, pws1_banner_back = 0x2000;
 constexpr int16_t defaults_texts = 2, defaults_period_end = 25;
-constexpr char memorized_table[] = "MEMORIZE";
 
 void free_module(memory_module *&m) {
   if (m) sb_free_module(m);
@@ -50,17 +47,6 @@ void show_mode(pi_block *b, const char *mode) {
   if (b->pmt[pl_mode]) prompt(0x2000, b->pmt[pl_mode]);
 }
 
-// The MEMORIZE record's use count moved by delta (never below 0), under its lock.
-void count_memorized(int16_t db, int64_t memo, int delta) {
-  if (!memo) return;
-  memory_module *m = rcredlf(db, low_word(memo), high_word(memo), dadfil(db, memorized_table));
-  if (!m) return;
-  int64_t used = fld_dint(m, -6, 2) + delta;
-  if (used < 0) used = 0;
-  fld_put_dint(m, -6, 2, static_cast<uint32_t>(used), 0);
-  rcwrtd(db, m);
-}
-
 // Whether the invoice's date lets it be changed: said or asked as the settings say.
 bool period_allows(pi_block *b, char answer) {
   uint16_t last = 0;
@@ -73,16 +59,7 @@ bool period_allows(pi_block *b, char answer) {
     if (!end.empty()) closes = str_to_date(end.c_str());
   }
   if (!((first && day < first) || (closes && day > closes))) return true;
-  const global_block *gb = globals_block();
-  if ((gb->system_flags & gb_sys_refuse_outside_period) &&
-      !(gb->option_word & gb_opt_ask_outside_period) && !b->period_override) {
-    msg_show(msg_refusal, "Date is outside current period");
-    return false;
-  }
-  const char *what = answer == 'V' ? "void" : answer == 'U' ? "unvoid" : "delete";
-  return msg_ask(msg_yes_no,
-                 (std::string("Date is outside current period - ") + what + " anyway").c_str(), 0,
-                 0) != 0;
+  return doc_outside_period_allows(answer, b->period_override != 0, msg_refusal);
 }
 
 // The voiding entries of the invoice (field 1 from element 2 on) removed.
@@ -108,7 +85,7 @@ bool void_invoice(PWS *w, pi_block *b, int16_t db) {
   fld_put_dint(doc, pi_link_tj, 2, low_word(voiding), high_word(voiding));
   b->doc_rec = nullptr;
   if (!rcwrtd(db, doc)) return false;
-  count_memorized(db, b->kept.memo_dma, -1);
+  doc_count_memorized(db, b->kept.memo_dma, -1);
   return true;
 }
 
@@ -132,7 +109,8 @@ bool unvoid_invoice(PWS *w, pi_block *b, int16_t db) {
 bool delete_invoice(PWS *w, pi_block *b, int16_t db, char letter) {
   pi_take_back(w, db, letter, nullptr);
   delete_voiding(db, b->doc_rec);
-  if (!str_list_has(pi_text(b->pmt[pl_FL]).c_str(), "0")) count_memorized(db, b->kept.memo_dma, -1);
+  if (!str_list_has(pi_text(b->pmt[pl_FL]).c_str(), "0"))
+    doc_count_memorized(db, b->kept.memo_dma, -1);
   if (!rcdel(db, b->doc_rec)) return false;
   b->doc_rec = nullptr;
   return true;
@@ -200,9 +178,7 @@ int32_t pi_delet() {
                  : chosen == 'V' ? "Voiding..."
                  : chosen == 'U' ? "Un-Voiding..."
                                  : "Deleting...");
-    const int32_t event = chosen == 'V'   ? acc_event_voided
-                          : chosen == 'U' ? acc_event_unvoided
-                                          : acc_event_deleted;
+    const int32_t event = doc_void_event(chosen);
     doc_delayed_write bracket;
     // One operation of the record engine: a failure part way leaves the invoice as it was.
     rec_op_scope op(db);
@@ -231,11 +207,7 @@ int32_t pi_superedit_tj() {
   PWS *w = pws_preamble();
   pi_block *b = pi_block_of(w);
   if (!b) return 0;
-  w->handoff_dma = b->tj_dma;
-  if (!b->tj_dma) return 0;
-  globals_block()->open_arg = 4;
-  screen(1, 1, 0, "tj");
-  return 1;
+  return doc_open_transaction(w, b->tj_dma);
 }
 
 int32_t pi_say_void() {
@@ -245,33 +217,15 @@ int32_t pi_say_void() {
   if (!b || !b->doc_dma || !b->void_shown) return done;
   const uint16_t bv = b->pmt[pl_BV];
   if (!bv) return done;
-  if (pi_text(bv).empty() && w->screen_rec) {
-    const char *t = fld_text(w->screen_rec, scr_field::default_value, static_cast<int16_t>(bv));
-    const std::string mark(t ? t : "", t ? std::strcspn(t, "\xFF") : 0);
-    pi_put(bv, mark.empty() ? "VOID" : mark);
-  }
+  doc_void_banner_text(w, bv);
   const global_block *gb = globals_block();
   if (gb->version_major > 5 && gb->version_minor != 0) {
     if (w->pws_flags1 & pws1_banner_due) w->pws_flags1 |= pws1_banner_back;
     vanish(bv, -1);
-    prompt(show_banner, bv);
+    prompt(doc_show_banner, bv);
     w->pws_flags1 &= ~(pws1_banner_due | pws1_banner_back);
-  } else if (w->hdc_back && w->hdc_window && gb->mem_dc) {
-    // The banner painted into a copy of the background, shown in one piece.
-    auto *window = static_cast<gfx_dc *>(w->hdc_window);
-    auto *draw = static_cast<gfx_dc *>(gb->mem_dc);
-    const int width = gfx_dc_width(window), height = gfx_dc_height(window);
-    void *kept = w->hdc_draw;
-    w->hdc_draw = gb->mem_dc;
-    gfx_bit_blt(draw, 0, 0, width, height, static_cast<gfx_dc *>(w->hdc_back), 0, 0,
-                gfx_rop_srccopy);
-    vanish(bv, -1);
-    prompt(show_banner, bv);
-    gfx_bit_blt(window, 0, 0, width, height, draw, 0, 0, gfx_rop_srccopy);
-    w->hdc_draw = kept;
   } else {
-    vanish(bv, -1);
-    prompt(show_banner, bv);
+    doc_paint_banner(w, bv, true);
   }
   b->void_painted = 1;
   return done;

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t sys_ask_refile = 0x800;
 constexpr uint16_t key_file = 320;
 constexpr uint32_t po_class = 2, po_item = 26, right_add = 2, right_change = 4;
 constexpr int number_steps_max = 100000;
@@ -104,11 +103,7 @@ int32_t screen_lines(const po_block *b) {
 // have its address, and listed in its items, auxiliary records and jobs.
 bool write_order(PWS *w, po_block *b, int16_t db) {
   memory_module *doc = b->doc_rec;
-  for (int i = 0; i < b->column_count; ++i) {
-    if (!b->column_prompt[i] || !b->column_field[i]) continue;
-    const char *t = fld_text(nullptr, static_cast<int16_t>(b->column_prompt[i]), 0);
-    if (t && t[0]) fld_put(doc, static_cast<int16_t>(b->column_field[i]), 0, t);
-  }
+  doc_put_columns(doc, b->column_prompt, b->column_field, b->column_count);
   w->pws_flags1 |= pws1_new_record;
   const int64_t dma = rcwrt(db, doc);
   if (!dma) return false;
@@ -247,7 +242,6 @@ int32_t po_file_order() {
   po_block *b = po_block_of(w);
   if (!b) return 0;
   const auto db = static_cast<int16_t>(w->db_number);
-  global_block *gb = globals_block();
   const bool shown = b->doc_rec != nullptr || b->doc_dma != 0;
   if (shown && !b->edit_mode) {
     if (b->copy_request || b->stay_request || w->pmt_ctl.end_key == key_file)
@@ -275,9 +269,7 @@ int32_t po_file_order() {
     return 0;
   }
   show_mode(b, "Filing...");
-  if (shown && (gb->system_flags & sys_ask_refile) && !w->auto_mode &&
-      !msg_ask(msg_default_no | msg_note | msg_yes_no, "You've altered this record - refile anyway",
-               0, 0)) {
+  if (shown && !w->auto_mode && doc_refile_declined()) {
     show_mode(b, "Change:");
     w->pws_flags1 |= pws1_stay;
     b->stay_request = 0;

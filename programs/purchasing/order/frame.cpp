@@ -21,6 +21,8 @@
 #include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "platform/win/heap.h"
+#include "programs/common/browse.h"
+#include "programs/common/doc_frame.h"
 #include "purchord.h"
 
 namespace {
@@ -31,8 +33,6 @@ constexpr uint32_t right_start = 0x1, right_hold = 0x8000;
 
 // The memorized documents' table: the record kinds of the access library do not name it.
 constexpr char memorized_table[] = "MEMORIZE";
-
-constexpr uint16_t key_memorize = 352, key_copy = 368, key_stay = 321;
 
 // The System Defaults record: account links (field 1) and setting texts (field 2).
 constexpr int16_t defaults_links = 1, defaults_texts = 2, defaults_terms = 1;
@@ -265,10 +265,7 @@ int32_t po_ini() {
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
   b->search_bang = b->pmt[ol_bang];
   b->search_mode = b->pmt[ol_mode];
-  srch_init(&b->search);
-  b->search.bang_pmt = b->search_bang;
-  b->search.at_pmt = b->search_mode;
-  b->search.key_rec = b->key_texts;
+  doc_search_init(&b->search, b->search_bang, b->search_mode, b->key_texts);
   po_reset_order_screen(w, db);
   b->kept.saved = 0;
   b->kept.saved_doc_key[0] = b->kept.saved_doc_key2[0] = 0;
@@ -303,69 +300,39 @@ int32_t po_setkey() {
   if (po_match_order(w, db, 1)) return 0;
   const uint16_t p = w->cur_prompt;
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
-  char key[102] = {};
-  str_copy(fld_text(b->key_texts, 1, static_cast<int16_t>(p)), key, 101);
-  if (!key[0]) {
-    const std::string line = po_text(p, w->cur_line);
-    if (!line.empty() && static_cast<unsigned char>(line[0]) != 0xFF) {
-      str_copy(line.c_str(), key, 101);
-      str_upper(key);
-    } else if (srch_pick(&b->search, srch_pick_key, p, key, 101)) {
-      str_copy(fld_text(b->key_texts, 1, static_cast<int16_t>(p)), key, 101);
-    }
-  }
-  uint32_t flags = 0;
-  if (p && p < pws_prompts && w->prompt_recs[p])
-    flags = static_cast<uint32_t>(action(p)) & 0x1F00480;
-  int32_t mode = 0;
-  if (p == 10 || p == 13) flags |= 0x2000000;
-  if (p == 23) flags |= 0x4000000;
-  if (p == 22 || p == 38) mode = 0x80;
-  if (p == 31) mode = 0x400;
-  const bool choice_prompt = p >= 60 && p <= 69;
-  if (choice_prompt) {
-    static constexpr uint32_t choice_flags[5] = {0x100000, 0x200000, 0x400000, 0x800000, 0x1000000};
-    const int32_t c = srch_pick(&b->search, srch_pick_key, p, nullptr, 0);
-    if (c >= 1 && c <= 5) flags |= choice_flags[c - 1];
-  }
-  srch_set_key(&b->search, key, flags, mode);
-  char buffer[srch_key_max + 1] = {};
-  int32_t rc = srch_find_key(&b->search, p, 0, buffer, flags, mode);
-  if (rc && (p == 10 || p == 13) && b->search.key_link_out) {
+  doc_key k;
+  const bool name_prompt = p == 10 || p == 13;
+  if (name_prompt) k.flags |= 0x2000000;
+  if (p == 23) k.flags |= 0x4000000;
+  if (p == 22 || p == 38) k.mode = 0x80;
+  if (p == 31) k.mode = 0x400;
+  k.choice = p >= 60 && p <= 69;
+  srch_state *s = &b->search;
+  return doc_setkey(w, s, b->key_texts, k, [&] {
+    if (!name_prompt || !s->key_link_out) return;
     // A vendor or ship-to key is the name whose ID it is; a text that names none is compared
     // with the name lines instead.
-    const int64_t name = po_name_by_id(db, b->search.key_ptr ? b->search.key_ptr : "");
-    *b->search.key_link_out = name;
+    const int64_t name = po_name_by_id(db, s->key_ptr ? s->key_ptr : "");
+    *s->key_link_out = name;
     if (name) {
-      b->search.key_resolved = 8;
+      s->key_resolved = 8;
     } else {
-      for (uint16_t k = 1; k <= b->search.crit_count; ++k)
-        if (b->search.crit_prompt[k] == p) b->search.crit_type[k] = srch_type_text;
+      for (uint16_t c = 1; c <= s->crit_count; ++c)
+        if (s->crit_prompt[c] == p) s->crit_type[c] = srch_type_text;
     }
-  }
-  while (rc && choice_prompt) {
-    if (!srch_pick(&b->search, srch_pick_again, p, nullptr, 0)) b->search.choice = 0;
-    rc = srch_find_key(&b->search, p, 1, buffer, flags, mode);
-  }
-  return rc;
+  });
 }
 
 int32_t po_clear() {
   PWS *w = pws_preamble();
   po_block *b = po_block_of(w);
   if (!b) return 0;
-  if (!(w->pws_flags9 & pws9_keep_search)) {
-    srch_reset(&b->search);
-    w->pick_list.flags &= ~0x08000000u;
-  }
-  w->pws_flags9 &= ~pws9_keep_search;
+  doc_clear_search(w, &b->search);
   free_module(b->doc_rec);
   b->doc_dma = 0;
   acc_goto_page(1);
   po_reset_order_screen(w, static_cast<int16_t>(w->db_number));
-  w->last_doc_key[0] = 0;
-  w->last_doc_key2[0] = 0;
-  w->last_doc_flag = 0;
+  doc_forget_last(w);
   return 0;
 }
 
@@ -373,19 +340,7 @@ int32_t po_savefile() {
   PWS *w = pws_preamble();
   po_block *b = po_block_of(w);
   if (!b) return 0;
-  switch (w->pmt_ctl.end_key) {
-    case key_memorize:
-      b->memorize_request = 1;
-      break;
-    case key_copy:
-      if (msg_ask(msg_default_no | msg_yes_no, "Copy this record", 10, 20)) b->copy_request = 1;
-      break;
-    case key_stay:
-      b->stay_request = 1;
-      break;
-    default:
-      break;
-  }
+  doc_mark_file_request(w, &b->memorize_request, &b->copy_request, &b->stay_request);
   return po_file_order();
 }
 
@@ -399,15 +354,7 @@ int32_t po_quit() {
   PWS *w = pws_preamble();
   if (!w) return 0;
   if (po_block *b = po_block_of(w)) {
-    const uint32_t kept = w->pws_flags3 & pws3_normal_end;
-    w->pws_flags3 &= ~pws3_normal_end;
-    if ((b->edit_mode || b->changed) && !msg_ask(msg_ask_no, "Abandon your changes", 10, 20)) {
-      w->pws_flags3 |= kept;
-      w->pws_flags1 &= ~pws1_end_screen;
-      globals_block()->run_state = 0;
-      return 0;
-    }
-    w->pws_flags3 |= kept;
+    if (!doc_quit_confirmed(w, b->edit_mode || b->changed)) return 0;
     // The changes are given up: the screen's end, which runs quit again, asks no more.
     b->changed = 0;
     b->edit_mode = 0;
@@ -418,10 +365,7 @@ int32_t po_quit() {
     WarnPWSLockSet();
   }
   w->pws_flags1 |= pws1_end_screen;
-  if (PWS *parent = w->parent_pws) {
-    parent->launch_prompt = 0;
-    parent->launch_line = 0;
-  }
+  doc_release_parent(w);
   po_block *b = po_block_of(w);
   if (b && b->kept.saved) {
     str_copy(b->kept.saved_doc_key, w->last_doc_key, 99);
@@ -436,16 +380,13 @@ int32_t po_quit() {
 }
 
 int32_t po_next() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(po_browse_orders(w, static_cast<int16_t>(w->db_number), 'N')) : 0;
+  return browse_answer<int32_t>(po_browse_orders, 'N');
 }
 
 int32_t po_previous() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(po_browse_orders(w, static_cast<int16_t>(w->db_number), 'P')) : 0;
+  return browse_answer<int32_t>(po_browse_orders, 'P');
 }
 
 int32_t po_group() {
-  PWS *w = pws_preamble();
-  return w ? static_cast<int32_t>(po_browse_orders(w, static_cast<int16_t>(w->db_number), 'G')) : 0;
+  return browse_answer<int32_t>(po_browse_orders, 'G');
 }

@@ -104,18 +104,6 @@ int16_t compare_text(srch_state *s, const std::string &t) {
   return srch_step(s, srch_text);
 }
 
-// A name: by address for a key that names a record, else by its first and second lines.
-int16_t compare_name(int16_t db, srch_state *s, int64_t dma) {
-  if (is_link_kind(s)) {
-    s->val_link = dma;
-    return srch_step(s, srch_link);
-  }
-  module_ptr n = read(db, dma);
-  const std::string t2 = element(n.get(), 2, 1), t3 = element(n.get(), 3, 1);
-  const int16_t a = compare_text(s, t2);
-  return a == srch_matches ? a : compare_text(s, t3);
-}
-
 // Accounts: by address, or each one's G/L record by number and name. Any that holds does.
 int16_t compare_accounts(int16_t db, srch_state *s, const std::vector<int64_t> &links) {
   for (int64_t gl : links) {
@@ -159,12 +147,12 @@ int16_t compare(int16_t db, srch_state *s, uint8_t p, memory_module *r) {
     case 9:
       return compare_text(s, element(r, po_fld_number, 1));
     case 10:
-      return compare_name(db, s, fld_dint(r, po_fld_number, 0));
+      return browse_compare_name(db, s, fld_dint(r, po_fld_number, 0));
     case 11:
       s->val_num = static_cast<int32_t>(fld_dint(r, po_item_date, 2));
       return srch_step(s, srch_number);
     case 13:
-      return compare_name(db, s, fld_dint(r, po_fld_terms, 0));
+      return browse_compare_name(db, s, fld_dint(r, po_fld_terms, 0));
     case 14:
       return compare_text(s, element(r, po_fld_oo, 1));
     case 15:
@@ -447,31 +435,16 @@ uint16_t po_match_order(PWS *w, int16_t db, int32_t mode) {
   if (!s->crit_count) return 1;
   memory_module *r = b->doc_rec;
   if (!r) return 0;
-  srch_step(s, srch_begin);
-  bool compared = false;
-  for (uint16_t k = 1; k <= s->crit_count && k <= srch_criteria_max; ++k) {
-    const uint8_t p = s->crit_prompt[k];
-    if (!p) break;
-    s->key_type = s->crit_type[k];
-    s->crit_index = k;
-    s->val_mode = 0;
-    s->val_text_mode = 0;
-    s->val_text = "";
-    const int16_t a = compare(db, s, p, r);
-    if (a == 0 || a == 1 || a == srch_fails) return 0;
-    compared = true;
-  }
-  return compared ? 1 : 0;
+  // 0: a prompt the search library leaves undecided; -1 and 1 end the walk unmatched.
+  return browse_match_criteria(s, [&](uint8_t p) { return compare(db, s, p, r); });
 }
 
 int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
   po_block *b = po_block_of(w);
   if (!b) return 0;
-  if (b->edit_mode || b->changed) {
-    if (!msg_ask(msg_ask_no, "Abandon your changes", 0, 0)) return 0;
-    if (b->edit_mode) free_module(b->doc_rec);
-    b->changed = b->edit_mode = 0;
-  }
+  if (!browse_changes_given_up(b->edit_mode || b->changed)) return 0;
+  if (b->edit_mode) free_module(b->doc_rec);
+  b->changed = b->edit_mode = 0;
   po_put(b->pmt[ol_mode], "Searching...");
   if (b->pmt[ol_mode]) prompt(0x2000, b->pmt[ol_mode]);
   module_ptr index(po_open_index(db, po_ix_number));
@@ -508,31 +481,23 @@ int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
                                            {"Description", 190, 18},
                                            {"Amount", 90, 0x4882}};
   std::string texts[5];
-  if (letter == browse_group) {
-    browse_list_start(&w->pick_list, columns, 5);
-    wk.pick = &w->pick_list;
-    wk.add_row = [&](int64_t) {
-      memory_module *r = b->doc_rec;
-      char day[12] = {};
-      str_from_date6(static_cast<uint16_t>(fld_dint(r, po_item_date, 2)), day, sizeof day - 1);
-      texts[0] = day;
-      texts[1] = element(r, po_fld_number, 1);
-      module_ptr name = read(db, fld_dint(r, po_fld_number, 0));
-      texts[2] = name ? cut(element(name.get(), 2, 1), 30) : "";
-      texts[3] = element(r, po_fld_description, 1);
-      char amount[24] = {};
-      using_format(19, "#########^##", amount, std::to_string(order_amount(r)).c_str(),
-                   static_cast<const char *>(nullptr));
-      texts[4] = amount;
-      for (int i = 0; i < 5; ++i) w->pick_list.texts[i] = texts[i].c_str();
-    };
-  } else {
-    w->pick_list.flags = 0;
-  }
+  browse_list_rows(w, wk, columns, 5, texts, [&](int64_t) {
+    memory_module *r = b->doc_rec;
+    char day[12] = {};
+    str_from_date6(static_cast<uint16_t>(fld_dint(r, po_item_date, 2)), day, sizeof day - 1);
+    texts[0] = day;
+    texts[1] = element(r, po_fld_number, 1);
+    module_ptr name = read(db, fld_dint(r, po_fld_number, 0));
+    texts[2] = name ? cut(element(name.get(), 2, 1), 30) : "";
+    texts[3] = element(r, po_fld_description, 1);
+    char amount[24] = {};
+    using_format(19, "#########^##", amount, std::to_string(order_amount(r)).c_str(),
+                 static_cast<const char *>(nullptr));
+    texts[4] = amount;
+  });
   const browse_result res = browse_run(wk);
   free_module(b->doc_rec);
-  if (res.interrupted && !(w->pick_list.handshake & db_hs_no_more))
-    w->pmt_ctl.exit_code = event_keys_handed_on;
+  browse_hand_on_interrupt(w, res, event_keys_handed_on);
   if (res.dma) {
     b->doc_dma = res.dma;
     b->edit_mode = 0;
@@ -540,8 +505,7 @@ int64_t po_browse_orders(PWS *w, int16_t db, char letter) {
     return po_load_order(w, db);
   }
   std::memset(b->key_buffer, 0, sizeof b->key_buffer);
-  msg_show(msg_plain, letter == browse_previous ? "At beginning of file - no more matches"
-                                                : "At end of file - no more matches");
+  browse_say_no_more(letter);
   str_copy(po_text(b->pmt[ol_bang]).c_str(), b->saved_mark, sizeof b->saved_mark - 1);
   b->doc_dma = 0;
   po_reset_order_screen(w, db);

@@ -14,6 +14,7 @@
 #include "report/script/compiler.h"
 #include "report/script/lexer.h"
 #include "report/script/records.h"
+#include "report/script/report_target.h"
 
 namespace script {
 
@@ -49,6 +50,9 @@ class program {
   // Where "put_status" shows its text (null: nowhere); status() is the last text it was given.
   void set_status(void (*show)(const char *)) { status_show_ = show; }
   const std::string &status() const { return status_; }
+  // Where the report statements print (null: nowhere; output() keeps the text either way).
+  // r must stay alive while the program runs; a report begun in a run ends with it.
+  void set_report(report_target *r) { report_ = r; }
 
   struct variable {
     int16_t kind = kind_word;
@@ -81,6 +85,8 @@ class program {
   record_access *records_ = nullptr;
   void (*status_show_)(const char *) = nullptr;
   std::string status_;
+  report_target *report_ = nullptr;
+  std::string section_labels_[3];  // the routines of header(), footer(), finish(); upper case
   bool loaded_ = false;
 };
 

@@ -186,7 +186,8 @@ std::string rptrun_report::hotspot(int64_t address, const std::string &name, boo
 }
 
 void rptrun_report::end() {
-  if (!rs_ || ended_) return;
+  if (!rs_ || ended_ || ending_) return;
+  ending_ = true;
   pg_env *e = env_of(rs_);
   if (row_open_) line_feed(1);
   if (e && has_[2] && !rs_->print_error) {
@@ -200,8 +201,10 @@ void rptrun_report::end() {
     pt_header(2, 0);
     apply_sections(false);
   }
-  ended_ = true;
+  // The last page's footer still prints through this report.
   rpt_prog_end();
+  ended_ = true;
+  ending_ = false;
   if (rs_->print_error) failed_ = true;
   path_ = rs_->out_path;
 }

@@ -53,6 +53,7 @@ class rptrun_report : public report_target {
   std::string destination_;
   rpt_state *rs_ = nullptr;
   bool ended_ = false;
+  bool ending_ = false;  // end() runs: the finish and the last footer print
   bool failed_ = false;
   bool row_open_ = false;  // the last statement stayed on its row
   int32_t length_ = 0, body_ = 0, width_ = 0;

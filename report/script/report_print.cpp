@@ -40,6 +40,8 @@ void rptrun_report::section(rpt_state *, int32_t section, void *data) {
   auto *self = static_cast<rptrun_report *>(data);
   if (section >= 0 && section <= 2 && self->has_[section] && self->run_section)
     self->run_section(section);
+  if (section == 0)
+    if (pg_env *e = env_of(self->rs_)) self->header_row_ = e->cur_row;
 }
 
 void rptrun_report::begin() {
@@ -194,9 +196,9 @@ void rptrun_report::end() {
     // The finish prints below the last body line of the last page, before its footer: a
     // report that printed nothing yet first begins its page (and its header).
     if (!rs_->page_open || !rs_->header_done) {
-      const uint16_t r = e->cur_row;
-      rpt_prog_print("", rpt_kind_row_col, r, 0);
-      e->cur_row = r;
+      header_row_ = -1;
+      rpt_prog_print("", rpt_kind_row_col, e->cur_row, 0);
+      if (header_row_ >= 0) e->cur_row = uint16_t(header_row_);
     }
     pt_header(2, 0);
     apply_sections(false);

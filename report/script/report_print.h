@@ -60,6 +60,7 @@ class rptrun_report : public report_target {
   bool env_given_ = false;
   uint32_t env_flags_ = 0;
   bool has_[3] = {false, false, false};
+  int32_t header_row_ = -1;  // the row the page header left for the body
   std::string path_;
 };
 

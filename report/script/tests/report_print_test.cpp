@@ -16,6 +16,7 @@
 #include "common/rptrun.h"
 #include "common/rt/access.h"
 #include "common/rt/userprefs.h"
+#include "common/rt/error.h"
 #include "platform/print/print_job.h"
 #include "report/script/dictionary.h"
 #include "report/script/engine_records.h"
@@ -71,6 +72,10 @@ std::string contents(const std::string &path) {
 class ReportPrintTest : public NameCompany {
  protected:
   void SetUp() override {
+    // The print layer keeps its scratch folder for the process, made under TMPDIR when first
+    // asked: not under the record engine fixture's folder, which goes with the test.
+    const char *tmp = getenv("TMPDIR");
+    print_tmp_ = tmp && *tmp ? tmp : "/tmp";
     NameCompany::SetUp();
     std::string fault;
     ASSERT_TRUE(dict_.read(names_dictionary, &fault)) << fault;
@@ -132,10 +137,20 @@ class ReportPrintTest : public NameCompany {
     if (!p.load("CUSTLIST", numbered, db_)) return "load: " + p.message();
     script::engine_records records(db_);
     p.set_records(&records);
+    const std::string fixture_tmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", print_tmp_.c_str(), 1);
+    struct tmp_back {
+      std::string v;
+      ~tmp_back() { setenv("TMPDIR", v.c_str(), 1); }
+    } back{fixture_tmp};
     script::rptrun_report report(destination);
     p.set_report(&report);
     if (!p.run()) return "run: " + p.message();
-    if (report.failed()) return "the report failed";
+    if (report.failed()) {
+      std::string said = "the report failed:";
+      for (int32_t i = 0; i < msg_log_count(); ++i) said += std::string(" ") + msg_log_text(i);
+      return said;
+    }
     *path = report.output_path();
     if (printed) *printed = p.output();
     return "";
@@ -145,6 +160,7 @@ class ReportPrintTest : public NameCompany {
   TempFolder settings_, docs_, config_, out_;
   scr_printer_entries saved_{};
   printer_state *printer_ = nullptr;
+  std::string print_tmp_;
 };
 
 // A customer list in the generator's form: a page header with a centred title, the page number
@@ -286,6 +302,32 @@ TEST_F(ReportPrintTest, TheCustomerListPrintsItsPagesToAPdf) {
       "FERN Fern Gardens TX 5.00", "Total for TX 15.00", "Grand total 3,640.00", "End of page 2",
   };
   EXPECT_EQ(joined(two), joined(second));
+}
+
+}  // namespace
+
+namespace {
+
+// "S" prints the subtotals, the footer and the finish but no data line; "T" the finish alone
+// below the page header.
+TEST_F(ReportPrintTest, SummaryAndTotalsOnlyLeaveTheirLinesOut) {
+  struct Case {
+    char detail;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {'S',
+       {"Customer list", "Page: 1", "ID Name St Amount", "Total for OH 1,550.00",
+        "Total for PA 2,075.00", "Total for TX 15.00", "Grand total 3,640.00", "End of page 1"}},
+      {'T', {"Customer list", "Page: 1", "ID Name St Amount", "Grand total 3,640.00"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.detail);
+    std::string pdf;
+    ASSERT_EQ(run(customer_list(c.detail), "A", &pdf), "");
+    ASSERT_EQ(pdf_pages(pdf), 1) << pdf;
+    EXPECT_EQ(joined(page_lines(pdf, 1)), joined(c.lines));
+  }
 }
 
 }  // namespace

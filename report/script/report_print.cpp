@@ -203,6 +203,15 @@ void rptrun_report::end() {
     pt_header(2, 0);
     apply_sections(false);
   }
+  // An export (the generated program's environment 1<<10, fixed pitch) ends its output at its
+  // last record: the rows left on the last page are no blank records of the file.
+  if (e && env_given_ && (env_flags_ & env_fixed_pitch) && !rs_->print_error) {
+    if (row_open_) line_feed(1);
+    if (rs_->page_open && e->cur_row < rs_->page_length) {
+      e->cur_col = 0;
+      rpt_prog_print_raw("^^^^", 4);
+    }
+  }
   // The last page's footer still prints through this report.
   rpt_prog_end();
   ended_ = true;

@@ -1151,6 +1151,8 @@ class runner {
         set_word("_BODYLENGTH", rt->body_length());
         set_word("_PAGE", rt->page());
       }
+    } else if (key == "STRSIZ") {
+      // The room of the texts: this run time's texts take the room they need.
     } else if (key == "RPT_DEST") {
       report_result_ = number(kind_word, rt && begun_ ? rt->destination() : 0);
     } else if (key == "LOCK_TITLE") {

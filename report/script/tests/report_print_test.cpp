@@ -331,3 +331,86 @@ TEST_F(ReportPrintTest, SummaryAndTotalsOnlyLeaveTheirLinesOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data export in the generator's form: type 'C' (the field delimiter between the fields),
+// 'Q' (each field in double quotes) or 'F' (each field at its column).
+std::vector<std::string> customer_export(char type) {
+  std::vector<std::string> l = {
+      "pagelength(66)",
+      "bodylength(66)",
+      std::string("pagewidth(") + (type == 'F' ? "1000" : "4000") + ")",
+      "screen(screen)",
+      "void screen(),repaint(),tmpidx(),ini_report(),unhelp(),msg_window(),pause()",
+      "void put_prompt(),put_scr_title(),put_scr_pmt(),put_status(),rcwrt(),rcwrtd()",
+      "void fdput(),lock_title()",
+      "void using()",
+      "word mod_ok(),priv_ok(),get_file_id(),srhs(),rpt_dest(),sel_handle,idx_handle,tmp_handle",
+      "word reject_data,prompts_loaded,group_headings,data_selected,gb_row,device",
+      "_ENVIRONMENT = (1<<10)",
+      "sel_handle = open_select(NAME)",
+      "prompts_loaded = 0",
+      "screen(1|64,1,0L,\"RG_REPORT\")",
+      "end",
+      "",
+      "run_report:",
+      "ini_report()",
+      "if rpt_dest() & 62 = 0 device = 1 else device = 2",
+  };
+  if (type != 'F') l.push_back("strsiz(256)");
+  l.insert(l.end(), {"data_selected = 0", "restart(sel_handle)", "while select(sel_handle) # 0",
+                     "call print_data", "endwhile", "_DONE = 1", "formfeed(1)", "return", "",
+                     "print_data:"});
+  l.push_back(type == 'F' ? "string exp1_str[250],exp3_str[250]"
+                          : "string exp1_str[250],exp2_str[1000],exp3_str[250]");
+  const char *columns[][3] = {{"'XXXXXXXX'", "$ID OF NAME$", "0"},
+                              {"'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX'", "$NAME1 OF NAME$", "10"},
+                              {"#####", "$ZIP OF NAME$", "45"}};
+  for (size_t c = 0; c < 3; ++c) {
+    if (type == 'Q') l.push_back(c == 0 ? "??str(chr(34));" : "??str(chr(34))+\",\"+chr(34);");
+    if (type == 'C' && c > 0) l.push_back("??\",\";");
+    l.push_back(std::string("using(sizeof(exp1_str)-1,\"") + columns[c][0] + "\",exp1_str,str(" +
+                columns[c][1] + "),0L)");
+    l.push_back("exp1_str = ltrim(rtrim(exp1_str))");
+    l.push_back(type == 'F' ? std::string("??[") + columns[c][2] + "]exp1_str;" : "??exp1_str;");
+  }
+  if (type == 'Q') l.push_back("??str(chr(34));");
+  l.insert(l.end(), {"linefeed(1)", "return", "", "build_screen:", "return", "", "preload_pmts:",
+                     "return", "", "screen:", "goto build_screen", "goto preload_pmts",
+                     "goto run_report"});
+  return l;
+}
+
+TEST_F(ReportPrintTest, AnExportWritesARecordALineToItsFile) {
+  struct Case {
+    char type;
+    const char *file;
+  };
+  const Case cases[] = {
+      {'C',
+       "ACME,Acme Tools Ltd,1250\r\nBOLT,Bolt and Nut Co,300\r\nCART,Cart Hire,75\r\n"
+       "DALE,Northern Agricultural Supply Coope,2000\r\nEDGE,Edge Works,10\r\nFERN,Fern Gardens,5\r\n"},
+      {'Q',
+       "\"ACME\",\"Acme Tools Ltd\",\"1250\"\r\n\"BOLT\",\"Bolt and Nut Co\",\"300\"\r\n"
+       "\"CART\",\"Cart Hire\",\"75\"\r\n\"DALE\",\"Northern Agricultural Supply Coope\",\"2000\"\r\n"
+       "\"EDGE\",\"Edge Works\",\"10\"\r\n\"FERN\",\"Fern Gardens\",\"5\"\r\n"},
+      {'F',
+       "ACME      Acme Tools Ltd                     1250\r\n"
+       "BOLT      Bolt and Nut Co                    300\r\n"
+       "CART      Cart Hire                          75\r\n"
+       "DALE      Northern Agricultural Supply Coope 2000\r\n"
+       "EDGE      Edge Works                         10\r\n"
+       "FERN      Fern Gardens                       5\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string file = out_.file(std::string("export_") + c.type + ".txt");
+    std::string path;
+    ASSERT_EQ(run(customer_export(c.type), "F;" + file, &path), "");
+    EXPECT_EQ(path, file);
+    EXPECT_EQ(contents(file), c.file);
+  }
+}
+
+}  // namespace

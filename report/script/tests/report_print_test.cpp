@@ -83,8 +83,8 @@ class ReportPrintTest : public NameCompany {
     up_sign_on("ANN");
     up_store_set_right("ANN", 2, 0, 32);
     const test_name names[] = {
-        {"ACME", "Acme Tools Ltd", 0, 0, "Dayton", "OH", "1250"},
-        {"BOLT", "Bolt and Nut Co", 0, 0, "Akron", "OH", "300"},
+        {"ACME", "Acme Tools Ltd", tn_customer, 0, "Dayton", "OH", "1250"},
+        {"BOLT", "Bolt and Nut Co", tn_customer, 0, "Akron", "OH", "300"},
         {"CART", "Cart Hire", 0, 0, "Erie", "PA", "75"},
         {"DALE", "Northern Agricultural Supply Cooperative", 0, 0, "Erie", "PA", "2000"},
         {"EDGE", "Edge Works", 0, 0, "Austin", "TX", "10"},
@@ -130,9 +130,11 @@ class ReportPrintTest : public NameCompany {
                   std::string *path, std::string *printed = nullptr) {
     std::vector<script::form_line> numbered;
     int32_t n = 0;
-    for (const std::string &l : lines)
-      numbered.push_back(
-          {++n, "{CODE    } " + (l.rfind("screen(1|64", 0) == 0 ? "call run_report" : l)});
+    for (std::string l : lines) {
+      if (l.rfind("{CODE    } ", 0) != 0 && l.rfind("{        }", 0) != 0) l = "{CODE    } " + l;
+      if (l.find("screen(1|64,1,0L,") != std::string::npos) l = "{CODE    } call run_report";
+      numbered.push_back({++n, l});
+    }
     script::program p;
     if (!p.load("CUSTLIST", numbered, db_)) return "load: " + p.message();
     script::engine_records records(db_);
@@ -410,6 +412,46 @@ TEST_F(ReportPrintTest, AnExportWritesARecordALineToItsFile) {
     ASSERT_EQ(run(customer_export(c.type), "F;" + file, &path), "");
     EXPECT_EQ(path, file);
     EXPECT_EQ(contents(file), c.file);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> generated_program(const std::string &name) {
+  std::vector<std::string> lines;
+  std::ifstream in(std::string(GENERATED_PROGRAMS) + "/" + name, std::ios::binary);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+// The generator's own programs of its fixture forms, as it wrote them, run on the customers
+// and print through the run time: the finish of "sub_totals" (its total under a double rule),
+// and the group headings and subtotal lines of "sub_headings" at each customer.
+TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> lines;  // of its one page; none: it prints nothing
+  };
+  const Case cases[] = {
+      {"sub_totals.txt", {"0"}},
+      {"sub_headings.txt", {"00", "0", "1", "1", "00", "0", "1", "1"}},
+      {"sub_footer.txt", {}},
+      {"plain.txt", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> program = generated_program(c.name);
+    ASSERT_FALSE(program.empty());
+    std::string pdf;
+    ASSERT_EQ(run(program, "A", &pdf), "");
+    if (c.lines.empty()) continue;
+    ASSERT_EQ(pdf_pages(pdf), 1);
+    EXPECT_EQ(joined(page_lines(pdf, 1)), joined(c.lines));
   }
 }
 

@@ -67,11 +67,11 @@ void rptrun_report::begin() {
 void rptrun_report::apply_page() {
   pg_env *e = env_of(rs_);
   if (!e) return;
-  if (length_ > 0 || width_ > 0) {
-    const uint32_t length = uint32_t(std::clamp<int32_t>(length_, 0, rpt_max_lines)) * 100;
-    const uint32_t width = uint32_t(std::clamp<int32_t>(width_, 0, rpt_max_columns)) * 100;
-    set_pagesize(length, width);
-  }
+  // A program that sets no page size prints on the one the report has, else on 66 lines of 80.
+  const int32_t length = length_ > 0 ? length_ : rs_->page_length ? rs_->page_length : 66;
+  const int32_t width = width_ > 0 ? width_ : rs_->page_width ? rs_->page_width : 80;
+  set_pagesize(uint32_t(std::clamp<int32_t>(length, 1, rpt_max_lines)) * 100,
+               uint32_t(std::clamp<int32_t>(width, 1, rpt_max_columns)) * 100);
   if (body_ > 0) {
     const uint16_t body = uint16_t(std::min<int32_t>(body_, rs_->page_length));
     e->env_body_lines = body;

@@ -456,3 +456,18 @@ TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fault in the page header stops the program at the header's line, once the run time is back
+// from the page it was making; the report still ends (its PDF is whole).
+TEST_F(ReportPrintTest, AFaultInThePageHeaderStopsTheProgramAtItsLine) {
+  const std::vector<std::string> program = {
+      "header(header)",        "word n,zero",         "void ini_report()", "ini_report()",
+      "??\"first line\"",      "??\"second line\"",   "end",               "header:",
+      "n = 1 / zero",          "return"};
+  std::string pdf;
+  EXPECT_EQ(run(program, "A", &pdf), "run: Report CUSTLIST, line 9: a division by zero");
+}
+
+}  // namespace

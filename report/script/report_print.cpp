@@ -102,8 +102,7 @@ void rptrun_report::environment(uint32_t flags) {
   if (pg_env *e = env_of(rs_); e && !ended_) e->env_flags = flags;
 }
 
-void rptrun_report::print(const std::string &text, int kind, int32_t row, int32_t col,
-                          bool stay) {
+void rptrun_report::print(const std::string &text, int kind, int32_t row, int32_t col, bool stay) {
   if (!rs_ || ended_) return;
   uint16_t mode = kind == print_at_row_col ? rpt_kind_row_col
                   : kind == print_at_col   ? rpt_kind_col
@@ -175,8 +174,7 @@ void rptrun_report::printer_string(const std::string &) {
   // The printers here take no set-up strings of their own: a PDF, a file or a print queue.
 }
 
-std::string rptrun_report::hotspot(int64_t address, const std::string &name, bool ex,
-                                   int32_t db) {
+std::string rptrun_report::hotspot(int64_t address, const std::string &name, bool ex, int32_t db) {
   char out[40] = {};
   const uint32_t low = uint32_t(uint64_t(address) & 0xFFFFFFFFu);
   const uint32_t high = uint32_t(uint64_t(address) >> 32);

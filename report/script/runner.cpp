@@ -391,8 +391,8 @@ class runner {
       // The header says with _ROW where the body goes on.
       if (section == section_header) rt->set_row(int32_t(as_whole(system_word("_ROW").values[0])));
     } catch (const run_fault &f) {
-      pending_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) +
-                 ": " + f.text;
+      pending_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) + ": " +
+                 f.text;
     }
     depth_calls_ = saved_depth;
     cur_ = cur;
@@ -925,11 +925,11 @@ class runner {
   // The names the generated programs declare that this run time gives a meaning.
   static bool generated(const std::string &key) {
     static const char *names[] = {
-        "USING",       "WHICH1",  "WHICH2",        "WHICHN",         "WHICHBIT",
-        "NONBLANK",    "STODT",   "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
-        "GET_FILE_ID", "DADFIL",  "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
-        "MOD_OK",      "PRIV_OK", "PUT_STATUS",    "INI_REPORT",     "RPT_DEST",
-        "LOCK_TITLE",  "PTR_SET_STRING", "LINEBREAKXC", "GET_HOTSPOT",  "GET_HOTSPOT_EX"};
+        "USING",       "WHICH1",         "WHICH2",        "WHICHN",         "WHICHBIT",
+        "NONBLANK",    "STODT",          "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
+        "GET_FILE_ID", "DADFIL",         "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
+        "MOD_OK",      "PRIV_OK",        "PUT_STATUS",    "INI_REPORT",     "RPT_DEST",
+        "LOCK_TITLE",  "PTR_SET_STRING", "LINEBREAKXC",   "GET_HOTSPOT",    "GET_HOTSPOT_EX"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -966,8 +966,9 @@ class runner {
       std::string label;
       if (peek().kind == tok::name) label = upper(next().text);
       expect(")");
-      const int s = key == "HEADER" ? section_header : key == "FOOTER" ? section_footer
-                                                                        : section_finish;
+      const int s = key == "HEADER"   ? section_header
+                    : key == "FOOTER" ? section_footer
+                                      : section_finish;
       p_.section_labels_[s] = label;
       if (p_.report_)
         p_.report_->sections(!p_.section_labels_[0].empty(), !p_.section_labels_[1].empty(),
@@ -1107,10 +1108,10 @@ class runner {
   // The report statements: page settings, line and page feeds, the destination, the titles,
   // the line breaking of wrapping columns and the hot spots. null: not one of them.
   const run_value *report_function(const token &t, const std::string &key) {
-    static const char *names[] = {"PAGELENGTH", "BODYLENGTH", "PAGEWIDTH", "STRSIZ",
-                                  "LINEFEED",   "FORMFEED",   "INI_REPORT", "RPT_DEST",
-                                  "LOCK_TITLE", "PTR_SET_STRING", "LINEBREAKXC",
-                                  "GET_HOTSPOT", "GET_HOTSPOT_EX"};
+    static const char *names[] = {"PAGELENGTH",    "BODYLENGTH",     "PAGEWIDTH",   "STRSIZ",
+                                  "LINEFEED",      "FORMFEED",       "INI_REPORT",  "RPT_DEST",
+                                  "LOCK_TITLE",    "PTR_SET_STRING", "LINEBREAKXC", "GET_HOTSPOT",
+                                  "GET_HOTSPOT_EX"};
     bool known = false;
     for (const char *n : names) known = known || key == n;
     if (!known) return nullptr;
@@ -1583,9 +1584,9 @@ class runner {
   run_value record_result_;
   run_value report_result_;
   uint64_t lines_run_ = 0;
-  bool begun_ = false;       // ini_report began the report of this run
-  int depth_calls_ = 0;      // page sections open inside one another's statements
-  std::string pending_;      // a page section's fault, thrown once the run time is back
+  bool begun_ = false;   // ini_report began the report of this run
+  int depth_calls_ = 0;  // page sections open inside one another's statements
+  std::string pending_;  // a page section's fault, thrown once the run time is back
 };
 
 void sort_entries(std::vector<index_entry> *entries) {

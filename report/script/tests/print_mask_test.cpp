@@ -68,11 +68,11 @@ TEST(PrintMask, OnlyATextWithAFieldIsAMask) {
     const char *text;
     bool fields;
   };
-  const Case cases[] = {{"Customers", false},     {"{{c=palegray,ht80,1}}{{c=}}", false},
-                        {"Page: ###", true},      {"'XX'", true},
-                        {"it's", false},          {"a/b", false},
-                        {"/XX/", true},           {"~", true},
-                        {"\\#1", false},          {"Total $ due", false},
+  const Case cases[] = {{"Customers", false},   {"{{c=palegray,ht80,1}}{{c=}}", false},
+                        {"Page: ###", true},    {"'XX'", true},
+                        {"it's", false},        {"a/b", false},
+                        {"/XX/", true},         {"~", true},
+                        {"\\#1", false},        {"Total $ due", false},
                         {"{{x##}}plain", false}};
   for (const Case &c : cases) EXPECT_EQ(script::mask_has_fields(c.text), c.fields) << c.text;
 }
@@ -84,7 +84,8 @@ TEST(PrintMask, AWrappingColumnBreaksAtBlanksThatFit) {
     const char *piece, *rest;
   };
   const Case cases[] = {
-      {"Northern Agricultural Supply Cooperative", 20, "Northern", "Agricultural Supply Cooperative"},
+      {"Northern Agricultural Supply Cooperative", 20, "Northern",
+       "Agricultural Supply Cooperative"},
       {"Agricultural Supply Cooperative", 20, "Agricultural Supply", "Cooperative"},
       {"Cooperative", 20, "Cooperative", ""},
       {"", 20, "", ""},

@@ -15,8 +15,8 @@
 #include "common/record.h"
 #include "common/rptrun.h"
 #include "common/rt/access.h"
-#include "common/rt/userprefs.h"
 #include "common/rt/error.h"
+#include "common/rt/userprefs.h"
 #include "platform/print/print_job.h"
 #include "report/script/dictionary.h"
 #include "report/script/engine_records.h"
@@ -240,18 +240,40 @@ std::vector<std::string> customer_list(char detail) {
                      "if ending = 1 or (last_state # \"\" and $STATE OF NAME$ # last_state) &",
                      "  call print_subtot1", "return", "", "print_subtot1:"});
   if (subtotals)
-    l.insert(l.end(), {"??\"{{x4}}Total for 'XX' ###,###.##\", &", "last_state,sum1",
-                       "linefeed(1)"});
+    l.insert(l.end(),
+             {"??\"{{x4}}Total for 'XX' ###,###.##\", &", "last_state,sum1", "linefeed(1)"});
   l.insert(l.end(), {"sum1 = 0", "return", "", "footer:"});
   if (subtotals) l.insert(l.end(), {"??\"{{x0}}End of page ###\", &", "_PAGE"});
-  l.insert(l.end(), {"sum2 = 0", "return", "", "finish:",
-                     "??\"{{x0}}Grand total ###,###.##\", &", "sum3", "return", "", "header:",
-                     "hd_str(1) = _PAGE", "??[0,0]\"{{cn39.50}}Customer list\"",
-                     "??[1,0]\"Page: ###\",hd_str(1)", "string title1[60]",
-                     "title1 = \"ID     Name                 St  Amount\"", "??[2,0]title1",
-                     "lock_title(title1,1)", "_ROW = 4", "return", "", "build_screen:",
-                     "put_scr_title(\"Customers\")", "return", "", "preload_pmts:", "return", "",
-                     "screen:", "goto build_screen", "goto preload_pmts", "goto run_report"});
+  l.insert(l.end(), {"sum2 = 0",
+                     "return",
+                     "",
+                     "finish:",
+                     "??\"{{x0}}Grand total ###,###.##\", &",
+                     "sum3",
+                     "return",
+                     "",
+                     "header:",
+                     "hd_str(1) = _PAGE",
+                     "??[0,0]\"{{cn39.50}}Customer list\"",
+                     "??[1,0]\"Page: ###\",hd_str(1)",
+                     "string title1[60]",
+                     "title1 = \"ID     Name                 St  Amount\"",
+                     "??[2,0]title1",
+                     "lock_title(title1,1)",
+                     "_ROW = 4",
+                     "return",
+                     "",
+                     "build_screen:",
+                     "put_scr_title(\"Customers\")",
+                     "return",
+                     "",
+                     "preload_pmts:",
+                     "return",
+                     "",
+                     "screen:",
+                     "goto build_screen",
+                     "goto preload_pmts",
+                     "goto run_report"});
   return l;
 }
 
@@ -300,8 +322,14 @@ TEST_F(ReportPrintTest, TheCustomerListPrintsItsPagesToAPdf) {
   };
   EXPECT_EQ(joined(one), joined(first));
   const std::vector<std::string> second = {
-      "Customer list",   "Page: 2",           "ID Name St Amount",    "EDGE Edge Works TX 10.00",
-      "FERN Fern Gardens TX 5.00", "Total for TX 15.00", "Grand total 3,640.00", "End of page 2",
+      "Customer list",
+      "Page: 2",
+      "ID Name St Amount",
+      "EDGE Edge Works TX 10.00",
+      "FERN Fern Gardens TX 5.00",
+      "Total for TX 15.00",
+      "Grand total 3,640.00",
+      "End of page 2",
   };
   EXPECT_EQ(joined(two), joined(second));
 }
@@ -378,9 +406,9 @@ std::vector<std::string> customer_export(char type) {
     l.push_back(type == 'F' ? std::string("??[") + columns[c][2] + "]exp1_str;" : "??exp1_str;");
   }
   if (type == 'Q') l.push_back("??str(chr(34));");
-  l.insert(l.end(), {"linefeed(1)", "return", "", "build_screen:", "return", "", "preload_pmts:",
-                     "return", "", "screen:", "goto build_screen", "goto preload_pmts",
-                     "goto run_report"});
+  l.insert(l.end(),
+           {"linefeed(1)", "return", "", "build_screen:", "return", "", "preload_pmts:", "return",
+            "", "screen:", "goto build_screen", "goto preload_pmts", "goto run_report"});
   return l;
 }
 
@@ -392,10 +420,12 @@ TEST_F(ReportPrintTest, AnExportWritesARecordALineToItsFile) {
   const Case cases[] = {
       {'C',
        "ACME,Acme Tools Ltd,1250\r\nBOLT,Bolt and Nut Co,300\r\nCART,Cart Hire,75\r\n"
-       "DALE,Northern Agricultural Supply Coope,2000\r\nEDGE,Edge Works,10\r\nFERN,Fern Gardens,5\r\n"},
+       "DALE,Northern Agricultural Supply Coope,2000\r\nEDGE,Edge Works,10\r\nFERN,Fern "
+       "Gardens,5\r\n"},
       {'Q',
        "\"ACME\",\"Acme Tools Ltd\",\"1250\"\r\n\"BOLT\",\"Bolt and Nut Co\",\"300\"\r\n"
-       "\"CART\",\"Cart Hire\",\"75\"\r\n\"DALE\",\"Northern Agricultural Supply Coope\",\"2000\"\r\n"
+       "\"CART\",\"Cart Hire\",\"75\"\r\n\"DALE\",\"Northern Agricultural Supply "
+       "Coope\",\"2000\"\r\n"
        "\"EDGE\",\"Edge Works\",\"10\"\r\n\"FERN\",\"Fern Gardens\",\"5\"\r\n"},
       {'F',
        "ACME      Acme Tools Ltd                     1250\r\n"
@@ -463,9 +493,8 @@ namespace {
 // from the page it was making; the report still ends (its PDF is whole).
 TEST_F(ReportPrintTest, AFaultInThePageHeaderStopsTheProgramAtItsLine) {
   const std::vector<std::string> program = {
-      "header(header)",        "word n,zero",         "void ini_report()", "ini_report()",
-      "??\"first line\"",      "??\"second line\"",   "end",               "header:",
-      "n = 1 / zero",          "return"};
+      "header(header)",    "word n,zero", "void ini_report()", "ini_report()", "??\"first line\"",
+      "??\"second line\"", "end",         "header:",           "n = 1 / zero", "return"};
   std::string pdf;
   EXPECT_EQ(run(program, "A", &pdf), "run: Report CUSTLIST, line 9: a division by zero");
 }

@@ -328,8 +328,15 @@ class runner {
     }
     // A report the program began ends with its run: its finish, its last page, its job.
     if (rt) {
+      // A program stopped by a fault runs no more of its routines: its report ends as it is.
+      if (!ok) rt->sections(false, false, false);
       if (begun_) rt->end();
       rt->run_section = nullptr;
+      // The finish or the last footer, run as the report ended, may have stopped.
+      if (ok && !pending_.empty()) {
+        p_.message_ = pending_;
+        ok = false;
+      }
     }
     return ok;
   }

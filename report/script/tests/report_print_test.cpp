@@ -490,13 +490,17 @@ TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
 namespace {
 
 // A fault in the page header stops the program at the header's line, once the run time is back
-// from the page it was making; the report still ends (its PDF is whole).
+// from the page it was making; a fault in the finish the same, as the report ends.
 TEST_F(ReportPrintTest, AFaultInThePageHeaderStopsTheProgramAtItsLine) {
   const std::vector<std::string> program = {
       "header(header)",    "word n,zero", "void ini_report()", "ini_report()", "??\"first line\"",
       "??\"second line\"", "end",         "header:",           "n = 1 / zero", "return"};
   std::string pdf;
   EXPECT_EQ(run(program, "A", &pdf), "run: Report CUSTLIST, line 9: a division by zero");
+  // The same in the finish, which runs as the report ends.
+  std::vector<std::string> finish = program;
+  finish[0] = "finish(header)";
+  EXPECT_EQ(run(finish, "A", &pdf), "run: Report CUSTLIST, line 9: a division by zero");
 }
 
 }  // namespace

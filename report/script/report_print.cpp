@@ -174,12 +174,13 @@ void rptrun_report::printer_string(const std::string &) {
   // The printers here take no set-up strings of their own: a PDF, a file or a print queue.
 }
 
-std::string rptrun_report::hotspot(int64_t address, const std::string &name, bool ex, int32_t db) {
+std::string rptrun_report::hotspot(int64_t address, const std::string &name, bool ex, int32_t db,
+                                   int32_t d, int32_t e) {
   char out[40] = {};
   const uint32_t low = uint32_t(uint64_t(address) & 0xFFFFFFFFu);
   const uint32_t high = uint32_t(uint64_t(address) >> 32);
   if (ex)
-    get_hotspot_ex(out, low, high, name.c_str(), uint16_t(db), 0, 0);
+    get_hotspot_ex(out, low, high, name.c_str(), uint16_t(db), uint16_t(d), uint16_t(e));
   else
     get_hotspot(out, low, high, name.c_str());
   return out;

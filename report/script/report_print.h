@@ -42,7 +42,8 @@ class rptrun_report : public report_target {
   int32_t page_length() override;
   void lock_title() override;
   void printer_string(const std::string &text) override;
-  std::string hotspot(int64_t address, const std::string &name, bool ex, int32_t db) override;
+  std::string hotspot(int64_t address, const std::string &name, bool ex, int32_t db, int32_t d,
+                      int32_t e) override;
   void end() override;
 
  private:

@@ -48,8 +48,10 @@ class report_target {
   virtual void lock_title() = 0;
   // ptr_set_string: a printer's set-up string (nothing for a printer without one).
   virtual void printer_string(const std::string &text) = 0;
-  // The hot-spot code of the record at address (get_hotspot; with db get_hotspot_ex).
-  virtual std::string hotspot(int64_t address, const std::string &name, bool ex, int32_t db) = 0;
+  // The hot-spot code of the record at address (get_hotspot; ex: get_hotspot_ex, with its
+  // database and two further words).
+  virtual std::string hotspot(int64_t address, const std::string &name, bool ex, int32_t db,
+                              int32_t d, int32_t e) = 0;
   // The report ends: its finish, its last page and the end of the job. Safe to call twice.
   virtual void end() = 0;
 

@@ -1179,7 +1179,9 @@ class runner {
       // get_hotspot(out, address, name), get_hotspot_ex(out, address, name, database, 0, 0).
       need(3);
       const bool ex = key == "GET_HOTSPOT_EX";
-      const std::string code = rt ? rt->hotspot(arg(1), shown(a[2]), ex, int32_t(arg(3))) : "";
+      const std::string code = rt ? rt->hotspot(arg(1), shown(a[2]), ex, int32_t(arg(3)),
+                                                int32_t(arg(4)), int32_t(arg(5)))
+                                  : "";
       put_text(names_of[0], code);
     }
     return &report_result_;

@@ -504,3 +504,23 @@ TEST_F(ReportPrintTest, AFaultInThePageHeaderStopsTheProgramAtItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hot-spot codes and the broken lines go into the array elements the statements name.
+TEST_F(ReportPrintTest, HotSpotsAndBrokenLinesFillTheElementsNamed) {
+  const std::vector<std::string> program = {
+      "string hot_var(3)[40],lb(2)[30],linebreakxc(),lb_test[10]",
+      "void get_hotspot(),get_hotspot_ex()",
+      "get_hotspot(hot_var(2),4096,\"NAME\")",
+      "get_hotspot_ex(hot_var(3),8192,\"SI\",2,0,1)",
+      "lb(1) = \"Bolt and Nut Co\"",
+      "lb_test = linebreakxc(1,lb(1),8,lb(2),lb(1))",
+      "?? hot_var(1);\"|\";hot_var(2);\"|\";hot_var(3)",
+      "?? lb_test;\"|\";lb(2);\"|\";lb(1)"};
+  std::string pdf, printed;
+  ASSERT_EQ(run(program, "A", &pdf, &printed), "");
+  EXPECT_EQ(printed, "|{{dd=NAME,4096}}|{{ddx=SI,8192,2,0,1}}\nBolt and|Bolt and|Nut Co\n");
+}
+
+}  // namespace

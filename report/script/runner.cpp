@@ -4,6 +4,7 @@
 
 #include "report/script/dictionary.h"
 #include "report/script/launch_screen.h"
+#include "report/script/print_mask.h"
 
 #include <algorithm>
 #include <cctype>
@@ -195,6 +196,10 @@ std::string using_format(const std::string &mask, const std::string &value) {
 struct run_fault {
   std::string text;
 };
+// A fault of a page section's routine: the whole message, its line the routine's.
+struct section_stop {
+  std::string message;
+};
 
 run_value number(int16_t kind, int64_t w) {
   run_value v;
@@ -301,6 +306,9 @@ class runner {
   explicit runner(program &p) : p_(p) {}
 
   bool run(size_t from) {
+    report_target *rt = p_.report_;
+    if (rt) rt->run_section = [this](int section) { run_section(section); };
+    bool ok = true;
     try {
       // Declarations hold wherever the run starts.
       for (const program::line &l : p_.lines_) {
@@ -310,60 +318,67 @@ class runner {
         at_ = l.start;
         declaration();
       }
-      lines_from(from);
+      run_lines(from);
     } catch (const program_ended &) {
-      return true;
     } catch (const run_fault &f) {
       p_.message_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) +
                     ": " + f.text;
-      return false;
+      ok = false;
+    } catch (const section_stop &f) {
+      p_.message_ = f.message;
+      ok = false;
     }
-    return true;
+    // A report the program began ends with its run: its finish, its last page, its job.
+    if (rt) {
+      // A program stopped by a fault runs no more of its routines: its report ends as it is.
+      if (!ok) rt->sections(false, false, false);
+      if (begun_) rt->end();
+      rt->run_section = nullptr;
+      // The finish or the last footer, run as the report ended, may have stopped.
+      if (ok && !pending_.empty()) {
+        p_.message_ = pending_;
+        ok = false;
+      }
+    }
+    return ok;
   }
 
  private:
   // "end" in a routine that the run time entered (an event) ends the whole program.
   struct program_ended {};
 
-  // Runs the lines from line `from` until "end", the last line or a "return" with no "call"
-  // open; nested: a routine entered from inside a statement, whose "end" ends the program.
-  void lines_from(size_t from, bool nested = false) {
-    size_t at = from;
+  // Runs lines from at until "end", the last line or a "return" with no "call" open; nested: a
+  // routine entered from inside a statement, whose "end" ends the program.
+  void run_lines(size_t at, bool nested = false) {
     std::vector<size_t> calls;
-    {
-      while (at < p_.lines_.size()) {
-        program::line &l = p_.lines_[at];
-        cur_ = &l;
-        if ((++lines_run_ & 1023) == 0 && p_.check_ && p_.check_()) p_.interrupted_ = true;
-        if (p_.interrupted_.exchange(false)) throw run_fault{"the report was interrupted"};
-        size_t target = at + 1;
-        const flow f = line_flow(l, at, &target);
-        switch (f) {
-          case flow::next:
-            at = target;
-            break;
-          case flow::jump:
-            at = target;
-            break;
-          case flow::go_call:
-            if (calls.size() >= 256)
-              throw run_fault{"'call' goes more than 256 routines deep: expected a 'return'"};
-            calls.push_back(at + 1);
-            at = target;
-            break;
-          case flow::ret:
-            if (calls.empty()) return;
-            at = calls.back();
-            calls.pop_back();
-            break;
-          case flow::end:
-            if (nested) throw program_ended{};
-            return;
-          case flow::brk:
-          case flow::cont:
-            at = target;
-            break;
-        }
+    while (at < p_.lines_.size()) {
+      program::line &l = p_.lines_[at];
+      cur_ = &l;
+      if ((++lines_run_ & 1023) == 0 && p_.check_ && p_.check_()) p_.interrupted_ = true;
+      if (p_.interrupted_.exchange(false)) throw run_fault{"the report was interrupted"};
+      size_t target = at + 1;
+      const flow f = line_flow(l, at, &target);
+      switch (f) {
+        case flow::next:
+        case flow::jump:
+        case flow::brk:
+        case flow::cont:
+          at = target;
+          break;
+        case flow::go_call:
+          if (calls.size() + depth_calls_ >= 256)
+            throw run_fault{"'call' goes more than 256 routines deep: expected a 'return'"};
+          calls.push_back(at + 1);
+          at = target;
+          break;
+        case flow::ret:
+          if (calls.empty()) return;
+          at = calls.back();
+          calls.pop_back();
+          break;
+        case flow::end:
+          if (nested) throw program_ended{};
+          return;
       }
     }
   }
@@ -375,12 +390,50 @@ class runner {
     const size_t at = at_;
     const int depth = depth_;
     if (++nesting_ > 64) throw run_fault{"the screen's routines are entered more than 64 deep"};
-    lines_from(from, true);
+    run_lines(from, true);
     --nesting_;
     cur_ = cur;
     toks_ = toks;
     at_ = at;
     depth_ = depth;
+  }
+
+  // A page section's routine, run by the report run time in the middle of a statement that
+  // printed: it runs as a "call" of its own, and a fault in it stops the program once the
+  // run time is back (no fault is thrown through it).
+  void run_section(int section) {
+    if (section < 0 || section > 2 || !pending_.empty()) return;
+    const std::string &label = p_.section_labels_[section];
+    if (label.empty()) return;
+    const auto it = p_.labels_.find(label);
+    if (it == p_.labels_.end()) return;
+    report_target *rt = p_.report_;
+    const program::line *cur = cur_;
+    const std::vector<token> *toks = toks_;
+    const size_t at = at_;
+    const int saved_depth = depth_calls_;
+    ++depth_calls_;
+    try {
+      set_word("_PAGE", rt->page());
+      set_word("_ROW", rt->row());
+      run_lines(it->second);
+      // The header says with _ROW where the body goes on.
+      if (section == section_header) rt->set_row(int32_t(as_whole(system_word("_ROW").values[0])));
+    } catch (const run_fault &f) {
+      pending_ = "Report " + p_.name_ + ", line " + std::to_string(cur_ ? cur_->number : 0) + ": " +
+                 f.text;
+    }
+    depth_calls_ = saved_depth;
+    cur_ = cur;
+    toks_ = toks;
+    at_ = at;
+  }
+  // After a call into the report run time: a page section's fault stops the program.
+  void section_fault() {
+    if (pending_.empty()) return;
+    std::string m = std::move(pending_);
+    pending_.clear();
+    throw section_stop{std::move(m)};
   }
 
   void step() {
@@ -550,31 +603,64 @@ class runner {
     return flow::next;
   }
 
+  // "??", "??[col]" or "??[row,col]", then a mask literal and its values or values alone; a
+  // ';' or ',' at the end keeps the row open.
   flow print() {
     next();
-    std::string outline;
+    int kind = print_at_row;
+    int64_t row = 0, col = 0;
     if (op_is(peek(), "[")) {
       next();
-      expression();
+      const int64_t a = as_whole(expression());
       if (op_is(peek(), ",") || op_is(peek(), ";")) {
         next();
-        expression();
+        row = a;
+        col = as_whole(expression());
+        kind = print_at_row_col;
+      } else {
+        col = a;
+        kind = print_at_col;
       }
       expect("]");
     }
     bool newline = true;
+    bool masked = false;
+    std::string mask;
+    // A literal is the mask when a ',' and values follow it; "??"Total ";n" prints both.
+    if (peek().kind == tok::text && op_is(toks_->at(at_ + 1), ",") &&
+        toks_->at(at_ + 2).kind != tok::end && mask_has_fields(peek().text)) {
+      masked = true;
+      mask = std::string(next().text);
+    }
+    std::vector<print_value> values;
     while (!at_end() && !op_is(peek(), ":") && !word_is(peek(), "else")) {
       if (op_is(peek(), ",") || op_is(peek(), ";")) {
         next();
         newline = false;
         continue;
       }
-      outline += shown(expression());
+      const run_value v = expression();
+      print_value pv;
+      pv.number = !text_kind(v.kind);
+      pv.num = as_real(v);
+      pv.text = shown(v);
+      values.push_back(std::move(pv));
       newline = true;
+    }
+    std::string outline;
+    if (masked) {
+      outline = print_masked(mask, values);
+    } else {
+      for (const print_value &v : values) outline += v.text;
     }
     p_.output_ += outline;
     if (newline) p_.output_ += '\n';
     if (p_.output_.size() > max_output) throw run_fault{"the program printed more than 16 MB"};
+    if (p_.report_ && begun_) {
+      p_.report_->print(outline, kind, int32_t(std::clamp<int64_t>(row, 0, 0xFFFF)),
+                        int32_t(std::clamp<int64_t>(col, 0, 0xFFFF)), !newline);
+      section_fault();
+    }
     return flow::next;
   }
 
@@ -868,11 +954,12 @@ class runner {
   // The names the generated programs declare that this run time gives a meaning.
   static bool generated(const std::string &key) {
     static const char *names[] = {
-        "USING",       "WHICH1",  "WHICH2",        "WHICHN",         "WHICHBIT",
-        "NONBLANK",    "STODT",   "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
-        "GET_FILE_ID", "DADFIL",  "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
-        "MOD_OK",      "PRIV_OK", "PUT_STATUS",    "SCREEN",         "PUT_SCR_TITLE",
-        "PUT_SCR_PMT", "FDPUT"};
+        "USING",       "WHICH1",         "WHICH2",        "WHICHN",         "WHICHBIT",
+        "NONBLANK",    "STODT",          "DATEFUNC",      "MSG_WINDOW",     "TMPIDX",
+        "GET_FILE_ID", "DADFIL",         "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
+        "MOD_OK",      "PRIV_OK",        "PUT_STATUS",    "INI_REPORT",     "RPT_DEST",
+        "LOCK_TITLE",  "PTR_SET_STRING", "LINEBREAKXC",   "GET_HOTSPOT",    "GET_HOTSPOT_EX",
+        "SCREEN",      "PUT_SCR_TITLE",  "PUT_SCR_PMT",   "FDPUT"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -904,12 +991,26 @@ class runner {
     if (const run_value *r = record_function(t, key)) return *r;
     if (launch_builtin(key)) return number(kind_word, 0);
     // Functions that take names of files or routines rather than values.
-    if (key == "HEADER" || key == "FOOTER" || key == "FINISH" || key == "SCREEN" ||
-        key == "PAGELENGTH" || key == "BODYLENGTH" || key == "PAGEWIDTH" || key == "STRSIZ" ||
-        key == "CHANGED" || key == "LINEFEED" || key == "FORMFEED" || key == "OLD") {
+    if (key == "HEADER" || key == "FOOTER" || key == "FINISH") {
+      // The routine run as the page header, the page footer or the report's finish.
+      expect("(");
+      std::string label;
+      if (peek().kind == tok::name) label = upper(next().text);
+      expect(")");
+      const int s = key == "HEADER"   ? section_header
+                    : key == "FOOTER" ? section_footer
+                                      : section_finish;
+      p_.section_labels_[s] = label;
+      if (p_.report_)
+        p_.report_->sections(!p_.section_labels_[0].empty(), !p_.section_labels_[1].empty(),
+                             !p_.section_labels_[2].empty());
+      return number(kind_word, 0);
+    }
+    if (key == "SCREEN" || key == "CHANGED" || key == "OLD") {
       skip_arguments();
       return number(kind_word, 0);
     }
+    if (const run_value *r = report_function(t, key)) return *r;
     std::vector<const token *> names;
     const std::vector<run_value> a = arguments(&names);
     auto need = [&](size_t n) {
@@ -1033,6 +1134,94 @@ class runner {
       if (n.kind != kind_none && n.kind != kind_string && key == upper(n.name))
         return need(1), stored(a[0], n.kind, n.width);
     return number(kind_word, 0);
+  }
+
+  // The report statements: page settings, line and page feeds, the destination, the titles,
+  // the line breaking of wrapping columns and the hot spots. null: not one of them.
+  const run_value *report_function(const token &t, const std::string &key) {
+    static const char *names[] = {"PAGELENGTH",    "BODYLENGTH",     "PAGEWIDTH",   "STRSIZ",
+                                  "LINEFEED",      "FORMFEED",       "INI_REPORT",  "RPT_DEST",
+                                  "LOCK_TITLE",    "PTR_SET_STRING", "LINEBREAKXC", "GET_HOTSPOT",
+                                  "GET_HOTSPOT_EX"};
+    bool known = false;
+    for (const char *n : names) known = known || key == n;
+    if (!known) return nullptr;
+    std::vector<const token *> names_of;
+    const std::vector<run_value> a = arguments(&names_of);
+    auto arg = [&](size_t i) { return i < a.size() ? as_whole(a[i]) : int64_t{0}; };
+    auto need = [&](size_t n) {
+      if (a.size() < n) throw run_fault{"'" + std::string(t.text) + "' takes more arguments"};
+    };
+    report_target *rt = p_.report_;
+    report_result_ = number(kind_word, 0);
+    if (key == "PAGELENGTH" || key == "BODYLENGTH" || key == "PAGEWIDTH") {
+      need(1);
+      const int32_t n = int32_t(std::clamp<int64_t>(arg(0), 0, 32767));
+      if (key == "PAGELENGTH") set_word("_PAGELENGTH", n);
+      if (key == "BODYLENGTH") set_word("_BODYLENGTH", n);
+      if (rt)
+        rt->page_size(key == "PAGELENGTH" ? n : 0, key == "BODYLENGTH" ? n : 0,
+                      key == "PAGEWIDTH" ? n : 0);
+    } else if (key == "LINEFEED" || key == "FORMFEED") {
+      const int64_t n = a.empty() ? 1 : std::clamp<int64_t>(arg(0), 0, 1000);
+      if (key == "LINEFEED") {
+        // An open row ends; the rows below are blank.
+        if (!p_.output_.empty() && p_.output_.back() != '\n') p_.output_ += '\n';
+        if (rt && begun_) rt->line_feed(int32_t(n));
+      } else if (rt && begun_ && n > 0) {
+        // The closing formfeed of a report (its _DONE set) ends the report with its page.
+        rt->form_feed(as_whole(system_word("_DONE").values[0]) != 0);
+      }
+      if (rt && begun_) section_fault();
+    } else if (key == "INI_REPORT") {
+      if (rt) {
+        const uint32_t env = uint32_t(as_whole(system_word("_ENVIRONMENT").values[0]));
+        if (env) rt->environment(env);
+        rt->begin();
+        begun_ = true;
+        set_word("_PAGELENGTH", rt->page_length());
+        set_word("_BODYLENGTH", rt->body_length());
+        set_word("_PAGE", rt->page());
+      }
+    } else if (key == "STRSIZ") {
+      // The room of the texts: this run time's texts take the room they need.
+    } else if (key == "RPT_DEST") {
+      report_result_ = number(kind_word, rt && begun_ ? rt->destination() : 0);
+    } else if (key == "LOCK_TITLE") {
+      if (rt && begun_) rt->lock_title();
+    } else if (key == "PTR_SET_STRING") {
+      if (rt && begun_ && !a.empty()) rt->printer_string(shown(a[0]));
+    } else if (key == "LINEBREAKXC") {
+      // linebreakxc(device, text, width, out, rest): out the first line, rest what follows.
+      need(5);
+      std::string piece, rest;
+      break_line(shown(a[1]), int32_t(std::clamp<int64_t>(arg(2), 0, 32767)), &piece, &rest);
+      put_text(names_of[3], piece);
+      put_text(names_of[4], rest);
+      report_result_ = text_value(piece);
+    } else {
+      // get_hotspot(out, address, name), get_hotspot_ex(out, address, name, database, 0, 0).
+      need(3);
+      const bool ex = key == "GET_HOTSPOT_EX";
+      const std::string code = rt ? rt->hotspot(arg(1), shown(a[2]), ex, int32_t(arg(3)),
+                                                int32_t(arg(4)), int32_t(arg(5)))
+                                  : "";
+      put_text(names_of[0], code);
+    }
+    return &report_result_;
+  }
+  // Stores a text in the variable (or array element) an argument names.
+  void put_text(const token *name, const std::string &text) {
+    if (!name || name->kind != tok::name) throw run_fault{"expected a variable to put the text in"};
+    const auto it = p_.vars_.find(upper(name->text));
+    if (it == p_.vars_.end() || it->second.function)
+      throw run_fault{"'" + std::string(name->text) + "' is not a variable"};
+    // The argument read again as the place it names (its subscript included).
+    const size_t saved = at_;
+    at_ = static_cast<size_t>(name - toks_->data());
+    run_value *r = target_ref();
+    at_ = saved;
+    *r = stored(text_value(text), r->kind, r->width);
   }
 
   // Selections, the temporary sort index, the current records and the databases.
@@ -1427,8 +1616,12 @@ class runner {
   std::map<std::string, current_record> current_;
   std::map<std::string, bool> listed_;  // the user's list right of each file, asked once a run
   run_value record_result_;
+  run_value report_result_;
   uint64_t lines_run_ = 0;
-  int nesting_ = 0;  // routines entered from inside a statement, open now
+  bool begun_ = false;   // ini_report began the report of this run
+  int depth_calls_ = 0;  // page sections open inside one another's statements
+  std::string pending_;  // a page section's fault, thrown once the run time is back
+  int nesting_ = 0;      // routines entered from inside a statement, open now
 
 #include "report/script/launch_screen.inc"
 };

@@ -14,6 +14,7 @@
 #include "report/script/compiler.h"
 #include "report/script/lexer.h"
 #include "report/script/records.h"
+#include "report/script/report_target.h"
 
 namespace script {
 
@@ -54,6 +55,9 @@ class program {
   // Where the keys of the program's launch screen come from (null: none, the screen closes at
   // once after its defaults are loaded). keys must stay alive while the program runs.
   void set_launch_keys(launch_keys *keys) { launch_keys_ = keys; }
+  // Where the report statements print (null: nowhere; output() keeps the text either way).
+  // r must stay alive while the program runs; a report begun in a run ends with it.
+  void set_report(report_target *r) { report_ = r; }
 
   struct variable {
     int16_t kind = kind_word;
@@ -87,6 +91,8 @@ class program {
   void (*status_show_)(const char *) = nullptr;
   launch_keys *launch_keys_ = nullptr;
   std::string status_;
+  report_target *report_ = nullptr;
+  std::string section_labels_[3];  // the routines of header(), footer(), finish(); upper case
   bool loaded_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <nmmintrin.h>
+#endif
 
 #include "common/bytes.h"
 #include "common/global_block.h"
@@ -32,8 +38,9 @@ namespace {
 
 constexpr uint32_t header_bytes = 32;
 constexpr uint32_t entry_head = 16;
-constexpr uint32_t version = 2;  // written; a journal of version 1 is still rolled back
+constexpr uint32_t version = 3;  // written; journals of versions 1 and 2 are still rolled back
 constexpr uint32_t version_bytewise = 1;
+constexpr uint32_t version_wordwise = 2;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
 constexpr uint32_t waiter_word = 28;       // the header's waiter mark, written by other processes
 constexpr uint32_t search_pause_us = 200;  // a writer's pause while a search waits for a lock
@@ -226,7 +233,8 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ve
     return false;
   }
   const uint32_t v = get_u32le(h + 4);
-  if (std::memcmp(h, magic, sizeof magic) != 0 || (v != version && v != version_bytewise) ||
+  if (std::memcmp(h, magic, sizeof magic) != 0 ||
+      (v != version && v != version_wordwise && v != version_bytewise) ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
   if (ver) *ver = v;
@@ -289,10 +297,56 @@ bool hot(jnl_db &j) {
   return read_header(j, &counter, &start) && (counter & 1);
 }
 
-// An entry's checksum. Version 2: 64-bit FNV-1a taking the operation's counter, then the
-// bytes eight at a time (little-endian words, the last one padded with zeros), then the byte
-// count, folded to 32 bits: an index block's worth costs an eighth of the bytewise sum.
-// Version 1: 32-bit FNV-1a over the counter's 8 bytes, then the bytes.
+// CRC32C (the Castagnoli polynomial, reflected): with the SSE4.2 instruction where the processor
+// has it, else by table. Both give the same value.
+uint32_t crc32c_table_step(uint32_t crc, const uint8_t *p, size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0x82F63B78u & (0u - (c & 1)));
+      t[i] = c;
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
+  return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t crc32c_hw_step(uint32_t crc, const uint8_t *p,
+                                                          size_t n) {
+  uint64_t c = crc;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);  // little-endian: the bytes in their order
+    c = _mm_crc32_u64(c, w);
+  }
+  uint32_t c32 = static_cast<uint32_t>(c);
+  for (; n; --n, ++p) c32 = _mm_crc32_u8(c32, *p);
+  return c32;
+}
+
+bool cpu_has_crc32c() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2);
+}
+#endif
+
+using crc32c_step_fn = uint32_t (*)(uint32_t, const uint8_t *, size_t);
+crc32c_step_fn choose_crc32c() {
+#if defined(__x86_64__)
+  if (cpu_has_crc32c()) return crc32c_hw_step;
+#endif
+  return crc32c_table_step;
+}
+const crc32c_step_fn crc32c_step = choose_crc32c();
+
+// An entry's checksum. Version 3: CRC32C of the operation's counter (8 bytes little-endian),
+// the bytes and the byte count (4 bytes little-endian). Version 2: 64-bit FNV-1a taking the
+// counter, then the bytes eight at a time (little-endian words, the last one padded with zeros),
+// then the byte count, folded to 32 bits. Version 1: 32-bit FNV-1a over the counter's 8 bytes,
+// then the bytes.
 uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver = version) {
   if (ver == version_bytewise) {
     uint8_t c[8];
@@ -302,17 +356,26 @@ uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver 
     for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
     return h;
   }
-  constexpr uint64_t prime = 1099511628211ull;
-  uint64_t h = (14695981039346656037ull ^ counter) * prime;
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) h = (h ^ get_u64le(p + i)) * prime;
-  if (i < n) {
-    uint8_t last[8] = {};
-    std::memcpy(last, p + i, n - i);
-    h = (h ^ get_u64le(last)) * prime;
+  if (ver == version_wordwise) {
+    constexpr uint64_t prime = 1099511628211ull;
+    uint64_t h = (14695981039346656037ull ^ counter) * prime;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) h = (h ^ get_u64le(p + i)) * prime;
+    if (i < n) {
+      uint8_t last[8] = {};
+      std::memcpy(last, p + i, n - i);
+      h = (h ^ get_u64le(last)) * prime;
+    }
+    h = (h ^ n) * prime;
+    return static_cast<uint32_t>(h ^ (h >> 32));
   }
-  h = (h ^ n) * prime;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  uint8_t c[8], len[4];
+  put_u64le(c, counter);
+  put_u32le(len, n);
+  uint32_t crc = crc32c_step(0xFFFFFFFFu, c, sizeof c);
+  crc = crc32c_step(crc, p, n);
+  crc = crc32c_step(crc, len, sizeof len);
+  return ~crc;
 }
 
 // Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
@@ -740,6 +803,18 @@ bool jnl_search_waits(int16_t db) {
   return (foreign_mark(db) & 1) != 0;
 }
 
+uint32_t jnl_crc32c(const uint8_t *p, size_t n, uint32_t crc) {
+  return ~crc32c_step(~crc, p, n);
+}
+
+uint32_t jnl_crc32c_by_table(const uint8_t *p, size_t n, uint32_t crc) {
+  return ~crc32c_table_step(~crc, p, n);
+}
+
+uint32_t jnl_entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver) {
+  return entry_sum(counter, p, n, ver);
+}
+
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
@@ -999,14 +1074,28 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     count = to - from;
   }
   if (pos < j.start_size && !covered(j, pos, count)) {
-    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
-    const size_t at = j.entries.size();
-    j.entries.resize(at + entry_head + n);
-    uint8_t *e = j.entries.data() + at;
-    std::memcpy(e + entry_head, now, n);
-    put_i64le(e, pos);
-    put_u32le(e + 8, n);
-    put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
+    // Only the parts whose before-image is not kept yet: an index block written again and
+    // again in one operation (or bracket) keeps each of its bytes once.
+    const int64_t to = std::min<int64_t>(pos + count, j.start_size);
+    int64_t from = pos;
+    auto it = j.kept.upper_bound(from);
+    if (it != j.kept.begin() && std::prev(it)->second > from) from = std::prev(it)->second;
+    while (from < to) {
+      const int64_t gap_end = it == j.kept.end() ? to : std::min(to, it->first);
+      if (gap_end > from) {
+        const uint32_t n = static_cast<uint32_t>(gap_end - from);
+        const size_t at = j.entries.size();
+        j.entries.resize(at + entry_head + n);
+        uint8_t *e = j.entries.data() + at;
+        std::memcpy(e + entry_head, now + (from - pos), n);
+        put_i64le(e, from);
+        put_u32le(e + 8, n);
+        put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
+      }
+      if (it == j.kept.end()) break;
+      from = std::max(from, it->second);
+      ++it;
+    }
     keep_range(j, pos, count);
   }
   stage_hold hold;

@@ -270,34 +270,106 @@ TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
   EXPECT_EQ(get_u64le(on_disk(at_, 8).data()), 2 * (2 * rounds - 1));
 }
 
-TEST_F(JournalStaging, AJournalLeftInTheBytewiseFormatIsStillRolledBack) {
+// A journal left by a writer of any format this engine has written is rolled back: version 1
+// (bytewise FNV-1a), version 2 (FNV-1a by words) and version 3 (CRC32C). The checksums are
+// worked out here from their definitions, not by the engine's own code.
+TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
+  const std::vector<uint8_t> before = read(at_, 64);
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
+  constexpr uint64_t counter = 7;
+  auto fnv_bytewise = [&] {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(counter >> (8 * i))) * 16777619u;
+    for (uint8_t b : before) h = (h ^ b) * 16777619u;
+    return h;
+  };
+  auto fnv_wordwise = [&] {
+    constexpr uint64_t prime = 1099511628211ull;
+    uint64_t h = (14695981039346656037ull ^ counter) * prime;
+    for (size_t i = 0; i < before.size(); i += 8) h = (h ^ get_u64le(before.data() + i)) * prime;
+    h = (h ^ before.size()) * prime;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  };
+  auto crc = [&] {
+    std::vector<uint8_t> all(8 + before.size() + 4);
+    put_u64le(all.data(), counter);
+    std::memcpy(all.data() + 8, before.data(), before.size());
+    put_u32le(all.data() + 8 + before.size(), static_cast<uint32_t>(before.size()));
+    return jnl_crc32c_by_table(all.data(), all.size());
+  };
+  const struct {
+    uint32_t version;
+    uint32_t sum;
+  } formats[] = {{1, fnv_bytewise()}, {2, fnv_wordwise()}, {3, crc()}};
+  for (const auto &f : formats) {
+    SCOPED_TRACE(f.version);
+    ASSERT_EQ(torclose(db_), 1);
+    // A writer of that format died with one entry kept and its write made.
+    std::vector<uint8_t> j(32 + 16 + before.size());
+    std::memcpy(j.data(), "VJNL", 4);
+    put_u32le(j.data() + 4, f.version);
+    put_u64le(j.data() + 8, counter);
+    put_i64le(j.data() + 16, size);
+    put_u32le(j.data() + 24, jnl_sum(j.data(), 24));
+    uint8_t *e = j.data() + 32;
+    put_i64le(e, at_);
+    put_u32le(e + 8, static_cast<uint32_t>(before.size()));
+    put_u32le(e + 12, f.sum);
+    std::memcpy(e + 16, before.data(), before.size());
+    write_bytes(db_path_ + ".JNL", 0, j.data(), j.size());
+    const std::vector<uint8_t> torn(before.size(), 0xEE);
+    write_bytes(db_path_, at_, torn.data(), torn.size());
+
+    db_ = toropen(db_path_.c_str());
+    ASSERT_GT(db_, 0);
+    EXPECT_EQ(read(at_, 64), before);
+    EXPECT_EQ(on_disk(at_, 64), before);
+  }
+}
+
+// An entry whose checksum does not match its bytes (of this operation or another) ends the
+// rollback: its database write never came.
+TEST_F(JournalStaging, AnEntryWithAWrongChecksumIsNotWrittenBack) {
   const std::vector<uint8_t> before = read(at_, 64);
   const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
   ASSERT_EQ(torclose(db_), 1);
-  // A writer of the first format died with one entry kept and its write made.
-  constexpr uint64_t counter = 7;
+  constexpr uint64_t counter = 9;
   std::vector<uint8_t> j(32 + 16 + before.size());
   std::memcpy(j.data(), "VJNL", 4);
-  put_u32le(j.data() + 4, 1);
+  put_u32le(j.data() + 4, 3);
   put_u64le(j.data() + 8, counter);
   put_i64le(j.data() + 16, size);
   put_u32le(j.data() + 24, jnl_sum(j.data(), 24));
   uint8_t *e = j.data() + 32;
   put_i64le(e, at_);
   put_u32le(e + 8, static_cast<uint32_t>(before.size()));
-  uint32_t h = 2166136261u;
-  for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(counter >> (8 * i))) * 16777619u;
-  for (uint8_t b : before) h = (h ^ b) * 16777619u;
-  put_u32le(e + 12, h);
+  // The sum of the previous operation's counter.
+  put_u32le(e + 12, jnl_entry_sum(counter - 2, before.data(), 64, 3));
   std::memcpy(e + 16, before.data(), before.size());
   write_bytes(db_path_ + ".JNL", 0, j.data(), j.size());
-  const std::vector<uint8_t> torn(before.size(), 0xEE);
-  write_bytes(db_path_, at_, torn.data(), torn.size());
+  const std::vector<uint8_t> later(before.size(), 0x5A);
+  write_bytes(db_path_, at_, later.data(), later.size());
 
   db_ = toropen(db_path_.c_str());
   ASSERT_GT(db_, 0);
-  EXPECT_EQ(read(at_, 64), before);
-  EXPECT_EQ(on_disk(at_, 64), before);
+  EXPECT_EQ(on_disk(at_, 64), later);
+}
+
+// CRC32C as the processor computes it and by table: the standard check value, and agreement
+// on every length and alignment, also when continued.
+TEST(JournalChecksum, Crc32cMatchesTheCheckValueAndTheTable) {
+  const char *check = "123456789";
+  const auto *p = reinterpret_cast<const uint8_t *>(check);
+  EXPECT_EQ(jnl_crc32c(p, 9), 0xE3069283u);
+  EXPECT_EQ(jnl_crc32c_by_table(p, 9), 0xE3069283u);
+  EXPECT_EQ(jnl_crc32c(p + 4, 5, jnl_crc32c(p, 4)), 0xE3069283u);
+  std::vector<uint8_t> bytes(300);
+  uint32_t seed = 12345;
+  for (uint8_t &b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  for (size_t off = 0; off < 9; ++off)
+    for (size_t n = 0; n + off <= bytes.size(); n += 7)
+      ASSERT_EQ(jnl_crc32c(bytes.data() + off, n), jnl_crc32c_by_table(bytes.data() + off, n))
+          << off << " " << n;
 }
 
 // With the page cache on an operation takes its starting size from the header the cache holds:

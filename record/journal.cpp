@@ -13,8 +13,10 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,15 +81,67 @@ void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
   if (n) std::memcpy(b.data() + at, p, n);
 }
 
-// Bytes of an operation that are not in the file yet: len bytes at off in
-// jnl_db::staged_bytes, for the database range that starts at the key of its place in
-// jnl_db::staged. The ranges there never overlap: a later write takes its bytes out of the
-// earlier ones it covers.
-struct staged_range {
-  uint32_t off;
-  uint32_t len;
+// The pages an operation writes, as they will be once it is in the file: each page's bytes as
+// the file (or the cache) had them when the operation first wrote it, its writes over them, and
+// which bytes those writes set. Reads of the page inside the operation take its set bytes from
+// here; a flush writes runs of them.
+constexpr uint32_t shadow_page_bytes = 1024;
+struct shadow_page {
+  uint32_t page;   // file position / shadow_page_bytes
+  uint32_t known;  // bytes [0, known) were read from the file or cache; the rest are zeros
+  uint64_t dirty[shadow_page_bytes / 64];  // bit b of word w: byte 64·w + b is the operation's
+  uint8_t bytes[shadow_page_bytes];
 };
-using staged_map = std::map<int64_t, staged_range>;
+
+// The shadow pages of one operation: pooled, so an operation allocates nothing once the pool
+// has grown to its size. Changed by the owner under stage_word; read by any thread under it.
+struct shadow_set {
+  std::vector<std::unique_ptr<shadow_page>> pool;  // [0, used) in use
+  size_t used = 0;
+  std::unordered_map<uint32_t, shadow_page *> by_page;
+  shadow_page *find(uint32_t page) const {
+    if (used == 0) return nullptr;
+    auto it = by_page.find(page);
+    return it == by_page.end() ? nullptr : it->second;
+  }
+  void clear() {
+    used = 0;
+    by_page.clear();
+  }
+};
+
+// Dirty bits [from, to) of p set.
+void mark_dirty(shadow_page &p, uint32_t from, uint32_t to) {
+  while (from < to) {
+    const uint32_t w = from / 64, b = from % 64;
+    const uint32_t n = std::min<uint32_t>(64 - b, to - from);
+    const uint64_t bits = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << b;
+    p.dirty[w] |= bits;
+    from += n;
+  }
+}
+
+// The first byte at or after from (below to) whose dirty bit is set (want) or clear; to if none.
+uint32_t next_bit(const shadow_page &p, uint32_t from, uint32_t to, bool want) {
+  while (from < to) {
+    const uint32_t w = from / 64, b = from % 64;
+    uint64_t word = want ? p.dirty[w] : ~p.dirty[w];
+    word &= ~uint64_t(0) << b;
+    if (word) return std::min(to, w * 64 + static_cast<uint32_t>(__builtin_ctzll(word)));
+    from = (w + 1) * 64;
+  }
+  return to;
+}
+
+// Calls f(a, b) for each run [a, b) of set bytes of p within [from, to).
+template <class F>
+void for_each_dirty_run(const shadow_page &p, uint32_t from, uint32_t to, F &&f) {
+  for (uint32_t a = next_bit(p, from, to, true); a < to;) {
+    const uint32_t b = next_bit(p, a, to, false);
+    f(a, b);
+    a = next_bit(p, b, to, true);
+  }
+}
 
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
@@ -119,13 +173,11 @@ struct jnl_db {
   // journal write and as few database writes as the ranges allow go out together (a bracket's
   // for all its operations). Changed by the owner under stage_word; any thread's torin reads
   // them there.
-  staged_map staged;
-  byte_buffer staged_bytes;             // their bytes, staged_write::off into it
+  shadow_set shadows;
   byte_buffer entries;                  // journal entries of their before-images, not yet out
-  byte_buffer scratch;                  // the owner's: bytes as they are, compared with a write
   byte_buffer out;                      // the owner's, for a flush: the journal write,
   byte_buffer run_bytes;                // the bytes of the database ranges
-  std::atomic<bool> has_staged{false};  // staged is not empty
+  std::atomic<bool> has_staged{false};  // a shadow page holds a byte of the operation
   std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
 };
 
@@ -468,54 +520,27 @@ void recover_if_dead(int16_t db, jnl_db &j) {
   unlock(j);
 }
 
-// The bytes an operation keeps in memory: its writes and their before-images.
+// The bytes an operation keeps in memory: its pages and their before-images.
 size_t staged_size(const jnl_db &j) {
-  return j.staged_bytes.size() + j.entries.size();
+  return j.shadows.used * sizeof(shadow_page) + j.entries.size();
 }
 
 // The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
 // The stage lock is held, or the caller is the owner.
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
   const int64_t end = pos + count;
-  auto it = j.staged.upper_bound(pos);
-  if (it != j.staged.begin()) --it;
-  for (; it != j.staged.end() && it->first < end; ++it) {
-    const int64_t from = std::max(pos, it->first), to = std::min(end, it->first + it->second.len);
-    if (from < to)
-      std::memcpy(buf + (from - pos), j.staged_bytes.data() + it->second.off + (from - it->first),
-                  static_cast<size_t>(to - from));
-  }
-}
-
-// Adds the write of len bytes at off of staged_bytes to [pos, pos+len): the parts of earlier
-// ones that it covers go. The stage lock is held.
-void put_staged(staged_map &m, int64_t pos, uint32_t off, uint32_t len) {
-  const int64_t end = pos + len;
-  auto it = m.lower_bound(pos);
-  if (it != m.begin()) {
-    auto before = std::prev(it);
-    const int64_t before_end = before->first + before->second.len;
-    if (before_end > pos) {  // it begins below pos and reaches into the write
-      if (before_end > end)
-        m.emplace_hint(it, end,
-                       staged_range{before->second.off + static_cast<uint32_t>(end - before->first),
-                                    static_cast<uint32_t>(before_end - end)});
-      before->second.len = static_cast<uint32_t>(pos - before->first);
-      it = std::next(before);
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    if (const shadow_page *p = j.shadows.find(page)) {
+      for_each_dirty_run(*p, off, to, [&](uint32_t a, uint32_t b) {
+        std::memcpy(buf + (page_pos + a - pos), p->bytes + a, b - a);
+      });
     }
+    at = page_pos + to;
   }
-  while (it != m.end() && it->first < end) {
-    const int64_t it_end = it->first + it->second.len;
-    if (it_end > end) {  // its tail lies past the write
-      const staged_range rest{it->second.off + static_cast<uint32_t>(end - it->first),
-                              static_cast<uint32_t>(it_end - end)};
-      it = m.erase(it);
-      it = m.emplace_hint(it, end, rest);
-      break;
-    }
-    it = m.erase(it);
-  }
-  m.emplace_hint(it, pos, staged_range{off, len});
 }
 
 bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
@@ -559,26 +584,48 @@ void changed_span(const uint8_t *a, const uint8_t *b, uint32_t n, uint32_t *from
 
 void drop_staged(jnl_db &j) {
   stage_hold hold;
-  j.staged.clear();
-  j.staged_bytes.clear();
+  j.shadows.clear();
   j.entries.clear();
   j.has_staged.store(false, std::memory_order_release);
 }
 
-// One staged range, as a flush takes it.
-struct staged_write {
-  int64_t pos;
-  uint32_t off;
-  uint32_t len;
-};
-
-// One range of the database written by a flush: staged writes that touch or lie close, the
-// bytes between them read from the cache.
+// One range of the database written by a flush: runs of the operation's bytes that touch or
+// lie close, the bytes between them as the file has them.
 struct flush_run {
   int64_t pos;
   uint32_t off;  // in the run bytes
   uint32_t len;
 };
+
+// Appends the file's bytes of [from, to) (no byte of the operation lies there) to bytes: from
+// the shadow pages that read them, else from the cache. False when some are not to be had
+// (nothing is appended then).
+bool append_gap(int16_t db, const jnl_db &j, const rec_hooks &h, int64_t from, int64_t to,
+                byte_buffer &bytes) {
+  const size_t start = bytes.size();
+  bytes.resize(start + static_cast<size_t>(to - from));
+  uint8_t *out = bytes.data() + start;
+  for (int64_t at = from; at < to;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes - off, to - at));
+    bool got = false;
+    if (const shadow_page *p = j.shadows.find(page)) {
+      got = off + n <= p->known;
+      if (got) std::memcpy(out, p->bytes + off, n);
+    } else {
+      got = h.cache_read && h.cache_read(db, at, n, out);
+    }
+    if (!got) {
+      bytes.resize(start);
+      return false;
+    }
+    out += n;
+    at += n;
+  }
+  return true;
+}
 
 // Writes the owner's staged operation of db out: the header (the first time) and every new
 // before-image in one journal write, then the database ranges. The caller is the owner; the
@@ -590,46 +637,35 @@ bool flush_staged(int16_t db, jnl_db &j) {
   if (!f) return false;
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
 
-  // The ranges in file order, joined where they touch or a small gap the cache holds lies
-  // between (bytes written again as they are, so a kill inside them changes nothing).
+  // The runs of the operation's bytes in file order, joined where they touch or a small gap
+  // whose bytes are known lies between (bytes written again as they are, so a kill inside them
+  // changes nothing).
+  std::vector<shadow_page *> pages;
+  pages.reserve(j.shadows.used);
+  for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
+  std::sort(pages.begin(), pages.end(),
+            [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
   std::vector<flush_run> runs;
   runs.reserve(8);
   byte_buffer &bytes = j.run_bytes;
   bytes.clear();
-  for (const auto &[w_pos, w_range] : j.staged) {
-    const staged_write w{w_pos, w_range.off, w_range.len};
-    if (!runs.empty()) {
-      flush_run &r = runs.back();
-      const int64_t end = r.pos + r.len;
-      const int64_t gap = w.pos - end;
-      bool join = gap <= 0;
-      if (!join && gap <= gap_fill_max && h.cache_read &&
-          (w.pos <= gap_unsafe_from || end >= gap_unsafe_to)) {
-        bytes.resize(r.off + r.len + static_cast<size_t>(gap));
-        join = h.cache_read(db, end, static_cast<uint32_t>(gap), bytes.data() + r.off + r.len);
-        if (join)
-          r.len += static_cast<uint32_t>(gap);
-        else
-          bytes.resize(r.off + r.len);
+  for (const shadow_page *p : pages) {
+    const int64_t page_pos = int64_t(p->page) * shadow_page_bytes;
+    for_each_dirty_run(*p, 0, shadow_page_bytes, [&](uint32_t a, uint32_t b) {
+      const int64_t w_pos = page_pos + a;
+      bool join = false;
+      if (!runs.empty()) {
+        flush_run &r = runs.back();
+        const int64_t end = r.pos + r.len;
+        const int64_t gap = w_pos - end;
+        join = gap == 0;
+        if (!join && gap <= gap_fill_max && (w_pos <= gap_unsafe_from || end >= gap_unsafe_to))
+          join = append_gap(db, j, h, end, w_pos, bytes);
+        if (join) r.len = static_cast<uint32_t>(w_pos + (b - a) - r.pos);
       }
-      if (join) {
-        const int64_t new_end = std::max(end + std::max<int64_t>(gap, 0), w.pos + w.len);
-        r.len = static_cast<uint32_t>(new_end - r.pos);
-        bytes.resize(r.off + r.len);
-        continue;
-      }
-    }
-    runs.push_back({w.pos, static_cast<uint32_t>(bytes.size()), w.len});
-    bytes.resize(bytes.size() + w.len);
-  }
-  // The bytes of each run, later writes over earlier ones.
-  {
-    size_t r = 0;
-    for (const auto &[w_pos, w] : j.staged) {
-      while (r + 1 < runs.size() && runs[r + 1].pos <= w_pos) ++r;
-      std::memcpy(bytes.data() + runs[r].off + (w_pos - runs[r].pos), j.staged_bytes.data() + w.off,
-                  w.len);
-    }
+      if (!join) runs.push_back({w_pos, static_cast<uint32_t>(bytes.size()), b - a});
+      append_bytes(bytes, p->bytes + a, b - a);
+    });
   }
 
   // Test hooks: a kill due at one of these writes.
@@ -670,8 +706,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
   }
   {
     stage_hold hold;
-    j.staged.clear();
-    j.staged_bytes.clear();
+    j.shadows.clear();
     j.has_staged.store(false, std::memory_order_release);
   }
   j.flushes.fetch_add(1, std::memory_order_release);
@@ -1040,68 +1075,103 @@ void jnl_close(int16_t db) {
   j.depth = 0;
 }
 
+namespace {
+
+// Keeps the before-images of the bytes [from, to) of db (below the operation's starting size)
+// whose before-image is not kept yet; now holds them as they are, from from on.
+void keep_before_images(jnl_db &j, int64_t from, int64_t to, const uint8_t *now) {
+  const int64_t pos = from;
+  to = std::min(to, j.start_size);
+  if (from >= to || covered(j, from, static_cast<uint32_t>(to - from))) return;
+  // Only the parts whose before-image is not kept yet: an index block written again and again
+  // in one operation (or bracket) keeps each of its bytes once.
+  auto it = j.kept.upper_bound(from);
+  if (it != j.kept.begin() && std::prev(it)->second > from) from = std::prev(it)->second;
+  while (from < to) {
+    const int64_t gap_end = it == j.kept.end() ? to : std::min(to, it->first);
+    if (gap_end > from) {
+      const uint32_t n = static_cast<uint32_t>(gap_end - from);
+      const size_t at = j.entries.size();
+      j.entries.resize(at + entry_head + n);
+      uint8_t *e = j.entries.data() + at;
+      std::memcpy(e + entry_head, now + (from - pos), n);
+      put_i64le(e, from);
+      put_u32le(e + 8, n);
+      put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
+    }
+    if (it == j.kept.end()) break;
+    from = std::max(from, it->second);
+    ++it;
+  }
+}
+
+// The shadow page of page for the owner's operation on db, made on first use: its bytes below
+// the operation's starting size read from the page cache when it has them (it follows every
+// write of ours, and no other process writes while the journal lock is ours), else from the
+// file. Space above the starting size is not read: its bytes are not looked at.
+shadow_page *shadow_for(int16_t db, jnl_db &j, uint32_t page, const rec_hooks &h) {
+  if (shadow_page *p = j.shadows.find(page)) return p;
+  shadow_set &s = j.shadows;
+  if (s.used == s.pool.size()) s.pool.push_back(std::make_unique<shadow_page>());
+  shadow_page *p = s.pool[s.used].get();
+  p->page = page;
+  p->known = 0;
+  std::memset(p->dirty, 0, sizeof p->dirty);
+  const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+  if (page_pos < j.start_size) {
+    if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, p->bytes)) {
+      p->known = shadow_page_bytes;
+    } else {
+      size_t got = 0;
+      const int rc = win_file_read_at(db_file(db), page_pos, p->bytes, shadow_page_bytes, &got);
+      // Short of the file's end: what is missing is kept as zeros.
+      if (rc == win_ok || rc == win_err_short) p->known = static_cast<uint32_t>(got);
+    }
+  }
+  std::memset(p->bytes + p->known, 0, shadow_page_bytes - p->known);
+  stage_hold hold;
+  s.by_page.emplace(page, p);
+  ++s.used;
+  return p;
+}
+
+}  // namespace
+
 bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!journalled(db) || !buf) return false;
   jnl_db &j = journals[db];
   if (!j.f || !db_file(db) || j.owner.load() != win_thread_id()) return false;
   if (count == 0) return true;
   const auto *src = static_cast<const uint8_t *>(buf);
-  // The bytes as they are now: from the page cache when it has them (it follows every write of
-  // ours, and no other process writes while the journal lock is ours), else from the file; with
-  // the staged writes over them either way.
-  if (j.scratch.size() < count) j.scratch.resize(count);
-  uint8_t *now = j.scratch.data();
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
-  // Space above the operation's starting size needs no before-image: its bytes are not looked
-  // at (nor the write cut down to what changes).
-  bool have = pos < j.start_size && h.cache_read && h.cache_read(db, pos, count, now);
-  if (!have && pos < j.start_size && !covered(j, pos, count)) {
-    size_t got = 0;
-    have = win_file_read_at(db_file(db), pos, now, count, &got) == win_ok && got == count;
-    // Short of the file's end (it shrank under us): what is missing is kept as zeros.
-    if (!have) std::memset(now + got, 0, count - got);
-  }
-  if (have) {
-    overlay_staged(j, pos, count, now);
-    // Only the bytes that change are kept and written: an index block rewritten whole for one
-    // element costs that element.
-    uint32_t from = 0, to = 0;
-    changed_span(now, src, count, &from, &to);
-    if (from == to) return true;
-    pos += from;
-    src += from;
-    now += from;
-    count = to - from;
-  }
-  if (pos < j.start_size && !covered(j, pos, count)) {
-    // Only the parts whose before-image is not kept yet: an index block written again and
-    // again in one operation (or bracket) keeps each of its bytes once.
-    const int64_t to = std::min<int64_t>(pos + count, j.start_size);
-    int64_t from = pos;
-    auto it = j.kept.upper_bound(from);
-    if (it != j.kept.begin() && std::prev(it)->second > from) from = std::prev(it)->second;
-    while (from < to) {
-      const int64_t gap_end = it == j.kept.end() ? to : std::min(to, it->first);
-      if (gap_end > from) {
-        const uint32_t n = static_cast<uint32_t>(gap_end - from);
-        const size_t at = j.entries.size();
-        j.entries.resize(at + entry_head + n);
-        uint8_t *e = j.entries.data() + at;
-        std::memcpy(e + entry_head, now + (from - pos), n);
-        put_i64le(e, from);
-        put_u32le(e + 8, n);
-        put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
-      }
-      if (it == j.kept.end()) break;
-      from = std::max(from, it->second);
-      ++it;
+  const int64_t end = pos + count;
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const uint8_t *in = src + (at - pos);
+    at = page_pos + to;
+    shadow_page *p = shadow_for(db, j, page, h);
+    // Only the bytes that change are kept and written (an index block rewritten whole for one
+    // element costs that element); bytes not read (above the starting size) always count.
+    const int64_t below = std::clamp<int64_t>(j.start_size - page_pos, 0, p->known);
+    const uint32_t cmp_to = std::clamp<uint32_t>(static_cast<uint32_t>(below), off, to);
+    uint32_t from = 0, upto = 0;
+    changed_span(p->bytes + off, in, cmp_to - off, &from, &upto);
+    uint32_t lo = off + from, hi = off + upto;
+    if (cmp_to < to) {
+      if (lo == hi) lo = cmp_to;
+      hi = to;
     }
-    keep_range(j, pos, count);
+    if (lo == hi) continue;
+    keep_before_images(j, page_pos + lo, page_pos + hi, p->bytes + lo);
+    keep_range(j, page_pos + lo, hi - lo);
+    stage_hold hold;
+    std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
+    mark_dirty(*p, lo, hi);
+    j.has_staged.store(true, std::memory_order_release);
   }
-  stage_hold hold;
-  put_staged(j.staged, pos, static_cast<uint32_t>(j.staged_bytes.size()), count);
-  append_bytes(j.staged_bytes, src, count);
-  j.has_staged.store(true, std::memory_order_release);
   return true;
 }
 

@@ -88,7 +88,8 @@ void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
 constexpr uint32_t shadow_page_bytes = 1024;
 struct shadow_page {
   uint32_t page;   // file position / shadow_page_bytes
-  uint32_t known;  // bytes [0, known) were read from the file or cache; the rest are zeros
+  uint32_t known;  // bytes [0, known) that are not the operation's hold the file's; the rest zeros
+  bool loaded;     // the file's bytes were read (on the first write below the starting size)
   uint64_t dirty[shadow_page_bytes / 64];  // bit b of word w: byte 64·w + b is the operation's
   uint8_t bytes[shadow_page_bytes];
 };
@@ -550,21 +551,27 @@ bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
   return pos + count <= it->second;
 }
 
-// [pos, pos+count) joins the kept ranges, merged with those it touches.
+// [pos, pos+count) joins the kept ranges, merged with those it touches. A range that one
+// already holds, or that grows one at its end, changes it in place.
 void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
-  int64_t from = pos, to = pos + count;
+  const int64_t to = pos + count;
   auto it = j.kept.upper_bound(pos);
   if (it != j.kept.begin() && std::prev(it)->second >= pos) {
-    --it;
-    from = it->first;
-    to = std::max(to, it->second);
+    auto before = std::prev(it);
+    if (to <= before->second) return;
+    before->second = to;
+    while (it != j.kept.end() && it->first <= before->second) {
+      before->second = std::max(before->second, it->second);
+      it = j.kept.erase(it);
+    }
+    return;
+  }
+  int64_t end = to;
+  while (it != j.kept.end() && it->first <= end) {
+    end = std::max(end, it->second);
     it = j.kept.erase(it);
   }
-  while (it != j.kept.end() && it->first <= to) {
-    to = std::max(to, it->second);
-    it = j.kept.erase(it);
-  }
-  j.kept.emplace_hint(it, from, to);
+  j.kept.emplace_hint(it, pos, end);
 }
 
 // The first and one past the last byte where a and b differ (from == to: none).
@@ -611,9 +618,9 @@ bool append_gap(int16_t db, const jnl_db &j, const rec_hooks &h, int64_t from, i
     const uint32_t off = static_cast<uint32_t>(at - page_pos);
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes - off, to - at));
     bool got = false;
-    if (const shadow_page *p = j.shadows.find(page)) {
-      got = off + n <= p->known;
-      if (got) std::memcpy(out, p->bytes + off, n);
+    if (const shadow_page *p = j.shadows.find(page); p && off + n <= p->known) {
+      std::memcpy(out, p->bytes + off, n);
+      got = true;
     } else {
       got = h.cache_read && h.cache_read(db, at, n, out);
     }
@@ -1105,34 +1112,49 @@ void keep_before_images(jnl_db &j, int64_t from, int64_t to, const uint8_t *now)
   }
 }
 
-// The shadow page of page for the owner's operation on db, made on first use: its bytes below
-// the operation's starting size read from the page cache when it has them (it follows every
-// write of ours, and no other process writes while the journal lock is ours), else from the
-// file. Space above the starting size is not read: its bytes are not looked at.
-shadow_page *shadow_for(int16_t db, jnl_db &j, uint32_t page, const rec_hooks &h) {
+// The shadow page of page for the owner's operation on db, made on first use with none of its
+// bytes read.
+shadow_page *shadow_for(jnl_db &j, uint32_t page) {
   if (shadow_page *p = j.shadows.find(page)) return p;
   shadow_set &s = j.shadows;
   if (s.used == s.pool.size()) s.pool.push_back(std::make_unique<shadow_page>());
   shadow_page *p = s.pool[s.used].get();
   p->page = page;
   p->known = 0;
+  p->loaded = false;
   std::memset(p->dirty, 0, sizeof p->dirty);
-  const int64_t page_pos = int64_t(page) * shadow_page_bytes;
-  if (page_pos < j.start_size) {
-    if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, p->bytes)) {
-      p->known = shadow_page_bytes;
-    } else {
-      size_t got = 0;
-      const int rc = win_file_read_at(db_file(db), page_pos, p->bytes, shadow_page_bytes, &got);
-      // Short of the file's end: what is missing is kept as zeros.
-      if (rc == win_ok || rc == win_err_short) p->known = static_cast<uint32_t>(got);
-    }
-  }
-  std::memset(p->bytes + p->known, 0, shadow_page_bytes - p->known);
+  std::memset(p->bytes, 0, sizeof p->bytes);
   stage_hold hold;
   s.by_page.emplace(page, p);
   ++s.used;
   return p;
+}
+
+// Reads the file's bytes of p where the operation has not written them, once: from the page
+// cache when it has them (it follows every write of ours, and no other process writes while the
+// journal lock is ours), else from the file. Space above the operation's starting size is never
+// read: its bytes are not looked at (nor a write there cut down to what changes).
+void load_shadow(int16_t db, shadow_page &p, const rec_hooks &h) {
+  if (p.loaded) return;
+  p.loaded = true;
+  uint8_t now[shadow_page_bytes];
+  const int64_t page_pos = int64_t(p.page) * shadow_page_bytes;
+  uint32_t known = 0;
+  if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, now)) {
+    known = shadow_page_bytes;
+  } else {
+    size_t got = 0;
+    const int rc = win_file_read_at(db_file(db), page_pos, now, shadow_page_bytes, &got);
+    // Short of the file's end: what is missing is kept as zeros.
+    if (rc == win_ok || rc == win_err_short) known = static_cast<uint32_t>(got);
+  }
+  stage_hold hold;
+  for (uint32_t a = next_bit(p, 0, known, false); a < known;) {
+    const uint32_t b = next_bit(p, a, known, true);
+    std::memcpy(p.bytes + a, now + a, b - a);
+    a = next_bit(p, b, known, false);
+  }
+  p.known = known;
 }
 
 }  // namespace
@@ -1152,7 +1174,8 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
-    shadow_page *p = shadow_for(db, j, page, h);
+    shadow_page *p = shadow_for(j, page);
+    if (off < j.start_size - page_pos) load_shadow(db, *p, h);
     // Only the bytes that change are kept and written (an index block rewritten whole for one
     // element costs that element); bytes not read (above the starting size) always count.
     const int64_t below = std::clamp<int64_t>(j.start_size - page_pos, 0, p->known);

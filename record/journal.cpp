@@ -87,9 +87,13 @@ void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
 // here; a flush writes runs of them.
 constexpr uint32_t shadow_page_bytes = 1024;
 struct shadow_page {
-  uint32_t page;   // file position / shadow_page_bytes
-  uint32_t known;  // bytes [0, known) that are not the operation's hold the file's; the rest zeros
-  bool loaded;     // the file's bytes were read (on the first write below the starting size)
+  uint32_t page;    // file position / shadow_page_bytes
+  uint32_t known;   // bytes [0, known) that are not the operation's hold the file's
+  bool loaded;      // the file's bytes were read (on the first write below the starting size);
+                    // then the bytes from known on that are not the operation's are zeros, and
+                    // before, only the operation's bytes are looked at
+  bool solid;       // the operation's bytes are [lo, hi) exactly (else some between are not)
+  uint16_t lo, hi;  // the operation's bytes lie in [lo, hi); lo == hi: none
   uint64_t dirty[shadow_page_bytes / 64];  // bit b of word w: byte 64·w + b is the operation's
   uint8_t bytes[shadow_page_bytes];
 };
@@ -111,8 +115,17 @@ struct shadow_set {
   }
 };
 
-// Dirty bits [from, to) of p set.
+// Dirty bits [from, to) of p set (from < to).
 void mark_dirty(shadow_page &p, uint32_t from, uint32_t to) {
+  if (p.lo == p.hi) {
+    p.lo = static_cast<uint16_t>(from);
+    p.hi = static_cast<uint16_t>(to);
+    p.solid = true;
+  } else {
+    if (p.solid && (to < p.lo || from > p.hi)) p.solid = false;
+    p.lo = static_cast<uint16_t>(std::min<uint32_t>(p.lo, from));
+    p.hi = static_cast<uint16_t>(std::max<uint32_t>(p.hi, to));
+  }
   while (from < to) {
     const uint32_t w = from / 64, b = from % 64;
     const uint32_t n = std::min<uint32_t>(64 - b, to - from);
@@ -137,6 +150,13 @@ uint32_t next_bit(const shadow_page &p, uint32_t from, uint32_t to, bool want) {
 // Calls f(a, b) for each run [a, b) of set bytes of p within [from, to).
 template <class F>
 void for_each_dirty_run(const shadow_page &p, uint32_t from, uint32_t to, F &&f) {
+  from = std::max<uint32_t>(from, p.lo);
+  to = std::min<uint32_t>(to, p.hi);
+  if (from >= to) return;
+  if (p.solid) {
+    f(from, to);
+    return;
+  }
   for (uint32_t a = next_bit(p, from, to, true); a < to;) {
     const uint32_t b = next_bit(p, a, to, false);
     f(a, b);
@@ -1122,8 +1142,9 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
   p->page = page;
   p->known = 0;
   p->loaded = false;
+  p->solid = true;
+  p->lo = p->hi = 0;
   std::memset(p->dirty, 0, sizeof p->dirty);
-  std::memset(p->bytes, 0, sizeof p->bytes);
   stage_hold hold;
   s.by_page.emplace(page, p);
   ++s.used;
@@ -1137,8 +1158,11 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
 void load_shadow(int16_t db, shadow_page &p, const rec_hooks &h) {
   if (p.loaded) return;
   p.loaded = true;
-  uint8_t now[shadow_page_bytes];
   const int64_t page_pos = int64_t(p.page) * shadow_page_bytes;
+  // Nothing of the operation's yet (the usual case): read straight into the page.
+  const bool clean = p.lo == p.hi;
+  uint8_t spare[shadow_page_bytes];
+  uint8_t *now = clean ? p.bytes : spare;
   uint32_t known = 0;
   if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, now)) {
     known = shadow_page_bytes;
@@ -1149,10 +1173,15 @@ void load_shadow(int16_t db, shadow_page &p, const rec_hooks &h) {
     if (rc == win_ok || rc == win_err_short) known = static_cast<uint32_t>(got);
   }
   stage_hold hold;
-  for (uint32_t a = next_bit(p, 0, known, false); a < known;) {
-    const uint32_t b = next_bit(p, a, known, true);
-    std::memcpy(p.bytes + a, now + a, b - a);
-    a = next_bit(p, b, known, false);
+  if (clean) {
+    std::memset(p.bytes + known, 0, shadow_page_bytes - known);
+  } else {
+    std::memset(now + known, 0, shadow_page_bytes - known);
+    for (uint32_t a = next_bit(p, 0, shadow_page_bytes, false); a < shadow_page_bytes;) {
+      const uint32_t b = next_bit(p, a, shadow_page_bytes, true);
+      std::memcpy(p.bytes + a, now + a, b - a);
+      a = next_bit(p, b, shadow_page_bytes, false);
+    }
   }
   p.known = known;
 }

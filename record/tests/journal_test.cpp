@@ -412,4 +412,73 @@ TEST_F(JournalStaging, WithThePageCacheOnAFailedOperationThatGrewTheFileIsCutBac
   EXPECT_EQ(read(at_, 64), before);
 }
 
+// Many scattered writes of one operation over a few pages, some of them the bytes already
+// there, some touching or overlapping earlier ones, part of them in space the operation added
+// to the file: reads inside the operation see each byte as last written, the file is untouched
+// until the end and then holds them all; a failed operation leaves the file as it was. With the
+// page cache off and on (the bytes compared with come from the file or from the cache).
+TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (cached) {
+      ASSERT_EQ(cache_start(&config), 0);
+    }
+    struct cache_off {
+      bool on;
+      ~cache_off() {
+        if (on) cache_stop();
+      }
+    } off{cached};
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(fails ? "failed" : "stands");
+      const int64_t base = bktalc(db_);  // 4 KB, then as much again added inside the operation
+      ASSERT_GE(base, db_header_bytes);
+      const std::vector<uint8_t> before = on_disk(base, 4096);
+      std::vector<uint8_t> model = read(base, 4096);
+      uint32_t seed = fails ? 77u : 5u;
+      auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+      };
+      {
+        rec_op_scope op(db_);
+        const int64_t grown = torexpand(db_, 0, 0, 4096, 0);
+        ASSERT_GT(grown, 0);
+        const int64_t extra = grown - 4096;  // the space the operation added
+        std::vector<uint8_t> extra_model(4096, 0);
+        for (int k = 0; k < 200; ++k) {
+          const bool high = next(4) == 0;
+          std::vector<uint8_t> &m = high ? extra_model : model;
+          const uint32_t at = next(4000), n = 1 + next(std::min<uint32_t>(300, 4096 - at));
+          std::vector<uint8_t> bytes(n);
+          if (next(3) == 0) {
+            bytes.assign(m.begin() + at, m.begin() + at + n);  // as they are
+            bytes[n / 2] ^= static_cast<uint8_t>(next(2));     // perhaps one changed
+          } else {
+            for (uint8_t &b : bytes) b = static_cast<uint8_t>(next(256));
+          }
+          write((high ? extra : base) + at, bytes);
+          std::memcpy(m.data() + at, bytes.data(), n);
+          if (k % 20 == 0) {
+            ASSERT_EQ(read(base, 4096), model) << k;
+            ASSERT_EQ(read(extra, 4096), extra_model) << k;
+          }
+        }
+        ASSERT_EQ(read(base, 4096), model);
+        EXPECT_EQ(on_disk(base, 4096), before) << "nothing in the file yet";
+        if (fails) {
+          EXPECT_TRUE(op.fail());
+        } else {
+          ASSERT_TRUE(op.flush());
+          EXPECT_EQ(on_disk(extra, 4096), extra_model);
+        }
+      }
+      EXPECT_EQ(on_disk(base, 4096), fails ? before : model);
+      EXPECT_EQ(read(base, 4096), fails ? before : model);
+    }
+  }
+}
+
 }  // namespace

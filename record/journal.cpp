@@ -596,15 +596,33 @@ void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
 
 // The first and one past the last byte where a and b differ (from == to: none).
 void changed_span(const uint8_t *a, const uint8_t *b, uint32_t n, uint32_t *from, uint32_t *to) {
-  // Wide steps first: an index block's unchanged head is most of its bytes.
+  auto word = [](const uint8_t *p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;  // the first byte lowest (little-endian)
+  };
+  // Wide steps first: an index block's unchanged head is most of its bytes; then words, the
+  // differing byte found from the lowest differing bit.
   uint32_t i = 0;
   while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
-  while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
-  while (i < n && a[i] == b[i]) ++i;
+  for (; i + 8 <= n; i += 8) {
+    if (const uint64_t x = word(a + i) ^ word(b + i)) {
+      i += static_cast<uint32_t>(__builtin_ctzll(x)) / 8;
+      break;
+    }
+  }
+  if (i + 8 > n)
+    while (i < n && a[i] == b[i]) ++i;
   uint32_t e = n;
   while (e >= i + 32 && std::memcmp(a + e - 32, b + e - 32, 32) == 0) e -= 32;
-  while (e >= i + 8 && std::memcmp(a + e - 8, b + e - 8, 8) == 0) e -= 8;
-  while (e > i && a[e - 1] == b[e - 1]) --e;
+  for (; e >= i + 8; e -= 8) {
+    if (const uint64_t x = word(a + e - 8) ^ word(b + e - 8)) {
+      e -= static_cast<uint32_t>(__builtin_clzll(x)) / 8;
+      break;
+    }
+  }
+  if (e < i + 8)
+    while (e > i && a[e - 1] == b[e - 1]) --e;
   *from = i;
   *to = e;
 }
@@ -1155,9 +1173,10 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
 // cache when it has them (it follows every write of ours, and no other process writes while the
 // journal lock is ours), else from the file. Space above the operation's starting size is never
 // read: its bytes are not looked at (nor a write there cut down to what changes).
-void load_shadow(int16_t db, shadow_page &p, const rec_hooks &h) {
+void load_shadow(int16_t db, shadow_page &p) {
   if (p.loaded) return;
   p.loaded = true;
+  const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
   const int64_t page_pos = int64_t(p.page) * shadow_page_bytes;
   // Nothing of the operation's yet (the usual case): read straight into the page.
   const bool clean = p.lo == p.hi;
@@ -1194,7 +1213,6 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!j.f || !db_file(db) || j.owner.load() != win_thread_id()) return false;
   if (count == 0) return true;
   const auto *src = static_cast<const uint8_t *>(buf);
-  const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
   const int64_t end = pos + count;
   for (int64_t at = pos; at < end;) {
     const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
@@ -1204,7 +1222,7 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
     shadow_page *p = shadow_for(j, page);
-    if (off < j.start_size - page_pos) load_shadow(db, *p, h);
+    if (off < j.start_size - page_pos) load_shadow(db, *p);
     // Only the bytes that change are kept and written (an index block rewritten whole for one
     // element costs that element); bytes not read (above the starting size) always count.
     const int64_t below = std::clamp<int64_t>(j.start_size - page_pos, 0, p->known);
@@ -1217,8 +1235,13 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
       hi = to;
     }
     if (lo == hi) continue;
-    keep_before_images(j, page_pos + lo, page_pos + hi, p->bytes + lo);
-    keep_range(j, page_pos + lo, hi - lo);
+    // Only bytes below the starting size have before-images, so only they are kept track of.
+    if (page_pos + lo < j.start_size) {
+      keep_before_images(j, page_pos + lo, page_pos + hi, p->bytes + lo);
+      keep_range(
+          j, page_pos + lo,
+          static_cast<uint32_t>(std::min<int64_t>(page_pos + hi, j.start_size) - (page_pos + lo)));
+    }
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,15 +102,42 @@ struct shadow_page {
 struct shadow_set {
   std::vector<std::unique_ptr<shadow_page>> pool;  // [0, used) in use
   size_t used = 0;
-  std::unordered_map<uint32_t, shadow_page *> by_page;
+  // Open addressing by page number: pool index + 1 (0 = empty), a power of two long and never
+  // more than half full. Cleared entry by entry, so an operation costs what it touched.
+  std::vector<uint32_t> slots = std::vector<uint32_t>(64, 0);
+
+  size_t slot_of(uint32_t page) const { return (page * 2654435761u) & (slots.size() - 1); }
   shadow_page *find(uint32_t page) const {
     if (used == 0) return nullptr;
-    auto it = by_page.find(page);
-    return it == by_page.end() ? nullptr : it->second;
+    for (size_t i = slot_of(page);; i = (i + 1) & (slots.size() - 1)) {
+      const uint32_t v = slots[i];
+      if (v == 0) return nullptr;
+      if (pool[v - 1]->page == page) return pool[v - 1].get();
+    }
+  }
+  // Adds pool[used] (its page set, not in the set yet) and counts it in use.
+  void add() {
+    if ((used + 1) * 2 > slots.size()) {
+      slots.assign(slots.size() * 2, 0);
+      for (size_t k = 0; k < used; ++k) place(k);
+    }
+    place(used);
+    ++used;
   }
   void clear() {
+    for (size_t k = 0; k < used; ++k) {
+      // Emptying a slot would break the probe runs of the others: all go together.
+      for (size_t i = slot_of(pool[k]->page); slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+        slots[i] = 0;
+    }
     used = 0;
-    by_page.clear();
+  }
+
+ private:
+  void place(size_t k) {
+    size_t i = slot_of(pool[k]->page);
+    while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = static_cast<uint32_t>(k + 1);
   }
 };
 
@@ -195,11 +221,12 @@ struct jnl_db {
   // for all its operations). Changed by the owner under stage_word; any thread's torin reads
   // them there.
   shadow_set shadows;
-  byte_buffer entries;                  // journal entries of their before-images, not yet out
-  byte_buffer out;                      // the owner's, for a flush: the journal write,
-  byte_buffer run_bytes;                // the bytes of the database ranges
-  std::atomic<bool> has_staged{false};  // a shadow page holds a byte of the operation
-  std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
+  byte_buffer entries;                     // journal entries of their before-images, not yet out
+  byte_buffer out;                         // the owner's, for a flush: the journal write,
+  byte_buffer run_bytes;                   // the bytes of the database ranges
+  std::vector<shadow_page *> flush_pages;  // the owner's, for a flush: its pages in file order
+  std::atomic<bool> has_staged{false};     // a shadow page holds a byte of the operation
+  std::atomic<uint64_t> flushes{0};        // flushes done (jnl_stage_mark)
 };
 
 jnl_db journals[rec_db_last_data + 1];
@@ -685,8 +712,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
   // The runs of the operation's bytes in file order, joined where they touch or a small gap
   // whose bytes are known lies between (bytes written again as they are, so a kill inside them
   // changes nothing).
-  std::vector<shadow_page *> pages;
-  pages.reserve(j.shadows.used);
+  std::vector<shadow_page *> &pages = j.flush_pages;
+  pages.clear();
   for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
   std::sort(pages.begin(), pages.end(),
             [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
@@ -1164,8 +1191,7 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
   p->lo = p->hi = 0;
   std::memset(p->dirty, 0, sizeof p->dirty);
   stage_hold hold;
-  s.by_page.emplace(page, p);
-  ++s.used;
+  s.add();
   return p;
 }
 

@@ -7,15 +7,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <nmmintrin.h>
+#endif
 
 #include "common/bytes.h"
 #include "common/global_block.h"
@@ -32,8 +39,9 @@ namespace {
 
 constexpr uint32_t header_bytes = 32;
 constexpr uint32_t entry_head = 16;
-constexpr uint32_t version = 2;  // written; a journal of version 1 is still rolled back
+constexpr uint32_t version = 3;  // written; journals of versions 1 and 2 are still rolled back
 constexpr uint32_t version_bytewise = 1;
+constexpr uint32_t version_wordwise = 2;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
 constexpr uint32_t waiter_word = 28;       // the header's waiter mark, written by other processes
 constexpr uint32_t search_pause_us = 200;  // a writer's pause while a search waits for a lock
@@ -72,15 +80,115 @@ void append_bytes(byte_buffer &b, const uint8_t *p, size_t n) {
   if (n) std::memcpy(b.data() + at, p, n);
 }
 
-// Bytes of an operation that are not in the file yet: len bytes at off in
-// jnl_db::staged_bytes, for the database range that starts at the key of its place in
-// jnl_db::staged. The ranges there never overlap: a later write takes its bytes out of the
-// earlier ones it covers.
-struct staged_range {
-  uint32_t off;
-  uint32_t len;
+// The pages an operation writes, as they will be once it is in the file: each page's bytes as
+// the file (or the cache) had them when the operation first wrote it, its writes over them, and
+// which bytes those writes set. Reads of the page inside the operation take its set bytes from
+// here; a flush writes runs of them.
+constexpr uint32_t shadow_page_bytes = 1024;
+struct shadow_page {
+  uint32_t page;    // file position / shadow_page_bytes
+  uint32_t known;   // bytes [0, known) that are not the operation's hold the file's
+  bool loaded;      // the file's bytes were read (on the first write below the starting size);
+                    // then the bytes from known on that are not the operation's are zeros, and
+                    // before, only the operation's bytes are looked at
+  bool solid;       // the operation's bytes are [lo, hi) exactly (else some between are not)
+  uint16_t lo, hi;  // the operation's bytes lie in [lo, hi); lo == hi: none
+  uint64_t dirty[shadow_page_bytes / 64];  // bit b of word w: byte 64·w + b is the operation's
+  uint8_t bytes[shadow_page_bytes];
 };
-using staged_map = std::map<int64_t, staged_range>;
+
+// The shadow pages of one operation: pooled, so an operation allocates nothing once the pool
+// has grown to its size. Changed by the owner under stage_word; read by any thread under it.
+struct shadow_set {
+  std::vector<std::unique_ptr<shadow_page>> pool;  // [0, used) in use
+  size_t used = 0;
+  // Open addressing by page number: pool index + 1 (0 = empty), a power of two long and never
+  // more than half full. Cleared entry by entry, so an operation costs what it touched.
+  std::vector<uint32_t> slots = std::vector<uint32_t>(64, 0);
+
+  size_t slot_of(uint32_t page) const { return (page * 2654435761u) & (slots.size() - 1); }
+  shadow_page *find(uint32_t page) const {
+    if (used == 0) return nullptr;
+    for (size_t i = slot_of(page);; i = (i + 1) & (slots.size() - 1)) {
+      const uint32_t v = slots[i];
+      if (v == 0) return nullptr;
+      if (pool[v - 1]->page == page) return pool[v - 1].get();
+    }
+  }
+  // Adds pool[used] (its page set, not in the set yet) and counts it in use.
+  void add() {
+    if ((used + 1) * 2 > slots.size()) {
+      slots.assign(slots.size() * 2, 0);
+      for (size_t k = 0; k < used; ++k) place(k);
+    }
+    place(used);
+    ++used;
+  }
+  void clear() {
+    for (size_t k = 0; k < used; ++k) {
+      // Emptying a slot would break the probe runs of the others: all go together.
+      for (size_t i = slot_of(pool[k]->page); slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+        slots[i] = 0;
+    }
+    used = 0;
+  }
+
+ private:
+  void place(size_t k) {
+    size_t i = slot_of(pool[k]->page);
+    while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = static_cast<uint32_t>(k + 1);
+  }
+};
+
+// Dirty bits [from, to) of p set (from < to).
+void mark_dirty(shadow_page &p, uint32_t from, uint32_t to) {
+  if (p.lo == p.hi) {
+    p.lo = static_cast<uint16_t>(from);
+    p.hi = static_cast<uint16_t>(to);
+    p.solid = true;
+  } else {
+    if (p.solid && (to < p.lo || from > p.hi)) p.solid = false;
+    p.lo = static_cast<uint16_t>(std::min<uint32_t>(p.lo, from));
+    p.hi = static_cast<uint16_t>(std::max<uint32_t>(p.hi, to));
+  }
+  while (from < to) {
+    const uint32_t w = from / 64, b = from % 64;
+    const uint32_t n = std::min<uint32_t>(64 - b, to - from);
+    const uint64_t bits = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << b;
+    p.dirty[w] |= bits;
+    from += n;
+  }
+}
+
+// The first byte at or after from (below to) whose dirty bit is set (want) or clear; to if none.
+uint32_t next_bit(const shadow_page &p, uint32_t from, uint32_t to, bool want) {
+  while (from < to) {
+    const uint32_t w = from / 64, b = from % 64;
+    uint64_t word = want ? p.dirty[w] : ~p.dirty[w];
+    word &= ~uint64_t(0) << b;
+    if (word) return std::min(to, w * 64 + static_cast<uint32_t>(__builtin_ctzll(word)));
+    from = (w + 1) * 64;
+  }
+  return to;
+}
+
+// Calls f(a, b) for each run [a, b) of set bytes of p within [from, to).
+template <class F>
+void for_each_dirty_run(const shadow_page &p, uint32_t from, uint32_t to, F &&f) {
+  from = std::max<uint32_t>(from, p.lo);
+  to = std::min<uint32_t>(to, p.hi);
+  if (from >= to) return;
+  if (p.solid) {
+    f(from, to);
+    return;
+  }
+  for (uint32_t a = next_bit(p, from, to, true); a < to;) {
+    const uint32_t b = next_bit(p, a, to, false);
+    f(a, b);
+    a = next_bit(p, b, to, true);
+  }
+}
 
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
@@ -112,14 +220,13 @@ struct jnl_db {
   // journal write and as few database writes as the ranges allow go out together (a bracket's
   // for all its operations). Changed by the owner under stage_word; any thread's torin reads
   // them there.
-  staged_map staged;
-  byte_buffer staged_bytes;             // their bytes, staged_write::off into it
-  byte_buffer entries;                  // journal entries of their before-images, not yet out
-  byte_buffer scratch;                  // the owner's: bytes as they are, compared with a write
-  byte_buffer out;                      // the owner's, for a flush: the journal write,
-  byte_buffer run_bytes;                // the bytes of the database ranges
-  std::atomic<bool> has_staged{false};  // staged is not empty
-  std::atomic<uint64_t> flushes{0};     // flushes done (jnl_stage_mark)
+  shadow_set shadows;
+  byte_buffer entries;                     // journal entries of their before-images, not yet out
+  byte_buffer out;                         // the owner's, for a flush: the journal write,
+  byte_buffer run_bytes;                   // the bytes of the database ranges
+  std::vector<shadow_page *> flush_pages;  // the owner's, for a flush: its pages in file order
+  std::atomic<bool> has_staged{false};     // a shadow page holds a byte of the operation
+  std::atomic<uint64_t> flushes{0};        // flushes done (jnl_stage_mark)
 };
 
 jnl_db journals[rec_db_last_data + 1];
@@ -226,7 +333,8 @@ bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ve
     return false;
   }
   const uint32_t v = get_u32le(h + 4);
-  if (std::memcmp(h, magic, sizeof magic) != 0 || (v != version && v != version_bytewise) ||
+  if (std::memcmp(h, magic, sizeof magic) != 0 ||
+      (v != version && v != version_wordwise && v != version_bytewise) ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
   if (ver) *ver = v;
@@ -289,10 +397,56 @@ bool hot(jnl_db &j) {
   return read_header(j, &counter, &start) && (counter & 1);
 }
 
-// An entry's checksum. Version 2: 64-bit FNV-1a taking the operation's counter, then the
-// bytes eight at a time (little-endian words, the last one padded with zeros), then the byte
-// count, folded to 32 bits: an index block's worth costs an eighth of the bytewise sum.
-// Version 1: 32-bit FNV-1a over the counter's 8 bytes, then the bytes.
+// CRC32C (the Castagnoli polynomial, reflected): with the SSE4.2 instruction where the processor
+// has it, else by table. Both give the same value.
+uint32_t crc32c_table_step(uint32_t crc, const uint8_t *p, size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0x82F63B78u & (0u - (c & 1)));
+      t[i] = c;
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
+  return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t crc32c_hw_step(uint32_t crc, const uint8_t *p,
+                                                          size_t n) {
+  uint64_t c = crc;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);  // little-endian: the bytes in their order
+    c = _mm_crc32_u64(c, w);
+  }
+  uint32_t c32 = static_cast<uint32_t>(c);
+  for (; n; --n, ++p) c32 = _mm_crc32_u8(c32, *p);
+  return c32;
+}
+
+bool cpu_has_crc32c() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2);
+}
+#endif
+
+using crc32c_step_fn = uint32_t (*)(uint32_t, const uint8_t *, size_t);
+crc32c_step_fn choose_crc32c() {
+#if defined(__x86_64__)
+  if (cpu_has_crc32c()) return crc32c_hw_step;
+#endif
+  return crc32c_table_step;
+}
+const crc32c_step_fn crc32c_step = choose_crc32c();
+
+// An entry's checksum. Version 3: CRC32C of the operation's counter (8 bytes little-endian),
+// the bytes and the byte count (4 bytes little-endian). Version 2: 64-bit FNV-1a taking the
+// counter, then the bytes eight at a time (little-endian words, the last one padded with zeros),
+// then the byte count, folded to 32 bits. Version 1: 32-bit FNV-1a over the counter's 8 bytes,
+// then the bytes.
 uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver = version) {
   if (ver == version_bytewise) {
     uint8_t c[8];
@@ -302,17 +456,26 @@ uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver 
     for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
     return h;
   }
-  constexpr uint64_t prime = 1099511628211ull;
-  uint64_t h = (14695981039346656037ull ^ counter) * prime;
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) h = (h ^ get_u64le(p + i)) * prime;
-  if (i < n) {
-    uint8_t last[8] = {};
-    std::memcpy(last, p + i, n - i);
-    h = (h ^ get_u64le(last)) * prime;
+  if (ver == version_wordwise) {
+    constexpr uint64_t prime = 1099511628211ull;
+    uint64_t h = (14695981039346656037ull ^ counter) * prime;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) h = (h ^ get_u64le(p + i)) * prime;
+    if (i < n) {
+      uint8_t last[8] = {};
+      std::memcpy(last, p + i, n - i);
+      h = (h ^ get_u64le(last)) * prime;
+    }
+    h = (h ^ n) * prime;
+    return static_cast<uint32_t>(h ^ (h >> 32));
   }
-  h = (h ^ n) * prime;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  uint8_t c[8], len[4];
+  put_u64le(c, counter);
+  put_u32le(len, n);
+  uint32_t crc = crc32c_step(0xFFFFFFFFu, c, sizeof c);
+  crc = crc32c_step(crc, p, n);
+  crc = crc32c_step(crc, len, sizeof len);
+  return ~crc;
 }
 
 // Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
@@ -405,54 +568,27 @@ void recover_if_dead(int16_t db, jnl_db &j) {
   unlock(j);
 }
 
-// The bytes an operation keeps in memory: its writes and their before-images.
+// The bytes an operation keeps in memory: its pages and their before-images.
 size_t staged_size(const jnl_db &j) {
-  return j.staged_bytes.size() + j.entries.size();
+  return j.shadows.used * sizeof(shadow_page) + j.entries.size();
 }
 
 // The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
 // The stage lock is held, or the caller is the owner.
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
   const int64_t end = pos + count;
-  auto it = j.staged.upper_bound(pos);
-  if (it != j.staged.begin()) --it;
-  for (; it != j.staged.end() && it->first < end; ++it) {
-    const int64_t from = std::max(pos, it->first), to = std::min(end, it->first + it->second.len);
-    if (from < to)
-      std::memcpy(buf + (from - pos), j.staged_bytes.data() + it->second.off + (from - it->first),
-                  static_cast<size_t>(to - from));
-  }
-}
-
-// Adds the write of len bytes at off of staged_bytes to [pos, pos+len): the parts of earlier
-// ones that it covers go. The stage lock is held.
-void put_staged(staged_map &m, int64_t pos, uint32_t off, uint32_t len) {
-  const int64_t end = pos + len;
-  auto it = m.lower_bound(pos);
-  if (it != m.begin()) {
-    auto before = std::prev(it);
-    const int64_t before_end = before->first + before->second.len;
-    if (before_end > pos) {  // it begins below pos and reaches into the write
-      if (before_end > end)
-        m.emplace_hint(it, end,
-                       staged_range{before->second.off + static_cast<uint32_t>(end - before->first),
-                                    static_cast<uint32_t>(before_end - end)});
-      before->second.len = static_cast<uint32_t>(pos - before->first);
-      it = std::next(before);
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    if (const shadow_page *p = j.shadows.find(page)) {
+      for_each_dirty_run(*p, off, to, [&](uint32_t a, uint32_t b) {
+        std::memcpy(buf + (page_pos + a - pos), p->bytes + a, b - a);
+      });
     }
+    at = page_pos + to;
   }
-  while (it != m.end() && it->first < end) {
-    const int64_t it_end = it->first + it->second.len;
-    if (it_end > end) {  // its tail lies past the write
-      const staged_range rest{it->second.off + static_cast<uint32_t>(end - it->first),
-                              static_cast<uint32_t>(it_end - end)};
-      it = m.erase(it);
-      it = m.emplace_hint(it, end, rest);
-      break;
-    }
-    it = m.erase(it);
-  }
-  m.emplace_hint(it, pos, staged_range{off, len});
 }
 
 bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
@@ -462,60 +598,106 @@ bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
   return pos + count <= it->second;
 }
 
-// [pos, pos+count) joins the kept ranges, merged with those it touches.
+// [pos, pos+count) joins the kept ranges, merged with those it touches. A range that one
+// already holds, or that grows one at its end, changes it in place.
 void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
-  int64_t from = pos, to = pos + count;
+  const int64_t to = pos + count;
   auto it = j.kept.upper_bound(pos);
   if (it != j.kept.begin() && std::prev(it)->second >= pos) {
-    --it;
-    from = it->first;
-    to = std::max(to, it->second);
+    auto before = std::prev(it);
+    if (to <= before->second) return;
+    before->second = to;
+    while (it != j.kept.end() && it->first <= before->second) {
+      before->second = std::max(before->second, it->second);
+      it = j.kept.erase(it);
+    }
+    return;
+  }
+  int64_t end = to;
+  while (it != j.kept.end() && it->first <= end) {
+    end = std::max(end, it->second);
     it = j.kept.erase(it);
   }
-  while (it != j.kept.end() && it->first <= to) {
-    to = std::max(to, it->second);
-    it = j.kept.erase(it);
-  }
-  j.kept.emplace_hint(it, from, to);
+  j.kept.emplace_hint(it, pos, end);
 }
 
 // The first and one past the last byte where a and b differ (from == to: none).
 void changed_span(const uint8_t *a, const uint8_t *b, uint32_t n, uint32_t *from, uint32_t *to) {
-  // Wide steps first: an index block's unchanged head is most of its bytes.
+  auto word = [](const uint8_t *p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;  // the first byte lowest (little-endian)
+  };
+  // Wide steps first: an index block's unchanged head is most of its bytes; then words, the
+  // differing byte found from the lowest differing bit.
   uint32_t i = 0;
   while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
-  while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
-  while (i < n && a[i] == b[i]) ++i;
+  for (; i + 8 <= n; i += 8) {
+    if (const uint64_t x = word(a + i) ^ word(b + i)) {
+      i += static_cast<uint32_t>(__builtin_ctzll(x)) / 8;
+      break;
+    }
+  }
+  if (i + 8 > n)
+    while (i < n && a[i] == b[i]) ++i;
   uint32_t e = n;
   while (e >= i + 32 && std::memcmp(a + e - 32, b + e - 32, 32) == 0) e -= 32;
-  while (e >= i + 8 && std::memcmp(a + e - 8, b + e - 8, 8) == 0) e -= 8;
-  while (e > i && a[e - 1] == b[e - 1]) --e;
+  for (; e >= i + 8; e -= 8) {
+    if (const uint64_t x = word(a + e - 8) ^ word(b + e - 8)) {
+      e -= static_cast<uint32_t>(__builtin_clzll(x)) / 8;
+      break;
+    }
+  }
+  if (e < i + 8)
+    while (e > i && a[e - 1] == b[e - 1]) --e;
   *from = i;
   *to = e;
 }
 
 void drop_staged(jnl_db &j) {
   stage_hold hold;
-  j.staged.clear();
-  j.staged_bytes.clear();
+  j.shadows.clear();
   j.entries.clear();
   j.has_staged.store(false, std::memory_order_release);
 }
 
-// One staged range, as a flush takes it.
-struct staged_write {
-  int64_t pos;
-  uint32_t off;
-  uint32_t len;
-};
-
-// One range of the database written by a flush: staged writes that touch or lie close, the
-// bytes between them read from the cache.
+// One range of the database written by a flush: runs of the operation's bytes that touch or
+// lie close, the bytes between them as the file has them.
 struct flush_run {
   int64_t pos;
   uint32_t off;  // in the run bytes
   uint32_t len;
 };
+
+// Appends the file's bytes of [from, to) (no byte of the operation lies there) to bytes: from
+// the shadow pages that read them, else from the cache. False when some are not to be had
+// (nothing is appended then).
+bool append_gap(int16_t db, const jnl_db &j, const rec_hooks &h, int64_t from, int64_t to,
+                byte_buffer &bytes) {
+  const size_t start = bytes.size();
+  bytes.resize(start + static_cast<size_t>(to - from));
+  uint8_t *out = bytes.data() + start;
+  for (int64_t at = from; at < to;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes - off, to - at));
+    bool got = false;
+    if (const shadow_page *p = j.shadows.find(page); p && off + n <= p->known) {
+      std::memcpy(out, p->bytes + off, n);
+      got = true;
+    } else {
+      got = h.cache_read && h.cache_read(db, at, n, out);
+    }
+    if (!got) {
+      bytes.resize(start);
+      return false;
+    }
+    out += n;
+    at += n;
+  }
+  return true;
+}
 
 // Writes the owner's staged operation of db out: the header (the first time) and every new
 // before-image in one journal write, then the database ranges. The caller is the owner; the
@@ -527,46 +709,35 @@ bool flush_staged(int16_t db, jnl_db &j) {
   if (!f) return false;
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
 
-  // The ranges in file order, joined where they touch or a small gap the cache holds lies
-  // between (bytes written again as they are, so a kill inside them changes nothing).
+  // The runs of the operation's bytes in file order, joined where they touch or a small gap
+  // whose bytes are known lies between (bytes written again as they are, so a kill inside them
+  // changes nothing).
+  std::vector<shadow_page *> &pages = j.flush_pages;
+  pages.clear();
+  for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
+  std::sort(pages.begin(), pages.end(),
+            [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
   std::vector<flush_run> runs;
   runs.reserve(8);
   byte_buffer &bytes = j.run_bytes;
   bytes.clear();
-  for (const auto &[w_pos, w_range] : j.staged) {
-    const staged_write w{w_pos, w_range.off, w_range.len};
-    if (!runs.empty()) {
-      flush_run &r = runs.back();
-      const int64_t end = r.pos + r.len;
-      const int64_t gap = w.pos - end;
-      bool join = gap <= 0;
-      if (!join && gap <= gap_fill_max && h.cache_read &&
-          (w.pos <= gap_unsafe_from || end >= gap_unsafe_to)) {
-        bytes.resize(r.off + r.len + static_cast<size_t>(gap));
-        join = h.cache_read(db, end, static_cast<uint32_t>(gap), bytes.data() + r.off + r.len);
-        if (join)
-          r.len += static_cast<uint32_t>(gap);
-        else
-          bytes.resize(r.off + r.len);
+  for (const shadow_page *p : pages) {
+    const int64_t page_pos = int64_t(p->page) * shadow_page_bytes;
+    for_each_dirty_run(*p, 0, shadow_page_bytes, [&](uint32_t a, uint32_t b) {
+      const int64_t w_pos = page_pos + a;
+      bool join = false;
+      if (!runs.empty()) {
+        flush_run &r = runs.back();
+        const int64_t end = r.pos + r.len;
+        const int64_t gap = w_pos - end;
+        join = gap == 0;
+        if (!join && gap <= gap_fill_max && (w_pos <= gap_unsafe_from || end >= gap_unsafe_to))
+          join = append_gap(db, j, h, end, w_pos, bytes);
+        if (join) r.len = static_cast<uint32_t>(w_pos + (b - a) - r.pos);
       }
-      if (join) {
-        const int64_t new_end = std::max(end + std::max<int64_t>(gap, 0), w.pos + w.len);
-        r.len = static_cast<uint32_t>(new_end - r.pos);
-        bytes.resize(r.off + r.len);
-        continue;
-      }
-    }
-    runs.push_back({w.pos, static_cast<uint32_t>(bytes.size()), w.len});
-    bytes.resize(bytes.size() + w.len);
-  }
-  // The bytes of each run, later writes over earlier ones.
-  {
-    size_t r = 0;
-    for (const auto &[w_pos, w] : j.staged) {
-      while (r + 1 < runs.size() && runs[r + 1].pos <= w_pos) ++r;
-      std::memcpy(bytes.data() + runs[r].off + (w_pos - runs[r].pos), j.staged_bytes.data() + w.off,
-                  w.len);
-    }
+      if (!join) runs.push_back({w_pos, static_cast<uint32_t>(bytes.size()), b - a});
+      append_bytes(bytes, p->bytes + a, b - a);
+    });
   }
 
   // Test hooks: a kill due at one of these writes.
@@ -607,8 +778,7 @@ bool flush_staged(int16_t db, jnl_db &j) {
   }
   {
     stage_hold hold;
-    j.staged.clear();
-    j.staged_bytes.clear();
+    j.shadows.clear();
     j.has_staged.store(false, std::memory_order_release);
   }
   j.flushes.fetch_add(1, std::memory_order_release);
@@ -738,6 +908,18 @@ bool jnl_waiter_marked(int16_t db) {
 
 bool jnl_search_waits(int16_t db) {
   return (foreign_mark(db) & 1) != 0;
+}
+
+uint32_t jnl_crc32c(const uint8_t *p, size_t n, uint32_t crc) {
+  return ~crc32c_step(~crc, p, n);
+}
+
+uint32_t jnl_crc32c_by_table(const uint8_t *p, size_t n, uint32_t crc) {
+  return ~crc32c_table_step(~crc, p, n);
+}
+
+uint32_t jnl_entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver) {
+  return entry_sum(counter, p, n, ver);
 }
 
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
@@ -965,54 +1147,132 @@ void jnl_close(int16_t db) {
   j.depth = 0;
 }
 
+namespace {
+
+// Keeps the before-images of the bytes [from, to) of db (below the operation's starting size)
+// whose before-image is not kept yet; now holds them as they are, from from on.
+void keep_before_images(jnl_db &j, int64_t from, int64_t to, const uint8_t *now) {
+  const int64_t pos = from;
+  to = std::min(to, j.start_size);
+  if (from >= to || covered(j, from, static_cast<uint32_t>(to - from))) return;
+  // Only the parts whose before-image is not kept yet: an index block written again and again
+  // in one operation (or bracket) keeps each of its bytes once.
+  auto it = j.kept.upper_bound(from);
+  if (it != j.kept.begin() && std::prev(it)->second > from) from = std::prev(it)->second;
+  while (from < to) {
+    const int64_t gap_end = it == j.kept.end() ? to : std::min(to, it->first);
+    if (gap_end > from) {
+      const uint32_t n = static_cast<uint32_t>(gap_end - from);
+      const size_t at = j.entries.size();
+      j.entries.resize(at + entry_head + n);
+      uint8_t *e = j.entries.data() + at;
+      std::memcpy(e + entry_head, now + (from - pos), n);
+      put_i64le(e, from);
+      put_u32le(e + 8, n);
+      put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
+    }
+    if (it == j.kept.end()) break;
+    from = std::max(from, it->second);
+    ++it;
+  }
+}
+
+// The shadow page of page for the owner's operation on db, made on first use with none of its
+// bytes read.
+shadow_page *shadow_for(jnl_db &j, uint32_t page) {
+  if (shadow_page *p = j.shadows.find(page)) return p;
+  shadow_set &s = j.shadows;
+  if (s.used == s.pool.size()) s.pool.push_back(std::make_unique<shadow_page>());
+  shadow_page *p = s.pool[s.used].get();
+  p->page = page;
+  p->known = 0;
+  p->loaded = false;
+  p->solid = true;
+  p->lo = p->hi = 0;
+  std::memset(p->dirty, 0, sizeof p->dirty);
+  stage_hold hold;
+  s.add();
+  return p;
+}
+
+// Reads the file's bytes of p where the operation has not written them, once: from the page
+// cache when it has them (it follows every write of ours, and no other process writes while the
+// journal lock is ours), else from the file. Space above the operation's starting size is never
+// read: its bytes are not looked at (nor a write there cut down to what changes).
+void load_shadow(int16_t db, shadow_page &p) {
+  if (p.loaded) return;
+  p.loaded = true;
+  const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
+  const int64_t page_pos = int64_t(p.page) * shadow_page_bytes;
+  // Nothing of the operation's yet (the usual case): read straight into the page.
+  const bool clean = p.lo == p.hi;
+  uint8_t spare[shadow_page_bytes];
+  uint8_t *now = clean ? p.bytes : spare;
+  uint32_t known = 0;
+  if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, now)) {
+    known = shadow_page_bytes;
+  } else {
+    size_t got = 0;
+    const int rc = win_file_read_at(db_file(db), page_pos, now, shadow_page_bytes, &got);
+    // Short of the file's end: what is missing is kept as zeros.
+    if (rc == win_ok || rc == win_err_short) known = static_cast<uint32_t>(got);
+  }
+  stage_hold hold;
+  if (clean) {
+    std::memset(p.bytes + known, 0, shadow_page_bytes - known);
+  } else {
+    std::memset(now + known, 0, shadow_page_bytes - known);
+    for (uint32_t a = next_bit(p, 0, shadow_page_bytes, false); a < shadow_page_bytes;) {
+      const uint32_t b = next_bit(p, a, shadow_page_bytes, true);
+      std::memcpy(p.bytes + a, now + a, b - a);
+      a = next_bit(p, b, shadow_page_bytes, false);
+    }
+  }
+  p.known = known;
+}
+
+}  // namespace
+
 bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!journalled(db) || !buf) return false;
   jnl_db &j = journals[db];
   if (!j.f || !db_file(db) || j.owner.load() != win_thread_id()) return false;
   if (count == 0) return true;
   const auto *src = static_cast<const uint8_t *>(buf);
-  // The bytes as they are now: from the page cache when it has them (it follows every write of
-  // ours, and no other process writes while the journal lock is ours), else from the file; with
-  // the staged writes over them either way.
-  if (j.scratch.size() < count) j.scratch.resize(count);
-  uint8_t *now = j.scratch.data();
-  const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
-  // Space above the operation's starting size needs no before-image: its bytes are not looked
-  // at (nor the write cut down to what changes).
-  bool have = pos < j.start_size && h.cache_read && h.cache_read(db, pos, count, now);
-  if (!have && pos < j.start_size && !covered(j, pos, count)) {
-    size_t got = 0;
-    have = win_file_read_at(db_file(db), pos, now, count, &got) == win_ok && got == count;
-    // Short of the file's end (it shrank under us): what is missing is kept as zeros.
-    if (!have) std::memset(now + got, 0, count - got);
+  const int64_t end = pos + count;
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const uint8_t *in = src + (at - pos);
+    at = page_pos + to;
+    shadow_page *p = shadow_for(j, page);
+    if (off < j.start_size - page_pos) load_shadow(db, *p);
+    // Only the bytes that change are kept and written (an index block rewritten whole for one
+    // element costs that element); bytes not read (above the starting size) always count.
+    const int64_t below = std::clamp<int64_t>(j.start_size - page_pos, 0, p->known);
+    const uint32_t cmp_to = std::clamp<uint32_t>(static_cast<uint32_t>(below), off, to);
+    uint32_t from = 0, upto = 0;
+    changed_span(p->bytes + off, in, cmp_to - off, &from, &upto);
+    uint32_t lo = off + from, hi = off + upto;
+    if (cmp_to < to) {
+      if (lo == hi) lo = cmp_to;
+      hi = to;
+    }
+    if (lo == hi) continue;
+    // Only bytes below the starting size have before-images, so only they are kept track of.
+    if (page_pos + lo < j.start_size) {
+      keep_before_images(j, page_pos + lo, page_pos + hi, p->bytes + lo);
+      keep_range(
+          j, page_pos + lo,
+          static_cast<uint32_t>(std::min<int64_t>(page_pos + hi, j.start_size) - (page_pos + lo)));
+    }
+    stage_hold hold;
+    std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
+    mark_dirty(*p, lo, hi);
+    j.has_staged.store(true, std::memory_order_release);
   }
-  if (have) {
-    overlay_staged(j, pos, count, now);
-    // Only the bytes that change are kept and written: an index block rewritten whole for one
-    // element costs that element.
-    uint32_t from = 0, to = 0;
-    changed_span(now, src, count, &from, &to);
-    if (from == to) return true;
-    pos += from;
-    src += from;
-    now += from;
-    count = to - from;
-  }
-  if (pos < j.start_size && !covered(j, pos, count)) {
-    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, j.start_size - pos));
-    const size_t at = j.entries.size();
-    j.entries.resize(at + entry_head + n);
-    uint8_t *e = j.entries.data() + at;
-    std::memcpy(e + entry_head, now, n);
-    put_i64le(e, pos);
-    put_u32le(e + 8, n);
-    put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
-    keep_range(j, pos, count);
-  }
-  stage_hold hold;
-  put_staged(j.staged, pos, static_cast<uint32_t>(j.staged_bytes.size()), count);
-  append_bytes(j.staged_bytes, src, count);
-  j.has_staged.store(true, std::memory_order_release);
   return true;
 }
 

@@ -9,7 +9,7 @@
 //
 //   header (32 bytes)
 //     0  4 bytes  "VJNL"
-//     4  u32      format version, 2 (a journal of version 1 is still rolled back)
+//     4  u32      format version, 3 (journals of versions 1 and 2 are still rolled back)
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
@@ -19,7 +19,8 @@
 //   then one entry per range written, in the order written:
 //     0  i64      position in the database file
 //     8  u32      byte count n (only the part below the size at the start is kept)
-//    12  u32      checksum of the operation's counter and the n bytes: version 2 a 64-bit
+//    12  u32      checksum of the operation's counter and the n bytes: version 3 CRC32C of
+//                 the counter (8 bytes), the n bytes and n (4 bytes); version 2 a 64-bit
 //                 FNV-1a of the counter, the bytes as u64 words (the last padded with
 //                 zeros) and n, folded (high ^ low); version 1 FNV-1a of the counter's 8
 //                 bytes followed by the n bytes
@@ -37,6 +38,7 @@
 // database write never came), sets the database back to its size, raises the counter to the
 // next even value and empties the journal to its header.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "record/writes.h"
@@ -144,8 +146,14 @@ void jnl_give_up_leases(bool waited_only);
 // All of them, waiting for the write lock (the page cache stops: nobody would give them up).
 void jnl_drop_leases();
 
-// The checksum of the journal's records.
+// The checksum of the journal's header (FNV-1a).
 uint32_t jnl_sum(const uint8_t *p, uint32_t n);
+// CRC32C of n bytes continuing crc (0 to begin): by the processor's instruction where it has
+// one, else by table; jnl_crc32c_by_table always by table (both give the same value).
+uint32_t jnl_crc32c(const uint8_t *p, size_t n, uint32_t crc = 0);
+uint32_t jnl_crc32c_by_table(const uint8_t *p, size_t n, uint32_t crc = 0);
+// The checksum of an entry of the format version ver (1, 2 or 3) for the operation counter.
+uint32_t jnl_entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver);
 
 extern "C" {
 

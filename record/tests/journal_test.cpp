@@ -270,34 +270,106 @@ TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
   EXPECT_EQ(get_u64le(on_disk(at_, 8).data()), 2 * (2 * rounds - 1));
 }
 
-TEST_F(JournalStaging, AJournalLeftInTheBytewiseFormatIsStillRolledBack) {
+// A journal left by a writer of any format this engine has written is rolled back: version 1
+// (bytewise FNV-1a), version 2 (FNV-1a by words) and version 3 (CRC32C). The checksums are
+// worked out here from their definitions, not by the engine's own code.
+TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
+  const std::vector<uint8_t> before = read(at_, 64);
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
+  constexpr uint64_t counter = 7;
+  auto fnv_bytewise = [&] {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(counter >> (8 * i))) * 16777619u;
+    for (uint8_t b : before) h = (h ^ b) * 16777619u;
+    return h;
+  };
+  auto fnv_wordwise = [&] {
+    constexpr uint64_t prime = 1099511628211ull;
+    uint64_t h = (14695981039346656037ull ^ counter) * prime;
+    for (size_t i = 0; i < before.size(); i += 8) h = (h ^ get_u64le(before.data() + i)) * prime;
+    h = (h ^ before.size()) * prime;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  };
+  auto crc = [&] {
+    std::vector<uint8_t> all(8 + before.size() + 4);
+    put_u64le(all.data(), counter);
+    std::memcpy(all.data() + 8, before.data(), before.size());
+    put_u32le(all.data() + 8 + before.size(), static_cast<uint32_t>(before.size()));
+    return jnl_crc32c_by_table(all.data(), all.size());
+  };
+  const struct {
+    uint32_t version;
+    uint32_t sum;
+  } formats[] = {{1, fnv_bytewise()}, {2, fnv_wordwise()}, {3, crc()}};
+  for (const auto &f : formats) {
+    SCOPED_TRACE(f.version);
+    ASSERT_EQ(torclose(db_), 1);
+    // A writer of that format died with one entry kept and its write made.
+    std::vector<uint8_t> j(32 + 16 + before.size());
+    std::memcpy(j.data(), "VJNL", 4);
+    put_u32le(j.data() + 4, f.version);
+    put_u64le(j.data() + 8, counter);
+    put_i64le(j.data() + 16, size);
+    put_u32le(j.data() + 24, jnl_sum(j.data(), 24));
+    uint8_t *e = j.data() + 32;
+    put_i64le(e, at_);
+    put_u32le(e + 8, static_cast<uint32_t>(before.size()));
+    put_u32le(e + 12, f.sum);
+    std::memcpy(e + 16, before.data(), before.size());
+    write_bytes(db_path_ + ".JNL", 0, j.data(), j.size());
+    const std::vector<uint8_t> torn(before.size(), 0xEE);
+    write_bytes(db_path_, at_, torn.data(), torn.size());
+
+    db_ = toropen(db_path_.c_str());
+    ASSERT_GT(db_, 0);
+    EXPECT_EQ(read(at_, 64), before);
+    EXPECT_EQ(on_disk(at_, 64), before);
+  }
+}
+
+// An entry whose checksum does not match its bytes (of this operation or another) ends the
+// rollback: its database write never came.
+TEST_F(JournalStaging, AnEntryWithAWrongChecksumIsNotWrittenBack) {
   const std::vector<uint8_t> before = read(at_, 64);
   const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
   ASSERT_EQ(torclose(db_), 1);
-  // A writer of the first format died with one entry kept and its write made.
-  constexpr uint64_t counter = 7;
+  constexpr uint64_t counter = 9;
   std::vector<uint8_t> j(32 + 16 + before.size());
   std::memcpy(j.data(), "VJNL", 4);
-  put_u32le(j.data() + 4, 1);
+  put_u32le(j.data() + 4, 3);
   put_u64le(j.data() + 8, counter);
   put_i64le(j.data() + 16, size);
   put_u32le(j.data() + 24, jnl_sum(j.data(), 24));
   uint8_t *e = j.data() + 32;
   put_i64le(e, at_);
   put_u32le(e + 8, static_cast<uint32_t>(before.size()));
-  uint32_t h = 2166136261u;
-  for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(counter >> (8 * i))) * 16777619u;
-  for (uint8_t b : before) h = (h ^ b) * 16777619u;
-  put_u32le(e + 12, h);
+  // The sum of the previous operation's counter.
+  put_u32le(e + 12, jnl_entry_sum(counter - 2, before.data(), 64, 3));
   std::memcpy(e + 16, before.data(), before.size());
   write_bytes(db_path_ + ".JNL", 0, j.data(), j.size());
-  const std::vector<uint8_t> torn(before.size(), 0xEE);
-  write_bytes(db_path_, at_, torn.data(), torn.size());
+  const std::vector<uint8_t> later(before.size(), 0x5A);
+  write_bytes(db_path_, at_, later.data(), later.size());
 
   db_ = toropen(db_path_.c_str());
   ASSERT_GT(db_, 0);
-  EXPECT_EQ(read(at_, 64), before);
-  EXPECT_EQ(on_disk(at_, 64), before);
+  EXPECT_EQ(on_disk(at_, 64), later);
+}
+
+// CRC32C as the processor computes it and by table: the standard check value, and agreement
+// on every length and alignment, also when continued.
+TEST(JournalChecksum, Crc32cMatchesTheCheckValueAndTheTable) {
+  const char *check = "123456789";
+  const auto *p = reinterpret_cast<const uint8_t *>(check);
+  EXPECT_EQ(jnl_crc32c(p, 9), 0xE3069283u);
+  EXPECT_EQ(jnl_crc32c_by_table(p, 9), 0xE3069283u);
+  EXPECT_EQ(jnl_crc32c(p + 4, 5, jnl_crc32c(p, 4)), 0xE3069283u);
+  std::vector<uint8_t> bytes(300);
+  uint32_t seed = 12345;
+  for (uint8_t &b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  for (size_t off = 0; off < 9; ++off)
+    for (size_t n = 0; n + off <= bytes.size(); n += 7)
+      ASSERT_EQ(jnl_crc32c(bytes.data() + off, n), jnl_crc32c_by_table(bytes.data() + off, n))
+          << off << " " << n;
 }
 
 // With the page cache on an operation takes its starting size from the header the cache holds:
@@ -338,6 +410,75 @@ TEST_F(JournalStaging, WithThePageCacheOnAFailedOperationThatGrewTheFileIsCutBac
   EXPECT_EQ(get_i64le(on_disk(hdr_file_size, 8).data()), grown);
   EXPECT_EQ(on_disk(at_, 64), before);
   EXPECT_EQ(read(at_, 64), before);
+}
+
+// Many scattered writes of one operation over a few pages, some of them the bytes already
+// there, some touching or overlapping earlier ones, part of them in space the operation added
+// to the file: reads inside the operation see each byte as last written, the file is untouched
+// until the end and then holds them all; a failed operation leaves the file as it was. With the
+// page cache off and on (the bytes compared with come from the file or from the cache).
+TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (cached) {
+      ASSERT_EQ(cache_start(&config), 0);
+    }
+    struct cache_off {
+      bool on;
+      ~cache_off() {
+        if (on) cache_stop();
+      }
+    } off{cached};
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(fails ? "failed" : "stands");
+      const int64_t base = bktalc(db_);  // 4 KB, then as much again added inside the operation
+      ASSERT_GE(base, db_header_bytes);
+      const std::vector<uint8_t> before = on_disk(base, 4096);
+      std::vector<uint8_t> model = read(base, 4096);
+      uint32_t seed = fails ? 77u : 5u;
+      auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+      };
+      {
+        rec_op_scope op(db_);
+        const int64_t grown = torexpand(db_, 0, 0, 4096, 0);
+        ASSERT_GT(grown, 0);
+        const int64_t extra = grown - 4096;  // the space the operation added
+        std::vector<uint8_t> extra_model(4096, 0);
+        for (int k = 0; k < 200; ++k) {
+          const bool high = next(4) == 0;
+          std::vector<uint8_t> &m = high ? extra_model : model;
+          const uint32_t at = next(4000), n = 1 + next(std::min<uint32_t>(300, 4096 - at));
+          std::vector<uint8_t> bytes(n);
+          if (next(3) == 0) {
+            bytes.assign(m.begin() + at, m.begin() + at + n);  // as they are
+            bytes[n / 2] ^= static_cast<uint8_t>(next(2));     // perhaps one changed
+          } else {
+            for (uint8_t &b : bytes) b = static_cast<uint8_t>(next(256));
+          }
+          write((high ? extra : base) + at, bytes);
+          std::memcpy(m.data() + at, bytes.data(), n);
+          if (k % 20 == 0) {
+            ASSERT_EQ(read(base, 4096), model) << k;
+            ASSERT_EQ(read(extra, 4096), extra_model) << k;
+          }
+        }
+        ASSERT_EQ(read(base, 4096), model);
+        EXPECT_EQ(on_disk(base, 4096), before) << "nothing in the file yet";
+        if (fails) {
+          EXPECT_TRUE(op.fail());
+        } else {
+          ASSERT_TRUE(op.flush());
+          EXPECT_EQ(on_disk(extra, 4096), extra_model);
+        }
+      }
+      EXPECT_EQ(on_disk(base, 4096), fails ? before : model);
+      EXPECT_EQ(read(base, 4096), fails ? before : model);
+    }
+  }
 }
 
 }  // namespace

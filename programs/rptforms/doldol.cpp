@@ -103,6 +103,8 @@ void resolve(PWS *w, std::string input, bool as_prompt, bool forced) {
   if (d->data == 36 && rg_upper(rg_trim(input)) == "TITLEBAR") {
     rg_put(36, line, "TITLE BAR");
     rg_put(38, line, "TITLE BAR");
+    // The layout painted after this handler reads the line being left from the input.
+    if (as_prompt) str_copy("TITLE BAR", w->input_buf, sizeof w->input_buf - 1);
     db_set_current(db);
     s.in_handler = 0;
     return;

@@ -235,7 +235,9 @@ void header_routine::titles() {
     if (length % 2) ++length;
     out_.line("string " + m + "[" + std::to_string(length) + "]");
     out_.line(m + " = " + quoted(std::string(static_cast<size_t>(p > 0 ? p : 0), ' ') + title[n]));
-    out_.line("??[" + std::to_string(row - 1) + "," + std::to_string(p) + "]" + m);
+    // Rows count from 0 here: the titles stand on the rows below the title bar's, as the
+    // layout page shows them, and the body follows the last one (rg_data_row).
+    out_.line("??[" + std::to_string(row) + "," + std::to_string(p) + "]" + m);
     out_.line("lock_title(" + m + "," + std::to_string(++k) + ")");
     write();
     ++row;

@@ -16,6 +16,7 @@ constexpr size_t line_max = 1998;  // a composed body or title line
 constexpr size_t big_max = 4000;   // rg_big's composed lines
 constexpr size_t item_max = 999;   // one item's text
 constexpr int16_t title_col_limit = 513;
+constexpr int32_t print_width_min = 80;  // the program prints on no narrower a page
 constexpr char font_reset[] = "<<f=,a=,s=,c=>>";
 constexpr uint32_t grey_text = 0xA0A0A0;
 
@@ -657,7 +658,10 @@ rg_layout rg_compose(const rg_form_lines &form, const rg_view &view, bool data_e
       out.texts.push_back({row, body_x, body_pixels(merge_blocks(lines[k]), body_off), 0});
   }
 
-  // Header items: by column, then row; a group of one row and placement is one text.
+  // Header items: by column, then row; a group of one row and placement is one text. Items
+  // placed by "C" and "R" stand where the program prints them: on a page at least 80 columns
+  // wide, whatever the page width says (an empty one included).
+  const int32_t print_last_col = std::max<int32_t>(out.page_last_col, print_width_min - 1);
   std::vector<rg_header_item> &h = out.header;
   for (bool swapped = true; swapped;) {
     swapped = false;
@@ -673,10 +677,20 @@ rg_layout rg_compose(const rg_form_lines &form, const rg_view &view, bool data_e
            h[i].placement != 'A')
       ++e;
     std::string text;
+    // A group that draws a line: its length in columns, -1 when it is a text.
+    int64_t line_cols = -1;
     for (size_t k = i; k < e; ++k) {
       std::string m = form.line(38, h[k].line);
+      if (k == i && !rg_line_mask(m, 0).empty()) {
+        const size_t open = m.find('(');
+        line_cols =
+            open == std::string::npos ? 0 : std::max<int64_t>(0, number_of(m.substr(open + 1)));
+      }
       if (has_markup(m)) m += font_reset;
-      const int16_t hidden = static_cast<int16_t>(std::max(0, off - (h[k].column - 1)));
+      // A centred or right line is placed whole by its position below.
+      const bool placed = h[k].placement == 'C' || h[k].placement == 'R';
+      const int16_t hidden =
+          placed ? int16_t(0) : static_cast<int16_t>(std::max(0, off - (h[k].column - 1)));
       std::string t = rg_line_mask(m, hidden);
       if (t.empty()) t = rg_markup_pixels(braces(fill_x(m)), off);
       if (k > i && !data_export) text += ' ';
@@ -689,10 +703,20 @@ rg_layout rg_compose(const rg_form_lines &form, const rg_view &view, bool data_e
         pos = "{{x" + std::to_string(-8 * off) + "}}";
         break;
       case 'C':
-        pos = "{{cn" + std::to_string(8 * (out.page_last_col / 2 - off)) + "}}";
+        // As the header routine prints it: a text centred on (W - 1) / 2 columns, a position
+        // that, as in the body lines, stands one column further on the page; a line of N
+        // columns from (W - N) / 2.
+        if (line_cols >= 0)
+          pos = "{{x" + std::to_string(4 * (print_last_col + 1 - line_cols) - 8 * off) + "}}";
+        else
+          pos = "{{cn" + std::to_string(4 * print_last_col - 8 * off + 8) + "}}";
         break;
       case 'R':
-        pos = "{{r" + std::to_string(8 * (out.page_last_col - off) + 8) + "}}";
+        // A text and a line end with the page's last column.
+        if (line_cols >= 0)
+          pos = "{{x" + std::to_string(8 * (print_last_col + 1 - line_cols - off)) + "}}";
+        else
+          pos = "{{r" + std::to_string(8 * (print_last_col - off) + 8) + "}}";
         break;
       default:
         pos = "{{x" + std::to_string(8 * (h[i].column - off) - 8) + "}}";

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int16_t cell_w = 8, cell_h = 14;
+constexpr int16_t text_left = 20;  // the rows' texts start right of the row numbers' gutter
 constexpr uint32_t back_colour = 0xFFECDC;
 constexpr uint32_t ruler_text = 0x787878;
 constexpr uint32_t line_dark = 0xA0A0A0, line_light = 0xC8C8C8;
@@ -205,13 +206,13 @@ void rg_paint_layout(PWS *w, int32_t mode) {
     const int32_t right = s.view_left + cell_w * s.view_cols;
     const int32_t bottom = s.view_top + cell_h * s.view_rows;
     // The rows' texts go over the grid: several texts may share a row. They keep to the view
-    // below the ruler, rules and boxes of their markup too.
+    // below the ruler and right of the row numbers, rules and boxes of their markup too.
     const uint32_t had_box = w->pws_flags3 & pws3_no_box;
     w->pws_flags3 |= pws3_no_box;
     auto *dc = static_cast<gfx_dc *>(w->hdc_draw);
-    if (gfx_region *clip =
-            dc ? gfx_region_create_rect(s.view_left, s.view_top + cell_h, right, bottom + 1)
-               : nullptr) {
+    if (gfx_region *clip = dc ? gfx_region_create_rect(s.view_left + text_left, s.view_top + cell_h,
+                                                       right, bottom + 1)
+                              : nullptr) {
       gfx_select_clip(dc, clip);
       gfx_region_delete(clip);
     } else {

@@ -106,7 +106,8 @@ TEST_F(HeaderRoutine, AHeaderOfATitleBarOnlyHoldsTheTitlesTheBarsAndTheClosingLi
   body("Number\\Of the\\Order");
   put(27, 1, "Y");
   save("empty");
-  // The three titles from the title bar's column, one row each; the bars from the data row.
+  // The three titles from the title bar's column, one row each below the bar's row 2 (rows
+  // count from 0 in the program); the bars from the data row, below the last title.
   EXPECT_EQ(header_.find("hd_str"), std::string::npos) << header_;
   EXPECT_NE(header_.find(section_mark(41) + section_mark(42) + code("string title1[16]") +
                          code("title1 = \"    {{x0}}Number\"")),
@@ -114,8 +115,8 @@ TEST_F(HeaderRoutine, AHeaderOfATitleBarOnlyHoldsTheTitlesTheBarsAndTheClosingLi
       << header_;
   for (const char *title : {"title1,1)", "title2,2)", "title3,3)"})
     EXPECT_NE(header_.find(code(std::string("lock_title(") + title)), std::string::npos) << header_;
-  EXPECT_NE(header_.find(code("??[1,4]title1")), std::string::npos) << header_;
-  EXPECT_NE(header_.find(code("??[3,4]title3")), std::string::npos) << header_;
+  EXPECT_NE(header_.find(code("??[2,4]title1")), std::string::npos) << header_;
+  EXPECT_NE(header_.find(code("??[4,4]title3")), std::string::npos) << header_;
   EXPECT_NE(header_.find(code("next") + code("_ROW = 5") + section_mark(43) + code("return")),
             std::string::npos)
       << header_;
@@ -207,9 +208,9 @@ TEST_F(HeaderRoutine, TitlesWithoutTheFirstAreNumberedFromOne) {
   save("titles");
   EXPECT_EQ(header_.find(section_mark(42)), std::string::npos) << header_;
   EXPECT_EQ(header_.find("title1"), std::string::npos) << header_;
-  EXPECT_NE(header_.find(code("??[0,0]title2") + code("lock_title(title2,1)")), std::string::npos)
+  EXPECT_NE(header_.find(code("??[1,0]title2") + code("lock_title(title2,1)")), std::string::npos)
       << header_;
-  EXPECT_NE(header_.find(code("??[1,0]title3") + code("lock_title(title3,2)")), std::string::npos)
+  EXPECT_NE(header_.find(code("??[2,0]title3") + code("lock_title(title3,2)")), std::string::npos)
       << header_;
 }
 

@@ -92,7 +92,7 @@ TEST(LayoutCompose, FixtureFormsGiveTheirBodyLinesHeaderTablesAndRows) {
        2,
        1,
        2,
-       {"1@20 {{x0}}Acme Co", "1@20 {{cn312}}REPORT"}},
+       {"1@20 {{x0}}Acme Co", "1@20 {{cn324}}REPORT"}},
       {"a 200-column page whose title bar starts at column 400 starts at 314",
        form_of("200", {{"1", "400", "TITLE BAR", ""}}, {{"1", "##", "No"}}),
        "{{x0}}##|{{x0}}No||",
@@ -112,6 +112,37 @@ TEST(LayoutCompose, FixtureFormsGiveTheirBodyLinesHeaderTablesAndRows) {
     if (!c.texts.empty()) {
       EXPECT_EQ(texts_of(l), c.texts) << c.what;
     }
+  }
+}
+
+// The header routine prints on a page of W = the page width, at least 80, columns: a centred
+// text on the middle, a right one ending with column W, a centred line of N columns from
+// (W - N) / 2, a right one ending with column W. The page shows them there.
+TEST(LayoutCompose, HeaderItemsPlacedByALetterStandWhereTheProgramPrintsThem) {
+  struct Case {
+    const char *width, *col, *mask;
+    int16_t col_offset;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"80", "C", "Sales by region", 0, "{{cn324}}Sales by region"},
+      {"", "C", "Sales by region", 0, "{{cn324}}Sales by region"},
+      {"60", "C", "REPORT", 0, "{{cn324}}REPORT"},
+      {"120", "C", "REPORT", 0, "{{cn484}}REPORT"},
+      {"80", "C", "REPORT", 10, "{{cn244}}REPORT"},
+      {"", "R", "Page ###", 0, "{{r640}}Page xxx"},
+      {"120", "R", "Page ###", 0, "{{r960}}Page xxx"},
+      {"", "L", "Acme", 0, "{{x0}}Acme"},
+      {"80", "C", "LINE(20)", 0, "{{x240}}{{v6,hl160,.05}}"},
+      {"80", "C", "LINE(20)", 10, "{{x160}}{{v6,hl160,.05}}"},
+      {"80", "R", "doubleline(10)", 0, "{{x560}}{{v5,hl80,.05}}{{x0,v2,hl80,.05}}"},
+  };
+  for (const Case &c : cases) {
+    rg_view v = wide_view();
+    v.col_offset = c.col_offset;
+    const rg_layout l = rg_compose(form_of(c.width, {{"1", c.col, "", c.mask}}, {}), v, false);
+    EXPECT_EQ(texts_of(l), std::vector<std::string>{std::string("1@20 ") + c.text})
+        << c.width << " " << c.col << " " << c.mask << " " << c.col_offset;
   }
 }
 

@@ -140,6 +140,23 @@ TEST_F(Prompts, HeaderItemDataFillsAnEmptyRowAndColumnAndTheDotToggles) {
   leave();
 }
 
+// "titlebar" typed as a header item's data and Tab: the layout painted as the line is left
+// already has its title bar there, and no header item drawn from its mask.
+TEST_F(Prompts, ATypedTitleBarIsTheTitleBarOfThePaintThatLeavesIt) {
+  open();
+  to_page(2);
+  put(34, 1, "3");
+  put(35, 1, "1");
+  click("D1", 1);
+  keys("titlebar\t");
+  EXPECT_EQ(value(36), "TITLE BAR");
+  EXPECT_EQ(value(38), "TITLE BAR");
+  EXPECT_EQ(rg().title_row, 3);
+  EXPECT_TRUE(rg().header.empty());
+  msg_script_answer("Y");
+  leave();
+}
+
 TEST_F(Prompts, TheFileNameOpensAFormCreatesANewOneOrRefusesAPath) {
   std::filesystem::copy_file(std::string(RPTFORMS_GOLDEN) + "/plain.R$G", forms_ + "/plain.R$G");
   open();

@@ -276,8 +276,12 @@ std::string launch_screen::source() const {
     const bool last = p.last || &p == &prompts_.back();
     const std::string leave = "#0,80," + std::to_string(launch_export_leave) + " " + p.label;
     const std::string run = "#0,80," + std::to_string(launch_export_run) + " " + p.label;
-    s += last ? "  when (tab back) " + leave + "\n  when (enter) " + run + "\n"
-              : "  when (enter tab back) " + leave + "\n";
+    // Shift-Tab on the first prompt stays there, as the screen does not go round to the last.
+    const bool first = &p == &prompts_.front();
+    const std::string ahead = last ? "tab" : "enter tab";
+    s += first ? "  when (" + ahead + ") " + leave + "\n  when (back) " + leave + " stay\n"
+               : "  when (" + ahead + " back) " + leave + "\n";
+    if (last) s += "  when (enter) " + run + "\n";
     if (!t[lt_help_text].empty()) {
       // The designer writes a help text's line break as a backslash.
       std::string help = t[lt_help_text];
@@ -354,7 +358,10 @@ launch_shown *shown_by(PWS *w) {
 
 // The launch prompt named by the entry's argument ("NN"), -1 when it names none.
 int32_t argument_prompt(const launch_shown &l, const char *argument) {
-  const int32_t n = label_number(argument ? std::string_view(argument) : std::string_view());
+  // The argument's first word is the prompt's label.
+  std::string_view a = argument ? std::string_view(argument) : std::string_view();
+  a = a.substr(0, a.find(' '));
+  const int32_t n = label_number(a);
   for (size_t i = 0; i < l.screen->prompts().size(); ++i)
     if (n != 0 && label_number(l.screen->prompts()[i].label) == n) return static_cast<int32_t>(i);
   return -1;
@@ -410,6 +417,11 @@ int32_t basic_launch_leave(const char *argument) {
   l->take(w);
   l->enter(w, 4 + i);
   l->give(w);
+  if (!l->stopped && std::string_view(argument).ends_with(" stay")) {
+    w->cur_prompt = static_cast<uint16_t>(script::launch_shown::prompt_of(static_cast<size_t>(i)));
+    w->cur_line = 1;
+    w->pws_flags1 |= pws1_stay;
+  }
   return 0;
 }
 

@@ -5,14 +5,16 @@
 //   code N        one key code (327 opens the Task box)
 //   boxed TEXT    until a message box drawn over the menu holds TEXT, then says "boxed"
 //   follow        the launch screen the report opened, once it waits for its keys
-//   ltype TEXT    keys typed into the launch screen ("\t" Tab, "\r" Enter); lkey f10|esc
+//   ltype TEXT    keys typed into the launch screen ("\t" Tab, "\r" Enter); lkey f10|back|esc
 //   lwait         until the launch screen waits for a key again
 //   ltext FILE    the launch screen's text per prompt and line
 //
 //   script_launch_demo --sdl | --headless WORK
 //
-// WORK is an empty folder for the company. It prints "open" once the menu waits for its keys.
+// WORK is an empty folder for the company; the forms "bydate.R$G" and "badleave.R$G" (the same
+// report, its start date's routine faulty) are written there and compiled before the menu opens. It prints "open" once the menu waits for its keys.
 // Exit 0 when every command did what it says, 1 otherwise.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +141,13 @@ int main(int argc, char **argv) {
     return 1;
   }
   write_form(work + "/bydate.R$G", "bydate", launch_fixture_lines());
-  if (!compile(work + "/bydate.R$G")) {
+  // The same report whose start date's routine runs past the end of an array.
+  std::vector<std::string> faulty = launch_fixture_lines();
+  faulty.insert(faulty.begin() + 2, "string hd_str(2)[10]");
+  std::replace(faulty.begin(), faulty.end(), std::string("left1 = left1 + 1"),
+               std::string("hd_str(3) = \"x\""));
+  write_form(work + "/badleave.R$G", "badleave", faulty);
+  if (!compile(work + "/bydate.R$G") || !compile(work + "/badleave.R$G")) {
     std::fprintf(stderr, "the fixture report was not compiled:\n");
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     session_stop(s);
@@ -197,9 +205,10 @@ int main(int argc, char **argv) {
         }
         *rc = session_keys(s, launch, keys.c_str());
       } else if (command == "lkey") {
-        *rc = what == "f10"   ? session_key(s, launch, 320)  // F10
-              : what == "esc" ? session_key(s, launch, ui_key_escape)
-                              : session_refused;
+        *rc = what == "f10"    ? session_key(s, launch, 320)  // F10
+              : what == "back" ? session_key(s, launch, 443)  // Shift-Tab
+              : what == "esc"  ? session_key(s, launch, ui_key_escape)
+                               : session_refused;
       } else if (command == "lwait") {
         *rc = session_wait(s, launch, session_wait_ms);
       } else {

@@ -5,6 +5,8 @@
 # given end date; a start and an end date typed and F10 print only the invoices of those dates,
 # and the screen comes back holding the typed dates (the computed default is not loaded again);
 # Esc leaves, and the box of what was printed comes up. Run again, Esc at once prints nothing.
+# Shift-Tab on the first prompt stays there; a routine that faults when its prompt is left ends
+# the screen and the run with the fault in a box.
 # The same steps are first made headless, a picture and the screen's text after each; under Xvfb
 # the X window must come to show each picture, its text read back the same.
 #   launch_window_test.sh SCRIPT_LAUNCH_DEMO WINDOW_COMPARE WORK
@@ -57,14 +59,29 @@ code 327
 wait
 type run bydate\r
 follow
+lkey back
+lwait
+ltype 05
+lwait
+ltext $h/07-stay.txt
 lkey esc
 wait
 shot $h/07-nothing.png
 text $h/07-nothing.txt
+code 327
+wait
+type run badleave\r
+follow
+ltype 030126\t
+boxed Report BADLEAVE
+shot $h/09-fault.png
+text $h/09-fault.txt
+key enter
+wait
 STEPS
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
-[ "$(grep -cx boxed "$h/said")" = 2 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+[ "$(grep -cx boxed "$h/said")" = 3 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
 
 # The screen as the program built it: its title, the computed start date, the given end date.
 expect_lines() {
@@ -91,6 +108,13 @@ expect_lines "$h/05-enter.txt" "01: 02/01/26" "02: 02/01/26"
   { echo "Enter on the end date did not print the invoices of 02/01/26:"; cat "$h/06-printed.txt"; exit 1; }
 # Esc at once: no box, nothing printed.
 ! grep -q "outside:" "$h/07-nothing.txt" || { echo "Esc printed:"; cat "$h/07-nothing.txt"; exit 1; }
+
+# Shift-Tab on the first prompt stays there: what is typed next goes into it.
+expect_lines "$h/07-stay.txt" "01: 05/" "02: 12/31/26"
+# A fault in the routine of the prompt left ends the screen and the run, named in its box.
+grep -qF "outside: Report BADLEAVE, line 58: the subscript 3 of 'hd_str' is beyond its 2 elements" \
+  "$h/09-fault.txt" || { echo "the fault is not named:"; cat "$h/09-fault.txt"; exit 1; }
+! grep -q "Invoice" "$h/09-fault.txt" || { echo "the faulty report printed"; exit 1; }
 
 start_xvfb "$work"
 export DISPLAY=":$display"
@@ -151,8 +175,25 @@ diff -u "$h/06-printed.txt" "$dir/06-printed.txt" || { echo "step 6: the box dif
 xdotool key --delay 40 Return
 step 7 wait
 run_bydate 8
+xdotool key --delay 40 shift+Tab
+step 8-back lwait
+xdotool type --delay 40 '05'
+step 8 lwait
+step 8-text "ltext $dir/07-stay.txt"
+diff -u "$h/07-stay.txt" "$dir/07-stay.txt" || { echo "step 8: the window's text differs"; exit 1; }
 xdotool key --delay 40 Escape
-step 8 wait
+step 8-esc wait
 window_same 07-nothing "$h"
+xdotool key --delay 40 shift+F1
+step 9-box wait
+xdotool type --delay 40 'run badleave'
+xdotool key --delay 40 Return
+step 9-follow follow
+xdotool type --delay 40 '030126'
+xdotool key --delay 40 Tab
+step 10 'boxed Report BADLEAVE'
+window_same 09-fault "$h"
+xdotool key --delay 40 Return
+step 11 wait
 end_demo script_launch_demo
 echo "the real window ran the launch screen as headless: $work"

@@ -2,6 +2,7 @@
 // report with a launch screen (launch_fixture.h) over four invoices, for the real-window test of
 // its launch screen. The commands on the standard input are those of testsupport/demo_commands.h
 // on the menu, and:
+//   shot FILE     as demo_commands.h says, once the window's painting has come to rest
 //   code N        one key code (327 opens the Task box)
 //   boxed TEXT    until a message box drawn over the menu holds TEXT, then says "boxed"
 //   follow        the launch screen the report opened, once it waits for its keys
@@ -12,14 +13,16 @@
 //   script_launch_demo --sdl | --headless WORK
 //
 // WORK is an empty folder for the company; the forms "bydate.R$G" and "badleave.R$G" (the same
-// report, its start date's routine faulty) are written there and compiled before the menu opens. It prints "open" once the menu waits for its keys.
-// Exit 0 when every command did what it says, 1 otherwise.
+// report, its start date's routine faulty) are written there and compiled before the menu opens. It
+// prints "open" once the menu waits for its keys. Exit 0 when every command did what it says, 1
+// otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +98,29 @@ bool box_shows(PWS *w, const std::string &text) {
   for (const screen_text_loose &l : t.outside)
     if (l.text.find(text) != std::string::npos) return true;
   return false;
+}
+
+std::string file_bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture of the main window once its painting has come to rest: taken again until two in a
+// row are the same (a screen shown again after a box or a child screen may still be painting
+// when it already waits for keys).
+int32_t settled_shot(session *s, const std::string &path) {
+  const std::string before = path + ".before";
+  int32_t rc = session_screenshot(s, nullptr, before.c_str());
+  for (int i = 0; i < 50 && rc == session_ok; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rc = session_screenshot(s, nullptr, path.c_str());
+    if (rc == session_ok && file_bytes(path) == file_bytes(before)) {
+      std::remove(before.c_str());
+      return session_ok;
+    }
+    if (rc == session_ok) std::rename(path.c_str(), before.c_str());
+  }
+  return rc == session_ok ? session_timeout : rc;
 }
 
 }  // namespace
@@ -184,6 +210,10 @@ int main(int argc, char **argv) {
         std::printf("boxed\n");
         std::fflush(stdout);
       }
+      return true;
+    }
+    if (command == "shot") {
+      *rc = settled_shot(s, what);
       return true;
     }
     if (command == "follow") {

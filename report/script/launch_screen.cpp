@@ -348,12 +348,13 @@ namespace {
 std::mutex shown_lock;
 std::vector<launch_shown *> shown_list;  // the launch screens open now, the newest last
 
-// The launch screen that w (the screen's work space) shows, null when none.
+// The launch screen that w (the screen's work space) shows, null when none: the one its parent,
+// the program's work space, opened (never another session's).
 launch_shown *shown_by(PWS *w) {
   std::lock_guard<std::mutex> hold(shown_lock);
   for (auto it = shown_list.rbegin(); it != shown_list.rend(); ++it)
     if (w && (*it)->opener == w->parent_pws) return *it;
-  return shown_list.empty() ? nullptr : shown_list.back();
+  return nullptr;
 }
 
 // The launch prompt named by the entry's argument ("NN"), -1 when it names none.

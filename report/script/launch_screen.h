@@ -70,6 +70,10 @@ class launch_events {
   virtual bool enter(int32_t n) = 0;
 };
 
+// Ordinals of the launch screen's exports in library 80, as its record's entries name them.
+constexpr uint16_t launch_export_leave = 1;  // argument NN: launch prompt NN was left
+constexpr uint16_t launch_export_run = 2;    // run the report (argument NN: prompt NN left first)
+
 class launch_screen {
  public:
   // Building (put_scr_title, put_scr_pmt): a prompt given again under its label is replaced.
@@ -93,6 +97,11 @@ class launch_screen {
   // Esc (or no key is left). F10, or Enter on the last prompt, runs the report; leaving prompt l
   // enters its routine. false when an event stopped the screen.
   bool run(launch_events *events, launch_keys *keys);
+  // The same in the calling work space's window: the build and default routines entered, the
+  // record compiled and opened as a modal screen whose entries (the exports of library 80)
+  // enter the routines of the prompts left and of the run. Returns when the screen has ended;
+  // false when an event stopped it or the record could not be made (said with msg_show).
+  bool show(launch_events *events);
 
   // The screen as source text of a screen record named "RG_REPORT": a title prompt and one
   // prompt per launch prompt, labelled with its NN, its value as the default.
@@ -105,6 +114,7 @@ class launch_screen {
   launch_prompt *find(std::string_view label);
   bool leave(launch_events *events);
   void type(std::string_view text);
+  friend struct launch_shown;
 
   std::string title_;
   std::vector<launch_prompt> prompts_;
@@ -113,6 +123,9 @@ class launch_screen {
   bool typed_ = false;  // something was typed (or rubbed out) there
   int32_t runs_ = 0;    // times the report was run from the screen
 };
+
+// True when the calling thread's work space has a window to show a launch screen in.
+bool launch_window_here();
 
 // Name of the record the launch screen is built under.
 constexpr const char *launch_screen_name = "RG_REPORT";

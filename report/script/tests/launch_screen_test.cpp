@@ -252,7 +252,7 @@ TEST(LaunchScreenRecord, IsCompiledUnderItsNameFromThePrompts) {
     const char *text;
   };
   const field_case cases[] = {
-      {f::patch_text, 1, "Invoices \"by\" date"},
+      {f::default_value, 1, "Invoices \"by\" date"},  // the title, shown above the prompts
       {f::label, 2, "01"},
       {f::label, 3, "02"},
       {f::patch_text, 2, "Start date"},
@@ -263,12 +263,13 @@ TEST(LaunchScreenRecord, IsCompiledUnderItsNameFromThePrompts) {
       {f::mask, 2, "##/##/##"},
       {f::mask_x, 2, "130"},
       {f::mask_y, 2, "40"},
-      {f::default_value, 2, "01/01/26"},
+      {f::default_value, 2, "010126"},  // the digits the picture shows as 01/01/26
       {f::default_value, 3, ""},
       {f::help, 2,
        "The first\xFE"
        "date"},  // a backslash breaks the help's line
       {f::input_width, 2, "8"},
+      {f::allowed_chars, 2, "0123456789"},  // the range written out as the input takes it
   };
   for (const field_case &c : cases) {
     std::string t = fld_text(r, c.field, c.element);

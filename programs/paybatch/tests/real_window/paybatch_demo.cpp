@@ -60,6 +60,7 @@
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 #include "testsupport/screen_text.h"
 
 namespace {
@@ -231,6 +232,12 @@ int main(int argc, char **argv) {
     }
     if (command == "f4") {
       *rc = session_key(s, w, ui_key_f1 + 3);
+      return true;
+    }
+    // A new batch shows the time of day again: set once more before a picture.
+    if (command == "clock") {
+      demo_clock_at_nine(w, pb_prompt::time_of_day);
+      *rc = session_wait(s, w, session_wait_ms) == session_idle ? session_ok : session_refused;
       return true;
     }
     if (command == "code") {

@@ -24,6 +24,7 @@ cat >"$h/commands" <<STEPS
 payable
 f4
 wait
+clock
 shot $h/01-batch.png
 text $h/01-batch.txt
 f10
@@ -37,6 +38,7 @@ shot $h/03-numbers.png
 text $h/03-numbers.txt
 key enter
 wait
+clock
 shot $h/04-new.png
 text $h/04-new.txt
 paid 5001
@@ -64,7 +66,7 @@ open_window
 
 tell payable wait
 xdotool key --delay 40 F4
-tell wait
+tell wait clock
 window_same 01-batch "$h"
 xdotool key --delay 40 F10
 printf 'showing File now?\n' >&7
@@ -76,7 +78,7 @@ printf 'showing These check numbers were assigned\n' >&7
 demo_said showing
 window_same 03-numbers "$h"
 xdotool key --delay 40 Return
-tell wait
+tell wait clock
 window_same 04-new "$h"
 printf 'paid 5001\n' >&7
 demo_said "paid 5001 5002"

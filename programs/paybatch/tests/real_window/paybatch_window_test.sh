@@ -28,6 +28,7 @@ shot $h/01-open.png
 text $h/01-open.txt
 f4
 wait
+clock
 shot $h/02-batch.png
 text $h/02-batch.txt
 where
@@ -148,7 +149,7 @@ printf 'wait\nsay 1\n' >&7
 demo_said 1
 window_same 01-open "$h"
 xdotool key --delay 40 F4
-printf 'wait\nsay 1b\n' >&7
+printf 'wait\nclock\nsay 1b\n' >&7
 demo_said 1b
 window_same 02-batch "$h"
 real_step() {

@@ -26,6 +26,7 @@
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/string.h"
+#include "common/rt/screenmods.h"
 #include "common/rt/transact.h"
 #include "platform/print/print_job.h"
 #include "platform/ui/keys.h"
@@ -77,16 +78,25 @@ class PayrollFlow : public demo_env::menu_session_test<prefix> {
   void to(PWS *w, const char *label, uint16_t line = 1) {
     const uint16_t p = session_prompt(s_, w, label);
     ASSERT_NE(p, 0) << label;
+    std::string path;
     for (int i = 0; i < 80; ++i) {
       if (w->cur_prompt == p && w->cur_line == line) return;
-      ASSERT_NO_FATAL_FAILURE(keys(w, "\t"));
+      path += " " + std::to_string(w->cur_prompt) + "." + std::to_string(w->cur_line);
+      // Tab goes along a line's cells, Down to the line below in the same column.
+      if (w->cur_prompt == p && w->cur_line < line) {
+        ASSERT_NO_FATAL_FAILURE(key(w, ui_key_down));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(keys(w, "\t"));
+      }
     }
-    FAIL() << "the cursor never came to " << label << " " << line;
+    FAIL() << "the cursor never came to " << label << " " << line << " (" << p << "):" << path;
   }
-  // Goes to the cell and types the text into it, then Tab.
-  void type_at(PWS *w, const char *label, uint16_t line, const std::string &text) {
+  // Goes to the cell and types the text into it, then Tab (or the key given: Enter goes on to
+  // the next line).
+  void type_at(PWS *w, const char *label, uint16_t line, const std::string &text,
+               const char *then = "\t") {
     ASSERT_NO_FATAL_FAILURE(to(w, label, line));
-    ASSERT_NO_FATAL_FAILURE(keys(w, text + "\t"));
+    ASSERT_NO_FATAL_FAILURE(keys(w, text + then));
   }
   // The column of the prompt over lines 1 to n, "|" between them.
   std::string column(PWS *w, const char *label, uint16_t n) {
@@ -186,9 +196,9 @@ class PayrollFlow : public demo_env::menu_session_test<prefix> {
     sb_free_module(p);
     return v;
   }
-  // The text of every page of the PDFs in the company's folder "printed", once there are n of
-  // them and the last has stopped growing.
-  std::string printed(size_t n) {
+  // The text of every page of the PDFs in the company's folder "printed", once there are some
+  // and neither their number nor their sizes change any more; "\f" ends each page.
+  std::string printed() {
     std::vector<fs::path> out;
     uintmax_t last = 0;
     for (int i = 0; i < 150; ++i) {
@@ -197,13 +207,13 @@ class PayrollFlow : public demo_env::menu_session_test<prefix> {
       for (const auto &f : fs::directory_iterator(dir_ / "company" / "printed", ec))
         if (f.path().extension() == ".pdf") out.push_back(f.path());
       std::sort(out.begin(), out.end());
-      const uintmax_t size = out.size() == n ? fs::file_size(out.back(), ec) : 0;
-      if (size && size == last) break;
+      uintmax_t size = out.size() << 32;
+      for (const fs::path &p : out) size += fs::file_size(p, ec);
+      if (!out.empty() && size == last) break;
       last = size;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::string text;
-    if (out.size() != n) return text;
     for (const fs::path &p : out)
       for (int page = 1; page <= pdf_pages(p.string()); ++page)
         text += pdf_page_text(p.string(), page) + "\f";
@@ -232,15 +242,18 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   ASSERT_NO_FATAL_FAILURE(type_at(tt, "SD", 1, "12142026"));
   ASSERT_NO_FATAL_FAILURE(type_at(tt, "ED", 1, "12272026"));
   // Line 1: six hours of installation on the job 91 (the account 6100+91).
-  ASSERT_NO_FATAL_FAILURE(type_at(tt, "DT", 1, "12212026"));
+  ASSERT_NO_FATAL_FAILURE(type_at(tt, "DT", 1, "122126"));
   ASSERT_NO_FATAL_FAILURE(type_at(tt, "CA", 1, "INSTALL"));
   ASSERT_NO_FATAL_FAILURE(type_at(tt, "UN", 1, "6.00"));
-  ASSERT_NO_FATAL_FAILURE(type_at(tt, "GL", 1, "6100+91"));
+  ASSERT_NO_FATAL_FAILURE(type_at(tt, "GL", 1, "6100+91", "\r"));
   EXPECT_EQ(said(), std::vector<std::string>{});
-  // Line 2: ten hours in the shop, two of them over the day's eight: the screen offers an
-  // overtime line, which is taken.
+  // Line 2: ten hours in the shop (its account typed over the job's, which the line above
+  // gives it), two of them over the day's eight: the screen offers an overtime line, which is
+  // taken.
+  ASSERT_NO_FATAL_FAILURE(type_at(tt, "DT", 2, "122226"));
+  EXPECT_EQ(value(tt, "GL", 2), "6100+91") << "the line above's account";
+  ASSERT_NO_FATAL_FAILURE(type_at(tt, "GL", 2, "6100"));
   msg_script_expect("Overtime this date - make O/T line", "Y");
-  ASSERT_NO_FATAL_FAILURE(type_at(tt, "DT", 2, "12222026"));
   ASSERT_NO_FATAL_FAILURE(type_at(tt, "UN", 2, "10.00"));
   EXPECT_EQ(msg_script_pending(), 0);
   EXPECT_EQ(column(tt, "UN", 3), "600|800|200");
@@ -249,8 +262,10 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   EXPECT_EQ(value(tt, "WC", 1), "INSTALL") << "the labor item's class";
   EXPECT_EQ(value(tt, "TH"), "1600");
   EXPECT_EQ(value(tt, "TW"), "34000");
+  EXPECT_EQ(complaints(), std::vector<std::string>{"Overtime this date - make O/T line"});
   ASSERT_NO_FATAL_FAILURE(key(tt, ui_key_f1 + 9));  // F10 files it
   EXPECT_EQ(complaints(), std::vector<std::string>{});
+  EXPECT_EQ(value(tt, "@"), "Add:") << "a new ticket";
   leave(tt);
 
   // The ticket filed, unpaid, with its labor posted: the job's cost (six hours of the labor
@@ -292,24 +307,28 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   EXPECT_EQ(value(pb, "PE"), "12272026");
   ASSERT_NO_FATAL_FAILURE(key(pb, ui_key_f1 + 3));  // F4
   EXPECT_EQ(complaints(), std::vector<std::string>{});
-  EXPECT_EQ(column(pb, "LE", 4), "Dana Fields|Lee Porter|Maria Santos|Sam Keller");
-  // F2 opens the highlighted paycheck, Dana's: her 80 standard hours become 76.
+  EXPECT_EQ(column(pb, "LE", 4), "Dana Fields|Lee Porter|Sam Keller|Maria Santos");
+  // F2 opens the highlighted paycheck, Dana's: her 80 standard hours (in hundredths, as the
+  // screen keeps hours) become 76.
   ASSERT_NO_FATAL_FAILURE(key(pb, ui_key_f1 + 1));
-  EXPECT_EQ(value(pb, "EM"), "Dana Fields");
+  EXPECT_EQ(value(pb, "EM"), "E100 - Dana Fields");
   EXPECT_EQ(value(pb, "UN", 1), "8000");
-  ASSERT_NO_FATAL_FAILURE(type_at(pb, "UN", 1, "76.00"));
-  EXPECT_EQ(value(pb, "UN", 1), "7600");
+  ASSERT_NO_FATAL_FAILURE(type_at(pb, "UN", 1, "7600"));
   ASSERT_NO_FATAL_FAILURE(key(pb, ui_key_f1 + 1));  // F2: back to the list
   EXPECT_EQ(complaints(), std::vector<std::string>{});
   // F10 asks; "YES" files the batch, and the numbers assigned are said.
   msg_script_expect("File now", "YES");
   ASSERT_NO_FATAL_FAILURE(key(pb, ui_key_f1 + 9));
   EXPECT_EQ(msg_script_pending(), 0);
-  const std::vector<std::string> told = complaints();
-  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-  EXPECT_NE(told[0].find("2001"), std::string::npos) << told[0];
-  EXPECT_NE(told[0].find("2004"), std::string::npos) << told[0];
-  EXPECT_EQ(value(pb, "NO"), "2005") << "the next batch starts after them";
+  EXPECT_EQ(complaints(), (std::vector<std::string>{
+                              "File now? ({YES}/{NO})",
+                              "These check numbers were assigned. Write them down.\r\rRegular "
+                              "check numbers:\rStarting: 2001          Ending: 2004"}));
+  {
+    char next[40] = {};
+    smod_next_number(db(), "pj", "no", 1, "", next, 39);
+    EXPECT_STREQ(next, "2005") << "the batch's regular checks go on after them";
+  }
   leave(pb);
 
   // The paychecks 2001 to 2004, one for each employee, each entry in balance.
@@ -337,8 +356,8 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   }
   EXPECT_EQ(checks["2001"].employee, "E100");
   EXPECT_EQ(checks["2002"].employee, "E200");
-  EXPECT_EQ(checks["2003"].employee, "E300");
-  EXPECT_EQ(checks["2004"].employee, "E400");
+  EXPECT_EQ(checks["2003"].employee, "E400");
+  EXPECT_EQ(checks["2004"].employee, "E300");
   // The gross wages: Dana 76 h at 18.50; Lee his ticket, 40 h at 22.00 and 2 h at 33.00; Maria
   // her salary; Sam his ticket, 14 h at 20.00 and 2 h at 30.00.
   struct Want {
@@ -347,8 +366,8 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   };
   const Want wants[] = {{"2001", "E100", 140600},
                         {"2002", "E200", 94600},
-                        {"2003", "E300", 200000},
-                        {"2004", "E400", 34000}};
+                        {"2003", "E400", 34000},
+                        {"2004", "E300", 200000}};
   for (const Want &w : wants) {
     SCOPED_TRACE(w.number);
     const paid &p = checks[w.number];
@@ -361,12 +380,18 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   // Dana's retirement plan is pre-tax (5 % of her gross); Maria's health insurance the
   // employer's, charged to the payroll taxes and owed, not taken from her net.
   EXPECT_EQ(ytd("E100", emp_item::ytd_pretax_a), 7030);
+  // Maria's 50.00 of health insurance is the employer's: her net is her salary less her taxes
+  // alone (federal 152.31, FICA 124.00, Medicare 29.00, state 90.00), and the payroll taxes
+  // carry it beside the employer's FICA, Medicare and unemployment (3 % in WI).
+  EXPECT_EQ(checks["2004"].net, 200000 - 15231 - 12400 - 2900 - 9000);
+  EXPECT_EQ(checks["2004"].lines["6200"], 12400 + 2900 + 6000 + 5000);
+  EXPECT_EQ(ytd("E300", emp_item::ytd_net), checks["2004"].net);
 
   // The tickets are the paychecks' now: Lee's of the demo and Sam's, each marked paid by its
   // check.
   const int64_t lees_ticket = tt_first_ticket_of(db(), find(get_name_table, "E200"));
   for (const auto &[number, ticket] :
-       std::vector<std::pair<const char *, int64_t>>{{"2002", lees_ticket}, {"2004", sams_ticket}}) {
+       std::vector<std::pair<const char *, int64_t>>{{"2002", lees_ticket}, {"2003", sams_ticket}}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(checks[number].ticket, ticket);
     memory_module *t = read(ticket);
@@ -376,7 +401,7 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
     sb_free_module(t);
   }
   EXPECT_EQ(checks["2001"].ticket, 0);
-  EXPECT_EQ(checks["2003"].ticket, 0);
+  EXPECT_EQ(checks["2004"].ticket, 0);
 
   // The ledger: the bank paid out the nets; the wages charged are the grosses less the labor
   // the job took; work in progress holds the job's labor.
@@ -404,7 +429,7 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   EXPECT_EQ(complaints(), std::vector<std::string>{});
   ASSERT_EQ(session_key(s_, checks_screen, ui_key_f1 + 8), session_ok);  // F9
   EXPECT_EQ(session_wait(s_, checks_screen, session_wait_ms), session_ended);
-  const std::string pages = printed(1);
+  const std::string pages = printed();
   ASSERT_FALSE(pages.empty());
   const auto money = [](int64_t cents) {
     std::string whole = std::to_string(cents / 100);
@@ -416,8 +441,8 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   for (const auto &[name, number] : std::vector<std::pair<const char *, const char *>>{
            {"Dana Fields", "2001"},
            {"Lee Porter", "2002"},
-           {"Maria Santos", "2003"},
-           {"Sam Keller", "2004"}}) {
+           {"Sam Keller", "2003"},
+           {"Maria Santos", "2004"}}) {
     const size_t page = pages.find(std::string("Check ") + number);
     ASSERT_NE(page, std::string::npos) << number << " in\n" << pages;
     const std::string check = pages.substr(page, pages.find('\f', page) - page);

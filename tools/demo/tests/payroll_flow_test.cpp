@@ -451,6 +451,17 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
         << money(checks[number].net) << " in\n"
         << check;
   }
+  // The checks paid from a ticket show its lines and the gross they make.
+  const auto check_of = [&](const char *number) {
+    const size_t at = pages.find(std::string("Check ") + number);
+    return at == std::string::npos ? std::string() : pages.substr(at, pages.find('\f', at) - at);
+  };
+  const std::regex lee_overtime("Shop floor +2\\.00 +33\\.00 +66\\.00");
+  EXPECT_TRUE(std::regex_search(check_of("2002"), lee_overtime)) << check_of("2002");
+  EXPECT_TRUE(std::regex_search(check_of("2002"), std::regex("Gross pay +946\\.00")))
+      << check_of("2002");
+  EXPECT_TRUE(std::regex_search(check_of("2003"), std::regex("Gross pay +340\\.00")))
+      << check_of("2003");
   auto report = std::make_unique<rec_integrity_report>();
   EXPECT_EQ(rec_check_integrity(db(), report.get()), 0) << report->text;
 }

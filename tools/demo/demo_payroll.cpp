@@ -125,8 +125,9 @@ bool read_ticket_line(company *c, const std::string &where, const std::string &w
   time_ticket &t = c->tickets.back();
   std::vector<std::string> p = parts_of(rest);
   if (p.size() > line_parts)
-    return *fault = "a line is `line DATE | HOURS | RATE | CODE | WAGE CODE | CATEGORY | ACCOUNT "
-                    "| DESCRIPTION`",
+    return *fault =
+               "a line is `line DATE | HOURS | RATE | CODE | WAGE CODE | CATEGORY | ACCOUNT "
+               "| DESCRIPTION`",
            false;
   p.resize(line_parts);
   ticket_line l;
@@ -168,12 +169,14 @@ bool check_tickets(const company &c, std::vector<std::string> *errors) {
       errors->push_back(t.origin + ": the employee " + t.employee + " is none of employees.txt");
       continue;
     }
-    if (t.lines.empty()) errors->push_back(t.origin + ": the ticket of " + t.employee + " has no line");
+    if (t.lines.empty())
+      errors->push_back(t.origin + ": the ticket of " + t.employee + " has no line");
     for (const ticket_line &l : t.lines) {
       if (rate_of(l, *employees, *e) < 0)
         errors->push_back(l.origin + ": a line without a rate needs the employee's HOURLY rate");
       if (!l.wage_code.empty() && !row_of(wages, l.wage_code))
-        errors->push_back(l.origin + ": the wage code " + l.wage_code + " is none of wagetable.txt");
+        errors->push_back(l.origin + ": the wage code " + l.wage_code +
+                          " is none of wagetable.txt");
       if (!l.category.empty()) {
         const std::vector<std::string> *item = row_of(items, l.category);
         if (!item || upper(column(*items, *item, "CATEGORY")) != "LABOR")

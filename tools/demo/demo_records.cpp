@@ -400,10 +400,10 @@ bool file_employee(int16_t db, const table &t, const std::vector<std::string> &r
   // The kinds the paychecks know: B pre-tax, A and H after-tax, E paid by the employer (charged
   // to its expense, owed on its account), P prepaid wages, S and V sick and vacation hours, W pay.
   const std::string deduction_kind = upper(column(t, row, "DEDUCTION KIND"));
-  if (!formula.empty() &&
-      (deduction_kind.size() != 1 || std::string("BAHEPSVW").find(deduction_kind) == std::string::npos))
-    return *error = "the DEDUCTION KIND of " + code + " is one of B, A, H, E, P, S, V, W: " +
-                    deduction_kind,
+  if (!formula.empty() && (deduction_kind.size() != 1 ||
+                           std::string("BAHEPSVW").find(deduction_kind) == std::string::npos))
+    return *error = "the DEDUCTION KIND of " + code +
+                    " is one of B, A, H, E, P, S, V, W: " + deduction_kind,
            false;
   if ((deduction_kind == "E" && !formula.empty()) != (charged != 0))
     return *error = "a deduction of " + code +
@@ -619,10 +619,10 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
     for (const bool kit : {false, true})
       for (const auto &row : t->rows)
         if ((upper(column(*t, row, "KIND")) == "KIT") == kit &&
-            !file_item(db, *t, row,
-                       upper(column(*t, row, "CATEGORY")) == "LABOR" ? labor_accounts
-                                                                    : item_accounts,
-                       ordered, &items, error))
+            !file_item(
+                db, *t, row,
+                upper(column(*t, row, "CATEGORY")) == "LABOR" ? labor_accounts : item_accounts,
+                ordered, &items, error))
           return false;
   }
   if (const table *t = table_named(c, "SERIALS"))

@@ -21,7 +21,9 @@
 #include "draw/colours.h"
 #include "get/accounts.h"
 #include "get/inv_adjust.h"
+#include "programs/common/employee_payroll.h"
 #include "programs/common/order_record.h"
+#include "programs/common/ticket_record.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
@@ -40,8 +42,6 @@
 #include "testsupport/demo_env.h"
 #include "tools/demo/demo_company.h"
 #include "tools/demo/demo_payroll.h"
-#include "programs/common/ticket_record.h"
-#include "programs/common/employee_payroll.h"
 
 namespace fs = std::filesystem;
 

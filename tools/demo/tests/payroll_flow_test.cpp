@@ -25,8 +25,8 @@
 #include "common/rt/database.h"
 #include "common/rt/field.h"
 #include "common/rt/index.h"
-#include "common/rt/string.h"
 #include "common/rt/screenmods.h"
+#include "common/rt/string.h"
 #include "common/rt/transact.h"
 #include "platform/print/print_job.h"
 #include "platform/ui/keys.h"
@@ -133,9 +133,8 @@ class PayrollFlow : public demo_env::menu_session_test<prefix> {
   // The G/L account number of each account address.
   std::map<int64_t, std::string> account_numbers() {
     std::map<int64_t, std::string> out;
-    for_each(get_gl_table, [&](memory_module *r, int64_t dma) {
-      out[dma] = text_of(fld_text(r, 1, 1));
-    });
+    for_each(get_gl_table,
+             [&](memory_module *r, int64_t dma) { out[dma] = text_of(fld_text(r, 1, 1)); });
     return out;
   }
   // The lines of the entry at dma by account number; the entry's lines must add up to 0.
@@ -288,8 +287,8 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
     ASSERT_NE(j, nullptr);
     const int64_t posted = fld_dint(j, 1, 1);
     sb_free_module(j);
-    EXPECT_EQ(entry(posted), (std::map<std::string, int64_t>{
-                                 {"1300", 14400}, {"6100", -12000}, {"6000", -2400}}));
+    EXPECT_EQ(entry(posted),
+              (std::map<std::string, int64_t>{{"1300", 14400}, {"6100", -12000}, {"6000", -2400}}));
     memory_module *jr = read(job);
     ASSERT_NE(jr, nullptr);
     EXPECT_EQ(fld_dint(jr, job_fld_tickets, 1), sams_ticket) << "the job lists the ticket";
@@ -308,7 +307,7 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   ASSERT_NO_FATAL_FAILURE(key(pb, ui_key_f1 + 3));  // F4
   EXPECT_EQ(complaints(), std::vector<std::string>{});
   EXPECT_EQ(column(pb, "LE", 4), "Dana Fields|Lee Porter|Sam Keller|Maria Santos");
-  // F2 opens the highlighted paycheck, Dana's: her 80 standard hours (in hundredths, as the
+  // F2 opens the highlighted paycheck, Dana's: his 80 standard hours (in hundredths, as the
   // screen keeps hours) become 76.
   ASSERT_NO_FATAL_FAILURE(key(pb, ui_key_f1 + 1));
   EXPECT_EQ(value(pb, "EM"), "E100 - Dana Fields");
@@ -390,8 +389,8 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
   // The tickets are the paychecks' now: Lee's of the demo and Sam's, each marked paid by its
   // check.
   const int64_t lees_ticket = tt_first_ticket_of(db(), find(get_name_table, "E200"));
-  for (const auto &[number, ticket] :
-       std::vector<std::pair<const char *, int64_t>>{{"2002", lees_ticket}, {"2003", sams_ticket}}) {
+  for (const auto &[number, ticket] : std::vector<std::pair<const char *, int64_t>>{
+           {"2002", lees_ticket}, {"2003", sams_ticket}}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(checks[number].ticket, ticket);
     memory_module *t = read(ticket);
@@ -438,11 +437,11 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
     const std::string c = std::to_string(cents % 100 + 100).substr(1);
     return "$" + whole + "." + c;
   };
-  for (const auto &[name, number] : std::vector<std::pair<const char *, const char *>>{
-           {"Dana Fields", "2001"},
-           {"Lee Porter", "2002"},
-           {"Sam Keller", "2003"},
-           {"Maria Santos", "2004"}}) {
+  for (const auto &[name, number] :
+       std::vector<std::pair<const char *, const char *>>{{"Dana Fields", "2001"},
+                                                          {"Lee Porter", "2002"},
+                                                          {"Sam Keller", "2003"},
+                                                          {"Maria Santos", "2004"}}) {
     const size_t page = pages.find(std::string("Check ") + number);
     ASSERT_NE(page, std::string::npos) << number << " in\n" << pages;
     const std::string check = pages.substr(page, pages.find('\f', page) - page);

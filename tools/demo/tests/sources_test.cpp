@@ -151,10 +151,12 @@ TEST(DemoSources, TicketsNameWhatTheOtherSourcesHold) {
       {"employees.txt",
        "table EMPLOYEES 1/4008/12\ncolumns CODE | HOURLY | SALARY | WAGE CODE\n"
        "row E1 | 20.00 | | REG\nrow E2 | | 900.00 | NONE\n"},
-      {"wagetable.txt", "table WAGETABLE 1/4008/20\ncolumns CODE | DESCRIPTION | WAGE CODE | RATE\n"
-                        "row REG | Regular | REG |\nrow OT | Overtime | OT | lots\n"},
-      {"items.txt", "table ITEMS 1/4008/12\ncolumns ITEM | CATEGORY\nrow LAB | LABOR\n"
-                    "row NAIL |\n"},
+      {"wagetable.txt",
+       "table WAGETABLE 1/4008/20\ncolumns CODE | DESCRIPTION | WAGE CODE | RATE\n"
+       "row REG | Regular | REG |\nrow OT | Overtime | OT | lots\n"},
+      {"items.txt",
+       "table ITEMS 1/4008/12\ncolumns ITEM | CATEGORY\nrow LAB | LABOR\n"
+       "row NAIL |\n"},
       {"accounts.txt", "table GL 1/4008/29\ncolumns NUMBER | DESCRIPTION\nrow 6100 | Wages\n"}};
   struct Case {
     const char *text, *fault;

@@ -1,7 +1,8 @@
 // Reading a paycheck for its form: the check found by number in the number index of the
 // company's paycheck file, its amounts read back from its journal entry through the line numbers
-// the check keeps (the wage lines with their hours and rates, the taxes and deductions taken
-// off, the net pay), its employee's name and address, and the net pay in words.
+// the check keeps (the wage lines with their hours and rates, the lines of the time ticket it
+// paid, the taxes and deductions taken off, the net pay), its employee's name and address, and
+// the net pay in words.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "common/record.h"
 #include "documents.h"
 #include "global_block.h"
+#include "programs/common/ticket_record.h"
 #include "programs/payroll/paycheck_record.h"
 #include "pws.h"
 #include "record_fields.h"
@@ -104,6 +106,33 @@ extern "C" int32_t rpg_read_paycheck(const char *number, rpg_document *doc) {
     if (!a && !hours) continue;  // a line of the check that paid nothing
     add(description.empty() ? "Wages" : description, hours, rpg_number_of(rate), a);
     gross += a;
+  }
+  // A paycheck made from a time ticket was paid the ticket's lines besides its wage lines, as
+  // its entry debits them: each line's hours at its rate (the ticket's rate scale), a line
+  // whose letters hold "B" not paid.
+  if (const int64_t ticket = fld_dint(r, pj_field::ticket, 1)) {
+    rpg_module_ptr t(rcredf(db, low_word(ticket), high_word(ticket), dadfil(db, tt_table_name)));
+    uint8_t word[2] = {};
+    if (t) fld_raw_copy(t.get(), tt_field::flag_word, word, 2);
+    const uint16_t bits = get_u16le(word);
+    const int64_t divisor = (bits & tt_flag_rate3) ? 10 : (bits & tt_flag_rate4) ? 100 : 1;
+    for (int16_t i = 1; t && i <= 500 && doc->line_count < rpg_lines_max; ++i) {
+      const std::string hours = rpg_text_of(t.get(), tt_field::hours, i);
+      const std::string rate = rpg_text_of(t.get(), tt_field::rates, i);
+      if (hours.empty() && rate.empty()) break;
+      if (rpg_text_of(t.get(), tt_field::pay_codes, i).find('B') != std::string::npos) continue;
+      const int64_t h = rpg_number_of(hours), cents = rpg_number_of(rate);
+      int64_t a = h * cents;
+      sb_div_round(&a, static_cast<uint32_t>(100 * divisor), 0);
+      if (!a) continue;
+      const std::string description = rpg_text_of(t.get(), tt_field::descriptions, i);
+      rpg_line &l = doc->lines[doc->line_count++];
+      rpg_put(l.description, description.empty() ? "Time ticket" : description);
+      l.quantity = h * 100;
+      l.price = cents * 100 / divisor;
+      l.amount = a;
+      gross += a;
+    }
   }
   doc->subtotal = gross;
 

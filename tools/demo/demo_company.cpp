@@ -34,6 +34,7 @@
 #include "record/reads.h"
 #include "record/record.h"
 #include "record/writes.h"
+#include "tools/demo/demo_payroll.h"
 #include "tools/demo/demo_records.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +87,7 @@ bool parse_int(const std::string &s, int64_t *out) {
 }
 
 // Which kind of source a file name says it is.
-enum class kind { company, defaults, scheme, orders, forms, table };
+enum class kind { company, defaults, scheme, orders, forms, tickets, table };
 
 // A date written MM/DD/YYYY as its day number; 0 for a text that is no real date.
 uint16_t parse_date(const std::string &s) {
@@ -126,6 +127,7 @@ kind kind_of(const std::string &name) {
   if (base == "scheme.txt") return kind::scheme;
   if (base == "orders.txt") return kind::orders;
   if (base == "finforms.txt") return kind::forms;
+  if (base == "tickets.txt") return kind::tickets;
   return kind::table;
 }
 
@@ -154,6 +156,11 @@ class reader {
         return orders_line(n, word, rest);
       case kind::forms:
         return form_line(n, word, rest);
+      case kind::tickets: {
+        std::string f;
+        if (!read_ticket_line(c_, where(n), word, rest, &f)) fault(n, f);
+        return;
+      }
       case kind::table:
         return table_line(n, word, rest);
     }
@@ -715,6 +722,7 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
   account_map accounts;
   for (const table &t : c.tables) {
     if (!ok) break;
+    if (is_wage_table(t)) continue;  // one record of its own (file_payroll)
     ok = write_table(db, t, &accounts, error);
   }
   ok = ok && file_lookup_records(db, c, accounts, error);
@@ -735,6 +743,8 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
   ok = ok && file_documents(db, c, accounts, error);
   // The statement forms' table last: the files made before it keep their numbers.
   ok = ok && write_forms(db, c, error);
+  // The time tickets and the wage table after it: the files before them keep their numbers.
+  ok = ok && file_payroll(db, c, accounts, error);
   w->db_number = was;
   if (torclose(db) == 0 && ok) ok = false, *error = "the database could not be closed";
   return ok;
@@ -844,6 +854,7 @@ bool read_sources(const std::string &folder, company *out, std::vector<std::stri
     f.source = from.string();
   }
   check_documents(*out, errors);
+  check_tickets(*out, errors);
   return errors->size() == before;
 }
 

@@ -83,6 +83,22 @@ struct statement_form {
   std::string origin;  // "file:line" of its `form` line
 };
 
+// A time ticket of the demo (tickets.txt): the employee's code, the pay period (day numbers)
+// and its lines: the day, hours (hundredths), rate (cents; -1: the employee's own times the
+// code's factor), pay-code letters, wage code, labor category, G/L account and description.
+struct ticket_line {
+  uint16_t day = 0;
+  int64_t hours = 0, rate = -1;
+  std::string code, wage_code, category, account, description;
+  std::string origin;  // "file:line" of its source line, for messages
+};
+struct time_ticket {
+  std::string employee;
+  uint16_t start = 0, end = 0;
+  std::vector<ticket_line> lines;
+  std::string origin;  // "file:line" of its `ticket` line
+};
+
 struct company {
   std::string name;                                           // the database is name + ".DB"
   std::vector<std::pair<std::string, std::string>> settings;  // key, value
@@ -100,6 +116,7 @@ struct company {
   std::vector<table> tables;
   std::vector<document> documents;  // in the order of their sources
   std::vector<statement_form> forms;
+  std::vector<time_ticket> tickets;  // tickets.txt, in their order
   // Files copied into the company folder: the name there, the source's path (relative to the
   // sources' folder until read_sources resolves it) and where it was given.
   struct copied_file {

@@ -280,6 +280,10 @@ bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
     return *error = "the units per pack of " + number + " are no whole number: " + per_text, false;
   if (pack_text.empty() != per_text.empty())
     return *error = "PACK WEIGHT and PER PACK of " + number + " come together", false;
+  // A labor item (the category LABOR) is the category of a time-ticket line: no stock of its own.
+  const bool labor = upper(category) == "LABOR";
+  if (labor && (!kind.empty() || !on_hand.empty()))
+    return *error = "the labor item " + number + " has no KIND and no ON HAND", false;
 
   module_hold r(rcalc(db, dadfil(db, get_item_table)));
   if (!r.m) return *error = "no memory for the item " + number, false;
@@ -305,6 +309,7 @@ bool file_item(int16_t db, const table &t, const std::vector<std::string> &row,
   put_raw(r.m, get_item_cost, 8, cost);
   if (kind == "KIT") put_raw(r.m, -2, 2, item_kit);
   if (kind == "SERIAL") put_raw(r.m, -2, 2, get_item_aux_required);
+  if (labor) put_raw(r.m, -2, 2, get_item_labor);
   for (size_t i = 0; i < parts.size(); ++i) {
     const size_t star = parts[i].find('*');
     const std::string part = upper(trimmed(parts[i].substr(0, star)));
@@ -384,13 +389,26 @@ bool file_employee(int16_t db, const table &t, const std::vector<std::string> &r
     *error = "the " + upper(col) + " account of " + code + " is no G/L account: " + n;
     return false;
   };
-  int64_t wages = 0, withheld = 0, expense = 0, owed = 0;
+  int64_t wages = 0, withheld = 0, expense = 0, owed = 0, charged = 0;
   if (!account("WAGES", &wages) || !account("WITHHELD", &withheld) ||
-      !account("TAX EXPENSE", &expense) || !account("DEDUCTION ACCOUNT", &owed))
+      !account("TAX EXPENSE", &expense) || !account("DEDUCTION ACCOUNT", &owed) ||
+      !account("DEDUCTION EXPENSE", &charged))
     return false;
   const std::string formula = column(t, row, "FORMULA");
   if (formula.empty() != column(t, row, "DEDUCTION").empty())
     return *error = "a deduction of " + code + " has its DEDUCTION and its FORMULA", false;
+  // The kinds the paychecks know: B pre-tax, A and H after-tax, E paid by the employer (charged
+  // to its expense, owed on its account), P prepaid wages, S and V sick and vacation hours, W pay.
+  const std::string deduction_kind = upper(column(t, row, "DEDUCTION KIND"));
+  if (!formula.empty() && (deduction_kind.size() != 1 ||
+                           std::string("BAHEPSVW").find(deduction_kind) == std::string::npos))
+    return *error = "the DEDUCTION KIND of " + code +
+                    " is one of B, A, H, E, P, S, V, W: " + deduction_kind,
+           false;
+  if ((deduction_kind == "E" && !formula.empty()) != (charged != 0))
+    return *error = "a deduction of " + code +
+                    " paid by the employer (kind E) and only it has its DEDUCTION EXPENSE",
+           false;
 
   module_hold p(rcalc(db, dadfil(db, get_employee_table)));
   if (!p.m) return *error = "no memory for the employee " + code, false;
@@ -409,9 +427,11 @@ bool file_employee(int16_t db, const table &t, const std::vector<std::string> &r
   if (!formula.empty()) {
     fld_put(p.m, 36, 1, column(t, row, "DEDUCTION").c_str());
     fld_put(p.m, 9, 1, formula.c_str());
-    fld_put(p.m, 19, 1, upper(column(t, row, "DEDUCTION KIND")).c_str());
+    fld_put(p.m, 19, 1, deduction_kind.c_str());
     fld_put(p.m, 22, 1, upper(column(t, row, "DEDUCTION CODES")).c_str());
     if (owed) put_link(p.m, 5, 1, owed);
+    // An employer's deduction posts to two accounts: its expense first (field 3).
+    if (charged) put_link(p.m, 3, 1, charged);
   }
   const int64_t pay = rcwrt(db, p.m);
   if (!pay) return *error = "the payroll record of " + code + " could not be written", false;
@@ -587,6 +607,11 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
   const int64_t item_accounts[3] = {default_account(c, accounts, 9),
                                     default_account(c, accounts, 11),
                                     default_account(c, accounts, 13)};
+  // A labor item's first account is where a time-ticket line of it charges the wages: the wage
+  // account of System Defaults (link 21).
+  const int64_t labor_accounts[3] = {default_account(c, accounts, 21),
+                                     default_account(c, accounts, 11),
+                                     default_account(c, accounts, 13)};
   // The kits after the items they are made of.
   const std::map<std::string, on_orders> ordered = ordered_items(c);
   code_map items;
@@ -594,7 +619,10 @@ bool file_lookup_records(int16_t db, const company &c, const account_map &accoun
     for (const bool kit : {false, true})
       for (const auto &row : t->rows)
         if ((upper(column(*t, row, "KIND")) == "KIT") == kit &&
-            !file_item(db, *t, row, item_accounts, ordered, &items, error))
+            !file_item(
+                db, *t, row,
+                upper(column(*t, row, "CATEGORY")) == "LABOR" ? labor_accounts : item_accounts,
+                ordered, &items, error))
           return false;
   }
   if (const table *t = table_named(c, "SERIALS"))

@@ -18,6 +18,7 @@
 #include "invoice_record.h"
 #include "post_invoice.h"
 #include "programs/common/order_record.h"
+#include "programs/common/ticket_record.h"
 #include "pws.h"
 #include "rt/access.h"
 #include "rt/error.h"
@@ -35,7 +36,8 @@ using billing_test::billing_session_test;
 
 constexpr char time_ticket_table[] = "TIMETICKET";
 
-// Time tickets and journal entries are told apart by their tables here.
+// Time tickets (in the table the company database gets) and journal entries are told apart by
+// their tables here.
 int32_t kind_file(int32_t db, const char *kind) {
   const auto d = static_cast<int16_t>(db);
   if (std::string(kind) == "TIMETICKET") return dadfil(d, time_ticket_table);
@@ -57,7 +59,7 @@ class ReverseInvoice : public billing_session_test {
     ASSERT_EQ(get_define_tables(db_), up_ok);
     ASSERT_EQ(ord_define_table(db_), up_ok);
     uint16_t file = 0;
-    ASSERT_EQ(up_define_table(db_, time_ticket_table, "1/4008/20", &file), up_ok);
+    ASSERT_EQ(up_define_table(db_, time_ticket_table, tt_index_by_employee, &file), up_ok);
     const test_account chart[] = {{"4997", "Reverse sales"},   {"5997", "Reverse cost"},
                                   {"1397", "Reverse stock"},   {"2397", "Reverse tax"},
                                   {"1197", "Reverse charged"}, {"1097", "Reverse cash"}};

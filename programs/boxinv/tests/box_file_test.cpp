@@ -27,6 +27,7 @@
 #include "post_invoice.h"
 #include "programs/common/doc_filing.h"
 #include "programs/common/order_record.h"
+#include "programs/common/ticket_record.h"
 #include "pws.h"
 #include "record/index_key.h"
 #include "record/integrity.h"
@@ -78,7 +79,7 @@ class BoxFile : public billing_test::invoice_screen_test {
     ASSERT_EQ(get_define_tables(db_), up_ok);
     ASSERT_EQ(ord_define_table(db_), up_ok);
     uint16_t file = 0;
-    ASSERT_EQ(up_define_table(db_, time_ticket_table, "1/4008/20", &file), up_ok);
+    ASSERT_EQ(up_define_table(db_, time_ticket_table, tt_index_by_employee, &file), up_ok);
     billing_test::grant_invoice_rights(
         billing_test::clerk, right_add | right_edit | right_void | right_change | right_delete);
     ASSERT_NO_FATAL_FAILURE(file_company(

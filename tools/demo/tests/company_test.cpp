@@ -21,7 +21,9 @@
 #include "draw/colours.h"
 #include "get/accounts.h"
 #include "get/inv_adjust.h"
+#include "programs/common/employee_payroll.h"
 #include "programs/common/order_record.h"
+#include "programs/common/ticket_record.h"
 #include "pws.h"
 #include "record/integrity.h"
 #include "record/reads.h"
@@ -39,6 +41,7 @@
 #include "testsupport/company_db.h"
 #include "testsupport/demo_env.h"
 #include "tools/demo/demo_company.h"
+#include "tools/demo/demo_payroll.h"
 
 namespace fs = std::filesystem;
 
@@ -135,9 +138,10 @@ TEST_F(DemoCompany, DatabaseHoldsWhatTheSourcesGive) {
             home + "/printed")
       << "the forms print into the company's folder";
 
-  // Each sample row found by its key through index 1 of its table.
+  // Each sample row found by its key through index 1 of its table (the wage table's rows are
+  // the elements of one record, below).
   for (const demo::table &t : c_.tables)
-    for (const auto &row : t.rows) {
+    for (const auto &row : demo::is_wage_table(t) ? decltype(t.rows){} : t.rows) {
       const char *key[] = {row[0].c_str()};
       char out[200];
       ASSERT_EQ(up_keyed_get(db_, t.name.c_str(), key, 1, out, sizeof out), up_ok)
@@ -409,6 +413,10 @@ TEST_F(DemoCompany, SalesRecordsTheSourcesGetWrongAreRefused) {
       {"EMPLOYEES", "E100", "HOURS", "eighty", "the HOURS of E100 is no amount"},
       {"EMPLOYEES", "E100", "WITHHELD", "2999", "the WITHHELD account of E100 is no G/L account"},
       {"EMPLOYEES", "E100", "FORMULA", "", "a deduction of E100 has its DEDUCTION and its"},
+      {"EMPLOYEES", "E200", "DEDUCTION KIND", "X", "the DEDUCTION KIND of E200 is one of B, A"},
+      {"EMPLOYEES", "E300", "DEDUCTION EXPENSE", "", "paid by the employer (kind E) and only it"},
+      {"EMPLOYEES", "E200", "DEDUCTION EXPENSE", "6200", "paid by the employer (kind E) and only"},
+      {"ITEMS", "INSTALL", "ON HAND", "5", "the labor item INSTALL has no KIND and no ON HAND"},
       {"JOBS", "90", "CUSTOMER", "NOBODY", "the job 90 is for NOBODY, no name of names.txt"},
       {"JOBS", "90", "WIP", "1999", "the WIP account of the job 90 is no G/L account: 1999"},
   };
@@ -902,6 +910,72 @@ TEST_F(DemoOrders, OrderProcessingListsTheOpenOrdersByTheirCycle) {
     // The menu takes keys again on the line it opened.
     ASSERT_EQ(session_wait(s_, menu_, session_wait_ms), session_idle);
   }
+}
+
+// The payroll the batch pays: the wage table's one record, the labor item, the employer's
+// deduction on its two accounts, and the ticket of the last period filed unpaid, its overtime
+// line at time and a half, as the time ticket files one.
+TEST_F(DemoCompany, HoldsThePayrollTheBatchPays) {
+  std::string error;
+  ASSERT_TRUE(demo::make_company(c_, (dir_ / "co").string(), false, &error)) << error;
+  ASSERT_GT(open(dir_ / "co"), 0);
+  const int64_t table = get_exact_number(db_, dadfil(db_, tt_wage_table_name), "WAGETABLE");
+  memory_module *w = rcred(db_, low_word(table), high_word(table));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(text_of(w, 6, 1) + "," + text_of(w, 6, 2) + "," + text_of(w, 6, 3), "REG,OT,SAL");
+  EXPECT_EQ(text_of(w, 7, 2), "Overtime hours");
+  EXPECT_EQ(text_of(w, 8, 3), "SAL");
+  sb_free_module(w);
+
+  const uint16_t items = dadfil(db_, get_item_table);
+  const int64_t labor = get_exact_number(db_, items, "INSTALL");
+  memory_module *item = rcred(db_, low_word(labor), high_word(labor));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(fld_dint(item, -2, 2), get_item_labor);
+  EXPECT_EQ(fld_dint(item, get_item_cost, 8), 240000);
+  EXPECT_EQ(fld_dint(item, 1, 1), get_exact_number(db_, dadfil(db_, get_gl_table), "6100"))
+      << "a labor line's wages go to the wage account";
+  sb_free_module(item);
+
+  const uint16_t names = dadfil(db_, get_name_table);
+  const auto payroll = [&](const char *code) {
+    const int64_t n = get_exact_number(db_, names, code);
+    memory_module *name = rcred(db_, low_word(n), high_word(n));
+    const int64_t pay = name ? fld_dint(name, 3, 1) : 0;
+    if (name) sb_free_module(name);
+    return rcred(db_, low_word(pay), high_word(pay));
+  };
+  memory_module *maria = payroll("E300");
+  ASSERT_NE(maria, nullptr);
+  EXPECT_EQ(text_of(maria, 19, 1), "E");
+  EXPECT_EQ(fld_dint(maria, 3, 1), get_exact_number(db_, dadfil(db_, get_gl_table), "6200"));
+  EXPECT_EQ(fld_dint(maria, 5, 1), get_exact_number(db_, dadfil(db_, get_gl_table), "2200"));
+  EXPECT_EQ(emp_i32(maria, emp_item::salary), 200000);
+  sb_free_module(maria);
+
+  const int64_t lee = get_exact_number(db_, names, "E200");
+  const int64_t ticket = tt_first_ticket_of(db_, lee);
+  ASSERT_NE(ticket, 0);
+  memory_module *t = rcred(db_, low_word(ticket), high_word(ticket));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(fld_dint(t, tt_field::dates, 0), lee);
+  EXPECT_EQ(fld_dint(t, tt_field::period_start, 2), str_date_from_ymd(2026, 12, 14));
+  EXPECT_EQ(fld_dint(t, tt_field::period_end, 2), str_date_from_ymd(2026, 12, 27));
+  EXPECT_EQ(fld_dint(t, tt_field::flag_word, 2), 0) << "not paid";
+  EXPECT_EQ(fld_dint(t, tt_field::hours, 0), 0) << "no paycheck used it";
+  EXPECT_EQ(fld_text_count(t, tt_field::rates), 6);
+  EXPECT_EQ(text_of(t, tt_field::dates, 3), "12152026");
+  EXPECT_EQ(text_of(t, tt_field::hours, 3), "200");
+  EXPECT_EQ(text_of(t, tt_field::rates, 3), "3300");
+  EXPECT_EQ(text_of(t, tt_field::pay_codes, 3), "1");
+  EXPECT_EQ(text_of(t, tt_field::wage_codes, 3), "OT");
+  EXPECT_EQ(fld_dint(t, tt_field::times_from, 5),
+            get_exact_number(db_, dadfil(db_, get_gl_table), "6100"))
+      << "line 3's account";
+  EXPECT_EQ(fld_dint(t, tt_field::pay_codes, 0), 0) << "no labor posted";
+  sb_free_module(t);
+  EXPECT_EQ(tt_first_ticket_of(db_, get_exact_number(db_, names, "E400")), 0)
+      << "Sam's ticket is the user's to key";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "draw/colours.h"
 #include "tools/demo/demo_company.h"
+#include "tools/demo/demo_payroll.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ TEST(DemoSources, ShippedSourcesReadWhole) {
   EXPECT_FALSE(c.scheme_name.empty());
   ASSERT_EQ(c.scheme_colours.size(), static_cast<size_t>(scheme_element_count));
   for (const std::string &colour : c.scheme_colours) EXPECT_FALSE(colour.empty());
-  // The accounts, the employees, the jobs, the names, the items, the serials.
-  ASSERT_EQ(c.tables.size(), 6u);
+  // The accounts, the employees, the jobs, the names, the items, the serials, the wage codes.
+  ASSERT_EQ(c.tables.size(), 7u);
   for (const demo::table &t : c.tables) {
     EXPECT_FALSE(t.rows.empty()) << t.name;
     for (const auto &row : t.rows) EXPECT_EQ(row.size(), t.columns.size()) << t.name;
@@ -116,12 +117,74 @@ TEST(DemoSources, FaultsNamedWithFileAndLine) {
       {"finforms.txt", "form B | S\nrow 1\n", ":2: unknown line `row`"},
       {"finforms.txt", "form B | S\ncolumn X | balance\n",
        "finforms.txt:1: the form B needs a column and a line"},
+      {"tickets.txt", "line 12/14/2026 | 8.00\n", "tickets.txt:1: `ticket` must come first"},
+      {"tickets.txt", "ticket E1 12/14/2026\n", ":1: a ticket is `ticket EMPLOYEE"},
+      {"tickets.txt", "ticket E1 12/27/2026 12/14/2026\n", ":1: the period ends before"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nline 12/28/2026 | 8.00\n",
+       ":2: the line's date 12/28/2026 is outside the ticket's period"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 25.00\n",
+       ":2: the hours are a number above 0 and at most 24"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | 2.005\n",
+       ":2: the rate is dollars and cents"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | | Z\n",
+       ":2: the pay code is letters 0 to 9 and A to V"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | | | | | 6100+90\n",
+       ":2: a line of the demo's tickets charges no job"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | | | | | | x | y\n",
+       ":2: a line is `line DATE"},
+      {"tickets.txt", "ticket E1 12/14/2026 12/27/2026\nrow 1\n", ":2: unknown line `row`"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.text);
     demo::company c;
     std::vector<std::string> errors;
     EXPECT_FALSE(demo::read_source(k.file, k.text, &c, &errors));
+    std::string all;
+    for (const std::string &e : errors) all += e + "\n";
+    EXPECT_NE(all.find(k.fault), std::string::npos) << all;
+  }
+}
+
+// What a ticket names is checked against the other sources, each fault at the ticket's line.
+TEST(DemoSources, TicketsNameWhatTheOtherSourcesHold) {
+  const std::string others[][2] = {
+      {"employees.txt",
+       "table EMPLOYEES 1/4008/12\ncolumns CODE | HOURLY | SALARY | WAGE CODE\n"
+       "row E1 | 20.00 | | REG\nrow E2 | | 900.00 | NONE\n"},
+      {"wagetable.txt",
+       "table WAGETABLE 1/4008/20\ncolumns CODE | DESCRIPTION | WAGE CODE | RATE\n"
+       "row REG | Regular | REG |\nrow OT | Overtime | OT | lots\n"},
+      {"items.txt",
+       "table ITEMS 1/4008/12\ncolumns ITEM | CATEGORY\nrow LAB | LABOR\n"
+       "row NAIL |\n"},
+      {"accounts.txt", "table GL 1/4008/29\ncolumns NUMBER | DESCRIPTION\nrow 6100 | Wages\n"}};
+  struct Case {
+    const char *text, *fault;
+  };
+  const Case cases[] = {
+      {"ticket E9 12/14/2026 12/27/2026\nline 12/14/2026 | 8\n",
+       "tickets.txt:1: the employee E9 is none of employees.txt"},
+      {"ticket E1 12/14/2026 12/27/2026\n", "tickets.txt:1: the ticket of E1 has no line"},
+      {"ticket E2 12/14/2026 12/27/2026\nline 12/14/2026 | 8\n",
+       "tickets.txt:2: a line without a rate needs the employee's HOURLY rate"},
+      {"ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | | | DT\n",
+       "tickets.txt:2: the wage code DT is none of wagetable.txt"},
+      {"ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | | | | NAIL\n",
+       "tickets.txt:2: the category NAIL is no labor item"},
+      {"ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8 | | | | | 7000\n",
+       "tickets.txt:2: the account 7000 is none of accounts.txt"},
+      {"ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8\n",
+       "employees.txt: the WAGE CODE NONE of E2 is none of wagetable.txt"},
+      {"ticket E1 12/14/2026 12/27/2026\nline 12/14/2026 | 8\n",
+       "wagetable.txt: the rate of the wage code OT is no amount: lots"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.text);
+    demo::company c;
+    std::vector<std::string> errors;
+    for (const auto &o : others) ASSERT_TRUE(demo::read_source(o[0], o[1], &c, &errors)) << o[0];
+    ASSERT_TRUE(demo::read_source("tickets.txt", k.text, &c, &errors));
+    EXPECT_FALSE(demo::check_tickets(c, &errors));
     std::string all;
     for (const std::string &e : errors) all += e + "\n";
     EXPECT_NE(all.find(k.fault), std::string::npos) << all;

@@ -21,17 +21,19 @@
 #include "common/rt/memory_module.h"
 #include "common/rt/run.h"
 #include "common/rt/runtime.h"
+#include "common/rt/userprefs.h"
 #include "common/trace_frame.h"
 #include "record/index_key.h"
 #include "report/script/engine_records.h"
+#include "report/script/report_print.h"
 #include "report/script/runner.h"
 
 namespace {
 
 constexpr uint16_t dictionary_file = 1;
-constexpr int16_t kind_item = -2;          // u16 kind of a dictionary record's name key
-constexpr size_t key_room = 300;           // one key element with its address, and room
-constexpr size_t output_shown_max = 1999;  // characters of the printed lines shown at the end
+constexpr int16_t kind_item = -2;        // u16 kind of a dictionary record's name key
+constexpr size_t key_room = 300;         // one key element with its address, and room
+constexpr size_t said_shown_max = 1999;  // characters of what is shown at the end
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -119,12 +121,25 @@ void show_fault(const std::string &text) {
   msg_show(msg_notice, text.c_str());
 }
 
-// What the program printed, shown as one message (its lines as the box's lines).
-void show_output(const std::string &output) {
-  std::string shown = output;
-  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+// Where the report goes: the user's "FORMS DESTINATION" (the letters and options of the
+// destination set-up: "A" a PDF, "P" the printer, ...), as the forms of the other report
+// programs; empty keeps the one the work space's report has.
+std::string forms_destination() {
+  char dest[200] = {};
+  up_setting(nullptr, -1, "FORMS DESTINATION", dest, sizeof dest - 1);
+  std::string t(dest);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+// What the program had to say when it ends: its msg_window texts, a line each, then the status
+// it left ("Done", "Nothing to print"), as the lines of one message.
+void show_said(const std::string &messages, const std::string &status) {
+  std::string shown = messages;
+  if (!status.empty()) shown += status;
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
   if (shown.empty()) return;
-  if (shown.size() > output_shown_max) shown.resize(output_shown_max);
+  if (shown.size() > said_shown_max) shown.resize(said_shown_max);
   for (char &c : shown) {
     if (c == '\n') c = '\xFE';
     if (c == '\0' || c == '\xFF') c = ' ';
@@ -136,7 +151,8 @@ bool interrupt_key() {
   return ctrlc() != 0;
 }
 
-// Loads and runs a program: true when it ran to its end; a fault has been shown.
+// Loads and runs a program, its report printed through the report run time to where the forms
+// go: true when it ran to its end and what it printed went there; a fault has been shown.
 bool load_and_run(const std::string &name, const std::vector<script::form_line> &lines, int16_t db,
                   int64_t *outcome) {
   script::program p;
@@ -150,19 +166,27 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
   p.set_records(&records);
   p.set_status(rt_status);
   reset_ctrlc();
-  const bool ran = p.run();
-  // The status the program left ("Done", "Nothing to print") is the last line shown.
-  std::string shown = p.output();
-  if (!p.status().empty()) {
-    if (!shown.empty() && shown.back() != '\n') shown += '\n';
-    shown += p.status();
+  bool ran = false, printed = true;
+  {
+    // The report ends with the run; its state goes when the run is over.
+    script::rptrun_report report(forms_destination());
+    p.set_report(&report);
+    ran = p.run();
+    p.set_report(nullptr);
+    printed = !report.failed();
   }
-  show_output(shown);
   if (!ran) {
+    show_said(p.messages(), {});
     show_fault(p.message());
     *outcome = report_run_fault;
     return false;
   }
+  if (!printed) {
+    // The report run time has said why.
+    *outcome = report_not_printed;
+    return false;
+  }
+  show_said(p.messages(), p.status());
   *outcome = report_compiled;
   return true;
 }

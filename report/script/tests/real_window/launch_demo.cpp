@@ -13,9 +13,10 @@
 //   script_launch_demo --sdl | --headless WORK
 //
 // WORK is an empty folder for the company; the forms "bydate.R$G" and "badleave.R$G" (the same
-// report, its start date's routine faulty) are written there and compiled before the menu opens. It
-// prints "open" once the menu waits for its keys. Exit 0 when every command did what it says, 1
-// otherwise.
+// report, its start date's routine faulty) are written there and compiled before the menu
+// opens. The reports print as PDFs into WORK/printed (WORK/config the configuration folder). It
+// prints "open" once the menu waits for its keys. Exit 0 when every command did what it says,
+// 1 otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -94,7 +94,7 @@ expect_printed() {
   f=$(pdf "$1" "$2")
   for i in $(seq 1 50); do
     [ -s "$f" ] && text=$(pdftotext -layout "$f" - 2>/dev/null | tr -d '\f' | tr -s ' ' |
-      sed 's/^ //; s/ $//' | grep . | tr '\n' ' ') && [ -n "$text" ] && break
+      sed 's/^ //; s/ $//' | grep . | paste -sd ' ') && [ -n "$text" ] && break
     sleep 0.2
   done
   [ -s "$f" ] || { echo "no PDF $f was printed:"; ls -l "$1/company/printed"; exit 1; }
@@ -139,8 +139,8 @@ grep -qF "outside: Report BADLEAVE, line 61: the subscript 3 of 'hd_str' is beyo
 ! grep -q "Invoice" "$h/09-fault.txt" || { echo "the faulty report printed"; exit 1; }
 # What was printed: a PDF for each run, with only the invoices of its dates: the invoice of
 # March after F10, the two of 1 February after Enter; Esc and the fault printed none.
-expect_printed "$h" 1 "Invoice 1001 ACME "
-expect_printed "$h" 2 "Invoice 1002 BOLT Invoice 1003 BOLT "
+expect_printed "$h" 1 "Invoice 1001 ACME"
+expect_printed "$h" 2 "Invoice 1002 BOLT Invoice 1003 BOLT"
 expect_pdfs "$h" 2
 
 start_xvfb "$work"
@@ -182,7 +182,7 @@ xdotool type --delay 40 '033126'
 xdotool key --delay 40 F10
 step 2 lwait
 launch_same 02-ran
-expect_printed "$dir" 1 "Invoice 1001 ACME "
+expect_printed "$dir" 1 "Invoice 1001 ACME"
 xdotool key --delay 40 Escape
 step 3 'boxed Done'
 window_same 03-printed "$h"
@@ -196,7 +196,7 @@ xdotool type --delay 40 '020126'
 xdotool key --delay 40 Return
 step 5 lwait
 launch_same 05-enter
-expect_printed "$dir" 2 "Invoice 1002 BOLT Invoice 1003 BOLT "
+expect_printed "$dir" 2 "Invoice 1002 BOLT Invoice 1003 BOLT"
 xdotool key --delay 40 Escape
 step 6 'boxed Done'
 step 6-text "text $dir/06-printed.txt"

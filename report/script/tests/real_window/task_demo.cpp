@@ -9,8 +9,9 @@
 //
 // WORK is an empty folder for the company; the forms "monthly.R$G" (prints its total) and
 // "overrun.R$G" (runs past the end of an array) are written there and compiled with
-// run_report_form ("/D") before the menu opens. It prints "open" once the menu waits for its
-// keys. Exit 0 when every command did what it says, 1 otherwise.
+// run_report_form ("/D") before the menu opens. The reports print as PDFs into WORK/printed
+// (WORK/config the configuration folder). It prints "open" once the menu waits for its keys.
+// Exit 0 when every command did what it says, 1 otherwise.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

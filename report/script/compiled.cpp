@@ -132,6 +132,90 @@ std::string forms_destination() {
   return t;
 }
 
+// The report of a run, kept in the work space that began the run. A routine of the program's
+// launch screen runs on the screen's own thread, in the screen's work space (its keys, its
+// status line): what it prints goes, for that call, through the work space of the run.
+class home_report : public script::report_target {
+  // f run with the run's work space as the calling thread's, the thread's own put back after.
+  template <class F>
+  auto at_home(F f) {
+    PWS *here = pws_preamble();
+    if (!home_ || here == home_) return f();
+    struct put_back {
+      PWS *w;
+      ~put_back() { PutPWS(w); }
+    } back{here};
+    PutPWS(home_);
+    return f();
+  }
+
+ public:
+  explicit home_report(std::string destination)
+      : home_(pws_preamble()), report_(std::move(destination)) {
+    report_.run_section = [this](int section) {
+      if (run_section) run_section(section);
+    };
+  }
+  bool failed() const { return report_.failed(); }
+
+  void begin() override {
+    at_home([&] { report_.begin(); });
+  }
+  int32_t destination() override {
+    return at_home([&] { return report_.destination(); });
+  }
+  void page_size(int32_t length, int32_t body, int32_t width) override {
+    at_home([&] { report_.page_size(length, body, width); });
+  }
+  void environment(uint32_t flags) override {
+    at_home([&] { report_.environment(flags); });
+  }
+  void print(const std::string &text, int kind, int32_t row, int32_t col, bool stay) override {
+    at_home([&] { report_.print(text, kind, row, col, stay); });
+  }
+  void line_feed(int32_t n) override {
+    at_home([&] { report_.line_feed(n); });
+  }
+  void form_feed(bool last) override {
+    at_home([&] { report_.form_feed(last); });
+  }
+  void sections(bool header, bool footer, bool finish) override {
+    at_home([&] { report_.sections(header, footer, finish); });
+  }
+  int32_t row() override {
+    return at_home([&] { return report_.row(); });
+  }
+  void set_row(int32_t row) override {
+    at_home([&] { report_.set_row(row); });
+  }
+  int32_t page() override {
+    return at_home([&] { return report_.page(); });
+  }
+  int32_t body_length() override {
+    return at_home([&] { return report_.body_length(); });
+  }
+  int32_t page_length() override {
+    return at_home([&] { return report_.page_length(); });
+  }
+  void lock_title() override {
+    at_home([&] { report_.lock_title(); });
+  }
+  void printer_string(const std::string &text) override {
+    at_home([&] { report_.printer_string(text); });
+  }
+  std::string hotspot(int64_t address, const std::string &name, bool ex, int32_t db, int32_t d,
+                      int32_t e) override {
+    return at_home([&] { return report_.hotspot(address, name, ex, db, d, e); });
+  }
+  void end() override {
+    at_home([&] { report_.end(); });
+  }
+
+ private:
+  PWS *home_;
+  script::rptrun_report report_;
+};
+
 // What the program had to say when it ends: its msg_window texts, a line each, then the status
 // it left ("Done", "Nothing to print"), as the lines of one message.
 void show_said(const std::string &messages, const std::string &status) {
@@ -169,7 +253,7 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
   bool ran = false, printed = true;
   {
     // The report ends with the run; its state goes when the run is over.
-    script::rptrun_report report(forms_destination());
+    home_report report(forms_destination());
     p.set_report(&report);
     ran = p.run();
     p.set_report(nullptr);

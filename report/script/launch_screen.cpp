@@ -333,20 +333,10 @@ struct launch_shown {
     ++screen->runs_;
     enter(w, 3);
   }
-  // The event n entered; a stop ends the screen. The routine runs in the program's work space
-  // (waiting for the screen meanwhile), where its report is begun, printed and ended.
+  // The event n entered; a stop ends the screen.
   void enter(PWS *w, int32_t n) {
     if (stopped) return;
-    bool went_on = true;
-    {
-      struct back_to {
-        PWS *w;
-        ~back_to() { PutPWS(w); }
-      } back{w};
-      if (opener) PutPWS(opener);
-      went_on = events->enter(n);
-    }
-    if (!went_on) {
+    if (!events->enter(n)) {
       stopped = true;
       w->pws_flags1 |= pws1_end_screen;
     }

@@ -12,11 +12,11 @@
 //
 //   script_launch_demo --sdl | --headless WORK
 //
-// WORK is an empty folder for the company; the forms "bydate.R$G" and "badleave.R$G" (the same
-// report, its start date's routine faulty) are written there and compiled before the menu
-// opens. The reports print as PDFs into WORK/printed (WORK/config the configuration folder). It
-// prints "open" once the menu waits for its keys. Exit 0 when every command did what it says,
-// 1 otherwise.
+// WORK is an empty folder for the company; the forms "bydate.R$G", "badleave.R$G" (the same
+// report, its start date's routine faulty) and "byend.R$G" (the same, its runs one report that
+// ends with the program) are written there and compiled before the menu opens. The reports print as
+// PDFs into WORK/printed (WORK/config the configuration folder). It prints "open" once the menu
+// waits for its keys. Exit 0 when every command did what it says, 1 otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -195,7 +195,15 @@ int main(int argc, char **argv) {
   std::replace(faulty.begin(), faulty.end(), std::string("left1 = left1 + 1"),
                std::string("hd_str(3) = \"x\""));
   write_form(work + "/badleave.R$G", "badleave", faulty);
-  if (!compile(work + "/bydate.R$G") || !compile(work + "/badleave.R$G")) {
+  // The same report printing into one report for the whole run, which ends with the program
+  // once its screen is gone.
+  std::vector<std::string> whole = launch_fixture_lines();
+  std::erase(whole, std::string("ini_report()"));
+  std::erase(whole, std::string("_DONE = 1"));
+  std::erase(whole, std::string("formfeed(1)"));
+  write_form(work + "/byend.R$G", "byend", whole);
+  if (!compile(work + "/bydate.R$G") || !compile(work + "/badleave.R$G") ||
+      !compile(work + "/byend.R$G")) {
     std::fprintf(stderr, "the fixture report was not compiled:\n");
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     session_stop(s);

@@ -80,10 +80,23 @@ shot $h/09-fault.png
 text $h/09-fault.txt
 key enter
 wait
+code 327
+wait
+type run byend\r
+follow
+ltype 030126\t033126
+lkey f10
+lwait
+ltype \t\t010126\t013126\r
+lwait
+lkey esc
+boxed Done
+key enter
+wait
 STEPS
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
-[ "$(grep -cx boxed "$h/said")" = 3 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+[ "$(grep -cx boxed "$h/said")" = 4 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
 
 # pdf N: the path of the N-th PDF printed into DIR's company.
 pdf() { printf '%s/company/printed/vanta_pdf_%05d.pdf' "$1" "$2"; }
@@ -141,7 +154,10 @@ grep -qF "outside: Report BADLEAVE, line 61: the subscript 3 of 'hd_str' is beyo
 # March after F10, the two of 1 February after Enter; Esc and the fault printed none.
 expect_printed "$h" 1 "Invoice 1001 ACME"
 expect_printed "$h" 2 "Invoice 1002 BOLT Invoice 1003 BOLT"
-expect_pdfs "$h" 2
+# A report that runs into no formfeed of its own is one report of its runs, printed once the
+# program ends after its screen.
+expect_printed "$h" 3 "Invoice 1001 ACME Invoice 1004 ACME"
+expect_pdfs "$h" 3
 
 start_xvfb "$work"
 export DISPLAY=":$display"

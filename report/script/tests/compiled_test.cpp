@@ -4,6 +4,7 @@
 // the station's forms go, here a PDF read back page by page; its box shows only the status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -201,6 +202,21 @@ TEST_F(CompiledTest, TheBoxShowsTheStatusAndMessagesButNeverTheReport) {
     EXPECT_EQ(text.find("after"), std::string::npos);
     EXPECT_EQ(shown(), c.said);
   }
+}
+
+// A report that cannot go where the forms go is no success: the run time says why, and the
+// status the program left ("Done") is not shown.
+TEST_F(CompiledTest, AReportThatCannotBePrintedSaysSo) {
+  ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", path("no such folder").c_str()), up_ok);
+  const std::string p =
+      form("lost.R$G", {"void put_status()", "?? \"Total\"", "put_status(\"Done\")"});
+  EXPECT_EQ(run_form(p), report_not_printed);
+  EXPECT_EQ(run_result(), report_not_printed);
+  EXPECT_TRUE(logged("No PDF file can be made in the folder"));
+  const std::vector<std::string> said = shown();
+  EXPECT_EQ(std::count(said.begin(), said.end(), "Done"), 0);
+  size_t seen = 0;
+  EXPECT_EQ(printed(&seen), "");
 }
 
 TEST_F(CompiledTest, CompileOnlyLeavesRunResultNonzeroAfterAFault) {

@@ -21,17 +21,19 @@
 #include "common/rt/memory_module.h"
 #include "common/rt/run.h"
 #include "common/rt/runtime.h"
+#include "common/rt/userprefs.h"
 #include "common/trace_frame.h"
 #include "record/index_key.h"
 #include "report/script/engine_records.h"
+#include "report/script/report_print.h"
 #include "report/script/runner.h"
 
 namespace {
 
 constexpr uint16_t dictionary_file = 1;
-constexpr int16_t kind_item = -2;          // u16 kind of a dictionary record's name key
-constexpr size_t key_room = 300;           // one key element with its address, and room
-constexpr size_t output_shown_max = 1999;  // characters of the printed lines shown at the end
+constexpr int16_t kind_item = -2;        // u16 kind of a dictionary record's name key
+constexpr size_t key_room = 300;         // one key element with its address, and room
+constexpr size_t said_shown_max = 1999;  // characters of what is shown at the end
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -119,12 +121,109 @@ void show_fault(const std::string &text) {
   msg_show(msg_notice, text.c_str());
 }
 
-// What the program printed, shown as one message (its lines as the box's lines).
-void show_output(const std::string &output) {
-  std::string shown = output;
-  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+// Where the report goes: the user's "FORMS DESTINATION" (the letters and options of the
+// destination set-up: "A" a PDF, "P" the printer, ...), as the forms of the other report
+// programs; empty keeps the one the work space's report has.
+std::string forms_destination() {
+  char dest[200] = {};
+  up_setting(nullptr, -1, "FORMS DESTINATION", dest, sizeof dest - 1);
+  std::string t(dest);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+// The report of a run, kept in the work space that began the run. A routine of the program's
+// launch screen runs on the screen's own thread, in the screen's work space (its keys, its
+// status line): what it prints goes, for that call, through the work space of the run.
+class home_report : public script::report_target {
+  // f run with the run's work space as the calling thread's, the thread's own put back after.
+  template <class F>
+  auto at_home(F f) {
+    PWS *here = pws_preamble();
+    if (!home_ || here == home_) return f();
+    struct put_back {
+      PWS *w;
+      ~put_back() { PutPWS(w); }
+    } back{here};
+    PutPWS(home_);
+    return f();
+  }
+
+ public:
+  explicit home_report(std::string destination)
+      : home_(pws_preamble()), report_(std::move(destination)) {
+    report_.run_section = [this](int section) {
+      if (run_section) run_section(section);
+    };
+  }
+  bool failed() const { return report_.failed(); }
+
+  void begin() override {
+    at_home([&] { report_.begin(); });
+  }
+  int32_t destination() override {
+    return at_home([&] { return report_.destination(); });
+  }
+  void page_size(int32_t length, int32_t body, int32_t width) override {
+    at_home([&] { report_.page_size(length, body, width); });
+  }
+  void environment(uint32_t flags) override {
+    at_home([&] { report_.environment(flags); });
+  }
+  void print(const std::string &text, int kind, int32_t row, int32_t col, bool stay) override {
+    at_home([&] { report_.print(text, kind, row, col, stay); });
+  }
+  void line_feed(int32_t n) override {
+    at_home([&] { report_.line_feed(n); });
+  }
+  void form_feed(bool last) override {
+    at_home([&] { report_.form_feed(last); });
+  }
+  void sections(bool header, bool footer, bool finish) override {
+    at_home([&] { report_.sections(header, footer, finish); });
+  }
+  int32_t row() override {
+    return at_home([&] { return report_.row(); });
+  }
+  void set_row(int32_t row) override {
+    at_home([&] { report_.set_row(row); });
+  }
+  int32_t page() override {
+    return at_home([&] { return report_.page(); });
+  }
+  int32_t body_length() override {
+    return at_home([&] { return report_.body_length(); });
+  }
+  int32_t page_length() override {
+    return at_home([&] { return report_.page_length(); });
+  }
+  void lock_title() override {
+    at_home([&] { report_.lock_title(); });
+  }
+  void printer_string(const std::string &text) override {
+    at_home([&] { report_.printer_string(text); });
+  }
+  std::string hotspot(int64_t address, const std::string &name, bool ex, int32_t db, int32_t d,
+                      int32_t e) override {
+    return at_home([&] { return report_.hotspot(address, name, ex, db, d, e); });
+  }
+  void end() override {
+    at_home([&] { report_.end(); });
+  }
+
+ private:
+  PWS *home_;
+  script::rptrun_report report_;
+};
+
+// What the program had to say when it ends: its msg_window texts, a line each, then the status
+// it left ("Done", "Nothing to print"), as the lines of one message.
+void show_said(const std::string &messages, const std::string &status) {
+  std::string shown = messages;
+  if (!status.empty()) shown += status;
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
   if (shown.empty()) return;
-  if (shown.size() > output_shown_max) shown.resize(output_shown_max);
+  if (shown.size() > said_shown_max) shown.resize(said_shown_max);
   for (char &c : shown) {
     if (c == '\n') c = '\xFE';
     if (c == '\0' || c == '\xFF') c = ' ';
@@ -136,7 +235,8 @@ bool interrupt_key() {
   return ctrlc() != 0;
 }
 
-// Loads and runs a program: true when it ran to its end; a fault has been shown.
+// Loads and runs a program, its report printed through the report run time to where the forms
+// go: true when it ran to its end and what it printed went there; a fault has been shown.
 bool load_and_run(const std::string &name, const std::vector<script::form_line> &lines, int16_t db,
                   int64_t *outcome) {
   script::program p;
@@ -150,19 +250,27 @@ bool load_and_run(const std::string &name, const std::vector<script::form_line> 
   p.set_records(&records);
   p.set_status(rt_status);
   reset_ctrlc();
-  const bool ran = p.run();
-  // The status the program left ("Done", "Nothing to print") is the last line shown.
-  std::string shown = p.output();
-  if (!p.status().empty()) {
-    if (!shown.empty() && shown.back() != '\n') shown += '\n';
-    shown += p.status();
+  bool ran = false, printed = true;
+  {
+    // The report ends with the run; its state goes when the run is over.
+    home_report report(forms_destination());
+    p.set_report(&report);
+    ran = p.run();
+    p.set_report(nullptr);
+    printed = !report.failed();
   }
-  show_output(shown);
   if (!ran) {
+    show_said(p.messages(), {});
     show_fault(p.message());
     *outcome = report_run_fault;
     return false;
   }
+  if (!printed) {
+    // The report run time has said why.
+    *outcome = report_not_printed;
+    return false;
+  }
+  show_said(p.messages(), p.status());
   *outcome = report_compiled;
   return true;
 }

@@ -1,7 +1,8 @@
 // Compiled report programs: the entry of kind 32 under the report's name in a database's data
 // dictionary (file 1, found through the dictionary's name index) holds the checked program and
 // the path of the form it came from. run_report_form compiles a form's program into that entry
-// (and runs it); the `run` registry runs a name it does not hold from its entry.
+// (and runs it); the `run` registry runs a name it does not hold from its entry, printing as
+// run_report_form does.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ constexpr int64_t report_no_form = 1;         // the form could not be read, or 
 constexpr int64_t report_refused = 2;         // a line outside the language: nothing was filed
 constexpr int64_t report_not_filed = 3;       // the dictionary entry could not be written
 constexpr int64_t report_run_fault = 4;       // the program stopped on a run fault
+constexpr int64_t report_not_printed = 5;     // the report could not go where it was sent
 constexpr int64_t report_form_max = 4 << 20;  // bytes of a form file read
 
 extern "C" {
@@ -55,8 +57,9 @@ extern "C" {
 // Compiles the program of the report form whose path stands in the calling work space's
 // func_arg into the entry of its name in the work space's database, then runs it; a path
 // followed by "/D" is only compiled. A fault is shown as a message naming the form or the line
-// ("Report NAME, line N: ..."); what the program printed is shown when it ends. -> the value
-// left in run_result.
+// ("Report NAME, line N: ..."). The program's report prints through the report run time to
+// where the user's forms go ("FORMS DESTINATION"); the status it left is shown when it ends.
+// -> the value left in run_result.
 int32_t run_report_form();
 
 }  // extern "C"

@@ -436,6 +436,16 @@ class runner {
     pending_.clear();
     throw section_stop{std::move(m)};
   }
+  // ini_report: the report begins with the program's page environment.
+  void begin_report(report_target *rt) {
+    const uint32_t env = uint32_t(as_whole(system_word("_ENVIRONMENT").values[0]));
+    if (env) rt->environment(env);
+    rt->begin();
+    begun_ = true;
+    set_word("_PAGELENGTH", rt->page_length());
+    set_word("_BODYLENGTH", rt->body_length());
+    set_word("_PAGE", rt->page());
+  }
 
   void step() {
     if (p_.budget_ == 0) throw run_fault{"the step budget is spent: the program runs too long"};
@@ -657,6 +667,8 @@ class runner {
     p_.output_ += outline;
     if (newline) p_.output_ += '\n';
     if (p_.output_.size() > max_output) throw run_fault{"the program printed more than 16 MB"};
+    // A program that prints without ini_report prints into a report begun for it.
+    if (p_.report_ && !begun_) begin_report(p_.report_);
     if (p_.report_ && begun_) {
       p_.report_->print(outline, kind, int32_t(std::clamp<int64_t>(row, 0, 0xFFFF)),
                         int32_t(std::clamp<int64_t>(col, 0, 0xFFFF)), !newline);
@@ -1127,8 +1139,10 @@ class runner {
       return number(kind_word, 0);
     }
     if (key == "MSG_WINDOW") {
-      for (const run_value &v : a) p_.output_ += shown(v);
-      p_.output_ += '\n';
+      std::string line;
+      for (const run_value &v : a) line += shown(v);
+      p_.output_ += line + '\n';
+      if (p_.messages_.size() < max_output) p_.messages_ += line + '\n';
       return number(kind_word, 0);
     }
     for (const type_name &n : types)
@@ -1175,15 +1189,7 @@ class runner {
       }
       if (rt && begun_) section_fault();
     } else if (key == "INI_REPORT") {
-      if (rt) {
-        const uint32_t env = uint32_t(as_whole(system_word("_ENVIRONMENT").values[0]));
-        if (env) rt->environment(env);
-        rt->begin();
-        begun_ = true;
-        set_word("_PAGELENGTH", rt->page_length());
-        set_word("_BODYLENGTH", rt->body_length());
-        set_word("_PAGE", rt->page());
-      }
+      if (rt) begin_report(rt);
     } else if (key == "STRSIZ") {
       // The room of the texts: this run time's texts take the room they need.
     } else if (key == "RPT_DEST") {

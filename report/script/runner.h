@@ -39,6 +39,8 @@ class program {
   const std::string &message() const { return message_; }
   // What "??" printed, each statement's values on a line of their own.
   const std::string &output() const { return output_; }
+  // What msg_window was given, each call's texts on a line of their own (also in output()).
+  const std::string &messages() const { return messages_; }
   // A variable (or element n, 1-based) shown as text; false when there is none.
   bool value(std::string_view name, std::string *out, int32_t element = 0) const;
   void set_step_budget(uint64_t steps) { budget_ = steps; }
@@ -83,7 +85,7 @@ class program {
   std::vector<line> lines_;
   std::map<std::string, size_t> labels_;
   std::map<std::string, variable> vars_;
-  std::string message_, output_;
+  std::string message_, output_, messages_;
   uint64_t budget_ = 10'000'000;
   std::atomic<bool> interrupted_{false};
   bool (*check_)() = nullptr;

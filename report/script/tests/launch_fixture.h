@@ -1,7 +1,8 @@
 // The fixture report with a launch screen: invoices (SI) of the memory company printed between
-// a start date and an end date typed on the launch screen. The start date's default is
-// computed (loaded once, counted in `loads`), the end date's is given; leaving the start date
-// counts in `left1`. Shared by the launch screen's tests and its real-window demo.
+// a start date and an end date typed on the launch screen, each run a report of its own. The
+// start date's default is computed (loaded once, counted in `loads`), the end date's is given;
+// leaving the start date counts in `left1`. Shared by the launch screen's tests and its real-window
+// demo.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 inline std::vector<std::string> launch_fixture_lines() {
   return {
       "screen(screen)",
-      "void screen(),repaint(),put_scr_title(),put_scr_pmt(),put_status(),fdput()",
+      "void screen(),repaint(),put_scr_title(),put_scr_pmt(),put_status(),fdput(),ini_report()",
       "word sel_handle,prompts_loaded,data_selected,loads,left1",
       "unsigned datefunc(),from_date,to_date",
       "string stodt()",
@@ -21,6 +22,7 @@ inline std::vector<std::string> launch_fixture_lines() {
       "end",
       "",
       "run_report:",
+      "ini_report()",
       "from_date = datefunc($prompt 01 of rg_report$)",
       "to_date = datefunc($prompt 02 of rg_report$)",
       "data_selected = 0",
@@ -28,7 +30,9 @@ inline std::vector<std::string> launch_fixture_lines() {
       "while select(sel_handle) # 0",
       "if $INVOICE DATE OF SI$ >= from_date and $INVOICE DATE OF SI$ <= to_date call print_data",
       "endwhile",
+      "_DONE = 1",
       "if #data_selected put_status(\"Nothing to print\") else put_status(\"Done\")",
+      "formfeed(1)",
       "repaint($prompt 01 of rg_report$)",
       "return",
       "",

@@ -12,9 +12,11 @@
 #include "common/rt/field.h"
 #include "report/script/dictionary.h"
 #include "report/script/launch_screen.h"
+#include "report/script/report_print.h"
 #include "report/script/runner.h"
 #include "report/script/tests/launch_fixture.h"
 #include "report/script/tests/memory_company.h"
+#include "report/script/tests/pdf_station.h"
 #include "screen/defs/screen_source.h"
 
 namespace {
@@ -206,6 +208,85 @@ TEST_F(LaunchScreenTest, GeneratedProgramsRunFromTheirScreen) {
     EXPECT_EQ(run(lines, &leave), "") << name;
     EXPECT_EQ(p_.status(), "") << name;
   }
+}
+
+// Run with the report run time's report: each run from the screen prints a PDF of its own with
+// only the invoices of the dates typed; Esc, or a fault in a prompt's routine, prints nothing.
+class LaunchPrintTest : public LaunchScreenTest {
+ protected:
+  void SetUp() override {
+    LaunchScreenTest::SetUp();
+    const char *tmp = getenv("TMPDIR");
+    station_.set_up(tmp && *tmp ? tmp : "/tmp");
+  }
+  void TearDown() override {
+    station_.tear_down();
+    LaunchScreenTest::TearDown();
+  }
+  // Runs the lines with the keys, printing to a PDF: "" or the fault; *reports the pages'
+  // lines of each PDF printed.
+  std::string print(const std::vector<std::string> &lines, scripted_keys *keys,
+                    std::vector<std::vector<std::vector<std::string>>> *reports) {
+    const size_t before = station_.pdfs().size();
+    std::string said;
+    {
+      const pdf_station::printing printing(station_);
+      script::rptrun_report report("A");
+      p_.set_report(&report);
+      said = run(lines, keys);
+      p_.set_report(nullptr);
+      if (said.rfind("run: ", 0) != 0 && said.rfind("load: ", 0) != 0) said.clear();
+      if (report.failed()) said = "the report failed";
+    }
+    const std::vector<std::string> pdfs = station_.pdfs();
+    reports->clear();
+    for (size_t k = before; k < pdfs.size(); ++k) {
+      reports->emplace_back();
+      for (int page = 1; page <= pdf_pages(pdfs[k]); ++page)
+        reports->back().push_back(pdf_station::page_lines(pdfs[k], page));
+    }
+    return said;
+  }
+
+  pdf_station station_;
+};
+
+TEST_F(LaunchPrintTest, EachRunPrintsTheInvoicesOfItsDatesAndEscPrintsNothing) {
+  using report = std::vector<std::vector<std::string>>;  // pages of lines
+  struct Case {
+    const char *what;
+    std::vector<launch_key> keys;
+    std::vector<report> reports;
+  };
+  const Case cases[] = {
+      {"F10", {typed("030126"), tab, typed("033126"), f10, esc}, {{{"Invoice 1001 ACME"}}}},
+      {"Enter on the last prompt",
+       {typed("020126"), tab, typed("020126"), enter, esc},
+       {{{"Invoice 1002 BOLT", "Invoice 1003 BOLT"}}}},
+      {"run twice",
+       {typed("030126"), enter, enter, typed("010126"), tab, typed("013126"), f10},
+       {{{"Invoice 1001 ACME"}}, {{"Invoice 1004 ACME"}}}},
+      {"Esc at once", {esc, f10}, {}},
+      {"Esc after typing", {typed("020126"), tab, esc, enter}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted_keys keys(c.keys);
+    std::vector<report> printed;
+    EXPECT_EQ(print(launch_fixture_lines(), &keys, &printed), "");
+    EXPECT_EQ(printed, c.reports);
+  }
+}
+
+TEST_F(LaunchPrintTest, AFaultInAPromptsRoutinePrintsNothing) {
+  std::vector<std::string> faulty = launch_fixture_lines();
+  std::replace(faulty.begin(), faulty.end(), std::string("left1 = left1 + 1"),
+               std::string("left1 = 1 / 0"));
+  scripted_keys keys({typed("030126"), tab, typed("033126"), f10});
+  std::vector<std::vector<std::vector<std::string>>> printed;
+  const std::string said = print(faulty, &keys, &printed);
+  EXPECT_NE(said.find("a division by zero"), std::string::npos) << said;
+  EXPECT_TRUE(printed.empty());
 }
 
 // The screen record: a title prompt, then the launch prompts labelled with their NN, each

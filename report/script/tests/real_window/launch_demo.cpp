@@ -12,15 +12,17 @@
 //
 //   script_launch_demo --sdl | --headless WORK
 //
-// WORK is an empty folder for the company; the forms "bydate.R$G" and "badleave.R$G" (the same
-// report, its start date's routine faulty) are written there and compiled before the menu opens. It
-// prints "open" once the menu waits for its keys. Exit 0 when every command did what it says, 1
-// otherwise.
+// WORK is an empty folder for the company; the forms "bydate.R$G", "badleave.R$G" (the same
+// report, its start date's routine faulty) and "byend.R$G" (the same, its runs one report that
+// ends with the program) are written there and compiled before the menu opens. The reports print as
+// PDFs into WORK/printed (WORK/config the configuration folder). It prints "open" once the menu
+// waits for its keys. Exit 0 when every command did what it says, 1 otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,6 +32,7 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -39,6 +42,7 @@
 #include "host/host_dialog.h"
 #include "host/session.h"
 #include "platform/ui/keys.h"
+#include "report/printers/printer_list.h"
 #include "report/script/compiled.h"
 #include "report/script/dictionary.h"
 #include "report/script/tests/launch_fixture.h"
@@ -89,6 +93,16 @@ bool file_invoices(int16_t db) {
   return true;
 }
 
+// Where the forms go: PDFs into WORK/printed, which nothing opens ("FORMS DESTINATION" the PDF
+// printer, as the station of a company without any other printer has it).
+bool print_settings(const std::string &work) {
+  std::error_code ec;
+  std::filesystem::create_directories(work + "/printed", ec);
+  return !ec && up_store_set(nullptr, "FORMS DESTINATION", "A P;Vanta PDF") == up_ok &&
+         up_store_set(nullptr, "PDF FOLDER", (work + "/printed").c_str()) == up_ok &&
+         acc_station_set("ACROBAT PATH", "/bin/true") == 0;
+}
+
 // A box is up over the screen and a text drawn outside its prompts holds text.
 bool box_shows(PWS *w, const std::string &text) {
   gfx_rect box{};
@@ -132,6 +146,9 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::string work = argv[2];
+  // The PDF printer keeps its settings and its count of files in the configuration folder: each
+  // run its own.
+  setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
   if (session_make_company(work.c_str(), "ACME", nullptr, 0) != session_ok) {
     std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
     return 1;
@@ -155,6 +172,11 @@ int main(int argc, char **argv) {
     session_stop(s);
     return 1;
   }
+  if (!print_settings(work)) {
+    std::fprintf(stderr, "the forms' destination was not set: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
 
   static script::text_dictionary dictionary;
   dictionary.add_field("SI", "INVOICE NO", {script::dict_string, 20, 1, false});
@@ -173,13 +195,27 @@ int main(int argc, char **argv) {
   std::replace(faulty.begin(), faulty.end(), std::string("left1 = left1 + 1"),
                std::string("hd_str(3) = \"x\""));
   write_form(work + "/badleave.R$G", "badleave", faulty);
-  if (!compile(work + "/bydate.R$G") || !compile(work + "/badleave.R$G")) {
+  // The same report printing into one report for the whole run, which ends with the program
+  // once its screen is gone.
+  std::vector<std::string> whole = launch_fixture_lines();
+  std::erase(whole, std::string("ini_report()"));
+  std::erase(whole, std::string("_DONE = 1"));
+  std::erase(whole, std::string("formfeed(1)"));
+  write_form(work + "/byend.R$G", "byend", whole);
+  if (!compile(work + "/bydate.R$G") || !compile(work + "/badleave.R$G") ||
+      !compile(work + "/byend.R$G")) {
     std::fprintf(stderr, "the fixture report was not compiled:\n");
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     session_stop(s);
     return 1;
   }
 
+  // The printers are listed before messages go to boxes: a machine without a print server
+  // says so once, as the list is first made, and the test's machines differ in that.
+  {
+    ptr_list_guard g;
+    ptr_list_now();
+  }
   msg_set_backend(host_dialog_backend);
   host_dialog_show_messages(1);
   PWS *w = nullptr;

@@ -2,11 +2,13 @@
 # The launch screen of a compiled report in a real window: script_launch_demo on the SDL back-end
 # under an Xvfb of the test's own, typed into with xdotool as a user types. "run bydate" in the
 # Task box opens the report's launch screen with its title, its computed start date and its
-# given end date; a start and an end date typed and F10 print only the invoices of those dates,
-# and the screen comes back holding the typed dates (the computed default is not loaded again);
-# Esc leaves, and the box of what was printed comes up. Run again, Esc at once prints nothing.
-# Shift-Tab on the first prompt stays there; a routine that faults when its prompt is left ends
-# the screen and the run with the fault in a box.
+# given end date; a start and an end date typed and F10 print only the invoices of those dates
+# to a PDF (the station's forms go to the PDF printer), read back with pdftotext, and the screen
+# comes back holding the typed dates (the computed default is not loaded again); Esc leaves,
+# and a box shows the status the run left, never the report. Enter on the last prompt prints
+# another PDF. Run again, Esc at once prints nothing. Shift-Tab on the first prompt stays there;
+# a routine that faults when its prompt is left ends the screen and the run with the fault in a
+# box, printing nothing.
 # The same steps are first made headless, a picture and the screen's text after each; under Xvfb
 # the X window must come to show each picture, its text read back the same.
 #   launch_window_test.sh SCRIPT_LAUNCH_DEMO WINDOW_COMPARE WORK
@@ -78,10 +80,45 @@ shot $h/09-fault.png
 text $h/09-fault.txt
 key enter
 wait
+code 327
+wait
+type run byend\r
+follow
+ltype 030126\t033126
+lkey f10
+lwait
+ltype \t\t010126\t013126\r
+lwait
+lkey esc
+boxed Done
+key enter
+wait
 STEPS
 timeout 120 "$demo" --headless "$h/company" <"$h/commands" >"$h/said" 2>"$h/demo.log" ||
   { echo "the headless run failed"; cat "$h/demo.log"; exit 1; }
-[ "$(grep -cx boxed "$h/said")" = 3 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+[ "$(grep -cx boxed "$h/said")" = 4 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+
+# pdf N: the path of the N-th PDF printed into DIR's company.
+pdf() { printf '%s/company/printed/vanta_pdf_%05d.pdf' "$1" "$2"; }
+# expect_printed DIR N TEXT: the N-th PDF there (waited for while it is written) holds TEXT and
+# nothing else: its lines as pdftotext reads them, runs of blanks made one, joined by blanks.
+expect_printed() {
+  local f text="" i
+  f=$(pdf "$1" "$2")
+  for i in $(seq 1 50); do
+    [ -s "$f" ] && text=$(pdftotext -layout "$f" - 2>/dev/null | tr -d '\f' | tr -s ' ' |
+      sed 's/^ //; s/ $//' | grep . | paste -sd ' ') && [ -n "$text" ] && break
+    sleep 0.2
+  done
+  [ -s "$f" ] || { echo "no PDF $f was printed:"; ls -l "$1/company/printed"; exit 1; }
+  [ "$text" = "$3" ] || { echo "$f holds \"$text\", not \"$3\""; exit 1; }
+}
+# expect_pdfs DIR N: N PDFs were printed there, no more.
+expect_pdfs() {
+  local n
+  n=$(find "$1/company/printed" -name '*.pdf' | wc -l)
+  [ "$n" = "$2" ] || { echo "$n PDFs printed into $1, not $2:"; ls -l "$1/company/printed"; exit 1; }
+}
 
 # The screen as the program built it: its title, the computed start date, the given end date.
 expect_lines() {
@@ -96,25 +133,31 @@ expect_lines "$h/01-launch.txt" "TITLE: Invoices by date" "01 caption: Start dat
   "02 caption: End date" "02: 12/31/26"
 # After F10 the screen holds the typed dates, not the start date computed again.
 expect_lines "$h/02-ran.txt" "01: 03/01/26" "02: 03/31/26"
-# Printed: only the invoice of March, then the status the run ended with.
-[ "$(grep -o 'Invoice [0-9]* [A-Z]*' "$h/03-printed.txt" | tr '\n' ' ')" = "Invoice 1001 ACME " ] ||
-  { echo "not only the invoice of the typed dates was printed:"; cat "$h/03-printed.txt"; exit 1; }
-grep -q "outside: Done" "$h/03-printed.txt" || { echo "no status in the box"; exit 1; }
-! grep -q "Invoice" "$h/04-back.txt" || { echo "the box stayed up"; exit 1; }
-# Enter on the last prompt runs it too: the two invoices of 1 February.
+# The box after the run holds the status it ended with, not what it printed.
+grep -q "outside: Done" "$h/03-printed.txt" || { echo "no status in the box"; cat "$h/03-printed.txt"; exit 1; }
+! grep -q "Invoice" "$h/03-printed.txt" || { echo "the box shows the report"; cat "$h/03-printed.txt"; exit 1; }
+! grep -q "outside:" "$h/04-back.txt" || { echo "the box stayed up"; exit 1; }
+# Enter on the last prompt runs it too.
 expect_lines "$h/05-enter.txt" "01: 02/01/26" "02: 02/01/26"
-[ "$(grep -o 'Invoice [0-9]* [A-Z]*' "$h/06-printed.txt" | tr '\n' ' ')" = \
-  "Invoice 1002 BOLT Invoice 1003 BOLT " ] ||
-  { echo "Enter on the end date did not print the invoices of 02/01/26:"; cat "$h/06-printed.txt"; exit 1; }
-# Esc at once: no box, nothing printed.
-! grep -q "outside:" "$h/07-nothing.txt" || { echo "Esc printed:"; cat "$h/07-nothing.txt"; exit 1; }
+grep -q "outside: Done" "$h/06-printed.txt" || { echo "no status in the box"; cat "$h/06-printed.txt"; exit 1; }
+! grep -q "Invoice" "$h/06-printed.txt" || { echo "the box shows the report"; cat "$h/06-printed.txt"; exit 1; }
+# Esc at once: no box.
+! grep -q "outside:" "$h/07-nothing.txt" || { echo "Esc showed a box:"; cat "$h/07-nothing.txt"; exit 1; }
 
 # Shift-Tab on the first prompt stays there: what is typed next goes into it.
 expect_lines "$h/07-stay.txt" "01: 05/" "02: 12/31/26"
 # A fault in the routine of the prompt left ends the screen and the run, named in its box.
-grep -qF "outside: Report BADLEAVE, line 58: the subscript 3 of 'hd_str' is beyond its 2 elements" \
+grep -qF "outside: Report BADLEAVE, line 61: the subscript 3 of 'hd_str' is beyond its 2 elements" \
   "$h/09-fault.txt" || { echo "the fault is not named:"; cat "$h/09-fault.txt"; exit 1; }
 ! grep -q "Invoice" "$h/09-fault.txt" || { echo "the faulty report printed"; exit 1; }
+# What was printed: a PDF for each run, with only the invoices of its dates: the invoice of
+# March after F10, the two of 1 February after Enter; Esc and the fault printed none.
+expect_printed "$h" 1 "Invoice 1001 ACME"
+expect_printed "$h" 2 "Invoice 1002 BOLT Invoice 1003 BOLT"
+# A report that runs into no formfeed of its own is one report of its runs, printed once the
+# program ends after its screen.
+expect_printed "$h" 3 "Invoice 1001 ACME Invoice 1004 ACME"
+expect_pdfs "$h" 3
 
 start_xvfb "$work"
 export DISPLAY=":$display"
@@ -155,6 +198,7 @@ xdotool type --delay 40 '033126'
 xdotool key --delay 40 F10
 step 2 lwait
 launch_same 02-ran
+expect_printed "$dir" 1 "Invoice 1001 ACME"
 xdotool key --delay 40 Escape
 step 3 'boxed Done'
 window_same 03-printed "$h"
@@ -168,6 +212,7 @@ xdotool type --delay 40 '020126'
 xdotool key --delay 40 Return
 step 5 lwait
 launch_same 05-enter
+expect_printed "$dir" 2 "Invoice 1002 BOLT Invoice 1003 BOLT"
 xdotool key --delay 40 Escape
 step 6 'boxed Done'
 step 6-text "text $dir/06-printed.txt"
@@ -184,6 +229,7 @@ diff -u "$h/07-stay.txt" "$dir/07-stay.txt" || { echo "step 8: the window's text
 xdotool key --delay 40 Escape
 step 8-esc wait
 window_same 07-nothing "$h"
+expect_pdfs "$dir" 2
 xdotool key --delay 40 shift+F1
 step 9-box wait
 xdotool type --delay 40 'run badleave'
@@ -195,5 +241,6 @@ step 10 'boxed Report BADLEAVE'
 window_same 09-fault "$h"
 xdotool key --delay 40 Return
 step 11 wait
+expect_pdfs "$dir" 2
 end_demo script_launch_demo
 echo "the real window ran the launch screen as headless: $work"

@@ -9,12 +9,14 @@
 //
 // WORK is an empty folder for the company; the forms "monthly.R$G" (prints its total) and
 // "overrun.R$G" (runs past the end of an array) are written there and compiled with
-// run_report_form ("/D") before the menu opens. It prints "open" once the menu waits for its
-// keys. Exit 0 when every command did what it says, 1 otherwise.
+// run_report_form ("/D") before the menu opens. The reports print as PDFs into WORK/printed
+// (WORK/config the configuration folder). It prints "open" once the menu waits for its keys.
+// Exit 0 when every command did what it says, 1 otherwise.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "common/global_block.h"
 #include "common/pws.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -31,6 +34,7 @@
 #include "common/rt/userprefs.h"
 #include "host/host_dialog.h"
 #include "host/session.h"
+#include "report/printers/printer_list.h"
 #include "report/script/compiled.h"
 #include "report/script/dictionary.h"
 #include "screen/run/task_box.h"
@@ -74,6 +78,16 @@ bool file_visits(int16_t db) {
   return true;
 }
 
+// Where the forms go: PDFs into WORK/printed, which nothing opens ("FORMS DESTINATION" the PDF
+// printer, as the station of a company without any other printer has it).
+bool print_settings(const std::string &work) {
+  std::error_code ec;
+  std::filesystem::create_directories(work + "/printed", ec);
+  return !ec && up_store_set(nullptr, "FORMS DESTINATION", "A P;Vanta PDF") == up_ok &&
+         up_store_set(nullptr, "PDF FOLDER", (work + "/printed").c_str()) == up_ok &&
+         acc_station_set("ACROBAT PATH", "/bin/true") == 0;
+}
+
 // A box is up over the screen and a text drawn outside its prompts holds text.
 bool box_shows(PWS *w, const std::string &text) {
   gfx_rect box{};
@@ -94,6 +108,9 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::string work = argv[2];
+  // The PDF printer keeps its settings and its count of files in the configuration folder: each
+  // run its own.
+  setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
   if (session_make_company(work.c_str(), "ACME", nullptr, 0) != session_ok) {
     std::fprintf(stderr, "the company was not made: %s\n", msg_log_text(0));
     return 1;
@@ -112,6 +129,11 @@ int main(int argc, char **argv) {
   up_sign_on("ALICE");
   if (up_store_set_right("ALICE", task_right_class, task_right_item, task_right_run) != up_ok) {
     std::fprintf(stderr, "the right to run tasks was not given: %s\n", msg_log_text(0));
+    session_stop(s);
+    return 1;
+  }
+  if (!print_settings(work)) {
+    std::fprintf(stderr, "the forms' destination was not set: %s\n", msg_log_text(0));
     session_stop(s);
     return 1;
   }
@@ -149,6 +171,12 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  // The printers are listed before messages go to boxes: a machine without a print server
+  // says so once, as the list is first made, and the test's machines differ in that.
+  {
+    ptr_list_guard g;
+    ptr_list_now();
+  }
   msg_set_backend(host_dialog_backend);
   host_dialog_show_messages(1);
   PWS *w = nullptr;

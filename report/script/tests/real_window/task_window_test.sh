@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Compiled reports run from the Task box in a real window: script_task_demo on the SDL back-end
 # under an Xvfb of the test's own, typed into with xdotool as a user types. Shift-F1 opens the
-# Task box over the main menu; "run monthly" runs the compiled fixture report, whose total comes
-# up in a box; "run overrun" stops on its line past the array's end, named in its box; "run
-# nothing" names no program and cannot run. The steps are first made headless (the boxes drawn
-# there too), a picture and the screen's text after each; under Xvfb the X window is grabbed
-# (xwd) after each step and must come to show that picture, its text read back the same.
+# Task box over the main menu; "run monthly" runs the compiled fixture report, whose total is
+# printed to a PDF (the station's forms go to the PDF printer), read back with pdftotext, and no
+# box comes up; "run overrun" stops on its line past the array's end, named in its box, printing
+# nothing; "run nothing" names no program and cannot run; "run visits" prints the visits
+# selected and its box shows only the status it left; "run novisit" selects none and prints
+# nothing. The steps are first made headless (the boxes drawn there too), a picture and the
+# screen's text after each; under Xvfb the X window is grabbed (xwd) after each step and must
+# come to show that picture, its text read back the same.
 #   task_window_test.sh SCRIPT_TASK_DEMO WINDOW_COMPARE WORK
 set -euo pipefail
 demo=$1 compare=$2 work=$3
@@ -26,13 +29,9 @@ wait
 shot $h/02-box.png
 text $h/02-box.txt
 type run monthly\r
-boxed Monthly total: 10
+wait
 shot $h/03-total.png
 text $h/03-total.txt
-key enter
-wait
-shot $h/04-back.png
-text $h/04-back.txt
 code 327
 wait
 type run overrun\r
@@ -67,19 +66,45 @@ key enter
 wait
 STEPS
 run_headless "$h/company"
-[ "$(grep -cx boxed "$h/said")" = 5 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
-grep -q "Monthly total: 10" "$h/03-total.txt" || { echo "no total in the box:"; cat "$h/03-total.txt"; exit 1; }
+[ "$(grep -cx boxed "$h/said")" = 4 ] || { echo "headless, not every box came up:"; cat "$h/said"; exit 1; }
+
+# pdf DIR N: the path of the N-th PDF printed into DIR's company.
+pdf() { printf '%s/company/printed/vanta_pdf_%05d.pdf' "$1" "$2"; }
+# expect_printed DIR N TEXT: the N-th PDF there (waited for while it is written) holds TEXT and
+# nothing else: its lines as pdftotext reads them, runs of blanks made one, joined by blanks.
+expect_printed() {
+  local f text="" i
+  f=$(pdf "$1" "$2")
+  for i in $(seq 1 50); do
+    [ -s "$f" ] && text=$(pdftotext -layout "$f" - 2>/dev/null | tr -d '\f' | tr -s ' ' |
+      sed 's/^ //; s/ $//' | grep . | paste -sd ' ') && [ -n "$text" ] && break
+    sleep 0.2
+  done
+  [ -s "$f" ] || { echo "no PDF $f was printed:"; ls -l "$1/company/printed"; exit 1; }
+  [ "$text" = "$3" ] || { echo "$f holds \"$text\", not \"$3\""; exit 1; }
+}
+# expect_pdfs DIR N: N PDFs were printed there, no more.
+expect_pdfs() {
+  local n
+  n=$(find "$1/company/printed" -name '*.pdf' | wc -l)
+  [ "$n" = "$2" ] || { echo "$n PDFs printed into $1, not $2:"; ls -l "$1/company/printed"; exit 1; }
+}
+
+# The total went to the PDF; no box came up for a run that left no status.
+! grep -q "^outside: " "$h/03-total.txt" || { echo "a box is up after the run:"; cat "$h/03-total.txt"; exit 1; }
 grep -q "Report OVERRUN, line 11: the subscript 11 of 'hd_str' is beyond its 10 elements" \
   "$h/05-fault.txt" || { echo "the fault is not named:"; cat "$h/05-fault.txt"; exit 1; }
 ! grep -q "not reached" "$h/05-fault.txt" || { echo "the faulty report ran on"; exit 1; }
-! grep -q "Monthly total" "$h/04-back.txt" || { echo "the box stayed up"; exit 1; }
-# The selected records in index order, then the status the program ended with.
-for v in ACME BOLT CART Done; do
-  grep -q "$v" "$h/07-done.txt" || { echo "no $v in the box:"; cat "$h/07-done.txt"; exit 1; }
-done
-[ "$(grep -o 'Visit [A-Z]*' "$h/07-done.txt" | tr '\n' ' ')" = "Visit ACME Visit BOLT Visit CART " ] ||
-  { echo "the visits are not in index order:"; cat "$h/07-done.txt"; exit 1; }
-! grep -q "Visit" "$h/08-nothing.txt" || { echo "a visit past the last key was selected"; exit 1; }
+# The box holds the status the program ended with, never what it printed.
+grep -q "outside: Done" "$h/07-done.txt" || { echo "no status in the box:"; cat "$h/07-done.txt"; exit 1; }
+! grep -q "Visit" "$h/07-done.txt" || { echo "the box shows the report:"; cat "$h/07-done.txt"; exit 1; }
+grep -q "outside: Nothing to print" "$h/08-nothing.txt" ||
+  { echo "no status in the box:"; cat "$h/08-nothing.txt"; exit 1; }
+# Printed: the total, then the selected visits in index order; the fault and the empty
+# selection printed nothing.
+expect_printed "$h" 1 "Monthly total: 10"
+expect_printed "$h" 2 "Visit ACME Visit BOLT Visit CART"
+expect_pdfs "$h" 2
 
 r="$work/real" company="$work/real/company"
 dir=$r
@@ -100,11 +125,9 @@ step 2 wait
 window_same 02-box "$h"
 xdotool type --delay 40 'run monthly'
 xdotool key --delay 40 Return
-step 3 'boxed Monthly total: 10'
+step 3 wait
 window_same 03-total "$h"
-xdotool key --delay 40 Return
-step 4 wait
-window_same 04-back "$h"
+expect_printed "$r" 1 "Monthly total: 10"
 xdotool key --delay 40 shift+F1
 step 5 wait
 xdotool type --delay 40 'run overrun'
@@ -127,6 +150,7 @@ xdotool type --delay 40 'run visits'
 xdotool key --delay 40 Return
 step 12 'boxed Done'
 window_same 07-done "$h"
+expect_printed "$r" 2 "Visit ACME Visit BOLT Visit CART"
 xdotool key --delay 40 Return
 step 13 wait
 xdotool key --delay 40 shift+F1
@@ -137,5 +161,6 @@ step 15 'boxed Nothing to print'
 window_same 08-nothing "$h"
 xdotool key --delay 40 Return
 step 16 wait
+expect_pdfs "$r" 2
 end_demo script_task_demo
 echo "the real window ran the compiled reports typed into the Task box as headless: $work"

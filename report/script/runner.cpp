@@ -704,6 +704,16 @@ class runner {
     v.kind = key == "_KEY" ? kind_string : kind_word;
     v.width = key == "_KEY" ? 248 : 2;
     v.values.assign(1, zero_of(v.kind, v.width));
+    // The type words stand for the dictionary's field types: what a sort index's segments
+    // (tmpidx) are declared with.
+    static const struct {
+      const char *name;
+      int16_t type;
+    } types[] = {{"_BYTE", dict_byte},     {"_WORD", dict_word},     {"_LWORD", dict_lword},
+                 {"_DOUBLEINT", dict_doubleint}, {"_FLOAT", dict_float}, {"_DOUBLE", dict_double},
+                 {"_BUFFER", dict_buffer}, {"_STRING", dict_string}, {"_DATE", dict_date}};
+    for (const auto &t : types)
+      if (key == t.name) v.values[0] = number(kind_word, t.type);
     return p_.vars_[key] = std::move(v);
   }
 

@@ -226,6 +226,27 @@ TEST_F(ReportPrintTest, TheCustomerListPrintsItsPagesToAPdf) {
 
 namespace {
 
+// A finish that finds the body of the last page full prints on a page of its own, below that
+// page's header and above its footer, not over the footer of the full page.
+TEST_F(ReportPrintTest, AFinishAfterAFullBodyBeginsAPage) {
+  std::vector<std::string> program = customer_list('D');
+  for (std::string &l : program)
+    if (l == "bodylength(14)") l = "bodylength(18)";  // the fourteen body rows end the body
+  std::string pdf;
+  ASSERT_EQ(run(program, "A", &pdf), "");
+  ASSERT_EQ(pdf_pages(pdf), 2) << pdf;
+  const std::vector<std::string> one = page_lines(pdf, 1);
+  ASSERT_GE(one.size(), 2u);
+  EXPECT_EQ(one[one.size() - 2], "Total for TX 15.00");
+  EXPECT_EQ(one.back(), "End of page 1");
+  EXPECT_EQ(joined(page_lines(pdf, 2)), joined({"Customer list", "Page: 2", "ID Name St Amount",
+                                                "Grand total 3,640.00", "End of page 2"}));
+}
+
+}  // namespace
+
+namespace {
+
 // "S" prints the subtotals, the footer and the finish but no data line; "T" the finish alone
 // below the page header.
 TEST_F(ReportPrintTest, SummaryAndTotalsOnlyLeaveTheirLinesOut) {
@@ -349,7 +370,8 @@ std::vector<std::string> generated_program(const std::string &name) {
 
 // The generator's own programs of its fixture forms, as it wrote them, run on the customers
 // and print through the run time: the finish of "sub_totals" (its total under a double rule),
-// and the group headings and subtotal lines of "sub_headings" at each customer.
+// and the group headings of "sub_headings": both at the first customer (an old value not yet
+// kept is the value itself), then the one whose break comes at each customer.
 TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
   struct Case {
     const char *name;
@@ -357,7 +379,7 @@ TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
   };
   const Case cases[] = {
       {"sub_totals.txt", {"0"}},
-      {"sub_headings.txt", {"0", "0", "1", "1", "0", "0", "1", "1"}},
+      {"sub_headings.txt", {"1", "0", "1", "1", "1"}},
       {"sub_footer.txt", {}},
       {"plain.txt", {}},
   };

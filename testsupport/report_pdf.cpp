@@ -96,7 +96,8 @@ std::string ReportPdfStation::run(const std::vector<script::form_line> &lines, i
   std::vector<script::form_line> program = lines;
   if (!keys)
     for (script::form_line &l : program)
-      if (l.text.find("screen(1|64,1,0L,") != std::string::npos) l.text = "{CODE    } call run_report";
+      if (l.text.find("screen(1|64,1,0L,") != std::string::npos)
+        l.text = "{CODE    } call run_report";
   script::program p;
   if (!p.load("CUSTLIST", program, db)) return "load: " + p.message();
   script::engine_records records(db);

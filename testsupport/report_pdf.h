@@ -32,8 +32,8 @@ class ReportPdfStation {
   // run as a call of the report routine. "" or the fault; *path the report's output file,
   // *printed (when given) the text the program printed.
   std::string run(const std::vector<script::form_line> &lines, int16_t db,
-                  const std::string &destination, std::string *path,
-                  std::string *printed = nullptr, script::launch_keys *keys = nullptr);
+                  const std::string &destination, std::string *path, std::string *printed = nullptr,
+                  script::launch_keys *keys = nullptr);
 
  private:
   TempFolder settings_, docs_, config_, out_;

@@ -190,3 +190,57 @@ TEST_F(GeneratedPrint, TheCustomerListPrintsByItsPrintDetail) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string contents(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The customers exported: type "C" with the field delimiter given by its code, "Q" each field
+// in double quotes, "F" each field at its column; the file compared byte for byte.
+TEST_F(GeneratedPrint, AnExportFormWritesItsFile) {
+  open();
+  customers("Customer export");
+  put(28, 1, "Y");
+  put(30, 1, "44");
+  lines(46, {"'XXXXXXXX'", "'XXXXXXXXXXXXXXXXX'", "'XX'", "#####"});
+  struct Case {
+    const char *type, *name, *file;
+  };
+  const Case cases[] = {
+      // A record a line, its fields through their masks (the long name cut to its mask),
+      // without their blanks, between commas.
+      {"C", "export_comma",
+       "ACME,Acme Tools Ltd,OH,1250\r\nBOLT,Bolt and Nut Co,OH,300\r\nCART,Cart Hire,PA,75\r\n"
+       "DALE,Northern Agricultur,PA,2000\r\nEDGE,Edge Works,TX,10\r\nFERN,Fern Gardens,TX,5\r\n"},
+      {"Q", "export_quoted",
+       "\"ACME\",\"Acme Tools Ltd\",\"OH\",\"1250\"\r\n"
+       "\"BOLT\",\"Bolt and Nut Co\",\"OH\",\"300\"\r\n"
+       "\"CART\",\"Cart Hire\",\"PA\",\"75\"\r\n"
+       "\"DALE\",\"Northern Agricultur\",\"PA\",\"2000\"\r\n"
+       "\"EDGE\",\"Edge Works\",\"TX\",\"10\"\r\n"
+       "\"FERN\",\"Fern Gardens\",\"TX\",\"5\"\r\n"},
+      // Each field from its column, the rest of the line up to it blank.
+      {"F", "export_fixed",
+       "ACME       Acme Tools Ltd      OH   1250\r\n"
+       "BOLT       Bolt and Nut Co     OH   300\r\n"
+       "CART       Cart Hire           PA   75\r\n"
+       "DALE       Northern Agricultur PA   2000\r\n"
+       "EDGE       Edge Works          TX   10\r\n"
+       "FERN       Fern Gardens        TX   5\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    put(29, 1, c.type);
+    const std::string file = save_golden(c.name);
+    const std::string out = station_.file(std::string(c.name) + ".txt");
+    std::string path;
+    ASSERT_EQ(run(file, "F;" + out, &path), "");
+    EXPECT_EQ(path, out);
+    EXPECT_EQ(contents(out), c.file);
+  }
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t line_slots = 4096;  // line_table entries; statements reuse them
+constexpr int32_t line_slots = 4096;               // line_table entries; statements reuse them
 constexpr int32_t section_slots = line_slots / 2;  // where the page sections' statements begin
 constexpr uint32_t text_at = (sizeof(pg_env) + 7) / 8 * 8;
 

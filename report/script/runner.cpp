@@ -734,9 +734,9 @@ class runner {
     static const struct {
       const char *name;
       int16_t type;
-    } types[] = {{"_BYTE", dict_byte},     {"_WORD", dict_word},     {"_LWORD", dict_lword},
-                 {"_DOUBLEINT", dict_doubleint}, {"_FLOAT", dict_float}, {"_DOUBLE", dict_double},
-                 {"_BUFFER", dict_buffer}, {"_STRING", dict_string}, {"_DATE", dict_date}};
+    } types[] = {{"_BYTE", dict_byte},           {"_WORD", dict_word},     {"_LWORD", dict_lword},
+                 {"_DOUBLEINT", dict_doubleint}, {"_FLOAT", dict_float},   {"_DOUBLE", dict_double},
+                 {"_BUFFER", dict_buffer},       {"_STRING", dict_string}, {"_DATE", dict_date}};
     for (const auto &t : types)
       if (key == t.name) v.values[0] = number(kind_word, t.type);
     return p_.vars_[key] = std::move(v);

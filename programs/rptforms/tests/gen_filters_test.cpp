@@ -218,9 +218,9 @@ TEST_F(RecordRoutines, ABreakWithoutAnOrRunsItsChangedTestsOnce) {
     subtotal("", r.breaks, {{"1", "5", "city", "'XXXX'", "L"}});
     lines(68, r.joins);
     const std::string program = save(name.c_str());
-    EXPECT_EQ(routine(program, "test_subtots:"),
-              code("test_subtots:") + section_mark(37) + r.test + code("  call print_subtot1") +
-                  section_mark(38) + code("return"))
+    EXPECT_EQ(routine(program, "test_subtots:"), code("test_subtots:") + section_mark(37) + r.test +
+                                                     code("  call print_subtot1") +
+                                                     section_mark(38) + code("return"))
         << name;
   }
 }

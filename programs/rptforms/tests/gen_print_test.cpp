@@ -95,8 +95,6 @@ class GeneratedPrint : public FormFixture {
 
 }  // namespace
 
-namespace {}  // namespace
-
 namespace {
 
 // Pages as pdftotext shows them, line by line.

@@ -75,7 +75,7 @@ set(VANTA_LAYERS
   demo_company_lib=20
   # The fixtures the tests of several folders share, above all they stand on.
   testsupport=21 testsupport_gfx=21 testsupport_ui=21 testsupport_print=21
-  testsupport_record=22 testsupport_screen_text=22
+  testsupport_record=22 testsupport_screen_text=22 testsupport_report=22
   testsupport_screen=23 testsupport_seed=23 testsupport_demo_commands=23
   testsupport_screen_steps=23 testsupport_company_session=23
   testsupport_names=24

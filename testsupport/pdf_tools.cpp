@@ -70,8 +70,9 @@ std::vector<pdf_word> pdf_page_words(const std::string &pdf, int page) {
   const std::string html = run_program(argv);
   std::vector<pdf_word> out;
   static const std::regex word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-      "yMax=\"([0-9.]+)\">([^<]*)</word>");
+      // A word at the page's edge may stand a hair before it: "-0.000017".
+      "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" "
+      "yMax=\"(-?[0-9.]+)\">([^<]*)</word>");
   for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
     std::string text = (*it)[5];
     // The few entities poppler writes.

@@ -190,15 +190,16 @@ void step::break_test(int32_t n, bool plain, const std::string &call) {
   marked[static_cast<size_t>(n)] = true;
   if (out.condition(d)) return;
   // After the first "OR" the later "CHANGED(" tests may not run: they are run here.
+  // Without an "OR" every test runs and none is run again.
   const std::vector<std::string> joins = rg_lines(break_join);
-  size_t from = joins.size();
+  const size_t lines = std::max(data.size(), rg_lines(break_target).size());
+  size_t from = lines;
   for (size_t i = 0; i < joins.size(); ++i)
     if (joins[i].rfind("OR", 0) == 0) {
       from = i + 1;
       break;
     }
   std::string again;
-  const size_t lines = std::max(data.size(), rg_lines(break_target).size());
   for (size_t i = from; i < lines; ++i) {
     const uint16_t l = static_cast<uint16_t>(i + 1);
     for (uint16_t p : {break_data, break_target}) {

@@ -409,6 +409,16 @@ body_column compose_column(std::string mask, int32_t column, char just, bool hot
     text.replace(f.at, f.len, block + body);
   }
   text.append(static_cast<size_t>(closes), '}');
+  if (fields.empty() && !mask.empty()) {
+    // Without a field (a wrapping text between two '/', a plain text) the whole mask is
+    // placed by its justification as one text.
+    if (just == 'C')
+      text = "{{cn" + rg_hundredths(x - 100) + "}}" + mask;
+    else if (just == 'R')
+      text = "{{r" + rg_hundredths(x - 100) + "}}" + mask;
+    else
+      text = "{{x" + rg_hundredths(x) + "}}" + mask;
+  }
   out.data = text;
   if (!with_titles) return out;
   std::vector<std::string> parts = split(titles, '\\');

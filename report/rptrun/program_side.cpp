@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int32_t line_slots = 4096;  // line_table entries; statements reuse them
+constexpr int32_t line_slots = 4096;               // line_table entries; statements reuse them
+constexpr int32_t section_slots = line_slots / 2;  // where the page sections' statements begin
 constexpr uint32_t text_at = (sizeof(pg_env) + 7) / 8 * 8;
 
 // The statements' bookkeeping: the texts lie on a stack in the page environment's module, so a
@@ -39,8 +40,14 @@ int32_t push(rpt_state *rs, run_side *side, const void *bytes, uint32_t n) {
   return int32_t(at);
 }
 
+// The slot of the next statement's text. A page section runs from inside the item whose print
+// began or ended the page, and that item reads its text after the section: the sections'
+// statements take the upper half of the table, the others the lower half, so that a section
+// never overwrites the pending item's text. A raw item takes the slot after it too.
 int32_t line_slot(rpt_state *rs) {
-  if (rs->line_index < 0 || rs->line_index >= line_slots - 1) rs->line_index = 0;
+  const int32_t low = rs->in_section ? section_slots : 0;
+  const int32_t high = rs->in_section ? line_slots - 1 : section_slots - 1;
+  if (rs->line_index < low || rs->line_index >= high) rs->line_index = low;
   return rs->line_index;
 }
 
@@ -85,9 +92,10 @@ rpt_state *rpt_prog_begin(uint32_t text_room, rpt_section_fn section, void *data
 void rpt_prog_sections(int32_t header, int32_t footer, int32_t final_section) {
   pg_env *e = rpt::env(rpt_state_of(pws_preamble()));
   if (!e) return;
-  e->header_section = header;
-  e->footer_section = footer;
-  e->final_section = final_section;
+  // Each section present starts at the sections' half of the table (see line_slot).
+  e->header_section = header ? section_slots : 0;
+  e->footer_section = footer ? section_slots : 0;
+  e->final_section = final_section ? section_slots : 0;
 }
 
 void rpt_prog_print(const char *text, uint16_t mode, uint16_t row, uint16_t col) {

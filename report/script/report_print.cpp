@@ -193,7 +193,10 @@ void rptrun_report::end() {
   if (row_open_) line_feed(1);
   if (e && has_[2] && !rs_->print_error) {
     // The finish prints below the last body line of the last page, before its footer: a
-    // report that printed nothing yet first begins its page (and its header).
+    // report that printed nothing yet first begins its page (and its header), and a body
+    // that is full ends its page first, as the next body line would.
+    if (rs_->page_open && rs_->header_done && rs_->body_lines && e->cur_row >= rs_->body_lines)
+      rm_rprint(0, 1);
     if (!rs_->page_open || !rs_->header_done) {
       header_row_ = -1;
       rpt_prog_print("", rpt_kind_row_col, e->cur_row, 0);

@@ -399,6 +399,24 @@ class runner {
     depth_ = depth;
   }
 
+  // A routine called from the middle of a line: it runs as a "call" of its own, then the
+  // statements after it on the line. Its "end" ends the program.
+  void call_within_line(size_t from) {
+    if (depth_calls_ + 1 >= 256)
+      throw run_fault{"'call' goes more than 256 routines deep: expected a 'return'"};
+    const program::line *cur = cur_;
+    const std::vector<token> *toks = toks_;
+    const size_t at = at_;
+    const int depth = depth_;
+    ++depth_calls_;
+    run_lines(from, true);
+    --depth_calls_;
+    cur_ = cur;
+    toks_ = toks;
+    at_ = at;
+    depth_ = depth;
+  }
+
   // A page section's routine, run by the report run time in the middle of a statement that
   // printed: it runs as a "call" of its own, and a fault in it stops the program once the
   // run time is back (no fault is thrown through it).
@@ -596,7 +614,14 @@ class runner {
     if (word_is(t, "goto") || word_is(t, "call")) {
       const bool call = word_is(t, "call");
       next();
+      const size_t after = *target;
       *target = label_line(next());
+      if (call && op_is(peek(), ":")) {
+        // "call x: more": the routine returns into its line, which goes on.
+        call_within_line(*target);
+        *target = after;
+        return flow::next;
+      }
       return call ? flow::go_call : flow::jump;
     }
     if (t.kind == tok::name) {
@@ -716,6 +741,16 @@ class runner {
     v.kind = key == "_KEY" ? kind_string : kind_word;
     v.width = key == "_KEY" ? 248 : 2;
     v.values.assign(1, zero_of(v.kind, v.width));
+    // The type words stand for the dictionary's field types: what a sort index's segments
+    // (tmpidx) are declared with.
+    static const struct {
+      const char *name;
+      int16_t type;
+    } types[] = {{"_BYTE", dict_byte},           {"_WORD", dict_word},     {"_LWORD", dict_lword},
+                 {"_DOUBLEINT", dict_doubleint}, {"_FLOAT", dict_float},   {"_DOUBLE", dict_double},
+                 {"_BUFFER", dict_buffer},       {"_STRING", dict_string}, {"_DATE", dict_date}};
+    for (const auto &t : types)
+      if (key == t.name) v.values[0] = number(kind_word, t.type);
     return p_.vars_[key] = std::move(v);
   }
 
@@ -972,7 +1007,7 @@ class runner {
         "GET_FILE_ID", "DADFIL",         "OPEN_DATABASE", "CLOSE_DATABASE", "CLOSE_ALL_DATABASES",
         "MOD_OK",      "PRIV_OK",        "PUT_STATUS",    "INI_REPORT",     "RPT_DEST",
         "LOCK_TITLE",  "PTR_SET_STRING", "LINEBREAKXC",   "GET_HOTSPOT",    "GET_HOTSPOT_EX",
-        "SCREEN",      "PUT_SCR_TITLE",  "PUT_SCR_PMT",   "FDPUT"};
+        "SCREEN",      "PUT_SCR_TITLE",  "PUT_SCR_PMT",   "FDPUT",          "HOLD_CHANGED"};
     for (const char *n : names)
       if (key == n) return true;
     return false;
@@ -1019,7 +1054,8 @@ class runner {
                              !p_.section_labels_[2].empty());
       return number(kind_word, 0);
     }
-    if (key == "SCREEN" || key == "CHANGED" || key == "OLD") {
+    if (key == "CHANGED" || key == "HOLD_CHANGED" || key == "OLD") return break_function(key);
+    if (key == "SCREEN") {
       skip_arguments();
       return number(kind_word, 0);
     }
@@ -1229,6 +1265,69 @@ class runner {
     run_value *r = target_ref();
     at_ = saved;
     *r = stored(text_value(text), r->kind, r->width);
+  }
+
+  // The break functions of subtotals; a value is known by the text of its expression.
+  //   changed(0) forgets every value and ends a forced break; changed(1) forces one: every
+  //   CHANGED() is 1 until changed(0).
+  //   hold_changed(n) begins a record: each CHANGED() compares with the value its expression
+  //   had at the record before, however often the record asks. Without it each CHANGED()
+  //   compares with the value of its last call.
+  //   CHANGED(x) is 1 when x differs from that value; the first time it is 0.
+  //   OLD(x, 0) keeps the value of x; OLD(x) gives the value kept, x itself before any.
+  struct held_value {
+    run_value previous, current;
+    bool has_previous = false;
+    uint64_t record = 0;  // the record current was taken at
+  };
+  run_value break_function(const std::string &key) {
+    expect("(");
+    const size_t from = at_;
+    const bool literal = peek().kind == tok::number && op_is(toks_->at(at_ + 1), ")");
+    run_value v = expression();
+    std::string text;
+    for (size_t k = from; k < at_; ++k) text += upper(toks_->at(k).text) + " ";
+    std::vector<run_value> more;
+    while (op_is(peek(), ",")) {
+      next();
+      more.push_back(expression());
+    }
+    expect(")");
+    if (key == "HOLD_CHANGED") {
+      ++held_record_;
+      holding_ = true;
+      return number(kind_word, 0);
+    }
+    if (key == "OLD") {
+      if (!more.empty()) {
+        kept_[text] = v;
+        return v;
+      }
+      const auto it = kept_.find(text);
+      return it == kept_.end() ? v : it->second;
+    }
+    if (literal) {
+      // changed(0), changed(1): the report's start and end.
+      forced_ = as_whole(v) != 0;
+      if (!forced_) {
+        held_.clear();
+        kept_.clear();
+      }
+      return number(kind_word, 0);
+    }
+    const uint64_t record = holding_ ? held_record_ : ++held_record_;
+    auto [it, fresh] = held_.try_emplace(text);
+    held_value &h = it->second;
+    if (fresh || h.record != record) {
+      if (!fresh) {
+        h.previous = h.current;
+        h.has_previous = true;
+      }
+      h.current = v;
+      h.record = record;
+    }
+    const bool differs = h.has_previous && compare_values(h.previous, v) != 0;
+    return number(kind_word, forced_ || differs ? 1 : 0);
   }
 
   // Selections, the temporary sort index, the current records and the databases.
@@ -1620,6 +1719,10 @@ class runner {
   run_value scratch_;
   std::map<size_t, std::pair<run_value, run_value>> loops_;
   std::vector<selection> sels_;
+  std::map<std::string, held_value> held_;  // CHANGED(): each expression's values
+  std::map<std::string, run_value> kept_;   // OLD(x, 0): each expression's value
+  uint64_t held_record_ = 0;                // the record hold_changed began
+  bool holding_ = false, forced_ = false;
   std::map<std::string, current_record> current_;
   std::map<std::string, bool> listed_;  // the user's list right of each file, asked once a run
   run_value record_result_;

@@ -21,30 +21,6 @@ class RecordRoutines : public FormFixture {
     lines(rg_pmt::var_names, {"region,amount", "city[20]"});
   }
   std::string save(const char *name) { return program_of(save_file(name)); }
-  // One subtotal in the shown prompts: controls, break condition, items (row, column, data,
-  // mask, justification).
-  struct item {
-    const char *row, *col, *data, *mask, *justify;
-  };
-  void subtotal(const char *controls, const std::vector<std::string> &breaks,
-                const std::vector<item> &items, const std::vector<std::string> &totals = {}) {
-    put(62, 1, controls);
-    lines(63, breaks);
-    std::vector<std::string> r, c, d, m, j;
-    for (const item &i : items) {
-      r.push_back(i.row);
-      c.push_back(i.col);
-      d.push_back(i.data);
-      m.push_back(i.mask);
-      j.push_back(i.justify);
-    }
-    lines(70, r);
-    lines(71, c);
-    lines(72, d);
-    lines(76, m);
-    lines(78, j);
-    lines(75, totals);
-  }
 };
 
 TEST_F(RecordRoutines, FiltersJoinedByAndFormOneGroupWithOneDecidingLine) {
@@ -218,6 +194,35 @@ TEST_F(RecordRoutines, GroupHeadingsTestTheirBreaksAndPrintHotSpots) {
   EXPECT_NE(first.find("{{l10}}{~}"), std::string::npos) << first;
   EXPECT_NE(rg().rg_old_list.find("ofd_str(1) = find_dma(OLD(amount)"), std::string::npos)
       << rg().rg_old_list;
+}
+
+// Without an "OR" in its condition every test of a break runs: none is run again after it.
+TEST_F(RecordRoutines, ABreakWithoutAnOrRunsItsChangedTestsOnce) {
+  struct row {
+    std::vector<std::string> breaks, joins;
+    std::string test;
+  };
+  const row rows[] = {
+      {{"CHANGED(city)"}, {}, code("if CHANGED(city) # 0 &")},
+      {{"region", "CHANGED(city)"},
+       {"AND", ""},
+       code("if region # 0 AND &") + code("  CHANGED(city) # 0 &")},
+  };
+  open();
+  int k = 0;
+  for (const row &r : rows) {
+    const std::string name = "once" + std::to_string(k++);
+    form(name.c_str());
+    put(rg_pmt::sub_shown, 1, "1");
+    put(rg_pmt::sub_loaded, 1, "1");
+    subtotal("", r.breaks, {{"1", "5", "city", "'XXXX'", "L"}});
+    lines(68, r.joins);
+    const std::string program = save(name.c_str());
+    EXPECT_EQ(routine(program, "test_subtots:"), code("test_subtots:") + section_mark(37) + r.test +
+                                                     code("  call print_subtot1") +
+                                                     section_mark(38) + code("return"))
+        << name;
+  }
 }
 
 TEST_F(RecordRoutines, ALongFilterIsWrittenWhole) {

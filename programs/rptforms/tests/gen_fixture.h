@@ -95,6 +95,30 @@ class FormFixture : public Designer {
     ASSERT_EQ(rc, sb_ok) << handler;
   }
   void subtot(const char *letter) { call("get_subtot", letter); }
+  // One subtotal in the shown prompts: controls, break condition, items (row, column, data,
+  // mask, justification).
+  struct item {
+    const char *row, *col, *data, *mask, *justify;
+  };
+  void subtotal(const char *controls, const std::vector<std::string> &breaks,
+                const std::vector<item> &items, const std::vector<std::string> &totals = {}) {
+    put(62, 1, controls);
+    lines(63, breaks);
+    std::vector<std::string> r, c, d, m, j;
+    for (const item &i : items) {
+      r.push_back(i.row);
+      c.push_back(i.col);
+      d.push_back(i.data);
+      m.push_back(i.mask);
+      j.push_back(i.justify);
+    }
+    lines(70, r);
+    lines(71, c);
+    lines(72, d);
+    lines(76, m);
+    lines(78, j);
+    lines(75, totals);
+  }
   // Saves with F10 and gives the whole form file ("" when none was written).
   std::string save_file(const char *name) {
     key(key_f10);

@@ -120,6 +120,28 @@ TEST_F(line_output, SectionsFrameEveryPage) {
   EXPECT_EQ(rs->lines_spooled, 12);
 }
 
+// A page header of more statements than the body printed before the page was full: the item
+// that begins the next page keeps its own text.
+void four_row_header(rpt_state *, int32_t section, void *) {
+  if (section != 0) return;
+  for (const char *t : {"Title", "Sub one", "Sub two", "Columns"}) rpt_prog_print(t, 0, 0, 0);
+}
+
+TEST_F(line_output, ALongHeaderLeavesTheItemThatBeganItsPage) {
+  begin(8, 40, four_row_header, nullptr);
+  rs->body_lines = env->env_body_lines = 6;
+  env->env_flags = env_no_col0_code | env_fixed_pitch;
+  rpt_prog_sections(1, 0, 0);
+  for (int i = 1; i <= 3; ++i) rpt_prog_print(("line " + std::to_string(i)).c_str(), 0, 0, 0);
+  rpt_prog_end();
+  ASSERT_EQ(pages.size(), 2u);
+  const char *second[] = {"Title", "Sub one", "Sub two", "Columns", "line 3", ""};
+  for (int r = 0; r < 6; ++r) {
+    EXPECT_EQ(page_row(0, r), r < 4 ? second[r] : "line " + std::to_string(r - 3)) << r;
+    EXPECT_EQ(page_row(1, r), second[r]) << r;
+  }
+}
+
 TEST_F(line_output, FileLayoutRegistersExportColumnsAsCellMarksOfAnExport) {
   begin();
   // An export: the groups become cell marks.

@@ -104,6 +104,10 @@ TEST_F(EngineRecordsTest, TheSortIndexOrdersTheSelection) {
   EXPECT_EQ(sorted("3,4, 8,10", "&len($NAME1 OF NAME$),4, &$ID OF NAME$,10", ""),
             "Cart Hire CART\nAardvark Dale DALE\nAcme Tools Ltd ACME\nBolt and Nut Co BOLT\n"
             "Bolt and Nut Co EDGE\n");
+  // The segment types given by the type words the designer's programs declare them with.
+  EXPECT_EQ(sorted("_STRING,30", "&$NAME1 OF NAME$,30", ""),
+            "Aardvark Dale DALE\nAcme Tools Ltd ACME\nBolt and Nut Co BOLT\n"
+            "Bolt and Nut Co EDGE\nCart Hire CART\n");
 }
 
 TEST_F(EngineRecordsTest, DatabasesOpenByTheirPaths) {

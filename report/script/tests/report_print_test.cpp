@@ -2,30 +2,16 @@
 // company: to a PDF read back page by page with pdftotext (the page header's items and title,
 // data lines through their masks, a wrapping column, subtotal lines at their breaks, the page
 // footer and the finish totals; print detail "S" and "T"), and exports to a text file.
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/global_block.h"
-#include "common/printers.h"
-#include "common/record.h"
-#include "common/rptrun.h"
-#include "common/rt/access.h"
-#include "common/rt/error.h"
 #include "common/rt/userprefs.h"
-#include "platform/print/print_job.h"
 #include "report/script/dictionary.h"
-#include "report/script/engine_records.h"
-#include "report/script/report_print.h"
 #include "report/script/runner.h"
-#include "screen/upper.h"
 #include "testsupport/name_company.h"
 #include "testsupport/pdf_tools.h"
-#include "testsupport/temp_folder.h"
+#include "testsupport/report_pdf.h"
 
 namespace {
 
@@ -37,33 +23,6 @@ field | NAME     | STATE     | STRING   | 2  | 6
 field | NAME     | ZIP       | STRING   | 10 | 7
 )";
 
-// Ten visible characters a column at 100 pixels an inch, as the run time's own tests measure.
-int32_t fixed_measure(int32_t, const char *text, const char *, int32_t) {
-  int32_t n = 0;
-  for (const char *p = text; *p;) {
-    if (p[0] == '{' && p[1] == '{') {
-      if (const char *close = std::strstr(p + 2, "}}")) {
-        p = close + 2;
-        continue;
-      }
-    }
-    ++n;
-    ++p;
-  }
-  return n * 10;
-}
-
-// The PDF printer chosen as a station without any other printer has it.
-int32_t select_pdf(char *text, uint32_t, uint32_t, uint32_t) {
-  PWS *w = pws_preamble();
-  auto *ps = static_cast<printer_state *>(w->lib_data[lib_slot::printers]);
-  if (!ps) return 0;
-  std::snprintf(ps->printer_name, sizeof ps->printer_name, "%s", prn_pdf_printer);
-  std::snprintf(ps->device_name, sizeof ps->device_name, "%s", prn_pdf_printer);
-  std::snprintf(text, 260, "%s", prn_pdf_printer);
-  return 1;
-}
-
 std::string contents(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -72,10 +31,6 @@ std::string contents(const std::string &path) {
 class ReportPrintTest : public NameCompany {
  protected:
   void SetUp() override {
-    // The print layer keeps its scratch folder for the process, made under TMPDIR when first
-    // asked: not under the record engine fixture's folder, which goes with the test.
-    const char *tmp = getenv("TMPDIR");
-    print_tmp_ = tmp && *tmp ? tmp : "/tmp";
     NameCompany::SetUp();
     std::string fault;
     ASSERT_TRUE(dict_.read(names_dictionary, &fault)) << fault;
@@ -91,33 +46,10 @@ class ReportPrintTest : public NameCompany {
         {"FERN", "Fern Gardens", 0, 0, "Waco", "TX", "5"},
     };
     for (const test_name &n : names) ASSERT_NE(file_test_name(db_, n), 0) << n.id;
-
-    ASSERT_EQ(up_store_load(settings_.path()), up_ok);
-    acc_set_station_folder(settings_.path());
-    setenv("XDG_DOCUMENTS_DIR", docs_.path(), 1);
-    setenv("XDG_CONFIG_HOME", config_.path(), 1);
-    ASSERT_EQ(up_store_set(nullptr, "PDF FOLDER", out_.path()), up_ok);
-    ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);  // the PDF is not shown
-    saved_ = scr_printers();
-    scr_printer_entries e = saved_;
-    e.ptr_select = select_pdf;
-    scr_set_printer_entries(&e);
-    PWS *w = pws_preamble();
-    printer_ = new printer_state();
-    w->lib_data[lib_slot::printers] = printer_;
-    const rpt_metrics metrics{fixed_measure, 100, 16};
-    rpt_set_metrics(&metrics);
+    station_.set_up();
   }
   void TearDown() override {
-    rpt_set_metrics(nullptr);
-    PWS *w = pws_preamble();
-    if (w->lib_data[lib_slot::printers] == printer_) w->lib_data[lib_slot::printers] = nullptr;
-    delete printer_;
-    scr_set_printer_entries(&saved_);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    unsetenv("XDG_CONFIG_HOME");
-    acc_set_station_folder(nullptr);
-    up_store_unload();
+    station_.tear_down();
     script::set_dictionary(nullptr);
     up_sign_on("");
     NameCompany::TearDown();
@@ -128,41 +60,11 @@ class ReportPrintTest : public NameCompany {
   // report's output file.
   std::string run(const std::vector<std::string> &lines, const std::string &destination,
                   std::string *path, std::string *printed = nullptr) {
-    std::vector<script::form_line> numbered;
-    int32_t n = 0;
-    for (std::string l : lines) {
-      if (l.rfind("{CODE    } ", 0) != 0 && l.rfind("{        }", 0) != 0) l = "{CODE    } " + l;
-      if (l.find("screen(1|64,1,0L,") != std::string::npos) l = "{CODE    } call run_report";
-      numbered.push_back({++n, l});
-    }
-    script::program p;
-    if (!p.load("CUSTLIST", numbered, db_)) return "load: " + p.message();
-    script::engine_records records(db_);
-    p.set_records(&records);
-    const std::string fixture_tmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-    setenv("TMPDIR", print_tmp_.c_str(), 1);
-    struct tmp_back {
-      std::string v;
-      ~tmp_back() { setenv("TMPDIR", v.c_str(), 1); }
-    } back{fixture_tmp};
-    script::rptrun_report report(destination);
-    p.set_report(&report);
-    if (!p.run()) return "run: " + p.message();
-    if (report.failed()) {
-      std::string said = "the report failed:";
-      for (int32_t i = 0; i < msg_log_count(); ++i) said += std::string(" ") + msg_log_text(i);
-      return said;
-    }
-    *path = report.output_path();
-    if (printed) *printed = p.output();
-    return "";
+    return station_.run(report_lines(lines), db_, destination, path, printed);
   }
 
   script::text_dictionary dict_;
-  TempFolder settings_, docs_, config_, out_;
-  scr_printer_entries saved_{};
-  printer_state *printer_ = nullptr;
-  std::string print_tmp_;
+  ReportPdfStation station_;
 };
 
 // A customer list in the generator's form: a page header with a centred title, the page number
@@ -277,26 +179,12 @@ std::vector<std::string> customer_list(char detail) {
   return l;
 }
 
-// A page's text lines as pdftotext lays them out, their runs of blanks made one.
 std::vector<std::string> page_lines(const std::string &pdf, int page) {
-  std::vector<std::string> out;
-  std::istringstream in(pdf_page_text(pdf, page));
-  for (std::string line; std::getline(in, line);) {
-    std::string squeezed;
-    for (char c : line)
-      if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
-    while (!squeezed.empty() && (squeezed.back() == ' ' || squeezed.back() == '\f'))
-      squeezed.pop_back();
-    if (!squeezed.empty() && squeezed.front() == '\f') squeezed.erase(0, 1);
-    if (!squeezed.empty()) out.push_back(squeezed);
-  }
-  return out;
+  return pdf_page_lines(pdf, page);
 }
 
 std::string joined(const std::vector<std::string> &lines) {
-  std::string s;
-  for (const std::string &l : lines) s += l + "\n";
-  return s;
+  return joined_lines(lines);
 }
 
 TEST_F(ReportPrintTest, TheCustomerListPrintsItsPagesToAPdf) {
@@ -332,6 +220,27 @@ TEST_F(ReportPrintTest, TheCustomerListPrintsItsPagesToAPdf) {
       "End of page 2",
   };
   EXPECT_EQ(joined(two), joined(second));
+}
+
+}  // namespace
+
+namespace {
+
+// A finish that finds the body of the last page full prints on a page of its own, below that
+// page's header and above its footer, not over the footer of the full page.
+TEST_F(ReportPrintTest, AFinishAfterAFullBodyBeginsAPage) {
+  std::vector<std::string> program = customer_list('D');
+  for (std::string &l : program)
+    if (l == "bodylength(14)") l = "bodylength(18)";  // the fourteen body rows end the body
+  std::string pdf;
+  ASSERT_EQ(run(program, "A", &pdf), "");
+  ASSERT_EQ(pdf_pages(pdf), 2) << pdf;
+  const std::vector<std::string> one = page_lines(pdf, 1);
+  ASSERT_GE(one.size(), 2u);
+  EXPECT_EQ(one[one.size() - 2], "Total for TX 15.00");
+  EXPECT_EQ(one.back(), "End of page 1");
+  EXPECT_EQ(joined(page_lines(pdf, 2)), joined({"Customer list", "Page: 2", "ID Name St Amount",
+                                                "Grand total 3,640.00", "End of page 2"}));
 }
 
 }  // namespace
@@ -437,7 +346,7 @@ TEST_F(ReportPrintTest, AnExportWritesARecordALineToItsFile) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
-    const std::string file = out_.file(std::string("export_") + c.type + ".txt");
+    const std::string file = station_.file(std::string("export_") + c.type + ".txt");
     std::string path;
     ASSERT_EQ(run(customer_export(c.type), "F;" + file, &path), "");
     EXPECT_EQ(path, file);
@@ -461,7 +370,8 @@ std::vector<std::string> generated_program(const std::string &name) {
 
 // The generator's own programs of its fixture forms, as it wrote them, run on the customers
 // and print through the run time: the finish of "sub_totals" (its total under a double rule),
-// and the group headings and subtotal lines of "sub_headings" at each customer.
+// and the group headings of "sub_headings": both at the first customer (an old value not yet
+// kept is the value itself), then the one whose break comes at each customer.
 TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
   struct Case {
     const char *name;
@@ -469,7 +379,7 @@ TEST_F(ReportPrintTest, TheGeneratorsProgramsPrintToAPdf) {
   };
   const Case cases[] = {
       {"sub_totals.txt", {"0"}},
-      {"sub_headings.txt", {"0", "0", "1", "1", "0", "0", "1", "1"}},
+      {"sub_headings.txt", {"1", "0", "1", "1", "1"}},
       {"sub_footer.txt", {}},
       {"plain.txt", {}},
   };

@@ -259,7 +259,11 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   const int64_t l1 = find("LOT", "L1"), s1 = find("LOT", "S1"), order = find("SO", "SO-501");
   const int64_t acct = customer("GREENACRES");
 
-  keys(si, "\t\tGREENACRES\t");
+  // An inactive customer is refused (status 0), then the invoice's customer taken.
+  keys(si, "\t\tOLDFARM\t");
+  EXPECT_NE(said().find("Customer is inactive"), std::string::npos);
+  EXPECT_EQ(value(si, "NA"), "");
+  keys(si, "GREENACRES\t");
   EXPECT_EQ(value(si, "NA"), "GREENACRES") << said();
   click(si, "FL", 1);
   keys(si, "K\t");

@@ -29,14 +29,14 @@ constexpr char lot_layout[] = "1/4008/20";  // index 1: the lot number
 
 // Item fields the seed programs read.
 namespace item_fld {
-constexpr int16_t number = 1, description = 2, accounts = 4, cost = 5, price = 8, quantity = 10,
-                  price_package = 17, package = 18, codes = 36, unit = 71;
+constexpr int16_t number = 1, description = 2, accounts = 4, cost = 5, seed_count = 6, price = 8,
+                  quantity = 10, price_package = 17, package = 18, codes = 36, unit = 71;
 }
 // Lot fields.
 namespace lot_fld {
 constexpr int16_t number = 1, item = 2, cost = 8, treatment = 31, package = 39, coating = 40,
                   price = 43, quantity = 45, price_package = 65, cost_unit = 66, stock = 90,
-                  unit = 156;
+                  unit = 156, seed_count = 157;
 }
 // Customer record fields: the status code, and per contract or allocation the item, its price
 // class, price, quantity taken, unit and whether the lot adjusts the price.
@@ -133,6 +133,15 @@ void put_breaks(memory_module *r, const std::vector<std::pair<int64_t, int64_t>>
   }
 }
 
+// The seeds in one unit (a pound) into the field, a whole number above 0; nothing when empty.
+bool put_seed_count(memory_module *r, int16_t field, const std::string &text) {
+  if (text.empty()) return true;
+  int64_t n = 0;
+  if (!parse_decimal(text, 0, &n) || n <= 0) return false;
+  fld_put(r, field, 1, std::to_string(n).c_str());
+  return true;
+}
+
 int64_t account_of(const account_map &accounts, const std::string &number) {
   const auto it = accounts.find(upper(number));
   return it == accounts.end() ? 0 : it->second;
@@ -162,6 +171,8 @@ bool file_items(int16_t db, const table &t, const account_map &accounts,
     if (!cost_text.empty()) fld_put(r.m, item_fld::cost, 1, std::to_string(cost).c_str());
     if (const std::string codes = upper(value(t, row, "CODES")); !codes.empty())
       fld_put(r.m, item_fld::codes, 1, codes.c_str());
+    if (!put_seed_count(r.m, item_fld::seed_count, value(t, row, "SEED COUNT")))
+      return *error = at + ": the SEED COUNT is a whole number of seeds a unit", false;
     const char *const kinds[] = {"INVENTORY", "COST OF SALES", "SALES"};
     for (int16_t e = 1; e <= 3; ++e) {
       const std::string n = value(t, row, kinds[e - 1]);
@@ -212,6 +223,8 @@ bool file_lots(int16_t db, const table &t, const std::map<std::string, int64_t> 
       fld_put(r.m, lot_fld::coating, 1, upper(c).c_str());
     if (const std::string tr = value(t, row, "TREATMENT"); !tr.empty())
       fld_put(r.m, lot_fld::treatment, 1, upper(tr).c_str());
+    if (!put_seed_count(r.m, lot_fld::seed_count, value(t, row, "SEED COUNT")))
+      return *error = at + ": the SEED COUNT is a whole number of seeds a unit", false;
     put_breaks(r.m, breaks, lot_fld::price, lot_fld::quantity, lot_fld::price_package, per);
     const int64_t dma = rcwrt(db, r.m);
     if (!dma) return *error = at + ": the lot could not be written", false;

@@ -218,6 +218,8 @@ TEST_F(SeedCompany, TheBuilderMakesASeedInstallation) {
   EXPECT_EQ(field(lot, 90), "20000000");     // 2,000 pounds
   EXPECT_EQ(field(lot, 43, 2), "5000");      // 0.50 a pound ...
   EXPECT_EQ(field(lot, 45, 2), "10000000");  // ... from 1,000 pounds
+  EXPECT_EQ(field(corn, 6), "1600");         // seeds a pound, the item's ...
+  EXPECT_EQ(field(lot, 157), "1550");        // ... and the lot's own
   EXPECT_EQ(field(customer("OLDFARM"), 63), "0");
   EXPECT_EQ(field(customer("HILLSIDE"), 26), "4500");
   EXPECT_EQ(link(customer("GREENACRES"), 7), corn);
@@ -364,6 +366,8 @@ TEST(SeedSources, AFaultOfTheSeedTablesMakesNothing) {
        "X1: the breaks are `QUANTITY @ PRICE`"},
       {"lots.txt", "table LOTS 1/4008/20\ncolumns LOT | ITEM | BREAKS\nrow X1 | CORN | 0 @ 1\n",
        "X1: breaks need their PRICE PER"},
+      {"lots.txt", "table LOTS 1/4008/20\ncolumns LOT | ITEM | SEED COUNT\nrow X1 | CORN | 1.5\n",
+       "X1: the SEED COUNT is a whole number"},
       {"contracts.txt",
        "table CONTRACTS 1/4008/20\ncolumns CONTRACT | CUSTOMER | ITEM | PRICE\n"
        "row Z | NOBODY | CORN | 1\n",

@@ -784,6 +784,10 @@ bool check_documents(const company &c, std::vector<std::string> *errors) {
     }
     return rows;
   };
+  // A seed company's "SO" is the seed orders' table: the order programs' documents have none.
+  if (c.library == "seed" && !c.documents.empty())
+    errors->push_back(c.documents.front().origin +
+                      ": a seed company's orders are seed orders (seedorders.txt)");
   const auto names = rows_of("NAMES"), items = rows_of("ITEMS");
   // The highest number of each kind, as a number where it is one.
   int64_t highest[2] = {0, 0};

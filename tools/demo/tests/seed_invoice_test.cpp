@@ -372,6 +372,8 @@ TEST(SeedSources, AFaultOfTheSeedTablesMakesNothing) {
        "table CONTRACTS 1/4008/20\ncolumns CONTRACT | CUSTOMER | ITEM | PRICE\n"
        "row Z | NOBODY | CORN | 1\n",
        "Z: NOBODY is no customer"},
+      {"orders.txt", "order 1 GREENACRES 12/01/2026\n  line CORN 10\n",
+       "orders.txt:1: a seed company's orders are seed orders (seedorders.txt)"},
       {"seedorders.txt",
        "table SEEDORDERS 1/4008/20\ncolumns ORDER | CUSTOMER | DATE | ITEM | ORDERED | LEFT\n"
        "row SO-9 | GREENACRES | 12/01/2026 | CORN | 10 | 20\n",
@@ -387,9 +389,11 @@ TEST(SeedSources, AFaultOfTheSeedTablesMakesNothing) {
     demo::company co;
     co.library_folder = SEED_LIB_DIR;
     std::vector<std::string> errors;
-    ASSERT_TRUE(demo::read_sources((dir / "sources").string(), &co, &errors)) << errors.front();
     std::string error;
-    EXPECT_FALSE(demo::make_company(co, (dir / "company").string(), false, &error)) << c.file;
+    if (demo::read_sources((dir / "sources").string(), &co, &errors))
+      EXPECT_FALSE(demo::make_company(co, (dir / "company").string(), false, &error)) << c.file;
+    else
+      error = errors.front();
     EXPECT_NE(error.find(c.fault), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir / "company")) << c.fault;
     msg_log_clear();

@@ -101,9 +101,11 @@ struct company {
   std::vector<document> documents;  // in the order of their sources
   std::vector<statement_form> forms;
   // Files copied into the company folder: the name there, the source's path (relative to the
-  // sources' folder until read_sources resolves it) and where it was given.
+  // sources' folder until read_sources resolves it) and where it was given; a report form has
+  // "{folder}" in it made the company folder.
   struct copied_file {
     std::string name, source, origin;
+    bool form = false;
   };
   std::vector<copied_file> files;
 };

@@ -198,12 +198,12 @@ TEST_F(CheckRegister, DesignedInTheDesignerItIsTheShippedFormAndPrintsTheDatesTy
   type_at(w, "M2", 1, "'XXXXXXXX'");
   type_at(w, "T1", 1, "Check");
   type_at(w, "C6", 2, "12");
-  type_at(w, "D2", 2, "ENTRY OF PJ->NAME LINK OF TRANSACT->NAME OF NAME");
+  type_at(w, "D2", 2, "EMPLOYEE OF PJ");
   type_at(w, "M2", 2, "'XXXXXXXXXXXXXXXXXXXXXXXXX'");
   type_at(w, "T1", 2, "Employee");
   type_at(w, "C6", 3, "40");
   type_at(w, "D2", 3, "NET PAY OF PJ");
-  type_at(w, "A1", 3, "total");
+  type_at(w, "A1", 3, "net_total");
   type_at(w, "M2", 3, "###,###.##");
   type_at(w, "T1", 3, "Net pay");
   // Page 4, the subtotal: the finish, a line before it.
@@ -211,21 +211,20 @@ TEST_F(CheckRegister, DesignedInTheDesignerItIsTheShippedFormAndPrintsTheDatesTy
   type_at(w, "N1", 1, "23");
   type_at(w, "R2", 1, "1");
   type_at(w, "C2", 1, "12");
-  type_at(w, "M3", 1, "Total of the checks");
+  type_at(w, "D5", 1, "net_total");
+  type_at(w, "M3", 1, "Total of the checks" + std::string(9, ' ') + "###,###.##");
   // Page 5: the select file, the variables and the filter on the launch screen's dates.
   key(w, key_next_page);
   type_at(w, "S1", 1, "PJ");
   type_at(w, "VT", 1, "word");
   type_at(w, "VN", 1, "netl");
-  type_at(w, "VT", 2, "double");
-  type_at(w, "VN", 2, "total");
-  type_at(w, "VT", 3, "unsigned");
-  type_at(w, "VN", 3, "from_day,to_day");
-  type_at(w, "D7", 1, "ENTRY OF PJ->DATE OF TRANSACT");
+  type_at(w, "VT", 2, "unsigned");
+  type_at(w, "VN", 2, "from_day,to_day");
+  type_at(w, "D7", 1, "CHECK DATE OF PJ");
   type_at(w, "O2", 1, ">=");
   type_at(w, "D8", 1, "from_day");
   type_at(w, "O4", 1, "AND");
-  type_at(w, "D7", 2, "ENTRY OF PJ->DATE OF TRANSACT");
+  type_at(w, "D7", 2, "CHECK DATE OF PJ");
   type_at(w, "O2", 2, "<=");
   type_at(w, "D8", 2, "to_day");
   // Page 6: the launch screen's two dates.
@@ -280,8 +279,9 @@ TEST_F(CheckRegister, DesignedInTheDesignerItIsTheShippedFormAndPrintsTheDatesTy
   msg_log_clear();  // the report run time's page counts and where the PDF went
   ASSERT_FALSE(pdf.empty());
   const std::string text = pdf_page_text(pdf, 1);
-  for (const char *want : {"Check register", "Check", "Employee", "Net pay", "2001", "2003",
-                           "Dana Fields", "1,123.45", "1,500.20", "Total of the checks"})
+  for (const char *want :
+       {"Check register", "Check", "Employee", "Net pay", "2001", "2003", "Dana Fields", "1,123.45",
+        "1,500.20", "Total of the checks", "2,623.65"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   for (const char *not_there : {"2002", "2004", "1,500.10", "1,123.99"})
     EXPECT_EQ(text.find(not_there), std::string::npos) << not_there << " in\n" << text;

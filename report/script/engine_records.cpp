@@ -46,14 +46,15 @@ std::string element_text(memory_module *m, int16_t field, int16_t element) {
 // type: a date is its day number. Texts of a raw item are its bytes up to the first NUL.
 run_value raw_value(int16_t type, int16_t length, memory_module *m, int16_t number) {
   run_value v;
-  const int16_t width = type == dict_byte                                                      ? 1
-                        : type == dict_word || type == dict_date || type == dict_subfield_date ? 2
-                        : type == dict_lword                                                   ? 4
-                        : type == dict_relation || type == dict_doubleint                      ? 8
+  const int16_t width = type == dict_byte                                                        ? 1
+                        : type == dict_word || type == dict_date || type == dict_subfield_date   ? 2
+                        : type == dict_lword                                                     ? 4
+                        : type == dict_float                                                     ? 4
+                        : type == dict_relation || type == dict_doubleint || type == dict_double ? 8
                         : length > 0 ? length
                                      : 8;
-  uint8_t b[260] = {};
-  std::memcpy(b, fld_text(m, number, width), static_cast<size_t>(std::min<int16_t>(width, 256)));
+  uint8_t b[256] = {};
+  fld_raw_copy(m, number, b, std::min<int16_t>(width, 256));
   switch (type) {
     case dict_byte:
       v.kind = kind_byte;
@@ -80,6 +81,19 @@ run_value raw_value(int16_t type, int16_t length, memory_module *m, int16_t numb
       v.kind = kind_doubleint;
       v.width = 8;
       v.whole = get_i64le(b);
+      return v;
+    case dict_float: {
+      float f = 0;
+      std::memcpy(&f, b, sizeof f);
+      v.kind = kind_float;
+      v.width = 4;
+      v.real = f;
+      return v;
+    }
+    case dict_double:
+      v.kind = kind_double;
+      v.width = 8;
+      std::memcpy(&v.real, b, sizeof v.real);
       return v;
     default: {
       const auto n = static_cast<size_t>(std::min<int16_t>(width, 256));
@@ -254,10 +268,7 @@ bool engine_records::field(int64_t address, const std::string &file, const std::
                            static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32));
   if (!m) return false;
   const int16_t n = static_cast<int16_t>(f.number);
-  // A raw item is one value, there or not.
-  const int32_t count = n <= 0                    ? 1
-                        : f.type == dict_relation ? fld_dint_count(m, n)
-                                                  : fld_text_count(m, n);
+  const int32_t count = f.type == dict_relation ? fld_dint_count(m, n) : fld_text_count(m, n);
   if (elements) *elements = count;
   const int16_t e = static_cast<int16_t>(element > 0 ? element : 1);
   const bool present = e <= count;

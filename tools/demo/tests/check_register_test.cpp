@@ -209,10 +209,12 @@ TEST_F(CheckRegister, DesignedInTheDesignerItIsTheShippedFormAndPrintsTheDatesTy
   // Page 4, the subtotal: the finish, a line before it.
   key(w, key_next_page);
   type_at(w, "N1", 1, "23");
+  // The screen shows one item of a subtotal: the text, then the total placed under the net
+  // pay by the markup in the mask.
   type_at(w, "R2", 1, "1");
   type_at(w, "C2", 1, "12");
   type_at(w, "D5", 1, "net_total");
-  type_at(w, "M3", 1, "Total of the checks" + std::string(9, ' ') + "###,###.##");
+  type_at(w, "M3", 1, "Total of the checks<<x39>>###,###.##");
   // Page 5: the select file, the variables and the filter on the launch screen's dates.
   key(w, key_next_page);
   type_at(w, "S1", 1, "PJ");
@@ -227,14 +229,24 @@ TEST_F(CheckRegister, DesignedInTheDesignerItIsTheShippedFormAndPrintsTheDatesTy
   type_at(w, "D7", 2, "CHECK DATE OF PJ");
   type_at(w, "O2", 2, "<=");
   type_at(w, "D8", 2, "to_day");
-  // Page 6: the launch screen's two dates.
   key(w, key_next_page);
-  type_at(w, "R3", 1, "40");
-  type_at(w, "M4", 1, "From date");
-  type_at(w, "M5", 1, "##/##/####");
-  type_at(w, "R3", 2, "70");
-  type_at(w, "M4", 2, "To date");
-  type_at(w, "M5", 2, "##/##/####");
+  // Page 6: the launch screen's two dates, each a text and its input beside it.
+  const struct { const char *row, *text; } dates[] = {{"40", "From date"}, {"70", "To date"}};
+  for (uint16_t l = 1; l <= 2; ++l) {
+    const auto &d = dates[l - 1];
+    for (const auto &[label, typed] :
+         std::vector<std::pair<const char *, std::string>>{{"R3", d.row},
+                                                           {"C3", "20"},
+                                                           {"WP", "100"},
+                                                           {"DP", "20"},
+                                                           {"M4", d.text},
+                                                           {"R4", d.row},
+                                                           {"C4", "130"},
+                                                           {"WM", "100"},
+                                                           {"DM", "20"},
+                                                           {"M5", "##/##/####"}})
+      type_at(w, label, l, typed);
+  }
   // The free-form code: the launch screen's dates as days when the report begins, the net
   // line read before each check prints.
   type_at(w, "FF", 1, "4");
@@ -278,6 +290,8 @@ TEST_F(CheckRegister, DesignedInTheDesignerItIsTheShippedFormAndPrintsTheDatesTy
   EXPECT_EQ(p.status(), "Done");
   msg_log_clear();  // the report run time's page counts and where the PDF went
   ASSERT_FALSE(pdf.empty());
+  // Where the demo's forms go: the company's folder "printed".
+  EXPECT_EQ(fs::path(pdf).parent_path(), company() / "printed");
   const std::string text = pdf_page_text(pdf, 1);
   for (const char *want :
        {"Check register", "Check", "Employee", "Net pay", "2001", "2003", "Dana Fields", "1,123.45",

@@ -263,6 +263,17 @@ class reader {
       if (rest != "seed") return fault(n, "the only product library a company carries is `seed`");
       c_->library = rest;
       c_->library_origin = name_ + ":" + std::to_string(n);
+    } else if (word == "form") {
+      // form NAME = PATH: a report form of the designer, copied as NAME with "{folder}" in it
+      // made the company folder (the form names its database by its path).
+      const size_t eq = rest.find('=');
+      const std::string file = trim(rest.substr(0, eq)),
+                        from = eq == std::string::npos ? "" : trim(rest.substr(eq + 1));
+      const bool form_name = file.size() > 4 && file.find_first_of("/\\") == std::string::npos &&
+                             str_compare_nocase(file.substr(file.size() - 4).c_str(), ".R$G") == 0;
+      if (!form_name || from.empty())
+        return fault(n, "a report form is `form NAME.R$G = PATH`, NAME a plain file name");
+      c_->files.push_back({file, from, name_ + ":" + std::to_string(n), true});
     } else if (word == "next") {
       std::istringstream in(rest);
       next_number x;
@@ -877,6 +888,23 @@ bool read_sources(const std::string &folder, company *out, std::vector<std::stri
   return errors->size() == before;
 }
 
+// A report form copied with every "{folder}" in it made the company folder.
+static bool copy_form(const std::string &from, const fs::path &to, const std::string &folder,
+                      std::string *error) {
+  std::ifstream in(from, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string form = text.str();
+  for (size_t at = form.find("{folder}"); at != std::string::npos;
+       at = form.find("{folder}", at + folder.size()))
+    form.replace(at, 8, folder);
+  std::ofstream out(to, std::ios::binary);
+  out << form;
+  out.close();
+  if (!in || !out) return *error = from + ": the form could not be copied", false;
+  return true;
+}
+
 bool make_company(const company &c, const std::string &folder, bool replace, std::string *error) {
   std::error_code ec;
   const fs::path target = fs::absolute(folder, ec);
@@ -888,8 +916,10 @@ bool make_company(const company &c, const std::string &folder, bool replace, std
   if (!fs::create_directories(building, ec))
     return *error = building.string() + ": " + ec.message(), false;
   for (const company::copied_file &f : c.files)
-    if (!fs::copy_file(f.source, building / f.name, fs::copy_options::overwrite_existing, ec)) {
-      *error = f.source + ": " + ec.message();
+    if (f.form ? !copy_form(f.source, building / f.name, target.string(), error)
+               : !fs::copy_file(f.source, building / f.name, fs::copy_options::overwrite_existing,
+                                ec)) {
+      if (!f.form) *error = f.source + ": " + ec.message();
       fs::remove_all(building, ec);
       return false;
     }

@@ -127,9 +127,11 @@ struct company {
   std::vector<statement_form> forms;
   std::vector<time_ticket> tickets;  // tickets.txt, in their order
   // Files copied into the company folder: the name there, the source's path (relative to the
-  // sources' folder until read_sources resolves it) and where it was given.
+  // sources' folder until read_sources resolves it) and where it was given; a report form has
+  // "{folder}" in it made the company folder.
   struct copied_file {
     std::string name, source, origin;
+    bool form = false;
   };
   std::vector<copied_file> files;
 };

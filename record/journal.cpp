@@ -252,7 +252,7 @@ std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
-constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as one, the gap read
+constexpr int64_t gap_fill_max = 4096;  // staged writes this close go out as one, the gap read
 constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
 // Header bytes that other workstations write outside an operation (the open stamp, the word a
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,

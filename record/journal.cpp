@@ -203,6 +203,14 @@ void for_each_dirty_run(const shadow_page &p, uint32_t from, uint32_t to, F &&f)
   }
 }
 
+// One range of the database written by a flush: runs of the operation's bytes that touch or
+// lie close, the bytes between them as the file has them.
+struct flush_run {
+  int64_t pos;
+  uint32_t off;  // in the run bytes
+  uint32_t len;
+};
+
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
 struct jnl_db {
@@ -240,6 +248,7 @@ struct jnl_db {
   byte_buffer out;                         // the owner's, for a flush: the journal write,
   byte_buffer run_bytes;                   // the bytes of the database ranges
   std::vector<shadow_page *> flush_pages;  // the owner's, for a flush: its pages in file order
+  std::vector<flush_run> flush_runs;       // and the database writes they make
   std::atomic<bool> has_staged{false};     // a shadow page holds a byte of the operation
   std::atomic<uint64_t> flushes{0};        // flushes done (jnl_stage_mark)
 };
@@ -703,13 +712,6 @@ void drop_staged(jnl_db &j) {
   j.has_staged.store(false, std::memory_order_release);
 }
 
-// One range of the database written by a flush: runs of the operation's bytes that touch or
-// lie close, the bytes between them as the file has them.
-struct flush_run {
-  int64_t pos;
-  uint32_t off;  // in the run bytes
-  uint32_t len;
-};
 
 // Appends the file's bytes of [from, to) (no byte of the operation lies there) to bytes: from
 // the shadow pages that read them, else from the cache. False when some are not to be had
@@ -760,8 +762,8 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
   for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
   std::sort(pages.begin(), pages.end(),
             [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
-  std::vector<flush_run> runs;
-  runs.reserve(8);
+  std::vector<flush_run> &runs = j.flush_runs;
+  runs.clear();
   byte_buffer &bytes = j.run_bytes;
   bytes.clear();
   for (const shadow_page *p : pages) {

@@ -105,17 +105,18 @@ struct shadow_page {
 struct shadow_set {
   std::vector<std::unique_ptr<shadow_page>> pool;  // [0, used) in use
   size_t used = 0;
-  // Open addressing by page number: pool index + 1 (0 = empty), a power of two long and never
-  // more than half full. Cleared entry by entry, so an operation costs what it touched.
-  std::vector<uint32_t> slots = std::vector<uint32_t>(64, 0);
+  // Open addressing by page number: the page number in the high word and pool index + 1 in
+  // the low (0 = empty), so that a probe reads no page; a power of two long and never more
+  // than half full. Cleared entry by entry, so an operation costs what it touched.
+  std::vector<uint64_t> slots = std::vector<uint64_t>(64, 0);
 
   size_t slot_of(uint32_t page) const { return (page * 2654435761u) & (slots.size() - 1); }
   shadow_page *find(uint32_t page) const {
     if (used == 0) return nullptr;
     for (size_t i = slot_of(page);; i = (i + 1) & (slots.size() - 1)) {
-      const uint32_t v = slots[i];
+      const uint64_t v = slots[i];
       if (v == 0) return nullptr;
-      if (pool[v - 1]->page == page) return pool[v - 1].get();
+      if (static_cast<uint32_t>(v >> 32) == page) return pool[static_cast<uint32_t>(v) - 1].get();
     }
   }
   // Adds pool[used] (its page set, not in the set yet) and counts it in use.
@@ -138,9 +139,10 @@ struct shadow_set {
 
  private:
   void place(size_t k) {
-    size_t i = slot_of(pool[k]->page);
+    const uint32_t page = pool[k]->page;
+    size_t i = slot_of(page);
     while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
-    slots[i] = static_cast<uint32_t>(k + 1);
+    slots[i] = (uint64_t(page) << 32) | static_cast<uint32_t>(k + 1);
   }
 };
 
@@ -211,6 +213,12 @@ struct flush_run {
   uint32_t len;
 };
 
+// The kept before-image bits of a shadow page that a flush let go of.
+struct retired_kept {
+  uint32_t page;
+  uint64_t bits[shadow_page_bytes / 64];
+};
+
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
 struct jnl_db {
@@ -228,6 +236,7 @@ struct jnl_db {
   // Ranges whose before-image is kept, start -> end, apart: those of the pages a flush of the
   // operation let go of (a shadow page keeps its own, and takes them from here when made).
   std::map<int64_t, int64_t> kept;
+  std::vector<retired_kept> retired;  // pages let go of, not yet in kept (joined on demand)
   uint64_t base = 0;                 // the counter the operation began on
   bool header_out = false;           // the operation's odd header is in the file
   bool unsynced_end = false;         // synced mode: the last operation's even header not yet synced
@@ -659,17 +668,17 @@ void keep_before_images(jnl_db &j, shadow_page &p, uint32_t from, uint32_t to) {
   }
 }
 
-// The kept ranges of the shadow pages join j.kept, ahead of the pages going.
-void remember_kept(jnl_db &j) {
-  for (size_t i = 0; i < j.shadows.used; ++i) {
-    const shadow_page &p = *j.shadows.pool[i];
-    const int64_t page_pos = int64_t(p.page) * shadow_page_bytes;
-    for (uint32_t a = next_bit_of(p.kept, 0, shadow_page_bytes, true); a < shadow_page_bytes;) {
-      const uint32_t b = next_bit_of(p.kept, a, shadow_page_bytes, false);
+// The kept bits of the pages flushes let go of join j.kept, as ranges.
+void join_retired(jnl_db &j) {
+  for (const retired_kept &r : j.retired) {
+    const int64_t page_pos = int64_t(r.page) * shadow_page_bytes;
+    for (uint32_t a = next_bit_of(r.bits, 0, shadow_page_bytes, true); a < shadow_page_bytes;) {
+      const uint32_t b = next_bit_of(r.bits, a, shadow_page_bytes, false);
       keep_range(j, page_pos + a, b - a);
-      a = next_bit_of(p.kept, b, shadow_page_bytes, true);
+      a = next_bit_of(r.bits, b, shadow_page_bytes, true);
     }
   }
+  j.retired.clear();
 }
 
 // The first and one past the last byte where a and b differ (from == to: none).
@@ -821,7 +830,14 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
     if (win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
     if (h.cache_write) h.cache_write(db, r.pos, r.len, bytes.data() + r.off);
   }
-  if (!last) remember_kept(j);
+  if (!last) {
+    // What the pages kept is looked at again only when the operation makes a page anew.
+    for (const shadow_page *p : pages) {
+      retired_kept &r = j.retired.emplace_back();
+      r.page = p->page;
+      std::memcpy(r.bits, p->kept, sizeof r.bits);
+    }
+  }
   {
     stage_hold hold;
     j.shadows.clear();
@@ -1017,6 +1033,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   j.start_mark = globals_block()->high_water[db];
   j.end = header_bytes;
   j.kept.clear();
+  j.retired.clear();
   j.failed = false;
   j.header_out = false;
   drop_staged(j);
@@ -1097,6 +1114,7 @@ bool end_operation(int16_t db_, jnl_db &j) {
   j.header_out = false;
   j.depth = 0;
   j.kept.clear();
+  j.retired.clear();
   j.owner.store(0);
   // Another process waits for what this one keeps between its operations: given up now.
   // Else the journal lock is kept for the next operation, while the page cache's writer runs
@@ -1209,6 +1227,7 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
   p->lo = p->hi = 0;
   std::memset(p->dirty, 0, sizeof p->dirty);
   std::memset(p->kept, 0, sizeof p->kept);
+  if (!j.retired.empty()) join_retired(j);
   if (!j.kept.empty()) {
     // Before-images an earlier flush of the operation kept.
     const int64_t page_pos = int64_t(page) * shadow_page_bytes, page_end = page_pos + shadow_page_bytes;

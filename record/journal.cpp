@@ -237,9 +237,9 @@ struct jnl_db {
   // operation let go of (a shadow page keeps its own, and takes them from here when made).
   std::map<int64_t, int64_t> kept;
   std::vector<retired_kept> retired;  // pages let go of, not yet in kept (joined on demand)
-  uint64_t base = 0;                 // the counter the operation began on
-  bool header_out = false;           // the operation's odd header is in the file
-  bool unsynced_end = false;         // synced mode: the last operation's even header not yet synced
+  uint64_t base = 0;                  // the counter the operation began on
+  bool header_out = false;            // the operation's odd header is in the file
+  bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
   // On a network file system (or so forced): no shared view of the header, and the counter
   // is read at each lock grant and lock-free search rather than at every read.
   std::atomic<bool> network{false};
@@ -720,7 +720,6 @@ void drop_staged(jnl_db &j) {
   j.entries.clear();
   j.has_staged.store(false, std::memory_order_release);
 }
-
 
 // Appends the file's bytes of [from, to) (no byte of the operation lies there) to bytes: from
 // the shadow pages that read them, else from the cache. False when some are not to be had
@@ -1230,7 +1229,8 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
   if (!j.retired.empty()) join_retired(j);
   if (!j.kept.empty()) {
     // Before-images an earlier flush of the operation kept.
-    const int64_t page_pos = int64_t(page) * shadow_page_bytes, page_end = page_pos + shadow_page_bytes;
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes,
+                  page_end = page_pos + shadow_page_bytes;
     auto it = j.kept.upper_bound(page_pos);
     if (it != j.kept.begin()) --it;
     for (; it != j.kept.end() && it->first < page_end; ++it) {
@@ -1312,8 +1312,8 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     if (lo == hi) continue;
     // Only bytes below the starting size have before-images, so only they are kept track of.
     if (page_pos + lo < j.start_size)
-      keep_before_images(
-          j, *p, lo, static_cast<uint32_t>(std::min<int64_t>(hi, j.start_size - page_pos)));
+      keep_before_images(j, *p, lo,
+                         static_cast<uint32_t>(std::min<int64_t>(hi, j.start_size - page_pos)));
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);

@@ -216,8 +216,8 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
         return buf;
       }
     }
-    rec_hooks h = rec_current_hooks();
-    if (h.cache_read && buf && h.cache_read(n, pos, count, buf)) {
+    const rec_cache_read_fn cache_read_fn = rec_cache_read_hook();
+    if (cache_read_fn && buf && cache_read_fn(n, pos, count, buf)) {
       jnl_overlay(n, pos, count, buf);
       return buf;
     }

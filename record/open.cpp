@@ -43,6 +43,7 @@ db_slot slots[gb_databases];
 
 rec_hooks hooks{};
 std::atomic<uint32_t> hooks_word{0};
+std::atomic<rec_cache_read_fn> cache_read_hook{nullptr};  // hooks.cache_read, for the reads
 
 // Case-blind search for an ASCII text.
 bool contains_nocase(const std::string &s, const char *part) {
@@ -351,6 +352,10 @@ rec_hooks rec_current_hooks() {
   return h;
 }
 
+rec_cache_read_fn rec_cache_read_hook() {
+  return cache_read_hook.load(std::memory_order_acquire);
+}
+
 const char *rec_db_path(int16_t db) {
   return valid_db(db) ? slots[db].path.c_str() : "";
 }
@@ -408,6 +413,7 @@ extern "C" {
 void rec_set_hooks(const rec_hooks *h) {
   win_spin_lock(&hooks_word);
   hooks = h ? *h : rec_hooks{};
+  cache_read_hook.store(hooks.cache_read, std::memory_order_release);
   win_spin_unlock(&hooks_word);
 }
 

@@ -52,6 +52,12 @@ bool read_at(int16_t db, int64_t pos, uint32_t count, void *buf) {
 
 // One read: its arguments, the state of the current attempt and the reports.
 struct reader {
+  // The read-ahead room is written before it is looked at: it is left as it comes.
+  reader(PWS *pws, int16_t d, int64_t at, uint16_t f, bool locked, bool one_of_a_kind)
+      : w(pws), db(d), where(at), file(f), lock(locked), slot(one_of_a_kind) {}
+  reader(const reader &) = delete;
+  reader &operator=(const reader &) = delete;
+
   PWS *w;                          // the calling work space
   int16_t db;                      // database number, 1..25
   int64_t where;                   // mlDMA, or the slot
@@ -67,7 +73,7 @@ struct reader {
   // The MLE and what follows it, read together: a record stored right behind its MLE (as a
   // new record is) comes with it, so the read costs one call.
   static constexpr uint32_t read_ahead = 224;
-  uint8_t ahead[db_mle_bytes + read_ahead] = {};
+  uint8_t ahead[db_mle_bytes + read_ahead];
   bool ahead_read = false;  // ahead holds this attempt's MLE
 
   // "file: <table>, " when a file was asked for, then "mldma: <where> db=<db>".
@@ -441,7 +447,7 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
     msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return nullptr;
   }
-  reader r{pws, db, where, file, (mode & rec_read_lock) != 0, (mode & rec_read_slot) != 0};
+  reader r(pws, db, where, file, (mode & rec_read_lock) != 0, (mode & rec_read_slot) != 0);
   if (r.slot && (where < 0 || where >= db_slots)) {
     msg_show(msg_engine_fault, ("Invalid one-of-a-kind slot, " + r.parts()).c_str());
     return nullptr;

@@ -453,10 +453,18 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
     return nullptr;
   }
 
-  const uint32_t quiet_was = pws->pws_flags1 & pws1_quiet;
-  pws->pws_flags1 |= pws1_quiet;
-  if (pws->pws_flags1 & pws1_large) r.cache = mmd_cache_size;
-  pws->pws_flags1 &= ~pws1_large;
+  // The flag words are shared with the work space's other users: each is changed in one
+  // atomic step, and only when it changes (a read mostly finds them as it leaves them).
+  const uint32_t flags_was = pws->pws_flags1.load(std::memory_order_relaxed);
+  const uint32_t quiet_was = flags_was & pws1_quiet;
+  if (flags_was & pws1_large) {
+    r.cache = mmd_cache_size;
+    uint32_t f = flags_was;
+    while (!pws->pws_flags1.compare_exchange_weak(f, (f | pws1_quiet) & ~pws1_large)) {
+    }
+  } else if (!quiet_was) {
+    pws->pws_flags1.fetch_or(pws1_quiet);
+  }
   // A locked read hands out a new working copy that owns the buffer read into, so the work
   // space's reuse buffer (which it keeps) is filled only by reads that give it out itself.
   const bool copies = r.lock && !(pws->pws_flags7 & pws7_no_copy);
@@ -468,8 +476,14 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
 
   memory_module *m = r.run();
 
-  pws->pws_flags1 = (pws->pws_flags1 & ~pws1_quiet) | quiet_was;
-  pws->pws_flags8 &= ~pws8_reuse;
+  const bool quiet_now = (pws->pws_flags1.load(std::memory_order_relaxed) & pws1_quiet) != 0;
+  if (quiet_now && !quiet_was) {
+    pws->pws_flags1.fetch_and(~pws1_quiet);
+  } else if (!quiet_now && quiet_was) {
+    pws->pws_flags1.fetch_or(pws1_quiet);
+  }
+  if (pws->pws_flags8.load(std::memory_order_relaxed) & pws8_reuse)
+    pws->pws_flags8.fetch_and(~pws8_reuse);
   return m;
 }
 

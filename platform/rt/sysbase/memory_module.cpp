@@ -85,7 +85,8 @@ class live_table {
   size_t live_ = 0;
 };
 
-// Guards the live table: a spin word, as the table is held for a few instructions only.
+// Guards the live table: a spin word, as the table is held for a few instructions only; a
+// holder that is put off its processor is waited for by giving way.
 std::atomic<uint32_t> live_word{0};
 class live_hold {
  public:
@@ -96,11 +97,11 @@ class live_hold {
   live_hold(const live_hold &) = delete;
   live_hold &operator=(const live_hold &) = delete;
   void lock() {
-    win_spin_lock(&live_word);
+    if (live_word.exchange(1, std::memory_order_acquire) != 0) win_spin_lock(&live_word);
     held_ = true;
   }
   void unlock() {
-    win_spin_unlock(&live_word);
+    live_word.store(0, std::memory_order_release);
     held_ = false;
   }
 

@@ -94,10 +94,12 @@ void publish(const ix_outcome &o, ix_outcome *out) {
   last_exact = o.exact;
   last_status = o.status;
   // Outside libraries still read the shared bit; our callers use the per-thread answer.
+  // A search mostly leaves the bit as the last one did: it is only written when it changes.
   std::atomic_ref<int64_t> word(globals_block()->shared_result);
-  if (o.exact) {
+  const bool was = (word.load(std::memory_order_relaxed) & ix_exact_bit) != 0;
+  if (o.exact && !was) {
     word.fetch_or(ix_exact_bit, std::memory_order_relaxed);
-  } else {
+  } else if (!o.exact && was) {
     word.fetch_and(static_cast<int64_t>(~static_cast<uint64_t>(ix_exact_bit) & 0xFFFFFFFFu),
                    std::memory_order_relaxed);
   }

@@ -94,12 +94,13 @@ class io_hold {
  public:
   io_hold() = default;
   ~io_hold() {
-    if (held_) win_spin_unlock(&io_word);
+    if (held_) io_word.store(0, std::memory_order_release);
   }
   io_hold(const io_hold &) = delete;
   io_hold &operator=(const io_hold &) = delete;
   void take() {
-    win_spin_lock(&io_word);
+    // Mostly free: taken at once, else waited for as every spin word is.
+    if (io_word.exchange(1, std::memory_order_acquire) != 0) win_spin_lock(&io_word);
     held_ = true;
   }
   bool try_take() { return held_ = win_spin_try(&io_word) != 0; }
@@ -216,8 +217,8 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
         return buf;
       }
     }
-    rec_hooks h = rec_current_hooks();
-    if (h.cache_read && buf && h.cache_read(n, pos, count, buf)) {
+    const rec_cache_read_fn cache_read_fn = rec_cache_read_hook();
+    if (cache_read_fn && buf && cache_read_fn(n, pos, count, buf)) {
       jnl_overlay(n, pos, count, buf);
       return buf;
     }

@@ -43,6 +43,7 @@ db_slot slots[gb_databases];
 
 rec_hooks hooks{};
 std::atomic<uint32_t> hooks_word{0};
+std::atomic<rec_cache_read_fn> cache_read_hook{nullptr};  // hooks.cache_read, for the reads
 
 // Case-blind search for an ASCII text.
 bool contains_nocase(const std::string &s, const char *part) {
@@ -340,8 +341,32 @@ bool valid_db(int16_t n) {
 
 }  // namespace
 
+// The work space the preamble last gave this thread, with the thread table's version and the
+// thread id it was found under. While the table keeps that version (every change of the table
+// raises it), the id is the same (a forked child's thread has a new one) and the thread's frame
+// still names that work space (a destroyed one is taken out of every frame), the preamble
+// would find it again and change nothing: the engine's reads ask for it on every record.
+namespace {
+struct pws_memo {
+  uint32_t version;  // even; 0 with w null = nothing kept
+  uint32_t thread;
+  PWS *w;
+};
+constinit __attribute__((tls_model("initial-exec"))) thread_local pws_memo last_pws{0, 0, nullptr};
+}  // namespace
+
 PWS *rec_pws() {
-  return pws_preamble();
+  global_block *g = globals_block();
+  const uint32_t version = g->thread_table_version.load(std::memory_order_acquire);
+  if (last_pws.w && last_pws.version == version && !(version & 1) &&
+      last_pws.thread == win_thread_id() && trace_current_pws() == last_pws.w) {
+    return last_pws.w;
+  }
+  PWS *w = pws_preamble();
+  const bool held_still =
+      !(version & 1) && g->thread_table_version.load(std::memory_order_acquire) == version;
+  last_pws = held_still && w ? pws_memo{version, win_thread_id(), w} : pws_memo{0, 0, nullptr};
+  return w;
 }
 
 rec_hooks rec_current_hooks() {
@@ -349,6 +374,10 @@ rec_hooks rec_current_hooks() {
   rec_hooks h = hooks;
   win_spin_unlock(&hooks_word);
   return h;
+}
+
+rec_cache_read_fn rec_cache_read_hook() {
+  return cache_read_hook.load(std::memory_order_acquire);
 }
 
 const char *rec_db_path(int16_t db) {
@@ -408,6 +437,7 @@ extern "C" {
 void rec_set_hooks(const rec_hooks *h) {
   win_spin_lock(&hooks_word);
   hooks = h ? *h : rec_hooks{};
+  cache_read_hook.store(hooks.cache_read, std::memory_order_release);
   win_spin_unlock(&hooks_word);
 }
 

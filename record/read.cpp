@@ -52,6 +52,12 @@ bool read_at(int16_t db, int64_t pos, uint32_t count, void *buf) {
 
 // One read: its arguments, the state of the current attempt and the reports.
 struct reader {
+  // The read-ahead room is written before it is looked at: it is left as it comes.
+  reader(PWS *pws, int16_t d, int64_t at, uint16_t f, bool locked, bool one_of_a_kind)
+      : w(pws), db(d), where(at), file(f), lock(locked), slot(one_of_a_kind) {}
+  reader(const reader &) = delete;
+  reader &operator=(const reader &) = delete;
+
   PWS *w;                          // the calling work space
   int16_t db;                      // database number, 1..25
   int64_t where;                   // mlDMA, or the slot
@@ -67,7 +73,7 @@ struct reader {
   // The MLE and what follows it, read together: a record stored right behind its MLE (as a
   // new record is) comes with it, so the read costs one call.
   static constexpr uint32_t read_ahead = 224;
-  uint8_t ahead[db_mle_bytes + read_ahead] = {};
+  uint8_t ahead[db_mle_bytes + read_ahead];
   bool ahead_read = false;  // ahead holds this attempt's MLE
 
   // "file: <table>, " when a file was asked for, then "mldma: <where> db=<db>".
@@ -441,16 +447,24 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
     msg_show(msg_engine_fault, "Database number (handle) is invalid");
     return nullptr;
   }
-  reader r{pws, db, where, file, (mode & rec_read_lock) != 0, (mode & rec_read_slot) != 0};
+  reader r(pws, db, where, file, (mode & rec_read_lock) != 0, (mode & rec_read_slot) != 0);
   if (r.slot && (where < 0 || where >= db_slots)) {
     msg_show(msg_engine_fault, ("Invalid one-of-a-kind slot, " + r.parts()).c_str());
     return nullptr;
   }
 
-  const uint32_t quiet_was = pws->pws_flags1 & pws1_quiet;
-  pws->pws_flags1 |= pws1_quiet;
-  if (pws->pws_flags1 & pws1_large) r.cache = mmd_cache_size;
-  pws->pws_flags1 &= ~pws1_large;
+  // The flag words are shared with the work space's other users: each is changed in one
+  // atomic step, and only when it changes (a read mostly finds them as it leaves them).
+  const uint32_t flags_was = pws->pws_flags1.load(std::memory_order_relaxed);
+  const uint32_t quiet_was = flags_was & pws1_quiet;
+  if (flags_was & pws1_large) {
+    r.cache = mmd_cache_size;
+    uint32_t f = flags_was;
+    while (!pws->pws_flags1.compare_exchange_weak(f, (f | pws1_quiet) & ~pws1_large)) {
+    }
+  } else if (!quiet_was) {
+    pws->pws_flags1.fetch_or(pws1_quiet);
+  }
   // A locked read hands out a new working copy that owns the buffer read into, so the work
   // space's reuse buffer (which it keeps) is filled only by reads that give it out itself.
   const bool copies = r.lock && !(pws->pws_flags7 & pws7_no_copy);
@@ -462,8 +476,14 @@ memory_module *read_record(PWS *pws, int16_t db, int64_t where, uint16_t file, u
 
   memory_module *m = r.run();
 
-  pws->pws_flags1 = (pws->pws_flags1 & ~pws1_quiet) | quiet_was;
-  pws->pws_flags8 &= ~pws8_reuse;
+  const bool quiet_now = (pws->pws_flags1.load(std::memory_order_relaxed) & pws1_quiet) != 0;
+  if (quiet_now && !quiet_was) {
+    pws->pws_flags1.fetch_and(~pws1_quiet);
+  } else if (!quiet_now && quiet_was) {
+    pws->pws_flags1.fetch_or(pws1_quiet);
+  }
+  if (pws->pws_flags8.load(std::memory_order_relaxed) & pws8_reuse)
+    pws->pws_flags8.fetch_and(~pws8_reuse);
   return m;
 }
 

@@ -103,6 +103,9 @@ struct rec_path_parts {
 };
 rec_path_parts rec_split_path(const char *given);
 
+// The registered cache_read alone, read without the services' lock (every read asks for it).
+using rec_cache_read_fn = int32_t (*)(int16_t db, int64_t pos, uint32_t count, void *buf);
+rec_cache_read_fn rec_cache_read_hook();
 rec_hooks rec_current_hooks();            // a copy of the registered services
 const char *rec_db_path(int16_t db);      // the path db was opened by ("" when none)
 bool rec_db_handle_writable(int16_t db);  // its handle was opened with write access

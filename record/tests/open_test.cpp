@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "common/rt/field.h"
 #include "testsupport/db_fixture.h"
@@ -354,4 +355,29 @@ TEST_F(OpenTest, ReadOnlyLibraryRefusesWritesAtOnce) {
   EXPECT_TRUE(logged("Fatal attempt to write to .LIB file (read only)"));
   EXPECT_EQ(pws_->pws_flags3 & pws3_lib_write, 0u);
   win_file_close(rw);
+}
+
+// The engine asks for the calling thread's work space on every read: it must follow every
+// change of the thread table and of the thread's frame, as the export preamble does.
+TEST_F(OpenTest, TheEngineFollowsTheThreadsWorkSpaceAsItChanges) {
+  EXPECT_EQ(rec_pws(), pws_.get());
+  EXPECT_EQ(rec_pws(), pws_.get());
+  {
+    ThreadPws inner;
+    EXPECT_EQ(rec_pws(), inner.get());
+    EXPECT_EQ(rec_pws(), inner.get());
+  }
+  EXPECT_EQ(rec_pws(), pws_.get());
+  // The frame alone is changed (the table as it was): the preamble puts it right again.
+  trace_current_frame()->pws.store(nullptr);
+  EXPECT_EQ(rec_pws(), pws_.get());
+  EXPECT_EQ(trace_current_pws(), pws_.get());
+  // Another thread's work space comes and goes meanwhile: this thread's stays its own.
+  PWS *theirs = nullptr;
+  std::thread([&] {
+    ThreadPws other;
+    theirs = rec_pws();
+  }).join();
+  EXPECT_NE(theirs, pws_.get());
+  EXPECT_EQ(rec_pws(), pws_.get());
 }

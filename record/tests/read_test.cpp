@@ -182,6 +182,46 @@ TEST_F(reads, RcredGivesTheRecordAsWritten) {
   EXPECT_EQ(pws_->pws_flags1 & pws1_quiet, 0u);  // given back as it was
 }
 
+// A read hands the work space's flag words back as it found them, but for its one-call
+// requests: the large layout and the reuse buffer are asked for one read at a time, and a read
+// that was quiet, or not, stays so, whichever way it ended.
+TEST_F(reads, AReadGivesTheFlagWordsBackButForItsOneCallRequests) {
+  const int64_t ml = put_record(4, {"Smith"});
+  const int64_t gone = put_record(4, {"gone"});
+  ASSERT_EQ(mlfre(db_, gone), 1);
+  msg_log_clear();
+  constexpr uint32_t other1 = pws1_overtype, other8 = 0x1;  // bits no read touches
+  struct Case {
+    uint32_t flags1, flags8;
+    bool found;
+  };
+  const Case cases[] = {
+      {0, 0, true},
+      {pws1_quiet, 0, true},
+      {pws1_large, 0, true},
+      {pws1_quiet | pws1_large, pws8_reuse, true},
+      {other1, other8 | pws8_reuse, true},
+      {pws1_quiet | other1, other8, false},
+      {other1, 0, false},
+  };
+  for (const Case &c : cases) {
+    pws_->pws_flags1 = c.flags1;
+    pws_->pws_flags8 = c.flags8;
+    const int64_t at = c.found ? ml : gone;
+    memory_module *m = rcred(db_, low_word(at), high_word(at));
+    EXPECT_EQ(m != nullptr, c.found) << c.flags1;
+    EXPECT_EQ(pws_->pws_flags1.load(), c.flags1 & ~pws1_large) << c.flags1;
+    EXPECT_EQ(pws_->pws_flags8.load(), c.flags8 & ~pws8_reuse) << c.flags8;
+    if (m) {
+      EXPECT_EQ(m->cache != nullptr, (c.flags1 & pws1_large) != 0) << c.flags1;
+    }
+    sb_free_module(m);
+  }
+  pws_->pws_flags1 = 0;
+  pws_->pws_flags8 = 0;
+  EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
+}
+
 TEST_F(reads, ARecordRightBehindItsMleReadsWholeAtEverySizeAndAtTheFilesEnd) {
   struct Case {
     size_t text;  // bytes of field 1

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
 #include "bytes.h"
+#include "platform/win/thread.h"
 #include "record_image.h"
 
 namespace {
@@ -85,7 +85,29 @@ class live_table {
   size_t live_ = 0;
 };
 
-std::mutex live_lock;
+// Guards the live table: a spin word, as the table is held for a few instructions only; a
+// holder that is put off its processor is waited for by giving way.
+std::atomic<uint32_t> live_word{0};
+class live_hold {
+ public:
+  live_hold() { lock(); }
+  ~live_hold() {
+    if (held_) unlock();
+  }
+  live_hold(const live_hold &) = delete;
+  live_hold &operator=(const live_hold &) = delete;
+  void lock() {
+    if (live_word.exchange(1, std::memory_order_acquire) != 0) win_spin_lock(&live_word);
+    held_ = true;
+  }
+  void unlock() {
+    live_word.store(0, std::memory_order_release);
+    held_ = false;
+  }
+
+ private:
+  bool held_ = false;
+};
 std::atomic<void (*)(memory_module *)> free_hook{nullptr};  // set by the record engine
 live_table &live_modules() {
   static auto *table = new live_table;  // never destroyed: frees may run at exit
@@ -118,18 +140,13 @@ struct stashed {
   size_t bytes;  // usable bytes of the allocation
 };
 
+// Plain data, so that a module's allocation reaches it with no guard of the thread's first use;
+// what it keeps is freed when the thread ends by stash_release, set up by the first keep.
 struct block_stash {
-  stashed kept[stash_blocks] = {};
-  size_t count = 0;
-  bool gone = false;  // the thread is ending: frees after this go straight back
-  block_stash() = default;
-  block_stash(const block_stash &) = delete;
-  block_stash &operator=(const block_stash &) = delete;
-  ~block_stash() {
-    for (size_t i = 0; i < count; ++i) std::free(kept[i].p);
-    count = 0;
-    gone = true;
-  }
+  stashed kept[stash_blocks];
+  size_t count;
+  bool gone;        // the thread is ending: frees after this go straight back
+  bool registered;  // stash_release is set up for this thread
   // A kept allocation of at least bytes (and not wastefully larger), or null.
   void *take(size_t bytes) {
     for (size_t i = count; i-- > 0;) {
@@ -140,15 +157,32 @@ struct block_stash {
     }
     return nullptr;
   }
-  bool keep(void *p, size_t bytes) {
-    if (gone || bytes > stash_largest) return false;
-    if (count == stash_blocks) std::free(kept[--count].p);
-    kept[count++] = {p, bytes};
-    return true;
+  bool keep(void *p, size_t bytes);
+  void release() {
+    for (size_t i = 0; i < count; ++i) std::free(kept[i].p);
+    count = 0;
+    gone = true;
   }
 };
 // Initial-exec: the library is loaded with the program, and a record read reaches this twice.
-__attribute__((tls_model("initial-exec"))) thread_local block_stash stash;
+constinit __attribute__((tls_model("initial-exec"))) thread_local block_stash stash{};
+
+// Frees the thread's kept blocks when it ends.
+struct stash_release {
+  ~stash_release() { stash.release(); }
+};
+
+bool block_stash::keep(void *p, size_t bytes) {
+  if (gone || bytes > stash_largest) return false;
+  if (!registered) {
+    static thread_local stash_release at_thread_end;
+    (void)at_thread_end;
+    registered = true;
+  }
+  if (count == stash_blocks) std::free(kept[--count].p);
+  kept[count++] = {p, bytes};
+  return true;
+}
 
 size_t block_bytes(uint32_t capacity) {
   return sizeof(mmd_block) + capacity + guard_size;
@@ -215,7 +249,7 @@ memory_module *alloc_module(int32_t bytes, bool cached, uint32_t head = 0,
   if (!head) rec_init_empty(m->record, 0, 0);
   m->valid = mmd_valid_word;
   {
-    std::lock_guard<std::mutex> g(live_lock);
+    live_hold g;
     live_modules().insert(m);
   }
   return m;
@@ -276,11 +310,11 @@ int sb_free_module(memory_module *m) {
   if (!m) return 0;
   memory_module *p = nullptr;
   {
-    std::unique_lock<std::mutex> g(live_lock);
+    live_hold g;
     if (!live_modules().contains(m)) return 0;
     if (m->flags & mmd_flag_locked_copy) {
       if (auto hook = free_hook.load()) {
-        // Outside live_lock: releasing a record lock may take the engine's own locks.
+        // Outside the live table's hold: releasing a record lock may take the engine's own locks.
         g.unlock();
         hook(m);
         g.lock();

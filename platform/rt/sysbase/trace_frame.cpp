@@ -76,7 +76,9 @@ struct implicit_frame {
   }
 };
 
-thread_local trace_frame *this_frame;  // the calling thread's frame
+// Initial-exec: the library is loaded with the program, and every traced call reaches this.
+constinit __attribute__((tls_model("initial-exec"))) thread_local trace_frame *this_frame =
+    nullptr;  // the calling thread's frame
 thread_local implicit_frame implicit;
 
 void store_under_tls(trace_frame *f) {

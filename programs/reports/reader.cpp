@@ -102,6 +102,8 @@ std::string date_text(uint16_t day) {
 // A seed invoice (the invoice file of a seed installation) keeps its customer PO in a field of
 // its own, the VAT part of its tax apart, and its total as the receivable line of its entry.
 constexpr int16_t seed_fld_po = 37, seed_fld_vat = 116;
+// Per line its package text as filed (the package and its description, a "howpak").
+constexpr int16_t seed_fld_package = 34;
 
 // The invoice record and its journal entry into doc.
 void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
@@ -146,8 +148,18 @@ void fill_invoice(int16_t db, memory_module *rec, rpg_document *doc) {
     const int64_t item = fld_dint(rec, inv_fld_items, n);
     if (description.empty() && shipped.empty() && sales.empty() && !item) break;
     rpg_line &l = doc->lines[doc->line_count++];
-    if (rpg_module_ptr r = rpg_read_at(db, item)) rpg_put(l.item, rpg_text_of(r.get(), 1, 1));
-    rpg_put(l.description, description);
+    std::string number, text = description;
+    if (rpg_module_ptr r = rpg_read_at(db, item)) number = rpg_text_of(r.get(), 1, 1);
+    if (seed) {
+      // A seed line names its lot as the invoice took it ("CORN.L1") and the package it sold
+      // in before its description.
+      if (rpg_module_ptr lot = rpg_read_at(db, fld_dint(rec, inv_fld_lot, n)))
+        number += "." + rpg_text_of(lot.get(), 1, 1);
+      if (const std::string package = rpg_text_of(rec, seed_fld_package, n); !package.empty())
+        text = description.empty() ? package : package + " " + description;
+    }
+    rpg_put(l.item, number);
+    rpg_put(l.description, text);
     l.quantity = shipped.empty() ? rpg_quantity_of(rpg_text_of(rec, inv_fld_ordered, n))
                                  : rpg_quantity_of(shipped);
     l.price = rpg_number_of(rpg_text_of(rec, inv_fld_price, n));

@@ -22,6 +22,7 @@
 #include "common/rt/index.h"
 #include "common/rt/string.h"
 #include "common/rt/sysbase.h"
+#include "common/rt/userprefs.h"
 #include "common/screen.h"
 #include "price.h"
 #include "programs/common/money.h"
@@ -223,6 +224,27 @@ struct line_records {
   int64_t at() const { return lot.m ? lot_at : item_at; }
 };
 
+// The price of a line that neither a contract nor the breaks price, from the company's price
+// table ("USEPRICETABLE" Y; the table "PRICE TABLE" names, "PRICES" when none), converted from
+// the table's unit into the line's; 0 when the company keeps no table or the table has none.
+double table_price(const line_records &r, const std::string &line_unit,
+                   const std::string &package) {
+  char use[8] = "", table[64] = "";
+  up_setting(nullptr, 0, "USEPRICETABLE", use, sizeof use - 1);
+  if (use[0] != 'Y' && use[0] != 'y') return 0;
+  up_setting(nullptr, 0, "PRICE TABLE", table, sizeof table - 1);
+  const std::string name = trim(table).empty() ? "PRICES" : trim(table);
+  double price = 0;
+  char unit[10] = "";
+  GetPriceFromTable(name.c_str(), r.item.m, r.lot.m, &price, unit, nullptr, nullptr, nullptr, 0, 0);
+  if (price == 0 || upper(trim(unit)) == upper(line_unit)) return price;
+  // The price of one unit of the table is that of so many of the line's.
+  double q = 1, pls = 0;
+  to_uomf(&q, unit, line_unit.c_str(), &price, low_word(r.at()), high_word(r.at()), r.record(),
+          nullptr, package.c_str(), package.c_str(), &pls);
+  return price;
+}
+
 // The unit price of the line from the seed prices, into "UP" (4 decimals); nothing without an
 // item.
 void price_line(PWS *w, const seedinv_block *b, int16_t db, int16_t line) {
@@ -230,11 +252,13 @@ void price_line(PWS *w, const seedinv_block *b, int16_t db, int16_t line) {
   if (!r.record()) return;
   char unit[10] = "";
   str_copy(trim(seed_text(b, seedinv_UM, line)).c_str(), unit, 3);
+  const std::string line_unit = unit;
   const std::string package = seed_text(b, seedinv_PK, line);
   held customer(invoice_customer(b, db));
   const double quantity = static_cast<double>(shipped(b, line)) / money_one;
-  const double price = GetSeedPrice(w, db, r.record(), low_word(r.at()), high_word(r.at()),
-                                    customer.m, 0, 0, quantity, unit, package.c_str());
+  double price = GetSeedPrice(w, db, r.record(), low_word(r.at()), high_word(r.at()), customer.m, 0,
+                              0, quantity, unit, package.c_str());
+  if (price == 0) price = table_price(r, line_unit, package);
   const double scaled = price * money_one;
   seed_put(b, seedinv_UP,
            std::isfinite(scaled) && price != 0 ? whole_text(std::llround(scaled)).c_str() : "",

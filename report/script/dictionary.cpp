@@ -114,8 +114,11 @@ bool text_dictionary::read(std::string_view text, std::string *fault) {
       int32_t length = 0, number = 0;
       if (c.size() > 4 && (!number_of(c[4], &length) || length > 32767))
         return bad("expected the field's length as a number");
-      if (c.size() > 5 && !number_of(c[5], &number))
+      // A number below 0 is a raw item of the record.
+      const bool raw = c.size() > 5 && !c[5].empty() && c[5][0] == '-';
+      if (c.size() > 5 && !number_of(raw ? c[5].substr(1) : c[5], &number))
         return bad("expected the field's number as a number");
+      if (raw) number = -number;
       f.length = static_cast<int16_t>(length);
       f.number = number;
       if (c.size() > 6) {

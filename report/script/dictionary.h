@@ -64,7 +64,8 @@ std::string dict_key(std::string_view name);
 //   relation | file | relation name | number
 //   prompt   | screen | prompt label | number
 // type is one of BYTE WORD LWORD DOUBLEINT FLOAT DOUBLE BUFFER STRING DATE RELATION SUBDATE;
-// length, number and multi ("MULTI" or empty) may be left off.
+// length, number and multi ("MULTI" or empty) may be left off; a field's number below 0 is a
+// raw item of the record (read from its bytes by the type).
 class text_dictionary : public dictionary {
  public:
   // Reads the entries of text; false with *fault ("line N: ...") at the first bad line (the

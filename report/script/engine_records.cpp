@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/global_block.h"
 #include "common/record.h"
 #include "common/rt/field.h"
@@ -41,8 +42,73 @@ std::string element_text(memory_module *m, int16_t field, int16_t element) {
   return std::string(t, n);
 }
 
+// A raw item of the record (a number of 0 or below): its bytes, little-endian, by the field's
+// type: a date is its day number. Texts of a raw item are its bytes up to the first NUL.
+run_value raw_value(int16_t type, int16_t length, memory_module *m, int16_t number) {
+  run_value v;
+  const int16_t width = type == dict_byte                                                        ? 1
+                        : type == dict_word || type == dict_date || type == dict_subfield_date   ? 2
+                        : type == dict_lword                                                     ? 4
+                        : type == dict_float                                                     ? 4
+                        : type == dict_relation || type == dict_doubleint || type == dict_double ? 8
+                        : length > 0 ? length
+                                     : 8;
+  uint8_t b[256] = {};
+  fld_raw_copy(m, number, b, std::min<int16_t>(width, 256));
+  switch (type) {
+    case dict_byte:
+      v.kind = kind_byte;
+      v.width = 1;
+      v.whole = b[0];
+      return v;
+    case dict_word:
+      v.kind = kind_word;
+      v.width = 2;
+      v.whole = get_i16le(b);
+      return v;
+    case dict_date:
+    case dict_subfield_date:
+      v.kind = kind_date;
+      v.whole = get_u16le(b);
+      return v;
+    case dict_lword:
+      v.kind = kind_lword;
+      v.width = 4;
+      v.whole = get_i32le(b);
+      return v;
+    case dict_relation:
+    case dict_doubleint:
+      v.kind = kind_doubleint;
+      v.width = 8;
+      v.whole = get_i64le(b);
+      return v;
+    case dict_float: {
+      float f = 0;
+      std::memcpy(&f, b, sizeof f);
+      v.kind = kind_float;
+      v.width = 4;
+      v.real = f;
+      return v;
+    }
+    case dict_double:
+      v.kind = kind_double;
+      v.width = 8;
+      std::memcpy(&v.real, b, sizeof v.real);
+      return v;
+    default: {
+      const auto n = static_cast<size_t>(std::min<int16_t>(width, 256));
+      v.kind = kind_string;
+      v.text.assign(reinterpret_cast<const char *>(b),
+                    strnlen(reinterpret_cast<const char *>(b), n));
+      v.width = static_cast<int16_t>(n);
+      return v;
+    }
+  }
+}
+
 run_value value_of(int16_t type, int16_t length, memory_module *m, int16_t number,
                    int16_t element) {
+  if (number <= 0) return raw_value(type, length, m, number);
   run_value v;
   switch (type) {
     case dict_relation:

@@ -36,6 +36,7 @@
 #include "record/writes.h"
 #include "tools/demo/demo_payroll.h"
 #include "tools/demo/demo_records.h"
+#include "tools/demo/demo_seed.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +257,23 @@ class reader {
           file == "." || file == "..")
         return fault(n, "a copied file is `file NAME = PATH`, NAME a plain file name");
       c_->files.push_back({file, from, name_ + ":" + std::to_string(n)});
+    } else if (word == "library") {
+      // library NAME: the company carries that product library in its folder.
+      if (!c_->library.empty()) return fault(n, "a second `library` line");
+      if (rest != "seed") return fault(n, "the only product library a company carries is `seed`");
+      c_->library = rest;
+      c_->library_origin = name_ + ":" + std::to_string(n);
+    } else if (word == "form") {
+      // form NAME = PATH: a report form of the designer, copied as NAME with "{folder}" in it
+      // made the company folder (the form names its database by its path).
+      const size_t eq = rest.find('=');
+      const std::string file = trim(rest.substr(0, eq)),
+                        from = eq == std::string::npos ? "" : trim(rest.substr(eq + 1));
+      const bool form_name = file.size() > 4 && file.find_first_of("/\\") == std::string::npos &&
+                             str_compare_nocase(file.substr(file.size() - 4).c_str(), ".R$G") == 0;
+      if (!form_name || from.empty())
+        return fault(n, "a report form is `form NAME.R$G = PATH`, NAME a plain file name");
+      c_->files.push_back({file, from, name_ + ":" + std::to_string(n), true});
     } else if (word == "next") {
       std::istringstream in(rest);
       next_number x;
@@ -288,15 +306,19 @@ class reader {
       };
       uint32_t v[3] = {};
       if (what == "access" && b.empty() && hex(a, v)) {
-        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}});
+        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}, {}});
         u->access = v[0];
       } else if (what == "right" && more.empty() && number(a, &v[0]) && number(b, &v[1]) &&
                  hex(c, &v[2])) {
-        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}});
+        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}, {}});
         u->rights.push_back({v[0], v[1], v[2]});
+      } else if (what == "option" && c.empty() && number(a, &v[0]) && hex(b, &v[1])) {
+        if (!u) u = &c_->users.emplace_back(user_rights{name, 0, {}, {}});
+        u->options.push_back({v[0], v[1]});
       } else {
         return fault(n,
-                     "a user line is `user NAME access MASK` or `user NAME right CLASS ITEM BITS`");
+                     "a user line is `user NAME access MASK`, `user NAME right CLASS ITEM BITS` "
+                     "or `user NAME option CLASS BITS`");
       }
     } else {
       fault(n, "unknown line `" + word + "` (company, setting, tax, next or user)");
@@ -708,7 +730,8 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
   if (!ok) *error = "the store tables could not be defined";
   if (ok && get_define_tables(db) != up_ok)
     ok = false, *error = "the lookups' tables (names, customers, receipts) could not be defined";
-  if (ok && ord_define_table(db) != up_ok)
+  // A seed company's "SO" is the seed orders' table, which its seed part defines.
+  if (ok && c.library != "seed" && ord_define_table(db) != up_ok)
     ok = false, *error = "the table of the orders and quotations could not be defined";
   // The purchase orders, the purchase invoices, the disbursements, the journal entries and the
   // paychecks: the tables their screens file into.
@@ -723,9 +746,10 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
   for (const table &t : c.tables) {
     if (!ok) break;
     if (is_wage_table(t)) continue;  // one record of its own (file_payroll)
-    ok = write_table(db, t, &accounts, error);
+    if (!seed_table(t.name)) ok = write_table(db, t, &accounts, error);
   }
-  ok = ok && file_lookup_records(db, c, accounts, error);
+  ok = ok && file_lookup_records(db, c, accounts, error) &&
+       file_seed_records(db, c, accounts, error);
   ok = ok && seed_defaults(db, c, accounts, error) && write_scheme(db, c, error);
   for (const auto &[k, v] : c.settings) {
     if (!ok) break;
@@ -737,6 +761,8 @@ bool fill_database(const company &c, const std::string &path, const fs::path &ho
     ok = up_store_set_access(u.name.c_str(), u.access) == up_ok;
     for (const auto &r : u.rights)
       ok = ok && up_store_set_right(u.name.c_str(), r[0], r[1], r[2]) == up_ok;
+    for (const auto &o : u.options)
+      ok = ok && up_store_set_option(u.name.c_str(), o[0], o[1]) == up_ok;
     if (!ok) *error = "the rights of " + u.name + " could not be stored";
   }
   ok = ok && store_invoice_services(db, c, accounts, error);
@@ -779,6 +805,10 @@ bool check_documents(const company &c, std::vector<std::string> *errors) {
     }
     return rows;
   };
+  // A seed company's "SO" is the seed orders' table: the order programs' documents have none.
+  if (c.library == "seed" && !c.documents.empty())
+    errors->push_back(c.documents.front().origin +
+                      ": a seed company's orders are seed orders (seedorders.txt)");
   const auto names = rows_of("NAMES"), items = rows_of("ITEMS");
   // The highest number of each kind, as a number where it is one.
   int64_t highest[2] = {0, 0};
@@ -858,6 +888,23 @@ bool read_sources(const std::string &folder, company *out, std::vector<std::stri
   return errors->size() == before;
 }
 
+// A report form copied with every "{folder}" in it made the company folder.
+static bool copy_form(const std::string &from, const fs::path &to, const std::string &folder,
+                      std::string *error) {
+  std::ifstream in(from, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string form = text.str();
+  for (size_t at = form.find("{folder}"); at != std::string::npos;
+       at = form.find("{folder}", at + folder.size()))
+    form.replace(at, 8, folder);
+  std::ofstream out(to, std::ios::binary);
+  out << form;
+  out.close();
+  if (!in || !out) return *error = from + ": the form could not be copied", false;
+  return true;
+}
+
 bool make_company(const company &c, const std::string &folder, bool replace, std::string *error) {
   std::error_code ec;
   const fs::path target = fs::absolute(folder, ec);
@@ -869,12 +916,14 @@ bool make_company(const company &c, const std::string &folder, bool replace, std
   if (!fs::create_directories(building, ec))
     return *error = building.string() + ": " + ec.message(), false;
   for (const company::copied_file &f : c.files)
-    if (!fs::copy_file(f.source, building / f.name, fs::copy_options::overwrite_existing, ec)) {
-      *error = f.source + ": " + ec.message();
+    if (f.form ? !copy_form(f.source, building / f.name, target.string(), error)
+               : !fs::copy_file(f.source, building / f.name, fs::copy_options::overwrite_existing,
+                                ec)) {
+      if (!f.form) *error = f.source + ": " + ec.message();
       fs::remove_all(building, ec);
       return false;
     }
-  if (!make_named_folders(c, building, error) ||
+  if (!copy_library(c, building, error) || !make_named_folders(c, building, error) ||
       !fill_database(c, (building / (c.name + ".DB")).string(), target, error)) {
     fs::remove_all(building, ec);
     return false;

@@ -35,11 +35,13 @@ struct next_number {
   std::string origin;  // "file:line" of its source line, for messages
 };
 
-// What a user of the company may do: his access mask and rights entries (class, item, bits).
+// What a user of the company may do: his access mask, rights entries (class, item, bits) and
+// option entries (class, bits).
 struct user_rights {
   std::string name;
   uint32_t access = 0;
   std::vector<std::array<uint32_t, 3>> rights;
+  std::vector<std::array<uint32_t, 2>> options;
 };
 
 // One line of a demo order or quotation (orders.txt): the item, the quantity ordered and what
@@ -100,7 +102,14 @@ struct time_ticket {
 };
 
 struct company {
-  std::string name;                                           // the database is name + ".DB"
+  std::string name;  // the database is name + ".DB"
+  // The product library the company carries in its folder ("seed": the seed installation's,
+  // whose "SI" and "POS" are the seed invoice's); empty: the one beside the program.
+  std::string library;
+  std::string library_origin;  // "file:line" of its `library` line
+  // Where the built product libraries of `library` are (QUINTERA.LIB and RVXWIN.LIB), given on
+  // the builder's command line.
+  std::string library_folder;
   std::vector<std::pair<std::string, std::string>> settings;  // key, value
   std::vector<tax_jurisdiction> taxes;
   std::vector<exchange_rate> rates;
@@ -118,9 +127,11 @@ struct company {
   std::vector<statement_form> forms;
   std::vector<time_ticket> tickets;  // tickets.txt, in their order
   // Files copied into the company folder: the name there, the source's path (relative to the
-  // sources' folder until read_sources resolves it) and where it was given.
+  // sources' folder until read_sources resolves it) and where it was given; a report form has
+  // "{folder}" in it made the company folder.
   struct copied_file {
     std::string name, source, origin;
+    bool form = false;
   };
   std::vector<copied_file> files;
 };

@@ -587,7 +587,8 @@ int64_t file_row(int16_t db, uint16_t file, const std::vector<std::string> &row,
   if (!m.m) return 0;
   for (size_t i = 0; i < row.size(); ++i)
     fld_put(m.m, static_cast<int16_t>(i + 1), 1, row[i].c_str());
-  if (account_type) fld_put_dint(m.m, -20, 4, account_type & 0xFFFF, account_type >> 16);
+  // The whole 32-bit word: an inventory account's flag is its bit 0x20000000.
+  if (account_type) fld_put_dint(m.m, -20, 4, account_type, 0);
   return rcwrt(db, m.m);
 }
 

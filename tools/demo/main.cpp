@@ -1,6 +1,6 @@
 // demo_company: makes the demo company's folder from its text sources.
 //
-//   demo_company [--replace] SOURCES FOLDER
+//   demo_company [--replace] [--lib LIBRARIES] SOURCES FOLDER
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,10 +11,13 @@
 
 int main(int argc, char **argv) {
   bool replace = false;
+  const char *libraries = nullptr;
   std::vector<const char *> plain;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--replace") == 0)
       replace = true;
+    else if (std::strcmp(argv[i], "--lib") == 0 && i + 1 < argc)
+      libraries = argv[++i];
     else if (argv[i][0] == '-')
       plain.clear(), plain.resize(3);  // an unknown option: show the usage
     else
@@ -22,12 +25,15 @@ int main(int argc, char **argv) {
   }
   if (plain.size() != 2) {
     std::fprintf(stderr,
-                 "usage: demo_company [--replace] SOURCES FOLDER\n"
-                 "  SOURCES  folder of the company's text sources (data/demo)\n"
-                 "  FOLDER   the company folder to make; --replace remakes an existing one\n");
+                 "usage: demo_company [--replace] [--lib LIBRARIES] SOURCES FOLDER\n"
+                 "  SOURCES  folder of the company's text sources (data/demo, data/demo/seed)\n"
+                 "  FOLDER   the company folder to make; --replace remakes an existing one\n"
+                 "  --lib    folder of the product library a company carries (its `library`\n"
+                 "           line; the seed company's is <build>/data/lib/seed)\n");
     return 2;
   }
   demo::company c;
+  if (libraries) c.library_folder = libraries;
   std::vector<std::string> errors;
   if (!demo::read_sources(plain[0], &c, &errors)) {
     for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());

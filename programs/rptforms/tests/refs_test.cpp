@@ -232,8 +232,8 @@ TEST_F(Refs, TheLookupWindowInsertsTheChosenFieldAtTheCursor) {
   start();
   to_page(2);
   click("D1");
-  // Files listed without rights: CUSTOMER, EMPLOYEE, JOURNAL, PAYCHECK, WIDGET; CUSTOMER's
-  // fields in the dictionary's order: BALANCE, CREDIT LIMIT, ...
+  // Files listed without rights: CUSTOMER, EMPLOYEE, JOURNAL, PAYCHECK, TRANSACT, WIDGET;
+  // CUSTOMER's fields in the dictionary's order: BALANCE, CREDIT LIMIT, ...
   msg_script_answer("1");
   msg_script_answer("2");
   keys("$*\t");
@@ -244,7 +244,7 @@ TEST_F(Refs, TheLookupWindowInsertsTheChosenFieldAtTheCursor) {
   // F5 at the cursor: the phrase goes in where the cursor stands.
   click("D1", 2);
   keys("1+");
-  msg_script_answer("5");
+  msg_script_answer("6");
   msg_script_answer("1");
   key(315);
   EXPECT_EQ(value(36, 2), "1+MADE OF WIDGET");

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -227,6 +228,44 @@ TEST_F(SeedLines, TheBreakFollowsTheQuantityAndUnit) {
   // 570.00 + 500.00 + 599.40, all taxable at 7%.
   EXPECT_EQ(value("TM"), "11686") << "116.858 rounded";
   EXPECT_EQ(value("GT"), std::to_string(166940 + 11686));
+}
+
+// A lot without breaks is priced from the company's price table, the table's pounds converted
+// into the line's unit, only where the company keeps one; the table's name is its setting's.
+TEST_F(SeedLines, ALineNoBreakPricesTakesThePriceTable) {
+  memory_module *lot = rcredl(db_, low_word(corn_.lot), high_word(corn_.lot));
+  ASSERT_NE(lot, nullptr);
+  for (int16_t f : {43, 45, 65}) fld_put(lot, f, 0, "");
+  ASSERT_NE(rcwrtd(db_, lot), 0);
+  for (const auto &[file, price] :
+       {std::pair<const char *, const char *>{"PRICES.CSV", "0.70"}, {"SPRING.CSV", "0.80"}})
+    std::ofstream(folder_ + "/" + file)
+        << "SEED PRICES UM=L,CORN\nCOATINGS:\nNONE," << price << "\nTREATMENTS:\n";
+  struct c {
+    const char *what, *use, *table, *shipped, *unit, *price;
+  } cases[] = {
+      {"no table kept", nullptr, nullptr, "1000", "L", ""},
+      {"a table kept: PRICES, in pounds", "Y", nullptr, "1000", "L", "7000"},
+      {"in bags of 50 pounds", "Y", nullptr, "19", "U", "350000"},
+      {"the table the setting names", "Y", "SPRING", "10", "L", "8000"},
+      {"the table given up", "N", "SPRING", "10", "L", ""},
+  };
+  open();
+  int16_t line = 1;
+  for (const c &k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(up_store_set(nullptr, "USEPRICETABLE", k.use), up_ok);
+    ASSERT_EQ(up_store_set(nullptr, "PRICE TABLE", k.table), up_ok);
+    ASSERT_EQ(label_at(), "IN");
+    keys("CORN.L1\t\t");
+    keys((std::string(k.shipped) + "\t").c_str());
+    keys((std::string(k.unit) + "\t\t").c_str());
+    EXPECT_EQ(value("UP", line), k.price);
+    keys("\t\t");
+    ++line;
+  }
+  for (const char *key : {"USEPRICETABLE", "PRICE TABLE"}) up_store_set(nullptr, key, nullptr);
+  EXPECT_EQ(msg_log_count(), 0) << msg_log_text(0);
 }
 
 TEST_F(SeedLines, ALockedPriceRefusesATypedOne) {

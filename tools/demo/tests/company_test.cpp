@@ -712,6 +712,8 @@ TEST_F(DemoCompany, OrdersTheSourcesGetWrongAreRefusedByTheirLine) {
   fs::create_directories(dir_ / "withhold");
   fs::copy_file(fs::path(DEMO_SOURCES) / ".." / "withhold" / "WITHHOLD.TXT",
                 dir_ / "withhold" / "WITHHOLD.TXT", fs::copy_options::overwrite_existing);
+  // And the report forms it copies in, from the sources' folder "forms".
+  fs::copy(fs::path(DEMO_SOURCES) / "forms", sources / "forms", fs::copy_options::recursive);
   std::ofstream(sources / "orders.txt", std::ios::app) << "order 4001 ACME 12/01/2026\n"
                                                        << "  line WRENCH 2\n";
   demo::company c;

@@ -343,8 +343,14 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
   uint8_t *buf = static_cast<uint8_t *>(element);
   uint8_t kept[work_size];
   std::memcpy(kept, buf, e);
+  // The element's own place (an exact search); the leaf it ends in is the first block changed.
   ix_outcome o;
-  ixexac_ex(t.db, h, buf, &o);
+  ix_leaf leaf;
+  ix_search(t.db, h, buf, &o, &leaf);
+  if (!o.exact || o.status != ix_status_ok) {
+    std::memcpy(buf, kept, e);
+    o.mldma = 0;
+  }
   if (o.status != ix_status_ok) return 0;
   if (!o.mldma) {
     msg_show(msg_notice, ("Can't delete index element - key not found (file " +
@@ -353,10 +359,14 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
     msg_show(msg_code2, ("Key was: " + hex_bytes(kept, e)).c_str());
     return 0;
   }
-  for (int level = deepest_level(d); level >= 0; --level) {
+  const int deepest = deepest_level(d);
+  for (int level = deepest; level >= 0; --level) {
     const ix_path_level at = ix_path_get(d, level);
-    uint8_t blk[ix_block_size];
-    if (!read_block(t, at.dma, blk)) return 0;
+    // The leaf as the search read it: nothing was written since, and the operation keeps
+    // other writers out.
+    uint8_t own[ix_block_size];
+    uint8_t *blk = level == deepest && leaf.dma != 0 && leaf.dma == at.dma ? leaf.image : own;
+    if (blk == own && !read_block(t, at.dma, blk)) return 0;
     const uint32_t l = ix_element_size(t.K, ix_block_is_branch(blk));
     if (!element_fits(t, l)) return 0;
     const int64_t used = ix_block_used_bytes(blk);

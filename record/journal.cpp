@@ -94,6 +94,9 @@ struct shadow_page {
   bool solid;       // the operation's bytes are [lo, hi) exactly (else some between are not)
   uint16_t lo, hi;  // the operation's bytes lie in [lo, hi); lo == hi: none
   uint64_t dirty[shadow_page_bytes / 64];  // bit b of word w: byte 64·w + b is the operation's
+  // Bit b of word w: the before-image of byte 64·w + b is kept (in the entries, or in the file
+  // by an earlier flush of the operation), so a write there needs none.
+  uint64_t kept[shadow_page_bytes / 64];
   uint8_t bytes[shadow_page_bytes];
 };
 
@@ -102,17 +105,18 @@ struct shadow_page {
 struct shadow_set {
   std::vector<std::unique_ptr<shadow_page>> pool;  // [0, used) in use
   size_t used = 0;
-  // Open addressing by page number: pool index + 1 (0 = empty), a power of two long and never
-  // more than half full. Cleared entry by entry, so an operation costs what it touched.
-  std::vector<uint32_t> slots = std::vector<uint32_t>(64, 0);
+  // Open addressing by page number: the page number in the high word and pool index + 1 in
+  // the low (0 = empty), so that a probe reads no page; a power of two long and never more
+  // than half full. Cleared entry by entry, so an operation costs what it touched.
+  std::vector<uint64_t> slots = std::vector<uint64_t>(64, 0);
 
   size_t slot_of(uint32_t page) const { return (page * 2654435761u) & (slots.size() - 1); }
   shadow_page *find(uint32_t page) const {
     if (used == 0) return nullptr;
     for (size_t i = slot_of(page);; i = (i + 1) & (slots.size() - 1)) {
-      const uint32_t v = slots[i];
+      const uint64_t v = slots[i];
       if (v == 0) return nullptr;
-      if (pool[v - 1]->page == page) return pool[v - 1].get();
+      if (static_cast<uint32_t>(v >> 32) == page) return pool[static_cast<uint32_t>(v) - 1].get();
     }
   }
   // Adds pool[used] (its page set, not in the set yet) and counts it in use.
@@ -135,11 +139,35 @@ struct shadow_set {
 
  private:
   void place(size_t k) {
-    size_t i = slot_of(pool[k]->page);
+    const uint32_t page = pool[k]->page;
+    size_t i = slot_of(page);
     while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
-    slots[i] = static_cast<uint32_t>(k + 1);
+    slots[i] = (uint64_t(page) << 32) | static_cast<uint32_t>(k + 1);
   }
 };
+
+// Bits [from, to) of words set (from < to).
+void set_bits(uint64_t *words, uint32_t from, uint32_t to) {
+  while (from < to) {
+    const uint32_t w = from / 64, b = from % 64;
+    const uint32_t n = std::min<uint32_t>(64 - b, to - from);
+    const uint64_t bits = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << b;
+    words[w] |= bits;
+    from += n;
+  }
+}
+
+// The first bit at or after from (below to) of words that is set (want) or clear; to if none.
+uint32_t next_bit_of(const uint64_t *words, uint32_t from, uint32_t to, bool want) {
+  while (from < to) {
+    const uint32_t w = from / 64, b = from % 64;
+    uint64_t word = want ? words[w] : ~words[w];
+    word &= ~uint64_t(0) << b;
+    if (word) return std::min(to, w * 64 + static_cast<uint32_t>(__builtin_ctzll(word)));
+    from = (w + 1) * 64;
+  }
+  return to;
+}
 
 // Dirty bits [from, to) of p set (from < to).
 void mark_dirty(shadow_page &p, uint32_t from, uint32_t to) {
@@ -152,25 +180,12 @@ void mark_dirty(shadow_page &p, uint32_t from, uint32_t to) {
     p.lo = static_cast<uint16_t>(std::min<uint32_t>(p.lo, from));
     p.hi = static_cast<uint16_t>(std::max<uint32_t>(p.hi, to));
   }
-  while (from < to) {
-    const uint32_t w = from / 64, b = from % 64;
-    const uint32_t n = std::min<uint32_t>(64 - b, to - from);
-    const uint64_t bits = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << b;
-    p.dirty[w] |= bits;
-    from += n;
-  }
+  set_bits(p.dirty, from, to);
 }
 
 // The first byte at or after from (below to) whose dirty bit is set (want) or clear; to if none.
 uint32_t next_bit(const shadow_page &p, uint32_t from, uint32_t to, bool want) {
-  while (from < to) {
-    const uint32_t w = from / 64, b = from % 64;
-    uint64_t word = want ? p.dirty[w] : ~p.dirty[w];
-    word &= ~uint64_t(0) << b;
-    if (word) return std::min(to, w * 64 + static_cast<uint32_t>(__builtin_ctzll(word)));
-    from = (w + 1) * 64;
-  }
-  return to;
+  return next_bit_of(p.dirty, from, to, want);
 }
 
 // Calls f(a, b) for each run [a, b) of set bytes of p within [from, to).
@@ -190,6 +205,20 @@ void for_each_dirty_run(const shadow_page &p, uint32_t from, uint32_t to, F &&f)
   }
 }
 
+// One range of the database written by a flush: runs of the operation's bytes that touch or
+// lie close, the bytes between them as the file has them.
+struct flush_run {
+  int64_t pos;
+  uint32_t off;  // in the run bytes
+  uint32_t len;
+};
+
+// The kept before-image bits of a shadow page that a flush let go of.
+struct retired_kept {
+  uint32_t page;
+  uint64_t bits[shadow_page_bytes / 64];
+};
+
 // The journal of one database. Changed only under the process's write lock, except owner,
 // which readers look at without it.
 struct jnl_db {
@@ -204,10 +233,13 @@ struct jnl_db {
   int64_t start_size = 0;            // the database's size then
   int64_t start_mark = 0;            // the process's high-water mark of the database then
   int64_t end = header_bytes;        // where the next entry goes
-  std::map<int64_t, int64_t> kept;   // ranges whose before-image is kept: start -> end, apart
-  uint64_t base = 0;                 // the counter the operation began on
-  bool header_out = false;           // the operation's odd header is in the file
-  bool unsynced_end = false;         // synced mode: the last operation's even header not yet synced
+  // Ranges whose before-image is kept, start -> end, apart: those of the pages a flush of the
+  // operation let go of (a shadow page keeps its own, and takes them from here when made).
+  std::map<int64_t, int64_t> kept;
+  std::vector<retired_kept> retired;  // pages let go of, not yet in kept (joined on demand)
+  uint64_t base = 0;                  // the counter the operation began on
+  bool header_out = false;            // the operation's odd header is in the file
+  bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
   // On a network file system (or so forced): no shared view of the header, and the counter
   // is read at each lock grant and lock-free search rather than at every read.
   std::atomic<bool> network{false};
@@ -225,6 +257,7 @@ struct jnl_db {
   byte_buffer out;                         // the owner's, for a flush: the journal write,
   byte_buffer run_bytes;                   // the bytes of the database ranges
   std::vector<shadow_page *> flush_pages;  // the owner's, for a flush: its pages in file order
+  std::vector<flush_run> flush_runs;       // and the database writes they make
   std::atomic<bool> has_staged{false};     // a shadow page holds a byte of the operation
   std::atomic<uint64_t> flushes{0};        // flushes done (jnl_stage_mark)
 };
@@ -237,7 +270,7 @@ std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
-constexpr int64_t gap_fill_max = 2048;  // staged writes this close go out as one, the gap read
+constexpr int64_t gap_fill_max = 4096;  // staged writes this close go out as one, the gap read
 constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
 // Header bytes that other workstations write outside an operation (the open stamp, the word a
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
@@ -591,13 +624,6 @@ void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) 
   }
 }
 
-bool covered(const jnl_db &j, int64_t pos, uint32_t count) {
-  auto it = j.kept.upper_bound(pos);
-  if (it == j.kept.begin()) return false;
-  --it;
-  return pos + count <= it->second;
-}
-
 // [pos, pos+count) joins the kept ranges, merged with those it touches. A range that one
 // already holds, or that grows one at its end, changes it in place.
 void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
@@ -619,6 +645,40 @@ void keep_range(jnl_db &j, int64_t pos, uint32_t count) {
     it = j.kept.erase(it);
   }
   j.kept.emplace_hint(it, pos, end);
+}
+
+// Keeps the before-images of the bytes [from, to) of p (below the operation's starting size)
+// whose before-image is not kept yet, from the bytes p holds there (the file's: the operation
+// has not written them). An index block written again and again in one operation (or bracket)
+// keeps each of its bytes once.
+void keep_before_images(jnl_db &j, shadow_page &p, uint32_t from, uint32_t to) {
+  const int64_t page_pos = int64_t(p.page) * shadow_page_bytes;
+  for (uint32_t a = next_bit_of(p.kept, from, to, false); a < to;) {
+    const uint32_t b = next_bit_of(p.kept, a, to, true);
+    const uint32_t n = b - a;
+    const size_t at = j.entries.size();
+    j.entries.resize(at + entry_head + n);
+    uint8_t *e = j.entries.data() + at;
+    std::memcpy(e + entry_head, p.bytes + a, n);
+    put_i64le(e, page_pos + a);
+    put_u32le(e + 8, n);
+    put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
+    set_bits(p.kept, a, b);
+    a = next_bit_of(p.kept, b, to, false);
+  }
+}
+
+// The kept bits of the pages flushes let go of join j.kept, as ranges.
+void join_retired(jnl_db &j) {
+  for (const retired_kept &r : j.retired) {
+    const int64_t page_pos = int64_t(r.page) * shadow_page_bytes;
+    for (uint32_t a = next_bit_of(r.bits, 0, shadow_page_bytes, true); a < shadow_page_bytes;) {
+      const uint32_t b = next_bit_of(r.bits, a, shadow_page_bytes, false);
+      keep_range(j, page_pos + a, b - a);
+      a = next_bit_of(r.bits, b, shadow_page_bytes, true);
+    }
+  }
+  j.retired.clear();
 }
 
 // The first and one past the last byte where a and b differ (from == to: none).
@@ -661,14 +721,6 @@ void drop_staged(jnl_db &j) {
   j.has_staged.store(false, std::memory_order_release);
 }
 
-// One range of the database written by a flush: runs of the operation's bytes that touch or
-// lie close, the bytes between them as the file has them.
-struct flush_run {
-  int64_t pos;
-  uint32_t off;  // in the run bytes
-  uint32_t len;
-};
-
 // Appends the file's bytes of [from, to) (no byte of the operation lies there) to bytes: from
 // the shadow pages that read them, else from the cache. False when some are not to be had
 // (nothing is appended then).
@@ -702,8 +754,9 @@ bool append_gap(int16_t db, const jnl_db &j, const rec_hooks &h, int64_t from, i
 // Writes the owner's staged operation of db out: the header (the first time) and every new
 // before-image in one journal write, then the database ranges. The caller is the owner; the
 // stage lock is not held (any other lock may be). False when a write failed: the operation
-// must be rolled back.
-bool flush_staged(int16_t db, jnl_db &j) {
+// must be rolled back. last: nothing more of the operation follows (its kept ranges are not
+// looked at again).
+bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
   if (!j.has_staged.load() && j.entries.empty()) return true;
   win_file *f = db_file(db);
   if (!f) return false;
@@ -717,8 +770,8 @@ bool flush_staged(int16_t db, jnl_db &j) {
   for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
   std::sort(pages.begin(), pages.end(),
             [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
-  std::vector<flush_run> runs;
-  runs.reserve(8);
+  std::vector<flush_run> &runs = j.flush_runs;
+  runs.clear();
   byte_buffer &bytes = j.run_bytes;
   bytes.clear();
   for (const shadow_page *p : pages) {
@@ -775,6 +828,14 @@ bool flush_staged(int16_t db, jnl_db &j) {
     if (const uint32_t us = pause_us.load()) usleep(us);
     if (win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
     if (h.cache_write) h.cache_write(db, r.pos, r.len, bytes.data() + r.off);
+  }
+  if (!last) {
+    // What the pages kept is looked at again only when the operation makes a page anew.
+    for (const shadow_page *p : pages) {
+      retired_kept &r = j.retired.emplace_back();
+      r.page = p->page;
+      std::memcpy(r.bits, p->kept, sizeof r.bits);
+    }
   }
   {
     stage_hold hold;
@@ -971,6 +1032,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   j.start_mark = globals_block()->high_water[db];
   j.end = header_bytes;
   j.kept.clear();
+  j.retired.clear();
   j.failed = false;
   j.header_out = false;
   drop_staged(j);
@@ -1020,7 +1082,7 @@ namespace {
 // Ends the operation of db that this thread owns: written and made dead (even header), or
 // rolled back when it failed. True when it stands.
 bool end_operation(int16_t db_, jnl_db &j) {
-  if (!j.failed && !flush_staged(db_, j)) {
+  if (!j.failed && !flush_staged(db_, j, true)) {
     report_flush_failure(db_);
     j.failed = true;
   }
@@ -1051,6 +1113,7 @@ bool end_operation(int16_t db_, jnl_db &j) {
   j.header_out = false;
   j.depth = 0;
   j.kept.clear();
+  j.retired.clear();
   j.owner.store(0);
   // Another process waits for what this one keeps between its operations: given up now.
   // Else the journal lock is kept for the next operation, while the page cache's writer runs
@@ -1149,34 +1212,6 @@ void jnl_close(int16_t db) {
 
 namespace {
 
-// Keeps the before-images of the bytes [from, to) of db (below the operation's starting size)
-// whose before-image is not kept yet; now holds them as they are, from from on.
-void keep_before_images(jnl_db &j, int64_t from, int64_t to, const uint8_t *now) {
-  const int64_t pos = from;
-  to = std::min(to, j.start_size);
-  if (from >= to || covered(j, from, static_cast<uint32_t>(to - from))) return;
-  // Only the parts whose before-image is not kept yet: an index block written again and again
-  // in one operation (or bracket) keeps each of its bytes once.
-  auto it = j.kept.upper_bound(from);
-  if (it != j.kept.begin() && std::prev(it)->second > from) from = std::prev(it)->second;
-  while (from < to) {
-    const int64_t gap_end = it == j.kept.end() ? to : std::min(to, it->first);
-    if (gap_end > from) {
-      const uint32_t n = static_cast<uint32_t>(gap_end - from);
-      const size_t at = j.entries.size();
-      j.entries.resize(at + entry_head + n);
-      uint8_t *e = j.entries.data() + at;
-      std::memcpy(e + entry_head, now + (from - pos), n);
-      put_i64le(e, from);
-      put_u32le(e + 8, n);
-      put_u32le(e + 12, entry_sum(j.counter, e + entry_head, n));
-    }
-    if (it == j.kept.end()) break;
-    from = std::max(from, it->second);
-    ++it;
-  }
-}
-
 // The shadow page of page for the owner's operation on db, made on first use with none of its
 // bytes read.
 shadow_page *shadow_for(jnl_db &j, uint32_t page) {
@@ -1190,6 +1225,20 @@ shadow_page *shadow_for(jnl_db &j, uint32_t page) {
   p->solid = true;
   p->lo = p->hi = 0;
   std::memset(p->dirty, 0, sizeof p->dirty);
+  std::memset(p->kept, 0, sizeof p->kept);
+  if (!j.retired.empty()) join_retired(j);
+  if (!j.kept.empty()) {
+    // Before-images an earlier flush of the operation kept.
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes,
+                  page_end = page_pos + shadow_page_bytes;
+    auto it = j.kept.upper_bound(page_pos);
+    if (it != j.kept.begin()) --it;
+    for (; it != j.kept.end() && it->first < page_end; ++it) {
+      const int64_t a = std::max(it->first, page_pos), b = std::min(it->second, page_end);
+      if (a < b)
+        set_bits(p->kept, static_cast<uint32_t>(a - page_pos), static_cast<uint32_t>(b - page_pos));
+    }
+  }
   stage_hold hold;
   s.add();
   return p;
@@ -1262,12 +1311,9 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     }
     if (lo == hi) continue;
     // Only bytes below the starting size have before-images, so only they are kept track of.
-    if (page_pos + lo < j.start_size) {
-      keep_before_images(j, page_pos + lo, page_pos + hi, p->bytes + lo);
-      keep_range(
-          j, page_pos + lo,
-          static_cast<uint32_t>(std::min<int64_t>(page_pos + hi, j.start_size) - (page_pos + lo)));
-    }
+    if (page_pos + lo < j.start_size)
+      keep_before_images(j, *p, lo,
+                         static_cast<uint32_t>(std::min<int64_t>(hi, j.start_size - page_pos)));
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);

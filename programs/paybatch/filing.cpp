@@ -196,8 +196,9 @@ bool ready(PWS *w, pb_block *b) {
   return true;
 }
 
-// The next numbers stored after the run: the regular one when the run reached it (for the
-// disbursements too when checks are kept there), the direct-deposit one when the run's last
+// The next numbers stored after the run: the regular one when the run reached it, and the
+// workstation's one (of the disbursements when checks are kept there), which this screen and
+// the single paycheck offer, likewise; the direct-deposit one when the run's last
 // direct-deposit check lies less than 100 past it.
 void store_numbers(PWS *w, int16_t db, const sequence &regular, const sequence &direct) {
   global_block *gb = globals_block();
@@ -205,15 +206,21 @@ void store_numbers(PWS *w, int16_t db, const sequence &regular, const sequence &
   smod_next_number(db, "pj", "no", 1, "", stored, 19);
   str_copy(regular.last.c_str(), w->last_doc_key2, 99);
   w->last_doc_flag = regular.last.empty() ? 0 : 1;
-  // A stored number the run used itself moves on too.
-  if (!regular.last.empty() &&
-      str_doc_number_value(stored) <= str_doc_number_value(regular.last.c_str())) {
+  if (!regular.last.empty()) {
+    const uint32_t last = str_doc_number_value(regular.last.c_str());
     char next[40] = {};
     str_copy(regular.last.c_str(), next, 19);
     acc_next_number(next, 19);
-    smod_store_number(db, "pj", "no", 1, "", next);
-    if (gb->system_flags & gb_sys_checks_in_disbursements)
-      smod_store_number(db, "cd", "no", 0, gb->station_id, next);
+    // A stored number the run used itself moves on too.
+    if (str_doc_number_value(stored) <= last) smod_store_number(db, "pj", "no", 1, "", next);
+    // The workstation's number moves past the run's checks, never back; a workstation without
+    // a paycheck number of its own keeps taking the disbursements' one.
+    const bool in_disbursements = gb->system_flags & gb_sys_checks_in_disbursements;
+    const char *screen = in_disbursements ? "cd" : "pj";
+    char own[40] = {};
+    smod_next_number(db, screen, "no", 0, gb->station_id, own, 19);
+    if ((own[0] || in_disbursements) && str_doc_number_value(own) <= last)
+      smod_store_number(db, screen, "no", 0, gb->station_id, next);
   }
   if (direct.has() && !direct.last.empty()) {
     char have[40] = {};

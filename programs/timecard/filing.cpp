@@ -280,7 +280,16 @@ int32_t tt_file() {
     ticket_new(w);
   };
   if (!up_has_right(rights_class, rights_item, exists ? right_change : right_add)) {
-    drop_edit();
+    // A ticket only shown holds nothing to lose: the screen goes on to a new one, as filing it
+    // would. What was typed is said refused and stays on the screen (a changed ticket with its
+    // lock), for a user with the right to file it.
+    if (exists && !b->changed) {
+      drop_edit();
+      return 0;
+    }
+    msg_show(msg_plain, exists ? "You have insufficient privileges to edit this record."
+                               : "You have insufficient privileges to add this record.");
+    w->pws_flags1 |= pws1_stay;
     return 0;
   }
   if (b->changed && WeBrokeLock(db, low_word(b->ticket_dma), high_word(b->ticket_dma))) {

@@ -1,6 +1,7 @@
 // The labor posting of a filed ticket: its lines with a job charged to the jobs through a
 // journal record and one transaction-journal entry (job cost, labor, overhead per line), the
 // ticket listed on each of its jobs; and taking such a posting back.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -184,10 +185,14 @@ bool ticket_post_labor(PWS *w, int16_t db) {
   const int64_t divisor = b->rate_divisor > 0 ? b->rate_divisor : 1;
   std::vector<trn_line> lines;
   int k = 0;
-  for (uint16_t i = 1; jcs; ++i) {
-    const std::string cost_text = tt_line(jcs, i);
-    if (cost_text.empty()) break;
-    const int64_t cost_scaled = sb_text_to_int64(cost_text.c_str());
+  // Every line of the ticket: a line without a job cost (empty or 0) is passed over, never the
+  // end of the walk, so that the job lines below it are still charged.
+  const int32_t line_count =
+      jcs ? std::max(fld_text_count(nullptr, static_cast<int16_t>(jcs)),
+                     gl ? fld_dint_count(nullptr, static_cast<int16_t>(gl + 5)) : 0)
+          : 0;
+  for (uint16_t i = 1; i <= line_count; ++i) {
+    const int64_t cost_scaled = sb_text_to_int64(tt_line(jcs, i).c_str());
     const int64_t job = gl ? link_of(static_cast<uint16_t>(gl + 5), i) : 0;
     if (!cost_scaled || !job) continue;
     // Job cost and labor in cents: the rates carry the program's decimals.

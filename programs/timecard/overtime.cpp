@@ -144,6 +144,10 @@ void ticket_split_line(PWS *w, int64_t hours, int64_t multiplier, const char *le
         fld_put_dint(nullptr, f, static_cast<int16_t>(next), low_word(v), high_word(v));
     }
   }
+  // Both lines' job cost and labor charge, from their own hours and premium: without them the
+  // labor posting would pass the moved hours over.
+  tt_line_amounts(w, line);
+  tt_line_amounts(w, next);
   // All the hours moved: the new line takes the line's place, with its times.
   if (left == 0) {
     tt_put(b->pmt[tt_TF], next, tt_line(b->pmt[tt_TF], line));

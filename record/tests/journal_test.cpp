@@ -481,4 +481,29 @@ TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
   }
 }
 
+// Bytes written again after part of the operation already went to the file (a lock given back
+// under it) keep the before-images of the first writes: the failed operation puts back the
+// bytes of before it began, the ones written on both sides of a flush and those only after.
+TEST_F(JournalStaging, AFailedOperationThatWentOutHalfWayPutsBackWhatWasBeforeIt) {
+  const std::vector<uint8_t> before = on_disk(at_, 2048);
+  const int32_t key_lo = low_word(lock_key_space), key_hi = high_word(lock_key_space);
+  {
+    rec_op_scope op(db_);
+    ASSERT_GT(rcdlok(db_, key_lo, key_hi), 0);
+    write(at_ + 100, std::vector<uint8_t>(200, 0x11));  // [100, 300)
+    write(at_ + 1500, std::vector<uint8_t>(40, 0x12));  // another page
+    EXPECT_EQ(rcdunlok(db_, key_lo, key_hi), 1);
+    ASSERT_NE(on_disk(at_, 2048), before) << "the first writes are in the file";
+    ASSERT_GT(rcdlok(db_, key_lo, key_hi), 0);
+    write(at_ + 50, std::vector<uint8_t>(300, 0x21));    // over [100, 300) and on both sides
+    write(at_ + 1000, std::vector<uint8_t>(600, 0x22));  // across a page, over [1500, 1540)
+    write(at_ + 120, std::vector<uint8_t>(10, 0x23));    // again inside
+    EXPECT_EQ(rcdunlok(db_, key_lo, key_hi), 1);
+    ASSERT_EQ(on_disk(at_ + 50, 1)[0], 0x21) << "the second writes are in the file";
+    EXPECT_TRUE(op.fail());
+  }
+  EXPECT_EQ(on_disk(at_, 2048), before);
+  EXPECT_EQ(read(at_, 2048), before);
+}
+
 }  // namespace

@@ -312,6 +312,63 @@ TEST_F(BatchFile, CheckNumbers) {
   }
 }
 
+// The workstation's number, which the batch screen and the single paycheck offer, moves past
+// the checks a batch wrote, never back; a workstation without one of its own gets none.
+TEST_F(BatchFile, TheWorkstationsNumberMovesPastTheBatch) {
+  struct Case {
+    const char *what;
+    bool in_disbursements;  // checks numbered with the disbursements
+    const char *own;        // the workstation's number before ("" none)
+    const char *typed;      // over the number shown ("" keeps it)
+    const char *checks[2];
+    const char *own_after;
+  };
+  const Case cases[] = {
+      {"moves on", false, "1001", "", {"1001", "1002"}, "1003"},
+      {"beyond stays", false, "5000", "2001", {"2001", "2002"}, "5000"},
+      {"none of its own", false, "", "3001", {"3001", "3002"}, ""},
+      {"disbursements' moves on", true, "4001", "", {"4001", "4002"}, "4003"},
+      {"disbursements' beyond stays", true, "9000", "6001", {"6001", "6002"}, "9000"},
+  };
+  global_block *gb = globals_block();
+  int run = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ++run;
+    const char *screen = c.in_disbursements ? "cd" : "pj";
+    for (const char *s : {"pj", "cd"})
+      ASSERT_EQ(smod_store_number(db_, s, "no", 0, gb->station_id, nullptr), 0);
+    ASSERT_EQ(smod_store_number(db_, screen, "no", 0, gb->station_id, c.own[0] ? c.own : nullptr),
+              0);
+    if (c.in_disbursements)
+      gb->system_flags |= gb_sys_checks_in_disbursements;
+    else
+      gb->system_flags &= ~gb_sys_checks_in_disbursements;
+    std::vector<pb_image> images;
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = "W" + std::to_string(run) + "_" + std::to_string(i);
+      images.push_back(paycheck(employee(name.c_str(), {}, {}, {{6, 600}}), 1000));
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(prompt(pb_prompt::check_number), c.own);
+    if (c.typed[0]) put(pb_prompt::check_number, c.typed);
+    ASSERT_NO_FATAL_FAILURE(batch(images));
+    file();
+    for (const char *n : c.checks) EXPECT_NE(pj_find_number(db_, n), 0) << n;
+    char own[40] = {};
+    smod_next_number(db_, screen, "no", 0, gb->station_id, own, 39);
+    EXPECT_STREQ(own, c.own_after);
+    // What the next batch and the single paycheck offer.
+    EXPECT_EQ(prompt(pb_prompt::check_number), c.own_after);
+    EXPECT_EQ(pj_paycheck_number(db_), c.own_after);
+    msg_log_clear();
+    EXPECT_EQ(session_keys(s_, w_, "\x1b"), session_ok);
+    EXPECT_EQ(session_wait(s_, w_, session_wait_ms), session_ended);
+    w_ = nullptr;
+  }
+  gb->system_flags &= ~gb_sys_checks_in_disbursements;
+}
+
 // Wages, two taxes with the employer's match, and the cash: each on its account, the record
 // keeping each line's number where the paycheck program reads it.
 TEST_F(BatchFile, PostingTheTaxes) {

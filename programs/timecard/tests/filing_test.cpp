@@ -158,7 +158,7 @@ TEST_F(TicketFiling, TheLaborOfJobLinesIsPostedInGroupsOfThree) {
   struct Case {
     const char *name;
     const char *rate_decimals;
-    int jobs_lines;     // lines 1..n on the job; line 3 never
+    int jobs_lines;     // lines 1..n on the job
     const char *cost2;  // "JCS" of line 2 put over the computed one (null: kept)
     size_t groups;
     int64_t cost, labor;  // of each group
@@ -167,7 +167,7 @@ TEST_F(TicketFiling, TheLaborOfJobLinesIsPostedInGroupsOfThree) {
       {"no job", nullptr, 0, nullptr, 0, 0, 0},
       {"two lines one job", nullptr, 2, nullptr, 2, 20000, 16000},
       {"job cost 0 skipped", nullptr, 2, "0", 1, 20000, 16000},
-      {"empty cost ends the walk", nullptr, 3, "", 1, 20000, 16000},
+      {"empty cost passed over", nullptr, 3, "", 2, 20000, 16000},
       {"three rate decimals", "3", 1, nullptr, 1, 20000, 16000},
   };
   for (const Case &c : cases) {
@@ -227,6 +227,92 @@ TEST_F(TicketFiling, TheLaborOfJobLinesIsPostedInGroupsOfThree) {
       ASSERT_EQ(rcdel(db_, j), 1);
     }
     set("PAY_RATE_DECIMAL", nullptr);
+  }
+}
+
+// Nine hours on the job, one of them split off as overtime, and a line on the job below: every
+// line is charged to the job, the overtime hour at its premium.
+TEST_F(TicketFiling, TheOvertimeSplitOffAJobLineIsPostedWithTheLinesBelowIt) {
+  const int64_t kitchen = job("KITCHEN", 0, wip_);
+  open_for_dana();
+  type_at("DT", 1, "122226");
+  type_at("GL", 1, "6000");
+  put_link("GL5", 1, kitchen);
+  msg_script_expect("Overtime this date - make O/T line", "Y");
+  type_at("UN", 1, "9.00");
+  EXPECT_EQ(msg_script_pending(), 0);
+  EXPECT_EQ(column("UN", 2), "800|100");
+  EXPECT_EQ(column("RT", 2), "2000|3000");
+  EXPECT_EQ(link("GL5", 2), kitchen);
+  line(3, "4.00", "6000", kitchen);
+  file_it();
+  const int64_t ticket = filed_ticket();
+  ASSERT_NE(ticket, 0) << msg_log_text(0);
+  const std::vector<trn_line> l = entry_lines(journal_of(ticket));
+  // Job cost (20.00 + 5.00 burden an hour, the premium on the 20.00), wages, overhead.
+  const int64_t want[][3] = {{20000, -16000, -4000}, {3500, -3000, -500}, {10000, -8000, -2000}};
+  ASSERT_EQ(l.size(), 9u);
+  for (size_t g = 0; g < 3; ++g) {
+    SCOPED_TRACE(g);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(l[3 * g + k].amount, want[g][k]);
+    EXPECT_EQ(l[3 * g].account, wip_);
+    EXPECT_EQ(l[3 * g + 1].account, wages_);
+  }
+  EXPECT_EQ(tickets_of(kitchen), std::vector<int64_t>{ticket});
+  leave();
+}
+
+// A user without the right to file a new ticket, or a change to a filed one, is told so, and
+// what he typed stays on the screen; with the right the same ticket files.
+TEST_F(TicketFiling, WithoutTheRightToFileTheTicketIsSaidAndKept) {
+  struct Case {
+    const char *what;
+    bool filed_before;
+    uint32_t rights;  // without the one filing needs
+    const char *message, *mode;
+  };
+  const Case cases[] = {
+      {"new", false, 0x1 | 0x4, "You have insufficient privileges to add this record.", "Add:"},
+      {"changed", true, 0x1 | 0x2, "You have insufficient privileges to edit this record.",
+       "Change:"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t ticket = 0;
+    if (c.filed_before) {
+      ticket = file_ticket(dana_, {{"12222026", "800", "2000", "", "Framing"}});
+      pws_preamble()->handoff_dma = ticket;
+      open();
+      ASSERT_EQ(block()->ticket_dma, ticket);
+      type_at("UN", 1, "6.00");
+      ASSERT_EQ(block()->changed, 1);
+    } else {
+      open_for_dana();
+      line(1, "6.00", "6000", 0);
+    }
+    grant(c.rights);
+    file_it();
+    EXPECT_GE(msg_log_find(c.message), 0) << msg_log_text(0);
+    EXPECT_EQ(value("@"), c.mode);
+    EXPECT_EQ(value("NM"), "E100");
+    EXPECT_EQ(value("UN"), "600") << "the ticket stays as typed";
+    if (c.filed_before) {
+      memory_module *r = read(ticket);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(text_of(r, tt_field::hours, 1), "800") << "nothing written";
+      sb_free_module(r);
+    } else {
+      EXPECT_EQ(filed_ticket(), 0);
+    }
+    grant(0x1 | 0x2 | 0x4 | 0x10);
+    file_it();
+    EXPECT_EQ(value("@"), "Add:") << msg_log_text(0);
+    if (!c.filed_before) ticket = filed_ticket();
+    leave();
+    memory_module *r = rcredl(db_, low_word(ticket), high_word(ticket));
+    ASSERT_NE(r, nullptr) << msg_log_text(0);
+    EXPECT_EQ(text_of(r, tt_field::hours, 1), "600");
+    ASSERT_EQ(rcdel(db_, r), 1);
   }
 }
 

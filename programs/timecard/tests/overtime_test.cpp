@@ -132,10 +132,17 @@ TEST_F(TicketOvertime, NoMoreThanTheLineHoldsMoves) {
 }
 
 // After a split every column stays with its line: the new line's own columns are empty (but
-// for the date, hours, rate, code, wage code, description and account the split gives it) and
-// the line below it keeps all of its values.
+// for the date, hours, rate, code, wage code, description and account the split gives it, and
+// the job cost and labor charge of its hours) and the line below it keeps all of its values.
 TEST_F(TicketOvertime, AfterASplitEveryColumnStaysWithItsLine) {
   open_period();
+  {
+    // The employee's 15.00 an hour costs 18.00; his labor charges 40.00.
+    scr_drive_hold hold(w_);
+    block()->pay_rate = 1500;
+    block()->cost_rate = 1800;
+    block()->program.charge_in_use = 4000;
+  }
   const std::vector<std::string> texts = {"WC", "CA",  "AD", "JBD", "TF", "TT", "CW",
                                           "DS", "JCS", "GL", "JAM", "#0", "#5", "#9"};
   const std::vector<std::string> links = {"CA",  "JBD", "GL",  "GL1", "GL2",
@@ -159,8 +166,12 @@ TEST_F(TicketOvertime, AfterASplitEveryColumnStaysWithItsLine) {
   // The new line: copies of the line's wage code, description, account and links.
   for (const char *copied : {"CW", "DS", "GL"})
     EXPECT_EQ(value(copied, 2), std::string(copied) + "-1");
-  for (const char *own : {"WC", "CA", "AD", "JBD", "TF", "TT", "JCS", "JAM", "#0", "#5", "#9"})
+  for (const char *own : {"WC", "CA", "AD", "JBD", "TF", "TT", "#0", "#5", "#9"})
     EXPECT_EQ(value(own, 2), "") << own;
+  // The double-time hour costs twice 15.00 and the 3.00 over it; both lines' charges are their
+  // own hours'.
+  EXPECT_EQ(column("JCS", 2), "21600|3300");
+  EXPECT_EQ(column("JAM", 2), "48000|4000");
   for (size_t k = 0; k < links.size(); ++k) {
     const bool account = links[k].rfind("GL", 0) == 0;
     EXPECT_EQ(link(links[k].c_str(), 2), account ? static_cast<int64_t>(1000 + 10 * k + 2) : 0)

@@ -159,14 +159,15 @@ int by_registry(void *, uint16_t library, const char *handler, uint16_t *ordinal
 // its right, and the report run time's output-file pop-ups, which a report's destination set-up
 // opens (rpt_setup); and the serial numbers of a line, which the sales invoice and the purchase
 // invoice open over their lines; and the report programs' screens, which a program run by its
-// name opens (the forms' reprints).
+// name opens (the forms' reprints); and the script debugger, which the report designer opens
+// on its form's program (Alt+F10).
 bool opened_by_library(const std::string &name) {
   for (const char *report : {"ZRK106", "ZRK115", "ZRK155", "ZRK185", "ZRK134", "ZRK173", "POS_40"})
     if (name == report) return true;
   return name == "PRINTERS" || name == "PRINTTOFILE" || name == "PRINTTOEXCEL" ||
          name == "PRINTTOWORD" || name == "SERIALNO" || name == "INVOICEWEIGHT" ||
          name == "PI SERIAL" || name == "JOBEMP" || name == "JOBEQ" || name == "JOBDESC" ||
-         name == "JOBGP";
+         name == "JOBGP" || name == "SCRIPTDBG";
 }
 
 // The seed invoice's screen serves a seed installation only (whose folder carries it as "SI" in

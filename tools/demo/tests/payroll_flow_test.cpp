@@ -327,6 +327,9 @@ TEST_F(PayrollFlow, TicketKeyedBatchPaidAndItsChecksPrinted) {
     char next[40] = {};
     smod_next_number(db(), "pj", "no", 1, "", next, 39);
     EXPECT_STREQ(next, "2005") << "the batch's regular checks go on after them";
+    // And the workstation's number, which the next batch and the single paycheck offer.
+    smod_next_number(db(), "pj", "no", 0, globals_block()->station_id, next, 39);
+    EXPECT_STREQ(next, "2005");
   }
   leave(pb);
 

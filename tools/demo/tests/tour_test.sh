@@ -103,7 +103,7 @@ pdf_has() {
   done
 }
 pdfs=("$work"/shots/*.pdf)
-if [ ${#pdfs[@]} -ne 8 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 8: ${pdfs[*]}"; faults=1; fi
+if [ ${#pdfs[@]} -ne 12 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 12: ${pdfs[*]}"; faults=1; fi
 pdf_has vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" \
   "Terms NET 30" "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"
 pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.17" "32.07"
@@ -200,6 +200,45 @@ says 76-job-billing-page "BDT 1: Invt" "BDC 1: 701-Inventory allocation" "BHR 1:
   "BDS 2: Delivery to Riverside yard" "BHR 2: 1.0000" "BCS 2: 60.00" "BBA 2: .00"
 says 78-job-invoice "SI: 1007" "NM: RIVERS" "DS 1: Job Number: 90, Riverside yard shelving" \
   "QS 2: 10" "UP 2: 14.95" "AM 2: 149.50" "GT: 149.50"
+# Payroll from time tickets. The ticket typed: the job's line, the shop line split at the day's
+# eight hours into an overtime line at time and a half, its totals.
+says 85-time-ticket-job-line "NM: E400" "SD: 12/14/2026" "ED: 12/27/2026" "CA 1: INSTALL" \
+  "UN 1: 6.00" "RT 1: 20.00" "GL 1: 6100+91" "TH: 6.00"
+says 86-time-ticket-overtime "DT 2: 12/22/26" "UN 2: 8.00" "RT 2: 20.00" "GL 2: 6100" \
+  "DT 3: 12/22/26" "UN 3: 2.00" "RT 3: 30.00" "CD 3: 1" "TH: 16.00" "TW: 340.00"
+# The batch: Dana Fields, paid on 2001 today, is left out; Lee Porter's ticket, Sam Keller's
+# ticket above and Maria Santos's salary, numbered from 2002; Lee's paycheck opened, its memo typed.
+says 90-batch-selected "PE: 12/27/2026" "NO: 2002" "LE 1: Lee Porter" "LE 2: Sam Keller" \
+  "LE 3: Maria Santos" "LG 1: 946.00" "LG 2: 340.00" "LG 3: 2000.00"
+says 91-batch-paycheck-edited "EM: E200 - Lee Porter" "MM: Shop overtime 12/22" "TW: 946.00"
+if ! tr -d '\r' <"$work/host.log" | grep -qF "Starting: 2002          Ending: 2004"; then
+  echo "the batch did not say it assigned the checks 2002 to 2004"; faults=1
+fi
+says 95-checks-typed "FROM: 2001" "TO: 2004"
+says 96-checks-printed "!ST: Printed 4 checks." "!ND: 4 of 4"
+# The checks printed, one a PDF in the order of their numbers: each its employee and the net of
+# the paycheck filed, which is the net the screen showed (the paycheck's, then the batch's list).
+net_of() { sed -n 's/^ *Net pay  *\([0-9,.]*\)$/\1/p' | head -1 | tr -d ,; }
+list_net() { sed -n "s/^LN $1: //p" "$work/shots/90-batch-selected.txt" 2>/dev/null; }
+for row in "9 2001 Dana_Fields E100 -" "10 2002 Lee_Porter E200 1" "11 2003 Sam_Keller E400 2" \
+           "12 2004 Maria_Santos E300 3"; do
+  set -- $row
+  pdf=$(printf 'vanta_pdf_%05d.pdf' "$1") name=${3/_/ }
+  pdf_has "$pdf" "PAYCHECK" "Check $2" "$name" "Employee $4"
+  printed=$(pdftotext -layout "$work/shots/$pdf" - 2>/dev/null | net_of || true)
+  if [ "$5" = - ]; then shown=$(sed -n 's/^NP: //p' "$work/shots/73-paycheck-filed.txt" 2>/dev/null)
+  else shown=$(list_net "$5"); fi
+  if [ -z "$printed" ] || [ "$printed" != "$shown" ]; then
+    echo "check $2 of $name prints the net '$printed', its paycheck showed '$shown'"; faults=1
+  fi
+done
+# Sam's check is his ticket as filed: its lines, their hours at their rates, and its wages.
+sams=$(pdftotext -layout "$work/shots/vanta_pdf_00011.pdf" - 2>/dev/null || true)
+for want in 'Installation labor +6\.00 +20\.00 +120\.00' 'Time ticket +8\.00 +20\.00 +160\.00' \
+            'Time ticket +2\.00 +30\.00 +60\.00' 'Gross pay +340\.00'; do
+  grep -qE -- "$want" <<<"$sams" || { echo "not on check 2003: /$want/"; faults=1; }
+done
+pdf_has vanta_pdf_00010.pdf "Lee Porter" "Gross pay" "946.00"
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)

@@ -49,6 +49,9 @@ constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's by
 // One blocked wait for the journal lock, then the waiter mark is renewed and it waits again.
 constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
 constexpr int read_waits = 20000;  // 1 ms each: a live writer ends long before
+// An operation whose entries end within this many bytes of the journal's start names its
+// changed pages in its even header; readers then drop only those.
+constexpr int64_t summary_entries_max = 64 * 1024;
 
 // Bytes that are written over right after they are made room for: growing leaves them as
 // they come, where a std::vector<uint8_t> would clear them first (an index block's worth, several
@@ -227,6 +230,12 @@ struct jnl_db {
   std::vector<shadow_page *> flush_pages;  // the owner's, for a flush: its pages in file order
   std::atomic<bool> has_staged{false};     // a shadow page holds a byte of the operation
   std::atomic<uint64_t> flushes{0};        // flushes done (jnl_stage_mark)
+  // The last change by another process whose pages were read from its even header and entries
+  // (jnl_changed_pages), under changed_word.
+  std::atomic<uint32_t> changed_word{0};
+  uint32_t changed_for = 0;             // the foreign number that change raised (0 = none)
+  uint32_t changed_from = 0;            // the page the operation's starting size lay in
+  std::vector<uint32_t> changed_pages;  // pages below it that the operation changed, sorted
 };
 
 jnl_db journals[rec_db_last_data + 1];
@@ -310,6 +319,22 @@ void make_header(uint8_t *h, uint64_t counter, int64_t start_size) {
 bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
   uint8_t h[header_bytes];
   make_header(h, counter, start_size);
+  return win_file_write_at(j.f, 0, h, j.view.load() ? waiter_word : sizeof h) == win_ok;
+}
+
+// The even header that ends the owner's operation: beside the counter, where its entries end
+// and the page its starting size lies in, so that another process can tell from them which
+// cached pages the operation changed. An operation whose entries reach past
+// summary_entries_max names none (0).
+bool write_end_header(jnl_db &j) {
+  uint8_t h[header_bytes];
+  make_header(h, j.counter + 1, 0);
+  const int64_t first_page = j.start_size / shadow_page_bytes;
+  if (j.end <= summary_entries_max && first_page <= int64_t(UINT32_MAX)) {
+    put_u32le(h + 16, static_cast<uint32_t>(j.end));
+    put_u32le(h + 20, static_cast<uint32_t>(first_page));
+    put_u32le(h + 24, jnl_sum(h, 24));
+  }
   const size_t n = j.view.load() ? waiter_word : sizeof h;
   return win_file_write_at(j.f, 0, h, n) == win_ok;
 }
@@ -1042,7 +1067,7 @@ bool end_operation(int16_t db_, jnl_db &j) {
     // synced: should the power fail before it reaches the disk, the odd header that did
     // (synced ahead of the first database write) puts the database back as it was before this
     // operation, whole; the next operation's synced header, or the close, makes it last.
-    write_header(j, j.counter + 1, 0);
+    write_end_header(j);
     j.unsynced_end = sync_on.load() != 0;
     j.trusted.store(j.counter + 1);  // before the owner goes: our own change, not another's
   } else {
@@ -1384,6 +1409,52 @@ bool jnl_read_settled(int16_t db, uint64_t counter) {
   return seen == counter;
 }
 
+namespace {
+
+// The pages that the operation ending at the even counter seen changed, from its header and
+// entries as the journal holds them now: false when they cannot be told (another operation has
+// begun writing over them, a rollback ended it, or it named none). Sorted, each once.
+bool read_changed_pages(jnl_db &j, uint64_t seen, std::vector<uint32_t> *pages,
+                        uint32_t *from_page) {
+  const volatile uint8_t *v = j.view.load(std::memory_order_acquire);
+  win_file *f = j.f.load();
+  if (!v || !f) return false;
+  uint8_t h[header_bytes];
+  for (uint32_t i = 0; i < header_bytes; ++i) h[i] = v[i];
+  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
+      get_u32le(h + 24) != jnl_sum(h, 24) || get_u64le(h + 8) != seen)
+    return false;
+  const uint32_t end = get_u32le(h + 16);
+  if (end < header_bytes || end > summary_entries_max) return false;
+  *from_page = get_u32le(h + 20);
+  thread_local byte_buffer bytes;
+  bytes.resize(end - header_bytes);
+  if (!bytes.empty() && !read_exact(f, header_bytes, bytes.data(), bytes.size())) return false;
+  // Every entry must be the operation's (its checksum names the operation's odd counter) and
+  // together they must fill the journal up to where the header says they end.
+  pages->clear();
+  const uint64_t op = seen - 1;
+  for (size_t at = 0; at < bytes.size();) {
+    if (at + entry_head > bytes.size()) return false;
+    const uint8_t *e = bytes.data() + at;
+    const int64_t pos = get_i64le(e);
+    const uint32_t n = get_u32le(e + 8);
+    if (n > bytes.size() - at - entry_head || pos < 0 || pos > db_max_position) return false;
+    if (entry_sum(op, e + entry_head, n) != get_u32le(e + 12)) return false;
+    if (n) {
+      const uint32_t last = static_cast<uint32_t>((pos + n - 1) / shadow_page_bytes);
+      for (uint32_t p = static_cast<uint32_t>(pos / shadow_page_bytes); p <= last; ++p)
+        pages->push_back(p);
+    }
+    at += entry_head + n;
+  }
+  std::sort(pages->begin(), pages->end());
+  pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
+  return true;
+}
+
+}  // namespace
+
 uint32_t jnl_foreign_changes(int16_t db) {
   if (!journalled(db)) return 0;
   jnl_db &j = journals[db];
@@ -1391,8 +1462,45 @@ uint32_t jnl_foreign_changes(int16_t db) {
   // On a network file system the lock grants and searches look (jnl_lock_granted).
   if (j.owner.load() != 0 || j.network.load()) return j.foreign.load();
   uint64_t seen = 0;
-  if (counter_now(j, &seen)) note_counter(j, seen);
+  if (!counter_now(j, &seen)) return j.foreign.load();
+  const uint64_t trusted = j.trusted.load();
+  if (seen == trusted) return j.foreign.load();
+  // The one operation after the last counter seen is under way: what is cached is as it was
+  // before it, and its end names what it changed. Others' bytes read meanwhile are checked by
+  // the lock-free reader that read them, or lie where its locks kept it.
+  if (!(trusted & 1) && seen == trusted + 3) return j.foreign.load();
+  if (!(trusted & 1) && seen == trusted + 4) {
+    std::vector<uint32_t> pages;
+    uint32_t from = 0;
+    if (read_changed_pages(j, seen, &pages, &from)) {
+      win_spin_lock(&j.changed_word);
+      // Another thread may have seen it first: then it is not counted twice.
+      uint64_t expected = trusted;
+      if (j.trusted.compare_exchange_strong(expected, seen)) {
+        j.changed_for = j.foreign.fetch_add(1) + 1;
+        j.changed_from = from;
+        j.changed_pages.swap(pages);
+      }
+      win_spin_unlock(&j.changed_word);
+      return j.foreign.load();
+    }
+  }
+  note_counter(j, seen);
   return j.foreign.load();
+}
+
+bool jnl_changed_pages(int16_t db, uint32_t foreign, std::vector<uint32_t> *pages,
+                       uint32_t *from_page) {
+  if (!journalled(db) || foreign == 0) return false;
+  jnl_db &j = journals[db];
+  win_spin_lock(&j.changed_word);
+  const bool known = j.changed_for == foreign;
+  if (known) {
+    *pages = j.changed_pages;
+    *from_page = j.changed_from;
+  }
+  win_spin_unlock(&j.changed_word);
+  return known;
 }
 
 void jnl_lock_granted(int16_t db) {

@@ -49,6 +49,7 @@ constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's by
 // One blocked wait for the journal lock, then the waiter mark is renewed and it waits again.
 constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
 constexpr int read_waits = 20000;  // 1 ms each: a live writer ends long before
+constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at again after this
 // An operation whose entries end within this many bytes of the journal's start names its
 // changed pages in its even header; readers then drop only those.
 constexpr int64_t summary_entries_max = 64 * 1024;
@@ -219,6 +220,10 @@ struct jnl_db {
   // process waited for it when the last one ended. Given up to the first waiter's mark.
   bool leased = false;
   std::atomic<uint32_t> own_mark{0};  // the last waiter mark this process wrote: not another's
+  // The odd counter of another process's operation whose writer was last found alive (holding
+  // the journal lock) by a lock-free reader, and when (ms).
+  std::atomic<uint64_t> live_odd{0};
+  std::atomic<uint32_t> live_seen_ms{0};
   // The operation's writes not yet in the file, in file order: kept in memory so that one
   // journal write and as few database writes as the ranges allow go out together (a bracket's
   // for all its operations). Changed by the owner under stage_word; any thread's torin reads
@@ -586,11 +591,12 @@ bool lease_allowed(const jnl_db &j) {
 }
 
 // Rolls back a journal whose writer is gone; the process's write lock is held, no operation of
-// this process is open on db.
-void recover_if_dead(int16_t db, jnl_db &j) {
-  if (!j.f || !try_lock(j)) return;
+// this process is open on db. False when a live writer holds the journal lock.
+bool recover_if_dead(int16_t db, jnl_db &j) {
+  if (!j.f || !try_lock(j)) return false;
   if (hot(j)) roll_back(db, j);
   unlock(j);
+  return true;
 }
 
 // The bytes an operation keeps in memory: its pages and their before-images.
@@ -1380,9 +1386,16 @@ bool jnl_read_begin(int16_t db, uint64_t *counter) {
     *counter = seen;
     return true;
   }
-  // Odd with no operation of ours: another process is writing, or died doing it.
+  // Odd with no operation of ours: another process is writing, or died doing it. A writer
+  // found alive in this operation a moment ago is not asked again (one lock call per spin of a
+  // waiting reader would be most of its work); one that dies is found at the next look after.
+  const uint32_t now = win_time_ms();
+  if (seen == j.live_odd.load() && now - j.live_seen_ms.load() < live_recheck_ms) return false;
   rec_write_hold hold;
-  if (j.owner.load() == 0) recover_if_dead(db, j);
+  if (j.owner.load() == 0 && !recover_if_dead(db, j)) {
+    j.live_seen_ms.store(now);
+    j.live_odd.store(seen);
+  }
   return false;
 }
 

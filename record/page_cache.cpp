@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -184,12 +185,14 @@ void forget_db_pages(global_block *g, int16_t db) {
   cache_entry *t = entry_table(g);
   for (uint32_t e = 1; e <= state.capacity; ++e)
     if (t[e].stamp && t[e].db == db) free_entry(g, static_cast<uint16_t>(e));
+  state.top_page[db] = 0;
 }
 
 void forget_all(global_block *g) {
   cache_entry *t = entry_table(g);
   for (uint32_t e = 1; e <= state.capacity; ++e)
     if (t[e].stamp) free_entry(g, static_cast<uint16_t>(e));
+  std::fill(std::begin(state.top_page), std::end(state.top_page), 0u);
 }
 
 // Frees the least recently used pages: everything below a twelfth of the way from the oldest
@@ -517,6 +520,7 @@ int32_t cache_start(const cache_config *c) {
     g->cache_loads = 0;
     state.capacity = capacity;
     state.inval_pos = (size + 3) / 4 * 4;
+    std::fill(std::begin(state.top_page), std::end(state.top_page), 0u);
     state.byte_held = false;
     state.running = true;
   }

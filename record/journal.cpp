@@ -961,6 +961,7 @@ uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
 
 namespace {
 bool end_operation(int16_t db, jnl_db &j);
+bool take_changed_pages(jnl_db &j, uint64_t trusted, uint64_t seen);
 }  // namespace
 
 rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
@@ -994,8 +995,11 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
     roll_back(db, j);
     if (!read_header(j, &counter, &start)) counter = 0;
   }
-  // Another process changed the database since this one last looked: what it cached is old.
-  if (counter != j.trusted.load()) j.foreign.fetch_add(1);
+  // Another process changed the database since this one last looked: what it cached is old
+  // (only the pages its operation changed, when that was one operation that names them).
+  if (const uint64_t trusted = j.trusted.load();
+      counter != trusted && !take_changed_pages(j, trusted, counter))
+    j.foreign.fetch_add(1);
   j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = size_at_start(db);
@@ -1466,6 +1470,26 @@ bool read_changed_pages(jnl_db &j, uint64_t seen, std::vector<uint32_t> *pages,
   return true;
 }
 
+// The counter seen (even) is one operation of another process past trusted, the last one this
+// process has seen: when its pages can be told, the change is counted with them
+// (jnl_changed_pages) and true.
+bool take_changed_pages(jnl_db &j, uint64_t trusted, uint64_t seen) {
+  if ((trusted & 1) || seen != trusted + 4) return false;
+  std::vector<uint32_t> pages;
+  uint32_t from = 0;
+  if (!read_changed_pages(j, seen, &pages, &from)) return false;
+  win_spin_lock(&j.changed_word);
+  // Another thread may have seen it first: then it is not counted twice.
+  uint64_t expected = trusted;
+  if (j.trusted.compare_exchange_strong(expected, seen)) {
+    j.changed_for = j.foreign.fetch_add(1) + 1;
+    j.changed_from = from;
+    j.changed_pages.swap(pages);
+  }
+  win_spin_unlock(&j.changed_word);
+  return true;
+}
+
 }  // namespace
 
 uint32_t jnl_foreign_changes(int16_t db) {
@@ -1482,23 +1506,7 @@ uint32_t jnl_foreign_changes(int16_t db) {
   // before it, and its end names what it changed. Others' bytes read meanwhile are checked by
   // the lock-free reader that read them, or lie where its locks kept it.
   if (!(trusted & 1) && seen == trusted + 3) return j.foreign.load();
-  if (!(trusted & 1) && seen == trusted + 4) {
-    std::vector<uint32_t> pages;
-    uint32_t from = 0;
-    if (read_changed_pages(j, seen, &pages, &from)) {
-      win_spin_lock(&j.changed_word);
-      // Another thread may have seen it first: then it is not counted twice.
-      uint64_t expected = trusted;
-      if (j.trusted.compare_exchange_strong(expected, seen)) {
-        j.changed_for = j.foreign.fetch_add(1) + 1;
-        j.changed_from = from;
-        j.changed_pages.swap(pages);
-      }
-      win_spin_unlock(&j.changed_word);
-      return j.foreign.load();
-    }
-  }
-  note_counter(j, seen);
+  if (!take_changed_pages(j, trusted, seen)) note_counter(j, seen);
   return j.foreign.load();
 }
 

@@ -48,7 +48,7 @@ constexpr uint32_t search_pause_us = 200;  // a writer's pause while a search wa
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 // One blocked wait for the journal lock, then the waiter mark is renewed and it waits again.
 constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
-constexpr int read_waits = 20000;  // 1 ms each: a live writer ends long before
+constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
 constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at again after this
 // An operation whose entries end within this many bytes of the journal's start names its
 // changed pages in its even header; readers then drop only those.

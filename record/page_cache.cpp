@@ -623,7 +623,7 @@ int32_t cache_read(int16_t db, int64_t pos, uint32_t count, void *buf) {
   if (!tables_ready(g)) return 0;
   if (const uint32_t f = jnl_foreign_changes(db); f != state.foreign_seen[db]) {
     // Another workstation wrote the database: its announcement may still be on the way, so
-    // only the pages its journal names as changed are kept from, else none is trusted.
+    // only the pages its journal names as changed are dropped, else none is trusted.
     if (f != state.foreign_seen[db] + 1 || !drop_changed_pages(g, db, f)) {
       stale_db_pages(db);
       refresh(g);

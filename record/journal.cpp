@@ -48,7 +48,11 @@ constexpr uint32_t search_pause_us = 200;  // a writer's pause while a search wa
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 // One blocked wait for the journal lock, then the waiter mark is renewed and it waits again.
 constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
-constexpr int read_waits = 20000;  // 1 ms each: a live writer ends long before
+constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
+constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at again after this
+// An operation whose entries end within this many bytes of the journal's start names its
+// changed pages in its even header; readers then drop only those.
+constexpr int64_t summary_entries_max = 64 * 1024;
 
 // Bytes that are written over right after they are made room for: growing leaves them as
 // they come, where a std::vector<uint8_t> would clear them first (an index block's worth, several
@@ -248,6 +252,10 @@ struct jnl_db {
   // process waited for it when the last one ended. Given up to the first waiter's mark.
   bool leased = false;
   std::atomic<uint32_t> own_mark{0};  // the last waiter mark this process wrote: not another's
+  // The odd counter of another process's operation whose writer was last found alive (holding
+  // the journal lock) by a lock-free reader, and when (ms).
+  std::atomic<uint64_t> live_odd{0};
+  std::atomic<uint32_t> live_seen_ms{0};
   // The operation's writes not yet in the file, in file order: kept in memory so that one
   // journal write and as few database writes as the ranges allow go out together (a bracket's
   // for all its operations). Changed by the owner under stage_word; any thread's torin reads
@@ -260,6 +268,12 @@ struct jnl_db {
   std::vector<flush_run> flush_runs;       // and the database writes they make
   std::atomic<bool> has_staged{false};     // a shadow page holds a byte of the operation
   std::atomic<uint64_t> flushes{0};        // flushes done (jnl_stage_mark)
+  // The last change by another process whose pages were read from its even header and entries
+  // (jnl_changed_pages), under changed_word.
+  std::atomic<uint32_t> changed_word{0};
+  uint32_t changed_for = 0;             // the foreign number that change raised (0 = none)
+  uint32_t changed_from = 0;            // the page the operation's starting size lay in
+  std::vector<uint32_t> changed_pages;  // pages below it that the operation changed, sorted
 };
 
 jnl_db journals[rec_db_last_data + 1];
@@ -343,6 +357,22 @@ void make_header(uint8_t *h, uint64_t counter, int64_t start_size) {
 bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
   uint8_t h[header_bytes];
   make_header(h, counter, start_size);
+  return win_file_write_at(j.f, 0, h, j.view.load() ? waiter_word : sizeof h) == win_ok;
+}
+
+// The even header that ends the owner's operation: beside the counter, where its entries end
+// and the page its starting size lies in, so that another process can tell from them which
+// cached pages the operation changed. An operation whose entries reach past
+// summary_entries_max names none (0).
+bool write_end_header(jnl_db &j) {
+  uint8_t h[header_bytes];
+  make_header(h, j.counter + 1, 0);
+  const int64_t first_page = j.start_size / shadow_page_bytes;
+  if (j.end <= summary_entries_max && first_page <= int64_t(UINT32_MAX)) {
+    put_u32le(h + 16, static_cast<uint32_t>(j.end));
+    put_u32le(h + 20, static_cast<uint32_t>(first_page));
+    put_u32le(h + 24, jnl_sum(h, 24));
+  }
   const size_t n = j.view.load() ? waiter_word : sizeof h;
   return win_file_write_at(j.f, 0, h, n) == win_ok;
 }
@@ -594,11 +624,12 @@ bool lease_allowed(const jnl_db &j) {
 }
 
 // Rolls back a journal whose writer is gone; the process's write lock is held, no operation of
-// this process is open on db.
-void recover_if_dead(int16_t db, jnl_db &j) {
-  if (!j.f || !try_lock(j)) return;
+// this process is open on db. False when a live writer holds the journal lock.
+bool recover_if_dead(int16_t db, jnl_db &j) {
+  if (!j.f || !try_lock(j)) return false;
   if (hot(j)) roll_back(db, j);
   unlock(j);
+  return true;
 }
 
 // The bytes an operation keeps in memory: its pages and their before-images.
@@ -991,6 +1022,7 @@ uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
 
 namespace {
 bool end_operation(int16_t db, jnl_db &j);
+bool take_changed_pages(jnl_db &j, uint64_t trusted, uint64_t seen);
 }  // namespace
 
 rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
@@ -1024,8 +1056,11 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
     roll_back(db, j);
     if (!read_header(j, &counter, &start)) counter = 0;
   }
-  // Another process changed the database since this one last looked: what it cached is old.
-  if (counter != j.trusted.load()) j.foreign.fetch_add(1);
+  // Another process changed the database since this one last looked: what it cached is old
+  // (only the pages its operation changed, when that was one operation that names them).
+  if (const uint64_t trusted = j.trusted.load();
+      counter != trusted && !take_changed_pages(j, trusted, counter))
+    j.foreign.fetch_add(1);
   j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = size_at_start(db);
@@ -1104,7 +1139,7 @@ bool end_operation(int16_t db_, jnl_db &j) {
     // synced: should the power fail before it reaches the disk, the odd header that did
     // (synced ahead of the first database write) puts the database back as it was before this
     // operation, whole; the next operation's synced header, or the close, makes it last.
-    write_header(j, j.counter + 1, 0);
+    write_end_header(j);
     j.unsynced_end = sync_on.load() != 0;
     j.trusted.store(j.counter + 1);  // before the owner goes: our own change, not another's
   } else {
@@ -1401,9 +1436,16 @@ bool jnl_read_begin(int16_t db, uint64_t *counter) {
     *counter = seen;
     return true;
   }
-  // Odd with no operation of ours: another process is writing, or died doing it.
+  // Odd with no operation of ours: another process is writing, or died doing it. A writer
+  // found alive in this operation a moment ago is not asked again (one lock call per spin of a
+  // waiting reader would be most of its work); one that dies is found at the next look after.
+  const uint32_t now = win_time_ms();
+  if (seen == j.live_odd.load() && now - j.live_seen_ms.load() < live_recheck_ms) return false;
   rec_write_hold hold;
-  if (j.owner.load() == 0) recover_if_dead(db, j);
+  if (j.owner.load() == 0 && !recover_if_dead(db, j)) {
+    j.live_seen_ms.store(now);
+    j.live_odd.store(seen);
+  }
   return false;
 }
 
@@ -1430,6 +1472,72 @@ bool jnl_read_settled(int16_t db, uint64_t counter) {
   return seen == counter;
 }
 
+namespace {
+
+// The pages that the operation ending at the even counter seen changed, from its header and
+// entries as the journal holds them now: false when they cannot be told (another operation has
+// begun writing over them, a rollback ended it, or it named none). Sorted, each once.
+bool read_changed_pages(jnl_db &j, uint64_t seen, std::vector<uint32_t> *pages,
+                        uint32_t *from_page) {
+  const volatile uint8_t *v = j.view.load(std::memory_order_acquire);
+  win_file *f = j.f.load();
+  if (!v || !f) return false;
+  uint8_t h[header_bytes];
+  for (uint32_t i = 0; i < header_bytes; ++i) h[i] = v[i];
+  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
+      get_u32le(h + 24) != jnl_sum(h, 24) || get_u64le(h + 8) != seen)
+    return false;
+  const uint32_t end = get_u32le(h + 16);
+  if (end < header_bytes || end > summary_entries_max) return false;
+  *from_page = get_u32le(h + 20);
+  thread_local byte_buffer bytes;
+  bytes.resize(end - header_bytes);
+  if (!bytes.empty() && !read_exact(f, header_bytes, bytes.data(), bytes.size())) return false;
+  // Every entry must be the operation's (its checksum names the operation's odd counter) and
+  // together they must fill the journal up to where the header says they end.
+  pages->clear();
+  const uint64_t op = seen - 1;
+  for (size_t at = 0; at < bytes.size();) {
+    if (at + entry_head > bytes.size()) return false;
+    const uint8_t *e = bytes.data() + at;
+    const int64_t pos = get_i64le(e);
+    const uint32_t n = get_u32le(e + 8);
+    if (n > bytes.size() - at - entry_head || pos < 0 || pos > db_max_position) return false;
+    if (entry_sum(op, e + entry_head, n) != get_u32le(e + 12)) return false;
+    if (n) {
+      const uint32_t last = static_cast<uint32_t>((pos + n - 1) / shadow_page_bytes);
+      for (uint32_t p = static_cast<uint32_t>(pos / shadow_page_bytes); p <= last; ++p)
+        pages->push_back(p);
+    }
+    at += entry_head + n;
+  }
+  std::sort(pages->begin(), pages->end());
+  pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
+  return true;
+}
+
+// The counter seen (even) is one operation of another process past trusted, the last one this
+// process has seen: when its pages can be told, the change is counted with them
+// (jnl_changed_pages) and true.
+bool take_changed_pages(jnl_db &j, uint64_t trusted, uint64_t seen) {
+  if ((trusted & 1) || seen != trusted + 4) return false;
+  std::vector<uint32_t> pages;
+  uint32_t from = 0;
+  if (!read_changed_pages(j, seen, &pages, &from)) return false;
+  win_spin_lock(&j.changed_word);
+  // Another thread may have seen it first: then it is not counted twice.
+  uint64_t expected = trusted;
+  if (j.trusted.compare_exchange_strong(expected, seen)) {
+    j.changed_for = j.foreign.fetch_add(1) + 1;
+    j.changed_from = from;
+    j.changed_pages.swap(pages);
+  }
+  win_spin_unlock(&j.changed_word);
+  return true;
+}
+
+}  // namespace
+
 uint32_t jnl_foreign_changes(int16_t db) {
   if (!journalled(db)) return 0;
   jnl_db &j = journals[db];
@@ -1437,8 +1545,29 @@ uint32_t jnl_foreign_changes(int16_t db) {
   // On a network file system the lock grants and searches look (jnl_lock_granted).
   if (j.owner.load() != 0 || j.network.load()) return j.foreign.load();
   uint64_t seen = 0;
-  if (counter_now(j, &seen)) note_counter(j, seen);
+  if (!counter_now(j, &seen)) return j.foreign.load();
+  const uint64_t trusted = j.trusted.load();
+  if (seen == trusted) return j.foreign.load();
+  // The one operation after the last counter seen is under way: what is cached is as it was
+  // before it, and its end names what it changed. Others' bytes read meanwhile are checked by
+  // the lock-free reader that read them, or lie where its locks kept it.
+  if (!(trusted & 1) && seen == trusted + 3) return j.foreign.load();
+  if (!take_changed_pages(j, trusted, seen)) note_counter(j, seen);
   return j.foreign.load();
+}
+
+bool jnl_changed_pages(int16_t db, uint32_t foreign, std::vector<uint32_t> *pages,
+                       uint32_t *from_page) {
+  if (!journalled(db) || foreign == 0) return false;
+  jnl_db &j = journals[db];
+  win_spin_lock(&j.changed_word);
+  const bool known = j.changed_for == foreign;
+  if (known) {
+    *pages = j.changed_pages;
+    *from_page = j.changed_from;
+  }
+  win_spin_unlock(&j.changed_word);
+  return known;
 }
 
 void jnl_lock_granted(int16_t db) {

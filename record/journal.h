@@ -11,7 +11,10 @@
 //     0  4 bytes  "VJNL"
 //     4  u32      format version, 3 (journals of versions 1 and 2 are still rolled back)
 //     8  u64      change counter: odd while an operation is changing the database
-//    16  i64      size of the database file when the operation began
+//    16  i64      size of the database file when the operation began; in the even header
+//                 that ends an operation, u32 where its entries end (0 = not told) and u32
+//                 the page (1024 bytes) that size lay in, so that other processes drop only
+//                 the cached pages it changed
 //    24  u32      checksum of bytes 0..23 (jnl_sum)
 //    28  u32      waiter mark: the time (ms of the machine's clock) at which a process last asked
 //    for a lock of
@@ -40,6 +43,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "record/writes.h"
 
@@ -115,6 +119,14 @@ void jnl_read_locked(int16_t db);
 // rollback) since this process last looked: its cached pages of db are then old. Costs no
 // system call. 0 for a database without a journal.
 uint32_t jnl_foreign_changes(int16_t db);
+// When the change that raised that number to foreign was one operation of another process whose
+// even header and entries named what it changed: true with the pages below its starting size
+// that it changed (*pages, sorted) and the page that size lay in (*from_page: that page and
+// every one after it may have changed too). False when any page of db may have changed.
+bool jnl_changed_pages(int16_t db, uint32_t foreign, std::vector<uint32_t> *pages,
+                       uint32_t *from_page);
+// More pages than this cached at or above such an operation's starting size: all are dropped.
+constexpr uint32_t jnl_changed_tail_max = 256;
 
 // A lock of db granted to this process (record, area, index or whole database): on a network
 // file system, where the counter cannot be looked at through a shared view of the journal, it

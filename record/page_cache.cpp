@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -41,6 +42,8 @@ struct cache_state {
   // workstation's write costs no sweep of the whole table.
   uint32_t db_gen[rec_db_highest + 1] = {};
   uint32_t entry_gen[cache_max_entries + 1] = {};  // the generation each entry was loaded under
+  uint32_t top_page[rec_db_highest + 1] = {};      // the highest page ever loaded of each database
+  std::vector<uint32_t> changed;  // another process's changed pages, while they are dropped
 };
 cache_state state;
 std::atomic<int64_t (*)()> clock_fn{nullptr};
@@ -164,16 +167,32 @@ void stale_db_pages(int16_t db) {
   if (valid_db(db)) ++state.db_gen[db];
 }
 
+// Another process's operation on db, seen as jnl_foreign_changes gave foreign: only the pages
+// it changed are dropped when the journal can name them (those below its starting size, and
+// every one from there up to the highest this process has loaded). False when it cannot: the
+// caller gives up all of db's pages.
+bool drop_changed_pages(global_block *g, int16_t db, uint32_t foreign) {
+  uint32_t from = 0;
+  if (!jnl_changed_pages(db, foreign, &state.changed, &from)) return false;
+  const uint32_t top = state.top_page[db];
+  if (from <= top && top - from >= jnl_changed_tail_max) return false;
+  for (uint32_t page : state.changed) drop_page(g, page, db);
+  for (uint32_t page = from; page <= top; ++page) drop_page(g, page, db);
+  return true;
+}
+
 void forget_db_pages(global_block *g, int16_t db) {
   cache_entry *t = entry_table(g);
   for (uint32_t e = 1; e <= state.capacity; ++e)
     if (t[e].stamp && t[e].db == db) free_entry(g, static_cast<uint16_t>(e));
+  state.top_page[db] = 0;
 }
 
 void forget_all(global_block *g) {
   cache_entry *t = entry_table(g);
   for (uint32_t e = 1; e <= state.capacity; ++e)
     if (t[e].stamp) free_entry(g, static_cast<uint16_t>(e));
+  std::fill(std::begin(state.top_page), std::end(state.top_page), 0u);
 }
 
 // Frees the least recently used pages: everything below a twelfth of the way from the oldest
@@ -298,6 +317,7 @@ uint16_t load_page(global_block *g, int16_t db, uint32_t page) {
   t[e].page = page;
   t[e].db = static_cast<uint16_t>(db);
   state.entry_gen[e] = state.db_gen[db];
+  state.top_page[db] = std::max(state.top_page[db], page);
   t[e].next = chain_end(head) ? cache_link_end : head;
   head = e;
   give_stamp(g, t[e]);
@@ -500,6 +520,7 @@ int32_t cache_start(const cache_config *c) {
     g->cache_loads = 0;
     state.capacity = capacity;
     state.inval_pos = (size + 3) / 4 * 4;
+    std::fill(std::begin(state.top_page), std::end(state.top_page), 0u);
     state.byte_held = false;
     state.running = true;
   }
@@ -602,9 +623,11 @@ int32_t cache_read(int16_t db, int64_t pos, uint32_t count, void *buf) {
   if (!tables_ready(g)) return 0;
   if (const uint32_t f = jnl_foreign_changes(db); f != state.foreign_seen[db]) {
     // Another workstation wrote the database: its announcement may still be on the way, so
-    // none of the database's pages is trusted.
-    stale_db_pages(db);
-    refresh(g);
+    // only the pages its journal names as changed are dropped, else none is trusted.
+    if (f != state.foreign_seen[db] + 1 || !drop_changed_pages(g, db, f)) {
+      stale_db_pages(db);
+      refresh(g);
+    }
     state.foreign_seen[db] = f;
   } else if (refresh_due(g)) {
     refresh(g);

@@ -393,6 +393,43 @@ TEST_F(two_processes, TheJournalLockKeptBetweenOperationsGoesToTheNextWriter) {
   EXPECT_EQ(peer_->ask("check"), "0 1");
 }
 
+// A record the other side rewrote is read anew, without a lock and before any announcement of
+// its batch; the pages its operation did not change stay cached. When more than one operation of
+// the other's came between two looks, none of the database's pages is trusted any more.
+TEST_F(two_processes, AnotherProcesssOperationMakesOnlyThePagesItChangedStale) {
+  const int64_t kept = add_record("KEPT");
+  ASSERT_GT(kept, 0);
+  int64_t theirs = 0;
+  int records = 1;
+  for (; records < 40 && theirs / cache_page_bytes <= kept / cache_page_bytes + 1; ++records)
+    theirs = add_record("FILLER-" + std::to_string(records) + std::string(200, 'f'));
+  theirs = add_record("THEIRS-0");
+  ++records;
+  ASSERT_GT(theirs / cache_page_bytes, kept / cache_page_bytes + 1);
+  const uint32_t kept_page = static_cast<uint32_t>(kept / cache_page_bytes);
+  const std::string at = std::to_string(theirs);
+  struct Case {
+    int their_writes;  // operations of the other's between our two looks
+    bool kept_cached;  // the page of the record nobody rewrote is still cached after
+  };
+  const Case cases[] = {{1, true}, {1, true}, {2, false}, {1, true}};
+  int round = 0;
+  for (const Case &c : cases) {
+    ASSERT_EQ(get_record(kept), "KEPT");
+    ASSERT_NE(get_record(theirs), "<none>");
+    ASSERT_NE(cache_peek(1, kept_page), nullptr) << "round " << round;
+    std::string text;
+    for (int w = 0; w < c.their_writes; ++w) {
+      text = "THEIRS-" + std::to_string(++round);
+      ASSERT_EQ(peer_->ask_number("put " + at + " " + text), theirs) << text;
+    }
+    EXPECT_EQ(get_record(theirs), text) << "round " << round;
+    EXPECT_EQ(cache_peek(1, kept_page) != nullptr, c.kept_cached) << "round " << round;
+    EXPECT_EQ(get_record(kept), "KEPT") << "round " << round;
+  }
+  EXPECT_EQ(peer_->ask("check"), "0 " + std::to_string(records));
+}
+
 // Both keep the record's pages cached and rewrite it in place; nothing but the journal's
 // change counter, read as each lock is granted, tells either that the other changed it.
 TEST_F(two_machines, EachSeesTheOthersCommittedWritesAtItsNextLockGrant) {

@@ -998,8 +998,12 @@ TEST_F(CardRestart, AStationKilledInTheMiddleOfACardSaleShowsTheChargeWhenItStar
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the station stopped short";
-    // The processor approved it once, whether or not its answer got back.
-    if (c.answer_lost) std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    // The processor approved it once, whether or not its answer got back: a held-back answer
+    // reaches its ledger once its delay has run (later on a loaded machine).
+    const auto approved_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (charges("PURCHASE").size() <= charged_before &&
+           std::chrono::steady_clock::now() < approved_by)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto ledger = charges("PURCHASE");
     ASSERT_EQ(ledger.size(), charged_before + 1);
     EXPECT_EQ(ledger.back().status, "ACCEPT");

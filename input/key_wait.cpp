@@ -671,6 +671,9 @@ bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   if (auto_queue_count(w) > 0 && strcmp(w->screen_name, "LOGIN") != 0) not_waiting(w);
   uint16_t code = next_auto_key(w);
   if (!code) return false;
+  // Down before the cursor moves: a producer that sees a go-to arrive must not take the
+  // waiting mark of the wait that took it for the next one.
+  pws_flag_clear(w->pws_flags12, pws12_waiting);
   if (ic->display_caret < 1) ic->display_caret = 1;
   w->key_mods &= ~ui_mod_function;
   if (code >= ui_key_f1 && code <= ui_key_last_function) {
@@ -691,7 +694,6 @@ bool take_auto(PWS *w, input_control *ic, input_data *d, uint16_t *key) {
   }
   w->key_mods = static_cast<uint16_t>((w->key_mods & ui_mod_function) | range_mods(code));
   set_held_bytes(w);
-  pws_flag_clear(w->pws_flags12, pws12_waiting);
   w->ctrl_held = 0;
   while ((w->pws_flags9 & pws9_host_sync) && !going_away(w)) win_sleep(1);
   w->auto_key_time = static_cast<uint32_t>(win_unix_seconds() * 1000 + 250 + win_time_ms() % 1000);

@@ -80,6 +80,10 @@ int32_t go_to(scr_drive *d, uint16_t code) {
   auto arrived = [&] { return (to_prompt ? t->cur_prompt.load() : t->cur_line.load()) == target; };
   if (!wait_until(d->timeout_ms, [&] { return arrived() || going_away(t); }) || !arrived())
     return drive_keys_left;
+  // The cursor is set as the request is taken, before the screen has acted on it: the prompt
+  // is painted from here only once the screen waits for a key again, as the paint moves the
+  // work space's cursor while it works.
+  if (scr_drive_wait_key(d) != drive_ok) return drive_no_key_wait;
   if (to_prompt) {
     as_target in(d);
     pws_flag_set(t->pws_flags12, pws12_goto_prompt);

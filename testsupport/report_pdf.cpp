@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 #include "common/global_block.h"
@@ -13,6 +14,7 @@
 #include "common/rt/error.h"
 #include "common/rt/userprefs.h"
 #include "platform/print/print_job.h"
+#include "platform/win/heap.h"
 #include "report/script/engine_records.h"
 #include "report/script/report_print.h"
 #include "testsupport/pdf_tools.h"
@@ -68,8 +70,12 @@ void ReportPdfStation::set_up(bool load_store) {
   scr_printer_entries e = saved_;
   e.ptr_select = select_pdf;
   scr_set_printer_entries(&e);
+  // The block comes from the work space's own heap, as the printers library makes it: a child
+  // work space copies its parent's block by the size that heap gives.
   PWS *w = pws_preamble();
-  printer_ = new printer_state();
+  void *block = win_heap_alloc(w->priv_heap, sizeof(printer_state), 1);
+  ASSERT_NE(block, nullptr);
+  printer_ = new (block) printer_state();
   w->lib_data[lib_slot::printers] = printer_;
   const rpt_metrics metrics{fixed_measure, 100, 16};
   rpt_set_metrics(&metrics);
@@ -78,9 +84,11 @@ void ReportPdfStation::set_up(bool load_store) {
 void ReportPdfStation::tear_down() {
   rpt_set_metrics(nullptr);
   PWS *w = pws_preamble();
-  if (printer_ && w->lib_data[lib_slot::printers] == printer_)
+  if (printer_ && w->lib_data[lib_slot::printers] == printer_) {
     w->lib_data[lib_slot::printers] = nullptr;
-  delete printer_;
+    printer_->~printer_state();
+    win_heap_free(w->priv_heap, printer_);
+  }
   printer_ = nullptr;
   scr_set_printer_entries(&saved_);
   unsetenv("XDG_DOCUMENTS_DIR");

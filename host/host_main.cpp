@@ -32,6 +32,7 @@
 #include "common/record.h"
 #include "host/host_dialog.h"
 #include "host/host_window.h"
+#include "host/seed_filed.h"
 #include "host/session.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
@@ -1041,7 +1042,9 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       }
     } else if (word == "filed") {
       // What a step filed, read back from the company's records.
-      if (!invoice_filed_as(arg, &why)) r = session_refused;
+      if (!(arg.rfind("seed ", 0) == 0 ? seed_filed_as(arg.substr(5), &why)
+                                       : invoice_filed_as(arg, &why)))
+        r = session_refused;
     } else if (word == "say") {
       // Whoever feeds the tour line by line (a pipe) learns how far it has come.
       std::printf("%s\n", arg.c_str());

@@ -269,5 +269,7 @@ pole=${pole%.}
 if [ "$pole" != "$idle$item$totals$idle$idle$idle$idle" ]; then
   echo "the pole display got:"; printf '%s' "$pole" | od -c | head -20; faults=1
 fi
+# The seed company's tour: a second host run, on a seed company made beside the demo's.
+"$(dirname "$0")/seed_tour_test.sh" "$mode" "$builder" "$host" "$sources" "$work" || faults=1
 [ $faults -eq 0 ] && echo "tour pictures in $work/shots"
 exit $faults
